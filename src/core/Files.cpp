@@ -1,0 +1,214 @@
+#include "core/Files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zamo {
+namespace {
+
+[[noreturn]] void ThrowSystemError(std::string_view what, const std::filesystem::path& path, int err) {
+    std::string message(what);
+    message += " '";
+    message += path.string();
+    message += "': ";
+    message += std::strerror(err);
+    if (err == ENOENT) throw FileNotFoundError(message);
+    throw IoError(message);
+}
+
+class FdSink final : public OutputSink {
+public:
+    FdSink(int fd, const std::filesystem::path& path) : fd_(fd), path_(path) {}
+    using OutputSink::Write;
+    void Write(std::span<const uint8_t> bytes) override {
+        const uint8_t* p = bytes.data();
+        size_t left = bytes.size();
+        while (left > 0) {
+            ssize_t n = ::write(fd_, p, left);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                ThrowSystemError("Could not write", path_, errno);
+            }
+            p += n;
+            left -= static_cast<size_t>(n);
+        }
+    }
+
+private:
+    int fd_;
+    const std::filesystem::path& path_;
+};
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() { Close(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int Get() const { return fd_; }
+    int Release() { return std::exchange(fd_, -1); }
+    void Close() {
+        if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    }
+
+private:
+    int fd_;
+};
+
+std::filesystem::path FolderOf(const std::filesystem::path& path) {
+    auto parent = path.parent_path();
+    return parent.empty() ? std::filesystem::path(".") : parent;
+}
+
+std::filesystem::path UniqueTempName(const std::filesystem::path& target) {
+    thread_local std::mt19937_64 engine{std::random_device{}()};
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(engine()));
+    return FolderOf(target) / ("." + target.filename().string() + "." + suffix + ".tmp");
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() >= 0) ::fsync(dir.Get());
+}
+
+// Creates a new temporary file next to target; returns its descriptor.
+int CreateTemp(const std::filesystem::path& target, mode_t mode, std::filesystem::path& tempPath) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        tempPath = UniqueTempName(target);
+        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) ThrowSystemError("Could not create", tempPath, errno);
+    }
+    ThrowSystemError("Could not create a temporary file for", target, EEXIST);
+}
+
+}  // namespace
+
+void AtomicWriteFile(const std::filesystem::path& path, const std::function<void(OutputSink&)>& writer,
+                     AtomicWriteOptions options) {
+    struct stat existing {};
+    const bool replacing = ::stat(path.c_str(), &existing) == 0;
+    const mode_t mode = options.PrivateMode ? 0600 : 0666;
+
+    std::filesystem::path tempPath;
+    Fd fd(CreateTemp(path, mode, tempPath));
+    try {
+        if (options.PrivateMode) {
+            ::fchmod(fd.Get(), 0600);
+        } else if (replacing) {
+            ::fchmod(fd.Get(), existing.st_mode & 07777);
+        }
+        FdSink sink(fd.Get(), tempPath);
+        writer(sink);
+        if (::fsync(fd.Get()) != 0) ThrowSystemError("Could not flush", tempPath, errno);
+        int raw = fd.Release();
+        if (::close(raw) != 0) ThrowSystemError("Could not close", tempPath, errno);
+        if (::rename(tempPath.c_str(), path.c_str()) != 0) ThrowSystemError("Could not replace", path, errno);
+    } catch (...) {
+        fd.Close();
+        ::unlink(tempPath.c_str());
+        throw;
+    }
+    SyncFolder(FolderOf(path));
+}
+
+void AtomicWriteFile(const std::filesystem::path& path, std::span<const uint8_t> bytes, AtomicWriteOptions options) {
+    AtomicWriteFile(path, [bytes](OutputSink& sink) { sink.Write(bytes); }, options);
+}
+
+namespace {
+
+// Copies from into a new temporary file beside `to`, then links it into
+// place; link() fails when `to` exists, so nothing is ever replaced.
+MoveResult CopyThenLink(const std::filesystem::path& from, const std::filesystem::path& to) {
+    Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.Get() < 0) ThrowSystemError("Could not open", from, errno);
+    struct stat st {};
+    if (::fstat(in.Get(), &st) != 0) ThrowSystemError("Could not read", from, errno);
+    std::filesystem::path tempPath;
+    Fd out(CreateTemp(to, st.st_mode & 07777, tempPath));
+    try {
+        FdSink sink(out.Get(), tempPath);
+        std::vector<uint8_t> buffer(1 << 16);
+        for (;;) {
+            ssize_t n = ::read(in.Get(), buffer.data(), buffer.size());
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                ThrowSystemError("Could not read", from, errno);
+            }
+            if (n == 0) break;
+            sink.Write(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(n)));
+        }
+        if (::fsync(out.Get()) != 0) ThrowSystemError("Could not flush", tempPath, errno);
+        out.Close();
+        if (::link(tempPath.c_str(), to.c_str()) != 0) {
+            int err = errno;
+            ::unlink(tempPath.c_str());
+            if (err == EEXIST) return MoveResult::TargetExists;
+            ThrowSystemError("Could not create", to, err);
+        }
+        ::unlink(tempPath.c_str());
+    } catch (...) {
+        out.Close();
+        ::unlink(tempPath.c_str());
+        throw;
+    }
+    SyncFolder(FolderOf(to));
+    return MoveResult::Moved;
+}
+
+}  // namespace
+
+MoveResult MoveWithoutOverwrite(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        SyncFolder(FolderOf(to));
+        return MoveResult::Moved;
+    }
+    int err = errno;
+    if (err == EEXIST) return MoveResult::TargetExists;
+    if (err != EXDEV && err != EINVAL && err != ENOSYS) ThrowSystemError("Could not move", from, err);
+    // Another file system, or one without RENAME_NOREPLACE: copy, then remove.
+    MoveResult result = CopyThenLink(from, to);
+    if (result == MoveResult::Moved && ::unlink(from.c_str()) != 0) ThrowSystemError("Could not remove", from, errno);
+    return result;
+}
+
+MoveResult CopyWithoutOverwrite(const std::filesystem::path& from, const std::filesystem::path& to) {
+    return CopyThenLink(from, to);
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path, uint64_t maxBytes) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0) ThrowSystemError("Could not open", path, errno);
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0) ThrowSystemError("Could not read", path, errno);
+    if (S_ISDIR(st.st_mode)) ThrowSystemError("Could not read", path, EISDIR);
+    if (static_cast<uint64_t>(st.st_size) > maxBytes)
+        throw IoError("The file '" + path.string() + "' is larger than " + std::to_string(maxBytes) + " bytes.");
+    std::vector<uint8_t> bytes;
+    bytes.reserve(static_cast<size_t>(st.st_size));
+    uint8_t buffer[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ThrowSystemError("Could not read", path, errno);
+        }
+        if (n == 0) break;
+        if (bytes.size() + static_cast<size_t>(n) > maxBytes)
+            throw IoError("The file '" + path.string() + "' is larger than " + std::to_string(maxBytes) + " bytes.");
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    return bytes;
+}
+
+}  // namespace zamo

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "core/Errors.h"
+
+namespace zamo {
+
+// The file or folder does not exist.
+class FileNotFoundError : public IoError {
+public:
+    using IoError::IoError;
+};
+
+// Where a writer streams its bytes. Write throws IoError on failure.
+class OutputSink {
+public:
+    virtual ~OutputSink() = default;
+    virtual void Write(std::span<const uint8_t> bytes) = 0;
+    void Write(std::string_view text) {
+        Write(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    }
+};
+
+// Collects bytes in memory.
+class MemorySink final : public OutputSink {
+public:
+    using OutputSink::Write;
+    void Write(std::span<const uint8_t> bytes) override { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
+    std::vector<uint8_t>& Bytes() { return bytes_; }
+    std::vector<uint8_t> Take() { return std::move(bytes_); }
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
+struct AtomicWriteOptions {
+    // Create the file with mode 0600 (settings, secrets). Otherwise a new file
+    // gets the default mode and a replaced file keeps its mode.
+    bool PrivateMode = false;
+};
+
+// Writes a file so that readers see either the old content or the complete
+// new content: the bytes go to a uniquely named temporary file in the same
+// folder, which is flushed, synced and then renamed over the target. When the
+// writer throws or the disk fails, the temporary file is removed, the target
+// is untouched and the error propagates (as IoError for system failures).
+void AtomicWriteFile(const std::filesystem::path& path, const std::function<void(OutputSink&)>& writer,
+                     AtomicWriteOptions options = {});
+void AtomicWriteFile(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                     AtomicWriteOptions options = {});
+
+enum class MoveResult { Moved, TargetExists };
+
+// Moves a file to a path that must not exist yet; never replaces an existing
+// file (RENAME_NOREPLACE, or a copy and a hard link across file systems).
+MoveResult MoveWithoutOverwrite(const std::filesystem::path& from, const std::filesystem::path& to);
+// Copies a file to a path that must not exist yet; never replaces one.
+MoveResult CopyWithoutOverwrite(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Reads a whole file. Fails with FileNotFoundError when it does not exist and
+// IoError when it cannot be read or is larger than maxBytes.
+std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path, uint64_t maxBytes);
+
+}  // namespace zamo

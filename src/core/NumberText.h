@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+namespace zamo {
+
+// Number text, invariant of locale. Three families:
+//
+// - Stored forms (JSON, files): the shortest decimal text that reads back to
+//   the same value. Plain digits for magnitudes from 0.0001 up to but
+//   excluding 1e9 (float) or 1e17 (double), otherwise "d.dddE+XX" with at
+//   least two exponent digits; integral values carry no ".0"; non-finite
+//   values give "NaN", "Infinity", "-Infinity".
+// - The compact float form of layer styles and adjustments: integral values
+//   with ".0" and 7 significant digits ("1.0", "16777220.0"), everything else
+//   in the stored form, non-finite values as "0.0".
+// - Display forms (status texts, messages): the general form of .NET's
+//   ToString() and fixed decimals with exact ties rounded away from zero.
+
+std::string FormatFloat(float v);
+std::string FormatDouble(double v);
+std::string FormatCompactFloat(float v);
+
+// General display text (shortest round trip, exponent form from 1e15 for a
+// double and 1e7 for a float, as the editor's messages print numbers).
+std::string FormatDisplay(double v);
+std::string FormatDisplay(float v);
+
+// Exactly `decimals` fractional digits ("F2"); exact ties round away from zero,
+// "12.5" with 0 decimals gives "13".
+std::string FormatFixed(double v, int decimals);
+
+// Up to `maxDecimals` fractional digits with trailing zeros removed ("0.##"):
+// the value is first taken to 15 significant digits, then rounded, ties away
+// from zero.
+std::string FormatTrimmed(double v, int maxDecimals);
+
+}  // namespace zamo
