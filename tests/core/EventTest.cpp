@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "core/Event.h"
+
+namespace zamo {
+namespace {
+
+TEST(Event, CallsHandlersInOrderUntilUnsubscribed) {
+    Event<int> e;
+    std::vector<std::string> calls;
+    auto a = e.Subscribe([&](int v) { calls.push_back("a" + std::to_string(v)); });
+    e.Subscribe([&](int v) { calls.push_back("b" + std::to_string(v)); });
+    e(1);
+    EXPECT_TRUE(e.Unsubscribe(a));
+    EXPECT_FALSE(e.Unsubscribe(a));
+    e(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a1", "b1", "b2"}));
+}
+
+TEST(Event, UnsubscribeDuringEmitSkipsTheRemovedHandler) {
+    Event<> e;
+    int secondCalls = 0, addedCalls = 0;
+    SubscriptionToken second = 0;
+    e.Subscribe([&] {
+        e.Unsubscribe(second);
+        e.Subscribe([&] { ++addedCalls; });
+    });
+    second = e.Subscribe([&] { ++secondCalls; });
+    e();
+    EXPECT_EQ(secondCalls, 0);
+    EXPECT_EQ(addedCalls, 0);  // added during the emit: runs from the next one
+    e();
+    EXPECT_EQ(addedCalls, 1);
+}
+
+TEST(Event, ScopedSubscriptionEndsWithItsScope) {
+    Event<const std::string&> e;
+    int calls = 0;
+    {
+        ScopedSubscription sub(e, [&](const std::string&) { ++calls; });
+        e("x");
+        ScopedSubscription moved = std::move(sub);
+        e("y");
+    }
+    e("z");
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(e.Count(), 0u);
+}
+
+TEST(Event, ConcurrentSubscribeAndEmit) {
+    Event<> e;
+    std::atomic<int> calls{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) {
+                auto token = e.Subscribe([&] { ++calls; });
+                e();
+                e.Unsubscribe(token);
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(e.Count(), 0u);
+    EXPECT_GE(calls.load(), 800);
+}
+
+}  // namespace
+}  // namespace zamo

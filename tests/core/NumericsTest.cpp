@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/Numerics.h"
+
+namespace zamo {
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(Numerics, RoundingModes) {
+    EXPECT_EQ(RoundHalfEven(2.5), 2.0);
+    EXPECT_EQ(RoundHalfEven(3.5), 4.0);
+    EXPECT_EQ(RoundHalfEven(-2.5), -2.0);
+    EXPECT_EQ(RoundHalfEven(2.5f), 2.0f);
+    EXPECT_EQ(RoundAwayFromZero(2.5), 3.0);
+    EXPECT_EQ(RoundAwayFromZero(-2.5), -3.0);
+}
+
+TEST(Numerics, BlendByteIsTruncPlusHalf) {
+    EXPECT_EQ(BlendByte(0.0f), 0);
+    EXPECT_EQ(BlendByte(1.0f), 255);
+    EXPECT_EQ(BlendByte(0.5f), 128);           // 127.5 + 0.5
+    EXPECT_EQ(BlendByte(100.0f / 255.0f), 100);
+    EXPECT_EQ(BlendByte(-0.2f), 0);
+    EXPECT_EQ(BlendByte(1.7f), 255);
+    EXPECT_EQ(BlendByte(std::numeric_limits<float>::quiet_NaN()), 0);
+    EXPECT_EQ(RoundToByte(127.5f), 128);
+    EXPECT_EQ(RoundToByte(126.5f), 126);
+}
+
+TEST(Numerics, SaturatingConversions) {
+    EXPECT_EQ(SaturateToInt32(NaN), 0);
+    EXPECT_EQ(SaturateToInt32(3e9), 2147483647);
+    EXPECT_EQ(SaturateToInt32(-3e9), -2147483647 - 1);
+    EXPECT_EQ(SaturateToInt32(2147483647.9), 2147483647);
+    EXPECT_EQ(SaturateToInt32(-1.9), -1);
+    EXPECT_EQ(SaturateToInt32(std::numeric_limits<double>::infinity()), 2147483647);
+    EXPECT_EQ(SaturateToInt64(1e30), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(SaturateToInt64(-1e30), std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(SaturateToUInt32(-5.0), 0u);
+    EXPECT_EQ(SaturateToUInt32(5e9), 4294967295u);
+    EXPECT_EQ(SaturatingCast<int32_t>(2147483648.0f), 2147483647);
+    EXPECT_EQ(SaturatingCast<int32_t>(std::numeric_limits<float>::quiet_NaN()), 0);
+}
+
+TEST(Numerics, MinMaxLetNaNThroughAndOrderSignedZeros) {
+    EXPECT_TRUE(std::isnan(MathMax(NaN, 1.0)));
+    EXPECT_TRUE(std::isnan(MathMax(1.0, NaN)));
+    EXPECT_TRUE(std::isnan(MathMin(NaN, 1.0)));
+    EXPECT_TRUE(std::isnan(MathMin(1.0, NaN)));
+    EXPECT_TRUE(std::signbit(MathMin(-0.0, 0.0)));
+    EXPECT_TRUE(std::signbit(MathMin(0.0, -0.0)));
+    EXPECT_FALSE(std::signbit(MathMax(-0.0, 0.0)));
+    EXPECT_FALSE(std::signbit(MathMax(0.0, -0.0)));
+    EXPECT_EQ(MathMin(2.0f, 3.0f), 2.0f);
+    EXPECT_EQ(MathMax(2.0f, 3.0f), 3.0f);
+}
+
+TEST(Numerics, NanEquals) {
+    EXPECT_TRUE(NanEquals(NaN, NaN));
+    EXPECT_TRUE(NanEquals(0.0, -0.0));
+    EXPECT_FALSE(NanEquals(NaN, 0.0));
+    EXPECT_TRUE(NanEquals(1.5f, 1.5f));
+}
+
+TEST(Numerics, Fnv1a64ReferenceVectors) {
+    // Reference values of the FNV-1a 64-bit test suite.
+    EXPECT_EQ(Fnv1a64::Hash(std::string_view("")), 0xcbf29ce484222325ull);
+    EXPECT_EQ(Fnv1a64::Hash(std::string_view("a")), 0xaf63dc4c8601ec8cull);
+    EXPECT_EQ(Fnv1a64::Hash(std::string_view("foobar")), 0x85944171f73967e8ull);
+    Fnv1a64 h;
+    h.AddLittleEndian<uint16_t>(0x6261);  // "ab"
+    EXPECT_EQ(h.Value(), Fnv1a64::Hash(std::string_view("ab")));
+}
+
+TEST(Numerics, CheckedSizes) {
+    size_t bytes = 0;
+    EXPECT_TRUE(CheckedRgbaSize(1920, 1080, UINT64_MAX, bytes));
+    EXPECT_EQ(bytes, 1920u * 1080u * 4u);
+    EXPECT_FALSE(CheckedRgbaSize(-1, 10, UINT64_MAX, bytes));
+    EXPECT_FALSE(CheckedRgbaSize(int64_t{1} << 40, int64_t{1} << 40, UINT64_MAX, bytes));
+    EXPECT_FALSE(CheckedRgbaSize(40000, 40000, uint64_t{1} << 32, bytes));
+}
+
+}  // namespace
+}  // namespace zamo
