@@ -103,7 +103,7 @@ inline std::vector<uint8_t> Mft2(int inputs, int outputs, int grid, const std::v
     AppendU16(b, static_cast<uint16_t>(inEntries));
     AppendU16(b, static_cast<uint16_t>(outEntries));
     auto ramp = [&](int entries) {
-        for (int e = 0; e < entries; ++e) AppendU16(b, static_cast<uint16_t>(entries > 1 ? e * 65535 / (entries - 1) : 0));
+        for (int e = 0; e < entries; ++e) AppendU16(b, static_cast<uint16_t>(entries > 1 ? int64_t{e} * 65535 / (entries - 1) : 0));
     };
     for (int c = 0; c < inputs; ++c) ramp(inEntries);
     for (uint16_t v : clut) AppendU16(b, v);
