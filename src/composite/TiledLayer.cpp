@@ -1,0 +1,109 @@
+#include "composite/TiledLayer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/Errors.h"
+
+namespace zamo {
+namespace {
+
+constexpr int32_t TileSize = Tile::Size;
+
+int32_t TileCount(int32_t pixels) { return pixels <= 0 ? 0 : (pixels + (TileSize - 1)) / TileSize; }
+
+bool AnyAlpha(const uint8_t* rgba, size_t pixelCount) {
+    for (size_t i = 0; i < pixelCount; ++i) {
+        if (rgba[i * 4 + 3] != 0) return true;
+    }
+    return false;
+}
+
+// Copies columns [cx0, cx1) of rows [cy0, cy1) of the square at (gx, gy) from
+// the dense layer into the tile; true when any copied alpha is non-zero.
+bool CopyIntoTile(Tile& tile, std::span<const uint8_t> pixels, int32_t width, int32_t gx, int32_t gy, int32_t cx0,
+                  int32_t cx1, int32_t cy0, int32_t cy1) {
+    bool visible = false;
+    const size_t count = static_cast<size_t>(cx1 - cx0);
+    for (int32_t ly = cy0; ly < cy1; ++ly) {
+        const size_t src = (static_cast<size_t>(gy + ly) * static_cast<size_t>(width) + static_cast<size_t>(gx + cx0)) * 4;
+        uint8_t* dst = tile.Pixels.data() + static_cast<size_t>(ly) * Tile::RowBytes + static_cast<size_t>(cx0) * 4;
+        std::memcpy(dst, pixels.data() + src, count * 4);
+        if (!visible) visible = AnyAlpha(dst, count);
+    }
+    return visible;
+}
+
+void RequireBytes(std::span<const uint8_t> pixels, uint64_t needed) {
+    if (pixels.size() < needed) throw ArgumentOutOfRangeError("pixels", "The pixel buffer is shorter than the layer.");
+}
+
+}  // namespace
+
+bool Tile::HasAnyContent() const { return AnyAlpha(Pixels.data(), Pixels.size() / 4); }
+
+const Tile* TiledLayer::Find(int32_t tileX, int32_t tileY) const {
+    auto it = Tiles.find(KeyOf(tileX, tileY));
+    return it == Tiles.end() ? nullptr : &it->second;
+}
+
+TiledLayer TiledLayer::FromDense(std::span<const uint8_t> pixels, int32_t width, int32_t height) {
+    TiledLayer mirror;
+    mirror.Width = width;
+    mirror.Height = height;
+    if (width <= 0 || height <= 0) return mirror;
+    RequireBytes(pixels, static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4);
+    const size_t stride = static_cast<size_t>(width) * 4;
+    for (int32_t ty = 0; ty < TileCount(height); ++ty) {
+        for (int32_t tx = 0; tx < TileCount(width); ++tx) {
+            const int32_t x0 = tx * TileSize;
+            const int32_t y0 = ty * TileSize;
+            const int32_t w = std::min(TileSize, width - x0);
+            const int32_t h = std::min(TileSize, height - y0);
+            bool visible = false;
+            for (int32_t y = 0; y < h && !visible; ++y) {
+                visible = AnyAlpha(pixels.data() + static_cast<size_t>(y0 + y) * stride + static_cast<size_t>(x0) * 4,
+                                   static_cast<size_t>(w));
+            }
+            if (!visible) continue;
+            Tile tile;
+            CopyIntoTile(tile, pixels, width, x0, y0, 0, w, 0, h);
+            mirror.Tiles.emplace(KeyOf(tx, ty), std::move(tile));
+        }
+    }
+    return mirror;
+}
+
+void TiledLayer::UpdateTilesInRegion(std::span<const uint8_t> pixels, int32_t width, int32_t x0, int32_t y0,
+                                     int32_t x1, int32_t y1) {
+    if (width <= 0 || Height <= 0) return;
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    const int32_t xr = std::min({Width, width, x1});
+    const int32_t yb = std::min(Height, y1);
+    if (x0 >= xr || y0 >= yb) return;
+    RequireBytes(pixels, (static_cast<uint64_t>(yb - 1) * static_cast<uint64_t>(width) + static_cast<uint64_t>(xr)) * 4);
+    for (int32_t ty = y0 / TileSize; ty < TileCount(yb); ++ty) {
+        for (int32_t tx = x0 / TileSize; tx < TileCount(xr); ++tx) {
+            const int32_t gx = tx * TileSize;
+            const int32_t gy = ty * TileSize;
+            const int32_t cx0 = std::max(0, x0 - gx);
+            const int32_t cx1 = std::min(TileSize, xr - gx);
+            const int32_t cy0 = std::max(0, y0 - gy);
+            const int32_t cy1 = std::min(TileSize, yb - gy);
+            if (cx0 >= cx1 || cy0 >= cy1) continue;
+            const int64_t key = KeyOf(tx, ty);
+            auto it = Tiles.find(key);
+            if (it != Tiles.end()) {
+                if (!CopyIntoTile(it->second, pixels, width, gx, gy, cx0, cx1, cy0, cy1) && !it->second.HasAnyContent()) {
+                    Tiles.erase(it);
+                }
+            } else {
+                Tile tile;
+                if (CopyIntoTile(tile, pixels, width, gx, gy, cx0, cx1, cy0, cy1)) Tiles.emplace(key, std::move(tile));
+            }
+        }
+    }
+}
+
+}  // namespace zamo

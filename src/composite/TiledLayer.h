@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <vector>
+
+namespace zamo {
+
+// One 256 x 256 square of a layer: RGBA, straight alpha, rows of 256 pixels,
+// whatever part of the square the layer covers. Bytes beyond the layer's
+// right and bottom edges stay zero.
+struct Tile {
+    static constexpr int32_t Size = 256;
+    static constexpr size_t RowBytes = Size * 4;
+    static constexpr size_t ByteCount = RowBytes * Size;
+
+    std::vector<uint8_t> Pixels = std::vector<uint8_t>(ByteCount);
+
+    // True when any pixel of the tile has a non-zero alpha.
+    bool HasAnyContent() const;
+};
+
+// The sparse mirror of a dense layer in 256 x 256 tiles. A tile exists exactly
+// where its square of the layer has a pixel whose alpha is not 0; an absent
+// tile stands for all-zero bytes. Used by one thread at a time.
+class TiledLayer {
+public:
+    // Tiles by key: the tile row in the high 32 bits, the column in the low.
+    std::map<int64_t, Tile> Tiles;
+    // The size of the dense layer mirrored, in pixels.
+    int32_t Width = 0;
+    int32_t Height = 0;
+
+    static constexpr int64_t KeyOf(int32_t tileX, int32_t tileY) {
+        return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(tileY)) << 32 |
+                                    static_cast<uint32_t>(tileX));
+    }
+
+    // The tile at (tileX, tileY), or null when that square is empty.
+    const Tile* Find(int32_t tileX, int32_t tileY) const;
+
+    // Mirrors a dense layer of width x height pixels. The buffer must hold
+    // width x height x 4 bytes (argument-out-of-range error otherwise).
+    static TiledLayer FromDense(std::span<const uint8_t> pixels, int32_t width, int32_t height);
+
+    // Refreshes the tiles that meet the rectangle (x0, y0) inclusive to
+    // (x1, y1) exclusive, in layer pixels, from the dense layer of the given
+    // width (rows of width pixels). Tiles that lose their last visible pixel
+    // are removed; squares that gain one get a tile. The rectangle is clipped
+    // to the layer; a buffer too short for the rows it covers fails with an
+    // argument-out-of-range error before anything changes.
+    void UpdateTilesInRegion(std::span<const uint8_t> pixels, int32_t width, int32_t x0, int32_t y0, int32_t x1,
+                             int32_t y1);
+};
+
+}  // namespace zamo

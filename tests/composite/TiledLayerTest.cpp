@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "composite/TiledLayer.h"
+#include "core/Errors.h"
+
+namespace zamo {
+namespace {
+
+struct DenseLayer {
+    int32_t width;
+    int32_t height;
+    std::vector<uint8_t> pixels;
+
+    DenseLayer(int32_t w, int32_t h) : width(w), height(h), pixels(static_cast<size_t>(w) * h * 4) {}
+
+    uint8_t* At(int32_t x, int32_t y) { return pixels.data() + (static_cast<size_t>(y) * width + x) * 4; }
+    void Set(int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+        uint8_t* p = At(x, y);
+        p[0] = r;
+        p[1] = g;
+        p[2] = b;
+        p[3] = a;
+    }
+    void Update(TiledLayer& mirror, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        mirror.UpdateTilesInRegion(pixels, width, x0, y0, x1, y1);
+    }
+};
+
+std::vector<int64_t> Keys(const TiledLayer& mirror) {
+    std::vector<int64_t> keys;
+    for (const auto& [key, tile] : mirror.Tiles) keys.push_back(key);
+    return keys;
+}
+
+TEST(TiledLayer, OnePixelAddsAndRemovesItsTile) {
+    DenseLayer layer(1000, 1000);
+    TiledLayer mirror = TiledLayer::FromDense(layer.pixels, 1000, 1000);
+    EXPECT_TRUE(mirror.Tiles.empty());
+    EXPECT_EQ(mirror.Width, 1000);
+    EXPECT_EQ(mirror.Height, 1000);
+
+    layer.Set(300, 520, 10, 20, 30, 1);
+    layer.Update(mirror, 300, 520, 301, 521);
+    EXPECT_EQ(Keys(mirror), std::vector<int64_t>{8'589'934'593});
+    const Tile* tile = mirror.Find(1, 2);
+    ASSERT_NE(tile, nullptr);
+    const size_t at = (static_cast<size_t>(520 - 512) * 256 + (300 - 256)) * 4;
+    EXPECT_EQ(tile->Pixels[at + 0], 10);
+    EXPECT_EQ(tile->Pixels[at + 3], 1);
+
+    layer.Set(300, 520, 10, 20, 30, 0);
+    layer.Update(mirror, 300, 520, 301, 521);
+    EXPECT_TRUE(mirror.Tiles.empty());
+}
+
+TEST(TiledLayer, EdgeTilesHoldOnlyTheLayersPart) {
+    DenseLayer layer(300, 10);
+    layer.Set(0, 0, 1, 1, 1, 255);
+    for (int32_t x = 256; x < 300; ++x) {
+        for (int32_t y = 0; y < 10; ++y) layer.Set(x, y, 9, 8, 7, 200);
+    }
+    TiledLayer mirror = TiledLayer::FromDense(layer.pixels, 300, 10);
+    EXPECT_EQ(Keys(mirror), (std::vector<int64_t>{0, 1}));
+    const Tile* right = mirror.Find(1, 0);
+    ASSERT_NE(right, nullptr);
+    ASSERT_EQ(right->Pixels.size(), Tile::ByteCount);
+    for (int32_t y = 0; y < 256; ++y) {
+        for (int32_t x = 0; x < 256; ++x) {
+            const uint8_t alpha = right->Pixels[(static_cast<size_t>(y) * 256 + x) * 4 + 3];
+            ASSERT_EQ(alpha, (x < 44 && y < 10) ? 200 : 0) << x << "," << y;
+        }
+    }
+}
+
+TEST(TiledLayer, TransparentColourMakesNoTileAndVisibleRestKeepsIt) {
+    DenseLayer layer(512, 256);
+    layer.Set(5, 5, 255, 255, 255, 0);  // colour without alpha
+    layer.Set(400, 100, 0, 0, 0, 255);
+    TiledLayer mirror = TiledLayer::FromDense(layer.pixels, 512, 256);
+    EXPECT_EQ(Keys(mirror), std::vector<int64_t>{1});
+
+    // A transparent part of a tile that still has a visible pixel elsewhere.
+    layer.Update(mirror, 256, 0, 300, 50);
+    EXPECT_EQ(Keys(mirror), std::vector<int64_t>{1});
+}
+
+TEST(TiledLayer, UpdateStaysInsideTheLayer) {
+    DenseLayer layer(300, 300);
+    TiledLayer mirror = TiledLayer::FromDense(layer.pixels, 300, 300);
+    layer.Set(299, 299, 1, 2, 3, 4);
+    // x1 and y1 beyond the layer are clipped; a negative origin acts as 0.
+    layer.Update(mirror, -50, -50, 5000, 5000);
+    EXPECT_EQ(Keys(mirror), std::vector<int64_t>{TiledLayer::KeyOf(1, 1)});
+    // An empty rectangle does nothing.
+    layer.Set(0, 0, 1, 1, 1, 1);
+    layer.Update(mirror, 10, 0, 10, 300);
+    layer.Update(mirror, 20, 0, 5, 300);
+    EXPECT_EQ(mirror.Tiles.size(), 1u);
+    // A dense width smaller than the mirror's limits the columns copied.
+    mirror.UpdateTilesInRegion(layer.pixels, 0, 0, 0, 300, 300);
+    EXPECT_EQ(mirror.Tiles.size(), 1u);
+}
+
+TEST(TiledLayer, ShortBuffersFailWithoutChangingTheMirror) {
+    std::vector<uint8_t> shortBuffer(100 * 100 * 4 - 1);
+    EXPECT_THROW(TiledLayer::FromDense(shortBuffer, 100, 100), ArgumentOutOfRangeError);
+    EXPECT_TRUE(TiledLayer::FromDense({}, 0, 100).Tiles.empty());
+
+    DenseLayer layer(100, 100);
+    layer.Set(99, 99, 1, 1, 1, 1);
+    TiledLayer mirror = TiledLayer::FromDense(layer.pixels, 100, 100);
+    ASSERT_EQ(mirror.Tiles.size(), 1u);
+    layer.Set(99, 99, 1, 1, 1, 0);
+    EXPECT_THROW(mirror.UpdateTilesInRegion(std::span(layer.pixels).first(layer.pixels.size() - 4), 100, 0, 0, 100, 100),
+                 ArgumentOutOfRangeError);
+    EXPECT_EQ(mirror.Tiles.size(), 1u);
+    // The rows above the short end are still within reach.
+    mirror.UpdateTilesInRegion(std::span(layer.pixels).first(layer.pixels.size() - 4), 100, 0, 0, 100, 99);
+    EXPECT_EQ(mirror.Tiles.size(), 1u);
+}
+
+}  // namespace
+}  // namespace zamo
