@@ -9,8 +9,13 @@
 #include "core/Files.h"
 #include "core/Unicode.h"
 #include "io/FileExtension.h"
+#include "io/avif/AvifCodec.h"
+#include "io/dds/DdsCodec.h"
+#include "io/exr/ExrCodec.h"
+#include "io/hdr/HdrCodec.h"
 #include "io/library/LibraryRasterCodec.h"
 #include "io/png/PngCodec.h"
+#include "io/tiff/TiffCodec.h"
 
 namespace zamo::ImageCodecs {
 namespace {
@@ -47,6 +52,13 @@ std::vector<uint8_t> EncodeWebpWithOptions(std::span<const uint8_t> rgba, int32_
     return LibraryRasterCodec::EncodeWebp(rgba, width, height, quality, lossless);
 }
 
+// The row form of an encoder that reads no save options.
+template <std::vector<uint8_t> (*Encode)(std::span<const uint8_t>, int32_t, int32_t)>
+std::vector<uint8_t> WithoutOptions(std::span<const uint8_t> rgba, int32_t width, int32_t height,
+                                    const ImageSaveOptions*) {
+    return Encode(rgba, width, height);
+}
+
 constexpr CodecRow Codecs[] = {
     {"PNG", {"png"}, LibraryRasterCodec::Decode, PngCodec::EncodeWithOptions},
     {"JPEG", {"jpg", "jpeg"}, LibraryRasterCodec::Decode, EncodeJpegWithOptions},
@@ -64,16 +76,11 @@ constexpr CodecRow Codecs[] = {
     {"QOI", {"qoi"}},
     // PnmCodec::Decode, PnmCodec::Encode (options; PnmKind picks the variant).
     {"PNM", {"pnm", "pbm", "pgm", "ppm"}},
-    // HdrCodec::Decode, HdrCodec::Encode (no options).
-    {"HDR", {"hdr"}},
-    // DdsCodec::Decode, DdsCodec::Encode (no options).
-    {"DDS", {"dds"}},
-    // TiffCodec::Decode, TiffCodec::Encode (options).
-    {"TIFF", {"tif", "tiff"}},
-    // ExrCodec::Decode, ExrCodec::Encode (no options).
-    {"EXR", {"exr"}},
-    // AvifCodec::Decode, AvifCodec::Encode (no options).
-    {"AVIF", {"avif"}},
+    {"HDR", {"hdr"}, HdrCodec::Decode, WithoutOptions<HdrCodec::Encode>},
+    {"DDS", {"dds"}, DdsCodec::Decode, WithoutOptions<DdsCodec::Encode>},
+    {"TIFF", {"tif", "tiff"}, TiffCodec::Decode, TiffCodec::Encode},
+    {"EXR", {"exr"}, ExrCodec::Decode, WithoutOptions<ExrCodec::Encode>},
+    {"AVIF", {"avif"}, AvifCodec::Decode, WithoutOptions<AvifCodec::Encode>},
 };
 
 const CodecRow* FindCodec(std::string_view extension) {

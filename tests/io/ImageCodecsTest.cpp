@@ -68,9 +68,8 @@ TEST(ImageCodecs, CodecsStillToComeSayTheyAreNotImplemented) {
         const char* Extension;
         const char* Name;
     };
-    const Case encoders[] = {{"gif", "GIF"}, {"BMP", "BMP"}, {"ico", "ICO"},  {"tga", "TGA"},  {"qoi", "QOI"},
-                             {"pbm", "PNM"}, {"PPM", "PNM"}, {"hdr", "HDR"},  {"dds", "DDS"},  {"tif", "TIFF"},
-                             {"TIFF", "TIFF"}, {"exr", "EXR"}, {"avif", "AVIF"}};
+    const Case encoders[] = {{"gif", "GIF"}, {"BMP", "BMP"}, {"ico", "ICO"}, {"tga", "TGA"},
+                             {"qoi", "QOI"}, {"pbm", "PNM"}, {"PPM", "PNM"}};
     for (const Case& c : encoders) {
         EXPECT_EQ(MessageOf([&] { ImageCodecs::EncodeByExtension(pixel, 1, 1, c.Extension, nullptr); }),
                   std::string(c.Name) + " is not implemented yet.");

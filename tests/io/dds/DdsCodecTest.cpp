@@ -7,6 +7,7 @@
 
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
+#include "io/ImageCodecs.h"
 #include "io/IoTestSupport.h"
 #include "io/dds/DdsBlocks.h"
 #include "io/dds/DdsCodec.h"
@@ -266,7 +267,8 @@ TEST(DdsCodec, EncodesAnUncompressedSurfaceThatReadsBack) {
     EXPECT_EQ(u32(92), 0xFFu);
     EXPECT_EQ(u32(104), 0xFF000000u);
     EXPECT_EQ(u32(108), 0x1000u);
-    const RgbaImage back = DdsCodec::Decode(file);
+    EXPECT_EQ(ImageCodecs::EncodeByExtension(rgba, 2, 2, "DDS", nullptr), file);
+    const RgbaImage back = ImageCodecs::LoadRgba(file, "dds");
     EXPECT_EQ(back.Width, 2);
     EXPECT_EQ(back.Height, 2);
     EXPECT_EQ(back.Rgba, rgba);

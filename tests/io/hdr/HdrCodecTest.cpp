@@ -7,6 +7,7 @@
 
 #include "core/Errors.h"
 #include "io/AllocationProbe.h"
+#include "io/ImageCodecs.h"
 #include "io/IoTestSupport.h"
 #include "io/hdr/HdrCodec.h"
 #include "io/hdr/HdrRgbe.h"
@@ -204,7 +205,7 @@ TEST(HdrCodec, EncodesTheHeaderTemplateAndFlatQuadruples) {
 
 TEST(HdrCodec, RoundTripKeepsEveryChannelWithinOneStep) {
     const std::vector<uint8_t> rgba = test::NoiseImage(37, 11, 5);
-    const RgbaImage back = HdrCodec::Decode(HdrCodec::Encode(rgba, 37, 11));
+    const RgbaImage back = ImageCodecs::LoadRgba(ImageCodecs::EncodeByExtension(rgba, 37, 11, "HDR", nullptr), "hdr");
     ASSERT_EQ(back.Rgba.size(), rgba.size());
     for (size_t i = 0; i < rgba.size(); ++i) {
         if (i % 4 == 3) {
