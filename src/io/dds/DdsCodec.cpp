@@ -194,6 +194,8 @@ struct MaskChannel {
     uint8_t Expand(uint32_t value) const {
         if (Mask == 0) return 0;
         const uint64_t v = (value & Mask) >> Shift;
+        // The common 8-bit channel scales to itself.
+        if (Max == 255) return static_cast<uint8_t>(v);
         return static_cast<uint8_t>((v * 255 + Max / 2) / Max);
     }
 };
