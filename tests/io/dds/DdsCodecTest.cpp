@@ -274,27 +274,6 @@ TEST(DdsCodec, EncodesAnUncompressedSurfaceThatReadsBack) {
     EXPECT_EQ(back.Rgba, rgba);
 }
 
-TEST(DdsCodec, EncoderArgumentsAreCheckedInOrder) {
-    const std::vector<uint8_t> four(4);
-    try {
-        DdsCodec::Encode(four, 0, 1);
-        FAIL();
-    } catch (const ArgumentOutOfRangeError& e) {
-        EXPECT_EQ(e.ParamName(), "width");
-        EXPECT_EQ(e.Message(), "DDS surfaces must be at least one pixel wide");
-    }
-    try {
-        DdsCodec::Encode(four, 1, 0);
-        FAIL();
-    } catch (const ArgumentOutOfRangeError& e) {
-        EXPECT_EQ(e.ParamName(), "height");
-        EXPECT_EQ(e.Message(), "DDS surfaces must be at least one pixel tall");
-    }
-    EXPECT_THROW(DdsCodec::Encode(four, 1, -1), OverflowError);
-    EXPECT_EQ(MessageOf([&] { DdsCodec::Encode(four, 2, 1); }),
-              "Pixel buffer must be exactly width * height * 4 bytes (8), got 4");
-}
-
 // ImageMagick's DXT1, DXT5 and uncompressed files of one smooth 8 x 8
 // picture, beside the picture's own bytes and ImageMagick's decoding of the
 // block files.

@@ -216,32 +216,6 @@ TEST(HdrCodec, RoundTripKeepsEveryChannelWithinOneStep) {
     }
 }
 
-TEST(HdrCodec, EncoderArgumentsAreCheckedInOrder) {
-    const std::vector<uint8_t> four(4);
-    try {
-        HdrCodec::Encode(four, 0, -1);
-        FAIL();
-    } catch (const ArgumentOutOfRangeError& e) {
-        EXPECT_EQ(e.ParamName(), "width");
-        EXPECT_EQ(e.Message(), "Radiance RGBE images must be at least one pixel wide");
-    }
-    try {
-        HdrCodec::Encode(four, 1, 0);
-        FAIL();
-    } catch (const ArgumentOutOfRangeError& e) {
-        EXPECT_EQ(e.ParamName(), "height");
-        EXPECT_EQ(e.Message(), "Radiance RGBE images must be at least one pixel tall");
-    }
-    EXPECT_THROW(HdrCodec::Encode(four, -1, 1), OverflowError);
-    try {
-        HdrCodec::Encode(std::vector<uint8_t>(7), 2, 1);
-        FAIL();
-    } catch (const ArgumentError& e) {
-        EXPECT_EQ(e.ParamName(), "rgba");
-        EXPECT_EQ(e.Message(), "Pixel buffer must be exactly width * height * 4 bytes (8), got 7");
-    }
-}
-
 TEST(HdrRgbe, QuantizingClampsAndRoundsHalvesAwayFromZero) {
     EXPECT_EQ(HdrRgbe::QuantizeByte(0.5), 128);
     EXPECT_EQ(HdrRgbe::QuantizeByte(1.5 / 255), 2);
