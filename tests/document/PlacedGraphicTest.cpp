@@ -48,11 +48,12 @@ TEST(PlacedGraphicTest, MeshPointsGetTheirGridPositions) {
 }
 
 TEST(PlacedGraphicTest, CopiesOfAPlacementAreIndependent) {
+    PlacedGraphicWarp warp;
+    warp.Style = 1;
+    warp.MeshPoints = PlacedGraphicWarp::MeshFromPoints(std::vector<PointD>{{0, 0}, {1, 1}}, 2);
     PlacedGraphicPlacement placement;
     placement.Quad = {{0, 0}, {40, 0}, {40, 30}, {0, 30}};
-    placement.Warp = PlacedGraphicWarp{};
-    placement.Warp->Style = 1;
-    placement.Warp->MeshPoints = PlacedGraphicWarp::MeshFromPoints(std::vector<PointD>{{0, 0}, {1, 1}}, 2);
+    placement.Warp = warp;
 
     PlacedGraphicPlacement copy = placement;
     ASSERT_TRUE(copy.Warp.has_value());
