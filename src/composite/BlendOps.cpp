@@ -181,7 +181,12 @@ PixelKernel KernelFor(BlendMode mode) {
 }
 
 bool AllOpaque(const uint8_t* block16) {
-    return block16[3] == 255 && block16[7] == 255 && block16[11] == 255 && block16[15] == 255;
+    constexpr uint64_t AlphaBytes = 0xFF000000FF000000ull;
+    uint64_t lo;
+    uint64_t hi;
+    std::memcpy(&lo, block16, 8);
+    std::memcpy(&hi, block16 + 8, 8);
+    return (lo & hi & AlphaBytes) == AlphaBytes;
 }
 
 void BlendNormalOpaqueRange(uint8_t* destination, const uint8_t* source, size_t pixels, float opacity) {
@@ -200,9 +205,17 @@ void BlendNormalOpaque(std::span<uint8_t> destination, std::span<const uint8_t> 
     const size_t blocks = destination.size() / 16 * 16;
     uint8_t* dst = destination.data();
     const uint8_t* src = source.data();
+    // Runs are copied while the bytes just tested are still in the cache.
+    constexpr size_t MaxRun = 8192;
     size_t runStart = 0;
     for (size_t offset = 0; offset < blocks; offset += 16) {
-        if (AllOpaque(src + offset)) continue;
+        if (AllOpaque(src + offset)) {
+            if (offset + 16 - runStart >= MaxRun) {
+                std::memcpy(dst + runStart, src + runStart, offset + 16 - runStart);
+                runStart = offset + 16;
+            }
+            continue;
+        }
         std::memcpy(dst + runStart, src + runStart, offset - runStart);
         BlendNormalOpaqueRange(dst + offset, src + offset, 4, opacity);
         runStart = offset + 16;
