@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "composite/ColorOps.h"
 #include "core/Errors.h"
 #include "core/Numerics.h"
 
@@ -50,15 +51,7 @@ std::array<float, 3> RgbToHsl(float r, float g, float b) {
     const float d = max - min;
     if (d <= 0.00001f) return {0.0f, 0.0f, l};
     const float s = l < 0.5f ? d / (max + min) : d / (2.0f - max - min);
-    float h;
-    if (max == r) {
-        h = (g - b) / d + (g < b ? 6.0f : 0.0f);
-    } else if (max == g) {
-        h = (b - r) / d + 2.0f;
-    } else {
-        h = (r - g) / d + 4.0f;
-    }
-    return {h * 60.0f, s, l};
+    return {ColorOps::HueSextant(r, g, b, max, d) * 60.0f, s, l};
 }
 
 std::array<float, 3> HslToRgb(float h, float s, float l) {
