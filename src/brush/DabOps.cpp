@@ -30,19 +30,54 @@ PixelRect CandidateRect(const DabTarget& target, float x, float y, float r) {
                     std::ceil(y + r + 0.5f));
 }
 
+// byte / 255 for every byte, computed by the same division the formulas
+// state, so a lookup is exact and saves a division per use in the pixel loops.
+const std::array<float, 256> UnitTable = [] {
+    std::array<float, 256> table{};
+    for (int i = 0; i < 256; ++i) table[i] = static_cast<float>(i) / 255.0f;
+    return table;
+}();
+
+float Unit(uint8_t byte) { return UnitTable[byte]; }
+
 bool FiniteDab(float x, float y, float size) { return std::isfinite(x) && std::isfinite(y) && std::isfinite(size); }
 
 // The selection weight of a pixel, 0 when it is not selected.
 float SelectionWeight(const DabTarget& target, size_t index) {
     if (!target.Mask) return 1.0f;
     const std::span<const uint8_t> mask = *target.Mask;
-    if (index >= mask.size() || mask[index] == 0) return 0.0f;
-    return mask[index] / 255.0f;
+    if (index >= mask.size()) return 0.0f;
+    return Unit(mask[index]);
 }
 
-void StoreBlend(uint8_t* pixel, const uint8_t* base, const Rgba& colour, uint8_t alpha) {
-    const uint32_t packed =
-        AlphaBlendValues(base[0], base[1], base[2], base[3], colour[0], colour[1], colour[2], alpha);
+// AlphaBlendValues, inlined into the pixel loops so that the divisions of
+// neighbouring pixels overlap.
+[[gnu::always_inline]] inline uint32_t BlendOver(uint8_t dr, uint8_t dg, uint8_t db, uint8_t da, uint8_t sr, uint8_t sg,
+                                                 uint8_t sb, uint8_t sa) {
+    const auto pack = [](uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+        return static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b) << 16 |
+               static_cast<uint32_t>(a) << 24;
+    };
+    const float o = Unit(sa);
+    if (o <= 0.0f) return pack(dr, dg, db, da);
+    if (o >= 1.0f) return pack(sr, sg, sb, sa);
+    // Over a transparent pixel the general formula gives the source exactly:
+    // (s o) / o and 255 o stay far within half a unit of s and sa.
+    if (da == 0) return pack(sr, sg, sb, sa);
+    const float r = Unit(da);
+    const float k = 1.0f - o;
+    const float out = r * k + o;
+    // Dividing by exactly 1 (the usual case over opaque pixels) changes nothing.
+    if (out == 1.0f) {
+        const auto opaque = [&](uint8_t d, uint8_t s) { return RoundToByte(d * r * k + s * o); };
+        return pack(opaque(dr, sr), opaque(dg, sg), opaque(db, sb), 255);
+    }
+    const auto channel = [&](uint8_t d, uint8_t s) { return RoundToByte((d * r * k + s * o) / out); };
+    return pack(channel(dr, sr), channel(dg, sg), channel(db, sb), RoundToByte(255.0f * out));
+}
+
+[[gnu::always_inline]] inline void StoreBlend(uint8_t* pixel, const uint8_t* base, const Rgba& colour, uint8_t alpha) {
+    const uint32_t packed = BlendOver(base[0], base[1], base[2], base[3], colour[0], colour[1], colour[2], alpha);
     pixel[0] = static_cast<uint8_t>(packed);
     pixel[1] = static_cast<uint8_t>(packed >> 8);
     pixel[2] = static_cast<uint8_t>(packed >> 16);
@@ -50,13 +85,40 @@ void StoreBlend(uint8_t* pixel, const uint8_t* base, const Rgba& colour, uint8_t
 }
 
 // Paints or erases one pixel with a dab alpha byte.
-void PaintPixel(uint8_t* pixel, const Rgba& colour, bool erase, uint8_t alpha) {
+[[gnu::always_inline]] inline void PaintPixel(uint8_t* pixel, const Rgba& colour, bool erase, uint8_t alpha) {
     if (erase) {
-        pixel[3] = RoundToByte(pixel[3] / 255.0f * (1.0f - alpha / 255.0f) * 255.0f);
+        pixel[3] = RoundToByte(Unit(pixel[3]) * (1.0f - Unit(alpha)) * 255.0f);
     } else {
         StoreBlend(pixel, pixel, colour, alpha);
     }
 }
+
+// TipFalloff with its per-dab constants worked out once.
+class Falloff {
+public:
+    Falloff(float radius, float hardness) {
+        const float h = std::clamp(hardness, 0.0f, 1.0f);
+        const float band = radius + 0.5f - radius * h;
+        if (band < 1.0f) {
+            start_ = radius + 0.5f - 1.0f;
+            width_ = 1.0f;
+        } else {
+            start_ = radius * h;
+            width_ = band;
+        }
+    }
+
+    float operator()(float distance) const {
+        // The flat core needs no division.
+        if (distance <= start_) return 1.0f;
+        const float e = std::clamp((distance - start_) / width_, 0.0f, 1.0f);
+        return 1.0f - e * e * (3.0f - 2.0f * e);
+    }
+
+private:
+    float start_;
+    float width_;
+};
 
 // Walks the selected pixels of a dab and hands every one with positive
 // coverage to paint(pixel index, coverage, selection weight). coverage(column,
@@ -90,8 +152,7 @@ void Rasterise(const DabTarget& target, float x, float y, float r, const ITipSec
 class RoundFootprint {
 public:
     RoundFootprint(float size, float hardness, float roundness, std::span<const uint8_t> stamp, DabFlags flags)
-        : size_(size), hardness_(hardness), stamp_(stamp), flags_(flags) {
-        r_ = std::max(0.5f, size * 0.5f);
+        : size_(size), r_(std::max(0.5f, size * 0.5f)), falloff_(r_, hardness), stamp_(stamp), flags_(flags) {
         outer2_ = (r_ + 0.5f) * (r_ + 0.5f);
         hardSquare_ = flags.Aliased && flags.Square;
         if (!stamp_.empty()) {
@@ -107,7 +168,7 @@ public:
 
     float Radius() const { return r_; }
 
-    float operator()(int32_t column, int32_t row, float dx, float dy) const {
+    [[gnu::always_inline]] float operator()(int32_t column, int32_t row, float dx, float dy) const {
         if (hardSquare_) return std::fabs(dx) >= r_ || std::fabs(dy) >= r_ ? 0.0f : 1.0f;
         const float v = w_ == 1.0f ? dy : dy / w_;
         if (dx * dx + v * v > outer2_) return 0.0f;
@@ -119,21 +180,21 @@ public:
             if (sc >= 0 && sr >= 0 && sc < side_ && sr < side_) {
                 const size_t index = static_cast<size_t>(sr) * static_cast<size_t>(side_) + static_cast<size_t>(sc);
                 // A stamp whose length is not a perfect square has a short last row.
-                if (index < stamp_.size()) h = stamp_[index] / 255.0f;
+                if (index < stamp_.size()) h = Unit(stamp_[index]);
             }
             return ApplySampledTipFlags(column, row, flags_.Aliased, flags_.Noise, flags_.WetEdges, seedX_, h, seedY_);
         }
         const float distance = std::sqrt(dx * dx + dy * dy);
         if (flags_.Aliased) return distance <= r_ ? 1.0f : 0.0f;
-        return TipFalloff(distance, r_, hardness_);
+        return falloff_(distance);
     }
 
 private:
     float size_;
-    float hardness_;
+    float r_;
+    Falloff falloff_;
     std::span<const uint8_t> stamp_;
     DabFlags flags_;
-    float r_ = 0.5f;
     float outer2_ = 1.0f;
     float w_ = 1.0f;
     int32_t side_ = 0;
@@ -146,9 +207,8 @@ private:
 class RotatedFootprint {
 public:
     RotatedFootprint(float size, float hardness, float angle, float roundness, DabFlags flags)
-        : hardness_(hardness), cos_(std::cos(angle)), sin_(std::sin(angle)) {
+        : cos_(std::cos(angle)), sin_(std::sin(angle)), r_(std::max(0.5f, size * 0.5f)), falloff_(r_, hardness) {
         roundness = std::clamp(roundness, 0.01f, 1.0f);
-        r_ = std::max(0.5f, size * 0.5f);
         minor_ = std::max(0.001f, roundness * r_);
         outer_ = ((r_ + 0.5f) / r_) * ((r_ + 0.5f) / r_);
         hardSquare_ = flags.Aliased && flags.Square;
@@ -156,20 +216,20 @@ public:
 
     float Radius() const { return r_; }
 
-    float operator()(int32_t, int32_t, float dx, float dy) const {
+    [[gnu::always_inline]] float operator()(int32_t, int32_t, float dx, float dy) const {
         if (hardSquare_) return std::fabs(dx) >= r_ || std::fabs(dy) >= r_ ? 0.0f : 1.0f;
         const float u = (dx * cos_ + dy * sin_) / r_;
         const float v = (-dx * sin_ + dy * cos_) / minor_;
         const float d = u * u + v * v;
         if (d > outer_) return 0.0f;
-        return TipFalloff(std::sqrt(d * (r_ * r_)), r_, hardness_);
+        return falloff_(std::sqrt(d * (r_ * r_)));
     }
 
 private:
-    float hardness_;
     float cos_;
     float sin_;
-    float r_ = 0.5f;
+    float r_;
+    Falloff falloff_;
     float minor_ = 0.5f;
     float outer_ = 1.0f;
     bool hardSquare_ = false;
@@ -192,32 +252,10 @@ bool DabTarget::IsPaintable() const {
 
 uint32_t AlphaBlendValues(uint8_t dr, uint8_t dg, uint8_t db, uint8_t da, uint8_t sr, uint8_t sg, uint8_t sb,
                           uint8_t sa) {
-    const auto pack = [](uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-        return static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b) << 16 |
-               static_cast<uint32_t>(a) << 24;
-    };
-    const float o = sa / 255.0f;
-    if (o <= 0.0f) return pack(dr, dg, db, da);
-    if (o >= 1.0f) return pack(sr, sg, sb, sa);
-    const float r = da / 255.0f;
-    const float k = 1.0f - o;
-    const float out = r * k + o;
-    const auto channel = [&](uint8_t d, uint8_t s) { return RoundToByte((d * r * k + s * o) / out); };
-    return pack(channel(dr, sr), channel(dg, sg), channel(db, sb), RoundToByte(255.0f * out));
+    return BlendOver(dr, dg, db, da, sr, sg, sb, sa);
 }
 
-float TipFalloff(float distance, float radius, float hardness) {
-    const float h = std::clamp(hardness, 0.0f, 1.0f);
-    const float band = radius + 0.5f - radius * h;
-    float start = radius * h;
-    float width = band;
-    if (band < 1.0f) {
-        start = radius + 0.5f - 1.0f;
-        width = 1.0f;
-    }
-    const float e = std::clamp((distance - start) / width, 0.0f, 1.0f);
-    return 1.0f - e * e * (3.0f - 2.0f * e);
-}
+float TipFalloff(float distance, float radius, float hardness) { return Falloff(radius, hardness)(distance); }
 
 void DrawDab(const DabTarget& target, const Rgba& colour, bool erase, float x, float y, float size, float hardness,
              float opacity) {
@@ -229,7 +267,7 @@ void DrawDabWithStamp(const DabTarget& target, const Rgba& colour, bool erase, f
                       const ITipSections* sections, DabFlags flags) {
     if (!target.IsPaintable() || !FiniteDab(x, y, size)) return;
     const RoundFootprint footprint(size, hardness, roundness, stamp, flags);
-    const float colourAlpha = colour[3] / 255.0f;
+    const float colourAlpha = Unit(colour[3]);
     Rasterise(target, x, y, footprint.Radius(), sections, footprint, [&](size_t index, float c, float m) {
         const uint8_t alpha = RoundToByte(m * (colourAlpha * (c * opacity)) * 255.0f);
         PaintPixel(target.Pixels.data() + index * 4, colour, erase, alpha);
@@ -256,10 +294,10 @@ void DrawDabCappedWithStamp(const DabTarget& target, const Rgba& colour, bool er
     }
     if (!FiniteDab(x, y, size)) return;
     const RoundFootprint footprint(size, hardness, roundness, stamp, flags);
-    const float colourAlpha = colour[3] / 255.0f;
+    const float colourAlpha = Unit(colour[3]);
     const uint8_t* base = cap.Base->data();
     Rasterise(target, x, y, footprint.Radius(), sections, footprint, [&](size_t index, float c, float m) {
-        const float q = cap.Coverage[index] / 255.0f;
+        const float q = Unit(cap.Coverage[index]);
         const float n = colourAlpha * (c * opacity) * m * (1.0f - q) + q;
         const float v = std::min(n, cap.Cap);
         const uint8_t alpha = RoundToByte(v * 255.0f);
@@ -267,7 +305,7 @@ void DrawDabCappedWithStamp(const DabTarget& target, const Rgba& colour, bool er
         uint8_t* pixel = target.Pixels.data() + index * 4;
         const uint8_t* from = base + index * 4;
         if (erase) {
-            pixel[3] = RoundToByte(from[3] / 255.0f * (1.0f - v) * 255.0f);
+            pixel[3] = RoundToByte(Unit(from[3]) * (1.0f - v) * 255.0f);
         } else {
             StoreBlend(pixel, from, colour, alpha);
         }
@@ -289,9 +327,9 @@ void DrawDabRotatedCapped(const DabTarget& target, const Rgba& colour, bool eras
     if (!FiniteDab(x, y, size)) return;
     const RotatedFootprint footprint(size, hardness, angle, roundness, flags);
     const float limit = std::clamp(cap.Cap, 0.0f, 1.0f);
-    const float colourAlpha = colour[3] / 255.0f;
+    const float colourAlpha = Unit(colour[3]);
     Rasterise(target, x, y, footprint.Radius(), sections, footprint, [&](size_t index, float c, float m) {
-        const float q = cap.Coverage[index] / 255.0f;
+        const float q = Unit(cap.Coverage[index]);
         const float n = colourAlpha * (c * opacity * m) * (1.0f - q) + q;
         const float v = std::min(n, limit);
         const uint8_t alpha = RoundToByte(v * 255.0f);
@@ -351,7 +389,7 @@ void DrawGrainBrush(const DabTarget& target, const Rgba& colour, bool erase, flo
     const float threshold = std::clamp(0.72f - scale * 0.24f, 0.12f, 0.68f);
     const float edgeWidth = 1.0f - std::clamp(hardness, 0.0f, 0.99f);
     const float strength = pressure * opacity;
-    const float colourAlpha = colour[3] / 255.0f;
+    const float colourAlpha = Unit(colour[3]);
     // The grain depends only on the dab centre.
     const uint32_t seedX = FloatBits(x) * 73856093u ^ FloatBits(y) * 19349663u;
     const uint32_t seedY = seedX * 668265263u;
