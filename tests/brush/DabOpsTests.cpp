@@ -41,6 +41,34 @@ TEST(DabOps, AlphaBlendIsStraightSourceOver) {
     EXPECT_EQ(DabOps::AlphaBlendValues(255, 255, 255, 255, 0, 0, 0, 128), 0xFF7F7F7Fu);
 }
 
+// The blend exactly as its formula reads, without the shortcuts the kernel takes.
+uint32_t ReferenceBlend(uint8_t dc, uint8_t da, uint8_t sc, uint8_t sa) {
+    const float o = sa / 255.0f;
+    if (o <= 0.0f) return dc | 0u << 8 | 0u << 16 | static_cast<uint32_t>(da) << 24;
+    if (o >= 1.0f) return sc | 0u << 8 | 0u << 16 | static_cast<uint32_t>(sa) << 24;
+    const float r = da / 255.0f;
+    const float k = 1.0f - o;
+    const float out = r * k + o;
+    if (out <= 0.0f) return 0;
+    const uint8_t c = static_cast<uint8_t>(std::nearbyintf((dc * r * k + sc * o) / out));
+    const uint8_t a = static_cast<uint8_t>(std::nearbyintf(255.0f * out));
+    return c | static_cast<uint32_t>(a) << 24;
+}
+
+TEST(DabOps, AlphaBlendShortcutsMatchTheFormulaEverywhere) {
+    const uint8_t channels[][2] = {{0, 255}, {255, 0}, {17, 200}, {128, 129}, {254, 1}};
+    for (int sa = 0; sa < 256; ++sa) {
+        for (int da = 0; da < 256; ++da) {
+            for (const auto& c : channels) {
+                const uint32_t got = DabOps::AlphaBlendValues(c[0], 0, 0, static_cast<uint8_t>(da), c[1], 0, 0,
+                                                              static_cast<uint8_t>(sa));
+                ASSERT_EQ(got, ReferenceBlend(c[0], static_cast<uint8_t>(da), c[1], static_cast<uint8_t>(sa)))
+                    << "sa " << sa << " da " << da << " d " << int(c[0]) << " s " << int(c[1]);
+            }
+        }
+    }
+}
+
 TEST(DabOps, TipFalloffHasAHardCoreAndAtLeastAOnePixelEdge) {
     EXPECT_EQ(DabOps::TipFalloff(0.0f, 5.0f, 0.0f), 1.0f);
     EXPECT_LT(DabOps::TipFalloff(0.5f, 5.0f, 0.0f), 1.0f);
