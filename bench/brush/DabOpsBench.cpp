@@ -1,7 +1,8 @@
-// Dabs per second of the dab kernels over a half-transparent layer (the
-// general blending path), and one long stroke of capped dabs
-// (the target: a 2000 px stroke at size 100 and spacing 0.25 well inside a
-// 16 ms frame).
+// Dabs per second of the dab kernels, each painting repeatedly over one spot
+// of a half-transparent layer: the uncapped kernels soon blend over opaque
+// paint, the capped one always blends over the half-transparent base. And one
+// long stroke of capped dabs (the target: a 2000 px stroke at size 100 and
+// spacing 0.25 well inside a 16 ms frame).
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +16,7 @@ namespace {
 
 constexpr DabOps::Rgba Colour{200, 60, 30, 255};
 constexpr float Hardness = 0.8f;
-// Below 1 so every pixel takes the blending path, not the opaque shortcut.
+// Below 1 so no pixel takes the opaque-source shortcut of the blend.
 constexpr float Opacity = 0.5f;
 
 struct BenchCanvas {
@@ -25,7 +26,8 @@ struct BenchCanvas {
     std::vector<uint8_t> coverage;
     std::vector<uint8_t> base;
 
-    BenchCanvas(int32_t w, int32_t h, uint8_t alpha = 128) : width(w), height(h), coverage(static_cast<size_t>(w) * h, 0) {
+    BenchCanvas(int32_t w, int32_t h, uint8_t alpha = 128)
+        : width(w), height(h), coverage(static_cast<size_t>(w) * h, 0) {
         const uint8_t fill[4] = {240, 230, 220, alpha};
         for (size_t i = 0; i < coverage.size(); ++i) pixels.insert(pixels.end(), fill, fill + 4);
         base = pixels;
@@ -35,61 +37,46 @@ struct BenchCanvas {
     DabOps::StrokeCap Cap() { return {0.9f, coverage, std::span<const uint8_t>(base)}; }
 };
 
-BenchCanvas CanvasFor(float size) {
+// Draws one dab per iteration at the centre of a canvas that fits it.
+template <typename Draw>
+void Dabs(benchmark::State& state, Draw draw) {
+    const auto size = static_cast<float>(state.range(0));
     const auto side = static_cast<int32_t>(size) + 16;
-    return BenchCanvas(side, side);
-}
-
-void Finish(benchmark::State& state, float size) {
+    BenchCanvas canvas(side, side);
+    const float centre = side * 0.5f;
+    for (auto _ : state) {
+        draw(canvas, centre, size);
+        benchmark::ClobberMemory();
+    }
     state.SetItemsProcessed(state.iterations());
     state.counters["px/dab"] = (size + 1.0f) * (size + 1.0f);
 }
 
 void Plain(benchmark::State& state) {
-    const auto size = static_cast<float>(state.range(0));
-    BenchCanvas canvas = CanvasFor(size);
-    const float c = canvas.width * 0.5f;
-    for (auto _ : state) {
+    Dabs(state, [](BenchCanvas& canvas, float c, float size) {
         DabOps::DrawDab(canvas.Target(), Colour, false, c, c, size, Hardness, Opacity);
-        benchmark::ClobberMemory();
-    }
-    Finish(state, size);
+    });
 }
 
 void Rotated(benchmark::State& state) {
-    const auto size = static_cast<float>(state.range(0));
-    BenchCanvas canvas = CanvasFor(size);
-    const float c = canvas.width * 0.5f;
-    for (auto _ : state) {
+    Dabs(state, [](BenchCanvas& canvas, float c, float size) {
         DabOps::DrawDabRotated(canvas.Target(), Colour, false, c, c, size, Hardness, 0.6f, 0.5f, Opacity, nullptr, {});
-        benchmark::ClobberMemory();
-    }
-    Finish(state, size);
+    });
 }
 
 void BitmapStamp(benchmark::State& state) {
-    const auto size = static_cast<float>(state.range(0));
-    BenchCanvas canvas = CanvasFor(size);
-    const float c = canvas.width * 0.5f;
     const std::vector<uint8_t> stamp = BrushCore::GenerateRoundStamp(512, 256.0f, 256.0f, Hardness);
-    for (auto _ : state) {
+    Dabs(state, [&](BenchCanvas& canvas, float c, float size) {
         DabOps::DrawDabWithStamp(canvas.Target(), Colour, false, c, c, size, Hardness, Opacity, 1.0f, stamp, nullptr,
                                  {});
-        benchmark::ClobberMemory();
-    }
-    Finish(state, size);
+    });
 }
 
 void Capped(benchmark::State& state) {
-    const auto size = static_cast<float>(state.range(0));
-    BenchCanvas canvas = CanvasFor(size);
-    const float c = canvas.width * 0.5f;
-    for (auto _ : state) {
+    Dabs(state, [](BenchCanvas& canvas, float c, float size) {
         DabOps::DrawDabCapped(canvas.Target(), Colour, false, c, c, size, Hardness, Opacity, canvas.Cap(), nullptr,
                               {});
-        benchmark::ClobberMemory();
-    }
-    Finish(state, size);
+    });
 }
 
 // 2000 px at size 100 and spacing 0.25: a dab every 25 px, 81 dabs, over a
