@@ -6,13 +6,9 @@
 
 #include "brush/BrushSections.h"
 #include "brush/BrushStyle.h"
+#include "document/BlendMode.h"
 
 namespace zamo {
-
-// The document model's blend mode (Normal is 0). Declared here without its
-// members so the brush settings can carry it before the brush library links
-// the document model.
-enum class BlendMode : int32_t;
 
 // Every setting of one brush. A plain mutable record without validation: each
 // consumer clamps what it reads.
@@ -70,7 +66,8 @@ public:
     float StreakPreservation = 0.0f;
     // Seconds; 0 leaves the layer's own value.
     float DryingHalfLife = 0.0f;
-    zamo::BlendMode BlendMode{};
+    // How a stroke painted through the stroke buffer is merged onto the layer.
+    zamo::BlendMode BlendMode = zamo::BlendMode::Normal;
     // Build-up dabs per second, valid range (0, 1000].
     float BuildUpRate = 20.0f;
     bool ColorVariant = false;

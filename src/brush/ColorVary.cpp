@@ -50,7 +50,7 @@ std::array<uint8_t, 3> HslToRgb(float h, float s, float l) {
     return {RoundToByte((r + m) * 255.0f), RoundToByte((g + m) * 255.0f), RoundToByte((b + m) * 255.0f)};
 }
 
-uint32_t ColorHash(const std::array<uint8_t, 4>& colour) {
+uint32_t ColorHash(const Rgba& colour) {
     return static_cast<uint32_t>(colour[0]) << 24 | static_cast<uint32_t>(colour[1]) << 16 |
            static_cast<uint32_t>(colour[2]) << 8 | colour[3];
 }
@@ -60,7 +60,7 @@ WalkTable& Walk() {
     return table;
 }
 
-std::array<uint8_t, 4> VaryColorHsl(const std::array<uint8_t, 4>& colour, IRng& generator, float amount) {
+Rgba VaryColorHsl(const Rgba& colour, IRng& generator, float amount) {
     const float a = std::min(amount, 1.0f);
     if (!(a > 0.0f)) return colour;
 

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "brush/IRng.h"
+#include "document/Rgba.h"
 
 // Per-dab colour variation. Each brush colour keeps, per thread, a bounded
 // random walk of hue, lightness and saturation offsets, so successive dabs
@@ -30,7 +31,7 @@ Hsl RgbToHsl(uint8_t r, uint8_t g, uint8_t b);
 std::array<uint8_t, 3> HslToRgb(float h, float s, float l);
 
 // R << 24 | G << 16 | B << 8 | A.
-uint32_t ColorHash(const std::array<uint8_t, 4>& colour);
+uint32_t ColorHash(const Rgba& colour);
 
 // The calling thread's walk table; the stroke pipeline empties it at the
 // start of a stroke call with colour variation.
@@ -39,6 +40,6 @@ WalkTable& Walk();
 // The colour moved one step along its walk (three draws from the generator:
 // hue, lightness, saturation), keeping its alpha. An amount of 0 or less (or
 // NaN) returns the colour unchanged without drawing; above 1 counts as 1.
-std::array<uint8_t, 4> VaryColorHsl(const std::array<uint8_t, 4>& colour, IRng& generator, float amount);
+Rgba VaryColorHsl(const Rgba& colour, IRng& generator, float amount);
 
 }  // namespace zamo::ColorVary

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "brush/ITipSections.h"
+#include "document/Rgba.h"
 
 // Single-dab painting into straight-alpha RGBA buffers, and the per-pixel
 // colour arithmetic the brush styles share.
@@ -53,7 +54,6 @@ struct StrokeCap {
     std::optional<std::span<const uint8_t>> Base;
 };
 
-using Rgba = std::array<uint8_t, 4>;
 using Rgb = std::array<uint8_t, 3>;
 
 // Straight-alpha source-over of one pixel; packed RGBA with R in the low byte.

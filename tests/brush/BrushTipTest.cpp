@@ -27,7 +27,7 @@ TEST(BrushTip, NewTipPaintsPlainSpacedRoundDabs) {
     EXPECT_EQ(tip.Spacing, 0.25f);
     EXPECT_TRUE(tip.SpacingEnabled);
     EXPECT_EQ(tip.BuildUpRate, 20.0f);
-    EXPECT_EQ(static_cast<int32_t>(tip.BlendMode), 0);
+    EXPECT_EQ(tip.BlendMode, BlendMode::Normal);
     EXPECT_TRUE(tip.TipMask.empty());
 
     ASSERT_TRUE(tip.ShapeDynamics && tip.Scattering && tip.Texture && tip.DualBrush && tip.ColorDynamics &&

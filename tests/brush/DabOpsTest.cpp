@@ -12,7 +12,6 @@ namespace zamo {
 namespace {
 
 using DabOps::DabTarget;
-using DabOps::Rgba;
 
 constexpr Rgba Red{255, 0, 0, 255};
 
