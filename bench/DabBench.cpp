@@ -14,7 +14,7 @@
 namespace zamo {
 namespace {
 
-constexpr DabOps::Rgba Colour{200, 60, 30, 255};
+constexpr Rgba Colour{200, 60, 30, 255};
 constexpr float Hardness = 0.8f;
 // Below 1 so no pixel takes the opaque-source shortcut of the blend.
 constexpr float Opacity = 0.5f;
