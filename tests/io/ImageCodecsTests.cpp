@@ -12,15 +12,7 @@
 namespace zamo {
 namespace {
 
-template <typename Call>
-std::string MessageOf(Call&& call) {
-    try {
-        call();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "no error";
-}
+using test::MessageOf;
 
 void WriteFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),

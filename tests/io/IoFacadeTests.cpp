@@ -32,16 +32,7 @@ TEST(IoFacade, LoadsBytesByTheExtensionOfTheirName) {
     EXPECT_EQ(layer.Name, "clip board");
     EXPECT_EQ(layer.Image.Rgba, test::Fixture("decode/rgba8.rgba"));
     // The name's extension picks the codec even when the bytes say otherwise.
-    EXPECT_THROW(
-        {
-            try {
-                IoFacade::LoadImage(png, "scan.TGA");
-            } catch (const ZamoException& e) {
-                EXPECT_EQ(e.Message(), "TGA is not implemented yet.");
-                throw;
-            }
-        },
-        ZamoException);
+    EXPECT_EQ(test::MessageOf([&] { IoFacade::LoadImage(png, "scan.TGA"); }), "TGA is not implemented yet.");
 }
 
 TEST(IoFacade, LayerIdsAreNeverZeroOrTheTopValues) {

@@ -7,6 +7,7 @@
 
 #include "core/Errors.h"
 #include "io/IoPluginRegistry.h"
+#include "io/IoTestSupport.h"
 
 namespace zamo {
 namespace {
@@ -59,15 +60,7 @@ std::shared_ptr<FakePlugin> Plugin(std::string id, std::vector<std::string> exte
     return std::make_shared<FakePlugin>(std::move(id), std::move(extensions));
 }
 
-template <typename Call>
-std::string MessageOf(Call&& call) {
-    try {
-        call();
-    } catch (const ZamoException& e) {
-        return e.Message();
-    }
-    return "no error";
-}
+using test::MessageOf;
 
 TEST_F(IoPluginRegistryTest, RegisterRefusesBadOrClashingPlugins) {
     EXPECT_FALSE(IoPluginRegistry::Register(nullptr));

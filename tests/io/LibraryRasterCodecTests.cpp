@@ -13,12 +13,7 @@ namespace zamo {
 namespace {
 
 std::string DecodeError(std::span<const uint8_t> bytes) {
-    try {
-        LibraryRasterCodec::Decode(bytes);
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "no error";
+    return test::MessageOf([&] { LibraryRasterCodec::Decode(bytes); });
 }
 
 int MaxDifference(std::span<const uint8_t> a, std::span<const uint8_t> b) {
