@@ -9,8 +9,14 @@
 #include "core/Files.h"
 #include "core/Unicode.h"
 #include "io/FileExtension.h"
+#include "io/bmp/BmpCodec.h"
+#include "io/gif/GifCodec.h"
+#include "io/ico/IcoCodec.h"
 #include "io/library/LibraryRasterCodec.h"
 #include "io/png/PngCodec.h"
+#include "io/pnm/PnmCodec.h"
+#include "io/qoi/QoiCodec.h"
+#include "io/tga/TgaCodec.h"
 
 namespace zamo::ImageCodecs {
 namespace {
@@ -47,23 +53,25 @@ std::vector<uint8_t> EncodeWebpWithOptions(std::span<const uint8_t> rgba, int32_
     return LibraryRasterCodec::EncodeWebp(rgba, width, height, quality, lossless);
 }
 
+// The row form of an encoder that reads no save options.
+template <std::vector<uint8_t> (*Encode)(std::span<const uint8_t>, int32_t, int32_t)>
+std::vector<uint8_t> WithoutOptions(std::span<const uint8_t> rgba, int32_t width, int32_t height,
+                                    const ImageSaveOptions*) {
+    return Encode(rgba, width, height);
+}
+
 constexpr CodecRow Codecs[] = {
     {"PNG", {"png"}, LibraryRasterCodec::Decode, PngCodec::EncodeWithOptions},
     {"JPEG", {"jpg", "jpeg"}, LibraryRasterCodec::Decode, EncodeJpegWithOptions},
     {"WebP", {"webp"}, LibraryRasterCodec::Decode, EncodeWebpWithOptions},
-    // Encode: GifCodec::Encode (no options).
-    {"GIF", {"gif"}, LibraryRasterCodec::Decode, nullptr},
-    // TryDecode: BmpCodec::TryDecode, declining to LibraryRasterCodec::Decode;
-    // Encode: BmpCodec::Encode (options).
-    {"BMP", {"bmp"}},
-    // IcoCodec::Decode, IcoCodec::Encode (no options).
-    {"ICO", {"ico"}},
-    // TgaCodec::Decode, TgaCodec::Encode (options).
-    {"TGA", {"tga"}},
-    // QoiCodec::Decode, QoiCodec::Encode (no options).
-    {"QOI", {"qoi"}},
-    // PnmCodec::Decode, PnmCodec::Encode (options; PnmKind picks the variant).
-    {"PNM", {"pnm", "pbm", "pgm", "ppm"}},
+    {"GIF", {"gif"}, LibraryRasterCodec::Decode, WithoutOptions<GifCodec::Encode>},
+    // BMP variants the system's own reader declines go to the libraries.
+    {"BMP", {"bmp"}, LibraryRasterCodec::Decode, BmpCodec::Encode, BmpCodec::TryDecode},
+    {"ICO", {"ico"}, IcoCodec::Decode, WithoutOptions<IcoCodec::Encode>},
+    {"TGA", {"tga"}, TgaCodec::Decode, TgaCodec::Encode},
+    {"QOI", {"qoi"}, QoiCodec::Decode, WithoutOptions<QoiCodec::Encode>},
+    // PnmKind in the options picks the variant, not the extension.
+    {"PNM", {"pnm", "pbm", "pgm", "ppm"}, PnmCodec::Decode, PnmCodec::Encode},
     // HdrCodec::Decode, HdrCodec::Encode (no options).
     {"HDR", {"hdr"}},
     // DdsCodec::Decode, DdsCodec::Encode (no options).
