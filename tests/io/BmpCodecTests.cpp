@@ -59,7 +59,7 @@ std::vector<uint8_t> Decoded(const std::vector<uint8_t>& file) {
 
 TEST(BmpCodec, WritesTheHeaderAndBottomUpPaddedRows) {
     // 3 x 2 at 24 bits: stride 12 (9 bytes and 3 of padding), 78 bytes.
-    const std::vector<uint8_t> rgba = {1, 2, 3, 4,    5, 6, 7, 8,    9, 10, 11, 12,
+    const std::vector<uint8_t> rgba = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
                                        13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
     const ImageSaveOptions rgb = BmpBits(24);
     const std::vector<uint8_t> file = BmpCodec::Encode(rgba, 3, 2, &rgb);
@@ -82,7 +82,7 @@ TEST(BmpCodec, WritesTheHeaderAndBottomUpPaddedRows) {
     EXPECT_EQ(LoadU32LE(&file[50]), 0u);
     const std::vector<uint8_t> rows(file.begin() + 54, file.end());
     EXPECT_EQ(rows, (std::vector<uint8_t>{15, 14, 13, 19, 18, 17, 23, 22, 21, 0, 0, 0,  //
-                                          3, 2, 1, 7, 6, 5, 11, 10, 9, 0, 0, 0}));
+                                          3,  2,  1,  7,  6,  5,  11, 10, 9,  0, 0, 0}));
 }
 
 TEST(BmpCodec, OnePixelIs58BytesAtEitherDepth) {
@@ -157,24 +157,23 @@ TEST(BmpCodec, BitFieldsSelectTheChannels) {
               (std::vector<uint8_t>{0x30, 0x20, 0x10, 255}));
     // Swapped and narrow masks: 10-bit fields scaled to 8 bits with rounding.
     const std::vector<uint8_t> wide = {0xFF, 0x03, 0x00, 0x00};  // blue field 0x3FF, the rest 0
-    EXPECT_EQ(Decoded(MakeBmp({.Compression = 3, .Masks = {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000},
-                               .Pixels = wide})),
-              (std::vector<uint8_t>{0, 0, 255, 0}));
+    EXPECT_EQ(
+        Decoded(MakeBmp({.Compression = 3, .Masks = {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000}, .Pixels = wide})),
+        (std::vector<uint8_t>{0, 0, 255, 0}));
 }
 
 TEST(BmpCodec, ThreeMasksAfterAPlainHeaderLeaveThePixelsAlone) {
     // A 40-byte header with bit fields holds R, G and B masks only; the word
     // after them is the first pixel, not an alpha mask.
     const std::vector<uint8_t> pixel = {0x10, 0x20, 0x30, 0x00};
-    const std::vector<uint8_t> file = MakeBmp(
-        {.Compression = 3, .Masks = {0x00FF0000, 0x0000FF00, 0x000000FF}, .Pixels = pixel, .DataOffset = 66});
+    const std::vector<uint8_t> file =
+        MakeBmp({.Compression = 3, .Masks = {0x00FF0000, 0x0000FF00, 0x000000FF}, .Pixels = pixel, .DataOffset = 66});
     EXPECT_EQ(Decoded(file), (std::vector<uint8_t>{0x30, 0x20, 0x10, 255}));
 }
 
 TEST(BmpCodec, UncompressedThirtyTwoBitWithoutAnyAlphaOpensOpaque) {
     const std::vector<uint8_t> twoPixels = {1, 2, 3, 0, 4, 5, 6, 0};
-    EXPECT_EQ(Decoded(MakeBmp({.Width = 2, .Pixels = twoPixels})),
-              (std::vector<uint8_t>{3, 2, 1, 255, 6, 5, 4, 255}));
+    EXPECT_EQ(Decoded(MakeBmp({.Width = 2, .Pixels = twoPixels})), (std::vector<uint8_t>{3, 2, 1, 255, 6, 5, 4, 255}));
     // One non-zero alpha byte: the fourth bytes are alpha after all.
     const std::vector<uint8_t> someAlpha = {1, 2, 3, 0, 4, 5, 6, 9};
     EXPECT_EQ(Decoded(MakeBmp({.Width = 2, .Pixels = someAlpha})), (std::vector<uint8_t>{3, 2, 1, 0, 6, 5, 4, 9}));

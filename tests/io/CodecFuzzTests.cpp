@@ -31,8 +31,8 @@ struct FuzzTarget {
 std::vector<uint8_t> Mutate(std::vector<uint8_t> file, std::mt19937& random) {
     const auto pick = [&](size_t n) { return n == 0 ? size_t{0} : static_cast<size_t>(random() % n); };
     static constexpr uint8_t EdgeBytes[] = {0, 1, 0x7F, 0x80, 0xFE, 0xFF, '0', '9', ' ', '#', '\n'};
-    static constexpr uint32_t EdgeWords[] = {0, 1, 0xFFFF, 0x10000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 100'000,
-                                             100'001, 65'535, 46'340};
+    static constexpr uint32_t EdgeWords[] = {0,          1,       0xFFFF,  0x10000, 0x7FFFFFFF, 0x80000000,
+                                             0xFFFFFFFF, 100'000, 100'001, 65'535,  46'340};
     const size_t edits = 1 + pick(4);
     for (size_t e = 0; e < edits && !file.empty(); ++e) {
         switch (random() % 7) {
@@ -43,7 +43,10 @@ std::vector<uint8_t> Mutate(std::vector<uint8_t> file, std::mt19937& random) {
                 const size_t at = pick(std::min<size_t>(file.size(), 64));
                 if (at + 4 > file.size()) break;
                 const uint32_t v = EdgeWords[pick(std::size(EdgeWords))];
-                if (random() % 2) StoreU32LE(&file[at], v); else StoreU32BE(&file[at], v);
+                if (random() % 2)
+                    StoreU32LE(&file[at], v);
+                else
+                    StoreU32BE(&file[at], v);
                 break;
             }
             case 4: file.resize(pick(file.size() + 1)); break;
@@ -54,7 +57,8 @@ std::vector<uint8_t> Mutate(std::vector<uint8_t> file, std::mt19937& random) {
                 const size_t from = pick(file.size()), length = std::min(pick(32) + 1, file.size() - from);
                 const std::vector<uint8_t> block(file.begin() + static_cast<std::ptrdiff_t>(from),
                                                  file.begin() + static_cast<std::ptrdiff_t>(from + length));
-                file.insert(file.begin() + static_cast<std::ptrdiff_t>(pick(file.size() + 1)), block.begin(), block.end());
+                file.insert(file.begin() + static_cast<std::ptrdiff_t>(pick(file.size() + 1)), block.begin(),
+                            block.end());
                 break;
             }
         }
@@ -93,13 +97,13 @@ std::vector<FuzzTarget> Targets() {
                         test::Fixture("codecs/tga16-raw-top.tga")},
                        256});
     targets.push_back({"QOI", QoiCodec::Decode, {QoiCodec::Encode(small, 9, 5), QoiCodec::Encode(flat, 140, 2)}, 248});
-    targets.push_back({"PNM",
-                       PnmCodec::Decode,
-                       {PnmCodec::Encode(small, 9, 5, nullptr), PnmCodec::Encode(small, 9, 5, &pnmGrey),
-                        PnmCodec::Encode(small, 9, 5, &pnmBits), test::Fixture("codecs/p1.pbm"),
-                        test::Fixture("codecs/p2.pgm"), test::Fixture("codecs/p3.ppm"),
-                        test::Fixture("codecs/p6-16.ppm")},
-                       32});
+    targets.push_back(
+        {"PNM",
+         PnmCodec::Decode,
+         {PnmCodec::Encode(small, 9, 5, nullptr), PnmCodec::Encode(small, 9, 5, &pnmGrey),
+          PnmCodec::Encode(small, 9, 5, &pnmBits), test::Fixture("codecs/p1.pbm"), test::Fixture("codecs/p2.pgm"),
+          test::Fixture("codecs/p3.ppm"), test::Fixture("codecs/p6-16.ppm")},
+         32});
     return targets;
 }
 

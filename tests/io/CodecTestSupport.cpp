@@ -12,7 +12,8 @@ std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.e
 
 std::vector<uint8_t> Solid(int width, int height, std::array<uint8_t, 4> rgba) {
     std::vector<uint8_t> px(static_cast<size_t>(width) * height * 4);
-    for (size_t i = 0; i < px.size(); i += 4) std::copy(rgba.begin(), rgba.end(), px.begin() + static_cast<std::ptrdiff_t>(i));
+    for (size_t i = 0; i < px.size(); i += 4)
+        std::copy(rgba.begin(), rgba.end(), px.begin() + static_cast<std::ptrdiff_t>(i));
     return px;
 }
 
@@ -35,8 +36,8 @@ std::optional<std::vector<uint8_t>> DecodeWithImageMagick(std::span<const uint8_
         std::ofstream out(input, std::ios::binary);
         out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     }
-    const std::string command = "convert '" + format + ":" + input.string() + "' -auto-orient -depth 8 'rgba:" +
-                                output.string() + "' 2>/dev/null";
+    const std::string command = "convert '" + format + ":" + input.string() +
+                                "' -auto-orient -depth 8 'rgba:" + output.string() + "' 2>/dev/null";
     if (std::system(command.c_str()) != 0) return std::vector<uint8_t>{};
     return ReadBytes(output);
 }

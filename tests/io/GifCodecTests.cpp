@@ -58,7 +58,8 @@ ParsedGif ParseGif(const std::vector<uint8_t>& f) {
     std::vector<uint8_t> data;
     while (f.at(p) != 0) {
         const size_t n = f[p++];
-        data.insert(data.end(), f.begin() + static_cast<std::ptrdiff_t>(p), f.begin() + static_cast<std::ptrdiff_t>(p + n));
+        data.insert(data.end(), f.begin() + static_cast<std::ptrdiff_t>(p),
+                    f.begin() + static_cast<std::ptrdiff_t>(p + n));
         p += n;
     }
     Require(p + 2 == f.size() && f[p + 1] == 0x3B, "terminator and trailer");
@@ -116,10 +117,10 @@ ParsedGif ParseGif(const std::vector<uint8_t>& f) {
 TEST(GifCodec, OneOpaquePixelIsTheSmallestFile) {
     const std::vector<uint8_t> file = GifCodec::Encode(std::vector<uint8_t>{255, 0, 0, 255}, 1, 1);
     const std::vector<uint8_t> expected = {
-        'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,  // header, screen: a 2-entry table
-        0xFF, 0, 0, 0, 0, 0,                                    // red and padding
-        0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,                        // image, no graphic control extension
-        2, 2, 0x44, 0x01, 0,                                    // clear, 0, end at 3 bits
+        'G',  'I', 'F',  '8',  '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,  // header, screen: a 2-entry table
+        0xFF, 0,   0,    0,    0,   0,                            // red and padding
+        0x2C, 0,   0,    0,    0,   1,   0, 1, 0, 0,              // image, no graphic control extension
+        2,    2,   0x44, 0x01, 0,                                 // clear, 0, end at 3 bits
         0x3B};
     EXPECT_EQ(file, expected);
 }

@@ -68,16 +68,20 @@ TEST_F(ImageMagickOracle, ReadsWhatThePnmWriterWrites) {
     ImageSaveOptions options;
     ExpectDecodes(PnmCodec::Encode(input, W, H, nullptr), "PNM", Mapped(input, Opaque), "P6");
     options.PnmKind = 1;
-    ExpectDecodes(PnmCodec::Encode(input, W, H, &options), "PNM", Mapped(input, [](uint8_t* p) {
-                      p[0] = p[1] = p[2] = Luma(p);
-                      p[3] = 255;
-                  }),
+    ExpectDecodes(PnmCodec::Encode(input, W, H, &options), "PNM",
+                  Mapped(input,
+                         [](uint8_t* p) {
+                             p[0] = p[1] = p[2] = Luma(p);
+                             p[3] = 255;
+                         }),
                   "P5");
     options.PnmKind = 2;
-    ExpectDecodes(PnmCodec::Encode(input, W, H, &options), "PNM", Mapped(input, [](uint8_t* p) {
-                      p[0] = p[1] = p[2] = Luma(p) < 128 ? 0 : 255;
-                      p[3] = 255;
-                  }),
+    ExpectDecodes(PnmCodec::Encode(input, W, H, &options), "PNM",
+                  Mapped(input,
+                         [](uint8_t* p) {
+                             p[0] = p[1] = p[2] = Luma(p) < 128 ? 0 : 255;
+                             p[3] = 255;
+                         }),
                   "P4");
 }
 

@@ -32,7 +32,8 @@ ImageSaveOptions Kind(int32_t kind) {
 
 TEST(PnmCodec, WritesRawColourGreyOrBitmapByKind) {
     const std::vector<uint8_t> rgba = {200, 100, 50, 0, 127, 127, 127, 255, 128, 128, 128, 255};
-    EXPECT_EQ(PnmCodec::Encode(rgba, 3, 1, nullptr), Concat("P6\n3 1\n255\n", {200, 100, 50, 127, 127, 127, 128, 128, 128}));
+    EXPECT_EQ(PnmCodec::Encode(rgba, 3, 1, nullptr),
+              Concat("P6\n3 1\n255\n", {200, 100, 50, 127, 127, 127, 128, 128, 128}));
     for (const int32_t other : {0, 3, -1}) {
         const ImageSaveOptions colour = Kind(other);
         EXPECT_EQ(PnmCodec::Encode(rgba, 3, 1, &colour), PnmCodec::Encode(rgba, 3, 1, nullptr));
@@ -44,8 +45,8 @@ TEST(PnmCodec, WritesRawColourGreyOrBitmapByKind) {
     const ImageSaveOptions bitmap = Kind(2);
     EXPECT_EQ(PnmCodec::Encode(rgba, 3, 1, &bitmap), Concat("P4\n3 1\n", {0b1100'0000}));
     std::vector<uint8_t> nine = test::Solid(9, 2, {255, 255, 255, 255});
-    std::fill(nine.begin(), nine.begin() + 4, 0);         // (0, 0) black
-    std::fill(nine.end() - 4, nine.end(), 0);             // (8, 1) black
+    std::fill(nine.begin(), nine.begin() + 4, 0);  // (0, 0) black
+    std::fill(nine.end() - 4, nine.end(), 0);      // (8, 1) black
     EXPECT_EQ(PnmCodec::Encode(nine, 9, 2, &bitmap), Concat("P4\n9 2\n", {0x80, 0x00, 0x00, 0x80}));
 }
 
@@ -79,7 +80,11 @@ TEST(PnmCodec, ReadsHeadersWithCommentsAndWhitespace) {
     EXPECT_EQ(Decoded(Concat("P6\n# made by hand\n1 1\n255\n", {10, 20, 30})), pixel);
     EXPECT_EQ(Decoded(Concat("P6#c\n1\t1\v\f255 ", {10, 20, 30})), pixel);
     // Latin-1 white space: next line and no-break space.
-    EXPECT_EQ(Decoded(Concat("P6\x85" "1\xA0" "1 255\n", {10, 20, 30})), pixel);
+    EXPECT_EQ(Decoded(Concat("P6\x85"
+                             "1\xA0"
+                             "1 255\n",
+                             {10, 20, 30})),
+              pixel);
     // Anything after the last pixel is ignored.
     EXPECT_EQ(Decoded(Concat("P6 1 1 255\n", {10, 20, 30, 99, 99})), pixel);
 }
@@ -110,7 +115,8 @@ TEST(PnmCodec, ReadsBitmapsAsBlackAndWhite) {
     EXPECT_EQ(Decoded(Bytes("P1 2 2\n01\n1#x\n0")), Grey({255, 0, 0, 255}));
     EXPECT_EQ(Decoded(Bytes("P1\n4 1\n0101 9 9")), Grey({255, 0, 255, 0}));
     // Raw: 10 pixels from the first 10 bits of two bytes.
-    EXPECT_EQ(Decoded(Concat("P4\n10 1\n", {0b1010'0000, 0b0100'0000})), Grey({0, 255, 0, 255, 255, 255, 255, 255, 255, 0}));
+    EXPECT_EQ(Decoded(Concat("P4\n10 1\n", {0b1010'0000, 0b0100'0000})),
+              Grey({0, 255, 0, 255, 255, 255, 255, 255, 255, 0}));
     EXPECT_EQ(Decoded(Concat("P4 3 2\n", {0b0100'0000, 0b1000'0000})), Grey({255, 0, 255, 0, 255, 255}));
 }
 

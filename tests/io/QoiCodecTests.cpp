@@ -110,8 +110,8 @@ TEST(QoiCodec, EncoderOutputMatchesTheReferenceDecoder) {
     }
     for (const Image& image : {Image{test::NoiseImage(61, 17, 1), 61, 17}, Image{stripes, 40, 9},
                                Image{test::Solid(200, 2, {4, 5, 6, 7}), 200, 2}}) {
-        const std::vector<uint8_t> file = QoiCodec::Encode(image.Rgba, static_cast<int32_t>(image.Width),
-                                                           static_cast<int32_t>(image.Height));
+        const std::vector<uint8_t> file =
+            QoiCodec::Encode(image.Rgba, static_cast<int32_t>(image.Width), static_cast<int32_t>(image.Height));
         EXPECT_EQ(file[12], 4);
         EXPECT_EQ(file[13], 0);
         uint32_t w = 0, h = 0;

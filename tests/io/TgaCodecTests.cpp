@@ -170,9 +170,9 @@ TEST(TgaCodec, FilesWithoutDeclaredOrUsedAlphaOpenOpaque) {
 
 TEST(TgaCodec, SkipsTheImageIdAndColourMap) {
     std::vector<uint8_t> file = MakeTga(2, 1, 1, 24, 0x20, {});
-    file[0] = 3;                   // ID length
-    StoreU16LE(&file[5], 2);       // colour map length
-    file[7] = 15;                  // two bytes per entry
+    file[0] = 3;              // ID length
+    StoreU16LE(&file[5], 2);  // colour map length
+    file[7] = 15;             // two bytes per entry
     file.insert(file.end(), {'a', 'b', 'c', 9, 9, 9, 9, 30, 20, 10});
     EXPECT_EQ(TgaCodec::Decode(file).Rgba, (std::vector<uint8_t>{10, 20, 30, 255}));
 }

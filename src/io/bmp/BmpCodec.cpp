@@ -6,6 +6,7 @@
 
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
+#include "io/DecodedImage.h"
 #include "io/EncoderArguments.h"
 #include "io/OpaqueAlpha.h"
 
@@ -52,8 +53,8 @@ void DecodeBytes(const uint8_t* src, uint8_t* dst, int32_t width, int bytesPerPi
 
 void DecodeMasked(const uint8_t* src, uint8_t* dst, int32_t width, int bytesPerPixel, const Masks& masks) {
     for (int32_t x = 0; x < width; ++x, src += bytesPerPixel, dst += 4) {
-        const uint32_t word = bytesPerPixel == 4 ? LoadU32LE(src)
-                                                 : uint32_t{src[0]} | (uint32_t{src[1]} << 8) | (uint32_t{src[2]} << 16);
+        const uint32_t word =
+            bytesPerPixel == 4 ? LoadU32LE(src) : uint32_t{src[0]} | (uint32_t{src[1]} << 8) | (uint32_t{src[2]} << 16);
         dst[0] = Extract(word, masks.Red);
         dst[1] = Extract(word, masks.Green);
         dst[2] = Extract(word, masks.Blue);
@@ -137,8 +138,7 @@ std::optional<RgbaImage> TryDecode(std::span<const uint8_t> bytes) {
     const int64_t dataOffset = LoadI32(p + 10);
     const int64_t stride = (width * bitsPerPixel + 31) / 32 * 4;
     if (dataOffset < FileHeaderSize + headerSize || length - dataOffset < stride * height) return std::nullopt;
-    // The RGBA result must fit a signed 32-bit length.
-    if (width * height * 4 > std::numeric_limits<int32_t>::max()) return std::nullopt;
+    if (!FitsDecodedImageLimit(static_cast<uint64_t>(width), static_cast<uint64_t>(height))) return std::nullopt;
 
     const int bytesPerPixel = bitsPerPixel / 8;
     Masks masks;
@@ -157,10 +157,7 @@ std::optional<RgbaImage> TryDecode(std::span<const uint8_t> bytes) {
     const bool plainBytes = masks.Red == DefaultRedMask && masks.Green == DefaultGreenMask &&
                             masks.Blue == DefaultBlueMask && (masks.Alpha == 0 || masks.Alpha == DefaultAlphaMask);
 
-    RgbaImage image;
-    image.Width = static_cast<int32_t>(width);
-    image.Height = static_cast<int32_t>(height);
-    image.Rgba.resize(static_cast<size_t>(width * height * 4));
+    RgbaImage image = AllocateDecodedImage(static_cast<uint64_t>(width), static_cast<uint64_t>(height));
     for (int64_t y = 0; y < height; ++y) {
         const int64_t sourceRow = signedHeight < 0 ? y : height - 1 - y;
         const uint8_t* src = p + dataOffset + sourceRow * stride;

@@ -7,6 +7,7 @@
 
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
+#include "io/DecodedImage.h"
 #include "io/EncoderArguments.h"
 
 namespace zamo::PnmCodec {
@@ -215,7 +216,8 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
         throw ZamoException("PNM declares an invalid dimension.");
     const bool bitmap = kind == '1' || kind == '4';
     const uint32_t maxValue = bitmap ? 1 : reader.ReadUInt32();
-    if (maxValue == 0 || maxValue > MaxSampleValue) throw ZamoException("PNM declares an invalid maximum sample value.");
+    if (maxValue == 0 || maxValue > MaxSampleValue)
+        throw ZamoException("PNM declares an invalid maximum sample value.");
 
     const bool raw = kind >= '4';
     const int channels = kind == '3' || kind == '6' ? 3 : 1;
@@ -231,13 +233,7 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
     } else if (reader.Remaining() < pixels * static_cast<uint64_t>(channels)) {
         ThrowEnded();
     }
-    if (pixels * 4 > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
-        throw OverflowError("Arithmetic operation resulted in an overflow.");
-
-    RgbaImage image;
-    image.Width = static_cast<int32_t>(width);
-    image.Height = static_cast<int32_t>(height);
-    image.Rgba.resize(static_cast<size_t>(pixels * 4));
+    RgbaImage image = AllocateDecodedImage(width, height);
     if (!raw)
         DecodeAscii(reader, kind, maxValue, image.Rgba);
     else if (kind == '4')

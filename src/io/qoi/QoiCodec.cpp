@@ -2,11 +2,11 @@
 
 #include <array>
 #include <cstring>
-#include <limits>
 #include <string>
 
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
+#include "io/DecodedImage.h"
 #include "io/EncoderArguments.h"
 
 namespace zamo::QoiCodec {
@@ -122,13 +122,7 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
     // too short for the declared pixels is refused before allocating.
     if (bytes.size() - HeaderSize < (pixels + MaxRun - 1) / MaxRun)
         throw ZamoException("QOI chunk stream ended before every pixel was written.");
-    if (pixels * 4 > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
-        throw OverflowError("Arithmetic operation resulted in an overflow.");
-
-    RgbaImage image;
-    image.Width = static_cast<int32_t>(width);
-    image.Height = static_cast<int32_t>(height);
-    image.Rgba.resize(static_cast<size_t>(pixels * 4));
+    RgbaImage image = AllocateDecodedImage(width, height);
     uint8_t* out = image.Rgba.data();
     const uint8_t* const end = out + image.Rgba.size();
 
@@ -151,9 +145,7 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
             pos += 4;
         } else {
             switch (tag & TagMask) {
-                case OpIndex:
-                    px = table[tag];
-                    break;
+                case OpIndex: px = table[tag]; break;
                 case OpDiff:
                     px.R = static_cast<uint8_t>(px.R + ((tag >> 4) & 3) - 2);
                     px.G = static_cast<uint8_t>(px.G + ((tag >> 2) & 3) - 2);
@@ -168,9 +160,7 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
                     px.B = static_cast<uint8_t>(px.B + dg + (next & 0x0F) - 8);
                     break;
                 }
-                default:
-                    run = (tag & 0x3F) + 1u;
-                    break;
+                default: run = (tag & 0x3F) + 1u; break;
             }
         }
         table[Hash(px)] = px;

@@ -1,11 +1,11 @@
 #include "io/tga/TgaCodec.h"
 
 #include <cstring>
-#include <limits>
 #include <string>
 
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
+#include "io/DecodedImage.h"
 #include "io/EncoderArguments.h"
 #include "io/OpaqueAlpha.h"
 
@@ -153,7 +153,8 @@ std::vector<uint8_t> Encode(std::span<const uint8_t> rgba, int32_t width, int32_
     if (rle) {
         out = WriteRle(rgba, bytesPerPixel, out);
     } else {
-        for (size_t i = 0; i < pixels; ++i) out = WriteStored(out, StoredWord(rgba.data() + i * 4, bytesPerPixel), bytesPerPixel);
+        for (size_t i = 0; i < pixels; ++i)
+            out = WriteStored(out, StoredWord(rgba.data() + i * 4, bytesPerPixel), bytesPerPixel);
     }
     file.resize(static_cast<size_t>(out - file.data()));
     return file;
@@ -185,9 +186,7 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
     if (rle && available < (pixels + MaxPacket - 1) / MaxPacket * (1 + bytesPerPixel))
         throw ZamoException("TGA RLE stream ended before every pixel was written.");
     if (!rle && available < storedSize) throw ZamoException("TGA pixel data is truncated.");
-    if (pixels * 4 > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
-        throw OverflowError("Arithmetic operation resulted in an overflow.");
-
+    RgbaImage image = AllocateDecodedImage(width, height);
     std::vector<uint8_t> expanded;
     const uint8_t* stored = bytes.data() + start;
     if (rle) {
@@ -199,10 +198,6 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
     const bool topDown = (h[17] & DescriptorTopDown) != 0;
     // Files that declare no alpha bits carry none, whatever the bytes hold.
     const bool useAlpha = (h[17] & DescriptorAlphaBits) != 0;
-    RgbaImage image;
-    image.Width = width;
-    image.Height = height;
-    image.Rgba.resize(static_cast<size_t>(pixels * 4));
     const size_t storedRow = size_t{width} * bytesPerPixel;
     for (size_t y = 0; y < height; ++y) {
         const size_t sourceRow = topDown ? y : height - 1 - y;
