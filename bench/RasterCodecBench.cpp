@@ -1,0 +1,99 @@
+// Encoding and decoding throughput of the system's own raster codecs on a
+// 2048 x 2048 photograph-like image, in bytes of RGBA per second.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "io/bmp/BmpCodec.h"
+#include "io/gif/GifCodec.h"
+#include "io/pnm/PnmCodec.h"
+#include "io/qoi/QoiCodec.h"
+#include "io/tga/TgaCodec.h"
+
+namespace {
+
+constexpr int Side = 2048;
+
+const std::vector<uint8_t>& Photo() {
+    static const std::vector<uint8_t> rgba = [] {
+        std::vector<uint8_t> px(static_cast<size_t>(Side) * Side * 4);
+        std::mt19937 random(5);
+        for (int y = 0; y < Side; ++y) {
+            for (int x = 0; x < Side; ++x) {
+                uint8_t* p = &px[(static_cast<size_t>(y) * Side + x) * 4];
+                const double u = x / 256.0, v = y / 256.0;
+                const double base[3] = {128 + 90 * std::sin(u + 0.7 * std::cos(v * 1.3)),
+                                        128 + 80 * std::cos(v * 0.8 - u * 0.4), 128 + 70 * std::sin((u + v) * 0.9)};
+                for (int c = 0; c < 3; ++c) {
+                    const int noise = static_cast<int>(random() % 7) - 3;
+                    p[c] = static_cast<uint8_t>(std::clamp(static_cast<int>(base[c]) + noise, 0, 255));
+                }
+                p[3] = 255;
+            }
+        }
+        return px;
+    }();
+    return rgba;
+}
+
+zamo::ImageSaveOptions Options(bool rle) {
+    zamo::ImageSaveOptions options;
+    if (rle) options.TgaRle = 1;
+    return options;
+}
+
+template <class Encode>
+void RunEncode(benchmark::State& state, Encode encode) {
+    const std::vector<uint8_t>& rgba = Photo();
+    for (auto _ : state) benchmark::DoNotOptimize(encode(rgba));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(rgba.size()));
+}
+
+template <class Encode, class Decode>
+void RunDecode(benchmark::State& state, Encode encode, Decode decode) {
+    const std::vector<uint8_t> file = encode(Photo());
+    for (auto _ : state) benchmark::DoNotOptimize(decode(file));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Photo().size()));
+}
+
+const auto Bmp = [](const std::vector<uint8_t>& px) { return zamo::BmpCodec::Encode(px, Side, Side, nullptr); };
+const auto TgaRaw = [](const std::vector<uint8_t>& px) {
+    const zamo::ImageSaveOptions o = Options(false);
+    return zamo::TgaCodec::Encode(px, Side, Side, &o);
+};
+const auto TgaRle = [](const std::vector<uint8_t>& px) {
+    const zamo::ImageSaveOptions o = Options(true);
+    return zamo::TgaCodec::Encode(px, Side, Side, &o);
+};
+const auto Qoi = [](const std::vector<uint8_t>& px) { return zamo::QoiCodec::Encode(px, Side, Side); };
+const auto Pnm = [](const std::vector<uint8_t>& px) { return zamo::PnmCodec::Encode(px, Side, Side, nullptr); };
+const auto Gif = [](const std::vector<uint8_t>& px) { return zamo::GifCodec::Encode(px, Side, Side); };
+
+void BM_BmpEncode(benchmark::State& s) { RunEncode(s, Bmp); }
+void BM_BmpDecode(benchmark::State& s) { RunDecode(s, Bmp, zamo::BmpCodec::TryDecode); }
+void BM_TgaEncodeRaw(benchmark::State& s) { RunEncode(s, TgaRaw); }
+void BM_TgaEncodeRle(benchmark::State& s) { RunEncode(s, TgaRle); }
+void BM_TgaDecodeRaw(benchmark::State& s) { RunDecode(s, TgaRaw, zamo::TgaCodec::Decode); }
+void BM_TgaDecodeRle(benchmark::State& s) { RunDecode(s, TgaRle, zamo::TgaCodec::Decode); }
+void BM_QoiEncode(benchmark::State& s) { RunEncode(s, Qoi); }
+void BM_QoiDecode(benchmark::State& s) { RunDecode(s, Qoi, zamo::QoiCodec::Decode); }
+void BM_PnmEncode(benchmark::State& s) { RunEncode(s, Pnm); }
+void BM_PnmDecode(benchmark::State& s) { RunDecode(s, Pnm, zamo::PnmCodec::Decode); }
+void BM_GifEncode(benchmark::State& s) { RunEncode(s, Gif); }
+
+BENCHMARK(BM_BmpEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BmpDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TgaEncodeRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TgaEncodeRle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TgaDecodeRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TgaDecodeRle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QoiEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QoiDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PnmEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PnmDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GifEncode)->Unit(benchmark::kMillisecond);
+
+}  // namespace
