@@ -25,7 +25,7 @@ public:
 
     // The status text shown when settings cannot be kept beyond the session.
     static constexpr std::string_view SessionOnlyNotice =
-        "Settings are kept for this session only: there is no private configuration folder to save them in.";
+        "Settings are not saved: there is no private configuration folder (session only).";
 };
 
 }  // namespace zamo
