@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -69,17 +70,45 @@ struct TaskPromiseBase {
     void unhandled_exception() noexcept { state->SetError(std::current_exception()); }
 };
 
+// co_return with a value, or without one for Task<void>.
+template <typename T, typename Promise>
+struct TaskReturn {
+    template <typename U>
+    void return_value(U&& value) {
+        static_cast<Promise*>(this)->state->value.emplace(std::forward<U>(value));
+    }
+};
+
+template <typename Promise>
+struct TaskReturn<void, Promise> {
+    void return_void() noexcept {}
+};
+
+template <typename T>
+struct TaskValueRef {
+    using type = const T&;
+};
+template <>
+struct TaskValueRef<void> {
+    using type = void;
+};
+
+// The outcome of a finished flow: its value, or its failure rethrown.
+template <typename T>
+typename TaskValueRef<T>::type TaskOutcome(const TaskState<T>& state) {
+    if (state.Error()) std::rethrow_exception(state.Error());
+    if constexpr (!std::is_void_v<T>) return *state.value;
+}
+
 }  // namespace detail
 
 template <typename T>
 class Task {
 public:
-    struct promise_type : detail::TaskPromiseBase<T> {
+    struct promise_type : detail::TaskPromiseBase<T>, detail::TaskReturn<T, promise_type> {
         Task get_return_object() { return Task(this->state); }
-        auto final_suspend() noexcept { return typename detail::TaskPromiseBase<T>::template FinalAwaiter<promise_type>{}; }
-        template <typename U>
-        void return_value(U&& value) {
-            this->state->value.emplace(std::forward<U>(value));
+        auto final_suspend() noexcept {
+            return typename detail::TaskPromiseBase<T>::template FinalAwaiter<promise_type>{};
         }
     };
 
@@ -92,10 +121,9 @@ public:
     void OnCompleted(std::function<void()> callback) const { state_->OnCompleted(std::move(callback)); }
 
     // The value of a flow that has ended; rethrows its failure.
-    const T& Result() const {
+    decltype(auto) Result() const {
         assert(IsCompleted());
-        if (state_->Error()) std::rethrow_exception(state_->Error());
-        return *state_->value;
+        return detail::TaskOutcome(*state_);
     }
 
     auto operator co_await() const noexcept {
@@ -105,10 +133,7 @@ public:
             void await_suspend(std::coroutine_handle<> waiting) const {
                 state->OnCompleted([waiting] { waiting.resume(); });
             }
-            T await_resume() const {
-                if (state->Error()) std::rethrow_exception(state->Error());
-                return *state->value;
-            }
+            std::conditional_t<std::is_void_v<T>, void, T> await_resume() const { return detail::TaskOutcome(*state); }
         };
         assert(state_);
         return Awaiter{state_};
@@ -117,49 +142,6 @@ public:
 private:
     explicit Task(std::shared_ptr<detail::TaskState<T>> state) : state_(std::move(state)) {}
     std::shared_ptr<detail::TaskState<T>> state_;
-};
-
-template <>
-class Task<void> {
-public:
-    struct promise_type : detail::TaskPromiseBase<void> {
-        Task get_return_object() { return Task(state); }
-        auto final_suspend() noexcept { return FinalAwaiter<promise_type>{}; }
-        void return_void() noexcept {}
-    };
-
-    Task() = default;
-
-    bool IsValid() const { return state_ != nullptr; }
-    bool IsCompleted() const { return state_->IsCompleted(); }
-    bool IsFaulted() const { return state_->IsCompleted() && state_->Error(); }
-    const std::exception_ptr& Error() const { return state_->Error(); }
-    void OnCompleted(std::function<void()> callback) const { state_->OnCompleted(std::move(callback)); }
-
-    // Rethrows the failure of a flow that has ended.
-    void Result() const {
-        assert(IsCompleted());
-        if (state_->Error()) std::rethrow_exception(state_->Error());
-    }
-
-    auto operator co_await() const noexcept {
-        struct Awaiter {
-            std::shared_ptr<detail::TaskState<void>> state;
-            bool await_ready() const noexcept { return state->IsCompleted(); }
-            void await_suspend(std::coroutine_handle<> waiting) const {
-                state->OnCompleted([waiting] { waiting.resume(); });
-            }
-            void await_resume() const {
-                if (state->Error()) std::rethrow_exception(state->Error());
-            }
-        };
-        assert(state_);
-        return Awaiter{state_};
-    }
-
-private:
-    explicit Task(std::shared_ptr<detail::TaskState<void>> state) : state_(std::move(state)) {}
-    std::shared_ptr<detail::TaskState<void>> state_;
 };
 
 }  // namespace zamo

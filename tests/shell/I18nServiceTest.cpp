@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
+#include <cctype>
 
 #include <unistd.h>
 
@@ -274,11 +274,14 @@ TEST(EnglishTable, HoldsTheShellsKeysInTheirForm) {
     // digits only, cut to 48 characters.
     auto keyOf = [](const std::string& text) {
         std::string key;
-        std::regex word("[A-Za-z0-9]+");
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it) {
-            std::string w = it->str();
-            w[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(w[0])));
-            key += w;
+        bool wordStart = true;
+        for (unsigned char c : text) {
+            if (!std::isalnum(c)) {
+                wordStart = true;
+                continue;
+            }
+            key += static_cast<char>(wordStart ? std::toupper(c) : c);
+            wordStart = false;
         }
         return key.substr(0, 48);
     };
