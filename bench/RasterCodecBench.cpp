@@ -1,9 +1,7 @@
 // Encoding and decoding throughput of the system's own raster codecs on a
-// 2048 x 2048 photograph-like image, in bytes of RGBA per second.
+// 2048 x 2048 image, in bytes of RGBA per second.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cmath>
 #include <random>
 #include <vector>
 
@@ -17,22 +15,17 @@ namespace {
 
 constexpr int Side = 2048;
 
+// Gradients under light noise: long runs are rare, small steps common.
 const std::vector<uint8_t>& Photo() {
     static const std::vector<uint8_t> rgba = [] {
         std::vector<uint8_t> px(static_cast<size_t>(Side) * Side * 4);
         std::mt19937 random(5);
-        for (int y = 0; y < Side; ++y) {
-            for (int x = 0; x < Side; ++x) {
-                uint8_t* p = &px[(static_cast<size_t>(y) * Side + x) * 4];
-                const double u = x / 256.0, v = y / 256.0;
-                const double base[3] = {128 + 90 * std::sin(u + 0.7 * std::cos(v * 1.3)),
-                                        128 + 80 * std::cos(v * 0.8 - u * 0.4), 128 + 70 * std::sin((u + v) * 0.9)};
-                for (int c = 0; c < 3; ++c) {
-                    const int noise = static_cast<int>(random() % 7) - 3;
-                    p[c] = static_cast<uint8_t>(std::clamp(static_cast<int>(base[c]) + noise, 0, 255));
-                }
-                p[3] = 255;
-            }
+        for (size_t i = 0; i < px.size(); i += 4) {
+            const size_t x = i / 4 % Side, y = i / 4 / Side;
+            px[i] = static_cast<uint8_t>(x / 8 + random() % 4);
+            px[i + 1] = static_cast<uint8_t>(y / 8 + random() % 4);
+            px[i + 2] = static_cast<uint8_t>((x + y) / 16);
+            px[i + 3] = 255;
         }
         return px;
     }();
