@@ -10,11 +10,17 @@
 #include "core/Unicode.h"
 #include "io/FileExtension.h"
 #include "io/avif/AvifCodec.h"
+#include "io/bmp/BmpCodec.h"
 #include "io/dds/DdsCodec.h"
 #include "io/exr/ExrCodec.h"
+#include "io/gif/GifCodec.h"
 #include "io/hdr/HdrCodec.h"
+#include "io/ico/IcoCodec.h"
 #include "io/library/LibraryRasterCodec.h"
 #include "io/png/PngCodec.h"
+#include "io/pnm/PnmCodec.h"
+#include "io/qoi/QoiCodec.h"
+#include "io/tga/TgaCodec.h"
 #include "io/tiff/TiffCodec.h"
 
 namespace zamo::ImageCodecs {
@@ -63,19 +69,14 @@ constexpr CodecRow Codecs[] = {
     {"PNG", {"png"}, LibraryRasterCodec::Decode, PngCodec::EncodeWithOptions},
     {"JPEG", {"jpg", "jpeg"}, LibraryRasterCodec::Decode, EncodeJpegWithOptions},
     {"WebP", {"webp"}, LibraryRasterCodec::Decode, EncodeWebpWithOptions},
-    // Encode: GifCodec::Encode (no options).
-    {"GIF", {"gif"}, LibraryRasterCodec::Decode, nullptr},
-    // TryDecode: BmpCodec::TryDecode, declining to LibraryRasterCodec::Decode;
-    // Encode: BmpCodec::Encode (options).
-    {"BMP", {"bmp"}},
-    // IcoCodec::Decode, IcoCodec::Encode (no options).
-    {"ICO", {"ico"}},
-    // TgaCodec::Decode, TgaCodec::Encode (options).
-    {"TGA", {"tga"}},
-    // QoiCodec::Decode, QoiCodec::Encode (no options).
-    {"QOI", {"qoi"}},
-    // PnmCodec::Decode, PnmCodec::Encode (options; PnmKind picks the variant).
-    {"PNM", {"pnm", "pbm", "pgm", "ppm"}},
+    {"GIF", {"gif"}, LibraryRasterCodec::Decode, WithoutOptions<GifCodec::Encode>},
+    // BMP variants the system's own reader declines go to the libraries.
+    {"BMP", {"bmp"}, LibraryRasterCodec::Decode, BmpCodec::Encode, BmpCodec::TryDecode},
+    {"ICO", {"ico"}, IcoCodec::Decode, WithoutOptions<IcoCodec::Encode>},
+    {"TGA", {"tga"}, TgaCodec::Decode, TgaCodec::Encode},
+    {"QOI", {"qoi"}, QoiCodec::Decode, WithoutOptions<QoiCodec::Encode>},
+    // PnmKind in the options picks the variant, not the extension.
+    {"PNM", {"pnm", "pbm", "pgm", "ppm"}, PnmCodec::Decode, PnmCodec::Encode},
     {"HDR", {"hdr"}, HdrCodec::Decode, WithoutOptions<HdrCodec::Encode>},
     {"DDS", {"dds"}, DdsCodec::Decode, WithoutOptions<DdsCodec::Encode>},
     {"TIFF", {"tif", "tiff"}, TiffCodec::Decode, TiffCodec::Encode},

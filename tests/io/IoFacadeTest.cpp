@@ -32,7 +32,7 @@ TEST(IoFacade, LoadsBytesByTheExtensionOfTheirName) {
     EXPECT_EQ(layer.Name, "clip board");
     EXPECT_EQ(layer.Image.Rgba, test::Fixture("decode/rgba8.rgba"));
     // The name's extension picks the codec even when the bytes say otherwise.
-    EXPECT_EQ(test::MessageOf([&] { IoFacade::LoadImage(png, "scan.TGA"); }), "TGA is not implemented yet.");
+    EXPECT_EQ(test::MessageOf([&] { IoFacade::LoadImage(png, "scan.TGA"); }), "Palette TGA images are not supported.");
 }
 
 TEST(IoFacade, LayerIdsAreNeverZeroOrTheTopValues) {

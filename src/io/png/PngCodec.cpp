@@ -9,6 +9,7 @@
 
 #include <tbb/task_group.h>
 
+#include "core/ByteOrder.h"
 #include "core/Errors.h"
 #include "core/Parallel.h"
 #include "io/EncoderArguments.h"
@@ -213,10 +214,9 @@ private:
 };
 
 void PutUInt32(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v >> 24));
-    out.push_back(static_cast<uint8_t>(v >> 16));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-    out.push_back(static_cast<uint8_t>(v));
+    uint8_t bytes[4];
+    StoreU32BE(bytes, v);
+    out.insert(out.end(), bytes, bytes + 4);
 }
 
 // Length, type, data, then the CRC of type and data.
@@ -286,10 +286,8 @@ std::vector<uint8_t> EncodeWithOptions(std::span<const uint8_t> rgba, int32_t wi
     const size_t idatChunks = (idat.size() + MaxChunkLength - 1) / MaxChunkLength;
     file.reserve(Signature.size() + 25 + idat.size() + 12 * idatChunks + 12);
     std::array<uint8_t, 13> ihdr{};
-    for (int i = 0; i < 4; ++i) {
-        ihdr[static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(width) >> (24 - 8 * i));
-        ihdr[static_cast<size_t>(4 + i)] = static_cast<uint8_t>(static_cast<uint32_t>(height) >> (24 - 8 * i));
-    }
+    StoreU32BE(ihdr.data(), static_cast<uint32_t>(width));
+    StoreU32BE(ihdr.data() + 4, static_cast<uint32_t>(height));
     ihdr[8] = static_cast<uint8_t>(bitDepth);
     ihdr[9] = ColorTypeCode(channels);
     WriteChunk(file, "IHDR", ihdr);
