@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "io/CodecTestSupport.h"
 #include "io/ImageCodecs.h"
 #include "io/IoTestSupport.h"
 #include "io/avif/AvifCodec.h"
@@ -17,21 +18,6 @@ namespace zamo {
 namespace {
 
 using test::MessageOf;
-
-// The kind, parameter and message of the error an encoder call throws.
-template <typename Call>
-std::string ErrorOf(Call&& call) {
-    try {
-        call();
-    } catch (const ArgumentOutOfRangeError& e) {
-        return "out of range: " + e.ParamName() + ": " + e.Message();
-    } catch (const ArgumentError& e) {
-        return "argument: " + e.ParamName() + ": " + e.Message();
-    } catch (const OverflowError&) {
-        return "overflow";
-    }
-    return "no error";
-}
 
 // The HDR, DDS, EXR and AVIF encoders share their argument checks, made
 // before any library is asked for anything, so they hold with or without it.
@@ -47,18 +33,23 @@ TEST(PixelBufferArguments, EncodersCheckTheirArgumentsInOrder) {
                           {ExrCodec::Encode, "OpenEXR images", false},
                           {AvifCodec::Encode, "AVIF images", false}};
     const std::vector<uint8_t> four(4);
-    const std::string tooLarge = "argument: width: Image dimensions overflow the 32-bit buffer size";
+    const std::string tooLarge = "argument(width): Image dimensions overflow the 32-bit buffer size";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Noun);
-        EXPECT_EQ(ErrorOf([&] { c.Encode(four, 0, -1); }), "out of range: width: " + c.Noun + " must be at least one pixel wide");
-        EXPECT_EQ(ErrorOf([&] { c.Encode(four, 1, 0); }), "out of range: height: " + c.Noun + " must be at least one pixel tall");
-        EXPECT_EQ(ErrorOf([&] { c.Encode(four, -1, 1); }), c.NegativeOverflows ? "overflow" : tooLarge);
-        EXPECT_EQ(ErrorOf([&] { c.Encode(four, 23171, 23171); }),
-                  c.NegativeOverflows ? "argument: rgba: Pixel buffer must be exactly width * height * 4 bytes "
+        EXPECT_EQ(test::Failure([&] { c.Encode(four, 0, -1); }),
+                  "argument(width): " + c.Noun + " must be at least one pixel wide");
+        EXPECT_THROW(c.Encode(four, 0, 1), ArgumentOutOfRangeError);
+        EXPECT_EQ(test::Failure([&] { c.Encode(four, 1, 0); }),
+                  "argument(height): " + c.Noun + " must be at least one pixel tall");
+        EXPECT_THROW(c.Encode(four, 1, 0), ArgumentOutOfRangeError);
+        EXPECT_EQ(test::Failure([&] { c.Encode(four, -1, 1); }),
+                  c.NegativeOverflows ? "overflow: Arithmetic operation resulted in an overflow." : tooLarge);
+        EXPECT_EQ(test::Failure([&] { c.Encode(four, 23171, 23171); }),
+                  c.NegativeOverflows ? "argument(rgba): Pixel buffer must be exactly width * height * 4 bytes "
                                         "(2147580964), got 4"
                                       : tooLarge);
-        EXPECT_EQ(ErrorOf([&] { c.Encode(four, 2, 1); }),
-                  "argument: rgba: Pixel buffer must be exactly width * height * 4 bytes (8), got 4");
+        EXPECT_EQ(test::Failure([&] { c.Encode(four, 2, 1); }),
+                  "argument(rgba): Pixel buffer must be exactly width * height * 4 bytes (8), got 4");
     }
 }
 

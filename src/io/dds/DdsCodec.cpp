@@ -8,6 +8,7 @@
 
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
+#include "io/DecodedImage.h"
 #include "io/PixelBufferArguments.h"
 #include "io/dds/DdsBlocks.h"
 
@@ -249,17 +250,12 @@ void DecodeBlockSurface(std::span<const uint8_t> bytes, const DdsLayout& layout,
 
 RgbaImage Decode(std::span<const uint8_t> bytes) {
     const DdsLayout layout = ParseHeader(bytes);
-    const uint64_t size = uint64_t{layout.Width} * layout.Height * 4;
-    if (size > Int32Max) ThrowArithmeticOverflow();
-    RgbaImage image;
-    image.Rgba.resize(static_cast<size_t>(size));
+    RgbaImage image = AllocateDecodedImage(layout.Width, layout.Height);
     if (layout.Storage == DdsStorage::Masked) {
         DecodeMaskedSurface(bytes, layout, image.Rgba.data());
     } else {
         DecodeBlockSurface(bytes, layout, image.Rgba.data());
     }
-    image.Width = static_cast<int32_t>(layout.Width);
-    image.Height = static_cast<int32_t>(layout.Height);
     return image;
 }
 

@@ -12,6 +12,7 @@
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
 #include "core/Unicode.h"
+#include "io/DecodedImage.h"
 #include "io/PixelBufferArguments.h"
 #include "io/hdr/HdrRgbe.h"
 
@@ -241,8 +242,7 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
     const Resolution resolution = ParseResolution(reader);
     const uint32_t width = resolution.Width(), height = resolution.Height();
 
-    const uint64_t size = uint64_t{width} * height * 4;
-    if (size > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) ThrowArithmeticOverflow();
+    if (!FitsDecodedImageLimit(width, height)) ThrowArithmeticOverflow();
     // Refuse a header that promises more scanlines than the data can hold
     // before anything of that size is allocated.
     if (reader.Remaining() < uint64_t{resolution.Scanlines} * MinScanlineBytes(resolution.ScanlineLength))
@@ -251,8 +251,7 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
     std::array<double, 256> scales{};
     for (size_t e = 0; e < scales.size(); ++e) scales[e] = HdrRgbe::MantissaScale(static_cast<uint8_t>(e), exposure);
 
-    RgbaImage image;
-    image.Rgba.resize(static_cast<size_t>(size));
+    RgbaImage image = AllocateDecodedImage(width, height);
     std::vector<uint8_t> scanline(size_t{resolution.ScanlineLength} * 4);
     std::vector<uint8_t> plane(resolution.ScanlineLength);
     for (uint32_t s = 0; s < resolution.Scanlines; ++s) {
@@ -264,8 +263,6 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
             HdrRgbe::WriteRgba(rgbe[0], rgbe[1], rgbe[2], scales[rgbe[3]], out);
         }
     }
-    image.Width = static_cast<int32_t>(width);
-    image.Height = static_cast<int32_t>(height);
     return image;
 }
 
