@@ -156,9 +156,9 @@ void Document::MarkLayerPixelsChanged(Layer& layer, const PixelRect& rect) {
 }
 
 void Document::MarkLayerPixelsChanged(Layer& layer) {
-    layer.Dirty = true;
-    layer.EffectCache.Invalidate();
-    MergeLayerDirtyRect(layer, 0, 0, layer.Width, layer.Height);
+    const int32_t w = static_cast<int32_t>(std::min<uint32_t>(layer.Width, INT32_MAX));
+    const int32_t h = static_cast<int32_t>(std::min<uint32_t>(layer.Height, INT32_MAX));
+    MarkLayerPixelsChanged(layer, {0, 0, w, h});
 }
 
 void Document::InvalidateFullEffectOutput() { EffectDirtyRect = PixelRect{0, 0, Width, Height}; }
