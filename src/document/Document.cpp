@@ -283,6 +283,12 @@ bool Document::RestoreHistorySnapshot(int32_t snapshotId) {
     return true;
 }
 
+void Document::ClearHistory() {
+    History.Clear();
+    TopDeclaredMetadata.reset();
+    LastFadeOperation.reset();
+}
+
 LayerList Document::CloneLayers(const LayerList& layers) {
     LayerList copies;
     copies.reserve(layers.size());

@@ -80,8 +80,7 @@ TEST(HistoryMemoryTest, LongBranchingSessionStaysWithinTheBudget) {
     EXPECT_GT(peak, Document::HistoryByteBudget / 2);
     EXPECT_GT(doc.History.BranchPointCount(), 0);
 
-    doc.History.Clear();
-    doc.LastFadeOperation.reset();
+    doc.ClearHistory();
     EXPECT_LE(HeapBytesInUse() - baseline, kSlack);
 }
 
