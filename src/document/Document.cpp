@@ -101,8 +101,10 @@ void Document::MergeDirtyRect(const PixelRect& rect) { DirtyRect = DirtyRect ? D
 
 void Document::ExpandDirty(uint32_t x, uint32_t y, float radius) {
     const int64_t r = std::max<int64_t>(SaturateToInt32(radius), 1);
-    const int64_t cx = std::min<uint32_t>(x, static_cast<uint32_t>(Width - 1));
-    const int64_t cy = std::min<uint32_t>(y, static_cast<uint32_t>(Height - 1));
+    // The last column and row compared as unsigned: an empty canvas clamps
+    // nothing.
+    const int64_t cx = std::min<uint32_t>(x, static_cast<uint32_t>(int64_t{Width} - 1));
+    const int64_t cy = std::min<uint32_t>(y, static_cast<uint32_t>(int64_t{Height} - 1));
     const int64_t x0 = std::max<int64_t>(cx - r, 0);
     const int64_t y0 = std::max<int64_t>(cy - r, 0);
     const int64_t x1 = std::max<int64_t>(std::min<int64_t>(cx + r + 1, Width), 0);
