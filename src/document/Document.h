@@ -166,14 +166,19 @@ public:
     // Folds the current colour mode and depth into the newest entry.
     void AmendTopDeclaredMetadata();
 
-    // Snapshots of edits the engine has already made.
+    // Snapshots of edits the engine has already made. Each entry finds its
+    // layer by the id of the layer at layerIndex when it was pushed, and by
+    // layerIndex only when no layer has that id any more.
     void PushDrawSnapshotSubRect(int32_t layerIndex, std::vector<uint8_t> before, std::vector<uint8_t> after,
                                  PixelRect rect, std::string description,
                                  std::optional<AuxMapSnapshot> wetness = std::nullopt,
                                  std::optional<AuxMapSnapshot> heightmap = std::nullopt,
                                  std::optional<PhysicalParamsSnapshot> paramsBefore = std::nullopt,
                                  std::optional<PhysicalParamsSnapshot> paramsAfter = std::nullopt);
+    // The layer's current pixels are the after state.
     void PushDrawSnapshotFull(int32_t layerIndex, std::vector<uint8_t> before, std::string description);
+    void PushDrawSnapshotFull(int32_t layerIndex, std::vector<uint8_t> before, std::vector<uint8_t> after,
+                              std::string description);
     void PushLayerGeometrySnapshot(int32_t layerIndex, LayerGeometryState before, LayerGeometryState after,
                                    std::string description);
     void PushVectorSnapshot(int32_t layerIndex, std::vector<VectorShape> beforeShapes,
