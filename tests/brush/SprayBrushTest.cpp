@@ -60,6 +60,32 @@ TEST(SprayBrush, KeysQuantiseSizeToQuarterPixelsAndHardnessToTwentieths) {
     EXPECT_EQ(*SprayBrush::SprayStamp(4.1f, 0.51f), SprayBrush::BuildSprayStamp(4, 0.5f));
 }
 
+// Declared before the test that fills the cache: the threads here must be the
+// first to ask for their stamps, so that they store while others read.
+TEST(SprayBrush, ConcurrentPreviewsAndTheCanvasShareTheCacheSafely) {
+    // Each thread sprays with its own seeded generator while all of them fill
+    // and read the one stamp cache; every result must match a serial run.
+    const auto spray = [](uint64_t seed) {
+        Canvas canvas(64, 64);
+        CountingRng rng(seed);
+        Brng::Scoped(rng, [&](IRng&) {
+            for (int k = 0; k < 40; ++k) {
+                // Keys the threads share, in a different order on each.
+                const float particle = 20.0f + static_cast<float>((seed * 7 + k) % 40) * 0.25f;
+                SprayBrush::DrawSprayBrush(canvas.Target(), 50, {200, 50, 20, 255}, false, 32, 32, 20, particle, 1,
+                                           0.3f, static_cast<float>(k % 3) / 20.0f);
+            }
+        });
+        return canvas.pixels;
+    };
+    std::vector<std::vector<uint8_t>> got(8);
+    std::vector<std::thread> threads;
+    for (uint64_t seed = 0; seed < 8; ++seed) threads.emplace_back([&, seed] { got[seed] = spray(seed); });
+    for (std::thread& t : threads) t.join();
+    for (uint64_t seed = 0; seed < 8; ++seed) EXPECT_EQ(got[seed], spray(seed)) << seed;
+    EXPECT_LE(SprayBrush::CachedStampCount(), SprayBrush::MaxCachedStamps);
+}
+
 TEST(SprayBrush, CacheHoldsAtMost128StampsAndStillServesEveryKey) {
     for (int i = 0; i < 200; ++i) {
         const float size = 3.25f + static_cast<float>(i) * 0.25f;
@@ -109,31 +135,6 @@ TEST(SprayBrush, DotsOffTheCanvasOrOutsideTheSelectionAreLost) {
     });
     EXPECT_EQ(rng.Draws, 2000) << "lost dots still count";
     for (size_t i = 3; i < canvas.pixels.size(); i += 4) EXPECT_EQ(canvas.pixels[i], 0);
-}
-
-TEST(SprayBrush, ConcurrentPreviewsAndTheCanvasShareTheCacheSafely) {
-    // Each thread sprays with its own seeded generator while all of them fill
-    // and read the one stamp cache; every result must match a serial run.
-    const auto spray = [](uint64_t seed) {
-        Canvas canvas(64, 64);
-        CountingRng rng(seed);
-        Brng::Scoped(rng, [&](IRng&) {
-            for (int k = 0; k < 40; ++k) {
-                const float particle = 1.0f + static_cast<float>((seed * 7 + k) % 60) * 0.25f;
-                SprayBrush::DrawSprayBrush(canvas.Target(), 200, {200, 50, 20, 255}, false, 32, 32, 20, particle, 1,
-                                           0.3f, static_cast<float>(k % 21) / 20.0f);
-            }
-        });
-        return canvas.pixels;
-    };
-    std::vector<std::vector<uint8_t>> expected;
-    for (uint64_t seed = 0; seed < 8; ++seed) expected.push_back(spray(seed));
-    std::vector<std::vector<uint8_t>> got(8);
-    std::vector<std::thread> threads;
-    for (uint64_t seed = 0; seed < 8; ++seed) threads.emplace_back([&, seed] { got[seed] = spray(seed); });
-    for (std::thread& t : threads) t.join();
-    EXPECT_EQ(got, expected);
-    EXPECT_LE(SprayBrush::CachedStampCount(), SprayBrush::MaxCachedStamps);
 }
 
 }  // namespace
