@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "brush/MonotoneSpline.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"
 
@@ -45,28 +46,7 @@ PressureCurve PressureCurve::Create(std::span<const PressureCurvePoint> points) 
         curve.y_.push_back(i == 0 ? p.Y : std::max(curve.y_.back(), p.Y));
     }
 
-    std::vector<double> d(n - 1);
-    for (size_t i = 0; i + 1 < n; ++i) d[i] = (curve.y_[i + 1] - curve.y_[i]) / (curve.x_[i + 1] - curve.x_[i]);
-    std::vector<double>& m = curve.m_;
-    m.assign(n, 0.0);
-    m[0] = d[0];
-    m[n - 1] = d[n - 2];
-    for (size_t i = 1; i + 1 < n; ++i) m[i] = d[i - 1] * d[i] <= 0.0 ? 0.0 : (d[i - 1] + d[i]) / 2.0;
-    for (size_t i = 0; i + 1 < n; ++i) {
-        if (d[i] == 0.0) {
-            m[i] = 0.0;
-            m[i + 1] = 0.0;
-            continue;
-        }
-        const double a = m[i] / d[i];
-        const double b = m[i + 1] / d[i];
-        const double s = a * a + b * b;
-        if (s > 9.0) {
-            const double t = 3.0 / std::sqrt(s);
-            m[i] = a * t * d[i];
-            m[i + 1] = b * t * d[i];
-        }
-    }
+    curve.m_ = MonotoneSpline::Tangents<double>(curve.x_, curve.y_);
 
     curve.points_.reserve(n);
     for (size_t i = 0; i < n; ++i) curve.points_.push_back({curve.x_[i], curve.y_[i]});
@@ -98,14 +78,7 @@ double PressureCurve::Evaluate(double pressure) const {
             hi = mid - 1;
         }
     }
-    const size_t k = std::min(lo, n - 2);
-    const double h = x_[k + 1] - x_[k];
-    const double t = (x - x_[k]) / h;
-    const double t2 = t * t;
-    const double t3 = t2 * t;
-    const double result = (2 * t3 - 3 * t2 + 1) * y_[k] + (t3 - 2 * t2 + t) * h * m_[k] + (-2 * t3 + 3 * t2) * y_[k + 1] +
-                          (t3 - t2) * h * m_[k + 1];
-    return std::clamp(result, y_[k], y_[k + 1]);
+    return MonotoneSpline::Evaluate<double>(x_, y_, m_, std::min(lo, n - 2), x);
 }
 
 }  // namespace zamo
