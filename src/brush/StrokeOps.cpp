@@ -174,7 +174,8 @@ private:
         return {c_.Colour, true};
     }
 
-    // The first dab of a polyline and every spaced dab.
+    // The first dab of a polyline and every spaced dab; without a direction
+    // also the timed and build-up dabs.
     void SegmentDab(float x, float y, float rawPressure, float distance, float dx, float dy) {
         const float pressure = dynamics_.EffectivePressure(rawPressure);
         const BrushCore::Offset jitter = BrushCore::JitterOffset(c_.Jitter, c_.Size);
@@ -217,25 +218,6 @@ private:
              colour, colourAmount);
     }
 
-    // A timed or build-up dab, at the distance reached after all segments.
-    void TimedDab(const Point3& point) {
-        const float pressure = dynamics_.EffectivePressure(point.Pressure);
-        const float distance = distance_;
-        const BrushCore::Offset jitter = BrushCore::JitterOffset(c_.Jitter, c_.Size);
-        const BrushCore::Offset scatter = BrushCore::ScatterOffset(ScatterAmount(pressure, distance), c_.Size);
-        const float angle = DabAngle(0.0f, 0.0f) +
-                            dynamics_.AngleOffset(pressure, distance, step_, heading_, firstHeading_);
-        const SizeAndAngle timed =
-            ApplyTimeDynamics(c_.TimeEnabled, c_.Size * SizeScale(pressure, distance), angle, distance, timeLength_,
-                              c_.TimeSizeStart, c_.TimeSizeEnd, c_.TimeAngleStart, c_.TimeAngleEnd);
-        const float colourAmount = ColourAmount(pressure, distance);
-        const DabColour colour = ResolveColour(colourAmount);
-        const float opacity = c_.Opacity * OpacityScale(pressure, distance);
-        const float roundness = c_.Roundness * dynamics_.RoundnessScale(pressure, distance, step_);
-        Draw(point.X + jitter.X + scatter.X, point.Y + jitter.Y + scatter.Y, timed.Size, pressure, opacity,
-             timed.Angle, roundness, colour, colourAmount);
-    }
-
     void Draw(float x, float y, float size, float pressure, float opacity, float angle, float roundness,
               const DabColour& colour, float colourAmount) const {
         StyleDab dab;
@@ -268,6 +250,9 @@ private:
 
     // Spacing off: a dab every 8 ms of pointer time, at most two per pixel of
     // path.
+    // At the distance reached after all segments.
+    void TimedDab(const Point3& point) { SegmentDab(point.X, point.Y, point.Pressure, distance_, 0.0f, 0.0f); }
+
     void EmitTimedDabs() {
         const float elapsed = c_.ElapsedSeconds;
         const float length = PolylineLength(c_.Points);
