@@ -46,9 +46,18 @@ void BlendOnto(LayerPixels& layer, int64_t x, int64_t y, const SelectionMask& ma
     layer.Changed = true;
 }
 
-// A float bound as a whole pixel index, clipped to 0..limit.
-int64_t ClipIndex(float v, uint32_t limit) {
-    return std::clamp<int64_t>(SaturatingCast<int64_t>(v), 0, static_cast<int64_t>(limit));
+// The whole pixels from floor(max(0, lo)) up to but excluding
+// ceil(min(hi, limit)), clipped to the layer.
+struct PixelRange {
+    int64_t From;
+    int64_t To;
+};
+
+PixelRange Range(float lo, float hi, uint32_t limit) {
+    const auto clip = [&](float v) {
+        return std::clamp<int64_t>(SaturatingCast<int64_t>(v), 0, static_cast<int64_t>(limit));
+    };
+    return {clip(std::floor(std::max(0.0f, lo))), clip(std::ceil(std::min(hi, static_cast<float>(limit))))};
 }
 
 }  // namespace
@@ -139,25 +148,21 @@ void DrawFilledCircle(LayerPixels& layer, const Rgba& colour, SelectionMask mask
 
 void DrawFilledRect(LayerPixels& layer, const Rgba& colour, SelectionMask mask, float x0, float y0, float x1,
                     float y1) {
-    const int64_t columnFrom = ClipIndex(std::floor(std::max(0.0f, std::min(x0, x1))), layer.Width);
-    const int64_t columnTo = ClipIndex(std::ceil(std::min(std::max(x0, x1), static_cast<float>(layer.Width))), layer.Width);
-    const int64_t rowFrom = ClipIndex(std::floor(std::max(0.0f, std::min(y0, y1))), layer.Height);
-    const int64_t rowTo = ClipIndex(std::ceil(std::min(std::max(y0, y1), static_cast<float>(layer.Height))), layer.Height);
-    for (int64_t y = rowFrom; y < rowTo; ++y) {
-        for (int64_t x = columnFrom; x < columnTo; ++x) BlendOnto(layer, x, y, mask, colour);
+    const PixelRange columns = Range(std::min(x0, x1), std::max(x0, x1), layer.Width);
+    const PixelRange rows = Range(std::min(y0, y1), std::max(y0, y1), layer.Height);
+    for (int64_t y = rows.From; y < rows.To; ++y) {
+        for (int64_t x = columns.From; x < columns.To; ++x) BlendOnto(layer, x, y, mask, colour);
     }
 }
 
 void DrawFilledEllipse(LayerPixels& layer, const Rgba& colour, SelectionMask mask, float cx, float cy, float rx,
                        float ry) {
     if (!(rx > 0.0f) || !(ry > 0.0f)) return;
-    const int64_t columnFrom = ClipIndex(std::floor(std::max(0.0f, cx - rx)), layer.Width);
-    const int64_t columnTo = ClipIndex(std::ceil(std::min(cx + rx, static_cast<float>(layer.Width))), layer.Width);
-    const int64_t rowFrom = ClipIndex(std::floor(std::max(0.0f, cy - ry)), layer.Height);
-    const int64_t rowTo = ClipIndex(std::ceil(std::min(cy + ry, static_cast<float>(layer.Height))), layer.Height);
-    for (int64_t y = rowFrom; y < rowTo; ++y) {
+    const PixelRange columns = Range(cx - rx, cx + rx, layer.Width);
+    const PixelRange rows = Range(cy - ry, cy + ry, layer.Height);
+    for (int64_t y = rows.From; y < rows.To; ++y) {
         const float v = (static_cast<float>(y) - cy) / ry;
-        for (int64_t x = columnFrom; x < columnTo; ++x) {
+        for (int64_t x = columns.From; x < columns.To; ++x) {
             const float u = (static_cast<float>(x) - cx) / rx;
             if (v * v + u * u <= 1.0f) BlendOnto(layer, x, y, mask, colour);
         }
