@@ -1,6 +1,6 @@
 #pragma once
 
-// Small fixtures shared by the stroke, dynamics and drawing tests.
+// Small fixtures shared by the brush tests.
 
 #include <cstdint>
 #include <vector>
@@ -23,6 +23,7 @@ struct Canvas {
     }
 
     DabOps::DabTarget Target() { return {pixels, width, height, std::nullopt}; }
+    DabOps::DabTarget Target(const std::vector<uint8_t>& mask) { return {pixels, width, height, std::span(mask)}; }
     const uint8_t* At(int x, int y) const { return pixels.data() + (static_cast<size_t>(y) * width + x) * 4; }
     Rgba Pixel(int x, int y) const {
         const uint8_t* p = At(x, y);

@@ -3,7 +3,7 @@
 #include <random>
 #include <vector>
 
-#include "StrokeTestSupport.h"
+#include "BrushTestSupport.h"
 #include "brush/DrawOps.h"
 #include "composite/BlendOps.h"
 #include "core/Errors.h"

@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "StrokeTestSupport.h"
+#include "BrushTestSupport.h"
 #include "brush/Brng.h"
 #include "brush/StrokeOps.h"
 #include "brush/Xoshiro256StarStar.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "StrokeTestSupport.h"
+#include "BrushTestSupport.h"
 #include "brush/Brng.h"
 #include "brush/TipDynamics.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "StrokeTestSupport.h"
+#include "BrushTestSupport.h"
 #include "brush/Brng.h"
 #include "brush/BrushCore.h"
 #include "brush/TipSections.h"
