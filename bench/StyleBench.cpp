@@ -6,8 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <vector>
-
+#include "BenchCanvas.h"
 #include "brush/Brng.h"
 #include "brush/BrushStyles.h"
 #include "brush/SprayBrush.h"
@@ -24,10 +23,8 @@ constexpr float Size = 100.0f;
 // Runs draw(target) once per iteration over a half-transparent canvas.
 template <typename Draw>
 void Dabs(benchmark::State& state, Draw draw) {
-    std::vector<uint8_t> pixels;
-    const uint8_t fill[4] = {240, 230, 220, 128};
-    for (int32_t i = 0; i < Side * Side; ++i) pixels.insert(pixels.end(), fill, fill + 4);
-    const DabOps::DabTarget target{pixels, Side, Side, std::nullopt};
+    BenchCanvas canvas(Side, Side);
+    const DabOps::DabTarget target = canvas.Target();
     Xoshiro256StarStar rng(17);
     Brng::Scoped(rng, [&](IRng& current) {
         for (auto _ : state) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "StyleTestSupport.h"
+#include "BrushTestSupport.h"
 #include "brush/Brng.h"
 #include "brush/BrushStyles.h"
 #include "brush/ColorVary.h"
@@ -180,13 +180,6 @@ TEST(BrushStyles, StyleWithARandomCountDrawsAsManyAsItsCountsSay) {
     }
 }
 
-bool Blank(const Canvas& canvas) {
-    for (size_t i = 3; i < canvas.pixels.size(); i += 4) {
-        if (canvas.pixels[i] != 0) return false;
-    }
-    return true;
-}
-
 TEST(BrushStyles, TinyDabsBelowTheFootprintDrawNothing) {
     const std::function<void(const DabTarget&)> guarded[] = {
         [](auto& t) {
@@ -204,7 +197,7 @@ TEST(BrushStyles, TinyDabsBelowTheFootprintDrawNothing) {
     for (const auto& draw : guarded) {
         Canvas canvas(20, 20);
         draw(canvas.Target());
-        EXPECT_TRUE(Blank(canvas));
+        EXPECT_TRUE(canvas.Blank());
     }
 }
 
@@ -219,7 +212,7 @@ TEST(BrushStyles, StarAndCrayonDependOnlyOnTheDabPosition) {
         draw(a.Target(), 40.25f);
         draw(b.Target(), 40.25f);
         draw(moved.Target(), std::nextafter(40.25f, 41.0f));
-        EXPECT_FALSE(Blank(a));
+        EXPECT_FALSE(a.Blank());
         EXPECT_EQ(a.pixels, b.pixels);
         EXPECT_NE(a.pixels, moved.pixels) << "the smallest move changes the pattern";
     }
@@ -276,7 +269,7 @@ TEST(BrushStyles, MixingStylesTakeTheCanvasColourUnderTheDab) {
     // Pressure 0 draws nothing.
     Canvas none(20, 20);
     DrawMixerBrush(none.Target(), Paint, false, 10, 10, 6, 0, 1, 1);
-    EXPECT_TRUE(Blank(none));
+    EXPECT_TRUE(none.Blank());
 }
 
 TEST(BrushStyles, TreeGrowsUpTheImageAndGlowHasAWhiteCore) {

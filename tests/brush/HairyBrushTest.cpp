@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "StyleTestSupport.h"
+#include "BrushTestSupport.h"
 #include "brush/HairyBrush.h"
 #include "brush/MixerSection.h"
 

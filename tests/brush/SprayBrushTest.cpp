@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "StyleTestSupport.h"
+#include "BrushTestSupport.h"
 #include "brush/Brng.h"
 #include "brush/SprayBrush.h"
 

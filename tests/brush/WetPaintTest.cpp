@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "StyleTestSupport.h"
+#include "BrushTestSupport.h"
 #include "brush/WetPaint.h"
 
 namespace zamo {
