@@ -360,7 +360,7 @@ void DrawWetPath(const StrokeContext& c) {
     if (style == BrushStyle::Mixer) pickup = std::max(0.6f, pickup);
     float colourRate = c.ColorRate;
     if (style == BrushStyle::PaletteKnife && colourRate < 0.7f) colourRate = 0.7f;
-    float mix = mixer ? std::clamp(mixer->Mix, 0.0f, 1.0f) : c.PigmentMix;
+    float mix = mixer ? mixer->Mix : c.PigmentMix;
     if (!mixer && (style == BrushStyle::Mixer || blender)) mix = std::max(0.7f, mix);
 
     WetPaint::WetDab dab;
@@ -383,7 +383,7 @@ void DrawWetPath(const StrokeContext& c) {
         pressure /= static_cast<float>(points.size());
         const int32_t lanes = std::clamp(SaturatingCast<int32_t>(RoundHalfEven(pressure * c.Size * 0.15f)), 4, 8);
         state.emplace(c.Colour, lanes, wetness);
-        if (mixer) state->Load = std::clamp(mixer->Load, 0.0f, 1.0f);
+        if (mixer) state->Load = mixer->Load;
     }
     std::vector<uint8_t> ownMap;
     std::vector<uint8_t>& wetnessMap = c.WetnessMap ? *c.WetnessMap : ownMap;

@@ -148,11 +148,7 @@ TEST(StrokePaths, EveryProceduralStyleGetsTheDabsOwnValues) {
 }
 
 StrokeContext Context(Canvas& canvas, const BrushTip& tip, const std::vector<Point3>& points) {
-    StrokeContext c = StrokeContext::ForTip(tip);
-    c.Target = canvas.Target();
-    c.Points = points;
-    c.Colour = Paint;
-    return c;
+    return testing::StrokeOver(canvas, tip, points, Paint);
 }
 
 TEST(StrokePaths, BristleStrokesAreSegmentsAfterAnImprintAlongTheFirstOne) {
