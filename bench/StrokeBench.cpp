@@ -11,6 +11,7 @@
 #include "BenchCanvas.h"
 #include "brush/DrawOps.h"
 #include "brush/StrokeOps.h"
+#include "document/Layer.h"
 
 namespace zamo {
 namespace {
@@ -123,11 +124,10 @@ void WholeStrokePrimitive2000AtSize100(benchmark::State& state) {
 // A uniform square layer filled whole, alternating two colours.
 void FloodFillUniform(benchmark::State& state) {
     const auto side = static_cast<uint32_t>(state.range(0));
-    std::vector<uint8_t> pixels(static_cast<size_t>(side) * side * 4, 0);
-    DrawOps::LayerPixels layer{pixels, side, side};
+    const std::shared_ptr<Layer> layer = Layer::NewTransparent("fill", side, side);
     bool odd = false;
     for (auto _ : state) {
-        DrawOps::FloodFill(layer, 0, 0, odd ? Rgba{0, 0, 0, 0} : Colour, 0, std::nullopt);
+        DrawOps::FloodFill(*layer, 0, 0, odd ? Rgba{0, 0, 0, 0} : Colour, 0, std::nullopt);
         odd = !odd;
         benchmark::ClobberMemory();
     }

@@ -16,34 +16,41 @@ namespace zamo::DrawOps {
 namespace {
 
 // The byte offset of a layer pixel, or none outside the layer or its buffer.
-std::optional<size_t> PixelOffset(const LayerPixels& layer, int64_t x, int64_t y) {
+std::optional<size_t> PixelOffset(const Layer& layer, int64_t x, int64_t y) {
     if (x < 0 || y < 0 || x >= layer.Width || y >= layer.Height) return std::nullopt;
     const uint64_t offset = (static_cast<uint64_t>(y) * layer.Width + static_cast<uint64_t>(x)) * 4;
     if (offset + 4 > layer.Pixels.size()) return std::nullopt;
     return static_cast<size_t>(offset);
 }
 
-bool Selected(const SelectionMask& mask, const LayerPixels& layer, int64_t x, int64_t y) {
+bool Selected(const SelectionMask& mask, const Layer& layer, int64_t x, int64_t y) {
     if (!mask) return true;
     const uint64_t index = static_cast<uint64_t>(y) * layer.Width + static_cast<uint64_t>(x);
     return index < mask->size() && (*mask)[index] != 0;
 }
 
-void WritePixel(LayerPixels& layer, int64_t x, int64_t y, const Rgba& rgba) {
-    const std::optional<size_t> offset = PixelOffset(layer, x, y);
-    if (!offset) return;
-    std::copy(rgba.begin(), rgba.end(), layer.Pixels.begin() + static_cast<std::ptrdiff_t>(*offset));
-    layer.Changed = true;
+void MarkChanged(Layer& layer) {
+    layer.Dirty = true;
+    layer.EffectCache.Invalidate();
 }
 
-// Blends a source pixel over a layer pixel in Normal mode at full opacity.
-void BlendOnto(LayerPixels& layer, int64_t x, int64_t y, const SelectionMask& mask, const Rgba& source) {
-    if (!Selected(mask, layer, x, y)) return;
+// Writes a pixel without marking the layer; true when it lies inside.
+bool WritePixel(Layer& layer, int64_t x, int64_t y, const Rgba& rgba) {
     const std::optional<size_t> offset = PixelOffset(layer, x, y);
-    if (!offset) return;
-    const std::span<uint8_t> pixel = layer.Pixels.subspan(*offset, 4);
+    if (!offset) return false;
+    std::copy(rgba.begin(), rgba.end(), layer.Pixels.begin() + static_cast<std::ptrdiff_t>(*offset));
+    return true;
+}
+
+// Blends a source pixel over a layer pixel in Normal mode at full opacity,
+// without marking the layer; true when it was drawn.
+bool BlendOnto(Layer& layer, int64_t x, int64_t y, const SelectionMask& mask, const Rgba& source) {
+    if (!Selected(mask, layer, x, y)) return false;
+    const std::optional<size_t> offset = PixelOffset(layer, x, y);
+    if (!offset) return false;
+    const std::span<uint8_t> pixel(layer.Pixels.data() + *offset, 4);
     BlendOps::BlendPixelsInto(pixel, source, BlendMode::Normal, nullptr, 1.0f, pixel);
-    layer.Changed = true;
+    return true;
 }
 
 // The whole pixels from floor(max(0, lo)) up to but excluding
@@ -58,6 +65,13 @@ PixelRange Range(float lo, float hi, uint32_t limit) {
         return std::clamp<int64_t>(SaturatingCast<int64_t>(v), 0, static_cast<int64_t>(limit));
     };
     return {clip(std::floor(std::max(0.0f, lo))), clip(std::ceil(std::min(hi, static_cast<float>(limit))))};
+}
+
+// The whole offsets from a centre that can round to a pixel in 0..limit - 1,
+// with a pixel to spare on each side, so huge shapes visit only the layer.
+PixelRange Reach(float centre, uint32_t limit) {
+    return {SaturatingCast<int64_t>(std::floor(-centre) - 1.0f),
+            SaturatingCast<int64_t>(std::ceil(static_cast<float>(limit) - centre) + 1.0f)};
 }
 
 }  // namespace
@@ -104,7 +118,7 @@ void DrawBrushStroke(const DabOps::DabTarget& target, std::span<const Point3> po
     }
 }
 
-void DrawLine(LayerPixels& layer, const Rgba& colour, SelectionMask mask, float x0, float y0, float x1, float y1,
+void DrawLine(Layer& layer, const Rgba& colour, SelectionMask mask, float x0, float y0, float x1, float y1,
               float width) {
     const float dx = x1 - x0;
     const float dy = y1 - y0;
@@ -117,21 +131,20 @@ void DrawLine(LayerPixels& layer, const Rgba& colour, SelectionMask mask, float 
     }
 }
 
-void DrawFilledCircle(LayerPixels& layer, const Rgba& colour, SelectionMask mask, float cx, float cy, float radius) {
-    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(radius)) return;
+void DrawFilledCircle(Layer& layer, const Rgba& colour, SelectionMask mask, float cx, float cy, float radius) {
+    // A negative radius reaches no offset.
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(radius) || radius < 0.0f) return;
     const int64_t e = SaturatingCast<int64_t>(std::ceil(radius));
-    // Only offsets that can land inside the layer are visited.
-    const int64_t dyFrom = std::max(-e, SaturatingCast<int64_t>(std::floor(-cy)) - 1);
-    const int64_t dyTo = std::min(e, SaturatingCast<int64_t>(std::ceil(static_cast<float>(layer.Height) - cy)) + 1);
-    for (int64_t dy = dyFrom; dy <= dyTo; ++dy) {
+    bool changed = false;
+    const PixelRange rows = Reach(cy, layer.Height);
+    for (int64_t dy = std::max(-e, rows.From); dy <= std::min(e, rows.To); ++dy) {
         const float fdy = static_cast<float>(dy);
         const int64_t row = SaturatingCast<int64_t>(RoundHalfEven(cy + fdy));
         if (row < 0 || row >= layer.Height) continue;
         const float root = std::sqrt(radius * radius - fdy * fdy);
         const int64_t half = std::isnan(root) ? 0 : SaturatingCast<int64_t>(std::ceil(root));
-        const int64_t dxFrom = std::max(-half, SaturatingCast<int64_t>(std::floor(-cx)) - 1);
-        const int64_t dxTo = std::min(half, SaturatingCast<int64_t>(std::ceil(static_cast<float>(layer.Width) - cx)) + 1);
-        for (int64_t dx = dxFrom; dx <= dxTo; ++dx) {
+        const PixelRange columns = Reach(cx, layer.Width);
+        for (int64_t dx = std::max(-half, columns.From); dx <= std::min(half, columns.To); ++dx) {
             const float fdx = static_cast<float>(dx);
             const int64_t column = SaturatingCast<int64_t>(RoundHalfEven(cx + fdx));
             if (column < 0 || column >= layer.Width) continue;
@@ -140,33 +153,38 @@ void DrawFilledCircle(LayerPixels& layer, const Rgba& colour, SelectionMask mask
             if (d > 1.0f) continue;
             const float c = d < 0.0f ? 1.0f : 1.0f - d;
             if (c <= 0.0f) continue;
-            BlendOnto(layer, column, row, mask,
-                      {colour[0], colour[1], colour[2], RoundToByte(c * static_cast<float>(colour[3]))});
+            changed |= BlendOnto(layer, column, row, mask,
+                                 {colour[0], colour[1], colour[2], RoundToByte(c * static_cast<float>(colour[3]))});
         }
     }
+    if (changed) MarkChanged(layer);
 }
 
-void DrawFilledRect(LayerPixels& layer, const Rgba& colour, SelectionMask mask, float x0, float y0, float x1,
+void DrawFilledRect(Layer& layer, const Rgba& colour, SelectionMask mask, float x0, float y0, float x1,
                     float y1) {
     const PixelRange columns = Range(std::min(x0, x1), std::max(x0, x1), layer.Width);
     const PixelRange rows = Range(std::min(y0, y1), std::max(y0, y1), layer.Height);
+    bool changed = false;
     for (int64_t y = rows.From; y < rows.To; ++y) {
-        for (int64_t x = columns.From; x < columns.To; ++x) BlendOnto(layer, x, y, mask, colour);
+        for (int64_t x = columns.From; x < columns.To; ++x) changed |= BlendOnto(layer, x, y, mask, colour);
     }
+    if (changed) MarkChanged(layer);
 }
 
-void DrawFilledEllipse(LayerPixels& layer, const Rgba& colour, SelectionMask mask, float cx, float cy, float rx,
+void DrawFilledEllipse(Layer& layer, const Rgba& colour, SelectionMask mask, float cx, float cy, float rx,
                        float ry) {
     if (!(rx > 0.0f) || !(ry > 0.0f)) return;
     const PixelRange columns = Range(cx - rx, cx + rx, layer.Width);
     const PixelRange rows = Range(cy - ry, cy + ry, layer.Height);
+    bool changed = false;
     for (int64_t y = rows.From; y < rows.To; ++y) {
         const float v = (static_cast<float>(y) - cy) / ry;
         for (int64_t x = columns.From; x < columns.To; ++x) {
             const float u = (static_cast<float>(x) - cx) / rx;
-            if (v * v + u * u <= 1.0f) BlendOnto(layer, x, y, mask, colour);
+            if (v * v + u * u <= 1.0f) changed |= BlendOnto(layer, x, y, mask, colour);
         }
     }
+    if (changed) MarkChanged(layer);
 }
 
 bool ColorMatch(const Rgba& pixel, const Rgba& reference, uint8_t tolerance) {
@@ -176,7 +194,7 @@ bool ColorMatch(const Rgba& pixel, const Rgba& reference, uint8_t tolerance) {
     return true;
 }
 
-void FloodFill(LayerPixels& layer, int32_t x, int32_t y, const Rgba& fill, uint8_t tolerance, SelectionMask mask) {
+void FloodFill(Layer& layer, int32_t x, int32_t y, const Rgba& fill, uint8_t tolerance, SelectionMask mask) {
     const std::optional<size_t> start = PixelOffset(layer, x, y);
     if (!start || !Selected(mask, layer, x, y)) return;
     Rgba target;
@@ -200,6 +218,7 @@ void FloodFill(LayerPixels& layer, int32_t x, int32_t y, const Rgba& fill, uint8
         int64_t Y;
     };
     std::vector<Seed> seeds{{x, y}};
+    MarkChanged(layer);
     while (!seeds.empty()) {
         const Seed seed = seeds.back();
         seeds.pop_back();
@@ -220,9 +239,11 @@ void FloodFill(LayerPixels& layer, int32_t x, int32_t y, const Rgba& fill, uint8
     }
 }
 
-void SetPixel(LayerPixels& layer, int32_t x, int32_t y, const Rgba& rgba) { WritePixel(layer, x, y, rgba); }
+void SetPixel(Layer& layer, int32_t x, int32_t y, const Rgba& rgba) {
+    if (WritePixel(layer, x, y, rgba)) MarkChanged(layer);
+}
 
-void CompositeStrokeScratch(LayerPixels& layer, std::span<const uint8_t> base, std::span<const uint8_t> scratch,
+void CompositeStrokeScratch(Layer& layer, std::span<const uint8_t> base, std::span<const uint8_t> scratch,
                             uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, float opacity, bool erase,
                             BlendMode mode) {
     if (layer.Width == 0 || layer.Height == 0) return;
@@ -252,12 +273,12 @@ void CompositeStrokeScratch(LayerPixels& layer, std::span<const uint8_t> base, s
                 BlendOps::BlendPixelsInto(std::span(from, 4), source, mode, nullptr, 1.0f, std::span(pixel, 4));
                 continue;
             }
-            const uint32_t packed =
-                DabOps::AlphaBlendValues(from[0], from[1], from[2], from[3], source[0], source[1], source[2], source[3]);
+            const uint32_t packed = DabOps::AlphaBlendValues(from[0], from[1], from[2], from[3], source[0],
+                                                             source[1], source[2], source[3]);
             for (int i = 0; i < 4; ++i) pixel[i] = static_cast<uint8_t>(packed >> (8 * i));
         }
     }
-    layer.Changed = true;
+    MarkChanged(layer);
 }
 
 }  // namespace zamo::DrawOps

@@ -193,7 +193,8 @@ private:
         } else {
             scatter = BrushCore::ScatterOffset(amount, c_.Size);
         }
-        const float angle = DabAngle(dx, dy) + dynamics_.AngleOffset(pressure, distance, step_, heading_, firstHeading_);
+        const float angle =
+            DabAngle(dx, dy) + dynamics_.AngleOffset(pressure, distance, step_, heading_, firstHeading_);
         const SizeAndAngle timed =
             ApplyTimeDynamics(c_.TimeEnabled, c_.Size * SizeScale(pressure, distance), angle, distance, timeLength_,
                               c_.TimeSizeStart, c_.TimeSizeEnd, c_.TimeAngleStart, c_.TimeAngleEnd);

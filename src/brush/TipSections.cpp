@@ -61,9 +61,9 @@ std::shared_ptr<const TipSections> TipSections::Prepare(const BrushTip* tip) {
 }
 
 TipSections::Tile TipSections::BuildTile(const BrushPattern& pattern) {
-    if (pattern.Kind != 1 || pattern.Pixels.empty() || !SizeMatches(pattern.Pixels.size(), pattern.Width, pattern.Height)) {
-        return BuildProceduralTile(pattern);
-    }
+    const bool image = pattern.Kind == 1 && !pattern.Pixels.empty() &&
+                       SizeMatches(pattern.Pixels.size(), pattern.Width, pattern.Height);
+    if (!image) return BuildProceduralTile(pattern);
     Tile tile{std::vector<float>(pattern.Pixels.size()), pattern.Width, pattern.Height};
     std::transform(pattern.Pixels.begin(), pattern.Pixels.end(), tile.Values.begin(),
                    [](uint8_t v) { return static_cast<float>(v) / 255.0f; });

@@ -5,20 +5,31 @@
 
 #include "BrushTestSupport.h"
 #include "brush/DrawOps.h"
+#include "document/Layer.h"
 #include "composite/BlendOps.h"
 #include "core/Errors.h"
 
 namespace zamo {
 namespace {
 
-using DrawOps::LayerPixels;
 using testing::Canvas;
 
 constexpr Rgba Blue{20, 60, 220, 255};
 
-// A layer's pixels over a canvas.
-LayerPixels Pixels(Canvas& canvas) {
-    return {canvas.pixels, static_cast<uint32_t>(canvas.width), static_cast<uint32_t>(canvas.height)};
+// Runs drawing operations on a layer holding the canvas's pixels, then takes
+// the pixels back. Returns whether the layer was marked changed: Dirty, and
+// its effect cache invalidated.
+template <typename Draw>
+bool Paint(Canvas& canvas, Draw draw) {
+    const std::shared_ptr<Layer> layer = Layer::WithPixels(
+        "paint", static_cast<uint32_t>(canvas.width), static_cast<uint32_t>(canvas.height), canvas.pixels,
+        LayerType::Raster);
+    layer->Dirty = false;
+    const uint64_t generation = layer->EffectCache.Generation();
+    draw(*layer);
+    canvas.pixels = layer->Pixels;
+    EXPECT_EQ(layer->Dirty, layer->EffectCache.Generation() != generation);
+    return layer->Dirty;
 }
 
 BrushTip StrokeTip() {
@@ -88,41 +99,42 @@ TEST(DrawOps, LineIsTwoDiscsPerPixelOfLength) {
     // Width 2: each disc covers exactly the pixel it is centred on.
     const Rgba faint{255, 0, 0, 26};
     Canvas canvas(16, 3);
-    LayerPixels layer = Pixels(canvas);
-    DrawOps::DrawLine(layer, faint, std::nullopt, 2, 1, 12, 1, 2);
+    Paint(canvas, [&](Layer& layer) { DrawOps::DrawLine(layer, faint, std::nullopt, 2, 1, 12, 1, 2); });
     int discs = 0;
     for (int x = 0; x < 16; ++x) discs += Hits(faint, canvas.Alpha(x, 1));
     EXPECT_EQ(discs, 21);
     EXPECT_EQ(canvas.Alpha(2, 0), 0);
 
     Canvas none(16, 3);
-    LayerPixels still = Pixels(none);
-    DrawOps::DrawLine(still, faint, std::nullopt, 5, 1, 5, 1, 4);
+    EXPECT_FALSE(Paint(none, [&](Layer& layer) { DrawOps::DrawLine(layer, faint, std::nullopt, 5, 1, 5, 1, 4); }));
     EXPECT_TRUE(none.Blank());
-    EXPECT_FALSE(still.Changed);
 }
 
 TEST(DrawOps, CircleEdgeIsAOnePixelRamp) {
     Canvas canvas(5, 5);
-    LayerPixels layer = Pixels(canvas);
-    DrawOps::DrawFilledCircle(layer, Blue, std::nullopt, 2, 2, 1);
+    Paint(canvas, [&](Layer& layer) { DrawOps::DrawFilledCircle(layer, Blue, std::nullopt, 2, 2, 1); });
     EXPECT_EQ(canvas.Pixel(2, 2), Blue);
     for (auto [x, y] : {std::pair{1, 2}, {3, 2}, {2, 1}, {2, 3}, {1, 1}, {3, 3}}) EXPECT_EQ(canvas.Alpha(x, y), 0);
 
     Canvas wide(12, 12);
-    LayerPixels big = Pixels(wide);
-    DrawOps::DrawFilledCircle(big, Blue, std::nullopt, 6, 6, 4);
+    Paint(wide, [&](Layer& layer) { DrawOps::DrawFilledCircle(layer, Blue, std::nullopt, 6, 6, 4); });
     EXPECT_EQ(wide.Alpha(9, 6), 255);
     // Offset (3, 2) lies sqrt(13) - 3 = 0.606 beyond radius - 1: coverage 0.394.
     EXPECT_EQ(wide.Alpha(9, 8), 101);
     EXPECT_EQ(wide.Alpha(10, 6), 0);
+
+    // A huge disc visits only the rows and columns of the layer.
+    Canvas covered(8, 8);
+    Paint(covered, [&](Layer& layer) { DrawOps::DrawFilledCircle(layer, Blue, std::nullopt, 4, 4, 1e7f); });
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(covered.Pixel(x, y), Blue);
+    }
 }
 
 TEST(DrawOps, RectanglesAndEllipsesFillWholePixels) {
     const auto rect = [](float x0, float y0, float x1, float y1) {
         Canvas canvas(6, 6);
-        LayerPixels layer = Pixels(canvas);
-        DrawOps::DrawFilledRect(layer, Blue, std::nullopt, x0, y0, x1, y1);
+        Paint(canvas, [&](Layer& layer) { DrawOps::DrawFilledRect(layer, Blue, std::nullopt, x0, y0, x1, y1); });
         return canvas;
     };
     const Canvas a = rect(0.5f, 0.5f, 2.5f, 2.5f);
@@ -133,24 +145,23 @@ TEST(DrawOps, RectanglesAndEllipsesFillWholePixels) {
     EXPECT_EQ(rect(-5, -5, 50, 50).Pixel(5, 5), Blue);
 
     Canvas canvas(9, 9);
-    LayerPixels layer = Pixels(canvas);
-    DrawOps::DrawFilledEllipse(layer, Blue, std::nullopt, 4, 4, 4, 2);
+    Paint(canvas, [&](Layer& layer) { DrawOps::DrawFilledEllipse(layer, Blue, std::nullopt, 4, 4, 4, 2); });
     EXPECT_EQ(canvas.Pixel(0, 4), Blue);
     EXPECT_EQ(canvas.Pixel(4, 2), Blue);
     EXPECT_EQ(canvas.Alpha(4, 1), 0);
     EXPECT_EQ(canvas.Alpha(8, 4), 0);
     Canvas flat(9, 9);
-    LayerPixels nothing = Pixels(flat);
-    DrawOps::DrawFilledEllipse(nothing, Blue, std::nullopt, 4, 4, 0, 3);
+    Paint(flat, [&](Layer& layer) { DrawOps::DrawFilledEllipse(layer, Blue, std::nullopt, 4, 4, 0, 3); });
     EXPECT_TRUE(flat.Blank());
 }
 
 TEST(DrawOps, ShapesDrawOnlySelectedPixelsAndBlendOver) {
     Canvas canvas(4, 1, {255, 255, 255, 255});
-    LayerPixels layer = Pixels(canvas);
     // The last pixel lies beyond the mask.
     const std::vector<uint8_t> mask{255, 0, 1};
-    DrawOps::DrawFilledRect(layer, {0, 0, 0, 128}, std::span<const uint8_t>(mask), 0, 0, 4, 1);
+    Paint(canvas, [&](Layer& layer) {
+        DrawOps::DrawFilledRect(layer, {0, 0, 0, 128}, std::span<const uint8_t>(mask), 0, 0, 4, 1);
+    });
     EXPECT_EQ(canvas.Pixel(0, 0), (Rgba{127, 127, 127, 255}));
     EXPECT_EQ(canvas.Pixel(1, 0), (Rgba{255, 255, 255, 255}));
     EXPECT_EQ(canvas.Pixel(2, 0), (Rgba{127, 127, 127, 255}));
@@ -159,9 +170,7 @@ TEST(DrawOps, ShapesDrawOnlySelectedPixelsAndBlendOver) {
 
 TEST(DrawOps, FloodFillOfAUniformLayerFillsItAll) {
     Canvas canvas(300, 200, {10, 10, 10, 255});
-    LayerPixels layer = Pixels(canvas);
-    DrawOps::FloodFill(layer, 150, 100, Blue, 0, std::nullopt);
-    EXPECT_TRUE(layer.Changed);
+    EXPECT_TRUE(Paint(canvas, [&](Layer& layer) { DrawOps::FloodFill(layer, 150, 100, Blue, 0, std::nullopt); }));
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 300; ++x) ASSERT_EQ(canvas.Pixel(x, y), Blue) << x << "," << y;
     }
@@ -170,14 +179,14 @@ TEST(DrawOps, FloodFillOfAUniformLayerFillsItAll) {
 TEST(DrawOps, FloodFillDoesNothingWhenThereIsNothingToFill) {
     Canvas canvas(5, 5, {20, 60, 215, 255});
     const std::vector<uint8_t> before = canvas.pixels;
-    LayerPixels layer = Pixels(canvas);
-    // Already the fill colour within the tolerance.
-    DrawOps::FloodFill(layer, 2, 2, Blue, 5, std::nullopt);
-    DrawOps::FloodFill(layer, -1, 2, {0, 0, 0, 0}, 0, std::nullopt);
     const std::vector<uint8_t> mask(25, 0);
-    DrawOps::FloodFill(layer, 2, 2, {0, 0, 0, 0}, 0, std::span<const uint8_t>(mask));
+    EXPECT_FALSE(Paint(canvas, [&](Layer& layer) {
+        // Already the fill colour within the tolerance.
+        DrawOps::FloodFill(layer, 2, 2, Blue, 5, std::nullopt);
+        DrawOps::FloodFill(layer, -1, 2, {0, 0, 0, 0}, 0, std::nullopt);
+        DrawOps::FloodFill(layer, 2, 2, {0, 0, 0, 0}, 0, std::span<const uint8_t>(mask));
+    }));
     EXPECT_EQ(canvas.pixels, before);
-    EXPECT_FALSE(layer.Changed);
 }
 
 TEST(DrawOps, FloodFillComparesWithTheStartColourAcrossEdgesOnly) {
@@ -185,22 +194,21 @@ TEST(DrawOps, FloodFillComparesWithTheStartColourAcrossEdgesOnly) {
     // neighbours are.
     Canvas row(4, 1);
     for (int x = 0; x < 4; ++x) row.pixels[x * 4] = static_cast<uint8_t>(x * 10);
-    LayerPixels layer = Pixels(row);
-    DrawOps::FloodFill(layer, 0, 0, Blue, 15, std::nullopt);
+    Paint(row, [&](Layer& layer) { DrawOps::FloodFill(layer, 0, 0, Blue, 15, std::nullopt); });
     EXPECT_EQ(row.Pixel(1, 0), Blue);
     EXPECT_EQ(row.Pixel(2, 0)[0], 20);
 
     // A diagonal join does not connect.
     Canvas diagonal(2, 2, {255, 255, 255, 255});
     std::fill_n(diagonal.pixels.begin() + 4, 8, 0);
-    LayerPixels grid = Pixels(diagonal);
-    DrawOps::FloodFill(grid, 0, 0, Blue, 0, std::nullopt);
+    Paint(diagonal, [&](Layer& layer) { DrawOps::FloodFill(layer, 0, 0, Blue, 0, std::nullopt); });
     EXPECT_EQ(diagonal.Pixel(0, 0), Blue);
     EXPECT_EQ(diagonal.Pixel(1, 1), (Rgba{255, 255, 255, 255}));
 }
 
 // The fill as a stack of single pixels with a visited map, for comparison.
-void ReferenceFill(Canvas& canvas, int x, int y, const Rgba& fill, uint8_t tolerance, const std::vector<uint8_t>& mask) {
+void ReferenceFill(Canvas& canvas, int x, int y, const Rgba& fill, uint8_t tolerance,
+                   const std::vector<uint8_t>& mask) {
     const Rgba target = canvas.Pixel(x, y);
     if (mask[y * canvas.width + x] == 0 || DrawOps::ColorMatch(target, fill, tolerance)) return;
     std::vector<uint8_t> visited(canvas.pixels.size() / 4, 0);
@@ -238,8 +246,9 @@ TEST(DrawOps, FloodFillMatchesThePixelByPixelFill) {
         const auto tolerance = static_cast<uint8_t>(round % 2 == 0 ? 0 : 45);
         Canvas expected = canvas;
         ReferenceFill(expected, x, y, Blue, tolerance, mask);
-        LayerPixels layer = Pixels(canvas);
-        DrawOps::FloodFill(layer, x, y, Blue, tolerance, std::span<const uint8_t>(mask));
+        Paint(canvas, [&](Layer& layer) {
+            DrawOps::FloodFill(layer, x, y, Blue, tolerance, std::span<const uint8_t>(mask));
+        });
         ASSERT_EQ(canvas.pixels, expected.pixels) << "round " << round;
     }
 }
@@ -251,10 +260,10 @@ struct Scratch {
 
     Scratch() { scratch.pixels[4 + 3] = 128; }
 
-    LayerPixels Composite(float opacity, bool erase, BlendMode mode) {
-        LayerPixels pixels = Pixels(layer);
-        DrawOps::CompositeStrokeScratch(pixels, base.pixels, scratch.pixels, 0, 0, 9, 9, opacity, erase, mode);
-        return pixels;
+    bool Composite(float opacity, bool erase, BlendMode mode) {
+        return Paint(layer, [&](Layer& target) {
+            DrawOps::CompositeStrokeScratch(target, base.pixels, scratch.pixels, 0, 0, 9, 9, opacity, erase, mode);
+        });
     }
 };
 
@@ -265,7 +274,7 @@ TEST(DrawOps, CompositingAScratchTwiceGivesTheSamePixelsAsOnce) {
             once.Composite(0.7f, erase, mode);
             Scratch twice;
             twice.Composite(0.7f, erase, mode);
-            EXPECT_TRUE(twice.Composite(0.7f, erase, mode).Changed);
+            EXPECT_TRUE(twice.Composite(0.7f, erase, mode));
             EXPECT_EQ(twice.layer.pixels, once.layer.pixels);
         }
     }
