@@ -115,23 +115,48 @@ void ResampleNearest(ConstGrid source, MutableGrid destination, uint32_t channel
         RowGrain(destinationRow));
 }
 
-// The source pixel that lands on destination pixel (x, y) of a w x h source.
-struct SourceOf {
-    DocumentTransform Kind;
-    uint64_t W;
-    uint64_t H;
-
-    std::pair<uint64_t, uint64_t> operator()(uint64_t x, uint64_t y) const {
-        switch (Kind) {
-            case DocumentTransform::Rotate90Clockwise: return {y, H - 1 - x};
-            case DocumentTransform::Rotate90CounterClockwise: return {W - 1 - y, x};
-            case DocumentTransform::Rotate180: return {W - 1 - x, H - 1 - y};
-            case DocumentTransform::FlipHorizontal: return {W - 1 - x, y};
-            case DocumentTransform::FlipVertical: return {x, H - 1 - y};
-        }
-        return {x, y};
-    }
+// How the source is walked while the destination is written in order: the
+// byte offset of the source pixel for destination pixel (x, y) is
+// Base + x * StepX + y * StepY.
+struct SourceWalk {
+    int64_t Base = 0;
+    int64_t StepX = 0;
+    int64_t StepY = 0;
 };
+
+SourceWalk WalkFor(DocumentTransform kind, int64_t width, int64_t height, int64_t channels) {
+    const int64_t row = width * channels;
+    const int64_t lastRow = (height - 1) * row;
+    const int64_t lastColumn = (width - 1) * channels;
+    switch (kind) {
+        case DocumentTransform::Rotate90Clockwise: return {lastRow, -row, channels};
+        case DocumentTransform::Rotate90CounterClockwise: return {lastColumn, row, -channels};
+        case DocumentTransform::Rotate180: return {lastRow + lastColumn, -channels, -row};
+        case DocumentTransform::FlipHorizontal: return {lastColumn, -channels, row};
+        case DocumentTransform::FlipVertical: return {lastRow, channels, -row};
+    }
+    return {0, channels, row};
+}
+
+// Destination rows [begin, end) in square tiles, so that a quarter turn
+// reads each source cache line once per tile rather than once per pixel.
+template <uint32_t Channels>
+void OrientRows(const uint8_t* source, uint8_t* destination, int64_t width, int64_t begin, int64_t end,
+                const SourceWalk& walk, uint32_t channels) {
+    constexpr int64_t tile = 64;
+    const int64_t size = Channels != 0 ? Channels : channels;
+    for (int64_t x0 = 0; x0 < width; x0 += tile) {
+        const int64_t x1 = std::min(x0 + tile, width);
+        for (int64_t y = begin; y < end; ++y) {
+            // Offsets, not pointers: the walk may step past either end after
+            // the last pixel of a tile row.
+            int64_t in = walk.Base + y * walk.StepY + x0 * walk.StepX;
+            uint8_t* out = destination + (y * width + x0) * size;
+            for (int64_t x = x0; x < x1; ++x, in += walk.StepX, out += size)
+                std::memcpy(out, source + in, static_cast<size_t>(size));
+        }
+    }
+}
 
 }  // namespace
 
@@ -158,21 +183,18 @@ std::vector<uint8_t> Orient(ConstGrid source, uint32_t channels, DocumentTransfo
     const uint64_t width = swap ? source.Height : source.Width;
     const uint64_t height = swap ? source.Width : source.Height;
     std::vector<uint8_t> result(static_cast<size_t>(bytes));
-    const SourceOf from{kind, source.Width, source.Height};
-    const uint64_t sourceRow = uint64_t{source.Width} * channels;
-    const uint64_t row = width * channels;
-    ParallelFor(
-        0, static_cast<int64_t>(height),
-        [&](int64_t begin, int64_t end) {
-            for (int64_t y = begin; y < end; ++y) {
-                uint8_t* out = result.data() + static_cast<uint64_t>(y) * row;
-                for (uint64_t x = 0; x < width; ++x) {
-                    const auto [sx, sy] = from(x, static_cast<uint64_t>(y));
-                    std::memcpy(out + x * channels, source.Bytes.data() + sy * sourceRow + sx * channels, channels);
-                }
-            }
-        },
-        RowGrain(row));
+    if (bytes == 0) return result;
+    const SourceWalk walk = WalkFor(kind, source.Width, source.Height, channels);
+    const auto rows = [&](int64_t begin, int64_t end) {
+        if (channels == 4)
+            OrientRows<4>(source.Bytes.data(), result.data(), static_cast<int64_t>(width), begin, end, walk, 4);
+        else if (channels == 1)
+            OrientRows<1>(source.Bytes.data(), result.data(), static_cast<int64_t>(width), begin, end, walk, 1);
+        else
+            OrientRows<0>(source.Bytes.data(), result.data(), static_cast<int64_t>(width), begin, end, walk, channels);
+    };
+    // Whole tiles of rows per task.
+    ParallelFor(0, static_cast<int64_t>(height), rows, std::max<int64_t>(64, RowGrain(width * channels)));
     return result;
 }
 

@@ -467,6 +467,20 @@ TEST(RasterGridOpsTest, KernelsCheckTheirBuffersAndSplitRowsExactly) {
         EXPECT_EQ(parallel, serial);
     }
 
+    // Any pixel size: two bytes per pixel of a 3 x 2 grid, every kind.
+    const Bytes grid{0, 1, 10, 11, 20, 21, 30, 31, 40, 41, 50, 51};
+    for (DocumentTransform kind : kKinds) {
+        const Bytes turned = RasterGridOps::Orient({grid, 3, 2}, 2, kind);
+        const int64_t width = SwapsAxes(kind) ? 2 : 3;
+        for (int64_t y = 0; y < 2; ++y)
+            for (int64_t x = 0; x < 3; ++x) {
+                const auto [nx, ny] = Mapped(kind, 3, 2, x, y);
+                for (int64_t c = 0; c < 2; ++c)
+                    EXPECT_EQ(turned[static_cast<size_t>((ny * width + nx) * 2 + c)],
+                              grid[static_cast<size_t>((y * 3 + x) * 2 + c)]);
+            }
+    }
+
     Bytes small(4);
     EXPECT_THROW(RasterGridOps::Resample({small, 2, 1}, {small, 1, 1}, 4, true), ArgumentError);
     EXPECT_THROW(RasterGridOps::Orient({small, 1, 2}, 4, DocumentTransform::Rotate180), ArgumentError);
