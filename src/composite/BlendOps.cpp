@@ -162,17 +162,16 @@ void BlendPixel(const uint8_t* backdrop, const uint8_t* source, IRandomByteSourc
     }
 }
 
-using PixelKernel = void (*)(const uint8_t*, const uint8_t*, IRandomByteSource*, float, uint8_t*);
 
 template <int... Modes>
-constexpr std::array<PixelKernel, sizeof...(Modes)> MakeKernels(std::integer_sequence<int, Modes...>) {
+constexpr std::array<PixelBlendFunction, sizeof...(Modes)> MakeKernels(std::integer_sequence<int, Modes...>) {
     return {&BlendPixel<static_cast<BlendMode>(Modes)>...};
 }
 
 // Every per-pixel mode, PassThrough (27) excluded.
 constexpr auto Kernels = MakeKernels(std::make_integer_sequence<int, static_cast<int>(BlendMode::PassThrough)>{});
 
-PixelKernel KernelFor(BlendMode mode) {
+PixelBlendFunction KernelFor(BlendMode mode) {
     const auto index = static_cast<uint32_t>(mode);
     if (index >= Kernels.size()) {
         throw InvalidOperationError("PassThrough is a group isolation mode, not a per-pixel blend mode");
@@ -226,9 +225,11 @@ void BlendNormalOpaque(std::span<uint8_t> destination, std::span<const uint8_t> 
 
 }  // namespace
 
+PixelBlendFunction PixelBlendFor(BlendMode mode) { return KernelFor(mode); }
+
 void BlendPixelsInto(std::span<const uint8_t> backdrop, std::span<const uint8_t> source, BlendMode mode,
                      IRandomByteSource* random, float opacity, std::span<uint8_t> output) {
-    const PixelKernel kernel = KernelFor(mode);
+    const PixelBlendFunction kernel = KernelFor(mode);
     if (backdrop.size() < 4) throw ArgumentOutOfRangeError("backdrop");
     if (source.size() < 4) throw ArgumentOutOfRangeError("source");
     if (output.size() < 4) throw ArgumentOutOfRangeError("output");
@@ -245,7 +246,7 @@ void BlendBuffers(std::span<uint8_t> destination, std::span<const uint8_t> sourc
     if (source.size() < destination.size()) {
         throw ArgumentError("The source buffer must be at least as long as the destination buffer.", "src");
     }
-    const PixelKernel kernel = KernelFor(mode);
+    const PixelBlendFunction kernel = KernelFor(mode);
     if (mode == BlendMode::Normal && opacity >= 1.0f) {
         BlendNormalOpaque(destination, source, opacity);
         return;

@@ -19,6 +19,15 @@ namespace zamo::BlendOps {
 void BlendPixelsInto(std::span<const uint8_t> backdrop, std::span<const uint8_t> source, BlendMode mode,
                      IRandomByteSource* random, float opacity, std::span<uint8_t> output);
 
+// The per-pixel blend of one mode as BlendPixelsInto performs it, without
+// its checks, for loops that blend many pixels under one mode: reads four
+// bytes of backdrop and source, writes four to output (which may alias
+// either). PassThrough and values outside the enumeration fail with the
+// invalid-operation error of BlendPixelsInto when the function is looked up.
+using PixelBlendFunction = void (*)(const uint8_t* backdrop, const uint8_t* source, IRandomByteSource* random,
+                                    float opacity, uint8_t* output);
+PixelBlendFunction PixelBlendFor(BlendMode mode);
+
 // Blends source onto destination pixel by pixel, in place. The source must be
 // at least as long as the destination (argument error "src" otherwise, before
 // anything is written); trailing bytes of a partial pixel stay unchanged.
