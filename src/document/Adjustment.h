@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace zamo {
+
+enum class AdjustmentKind : int32_t {
+    Curves = 0,
+    GradientMap = 1,
+    HueSaturation = 2,
+    BrightnessContrast = 3,
+    PhotoFilter = 4,
+};
+
+// The parameters of an adjustment layer; each kind reads its own members. A
+// value type: a copy owns its own tables. Tables and the filter colour are
+// absent unless the kind uses them; their lengths are as read from a file, so
+// readers of them check the length.
+struct Adjustment {
+    AdjustmentKind Kind = AdjustmentKind::Curves;
+    // Curves and GradientMap: output value indexed by input value (256
+    // entries when well formed).
+    std::optional<std::vector<uint8_t>> LutR;
+    std::optional<std::vector<uint8_t>> LutG;
+    std::optional<std::vector<uint8_t>> LutB;
+    // HueSaturation: -180..180 and -100..100.
+    int32_t Hue = 0;
+    int32_t Saturation = 0;
+    int32_t Lightness = 0;
+    // BrightnessContrast, as imported or edited.
+    float Brightness = 0;
+    float Contrast = 0;
+    // PhotoFilter: red, green, blue; a missing channel counts as 255.
+    std::optional<std::vector<uint8_t>> FilterColor;
+    // PhotoFilter: percent 0..100, clamped where used.
+    int32_t Density = 0;
+    bool PreserveLuminosity = false;
+};
+
+}  // namespace zamo

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document/DocumentGuides.h"
+#include "document/DocumentPaths.h"
+#include "document/DocumentSlices.h"
+#include "document/ExtraChannels.h"
+#include "document/Point2.h"
+
+namespace zamo {
+
+// Bytes that never change once read and may be shared by many layers.
+using SharedBytes = std::shared_ptr<const std::vector<uint8_t>>;
+
+// One tagged block of a PSD layer record as read, without its signature and
+// length.
+struct PsdRawTaggedBlock {
+    // Four characters.
+    std::string Key;
+    std::vector<uint8_t> Data;
+};
+
+// The second ("real") user mask of a PSD layer record.
+struct PsdRealUserMask {
+    std::vector<uint8_t> Pixels;
+    int32_t Top = 0;
+    int32_t Left = 0;
+    int32_t Bottom = 0;
+    int32_t Right = 0;
+    uint8_t Flags = 0;
+    uint8_t DefaultColor = 0;
+};
+
+// The header of the PSD layer-comps resource, kept to rewrite it.
+struct PsdLayerComps {
+    uint32_t DescriptorVersion = 0;
+    std::string DescriptorName;
+    std::vector<uint8_t> ClassId;
+    // The UTF-8 bytes of the list key.
+    std::vector<uint8_t> ListKey;
+    int32_t CompCount = 0;
+
+    friend bool operator==(const PsdLayerComps&, const PsdLayerComps&) = default;
+};
+
+// What a PSD import found and the layer model does not interpret, kept so that
+// an export can write it back. Every member is set only when the import found
+// the item.
+//
+// Copying a payload (as a layer clone does) copies the per-layer material. The
+// document-level material that the importer attaches to every layer (image
+// resources, global blocks, guides, comps, paths, slices) is immutable and
+// shared between the copies, so a document of many layers holds it once.
+struct PsdRoundTripPayload {
+    // The document's image-resources section as read (every layer).
+    SharedBytes ImageResources;
+    // The document's global additional-information region as read (bottom
+    // layer).
+    SharedBytes GlobalBlocks;
+    // Content-dependent blocks (placed-layer records among them), written
+    // only while the layer is unedited.
+    std::vector<PsdRawTaggedBlock> PristineBlocks;
+    // Effect blocks, written when the layer has no effects in the model.
+    std::vector<PsdRawTaggedBlock> EffectBlocks;
+    // Unrecognised blocks, written as they were.
+    std::vector<PsdRawTaggedBlock> UnknownBlocks;
+    // Content of the "vmsk" block.
+    std::optional<std::vector<uint8_t>> VectorMask;
+    // Content of the "brst" block.
+    std::optional<std::vector<uint8_t>> BlendingRestrictions;
+    // The raw blending-ranges record, used when the layer has no blend-if
+    // ranges in the model.
+    std::optional<std::vector<uint8_t>> BlendingRanges;
+    // Content of the "lnsr" block, written back when it has exactly four
+    // bytes.
+    std::optional<std::vector<uint8_t>> NameSource;
+    std::optional<PsdRealUserMask> RealUserMask;
+    // The document's extra channels (bottom layer).
+    std::vector<ExtraChannelInfo> ExtraChannelInfos;
+    std::vector<ExtraChannelPlane> ExtraChannels;
+    std::shared_ptr<const DocumentGuides> Guides;
+    std::shared_ptr<const PsdLayerComps> LayerComps;
+    std::shared_ptr<const DocumentPaths> Paths;
+    std::shared_ptr<const DocumentSlices> Slices;
+    // The upper three bits (0xE0) of the layer mask's flag byte.
+    uint8_t MaskFlags = 0;
+    // The "fxrp" block.
+    std::optional<PointD> ReferencePoint;
+    // Set together right after import: the layer's signatures and offset.
+    std::optional<uint64_t> ContentSignature;
+    std::optional<uint64_t> PixelSignature;
+    std::optional<PointF> ImportedOffset;
+    // Values of the "clbl", "infx", "knko", "lyvr" and "lspf" blocks.
+    std::optional<int32_t> BlendClippedElements;
+    std::optional<int32_t> BlendInteriorElements;
+    std::optional<int32_t> Knockout;
+    std::optional<int32_t> LayerVersion;
+    // Reused when the layer has no locks.
+    std::optional<int32_t> ProtectionFlags;
+};
+
+}  // namespace zamo
