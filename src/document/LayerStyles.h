@@ -230,7 +230,9 @@ struct PatternOverlayStyle : LayerStyleBase {
     // when the id is empty.
     const std::string& EffectivePatternId() const { return PatternId.empty() ? PatternName : PatternId; }
 
-    auto Tie() const { return std::tie(Enabled, Opacity, BlendMode, Scale, PatternName, PatternId, Angle, AlignWithLayer, Phase); }
+    auto Tie() const {
+        return std::tie(Enabled, Opacity, BlendMode, Scale, PatternName, PatternId, Angle, AlignWithLayer, Phase);
+    }
     ZAMO_VALUE_RECORD(PatternOverlayStyle)
 };
 

@@ -209,7 +209,8 @@ TEST(StyleLabelsTest, WrittenNamesReadBack) {
         EXPECT_EQ(StyleLabels::BevelStyleFromLabel(StyleLabels::Name(style)), style);
     }
     for (int v = 0; v < 3; ++v) {
-        EXPECT_EQ(StyleLabels::TechniqueFromLabel(StyleLabels::Name(static_cast<Technique>(v))), static_cast<Technique>(v));
+        const auto technique = static_cast<Technique>(v);
+        EXPECT_EQ(StyleLabels::TechniqueFromLabel(StyleLabels::Name(technique)), technique);
         EXPECT_EQ(StyleLabels::StrokePositionFromLabel(StyleLabels::Name(static_cast<StrokePosition>(v))),
                   static_cast<StrokePosition>(v));
         EXPECT_EQ(StyleLabels::StrokeFillTypeFromLabel(StyleLabels::Name(static_cast<StrokeFillType>(v))),

@@ -40,7 +40,8 @@ TEST(PlacedGraphicTest, MeshPointsGetTheirGridPositions) {
         for (size_t k = 0; k < mesh.size(); ++k) {
             EXPECT_EQ(mesh[k].X, six[k].X);
             EXPECT_EQ(mesh[k].Y, six[k].Y);
-            EXPECT_EQ(std::make_pair(mesh[k].Column, mesh[k].Row), c.expected[k]) << "uOrder " << c.uOrder << " k " << k;
+            EXPECT_EQ(std::make_pair(mesh[k].Column, mesh[k].Row), c.expected[k])
+                << "uOrder " << c.uOrder << " point " << k;
         }
     }
     EXPECT_TRUE(PlacedGraphicWarp::MeshFromPoints({}, 0).empty());

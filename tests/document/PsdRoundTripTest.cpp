@@ -73,7 +73,8 @@ TEST(PsdRoundTripPayloadTest, NewPayloadHoldsNothing) {
 TEST(PsdRoundTripPayloadTest, CopySharesDocumentMaterialAndOwnsLayerMaterial) {
     PsdRoundTripPayload source;
     source.ImageResources = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{1, 2, 3});
-    source.Guides = std::make_shared<const DocumentGuides>(DocumentGuides{1, 18, 18, {{32.5, GuideDirection::Vertical}}});
+    source.Guides =
+        std::make_shared<const DocumentGuides>(DocumentGuides{1, 18, 18, {{32.5, GuideDirection::Vertical}}});
     source.PristineBlocks.push_back({"SoLd", {9, 9}});
     source.VectorMask = std::vector<uint8_t>{4, 5};
     source.RealUserMask = PsdRealUserMask{{255, 0}, 0, 0, 1, 2, 0, 255};
