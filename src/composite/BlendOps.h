@@ -19,19 +19,20 @@ namespace zamo::BlendOps {
 void BlendPixelsInto(std::span<const uint8_t> backdrop, std::span<const uint8_t> source, BlendMode mode,
                      IRandomByteSource* random, float opacity, std::span<uint8_t> output);
 
-// The per-pixel blend of one mode as BlendPixelsInto performs it, without
-// its checks, for loops that blend many pixels under one mode: reads four
-// bytes of backdrop and source, writes four to output (which may alias
-// either). PassThrough and values outside the enumeration fail with the
-// invalid-operation error of BlendPixelsInto when the function is looked up.
-using PixelBlendFunction = void (*)(const uint8_t* backdrop, const uint8_t* source, IRandomByteSource* random,
-                                    float opacity, uint8_t* output);
-PixelBlendFunction PixelBlendFor(BlendMode mode);
-
 // Blends source onto destination pixel by pixel, in place. The source must be
 // at least as long as the destination (argument error "src" otherwise, before
 // anything is written); trailing bytes of a partial pixel stay unchanged.
 void BlendBuffers(std::span<uint8_t> destination, std::span<const uint8_t> source, BlendMode mode,
                   IRandomByteSource* random, float opacity);
+
+// Blends a row of source pixels onto a row of destination pixels in place:
+// each pixel whose source alpha is not 0 as BlendPixelsInto(destination
+// pixel, source pixel, mode, random, weight) would, the weight being
+// weights[i] when weights are given and opacity otherwise; pixels whose source
+// alpha is 0 stay as they are. A source or weights shorter than the
+// destination's pixels fail with an argument error; PassThrough and undefined
+// modes as BlendPixelsInto.
+void BlendRowSkippingTransparent(std::span<uint8_t> destination, std::span<const uint8_t> source, BlendMode mode,
+                                 IRandomByteSource* random, float opacity, std::span<const float> weights = {});
 
 }  // namespace zamo::BlendOps

@@ -15,86 +15,64 @@ namespace {
 // passes over it.
 constexpr int64_t BandPixels = 32768;
 
-bool AllOpaque(const uint8_t* block16) {
-    constexpr uint64_t AlphaBytes = 0xFF000000FF000000ull;
-    uint64_t lo;
-    uint64_t hi;
-    std::memcpy(&lo, block16, 8);
-    std::memcpy(&hi, block16 + 8, 8);
-    return (lo & hi & AlphaBytes) == AlphaBytes;
-}
-
-void BlendOneNormal(uint8_t* dst, const uint8_t* src, BlendOps::PixelBlendFunction blend, float opacity) {
-    if (src[3] == 0) return;
-    if (src[3] == 255) {
-        std::memcpy(dst, src, 4);
-    } else {
-        blend(dst, src, nullptr, opacity, dst);
-    }
-}
-
-// Normal at full opacity: blocks of four opaque pixels are copied in runs,
-// other pixels one by one (transparent ones left alone).
-void CopyOpaqueRow(const PixelBlend& b, uint8_t* dst, const uint8_t* src, int32_t count) {
-    const size_t blocks = static_cast<size_t>(count) / 4 * 16;
-    size_t run = 0;
-    for (size_t offset = 0; offset < blocks; offset += 16) {
-        if (AllOpaque(src + offset)) continue;
-        std::memcpy(dst + run, src + run, offset - run);
-        for (size_t i = offset; i < offset + 16; i += 4) BlendOneNormal(dst + i, src + i, b.Blend, b.Opacity);
-        run = offset + 16;
-    }
-    std::memcpy(dst + run, src + run, blocks - run);
-    for (size_t i = blocks; i < static_cast<size_t>(count) * 4; i += 4) {
-        BlendOneNormal(dst + i, src + i, b.Blend, b.Opacity);
-    }
-}
-
-// Per-thread rows of mask values and clip base alphas.
+// Per-thread rows of the prepared source, its weights, mask values and clip
+// base alphas.
 struct RowScratch {
+    std::vector<uint8_t> Source;
+    std::vector<float> Weights;
     std::vector<uint8_t> Mask;
     std::vector<uint8_t> Base;
 };
 
 RowScratch& Scratch(int32_t count) {
     thread_local RowScratch scratch;
-    if (scratch.Mask.size() < static_cast<size_t>(count)) {
-        scratch.Mask.resize(static_cast<size_t>(count));
-        scratch.Base.resize(static_cast<size_t>(count));
+    const auto n = static_cast<size_t>(count);
+    if (scratch.Mask.size() < n) {
+        scratch.Source.resize(n * 4);
+        scratch.Weights.resize(n);
+        scratch.Mask.resize(n);
+        scratch.Base.resize(n);
     }
     return scratch;
 }
 
 // Blends count source pixels onto the target pixels of canvas row y from
-// column x on.
+// column x on. Where a mask, a clip base or blend-if take part, the source
+// row is first copied with the clipped alphas (0 where the mask is 0, so the
+// pixel is skipped) and each pixel's weight.
 void BlendSpan(const PixelBlend& b, uint8_t* dst, const uint8_t* src, int32_t x, int32_t y, int32_t count) {
     if (count <= 0) return;
-    if (b.CopiesOpaque) {
-        CopyOpaqueRow(b, dst, src, count);
+    const auto n = static_cast<size_t>(count);
+    if (!b.Mask && !b.ClipBase && !b.BlendIf) {
+        BlendOps::BlendRowSkippingTransparent({dst, n * 4}, {src, n * 4}, b.Mode, nullptr, b.Opacity);
         return;
     }
     RowScratch& scratch = Scratch(count);
-    const uint8_t* mask = nullptr;
+    uint8_t* pixels = scratch.Source.data();
+    std::memcpy(pixels, src, n * 4);
     if (b.Mask) {
         CompositeRows::MaskRow(*b.Mask, x, y, count, scratch.Mask.data());
-        mask = scratch.Mask.data();
+        for (size_t i = 0; i < n; ++i) {
+            if (scratch.Mask[i] == 0) pixels[i * 4 + 3] = 0;
+            scratch.Weights[i] = static_cast<float>(scratch.Mask[i]) / 255.0f * b.Opacity;
+        }
+    } else {
+        std::fill_n(scratch.Weights.begin(), n, b.Opacity);
     }
-    const uint8_t* base = nullptr;
     if (b.ClipBase) {
         CompositeRows::ClipBaseAlphaRow(*b.ClipBase, x, y, count, scratch.Base.data());
-        base = scratch.Base.data();
+        for (size_t i = 0; i < n; ++i) pixels[i * 4 + 3] = CompositeRows::ClipAlpha(pixels[i * 4 + 3], scratch.Base[i]);
     }
-    for (int32_t i = 0; i < count; ++i, dst += 4, src += 4) {
-        const uint8_t m = mask ? mask[i] : 255;
-        if (m == 0) continue;
-        uint8_t pixel[4];
-        std::memcpy(pixel, src, 4);
-        if (base) pixel[3] = static_cast<uint8_t>(static_cast<float>(pixel[3]) * static_cast<float>(base[i]) / 255.0f + 0.5f);
-        if (pixel[3] == 0) continue;
-        float w = static_cast<float>(m) / 255.0f * b.Opacity;
-        if (b.BlendIf) w *= BlendIfOps::ComputeContribution(*b.BlendIf, pixel, std::span<const uint8_t>(dst, 4));
-        b.Blend(dst, pixel, nullptr, w, dst);
+    if (b.BlendIf) {
+        for (size_t i = 0; i < n; ++i) {
+            if (pixels[i * 4 + 3] == 0) continue;
+            scratch.Weights[i] *= BlendIfOps::ComputeContribution(*b.BlendIf, std::span<const uint8_t>(pixels + i * 4, 4),
+                                                                  std::span<const uint8_t>(dst + i * 4, 4));
+        }
     }
+    const bool uniform = !b.Mask && !b.BlendIf;
+    BlendOps::BlendRowSkippingTransparent({dst, n * 4}, {pixels, n * 4}, b.Mode, nullptr, b.Opacity,
+                                          uniform ? std::span<const float>() : std::span<const float>(scratch.Weights.data(), n));
 }
 
 // The columns [first, end) of a dense row that the buffer holds.
@@ -136,13 +114,11 @@ void BlendTileRow(const BlendStep& step, const TileRows& source, const PlanSurfa
 PixelBlend PixelBlend::Make(BlendMode mode, float opacity, const BlendIfRanges* blendIf, const Layer* maskLayer,
                             const Layer* clipBase) {
     PixelBlend blend;
-    blend.Blend = BlendOps::PixelBlendFor(mode);
+    blend.Mode = mode;
     blend.Opacity = opacity;
     blend.BlendIf = blendIf && !blendIf->IsPassive() ? blendIf : nullptr;
     blend.Mask = maskLayer && CompositeRows::HasActiveMask(*maskLayer) ? maskLayer : nullptr;
     blend.ClipBase = clipBase;
-    blend.CopiesOpaque =
-        mode == BlendMode::Normal && opacity >= 1.0f && !blend.BlendIf && !blend.Mask && !blend.ClipBase;
     return blend;
 }
 
@@ -348,6 +324,10 @@ void MaskRow(const Layer& layer, int32_t x, int32_t y, int32_t count, uint8_t* o
     }
 }
 
+uint8_t ClipAlpha(uint8_t alpha, uint8_t baseAlpha) {
+    return static_cast<uint8_t>((static_cast<uint32_t>(alpha) * baseAlpha + 127) / 255);
+}
+
 void ClipBaseAlphaRow(const Layer& base, int32_t x, int32_t y, int32_t count, uint8_t* out) {
     std::memset(out, 0, static_cast<size_t>(count));
     const Origin origin = LayerOrigin(base);
@@ -363,7 +343,7 @@ void ClipBaseAlphaRow(const Layer& base, int32_t x, int32_t y, int32_t count, ui
         thread_local std::vector<uint8_t> mask;
         if (mask.size() < static_cast<size_t>(count)) mask.resize(static_cast<size_t>(count));
         MaskRow(base, x, y, count, mask.data());
-        for (int32_t i = 0; i < count; ++i) out[i] = static_cast<uint8_t>((out[i] * mask[i] + 127) / 255);
+        for (int32_t i = 0; i < count; ++i) out[i] = ClipAlpha(out[i], mask[i]);
     }
 }
 

@@ -41,10 +41,11 @@ struct PlanSurface {
 };
 
 // How the pixels of one layer, or of a buffer that stands for it, go onto a
-// surface: w = mask / 255 x opacity (x the blend-if contribution) under the
-// blend function, after the source alpha is cut by the clip base.
+// surface: the source alpha cut by the clip base, then blended in Mode at
+// w = mask / 255 x opacity (x the blend-if contribution); pixels whose alpha
+// or mask is 0 are left alone.
 struct PixelBlend {
-    BlendOps::PixelBlendFunction Blend = nullptr;
+    BlendMode Mode = BlendMode::Normal;
     float Opacity = 1.0f;
     // Null, or ranges that are not passive.
     const BlendIfRanges* BlendIf = nullptr;
@@ -52,9 +53,6 @@ struct PixelBlend {
     const Layer* Mask = nullptr;
     // Null, or the clip base whose masked alpha cuts the source alpha.
     const Layer* ClipBase = nullptr;
-    // Normal at full opacity without mask, clip or blend-if: opaque pixels
-    // are copied, transparent ones skipped.
-    bool CopiesOpaque = false;
 
     static PixelBlend Make(BlendMode mode, float opacity, const BlendIfRanges* blendIf, const Layer* maskLayer,
                            const Layer* clipBase);
@@ -177,8 +175,13 @@ bool HasActiveMask(const Layer& layer);
 // The mask values of canvas pixels x .. x + count - 1 of row y into out.
 void MaskRow(const Layer& layer, int32_t x, int32_t y, int32_t count, uint8_t* out);
 
+// A source alpha cut by its clip base's alpha: trunc(alpha x base / 255 +
+// 0.5) in single precision, which is exactly (alpha x base + 127) / 255 in
+// integers (the quotient never lies within float error of a half).
+uint8_t ClipAlpha(uint8_t alpha, uint8_t baseAlpha);
+
 // The clip base's alpha at canvas pixels x .. x + count - 1 of row y, 0
-// outside it, cut by its mask: (alpha x mask + 127) / 255.
+// outside it, cut by its mask value as ClipAlpha cuts.
 void ClipBaseAlphaRow(const Layer& base, int32_t x, int32_t y, int32_t count, uint8_t* out);
 
 }  // namespace CompositeRows

@@ -5,6 +5,7 @@
 #include "CompositeTestSupport.h"
 #include "composite/BlendOps.h"
 #include "composite/CompositeOps.h"
+#include "composite/CompositePlan.h"
 #include "core/Errors.h"
 #include "core/Parallel.h"
 #include "document/BlendModes.h"
@@ -128,6 +129,15 @@ TEST(CompositeOps, MaskedOutPartOfTheBaseClipsItsClippedLayers) {
     // Half the base shows, and the clipped layer at the base's masked alpha.
     const Rgba half = Blend(Clear, Red, BlendMode::Normal, 128 / 255.0f);
     EXPECT_EQ(PixelAt(image, 3, 2, 0), Blend(half, {0, 0, 255, 128}, BlendMode::Normal, 1));
+}
+
+TEST(CompositeOps, ClipAlphaIsTheSinglePrecisionFormula) {
+    for (int a = 0; a < 256; ++a) {
+        for (int b = 0; b < 256; ++b) {
+            const auto expected = static_cast<uint8_t>(static_cast<float>(a) * static_cast<float>(b) / 255.0f + 0.5f);
+            ASSERT_EQ(CompositeRows::ClipAlpha(static_cast<uint8_t>(a), static_cast<uint8_t>(b)), expected) << a << " " << b;
+        }
+    }
 }
 
 TEST(CompositeOps, ClipBaseIsTheNearestUnclippedLayerWhateverTheHierarchy) {
