@@ -31,6 +31,13 @@ TEST(Numerics, BlendByteIsTruncPlusHalf) {
     EXPECT_EQ(RoundToByte(126.5f), 126);
 }
 
+TEST(Numerics, ByteToUnitIsTheSinglePrecisionQuotient) {
+    for (int v = 0; v < 256; ++v) {
+        const volatile float quotient = static_cast<float>(v) / 255.0f;
+        EXPECT_EQ(ByteToUnit(static_cast<uint8_t>(v)), quotient) << v;
+    }
+}
+
 TEST(Numerics, SaturatingConversions) {
     EXPECT_EQ(SaturateToInt32(NaN), 0);
     EXPECT_EQ(SaturateToInt32(3e9), 2147483647);
