@@ -3,6 +3,7 @@
 // Overlay, two clipped) and a Curves adjustment: the full composite on all
 // cores beside a plain read of every layer's bytes (the memory floor of the
 // composite), and a 256 x 256 region as a brush stroke's dirty area needs.
+// Run on an idle machine: the ratio to the floor needs every core.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -100,6 +101,21 @@ void FullComposite(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 20 * static_cast<int64_t>(Bytes));
 }
 BENCHMARK(FullComposite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same into a buffer the caller keeps, as the engine's display buffer:
+// the bottom layer is opaque, so what the buffer held makes no difference,
+// and the page faults of a fresh 64 MiB image are left out.
+void FullCompositeIntoBuffer(benchmark::State& state) {
+    const Document& document = SharedDocument();
+    std::vector<uint8_t> image(Bytes);
+    for (auto _ : state) {
+        CompositeOps::CompositeTiledIntoRangeCore(document.layers, {}, Side, Side, 0, 0, Side, Side, image, 0,
+                                                  static_cast<int32_t>(document.layers.size()));
+        benchmark::DoNotOptimize(image.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 20 * static_cast<int64_t>(Bytes));
+}
+BENCHMARK(FullCompositeIntoBuffer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Every layer's bytes read once, rows in parallel: what the composite cannot
 // go below.

@@ -8,6 +8,10 @@
 #include "core/Errors.h"
 #include "core/Numerics.h"
 
+// The lane helpers below take and return 256-bit vectors; they are always
+// inlined, so no call ever passes one across the ABI the warning is about.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace zamo::BlendOps {
 namespace {
 
@@ -27,9 +31,14 @@ SystemRandomByteSource& SharedRandom() {
     return source;
 }
 
-// Four lanes of single precision; lane-wise operations round exactly as the
-// same scalar operations do, so four pixels are blended at once.
-using Lanes = float __attribute__((vector_size(16)));
+// Eight lanes of single precision, one per pixel; lane-wise operations round
+// exactly as the same scalar operations do, so eight pixels are blended at
+// once (in 256-bit registers where the processor has them).
+constexpr size_t LaneCount = 8;
+using Lanes = float __attribute__((vector_size(4 * LaneCount)));
+using Words = uint32_t __attribute__((vector_size(4 * LaneCount)));
+using Ints = int32_t __attribute__((vector_size(4 * LaneCount)));
+using Doubles = double __attribute__((vector_size(8 * LaneCount)));
 
 // A constant, and min, max and abs as the standard library's on floats,
 // for floats and lanes alike.
@@ -195,13 +204,10 @@ template <BlendMode M>
             std::memset(out, 0, 4);
             return;
         }
-        // Per channel: (ab as blended + (1 - ab) as cs + (1 - as) ab cb) / ao.
-        const Lanes mixed = ((ab * as) * Lanes{blended[0], blended[1], blended[2], 0.0f} +
-                             ((1.0f - ab) * as) * Lanes{cs[0], cs[1], cs[2], 0.0f} +
-                             ((1.0f - as) * ab) * Lanes{cb[0], cb[1], cb[2], 0.0f}) /
-                            ao;
-        const Lanes scaled = mixed * 255.0f + 0.5f;
-        for (int i = 0; i < 3; ++i) out[i] = ClampToByte(scaled[i]);
+        for (int i = 0; i < 3; ++i) {
+            const float co = (ab * as * blended[i] + (1.0f - ab) * as * cs[i] + (1.0f - as) * ab * cb[i]) / ao;
+            out[i] = BlendByte(co);
+        }
         out[3] = BlendByte(ao);
     }
 }
@@ -219,17 +225,6 @@ bool AllOpaque(const uint8_t* block16) {
     return (lo & hi & AlphaBytes) == AlphaBytes;
 }
 
-bool AllTransparent(const uint8_t* block16) {
-    uint64_t lo;
-    uint64_t hi;
-    std::memcpy(&lo, block16, 8);
-    std::memcpy(&hi, block16 + 8, 8);
-    return ((lo | hi) & AlphaBytes) == 0;
-}
-
-using Words = uint32_t __attribute__((vector_size(16)));
-using Ints = int32_t __attribute__((vector_size(16)));
-
 // Lane-wise BlendByte.
 [[gnu::always_inline]] inline Words ToByteLanes(Lanes v) {
     v = v * 255.0f + 0.5f;
@@ -238,70 +233,82 @@ using Ints = int32_t __attribute__((vector_size(16)));
     return reinterpret_cast<Words>(__builtin_convertvector(v, Ints));
 }
 
-// BlendPixel<M> of four pixels at weights w, their channels side by side in
-// lanes. With SkipTransparent a source alpha of 0 leaves the destination
-// pixel as it is.
+// Byte c of every pixel word as ByteToUnit gives it, exactly the Unit
+// table's value.
+[[gnu::always_inline]] inline Lanes UnitLanes(Words pixels, int c) {
+    const Ints bytes = reinterpret_cast<Ints>((pixels >> (8 * c)) & 0xFFu);
+    return __builtin_convertvector(__builtin_convertvector(bytes, Doubles) * (1.0 / 255.0), Lanes);
+}
+
+bool AllLanes(Ints mask) {
+    int all = -1;
+    for (size_t i = 0; i < LaneCount; ++i) all &= mask[i];
+    return all != 0;
+}
+
+// BlendPixel<M> of LaneCount pixels at weights w. With SkipTransparent a
+// source alpha of 0 leaves the destination pixel as it is.
 template <BlendMode M, bool SkipTransparent>
-[[gnu::always_inline]] inline void BlendFour(uint8_t* dst, const uint8_t* src, Lanes w) {
+[[gnu::always_inline]] inline void BlendLanes(uint8_t* dst, const uint8_t* src, Lanes w) {
     static_assert(LaneWise<M>);
     static_assert(std::endian::native == std::endian::little, "alpha is the high byte of a pixel word");
-    // Built from scalars in registers: lanes stored one by one and loaded
-    // whole would stall on store forwarding.
-    auto channel = [](const uint8_t* pixels, int c) {
-        return Lanes{Unit[pixels[c]], Unit[pixels[4 + c]], Unit[pixels[8 + c]], Unit[pixels[12 + c]]};
-    };
     Words source;
     Words backdrop;
-    std::memcpy(&source, src, 16);
-    std::memcpy(&backdrop, dst, 16);
+    std::memcpy(&source, src, sizeof source);
+    std::memcpy(&backdrop, dst, sizeof backdrop);
     const Words alpha = source >> 24;
-    const Lanes as = channel(src, 3) * w;
+    const Lanes as = UnitLanes(source, 3) * w;
     Words blended;
-    const Ints opaque = ((backdrop >> 24) == 255) & (w <= 1.0f);
-    if (opaque[0] & opaque[1] & opaque[2] & opaque[3]) {
+    if (AllLanes(((backdrop >> 24) == 255) & (w <= 1.0f))) {
         // Over an opaque backdrop ab is 1 and ao = (1 - as) + as is exactly
         // 1 for every as in 0..1, so the general formula below reduces,
         // without any rounding changing, to as x blended + (1 - as) x cb.
         const Lanes keep = 1.0f - as;
         blended = Words{} + 0xFF000000u;
+#pragma GCC unroll 3
         for (int c = 0; c < 3; ++c) {
-            const Lanes cs = channel(src, c);
-            const Lanes cb = channel(dst, c);
+            const Lanes cs = UnitLanes(source, c);
+            const Lanes cb = UnitLanes(backdrop, c);
             blended |= ToByteLanes(as * BlendChannel<M, Lanes>(cb, cs) + keep * cb) << (8 * c);
         }
-        if constexpr (M == BlendMode::Normal) blended = (w >= 1.0f) & (alpha == 255) ? source : blended;
-        if constexpr (SkipTransparent) blended = alpha == 0 ? backdrop : blended;
-        std::memcpy(dst, &blended, 16);
-        return;
+    } else {
+        const Lanes ab = UnitLanes(backdrop, 3);
+        const Lanes ao = (1.0f - as) * ab + as;
+        const Lanes k1 = ab * as;
+        const Lanes k2 = (1.0f - ab) * as;
+        const Lanes k3 = (1.0f - as) * ab;
+        blended = ToByteLanes(ao) << 24;
+#pragma GCC unroll 3
+        for (int c = 0; c < 3; ++c) {
+            const Lanes cs = UnitLanes(source, c);
+            const Lanes cb = UnitLanes(backdrop, c);
+            blended |= ToByteLanes((k1 * BlendChannel<M, Lanes>(cb, cs) + k2 * cs + k3 * cb) / ao) << (8 * c);
+        }
+        // A result without alpha is transparent black.
+        blended = ao < 0.000001f ? Words{} : blended;
     }
-    const Lanes ab = channel(dst, 3);
-    const Lanes ao = (1.0f - as) * ab + as;
-    const Lanes k1 = ab * as;
-    const Lanes k2 = (1.0f - ab) * as;
-    const Lanes k3 = (1.0f - as) * ab;
-    blended = ToByteLanes(ao) << 24;
-    for (int c = 0; c < 3; ++c) {
-        const Lanes cs = channel(src, c);
-        const Lanes cb = channel(dst, c);
-        blended |= ToByteLanes((k1 * BlendChannel<M, Lanes>(cb, cs) + k2 * cs + k3 * cb) / ao) << (8 * c);
-    }
-    // As BlendPixel: a result without alpha is transparent black, and in
-    // Normal an opaque source at full weight is copied.
-    Words out = ao < 0.000001f ? Words{} : blended;
-    if constexpr (M == BlendMode::Normal) out = (w >= 1.0f) & (alpha == 255) ? source : out;
-    if constexpr (SkipTransparent) out = alpha == 0 ? backdrop : out;
-    std::memcpy(dst, &out, 16);
+    // In Normal an opaque source at full weight is copied.
+    if constexpr (M == BlendMode::Normal) blended = (w >= 1.0f) & (alpha == 255) ? source : blended;
+    if constexpr (SkipTransparent) blended = alpha == 0 ? backdrop : blended;
+    std::memcpy(dst, &blended, sizeof blended);
 }
 
-// Four pixels at a time, at weights[i] or else opacity.
+bool AllTransparentLanes(const uint8_t* pixels) {
+    Words words;
+    std::memcpy(&words, pixels, sizeof words);
+    return AllLanes((words >> 24) == 0);
+}
+
+// LaneCount pixels at a time, at weights[i] or else opacity.
 template <BlendMode M, bool SkipTransparent>
-void BlendRange(uint8_t* dst, const uint8_t* src, size_t pixels, float opacity, const float* weights) {
+[[gnu::always_inline]] inline void BlendRange(uint8_t* dst, const uint8_t* src, size_t pixels, float opacity,
+                                              const float* weights) {
     size_t i = 0;
-    for (; i + 4 <= pixels; i += 4) {
-        if (SkipTransparent && AllTransparent(src + i * 4)) continue;
+    for (; i + LaneCount <= pixels; i += LaneCount) {
+        if (SkipTransparent && AllTransparentLanes(src + i * 4)) continue;
         Lanes w = Lanes{} + opacity;
         if (weights) std::memcpy(&w, weights + i, sizeof w);
-        BlendFour<M, SkipTransparent>(dst + i * 4, src + i * 4, w);
+        BlendLanes<M, SkipTransparent>(dst + i * 4, src + i * 4, w);
     }
     for (; i < pixels; ++i) {
         if (SkipTransparent && src[i * 4 + 3] == 0) continue;
@@ -312,7 +319,7 @@ void BlendRange(uint8_t* dst, const uint8_t* src, size_t pixels, float opacity, 
 // Normal at full opacity: runs of opaque 16-byte blocks are copied whole, so
 // covering an opaque layer costs a memory copy; the runs between are blended.
 template <bool SkipTransparent>
-void BlendNormalOpaque(uint8_t* dst, const uint8_t* src, size_t bytes, float opacity) {
+[[gnu::always_inline]] inline void BlendNormalOpaque(uint8_t* dst, const uint8_t* src, size_t bytes, float opacity) {
     const size_t blocks = bytes / 16 * 16;
     // Runs are copied while the bytes just tested are still in the cache.
     constexpr size_t MaxRun = 8192;
@@ -336,8 +343,9 @@ void BlendNormalOpaque(uint8_t* dst, const uint8_t* src, size_t bytes, float opa
                                                    nullptr);
 }
 
+// Compiled twice, for processors with 256-bit vectors and for the rest.
 template <BlendMode M>
-void BlendRowOfMode(uint8_t* dst, const uint8_t* src, size_t pixels, IRandomByteSource* random, float opacity,
+[[gnu::target_clones("avx2", "default")]] void BlendRowOfMode(uint8_t* dst, const uint8_t* src, size_t pixels, IRandomByteSource* random, float opacity,
                     const float* weights) {
     if constexpr (M == BlendMode::Normal) {
         if (!weights && opacity >= 1.0f) {

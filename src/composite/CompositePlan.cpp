@@ -7,6 +7,7 @@
 #include "composite/BlendIfOps.h"
 #include "composite/CompositeOps.h"
 #include "composite/RgbaSize.h"
+#include "core/Numerics.h"
 
 namespace zamo {
 namespace {
@@ -54,7 +55,7 @@ void BlendSpan(const PixelBlend& b, uint8_t* dst, const uint8_t* src, int32_t x,
         CompositeRows::MaskRow(*b.Mask, x, y, count, scratch.Mask.data());
         for (size_t i = 0; i < n; ++i) {
             if (scratch.Mask[i] == 0) pixels[i * 4 + 3] = 0;
-            scratch.Weights[i] = static_cast<float>(scratch.Mask[i]) / 255.0f * b.Opacity;
+            scratch.Weights[i] = ByteToUnit(scratch.Mask[i]) * b.Opacity;
         }
     } else {
         std::fill_n(scratch.Weights.begin(), n, b.Opacity);
