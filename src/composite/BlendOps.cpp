@@ -8,10 +8,6 @@
 #include "core/Errors.h"
 #include "core/Numerics.h"
 
-// The lane helpers below take and return 256-bit vectors; they are always
-// inlined, so no call ever passes one across the ABI the warning is about.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 namespace zamo::BlendOps {
 namespace {
 
