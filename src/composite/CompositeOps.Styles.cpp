@@ -138,15 +138,19 @@ std::shared_ptr<LayerEffect> StyleToEffect(const LayerStyle& style) {
         effect->SetKind(kind);
         effect->SetEnabled(record.Enabled);
     };
+    // The blend mode, colour and opacity that most records carry.
+    auto paint = [&](const auto& record) {
+        effect->SetBlendMode(mode(record.BlendMode));
+        effect->SetColor(record.Color);
+        effect->SetOpacity(record.Opacity);
+    };
     std::visit(
         [&](const auto& record) {
             using T = std::decay_t<decltype(record)>;
             LayerEffect& e = *effect;
             if constexpr (std::is_same_v<T, DropShadowStyle>) {
                 common(record, "DropShadow");
-                e.SetBlendMode(mode(record.BlendMode));
-                e.SetColor(record.Color);
-                e.SetOpacity(record.Opacity);
+                paint(record);
                 e.SetAngle(record.Angle);
                 e.SetDistance(record.Distance);
                 e.SetSpread(record.Spread);
@@ -157,9 +161,7 @@ std::shared_ptr<LayerEffect> StyleToEffect(const LayerStyle& style) {
                 e.SetKnockOut(record.KnockOut);
             } else if constexpr (std::is_same_v<T, InnerShadowStyle>) {
                 common(record, "InnerShadow");
-                e.SetBlendMode(mode(record.BlendMode));
-                e.SetColor(record.Color);
-                e.SetOpacity(record.Opacity);
+                paint(record);
                 e.SetAngle(record.Angle);
                 e.SetDistance(record.Distance);
                 e.SetSize(record.Size);
@@ -169,9 +171,7 @@ std::shared_ptr<LayerEffect> StyleToEffect(const LayerStyle& style) {
                 e.SetChoke(record.Spread);
             } else if constexpr (std::is_same_v<T, OuterGlowStyle> || std::is_same_v<T, InnerGlowStyle>) {
                 common(record, std::is_same_v<T, OuterGlowStyle> ? "OuterGlow" : "InnerGlow");
-                e.SetBlendMode(mode(record.BlendMode));
-                e.SetColor(record.Color);
-                e.SetOpacity(record.Opacity);
+                paint(record);
                 e.SetSize(record.Size);
                 e.SetRange(record.Range);
                 e.SetNoise(record.Noise);
@@ -214,9 +214,7 @@ std::shared_ptr<LayerEffect> StyleToEffect(const LayerStyle& style) {
                 e.SetOffsetVertical(record.TexturePhase.Y);
             } else if constexpr (std::is_same_v<T, SatinStyle>) {
                 common(record, "Satin");
-                e.SetBlendMode(mode(record.BlendMode));
-                e.SetColor(record.Color);
-                e.SetOpacity(record.Opacity);
+                paint(record);
                 e.SetAngle(record.Angle);
                 e.SetDistance(record.Distance);
                 e.SetSize(record.Size);
@@ -225,9 +223,7 @@ std::shared_ptr<LayerEffect> StyleToEffect(const LayerStyle& style) {
                 e.SetAntiAlias(record.AntiAlias);
             } else if constexpr (std::is_same_v<T, ColorOverlayStyle>) {
                 common(record, "ColorOverlay");
-                e.SetBlendMode(mode(record.BlendMode));
-                e.SetColor(record.Color);
-                e.SetOpacity(record.Opacity);
+                paint(record);
             } else if constexpr (std::is_same_v<T, GradientOverlayStyle>) {
                 common(record, "GradientOverlay");
                 e.SetBlendMode(mode(record.BlendMode));
@@ -260,9 +256,7 @@ std::shared_ptr<LayerEffect> StyleToEffect(const LayerStyle& style) {
             } else {
                 static_assert(std::is_same_v<T, StrokeStyle>);
                 common(record, "Stroke");
-                e.SetBlendMode(mode(record.BlendMode));
-                e.SetColor(record.Color);
-                e.SetOpacity(record.Opacity);
+                paint(record);
                 e.SetSize(record.Size);
                 e.SetGradient(record.Gradient);
                 e.SetPatternName(record.PatternName);

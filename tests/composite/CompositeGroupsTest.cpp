@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "CompositeTestSupport.h"
-#include "composite/BlendOps.h"
 #include "composite/CompositeOps.h"
 
 namespace zamo {
@@ -9,14 +8,6 @@ namespace {
 
 using namespace test;
 
-constexpr Rgba Red{255, 0, 0, 255};
-constexpr Rgba Clear{0, 0, 0, 0};
-
-Rgba Blend(Rgba backdrop, Rgba source, BlendMode mode, float opacity = 1) {
-    Rgba out;
-    BlendOps::BlendPixelsInto(backdrop, source, mode, nullptr, opacity, out);
-    return out;
-}
 
 std::shared_ptr<Layer> Isolated(uint64_t id, BlendMode mode, float opacity = 1) {
     auto group = Group(id);

@@ -3,7 +3,6 @@
 #include <thread>
 
 #include "CompositeTestSupport.h"
-#include "composite/BlendOps.h"
 #include "composite/CompositeOps.h"
 #include "composite/CompositePlan.h"
 #include "core/Errors.h"
@@ -16,21 +15,6 @@ namespace {
 using namespace test;
 using CompositeOps::CompositeTiledIntoRangeCore;
 
-constexpr Rgba Red{255, 0, 0, 255};
-constexpr Rgba Blue{0, 0, 255, 255};
-constexpr Rgba Clear{0, 0, 0, 0};
-
-Rgba Blend(Rgba backdrop, Rgba source, BlendMode mode, float opacity) {
-    Rgba out;
-    BlendOps::BlendPixelsInto(backdrop, source, mode, nullptr, opacity, out);
-    return out;
-}
-
-void SetMask(Layer& layer, LayerMaskBounds bounds, std::vector<uint8_t> mask, uint8_t outside = 0) {
-    layer.Mask = std::move(mask);
-    layer.MaskBounds = bounds;
-    layer.MaskDefaultColor = outside;
-}
 
 TEST(CompositeOps, BadRangeOrShortOutputIsRefused) {
     const LayerList layers{Solid(1, 2, 2, Red)};

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "CompositeTestSupport.h"
-#include "composite/BlendOps.h"
 #include "composite/CompositeOps.h"
 #include "composite/NoEffectRenderer.h"
 #include "core/Errors.h"
@@ -11,15 +10,6 @@ namespace {
 
 using namespace test;
 
-constexpr Rgba Red{255, 0, 0, 255};
-constexpr Rgba White{255, 255, 255, 255};
-constexpr Rgba Clear{0, 0, 0, 0};
-
-Rgba Blend(Rgba backdrop, Rgba source, BlendMode mode, float opacity) {
-    Rgba out;
-    BlendOps::BlendPixelsInto(backdrop, source, mode, nullptr, opacity, out);
-    return out;
-}
 
 std::shared_ptr<LayerEffect> Shadow(float size, float distance, Rgba colour) {
     auto shadow = Effect("DropShadow");

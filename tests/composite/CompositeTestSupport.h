@@ -8,11 +8,30 @@
 #include <mutex>
 #include <vector>
 
+#include "composite/BlendOps.h"
 #include "composite/CompositeOps.h"
 #include "composite/EffectRenderers.h"
 #include "document/Layer.h"
 
 namespace zamo::test {
+
+inline constexpr Rgba Red{255, 0, 0, 255};
+inline constexpr Rgba Blue{0, 0, 255, 255};
+inline constexpr Rgba White{255, 255, 255, 255};
+inline constexpr Rgba Clear{0, 0, 0, 0};
+
+// One pixel as the blend arithmetic blends it.
+inline Rgba Blend(Rgba backdrop, Rgba source, BlendMode mode, float opacity = 1) {
+    Rgba out;
+    BlendOps::BlendPixelsInto(backdrop, source, mode, nullptr, opacity, out);
+    return out;
+}
+
+inline void SetMask(Layer& layer, LayerMaskBounds bounds, std::vector<uint8_t> mask, uint8_t outside = 0) {
+    layer.Mask = std::move(mask);
+    layer.MaskBounds = bounds;
+    layer.MaskDefaultColor = outside;
+}
 
 inline std::vector<uint8_t> Filled(uint32_t width, uint32_t height, Rgba colour) {
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
