@@ -339,10 +339,9 @@ template <bool SkipTransparent>
                                                    nullptr);
 }
 
-// Compiled twice, for processors with 256-bit vectors and for the rest.
 template <BlendMode M>
-[[gnu::target_clones("avx2", "default")]] void BlendRowOfMode(uint8_t* dst, const uint8_t* src, size_t pixels, IRandomByteSource* random, float opacity,
-                    const float* weights) {
+[[gnu::always_inline]] inline void BlendRowBody(uint8_t* dst, const uint8_t* src, size_t pixels,
+                                                IRandomByteSource* random, float opacity, const float* weights) {
     if constexpr (M == BlendMode::Normal) {
         if (!weights && opacity >= 1.0f) {
             BlendNormalOpaque<true>(dst, src, pixels * 4, opacity);
@@ -358,6 +357,21 @@ template <BlendMode M>
     }
 }
 
+// The row blend compiled twice, for the baseline processor and for one with
+// 256-bit vectors, chosen on the first call (not through an ifunc, whose
+// resolver would run before the sanitizers' runtimes start).
+template <BlendMode M>
+void BlendRowOfMode(uint8_t* dst, const uint8_t* src, size_t pixels, IRandomByteSource* random, float opacity,
+                    const float* weights) {
+    BlendRowBody<M>(dst, src, pixels, random, opacity, weights);
+}
+
+template <BlendMode M>
+[[gnu::target("avx2")]] void BlendRowOfModeWide(uint8_t* dst, const uint8_t* src, size_t pixels,
+                                                IRandomByteSource* random, float opacity, const float* weights) {
+    BlendRowBody<M>(dst, src, pixels, random, opacity, weights);
+}
+
 using RowKernel = void (*)(uint8_t*, const uint8_t*, size_t, IRandomByteSource*, float, const float*);
 
 template <int... Modes>
@@ -370,10 +384,21 @@ constexpr std::array<RowKernel, sizeof...(Modes)> MakeRowKernels(std::integer_se
     return {&BlendRowOfMode<static_cast<BlendMode>(Modes)>...};
 }
 
+template <int... Modes>
+constexpr std::array<RowKernel, sizeof...(Modes)> MakeWideRowKernels(std::integer_sequence<int, Modes...>) {
+    return {&BlendRowOfModeWide<static_cast<BlendMode>(Modes)>...};
+}
+
 // Every per-pixel mode, PassThrough (27) excluded.
 using PerPixelModes = std::make_integer_sequence<int, static_cast<int>(BlendMode::PassThrough)>;
 constexpr auto Kernels = MakeKernels(PerPixelModes{});
 constexpr auto RowKernels = MakeRowKernels(PerPixelModes{});
+constexpr auto WideRowKernels = MakeWideRowKernels(PerPixelModes{});
+
+const std::array<RowKernel, Kernels.size()>& RowKernelsOfThisProcessor() {
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide ? WideRowKernels : RowKernels;
+}
 
 uint32_t ModeIndex(BlendMode mode) {
     const auto index = static_cast<uint32_t>(mode);
@@ -420,8 +445,8 @@ void BlendRowSkippingTransparent(std::span<uint8_t> destination, std::span<const
     if (source.size() < pixels * 4 || (!weights.empty() && weights.size() < pixels)) {
         throw ArgumentError("The source and the weights must cover the destination row.");
     }
-    RowKernels[ModeIndex(mode)](destination.data(), source.data(), pixels, random, opacity,
-                                weights.empty() ? nullptr : weights.data());
+    RowKernelsOfThisProcessor()[ModeIndex(mode)](destination.data(), source.data(), pixels, random, opacity,
+                                               weights.empty() ? nullptr : weights.data());
 }
 
 }  // namespace zamo::BlendOps

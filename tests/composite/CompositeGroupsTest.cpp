@@ -8,7 +8,6 @@ namespace {
 
 using namespace test;
 
-
 std::shared_ptr<Layer> Isolated(uint64_t id, BlendMode mode, float opacity = 1) {
     auto group = Group(id);
     group->BlendInteriorAsGroup = true;

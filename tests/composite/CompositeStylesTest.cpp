@@ -10,7 +10,6 @@ namespace {
 
 using namespace test;
 
-
 std::shared_ptr<LayerEffect> Shadow(float size, float distance, Rgba colour) {
     auto shadow = Effect("DropShadow");
     shadow->SetSize(size);
