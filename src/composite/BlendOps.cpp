@@ -37,9 +37,12 @@ using Ints = int32_t __attribute__((vector_size(4 * LaneCount)));
 using Doubles = double __attribute__((vector_size(8 * LaneCount)));
 
 // A constant, and min, max and abs as the standard library's on floats,
-// for floats and lanes alike.
+// for floats and lanes alike. Every helper that takes or returns lanes is
+// always inlined: the wide row blend is compiled for 256-bit registers, and
+// an out-of-line call from it to a baseline helper would pass the lanes in
+// the wrong place.
 template <typename T>
-T K(float v) {
+[[gnu::always_inline]] inline T K(float v) {
     if constexpr (std::is_same_v<T, float>) {
         return v;
     } else {
@@ -47,15 +50,15 @@ T K(float v) {
     }
 }
 template <typename T>
-T Min(T a, T b) {
+[[gnu::always_inline]] inline T Min(T a, T b) {
     return b < a ? b : a;
 }
 template <typename T>
-T Max(T a, T b) {
+[[gnu::always_inline]] inline T Max(T a, T b) {
     return a < b ? b : a;
 }
 template <typename T>
-T Abs(T v) {
+[[gnu::always_inline]] inline T Abs(T v) {
     if constexpr (std::is_same_v<T, float>) {
         return std::abs(v);
     } else {
@@ -65,7 +68,7 @@ T Abs(T v) {
 
 // Separable modes: one channel, b and s in 0..1, one value or four lanes.
 template <BlendMode M, typename T>
-T BlendChannel(T b, T s) {
+[[gnu::always_inline]] inline T BlendChannel(T b, T s) {
     using enum BlendMode;
     if constexpr (M == Darken) {
         return Min(b, s);
@@ -236,7 +239,7 @@ bool AllOpaque(const uint8_t* block16) {
     return __builtin_convertvector(__builtin_convertvector(bytes, Doubles) * (1.0 / 255.0), Lanes);
 }
 
-bool AllLanes(Ints mask) {
+[[gnu::always_inline]] inline bool AllLanes(Ints mask) {
     int all = -1;
     for (size_t i = 0; i < LaneCount; ++i) all &= mask[i];
     return all != 0;
@@ -289,7 +292,7 @@ template <BlendMode M, bool SkipTransparent>
     std::memcpy(dst, &blended, sizeof blended);
 }
 
-bool AllTransparentLanes(const uint8_t* pixels) {
+[[gnu::always_inline]] inline bool AllTransparentLanes(const uint8_t* pixels) {
     Words words;
     std::memcpy(&words, pixels, sizeof words);
     return AllLanes((words >> 24) == 0);
