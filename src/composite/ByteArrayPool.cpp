@@ -5,7 +5,9 @@
 namespace zamo {
 
 ByteArrayPool::Lease::Lease(Lease&& other) noexcept
-    : pool_(std::exchange(other.pool_, nullptr)), buffer_(std::move(other.buffer_)), size_(std::exchange(other.size_, 0)) {}
+    : pool_(std::exchange(other.pool_, nullptr)),
+      buffer_(std::move(other.buffer_)),
+      size_(std::exchange(other.size_, 0)) {}
 
 ByteArrayPool::Lease& ByteArrayPool::Lease::operator=(Lease&& other) noexcept {
     if (this != &other) {

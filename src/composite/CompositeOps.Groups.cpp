@@ -45,10 +45,10 @@ int32_t PerformGroupBlendStep(CompositeCall& call, const RangeCall& range, int32
         const BlendMode mode = group.BlendMode == BlendMode::PassThrough ? BlendMode::Normal : group.BlendMode;
         const float opacity =
             GetEffectiveLayerOpacity(group, call.Index, range.Nest.Isolated, range.Nest.IsolationGroupId);
-        plan.Add(MakeBlendStep(SurfaceRows{buffer},
-                               PixelBlend::Make(mode, opacity, group.BlendIf ? &*group.BlendIf : nullptr, nullptr,
-                                                nullptr),
-                               region, range.Target));
+        plan.Add(
+            MakeBlendStep(SurfaceRows{buffer},
+                          PixelBlend::Make(mode, opacity, group.BlendIf ? &*group.BlendIf : nullptr, nullptr, nullptr),
+                          region, range.Target));
         last = span->Last;
     } else {
         const ClippedBlendChain& chain = chains.at(c);
@@ -56,8 +56,9 @@ int32_t PerformGroupBlendStep(CompositeCall& call, const RangeCall& range, int32
                      Nesting{range.Nest.Isolated, range.Nest.IsolationGroupId, std::nullopt, true}, buffer);
         const Layer& base = *call.Layers[static_cast<size_t>(chain.BaseIndex)];
         if (base.Visible && !IsAnyAncestorHidden(base, call.Index, &call.HiddenGroups) && !call.IsExcluded(base)) {
-            plan.Add(MakeBlendStep(SurfaceRows{buffer}, PixelBlend::Make(BlendMode::Normal, 1.0f, nullptr, nullptr, &base),
-                                   region, range.Target));
+            plan.Add(MakeBlendStep(SurfaceRows{buffer},
+                                   PixelBlend::Make(BlendMode::Normal, 1.0f, nullptr, nullptr, &base), region,
+                                   range.Target));
         }
         if (chain.BaseIndex >= range.Start && chain.BaseIndex < range.End &&
             range.LastClipped.contains(chain.BaseIndex)) {
@@ -133,7 +134,8 @@ ClippedChainMap BuildClippedBlendChains(const LayerIndex& index, int32_t rangeSt
         }
         int32_t i = a;
         while (i < rangeEnd && layers[static_cast<size_t>(i)]->ClippingMask) ++i;
-        const ClipBase base = static_cast<size_t>(a) < clipBases.size() ? clipBases[static_cast<size_t>(a)] : ClipBase{};
+        const ClipBase base =
+            static_cast<size_t>(a) < clipBases.size() ? clipBases[static_cast<size_t>(a)] : ClipBase{};
         if (a < i - 1 && base.Found && IsBlendClippedAsGroupEnabled(*layers[static_cast<size_t>(base.Index)], index)) {
             chains[a] = ClippedBlendChain{a, i - 1, base.Index};
         }
@@ -158,7 +160,8 @@ void DropConflictingGroupBlendSteps(InteriorSpanMap& spans, ClippedChainMap& cha
     }
     for (int32_t first : droppedChains) chains.erase(first);
     for (auto it = spans.begin(); it != spans.end();) {
-        std::erase_if(it->second, [&](const InteriorBlendSpan& span) { return droppedGroups.contains(span.GroupIndex); });
+        std::erase_if(it->second,
+                      [&](const InteriorBlendSpan& span) { return droppedGroups.contains(span.GroupIndex); });
         it = it->second.empty() ? spans.erase(it) : std::next(it);
     }
 }

@@ -115,9 +115,8 @@ struct LayerEffectWorkItem {
 bool IsIdenticalLayerEffectWork(const Layer& layer, const EffectList& effects, bool defer, const ExpandedSize& size,
                                 const LayerEffectWorkItem& item) {
     const Layer& owner = *item.Owner;
-    if (layer.Width != owner.Width || layer.Height != owner.Height ||
-        !Near(layer.FillOpacity, owner.FillOpacity) || defer != item.Defer || size.Padding != item.Size.Padding ||
-        effects.size() != item.Effects.size()) {
+    if (layer.Width != owner.Width || layer.Height != owner.Height || !Near(layer.FillOpacity, owner.FillOpacity) ||
+        defer != item.Defer || size.Padding != item.Size.Padding || effects.size() != item.Effects.size()) {
         return false;
     }
     for (size_t i = 0; i < effects.size(); ++i) {
@@ -301,22 +300,21 @@ bool AreEffectsEquivalent(const LayerEffect& a, const LayerEffect& b) {
     return a.Kind() == b.Kind() && a.Enabled() == b.Enabled() && a.BlendMode() == b.BlendMode() &&
            a.Style() == b.Style() && a.Technique() == b.Technique() && a.Direction() == b.Direction() &&
            a.Position() == b.Position() && a.FillType() == b.FillType() && a.Invert() == b.Invert() &&
-           a.Source() == b.Source() && a.HighlightBlend() == b.HighlightBlend() &&
-           a.ShadowBlend() == b.ShadowBlend() && a.UseTexture() == b.UseTexture() &&
-           a.TextureInvert() == b.TextureInvert() && a.TextureAlign() == b.TextureAlign() &&
-           Near(a.Opacity(), b.Opacity()) && Near(a.Size(), b.Size()) && Near(a.Distance(), b.Distance()) &&
-           Near(a.Angle(), b.Angle()) && Near(a.Depth(), b.Depth()) && Near(a.Spread(), b.Spread()) &&
-           Near(a.Choke(), b.Choke()) && Near(a.Noise(), b.Noise()) && Near(a.Jitter(), b.Jitter()) &&
-           Near(a.Range(), b.Range()) && Near(a.Scale(), b.Scale()) &&
+           a.Source() == b.Source() && a.HighlightBlend() == b.HighlightBlend() && a.ShadowBlend() == b.ShadowBlend() &&
+           a.UseTexture() == b.UseTexture() && a.TextureInvert() == b.TextureInvert() &&
+           a.TextureAlign() == b.TextureAlign() && Near(a.Opacity(), b.Opacity()) && Near(a.Size(), b.Size()) &&
+           Near(a.Distance(), b.Distance()) && Near(a.Angle(), b.Angle()) && Near(a.Depth(), b.Depth()) &&
+           Near(a.Spread(), b.Spread()) && Near(a.Choke(), b.Choke()) && Near(a.Noise(), b.Noise()) &&
+           Near(a.Jitter(), b.Jitter()) && Near(a.Range(), b.Range()) && Near(a.Scale(), b.Scale()) &&
            Near(a.OffsetHorizontal(), b.OffsetHorizontal()) && Near(a.OffsetVertical(), b.OffsetVertical()) &&
            Near(a.Soften(), b.Soften()) && Near(a.Altitude(), b.Altitude()) &&
            Near(a.HighlightOpacity(), b.HighlightOpacity()) && Near(a.ShadowOpacity(), b.ShadowOpacity()) &&
            Near(a.TextureScale(), b.TextureScale()) && Near(a.TextureDepth(), b.TextureDepth()) &&
            Near(a.LightX(), b.LightX()) && Near(a.LightY(), b.LightY()) && Near(a.LightZ(), b.LightZ()) &&
-           a.Color() == b.Color() && a.HighlightColor() == b.HighlightColor() &&
-           a.ShadowColor() == b.ShadowColor() && a.TexturePatternName() == b.TexturePatternName() &&
-           a.TexturePatternId() == b.TexturePatternId() && a.PatternName() == b.PatternName() &&
-           a.PatternId() == b.PatternId() && SamePixelSource(a.TextureSource(), b.TextureSource()) &&
+           a.Color() == b.Color() && a.HighlightColor() == b.HighlightColor() && a.ShadowColor() == b.ShadowColor() &&
+           a.TexturePatternName() == b.TexturePatternName() && a.TexturePatternId() == b.TexturePatternId() &&
+           a.PatternName() == b.PatternName() && a.PatternId() == b.PatternId() &&
+           SamePixelSource(a.TextureSource(), b.TextureSource()) &&
            SamePixelSource(a.PatternSource(), b.PatternSource()) && SameContour(a.Contour(), b.Contour()) &&
            SameContour(a.GlossContour(), b.GlossContour()) && SameGradient(a.Gradient(), b.Gradient());
 }
@@ -430,7 +428,8 @@ void PrecomputeLayerEffects(CompositeCall& call, const RangeCall& range) {
     // Any effect changed from here on has a higher revision than the images.
     const uint64_t revision = LayerEffect::LatestRevision();
     auto render = [&](LayerEffectWorkItem& item) {
-        item.Result = RenderExpanded(renderer, *item.Owner, item.Effects, item.Size, item.Defer, std::nullopt, revision);
+        item.Result =
+            RenderExpanded(renderer, *item.Owner, item.Effects, item.Size, item.Defer, std::nullopt, revision);
     };
     if (items.size() == 1) {
         render(items.front());

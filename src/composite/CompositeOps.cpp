@@ -80,13 +80,13 @@ bool AddPlainLayer(CompositeCall& call, const RangeCall& range, int32_t index, c
         static_cast<size_t>(index) < call.TileMirrors.size() ? call.TileMirrors[static_cast<size_t>(index)] : nullptr;
     if (mirror && layer.Type != LayerType::Text) {
         if (mirror->Tiles.empty() || !meets) return false;
-        call.Plan.Add(MakeBlendStep(TileRows{mirror, origin.X, origin.Y, layer.Width}, draw.Pixels(), rect,
-                                    range.Target));
+        call.Plan.Add(
+            MakeBlendStep(TileRows{mirror, origin.X, origin.Y, layer.Width}, draw.Pixels(), rect, range.Target));
         return true;
     }
     if (!meets) return false;
-    call.Plan.Add(MakeBlendStep(DenseRows{layer.Pixels, origin.X, origin.Y, layer.Width}, draw.Pixels(), rect,
-                                range.Target));
+    call.Plan.Add(
+        MakeBlendStep(DenseRows{layer.Pixels, origin.X, origin.Y, layer.Width}, draw.Pixels(), rect, range.Target));
     return true;
 }
 
@@ -141,8 +141,8 @@ int32_t LayerIndex::LastIndexOf(uint64_t id) const {
     return it == last_.end() ? -1 : it->second;
 }
 
-std::vector<uint8_t> CompositeTiled(const LayerList& layers, TileMirrorList tileMirrors, int32_t width,
-                                    int32_t height, const LayerIdSet* excludedIds) {
+std::vector<uint8_t> CompositeTiled(const LayerList& layers, TileMirrorList tileMirrors, int32_t width, int32_t height,
+                                    const LayerIdSet* excludedIds) {
     size_t bytes = 0;
     if (!CheckedRgbaSize(width, height, std::numeric_limits<int32_t>::max(), bytes)) InvalidCall();
     std::vector<uint8_t> output(bytes);
@@ -212,8 +212,8 @@ void WalkLayers(CompositeCall& call, const RangeCall& range) {
         const float opacity =
             GetEffectiveLayerOpacity(layer, call.Index, range.Nest.Isolated, range.Nest.IsolationGroupId);
         const bool clip = layer.ClippingMask && !range.Nest.InsideClippedChain;
-        const Layer* base = clip ? call.Layers[static_cast<size_t>(call.ClipBases[static_cast<size_t>(i)].Index)].get()
-                                 : nullptr;
+        const Layer* base =
+            clip ? call.Layers[static_cast<size_t>(call.ClipBases[static_cast<size_t>(i)].Index)].get() : nullptr;
         const LayerDraw draw{layer, opacity, base};
 
         bool drawn = true;
@@ -264,21 +264,25 @@ uint8_t GetMaskValueInline(const Layer& layer, int32_t x, int32_t y) {
 
 float GetEffectiveLayerOpacity(const Layer& layer, const LayerIndex& index, bool isolated, uint64_t isolationGroupId) {
     float opacity = UnitOpacity(layer.Opacity);
-    ForEachAncestorId(layer, [&](uint64_t id) { return index.FindFirst(id); }, [&](uint64_t id, const Layer* ancestor) {
-        if ((isolated && id == isolationGroupId) || !ancestor) return false;
-        if (ancestor->Type == LayerType::Group) opacity *= UnitOpacity(ancestor->Opacity);
-        return true;
-    });
+    ForEachAncestorId(
+        layer, [&](uint64_t id) { return index.FindFirst(id); },
+        [&](uint64_t id, const Layer* ancestor) {
+            if ((isolated && id == isolationGroupId) || !ancestor) return false;
+            if (ancestor->Type == LayerType::Group) opacity *= UnitOpacity(ancestor->Opacity);
+            return true;
+        });
     return opacity;
 }
 
 bool IsAnyAncestorHidden(const Layer& layer, const LayerIndex& index, const LayerIdSet* hiddenGroups) {
     if (!hiddenGroups || !layer.ParentId) return false;
     bool hidden = false;
-    ForEachAncestorId(layer, [&](uint64_t id) { return index.FindFirst(id); }, [&](uint64_t id, const Layer* ancestor) {
-        hidden = hiddenGroups->contains(id);
-        return !hidden && ancestor;
-    });
+    ForEachAncestorId(
+        layer, [&](uint64_t id) { return index.FindFirst(id); },
+        [&](uint64_t id, const Layer* ancestor) {
+            hidden = hiddenGroups->contains(id);
+            return !hidden && ancestor;
+        });
     return hidden;
 }
 

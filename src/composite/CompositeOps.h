@@ -88,8 +88,8 @@ private:
 // The whole document over the whole canvas into a new zeroed image of
 // width x height x 4 bytes. Sizes that are negative or exceed 2^31 - 1 bytes
 // fail with an argument error.
-std::vector<uint8_t> CompositeTiled(const LayerList& layers, TileMirrorList tileMirrors, int32_t width,
-                                    int32_t height, const LayerIdSet* excludedIds = nullptr);
+std::vector<uint8_t> CompositeTiled(const LayerList& layers, TileMirrorList tileMirrors, int32_t width, int32_t height,
+                                    const LayerIdSet* excludedIds = nullptr);
 
 // Composites layers rangeStart (inclusive) to rangeEnd (exclusive) over the
 // region x0, y0 inclusive to x1, y1 exclusive, clamped to the canvas, onto

@@ -67,13 +67,14 @@ void BlendSpan(const PixelBlend& b, uint8_t* dst, const uint8_t* src, int32_t x,
     if (b.BlendIf) {
         for (size_t i = 0; i < n; ++i) {
             if (pixels[i * 4 + 3] == 0) continue;
-            scratch.Weights[i] *= BlendIfOps::ComputeContribution(*b.BlendIf, std::span<const uint8_t>(pixels + i * 4, 4),
-                                                                  std::span<const uint8_t>(dst + i * 4, 4));
+            scratch.Weights[i] *= BlendIfOps::ComputeContribution(
+                *b.BlendIf, std::span<const uint8_t>(pixels + i * 4, 4), std::span<const uint8_t>(dst + i * 4, 4));
         }
     }
     const bool uniform = !b.Mask && !b.BlendIf;
-    BlendOps::BlendRowSkippingTransparent({dst, n * 4}, {pixels, n * 4}, b.Mode, nullptr, b.Opacity,
-                                          uniform ? std::span<const float>() : std::span<const float>(scratch.Weights.data(), n));
+    BlendOps::BlendRowSkippingTransparent(
+        {dst, n * 4}, {pixels, n * 4}, b.Mode, nullptr, b.Opacity,
+        uniform ? std::span<const float>() : std::span<const float>(scratch.Weights.data(), n));
 }
 
 // The columns [first, end) of a dense row that the buffer holds.
@@ -190,7 +191,8 @@ void CompositePlan::RunBandStep(const PlanStep& step, int32_t y0, int32_t y1) co
             } else if (const auto* tiles = std::get_if<TileRows>(&blend->Source)) {
                 BlendTileRow(*blend, *tiles, target, y);
             } else {
-                const PlanSurface& source = surfaces_[static_cast<size_t>(std::get<SurfaceRows>(blend->Source).Surface)];
+                const PlanSurface& source =
+                    surfaces_[static_cast<size_t>(std::get<SurfaceRows>(blend->Source).Surface)];
                 BlendSpan(blend->Blend, target.At(blend->X0, y), source.At(blend->X0, y), blend->X0, y,
                           blend->X1 - blend->X0);
             }
@@ -309,7 +311,8 @@ void MaskRow(const Layer& layer, int32_t x, int32_t y, int32_t count, uint8_t* o
     int64_t inEnd = x;
     if (y >= bounds.Top && y < bounds.Bottom && rowPixels > 0) {
         // Both factors are below 2^32, so the product fits.
-        const uint64_t rowStart = static_cast<uint64_t>(static_cast<int64_t>(y) - bounds.Top) * static_cast<uint64_t>(rowPixels);
+        const uint64_t rowStart =
+            static_cast<uint64_t>(static_cast<int64_t>(y) - bounds.Top) * static_cast<uint64_t>(rowPixels);
         if (rowStart < mask.size()) {
             const int64_t heldEnd = left + static_cast<int64_t>(mask.size() - rowStart);
             inFirst = std::clamp<int64_t>(left, x, end);

@@ -34,8 +34,8 @@ struct PlanSurface {
     int32_t Height = 0;
 
     uint8_t* At(int32_t x, int32_t y) const {
-        return Data + (static_cast<size_t>(y - OriginY) * static_cast<size_t>(Width) +
-                       static_cast<size_t>(x - OriginX)) * 4;
+        return Data +
+               (static_cast<size_t>(y - OriginY) * static_cast<size_t>(Width) + static_cast<size_t>(x - OriginX)) * 4;
     }
     std::span<uint8_t> Bytes() const { return {Data, static_cast<size_t>(Width) * static_cast<size_t>(Height) * 4}; }
 };

@@ -35,8 +35,8 @@ std::vector<uint8_t> NoEffectRenderer::ApplyInternalLayerEffects(std::span<const
 std::vector<uint8_t> NoEffectRenderer::ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, int32_t width,
                                                                  int32_t height, const EffectList&,
                                                                  EffectPadding padding, float fillOpacity,
-                                                                 std::optional<std::span<const uint8_t>> interior,
-                                                                 bool, std::vector<BehindStyleSurface>*) const {
+                                                                 std::optional<std::span<const uint8_t>> interior, bool,
+                                                                 std::vector<BehindStyleSurface>*) const {
     const int32_t expandedWidth = CheckedPaddedSide(padding.Left, width, padding.Right);
     const int32_t expandedHeight = CheckedPaddedSide(padding.Top, height, padding.Bottom);
     const size_t layerBytes = CheckedRgbaBytes(width, height);
@@ -54,8 +54,9 @@ std::vector<uint8_t> NoEffectRenderer::ApplyLayerEffectsExpanded(std::span<const
     std::vector<uint8_t> expanded(CheckedRgbaBytes(expandedWidth, expandedHeight));
     const size_t rowBytes = static_cast<size_t>(width) * 4;
     for (int32_t y = 0; y < height; ++y) {
-        const size_t target =
-            (static_cast<size_t>(y + padding.Top) * static_cast<size_t>(expandedWidth) + static_cast<size_t>(padding.Left)) * 4;
+        const size_t target = (static_cast<size_t>(y + padding.Top) * static_cast<size_t>(expandedWidth) +
+                               static_cast<size_t>(padding.Left)) *
+                              4;
         std::memcpy(expanded.data() + target, interior->data() + static_cast<size_t>(y) * rowBytes, rowBytes);
     }
     return expanded;

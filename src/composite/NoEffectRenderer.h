@@ -16,17 +16,16 @@ public:
                                                    float fillOpacity) const override;
     // The interior placed at (Left, Top) on transparent black.
     std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, int32_t width, int32_t height,
-                                                   const EffectList& effects, EffectPadding padding,
-                                                   float fillOpacity, std::optional<std::span<const uint8_t>> interior,
+                                                   const EffectList& effects, EffectPadding padding, float fillOpacity,
+                                                   std::optional<std::span<const uint8_t>> interior,
                                                    bool deferBevelTexture,
                                                    std::vector<BehindStyleSurface>* behindSurfaces) const override;
     // Draws nothing.
     void ApplyDeferredBevelTextures(std::span<uint8_t> region, std::span<const uint8_t> shape, int32_t width,
                                     int32_t height, const EffectList& effects, float opacity) const override;
     // Lights nothing: false.
-    bool ApplyLayerImpasto(std::span<uint8_t> pixels, int32_t width, int32_t height,
-                           std::span<const uint8_t> heightmap, float depth, float angle,
-                           float altitude) const override;
+    bool ApplyLayerImpasto(std::span<uint8_t> pixels, int32_t width, int32_t height, std::span<const uint8_t> heightmap,
+                           float depth, float angle, float altitude) const override;
 };
 
 }  // namespace zamo

@@ -50,10 +50,8 @@ TEST(CompositeGroups, NestedIsolatedGroupsAreMergedInsideOut) {
     const Rgba backdrop{40, 80, 120, 255};
     const Rgba lower{200, 10, 10, 255};
     const Rgba upper{90, 200, 90, 160};
-    const LayerList layers{Solid(1, 1, 1, backdrop),
-                           Inside(Solid(2, 1, 1, lower), 10),
-                           Inside(Solid(3, 1, 1, upper), 11),
-                           Inside(Isolated(11, BlendMode::Difference, 0.75f), 10),
+    const LayerList layers{Solid(1, 1, 1, backdrop), Inside(Solid(2, 1, 1, lower), 10),
+                           Inside(Solid(3, 1, 1, upper), 11), Inside(Isolated(11, BlendMode::Difference, 0.75f), 10),
                            Isolated(10, BlendMode::Multiply)};
     const Rgba inner = Blend(Clear, upper, BlendMode::Normal);
     const Rgba outer = Blend(Blend(Clear, lower, BlendMode::Normal), inner, BlendMode::Difference, 0.75f);

@@ -15,7 +15,6 @@ namespace {
 using namespace test;
 using CompositeOps::CompositeTiledIntoRangeCore;
 
-
 TEST(CompositeOps, BadRangeOrShortOutputIsRefused) {
     const LayerList layers{Solid(1, 2, 2, Red)};
     std::vector<uint8_t> output(16);
@@ -41,8 +40,8 @@ TEST(CompositeOps, EmptyRegionLeavesTheOutputUntouched) {
     struct Region {
         int32_t x0, y0, x1, y1, end;
     };
-    for (const Region& r : {Region{1, 0, 1, 4, 1}, Region{0, 2, 4, 2, 1}, Region{9, 0, 12, 4, 1},
-                            Region{0, 0, 4, 4, 0}}) {
+    for (const Region& r :
+         {Region{1, 0, 1, 4, 1}, Region{0, 2, 4, 2, 1}, Region{9, 0, 12, 4, 1}, Region{0, 0, 4, 4, 0}}) {
         std::vector<uint8_t> output(64, 7);
         CompositeTiledIntoRangeCore(layers, {}, 4, 4, r.x0, r.y0, r.x1, r.y1, output, 0, r.end);
         EXPECT_EQ(output, std::vector<uint8_t>(64, 7)) << r.x0 << "," << r.y0 << " " << r.x1 << "," << r.y1;
@@ -119,7 +118,8 @@ TEST(CompositeOps, ClipAlphaIsTheSinglePrecisionFormula) {
     for (int a = 0; a < 256; ++a) {
         for (int b = 0; b < 256; ++b) {
             const auto expected = static_cast<uint8_t>(static_cast<float>(a) * static_cast<float>(b) / 255.0f + 0.5f);
-            ASSERT_EQ(CompositeRows::ClipAlpha(static_cast<uint8_t>(a), static_cast<uint8_t>(b)), expected) << a << " " << b;
+            ASSERT_EQ(CompositeRows::ClipAlpha(static_cast<uint8_t>(a), static_cast<uint8_t>(b)), expected)
+                << a << " " << b;
         }
     }
 }
@@ -288,8 +288,8 @@ struct BusyDocument {
         std::vector<uint8_t> tilePixels(280 * 280 * 4);
         for (size_t i = 0; i < tilePixels.size(); i += 4 * 17) tilePixels[i + 3] = 200;
         mirror = TiledLayer::FromDense(tilePixels, 280, 280);
-        layers = {background, masked, clipped, shadowed, inGroup, group, chainBase, chainA, chainB, chainGroup,
-                  adjustment, tiled};
+        layers = {background, masked, clipped, shadowed,   inGroup,    group,
+                  chainBase,  chainA, chainB,  chainGroup, adjustment, tiled};
         mirrors.assign(layers.size(), nullptr);
         mirrors.back() = &mirror;
     }

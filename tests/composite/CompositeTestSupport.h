@@ -111,8 +111,7 @@ public:
     }
 
     std::vector<uint8_t> ApplyInternalLayerEffects(std::span<const uint8_t> pixels, int32_t, int32_t,
-                                                   const EffectList& effects, bool,
-                                                   float fillOpacity) const override {
+                                                   const EffectList& effects, bool, float fillOpacity) const override {
         std::vector<uint8_t> out(pixels.begin(), pixels.end());
         for (const auto& e : effects) {
             if (e->Enabled() && e->Kind() == "ColorOverlay") {
@@ -138,9 +137,9 @@ public:
         }
         const int32_t ew = pad.Left + width + pad.Right;
         const int32_t eh = pad.Top + height + pad.Bottom;
-        std::vector<uint8_t> inner = interior ? std::vector<uint8_t>(interior->begin(), interior->end())
-                                              : ApplyInternalLayerEffects(pixels, width, height, effects, defer,
-                                                                          fillOpacity);
+        std::vector<uint8_t> inner =
+            interior ? std::vector<uint8_t>(interior->begin(), interior->end())
+                     : ApplyInternalLayerEffects(pixels, width, height, effects, defer, fillOpacity);
         std::vector<uint8_t> result(static_cast<size_t>(ew) * eh * 4);
         for (const auto& e : effects) {
             if (!e->Enabled() || e->Kind() != "DropShadow") continue;
