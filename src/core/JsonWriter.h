@@ -49,6 +49,9 @@ public:
     JsonWriter& Double(double v);
     // A number token written exactly as given (it must be valid JSON).
     JsonWriter& RawNumber(std::string_view text);
+    // Any whole value (object, array, string...) copied exactly as given, so
+    // stored JSON text survives byte for byte; it must be valid JSON.
+    JsonWriter& RawValue(std::string_view json);
     // A whole value, re-encoded (compact or indented as this writer is).
     JsonWriter& Value(const JsonValue& value);
 
