@@ -48,6 +48,12 @@ std::array<uint8_t, 3> LinearToSrgb(float r, float g, float b) {
     return {EncodeChannel(r), EncodeChannel(g), EncodeChannel(b)};
 }
 
+float HueSextant(float r, float g, float b, float max, float d) {
+    if (r == max) return (g - b) / d + (g < b ? 6.0f : 0.0f);
+    if (g == max) return (b - r) / d + 2.0f;
+    return (r - g) / d + 4.0f;
+}
+
 std::array<float, 3> RgbToHsl(float r, float g, float b) {
     float max = std::max({r, g, b});
     float min = std::min({r, g, b});
@@ -55,15 +61,7 @@ std::array<float, 3> RgbToHsl(float r, float g, float b) {
     float d = max - min;
     if (d == 0.0f) return {0.0f, 0.0f, l};
     float s = l > 0.5f ? d / (2.0f - max - min) : d / (max + min);
-    float h;
-    if (r == max) {
-        h = (g - b) / d + (g < b ? 6.0f : 0.0f);
-    } else if (g == max) {
-        h = (b - r) / d + 2.0f;
-    } else {
-        h = (r - g) / d + 4.0f;
-    }
-    return {h / 6.0f, s, l};
+    return {HueSextant(r, g, b, max, d) / 6.0f, s, l};
 }
 
 std::array<float, 3> HslToRgb(float h, float s, float l) {

@@ -22,6 +22,11 @@ std::array<float, 3> SrgbToLinear(std::span<const uint8_t> rgb);
 // a NaN channel gives 0.
 std::array<uint8_t, 3> LinearToSrgb(float r, float g, float b);
 
+// The hue of channels 0..1 in sixths of the circle (0..6), given their
+// largest channel and their spread d > 0. A tie at the maximum prefers red,
+// then green.
+float HueSextant(float r, float g, float b, float max, float d);
+
 // Channels 0..1 to (h, s, l), each 0..1.
 std::array<float, 3> RgbToHsl(float r, float g, float b);
 // (h, s, l) to channels; the hue wraps, so 1.25 and -0.75 act as 0.25.

@@ -1,5 +1,6 @@
 #include "core/Files.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -68,11 +69,25 @@ std::filesystem::path FolderOf(const std::filesystem::path& path) {
     return parent.empty() ? std::filesystem::path(".") : parent;
 }
 
+// Temporary files are named "." + target name + "." + 16 hex digits + ".tmp".
+constexpr size_t TempSuffixDigits = 16;
+constexpr std::string_view TempExtension = ".tmp";
+
+std::string TempPrefix(const std::filesystem::path& target) { return "." + target.filename().string() + "."; }
+
 std::filesystem::path UniqueTempName(const std::filesystem::path& target) {
     thread_local std::mt19937_64 engine{std::random_device{}()};
     char suffix[24];
     std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(engine()));
-    return FolderOf(target) / ("." + target.filename().string() + "." + suffix + ".tmp");
+    return FolderOf(target) / (TempPrefix(target) + suffix + std::string(TempExtension));
+}
+
+bool IsTempNameOf(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + TempSuffixDigits + TempExtension.size()) return false;
+    if (!name.starts_with(prefix) || !name.ends_with(TempExtension)) return false;
+    for (char c : name.substr(prefix.size(), TempSuffixDigits))
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return true;
 }
 
 void SyncFolder(const std::filesystem::path& folder) {
@@ -123,6 +138,17 @@ void AtomicWriteFile(const std::filesystem::path& path, const std::function<void
 
 void AtomicWriteFile(const std::filesystem::path& path, std::span<const uint8_t> bytes, AtomicWriteOptions options) {
     AtomicWriteFile(path, [bytes](OutputSink& sink) { sink.Write(bytes); }, options);
+}
+
+void RemoveStaleTempFiles(const std::filesystem::path& path, std::filesystem::file_time_type olderThan) {
+    const std::string prefix = TempPrefix(path);
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(FolderOf(path), ec), end; !ec && it != end; it.increment(ec)) {
+        if (!IsTempNameOf(it->path().filename().string(), prefix)) continue;
+        std::error_code entryError;
+        if (!it->is_regular_file(entryError) || it->last_write_time(entryError) >= olderThan || entryError) continue;
+        std::filesystem::remove(it->path(), entryError);
+    }
 }
 
 namespace {

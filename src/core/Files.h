@@ -55,6 +55,12 @@ void AtomicWriteFile(const std::filesystem::path& path, const std::function<void
 void AtomicWriteFile(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                      AtomicWriteOptions options = {});
 
+// Removes the temporary files that AtomicWriteFile left beside `path` when a
+// process ended in the middle of a write. Only files last modified before
+// `olderThan` go, so writes still in progress elsewhere are left alone.
+// Failures are ignored: this is housekeeping.
+void RemoveStaleTempFiles(const std::filesystem::path& path, std::filesystem::file_time_type olderThan);
+
 enum class MoveResult { Moved, TargetExists };
 
 // Moves a file to a path that must not exist yet; never replaces an existing

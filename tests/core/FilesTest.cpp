@@ -97,6 +97,31 @@ TEST_F(FilesTest, CopyWithoutOverwriteNeverReplaces) {
     EXPECT_EQ(EntryCount(), 2u);
 }
 
+TEST_F(FilesTest, RemoveStaleTempFilesTakesOnlyOldLeftoversOfThatTarget) {
+    fs::path target = dir_ / "k.json";
+    const auto now = fs::file_time_type::clock::now();
+    const auto old = now - std::chrono::hours(1);
+    struct Entry {
+        const char* name;
+        bool old;
+        bool removed;
+    } entries[] = {
+        {".k.json.0123456789abcdef.tmp", true, true},
+        {".k.json.fedcba9876543210.tmp", false, false},  // a write in progress
+        {".k.json.0123456789abcdeX.tmp", true, false},   // not a temporary name
+        {".k.json.0123.tmp", true, false},
+        {".other.json.0123456789abcdef.tmp", true, false},
+        {"k.json", true, false},
+    };
+    for (const auto& e : entries) {
+        Put(dir_ / e.name, "x");
+        fs::last_write_time(dir_ / e.name, e.old ? old : now + std::chrono::minutes(1));
+    }
+    RemoveStaleTempFiles(target, now);
+    for (const auto& e : entries) EXPECT_EQ(fs::exists(dir_ / e.name), !e.removed) << e.name;
+    RemoveStaleTempFiles(dir_ / "missing" / "k.json", now);  // a missing folder is no failure
+}
+
 TEST_F(FilesTest, ReadFileBytesWithCap) {
     fs::path p = dir_ / "blob";
     Put(p, "0123456789");

@@ -176,6 +176,12 @@ TEST(JsonWriter, CompactAndIndentedForms) {
               "}");
 }
 
+TEST(JsonWriter, PlainStringSkipsTheHtmlSafeEscapes) {
+    JsonWriter w;
+    w.StartArray().PlainString("2026-03-04T05:06:07.12+00:00").String("+").EndArray();
+    EXPECT_EQ(w.Text(), R"(["2026-03-04T05:06:07.12+00:00","\u002B"])");
+}
+
 TEST(JsonWriter, NonFiniteWithoutNamedLiteralsFails) {
     JsonWriteOptions opts;
     opts.NamedFloatLiterals = false;

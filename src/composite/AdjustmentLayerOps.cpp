@@ -1,0 +1,79 @@
+#include "composite/AdjustmentLayerOps.h"
+
+#include <algorithm>
+#include <array>
+
+#include "composite/AdjustmentOps.h"
+#include "composite/BlendIfOps.h"
+#include "composite/BlendOps.h"
+#include "core/Errors.h"
+#include "core/Numerics.h"
+#include "core/Parallel.h"
+
+namespace zamo::AdjustmentLayerOps {
+namespace {
+
+bool IsActive(const BlendIfRanges* blendIf) { return blendIf && !blendIf->IsPassive(); }
+
+}  // namespace
+
+void BlendPixel(std::span<uint8_t> pixel, uint8_t maskValue, const PreparedAdjustment& adjustment, float opacity,
+                BlendMode mode, const BlendIfRanges* blendIf) {
+    if (pixel.size() < 4) throw ArgumentOutOfRangeError("pixel");
+    if (pixel[3] == 0 || maskValue == 0) return;
+    std::array<uint8_t, 4> adjusted{0, 0, 0, 255};
+    adjustment.ApplyInto(pixel[0], pixel[1], pixel[2], adjusted);
+    float w = maskValue / 255.0f * opacity;
+    if (IsActive(blendIf)) w *= BlendIfOps::ComputeContribution(*blendIf, adjusted, pixel.first(4));
+    if (w <= 0.0f) return;
+    std::array<uint8_t, 4> blended = adjusted;
+    if (mode != BlendMode::Normal) {
+        const std::array<uint8_t, 4> backdrop{pixel[0], pixel[1], pixel[2], 255};
+        BlendOps::BlendPixelsInto(backdrop, adjusted, mode, nullptr, 1.0f, blended);
+    }
+    for (int i = 0; i < 3; ++i) {
+        pixel[i] = w >= 1.0f ? blended[i] : RoundToByte(pixel[i] * (1.0f - w) + blended[i] * w);
+    }
+}
+
+void ApplyToRegion(std::span<uint8_t> output, int32_t width, int32_t height, int32_t x0, int32_t y0, int32_t x1,
+                   int32_t y1, const PreparedAdjustment& adjustment, const LayerBlend& layer, bool parallel) {
+    if (width < 0 || height < 0 ||
+        output.size() < static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4) {
+        throw ArgumentError("Invalid composite layer range or output buffer.");
+    }
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, width);
+    y1 = std::min(y1, height);
+    if (x0 >= x1 || y0 >= y1) return;
+
+    const std::optional<PreparedAdjustment::ChannelLuts> luts = adjustment.Luts();
+    const bool tablesOnly = luts && !layer.Mask && layer.Mode == BlendMode::Normal && layer.Opacity >= 1.0f &&
+                            !IsActive(layer.BlendIf);
+    const size_t stride = static_cast<size_t>(width) * 4;
+    auto rows = [&](int64_t first, int64_t end) {
+        for (int64_t y = first; y < end; ++y) {
+            uint8_t* row = output.data() + static_cast<size_t>(y) * stride;
+            for (int32_t x = x0; x < x1; ++x) {
+                std::span<uint8_t> pixel(row + static_cast<size_t>(x) * 4, 4);
+                if (tablesOnly) {
+                    if (pixel[3] == 0) continue;
+                    pixel[0] = AdjustmentOps::SampleLut(luts->Red, pixel[0]);
+                    pixel[1] = AdjustmentOps::SampleLut(luts->Green, pixel[1]);
+                    pixel[2] = AdjustmentOps::SampleLut(luts->Blue, pixel[2]);
+                } else {
+                    const uint8_t mask = layer.Mask ? layer.Mask(x, static_cast<int32_t>(y)) : 255;
+                    BlendPixel(pixel, mask, adjustment, layer.Opacity, layer.Mode, layer.BlendIf);
+                }
+            }
+        }
+    };
+    if (parallel && y1 - y0 > 1) {
+        ParallelFor(y0, y1, rows);
+    } else {
+        rows(y0, y1);
+    }
+}
+
+}  // namespace zamo::AdjustmentLayerOps

@@ -1,0 +1,130 @@
+#include "composite/AdjustmentOps.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "composite/ColorOps.h"
+#include "core/Errors.h"
+#include "core/Numerics.h"
+
+namespace zamo::AdjustmentOps {
+namespace {
+
+uint8_t UnitToByte(float v) { return RoundToByte(255.0f * v); }
+
+}  // namespace
+
+void RequireThreeBytes(std::span<uint8_t> output) {
+    if (output.size() < 3) throw ArgumentError("The destination must contain three bytes.");
+}
+
+uint8_t SampleLut(std::span<const uint8_t> table, uint8_t value) {
+    const size_t n = table.size();
+    if (n == 0) return value;
+    if (n == 1) return table[0];
+    if (n == 256) return table[value];
+    const float p = static_cast<float>(n - 1) * value / 255.0f;
+    const size_t i = static_cast<size_t>(std::floor(p));
+    const size_t j = std::min(n - 1, i + 1);
+    const float t = p - static_cast<float>(i);
+    return RoundToByte(table[i] * (1.0f - t) + t * table[j]);
+}
+
+uint8_t SampleLutFloat(std::span<const uint8_t> table, float position) {
+    const size_t n = table.size();
+    if (n == 0) return RoundToByte(position);
+    if (n == 1) return table[0];
+    const float last = static_cast<float>(n - 1);
+    float q = position * last / 255.0f;
+    // A NaN position samples the first entry.
+    q = q > 0.0f ? std::min(q, last) : 0.0f;
+    const size_t i = static_cast<size_t>(q);
+    const size_t j = std::min(n - 1, i + 1);
+    const float t = q - static_cast<float>(i);
+    return RoundToByte(t * table[j] + (1.0f - t) * table[i]);
+}
+
+std::array<float, 3> RgbToHsl(float r, float g, float b) {
+    const float max = std::max({r, g, b});
+    const float min = std::min({r, g, b});
+    const float l = (max + min) / 2.0f;
+    const float d = max - min;
+    if (d <= 0.00001f) return {0.0f, 0.0f, l};
+    const float s = l < 0.5f ? d / (max + min) : d / (2.0f - max - min);
+    return {ColorOps::HueSextant(r, g, b, max, d) * 60.0f, s, l};
+}
+
+std::array<float, 3> HslToRgb(float h, float s, float l) {
+    if (s < 0.00001f) return {l, l, l};
+    const float c = (1.0f - std::abs(2.0f * l - 1.0f)) * s;
+    const float x = c * (1.0f - std::abs(std::fmod(h / 60.0f, 2.0f) - 1.0f));
+    const float m = l - c / 2.0f;
+    std::array<float, 3> rgb;
+    if (h < 60.0f) {
+        rgb = {c, x, 0.0f};
+    } else if (h < 120.0f) {
+        rgb = {x, c, 0.0f};
+    } else if (h < 180.0f) {
+        rgb = {0.0f, c, x};
+    } else if (h < 240.0f) {
+        rgb = {0.0f, x, c};
+    } else if (h < 300.0f) {
+        rgb = {x, 0.0f, c};
+    } else {
+        rgb = {c, 0.0f, x};
+    }
+    return {rgb[0] + m, rgb[1] + m, rgb[2] + m};
+}
+
+void ApplyHueSaturationInto(uint8_t r, uint8_t g, uint8_t b, int32_t hue, int32_t saturation, int32_t lightness,
+                            std::span<uint8_t> output) {
+    RequireThreeBytes(output);
+    auto [h, s, l] = RgbToHsl(r / 255.0f, g / 255.0f, b / 255.0f);
+    const int32_t k = hue % 360 + 360;
+    h = std::fmod(h + static_cast<float>(k % 360), 360.0f);
+    if (h < 0.0f) h += 360.0f;
+    const float sigma = static_cast<float>(std::clamp(saturation, -100, 100)) / 100.0f;
+    s = std::clamp(sigma >= 0.0f ? s + sigma * (1.0f - s) : s + sigma * s, 0.0f, 1.0f);
+    const float lambda = static_cast<float>(std::clamp(lightness, -100, 100)) / 100.0f;
+    l = std::clamp(lambda >= 0.0f ? l + lambda * (1.0f - l) : l + lambda * l, 0.0f, 1.0f);
+    const auto rgb = HslToRgb(h, s, l);
+    for (int i = 0; i < 3; ++i) output[i] = UnitToByte(rgb[i]);
+}
+
+PhotoFilterTables BuildPhotoFilterLuts(std::span<const uint8_t> colour, int32_t density) {
+    auto channel = [&](size_t i) { return colour.size() > i ? colour[i] / 255.0f : 1.0f; };
+    const float fr = channel(0);
+    const float fg = channel(1);
+    const float fb = channel(2);
+    const float delta = static_cast<float>(std::clamp(density, 0, 100)) / 100.0f;
+    PhotoFilterTables tables;
+    for (int i = 0; i < 256; ++i) {
+        const float v = static_cast<float>(i) * (1.0f / 255.0f);
+        tables.Red[i] = std::clamp(v * fr, 0.0f, 1.0f) * delta + (1.0f - delta) * v;
+        tables.Green[i] = std::clamp(v * fg, 0.0f, 1.0f) * delta + (1.0f - delta) * v;
+        tables.Blue[i] = std::clamp(v * fb, 0.0f, 1.0f) * delta + (1.0f - delta) * v;
+    }
+    return tables;
+}
+
+void ApplyPhotoFilterInto(uint8_t r, uint8_t g, uint8_t b, const PhotoFilterTables& tables, bool preserveLuminosity,
+                          std::span<uint8_t> output) {
+    RequireThreeBytes(output);
+    std::array<float, 3> c{tables.Red[r], tables.Green[g], tables.Blue[b]};
+    if (preserveLuminosity) {
+        const float y0 = 0.3f * r / 255.0f + 0.59f * g / 255.0f + 0.11f * b / 255.0f;
+        const float y1 = 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2];
+        if (y0 > y1) {
+            const float k = y1 < 1.0f ? (y0 - y1) / (1.0f - y1) : 0.0f;
+            for (float& v : c) v = v + (1.0f - v) * k;
+        } else if (y1 != 0.0f) {
+            const float scale = y0 / y1;
+            for (float& v : c) v *= scale;
+        } else {
+            c = {0.0f, 0.0f, 0.0f};
+        }
+    }
+    for (int i = 0; i < 3; ++i) output[i] = UnitToByte(c[i]);
+}
+
+}  // namespace zamo::AdjustmentOps

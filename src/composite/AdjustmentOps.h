@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+// The per-pixel formulas of adjustment layers: table sampling, HSL with the
+// hue in degrees, hue/saturation and photo filter. Single precision; bytes
+// are written rounded half to even.
+namespace zamo::AdjustmentOps {
+
+// Per-channel photo filter curves over the 256 input values, 0..1.
+struct PhotoFilterTables {
+    std::array<float, 256> Red{};
+    std::array<float, 256> Green{};
+    std::array<float, 256> Blue{};
+};
+
+// An empty table leaves the value, a table of one byte gives that byte, 256
+// entries are indexed directly; other lengths are sampled at
+// (n - 1) x value / 255 with linear interpolation.
+uint8_t SampleLut(std::span<const uint8_t> table, uint8_t value);
+// The table sampled at a position 0..255 with linear interpolation; an empty
+// table gives the position itself, rounded and clamped to a byte.
+uint8_t SampleLutFloat(std::span<const uint8_t> table, float position);
+
+// Channels 0..1 to (hue in degrees, saturation, lightness).
+std::array<float, 3> RgbToHsl(float r, float g, float b);
+// (hue in degrees, saturation, lightness) to channels 0..1.
+std::array<float, 3> HslToRgb(float h, float s, float l);
+
+// Shifts the hue by hue degrees and moves saturation and lightness by
+// -100..100 percent towards 0 or 1. output needs three bytes (argument error
+// otherwise).
+void ApplyHueSaturationInto(uint8_t r, uint8_t g, uint8_t b, int32_t hue, int32_t saturation, int32_t lightness,
+                            std::span<uint8_t> output);
+
+// The tables of a filter colour (R, G, B; a missing channel counts as 255) at
+// a density of 0..100 percent (clamped).
+PhotoFilterTables BuildPhotoFilterLuts(std::span<const uint8_t> colour, int32_t density);
+// The filtered colour; with preserveLuminosity the input's luminance is
+// restored. output needs three bytes (argument error otherwise).
+void ApplyPhotoFilterInto(uint8_t r, uint8_t g, uint8_t b, const PhotoFilterTables& tables, bool preserveLuminosity,
+                          std::span<uint8_t> output);
+
+// Fails with the argument error of a destination shorter than three bytes.
+void RequireThreeBytes(std::span<uint8_t> output);
+
+}  // namespace zamo::AdjustmentOps

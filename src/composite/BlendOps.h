@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "composite/RandomByteSource.h"
+#include "document/BlendMode.h"
+
+// Per-pixel blending of straight-alpha RGBA8 pixels under a blend mode and an
+// opacity: the blended colour of the mode, composited source-over. Single
+// precision throughout; blended bytes are written as trunc(v x 255 + 0.5).
+namespace zamo::BlendOps {
+
+// Blends the first pixel of source onto the first pixel of backdrop and
+// writes the result to output, which may alias either input. random feeds
+// Dissolve; null uses a shared thread-safe source. PassThrough and values
+// outside the enumeration fail with an invalid-operation error; spans shorter
+// than one pixel fail with an argument-out-of-range error.
+void BlendPixelsInto(std::span<const uint8_t> backdrop, std::span<const uint8_t> source, BlendMode mode,
+                     IRandomByteSource* random, float opacity, std::span<uint8_t> output);
+
+// Blends source onto destination pixel by pixel, in place. The source must be
+// at least as long as the destination (argument error "src" otherwise, before
+// anything is written); trailing bytes of a partial pixel stay unchanged.
+void BlendBuffers(std::span<uint8_t> destination, std::span<const uint8_t> source, BlendMode mode,
+                  IRandomByteSource* random, float opacity);
+
+}  // namespace zamo::BlendOps

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <vector>
+
+#include "composite/IPreviewRenderer.h"
+
+namespace zamo {
+
+// Renders preview frames into one retained RGBA frame of the canvas size by
+// calling the composition callback for the invalidated region.
+class CpuPreviewRenderer final : public IPreviewRenderer {
+public:
+    // The largest frame, in bytes.
+    static constexpr uint64_t MaxFrameBytes = 2'147'483'591;
+
+    bool IsAvailable() const override;
+    PreviewRendererCapabilities Capabilities() const override;
+    // False when disposed, when a size is 0 or when the frame would exceed
+    // MaxFrameBytes. A new size gets a zeroed frame and forgets the last one.
+    bool Resize(uint32_t width, uint32_t height) override;
+    PreviewFrameResult Render(const PreviewFrameRequest& request, const PreviewCompositionCallback& compose) override;
+    void Dispose() override;
+
+    // Drops the frame and the size, unless disposed.
+    void Reset();
+
+    std::span<const uint8_t> Frame() const { return frame_; }
+    uint32_t Width() const { return width_; }
+    uint32_t Height() const { return height_; }
+    bool HasFrame() const { return hasFrame_; }
+    bool IsDisposed() const { return disposed_; }
+    uint64_t LastDocumentGeneration() const { return lastDocument_; }
+    uint64_t LastFrameGeneration() const { return lastFrame_; }
+
+private:
+    PreviewFrameResult Answer(PreviewFrameStatus status, std::span<const uint8_t> rgba,
+                              PreviewDirtyRegion region) const;
+    PreviewDirtyRegion RegionOf(const PreviewInvalidation& invalidation) const;
+
+    std::vector<uint8_t> frame_;
+    uint32_t width_ = 0;
+    uint32_t height_ = 0;
+    bool hasFrame_ = false;
+    bool disposed_ = false;
+    uint64_t lastDocument_ = 0;
+    uint64_t lastFrame_ = 0;
+};
+
+}  // namespace zamo

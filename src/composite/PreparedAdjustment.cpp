@@ -1,0 +1,138 @@
+#include "composite/PreparedAdjustment.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "composite/CubicSpline.h"
+#include "core/Numerics.h"
+
+namespace zamo {
+namespace {
+
+constexpr int CurveSize = 1024;
+using Curve = std::array<float, CurveSize>;
+
+std::span<const uint8_t> TableOf(const std::optional<std::vector<uint8_t>>& table) {
+    return table ? std::span<const uint8_t>(*table) : std::span<const uint8_t>();
+}
+
+Curve SampleSpline(const CubicSpline::Points& x, const CubicSpline::Points& y) {
+    const CubicSpline spline(x, y);
+    const CubicSpline::Points slopes = spline.Solve();
+    Curve curve;
+    for (int i = 0; i < CurveSize; ++i) curve[i] = spline.Interpolate(slopes, static_cast<float>(i) / 1023.0f);
+    return curve;
+}
+
+// The inverse of a rising curve. It divides by 1024 although the curve was
+// sampled at i / 1023: the stored tables depend on that.
+Curve Invert(const Curve& curve) {
+    Curve inverse;
+    for (int i = 0; i < CurveSize; ++i) {
+        int e = i;
+        while (e > 0 && curve[e] > static_cast<float>(i) / 1024.0f) --e;
+        inverse[i] = static_cast<float>(e) / 1024.0f;
+    }
+    return inverse;
+}
+
+int CurveIndex(float unit) { return std::min(static_cast<int>(RoundHalfEven(1023.0f * unit)), 1023); }
+
+}  // namespace
+
+PreparedAdjustment::PreparedAdjustment(Adjustment adjustment) : adjustment_(std::move(adjustment)) {
+    if (adjustment_.Kind == AdjustmentKind::BrightnessContrast) {
+        brightnessContrast_ = BrightnessContrastLut(adjustment_.Brightness, adjustment_.Contrast);
+    }
+    if (adjustment_.Kind == AdjustmentKind::PhotoFilter && adjustment_.FilterColor) {
+        photoFilter_ = AdjustmentOps::BuildPhotoFilterLuts(*adjustment_.FilterColor, adjustment_.Density);
+        if (!adjustment_.PreserveLuminosity) {
+            auto& bytes = photoFilterBytes_.emplace();
+            for (int i = 0; i < 256; ++i) {
+                bytes[0][i] = RoundToByte(255.0f * photoFilter_->Red[i]);
+                bytes[1][i] = RoundToByte(255.0f * photoFilter_->Green[i]);
+                bytes[2][i] = RoundToByte(255.0f * photoFilter_->Blue[i]);
+            }
+        }
+    }
+}
+
+void PreparedAdjustment::ApplyInto(uint8_t r, uint8_t g, uint8_t b, std::span<uint8_t> output) const {
+    AdjustmentOps::RequireThreeBytes(output);
+    switch (adjustment_.Kind) {
+        case AdjustmentKind::Curves:
+            output[0] = AdjustmentOps::SampleLut(TableOf(adjustment_.LutR), r);
+            output[1] = AdjustmentOps::SampleLut(TableOf(adjustment_.LutG), g);
+            output[2] = AdjustmentOps::SampleLut(TableOf(adjustment_.LutB), b);
+            return;
+        case AdjustmentKind::GradientMap: {
+            const float p = 0.3f * r + 0.59f * g + 0.11f * b;
+            output[0] = AdjustmentOps::SampleLutFloat(TableOf(adjustment_.LutR), p);
+            output[1] = AdjustmentOps::SampleLutFloat(TableOf(adjustment_.LutG), p);
+            output[2] = AdjustmentOps::SampleLutFloat(TableOf(adjustment_.LutB), p);
+            return;
+        }
+        case AdjustmentKind::HueSaturation:
+            AdjustmentOps::ApplyHueSaturationInto(r, g, b, adjustment_.Hue, adjustment_.Saturation,
+                                                  adjustment_.Lightness, output);
+            return;
+        case AdjustmentKind::BrightnessContrast:
+            output[0] = brightnessContrast_[r];
+            output[1] = brightnessContrast_[g];
+            output[2] = brightnessContrast_[b];
+            return;
+        case AdjustmentKind::PhotoFilter:
+            if (photoFilter_) {
+                AdjustmentOps::ApplyPhotoFilterInto(r, g, b, *photoFilter_, adjustment_.PreserveLuminosity, output);
+                return;
+            }
+            break;
+    }
+    output[0] = r;
+    output[1] = g;
+    output[2] = b;
+}
+
+std::optional<PreparedAdjustment::ChannelLuts> PreparedAdjustment::Luts() const {
+    switch (adjustment_.Kind) {
+        case AdjustmentKind::Curves:
+            return ChannelLuts{TableOf(adjustment_.LutR), TableOf(adjustment_.LutG), TableOf(adjustment_.LutB)};
+        case AdjustmentKind::BrightnessContrast:
+            return ChannelLuts{brightnessContrast_, brightnessContrast_, brightnessContrast_};
+        case AdjustmentKind::PhotoFilter:
+            if (photoFilterBytes_) return ChannelLuts{(*photoFilterBytes_)[0], (*photoFilterBytes_)[1], (*photoFilterBytes_)[2]};
+            return std::nullopt;
+        default:
+            return std::nullopt;
+    }
+}
+
+float PreparedAdjustment::FinitePercent(float value) {
+    if (!std::isfinite(value)) return 0.0f;
+    return std::clamp(value, -100.0f, 100.0f);
+}
+
+std::array<uint8_t, 256> PreparedAdjustment::BrightnessContrastLut(float brightness, float contrast) {
+    const float beta = FinitePercent(brightness);
+    const float kappa = FinitePercent(contrast);
+
+    const float d = std::min(std::abs(beta) / 100.0f, 4.681808f);
+    Curve bright = SampleSpline({0.0f, (130.0f - 26.0f * d) / 255.0f, (233.0f - 48.0f * d) / 255.0f, 1.0f},
+                                {0.0f, (130.0f + 51.0f * d) / 255.0f, (233.0f + 10.0f * d) / 255.0f, 1.0f});
+    if (beta < 0.0f) bright = Invert(bright);
+
+    const float e = kappa / 100.0f * 30.0f;
+    const Curve contrastCurve = SampleSpline({0.0f, 64.0f / 255.0f, 192.0f / 255.0f, 1.0f},
+                                             {0.0f, (64.0f - e) / 255.0f, (192.0f + e) / 255.0f, 1.0f});
+
+    std::array<uint8_t, 256> table;
+    for (int v = 0; v < 256; ++v) {
+        const int i = CurveIndex(static_cast<float>(v) / 255.0f);
+        const int j = CurveIndex(bright[i]);
+        table[v] = RoundToByte(255.0f * contrastCurve[j]);
+    }
+    return table;
+}
+
+}  // namespace zamo

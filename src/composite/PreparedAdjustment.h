@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "composite/AdjustmentOps.h"
+#include "document/Adjustment.h"
+
+namespace zamo {
+
+// An adjustment record turned into tables once per compositing call. Curves
+// and gradient-map tables that are absent act as empty ones: a curve leaves
+// its channel unchanged, a gradient map gives the pixel's luminance.
+class PreparedAdjustment {
+public:
+    // The per-channel byte tables of an adjustment that has them.
+    struct ChannelLuts {
+        std::span<const uint8_t> Red;
+        std::span<const uint8_t> Green;
+        std::span<const uint8_t> Blue;
+    };
+
+    explicit PreparedAdjustment(Adjustment adjustment);
+    PreparedAdjustment(const PreparedAdjustment&) = delete;
+    PreparedAdjustment& operator=(const PreparedAdjustment&) = delete;
+
+    const Adjustment& Record() const { return adjustment_; }
+
+    // Writes the adjusted red, green and blue to output (at least three
+    // bytes; argument error otherwise). Unknown kinds leave the colour.
+    void ApplyInto(uint8_t r, uint8_t g, uint8_t b, std::span<uint8_t> output) const;
+
+    // Curves, brightness/contrast and a photo filter without preserved
+    // luminosity are channel by channel; the tables describe them exactly.
+    // The spans live as long as this object.
+    std::optional<ChannelLuts> Luts() const;
+
+    static std::array<uint8_t, 256> BrightnessContrastLut(float brightness, float contrast);
+    // 0 for NaN or an infinity, otherwise clamped to -100..100.
+    static float FinitePercent(float value);
+
+private:
+    Adjustment adjustment_;
+    std::array<uint8_t, 256> brightnessContrast_{};
+    std::optional<AdjustmentOps::PhotoFilterTables> photoFilter_;
+    std::optional<std::array<std::array<uint8_t, 256>, 3>> photoFilterBytes_;
+};
+
+}  // namespace zamo

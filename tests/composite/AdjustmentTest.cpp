@@ -1,0 +1,406 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "composite/AdjustmentLayerOps.h"
+#include "composite/AdjustmentOps.h"
+#include "composite/CubicSpline.h"
+#include "composite/PreparedAdjustment.h"
+#include "core/Errors.h"
+#include "core/Parallel.h"
+
+namespace zamo {
+namespace {
+
+using Rgb = std::array<uint8_t, 3>;
+using Pixel = std::array<uint8_t, 4>;
+
+std::vector<uint8_t> Ramp(bool inverted) {
+    std::vector<uint8_t> table(256);
+    for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(inverted ? 255 - i : i);
+    return table;
+}
+
+Adjustment Curves(std::vector<uint8_t> r, std::vector<uint8_t> g, std::vector<uint8_t> b) {
+    Adjustment a;
+    a.Kind = AdjustmentKind::Curves;
+    a.LutR = std::move(r);
+    a.LutG = std::move(g);
+    a.LutB = std::move(b);
+    return a;
+}
+
+Adjustment HueSaturation(int32_t hue, int32_t saturation, int32_t lightness) {
+    Adjustment a;
+    a.Kind = AdjustmentKind::HueSaturation;
+    a.Hue = hue;
+    a.Saturation = saturation;
+    a.Lightness = lightness;
+    return a;
+}
+
+Adjustment PhotoFilter(std::vector<uint8_t> colour, int32_t density, bool preserve) {
+    Adjustment a;
+    a.Kind = AdjustmentKind::PhotoFilter;
+    a.FilterColor = std::move(colour);
+    a.Density = density;
+    a.PreserveLuminosity = preserve;
+    return a;
+}
+
+Adjustment BrightnessContrast(float brightness, float contrast) {
+    Adjustment a;
+    a.Kind = AdjustmentKind::BrightnessContrast;
+    a.Brightness = brightness;
+    a.Contrast = contrast;
+    return a;
+}
+
+Rgb Apply(const PreparedAdjustment& prepared, Rgb in) {
+    Rgb out{};
+    prepared.ApplyInto(in[0], in[1], in[2], out);
+    return out;
+}
+
+// A spread of colours: greys, primaries and random ones.
+std::vector<Rgb> SampleColours() {
+    std::vector<Rgb> colours{{0, 0, 0}, {255, 255, 255}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0},
+                             {0, 0, 255}, {12, 200, 90}, {250, 249, 3}};
+    std::mt19937 rng(11);
+    for (int i = 0; i < 200; ++i) {
+        uint32_t v = rng();
+        colours.push_back({static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16)});
+    }
+    return colours;
+}
+
+TEST(AdjustmentOps, SampleLutByLength) {
+    const std::vector<uint8_t> empty, one{42}, two{0, 255}, three{0, 100, 200};
+    const std::vector<uint8_t> inverted = Ramp(true);
+    struct Case {
+        const std::vector<uint8_t>* table;
+        uint8_t value;
+        uint8_t expected;
+    };
+    for (Case c : {Case{&empty, 77, 77}, Case{&one, 77, 42}, Case{&inverted, 77, 178}, Case{&two, 128, 128},
+                   Case{&three, 255, 200}, Case{&three, 64, 50}, Case{&three, 0, 0}}) {
+        EXPECT_EQ(AdjustmentOps::SampleLut(*c.table, c.value), c.expected) << c.table->size() << " " << int(c.value);
+    }
+    const std::vector<uint8_t> identity = Ramp(false);
+    struct FloatCase {
+        const std::vector<uint8_t>* table;
+        float position;
+        uint8_t expected;
+    };
+    for (FloatCase c : {FloatCase{&empty, 127.5f, 128}, FloatCase{&empty, 126.5f, 126}, FloatCase{&empty, 300, 255},
+                        FloatCase{&empty, -3, 0}, FloatCase{&one, 9, 42}, FloatCase{&two, 255, 255},
+                        FloatCase{&two, 400, 255}, FloatCase{&two, -5, 0}, FloatCase{&identity, 100.4f, 100},
+                        FloatCase{&identity, 100.6f, 101},
+                        FloatCase{&two, std::numeric_limits<float>::quiet_NaN(), 0}}) {
+        EXPECT_EQ(AdjustmentOps::SampleLutFloat(*c.table, c.position), c.expected)
+            << c.table->size() << " " << c.position;
+    }
+}
+
+TEST(AdjustmentOps, CurvesAndGradientMap) {
+    PreparedAdjustment curves(Curves(Ramp(true), {0, 255}, {}));
+    EXPECT_EQ(Apply(curves, {10, 128, 77}), (Rgb{245, 128, 77}));
+    // Empty tables leave their channels, and absent tables act as empty ones.
+    PreparedAdjustment none(Curves({}, {}, {}));
+    EXPECT_EQ(Apply(none, {10, 128, 77}), (Rgb{10, 128, 77}));
+    Adjustment absent;
+    absent.Kind = AdjustmentKind::Curves;
+    PreparedAdjustment absentCurves(absent);
+    EXPECT_EQ(Apply(absentCurves, {10, 128, 77}), (Rgb{10, 128, 77}));
+
+    Adjustment map = Curves(Ramp(false), Ramp(true), std::vector<uint8_t>(256, 9));
+    map.Kind = AdjustmentKind::GradientMap;
+    PreparedAdjustment gradient(map);
+    EXPECT_EQ(Apply(gradient, {100, 100, 100}), (Rgb{100, 155, 9}));
+    // Indexed by 0.3 R + 0.59 G + 0.11 B.
+    EXPECT_EQ(Apply(gradient, {0, 200, 0}), (Rgb{118, 137, 9}));
+    absent.Kind = AdjustmentKind::GradientMap;
+    PreparedAdjustment absentMap(absent);
+    EXPECT_EQ(Apply(absentMap, {0, 200, 0}), (Rgb{118, 118, 118}));
+
+    Adjustment unknown;
+    unknown.Kind = static_cast<AdjustmentKind>(9);
+    PreparedAdjustment unchanged(unknown);
+    EXPECT_EQ(Apply(unchanged, {1, 2, 3}), (Rgb{1, 2, 3}));
+    EXPECT_FALSE(unchanged.Luts());
+}
+
+TEST(AdjustmentOps, HueSaturation) {
+    for (Rgb c : SampleColours()) {
+        EXPECT_EQ(Apply(PreparedAdjustment(HueSaturation(-30, 0, 0)), c),
+                  Apply(PreparedAdjustment(HueSaturation(330, 0, 0)), c));
+        EXPECT_EQ(Apply(PreparedAdjustment(HueSaturation(-390, 10, 5)), c),
+                  Apply(PreparedAdjustment(HueSaturation(330, 10, 5)), c));
+        Rgb same = Apply(PreparedAdjustment(HueSaturation(0, 0, 0)), c);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(same[i], c[i], 1);
+    }
+    // Full saturation: greys other than black and white take hue 0, shifted.
+    PreparedAdjustment saturate(HueSaturation(0, 100, 0));
+    EXPECT_EQ(Apply(saturate, {128, 128, 128}), (Rgb{255, 1, 1}));
+    EXPECT_EQ(Apply(PreparedAdjustment(HueSaturation(120, 100, 0)), {128, 128, 128}), (Rgb{1, 255, 1}));
+    EXPECT_EQ(Apply(saturate, {0, 0, 0}), (Rgb{0, 0, 0}));
+    EXPECT_EQ(Apply(saturate, {255, 255, 255}), (Rgb{255, 255, 255}));
+    // Lightness and desaturation run to their ends; out-of-range values clamp.
+    EXPECT_EQ(Apply(PreparedAdjustment(HueSaturation(0, 0, 100)), {12, 200, 90}), (Rgb{255, 255, 255}));
+    EXPECT_EQ(Apply(PreparedAdjustment(HueSaturation(0, 0, -250)), {12, 200, 90}), (Rgb{0, 0, 0}));
+    Rgb grey = Apply(PreparedAdjustment(HueSaturation(0, -100, 0)), {200, 100, 0});
+    EXPECT_EQ(grey, (Rgb{100, 100, 100}));
+    // A hue turn of 120 degrees moves red to green.
+    EXPECT_EQ(Apply(PreparedAdjustment(HueSaturation(120, 0, 0)), {255, 0, 0}), (Rgb{0, 255, 0}));
+}
+
+TEST(AdjustmentOps, HslInDegrees) {
+    auto [h, s, l] = AdjustmentOps::RgbToHsl(0.0f, 0.0f, 1.0f);
+    EXPECT_FLOAT_EQ(h, 240.0f);
+    EXPECT_EQ(s, 1.0f);
+    EXPECT_EQ(l, 0.5f);
+    EXPECT_EQ(AdjustmentOps::RgbToHsl(0.3f, 0.300001f, 0.3f)[1], 0.0f);  // below the threshold
+    EXPECT_GT(AdjustmentOps::RgbToHsl(1.0f, 0.0f, 0.5f)[0], 300.0f);
+    auto rgb = AdjustmentOps::HslToRgb(240.0f, 1.0f, 0.5f);
+    EXPECT_EQ(rgb, (std::array<float, 3>{0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(AdjustmentOps::HslToRgb(77.0f, 0.0f, 0.25f), (std::array<float, 3>{0.25f, 0.25f, 0.25f}));
+}
+
+TEST(AdjustmentOps, BrightnessContrast) {
+    const auto identity = PreparedAdjustment::BrightnessContrastLut(0, 0);
+    for (int v = 0; v < 256; ++v) EXPECT_NEAR(identity[v], v, 1) << v;
+    EXPECT_EQ(identity[0], 0);
+    EXPECT_EQ(identity[255], 255);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(PreparedAdjustment::BrightnessContrastLut(nan, std::numeric_limits<float>::infinity()), identity);
+    EXPECT_EQ(PreparedAdjustment::BrightnessContrastLut(500, 0), PreparedAdjustment::BrightnessContrastLut(100, 0));
+    EXPECT_EQ(PreparedAdjustment::FinitePercent(nan), 0.0f);
+    EXPECT_EQ(PreparedAdjustment::FinitePercent(-250.0f), -100.0f);
+    EXPECT_EQ(PreparedAdjustment::FinitePercent(42.5f), 42.5f);
+
+    // Brightness lifts the mid-tones and keeps the ends; -100 undoes +100.
+    const auto up = PreparedAdjustment::BrightnessContrastLut(100, 0);
+    const auto down = PreparedAdjustment::BrightnessContrastLut(-100, 0);
+    EXPECT_EQ(up[0], 0);
+    EXPECT_EQ(up[255], 255);
+    EXPECT_GT(up[128], 160);
+    EXPECT_LT(down[128], 100);
+    for (int v = 1; v < 256; ++v) {
+        EXPECT_LE(up[v - 1], up[v]);
+        EXPECT_LE(down[v - 1], down[v]);
+        // Byte quantisation where the lifted curve is flat limits the
+        // inverse the other way round.
+        EXPECT_NEAR(up[down[v]], v, 3) << v;
+    }
+    // Contrast steepens around the middle.
+    const auto contrast = PreparedAdjustment::BrightnessContrastLut(0, 100);
+    EXPECT_LT(contrast[64], 64 - 20);
+    EXPECT_GT(contrast[192], 192 + 20);
+
+    PreparedAdjustment prepared(BrightnessContrast(100, 0));
+    EXPECT_EQ(Apply(prepared, {0, 128, 255}), (Rgb{up[0], up[128], up[255]}));
+}
+
+TEST(AdjustmentOps, PhotoFilter) {
+    for (Rgb c : SampleColours()) {
+        for (bool preserve : {false, true}) {
+            EXPECT_EQ(Apply(PreparedAdjustment(PhotoFilter({236, 138, 0}, 0, preserve)), c), c) << preserve;
+            EXPECT_EQ(Apply(PreparedAdjustment(PhotoFilter({255, 255, 255}, 100, preserve)), c), c) << preserve;
+        }
+    }
+    PreparedAdjustment warm(PhotoFilter({236, 138, 0}, 25, false));
+    EXPECT_EQ(Apply(warm, {255, 255, 255}), (Rgb{250, 226, 191}));
+    // Missing channels count as 255; density clamps to 0..100.
+    PreparedAdjustment redOnly(PhotoFilter({0}, 250, false));
+    EXPECT_EQ(Apply(redOnly, {200, 200, 200}), (Rgb{0, 200, 200}));
+    // Without a colour the pixel is unchanged and there are no tables.
+    Adjustment colourless;
+    colourless.Kind = AdjustmentKind::PhotoFilter;
+    colourless.Density = 50;
+    PreparedAdjustment none(colourless);
+    EXPECT_EQ(Apply(none, {1, 2, 3}), (Rgb{1, 2, 3}));
+    EXPECT_FALSE(none.Luts());
+
+    // Preserved luminosity keeps the input's luminance.
+    PreparedAdjustment preserved(PhotoFilter({236, 138, 0}, 80, true));
+    for (Rgb c : SampleColours()) {
+        Rgb out = Apply(preserved, c);
+        const double before = 0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2];
+        const double after = 0.3 * out[0] + 0.59 * out[1] + 0.11 * out[2];
+        EXPECT_NEAR(after, before, 1.0) << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
+    }
+    EXPECT_FALSE(preserved.Luts());
+    EXPECT_TRUE(warm.Luts());
+}
+
+TEST(AdjustmentOps, ShortDestinationsAreRefused) {
+    std::array<uint8_t, 2> two{};
+    const auto tables = AdjustmentOps::BuildPhotoFilterLuts(std::vector<uint8_t>{1, 2, 3}, 50);
+    PreparedAdjustment curves(Curves({}, {}, {}));
+    auto expectRefused = [](auto call) {
+        try {
+            call();
+            FAIL();
+        } catch (const ArgumentError& e) {
+            EXPECT_STREQ(e.what(), "The destination must contain three bytes.");
+        }
+    };
+    expectRefused([&] { curves.ApplyInto(1, 2, 3, two); });
+    expectRefused([&] { AdjustmentOps::ApplyHueSaturationInto(1, 2, 3, 0, 0, 0, two); });
+    expectRefused([&] { AdjustmentOps::ApplyPhotoFilterInto(1, 2, 3, tables, true, two); });
+}
+
+TEST(CubicSpline, SolvesAndInterpolates) {
+    const CubicSpline line({0, 0.25f, 0.5f, 1}, {0, 0.25f, 0.5f, 1});
+    const auto slopes = line.Solve();
+    for (float k : slopes) EXPECT_NEAR(k, 1.0f, 1e-5f);
+    for (float x : {0.1f, 0.3f, 0.7f}) EXPECT_NEAR(line.Interpolate(slopes, x), x, 1e-6f);
+
+    const CubicSpline curve({0, 0.3f, 0.6f, 1}, {0, 0.6f, 0.9f, 1});
+    const auto k = curve.Solve();
+    EXPECT_EQ(curve.Interpolate(k, -1), 0.0f);
+    EXPECT_EQ(curve.Interpolate(k, 2), 1.0f);
+    EXPECT_NEAR(curve.Interpolate(k, 0.3f), 0.6f, 1e-6f);
+    EXPECT_NEAR(curve.Interpolate(k, 0.6f), 0.9f, 1e-6f);
+    // Natural end: the curvature vanishes, 2 k0 + k1 = 3 slope of the first piece.
+    EXPECT_NEAR(2 * k[0] + k[1], 3 * 0.6f / 0.3f, 1e-4f);
+    // A steep spline overshoots and is clamped to 0..1.
+    const CubicSpline steep({0, 0.1f, 0.2f, 1}, {0, 0.95f, 1, 1});
+    const auto ks = steep.Solve();
+    for (int i = 0; i <= 100; ++i) {
+        const float v = steep.Interpolate(ks, i / 100.0f);
+        EXPECT_GE(v, 0.0f);
+        EXPECT_LE(v, 1.0f);
+    }
+}
+
+// A 3 x 2 output with one transparent and several partly transparent pixels.
+std::vector<uint8_t> Canvas() {
+    return {0,   0,  0,  255, 100, 50, 200, 128, 255, 255, 255, 0,
+            200, 10, 30, 1,   60,  60, 60,  255, 128, 0,   255, 254};
+}
+
+TEST(AdjustmentLayerOps, EveryKindLeavesAlphaAndTransparentPixels) {
+    std::vector<Adjustment> kinds{Curves(Ramp(true), Ramp(true), Ramp(true)),
+                                  HueSaturation(90, 40, -20),
+                                  BrightnessContrast(40, 30),
+                                  PhotoFilter({236, 138, 0}, 60, false),
+                                  PhotoFilter({236, 138, 0}, 60, true)};
+    kinds.push_back(Curves(Ramp(false), Ramp(true), {0, 255}));
+    kinds.back().Kind = AdjustmentKind::GradientMap;
+    BlendIfRanges blendIf;
+    blendIf.Underlying = {0, 0, 200, 250};
+    for (const Adjustment& kind : kinds) {
+        PreparedAdjustment prepared(kind);
+        for (float opacity : {1.0f, 0.5f}) {
+            for (const BlendIfRanges* ranges : {static_cast<const BlendIfRanges*>(nullptr), static_cast<const BlendIfRanges*>(&blendIf)}) {
+                std::vector<uint8_t> out = Canvas();
+                AdjustmentLayerOps::ApplyToRegion(out, 3, 2, 0, 0, 3, 2, prepared,
+                                                  {opacity, BlendMode::Normal, ranges, {}}, false);
+                const std::vector<uint8_t> before = Canvas();
+                for (size_t i = 3; i < out.size(); i += 4) EXPECT_EQ(out[i], before[i]);
+                for (size_t i = 8; i < 12; ++i) EXPECT_EQ(out[i], before[i]);
+                EXPECT_NE(out, before) << static_cast<int>(kind.Kind);
+            }
+        }
+    }
+}
+
+TEST(AdjustmentLayerOps, MaskOpacityAndModeWeightTheAdjustment) {
+    PreparedAdjustment invert(Curves(Ramp(true), Ramp(true), Ramp(true)));
+    struct Case {
+        float opacity;
+        uint8_t mask;
+        BlendMode mode;
+        uint8_t backdrop;
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        {1.0f, 255, BlendMode::Normal, 0, 255},
+        {0.5f, 255, BlendMode::Normal, 0, 128},     // 127.5 to even
+        {1.0f, 51, BlendMode::Normal, 0, 51},
+        {1.0f, 0, BlendMode::Normal, 0, 0},
+        {0.0f, 255, BlendMode::Normal, 40, 40},
+        {1.0f, 255, BlendMode::Multiply, 255, 0},   // white x black
+        {1.0f, 255, BlendMode::Screen, 100, 194},      // 1 - 155/255 x 100/255
+        {1.0f, 255, BlendMode::Difference, 100, 55},
+    };
+    for (const Case& c : cases) {
+        Pixel pixel{c.backdrop, c.backdrop, c.backdrop, 77};
+        AdjustmentLayerOps::BlendPixel(pixel, c.mask, invert, c.opacity, c.mode, nullptr);
+        EXPECT_EQ(pixel, (Pixel{c.expected, c.expected, c.expected, 77}))
+            << c.opacity << " " << int(c.mask) << " " << static_cast<int>(c.mode);
+    }
+    Pixel pixel{1, 2, 3, 4};
+    EXPECT_THROW(AdjustmentLayerOps::BlendPixel(pixel, 255, invert, 1.0f, BlendMode::PassThrough, nullptr),
+                 InvalidOperationError);
+    EXPECT_THROW(AdjustmentLayerOps::BlendPixel(std::span(pixel).first(3), 255, invert, 1.0f, BlendMode::Normal, nullptr),
+                 ArgumentOutOfRangeError);
+
+    // Blend-if tests the adjusted colour (this layer) and the output (below).
+    BlendIfRanges darkOnly;
+    darkOnly.ThisLayer = {0, 0, 128, 128};
+    Pixel dark{200, 200, 200, 255};   // inverts to 55: kept
+    Pixel light{20, 20, 20, 255};     // inverts to 235: hidden
+    AdjustmentLayerOps::BlendPixel(dark, 255, invert, 1.0f, BlendMode::Normal, &darkOnly);
+    AdjustmentLayerOps::BlendPixel(light, 255, invert, 1.0f, BlendMode::Normal, &darkOnly);
+    EXPECT_EQ(dark, (Pixel{55, 55, 55, 255}));
+    EXPECT_EQ(light, (Pixel{20, 20, 20, 255}));
+}
+
+TEST(AdjustmentLayerOps, RegionMaskAndTableShortcut) {
+    // 40 x 30 of varied pixels; the region stops at the canvas edge.
+    const int32_t w = 40, h = 30;
+    std::vector<uint8_t> canvas(w * h * 4);
+    std::mt19937 rng(5);
+    for (auto& b : canvas) b = static_cast<uint8_t>(rng());
+    PreparedAdjustment curves(Curves(Ramp(true), {0, 128, 255}, Ramp(false)));
+
+    // The table shortcut gives what the per-pixel path gives.
+    std::vector<uint8_t> shortcut = canvas;
+    AdjustmentLayerOps::ApplyToRegion(shortcut, w, h, 5, 4, 500, 20, curves, {}, false);
+    std::vector<uint8_t> perPixel = canvas;
+    AdjustmentLayerOps::ApplyToRegion(perPixel, w, h, 5, 4, 500, 20, curves,
+                                      {1.0f, BlendMode::Normal, nullptr, [](int32_t, int32_t) -> uint8_t { return 255; }},
+                                      false);
+    EXPECT_EQ(shortcut, perPixel);
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            const size_t i = (static_cast<size_t>(y) * w + x) * 4;
+            const bool inside = x >= 5 && y >= 4 && y < 20;
+            const bool changed = inside && canvas[i + 3] != 0;
+            EXPECT_EQ(shortcut[i], changed ? 255 - canvas[i] : canvas[i]) << x << "," << y;
+            EXPECT_EQ(shortcut[i + 3], canvas[i + 3]);
+        }
+    }
+
+    // The mask is read at canvas coordinates; rows in parallel change nothing.
+    auto mask = [](int32_t x, int32_t y) -> uint8_t { return static_cast<uint8_t>((x * 7 + y * 3) % 256); };
+    std::vector<uint8_t> serial = canvas;
+    AdjustmentLayerOps::ApplyToRegion(serial, w, h, 0, 0, w, h, curves, {0.8f, BlendMode::Overlay, nullptr, mask}, false);
+    std::vector<uint8_t> parallel = canvas;
+    AdjustmentLayerOps::ApplyToRegion(parallel, w, h, 0, 0, w, h, curves, {0.8f, BlendMode::Overlay, nullptr, mask}, true);
+    EXPECT_EQ(serial, parallel);
+    Pixel expected;
+    std::copy_n(canvas.begin() + (3 * w + 2) * 4, 4, expected.begin());
+    AdjustmentLayerOps::BlendPixel(expected, mask(2, 3), curves, 0.8f, BlendMode::Overlay, nullptr);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), serial.begin() + (3 * w + 2) * 4));
+
+    std::vector<uint8_t> untouched = canvas;
+    AdjustmentLayerOps::ApplyToRegion(untouched, w, h, 10, 10, 10, 20, curves, {}, false);
+    AdjustmentLayerOps::ApplyToRegion(untouched, w, h, 50, 0, 60, 20, curves, {}, false);
+    EXPECT_EQ(untouched, canvas);
+    try {
+        AdjustmentLayerOps::ApplyToRegion(untouched, w, h + 1, 0, 0, 1, 1, curves, {}, false);
+        FAIL();
+    } catch (const ArgumentError& e) {
+        EXPECT_STREQ(e.what(), "Invalid composite layer range or output buffer.");
+    }
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "composite/BlendOps.h"
+#include "core/Errors.h"
+
+namespace zamo {
+namespace {
+
+using Pixel = std::array<uint8_t, 4>;
+using enum BlendMode;
+
+// Hands out the bytes it was given, in order, then repeats the last.
+class FixedRandom final : public IRandomByteSource {
+public:
+    explicit FixedRandom(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    uint8_t NextByte() override {
+        uint8_t b = bytes_[std::min(next_, bytes_.size() - 1)];
+        ++next_;
+        return b;
+    }
+    size_t Draws() const { return next_; }
+
+private:
+    std::vector<uint8_t> bytes_;
+    size_t next_ = 0;
+};
+
+Pixel Blend(Pixel backdrop, Pixel source, BlendMode mode, float opacity = 1.0f, IRandomByteSource* random = nullptr) {
+    Pixel out{};
+    BlendOps::BlendPixelsInto(backdrop, source, mode, random, opacity, out);
+    return out;
+}
+
+Pixel Opaque(uint8_t r, uint8_t g, uint8_t b) { return {r, g, b, 255}; }
+Pixel Grey(uint8_t v) { return {v, v, v, 255}; }
+
+TEST(BlendOps, ModeTableOnOpaquePixels) {
+    struct Case {
+        BlendMode mode;
+        uint8_t backdrop;
+        uint8_t source;
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        {Normal, 10, 200, 200},
+        {ColorBurn, 255, 0, 0},       // the source is tested first
+        {ColorBurn, 128, 255, 128},
+        {ColorDodge, 0, 255, 255},    // likewise
+        {ColorDodge, 128, 0, 128},
+        {Divide, 0, 0, 255},
+        {Divide, 200, 0, 255},
+        {Divide, 51, 102, 128},
+        {HardMix, 102, 153, 0},       // 1 - 0.4f equals 0.6f exactly
+        {HardMix, 128, 127, 255},
+        {HardMix, 255, 1, 255},
+        {VividLight, 100, 127, 255},  // dodge at or below one half
+        {VividLight, 100, 128, 0},    // burn above it
+        {VividLight, 100, 0, 100},
+        {VividLight, 100, 255, 100},
+        {Darken, 90, 90, 90},
+        {Darken, 90, 30, 30},
+        {Lighten, 90, 90, 90},
+        {Lighten, 90, 30, 90},
+        {Multiply, 255, 77, 77},
+        {Multiply, 0, 77, 0},
+        {Screen, 0, 77, 77},
+        {Screen, 255, 77, 255},
+        {LinearBurn, 100, 100, 0},
+        {LinearDodge, 200, 100, 255},
+        {Overlay, 0, 200, 0},
+        {Overlay, 255, 10, 255},
+        {HardLight, 200, 0, 0},
+        {HardLight, 10, 255, 255},
+        {SoftLight, 0, 255, 0},
+        {SoftLight, 255, 0, 255},
+        {LinearLight, 100, 0, 0},
+        {LinearLight, 100, 255, 255},
+        {PinLight, 200, 50, 100},
+        {PinLight, 10, 200, 145},
+        {Difference, 200, 50, 150},
+        {Difference, 50, 200, 150},
+        {Exclusion, 255, 255, 0},
+        {Exclusion, 0, 77, 77},
+        {Subtract, 200, 50, 150},
+        {Subtract, 50, 200, 0},
+    };
+    for (const Case& c : cases) {
+        Pixel out = Blend(Grey(c.backdrop), Grey(c.source), c.mode);
+        EXPECT_EQ(out, Grey(c.expected)) << "mode " << static_cast<int>(c.mode) << " b=" << int(c.backdrop)
+                                         << " s=" << int(c.source);
+    }
+}
+
+TEST(BlendOps, OpacityAndAlphaCompositing) {
+    EXPECT_EQ(Blend(Grey(0), Grey(255), Normal, 0.5f), Grey(128));
+    EXPECT_EQ(Blend(Grey(0), Opaque(1, 2, 3), Normal), Opaque(1, 2, 3));
+
+    for (int m = 0; m < static_cast<int>(PassThrough); ++m) {
+        const auto mode = static_cast<BlendMode>(m);
+        if (mode == Dissolve) continue;
+        // Over a transparent backdrop the blended colour drops out.
+        EXPECT_EQ(Blend({9, 9, 9, 0}, {10, 200, 30, 128}, mode), (Pixel{10, 200, 30, 128})) << m;
+        EXPECT_EQ(Blend({9, 9, 9, 0}, {10, 200, 30, 128}, mode, 0.5f), (Pixel{10, 200, 30, 64})) << m;
+        // A transparent source leaves the backdrop, or clears a transparent one.
+        EXPECT_EQ(Blend({9, 9, 9, 0}, {10, 200, 30, 0}, mode), (Pixel{0, 0, 0, 0})) << m;
+        EXPECT_EQ(Blend({40, 80, 120, 200}, {10, 200, 30, 0}, mode), (Pixel{40, 80, 120, 200})) << m;
+        EXPECT_EQ(Blend({40, 80, 120, 200}, {10, 200, 30, 255}, mode, 0.0f), (Pixel{40, 80, 120, 200})) << m;
+    }
+    // Half over half: alpha 0.75, colour weighted by the two alphas.
+    EXPECT_EQ(Blend({0, 0, 0, 128}, {255, 255, 255, 128}, Normal), (Pixel{170, 170, 170, 192}));
+}
+
+TEST(BlendOps, NonSeparableModes) {
+    const Pixel backdrop = Opaque(200, 60, 30);
+    // 0.3 x 200 + 0.59 x 60 + 0.11 x 30 = 98.7
+    const uint8_t luminosity = 99;
+    for (BlendMode mode : {Hue, Saturation, Color}) {
+        for (uint8_t g : {0, 77, 255}) {
+            Pixel out = Blend(backdrop, Grey(g), mode);
+            for (int i = 0; i < 3; ++i) EXPECT_NEAR(out[i], luminosity, 1) << static_cast<int>(mode) << " " << int(g);
+            EXPECT_EQ(out[3], 255);
+        }
+    }
+    // Luminosity of a grey source: the backdrop's hue at the grey's level.
+    Pixel lum = Blend(Opaque(255, 0, 0), Grey(128), Luminosity);
+    EXPECT_GT(lum[0], lum[1]);
+    EXPECT_EQ(lum[1], lum[2]);
+    EXPECT_NEAR(0.3 * lum[0] + 0.59 * lum[1] + 0.11 * lum[2], 128, 1.0);
+    // Color keeps the source's hue at the backdrop's luminosity.
+    Pixel color = Blend(Grey(128), Opaque(0, 0, 255), Color);
+    EXPECT_GT(color[2], color[0]);
+    EXPECT_NEAR(0.3 * color[0] + 0.59 * color[1] + 0.11 * color[2], 128, 1.0);
+
+    // Equal luminosity keeps the backdrop; otherwise the darker or lighter.
+    const Pixel a = Opaque(100, 0, 0);   // 30
+    const Pixel b = Opaque(0, 0, 100);   // 11
+    const Pixel c = Opaque(0, 0, 0);
+    EXPECT_EQ(Blend(a, b, DarkerColor), b);
+    EXPECT_EQ(Blend(b, a, DarkerColor), b);
+    EXPECT_EQ(Blend(a, b, LighterColor), a);
+    EXPECT_EQ(Blend(b, a, LighterColor), a);
+    EXPECT_EQ(Blend(c, Opaque(0, 0, 0), DarkerColor), c);
+    EXPECT_EQ(Blend(Opaque(10, 20, 30), Opaque(10, 20, 30), LighterColor), Opaque(10, 20, 30));
+}
+
+TEST(BlendOps, DissolveDrawsByAlphaTimesOpacity) {
+    // Full opacity: only the draw 255 shows the backdrop.
+    FixedRandom last({255, 0});
+    EXPECT_EQ(Blend(Grey(0), Grey(255), Dissolve, 1.0f, &last), Grey(0));
+    EXPECT_EQ(Blend(Grey(0), Grey(255), Dissolve, 1.0f, &last), Grey(255));
+
+    // Half opacity: a draw below one half shows the source at its own alpha,
+    // above it the backdrop; either way the pixel is not faded.
+    FixedRandom draws({100, 200, 50, 200});
+    EXPECT_EQ(Blend(Grey(0), Grey(255), Dissolve, 0.5f, &draws), Grey(255));
+    EXPECT_EQ(Blend(Grey(0), Grey(255), Dissolve, 0.5f, &draws), Grey(0));
+    EXPECT_EQ(Blend({0, 0, 0, 0}, {10, 20, 30, 200}, Dissolve, 0.5f, &draws), (Pixel{10, 20, 30, 200}));
+    EXPECT_EQ(Blend({0, 0, 0, 0}, {10, 20, 30, 200}, Dissolve, 0.5f, &draws), (Pixel{0, 0, 0, 0}));
+    // One draw per pixel, whatever the opacity.
+    FixedRandom counted({0});
+    Blend(Grey(0), Grey(255), Dissolve, 0.0f, &counted);
+    EXPECT_EQ(counted.Draws(), 1u);
+
+    // The shared source, drawn from by several threads at once.
+    const size_t pixels = 200'000;
+    std::vector<uint8_t> source(pixels * 4, 255);
+    std::vector<std::vector<uint8_t>> outputs(4);
+    std::vector<std::thread> threads;
+    for (auto& out : outputs) {
+        threads.emplace_back([&source, &out, pixels] {
+            out.assign(pixels * 4, 0);
+            for (size_t i = 3; i < out.size(); i += 4) out[i] = 255;
+            BlendOps::BlendBuffers(out, source, Dissolve, nullptr, 0.5f);
+        });
+    }
+    for (auto& t : threads) t.join();
+    for (const auto& out : outputs) {
+        size_t drawn = 0;
+        for (size_t i = 0; i < out.size(); i += 4) {
+            ASSERT_TRUE(out[i] == 0 || out[i] == 255);
+            drawn += out[i] == 255;
+        }
+        // The draw must be below 127.5, so 128 of 256 values pass.
+        EXPECT_NEAR(static_cast<double>(drawn) / pixels, 0.5, 0.01);
+    }
+    EXPECT_NE(outputs[0], outputs[1]);
+}
+
+TEST(BlendOps, PassThroughAndUndefinedModesAreRefused) {
+    for (int m : {27, 28, -1, 1000}) {
+        try {
+            Blend(Grey(0), Grey(0), static_cast<BlendMode>(m));
+            FAIL() << m;
+        } catch (const InvalidOperationError& e) {
+            EXPECT_STREQ(e.what(), "PassThrough is a group isolation mode, not a per-pixel blend mode");
+        }
+    }
+    std::vector<uint8_t> dst(8, 7), src(8, 9);
+    EXPECT_THROW(BlendOps::BlendBuffers(dst, src, PassThrough, nullptr, 1.0f), InvalidOperationError);
+    EXPECT_EQ(dst, std::vector<uint8_t>(8, 7));
+
+    std::vector<uint8_t> three(3);
+    Pixel out{};
+    EXPECT_THROW(BlendOps::BlendPixelsInto(three, Grey(0), Normal, nullptr, 1.0f, out), ArgumentOutOfRangeError);
+    EXPECT_THROW(BlendOps::BlendPixelsInto(Grey(0), three, Normal, nullptr, 1.0f, out), ArgumentOutOfRangeError);
+    EXPECT_THROW(BlendOps::BlendPixelsInto(Grey(0), Grey(0), Normal, nullptr, 1.0f, three), ArgumentOutOfRangeError);
+}
+
+TEST(BlendOps, OutputMayAliasAnInput) {
+    Pixel p{0, 0, 0, 128};
+    BlendOps::BlendPixelsInto(p, Pixel{255, 255, 255, 128}, Normal, nullptr, 1.0f, p);
+    EXPECT_EQ(p, (Pixel{170, 170, 170, 192}));
+    Pixel s{255, 255, 255, 128};
+    BlendOps::BlendPixelsInto(Pixel{0, 0, 0, 128}, s, Multiply, nullptr, 1.0f, s);
+    // Black x white is black where both are present: (0.25 x 1) / 0.75.
+    EXPECT_EQ(s, (Pixel{85, 85, 85, 192}));
+}
+
+TEST(BlendOps, BlendBuffersChecksTheSourceFirst) {
+    std::vector<uint8_t> dst(10, 50);
+    std::vector<uint8_t> src(9, 255);
+    for (BlendMode mode : {Normal, Multiply}) {
+        try {
+            BlendOps::BlendBuffers(dst, src, mode, nullptr, 1.0f);
+            FAIL();
+        } catch (const ArgumentError& e) {
+            EXPECT_STREQ(e.what(), "The source buffer must be at least as long as the destination buffer.");
+            EXPECT_EQ(e.ParamName(), "src");
+        }
+        EXPECT_EQ(dst, std::vector<uint8_t>(10, 50));
+    }
+}
+
+TEST(BlendOps, BlendBuffersMatchesPixelByPixelAndKeepsTrailingBytes) {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> byte(0, 255);
+    // 1,003 pixels and two stray bytes; runs of opaque pixels between
+    // partly transparent ones, so both paths of the Normal copy are taken.
+    const size_t length = 1003 * 4 + 2;
+    std::vector<uint8_t> backdrop(length), source(length);
+    for (size_t i = 0; i < length; ++i) {
+        backdrop[i] = static_cast<uint8_t>(byte(rng));
+        source[i] = static_cast<uint8_t>(byte(rng));
+    }
+    for (size_t p = 0; p < 1003; ++p) {
+        if (p % 37 > 5) source[p * 4 + 3] = 255;
+    }
+    for (BlendMode mode : {Normal, Overlay, Hue}) {
+        for (float opacity : {1.0f, 0.6f}) {
+            std::vector<uint8_t> expected = backdrop;
+            for (size_t i = 0; i + 3 < length; i += 4) {
+                BlendOps::BlendPixelsInto(std::span(backdrop).subspan(i, 4), std::span(source).subspan(i, 4), mode,
+                                          nullptr, opacity, std::span(expected).subspan(i, 4));
+            }
+            std::vector<uint8_t> actual = backdrop;
+            BlendOps::BlendBuffers(actual, source, mode, nullptr, opacity);
+            EXPECT_EQ(actual, expected) << static_cast<int>(mode) << " " << opacity;
+            EXPECT_EQ(actual[length - 2], backdrop[length - 2]);
+            EXPECT_EQ(actual[length - 1], backdrop[length - 1]);
+        }
+    }
+    // A longer source is fine; only the destination's length is blended.
+    std::vector<uint8_t> dst(10, 0), longer(64, 255);
+    BlendOps::BlendBuffers(dst, longer, Normal, nullptr, 1.0f);
+    EXPECT_EQ(dst, (std::vector<uint8_t>{255, 255, 255, 255, 255, 255, 255, 255, 0, 0}));
+}
+
+}  // namespace
+}  // namespace zamo
