@@ -147,9 +147,10 @@ std::optional<RawAdjustment> ReadRawAdjustment(const JsonValue& v, const JsonPat
     if (raw.Key.size() != 4) return std::nullopt;
     const JsonValue& dataValue = v.Items()[1];
     if (dataValue.IsArray()) {
+        const JsonPath dataPath = path.Item(1);
         raw.Data.reserve(dataValue.Items().size());
         for (size_t i = 0; i < dataValue.Items().size(); ++i)
-            raw.Data.push_back(ReadRawByte(dataValue.Items()[i], path.Item(1).Item(i)));
+            raw.Data.push_back(ReadRawByte(dataValue.Items()[i], dataPath.Item(i)));
     }
     return raw;
 }

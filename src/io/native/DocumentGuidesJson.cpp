@@ -29,8 +29,7 @@ struct JsonRecord<DocumentGuides> {
 void WriteGuides(JsonWriter& w, const DocumentGuides& guides) { WriteRecord<Forms::Stored>(w, guides); }
 
 std::optional<DocumentGuides> ReadGuides(const JsonValue& v, const JsonPath& path) {
-    if (v.IsNull()) return std::nullopt;
-    return ReadRecord<Forms::Stored, DocumentGuides>(v, path);
+    return ReadRecordOrNull<Forms::Stored, DocumentGuides>(v, path);
 }
 
 }  // namespace zamo::NativeJson

@@ -9,9 +9,9 @@
 
 namespace zamo::NativeJson {
 
-JsonPath JsonPath::Member(std::string_view key) const { return JsonPath(this, key, -1); }
+JsonPath JsonPath::Member(std::string_view key) const& { return JsonPath(this, key, -1); }
 
-JsonPath JsonPath::Item(size_t index) const { return JsonPath(this, {}, static_cast<int64_t>(index)); }
+JsonPath JsonPath::Item(size_t index) const& { return JsonPath(this, {}, static_cast<int64_t>(index)); }
 
 std::string JsonPath::ToString() const {
     std::vector<const JsonPath*> chain;

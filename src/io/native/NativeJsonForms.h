@@ -29,15 +29,17 @@
 namespace zamo::NativeJson {
 
 // Where a value sits in the text it was parsed from, for error messages:
-// "$", "$.layers[2].name". A path refers to its parent, so children are
-// passed down as temporaries and never kept.
+// "$", "$.layers[2].name". A path refers to its parent, so only a named path
+// can have children: a child of a temporary would outlive it.
 class JsonPath {
 public:
     // The root of a value parsed from source.
     explicit JsonPath(std::string_view source) : source_(source) {}
 
-    JsonPath Member(std::string_view key) const;
-    JsonPath Item(size_t index) const;
+    JsonPath Member(std::string_view key) const&;
+    JsonPath Item(size_t index) const&;
+    JsonPath Member(std::string_view key) const&& = delete;
+    JsonPath Item(size_t index) const&& = delete;
     std::string ToString() const;
     std::string_view Source() const { return source_; }
 
@@ -90,6 +92,18 @@ std::vector<PointF> ReadFloatPairList(const JsonValue& v, const JsonPath& path);
 const std::vector<JsonValue>* ArrayOrNull(const JsonValue& v, const JsonPath& path);
 // The members of an object, or null for JSON null; anything else fails.
 const std::vector<JsonMember>* ObjectOrNull(const JsonValue& v, const JsonPath& path);
+
+// Calls read(item, itemPath) for each item of an array; nothing happens for
+// JSON null, and any other value fails.
+template <typename Read>
+void ForEachItem(const JsonValue& v, const JsonPath& path, Read&& read) {
+    const auto* items = ArrayOrNull(v, path);
+    if (items == nullptr) return;
+    for (size_t i = 0; i < items->size(); ++i) {
+        const JsonPath itemPath = path.Item(i);
+        read((*items)[i], itemPath);
+    }
+}
 
 // A colour of the model from bytes read from a file: the first four bytes,
 // a missing byte as 0, so no short colour reaches a pixel loop.

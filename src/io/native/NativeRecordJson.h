@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,10 @@ template <typename T>
 struct IsOptional : std::false_type {};
 template <typename T>
 struct IsOptional<std::optional<T>> : std::true_type {};
+template <typename T>
+struct IsArray : std::false_type {};
+template <typename T, size_t N>
+struct IsArray<std::array<T, N>> : std::true_type {};
 template <typename T>
 struct IsShared : std::false_type {};
 template <typename T>
@@ -141,7 +146,7 @@ void WriteValue(JsonWriter& w, const T& v) {
         w.EndArray();
     } else if constexpr (std::is_same_v<T, GradientTransparencyStop>) {
         w.StartArray().UInt(v.Location).UInt(v.Opacity).EndArray();
-    } else if constexpr (detail::IsVector<T>::value) {
+    } else if constexpr (detail::IsVector<T>::value || detail::IsArray<T>::value) {
         w.StartArray();
         for (const auto& item : v) WriteValue<F>(w, item);
         w.EndArray();
@@ -194,20 +199,11 @@ Stop ReadStop(const JsonValue& v, const JsonPath& path) {
 // ignored, so every point read has both coordinates.
 inline std::vector<PointF> ReadPointArrays(const JsonValue& v, const JsonPath& path) {
     std::vector<PointF> points;
-    const auto* items = ArrayOrNull(v, path);
-    if (items == nullptr) return points;
-    points.reserve(items->size());
-    for (size_t i = 0; i < items->size(); ++i) {
-        const JsonValue& item = (*items)[i];
-        const auto* numbers = ArrayOrNull(item, path.Item(i));
-        if (numbers == nullptr) continue;
-        float xy[2] = {0, 0};
-        for (size_t k = 0; k < numbers->size(); ++k) {
-            float f = ReadFloat((*numbers)[k], path.Item(i).Item(k));
-            if (k < 2) xy[k] = f;
-        }
-        if (numbers->size() >= 2) points.push_back({xy[0], xy[1]});
-    }
+    ForEachItem(v, path, [&](const JsonValue& point, const JsonPath& pointPath) {
+        std::vector<float> numbers;
+        ForEachItem(point, pointPath, [&](const JsonValue& n, const JsonPath& p) { numbers.push_back(ReadFloat(n, p)); });
+        if (numbers.size() >= 2) points.push_back({numbers[0], numbers[1]});
+    });
     return points;
 }
 
@@ -256,16 +252,20 @@ void ReadValue(const JsonValue& v, const JsonPath& path, T& out) {
     } else if constexpr (detail::IsVector<T>::value) {
         using Item = typename T::value_type;
         out.clear();
-        const auto* items = ArrayOrNull(v, path);
-        if (items == nullptr) return;
-        out.reserve(items->size());
-        for (size_t i = 0; i < items->size(); ++i) {
-            const JsonValue& item = (*items)[i];
+        ForEachItem(v, path, [&](const JsonValue& item, const JsonPath& itemPath) {
             // A null entry of a list of texts or records has nothing the model could hold.
             if constexpr (Record<Item> || std::is_same_v<Item, std::string>)
-                if (item.IsNull()) continue;
-            ReadValue<F>(item, path.Item(i), out.emplace_back());
-        }
+                if (item.IsNull()) return;
+            ReadValue<F>(item, itemPath, out.emplace_back());
+        });
+    } else if constexpr (detail::IsArray<T>::value) {
+        if (v.IsNull()) return;
+        if (!v.IsArray() || v.Items().size() != out.size())
+            path.Fail(v, "Expected an array of " + std::to_string(out.size()) + " elements");
+        size_t i = 0;
+        ForEachItem(v, path, [&](const JsonValue& item, const JsonPath& itemPath) {
+            ReadValue<F>(item, itemPath, out[i++]);
+        });
     } else if constexpr (detail::IsOptional<T>::value) {
         if (v.IsNull()) {
             out.reset();
@@ -297,6 +297,13 @@ T ReadRecord(const JsonValue& v, const JsonPath& path) {
         });
     }
     return record;
+}
+
+// Nothing for JSON null, else the record.
+template <Forms F, Record T>
+std::optional<T> ReadRecordOrNull(const JsonValue& v, const JsonPath& path) {
+    if (v.IsNull()) return std::nullopt;
+    return ReadRecord<F, T>(v, path);
 }
 
 }  // namespace zamo::NativeJson

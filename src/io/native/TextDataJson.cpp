@@ -109,8 +109,7 @@ struct JsonRecord<TextData> {
 void WriteTextData(JsonWriter& w, const TextData& text) { WriteRecord<Forms::Stored>(w, text); }
 
 std::optional<TextData> ReadTextData(const JsonValue& v, const JsonPath& path) {
-    if (v.IsNull()) return std::nullopt;
-    return ReadRecord<Forms::Stored, TextData>(v, path);
+    return ReadRecordOrNull<Forms::Stored, TextData>(v, path);
 }
 
 }  // namespace zamo::NativeJson

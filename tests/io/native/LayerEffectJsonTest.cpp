@@ -8,6 +8,7 @@
 
 #include "core/Errors.h"
 #include "io/native/LayerEffectJson.h"
+#include "io/native/ModelComparisons.h"
 #include "io/native/NativeJsonTestSupport.h"
 
 namespace zamo {
@@ -16,6 +17,7 @@ namespace {
 using NativeJson::ReadEffect;
 using NativeJson::WriteEffect;
 using test::JsonOf;
+using test::ExpectSameEffect;
 using test::Parsed;
 
 std::string EffectJson(const LayerEffect& effect) {
@@ -69,34 +71,6 @@ T OtherValue(const T& current, int index) {
         static_assert(std::is_same_v<T, PixelSourcePtr>);
         return std::make_shared<const EffectPixelSource>(EffectPixelSource{{1, 2, 3, 4, 5, 6, 7, 8}, 2, 1});
     }
-}
-
-// Shared contours, gradients and sources compare by content here: a file
-// gives back equal objects, not the same ones.
-template <typename T>
-bool SameContent(const T& a, const T& b) {
-    if constexpr (std::is_same_v<T, float>) {
-        return NanEquals(a, b);
-    } else if constexpr (std::is_same_v<T, ContourPtr>) {
-        return (!a && !b) || (a && b && a->Name == b->Name && a->Points == b->Points);
-    } else if constexpr (std::is_same_v<T, GradientPtr>) {
-        return (!a && !b) || (a && b && a->ColorStops == b->ColorStops &&
-                              a->ColorStopMidpoints == b->ColorStopMidpoints &&
-                              a->TransparencyStops == b->TransparencyStops &&
-                              a->TransparencyStopMidpoints == b->TransparencyStopMidpoints &&
-                              a->Midpoint == b->Midpoint && a->Angle == b->Angle && a->Scale == b->Scale &&
-                              a->GradientType == b->GradientType);
-    } else if constexpr (std::is_same_v<T, PixelSourcePtr>) {
-        return (!a && !b) || (a && b && *a == *b);
-    } else {
-        return a == b;
-    }
-}
-
-void ExpectSameEffect(const LayerEffect& expected, const LayerEffect& actual) {
-    LayerEffect::VisitProperties([&](std::string_view name, auto get, auto) {
-        EXPECT_TRUE(SameContent((expected.*get)(), (actual.*get)())) << expected.Kind() << "." << name;
-    });
 }
 
 TEST(LayerEffectJson, DropShadowIsWrittenExactlyAsStored) {

@@ -6,6 +6,7 @@
 
 #include "core/Errors.h"
 #include "io/native/LayerStyleJson.h"
+#include "io/native/ModelComparisons.h"
 #include "io/native/NativeJsonTestSupport.h"
 
 namespace zamo {
@@ -14,6 +15,7 @@ namespace {
 using NativeJson::ReadStyle;
 using NativeJson::WriteStyle;
 using test::JsonOf;
+using test::ExpectSameStyle;
 using test::Parsed;
 
 std::string StyleJson(const LayerStyle& style) {
@@ -23,37 +25,6 @@ std::string StyleJson(const LayerStyle& style) {
 std::optional<LayerStyle> Read(const std::string& text) {
     Parsed json(text);
     return ReadStyle(json.Value(), json.Root());
-}
-
-template <typename T>
-bool SameContent(const T& a, const T& b) {
-    if constexpr (std::is_same_v<T, ContourPtr>)
-        return (!a && !b) || (a && b && a->Name == b->Name && a->Points == b->Points);
-    else if constexpr (std::is_same_v<T, GradientPtr>)
-        return (!a && !b) || (a && b && a->ColorStops == b->ColorStops &&
-                              a->ColorStopMidpoints == b->ColorStopMidpoints &&
-                              a->TransparencyStops == b->TransparencyStops &&
-                              a->TransparencyStopMidpoints == b->TransparencyStopMidpoints &&
-                              a->Midpoint == b->Midpoint && a->Angle == b->Angle && a->Scale == b->Scale &&
-                              a->GradientType == b->GradientType);
-    else
-        return FieldEquals(a, b);
-}
-
-// Every member equal, contours and gradients by content.
-void ExpectSameStyle(const LayerStyle& expected, const LayerStyle& actual) {
-    ASSERT_EQ(expected.index(), actual.index());
-    std::visit(
-        [&](const auto& e) {
-            const auto& a = std::get<std::decay_t<decltype(e)>>(actual);
-            std::apply(
-                [&](const auto&... x) {
-                    std::apply([&](const auto&... y) { EXPECT_TRUE((SameContent(x, y) && ...)) << StyleJson(e); },
-                               a.Tie());
-                },
-                e.Tie());
-        },
-        expected);
 }
 
 ContourPtr Contour() {
