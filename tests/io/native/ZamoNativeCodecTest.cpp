@@ -23,10 +23,11 @@ using namespace ZamoNativeCodec;
 // A container around hand-written metadata and data bytes.
 std::vector<uint8_t> Container(const std::string& meta, std::span<const uint8_t> data = {},
                                std::string_view magic = "ZAMO", int32_t version = 4) {
-    std::vector<uint8_t> file(12);
-    std::memcpy(file.data(), magic.data(), 4);
-    StoreU32LE(file.data() + 4, static_cast<uint32_t>(version));
-    StoreU32LE(file.data() + 8, static_cast<uint32_t>(meta.size()));
+    uint8_t numbers[8];
+    StoreU32LE(numbers, static_cast<uint32_t>(version));
+    StoreU32LE(numbers + 4, static_cast<uint32_t>(meta.size()));
+    std::vector<uint8_t> file(magic.begin(), magic.end());
+    file.insert(file.end(), std::begin(numbers), std::end(numbers));
     file.insert(file.end(), meta.begin(), meta.end());
     file.insert(file.end(), data.begin(), data.end());
     return file;
@@ -616,7 +617,7 @@ TEST(ZamoNativeCodec, SvgSceneIdentityTravelsAsItsText) {
     const std::string id = stored.ShapeId.ToString();
     const std::string shapeJson = R"([{\u0022$type\u0022:\u0022SvgShape\u0022,\u0022shape_id\u0022:\u0022)" + id +
                                   R"(\u0022,\u0022scene\u0022:\u0022\u003Csvg/\u003E\u0022}])";
-    for (const std::string map : {R"({")" + id + R"(":"text"})", R"({")" + id + R"(":{"fail":1}})"}) {
+    for (const std::string& map : {R"({")" + id + R"(":"text"})", R"({")" + id + R"(":{"fail":1}})"}) {
         read = LoadNativeDocument(
             Container(Meta(R"({"data":"Vector","vector_shapes":")" + shapeJson + R"(","svg_scene_identity":)" + map + "}")),
             options);
@@ -624,6 +625,51 @@ TEST(ZamoNativeCodec, SvgSceneIdentityTravelsAsItsText) {
         EXPECT_EQ(shape.Scene, "<svg/>") << map;
         EXPECT_FALSE(shape.SceneIdentity) << map;
     }
+}
+
+TEST(ZamoNativeCodec, MutatedFilesLoadOrFailCleanly) {
+    // A small document with every kind of record and blob; each mutation
+    // must load or fail with one of the codec's errors, and never read or
+    // allocate past what the file holds.
+    auto doc = RichDocument();
+    for (auto& layer : doc->Layers) {
+        layer->Width = std::min<uint32_t>(layer->Width, 4);
+        layer->Height = std::min<uint32_t>(layer->Height, 3);
+        layer->Pixels.resize(size_t{layer->Width} * layer->Height * 4);
+        if (layer->Heightmap) layer->Heightmap->resize(size_t{layer->Width} * layer->Height);
+        if (layer->WetnessMap) layer->WetnessMap->resize(size_t{layer->Width} * layer->Height);
+    }
+    const std::vector<uint8_t> file = EncodeNativeDocument(FromDocument(*doc));
+    ASSERT_NO_THROW(LoadNativeDocument(file));
+    uint32_t state = 12345;
+    auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    int loaded = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<uint8_t> mutated = file;
+        const int edits = 1 + static_cast<int>(next() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const size_t at = next() % mutated.size();
+            switch (next() % 4) {
+                case 0: mutated[at] ^= static_cast<uint8_t>(1u << (next() % 8)); break;
+                case 1: mutated[at] = static_cast<uint8_t>("0123456789-\"{}"[next() % 14]); break;
+                case 2: mutated.resize(at); break;
+                default: mutated.insert(mutated.begin() + static_cast<ptrdiff_t>(at), static_cast<uint8_t>(next())); break;
+            }
+            if (mutated.empty()) mutated.push_back(0);
+        }
+        try {
+            LoadNativeDocument(mutated);
+            ++loaded;
+        } catch (const ZamoException&) {
+        } catch (const JsonError&) {
+        } catch (const FormatError&) {
+        } catch (const NotSupportedError&) {
+        }
+    }
+    EXPECT_GT(loaded, 0);
 }
 
 TEST(ZamoNativeCodec, SavesReplaceTheFileOnlyWhenComplete) {
