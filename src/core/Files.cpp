@@ -108,8 +108,13 @@ int CreateTemp(const std::filesystem::path& target, mode_t mode, std::filesystem
 
 }  // namespace
 
-void AtomicWriteFile(const std::filesystem::path& path, const std::function<void(OutputSink&)>& writer,
-                     AtomicWriteOptions options) {
+namespace {
+
+// Writes a complete temporary file beside path and hands it to `install`,
+// which moves it into place; the temporary file never outlives the call.
+template <typename Install>
+auto WriteThroughTemp(const std::filesystem::path& path, const std::function<void(OutputSink&)>& writer,
+                      AtomicWriteOptions options, Install install) {
     struct stat existing {};
     const bool replacing = ::stat(path.c_str(), &existing) == 0;
     const mode_t mode = options.PrivateMode ? 0600 : 0666;
@@ -127,13 +132,44 @@ void AtomicWriteFile(const std::filesystem::path& path, const std::function<void
         if (::fsync(fd.Get()) != 0) ThrowSystemError("Could not flush", tempPath, errno);
         int raw = fd.Release();
         if (::close(raw) != 0) ThrowSystemError("Could not close", tempPath, errno);
-        if (::rename(tempPath.c_str(), path.c_str()) != 0) ThrowSystemError("Could not replace", path, errno);
+        auto result = install(tempPath);
+        ::unlink(tempPath.c_str());  // still there when install refused to move it
+        SyncFolder(FolderOf(path));
+        return result;
     } catch (...) {
         fd.Close();
         ::unlink(tempPath.c_str());
         throw;
     }
-    SyncFolder(FolderOf(path));
+}
+
+}  // namespace
+
+void AtomicWriteFile(const std::filesystem::path& path, const std::function<void(OutputSink&)>& writer,
+                     AtomicWriteOptions options) {
+    WriteThroughTemp(path, writer, options, [&](const std::filesystem::path& temp) {
+        if (::rename(temp.c_str(), path.c_str()) != 0) ThrowSystemError("Could not replace", path, errno);
+        return true;
+    });
+}
+
+MoveResult AtomicWriteNewFile(const std::filesystem::path& path, const std::function<void(OutputSink&)>& writer,
+                              AtomicWriteOptions options) {
+    return WriteThroughTemp(path, writer, options, [&](const std::filesystem::path& temp) {
+        if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return MoveResult::Moved;
+        const int err = errno;
+        if (err == EEXIST) return MoveResult::TargetExists;
+        if (err != EINVAL && err != ENOSYS) ThrowSystemError("Could not create", path, err);
+        // A file system without RENAME_NOREPLACE: link() never replaces either.
+        if (::link(temp.c_str(), path.c_str()) == 0) return MoveResult::Moved;
+        if (errno == EEXIST) return MoveResult::TargetExists;
+        ThrowSystemError("Could not create", path, errno);
+    });
+}
+
+MoveResult AtomicWriteNewFile(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                              AtomicWriteOptions options) {
+    return AtomicWriteNewFile(path, [bytes](OutputSink& sink) { sink.Write(bytes); }, options);
 }
 
 void AtomicWriteFile(const std::filesystem::path& path, std::span<const uint8_t> bytes, AtomicWriteOptions options) {

@@ -73,6 +73,22 @@ TEST_F(FilesTest, AtomicWriteIntoMissingFolderFails) {
     EXPECT_THROW(AtomicWriteFile(dir_ / "missing" / "a.txt", Bytes("x")), IoError);
 }
 
+TEST_F(FilesTest, AtomicWriteNewFileNeverReplaces) {
+    fs::path target = dir_ / "out.png";
+    EXPECT_EQ(AtomicWriteNewFile(target, Bytes("first")), MoveResult::Moved);
+    EXPECT_EQ(AtomicWriteNewFile(target, Bytes("second")), MoveResult::TargetExists);
+    EXPECT_EQ(Read(target), "first");
+    EXPECT_EQ(EntryCount(), 1u);
+    EXPECT_THROW(AtomicWriteNewFile(dir_ / "other.png",
+                                    [](OutputSink& sink) {
+                                        sink.Write(std::string_view("part"));
+                                        throw IoError("encoder failed");
+                                    }),
+                 IoError);
+    EXPECT_FALSE(fs::exists(dir_ / "other.png"));
+    EXPECT_EQ(EntryCount(), 1u);
+}
+
 TEST_F(FilesTest, MoveWithoutOverwriteNeverReplaces) {
     fs::path a = dir_ / "a.png", b = dir_ / "b.png", c = dir_ / "c.png";
     Put(a, "A");

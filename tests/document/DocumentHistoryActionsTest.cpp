@@ -354,6 +354,12 @@ TEST(DocumentHistoryActionsTest, HistoryMovesDeriveTheActiveLayer) {
     f.Doc.Undo();
     EXPECT_FALSE(f.Doc.LastFadeOperation.has_value());
     EXPECT_EQ(f.Doc.Layers[1]->GetPixel(0, 0), (Rgba{1, 1, 1, 1}));
+
+    f.Doc.PushDrawSnapshotSubRect(1, {1, 1, 1, 1}, {3, 3, 3, 3}, {0, 0, 1, 1}, "Three");
+    f.Doc.ClearHistory();
+    EXPECT_EQ(f.Doc.History.EntryCount(), 0);
+    EXPECT_FALSE(f.Doc.LastFadeOperation.has_value());
+    EXPECT_EQ(f.Doc.TopDeclaredMetadata, nullptr);
 }
 
 TEST(DocumentEstimatesTest, LayerEstimates) {

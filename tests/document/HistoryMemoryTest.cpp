@@ -4,7 +4,8 @@
 #include <cstring>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer runtime, which replaces malloc.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
@@ -79,8 +80,7 @@ TEST(HistoryMemoryTest, LongBranchingSessionStaysWithinTheBudget) {
     EXPECT_GT(peak, Document::HistoryByteBudget / 2);
     EXPECT_GT(doc.History.BranchPointCount(), 0);
 
-    doc.History.Clear();
-    doc.LastFadeOperation.reset();
+    doc.ClearHistory();
     EXPECT_LE(HeapBytesInUse() - baseline, kSlack);
 }
 

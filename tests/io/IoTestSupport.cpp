@@ -10,6 +10,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "core/ByteOrder.h"
+
 namespace zamo::test {
 
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
@@ -41,9 +43,7 @@ std::vector<uint8_t> NoiseImage(int width, int height, uint32_t seed) {
 
 std::vector<PngChunk> PngChunks(std::span<const uint8_t> file) {
     std::vector<PngChunk> chunks;
-    auto u32 = [&](size_t at) {
-        return uint32_t{file[at]} << 24 | uint32_t{file[at + 1]} << 16 | uint32_t{file[at + 2]} << 8 | file[at + 3];
-    };
+    auto u32 = [&](size_t at) { return LoadU32BE(&file[at]); };
     for (size_t at = 8; at + 12 <= file.size();) {
         const uint32_t length = u32(at);
         PngChunk chunk;
@@ -135,12 +135,9 @@ std::vector<uint8_t> DecodeWithLibpng16(std::span<const uint8_t> file, uint32_t&
 }
 
 std::vector<uint8_t> WithPngSize(std::vector<uint8_t> file, uint32_t width, uint32_t height) {
-    for (int i = 0; i < 4; ++i) {
-        file[16 + i] = static_cast<uint8_t>(width >> (24 - 8 * i));
-        file[20 + i] = static_cast<uint8_t>(height >> (24 - 8 * i));
-    }
-    const uLong crc = crc32(0, &file[12], 17);
-    for (int i = 0; i < 4; ++i) file[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    StoreU32BE(&file[16], width);
+    StoreU32BE(&file[20], height);
+    StoreU32BE(&file[29], static_cast<uint32_t>(crc32(0, &file[12], 17)));
     return file;
 }
 

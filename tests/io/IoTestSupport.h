@@ -6,7 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "core/Errors.h"
+
 namespace zamo::test {
+
+// The message of the system's exception the call throws, "no error" when it
+// returns.
+template <typename Call>
+std::string MessageOf(Call&& call) {
+    try {
+        call();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return "no error";
+}
 
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
 // A file under tests/data/io.

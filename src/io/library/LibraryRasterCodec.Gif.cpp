@@ -27,20 +27,14 @@ public:
         if (!gif_) return false;
         canvasWidth_ = static_cast<uint32_t>(std::max(gif_->SWidth, 0));
         canvasHeight_ = static_cast<uint32_t>(std::max(gif_->SHeight, 0));
-        for (;;) {
-            GifRecordType type = UNDEFINED_RECORD_TYPE;
-            if (DGifGetRecordType(gif_, &type) == GIF_ERROR) return Ended();
-            if (type == TERMINATE_RECORD_TYPE) return Ended();
-            if (type == EXTENSION_RECORD_TYPE) {
-                if (!ReadExtension()) return Ended();
-                continue;
-            }
-            if (type != IMAGE_DESC_RECORD_TYPE) return false;
-            if (DGifGetImageDesc(gif_) == GIF_ERROR) return Ended();
-            PlaceFrame();
-            hasFrame_ = true;
-            return true;
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        while (DGifGetRecordType(gif_, &type) == GIF_OK && type == EXTENSION_RECORD_TYPE) {
+            if (!ReadExtension()) return Ended();
         }
+        if (type != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(gif_) == GIF_ERROR) return Ended();
+        PlaceFrame();
+        hasFrame_ = true;
+        return true;
     }
 
     uint32_t Width() const override { return canvasWidth_; }

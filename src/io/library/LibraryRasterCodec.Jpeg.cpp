@@ -29,11 +29,11 @@ void OnMessage(j_common_ptr info, int level) {
     if (level < 0 && errors->Base.msg_code == JWRN_JPEG_EOF) errors->Truncated = true;
 }
 
-ErrorManager* InstallErrors(jpeg_error_mgr& base) {
-    jpeg_std_error(&base);
-    base.error_exit = OnError;
-    base.emit_message = OnMessage;
-    return reinterpret_cast<ErrorManager*>(&base);
+jpeg_error_mgr* InstallErrors(ErrorManager& errors) {
+    jpeg_std_error(&errors.Base);
+    errors.Base.error_exit = OnError;
+    errors.Base.emit_message = OnMessage;
+    return &errors.Base;
 }
 
 class JpegDecoder final : public FormatDecoder {
@@ -44,7 +44,7 @@ public:
     }
 
     bool ReadHeader() override {
-        info_.err = &InstallErrors(errors_.Base)->Base;
+        info_.err = InstallErrors(errors_);
         if (setjmp(errors_.Jump)) return false;
         jpeg_create_decompress(&info_);
         created_ = true;
@@ -114,7 +114,7 @@ std::vector<uint8_t> EncodeJpeg(std::span<const uint8_t> rgba, int32_t width, in
 
     jpeg_compress_struct info{};
     ErrorManager errors{};
-    info.err = &InstallErrors(errors.Base)->Base;
+    info.err = InstallErrors(errors);
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     bool encoded = false;

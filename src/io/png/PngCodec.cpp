@@ -7,6 +7,9 @@
 #include <cstring>
 #include <memory>
 
+#include <tbb/task_group.h>
+
+#include "core/ByteOrder.h"
 #include "core/Errors.h"
 #include "core/Parallel.h"
 #include "io/EncoderArguments.h"
@@ -19,7 +22,7 @@ constexpr uint32_t MaxSide = 1'000'000;
 // PNG limits a chunk's length to 2^31 - 1; only a larger stream is split.
 constexpr size_t MaxChunkLength = 0x7FFFFFFF;
 // Roughly how much filtered data is produced before it is handed to zlib.
-constexpr size_t BandBytes = size_t{8} << 20;
+constexpr size_t BandBytes = size_t{4} << 20;
 // The smallest run of rows worth a task when filtering in parallel.
 constexpr size_t TaskBytes = size_t{128} << 10;
 
@@ -211,10 +214,9 @@ private:
 };
 
 void PutUInt32(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v >> 24));
-    out.push_back(static_cast<uint8_t>(v >> 16));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-    out.push_back(static_cast<uint8_t>(v));
+    uint8_t bytes[4];
+    StoreU32BE(bytes, v);
+    out.insert(out.end(), bytes, bytes + 4);
 }
 
 // Length, type, data, then the CRC of type and data.
@@ -258,15 +260,25 @@ std::vector<uint8_t> EncodeWithOptions(std::span<const uint8_t> rgba, int32_t wi
     const size_t filteredRow = layout.RowBytes + 1;
     const size_t rawSize = filteredRow * static_cast<size_t>(height);
 
-    // The filtered stream is produced and compressed a band of rows at a time.
+    // The filtered stream is produced a band of rows at a time; zlib compresses
+    // one band while the worker threads filter the next.
     const auto bandRows = static_cast<int64_t>(std::max<size_t>(1, BandBytes / filteredRow));
-    std::vector<uint8_t> band(static_cast<size_t>(std::min<int64_t>(bandRows, height)) * filteredRow);
-
+    const size_t bandSize = static_cast<size_t>(std::min<int64_t>(bandRows, height)) * filteredRow;
+    std::vector<uint8_t> bands[2] = {std::vector<uint8_t>(bandSize),
+                                     std::vector<uint8_t>(height > bandRows ? bandSize : 0)};
+    const auto filterBand = [&](int64_t y0, std::vector<uint8_t>& band) {
+        FilterRows(rgba.data(), layout, y0, std::min<int64_t>(height, y0 + bandRows), band.data());
+    };
     Deflater deflater(rawSize);
-    for (int64_t y0 = 0; y0 < height; y0 += bandRows) {
-        const int64_t y1 = std::min<int64_t>(height, y0 + bandRows);
-        FilterRows(rgba.data(), layout, y0, y1, band.data());
-        deflater.Add(band.data(), static_cast<size_t>(y1 - y0) * filteredRow, y1 == height);
+    // Declared after the bands, so that unwinding waits for it before they go.
+    tbb::task_group filtering;
+    filterBand(0, bands[0]);
+    for (int64_t y0 = 0, band = 0; y0 < height; y0 += bandRows, band ^= 1) {
+        const int64_t next = y0 + bandRows;
+        if (next < height) filtering.run([&, next, band] { filterBand(next, bands[band ^ 1]); });
+        const int64_t y1 = std::min<int64_t>(height, next);
+        deflater.Add(bands[band].data(), static_cast<size_t>(y1 - y0) * filteredRow, y1 == height);
+        filtering.wait();
     }
     const std::span<const uint8_t> idat = deflater.Output();
 
@@ -274,10 +286,8 @@ std::vector<uint8_t> EncodeWithOptions(std::span<const uint8_t> rgba, int32_t wi
     const size_t idatChunks = (idat.size() + MaxChunkLength - 1) / MaxChunkLength;
     file.reserve(Signature.size() + 25 + idat.size() + 12 * idatChunks + 12);
     std::array<uint8_t, 13> ihdr{};
-    for (int i = 0; i < 4; ++i) {
-        ihdr[static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(width) >> (24 - 8 * i));
-        ihdr[static_cast<size_t>(4 + i)] = static_cast<uint8_t>(static_cast<uint32_t>(height) >> (24 - 8 * i));
-    }
+    StoreU32BE(ihdr.data(), static_cast<uint32_t>(width));
+    StoreU32BE(ihdr.data() + 4, static_cast<uint32_t>(height));
     ihdr[8] = static_cast<uint8_t>(bitDepth);
     ihdr[9] = ColorTypeCode(channels);
     WriteChunk(file, "IHDR", ihdr);

@@ -2,6 +2,7 @@
 #include <jpeglib.h>
 
 #include <cstdlib>
+#include <random>
 
 #include "core/Errors.h"
 #include "io/IoTestSupport.h"
@@ -12,12 +13,7 @@ namespace zamo {
 namespace {
 
 std::string DecodeError(std::span<const uint8_t> bytes) {
-    try {
-        LibraryRasterCodec::Decode(bytes);
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "no error";
+    return test::MessageOf([&] { LibraryRasterCodec::Decode(bytes); });
 }
 
 int MaxDifference(std::span<const uint8_t> a, std::span<const uint8_t> b) {
@@ -163,6 +159,34 @@ TEST(LibraryRasterCodec, DeclaredSizesAreCheckedBeforeAnythingIsAllocated) {
         }
     }
     EXPECT_EQ(DecodeError(jpeg), tooSmall);
+}
+
+// Damaged files either decode or fail with the system's own errors; under
+// the sanitizers this also shows that no decoder reads or writes out of
+// bounds.
+TEST(LibraryRasterCodec, DamagedFilesNeverCrash) {
+    std::mt19937 random(2024);
+    int decoded = 0, refused = 0;
+    for (const char* name : {"rgba8.png", "palette-trns.png", "rgb16-adam7.png", "gray2.png", "ycc420.jpg",
+                             "progressive.jpg", "cmyk.jpg", "lossless.webp", "lossy.webp", "animated.webp",
+                             "interlaced.gif", "animated.gif"}) {
+        const std::vector<uint8_t> original = test::Fixture(std::string("decode/") + name);
+        for (int attempt = 0; attempt < 150; ++attempt) {
+            std::vector<uint8_t> file = original;
+            const int flips = 1 + static_cast<int>(random() % 4);
+            for (int i = 0; i < flips; ++i) file[random() % file.size()] ^= static_cast<uint8_t>(1 + random() % 255);
+            if (attempt % 3 == 0) file.resize(random() % file.size());
+            try {
+                const RgbaImage image = LibraryRasterCodec::Decode(file);
+                EXPECT_EQ(image.Rgba.size(), static_cast<size_t>(image.Width) * image.Height * 4);
+                ++decoded;
+            } catch (const Exception&) {
+                ++refused;
+            }
+        }
+    }
+    EXPECT_GT(decoded, 0);
+    EXPECT_GT(refused, 0);
 }
 
 // The luminance quantisation table libjpeg derives from a quality.

@@ -6,21 +6,19 @@
 #include "core/Files.h"
 #include "io/ImageCodecs.h"
 #include "io/IoTestSupport.h"
+#include "io/bmp/BmpCodec.h"
+#include "io/gif/GifCodec.h"
+#include "io/ico/IcoCodec.h"
 #include "io/library/LibraryRasterCodec.h"
 #include "io/png/PngCodec.h"
+#include "io/pnm/PnmCodec.h"
+#include "io/qoi/QoiCodec.h"
+#include "io/tga/TgaCodec.h"
 
 namespace zamo {
 namespace {
 
-template <typename Call>
-std::string MessageOf(Call&& call) {
-    try {
-        call();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "no error";
-}
+using test::MessageOf;
 
 void WriteFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
@@ -70,27 +68,6 @@ TEST(ImageCodecs, UnknownOutputFormatsAreRefusedAsGiven) {
               "Unsupported output format: ");
 }
 
-TEST(ImageCodecs, CodecsStillToComeSayTheyAreNotImplemented) {
-    const std::vector<uint8_t> pixel(4);
-    struct Case {
-        const char* Extension;
-        const char* Name;
-    };
-    const Case encoders[] = {{"gif", "GIF"}, {"BMP", "BMP"}, {"ico", "ICO"},  {"tga", "TGA"},  {"qoi", "QOI"},
-                             {"pbm", "PNM"}, {"PPM", "PNM"}, {"hdr", "HDR"},  {"dds", "DDS"},  {"tif", "TIFF"},
-                             {"TIFF", "TIFF"}, {"exr", "EXR"}, {"avif", "AVIF"}};
-    for (const Case& c : encoders) {
-        EXPECT_EQ(MessageOf([&] { ImageCodecs::EncodeByExtension(pixel, 1, 1, c.Extension, nullptr); }),
-                  std::string(c.Name) + " is not implemented yet.");
-    }
-    const std::vector<uint8_t> png = test::Fixture("decode/rgba8.png");
-    for (const Case& c : encoders) {
-        if (std::string(c.Name) == "GIF") continue;
-        EXPECT_EQ(MessageOf([&] { ImageCodecs::LoadRgba(png, c.Extension); }),
-                  std::string(c.Name) + " is not implemented yet.");
-    }
-}
-
 TEST(ImageCodecs, OtherExtensionsDecodeThroughTheLibraries) {
     const std::vector<uint8_t> expected = test::Fixture("decode/rgba8.rgba");
     const std::vector<uint8_t> png = test::Fixture("decode/rgba8.png");
@@ -115,7 +92,7 @@ TEST(ImageCodecs, LoadsFromPathsByTheirExtension) {
     // The leading dot is removed, so the TGA row is found.
     WriteFile(dir.Path() / "picture.TGA", png);
     EXPECT_EQ(MessageOf([&] { ImageCodecs::LoadRgbaFromPath(dir.Path() / "picture.TGA"); }),
-              "TGA is not implemented yet.");
+              "Palette TGA images are not supported.");
     EXPECT_THROW(ImageCodecs::LoadRgbaFromPath(dir.Path() / "missing.png"), FileNotFoundError);
 }
 
@@ -127,6 +104,46 @@ TEST(ImageCodecs, CodecErrorsReachTheCallerUnchanged) {
     const std::vector<uint8_t> short3(3);
     EXPECT_EQ(MessageOf([&] { ImageCodecs::EncodeByExtension(short3, 1, 1, "png", nullptr); }),
               "The RGBA buffer holds 3 bytes but the dimensions need 4.");
+}
+
+TEST(ImageCodecs, TheSystemsOwnCodecsServeTheirExtensions) {
+    const std::vector<uint8_t> input = test::NoiseImage(9, 4, 7);
+    ImageSaveOptions options;
+    options.BmpBitsPerPixel = 24;
+    options.TgaRle = 1;
+    options.PnmKind = 1;
+    EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 9, 4, "BMP", &options), BmpCodec::Encode(input, 9, 4, &options));
+    EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 9, 4, "tga", &options), TgaCodec::Encode(input, 9, 4, &options));
+    EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 9, 4, "ppm", &options), PnmCodec::Encode(input, 9, 4, &options));
+    EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 9, 4, "gif", &options), GifCodec::Encode(input, 9, 4));
+    EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 9, 4, "QOI", &options), QoiCodec::Encode(input, 9, 4));
+    EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 9, 4, "ico", &options), IcoCodec::Encode(input, 9, 4));
+    // Without options every PNM extension gets the colour variant.
+    for (const char* extension : {"pbm", "pgm", "pnm", "ppm"}) {
+        const std::vector<uint8_t> file = ImageCodecs::EncodeByExtension(input, 9, 4, extension, nullptr);
+        EXPECT_EQ(std::string(file.begin(), file.begin() + 3), "P6\n") << extension;
+    }
+
+    const ImageSaveOptions* none = nullptr;
+    struct Case {
+        const char* Extension;
+        std::vector<uint8_t> File;
+        bool KeepsAlpha;
+    };
+    const Case decoders[] = {
+        {"BMP", BmpCodec::Encode(input, 9, 4, none), true}, {"Tga", TgaCodec::Encode(input, 9, 4, none), true},
+        {"qoi", QoiCodec::Encode(input, 9, 4), true},       {"ico", IcoCodec::Encode(input, 9, 4), true},
+        {"pgm", PnmCodec::Encode(input, 9, 4, none), false}};
+    std::vector<uint8_t> opaque = input;
+    for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
+    for (const Case& c : decoders) {
+        const RgbaImage image = ImageCodecs::LoadRgba(c.File, c.Extension);
+        EXPECT_EQ(image.Width, 9) << c.Extension;
+        EXPECT_EQ(image.Rgba, c.KeepsAlpha ? input : opaque) << c.Extension;
+    }
+    // A file the BMP reader declines goes on to the library decoders.
+    const std::vector<uint8_t> png = test::Fixture("decode/rgba8.png");
+    EXPECT_EQ(ImageCodecs::LoadRgba(png, "bmp").Rgba, test::Fixture("decode/rgba8.rgba"));
 }
 
 }  // namespace

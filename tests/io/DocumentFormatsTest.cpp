@@ -6,48 +6,39 @@
 namespace zamo {
 namespace {
 
+struct KindCase {
+    const char* Text;
+    std::optional<DocumentFormatKind> Kind;
+};
+
+void ExpectKind(const KindCase& c, const std::optional<FormatCapabilities>& row) {
+    SCOPED_TRACE(c.Text);
+    ASSERT_EQ(row.has_value(), c.Kind.has_value());
+    if (row) {
+        EXPECT_EQ(row->Kind, *c.Kind);
+    }
+}
+
 TEST(DocumentFormats, ExtensionsSelectTheirRow) {
-    struct Case {
-        const char* Extension;
-        std::optional<DocumentFormatKind> Kind;
-    };
-    const Case cases[] = {
+    const KindCase cases[] = {
         {".PSD", DocumentFormatKind::Psd}, {"..png", DocumentFormatKind::Raster}, {"psb", DocumentFormatKind::Psd},
         {"DURV", DocumentFormatKind::Zamo}, {"zamo", DocumentFormatKind::Zamo},  {"kra", DocumentFormatKind::Kra},
         {"pdn", DocumentFormatKind::PaintNet}, {"dds", DocumentFormatKind::Raster}, {"exr", std::nullopt},
         {"avif", std::nullopt}, {"svg", std::nullopt}, {"svgz", std::nullopt}, {"zamo-enc", std::nullopt},
         {"", std::nullopt}, {"  ", std::nullopt}, {"...", std::nullopt}, {"p ng", std::nullopt},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Extension);
-        const auto row = DocumentFormats::FromExtension(c.Extension);
-        ASSERT_EQ(row.has_value(), c.Kind.has_value());
-        if (row) {
-            EXPECT_EQ(row->Kind, *c.Kind);
-        }
-    }
+    for (const KindCase& c : cases) ExpectKind(c, DocumentFormats::FromExtension(c.Text));
 }
 
 TEST(DocumentFormats, PathsUseTheTextFromTheLastDot) {
-    struct Case {
-        const char* Path;
-        std::optional<DocumentFormatKind> Kind;
-    };
-    const Case cases[] = {
+    const KindCase cases[] = {
         {"x.dq", DocumentFormatKind::Zamo},       {"/a.b/photo.JPEG", DocumentFormatKind::Raster},
         {".png", DocumentFormatKind::Raster},     {"a.tar.gz", std::nullopt},
         {"noextension", std::nullopt},            {"dir.psd/file", std::nullopt},
         {"trailing.", std::nullopt},              {"scene.svg", std::nullopt},
         {"image.exr", std::nullopt},              {"", std::nullopt},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Path);
-        const auto row = DocumentFormats::FromPath(c.Path);
-        ASSERT_EQ(row.has_value(), c.Kind.has_value());
-        if (row) {
-            EXPECT_EQ(row->Kind, *c.Kind);
-        }
-    }
+    for (const KindCase& c : cases) ExpectKind(c, DocumentFormats::FromPath(c.Text));
 }
 
 TEST(DocumentFormats, RowsCarryTheirCapabilities) {
