@@ -292,7 +292,8 @@ void PlanBlobs(size_t index, const Layer& layer, const LayerBlobPlaces& places, 
 
 std::vector<uint8_t> ReadBlob(const BlobRequest& request, const Layer& layer, std::span<const uint8_t> data,
                               bool zlib) {
-    const auto bytes = data.subspan(static_cast<size_t>(request.place.Offset), static_cast<size_t>(request.place.Length));
+    const auto bytes =
+        data.subspan(static_cast<size_t>(request.place.Offset), static_cast<size_t>(request.place.Length));
     if (!zlib) return {bytes.begin(), bytes.end()};
     try {
         return NativeBlobs::Inflate(bytes, request.expected);
@@ -438,7 +439,8 @@ NativeDocumentResult LoadNativeDocument(std::span<const uint8_t> file, const Nat
     if (file.size() < HeaderBytes || !(magicIs(Magic) || magicIs(LegacyMagic)))
         throw ZamoException("Not a valid ZAMO or legacy DURV file");
     const auto version = static_cast<int32_t>(LoadU32LE(file.data() + 4));
-    if (version < 1 || version > FormatVersion) throw ZamoException("Unsupported ZAMO version: " + std::to_string(version));
+    if (version < 1 || version > FormatVersion)
+        throw ZamoException("Unsupported ZAMO version: " + std::to_string(version));
     const uint32_t metaLength = LoadU32LE(file.data() + 8);
     if (!RangeFits(HeaderBytes, metaLength, file.size())) throw ZamoException("Truncated ZAMO metadata");
     const std::span<const uint8_t> data = file.subspan(HeaderBytes + metaLength);

@@ -103,7 +103,8 @@ std::unique_ptr<Document> RichDocument() {
     slices.Version = 6;
     slices.GroupName = "web";
     slices.GroupRight = 64;
-    slices.Slices = {DocumentSlice{1, 2, 3, 4, "s", 1, 0, 0, 32, 16, "http://x", "_blank", "m", "alt", true, "c", 1, 2}};
+    slices.Slices = {
+        DocumentSlice{1, 2, 3, 4, "s", 1, 0, 0, 32, 16, "http://x", "_blank", "m", "alt", true, "c", 1, 2}};
     doc->Slices = slices;
 
     Layer& background = *doc->Layers[0];
@@ -275,12 +276,14 @@ TEST(ZamoNativeCodec, EveryStoredFieldReadsBackEqual) {
     EXPECT_EQ(read.IccProfile, saved.IccProfile);
     ASSERT_TRUE(read.Preview);
     EXPECT_EQ(read.Preview->Bytes, saved.Preview->Bytes);
-    EXPECT_EQ(std::tie(read.Preview->Width, read.Preview->Height), std::tie(saved.Preview->Width, saved.Preview->Height));
+    EXPECT_EQ(std::tie(read.Preview->Width, read.Preview->Height),
+              std::tie(saved.Preview->Width, saved.Preview->Height));
     ASSERT_TRUE(read.Artboards);
     ASSERT_EQ(read.Artboards->size(), doc->Artboards.size());
     for (size_t i = 0; i < doc->Artboards.size(); ++i) {
         const Artboard &e = doc->Artboards[i], &a = (*read.Artboards)[i];
-        EXPECT_EQ(std::tie(e.Id, e.Name, e.X, e.Y, e.Width, e.Height), std::tie(a.Id, a.Name, a.X, a.Y, a.Width, a.Height));
+        EXPECT_EQ(std::tie(e.Id, e.Name, e.X, e.Y, e.Width, e.Height),
+                  std::tie(a.Id, a.Name, a.X, a.Y, a.Width, a.Height));
     }
     ASSERT_EQ(read.Layers.size(), doc->Layers.size());
     for (size_t i = 0; i < doc->Layers.size(); ++i) test::ExpectSameLayer(*doc->Layers[i], *read.Layers[i]);
@@ -462,7 +465,8 @@ TEST(ZamoNativeCodec, UnreadableStyleOrEffectElementsAreLeftOutWithANote) {
               "A layer effect could not be read and was left out: Expected externally-tagged effect object "
               "(at $.layers[0].effects[1])");
     EXPECT_EQ((*layer.ImportNotes)[2],
-              "A layer style could not be read and was left out: Unknown LayerStyle variant (at $.layers[0].styles[0])");
+              "A layer style could not be read and was left out: Unknown LayerStyle variant "
+              "(at $.layers[0].styles[0])");
 }
 
 TEST(ZamoNativeCodec, DamagedBlobsAreRefused) {
@@ -498,7 +502,8 @@ TEST(ZamoNativeCodec, DamagedBlobsAreRefused) {
                     sky + " cannot be inflated: The zlib stream holds more than the 16 bytes it should.");
     auto corrupt = stream;
     corrupt[corrupt.size() - 1] ^= 1;
-    ExpectZamoError(one(R"(,"pixel_len":)" + len, corrupt), sky + " cannot be inflated: The data is not a valid zlib stream.");
+    ExpectZamoError(one(R"(,"pixel_len":)" + len, corrupt),
+                    sky + " cannot be inflated: The data is not a valid zlib stream.");
     ExpectZamoError(one(R"(,"pixel_len":)" + std::to_string(stream.size() - 3), stream),
                     sky + " cannot be inflated: The zlib stream ends before its end marker.");
     // Raw blobs must have the layer's size exactly.
@@ -619,7 +624,8 @@ TEST(ZamoNativeCodec, SvgSceneIdentityTravelsAsItsText) {
                                   R"(\u0022,\u0022scene\u0022:\u0022\u003Csvg/\u003E\u0022}])";
     for (const std::string& map : {R"({")" + id + R"(":"text"})", R"({")" + id + R"(":{"fail":1}})"}) {
         read = LoadNativeDocument(
-            Container(Meta(R"({"data":"Vector","vector_shapes":")" + shapeJson + R"(","svg_scene_identity":)" + map + "}")),
+            Container(Meta(R"({"data":"Vector","vector_shapes":")" + shapeJson + R"(","svg_scene_identity":)" + map +
+                           "}")),
             options);
         const auto& shape = std::get<SvgShape>(std::get<VectorData>(read.Layers[0]->Data).Shapes.at(0));
         EXPECT_EQ(shape.Scene, "<svg/>") << map;
@@ -656,7 +662,9 @@ TEST(ZamoNativeCodec, MutatedFilesLoadOrFailCleanly) {
                 case 0: mutated[at] ^= static_cast<uint8_t>(1u << (next() % 8)); break;
                 case 1: mutated[at] = static_cast<uint8_t>("0123456789-\"{}"[next() % 14]); break;
                 case 2: mutated.resize(at); break;
-                default: mutated.insert(mutated.begin() + static_cast<ptrdiff_t>(at), static_cast<uint8_t>(next())); break;
+                default:
+                    mutated.insert(mutated.begin() + static_cast<ptrdiff_t>(at), static_cast<uint8_t>(next()));
+                    break;
             }
             if (mutated.empty()) mutated.push_back(0);
         }
