@@ -13,6 +13,7 @@
 #include "io/IoTestSupport.h"
 #include "io/native/ModelComparisons.h"
 #include "io/native/NativeJsonTestSupport.h"
+#include "io/native/NativeTestModels.h"
 #include "io/native/ZamoNativeCodec.h"
 
 namespace zamo {
@@ -160,37 +161,17 @@ std::unique_ptr<Document> RichDocument() {
     for (const char* kind : {"DropShadow", "InnerShadow", "OuterGlow", "InnerGlow", "BevelEmboss", "Satin",
                              "ColorOverlay", "GradientOverlay", "PatternOverlay", "Stroke", "Extrude3D"})
         raster->Effects.push_back(Effect(kind, 4));
-    DropShadowStyle drop;
-    drop.Enabled = true;
-    drop.Noise = 3;
-    drop.Contour = Contour("style");
-    SatinStyle satin;
-    satin.BlendMode = "Multiply";
-    GradientOverlayStyle gradient;
-    gradient.Scale = 80;
-    StrokeStyle stroke;
-    stroke.Position = "Outside";
-    raster->Styles = {drop, InnerShadowStyle{}, OuterGlowStyle{}, InnerGlowStyle{}, BevelEmbossStyle{}, satin,
-                      ColorOverlayStyle{}, gradient, PatternOverlayStyle{}, stroke};
+    raster->Styles = test::EveryStyleKind();
 
     auto vector = Layer::NewVector("Shapes", 64, 48);
     vector->Id = doc->AllocateLayerId();
     VectorData shapes;
     shapes.Connectable = true;
-    RectShape rect;
-    rect.ShapeId = Guid::NewGuid();
-    rect.Radius = 4;
-    SvgShape svg;
-    svg.ShapeId = Guid::NewGuid();
-    svg.Kind = "logo";
-    svg.Svg = "<svg/>";
-    svg.Scene = "<svg><g><path d=\"M0 0\"/></g></svg>";
-    svg.SceneIdentity = R"({"schema_version":1, "node_ids":[{"path":[],"kind":0}]})";
-    FreePathShape path;
-    path.Pts = {{1, 2}, {3, 4}};
-    ConnectorShape connector;
-    connector.Source.TargetShapeId = rect.ShapeId;
-    shapes.Shapes = {rect, svg, path, connector, StarShape{}, PolygonShape{}};
+    shapes.Shapes = test::EveryShapeKind();
+    // Connected to another shape of the layer, and with a scene identity
+    // whose text is kept as it is.
+    std::get<ConnectorShape>(shapes.Shapes.back()).Source.TargetShapeId = test::FilledId(2);
+    std::get<SvgShape>(shapes.Shapes[15]).SceneIdentity = R"({"schema_version":1, "node_ids":[{"path":[],"kind":0}]})";
     vector->Data = shapes;
 
     auto text = Layer::NewText("Caption", 32, 16);
