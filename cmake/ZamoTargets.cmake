@@ -34,7 +34,8 @@ function(zamo_tests name)
   target_link_libraries(zamo_${name}_tests PRIVATE
     zamo_${name} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(zamo_${name}_tests PRIVATE
-    ZAMO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+    ZAMO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+    ZAMO_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests")
   zamo_warnings(zamo_${name}_tests)
   gtest_discover_tests(zamo_${name}_tests
     DISCOVERY_TIMEOUT 60

@@ -31,17 +31,22 @@ public:
         entry->handler = std::move(handler);
         std::lock_guard lock(mutex_);
         entry->token = ++lastToken_;
-        entries_.push_back(entry);
-        return entry->token;
+        auto next = entries_ ? std::make_shared<Entries>(*entries_) : std::make_shared<Entries>();
+        next->push_back(std::move(entry));
+        entries_ = std::move(next);
+        return lastToken_;
     }
 
     // Returns false when the token is not (or no longer) subscribed.
     bool Unsubscribe(SubscriptionToken token) {
         std::lock_guard lock(mutex_);
-        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (!entries_) return false;
+        for (auto it = entries_->begin(); it != entries_->end(); ++it) {
             if ((*it)->token == token) {
                 (*it)->active.store(false);
-                entries_.erase(it);
+                auto next = std::make_shared<Entries>(*entries_);
+                next->erase(next->begin() + (it - entries_->begin()));
+                entries_ = next->empty() ? nullptr : std::move(next);
                 return true;
             }
         }
@@ -50,25 +55,29 @@ public:
 
     void Clear() {
         std::lock_guard lock(mutex_);
-        for (auto& e : entries_) e->active.store(false);
-        entries_.clear();
+        if (entries_)
+            for (auto& e : *entries_) e->active.store(false);
+        entries_ = nullptr;
     }
 
     size_t Count() const {
         std::lock_guard lock(mutex_);
-        return entries_.size();
+        return entries_ ? entries_->size() : 0;
     }
 
     // Calls every handler. An exception from a handler propagates and stops
     // the remaining handlers; callers that must isolate subscribers wrap them.
+    // Raising allocates nothing: the handler list is copied on change, and an
+    // emit only shares the current one.
     template <typename... CallArgs>
     void Emit(CallArgs&&... args) const {
-        std::vector<std::shared_ptr<Entry>> snapshot;
+        std::shared_ptr<const Entries> snapshot;
         {
             std::lock_guard lock(mutex_);
             snapshot = entries_;
         }
-        for (const auto& e : snapshot)
+        if (!snapshot) return;
+        for (const auto& e : *snapshot)
             if (e->active.load()) e->handler(args...);
     }
 
@@ -83,9 +92,10 @@ private:
         Handler handler;
         std::atomic<bool> active{true};
     };
+    using Entries = std::vector<std::shared_ptr<Entry>>;
 
     mutable std::mutex mutex_;
-    std::vector<std::shared_ptr<Entry>> entries_;
+    std::shared_ptr<const Entries> entries_;
     SubscriptionToken lastToken_ = 0;
 };
 

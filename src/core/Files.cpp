@@ -1,5 +1,6 @@
 #include "core/Files.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -68,11 +69,25 @@ std::filesystem::path FolderOf(const std::filesystem::path& path) {
     return parent.empty() ? std::filesystem::path(".") : parent;
 }
 
+// Temporary files are named "." + target name + "." + 16 hex digits + ".tmp".
+constexpr size_t TempSuffixDigits = 16;
+constexpr std::string_view TempExtension = ".tmp";
+
+std::string TempPrefix(const std::filesystem::path& target) { return "." + target.filename().string() + "."; }
+
 std::filesystem::path UniqueTempName(const std::filesystem::path& target) {
     thread_local std::mt19937_64 engine{std::random_device{}()};
     char suffix[24];
     std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(engine()));
-    return FolderOf(target) / ("." + target.filename().string() + "." + suffix + ".tmp");
+    return FolderOf(target) / (TempPrefix(target) + suffix + std::string(TempExtension));
+}
+
+bool IsTempNameOf(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + TempSuffixDigits + TempExtension.size()) return false;
+    if (!name.starts_with(prefix) || !name.ends_with(TempExtension)) return false;
+    for (char c : name.substr(prefix.size(), TempSuffixDigits))
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return true;
 }
 
 void SyncFolder(const std::filesystem::path& folder) {
@@ -93,8 +108,13 @@ int CreateTemp(const std::filesystem::path& target, mode_t mode, std::filesystem
 
 }  // namespace
 
-void AtomicWriteFile(const std::filesystem::path& path, const std::function<void(OutputSink&)>& writer,
-                     AtomicWriteOptions options) {
+namespace {
+
+// Writes a complete temporary file beside path and hands it to `install`,
+// which moves it into place; the temporary file never outlives the call.
+template <typename Install>
+auto WriteThroughTemp(const std::filesystem::path& path, const std::function<void(OutputSink&)>& writer,
+                      AtomicWriteOptions options, Install install) {
     struct stat existing {};
     const bool replacing = ::stat(path.c_str(), &existing) == 0;
     const mode_t mode = options.PrivateMode ? 0600 : 0666;
@@ -112,17 +132,59 @@ void AtomicWriteFile(const std::filesystem::path& path, const std::function<void
         if (::fsync(fd.Get()) != 0) ThrowSystemError("Could not flush", tempPath, errno);
         int raw = fd.Release();
         if (::close(raw) != 0) ThrowSystemError("Could not close", tempPath, errno);
-        if (::rename(tempPath.c_str(), path.c_str()) != 0) ThrowSystemError("Could not replace", path, errno);
+        auto result = install(tempPath);
+        ::unlink(tempPath.c_str());  // still there when install refused to move it
+        SyncFolder(FolderOf(path));
+        return result;
     } catch (...) {
         fd.Close();
         ::unlink(tempPath.c_str());
         throw;
     }
-    SyncFolder(FolderOf(path));
+}
+
+}  // namespace
+
+void AtomicWriteFile(const std::filesystem::path& path, const std::function<void(OutputSink&)>& writer,
+                     AtomicWriteOptions options) {
+    WriteThroughTemp(path, writer, options, [&](const std::filesystem::path& temp) {
+        if (::rename(temp.c_str(), path.c_str()) != 0) ThrowSystemError("Could not replace", path, errno);
+        return true;
+    });
+}
+
+MoveResult AtomicWriteNewFile(const std::filesystem::path& path, const std::function<void(OutputSink&)>& writer,
+                              AtomicWriteOptions options) {
+    return WriteThroughTemp(path, writer, options, [&](const std::filesystem::path& temp) {
+        if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return MoveResult::Moved;
+        const int err = errno;
+        if (err == EEXIST) return MoveResult::TargetExists;
+        if (err != EINVAL && err != ENOSYS) ThrowSystemError("Could not create", path, err);
+        // A file system without RENAME_NOREPLACE: link() never replaces either.
+        if (::link(temp.c_str(), path.c_str()) == 0) return MoveResult::Moved;
+        if (errno == EEXIST) return MoveResult::TargetExists;
+        ThrowSystemError("Could not create", path, errno);
+    });
+}
+
+MoveResult AtomicWriteNewFile(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                              AtomicWriteOptions options) {
+    return AtomicWriteNewFile(path, [bytes](OutputSink& sink) { sink.Write(bytes); }, options);
 }
 
 void AtomicWriteFile(const std::filesystem::path& path, std::span<const uint8_t> bytes, AtomicWriteOptions options) {
     AtomicWriteFile(path, [bytes](OutputSink& sink) { sink.Write(bytes); }, options);
+}
+
+void RemoveStaleTempFiles(const std::filesystem::path& path, std::filesystem::file_time_type olderThan) {
+    const std::string prefix = TempPrefix(path);
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(FolderOf(path), ec), end; !ec && it != end; it.increment(ec)) {
+        if (!IsTempNameOf(it->path().filename().string(), prefix)) continue;
+        std::error_code entryError;
+        if (!it->is_regular_file(entryError) || it->last_write_time(entryError) >= olderThan || entryError) continue;
+        std::filesystem::remove(it->path(), entryError);
+    }
 }
 
 namespace {

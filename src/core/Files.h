@@ -55,7 +55,22 @@ void AtomicWriteFile(const std::filesystem::path& path, const std::function<void
 void AtomicWriteFile(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                      AtomicWriteOptions options = {});
 
+// Removes the temporary files that AtomicWriteFile left beside `path` when a
+// process ended in the middle of a write. Only files last modified before
+// `olderThan` go, so writes still in progress elsewhere are left alone.
+// Failures are ignored: this is housekeeping.
+void RemoveStaleTempFiles(const std::filesystem::path& path, std::filesystem::file_time_type olderThan);
+
 enum class MoveResult { Moved, TargetExists };
+
+// Like AtomicWriteFile, but never replaces an existing file: the complete
+// temporary file is moved into place with RENAME_NOREPLACE, and TargetExists
+// is returned (with nothing written) when the path is already taken, even if
+// another process creates it during the write.
+MoveResult AtomicWriteNewFile(const std::filesystem::path& path, const std::function<void(OutputSink&)>& writer,
+                              AtomicWriteOptions options = {});
+MoveResult AtomicWriteNewFile(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                              AtomicWriteOptions options = {});
 
 // Moves a file to a path that must not exist yet; never replaces an existing
 // file (RENAME_NOREPLACE, or a copy and a hard link across file systems).

@@ -1,5 +1,6 @@
 #include "core/JsonWriter.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -181,9 +182,20 @@ JsonWriter& JsonWriter::Double(double v) {
     return *this;
 }
 
-JsonWriter& JsonWriter::RawNumber(std::string_view text) {
+JsonWriter& JsonWriter::RawNumber(std::string_view text) { return RawValue(text); }
+
+JsonWriter& JsonWriter::RawValue(std::string_view json) {
     BeforeValue();
+    out_ += json;
+    return *this;
+}
+
+JsonWriter& JsonWriter::PlainString(std::string_view text) {
+    assert(std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; }));
+    BeforeValue();
+    out_ += '"';
     out_ += text;
+    out_ += '"';
     return *this;
 }
 

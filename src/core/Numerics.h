@@ -59,8 +59,14 @@ inline uint8_t BlendByte(float v) { return ClampToByte(v * 255.0f + 0.5f); }
 // quotient for every byte value. A multiplication, for per-pixel loops.
 inline float ByteToUnit(uint8_t v) { return static_cast<float>(v * (1.0 / 255.0)); }
 
-// A 0..255 float rounded half to even and clamped to a byte.
-inline uint8_t RoundToByte(float v) { return ClampToByte(RoundHalfEven(v)); }
+// A 0..255 float rounded half to even and clamped to a byte. Inline, without
+// the library call nearbyintf is on baseline x86-64: pixel loops round several
+// times per pixel. Clamping first gives the same byte (0 and 255 are integers),
+// and adding then subtracting 2^23 rounds a value in [0, 2^23) half to even.
+inline uint8_t RoundToByte(float v) {
+    const float clamped = v > 0.0f ? (v < 255.0f ? v : 255.0f) : 0.0f;
+    return static_cast<uint8_t>(static_cast<int32_t>((clamped + 8388608.0f) - 8388608.0f));
+}
 inline uint8_t RoundToByte(double v) { return ClampToByte(RoundHalfEven(v)); }
 
 // Minimum and maximum with the semantics of the system's maths: a NaN operand

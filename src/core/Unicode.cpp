@@ -1,5 +1,7 @@
 #include "core/Unicode.h"
 
+#include <vector>
+
 #include <unicode/uchar.h>
 
 namespace zamo {
@@ -224,6 +226,56 @@ bool EndsWithIgnoreCase(std::string_view s, std::string_view suffix) {
     for (size_t i = 0; i < s.size();) a += Upper(DecodeUtf8(s, i));
     for (size_t i = 0; i < suffix.size();) b += Upper(DecodeUtf8(suffix, i));
     return a.size() >= b.size() && a.compare(a.size() - b.size(), b.size(), b) == 0;
+}
+
+std::string ReplaceIgnoreCase(std::string_view s, std::string_view find, std::string_view replacement) {
+    if (find.empty()) return std::string(s);
+    // Code points with their byte offsets, compared through the upper-case map.
+    struct Cp {
+        char32_t upper;
+        size_t begin, end;
+    };
+    auto decode = [](std::string_view text) {
+        std::vector<Cp> out;
+        for (size_t i = 0; i < text.size();) {
+            size_t begin = i;
+            char32_t cp = Upper(DecodeUtf8(text, i));
+            out.push_back({cp, begin, i});
+        }
+        return out;
+    };
+    const auto text = decode(s), pattern = decode(find);
+    std::string out;
+    size_t copiedTo = 0, i = 0;
+    while (i + pattern.size() <= text.size()) {
+        bool match = true;
+        for (size_t k = 0; k < pattern.size() && match; ++k) match = text[i + k].upper == pattern[k].upper;
+        if (!match) {
+            ++i;
+            continue;
+        }
+        out.append(s, copiedTo, text[i].begin - copiedTo);
+        out.append(replacement);
+        copiedTo = text[i + pattern.size() - 1].end;
+        i += pattern.size();
+    }
+    out.append(s, copiedTo, std::string_view::npos);
+    return out;
+}
+
+std::string ToTitleCaseInvariant(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    bool inWord = false;
+    for (size_t i = 0; i < s.size();) {
+        char32_t cp = DecodeUtf8(s, i);
+        const bool letter = u_isalpha(static_cast<UChar32>(cp));
+        const bool wordChar = letter || u_isdigit(static_cast<UChar32>(cp)) || (inWord && (cp == '\'' || cp == 0x2019));
+        if (letter && !inWord) cp = static_cast<char32_t>(u_totitle(static_cast<UChar32>(cp)));
+        AppendUtf8(out, cp);
+        inWord = wordChar;
+    }
+    return out;
 }
 
 }  // namespace zamo

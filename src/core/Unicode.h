@@ -48,5 +48,11 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 int CompareIgnoreCase(std::string_view a, std::string_view b);
 bool StartsWithIgnoreCase(std::string_view s, std::string_view prefix);
 bool EndsWithIgnoreCase(std::string_view s, std::string_view suffix);
+// Replaces every occurrence of `find` (compared ignoring case, left to right,
+// not overlapping) with `replacement`. An empty `find` changes nothing.
+std::string ReplaceIgnoreCase(std::string_view s, std::string_view find, std::string_view replacement);
+// Upper-cases (title-cases) the first letter of every word and keeps the
+// rest; a word is a run of letters, digits and apostrophes inside a word.
+std::string ToTitleCaseInvariant(std::string_view s);
 
 }  // namespace zamo

@@ -101,8 +101,10 @@ void Document::MergeDirtyRect(const PixelRect& rect) { DirtyRect = DirtyRect ? D
 
 void Document::ExpandDirty(uint32_t x, uint32_t y, float radius) {
     const int64_t r = std::max<int64_t>(SaturateToInt32(radius), 1);
-    const int64_t cx = std::min<uint32_t>(x, static_cast<uint32_t>(Width - 1));
-    const int64_t cy = std::min<uint32_t>(y, static_cast<uint32_t>(Height - 1));
+    // The last column and row compared as unsigned: an empty canvas clamps
+    // nothing.
+    const int64_t cx = std::min<uint32_t>(x, static_cast<uint32_t>(int64_t{Width} - 1));
+    const int64_t cy = std::min<uint32_t>(y, static_cast<uint32_t>(int64_t{Height} - 1));
     const int64_t x0 = std::max<int64_t>(cx - r, 0);
     const int64_t y0 = std::max<int64_t>(cy - r, 0);
     const int64_t x1 = std::max<int64_t>(std::min<int64_t>(cx + r + 1, Width), 0);
@@ -156,9 +158,9 @@ void Document::MarkLayerPixelsChanged(Layer& layer, const PixelRect& rect) {
 }
 
 void Document::MarkLayerPixelsChanged(Layer& layer) {
-    layer.Dirty = true;
-    layer.EffectCache.Invalidate();
-    MergeLayerDirtyRect(layer, 0, 0, layer.Width, layer.Height);
+    const int32_t w = static_cast<int32_t>(std::min<uint32_t>(layer.Width, INT32_MAX));
+    const int32_t h = static_cast<int32_t>(std::min<uint32_t>(layer.Height, INT32_MAX));
+    MarkLayerPixelsChanged(layer, {0, 0, w, h});
 }
 
 void Document::InvalidateFullEffectOutput() { EffectDirtyRect = PixelRect{0, 0, Width, Height}; }
@@ -281,6 +283,12 @@ bool Document::RestoreHistorySnapshot(int32_t snapshotId) {
     if (!History.RestoreSnapshot(snapshotId, Layers)) return false;
     AfterHistoryMove();
     return true;
+}
+
+void Document::ClearHistory() {
+    History.Clear();
+    TopDeclaredMetadata.reset();
+    LastFadeOperation.reset();
 }
 
 LayerList Document::CloneLayers(const LayerList& layers) {

@@ -156,6 +156,9 @@ public:
     void Redo();
     void JumpToHistory(int32_t index);
     bool RestoreHistorySnapshot(int32_t snapshotId);
+    // Forgets the history together with the declared metadata and the fade
+    // record that belong to its entries, as when a file replaces the content.
+    void ClearHistory();
 
     // The one door for undoable changes: undo and redo act on the layer list;
     // the declared colour mode and depth are restored along with them.

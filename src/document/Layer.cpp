@@ -104,7 +104,6 @@ void Layer::SetPixel(int32_t x, int32_t y, const Rgba& rgba) {
     if (!index) return;
     std::memcpy(Pixels.data() + *index, rgba.data(), 4);
     Dirty = true;
-    EffectCache.Invalidate();
 }
 
 RectF Layer::GetOpaqueBounds() const {

@@ -207,8 +207,8 @@ public:
     bool TryGetPixel(int32_t x, int32_t y, std::span<uint8_t> rgba) const;
     // The canvas pixel, zero outside the layer.
     Rgba GetPixel(int32_t x, int32_t y) const;
-    // Writes layer pixel (x, y) and marks the layer changed (Dirty and the
-    // effect cache); nothing happens outside the layer.
+    // Writes layer pixel (x, y) and sets Dirty; nothing happens outside the
+    // layer. Callers invalidate the effect cache once for the whole edit.
     void SetPixel(int32_t x, int32_t y, const Rgba& rgba);
 
     // The rectangle of pixels with non-zero alpha in canvas coordinates; the

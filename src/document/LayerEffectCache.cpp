@@ -11,30 +11,29 @@ int64_t LayerEffectCache::ByteCount() const {
 }
 
 std::shared_ptr<const LayerEffectCache> EffectCacheSlot::Load() const {
-    std::shared_ptr<const State> state = state_.load();
-    return state ? state->Record : nullptr;
-}
-
-uint64_t EffectCacheSlot::Generation() const {
-    std::shared_ptr<const State> state = state_.load();
-    return state ? state->Generation : 0;
+    if (!hasRecord_.load(std::memory_order_acquire)) return nullptr;
+    std::shared_ptr<const Stored> stored = stored_.load();
+    if (!stored || stored->Generation != Generation()) return nullptr;
+    return stored->Record;
 }
 
 void EffectCacheSlot::Invalidate() {
-    std::shared_ptr<const State> current = state_.load();
-    for (;;) {
-        auto next = std::make_shared<const State>(State{nullptr, (current ? current->Generation : 0) + 1});
-        if (state_.compare_exchange_weak(current, std::move(next))) return;
-    }
+    generation_.fetch_add(1, std::memory_order_acq_rel);
+    if (hasRecord_.exchange(false, std::memory_order_acq_rel)) stored_.store(nullptr);
 }
 
 bool EffectCacheSlot::Store(std::shared_ptr<const LayerEffectCache> record, uint64_t generation) {
-    std::shared_ptr<const State> current = state_.load();
-    auto next = std::make_shared<const State>(State{std::move(record), generation});
-    for (;;) {
-        if ((current ? current->Generation : 0) != generation) return false;
-        if (state_.compare_exchange_weak(current, next)) return true;
-    }
+    if (Generation() != generation) return false;
+    stored_.store(std::make_shared<const Stored>(Stored{std::move(record), generation}));
+    hasRecord_.store(true, std::memory_order_release);
+    // An invalidation may have come in between: the record is then stale.
+    return Generation() == generation;
+}
+
+void EffectCacheSlot::CopyFrom(const EffectCacheSlot& other) {
+    generation_.store(other.Generation(), std::memory_order_release);
+    stored_.store(other.stored_.load());
+    hasRecord_.store(other.hasRecord_.load(std::memory_order_acquire), std::memory_order_release);
 }
 
 }  // namespace zamo

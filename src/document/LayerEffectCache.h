@@ -40,40 +40,46 @@ struct LayerEffectCache {
 };
 
 // The layer's hold on its effect cache. The compositor may render on a worker
-// thread while the layer is edited, so the record and the layer's cache
-// generation are swapped together, atomically: every invalidation advances
-// the generation, and a record rendered from an older generation is refused,
-// so an edit made during a render can never be hidden by a stale image.
+// thread while the layer is edited. Every invalidation advances the layer's
+// cache generation, and a record counts only for the generation it was
+// rendered from, so an edit made during a render can never be hidden by the
+// stale image the render stores afterwards. Invalidating costs two atomic
+// operations and allocates nothing.
 class EffectCacheSlot {
 public:
     EffectCacheSlot() = default;
     // A copy holds the same record (records are immutable) and generation.
-    EffectCacheSlot(const EffectCacheSlot& other) : state_(other.state_.load()) {}
+    EffectCacheSlot(const EffectCacheSlot& other) { CopyFrom(other); }
     EffectCacheSlot& operator=(const EffectCacheSlot& other) {
-        state_.store(other.state_.load());
+        CopyFrom(other);
         return *this;
     }
 
-    // The stored record, or null when the cache must be rebuilt.
+    // The record of the current generation, or null when the cache must be
+    // rebuilt.
     std::shared_ptr<const LayerEffectCache> Load() const;
     // True when there is no record to reuse (the layer's EffectCacheDirty).
     bool Dirty() const { return Load() == nullptr; }
     // The generation to pass to Store for a render that starts now.
-    uint64_t Generation() const;
-    // Marks the cache stale: drops the record and advances the generation.
+    uint64_t Generation() const { return generation_.load(std::memory_order_acquire); }
+    // Marks the cache stale: advances the generation and drops the record.
     void Invalidate();
-    // Stores a record rendered from the layer as it was at generation. Refused
-    // (false, nothing stored) when the layer was invalidated since.
+    // Stores a record rendered from the layer as it was at generation. False
+    // when the layer was invalidated since: such a record is never loaded.
     bool Store(std::shared_ptr<const LayerEffectCache> record, uint64_t generation);
 
 private:
-    struct State {
+    struct Stored {
         std::shared_ptr<const LayerEffectCache> Record;
         uint64_t Generation = 0;
     };
 
-    // Null stands for the initial state: no record, generation 0.
-    std::atomic<std::shared_ptr<const State>> state_;
+    void CopyFrom(const EffectCacheSlot& other);
+
+    std::atomic<uint64_t> generation_{0};
+    // Lets an invalidation skip the shared pointer when nothing is stored.
+    std::atomic<bool> hasRecord_{false};
+    std::atomic<std::shared_ptr<const Stored>> stored_;
 };
 
 }  // namespace zamo

@@ -1,9 +1,30 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "core/Event.h"
+
+// Counts the allocations of the calling thread, to show that raising an
+// event allocates nothing.
+namespace {
+thread_local size_t allocations = 0;
+}  // namespace
+
+// The replacement pair is malloc and free; GCC cannot see that once inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace zamo {
 namespace {
@@ -48,6 +69,17 @@ TEST(Event, ScopedSubscriptionEndsWithItsScope) {
     e("z");
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(e.Count(), 0u);
+}
+
+TEST(Event, EmitAllocatesNothing) {
+    Event<std::string_view> e;
+    size_t calls = 0;
+    e.Subscribe([&](std::string_view name) { calls += name.size(); });
+    e.Subscribe([&](std::string_view) { ++calls; });
+    const size_t before = allocations;
+    for (int i = 0; i < 100; ++i) e("StatusMessage");
+    EXPECT_EQ(allocations, before);
+    EXPECT_EQ(calls, 1400u);
 }
 
 TEST(Event, ConcurrentSubscribeAndEmit) {

@@ -73,6 +73,22 @@ TEST_F(FilesTest, AtomicWriteIntoMissingFolderFails) {
     EXPECT_THROW(AtomicWriteFile(dir_ / "missing" / "a.txt", Bytes("x")), IoError);
 }
 
+TEST_F(FilesTest, AtomicWriteNewFileNeverReplaces) {
+    fs::path target = dir_ / "out.png";
+    EXPECT_EQ(AtomicWriteNewFile(target, Bytes("first")), MoveResult::Moved);
+    EXPECT_EQ(AtomicWriteNewFile(target, Bytes("second")), MoveResult::TargetExists);
+    EXPECT_EQ(Read(target), "first");
+    EXPECT_EQ(EntryCount(), 1u);
+    EXPECT_THROW(AtomicWriteNewFile(dir_ / "other.png",
+                                    [](OutputSink& sink) {
+                                        sink.Write(std::string_view("part"));
+                                        throw IoError("encoder failed");
+                                    }),
+                 IoError);
+    EXPECT_FALSE(fs::exists(dir_ / "other.png"));
+    EXPECT_EQ(EntryCount(), 1u);
+}
+
 TEST_F(FilesTest, MoveWithoutOverwriteNeverReplaces) {
     fs::path a = dir_ / "a.png", b = dir_ / "b.png", c = dir_ / "c.png";
     Put(a, "A");
@@ -95,6 +111,31 @@ TEST_F(FilesTest, CopyWithoutOverwriteNeverReplaces) {
     EXPECT_EQ(CopyWithoutOverwrite(a, b), MoveResult::TargetExists);
     EXPECT_EQ(Read(b), "data");
     EXPECT_EQ(EntryCount(), 2u);
+}
+
+TEST_F(FilesTest, RemoveStaleTempFilesTakesOnlyOldLeftoversOfThatTarget) {
+    fs::path target = dir_ / "k.json";
+    const auto now = fs::file_time_type::clock::now();
+    const auto old = now - std::chrono::hours(1);
+    struct Entry {
+        const char* name;
+        bool old;
+        bool removed;
+    } entries[] = {
+        {".k.json.0123456789abcdef.tmp", true, true},
+        {".k.json.fedcba9876543210.tmp", false, false},  // a write in progress
+        {".k.json.0123456789abcdeX.tmp", true, false},   // not a temporary name
+        {".k.json.0123.tmp", true, false},
+        {".other.json.0123456789abcdef.tmp", true, false},
+        {"k.json", true, false},
+    };
+    for (const auto& e : entries) {
+        Put(dir_ / e.name, "x");
+        fs::last_write_time(dir_ / e.name, e.old ? old : now + std::chrono::minutes(1));
+    }
+    RemoveStaleTempFiles(target, now);
+    for (const auto& e : entries) EXPECT_EQ(fs::exists(dir_ / e.name), !e.removed) << e.name;
+    RemoveStaleTempFiles(dir_ / "missing" / "k.json", now);  // a missing folder is no failure
 }
 
 TEST_F(FilesTest, ReadFileBytesWithCap) {

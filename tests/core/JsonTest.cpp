@@ -176,12 +176,29 @@ TEST(JsonWriter, CompactAndIndentedForms) {
               "}");
 }
 
+TEST(JsonWriter, PlainStringSkipsTheHtmlSafeEscapes) {
+    JsonWriter w;
+    w.StartArray().PlainString("2026-03-04T05:06:07.12+00:00").String("+").EndArray();
+    EXPECT_EQ(w.Text(), R"(["2026-03-04T05:06:07.12+00:00","\u002B"])");
+}
+
 TEST(JsonWriter, NonFiniteWithoutNamedLiteralsFails) {
     JsonWriteOptions opts;
     opts.NamedFloatLiterals = false;
     JsonWriter w(opts);
     w.StartArray();
     EXPECT_THROW(w.Float(std::numeric_limits<float>::infinity()), ArgumentError);
+}
+
+TEST(JsonWriter, RawValueKeepsStoredTextExactly) {
+    // Stored JSON text is copied as it is, white space and escapes included,
+    // with separators placed as for any other value.
+    JsonWriter w;
+    w.StartObject();
+    w.Key("a").RawValue(R"({ "k" : "\u00e9" })");
+    w.Key("b").StartArray().RawValue("[1,2]").RawValue("\"s\"").EndArray();
+    w.EndObject();
+    EXPECT_EQ(w.Text(), R"({"a":{ "k" : "\u00e9" },"b":[[1,2],"s"]})");
 }
 
 TEST(JsonWriter, ValueRoundTripsThroughReader) {

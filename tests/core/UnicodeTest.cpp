@@ -62,5 +62,16 @@ TEST(Unicode, InvariantCase) {
     EXPECT_FALSE(EndsWithIgnoreCase("png", ".png"));
 }
 
+TEST(Unicode, ReplaceAndTitleCase) {
+    EXPECT_EQ(ReplaceIgnoreCase("img_0042", "IMG", ""), "_0042");
+    EXPECT_EQ(ReplaceIgnoreCase("aAaA", "aa", "b"), "bb");
+    EXPECT_EQ(ReplaceIgnoreCase("\xC3\x89t\xC3\xA9 \xC3\xA9T\xC3\x89", "\xC3\xA9t\xC3\xA9", "x"), "x x");
+    EXPECT_EQ(ReplaceIgnoreCase("abc", "", "x"), "abc");
+    EXPECT_EQ(ReplaceIgnoreCase("abc", "abcd", "x"), "abc");
+    EXPECT_EQ(ToTitleCaseInvariant("summer holiday"), "Summer Holiday");
+    EXPECT_EQ(ToTitleCaseInvariant("it's a_b-c"), "It's A_B-C");
+    EXPECT_EQ(ToTitleCaseInvariant("\xC3\xA9t\xC3\xA9 2nd"), "\xC3\x89t\xC3\xA9 2nd");
+}
+
 }  // namespace
 }  // namespace zamo

@@ -200,6 +200,7 @@ TEST(LayerTest, EffectCacheRefusesRecordsOfAnOlderGeneration) {
     // An edit during a render: the render's record must not be taken.
     const uint64_t renderStart = layer->EffectCache.Generation();
     layer->SetPixel(0, 0, {1, 2, 3, 4});
+    layer->EffectCache.Invalidate();
     EXPECT_TRUE(layer->EffectCache.Dirty());
     EXPECT_FALSE(layer->EffectCache.Store(record, renderStart));
     EXPECT_TRUE(layer->EffectCache.Dirty());

@@ -1,0 +1,87 @@
+// Dabs per second of the dab kernels, each painting repeatedly over one spot
+// of a half-transparent layer: the uncapped kernels soon blend over opaque
+// paint, the capped one always blends over the half-transparent base. And one
+// long stroke of capped dabs (the target: a 2000 px stroke at size 100 and
+// spacing 0.25 well inside a 16 ms frame).
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "BenchCanvas.h"
+#include "brush/BrushCore.h"
+#include "brush/DabOps.h"
+
+namespace zamo {
+namespace {
+
+constexpr Rgba Colour{200, 60, 30, 255};
+constexpr float Hardness = 0.8f;
+// Below 1 so no pixel takes the opaque-source shortcut of the blend.
+constexpr float Opacity = 0.5f;
+
+// Draws one dab per iteration at the centre of a canvas that fits it.
+template <typename Draw>
+void Dabs(benchmark::State& state, Draw draw) {
+    const auto size = static_cast<float>(state.range(0));
+    const auto side = static_cast<int32_t>(size) + 16;
+    BenchCanvas canvas(side, side);
+    const float centre = side * 0.5f;
+    for (auto _ : state) {
+        draw(canvas, centre, size);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["px/dab"] = (size + 1.0f) * (size + 1.0f);
+}
+
+void Plain(benchmark::State& state) {
+    Dabs(state, [](BenchCanvas& canvas, float c, float size) {
+        DabOps::DrawDab(canvas.Target(), Colour, false, c, c, size, Hardness, Opacity);
+    });
+}
+
+void Rotated(benchmark::State& state) {
+    Dabs(state, [](BenchCanvas& canvas, float c, float size) {
+        DabOps::DrawDabRotated(canvas.Target(), Colour, false, c, c, size, Hardness, 0.6f, 0.5f, Opacity, nullptr, {});
+    });
+}
+
+void BitmapStamp(benchmark::State& state) {
+    const std::vector<uint8_t> stamp = BrushCore::GenerateRoundStamp(512, 256.0f, 256.0f, Hardness);
+    Dabs(state, [&](BenchCanvas& canvas, float c, float size) {
+        DabOps::DrawDabWithStamp(canvas.Target(), Colour, false, c, c, size, Hardness, Opacity, 1.0f, stamp, nullptr,
+                                 {});
+    });
+}
+
+void Capped(benchmark::State& state) {
+    Dabs(state, [](BenchCanvas& canvas, float c, float size) {
+        DabOps::DrawDabCapped(canvas.Target(), Colour, false, c, c, size, Hardness, Opacity, canvas.Cap(), nullptr,
+                              {});
+    });
+}
+
+// 2000 px at size 100 and spacing 0.25: a dab every 25 px, 81 dabs, over a
+// layer whose alpha is the argument (a new layer, half transparent, opaque).
+void Stroke2000AtSize100(benchmark::State& state) {
+    BenchCanvas canvas(2200, 200, static_cast<uint8_t>(state.range(0)));
+    constexpr float size = 100.0f;
+    constexpr float step = size * 0.25f;
+    for (auto _ : state) {
+        for (float x = 100.0f; x <= 2100.0f; x += step) {
+            DabOps::DrawDabCapped(canvas.Target(), Colour, false, x, 100.0f, size, Hardness, 1.0f, canvas.Cap(),
+                                  nullptr, {});
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK(Plain)->Arg(5)->Arg(50)->Arg(300)->Arg(1000);
+BENCHMARK(Rotated)->Arg(5)->Arg(50)->Arg(300)->Arg(1000);
+BENCHMARK(BitmapStamp)->Arg(5)->Arg(50)->Arg(300)->Arg(1000);
+BENCHMARK(Capped)->Arg(5)->Arg(50)->Arg(300)->Arg(1000);
+BENCHMARK(Stroke2000AtSize100)->Arg(0)->Arg(128)->Arg(255)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zamo {
+
+// Selects the renderer of each dab.
+enum class BrushStyle : int32_t {
+    Round = 0,
+    Square = 1,
+    HardRound = 2,
+    SoftRound = 3,
+    Star = 4,
+    Noise = 5,
+    Texture = 6,
+    Spray = 7,
+    Pencil = 8,
+    Pen = 9,
+    Calligraphy = 10,
+    Oil = 11,
+    Charcoal = 12,
+    Leaf = 13,
+    Rock = 14,
+    Meadow = 15,
+    Wood = 16,
+    Watercolor = 17,
+    Marker = 18,
+    Sketch = 19,
+    Hatch = 20,
+    Glow = 21,
+    Airbrush = 22,
+    Crayon = 23,
+    WetPaint = 24,
+    InkPen = 25,
+    Clouds = 26,
+    Dirt = 27,
+    Tree = 28,
+    Bristle = 29,
+    Mixer = 30,
+    Blender = 31,
+    Default = 32,
+    Bitmap = 33,
+    Hairy = 34,
+    Smudge = 35,
+    PaletteKnife = 36,
+    DryBrush = 37,
+    RoundFan = 38,
+    FlatBrush = 39,
+};
+
+}  // namespace zamo

@@ -1,0 +1,448 @@
+#include "brush/DabOps.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "brush/Brng.h"
+#include "brush/BrushCore.h"
+#include "core/Numerics.h"
+
+namespace zamo::DabOps {
+
+namespace {
+
+// Inclusive pixel bounds of a dab, already clipped to the buffer.
+struct PixelRect {
+    int32_t X0 = 0;
+    int32_t Y0 = 0;
+    int32_t X1 = -1;
+    int32_t Y1 = -1;
+};
+
+PixelRect ClipRect(const DabTarget& target, float x0, float y0, float x1, float y1) {
+    return {std::max(0, SaturatingCast<int32_t>(x0)), std::max(0, SaturatingCast<int32_t>(y0)),
+            std::min(target.Width - 1, SaturatingCast<int32_t>(x1)),
+            std::min(target.Height - 1, SaturatingCast<int32_t>(y1))};
+}
+
+PixelRect CandidateRect(const DabTarget& target, float x, float y, float r) {
+    return ClipRect(target, std::floor(x - r - 0.5f), std::floor(y - r - 0.5f), std::ceil(x + r + 0.5f),
+                    std::ceil(y + r + 0.5f));
+}
+
+// byte / 255 for every byte, computed by the same division the formulas
+// state, so a lookup is exact and saves a division per use in the pixel loops.
+const std::array<float, 256> UnitTable = [] {
+    std::array<float, 256> table{};
+    for (int i = 0; i < 256; ++i) table[i] = static_cast<float>(i) / 255.0f;
+    return table;
+}();
+
+float Unit(uint8_t byte) { return UnitTable[byte]; }
+
+bool FiniteDab(float x, float y, float size) { return std::isfinite(x) && std::isfinite(y) && std::isfinite(size); }
+
+// The selection weight of a pixel, 0 when it is not selected.
+float SelectionWeight(const DabTarget& target, size_t index) {
+    if (!target.Mask) return 1.0f;
+    const std::span<const uint8_t> mask = *target.Mask;
+    if (index >= mask.size()) return 0.0f;
+    return Unit(mask[index]);
+}
+
+// AlphaBlendValues, inlined into the pixel loops so that the divisions of
+// neighbouring pixels overlap.
+[[gnu::always_inline]] inline uint32_t BlendOver(uint8_t dr, uint8_t dg, uint8_t db, uint8_t da, uint8_t sr, uint8_t sg,
+                                                 uint8_t sb, uint8_t sa) {
+    const auto pack = [](uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+        return static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b) << 16 |
+               static_cast<uint32_t>(a) << 24;
+    };
+    const float o = Unit(sa);
+    if (o <= 0.0f) return pack(dr, dg, db, da);
+    if (o >= 1.0f) return pack(sr, sg, sb, sa);
+    // Over a transparent pixel the general formula gives the source exactly:
+    // (s o) / o and 255 o stay far within half a unit of s and sa.
+    if (da == 0) return pack(sr, sg, sb, sa);
+    const float r = Unit(da);
+    const float k = 1.0f - o;
+    const float out = r * k + o;
+    // Dividing by exactly 1 (the usual case over opaque pixels) changes nothing.
+    if (out == 1.0f) {
+        const auto opaque = [&](uint8_t d, uint8_t s) { return RoundToByte(d * r * k + s * o); };
+        return pack(opaque(dr, sr), opaque(dg, sg), opaque(db, sb), 255);
+    }
+    const auto channel = [&](uint8_t d, uint8_t s) { return RoundToByte((d * r * k + s * o) / out); };
+    return pack(channel(dr, sr), channel(dg, sg), channel(db, sb), RoundToByte(255.0f * out));
+}
+
+[[gnu::always_inline]] inline void StoreBlend(uint8_t* pixel, const uint8_t* base, const Rgba& colour, uint8_t alpha) {
+    const uint32_t packed = BlendOver(base[0], base[1], base[2], base[3], colour[0], colour[1], colour[2], alpha);
+    pixel[0] = static_cast<uint8_t>(packed);
+    pixel[1] = static_cast<uint8_t>(packed >> 8);
+    pixel[2] = static_cast<uint8_t>(packed >> 16);
+    pixel[3] = static_cast<uint8_t>(packed >> 24);
+}
+
+// Paints or erases one pixel with a dab alpha byte.
+[[gnu::always_inline]] inline void PaintPixel(uint8_t* pixel, const Rgba& colour, bool erase, uint8_t alpha) {
+    if (erase) {
+        pixel[3] = RoundToByte(Unit(pixel[3]) * (1.0f - Unit(alpha)) * 255.0f);
+    } else {
+        StoreBlend(pixel, pixel, colour, alpha);
+    }
+}
+
+// TipFalloff with its per-dab constants worked out once.
+class Falloff {
+public:
+    Falloff(float radius, float hardness) {
+        const float h = std::clamp(hardness, 0.0f, 1.0f);
+        const float band = radius + 0.5f - radius * h;
+        if (band < 1.0f) {
+            start_ = radius + 0.5f - 1.0f;
+            width_ = 1.0f;
+        } else {
+            start_ = radius * h;
+            width_ = band;
+        }
+    }
+
+    float operator()(float distance) const {
+        // The flat core needs no division.
+        if (distance <= start_) return 1.0f;
+        const float e = std::clamp((distance - start_) / width_, 0.0f, 1.0f);
+        return 1.0f - e * e * (3.0f - 2.0f * e);
+    }
+
+private:
+    float start_;
+    float width_;
+};
+
+// Walks the selected pixels of a dab and hands every one with positive
+// coverage to paint(pixel index, coverage, selection weight). coverage(column,
+// row, dx, dy) returns 0 or less outside the dab.
+template <typename Coverage, typename Paint>
+void Rasterise(const DabTarget& target, float x, float y, float r, const ITipSections* sections, Coverage coverage,
+               Paint paint) {
+    const float depth = sections ? sections->NextTextureDepth() : 0.0f;
+    const PixelRect rect = CandidateRect(target, x, y, r);
+    for (int32_t i = rect.Y0; i <= rect.Y1; ++i) {
+        const float dy = static_cast<float>(i) - y;
+        const size_t rowStart = static_cast<size_t>(i) * static_cast<size_t>(target.Width);
+        for (int32_t j = rect.X0; j <= rect.X1; ++j) {
+            const size_t index = rowStart + static_cast<size_t>(j);
+            const float m = SelectionWeight(target, index);
+            if (m == 0.0f) continue;
+            const float dx = static_cast<float>(j) - x;
+            float c = coverage(j, i, dx, dy);
+            if (!(c > 0.0f)) continue;
+            if (sections) {
+                c = sections->Modulate(j, i, c, dx, dy, depth);
+                if (!(c > 0.0f)) continue;
+            }
+            paint(index, c, m);
+        }
+    }
+}
+
+// The footprint of the round and stamped kernels. Draws the dab's noise seed
+// on construction, so it must be built once per dab, before the texture depth.
+class RoundFootprint {
+public:
+    RoundFootprint(float size, float hardness, float roundness, std::span<const uint8_t> stamp, DabFlags flags)
+        : size_(size), r_(std::max(0.5f, size * 0.5f)), falloff_(r_, hardness), stamp_(stamp), flags_(flags) {
+        outer2_ = (r_ + 0.5f) * (r_ + 0.5f);
+        hardSquare_ = flags.Aliased && flags.Square;
+        if (!stamp_.empty()) {
+            w_ = std::clamp(roundness, std::min(1.0f, 0.5f / r_), 1.0f);
+            side_ = static_cast<int32_t>(RoundHalfEven(std::sqrt(static_cast<double>(stamp_.size()))));
+            if (flags.Noise) {
+                const uint32_t a = Brng::Current().NextU32();
+                seedX_ = a * 73856093u;
+                seedY_ = a * 19349663u;
+            }
+        }
+    }
+
+    float Radius() const { return r_; }
+
+    [[gnu::always_inline]] float operator()(int32_t column, int32_t row, float dx, float dy) const {
+        if (hardSquare_) return std::fabs(dx) >= r_ || std::fabs(dy) >= r_ ? 0.0f : 1.0f;
+        const float v = w_ == 1.0f ? dy : dy / w_;
+        if (dx * dx + v * v > outer2_) return 0.0f;
+        if (!stamp_.empty()) {
+            const float sideF = static_cast<float>(side_);
+            const int32_t sc = SaturatingCast<int32_t>(RoundHalfEven((dx + r_) * sideF / size_));
+            const int32_t sr = SaturatingCast<int32_t>(RoundHalfEven((v + r_) * sideF / size_));
+            float h = 0.0f;
+            if (sc >= 0 && sr >= 0 && sc < side_ && sr < side_) {
+                const size_t index = static_cast<size_t>(sr) * static_cast<size_t>(side_) + static_cast<size_t>(sc);
+                // A stamp whose length is not a perfect square has a short last row.
+                if (index < stamp_.size()) h = Unit(stamp_[index]);
+            }
+            return ApplySampledTipFlags(column, row, flags_.Aliased, flags_.Noise, flags_.WetEdges, seedX_, h, seedY_);
+        }
+        const float distance = std::sqrt(dx * dx + dy * dy);
+        if (flags_.Aliased) return distance <= r_ ? 1.0f : 0.0f;
+        return falloff_(distance);
+    }
+
+private:
+    float size_;
+    float r_;
+    Falloff falloff_;
+    std::span<const uint8_t> stamp_;
+    DabFlags flags_;
+    float outer2_ = 1.0f;
+    float w_ = 1.0f;
+    int32_t side_ = 0;
+    bool hardSquare_ = false;
+    uint32_t seedX_ = 0;
+    uint32_t seedY_ = 0;
+};
+
+// The footprint of the rotated elliptical kernels.
+class RotatedFootprint {
+public:
+    RotatedFootprint(float size, float hardness, float angle, float roundness, DabFlags flags)
+        : cos_(std::cos(angle)), sin_(std::sin(angle)), r_(std::max(0.5f, size * 0.5f)), falloff_(r_, hardness) {
+        roundness = std::clamp(roundness, 0.01f, 1.0f);
+        minor_ = std::max(0.001f, roundness * r_);
+        outer_ = ((r_ + 0.5f) / r_) * ((r_ + 0.5f) / r_);
+        hardSquare_ = flags.Aliased && flags.Square;
+    }
+
+    float Radius() const { return r_; }
+
+    [[gnu::always_inline]] float operator()(int32_t, int32_t, float dx, float dy) const {
+        if (hardSquare_) return std::fabs(dx) >= r_ || std::fabs(dy) >= r_ ? 0.0f : 1.0f;
+        const float u = (dx * cos_ + dy * sin_) / r_;
+        const float v = (-dx * sin_ + dy * cos_) / minor_;
+        const float d = u * u + v * v;
+        if (d > outer_) return 0.0f;
+        return falloff_(std::sqrt(d * (r_ * r_)));
+    }
+
+private:
+    float cos_;
+    float sin_;
+    float r_;
+    Falloff falloff_;
+    float minor_ = 0.5f;
+    float outer_ = 1.0f;
+    bool hardSquare_ = false;
+};
+
+bool HasCoverage(const DabTarget& target, std::span<const uint8_t> coverage) {
+    return coverage.size() >= static_cast<size_t>(target.Width) * static_cast<size_t>(target.Height);
+}
+
+bool IsFullBuffer(const DabTarget& target, std::span<const uint8_t> rgba) {
+    return rgba.size() / 4 >= static_cast<size_t>(target.Width) * static_cast<size_t>(target.Height);
+}
+
+}  // namespace
+
+bool DabTarget::IsPaintable() const {
+    return Width > 0 && Height > 0 &&
+           Pixels.size() / 4 >= static_cast<size_t>(Width) * static_cast<size_t>(Height);
+}
+
+uint32_t AlphaBlendValues(uint8_t dr, uint8_t dg, uint8_t db, uint8_t da, uint8_t sr, uint8_t sg, uint8_t sb,
+                          uint8_t sa) {
+    return BlendOver(dr, dg, db, da, sr, sg, sb, sa);
+}
+
+float TipFalloff(float distance, float radius, float hardness) { return Falloff(radius, hardness)(distance); }
+
+void DrawDab(const DabTarget& target, const Rgba& colour, bool erase, float x, float y, float size, float hardness,
+             float opacity) {
+    DrawDabWithStamp(target, colour, erase, x, y, size, hardness, opacity, 1.0f, {}, nullptr, {});
+}
+
+void DrawDabWithStamp(const DabTarget& target, const Rgba& colour, bool erase, float x, float y, float size,
+                      float hardness, float opacity, float roundness, std::span<const uint8_t> stamp,
+                      const ITipSections* sections, DabFlags flags) {
+    if (!target.IsPaintable() || !FiniteDab(x, y, size)) return;
+    const RoundFootprint footprint(size, hardness, roundness, stamp, flags);
+    const float colourAlpha = Unit(colour[3]);
+    Rasterise(target, x, y, footprint.Radius(), sections, footprint, [&](size_t index, float c, float m) {
+        const uint8_t alpha = RoundToByte(m * (colourAlpha * (c * opacity)) * 255.0f);
+        PaintPixel(target.Pixels.data() + index * 4, colour, erase, alpha);
+    });
+}
+
+void DrawDabRotated(const DabTarget& target, const Rgba& colour, bool erase, float x, float y, float size,
+                    float hardness, float angle, float roundness, float opacity, const ITipSections* sections,
+                    DabFlags flags) {
+    if (!target.IsPaintable() || !FiniteDab(x, y, size)) return;
+    const RotatedFootprint footprint(size, hardness, angle, roundness, flags);
+    Rasterise(target, x, y, footprint.Radius(), sections, footprint, [&](size_t index, float c, float m) {
+        const uint8_t alpha = RoundToByte(c * opacity * colour[3] / 255.0f * m * 255.0f);
+        PaintPixel(target.Pixels.data() + index * 4, colour, erase, alpha);
+    });
+}
+
+void DrawDabCappedWithStamp(const DabTarget& target, const Rgba& colour, bool erase, float x, float y, float size,
+                            float hardness, float opacity, const StrokeCap& cap, float roundness,
+                            std::span<const uint8_t> stamp, const ITipSections* sections, DabFlags flags) {
+    if (!target.IsPaintable() || !HasCoverage(target, cap.Coverage) || !cap.Base || !IsFullBuffer(target, *cap.Base)) {
+        DrawDabWithStamp(target, colour, erase, x, y, size, hardness, opacity, roundness, stamp, sections, flags);
+        return;
+    }
+    if (!FiniteDab(x, y, size)) return;
+    const RoundFootprint footprint(size, hardness, roundness, stamp, flags);
+    const float colourAlpha = Unit(colour[3]);
+    const uint8_t* base = cap.Base->data();
+    Rasterise(target, x, y, footprint.Radius(), sections, footprint, [&](size_t index, float c, float m) {
+        const float q = Unit(cap.Coverage[index]);
+        const float n = colourAlpha * (c * opacity) * m * (1.0f - q) + q;
+        const float v = std::min(n, cap.Cap);
+        const uint8_t alpha = RoundToByte(v * 255.0f);
+        cap.Coverage[index] = alpha;
+        uint8_t* pixel = target.Pixels.data() + index * 4;
+        const uint8_t* from = base + index * 4;
+        if (erase) {
+            pixel[3] = RoundToByte(Unit(from[3]) * (1.0f - v) * 255.0f);
+        } else {
+            StoreBlend(pixel, from, colour, alpha);
+        }
+    });
+}
+
+void DrawDabCapped(const DabTarget& target, const Rgba& colour, bool erase, float x, float y, float size,
+                   float hardness, float opacity, const StrokeCap& cap, const ITipSections* sections, DabFlags flags) {
+    flags.Noise = false;
+    flags.WetEdges = false;
+    DrawDabCappedWithStamp(target, colour, erase, x, y, size, hardness, opacity, cap, 1.0f, {}, sections, flags);
+}
+
+void DrawDabRotatedCapped(const DabTarget& target, const Rgba& colour, bool erase, float x, float y, float size,
+                          float hardness, float angle, float roundness, float opacity, const StrokeCap& cap,
+                          const ITipSections* sections, DabFlags flags) {
+    if (!target.IsPaintable() || !HasCoverage(target, cap.Coverage)) return;
+    if (cap.Base && !IsFullBuffer(target, *cap.Base)) return;
+    if (!FiniteDab(x, y, size)) return;
+    const RotatedFootprint footprint(size, hardness, angle, roundness, flags);
+    const float limit = std::clamp(cap.Cap, 0.0f, 1.0f);
+    const float colourAlpha = Unit(colour[3]);
+    Rasterise(target, x, y, footprint.Radius(), sections, footprint, [&](size_t index, float c, float m) {
+        const float q = Unit(cap.Coverage[index]);
+        const float n = colourAlpha * (c * opacity * m) * (1.0f - q) + q;
+        const float v = std::min(n, limit);
+        const uint8_t alpha = RoundToByte(v * 255.0f);
+        cap.Coverage[index] = alpha;
+        uint8_t* pixel = target.Pixels.data() + index * 4;
+        // Copied first: without a base snapshot the pixel is its own base.
+        uint8_t from[4];
+        std::copy_n(cap.Base ? cap.Base->data() + index * 4 : pixel, 4, from);
+        if (erase) {
+            std::copy_n(from, 3, pixel);
+            pixel[3] = RoundToByte(from[3] * (1.0f - v));
+        } else {
+            StoreBlend(pixel, from, colour, alpha);
+        }
+    });
+}
+
+void DrawLineSegment(const DabTarget& target, const Rgba& colour, bool erase, float x0, float y0, float x1, float y1,
+                     float sizeStart, float sizeEnd, float opacity) {
+    const float length = std::hypot(x1 - x0, y1 - y0);
+    if (!(length >= 0.001f)) return;
+    const float m = std::max(0.5f, std::min(sizeStart, sizeEnd));
+    const int32_t n = SaturatingCast<int32_t>(std::clamp(length / (m * 0.35f), 1.0f, 64.0f));
+    for (int32_t k = 0; k <= n; ++k) {
+        const float t = static_cast<float>(k) / static_cast<float>(n);
+        const float size = t * sizeEnd + (1.0f - t) * sizeStart;
+        DrawDab(target, colour, erase, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, std::max(0.4f, size), 0.9f,
+                (std::min(1.0f, size / m) * 0.4f + 0.6f) * opacity);
+    }
+}
+
+float ApplySampledTipFlags(int32_t column, int32_t row, bool aliased, bool noise, bool wetEdges, uint32_t seedX,
+                           float sample, uint32_t seedY) {
+    if (!(sample > 0.0f)) return 0.0f;
+    float v = sample;
+    if (aliased) {
+        if (sample < 0.5f) return 0.0f;
+        v = 1.0f;
+    }
+    if (noise && v < 1.0f) {
+        const float g = BrushCore::GrainUnit(static_cast<uint32_t>(column) + seedX, static_cast<uint32_t>(row) + seedY);
+        // Pushes each pixel 70 % of the way to 0 or 1.
+        v = v + ((v > g ? 1.0f : 0.0f) - v) * 0.7f;
+    }
+    if (wetEdges) {
+        const float l = std::clamp((1.0f - sample - 0.5f) * 2.0f, 0.0f, 1.0f);
+        v = v * (l * l * (3.0f - 2.0f * l) * 0.5f + 0.5f);
+    }
+    return std::clamp(v, 0.0f, 1.0f);
+}
+
+void DrawGrainBrush(const DabTarget& target, const Rgba& colour, bool erase, float x, float y, float size,
+                    float pressure, float opacity, float hardness, float grainScale, bool woven) {
+    const float r = size * pressure * 0.5f;
+    if (!target.IsPaintable() || !(r >= 0.5f) || !FiniteDab(x, y, r)) return;
+    const float scale = std::clamp(grainScale, 0.2f, 2.0f);
+    const float threshold = std::clamp(0.72f - scale * 0.24f, 0.12f, 0.68f);
+    const float edgeWidth = 1.0f - std::clamp(hardness, 0.0f, 0.99f);
+    const float strength = pressure * opacity;
+    const float colourAlpha = Unit(colour[3]);
+    // The grain depends only on the dab centre.
+    const uint32_t seedX = FloatBits(x) * 73856093u ^ FloatBits(y) * 19349663u;
+    const uint32_t seedY = seedX * 668265263u;
+
+    const PixelRect rect = ClipRect(target, std::floor(x - r), std::floor(y - r), std::ceil(x + r), std::ceil(y + r));
+    for (int32_t i = rect.Y0; i <= rect.Y1; ++i) {
+        const size_t rowStart = static_cast<size_t>(i) * static_cast<size_t>(target.Width);
+        const float dy = static_cast<float>(i) - y;
+        for (int32_t j = rect.X0; j <= rect.X1; ++j) {
+            const float dx = static_cast<float>(j) - x;
+            const float p = std::sqrt(dy * dy + dx * dx) / r;
+            if (p > 1.0f) continue;
+            const size_t index = rowStart + static_cast<size_t>(j);
+            const float s = SelectionWeight(target, index);
+            if (s == 0.0f) continue;
+            float g = woven ? WovenTexture(static_cast<float>(j), static_cast<float>(i))
+                            : BrushCore::GrainUnit(seedX + static_cast<uint32_t>(j), seedY + static_cast<uint32_t>(i));
+            g = g < threshold ? std::clamp(g / threshold, 0.0f, 1.0f) : g * 0.45f + 0.55f;
+            const float e = p <= hardness ? 1.0f : std::clamp((1.0f - p) / edgeWidth, 0.0f, 1.0f);
+            const float amount = g * (e * strength * s) * colourAlpha;
+            uint8_t* pixel = target.Pixels.data() + index * 4;
+            if (erase) {
+                pixel[3] = RoundToByte(pixel[3] * (1.0f - amount));
+            } else {
+                StoreBlend(pixel, pixel, colour, RoundToByte(amount * 255.0f));
+            }
+        }
+    }
+}
+
+float SmoothGrain(float x, float y) {
+    const float fx0 = std::floor(x);
+    const float fy0 = std::floor(y);
+    const auto ix = static_cast<uint32_t>(SaturatingCast<int32_t>(fx0));
+    const auto iy = static_cast<uint32_t>(SaturatingCast<int32_t>(fy0));
+    const float a = BrushCore::GrainUnit(ix, iy);
+    const float b = BrushCore::GrainUnit(ix + 1, iy);
+    const float c = BrushCore::GrainUnit(ix, iy + 1);
+    const float d = BrushCore::GrainUnit(ix + 1, iy + 1);
+    const auto smooth = [](float f) { return f * f * (3.0f - 2.0f * f); };
+    const float fx = smooth(x - fx0);
+    const float fy = smooth(y - fy0);
+    const float top = a + (b - a) * fx;
+    const float bottom = c + (d - c) * fx;
+    return top + (bottom - top) * fy;
+}
+
+float WovenTexture(float x, float y) {
+    const float p = (x + y) * 0.70710677f;
+    const float q = (x - y) * 0.70710677f;
+    const float coarse = SmoothGrain(p / 6.0f, q / 6.0f);
+    const float fine = SmoothGrain(q / 3.0f, p / 3.0f);
+    return (fine * 0.38f + coarse * 0.62f) * 0.45f + 0.55f;
+}
+
+}  // namespace zamo::DabOps

@@ -1,0 +1,25 @@
+#include "io/DecodedImage.h"
+
+#include <limits>
+
+#include "core/Errors.h"
+#include "core/Numerics.h"
+
+namespace zamo {
+
+bool FitsDecodedImageLimit(uint64_t width, uint64_t height) {
+    size_t size = 0;
+    return CheckedRgbaSize(static_cast<int64_t>(width), static_cast<int64_t>(height),
+                           static_cast<uint64_t>(std::numeric_limits<int32_t>::max()), size);
+}
+
+RgbaImage AllocateDecodedImage(uint64_t width, uint64_t height) {
+    if (!FitsDecodedImageLimit(width, height)) throw OverflowError("Arithmetic operation resulted in an overflow.");
+    RgbaImage image;
+    image.Width = static_cast<int32_t>(width);
+    image.Height = static_cast<int32_t>(height);
+    image.Rgba.resize(static_cast<size_t>(width * height * 4));
+    return image;
+}
+
+}  // namespace zamo

@@ -1,0 +1,121 @@
+#include "io/ImageCodecs.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+
+#include "core/Errors.h"
+#include "core/Files.h"
+#include "core/Unicode.h"
+#include "io/FileExtension.h"
+#include "io/avif/AvifCodec.h"
+#include "io/bmp/BmpCodec.h"
+#include "io/dds/DdsCodec.h"
+#include "io/exr/ExrCodec.h"
+#include "io/gif/GifCodec.h"
+#include "io/hdr/HdrCodec.h"
+#include "io/ico/IcoCodec.h"
+#include "io/library/LibraryRasterCodec.h"
+#include "io/png/PngCodec.h"
+#include "io/pnm/PnmCodec.h"
+#include "io/qoi/QoiCodec.h"
+#include "io/tga/TgaCodec.h"
+#include "io/tiff/TiffCodec.h"
+
+namespace zamo::ImageCodecs {
+namespace {
+
+// No raster file the system reads is larger.
+constexpr uint64_t MaxFileBytes = uint64_t{4} << 30;
+
+using DecodeFn = RgbaImage (*)(std::span<const uint8_t> bytes);
+// A decoder that may decline a file softly; the row's Decode then takes it.
+using TryDecodeFn = std::optional<RgbaImage> (*)(std::span<const uint8_t> bytes);
+using EncodeFn = std::vector<uint8_t> (*)(std::span<const uint8_t> rgba, int32_t width, int32_t height,
+                                          const ImageSaveOptions* options);
+
+// One raster codec as the dispatch sees it.
+struct CodecRow {
+    std::array<std::string_view, 4> Extensions;
+    DecodeFn Decode;
+    EncodeFn Encode;
+    TryDecodeFn TryDecode = nullptr;
+};
+
+std::vector<uint8_t> EncodeJpegWithOptions(std::span<const uint8_t> rgba, int32_t width, int32_t height,
+                                           const ImageSaveOptions* options) {
+    const int32_t quality = options ? options->JpegQuality.value_or(92) : 92;
+    return LibraryRasterCodec::EncodeJpeg(rgba, width, height, quality);
+}
+
+std::vector<uint8_t> EncodeWebpWithOptions(std::span<const uint8_t> rgba, int32_t width, int32_t height,
+                                           const ImageSaveOptions* options) {
+    const int32_t quality = options ? options->WebpQuality.value_or(92) : 92;
+    const bool lossless = options ? options->WebpLossless.value_or(false) : false;
+    return LibraryRasterCodec::EncodeWebp(rgba, width, height, quality, lossless);
+}
+
+// The row form of an encoder that reads no save options.
+template <std::vector<uint8_t> (*Encode)(std::span<const uint8_t>, int32_t, int32_t)>
+std::vector<uint8_t> WithoutOptions(std::span<const uint8_t> rgba, int32_t width, int32_t height,
+                                    const ImageSaveOptions*) {
+    return Encode(rgba, width, height);
+}
+
+constexpr CodecRow Codecs[] = {
+    {{"png"}, LibraryRasterCodec::Decode, PngCodec::EncodeWithOptions},
+    {{"jpg", "jpeg"}, LibraryRasterCodec::Decode, EncodeJpegWithOptions},
+    {{"webp"}, LibraryRasterCodec::Decode, EncodeWebpWithOptions},
+    {{"gif"}, LibraryRasterCodec::Decode, WithoutOptions<GifCodec::Encode>},
+    // BMP variants the system's own reader declines go to the libraries.
+    {{"bmp"}, LibraryRasterCodec::Decode, BmpCodec::Encode, BmpCodec::TryDecode},
+    {{"ico"}, IcoCodec::Decode, WithoutOptions<IcoCodec::Encode>},
+    {{"tga"}, TgaCodec::Decode, TgaCodec::Encode},
+    {{"qoi"}, QoiCodec::Decode, WithoutOptions<QoiCodec::Encode>},
+    // PnmKind in the options picks the variant, not the extension.
+    {{"pnm", "pbm", "pgm", "ppm"}, PnmCodec::Decode, PnmCodec::Encode},
+    {{"hdr"}, HdrCodec::Decode, WithoutOptions<HdrCodec::Encode>},
+    {{"dds"}, DdsCodec::Decode, WithoutOptions<DdsCodec::Encode>},
+    {{"tif", "tiff"}, TiffCodec::Decode, TiffCodec::Encode},
+    {{"exr"}, ExrCodec::Decode, WithoutOptions<ExrCodec::Encode>},
+    {{"avif"}, AvifCodec::Decode, WithoutOptions<AvifCodec::Encode>},
+};
+
+const CodecRow* FindCodec(std::string_view extension) {
+    const std::string lower = ToLowerInvariant(extension);
+    if (lower.empty()) return nullptr;
+    for (const CodecRow& row : Codecs) {
+        if (std::find(row.Extensions.begin(), row.Extensions.end(), lower) != row.Extensions.end()) return &row;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+RgbaImage LoadRgba(std::span<const uint8_t> bytes, std::string_view extension) {
+    const CodecRow* row = FindCodec(extension);
+    if (!row) return LibraryRasterCodec::Decode(bytes);
+    if (row->TryDecode) {
+        if (std::optional<RgbaImage> image = row->TryDecode(bytes)) return std::move(*image);
+    }
+    return row->Decode(bytes);
+}
+
+RgbaImage LoadRgbaFromPath(const std::filesystem::path& path) {
+    const std::vector<uint8_t> bytes = ReadFileBytes(path, MaxFileBytes);
+    return LoadRgba(bytes, TrimLeadingDots(PathExtension(path.native())));
+}
+
+std::vector<uint8_t> EncodeByExtension(std::span<const uint8_t> rgba, int32_t width, int32_t height,
+                                       std::string_view extension, const ImageSaveOptions* options) {
+    const CodecRow* row = FindCodec(extension);
+    if (!row) throw ZamoException("Unsupported output format: " + std::string(extension));
+    return row->Encode(rgba, width, height, options);
+}
+
+std::vector<uint8_t> EncodePng(std::span<const uint8_t> rgba, int32_t width, int32_t height) {
+    return PngCodec::EncodeWithOptions(rgba, width, height, nullptr);
+}
+
+}  // namespace zamo::ImageCodecs

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "io/ImageSaveOptions.h"
+#include "io/RgbaImage.h"
+
+namespace zamo::ImageCodecs {
+
+// The single entry for raster pixels in and out of the system. The file
+// extension alone chooses the codec (given without its dot, in any case);
+// file content is never sniffed here. A codec's errors reach the caller
+// unchanged, and a failing codec never falls back to another.
+
+// Decodes file bytes. Extensions without a codec of their own, and the empty
+// extension, go to the library decoders (PNG, JPEG, WebP, GIF by signature).
+RgbaImage LoadRgba(std::span<const uint8_t> bytes, std::string_view extension);
+
+// Reads the whole file and decodes it by its extension, leading dots removed.
+RgbaImage LoadRgbaFromPath(const std::filesystem::path& path);
+
+// Encodes an RGBA buffer as the format of the extension; options may be null
+// for the format's defaults. An extension without an encoder fails with
+// "Unsupported output format: " and the extension as given.
+std::vector<uint8_t> EncodeByExtension(std::span<const uint8_t> rgba, int32_t width, int32_t height,
+                                       std::string_view extension, const ImageSaveOptions* options);
+
+// 8-bit RGBA PNG.
+std::vector<uint8_t> EncodePng(std::span<const uint8_t> rgba, int32_t width, int32_t height);
+
+}  // namespace zamo::ImageCodecs

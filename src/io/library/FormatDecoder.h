@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "io/library/CodecResult.h"
+
+namespace zamo::LibraryRasterCodec {
+
+// One library decoder over a whole file held in memory. The dispatch reads
+// the header, checks the declared size, allocates the output and then
+// decodes into it.
+class FormatDecoder {
+public:
+    virtual ~FormatDecoder() = default;
+
+    // Reads the file up to the image data. False when the data is not a
+    // readable file of the format.
+    virtual bool ReadHeader() = 0;
+    // The declared size, valid after ReadHeader.
+    virtual uint32_t Width() const = 0;
+    virtual uint32_t Height() const = 0;
+    // False when the file is too small to hold the declared pixels even at
+    // the format's best compression.
+    virtual bool DataCanHoldImage() const = 0;
+    // Decodes into rgba (Width x Height x 4 bytes, zeroed). Success, or
+    // IncompleteInput with the rows that arrived, or the failure.
+    virtual CodecResult DecodeInto(uint8_t* rgba) = 0;
+};
+
+std::unique_ptr<FormatDecoder> NewPngDecoder(std::span<const uint8_t> bytes);
+std::unique_ptr<FormatDecoder> NewJpegDecoder(std::span<const uint8_t> bytes);
+std::unique_ptr<FormatDecoder> NewGifDecoder(std::span<const uint8_t> bytes);
+std::unique_ptr<FormatDecoder> NewWebpDecoder(std::span<const uint8_t> bytes);
+
+}  // namespace zamo::LibraryRasterCodec

@@ -1,0 +1,147 @@
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "core/Errors.h"
+#include "io/EncoderArguments.h"
+#include "io/library/FormatDecoder.h"
+#include "io/library/LibraryRasterCodec.h"
+#include "io/library/LibraryRasterCodecLimits.h"
+
+namespace zamo::LibraryRasterCodec {
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr Base;
+    std::jmp_buf Jump;
+    bool Truncated = false;
+};
+
+void OnError(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->Jump, 1); }
+
+// Warnings are not printed. libjpeg's memory source reports the end of a
+// truncated file as a warning and goes on with an inserted end marker.
+void OnMessage(j_common_ptr info, int level) {
+    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    if (level < 0 && errors->Base.msg_code == JWRN_JPEG_EOF) errors->Truncated = true;
+}
+
+jpeg_error_mgr* InstallErrors(ErrorManager& errors) {
+    jpeg_std_error(&errors.Base);
+    errors.Base.error_exit = OnError;
+    errors.Base.emit_message = OnMessage;
+    return &errors.Base;
+}
+
+class JpegDecoder final : public FormatDecoder {
+public:
+    explicit JpegDecoder(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    ~JpegDecoder() override {
+        if (created_) jpeg_destroy_decompress(&info_);
+    }
+
+    bool ReadHeader() override {
+        info_.err = InstallErrors(errors_);
+        if (setjmp(errors_.Jump)) return false;
+        jpeg_create_decompress(&info_);
+        created_ = true;
+        jpeg_mem_src(&info_, bytes_.data(), static_cast<unsigned long>(bytes_.size()));
+        if (jpeg_read_header(&info_, TRUE) != JPEG_HEADER_OK) return false;
+        cmyk_ = info_.jpeg_color_space == JCS_CMYK || info_.jpeg_color_space == JCS_YCCK;
+        info_.out_color_space = cmyk_ ? JCS_CMYK : JCS_EXT_RGBA;
+        return true;
+    }
+
+    uint32_t Width() const override { return info_.image_width; }
+    uint32_t Height() const override { return info_.image_height; }
+
+    // Huffman coding spends at least one bit on every 8 x 8 block of a
+    // full-resolution component. Arithmetic coding has no such floor.
+    bool DataCanHoldImage() const override {
+        if (info_.arith_code) return true;
+        const uint64_t blocks = (uint64_t{info_.image_width} + 7) / 8 * ((uint64_t{info_.image_height} + 7) / 8);
+        return blocks <= static_cast<uint64_t>(bytes_.size()) * 8;
+    }
+
+    CodecResult DecodeInto(uint8_t* rgba) override {
+        const size_t stride = static_cast<size_t>(info_.image_width) * 4;
+        if (cmyk_) inkRow_.resize(stride);
+        if (setjmp(errors_.Jump)) return CodecResult::ErrorInInput;
+        jpeg_start_decompress(&info_);
+        while (info_.output_scanline < info_.output_height) {
+            uint8_t* row = rgba + static_cast<size_t>(info_.output_scanline) * stride;
+            JSAMPROW target = cmyk_ ? inkRow_.data() : row;
+            if (jpeg_read_scanlines(&info_, &target, 1) != 1) break;
+            if (cmyk_) InksToRgba(inkRow_.data(), row, info_.image_width, info_.saw_Adobe_marker != 0);
+        }
+        return errors_.Truncated ? CodecResult::IncompleteInput : CodecResult::Success;
+    }
+
+private:
+    // Adobe's writers store CMYK inverted (255 is no ink); other writers store
+    // ink amounts. No colour profile is applied.
+    static void InksToRgba(const uint8_t* inks, uint8_t* out, size_t width, bool inverted) {
+        for (size_t x = 0; x < width; ++x, inks += 4, out += 4) {
+            const unsigned k = inverted ? inks[3] : 255u - inks[3];
+            for (int c = 0; c < 3; ++c) {
+                const unsigned ink = inverted ? inks[c] : 255u - inks[c];
+                out[c] = static_cast<uint8_t>((ink * k + 127) / 255);
+            }
+            out[3] = 255;
+        }
+    }
+
+    std::span<const uint8_t> bytes_;
+    jpeg_decompress_struct info_{};
+    ErrorManager errors_{};
+    bool created_ = false;
+    bool cmyk_ = false;
+    std::vector<uint8_t> inkRow_;
+};
+
+}  // namespace
+
+std::unique_ptr<FormatDecoder> NewJpegDecoder(std::span<const uint8_t> bytes) {
+    return std::make_unique<JpegDecoder>(bytes);
+}
+
+std::vector<uint8_t> EncodeJpeg(std::span<const uint8_t> rgba, int32_t width, int32_t height, int32_t quality) {
+    CheckEncoderArguments(rgba, width, height, MaxSide, DimensionMessage);
+    const int clamped = ClampQuality(quality);
+
+    jpeg_compress_struct info{};
+    ErrorManager errors{};
+    info.err = InstallErrors(errors);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    bool encoded = false;
+    if (!setjmp(errors.Jump)) {
+        jpeg_create_compress(&info);
+        jpeg_mem_dest(&info, &buffer, &size);
+        info.image_width = static_cast<JDIMENSION>(width);
+        info.image_height = static_cast<JDIMENSION>(height);
+        info.input_components = 4;
+        info.in_color_space = JCS_EXT_RGBA;
+        jpeg_set_defaults(&info);
+        jpeg_set_quality(&info, clamped, TRUE);
+        jpeg_start_compress(&info, TRUE);
+        const size_t stride = static_cast<size_t>(width) * 4;
+        while (info.next_scanline < info.image_height) {
+            auto row = const_cast<JSAMPROW>(rgba.data() + static_cast<size_t>(info.next_scanline) * stride);
+            jpeg_write_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_compress(&info);
+        encoded = true;
+    }
+    jpeg_destroy_compress(&info);
+    std::vector<uint8_t> file;
+    if (encoded) file.assign(buffer, buffer + size);
+    std::free(buffer);
+    if (!encoded) throw ZamoException("Skia refused to encode the image as JPEG.");
+    return file;
+}
+
+}  // namespace zamo::LibraryRasterCodec

@@ -1,0 +1,123 @@
+#include <webp/decode.h>
+#include <webp/demux.h>
+#include <webp/encode.h>
+
+#include <cstring>
+
+#include "core/Errors.h"
+#include "io/EncoderArguments.h"
+#include "io/library/FormatDecoder.h"
+#include "io/library/LibraryRasterCodec.h"
+#include "io/library/LibraryRasterCodecLimits.h"
+
+namespace zamo::LibraryRasterCodec {
+namespace {
+
+// Still and animated files go through the demuxer alike: the first frame is
+// decoded onto the canvas at its offset, the rest of the canvas stays
+// transparent. Onto an empty canvas both blend modes give the frame itself.
+class WebpDecoder final : public FormatDecoder {
+public:
+    explicit WebpDecoder(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    ~WebpDecoder() override {
+        if (hasFrame_) WebPDemuxReleaseIterator(&frame_);
+        WebPDemuxDelete(demux_);
+    }
+
+    bool ReadHeader() override {
+        const WebPData data{bytes_.data(), bytes_.size()};
+        WebPDemuxState state = WEBP_DEMUX_PARSE_ERROR;
+        demux_ = WebPDemuxPartial(&data, &state);
+        if (!demux_ || state < WEBP_DEMUX_PARSED_HEADER) return false;
+        width_ = WebPDemuxGetI(demux_, WEBP_FF_CANVAS_WIDTH);
+        height_ = WebPDemuxGetI(demux_, WEBP_FF_CANVAS_HEIGHT);
+        hasFrame_ = WebPDemuxGetFrame(demux_, 1, &frame_) != 0;
+        return true;
+    }
+
+    uint32_t Width() const override { return width_; }
+    uint32_t Height() const override { return height_; }
+
+    // Lossless and lossy WebP can both describe a flat image in a few bytes.
+    bool DataCanHoldImage() const override { return true; }
+
+    CodecResult DecodeInto(uint8_t* rgba) override {
+        if (!hasFrame_) return CodecResult::IncompleteInput;
+        const auto left = static_cast<uint32_t>(frame_.x_offset), top = static_cast<uint32_t>(frame_.y_offset);
+        const auto width = static_cast<uint32_t>(frame_.width), height = static_cast<uint32_t>(frame_.height);
+        if (width == 0 || height == 0 || uint64_t{left} + width > width_ || uint64_t{top} + height > height_)
+            return CodecResult::ErrorInInput;
+
+        const size_t stride = static_cast<size_t>(width_) * 4;
+        uint8_t* origin = rgba + top * stride + static_cast<size_t>(left) * 4;
+        WebPDecBuffer output;
+        if (!WebPInitDecBuffer(&output)) return CodecResult::InternalError;
+        output.colorspace = MODE_RGBA;
+        output.is_external_memory = 1;
+        output.u.RGBA.rgba = origin;
+        output.u.RGBA.stride = static_cast<int>(stride);
+        output.u.RGBA.size = (height - 1) * stride + static_cast<size_t>(width) * 4;
+        WebPIDecoder* decoder = WebPINewDecoder(&output);
+        if (!decoder) return CodecResult::InternalError;
+        const VP8StatusCode status = WebPIUpdate(decoder, frame_.fragment.bytes, frame_.fragment.size);
+        int rows = 0;
+        if (status == VP8_STATUS_SUSPENDED) WebPIDecGetRGB(decoder, &rows, nullptr, nullptr, nullptr);
+        WebPIDelete(decoder);
+        WebPFreeDecBuffer(&output);
+        if (status == VP8_STATUS_OK) return CodecResult::Success;
+        if (status != VP8_STATUS_SUSPENDED && status != VP8_STATUS_NOT_ENOUGH_DATA) return CodecResult::ErrorInInput;
+        // Rows past the last finished one may hold partial output.
+        for (uint32_t y = static_cast<uint32_t>(rows < 0 ? 0 : rows); y < height; ++y)
+            std::memset(origin + y * stride, 0, static_cast<size_t>(width) * 4);
+        return CodecResult::IncompleteInput;
+    }
+
+private:
+    std::span<const uint8_t> bytes_;
+    WebPDemuxer* demux_ = nullptr;
+    WebPIterator frame_{};
+    bool hasFrame_ = false;
+    uint32_t width_ = 0;
+    uint32_t height_ = 0;
+};
+
+int WriteToVector(const uint8_t* data, size_t size, const WebPPicture* picture) {
+    auto* file = static_cast<std::vector<uint8_t>*>(picture->custom_ptr);
+    try {
+        file->insert(file->end(), data, data + size);
+        return 1;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<FormatDecoder> NewWebpDecoder(std::span<const uint8_t> bytes) {
+    return std::make_unique<WebpDecoder>(bytes);
+}
+
+std::vector<uint8_t> EncodeWebp(std::span<const uint8_t> rgba, int32_t width, int32_t height, int32_t quality,
+                                bool lossless) {
+    CheckEncoderArguments(rgba, width, height, MaxSide, DimensionMessage);
+    WebPConfig config;
+    WebPPicture picture;
+    if (!WebPConfigInit(&config) || !WebPPictureInit(&picture))
+        throw ZamoException("Skia refused to encode the image as WebP.");
+    config.lossless = lossless ? 1 : 0;
+    config.quality = static_cast<float>(ClampQuality(quality));
+    // Lossless output keeps the colour under fully transparent pixels.
+    config.exact = lossless ? 1 : 0;
+    picture.use_argb = lossless ? 1 : 0;
+    picture.width = width;
+    picture.height = height;
+    std::vector<uint8_t> file;
+    picture.writer = WriteToVector;
+    picture.custom_ptr = &file;
+    const bool encoded = WebPPictureImportRGBA(&picture, rgba.data(), width * 4) && WebPEncode(&config, &picture);
+    WebPPictureFree(&picture);
+    if (!encoded) throw ZamoException("Skia refused to encode the image as WebP.");
+    return file;
+}
+
+}  // namespace zamo::LibraryRasterCodec

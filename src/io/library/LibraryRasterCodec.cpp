@@ -1,0 +1,53 @@
+#include "io/library/LibraryRasterCodec.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "core/Errors.h"
+#include "io/library/FormatDecoder.h"
+#include "io/library/LibraryRasterCodecLimits.h"
+
+namespace zamo::LibraryRasterCodec {
+namespace {
+
+bool StartsWith(std::span<const uint8_t> bytes, std::string_view signature, size_t at = 0) {
+    return bytes.size() >= at + signature.size() &&
+           std::equal(signature.begin(), signature.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                      [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
+}
+
+// Chooses the decoder by the data's signature.
+std::unique_ptr<FormatDecoder> OpenDecoder(std::span<const uint8_t> bytes) {
+    if (StartsWith(bytes, "\x89PNG\r\n\x1A\n")) return NewPngDecoder(bytes);
+    if (StartsWith(bytes, "\xFF\xD8\xFF")) return NewJpegDecoder(bytes);
+    if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) return NewGifDecoder(bytes);
+    if (StartsWith(bytes, "RIFF") && StartsWith(bytes, "WEBP", 8)) return NewWebpDecoder(bytes);
+    return nullptr;
+}
+
+}  // namespace
+
+RgbaImage Decode(std::span<const uint8_t> bytes) {
+    const std::unique_ptr<FormatDecoder> decoder = OpenDecoder(bytes);
+    if (!decoder || !decoder->ReadHeader()) throw ZamoException("The image format could not be recognised.");
+    const uint32_t width = decoder->Width(), height = decoder->Height();
+    if (width < 1 || width > MaxSide || height < 1 || height > MaxSide)
+        throw ZamoException("The image declares an invalid dimension.");
+    // Everything the header declares is checked before the pixels are allocated.
+    const uint64_t size = uint64_t{width} * height * 4;
+    if (size > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+        throw OverflowError("Arithmetic operation resulted in an overflow.");
+    if (!decoder->DataCanHoldImage()) throw ZamoException("The image declares more pixels than its data can hold.");
+
+    RgbaImage image;
+    image.Rgba.resize(static_cast<size_t>(size));
+    const CodecResult result = decoder->DecodeInto(image.Rgba.data());
+    if (result != CodecResult::Success && result != CodecResult::IncompleteInput)
+        throw ZamoException("The image could not be decoded (" + std::string(ToString(result)) + ").");
+    image.Width = static_cast<int32_t>(width);
+    image.Height = static_cast<int32_t>(height);
+    return image;
+}
+
+}  // namespace zamo::LibraryRasterCodec

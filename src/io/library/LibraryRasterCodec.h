@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "io/RgbaImage.h"
+
+namespace zamo::LibraryRasterCodec {
+
+// Decodes PNG, JPEG, WebP or GIF data through libpng, libjpeg-turbo, libwebp
+// and giflib. The data's own signature chooses the decoder, never a file
+// extension. Output is straight RGBA without any colour management; each side
+// lies in 1..100,000. Only the first frame of an animated GIF or WebP is
+// decoded (a GIF frame placed on its logical screen). A truncated file gives
+// the rows that arrived, the rest transparent; other damage is an error.
+RgbaImage Decode(std::span<const uint8_t> bytes);
+
+// JPEG at the quality clamped to 1..100 (4:2:0, alpha ignored).
+std::vector<uint8_t> EncodeJpeg(std::span<const uint8_t> rgba, int32_t width, int32_t height, int32_t quality);
+
+// WebP, lossless or lossy, at the quality clamped to 1..100. Lossless output
+// keeps the colour of fully transparent pixels.
+std::vector<uint8_t> EncodeWebp(std::span<const uint8_t> rgba, int32_t width, int32_t height, int32_t quality,
+                                bool lossless);
+
+}  // namespace zamo::LibraryRasterCodec

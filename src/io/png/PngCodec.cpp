@@ -1,0 +1,300 @@
+#include "io/png/PngCodec.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+
+#include <tbb/task_group.h>
+
+#include "core/ByteOrder.h"
+#include "core/Errors.h"
+#include "core/Parallel.h"
+#include "io/EncoderArguments.h"
+#include "io/png/Crc32.h"
+
+namespace zamo::PngCodec {
+namespace {
+
+constexpr uint32_t MaxSide = 1'000'000;
+// PNG limits a chunk's length to 2^31 - 1; only a larger stream is split.
+constexpr size_t MaxChunkLength = 0x7FFFFFFF;
+// Roughly how much filtered data is produced before it is handed to zlib.
+constexpr size_t BandBytes = size_t{4} << 20;
+// The smallest run of rows worth a task when filtering in parallel.
+constexpr size_t TaskBytes = size_t{128} << 10;
+
+constexpr std::array<uint8_t, 8> Signature = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+
+inline uint8_t Grey(const uint8_t* p) {
+    return static_cast<uint8_t>((299u * p[0] + 587u * p[1] + 114u * p[2] + 500u) / 1000u);
+}
+
+// Converts one row of RGBA pixels to PNG samples. At 16 bits every 8-bit
+// value v is written as v, v (v x 257).
+template <int Channels, int Bytes>
+void FillScanline(const uint8_t* px, size_t width, uint8_t* out) {
+    if constexpr (Channels == 4 && Bytes == 1) {
+        std::memcpy(out, px, width * 4);
+    } else {
+        for (size_t x = 0; x < width; ++x, px += 4) {
+            uint8_t samples[4];
+            if constexpr (Channels == 4) {
+                std::memcpy(samples, px, 4);
+            } else if constexpr (Channels == 3) {
+                samples[0] = px[0];
+                samples[1] = px[1];
+                samples[2] = px[2];
+            } else {
+                samples[0] = Grey(px);
+                samples[1] = px[3];
+            }
+            for (int c = 0; c < Channels; ++c) {
+                for (int b = 0; b < Bytes; ++b) *out++ = samples[c];
+            }
+        }
+    }
+}
+
+using FillFn = void (*)(const uint8_t*, size_t, uint8_t*);
+
+FillFn SelectFill(int channels, int bytesPerSample) {
+    const bool wide = bytesPerSample == 2;
+    switch (channels) {
+        case 1: return wide ? FillScanline<1, 2> : FillScanline<1, 1>;
+        case 2: return wide ? FillScanline<2, 2> : FillScanline<2, 1>;
+        case 3: return wide ? FillScanline<3, 2> : FillScanline<3, 1>;
+        default: return wide ? FillScanline<4, 2> : FillScanline<4, 1>;
+    }
+}
+
+inline int Paeth(int a, int b, int c) {
+    const int pa = std::abs(b - c);
+    const int pb = std::abs(a - c);
+    const int pc = std::abs(a + b - 2 * c);
+    if (pa <= pb && pa <= pc) return a;
+    return pb <= pc ? b : c;
+}
+
+// The cost of a filtered byte: its absolute value read as a signed byte.
+inline uint32_t Cost(int filtered) {
+    const auto s = static_cast<int8_t>(static_cast<uint8_t>(filtered));
+    return static_cast<uint32_t>(s < 0 ? -s : s);
+}
+
+// Picks the filter type (0 None, 1 Sub, 2 Up, 3 Average, 4 Paeth) whose
+// output has the least sum of costs, the lower type on ties, and writes the
+// filtered row to out. All five sums come from one pass over the row; that
+// picks the same type as filtering and summing each candidate in turn.
+template <size_t Bpp>
+uint8_t ChooseFilter(const uint8_t* cur, const uint8_t* prev, size_t n, uint8_t* out) {
+    uint64_t sum[5] = {0, 0, 0, 0, 0};
+    const size_t head = std::min(n, Bpp);
+    for (size_t i = 0; i < head; ++i) {
+        const int x = cur[i], b = prev[i];
+        sum[0] += Cost(x);
+        sum[1] += Cost(x);
+        sum[2] += Cost(x - b);
+        sum[3] += Cost(x - (b >> 1));
+        sum[4] += Cost(x - b);  // Paeth(0, b, 0) is b
+    }
+    for (size_t i = head; i < n; ++i) {
+        const int x = cur[i], a = cur[i - Bpp], b = prev[i], c = prev[i - Bpp];
+        sum[0] += Cost(x);
+        sum[1] += Cost(x - a);
+        sum[2] += Cost(x - b);
+        sum[3] += Cost(x - ((a + b) >> 1));
+        sum[4] += Cost(x - Paeth(a, b, c));
+    }
+    uint8_t best = 0;
+    for (uint8_t t = 1; t < 5; ++t) {
+        if (sum[t] < sum[best]) best = t;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const int x = cur[i];
+        const int a = i >= Bpp ? cur[i - Bpp] : 0;
+        const int b = prev[i];
+        const int c = i >= Bpp ? prev[i - Bpp] : 0;
+        int predictor = 0;
+        switch (best) {
+            case 1: predictor = a; break;
+            case 2: predictor = b; break;
+            case 3: predictor = (a + b) >> 1; break;
+            case 4: predictor = Paeth(a, b, c); break;
+            default: break;
+        }
+        out[i] = static_cast<uint8_t>(x - predictor);
+    }
+    return best;
+}
+
+using ChooseFn = uint8_t (*)(const uint8_t*, const uint8_t*, size_t, uint8_t*);
+
+ChooseFn SelectChoose(size_t bpp) {
+    switch (bpp) {
+        case 1: return ChooseFilter<1>;
+        case 2: return ChooseFilter<2>;
+        case 3: return ChooseFilter<3>;
+        case 4: return ChooseFilter<4>;
+        case 6: return ChooseFilter<6>;
+        default: return ChooseFilter<8>;
+    }
+}
+
+struct Layout {
+    FillFn Fill;
+    ChooseFn Choose;
+    size_t Width;
+    size_t RowBytes;
+};
+
+// Writes rows [y0, y1) as filter byte plus filtered samples into out. Each
+// row depends only on its own pixels and the row above, so rows are filtered
+// in parallel.
+void FilterRows(const uint8_t* rgba, const Layout& layout, int64_t y0, int64_t y1, uint8_t* out) {
+    const size_t stride = layout.Width * 4;
+    const auto grain = static_cast<int64_t>(std::max<size_t>(4, TaskBytes / layout.RowBytes));
+    ParallelFor(
+        y0, y1,
+        [&](int64_t begin, int64_t end) {
+            std::vector<uint8_t> previous(layout.RowBytes, 0), current(layout.RowBytes);
+            if (begin > 0) layout.Fill(rgba + static_cast<size_t>(begin - 1) * stride, layout.Width, previous.data());
+            for (int64_t y = begin; y < end; ++y) {
+                layout.Fill(rgba + static_cast<size_t>(y) * stride, layout.Width, current.data());
+                uint8_t* row = out + static_cast<size_t>(y - y0) * (layout.RowBytes + 1);
+                row[0] = layout.Choose(current.data(), previous.data(), layout.RowBytes, row + 1);
+                std::swap(previous, current);
+            }
+        },
+        grain);
+}
+
+// One zlib stream (default level and strategy, 15 window bits, default
+// memory level) compressed into a buffer of zlib's worst-case size.
+class Deflater {
+public:
+    explicit Deflater(size_t inputSize) {
+        if (deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw InvalidOperationError("The PNG compressor could not be initialised.");
+        capacity_ = deflateBound(&z_, inputSize);
+        // Left uninitialised: only the pages zlib writes are touched.
+        out_.reset(new uint8_t[capacity_]);
+    }
+    ~Deflater() { deflateEnd(&z_); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    // Compresses the bytes; the last call finishes the stream.
+    void Add(const uint8_t* data, size_t size, bool last) {
+        for (;;) {
+            const size_t in = std::min<size_t>(size, 1u << 30);
+            z_.next_in = const_cast<Bytef*>(data);
+            z_.avail_in = static_cast<uInt>(in);
+            z_.next_out = out_.get() + written_;
+            z_.avail_out = static_cast<uInt>(std::min<size_t>(capacity_ - written_, 1u << 30));
+            const int result = deflate(&z_, last && in == size ? Z_FINISH : Z_NO_FLUSH);
+            if (result != Z_OK && result != Z_STREAM_END) throw InvalidOperationError("The PNG compressor failed.");
+            const size_t consumed = in - z_.avail_in;
+            data += consumed;
+            size -= consumed;
+            written_ = static_cast<size_t>(z_.next_out - out_.get());
+            if (result == Z_STREAM_END || (!last && size == 0)) return;
+        }
+    }
+
+    std::span<const uint8_t> Output() const { return {out_.get(), written_}; }
+
+private:
+    z_stream z_{};
+    std::unique_ptr<uint8_t[]> out_;
+    size_t capacity_ = 0;
+    size_t written_ = 0;
+};
+
+void PutUInt32(std::vector<uint8_t>& out, uint32_t v) {
+    uint8_t bytes[4];
+    StoreU32BE(bytes, v);
+    out.insert(out.end(), bytes, bytes + 4);
+}
+
+// Length, type, data, then the CRC of type and data.
+void WriteChunk(std::vector<uint8_t>& out, const char (&type)[5], std::span<const uint8_t> data) {
+    PutUInt32(out, static_cast<uint32_t>(data.size()));
+    const size_t typeAt = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    const uint32_t crc = Crc32::Append(0xFFFFFFFFu, std::span(out).subspan(typeAt)) ^ 0xFFFFFFFFu;
+    PutUInt32(out, crc);
+}
+
+}  // namespace
+
+uint8_t ColorTypeCode(int channels) {
+    switch (channels) {
+        case 1: return 0;
+        case 2: return 4;
+        case 3: return 2;
+        default: return 6;
+    }
+}
+
+std::vector<uint8_t> EncodeWithOptions(std::span<const uint8_t> rgba, int32_t width, int32_t height,
+                                       const ImageSaveOptions* options) {
+    CheckEncoderArguments(rgba, width, height, MaxSide,
+                          "PNG dimensions must be positive and within the supported range.");
+
+    const int bitDepth = options && options->PngBitDepth.value_or(0) == 16 ? 16 : 8;
+    int channels = 4;
+    switch (options ? options->PngColorType.value_or(0) : 0) {
+        case 1: channels = 3; break;
+        case 2: channels = 1; break;
+        case 3: channels = 2; break;
+        default: break;
+    }
+    const int bytesPerSample = bitDepth / 8;
+    const size_t bpp = static_cast<size_t>(channels * bytesPerSample);
+    const Layout layout{SelectFill(channels, bytesPerSample), SelectChoose(bpp), static_cast<size_t>(width),
+                        static_cast<size_t>(width) * bpp};
+    const size_t filteredRow = layout.RowBytes + 1;
+    const size_t rawSize = filteredRow * static_cast<size_t>(height);
+
+    // The filtered stream is produced a band of rows at a time; zlib compresses
+    // one band while the worker threads filter the next.
+    const auto bandRows = static_cast<int64_t>(std::max<size_t>(1, BandBytes / filteredRow));
+    const size_t bandSize = static_cast<size_t>(std::min<int64_t>(bandRows, height)) * filteredRow;
+    std::vector<uint8_t> bands[2] = {std::vector<uint8_t>(bandSize),
+                                     std::vector<uint8_t>(height > bandRows ? bandSize : 0)};
+    const auto filterBand = [&](int64_t y0, std::vector<uint8_t>& band) {
+        FilterRows(rgba.data(), layout, y0, std::min<int64_t>(height, y0 + bandRows), band.data());
+    };
+    Deflater deflater(rawSize);
+    // Declared after the bands, so that unwinding waits for it before they go.
+    tbb::task_group filtering;
+    filterBand(0, bands[0]);
+    for (int64_t y0 = 0, band = 0; y0 < height; y0 += bandRows, band ^= 1) {
+        const int64_t next = y0 + bandRows;
+        if (next < height) filtering.run([&, next, band] { filterBand(next, bands[band ^ 1]); });
+        const int64_t y1 = std::min<int64_t>(height, next);
+        deflater.Add(bands[band].data(), static_cast<size_t>(y1 - y0) * filteredRow, y1 == height);
+        filtering.wait();
+    }
+    const std::span<const uint8_t> idat = deflater.Output();
+
+    std::vector<uint8_t> file(Signature.begin(), Signature.end());
+    const size_t idatChunks = (idat.size() + MaxChunkLength - 1) / MaxChunkLength;
+    file.reserve(Signature.size() + 25 + idat.size() + 12 * idatChunks + 12);
+    std::array<uint8_t, 13> ihdr{};
+    StoreU32BE(ihdr.data(), static_cast<uint32_t>(width));
+    StoreU32BE(ihdr.data() + 4, static_cast<uint32_t>(height));
+    ihdr[8] = static_cast<uint8_t>(bitDepth);
+    ihdr[9] = ColorTypeCode(channels);
+    WriteChunk(file, "IHDR", ihdr);
+    for (size_t at = 0; at < idat.size(); at += MaxChunkLength)
+        WriteChunk(file, "IDAT", idat.subspan(at, std::min(MaxChunkLength, idat.size() - at)));
+    WriteChunk(file, "IEND", {});
+    return file;
+}
+
+}  // namespace zamo::PngCodec

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "io/ImageSaveOptions.h"
+
+namespace zamo::PngCodec {
+
+// The system's own PNG writer. Writes the signature, IHDR, one IDAT holding
+// the whole zlib stream (default level and strategy, 15 window bits) and
+// IEND, nothing else. Reads PngBitDepth (16 selects 16 bits per sample, else
+// 8) and PngColorType (1 RGB, 2 grey, 3 grey with alpha, anything else RGBA)
+// from the options; null options mean 8-bit RGBA. Each row takes the filter
+// with the least sum of absolute signed bytes, the lower type on ties.
+std::vector<uint8_t> EncodeWithOptions(std::span<const uint8_t> rgba, int32_t width, int32_t height,
+                                       const ImageSaveOptions* options);
+
+// The IHDR colour type of a channel count: 1 gives 0, 2 gives 4, 3 gives 2,
+// anything else 6.
+uint8_t ColorTypeCode(int channels);
+
+}  // namespace zamo::PngCodec

@@ -1,0 +1,9 @@
+#include "shell/LanguageOption.h"
+
+namespace zamo {
+
+std::string LanguageOption::ToString() const {
+    return "LanguageOption { Code = " + Code + ", DisplayName = " + DisplayName + " }";
+}
+
+}  // namespace zamo

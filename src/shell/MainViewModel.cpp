@@ -1,0 +1,31 @@
+#include "shell/MainViewModel.h"
+
+#include "core/Errors.h"
+#include "shell/SettingsStoreHost.h"
+
+namespace zamo {
+
+#define ZAMO_COMMAND_OWNER MainViewModel
+ZAMO_DEFINE_COMMANDS(ZAMO_MAIN_VIEW_MODEL_COMMANDS)
+#undef ZAMO_COMMAND_OWNER
+
+MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
+    if (!SettingsStoreHost::Current()->IsPersistent()) SetStatusMessage(std::string(SettingsStoreHost::SessionOnlyNotice));
+}
+
+void MainViewModel::OnStatusMessageChanged(const std::string& value) {
+    std::string translated = i18n_.Translate(value);
+    if (translated == value) return;
+    // Stored past the setter, so there is no second changing notification
+    // and no second hook call; listeners hear "StatusMessage" twice.
+    StatusMessage_ = std::move(translated);
+    OnPropertyChanged("StatusMessage");
+}
+
+void MainViewModel::ReportCommandFailure(const std::exception_ptr& error) { SetStatusMessage(DescribeException(error)); }
+
+void MainViewModel::ToggleStrokePreviewHelp() { SetIsStrokePreviewHelpOpen(!IsStrokePreviewHelpOpen()); }
+
+void MainViewModel::DismissServerError() { SetLastServerErrorMessage(std::nullopt); }
+
+}  // namespace zamo

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <exception>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+#include "shell/I18nService.h"
+#include "shell/SettingsValues.h"
+#include "shell/ViewModelBase.h"
+
+namespace zamo {
+
+// The observable properties of MainViewModel, one row each:
+//     P(Type, Name, Default, Hook, AfterChanged)
+#define ZAMO_MAIN_VIEW_MODEL_PROPERTIES(P)                                               \
+    /* The status line: code writes English, the hook shows the translation. */          \
+    P(std::string, StatusMessage, std::string(), OnStatusMessageChanged, NoAction)       \
+    /* The busy state of one long AI operation at a time. */                             \
+    P(bool, IsAiBusy, false, NoHook, NoAction)                                           \
+    P(std::string, AiBusyLabel, std::string(), NoHook, NoAction)                         \
+    P(bool, IsBusyOperationCancellable, false, NoHook, NoAction)                         \
+    P(bool, IsBusyOperationCancelling, false, NoHook, NoAction)                          \
+    P(std::string, BusyCancelText, std::string("Cancel"), NoHook, NoAction)              \
+    P(NullableString, LastServerErrorMessage, std::nullopt, NoHook, NoAction)            \
+    P(bool, IsStrokePreviewHelpOpen, false, NoHook, NoAction)
+
+// The command properties of MainViewModel, one row each:
+//     C(CommandType, Name, Method, Predicate)
+#define ZAMO_MAIN_VIEW_MODEL_COMMANDS(C)                                        \
+    C(RelayCommand<>, CancelBusyOperationCommand, CancelBusyOperation, nullptr) \
+    C(RelayCommand<>, DismissServerErrorCommand, DismissServerError, nullptr)
+
+// The hub of the user interface: the state and the commands that every view
+// binds to by name.
+class MainViewModel : public ViewModelBase {
+public:
+    explicit MainViewModel(I18nService& i18n = I18nService::Instance());
+
+    ZAMO_OBSERVABLE_PROPERTIES(ZAMO_MAIN_VIEW_MODEL_PROPERTIES)
+    ZAMO_COMMAND_PROPERTIES(ZAMO_MAIN_VIEW_MODEL_COMMANDS, MainViewModel)
+
+public:
+    // Enters the busy state of a long AI operation labelled `label`: a
+    // previous operation's cancellation is dropped, and a cancellable one
+    // gets a new stop token (an empty token otherwise).
+    std::stop_token BeginAiBusy(std::string_view label, bool cancellable);
+    void EndAiBusy();
+    // Only from a cancellable busy state not already cancelling: shows
+    // "Cancelling…", reports the label followed by " cancelling…" in the
+    // status line, then requests the stop.
+    void CancelBusyOperation();
+    void DismissServerError();
+    void ToggleStrokePreviewHelp();
+
+protected:
+    // A failure that escaped an asynchronous command becomes the status message.
+    void ReportCommandFailure(const std::exception_ptr& error) override;
+
+private:
+    void OnStatusMessageChanged(const std::string& value);
+
+    I18nService& i18n_;
+    std::optional<std::stop_source> busyCancellation_;
+};
+
+}  // namespace zamo

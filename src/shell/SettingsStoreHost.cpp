@@ -1,0 +1,47 @@
+#include "shell/SettingsStoreHost.h"
+
+#include <mutex>
+
+#include "core/Errors.h"
+#include "shell/MemorySettingsStore.h"
+
+namespace zamo {
+namespace {
+
+std::mutex& HostMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<ISettingsStore>& CurrentSlot() {
+    static std::shared_ptr<ISettingsStore> current;
+    return current;
+}
+
+}  // namespace
+
+const std::shared_ptr<FileSettingsStore>& SettingsStoreHost::FileStore() {
+    static const auto store = std::make_shared<FileSettingsStore>(AppPaths::Process());
+    return store;
+}
+
+std::shared_ptr<ISettingsStore> SettingsStoreHost::Current() {
+    std::lock_guard lock(HostMutex());
+    auto& current = CurrentSlot();
+    if (!current) {
+        if (AppPaths::Process().GetConfigDirectory()) {
+            current = FileStore();
+        } else {
+            current = std::make_shared<MemorySettingsStore>();
+        }
+    }
+    return current;
+}
+
+void SettingsStoreHost::SetCurrent(std::shared_ptr<ISettingsStore> value) {
+    if (!value) throw ArgumentNullError("value");
+    std::lock_guard lock(HostMutex());
+    CurrentSlot() = std::move(value);
+}
+
+}  // namespace zamo

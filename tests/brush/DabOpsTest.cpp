@@ -1,0 +1,445 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "BrushTestSupport.h"
+#include "brush/Brng.h"
+#include "brush/DabOps.h"
+#include "brush/Xoshiro256StarStar.h"
+#include "core/Errors.h"
+
+namespace zamo {
+namespace {
+
+using DabOps::DabTarget;
+using testing::Canvas;
+
+constexpr Rgba Red{255, 0, 0, 255};
+
+TEST(DabOps, AlphaBlendIsStraightSourceOver) {
+    EXPECT_EQ(DabOps::AlphaBlendValues(1, 2, 3, 4, 9, 9, 9, 0), 0x04030201u);
+    EXPECT_EQ(DabOps::AlphaBlendValues(1, 2, 3, 4, 9, 8, 7, 255), 0xFF070809u);
+    // Half red over transparent keeps the full red at half alpha.
+    EXPECT_EQ(DabOps::AlphaBlendValues(0, 0, 0, 0, 255, 0, 0, 128), 0x800000FFu);
+    // Half black over opaque white.
+    EXPECT_EQ(DabOps::AlphaBlendValues(255, 255, 255, 255, 0, 0, 0, 128), 0xFF7F7F7Fu);
+}
+
+// The blend exactly as its formula reads, without the shortcuts the kernel takes.
+uint32_t ReferenceBlend(uint8_t dc, uint8_t da, uint8_t sc, uint8_t sa) {
+    const float o = sa / 255.0f;
+    if (o <= 0.0f) return dc | 0u << 8 | 0u << 16 | static_cast<uint32_t>(da) << 24;
+    if (o >= 1.0f) return sc | 0u << 8 | 0u << 16 | static_cast<uint32_t>(sa) << 24;
+    const float r = da / 255.0f;
+    const float k = 1.0f - o;
+    const float out = r * k + o;
+    if (out <= 0.0f) return 0;
+    const uint8_t c = static_cast<uint8_t>(std::nearbyintf((dc * r * k + sc * o) / out));
+    const uint8_t a = static_cast<uint8_t>(std::nearbyintf(255.0f * out));
+    return c | static_cast<uint32_t>(a) << 24;
+}
+
+TEST(DabOps, AlphaBlendShortcutsMatchTheFormulaEverywhere) {
+    const uint8_t channels[][2] = {{0, 255}, {255, 0}, {17, 200}, {128, 129}, {254, 1}};
+    for (int sa = 0; sa < 256; ++sa) {
+        for (int da = 0; da < 256; ++da) {
+            for (const auto& c : channels) {
+                const uint32_t got = DabOps::AlphaBlendValues(c[0], 0, 0, static_cast<uint8_t>(da), c[1], 0, 0,
+                                                              static_cast<uint8_t>(sa));
+                ASSERT_EQ(got, ReferenceBlend(c[0], static_cast<uint8_t>(da), c[1], static_cast<uint8_t>(sa)))
+                    << "sa " << sa << " da " << da << " d " << int(c[0]) << " s " << int(c[1]);
+            }
+        }
+    }
+}
+
+TEST(DabOps, TipFalloffHasAHardCoreAndAtLeastAOnePixelEdge) {
+    EXPECT_EQ(DabOps::TipFalloff(0.0f, 5.0f, 0.0f), 1.0f);
+    EXPECT_LT(DabOps::TipFalloff(0.5f, 5.0f, 0.0f), 1.0f);
+    EXPECT_EQ(DabOps::TipFalloff(5.5f, 5.0f, 0.0f), 0.0f);
+    EXPECT_EQ(DabOps::TipFalloff(4.5f, 5.0f, 1.0f), 1.0f);
+    EXPECT_FLOAT_EQ(DabOps::TipFalloff(5.0f, 5.0f, 1.0f), 0.5f);
+    EXPECT_EQ(DabOps::TipFalloff(5.5f, 5.0f, 1.0f), 0.0f);
+}
+
+TEST(DabOps, SoftDabIsFullOnlyAtItsCentre) {
+    Canvas canvas(24, 24);
+    DabOps::DrawDab(canvas.Target(), Red, false, 11.5f, 12.0f, 10.0f, 0.0f, 1.0f);
+    int full = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) full += canvas.Alpha(x, y) == 255;
+    EXPECT_EQ(full, 0);
+    // With the centre on a pixel that pixel alone is full.
+    Canvas centred(24, 24);
+    DabOps::DrawDab(centred.Target(), Red, false, 12.0f, 12.0f, 10.0f, 0.0f, 1.0f);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) EXPECT_EQ(centred.Alpha(x, y) == 255, x == 12 && y == 12) << x << "," << y;
+    // Distance 5.5 from (11.5, 12) is column 17.
+    EXPECT_EQ(canvas.Alpha(17, 12), 0);
+    EXPECT_GT(canvas.Alpha(16, 12), 0);
+    EXPECT_EQ(canvas.At(16, 12)[0], 255);
+}
+
+TEST(DabOps, HardDabIsFullWithinItsCore) {
+    Canvas canvas(24, 24);
+    DabOps::DrawDab(canvas.Target(), Red, false, 12.0f, 12.0f, 10.0f, 1.0f, 1.0f);
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 24; ++x) {
+            const float d = std::hypot(x - 12.0f, y - 12.0f);
+            if (d <= 4.5f) {
+                EXPECT_EQ(canvas.Alpha(x, y), 255) << x << "," << y;
+            } else if (d >= 5.5f) {
+                EXPECT_EQ(canvas.Alpha(x, y), 0) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_EQ(canvas.Alpha(17, 12), 128);
+}
+
+TEST(DabOps, TinyDabsStillCoverAPixel) {
+    Canvas canvas(5, 5);
+    DabOps::DrawDab(canvas.Target(), Red, false, 2.0f, 2.0f, 0.2f, 0.5f, 1.0f);
+    EXPECT_EQ(canvas.Alpha(2, 2), 255);
+    EXPECT_EQ(canvas.Alpha(3, 2), 0);
+}
+
+TEST(DabOps, OpacityAndColourAlphaScaleTheDab) {
+    Canvas canvas(9, 9);
+    DabOps::DrawDab(canvas.Target(), {0, 0, 255, 128}, false, 4.0f, 4.0f, 6.0f, 1.0f, 0.5f);
+    EXPECT_EQ(canvas.Alpha(4, 4), 64);
+    EXPECT_EQ(canvas.At(4, 4)[2], 255);
+}
+
+TEST(DabOps, SelectionMaskLimitsAndScalesTheDab) {
+    Canvas canvas(10, 10);
+    std::vector<uint8_t> mask(100, 255);
+    mask[5 * 10 + 5] = 0;
+    mask[5 * 10 + 4] = 102;
+    mask.resize(60);  // rows 6 and below lie beyond the mask
+    DabOps::DrawDab(canvas.Target(mask), Red, false, 5.0f, 5.0f, 8.0f, 1.0f, 1.0f);
+    EXPECT_EQ(canvas.Alpha(5, 5), 0);
+    EXPECT_EQ(canvas.Alpha(4, 5), 102);
+    EXPECT_EQ(canvas.Alpha(6, 5), 255);
+    EXPECT_EQ(canvas.Alpha(5, 6), 0);
+    EXPECT_EQ(canvas.Alpha(5, 4), 255);
+}
+
+TEST(DabOps, DabsOffTheBufferOrOnABadBufferDrawNothing) {
+    Canvas canvas(8, 8, {1, 2, 3, 4});
+    const std::vector<uint8_t> before = canvas.pixels;
+    DabOps::DrawDab(canvas.Target(), Red, false, -50.0f, 3.0f, 10.0f, 1.0f, 1.0f);
+    DabOps::DrawDab(canvas.Target(), Red, false, 3.0f, 3.0f, std::nanf(""), 1.0f, 1.0f);
+    DabOps::DrawDabRotated(canvas.Target(), Red, false, 1e30f, 3.0f, 10.0f, 1.0f, 0.0f, 1.0f, 1.0f, nullptr, {});
+    DabTarget tooSmall{std::span(canvas.pixels).first(8 * 8 * 4 - 1), 8, 8, std::nullopt};
+    DabOps::DrawDab(tooSmall, Red, false, 3.0f, 3.0f, 4.0f, 1.0f, 1.0f);
+    DabTarget negative{canvas.pixels, -8, 8, std::nullopt};
+    DabOps::DrawDab(negative, Red, false, 3.0f, 3.0f, 4.0f, 1.0f, 1.0f);
+    EXPECT_EQ(canvas.pixels, before);
+}
+
+TEST(DabOps, EraseReducesAlphaAndKeepsColour) {
+    Canvas canvas(12, 12, {10, 20, 30, 200});
+    DabOps::DrawDab(canvas.Target(), Red, true, 6.0f, 6.0f, 8.0f, 1.0f, 0.5f);
+    EXPECT_EQ(canvas.Alpha(6, 6), 100);
+    EXPECT_EQ(canvas.At(6, 6)[0], 10);
+    EXPECT_EQ(canvas.At(6, 6)[1], 20);
+    EXPECT_EQ(canvas.At(6, 6)[2], 30);
+    EXPECT_EQ(canvas.Alpha(0, 0), 200);
+}
+
+TEST(DabOps, RotatedDabIsAnEllipseAlongItsAngle) {
+    Canvas flat(30, 30);
+    DabOps::DrawDabRotated(flat.Target(), Red, false, 15.0f, 15.0f, 20.0f, 1.0f, 0.0f, 0.5f, 1.0f, nullptr, {});
+    EXPECT_EQ(flat.Alpha(15 + 9, 15), 255);
+    EXPECT_EQ(flat.Alpha(15, 15 + 4), 255);
+    EXPECT_EQ(flat.Alpha(15, 15 + 6), 0);
+
+    Canvas upright(30, 30);
+    DabOps::DrawDabRotated(upright.Target(), Red, false, 15.0f, 15.0f, 20.0f, 1.0f, 1.5707964f, 0.5f, 1.0f, nullptr,
+                           {});
+    EXPECT_EQ(upright.Alpha(15, 15 + 9), 255);
+    EXPECT_EQ(upright.Alpha(15 + 6, 15), 0);
+}
+
+TEST(DabOps, AliasedSquareDabsFillTheirSquare) {
+    Canvas canvas(20, 20);
+    const DabOps::DabFlags hardSquare{.Aliased = true, .Square = true};
+    DabOps::DrawDabRotated(canvas.Target(), Red, false, 10.0f, 10.0f, 8.0f, 0.0f, 0.7f, 0.3f, 1.0f, nullptr,
+                           hardSquare);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            EXPECT_EQ(canvas.Alpha(x, y), std::abs(x - 10) < 4 && std::abs(y - 10) < 4 ? 255 : 0) << x << "," << y;
+}
+
+TEST(DabOps, StampedDabSamplesTheStampAndSquashesIt) {
+    // A stamp whose left half is full and right half empty.
+    std::vector<uint8_t> stamp(100, 0);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 5; ++x) stamp[y * 10 + x] = 255;
+    Canvas canvas(30, 30);
+    DabOps::DrawDabWithStamp(canvas.Target(), Red, false, 15.0f, 15.0f, 20.0f, 1.0f, 1.0f, 1.0f, stamp, nullptr, {});
+    EXPECT_EQ(canvas.Alpha(15 - 8, 15), 255);
+    EXPECT_EQ(canvas.Alpha(15 + 8, 15), 0);
+
+    Canvas squashed(30, 30);
+    DabOps::DrawDabWithStamp(squashed.Target(), Red, false, 15.0f, 15.0f, 20.0f, 1.0f, 1.0f, 0.5f, stamp, nullptr,
+                             {});
+    EXPECT_EQ(squashed.Alpha(15 - 8, 15), 255);
+    EXPECT_EQ(squashed.Alpha(15 - 2, 15 + 7), 0);
+    EXPECT_EQ(canvas.Alpha(15 - 2, 15 + 7), 255);
+}
+
+TEST(DabOps, StampsThatAreNotSquareAreNeverReadPastTheirEnd) {
+    const std::vector<uint8_t> stamp(14, 255);  // side rounds to 4; the last row is short
+    Canvas canvas(20, 20);
+    DabOps::DrawDabWithStamp(canvas.Target(), Red, false, 10.0f, 10.0f, 8.0f, 1.0f, 1.0f, 1.0f, stamp, nullptr, {});
+    EXPECT_EQ(canvas.Alpha(10, 10), 255);
+}
+
+TEST(DabOps, NoisyStampsDrawOneSeedPerDab) {
+    const std::vector<uint8_t> stamp(400, 128);
+    const auto paint = [&](uint64_t seed) {
+        Canvas canvas(24, 24);
+        Xoshiro256StarStar rng(seed);
+        Brng::Scoped(rng, [&](IRng&) {
+            DabOps::DrawDabWithStamp(canvas.Target(), Red, false, 12.0f, 12.0f, 20.0f, 1.0f, 1.0f, 1.0f, stamp,
+                                     nullptr, {.Noise = true});
+        });
+        Xoshiro256StarStar reference(seed);
+        reference.NextU64();
+        EXPECT_EQ(rng.State(), reference.State());
+        return canvas.pixels;
+    };
+    const auto a = paint(1);
+    EXPECT_EQ(paint(1), a);
+    EXPECT_NE(paint(2), a);
+}
+
+TEST(DabOps, SampledTipFlags) {
+    EXPECT_EQ(DabOps::ApplySampledTipFlags(0, 0, false, false, false, 0, 0.0f, 0), 0.0f);
+    EXPECT_EQ(DabOps::ApplySampledTipFlags(0, 0, true, false, false, 0, 0.4f, 0), 0.0f);
+    EXPECT_EQ(DabOps::ApplySampledTipFlags(0, 0, true, false, false, 0, 0.6f, 0), 1.0f);
+    EXPECT_EQ(DabOps::ApplySampledTipFlags(0, 0, false, false, true, 0, 1.0f, 0), 0.5f);
+    EXPECT_FLOAT_EQ(DabOps::ApplySampledTipFlags(0, 0, false, false, true, 0, 0.2f, 0), 0.2f * (0.648f * 0.5f + 0.5f));
+    // GrainUnit(0, 0) is 0, so noise pushes any sample 70 % of the way to 1.
+    EXPECT_FLOAT_EQ(DabOps::ApplySampledTipFlags(0, 0, false, true, false, 0, 0.5f, 0), 0.85f);
+}
+
+struct CappedCanvas {
+    Canvas canvas;
+    std::vector<uint8_t> coverage;
+    std::vector<uint8_t> base;
+
+    CappedCanvas(int w, int h, Rgba fill) : canvas(w, h, fill), coverage(static_cast<size_t>(w) * h, 0) {
+        base = canvas.pixels;
+    }
+    DabOps::StrokeCap Cap(float cap) { return {cap, coverage, std::span<const uint8_t>(base)}; }
+};
+
+TEST(DabOps, CappedDabPaintedTwiceEqualsOnceWhereTheCapIsReached) {
+    CappedCanvas once(24, 24, {0, 0, 255, 255});
+    DabOps::DrawDabCapped(once.canvas.Target(), Red, false, 12.0f, 12.0f, 10.0f, 1.0f, 1.0f, once.Cap(0.5f), nullptr,
+                          {});
+    CappedCanvas twice = once;
+    DabOps::DrawDabCapped(twice.canvas.Target(), Red, false, 12.0f, 12.0f, 10.0f, 1.0f, 1.0f, twice.Cap(0.5f),
+                          nullptr, {});
+    int reached = 0;
+    for (size_t i = 0; i < once.coverage.size(); ++i) {
+        EXPECT_LE(twice.coverage[i], 128);
+        if (once.coverage[i] == 128) {
+            ++reached;
+            EXPECT_EQ(twice.coverage[i], 128);
+            EXPECT_TRUE(std::equal(once.canvas.pixels.begin() + i * 4, once.canvas.pixels.begin() + i * 4 + 4,
+                                   twice.canvas.pixels.begin() + i * 4));
+        }
+    }
+    EXPECT_GT(reached, 60);
+    EXPECT_EQ(once.canvas.At(12, 12)[0], 128);
+    EXPECT_EQ(once.canvas.At(12, 12)[2], 127);
+}
+
+TEST(DabOps, CappedDabWithoutStrokeBuffersIsUncapped) {
+    Canvas capped(16, 16);
+    DabOps::DrawDabCapped(capped.Target(), Red, false, 8.0f, 8.0f, 8.0f, 1.0f, 1.0f, {0.25f, {}, std::nullopt},
+                          nullptr, {});
+    Canvas plain(16, 16);
+    DabOps::DrawDab(plain.Target(), Red, false, 8.0f, 8.0f, 8.0f, 1.0f, 1.0f);
+    EXPECT_EQ(capped.pixels, plain.pixels);
+}
+
+TEST(DabOps, CappedEraseRecomputesFromTheBaseAndKeepsColour) {
+    CappedCanvas c(16, 16, {10, 20, 30, 200});
+    DabOps::DrawDabCapped(c.canvas.Target(), Red, true, 8.0f, 8.0f, 8.0f, 1.0f, 1.0f, c.Cap(1.0f), nullptr, {});
+    DabOps::DrawDabCapped(c.canvas.Target(), Red, true, 8.0f, 8.0f, 8.0f, 1.0f, 1.0f, c.Cap(1.0f), nullptr, {});
+    EXPECT_EQ(c.canvas.Alpha(8, 8), 0);
+    EXPECT_EQ(c.canvas.At(8, 8)[0], 10);
+    EXPECT_EQ(c.canvas.At(8, 8)[2], 30);
+    EXPECT_EQ(c.canvas.Alpha(0, 0), 200);
+}
+
+TEST(DabOps, RotatedCappedDabUsesTheCurrentPixelsWithoutABase) {
+    Canvas canvas(20, 20, {0, 255, 0, 255});
+    std::vector<uint8_t> coverage(400, 0);
+    const DabOps::StrokeCap cap{2.0f, coverage, std::nullopt};
+    DabOps::DrawDabRotatedCapped(canvas.Target(), Red, false, 10.0f, 10.0f, 10.0f, 1.0f, 0.0f, 1.0f, 1.0f, cap,
+                                 nullptr, {});
+    EXPECT_EQ(coverage[10 * 20 + 10], 255);
+    EXPECT_EQ(canvas.At(10, 10)[0], 255);
+    EXPECT_EQ(canvas.At(10, 10)[1], 0);
+
+    // A short base refuses the dab; a short coverage buffer too.
+    Canvas untouched(20, 20);
+    const std::vector<uint8_t> shortBase(10);
+    DabOps::DrawDabRotatedCapped(untouched.Target(), Red, false, 10.0f, 10.0f, 10.0f, 1.0f, 0.0f, 1.0f, 1.0f,
+                                 {1.0f, coverage, std::span<const uint8_t>(shortBase)}, nullptr, {});
+    DabOps::DrawDabRotatedCapped(untouched.Target(), Red, false, 10.0f, 10.0f, 10.0f, 1.0f, 0.0f, 1.0f, 1.0f,
+                                 {1.0f, std::span(coverage).first(399), std::nullopt}, nullptr, {});
+    EXPECT_EQ(untouched.pixels, Canvas(20, 20).pixels);
+}
+
+TEST(DabOps, RotatedCappedEraseRestoresBaseColour) {
+    CappedCanvas c(16, 16, {10, 20, 30, 200});
+    std::fill(c.canvas.pixels.begin(), c.canvas.pixels.end(), 77);
+    DabOps::DrawDabRotatedCapped(c.canvas.Target(), Red, true, 8.0f, 8.0f, 8.0f, 1.0f, 0.0f, 1.0f, 1.0f, c.Cap(1.0f),
+                                 nullptr, {});
+    EXPECT_EQ(c.canvas.At(8, 8)[0], 10);
+    EXPECT_EQ(c.canvas.At(8, 8)[1], 20);
+    EXPECT_EQ(c.canvas.Alpha(8, 8), 0);
+}
+
+// Scales coverage by 0.5 inside the dab's left half and counts its calls.
+class HalfLeft final : public ITipSections {
+public:
+    float NextTextureDepth() const override {
+        ++depthCalls;
+        return 0.25f;
+    }
+    float Modulate(int32_t, int32_t, float coverage, float dx, float, float depth) const override {
+        EXPECT_EQ(depth, 0.25f);
+        return dx < 0.0f ? coverage * 0.5f : coverage;
+    }
+    mutable int depthCalls = 0;
+};
+
+TEST(DabOps, SectionsModulateEveryPixelWithOneDepthPerDab) {
+    const HalfLeft sections;
+    Canvas canvas(20, 20);
+    DabOps::DrawDabRotated(canvas.Target(), Red, false, 10.0f, 10.0f, 10.0f, 1.0f, 0.0f, 1.0f, 1.0f, &sections, {});
+    EXPECT_EQ(sections.depthCalls, 1);
+    EXPECT_EQ(canvas.Alpha(8, 10), 128);
+    EXPECT_EQ(canvas.Alpha(12, 10), 255);
+
+    CappedCanvas capped(20, 20, {0, 0, 0, 0});
+    DabOps::DrawDabCapped(capped.canvas.Target(), Red, false, 10.0f, 10.0f, 10.0f, 1.0f, 1.0f, capped.Cap(1.0f),
+                          &sections, {});
+    EXPECT_EQ(sections.depthCalls, 2);
+    EXPECT_EQ(capped.coverage[10 * 20 + 8], 128);
+}
+
+TEST(DabOps, LineSegmentChainsEvenlySpacedDabs) {
+    // 100 px at sizes 10 and 10: n = trunc(100 / 3.5) = 28, so 29 dabs.
+    const auto chain = [](int dabs) {
+        Canvas canvas(130, 30);
+        for (int k = 0; k < dabs; ++k) {
+            const float t = static_cast<float>(k) / static_cast<float>(dabs - 1);
+            DabOps::DrawDab(canvas.Target(), {0, 0, 0, 40}, false, 10.0f + 100.0f * t, 15.0f, 10.0f, 0.9f, 0.8f);
+        }
+        return canvas.pixels;
+    };
+    Canvas canvas(130, 30);
+    DabOps::DrawLineSegment(canvas.Target(), {0, 0, 0, 40}, false, 10.0f, 15.0f, 110.0f, 15.0f, 10.0f, 10.0f, 0.8f);
+    EXPECT_EQ(canvas.pixels, chain(29));
+    EXPECT_NE(canvas.pixels, chain(28));
+    EXPECT_NE(canvas.pixels, chain(30));
+
+    Canvas point(20, 20);
+    DabOps::DrawLineSegment(point.Target(), Red, false, 5.0f, 5.0f, 5.0f, 5.0f, 10.0f, 10.0f, 1.0f);
+    EXPECT_EQ(point.pixels, Canvas(20, 20).pixels);
+}
+
+TEST(DabOps, GrainBrushDependsOnlyOnItsCentre) {
+    for (bool woven : {false, true}) {
+        Canvas a(40, 40);
+        Canvas b(40, 40);
+        DabOps::DrawGrainBrush(a.Target(), Red, false, 20.3f, 19.7f, 30.0f, 1.0f, 1.0f, 0.5f, 1.0f, woven);
+        DabOps::DrawGrainBrush(b.Target(), Red, false, 20.3f, 19.7f, 30.0f, 1.0f, 1.0f, 0.5f, 1.0f, woven);
+        EXPECT_EQ(a.pixels, b.pixels);
+        EXPECT_GT(a.Alpha(20, 20), 0);
+        EXPECT_EQ(a.Alpha(20, 36), 0);
+        Canvas moved(40, 40);
+        DabOps::DrawGrainBrush(moved.Target(), Red, false, 20.4f, 19.7f, 30.0f, 1.0f, 1.0f, 0.5f, 1.0f, woven);
+        if (!woven) {
+            EXPECT_NE(moved.pixels, a.pixels);
+        }
+    }
+    Canvas tiny(10, 10);
+    DabOps::DrawGrainBrush(tiny.Target(), Red, false, 5.0f, 5.0f, 1.9f, 0.5f, 1.0f, 0.5f, 1.0f, false);
+    EXPECT_EQ(tiny.pixels, Canvas(10, 10).pixels);
+}
+
+TEST(DabOps, GrainBrushErases) {
+    Canvas canvas(20, 20, {50, 60, 70, 255});
+    DabOps::DrawGrainBrush(canvas.Target(), Red, true, 10.0f, 10.0f, 12.0f, 1.0f, 1.0f, 1.0f, 1.0f, false);
+    EXPECT_LT(canvas.Alpha(10, 10), 255);
+    EXPECT_EQ(canvas.At(10, 10)[0], 50);
+}
+
+TEST(DabOps, GrainNoiseStaysInItsRange) {
+    for (int i = 0; i < 200; ++i) {
+        const float x = i * 0.37f - 20.0f;
+        const float y = i * 0.91f;
+        const float smooth = DabOps::SmoothGrain(x, y);
+        EXPECT_GE(smooth, 0.0f);
+        EXPECT_LE(smooth, 1.0f);
+        const float woven = DabOps::WovenTexture(x, y);
+        EXPECT_GE(woven, 0.55f);
+        EXPECT_LE(woven, 1.0f);
+    }
+    EXPECT_EQ(DabOps::SmoothGrain(0.0f, 0.0f), 0.0f);
+}
+
+uint32_t Rgb(uint8_t r, uint8_t g, uint8_t b) { return r | g << 8 | b << 16; }
+
+TEST(DabOps, PigmentsMixLikePaint) {
+    EXPECT_EQ(DabOps::MixPigmentsValues(255, 0, 0, 0, 0, 255, 0.5f), Rgb(68, 18, 68));
+    EXPECT_EQ(DabOps::MixPigmentsValues(255, 0, 0, 0, 0, 255, 0.0f), Rgb(255, 0, 0));
+    EXPECT_EQ(DabOps::MixPigmentsValues(255, 0, 0, 0, 0, 255, 1.0f), Rgb(0, 0, 255));
+    EXPECT_EQ(DabOps::MixPigmentsValues(255, 0, 0, 0, 0, 255, -2.0f), Rgb(255, 0, 0));
+    EXPECT_EQ(DabOps::MixPigmentsValues(255, 0, 0, 0, 0, 255, 3.0f), Rgb(0, 0, 255));
+    // Greys mix to their geometric mean.
+    EXPECT_EQ(DabOps::MixPigmentsValues(200, 200, 200, 100, 100, 100, 0.5f), Rgb(141, 141, 141));
+}
+
+TEST(DabOps, PigmentMixingNeverLightensAColourMixedWithItself) {
+    for (float t : {0.1f, 0.25f, 0.5f, 0.75f, 0.9f}) {
+        EXPECT_EQ(DabOps::MixPigmentsValues(0, 0, 0, 0, 0, 0, t), Rgb(0, 0, 0)) << t;
+        EXPECT_EQ(DabOps::MixPigmentsValues(255, 0, 0, 255, 0, 0, t), Rgb(255, 0, 0)) << t;
+    }
+}
+
+TEST(DabOps, MixPigmentsReadsThreeBytesOfEachColour) {
+    const std::vector<uint8_t> red{255, 0, 0, 255};
+    const std::vector<uint8_t> blue{0, 0, 255};
+    EXPECT_EQ(DabOps::MixPigments(red, blue, 0.5f), (DabOps::Rgb{68, 18, 68}));
+    const std::vector<uint8_t> shortColour{1, 2};
+    EXPECT_THROW(DabOps::MixPigments(shortColour, blue, 0.5f), ArgumentOutOfRangeError);
+    EXPECT_THROW(DabOps::MixPigments(red, shortColour, 0.5f), ArgumentOutOfRangeError);
+}
+
+TEST(DabOps, NeighbourhoodColourIsAlphaWeighted) {
+    Canvas canvas(5, 5);
+    EXPECT_EQ(DabOps::SampleNeighborhoodColor(canvas.pixels, 5, 5, 2, 2.0f, 2.0f), std::nullopt);
+    auto set = [&](int x, int y, Rgba c) { std::copy(c.begin(), c.end(), canvas.pixels.begin() + (y * 5 + x) * 4); };
+    set(1, 1, {255, 0, 0, 255});
+    set(2, 1, {0, 0, 255, 85});
+    set(3, 3, {0, 255, 0, 2});  // too faint to count
+    set(4, 4, {0, 255, 0, 255});  // outside the window
+    EXPECT_EQ(DabOps::SampleNeighborhoodColor(canvas.pixels, 5, 5, 1, 1.6f, 2.4f), (DabOps::Rgb{191, 0, 64}));
+    EXPECT_EQ(DabOps::SampleNeighborhoodColor(canvas.pixels, 5, 5, 0, 1.0f, 1.0f), (DabOps::Rgb{255, 0, 0}));
+    EXPECT_EQ(DabOps::SampleNeighborhoodColor(canvas.pixels, 5, 5, -1, 1.0f, 1.0f), std::nullopt);
+    EXPECT_EQ(DabOps::SampleNeighborhoodColor(canvas.pixels, 5, 6, 1, 1.0f, 1.0f), std::nullopt);
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/Errors.h"
+#include "core/Files.h"
+#include "io/ImageCodecs.h"
+#include "io/IoTestSupport.h"
+#include "io/bmp/BmpCodec.h"
+#include "io/gif/GifCodec.h"
+#include "io/ico/IcoCodec.h"
+#include "io/library/LibraryRasterCodec.h"
+#include "io/png/PngCodec.h"
+#include "io/pnm/PnmCodec.h"
+#include "io/qoi/QoiCodec.h"
+#include "io/tga/TgaCodec.h"
+
+namespace zamo {
+namespace {
+
+using test::MessageOf;
+
+void WriteFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(ImageCodecs, EncodesByExtensionInAnyCase) {
+    const std::vector<uint8_t> input = test::NoiseImage(12, 8, 1);
+    EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 12, 8, "PNG", nullptr), ImageCodecs::EncodePng(input, 12, 8));
+    EXPECT_EQ(ImageCodecs::EncodePng(input, 12, 8), PngCodec::EncodeWithOptions(input, 12, 8, nullptr));
+
+    ImageSaveOptions sixteen;
+    sixteen.PngBitDepth = 16;
+    EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 12, 8, "png", &sixteen),
+              PngCodec::EncodeWithOptions(input, 12, 8, &sixteen));
+
+    // JPEG defaults to quality 92; other formats' options leave it alone.
+    const std::vector<uint8_t> jpeg92 = LibraryRasterCodec::EncodeJpeg(input, 12, 8, 92);
+    ImageSaveOptions webpOnly;
+    webpOnly.WebpQuality = 10;
+    webpOnly.PngColorType = 2;
+    EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 12, 8, "JPG", nullptr), jpeg92);
+    EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 12, 8, "jpeg", &webpOnly), jpeg92);
+    ImageSaveOptions quality;
+    quality.JpegQuality = 40;
+    EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 12, 8, "jpg", &quality),
+              LibraryRasterCodec::EncodeJpeg(input, 12, 8, 40));
+
+    // WebP defaults to lossy at 92.
+    EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 12, 8, "WebP", nullptr),
+              LibraryRasterCodec::EncodeWebp(input, 12, 8, 92, false));
+    ImageSaveOptions lossless;
+    lossless.WebpLossless = true;
+    EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 12, 8, "webp", &lossless),
+              LibraryRasterCodec::EncodeWebp(input, 12, 8, 92, true));
+    EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 12, 8, "webp", &webpOnly),
+              LibraryRasterCodec::EncodeWebp(input, 12, 8, 10, false));
+}
+
+TEST(ImageCodecs, UnknownOutputFormatsAreRefusedAsGiven) {
+    const std::vector<uint8_t> pixel(4);
+    EXPECT_EQ(MessageOf([&] { ImageCodecs::EncodeByExtension(pixel, 1, 1, "SVG", nullptr); }),
+              "Unsupported output format: SVG");
+    EXPECT_EQ(MessageOf([&] { ImageCodecs::EncodeByExtension(pixel, 1, 1, ".png", nullptr); }),
+              "Unsupported output format: .png");
+    EXPECT_EQ(MessageOf([&] { ImageCodecs::EncodeByExtension(pixel, 1, 1, "", nullptr); }),
+              "Unsupported output format: ");
+}
+
+TEST(ImageCodecs, OtherExtensionsDecodeThroughTheLibraries) {
+    const std::vector<uint8_t> expected = test::Fixture("decode/rgba8.rgba");
+    const std::vector<uint8_t> png = test::Fixture("decode/rgba8.png");
+    // The extension chooses the codec, not the content: PNG bytes named
+    // anything the dispatch has no codec of its own for still decode.
+    for (const char* extension : {"png", "PNG", "jpg", "webp", "gif", "jpe", "heic", "", ".tga"})
+        EXPECT_EQ(ImageCodecs::LoadRgba(png, extension).Rgba, expected) << extension;
+
+    // TGA bytes under a dotted extension reach the library decoders.
+    const std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 32, 8, 1, 2, 3, 4};
+    EXPECT_EQ(MessageOf([&] { ImageCodecs::LoadRgba(tga, ".tga"); }), "The image format could not be recognised.");
+}
+
+TEST(ImageCodecs, LoadsFromPathsByTheirExtension) {
+    test::TempDir dir;
+    const std::vector<uint8_t> png = test::Fixture("decode/rgba8.png");
+    WriteFile(dir.Path() / "picture..PNG", png);
+    const RgbaImage image = ImageCodecs::LoadRgbaFromPath(dir.Path() / "picture..PNG");
+    EXPECT_EQ(image.Width, 32);
+    EXPECT_EQ(image.Rgba, test::Fixture("decode/rgba8.rgba"));
+
+    // The leading dot is removed, so the TGA row is found.
+    WriteFile(dir.Path() / "picture.TGA", png);
+    EXPECT_EQ(MessageOf([&] { ImageCodecs::LoadRgbaFromPath(dir.Path() / "picture.TGA"); }),
+              "Palette TGA images are not supported.");
+    EXPECT_THROW(ImageCodecs::LoadRgbaFromPath(dir.Path() / "missing.png"), FileNotFoundError);
+}
+
+TEST(ImageCodecs, CodecErrorsReachTheCallerUnchanged) {
+    std::vector<uint8_t> damaged = test::Fixture("decode/rgba8.png");
+    damaged[damaged.size() - 40] ^= 0xFF;
+    EXPECT_EQ(MessageOf([&] { ImageCodecs::LoadRgba(damaged, "png"); }),
+              "The image could not be decoded (ErrorInInput).");
+    const std::vector<uint8_t> short3(3);
+    EXPECT_EQ(MessageOf([&] { ImageCodecs::EncodeByExtension(short3, 1, 1, "png", nullptr); }),
+              "The RGBA buffer holds 3 bytes but the dimensions need 4.");
+}
+
+TEST(ImageCodecs, TheSystemsOwnCodecsServeTheirExtensions) {
+    const std::vector<uint8_t> input = test::NoiseImage(9, 4, 7);
+    ImageSaveOptions options;
+    options.BmpBitsPerPixel = 24;
+    options.TgaRle = 1;
+    options.PnmKind = 1;
+    EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 9, 4, "BMP", &options), BmpCodec::Encode(input, 9, 4, &options));
+    EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 9, 4, "tga", &options), TgaCodec::Encode(input, 9, 4, &options));
+    EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 9, 4, "ppm", &options), PnmCodec::Encode(input, 9, 4, &options));
+    EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 9, 4, "gif", &options), GifCodec::Encode(input, 9, 4));
+    EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 9, 4, "QOI", &options), QoiCodec::Encode(input, 9, 4));
+    EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 9, 4, "ico", &options), IcoCodec::Encode(input, 9, 4));
+    // Without options every PNM extension gets the colour variant.
+    for (const char* extension : {"pbm", "pgm", "pnm", "ppm"}) {
+        const std::vector<uint8_t> file = ImageCodecs::EncodeByExtension(input, 9, 4, extension, nullptr);
+        EXPECT_EQ(std::string(file.begin(), file.begin() + 3), "P6\n") << extension;
+    }
+
+    const ImageSaveOptions* none = nullptr;
+    struct Case {
+        const char* Extension;
+        std::vector<uint8_t> File;
+        bool KeepsAlpha;
+    };
+    const Case decoders[] = {
+        {"BMP", BmpCodec::Encode(input, 9, 4, none), true}, {"Tga", TgaCodec::Encode(input, 9, 4, none), true},
+        {"qoi", QoiCodec::Encode(input, 9, 4), true},       {"ico", IcoCodec::Encode(input, 9, 4), true},
+        {"pgm", PnmCodec::Encode(input, 9, 4, none), false}};
+    std::vector<uint8_t> opaque = input;
+    for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
+    for (const Case& c : decoders) {
+        const RgbaImage image = ImageCodecs::LoadRgba(c.File, c.Extension);
+        EXPECT_EQ(image.Width, 9) << c.Extension;
+        EXPECT_EQ(image.Rgba, c.KeepsAlpha ? input : opaque) << c.Extension;
+    }
+    // A file the BMP reader declines goes on to the library decoders.
+    const std::vector<uint8_t> png = test::Fixture("decode/rgba8.png");
+    EXPECT_EQ(ImageCodecs::LoadRgba(png, "bmp").Rgba, test::Fixture("decode/rgba8.rgba"));
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+
+#include <cstdlib>
+#include <random>
+
+#include "core/Errors.h"
+#include "io/IoTestSupport.h"
+#include "io/library/LibraryRasterCodec.h"
+#include "io/png/PngCodec.h"
+
+namespace zamo {
+namespace {
+
+std::string DecodeError(std::span<const uint8_t> bytes) {
+    return test::MessageOf([&] { LibraryRasterCodec::Decode(bytes); });
+}
+
+int MaxDifference(std::span<const uint8_t> a, std::span<const uint8_t> b) {
+    if (a.size() != b.size()) return 256;
+    int worst = 0;
+    for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+    return worst;
+}
+
+// Every fixture against what ImageMagick decodes from it. 16-bit files come
+// within one step (ImageMagick rounds them to 8 bits its own way), JPEG
+// within a small tolerance; everything else is exact.
+TEST(LibraryRasterCodec, DecodesLikeImageMagick) {
+    struct Case {
+        const char* File;
+        const char* Expected;
+        int Tolerance;
+    };
+    const Case cases[] = {
+        {"rgba8.png", "rgba8.rgba", 0},
+        {"palette-trns.png", "palette-trns.rgba", 0},
+        {"gray2.png", "gray2.rgba", 0},
+        {"rgb-trns.png", "rgb-trns.rgba", 0},
+        {"gray-alpha16.png", "gray-alpha16.rgba", 1},
+        {"rgb16-adam7.png", "rgb16-adam7.rgba", 1},
+        {"transparent.gif", "transparent.rgba", 0},
+        {"interlaced.gif", "interlaced.rgba", 0},
+        {"animated.gif", "animated-gif.rgba", 0},
+        {"lossless.webp", "lossless.rgba", 0},
+        {"lossy.webp", "lossy.rgba", 0},
+        {"ycc420.jpg", "ycc420.rgba", 2},
+        {"gray.jpg", "gray.rgba", 2},
+        {"progressive.jpg", "progressive.rgba", 2},
+        {"cmyk.jpg", "cmyk.rgba", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        const RgbaImage image = LibraryRasterCodec::Decode(test::Fixture(std::string("decode/") + c.File));
+        EXPECT_EQ(image.Width, 32);
+        EXPECT_EQ(image.Height, 24);
+        EXPECT_LE(MaxDifference(image.Rgba, test::Fixture(std::string("decode/") + c.Expected)), c.Tolerance);
+    }
+}
+
+TEST(LibraryRasterCodec, AnimatedWebpGivesItsFirstFrameOnATransparentCanvas) {
+    const RgbaImage image = LibraryRasterCodec::Decode(test::Fixture("decode/animated.webp"));
+    ASSERT_EQ(image.Width, 32);
+    ASSERT_EQ(image.Height, 24);
+    // The first frame is 14 x 10 at (6, 4); ImageMagick paints the canvas
+    // around it black, so only the frame is compared with it.
+    const std::vector<uint8_t> expected = test::Fixture("decode/animated-webp.rgba");
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const size_t at = (static_cast<size_t>(y) * 32 + x) * 4;
+            const bool inFrame = x >= 6 && x < 20 && y >= 4 && y < 14;
+            for (size_t c = 0; c < 4; ++c) {
+                ASSERT_EQ(image.Rgba[at + c], inFrame ? expected[at + c] : 0) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(LibraryRasterCodec, TruncatedPngKeepsTheRowsThatArrived) {
+    const std::vector<uint8_t> input = test::NoiseImage(64, 64, 11);
+    const std::vector<uint8_t> file = PngCodec::EncodeWithOptions(input, 64, 64, nullptr);
+    const std::vector<uint8_t> cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(file.size() / 2));
+    const RgbaImage image = LibraryRasterCodec::Decode(cut);
+    ASSERT_EQ(image.Width, 64);
+    ASSERT_EQ(image.Height, 64);
+    const size_t row = 64 * 4;
+    int complete = 0;
+    while (complete < 64 && std::equal(input.begin() + complete * row, input.begin() + (complete + 1) * row,
+                                       image.Rgba.begin() + complete * row))
+        ++complete;
+    EXPECT_GT(complete, 16);
+    EXPECT_LT(complete, 48);
+    EXPECT_TRUE(std::all_of(image.Rgba.begin() + complete * row, image.Rgba.end(), [](uint8_t v) { return v == 0; }));
+}
+
+TEST(LibraryRasterCodec, TruncatedFilesOfTheOtherFormatsDecode) {
+    for (const char* name : {"decode/interlaced.gif", "decode/lossless.webp", "decode/progressive.jpg",
+                             "decode/ycc420.jpg", "decode/rgb16-adam7.png"}) {
+        SCOPED_TRACE(name);
+        std::vector<uint8_t> file = test::Fixture(name);
+        file.resize(file.size() * 2 / 3);
+        const RgbaImage image = LibraryRasterCodec::Decode(file);
+        EXPECT_EQ(image.Width, 32);
+        EXPECT_EQ(image.Height, 24);
+    }
+    // The GIF rows before the cut are the real ones.
+    std::vector<uint8_t> gif = test::Fixture("decode/transparent.gif");
+    gif.resize(gif.size() - 100);
+    const RgbaImage image = LibraryRasterCodec::Decode(gif);
+    const std::vector<uint8_t> expected = test::Fixture("decode/transparent.rgba");
+    EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + 4 * 32 * 4, image.Rgba.begin()));
+}
+
+TEST(LibraryRasterCodec, DamagedAndUnknownDataFailWithTheirMessages) {
+    const std::string unknown = "The image format could not be recognised.";
+    // TGA: an 18-byte header for 1 x 1 at 32 bits, then the pixel.
+    const std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 32, 8, 1, 2, 3, 4};
+    // QOI: header for 1 x 1 RGBA, one RGBA chunk, the end marker.
+    const std::vector<uint8_t> qoi = {'q', 'o', 'i', 'f', 0, 0, 0, 1, 0, 0, 0, 1, 4, 0, 0xFF, 1, 2, 3, 4,
+                                      0,   0,   0,   0,   0, 0, 0, 1};
+    EXPECT_EQ(DecodeError(tga), unknown);
+    EXPECT_EQ(DecodeError(qoi), unknown);
+    EXPECT_EQ(DecodeError({}), unknown);
+    // A PNG signature alone, and a GIF header whose screen has no size.
+    const std::vector<uint8_t> png = test::Fixture("decode/rgba8.png");
+    EXPECT_EQ(DecodeError(std::span(png).first(8)), unknown);
+    const std::vector<uint8_t> emptyGif = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, ';'};
+    EXPECT_EQ(DecodeError(emptyGif), unknown);
+
+    // A damaged data chunk fails its CRC.
+    std::vector<uint8_t> damaged = png;
+    damaged[damaged.size() - 40] ^= 0xFF;
+    EXPECT_EQ(DecodeError(damaged), "The image could not be decoded (ErrorInInput).");
+}
+
+TEST(LibraryRasterCodec, DeclaredSizesAreCheckedBeforeAnythingIsAllocated) {
+    const std::vector<uint8_t> png = test::Fixture("decode/rgba8.png");
+    EXPECT_EQ(DecodeError(test::WithPngSize(png, 100'001, 24)), "The image declares an invalid dimension.");
+    EXPECT_EQ(DecodeError(test::WithPngSize(png, 100'000, 100'000)), "Arithmetic operation resulted in an overflow.");
+    EXPECT_THROW(LibraryRasterCodec::Decode(test::WithPngSize(png, 40'000, 40'000)), OverflowError);
+    // 1.6 GB of pixels from 2 KB: more than any zlib stream of that size holds.
+    const std::string tooSmall = "The image declares more pixels than its data can hold.";
+    EXPECT_EQ(DecodeError(test::WithPngSize(png, 20'000, 20'000)), tooSmall);
+
+    // A GIF screen of 20,000 x 20,000 in 30 bytes.
+    std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 0x20, 0x4E, 0x20, 0x4E, 0, 0, 0,
+                                ',', 0,   0,   0,   0,   1,   0,    1,    0,    0,    2, 2, 0x4C, 1, 0, ';'};
+    EXPECT_EQ(DecodeError(gif), tooSmall);
+
+    // A baseline JPEG whose frame header claims 20,000 x 20,000.
+    std::vector<uint8_t> jpeg = test::Fixture("decode/ycc420.jpg");
+    for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 5] = 0x4E;
+            jpeg[i + 6] = 0x20;
+            jpeg[i + 7] = 0x4E;
+            jpeg[i + 8] = 0x20;
+            break;
+        }
+    }
+    EXPECT_EQ(DecodeError(jpeg), tooSmall);
+}
+
+// Damaged files either decode or fail with the system's own errors; under
+// the sanitizers this also shows that no decoder reads or writes out of
+// bounds.
+TEST(LibraryRasterCodec, DamagedFilesNeverCrash) {
+    std::mt19937 random(2024);
+    int decoded = 0, refused = 0;
+    for (const char* name : {"rgba8.png", "palette-trns.png", "rgb16-adam7.png", "gray2.png", "ycc420.jpg",
+                             "progressive.jpg", "cmyk.jpg", "lossless.webp", "lossy.webp", "animated.webp",
+                             "interlaced.gif", "animated.gif"}) {
+        const std::vector<uint8_t> original = test::Fixture(std::string("decode/") + name);
+        for (int attempt = 0; attempt < 150; ++attempt) {
+            std::vector<uint8_t> file = original;
+            const int flips = 1 + static_cast<int>(random() % 4);
+            for (int i = 0; i < flips; ++i) file[random() % file.size()] ^= static_cast<uint8_t>(1 + random() % 255);
+            if (attempt % 3 == 0) file.resize(random() % file.size());
+            try {
+                const RgbaImage image = LibraryRasterCodec::Decode(file);
+                EXPECT_EQ(image.Rgba.size(), static_cast<size_t>(image.Width) * image.Height * 4);
+                ++decoded;
+            } catch (const Exception&) {
+                ++refused;
+            }
+        }
+    }
+    EXPECT_GT(decoded, 0);
+    EXPECT_GT(refused, 0);
+}
+
+// The luminance quantisation table libjpeg derives from a quality.
+std::vector<int> LuminanceTable(int quality) {
+    static const int base[64] = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+                                 14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+                                 18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+                                 49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+    const int scale = quality < 50 ? 5000 / quality : 200 - quality * 2;
+    std::vector<int> table;
+    for (int v : base) table.push_back(std::clamp((v * scale + 50) / 100, 1, 255));
+    return table;
+}
+
+// The first quantisation table of a JPEG file, in natural order.
+std::vector<int> FirstQuantTable(const std::vector<uint8_t>& jpeg) {
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&info, TRUE);
+    std::vector<int> table;
+    for (int i = 0; i < 64; ++i) table.push_back(info.quant_tbl_ptrs[0]->quantval[i]);
+    jpeg_destroy_decompress(&info);
+    return table;
+}
+
+TEST(LibraryRasterCodec, JpegQualityIsClampedToOneToHundred) {
+    const std::vector<uint8_t> input = test::NoiseImage(24, 16, 5);
+    EXPECT_EQ(FirstQuantTable(LibraryRasterCodec::EncodeJpeg(input, 24, 16, 92)), LuminanceTable(92));
+    EXPECT_EQ(FirstQuantTable(LibraryRasterCodec::EncodeJpeg(input, 24, 16, 10)), LuminanceTable(10));
+    EXPECT_EQ(LibraryRasterCodec::EncodeJpeg(input, 24, 16, 0), LibraryRasterCodec::EncodeJpeg(input, 24, 16, 1));
+    EXPECT_EQ(LibraryRasterCodec::EncodeJpeg(input, 24, 16, 250), LibraryRasterCodec::EncodeJpeg(input, 24, 16, 100));
+    EXPECT_NE(LibraryRasterCodec::EncodeJpeg(input, 24, 16, 1), LibraryRasterCodec::EncodeJpeg(input, 24, 16, 2));
+
+    // Alpha is dropped, not composited: the colours come back.
+    const RgbaImage back = LibraryRasterCodec::Decode(LibraryRasterCodec::EncodeJpeg(input, 24, 16, 100));
+    std::vector<uint8_t> opaque = input;
+    for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
+    EXPECT_LE(MaxDifference(back.Rgba, opaque), 12);
+}
+
+TEST(LibraryRasterCodec, WebpEncodesLosslessOrLossy) {
+    std::vector<uint8_t> input = test::NoiseImage(24, 16, 9);
+    // A fully transparent pixel that still holds a colour.
+    input[0] = 200;
+    input[1] = 10;
+    input[2] = 99;
+    input[3] = 0;
+    const std::vector<uint8_t> lossless = LibraryRasterCodec::EncodeWebp(input, 24, 16, 50, true);
+    EXPECT_EQ(std::string(lossless.begin() + 12, lossless.begin() + 16), "VP8L");
+    EXPECT_EQ(LibraryRasterCodec::Decode(lossless).Rgba, input);
+
+    const std::vector<uint8_t> lossy = LibraryRasterCodec::EncodeWebp(input, 24, 16, 92, false);
+    EXPECT_EQ(std::string(lossy.begin() + 12, lossy.begin() + 16), "VP8X");
+    const RgbaImage back = LibraryRasterCodec::Decode(lossy);
+    ASSERT_EQ(back.Rgba.size(), input.size());
+    EXPECT_EQ(back.Rgba[3], 0);
+    EXPECT_EQ(LibraryRasterCodec::EncodeWebp(input, 24, 16, -5, false),
+              LibraryRasterCodec::EncodeWebp(input, 24, 16, 1, false));
+    EXPECT_EQ(LibraryRasterCodec::EncodeWebp(input, 24, 16, 101, false),
+              LibraryRasterCodec::EncodeWebp(input, 24, 16, 100, false));
+}
+
+TEST(LibraryRasterCodec, EncodersCheckTheirArgumentsFirst) {
+    auto messageOf = [](auto&& encode) -> std::string {
+        try {
+            encode();
+        } catch (const ArgumentError& e) {
+            return e.Message() + "|" + e.ParamName();
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        return "no error";
+    };
+    const std::string dimensions = "Raster dimensions must be positive and within the supported range.|";
+    const std::vector<uint8_t> pixels(16 * 4, 128);
+    EXPECT_EQ(messageOf([&] { LibraryRasterCodec::EncodeJpeg(std::span(pixels).first(63), 4, 4, 92); }),
+              "The RGBA buffer holds 63 bytes but the dimensions need 64.|rgba");
+    EXPECT_EQ(messageOf([&] { LibraryRasterCodec::EncodeWebp(pixels, 0, 4, 92, true); }), dimensions);
+    EXPECT_EQ(messageOf([&] { LibraryRasterCodec::EncodeWebp(pixels, 4, -4, 92, true); }), dimensions);
+    EXPECT_EQ(messageOf([&] { LibraryRasterCodec::EncodeJpeg(pixels, 100'001, 1, 92); }), dimensions);
+    // Within the range here, but beyond what the libraries write.
+    const std::vector<uint8_t> wide(70'000 * 4, 128);
+    EXPECT_EQ(messageOf([&] { LibraryRasterCodec::EncodeJpeg(wide, 70'000, 1, 92); }),
+              "Skia refused to encode the image as JPEG.");
+    EXPECT_EQ(messageOf([&] { LibraryRasterCodec::EncodeWebp(wide, 20'000, 1, 92, false); }),
+              "The RGBA buffer holds 280000 bytes but the dimensions need 80000.|rgba");
+    EXPECT_EQ(messageOf([&] { LibraryRasterCodec::EncodeWebp(std::span(wide).first(80'000), 20'000, 1, 92, false); }),
+              "Skia refused to encode the image as WebP.");
+}
+
+}  // namespace
+}  // namespace zamo

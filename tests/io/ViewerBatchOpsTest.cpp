@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <fstream>
+#include <random>
+
+#include "core/Errors.h"
+#include "core/Files.h"
+#include "io/ImageCodecs.h"
+#include "io/ImageEncryption.h"
+#include "io/ViewerBatchOps.h"
+
+namespace zamo {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace ViewerBatchOps;
+
+TEST(ViewerBatchOps, GenerateNewName) {
+    RenamePattern find;
+    find.Find = "IMG";
+    EXPECT_EQ(GenerateNewName("/a/img_0042.JPG", find, 0), "_0042.JPG");
+
+    RenamePattern title;
+    title.CaseMode = 3;
+    title.Prefix = "X-";
+    EXPECT_EQ(GenerateNewName("SUMMER HOLIDAY.png", title, 0), "X-Summer Holiday.png");
+
+    RenamePattern upper;
+    upper.CaseMode = 2;
+    upper.Suffix = "_v";
+    EXPECT_EQ(GenerateNewName("a.b.tif", upper, 0), "A.B_v.tif");
+
+    RenamePattern numbered;
+    numbered.Numbering = true;
+    EXPECT_EQ(GenerateNewName("p.png", numbered, 0), "p_001.png");
+    EXPECT_EQ(GenerateNewName("p.png", numbered, 9), "p_010.png");
+    numbered.NumberingDigits = 1;
+    EXPECT_EQ(GenerateNewName("p.png", numbered, 9), "p_10.png");
+
+    RenamePattern dated;
+    dated.DateStamp = true;
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char today[16];
+    std::strftime(today, sizeof today, "%Y%m%d", &local);
+    EXPECT_EQ(GenerateNewName("p.png", dated, 0), std::string("p_") + today + ".png");
+}
+
+TEST(ViewerBatchOps, ExtensionsAndEffectiveTransforms) {
+    EXPECT_EQ(ResolveExtension(0, ".JPG"), ".jpg");
+    EXPECT_EQ(ResolveExtension(0, ""), ".png");
+    EXPECT_EQ(ResolveExtension(5, ".png"), ".tiff");
+    EXPECT_EQ(ResolveExtension(11, ".png"), ".durv-enc");
+    BatchTransformConfig c;
+    EXPECT_FALSE(HasEffectiveTransform(c));
+    c.Gamma = 1.00005;
+    EXPECT_FALSE(HasEffectiveTransform(c));
+    c.Gamma = 1.001;
+    EXPECT_TRUE(HasEffectiveTransform(c));
+}
+
+TEST(ViewerBatchOps, CropAndResizeMaths) {
+    std::vector<uint8_t> px400x300(400 * 300 * 4, 7);
+    RgbaImage sq = ApplyCenteredCrop(px400x300, 400, 300, 1);
+    EXPECT_EQ(sq.Width, 300);
+    EXPECT_EQ(sq.Height, 300);
+    std::vector<uint8_t> px300x400(300 * 400 * 4);
+    for (size_t i = 0; i < px300x400.size(); i += 4) px300x400[i] = static_cast<uint8_t>(i / 4 / 300);  // red = row
+    RgbaImage wide = ApplyCenteredCrop(px300x400, 300, 400, 4);
+    EXPECT_EQ(wide.Width, 300);
+    EXPECT_EQ(wide.Height, 169);
+    EXPECT_EQ(wide.Rgba[0], 115);  // starts at row 115
+
+    BatchTransformConfig fit;
+    std::vector<uint8_t> px800x600(800 * 600 * 4, 1);
+    RgbaImage same = ApplyResize(px800x600, 800, 600, fit);
+    EXPECT_EQ(same.Width, 800);
+    EXPECT_EQ(same.Height, 600);
+
+    BatchTransformConfig fill;
+    fill.ResizeWidth = 100;
+    fill.ResizeHeight = 100;
+    fill.ResizeMode = 1;
+    std::vector<uint8_t> px400x200(400 * 200 * 4);
+    for (size_t i = 0; i < px400x200.size(); i += 4) {
+        px400x200[i] = static_cast<uint8_t>((i / 4 % 400) / 2);
+        px400x200[i + 3] = 255;
+    }
+    RgbaImage filled = ApplyResize(px400x200, 400, 200, fill);
+    EXPECT_EQ(filled.Width, 100);
+    EXPECT_EQ(filled.Height, 100);
+    EXPECT_EQ(filled.Rgba[0], 50);  // 200 x 100 cropped at x = 50: source column 100
+
+    BatchTransformConfig percent;
+    percent.ResizeWidth = 0;
+    percent.ResizePercent = 50;
+    EXPECT_EQ(ApplyResize(px400x200, 400, 200, percent).Width, 200);
+    percent.ResizePercent = 150;
+    EXPECT_EQ(ApplyResize(px400x200, 400, 200, percent).Width, 400);  // no upscaling
+}
+
+TEST(ViewerBatchOps, Adjustments) {
+    std::vector<uint8_t> uniform = {100, 100, 100, 255, 100, 100, 100, 7};
+    auto before = uniform;
+    ApplyAutoContrast(uniform);
+    EXPECT_EQ(uniform, before);
+    ApplyGamma(uniform, 1.0);
+    EXPECT_EQ(uniform, before);
+
+    std::vector<uint8_t> colour = {200, 100, 50, 9};
+    ApplySaturation(colour, -100);
+    const uint8_t l = ClampByte(0.299 * 200 + 0.587 * 100 + 0.114 * 50);
+    EXPECT_EQ(colour, (std::vector<uint8_t>{l, l, l, 9}));
+
+    std::vector<uint8_t> spread = {10, 20, 30, 1, 110, 220, 130, 2};
+    ApplyAutoTone(spread);
+    EXPECT_EQ(spread, (std::vector<uint8_t>{0, 0, 0, 1, 255, 255, 255, 2}));
+
+    std::vector<uint8_t> warm = {100, 100, 100, 255};
+    ApplyTemperature(warm, 40);
+    EXPECT_EQ(warm, (std::vector<uint8_t>{130, 100, 70, 255}));
+
+    std::vector<uint8_t> grey = {255, 0, 0, 3};
+    ApplyGrayscale(grey);
+    EXPECT_EQ(grey, (std::vector<uint8_t>{76, 76, 76, 3}));
+
+    std::vector<uint8_t> sepia = {100, 100, 100, 4};
+    ApplySepia(sepia);
+    EXPECT_EQ(sepia, (std::vector<uint8_t>{135, 120, 93, 4}));
+
+    std::vector<uint8_t> bc = {128, 0, 255, 5};
+    ApplyBrightnessContrast(bc, 0, 0);
+    EXPECT_EQ(bc, (std::vector<uint8_t>{128, 0, 255, 5}));
+    EXPECT_EQ(ClampByte(2.5), 2);
+    EXPECT_EQ(ClampByte(-3), 0);
+    EXPECT_EQ(ClampByte(300), 255);
+}
+
+class BatchFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("zamo-batch-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path Put(const std::string& name, const std::vector<uint8_t>& bytes) {
+        fs::path p = dir_ / name;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return p;
+    }
+    std::vector<uint8_t> Png(uint8_t red) {
+        std::vector<uint8_t> px = {red, 0, 0, 255, red, 0, 0, 255};
+        return ImageCodecs::EncodePng(px, 2, 1);
+    }
+    fs::path dir_;
+};
+
+TEST_F(BatchFiles, RenameTable) {
+    fs::path a = Put("IMG_1.png", {1});
+    fs::path b = Put("IMG_2.png", {2});
+    Put("keep_2.png", {9});  // the second rename's target already exists
+    RenamePattern p;
+    p.Find = "img";
+    p.Replace = "keep";
+    std::vector<int32_t> calls;
+    auto r = BatchRename({a, b, dir_ / "missing.png"}, p, true, [&](int32_t done, int32_t, const std::string&) { calls.push_back(done); });
+    EXPECT_EQ(r.Succeeded, 1);
+    EXPECT_EQ(r.Failed, 2);
+    EXPECT_EQ(r.Failures[0], "IMG_2.png: Target filename 'keep_2.png' already exists.");
+    EXPECT_EQ(r.Failures[1], "missing.png: File does not exist.");
+    ASSERT_EQ(r.Renamed.size(), 1u);
+    EXPECT_EQ(r.Renamed[0].second, dir_ / "keep_1.png");
+    EXPECT_EQ(ReadFileBytes(dir_ / "keep_2.png", 10), std::vector<uint8_t>{9});  // left intact
+    EXPECT_TRUE(fs::exists(dir_ / "_backup" / "IMG_1.png"));
+    EXPECT_EQ(calls, (std::vector<int32_t>{1, 2, 3}));
+
+    RenamePattern slash;
+    slash.Prefix = "sub/";
+    auto s = BatchRename({b}, slash, false);
+    EXPECT_EQ(s.Failures[0], "IMG_2.png: Rename patterns must produce a filename without directory separators.");
+    EXPECT_TRUE(fs::exists(b));
+
+    auto same = BatchRename({b}, RenamePattern{}, false);
+    EXPECT_EQ(same.Succeeded, 1);
+    EXPECT_TRUE(same.Renamed.empty());
+}
+
+TEST_F(BatchFiles, BackupNamesAndSubfolderRule) {
+    fs::path photo = Put("photo.jpg", {1});
+    for (const char* existing : {"photo.jpg", "photo_001.jpg", "photo_002.jpg"}) Put(std::string("_backup/") + existing, {0});
+    EXPECT_EQ(BackupFile(photo, "_backup"), dir_ / "_backup" / "photo_003.jpg");
+    for (const char* bad : {"", " ", "/abs", "a/b", ".", ".."}) {
+        try {
+            BackupFile(photo, bad);
+            FAIL() << bad;
+        } catch (const ArgumentError& e) {
+            EXPECT_STREQ(e.what(), "Backup subfolder must be a relative directory name.");
+            EXPECT_EQ(e.ParamName(), "backupSubfolderName");
+        }
+    }
+}
+
+TEST_F(BatchFiles, TransformNeverLosesAFile) {
+    fs::path a = Put("in/a.png", Png(10));
+    fs::path ajpg = Put("in/a.jpg", ImageCodecs::EncodeByExtension(std::vector<uint8_t>(8, 200), 2, 1, "jpg", nullptr));
+    fs::path bad = Put("in/bad.png", {1, 2, 3});
+    BatchTransformConfig c;
+    c.OutputFormat = 1;
+    c.BackupOriginals = false;
+    auto r = BatchTransform({a, ajpg, bad, dir_ / "in" / "none.png"}, c, dir_ / "out");
+    EXPECT_EQ(r.Total, 4);
+    EXPECT_EQ(r.Succeeded, 1);
+    EXPECT_EQ(r.Failed, 3);
+    EXPECT_EQ(r.Failures[0], "a.jpg: Output file already exists: " + (dir_ / "out" / "a.png").string());
+    EXPECT_EQ(r.Failures[1].rfind("bad.png: ", 0), 0u);
+    EXPECT_EQ(r.Failures[2], "none.png: File not found.");
+    EXPECT_EQ(ImageCodecs::LoadRgba(ReadFileBytes(dir_ / "out" / "a.png", 1 << 20), "png").Rgba[0], 10);
+
+    // Even with overwriting allowed, a second input of this batch does not replace the first's output.
+    c.OverwriteExisting = true;
+    auto again = BatchTransform({a, ajpg}, c, dir_ / "out2");
+    EXPECT_EQ(again.Succeeded, 1);
+    EXPECT_EQ(again.Failed, 1);
+
+    // Default settings into the input's own folder touch nothing.
+    BatchTransformConfig none;
+    auto untouched = BatchTransform({a}, none, dir_ / "in");
+    EXPECT_EQ(untouched.Succeeded, 1);
+    EXPECT_FALSE(fs::exists(dir_ / "in" / "_backup"));
+
+    BatchTransformConfig enc;
+    enc.OutputFormat = 11;
+    auto noPassword = BatchTransform({a}, enc, dir_ / "enc");
+    EXPECT_EQ(noPassword.Failures[0], "a.png: An encryption password is required for ZAMO encrypted output.");
+}
+
+TEST_F(BatchFiles, TransformWritesEncryptedAndConvertedOutput) {
+    fs::path a = Put("in/photo.JPG", ImageCodecs::EncodeByExtension(std::vector<uint8_t>(16, 90), 2, 2, "jpg", nullptr));
+    BatchTransformConfig keep;
+    keep.RotateFlip = 1;
+    keep.BackupOriginals = true;
+    auto r = BatchTransform({a}, keep, dir_ / "out");
+    EXPECT_EQ(r.Succeeded, 1) << (r.Failures.empty() ? "" : r.Failures[0]);
+    EXPECT_TRUE(fs::exists(dir_ / "out" / "photo.jpg"));
+    EXPECT_TRUE(fs::exists(dir_ / "in" / "_backup" / "photo.JPG"));
+
+    BatchTransformConfig enc;
+    enc.OutputFormat = 11;
+    enc.EncryptionPassword = "pw";
+    enc.BackupOriginals = false;
+    auto e = BatchTransform({a}, enc, dir_ / "enc");
+    ASSERT_EQ(e.Succeeded, 1) << (e.Failures.empty() ? "" : e.Failures[0]);
+    RgbaImage back = ImageEncryption::DecryptImage(ReadFileBytes(dir_ / "enc" / "photo.durv-enc", 1 << 20), "pw");
+    EXPECT_EQ(back.Width, 2);
+}
+
+}  // namespace
+}  // namespace zamo
