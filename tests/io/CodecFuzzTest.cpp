@@ -11,6 +11,7 @@
 #include "io/dds/DdsCodec.h"
 #include "io/hdr/HdrCodec.h"
 #include "io/ico/IcoCodec.h"
+#include "io/library/LibraryRasterCodec.h"
 #include "io/pnm/PnmCodec.h"
 #include "io/qoi/QoiCodec.h"
 #include "io/tga/TgaCodec.h"
@@ -92,6 +93,15 @@ std::vector<FuzzTarget> Targets() {
                        {BmpCodec::Encode(small, 9, 5, nullptr), BmpCodec::Encode(small, 9, 5, &bmp24),
                         test::Fixture("codecs/bmp4-32.bmp"), test::Fixture("codecs/bmp3-24.bmp")},
                        4});
+    // The libraries' bitmap reader: palette, run-length, 16-bit and core-header
+    // files. A run-length byte may skip up to 16,384 pixels.
+    targets.push_back({"BMP (library)",
+                       [](std::span<const uint8_t> b) { return LibraryRasterCodec::Decode(b); },
+                       {test::Fixture("bmp-variants/pal8.bmp"), test::Fixture("bmp-variants/pal1.bmp"),
+                        test::Fixture("bmp-variants/rle8.bmp"), test::Fixture("bmp-variants/rle4.bmp"),
+                        test::Fixture("bmp-variants/core8.bmp"), test::Fixture("bmp-variants/rgb565.bmp"),
+                        test::Fixture("bmp-variants/rgb555.bmp")},
+                       16384 * 4});
     targets.push_back({"ICO", IcoCodec::Decode, {IcoCodec::Encode(small, 9, 5), IcoCodec::Encode(flat, 140, 2)}, 1100});
     targets.push_back({"TGA",
                        TgaCodec::Decode,

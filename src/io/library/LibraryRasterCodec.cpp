@@ -23,6 +23,7 @@ std::unique_ptr<FormatDecoder> OpenDecoder(std::span<const uint8_t> bytes) {
     if (StartsWith(bytes, "\xFF\xD8\xFF")) return NewJpegDecoder(bytes);
     if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) return NewGifDecoder(bytes);
     if (StartsWith(bytes, "RIFF") && StartsWith(bytes, "WEBP", 8)) return NewWebpDecoder(bytes);
+    if (StartsWith(bytes, "BM")) return NewBmpDecoder(bytes);
     return nullptr;
 }
 
