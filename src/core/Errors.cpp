@@ -24,6 +24,9 @@ ArgumentOutOfRangeError::ArgumentOutOfRangeError(std::string paramName)
 ArgumentOutOfRangeError::ArgumentOutOfRangeError(std::string paramName, std::string message)
     : ArgumentError(std::move(message), std::move(paramName)) {}
 
+ArgumentOutOfRangeError::ArgumentOutOfRangeError(std::string paramName, double actualValue, std::string message)
+    : ArgumentError(std::move(message), std::move(paramName)), actualValue_(actualValue) {}
+
 OperationCanceledError::OperationCanceledError() : Exception("The operation was canceled.") {}
 
 std::string WithParameterSuffix(std::string_view message, std::string_view paramName) {

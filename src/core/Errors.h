@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,11 +47,18 @@ public:
 };
 
 // An argument outside its allowed range. Default message
-// "Specified argument was out of the range of valid values.".
+// "Specified argument was out of the range of valid values.". ActualValue is
+// the offending number when the thrower gave it.
 class ArgumentOutOfRangeError : public ArgumentError {
 public:
     explicit ArgumentOutOfRangeError(std::string paramName);
     ArgumentOutOfRangeError(std::string paramName, std::string message);
+    ArgumentOutOfRangeError(std::string paramName, double actualValue, std::string message);
+
+    const std::optional<double>& ActualValue() const noexcept { return actualValue_; }
+
+private:
+    std::optional<double> actualValue_;
 };
 
 class InvalidOperationError : public Exception {

@@ -13,6 +13,11 @@ TEST(Errors, MessagesAndParameters) {
 
     ArgumentOutOfRangeError range("index");
     EXPECT_STREQ(range.what(), "Specified argument was out of the range of valid values.");
+    EXPECT_FALSE(range.ActualValue());
+    ArgumentOutOfRangeError valued("rate", -2.5, "rate must be positive");
+    EXPECT_STREQ(valued.what(), "rate must be positive");
+    EXPECT_EQ(valued.ParamName(), "rate");
+    EXPECT_EQ(valued.ActualValue(), -2.5);
 
     ArgumentError plain("ZAMO path must not be null or whitespace.", "path");
     EXPECT_STREQ(plain.what(), "ZAMO path must not be null or whitespace.");
