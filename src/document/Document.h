@@ -1,0 +1,228 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/Guid.h"
+#include "document/Artboard.h"
+#include "document/BitsPerChannel.h"
+#include "document/ColorMode.h"
+#include "document/DocumentFormatKind.h"
+#include "document/DocumentGuides.h"
+#include "document/DocumentPaths.h"
+#include "document/DocumentSlices.h"
+#include "document/FadeOperation.h"
+#include "document/HistoryManager.h"
+#include "document/Layer.h"
+#include "document/LayerSnapshots.h"
+#include "document/PixelRect.h"
+#include "document/VectorShape.h"
+
+namespace zamo {
+
+// One open image: its canvas, its flat layer list (bottom to top; each
+// group's subtree contiguous and in post-order, the group after its
+// descendants), the active layer, artboards and document-level records, the
+// dirty state that drives recompositing, and the undo history.
+//
+// Used from one thread at a time. History entries refer back to the document,
+// so a document never moves: the engine holds it by pointer.
+class Document {
+public:
+    // The declared colour mode and depth that ride along with a history entry.
+    struct DeclaredMetadataBox {
+        ::zamo::ColorMode ColorMode = ::zamo::ColorMode::Rgb;
+        ::zamo::BitsPerChannel BitsPerChannel = ::zamo::BitsPerChannel::Eight;
+    };
+
+    using LayerAction = std::function<void(LayerList&)>;
+
+    static constexpr int32_t HistoryMaxEntries = 128;
+    static constexpr int64_t HistoryByteBudget = 536870912;
+
+    // A canvas of width x height with one canvas-sized "Background" layer,
+    // opaque white or transparent, active, and the default artboard. Negative
+    // sizes are refused with an argument-out-of-range error.
+    Document(std::string name, int32_t width, int32_t height, bool transparent);
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    // Canvas and identity.
+    std::string Name;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    float ResolutionPpi = 72;
+    ::zamo::ColorMode ColorMode = ::zamo::ColorMode::Rgb;
+    ::zamo::BitsPerChannel BitsPerChannel = ::zamo::BitsPerChannel::Eight;
+    DocumentFormatKind SourceFormat = DocumentFormatKind::Zamo;
+    bool HasKraRoundTrip = false;
+
+    // Layers. ActiveLayerIndex may be out of range (an empty list).
+    LayerList Layers;
+    int32_t ActiveLayerIndex = 0;
+    // The active layer as history entries remember it; the index is derived
+    // from it after every undo, redo or history jump.
+    std::optional<uint64_t> SavedActiveLayerId;
+
+    // Document-level records. Artboards is never empty; its first element is
+    // the default artboard.
+    std::vector<Artboard> Artboards;
+    std::optional<DocumentGuides> Guides;
+    std::optional<DocumentPaths> Paths;
+    std::optional<DocumentSlices> Slices;
+    // Colour entries of an indexed-colour source.
+    std::vector<std::vector<uint8_t>> Palette;
+    // Name to value, in insertion order; names are unique.
+    std::vector<std::pair<std::string, std::string>> Variables;
+
+    // State of change. DirtyRect and EffectDirtyRect are canvas pixels;
+    // LayerDirtyRects are in each layer's own pixels.
+    bool Dirty = false;
+    bool Modified = false;
+    uint64_t ChangeCounter = 0;
+    std::optional<PixelRect> DirtyRect;
+    std::optional<PixelRect> EffectDirtyRect;
+    std::map<uint64_t, PixelRect> LayerDirtyRects;
+    std::optional<FadeOperation> LastFadeOperation;
+
+    // History over the layer list, and the declared metadata of its newest
+    // entry.
+    HistoryManager<LayerList> History{HistoryMaxEntries, HistoryByteBudget};
+    std::shared_ptr<DeclaredMetadataBox> TopDeclaredMetadata;
+
+    // Lookups; none changes anything, none throws.
+    Layer* ActiveLayerRef() const;
+    std::optional<uint64_t> ActiveLayerId() const;
+    const Layer* GetLayerById(uint64_t id) const;
+    Layer* GetLayerByIdMut(uint64_t id);
+    int32_t LayerIndexById(uint64_t id) const;
+    const Artboard* DefaultArtboard() const;
+    // Name, with " ●" when there are unsaved changes.
+    std::string TabLabel() const;
+    // The list range [first, second) of the layer's subtree, the layer last;
+    // LayerNotFound for an id no layer has.
+    std::pair<int32_t, int32_t> SubtreeRange(uint64_t id) const;
+    // True when id is ancestorId or lies below it.
+    bool LayerIsDescendantOf(uint64_t id, uint64_t ancestorId) const;
+
+    // Active layer.
+    void SetActiveLayer(int32_t index);
+    void SetActiveLayerById(bool hasId, uint64_t id);
+    void NormalizeActiveLayer();
+
+    // Ids: the counter is shared by all documents of the process.
+    uint64_t AllocateLayerId();
+    // The id the shared counter hands out next.
+    static uint64_t PeekNextLayerId();
+
+    // Dirty state.
+    void ExpandDirty(uint32_t x, uint32_t y, float radius);
+    void ExpandDirtyRect(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, uint32_t pad);
+    void InvalidateFullEffectOutput();
+    void MarkStructuralChange();
+    void ClearDirty();
+    // A change of the layer's pixels within rect (layer pixels): marks the
+    // layer Dirty, invalidates its effect cache and merges the rectangle,
+    // clipped to the layer, into LayerDirtyRects.
+    void MarkLayerPixelsChanged(Layer& layer, const PixelRect& rect);
+    // The same for the whole layer.
+    void MarkLayerPixelsChanged(Layer& layer);
+
+    // Hierarchy: throws DurvLayerHierarchyException on the first fault.
+    void ValidateLayerHierarchy() const;
+
+    // Links (no history entry, no dirty marking).
+    std::optional<Guid> LinkLayers(std::span<const uint64_t> ids);
+    bool UnlinkLayer(uint64_t id);
+
+    // Artboards: throws InvalidOperationError on the first fault.
+    void ValidateArtboards() const;
+
+    // The global light angle: that of the first layer that carries one, else
+    // 120. Setting it stores the angle reduced into [0, 360) on that layer (or
+    // the bottom layer) and invalidates every layer's effect cache.
+    float GlobalLightAngle() const;
+    void SetGlobalLightAngle(float degrees);
+
+    // History entry points.
+    void Undo();
+    void Redo();
+    void JumpToHistory(int32_t index);
+    bool RestoreHistorySnapshot(int32_t snapshotId);
+    // Forgets the history together with the declared metadata and the fade
+    // record that belong to its entries, as when a file replaces the content.
+    void ClearHistory();
+
+    // The one door for undoable changes: undo and redo act on the layer list;
+    // the declared colour mode and depth are restored along with them.
+    void PushAction(LayerAction undo, LayerAction redo, std::string description, int64_t bytes);
+    // Folds the current colour mode and depth into the newest entry.
+    void AmendTopDeclaredMetadata();
+
+    // Snapshots of edits the engine has already made.
+    void PushDrawSnapshotSubRect(int32_t layerIndex, std::vector<uint8_t> before, std::vector<uint8_t> after,
+                                 PixelRect rect, std::string description,
+                                 std::optional<AuxMapSnapshot> wetness = std::nullopt,
+                                 std::optional<AuxMapSnapshot> heightmap = std::nullopt,
+                                 std::optional<PhysicalParamsSnapshot> paramsBefore = std::nullopt,
+                                 std::optional<PhysicalParamsSnapshot> paramsAfter = std::nullopt);
+    void PushDrawSnapshotFull(int32_t layerIndex, std::vector<uint8_t> before, std::string description);
+    void PushLayerGeometrySnapshot(int32_t layerIndex, LayerGeometryState before, LayerGeometryState after,
+                                   std::string description);
+    void PushVectorSnapshot(int32_t layerIndex, std::vector<VectorShape> beforeShapes,
+                            std::vector<VectorShape> afterShapes, std::string description);
+    void PushTextSnapshot(uint64_t layerId, const Layer& before, const Layer& after, std::string description);
+    void PushTextCreationSnapshot(uint64_t layerId, const Layer& created, std::string description);
+    void CommitStructureSnapshot(const LayerList& beforeLayers, bool hadActive, uint64_t activeId,
+                                 std::string description);
+
+    // Byte estimates of what a snapshot holds. Buffers shared between layers
+    // (PSD document resources, effect cache records) count once per estimate.
+    static int64_t EstimateLayerSnapshotBytes(const Layer& layer);
+    static int64_t EstimateLayerListSnapshotBytes(const LayerList& layers);
+    static int64_t EstimateShapesBytes(std::span<const VectorShape> shapes);
+    static int64_t EstimateShapeBytes(const VectorShape& shape);
+    static int64_t EstimateAuxSnapshotBytes(const AuxMapSnapshot& aux);
+    static int64_t EstimateGeometryStateBytes(const LayerGeometryState& state);
+
+    // Restores rows of a rectangle's saved pixels into a layer buffer of the
+    // given width; rows that would not fit in either buffer, or would wrap
+    // past the row's end, are skipped.
+    static void RestoreSubrectInto(std::vector<uint8_t>& pixels, std::span<const uint8_t> saved,
+                                   const PixelRect& rect, uint32_t layerWidth);
+    static void RestoreAuxMapInto(Layer& layer, const std::optional<std::vector<uint8_t>>& saved,
+                                  const std::optional<PixelRect>& rect, uint32_t width, uint32_t height,
+                                  bool isHeightmap);
+    static void ApplyParams(Layer& layer, const PhysicalParamsSnapshot& params);
+    static void ApplyGeometryState(Layer& layer, const LayerGeometryState& state);
+    // Replaces the first layer with the id by a fresh copy of saved.
+    static void RestoreLayerSnapshot(LayerList& layers, uint64_t layerId, const Layer& saved);
+    // True when both are absent, or both present with the same bytes.
+    static bool SeqEqual(const std::optional<std::vector<uint8_t>>& a, const std::optional<std::vector<uint8_t>>& b);
+
+    // Fresh CloneLayer copies of every layer.
+    static LayerList CloneLayers(const LayerList& layers);
+
+private:
+    // The three steps after every history move.
+    void AfterHistoryMove();
+    // Merges a layer-local rectangle, clipped to the layer, into
+    // LayerDirtyRects.
+    void MergeLayerDirtyRect(const Layer& layer, int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+    // The active layer's share of a canvas rectangle, grown by pad.
+    void ExpandActiveLayerRect(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t pad);
+    void MergeDirtyRect(const PixelRect& rect);
+    // Records a fadeable edit, or forgets the last one for a "fade ..." edit.
+    void RecordFade(int32_t layerIndex, std::shared_ptr<const std::vector<uint8_t>> before,
+                    std::shared_ptr<const std::vector<uint8_t>> after, std::optional<PixelRect> rect,
+                    const std::string& description);
+};
+
+}  // namespace zamo

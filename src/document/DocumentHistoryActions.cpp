@@ -1,0 +1,304 @@
+#include <algorithm>
+#include <cstring>
+
+#include "core/Unicode.h"
+#include "document/Document.h"
+
+namespace zamo {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using SharedBytes = std::shared_ptr<const Bytes>;
+
+const std::optional<Bytes> kAbsent;
+
+Layer* LayerAt(const LayerList& layers, int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= layers.size()) return nullptr;
+    return layers[static_cast<size_t>(index)].get();
+}
+
+LayerList::iterator FindLayer(LayerList& layers, uint64_t id) {
+    return std::find_if(layers.begin(), layers.end(), [id](const auto& layer) { return layer->Id == id; });
+}
+
+// Copies rows of a rectangle saved row by row (bytesPerPixel per pixel) into
+// a buffer of rows of width pixels. Each row is clipped to the buffer's
+// columns, so nothing wraps into a neighbouring row; rows that do not fit in
+// either buffer are skipped.
+void CopyRectRows(Bytes& target, std::span<const uint8_t> saved, const PixelRect& rect, uint32_t width,
+                  int64_t bytesPerPixel) {
+    if (rect.IsEmpty()) return;
+    const int64_t savedRow = (int64_t{rect.X1} - rect.X0) * bytesPerPixel;
+    const int64_t x0 = std::max<int64_t>(rect.X0, 0);
+    const int64_t x1 = std::min<int64_t>(rect.X1, width);
+    if (x0 >= x1) return;
+    const int64_t length = (x1 - x0) * bytesPerPixel;
+    const int64_t skip = (x0 - rect.X0) * bytesPerPixel;
+    // Rows past this one cannot start inside the target; stopping there also
+    // keeps the offsets below from overflowing.
+    const int64_t lastRow = static_cast<int64_t>(target.size()) / bytesPerPixel / width;
+    for (int64_t i = 0; i < int64_t{rect.Y1} - rect.Y0; ++i) {
+        const int64_t y = rect.Y0 + i;
+        if (y < 0) continue;
+        if (y > lastRow) break;
+        const int64_t source = savedRow * i + skip;
+        const int64_t destination = (x0 + int64_t{width} * y) * bytesPerPixel;
+        if (savedRow * (i + 1) > static_cast<int64_t>(saved.size())) break;
+        if (destination + length > static_cast<int64_t>(target.size())) break;
+        std::memcpy(target.data() + destination, saved.data() + source, static_cast<size_t>(length));
+    }
+}
+
+}  // namespace
+
+void Document::PushAction(LayerAction undo, LayerAction redo, std::string description, int64_t bytes) {
+    std::shared_ptr<DeclaredMetadataBox> previous = TopDeclaredMetadata;
+    const DeclaredMetadataBox before = previous ? *previous : DeclaredMetadataBox{ColorMode, BitsPerChannel};
+    auto box = std::make_shared<DeclaredMetadataBox>(DeclaredMetadataBox{ColorMode, BitsPerChannel});
+    TopDeclaredMetadata = box;
+
+    HistoryManager<LayerList>::Action action;
+    action.Undo = [this, previous, before, undo = std::move(undo)](LayerList& layers) {
+        ColorMode = before.ColorMode;
+        BitsPerChannel = before.BitsPerChannel;
+        TopDeclaredMetadata = previous;
+        if (undo) undo(layers);
+    };
+    action.Redo = [this, box, redo = std::move(redo)](LayerList& layers) {
+        ColorMode = box->ColorMode;
+        BitsPerChannel = box->BitsPerChannel;
+        TopDeclaredMetadata = box;
+        if (redo) redo(layers);
+    };
+    action.Description = [description = std::move(description)] { return std::optional<std::string>(description); };
+    History.Push(std::move(action), bytes);
+}
+
+void Document::AmendTopDeclaredMetadata() {
+    if (!TopDeclaredMetadata) return;
+    TopDeclaredMetadata->ColorMode = ColorMode;
+    TopDeclaredMetadata->BitsPerChannel = BitsPerChannel;
+}
+
+void Document::RecordFade(int32_t layerIndex, SharedBytes before, SharedBytes after, std::optional<PixelRect> rect,
+                          const std::string& description) {
+    if (StartsWithIgnoreCase(description, "fade ")) {
+        LastFadeOperation.reset();
+        return;
+    }
+    LastFadeOperation = FadeOperation{layerIndex, Layers[static_cast<size_t>(layerIndex)]->Id, std::move(before),
+                                      std::move(after), rect, description};
+}
+
+void Document::PushDrawSnapshotSubRect(int32_t layerIndex, Bytes before, Bytes after, PixelRect rect,
+                                       std::string description, std::optional<AuxMapSnapshot> wetness,
+                                       std::optional<AuxMapSnapshot> heightmap,
+                                       std::optional<PhysicalParamsSnapshot> paramsBefore,
+                                       std::optional<PhysicalParamsSnapshot> paramsAfter) {
+    if (!LayerAt(Layers, layerIndex)) return;
+    auto unchanged = [](const std::optional<AuxMapSnapshot>& aux) { return !aux || SeqEqual(aux->Before, aux->After); };
+    if (before == after && unchanged(wetness) && unchanged(heightmap)) return;
+
+    const int64_t bytes = static_cast<int64_t>(before.size() + after.size()) +
+                          (wetness ? EstimateAuxSnapshotBytes(*wetness) : 0) +
+                          (heightmap ? EstimateAuxSnapshotBytes(*heightmap) : 0) + 256;
+
+    struct Side {
+        SharedBytes Pixels;
+        const std::optional<Bytes>* Wetness;
+        const std::optional<Bytes>* Heightmap;
+        PhysicalParamsSnapshot Params;
+    };
+    struct Record {
+        std::optional<AuxMapSnapshot> Wetness;
+        std::optional<AuxMapSnapshot> Heightmap;
+        Side Before;
+        Side After;
+    };
+    auto record = std::make_shared<Record>();
+    record->Wetness = std::move(wetness);
+    record->Heightmap = std::move(heightmap);
+    record->Before = {std::make_shared<const Bytes>(std::move(before)),
+                      record->Wetness ? &record->Wetness->Before : &kAbsent,
+                      record->Heightmap ? &record->Heightmap->Before : &kAbsent, paramsBefore.value_or(PhysicalParamsSnapshot{})};
+    record->After = {std::make_shared<const Bytes>(std::move(after)),
+                     record->Wetness ? &record->Wetness->After : &kAbsent,
+                     record->Heightmap ? &record->Heightmap->After : &kAbsent, paramsAfter.value_or(PhysicalParamsSnapshot{})};
+
+    auto apply = [this, layerIndex, rect](const Side& side, LayerList& layers) {
+        Layer* layer = LayerAt(layers, layerIndex);
+        if (!layer) return;
+        RestoreSubrectInto(layer->Pixels, *side.Pixels, rect, layer->Width);
+        RestoreAuxMapInto(*layer, *side.Wetness, rect, layer->Width, layer->Height, false);
+        RestoreAuxMapInto(*layer, *side.Heightmap, rect, layer->Width, layer->Height, true);
+        ApplyParams(*layer, side.Params);
+        MarkLayerPixelsChanged(*layer, rect);
+    };
+    std::shared_ptr<const Record> stored = record;
+    PushAction([apply, stored](LayerList& layers) { apply(stored->Before, layers); },
+               [apply, stored](LayerList& layers) { apply(stored->After, layers); }, description, bytes);
+    RecordFade(layerIndex, stored->Before.Pixels, stored->After.Pixels, rect, description);
+}
+
+void Document::PushDrawSnapshotFull(int32_t layerIndex, Bytes before, std::string description) {
+    Layer* layer = LayerAt(Layers, layerIndex);
+    if (!layer) return;
+    if (before == layer->Pixels) return;
+    auto after = std::make_shared<const Bytes>(layer->Pixels);
+    auto saved = std::make_shared<const Bytes>(std::move(before));
+    const int64_t bytes = static_cast<int64_t>(saved->size() + after->size()) + 256;
+
+    auto apply = [this, layerIndex](const Bytes& pixels, LayerList& layers) {
+        Layer* target = LayerAt(layers, layerIndex);
+        if (!target) return;
+        target->Pixels = pixels;
+        MarkLayerPixelsChanged(*target);
+    };
+    PushAction([apply, saved](LayerList& layers) { apply(*saved, layers); },
+               [apply, after](LayerList& layers) { apply(*after, layers); }, description, bytes);
+    RecordFade(layerIndex, saved, after, std::nullopt, description);
+}
+
+void Document::PushLayerGeometrySnapshot(int32_t layerIndex, LayerGeometryState before, LayerGeometryState after,
+                                         std::string description) {
+    if (!LayerAt(Layers, layerIndex)) return;
+    const int64_t bytes = EstimateGeometryStateBytes(before) + EstimateGeometryStateBytes(after);
+    auto states = std::make_shared<const std::pair<LayerGeometryState, LayerGeometryState>>(std::move(before),
+                                                                                            std::move(after));
+    auto apply = [this, layerIndex](const LayerGeometryState& state, LayerList& layers) {
+        Layer* layer = LayerAt(layers, layerIndex);
+        if (!layer) return;
+        ApplyGeometryState(*layer, state);
+        MergeLayerDirtyRect(*layer, 0, 0, layer->Width, layer->Height);
+    };
+    PushAction([apply, states](LayerList& layers) { apply(states->first, layers); },
+               [apply, states](LayerList& layers) { apply(states->second, layers); }, std::move(description),
+               bytes);
+}
+
+void Document::PushVectorSnapshot(int32_t layerIndex, std::vector<VectorShape> beforeShapes,
+                                  std::vector<VectorShape> afterShapes, std::string description) {
+    if (!LayerAt(Layers, layerIndex)) return;
+    const int64_t bytes = EstimateShapesBytes(beforeShapes) + EstimateShapesBytes(afterShapes) + 256;
+    auto shapes = std::make_shared<const std::pair<std::vector<VectorShape>, std::vector<VectorShape>>>(
+        std::move(beforeShapes), std::move(afterShapes));
+    auto apply = [this, layerIndex](const std::vector<VectorShape>& list, LayerList& layers) {
+        Layer* layer = LayerAt(layers, layerIndex);
+        if (!layer) return;
+        auto* data = std::get_if<VectorData>(&layer->Data);
+        if (!data) return;
+        // Shapes are values: the copy is deep, and Connectable stays as it is.
+        data->Shapes = list;
+        MarkLayerPixelsChanged(*layer);
+    };
+    PushAction([apply, shapes](LayerList& layers) { apply(shapes->first, layers); },
+               [apply, shapes](LayerList& layers) { apply(shapes->second, layers); }, std::move(description),
+               bytes);
+}
+
+void Document::PushTextSnapshot(uint64_t layerId, const Layer& before, const Layer& after, std::string description) {
+    const int64_t bytes = EstimateLayerSnapshotBytes(before) + EstimateLayerSnapshotBytes(after);
+    std::shared_ptr<const Layer> savedBefore = Layer::CloneLayer(before);
+    std::shared_ptr<const Layer> savedAfter = Layer::CloneLayer(after);
+    auto apply = [this, layerId](const Layer& saved, LayerList& layers) {
+        RestoreLayerSnapshot(layers, layerId, saved);
+        auto restored = FindLayer(layers, layerId);
+        if (restored != layers.end()) MarkLayerPixelsChanged(**restored);
+    };
+    PushAction([apply, savedBefore](LayerList& layers) { apply(*savedBefore, layers); },
+               [apply, savedAfter](LayerList& layers) { apply(*savedAfter, layers); }, std::move(description),
+               bytes);
+}
+
+void Document::PushTextCreationSnapshot(uint64_t layerId, const Layer& created, std::string description) {
+    const int32_t index = LayerIndexById(layerId);
+    if (index < 0) return;
+    std::shared_ptr<const Layer> stored = Layer::CloneLayer(created);
+    const std::optional<uint64_t> previousActive = SavedActiveLayerId;
+    auto undo = [this, layerId, previousActive](LayerList& layers) {
+        auto it = FindLayer(layers, layerId);
+        if (it != layers.end()) layers.erase(it);
+        SavedActiveLayerId = previousActive;
+    };
+    auto redo = [this, layerId, index, stored](LayerList& layers) {
+        if (FindLayer(layers, layerId) == layers.end()) {
+            const auto at = std::min<size_t>(static_cast<size_t>(index), layers.size());
+            layers.insert(layers.begin() + static_cast<std::ptrdiff_t>(at), Layer::CloneLayer(*stored));
+        }
+        SavedActiveLayerId = layerId;
+    };
+    PushAction(std::move(undo), std::move(redo), std::move(description), EstimateLayerSnapshotBytes(*stored));
+    SavedActiveLayerId = layerId;
+}
+
+void Document::CommitStructureSnapshot(const LayerList& beforeLayers, bool hadActive, uint64_t activeId,
+                                       std::string description) {
+    auto before = std::make_shared<const LayerList>(CloneLayers(beforeLayers));
+    auto after = std::make_shared<const LayerList>(CloneLayers(Layers));
+    SetActiveLayerById(hadActive, activeId);
+    MarkStructuralChange();
+    const int64_t bytes = EstimateLayerListSnapshotBytes(*before) + EstimateLayerListSnapshotBytes(*after);
+    PushAction([before](LayerList& layers) { layers = CloneLayers(*before); },
+               [after](LayerList& layers) { layers = CloneLayers(*after); }, std::move(description), bytes);
+    SavedActiveLayerId = hadActive ? std::optional<uint64_t>(activeId) : std::nullopt;
+}
+
+void Document::RestoreSubrectInto(Bytes& pixels, std::span<const uint8_t> saved, const PixelRect& rect,
+                                  uint32_t layerWidth) {
+    CopyRectRows(pixels, saved, rect, layerWidth, 4);
+}
+
+void Document::RestoreAuxMapInto(Layer& layer, const std::optional<Bytes>& saved, const std::optional<PixelRect>& rect,
+                                 uint32_t width, uint32_t height, bool isHeightmap) {
+    std::optional<Bytes>& target = isHeightmap ? layer.Heightmap : layer.WetnessMap;
+    if (!saved) {
+        target.reset();
+        return;
+    }
+    if (!rect) {
+        target = *saved;
+        return;
+    }
+    const uint64_t size = static_cast<uint64_t>(width) * height;
+    if (!target || target->size() != size) {
+        // A map is one byte per layer pixel, so it is never larger than the
+        // largest pixel buffer.
+        if (size > Layer::MaxPixelBytes) return;
+        target = Bytes(static_cast<size_t>(size), 0);
+    }
+    CopyRectRows(*target, *saved, *rect, width, 1);
+}
+
+void Document::ApplyParams(Layer& layer, const PhysicalParamsSnapshot& params) {
+    layer.ImpastoDepth = params.ImpastoDepth;
+    layer.ImpastoAngle = params.ImpastoAngle;
+    layer.ImpastoAltitude = params.ImpastoAltitude;
+    layer.DryingHalfLifeSecs = params.DryingHalfLifeSecs;
+    layer.WetnessUpdatedUnixMs = params.WetnessUpdatedUnixMs;
+}
+
+void Document::ApplyGeometryState(Layer& layer, const LayerGeometryState& state) {
+    layer.Width = state.Geometry.Width;
+    layer.Height = state.Geometry.Height;
+    layer.OffsetX = state.Geometry.OffsetX;
+    layer.OffsetY = state.Geometry.OffsetY;
+    layer.Pixels = state.Pixels;
+    layer.WetnessMap = state.WetnessMap;
+    layer.Heightmap = state.Heightmap;
+    layer.Dirty = true;
+    layer.EffectCache.Invalidate();
+}
+
+void Document::RestoreLayerSnapshot(LayerList& layers, uint64_t layerId, const Layer& saved) {
+    auto it = FindLayer(layers, layerId);
+    if (it == layers.end()) return;
+    *it = Layer::CloneLayer(saved);
+    (*it)->Dirty = true;
+}
+
+bool Document::SeqEqual(const std::optional<Bytes>& a, const std::optional<Bytes>& b) {
+    if (!a || !b) return !a && !b;
+    return *a == *b;
+}
+
+}  // namespace zamo

@@ -1,0 +1,146 @@
+#include "document/Layer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/Errors.h"
+#include "core/Numerics.h"
+
+namespace zamo {
+namespace {
+
+constexpr int64_t kOffsetLimit = int64_t{1} << 52;
+
+std::vector<uint8_t> FilledBuffer(uint32_t width, uint32_t height, uint8_t value) {
+    uint64_t pixels = 0;
+    uint64_t bytes = 0;
+    if (!CheckedMultiply(width, height, pixels) || !CheckedMultiply(pixels, 4, bytes) || bytes > Layer::MaxPixelBytes)
+        throw OverflowError("The layer size exceeds the largest pixel buffer.");
+    return std::vector<uint8_t>(static_cast<size_t>(bytes), value);
+}
+
+// Byte index of layer pixel (x, y), or absent when the pixel lies outside the
+// layer's size or its buffer.
+std::optional<size_t> PixelIndex(const Layer& layer, int64_t x, int64_t y) {
+    if (x < 0 || y < 0 || x >= layer.Width || y >= layer.Height) return std::nullopt;
+    const uint64_t index = (static_cast<uint64_t>(y) * layer.Width + static_cast<uint64_t>(x)) * 4;
+    if (layer.Pixels.size() < 4 || index + 3 >= layer.Pixels.size()) return std::nullopt;
+    return static_cast<size_t>(index);
+}
+
+bool CopyPixel(const Layer& layer, int64_t x, int64_t y, std::span<uint8_t> rgba) {
+    if (rgba.size() < 4) throw ArgumentError("The destination must contain four bytes.", "rgba");
+    std::fill_n(rgba.begin(), 4, uint8_t{0});
+    std::optional<size_t> index = PixelIndex(layer, x, y);
+    if (!index) return false;
+    std::memcpy(rgba.data(), layer.Pixels.data() + *index, 4);
+    return true;
+}
+
+}  // namespace
+
+LayerLockFlags Layer::EffectiveLockFlags() const {
+    if (LockFlags != LayerLockFlags::None) return LockFlags;
+    return Locked ? LayerLockFlags::All : LayerLockFlags::None;
+}
+
+std::shared_ptr<Layer> Layer::WithPixels(std::string name, uint32_t width, uint32_t height,
+                                         std::vector<uint8_t> rgba, LayerType kind) {
+    auto layer = std::make_shared<Layer>();
+    layer->Name = std::move(name);
+    layer->Type = kind;
+    layer->Pixels = std::move(rgba);
+    layer->Width = width;
+    layer->Height = height;
+    if (kind == LayerType::Vector)
+        layer->Data = VectorData{};
+    else if (kind == LayerType::Text)
+        layer->Data = TextData{};
+    return layer;
+}
+
+std::shared_ptr<Layer> Layer::NewBlank(std::string name, uint32_t width, uint32_t height) {
+    return WithPixels(std::move(name), width, height, FilledBuffer(width, height, 255), LayerType::Raster);
+}
+
+std::shared_ptr<Layer> Layer::NewTransparent(std::string name, uint32_t width, uint32_t height) {
+    return WithPixels(std::move(name), width, height, FilledBuffer(width, height, 0), LayerType::Raster);
+}
+
+std::shared_ptr<Layer> Layer::NewVector(std::string name, uint32_t width, uint32_t height) {
+    return WithPixels(std::move(name), width, height, FilledBuffer(width, height, 0), LayerType::Vector);
+}
+
+std::shared_ptr<Layer> Layer::NewText(std::string name, uint32_t width, uint32_t height) {
+    return WithPixels(std::move(name), width, height, FilledBuffer(width, height, 0), LayerType::Text);
+}
+
+int64_t Layer::WholePixels(float offset) {
+    return std::clamp(SaturatingCast<int64_t>(offset), -kOffsetLimit, kOffsetLimit);
+}
+
+bool Layer::TryGetLocalPixel(int32_t x, int32_t y, std::span<uint8_t> rgba) const {
+    return CopyPixel(*this, x, y, rgba);
+}
+
+bool Layer::TryGetPixel(int32_t x, int32_t y, std::span<uint8_t> rgba) const {
+    int64_t localX = x - WholePixels(OffsetX);
+    int64_t localY = y - WholePixels(OffsetY);
+    if (const auto* text = std::get_if<TextData>(&Data)) {
+        localX -= WholePixels(text->OffsetX);
+        localY -= WholePixels(text->OffsetY);
+    }
+    return CopyPixel(*this, localX, localY, rgba);
+}
+
+Rgba Layer::GetPixel(int32_t x, int32_t y) const {
+    Rgba rgba{};
+    TryGetPixel(x, y, rgba);
+    return rgba;
+}
+
+void Layer::SetPixel(int32_t x, int32_t y, const Rgba& rgba) {
+    std::optional<size_t> index = PixelIndex(*this, x, y);
+    if (!index) return;
+    std::memcpy(Pixels.data() + *index, rgba.data(), 4);
+    Dirty = true;
+}
+
+RectF Layer::GetOpaqueBounds() const {
+    const RectF whole{OffsetX, OffsetY, static_cast<float>(Width), static_cast<float>(Height)};
+    if (Pixels.empty() || Width == 0 || Height == 0) return whole;
+    // Only rows the buffer really holds are visited.
+    const uint64_t rowBytes = static_cast<uint64_t>(Width) * 4;
+    const uint64_t rows = std::min<uint64_t>(Height, Pixels.size() / rowBytes);
+    int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = -1, maxY = -1;
+    for (uint64_t y = 0; y < rows; ++y) {
+        const uint8_t* row = Pixels.data() + y * rowBytes;
+        for (uint64_t x = 0; x < Width; ++x) {
+            if (row[x * 4 + 3] == 0) continue;
+            minX = std::min<int64_t>(minX, static_cast<int64_t>(x));
+            maxX = std::max<int64_t>(maxX, static_cast<int64_t>(x));
+            minY = std::min<int64_t>(minY, static_cast<int64_t>(y));
+            maxY = static_cast<int64_t>(y);
+        }
+    }
+    if (maxX < 0) return whole;
+    return {static_cast<float>(minX) + OffsetX, static_cast<float>(minY) + OffsetY,
+            static_cast<float>(maxX - minX + 1), static_cast<float>(maxY - minY + 1)};
+}
+
+uint8_t Layer::ApplyMaskDensity(uint8_t value, std::optional<uint8_t> density) {
+    const int d = density.value_or(255);
+    if (d >= 255) return value;
+    if (d == 0) return 255;
+    return static_cast<uint8_t>(255 - (d * (255 - value) + 127) / 255);
+}
+
+std::shared_ptr<Layer> Layer::CloneLayer(const Layer& layer) {
+    // Every member is a value except the shared effects and the immutable
+    // cache record, so the member-wise copy is the deep copy.
+    return std::shared_ptr<Layer>(new Layer(layer));
+}
+
+LayerData Layer::CloneData(const Layer& layer) { return layer.Data; }
+
+}  // namespace zamo

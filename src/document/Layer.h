@@ -1,0 +1,236 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/Guid.h"
+#include "document/Adjustment.h"
+#include "document/BlendIfRanges.h"
+#include "document/BlendMode.h"
+#include "document/LayerEffect.h"
+#include "document/LayerEffectCache.h"
+#include "document/LayerStyles.h"
+#include "document/PlacedGraphicPlacement.h"
+#include "document/PlacedGraphicSource.h"
+#include "document/PsdRoundTripPayload.h"
+#include "document/RectF.h"
+#include "document/Rgba.h"
+#include "document/TextData.h"
+#include "document/VectorData.h"
+
+namespace zamo {
+
+// Values are stored in files and never change.
+enum class LayerType : int32_t {
+    Raster = 0,
+    Vector = 1,
+    Text = 2,
+    Mask = 3,
+    Group = 4,
+};
+
+// A bit set.
+enum class LayerLockFlags : int32_t {
+    None = 0,
+    Transparency = 1,
+    Paint = 2,
+    Position = 4,
+    All = 7,
+};
+
+constexpr LayerLockFlags operator|(LayerLockFlags a, LayerLockFlags b) {
+    return static_cast<LayerLockFlags>(static_cast<int32_t>(a) | static_cast<int32_t>(b));
+}
+constexpr LayerLockFlags operator&(LayerLockFlags a, LayerLockFlags b) {
+    return static_cast<LayerLockFlags>(static_cast<int32_t>(a) & static_cast<int32_t>(b));
+}
+
+enum class LayerColorLabel : uint8_t {
+    None = 0,
+    Red = 1,
+    Orange = 2,
+    Yellow = 3,
+    Green = 4,
+    Blue = 5,
+    Violet = 6,
+    Gray = 7,
+};
+
+// The payload of raster, group and mask layers: nothing beyond the pixels.
+struct RasterData {
+    friend bool operator==(const RasterData&, const RasterData&) = default;
+};
+
+// A layer's payload. Two payloads are equal when they are of the same kind
+// with equal contents.
+using LayerData = std::variant<RasterData, VectorData, TextData>;
+
+// The mask rectangle of a layer in canvas pixels.
+struct LayerMaskBounds {
+    int32_t Top = 0;
+    int32_t Left = 0;
+    int32_t Bottom = 0;
+    int32_t Right = 0;
+
+    friend bool operator==(const LayerMaskBounds&, const LayerMaskBounds&) = default;
+};
+
+// One entry of a document's layer list: a dense straight-alpha RGBA8 buffer
+// with its placement, compositing properties, mask, styles and effects, and
+// the payload of its kind. A mutable object with identity: documents and the
+// history hold layers by shared_ptr, and CloneLayer is the one way to copy.
+class Layer {
+public:
+    // The largest pixel buffer a layer may have, in bytes: 8192 x 8192 layers
+    // fit many times over, and sizes from files are refused above it before
+    // anything is allocated.
+    static constexpr uint64_t MaxPixelBytes = 2147483647;
+
+    Layer() = default;
+    Layer& operator=(const Layer&) = delete;
+
+    // Identity and kind.
+    uint64_t Id = 0;
+    std::string Name = "Layer";
+    LayerType Type = LayerType::Raster;
+    LayerData Data;
+
+    // Pixels and placement. Pixels holds Width x Height x 4 bytes, rows top to
+    // bottom; OffsetX and OffsetY place its top-left pixel on the canvas
+    // (whole pixels by truncation, see WholePixels).
+    std::vector<uint8_t> Pixels;
+    uint32_t Width = 0;
+    uint32_t Height = 0;
+    float OffsetX = 0;
+    float OffsetY = 0;
+    // The pixels changed since the last composite or thumbnail.
+    bool Dirty = true;
+
+    // Compositing.
+    bool Visible = true;
+    float Opacity = 1;
+    float FillOpacity = 1;
+    ::zamo::BlendMode BlendMode = ::zamo::BlendMode::Normal;
+    bool ClippingMask = false;
+    std::optional<BlendIfRanges> BlendIf;
+    // The enclosing group; absent at the root.
+    std::optional<uint64_t> ParentId;
+    bool IsGroup = false;
+    bool Collapsed = false;
+    bool BlendClippedAsGroup = false;
+    bool BlendInteriorAsGroup = false;
+    // A hidden end-of-group marker kept from a PSD import.
+    bool IsSectionDivider = false;
+    LayerColorLabel ColorLabel = LayerColorLabel::None;
+
+    // Locks: Locked is the older whole-layer lock.
+    bool Locked = false;
+    LayerLockFlags LockFlags = LayerLockFlags::None;
+
+    // Mask: one byte per mask pixel, rows of MaskBounds' width; 255 reveals.
+    std::optional<std::vector<uint8_t>> Mask;
+    std::optional<LayerMaskBounds> MaskBounds;
+    // The mask value outside MaskBounds.
+    uint8_t MaskDefaultColor = 0;
+    bool MaskDisabled = false;
+    // PSD mask flag bits 0, 2 and 3, kept for re-export.
+    bool MaskPositionRelative = false;
+    bool MaskInvertOnBlend = false;
+    bool MaskFromRenderedData = false;
+    std::optional<uint8_t> UserMaskDensity;
+    std::optional<double> UserMaskFeather;
+    std::optional<uint8_t> VectorMaskDensity;
+    std::optional<double> VectorMaskFeather;
+
+    // Styles and effects. Effects are shared with clones of the layer.
+    std::vector<LayerStyle> Styles;
+    std::vector<std::shared_ptr<LayerEffect>> Effects;
+    // Owned by the compositor; whoever changes the layer's pixels, size,
+    // effects, styles or fill opacity calls EffectCache.Invalidate().
+    EffectCacheSlot EffectCache;
+    // Degrees. The document's global light is that of the first layer that
+    // has one.
+    float GlobalLightAngle = 120;
+    bool HasGlobalLightAngle = false;
+
+    // Adjustment, or one kept only as its raw key and bytes.
+    std::optional<::zamo::Adjustment> Adjustment;
+    std::optional<std::array<uint8_t, 4>> AdjustmentRawKey;
+    std::optional<std::vector<uint8_t>> AdjustmentRawData;
+    std::vector<std::pair<uint16_t, uint16_t>> CurvePoints;
+
+    // Links and artboards: an absent ArtboardId is the default artboard.
+    std::optional<Guid> LinkGroupId;
+    std::optional<Guid> ArtboardId;
+
+    // Paint physics. The maps hold one byte per layer pixel.
+    float ImpastoDepth = 0;
+    float ImpastoAngle = 45;
+    float ImpastoAltitude = 45;
+    std::optional<std::vector<uint8_t>> Heightmap;
+    std::optional<std::vector<uint8_t>> WetnessMap;
+    int64_t WetnessUpdatedUnixMs = 0;
+    float DryingHalfLifeSecs = 0;
+
+    // Kept for other subsystems.
+    std::optional<::zamo::PlacedGraphicPlacement> PlacedGraphicPlacement;
+    std::optional<PlacedGraphicSourceBinding> PlacedGraphicSource;
+    std::optional<PsdRoundTripPayload> PsdRoundTrip;
+    std::optional<std::vector<std::string>> ImportNotes;
+
+    // LockFlags, else All when Locked, else None.
+    LayerLockFlags EffectiveLockFlags() const;
+
+    // Factories. WithPixels takes the buffer as given (its length is not
+    // compared with the size); the others make width x height x 4 bytes and
+    // refuse a buffer above MaxPixelBytes with an overflow error.
+    static std::shared_ptr<Layer> WithPixels(std::string name, uint32_t width, uint32_t height,
+                                             std::vector<uint8_t> rgba, LayerType kind);
+    // Opaque white.
+    static std::shared_ptr<Layer> NewBlank(std::string name, uint32_t width, uint32_t height);
+    static std::shared_ptr<Layer> NewTransparent(std::string name, uint32_t width, uint32_t height);
+    static std::shared_ptr<Layer> NewVector(std::string name, uint32_t width, uint32_t height);
+    static std::shared_ptr<Layer> NewText(std::string name, uint32_t width, uint32_t height);
+
+    // Copies the four bytes of layer pixel (x, y) into rgba, which must hold
+    // at least four bytes (argument error otherwise). The first four bytes
+    // are zeroed first; false when the pixel lies outside the layer.
+    bool TryGetLocalPixel(int32_t x, int32_t y, std::span<uint8_t> rgba) const;
+    // The same at canvas coordinates; a text layer is further displaced by
+    // its text data's offsets.
+    bool TryGetPixel(int32_t x, int32_t y, std::span<uint8_t> rgba) const;
+    // The canvas pixel, zero outside the layer.
+    Rgba GetPixel(int32_t x, int32_t y) const;
+    // Writes layer pixel (x, y) and sets Dirty; nothing happens outside the
+    // layer. Callers invalidate the effect cache once for the whole edit.
+    void SetPixel(int32_t x, int32_t y, const Rgba& rgba);
+
+    // The rectangle of pixels with non-zero alpha in canvas coordinates; the
+    // whole layer rectangle when there are none.
+    RectF GetOpaqueBounds() const;
+
+    // The mask value after a density: 255 - (d x (255 - value) + 127) / 255.
+    static uint8_t ApplyMaskDensity(uint8_t value, std::optional<uint8_t> density);
+
+    // An independent copy that keeps the id. Effects are shared with the
+    // source; the effect cache record is immutable and shared too.
+    static std::shared_ptr<Layer> CloneLayer(const Layer& layer);
+    static LayerData CloneData(const Layer& layer);
+
+    // A canvas offset as whole pixels: truncated toward zero, NaN 0, and kept
+    // within +-2^52 so sums with 32-bit coordinates cannot overflow.
+    static int64_t WholePixels(float offset);
+
+private:
+    Layer(const Layer&) = default;
+};
+
+using LayerList = std::vector<std::shared_ptr<Layer>>;
+
+}  // namespace zamo

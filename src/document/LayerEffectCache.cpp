@@ -1,0 +1,39 @@
+#include "document/LayerEffectCache.h"
+
+#include <utility>
+
+namespace zamo {
+
+int64_t LayerEffectCache::ByteCount() const {
+    int64_t bytes = static_cast<int64_t>(Pixels.size());
+    for (const BehindStyleSurface& surface : BehindSurfaces) bytes += static_cast<int64_t>(surface.Pixels.size());
+    return bytes;
+}
+
+std::shared_ptr<const LayerEffectCache> EffectCacheSlot::Load() const {
+    if (!hasRecord_.load(std::memory_order_acquire)) return nullptr;
+    std::shared_ptr<const Stored> stored = stored_.load();
+    if (!stored || stored->Generation != Generation()) return nullptr;
+    return stored->Record;
+}
+
+void EffectCacheSlot::Invalidate() {
+    generation_.fetch_add(1, std::memory_order_acq_rel);
+    if (hasRecord_.exchange(false, std::memory_order_acq_rel)) stored_.store(nullptr);
+}
+
+bool EffectCacheSlot::Store(std::shared_ptr<const LayerEffectCache> record, uint64_t generation) {
+    if (Generation() != generation) return false;
+    stored_.store(std::make_shared<const Stored>(Stored{std::move(record), generation}));
+    hasRecord_.store(true, std::memory_order_release);
+    // An invalidation may have come in between: the record is then stale.
+    return Generation() == generation;
+}
+
+void EffectCacheSlot::CopyFrom(const EffectCacheSlot& other) {
+    generation_.store(other.Generation(), std::memory_order_release);
+    stored_.store(other.stored_.load());
+    hasRecord_.store(other.hasRecord_.load(std::memory_order_acquire), std::memory_order_release);
+}
+
+}  // namespace zamo

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// The parts of a layer that pixel and geometry history entries record. Plain
+// values: a copy owns its buffers.
+
+namespace zamo {
+
+// One auxiliary map (wetness or height) over the rectangle of a pixel
+// snapshot, before and after the edit.
+struct AuxMapSnapshot {
+    std::optional<std::vector<uint8_t>> Before;
+    std::optional<std::vector<uint8_t>> After;
+};
+
+// The paint-physics members of a layer.
+struct PhysicalParamsSnapshot {
+    int64_t WetnessUpdatedUnixMs = 0;
+    float ImpastoDepth = 0;
+    float ImpastoAngle = 45;
+    float ImpastoAltitude = 45;
+    float DryingHalfLifeSecs = 0;
+};
+
+struct LayerGeometrySnapshot {
+    uint32_t Width = 0;
+    uint32_t Height = 0;
+    float OffsetX = 0;
+    float OffsetY = 0;
+};
+
+// A layer's size, placement, pixels and maps.
+struct LayerGeometryState {
+    LayerGeometrySnapshot Geometry;
+    std::vector<uint8_t> Pixels;
+    std::optional<std::vector<uint8_t>> WetnessMap;
+    std::optional<std::vector<uint8_t>> Heightmap;
+};
+
+}  // namespace zamo

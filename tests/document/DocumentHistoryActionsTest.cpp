@@ -1,0 +1,439 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "core/Unicode.h"
+#include "document/Document.h"
+
+namespace zamo {
+namespace {
+
+std::vector<uint8_t> Ramp(size_t n, uint8_t start = 0) {
+    std::vector<uint8_t> bytes(n);
+    std::iota(bytes.begin(), bytes.end(), start);
+    return bytes;
+}
+
+// A 4 x 3 transparent document; its one layer is 4 x 3 as well.
+struct Fixture {
+    Document Doc{"d", 4, 3, true};
+    Layer& L() { return *Doc.Layers[0]; }
+    void GiveCache() {
+        ASSERT_TRUE(L().EffectCache.Store(std::make_shared<const LayerEffectCache>(), L().EffectCache.Generation()));
+    }
+};
+
+TEST(DocumentHistoryActionsTest, ByteEqualPixelSnapshotsRecordNothing) {
+    Fixture f;
+    f.Doc.PushDrawSnapshotSubRect(0, {1, 2, 3, 4}, {9, 9, 9, 9}, {0, 0, 1, 1}, "Brush");
+    ASSERT_EQ(f.Doc.History.EntryCount(), 1);
+    ASSERT_TRUE(f.Doc.LastFadeOperation.has_value());
+
+    f.Doc.PushDrawSnapshotSubRect(0, {5, 5, 5, 5}, {5, 5, 5, 5}, {0, 0, 1, 1}, "Same");
+    f.Doc.PushDrawSnapshotFull(0, f.L().Pixels, "Same");
+    EXPECT_EQ(f.Doc.History.EntryCount(), 1);
+    EXPECT_EQ(f.Doc.LastFadeOperation->Description, "Brush");
+
+    // A changed aux map alone is a change.
+    f.Doc.PushDrawSnapshotSubRect(0, {5, 5, 5, 5}, {5, 5, 5, 5}, {0, 0, 1, 1}, "Wet",
+                                  AuxMapSnapshot{std::vector<uint8_t>{0}, std::vector<uint8_t>{7}});
+    EXPECT_EQ(f.Doc.History.EntryCount(), 2);
+    // Out-of-range layers record nothing.
+    f.Doc.PushDrawSnapshotSubRect(1, {1}, {2}, {0, 0, 1, 1}, "x");
+    f.Doc.PushDrawSnapshotFull(-1, {}, "x");
+    EXPECT_EQ(f.Doc.History.EntryCount(), 2);
+}
+
+TEST(DocumentHistoryActionsTest, FadeLabels) {
+    struct Case {
+        const char* Description;
+        bool Kept;
+    };
+    for (const Case& c : {Case{"FADE Brush", false}, Case{"fade x", false}, Case{"Fade ", false},
+                          Case{"fade", true}, Case{"faded", true}, Case{"Brush", true}}) {
+        Fixture f;
+        f.Doc.PushDrawSnapshotSubRect(0, {1, 2, 3, 4}, {9, 9, 9, 9}, {1, 1, 2, 2}, "Earlier");
+        f.Doc.PushDrawSnapshotSubRect(0, {1, 2, 3, 4}, {8, 8, 8, 8}, {1, 1, 2, 2}, c.Description);
+        if (!c.Kept) {
+            EXPECT_FALSE(f.Doc.LastFadeOperation.has_value()) << c.Description;
+            continue;
+        }
+        ASSERT_TRUE(f.Doc.LastFadeOperation.has_value()) << c.Description;
+        const FadeOperation& fade = *f.Doc.LastFadeOperation;
+        EXPECT_EQ(fade.Description, c.Description);
+        EXPECT_EQ(fade.LayerIndex, 0);
+        EXPECT_EQ(fade.LayerId, f.L().Id);
+        EXPECT_EQ(*fade.Before, (std::vector<uint8_t>{1, 2, 3, 4}));
+        EXPECT_EQ(*fade.After, (std::vector<uint8_t>{8, 8, 8, 8}));
+        EXPECT_EQ(fade.Rect, (PixelRect{1, 1, 2, 2}));
+    }
+    Fixture f;
+    const std::vector<uint8_t> before(48, 3);
+    f.Doc.PushDrawSnapshotFull(0, before, "Invert");
+    ASSERT_TRUE(f.Doc.LastFadeOperation.has_value());
+    EXPECT_FALSE(f.Doc.LastFadeOperation->Rect.has_value());
+    f.Doc.PushDrawSnapshotFull(0, before, "Fade Invert");
+    EXPECT_FALSE(f.Doc.LastFadeOperation.has_value());
+}
+
+TEST(DocumentHistoryActionsTest, SubRectUndoRestoresPixelsAndMarksTheLayer) {
+    Fixture f;
+    const std::vector<uint8_t> original = f.L().Pixels;
+    // Paint rows 1..2 of columns 1..2.
+    std::vector<uint8_t> after(16, 200);
+    std::vector<uint8_t> before(16, 0);
+    for (int y = 1; y < 3; ++y)
+        for (int x = 1; x < 3; ++x) f.L().SetPixel(x, y, {200, 200, 200, 200});
+    f.Doc.PushDrawSnapshotSubRect(0, before, after, {1, 1, 3, 3}, "Brush", std::nullopt, std::nullopt,
+                                  PhysicalParamsSnapshot{1, 2, 3, 4, 5}, PhysicalParamsSnapshot{6, 7, 8, 9, 10});
+    const std::vector<uint8_t> painted = f.L().Pixels;
+    EXPECT_EQ(f.Doc.History.TotalBytes(), 16 + 16 + 256);
+
+    f.GiveCache();
+    f.Doc.ClearDirty();
+    f.Doc.Undo();
+    EXPECT_EQ(f.L().Pixels, original);
+    EXPECT_TRUE(f.L().Dirty);
+    EXPECT_TRUE(f.L().EffectCache.Dirty());
+    EXPECT_EQ(f.Doc.LayerDirtyRects.at(f.L().Id), (PixelRect{1, 1, 3, 3}));
+    EXPECT_EQ(f.L().WetnessUpdatedUnixMs, 1);
+    EXPECT_EQ(f.L().ImpastoDepth, 2.0f);
+    EXPECT_EQ(f.L().DryingHalfLifeSecs, 5.0f);
+    EXPECT_FALSE(f.Doc.LastFadeOperation.has_value());
+    EXPECT_TRUE(f.Doc.Dirty);
+
+    f.GiveCache();
+    f.Doc.ClearDirty();
+    f.Doc.Redo();
+    EXPECT_EQ(f.L().Pixels, painted);
+    EXPECT_TRUE(f.L().EffectCache.Dirty());
+    EXPECT_EQ(f.Doc.LayerDirtyRects.at(f.L().Id), (PixelRect{1, 1, 3, 3}));
+    EXPECT_EQ(f.L().ImpastoAltitude, 9.0f);
+}
+
+TEST(DocumentHistoryActionsTest, RestoreSubrectSkipsWhatDoesNotFit) {
+    // A 4 x 3 buffer; the rectangle reaches two rows past its end.
+    std::vector<uint8_t> pixels(48, 0);
+    Document::RestoreSubrectInto(pixels, std::vector<uint8_t>(32, 7), {0, 1, 2, 5}, 4);
+    for (size_t i = 0; i < 48; ++i) {
+        const size_t row = i / 16, column = (i % 16) / 4;
+        EXPECT_EQ(pixels[i], row >= 1 && column < 2 ? 7 : 0) << i;
+    }
+    // A rectangle wider than the layer keeps to the layer's columns: nothing
+    // spills into the next row.
+    std::fill(pixels.begin(), pixels.end(), 0);
+    Document::RestoreSubrectInto(pixels, Ramp(24, 1), {3, 0, 6, 2}, 4);
+    EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 12, pixels.begin() + 16), (std::vector<uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 16, pixels.begin() + 28), std::vector<uint8_t>(12, 0));
+    EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 28, pixels.begin() + 32), (std::vector<uint8_t>{13, 14, 15, 16}));
+    // Negative or inverted rectangles and short saved rows change nothing.
+    const std::vector<uint8_t> snapshot = pixels;
+    Document::RestoreSubrectInto(pixels, Ramp(64), {2, 2, 1, 3}, 4);
+    Document::RestoreSubrectInto(pixels, Ramp(4), {0, 0, 2, 1}, 4);
+    Document::RestoreSubrectInto(pixels, Ramp(64), {-8, -4, -1, -1}, 4);
+    Document::RestoreSubrectInto(pixels, Ramp(64), {0, INT32_MAX - 1, 1, INT32_MAX}, 0x7FFFFFFF);
+    EXPECT_EQ(pixels, snapshot);
+}
+
+TEST(DocumentHistoryActionsTest, AuxMapsAreRestoredIntoTheRectangle) {
+    auto layer = Layer::NewTransparent("l", 3, 2);
+    Document::RestoreAuxMapInto(*layer, std::vector<uint8_t>{5, 6}, PixelRect{1, 1, 3, 2}, 3, 2, true);
+    EXPECT_EQ(layer->Heightmap, (std::vector<uint8_t>{0, 0, 0, 0, 5, 6}));
+    EXPECT_FALSE(layer->WetnessMap.has_value());
+    Document::RestoreAuxMapInto(*layer, std::vector<uint8_t>{1, 2, 3}, std::nullopt, 3, 2, false);
+    EXPECT_EQ(layer->WetnessMap, (std::vector<uint8_t>{1, 2, 3}));
+    // A map of the wrong size is replaced before the rectangle is written.
+    Document::RestoreAuxMapInto(*layer, std::vector<uint8_t>{9}, PixelRect{0, 0, 1, 1}, 3, 2, false);
+    EXPECT_EQ(layer->WetnessMap, (std::vector<uint8_t>{9, 0, 0, 0, 0, 0}));
+    Document::RestoreAuxMapInto(*layer, std::nullopt, PixelRect{0, 0, 1, 1}, 3, 2, false);
+    EXPECT_FALSE(layer->WetnessMap.has_value());
+    // Sizes no layer can have are left alone.
+    Document::RestoreAuxMapInto(*layer, std::vector<uint8_t>{9}, PixelRect{0, 0, 1, 1}, 0xFFFFFFFF, 0xFFFFFFFF, true);
+    EXPECT_EQ(layer->Heightmap, (std::vector<uint8_t>{0, 0, 0, 0, 5, 6}));
+}
+
+TEST(DocumentHistoryActionsTest, SubRectUndoRestoresAuxMapsFromTheirSnapshots) {
+    Fixture f;
+    f.L().WetnessMap = std::vector<uint8_t>(12, 0);
+    (*f.L().WetnessMap)[5] = 80;
+    f.Doc.PushDrawSnapshotSubRect(0, std::vector<uint8_t>(4, 0), std::vector<uint8_t>(4, 1), {1, 1, 2, 2}, "Wet",
+                                  AuxMapSnapshot{std::vector<uint8_t>{0}, std::vector<uint8_t>{80}});
+    f.Doc.Undo();
+    EXPECT_EQ((*f.L().WetnessMap)[5], 0);
+    EXPECT_FALSE(f.L().Heightmap.has_value());
+    f.Doc.Redo();
+    EXPECT_EQ((*f.L().WetnessMap)[5], 80);
+}
+
+TEST(DocumentHistoryActionsTest, FullSnapshotUndoAndRedo) {
+    Fixture f;
+    const std::vector<uint8_t> before = f.L().Pixels;
+    f.L().Pixels = Ramp(48);
+    f.Doc.PushDrawSnapshotFull(0, before, "Invert");
+    EXPECT_EQ(f.Doc.History.TotalBytes(), 48 + 48 + 256);
+    f.GiveCache();
+    f.Doc.ClearDirty();
+    f.Doc.Undo();
+    EXPECT_EQ(f.L().Pixels, before);
+    EXPECT_TRUE(f.L().EffectCache.Dirty());
+    EXPECT_EQ(f.Doc.LayerDirtyRects.at(f.L().Id), (PixelRect{0, 0, 4, 3}));
+    f.Doc.Redo();
+    EXPECT_EQ(f.L().Pixels, Ramp(48));
+    // The entry keeps its own copies: later edits of the layer do not leak in.
+    f.L().Pixels[0] = 99;
+    f.Doc.Undo();
+    f.Doc.Redo();
+    EXPECT_EQ(f.L().Pixels[0], 0);
+}
+
+TEST(DocumentHistoryActionsTest, GeometrySnapshotRestoresSizeAndMaps) {
+    Fixture f;
+    LayerGeometryState before{{4, 3, 0, 0}, f.L().Pixels, std::nullopt, std::nullopt};
+    LayerGeometryState after{{2, 1, 5.5f, -1}, Ramp(8), std::vector<uint8_t>{1, 2}, std::vector<uint8_t>{3, 4}};
+    Document::ApplyGeometryState(f.L(), after);
+    f.Doc.PushLayerGeometrySnapshot(0, before, after, "Crop layer");
+    EXPECT_EQ(f.Doc.History.TotalBytes(), (256 + 48) + (256 + 8 + 2 + 2));
+    f.GiveCache();
+    f.Doc.Undo();
+    EXPECT_EQ(f.L().Width, 4u);
+    EXPECT_EQ(f.L().Pixels.size(), 48u);
+    EXPECT_FALSE(f.L().WetnessMap.has_value());
+    EXPECT_TRUE(f.L().EffectCache.Dirty());
+    f.Doc.Redo();
+    EXPECT_EQ(f.L().Width, 2u);
+    EXPECT_EQ(f.L().OffsetX, 5.5f);
+    EXPECT_EQ(f.L().Heightmap, (std::vector<uint8_t>{3, 4}));
+    EXPECT_EQ(f.Doc.LayerDirtyRects.at(f.L().Id), (PixelRect{0, 0, 4, 3}));
+}
+
+TEST(DocumentHistoryActionsTest, VectorSnapshotKeepsConnectableAndMarksTheLayer) {
+    Fixture f;
+    auto vector = Layer::NewVector("v", 4, 3);
+    vector->Id = f.Doc.AllocateLayerId();
+    f.Doc.Layers.push_back(vector);
+    auto& data = std::get<VectorData>(vector->Data);
+    data.Connectable = true;
+    RectShape rect;
+    rect.X2 = 10;
+    CircleShape circle;
+    circle.Name = "Oval";
+    data.Shapes = {rect, circle};
+    f.Doc.PushVectorSnapshot(1, {rect}, data.Shapes, "Add shape");
+    EXPECT_EQ(f.Doc.History.TotalBytes(), (8 + 136) + (16 + 136 + 136 + 16) + 256);
+
+    f.Doc.ClearDirty();
+    f.Doc.Undo();
+    ASSERT_EQ(data.Shapes.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<RectShape>(data.Shapes[0]));
+    EXPECT_TRUE(data.Connectable);
+    EXPECT_TRUE(vector->Dirty);
+    EXPECT_TRUE(vector->EffectCache.Dirty());
+    EXPECT_EQ(f.Doc.LayerDirtyRects.at(vector->Id), (PixelRect{0, 0, 4, 3}));
+    f.Doc.Redo();
+    EXPECT_EQ(data.Shapes.size(), 2u);
+
+    // A layer whose payload is not vector data is left alone.
+    vector->Data = RasterData{};
+    f.Doc.Undo();
+    EXPECT_TRUE(std::holds_alternative<RasterData>(vector->Data));
+}
+
+TEST(DocumentHistoryActionsTest, TextSnapshotsReplaceTheWholeLayer) {
+    Fixture f;
+    auto text = Layer::NewText("t", 4, 3);
+    text->Id = f.Doc.AllocateLayerId();
+    std::get<TextData>(text->Data).Text = "old";
+    auto before = Layer::CloneLayer(*text);
+    std::get<TextData>(text->Data).Text = "new";
+    f.Doc.Layers.push_back(text);
+    f.Doc.PushTextSnapshot(text->Id, *before, *text, "Edit Text");
+    EXPECT_EQ(f.Doc.History.TotalBytes(), 2 * Document::EstimateLayerSnapshotBytes(*text));
+
+    f.Doc.Undo();
+    const Layer& restored = *f.Doc.Layers[1];
+    EXPECT_NE(&restored, text.get());
+    EXPECT_EQ(std::get<TextData>(restored.Data).Text, "old");
+    EXPECT_TRUE(restored.Dirty);
+    f.Doc.Redo();
+    EXPECT_EQ(std::get<TextData>(f.Doc.Layers[1]->Data).Text, "new");
+    // Later edits of the live layer do not reach the stored copy.
+    std::get<TextData>(f.Doc.Layers[1]->Data).Text = "edited";
+    f.Doc.Undo();
+    f.Doc.Redo();
+    EXPECT_EQ(std::get<TextData>(f.Doc.Layers[1]->Data).Text, "new");
+}
+
+TEST(DocumentHistoryActionsTest, TextCreationSnapshotRemovesAndReinsertsTheLayer) {
+    Fixture f;
+    const uint64_t backgroundId = f.L().Id;
+    auto text = Layer::NewText("t", 4, 3);
+    text->Id = f.Doc.AllocateLayerId();
+    f.Doc.Layers.push_back(text);
+    f.Doc.PushTextCreationSnapshot(UINT64_MAX, *text, "none");
+    EXPECT_EQ(f.Doc.History.EntryCount(), 0);
+    f.Doc.PushTextCreationSnapshot(text->Id, *text, "Add Text");
+    EXPECT_EQ(f.Doc.SavedActiveLayerId, text->Id);
+
+    f.Doc.Undo();
+    ASSERT_EQ(f.Doc.Layers.size(), 1u);
+    EXPECT_EQ(f.Doc.SavedActiveLayerId, backgroundId);
+    EXPECT_EQ(f.Doc.ActiveLayerIndex, 0);
+    f.Doc.Redo();
+    ASSERT_EQ(f.Doc.Layers.size(), 2u);
+    EXPECT_EQ(f.Doc.Layers[1]->Id, text->Id);
+    EXPECT_EQ(f.Doc.ActiveLayerIndex, 1);
+}
+
+TEST(DocumentHistoryActionsTest, StructureSnapshotSwapsWholeLists) {
+    Fixture f;
+    const LayerList before = Document::CloneLayers(f.Doc.Layers);
+    auto added = Layer::NewTransparent("Layer 2", 4, 3);
+    added->Id = f.Doc.AllocateLayerId();
+    f.Doc.Layers.push_back(added);
+    f.Doc.CommitStructureSnapshot(before, true, added->Id, "Add Layer: Layer 2");
+    EXPECT_EQ(f.Doc.ActiveLayerIndex, 1);
+    EXPECT_TRUE(f.Doc.Modified);
+    EXPECT_EQ(f.Doc.SavedActiveLayerId, added->Id);
+    EXPECT_EQ(f.Doc.History.EntryDescription(0), "Add Layer: Layer 2");
+    EXPECT_EQ(f.Doc.History.TotalBytes(), Document::EstimateLayerListSnapshotBytes(before) +
+                                              Document::EstimateLayerListSnapshotBytes(f.Doc.Layers));
+
+    f.Doc.Undo();
+    EXPECT_EQ(f.Doc.Layers.size(), 1u);
+    // The saved active id names a layer that is gone: index 0.
+    EXPECT_EQ(f.Doc.ActiveLayerIndex, 0);
+    f.Doc.Redo();
+    ASSERT_EQ(f.Doc.Layers.size(), 2u);
+    EXPECT_EQ(f.Doc.ActiveLayerIndex, 1);
+    EXPECT_NE(f.Doc.Layers[1].get(), added.get());
+}
+
+TEST(DocumentHistoryActionsTest, DeclaredMetadataJoinsTheNewestEntry) {
+    Fixture f;
+    f.Doc.PushAction(nullptr, nullptr, "E", 0);
+    f.Doc.ColorMode = ColorMode::Cmyk;
+    f.Doc.BitsPerChannel = BitsPerChannel::Sixteen;
+    f.Doc.AmendTopDeclaredMetadata();
+    f.Doc.Undo();
+    EXPECT_EQ(f.Doc.ColorMode, ColorMode::Rgb);
+    EXPECT_EQ(f.Doc.BitsPerChannel, BitsPerChannel::Eight);
+    EXPECT_EQ(f.Doc.TopDeclaredMetadata, nullptr);
+    f.Doc.Redo();
+    EXPECT_EQ(f.Doc.ColorMode, ColorMode::Cmyk);
+    EXPECT_EQ(f.Doc.BitsPerChannel, BitsPerChannel::Sixteen);
+
+    // A later entry's undo goes back to the mode the earlier entry holds.
+    f.Doc.PushAction(nullptr, nullptr, "F", 0);
+    f.Doc.ColorMode = ColorMode::Lab;
+    f.Doc.Undo();
+    EXPECT_EQ(f.Doc.ColorMode, ColorMode::Cmyk);
+    f.Doc.Redo();
+    EXPECT_EQ(f.Doc.ColorMode, ColorMode::Cmyk);
+}
+
+TEST(DocumentHistoryActionsTest, HistoryMovesDeriveTheActiveLayer) {
+    Fixture f;
+    auto second = Layer::NewTransparent("2", 4, 3);
+    second->Id = f.Doc.AllocateLayerId();
+    f.Doc.Layers.push_back(second);
+    f.Doc.SetActiveLayer(1);
+    f.Doc.PushDrawSnapshotSubRect(1, {0, 0, 0, 0}, {1, 1, 1, 1}, {0, 0, 1, 1}, "One");
+    f.Doc.PushDrawSnapshotSubRect(1, {1, 1, 1, 1}, {2, 2, 2, 2}, {0, 0, 1, 1}, "Two");
+    const HistorySnapshot snapshot = f.Doc.History.CreateSnapshot("two");
+
+    f.Doc.ActiveLayerIndex = 0;
+    const uint64_t counter = f.Doc.ChangeCounter;
+    f.Doc.JumpToHistory(-1);
+    EXPECT_EQ(f.Doc.ActiveLayerIndex, 1);
+    EXPECT_EQ(f.Doc.ChangeCounter, counter + 1);
+    // A history jump keeps the fade record, undo and redo drop it.
+    EXPECT_TRUE(f.Doc.LastFadeOperation.has_value());
+    ASSERT_TRUE(f.Doc.RestoreHistorySnapshot(snapshot.Id));
+    EXPECT_EQ(f.Doc.Layers[1]->GetPixel(0, 0), (Rgba{2, 2, 2, 2}));
+    EXPECT_FALSE(f.Doc.RestoreHistorySnapshot(snapshot.Id + 10));
+    f.Doc.Undo();
+    EXPECT_FALSE(f.Doc.LastFadeOperation.has_value());
+    EXPECT_EQ(f.Doc.Layers[1]->GetPixel(0, 0), (Rgba{1, 1, 1, 1}));
+
+    f.Doc.PushDrawSnapshotSubRect(1, {1, 1, 1, 1}, {3, 3, 3, 3}, {0, 0, 1, 1}, "Three");
+    f.Doc.ClearHistory();
+    EXPECT_EQ(f.Doc.History.EntryCount(), 0);
+    EXPECT_FALSE(f.Doc.LastFadeOperation.has_value());
+    EXPECT_EQ(f.Doc.TopDeclaredMetadata, nullptr);
+}
+
+TEST(DocumentEstimatesTest, LayerEstimates) {
+    auto layer = Layer::NewTransparent("Ab", 10, 10);
+    EXPECT_EQ(Document::EstimateLayerSnapshotBytes(*layer), 664);
+
+    layer->Name = "\xC3\xA9\xF0\x9F\x98\x80";  // one BMP character and one surrogate pair
+    layer->Mask = std::vector<uint8_t>(50);
+    layer->Heightmap = std::vector<uint8_t>(100);
+    layer->AdjustmentRawKey = std::array<uint8_t, 4>{'c', 'u', 'r', 'v'};
+    layer->AdjustmentRawData = std::vector<uint8_t>(30);
+    layer->Effects.push_back(std::make_shared<LayerEffect>());
+    EXPECT_EQ(Document::EstimateLayerSnapshotBytes(*layer), 256 + 400 + 50 + 100 + 4 + 30 + 4 * 3 + 256);
+}
+
+TEST(DocumentEstimatesTest, RoundTripPayloadCountsAndSharedResourcesCountOnce) {
+    auto a = Layer::NewTransparent("Ab", 10, 10);
+    const int64_t plain = Document::EstimateLayerSnapshotBytes(*a);
+    PsdRoundTripPayload payload;
+    payload.ImageResources = std::make_shared<const std::vector<uint8_t>>(5000);
+    payload.UnknownBlocks.push_back({"lfx2", std::vector<uint8_t>(300)});
+    payload.ExtraChannels.push_back({std::vector<uint8_t>(700), 10, 70, 1});
+    a->PsdRoundTrip = payload;
+    EXPECT_EQ(Document::EstimateLayerSnapshotBytes(*a), plain + 5000 + 4 + 300 + 700);
+
+    // Two layers that share the document's resources hold them once.
+    auto b = Layer::CloneLayer(*a);
+    const LayerList list = {a, b};
+    EXPECT_EQ(Document::EstimateLayerListSnapshotBytes(list), 2 * (plain + 4 + 300 + 700) + 5000);
+
+    // So does an effect cache record that copies share.
+    LayerEffectCache image;
+    image.Pixels.resize(1000);
+    image.BehindSurfaces.push_back({std::vector<uint8_t>(200)});
+    a->EffectCache.Store(std::make_shared<const LayerEffectCache>(std::move(image)), a->EffectCache.Generation());
+    auto c = Layer::CloneLayer(*a);
+    EXPECT_EQ(Document::EstimateLayerListSnapshotBytes({a, c}), 2 * (plain + 4 + 300 + 700) + 5000 + 1200);
+}
+
+TEST(DocumentEstimatesTest, PayloadEstimates) {
+    auto text = Layer::NewText("T", 0, 0);
+    auto& data = std::get<TextData>(text->Data);
+    data.Text = "hello";
+    data.TyShRaw = std::vector<uint8_t>(40);
+    EXPECT_EQ(Document::EstimateLayerSnapshotBytes(*text), 256 + 4 + 20 + 40);
+
+    FreePathShape path;
+    path.Pts.resize(3);
+    SvgShape svg;
+    svg.Svg = "<svg/>";
+    svg.Scene = "s";
+    FlowchartNodeShape node;
+    node.Label.Text = "Go";
+    node.Name = "n";
+    EXPECT_EQ(Document::EstimateShapeBytes(path), 136 + 48);
+    EXPECT_EQ(Document::EstimateShapeBytes(svg), 136 + 4 * 7);
+    EXPECT_EQ(Document::EstimateShapeBytes(node), 136 + 4 + 8);
+    const std::vector<VectorShape> shapes = {path, node};
+    EXPECT_EQ(Document::EstimateShapesBytes(shapes), 16 + 184 + 148);
+    EXPECT_EQ(Document::EstimateShapesBytes({}), 0);
+
+    EXPECT_EQ(Document::EstimateAuxSnapshotBytes({std::vector<uint8_t>(3), std::nullopt}), 3);
+    EXPECT_EQ(Document::EstimateGeometryStateBytes({{}, std::vector<uint8_t>(8), std::vector<uint8_t>(2), {}}),
+              266);
+}
+
+TEST(DocumentHistoryActionsTest, SeqEqual) {
+    using Bytes = std::optional<std::vector<uint8_t>>;
+    EXPECT_TRUE(Document::SeqEqual(Bytes{}, Bytes{}));
+    EXPECT_TRUE(Document::SeqEqual(Bytes{{1, 2}}, Bytes{{1, 2}}));
+    EXPECT_FALSE(Document::SeqEqual(Bytes{{1, 2}}, Bytes{{1, 3}}));
+    EXPECT_FALSE(Document::SeqEqual(Bytes{{1}}, Bytes{}));
+    EXPECT_FALSE(Document::SeqEqual(Bytes{std::vector<uint8_t>{}}, Bytes{}));
+}
+
+}  // namespace
+}  // namespace zamo

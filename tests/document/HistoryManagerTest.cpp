@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/HistoryManager.h"
+
+namespace zamo {
+namespace {
+
+// The state is the stack of applied entry names: redo pushes a name, undo
+// pops it and checks that it was on top, so any wrong replay order shows.
+using Applied = std::vector<std::string>;
+using History = HistoryManager<Applied>;
+
+// Bytes really held by live entries, to check the budget against memory.
+int64_t g_liveBytes = 0;
+
+struct Payload {
+    explicit Payload(int64_t bytes) : Bytes(bytes) { g_liveBytes += bytes; }
+    ~Payload() { g_liveBytes -= Bytes; }
+    int64_t Bytes;
+};
+
+History::Action Entry(const std::string& name, int64_t payloadBytes = 0) {
+    auto payload = std::make_shared<Payload>(payloadBytes);
+    History::Action action;
+    action.Undo = [name, payload](Applied& state) {
+        ASSERT_FALSE(state.empty());
+        ASSERT_EQ(state.back(), name);
+        state.pop_back();
+    };
+    action.Redo = [name, payload](Applied& state) { state.push_back(name); };
+    action.Description = [name] { return std::optional<std::string>(name); };
+    return action;
+}
+
+// Applies the entry (as the engine does before pushing) and pushes it.
+void Do(History& history, Applied& state, const std::string& name, int64_t size = 0) {
+    state.push_back(name);
+    history.Push(Entry(name, size), size);
+}
+
+std::vector<std::string> Descriptions(const History& history) {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < history.EntryCount(); ++i) out.push_back(history.EntryDescription(i).value_or("?"));
+    return out;
+}
+
+TEST(HistoryManagerTest, CountLimitEvictsTheOldest) {
+    History history(128, 536870912);
+    Applied state;
+    for (int i = 0; i < 129; ++i) Do(history, state, "e" + std::to_string(i));
+    EXPECT_EQ(history.EntryCount(), 128);
+    EXPECT_EQ(history.Current(), 127);
+    EXPECT_EQ(history.EntryDescription(0), "e1");
+    EXPECT_EQ(history.NodeCount(), 128u);
+}
+
+TEST(HistoryManagerTest, ByteBudgetKeepsTheNewestEntryAlways) {
+    History small(128, 100);
+    Applied state;
+    Do(small, state, "a", 60);
+    Do(small, state, "b", 60);
+    EXPECT_EQ(Descriptions(small), (std::vector<std::string>{"b"}));
+    EXPECT_EQ(small.TotalBytes(), 60);
+
+    History huge(128, 100);
+    Do(huge, state, "big", 1000);
+    EXPECT_EQ(huge.EntryCount(), 1);
+    EXPECT_EQ(huge.TotalBytes(), 1000);
+
+    History negative(128, 100);
+    Do(negative, state, "n", -5);
+    EXPECT_EQ(negative.EntrySizes(), (std::vector<int64_t>{0}));
+}
+
+TEST(HistoryManagerTest, PushAfterUndoKeepsTheOldTailAsABranch) {
+    History history(128, 536870912);
+    Applied state;
+    Do(history, state, "A");
+    Do(history, state, "B");
+    Do(history, state, "C");
+    history.Undo(state);
+    history.Undo(state);
+    Do(history, state, "D");
+
+    EXPECT_EQ(Descriptions(history), (std::vector<std::string>{"A", "D"}));
+    EXPECT_EQ(state, (Applied{"A", "D"}));
+    EXPECT_EQ(history.FindNode(0)->Children, (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(history.FindNode(1)->Children, (std::vector<int32_t>{2}));
+    EXPECT_EQ(history.FindNode(2)->ParentId, 1);
+    EXPECT_EQ(history.BranchPointCount(), 1);
+
+    ASSERT_TRUE(history.CheckoutNode(2, state));
+    EXPECT_EQ(state, (Applied{"A", "B", "C"}));
+    EXPECT_EQ(Descriptions(history), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(history.Current(), 2);
+    ASSERT_NE(history.FindNode(3), nullptr);
+
+    // And back to the other branch.
+    ASSERT_TRUE(history.CheckoutNode(3, state));
+    EXPECT_EQ(state, (Applied{"A", "D"}));
+    EXPECT_FALSE(history.CheckoutNode(99, state));
+    EXPECT_EQ(state, (Applied{"A", "D"}));
+}
+
+TEST(HistoryManagerTest, CheckoutAlongTheCurrentLineKeepsTheRedoTail) {
+    History history(128, 536870912);
+    Applied state;
+    Do(history, state, "A");
+    Do(history, state, "B");
+    Do(history, state, "C");
+    ASSERT_TRUE(history.CheckoutNode(0, state));
+    EXPECT_EQ(state, (Applied{"A"}));
+    EXPECT_EQ(history.Current(), 0);
+    EXPECT_EQ(history.EntryCount(), 3);
+    EXPECT_TRUE(history.CanRedo());
+    ASSERT_TRUE(history.CheckoutNode(-1, state));
+    EXPECT_TRUE(state.empty());
+    EXPECT_EQ(history.Current(), -1);
+}
+
+TEST(HistoryManagerTest, PushWithNothingAppliedMakesASecondRoot) {
+    History history(128, 536870912);
+    Applied state;
+    Do(history, state, "A");
+    history.Undo(state);
+    Do(history, state, "B");
+    EXPECT_TRUE(history.RootBranched());
+    EXPECT_EQ(history.BranchPointCount(), 1);
+    ASSERT_TRUE(history.CheckoutNode(0, state));
+    EXPECT_EQ(state, (Applied{"A"}));
+}
+
+TEST(HistoryManagerTest, SnapshotsRestoreAndName) {
+    History history(128, 536870912);
+    Applied state;
+    const HistorySnapshot empty = history.CreateSnapshot("");
+    EXPECT_EQ(empty.Name, "Snapshot 1");
+    EXPECT_EQ(empty.NodeId, -1);
+    EXPECT_EQ(empty.Description, "");
+    Do(history, state, "A");
+    Do(history, state, "B");
+    Do(history, state, "C");
+    const HistorySnapshot atC = history.CreateSnapshot("  \t ");
+    EXPECT_EQ(atC.Name, "Snapshot 2");
+    EXPECT_EQ(atC.Description, "C");
+    EXPECT_EQ(history.CreateSnapshot("  Base  ").Name, "Base");
+
+    history.Undo(state);
+    history.Undo(state);
+    ASSERT_TRUE(history.RestoreSnapshot(atC.Id, state));
+    EXPECT_EQ(state, (Applied{"A", "B", "C"}));
+    EXPECT_EQ(history.Current(), 2);
+
+    ASSERT_TRUE(history.RestoreSnapshot(empty.Id, state));
+    EXPECT_TRUE(state.empty());
+    EXPECT_FALSE(history.RestoreSnapshot(42, state));
+    EXPECT_FALSE(history.IsSnapshotResolvable(42));
+    EXPECT_TRUE(history.IsSnapshotResolvable(empty.Id));
+}
+
+TEST(HistoryManagerTest, JumpToAndOutOfRangeCallsDoNothingHarmful) {
+    History history(128, 536870912);
+    Applied state;
+    history.Undo(state);
+    history.Redo(state);
+    EXPECT_EQ(history.EntryDescription(0), std::nullopt);
+    Do(history, state, "A");
+    Do(history, state, "B");
+    Do(history, state, "C");
+    history.JumpTo(0, state);
+    EXPECT_EQ(state, (Applied{"A"}));
+    history.JumpTo(1000, state);
+    EXPECT_EQ(state, (Applied{"A", "B", "C"}));
+    history.JumpTo(-2000000000, state);
+    EXPECT_TRUE(state.empty());
+    EXPECT_EQ(history.Current(), -1);
+    EXPECT_EQ(history.EntryDescription(-1), std::nullopt);
+}
+
+TEST(HistoryManagerTest, TruncateAndClear) {
+    History history(128, 536870912);
+    Applied state;
+    Do(history, state, "A", 10);
+    Do(history, state, "B", 20);
+    Do(history, state, "C", 30);
+    history.TruncateTo(1);
+    EXPECT_EQ(Descriptions(history), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(history.TotalBytes(), 10);
+    EXPECT_EQ(history.NodeCount(), 1u);
+    history.TruncateTo(-5);
+    EXPECT_EQ(history.EntryCount(), 0);
+    EXPECT_EQ(history.Current(), -1);
+    EXPECT_EQ(history.NodeCount(), 0u);
+
+    Do(history, state, "D");
+    history.CreateSnapshot("s");
+    const int32_t nextNode = history.NextNodeId();
+    history.Clear();
+    EXPECT_EQ(history.EntryCount(), 0);
+    EXPECT_TRUE(history.Snapshots().empty());
+    EXPECT_EQ(history.HeldBytes(), 0);
+    EXPECT_EQ(history.NextNodeId(), nextNode);
+    EXPECT_EQ(history.NextSnapshotId(), 1);
+}
+
+TEST(HistoryManagerTest, SnapshotKeepsItsNodeAfterTruncation) {
+    History history(128, 536870912);
+    Applied state;
+    Do(history, state, "A");
+    Do(history, state, "B");
+    const HistorySnapshot atB = history.CreateSnapshot("b");
+    history.Undo(state);
+    history.TruncateTo(1);
+    EXPECT_TRUE(history.IsSnapshotResolvable(atB.Id));
+    EXPECT_TRUE(history.FindNode(1)->Detached);
+    ASSERT_TRUE(history.RestoreSnapshot(atB.Id, state));
+    EXPECT_EQ(state, (Applied{"A", "B"}));
+    EXPECT_FALSE(history.FindNode(1)->Detached);
+}
+
+// An evicted entry stays applied in the state: a branch that hangs off it is
+// reached by undoing the line, never by replaying the evicted entry again.
+TEST(HistoryManagerTest, CheckoutNeverReplaysEvictedEntries) {
+    History history(3, 536870912);
+    Applied state;
+    Do(history, state, "A");
+    Do(history, state, "B");
+    history.Undo(state);
+    Do(history, state, "C");
+    Do(history, state, "D");
+    Do(history, state, "E");
+    EXPECT_EQ(Descriptions(history), (std::vector<std::string>{"C", "D", "E"}));
+    const HistorySnapshot atE = history.CreateSnapshot("e");
+
+    ASSERT_TRUE(history.CheckoutNode(1, state));
+    EXPECT_EQ(state, (Applied{"A", "B"}));
+    EXPECT_EQ(Descriptions(history), (std::vector<std::string>{"B"}));
+    ASSERT_TRUE(history.RestoreSnapshot(atE.Id, state));
+    EXPECT_EQ(state, (Applied{"A", "C", "D", "E"}));
+
+    // A itself can be reached (everything undone), nothing before it can.
+    ASSERT_TRUE(history.CheckoutNode(0, state));
+    EXPECT_EQ(state, (Applied{"A"}));
+    EXPECT_FALSE(history.CheckoutNode(-1, state));
+    EXPECT_EQ(state, (Applied{"A"}));
+
+    // Nothing applied: a new entry follows A rather than starting a root.
+    Do(history, state, "F");
+    EXPECT_FALSE(history.RootBranched());
+    EXPECT_EQ(state, (Applied{"A", "F"}));
+}
+
+// Cut branches and nodes kept only for snapshots hold memory too: they count
+// against the budget and go oldest first, so a session that keeps branching
+// never holds more than the budget (plus the newest entry).
+TEST(HistoryManagerTest, BranchesAndPinnedNodesStayWithinTheBudget) {
+    constexpr int64_t budget = 10000;
+    constexpr int64_t size = 700;
+    g_liveBytes = 0;
+    {
+        History history(128, budget);
+        Applied state;
+        for (int step = 0; step < 400; ++step) {
+            Do(history, state, "s" + std::to_string(step), size);
+            if (step % 3 == 2) {
+                history.Undo(state);
+                history.Undo(state);
+            }
+            if (step % 7 == 0) history.CreateSnapshot("");
+            EXPECT_LE(history.HeldBytes(), budget);
+            EXPECT_LE(g_liveBytes, budget);
+            EXPECT_EQ(g_liveBytes, history.HeldBytes());
+        }
+        EXPECT_GT(history.BranchPointCount(), 0);
+        // Whatever is still reachable replays in order (the entries check
+        // the stack), and undoing the whole line unwinds it again.
+        for (const HistorySnapshot& snapshot : history.Snapshots()) {
+            if (!history.IsSnapshotResolvable(snapshot.Id)) continue;
+            ASSERT_TRUE(history.RestoreSnapshot(snapshot.Id, state));
+            history.JumpTo(-1, state);
+        }
+    }
+    EXPECT_EQ(g_liveBytes, 0);
+}
+
+TEST(HistoryManagerTest, BranchCountIsCappedForZeroSizedEntries) {
+    History history(8, 536870912);
+    Applied state;
+    Do(history, state, "base");
+    for (int i = 0; i < 50; ++i) {
+        Do(history, state, "x" + std::to_string(i));
+        history.Undo(state);
+    }
+    EXPECT_LE(history.NodeCount(), 16u);
+    // The newest branch survives; the oldest are gone.
+    EXPECT_NE(history.FindNode(history.NextNodeId() - 1), nullptr);
+    EXPECT_EQ(history.FindNode(1), nullptr);
+}
+
+TEST(HistoryManagerTest, EvictingAnOldBranchDropsItsWholeSubtree) {
+    History history(128, 2500);
+    Applied state;
+    Do(history, state, "A", 500);
+    Do(history, state, "B", 500);
+    Do(history, state, "C", 500);
+    history.Undo(state);
+    history.Undo(state);
+    // B and C hang off A as a branch (1000 bytes); the line grows until the
+    // branch must go.
+    Do(history, state, "D", 500);
+    EXPECT_EQ(history.HeldBytes(), 2000);
+    Do(history, state, "E", 500);
+    EXPECT_EQ(history.HeldBytes(), 2500);
+    Do(history, state, "F", 500);
+    // A is the oldest: it leaves the line first, then goes as the top of the
+    // branch, taking B and C with it.
+    EXPECT_EQ(history.FindNode(1), nullptr);
+    EXPECT_EQ(history.FindNode(2), nullptr);
+    EXPECT_EQ(Descriptions(history), (std::vector<std::string>{"D", "E", "F"}));
+    EXPECT_EQ(history.HeldBytes(), 1500);
+    EXPECT_EQ(history.BranchPointCount(), 0);
+}
+
+}  // namespace
+}  // namespace zamo
