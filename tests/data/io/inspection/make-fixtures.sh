@@ -25,10 +25,11 @@ exiftool -v3 imagemagick.psd | sed -n 's/^  - Tag 0x\([0-9a-f]\{4\}\) (\([0-9]*\
 # A PNG at 72 ppi (pHYs in pixels per metre) and a JPEG at 118 pixels per
 # centimetre (JFIF density), each with the sRGB profile.
 convert -size 6x4 xc:'rgba(10,20,30,0.5)' -depth 8 -density 72 -units PixelsPerInch \
-    -profile /usr/share/color/icc/ghostscript/srgb.icc density-72.png
+    -profile /usr/share/color/icc/ghostscript/srgb.icc PNG32:density-72.png
 convert -size 6x4 xc:'rgb(10,20,30)' -density 118 -units PixelsPerCentimeter jfif-cm.jpg
 
 # A JPEG whose EXIF says 72 pixels per centimetre, with a maker and a GPS position.
 convert -size 6x4 xc:'rgb(10,20,30)' "$tmp/plain.jpg"
+rm -f exif-cm.jpg
 exiftool -q -o exif-cm.jpg -XResolution=72 -YResolution=72 -ResolutionUnit=cm -Make='Zamo Test' \
     -GPSLatitude=41.5 -GPSLatitudeRef=N -IPTC:Caption-Abstract='A caption' -XMP-dc:Title='A title' "$tmp/plain.jpg"
