@@ -13,8 +13,7 @@ ConversionCapabilities ConversionCapabilities::For(DocumentFormatKind kind) {
         case DocumentFormatKind::PaintNet:
         case DocumentFormatKind::Raster: return {};
     }
-    throw ArgumentOutOfRangeError("format", static_cast<double>(static_cast<int32_t>(kind)),
-                                  "Unknown document format");
+    throw ArgumentOutOfRangeError("format", static_cast<double>(static_cast<int32_t>(kind)), "Unknown document format");
 }
 
 }  // namespace zamo

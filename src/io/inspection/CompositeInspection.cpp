@@ -43,7 +43,8 @@ std::array<Bins, Channels> Histograms(const uint8_t* rgba, uint64_t pixels) {
                     ++local[0][p[3]];
                 } else {
                     for (int c = 0; c < 4; ++c) ++local[c][p[c]];
-                    if constexpr (Channels == 5) ++local[Luminance][(p[0] * 299 + p[1] * 587 + p[2] * 114 + 500) / 1000];
+                    if constexpr (Channels == 5)
+                        ++local[Luminance][(p[0] * 299 + p[1] * 587 + p[2] * 114 + 500) / 1000];
                 }
             }
             const std::lock_guard lock(merge);

@@ -66,8 +66,8 @@ ImageInspectionReport Build(const std::string& documentName, int32_t width, int3
             continue;
         }
         const auto w = static_cast<int32_t>(layer->Width), h = static_cast<int32_t>(layer->Height);
-        report.LayerAlpha.push_back(
-            {layer->Name, w, h, layer->OffsetX, layer->OffsetY, CompositeInspection::InspectAlpha(layer->Pixels, w, h)});
+        report.LayerAlpha.push_back({layer->Name, w, h, layer->OffsetX, layer->OffsetY,
+                                     CompositeInspection::InspectAlpha(layer->Pixels, w, h)});
     }
 
     if (file) report.Metadata = file->Metadata;

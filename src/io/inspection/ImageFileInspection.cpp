@@ -102,8 +102,9 @@ FileInspection InspectZamo(FileFacts file) {
     row("Active layer id", document.ActiveLayerId ? std::to_string(*document.ActiveLayerId) : "(none)");
     row("Palette entries", std::to_string(document.Palette.size()));
     if (document.Preview)
-        row("Embedded preview", std::to_string(document.Preview->Width) + "x" + std::to_string(document.Preview->Height) +
-                                    " (" + std::to_string(document.Preview->Bytes.size()) + " bytes)");
+        row("Embedded preview", std::to_string(document.Preview->Width) + "x" +
+                                    std::to_string(document.Preview->Height) + " (" +
+                                    std::to_string(document.Preview->Bytes.size()) + " bytes)");
 
     ImageFacts& image = result.Image;
     image.Width = static_cast<int32_t>(document.CanvasWidth);
@@ -152,13 +153,15 @@ FileInspection Inspect(std::string_view path, const IKraLayerImporter* kra) {
         return result;
     }
     FileFacts file = ReadFileFacts(path);
-    if (file.Extension.empty()) return WithWarning(std::move(file), "File has no extension; container format is unknown.");
+    if (file.Extension.empty())
+        return WithWarning(std::move(file), "File has no extension; container format is unknown.");
     try {
         return InspectByExtension(file, kra);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (...) {
-        return WithWarning(file, "Reading '" + file.FileName + "' failed: " + DescribeException(std::current_exception()));
+        return WithWarning(file,
+                           "Reading '" + file.FileName + "' failed: " + DescribeException(std::current_exception()));
     }
 }
 

@@ -20,9 +20,8 @@ std::string DotsPerInch(double dpi) { return FormatTrimmed(dpi, 3) + " dots per 
 
 bool HasType(Bytes bytes, uint64_t at, std::string_view type) {
     const Bytes field = SubSpan(bytes, at, type.size());
-    return field.size() == type.size() && std::equal(type.begin(), type.end(), field.begin(), [](char a, uint8_t b) {
-               return static_cast<uint8_t>(a) == b;
-           });
+    return field.size() == type.size() && std::equal(type.begin(), type.end(), field.begin(),
+                                                     [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
 }
 
 MetadataDirectory PngHeader(Bytes ihdr) {
@@ -32,8 +31,13 @@ MetadataDirectory PngHeader(Bytes ihdr) {
         const char* Name;
         int Samples;
     };
-    static constexpr ColorTypeInfo types[] = {{"Greyscale", 1},      {"", 0}, {"True Color", 3}, {"Indexed Color", 1},
-                                              {"Greyscale with Alpha", 2}, {"", 0}, {"True Color with Alpha", 4}};
+    static constexpr ColorTypeInfo types[] = {{"Greyscale", 1},
+                                              {"", 0},
+                                              {"True Color", 3},
+                                              {"Indexed Color", 1},
+                                              {"Greyscale with Alpha", 2},
+                                              {"", 0},
+                                              {"True Color with Alpha", 4}};
     Add(directory, "Image Width", std::to_string(LoadU32BE(ihdr.data())));
     Add(directory, "Image Height", std::to_string(LoadU32BE(ihdr.data() + 4)));
     Add(directory, "Bit Depth", std::to_string(depth));
@@ -87,9 +91,9 @@ MetadataDirectory JfifHeader(Bytes app0) {
 
 MetadataDirectory JpegFrame(uint8_t marker, Bytes sof) {
     MetadataDirectory directory{"JPEG", {}};
-    Add(directory, "Compression Type", marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE
-                                           ? "Progressive"
-                                           : "Baseline or sequential");
+    Add(directory, "Compression Type",
+        marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE ? "Progressive"
+                                                                             : "Baseline or sequential");
     Add(directory, "Bits Per Sample", std::to_string(sof[0]) + " bits");
     Add(directory, "Image Height", std::to_string(LoadU16BE(sof.data() + 1)) + " pixels");
     Add(directory, "Image Width", std::to_string(LoadU16BE(sof.data() + 3)) + " pixels");

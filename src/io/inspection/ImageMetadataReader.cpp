@@ -1,9 +1,8 @@
 #include "io/inspection/ImageMetadataReader.h"
 
-#include <exiv2/exiv2.hpp>
-
 #include <cctype>
 #include <climits>
+#include <exiv2/exiv2.hpp>
 #include <string>
 #include <string_view>
 
@@ -117,13 +116,14 @@ std::vector<MetadataDirectory> Read(std::span<const uint8_t> bytes) {
             Add(DirectoryNamed(directories, "XMP"), datum.groupName() + ":" + datum.tagName(), datum.print());
         if (image->iccProfileDefined()) {
             const Exiv2::DataBuf* icc = image->iccProfile();
-            directories.push_back(IccProfileDirectory::Describe(
-                std::span<const uint8_t>(icc->pData_, static_cast<size_t>(icc->size_))));
+            directories.push_back(
+                IccProfileDirectory::Describe(std::span<const uint8_t>(icc->pData_, static_cast<size_t>(icc->size_))));
         }
     } catch (const Exiv2::AnyError& error) {
         throw IoError(error.what());
     }
-    for (MetadataDirectory& directory : ImageHeaderDirectories::Read(bytes)) directories.push_back(std::move(directory));
+    for (MetadataDirectory& directory : ImageHeaderDirectories::Read(bytes))
+        directories.push_back(std::move(directory));
     return directories;
 }
 

@@ -36,7 +36,8 @@ void Gather(const std::vector<MetadataDirectory>& directories, std::vector<Metad
         for (const MetadataTag& tag : directory.Tags) {
             if (!tag.Description || tag.Description->empty()) continue;
             const std::string& description = *tag.Description;
-            if (group) rows.push_back({*group, tag.Name, InspectionText::DisplayLine(description, SIZE_MAX), std::nullopt});
+            if (group)
+                rows.push_back({*group, tag.Name, InspectionText::DisplayLine(description, SIZE_MAX), std::nullopt});
 
             if (tag.Name == "Bits Per Sample" || tag.Name == "Bit Depth") {
                 if (!bitDepth) bitDepth = InspectionText::FirstInteger(description);

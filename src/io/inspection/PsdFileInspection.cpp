@@ -61,8 +61,8 @@ std::string UnitName(uint16_t unit) {
 
 std::optional<std::string> DecodeResolutionInfo(Bytes payload) {
     if (payload.size() < 16) return std::nullopt;
-    return "H " + FormatTrimmed(ReadFixed1616(payload, 0), 2) + " " + UnitName(LoadU16BE(payload.data() + 4)) +
-           ", V " + FormatTrimmed(ReadFixed1616(payload, 8), 2) + " " + UnitName(LoadU16BE(payload.data() + 12));
+    return "H " + FormatTrimmed(ReadFixed1616(payload, 0), 2) + " " + UnitName(LoadU16BE(payload.data() + 4)) + ", V " +
+           FormatTrimmed(ReadFixed1616(payload, 8), 2) + " " + UnitName(LoadU16BE(payload.data() + 12));
 }
 
 std::string DecodeIptcResource(Bytes payload) {
@@ -167,8 +167,8 @@ void DecodePsdResources(Bytes section, FileInspection& result, std::vector<Metad
         const uint64_t sizeAt = at + 6 + nameLength + (nameLength % 2 == 0 ? 2 : 1);
         uint32_t size = 0;
         if (!TryLoadU32BE(section, sizeAt, size)) {
-            result.Warnings.push_back("Truncated resource 0x" + Hex4(id) + " name at offset " +
-                                      std::to_string(at + 6) + ".");
+            result.Warnings.push_back("Truncated resource 0x" + Hex4(id) + " name at offset " + std::to_string(at + 6) +
+                                      ".");
             return;
         }
         const uint64_t payloadAt = sizeAt + 4;

@@ -26,8 +26,10 @@ struct OpenedDecoder {
 OpenedDecoder OpenDecoder(std::span<const uint8_t> bytes) {
     if (StartsWith(bytes, "\x89PNG\r\n\x1A\n")) return {LibraryImageFormat::Png, NewPngDecoder(bytes)};
     if (StartsWith(bytes, "\xFF\xD8\xFF")) return {LibraryImageFormat::Jpeg, NewJpegDecoder(bytes)};
-    if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) return {LibraryImageFormat::Gif, NewGifDecoder(bytes)};
-    if (StartsWith(bytes, "RIFF") && StartsWith(bytes, "WEBP", 8)) return {LibraryImageFormat::Webp, NewWebpDecoder(bytes)};
+    if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a"))
+        return {LibraryImageFormat::Gif, NewGifDecoder(bytes)};
+    if (StartsWith(bytes, "RIFF") && StartsWith(bytes, "WEBP", 8))
+        return {LibraryImageFormat::Webp, NewWebpDecoder(bytes)};
     return {};
 }
 

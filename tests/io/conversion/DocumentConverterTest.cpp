@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/Errors.h"
-#include "io/conversion/ConversionCapabilities.h"
 #include "io/DocumentFormatKind.h"
+#include "io/conversion/ConversionCapabilities.h"
 #include "io/conversion/DocumentConverter.h"
 
 namespace zamo {
@@ -36,8 +36,8 @@ std::shared_ptr<Layer> LayerWithEverything(const std::string& name) {
 
 TEST(DocumentConverter, SameKindIsLosslessEvenWithPsdPayloads) {
     const LayerList layers{LayerWithEverything("A"), LayerWithEverything("B")};
-    const ConversionResult result = DocumentConverter::Convert(DocumentFormatKind::Raster, DocumentFormatKind::Raster,
-                                                               layers);
+    const ConversionResult result =
+        DocumentConverter::Convert(DocumentFormatKind::Raster, DocumentFormatKind::Raster, layers);
     EXPECT_TRUE(result.IsLossless());
     EXPECT_EQ(result.Layers, layers);
     EXPECT_EQ(result.TargetFormat, DocumentFormatKind::Raster);
@@ -45,11 +45,11 @@ TEST(DocumentConverter, SameKindIsLosslessEvenWithPsdPayloads) {
 
 TEST(DocumentConverter, FlatteningNamesEveryLayer) {
     const LayerList layers{NamedLayer("Background"), NamedLayer("Sketch"), NamedLayer("Ink")};
-    const ConversionResult result = DocumentConverter::Convert(DocumentFormatKind::Zamo, DocumentFormatKind::Raster,
-                                                               layers);
+    const ConversionResult result =
+        DocumentConverter::Convert(DocumentFormatKind::Zamo, DocumentFormatKind::Raster, layers);
     ASSERT_EQ(result.Losses.size(), 1u);
-    const ConversionLoss expected{"LayerStack", "Flattening 3 layers into a single image for Raster.",
-                                  {"Background", "Sketch", "Ink"}};
+    const ConversionLoss expected{
+        "LayerStack", "Flattening 3 layers into a single image for Raster.", {"Background", "Sketch", "Ink"}};
     EXPECT_EQ(result.Losses[0], expected);
     EXPECT_EQ(result.Losses[0].ToString(),
               "LayerStack: Flattening 3 layers into a single image for Raster. (layers: Background, Sketch, Ink)");
@@ -59,8 +59,8 @@ TEST(DocumentConverter, FlatteningNamesEveryLayer) {
 TEST(DocumentConverter, OneMaskedLayerOnlyLosesItsMask) {
     auto masked = NamedLayer("Masked");
     masked->Mask = std::vector<uint8_t>(4, 0);
-    const ConversionResult result = DocumentConverter::Convert(DocumentFormatKind::Zamo, DocumentFormatKind::Raster,
-                                                               {masked});
+    const ConversionResult result =
+        DocumentConverter::Convert(DocumentFormatKind::Zamo, DocumentFormatKind::Raster, {masked});
     ASSERT_EQ(result.Losses.size(), 1u);
     EXPECT_EQ(result.Losses[0].Key, "LayerMasks");
     EXPECT_EQ(result.Losses[0].Message, "Layer masks are applied into the flattened result rather than stored.");

@@ -102,9 +102,9 @@ TEST(ImageDocumentInspection, MergingAFileInspection) {
     EXPECT_EQ(merged.Image.BitDepth, 16);
     EXPECT_TRUE(merged.Image.HasAlpha);
     EXPECT_EQ(merged.File, file.File);
-    EXPECT_EQ(RowNames(merged.Metadata), (std::vector<std::string>{"PSD/Version=PSD",
-                                                                    "Application/Declared color mode=Rgb",
-                                                                    "Application/Bits per channel=Sixteen"}));
+    EXPECT_EQ(RowNames(merged.Metadata),
+              (std::vector<std::string>{"PSD/Version=PSD", "Application/Declared color mode=Rgb",
+                                        "Application/Bits per channel=Sixteen"}));
     EXPECT_EQ(merged.PsdResources, file.PsdResources);
     ASSERT_EQ(merged.Notes.size(), 2u);
     EXPECT_EQ(merged.Notes[1], file.Warnings[0]);

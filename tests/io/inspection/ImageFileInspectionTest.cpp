@@ -16,13 +16,15 @@ namespace {
 namespace fs = std::filesystem;
 
 void WriteFile(const fs::path& path, std::span<const uint8_t> bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 fs::path FixturePath(const std::string& name) { return fs::path(ZAMO_TEST_DATA_DIR) / "io" / "inspection" / name; }
 
-FileInspection InspectFixture(const std::string& name) { return ImageFileInspection::Inspect(FixturePath(name).string()); }
+FileInspection InspectFixture(const std::string& name) {
+    return ImageFileInspection::Inspect(FixturePath(name).string());
+}
 
 std::vector<std::string> Rows(const FileInspection& inspection) {
     std::vector<std::string> rows;
@@ -93,7 +95,7 @@ TEST(ImageFileInspection, PngWithAnRgbaHeader) {
     EXPECT_EQ(inspection.Image.ResolutionPpi, std::nullopt);
     // The header's own directory gives facts, not rows.
     EXPECT_EQ(Rows(inspection), (std::vector<std::string>{"File/Container format=PNG", "File/File extensions=png",
-                                                            "File/Bits per pixel=32"}));
+                                                          "File/Bits per pixel=32"}));
     EXPECT_TRUE(inspection.Warnings.empty());
 }
 
@@ -101,12 +103,12 @@ TEST(ImageFileInspection, PngResolutionAndProfile) {
     const FileInspection inspection = InspectFixture("density-72.png");
     // 2834 pixels per metre.
     EXPECT_DOUBLE_EQ(*inspection.Image.ResolutionPpi, 71.984);
-    EXPECT_EQ(RowsOf(inspection, "ICC"),
-              (std::vector<std::string>{"Profile Size=2576 bytes", "Version=2.1.0", "Class=Display Device",
-                                        "Color Space=RGB", "Profile Connection Space=XYZ",
-                                        "Rendering Intent=Perceptual",
-                                        "Profile Description=Artifex Software sRGB ICC Profile",
-                                        "Copyright=Copyright Artifex Software 2011"}));
+    EXPECT_EQ(
+        RowsOf(inspection, "ICC"),
+        (std::vector<std::string>{"Profile Size=2576 bytes", "Version=2.1.0", "Class=Display Device", "Color Space=RGB",
+                                  "Profile Connection Space=XYZ", "Rendering Intent=Perceptual",
+                                  "Profile Description=Artifex Software sRGB ICC Profile",
+                                  "Copyright=Copyright Artifex Software 2011"}));
 }
 
 TEST(ImageFileInspection, JpegResolutionFromJfifAndExif) {
@@ -154,7 +156,8 @@ TEST(ImageFileInspection, PsdWrittenByImageMagick) {
     std::ifstream listed(FixturePath("imagemagick.psd.resources"));
     std::vector<PsdResourceBlock> expected;
     for (std::string id, length; listed >> id >> length;)
-        expected.push_back({static_cast<uint16_t>(std::stoul(id, nullptr, 16)), static_cast<uint32_t>(std::stoul(length))});
+        expected.push_back(
+            {static_cast<uint16_t>(std::stoul(id, nullptr, 16)), static_cast<uint32_t>(std::stoul(length))});
     ASSERT_EQ(expected.size(), 3u);
     EXPECT_EQ(inspection.PsdResources, expected);
 

@@ -27,7 +27,10 @@ TEST(InspectionText, LeadingNumbers) {
 TEST(InspectionText, DecodedTextIsOneTrimmedLine) {
     EXPECT_EQ(DecodeText(test::Bytes("  line one\r\nline two \n"), 4000), "line one  line two");
     EXPECT_EQ(DecodeText({}, 4000), "");
-    EXPECT_EQ(DecodeText(test::Bytes("a\xFF" "b"), 4000), "a\uFFFDb");
+    EXPECT_EQ(DecodeText(test::Bytes("a\xFF"
+                                     "b"),
+                         4000),
+              "a\uFFFDb");
     EXPECT_EQ(DecodeText(test::Bytes("abcdef"), 3), "abc\u2026");
     // The limit counts UTF-16 units, so a character outside the basic plane counts twice.
     EXPECT_EQ(DecodeText(test::Bytes("\xF0\x9F\x98\x80xyz"), 3), "\xF0\x9F\x98\x80x\u2026");

@@ -34,15 +34,15 @@ TEST(MetadataFacts, DirectoryGroups) {
 }
 
 TEST(MetadataFacts, ResolutionInInchesOrCentimetres) {
-    const Gathered inches = GatherFrom({{"Exif IFD0",
-                                         {{"X Resolution", "72 dots per inch"}, {"Resolution Unit", "Inch"}}}});
+    const Gathered inches =
+        GatherFrom({{"Exif IFD0", {{"X Resolution", "72 dots per inch"}, {"Resolution Unit", "Inch"}}}});
     EXPECT_EQ(inches.Image.ResolutionPpi, 72.0);
     EXPECT_EQ(inches.Image.WidthInches(), 2.0);
-    EXPECT_EQ(Texts(inches.Rows), (std::vector<std::string>{"EXIF/X Resolution=72 dots per inch",
-                                                             "EXIF/Resolution Unit=Inch"}));
+    EXPECT_EQ(Texts(inches.Rows),
+              (std::vector<std::string>{"EXIF/X Resolution=72 dots per inch", "EXIF/Resolution Unit=Inch"}));
 
-    const Gathered cm = GatherFrom({{"Exif IFD0",
-                                     {{"X Resolution", "72 dots per centimeter"}, {"Resolution Unit", "Centimeter"}}}});
+    const Gathered cm =
+        GatherFrom({{"Exif IFD0", {{"X Resolution", "72 dots per centimeter"}, {"Resolution Unit", "Centimeter"}}}});
     EXPECT_DOUBLE_EQ(*cm.Image.ResolutionPpi, 182.88);
     EXPECT_EQ(cm.Rows.back(), (MetadataEntry{"File", "Resolution unit", "pixels per centimeter", std::nullopt}));
 
@@ -52,7 +52,7 @@ TEST(MetadataFacts, ResolutionInInchesOrCentimetres) {
                                        {"Exif IFD1", {{"Resolution Unit", "Inch"}}}});
     EXPECT_EQ(later.Image.ResolutionPpi, std::nullopt);  // 0 was the first number
     EXPECT_EQ(Texts(later.Rows), (std::vector<std::string>{"EXIF/Resolution Unit=Centimeter", "EXIF/X Resolution=0",
-                                                            "EXIF/Resolution Unit=Inch"}));
+                                                           "EXIF/Resolution Unit=Inch"}));
 }
 
 TEST(MetadataFacts, DepthChannelsAndAlpha) {
@@ -69,7 +69,10 @@ TEST(MetadataFacts, DepthChannelsAndAlpha) {
         // The first tag that yields a number wins; one that yields none leaves it open.
         {{{"Bits Per Sample", "unknown"}, {"Bit Depth", "4"}, {"Bits Per Sample", "8"}}, 4, 3, false, "12"},
         {{{"Bits Per Sample", "0"}}, 0, std::nullopt, false, std::nullopt},
-        {{{"Samples Per Pixel", "2147483647"}, {"Bit Depth", "2147483647"}}, 2147483647, 2147483647, true,
+        {{{"Samples Per Pixel", "2147483647"}, {"Bit Depth", "2147483647"}},
+         2147483647,
+         2147483647,
+         true,
          "4611686014132420609"},
         {{{"Color Type", "Greyscale"}, {"Bits Per Sample", ""}}, std::nullopt, std::nullopt, false, std::nullopt},
     };
@@ -88,7 +91,8 @@ TEST(MetadataFacts, DepthChannelsAndAlpha) {
 }
 
 TEST(MetadataFacts, RowsAreSingleTrimmedLines) {
-    const Gathered gathered = GatherFrom({{"XMP", {{"dc:title", " two\r\nlines "}, {"dc:empty", ""}, {"dc:none", {}}}}});
+    const Gathered gathered =
+        GatherFrom({{"XMP", {{"dc:title", " two\r\nlines "}, {"dc:empty", ""}, {"dc:none", {}}}}});
     EXPECT_EQ(Texts(gathered.Rows), std::vector<std::string>{"XMP/dc:title=two  lines"});
 }
 

@@ -169,7 +169,7 @@ TEST(PsdFileInspection, ResolutionResource) {
     Append(both, Resource(0x03ED, ResolutionPayload(300 << 16, 1)));
     const FileInspection later = Inspect(MakePsd(both));
     EXPECT_EQ(ResourceRows(later), (std::vector<std::string>{"0x03ED Resolution info=(not decoded)",
-                                                              "0x03ED Resolution info=H 300 ppi, V 300 ppi"}));
+                                                             "0x03ED Resolution info=H 300 ppi, V 300 ppi"}));
     EXPECT_EQ(later.Image.ResolutionPpi, 300.0);
 }
 
@@ -199,9 +199,9 @@ TEST(PsdFileInspection, ResourceValues) {
     Append(iptc, test::Bytes("Hello"));
     Bytes resources;
     for (const Bytes& block :
-         {Resource(0x0404, iptc), Resource(0x0404, {0x1D, 1, 2, 3, 4, 5}), Resource(0x040A, {1}),
-          Resource(0x0411, {0}), Resource(0x040F, Bytes(300, 7)), Resource(0x0421, version),
-          Resource(0x0421, noNames), Resource(0x0421, hugeCount), Resource(0x0421, negativeCount),
+         {Resource(0x0404, iptc), Resource(0x0404, {0x1D, 1, 2, 3, 4, 5}), Resource(0x040A, {1}), Resource(0x0411, {0}),
+          Resource(0x040F, Bytes(300, 7)), Resource(0x0421, version), Resource(0x0421, noNames),
+          Resource(0x0421, hugeCount), Resource(0x0421, negativeCount),
           Resource(0x0424, test::Bytes("<x:xmpmeta>\n</x:xmpmeta>")), Resource(0x07D0, test::Bytes("plain text")),
           Resource(0x07D1, {0, 1, 2, 3}), Resource(0x0BB7, {})})
         Append(resources, block);
