@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "BenchCanvas.h"
 #include "brush/BrushCore.h"
 #include "brush/DabOps.h"
 
@@ -18,24 +19,6 @@ constexpr Rgba Colour{200, 60, 30, 255};
 constexpr float Hardness = 0.8f;
 // Below 1 so no pixel takes the opaque-source shortcut of the blend.
 constexpr float Opacity = 0.5f;
-
-struct BenchCanvas {
-    int32_t width;
-    int32_t height;
-    std::vector<uint8_t> pixels;
-    std::vector<uint8_t> coverage;
-    std::vector<uint8_t> base;
-
-    BenchCanvas(int32_t w, int32_t h, uint8_t alpha = 128)
-        : width(w), height(h), coverage(static_cast<size_t>(w) * h, 0) {
-        const uint8_t fill[4] = {240, 230, 220, alpha};
-        for (size_t i = 0; i < coverage.size(); ++i) pixels.insert(pixels.end(), fill, fill + 4);
-        base = pixels;
-    }
-
-    DabOps::DabTarget Target() { return {pixels, width, height, std::nullopt}; }
-    DabOps::StrokeCap Cap() { return {0.9f, coverage, std::span<const uint8_t>(base)}; }
-};
 
 // Draws one dab per iteration at the centre of a canvas that fits it.
 template <typename Draw>

@@ -176,10 +176,14 @@ Offset JitterOffset(float amount, float size) { return RandomOffset(amount, amou
 Offset ScatterOffset(float amount, float size) { return RandomOffset(amount, amount * size * 0.3f); }
 
 float EffectiveDabAngle(const BrushTip& tip, float directionX, float directionY) {
-    float angle = tip.DrawingAngle && (directionX != 0.0f || directionY != 0.0f) ? std::atan2(directionY, directionX)
-                                                                                  : tip.Angle;
-    if (tip.RotationRandom > 0.0f) angle += Brng::Current().NextFloat() * TwoPi * tip.RotationRandom;
-    return angle;
+    return EffectiveDabAngle(tip.Angle, tip.RotationRandom, tip.DrawingAngle, directionX, directionY);
+}
+
+float EffectiveDabAngle(float angle, float rotationRandom, bool drawingAngle, float directionX, float directionY) {
+    float result = drawingAngle && (directionX != 0.0f || directionY != 0.0f) ? std::atan2(directionY, directionX)
+                                                                               : angle;
+    if (rotationRandom > 0.0f) result += Brng::Current().NextFloat() * TwoPi * rotationRandom;
+    return result;
 }
 
 float GrainUnit(uint32_t x, uint32_t y) {

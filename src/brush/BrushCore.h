@@ -50,6 +50,8 @@ Offset ScatterOffset(float amount, float size);
 // The tip angle, or the stroke direction when DrawingAngle is set, plus the
 // random rotation (one draw when RotationRandom > 0). Radians.
 float EffectiveDabAngle(const BrushTip& tip, float directionX, float directionY);
+// The same from the three settings it reads, for callers without a tip.
+float EffectiveDabAngle(float angle, float rotationRandom, bool drawingAngle, float directionX, float directionY);
 
 // Hash noise in [0, 1] with 1,024 levels; depends only on (x, y).
 float GrainUnit(uint32_t x, uint32_t y);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "brush/MonotoneSpline.h"
+
 namespace zamo {
 
 namespace {
@@ -72,30 +74,7 @@ void BrushResponseCurve::Rebuild() {
     }
     points_ = std::move(kept);
 
-    std::vector<float> d(n - 1);
-    for (size_t i = 0; i + 1 < n; ++i) d[i] = (y_[i + 1] - y_[i]) / (x_[i + 1] - x_[i]);
-
-    m_.assign(n, 0.0f);
-    m_[0] = d[0];
-    m_[n - 1] = d[n - 2];
-    for (size_t i = 1; i + 1 < n; ++i) m_[i] = d[i - 1] * d[i] <= 0.0f ? 0.0f : (d[i - 1] + d[i]) * 0.5f;
-
-    // Fritsch-Carlson limiter: keeps every segment monotone.
-    for (size_t i = 0; i + 1 < n; ++i) {
-        if (d[i] == 0.0f) {
-            m_[i] = 0.0f;
-            m_[i + 1] = 0.0f;
-            continue;
-        }
-        const float a = m_[i] / d[i];
-        const float b = m_[i + 1] / d[i];
-        const float s = a * a + b * b;
-        if (s > 9.0f) {
-            const float t = 3.0f / std::sqrt(s);
-            m_[i] = a * t * d[i];
-            m_[i + 1] = b * t * d[i];
-        }
-    }
+    m_ = MonotoneSpline::Tangents<float>(x_, y_);
 }
 
 bool BrushResponseCurve::IsLinear() const {
@@ -115,13 +94,7 @@ float BrushResponseCurve::Evaluate(float x) const {
     while (k + 1 < count && x >= x_[k + 1]) ++k;
     k = std::min(k, count - 2);
 
-    const float h = x_[k + 1] - x_[k];
-    const float t = (x - x_[k]) / h;
-    const float t2 = t * t;
-    const float t3 = t2 * t;
-    const float result = (2.0f * t3 - 3.0f * t2 + 1.0f) * y_[k] + (t3 - 2.0f * t2 + t) * h * m_[k] +
-                         (-2.0f * t3 + 3.0f * t2) * y_[k + 1] + (t3 - t2) * h * m_[k + 1];
-    return std::clamp(result, std::min(y_[k], y_[k + 1]), std::max(y_[k], y_[k + 1]));
+    return MonotoneSpline::Evaluate<float>(x_, y_, m_, k, x);
 }
 
 }  // namespace zamo

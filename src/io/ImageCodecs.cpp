@@ -9,14 +9,19 @@
 #include "core/Files.h"
 #include "core/Unicode.h"
 #include "io/FileExtension.h"
+#include "io/avif/AvifCodec.h"
 #include "io/bmp/BmpCodec.h"
+#include "io/dds/DdsCodec.h"
+#include "io/exr/ExrCodec.h"
 #include "io/gif/GifCodec.h"
+#include "io/hdr/HdrCodec.h"
 #include "io/ico/IcoCodec.h"
 #include "io/library/LibraryRasterCodec.h"
 #include "io/png/PngCodec.h"
 #include "io/pnm/PnmCodec.h"
 #include "io/qoi/QoiCodec.h"
 #include "io/tga/TgaCodec.h"
+#include "io/tiff/TiffCodec.h"
 
 namespace zamo::ImageCodecs {
 namespace {
@@ -30,13 +35,11 @@ using TryDecodeFn = std::optional<RgbaImage> (*)(std::span<const uint8_t> bytes)
 using EncodeFn = std::vector<uint8_t> (*)(std::span<const uint8_t> rgba, int32_t width, int32_t height,
                                           const ImageSaveOptions* options);
 
-// One raster codec as the dispatch sees it. A codec whose entry points are
-// still null has not landed yet, and the dispatch says so.
+// One raster codec as the dispatch sees it.
 struct CodecRow {
-    std::string_view Name;
     std::array<std::string_view, 4> Extensions;
-    DecodeFn Decode = nullptr;
-    EncodeFn Encode = nullptr;
+    DecodeFn Decode;
+    EncodeFn Encode;
     TryDecodeFn TryDecode = nullptr;
 };
 
@@ -61,27 +64,22 @@ std::vector<uint8_t> WithoutOptions(std::span<const uint8_t> rgba, int32_t width
 }
 
 constexpr CodecRow Codecs[] = {
-    {"PNG", {"png"}, LibraryRasterCodec::Decode, PngCodec::EncodeWithOptions},
-    {"JPEG", {"jpg", "jpeg"}, LibraryRasterCodec::Decode, EncodeJpegWithOptions},
-    {"WebP", {"webp"}, LibraryRasterCodec::Decode, EncodeWebpWithOptions},
-    {"GIF", {"gif"}, LibraryRasterCodec::Decode, WithoutOptions<GifCodec::Encode>},
+    {{"png"}, LibraryRasterCodec::Decode, PngCodec::EncodeWithOptions},
+    {{"jpg", "jpeg"}, LibraryRasterCodec::Decode, EncodeJpegWithOptions},
+    {{"webp"}, LibraryRasterCodec::Decode, EncodeWebpWithOptions},
+    {{"gif"}, LibraryRasterCodec::Decode, WithoutOptions<GifCodec::Encode>},
     // BMP variants the system's own reader declines go to the libraries.
-    {"BMP", {"bmp"}, LibraryRasterCodec::Decode, BmpCodec::Encode, BmpCodec::TryDecode},
-    {"ICO", {"ico"}, IcoCodec::Decode, WithoutOptions<IcoCodec::Encode>},
-    {"TGA", {"tga"}, TgaCodec::Decode, TgaCodec::Encode},
-    {"QOI", {"qoi"}, QoiCodec::Decode, WithoutOptions<QoiCodec::Encode>},
+    {{"bmp"}, LibraryRasterCodec::Decode, BmpCodec::Encode, BmpCodec::TryDecode},
+    {{"ico"}, IcoCodec::Decode, WithoutOptions<IcoCodec::Encode>},
+    {{"tga"}, TgaCodec::Decode, TgaCodec::Encode},
+    {{"qoi"}, QoiCodec::Decode, WithoutOptions<QoiCodec::Encode>},
     // PnmKind in the options picks the variant, not the extension.
-    {"PNM", {"pnm", "pbm", "pgm", "ppm"}, PnmCodec::Decode, PnmCodec::Encode},
-    // HdrCodec::Decode, HdrCodec::Encode (no options).
-    {"HDR", {"hdr"}},
-    // DdsCodec::Decode, DdsCodec::Encode (no options).
-    {"DDS", {"dds"}},
-    // TiffCodec::Decode, TiffCodec::Encode (options).
-    {"TIFF", {"tif", "tiff"}},
-    // ExrCodec::Decode, ExrCodec::Encode (no options).
-    {"EXR", {"exr"}},
-    // AvifCodec::Decode, AvifCodec::Encode (no options).
-    {"AVIF", {"avif"}},
+    {{"pnm", "pbm", "pgm", "ppm"}, PnmCodec::Decode, PnmCodec::Encode},
+    {{"hdr"}, HdrCodec::Decode, WithoutOptions<HdrCodec::Encode>},
+    {{"dds"}, DdsCodec::Decode, WithoutOptions<DdsCodec::Encode>},
+    {{"tif", "tiff"}, TiffCodec::Decode, TiffCodec::Encode},
+    {{"exr"}, ExrCodec::Decode, WithoutOptions<ExrCodec::Encode>},
+    {{"avif"}, AvifCodec::Decode, WithoutOptions<AvifCodec::Encode>},
 };
 
 const CodecRow* FindCodec(std::string_view extension) {
@@ -93,10 +91,6 @@ const CodecRow* FindCodec(std::string_view extension) {
     return nullptr;
 }
 
-[[noreturn]] void ThrowNotImplemented(const CodecRow& row) {
-    throw ZamoException(std::string(row.Name) + " is not implemented yet.");
-}
-
 }  // namespace
 
 RgbaImage LoadRgba(std::span<const uint8_t> bytes, std::string_view extension) {
@@ -105,7 +99,6 @@ RgbaImage LoadRgba(std::span<const uint8_t> bytes, std::string_view extension) {
     if (row->TryDecode) {
         if (std::optional<RgbaImage> image = row->TryDecode(bytes)) return std::move(*image);
     }
-    if (!row->Decode) ThrowNotImplemented(*row);
     return row->Decode(bytes);
 }
 
@@ -118,7 +111,6 @@ std::vector<uint8_t> EncodeByExtension(std::span<const uint8_t> rgba, int32_t wi
                                        std::string_view extension, const ImageSaveOptions* options) {
     const CodecRow* row = FindCodec(extension);
     if (!row) throw ZamoException("Unsupported output format: " + std::string(extension));
-    if (!row->Encode) ThrowNotImplemented(*row);
     return row->Encode(rgba, width, height, options);
 }
 

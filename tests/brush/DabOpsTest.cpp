@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "BrushTestSupport.h"
 #include "brush/Brng.h"
 #include "brush/DabOps.h"
 #include "brush/Xoshiro256StarStar.h"
@@ -12,24 +13,9 @@ namespace zamo {
 namespace {
 
 using DabOps::DabTarget;
+using testing::Canvas;
 
 constexpr Rgba Red{255, 0, 0, 255};
-
-// A small RGBA canvas filled with one colour.
-struct Canvas {
-    int32_t width;
-    int32_t height;
-    std::vector<uint8_t> pixels;
-
-    Canvas(int32_t w, int32_t h, Rgba fill = {0, 0, 0, 0}) : width(w), height(h) {
-        for (int32_t i = 0; i < w * h; ++i) pixels.insert(pixels.end(), fill.begin(), fill.end());
-    }
-
-    DabTarget Target() { return {pixels, width, height, std::nullopt}; }
-    DabTarget Target(const std::vector<uint8_t>& mask) { return {pixels, width, height, std::span(mask)}; }
-    const uint8_t* At(int x, int y) const { return pixels.data() + (static_cast<size_t>(y) * width + x) * 4; }
-    uint8_t Alpha(int x, int y) const { return At(x, y)[3]; }
-};
 
 TEST(DabOps, AlphaBlendIsStraightSourceOver) {
     EXPECT_EQ(DabOps::AlphaBlendValues(1, 2, 3, 4, 9, 9, 9, 0), 0x04030201u);

@@ -3,9 +3,13 @@
 #include <functional>
 #include <random>
 
+#include "core/ByteOrder.h"
+#include "io/AllocationProbe.h"
 #include "io/CodecTestSupport.h"
 #include "io/IoTestSupport.h"
 #include "io/bmp/BmpCodec.h"
+#include "io/dds/DdsCodec.h"
+#include "io/hdr/HdrCodec.h"
 #include "io/ico/IcoCodec.h"
 #include "io/pnm/PnmCodec.h"
 #include "io/qoi/QoiCodec.h"
@@ -63,6 +67,33 @@ std::vector<FuzzTarget> Targets() {
           PnmCodec::Encode(small, 9, 5, &pnmBits), test::Fixture("codecs/p1.pbm"), test::Fixture("codecs/p2.pgm"),
           test::Fixture("codecs/p3.ppm"), test::Fixture("codecs/p6-16.ppm")},
          32});
+    // Run-length scanlines of 16 pixels, each plane a run and a literal.
+    std::vector<uint8_t> scanlines;
+    for (int line = 0; line < 2; ++line) {
+        scanlines.insert(scanlines.end(), {2, 2, 0, 16});
+        for (int plane = 0; plane < 4; ++plane) scanlines.insert(scanlines.end(), {140, 9, 4, 1, 2, 3, 4});
+    }
+    const auto withPixels = [&](std::string_view header) {
+        std::vector<uint8_t> file = test::Bytes(header);
+        file.insert(file.end(), scanlines.begin(), scanlines.end());
+        return file;
+    };
+    targets.push_back({"HDR",
+                       HdrCodec::Decode,
+                       {HdrCodec::Encode(small, 9, 5), withPixels("#?RADIANCE\nEXPOSURE=2\n\n+X 2 -Y 16\n"),
+                        withPixels("#?RGBE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 16\n")},
+                       64});
+    // A DX10 header naming BC1 in front of the blocks of 6 x 5 pixels.
+    std::vector<uint8_t> dx10 = DdsCodec::Encode(test::NoiseImage(6, 5, 2), 6, 5);
+    StoreU32LE(&dx10[80], 0x4);
+    StoreU32LE(&dx10[84], 0x30315844);  // "DX10"
+    const uint8_t dx10Header[20] = {71, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+    dx10.insert(dx10.begin() + 128, std::begin(dx10Header), std::end(dx10Header));
+    targets.push_back({"DDS",
+                       DdsCodec::Decode,
+                       {DdsCodec::Encode(small, 9, 5), test::Fixture("dds/im-dxt1.dds"), test::Fixture("dds/im-dxt5.dds"),
+                        test::Fixture("dds/im-none.dds"), dx10},
+                       8});
     return targets;
 }
 
@@ -72,6 +103,7 @@ TEST(CodecFuzz, MutatedFilesDecodeOrFailWithTheSystemsErrors) {
         int decoded = 0;
         for (int i = 0; i < MutantsPerFormat; ++i) {
             const std::vector<uint8_t> mutant = test::Mutate(target.Seeds[i % target.Seeds.size()], random);
+            test::AllocationProbe probe;
             try {
                 const RgbaImage image = target.Decode(mutant);
                 ASSERT_EQ(image.Rgba.size(), static_cast<size_t>(image.Width) * image.Height * 4) << target.Name;
@@ -82,6 +114,8 @@ TEST(CodecFuzz, MutatedFilesDecodeOrFailWithTheSystemsErrors) {
             } catch (const std::exception& e) {
                 FAIL() << target.Name << " mutant " << i << " escaped with " << e.what();
             }
+            // Nor does a decoder that fails ask for more first.
+            ASSERT_LE(probe.Largest(), 4096 + mutant.size() * target.MaxExpansion) << target.Name << " mutant " << i;
         }
         // The mutations leave enough files intact to reach the pixel code.
         EXPECT_GT(decoded, MutantsPerFormat / 20) << target.Name;

@@ -68,25 +68,6 @@ TEST(ImageCodecs, UnknownOutputFormatsAreRefusedAsGiven) {
               "Unsupported output format: ");
 }
 
-TEST(ImageCodecs, CodecsStillToComeSayTheyAreNotImplemented) {
-    const std::vector<uint8_t> pixel(4);
-    struct Case {
-        const char* Extension;
-        const char* Name;
-    };
-    const Case encoders[] = {{"hdr", "HDR"}, {"dds", "DDS"}, {"tif", "TIFF"},
-                             {"TIFF", "TIFF"}, {"exr", "EXR"}, {"avif", "AVIF"}};
-    for (const Case& c : encoders) {
-        EXPECT_EQ(MessageOf([&] { ImageCodecs::EncodeByExtension(pixel, 1, 1, c.Extension, nullptr); }),
-                  std::string(c.Name) + " is not implemented yet.");
-    }
-    const std::vector<uint8_t> png = test::Fixture("decode/rgba8.png");
-    for (const Case& c : encoders) {
-        EXPECT_EQ(MessageOf([&] { ImageCodecs::LoadRgba(png, c.Extension); }),
-                  std::string(c.Name) + " is not implemented yet.");
-    }
-}
-
 TEST(ImageCodecs, OtherExtensionsDecodeThroughTheLibraries) {
     const std::vector<uint8_t> expected = test::Fixture("decode/rgba8.rgba");
     const std::vector<uint8_t> png = test::Fixture("decode/rgba8.png");

@@ -1,0 +1,120 @@
+#include "io/avif/AvifNative.h"
+
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include <avif/avif.h>
+
+#include "core/Errors.h"
+
+namespace zamo::AvifNative {
+namespace {
+
+// An AVIF file starts with a 12-byte file-type box.
+constexpr size_t MinFileBytes = 12;
+constexpr uint64_t Int32Max = static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+
+constexpr int EncoderSpeed = 8;
+// libavif 0.11 has no quality settings, only quantizers (0 best .. 63 worst).
+// Quality q maps to quantizer ((100 - q) x 63 + 50) / 100, the mapping later
+// libavif versions apply to their own quality fields: colour quality 90 is
+// quantizer 6, alpha quality 100 is quantizer 0, which is lossless.
+constexpr int QuantizerForQuality(int quality) { return ((100 - quality) * 63 + 50) / 100; }
+constexpr int ColorQuantizer = QuantizerForQuality(90);
+constexpr int AlphaQuantizer = QuantizerForQuality(100);
+static_assert(ColorQuantizer == 6 && AlphaQuantizer == AVIF_QUANTIZER_LOSSLESS);
+
+struct ImageDeleter {
+    void operator()(avifImage* image) const { avifImageDestroy(image); }
+};
+struct EncoderDeleter {
+    void operator()(avifEncoder* encoder) const { avifEncoderDestroy(encoder); }
+};
+struct DecoderDeleter {
+    void operator()(avifDecoder* decoder) const { avifDecoderDestroy(decoder); }
+};
+using ImagePtr = std::unique_ptr<avifImage, ImageDeleter>;
+
+struct OutputBlock {
+    avifRWData Data = AVIF_DATA_EMPTY;
+    ~OutputBlock() { avifRWDataFree(&Data); }
+};
+
+[[noreturn]] void Fail(const std::string& message) { throw ZamoException(message); }
+
+// An RGBA description of `pixels` for the image, rows width x 4 bytes apart.
+avifRGBImage RgbaOver(const avifImage* image, uint8_t* pixels) {
+    avifRGBImage rgb;
+    avifRGBImageSetDefaults(&rgb, image);
+    rgb.format = AVIF_RGB_FORMAT_RGBA;
+    rgb.depth = 8;
+    rgb.pixels = pixels;
+    rgb.rowBytes = image->width * 4;
+    return rgb;
+}
+
+}  // namespace
+
+std::string ResultDescription(int32_t result) {
+    const char* text = avifResultToString(static_cast<avifResult>(result));
+    if (!text || !*text) return "libavif error " + std::to_string(result);
+    return text;
+}
+
+RgbaImage Decode(std::span<const uint8_t> bytes) {
+    if (bytes.size() < MinFileBytes)
+        Fail("Not a valid AVIF image: input is only " + std::to_string(bytes.size()) +
+             " bytes, shorter than the 12-byte ftyp box");
+    const ImagePtr image(avifImageCreateEmpty());
+    if (!image) Fail("AVIF decode failed: avifImageCreateEmpty returned null (out of memory)");
+    const std::unique_ptr<avifDecoder, DecoderDeleter> decoder(avifDecoderCreate());
+    if (!decoder) Fail("AVIF decode failed: avifDecoderCreate returned null (out of memory)");
+    const avifResult read = avifDecoderReadMemory(decoder.get(), image.get(), bytes.data(), bytes.size());
+    if (read != AVIF_RESULT_OK) Fail("Not a valid AVIF image: " + ResultDescription(read));
+
+    const uint32_t width = image->width, height = image->height;
+    if (width == 0 || height == 0 || uint64_t{width} * height * 4 > Int32Max)
+        Fail("AVIF image has invalid dimensions " + std::to_string(width) + "x" + std::to_string(height));
+    RgbaImage result;
+    // Opaque unless the conversion finds an alpha plane.
+    result.Rgba.assign(size_t{width} * height * 4, 255);
+    avifRGBImage rgb = RgbaOver(image.get(), result.Rgba.data());
+    const avifResult converted = avifImageYUVToRGB(image.get(), &rgb);
+    if (converted != AVIF_RESULT_OK)
+        Fail("AVIF decode failed: YUV-to-RGB conversion returned " + ResultDescription(converted));
+    result.Width = static_cast<int32_t>(width);
+    result.Height = static_cast<int32_t>(height);
+    return result;
+}
+
+std::vector<uint8_t> Encode(std::span<const uint8_t> rgba, int32_t width, int32_t height) {
+    const ImagePtr image(
+        avifImageCreate(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 8, AVIF_PIXEL_FORMAT_YUV420));
+    if (!image) Fail("AVIF encode failed: avifImageCreate returned null (out of memory)");
+    image->yuvRange = AVIF_RANGE_FULL;
+    image->colorPrimaries = AVIF_COLOR_PRIMARIES_BT709;
+    image->transferCharacteristics = AVIF_TRANSFER_CHARACTERISTICS_SRGB;
+    image->matrixCoefficients = AVIF_MATRIX_COEFFICIENTS_BT709;
+
+    // libavif only reads the pixels of an RGB-to-YUV conversion.
+    const avifRGBImage rgb = RgbaOver(image.get(), const_cast<uint8_t*>(rgba.data()));
+    const avifResult converted = avifImageRGBToYUV(image.get(), &rgb);
+    if (converted != AVIF_RESULT_OK)
+        Fail("AVIF encode failed: RGB-to-YUV conversion returned " + ResultDescription(converted));
+
+    const std::unique_ptr<avifEncoder, EncoderDeleter> encoder(avifEncoderCreate());
+    if (!encoder) Fail("AVIF encode failed: avifEncoderCreate returned null (out of memory)");
+    encoder->maxThreads = 1;
+    encoder->speed = EncoderSpeed;
+    encoder->minQuantizer = encoder->maxQuantizer = ColorQuantizer;
+    encoder->minQuantizerAlpha = encoder->maxQuantizerAlpha = AlphaQuantizer;
+    OutputBlock output;
+    const avifResult written = avifEncoderWrite(encoder.get(), image.get(), &output.Data);
+    if (written != AVIF_RESULT_OK) Fail("AVIF encode failed: " + ResultDescription(written));
+    if (output.Data.size > Int32Max)
+        Fail("AVIF encode produced an oversized payload of " + std::to_string(output.Data.size) + " bytes");
+    return std::vector<uint8_t>(output.Data.data, output.Data.data + output.Data.size);
+}
+
+}  // namespace zamo::AvifNative

@@ -1,0 +1,110 @@
+#include "io/exr/ExrHeaderProbe.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "core/ByteOrder.h"
+#include "core/Numerics.h"
+
+namespace zamo {
+namespace {
+
+constexpr uint32_t Magic = 20000630;
+constexpr uint32_t TiledFlag = 0x200;
+// Attribute, type and channel names are at most 255 bytes before their NUL.
+constexpr size_t MaxNameBytes = 256;
+
+// Scanlines per chunk of each compression code; unknown codes count as the
+// largest block of any compression.
+uint64_t LinesPerChunk(uint8_t compression) {
+    switch (compression) {
+    case 0: case 1: case 2: return 1;           // none, RLE, ZIPS
+    case 3: case 5: return 16;                  // ZIP, PXR24
+    case 4: case 6: case 7: case 8: return 32;  // PIZ, B44, B44A, DWAA
+    default: return 256;                        // DWAB and anything newer
+    }
+}
+
+// A NUL-terminated name at `offset`, advancing past its NUL.
+bool ReadName(std::span<const uint8_t> bytes, uint64_t& offset, std::string_view& name) {
+    if (offset >= bytes.size()) return false;
+    const size_t limit = static_cast<size_t>(std::min<uint64_t>(MaxNameBytes, bytes.size() - offset));
+    const uint8_t* start = bytes.data() + offset;
+    const void* nul = std::memchr(start, 0, limit);
+    if (!nul) return false;
+    name = std::string_view(reinterpret_cast<const char*>(start),
+                            static_cast<size_t>(static_cast<const uint8_t*>(nul) - start));
+    offset += name.size() + 1;
+    return true;
+}
+
+// The bytes of one pixel over every channel of a chlist value, ignoring
+// subsampling (which only makes channels smaller); none when it does not parse.
+std::optional<uint64_t> PixelBytes(std::span<const uint8_t> list) {
+    uint64_t offset = 0, bytes = 0;
+    for (;;) {
+        std::string_view name;
+        if (!ReadName(list, offset, name)) return std::nullopt;
+        if (name.empty()) return bytes;
+        uint32_t type = 0;
+        if (!TryLoadU32LE(list, offset, type) || !RangeFits(offset, 16, list.size())) return std::nullopt;
+        offset += 16;  // type, linear flag, reserved, x and y sampling
+        bytes += type == 1 ? 2 : 4;  // HALF, else UINT or FLOAT
+    }
+}
+
+uint64_t SaturatingProduct(uint64_t a, uint64_t b) {
+    uint64_t product = 0;
+    return CheckedMultiply(a, b, product) ? product : UINT64_MAX;
+}
+
+}  // namespace
+
+ExrHeaderProbe::Result ExrHeaderProbe::Read(std::span<const uint8_t> bytes, ExrHeaderProbe& probe) {
+    uint32_t magic = 0, version = 0;
+    if (!TryLoadU32LE(bytes, 0, magic) || magic != Magic) return Result::NotExr;
+    if (!TryLoadU32LE(bytes, 4, version)) return Result::Damaged;
+
+    bool hasWindow = false;
+    std::optional<uint64_t> pixelBytes;
+    uint8_t compression = 0;
+    uint64_t tileWidth = 0, tileHeight = 0;
+    for (uint64_t offset = 8;;) {
+        std::string_view name, type;
+        if (!ReadName(bytes, offset, name)) return Result::Damaged;
+        if (name.empty()) break;
+        uint32_t size = 0;
+        if (!ReadName(bytes, offset, type) || !TryLoadU32LE(bytes, offset, size)) return Result::Damaged;
+        offset += 4;
+        const std::span<const uint8_t> value = SubSpan(bytes, offset, size);
+        if (value.size() != size) return Result::Damaged;
+        offset += size;
+        if (name == "dataWindow" && type == "box2i" && size == 16) {
+            probe.XMin = static_cast<int32_t>(LoadU32LE(value.data()));
+            probe.YMin = static_cast<int32_t>(LoadU32LE(value.data() + 4));
+            probe.XMax = static_cast<int32_t>(LoadU32LE(value.data() + 8));
+            probe.YMax = static_cast<int32_t>(LoadU32LE(value.data() + 12));
+            hasWindow = true;
+        } else if (name == "channels" && type == "chlist") {
+            pixelBytes = PixelBytes(value);
+        } else if (name == "compression" && size == 1) {
+            compression = value[0];
+        } else if (name == "tiles" && type == "tiledesc" && size == 9) {
+            tileWidth = LoadU32LE(value.data());
+            tileHeight = LoadU32LE(value.data() + 4);
+        }
+    }
+    if (!hasWindow || !pixelBytes) return Result::Damaged;
+
+    const int64_t width = int64_t{probe.XMax} - probe.XMin + 1, height = int64_t{probe.YMax} - probe.YMin + 1;
+    if (width > 0 && height > 0) {
+        const auto w = static_cast<uint64_t>(width), h = static_cast<uint64_t>(height);
+        const uint64_t pixels = (version & TiledFlag) ? SaturatingProduct(tileWidth, tileHeight)
+                                                      : SaturatingProduct(w, std::min(h, LinesPerChunk(compression)));
+        probe.ChunkBytes = SaturatingProduct(pixels, *pixelBytes);
+    }
+    return Result::Read;
+}
+
+}  // namespace zamo

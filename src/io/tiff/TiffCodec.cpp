@@ -1,0 +1,249 @@
+#include "io/tiff/TiffCodec.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+#include "core/Errors.h"
+#include "io/EncoderArguments.h"
+#include "io/tiff/TiffDirectoryProbe.h"
+#include "io/tiff/TiffMemoryFile.h"
+
+namespace zamo::TiffCodec {
+namespace {
+
+constexpr uint32_t RowsPerStrip = 64;
+// The most RGBA bytes one band of the generic reader holds at a time.
+constexpr uint64_t MaxBandBytes = uint64_t{64} << 20;
+
+uint16_t CompressionOf(const ImageSaveOptions* options) {
+    switch (options && options->TiffCompression ? *options->TiffCompression : 1) {
+    case 0: return COMPRESSION_NONE;
+    case 2: return COMPRESSION_ADOBE_DEFLATE;
+    case 3: return COMPRESSION_PACKBITS;
+    default: return COMPRESSION_LZW;
+    }
+}
+
+// Straight colour from a premultiplied sample of a channel whose full scale is `max`.
+uint32_t Unpremultiply(uint32_t color, uint32_t alpha, uint32_t max) {
+    if (alpha == 0) return 0;
+    return static_cast<uint32_t>(std::min<uint64_t>(max, (uint64_t{color} * max + alpha / 2) / alpha));
+}
+
+// Images libtiff's scanline interface delivers as they are: 8- or 16-bit
+// unsigned RGB or grey, interleaved, in strips, top-left first. Everything
+// else goes through libtiff's RGBA reader.
+struct ScanlineLayout {
+    uint16_t Bits = 8;
+    uint16_t Samples = 1;
+    uint16_t Colors = 1;
+    bool HasAlpha = false;
+    bool Premultiplied = false;
+};
+
+std::optional<ScanlineLayout> ScanlineLayoutOf(TIFF* tiff) {
+    uint16_t bits = 0, samples = 0, planar = 0, format = 0, orientation = 0, photometric = 0;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    if (TIFFIsTiled(tiff) || !TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) return std::nullopt;
+    if ((bits != 8 && bits != 16) || format != SAMPLEFORMAT_UINT || orientation != ORIENTATION_TOPLEFT)
+        return std::nullopt;
+    ScanlineLayout layout;
+    layout.Bits = bits;
+    layout.Samples = samples;
+    if (photometric == PHOTOMETRIC_RGB) {
+        layout.Colors = 3;
+    } else if (photometric != PHOTOMETRIC_MINISBLACK) {
+        return std::nullopt;
+    }
+    if (samples < layout.Colors || (samples > 1 && planar != PLANARCONFIG_CONTIG)) return std::nullopt;
+    uint16_t extraCount = 0;
+    uint16_t* extras = nullptr;
+    if (samples > layout.Colors && TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extras) && extraCount > 0) {
+        // As libtiff's RGBA reader reads them: an unspecified extra sample
+        // after three or more counts as associated alpha.
+        const uint16_t kind = extras[0];
+        layout.HasAlpha = kind == EXTRASAMPLE_ASSOCALPHA || kind == EXTRASAMPLE_UNASSALPHA ||
+                          (kind == EXTRASAMPLE_UNSPECIFIED && samples > 3);
+        layout.Premultiplied = layout.HasAlpha && kind != EXTRASAMPLE_UNASSALPHA;
+    }
+    return layout;
+}
+
+template <typename Sample>
+void ConvertScanline(const uint8_t* line, const ScanlineLayout& layout, uint32_t width, uint8_t* out) {
+    constexpr uint32_t max = std::numeric_limits<Sample>::max();
+    const auto toByte = [](uint32_t v) { return static_cast<uint8_t>(max == 255 ? v : (v * 255 + max / 2) / max); };
+    for (uint32_t x = 0; x < width; ++x, out += 4) {
+        Sample s[4] = {};
+        std::memcpy(s, line + size_t{x} * layout.Samples * sizeof(Sample),
+                    sizeof(Sample) * std::min<size_t>(layout.Samples, 4));
+        const uint32_t alpha = layout.HasAlpha ? s[layout.Colors] : max;
+        for (size_t c = 0; c < 3; ++c) {
+            const uint32_t v = s[layout.Colors == 3 ? c : 0];
+            out[c] = toByte(layout.Premultiplied ? Unpremultiply(v, alpha, max) : v);
+        }
+        out[3] = toByte(alpha);
+    }
+}
+
+void DecodeScanlines(const TiffMemoryFile& file, const ScanlineLayout& layout, uint32_t width, uint32_t height,
+                     std::vector<uint8_t>& rgba) {
+    TIFF* tiff = file.Tiff();
+    const tmsize_t lineBytes = TIFFScanlineSize(tiff);
+    if (lineBytes <= 0 || static_cast<uint64_t>(lineBytes) < uint64_t{width} * layout.Samples * layout.Bits / 8)
+        file.Fail("the scanline size does not match the image");
+    std::vector<uint8_t> line(static_cast<size_t>(lineBytes));
+    const size_t rowBytes = size_t{width} * 4;
+    for (uint32_t y = 0; y < height; ++y) {
+        if (TIFFReadScanline(tiff, line.data(), y, 0) < 0) file.Fail("a scanline could not be read");
+        // The buffer grows with the rows that decode, so a file that
+        // declares more than it holds fails before the whole image exists.
+        rgba.resize(rgba.size() + rowBytes);
+        uint8_t* out = rgba.data() + size_t{y} * rowBytes;
+        if (layout.Bits == 8) {
+            ConvertScanline<uint8_t>(line.data(), layout, width, out);
+        } else {
+            ConvertScanline<uint16_t>(line.data(), layout, width, out);
+        }
+    }
+}
+
+struct RgbaImageReader {
+    TIFFRGBAImage Image{};
+    bool Begun = false;
+    ~RgbaImageReader() {
+        if (Begun) TIFFRGBAImageEnd(&Image);
+    }
+};
+
+// libtiff's RGBA reader, band by band. It premultiplies every alpha it
+// returns, so alpha is divided out again.
+void DecodeThroughRgbaReader(const TiffMemoryFile& file, uint32_t width, uint32_t height, std::vector<uint8_t>& rgba) {
+    TIFF* tiff = file.Tiff();
+    char message[1024] = {};
+    if (!TIFFRGBAImageOK(tiff, message)) file.Fail(message);
+    RgbaImageReader reader;
+    if (!TIFFRGBAImageBegin(&reader.Image, tiff, 1, message)) file.Fail(message);
+    reader.Begun = true;
+    reader.Image.req_orientation = ORIENTATION_TOPLEFT;
+    const bool hasAlpha = reader.Image.alpha != 0;
+
+    // Bands follow the file's strips or tiles, so each is decoded once,
+    // within a memory cap (a multiple of 16 rows keeps chroma subsampling whole).
+    uint32_t band = 0;
+    if (TIFFIsTiled(tiff)) {
+        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &band);
+    } else {
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &band);
+    }
+    const uint64_t capRows = std::max<uint64_t>(16, (MaxBandBytes / (uint64_t{width} * 4)) / 16 * 16);
+    band = static_cast<uint32_t>(std::clamp<uint64_t>(band, 1, std::min<uint64_t>(capRows, height)));
+
+    // Files stored bottom first come out of each band flipped; their bands
+    // are read last to first so the image still fills from the top.
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    const bool bottomFirst = orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_BOTLEFT ||
+                             orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT;
+
+    std::vector<uint32_t> raster(size_t{width} * band);
+    const uint32_t bands = (height + band - 1) / band;
+    for (uint32_t i = 0; i < bands; ++i) {
+        const uint32_t first = (bottomFirst ? bands - 1 - i : i) * band;
+        const uint32_t rows = std::min(band, height - first);
+        reader.Image.row_offset = static_cast<int>(first);
+        reader.Image.col_offset = 0;
+        if (!TIFFRGBAImageGet(&reader.Image, raster.data(), width, rows)) file.Fail("the pixels could not be read");
+        const size_t start = rgba.size();
+        rgba.resize(start + size_t{rows} * width * 4);
+        uint8_t* out = rgba.data() + start;
+        for (size_t p = 0; p < size_t{rows} * width; ++p, out += 4) {
+            const uint32_t abgr = raster[p];
+            const uint32_t alpha = TIFFGetA(abgr);
+            const uint32_t rgb[3] = {TIFFGetR(abgr), TIFFGetG(abgr), TIFFGetB(abgr)};
+            for (size_t c = 0; c < 3; ++c)
+                out[c] = static_cast<uint8_t>(hasAlpha ? Unpremultiply(rgb[c], alpha, 255) : rgb[c]);
+            out[3] = static_cast<uint8_t>(alpha);
+        }
+    }
+}
+
+}  // namespace
+
+RgbaImage Decode(std::span<const uint8_t> bytes) {
+    const std::optional<TiffDirectoryProbe> probe = TiffDirectoryProbe::Read(bytes);
+    if (probe) {
+        if (!probe->HasEntries) throw ZamoException("TIFF contains no image directory.");
+        if (probe->Width == 0 || probe->Height == 0)
+            throw ZamoException("TIFF image directory declares an invalid dimension.");
+        if (probe->Width > MaxSide || probe->Height > MaxSide ||
+            probe->Width * probe->Height * 4 > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+            throw ZamoException("TIFF image dimension exceeds the supported range.");
+    }
+    TiffMemoryFile file(bytes, "TIFF decode failed");
+    TIFF* tiff = file.Tiff();
+    uint32_t width = 0, height = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    // The probe has read these entries unless libtiff had to repair the file.
+    if (!probe || probe->Width != width || probe->Height != height)
+        file.Fail("the image directory could not be read consistently");
+
+    RgbaImage image;
+    if (const std::optional<ScanlineLayout> layout = ScanlineLayoutOf(tiff)) {
+        DecodeScanlines(file, *layout, width, height, image.Rgba);
+    } else {
+        DecodeThroughRgbaReader(file, width, height, image.Rgba);
+    }
+    image.Width = static_cast<int32_t>(width);
+    image.Height = static_cast<int32_t>(height);
+    return image;
+}
+
+std::vector<uint8_t> Encode(std::span<const uint8_t> rgba, int32_t width, int32_t height,
+                            const ImageSaveOptions* options) {
+    CheckEncoderArguments(rgba, width, height, MaxSide,
+                          "TIFF dimensions must be positive and within the supported range.");
+    const bool withAlpha = !(options && options->TiffBitsPerPixel == 24);
+    const uint16_t samples = withAlpha ? 4 : 3;
+    const auto w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
+
+    TiffMemoryFile file("TIFF encode failed");
+    TIFF* tiff = file.Tiff();
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, CompressionOf(options));
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, RowsPerStrip);
+    if (withAlpha) {
+        const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
+
+    // libtiff may encode a strip in place, so each goes through a scratch copy.
+    std::vector<uint8_t> strip(size_t{w} * samples * std::min(h, RowsPerStrip));
+    for (uint32_t first = 0, index = 0; first < h; first += RowsPerStrip, ++index) {
+        const size_t pixels = size_t{w} * std::min(RowsPerStrip, h - first);
+        const uint8_t* in = rgba.data() + size_t{first} * w * 4;
+        if (withAlpha) {
+            std::memcpy(strip.data(), in, pixels * 4);
+        } else {
+            for (size_t p = 0; p < pixels; ++p) std::memcpy(strip.data() + p * 3, in + p * 4, 3);
+        }
+        if (TIFFWriteEncodedStrip(tiff, index, strip.data(), static_cast<tmsize_t>(pixels * samples)) < 0)
+            file.Fail();
+    }
+    return file.Finish();
+}
+
+}  // namespace zamo::TiffCodec

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <tiffio.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/ByteOrder.h"
+#include "core/Errors.h"
+#include "io/AllocationProbe.h"
+#include "io/ImageCodecs.h"
+#include "io/IoTestSupport.h"
+#include "io/tiff/TiffCodec.h"
+#include "io/tiff/TiffMemoryFile.h"
+
+namespace zamo {
+namespace {
+
+using test::MessageOf;
+
+// The tags of the first directory as libtiff reads them.
+struct Tags {
+    uint16_t Compression = 0, Photometric = 0, Samples = 0, Bits = 0, Orientation = 0, Planar = 0;
+    bool HasPredictor = false;
+    uint32_t RowsPerStrip = 0, Strips = 0;
+    std::vector<uint16_t> ExtraSamples;
+};
+
+Tags ReadTags(const std::vector<uint8_t>& file) {
+    TiffMemoryFile tiff(file, "test");
+    TIFF* t = tiff.Tiff();
+    Tags tags;
+    TIFFGetField(t, TIFFTAG_COMPRESSION, &tags.Compression);
+    TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &tags.Photometric);
+    TIFFGetField(t, TIFFTAG_SAMPLESPERPIXEL, &tags.Samples);
+    TIFFGetField(t, TIFFTAG_BITSPERSAMPLE, &tags.Bits);
+    TIFFGetField(t, TIFFTAG_ORIENTATION, &tags.Orientation);
+    TIFFGetField(t, TIFFTAG_PLANARCONFIG, &tags.Planar);
+    uint16_t predictor = 0;
+    tags.HasPredictor = TIFFGetField(t, TIFFTAG_PREDICTOR, &predictor);
+    TIFFGetField(t, TIFFTAG_ROWSPERSTRIP, &tags.RowsPerStrip);
+    tags.Strips = TIFFNumberOfStrips(t);
+    uint16_t count = 0;
+    uint16_t* extras = nullptr;
+    if (TIFFGetField(t, TIFFTAG_EXTRASAMPLES, &count, &extras)) tags.ExtraSamples.assign(extras, extras + count);
+    return tags;
+}
+
+// A classic little-endian TIFF with one directory of LONG entries and the
+// given pixel data after it.
+std::vector<uint8_t> HandMadeTiff(std::vector<std::pair<uint16_t, uint32_t>> entries,
+                                  const std::vector<uint8_t>& data = {}) {
+    const uint32_t dataOffset = static_cast<uint32_t>(8 + 2 + entries.size() * 12 + 4);
+    std::vector<uint8_t> file = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    file.resize(dataOffset);
+    StoreU16LE(&file[8], static_cast<uint16_t>(entries.size()));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        uint8_t* e = &file[10 + i * 12];
+        StoreU16LE(e, entries[i].first);
+        StoreU16LE(e + 2, 4);  // LONG
+        StoreU32LE(e + 4, 1);
+        StoreU32LE(e + 8, entries[i].first == TIFFTAG_STRIPOFFSETS ? dataOffset : entries[i].second);
+    }
+    file.insert(file.end(), data.begin(), data.end());
+    return file;
+}
+
+std::vector<uint8_t> RgbTiff(uint32_t width, uint32_t height, uint32_t declaredBytes,
+                             const std::vector<uint8_t>& data) {
+    return HandMadeTiff({{TIFFTAG_IMAGEWIDTH, width},
+                         {TIFFTAG_IMAGELENGTH, height},
+                         {TIFFTAG_BITSPERSAMPLE, 8},
+                         {TIFFTAG_COMPRESSION, COMPRESSION_NONE},
+                         {TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB},
+                         {TIFFTAG_STRIPOFFSETS, 0},
+                         {TIFFTAG_SAMPLESPERPIXEL, 3},
+                         {TIFFTAG_ROWSPERSTRIP, height},
+                         {TIFFTAG_STRIPBYTECOUNTS, declaredBytes}},
+                        data);
+}
+
+std::vector<uint8_t> Opaque(std::vector<uint8_t> rgba) {
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return rgba;
+}
+
+TEST(TiffCodec, WrittenFilesCarryTheChosenSettings) {
+    struct Case {
+        std::optional<int32_t> Compression;
+        std::optional<int32_t> BitsPerPixel;
+        uint16_t ExpectedCompression;
+        uint16_t ExpectedSamples;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, COMPRESSION_LZW, 4},
+        {0, std::nullopt, COMPRESSION_NONE, 4},
+        {1, std::nullopt, COMPRESSION_LZW, 4},
+        {2, std::nullopt, COMPRESSION_ADOBE_DEFLATE, 4},
+        {3, 32, COMPRESSION_PACKBITS, 4},
+        {9, std::nullopt, COMPRESSION_LZW, 4},
+        {std::nullopt, 24, COMPRESSION_LZW, 3},
+    };
+    const std::vector<uint8_t> rgba = test::NoiseImage(9, 130, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ExpectedCompression);
+        ImageSaveOptions options;
+        options.TiffCompression = c.Compression;
+        options.TiffBitsPerPixel = c.BitsPerPixel;
+        const Tags tags = ReadTags(TiffCodec::Encode(rgba, 9, 130, &options));
+        EXPECT_EQ(tags.Compression, c.ExpectedCompression);
+        EXPECT_EQ(tags.Samples, c.ExpectedSamples);
+        EXPECT_EQ(tags.ExtraSamples, c.ExpectedSamples == 4 ? std::vector<uint16_t>{EXTRASAMPLE_UNASSALPHA}
+                                                            : std::vector<uint16_t>{});
+        EXPECT_EQ(tags.Photometric, PHOTOMETRIC_RGB);
+        EXPECT_EQ(tags.Bits, 8);
+        EXPECT_EQ(tags.Orientation, ORIENTATION_TOPLEFT);
+        EXPECT_EQ(tags.Planar, PLANARCONFIG_CONTIG);
+        EXPECT_FALSE(tags.HasPredictor);
+        EXPECT_EQ(tags.RowsPerStrip, 64u);
+        EXPECT_EQ(tags.Strips, 3u);
+    }
+    // Without options: LZW with alpha.
+    EXPECT_EQ(ReadTags(TiffCodec::Encode(rgba, 9, 130, nullptr)).Compression, COMPRESSION_LZW);
+}
+
+TEST(TiffCodec, OpaqueImagesRoundTripExactlyForEveryCompression) {
+    const std::vector<uint8_t> opaque = Opaque(test::NoiseImage(67, 131, 2));
+    for (int32_t compression : {0, 1, 2, 3}) {
+        for (int32_t bits : {24, 32}) {
+            SCOPED_TRACE(std::to_string(compression) + " " + std::to_string(bits));
+            ImageSaveOptions options;
+            options.TiffCompression = compression;
+            options.TiffBitsPerPixel = bits;
+            const RgbaImage back = TiffCodec::Decode(TiffCodec::Encode(opaque, 67, 131, &options));
+            EXPECT_EQ(back.Width, 67);
+            EXPECT_EQ(back.Height, 131);
+            EXPECT_EQ(back.Rgba, opaque);
+        }
+    }
+}
+
+TEST(TiffCodec, AlphaIsKeptStraightOrDroppedWithoutCompositing) {
+    const std::vector<uint8_t> translucent = {200, 100, 50, 60, 7, 8, 9, 0, 255, 255, 255, 1, 10, 20, 30, 255};
+    EXPECT_EQ(TiffCodec::Decode(TiffCodec::Encode(translucent, 2, 2, nullptr)).Rgba, translucent);
+    ImageSaveOptions rgb;
+    rgb.TiffBitsPerPixel = 24;
+    EXPECT_EQ(TiffCodec::Decode(TiffCodec::Encode(translucent, 2, 2, &rgb)).Rgba, Opaque(translucent));
+}
+
+// Files ImageMagick wrote, with the bytes it was given.
+TEST(TiffCodec, ImageMagickFilesDecodeWithStraightAlpha) {
+    const std::vector<uint8_t> small = test::Fixture("tiff/rgba-8x6.rgba");
+    const std::vector<uint8_t> large = test::Fixture("tiff/rgba-20x18.rgba");
+    // 8-bit and 16-bit unassociated alpha, read scanline by scanline.
+    EXPECT_EQ(TiffCodec::Decode(test::Fixture("tiff/im-rgba-8x6.tif")).Rgba, small);
+    EXPECT_EQ(TiffCodec::Decode(test::Fixture("tiff/im-rgba16-20x18.tif")).Rgba, large);
+    // Of two pages, the first.
+    const RgbaImage first = TiffCodec::Decode(test::Fixture("tiff/im-twopage.tif"));
+    EXPECT_EQ(first.Width, 8);
+    EXPECT_EQ(first.Rgba, small);
+    // A 4-bit palette through libtiff's RGBA reader, against ImageMagick's
+    // reading: the two round the 16-bit colour map to bytes a step apart.
+    const std::vector<uint8_t> palette = TiffCodec::Decode(test::Fixture("tiff/im-palette-20x18.tif")).Rgba;
+    const std::vector<uint8_t> expected = test::Fixture("tiff/expected-palette-20x18.rgba");
+    ASSERT_EQ(palette.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_LE(std::abs(int{palette[i]} - int{expected[i]}), 1) << i;
+}
+
+TEST(TiffCodec, LibtiffsRgbaReaderHasItsPremultiplicationUndone) {
+    // 16 x 16 tiles over 20 x 18 pixels: the RGBA reader premultiplies the
+    // unassociated alpha, and dividing it out again is exact up to that rounding.
+    const std::vector<uint8_t> source = test::Fixture("tiff/rgba-20x18.rgba");
+    const RgbaImage tiled = TiffCodec::Decode(test::Fixture("tiff/im-tiled-20x18.tif"));
+    ASSERT_EQ(tiled.Width, 20);
+    ASSERT_EQ(tiled.Height, 18);
+    ASSERT_EQ(tiled.Rgba.size(), source.size());
+    for (size_t p = 0; p < source.size(); p += 4) {
+        const int alpha = source[p + 3];
+        EXPECT_EQ(tiled.Rgba[p + 3], alpha);
+        for (size_t c = 0; c < 3; ++c)
+            EXPECT_LE(std::abs(int{tiled.Rgba[p + c]} - int{source[p + c]}), 255 / (2 * alpha) + 1) << "byte " << p + c;
+    }
+    // Stored bottom row first, in strips of four rows: the image comes out upright.
+    const RgbaImage bottomUp = TiffCodec::Decode(test::Fixture("tiff/im-botleft-20x18.tif"));
+    for (size_t y = 0; y < 18; ++y) {
+        const auto row = source.begin() + static_cast<std::ptrdiff_t>((17 - y) * 80);
+        const auto out = bottomUp.Rgba.begin() + static_cast<std::ptrdiff_t>(y * 80);
+        for (size_t i = 0; i < 80; ++i) {
+            const int alpha = row[static_cast<std::ptrdiff_t>(i | 3)];
+            EXPECT_LE(std::abs(int{out[static_cast<std::ptrdiff_t>(i)]} - int{row[static_cast<std::ptrdiff_t>(i)]}),
+                      255 / (2 * alpha) + 1)
+                << "row " << y << " byte " << i;
+        }
+    }
+}
+
+TEST(TiffCodec, DimensionsAreCheckedOnBothSides) {
+    const std::vector<uint8_t> wide(100'000 * 4, 255);
+    EXPECT_EQ(TiffCodec::Decode(TiffCodec::Encode(wide, 100'000, 1, nullptr)).Width, 100'000);
+    try {
+        TiffCodec::Encode(std::vector<uint8_t>(100'001 * 4), 100'001, 1, nullptr);
+        FAIL();
+    } catch (const ArgumentError& e) {
+        EXPECT_EQ(e.Message(), "TIFF dimensions must be positive and within the supported range.");
+    }
+    EXPECT_EQ(MessageOf([] { TiffCodec::Encode(std::vector<uint8_t>(4), -1, 1, nullptr); }),
+              "TIFF dimensions must be positive and within the supported range.");
+    try {
+        TiffCodec::Encode(std::vector<uint8_t>(15), 2, 2, nullptr);
+        FAIL();
+    } catch (const ArgumentError& e) {
+        EXPECT_EQ(e.ParamName(), "rgba");
+        EXPECT_EQ(e.Message(), "The RGBA buffer holds 15 bytes but the dimensions need 16.");
+    }
+
+    EXPECT_EQ(MessageOf([] { TiffCodec::Decode(RgbTiff(100'001, 1, 300'003, {})); }),
+              "TIFF image dimension exceeds the supported range.");
+    EXPECT_EQ(MessageOf([] { TiffCodec::Decode(RgbTiff(1, 100'001, 300'003, {})); }),
+              "TIFF image dimension exceeds the supported range.");
+    // Within the side limit, but beyond 2^31 - 1 RGBA bytes.
+    EXPECT_EQ(MessageOf([] { TiffCodec::Decode(RgbTiff(100'000, 100'000, 1, {})); }),
+              "TIFF image dimension exceeds the supported range.");
+    EXPECT_EQ(MessageOf([] { TiffCodec::Decode(RgbTiff(0, 1, 3, {1, 2, 3})); }),
+              "TIFF image directory declares an invalid dimension.");
+    EXPECT_EQ(MessageOf([] { TiffCodec::Decode(HandMadeTiff({})); }), "TIFF contains no image directory.");
+}
+
+TEST(TiffCodec, DamagedFilesFailWithLibtiffsReason) {
+    EXPECT_EQ(TiffCodec::Decode(RgbTiff(1, 1, 3, {1, 2, 3})).Rgba, (std::vector<uint8_t>{1, 2, 3, 255}));
+    for (const std::vector<uint8_t>& file : {std::vector<uint8_t>{'n', 'o', 't', ' ', 't', 'i', 'f', 'f'},
+                                             RgbTiff(4, 4, 48, {1, 2, 3})}) {
+        const std::string message = MessageOf([&] { TiffCodec::Decode(file); });
+        EXPECT_EQ(message.rfind("TIFF decode failed: ", 0), 0u) << message;
+    }
+}
+
+TEST(TiffCodec, HeadersThatPromiseMoreThanTheDataFailBeforeTheImageIsAllocated) {
+    test::AllocationProbe probe;
+    // 50,000 x 10,000 would be 2 GB of RGBA; the file holds three bytes.
+    const std::string message = MessageOf([] { TiffCodec::Decode(RgbTiff(50'000, 10'000, 1'500'000'000, {1, 2, 3})); });
+    EXPECT_EQ(message.rfind("TIFF decode failed: ", 0), 0u) << message;
+    EXPECT_LT(probe.Largest(), size_t{1} << 20);
+}
+
+TEST(TiffCodec, TheDispatchPassesTheSaveOptions) {
+    const std::vector<uint8_t> rgba = Opaque(test::NoiseImage(3, 2, 4));
+    ImageSaveOptions options;
+    options.TiffCompression = 0;
+    const std::vector<uint8_t> file = ImageCodecs::EncodeByExtension(rgba, 3, 2, "TIF", &options);
+    EXPECT_EQ(ReadTags(file).Compression, COMPRESSION_NONE);
+    EXPECT_EQ(ImageCodecs::LoadRgba(file, "tiff").Rgba, rgba);
+}
+
+}  // namespace
+}  // namespace zamo
