@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "io/AllocationProbe.h"
 #include "io/CodecTestSupport.h"
 #include "io/ImageCodecs.h"
 #include "io/IoTestSupport.h"
@@ -15,8 +16,9 @@ namespace {
 
 constexpr int MutantsPerSeed = 1500;
 
-// Damaged files never read outside their bytes (the asan build checks) and
-// never fail except where the metadata reader reports a file it cannot read.
+// Damaged files never read outside their bytes (the asan build checks), never
+// make the system's readers allocate by a declared length, and never fail
+// except where the metadata reader reports a file it cannot read.
 TEST(InspectionFuzz, MutatedFilesAreInspectedWithoutFailing) {
     const std::vector<std::vector<uint8_t>> seeds = {
         test::Fixture("inspection/imagemagick.psd"),
@@ -33,14 +35,18 @@ TEST(InspectionFuzz, MutatedFilesAreInspectedWithoutFailing) {
             const std::vector<uint8_t> mutant = test::Mutate(seed, random);
             FileFacts file;
             file.FileName = "fuzz.psd";
-            const FileInspection psd = PsdFileInspection::Inspect(mutant, file);
-            psdResources += psd.PsdResources.size();
-            // Three header rows and one row per resource block, or nothing.
-            if (!psd.Metadata.empty()) {
-                EXPECT_EQ(psd.Metadata.size(), psd.PsdResources.size() + 3);
+            {
+                const test::AllocationProbe probe;
+                const FileInspection psd = PsdFileInspection::Inspect(mutant, file);
+                psdResources += psd.PsdResources.size();
+                // Three header rows and one row per resource block, or nothing.
+                if (!psd.Metadata.empty()) {
+                    EXPECT_EQ(psd.Metadata.size(), psd.PsdResources.size() + 3);
+                }
+                directories += ImageHeaderDirectories::Read(mutant).size();
+                ImageContainer::Recognise(mutant);
+                EXPECT_LT(probe.Largest(), size_t{1} << 20);
             }
-            directories += ImageHeaderDirectories::Read(mutant).size();
-            ImageContainer::Recognise(mutant);
             try {
                 directories += ImageMetadataReader::Read(mutant).size();
             } catch (const IoError&) {
