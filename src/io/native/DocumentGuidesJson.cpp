@@ -4,27 +4,12 @@
 
 namespace zamo::NativeJson {
 
-template <>
-struct JsonRecord<DocumentGuide> {
-    static constexpr bool KeepsDefaults = false;
-    template <typename Self, typename Visit>
-    static void Members(Self& r, Visit&& visit) {
-        visit("position", r.Position);
-        visit("direction", r.Direction);
-    }
-};
+ZAMO_JSON_RECORD(DocumentGuide, false,
+                 visit("position", r.Position); visit("direction", r.Direction);)
 
-template <>
-struct JsonRecord<DocumentGuides> {
-    static constexpr bool KeepsDefaults = false;
-    template <typename Self, typename Visit>
-    static void Members(Self& r, Visit&& visit) {
-        visit("version", r.Version);
-        visit("horizontal_grid_cycle", r.HorizontalGridCycle);
-        visit("vertical_grid_cycle", r.VerticalGridCycle);
-        visit("guides", r.Guides);
-    }
-};
+ZAMO_JSON_RECORD(DocumentGuides, false,
+                 visit("version", r.Version); visit("horizontal_grid_cycle", r.HorizontalGridCycle);
+                 visit("vertical_grid_cycle", r.VerticalGridCycle); visit("guides", r.Guides);)
 
 void WriteGuides(JsonWriter& w, const DocumentGuides& guides) { WriteRecord<Forms::Stored>(w, guides); }
 

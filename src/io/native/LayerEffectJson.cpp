@@ -169,7 +169,8 @@ void WritePixelSource(JsonWriter& w, const EffectPixelSource& source) {
 
 PixelSourcePtr ReadPixelSource(const JsonValue& v, const JsonPath& path) {
     EffectPixelSource source;
-    if (const JsonValue* width = v.FindLast("width")) source.Width = ReadInteger<uint32_t>(*width, path.Member("width"));
+    if (const JsonValue* width = v.FindLast("width"))
+        source.Width = ReadInteger<uint32_t>(*width, path.Member("width"));
     if (const JsonValue* height = v.FindLast("height"))
         source.Height = ReadInteger<uint32_t>(*height, path.Member("height"));
     if (const JsonValue* samples = v.FindLast("samples"))
@@ -208,7 +209,9 @@ Rgba ReadEffectColor(const std::vector<JsonValue>& items, std::string_view key) 
     Rgba color{};
     for (size_t i = 0; i < color.size(); ++i) {
         auto n = items[i].TryGetInt32();
-        if (!n) throw FormatError("The layer effect colour \"" + std::string(key) + "\" holds a value that is not a 32-bit integer.");
+        if (!n)
+            throw FormatError("The layer effect colour \"" + std::string(key) +
+                              "\" holds a value that is not a 32-bit integer.");
         color[i] = static_cast<uint8_t>(*n);
     }
     return color;

@@ -7,44 +7,19 @@
 
 namespace zamo::NativeJson {
 
-template <>
-struct JsonRecord<ContourCurve> {
-    static constexpr bool KeepsDefaults = true;
-    template <typename Self, typename Visit>
-    static void Members(Self& r, Visit&& visit) {
-        visit("name", r.Name);
-        visit("points", r.Points);
-    }
-};
+ZAMO_JSON_RECORD(ContourCurve, true,
+                 visit("name", r.Name); visit("points", r.Points);)
 
-template <>
-struct JsonRecord<GradientDef> {
-    static constexpr bool KeepsDefaults = true;
-    template <typename Self, typename Visit>
-    static void Members(Self& r, Visit&& visit) {
-        visit("color_stops", r.ColorStops);
-        visit("color_stop_midpoints", r.ColorStopMidpoints);
-        visit("transparency_stops", r.TransparencyStops);
-        visit("transparency_stop_midpoints", r.TransparencyStopMidpoints);
-        visit("midpoint", r.Midpoint);
-        visit("angle", r.Angle);
-        visit("scale", r.Scale);
-        visit("gradient_type", r.GradientType);
-    }
-};
+ZAMO_JSON_RECORD(GradientDef, true,
+                 visit("color_stops", r.ColorStops); visit("color_stop_midpoints", r.ColorStopMidpoints);
+                 visit("transparency_stops", r.TransparencyStops);
+                 visit("transparency_stop_midpoints", r.TransparencyStopMidpoints);
+                 visit("midpoint", r.Midpoint); visit("angle", r.Angle); visit("scale", r.Scale);
+                 visit("gradient_type", r.GradientType);)
 
 // The style records: their key tables in declaration order, Enabled last.
 // Absent keys give zero values, not the records' defaults.
-#define ZAMO_STYLE_RECORD(Type, ...)                             \
-    template <>                                                  \
-    struct JsonRecord<Type> {                                    \
-        static constexpr bool KeepsDefaults = false;             \
-        template <typename Self, typename Visit>                 \
-        static void Members(Self& r, Visit&& visit) {            \
-            __VA_ARGS__                                          \
-            visit("enabled", r.Enabled);                         \
-        }                                                        \
-    };
+#define ZAMO_STYLE_RECORD(Type, ...) ZAMO_JSON_RECORD(Type, false, __VA_ARGS__ visit("enabled", r.Enabled);)
 
 ZAMO_STYLE_RECORD(DropShadowStyle,
                   visit("opacity", r.Opacity); visit("angle", r.Angle); visit("distance", r.Distance);

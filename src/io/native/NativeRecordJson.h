@@ -14,13 +14,8 @@
 // Table-driven JSON contracts of the model records stored in native files.
 //
 // A record family declares, for each record type T, a specialisation
-//
-//     template <> struct JsonRecord<T> {
-//         static constexpr bool KeepsDefaults = ...;
-//         template <typename Self, typename Visit>
-//         static void Members(Self& record, Visit&& visit);  // visit(key, member), writing order
-//     };
-//
+// JsonRecord<T> (most simply with ZAMO_JSON_RECORD) with KeepsDefaults and a
+// Members(record, visit) that calls visit(key, member) in writing order,
 // before it writes or reads T. Writing emits the members in that order and
 // leaves out an absent optional or a null shared record. Reading matches
 // keys exactly and case-sensitively, skips unknown keys with their values
@@ -38,6 +33,18 @@ struct JsonRecord;
 
 template <typename T>
 concept Record = requires { JsonRecord<T>::KeepsDefaults; };
+
+// Declares the contract of Type: its members as visit("key", r.Member);
+// statements in writing order.
+#define ZAMO_JSON_RECORD(Type, KeepsDefaultsValue, ...)            \
+    template <>                                                    \
+    struct JsonRecord<Type> {                                      \
+        static constexpr bool KeepsDefaults = KeepsDefaultsValue;  \
+        template <typename Self, typename Visit>                   \
+        static void Members(Self& r, Visit&& visit) {              \
+            __VA_ARGS__                                            \
+        }                                                          \
+    };
 
 namespace detail {
 
@@ -201,7 +208,8 @@ inline std::vector<PointF> ReadPointArrays(const JsonValue& v, const JsonPath& p
     std::vector<PointF> points;
     ForEachItem(v, path, [&](const JsonValue& point, const JsonPath& pointPath) {
         std::vector<float> numbers;
-        ForEachItem(point, pointPath, [&](const JsonValue& n, const JsonPath& p) { numbers.push_back(ReadFloat(n, p)); });
+        ForEachItem(point, pointPath,
+                    [&](const JsonValue& n, const JsonPath& p) { numbers.push_back(ReadFloat(n, p)); });
         if (numbers.size() >= 2) points.push_back({numbers[0], numbers[1]});
     });
     return points;

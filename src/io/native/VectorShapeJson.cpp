@@ -12,28 +12,12 @@ namespace zamo::NativeJson {
 constexpr uint32_t MinVertexCount = 3;
 constexpr uint32_t MaxVertexCount = 100;
 
-template <>
-struct JsonRecord<FlowchartLabel> {
-    static constexpr bool KeepsDefaults = false;
-    template <typename Self, typename Visit>
-    static void Members(Self& r, Visit&& visit) {
-        visit("text", r.Text);
-        visit("font_size", r.FontSize);
-        visit("color", r.Color);
-        visit("alignment", r.Alignment);
-        visit("position", r.Position);
-    }
-};
+ZAMO_JSON_RECORD(FlowchartLabel, false,
+                 visit("text", r.Text); visit("font_size", r.FontSize); visit("color", r.Color);
+                 visit("alignment", r.Alignment); visit("position", r.Position);)
 
-template <>
-struct JsonRecord<ConnectorEndpoint> {
-    static constexpr bool KeepsDefaults = false;
-    template <typename Self, typename Visit>
-    static void Members(Self& r, Visit&& visit) {
-        visit("target_shape_id", r.TargetShapeId);
-        visit("port", r.Port);
-    }
-};
+ZAMO_JSON_RECORD(ConnectorEndpoint, false,
+                 visit("target_shape_id", r.TargetShapeId); visit("port", r.Port);)
 
 namespace {
 

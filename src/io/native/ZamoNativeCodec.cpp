@@ -292,7 +292,8 @@ void PlanBlobs(size_t index, const Layer& layer, const LayerBlobPlaces& places, 
 
 std::vector<uint8_t> ReadBlob(const BlobRequest& request, const Layer& layer, std::span<const uint8_t> data,
                               bool zlib) {
-    const auto bytes = data.subspan(static_cast<size_t>(request.place.Offset), static_cast<size_t>(request.place.Length));
+    const auto bytes =
+        data.subspan(static_cast<size_t>(request.place.Offset), static_cast<size_t>(request.place.Length));
     if (!zlib) return {bytes.begin(), bytes.end()};
     try {
         return NativeBlobs::Inflate(bytes, request.expected);
@@ -324,8 +325,31 @@ NativeDocumentResult FromDocument(const Document& document, std::optional<std::v
     return result;
 }
 
-void SaveNativeDocumentToStream(const NativeDocumentResult& doc, OutputSink& target,
-                                const NativeCodecOptions& options) {
+namespace {
+
+// A document ready to be written: every blob compressed, every offset known.
+struct EncodedDocument {
+    std::array<uint8_t, HeaderBytes> Header{};
+    std::string Metadata;
+    std::vector<NativeBlobs::CompressedBlob> Blobs;
+    const NativePreview* Preview = nullptr;
+
+    uint64_t Size() const {
+        uint64_t size = Header.size() + Metadata.size();
+        for (const auto& blob : Blobs) size += blob.Size();
+        return size + (Preview ? Preview->Bytes.size() : 0);
+    }
+
+    void WriteTo(OutputSink& target) const {
+        target.Write(Header);
+        target.Write(Metadata);
+        for (const auto& blob : Blobs)
+            for (const auto& part : blob.Parts) target.Write(part);
+        if (Preview) target.Write(Preview->Bytes);
+    }
+};
+
+EncodedDocument Encode(const NativeDocumentResult& doc, const NativeCodecOptions& options) {
     for (const auto& layer : doc.Layers)
         if (!layer) throw ArgumentNullError("document", "The document's layer list holds a null layer.");
 
@@ -354,7 +378,9 @@ void SaveNativeDocumentToStream(const NativeDocumentResult& doc, OutputSink& tar
     std::vector<std::span<const uint8_t>> spans;
     spans.reserve(inputs.size());
     for (const BlobInput& input : inputs) spans.push_back(input.bytes);
-    const std::vector<NativeBlobs::CompressedBlob> blobs = NativeBlobs::CompressAll(spans);
+    EncodedDocument encoded;
+    encoded.Blobs = NativeBlobs::CompressAll(spans);
+    const auto& blobs = encoded.Blobs;
 
     std::vector<LayerBlobPlaces> places(doc.Layers.size());
     uint64_t offset = 0;
@@ -378,24 +404,28 @@ void SaveNativeDocumentToStream(const NativeDocumentResult& doc, OutputSink& tar
 
     JsonWriter w;
     WriteDocumentRecord(w, doc, places, preview, options);
-    const std::string& meta = w.Text();
-    if (meta.size() > std::numeric_limits<uint32_t>::max())
+    encoded.Metadata = w.Take();
+    if (encoded.Metadata.size() > std::numeric_limits<uint32_t>::max())
         throw ArgumentError("The document's metadata is larger than a native file can hold.", "document");
+    std::memcpy(encoded.Header.data(), Magic.data(), 4);
+    StoreU32LE(encoded.Header.data() + 4, static_cast<uint32_t>(FormatVersion));
+    StoreU32LE(encoded.Header.data() + 8, static_cast<uint32_t>(encoded.Metadata.size()));
+    encoded.Preview = doc.Preview ? &*doc.Preview : nullptr;
+    return encoded;
+}
 
-    uint8_t header[HeaderBytes];
-    std::memcpy(header, Magic.data(), 4);
-    StoreU32LE(header + 4, static_cast<uint32_t>(FormatVersion));
-    StoreU32LE(header + 8, static_cast<uint32_t>(meta.size()));
-    target.Write(std::span<const uint8_t>(header, HeaderBytes));
-    target.Write(meta);
-    for (const auto& blob : blobs)
-        for (const auto& part : blob.Parts) target.Write(part);
-    if (doc.Preview) target.Write(doc.Preview->Bytes);
+}  // namespace
+
+void SaveNativeDocumentToStream(const NativeDocumentResult& document, OutputSink& target,
+                                const NativeCodecOptions& options) {
+    Encode(document, options).WriteTo(target);
 }
 
 std::vector<uint8_t> EncodeNativeDocument(const NativeDocumentResult& document, const NativeCodecOptions& options) {
+    const EncodedDocument encoded = Encode(document, options);
     MemorySink sink;
-    SaveNativeDocumentToStream(document, sink, options);
+    sink.Bytes().reserve(static_cast<size_t>(encoded.Size()));
+    encoded.WriteTo(sink);
     return sink.Take();
 }
 
@@ -409,7 +439,8 @@ NativeDocumentResult LoadNativeDocument(std::span<const uint8_t> file, const Nat
     if (file.size() < HeaderBytes || !(magicIs(Magic) || magicIs(LegacyMagic)))
         throw ZamoException("Not a valid ZAMO or legacy DURV file");
     const auto version = static_cast<int32_t>(LoadU32LE(file.data() + 4));
-    if (version < 1 || version > FormatVersion) throw ZamoException("Unsupported ZAMO version: " + std::to_string(version));
+    if (version < 1 || version > FormatVersion)
+        throw ZamoException("Unsupported ZAMO version: " + std::to_string(version));
     const uint32_t metaLength = LoadU32LE(file.data() + 8);
     if (!RangeFits(HeaderBytes, metaLength, file.size())) throw ZamoException("Truncated ZAMO metadata");
     const std::span<const uint8_t> data = file.subspan(HeaderBytes + metaLength);

@@ -110,9 +110,10 @@ void ExpectSameLayer(const Layer& e, const Layer& a) {
     ASSERT_EQ(e.PlacedGraphicPlacement.has_value(), a.PlacedGraphicPlacement.has_value());
     if (e.PlacedGraphicPlacement) ExpectSamePlacement(*e.PlacedGraphicPlacement, *a.PlacedGraphicPlacement);
     ASSERT_EQ(e.PlacedGraphicSource.has_value(), a.PlacedGraphicSource.has_value());
-    if (e.PlacedGraphicSource)
-        EXPECT_EQ(std::tie(e.PlacedGraphicSource->FileName, e.PlacedGraphicSource->Data, e.PlacedGraphicSource->LinkPath),
-                  std::tie(a.PlacedGraphicSource->FileName, a.PlacedGraphicSource->Data, a.PlacedGraphicSource->LinkPath));
+    if (e.PlacedGraphicSource) {
+        const auto &es = *e.PlacedGraphicSource, &as = *a.PlacedGraphicSource;
+        EXPECT_EQ(std::tie(es.FileName, es.Data, es.LinkPath), std::tie(as.FileName, as.Data, as.LinkPath));
+    }
     EXPECT_EQ(e.ImportNotes, a.ImportNotes);
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/Errors.h"
 #include "io/native/NativeJsonTestSupport.h"
+#include "io/native/NativeTestModels.h"
 #include "io/native/VectorShapeJson.h"
 
 namespace zamo {
@@ -27,68 +28,6 @@ S ReadOne(const std::string& objectText) {
     auto shapes = Read("[" + objectText + "]");
     EXPECT_EQ(shapes.size(), 1u);
     return std::get<S>(shapes.at(0));
-}
-
-Guid Id(uint8_t n) {
-    Guid id;
-    id.Bytes.fill(n);
-    return id;
-}
-
-template <typename S>
-S Styled(uint8_t n) {
-    S s;
-    s.ShapeId = Id(n);
-    s.Name = "Shape \u00e9 " + std::to_string(n);
-    s.X1 = 10.5f + n;
-    s.Y1 = -20;
-    s.X2 = 110;
-    s.Y2 = 1e-5f;
-    s.Stroke = 3;
-    s.Color = {n, 2, 3, 255};
-    s.FillColor = {9, 8, 7, 6};
-    s.Fill = false;
-    s.Angle = 0.785398f;
-    s.Opacity = 0.5f;
-    s.Hardness = 0.25f;
-    s.Label = {"Label <&> \"q\"", 18, {1, 1, 1, 1}, TextAlignment::Justify, LabelPosition::Bottom};
-    return s;
-}
-
-// One shape of every kind, each with every member away from its default.
-std::vector<VectorShape> EveryKind() {
-    auto line = Styled<LineShape>(1);
-    line.CapStart = LineCap::Square;
-    line.CapEnd = static_cast<LineCap>(9);
-    auto rect = Styled<RectShape>(2);
-    rect.Radius = 6;
-    auto arrow = Styled<ArrowShape>(4);
-    arrow.Thick = true;
-    auto star = Styled<StarShape>(5);
-    star.Points = 7;
-    star.InnerRadius = 0.4f;
-    auto polygon = Styled<PolygonShape>(6);
-    polygon.Sides = 12;
-    auto svg = Styled<SvgShape>(16);
-    svg.Kind = "path";
-    svg.Svg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100"/>)";
-    svg.Scene = "<svg><g/></svg>";
-    svg.SceneIdentity = R"({"schema_version":1,"node_ids":[]})";
-    auto path = Styled<FreePathShape>(17);
-    path.Pts = {{0, 0}, {std::numeric_limits<float>::quiet_NaN(), 2}, {3.5f, -4}};
-    path.Closed = true;
-    auto node = Styled<FlowchartNodeShape>(18);
-    node.Kind = FlowchartNodeKind::OffPageConnector;
-    auto connector = Styled<ConnectorShape>(19);
-    connector.Routing = ConnectorRoutingKind::Smooth;
-    connector.Source = {Id(1), VectorPortKind::Left};
-    connector.Target = {Id(6), VectorPortKind::Bottom};
-    connector.TargetMarker = ConnectorMarkerKind::Diamond;
-    connector.SourceMarker = ConnectorMarkerKind::OpenArrow;
-    return {line,  rect, Styled<CircleShape>(3), arrow, star, polygon, Styled<RhombusShape>(7),
-            Styled<CylinderShape>(8), Styled<HeartShape>(9), Styled<BubbleShape>(10), Styled<GearShape>(11),
-            Styled<CrossShape>(12), Styled<CrescentShape>(13), Styled<BoltShape>(14), Styled<Arrow4Shape>(15),
-            svg, path, node, connector};
 }
 
 TEST(VectorShapeJson, NewPolygonIsWrittenExactlyAsStored) {
@@ -115,7 +54,7 @@ TEST(VectorShapeJson, KeyOrderOfALine) {
 }
 
 TEST(VectorShapeJson, EveryKindReadsBackEqual) {
-    const std::vector<VectorShape> shapes = EveryKind();
+    const std::vector<VectorShape> shapes = test::EveryShapeKind();
     ASSERT_EQ(shapes.size(), 19u);
     const std::string text = ShapeListText(shapes);
     EXPECT_NE(text.find(R"("y2":1E-05)"), std::string::npos);

@@ -13,6 +13,7 @@
 #include "io/IoTestSupport.h"
 #include "io/native/ModelComparisons.h"
 #include "io/native/NativeJsonTestSupport.h"
+#include "io/native/NativeTestModels.h"
 #include "io/native/ZamoNativeCodec.h"
 
 namespace zamo {
@@ -23,10 +24,11 @@ using namespace ZamoNativeCodec;
 // A container around hand-written metadata and data bytes.
 std::vector<uint8_t> Container(const std::string& meta, std::span<const uint8_t> data = {},
                                std::string_view magic = "ZAMO", int32_t version = 4) {
-    std::vector<uint8_t> file(12);
-    std::memcpy(file.data(), magic.data(), 4);
-    StoreU32LE(file.data() + 4, static_cast<uint32_t>(version));
-    StoreU32LE(file.data() + 8, static_cast<uint32_t>(meta.size()));
+    uint8_t numbers[8];
+    StoreU32LE(numbers, static_cast<uint32_t>(version));
+    StoreU32LE(numbers + 4, static_cast<uint32_t>(meta.size()));
+    std::vector<uint8_t> file(magic.begin(), magic.end());
+    file.insert(file.end(), std::begin(numbers), std::end(numbers));
     file.insert(file.end(), meta.begin(), meta.end());
     file.insert(file.end(), data.begin(), data.end());
     return file;
@@ -102,7 +104,8 @@ std::unique_ptr<Document> RichDocument() {
     slices.Version = 6;
     slices.GroupName = "web";
     slices.GroupRight = 64;
-    slices.Slices = {DocumentSlice{1, 2, 3, 4, "s", 1, 0, 0, 32, 16, "http://x", "_blank", "m", "alt", true, "c", 1, 2}};
+    slices.Slices = {
+        DocumentSlice{1, 2, 3, 4, "s", 1, 0, 0, 32, 16, "http://x", "_blank", "m", "alt", true, "c", 1, 2}};
     doc->Slices = slices;
 
     Layer& background = *doc->Layers[0];
@@ -158,37 +161,17 @@ std::unique_ptr<Document> RichDocument() {
     for (const char* kind : {"DropShadow", "InnerShadow", "OuterGlow", "InnerGlow", "BevelEmboss", "Satin",
                              "ColorOverlay", "GradientOverlay", "PatternOverlay", "Stroke", "Extrude3D"})
         raster->Effects.push_back(Effect(kind, 4));
-    DropShadowStyle drop;
-    drop.Enabled = true;
-    drop.Noise = 3;
-    drop.Contour = Contour("style");
-    SatinStyle satin;
-    satin.BlendMode = "Multiply";
-    GradientOverlayStyle gradient;
-    gradient.Scale = 80;
-    StrokeStyle stroke;
-    stroke.Position = "Outside";
-    raster->Styles = {drop, InnerShadowStyle{}, OuterGlowStyle{}, InnerGlowStyle{}, BevelEmbossStyle{}, satin,
-                      ColorOverlayStyle{}, gradient, PatternOverlayStyle{}, stroke};
+    raster->Styles = test::EveryStyleKind();
 
     auto vector = Layer::NewVector("Shapes", 64, 48);
     vector->Id = doc->AllocateLayerId();
     VectorData shapes;
     shapes.Connectable = true;
-    RectShape rect;
-    rect.ShapeId = Guid::NewGuid();
-    rect.Radius = 4;
-    SvgShape svg;
-    svg.ShapeId = Guid::NewGuid();
-    svg.Kind = "logo";
-    svg.Svg = "<svg/>";
-    svg.Scene = "<svg><g><path d=\"M0 0\"/></g></svg>";
-    svg.SceneIdentity = R"({"schema_version":1, "node_ids":[{"path":[],"kind":0}]})";
-    FreePathShape path;
-    path.Pts = {{1, 2}, {3, 4}};
-    ConnectorShape connector;
-    connector.Source.TargetShapeId = rect.ShapeId;
-    shapes.Shapes = {rect, svg, path, connector, StarShape{}, PolygonShape{}};
+    shapes.Shapes = test::EveryShapeKind();
+    // Connected to another shape of the layer, and with a scene identity
+    // whose text is kept as it is.
+    std::get<ConnectorShape>(shapes.Shapes.back()).Source.TargetShapeId = test::FilledId(2);
+    std::get<SvgShape>(shapes.Shapes[15]).SceneIdentity = R"({"schema_version":1, "node_ids":[{"path":[],"kind":0}]})";
     vector->Data = shapes;
 
     auto text = Layer::NewText("Caption", 32, 16);
@@ -274,12 +257,14 @@ TEST(ZamoNativeCodec, EveryStoredFieldReadsBackEqual) {
     EXPECT_EQ(read.IccProfile, saved.IccProfile);
     ASSERT_TRUE(read.Preview);
     EXPECT_EQ(read.Preview->Bytes, saved.Preview->Bytes);
-    EXPECT_EQ(std::tie(read.Preview->Width, read.Preview->Height), std::tie(saved.Preview->Width, saved.Preview->Height));
+    EXPECT_EQ(std::tie(read.Preview->Width, read.Preview->Height),
+              std::tie(saved.Preview->Width, saved.Preview->Height));
     ASSERT_TRUE(read.Artboards);
     ASSERT_EQ(read.Artboards->size(), doc->Artboards.size());
     for (size_t i = 0; i < doc->Artboards.size(); ++i) {
         const Artboard &e = doc->Artboards[i], &a = (*read.Artboards)[i];
-        EXPECT_EQ(std::tie(e.Id, e.Name, e.X, e.Y, e.Width, e.Height), std::tie(a.Id, a.Name, a.X, a.Y, a.Width, a.Height));
+        EXPECT_EQ(std::tie(e.Id, e.Name, e.X, e.Y, e.Width, e.Height),
+                  std::tie(a.Id, a.Name, a.X, a.Y, a.Width, a.Height));
     }
     ASSERT_EQ(read.Layers.size(), doc->Layers.size());
     for (size_t i = 0; i < doc->Layers.size(); ++i) test::ExpectSameLayer(*doc->Layers[i], *read.Layers[i]);
@@ -461,7 +446,8 @@ TEST(ZamoNativeCodec, UnreadableStyleOrEffectElementsAreLeftOutWithANote) {
               "A layer effect could not be read and was left out: Expected externally-tagged effect object "
               "(at $.layers[0].effects[1])");
     EXPECT_EQ((*layer.ImportNotes)[2],
-              "A layer style could not be read and was left out: Unknown LayerStyle variant (at $.layers[0].styles[0])");
+              "A layer style could not be read and was left out: Unknown LayerStyle variant "
+              "(at $.layers[0].styles[0])");
 }
 
 TEST(ZamoNativeCodec, DamagedBlobsAreRefused) {
@@ -497,7 +483,8 @@ TEST(ZamoNativeCodec, DamagedBlobsAreRefused) {
                     sky + " cannot be inflated: The zlib stream holds more than the 16 bytes it should.");
     auto corrupt = stream;
     corrupt[corrupt.size() - 1] ^= 1;
-    ExpectZamoError(one(R"(,"pixel_len":)" + len, corrupt), sky + " cannot be inflated: The data is not a valid zlib stream.");
+    ExpectZamoError(one(R"(,"pixel_len":)" + len, corrupt),
+                    sky + " cannot be inflated: The data is not a valid zlib stream.");
     ExpectZamoError(one(R"(,"pixel_len":)" + std::to_string(stream.size() - 3), stream),
                     sky + " cannot be inflated: The zlib stream ends before its end marker.");
     // Raw blobs must have the layer's size exactly.
@@ -616,14 +603,62 @@ TEST(ZamoNativeCodec, SvgSceneIdentityTravelsAsItsText) {
     const std::string id = stored.ShapeId.ToString();
     const std::string shapeJson = R"([{\u0022$type\u0022:\u0022SvgShape\u0022,\u0022shape_id\u0022:\u0022)" + id +
                                   R"(\u0022,\u0022scene\u0022:\u0022\u003Csvg/\u003E\u0022}])";
-    for (const std::string map : {R"({")" + id + R"(":"text"})", R"({")" + id + R"(":{"fail":1}})"}) {
+    for (const std::string& map : {R"({")" + id + R"(":"text"})", R"({")" + id + R"(":{"fail":1}})"}) {
         read = LoadNativeDocument(
-            Container(Meta(R"({"data":"Vector","vector_shapes":")" + shapeJson + R"(","svg_scene_identity":)" + map + "}")),
+            Container(Meta(R"({"data":"Vector","vector_shapes":")" + shapeJson + R"(","svg_scene_identity":)" + map +
+                           "}")),
             options);
         const auto& shape = std::get<SvgShape>(std::get<VectorData>(read.Layers[0]->Data).Shapes.at(0));
         EXPECT_EQ(shape.Scene, "<svg/>") << map;
         EXPECT_FALSE(shape.SceneIdentity) << map;
     }
+}
+
+TEST(ZamoNativeCodec, MutatedFilesLoadOrFailCleanly) {
+    // A small document with every kind of record and blob; each mutation
+    // must load or fail with one of the codec's errors, and never read or
+    // allocate past what the file holds.
+    auto doc = RichDocument();
+    for (auto& layer : doc->Layers) {
+        layer->Width = std::min<uint32_t>(layer->Width, 4);
+        layer->Height = std::min<uint32_t>(layer->Height, 3);
+        layer->Pixels.resize(size_t{layer->Width} * layer->Height * 4);
+        if (layer->Heightmap) layer->Heightmap->resize(size_t{layer->Width} * layer->Height);
+        if (layer->WetnessMap) layer->WetnessMap->resize(size_t{layer->Width} * layer->Height);
+    }
+    const std::vector<uint8_t> file = EncodeNativeDocument(FromDocument(*doc));
+    ASSERT_NO_THROW(LoadNativeDocument(file));
+    uint32_t state = 12345;
+    auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    int loaded = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<uint8_t> mutated = file;
+        const int edits = 1 + static_cast<int>(next() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const size_t at = next() % mutated.size();
+            switch (next() % 4) {
+                case 0: mutated[at] ^= static_cast<uint8_t>(1u << (next() % 8)); break;
+                case 1: mutated[at] = static_cast<uint8_t>("0123456789-\"{}"[next() % 14]); break;
+                case 2: mutated.resize(at); break;
+                default:
+                    mutated.insert(mutated.begin() + static_cast<ptrdiff_t>(at), static_cast<uint8_t>(next()));
+                    break;
+            }
+            if (mutated.empty()) mutated.push_back(0);
+        }
+        try {
+            LoadNativeDocument(mutated);
+            ++loaded;
+        } catch (const ZamoException&) {
+        } catch (const JsonError&) {
+        } catch (const FormatError&) {
+        } catch (const NotSupportedError&) {
+        }
+    }
+    EXPECT_GT(loaded, 0);
 }
 
 TEST(ZamoNativeCodec, SavesReplaceTheFileOnlyWhenComplete) {
