@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <climits>
+#include <mutex>
 #include <exiv2/exiv2.hpp>
 #include <string>
 #include <string_view>
@@ -18,13 +19,21 @@ namespace {
 // Longer descriptions (binary blobs printed as numbers) are cut.
 constexpr size_t MaxDescription = 256;
 
-// exiv2's XMP toolkit must be set up once before threads read XMP, and its
-// log would otherwise print warnings about damaged files.
+// The XMP toolkit inside exiv2 is safe for several threads only behind the
+// lock it is given when it is set up.
+void LockXmp(void* mutex, bool lock) {
+    if (lock)
+        static_cast<std::mutex*>(mutex)->lock();
+    else
+        static_cast<std::mutex*>(mutex)->unlock();
+}
+
+// Sets up exiv2 once; its log would otherwise print warnings about damaged files.
 void InitialiseExiv2() {
+    static std::mutex xmpMutex;
     static const bool initialised = [] {
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::XmpParser::initialize();
-        return true;
+        return Exiv2::XmpParser::initialize(LockXmp, &xmpMutex);
     }();
     (void)initialised;
 }

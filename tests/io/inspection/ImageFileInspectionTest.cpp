@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "core/ByteOrder.h"
 #include "io/CodecTestSupport.h"
@@ -99,6 +100,26 @@ TEST(ImageFileInspection, PngWithAnRgbaHeader) {
     EXPECT_TRUE(inspection.Warnings.empty());
 }
 
+TEST(ImageFileInspection, ContainersByTheirBytes) {
+    const test::TempDir dir;
+    const std::vector<uint8_t> rgba = test::NoiseImage(7, 5, 3);
+    const struct {
+        const char* extension;
+        const char* format;
+    } cases[] = {{"bmp", "BMP"}, {"gif", "GIF"}, {"ico", "ICO"}, {"jpg", "JPEG"}, {"webp", "WebP"}, {"png", "PNG"}};
+    for (const auto& c : cases) {
+        // The extension does not choose the container: every file is named .img.
+        const fs::path path = dir.Path() / (std::string(c.extension) + ".img");
+        WriteFile(path, ImageCodecs::EncodeByExtension(rgba, 7, 5, c.extension, nullptr));
+        const FileInspection inspection = ImageFileInspection::Inspect(path.string());
+        EXPECT_EQ(inspection.File->DetectedFormat, c.format);
+        EXPECT_EQ(inspection.Image.Width, 7) << c.format;
+        EXPECT_EQ(inspection.Image.Height, 5) << c.format;
+        EXPECT_EQ(inspection.Metadata.front(), (MetadataEntry{"File", "Container format", c.format, std::nullopt}));
+        EXPECT_EQ(inspection.Metadata[1].Value, "img");
+    }
+}
+
 TEST(ImageFileInspection, PngResolutionAndProfile) {
     const FileInspection inspection = InspectFixture("density-72.png");
     // 2834 pixels per metre.
@@ -132,6 +153,18 @@ TEST(ImageFileInspection, JpegResolutionFromJfifAndExif) {
     EXPECT_EQ(RowsOf(exif, "File"),
               (std::vector<std::string>{"Container format=JPEG", "File extensions=jpg", "Bits per pixel=24",
                                         "Resolution unit=pixels per centimeter"}));
+}
+
+TEST(ImageFileInspection, SeveralThreadsAtOnce) {
+    const std::string names[] = {"exif-cm.jpg", "density-72.png"};
+    const FileInspection expected[] = {InspectFixture(names[0]), InspectFixture(names[1])};
+    std::vector<FileInspection> results(12);
+    {
+        std::vector<std::jthread> threads;
+        for (size_t i = 0; i < results.size(); ++i)
+            threads.emplace_back([&, i] { results[i] = InspectFixture(names[i % 2]); });
+    }
+    for (size_t i = 0; i < results.size(); ++i) EXPECT_EQ(results[i], expected[i % 2]) << names[i % 2];
 }
 
 TEST(ImageFileInspection, MetadataFailureIsAWarning) {

@@ -245,6 +245,14 @@ TEST(PsdFileInspection, DamagedResourceBlocks) {
     EXPECT_TRUE(ResourceRows(truncated)[0].starts_with("0x0403 URL=caption text")) << ResourceRows(truncated)[0];
     EXPECT_EQ(truncated.Metadata.back().ByteLength, 1000);
 
+    // The largest declared size: its padding is counted in 64 bits.
+    Bytes largest = Resource(0x07D0, test::Bytes("abc"));
+    StoreU32BE(largest.data() + 8, 0xFFFFFFFFu);
+    const FileInspection huge = Inspect(MakePsd(largest));
+    EXPECT_EQ(huge.Warnings, std::vector<std::string>{"Truncated resource 0x07D0 payload (4294967295 bytes declared)."});
+    EXPECT_EQ(huge.PsdResources, (std::vector<PsdResourceBlock>{{0x07D0, 0xFFFFFFFFu}}));
+    EXPECT_EQ(huge.Metadata.back().ByteLength, INT32_MAX);
+
     // A long name whose size field lies past the section.
     Bytes longName = test::Bytes("8BIM");
     Append(longName, U16(0x07D0));
