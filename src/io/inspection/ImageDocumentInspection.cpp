@@ -21,14 +21,6 @@ void BuildApplicationRows(const ApplicationFacts& facts, std::vector<MetadataEnt
            facts.HasSidecarData ? "present on " + std::to_string(facts.SidecarLayerCount) + " layer(s)" : "none");
 }
 
-int32_t BitsToDepth(BitsPerChannel bits) {
-    switch (bits) {
-        case BitsPerChannel::Sixteen: return 16;
-        case BitsPerChannel::ThirtyTwo: return 32;
-        default: return 8;
-    }
-}
-
 template <typename T>
 void Append(std::vector<T>& to, const std::vector<T>& from) {
     to.insert(to.end(), from.begin(), from.end());

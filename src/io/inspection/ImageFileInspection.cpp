@@ -84,12 +84,6 @@ FileInspection InspectRaster(FileFacts file) {
     return result;
 }
 
-int32_t DepthOf(BitsPerChannel bits) {
-    if (bits == BitsPerChannel::Sixteen) return 16;
-    if (bits == BitsPerChannel::ThirtyTwo) return 32;
-    return 8;
-}
-
 FileInspection InspectZamo(FileFacts file) {
     const NativeDocumentResult document = ZamoNativeCodec::LoadNativeDocument(std::filesystem::path(file.Path));
     FileInspection result;
@@ -109,7 +103,7 @@ FileInspection InspectZamo(FileFacts file) {
     ImageFacts& image = result.Image;
     image.Width = static_cast<int32_t>(document.CanvasWidth);
     image.Height = static_cast<int32_t>(document.CanvasHeight);
-    image.BitDepth = DepthOf(document.BitsPerChannel);
+    image.BitDepth = BitsToDepth(document.BitsPerChannel);
     image.ColorMode = document.ColorMode;
     if (document.ResolutionPpi > 0) image.ResolutionPpi = document.ResolutionPpi;
     image.LayerCount = static_cast<int32_t>(document.Layers.size());

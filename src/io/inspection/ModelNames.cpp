@@ -25,4 +25,10 @@ std::string ToString(BitsPerChannel bits) {
     return std::to_string(static_cast<int32_t>(bits));
 }
 
+int32_t BitsToDepth(BitsPerChannel bits) {
+    if (bits == BitsPerChannel::Sixteen) return 16;
+    if (bits == BitsPerChannel::ThirtyTwo) return 32;
+    return 8;
+}
+
 }  // namespace zamo

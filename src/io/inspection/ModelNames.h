@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "document/BitsPerChannel.h"
@@ -7,9 +8,14 @@
 
 namespace zamo {
 
-// Member names as reports show them ("Rgb", "Sixteen"); an undeclared value
-// gives its decimal number.
+// How inspection reports show the model's enumerations.
+
+// Member names ("Rgb", "Sixteen"); an undeclared value gives its decimal
+// number.
 std::string ToString(ColorMode mode);
 std::string ToString(BitsPerChannel bits);
+
+// Bits per channel as a number: 16, 32, else 8.
+int32_t BitsToDepth(BitsPerChannel bits);
 
 }  // namespace zamo
