@@ -17,7 +17,7 @@ Engine::Engine(std::string name, int32_t width, int32_t height, bool transparent
 Engine::~Engine() = default;
 
 void Engine::ResetPerDocumentState() {
-    strokeCache_.Clear();
+    ClearStrokeHistory();
     belowStroke_ = {};
     ResetTileLayersFromDocument();
     ResetGenerations();
