@@ -7,8 +7,6 @@
 #include <cstring>
 #include <memory>
 
-#include <tbb/task_group.h>
-
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
 #include "core/Parallel.h"
@@ -260,25 +258,16 @@ std::vector<uint8_t> EncodeWithOptions(std::span<const uint8_t> rgba, int32_t wi
     const size_t filteredRow = layout.RowBytes + 1;
     const size_t rawSize = filteredRow * static_cast<size_t>(height);
 
-    // The filtered stream is produced a band of rows at a time; zlib compresses
-    // one band while the worker threads filter the next.
+    // The filtered stream is produced and compressed a band of rows at a time.
+    // Filtering runs in parallel and costs little beside zlib, which is the
+    // only serial step.
     const auto bandRows = static_cast<int64_t>(std::max<size_t>(1, BandBytes / filteredRow));
-    const size_t bandSize = static_cast<size_t>(std::min<int64_t>(bandRows, height)) * filteredRow;
-    std::vector<uint8_t> bands[2] = {std::vector<uint8_t>(bandSize),
-                                     std::vector<uint8_t>(height > bandRows ? bandSize : 0)};
-    const auto filterBand = [&](int64_t y0, std::vector<uint8_t>& band) {
-        FilterRows(rgba.data(), layout, y0, std::min<int64_t>(height, y0 + bandRows), band.data());
-    };
+    std::vector<uint8_t> band(static_cast<size_t>(std::min<int64_t>(bandRows, height)) * filteredRow);
     Deflater deflater(rawSize);
-    // Declared after the bands, so that unwinding waits for it before they go.
-    tbb::task_group filtering;
-    filterBand(0, bands[0]);
-    for (int64_t y0 = 0, band = 0; y0 < height; y0 += bandRows, band ^= 1) {
-        const int64_t next = y0 + bandRows;
-        if (next < height) filtering.run([&, next, band] { filterBand(next, bands[band ^ 1]); });
-        const int64_t y1 = std::min<int64_t>(height, next);
-        deflater.Add(bands[band].data(), static_cast<size_t>(y1 - y0) * filteredRow, y1 == height);
-        filtering.wait();
+    for (int64_t y0 = 0; y0 < height; y0 += bandRows) {
+        const int64_t y1 = std::min<int64_t>(height, y0 + bandRows);
+        FilterRows(rgba.data(), layout, y0, y1, band.data());
+        deflater.Add(band.data(), static_cast<size_t>(y1 - y0) * filteredRow, y1 == height);
     }
     const std::span<const uint8_t> idat = deflater.Output();
 
