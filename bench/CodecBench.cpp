@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/Parallel.h"
 #include "io/ImageCodecs.h"
 #include "io/library/LibraryRasterCodec.h"
 #include "io/png/PngCodec.h"
@@ -85,6 +86,19 @@ void BM_PngEncode(benchmark::State& state) {
     SetBytes(state, size);
 }
 BENCHMARK(BM_PngEncode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
+
+// The same on the calling thread alone, as on a machine whose other cores are busy.
+void BM_PngEncodeOneThread(benchmark::State& state) {
+    const zamo::ScopedForceSerial serial;
+    size_t size = 0;
+    for (auto _ : state) {
+        std::vector<uint8_t> file = zamo::PngCodec::EncodeWithOptions(Photo(), Side, Side, nullptr);
+        size = file.size();
+        benchmark::DoNotOptimize(file.data());
+    }
+    SetBytes(state, size);
+}
+BENCHMARK(BM_PngEncodeOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
 
 void BM_PngEncodeLibpng(benchmark::State& state) {
     size_t size = 0;
