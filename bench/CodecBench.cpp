@@ -76,7 +76,7 @@ void SetBytes(benchmark::State& state, size_t outputBytes) {
     state.counters["output_MB"] = static_cast<double>(outputBytes) / 1e6;
 }
 
-void BM_PngEncode(benchmark::State& state) {
+void EncodeWithTheWriter(benchmark::State& state) {
     size_t size = 0;
     for (auto _ : state) {
         std::vector<uint8_t> file = zamo::PngCodec::EncodeWithOptions(Photo(), Side, Side, nullptr);
@@ -85,18 +85,14 @@ void BM_PngEncode(benchmark::State& state) {
     }
     SetBytes(state, size);
 }
+
+void BM_PngEncode(benchmark::State& state) { EncodeWithTheWriter(state); }
 BENCHMARK(BM_PngEncode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
 
 // The same on the calling thread alone, as on a machine whose other cores are busy.
 void BM_PngEncodeOneThread(benchmark::State& state) {
     const zamo::ScopedForceSerial serial;
-    size_t size = 0;
-    for (auto _ : state) {
-        std::vector<uint8_t> file = zamo::PngCodec::EncodeWithOptions(Photo(), Side, Side, nullptr);
-        size = file.size();
-        benchmark::DoNotOptimize(file.data());
-    }
-    SetBytes(state, size);
+    EncodeWithTheWriter(state);
 }
 BENCHMARK(BM_PngEncodeOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
 
