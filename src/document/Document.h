@@ -145,6 +145,39 @@ public:
     // Artboards: throws InvalidOperationError on the first fault.
     void ValidateArtboards() const;
 
+    // Structural edits, one history entry each. New layers are canvas-sized,
+    // appended at the top and made active; their redo inserts a fresh copy of
+    // the recorded layer, so later unrecorded edits never reach the history.
+    // kind: 0 raster, 1 vector, 2 text (anything else raster).
+    uint64_t AddLayerInternal(const std::string& name, int32_t kind);
+    uint64_t AddLayerFromTemplate(const Layer& layer, std::string description);
+    uint64_t AddGroup(const std::string& name);
+    uint64_t AddVectorLayerWithShapes(std::string name, std::vector<VectorShape> shapes, std::string description);
+    uint64_t AddVectorLayerWithShape(std::string name, VectorShape shape, std::string description);
+    // Removes the layer with its subtree; throws DurvLayerHierarchyException
+    // on a broken list or an unknown id.
+    bool DeleteLayerById(uint64_t id);
+    // Replaces every layer by one raster layer of the canvas-sized composite;
+    // false when the list is empty or pixels is not Width x Height x 4 bytes.
+    bool FlattenLayers(std::vector<uint8_t> pixels, std::string name);
+    // Replaces the distinct layers of ids by one raster layer of the given
+    // canvas-sized composite, placed where the lowest of them was, under
+    // their common parent. False for fewer than two ids, a pixel buffer of
+    // the wrong size, ids no layer has, and a merge that would split a group
+    // (a group without all of its descendants, or layers of different
+    // parents); throws DurvLayerHierarchyException on a broken list.
+    bool MergeLayers(std::span<const uint64_t> ids, std::vector<uint8_t> pixels, std::string name);
+    // Moves the layer's subtree to the top of the group newParentId, or of
+    // the root level; false when that changes nothing or is impossible.
+    bool ReparentLayer(uint64_t id, std::optional<uint64_t> newParentId, std::string description);
+    void SetLayerVisible(int32_t index, bool visible);
+    // Width and height are refused with an argument-out-of-range error when 0
+    // or beyond the 32-bit signed range of an artboard.
+    Guid AddArtboard(std::string name, int32_t x, int32_t y, uint32_t width, uint32_t height);
+    // Moves the artboard's layers to targetId (absent: the default artboard);
+    // false for an unknown or only artboard or an unusable target.
+    bool RemoveArtboard(const Guid& id, std::optional<Guid> targetId);
+
     // The global light angle: that of the first layer that carries one, else
     // 120. Setting it stores the angle reduced into [0, 360) on that layer (or
     // the bottom layer) and invalidates every layer's effect cache.
@@ -166,14 +199,19 @@ public:
     // Folds the current colour mode and depth into the newest entry.
     void AmendTopDeclaredMetadata();
 
-    // Snapshots of edits the engine has already made.
+    // Snapshots of edits the engine has already made. Each entry finds its
+    // layer by the id of the layer at layerIndex when it was pushed, and by
+    // layerIndex only when no layer has that id any more.
     void PushDrawSnapshotSubRect(int32_t layerIndex, std::vector<uint8_t> before, std::vector<uint8_t> after,
                                  PixelRect rect, std::string description,
                                  std::optional<AuxMapSnapshot> wetness = std::nullopt,
                                  std::optional<AuxMapSnapshot> heightmap = std::nullopt,
                                  std::optional<PhysicalParamsSnapshot> paramsBefore = std::nullopt,
                                  std::optional<PhysicalParamsSnapshot> paramsAfter = std::nullopt);
+    // The layer's current pixels are the after state.
     void PushDrawSnapshotFull(int32_t layerIndex, std::vector<uint8_t> before, std::string description);
+    void PushDrawSnapshotFull(int32_t layerIndex, std::vector<uint8_t> before, std::vector<uint8_t> after,
+                              std::string description);
     void PushLayerGeometrySnapshot(int32_t layerIndex, LayerGeometryState before, LayerGeometryState after,
                                    std::string description);
     void PushVectorSnapshot(int32_t layerIndex, std::vector<VectorShape> beforeShapes,

@@ -17,6 +17,15 @@ Layer* LayerAt(const LayerList& layers, int32_t index) {
     return layers[static_cast<size_t>(index)].get();
 }
 
+// The layer an entry recorded: found by its id, so that moves the history
+// does not know of cannot redirect the entry; by the recorded position only
+// when no layer has the id any more.
+Layer* RecordedLayer(const LayerList& layers, uint64_t id, int32_t index) {
+    for (const auto& layer : layers)
+        if (layer->Id == id) return layer.get();
+    return LayerAt(layers, index);
+}
+
 LayerList::iterator FindLayer(LayerList& layers, uint64_t id) {
     return std::find_if(layers.begin(), layers.end(), [id](const auto& layer) { return layer->Id == id; });
 }
@@ -95,7 +104,9 @@ void Document::PushDrawSnapshotSubRect(int32_t layerIndex, Bytes before, Bytes a
                                        std::optional<AuxMapSnapshot> heightmap,
                                        std::optional<PhysicalParamsSnapshot> paramsBefore,
                                        std::optional<PhysicalParamsSnapshot> paramsAfter) {
-    if (!LayerAt(Layers, layerIndex)) return;
+    const Layer* recorded = LayerAt(Layers, layerIndex);
+    if (!recorded) return;
+    const uint64_t layerId = recorded->Id;
     auto unchanged = [](const std::optional<AuxMapSnapshot>& aux) { return !aux || SeqEqual(aux->Before, aux->After); };
     if (before == after && unchanged(wetness) && unchanged(heightmap)) return;
 
@@ -125,8 +136,8 @@ void Document::PushDrawSnapshotSubRect(int32_t layerIndex, Bytes before, Bytes a
                      record->Wetness ? &record->Wetness->After : &kAbsent,
                      record->Heightmap ? &record->Heightmap->After : &kAbsent, paramsAfter.value_or(PhysicalParamsSnapshot{})};
 
-    auto apply = [this, layerIndex, rect](const Side& side, LayerList& layers) {
-        Layer* layer = LayerAt(layers, layerIndex);
+    auto apply = [this, layerId, layerIndex, rect](const Side& side, LayerList& layers) {
+        Layer* layer = RecordedLayer(layers, layerId, layerIndex);
         if (!layer) return;
         RestoreSubrectInto(layer->Pixels, *side.Pixels, rect, layer->Width);
         RestoreAuxMapInto(*layer, *side.Wetness, rect, layer->Width, layer->Height, false);
@@ -141,32 +152,42 @@ void Document::PushDrawSnapshotSubRect(int32_t layerIndex, Bytes before, Bytes a
 }
 
 void Document::PushDrawSnapshotFull(int32_t layerIndex, Bytes before, std::string description) {
-    Layer* layer = LayerAt(Layers, layerIndex);
+    const Layer* layer = LayerAt(Layers, layerIndex);
     if (!layer) return;
-    if (before == layer->Pixels) return;
-    auto after = std::make_shared<const Bytes>(layer->Pixels);
-    auto saved = std::make_shared<const Bytes>(std::move(before));
-    const int64_t bytes = static_cast<int64_t>(saved->size() + after->size()) + 256;
+    Bytes after = layer->Pixels;
+    PushDrawSnapshotFull(layerIndex, std::move(before), std::move(after), std::move(description));
+}
 
-    auto apply = [this, layerIndex](const Bytes& pixels, LayerList& layers) {
-        Layer* target = LayerAt(layers, layerIndex);
+void Document::PushDrawSnapshotFull(int32_t layerIndex, Bytes before, Bytes after, std::string description) {
+    const Layer* layer = LayerAt(Layers, layerIndex);
+    if (!layer) return;
+    if (before == after) return;
+    const uint64_t layerId = layer->Id;
+    auto saved = std::make_shared<const Bytes>(std::move(before));
+    auto result = std::make_shared<const Bytes>(std::move(after));
+    const int64_t bytes = static_cast<int64_t>(saved->size() + result->size()) + 256;
+
+    auto apply = [this, layerId, layerIndex](const Bytes& pixels, LayerList& layers) {
+        Layer* target = RecordedLayer(layers, layerId, layerIndex);
         if (!target) return;
         target->Pixels = pixels;
         MarkLayerPixelsChanged(*target);
     };
     PushAction([apply, saved](LayerList& layers) { apply(*saved, layers); },
-               [apply, after](LayerList& layers) { apply(*after, layers); }, description, bytes);
-    RecordFade(layerIndex, saved, after, std::nullopt, description);
+               [apply, result](LayerList& layers) { apply(*result, layers); }, description, bytes);
+    RecordFade(layerIndex, saved, result, std::nullopt, description);
 }
 
 void Document::PushLayerGeometrySnapshot(int32_t layerIndex, LayerGeometryState before, LayerGeometryState after,
                                          std::string description) {
-    if (!LayerAt(Layers, layerIndex)) return;
+    const Layer* recorded = LayerAt(Layers, layerIndex);
+    if (!recorded) return;
+    const uint64_t layerId = recorded->Id;
     const int64_t bytes = EstimateGeometryStateBytes(before) + EstimateGeometryStateBytes(after);
     auto states = std::make_shared<const std::pair<LayerGeometryState, LayerGeometryState>>(std::move(before),
                                                                                             std::move(after));
-    auto apply = [this, layerIndex](const LayerGeometryState& state, LayerList& layers) {
-        Layer* layer = LayerAt(layers, layerIndex);
+    auto apply = [this, layerId, layerIndex](const LayerGeometryState& state, LayerList& layers) {
+        Layer* layer = RecordedLayer(layers, layerId, layerIndex);
         if (!layer) return;
         ApplyGeometryState(*layer, state);
         MergeLayerDirtyRect(*layer, 0, 0, layer->Width, layer->Height);
@@ -178,12 +199,14 @@ void Document::PushLayerGeometrySnapshot(int32_t layerIndex, LayerGeometryState 
 
 void Document::PushVectorSnapshot(int32_t layerIndex, std::vector<VectorShape> beforeShapes,
                                   std::vector<VectorShape> afterShapes, std::string description) {
-    if (!LayerAt(Layers, layerIndex)) return;
+    const Layer* recorded = LayerAt(Layers, layerIndex);
+    if (!recorded) return;
+    const uint64_t layerId = recorded->Id;
     const int64_t bytes = EstimateShapesBytes(beforeShapes) + EstimateShapesBytes(afterShapes) + 256;
     auto shapes = std::make_shared<const std::pair<std::vector<VectorShape>, std::vector<VectorShape>>>(
         std::move(beforeShapes), std::move(afterShapes));
-    auto apply = [this, layerIndex](const std::vector<VectorShape>& list, LayerList& layers) {
-        Layer* layer = LayerAt(layers, layerIndex);
+    auto apply = [this, layerId, layerIndex](const std::vector<VectorShape>& list, LayerList& layers) {
+        Layer* layer = RecordedLayer(layers, layerId, layerIndex);
         if (!layer) return;
         auto* data = std::get_if<VectorData>(&layer->Data);
         if (!data) return;

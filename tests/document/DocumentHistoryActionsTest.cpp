@@ -186,6 +186,51 @@ TEST(DocumentHistoryActionsTest, FullSnapshotUndoAndRedo) {
     EXPECT_EQ(f.L().Pixels[0], 0);
 }
 
+TEST(DocumentHistoryActionsTest, FullSnapshotWithItsOwnAfterBytes) {
+    Fixture f;
+    const std::vector<uint8_t> before = f.L().Pixels;
+    // The layer already holds a later edit; the entry keeps the state it was given.
+    f.L().Pixels = Ramp(48, 100);
+    f.Doc.PushDrawSnapshotFull(0, before, Ramp(48), "Stroke");
+    ASSERT_EQ(f.Doc.History.EntryCount(), 1);
+    EXPECT_EQ(*f.Doc.LastFadeOperation->After, Ramp(48));
+    f.Doc.Undo();
+    EXPECT_EQ(f.L().Pixels, before);
+    f.Doc.Redo();
+    EXPECT_EQ(f.L().Pixels, Ramp(48));
+    f.Doc.PushDrawSnapshotFull(0, Ramp(48), Ramp(48), "Same");
+    EXPECT_EQ(f.Doc.History.EntryCount(), 1);
+}
+
+// Layer moves the history does not record must not redirect older entries.
+TEST(DocumentHistoryActionsTest, PixelEntriesFollowTheirLayerById) {
+    Fixture f;
+    f.Doc.Layers.push_back(Layer::NewTransparent("Top", 4, 3));
+    f.Doc.Layers[1]->Id = f.Doc.AllocateLayerId();
+    Layer& top = *f.Doc.Layers[1];
+    const std::vector<uint8_t> before = top.Pixels;
+    top.Pixels = Ramp(48);
+    f.Doc.PushDrawSnapshotFull(1, before, "Full");
+    f.Doc.PushDrawSnapshotSubRect(1, {0, 0, 0, 0}, {1, 2, 3, 4}, {0, 0, 1, 1}, "Rect");
+    std::swap(f.Doc.Layers[0], f.Doc.Layers[1]);
+
+    f.Doc.Undo();
+    f.Doc.Undo();
+    EXPECT_EQ(top.Pixels, before);
+    EXPECT_EQ(f.L().Id, top.Id);
+    EXPECT_EQ(f.Doc.Layers[1]->Pixels, std::vector<uint8_t>(48, 0));
+    f.Doc.Redo();
+    EXPECT_EQ(top.Pixels, Ramp(48));
+
+    // Once the id is gone, the recorded position decides.
+    f.Doc.Layers.erase(f.Doc.Layers.begin());
+    f.Doc.Layers.push_back(Layer::NewTransparent("Other", 4, 3));
+    f.Doc.Layers[1]->Id = f.Doc.AllocateLayerId();
+    f.Doc.Redo();
+    EXPECT_EQ((std::vector<uint8_t>(f.Doc.Layers[1]->Pixels.begin(), f.Doc.Layers[1]->Pixels.begin() + 4)),
+              (std::vector<uint8_t>{1, 2, 3, 4}));
+}
+
 TEST(DocumentHistoryActionsTest, GeometrySnapshotRestoresSizeAndMaps) {
     Fixture f;
     LayerGeometryState before{{4, 3, 0, 0}, f.L().Pixels, std::nullopt, std::nullopt};

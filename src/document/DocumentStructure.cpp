@@ -1,0 +1,284 @@
+#include <algorithm>
+#include <set>
+
+#include "document/Document.h"
+
+// Structural layer edits: adding, deleting, flattening, merging and
+// reparenting layers, and visibility. Each records one history entry.
+
+namespace zamo {
+namespace {
+
+bool ContainsId(const LayerList& layers, uint64_t id) {
+    return std::any_of(layers.begin(), layers.end(), [id](const auto& layer) { return layer->Id == id; });
+}
+
+void InsertAt(LayerList& layers, size_t index, LayerList::value_type layer) {
+    const size_t at = std::min(index, layers.size());
+    layers.insert(layers.begin() + static_cast<std::ptrdiff_t>(at), std::move(layer));
+}
+
+uint32_t CanvasExtent(int32_t size) { return static_cast<uint32_t>(std::max(size, 0)); }
+
+// How an added layer marks the document and whether its entry moves the
+// active layer.
+struct AddedLayerRules {
+    // A full-canvas change (MarkStructuralChange) rather than a bare change.
+    bool Structural = false;
+    // Undo restores the previously active layer, redo activates the new one.
+    bool TracksActive = false;
+};
+
+// Gives the layer a new id, appends it at the top, makes it active and
+// records the entry that removes and re-inserts it.
+uint64_t AppendRecordedLayer(Document& doc, std::shared_ptr<Layer> layer, std::string description,
+                             AddedLayerRules rules) {
+    const std::optional<uint64_t> previousActive = doc.ActiveLayerId();
+    layer->Id = doc.AllocateLayerId();
+    const uint64_t id = layer->Id;
+    doc.Layers.push_back(layer);
+    const size_t index = doc.Layers.size() - 1;
+    doc.SetActiveLayer(static_cast<int32_t>(index));
+    if (rules.Structural) {
+        doc.MarkStructuralChange();
+    } else {
+        doc.Dirty = true;
+        doc.Modified = true;
+        ++doc.ChangeCounter;
+    }
+
+    std::shared_ptr<const Layer> stored = Layer::CloneLayer(*layer);
+    const int64_t bytes = Document::EstimateLayerSnapshotBytes(*stored);
+    Document* target = &doc;
+    auto undo = [target, index, previousActive, rules](LayerList& layers) {
+        if (index < layers.size()) layers.erase(layers.begin() + static_cast<std::ptrdiff_t>(index));
+        if (rules.TracksActive) target->SavedActiveLayerId = previousActive;
+    };
+    auto redo = [target, index, id, stored, rules](LayerList& layers) {
+        if (!ContainsId(layers, id)) InsertAt(layers, index, Layer::CloneLayer(*stored));
+        if (rules.TracksActive) target->SavedActiveLayerId = id;
+    };
+    doc.PushAction(std::move(undo), std::move(redo), std::move(description), bytes);
+    doc.SavedActiveLayerId = id;
+    return id;
+}
+
+// The raster layer that replaces flattened or merged layers.
+std::shared_ptr<Layer> CompositeLayer(Document& doc, std::vector<uint8_t> pixels, std::string name) {
+    auto layer = Layer::WithPixels(std::move(name), CanvasExtent(doc.Width), CanvasExtent(doc.Height),
+                                   std::move(pixels), LayerType::Raster);
+    layer->Id = doc.AllocateLayerId();
+    layer->EffectCache.Invalidate();
+    return layer;
+}
+
+bool HoldsCanvas(const Document& doc, const std::vector<uint8_t>& pixels) {
+    return static_cast<uint64_t>(pixels.size()) == uint64_t{CanvasExtent(doc.Width)} * CanvasExtent(doc.Height) * 4;
+}
+
+// Records the swap between two whole lists and makes the new one current,
+// with the layer newActive active.
+void CommitListReplacement(Document& doc, LayerList replacement, uint64_t newActive, int32_t activeIndex,
+                           std::string description) {
+    const std::optional<uint64_t> previousActive = doc.ActiveLayerId();
+    auto before = std::make_shared<const LayerList>(Document::CloneLayers(doc.Layers));
+    auto after = std::make_shared<const LayerList>(Document::CloneLayers(replacement));
+    const int64_t bytes =
+        Document::EstimateLayerListSnapshotBytes(*before) + Document::EstimateLayerListSnapshotBytes(*after);
+
+    doc.Layers = std::move(replacement);
+    doc.ActiveLayerIndex = activeIndex;
+    doc.SavedActiveLayerId = newActive;
+    doc.MarkStructuralChange();
+
+    Document* target = &doc;
+    auto undo = [target, before, previousActive](LayerList& layers) {
+        layers = Document::CloneLayers(*before);
+        target->SavedActiveLayerId = previousActive;
+    };
+    auto redo = [target, after, newActive](LayerList& layers) {
+        layers = Document::CloneLayers(*after);
+        target->SavedActiveLayerId = newActive;
+    };
+    doc.PushAction(std::move(undo), std::move(redo), std::move(description), bytes);
+}
+
+}  // namespace
+
+uint64_t Document::AddLayerInternal(const std::string& name, int32_t kind) {
+    const uint32_t w = CanvasExtent(Width);
+    const uint32_t h = CanvasExtent(Height);
+    std::shared_ptr<Layer> layer = kind == 1   ? Layer::NewVector(name, w, h)
+                                   : kind == 2 ? Layer::NewText(name, w, h)
+                                               : Layer::NewTransparent(name, w, h);
+    return AppendRecordedLayer(*this, std::move(layer), "Add Layer: " + name, {false, true});
+}
+
+uint64_t Document::AddLayerFromTemplate(const Layer& layer, std::string description) {
+    std::shared_ptr<Layer> copy = Layer::CloneLayer(layer);
+    copy->Dirty = true;
+    // The copy goes to the top of the root level; a parent there would break
+    // the group's contiguous subtree.
+    copy->ParentId.reset();
+    return AppendRecordedLayer(*this, std::move(copy), std::move(description), {true, true});
+}
+
+uint64_t Document::AddGroup(const std::string& name) {
+    std::shared_ptr<Layer> group = Layer::NewTransparent(name, CanvasExtent(Width), CanvasExtent(Height));
+    group->Type = LayerType::Group;
+    group->IsGroup = true;
+    return AppendRecordedLayer(*this, std::move(group), "Add Group: " + name, {true, false});
+}
+
+uint64_t Document::AddVectorLayerWithShapes(std::string name, std::vector<VectorShape> shapes,
+                                            std::string description) {
+    std::shared_ptr<Layer> layer = Layer::NewVector(std::move(name), CanvasExtent(Width), CanvasExtent(Height));
+    layer->Data = VectorData{std::move(shapes), false};
+    layer->Dirty = true;
+    return AppendRecordedLayer(*this, std::move(layer), std::move(description), {false, false});
+}
+
+uint64_t Document::AddVectorLayerWithShape(std::string name, VectorShape shape, std::string description) {
+    std::vector<VectorShape> shapes;
+    shapes.push_back(std::move(shape));
+    return AddVectorLayerWithShapes(std::move(name), std::move(shapes), std::move(description));
+}
+
+bool Document::DeleteLayerById(uint64_t id) {
+    ValidateLayerHierarchy();
+    const auto [start, end] = SubtreeRange(id);
+    const std::optional<uint64_t> previousActive = ActiveLayerId();
+    const bool wasModified = Modified;
+    const std::string description = "Delete Layer: " + Layers[static_cast<size_t>(end - 1)]->Name;
+
+    const auto first = Layers.begin() + start;
+    const auto last = Layers.begin() + end;
+    auto removed = std::make_shared<const LayerList>(CloneLayers(LayerList(first, last)));
+    const bool activeRemoved =
+        previousActive && std::any_of(first, last, [&](const auto& layer) { return layer->Id == *previousActive; });
+    Layers.erase(first, last);
+
+    std::optional<uint64_t> newActive = previousActive;
+    if (activeRemoved) {
+        const int32_t count = static_cast<int32_t>(Layers.size());
+        newActive = count == 0 ? std::nullopt
+                               : std::optional<uint64_t>(
+                                     Layers[static_cast<size_t>(std::min(std::max(count - 1, 0), start))]->Id);
+    }
+    SetActiveLayerById(newActive.has_value(), newActive.value_or(0));
+    MarkStructuralChange();
+
+    const size_t at = static_cast<size_t>(start);
+    auto undo = [this, at, removed, previousActive, wasModified](LayerList& layers) {
+        const size_t position = std::min(at, layers.size());
+        LayerList copies = CloneLayers(*removed);
+        layers.insert(layers.begin() + static_cast<std::ptrdiff_t>(position), copies.begin(), copies.end());
+        SavedActiveLayerId = previousActive;
+        Modified = wasModified;
+    };
+    auto redo = [this, at, removed, newActive](LayerList& layers) {
+        const size_t from = std::min(at, layers.size());
+        const size_t to = std::min(at + removed->size(), layers.size());
+        layers.erase(layers.begin() + static_cast<std::ptrdiff_t>(from),
+                     layers.begin() + static_cast<std::ptrdiff_t>(to));
+        SavedActiveLayerId = newActive;
+        Modified = true;
+    };
+    PushAction(std::move(undo), std::move(redo), description, EstimateLayerListSnapshotBytes(*removed));
+    SavedActiveLayerId = newActive;
+    return true;
+}
+
+bool Document::FlattenLayers(std::vector<uint8_t> pixels, std::string name) {
+    if (Layers.empty() || !HoldsCanvas(*this, pixels)) return false;
+    std::shared_ptr<Layer> flat = CompositeLayer(*this, std::move(pixels), std::move(name));
+    const uint64_t id = flat->Id;
+    CommitListReplacement(*this, LayerList{std::move(flat)}, id, 0, "Flatten Image");
+    return true;
+}
+
+bool Document::MergeLayers(std::span<const uint64_t> ids, std::vector<uint8_t> pixels, std::string name) {
+    const std::set<uint64_t> merged(ids.begin(), ids.end());
+    if (merged.size() <= 1 || !HoldsCanvas(*this, pixels)) return false;
+    const auto isMerged = [&merged](const auto& layer) { return merged.contains(layer->Id); };
+    const auto firstMerged = std::find_if(Layers.begin(), Layers.end(), isMerged);
+    if (firstMerged == Layers.end()) return false;
+    ValidateLayerHierarchy();
+
+    // The merged layer replaces whole subtrees of one parent: every merged
+    // group brings all its descendants, and the layers whose parent is not
+    // merged share that parent.
+    std::optional<std::optional<uint64_t>> commonParent;
+    for (const auto& layer : Layers) {
+        if (!isMerged(layer)) continue;
+        if (layer->Type == LayerType::Group) {
+            const auto [start, end] = SubtreeRange(layer->Id);
+            if (!std::all_of(Layers.begin() + start, Layers.begin() + end, isMerged)) return false;
+        }
+        if (layer->ParentId && merged.contains(*layer->ParentId)) continue;
+        if (commonParent && *commonParent != layer->ParentId) return false;
+        commonParent = layer->ParentId;
+    }
+
+    const int32_t first = static_cast<int32_t>(firstMerged - Layers.begin());
+    std::shared_ptr<Layer> layer = CompositeLayer(*this, std::move(pixels), std::move(name));
+    layer->ParentId = *commonParent;
+    const uint64_t id = layer->Id;
+
+    LayerList remaining;
+    remaining.reserve(Layers.size());
+    int32_t position = 0;
+    for (int32_t i = 0; i < static_cast<int32_t>(Layers.size()); ++i) {
+        if (isMerged(Layers[static_cast<size_t>(i)])) continue;
+        remaining.push_back(Layers[static_cast<size_t>(i)]);
+        if (i < first) ++position;
+    }
+    remaining.insert(remaining.begin() + position, std::move(layer));
+    CommitListReplacement(*this, std::move(remaining), id, position, "Merge Visible");
+    return true;
+}
+
+bool Document::ReparentLayer(uint64_t id, std::optional<uint64_t> newParentId, std::string description) {
+    ValidateLayerHierarchy();
+    const Layer* layer = GetLayerById(id);
+    if (!layer) return false;
+    const auto [start, end] = SubtreeRange(id);
+
+    if (newParentId) {
+        const int32_t parentIndex = LayerIndexById(*newParentId);
+        if (parentIndex < 0) return false;
+        if (Layers[static_cast<size_t>(parentIndex)]->Type != LayerType::Group) return false;
+        if (*newParentId == id || LayerIsDescendantOf(*newParentId, id)) return false;
+        if (layer->ParentId == newParentId && end == parentIndex) return false;
+    } else if (!layer->ParentId && end == static_cast<int32_t>(Layers.size())) {
+        return false;
+    }
+
+    const LayerList before = CloneLayers(Layers);
+    const std::optional<uint64_t> active = ActiveLayerId();
+    LayerList subtree(Layers.begin() + start, Layers.begin() + end);
+    Layers.erase(Layers.begin() + start, Layers.begin() + end);
+    const int32_t at = newParentId ? LayerIndexById(*newParentId) : static_cast<int32_t>(Layers.size());
+    subtree.back()->ParentId = newParentId;
+    Layers.insert(Layers.begin() + at, subtree.begin(), subtree.end());
+    CommitStructureSnapshot(before, active.has_value(), active.value_or(0), std::move(description));
+    return true;
+}
+
+void Document::SetLayerVisible(int32_t index, bool visible) {
+    if (index < 0 || static_cast<size_t>(index) >= Layers.size()) return;
+    Layer& layer = *Layers[static_cast<size_t>(index)];
+    if (layer.Visible == visible) return;
+    layer.Visible = visible;
+    Dirty = true;
+    Modified = true;
+    ++ChangeCounter;
+    auto setTo = [index](bool value) {
+        return [index, value](LayerList& layers) {
+            if (static_cast<size_t>(index) < layers.size()) layers[static_cast<size_t>(index)]->Visible = value;
+        };
+    };
+    PushAction(setTo(!visible), setTo(visible), "Toggle Visibility: " + layer.Name, 0);
+}
+
+}  // namespace zamo

@@ -1,0 +1,596 @@
+#include "document/DocumentTransforms.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/Numerics.h"
+#include "document/RasterGridOps.h"
+#include "document/VectorShapeExtensions.h"
+
+namespace zamo {
+
+std::string_view DocumentTransformName(DocumentTransform kind) {
+    switch (kind) {
+        case DocumentTransform::Rotate90Clockwise: return "Rotate90Clockwise";
+        case DocumentTransform::Rotate90CounterClockwise: return "Rotate90CounterClockwise";
+        case DocumentTransform::Rotate180: return "Rotate180";
+        case DocumentTransform::FlipHorizontal: return "FlipHorizontal";
+        case DocumentTransform::FlipVertical: return "FlipVertical";
+    }
+    return {};
+}
+
+namespace DocumentTransforms {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr float kHalfPi = 1.5707964f;
+constexpr float kPi = 3.1415927f;
+
+uint32_t Extent(int64_t size) { return static_cast<uint32_t>(std::clamp<int64_t>(size, 0, UINT32_MAX)); }
+
+bool FitsMask(uint64_t width, uint64_t height) {
+    const std::optional<uint64_t> bytes = RasterGridOps::GridBytes(width, height, 1);
+    return bytes && *bytes <= Layer::MaxPixelBytes;
+}
+
+bool FitsInt32(int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; }
+
+// Layers whose rectangle is content of the canvas: text and vector layers
+// are drawn from their data, groups hold no pixels.
+bool IsRasterContent(const Layer& layer) {
+    return layer.Type != LayerType::Group && layer.Type != LayerType::Text &&
+           !std::holds_alternative<VectorData>(layer.Data);
+}
+
+bool HoldsPixels(const Layer& layer) {
+    const std::optional<uint64_t> bytes = RasterGridOps::GridBytes(layer.Width, layer.Height, 4);
+    return bytes && *bytes <= layer.Pixels.size();
+}
+
+bool MatchesLayer(const Bytes& map, const Layer& layer) {
+    return static_cast<uint64_t>(map.size()) == uint64_t{layer.Width} * layer.Height;
+}
+
+// Canvas position of the layer's top-left pixel as the compositor places
+// it: a text layer is further displaced by its layout offsets.
+std::pair<int64_t, int64_t> PixelOrigin(const Layer& layer) {
+    int64_t x = Layer::WholePixels(layer.OffsetX);
+    int64_t y = Layer::WholePixels(layer.OffsetY);
+    if (const auto* text = std::get_if<TextData>(&layer.Data)) {
+        x += Layer::WholePixels(text->OffsetX);
+        y += Layer::WholePixels(text->OffsetY);
+    }
+    return {x, y};
+}
+
+void SetPixelOrigin(Layer& layer, int64_t x, int64_t y) {
+    if (const auto* text = std::get_if<TextData>(&layer.Data)) {
+        x -= Layer::WholePixels(text->OffsetX);
+        y -= Layer::WholePixels(text->OffsetY);
+    }
+    layer.OffsetX = static_cast<float>(x);
+    layer.OffsetY = static_cast<float>(y);
+}
+
+// A layer whose pixels and size were replaced: its old dirty rectangle no
+// longer fits it.
+void MarkReplaced(Document& doc, Layer& layer) {
+    doc.LayerDirtyRects.erase(layer.Id);
+    doc.MarkLayerPixelsChanged(layer);
+}
+
+void RemoveMask(Layer& layer) {
+    layer.Mask.reset();
+    layer.MaskBounds.reset();
+}
+
+bool IsEmpty(const LayerMaskBounds& b) { return b.Bottom <= b.Top || b.Right <= b.Left; }
+
+// The mask bytes over its rectangle, or absent when the array is too short.
+std::optional<ConstGrid> MaskGrid(const Layer& layer) {
+    const LayerMaskBounds& b = *layer.MaskBounds;
+    const uint64_t width = static_cast<uint64_t>(int64_t{b.Right} - b.Left);
+    const uint64_t height = static_cast<uint64_t>(int64_t{b.Bottom} - b.Top);
+    if (!layer.Mask || layer.Mask->size() / std::max<uint64_t>(width, 1) < height) return std::nullopt;
+    return ConstGrid{*layer.Mask, static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
+}
+
+// Each shape with its points mapped: a free path's points, every other
+// kind's two corners.
+template <typename Map>
+VectorShape MapPoints(const VectorShape& shape, Map&& map) {
+    if (const auto* path = std::get_if<FreePathShape>(&shape)) {
+        FreePathShape result = *path;
+        for (PointF& point : result.Pts) point = map(point);
+        return result;
+    }
+    const VectorShapeBase& base = ShapeBase(shape);
+    const PointF first = map(PointF{base.X1, base.Y1});
+    const PointF second = map(PointF{base.X2, base.Y2});
+    return VectorShapeExtensions::WithCoordsDirect(shape, first.X, first.Y, second.X, second.Y);
+}
+
+template <typename Change>
+void ChangeShapes(Layer& layer, Change&& change) {
+    if (auto* data = std::get_if<VectorData>(&layer.Data))
+        for (VectorShape& shape : data->Shapes) shape = change(shape);
+}
+
+// --- The undo entry: complete layer lists and canvas sizes. ---
+
+struct CanvasState {
+    std::shared_ptr<const LayerList> Layers;
+    int32_t Width = 0;
+    int32_t Height = 0;
+};
+
+CanvasState Capture(const Document& doc) {
+    return {std::make_shared<const LayerList>(Document::CloneLayers(doc.Layers)), doc.Width, doc.Height};
+}
+
+void SetCanvas(Document& doc, int64_t width, int64_t height) {
+    doc.Width = static_cast<int32_t>(width);
+    doc.Height = static_cast<int32_t>(height);
+    doc.Dirty = true;
+    ++doc.ChangeCounter;
+    doc.DirtyRect = PixelRect{0, 0, doc.Width, doc.Height};
+}
+
+void Restore(Document& doc, LayerList& layers, const CanvasState& state) {
+    layers = Document::CloneLayers(*state.Layers);
+    for (const auto& layer : layers) layer->Dirty = true;
+    doc.LayerDirtyRects.clear();
+    SetCanvas(doc, state.Width, state.Height);
+}
+
+void Record(Document& doc, CanvasState before, std::string label) {
+    doc.Modified = true;
+    CanvasState after = Capture(doc);
+    const int64_t bytes = Document::EstimateLayerListSnapshotBytes(*before.Layers) +
+                          Document::EstimateLayerListSnapshotBytes(*after.Layers);
+    Document* target = &doc;
+    doc.PushAction([target, before](LayerList& layers) { Restore(*target, layers, before); },
+                   [target, after](LayerList& layers) { Restore(*target, layers, after); }, std::move(label), bytes);
+}
+
+// --- Rebasing onto a new canvas (canvas size, crop, reveal all). ---
+
+void RebaseMap(std::optional<Bytes>& map, const Layer& layer, uint32_t width, uint32_t height, int64_t x, int64_t y) {
+    if (!map) return;
+    if (!MatchesLayer(*map, layer)) {
+        map.reset();
+        return;
+    }
+    Bytes moved(static_cast<size_t>(uint64_t{width} * height), 0);
+    RasterGridOps::CopyShifted({*map, layer.Width, layer.Height}, {moved, width, height}, 1, x, y);
+    map = std::move(moved);
+}
+
+// The mask moves with the content and is clipped to the new canvas.
+void RebaseMask(Layer& layer, uint32_t width, uint32_t height, int64_t dx, int64_t dy) {
+    if (!layer.MaskBounds || IsEmpty(*layer.MaskBounds)) return;
+    const LayerMaskBounds old = *layer.MaskBounds;
+    const int64_t top = std::clamp<int64_t>(int64_t{old.Top} + dy, 0, height);
+    const int64_t left = std::clamp<int64_t>(int64_t{old.Left} + dx, 0, width);
+    const int64_t bottom = std::clamp<int64_t>(int64_t{old.Bottom} + dy, top, height);
+    const int64_t right = std::clamp<int64_t>(int64_t{old.Right} + dx, left, width);
+    const std::optional<ConstGrid> source = MaskGrid(layer);
+    if (top >= bottom || left >= right || !source) {
+        RemoveMask(layer);
+        return;
+    }
+    const LayerMaskBounds moved{static_cast<int32_t>(top), static_cast<int32_t>(left), static_cast<int32_t>(bottom),
+                                static_cast<int32_t>(right)};
+    if (dx == 0 && dy == 0 && moved == old) return;
+    const auto maskWidth = static_cast<uint32_t>(right - left);
+    const auto maskHeight = static_cast<uint32_t>(bottom - top);
+    Bytes mask(static_cast<size_t>(uint64_t{maskWidth} * maskHeight), layer.MaskDefaultColor);
+    RasterGridOps::CopyShifted(*source, {mask, maskWidth, maskHeight}, 1, old.Left + dx - left, old.Top + dy - top);
+    layer.Mask = std::move(mask);
+    layer.MaskBounds = moved;
+}
+
+// The layer redrawn onto a width x height canvas with its content shifted by
+// (dx, dy); it becomes canvas-sized at offset (0, 0).
+void RebaseLayer(Document& doc, Layer& layer, uint32_t width, uint32_t height, int64_t dx, int64_t dy) {
+    const int64_t x = Layer::WholePixels(layer.OffsetX) + dx;
+    const int64_t y = Layer::WholePixels(layer.OffsetY) + dy;
+    Bytes pixels(static_cast<size_t>(uint64_t{width} * height * 4), 0);
+    if (HoldsPixels(layer))
+        RasterGridOps::CopyShifted({layer.Pixels, layer.Width, layer.Height}, {pixels, width, height}, 4, x, y);
+    RebaseMap(layer.Heightmap, layer, width, height, x, y);
+    RebaseMap(layer.WetnessMap, layer, width, height, x, y);
+    RebaseMask(layer, width, height, dx, dy);
+    layer.Pixels = std::move(pixels);
+    layer.Width = width;
+    layer.Height = height;
+    layer.OffsetX = 0;
+    layer.OffsetY = 0;
+    MarkReplaced(doc, layer);
+}
+
+bool IsCanvasAligned(const Layer& layer, const TextData& text, int64_t oldWidth, int64_t oldHeight) {
+    constexpr float tolerance = 0.001f;
+    return layer.Width == oldWidth && layer.Height == oldHeight && std::fabs(layer.OffsetX) < tolerance &&
+           std::fabs(layer.OffsetY) < tolerance && std::fabs(text.OffsetX) < tolerance &&
+           std::fabs(text.OffsetY) < tolerance;
+}
+
+// Every layer onto a new canvas of width x height, its content moved by
+// (dx, dy). Text layers laid out on the old canvas are rebased; other text
+// layers keep their pixels and only move.
+void RebaseAll(Document& doc, uint32_t width, uint32_t height, int64_t dx, int64_t dy) {
+    const int64_t oldWidth = doc.Width;
+    const int64_t oldHeight = doc.Height;
+    const auto fx = static_cast<float>(dx);
+    const auto fy = static_cast<float>(dy);
+    for (const auto& shared : doc.Layers) {
+        Layer& layer = *shared;
+        if (layer.Type == LayerType::Group) continue;
+        auto* text = layer.Type == LayerType::Text ? std::get_if<TextData>(&layer.Data) : nullptr;
+        if (!text) {
+            ChangeShapes(layer, [&](const VectorShape& shape) {
+                return MapPoints(shape, [&](const PointF& p) { return PointF{p.X + fx, p.Y + fy}; });
+            });
+            RebaseLayer(doc, layer, width, height, dx, dy);
+            continue;
+        }
+        const bool aligned = IsCanvasAligned(layer, *text, oldWidth, oldHeight);
+        text->X += fx;
+        text->Y += fy;
+        if (aligned) {
+            RebaseLayer(doc, layer, width, height, dx, dy);
+        } else {
+            layer.OffsetX += fx;
+            layer.OffsetY += fy;
+            RebaseMask(layer, width, height, dx, dy);
+            layer.Dirty = true;
+        }
+    }
+}
+
+// A new canvas for the content: refused when it is empty, unchanged or too
+// large for its layers.
+bool AcceptsCanvas(const Document& doc, int64_t width, int64_t height) {
+    if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX) return false;
+    if (width == doc.Width && height == doc.Height) return false;
+    return FitsPixelLimit(static_cast<uint64_t>(width), static_cast<uint64_t>(height));
+}
+
+// Rebases every layer onto the new canvas and records the change.
+void ChangeCanvas(Document& doc, int64_t width, int64_t height, int64_t dx, int64_t dy, bool recordHistory,
+                  const char* label) {
+    std::optional<CanvasState> before;
+    if (recordHistory) before = Capture(doc);
+    RebaseAll(doc, Extent(width), Extent(height), dx, dy);
+    SetCanvas(doc, width, height);
+    if (before) Record(doc, std::move(*before), label);
+}
+
+int64_t AnchorShift(int32_t code, int64_t growth) {
+    if (code == 1) return growth / 2;
+    if (code == 2) return growth;
+    return 0;
+}
+
+// --- Image size. ---
+
+// An edge at v on a canvas of oldSize, moved onto one of newSize (nearest
+// pixel); kept well inside 64 bits so that differences cannot overflow.
+int64_t ScaleEdge(int64_t v, int64_t newSize, int64_t oldSize) {
+    constexpr int64_t limit = int64_t{1} << 60;
+    const double scaled = std::floor(static_cast<double>(v) * static_cast<double>(newSize) /
+                                         static_cast<double>(oldSize) +
+                                     0.5);
+    return std::clamp(SaturatingCast<int64_t>(scaled), -limit, limit);
+}
+
+// The start and length of a span scaled by newSize / oldSize; a span that
+// had pixels keeps at least one.
+std::pair<int64_t, int64_t> ScaleSpan(int64_t start, int64_t length, int64_t newSize, int64_t oldSize) {
+    const int64_t first = ScaleEdge(start, newSize, oldSize);
+    const int64_t last = ScaleEdge(start + length, newSize, oldSize);
+    return {first, std::max<int64_t>(last - first, 1)};
+}
+
+// Where a layer's pixels and mask go in a resized image.
+struct ResizePlan {
+    int64_t X = 0;
+    int64_t Y = 0;
+    uint32_t Width = 0;
+    uint32_t Height = 0;
+    std::optional<LayerMaskBounds> Mask;
+};
+
+// The layer's scaled geometry, or absent when a buffer of it would not fit.
+std::optional<ResizePlan> PlanResize(const Layer& layer, int64_t newWidth, int64_t newHeight, int64_t oldWidth,
+                                     int64_t oldHeight) {
+    ResizePlan plan;
+    const auto [x, y] = PixelOrigin(layer);
+    const auto [px, width] = ScaleSpan(x, layer.Width, newWidth, oldWidth);
+    const auto [py, height] = ScaleSpan(y, layer.Height, newHeight, oldHeight);
+    if (!FitsPixelLimit(static_cast<uint64_t>(width), static_cast<uint64_t>(height))) return std::nullopt;
+    plan = {px, py, static_cast<uint32_t>(width), static_cast<uint32_t>(height), std::nullopt};
+    if (layer.MaskBounds && !IsEmpty(*layer.MaskBounds)) {
+        const LayerMaskBounds& b = *layer.MaskBounds;
+        const auto [left, maskWidth] = ScaleSpan(b.Left, int64_t{b.Right} - b.Left, newWidth, oldWidth);
+        const auto [top, maskHeight] = ScaleSpan(b.Top, int64_t{b.Bottom} - b.Top, newHeight, oldHeight);
+        if (!FitsInt32(left) || !FitsInt32(top) || !FitsInt32(left + maskWidth) || !FitsInt32(top + maskHeight) ||
+            !FitsMask(static_cast<uint64_t>(maskWidth), static_cast<uint64_t>(maskHeight)))
+            return std::nullopt;
+        plan.Mask = LayerMaskBounds{static_cast<int32_t>(top), static_cast<int32_t>(left),
+                                    static_cast<int32_t>(top + maskHeight), static_cast<int32_t>(left + maskWidth)};
+    }
+    return plan;
+}
+
+void ResampleMap(std::optional<Bytes>& map, const Layer& layer, uint32_t width, uint32_t height, bool bilinear) {
+    if (!map) return;
+    if (!MatchesLayer(*map, layer)) {
+        map.reset();
+        return;
+    }
+    Bytes scaled(static_cast<size_t>(uint64_t{width} * height), 0);
+    RasterGridOps::Resample({*map, layer.Width, layer.Height}, {scaled, width, height}, 1, bilinear);
+    map = std::move(scaled);
+}
+
+void ResampleMask(Layer& layer, const LayerMaskBounds& bounds, bool bilinear) {
+    const std::optional<ConstGrid> source = MaskGrid(layer);
+    if (!source) {
+        RemoveMask(layer);
+        return;
+    }
+    const auto width = static_cast<uint32_t>(int64_t{bounds.Right} - bounds.Left);
+    const auto height = static_cast<uint32_t>(int64_t{bounds.Bottom} - bounds.Top);
+    Bytes mask(static_cast<size_t>(uint64_t{width} * height), 0);
+    RasterGridOps::Resample(*source, {mask, width, height}, 1, bilinear);
+    layer.Mask = std::move(mask);
+    layer.MaskBounds = bounds;
+}
+
+void ResizeLayer(Document& doc, Layer& layer, const ResizePlan& plan, bool bilinear) {
+    Bytes pixels(static_cast<size_t>(uint64_t{plan.Width} * plan.Height * 4), 0);
+    if (HoldsPixels(layer))
+        RasterGridOps::Resample({layer.Pixels, layer.Width, layer.Height}, {pixels, plan.Width, plan.Height}, 4,
+                                bilinear);
+    ResampleMap(layer.Heightmap, layer, plan.Width, plan.Height, bilinear);
+    ResampleMap(layer.WetnessMap, layer, plan.Width, plan.Height, bilinear);
+    if (plan.Mask) ResampleMask(layer, *plan.Mask, bilinear);
+    layer.Pixels = std::move(pixels);
+    layer.Width = plan.Width;
+    layer.Height = plan.Height;
+    SetPixelOrigin(layer, plan.X, plan.Y);
+    MarkReplaced(doc, layer);
+}
+
+// --- Rotate and flip. ---
+
+// Where the canvas mapping of the kind takes a rectangle of a width x height
+// canvas: its new top-left corner.
+std::pair<int64_t, int64_t> MapRect(DocumentTransform kind, int64_t canvasWidth, int64_t canvasHeight, int64_t x,
+                                    int64_t y, int64_t width, int64_t height) {
+    switch (kind) {
+        case DocumentTransform::Rotate90Clockwise: return {canvasHeight - (y + height), x};
+        case DocumentTransform::Rotate90CounterClockwise: return {y, canvasWidth - (x + width)};
+        case DocumentTransform::Rotate180: return {canvasWidth - (x + width), canvasHeight - (y + height)};
+        case DocumentTransform::FlipHorizontal: return {canvasWidth - (x + width), y};
+        case DocumentTransform::FlipVertical: return {x, canvasHeight - (y + height)};
+    }
+    return {x, y};
+}
+
+// The mask rectangle after the kind, or absent when it would leave the
+// 32-bit range.
+std::optional<LayerMaskBounds> MapMaskBounds(DocumentTransform kind, int64_t canvasWidth, int64_t canvasHeight,
+                                             const LayerMaskBounds& b) {
+    const int64_t width = int64_t{b.Right} - b.Left;
+    const int64_t height = int64_t{b.Bottom} - b.Top;
+    const auto [left, top] = MapRect(kind, canvasWidth, canvasHeight, b.Left, b.Top, width, height);
+    const int64_t right = left + (SwapsAxes(kind) ? height : width);
+    const int64_t bottom = top + (SwapsAxes(kind) ? width : height);
+    if (!FitsInt32(left) || !FitsInt32(top) || !FitsInt32(right) || !FitsInt32(bottom)) return std::nullopt;
+    return LayerMaskBounds{static_cast<int32_t>(top), static_cast<int32_t>(left), static_cast<int32_t>(bottom),
+                           static_cast<int32_t>(right)};
+}
+
+struct ShapeMapping {
+    DocumentTransform Kind;
+    float W;
+    float H;
+
+    PointF operator()(const PointF& p) const {
+        switch (Kind) {
+            case DocumentTransform::Rotate90Clockwise: return {H - p.Y, p.X};
+            case DocumentTransform::Rotate90CounterClockwise: return {p.Y, W - p.X};
+            case DocumentTransform::Rotate180: return {W - p.X, H - p.Y};
+            case DocumentTransform::FlipHorizontal: return {W - p.X, p.Y};
+            case DocumentTransform::FlipVertical: return {p.X, H - p.Y};
+        }
+        return p;
+    }
+
+    float Angle(float angle) const {
+        switch (Kind) {
+            case DocumentTransform::Rotate90Clockwise: return angle + kHalfPi;
+            case DocumentTransform::Rotate90CounterClockwise: return angle - kHalfPi;
+            case DocumentTransform::Rotate180: return angle + kPi;
+            case DocumentTransform::FlipHorizontal: return kPi - angle;
+            case DocumentTransform::FlipVertical: return -angle;
+        }
+        return angle;
+    }
+};
+
+Bytes OrientMap(const Bytes& map, const Layer& layer, DocumentTransform kind) {
+    return RasterGridOps::Orient({map, layer.Width, layer.Height}, 1, kind);
+}
+
+void OrientLayer(Document& doc, Layer& layer, DocumentTransform kind, int64_t canvasWidth, int64_t canvasHeight) {
+    const auto [x, y] = PixelOrigin(layer);
+    const auto [newX, newY] = MapRect(kind, canvasWidth, canvasHeight, x, y, layer.Width, layer.Height);
+    // A buffer that does not hold the layer (an empty one from a file) has
+    // nothing to turn and is kept as it is.
+    if (HoldsPixels(layer)) layer.Pixels = RasterGridOps::Orient({layer.Pixels, layer.Width, layer.Height}, 4, kind);
+    for (std::optional<Bytes>* map : {&layer.Heightmap, &layer.WetnessMap}) {
+        if (!*map) continue;
+        if (MatchesLayer(**map, layer))
+            **map = OrientMap(**map, layer, kind);
+        else
+            map->reset();
+    }
+    if (layer.MaskBounds && !IsEmpty(*layer.MaskBounds)) {
+        const std::optional<ConstGrid> mask = MaskGrid(layer);
+        if (mask) {
+            layer.Mask = RasterGridOps::Orient(*mask, 1, kind);
+            layer.MaskBounds = MapMaskBounds(kind, canvasWidth, canvasHeight, *layer.MaskBounds);
+        } else {
+            RemoveMask(layer);
+        }
+    }
+    if (SwapsAxes(kind)) std::swap(layer.Width, layer.Height);
+    SetPixelOrigin(layer, newX, newY);
+    MarkReplaced(doc, layer);
+}
+
+}  // namespace
+
+bool FitsPixelLimit(uint64_t width, uint64_t height) {
+    const std::optional<uint64_t> bytes = RasterGridOps::GridBytes(width, height, 4);
+    return bytes && *bytes <= Layer::MaxPixelBytes;
+}
+
+bool ResizeCanvasAnchored(Document& doc, int32_t width, int32_t height, CanvasAnchor anchor, bool recordHistory) {
+    if (!AcceptsCanvas(doc, width, height)) return false;
+    const int64_t dx = AnchorShift(anchor.Horizontal, int64_t{width} - doc.Width);
+    const int64_t dy = AnchorShift(anchor.Vertical, int64_t{height} - doc.Height);
+    ChangeCanvas(doc, width, height, dx, dy, recordHistory, "Canvas Size");
+    return true;
+}
+
+bool Crop(Document& doc, int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0 || x < 0 || y < 0 || x >= doc.Width || y >= doc.Height) return false;
+    const int64_t w = std::min<int64_t>(int64_t{doc.Width} - x, width);
+    const int64_t h = std::min<int64_t>(int64_t{doc.Height} - y, height);
+    if (!FitsPixelLimit(static_cast<uint64_t>(w), static_cast<uint64_t>(h))) return false;
+    ChangeCanvas(doc, w, h, -int64_t{x}, -int64_t{y}, true, "Crop");
+    return true;
+}
+
+bool RevealAll(Document& doc) {
+    int64_t left = 0;
+    int64_t top = 0;
+    int64_t right = doc.Width;
+    int64_t bottom = doc.Height;
+    for (const auto& layer : doc.Layers) {
+        if (!IsRasterContent(*layer) || layer->Width == 0 || layer->Height == 0) continue;
+        const auto [x, y] = PixelOrigin(*layer);
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x + layer->Width);
+        bottom = std::max(bottom, y + layer->Height);
+    }
+    if (!AcceptsCanvas(doc, right - left, bottom - top)) return false;
+    ChangeCanvas(doc, right - left, bottom - top, -left, -top, true, "Reveal All");
+    return true;
+}
+
+bool ResizeImage(Document& doc, int32_t width, int32_t height, bool bilinear) {
+    if (doc.Width <= 0 || doc.Height <= 0 || !AcceptsCanvas(doc, width, height)) return false;
+    // Every new buffer is sized before anything changes.
+    std::vector<std::optional<ResizePlan>> plans;
+    plans.reserve(doc.Layers.size());
+    for (const auto& layer : doc.Layers) {
+        if (layer->Type == LayerType::Group || layer->Width == 0 || layer->Height == 0) {
+            plans.emplace_back();
+            continue;
+        }
+        plans.push_back(PlanResize(*layer, width, height, doc.Width, doc.Height));
+        if (!plans.back()) return false;
+    }
+
+    CanvasState before = Capture(doc);
+    const float sx = static_cast<float>(width) / static_cast<float>(doc.Width);
+    const float sy = static_cast<float>(height) / static_cast<float>(doc.Height);
+    for (size_t i = 0; i < doc.Layers.size(); ++i) {
+        Layer& layer = *doc.Layers[i];
+        if (layer.Type == LayerType::Group) continue;
+        ChangeShapes(layer, [&](const VectorShape& shape) {
+            VectorShape scaled = MapPoints(shape, [&](const PointF& p) { return PointF{p.X * sx, p.Y * sy}; });
+            if (std::holds_alternative<FreePathShape>(shape)) return scaled;
+            return VectorShapeExtensions::WithStroke(scaled, (sx + sy) * 0.5f * ShapeBase(shape).Stroke);
+        });
+        if (plans[i]) ResizeLayer(doc, layer, *plans[i], bilinear);
+    }
+    SetCanvas(doc, width, height);
+    Record(doc, std::move(before), "Image Size");
+    return true;
+}
+
+bool TransformDocument(Document& doc, DocumentTransform kind) {
+    const std::string_view name = DocumentTransformName(kind);
+    if (name.empty()) return false;
+    const int64_t width = doc.Width;
+    const int64_t height = doc.Height;
+    for (const auto& layer : doc.Layers)
+        if (layer->Type != LayerType::Group && layer->MaskBounds && !IsEmpty(*layer->MaskBounds) &&
+            !MapMaskBounds(kind, width, height, *layer->MaskBounds))
+            return false;
+
+    CanvasState before = Capture(doc);
+    const ShapeMapping mapping{kind, static_cast<float>(width), static_cast<float>(height)};
+    for (const auto& shared : doc.Layers) {
+        Layer& layer = *shared;
+        if (layer.Type == LayerType::Group) continue;
+        ChangeShapes(layer, [&](const VectorShape& shape) {
+            VectorShape mapped = MapPoints(shape, mapping);
+            return VectorShapeExtensions::WithAngle(mapped, mapping.Angle(ShapeBase(shape).Angle));
+        });
+        OrientLayer(doc, layer, kind, width, height);
+    }
+    if (SwapsAxes(kind))
+        SetCanvas(doc, height, width);
+    else
+        SetCanvas(doc, width, height);
+    Record(doc, std::move(before), "Transform: " + std::string(name));
+    return true;
+}
+
+std::optional<CanvasRect> ContentBounds(const Document& doc, uint8_t alphaThreshold) {
+    int64_t minX = INT64_MAX;
+    int64_t minY = INT64_MAX;
+    int64_t maxX = -1;
+    int64_t maxY = -1;
+    for (const auto& shared : doc.Layers) {
+        const Layer& layer = *shared;
+        if (!IsRasterContent(layer) || layer.Width == 0) continue;
+        const auto [ox, oy] = PixelOrigin(layer);
+        // The part of the layer on the canvas, in layer pixels, and only rows
+        // the buffer holds.
+        const uint64_t rowBytes = uint64_t{layer.Width} * 4;
+        const int64_t rows = static_cast<int64_t>(std::min<uint64_t>(layer.Height, layer.Pixels.size() / rowBytes));
+        const int64_t x0 = std::clamp<int64_t>(-ox, 0, layer.Width);
+        const int64_t x1 = std::clamp<int64_t>(int64_t{doc.Width} - ox, x0, layer.Width);
+        const int64_t y0 = std::clamp<int64_t>(-oy, 0, rows);
+        const int64_t y1 = std::clamp<int64_t>(int64_t{doc.Height} - oy, y0, rows);
+        for (int64_t y = y0; y < y1; ++y) {
+            const uint8_t* row = layer.Pixels.data() + static_cast<uint64_t>(y) * rowBytes;
+            for (int64_t x = x0; x < x1; ++x) {
+                if (row[x * 4 + 3] <= alphaThreshold) continue;
+                minX = std::min(minX, ox + x);
+                maxX = std::max(maxX, ox + x);
+                minY = std::min(minY, oy + y);
+                maxY = std::max(maxY, oy + y);
+            }
+        }
+    }
+    if (maxX < 0) return std::nullopt;
+    return CanvasRect{static_cast<int32_t>(minX), static_cast<int32_t>(minY), static_cast<int32_t>(maxX - minX + 1),
+                      static_cast<int32_t>(maxY - minY + 1)};
+}
+
+}  // namespace DocumentTransforms
+}  // namespace zamo

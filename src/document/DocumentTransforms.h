@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "document/Document.h"
+#include "document/DocumentTransform.h"
+
+// Whole-document operations: canvas size around an anchor, reveal all, image
+// size, rotate and flip, crop, and the bounds of the visible content. Each
+// operation that changes the document records one undo entry that swaps
+// complete copies of the layer list and the canvas size (canvas size only
+// when asked to). They refuse bad arguments by returning false with nothing
+// changed: sizes of 0 or below, and any result whose layer buffers would
+// exceed Layer::MaxPixelBytes, checked before anything is allocated.
+// Artboards, guides, paths, slices and the other records are not touched.
+
+namespace zamo {
+
+// Where the old content sits on a resized canvas, per axis: 0 pins it to the
+// left (top) edge, 1 centres it, 2 pins it to the right (bottom) edge; any
+// other code acts like 0.
+struct CanvasAnchor {
+    int32_t Horizontal = 0;
+    int32_t Vertical = 0;
+};
+
+// A rectangle of canvas pixels.
+struct CanvasRect {
+    int32_t X = 0;
+    int32_t Y = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+
+    friend bool operator==(const CanvasRect&, const CanvasRect&) = default;
+};
+
+namespace DocumentTransforms {
+
+// True when one layer of width x height RGBA pixels fits Layer::MaxPixelBytes.
+bool FitsPixelLimit(uint64_t width, uint64_t height);
+
+// Changes the canvas to width x height with the content placed by the anchor;
+// every layer is rebased onto the new canvas and what falls outside is
+// dropped. Without recordHistory the change is neither recorded nor marks
+// the document modified (previews that are reverted the same way).
+bool ResizeCanvasAnchored(Document& doc, int32_t width, int32_t height, CanvasAnchor anchor, bool recordHistory);
+
+// Grows the canvas to the union of the canvas and every raster layer's
+// rectangle on it (text, vector and group layers do not count), moving the
+// content right and down when a layer reaches past the left or top edge.
+// False when the canvas already holds every layer.
+bool RevealAll(Document& doc);
+
+// Resamples every layer with the canvas to width x height: pixels, offsets,
+// masks and paint maps scale together; vector shapes scale with their
+// strokes. Layers of zero size keep their (empty) pixels.
+bool ResizeImage(Document& doc, int32_t width, int32_t height, bool bilinear);
+
+// Rotates or flips the canvas. Every layer turns in its own size and moves to
+// where the canvas mapping takes its rectangle; masks and paint maps turn
+// with it and vector shapes are mapped point by point. False for a value
+// outside the enumeration or a mask that would leave the 32-bit range.
+bool TransformDocument(Document& doc, DocumentTransform kind);
+
+// Crops the canvas to the rectangle, clipped to the canvas; false when the
+// origin is negative or outside the canvas.
+bool Crop(Document& doc, int32_t x, int32_t y, int32_t width, int32_t height);
+
+// The bounds of the canvas pixels whose alpha is above alphaThreshold, over
+// every layer that is not a group, text or vector layer, visible or not;
+// absent when there are none.
+std::optional<CanvasRect> ContentBounds(const Document& doc, uint8_t alphaThreshold);
+
+}  // namespace DocumentTransforms
+}  // namespace zamo

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+// A layer comp: a named capture of some per-layer properties (visibility,
+// opacity, position), keyed by layer id, that can later be applied back to
+// the layers that still exist.
+
+namespace zamo {
+
+struct LayerCompPosition {
+    float OffsetX = 0;
+    float OffsetY = 0;
+
+    friend bool operator==(const LayerCompPosition&, const LayerCompPosition&) = default;
+};
+
+using LayerCompVisibility = std::map<uint64_t, bool>;
+using LayerCompOpacity = std::map<uint64_t, float>;
+using LayerCompPositions = std::map<uint64_t, LayerCompPosition>;
+
+// Immutable after construction.
+class LayerComp {
+public:
+    static constexpr size_t MaxCommentUtf16 = 255;
+
+    // A comment longer than MaxCommentUtf16 UTF-16 code units throws
+    // ZamoException. Absent visibility becomes the shared empty map; absent
+    // opacity and positions stay absent. The name is not checked here.
+    LayerComp(std::string name, std::shared_ptr<const LayerCompVisibility> visibility,
+              std::shared_ptr<const LayerCompOpacity> opacity, std::shared_ptr<const LayerCompPositions> positions,
+              std::string comment = {});
+
+    const std::string& Name() const { return name_; }
+    const std::string& Comment() const { return comment_; }
+    // Never null.
+    const std::shared_ptr<const LayerCompVisibility>& Visibility() const { return visibility_; }
+    // Null when not captured.
+    const std::shared_ptr<const LayerCompOpacity>& Opacity() const { return opacity_; }
+    const std::shared_ptr<const LayerCompPositions>& Positions() const { return positions_; }
+
+    // The one empty visibility map that every comp without visibility shares.
+    static const std::shared_ptr<const LayerCompVisibility>& EmptyVisibility();
+
+private:
+    std::string name_;
+    std::string comment_;
+    std::shared_ptr<const LayerCompVisibility> visibility_;
+    std::shared_ptr<const LayerCompOpacity> opacity_;
+    std::shared_ptr<const LayerCompPositions> positions_;
+};
+
+}  // namespace zamo

@@ -1,0 +1,94 @@
+#include "document/LayerCompCollection.h"
+
+#include <set>
+#include <unordered_map>
+#include <utility>
+
+#include "core/Errors.h"
+#include "core/Unicode.h"
+
+namespace zamo {
+namespace {
+
+// One entry per layer id, bottom to top; a second layer of an id is refused.
+template <typename Value, typename Read>
+std::shared_ptr<const std::map<uint64_t, Value>> CaptureMap(const Document& document, Read&& read) {
+    auto map = std::make_shared<std::map<uint64_t, Value>>();
+    for (const auto& layer : document.Layers)
+        if (!map->emplace(layer->Id, read(*layer)).second)
+            throw ArgumentError("An item with the same key has already been added. Key: " + std::to_string(layer->Id));
+    return map;
+}
+
+// Sets each entry on the layer of its id and counts it; ids without a layer
+// are collected.
+template <typename Value, typename Set>
+int32_t ApplyMap(const std::map<uint64_t, Value>* map, const std::unordered_map<uint64_t, Layer*>& layers,
+                 std::set<uint64_t>& unknown, Set&& set) {
+    if (!map) return 0;
+    int32_t applied = 0;
+    for (const auto& [id, value] : *map) {
+        auto found = layers.find(id);
+        if (found == layers.end()) {
+            unknown.insert(id);
+            continue;
+        }
+        set(*found->second, value);
+        ++applied;
+    }
+    return applied;
+}
+
+}  // namespace
+
+void LayerCompCollection::ValidateName(std::string_view name) {
+    if (IsNullOrWhiteSpace(name)) throw ZamoException("a layer comp name must not be empty");
+    if (Utf16Length(name) > MaxNameUtf16)
+        throw ZamoException("a layer comp name must be at most " + std::to_string(MaxNameUtf16) + " characters long");
+}
+
+std::shared_ptr<const LayerComp> LayerCompCollection::Capture(std::string name, const Document& document,
+                                                              bool captureVisibility, bool capturePositions,
+                                                              bool captureOpacity, std::string comment) {
+    ValidateName(name);
+    if (comps_.size() >= MaxComps)
+        throw ZamoException("layer comps support at most " + std::to_string(MaxComps) + " comps per document");
+    std::shared_ptr<const LayerCompVisibility> visibility;
+    std::shared_ptr<const LayerCompOpacity> opacity;
+    std::shared_ptr<const LayerCompPositions> positions;
+    if (captureVisibility) visibility = CaptureMap<bool>(document, [](const Layer& layer) { return layer.Visible; });
+    if (captureOpacity) opacity = CaptureMap<float>(document, [](const Layer& layer) { return layer.Opacity; });
+    if (capturePositions)
+        positions = CaptureMap<LayerCompPosition>(
+            document, [](const Layer& layer) { return LayerCompPosition{layer.OffsetX, layer.OffsetY}; });
+    auto comp = std::make_shared<const LayerComp>(std::move(name), std::move(visibility), std::move(opacity),
+                                                  std::move(positions), std::move(comment));
+    comps_.push_back(comp);
+    return comp;
+}
+
+LayerCompApplyReport LayerCompCollection::Apply(const LayerComp& comp, Document& document) {
+    std::unordered_map<uint64_t, Layer*> layers;
+    for (const auto& layer : document.Layers) layers.emplace(layer->Id, layer.get());
+    std::set<uint64_t> unknown;
+    LayerCompApplyReport report;
+    report.AppliedVisibility = ApplyMap(comp.Visibility().get(), layers, unknown,
+                                        [](Layer& layer, bool visible) { layer.Visible = visible; });
+    report.AppliedOpacity =
+        ApplyMap(comp.Opacity().get(), layers, unknown, [](Layer& layer, float opacity) { layer.Opacity = opacity; });
+    report.AppliedPositions = ApplyMap(comp.Positions().get(), layers, unknown,
+                                       [](Layer& layer, const LayerCompPosition& position) {
+                                           layer.OffsetX = position.OffsetX;
+                                           layer.OffsetY = position.OffsetY;
+                                           layer.Dirty = true;
+                                       });
+    report.SkippedUnknownLayers = static_cast<int32_t>(unknown.size());
+    if (report.Applied() > 0) {
+        document.Dirty = true;
+        ++document.ChangeCounter;
+        document.DirtyRect = PixelRect{0, 0, document.Width, document.Height};
+    }
+    return report;
+}
+
+}  // namespace zamo

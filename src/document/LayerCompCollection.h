@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/Document.h"
+#include "document/LayerComp.h"
+#include "document/LayerCompApplyReport.h"
+
+namespace zamo {
+
+// The layer comps of one document, in capture order. Capturing and applying
+// record no history entry and never mark the document modified.
+class LayerCompCollection {
+public:
+    static constexpr size_t MaxComps = 64;
+    static constexpr size_t MaxNameUtf16 = 128;
+
+    const std::vector<std::shared_ptr<const LayerComp>>& Comps() const { return comps_; }
+
+    // Records the requested properties of every layer, bottom to top, as a new
+    // comp appended to the collection. Throws ZamoException for a bad name, a
+    // full collection or a long comment (checked in that order), and
+    // ArgumentError when two layers share an id; a failed capture leaves the
+    // collection unchanged.
+    std::shared_ptr<const LayerComp> Capture(std::string name, const Document& document, bool captureVisibility,
+                                             bool capturePositions, bool captureOpacity, std::string comment = {});
+
+    // Sets the comp's values on the layers that still exist (the first layer
+    // of an id); marks the document dirty when anything was applied.
+    static LayerCompApplyReport Apply(const LayerComp& comp, Document& document);
+
+    // Throws ZamoException for a blank name or one longer than MaxNameUtf16
+    // UTF-16 code units.
+    static void ValidateName(std::string_view name);
+
+private:
+    std::vector<std::shared_ptr<const LayerComp>> comps_;
+};
+
+}  // namespace zamo

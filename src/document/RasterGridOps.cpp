@@ -1,0 +1,227 @@
+#include "document/RasterGridOps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/Errors.h"
+#include "core/Numerics.h"
+#include "core/Parallel.h"
+
+namespace zamo::RasterGridOps {
+namespace {
+
+// Rows per task: enough bytes that a task is worth starting.
+int64_t RowGrain(uint64_t rowBytes) {
+    constexpr uint64_t taskBytes = 65536;
+    return static_cast<int64_t>(std::max<uint64_t>(1, taskBytes / std::max<uint64_t>(rowBytes, 1)));
+}
+
+uint64_t CheckedGridBytes(uint64_t width, uint64_t height, uint32_t channels, size_t available, const char* name) {
+    if (channels == 0) throw ArgumentError("A grid needs at least one byte per pixel.", "channels");
+    const std::optional<uint64_t> bytes = GridBytes(width, height, channels);
+    if (!bytes || *bytes > available) throw ArgumentError("The buffer is smaller than its grid.", name);
+    return *bytes;
+}
+
+// Where each destination column or row samples the source: the two
+// neighbours (edges repeated) and the weight of the second, as the
+// single-precision pixel-centre mapping gives them.
+struct Taps {
+    std::vector<uint32_t> First;
+    std::vector<uint32_t> Second;
+    std::vector<float> Weight;
+};
+
+float SourcePosition(uint32_t index, uint32_t sourceSize, uint32_t destinationSize) {
+    return ((static_cast<float>(index) + 0.5f) * static_cast<float>(sourceSize)) /
+               static_cast<float>(destinationSize) -
+           0.5f;
+}
+
+uint32_t ClampIndex(int32_t index, uint32_t size) {
+    return static_cast<uint32_t>(std::clamp<int64_t>(index, 0, int64_t{size} - 1));
+}
+
+Taps BilinearTaps(uint32_t sourceSize, uint32_t destinationSize) {
+    Taps taps;
+    taps.First.resize(destinationSize);
+    taps.Second.resize(destinationSize);
+    taps.Weight.resize(destinationSize);
+    for (uint32_t i = 0; i < destinationSize; ++i) {
+        const float position = SourcePosition(i, sourceSize, destinationSize);
+        const int32_t first = SaturatingCast<int32_t>(std::floor(position));
+        // The weight is taken before clamping, so the edges repeat.
+        taps.Weight[i] = position - static_cast<float>(first);
+        taps.First[i] = ClampIndex(first, sourceSize);
+        taps.Second[i] = ClampIndex(first == INT32_MAX ? first : first + 1, sourceSize);
+    }
+    return taps;
+}
+
+std::vector<uint32_t> NearestTaps(uint32_t sourceSize, uint32_t destinationSize) {
+    std::vector<uint32_t> taps(destinationSize);
+    for (uint32_t i = 0; i < destinationSize; ++i)
+        taps[i] = ClampIndex(SaturatingCast<int32_t>(RoundHalfEven(SourcePosition(i, sourceSize, destinationSize))),
+                             sourceSize);
+    return taps;
+}
+
+void ResampleBilinear(ConstGrid source, MutableGrid destination, uint32_t channels) {
+    const Taps columns = BilinearTaps(source.Width, destination.Width);
+    const Taps rows = BilinearTaps(source.Height, destination.Height);
+    const uint64_t sourceRow = uint64_t{source.Width} * channels;
+    const uint64_t destinationRow = uint64_t{destination.Width} * channels;
+    ParallelFor(
+        0, destination.Height,
+        [&](int64_t begin, int64_t end) {
+            for (int64_t i = begin; i < end; ++i) {
+                const uint8_t* top = source.Bytes.data() + rows.First[static_cast<size_t>(i)] * sourceRow;
+                const uint8_t* bottom = source.Bytes.data() + rows.Second[static_cast<size_t>(i)] * sourceRow;
+                const float fy = rows.Weight[static_cast<size_t>(i)];
+                uint8_t* out = destination.Bytes.data() + static_cast<uint64_t>(i) * destinationRow;
+                for (uint32_t j = 0; j < destination.Width; ++j) {
+                    const uint64_t x0 = uint64_t{columns.First[j]} * channels;
+                    const uint64_t x1 = uint64_t{columns.Second[j]} * channels;
+                    const float fx = columns.Weight[j];
+                    for (uint32_t c = 0; c < channels; ++c) {
+                        const float upper = static_cast<float>(top[x0 + c]) * (1 - fx) +
+                                            static_cast<float>(top[x1 + c]) * fx;
+                        const float lower = static_cast<float>(bottom[x0 + c]) * (1 - fx) +
+                                            static_cast<float>(bottom[x1 + c]) * fx;
+                        out[uint64_t{j} * channels + c] = RoundToByte(upper * (1 - fy) + lower * fy);
+                    }
+                }
+            }
+        },
+        RowGrain(destinationRow));
+}
+
+void ResampleNearest(ConstGrid source, MutableGrid destination, uint32_t channels) {
+    const std::vector<uint32_t> columns = NearestTaps(source.Width, destination.Width);
+    const std::vector<uint32_t> rows = NearestTaps(source.Height, destination.Height);
+    const uint64_t sourceRow = uint64_t{source.Width} * channels;
+    const uint64_t destinationRow = uint64_t{destination.Width} * channels;
+    ParallelFor(
+        0, destination.Height,
+        [&](int64_t begin, int64_t end) {
+            for (int64_t i = begin; i < end; ++i) {
+                const uint8_t* row = source.Bytes.data() + rows[static_cast<size_t>(i)] * sourceRow;
+                uint8_t* out = destination.Bytes.data() + static_cast<uint64_t>(i) * destinationRow;
+                for (uint32_t j = 0; j < destination.Width; ++j)
+                    std::memcpy(out + uint64_t{j} * channels, row + uint64_t{columns[j]} * channels, channels);
+            }
+        },
+        RowGrain(destinationRow));
+}
+
+// How the source is walked while the destination is written in order: the
+// byte offset of the source pixel for destination pixel (x, y) is
+// Base + x * StepX + y * StepY.
+struct SourceWalk {
+    int64_t Base = 0;
+    int64_t StepX = 0;
+    int64_t StepY = 0;
+};
+
+SourceWalk WalkFor(DocumentTransform kind, int64_t width, int64_t height, int64_t channels) {
+    const int64_t row = width * channels;
+    const int64_t lastRow = (height - 1) * row;
+    const int64_t lastColumn = (width - 1) * channels;
+    switch (kind) {
+        case DocumentTransform::Rotate90Clockwise: return {lastRow, -row, channels};
+        case DocumentTransform::Rotate90CounterClockwise: return {lastColumn, row, -channels};
+        case DocumentTransform::Rotate180: return {lastRow + lastColumn, -channels, -row};
+        case DocumentTransform::FlipHorizontal: return {lastColumn, -channels, row};
+        case DocumentTransform::FlipVertical: return {lastRow, channels, -row};
+    }
+    return {0, channels, row};
+}
+
+// Destination rows [begin, end) in square tiles, so that a quarter turn
+// reads each source cache line once per tile rather than once per pixel.
+template <uint32_t Channels>
+void OrientRows(const uint8_t* source, uint8_t* destination, int64_t width, int64_t begin, int64_t end,
+                const SourceWalk& walk, uint32_t channels) {
+    constexpr int64_t tile = 64;
+    const int64_t size = Channels != 0 ? Channels : channels;
+    for (int64_t x0 = 0; x0 < width; x0 += tile) {
+        const int64_t x1 = std::min(x0 + tile, width);
+        for (int64_t y = begin; y < end; ++y) {
+            // Offsets, not pointers: the walk may step past either end after
+            // the last pixel of a tile row.
+            int64_t in = walk.Base + y * walk.StepY + x0 * walk.StepX;
+            uint8_t* out = destination + (y * width + x0) * size;
+            for (int64_t x = x0; x < x1; ++x, in += walk.StepX, out += size)
+                std::memcpy(out, source + in, static_cast<size_t>(size));
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<uint64_t> GridBytes(uint64_t width, uint64_t height, uint64_t channels) {
+    uint64_t pixels = 0;
+    uint64_t bytes = 0;
+    if (!CheckedMultiply(width, height, pixels) || !CheckedMultiply(pixels, channels, bytes)) return std::nullopt;
+    return bytes;
+}
+
+void Resample(ConstGrid source, MutableGrid destination, uint32_t channels, bool bilinear) {
+    CheckedGridBytes(source.Width, source.Height, channels, source.Bytes.size(), "source");
+    CheckedGridBytes(destination.Width, destination.Height, channels, destination.Bytes.size(), "destination");
+    if (source.Width == 0 || source.Height == 0 || destination.Width == 0 || destination.Height == 0) return;
+    if (bilinear)
+        ResampleBilinear(source, destination, channels);
+    else
+        ResampleNearest(source, destination, channels);
+}
+
+std::vector<uint8_t> Orient(ConstGrid source, uint32_t channels, DocumentTransform kind) {
+    const uint64_t bytes = CheckedGridBytes(source.Width, source.Height, channels, source.Bytes.size(), "source");
+    const bool swap = SwapsAxes(kind);
+    const uint64_t width = swap ? source.Height : source.Width;
+    const uint64_t height = swap ? source.Width : source.Height;
+    std::vector<uint8_t> result(static_cast<size_t>(bytes));
+    if (bytes == 0) return result;
+    const SourceWalk walk = WalkFor(kind, source.Width, source.Height, channels);
+    const auto rows = [&](int64_t begin, int64_t end) {
+        if (channels == 4)
+            OrientRows<4>(source.Bytes.data(), result.data(), static_cast<int64_t>(width), begin, end, walk, 4);
+        else if (channels == 1)
+            OrientRows<1>(source.Bytes.data(), result.data(), static_cast<int64_t>(width), begin, end, walk, 1);
+        else
+            OrientRows<0>(source.Bytes.data(), result.data(), static_cast<int64_t>(width), begin, end, walk, channels);
+    };
+    // Whole tiles of rows per task.
+    ParallelFor(0, static_cast<int64_t>(height), rows, std::max<int64_t>(64, RowGrain(width * channels)));
+    return result;
+}
+
+void CopyShifted(ConstGrid source, MutableGrid destination, uint32_t channels, int64_t dx, int64_t dy) {
+    CheckedGridBytes(source.Width, source.Height, channels, source.Bytes.size(), "source");
+    CheckedGridBytes(destination.Width, destination.Height, channels, destination.Bytes.size(), "destination");
+    // The overlap in source coordinates, in 64 bits: shifts may be far
+    // larger than either grid.
+    const int64_t x0 = std::clamp<int64_t>(-dx, 0, source.Width);
+    const int64_t x1 = std::clamp<int64_t>(int64_t{destination.Width} - dx, x0, source.Width);
+    const int64_t y0 = std::clamp<int64_t>(-dy, 0, source.Height);
+    const int64_t y1 = std::clamp<int64_t>(int64_t{destination.Height} - dy, y0, source.Height);
+    if (x0 >= x1 || y0 >= y1) return;
+    const uint64_t sourceRow = uint64_t{source.Width} * channels;
+    const uint64_t destinationRow = uint64_t{destination.Width} * channels;
+    const size_t length = static_cast<size_t>(x1 - x0) * channels;
+    ParallelFor(
+        y0, y1,
+        [&](int64_t begin, int64_t end) {
+            for (int64_t y = begin; y < end; ++y)
+                std::memcpy(destination.Bytes.data() + static_cast<uint64_t>(y + dy) * destinationRow +
+                                static_cast<uint64_t>(x0 + dx) * channels,
+                            source.Bytes.data() + static_cast<uint64_t>(y) * sourceRow +
+                                static_cast<uint64_t>(x0) * channels,
+                            length);
+        },
+        RowGrain(length));
+}
+
+}  // namespace zamo::RasterGridOps

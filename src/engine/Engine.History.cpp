@@ -1,0 +1,56 @@
+#include "engine/Engine.h"
+#include "engine/EngineEventPayload.h"
+
+namespace zamo {
+
+Document& Engine::RecordingDocument() {
+    CommitPendingStrokeHistory();
+    return *document_;
+}
+
+void Engine::EnqueueStrokeHistory(PendingHistoryItem item) { strokeCache_.Enqueue(std::move(item), *document_); }
+
+bool Engine::CommitPendingStrokeHistory() { return strokeCache_.CommitPendingHistory(*document_); }
+
+void Engine::ClearStrokeHistory() { strokeCache_.Clear(); }
+
+void Engine::StepHistory(bool redo) {
+    Document& document = RecordingDocument();
+    const std::vector<uint64_t> ids = GetAllLayerIds();
+    redo ? document.Redo() : document.Undo();
+    // The restored step may hold other pixels under the same ids.
+    AfterLayerListChange(ids, true);
+    using namespace EngineEventPayload;
+    if (redo)
+        PublishEngineEvent("redo", Object({Bool("canRedo", document.History.CanRedo())}));
+    else
+        PublishEngineEvent("undo", Object({Bool("canUndo", document.History.CanUndo())}));
+}
+
+void Engine::Undo() { StepHistory(false); }
+
+void Engine::Redo() { StepHistory(true); }
+
+void Engine::TruncateHistoryTo(int32_t count) {
+    // Queued strokes are newer than every entry: they stay queued, so the
+    // truncation cannot take them.
+    document_->History.TruncateTo(count);
+    document_->TopDeclaredMetadata.reset();
+}
+
+bool Engine::RestoreHistorySnapshot(int32_t snapshotId) {
+    // A queued stroke is committed first, so that moving through the history
+    // cannot leave its pixels behind without an entry.
+    if (!RecordingDocument().RestoreHistorySnapshot(snapshotId)) return false;
+    AfterLayerListChange({});
+    using namespace EngineEventPayload;
+    PublishEngineEvent("history_snapshot_restored", Object({Int("snapshotId", snapshotId)}));
+    return true;
+}
+
+void Engine::JumpToHistory(int32_t targetIndex) {
+    RecordingDocument().JumpToHistory(targetIndex);
+    AfterLayerListChange({});
+}
+
+}  // namespace zamo

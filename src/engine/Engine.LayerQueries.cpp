@@ -1,0 +1,58 @@
+#include "engine/Engine.h"
+
+namespace zamo {
+
+std::vector<const Layer*> Engine::LinkedMoveSiblingsOf(uint64_t layerId) const {
+    std::vector<const Layer*> siblings;
+    const Layer* layer = document_->GetLayerById(layerId);
+    if (!layer || !layer->LinkGroupId) return siblings;
+    for (const auto& other : document_->Layers) {
+        if (other.get() == layer || other->LinkGroupId != layer->LinkGroupId) continue;
+        if ((other->EffectiveLockFlags() & LayerLockFlags::Position) != LayerLockFlags::None) continue;
+        siblings.push_back(other.get());
+    }
+    return siblings;
+}
+
+std::vector<LayerInfo> Engine::LayerInfos() const {
+    std::vector<LayerInfo> infos;
+    infos.reserve(document_->Layers.size());
+    for (const auto& layer : document_->Layers) infos.push_back(*LayerInfoFrom(layer.get()));
+    return infos;
+}
+
+uint64_t Engine::ActiveLayerId() const { return document_->ActiveLayerId().value_or(0); }
+
+std::vector<uint64_t> Engine::GetAllLayerIds() const {
+    std::vector<uint64_t> ids;
+    ids.reserve(document_->Layers.size());
+    for (const auto& layer : document_->Layers) ids.push_back(layer->Id);
+    return ids;
+}
+
+std::optional<LayerInfo> Engine::LayerInfoFrom(const Layer* layer) {
+    if (!layer) return std::nullopt;
+    LayerInfo info;
+    info.Id = layer->Id;
+    info.Name = layer->Name;
+    info.Kind = layer->Type;
+    info.Width = layer->Width;
+    info.Height = layer->Height;
+    info.Opacity = layer->Opacity;
+    info.FillOpacity = layer->FillOpacity;
+    info.BlendMode = layer->BlendMode;
+    info.Visible = layer->Visible;
+    info.Locked = layer->Locked;
+    info.ParentId = layer->ParentId;
+    info.ClippingMask = layer->ClippingMask;
+    info.Collapsed = layer->Collapsed;
+    const auto* vector = std::get_if<VectorData>(&layer->Data);
+    info.IsVector = vector != nullptr;
+    info.ShapeCount = vector ? static_cast<int32_t>(vector->Shapes.size()) : 0;
+    info.HasEffects = !layer->Effects.empty() || !layer->Styles.empty();
+    info.HasAdjustment = layer->Adjustment.has_value();
+    info.ColorLabel = layer->ColorLabel;
+    return info;
+}
+
+}  // namespace zamo

@@ -1,0 +1,64 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+
+#include "brush/BrushCore.h"
+#include "core/Errors.h"
+#include "engine/EngineEventPayload.h"
+
+namespace zamo {
+
+Engine::Engine(std::string name, int32_t width, int32_t height, bool transparent)
+    : document_(std::make_unique<Document>(std::move(name), width, height, transparent)),
+      documentId_(Guid::NewGuid()) {
+    tileMirror_.push_back(BuildMirrorEntry(document_->Layers.front()));
+}
+
+Engine::~Engine() = default;
+
+void Engine::ResetPerDocumentState() {
+    ClearStrokeHistory();
+    belowStroke_ = {};
+    ResetTileLayersFromDocument();
+    ResetGenerations();
+}
+
+void Engine::NewDocument(int32_t width, int32_t height) {
+    document_ = std::make_unique<Document>("Untitled", width, height, true);
+    ResetPerDocumentState();
+}
+
+std::unique_ptr<Engine> Engine::DuplicateDocument() {
+    CommitPendingStrokeHistory();
+    const Document& source = *document_;
+    if (source.Layers.empty()) throw ArgumentError("A document without layers cannot be duplicated.");
+    auto copy = std::make_unique<Engine>("Untitled", source.Width, source.Height, true);
+    copy->pluginEvents_ = pluginEvents_;
+    Document& target = *copy->document_;
+    target.Layers = Document::CloneLayers(source.Layers);
+    target.SetActiveLayer(std::clamp(source.ActiveLayerIndex, 0, static_cast<int32_t>(target.Layers.size()) - 1));
+    target.Name = source.Name;
+    target.Modified = true;
+    target.Guides = source.Guides;
+    target.Variables = source.Variables;
+    target.Artboards = source.Artboards;
+    copy->ResetTileLayersFromDocument();
+    copy->ResetGenerations();
+    return copy;
+}
+
+void Engine::PromoteRasterDocumentIfNeeded() {
+    if (document_->SourceFormat != DocumentFormatKind::Raster || document_->Layers.size() <= 1) return;
+    document_->SourceFormat = DocumentFormatKind::Zamo;
+    using namespace EngineEventPayload;
+    PublishEngineEvent("document_promoted",
+                       Object({String("from", "Raster"), String("to", "Zamo"),
+                               UInt("layers", static_cast<uint64_t>(document_->Layers.size()))}));
+}
+
+void Engine::SetBrushTip(BrushTip& tip) {
+    if (tip.Size < 1) tip.Size = 1;
+    brushTip_ = BrushCore::ApplyProtectedTexture(tip, &brushTip_);
+}
+
+}  // namespace zamo

@@ -1,0 +1,312 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "brush/BrushTip.h"
+#include "composite/PreviewSnapshot.h"
+#include "composite/TiledLayer.h"
+#include "core/Guid.h"
+#include "core/Json.h"
+#include "document/Document.h"
+#include "document/LayerThumbnail.h"
+#include "engine/IPluginEvents.h"
+#include "engine/LayerInfo.h"
+#include "engine/StrokeCache.h"
+
+namespace zamo {
+
+// The command surface of one open document and the only door to its state:
+// every edit, query and file operation on the document goes through its
+// engine, which records history (at once or through the stroke-history
+// queue), keeps the tile mirror and change generations the preview renderers
+// draw from, and publishes engine events to plugins.
+//
+// Not thread-safe: one thread (the user interface's) drives it. Snapshots it
+// builds may be read on any thread.
+//
+// The class is large, so its members are defined by theme: Engine.cpp
+// (construction, documents, brush settings), Engine.Events.cpp,
+// Engine.Layers.cpp (layer list edits), Engine.LayerQueries.cpp,
+// Engine.History.cpp, Engine.Tiles.cpp (tile mirror and generations),
+// Engine.Composite.cpp, Engine.Preview.cpp and Engine.Thumbnails.cpp
+// (thumbnails, variables, release).
+class Engine {
+public:
+    using LayerIdSet = std::unordered_set<uint64_t>;
+
+    // A tight copy of one tile as the last snapshot handed it out.
+    struct PreviewTileCopy {
+        uint64_t Generation = 0;
+        uint32_t Width = 0;
+        uint32_t Height = 0;
+        std::shared_ptr<const std::vector<uint8_t>> Pixels;
+
+        friend bool operator==(const PreviewTileCopy&, const PreviewTileCopy&) = default;
+    };
+
+    // A layer's CPU fallback tiles and the generations they were built at.
+    struct PreviewFallbackCopy {
+        uint64_t ContentGeneration = 0;
+        uint64_t PropertyGeneration = 0;
+        uint64_t TopologyGeneration = 0;
+        std::vector<PreviewTileDescriptor> Tiles;
+
+        friend bool operator==(const PreviewFallbackCopy&, const PreviewFallbackCopy&) = default;
+    };
+
+    // A document of width x height named name, with one "Background" layer,
+    // transparent or opaque white.
+    Engine(std::string name, int32_t width, int32_t height, bool transparent);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The document, for reading.
+    const Document& GetDocument() const { return *document_; }
+
+    // ---- Documents ----
+
+    // Replaces the document by an empty transparent "Untitled" one; history,
+    // queued strokes, tile mirror and generations start anew. Brush settings
+    // and tool configurations stay.
+    void NewDocument(int32_t width, int32_t height);
+    // An independent engine over deep copies of the layers (same ids) and
+    // the document records, without history. An empty layer list fails with
+    // an argument error.
+    std::unique_ptr<Engine> DuplicateDocument();
+    // A flat-image document that gains a second layer becomes a native one
+    // ("document_promoted").
+    void PromoteRasterDocumentIfNeeded();
+
+    // ---- Brush settings ----
+
+    // The colour and eraser flag of later strokes.
+    std::array<uint8_t, 4> BrushColor{0, 0, 0, 255};
+    bool Eraser = false;
+    // Raises the tip's size to at least 1 (in the tip given, too), carries a
+    // protected texture over from the previous tip and installs it.
+    void SetBrushTip(BrushTip& tip);
+    const BrushTip& GetBrushTip() const { return brushTip_; }
+
+    // ---- Engine events ----
+
+    // The plugin host's subscriber table; none by default.
+    void SetPluginEvents(std::shared_ptr<IPluginEvents> events);
+    // Hands the event to the plugin host; a failure there never reaches the
+    // caller.
+    void PublishEngineEvent(std::string_view name, const JsonValue& payload);
+
+    // ---- Layer list ----
+
+    // Canvas-sized layers on top of the stack, active; "Add Layer: " + name.
+    uint64_t AddLayer(std::string name);
+    uint64_t AddVectorLayer(std::string name);
+    uint64_t AddTextLayer(std::string name);
+    // An empty group on top, active; "Add Group: " + name.
+    uint64_t AddGroup(std::string name);
+    // Moves the layer's subtree into the group (as its topmost child) or to
+    // the top of the stack; false when refused.
+    bool ReparentLayer(uint64_t layerId, bool intoGroup, uint64_t groupId);
+    // True when any layer's link group changed ("Link Layers").
+    bool LinkLayers(std::span<const uint64_t> ids);
+    // True when a link changed and a layer was unlinked ("Unlink Layers").
+    bool UnlinkLayers(std::span<const uint64_t> ids);
+    // The other layers of the layer's link group that may move, in stack
+    // order; valid until the layer list next changes.
+    std::vector<const Layer*> LinkedMoveSiblingsOf(uint64_t layerId) const;
+    void SetActiveLayer(uint64_t id);
+    // Removes the layer with its subtree; LayerNotFound for an unknown id.
+    void DeleteLayer(uint64_t id);
+    // A copy named name + " copy" directly above the layer, active; a group
+    // is copied without its children. No history.
+    void DuplicateLayer(uint64_t id);
+    // Moves the layer, with its subtree, so that it takes the list position
+    // targetIndex: below the layer there when moving down, above it when
+    // moving up. Refused (false, nothing changed) for unknown ids, targets
+    // outside the list or inside the subtree, and moves that would break the
+    // group hierarchy. No history.
+    bool MoveLayer(uint64_t id, int32_t targetIndex);
+
+    std::vector<LayerInfo> LayerInfos() const;
+    // 0 when no layer is active.
+    uint64_t ActiveLayerId() const;
+    std::vector<uint64_t> GetAllLayerIds() const;
+    static std::optional<LayerInfo> LayerInfoFrom(const Layer* layer);
+
+    // ---- History ----
+
+    // Queues a stroke's history entry.
+    void EnqueueStrokeHistory(PendingHistoryItem item);
+    // Pushes the queued strokes into the document history; true when any was
+    // queued.
+    bool CommitPendingStrokeHistory();
+    // Drops the queued strokes without history.
+    void ClearStrokeHistory();
+    const StrokeCache& GetStrokeCache() const { return strokeCache_; }
+
+    void Undo();
+    void Redo();
+    // Keeps the first count entries.
+    void TruncateHistoryTo(int32_t count);
+    bool RestoreHistorySnapshot(int32_t snapshotId);
+    void JumpToHistory(int32_t targetIndex);
+
+    // ---- Composite ----
+
+    // The whole document flattened into a new canvas-sized buffer.
+    std::vector<uint8_t> GetCompositePixels();
+    // Composites every layer not excluded into the region (x0, y0 inclusive,
+    // x1, y1 exclusive, canvas pixels) of output, a canvas-sized RGBA buffer,
+    // after clearing it. A buffer smaller than the canvas fails with an
+    // argument error for "output" before anything changes.
+    void CompositeInto(std::span<uint8_t> output, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                       const LayerIdSet* excludedIds = nullptr);
+    // The same, reusing the composite of the layers below a live stroke when
+    // nothing is excluded.
+    void CompositeRegionInto(std::span<uint8_t> output, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                             const LayerIdSet* excludedIds = nullptr);
+    // Copy or clear the region, clamped to the canvas, between canvas-sized
+    // buffers (argument error for a shorter one).
+    static void CopyRegion(std::span<const uint8_t> source, std::span<uint8_t> destination, int32_t width,
+                           int32_t height, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    static void ClearRegion(std::span<uint8_t> buffer, int32_t width, int32_t height, int32_t x0, int32_t y0,
+                            int32_t x1, int32_t y1);
+    std::pair<int32_t, int32_t> GetCanvasSize() const;
+
+    // ---- Tile mirror and generations ----
+
+    // Brings the mirror up to date with the dirty layers.
+    void SyncTileLayers();
+    // Re-pairs mirror entries with the layers by id after the layer list
+    // changed; previousIds lists the layers as they were. With verify, an
+    // entry whose layer object was replaced is kept only when its tiles still
+    // hold the layer's pixels. An empty list rebuilds every entry.
+    void RealignTileLayers(std::span<const uint64_t> previousIds, bool verify);
+    // Rebuilds the whole mirror from the dense layers.
+    void ResetTileLayersFromDocument();
+    // True when the tiles hold exactly the layer's pixels.
+    static bool TileMatchesDense(const TiledLayer& tiled, const Layer& layer);
+    // The mirror entry of the layer at the list position, or null.
+    const TiledLayer* TileMirrorAt(int32_t index) const;
+
+    void BumpLayerContentGeneration(uint64_t layerId);
+    void BumpLayerPropertyGeneration(uint64_t layerId);
+    void BumpTopologyGeneration();
+    // Tiles meeting the region (layer pixels); the document generation stays.
+    void BumpTileGenerationsInRegion(uint64_t layerId, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    void BumpAllTileGenerations(uint64_t layerId, uint32_t width, uint32_t height);
+    // Forgets everything kept for a deleted layer.
+    void RemoveLayerGenerations(uint64_t layerId);
+    // Every counter back to 0, every preview cache dropped, a new DocumentId.
+    void ResetGenerations();
+
+    uint64_t DocumentGeneration() const { return documentGeneration_; }
+    uint64_t TopologyGeneration() const { return topologyGeneration_; }
+    uint64_t LayerContentGeneration(uint64_t layerId) const;
+    uint64_t LayerPropertyGeneration(uint64_t layerId) const;
+    uint64_t TileGeneration(uint64_t layerId, int64_t tileKey) const;
+    const Guid& DocumentId() const { return documentId_; }
+
+    // ---- Preview snapshots ----
+
+    PreviewRenderSnapshot CreatePreviewSnapshot();
+    // The present tiles of a mirror as tight copies, shared with earlier
+    // snapshots while a tile's generation holds.
+    std::vector<PreviewTileDescriptor> BuildTileDescriptors(uint64_t layerId, uint32_t width, uint32_t height,
+                                                           const TiledLayer* tiled);
+    // The layer composited alone over the canvas, as canvas tiles.
+    std::vector<PreviewTileDescriptor> BuildCpuFallbackTileDescriptors(int32_t layerIndex, const Layer& layer,
+                                                                      uint64_t contentGeneration,
+                                                                      uint64_t propertyGeneration);
+
+    // ---- Thumbnails, variables, release ----
+
+    // The layer's own pixels scaled so that the larger side is
+    // largestDimension; none for an unknown or empty layer.
+    std::optional<LayerThumbnailInfo> GetLayerThumbnail(uint64_t layerId, uint32_t largestDimension);
+    // The layer's mask as grey pixels over the mask bounds.
+    std::optional<LayerThumbnailInfo> GetLayerMaskThumbnail(uint64_t layerId, uint32_t largestDimension);
+    void ClearDocumentVariables();
+    // Releases everything the document holds when it is closed; the engine
+    // is not used afterwards.
+    void PurgeResources();
+
+private:
+    friend struct EngineTestAccess;
+
+    // A layer's sparse mirror and the layer object it was made from.
+    struct MirrorEntry {
+        std::unique_ptr<TiledLayer> Tiles;
+        std::weak_ptr<const Layer> Source;
+    };
+
+    // The composite of the layers below a live stroke's layer, kept by the
+    // stroke pipeline while the stroke lasts.
+    struct BelowStrokeComposite {
+        std::vector<uint8_t> Pixels;
+        int32_t LayerIndex = -1;
+    };
+
+    // The document for an edit that records history: the stroke-history queue
+    // is committed first, so no queued stroke lands after a later entry.
+    Document& RecordingDocument();
+    // One step back or forward, with the tile mirror verified against it.
+    void StepHistory(bool redo);
+    // Forgets everything that belongs to the document being replaced.
+    void ResetPerDocumentState();
+
+    // Realigns the tile mirror against the ids the layers had before a list
+    // change and bumps the topology generation.
+    void AfterLayerListChange(std::span<const uint64_t> previousIds, bool verify = false);
+    // Runs add (which appends one layer and records it) and follows the list
+    // change; returns the new layer's id.
+    template <typename Add>
+    uint64_t AddOnTop(Add&& add);
+    // Records every layer's link group around change, and one history entry
+    // when any changed.
+    template <typename Change>
+    bool PushLinkChange(std::string label, Change&& change);
+
+    static MirrorEntry BuildMirrorEntry(const std::shared_ptr<Layer>& layer);
+    std::vector<const TiledLayer*> MirrorPointers() const;
+    void DropPreviewCaches();
+    // The immutable copy of a layer buffer a snapshot shares, reused while
+    // the bytes stay the same.
+    std::shared_ptr<const std::vector<uint8_t>> SharedCopy(
+        std::unordered_map<uint64_t, std::shared_ptr<const std::vector<uint8_t>>>& cache, uint64_t layerId,
+        const std::optional<std::vector<uint8_t>>& bytes);
+    PreviewLayerDescriptor DescribeLayer(int32_t index);
+
+    std::unique_ptr<Document> document_;
+    BrushTip brushTip_;
+    std::shared_ptr<IPluginEvents> pluginEvents_;
+    StrokeCache strokeCache_;
+
+    // Index-aligned with the layer list.
+    std::vector<MirrorEntry> tileMirror_;
+    BelowStrokeComposite belowStroke_;
+
+    Guid documentId_;
+    uint64_t documentGeneration_ = 0;
+    uint64_t topologyGeneration_ = 0;
+    std::unordered_map<uint64_t, uint64_t> contentGenerations_;
+    std::unordered_map<uint64_t, uint64_t> propertyGenerations_;
+    // Layer id, then tile key.
+    std::unordered_map<uint64_t, std::unordered_map<int64_t, uint64_t>> tileGenerations_;
+    std::unordered_map<uint64_t, std::unordered_map<int64_t, PreviewTileCopy>> tileCopies_;
+    std::unordered_map<uint64_t, PreviewFallbackCopy> fallbackCopies_;
+    std::unordered_map<uint64_t, std::shared_ptr<const std::vector<uint8_t>>> maskCopies_;
+    std::unordered_map<uint64_t, std::shared_ptr<const std::vector<uint8_t>>> heightmapCopies_;
+};
+
+}  // namespace zamo

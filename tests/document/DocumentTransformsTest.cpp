@@ -1,0 +1,501 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+
+#include "core/Errors.h"
+#include "core/Parallel.h"
+#include "document/DocumentTransforms.h"
+#include "document/RasterGridOps.h"
+
+namespace zamo {
+namespace {
+
+using namespace DocumentTransforms;
+using Bytes = std::vector<uint8_t>;
+
+// A document of the given canvas holding exactly the given layers.
+std::unique_ptr<Document> WithLayers(int32_t width, int32_t height, std::initializer_list<std::shared_ptr<Layer>> layers) {
+    auto doc = std::make_unique<Document>("d", width, height, true);
+    doc->Layers.assign(layers);
+    uint64_t id = 100;
+    for (const auto& layer : doc->Layers) layer->Id = id++;
+    return doc;
+}
+
+// A layer whose pixel (x, y) has R = x, G = y, B = 7 and A = 255.
+std::shared_ptr<Layer> Ramp(uint32_t width, uint32_t height, float offsetX = 0, float offsetY = 0) {
+    Bytes pixels(static_cast<size_t>(width) * height * 4);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+            p[0] = static_cast<uint8_t>(x);
+            p[1] = static_cast<uint8_t>(y);
+            p[2] = 7;
+            p[3] = 255;
+        }
+    auto layer = Layer::WithPixels("ramp", width, height, std::move(pixels), LayerType::Raster);
+    layer->OffsetX = offsetX;
+    layer->OffsetY = offsetY;
+    return layer;
+}
+
+Rgba RampPixel(int x, int y) { return {static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7, 255}; }
+
+// The layer's mask value at a canvas pixel.
+uint8_t MaskAt(const Layer& layer, int64_t x, int64_t y) {
+    const LayerMaskBounds& b = *layer.MaskBounds;
+    if (x < b.Left || x >= b.Right || y < b.Top || y >= b.Bottom) return layer.MaskDefaultColor;
+    return (*layer.Mask)[static_cast<size_t>((y - b.Top) * (b.Right - b.Left) + (x - b.Left))];
+}
+
+void SetMask(Layer& layer, LayerMaskBounds bounds, uint8_t outside) {
+    Bytes mask(static_cast<size_t>(bounds.Right - bounds.Left) * (bounds.Bottom - bounds.Top));
+    std::iota(mask.begin(), mask.end(), uint8_t{1});
+    layer.Mask = std::move(mask);
+    layer.MaskBounds = bounds;
+    layer.MaskDefaultColor = outside;
+}
+
+TEST(DocumentTransformsTest, CanvasSizeShiftsByTheAnchor) {
+    struct Case {
+        CanvasAnchor Anchor;
+        int DX;
+        int DY;
+    };
+    for (const Case& c : {Case{{1, 1}, 10, -10}, Case{{2, 2}, 20, -20}, Case{{0, 0}, 0, 0}, Case{{7, 2}, 0, -20}}) {
+        SCOPED_TRACE(c.DX);
+        auto doc = WithLayers(100, 100, {Ramp(100, 100)});
+        ASSERT_TRUE(ResizeCanvasAnchored(*doc, 120, 80, c.Anchor, true));
+        EXPECT_EQ(doc->Width, 120);
+        EXPECT_EQ(doc->Height, 80);
+        const Layer& layer = *doc->Layers[0];
+        EXPECT_EQ(layer.Width, 120u);
+        EXPECT_EQ(layer.Height, 80u);
+        EXPECT_EQ(layer.Pixels.size(), 120u * 80 * 4);
+        for (auto [x, y] : {std::pair{0, 15}, std::pair{0, 0}, std::pair{0, 5}, std::pair{99, 99}, std::pair{50, 40}}) {
+            const int nx = x + c.DX;
+            const int ny = y + c.DY;
+            if (nx >= 0 && ny >= 0 && nx < 120 && ny < 80) {
+                EXPECT_EQ(layer.GetPixel(nx, ny), RampPixel(x, y));
+            }
+        }
+        // The new border is transparent.
+        if (c.DX > 0) {
+            EXPECT_EQ(layer.GetPixel(c.DX - 1, 0), (Rgba{}));
+        }
+        EXPECT_TRUE(doc->Modified);
+        EXPECT_EQ(doc->History.EntryDescription(0), "Canvas Size");
+    }
+}
+
+TEST(DocumentTransformsTest, CanvasSizeRefusalsAndUnrecordedPreviews) {
+    auto doc = WithLayers(100, 100, {Ramp(100, 100)});
+    for (auto [w, h] : {std::pair{100, 100}, std::pair{0, 80}, std::pair{-5, 80}, std::pair{40000, 40000}})
+        EXPECT_FALSE(ResizeCanvasAnchored(*doc, w, h, {1, 1}, true)) << w;
+    EXPECT_EQ(doc->History.EntryCount(), 0);
+    EXPECT_EQ(doc->Width, 100);
+
+    const uint64_t counter = doc->ChangeCounter;
+    ASSERT_TRUE(ResizeCanvasAnchored(*doc, 50, 60, {0, 0}, false));
+    EXPECT_EQ(doc->Width, 50);
+    EXPECT_EQ(doc->Layers[0]->Width, 50u);
+    EXPECT_FALSE(doc->Modified);
+    EXPECT_TRUE(doc->Dirty);
+    EXPECT_GT(doc->ChangeCounter, counter);
+    EXPECT_EQ(doc->History.EntryCount(), 0);
+}
+
+TEST(DocumentTransformsTest, CanvasSizeCarriesMasksMapsShapesAndText) {
+    auto raster = Ramp(100, 100);
+    SetMask(*raster, {10, 0, 20, 10}, 200);
+    raster->Heightmap = Bytes(100 * 100, 3);
+    raster->WetnessMap = Bytes(17, 1);
+    auto vector = Layer::NewVector("v", 100, 100);
+    LineShape line;
+    line.X1 = 95;
+    line.Y1 = 95;
+    line.X2 = 99;
+    line.Y2 = 99;
+    FreePathShape path;
+    path.Pts = {{1, 2}, {3, 4}};
+    std::get<VectorData>(vector->Data).Shapes = {line, path};
+    auto aligned = Layer::NewText("aligned", 100, 100);
+    auto placed = Layer::NewText("placed", 30, 20);
+    placed->OffsetX = 5;
+    auto doc = WithLayers(100, 100, {raster, vector, aligned, placed});
+    const auto before = Layer::CloneLayer(*raster);
+
+    ASSERT_TRUE(ResizeCanvasAnchored(*doc, 120, 80, {1, 1}, true));
+    // The mask moves with the content: bytes keep their canvas pixels
+    // relative to the layer.
+    EXPECT_EQ(raster->MaskBounds, (LayerMaskBounds{0, 10, 10, 20}));
+    for (int y = 5; y < 25; ++y)
+        for (int x = -2; x < 12; ++x) {
+            const int nx = x + 10;
+            const int ny = y - 10;
+            if (ny >= 0) {
+                EXPECT_EQ(MaskAt(*raster, nx, ny), MaskAt(*before, x, y)) << x << "," << y;
+            }
+        }
+    EXPECT_EQ(raster->Heightmap->size(), 120u * 80);
+    EXPECT_EQ((*raster->Heightmap)[0], 0);
+    EXPECT_EQ((*raster->Heightmap)[10], 3);
+    EXPECT_FALSE(raster->WetnessMap);
+
+    const auto& shapes = std::get<VectorData>(vector->Data).Shapes;
+    EXPECT_EQ(std::get<LineShape>(shapes[0]).X1, 105);
+    EXPECT_EQ(std::get<LineShape>(shapes[0]).Y2, 89);
+    EXPECT_EQ(std::get<FreePathShape>(shapes[1]).Pts[1], (PointF{13, -6}));
+    EXPECT_EQ(vector->Width, 120u);
+
+    EXPECT_EQ(aligned->Width, 120u);
+    EXPECT_EQ(std::get<TextData>(aligned->Data).X, 10);
+    // A text layer that was not laid out on the canvas keeps its pixels and
+    // moves.
+    EXPECT_EQ(placed->Width, 30u);
+    EXPECT_EQ(placed->OffsetX, 15);
+    EXPECT_EQ(placed->OffsetY, -10);
+    EXPECT_EQ(std::get<TextData>(placed->Data).Y, -10);
+
+    // A mask moved wholly off the new canvas is removed.
+    auto off = Ramp(10, 10);
+    SetMask(*off, {0, 0, 5, 5}, 0);
+    auto small = WithLayers(10, 10, {off});
+    ASSERT_TRUE(ResizeCanvasAnchored(*small, 4, 4, {2, 2}, true));
+    EXPECT_FALSE(off->Mask);
+    EXPECT_FALSE(off->MaskBounds);
+}
+
+TEST(DocumentTransformsTest, CropClipsToTheCanvasAndUndoesRepeatedly) {
+    auto vector = Layer::NewVector("v", 100, 100);
+    LineShape line;
+    line.X1 = 95;
+    line.Y1 = 95;
+    line.X2 = 99;
+    line.Y2 = 99;
+    std::get<VectorData>(vector->Data).Shapes = {line};
+    auto doc = WithLayers(100, 100, {Ramp(100, 100), vector});
+    for (auto [x, y, w, h] : {std::tuple{100, 0, 5, 5}, std::tuple{0, 100, 5, 5}, std::tuple{-1, 0, 5, 5},
+                              std::tuple{0, 0, 0, 5}, std::tuple{0, 0, 5, -5}})
+        EXPECT_FALSE(Crop(*doc, x, y, w, h));
+    EXPECT_EQ(doc->History.EntryCount(), 0);
+
+    ASSERT_TRUE(Crop(*doc, 90, 90, 50, 50));
+    EXPECT_EQ(doc->Width, 10);
+    EXPECT_EQ(doc->Height, 10);
+    EXPECT_EQ(doc->Layers[0]->GetPixel(0, 0), RampPixel(90, 90));
+    const auto& cropped = std::get<LineShape>(std::get<VectorData>(doc->Layers[1]->Data).Shapes[0]);
+    EXPECT_EQ((std::array{cropped.X1, cropped.Y1, cropped.X2, cropped.Y2}), (std::array{5.0f, 5.0f, 9.0f, 9.0f}));
+    EXPECT_EQ(doc->History.EntryDescription(0), "Crop");
+
+    for (int round = 0; round < 2; ++round) {
+        doc->Undo();
+        EXPECT_EQ(doc->Width, 100);
+        EXPECT_EQ(doc->Layers[0]->Width, 100u);
+        EXPECT_EQ(doc->Layers[0]->GetPixel(95, 97), RampPixel(95, 97));
+        doc->Redo();
+        EXPECT_EQ(doc->Width, 10);
+        EXPECT_EQ(doc->Layers[0]->GetPixel(5, 7), RampPixel(95, 97));
+    }
+}
+
+TEST(DocumentTransformsTest, RevealAllGrowsToEveryLayerOnTheCanvas) {
+    auto fits = WithLayers(100, 100, {Ramp(100, 100), Ramp(40, 40, 10, 10)});
+    EXPECT_FALSE(RevealAll(*fits));
+
+    // A layer reaching past the left edge: the canvas grows to the left and
+    // the content moves right with it.
+    auto doc = WithLayers(100, 100, {Ramp(100, 100), Ramp(100, 30, -50, 80)});
+    ASSERT_TRUE(RevealAll(*doc));
+    EXPECT_EQ(doc->Width, 150);
+    EXPECT_EQ(doc->Height, 110);
+    EXPECT_EQ(doc->Layers[0]->GetPixel(50, 0), RampPixel(0, 0));
+    EXPECT_EQ(doc->Layers[0]->GetPixel(149, 99), RampPixel(99, 99));
+    EXPECT_EQ(doc->Layers[1]->GetPixel(0, 80), RampPixel(0, 0));
+    EXPECT_EQ(doc->Layers[1]->GetPixel(99, 109), RampPixel(99, 29));
+    EXPECT_EQ(doc->History.EntryDescription(0), "Reveal All");
+    doc->Undo();
+    EXPECT_EQ(doc->Width, 100);
+    EXPECT_EQ(doc->Layers[1]->OffsetX, -50);
+
+    // Text and vector layers do not count; a result too large is refused.
+    auto text = Layer::NewText("t", 500, 500);
+    auto far = Ramp(1, 1, 40000, 40000);
+    auto refused = WithLayers(10, 10, {text, far});
+    EXPECT_FALSE(RevealAll(*refused));
+    far->OffsetX = 3e9f;
+    EXPECT_FALSE(RevealAll(*refused));
+    EXPECT_EQ(refused->History.EntryCount(), 0);
+}
+
+TEST(DocumentTransformsTest, ContentBoundsOnTheCanvas) {
+    auto layer = Layer::NewTransparent("l", 10, 10);
+    layer->SetPixel(3, 4, {1, 1, 1, 1});
+    auto doc = WithLayers(10, 10, {layer});
+    EXPECT_EQ(ContentBounds(*doc, 0), (CanvasRect{3, 4, 1, 1}));
+    EXPECT_FALSE(ContentBounds(*doc, 1));
+
+    // An offset layer's content at its canvas position; off-canvas pixels
+    // are not content; text and vector layers never contribute.
+    auto offset = Layer::NewTransparent("o", 10, 10);
+    offset->OffsetX = 5;
+    offset->OffsetY = -2;
+    offset->SetPixel(2, 3, {0, 0, 0, 255});
+    offset->SetPixel(9, 0, {0, 0, 0, 255});
+    auto text = Layer::NewText("t", 10, 10);
+    text->SetPixel(0, 0, {0, 0, 0, 255});
+    auto vector = Layer::NewVector("v", 10, 10);
+    vector->SetPixel(9, 9, {0, 0, 0, 255});
+    auto mixed = WithLayers(10, 10, {layer, offset, text, vector});
+    EXPECT_EQ(ContentBounds(*mixed, 0), (CanvasRect{3, 1, 5, 4}));
+}
+
+TEST(DocumentTransformsTest, ImageSizeResamplesBilinearAndNearest) {
+    auto two = Layer::NewTransparent("l", 2, 1);
+    two->Pixels = {0, 10, 20, 255, 100, 10, 20, 255};
+    auto doc = WithLayers(2, 1, {two});
+    ASSERT_TRUE(ResizeImage(*doc, 4, 1, true));
+    ASSERT_EQ(two->Pixels.size(), 16u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(two->Pixels[static_cast<size_t>(i) * 4], (std::array{0, 25, 75, 100})[static_cast<size_t>(i)]);
+        EXPECT_EQ(two->Pixels[static_cast<size_t>(i) * 4 + 1], 10);
+    }
+    EXPECT_EQ(doc->History.EntryDescription(0), "Image Size");
+
+    auto one = Layer::NewTransparent("l", 1, 1);
+    one->Pixels = {9, 8, 7, 6};
+    auto nearest = WithLayers(1, 1, {one});
+    ASSERT_TRUE(ResizeImage(*nearest, 2, 2, false));
+    EXPECT_EQ(one->Pixels, (Bytes{9, 8, 7, 6, 9, 8, 7, 6, 9, 8, 7, 6, 9, 8, 7, 6}));
+
+    EXPECT_FALSE(FitsPixelLimit(32768, 16384));
+    EXPECT_TRUE(FitsPixelLimit(32767, 16384));
+    EXPECT_FALSE(FitsPixelLimit(UINT32_MAX, UINT32_MAX));
+    EXPECT_FALSE(ResizeImage(*nearest, 32768, 16384, true));
+    EXPECT_FALSE(ResizeImage(*nearest, 2, 2, true));
+    EXPECT_FALSE(ResizeImage(*nearest, 0, 2, true));
+    EXPECT_EQ(nearest->History.EntryCount(), 1);
+}
+
+TEST(DocumentTransformsTest, ImageSizeScalesOffsetsMasksMapsAndShapes) {
+    auto layer = Ramp(2, 2, 2, 2);
+    layer->Heightmap = Bytes{10, 20, 30, 40};
+    layer->WetnessMap = Bytes{1, 2};
+    SetMask(*layer, {2, 2, 4, 4}, 0);
+    auto empty = Layer::NewTransparent("empty", 0, 0);
+    auto vector = Layer::NewVector("v", 4, 4);
+    RectShape rect;
+    rect.X1 = 1;
+    rect.Y1 = 2;
+    rect.X2 = 3;
+    rect.Y2 = 4;
+    rect.Stroke = 6;
+    FreePathShape path;
+    path.Pts = {{2, 4}};
+    path.Stroke = 6;
+    std::get<VectorData>(vector->Data).Shapes = {rect, path};
+    auto doc = WithLayers(4, 4, {layer, empty, vector});
+
+    ASSERT_TRUE(ResizeImage(*doc, 8, 8, false));
+    EXPECT_EQ(layer->Width, 4u);
+    EXPECT_EQ(layer->OffsetX, 4);
+    EXPECT_EQ(layer->OffsetY, 4);
+    EXPECT_EQ(layer->GetPixel(7, 7), RampPixel(1, 1));
+    EXPECT_EQ(layer->Heightmap, (Bytes{10, 10, 20, 20, 10, 10, 20, 20, 30, 30, 40, 40, 30, 30, 40, 40}));
+    EXPECT_FALSE(layer->WetnessMap);
+    EXPECT_EQ(layer->MaskBounds, (LayerMaskBounds{4, 4, 8, 8}));
+    EXPECT_EQ(layer->Mask->size(), 16u);
+    EXPECT_EQ(MaskAt(*layer, 7, 7), 4);
+    EXPECT_EQ(empty->Width, 0u);
+    EXPECT_EQ(vector->Width, 8u);
+
+    const auto& shapes = std::get<VectorData>(vector->Data).Shapes;
+    const auto& scaled = std::get<RectShape>(shapes[0]);
+    EXPECT_EQ((std::array{scaled.X1, scaled.Y1, scaled.X2, scaled.Y2, scaled.Stroke}),
+              (std::array{2.0f, 4.0f, 6.0f, 8.0f, 12.0f}));
+    EXPECT_EQ(std::get<FreePathShape>(shapes[1]).Pts[0], (PointF{4, 8}));
+    EXPECT_EQ(std::get<FreePathShape>(shapes[1]).Stroke, 6);
+
+    doc->Undo();
+    EXPECT_EQ(doc->Width, 4);
+    EXPECT_EQ(doc->Layers[0]->OffsetX, 2);
+    EXPECT_EQ(doc->Layers[0]->Heightmap->size(), 4u);
+    ASSERT_TRUE(ResizeImage(*doc, 2, 2, true));
+    const auto& halved = std::get<RectShape>(std::get<VectorData>(doc->Layers[2]->Data).Shapes[0]);
+    EXPECT_EQ(halved.Stroke, 3);
+    EXPECT_EQ(doc->Layers[0]->Width, 1u);
+    EXPECT_EQ(doc->Layers[0]->OffsetX, 1);
+}
+
+// The canvas pixel of a layer's top-left pixel, text layout offsets included.
+std::pair<int64_t, int64_t> CanvasOrigin(const Layer& layer) {
+    int64_t x = Layer::WholePixels(layer.OffsetX);
+    int64_t y = Layer::WholePixels(layer.OffsetY);
+    if (const auto* text = std::get_if<TextData>(&layer.Data)) {
+        x += Layer::WholePixels(text->OffsetX);
+        y += Layer::WholePixels(text->OffsetY);
+    }
+    return {x, y};
+}
+
+// Where the canvas mapping of a kind takes canvas pixel (x, y) of a w x h
+// canvas.
+std::pair<int64_t, int64_t> Mapped(DocumentTransform kind, int64_t w, int64_t h, int64_t x, int64_t y) {
+    switch (kind) {
+        case DocumentTransform::Rotate90Clockwise: return {h - 1 - y, x};
+        case DocumentTransform::Rotate90CounterClockwise: return {y, w - 1 - x};
+        case DocumentTransform::Rotate180: return {w - 1 - x, h - 1 - y};
+        case DocumentTransform::FlipHorizontal: return {w - 1 - x, y};
+        case DocumentTransform::FlipVertical: return {x, h - 1 - y};
+    }
+    return {x, y};
+}
+
+constexpr DocumentTransform kKinds[] = {DocumentTransform::Rotate90Clockwise,
+                                        DocumentTransform::Rotate90CounterClockwise, DocumentTransform::Rotate180,
+                                        DocumentTransform::FlipHorizontal, DocumentTransform::FlipVertical};
+
+TEST(DocumentTransformsTest, RotateClockwiseMovesPixelsAndShapes) {
+    auto layer = Ramp(3, 2);
+    auto vector = Layer::NewVector("v", 3, 2);
+    LineShape line;
+    line.X2 = 3;
+    line.Angle = 0.25f;
+    std::get<VectorData>(vector->Data).Shapes = {line};
+    auto doc = WithLayers(3, 2, {layer, vector});
+    ASSERT_TRUE(TransformDocument(*doc, DocumentTransform::Rotate90Clockwise));
+    EXPECT_EQ(doc->Width, 2);
+    EXPECT_EQ(doc->Height, 3);
+    EXPECT_EQ(layer->Width, 2u);
+    EXPECT_EQ(layer->GetPixel(1, 2), RampPixel(2, 0));
+    const auto& turned = std::get<LineShape>(std::get<VectorData>(vector->Data).Shapes[0]);
+    EXPECT_EQ((std::array{turned.X1, turned.Y1, turned.X2, turned.Y2}), (std::array{2.0f, 0.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(turned.Angle, 0.25f + 1.5707964f);
+    EXPECT_EQ(doc->History.EntryDescription(0), "Transform: Rotate90Clockwise");
+    doc->Undo();
+    EXPECT_EQ(doc->Width, 3);
+    EXPECT_EQ(doc->Layers[0]->GetPixel(2, 0), RampPixel(2, 0));
+
+    ASSERT_TRUE(TransformDocument(*doc, DocumentTransform::Rotate180));
+    EXPECT_EQ(doc->History.EntryDescription(doc->History.Current()), "Transform: Rotate180");
+    EXPECT_FALSE(TransformDocument(*doc, static_cast<DocumentTransform>(9)));
+}
+
+TEST(DocumentTransformsTest, FlipsMirrorShapeAngles) {
+    struct Case {
+        DocumentTransform Kind;
+        float Angle;
+        PointF Point;
+    };
+    for (const Case& c : {Case{DocumentTransform::FlipHorizontal, 3.1415927f - 0.5f, {9, 2}},
+                          Case{DocumentTransform::FlipVertical, -0.5f, {1, 4}}}) {
+        auto vector = Layer::NewVector("v", 10, 6);
+        RectShape rect;
+        rect.Angle = 0.5f;
+        FreePathShape path;
+        path.Angle = 0.5f;
+        path.Pts = {{1, 2}};
+        std::get<VectorData>(vector->Data).Shapes = {rect, path};
+        auto doc = WithLayers(10, 6, {vector});
+        ASSERT_TRUE(TransformDocument(*doc, c.Kind));
+        const auto& shapes = std::get<VectorData>(vector->Data).Shapes;
+        EXPECT_EQ(std::get<RectShape>(shapes[0]).Angle, c.Angle);
+        EXPECT_EQ(std::get<FreePathShape>(shapes[1]).Angle, 0.5f);
+        EXPECT_EQ(std::get<FreePathShape>(shapes[1]).Pts[0], c.Point);
+    }
+}
+
+TEST(DocumentTransformsTest, LayersOfAnySizeTurnWithTheCanvas) {
+    for (DocumentTransform kind : kKinds) {
+        SCOPED_TRACE(DocumentTransformName(kind));
+        // Larger than the 4 x 3 canvas, reaching past its top-left corner,
+        // with a mask and a heightmap; and a small text layer displaced by
+        // its layout offsets.
+        auto big = Ramp(6, 5, -1, -2);
+        SetMask(*big, {-1, 0, 2, 5}, 9);
+        Bytes heights(6 * 5);
+        std::iota(heights.begin(), heights.end(), uint8_t{0});
+        big->Heightmap = heights;
+        auto text = Ramp(2, 1, 1, 0);
+        text->Type = LayerType::Text;
+        text->Data = TextData{};
+        std::get<TextData>(text->Data).OffsetY = 1;
+        auto doc = WithLayers(4, 3, {big, text});
+        const auto bigBefore = Layer::CloneLayer(*big);
+        const auto textBefore = Layer::CloneLayer(*text);
+
+        ASSERT_TRUE(TransformDocument(*doc, kind));
+        for (const auto& [after, before] : {std::pair{big.get(), bigBefore.get()}, std::pair{text.get(), textBefore.get()}}) {
+            const auto [ox, oy] = CanvasOrigin(*before);
+            for (int64_t y = oy; y < oy + before->Height; ++y)
+                for (int64_t x = ox; x < ox + before->Width; ++x) {
+                    const auto [nx, ny] = Mapped(kind, 4, 3, x, y);
+                    EXPECT_EQ(after->GetPixel(static_cast<int32_t>(nx), static_cast<int32_t>(ny)),
+                              before->GetPixel(static_cast<int32_t>(x), static_cast<int32_t>(y)))
+                        << x << "," << y;
+                }
+        }
+        const int64_t bigX = Layer::WholePixels(big->OffsetX);
+        const int64_t bigY = Layer::WholePixels(big->OffsetY);
+        for (int64_t y = -3; y < 7; ++y)
+            for (int64_t x = -3; x < 7; ++x) {
+                const auto [nx, ny] = Mapped(kind, 4, 3, x, y);
+                EXPECT_EQ(MaskAt(*big, nx, ny), MaskAt(*bigBefore, x, y)) << x << "," << y;
+                const int64_t lx = x + 1;
+                const int64_t ly = y + 2;
+                if (lx < 0 || ly < 0 || lx >= 6 || ly >= 5) continue;
+                EXPECT_EQ((*big->Heightmap)[static_cast<size_t>((ny - bigY) * big->Width + (nx - bigX))],
+                          heights[static_cast<size_t>(ly * 6 + lx)]);
+            }
+        EXPECT_EQ(big->Pixels.size(), 6u * 5 * 4);
+        EXPECT_EQ(std::get<TextData>(text->Data).OffsetY, 1);
+    }
+}
+
+TEST(RasterGridOpsTest, KernelsCheckTheirBuffersAndSplitRowsExactly) {
+    Bytes source(300 * 200 * 4);
+    for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i * 7 + i / 1200);
+    for (bool bilinear : {true, false}) {
+        Bytes parallel(517 * 333 * 4);
+        Bytes serial(parallel.size());
+        RasterGridOps::Resample({source, 300, 200}, {parallel, 517, 333}, 4, bilinear);
+        {
+            ScopedForceSerial force;
+            RasterGridOps::Resample({source, 300, 200}, {serial, 517, 333}, 4, bilinear);
+        }
+        EXPECT_EQ(parallel, serial);
+    }
+
+    // Any pixel size: two bytes per pixel of a 3 x 2 grid, every kind.
+    const Bytes grid{0, 1, 10, 11, 20, 21, 30, 31, 40, 41, 50, 51};
+    for (DocumentTransform kind : kKinds) {
+        const Bytes turned = RasterGridOps::Orient({grid, 3, 2}, 2, kind);
+        const int64_t width = SwapsAxes(kind) ? 2 : 3;
+        for (int64_t y = 0; y < 2; ++y)
+            for (int64_t x = 0; x < 3; ++x) {
+                const auto [nx, ny] = Mapped(kind, 3, 2, x, y);
+                for (int64_t c = 0; c < 2; ++c)
+                    EXPECT_EQ(turned[static_cast<size_t>((ny * width + nx) * 2 + c)],
+                              grid[static_cast<size_t>((y * 3 + x) * 2 + c)]);
+            }
+    }
+
+    Bytes small(4);
+    EXPECT_THROW(RasterGridOps::Resample({small, 2, 1}, {small, 1, 1}, 4, true), ArgumentError);
+    EXPECT_THROW(RasterGridOps::Orient({small, 1, 2}, 4, DocumentTransform::Rotate180), ArgumentError);
+    EXPECT_THROW(RasterGridOps::CopyShifted({small, 1, 1}, {small, 2, 1}, 4, 0, 0), ArgumentError);
+    EXPECT_THROW(RasterGridOps::Orient({small, 1, 1}, 0, DocumentTransform::Rotate180), ArgumentError);
+
+    // Shifts far outside the destination copy nothing.
+    Bytes target(16, 5);
+    RasterGridOps::CopyShifted({source, 300, 200}, {target, 2, 2}, 4, INT64_MIN / 2, 0);
+    RasterGridOps::CopyShifted({source, 300, 200}, {target, 2, 2}, 4, 0, INT64_MAX / 2);
+    EXPECT_EQ(target, Bytes(16, 5));
+    RasterGridOps::CopyShifted({source, 300, 200}, {target, 2, 2}, 4, -299, -199);
+    EXPECT_EQ(std::vector(target.begin(), target.begin() + 4),
+              std::vector(source.end() - 4, source.end()));
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/Engine.h"
+
+namespace zamo {
+
+// What tests do to an engine that only later tools do through its own
+// operations: edit the document in place, or keep a live stroke's composite.
+struct EngineTestAccess {
+    static Document& Doc(Engine& engine) { return *engine.document_; }
+    static void SetBelowStroke(Engine& engine, std::vector<uint8_t> pixels, int32_t layerIndex) {
+        engine.belowStroke_ = {std::move(pixels), layerIndex};
+    }
+    static size_t MirrorSize(const Engine& engine) { return engine.tileMirror_.size(); }
+
+    // Writes one pixel of the layer at index and marks it as a brush would.
+    static void PaintPixel(Engine& engine, int32_t index, uint32_t x, uint32_t y, Rgba rgba) {
+        Document& doc = *engine.document_;
+        Layer& layer = *doc.Layers[static_cast<size_t>(index)];
+        layer.SetPixel(static_cast<int32_t>(x), static_cast<int32_t>(y), rgba);
+        doc.MarkLayerPixelsChanged(layer, {static_cast<int32_t>(x), static_cast<int32_t>(y),
+                                           static_cast<int32_t>(x) + 1, static_cast<int32_t>(y) + 1});
+        doc.Dirty = true;
+    }
+};
+
+}  // namespace zamo
