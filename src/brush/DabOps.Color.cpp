@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "brush/DabOps.h"
@@ -12,11 +13,16 @@ namespace {
 // Keeps log() finite for black channels.
 constexpr float PigmentFloor = 0.003f;
 
+// ln(max(floor, (c / 255)^2.2)) of every byte: the per-channel logarithms of
+// the mix, worked out once, since wet paint mixes several times per pixel.
+const std::array<float, 256> LogLinear = [] {
+    std::array<float, 256> table{};
+    for (int c = 0; c < 256; ++c) table[c] = std::log(std::max(PigmentFloor, std::pow(c / 255.0f, 2.2f)));
+    return table;
+}();
+
 uint8_t MixChannel(uint8_t c1, uint8_t c2, float t) {
-    const float a = std::pow(c1 / 255.0f, 2.2f);
-    const float b = std::pow(c2 / 255.0f, 2.2f);
-    const float v =
-        std::exp((1.0f - t) * std::log(std::max(PigmentFloor, a)) + t * std::log(std::max(PigmentFloor, b)));
+    const float v = std::exp((1.0f - t) * LogLinear[c1] + t * LogLinear[c2]);
     return RoundToByte(std::pow(v, 0.45454544f) * 255.0f);
 }
 

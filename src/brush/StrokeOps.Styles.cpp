@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "brush/Brng.h"
+#include "brush/BrushStyles.h"
 #include "brush/ColorVary.h"
+#include "brush/SprayBrush.h"
 #include "brush/StrokeOps.h"
 #include "core/Numerics.h"
 
@@ -103,36 +105,6 @@ void DrawHairyDab(const Dab& d, float roundness) {
                            d.Alpha * 0.9f, s.Sections, s.Flags);
 }
 
-// The procedural styles. Their renderers come with the brush styles; until
-// then each draws the round dab.
-void DrawSquare(const Dab& d) { DrawRound(d); }
-void DrawStar(const Dab& d) { DrawRound(d); }
-void DrawSpray(const Dab& d) { DrawRound(d); }
-void DrawOil(const Dab& d) { DrawRound(d); }
-void DrawCharcoal(const Dab& d) { DrawRound(d); }
-void DrawLeaf(const Dab& d) { DrawRound(d); }
-void DrawRock(const Dab& d) { DrawRound(d); }
-void DrawMeadow(const Dab& d) { DrawRound(d); }
-void DrawWood(const Dab& d) { DrawRound(d); }
-void DrawWatercolor(const Dab& d) { DrawRound(d); }
-void DrawHatch(const Dab& d) { DrawRound(d); }
-void DrawGlow(const Dab& d) { DrawRound(d); }
-void DrawCrayon(const Dab& d) { DrawRound(d); }
-void DrawWetPaint(const Dab& d) { DrawRound(d); }
-void DrawClouds(const Dab& d) { DrawRound(d); }
-void DrawDirt(const Dab& d) { DrawRound(d); }
-void DrawTree(const Dab& d) { DrawRound(d); }
-void DrawBristle(const Dab& d) { DrawRound(d); }
-void DrawMixer(const Dab& d) { DrawRound(d); }
-void DrawBlender(const Dab& d) { DrawRound(d); }
-void DrawDryBrush(const Dab& d) { DrawRound(d); }
-
-// The sketch style needs the caller's point trail and draws nothing without.
-void DrawSketch(const Dab& d) {
-    if (d.In.SketchTrail == nullptr) return;
-    DrawRound(d);
-}
-
 }  // namespace
 
 void DrawBrushStyleDab(const StyleDab& dab) {
@@ -149,43 +121,79 @@ void DrawBrushStyleDab(const StyleDab& dab) {
     d.Diameter = std::max(0.1f, s.Pressure) * s.Size;
     d.Alpha = s.Pressure * s.Opacity;
 
+    // The procedural styles take the dab's own size and opacity, not the
+    // diameter and alpha of the plain kernels.
+    const DabOps::DabTarget& T = s.Target;
+    const Rgba& C = s.Colour;
+    const bool E = s.Eraser;
     switch (s.Style) {
-        case BrushStyle::Square: return DrawSquare(d);
-        case BrushStyle::Star: return DrawStar(d);
+        case BrushStyle::Square:
+            return BrushStyles::DrawSquareBrush(T, C, E, s.X, s.Y, s.Size, s.Pressure, s.Opacity, s.Hardness);
+        case BrushStyle::Star:
+            return BrushStyles::DrawStarBrush(T, C, E, s.X, s.Y, s.Size, s.Pressure, s.Opacity, s.Hardness, s.Angle,
+                                              s.Roundness, s.Density);
         case BrushStyle::Noise: return DrawGrain(d, s.Density, false);
         case BrushStyle::Texture: return DrawGrain(d, s.Density, true);
-        case BrushStyle::Spray: return DrawSpray(d);
+        case BrushStyle::Spray:
+            return SprayBrush::DrawSprayBrush(T, SprayBrush::DotCount(s.SprayDensity, s.Size), C, E, s.X, s.Y, s.Size,
+                                              s.SprayParticleSize, s.Pressure, s.Opacity, s.Hardness);
         case BrushStyle::Pencil: return DrawGrain(d, s.Pressure * 0.8f + 0.75f, false);
         case BrushStyle::Pen: return DrawPen(d, s.Roundness);
         case BrushStyle::InkPen: return DrawPen(d, std::min(0.38f, s.Roundness));
         case BrushStyle::Calligraphy: return DrawCalligraphy(d);
         case BrushStyle::Marker: return DrawMarker(d);
         case BrushStyle::Airbrush: return DrawAirbrush(d);
-        case BrushStyle::Oil: return DrawOil(d);
-        case BrushStyle::Charcoal: return DrawCharcoal(d);
-        case BrushStyle::Leaf: return DrawLeaf(d);
-        case BrushStyle::Rock: return DrawRock(d);
-        case BrushStyle::Meadow: return DrawMeadow(d);
-        case BrushStyle::Wood: return DrawWood(d);
-        case BrushStyle::Watercolor: return DrawWatercolor(d);
-        case BrushStyle::Sketch: return DrawSketch(d);
-        case BrushStyle::Hatch: return DrawHatch(d);
-        case BrushStyle::Glow: return DrawGlow(d);
-        case BrushStyle::Crayon: return DrawCrayon(d);
-        case BrushStyle::WetPaint: return DrawWetPaint(d);
-        case BrushStyle::Clouds: return DrawClouds(d);
-        case BrushStyle::Dirt: return DrawDirt(d);
-        case BrushStyle::Tree: return DrawTree(d);
-        case BrushStyle::Bristle: return DrawBristle(d);
-        case BrushStyle::Mixer: return DrawMixer(d);
-        case BrushStyle::Blender: return DrawBlender(d);
+        case BrushStyle::Oil:
+            return BrushStyles::DrawOilBrushOriented(T, C, E, s.X, s.Y, s.Size, s.Pressure, s.Opacity, s.Angle);
+        case BrushStyle::Charcoal:
+            return BrushStyles::DrawCharcoalBrush(T, C, E, s.X, s.Y, s.Size, s.Pressure, s.Opacity, s.Hardness,
+                                                  s.Angle);
+        case BrushStyle::Leaf:
+            return BrushStyles::DrawLeafBrush(T, C, E, s.X, s.Y, s.Size, s.Pressure, s.Opacity, s.ColorAmount,
+                                              s.Density, s.PerDabVariation);
+        case BrushStyle::Rock:
+            return BrushStyles::DrawRockBrush(T, C, E, s.X, s.Y, s.Size, s.Pressure, s.Opacity, s.Hardness);
+        case BrushStyle::Meadow:
+            return BrushStyles::DrawMeadowBrush(T, C, E, s.X, s.Y, s.Size, s.Pressure, s.Opacity, s.ColorAmount,
+                                                s.Density, s.PerDabVariation);
+        case BrushStyle::Wood:
+            return BrushStyles::DrawWoodBrush(T, C, E, s.X, s.Y, s.Size, s.Pressure, s.Opacity, s.Angle);
+        case BrushStyle::Watercolor:
+            return BrushStyles::DrawWatercolorBrushWithRng(T, C, E, s.X, s.Y, s.Size, s.Pressure, s.Opacity, s.Hardness,
+                                                           s.Density, Brng::Current());
+        case BrushStyle::Sketch:
+            // The style needs the caller's point trail and draws nothing without.
+            if (s.SketchTrail == nullptr) return;
+            return BrushStyles::DrawSketchBrush(T, C, E, *s.SketchTrail, s.X, s.Y, s.Size, s.Pressure, s.Opacity,
+                                                s.Hardness);
+        case BrushStyle::Hatch:
+            return BrushStyles::DrawHatchBrush(T, C, E, s.X, s.Y, s.Size, s.Pressure, s.Opacity, s.Hardness, s.Angle);
+        case BrushStyle::Glow: return BrushStyles::DrawGlowBrush(T, C, E, s.X, s.Y, s.Size, s.Pressure, s.Opacity);
+        case BrushStyle::Crayon:
+            return BrushStyles::DrawCrayonBrush(T, C, E, s.X, s.Y, s.Size, s.Pressure, s.Opacity, s.Hardness);
+        case BrushStyle::WetPaint:
+            return BrushStyles::DrawWetpaintBrush(T, C, E, s.X, s.Y, s.Size, s.Pressure, s.Opacity, s.Hardness);
+        case BrushStyle::Clouds:
+            return BrushStyles::DrawCloudsBrush(T, C, E, s.X, s.Y, s.Size, s.Pressure, s.Opacity, s.Hardness);
+        case BrushStyle::Dirt:
+            return BrushStyles::DrawDirtBrush(T, C, E, s.X, s.Y, s.Size, s.Pressure, s.Opacity, s.ColorAmount,
+                                              s.Density, s.PerDabVariation);
+        case BrushStyle::Tree:
+            return BrushStyles::DrawTreeBrush(T, C, E, s.X, s.Y, s.Size, s.Pressure, s.Opacity, s.Hardness);
+        case BrushStyle::Bristle:
+            return BrushStyles::DrawBristleBrushOriented(T, C, E, s.X, s.Y, s.Size, s.Pressure, s.Opacity, s.Angle);
+        case BrushStyle::Mixer:
+            return BrushStyles::DrawMixerBrush(T, C, E, s.X, s.Y, s.Size, s.Pressure, s.Opacity, s.Hardness);
+        case BrushStyle::Blender: return BrushStyles::DrawBlenderBrush(T, s.X, s.Y, s.Size, s.Pressure, s.Opacity);
         case BrushStyle::Bitmap: return DrawBitmap(d);
         case BrushStyle::Hairy:
         case BrushStyle::RoundFan: return DrawHairyDab(d, std::clamp(s.Roundness, 0.25f, 0.75f));
         case BrushStyle::FlatBrush: return DrawHairyDab(d, 0.42f);
         case BrushStyle::Smudge:
         case BrushStyle::PaletteKnife: return DrawCapped(d);
-        case BrushStyle::DryBrush: return DrawDryBrush(d);
+        case BrushStyle::DryBrush:
+            return BrushStyles::DrawDryBrush(T, C, E, s.X, s.Y, s.Size, s.Pressure, s.Opacity, s.Hardness, s.Angle,
+                                             s.Density);
         case BrushStyle::Round:
         case BrushStyle::HardRound:
         case BrushStyle::SoftRound:

@@ -5,8 +5,12 @@
 
 #include "brush/Brng.h"
 #include "brush/BrushCore.h"
+#include "brush/BrushStyles.h"
 #include "brush/ColorVary.h"
+#include "brush/HairyBrush.h"
+#include "brush/MixerSection.h"
 #include "brush/TipDynamics.h"
+#include "brush/WetPaint.h"
 #include "core/Errors.h"
 
 namespace zamo::StrokeOps {
@@ -301,6 +305,122 @@ private:
     std::optional<Rgba> strokeColour_;
 };
 
+// Bristles of whole path segments, so a stroke shows unbroken hair lines,
+// with an oriented imprint where the stroke begins.
+void DrawBristlePath(const StrokeContext& c) {
+    const std::span<const Point3> points = c.Points;
+    if (points.size() == 1) {
+        BrushStyles::DrawBristleBrushOriented(c.Target, c.Colour, c.Eraser, points[0].X, points[0].Y, c.Size,
+                                              points[0].Pressure, c.Opacity, c.Angle);
+        return;
+    }
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const Point3& p0 = points[i];
+        const Point3& p1 = points[i + 1];
+        const float dx = p1.X - p0.X;
+        const float dy = p1.Y - p0.Y;
+        if (i == 0 && c.DrawFirstPoint) {
+            const float angle = std::fabs(dx) + std::fabs(dy) > 0.0f ? std::atan2(dy, dx) : c.Angle;
+            BrushStyles::DrawBristleBrushOriented(c.Target, c.Colour, c.Eraser, p0.X, p0.Y, c.Size, p0.Pressure,
+                                                  c.Opacity, angle);
+        }
+        BrushStyles::DrawBristleSegment(c.Target, c.Colour, c.Eraser, p0.X, p0.Y, p1.X, p1.Y, c.Size,
+                                        (p0.Pressure + p1.Pressure) * 0.5f, c.Opacity);
+    }
+}
+
+// Hairy segments from sample to sample; the brush runs dry along the call.
+void DrawHairyPath(const StrokeContext& c) {
+    const std::span<const Point3> points = c.Points;
+    // The same bristles for every segment of a stroke of one colour and size.
+    const uint64_t seed = static_cast<uint64_t>(c.Colour[0]) ^ static_cast<uint64_t>(c.Colour[1]) << 8 ^
+                          static_cast<uint64_t>(c.Colour[2]) << 16 ^ static_cast<uint64_t>(FloatBits(c.Size)) << 24;
+    float load = 1.0f;
+    for (size_t k = 0; k < points.size(); ++k) {
+        if (k == 0 && !c.DrawFirstPoint && points.size() > 1) continue;
+        const Point3& from = points[k == 0 ? 0 : k - 1];
+        const Point3& to = points[k];
+        const HairyBrush::SegmentResult result = HairyBrush::DrawHairySegment(
+            c.Target, c.Colour, seed, c.Eraser, from.X, from.Y, to.X, to.Y, c.Size, to.Pressure, c.Opacity,
+            c.Hardness, c.Angle, load, c.DepletionRate, c.DrawingAngle);
+        load = std::max(0.0f, load - result.PaintUsed);
+    }
+}
+
+// Wet dabs spaced along every segment through the wet-paint model, the
+// brush's settings overridden by a non-default mixer section.
+void DrawWetPath(const StrokeContext& c) {
+    const BrushStyle style = c.Style;
+    const bool blender = style == BrushStyle::Blender;
+    const std::optional<MixerSection> mixer = MixerSection::From(c.Tip);
+    const float flow = std::clamp(mixer ? mixer->Flow : c.Flow, 0.0f, 1.0f);
+    const float wetness = std::clamp(mixer ? mixer->Wet : c.WetnessDeposit, 0.0f, 1.0f);
+
+    float pickup = blender ? std::max(0.5f, std::max(c.SmudgeRate, c.PickupRate))
+                           : std::max(c.SmudgeRate * 0.75f, c.PickupRate);
+    if (style == BrushStyle::Mixer) pickup = std::max(0.6f, pickup);
+    float colourRate = c.ColorRate;
+    if (style == BrushStyle::PaletteKnife && colourRate < 0.7f) colourRate = 0.7f;
+    float mix = mixer ? mixer->Mix : c.PigmentMix;
+    if (!mixer && (style == BrushStyle::Mixer || blender)) mix = std::max(0.7f, mix);
+
+    WetPaint::WetDab dab;
+    dab.Hardness = c.Hardness;
+    dab.ColorDeposit = blender ? 0.0f : flow * colourRate;
+    dab.Pickup = pickup * flow;
+    dab.Mix = mix;
+    dab.StreakPreservation = c.StreakPreservation;
+    dab.PaintThickness = c.PaintThickness;
+    dab.Eraser = c.Eraser;
+    dab.Smear = style == BrushStyle::Mixer ? 0.8f : (blender ? 0.5f : 0.0f);
+    dab.Opacity = c.Opacity;
+
+    const std::span<const Point3> points = c.Points;
+    std::optional<WetPaintState> ownState;
+    std::optional<WetPaintState>& state = c.WetState ? *c.WetState : ownState;
+    if (!state) {
+        float pressure = 0.0f;
+        for (const Point3& p : points) pressure += p.Pressure;
+        pressure /= static_cast<float>(points.size());
+        const int32_t lanes = std::clamp(SaturatingCast<int32_t>(RoundHalfEven(pressure * c.Size * 0.15f)), 4, 8);
+        state.emplace(c.Colour, lanes, wetness);
+        if (mixer) state->Load = mixer->Load;
+    }
+    std::vector<uint8_t> ownMap;
+    std::vector<uint8_t>& wetnessMap = c.WetnessMap ? *c.WetnessMap : ownMap;
+
+    const auto apply = [&](float x, float y, float previousX, float previousY, float pressure) {
+        dab.X = x;
+        dab.Y = y;
+        dab.PreviousX = previousX;
+        dab.PreviousY = previousY;
+        dab.Diameter = std::max(0.1f, pressure) * c.Size;
+        dab.Pressure = pressure;
+        WetPaint::ApplyWetPaintDab(c.Target, wetnessMap, c.Heightmap, *state, dab);
+    };
+    if (points.size() == 1) {
+        apply(points[0].X, points[0].Y, points[0].X, points[0].Y, points[0].Pressure);
+        return;
+    }
+    const float step = std::max(0.1f, c.Size * std::clamp(c.Spacing, 0.01f, 5.0f));
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const Point3& p0 = points[i];
+        const Point3& p1 = points[i + 1];
+        const float len = SegmentLength(p0, p1);
+        if (!(len > 0.0f)) continue;
+        const int64_t n = std::max<int64_t>(1, SaturateToInt64(std::ceil(len / step)));
+        const auto count = static_cast<float>(n);
+        // No dab at the first point: each dab drags paint from the one before.
+        for (int64_t j = 1; j <= n; ++j) {
+            const float t = static_cast<float>(j) / count;
+            const float previous = static_cast<float>(j - 1) / count;
+            state->Deplete(len / count, c.DepletionRate);
+            apply(p0.X + (p1.X - p0.X) * t, p0.Y + (p1.Y - p0.Y) * t, p0.X + (p1.X - p0.X) * previous,
+                  p0.Y + (p1.Y - p0.Y) * previous, p0.Pressure + (p1.Pressure - p0.Pressure) * t);
+        }
+    }
+}
+
 }  // namespace
 
 StrokeContext StrokeContext::ForTip(const BrushTip& tip) {
@@ -325,6 +445,11 @@ StrokeContext StrokeContext::ForTip(const BrushTip& tip) {
     c.PaintThickness = tip.PaintThickness;
     c.WetnessDeposit = tip.WetnessDeposit;
     c.PickupRate = tip.PickupRate;
+    c.ColorRate = tip.ColorRate;
+    c.DepletionRate = tip.DepletionRate;
+    c.PigmentMix = tip.PigmentMix;
+    c.StreakPreservation = tip.StreakPreservation;
+    c.Flow = tip.Flow;
     c.TimeEnabled = tip.TimeEnabled;
     c.TimeSizeStart = tip.TimeSizeStart;
     c.TimeSizeEnd = tip.TimeSizeEnd;
@@ -357,14 +482,10 @@ void DrawSpecializedStroke(const StrokeContext& context) {
     Validate(context);
     if (context.Points.empty()) return;
     switch (ChooseStrokePath(context)) {
-        // The bristle, hairy and wet-paint segment renderers come with the
-        // brush styles; until then those strokes are drawn as dabs.
-        case StrokePath::Bristle:
-        case StrokePath::Hairy:
-        case StrokePath::Wet:
-        case StrokePath::Dabs:
-            DabPath(context).Run();
-            break;
+        case StrokePath::Bristle: return DrawBristlePath(context);
+        case StrokePath::Hairy: return DrawHairyPath(context);
+        case StrokePath::Wet: return DrawWetPath(context);
+        case StrokePath::Dabs: return DabPath(context).Run();
     }
 }
 

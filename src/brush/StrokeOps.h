@@ -9,6 +9,7 @@
 #include "brush/BuildUpState.h"
 #include "brush/DabOps.h"
 #include "brush/TipSections.h"
+#include "brush/WetPaintState.h"
 #include "document/Point2.h"
 #include "document/Point3.h"
 #include "document/Rgba.h"
@@ -67,6 +68,22 @@ struct StrokeContext {
     float PaintThickness = 0.0f;
     float WetnessDeposit = 0.0f;
     float PickupRate = 0.0f;
+    // The rest of the wet-paint model; DepletionRate also empties the hairy
+    // brushes.
+    float ColorRate = 1.0f;
+    float DepletionRate = 0.3f;
+    float PigmentMix = 0.0f;
+    float StreakPreservation = 0.0f;
+    float Flow = 1.0f;
+    // The layer's heightmap, one byte per pixel; empty for none.
+    std::span<uint8_t> Heightmap;
+    // The layer's wetness map, which a wet stroke creates when it is empty;
+    // null when the caller keeps none.
+    std::vector<uint8_t>* WetnessMap = nullptr;
+    // The stroke's wet-paint state, created by its first wet call and kept by
+    // the caller until the stroke ends; null when the caller keeps none, so
+    // that every call starts with a freshly loaded brush.
+    std::optional<WetPaintState>* WetState = nullptr;
     bool TimeEnabled = false;
     float TimeSizeStart = 1.0f;
     float TimeSizeEnd = 1.0f;

@@ -1,6 +1,7 @@
 #include "composite/BlendOps.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -26,54 +27,101 @@ SystemRandomByteSource& SharedRandom() {
     return source;
 }
 
-// Separable modes: one channel, b and s in 0..1.
-template <BlendMode M>
-float BlendChannel(float b, float s) {
+// Eight lanes of single precision, one per pixel; lane-wise operations round
+// exactly as the same scalar operations do, so eight pixels are blended at
+// once (in 256-bit registers where the processor has them).
+constexpr size_t LaneCount = 8;
+using Lanes = float __attribute__((vector_size(4 * LaneCount)));
+using Words = uint32_t __attribute__((vector_size(4 * LaneCount)));
+using Ints = int32_t __attribute__((vector_size(4 * LaneCount)));
+using Doubles = double __attribute__((vector_size(8 * LaneCount)));
+
+// A constant, and min, max and abs as the standard library's on floats,
+// for floats and lanes alike. Every helper that takes or returns lanes is
+// always inlined: the wide row blend is compiled for 256-bit registers, and
+// an out-of-line call from it to a baseline helper would pass the lanes in
+// the wrong place.
+template <typename T>
+[[gnu::always_inline]] inline T K(float v) {
+    if constexpr (std::is_same_v<T, float>) {
+        return v;
+    } else {
+        return T{} + v;
+    }
+}
+template <typename T>
+[[gnu::always_inline]] inline T Min(T a, T b) {
+    return b < a ? b : a;
+}
+template <typename T>
+[[gnu::always_inline]] inline T Max(T a, T b) {
+    return a < b ? b : a;
+}
+template <typename T>
+[[gnu::always_inline]] inline T Abs(T v) {
+    if constexpr (std::is_same_v<T, float>) {
+        return std::abs(v);
+    } else {
+        return v < 0.0f ? -v : v;
+    }
+}
+
+// Separable modes: one channel, b and s in 0..1, one value or four lanes.
+template <BlendMode M, typename T>
+[[gnu::always_inline]] inline T BlendChannel(T b, T s) {
     using enum BlendMode;
     if constexpr (M == Darken) {
-        return std::min(b, s);
+        return Min(b, s);
     } else if constexpr (M == Multiply) {
         return b * s;
     } else if constexpr (M == ColorBurn) {
-        return s <= 0.0f ? 0.0f : 1.0f - std::min(1.0f, (1.0f - b) / s);
+        return s <= 0.0f ? K<T>(0.0f) : 1.0f - Min(K<T>(1.0f), (1.0f - b) / s);
     } else if constexpr (M == LinearBurn) {
-        return std::max(b + s - 1.0f, 0.0f);
+        return Max(b + s - 1.0f, K<T>(0.0f));
     } else if constexpr (M == Lighten) {
-        return std::max(b, s);
+        return Max(b, s);
     } else if constexpr (M == Screen) {
         return 1.0f - (1.0f - b) * (1.0f - s);
     } else if constexpr (M == ColorDodge) {
-        return s >= 1.0f ? 1.0f : std::min(1.0f, b / (1.0f - s));
+        return s >= 1.0f ? K<T>(1.0f) : Min(K<T>(1.0f), b / (1.0f - s));
     } else if constexpr (M == LinearDodge) {
-        return std::min(b + s, 1.0f);
+        return Min(b + s, K<T>(1.0f));
     } else if constexpr (M == Overlay) {
         return b < 0.5f ? 2.0f * b * s : 1.0f - 2.0f * (1.0f - b) * (1.0f - s);
     } else if constexpr (M == SoftLight) {
+        static_assert(std::is_same_v<T, float>);
         return s <= 0.5f ? b - (1.0f - 2.0f * s) * b * (1.0f - b) : b + (2.0f * s - 1.0f) * (std::sqrt(b) - b);
     } else if constexpr (M == HardLight) {
         return s < 0.5f ? 2.0f * b * s : 1.0f - 2.0f * (1.0f - b) * (1.0f - s);
     } else if constexpr (M == VividLight) {
-        return s > 0.5f ? 1.0f - std::min(1.0f, (1.0f - b) / (2.0f * (s - 0.5f)))
-                        : std::min(1.0f, b / (1.0f - 2.0f * s));
+        return s > 0.5f ? 1.0f - Min(K<T>(1.0f), (1.0f - b) / (2.0f * (s - 0.5f)))
+                        : Min(K<T>(1.0f), b / (1.0f - 2.0f * s));
     } else if constexpr (M == LinearLight) {
-        return std::clamp(s > 0.5f ? b + 2.0f * (s - 0.5f) : 2.0f * s + b - 1.0f, 0.0f, 1.0f);
+        const T v = s > 0.5f ? b + 2.0f * (s - 0.5f) : 2.0f * s + b - 1.0f;
+        return v < 0.0f ? K<T>(0.0f) : (1.0f < v ? K<T>(1.0f) : v);
     } else if constexpr (M == PinLight) {
-        return s < 0.5f ? std::min(b, 2.0f * s) : std::max(b, 2.0f * (s - 0.5f));
+        return s < 0.5f ? Min(b, 2.0f * s) : Max(b, 2.0f * (s - 0.5f));
     } else if constexpr (M == HardMix) {
-        return (1.0f - b) >= s ? 0.0f : 1.0f;
+        return (1.0f - b) >= s ? K<T>(0.0f) : K<T>(1.0f);
     } else if constexpr (M == Difference) {
-        return std::abs(b - s);
+        return Abs(b - s);
     } else if constexpr (M == Exclusion) {
         return (b + s) - 2.0f * b * s;
     } else if constexpr (M == Subtract) {
-        return std::max(b - s, 0.0f);
+        return Max(b - s, K<T>(0.0f));
     } else if constexpr (M == Divide) {
-        return s == 0.0f ? 1.0f : std::min(1.0f, b / s);
+        return s == 0.0f ? K<T>(1.0f) : Min(K<T>(1.0f), b / s);
     } else {
         static_assert(M == Normal);
         return s;
     }
 }
+
+// The modes blended four pixels at a time: the separable ones but the soft
+// light's square root.
+template <BlendMode M>
+constexpr bool LaneWise = M != BlendMode::Dissolve && M != BlendMode::DarkerColor && M != BlendMode::LighterColor &&
+                          M != BlendMode::SoftLight && M < BlendMode::Hue;
 
 float Lum(const Rgb& c) { return 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2]; }
 
@@ -123,13 +171,14 @@ Rgb BlendColour(const Rgb& cb, const Rgb& cs) {
     } else if constexpr (M == Luminosity) {
         return SetLum(cb, Lum(cs));
     } else {
-        return {BlendChannel<M>(cb[0], cs[0]), BlendChannel<M>(cb[1], cs[1]), BlendChannel<M>(cb[2], cs[2])};
+        return {BlendChannel<M, float>(cb[0], cs[0]), BlendChannel<M, float>(cb[1], cs[1]),
+                BlendChannel<M, float>(cb[2], cs[2])};
     }
 }
 
 template <BlendMode M>
-void BlendPixel(const uint8_t* backdrop, const uint8_t* source, IRandomByteSource* random, float opacity,
-                uint8_t* out) {
+[[gnu::always_inline]] inline void BlendPixel(const uint8_t* backdrop, const uint8_t* source,
+                                              IRandomByteSource* random, float opacity, uint8_t* out) {
     if constexpr (M == BlendMode::Dissolve) {
         // A dissolved pixel is either drawn at its own alpha or not at all;
         // the chance of drawing it is its alpha times the opacity.
@@ -162,26 +211,12 @@ void BlendPixel(const uint8_t* backdrop, const uint8_t* source, IRandomByteSourc
     }
 }
 
+
 using PixelKernel = void (*)(const uint8_t*, const uint8_t*, IRandomByteSource*, float, uint8_t*);
 
-template <int... Modes>
-constexpr std::array<PixelKernel, sizeof...(Modes)> MakeKernels(std::integer_sequence<int, Modes...>) {
-    return {&BlendPixel<static_cast<BlendMode>(Modes)>...};
-}
-
-// Every per-pixel mode, PassThrough (27) excluded.
-constexpr auto Kernels = MakeKernels(std::make_integer_sequence<int, static_cast<int>(BlendMode::PassThrough)>{});
-
-PixelKernel KernelFor(BlendMode mode) {
-    const auto index = static_cast<uint32_t>(mode);
-    if (index >= Kernels.size()) {
-        throw InvalidOperationError("PassThrough is a group isolation mode, not a per-pixel blend mode");
-    }
-    return Kernels[index];
-}
+constexpr uint64_t AlphaBytes = 0xFF000000FF000000ull;
 
 bool AllOpaque(const uint8_t* block16) {
-    constexpr uint64_t AlphaBytes = 0xFF000000FF000000ull;
     uint64_t lo;
     uint64_t hi;
     std::memcpy(&lo, block16, 8);
@@ -189,46 +224,198 @@ bool AllOpaque(const uint8_t* block16) {
     return (lo & hi & AlphaBytes) == AlphaBytes;
 }
 
-void BlendNormalOpaqueRange(uint8_t* destination, const uint8_t* source, size_t pixels, float opacity) {
-    for (size_t i = 0; i < pixels * 4; i += 4) {
-        if (source[i + 3] == 255) {
-            std::memcpy(destination + i, source + i, 4);
-        } else {
-            BlendPixel<BlendMode::Normal>(destination + i, source + i, nullptr, opacity, destination + i);
+// Lane-wise BlendByte.
+[[gnu::always_inline]] inline Words ToByteLanes(Lanes v) {
+    v = v * 255.0f + 0.5f;
+    v = v > 0.0f ? v : Lanes{};
+    v = v >= 255.0f ? Lanes{} + 255.0f : v;
+    return reinterpret_cast<Words>(__builtin_convertvector(v, Ints));
+}
+
+// Byte c of every pixel word as ByteToUnit gives it, exactly the Unit
+// table's value.
+[[gnu::always_inline]] inline Lanes UnitLanes(Words pixels, int c) {
+    const Ints bytes = reinterpret_cast<Ints>((pixels >> (8 * c)) & 0xFFu);
+    return __builtin_convertvector(__builtin_convertvector(bytes, Doubles) * (1.0 / 255.0), Lanes);
+}
+
+[[gnu::always_inline]] inline bool AllLanes(Ints mask) {
+    int all = -1;
+    for (size_t i = 0; i < LaneCount; ++i) all &= mask[i];
+    return all != 0;
+}
+
+// BlendPixel<M> of LaneCount pixels at weights w. With SkipTransparent a
+// source alpha of 0 leaves the destination pixel as it is.
+template <BlendMode M, bool SkipTransparent>
+[[gnu::always_inline]] inline void BlendLanes(uint8_t* dst, const uint8_t* src, Lanes w) {
+    static_assert(LaneWise<M>);
+    static_assert(std::endian::native == std::endian::little, "alpha is the high byte of a pixel word");
+    Words source;
+    Words backdrop;
+    std::memcpy(&source, src, sizeof source);
+    std::memcpy(&backdrop, dst, sizeof backdrop);
+    const Words alpha = source >> 24;
+    const Lanes as = UnitLanes(source, 3) * w;
+    Words blended;
+    if (AllLanes(((backdrop >> 24) == 255) & (w <= 1.0f))) {
+        // Over an opaque backdrop ab is 1 and ao = (1 - as) + as is exactly
+        // 1 for every as in 0..1, so the general formula below reduces,
+        // without any rounding changing, to as x blended + (1 - as) x cb.
+        const Lanes keep = 1.0f - as;
+        blended = Words{} + 0xFF000000u;
+#pragma GCC unroll 3
+        for (int c = 0; c < 3; ++c) {
+            const Lanes cs = UnitLanes(source, c);
+            const Lanes cb = UnitLanes(backdrop, c);
+            blended |= ToByteLanes(as * BlendChannel<M, Lanes>(cb, cs) + keep * cb) << (8 * c);
+        }
+    } else {
+        const Lanes ab = UnitLanes(backdrop, 3);
+        const Lanes ao = (1.0f - as) * ab + as;
+        const Lanes k1 = ab * as;
+        const Lanes k2 = (1.0f - ab) * as;
+        const Lanes k3 = (1.0f - as) * ab;
+        blended = ToByteLanes(ao) << 24;
+#pragma GCC unroll 3
+        for (int c = 0; c < 3; ++c) {
+            const Lanes cs = UnitLanes(source, c);
+            const Lanes cb = UnitLanes(backdrop, c);
+            blended |= ToByteLanes((k1 * BlendChannel<M, Lanes>(cb, cs) + k2 * cs + k3 * cb) / ao) << (8 * c);
+        }
+        // A result without alpha is transparent black.
+        blended = ao < 0.000001f ? Words{} : blended;
+    }
+    // In Normal an opaque source at full weight is copied.
+    if constexpr (M == BlendMode::Normal) blended = (w >= 1.0f) & (alpha == 255) ? source : blended;
+    if constexpr (SkipTransparent) blended = alpha == 0 ? backdrop : blended;
+    std::memcpy(dst, &blended, sizeof blended);
+}
+
+[[gnu::always_inline]] inline bool AllTransparentLanes(const uint8_t* pixels) {
+    Words words;
+    std::memcpy(&words, pixels, sizeof words);
+    return AllLanes((words >> 24) == 0);
+}
+
+// LaneCount pixels at a time, at weights[i] or else opacity.
+template <BlendMode M, bool SkipTransparent>
+[[gnu::always_inline]] inline void BlendRange(uint8_t* dst, const uint8_t* src, size_t pixels, float opacity,
+                                              const float* weights) {
+    size_t i = 0;
+    for (; i + LaneCount <= pixels; i += LaneCount) {
+        if (SkipTransparent && AllTransparentLanes(src + i * 4)) continue;
+        Lanes w = Lanes{} + opacity;
+        if (weights) std::memcpy(&w, weights + i, sizeof w);
+        BlendLanes<M, SkipTransparent>(dst + i * 4, src + i * 4, w);
+    }
+    for (; i < pixels; ++i) {
+        if (SkipTransparent && src[i * 4 + 3] == 0) continue;
+        BlendPixel<M>(dst + i * 4, src + i * 4, nullptr, weights ? weights[i] : opacity, dst + i * 4);
+    }
+}
+
+// Normal at full opacity: runs of opaque 16-byte blocks are copied whole, so
+// covering an opaque layer costs a memory copy; the runs between are blended.
+template <bool SkipTransparent>
+[[gnu::always_inline]] inline void BlendNormalOpaque(uint8_t* dst, const uint8_t* src, size_t bytes, float opacity) {
+    const size_t blocks = bytes / 16 * 16;
+    // Runs are copied while the bytes just tested are still in the cache.
+    constexpr size_t MaxRun = 8192;
+    size_t offset = 0;
+    while (offset < blocks) {
+        size_t start = offset;
+        while (offset < blocks && AllOpaque(src + offset)) {
+            offset += 16;
+            if (offset - start == MaxRun) {
+                std::memcpy(dst + start, src + start, MaxRun);
+                start = offset;
+            }
+        }
+        std::memcpy(dst + start, src + start, offset - start);
+        start = offset;
+        while (offset < blocks && !AllOpaque(src + offset)) offset += 16;
+        BlendRange<BlendMode::Normal, SkipTransparent>(dst + start, src + start, (offset - start) / 4, opacity,
+                                                       nullptr);
+    }
+    BlendRange<BlendMode::Normal, SkipTransparent>(dst + blocks, src + blocks, (bytes - blocks) / 4, opacity,
+                                                   nullptr);
+}
+
+template <BlendMode M>
+[[gnu::always_inline]] inline void BlendRowBody(uint8_t* dst, const uint8_t* src, size_t pixels,
+                                                IRandomByteSource* random, float opacity, const float* weights) {
+    if constexpr (M == BlendMode::Normal) {
+        if (!weights && opacity >= 1.0f) {
+            BlendNormalOpaque<true>(dst, src, pixels * 4, opacity);
+            return;
+        }
+    }
+    if constexpr (LaneWise<M>) {
+        BlendRange<M, true>(dst, src, pixels, opacity, weights);
+    } else {
+        for (size_t i = 0; i < pixels; ++i, dst += 4, src += 4) {
+            if (src[3] != 0) BlendPixel<M>(dst, src, random, weights ? weights[i] : opacity, dst);
         }
     }
 }
 
-// Normal at full opacity: opaque 16-byte blocks are copied whole, in runs, so
-// covering an opaque layer costs a memory copy.
-void BlendNormalOpaque(std::span<uint8_t> destination, std::span<const uint8_t> source, float opacity) {
-    const size_t blocks = destination.size() / 16 * 16;
-    uint8_t* dst = destination.data();
-    const uint8_t* src = source.data();
-    // Runs are copied while the bytes just tested are still in the cache.
-    constexpr size_t MaxRun = 8192;
-    size_t runStart = 0;
-    for (size_t offset = 0; offset < blocks; offset += 16) {
-        if (AllOpaque(src + offset)) {
-            if (offset + 16 - runStart >= MaxRun) {
-                std::memcpy(dst + runStart, src + runStart, offset + 16 - runStart);
-                runStart = offset + 16;
-            }
-            continue;
-        }
-        std::memcpy(dst + runStart, src + runStart, offset - runStart);
-        BlendNormalOpaqueRange(dst + offset, src + offset, 4, opacity);
-        runStart = offset + 16;
+// The row blend compiled twice, for the baseline processor and for one with
+// 256-bit vectors, chosen on the first call (not through an ifunc, whose
+// resolver would run before the sanitizers' runtimes start).
+template <BlendMode M>
+void BlendRowOfMode(uint8_t* dst, const uint8_t* src, size_t pixels, IRandomByteSource* random, float opacity,
+                    const float* weights) {
+    BlendRowBody<M>(dst, src, pixels, random, opacity, weights);
+}
+
+template <BlendMode M>
+[[gnu::target("avx2")]] void BlendRowOfModeWide(uint8_t* dst, const uint8_t* src, size_t pixels,
+                                                IRandomByteSource* random, float opacity, const float* weights) {
+    BlendRowBody<M>(dst, src, pixels, random, opacity, weights);
+}
+
+using RowKernel = void (*)(uint8_t*, const uint8_t*, size_t, IRandomByteSource*, float, const float*);
+
+template <int... Modes>
+constexpr std::array<PixelKernel, sizeof...(Modes)> MakeKernels(std::integer_sequence<int, Modes...>) {
+    return {&BlendPixel<static_cast<BlendMode>(Modes)>...};
+}
+
+template <int... Modes>
+constexpr std::array<RowKernel, sizeof...(Modes)> MakeRowKernels(std::integer_sequence<int, Modes...>) {
+    return {&BlendRowOfMode<static_cast<BlendMode>(Modes)>...};
+}
+
+template <int... Modes>
+constexpr std::array<RowKernel, sizeof...(Modes)> MakeWideRowKernels(std::integer_sequence<int, Modes...>) {
+    return {&BlendRowOfModeWide<static_cast<BlendMode>(Modes)>...};
+}
+
+// Every per-pixel mode, PassThrough (27) excluded.
+using PerPixelModes = std::make_integer_sequence<int, static_cast<int>(BlendMode::PassThrough)>;
+constexpr auto Kernels = MakeKernels(PerPixelModes{});
+constexpr auto RowKernels = MakeRowKernels(PerPixelModes{});
+constexpr auto WideRowKernels = MakeWideRowKernels(PerPixelModes{});
+
+const std::array<RowKernel, Kernels.size()>& RowKernelsOfThisProcessor() {
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide ? WideRowKernels : RowKernels;
+}
+
+uint32_t ModeIndex(BlendMode mode) {
+    const auto index = static_cast<uint32_t>(mode);
+    if (index >= Kernels.size()) {
+        throw InvalidOperationError("PassThrough is a group isolation mode, not a per-pixel blend mode");
     }
-    std::memcpy(dst + runStart, src + runStart, blocks - runStart);
-    BlendNormalOpaqueRange(dst + blocks, src + blocks, (destination.size() - blocks) / 4, opacity);
+    return index;
 }
 
 }  // namespace
 
 void BlendPixelsInto(std::span<const uint8_t> backdrop, std::span<const uint8_t> source, BlendMode mode,
                      IRandomByteSource* random, float opacity, std::span<uint8_t> output) {
-    const PixelKernel kernel = KernelFor(mode);
+    const PixelKernel kernel = Kernels[ModeIndex(mode)];
     if (backdrop.size() < 4) throw ArgumentOutOfRangeError("backdrop");
     if (source.size() < 4) throw ArgumentOutOfRangeError("source");
     if (output.size() < 4) throw ArgumentOutOfRangeError("output");
@@ -245,14 +432,24 @@ void BlendBuffers(std::span<uint8_t> destination, std::span<const uint8_t> sourc
     if (source.size() < destination.size()) {
         throw ArgumentError("The source buffer must be at least as long as the destination buffer.", "src");
     }
-    const PixelKernel kernel = KernelFor(mode);
+    const PixelKernel kernel = Kernels[ModeIndex(mode)];
     if (mode == BlendMode::Normal && opacity >= 1.0f) {
-        BlendNormalOpaque(destination, source, opacity);
+        BlendNormalOpaque<false>(destination.data(), source.data(), destination.size(), opacity);
         return;
     }
     for (size_t i = 0; i + 3 < destination.size(); i += 4) {
         kernel(destination.data() + i, source.data() + i, random, opacity, destination.data() + i);
     }
+}
+
+void BlendRowSkippingTransparent(std::span<uint8_t> destination, std::span<const uint8_t> source, BlendMode mode,
+                                 IRandomByteSource* random, float opacity, std::span<const float> weights) {
+    const size_t pixels = destination.size() / 4;
+    if (source.size() < pixels * 4 || (!weights.empty() && weights.size() < pixels)) {
+        throw ArgumentError("The source and the weights must cover the destination row.");
+    }
+    RowKernelsOfThisProcessor()[ModeIndex(mode)](destination.data(), source.data(), pixels, random, opacity,
+                                               weights.empty() ? nullptr : weights.data());
 }
 
 }  // namespace zamo::BlendOps

@@ -25,4 +25,14 @@ void BlendPixelsInto(std::span<const uint8_t> backdrop, std::span<const uint8_t>
 void BlendBuffers(std::span<uint8_t> destination, std::span<const uint8_t> source, BlendMode mode,
                   IRandomByteSource* random, float opacity);
 
+// Blends a row of source pixels onto a row of destination pixels in place:
+// each pixel whose source alpha is not 0 as BlendPixelsInto(destination
+// pixel, source pixel, mode, random, weight) would, the weight being
+// weights[i] when weights are given and opacity otherwise; pixels whose source
+// alpha is 0 stay as they are. A source or weights shorter than the
+// destination's pixels fail with an argument error; PassThrough and undefined
+// modes as BlendPixelsInto.
+void BlendRowSkippingTransparent(std::span<uint8_t> destination, std::span<const uint8_t> source, BlendMode mode,
+                                 IRandomByteSource* random, float opacity, std::span<const float> weights = {});
+
 }  // namespace zamo::BlendOps

@@ -182,9 +182,11 @@ JsonWriter& JsonWriter::Double(double v) {
     return *this;
 }
 
-JsonWriter& JsonWriter::RawNumber(std::string_view text) {
+JsonWriter& JsonWriter::RawNumber(std::string_view text) { return RawValue(text); }
+
+JsonWriter& JsonWriter::RawValue(std::string_view json) {
     BeforeValue();
-    out_ += text;
+    out_ += json;
     return *this;
 }
 

@@ -49,6 +49,9 @@ public:
     JsonWriter& Double(double v);
     // A number token written exactly as given (it must be valid JSON).
     JsonWriter& RawNumber(std::string_view text);
+    // Any whole value (object, array, string...) copied exactly as given, so
+    // stored JSON text survives byte for byte; it must be valid JSON.
+    JsonWriter& RawValue(std::string_view json);
     // A string written without the HTML-safe escapes, for texts the system
     // formats itself (time stamps such as "2026-03-04T05:06:07+00:00"). The
     // text must be printable ASCII without '"' and '\'.

@@ -206,4 +206,16 @@ std::string FormatTrimmed(double v, int maxDecimals) {
     return out + text;
 }
 
+std::string FormatGrouped(int64_t v) {
+    // The magnitude as unsigned, so INT64_MIN has one too.
+    const uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    const std::string digits = std::to_string(magnitude);
+    std::string out = v < 0 ? "-" : "";
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
 }  // namespace zamo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace zamo {
@@ -34,5 +35,9 @@ std::string FormatFixed(double v, int decimals);
 // the value is first taken to 15 significant digits, then rounded, ties away
 // from zero.
 std::string FormatTrimmed(double v, int maxDecimals);
+
+// An integer with "," between groups of three digits ("N0"): "10,000",
+// "-1,234".
+std::string FormatGrouped(int64_t v);
 
 }  // namespace zamo

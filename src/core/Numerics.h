@@ -54,6 +54,11 @@ inline uint8_t ClampToByte(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v >
 // precision, clamped to the byte range.
 inline uint8_t BlendByte(float v) { return ClampToByte(v * 255.0f + 0.5f); }
 
+// byte / 255 in single precision, exactly the quotient a float division
+// gives: the double product, rounded once to float, is the correctly rounded
+// quotient for every byte value. A multiplication, for per-pixel loops.
+inline float ByteToUnit(uint8_t v) { return static_cast<float>(v * (1.0 / 255.0)); }
+
 // A 0..255 float rounded half to even and clamped to a byte. Inline, without
 // the library call nearbyintf is on baseline x86-64: pixel loops round several
 // times per pixel. Clamping first gives the same byte (0 and 255 are integers),

@@ -17,8 +17,19 @@ void ParallelFor(int64_t begin, int64_t end, const std::function<void(int64_t, i
         body(begin, end);
         return;
     }
+    // oneTBB hands tasks over with synchronisation that ThreadSanitizer
+    // cannot see; these release/acquire pairs make visible what it already
+    // guarantees: everything before the loop happens before each sub-range,
+    // and each sub-range before everything after the loop.
+    std::atomic<int64_t> handOver{0};
+    handOver.store(0, std::memory_order_release);
     tbb::parallel_for(tbb::blocked_range<int64_t>(begin, end, static_cast<size_t>(grain)),
-                      [&](const tbb::blocked_range<int64_t>& r) { body(r.begin(), r.end()); });
+                      [&](const tbb::blocked_range<int64_t>& r) {
+                          handOver.load(std::memory_order_acquire);
+                          body(r.begin(), r.end());
+                          handOver.fetch_add(1, std::memory_order_release);
+                      });
+    handOver.load(std::memory_order_acquire);
 }
 
 void SetForceSerial(bool serial) { forceSerial.store(serial); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -102,9 +103,15 @@ namespace zamo {
 // stores the value and then raises PropertyChanged with the property's name.
 // Floats are equal when numerically equal or both NaN, colours and strings by
 // content, contours and gradients by identity, pixel sources by value.
+//
+// Every effect carries a revision drawn from one process-wide counter: a new
+// effect takes the next value, and so does every stored change (before
+// PropertyChanged is raised). An image rendered from effects after reading
+// LatestRevision() is therefore stale as soon as any of them has a higher
+// revision, whoever forgot to say so.
 class LayerEffect {
 public:
-    LayerEffect() = default;
+    LayerEffect() : revision_(NextRevision()) {}
     LayerEffect(const LayerEffect&) = delete;
     LayerEffect& operator=(const LayerEffect&) = delete;
 
@@ -123,6 +130,11 @@ public:
     // and Angle replaced. Neither effect raises anything; the copy starts
     // without subscribers.
     std::shared_ptr<LayerEffect> CloneWithAngle(float angle) const;
+
+    // The counter value of this effect's creation or last stored change.
+    uint64_t Revision() const { return revision_.load(std::memory_order_acquire); }
+    // The highest revision handed out so far, to any effect.
+    static uint64_t LatestRevision();
 
     // Calls visit(name, getter, setter) for every property in declaration
     // order, with member-function pointers, for code that handles all
@@ -156,10 +168,14 @@ private:
     void SetField(T& field, T value, std::string_view name) {
         if (SameValue(field, value)) return;
         field = std::move(value);
+        revision_.store(NextRevision(), std::memory_order_release);
         PropertyChanged.Emit(*this, name);
     }
 
+    static uint64_t NextRevision();
+
     Fields fields_;
+    std::atomic<uint64_t> revision_;
 };
 
 }  // namespace zamo

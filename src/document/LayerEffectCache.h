@@ -31,6 +31,9 @@ struct LayerEffectCache {
     int32_t PadRight = 0;
     int32_t PadBottom = 0;
     bool DeferBevelTexture = false;
+    // LayerEffect::LatestRevision() when the rendering began: the record is
+    // stale for a layer one of whose effects has a higher revision.
+    uint64_t EffectRevision = 0;
 
     // The bytes of its images.
     int64_t ByteCount() const;

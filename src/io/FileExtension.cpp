@@ -1,24 +1,21 @@
 #include "io/FileExtension.h"
 
 namespace zamo {
-namespace {
 
-std::string_view FileName(std::string_view path) {
+std::string_view PathFileName(std::string_view path) {
     const size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-}  // namespace
-
 std::string_view PathExtension(std::string_view path) {
-    const std::string_view name = FileName(path);
+    const std::string_view name = PathFileName(path);
     const size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot + 1 == name.size()) return {};
     return name.substr(dot);
 }
 
 std::string_view FileNameWithoutExtension(std::string_view path) {
-    const std::string_view name = FileName(path);
+    const std::string_view name = PathFileName(path);
     const size_t dot = name.rfind('.');
     return dot == std::string_view::npos ? name : name.substr(0, dot);
 }

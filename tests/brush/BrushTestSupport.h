@@ -7,6 +7,7 @@
 
 #include "brush/DabOps.h"
 #include "brush/IRng.h"
+#include "brush/StrokeOps.h"
 #include "brush/Xoshiro256StarStar.h"
 #include "document/Rgba.h"
 
@@ -37,6 +38,17 @@ struct Canvas {
         return true;
     }
 };
+
+// A stroke of the tip's settings over the canvas in the given colour. The
+// points must outlive the context.
+inline StrokeOps::StrokeContext StrokeOver(Canvas& canvas, const BrushTip& tip, std::span<const Point3> points,
+                                           const Rgba& colour) {
+    StrokeOps::StrokeContext c = StrokeOps::StrokeContext::ForTip(tip);
+    c.Target = canvas.Target();
+    c.Points = points;
+    c.Colour = colour;
+    return c;
+}
 
 // A seeded generator that counts its draws.
 class CountingRng final : public IRng {

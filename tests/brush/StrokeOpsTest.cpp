@@ -32,11 +32,7 @@ BrushTip SoftTip(float size = 20.0f, float spacing = 0.25f) {
 }
 
 StrokeContext Context(Canvas& canvas, const BrushTip& tip, const std::vector<Point3>& points) {
-    StrokeContext c = StrokeContext::ForTip(tip);
-    c.Target = canvas.Target();
-    c.Points = points;
-    c.Colour = Paint;
-    return c;
+    return testing::StrokeOver(canvas, tip, points, Paint);
 }
 
 void Draw(Canvas& canvas, const BrushTip& tip, const std::vector<Point3>& points) {

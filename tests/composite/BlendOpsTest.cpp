@@ -271,5 +271,51 @@ TEST(BlendOps, BlendBuffersMatchesPixelByPixelAndKeepsTrailingBytes) {
     EXPECT_EQ(dst, (std::vector<uint8_t>{255, 255, 255, 255, 255, 255, 255, 255, 0, 0}));
 }
 
+TEST(BlendOps, RowBlendMatchesPixelByPixelAndSkipsTransparentSources) {
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> byte(0, 255);
+    constexpr size_t Pixels = 403;
+    std::vector<uint8_t> backdrop(Pixels * 4), source(Pixels * 4);
+    std::vector<float> weights(Pixels);
+    for (size_t i = 0; i < Pixels * 4; ++i) {
+        backdrop[i] = static_cast<uint8_t>(byte(rng));
+        source[i] = static_cast<uint8_t>(byte(rng));
+    }
+    for (size_t p = 0; p < Pixels; ++p) {
+        // Opaque, transparent and partial sources; transparent backdrops too.
+        if (p % 5 == 0) source[p * 4 + 3] = 255;
+        if (p % 7 == 0) source[p * 4 + 3] = 0;
+        if (p % 11 == 0) backdrop[p * 4 + 3] = 0;
+        // Runs of opaque backdrop.
+        if (p % 40 < 16) backdrop[p * 4 + 3] = 255;
+        weights[p] = p % 13 == 0 ? 1.0f : static_cast<float>(byte(rng)) / 255.0f;
+    }
+    for (int m = 0; m < static_cast<int>(PassThrough); ++m) {
+        const auto mode = static_cast<BlendMode>(m);
+        if (mode == Dissolve) continue;
+        for (bool weighted : {false, true}) {
+            for (float opacity : {1.0f, 0.7f}) {
+                std::vector<uint8_t> expected = backdrop;
+                for (size_t p = 0; p < Pixels; ++p) {
+                    if (source[p * 4 + 3] == 0) continue;
+                    BlendOps::BlendPixelsInto(std::span(backdrop).subspan(p * 4, 4),
+                                              std::span(source).subspan(p * 4, 4), mode, nullptr,
+                                              weighted ? weights[p] : opacity, std::span(expected).subspan(p * 4, 4));
+                }
+                std::vector<uint8_t> actual = backdrop;
+                BlendOps::BlendRowSkippingTransparent(actual, source, mode, nullptr, opacity,
+                                                      weighted ? std::span<const float>(weights)
+                                                               : std::span<const float>());
+                ASSERT_EQ(actual, expected) << m << (weighted ? " weighted" : " ") << opacity;
+            }
+        }
+    }
+    std::vector<uint8_t> row(8);
+    EXPECT_THROW(BlendOps::BlendRowSkippingTransparent(row, std::span(source).first(7), Normal, nullptr, 1),
+                 ArgumentError);
+    EXPECT_THROW(BlendOps::BlendRowSkippingTransparent(row, source, Normal, nullptr, 1, std::span(weights).first(1)),
+                 ArgumentError);
+}
+
 }  // namespace
 }  // namespace zamo

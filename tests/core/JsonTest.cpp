@@ -190,6 +190,17 @@ TEST(JsonWriter, NonFiniteWithoutNamedLiteralsFails) {
     EXPECT_THROW(w.Float(std::numeric_limits<float>::infinity()), ArgumentError);
 }
 
+TEST(JsonWriter, RawValueKeepsStoredTextExactly) {
+    // Stored JSON text is copied as it is, white space and escapes included,
+    // with separators placed as for any other value.
+    JsonWriter w;
+    w.StartObject();
+    w.Key("a").RawValue(R"({ "k" : "\u00e9" })");
+    w.Key("b").StartArray().RawValue("[1,2]").RawValue("\"s\"").EndArray();
+    w.EndObject();
+    EXPECT_EQ(w.Text(), R"({"a":{ "k" : "\u00e9" },"b":[[1,2],"s"]})");
+}
+
 TEST(JsonWriter, ValueRoundTripsThroughReader) {
     const char* text = R"({"a":[1,1.0,-2.5E-7,"x\u0026y"],"b":{"c":null,"c":false},"e":"\u00E9"})";
     JsonValue v = ParseJson(text);

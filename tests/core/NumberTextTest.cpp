@@ -121,5 +121,14 @@ TEST(NumberText, TrimmedTakesFifteenDigitsFirst) {
     EXPECT_EQ(FormatTrimmed(12.5, 0), "13");
 }
 
+TEST(NumberText, GroupedSeparatesThousands) {
+    EXPECT_EQ(FormatGrouped(0), "0");
+    EXPECT_EQ(FormatGrouped(999), "999");
+    EXPECT_EQ(FormatGrouped(1000), "1,000");
+    EXPECT_EQ(FormatGrouped(10000), "10,000");
+    EXPECT_EQ(FormatGrouped(-1234567), "-1,234,567");
+    EXPECT_EQ(FormatGrouped(INT64_MIN), "-9,223,372,036,854,775,808");
+}
+
 }  // namespace
 }  // namespace zamo

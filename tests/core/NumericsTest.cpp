@@ -31,6 +31,13 @@ TEST(Numerics, BlendByteIsTruncPlusHalf) {
     EXPECT_EQ(RoundToByte(126.5f), 126);
 }
 
+TEST(Numerics, ByteToUnitIsTheSinglePrecisionQuotient) {
+    for (int v = 0; v < 256; ++v) {
+        const volatile float quotient = static_cast<float>(v) / 255.0f;
+        EXPECT_EQ(ByteToUnit(static_cast<uint8_t>(v)), quotient) << v;
+    }
+}
+
 TEST(Numerics, RoundToByteIsRoundHalfEvenThenClamp) {
     const auto reference = [](float v) { return ClampToByte(std::nearbyintf(v)); };
     // Every quarter step over and beyond the byte range, ties included.

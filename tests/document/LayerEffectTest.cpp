@@ -185,5 +185,27 @@ TEST(LayerEffectTest, CloneWithAngleCopiesEverythingButTheAngleSilently) {
     });
 }
 
+TEST(LayerEffectTest, RevisionRisesWithEveryStoredChangeBeforeItIsAnnounced) {
+    const uint64_t before = LayerEffect::LatestRevision();
+    LayerEffect effect;
+    EXPECT_GT(effect.Revision(), before);
+    LayerEffect::VisitProperties([&](std::string_view name, auto getter, auto setter) {
+        const uint64_t stamp = LayerEffect::LatestRevision();
+        uint64_t seenByHandler = 0;
+        ScopedSubscription subscription(effect.PropertyChanged,
+                                        [&](const LayerEffect& sender, std::string_view) {
+                                            seenByHandler = sender.Revision();
+                                        });
+        (effect.*setter)(Different((effect.*getter)()));
+        EXPECT_GT(effect.Revision(), stamp) << name;
+        EXPECT_EQ(seenByHandler, effect.Revision()) << name;
+        const uint64_t changed = effect.Revision();
+        (effect.*setter)((effect.*getter)());
+        EXPECT_EQ(effect.Revision(), changed) << name << " moved for the same value";
+    });
+    const uint64_t stamp = LayerEffect::LatestRevision();
+    EXPECT_GT(effect.CloneWithAngle(5)->Revision(), stamp);
+}
+
 }  // namespace
 }  // namespace zamo

@@ -11,6 +11,7 @@
 #include "io/dds/DdsCodec.h"
 #include "io/hdr/HdrCodec.h"
 #include "io/ico/IcoCodec.h"
+#include "io/library/LibraryRasterCodec.h"
 #include "io/pnm/PnmCodec.h"
 #include "io/qoi/QoiCodec.h"
 #include "io/tga/TgaCodec.h"
@@ -28,46 +29,6 @@ struct FuzzTarget {
     // that allocates more was fooled by its header.
     size_t MaxExpansion;
 };
-
-// One to four random edits: bit flips, bytes set to edge values, 32-bit
-// edge values over the header, truncation, appended noise, a copied block.
-std::vector<uint8_t> Mutate(std::vector<uint8_t> file, std::mt19937& random) {
-    const auto pick = [&](size_t n) { return n == 0 ? size_t{0} : static_cast<size_t>(random() % n); };
-    static constexpr uint8_t EdgeBytes[] = {0, 1, 0x7F, 0x80, 0xFE, 0xFF, '0', '9', ' ', '#', '\n'};
-    static constexpr uint32_t EdgeWords[] = {0,          1,       0xFFFF,  0x10000, 0x7FFFFFFF, 0x80000000,
-                                             0xFFFFFFFF, 100'000, 100'001, 65'535,  46'340};
-    const size_t edits = 1 + pick(4);
-    for (size_t e = 0; e < edits && !file.empty(); ++e) {
-        switch (random() % 7) {
-            case 0: file[pick(file.size())] ^= static_cast<uint8_t>(1u << (random() % 8)); break;
-            case 1: file[pick(file.size())] = EdgeBytes[pick(std::size(EdgeBytes))]; break;
-            case 2: file[pick(file.size())] = static_cast<uint8_t>(random()); break;
-            case 3: {
-                const size_t at = pick(std::min<size_t>(file.size(), 64));
-                if (at + 4 > file.size()) break;
-                const uint32_t v = EdgeWords[pick(std::size(EdgeWords))];
-                if (random() % 2)
-                    StoreU32LE(&file[at], v);
-                else
-                    StoreU32BE(&file[at], v);
-                break;
-            }
-            case 4: file.resize(pick(file.size() + 1)); break;
-            case 5:
-                for (size_t n = 1 + pick(16); n > 0; --n) file.push_back(static_cast<uint8_t>(random()));
-                break;
-            default: {
-                const size_t from = pick(file.size()), length = std::min(pick(32) + 1, file.size() - from);
-                const std::vector<uint8_t> block(file.begin() + static_cast<std::ptrdiff_t>(from),
-                                                 file.begin() + static_cast<std::ptrdiff_t>(from + length));
-                file.insert(file.begin() + static_cast<std::ptrdiff_t>(pick(file.size() + 1)), block.begin(),
-                            block.end());
-                break;
-            }
-        }
-    }
-    return file;
-}
 
 std::vector<FuzzTarget> Targets() {
     const std::vector<uint8_t> small = test::NoiseImage(9, 5, 1);
@@ -92,6 +53,15 @@ std::vector<FuzzTarget> Targets() {
                        {BmpCodec::Encode(small, 9, 5, nullptr), BmpCodec::Encode(small, 9, 5, &bmp24),
                         test::Fixture("codecs/bmp4-32.bmp"), test::Fixture("codecs/bmp3-24.bmp")},
                        4});
+    // The libraries' bitmap reader: palette, run-length, 16-bit and core-header
+    // files. A run-length byte may skip up to 16,384 pixels.
+    targets.push_back({"BMP (library)",
+                       [](std::span<const uint8_t> b) { return LibraryRasterCodec::Decode(b); },
+                       {test::Fixture("bmp-variants/pal8.bmp"), test::Fixture("bmp-variants/pal1.bmp"),
+                        test::Fixture("bmp-variants/rle8.bmp"), test::Fixture("bmp-variants/rle4.bmp"),
+                        test::Fixture("bmp-variants/core8.bmp"), test::Fixture("bmp-variants/rgb565.bmp"),
+                        test::Fixture("bmp-variants/rgb555.bmp")},
+                       16384 * 4});
     targets.push_back({"ICO", IcoCodec::Decode, {IcoCodec::Encode(small, 9, 5), IcoCodec::Encode(flat, 140, 2)}, 1100});
     targets.push_back({"TGA",
                        TgaCodec::Decode,
@@ -142,7 +112,7 @@ TEST(CodecFuzz, MutatedFilesDecodeOrFailWithTheSystemsErrors) {
         std::mt19937 random(0x5EED);
         int decoded = 0;
         for (int i = 0; i < MutantsPerFormat; ++i) {
-            const std::vector<uint8_t> mutant = Mutate(target.Seeds[i % target.Seeds.size()], random);
+            const std::vector<uint8_t> mutant = test::Mutate(target.Seeds[i % target.Seeds.size()], random);
             test::AllocationProbe probe;
             try {
                 const RgbaImage image = target.Decode(mutant);

@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -49,5 +50,10 @@ CodecFixture LoadCodecFixture(const std::string& name);
 // is installed; nullopt otherwise. `format` prefixes the file name ("TGA").
 std::optional<std::vector<uint8_t>> DecodeWithImageMagick(std::span<const uint8_t> file, const std::string& format);
 bool ImageMagickAvailable();
+
+// One to four random edits of a file: bit flips, bytes set to edge values,
+// 32-bit edge values over the header, truncation, appended noise, a copied
+// block.
+std::vector<uint8_t> Mutate(std::vector<uint8_t> file, std::mt19937& random);
 
 }  // namespace zamo::test

@@ -33,5 +33,6 @@ std::unique_ptr<FormatDecoder> NewPngDecoder(std::span<const uint8_t> bytes);
 std::unique_ptr<FormatDecoder> NewJpegDecoder(std::span<const uint8_t> bytes);
 std::unique_ptr<FormatDecoder> NewGifDecoder(std::span<const uint8_t> bytes);
 std::unique_ptr<FormatDecoder> NewWebpDecoder(std::span<const uint8_t> bytes);
+std::unique_ptr<FormatDecoder> NewBmpDecoder(std::span<const uint8_t> bytes);
 
 }  // namespace zamo::LibraryRasterCodec

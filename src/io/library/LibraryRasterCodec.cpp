@@ -17,19 +17,27 @@ bool StartsWith(std::span<const uint8_t> bytes, std::string_view signature, size
                       [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
 }
 
+struct OpenedDecoder {
+    LibraryImageFormat Format = LibraryImageFormat::Png;
+    std::unique_ptr<FormatDecoder> Decoder;
+};
+
 // Chooses the decoder by the data's signature.
-std::unique_ptr<FormatDecoder> OpenDecoder(std::span<const uint8_t> bytes) {
-    if (StartsWith(bytes, "\x89PNG\r\n\x1A\n")) return NewPngDecoder(bytes);
-    if (StartsWith(bytes, "\xFF\xD8\xFF")) return NewJpegDecoder(bytes);
-    if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) return NewGifDecoder(bytes);
-    if (StartsWith(bytes, "RIFF") && StartsWith(bytes, "WEBP", 8)) return NewWebpDecoder(bytes);
-    return nullptr;
+OpenedDecoder OpenDecoder(std::span<const uint8_t> bytes) {
+    if (StartsWith(bytes, "\x89PNG\r\n\x1A\n")) return {LibraryImageFormat::Png, NewPngDecoder(bytes)};
+    if (StartsWith(bytes, "\xFF\xD8\xFF")) return {LibraryImageFormat::Jpeg, NewJpegDecoder(bytes)};
+    if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a"))
+        return {LibraryImageFormat::Gif, NewGifDecoder(bytes)};
+    if (StartsWith(bytes, "RIFF") && StartsWith(bytes, "WEBP", 8))
+        return {LibraryImageFormat::Webp, NewWebpDecoder(bytes)};
+    if (StartsWith(bytes, "BM")) return {LibraryImageFormat::Bmp, NewBmpDecoder(bytes)};
+    return {};
 }
 
 }  // namespace
 
 RgbaImage Decode(std::span<const uint8_t> bytes) {
-    const std::unique_ptr<FormatDecoder> decoder = OpenDecoder(bytes);
+    const std::unique_ptr<FormatDecoder> decoder = OpenDecoder(bytes).Decoder;
     if (!decoder || !decoder->ReadHeader()) throw ZamoException("The image format could not be recognised.");
     const uint32_t width = decoder->Width(), height = decoder->Height();
     if (width < 1 || width > MaxSide || height < 1 || height > MaxSide)
@@ -48,6 +56,12 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
     image.Width = static_cast<int32_t>(width);
     image.Height = static_cast<int32_t>(height);
     return image;
+}
+
+std::optional<LibraryImageHeader> ReadHeader(std::span<const uint8_t> bytes) {
+    const OpenedDecoder opened = OpenDecoder(bytes);
+    if (!opened.Decoder || !opened.Decoder->ReadHeader()) return std::nullopt;
+    return LibraryImageHeader{opened.Format, opened.Decoder->Width(), opened.Decoder->Height()};
 }
 
 }  // namespace zamo::LibraryRasterCodec

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -15,6 +16,19 @@ namespace zamo::LibraryRasterCodec {
 // decoded (a GIF frame placed on its logical screen). A truncated file gives
 // the rows that arrived, the rest transparent; other damage is an error.
 RgbaImage Decode(std::span<const uint8_t> bytes);
+
+enum class LibraryImageFormat { Png, Jpeg, Gif, Webp, Bmp };
+
+struct LibraryImageHeader {
+    LibraryImageFormat Format = LibraryImageFormat::Png;
+    // As declared, not yet checked against any limit.
+    uint32_t Width = 0;
+    uint32_t Height = 0;
+};
+
+// Recognises data that Decode reads and reads its header, without decoding
+// pixels; nullopt when no decoder recognises it or its header is unreadable.
+std::optional<LibraryImageHeader> ReadHeader(std::span<const uint8_t> bytes);
 
 // JPEG at the quality clamped to 1..100 (4:2:0, alpha ignored).
 std::vector<uint8_t> EncodeJpeg(std::span<const uint8_t> rgba, int32_t width, int32_t height, int32_t quality);

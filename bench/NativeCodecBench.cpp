@@ -1,0 +1,125 @@
+// Native-format save and load of ten 4000 x 3000 layers (480 MB of raw
+// pixels), photographic and mostly empty. Throughput counts raw pixel bytes;
+// peak_rss_mb is the process's peak resident size so far, so run one case
+// per process (--benchmark_filter) to read it per case.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "io/native/ZamoNativeCodec.h"
+
+namespace zamo {
+namespace {
+
+constexpr uint32_t Width = 4000;
+constexpr uint32_t Height = 3000;
+constexpr int LayerCount = 10;
+
+double PeakRssMb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+uint32_t Next(uint32_t& state) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+// Smooth shading with sensor-like noise: deflate finds little to repeat.
+std::vector<uint8_t> Photographic(int seed) {
+    std::vector<uint8_t> pixels(size_t{Width} * Height * 4);
+    uint32_t state = 0x9E3779B9u ^ static_cast<uint32_t>(seed * 7919 + 1);
+    for (uint32_t y = 0; y < Height; ++y) {
+        uint8_t* row = pixels.data() + size_t{y} * Width * 4;
+        for (uint32_t x = 0; x < Width; ++x) {
+            const uint32_t noise = Next(state);
+            const double shade = 0.5 + 0.5 * std::sin((x + seed * 97) * 0.004) * std::cos(y * 0.003);
+            for (int c = 0; c < 3; ++c) {
+                const int v = static_cast<int>(shade * (180 + 25 * c)) + static_cast<int>((noise >> (8 * c)) & 15) - 8;
+                row[x * 4 + c] = static_cast<uint8_t>(std::clamp(v, 0, 255));
+            }
+            row[x * 4 + 3] = 255;
+        }
+    }
+    return pixels;
+}
+
+// Transparent but for a painted band.
+std::vector<uint8_t> MostlyEmpty(int seed) {
+    std::vector<uint8_t> pixels(size_t{Width} * Height * 4, 0);
+    const uint32_t top = 100 + static_cast<uint32_t>(seed) * 200;
+    for (uint32_t y = top; y < top + 150; ++y)
+        for (uint32_t x = 500; x < 1500; ++x) {
+            uint8_t* p = pixels.data() + (size_t{y} * Width + x) * 4;
+            p[0] = static_cast<uint8_t>(x);
+            p[1] = static_cast<uint8_t>(y);
+            p[2] = 40;
+            p[3] = 255;
+        }
+    return pixels;
+}
+
+NativeDocumentResult Build(bool photo) {
+    NativeDocumentResult doc;
+    doc.Name = photo ? "Photographic" : "Mostly empty";
+    doc.CanvasWidth = Width;
+    doc.CanvasHeight = Height;
+    for (int i = 0; i < LayerCount; ++i) {
+        auto layer = Layer::WithPixels("Layer " + std::to_string(i), Width, Height,
+                                       photo ? Photographic(i) : MostlyEmpty(i), LayerType::Raster);
+        layer->Id = static_cast<uint64_t>(i + 1);
+        doc.Layers.push_back(std::move(layer));
+    }
+    return doc;
+}
+
+// Built on first use, so a process that runs one case holds one document.
+const NativeDocumentResult& Document(bool photographic) {
+    if (photographic) {
+        static const NativeDocumentResult photo = Build(true);
+        return photo;
+    }
+    static const NativeDocumentResult empty = Build(false);
+    return empty;
+}
+
+constexpr int64_t RawBytes = int64_t{Width} * Height * 4 * LayerCount;
+
+void BM_Save(benchmark::State& state) {
+    const NativeDocumentResult& doc = Document(state.range(0) != 0);
+    size_t fileBytes = 0;
+    for (auto _ : state) {
+        std::vector<uint8_t> file = ZamoNativeCodec::EncodeNativeDocument(doc);
+        fileBytes = file.size();
+        benchmark::DoNotOptimize(file.data());
+    }
+    state.SetBytesProcessed(state.iterations() * RawBytes);
+    state.counters["file_mb"] = static_cast<double>(fileBytes) / 1e6;
+    state.counters["peak_rss_mb"] = PeakRssMb();
+}
+
+void BM_Load(benchmark::State& state) {
+    const std::vector<uint8_t> file = ZamoNativeCodec::EncodeNativeDocument(Document(state.range(0) != 0));
+    for (auto _ : state) {
+        NativeDocumentResult read = ZamoNativeCodec::LoadNativeDocument(file);
+        benchmark::DoNotOptimize(read.Layers.data());
+    }
+    state.SetBytesProcessed(state.iterations() * RawBytes);
+    state.counters["peak_rss_mb"] = PeakRssMb();
+}
+
+// Argument 1: photographic layers; 0: mostly empty ones.
+BENCHMARK(BM_Save)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Load)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace zamo

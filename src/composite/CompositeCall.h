@@ -1,0 +1,122 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "composite/CompositeOps.h"
+#include "composite/CompositePlan.h"
+
+// What one compositing call shares between its nested calls, and the steps
+// of the walk that live in the themed sources of CompositeOps.
+namespace zamo::CompositeOps {
+
+struct CompositeCall {
+    const LayerList& Layers;
+    LayerIndex Index;
+    TileMirrorList TileMirrors;
+    int32_t Width;
+    int32_t Height;
+    int32_t X0;
+    int32_t Y0;
+    int32_t X1;
+    int32_t Y1;
+    const LayerIdSet* Excluded;
+    std::shared_ptr<const IEffectRenderer> Renderer;
+    float GlobalLightAngle;
+    bool AnyClipping;
+    std::vector<ClipBase> ClipBases;
+    LayerIdSet HiddenGroups;
+    CompositePlan& Plan;
+
+    bool IsExcluded(const Layer& layer) const { return Excluded && Excluded->contains(layer.Id); }
+    // A clipped layer's base exists, is visible, has no hidden ancestor and
+    // is not excluded.
+    bool ClipBaseDraws(int32_t index) const;
+};
+
+// Visits the ids on the layer's ParentId chain, bottom up, with the layer
+// that find(id) gives for each (null when none), until visit returns false,
+// an id repeats or the chain ends.
+template <typename Find, typename Visit>
+void ForEachAncestorId(const Layer& layer, Find&& find, Visit&& visit) {
+    std::unordered_set<uint64_t> seen;
+    std::optional<uint64_t> id = layer.ParentId;
+    while (id && seen.insert(*id).second) {
+        const Layer* ancestor = find(*id);
+        if (!visit(*id, ancestor)) return;
+        id = ancestor ? ancestor->ParentId : std::nullopt;
+    }
+}
+
+// A canvas rectangle, ends exclusive.
+struct CanvasRect {
+    int32_t X0 = 0;
+    int32_t Y0 = 0;
+    int32_t X1 = 0;
+    int32_t Y1 = 0;
+};
+
+inline BlendStep MakeBlendStep(std::variant<DenseRows, TileRows, SurfaceRows> source, PixelBlend blend,
+                               const CanvasRect& rect, int32_t target, std::shared_ptr<const void> keep = nullptr) {
+    return BlendStep{std::move(source), blend, rect.X0, rect.Y0, rect.X1, rect.Y1, target, std::move(keep)};
+}
+
+// Base index to the topmost drawable clipped layer of the range above it.
+using LastClippedMap = std::unordered_map<int32_t, int32_t>;
+
+// The per-range part of a call: one nesting of CompositeTiledIntoRangeCore.
+struct RangeCall {
+    int32_t Start;
+    int32_t End;
+    Nesting Nest;
+    int32_t Target;
+    LastClippedMap LastClipped;
+};
+
+// Composites the range onto the target surface: group steps, then the walk.
+void ComposeRange(CompositeCall& call, int32_t start, int32_t end, const Nesting& nesting, int32_t target);
+
+// The walk of a range without group steps.
+void WalkLayers(CompositeCall& call, const RangeCall& range);
+
+// Finds the first group step of the range, composites around it and
+// performs it; false when the range has none.
+bool ComposeGroupSteps(CompositeCall& call, const RangeCall& range);
+
+// Renders and stores the effect images that the walk of the range will use.
+void PrecomputeLayerEffects(CompositeCall& call, const RangeCall& range);
+
+// A layer's way through the effect renderer.
+enum class EffectPath {
+    // No effects, fill opacity or impasto: its pixels are drawn as they are.
+    Plain,
+    // Fill opacity 0 and only bevels: the deferred bevel pass alone.
+    BevelTextureOnly,
+    // Drawn from its effect image.
+    Expanded,
+};
+
+struct LayerEffects {
+    EffectPath Path = EffectPath::Plain;
+    EffectList Effects;
+    // Effects, or a fill opacity below 1 that the renderer applies.
+    bool HasEffects = false;
+    // Impasto relief, lit on every composite and never cached.
+    bool Impasto = false;
+};
+
+LayerEffects ClassifyLayerEffects(const CompositeCall& call, const Layer& layer);
+
+// The defer-bevel-texture flag of an unclipped clip base.
+bool DefersBevelTexture(const Layer& layer, int32_t index, const RangeCall& range);
+
+// The effect image of an Expanded layer: the valid cached one, else freshly
+// rendered (and stored unless it has impasto).
+std::shared_ptr<const LayerEffectCache> EffectImage(const CompositeCall& call, Layer& layer,
+                                                    const LayerEffects& effects, bool defer);
+
+}  // namespace zamo::CompositeOps

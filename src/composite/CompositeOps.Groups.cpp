@@ -1,0 +1,189 @@
+#include <algorithm>
+#include <set>
+
+#include "composite/CompositeCall.h"
+
+namespace zamo::CompositeOps {
+namespace {
+
+// Group steps look ids up in the index where a later duplicate wins.
+auto LastWithId(const LayerIndex& index) {
+    return [&index](uint64_t id) -> const Layer* {
+        const int32_t i = index.LastIndexOf(id);
+        return i < 0 ? nullptr : index.Layers()[static_cast<size_t>(i)].get();
+    };
+}
+
+bool IsSuppressedByIsolation(const InteriorBlendSpan& span, const std::optional<InteriorBlendSpan>& current) {
+    return current && span.First <= current->First && current->Last <= span.Last;
+}
+
+std::optional<InteriorBlendSpan> FindInteriorSpanAt(const InteriorSpanMap& spans, int32_t index,
+                                                    const std::optional<InteriorBlendSpan>& current) {
+    auto it = spans.find(index);
+    if (it == spans.end()) return std::nullopt;
+    for (const InteriorBlendSpan& span : it->second) {
+        if (!IsSuppressedByIsolation(span, current)) return span;
+    }
+    return std::nullopt;
+}
+
+// Performs the step found at index c onto the range's target and returns the
+// last index it covered.
+int32_t PerformGroupBlendStep(CompositeCall& call, const RangeCall& range, int32_t c, const InteriorSpanMap& spans,
+                              const ClippedChainMap& chains) {
+    CompositePlan& plan = call.Plan;
+    const int32_t buffer = plan.AcquireTemporary();
+    const CanvasRect region{call.X0, call.Y0, call.X1, call.Y1};
+    int32_t last;
+    if (const std::optional<InteriorBlendSpan> span = FindInteriorSpanAt(spans, c, range.Nest.CurrentSpan)) {
+        const Layer& group = *call.Layers[static_cast<size_t>(span->GroupIndex)];
+        ComposeRange(call, span->First, span->Last + 1, Nesting{true, group.Id, span, false}, buffer);
+        // The group's content composites source-over onto what lies below,
+        // so it shows over transparency too; its mask, fill opacity and
+        // effects take no part.
+        const BlendMode mode = group.BlendMode == BlendMode::PassThrough ? BlendMode::Normal : group.BlendMode;
+        const float opacity =
+            GetEffectiveLayerOpacity(group, call.Index, range.Nest.Isolated, range.Nest.IsolationGroupId);
+        plan.Add(
+            MakeBlendStep(SurfaceRows{buffer},
+                          PixelBlend::Make(mode, opacity, group.BlendIf ? &*group.BlendIf : nullptr, nullptr, nullptr),
+                          region, range.Target));
+        last = span->Last;
+    } else {
+        const ClippedBlendChain& chain = chains.at(c);
+        ComposeRange(call, chain.First, chain.Last + 1,
+                     Nesting{range.Nest.Isolated, range.Nest.IsolationGroupId, std::nullopt, true}, buffer);
+        const Layer& base = *call.Layers[static_cast<size_t>(chain.BaseIndex)];
+        if (base.Visible && !IsAnyAncestorHidden(base, call.Index, &call.HiddenGroups) && !call.IsExcluded(base)) {
+            plan.Add(MakeBlendStep(SurfaceRows{buffer},
+                                   PixelBlend::Make(BlendMode::Normal, 1.0f, nullptr, nullptr, &base), region,
+                                   range.Target));
+        }
+        if (chain.BaseIndex >= range.Start && chain.BaseIndex < range.End &&
+            range.LastClipped.contains(chain.BaseIndex)) {
+            plan.Add(DeferredTextureStep{
+                &base, GetEffectiveLayerOpacity(base, call.Index, range.Nest.Isolated, range.Nest.IsolationGroupId),
+                range.Target});
+        }
+        last = chain.Last;
+    }
+    plan.ReleaseTemporary(buffer);
+    return last;
+}
+
+}  // namespace
+
+bool IsAncestorOf(uint64_t groupId, const Layer& layer, const LayerIndex& index) {
+    bool found = false;
+    ForEachAncestorId(layer, LastWithId(index), [&](uint64_t id, const Layer* ancestor) {
+        found = id == groupId;
+        return !found && ancestor;
+    });
+    return found;
+}
+
+InteriorSpanMap BuildInteriorBlendSpans(const LayerIndex& index, int32_t rangeStart, int32_t rangeEnd,
+                                        const LayerIdSet& hiddenGroups) {
+    const LayerList& layers = index.Layers();
+    InteriorSpanMap spans;
+    for (int32_t i = rangeStart; i < rangeEnd; ++i) {
+        const Layer& group = *layers[static_cast<size_t>(i)];
+        if (group.Type != LayerType::Group || !group.BlendInteriorAsGroup || !group.Visible ||
+            IsAnyAncestorHidden(group, index, &hiddenGroups)) {
+            continue;
+        }
+        int64_t count = 1;
+        int32_t lowest = i;
+        int32_t highest = i;
+        for (size_t j = 0; j < layers.size(); ++j) {
+            if (static_cast<int32_t>(j) == i || !IsAncestorOf(group.Id, *layers[j], index)) continue;
+            ++count;
+            lowest = std::min(lowest, static_cast<int32_t>(j));
+            highest = std::max(highest, static_cast<int32_t>(j));
+        }
+        if (highest - lowest + 1 != count || lowest < rangeStart || highest >= rangeEnd) continue;
+        spans[lowest].push_back(InteriorBlendSpan{lowest, highest, i});
+    }
+    for (auto& [first, list] : spans) {
+        std::stable_sort(list.begin(), list.end(), [](const InteriorBlendSpan& a, const InteriorBlendSpan& b) {
+            return a.Last - a.First > b.Last - b.First;
+        });
+    }
+    return spans;
+}
+
+bool IsBlendClippedAsGroupEnabled(const Layer& layer, const LayerIndex& index) {
+    bool enabled = false;
+    ForEachAncestorId(layer, LastWithId(index), [&](uint64_t, const Layer* ancestor) {
+        enabled = ancestor && ancestor->Type == LayerType::Group && ancestor->BlendClippedAsGroup;
+        return !enabled && ancestor;
+    });
+    return enabled;
+}
+
+ClippedChainMap BuildClippedBlendChains(const LayerIndex& index, int32_t rangeStart, int32_t rangeEnd,
+                                        std::span<const ClipBase> clipBases) {
+    const LayerList& layers = index.Layers();
+    ClippedChainMap chains;
+    int32_t a = rangeStart;
+    while (a < rangeEnd) {
+        if (!layers[static_cast<size_t>(a)]->ClippingMask) {
+            ++a;
+            continue;
+        }
+        int32_t i = a;
+        while (i < rangeEnd && layers[static_cast<size_t>(i)]->ClippingMask) ++i;
+        const ClipBase base =
+            static_cast<size_t>(a) < clipBases.size() ? clipBases[static_cast<size_t>(a)] : ClipBase{};
+        if (a < i - 1 && base.Found && IsBlendClippedAsGroupEnabled(*layers[static_cast<size_t>(base.Index)], index)) {
+            chains[a] = ClippedBlendChain{a, i - 1, base.Index};
+        }
+        a = i;
+    }
+    return chains;
+}
+
+void DropConflictingGroupBlendSteps(InteriorSpanMap& spans, ClippedChainMap& chains) {
+    std::set<int32_t> droppedChains;
+    std::set<int32_t> droppedGroups;
+    for (const auto& [first, chain] : chains) {
+        for (const auto& [start, list] : spans) {
+            for (const InteriorBlendSpan& span : list) {
+                const bool overlap = chain.Last >= span.First && chain.First <= span.Last;
+                const bool chainInside = chain.First >= span.First && chain.Last <= span.Last;
+                if (!overlap || chainInside) continue;
+                droppedChains.insert(first);
+                if (!(span.First >= chain.First && span.Last <= chain.Last)) droppedGroups.insert(span.GroupIndex);
+            }
+        }
+    }
+    for (int32_t first : droppedChains) chains.erase(first);
+    for (auto it = spans.begin(); it != spans.end();) {
+        std::erase_if(it->second,
+                      [&](const InteriorBlendSpan& span) { return droppedGroups.contains(span.GroupIndex); });
+        it = it->second.empty() ? spans.erase(it) : std::next(it);
+    }
+}
+
+int32_t FindNextGroupBlendStep(int32_t rangeStart, int32_t rangeEnd, const InteriorSpanMap& spans,
+                               const ClippedChainMap& chains, const std::optional<InteriorBlendSpan>& currentSpan) {
+    for (int32_t a = rangeStart; a < rangeEnd; ++a) {
+        if (chains.contains(a) || FindInteriorSpanAt(spans, a, currentSpan)) return a;
+    }
+    return -1;
+}
+
+bool ComposeGroupSteps(CompositeCall& call, const RangeCall& range) {
+    InteriorSpanMap spans = BuildInteriorBlendSpans(call.Index, range.Start, range.End, call.HiddenGroups);
+    ClippedChainMap chains = BuildClippedBlendChains(call.Index, range.Start, range.End, call.ClipBases);
+    DropConflictingGroupBlendSteps(spans, chains);
+    const int32_t c = FindNextGroupBlendStep(range.Start, range.End, spans, chains, range.Nest.CurrentSpan);
+    if (c < 0) return false;
+    if (c > range.Start) ComposeRange(call, range.Start, c, range.Nest, range.Target);
+    const int32_t last = PerformGroupBlendStep(call, range, c, spans, chains);
+    if (last + 1 < range.End) ComposeRange(call, last + 1, range.End, range.Nest, range.Target);
+    return true;
+}
+
+}  // namespace zamo::CompositeOps

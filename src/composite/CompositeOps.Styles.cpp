@@ -1,0 +1,448 @@
+#include <algorithm>
+#include <cmath>
+
+#include "composite/CompositeCall.h"
+#include "composite/EffectRenderers.h"
+#include "composite/RgbaSize.h"
+#include "core/Errors.h"
+#include "core/Parallel.h"
+#include "document/BlendModes.h"
+#include "document/Contours.h"
+#include "document/StyleLabels.h"
+
+namespace zamo::CompositeOps {
+namespace {
+
+constexpr float Tolerance = 0.0001f;
+
+bool Near(float a, float b) { return std::abs(a - b) <= Tolerance; }
+
+bool SamePixelSource(const PixelSourcePtr& a, const PixelSourcePtr& b) {
+    return a == b || (a && b && a->Width == b->Width && a->Height == b->Height && a->Samples == b->Samples);
+}
+
+bool SameContour(const ContourPtr& a, const ContourPtr& b) {
+    if (a == b) return true;
+    if (!a || !b || a->Name != b->Name || a->Points.size() != b->Points.size()) return false;
+    for (size_t i = 0; i < a->Points.size(); ++i) {
+        if (!Near(a->Points[i].X, b->Points[i].X) || !Near(a->Points[i].Y, b->Points[i].Y)) return false;
+    }
+    return true;
+}
+
+bool SameGradient(const GradientPtr& a, const GradientPtr& b) {
+    if (a == b) return true;
+    return a && b && a->GradientType == b->GradientType && Near(a->Angle, b->Angle) && Near(a->Scale, b->Scale) &&
+           Near(a->Midpoint, b->Midpoint) && a->ColorStops == b->ColorStops &&
+           a->TransparencyStops == b->TransparencyStops;
+}
+
+// The layer's pixels and one work item's owner hold the same bytes: the
+// same buffer, or equal ones (a few samples first, so unequal layers of one
+// size are told apart cheaply).
+bool SameLayerPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (&a == &b) return true;
+    if (a.size() != b.size()) return false;
+    const size_t n = a.size();
+    if (n > 63 && (a[0] != b[0] || a[n / 4] != b[n / 4] || a[n / 2] != b[n / 2] || a[n - 1] != b[n - 1])) {
+        return false;
+    }
+    return a == b;
+}
+
+// The expanded canvas of a layer's effect image.
+struct ExpandedSize {
+    EffectPadding Padding;
+    int32_t Width = 0;
+    int32_t Height = 0;
+};
+
+ExpandedSize MeasureExpanded(const IEffectRenderer& renderer, const Layer& layer, const EffectList& effects) {
+    ExpandedSize size;
+    size.Padding = renderer.CalculateEffectPadding(effects);
+    size.Width = CheckedPaddedSide(size.Padding.Left, layer.Width, size.Padding.Right);
+    size.Height = CheckedPaddedSide(size.Padding.Top, layer.Height, size.Padding.Bottom);
+    CheckedRgbaBytes(size.Width, size.Height);
+    return size;
+}
+
+// The layer's effect cache when it still matches: not dirty, the same size,
+// paddings and defer flag, and no effect changed since it was rendered.
+std::shared_ptr<const LayerEffectCache> ValidCache(const Layer& layer, const ExpandedSize& size, bool defer) {
+    std::shared_ptr<const LayerEffectCache> cache = layer.EffectCache.Load();
+    if (!cache || cache->ExpandedWidth != size.Width || cache->ExpandedHeight != size.Height ||
+        cache->PadLeft != size.Padding.Left || cache->PadTop != size.Padding.Top ||
+        cache->PadRight != size.Padding.Right || cache->PadBottom != size.Padding.Bottom ||
+        cache->DeferBevelTexture != defer) {
+        return nullptr;
+    }
+    for (const auto& effect : layer.Effects) {
+        if (effect && effect->Revision() > cache->EffectRevision) return nullptr;
+    }
+    return cache;
+}
+
+LayerEffectCache RenderExpanded(const IEffectRenderer& renderer, const Layer& layer, const EffectList& effects,
+                                const ExpandedSize& size, bool defer, std::optional<std::span<const uint8_t>> interior,
+                                uint64_t revision) {
+    LayerEffectCache image;
+    image.Pixels = renderer.ApplyLayerEffectsExpanded(layer.Pixels, static_cast<int32_t>(layer.Width),
+                                                      static_cast<int32_t>(layer.Height), effects, size.Padding,
+                                                      layer.FillOpacity, interior, defer, &image.BehindSurfaces);
+    image.ExpandedWidth = size.Width;
+    image.ExpandedHeight = size.Height;
+    image.PadLeft = size.Padding.Left;
+    image.PadTop = size.Padding.Top;
+    image.PadRight = size.Padding.Right;
+    image.PadBottom = size.Padding.Bottom;
+    image.DeferBevelTexture = defer;
+    image.EffectRevision = revision;
+    return image;
+}
+
+// One rendering of the precomputation, shared by the layers whose input is
+// identical to its owner's.
+struct LayerEffectWorkItem {
+    Layer* Owner = nullptr;
+    uint64_t Generation = 0;
+    EffectList Effects;
+    ExpandedSize Size;
+    bool Defer = false;
+    std::vector<std::pair<Layer*, uint64_t>> Sharing;
+    std::optional<LayerEffectCache> Result;
+};
+
+bool IsIdenticalLayerEffectWork(const Layer& layer, const EffectList& effects, bool defer, const ExpandedSize& size,
+                                const LayerEffectWorkItem& item) {
+    const Layer& owner = *item.Owner;
+    if (layer.Width != owner.Width || layer.Height != owner.Height || !Near(layer.FillOpacity, owner.FillOpacity) ||
+        defer != item.Defer || size.Padding != item.Size.Padding || effects.size() != item.Effects.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < effects.size(); ++i) {
+        if (!AreEffectsEquivalent(*effects[i], *item.Effects[i])) return false;
+    }
+    return SameLayerPixels(layer.Pixels, owner.Pixels);
+}
+
+}  // namespace
+
+std::shared_ptr<LayerEffect> StyleToEffect(const LayerStyle& style) {
+    auto effect = std::make_shared<LayerEffect>();
+    auto mode = [](const std::string& label) { return BlendModes::ModeFromLabel(label); };
+    auto glowTechnique = [](const std::string& label) {
+        return StyleLabels::IsSofterTechnique(label) ? Technique::Smooth : Technique::ChiselHard;
+    };
+    auto common = [&](const auto& record, const char* kind) {
+        effect->SetKind(kind);
+        effect->SetEnabled(record.Enabled);
+    };
+    // The blend mode, colour and opacity that most records carry.
+    auto paint = [&](const auto& record) {
+        effect->SetBlendMode(mode(record.BlendMode));
+        effect->SetColor(record.Color);
+        effect->SetOpacity(record.Opacity);
+    };
+    std::visit(
+        [&](const auto& record) {
+            using T = std::decay_t<decltype(record)>;
+            LayerEffect& e = *effect;
+            if constexpr (std::is_same_v<T, DropShadowStyle>) {
+                common(record, "DropShadow");
+                paint(record);
+                e.SetAngle(record.Angle);
+                e.SetDistance(record.Distance);
+                e.SetSpread(record.Spread);
+                e.SetSize(record.Size);
+                e.SetNoise(record.Noise);
+                e.SetContour(record.Contour);
+                e.SetAntiAlias(record.AntiAlias);
+                e.SetKnockOut(record.KnockOut);
+            } else if constexpr (std::is_same_v<T, InnerShadowStyle>) {
+                common(record, "InnerShadow");
+                paint(record);
+                e.SetAngle(record.Angle);
+                e.SetDistance(record.Distance);
+                e.SetSize(record.Size);
+                e.SetNoise(record.Noise);
+                e.SetContour(record.Contour);
+                e.SetAntiAlias(record.AntiAlias);
+                e.SetChoke(record.Spread);
+            } else if constexpr (std::is_same_v<T, OuterGlowStyle> || std::is_same_v<T, InnerGlowStyle>) {
+                common(record, std::is_same_v<T, OuterGlowStyle> ? "OuterGlow" : "InnerGlow");
+                paint(record);
+                e.SetSize(record.Size);
+                e.SetRange(record.Range);
+                e.SetNoise(record.Noise);
+                e.SetJitter(record.Jitter);
+                e.SetContour(record.Contour);
+                e.SetGradient(record.Gradient);
+                e.SetInvert(record.Reverse);
+                e.SetTechnique(glowTechnique(record.Technique));
+                if constexpr (std::is_same_v<T, OuterGlowStyle>) {
+                    e.SetSpread(record.Spread);
+                } else {
+                    e.SetChoke(record.Spread);
+                    e.SetSource(StyleLabels::IsCenterSource(record.Source) ? 1 : 0);
+                }
+            } else if constexpr (std::is_same_v<T, BevelEmbossStyle>) {
+                common(record, "BevelEmboss");
+                e.SetStyle(StyleLabels::BevelStyleFromLabel(record.Style));
+                e.SetTechnique(StyleLabels::TechniqueFromLabel(record.Technique));
+                e.SetDirection(StyleLabels::DirectionFromLabel(record.Direction));
+                e.SetDepth(record.Depth);
+                e.SetSize(record.Size);
+                e.SetSoften(record.Soften);
+                e.SetAngle(record.Angle);
+                e.SetAltitude(record.Altitude);
+                e.SetHighlightBlend(mode(record.HighlightBlendMode));
+                e.SetHighlightColor(record.HighlightColor);
+                e.SetHighlightOpacity(record.HighlightOpacity);
+                e.SetShadowBlend(mode(record.ShadowBlendMode));
+                e.SetShadowColor(record.ShadowColor);
+                e.SetShadowOpacity(record.ShadowOpacity);
+                e.SetGlossContour(record.ContourCurve ? record.ContourCurve : Contours::LinearContour(record.Contour));
+                e.SetUseTexture(record.UseTexture);
+                e.SetTextureInvert(record.TextureInvert);
+                e.SetTextureAlign(record.TextureAlign);
+                e.SetTextureScale(record.TextureScale);
+                e.SetTextureDepth(record.TextureDepth);
+                e.SetTexturePatternId(record.TexturePatternId);
+                e.SetTexturePatternName(record.TexturePatternName);
+                e.SetOffsetHorizontal(record.TexturePhase.X);
+                e.SetOffsetVertical(record.TexturePhase.Y);
+            } else if constexpr (std::is_same_v<T, SatinStyle>) {
+                common(record, "Satin");
+                paint(record);
+                e.SetAngle(record.Angle);
+                e.SetDistance(record.Distance);
+                e.SetSize(record.Size);
+                e.SetInvert(record.Invert);
+                e.SetContour(record.Contour);
+                e.SetAntiAlias(record.AntiAlias);
+            } else if constexpr (std::is_same_v<T, ColorOverlayStyle>) {
+                common(record, "ColorOverlay");
+                paint(record);
+            } else if constexpr (std::is_same_v<T, GradientOverlayStyle>) {
+                common(record, "GradientOverlay");
+                e.SetBlendMode(mode(record.BlendMode));
+                e.SetOpacity(record.Opacity);
+                e.SetAngle(record.Angle);
+                e.SetScale(record.Scale);
+                e.SetDither(record.Dither);
+                e.SetAlignWithLayer(record.AlignWithLayer);
+                e.SetOffsetHorizontal(record.OffsetHorizontal);
+                e.SetOffsetVertical(record.OffsetVertical);
+                e.SetInvert(record.Reverse);
+                GradientDef gradient;
+                if (record.Gradient) {
+                    gradient = *record.Gradient;
+                    if (gradient.GradientType == 0) gradient.GradientType = record.GradientType;
+                } else {
+                    gradient = GradientDef::BlackToWhite(record.GradientType);
+                }
+                e.SetGradient(std::make_shared<const GradientDef>(std::move(gradient)));
+            } else if constexpr (std::is_same_v<T, PatternOverlayStyle>) {
+                common(record, "PatternOverlay");
+                e.SetBlendMode(mode(record.BlendMode));
+                e.SetOpacity(record.Opacity);
+                e.SetScale(record.Scale);
+                e.SetPatternName(record.PatternName);
+                e.SetAngle(record.Angle);
+                e.SetPatternId(record.EffectivePatternId());
+                e.SetOffsetHorizontal(record.Phase.X);
+                e.SetOffsetVertical(record.Phase.Y);
+            } else {
+                static_assert(std::is_same_v<T, StrokeStyle>);
+                common(record, "Stroke");
+                paint(record);
+                e.SetSize(record.Size);
+                e.SetGradient(record.Gradient);
+                e.SetPatternName(record.PatternName);
+                e.SetScale(record.Scale);
+                e.SetAngle(record.Angle);
+                e.SetPosition(StyleLabels::StrokePositionFromLabel(record.Position));
+                e.SetFillType(StyleLabels::StrokeFillTypeFromLabel(record.FillType));
+            }
+        },
+        style);
+    return effect;
+}
+
+float ResolveGlobalLightAngle(const LayerList& layers) {
+    for (const auto& layer : layers) {
+        if (layer && layer->HasGlobalLightAngle) return layer->GlobalLightAngle;
+    }
+    return 120.0f;
+}
+
+void ApplyGlobalLight(EffectList& effects, float angle) {
+    for (auto& effect : effects) {
+        if (effect->UseGlobalLight()) effect = effect->CloneWithAngle(angle);
+    }
+}
+
+EffectList CollectLayerEffects(const Layer& layer, float globalLightAngle) {
+    EffectList effects;
+    for (const auto& effect : layer.Effects) {
+        if (effect && effect->Enabled()) effects.push_back(effect);
+    }
+    for (const LayerStyle& style : layer.Styles) {
+        std::shared_ptr<LayerEffect> effect = StyleToEffect(style);
+        if (effect->Enabled()) effects.push_back(std::move(effect));
+    }
+    ApplyGlobalLight(effects, globalLightAngle);
+    return effects;
+}
+
+bool AreEffectsEquivalent(const LayerEffect& a, const LayerEffect& b) {
+    if (&a == &b) return true;
+    return a.Kind() == b.Kind() && a.Enabled() == b.Enabled() && a.BlendMode() == b.BlendMode() &&
+           a.Style() == b.Style() && a.Technique() == b.Technique() && a.Direction() == b.Direction() &&
+           a.Position() == b.Position() && a.FillType() == b.FillType() && a.Invert() == b.Invert() &&
+           a.Source() == b.Source() && a.HighlightBlend() == b.HighlightBlend() && a.ShadowBlend() == b.ShadowBlend() &&
+           a.UseTexture() == b.UseTexture() && a.TextureInvert() == b.TextureInvert() &&
+           a.TextureAlign() == b.TextureAlign() && Near(a.Opacity(), b.Opacity()) && Near(a.Size(), b.Size()) &&
+           Near(a.Distance(), b.Distance()) && Near(a.Angle(), b.Angle()) && Near(a.Depth(), b.Depth()) &&
+           Near(a.Spread(), b.Spread()) && Near(a.Choke(), b.Choke()) && Near(a.Noise(), b.Noise()) &&
+           Near(a.Jitter(), b.Jitter()) && Near(a.Range(), b.Range()) && Near(a.Scale(), b.Scale()) &&
+           Near(a.OffsetHorizontal(), b.OffsetHorizontal()) && Near(a.OffsetVertical(), b.OffsetVertical()) &&
+           Near(a.Soften(), b.Soften()) && Near(a.Altitude(), b.Altitude()) &&
+           Near(a.HighlightOpacity(), b.HighlightOpacity()) && Near(a.ShadowOpacity(), b.ShadowOpacity()) &&
+           Near(a.TextureScale(), b.TextureScale()) && Near(a.TextureDepth(), b.TextureDepth()) &&
+           Near(a.LightX(), b.LightX()) && Near(a.LightY(), b.LightY()) && Near(a.LightZ(), b.LightZ()) &&
+           a.Color() == b.Color() && a.HighlightColor() == b.HighlightColor() && a.ShadowColor() == b.ShadowColor() &&
+           a.TexturePatternName() == b.TexturePatternName() && a.TexturePatternId() == b.TexturePatternId() &&
+           a.PatternName() == b.PatternName() && a.PatternId() == b.PatternId() &&
+           SamePixelSource(a.TextureSource(), b.TextureSource()) &&
+           SamePixelSource(a.PatternSource(), b.PatternSource()) && SameContour(a.Contour(), b.Contour()) &&
+           SameContour(a.GlossContour(), b.GlossContour()) && SameGradient(a.Gradient(), b.Gradient());
+}
+
+bool HasEnabledBevelTexture(const Layer& layer) {
+    return std::any_of(layer.Effects.begin(), layer.Effects.end(), [](const auto& effect) {
+        return effect && effect->Enabled() && effect->Kind() == "BevelEmboss";
+    });
+}
+
+void ApplyDeferredBaseTexture(std::span<uint8_t> output, int32_t width, int32_t height, int32_t x0, int32_t y0,
+                              int32_t x1, int32_t y1, const Layer& layer, const LayerIndex& index, bool isolated,
+                              uint64_t isolationGroupId) {
+    if (width < 0 || height < 0 || output.size() < static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4) {
+        throw ArgumentError("Invalid composite layer range or output buffer.");
+    }
+    x0 = std::clamp(x0, 0, width);
+    x1 = std::clamp(x1, 0, width);
+    y0 = std::clamp(y0, 0, height);
+    y1 = std::clamp(y1, 0, height);
+    if (x0 >= x1 || y0 >= y1) return;
+    CompositePlan plan(output, width, height, x0, y0, x1, y1, false, EffectRenderers::Current());
+    plan.Add(DeferredTextureStep{&layer, GetEffectiveLayerOpacity(layer, index, isolated, isolationGroupId),
+                                 CompositePlan::OutputSurface});
+    plan.Run();
+}
+
+LayerEffects ClassifyLayerEffects(const CompositeCall& call, const Layer& layer) {
+    LayerEffects result;
+    result.Effects = CollectLayerEffects(layer, call.GlobalLightAngle);
+    const bool vector = std::holds_alternative<VectorData>(layer.Data);
+    const bool onlyBevels =
+        !result.Effects.empty() && std::all_of(result.Effects.begin(), result.Effects.end(),
+                                               [](const auto& effect) { return effect->Kind() == "BevelEmboss"; });
+    if (layer.FillOpacity == 0.0f && !layer.ClippingMask && onlyBevels && !vector) {
+        result.Path = EffectPath::BevelTextureOnly;
+        return result;
+    }
+    result.HasEffects = !result.Effects.empty() || (layer.FillOpacity < 1.0f && !vector);
+    result.Impasto = layer.ImpastoDepth > 0.0f && layer.Heightmap &&
+                     layer.Heightmap->size() == static_cast<uint64_t>(layer.Width) * layer.Height;
+    result.Path = result.HasEffects || result.Impasto ? EffectPath::Expanded : EffectPath::Plain;
+    return result;
+}
+
+bool DefersBevelTexture(const Layer& layer, int32_t index, const RangeCall& range) {
+    return !layer.ClippingMask && range.LastClipped.contains(index) && HasEnabledBevelTexture(layer);
+}
+
+std::shared_ptr<const LayerEffectCache> EffectImage(const CompositeCall& call, Layer& layer,
+                                                    const LayerEffects& effects, bool defer) {
+    const IEffectRenderer& renderer = *call.Renderer;
+    if (!effects.Impasto) {
+        const ExpandedSize size = MeasureExpanded(renderer, layer, effects.Effects);
+        if (auto cache = ValidCache(layer, size, defer)) return cache;
+        const uint64_t generation = layer.EffectCache.Generation();
+        auto image = std::make_shared<const LayerEffectCache>(
+            RenderExpanded(renderer, layer, effects.Effects, size, defer, std::nullopt, LayerEffect::LatestRevision()));
+        layer.EffectCache.Store(image, generation);
+        return image;
+    }
+    // Impasto is lit anew on every composite.
+    const auto width = static_cast<int32_t>(layer.Width);
+    const auto height = static_cast<int32_t>(layer.Height);
+    CheckedRgbaBytes(layer.Width, layer.Height);
+    std::vector<uint8_t> interior =
+        effects.HasEffects
+            ? renderer.ApplyInternalLayerEffects(layer.Pixels, width, height, effects.Effects, defer, layer.FillOpacity)
+            : layer.Pixels;
+    renderer.ApplyLayerImpasto(interior, width, height, *layer.Heightmap, layer.ImpastoDepth, layer.ImpastoAngle,
+                               layer.ImpastoAltitude);
+    if (effects.HasEffects) {
+        const ExpandedSize size = MeasureExpanded(renderer, layer, effects.Effects);
+        return std::make_shared<const LayerEffectCache>(
+            RenderExpanded(renderer, layer, effects.Effects, size, defer, interior, LayerEffect::LatestRevision()));
+    }
+    LayerEffectCache image;
+    image.Pixels = std::move(interior);
+    image.ExpandedWidth = width;
+    image.ExpandedHeight = height;
+    return std::make_shared<const LayerEffectCache>(std::move(image));
+}
+
+void PrecomputeLayerEffects(CompositeCall& call, const RangeCall& range) {
+    const IEffectRenderer& renderer = *call.Renderer;
+    std::vector<LayerEffectWorkItem> items;
+    for (int32_t i = range.Start; i < range.End; ++i) {
+        Layer& layer = *call.Layers[static_cast<size_t>(i)];
+        if (call.IsExcluded(layer) || !layer.Visible || layer.Type == LayerType::Group || layer.Adjustment ||
+            IsAnyAncestorHidden(layer, call.Index, &call.HiddenGroups)) {
+            continue;
+        }
+        LayerEffects effects = ClassifyLayerEffects(call, layer);
+        if (effects.Path != EffectPath::Expanded || effects.Impasto) continue;
+        if (layer.ClippingMask && !call.ClipBaseDraws(i)) continue;
+        const bool defer = DefersBevelTexture(layer, i, range);
+        const ExpandedSize size = MeasureExpanded(renderer, layer, effects.Effects);
+        if (ValidCache(layer, size, defer)) continue;
+        const uint64_t generation = layer.EffectCache.Generation();
+        auto same = std::find_if(items.begin(), items.end(), [&](const LayerEffectWorkItem& item) {
+            return IsIdenticalLayerEffectWork(layer, effects.Effects, defer, size, item);
+        });
+        if (same != items.end()) {
+            same->Sharing.emplace_back(&layer, generation);
+        } else {
+            items.push_back(LayerEffectWorkItem{&layer, generation, std::move(effects.Effects), size, defer, {}, {}});
+        }
+    }
+    if (items.empty()) return;
+
+    // Any effect changed from here on has a higher revision than the images.
+    const uint64_t revision = LayerEffect::LatestRevision();
+    auto render = [&](LayerEffectWorkItem& item) {
+        item.Result =
+            RenderExpanded(renderer, *item.Owner, item.Effects, item.Size, item.Defer, std::nullopt, revision);
+    };
+    if (items.size() == 1) {
+        render(items.front());
+    } else {
+        ParallelFor(0, static_cast<int64_t>(items.size()), [&](int64_t first, int64_t end) {
+            for (int64_t i = first; i < end; ++i) render(items[static_cast<size_t>(i)]);
+        });
+    }
+    for (LayerEffectWorkItem& item : items) {
+        auto record = std::make_shared<const LayerEffectCache>(std::move(*item.Result));
+        item.Owner->EffectCache.Store(record, item.Generation);
+        for (const auto& [layer, generation] : item.Sharing) layer->EffectCache.Store(record, generation);
+    }
+}
+
+}  // namespace zamo::CompositeOps

@@ -1,0 +1,289 @@
+#include "composite/CompositeOps.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "composite/CompositeCall.h"
+#include "composite/EffectRenderers.h"
+#include "core/Errors.h"
+#include "core/Parallel.h"
+
+namespace zamo::CompositeOps {
+namespace {
+
+// Regions up to this many pixels run on the calling thread.
+constexpr int64_t ParallelPixelThreshold = 65536;
+
+[[noreturn]] void InvalidCall() { throw ArgumentError("Invalid composite layer range or output buffer."); }
+
+float UnitOpacity(float opacity) { return opacity > 0.0f ? std::min(opacity, 1.0f) : 0.0f; }
+
+std::vector<ClipBase> BuildClipBases(const LayerList& layers) {
+    std::vector<ClipBase> bases(layers.size());
+    ClipBase below;
+    for (size_t i = 0; i < layers.size(); ++i) {
+        if (layers[i]->ClippingMask) {
+            bases[i] = below;
+        } else {
+            below = ClipBase{true, static_cast<int32_t>(i)};
+        }
+    }
+    return bases;
+}
+
+LastClippedMap BuildLastClipped(const CompositeCall& call, int32_t start, int32_t end) {
+    LastClippedMap last;
+    if (!call.AnyClipping) return last;
+    for (int32_t i = start; i < end; ++i) {
+        const Layer& layer = *call.Layers[static_cast<size_t>(i)];
+        const ClipBase& base = call.ClipBases[static_cast<size_t>(i)];
+        if (!layer.ClippingMask || !base.Found || !layer.Visible || call.IsExcluded(layer) ||
+            IsAnyAncestorHidden(layer, call.Index, &call.HiddenGroups)) {
+            continue;
+        }
+        last[base.Index] = i;
+    }
+    return last;
+}
+
+// The rectangle clipped to the region and the canvas; false when empty.
+bool ClipToRegion(const CompositeCall& call, int64_t x, int64_t y, int64_t width, int64_t height, CanvasRect& rect) {
+    const int64_t x0 = std::max<int64_t>(call.X0, x);
+    const int64_t y0 = std::max<int64_t>(call.Y0, y);
+    const int64_t x1 = std::min<int64_t>({x + width, call.X1, call.Width});
+    const int64_t y1 = std::min<int64_t>({y + height, call.Y1, call.Height});
+    if (x0 >= x1 || y0 >= y1) return false;
+    rect = {static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1), static_cast<int32_t>(y1)};
+    return true;
+}
+
+// How a drawn layer's pixels blend: its mode, opacity, blend-if and mask,
+// cut by the clip base when it has one.
+struct LayerDraw {
+    const Layer& Source;
+    float Opacity;
+    const Layer* ClipBase;
+
+    PixelBlend Pixels() const {
+        return PixelBlend::Make(Source.BlendMode, Opacity, Source.BlendIf ? &*Source.BlendIf : nullptr, &Source,
+                                ClipBase);
+    }
+};
+
+// False when nothing was drawn.
+bool AddPlainLayer(CompositeCall& call, const RangeCall& range, int32_t index, const LayerDraw& draw) {
+    const Layer& layer = draw.Source;
+    const CompositeRows::Origin origin = CompositeRows::LayerOrigin(layer);
+    CanvasRect rect;
+    const bool meets = ClipToRegion(call, origin.X, origin.Y, layer.Width, layer.Height, rect);
+    const TiledLayer* mirror =
+        static_cast<size_t>(index) < call.TileMirrors.size() ? call.TileMirrors[static_cast<size_t>(index)] : nullptr;
+    if (mirror && layer.Type != LayerType::Text) {
+        if (mirror->Tiles.empty() || !meets) return false;
+        call.Plan.Add(
+            MakeBlendStep(TileRows{mirror, origin.X, origin.Y, layer.Width}, draw.Pixels(), rect, range.Target));
+        return true;
+    }
+    if (!meets) return false;
+    call.Plan.Add(
+        MakeBlendStep(DenseRows{layer.Pixels, origin.X, origin.Y, layer.Width}, draw.Pixels(), rect, range.Target));
+    return true;
+}
+
+// The behind surfaces and then the effect image over the expanded
+// rectangle; false when it does not meet the region.
+bool AddEffectImage(CompositeCall& call, const RangeCall& range, int32_t index, const LayerEffects& effects,
+                    const LayerDraw& draw) {
+    Layer& layer = *call.Layers[static_cast<size_t>(index)];
+    const std::shared_ptr<const LayerEffectCache> image =
+        EffectImage(call, layer, effects, DefersBevelTexture(layer, index, range));
+    const CompositeRows::Origin origin = CompositeRows::LayerOrigin(layer);
+    const int64_t x = origin.X - image->PadLeft;
+    const int64_t y = origin.Y - image->PadTop;
+    CanvasRect rect;
+    if (!ClipToRegion(call, x, y, image->ExpandedWidth, image->ExpandedHeight, rect)) return false;
+    for (const BehindStyleSurface& surface : image->BehindSurfaces) {
+        // Shadows and glows fade with the layer; fill opacity, applied by the
+        // renderer, is what leaves them at full strength.
+        call.Plan.Add(MakeBlendStep(
+            DenseRows{surface.Pixels, x, y, image->ExpandedWidth},
+            PixelBlend::Make(surface.BlendMode, surface.Opacity * draw.Opacity, nullptr, &layer, draw.ClipBase), rect,
+            range.Target, image));
+    }
+    call.Plan.Add(
+        MakeBlendStep(DenseRows{image->Pixels, x, y, image->ExpandedWidth}, draw.Pixels(), rect, range.Target, image));
+    return true;
+}
+
+}  // namespace
+
+bool CompositeCall::ClipBaseDraws(int32_t index) const {
+    const ClipBase& base = ClipBases[static_cast<size_t>(index)];
+    if (!base.Found) return false;
+    const Layer& layer = *Layers[static_cast<size_t>(base.Index)];
+    return layer.Visible && !IsAnyAncestorHidden(layer, Index, &HiddenGroups) && !IsExcluded(layer);
+}
+
+LayerIndex::LayerIndex(const LayerList& layers) : layers_(layers) {
+    for (size_t i = 0; i < layers.size(); ++i) {
+        first_.emplace(layers[i]->Id, static_cast<int32_t>(i));
+        last_[layers[i]->Id] = static_cast<int32_t>(i);
+    }
+}
+
+const Layer* LayerIndex::FindFirst(uint64_t id) const {
+    auto it = first_.find(id);
+    return it == first_.end() ? nullptr : layers_[static_cast<size_t>(it->second)].get();
+}
+
+int32_t LayerIndex::LastIndexOf(uint64_t id) const {
+    auto it = last_.find(id);
+    return it == last_.end() ? -1 : it->second;
+}
+
+std::vector<uint8_t> CompositeTiled(const LayerList& layers, TileMirrorList tileMirrors, int32_t width, int32_t height,
+                                    const LayerIdSet* excludedIds) {
+    size_t bytes = 0;
+    if (!CheckedRgbaSize(width, height, std::numeric_limits<int32_t>::max(), bytes)) InvalidCall();
+    std::vector<uint8_t> output(bytes);
+    CompositeTiledIntoRangeCore(layers, tileMirrors, width, height, 0, 0, width, height, output, 0,
+                                static_cast<int32_t>(layers.size()), excludedIds);
+    return output;
+}
+
+void CompositeTiledIntoRangeCore(const LayerList& layers, TileMirrorList tileMirrors, int32_t width, int32_t height,
+                                 int32_t x0, int32_t y0, int32_t x1, int32_t y1, std::span<uint8_t> output,
+                                 int32_t rangeStart, int32_t rangeEnd, const LayerIdSet* excludedIds,
+                                 const Nesting& nesting) {
+    // Both sides below 2^31: the product fits in 64 bits.
+    if (rangeStart < 0 || rangeEnd < rangeStart || static_cast<size_t>(rangeEnd) > layers.size() || width < 0 ||
+        height < 0 || output.size() < static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4) {
+        InvalidCall();
+    }
+    if (std::any_of(layers.begin(), layers.end(), [](const auto& layer) { return !layer; })) InvalidCall();
+    x0 = std::clamp(x0, 0, width);
+    x1 = std::clamp(x1, 0, width);
+    y0 = std::clamp(y0, 0, height);
+    y1 = std::clamp(y1, 0, height);
+    if (x0 >= x1 || y0 >= y1) return;
+
+    const bool parallel = static_cast<int64_t>(x1 - x0) * (y1 - y0) > ParallelPixelThreshold;
+    std::shared_ptr<const IEffectRenderer> renderer = EffectRenderers::Current();
+    CompositePlan plan(output, width, height, x0, y0, x1, y1, parallel, renderer);
+    const bool anyClipping = std::any_of(layers.begin(), layers.end(), [](const auto& l) { return l->ClippingMask; });
+    CompositeCall call{layers,
+                       LayerIndex(layers),
+                       tileMirrors,
+                       width,
+                       height,
+                       x0,
+                       y0,
+                       x1,
+                       y1,
+                       excludedIds,
+                       std::move(renderer),
+                       ResolveGlobalLightAngle(layers),
+                       anyClipping,
+                       anyClipping ? BuildClipBases(layers) : std::vector<ClipBase>(layers.size()),
+                       {},
+                       plan};
+    for (const auto& layer : layers) {
+        if (layer->Type == LayerType::Group && !layer->Visible) call.HiddenGroups.insert(layer->Id);
+    }
+    ComposeRange(call, rangeStart, rangeEnd, nesting, CompositePlan::OutputSurface);
+    plan.Run();
+}
+
+void ComposeRange(CompositeCall& call, int32_t start, int32_t end, const Nesting& nesting, int32_t target) {
+    const RangeCall range{start, end, nesting, target, BuildLastClipped(call, start, end)};
+    PrecomputeLayerEffects(call, range);
+    if (!nesting.InsideClippedChain && ComposeGroupSteps(call, range)) return;
+    WalkLayers(call, range);
+}
+
+void WalkLayers(CompositeCall& call, const RangeCall& range) {
+    for (int32_t i = range.Start; i < range.End; ++i) {
+        Layer& layer = *call.Layers[static_cast<size_t>(i)];
+        if (call.IsExcluded(layer) || !layer.Visible || IsAnyAncestorHidden(layer, call.Index, &call.HiddenGroups) ||
+            layer.Type == LayerType::Group) {
+            continue;
+        }
+        if (layer.ClippingMask && !call.ClipBaseDraws(i)) continue;
+        const float opacity =
+            GetEffectiveLayerOpacity(layer, call.Index, range.Nest.Isolated, range.Nest.IsolationGroupId);
+        const bool clip = layer.ClippingMask && !range.Nest.InsideClippedChain;
+        const Layer* base =
+            clip ? call.Layers[static_cast<size_t>(call.ClipBases[static_cast<size_t>(i)].Index)].get() : nullptr;
+        const LayerDraw draw{layer, opacity, base};
+
+        bool drawn = true;
+        if (layer.Adjustment) {
+            call.Plan.Add(AdjustStep{&layer, std::make_shared<const PreparedAdjustment>(*layer.Adjustment), opacity,
+                                     layer.BlendMode, range.Target});
+        } else {
+            const LayerEffects effects = ClassifyLayerEffects(call, layer);
+            switch (effects.Path) {
+                case EffectPath::BevelTextureOnly:
+                    call.Plan.Add(DeferredTextureStep{&layer, opacity, range.Target});
+                    continue;
+                case EffectPath::Expanded:
+                    drawn = AddEffectImage(call, range, i, effects, draw);
+                    break;
+                case EffectPath::Plain:
+                    drawn = AddPlainLayer(call, range, i, draw);
+                    break;
+            }
+        }
+        // A clip base's bevel lies over its whole clipping chain: it follows
+        // the topmost clipped layer that was drawn.
+        if (!drawn || !clip) continue;
+        auto last = range.LastClipped.find(call.ClipBases[static_cast<size_t>(i)].Index);
+        if (last != range.LastClipped.end() && last->second == i) {
+            call.Plan.Add(DeferredTextureStep{
+                base, GetEffectiveLayerOpacity(*base, call.Index, range.Nest.Isolated, range.Nest.IsolationGroupId),
+                range.Target});
+        }
+    }
+}
+
+void RunRows(int32_t first, int32_t end, bool parallel, const std::function<void(int32_t)>& row) {
+    if (parallel && end - first > 1) {
+        ParallelFor(first, end, [&](int64_t from, int64_t to) {
+            for (int64_t y = from; y < to; ++y) row(static_cast<int32_t>(y));
+        });
+        return;
+    }
+    for (int32_t y = first; y < end; ++y) row(y);
+}
+
+uint8_t GetMaskValueInline(const Layer& layer, int32_t x, int32_t y) {
+    uint8_t value = 255;
+    CompositeRows::MaskRow(layer, x, y, 1, &value);
+    return value;
+}
+
+float GetEffectiveLayerOpacity(const Layer& layer, const LayerIndex& index, bool isolated, uint64_t isolationGroupId) {
+    float opacity = UnitOpacity(layer.Opacity);
+    ForEachAncestorId(
+        layer, [&](uint64_t id) { return index.FindFirst(id); },
+        [&](uint64_t id, const Layer* ancestor) {
+            if ((isolated && id == isolationGroupId) || !ancestor) return false;
+            if (ancestor->Type == LayerType::Group) opacity *= UnitOpacity(ancestor->Opacity);
+            return true;
+        });
+    return opacity;
+}
+
+bool IsAnyAncestorHidden(const Layer& layer, const LayerIndex& index, const LayerIdSet* hiddenGroups) {
+    if (!hiddenGroups || !layer.ParentId) return false;
+    bool hidden = false;
+    ForEachAncestorId(
+        layer, [&](uint64_t id) { return index.FindFirst(id); },
+        [&](uint64_t id, const Layer* ancestor) {
+            hidden = hiddenGroups->contains(id);
+            return !hidden && ancestor;
+        });
+    return hidden;
+}
+
+}  // namespace zamo::CompositeOps

@@ -1,0 +1,180 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "composite/IEffectRenderer.h"
+#include "composite/TiledLayer.h"
+#include "document/Layer.h"
+#include "document/LayerStyles.h"
+
+namespace zamo {
+
+// The clip base of a clipped layer: the nearest unclipped layer below it in
+// the list, whatever the group hierarchy.
+struct ClipBase {
+    bool Found = false;
+    int32_t Index = 0;
+};
+
+// A group composited by itself before it is blended (BlendInteriorAsGroup):
+// its subtree's lowest and highest list index and the group's own index.
+struct InteriorBlendSpan {
+    int32_t First = 0;
+    int32_t Last = 0;
+    int32_t GroupIndex = 0;
+
+    friend bool operator==(const InteriorBlendSpan&, const InteriorBlendSpan&) = default;
+};
+
+// A run of two or more clipped layers composited by itself before it is cut
+// by its clip base (an ancestor of the base has BlendClippedAsGroup).
+struct ClippedBlendChain {
+    int32_t First = 0;
+    int32_t Last = 0;
+    int32_t BaseIndex = 0;
+
+    friend bool operator==(const ClippedBlendChain&, const ClippedBlendChain&) = default;
+};
+
+// Flattening a layer stack into one straight-alpha RGBA8 image. Layers are
+// read, never changed, except for the effect images the compositor keeps on
+// them (Layer::EffectCache). Layer effects are drawn by the installed
+// renderer (EffectRenderers).
+namespace CompositeOps {
+
+using LayerIdSet = std::unordered_set<uint64_t>;
+// Entry i is the tile mirror of layer i, or null; the list may be shorter
+// than the layer list. A layer without a mirror is drawn from its pixels.
+using TileMirrorList = std::span<const TiledLayer* const>;
+using InteriorSpanMap = std::map<int32_t, std::vector<InteriorBlendSpan>>;
+using ClippedChainMap = std::map<int32_t, ClippedBlendChain>;
+
+// The values a compositing call passes to the calls it nests for group
+// steps; outside callers leave them as they are.
+struct Nesting {
+    // Effective opacities stop below the isolating group.
+    bool Isolated = false;
+    uint64_t IsolationGroupId = 0;
+    // The interior span being composited, so that it is not isolated again.
+    std::optional<InteriorBlendSpan> CurrentSpan;
+    // Clipped layers are drawn unclipped; no group steps are looked for.
+    bool InsideClippedChain = false;
+};
+
+// Layer lookups by id over one layer list, which must outlive it.
+class LayerIndex {
+public:
+    explicit LayerIndex(const LayerList& layers);
+
+    const LayerList& Layers() const { return layers_; }
+    // The first layer of the list with the id, or null.
+    const Layer* FindFirst(uint64_t id) const;
+    // The index of the last layer of the list with the id, or -1.
+    int32_t LastIndexOf(uint64_t id) const;
+
+private:
+    const LayerList& layers_;
+    std::unordered_map<uint64_t, int32_t> first_;
+    std::unordered_map<uint64_t, int32_t> last_;
+};
+
+// The whole document over the whole canvas into a new zeroed image of
+// width x height x 4 bytes. Sizes that are negative or exceed 2^31 - 1 bytes
+// fail with an argument error.
+std::vector<uint8_t> CompositeTiled(const LayerList& layers, TileMirrorList tileMirrors, int32_t width, int32_t height,
+                                    const LayerIdSet* excludedIds = nullptr);
+
+// Composites layers rangeStart (inclusive) to rangeEnd (exclusive) over the
+// region x0, y0 inclusive to x1, y1 exclusive, clamped to the canvas, onto
+// output (a canvas of width x height, rows of width x 4 bytes), blending over
+// what it holds. Layers whose id is excluded are skipped as if hidden. A bad
+// range or an output shorter than the canvas fails with an argument error
+// "Invalid composite layer range or output buffer."; errors of the effect
+// renderer and of the blend arithmetic propagate (the output may then be
+// partly composited).
+void CompositeTiledIntoRangeCore(const LayerList& layers, TileMirrorList tileMirrors, int32_t width, int32_t height,
+                                 int32_t x0, int32_t y0, int32_t x1, int32_t y1, std::span<uint8_t> output,
+                                 int32_t rangeStart, int32_t rangeEnd, const LayerIdSet* excludedIds = nullptr,
+                                 const Nesting& nesting = {});
+
+// Calls row(y) for every y from first to end (exclusive): on the thread pool
+// when parallel is set and there is more than one row, else in order here.
+void RunRows(int32_t first, int32_t end, bool parallel, const std::function<void(int32_t)>& row);
+
+// The layer's mask value at canvas pixel (x, y): 255 without an enabled
+// mask; outside MaskBounds, or past the end of Mask, MaskDefaultColor; then
+// the user mask density.
+uint8_t GetMaskValueInline(const Layer& layer, int32_t x, int32_t y);
+
+// The layer's opacity times that of each ancestor group, each clamped to
+// 0..1 (NaN as 0), stopping below the isolation group when isolated.
+float GetEffectiveLayerOpacity(const Layer& layer, const LayerIndex& index, bool isolated, uint64_t isolationGroupId);
+
+// True when an ancestor of the layer is in hiddenGroups (null: none is).
+bool IsAnyAncestorHidden(const Layer& layer, const LayerIndex& index, const LayerIdSet* hiddenGroups);
+
+// ---- Layer styles ----
+
+// The effect equivalent to a style record, enabled as the record is.
+std::shared_ptr<LayerEffect> StyleToEffect(const LayerStyle& style);
+
+// The GlobalLightAngle of the first layer that carries one, else 120.
+float ResolveGlobalLightAngle(const LayerList& layers);
+
+// Replaces every effect with UseGlobalLight by a copy at the angle.
+void ApplyGlobalLight(EffectList& effects, float angle);
+
+// The layer's enabled effects, then its enabled converted style records,
+// with the global light applied.
+EffectList CollectLayerEffects(const Layer& layer, float globalLightAngle);
+
+// Whether two effects render alike: the same object, or the same kind and
+// choices with every amount within 0.0001 and equal colours, names,
+// pattern sources, contours and gradients.
+bool AreEffectsEquivalent(const LayerEffect& a, const LayerEffect& b);
+
+// True when an enabled "BevelEmboss" is among the layer's own Effects.
+bool HasEnabledBevelTexture(const Layer& layer);
+
+// Draws the deferred bevel texture of a clip base over the region of output
+// (a canvas of width x height), where its clipped layers now lie.
+void ApplyDeferredBaseTexture(std::span<uint8_t> output, int32_t width, int32_t height, int32_t x0, int32_t y0,
+                              int32_t x1, int32_t y1, const Layer& layer, const LayerIndex& index, bool isolated,
+                              uint64_t isolationGroupId);
+
+// ---- Isolated groups and merged clipping chains ----
+
+// True when groupId is on the layer's ParentId chain.
+bool IsAncestorOf(uint64_t groupId, const Layer& layer, const LayerIndex& index);
+
+// The contiguous, visible BlendInteriorAsGroup groups whose subtrees lie in
+// the range, by First, longest first.
+InteriorSpanMap BuildInteriorBlendSpans(const LayerIndex& index, int32_t rangeStart, int32_t rangeEnd,
+                                        const LayerIdSet& hiddenGroups);
+
+// True when an ancestor group of the layer has BlendClippedAsGroup.
+bool IsBlendClippedAsGroupEnabled(const Layer& layer, const LayerIndex& index);
+
+// The runs of two or more clipped layers in the range whose base merges its
+// clipped layers as a group, by First. clipBases is indexed like the list.
+ClippedChainMap BuildClippedBlendChains(const LayerIndex& index, int32_t rangeStart, int32_t rangeEnd,
+                                        std::span<const ClipBase> clipBases);
+
+// Removes chains that overlap a span without lying inside it, and spans
+// that overlap such a chain without lying inside it.
+void DropConflictingGroupBlendSteps(InteriorSpanMap& spans, ClippedChainMap& chains);
+
+// The first index of the range where a chain or a span not suppressed by the
+// current span starts, or -1.
+int32_t FindNextGroupBlendStep(int32_t rangeStart, int32_t rangeEnd, const InteriorSpanMap& spans,
+                               const ClippedChainMap& chains, const std::optional<InteriorBlendSpan>& currentSpan);
+
+}  // namespace CompositeOps
+}  // namespace zamo

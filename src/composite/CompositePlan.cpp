@@ -1,0 +1,356 @@
+#include "composite/CompositePlan.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "composite/AdjustmentLayerOps.h"
+#include "composite/BlendIfOps.h"
+#include "composite/CompositeOps.h"
+#include "composite/RgbaSize.h"
+#include "core/Numerics.h"
+
+namespace zamo {
+namespace {
+
+// A band of the region small enough to stay in the cache while every step
+// passes over it.
+constexpr int64_t BandPixels = 32768;
+
+// Per-thread rows of the prepared source, its weights, mask values and clip
+// base alphas.
+struct RowScratch {
+    std::vector<uint8_t> Source;
+    std::vector<float> Weights;
+    std::vector<uint8_t> Mask;
+    std::vector<uint8_t> Base;
+};
+
+RowScratch& Scratch(int32_t count) {
+    thread_local RowScratch scratch;
+    const auto n = static_cast<size_t>(count);
+    if (scratch.Mask.size() < n) {
+        scratch.Source.resize(n * 4);
+        scratch.Weights.resize(n);
+        scratch.Mask.resize(n);
+        scratch.Base.resize(n);
+    }
+    return scratch;
+}
+
+// Blends count source pixels onto the target pixels of canvas row y from
+// column x on. Where a mask, a clip base or blend-if take part, the source
+// row is first copied with the clipped alphas (0 where the mask is 0, so the
+// pixel is skipped) and each pixel's weight.
+void BlendSpan(const PixelBlend& b, uint8_t* dst, const uint8_t* src, int32_t x, int32_t y, int32_t count) {
+    if (count <= 0) return;
+    const auto n = static_cast<size_t>(count);
+    if (!b.Mask && !b.ClipBase && !b.BlendIf) {
+        BlendOps::BlendRowSkippingTransparent({dst, n * 4}, {src, n * 4}, b.Mode, nullptr, b.Opacity);
+        return;
+    }
+    RowScratch& scratch = Scratch(count);
+    uint8_t* pixels = scratch.Source.data();
+    std::memcpy(pixels, src, n * 4);
+    if (b.Mask) {
+        CompositeRows::MaskRow(*b.Mask, x, y, count, scratch.Mask.data());
+        for (size_t i = 0; i < n; ++i) {
+            if (scratch.Mask[i] == 0) pixels[i * 4 + 3] = 0;
+            scratch.Weights[i] = ByteToUnit(scratch.Mask[i]) * b.Opacity;
+        }
+    } else {
+        std::fill_n(scratch.Weights.begin(), n, b.Opacity);
+    }
+    if (b.ClipBase) {
+        CompositeRows::ClipBaseAlphaRow(*b.ClipBase, x, y, count, scratch.Base.data());
+        for (size_t i = 0; i < n; ++i) pixels[i * 4 + 3] = CompositeRows::ClipAlpha(pixels[i * 4 + 3], scratch.Base[i]);
+    }
+    if (b.BlendIf) {
+        for (size_t i = 0; i < n; ++i) {
+            if (pixels[i * 4 + 3] == 0) continue;
+            scratch.Weights[i] *= BlendIfOps::ComputeContribution(
+                *b.BlendIf, std::span<const uint8_t>(pixels + i * 4, 4), std::span<const uint8_t>(dst + i * 4, 4));
+        }
+    }
+    const bool uniform = !b.Mask && !b.BlendIf;
+    BlendOps::BlendRowSkippingTransparent(
+        {dst, n * 4}, {pixels, n * 4}, b.Mode, nullptr, b.Opacity,
+        uniform ? std::span<const float>() : std::span<const float>(scratch.Weights.data(), n));
+}
+
+// The columns [first, end) of a dense row that the buffer holds.
+int64_t AvailableEnd(const DenseRows& source, int64_t localY, int64_t first, int64_t end) {
+    const int64_t held = static_cast<int64_t>(source.Pixels.size() / 4) - localY * source.RowPixels;
+    return std::max(first, std::min(end, held));
+}
+
+void BlendDenseRow(const BlendStep& step, const DenseRows& source, const PlanSurface& target, int32_t y) {
+    const int64_t ly = y - source.OriginY;
+    const int64_t first = step.X0 - source.OriginX;
+    const int64_t end = AvailableEnd(source, ly, first, step.X1 - source.OriginX);
+    if (end <= first) return;
+    const uint8_t* src = source.Pixels.data() + static_cast<size_t>((ly * source.RowPixels + first) * 4);
+    BlendSpan(step.Blend, target.At(step.X0, y), src, step.X0, y, static_cast<int32_t>(end - first));
+}
+
+void BlendTileRow(const BlendStep& step, const TileRows& source, const PlanSurface& target, int32_t y) {
+    constexpr int64_t Size = Tile::Size;
+    const int64_t ly = y - source.OriginY;
+    const int64_t first = step.X0 - source.OriginX;
+    const int64_t end = std::min<int64_t>(step.X1 - source.OriginX, source.Width);
+    const auto ty = static_cast<int32_t>(ly / Size);
+    const size_t rowInTile = static_cast<size_t>(ly % Size) * Tile::RowBytes;
+    for (int64_t tx = first / Size; tx < (end + Size - 1) / Size; ++tx) {
+        const Tile* tile = source.Mirror->Find(static_cast<int32_t>(tx), ty);
+        if (!tile) continue;
+        const int64_t from = std::max(tx * Size, first);
+        const int64_t to = std::min(tx * Size + Size, end);
+        if (from >= to) continue;
+        const auto x = static_cast<int32_t>(from + source.OriginX);
+        const uint8_t* src = tile->Pixels.data() + rowInTile + static_cast<size_t>(from % Size) * 4;
+        BlendSpan(step.Blend, target.At(x, y), src, x, y, static_cast<int32_t>(to - from));
+    }
+}
+
+}  // namespace
+
+PixelBlend PixelBlend::Make(BlendMode mode, float opacity, const BlendIfRanges* blendIf, const Layer* maskLayer,
+                            const Layer* clipBase) {
+    PixelBlend blend;
+    blend.Mode = mode;
+    blend.Opacity = opacity;
+    blend.BlendIf = blendIf && !blendIf->IsPassive() ? blendIf : nullptr;
+    blend.Mask = maskLayer && CompositeRows::HasActiveMask(*maskLayer) ? maskLayer : nullptr;
+    blend.ClipBase = clipBase;
+    return blend;
+}
+
+CompositePlan::CompositePlan(std::span<uint8_t> output, int32_t canvasWidth, int32_t canvasHeight, int32_t x0,
+                             int32_t y0, int32_t x1, int32_t y1, bool parallel,
+                             std::shared_ptr<const IEffectRenderer> renderer)
+    : canvasWidth_(canvasWidth),
+      canvasHeight_(canvasHeight),
+      x0_(x0),
+      y0_(y0),
+      x1_(x1),
+      y1_(y1),
+      parallel_(parallel),
+      renderer_(std::move(renderer)) {
+    surfaces_.push_back(PlanSurface{output.data(), 0, 0, canvasWidth, canvasHeight});
+    leases_.emplace_back();
+}
+
+int32_t CompositePlan::AcquireTemporary() {
+    int32_t id;
+    if (!free_.empty()) {
+        id = free_.back();
+        free_.pop_back();
+    } else {
+        const int32_t width = x1_ - x0_;
+        const int32_t height = y1_ - y0_;
+        leases_.push_back(ByteArrayPool::Shared().Borrow(CheckedRgbaBytes(width, height)));
+        surfaces_.push_back(PlanSurface{leases_.back().Bytes().data(), x0_, y0_, width, height});
+        id = static_cast<int32_t>(surfaces_.size() - 1);
+    }
+    Add(ClearStep{id});
+    return id;
+}
+
+void CompositePlan::ReleaseTemporary(int32_t surface) { free_.push_back(surface); }
+
+void CompositePlan::Run() {
+    size_t first = 0;
+    for (size_t i = 0; i < steps_.size(); ++i) {
+        if (const auto* deferred = std::get_if<DeferredTextureStep>(&steps_[i])) {
+            RunBands(std::span(steps_).subspan(first, i - first));
+            RunDeferred(*deferred);
+            first = i + 1;
+        }
+    }
+    RunBands(std::span(steps_).subspan(first));
+}
+
+void CompositePlan::RunBands(std::span<const PlanStep> steps) const {
+    if (steps.empty()) return;
+    const int64_t bandRows = std::clamp<int64_t>(BandPixels / (x1_ - x0_), 1, 64);
+    const auto bands = static_cast<int32_t>((y1_ - y0_ + bandRows - 1) / bandRows);
+    CompositeOps::RunRows(0, bands, parallel_, [&](int32_t band) {
+        const auto first = static_cast<int32_t>(y0_ + band * bandRows);
+        const auto end = static_cast<int32_t>(std::min<int64_t>(y1_, first + bandRows));
+        for (const PlanStep& step : steps) RunBandStep(step, first, end);
+    });
+}
+
+void CompositePlan::RunBandStep(const PlanStep& step, int32_t y0, int32_t y1) const {
+    if (const auto* blend = std::get_if<BlendStep>(&step)) {
+        const PlanSurface& target = surfaces_[static_cast<size_t>(blend->Target)];
+        const int32_t first = std::max(y0, blend->Y0);
+        const int32_t end = std::min(y1, blend->Y1);
+        for (int32_t y = first; y < end; ++y) {
+            if (const auto* dense = std::get_if<DenseRows>(&blend->Source)) {
+                BlendDenseRow(*blend, *dense, target, y);
+            } else if (const auto* tiles = std::get_if<TileRows>(&blend->Source)) {
+                BlendTileRow(*blend, *tiles, target, y);
+            } else {
+                const PlanSurface& source =
+                    surfaces_[static_cast<size_t>(std::get<SurfaceRows>(blend->Source).Surface)];
+                BlendSpan(blend->Blend, target.At(blend->X0, y), source.At(blend->X0, y), blend->X0, y,
+                          blend->X1 - blend->X0);
+            }
+        }
+    } else if (const auto* adjust = std::get_if<AdjustStep>(&step)) {
+        const PlanSurface& target = surfaces_[static_cast<size_t>(adjust->Target)];
+        AdjustmentLayerOps::LayerBlend layer;
+        layer.Opacity = adjust->Opacity;
+        layer.Mode = adjust->Mode;
+        layer.BlendIf = adjust->AdjustmentLayer->BlendIf ? &*adjust->AdjustmentLayer->BlendIf : nullptr;
+        if (CompositeRows::HasActiveMask(*adjust->AdjustmentLayer)) {
+            layer.Mask = [&](int32_t x, int32_t y) {
+                return CompositeOps::GetMaskValueInline(*adjust->AdjustmentLayer, x + target.OriginX,
+                                                        y + target.OriginY);
+            };
+        }
+        AdjustmentLayerOps::ApplyToRegion(target.Bytes(), target.Width, target.Height, x0_ - target.OriginX,
+                                          y0 - target.OriginY, x1_ - target.OriginX, y1 - target.OriginY,
+                                          *adjust->Adjustment, layer, false);
+    } else if (const auto* clear = std::get_if<ClearStep>(&step)) {
+        const PlanSurface& target = surfaces_[static_cast<size_t>(clear->Surface)];
+        std::memset(target.At(x0_, y0), 0, static_cast<size_t>(y1 - y0) * static_cast<size_t>(target.Width) * 4);
+    }
+}
+
+void CompositePlan::RunDeferred(const DeferredTextureStep& step) const {
+    const Layer& layer = *step.Base;
+    if (!layer.Visible || !CompositeOps::HasEnabledBevelTexture(layer) || layer.Width == 0 || layer.Height == 0) {
+        return;
+    }
+    const auto width = static_cast<int32_t>(layer.Width);
+    const auto height = static_cast<int32_t>(layer.Height);
+    const CompositeRows::Origin origin = CompositeRows::LayerOrigin(layer);
+    const int64_t cx0 = std::max<int64_t>({x0_, origin.X, 0});
+    const int64_t cx1 = std::min<int64_t>({origin.X + width, x1_, canvasWidth_});
+    const int64_t cy0 = std::max<int64_t>({y0_, origin.Y, 0});
+    const int64_t cy1 = std::min<int64_t>({origin.Y + height, y1_, canvasHeight_});
+    if (cx0 >= cx1 || cy0 >= cy1) return;
+
+    const size_t bytes = CheckedRgbaBytes(width, height);
+    std::vector<uint8_t> masked;
+    std::span<const uint8_t> shape = layer.Pixels;
+    if (layer.Mask) {
+        // The shape is cut by the mask value; outside the canvas nothing
+        // remains.
+        masked = layer.Pixels;
+        std::vector<uint8_t> maskRow(static_cast<size_t>(width));
+        for (int32_t ly = 0; ly < height; ++ly) {
+            const int64_t y = origin.Y + ly;
+            const size_t row = static_cast<size_t>(ly) * static_cast<size_t>(width) * 4;
+            if (row >= masked.size()) break;
+            const bool rowOnCanvas = y >= 0 && y < canvasHeight_;
+            if (rowOnCanvas) {
+                // Columns off the canvas read 0 below; the mask is only read on it.
+                const int64_t from = std::clamp<int64_t>(-origin.X, 0, width);
+                const int64_t to = std::clamp<int64_t>(canvasWidth_ - origin.X, from, width);
+                std::fill(maskRow.begin(), maskRow.end(), uint8_t{0});
+                if (to > from) {
+                    CompositeRows::MaskRow(layer, static_cast<int32_t>(origin.X + from), static_cast<int32_t>(y),
+                                           static_cast<int32_t>(to - from), maskRow.data() + from);
+                }
+            }
+            for (int32_t lx = 0; lx < width && row + static_cast<size_t>(lx) * 4 + 3 < masked.size(); ++lx) {
+                uint8_t& alpha = masked[row + static_cast<size_t>(lx) * 4 + 3];
+                alpha = rowOnCanvas ? static_cast<uint8_t>(alpha * maskRow[static_cast<size_t>(lx)] / 255) : 0;
+            }
+        }
+        shape = masked;
+    }
+
+    const PlanSurface& target = surfaces_[static_cast<size_t>(step.Target)];
+    std::vector<uint8_t> region(bytes);
+    const size_t spanBytes = static_cast<size_t>(cx1 - cx0) * 4;
+    auto local = [&](int64_t x, int64_t y) {
+        return region.data() +
+               (static_cast<size_t>(y - origin.Y) * static_cast<size_t>(width) + static_cast<size_t>(x - origin.X)) * 4;
+    };
+    for (int64_t y = cy0; y < cy1; ++y) {
+        std::memcpy(local(cx0, y), target.At(static_cast<int32_t>(cx0), static_cast<int32_t>(y)), spanBytes);
+    }
+    EffectList effects;
+    for (const auto& effect : layer.Effects) {
+        if (effect) effects.push_back(effect);
+    }
+    renderer_->ApplyDeferredBevelTextures(region, shape, width, height, effects, step.Opacity);
+    for (int64_t y = cy0; y < cy1; ++y) {
+        std::memcpy(target.At(static_cast<int32_t>(cx0), static_cast<int32_t>(y)), local(cx0, y), spanBytes);
+    }
+}
+
+namespace CompositeRows {
+
+Origin LayerOrigin(const Layer& layer) {
+    Origin origin{Layer::WholePixels(layer.OffsetX), Layer::WholePixels(layer.OffsetY)};
+    if (const auto* text = std::get_if<TextData>(&layer.Data)) {
+        origin.X += Layer::WholePixels(text->OffsetX);
+        origin.Y += Layer::WholePixels(text->OffsetY);
+    }
+    return origin;
+}
+
+bool HasActiveMask(const Layer& layer) { return !layer.MaskDisabled && layer.Mask && layer.MaskBounds; }
+
+void MaskRow(const Layer& layer, int32_t x, int32_t y, int32_t count, uint8_t* out) {
+    if (!HasActiveMask(layer)) {
+        std::memset(out, 255, static_cast<size_t>(count));
+        return;
+    }
+    const std::vector<uint8_t>& mask = *layer.Mask;
+    const LayerMaskBounds& bounds = *layer.MaskBounds;
+    const int64_t left = bounds.Left;
+    const int64_t rowPixels = static_cast<int64_t>(bounds.Right) - left;
+    const int64_t end = static_cast<int64_t>(x) + count;
+    // The columns inside the bounds whose byte the mask holds.
+    int64_t inFirst = x;
+    int64_t inEnd = x;
+    if (y >= bounds.Top && y < bounds.Bottom && rowPixels > 0) {
+        // Both factors are below 2^32, so the product fits.
+        const uint64_t rowStart =
+            static_cast<uint64_t>(static_cast<int64_t>(y) - bounds.Top) * static_cast<uint64_t>(rowPixels);
+        if (rowStart < mask.size()) {
+            const int64_t heldEnd = left + static_cast<int64_t>(mask.size() - rowStart);
+            inFirst = std::clamp<int64_t>(left, x, end);
+            inEnd = std::clamp<int64_t>(std::min<int64_t>(left + rowPixels, heldEnd), inFirst, end);
+            std::memcpy(out + (inFirst - x), mask.data() + rowStart + static_cast<size_t>(inFirst - left),
+                        static_cast<size_t>(inEnd - inFirst));
+        }
+    }
+    std::memset(out, layer.MaskDefaultColor, static_cast<size_t>(inFirst - x));
+    std::memset(out + (inEnd - x), layer.MaskDefaultColor, static_cast<size_t>(end - inEnd));
+    if (layer.UserMaskDensity && *layer.UserMaskDensity != 255) {
+        for (int32_t i = 0; i < count; ++i) out[i] = Layer::ApplyMaskDensity(out[i], layer.UserMaskDensity);
+    }
+}
+
+uint8_t ClipAlpha(uint8_t alpha, uint8_t baseAlpha) {
+    return static_cast<uint8_t>((static_cast<uint32_t>(alpha) * baseAlpha + 127) / 255);
+}
+
+void ClipBaseAlphaRow(const Layer& base, int32_t x, int32_t y, int32_t count, uint8_t* out) {
+    std::memset(out, 0, static_cast<size_t>(count));
+    const Origin origin = LayerOrigin(base);
+    const int64_t ly = y - origin.Y;
+    if (ly < 0 || ly >= base.Height) return;
+    const int64_t first = std::max<int64_t>(x - origin.X, 0);
+    const int64_t held = static_cast<int64_t>(base.Pixels.size() / 4) - ly * base.Width;
+    const int64_t end = std::min<int64_t>({static_cast<int64_t>(x) + count - origin.X, base.Width, held});
+    if (first >= end) return;
+    const uint8_t* row = base.Pixels.data() + static_cast<size_t>(ly * base.Width) * 4;
+    for (int64_t lx = first; lx < end; ++lx) out[lx + origin.X - x] = row[lx * 4 + 3];
+    if (HasActiveMask(base)) {
+        thread_local std::vector<uint8_t> mask;
+        if (mask.size() < static_cast<size_t>(count)) mask.resize(static_cast<size_t>(count));
+        MaskRow(base, x, y, count, mask.data());
+        for (int32_t i = 0; i < count; ++i) out[i] = ClipAlpha(out[i], mask[i]);
+    }
+}
+
+}  // namespace CompositeRows
+
+}  // namespace zamo

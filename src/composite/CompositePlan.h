@@ -1,0 +1,189 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <variant>
+#include <vector>
+
+#include "composite/BlendOps.h"
+#include "composite/ByteArrayPool.h"
+#include "composite/IEffectRenderer.h"
+#include "composite/PreparedAdjustment.h"
+#include "composite/TiledLayer.h"
+#include "document/Layer.h"
+
+// The compositor's working form of one call: the layer walk is first turned
+// into a list of steps, each changing the pixels of one surface, and the list
+// is then run band by band, every band of rows taking all steps in order.
+// Every step but the deferred bevel texture changes a pixel only from that
+// pixel's own earlier value, so the order within one pixel is the walk's and
+// the result is the walk's, while a band of the output stays in the cache
+// across all layers. Deferred bevel textures draw from a whole region and
+// split the list: the steps before one finish on every band first.
+namespace zamo {
+
+// A buffer steps draw into: the caller's output canvas, or a temporary
+// buffer covering the region being composited (id 1 and up).
+struct PlanSurface {
+    uint8_t* Data = nullptr;
+    // Canvas position of the buffer's first pixel; rows of Width pixels.
+    int32_t OriginX = 0;
+    int32_t OriginY = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+
+    uint8_t* At(int32_t x, int32_t y) const {
+        return Data +
+               (static_cast<size_t>(y - OriginY) * static_cast<size_t>(Width) + static_cast<size_t>(x - OriginX)) * 4;
+    }
+    std::span<uint8_t> Bytes() const { return {Data, static_cast<size_t>(Width) * static_cast<size_t>(Height) * 4}; }
+};
+
+// How the pixels of one layer, or of a buffer that stands for it, go onto a
+// surface: the source alpha cut by the clip base, then blended in Mode at
+// w = mask / 255 x opacity (x the blend-if contribution); pixels whose alpha
+// or mask is 0 are left alone.
+struct PixelBlend {
+    BlendMode Mode = BlendMode::Normal;
+    float Opacity = 1.0f;
+    // Null, or ranges that are not passive.
+    const BlendIfRanges* BlendIf = nullptr;
+    // Null, or a layer whose mask is enabled.
+    const Layer* Mask = nullptr;
+    // Null, or the clip base whose masked alpha cuts the source alpha.
+    const Layer* ClipBase = nullptr;
+
+    static PixelBlend Make(BlendMode mode, float opacity, const BlendIfRanges* blendIf, const Layer* maskLayer,
+                           const Layer* clipBase);
+};
+
+// A source of pixels in rows: a dense buffer of RowPixels per row whose
+// first pixel lies at canvas (OriginX, OriginY). Pixels past the end of the
+// buffer are skipped.
+struct DenseRows {
+    std::span<const uint8_t> Pixels;
+    int64_t OriginX = 0;
+    int64_t OriginY = 0;
+    int64_t RowPixels = 0;
+};
+
+// The tile mirror of a layer at canvas (OriginX, OriginY); columns at or past
+// Width are not read.
+struct TileRows {
+    const TiledLayer* Mirror = nullptr;
+    int64_t OriginX = 0;
+    int64_t OriginY = 0;
+    int64_t Width = 0;
+};
+
+// Another surface of the plan at the same canvas positions.
+struct SurfaceRows {
+    int32_t Surface = 0;
+};
+
+// Blends a source over the canvas rectangle X0, Y0 to X1, Y1 (exclusive),
+// already clipped to the region, onto the target surface. Keep holds the
+// buffer a dense source points into when the plan must keep it alive.
+struct BlendStep {
+    std::variant<DenseRows, TileRows, SurfaceRows> Source;
+    PixelBlend Blend;
+    int32_t X0 = 0;
+    int32_t Y0 = 0;
+    int32_t X1 = 0;
+    int32_t Y1 = 0;
+    int32_t Target = 0;
+    std::shared_ptr<const void> Keep;
+};
+
+// An adjustment layer over the whole region of the target.
+struct AdjustStep {
+    const Layer* AdjustmentLayer = nullptr;
+    std::shared_ptr<const PreparedAdjustment> Adjustment;
+    float Opacity = 1.0f;
+    BlendMode Mode = BlendMode::Normal;
+    int32_t Target = 0;
+};
+
+// Zeroes a temporary surface over the region.
+struct ClearStep {
+    int32_t Surface = 0;
+};
+
+// The deferred bevel texture of a clip base, drawn over the region of the
+// target at the base's effective opacity.
+struct DeferredTextureStep {
+    const Layer* Base = nullptr;
+    float Opacity = 1.0f;
+    int32_t Target = 0;
+};
+
+using PlanStep = std::variant<BlendStep, AdjustStep, ClearStep, DeferredTextureStep>;
+
+class CompositePlan {
+public:
+    // output is the caller's canvas of canvasWidth x canvasHeight; the
+    // region is already clamped and not empty.
+    CompositePlan(std::span<uint8_t> output, int32_t canvasWidth, int32_t canvasHeight, int32_t x0, int32_t y0,
+                  int32_t x1, int32_t y1, bool parallel, std::shared_ptr<const IEffectRenderer> renderer);
+
+    static constexpr int32_t OutputSurface = 0;
+
+    // A temporary surface over the region, zeroed by a step added now. Its id
+    // stays the caller's until ReleaseTemporary; later steps may reuse it.
+    int32_t AcquireTemporary();
+    void ReleaseTemporary(int32_t surface);
+
+    void Add(PlanStep step) { steps_.push_back(std::move(step)); }
+
+    // Runs every step; rows in parallel when the plan was made so.
+    void Run();
+
+private:
+    void RunBands(std::span<const PlanStep> steps) const;
+    void RunBandStep(const PlanStep& step, int32_t y0, int32_t y1) const;
+    void RunDeferred(const DeferredTextureStep& step) const;
+
+    std::vector<PlanSurface> surfaces_;
+    std::vector<ByteArrayPool::Lease> leases_;
+    std::vector<int32_t> free_;
+    std::vector<PlanStep> steps_;
+    int32_t canvasWidth_;
+    int32_t canvasHeight_;
+    int32_t x0_;
+    int32_t y0_;
+    int32_t x1_;
+    int32_t y1_;
+    bool parallel_;
+    std::shared_ptr<const IEffectRenderer> renderer_;
+};
+
+// Row helpers shared by the steps and by the single-pixel operations.
+namespace CompositeRows {
+
+// Canvas position of the layer's pixel (0, 0): its offsets truncated, and a
+// text layer's text offsets on top.
+struct Origin {
+    int64_t X = 0;
+    int64_t Y = 0;
+};
+Origin LayerOrigin(const Layer& layer);
+
+// True when the layer's mask takes part: present with bounds, not disabled.
+bool HasActiveMask(const Layer& layer);
+
+// The mask values of canvas pixels x .. x + count - 1 of row y into out.
+void MaskRow(const Layer& layer, int32_t x, int32_t y, int32_t count, uint8_t* out);
+
+// A source alpha cut by its clip base's alpha: trunc(alpha x base / 255 +
+// 0.5) in single precision, which is exactly (alpha x base + 127) / 255 in
+// integers (the quotient never lies within float error of a half).
+uint8_t ClipAlpha(uint8_t alpha, uint8_t baseAlpha);
+
+// The clip base's alpha at canvas pixels x .. x + count - 1 of row y, 0
+// outside it, cut by its mask value as ClipAlpha cuts.
+void ClipBaseAlphaRow(const Layer& base, int32_t x, int32_t y, int32_t count, uint8_t* out);
+
+}  // namespace CompositeRows
+
+}  // namespace zamo

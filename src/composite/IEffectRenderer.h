@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "document/LayerEffect.h"
+#include "document/LayerEffectCache.h"
+
+namespace zamo {
+
+// The effects of one layer as the compositor hands them to the renderer: the
+// layer's enabled effects, its converted style records, the global light
+// applied. Shared, never changed by the renderer.
+using EffectList = std::vector<std::shared_ptr<const LayerEffect>>;
+
+// The margin in pixels that a layer's effects reach beyond its rectangle.
+struct EffectPadding {
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Right = 0;
+    int32_t Bottom = 0;
+
+    friend bool operator==(const EffectPadding&, const EffectPadding&) = default;
+};
+
+// The layer-effect renderer as the compositor uses it. Buffers are straight
+// RGBA8, rows top to bottom. Every operation may run on several threads at
+// once for different layers, so implementations keep no mutable state.
+class IEffectRenderer {
+public:
+    virtual ~IEffectRenderer() = default;
+
+    // The margin the enabled effects need around the layer. Bad effect
+    // values fail with argument errors, an overflowing margin with an
+    // overflow error.
+    virtual EffectPadding CalculateEffectPadding(const EffectList& effects) const = 0;
+
+    // The layer's own rectangle (width x height x 4 bytes) with the fill
+    // opacity applied to its content and the effects that stay within it.
+    virtual std::vector<uint8_t> ApplyInternalLayerEffects(std::span<const uint8_t> pixels, int32_t width,
+                                                           int32_t height, const EffectList& effects,
+                                                           bool deferBevelTexture, float fillOpacity) const = 0;
+
+    // The layer with all its effects on the canvas expanded by the padding,
+    // its interior (the given one, or ApplyInternalLayerEffects when absent)
+    // at (Left, Top). With a behind list, the drop shadow and then the outer
+    // glow are appended to it, each of the expanded size, instead of being
+    // drawn into the result.
+    virtual std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, int32_t width,
+                                                           int32_t height, const EffectList& effects,
+                                                           EffectPadding padding, float fillOpacity,
+                                                           std::optional<std::span<const uint8_t>> interior,
+                                                           bool deferBevelTexture,
+                                                           std::vector<BehindStyleSurface>* behindSurfaces) const = 0;
+
+    // Draws the highlight, shadow and texture of every enabled bevel onto
+    // region (width x height x 4, changed in place), computed from the alpha
+    // of shape, at opacity clamped to 0..1.
+    virtual void ApplyDeferredBevelTextures(std::span<uint8_t> region, std::span<const uint8_t> shape, int32_t width,
+                                            int32_t height, const EffectList& effects, float opacity) const = 0;
+
+    // Lights pixels (width x height x 4, in place) by the relief of the
+    // heightmap (one byte per pixel); false and no change when depth <= 0 or
+    // the heightmap is not width x height bytes.
+    virtual bool ApplyLayerImpasto(std::span<uint8_t> pixels, int32_t width, int32_t height,
+                                   std::span<const uint8_t> heightmap, float depth, float angle,
+                                   float altitude) const = 0;
+};
+
+}  // namespace zamo

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "document/DocumentFormatKind.h"
+
+namespace zamo {
+
+// What a document format kind keeps of a layered document.
+struct ConversionCapabilities {
+    // The layer stack is stored.
+    bool KeepsLayers = false;
+    bool KeepsLayerStyles = false;
+    // Photoshop-only state and the PSD round-trip payload are stored.
+    bool KeepsPhotoshopData = false;
+    // Unrecognised adjustment payloads are stored.
+    bool KeepsRawAdjustments = false;
+    bool KeepsColorLabels = false;
+    // The control points of adjustment curves are stored (the native format
+    // keeps them although it drops other Photoshop-only state).
+    bool KeepsAdjustmentCurvePoints = false;
+
+    // The capabilities of a kind; an ArgumentOutOfRangeError for "format"
+    // ("Unknown document format") outside the declared kinds.
+    static ConversionCapabilities For(DocumentFormatKind kind);
+
+    friend bool operator==(const ConversionCapabilities&, const ConversionCapabilities&) = default;
+};
+
+}  // namespace zamo

@@ -1,0 +1,90 @@
+#include "io/conversion/DocumentConverter.h"
+
+#include <functional>
+#include <string>
+
+#include "core/Errors.h"
+#include "io/DocumentFormatKind.h"
+#include "io/conversion/ConversionCapabilities.h"
+
+namespace zamo::DocumentConverter {
+namespace {
+
+using LayerTest = std::function<bool(const Layer&)>;
+
+// Adds the loss when at least one layer is affected, naming those layers.
+void Collect(const LayerList& layers, std::vector<ConversionLoss>& losses, std::string key, std::string message,
+             const LayerTest& affected) {
+    ConversionLoss loss{std::move(key), std::move(message), {}};
+    for (const auto& layer : layers)
+        if (affected(*layer)) loss.LayerNames.push_back(layer->Name);
+    if (!loss.LayerNames.empty()) losses.push_back(std::move(loss));
+}
+
+// True when the layer has a PSD payload and the payload passes the test.
+LayerTest WithPsdPayload(std::function<bool(const PsdRoundTripPayload&)> test) {
+    return [test = std::move(test)](const Layer& layer) { return layer.PsdRoundTrip && test(*layer.PsdRoundTrip); };
+}
+
+}  // namespace
+
+ConversionResult Convert(DocumentFormatKind source, DocumentFormatKind target, const LayerList& layers) {
+    for (const auto& layer : layers)
+        if (!layer) throw ArgumentNullError("layers");
+    ConversionResult result{target, layers, {}};
+    if (source == target) return result;
+
+    const ConversionCapabilities keeps = ConversionCapabilities::For(target);
+    auto& losses = result.Losses;
+
+    if (!keeps.KeepsPhotoshopData)
+        Collect(layers, losses, "PhotoshopLayerResources",
+                "Photoshop image and layer resource blocks are not stored by this format.",
+                WithPsdPayload([](const PsdRoundTripPayload& p) { return p.ImageResources || p.GlobalBlocks; }));
+    if (!keeps.KeepsAdjustmentCurvePoints)
+        Collect(layers, losses, "AdjustmentCurvePoints",
+                "Adjustment curve control points are not stored by this format.",
+                [](const Layer& layer) { return !layer.CurvePoints.empty(); });
+
+    if (!keeps.KeepsLayerStyles)
+        Collect(layers, losses, "LayerStyles", "Layer styles are not stored by this format.",
+                [](const Layer& layer) { return !layer.Styles.empty(); });
+
+    if (!keeps.KeepsLayers) {
+        if (layers.size() > 1) {
+            ConversionLoss stack{"LayerStack",
+                                 "Flattening " + std::to_string(layers.size()) + " layers into a single image for " +
+                                     ToString(target) + ".",
+                                 {}};
+            for (const auto& layer : layers) stack.LayerNames.push_back(layer->Name);
+            losses.push_back(std::move(stack));
+        }
+        Collect(layers, losses, "LayerMasks", "Layer masks are applied into the flattened result rather than stored.",
+                [](const Layer& layer) { return layer.Mask.has_value(); });
+    }
+
+    if (!keeps.KeepsRawAdjustments)
+        Collect(layers, losses, "RawAdjustmentPayload",
+                "An unrecognized adjustment is preserved as rendered pixels only, so it stops being editable.",
+                [](const Layer& layer) { return layer.AdjustmentRawKey || layer.AdjustmentRawData; });
+
+    if (!keeps.KeepsPhotoshopData) {
+        Collect(layers, losses, "SmartObjectPlacement",
+                "A Smart Object becomes rendered pixels, so its editable source and placement are lost.",
+                WithPsdPayload([](const PsdRoundTripPayload& p) { return !p.PristineBlocks.empty(); }));
+        Collect(layers, losses, "EffectReferencePoint",
+                "The Photoshop effect reference point is not stored, so layer effects may be positioned "
+                "differently.",
+                WithPsdPayload([](const PsdRoundTripPayload& p) { return p.ReferencePoint.has_value(); }));
+        Collect(layers, losses, "UnparsedLayerEffects",
+                "Layer effects ZAMO could not interpret are preserved as rendered pixels only.",
+                WithPsdPayload([](const PsdRoundTripPayload& p) { return !p.EffectBlocks.empty(); }));
+    }
+
+    if (!keeps.KeepsColorLabels)
+        Collect(layers, losses, "LayerColorLabel", "Layer colour labels are not stored by this format.",
+                [](const Layer& layer) { return layer.ColorLabel != LayerColorLabel::None; });
+    return result;
+}
+
+}  // namespace zamo::DocumentConverter

@@ -1,0 +1,144 @@
+#include "io/inspection/ImageHeaderDirectories.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "core/ByteOrder.h"
+#include "core/NumberText.h"
+
+namespace zamo::ImageHeaderDirectories {
+namespace {
+
+using Bytes = std::span<const uint8_t>;
+
+void Add(MetadataDirectory& directory, std::string name, std::string description) {
+    directory.Tags.push_back({std::move(name), std::move(description)});
+}
+
+std::string DotsPerInch(double dpi) { return FormatTrimmed(dpi, 3) + " dots per inch"; }
+
+bool HasType(Bytes bytes, uint64_t at, std::string_view type) {
+    const Bytes field = SubSpan(bytes, at, type.size());
+    return field.size() == type.size() && std::equal(type.begin(), type.end(), field.begin(),
+                                                     [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
+}
+
+MetadataDirectory PngHeader(Bytes ihdr) {
+    MetadataDirectory directory{"PNG-IHDR", {}};
+    const uint8_t depth = ihdr[8], colorType = ihdr[9];
+    struct ColorTypeInfo {
+        const char* Name;
+        int Samples;
+    };
+    static constexpr ColorTypeInfo types[] = {{"Greyscale", 1},
+                                              {"", 0},
+                                              {"True Color", 3},
+                                              {"Indexed Color", 1},
+                                              {"Greyscale with Alpha", 2},
+                                              {"", 0},
+                                              {"True Color with Alpha", 4}};
+    Add(directory, "Image Width", std::to_string(LoadU32BE(ihdr.data())));
+    Add(directory, "Image Height", std::to_string(LoadU32BE(ihdr.data() + 4)));
+    Add(directory, "Bit Depth", std::to_string(depth));
+    if (colorType < std::size(types) && types[colorType].Samples > 0) {
+        Add(directory, "Color Type", types[colorType].Name);
+        Add(directory, "Samples Per Pixel", std::to_string(types[colorType].Samples));
+    } else {
+        Add(directory, "Color Type", "Unknown (" + std::to_string(colorType) + ")");
+    }
+    Add(directory, "Interlace Method", ihdr[12] == 1 ? "Adam7 Interlace" : "No Interlace");
+    return directory;
+}
+
+MetadataDirectory PngPhysicalSize(Bytes phys) {
+    MetadataDirectory directory{"PNG-pHYs", {}};
+    const uint32_t x = LoadU32BE(phys.data()), y = LoadU32BE(phys.data() + 4);
+    const bool metres = phys[8] == 1;
+    Add(directory, "Pixels Per Unit X", std::to_string(x));
+    Add(directory, "Pixels Per Unit Y", std::to_string(y));
+    Add(directory, "Unit Specifier", metres ? "Metres" : "Unspecified");
+    if (metres) Add(directory, "X Resolution", DotsPerInch(x * 0.0254));
+    return directory;
+}
+
+// The chunks before the image data, each checked against the file's length.
+std::vector<MetadataDirectory> ReadPng(Bytes bytes) {
+    std::vector<MetadataDirectory> directories;
+    for (uint64_t at = 8;;) {
+        uint32_t length = 0;
+        if (!TryLoadU32BE(bytes, at, length)) break;
+        const Bytes data = SubSpan(bytes, at + 8, length);
+        if (data.size() != length || HasType(bytes, at + 4, "IDAT") || HasType(bytes, at + 4, "IEND")) break;
+        if (HasType(bytes, at + 4, "IHDR") && length == 13) directories.push_back(PngHeader(data));
+        if (HasType(bytes, at + 4, "pHYs") && length == 9) directories.push_back(PngPhysicalSize(data));
+        at += 12 + uint64_t{length};
+    }
+    return directories;
+}
+
+MetadataDirectory JfifHeader(Bytes app0) {
+    MetadataDirectory directory{"JFIF", {}};
+    const uint8_t units = app0[7];
+    const uint16_t x = LoadU16BE(app0.data() + 8), y = LoadU16BE(app0.data() + 10);
+    Add(directory, "Version", std::to_string(app0[5]) + "." + (app0[6] < 10 ? "0" : "") + std::to_string(app0[6]));
+    Add(directory, "Resolution Units", units == 1 ? "inch" : units == 2 ? "centimetre" : "none");
+    Add(directory, "X Density", std::to_string(x));
+    Add(directory, "Y Density", std::to_string(y));
+    if (units == 1 || units == 2) Add(directory, "X Resolution", DotsPerInch(units == 2 ? x * 2.54 : x));
+    return directory;
+}
+
+MetadataDirectory JpegFrame(uint8_t marker, Bytes sof) {
+    MetadataDirectory directory{"JPEG", {}};
+    Add(directory, "Compression Type",
+        marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE ? "Progressive"
+                                                                             : "Baseline or sequential");
+    Add(directory, "Bits Per Sample", std::to_string(sof[0]) + " bits");
+    Add(directory, "Image Height", std::to_string(LoadU16BE(sof.data() + 1)) + " pixels");
+    Add(directory, "Image Width", std::to_string(LoadU16BE(sof.data() + 3)) + " pixels");
+    Add(directory, "Samples Per Pixel", std::to_string(sof[5]));
+    return directory;
+}
+
+bool IsFrameMarker(uint8_t marker) {
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// The marker segments up to the start of the scan.
+std::vector<MetadataDirectory> ReadJpeg(Bytes bytes) {
+    std::vector<MetadataDirectory> directories;
+    bool frameSeen = false;
+    for (uint64_t at = 2;;) {
+        while (at < bytes.size() && bytes[at] == 0xFF && at + 1 < bytes.size() && bytes[at + 1] == 0xFF) ++at;
+        uint8_t lead = 0, marker = 0;
+        if (!TryLoadU8(bytes, at, lead) || !TryLoadU8(bytes, at + 1, marker) || lead != 0xFF) break;
+        if (marker == 0xDA || marker == 0xD9) break;
+        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+            at += 2;
+            continue;
+        }
+        uint16_t length = 0;
+        if (!TryLoadU16BE(bytes, at + 2, length) || length < 2) break;
+        const Bytes segment = SubSpan(bytes, at + 4, length - 2u);
+        if (segment.size() != length - 2u) break;
+        if (marker == 0xE0 && segment.size() >= 12 && HasType(segment, 0, std::string_view("JFIF\0", 5)))
+            directories.push_back(JfifHeader(segment));
+        if (IsFrameMarker(marker) && !frameSeen && segment.size() >= 6) {
+            directories.push_back(JpegFrame(marker, segment));
+            frameSeen = true;
+        }
+        at += 2 + uint64_t{length};
+    }
+    return directories;
+}
+
+}  // namespace
+
+std::vector<MetadataDirectory> Read(Bytes bytes) {
+    if (HasType(bytes, 0, "\x89PNG\r\n\x1A\n")) return ReadPng(bytes);
+    if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) return ReadJpeg(bytes);
+    return {};
+}
+
+}  // namespace zamo::ImageHeaderDirectories

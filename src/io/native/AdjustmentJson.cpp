@@ -1,0 +1,158 @@
+#include "io/native/AdjustmentJson.h"
+
+#include <array>
+#include <string_view>
+
+namespace zamo::NativeJson {
+
+namespace {
+
+struct Tag {
+    std::string_view name;
+    AdjustmentKind kind;
+};
+
+constexpr std::array<Tag, 5> Tags = {{
+    {"Curves", AdjustmentKind::Curves},
+    {"GradientMap", AdjustmentKind::GradientMap},
+    {"HueSaturation", AdjustmentKind::HueSaturation},
+    {"BrightnessContrast", AdjustmentKind::BrightnessContrast},
+    {"PhotoFilter", AdjustmentKind::PhotoFilter},
+}};
+
+std::string_view TagOf(AdjustmentKind kind) {
+    for (const Tag& tag : Tags)
+        if (tag.kind == kind) return tag.name;
+    return "BrightnessContrast";
+}
+
+void WriteTable(JsonWriter& w, std::string_view key, const std::optional<std::vector<uint8_t>>& table) {
+    w.Key(key);
+    WriteByteNumbers(w, table ? std::span<const uint8_t>(*table) : std::span<const uint8_t>());
+}
+
+std::vector<uint8_t> ReadTable(const JsonValue& payload, const JsonPath& path, std::string_view key) {
+    const JsonValue* v = payload.FindLast(key);
+    if (v == nullptr) return {};
+    return ReadByteNumbers(*v, path.Member(key)).value_or(std::vector<uint8_t>{});
+}
+
+template <typename T, typename Read>
+T ReadOr(const JsonValue& payload, const JsonPath& path, std::string_view key, T fallback, Read read) {
+    const JsonValue* v = payload.FindLast(key);
+    return v == nullptr ? fallback : read(*v, path.Member(key));
+}
+
+int32_t ReadInt(const JsonValue& payload, const JsonPath& path, std::string_view key) {
+    return ReadOr<int32_t>(payload, path, key, 0, ReadInteger<int32_t>);
+}
+
+// A whole number 0..255.
+uint8_t ReadRawByte(const JsonValue& v, const JsonPath& path) {
+    if (!v.IsNumber()) path.Fail(v, "Expected a number in the raw adjustment");
+    return ReadInteger<uint8_t>(v, path);
+}
+
+}  // namespace
+
+void WriteAdjustment(JsonWriter& w, const Adjustment& a) {
+    w.StartObject();
+    w.Key(TagOf(a.Kind));
+    w.StartObject();
+    switch (a.Kind) {
+        case AdjustmentKind::Curves:
+        case AdjustmentKind::GradientMap:
+            WriteTable(w, "lut_r", a.LutR);
+            WriteTable(w, "lut_g", a.LutG);
+            WriteTable(w, "lut_b", a.LutB);
+            break;
+        case AdjustmentKind::HueSaturation:
+            w.Key("hue").Int(a.Hue);
+            w.Key("saturation").Int(a.Saturation);
+            w.Key("lightness").Int(a.Lightness);
+            break;
+        case AdjustmentKind::PhotoFilter:
+            if (a.FilterColor) WriteTable(w, "filter_color", a.FilterColor);
+            w.Key("density").Int(a.Density);
+            w.Key("preserve_luminosity").Bool(a.PreserveLuminosity);
+            break;
+        default:
+            w.Key("brightness");
+            WriteCompactFloat(w, a.Brightness);
+            w.Key("contrast");
+            WriteCompactFloat(w, a.Contrast);
+            break;
+    }
+    w.EndObject();
+    w.EndObject();
+}
+
+std::optional<Adjustment> ReadAdjustment(const JsonValue& v, const JsonPath& path) {
+    if (!v.IsObject()) return std::nullopt;
+    for (const JsonMember& m : v.Members()) {
+        for (const Tag& tag : Tags) {
+            if (m.Key != tag.name) continue;
+            if (m.Value.IsNull()) return std::nullopt;
+            const JsonPath p = path.Member(m.Key);
+            if (!m.Value.IsObject()) p.Fail(m.Value, "Expected an object for the adjustment's values");
+            Adjustment a;
+            a.Kind = tag.kind;
+            switch (tag.kind) {
+                case AdjustmentKind::Curves:
+                case AdjustmentKind::GradientMap:
+                    a.LutR = ReadTable(m.Value, p, "lut_r");
+                    a.LutG = ReadTable(m.Value, p, "lut_g");
+                    a.LutB = ReadTable(m.Value, p, "lut_b");
+                    break;
+                case AdjustmentKind::HueSaturation:
+                    a.Hue = ReadInt(m.Value, p, "hue");
+                    a.Saturation = ReadInt(m.Value, p, "saturation");
+                    a.Lightness = ReadInt(m.Value, p, "lightness");
+                    break;
+                case AdjustmentKind::PhotoFilter:
+                    if (const JsonValue* color = m.Value.FindLast("filter_color"))
+                        a.FilterColor = ReadByteNumbers(*color, p.Member("filter_color"));
+                    a.Density = ReadInt(m.Value, p, "density");
+                    a.PreserveLuminosity = ReadOr<bool>(m.Value, p, "preserve_luminosity", false, ReadBool);
+                    break;
+                default:
+                    a.Brightness = ReadOr<float>(m.Value, p, "brightness", 0.0f, ReadFloat);
+                    a.Contrast = ReadOr<float>(m.Value, p, "contrast", 0.0f, ReadFloat);
+                    break;
+            }
+            return a;
+        }
+    }
+    return std::nullopt;
+}
+
+void WriteRawAdjustment(JsonWriter& w, std::span<const uint8_t> key, std::span<const uint8_t> data) {
+    w.StartArray();
+    WriteByteNumbers(w, key);
+    WriteByteNumbers(w, data);
+    w.EndArray();
+}
+
+std::optional<RawAdjustment> ReadRawAdjustment(const JsonValue& v, const JsonPath& path) {
+    if (!v.IsArray() || v.Items().size() < 2) return std::nullopt;
+    const JsonValue& keyValue = v.Items()[0];
+    const JsonPath keyPath = path.Item(0);
+    if (!keyValue.IsArray()) keyPath.Fail(keyValue, "Expected an array for the raw adjustment's key");
+    RawAdjustment raw;
+    for (size_t i = 0; i < keyValue.Items().size(); ++i) {
+        // A fifth byte ends the attempt before it is looked at.
+        if (i == 4) return std::nullopt;
+        raw.Key.push_back(ReadRawByte(keyValue.Items()[i], keyPath.Item(i)));
+    }
+    if (raw.Key.size() != 4) return std::nullopt;
+    const JsonValue& dataValue = v.Items()[1];
+    if (dataValue.IsArray()) {
+        const JsonPath dataPath = path.Item(1);
+        raw.Data.reserve(dataValue.Items().size());
+        for (size_t i = 0; i < dataValue.Items().size(); ++i)
+            raw.Data.push_back(ReadRawByte(dataValue.Items()[i], dataPath.Item(i)));
+    }
+    return raw;
+}
+
+}  // namespace zamo::NativeJson

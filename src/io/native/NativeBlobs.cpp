@@ -1,0 +1,187 @@
+#include "io/native/NativeBlobs.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "core/Errors.h"
+#include "core/Parallel.h"
+
+namespace zamo::NativeBlobs {
+
+namespace {
+
+// Big enough to spread one large layer over many threads, small enough that
+// the per-chunk flush marker costs nothing.
+constexpr size_t ChunkBytes = size_t{1} << 20;
+constexpr size_t WindowBytes = 32768;
+// Header of a stream of the fastest level: deflate, 32 KiB window, FLEVEL 0.
+constexpr uint8_t StreamHeader[2] = {0x78, 0x01};
+constexpr uint64_t MaxDeflateRatio = 1032;
+// What one inflate call is handed at a time (zlib counts in 32 bits).
+constexpr uint64_t MaxCallBytes = uint64_t{1} << 30;
+
+struct Chunk {
+    size_t input;
+    size_t begin;
+    size_t end;
+};
+
+class Deflater {
+public:
+    Deflater() {
+        if (deflateInit2(&z_, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::bad_alloc();
+    }
+    ~Deflater() { deflateEnd(&z_); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    void Reset() { deflateReset(&z_); }
+
+    // Raw deflate data of data, continuing after dictionary; the last chunk
+    // of a stream ends it, every other one ends on a byte boundary.
+    std::vector<uint8_t> Run(std::span<const uint8_t> dictionary, std::span<const uint8_t> data, bool last) {
+        if (!dictionary.empty())
+            deflateSetDictionary(&z_, dictionary.data(), static_cast<uInt>(dictionary.size()));
+        std::vector<uint8_t> out(deflateBound(&z_, static_cast<uLong>(data.size())) + 16);
+        z_.next_in = const_cast<Bytef*>(data.data());
+        z_.avail_in = static_cast<uInt>(data.size());
+        const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+        size_t produced = 0;
+        for (;;) {
+            z_.next_out = out.data() + produced;
+            z_.avail_out = static_cast<uInt>(out.size() - produced);
+            const int result = deflate(&z_, flush);
+            produced = out.size() - z_.avail_out;
+            if (result == Z_STREAM_END || (!last && result == Z_OK && z_.avail_in == 0 && z_.avail_out > 0)) break;
+            if (result != Z_OK && result != Z_BUF_ERROR) throw FormatError("zlib could not compress a blob.");
+            out.resize(out.size() * 2);
+        }
+        out.resize(produced);
+        return out;
+    }
+
+private:
+    z_stream z_{};
+};
+
+}  // namespace
+
+uint64_t CompressedBlob::Size() const {
+    uint64_t size = 0;
+    for (const auto& part : Parts) size += part.size();
+    return size;
+}
+
+std::vector<uint8_t> CompressedBlob::Joined() const {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(static_cast<size_t>(Size()));
+    for (const auto& part : Parts) bytes.insert(bytes.end(), part.begin(), part.end());
+    return bytes;
+}
+
+std::vector<CompressedBlob> CompressAll(std::span<const std::span<const uint8_t>> inputs) {
+    std::vector<Chunk> chunks;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        const size_t size = inputs[i].size();
+        size_t begin = 0;
+        do {
+            const size_t end = std::min(size, begin + ChunkBytes);
+            chunks.push_back({i, begin, end});
+            begin = end;
+        } while (begin < size);
+    }
+
+    std::vector<std::vector<uint8_t>> deflated(chunks.size());
+    std::vector<uLong> checks(chunks.size());
+    ParallelFor(0, static_cast<int64_t>(chunks.size()), [&](int64_t first, int64_t last) {
+        Deflater deflater;
+        for (int64_t k = first; k < last; ++k) {
+            const Chunk& c = chunks[static_cast<size_t>(k)];
+            const std::span<const uint8_t> input = inputs[c.input];
+            const std::span<const uint8_t> data = input.subspan(c.begin, c.end - c.begin);
+            const size_t windowBegin = c.begin > WindowBytes ? c.begin - WindowBytes : 0;
+            if (k > first) deflater.Reset();
+            deflated[static_cast<size_t>(k)] =
+                deflater.Run(input.subspan(windowBegin, c.begin - windowBegin), data, c.end == input.size());
+            checks[static_cast<size_t>(k)] =
+                adler32_z(adler32_z(0, nullptr, 0), data.data(), static_cast<z_size_t>(data.size()));
+        }
+    });
+
+    std::vector<CompressedBlob> blobs(inputs.size());
+    std::vector<uLong> adler(inputs.size(), adler32_z(0, nullptr, 0));
+    for (auto& blob : blobs) blob.Parts.emplace_back(std::begin(StreamHeader), std::end(StreamHeader));
+    for (size_t k = 0; k < chunks.size(); ++k) {
+        const Chunk& c = chunks[k];
+        adler[c.input] = adler32_combine(adler[c.input], checks[k], static_cast<z_off_t>(c.end - c.begin));
+        blobs[c.input].Parts.push_back(std::move(deflated[k]));
+    }
+    for (size_t i = 0; i < blobs.size(); ++i) {
+        const uLong a = adler[i];
+        blobs[i].Parts.push_back({static_cast<uint8_t>(a >> 24), static_cast<uint8_t>(a >> 16),
+                                  static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(a)});
+    }
+    return blobs;
+}
+
+uint64_t MaxInflatedSize(uint64_t streamLength) {
+    if (streamLength > std::numeric_limits<uint64_t>::max() / MaxDeflateRatio)
+        return std::numeric_limits<uint64_t>::max();
+    return streamLength * MaxDeflateRatio;
+}
+
+std::vector<uint8_t> Inflate(std::span<const uint8_t> stream, uint64_t expectedSize) {
+    if (expectedSize > MaxInflatedSize(stream.size()))
+        throw FormatError("The zlib stream is too short for the " + std::to_string(expectedSize) +
+                          " bytes it should hold.");
+    if (expectedSize > std::numeric_limits<uInt>::max())
+        throw FormatError("The zlib stream would hold more bytes than a blob may.");
+    std::vector<uint8_t> out(static_cast<size_t>(expectedSize));
+
+    z_stream z{};
+    if (inflateInit2(&z, 15) != Z_OK) throw std::bad_alloc();
+    struct End {
+        z_stream* z;
+        ~End() { inflateEnd(z); }
+    } end{&z};
+
+    uint64_t fed = 0;
+    uint8_t overflow = 0;
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    bool overflowed = false;
+    for (;;) {
+        if (z.avail_in == 0 && fed < stream.size()) {
+            const uint64_t n = std::min<uint64_t>(MaxCallBytes, stream.size() - fed);
+            z.next_in = const_cast<Bytef*>(stream.data() + fed);
+            z.avail_in = static_cast<uInt>(n);
+            fed += n;
+        }
+        if (z.avail_out == 0 && !overflowed) {
+            // Room for one byte past the expected size tells a longer stream
+            // from one that ends exactly there.
+            z.next_out = &overflow;
+            z.avail_out = 1;
+            overflowed = true;
+        }
+        const int result = inflate(&z, Z_NO_FLUSH);
+        if (result == Z_STREAM_END) break;
+        if (result == Z_OK && !(overflowed && z.avail_out == 0)) continue;
+        if (overflowed && z.avail_out == 0)
+            throw FormatError("The zlib stream holds more than the " + std::to_string(expectedSize) +
+                              " bytes it should.");
+        if (result == Z_BUF_ERROR && z.avail_in == 0 && fed == stream.size())
+            throw FormatError("The zlib stream ends before its end marker.");
+        throw FormatError("The data is not a valid zlib stream.");
+    }
+    const uint64_t produced = overflowed ? expectedSize + (1 - z.avail_out) : expectedSize - z.avail_out;
+    if (produced != expectedSize)
+        throw FormatError("The zlib stream holds " + std::to_string(produced) + " bytes, not the " +
+                          std::to_string(expectedSize) + " it should.");
+    return out;
+}
+
+}  // namespace zamo::NativeBlobs

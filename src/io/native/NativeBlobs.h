@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// The zlib streams that hold the layer blobs of native files.
+namespace zamo::NativeBlobs {
+
+// One complete zlib stream (RFC 1950, deflate level 1, 15-bit window), kept
+// as the consecutive pieces it was compressed in.
+struct CompressedBlob {
+    std::vector<std::vector<uint8_t>> Parts;
+
+    uint64_t Size() const;
+    std::vector<uint8_t> Joined() const;
+};
+
+// Compresses every input to its own zlib stream. Inputs are cut into chunks
+// of a fixed size that are deflated in parallel, each primed with the 32 KiB
+// before it, and joined at byte boundaries into one stream; the output
+// depends only on the inputs, never on the number of threads.
+std::vector<CompressedBlob> CompressAll(std::span<const std::span<const uint8_t>> inputs);
+
+// The most bytes a zlib stream of the given length can inflate to (deflate
+// codes at most 258 bytes in two bits), so a size declared elsewhere can be
+// checked against the stream before anything is allocated.
+uint64_t MaxInflatedSize(uint64_t streamLength);
+
+// Inflates a zlib stream that must give exactly expectedSize bytes; the
+// output is never grown past that. Data that is not a valid zlib stream, a
+// stream that ends early, one that holds more or fewer bytes, or one whose
+// check value does not match, fails with FormatError.
+std::vector<uint8_t> Inflate(std::span<const uint8_t> stream, uint64_t expectedSize);
+
+}  // namespace zamo::NativeBlobs

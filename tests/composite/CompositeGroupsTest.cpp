@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "CompositeTestSupport.h"
+#include "composite/CompositeOps.h"
+
+namespace zamo {
+namespace {
+
+using namespace test;
+
+std::shared_ptr<Layer> Isolated(uint64_t id, BlendMode mode, float opacity = 1) {
+    auto group = Group(id);
+    group->BlendInteriorAsGroup = true;
+    group->BlendMode = mode;
+    group->Opacity = opacity;
+    return group;
+}
+
+std::shared_ptr<Layer> WithMode(std::shared_ptr<Layer> layer, BlendMode mode) {
+    layer->BlendMode = mode;
+    return layer;
+}
+
+Rgba Only(const LayerList& layers) { return PixelAt(Composite(layers, 1, 1), 1, 0, 0); }
+
+TEST(CompositeGroups, IsolatedGroupOverTransparencyShowsItsContent) {
+    EXPECT_EQ(Only({Inside(Solid(1, 1, 1, Red), 10), Isolated(10, BlendMode::Normal)}), Red);
+    EXPECT_EQ(Only({Inside(Solid(1, 1, 1, {10, 20, 30, 128}), 10), Isolated(10, BlendMode::Multiply, 0.5f)}),
+              Blend(Clear, {10, 20, 30, 128}, BlendMode::Multiply, 0.5f));
+}
+
+TEST(CompositeGroups, IsolatedGroupBlendsItsContentAsOneLayer) {
+    const Rgba backdrop{200, 100, 50, 255};
+    const Rgba first{0, 0, 255, 255};
+    const Rgba second{255, 255, 0, 128};
+    const LayerList layers{Solid(1, 1, 1, backdrop), Inside(Solid(2, 1, 1, first), 10),
+                           Inside(WithMode(Solid(3, 1, 1, second), BlendMode::Screen), 10),
+                           Isolated(10, BlendMode::Multiply, 0.5f)};
+    const Rgba content = Blend(Blend(Clear, first, BlendMode::Normal), second, BlendMode::Screen);
+    EXPECT_EQ(Only(layers), Blend(backdrop, content, BlendMode::Multiply, 0.5f));
+
+    // The group's opacity applies once, to the merged content.
+    layers[3]->BlendMode = BlendMode::Normal;
+    layers[2]->BlendMode = BlendMode::Normal;
+    layers[2]->Pixels = Filled(1, 1, Red);
+    EXPECT_EQ(Only(layers), Blend(backdrop, Red, BlendMode::Normal, 0.5f));
+}
+
+TEST(CompositeGroups, NestedIsolatedGroupsAreMergedInsideOut) {
+    const Rgba backdrop{40, 80, 120, 255};
+    const Rgba lower{200, 10, 10, 255};
+    const Rgba upper{90, 200, 90, 160};
+    const LayerList layers{Solid(1, 1, 1, backdrop), Inside(Solid(2, 1, 1, lower), 10),
+                           Inside(Solid(3, 1, 1, upper), 11), Inside(Isolated(11, BlendMode::Difference, 0.75f), 10),
+                           Isolated(10, BlendMode::Multiply)};
+    const Rgba inner = Blend(Clear, upper, BlendMode::Normal);
+    const Rgba outer = Blend(Blend(Clear, lower, BlendMode::Normal), inner, BlendMode::Difference, 0.75f);
+    EXPECT_EQ(Only(layers), Blend(backdrop, outer, BlendMode::Multiply));
+}
+
+TEST(CompositeGroups, GroupsThatCannotBeIsolatedCompositeAsNormalGroups) {
+    const Rgba backdrop{200, 200, 200, 255};
+    const Rgba child{10, 200, 30, 200};
+    auto plain = [&](bool isolated) {
+        auto group = Group(10);
+        group->BlendInteriorAsGroup = isolated;
+        group->BlendMode = BlendMode::Difference;
+        // The child is not next to its group.
+        return LayerList{Inside(Solid(2, 1, 1, child), 10), Solid(1, 1, 1, backdrop), group};
+    };
+    EXPECT_EQ(Only(plain(true)), Only(plain(false)));
+
+    // A range that holds the group but not its child draws nothing.
+    const LayerList cut{Solid(1, 1, 1, backdrop), Inside(Solid(2, 1, 1, child), 10), Isolated(10, BlendMode::Normal)};
+    std::vector<uint8_t> output(4);
+    CompositeOps::CompositeTiledIntoRangeCore(cut, {}, 1, 1, 0, 0, 1, 1, output, 2, 3);
+    EXPECT_EQ(PixelAt(output, 1, 0, 0), Clear);
+}
+
+// A clip base inside a group that merges its clipped layers as a group.
+LayerList MergingChain(std::vector<std::shared_ptr<Layer>> clipped, Rgba base = {200, 200, 200, 255}) {
+    auto group = Group(20);
+    group->BlendClippedAsGroup = true;
+    LayerList layers{Inside(Solid(1, 1, 1, base), 20)};
+    for (auto& layer : clipped) layers.push_back(Inside(Clipped(layer), 20));
+    layers.push_back(group);
+    return layers;
+}
+
+TEST(CompositeGroups, SingleClippedLayerIsNeverMergedAsAChain) {
+    const Rgba base{200, 200, 200, 255};
+    const Rgba shade{100, 100, 100, 255};
+    EXPECT_EQ(Only(MergingChain({WithMode(Solid(2, 1, 1, shade), BlendMode::Multiply)})),
+              Blend(base, shade, BlendMode::Multiply));
+}
+
+TEST(CompositeGroups, MergedChainBlendsOnlyWithinItselfThenCoversTheBase) {
+    const Rgba base{200, 200, 200, 128};
+    const Rgba first{50, 100, 150, 128};
+    const Rgba second{200, 220, 240, 255};
+    auto upper = WithMode(Solid(3, 1, 1, second), BlendMode::Multiply);
+    upper->Opacity = 0.8f;
+    const LayerList layers = MergingChain({Solid(2, 1, 1, first), upper}, base);
+    const Rgba chain = Blend(Blend(Clear, first, BlendMode::Normal), second, BlendMode::Multiply, 0.8f);
+    const Rgba cut{chain[0], chain[1], chain[2],
+                   static_cast<uint8_t>(static_cast<float>(chain[3]) * 128.0f / 255.0f + 0.5f)};
+    EXPECT_EQ(Only(layers), Blend(Blend(Clear, base, BlendMode::Normal), cut, BlendMode::Normal));
+
+    // Without the group option the same layers are clipped one by one.
+    layers.back()->BlendClippedAsGroup = false;
+    const Rgba below = Blend(Clear, base, BlendMode::Normal);
+    const Rgba one = Blend(below, {first[0], first[1], first[2], 64}, BlendMode::Normal);
+    EXPECT_EQ(Only(layers), Blend(one, {second[0], second[1], second[2], 128}, BlendMode::Multiply, 0.8f));
+}
+
+TEST(CompositeGroups, ConflictingStepsAreDropped) {
+    struct Case {
+        ClippedBlendChain chain;
+        InteriorBlendSpan span;
+        bool chainKept;
+        bool spanKept;
+    };
+    for (const Case& c : {Case{{1, 2, 0}, {2, 3, 3}, false, false}, Case{{2, 3, 1}, {1, 4, 4}, true, true},
+                          Case{{1, 4, 0}, {2, 3, 3}, false, true}, Case{{5, 6, 4}, {1, 3, 3}, true, true}}) {
+        CompositeOps::InteriorSpanMap spans{{c.span.First, {c.span}}};
+        CompositeOps::ClippedChainMap chains{{c.chain.First, c.chain}};
+        CompositeOps::DropConflictingGroupBlendSteps(spans, chains);
+        EXPECT_EQ(chains.size(), c.chainKept ? 1u : 0u) << c.chain.First << ".." << c.chain.Last;
+        EXPECT_EQ(spans.size(), c.spanKept ? 1u : 0u) << c.span.First << ".." << c.span.Last;
+    }
+}
+
+TEST(CompositeGroups, StepsAreFoundInOrderAndSpansAroundTheCurrentOneAreSkipped) {
+    // Outer group 10 holds layers 0..3, inner group 11 holds 0..1.
+    const LayerList layers{Inside(Solid(1, 1, 1, Red), 11), Inside(Isolated(11, BlendMode::Normal), 10),
+                           Inside(Solid(2, 1, 1, Red), 10), Isolated(10, BlendMode::Normal)};
+    const CompositeOps::LayerIndex index(layers);
+    const CompositeOps::InteriorSpanMap spans = CompositeOps::BuildInteriorBlendSpans(index, 0, 4, {});
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans.at(0), (std::vector<InteriorBlendSpan>{{0, 3, 3}, {0, 1, 1}}));
+    EXPECT_EQ(CompositeOps::FindNextGroupBlendStep(0, 4, spans, {}, std::nullopt), 0);
+    EXPECT_EQ(CompositeOps::FindNextGroupBlendStep(0, 4, spans, {}, InteriorBlendSpan{0, 3, 3}), 0);
+    EXPECT_EQ(CompositeOps::FindNextGroupBlendStep(0, 2, spans, {}, InteriorBlendSpan{0, 1, 1}), -1);
+    EXPECT_TRUE(CompositeOps::IsAncestorOf(10, *layers[0], index));
+    EXPECT_FALSE(CompositeOps::IsAncestorOf(11, *layers[2], index));
+}
+
+TEST(CompositeGroups, TemporaryBuffersStartClearOverTheRegion) {
+    // Leave a pooled buffer full of red behind.
+    Composite({Inside(Solid(1, 64, 64, Red), 10), Isolated(10, BlendMode::Normal)}, 64, 64);
+    const LayerList corner{Inside(Solid(1, 4, 4, Red), 10), Isolated(10, BlendMode::Normal)};
+    std::vector<uint8_t> output(64 * 64 * 4);
+    CompositeOps::CompositeTiledIntoRangeCore(corner, {}, 64, 64, 10, 10, 30, 30, output, 0, 2);
+    EXPECT_EQ(output, std::vector<uint8_t>(output.size()));
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,339 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "CompositeTestSupport.h"
+#include "composite/CompositeOps.h"
+#include "composite/CompositePlan.h"
+#include "core/Errors.h"
+#include "core/Parallel.h"
+#include "document/BlendModes.h"
+
+namespace zamo {
+namespace {
+
+using namespace test;
+using CompositeOps::CompositeTiledIntoRangeCore;
+
+TEST(CompositeOps, BadRangeOrShortOutputIsRefused) {
+    const LayerList layers{Solid(1, 2, 2, Red)};
+    std::vector<uint8_t> output(16);
+    struct Case {
+        int32_t start;
+        int32_t end;
+        size_t outputBytes;
+    };
+    for (const Case& c : {Case{-1, 1, 16}, Case{1, 0, 16}, Case{0, 2, 16}, Case{0, 1, 15}}) {
+        std::vector<uint8_t> out(c.outputBytes);
+        try {
+            CompositeTiledIntoRangeCore(layers, {}, 2, 2, 0, 0, 2, 2, out, c.start, c.end);
+            ADD_FAILURE() << c.start << ".." << c.end << " with " << c.outputBytes << " bytes";
+        } catch (const ArgumentError& error) {
+            EXPECT_STREQ(error.what(), "Invalid composite layer range or output buffer.");
+        }
+    }
+    EXPECT_THROW(CompositeOps::CompositeTiled(layers, {}, -1, 2), ArgumentError);
+}
+
+TEST(CompositeOps, EmptyRegionLeavesTheOutputUntouched) {
+    const LayerList layers{Solid(1, 4, 4, Red)};
+    struct Region {
+        int32_t x0, y0, x1, y1, end;
+    };
+    for (const Region& r :
+         {Region{1, 0, 1, 4, 1}, Region{0, 2, 4, 2, 1}, Region{9, 0, 12, 4, 1}, Region{0, 0, 4, 4, 0}}) {
+        std::vector<uint8_t> output(64, 7);
+        CompositeTiledIntoRangeCore(layers, {}, 4, 4, r.x0, r.y0, r.x1, r.y1, output, 0, r.end);
+        EXPECT_EQ(output, std::vector<uint8_t>(64, 7)) << r.x0 << "," << r.y0 << " " << r.x1 << "," << r.y1;
+    }
+}
+
+TEST(CompositeOps, RegionAndLayersAreClampedToTheCanvas) {
+    // A 6 x 5 layer at (-1, -1) over a 4 x 3 canvas, region reaching past it.
+    const LayerList layers{Solid(1, 6, 5, Red, -1, -1)};
+    std::vector<uint8_t> output(4 * 3 * 4);
+    CompositeTiledIntoRangeCore(layers, {}, 4, 3, 2, 1, 100, 100, output, 0, 1);
+    for (int32_t y = 0; y < 3; ++y) {
+        for (int32_t x = 0; x < 4; ++x) {
+            EXPECT_EQ(PixelAt(output, 4, x, y), (x >= 2 && y >= 1 ? Red : Clear)) << x << "," << y;
+        }
+    }
+    // Zero-sized layers draw nothing.
+    EXPECT_EQ(Composite({Solid(1, 0, 3, Red)}, 4, 3), std::vector<uint8_t>(48));
+}
+
+TEST(CompositeOps, HiddenGroupHidesEverythingNestedInIt) {
+    auto outer = Group(10);
+    auto inner = Inside(Group(11), 10);
+    const LayerList layers{Inside(Solid(1, 2, 2, Red), 11), inner, outer};
+    outer->Visible = false;
+    EXPECT_EQ(Composite(layers, 2, 2), std::vector<uint8_t>(16));
+    outer->Visible = true;
+    EXPECT_EQ(PixelAt(Composite(layers, 2, 2), 2, 1, 1), Red);
+}
+
+TEST(CompositeOps, GroupOpacitiesMultiplyAndGroupModesDoNothingOnTheirOwn) {
+    auto outer = Group(10);
+    auto inner = Inside(Group(11), 10);
+    outer->Opacity = 0.5f;
+    inner->Opacity = 0.5f;
+    outer->BlendMode = BlendMode::Multiply;
+    const LayerList layers{Inside(Solid(1, 1, 1, {255, 255, 255, 255}), 11), inner, outer};
+    // A quarter of full opacity over transparency: alpha trunc(0.25 x 255 + 0.5).
+    EXPECT_EQ(PixelAt(Composite(layers, 1, 1), 1, 0, 0), (Rgba{255, 255, 255, 64}));
+}
+
+TEST(CompositeOps, ClippedLayerWithoutADrawableBaseDrawsNothing) {
+    struct Case {
+        const char* name;
+        bool hideBase;
+        bool excludeBase;
+        bool baseMissing;
+    };
+    for (const Case& c : {Case{"hidden", true, false, false}, Case{"excluded", false, true, false},
+                          Case{"missing", false, false, true}}) {
+        auto base = Solid(1, 2, 1, Red);
+        base->Visible = !c.hideBase;
+        LayerList layers;
+        if (!c.baseMissing) layers.push_back(base);
+        layers.push_back(Clipped(Solid(2, 2, 1, Blue)));
+        const CompositeOps::LayerIdSet excluded{1};
+        EXPECT_EQ(Composite(layers, 2, 1, c.excludeBase ? &excluded : nullptr), std::vector<uint8_t>(8)) << c.name;
+    }
+}
+
+TEST(CompositeOps, MaskedOutPartOfTheBaseClipsItsClippedLayers) {
+    auto base = Solid(1, 3, 1, Red);
+    SetMask(*base, {0, 0, 1, 3}, {0, 255, 128});
+    const LayerList layers{base, Clipped(Solid(2, 3, 1, Blue))};
+    const std::vector<uint8_t> image = Composite(layers, 3, 1);
+    EXPECT_EQ(PixelAt(image, 3, 0, 0), Clear);
+    EXPECT_EQ(PixelAt(image, 3, 1, 0), Blue);
+    // Half the base shows, and the clipped layer at the base's masked alpha.
+    const Rgba half = Blend(Clear, Red, BlendMode::Normal, 128 / 255.0f);
+    EXPECT_EQ(PixelAt(image, 3, 2, 0), Blend(half, {0, 0, 255, 128}, BlendMode::Normal, 1));
+}
+
+TEST(CompositeOps, ClipAlphaIsTheSinglePrecisionFormula) {
+    for (int a = 0; a < 256; ++a) {
+        for (int b = 0; b < 256; ++b) {
+            const auto expected = static_cast<uint8_t>(static_cast<float>(a) * static_cast<float>(b) / 255.0f + 0.5f);
+            ASSERT_EQ(CompositeRows::ClipAlpha(static_cast<uint8_t>(a), static_cast<uint8_t>(b)), expected)
+                << a << " " << b;
+        }
+    }
+}
+
+TEST(CompositeOps, ClipBaseIsTheNearestUnclippedLayerWhateverTheHierarchy) {
+    // The group is the base: its own pixels are empty, so nothing shows.
+    auto group = Group(10);
+    const LayerList layers{Inside(Solid(1, 1, 1, Red), 10), group, Clipped(Solid(2, 1, 1, Blue))};
+    EXPECT_EQ(PixelAt(Composite(layers, 1, 1), 1, 0, 0), Red);
+}
+
+TEST(CompositeOps, MaskZeroLeavesTheOutputUntouchedInEveryMode) {
+    const Rgba backdrop{100, 150, 200, 180};
+    for (BlendMode mode : BlendModes::All) {
+        if (mode == BlendMode::PassThrough) continue;
+        auto top = Solid(2, 2, 1, {30, 60, 90, 200});
+        top->BlendMode = mode;
+        SetMask(*top, {0, 0, 1, 1}, {0}, 0);
+        const std::vector<uint8_t> image = Composite({Solid(1, 2, 1, backdrop), top}, 2, 1);
+        EXPECT_EQ(PixelAt(image, 2, 0, 0), backdrop) << BlendModes::Label(mode);
+        EXPECT_EQ(PixelAt(image, 2, 1, 0), backdrop) << BlendModes::Label(mode) << " (default colour)";
+    }
+}
+
+TEST(CompositeOps, MaskWeightsDensityAndDisabledMasks) {
+    auto layer = Solid(1, 4, 1, Red);
+    // Bounds cover columns 1..2; the mask holds one byte too few.
+    SetMask(*layer, {0, 1, 1, 3}, {255}, 51);
+    EXPECT_EQ(CompositeOps::GetMaskValueInline(*layer, 0, 0), 51);
+    EXPECT_EQ(CompositeOps::GetMaskValueInline(*layer, 1, 0), 255);
+    EXPECT_EQ(CompositeOps::GetMaskValueInline(*layer, 2, 0), 51);
+    layer->UserMaskDensity = 128;
+    EXPECT_EQ(CompositeOps::GetMaskValueInline(*layer, 0, 0), 153);
+    layer->UserMaskDensity.reset();
+
+    const std::vector<uint8_t> image = Composite({layer}, 4, 1);
+    EXPECT_EQ(PixelAt(image, 4, 1, 0), Red);
+    EXPECT_EQ(PixelAt(image, 4, 3, 0), Blend(Clear, Red, BlendMode::Normal, 51 / 255.0f));
+    layer->MaskDisabled = true;
+    EXPECT_EQ(Composite({layer}, 4, 1), Composite({Solid(1, 4, 1, Red)}, 4, 1));
+}
+
+TEST(CompositeOps, TileMirrorDecidesWhatALayerShows) {
+    auto layer = Solid(1, 300, 2, Red);
+    const std::vector<uint8_t> blue = Filled(300, 2, Blue);
+    const TiledLayer empty = TiledLayer::FromDense(std::vector<uint8_t>(300 * 2 * 4), 300, 2);
+    const TiledLayer mirror = TiledLayer::FromDense(blue, 300, 2);
+    const LayerList layers{layer};
+
+    const TiledLayer* none[] = {&empty};
+    EXPECT_EQ(CompositeOps::CompositeTiled(layers, none, 300, 2), std::vector<uint8_t>(300 * 2 * 4));
+    const TiledLayer* tiles[] = {&mirror};
+    EXPECT_EQ(CompositeOps::CompositeTiled(layers, tiles, 300, 2), blue);
+    // A text layer always draws its own pixels.
+    layer->Type = LayerType::Text;
+    EXPECT_EQ(CompositeOps::CompositeTiled(layers, none, 300, 2), Filled(300, 2, Red));
+}
+
+TEST(CompositeOps, TextLayersAddTheirTextOffset) {
+    auto text = Solid(1, 1, 1, Red, 1, 0);
+    TextData data;
+    data.OffsetX = 1.9f;
+    data.OffsetY = 1;
+    text->Data = data;
+    const std::vector<uint8_t> image = Composite({text}, 3, 2);
+    EXPECT_EQ(PixelAt(image, 3, 2, 1), Red);
+    EXPECT_EQ(std::count(image.begin(), image.end(), 255), 2);
+}
+
+TEST(CompositeOps, AdjustmentLayersRecolourTheWholeRegionBelow) {
+    auto invert = std::make_shared<Layer>();
+    invert->Id = 2;
+    Adjustment curves;
+    std::vector<uint8_t> table(256);
+    for (int i = 0; i < 256; ++i) table[static_cast<size_t>(i)] = static_cast<uint8_t>(255 - i);
+    curves.LutR = curves.LutG = curves.LutB = table;
+    invert->Adjustment = curves;
+    // The backdrop leaves column 2 transparent; the adjustment has no size.
+    const LayerList layers{Solid(1, 2, 1, {10, 20, 30, 255}), invert};
+    const std::vector<uint8_t> image = Composite(layers, 3, 1);
+    EXPECT_EQ(PixelAt(image, 3, 1, 0), (Rgba{245, 235, 225, 255}));
+    EXPECT_EQ(PixelAt(image, 3, 2, 0), Clear);
+
+    invert->Opacity = 0.5f;
+    SetMask(*invert, {0, 0, 1, 1}, {0}, 255);
+    const std::vector<uint8_t> masked = Composite(layers, 3, 1);
+    EXPECT_EQ(PixelAt(masked, 3, 0, 0), (Rgba{10, 20, 30, 255}));
+    EXPECT_EQ(PixelAt(masked, 3, 1, 0), (Rgba{128, 128, 128, 255}));
+}
+
+TEST(CompositeOps, BlendIfAndModesReachEveryPixelPath) {
+    auto top = Solid(2, 2, 1, {200, 200, 200, 255});
+    top->BlendMode = BlendMode::Multiply;
+    top->Opacity = 0.75f;
+    BlendIfRanges ranges;
+    ranges.Underlying = BlendIfRange{0, 100, 255, 255};
+    top->BlendIf = ranges;
+    const Rgba dark{50, 50, 50, 255};
+    const Rgba light{220, 220, 220, 255};
+    auto backdrop = Solid(1, 2, 1, dark);
+    std::memcpy(backdrop->Pixels.data() + 4, light.data(), 4);
+    const std::vector<uint8_t> image = Composite({backdrop, top}, 2, 1);
+    // Underlying luminance 50 lets half through; 220 all of it.
+    EXPECT_EQ(PixelAt(image, 2, 0, 0), Blend(dark, {200, 200, 200, 255}, BlendMode::Multiply, 0.75f * 0.5f));
+    EXPECT_EQ(PixelAt(image, 2, 1, 0), Blend(light, {200, 200, 200, 255}, BlendMode::Multiply, 0.75f));
+}
+
+TEST(CompositeOps, DissolveDrawsAfreshOnEveryComposite) {
+    auto layer = Solid(1, 64, 64, {0, 0, 0, 128});
+    layer->BlendMode = BlendMode::Dissolve;
+    EXPECT_NE(Composite({layer}, 64, 64), Composite({layer}, 64, 64));
+}
+
+// Every feature at once, on a canvas big enough to run rows in parallel.
+struct BusyDocument {
+    static constexpr int32_t Size = 300;
+    LayerList layers;
+    TiledLayer mirror;
+    std::vector<const TiledLayer*> mirrors;
+    std::shared_ptr<TestEffectRenderer> renderer = std::make_shared<TestEffectRenderer>();
+
+    BusyDocument() {
+        std::vector<uint8_t> gradient(static_cast<size_t>(Size) * Size * 4);
+        for (size_t i = 0; i < gradient.size(); i += 4) {
+            gradient[i] = static_cast<uint8_t>(i / 4 % 251);
+            gradient[i + 1] = static_cast<uint8_t>(i / 4 / Size);
+            gradient[i + 2] = 90;
+            gradient[i + 3] = static_cast<uint8_t>(i / 4 % 7 == 0 ? 255 : 100 + i / 4 % 150);
+        }
+        auto background = Layer::WithPixels("bg", Size, Size, gradient, LayerType::Raster);
+        background->Id = 1;
+        auto masked = Solid(2, 200, 150, {40, 200, 90, 230}, 30, 20);
+        std::vector<uint8_t> mask(250 * 250);
+        for (size_t i = 0; i < mask.size(); ++i) mask[i] = static_cast<uint8_t>(i * 7);
+        SetMask(*masked, {10, 10, 260, 260}, mask, 90);
+        masked->BlendMode = BlendMode::Overlay;
+        auto clipped = Clipped(Solid(3, 120, 260, {250, 120, 0, 160}, 100, 10));
+        clipped->BlendMode = BlendMode::Screen;
+        auto shadowed = Solid(4, 80, 60, {0, 80, 250, 255}, 150, 180);
+        auto shadow = Effect("DropShadow");
+        shadow->SetSize(6);
+        shadow->SetDistance(4);
+        shadow->SetColor({0, 0, 0, 255});
+        shadow->SetOpacity(0.6f);
+        shadowed->Effects = {shadow};
+        shadowed->Opacity = 0.8f;
+        auto group = Group(20);
+        group->BlendInteriorAsGroup = true;
+        group->BlendMode = BlendMode::Multiply;
+        group->Opacity = 0.9f;
+        auto inGroup = Inside(Solid(5, 250, 40, {200, 30, 30, 200}, 20, 240), 20);
+        auto chainGroup = Group(21);
+        chainGroup->BlendClippedAsGroup = true;
+        auto chainBase = Inside(Solid(6, 90, 90, {255, 255, 255, 255}, 200, 20), 21);
+        auto chainA = Inside(Clipped(Solid(7, 300, 30, {0, 0, 0, 255}, 0, 50)), 21);
+        auto chainB = Inside(Clipped(Solid(8, 40, 300, {0, 255, 0, 128}, 230, 0)), 21);
+        chainB->BlendMode = BlendMode::Multiply;
+        auto adjustment = std::make_shared<Layer>();
+        adjustment->Id = 9;
+        Adjustment hue;
+        hue.Kind = AdjustmentKind::HueSaturation;
+        hue.Hue = 40;
+        adjustment->Adjustment = hue;
+        adjustment->Opacity = 0.7f;
+        auto tiled = Solid(10, 280, 280, {10, 10, 10, 0}, 10, 10);
+        std::vector<uint8_t> tilePixels(280 * 280 * 4);
+        for (size_t i = 0; i < tilePixels.size(); i += 4 * 17) tilePixels[i + 3] = 200;
+        mirror = TiledLayer::FromDense(tilePixels, 280, 280);
+        layers = {background, masked, clipped, shadowed,   inGroup,    group,
+                  chainBase,  chainA, chainB,  chainGroup, adjustment, tiled};
+        mirrors.assign(layers.size(), nullptr);
+        mirrors.back() = &mirror;
+    }
+
+    std::vector<uint8_t> Region(int32_t x0, int32_t y0, int32_t x1, int32_t y1, std::vector<uint8_t> into) const {
+        CompositeTiledIntoRangeCore(layers, mirrors, Size, Size, x0, y0, x1, y1, into, 0,
+                                    static_cast<int32_t>(layers.size()));
+        return into;
+    }
+    std::vector<uint8_t> Full() const { return Region(0, 0, Size, Size, std::vector<uint8_t>(Size * Size * 4)); }
+};
+
+TEST(CompositeOps, ParallelRowsAndRegionsGiveTheSameBytes) {
+    BusyDocument document;
+    ScopedRenderer install(document.renderer);
+    std::vector<uint8_t> serial;
+    {
+        ScopedForceSerial force(true);
+        serial = document.Full();
+    }
+    const std::vector<uint8_t> parallel = document.Full();
+    EXPECT_EQ(parallel, serial);
+
+    // Quadrants with uneven edges, each into the same buffer.
+    std::vector<uint8_t> stitched(serial.size());
+    for (auto [x0, y0, x1, y1] : {std::array{0, 0, 137, 161}, std::array{137, 0, 300, 161},
+                                  std::array{0, 161, 137, 300}, std::array{137, 161, 300, 300}}) {
+        stitched = document.Region(x0, y0, x1, y1, std::move(stitched));
+    }
+    EXPECT_EQ(stitched, serial);
+}
+
+TEST(CompositeOps, ConcurrentCompositesOfOneDocumentAgree) {
+    BusyDocument document;
+    ScopedRenderer install(document.renderer);
+    std::vector<uint8_t> results[3];
+    {
+        std::jthread a([&] { results[0] = document.Full(); });
+        std::jthread b([&] { results[1] = document.Full(); });
+    }
+    results[2] = document.Full();
+    EXPECT_EQ(results[0], results[2]);
+    EXPECT_EQ(results[1], results[2]);
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "core/Errors.h"
+#include "io/DocumentFormatKind.h"
+#include "io/conversion/ConversionCapabilities.h"
+#include "io/conversion/DocumentConverter.h"
+
+namespace zamo {
+namespace {
+
+std::shared_ptr<Layer> NamedLayer(const std::string& name) { return Layer::NewTransparent(name, 2, 2); }
+
+std::vector<std::string> Keys(const ConversionResult& result) {
+    std::vector<std::string> keys;
+    for (const auto& loss : result.Losses) keys.push_back(loss.Key);
+    return keys;
+}
+
+// A layer that carries every kind of state some format drops.
+std::shared_ptr<Layer> LayerWithEverything(const std::string& name) {
+    auto layer = NamedLayer(name);
+    PsdRoundTripPayload payload;
+    payload.ImageResources = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{1, 2});
+    payload.PristineBlocks.push_back({"SoLd", {1}});
+    payload.ReferencePoint = PointD{1, 2};
+    payload.EffectBlocks.push_back({"lfx2", {1}});
+    layer->PsdRoundTrip = payload;
+    layer->CurvePoints = {{0, 0}, {255, 255}};
+    layer->Styles.push_back(DropShadowStyle{});
+    layer->Mask = std::vector<uint8_t>(4, 255);
+    layer->AdjustmentRawKey = std::array<uint8_t, 4>{'x', 'x', 'x', 'x'};
+    layer->AdjustmentRawData = std::vector<uint8_t>{1};
+    layer->ColorLabel = LayerColorLabel::Red;
+    return layer;
+}
+
+TEST(DocumentConverter, SameKindIsLosslessEvenWithPsdPayloads) {
+    const LayerList layers{LayerWithEverything("A"), LayerWithEverything("B")};
+    const ConversionResult result =
+        DocumentConverter::Convert(DocumentFormatKind::Raster, DocumentFormatKind::Raster, layers);
+    EXPECT_TRUE(result.IsLossless());
+    EXPECT_EQ(result.Layers, layers);
+    EXPECT_EQ(result.TargetFormat, DocumentFormatKind::Raster);
+}
+
+TEST(DocumentConverter, FlatteningNamesEveryLayer) {
+    const LayerList layers{NamedLayer("Background"), NamedLayer("Sketch"), NamedLayer("Ink")};
+    const ConversionResult result =
+        DocumentConverter::Convert(DocumentFormatKind::Zamo, DocumentFormatKind::Raster, layers);
+    ASSERT_EQ(result.Losses.size(), 1u);
+    const ConversionLoss expected{
+        "LayerStack", "Flattening 3 layers into a single image for Raster.", {"Background", "Sketch", "Ink"}};
+    EXPECT_EQ(result.Losses[0], expected);
+    EXPECT_EQ(result.Losses[0].ToString(),
+              "LayerStack: Flattening 3 layers into a single image for Raster. (layers: Background, Sketch, Ink)");
+    EXPECT_FALSE(result.IsLossless());
+}
+
+TEST(DocumentConverter, OneMaskedLayerOnlyLosesItsMask) {
+    auto masked = NamedLayer("Masked");
+    masked->Mask = std::vector<uint8_t>(4, 0);
+    const ConversionResult result =
+        DocumentConverter::Convert(DocumentFormatKind::Zamo, DocumentFormatKind::Raster, {masked});
+    ASSERT_EQ(result.Losses.size(), 1u);
+    EXPECT_EQ(result.Losses[0].Key, "LayerMasks");
+    EXPECT_EQ(result.Losses[0].Message, "Layer masks are applied into the flattened result rather than stored.");
+    EXPECT_EQ(result.Losses[0].LayerNames, std::vector<std::string>{"Masked"});
+}
+
+TEST(DocumentConverter, EachTargetListsWhatItDropsInOrder) {
+    const LayerList layers{NamedLayer("Plain"), LayerWithEverything("Rich")};
+    const struct {
+        DocumentFormatKind target;
+        std::vector<std::string> keys;
+    } cases[] = {
+        // The native format keeps curve points, so it reports no curve loss.
+        {DocumentFormatKind::Zamo,
+         {"PhotoshopLayerResources", "SmartObjectPlacement", "EffectReferencePoint", "UnparsedLayerEffects"}},
+        {DocumentFormatKind::Psd, {}},
+        {DocumentFormatKind::Kra,
+         {"PhotoshopLayerResources", "AdjustmentCurvePoints", "RawAdjustmentPayload", "SmartObjectPlacement",
+          "EffectReferencePoint", "UnparsedLayerEffects", "LayerColorLabel"}},
+        {DocumentFormatKind::Gimp,
+         {"PhotoshopLayerResources", "AdjustmentCurvePoints", "LayerStyles", "LayerStack", "LayerMasks",
+          "RawAdjustmentPayload", "SmartObjectPlacement", "EffectReferencePoint", "UnparsedLayerEffects",
+          "LayerColorLabel"}},
+    };
+    for (const auto& c : cases) {
+        const ConversionResult result = DocumentConverter::Convert(DocumentFormatKind::Psd, c.target, layers);
+        EXPECT_EQ(Keys(result), c.keys) << ToString(c.target);
+        const std::vector<std::string> both{"Plain", "Rich"}, rich{"Rich"};
+        for (const auto& loss : result.Losses) EXPECT_EQ(loss.LayerNames, loss.Key == "LayerStack" ? both : rich);
+    }
+}
+
+TEST(DocumentConverter, LayerResourcesAloneCountAsPhotoshopResources) {
+    auto layer = NamedLayer("Global");
+    layer->PsdRoundTrip = PsdRoundTripPayload{};
+    const LayerList layers{layer};
+    EXPECT_TRUE(DocumentConverter::Convert(DocumentFormatKind::Psd, DocumentFormatKind::Zamo, layers).IsLossless());
+    layer->PsdRoundTrip->GlobalBlocks = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{7});
+    EXPECT_EQ(Keys(DocumentConverter::Convert(DocumentFormatKind::Psd, DocumentFormatKind::Zamo, layers)),
+              std::vector<std::string>{"PhotoshopLayerResources"});
+}
+
+TEST(DocumentConverter, UnknownTargetIsOutOfRange) {
+    try {
+        DocumentConverter::Convert(DocumentFormatKind::Zamo, static_cast<DocumentFormatKind>(9), {});
+        FAIL() << "no error";
+    } catch (const ArgumentOutOfRangeError& e) {
+        EXPECT_EQ(e.Message(), "Unknown document format");
+        EXPECT_EQ(e.ParamName(), "format");
+        EXPECT_EQ(e.ActualValue(), 9.0);
+    }
+    // The same kind never consults the table.
+    EXPECT_TRUE(DocumentConverter::Convert(static_cast<DocumentFormatKind>(9), static_cast<DocumentFormatKind>(9), {})
+                    .IsLossless());
+}
+
+TEST(DocumentConverter, NullLayerIsRefused) {
+    EXPECT_THROW(DocumentConverter::Convert(DocumentFormatKind::Zamo, DocumentFormatKind::Raster, {nullptr}),
+                 ArgumentNullError);
+}
+
+TEST(DocumentConverter, TextForms) {
+    EXPECT_EQ((ConversionLoss{"LayerStyles", "Layer styles are not stored by this format.", {}}).ToString(),
+              "LayerStyles: Layer styles are not stored by this format.");
+    const ConversionResult result = DocumentConverter::Convert(DocumentFormatKind::Zamo, DocumentFormatKind::Raster,
+                                                               {NamedLayer("A"), NamedLayer("B")});
+    EXPECT_EQ(result.ToString(),
+              "ConversionResult { TargetFormat = Raster, Layers = [A, B], Losses = [LayerStack: Flattening 2 layers "
+              "into a single image for Raster. (layers: A, B)], IsLossless = False }");
+}
+
+}  // namespace
+}  // namespace zamo
