@@ -95,6 +95,9 @@ constexpr Float MathClamp(Float v, Float lo, Float hi) {
     return v;
 }
 
+// Clamps to 0..1, letting a NaN through as MathClamp does.
+constexpr float Clamp01(float v) { return MathClamp(v, 0.0f, 1.0f); }
+
 // Value equality of floats as records use it: two NaNs are equal, and
 // -0 equals +0.
 template <typename Float>

@@ -79,6 +79,15 @@ TEST(Numerics, MinMaxLetNaNThroughAndOrderSignedZeros) {
     EXPECT_EQ(MathMax(2.0f, 3.0f), 3.0f);
 }
 
+TEST(Numerics, Clamp01KeepsNaNAndSignedZero) {
+    EXPECT_EQ(Clamp01(-0.5f), 0.0f);
+    EXPECT_EQ(Clamp01(1.5f), 1.0f);
+    EXPECT_EQ(Clamp01(0.25f), 0.25f);
+    EXPECT_TRUE(std::signbit(Clamp01(-0.0f)));
+    EXPECT_TRUE(std::isnan(Clamp01(std::numeric_limits<float>::quiet_NaN())));
+    EXPECT_EQ(Clamp01(-std::numeric_limits<float>::infinity()), 0.0f);
+}
+
 TEST(Numerics, NanEquals) {
     EXPECT_TRUE(NanEquals(NaN, NaN));
     EXPECT_TRUE(NanEquals(0.0, -0.0));
