@@ -14,7 +14,7 @@ bool FitsDecodedImageLimit(uint64_t width, uint64_t height) {
 }
 
 RgbaImage AllocateDecodedImage(uint64_t width, uint64_t height) {
-    if (!FitsDecodedImageLimit(width, height)) throw OverflowError("Arithmetic operation resulted in an overflow.");
+    if (!FitsDecodedImageLimit(width, height)) throw OverflowError();
     RgbaImage image;
     image.Width = static_cast<int32_t>(width);
     image.Height = static_cast<int32_t>(height);

@@ -51,7 +51,7 @@ void Record(BatchOperationResult& result, const std::string& name, const std::st
 int32_t ScaledSize(double scale, int32_t size) {
     const double v = RoundHalfEven(scale * size);
     if (v > static_cast<double>(std::numeric_limits<int32_t>::max()))
-        throw OverflowError("Arithmetic operation resulted in an overflow.");
+        throw OverflowError();
     return std::max(1, SaturatingCast<int32_t>(v));
 }
 
@@ -182,7 +182,7 @@ RgbaImage ApplyResize(std::span<const uint8_t> rgba, int32_t w, int32_t h, const
         const double sx = static_cast<double>(tw) / w, sy = static_cast<double>(th) / h;
         if (tw > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ||
             th > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
-            throw OverflowError("Arithmetic operation resulted in an overflow.");
+            throw OverflowError();
         const auto twi = static_cast<int32_t>(tw), thi = static_cast<int32_t>(th);
         if (mode == 1) {
             const double s = std::max(sx, sy);

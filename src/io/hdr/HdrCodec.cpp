@@ -242,7 +242,7 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
     const Resolution resolution = ParseResolution(reader);
     const uint32_t width = resolution.Width(), height = resolution.Height();
 
-    if (!FitsDecodedImageLimit(width, height)) ThrowArithmeticOverflow();
+    if (!FitsDecodedImageLimit(width, height)) throw OverflowError();
     // Refuse a header that promises more scanlines than the data can hold
     // before anything of that size is allocated.
     if (reader.Remaining() < uint64_t{resolution.Scanlines} * MinScanlineBytes(resolution.ScanlineLength))

@@ -45,7 +45,7 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
     // Everything the header declares is checked before the pixels are allocated.
     const uint64_t size = uint64_t{width} * height * 4;
     if (size > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
-        throw OverflowError("Arithmetic operation resulted in an overflow.");
+        throw OverflowError();
     if (!decoder->DataCanHoldImage()) throw ZamoException("The image declares more pixels than its data can hold.");
 
     RgbaImage image;
