@@ -3,14 +3,8 @@
 #include <limits>
 
 #include "core/Errors.h"
-#include "core/Numerics.h"
 
 namespace zamo {
-size_t CheckedRgbaBytes(int64_t width, int64_t height) {
-    size_t bytes = 0;
-    if (!CheckedRgbaSize(width, height, std::numeric_limits<int32_t>::max(), bytes)) throw OverflowError();
-    return bytes;
-}
 
 int32_t CheckedPaddedSide(int64_t before, int64_t side, int64_t after) {
     constexpr int64_t Max = std::numeric_limits<int32_t>::max();

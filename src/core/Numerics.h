@@ -168,4 +168,9 @@ inline uint64_t DoubleBits(double v) {
 bool CheckedMultiply(uint64_t a, uint64_t b, uint64_t& out);
 bool CheckedRgbaSize(int64_t width, int64_t height, uint64_t limit, size_t& out);
 
+// The bytes of a width x height RGBA image for the formats and renderers that
+// size their buffers in 32-bit arithmetic: a negative side or more than
+// 2^31 - 1 bytes fails with an OverflowError.
+size_t CheckedRgbaBytes(int64_t width, int64_t height);
+
 }  // namespace zamo

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/Errors.h"
 #include "core/Numerics.h"
 
 namespace zamo {
@@ -112,6 +113,13 @@ TEST(Numerics, CheckedSizes) {
     EXPECT_FALSE(CheckedRgbaSize(-1, 10, UINT64_MAX, bytes));
     EXPECT_FALSE(CheckedRgbaSize(int64_t{1} << 40, int64_t{1} << 40, UINT64_MAX, bytes));
     EXPECT_FALSE(CheckedRgbaSize(40000, 40000, uint64_t{1} << 32, bytes));
+}
+
+TEST(Numerics, CheckedRgbaBytesStopsAtTheSigned32BitLimit) {
+    EXPECT_EQ(CheckedRgbaBytes(23170, 23170), 2147395600u);
+    EXPECT_EQ(CheckedRgbaBytes(0, 5), 0u);
+    EXPECT_THROW(CheckedRgbaBytes(23171, 23171), OverflowError);
+    EXPECT_THROW(CheckedRgbaBytes(-1, 1), OverflowError);
 }
 
 }  // namespace

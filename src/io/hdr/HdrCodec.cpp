@@ -11,6 +11,7 @@
 
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
+#include "core/Numerics.h"
 #include "core/Unicode.h"
 #include "io/DecodedImage.h"
 #include "io/PixelBufferArguments.h"
@@ -242,7 +243,7 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
     const Resolution resolution = ParseResolution(reader);
     const uint32_t width = resolution.Width(), height = resolution.Height();
 
-    if (!FitsDecodedImageLimit(width, height)) throw OverflowError();
+    CheckedRgbaBytes(width, height);
     // Refuse a header that promises more scanlines than the data can hold
     // before anything of that size is allocated.
     if (reader.Remaining() < uint64_t{resolution.Scanlines} * MinScanlineBytes(resolution.ScanlineLength))

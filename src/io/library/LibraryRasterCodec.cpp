@@ -1,10 +1,10 @@
 #include "io/library/LibraryRasterCodec.h"
 
 #include <algorithm>
-#include <limits>
 #include <string>
 
 #include "core/Errors.h"
+#include "core/Numerics.h"
 #include "io/library/FormatDecoder.h"
 #include "io/library/LibraryRasterCodecLimits.h"
 
@@ -43,13 +43,11 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
     if (width < 1 || width > MaxSide || height < 1 || height > MaxSide)
         throw ZamoException("The image declares an invalid dimension.");
     // Everything the header declares is checked before the pixels are allocated.
-    const uint64_t size = uint64_t{width} * height * 4;
-    if (size > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
-        throw OverflowError();
+    const size_t size = CheckedRgbaBytes(width, height);
     if (!decoder->DataCanHoldImage()) throw ZamoException("The image declares more pixels than its data can hold.");
 
     RgbaImage image;
-    image.Rgba.resize(static_cast<size_t>(size));
+    image.Rgba.resize(size);
     const CodecResult result = decoder->DecodeInto(image.Rgba.data());
     if (result != CodecResult::Success && result != CodecResult::IncompleteInput)
         throw ZamoException("The image could not be decoded (" + std::string(ToString(result)) + ").");
