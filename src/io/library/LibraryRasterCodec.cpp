@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/ByteOrder.h"
 #include "core/Errors.h"
 #include "core/Numerics.h"
 #include "io/library/FormatDecoder.h"
@@ -11,12 +12,6 @@
 namespace zamo::LibraryRasterCodec {
 namespace {
 
-bool StartsWith(std::span<const uint8_t> bytes, std::string_view signature, size_t at = 0) {
-    return bytes.size() >= at + signature.size() &&
-           std::equal(signature.begin(), signature.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                      [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
-}
-
 struct OpenedDecoder {
     LibraryImageFormat Format = LibraryImageFormat::Png;
     std::unique_ptr<FormatDecoder> Decoder;
@@ -24,13 +19,13 @@ struct OpenedDecoder {
 
 // Chooses the decoder by the data's signature.
 OpenedDecoder OpenDecoder(std::span<const uint8_t> bytes) {
-    if (StartsWith(bytes, "\x89PNG\r\n\x1A\n")) return {LibraryImageFormat::Png, NewPngDecoder(bytes)};
-    if (StartsWith(bytes, "\xFF\xD8\xFF")) return {LibraryImageFormat::Jpeg, NewJpegDecoder(bytes)};
-    if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a"))
+    if (MatchesAt(bytes, 0, "\x89PNG\r\n\x1A\n")) return {LibraryImageFormat::Png, NewPngDecoder(bytes)};
+    if (MatchesAt(bytes, 0, "\xFF\xD8\xFF")) return {LibraryImageFormat::Jpeg, NewJpegDecoder(bytes)};
+    if (MatchesAt(bytes, 0, "GIF87a") || MatchesAt(bytes, 0, "GIF89a"))
         return {LibraryImageFormat::Gif, NewGifDecoder(bytes)};
-    if (StartsWith(bytes, "RIFF") && StartsWith(bytes, "WEBP", 8))
+    if (MatchesAt(bytes, 0, "RIFF") && MatchesAt(bytes, 8, "WEBP"))
         return {LibraryImageFormat::Webp, NewWebpDecoder(bytes)};
-    if (StartsWith(bytes, "BM")) return {LibraryImageFormat::Bmp, NewBmpDecoder(bytes)};
+    if (MatchesAt(bytes, 0, "BM")) return {LibraryImageFormat::Bmp, NewBmpDecoder(bytes)};
     return {};
 }
 
