@@ -1,11 +1,11 @@
 #include "io/inspection/ImageHeaderDirectories.h"
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "core/ByteOrder.h"
 #include "core/NumberText.h"
+#include "io/png/PngCodec.h"
 
 namespace zamo::ImageHeaderDirectories {
 namespace {
@@ -130,7 +130,7 @@ std::vector<MetadataDirectory> ReadJpeg(Bytes bytes) {
 }  // namespace
 
 std::vector<MetadataDirectory> Read(Bytes bytes) {
-    if (MatchesAt(bytes, 0, "\x89PNG\r\n\x1A\n")) return ReadPng(bytes);
+    if (MatchesAt(bytes, 0, PngCodec::Signature)) return ReadPng(bytes);
     if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) return ReadJpeg(bytes);
     return {};
 }

@@ -1,6 +1,5 @@
 #include "io/library/LibraryRasterCodec.h"
 
-#include <algorithm>
 #include <string>
 
 #include "core/ByteOrder.h"
@@ -8,6 +7,7 @@
 #include "core/Numerics.h"
 #include "io/library/FormatDecoder.h"
 #include "io/library/LibraryRasterCodecLimits.h"
+#include "io/png/PngCodec.h"
 
 namespace zamo::LibraryRasterCodec {
 namespace {
@@ -19,7 +19,7 @@ struct OpenedDecoder {
 
 // Chooses the decoder by the data's signature.
 OpenedDecoder OpenDecoder(std::span<const uint8_t> bytes) {
-    if (MatchesAt(bytes, 0, "\x89PNG\r\n\x1A\n")) return {LibraryImageFormat::Png, NewPngDecoder(bytes)};
+    if (MatchesAt(bytes, 0, PngCodec::Signature)) return {LibraryImageFormat::Png, NewPngDecoder(bytes)};
     if (MatchesAt(bytes, 0, "\xFF\xD8\xFF")) return {LibraryImageFormat::Jpeg, NewJpegDecoder(bytes)};
     if (MatchesAt(bytes, 0, "GIF87a") || MatchesAt(bytes, 0, "GIF89a"))
         return {LibraryImageFormat::Gif, NewGifDecoder(bytes)};
