@@ -49,9 +49,7 @@ struct Reader {
         size_t length = feed ? static_cast<size_t>(static_cast<const uint8_t*>(feed) - start) : Remaining();
         Position += feed ? length + 1 : length;
         if (feed && length > 0 && start[length - 1] == '\r') --length;
-        std::string line(length, '\0');
-        for (size_t i = 0; i < length; ++i) line[i] = start[i] < 0x80 ? static_cast<char>(start[i]) : '?';
-        return line;
+        return AsciiText({start, length});
     }
 };
 
