@@ -317,7 +317,7 @@ void ApplyAutoContrast(std::span<uint8_t> rgba) {
     ForEachPixel(rgba, [&](uint8_t* p) {
         for (int c = 0; c < 3; ++c) {
             const float v = static_cast<float>(p[c] - lo) / range * 255.0f;
-            p[c] = static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f));
+            p[c] = ClampToByte(v);
         }
     });
 }
@@ -393,10 +393,9 @@ void ApplyGrayscale(std::span<uint8_t> rgba) {
 void ApplySepia(std::span<uint8_t> rgba) {
     ForEachPixel(rgba, [&](uint8_t* p) {
         const double r = p[0], g = p[1], b = p[2];
-        auto store = [](double v) { return static_cast<uint8_t>(std::clamp(std::trunc(v), 0.0, 255.0)); };
-        p[0] = store(0.393 * r + 0.769 * g + 0.189 * b);
-        p[1] = store(0.349 * r + 0.686 * g + 0.168 * b);
-        p[2] = store(0.272 * r + 0.534 * g + 0.131 * b);
+        p[0] = ClampToByte(0.393 * r + 0.769 * g + 0.189 * b);
+        p[1] = ClampToByte(0.349 * r + 0.686 * g + 0.168 * b);
+        p[2] = ClampToByte(0.272 * r + 0.534 * g + 0.131 * b);
     });
 }
 
