@@ -58,7 +58,7 @@ inline bool Finite(float a, float b, float c) { return std::isfinite(a) && std::
 inline float MaskFactor(const std::optional<std::span<const uint8_t>>& mask, size_t index) {
     if (!mask) return 1.0f;
     if (index >= mask->size()) return 0.0f;
-    return static_cast<float>((*mask)[index]) / 255.0f;
+    return ByteUnitTable[(*mask)[index]];
 }
 
 // Blends a colour over a pixel at an alpha byte (straight-alpha source-over).

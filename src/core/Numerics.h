@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -58,6 +59,14 @@ inline uint8_t BlendByte(float v) { return ClampToByte(v * 255.0f + 0.5f); }
 // gives: the double product, rounded once to float, is the correctly rounded
 // quotient for every byte value. A multiplication, for per-pixel loops.
 inline float ByteToUnit(uint8_t v) { return static_cast<float>(v * (1.0 / 255.0)); }
+
+// ByteToUnit of every byte, for the pixel loops where a lookup is cheaper
+// than the conversion: the same division, evaluated once per byte value.
+inline constexpr std::array<float, 256> ByteUnitTable = [] {
+    std::array<float, 256> table{};
+    for (int i = 0; i < 256; ++i) table[static_cast<size_t>(i)] = static_cast<float>(i) / 255.0f;
+    return table;
+}();
 
 // A 0..255 float rounded half to even and clamped to a byte. Inline, without
 // the library call nearbyintf is on baseline x86-64: pixel loops round several

@@ -36,6 +36,7 @@ TEST(Numerics, ByteToUnitIsTheSinglePrecisionQuotient) {
     for (int v = 0; v < 256; ++v) {
         const volatile float quotient = static_cast<float>(v) / 255.0f;
         EXPECT_EQ(ByteToUnit(static_cast<uint8_t>(v)), quotient) << v;
+        EXPECT_EQ(ByteUnitTable[static_cast<size_t>(v)], quotient) << v;
     }
 }
 
