@@ -37,34 +37,28 @@ bool FiniteDab(float x, float y, float size) { return std::isfinite(x) && std::i
 // neighbouring pixels overlap.
 [[gnu::always_inline]] inline uint32_t BlendOver(uint8_t dr, uint8_t dg, uint8_t db, uint8_t da, uint8_t sr, uint8_t sg,
                                                  uint8_t sb, uint8_t sa) {
-    const auto pack = [](uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-        return static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b) << 16 |
-               static_cast<uint32_t>(a) << 24;
-    };
+    using StyleMath::PackValues;
     const float o = ByteUnitTable[sa];
-    if (o <= 0.0f) return pack(dr, dg, db, da);
-    if (o >= 1.0f) return pack(sr, sg, sb, sa);
+    if (o <= 0.0f) return PackValues(dr, dg, db, da);
+    if (o >= 1.0f) return PackValues(sr, sg, sb, sa);
     // Over a transparent pixel the general formula gives the source exactly:
     // (s o) / o and 255 o stay far within half a unit of s and sa.
-    if (da == 0) return pack(sr, sg, sb, sa);
+    if (da == 0) return PackValues(sr, sg, sb, sa);
     const float r = ByteUnitTable[da];
     const float k = 1.0f - o;
     const float out = r * k + o;
     // Dividing by exactly 1 (the usual case over opaque pixels) changes nothing.
     if (out == 1.0f) {
         const auto opaque = [&](uint8_t d, uint8_t s) { return RoundToByte(d * r * k + s * o); };
-        return pack(opaque(dr, sr), opaque(dg, sg), opaque(db, sb), 255);
+        return PackValues(opaque(dr, sr), opaque(dg, sg), opaque(db, sb), 255);
     }
     const auto channel = [&](uint8_t d, uint8_t s) { return RoundToByte((d * r * k + s * o) / out); };
-    return pack(channel(dr, sr), channel(dg, sg), channel(db, sb), RoundToByte(255.0f * out));
+    return PackValues(channel(dr, sr), channel(dg, sg), channel(db, sb), RoundToByte(255.0f * out));
 }
 
 [[gnu::always_inline]] inline void StoreBlend(uint8_t* pixel, const uint8_t* base, const Rgba& colour, uint8_t alpha) {
     const uint32_t packed = BlendOver(base[0], base[1], base[2], base[3], colour[0], colour[1], colour[2], alpha);
-    pixel[0] = static_cast<uint8_t>(packed);
-    pixel[1] = static_cast<uint8_t>(packed >> 8);
-    pixel[2] = static_cast<uint8_t>(packed >> 16);
-    pixel[3] = static_cast<uint8_t>(packed >> 24);
+    StyleMath::StorePacked(pixel, packed);
 }
 
 // Paints or erases one pixel with a dab alpha byte.

@@ -23,11 +23,6 @@ Channels Unpack(uint32_t packed) {
             static_cast<uint8_t>(packed >> 24)};
 }
 
-uint32_t Pack(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    return static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b) << 16 |
-           static_cast<uint32_t>(a) << 24;
-}
-
 // The four pixels around (x, y) in snapshot coordinates with their bilinear
 // weights, and each pixel's index in the snapshot (none when outside).
 struct Bilinear {
@@ -106,10 +101,10 @@ uint32_t SampleSnapshot(const Snapshot& snapshot, float x, float y) {
         g[n] = static_cast<float>(p[1]) * a[n];
         b[n] = static_cast<float>(p[2]) * a[n];
     }
-    const float alpha = std::clamp(at.Mix(a), 0.0f, 1.0f);
+    const float alpha = Clamp01(at.Mix(a));
     if (!(alpha > 0.000001f)) return 0;
-    return Pack(RoundToByte(at.Mix(r) / alpha), RoundToByte(at.Mix(g) / alpha), RoundToByte(at.Mix(b) / alpha),
-                RoundToByte(255.0f * alpha));
+    return StyleMath::PackValues(RoundToByte(at.Mix(r) / alpha), RoundToByte(at.Mix(g) / alpha),
+                                 RoundToByte(at.Mix(b) / alpha), RoundToByte(255.0f * alpha));
 }
 
 float SampleSnapshotWetness(const Snapshot& snapshot, float x, float y) {
@@ -124,14 +119,14 @@ float SampleSnapshotWetness(const Snapshot& snapshot, float x, float y) {
 
 uint32_t SelectLaneColorValues(const WetPaintState& state, int32_t lane, float streakWeight) {
     const DabOps::Rgb& reservoir = state.Reservoir;
-    if (state.Lanes.empty()) return Pack(reservoir[0], reservoir[1], reservoir[2], 0);
+    if (state.Lanes.empty()) return StyleMath::PackValues(reservoir[0], reservoir[1], reservoir[2], 0);
     const auto last = static_cast<int32_t>(state.Lanes.size()) - 1;
     const DabOps::Rgb& colour = state.Lanes[static_cast<size_t>(std::clamp(lane, 0, last))].Color;
     const float w = std::clamp(streakWeight, 0.0f, 1.0f);
     const auto channel = [&](size_t c) {
         return RoundToByte(static_cast<float>(colour[c]) * w + static_cast<float>(reservoir[c]) * (1.0f - w));
     };
-    return Pack(channel(0), channel(1), channel(2), 0);
+    return StyleMath::PackValues(channel(0), channel(1), channel(2), 0);
 }
 
 void ApplyWetPaintDab(const DabOps::DabTarget& target, std::vector<uint8_t>& wetnessMap, std::span<uint8_t> heightmap,
