@@ -1,0 +1,180 @@
+#include <algorithm>
+#include <set>
+
+#include "document/DurvLayerHierarchyException.h"
+#include "engine/Engine.h"
+#include "engine/EngineEventPayload.h"
+
+namespace zamo {
+namespace {
+
+// Each layer's link group by id, in list order.
+using LinkRecord = std::vector<std::pair<uint64_t, std::optional<Guid>>>;
+
+LinkRecord RecordLinks(const LayerList& layers) {
+    LinkRecord record;
+    record.reserve(layers.size());
+    for (const auto& layer : layers) record.emplace_back(layer->Id, layer->LinkGroupId);
+    return record;
+}
+
+// Writes a recording back by layer id; a recorded layer whose id is gone
+// falls back to its recorded position.
+void ApplyLinks(const LinkRecord& record, LayerList& layers) {
+    for (size_t i = 0; i < record.size(); ++i) {
+        auto it = std::find_if(layers.begin(), layers.end(),
+                               [&](const auto& layer) { return layer->Id == record[i].first; });
+        if (it != layers.end())
+            (*it)->LinkGroupId = record[i].second;
+        else if (i < layers.size())
+            layers[i]->LinkGroupId = record[i].second;
+    }
+}
+
+}  // namespace
+
+template <typename Add>
+uint64_t Engine::AddOnTop(Add&& add) {
+    Document& document = RecordingDocument();
+    const std::vector<uint64_t> ids = GetAllLayerIds();
+    const uint64_t id = add(document);
+    AfterLayerListChange(ids);
+    return id;
+}
+
+uint64_t Engine::AddLayer(std::string name) {
+    const uint64_t id = AddOnTop([&](Document& document) { return document.AddLayerInternal(name, 0); });
+    PromoteRasterDocumentIfNeeded();
+    using namespace EngineEventPayload;
+    PublishEngineEvent("layer_added", Object({UInt("id", id), String("name", std::move(name))}));
+    return id;
+}
+
+uint64_t Engine::AddVectorLayer(std::string name) {
+    return AddOnTop([&](Document& document) { return document.AddLayerInternal(name, 1); });
+}
+
+uint64_t Engine::AddTextLayer(std::string name) {
+    return AddOnTop([&](Document& document) { return document.AddLayerInternal(name, 2); });
+}
+
+uint64_t Engine::AddGroup(std::string name) {
+    return AddOnTop([&](Document& document) { return document.AddGroup(name); });
+}
+
+bool Engine::ReparentLayer(uint64_t layerId, bool intoGroup, uint64_t groupId) {
+    Document& document = RecordingDocument();
+    std::string label;
+    if (intoGroup) {
+        const Layer* group = document.GetLayerById(groupId);
+        label = "Move Into Group: " + (group ? group->Name : std::string("Group"));
+    } else {
+        const Layer* layer = document.GetLayerById(layerId);
+        label = "Move to Top Level: " + (layer ? layer->Name : std::to_string(layerId));
+    }
+    const std::vector<uint64_t> ids = GetAllLayerIds();
+    const std::optional<uint64_t> parent = intoGroup ? std::optional<uint64_t>(groupId) : std::nullopt;
+    if (!document.ReparentLayer(layerId, parent, std::move(label))) return false;
+    AfterLayerListChange(ids);
+    return true;
+}
+
+template <typename Change>
+bool Engine::PushLinkChange(std::string label, Change&& change) {
+    Document& document = RecordingDocument();
+    auto before = std::make_shared<const LinkRecord>(RecordLinks(document.Layers));
+    change(document);
+    auto after = std::make_shared<const LinkRecord>(RecordLinks(document.Layers));
+    if (*before == *after) return false;
+    for (size_t i = 0; i < after->size(); ++i)
+        if ((*before)[i].second != (*after)[i].second) BumpLayerPropertyGeneration((*after)[i].first);
+    document.PushAction([before](LayerList& layers) { ApplyLinks(*before, layers); },
+                        [after](LayerList& layers) { ApplyLinks(*after, layers); }, std::move(label), 0);
+    document.Modified = true;
+    return true;
+}
+
+bool Engine::LinkLayers(std::span<const uint64_t> ids) {
+    return PushLinkChange("Link Layers", [&](Document& document) { document.LinkLayers(ids); });
+}
+
+bool Engine::UnlinkLayers(std::span<const uint64_t> ids) {
+    bool unlinked = false;
+    const std::set<uint64_t> distinct(ids.begin(), ids.end());
+    const bool changed = PushLinkChange("Unlink Layers", [&](Document& document) {
+        for (uint64_t id : distinct) unlinked |= document.UnlinkLayer(id);
+    });
+    return changed && unlinked;
+}
+
+void Engine::SetActiveLayer(uint64_t id) {
+    CommitPendingStrokeHistory();
+    const int32_t index = document_->LayerIndexById(id);
+    if (index >= 0) document_->SetActiveLayer(index);
+}
+
+void Engine::DeleteLayer(uint64_t id) {
+    Document& document = RecordingDocument();
+    const std::vector<uint64_t> ids = GetAllLayerIds();
+    document.DeleteLayerById(id);
+    const std::vector<uint64_t> remaining = GetAllLayerIds();
+    const std::set<uint64_t> kept(remaining.begin(), remaining.end());
+    for (uint64_t old : ids)
+        if (!kept.contains(old)) RemoveLayerGenerations(old);
+    AfterLayerListChange(ids);
+    using namespace EngineEventPayload;
+    PublishEngineEvent("layer_deleted", Object({UInt("id", id)}));
+}
+
+void Engine::DuplicateLayer(uint64_t id) {
+    CommitPendingStrokeHistory();
+    Document& document = *document_;
+    const std::vector<uint64_t> ids = GetAllLayerIds();
+    const int32_t index = document.LayerIndexById(id);
+    if (index < 0) return;
+    std::shared_ptr<Layer> copy = Layer::CloneLayer(*document.Layers[static_cast<size_t>(index)]);
+    copy->Id = document.AllocateLayerId();
+    copy->Name += " copy";
+    document.Layers.insert(document.Layers.begin() + index + 1, std::move(copy));
+    document.SetActiveLayer(index + 1);
+    document.MarkStructuralChange();
+    AfterLayerListChange(ids);
+}
+
+bool Engine::MoveLayer(uint64_t id, int32_t targetIndex) {
+    CommitPendingStrokeHistory();
+    Document& document = *document_;
+    const std::vector<uint64_t> ids = GetAllLayerIds();
+    const int32_t index = document.LayerIndexById(id);
+    const int32_t count = static_cast<int32_t>(document.Layers.size());
+    if (index < 0 || targetIndex < 0 || targetIndex >= count) return false;
+    const auto [first, end] = document.SubtreeRange(id);
+    if (targetIndex >= first && targetIndex < end) return false;
+
+    // The subtree moves as one block, the layer itself last in it.
+    const int32_t size = end - first;
+    const int32_t start = targetIndex < first ? targetIndex : targetIndex - size + 1;
+    const std::optional<uint64_t> activeId = document.ActiveLayerId();
+    LayerList& layers = document.Layers;
+    auto rotate = [&layers](int32_t from, int32_t to, int32_t length) {
+        auto at = [&layers](int32_t i) { return layers.begin() + i; };
+        if (from < to)
+            std::rotate(at(from), at(from + length), at(to + length));
+        else
+            std::rotate(at(to), at(from), at(from + length));
+    };
+    rotate(first, start, size);
+    try {
+        document.ValidateLayerHierarchy();
+    } catch (const DurvLayerHierarchyException&) {
+        rotate(start, first, size);
+        return false;
+    }
+    // The active layer stays the same layer.
+    if (activeId) document.SetActiveLayer(document.LayerIndexById(*activeId));
+    document.MarkStructuralChange();
+    AfterLayerListChange(ids);
+    return true;
+}
+
+}  // namespace zamo

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "core/Errors.h"
+#include "engine/Engine.h"
+#include "engine/EngineTestAccess.h"
+
+namespace zamo {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// The four bytes of canvas pixel (x, y) of a canvas width pixels wide.
+Rgba PixelAt(const Bytes& rgba, int32_t width, int32_t x, int32_t y) {
+    const size_t at = (static_cast<size_t>(y) * width + x) * 4;
+    return {rgba[at], rgba[at + 1], rgba[at + 2], rgba[at + 3]};
+}
+
+TEST(EngineCompositeTest, AShortOutputBufferIsRefusedBeforeAnything) {
+    Engine engine("Untitled", 4, 3, false);
+    Bytes output(4 * 3 * 4 - 1, 7);
+    try {
+        engine.CompositeInto(output, 0, 0, 4, 3);
+        FAIL() << "no error";
+    } catch (const ArgumentError& e) {
+        EXPECT_STREQ(e.what(), "The output buffer is smaller than the canvas.");
+        EXPECT_EQ(e.ParamName(), "output");
+    }
+    EXPECT_EQ(output, Bytes(output.size(), 7));
+    // Not even the tile mirror was synchronised.
+    EXPECT_TRUE(engine.GetDocument().Layers[0]->Dirty);
+    EXPECT_EQ(engine.DocumentGeneration(), 0u);
+    EXPECT_THROW(engine.CompositeRegionInto(output, 0, 0, 4, 3), ArgumentError);
+}
+
+TEST(EngineCompositeTest, CompositingARegion) {
+    Engine engine("Untitled", 4, 3, false);
+    EXPECT_EQ(engine.GetCompositePixels(), Bytes(4 * 3 * 4, 255));
+
+    Bytes output(4 * 3 * 4, 9);
+    engine.CompositeInto(output, 1, 1, 3, 9);
+    EXPECT_EQ(PixelAt(output, 4, 1, 1), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(PixelAt(output, 4, 2, 2), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(PixelAt(output, 4, 0, 1), (Rgba{9, 9, 9, 9}));
+    EXPECT_EQ(PixelAt(output, 4, 3, 2), (Rgba{9, 9, 9, 9}));
+
+    // Excluded layers are cleared out of the region; null and empty sets
+    // exclude nothing.
+    const Engine::LayerIdSet none;
+    const Engine::LayerIdSet background{engine.ActiveLayerId()};
+    Bytes withEmpty(output.size(), 9), withNull(output.size(), 9), excluded(output.size(), 9);
+    engine.CompositeInto(withEmpty, 0, 0, 4, 3, &none);
+    engine.CompositeInto(withNull, 0, 0, 4, 3, nullptr);
+    engine.CompositeInto(excluded, 0, 0, 4, 3, &background);
+    EXPECT_EQ(withEmpty, withNull);
+    EXPECT_EQ(excluded, Bytes(output.size(), 0));
+}
+
+// While a stroke is live, the layers below it come from their kept composite.
+TEST(EngineCompositeTest, RegionCompositingReusesTheCompositeBelowAStroke) {
+    Engine engine("Untitled", 4, 3, false);
+    Document& doc = EngineTestAccess::Doc(engine);
+    std::shared_ptr<Layer> top = Layer::NewTransparent("Top", 4, 3);
+    top->Id = doc.AllocateLayerId();
+    top->Pixels[3] = 255;
+    doc.Layers.push_back(top);
+    // A kept composite that differs from the real one shows where it is used.
+    EngineTestAccess::SetBelowStroke(engine, Bytes(4 * 3 * 4, 40), 1);
+
+    Bytes output(4 * 3 * 4, 9);
+    engine.CompositeRegionInto(output, 0, 0, 2, 1);
+    EXPECT_EQ(PixelAt(output, 4, 0, 0), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(PixelAt(output, 4, 1, 0), (Rgba{40, 40, 40, 40}));
+    EXPECT_EQ(PixelAt(output, 4, 2, 0), (Rgba{9, 9, 9, 9}));
+
+    const Engine::LayerIdSet none;
+    const Engine::LayerIdSet excluded{424242};
+    Bytes emptySet(output.size(), 9);
+    engine.CompositeRegionInto(emptySet, 0, 0, 2, 1, &none);
+    EXPECT_EQ(PixelAt(emptySet, 4, 1, 0), (Rgba{40, 40, 40, 40}));
+    Bytes full(output.size(), 9);
+    engine.CompositeRegionInto(full, 0, 0, 2, 1, &excluded);
+    EXPECT_EQ(PixelAt(full, 4, 1, 0), (Rgba{255, 255, 255, 255}));
+
+    // The stroke on the bottom layer composites everything.
+    EngineTestAccess::SetBelowStroke(engine, Bytes(4 * 3 * 4, 40), 0);
+    Bytes bottom(output.size(), 9);
+    engine.CompositeRegionInto(bottom, 0, 0, 2, 1);
+    EXPECT_EQ(PixelAt(bottom, 4, 1, 0), (Rgba{255, 255, 255, 255}));
+}
+
+TEST(EngineCompositeTest, CopyingAndClearingRegionsClampToTheCanvas) {
+    const Bytes source(3 * 2 * 4, 5);
+    Bytes target(3 * 2 * 4, 0);
+    Engine::CopyRegion(source, target, 3, 2, -4, 1, 99, 99);
+    EXPECT_EQ(PixelAt(target, 3, 0, 0), (Rgba{0, 0, 0, 0}));
+    EXPECT_EQ(PixelAt(target, 3, 0, 1), (Rgba{5, 5, 5, 5}));
+    EXPECT_EQ(PixelAt(target, 3, 2, 1), (Rgba{5, 5, 5, 5}));
+    Engine::ClearRegion(target, 3, 2, 2, 0, 3, 2);
+    EXPECT_EQ(PixelAt(target, 3, 2, 1), (Rgba{0, 0, 0, 0}));
+    EXPECT_EQ(PixelAt(target, 3, 1, 1), (Rgba{5, 5, 5, 5}));
+    Engine::ClearRegion(target, 3, 2, 2, 2, 1, 1);
+    EXPECT_EQ(PixelAt(target, 3, 1, 1), (Rgba{5, 5, 5, 5}));
+
+    Bytes shortBuffer(3 * 2 * 4 - 4);
+    EXPECT_THROW(Engine::ClearRegion(shortBuffer, 3, 2, 0, 0, 1, 1), ArgumentError);
+    EXPECT_THROW(Engine::CopyRegion(shortBuffer, target, 3, 2, 0, 0, 1, 1), ArgumentError);
+}
+
+}  // namespace
+}  // namespace zamo

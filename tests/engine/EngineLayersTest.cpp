@@ -1,0 +1,339 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "document/DurvLayerHierarchyException.h"
+#include "engine/Engine.h"
+#include "engine/EngineTestAccess.h"
+#include "engine/EngineTestSupport.h"
+
+namespace zamo {
+namespace {
+
+struct Fixture {
+    Engine E{"Untitled", 8, 8, false};
+    std::shared_ptr<RecordingEvents> Events = Listen(E);
+
+    Document& Doc() { return EngineTestAccess::Doc(E); }
+    uint64_t Background() { return Doc().Layers[0]->Id; }
+    int32_t Entries() { return Doc().History.EntryCount(); }
+    std::vector<std::string> Names() {
+        std::vector<std::string> names;
+        for (const LayerInfo& info : E.LayerInfos()) names.push_back(info.Name);
+        return names;
+    }
+    // The mirror is index-aligned with the layers after every list edit.
+    void ExpectMirrorAligned() {
+        E.SyncTileLayers();
+        ASSERT_EQ(EngineTestAccess::MirrorSize(E), Doc().Layers.size());
+        for (size_t i = 0; i < Doc().Layers.size(); ++i) {
+            const TiledLayer* tiles = E.TileMirrorAt(static_cast<int32_t>(i));
+            if (Doc().Layers[i]->Type == LayerType::Text)
+                EXPECT_EQ(tiles, nullptr) << i;
+            else
+                EXPECT_TRUE(tiles && Engine::TileMatchesDense(*tiles, *Doc().Layers[i])) << i;
+        }
+    }
+    // Queues a one-pixel stroke on the layer, as the stroke pipeline does.
+    void QueueStroke(uint64_t layerId) {
+        PendingHistoryItem item;
+        item.LayerId = layerId;
+        item.Before = {0, 0, 0, 0};
+        item.After = {9, 9, 9, 9};
+        item.Label = "Brush Stroke (Round)";
+        item.Rect = PixelRect{0, 0, 1, 1};
+        E.EnqueueStrokeHistory(std::move(item));
+    }
+};
+
+TEST(EngineLayersTest, AddingLayers) {
+    Fixture f;
+    const uint64_t topology = f.E.TopologyGeneration();
+    const uint64_t sky = f.E.AddLayer("Sky");
+    const uint64_t shapes = f.E.AddVectorLayer("Shapes");
+    const uint64_t text = f.E.AddTextLayer("Title");
+    const uint64_t group = f.E.AddGroup("Group 1");
+    EXPECT_EQ(f.Names(), (std::vector<std::string>{"Background", "Sky", "Shapes", "Title", "Group 1"}));
+    EXPECT_EQ(f.E.ActiveLayerId(), group);
+    EXPECT_EQ(f.E.GetAllLayerIds(), (std::vector<uint64_t>{f.Background(), sky, shapes, text, group}));
+    EXPECT_EQ(f.E.LayerInfos()[2].Kind, LayerType::Vector);
+    EXPECT_EQ(f.E.LayerInfos()[3].Kind, LayerType::Text);
+    EXPECT_EQ(f.E.LayerInfos()[4].Kind, LayerType::Group);
+    EXPECT_EQ(f.Doc().History.EntryDescription(0), "Add Layer: Sky");
+    EXPECT_EQ(f.Doc().History.EntryDescription(3), "Add Group: Group 1");
+    EXPECT_EQ(f.E.TopologyGeneration(), topology + 4);
+    // Only a raster layer is announced.
+    ASSERT_EQ(f.Events->Seen.size(), 1u);
+    EXPECT_EQ(f.Events->Seen[0],
+              (std::pair<std::string, std::string>{"layer_added",
+                                                   "{\"id\":" + std::to_string(sky) + ",\"name\":\"Sky\"}"}));
+    f.ExpectMirrorAligned();
+}
+
+TEST(EngineLayersTest, AThrowingSubscriberDoesNotStopTheEdit) {
+    Fixture f;
+    f.Events->Throw = true;
+    const uint64_t id = f.E.AddLayer("Sky");
+    EXPECT_EQ(f.E.ActiveLayerId(), id);
+    EXPECT_EQ(f.Entries(), 1);
+    EXPECT_EQ(f.Events->Names(), std::vector<std::string>{"layer_added"});
+}
+
+TEST(EngineLayersTest, AFlatImageBecomesNativeWithItsSecondRasterLayer) {
+    Fixture f;
+    f.Doc().SourceFormat = DocumentFormatKind::Raster;
+    f.E.AddVectorLayer("v");
+    f.E.AddTextLayer("t");
+    EXPECT_EQ(f.Doc().SourceFormat, DocumentFormatKind::Raster);
+    EXPECT_TRUE(f.Events->Seen.empty());
+    f.E.AddLayer("Sky");
+    EXPECT_EQ(f.Doc().SourceFormat, DocumentFormatKind::Zamo);
+    ASSERT_EQ(f.Events->Seen.size(), 2u);
+    EXPECT_EQ(f.Events->Seen[0],
+              (std::pair<std::string, std::string>{"document_promoted",
+                                                   R"({"from":"Raster","to":"Zamo","layers":4})"}));
+    EXPECT_EQ(f.Events->Seen[1].first, "layer_added");
+}
+
+TEST(EngineLayersTest, DuplicatingALayer) {
+    Fixture f;
+    const uint64_t sky = f.E.AddLayer("Sky");
+    f.E.AddLayer("Clouds");
+    const int32_t entries = f.Entries();
+    f.E.DuplicateLayer(sky);
+    EXPECT_EQ(f.Names(), (std::vector<std::string>{"Background", "Sky", "Sky copy", "Clouds"}));
+    const uint64_t copy = f.E.ActiveLayerId();
+    EXPECT_EQ(f.Doc().Layers[2]->Id, copy);
+    EXPECT_NE(copy, sky);
+    EXPECT_EQ(f.Entries(), entries);
+    EXPECT_TRUE(f.Doc().Modified);
+    f.ExpectMirrorAligned();
+
+    // A group is copied alone, with the source's parent.
+    const uint64_t group = f.E.AddGroup("G");
+    ASSERT_TRUE(f.E.ReparentLayer(sky, true, group));
+    f.E.DuplicateLayer(group);
+    EXPECT_EQ(f.Doc().Layers.back()->Name, "G copy");
+    EXPECT_EQ(f.Doc().Layers.back()->ParentId, std::nullopt);
+    EXPECT_NO_THROW(f.Doc().ValidateLayerHierarchy());
+
+    const size_t count = f.Doc().Layers.size();
+    f.E.DuplicateLayer(987654321);
+    EXPECT_EQ(f.Doc().Layers.size(), count);
+}
+
+TEST(EngineLayersTest, MovingLayers) {
+    struct Case {
+        int32_t From;
+        int32_t Target;
+        bool Moved;
+        std::vector<std::string> Order;
+    };
+    for (const Case& c : {Case{1, 1, false, {"Background", "A", "B", "C"}},
+                          Case{1, 4, false, {"Background", "A", "B", "C"}},
+                          Case{1, -1, false, {"Background", "A", "B", "C"}},
+                          Case{3, 0, true, {"C", "Background", "A", "B"}},
+                          Case{1, 3, true, {"Background", "B", "C", "A"}},
+                          Case{2, 1, true, {"Background", "B", "A", "C"}}}) {
+        Fixture f;
+        f.E.AddLayer("A");
+        f.E.AddLayer("B");
+        f.E.AddLayer("C");
+        const uint64_t id = f.Doc().Layers[static_cast<size_t>(c.From)]->Id;
+        const uint64_t active = f.E.ActiveLayerId();
+        const uint64_t topology = f.E.TopologyGeneration();
+        const int32_t entries = f.Entries();
+        EXPECT_EQ(f.E.MoveLayer(id, c.Target), c.Moved) << c.From << "->" << c.Target;
+        EXPECT_EQ(f.Names(), c.Order) << c.From << "->" << c.Target;
+        EXPECT_EQ(f.E.TopologyGeneration(), topology + (c.Moved ? 1 : 0));
+        EXPECT_EQ(f.E.ActiveLayerId(), active);
+        EXPECT_EQ(f.Entries(), entries);
+        f.ExpectMirrorAligned();
+    }
+    Fixture f;
+    EXPECT_FALSE(f.E.MoveLayer(424242, 0));
+}
+
+// A group moves with its children; a move that would split a group is refused.
+TEST(EngineLayersTest, MovingAGroupMovesItsSubtree) {
+    Fixture f;
+    const uint64_t a = f.E.AddLayer("A");
+    const uint64_t b = f.E.AddLayer("B");
+    const uint64_t group = f.E.AddGroup("G");
+    ASSERT_TRUE(f.E.ReparentLayer(a, true, group));
+    ASSERT_TRUE(f.E.ReparentLayer(b, true, group));
+    ASSERT_EQ(f.Names(), (std::vector<std::string>{"Background", "A", "B", "G"}));
+
+    EXPECT_TRUE(f.E.MoveLayer(group, 0));
+    EXPECT_EQ(f.Names(), (std::vector<std::string>{"A", "B", "G", "Background"}));
+    EXPECT_NO_THROW(f.Doc().ValidateLayerHierarchy());
+    f.ExpectMirrorAligned();
+
+    EXPECT_TRUE(f.E.MoveLayer(group, 3));
+    EXPECT_EQ(f.Names(), (std::vector<std::string>{"Background", "A", "B", "G"}));
+    // Targets inside the group's own subtree, and a child pulled out of its
+    // group, are refused.
+    EXPECT_FALSE(f.E.MoveLayer(group, 1));
+    EXPECT_FALSE(f.E.MoveLayer(a, 0));
+    EXPECT_FALSE(f.E.MoveLayer(f.Background(), 2));
+    EXPECT_EQ(f.Names(), (std::vector<std::string>{"Background", "A", "B", "G"}));
+    // Within the group a child may move.
+    EXPECT_TRUE(f.E.MoveLayer(a, 2));
+    EXPECT_EQ(f.Names(), (std::vector<std::string>{"Background", "B", "A", "G"}));
+}
+
+TEST(EngineLayersTest, Reparenting) {
+    Fixture f;
+    const uint64_t outer = f.E.AddGroup("Outer");
+    const uint64_t inner = f.E.AddGroup("Inner");
+    ASSERT_TRUE(f.E.ReparentLayer(inner, true, outer));
+    EXPECT_EQ(f.Doc().History.EntryDescription(f.Entries() - 1), "Move Into Group: Outer");
+    EXPECT_EQ(f.Doc().Layers[1]->ParentId, outer);
+
+    // Into its own descendant: refused, nothing recorded.
+    const int32_t entries = f.Entries();
+    const uint64_t topology = f.E.TopologyGeneration();
+    EXPECT_FALSE(f.E.ReparentLayer(outer, true, inner));
+    EXPECT_FALSE(f.E.ReparentLayer(outer, true, 5555));
+    EXPECT_FALSE(f.E.ReparentLayer(5555, false, 0));
+    EXPECT_EQ(f.Entries(), entries);
+    EXPECT_EQ(f.E.TopologyGeneration(), topology);
+
+    EXPECT_TRUE(f.E.ReparentLayer(inner, false, 0));
+    EXPECT_EQ(f.Doc().History.EntryDescription(f.Entries() - 1), "Move to Top Level: Inner");
+    EXPECT_EQ(f.Names(), (std::vector<std::string>{"Background", "Outer", "Inner"}));
+    f.ExpectMirrorAligned();
+}
+
+TEST(EngineLayersTest, LinkingMergesLinkGroups) {
+    Fixture f;
+    const uint64_t a = f.E.AddLayer("A");
+    const uint64_t b = f.E.AddLayer("B");
+    const uint64_t c = f.E.AddLayer("C");
+    const int32_t entries = f.Entries();
+    const std::vector<uint64_t> single{a};
+    EXPECT_FALSE(f.E.LinkLayers(single));
+    EXPECT_EQ(f.Entries(), entries);
+
+    const std::vector<uint64_t> bc{b, c};
+    ASSERT_TRUE(f.E.LinkLayers(bc));
+    const std::vector<uint64_t> ab{a, b};
+    const uint64_t propertyOfC = f.E.LayerPropertyGeneration(c);
+    ASSERT_TRUE(f.E.LinkLayers(ab));
+    const Layer& la = *f.Doc().GetLayerById(a);
+    ASSERT_TRUE(la.LinkGroupId.has_value());
+    EXPECT_EQ(f.Doc().GetLayerById(b)->LinkGroupId, la.LinkGroupId);
+    EXPECT_EQ(f.Doc().GetLayerById(c)->LinkGroupId, la.LinkGroupId);
+    EXPECT_EQ(f.E.LayerPropertyGeneration(c), propertyOfC + 1);
+    EXPECT_EQ(f.Doc().History.EntryDescription(f.Entries() - 1), "Link Layers");
+    EXPECT_EQ(f.E.LinkedMoveSiblingsOf(a).size(), 2u);
+    EXPECT_TRUE(f.E.LinkedMoveSiblingsOf(f.Background()).empty());
+    EXPECT_TRUE(f.E.LinkedMoveSiblingsOf(777).empty());
+    f.Doc().GetLayerByIdMut(c)->LockFlags = LayerLockFlags::Position;
+    ASSERT_EQ(f.E.LinkedMoveSiblingsOf(a).size(), 1u);
+    EXPECT_EQ(f.E.LinkedMoveSiblingsOf(a)[0]->Id, b);
+}
+
+TEST(EngineLayersTest, Unlinking) {
+    Fixture f;
+    const uint64_t a = f.E.AddLayer("A");
+    const uint64_t b = f.E.AddLayer("B");
+    const std::vector<uint64_t> ab{a, b};
+    const std::vector<uint64_t> justA{a};
+    const int32_t entries = f.Entries();
+    EXPECT_FALSE(f.E.UnlinkLayers(justA));
+    EXPECT_EQ(f.Entries(), entries);
+
+    f.E.LinkLayers(ab);
+    EXPECT_TRUE(f.E.UnlinkLayers(justA));
+    EXPECT_FALSE(f.Doc().GetLayerById(a)->LinkGroupId);
+    EXPECT_FALSE(f.Doc().GetLayerById(b)->LinkGroupId);
+    EXPECT_EQ(f.Doc().History.EntryDescription(f.Entries() - 1), "Unlink Layers");
+}
+
+// Link entries follow their layers by id, whatever moved unrecorded since.
+TEST(EngineLayersTest, LinkUndoFollowsTheLayersById) {
+    Fixture f;
+    const uint64_t a = f.E.AddLayer("A");
+    const uint64_t b = f.E.AddLayer("B");
+    const uint64_t c = f.E.AddLayer("C");
+    const std::vector<uint64_t> ab{a, b};
+    f.E.LinkLayers(ab);
+    ASSERT_TRUE(f.E.MoveLayer(c, 1));
+    f.E.DuplicateLayer(a);
+
+    f.E.Undo();
+    EXPECT_FALSE(f.Doc().GetLayerById(a)->LinkGroupId);
+    EXPECT_FALSE(f.Doc().GetLayerById(b)->LinkGroupId);
+    EXPECT_FALSE(f.Doc().GetLayerById(c)->LinkGroupId);
+    f.E.Redo();
+    EXPECT_TRUE(f.Doc().GetLayerById(a)->LinkGroupId);
+    EXPECT_FALSE(f.Doc().GetLayerById(c)->LinkGroupId);
+}
+
+TEST(EngineLayersTest, Deleting) {
+    Fixture f;
+    const uint64_t a = f.E.AddLayer("A");
+    const uint64_t group = f.E.AddGroup("G");
+    ASSERT_TRUE(f.E.ReparentLayer(a, true, group));
+    f.E.SyncTileLayers();
+    f.E.BumpLayerPropertyGeneration(a);
+    f.Events->Seen.clear();
+
+    f.E.DeleteLayer(group);
+    EXPECT_EQ(f.Names(), std::vector<std::string>{"Background"});
+    EXPECT_EQ(f.E.LayerContentGeneration(a), 0u);
+    EXPECT_EQ(f.E.LayerPropertyGeneration(a), 0u);
+    EXPECT_EQ(f.Doc().History.EntryDescription(f.Entries() - 1), "Delete Layer: G");
+    ASSERT_EQ(f.Events->Seen.size(), 1u);
+    EXPECT_EQ(f.Events->Seen[0],
+              (std::pair<std::string, std::string>{"layer_deleted", "{\"id\":" + std::to_string(group) + "}"}));
+    f.ExpectMirrorAligned();
+
+    try {
+        f.E.DeleteLayer(31337);
+        FAIL() << "no error";
+    } catch (const DurvLayerHierarchyException& e) {
+        EXPECT_EQ(e.Kind(), LayerHierarchyErrorKind::LayerNotFound);
+    }
+    EXPECT_EQ(f.Events->Seen.size(), 1u);
+}
+
+TEST(EngineLayersTest, ActivatingLayers) {
+    Fixture f;
+    const uint64_t a = f.E.AddLayer("A");
+    f.E.SetActiveLayer(f.Background());
+    EXPECT_EQ(f.E.ActiveLayerId(), f.Background());
+    f.E.SetActiveLayer(4040);
+    EXPECT_EQ(f.E.ActiveLayerId(), f.Background());
+    f.E.SetActiveLayer(a);
+    EXPECT_EQ(f.E.ActiveLayerId(), a);
+}
+
+// A queued stroke is always older than the entry an operation records.
+TEST(EngineLayersTest, RecordingOperationsCommitQueuedStrokesFirst) {
+    Fixture f;
+    const uint64_t a = f.E.AddLayer("A");
+    const uint64_t b = f.E.AddLayer("B");
+    struct Step {
+        const char* Label;
+        std::function<void()> Run;
+    };
+    const std::vector<uint64_t> ab{a, b};
+    uint64_t c = 0;
+    for (const Step& step : {Step{"Add Layer: C", [&] { c = f.E.AddLayer("C"); }},
+                             Step{"Link Layers", [&] { f.E.LinkLayers(ab); }},
+                             Step{"Unlink Layers", [&] { f.E.UnlinkLayers(ab); }},
+                             Step{"Add Group: G", [&] { f.E.AddGroup("G"); }},
+                             Step{"Move Into Group: G", [&] { f.E.ReparentLayer(a, true, f.E.ActiveLayerId()); }},
+                             Step{"Delete Layer: C", [&] { f.E.DeleteLayer(c); }}}) {
+        f.QueueStroke(b);
+        step.Run();
+        const int32_t n = f.Entries();
+        EXPECT_EQ(f.Doc().History.EntryDescription(n - 2), "Brush Stroke (Round)") << step.Label;
+        EXPECT_EQ(f.Doc().History.EntryDescription(n - 1), step.Label);
+    }
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "engine/Engine.h"
+#include "engine/EngineTestAccess.h"
+
+namespace zamo {
+namespace {
+
+using Features = PreviewUnsupportedFeatures;
+
+// Appends a layer of the given kind, all of it opaque grey.
+Layer& AppendLayer(Engine& engine, LayerType type = LayerType::Raster) {
+    Document& doc = EngineTestAccess::Doc(engine);
+    std::shared_ptr<Layer> layer = Layer::NewBlank("L", static_cast<uint32_t>(doc.Width),
+                                                   static_cast<uint32_t>(doc.Height));
+    layer->Type = type;
+    if (type == LayerType::Text) layer->Data = TextData{};
+    if (type == LayerType::Vector) layer->Data = VectorData{};
+    layer->Id = doc.AllocateLayerId();
+    doc.Layers.push_back(layer);
+    return *layer;
+}
+
+std::shared_ptr<LayerEffect> EnabledEffect() {
+    auto effect = std::make_shared<LayerEffect>();
+    effect->SetEnabled(true);
+    return effect;
+}
+
+TEST(EnginePreviewTest, TilesOfALayer) {
+    Engine engine("Untitled", 300, 200, false);
+    const PreviewRenderSnapshot snapshot = engine.CreatePreviewSnapshot();
+    EXPECT_EQ(snapshot.CanvasWidth, 300u);
+    EXPECT_EQ(snapshot.CanvasHeight, 200u);
+    EXPECT_EQ(snapshot.DocumentId, engine.DocumentId());
+    EXPECT_EQ(snapshot.DocumentGeneration, engine.DocumentGeneration());
+    ASSERT_EQ(snapshot.Layers.size(), 1u);
+    const PreviewLayerDescriptor& layer = snapshot.Layers[0];
+    EXPECT_EQ(layer.UnsupportedFeatures, Features::None);
+    EXPECT_FALSE(layer.CpuFallbackTiles.has_value());
+    EXPECT_EQ(layer.ContentGeneration, 1u);
+    ASSERT_TRUE(layer.TileDescriptors.has_value());
+    ASSERT_EQ(layer.TileDescriptors->size(), 2u);
+    const PreviewTileDescriptor& left = (*layer.TileDescriptors)[0];
+    const PreviewTileDescriptor& right = (*layer.TileDescriptors)[1];
+    EXPECT_EQ((std::array<uint32_t, 4>{left.TileX, left.TileY, left.Width, left.Height}),
+              (std::array<uint32_t, 4>{0, 0, 256, 200}));
+    EXPECT_EQ((std::array<uint32_t, 4>{right.TileX, right.TileY, right.Width, right.Height}),
+              (std::array<uint32_t, 4>{1, 0, 44, 200}));
+    EXPECT_EQ(right.Pixels->size(), 44u * 200 * 4);
+    EXPECT_EQ(right.LayerId, layer.LayerId);
+    EXPECT_EQ(right.ContentGeneration, engine.TileGeneration(layer.LayerId, TiledLayer::KeyOf(1, 0)));
+}
+
+TEST(EnginePreviewTest, SnapshotsShareUnchangedTiles) {
+    Engine engine("Untitled", 600, 600, false);
+    const PreviewRenderSnapshot first = engine.CreatePreviewSnapshot();
+    const PreviewRenderSnapshot second = engine.CreatePreviewSnapshot();
+    const auto& a = *first.Layers[0].TileDescriptors;
+    const auto& b = *second.Layers[0].TileDescriptors;
+    ASSERT_EQ(a.size(), 9u);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(first.DocumentGeneration, second.DocumentGeneration);
+
+    // One painted pixel replaces exactly the one tile it lies in.
+    EngineTestAccess::PaintPixel(engine, 0, 300, 10, {1, 2, 3, 255});
+    const PreviewRenderSnapshot third = engine.CreatePreviewSnapshot();
+    const auto& c = *third.Layers[0].TileDescriptors;
+    int replaced = 0;
+    for (size_t i = 0; i < c.size(); ++i) {
+        if (c[i].Pixels == b[i].Pixels) continue;
+        ++replaced;
+        EXPECT_EQ(c[i].TileX, 1u);
+        EXPECT_EQ(c[i].TileY, 0u);
+        EXPECT_GT(c[i].ContentGeneration, b[i].ContentGeneration);
+        EXPECT_EQ((*c[i].Pixels)[(10 * 256 + 44) * 4], 1);
+    }
+    EXPECT_EQ(replaced, 1);
+    EXPECT_GT(third.DocumentGeneration, second.DocumentGeneration);
+    // The earlier snapshot still holds the old bytes.
+    EXPECT_EQ((*b[1].Pixels)[(10 * 256 + 44) * 4], 255);
+}
+
+TEST(EnginePreviewTest, FeaturesTheGpuPathLacks) {
+    struct Case {
+        const char* Name;
+        std::function<void(Layer&)> Setup;
+        Features Expected;
+        bool Fallback;
+    };
+    const std::vector<Case> cases{
+        {"plain", [](Layer&) {}, Features::None, false},
+        {"effect", [](Layer& l) { l.Effects.push_back(EnabledEffect()); }, Features::Effects, true},
+        {"disabled effect", [](Layer& l) { l.Effects.push_back(std::make_shared<LayerEffect>()); }, Features::None,
+         false},
+        {"effect in a group",
+         [](Layer& l) {
+             l.Effects.push_back(EnabledEffect());
+             l.ParentId = 1;
+         },
+         Features::Effects | Features::Group, false},
+        {"style",
+         [](Layer& l) {
+             DropShadowStyle shadow;
+             shadow.Enabled = true;
+             l.Styles.push_back(shadow);
+         },
+         Features::Styles, true},
+        {"blend", [](Layer& l) { l.BlendMode = BlendMode::Difference; }, Features::BlendMode, false},
+        {"gpu blend", [](Layer& l) { l.BlendMode = BlendMode::LinearDodge; }, Features::None, false},
+        {"clipping", [](Layer& l) { l.ClippingMask = true; }, Features::Clipping, false},
+        {"adjustment", [](Layer& l) { l.Adjustment = Adjustment{}; }, Features::Adjustment, false},
+        {"fill", [](Layer& l) { l.FillOpacity = 0.5f; }, Features::FillOpacity, true},
+        {"impasto nan", [](Layer& l) { l.ImpastoDepth = NAN; }, Features::Impasto, true},
+        {"heightmap", [](Layer& l) { l.Heightmap = std::vector<uint8_t>(4, 1); }, Features::Impasto, true},
+        {"offset", [](Layer& l) { l.OffsetY = -0.5f; }, Features::Offset, true},
+        {"mask",
+         [](Layer& l) {
+             l.Mask = std::vector<uint8_t>(4, 255);
+             l.MaskBounds = LayerMaskBounds{0, 0, 2, 2};
+         },
+         Features::Mask, true},
+        {"inverted mask bounds",
+         [](Layer& l) {
+             l.Mask = std::vector<uint8_t>(4, 255);
+             l.MaskBounds = LayerMaskBounds{5, 1, 2, 3};
+             l.MaskDefaultColor = 255;
+         },
+         Features::Mask | Features::InvalidData, true},
+        {"group",
+         [](Layer& l) {
+             l.Type = LayerType::Group;
+             l.IsGroup = true;
+             l.BlendMode = BlendMode::PassThrough;
+         },
+         Features::NonRasterSource | Features::BlendMode | Features::Group, false},
+    };
+    for (const Case& c : cases) {
+        Engine engine("Untitled", 4, 4, true);
+        Layer& layer = AppendLayer(engine);
+        c.Setup(layer);
+        const PreviewLayerDescriptor d = engine.CreatePreviewSnapshot().Layers[1];
+        EXPECT_EQ(d.UnsupportedFeatures, c.Expected) << c.Name;
+        EXPECT_EQ(d.CpuFallbackTiles.has_value(), c.Fallback) << c.Name;
+        if (c.Fallback) {
+            EXPECT_FALSE(d.CpuFallbackTiles->empty()) << c.Name;
+        }
+    }
+}
+
+TEST(EnginePreviewTest, LayerDescriptorValues) {
+    Engine engine("Untitled", 4, 4, true);
+    Layer& group = AppendLayer(engine);
+    group.Type = LayerType::Group;
+    group.IsGroup = true;
+    Layer& text = AppendLayer(engine, LayerType::Text);
+    std::get<TextData>(text.Data).OffsetX = 2;
+    text.OffsetX = 1;
+    Layer& vector = AppendLayer(engine, LayerType::Vector);
+    vector.Effects = {EnabledEffect(), std::make_shared<LayerEffect>()};
+    vector.Mask = std::vector<uint8_t>(6, 9);
+    vector.MaskBounds = LayerMaskBounds{1, 2, 3, 5};
+    vector.MaskDefaultColor = 255;
+    vector.Heightmap = std::vector<uint8_t>(16, 3);
+
+    const PreviewRenderSnapshot snapshot = engine.CreatePreviewSnapshot();
+    const PreviewLayerDescriptor& g = snapshot.Layers[1];
+    EXPECT_TRUE(g.IsGroup);
+    EXPECT_EQ(g.GroupMode, PreviewGroupMode::Isolated);
+    EXPECT_EQ(g.LayerIndex, 1);
+
+    const PreviewLayerDescriptor& t = snapshot.Layers[2];
+    EXPECT_FALSE(t.TileDescriptors.has_value());
+    EXPECT_TRUE(HasAny(t.UnsupportedFeatures, Features::NonRasterSource));
+    EXPECT_EQ(t.OffsetX, 3);
+
+    const PreviewLayerDescriptor& v = snapshot.Layers[3];
+    ASSERT_TRUE(v.TileDescriptors.has_value());
+    EXPECT_FALSE(v.TileDescriptors->empty());
+    EXPECT_TRUE(HasAny(v.UnsupportedFeatures, Features::NonRasterSource));
+    ASSERT_EQ(v.Effects.size(), 1u);
+    EXPECT_NE(v.Effects[0].get(), vector.Effects[0].get());
+    EXPECT_TRUE(v.HasEffectPipeline);
+    EXPECT_EQ(v.MaskWidth, 3u);
+    EXPECT_EQ(v.MaskHeight, 2u);
+    EXPECT_EQ(v.MaskOriginX, 2);
+    EXPECT_EQ(v.MaskOriginY, 1);
+    EXPECT_EQ(v.MaskDefaultValue, 255);
+    EXPECT_EQ(*v.MaskPixels, *vector.Mask);
+    EXPECT_EQ(*v.Heightmap, *vector.Heightmap);
+    EXPECT_EQ(v.TopologyGeneration, engine.TopologyGeneration());
+
+    // Unchanged buffers are shared between snapshots; a changed one is copied
+    // anew and the old copy stays as it was.
+    const PreviewRenderSnapshot again = engine.CreatePreviewSnapshot();
+    EXPECT_EQ(again.Layers[3].MaskPixels, v.MaskPixels);
+    (*vector.Mask)[0] = 10;
+    const PreviewRenderSnapshot changed = engine.CreatePreviewSnapshot();
+    EXPECT_NE(changed.Layers[3].MaskPixels, v.MaskPixels);
+    EXPECT_EQ((*v.MaskPixels)[0], 9);
+    EXPECT_EQ((*changed.Layers[3].MaskPixels)[0], 10);
+}
+
+// The fallback rendering is kept until the layer, its properties or the
+// layer list change.
+TEST(EnginePreviewTest, FallbackTilesAreCachedOnThreeGenerations) {
+    Engine engine("Untitled", 300, 8, true);
+    Layer& layer = AppendLayer(engine);
+    layer.FillOpacity = 0.5f;
+    const auto first = *engine.CreatePreviewSnapshot().Layers[1].CpuFallbackTiles;
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[1].Width, 44u);
+    EXPECT_EQ(first[1].Height, 8u);
+    const auto same = *engine.CreatePreviewSnapshot().Layers[1].CpuFallbackTiles;
+    EXPECT_EQ(same[0].Pixels, first[0].Pixels);
+    engine.BumpLayerPropertyGeneration(layer.Id);
+    const auto property = *engine.CreatePreviewSnapshot().Layers[1].CpuFallbackTiles;
+    EXPECT_NE(property[0].Pixels, first[0].Pixels);
+    engine.BumpTopologyGeneration();
+    const auto topology = *engine.CreatePreviewSnapshot().Layers[1].CpuFallbackTiles;
+    EXPECT_NE(topology[0].Pixels, property[0].Pixels);
+}
+
+// A renderer thread reads every buffer of the newest snapshot while the
+// engine thread paints and builds new snapshots. Run under the tsan preset.
+TEST(EnginePreviewTest, ASnapshotIsReadOnAnotherThreadWhileTheEnginePaints) {
+    Engine engine("Untitled", 512, 512, false);
+    Layer& top = AppendLayer(engine);
+    top.Mask = std::vector<uint8_t>(512 * 512, 255);
+    top.Effects.push_back(EnabledEffect());
+
+    std::mutex gate;
+    std::shared_ptr<const PreviewRenderSnapshot> handed = std::make_shared<PreviewRenderSnapshot>(
+        engine.CreatePreviewSnapshot());
+    std::atomic<bool> done{false};
+    std::atomic<uint64_t> reads{0};
+    std::atomic<uint64_t> sum{0};
+    std::thread renderer([&] {
+        uint64_t checksum = 0;
+        while (!done.load()) {
+            std::shared_ptr<const PreviewRenderSnapshot> snapshot;
+            {
+                std::lock_guard lock(gate);
+                snapshot = handed;
+            }
+            for (const PreviewLayerDescriptor& layer : snapshot->Layers) {
+                for (const auto* list : {&layer.TileDescriptors, &layer.CpuFallbackTiles})
+                    if (*list)
+                        for (const PreviewTileDescriptor& tile : **list) checksum += (*tile.Pixels)[0];
+                if (layer.MaskPixels) checksum += layer.MaskPixels->back();
+                for (const auto& effect : layer.Effects) checksum += static_cast<uint64_t>(effect->Opacity());
+            }
+            reads.fetch_add(1);
+        }
+        sum.store(checksum);
+    });
+
+    for (uint32_t i = 0; i < 40 || reads.load() < 3; ++i) {
+        EngineTestAccess::PaintPixel(engine, 0, i % 512, (i * 7) % 512, {static_cast<uint8_t>(i), 0, 0, 255});
+        EngineTestAccess::PaintPixel(engine, 1, (i * 3) % 512, i % 512, {0, static_cast<uint8_t>(i), 0, 255});
+        (*top.Mask)[i % top.Mask->size()] = static_cast<uint8_t>(i);
+        top.Effects[0]->SetOpacity(static_cast<float>(i % 2));
+        engine.BumpLayerPropertyGeneration(top.Id);
+        auto next = std::make_shared<const PreviewRenderSnapshot>(engine.CreatePreviewSnapshot());
+        std::lock_guard lock(gate);
+        handed = std::move(next);
+    }
+    done.store(true);
+    renderer.join();
+    EXPECT_GE(reads.load(), 3u);
+    EXPECT_GT(sum.load(), 0u);
+}
+
+}  // namespace
+}  // namespace zamo
