@@ -150,7 +150,6 @@ void Engine::DrawStroke(std::span<const Point3> points) {
     const std::optional<std::vector<uint8_t>> heightmapBefore = layer->Heightmap;
     const PhysicalParamsSnapshot paramsBefore = LayerPixelOps::CapturePhysicalParams(*layer);
     const bool specialised = StrokeTraits::IsSpecializedStyle(tip.Style);
-    const bool wet = StrokeTraits::IsWetStroke(tip);
     PrepareLayerPhysics(*layer, tip, specialised);
 
     bool toScratch = false;
@@ -185,30 +184,19 @@ void Engine::DrawStroke(std::span<const Point3> points) {
             c.Opacity = opacity;
             c.Eraser = eraser;
             c.BaseSnapshot = base;
-            if (layer->Heightmap) c.Heightmap = *layer->Heightmap;
-            std::vector<uint8_t> created;
-            c.WetnessMap = layer->WetnessMap ? &*layer->WetnessMap : &created;
-            c.WetState = &wetState_;
             c.TimeDynamicsLength = StrokeTraits::StrokePolylineLength(local);
             c.BitmapStamp = stamp;
             c.Sections = sections.get();
             c.BuildUp = false;
-            StrokeOps::DrawSpecializedStroke(c);
-            if (!created.empty()) layer->WetnessMap = std::move(created);
-            if (wet) layer->WetnessUpdatedUnixMs = WallClock().UnixMilliseconds();
+            RunStrokePipeline(*layer, c);
         } else {
             BrushTip simple = tip;
             simple.Opacity = opacity;
             DrawOps::DrawBrushStroke(dabs, local, colour, simple, eraser, {}, base);
         }
-        float minX = branch[0].X, maxX = branch[0].X, minY = branch[0].Y, maxY = branch[0].Y;
-        for (const Point3& p : branch) {
-            minX = std::min(minX, p.X);
-            maxX = std::max(maxX, p.X);
-            minY = std::min(minY, p.Y);
-            maxY = std::max(maxY, p.Y);
-        }
-        MarkPaintedRegion(*layer, LayerPixelOps::LayerRectOfCanvasBox(*layer, minX - d, minY - d, maxX + d, maxY + d));
+        const std::array<float, 4> box = *StrokeTraits::PointBounds(branch);
+        MarkPaintedRegion(*layer, LayerPixelOps::LayerRectOfCanvasBox(*layer, box[0] - d, box[1] - d, box[2] + d,
+                                                                      box[3] + d));
     }
     layer->Dirty = true;
     layer->EffectCache.Invalidate();

@@ -103,24 +103,17 @@ std::optional<LayerGeometryState> Engine::GrowLayerToIncludeCanvasRect(Layer& la
 std::optional<LayerGeometryState> Engine::GrowLayerForStrokeBranches(Layer& layer,
                                                                      const std::vector<std::vector<Point3>>& branches,
                                                                      const BrushTip& tip) {
-    bool any = false;
-    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    std::optional<std::array<float, 4>> box;
     for (const auto& branch : branches) {
-        for (const Point3& p : branch) {
-            if (!any) {
-                minX = maxX = p.X;
-                minY = maxY = p.Y;
-                any = true;
-            }
-            minX = std::min(minX, p.X);
-            minY = std::min(minY, p.Y);
-            maxX = std::max(maxX, p.X);
-            maxY = std::max(maxY, p.Y);
-        }
+        const std::optional<std::array<float, 4>> b = StrokeTraits::PointBounds(branch);
+        if (!b) continue;
+        box = box ? std::array<float, 4>{std::min((*box)[0], (*b)[0]), std::min((*box)[1], (*b)[1]),
+                                         std::max((*box)[2], (*b)[2]), std::max((*box)[3], (*b)[3])}
+                  : *b;
     }
-    if (!any) return std::nullopt;
+    if (!box) return std::nullopt;
     const float r = StrokeTraits::BrushInkRadius(tip);
-    return GrowLayerToIncludeCanvasRect(layer, minX - r, minY - r, maxX + r, maxY + r);
+    return GrowLayerToIncludeCanvasRect(layer, (*box)[0] - r, (*box)[1] - r, (*box)[2] + r, (*box)[3] + r);
 }
 
 std::optional<LayerGeometryState> Engine::GrowLayerForShapeBounds(Layer& layer, float x1, float y1, float x2,

@@ -53,6 +53,17 @@ EffectSupportDescriptor Engine::GetActiveLayerEffectSupport(const Layer& layer) 
     return {true, 0, 0, 0, 0, true};
 }
 
+void Engine::RunStrokePipeline(Layer& layer, StrokeOps::StrokeContext& context) {
+    if (layer.Heightmap) context.Heightmap = *layer.Heightmap;
+    std::vector<uint8_t> created;
+    context.WetnessMap = layer.WetnessMap ? &*layer.WetnessMap : &created;
+    context.WetState = &wetState_;
+    StrokeOps::DrawSpecializedStroke(context);
+    if (!created.empty()) layer.WetnessMap = std::move(created);
+    if (context.Tip && StrokeTraits::IsWetStroke(*context.Tip))
+        layer.WetnessUpdatedUnixMs = WallClock().UnixMilliseconds();
+}
+
 void Engine::CaptureLiveBaseline(const Layer& layer) {
     live_.Baseline.reset();
     ByteArrayPool::Lease lease = ByteArrayPool::Shared().Borrow(layer.Pixels.size());
@@ -181,19 +192,13 @@ void Engine::DrawStrokeSegment(const Point3& from, const Point3& to, float elaps
     c.Eraser = !toScratch && Eraser;
     c.SketchTrail = tip.Style == BrushStyle::Sketch ? &sketchTrail_ : nullptr;
     c.DrawFirstPoint = firstDab;
-    if (layer->Heightmap) c.Heightmap = *layer->Heightmap;
-    std::vector<uint8_t> created;
-    c.WetnessMap = layer->WetnessMap ? &*layer->WetnessMap : &created;
-    c.WetState = &wetState_;
     c.DistanceSoFar = live_.Distance;
     c.BitmapStamp = live_.BitmapStamp;
     c.Sections = live_.Sections.get();
     c.ElapsedSeconds = elapsedSeconds;
     if (buildUp_.size() <= branch) buildUp_.resize(branch + 1);
     c.State = &buildUp_[branch];
-    StrokeOps::DrawSpecializedStroke(c);
-    if (!created.empty()) layer->WetnessMap = std::move(created);
-    if (StrokeTraits::IsWetStroke(tip)) layer->WetnessUpdatedUnixMs = WallClock().UnixMilliseconds();
+    RunStrokePipeline(*layer, c);
 
     const float d = StrokeTraits::BrushDirtyRadius(tip);
     const PixelRect rect = LayerPixelOps::LayerRectOfCanvasBox(*layer, std::min(from.X, to.X) - d,

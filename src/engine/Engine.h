@@ -35,6 +35,10 @@
 
 namespace zamo {
 
+namespace StrokeOps {
+struct StrokeContext;
+}
+
 // The command surface of one open document and the only door to its state:
 // every edit, query and file operation on the document goes through its
 // engine, which records history (at once or through the stroke-history
@@ -463,6 +467,10 @@ private:
     void PrepareLayerPhysics(Layer& layer, const BrushTip& tip, bool keepsMaps);
     const IWallClock& WallClock() const;
     std::string StrokeLabel(BrushStyle style) const;
+
+    // Runs the stroke pipeline in the layer's heightmap and wetness map
+    // (keeping a map the stroke creates) with the engine's wet paint.
+    void RunStrokePipeline(Layer& layer, StrokeOps::StrokeContext& context);
 
     // Live strokes.
     void CaptureLiveBaseline(const Layer& layer);

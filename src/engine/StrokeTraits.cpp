@@ -7,19 +7,6 @@
 
 namespace zamo::StrokeTraits {
 
-bool IsTransportStyle(BrushStyle style) {
-    switch (style) {
-        case BrushStyle::Oil:
-        case BrushStyle::Watercolor:
-        case BrushStyle::WetPaint:
-        case BrushStyle::Mixer:
-        case BrushStyle::Blender:
-        case BrushStyle::Smudge:
-        case BrushStyle::PaletteKnife: return true;
-        default: return false;
-    }
-}
-
 bool IsSpecializedStyle(BrushStyle style) {
     switch (style) {
         case BrushStyle::Oil:
@@ -49,6 +36,9 @@ bool IsWetStyle(BrushStyle style) {
         default: return false;
     }
 }
+
+// The wet styles and watercolour, which runs without a wetness map.
+bool IsTransportStyle(BrushStyle style) { return IsWetStyle(style) || style == BrushStyle::Watercolor; }
 
 bool IsWetStroke(const BrushTip& tip) { return tip.WetnessDeposit > 0 || IsWetStyle(tip.Style); }
 
@@ -84,6 +74,18 @@ std::optional<std::vector<uint8_t>> BrushBitmapStamp(const BrushTip& tip) {
         return std::nullopt;
     }
     return BrushCore::GenerateBrushStamp(tip);
+}
+
+std::optional<std::array<float, 4>> PointBounds(std::span<const Point3> points) {
+    if (points.empty()) return std::nullopt;
+    std::array<float, 4> box{points[0].X, points[0].Y, points[0].X, points[0].Y};
+    for (const Point3& p : points) {
+        box[0] = std::min(box[0], p.X);
+        box[1] = std::min(box[1], p.Y);
+        box[2] = std::max(box[2], p.X);
+        box[3] = std::max(box[3], p.Y);
+    }
+    return box;
 }
 
 float StrokePolylineLength(std::span<const Point3> points) {

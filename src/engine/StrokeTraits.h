@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <vector>
@@ -38,6 +39,10 @@ float BrushDirtyRadius(const BrushTip& tip);
 float BrushInkRadius(const BrushTip& tip);
 // The tip's stamp for the Bitmap style with a usable tip mask; none otherwise.
 std::optional<std::vector<uint8_t>> BrushBitmapStamp(const BrushTip& tip);
+
+// The box around the points (least x and y, greatest x and y); none for no
+// points.
+std::optional<std::array<float, 4>> PointBounds(std::span<const Point3> points);
 
 // The sum of the distances between consecutive points.
 float StrokePolylineLength(std::span<const Point3> points);

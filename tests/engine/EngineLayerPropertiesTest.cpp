@@ -6,6 +6,7 @@
 #include "core/Errors.h"
 #include "engine/Engine.h"
 #include "engine/EngineTestAccess.h"
+#include "engine/EngineTestSupport.h"
 
 namespace zamo {
 namespace {
@@ -17,16 +18,6 @@ struct Fixture {
     Layer& L() { return *Doc().Layers[0]; }
     uint64_t Id() { return L().Id; }
     int32_t Entries() { return Doc().History.EntryCount(); }
-    // A one-pixel stroke waiting in the stroke-history queue.
-    void QueueStroke() {
-        PendingHistoryItem item;
-        item.LayerId = Id();
-        item.Before = {0, 0, 0, 0};
-        item.After = {9, 9, 9, 9};
-        item.Label = "Brush Stroke (Round)";
-        item.Rect = PixelRect{0, 0, 1, 1};
-        E.EnqueueStrokeHistory(std::move(item));
-    }
 };
 
 TEST(EngineLayerPropertiesTest, AppearanceSettersClampAndRecordNothing) {
@@ -128,7 +119,7 @@ TEST(EngineLayerPropertiesTest, FillOpacityRedrawsAVectorLayer) {
 
 TEST(EngineLayerPropertiesTest, MasksAreAddedAndSwitchedWithHistory) {
     Fixture f;
-    f.QueueStroke();
+    QueueOnePixelStroke(f.E, f.Id());
     ASSERT_TRUE(f.E.AddLayerMask(f.Id()));
     // The queued stroke went into the history first.
     ASSERT_EQ(f.Entries(), 2);

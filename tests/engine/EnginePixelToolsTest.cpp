@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/EngineTestAccess.h"
+#include "engine/EngineTestSupport.h"
 
 namespace zamo {
 namespace {
@@ -82,13 +83,7 @@ TEST(EnginePixelToolsTest, BatchesAreInLayerPixelsAndHonourTheSelection) {
 
 TEST(EnginePixelToolsTest, AnEndThatChangedNothingStillCommitsAndMarks) {
     Fixture f;
-    PendingHistoryItem queued;
-    queued.LayerId = f.L().Id;
-    queued.Before = {0, 0, 0, 0};
-    queued.After = {1, 1, 1, 1};
-    queued.Rect = PixelRect{0, 0, 1, 1};
-    queued.Label = "Brush Stroke (Round)";
-    f.E.EnqueueStrokeHistory(queued);
+    QueueOnePixelStroke(f.E, f.L().Id);
     ASSERT_TRUE(f.E.BeginRedEyeStroke());
     f.Doc().Modified = false;
     f.E.EndRedEyeStroke();
