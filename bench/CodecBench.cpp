@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/Parallel.h"
 #include "io/ImageCodecs.h"
 #include "io/library/LibraryRasterCodec.h"
 #include "io/png/PngCodec.h"
@@ -75,7 +76,7 @@ void SetBytes(benchmark::State& state, size_t outputBytes) {
     state.counters["output_MB"] = static_cast<double>(outputBytes) / 1e6;
 }
 
-void BM_PngEncode(benchmark::State& state) {
+void EncodeWithTheWriter(benchmark::State& state) {
     size_t size = 0;
     for (auto _ : state) {
         std::vector<uint8_t> file = zamo::PngCodec::EncodeWithOptions(Photo(), Side, Side, nullptr);
@@ -84,7 +85,16 @@ void BM_PngEncode(benchmark::State& state) {
     }
     SetBytes(state, size);
 }
+
+void BM_PngEncode(benchmark::State& state) { EncodeWithTheWriter(state); }
 BENCHMARK(BM_PngEncode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
+
+// The same on the calling thread alone, as on a machine whose other cores are busy.
+void BM_PngEncodeOneThread(benchmark::State& state) {
+    const zamo::ScopedForceSerial serial;
+    EncodeWithTheWriter(state);
+}
+BENCHMARK(BM_PngEncodeOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
 
 void BM_PngEncodeLibpng(benchmark::State& state) {
     size_t size = 0;

@@ -1,7 +1,7 @@
 // The engine's bookkeeping around every edit at the sizes the editor meets:
-// undo and redo of a stroke over 20 layers of 4096 x 4096, the tile resync
-// after a one-pixel edit of a 16384 x 16384 layer, and a preview snapshot
-// after a one-tile edit.
+// undo and redo of a stroke and of a deletion over 20 layers of 4096 x 4096,
+// the tile resync after a one-pixel edit of a 16384 x 16384 layer, and a
+// preview snapshot after a one-tile edit.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -58,6 +58,20 @@ void BM_UndoRedoStroke20Layers4096(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UndoRedoStroke20Layers4096)->Unit(benchmark::kMillisecond);
+
+// Undoing a deletion brings back a copy of the layer: only that one is
+// mirrored anew, the other nineteen keep their tiles.
+void BM_UndoRedoDelete20Layers4096(benchmark::State& state) {
+    auto engine = TwentyLayers();
+    engine->DeleteLayer(engine->GetDocument().Layers[10]->Id);
+    for (auto _ : state) {
+        engine->Undo();
+        engine->SyncTileLayers();
+        engine->Redo();
+        engine->SyncTileLayers();
+    }
+}
+BENCHMARK(BM_UndoRedoDelete20Layers4096)->Unit(benchmark::kMillisecond);
 
 void BM_OnePixelResync16384(benchmark::State& state) {
     Engine engine("bench", 16384, 16384, true);

@@ -51,6 +51,16 @@ void ApplyToRegion(std::span<uint8_t> output, int32_t width, int32_t height, int
     const std::optional<PreparedAdjustment::ChannelLuts> luts = adjustment.Luts();
     const bool tablesOnly = luts && !layer.Mask && layer.Mode == BlendMode::Normal && layer.Opacity >= 1.0f &&
                             !IsActive(layer.BlendIf);
+    // The tables sampled once for every byte value, so each pixel is three
+    // plain lookups whatever the tables' lengths.
+    std::array<std::array<uint8_t, 256>, 3> lookups{};
+    if (tablesOnly) {
+        for (int v = 0; v < 256; ++v) {
+            lookups[0][v] = AdjustmentOps::SampleLut(luts->Red, static_cast<uint8_t>(v));
+            lookups[1][v] = AdjustmentOps::SampleLut(luts->Green, static_cast<uint8_t>(v));
+            lookups[2][v] = AdjustmentOps::SampleLut(luts->Blue, static_cast<uint8_t>(v));
+        }
+    }
     const size_t stride = static_cast<size_t>(width) * 4;
     auto rows = [&](int64_t first, int64_t end) {
         for (int64_t y = first; y < end; ++y) {
@@ -59,9 +69,9 @@ void ApplyToRegion(std::span<uint8_t> output, int32_t width, int32_t height, int
                 std::span<uint8_t> pixel(row + static_cast<size_t>(x) * 4, 4);
                 if (tablesOnly) {
                     if (pixel[3] == 0) continue;
-                    pixel[0] = AdjustmentOps::SampleLut(luts->Red, pixel[0]);
-                    pixel[1] = AdjustmentOps::SampleLut(luts->Green, pixel[1]);
-                    pixel[2] = AdjustmentOps::SampleLut(luts->Blue, pixel[2]);
+                    pixel[0] = lookups[0][pixel[0]];
+                    pixel[1] = lookups[1][pixel[1]];
+                    pixel[2] = lookups[2][pixel[2]];
                 } else {
                     const uint8_t mask = layer.Mask ? layer.Mask(x, static_cast<int32_t>(y)) : 255;
                     BlendPixel(pixel, mask, adjustment, layer.Opacity, layer.Mode, layer.BlendIf);

@@ -14,25 +14,22 @@ bool Engine::CommitPendingStrokeHistory() { return strokeCache_.CommitPendingHis
 
 void Engine::ClearStrokeHistory() { strokeCache_.Clear(); }
 
-void Engine::Undo() {
+void Engine::StepHistory(bool redo) {
     Document& document = RecordingDocument();
     const std::vector<uint64_t> ids = GetAllLayerIds();
-    document.Undo();
-    RealignTileLayers(ids, true);
-    BumpTopologyGeneration();
+    redo ? document.Redo() : document.Undo();
+    // The restored step may hold other pixels under the same ids.
+    AfterLayerListChange(ids, true);
     using namespace EngineEventPayload;
-    PublishEngineEvent("undo", Object({Bool("canUndo", document.History.CanUndo())}));
+    if (redo)
+        PublishEngineEvent("redo", Object({Bool("canRedo", document.History.CanRedo())}));
+    else
+        PublishEngineEvent("undo", Object({Bool("canUndo", document.History.CanUndo())}));
 }
 
-void Engine::Redo() {
-    Document& document = RecordingDocument();
-    const std::vector<uint64_t> ids = GetAllLayerIds();
-    document.Redo();
-    RealignTileLayers(ids, true);
-    BumpTopologyGeneration();
-    using namespace EngineEventPayload;
-    PublishEngineEvent("redo", Object({Bool("canRedo", document.History.CanRedo())}));
-}
+void Engine::Undo() { StepHistory(false); }
+
+void Engine::Redo() { StepHistory(true); }
 
 void Engine::TruncateHistoryTo(int32_t count) {
     // Queued strokes are newer than every entry: they stay queued, so the
@@ -45,8 +42,7 @@ bool Engine::RestoreHistorySnapshot(int32_t snapshotId) {
     // A queued stroke is committed first, so that moving through the history
     // cannot leave its pixels behind without an entry.
     if (!RecordingDocument().RestoreHistorySnapshot(snapshotId)) return false;
-    RealignTileLayers({}, false);
-    BumpTopologyGeneration();
+    AfterLayerListChange({});
     using namespace EngineEventPayload;
     PublishEngineEvent("history_snapshot_restored", Object({Int("snapshotId", snapshotId)}));
     return true;
@@ -54,8 +50,7 @@ bool Engine::RestoreHistorySnapshot(int32_t snapshotId) {
 
 void Engine::JumpToHistory(int32_t targetIndex) {
     RecordingDocument().JumpToHistory(targetIndex);
-    RealignTileLayers({}, false);
-    BumpTopologyGeneration();
+    AfterLayerListChange({});
 }
 
 }  // namespace zamo

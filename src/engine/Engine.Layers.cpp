@@ -33,32 +33,33 @@ void ApplyLinks(const LinkRecord& record, LayerList& layers) {
 
 }  // namespace
 
-uint64_t Engine::AddLayerOfKind(std::string name, int32_t kind) {
+template <typename Add>
+uint64_t Engine::AddOnTop(Add&& add) {
+    Document& document = RecordingDocument();
     const std::vector<uint64_t> ids = GetAllLayerIds();
-    const uint64_t id = RecordingDocument().AddLayerInternal(std::move(name), kind);
-    RealignTileLayers(ids, false);
-    BumpTopologyGeneration();
+    const uint64_t id = add(document);
+    AfterLayerListChange(ids);
     return id;
 }
 
 uint64_t Engine::AddLayer(std::string name) {
-    const uint64_t id = AddLayerOfKind(name, 0);
+    const uint64_t id = AddOnTop([&](Document& document) { return document.AddLayerInternal(name, 0); });
     PromoteRasterDocumentIfNeeded();
     using namespace EngineEventPayload;
     PublishEngineEvent("layer_added", Object({UInt("id", id), String("name", std::move(name))}));
     return id;
 }
 
-uint64_t Engine::AddVectorLayer(std::string name) { return AddLayerOfKind(std::move(name), 1); }
+uint64_t Engine::AddVectorLayer(std::string name) {
+    return AddOnTop([&](Document& document) { return document.AddLayerInternal(name, 1); });
+}
 
-uint64_t Engine::AddTextLayer(std::string name) { return AddLayerOfKind(std::move(name), 2); }
+uint64_t Engine::AddTextLayer(std::string name) {
+    return AddOnTop([&](Document& document) { return document.AddLayerInternal(name, 2); });
+}
 
 uint64_t Engine::AddGroup(std::string name) {
-    const std::vector<uint64_t> ids = GetAllLayerIds();
-    const uint64_t id = RecordingDocument().AddGroup(std::move(name));
-    RealignTileLayers(ids, false);
-    BumpTopologyGeneration();
-    return id;
+    return AddOnTop([&](Document& document) { return document.AddGroup(name); });
 }
 
 bool Engine::ReparentLayer(uint64_t layerId, bool intoGroup, uint64_t groupId) {
@@ -74,8 +75,7 @@ bool Engine::ReparentLayer(uint64_t layerId, bool intoGroup, uint64_t groupId) {
     const std::vector<uint64_t> ids = GetAllLayerIds();
     const std::optional<uint64_t> parent = intoGroup ? std::optional<uint64_t>(groupId) : std::nullopt;
     if (!document.ReparentLayer(layerId, parent, std::move(label))) return false;
-    RealignTileLayers(ids, false);
-    BumpTopologyGeneration();
+    AfterLayerListChange(ids);
     return true;
 }
 
@@ -121,8 +121,7 @@ void Engine::DeleteLayer(uint64_t id) {
     const std::set<uint64_t> kept(remaining.begin(), remaining.end());
     for (uint64_t old : ids)
         if (!kept.contains(old)) RemoveLayerGenerations(old);
-    RealignTileLayers(ids, false);
-    BumpTopologyGeneration();
+    AfterLayerListChange(ids);
     using namespace EngineEventPayload;
     PublishEngineEvent("layer_deleted", Object({UInt("id", id)}));
 }
@@ -139,8 +138,7 @@ void Engine::DuplicateLayer(uint64_t id) {
     document.Layers.insert(document.Layers.begin() + index + 1, std::move(copy));
     document.SetActiveLayer(index + 1);
     document.MarkStructuralChange();
-    RealignTileLayers(ids, false);
-    BumpTopologyGeneration();
+    AfterLayerListChange(ids);
 }
 
 bool Engine::MoveLayer(uint64_t id, int32_t targetIndex) {
@@ -175,8 +173,7 @@ bool Engine::MoveLayer(uint64_t id, int32_t targetIndex) {
     // The active layer stays the same layer.
     if (activeId) document.SetActiveLayer(document.LayerIndexById(*activeId));
     document.MarkStructuralChange();
-    RealignTileLayers(ids, false);
-    BumpTopologyGeneration();
+    AfterLayerListChange(ids);
     return true;
 }
 

@@ -79,7 +79,7 @@ void Engine::ClearDocumentVariables() {
 }
 
 void Engine::PurgeResources() {
-    strokeCache_.Clear();
+    ClearStrokeHistory();
     belowStroke_ = {};
     DropPreviewCaches();
     Document& document = *document_;

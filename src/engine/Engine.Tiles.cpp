@@ -139,6 +139,11 @@ void Engine::RealignTileLayers(std::span<const uint64_t> previousIds, bool verif
     tileMirror_ = std::move(mirror);
 }
 
+void Engine::AfterLayerListChange(std::span<const uint64_t> previousIds, bool verify) {
+    RealignTileLayers(previousIds, verify);
+    BumpTopologyGeneration();
+}
+
 void Engine::ResetTileLayersFromDocument() {
     tileMirror_.clear();
     tileMirror_.reserve(document_->Layers.size());

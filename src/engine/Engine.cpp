@@ -16,14 +16,8 @@ Engine::Engine(std::string name, int32_t width, int32_t height, bool transparent
 
 Engine::~Engine() = default;
 
-void Engine::MarkDocumentChanged() {
-    document_->Dirty = true;
-    ++document_->ChangeCounter;
-    document_->Modified = true;
-}
-
 void Engine::ResetPerDocumentState() {
-    strokeCache_.Clear();
+    ClearStrokeHistory();
     belowStroke_ = {};
     ResetTileLayersFromDocument();
     ResetGenerations();

@@ -331,8 +331,8 @@ private:
     // The document for an edit that records history: the stroke-history queue
     // is committed first, so no queued stroke lands after a later entry.
     Document& RecordingDocument();
-    // Sets Dirty, advances the revision and sets Modified.
-    void MarkDocumentChanged();
+    // One step back or forward, with the tile mirror verified against it.
+    void StepHistory(bool redo);
     // Forgets everything that belongs to the document being replaced.
     void ResetPerDocumentState();
     // The common end of every open: the new document's fields are in place;
@@ -341,7 +341,13 @@ private:
     void InstallPsd(PsdImportResult psd);
     void InstallKra(KraImportResult kra);
 
-    uint64_t AddLayerOfKind(std::string name, int32_t kind);
+    // Realigns the tile mirror against the ids the layers had before a list
+    // change and bumps the topology generation.
+    void AfterLayerListChange(std::span<const uint64_t> previousIds, bool verify = false);
+    // Runs add (which appends one layer and records it) and follows the list
+    // change; returns the new layer's id.
+    template <typename Add>
+    uint64_t AddOnTop(Add&& add);
     // Records every layer's link group around change, and one history entry
     // when any changed.
     template <typename Change>

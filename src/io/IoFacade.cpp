@@ -1,6 +1,7 @@
 #include "io/IoFacade.h"
 
 #include <random>
+#include <string>
 
 #include "core/Files.h"
 #include "io/FileExtension.h"
@@ -9,28 +10,33 @@
 namespace zamo::IoFacade {
 namespace {
 
-ImageLayerData MakeLayerData(std::string_view name, RgbaImage image) {
-    return {std::string(FileNameWithoutExtension(name)), NewLayerId(), std::move(image)};
+std::shared_ptr<Layer> NewImageLayer(std::string_view name, RgbaImage image) {
+    std::shared_ptr<Layer> layer =
+        Layer::WithPixels(std::string(FileNameWithoutExtension(name)), static_cast<uint32_t>(image.Width),
+                          static_cast<uint32_t>(image.Height), std::move(image.Rgba), LayerType::Raster);
+    layer->Opacity = 1;
+    layer->Id = NewLayerId();
+    return layer;
 }
 
 }  // namespace
 
-ImageLayerData LoadImage(const std::filesystem::path& path) {
-    return MakeLayerData(path.native(), ImageCodecs::LoadRgbaFromPath(path));
+std::shared_ptr<Layer> LoadImage(const std::filesystem::path& path) {
+    return NewImageLayer(path.native(), ImageCodecs::LoadRgbaFromPath(path));
 }
 
-ImageLayerData LoadImage(std::span<const uint8_t> bytes, std::string_view name) {
-    return MakeLayerData(name, ImageCodecs::LoadRgba(bytes, TrimLeadingDots(PathExtension(name))));
+std::shared_ptr<Layer> LoadImage(std::span<const uint8_t> bytes, std::string_view name) {
+    return NewImageLayer(name, ImageCodecs::LoadRgba(bytes, TrimLeadingDots(PathExtension(name))));
 }
 
-void SaveImage(std::span<const uint8_t> rgba, int32_t width, int32_t height, const std::filesystem::path& path,
-               std::string_view extension, const ImageSaveOptions* options) {
-    AtomicWriteFile(path, EncodeImage(rgba, width, height, extension, options));
+void SaveImage(const Layer& layer, const std::filesystem::path& path, std::string_view extension,
+               const ImageSaveOptions* options) {
+    AtomicWriteFile(path, EncodeImage(layer, extension, options));
 }
 
-std::vector<uint8_t> EncodeImage(std::span<const uint8_t> rgba, int32_t width, int32_t height,
-                                 std::string_view format, const ImageSaveOptions* options) {
-    return ImageCodecs::EncodeByExtension(rgba, width, height, format, options);
+std::vector<uint8_t> EncodeImage(const Layer& layer, std::string_view format, const ImageSaveOptions* options) {
+    return ImageCodecs::EncodeByExtension(layer.Pixels, static_cast<int32_t>(layer.Width),
+                                          static_cast<int32_t>(layer.Height), format, options);
 }
 
 uint64_t NewLayerId() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -19,6 +20,27 @@ TEST(Parallel, CoversTheRangeExactlyOnce) {
     ParallelFor(5, 5, [&](int64_t, int64_t) { ++calls; });
     ParallelFor(7, 3, [&](int64_t, int64_t) { ++calls; });
     EXPECT_EQ(calls, 0);
+}
+
+// Plain memory that the pool's threads write is read by the caller once the
+// loop returns; under the tsan preset this shows that the hand-over is seen.
+TEST(Parallel, TheCallerSeesThePoolsWrites) {
+    const size_t rowBytes = 16384, rows = 256;
+    std::vector<uint8_t> rowsOut(rowBytes * rows), copy(rowBytes * rows);
+    for (int round = 0; round < 4; ++round) {
+        ParallelFor(
+            0, static_cast<int64_t>(rows),
+            [&](int64_t b, int64_t e) {
+                std::vector<uint8_t> scratch(rowBytes);
+                for (int64_t y = b; y < e; ++y) {
+                    for (size_t x = 0; x < rowBytes; ++x) scratch[x] = static_cast<uint8_t>(x + y + round);
+                    std::memcpy(&rowsOut[static_cast<size_t>(y) * rowBytes], scratch.data(), rowBytes);
+                }
+            },
+            4);
+        std::memcpy(copy.data(), rowsOut.data(), copy.size());
+        ASSERT_EQ(copy[rowBytes * 7 + 5], static_cast<uint8_t>(5 + 7 + round));
+    }
 }
 
 TEST(Parallel, ForceSerialRunsOneCallOnTheCallingThread) {

@@ -46,6 +46,9 @@ TEST(ImageCodecs, EncodesByExtensionInAnyCase) {
     quality.JpegQuality = 40;
     EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 12, 8, "jpg", &quality),
               LibraryRasterCodec::EncodeJpeg(input, 12, 8, 40));
+    EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 12, 8, "png", &quality), ImageCodecs::EncodePng(input, 12, 8));
+    EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 12, 8, "webp", &quality),
+              LibraryRasterCodec::EncodeWebp(input, 12, 8, 92, false));
 
     // WebP defaults to lossy at 92.
     EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 12, 8, "WebP", nullptr),

@@ -11,26 +11,29 @@
 namespace zamo {
 namespace {
 
-TEST(IoFacade, LoadsAFileAsLayerData) {
+TEST(IoFacade, LoadsAFileAsARasterLayer) {
     test::TempDir dir;
     const std::filesystem::path path = dir.Path() / "holiday.final.png";
     const std::vector<uint8_t> png = test::Fixture("decode/rgba8.png");
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
 
-    const ImageLayerData first = IoFacade::LoadImage(path);
-    EXPECT_EQ(first.Name, "holiday.final");
-    EXPECT_EQ(first.Image.Width, 32);
-    EXPECT_EQ(first.Image.Height, 24);
-    EXPECT_EQ(first.Image.Rgba, test::Fixture("decode/rgba8.rgba"));
-    const ImageLayerData second = IoFacade::LoadImage(path);
-    EXPECT_NE(first.Id, second.Id);
+    const std::shared_ptr<Layer> first = IoFacade::LoadImage(path);
+    EXPECT_EQ(first->Name, "holiday.final");
+    EXPECT_EQ(first->Type, LayerType::Raster);
+    EXPECT_EQ(first->Width, 32u);
+    EXPECT_EQ(first->Height, 24u);
+    EXPECT_EQ(first->Pixels, test::Fixture("decode/rgba8.rgba"));
+    EXPECT_EQ(first->Opacity, 1.0f);
+    EXPECT_TRUE(first->Visible);
+    EXPECT_NE(first->Id, 0u);
+    EXPECT_NE(IoFacade::LoadImage(path)->Id, first->Id);
 }
 
 TEST(IoFacade, LoadsBytesByTheExtensionOfTheirName) {
     const std::vector<uint8_t> png = test::Fixture("decode/rgba8.png");
-    const ImageLayerData layer = IoFacade::LoadImage(png, "/tmp/clip board.PNG");
-    EXPECT_EQ(layer.Name, "clip board");
-    EXPECT_EQ(layer.Image.Rgba, test::Fixture("decode/rgba8.rgba"));
+    const std::shared_ptr<Layer> layer = IoFacade::LoadImage(png, "/tmp/clip board.PNG");
+    EXPECT_EQ(layer->Name, "clip board");
+    EXPECT_EQ(layer->Pixels, test::Fixture("decode/rgba8.rgba"));
     // The name's extension picks the codec even when the bytes say otherwise.
     EXPECT_EQ(test::MessageOf([&] { IoFacade::LoadImage(png, "scan.TGA"); }), "Palette TGA images are not supported.");
 }
@@ -46,18 +49,20 @@ TEST(IoFacade, LayerIdsAreNeverZeroOrTheTopValues) {
     EXPECT_EQ(seen.size(), 10000u);
 }
 
-TEST(IoFacade, SavesAtomically) {
+TEST(IoFacade, SavesTheLayersPixelsAtomically) {
     test::TempDir dir;
-    const std::vector<uint8_t> pixels = test::NoiseImage(16, 9, 4);
+    const std::shared_ptr<Layer> layer =
+        Layer::WithPixels("art", 16, 9, test::NoiseImage(16, 9, 4), LayerType::Raster);
     const std::filesystem::path path = dir.Path() / "out.image";
-    IoFacade::SaveImage(pixels, 16, 9, path, "PNG", nullptr);
+    IoFacade::SaveImage(*layer, path, "PNG", nullptr);
     const std::vector<uint8_t> written = test::ReadBytes(path);
-    EXPECT_EQ(written, IoFacade::EncodeImage(pixels, 16, 9, "png", nullptr));
-    EXPECT_EQ(ImageCodecs::LoadRgba(written, "png").Rgba, pixels);
+    EXPECT_EQ(written, IoFacade::EncodeImage(*layer, "png", nullptr));
+    EXPECT_EQ(ImageCodecs::LoadRgba(written, "png").Rgba, layer->Pixels);
 
     // A failed save leaves the earlier file as it was and no temporary file.
-    EXPECT_THROW(IoFacade::SaveImage(pixels, 16, 9, path, "svg", nullptr), ZamoException);
-    EXPECT_THROW(IoFacade::SaveImage(pixels, 16, 10, path, "png", nullptr), ArgumentError);
+    EXPECT_THROW(IoFacade::SaveImage(*layer, path, "svg", nullptr), ZamoException);
+    layer->Height = 10;
+    EXPECT_THROW(IoFacade::SaveImage(*layer, path, "png", nullptr), ArgumentError);
     EXPECT_EQ(test::ReadBytes(path), written);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 1);
 }

@@ -7,8 +7,6 @@
 #include <cstring>
 #include <memory>
 
-#include <tbb/task_group.h>
-
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
 #include "core/Parallel.h"
@@ -70,63 +68,95 @@ FillFn SelectFill(int channels, int bytesPerSample) {
     }
 }
 
-inline int Paeth(int a, int b, int c) {
-    const int pa = std::abs(b - c);
-    const int pb = std::abs(a - c);
-    const int pc = std::abs(a + b - 2 * c);
-    if (pa <= pb && pa <= pc) return a;
-    return pb <= pc ? b : c;
+// Eight samples widened to 16-bit lanes. The filter arithmetic below is
+// written once for plain ints and for these vectors (GCC vector extensions,
+// SSE2 on x86-64 and NEON on ARM), which the hot loop uses eight bytes at a time.
+using Lanes = int16_t __attribute__((vector_size(16)));
+using Bytes8 = uint8_t __attribute__((vector_size(8)));
+constexpr size_t LaneCount = 8;
+
+inline Lanes Load8(const uint8_t* p) {
+    Bytes8 bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    return __builtin_convertvector(bytes, Lanes);
+}
+
+inline void Store8(uint8_t* p, Lanes v) {
+    const Bytes8 bytes = __builtin_convertvector(v & 0xFF, Bytes8);
+    std::memcpy(p, &bytes, sizeof bytes);
+}
+
+template <typename V>
+inline V Abs(V v) {
+    return v < 0 ? -v : v;
+}
+
+template <typename V>
+inline V Paeth(V a, V b, V c) {
+    const V pa = Abs(b - c);
+    const V pb = Abs(a - c);
+    const V pc = Abs(a + b - c - c);
+    return ((pa <= pb) & (pa <= pc)) ? a : (pb <= pc ? b : c);
+}
+
+// The predictor of filter type 0 None, 1 Sub, 2 Up, 3 Average or 4 Paeth,
+// from the bytes to the left (a), above (b) and above left (c).
+template <typename V>
+inline V Predict(uint8_t type, V a, V b, V c) {
+    switch (type) {
+        case 1: return a;
+        case 2: return b;
+        case 3: return (a + b) >> 1;
+        case 4: return Paeth(a, b, c);
+        default: return a - a;
+    }
 }
 
 // The cost of a filtered byte: its absolute value read as a signed byte.
-inline uint32_t Cost(int filtered) {
-    const auto s = static_cast<int8_t>(static_cast<uint8_t>(filtered));
-    return static_cast<uint32_t>(s < 0 ? -s : s);
+template <typename V>
+inline V Cost(V filtered) {
+    const V d = filtered & 0xFF;
+    return d < 128 ? d : 256 - d;
 }
 
-// Picks the filter type (0 None, 1 Sub, 2 Up, 3 Average, 4 Paeth) whose
-// output has the least sum of costs, the lower type on ties, and writes the
-// filtered row to out. All five sums come from one pass over the row; that
-// picks the same type as filtering and summing each candidate in turn.
+template <typename V, typename Sum>
+inline void AddCosts(V x, V a, V b, V c, Sum (&sum)[5]) {
+    for (uint8_t t = 0; t < 5; ++t) sum[t] += Cost(x - Predict(t, a, b, c));
+}
+
+// Picks the filter type whose output has the least sum of costs, the lower
+// type on ties, and writes the filtered row to out. All five sums come from
+// one pass over the row; that picks the same type as filtering and summing
+// each candidate in turn.
 template <size_t Bpp>
 uint8_t ChooseFilter(const uint8_t* cur, const uint8_t* prev, size_t n, uint8_t* out) {
     uint64_t sum[5] = {0, 0, 0, 0, 0};
+    // Bytes without a left neighbour predict from zero.
     const size_t head = std::min(n, Bpp);
-    for (size_t i = 0; i < head; ++i) {
-        const int x = cur[i], b = prev[i];
-        sum[0] += Cost(x);
-        sum[1] += Cost(x);
-        sum[2] += Cost(x - b);
-        sum[3] += Cost(x - (b >> 1));
-        sum[4] += Cost(x - b);  // Paeth(0, b, 0) is b
+    for (size_t i = 0; i < head; ++i) AddCosts<int>(cur[i], 0, prev[i], 0, sum);
+    size_t i = head;
+    // Lane sums stay below 2^15: at most 128 per byte, 255 rounds at a time.
+    while (i + LaneCount <= n) {
+        Lanes lanes[5] = {};
+        for (int round = 0; round < 255 && i + LaneCount <= n; ++round, i += LaneCount)
+            AddCosts(Load8(cur + i), Load8(cur + i - Bpp), Load8(prev + i), Load8(prev + i - Bpp), lanes);
+        for (size_t t = 0; t < 5; ++t) {
+            for (size_t lane = 0; lane < LaneCount; ++lane) sum[t] += static_cast<uint64_t>(lanes[t][lane]);
+        }
     }
-    for (size_t i = head; i < n; ++i) {
-        const int x = cur[i], a = cur[i - Bpp], b = prev[i], c = prev[i - Bpp];
-        sum[0] += Cost(x);
-        sum[1] += Cost(x - a);
-        sum[2] += Cost(x - b);
-        sum[3] += Cost(x - ((a + b) >> 1));
-        sum[4] += Cost(x - Paeth(a, b, c));
-    }
+    for (; i < n; ++i) AddCosts<int>(cur[i], cur[i - Bpp], prev[i], prev[i - Bpp], sum);
+
     uint8_t best = 0;
     for (uint8_t t = 1; t < 5; ++t) {
         if (sum[t] < sum[best]) best = t;
     }
-    for (size_t i = 0; i < n; ++i) {
-        const int x = cur[i];
-        const int a = i >= Bpp ? cur[i - Bpp] : 0;
-        const int b = prev[i];
-        const int c = i >= Bpp ? prev[i - Bpp] : 0;
-        int predictor = 0;
-        switch (best) {
-            case 1: predictor = a; break;
-            case 2: predictor = b; break;
-            case 3: predictor = (a + b) >> 1; break;
-            case 4: predictor = Paeth(a, b, c); break;
-            default: break;
-        }
-        out[i] = static_cast<uint8_t>(x - predictor);
+    for (i = 0; i < head; ++i) out[i] = static_cast<uint8_t>(cur[i] - Predict<int>(best, 0, prev[i], 0));
+    for (; i + LaneCount <= n; i += LaneCount) {
+        const Lanes x = Load8(cur + i);
+        Store8(out + i, x - Predict(best, Load8(cur + i - Bpp), Load8(prev + i), Load8(prev + i - Bpp)));
     }
+    for (; i < n; ++i)
+        out[i] = static_cast<uint8_t>(cur[i] - Predict<int>(best, cur[i - Bpp], prev[i], prev[i - Bpp]));
     return best;
 }
 
@@ -260,25 +290,16 @@ std::vector<uint8_t> EncodeWithOptions(std::span<const uint8_t> rgba, int32_t wi
     const size_t filteredRow = layout.RowBytes + 1;
     const size_t rawSize = filteredRow * static_cast<size_t>(height);
 
-    // The filtered stream is produced a band of rows at a time; zlib compresses
-    // one band while the worker threads filter the next.
+    // The filtered stream is produced and compressed a band of rows at a time.
+    // Filtering runs in parallel and costs little beside zlib, which is the
+    // only serial step.
     const auto bandRows = static_cast<int64_t>(std::max<size_t>(1, BandBytes / filteredRow));
-    const size_t bandSize = static_cast<size_t>(std::min<int64_t>(bandRows, height)) * filteredRow;
-    std::vector<uint8_t> bands[2] = {std::vector<uint8_t>(bandSize),
-                                     std::vector<uint8_t>(height > bandRows ? bandSize : 0)};
-    const auto filterBand = [&](int64_t y0, std::vector<uint8_t>& band) {
-        FilterRows(rgba.data(), layout, y0, std::min<int64_t>(height, y0 + bandRows), band.data());
-    };
+    std::vector<uint8_t> band(static_cast<size_t>(std::min<int64_t>(bandRows, height)) * filteredRow);
     Deflater deflater(rawSize);
-    // Declared after the bands, so that unwinding waits for it before they go.
-    tbb::task_group filtering;
-    filterBand(0, bands[0]);
-    for (int64_t y0 = 0, band = 0; y0 < height; y0 += bandRows, band ^= 1) {
-        const int64_t next = y0 + bandRows;
-        if (next < height) filtering.run([&, next, band] { filterBand(next, bands[band ^ 1]); });
-        const int64_t y1 = std::min<int64_t>(height, next);
-        deflater.Add(bands[band].data(), static_cast<size_t>(y1 - y0) * filteredRow, y1 == height);
-        filtering.wait();
+    for (int64_t y0 = 0; y0 < height; y0 += bandRows) {
+        const int64_t y1 = std::min<int64_t>(height, y0 + bandRows);
+        FilterRows(rgba.data(), layout, y0, y1, band.data());
+        deflater.Add(band.data(), static_cast<size_t>(y1 - y0) * filteredRow, y1 == height);
     }
     const std::span<const uint8_t> idat = deflater.Output();
 
