@@ -4,7 +4,6 @@
 #include "engine/Engine.h"
 #include "engine/EngineEventPayload.h"
 #include "io/ExchangeFormats.h"
-#include "io/FileExtension.h"
 #include "io/ImageEncryption.h"
 #include "io/IoFacade.h"
 #include "io/IoPluginRegistry.h"
@@ -19,16 +18,10 @@ namespace zamo {
 namespace {
 
 // The one raster layer of a flat image becomes the whole document.
-void InstallImageLayer(Document& doc, ImageLayerData image) {
-    RgbaImage& pixels = image.Image;
-    std::shared_ptr<Layer> layer =
-        Layer::WithPixels(image.Name, static_cast<uint32_t>(pixels.Width), static_cast<uint32_t>(pixels.Height),
-                          std::move(pixels.Rgba), LayerType::Raster);
-    layer->Id = image.Id;
-    layer->Opacity = 1;
-    doc.Name = std::move(image.Name);
-    doc.Width = pixels.Width;
-    doc.Height = pixels.Height;
+void InstallImageLayer(Document& doc, std::shared_ptr<Layer> layer) {
+    doc.Name = layer->Name;
+    doc.Width = static_cast<int32_t>(layer->Width);
+    doc.Height = static_cast<int32_t>(layer->Height);
     doc.Guides.reset();
     doc.Paths.reset();
     doc.Slices.reset();
@@ -88,14 +81,11 @@ void Engine::FinishDocumentReplacement(std::span<const std::string> documentNote
 }
 
 void Engine::OpenImage(const std::filesystem::path& path) {
-    ImageLayerData image;
-    if (std::optional<RgbaImage> fromPlugin = IoPluginRegistry::TryImport(path)) {
-        image = {std::string(FileNameWithoutExtension(path.native())), IoFacade::NewLayerId(), std::move(*fromPlugin)};
-    } else {
-        image = IoFacade::LoadImage(path);
-    }
+    std::optional<RgbaImage> fromPlugin = IoPluginRegistry::TryImport(path);
+    std::shared_ptr<Layer> layer = fromPlugin ? IoFacade::NewImageLayer(path.native(), std::move(*fromPlugin))
+                                              : IoFacade::LoadImage(path);
     Document& doc = *document_;
-    InstallImageLayer(doc, std::move(image));
+    InstallImageLayer(doc, std::move(layer));
     doc.SourceFormat = DocumentFormatKind::Raster;
     FinishDocumentReplacement({});
     using namespace EngineEventPayload;
@@ -103,9 +93,9 @@ void Engine::OpenImage(const std::filesystem::path& path) {
 }
 
 void Engine::OpenImage(std::span<const uint8_t> bytes, std::string_view fileName) {
-    ImageLayerData image = IoFacade::LoadImage(bytes, fileName);
+    std::shared_ptr<Layer> layer = IoFacade::LoadImage(bytes, fileName);
     Document& doc = *document_;
-    InstallImageLayer(doc, std::move(image));
+    InstallImageLayer(doc, std::move(layer));
     doc.SourceFormat = DocumentFormatKind::Raster;
     FinishDocumentReplacement({});
     using namespace EngineEventPayload;
@@ -116,8 +106,7 @@ void Engine::LoadEncrypted(const std::filesystem::path& path, std::string_view p
     // No valid file is larger than the biggest layer plus its preamble.
     const std::vector<uint8_t> file = ReadFileBytes(path, Layer::MaxPixelBytes + ImageEncryption::PreambleSize);
     RgbaImage pixels = ImageEncryption::DecryptImage(file, password);
-    std::string name(FileNameWithoutExtension(path.native()));
-    InstallImageLayer(*document_, {std::move(name), IoFacade::NewLayerId(), std::move(pixels)});
+    InstallImageLayer(*document_, IoFacade::NewImageLayer(path.native(), std::move(pixels)));
     FinishDocumentReplacement({});
 }
 

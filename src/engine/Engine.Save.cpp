@@ -37,6 +37,12 @@ private:
     std::filesystem::path path_;
 };
 
+// The flattened canvas as a flat save writes it.
+std::shared_ptr<Layer> FlattenedLayer(const Document& doc, std::vector<uint8_t> composite) {
+    return Layer::WithPixels("Flattened", static_cast<uint32_t>(doc.Width), static_cast<uint32_t>(doc.Height),
+                             std::move(composite), LayerType::Raster);
+}
+
 // Format plugins write files by path. The plugin writes a file of the
 // target's name in a private folder, and the finished file then replaces
 // the target through the atomic write, so a plugin that fails halfway
@@ -79,10 +85,9 @@ void WriteKra(const Document& doc, std::span<const uint8_t> composite, std::stri
 
 void Engine::SaveAs(const std::filesystem::path& path, std::string_view format, const ImageSaveOptions* options) {
     CommitPendingStrokeHistory();
-    const std::vector<uint8_t> composite = GetCompositePixels();
-    const int32_t width = document_->Width, height = document_->Height;
-    if (!ExportThroughPlugin(composite, width, height, path))
-        IoFacade::SaveImage(composite, width, height, path, format, options);
+    std::vector<uint8_t> composite = GetCompositePixels();
+    if (!ExportThroughPlugin(composite, document_->Width, document_->Height, path))
+        IoFacade::SaveImage(*FlattenedLayer(*document_, std::move(composite)), path, format, options);
     if (GetFlatSaveLosses().empty()) document_->Modified = false;
     using namespace EngineEventPayload;
     PublishEngineEvent("document_saved",
@@ -116,7 +121,7 @@ std::vector<uint8_t> Engine::EncodeDocumentAsBytes(std::string_view extension, s
     if (native) {
         bytes = ZamoNativeCodec::EncodeNativeDocument(ZamoNativeCodec::FromDocument(doc));
     } else {
-        const std::vector<uint8_t> composite = GetCompositePixels();
+        std::vector<uint8_t> composite = GetCompositePixels();
         if (ext == ".psd" || ext == ".psb") {
             bytes = PsdBytes(doc, composite, ext == ".psb");
         } else if (ext == ".kra") {
@@ -129,7 +134,8 @@ std::vector<uint8_t> Engine::EncodeDocumentAsBytes(std::string_view extension, s
             svg->WriteToStream(svg->Build(doc.Layers, doc.Width, doc.Height, composite, profile), sink, ext);
             bytes = sink.Take();
         } else {
-            bytes = IoFacade::EncodeImage(composite, doc.Width, doc.Height, std::string_view(ext).substr(1), options);
+            bytes = IoFacade::EncodeImage(*FlattenedLayer(doc, std::move(composite)), std::string_view(ext).substr(1),
+                                          options);
         }
     }
 
