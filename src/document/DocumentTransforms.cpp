@@ -31,8 +31,10 @@ constexpr float kPi = 3.1415927f;
 
 uint32_t Extent(int64_t size) { return static_cast<uint32_t>(std::clamp<int64_t>(size, 0, UINT32_MAX)); }
 
-bool FitsMask(uint64_t width, uint64_t height) {
-    const std::optional<uint64_t> bytes = RasterGridOps::GridBytes(width, height, 1);
+// Every buffer of a layer (pixels, mask, paint maps) is held to the largest
+// pixel buffer.
+bool FitsBuffer(uint64_t width, uint64_t height, uint64_t bytesPerPixel) {
+    const std::optional<uint64_t> bytes = RasterGridOps::GridBytes(width, height, bytesPerPixel);
     return bytes && *bytes <= Layer::MaxPixelBytes;
 }
 
@@ -54,19 +56,21 @@ bool MatchesLayer(const Bytes& map, const Layer& layer) {
     return static_cast<uint64_t>(map.size()) == uint64_t{layer.Width} * layer.Height;
 }
 
-// Canvas position of the layer's top-left pixel as the compositor places
-// it: a text layer is further displaced by its layout offsets.
-std::pair<int64_t, int64_t> PixelOrigin(const Layer& layer) {
-    int64_t x = Layer::WholePixels(layer.OffsetX);
-    int64_t y = Layer::WholePixels(layer.OffsetY);
-    if (const auto* text = std::get_if<TextData>(&layer.Data)) {
-        x += Layer::WholePixels(text->OffsetX);
-        y += Layer::WholePixels(text->OffsetY);
+// Replaces each paint map (one byte per layer pixel) by make of its grid; a
+// map that does not match its layer is dropped.
+template <typename Make>
+void ReplaceMaps(Layer& layer, Make&& make) {
+    for (std::optional<Bytes>* map : {&layer.Heightmap, &layer.WetnessMap}) {
+        if (!*map) continue;
+        if (MatchesLayer(**map, layer))
+            **map = make(ConstGrid{**map, layer.Width, layer.Height});
+        else
+            map->reset();
     }
-    return {x, y};
 }
 
-void SetPixelOrigin(Layer& layer, int64_t x, int64_t y) {
+// Places the layer so that CanvasOrigin() becomes (x, y).
+void SetCanvasOrigin(Layer& layer, int64_t x, int64_t y) {
     if (const auto* text = std::get_if<TextData>(&layer.Data)) {
         x -= Layer::WholePixels(text->OffsetX);
         y -= Layer::WholePixels(text->OffsetY);
@@ -158,17 +162,6 @@ void Record(Document& doc, CanvasState before, std::string label) {
 
 // --- Rebasing onto a new canvas (canvas size, crop, reveal all). ---
 
-void RebaseMap(std::optional<Bytes>& map, const Layer& layer, uint32_t width, uint32_t height, int64_t x, int64_t y) {
-    if (!map) return;
-    if (!MatchesLayer(*map, layer)) {
-        map.reset();
-        return;
-    }
-    Bytes moved(static_cast<size_t>(uint64_t{width} * height), 0);
-    RasterGridOps::CopyShifted({*map, layer.Width, layer.Height}, {moved, width, height}, 1, x, y);
-    map = std::move(moved);
-}
-
 // The mask moves with the content and is clipped to the new canvas.
 void RebaseMask(Layer& layer, uint32_t width, uint32_t height, int64_t dx, int64_t dy) {
     if (!layer.MaskBounds || IsEmpty(*layer.MaskBounds)) return;
@@ -201,8 +194,11 @@ void RebaseLayer(Document& doc, Layer& layer, uint32_t width, uint32_t height, i
     Bytes pixels(static_cast<size_t>(uint64_t{width} * height * 4), 0);
     if (HoldsPixels(layer))
         RasterGridOps::CopyShifted({layer.Pixels, layer.Width, layer.Height}, {pixels, width, height}, 4, x, y);
-    RebaseMap(layer.Heightmap, layer, width, height, x, y);
-    RebaseMap(layer.WetnessMap, layer, width, height, x, y);
+    ReplaceMaps(layer, [&](ConstGrid map) {
+        Bytes moved(static_cast<size_t>(uint64_t{width} * height), 0);
+        RasterGridOps::CopyShifted(map, {moved, width, height}, 1, x, y);
+        return moved;
+    });
     RebaseMask(layer, width, height, dx, dy);
     layer.Pixels = std::move(pixels);
     layer.Width = width;
@@ -309,7 +305,7 @@ struct ResizePlan {
 std::optional<ResizePlan> PlanResize(const Layer& layer, int64_t newWidth, int64_t newHeight, int64_t oldWidth,
                                      int64_t oldHeight) {
     ResizePlan plan;
-    const auto [x, y] = PixelOrigin(layer);
+    const auto [x, y] = layer.CanvasOrigin();
     const auto [px, width] = ScaleSpan(x, layer.Width, newWidth, oldWidth);
     const auto [py, height] = ScaleSpan(y, layer.Height, newHeight, oldHeight);
     if (!FitsPixelLimit(static_cast<uint64_t>(width), static_cast<uint64_t>(height))) return std::nullopt;
@@ -319,23 +315,12 @@ std::optional<ResizePlan> PlanResize(const Layer& layer, int64_t newWidth, int64
         const auto [left, maskWidth] = ScaleSpan(b.Left, int64_t{b.Right} - b.Left, newWidth, oldWidth);
         const auto [top, maskHeight] = ScaleSpan(b.Top, int64_t{b.Bottom} - b.Top, newHeight, oldHeight);
         if (!FitsInt32(left) || !FitsInt32(top) || !FitsInt32(left + maskWidth) || !FitsInt32(top + maskHeight) ||
-            !FitsMask(static_cast<uint64_t>(maskWidth), static_cast<uint64_t>(maskHeight)))
+            !FitsBuffer(static_cast<uint64_t>(maskWidth), static_cast<uint64_t>(maskHeight), 1))
             return std::nullopt;
         plan.Mask = LayerMaskBounds{static_cast<int32_t>(top), static_cast<int32_t>(left),
                                     static_cast<int32_t>(top + maskHeight), static_cast<int32_t>(left + maskWidth)};
     }
     return plan;
-}
-
-void ResampleMap(std::optional<Bytes>& map, const Layer& layer, uint32_t width, uint32_t height, bool bilinear) {
-    if (!map) return;
-    if (!MatchesLayer(*map, layer)) {
-        map.reset();
-        return;
-    }
-    Bytes scaled(static_cast<size_t>(uint64_t{width} * height), 0);
-    RasterGridOps::Resample({*map, layer.Width, layer.Height}, {scaled, width, height}, 1, bilinear);
-    map = std::move(scaled);
 }
 
 void ResampleMask(Layer& layer, const LayerMaskBounds& bounds, bool bilinear) {
@@ -357,13 +342,16 @@ void ResizeLayer(Document& doc, Layer& layer, const ResizePlan& plan, bool bilin
     if (HoldsPixels(layer))
         RasterGridOps::Resample({layer.Pixels, layer.Width, layer.Height}, {pixels, plan.Width, plan.Height}, 4,
                                 bilinear);
-    ResampleMap(layer.Heightmap, layer, plan.Width, plan.Height, bilinear);
-    ResampleMap(layer.WetnessMap, layer, plan.Width, plan.Height, bilinear);
+    ReplaceMaps(layer, [&](ConstGrid map) {
+        Bytes scaled(static_cast<size_t>(uint64_t{plan.Width} * plan.Height), 0);
+        RasterGridOps::Resample(map, {scaled, plan.Width, plan.Height}, 1, bilinear);
+        return scaled;
+    });
     if (plan.Mask) ResampleMask(layer, *plan.Mask, bilinear);
     layer.Pixels = std::move(pixels);
     layer.Width = plan.Width;
     layer.Height = plan.Height;
-    SetPixelOrigin(layer, plan.X, plan.Y);
+    SetCanvasOrigin(layer, plan.X, plan.Y);
     MarkReplaced(doc, layer);
 }
 
@@ -425,23 +413,13 @@ struct ShapeMapping {
     }
 };
 
-Bytes OrientMap(const Bytes& map, const Layer& layer, DocumentTransform kind) {
-    return RasterGridOps::Orient({map, layer.Width, layer.Height}, 1, kind);
-}
-
 void OrientLayer(Document& doc, Layer& layer, DocumentTransform kind, int64_t canvasWidth, int64_t canvasHeight) {
-    const auto [x, y] = PixelOrigin(layer);
+    const auto [x, y] = layer.CanvasOrigin();
     const auto [newX, newY] = MapRect(kind, canvasWidth, canvasHeight, x, y, layer.Width, layer.Height);
     // A buffer that does not hold the layer (an empty one from a file) has
     // nothing to turn and is kept as it is.
     if (HoldsPixels(layer)) layer.Pixels = RasterGridOps::Orient({layer.Pixels, layer.Width, layer.Height}, 4, kind);
-    for (std::optional<Bytes>* map : {&layer.Heightmap, &layer.WetnessMap}) {
-        if (!*map) continue;
-        if (MatchesLayer(**map, layer))
-            **map = OrientMap(**map, layer, kind);
-        else
-            map->reset();
-    }
+    ReplaceMaps(layer, [&](ConstGrid map) { return RasterGridOps::Orient(map, 1, kind); });
     if (layer.MaskBounds && !IsEmpty(*layer.MaskBounds)) {
         const std::optional<ConstGrid> mask = MaskGrid(layer);
         if (mask) {
@@ -452,16 +430,13 @@ void OrientLayer(Document& doc, Layer& layer, DocumentTransform kind, int64_t ca
         }
     }
     if (SwapsAxes(kind)) std::swap(layer.Width, layer.Height);
-    SetPixelOrigin(layer, newX, newY);
+    SetCanvasOrigin(layer, newX, newY);
     MarkReplaced(doc, layer);
 }
 
 }  // namespace
 
-bool FitsPixelLimit(uint64_t width, uint64_t height) {
-    const std::optional<uint64_t> bytes = RasterGridOps::GridBytes(width, height, 4);
-    return bytes && *bytes <= Layer::MaxPixelBytes;
-}
+bool FitsPixelLimit(uint64_t width, uint64_t height) { return FitsBuffer(width, height, 4); }
 
 bool ResizeCanvasAnchored(Document& doc, int32_t width, int32_t height, CanvasAnchor anchor, bool recordHistory) {
     if (!AcceptsCanvas(doc, width, height)) return false;
@@ -487,7 +462,7 @@ bool RevealAll(Document& doc) {
     int64_t bottom = doc.Height;
     for (const auto& layer : doc.Layers) {
         if (!IsRasterContent(*layer) || layer->Width == 0 || layer->Height == 0) continue;
-        const auto [x, y] = PixelOrigin(*layer);
+        const auto [x, y] = layer->CanvasOrigin();
         left = std::min(left, x);
         top = std::min(top, y);
         right = std::max(right, x + layer->Width);
@@ -567,7 +542,7 @@ std::optional<CanvasRect> ContentBounds(const Document& doc, uint8_t alphaThresh
     for (const auto& shared : doc.Layers) {
         const Layer& layer = *shared;
         if (!IsRasterContent(layer) || layer.Width == 0) continue;
-        const auto [ox, oy] = PixelOrigin(layer);
+        const auto [ox, oy] = layer.CanvasOrigin();
         // The part of the layer on the canvas, in layer pixels, and only rows
         // the buffer holds.
         const uint64_t rowBytes = uint64_t{layer.Width} * 4;

@@ -83,14 +83,19 @@ bool Layer::TryGetLocalPixel(int32_t x, int32_t y, std::span<uint8_t> rgba) cons
     return CopyPixel(*this, x, y, rgba);
 }
 
-bool Layer::TryGetPixel(int32_t x, int32_t y, std::span<uint8_t> rgba) const {
-    int64_t localX = x - WholePixels(OffsetX);
-    int64_t localY = y - WholePixels(OffsetY);
+std::pair<int64_t, int64_t> Layer::CanvasOrigin() const {
+    int64_t x = WholePixels(OffsetX);
+    int64_t y = WholePixels(OffsetY);
     if (const auto* text = std::get_if<TextData>(&Data)) {
-        localX -= WholePixels(text->OffsetX);
-        localY -= WholePixels(text->OffsetY);
+        x += WholePixels(text->OffsetX);
+        y += WholePixels(text->OffsetY);
     }
-    return CopyPixel(*this, localX, localY, rgba);
+    return {x, y};
+}
+
+bool Layer::TryGetPixel(int32_t x, int32_t y, std::span<uint8_t> rgba) const {
+    const auto [originX, originY] = CanvasOrigin();
+    return CopyPixel(*this, x - originX, y - originY, rgba);
 }
 
 Rgba Layer::GetPixel(int32_t x, int32_t y) const {

@@ -205,6 +205,10 @@ public:
     // The same at canvas coordinates; a text layer is further displaced by
     // its text data's offsets.
     bool TryGetPixel(int32_t x, int32_t y, std::span<uint8_t> rgba) const;
+    // The canvas position of layer pixel (0, 0) in whole pixels, as the
+    // compositor places it: the offsets, and for a text layer its text
+    // data's offsets too.
+    std::pair<int64_t, int64_t> CanvasOrigin() const;
     // The canvas pixel, zero outside the layer.
     Rgba GetPixel(int32_t x, int32_t y) const;
     // Writes layer pixel (x, y) and sets Dirty; nothing happens outside the

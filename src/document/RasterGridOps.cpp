@@ -67,52 +67,52 @@ std::vector<uint32_t> NearestTaps(uint32_t sourceSize, uint32_t destinationSize)
     return taps;
 }
 
+// Runs row(i, out) for every destination row i, out pointing at its first
+// byte, rows in parallel.
+template <typename Row>
+void ForEachRow(MutableGrid destination, uint32_t channels, Row&& row) {
+    const uint64_t rowBytes = uint64_t{destination.Width} * channels;
+    ParallelFor(
+        0, destination.Height,
+        [&](int64_t begin, int64_t end) {
+            for (int64_t i = begin; i < end; ++i)
+                row(static_cast<size_t>(i), destination.Bytes.data() + static_cast<uint64_t>(i) * rowBytes);
+        },
+        RowGrain(rowBytes));
+}
+
 void ResampleBilinear(ConstGrid source, MutableGrid destination, uint32_t channels) {
     const Taps columns = BilinearTaps(source.Width, destination.Width);
     const Taps rows = BilinearTaps(source.Height, destination.Height);
     const uint64_t sourceRow = uint64_t{source.Width} * channels;
-    const uint64_t destinationRow = uint64_t{destination.Width} * channels;
-    ParallelFor(
-        0, destination.Height,
-        [&](int64_t begin, int64_t end) {
-            for (int64_t i = begin; i < end; ++i) {
-                const uint8_t* top = source.Bytes.data() + rows.First[static_cast<size_t>(i)] * sourceRow;
-                const uint8_t* bottom = source.Bytes.data() + rows.Second[static_cast<size_t>(i)] * sourceRow;
-                const float fy = rows.Weight[static_cast<size_t>(i)];
-                uint8_t* out = destination.Bytes.data() + static_cast<uint64_t>(i) * destinationRow;
-                for (uint32_t j = 0; j < destination.Width; ++j) {
-                    const uint64_t x0 = uint64_t{columns.First[j]} * channels;
-                    const uint64_t x1 = uint64_t{columns.Second[j]} * channels;
-                    const float fx = columns.Weight[j];
-                    for (uint32_t c = 0; c < channels; ++c) {
-                        const float upper = static_cast<float>(top[x0 + c]) * (1 - fx) +
-                                            static_cast<float>(top[x1 + c]) * fx;
-                        const float lower = static_cast<float>(bottom[x0 + c]) * (1 - fx) +
-                                            static_cast<float>(bottom[x1 + c]) * fx;
-                        out[uint64_t{j} * channels + c] = RoundToByte(upper * (1 - fy) + lower * fy);
-                    }
-                }
+    ForEachRow(destination, channels, [&](size_t i, uint8_t* out) {
+        const uint8_t* top = source.Bytes.data() + rows.First[i] * sourceRow;
+        const uint8_t* bottom = source.Bytes.data() + rows.Second[i] * sourceRow;
+        const float fy = rows.Weight[i];
+        for (uint32_t j = 0; j < destination.Width; ++j) {
+            const uint64_t x0 = uint64_t{columns.First[j]} * channels;
+            const uint64_t x1 = uint64_t{columns.Second[j]} * channels;
+            const float fx = columns.Weight[j];
+            for (uint32_t c = 0; c < channels; ++c) {
+                const float upper =
+                    static_cast<float>(top[x0 + c]) * (1 - fx) + static_cast<float>(top[x1 + c]) * fx;
+                const float lower =
+                    static_cast<float>(bottom[x0 + c]) * (1 - fx) + static_cast<float>(bottom[x1 + c]) * fx;
+                out[uint64_t{j} * channels + c] = RoundToByte(upper * (1 - fy) + lower * fy);
             }
-        },
-        RowGrain(destinationRow));
+        }
+    });
 }
 
 void ResampleNearest(ConstGrid source, MutableGrid destination, uint32_t channels) {
     const std::vector<uint32_t> columns = NearestTaps(source.Width, destination.Width);
     const std::vector<uint32_t> rows = NearestTaps(source.Height, destination.Height);
     const uint64_t sourceRow = uint64_t{source.Width} * channels;
-    const uint64_t destinationRow = uint64_t{destination.Width} * channels;
-    ParallelFor(
-        0, destination.Height,
-        [&](int64_t begin, int64_t end) {
-            for (int64_t i = begin; i < end; ++i) {
-                const uint8_t* row = source.Bytes.data() + rows[static_cast<size_t>(i)] * sourceRow;
-                uint8_t* out = destination.Bytes.data() + static_cast<uint64_t>(i) * destinationRow;
-                for (uint32_t j = 0; j < destination.Width; ++j)
-                    std::memcpy(out + uint64_t{j} * channels, row + uint64_t{columns[j]} * channels, channels);
-            }
-        },
-        RowGrain(destinationRow));
+    ForEachRow(destination, channels, [&](size_t i, uint8_t* out) {
+        const uint8_t* row = source.Bytes.data() + rows[i] * sourceRow;
+        for (uint32_t j = 0; j < destination.Width; ++j)
+            std::memcpy(out + uint64_t{j} * channels, row + uint64_t{columns[j]} * channels, channels);
+    });
 }
 
 // How the source is walked while the destination is written in order: the

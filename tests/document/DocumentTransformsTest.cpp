@@ -49,6 +49,15 @@ uint8_t MaskAt(const Layer& layer, int64_t x, int64_t y) {
     return (*layer.Mask)[static_cast<size_t>((y - b.Top) * (b.Right - b.Left) + (x - b.Left))];
 }
 
+LineShape Line(float x1, float y1, float x2, float y2) {
+    LineShape line;
+    line.X1 = x1;
+    line.Y1 = y1;
+    line.X2 = x2;
+    line.Y2 = y2;
+    return line;
+}
+
 void SetMask(Layer& layer, LayerMaskBounds bounds, uint8_t outside) {
     Bytes mask(static_cast<size_t>(bounds.Right - bounds.Left) * (bounds.Bottom - bounds.Top));
     std::iota(mask.begin(), mask.end(), uint8_t{1});
@@ -112,11 +121,7 @@ TEST(DocumentTransformsTest, CanvasSizeCarriesMasksMapsShapesAndText) {
     raster->Heightmap = Bytes(100 * 100, 3);
     raster->WetnessMap = Bytes(17, 1);
     auto vector = Layer::NewVector("v", 100, 100);
-    LineShape line;
-    line.X1 = 95;
-    line.Y1 = 95;
-    line.X2 = 99;
-    line.Y2 = 99;
+    const LineShape line = Line(95, 95, 99, 99);
     FreePathShape path;
     path.Pts = {{1, 2}, {3, 4}};
     std::get<VectorData>(vector->Data).Shapes = {line, path};
@@ -169,11 +174,7 @@ TEST(DocumentTransformsTest, CanvasSizeCarriesMasksMapsShapesAndText) {
 
 TEST(DocumentTransformsTest, CropClipsToTheCanvasAndUndoesRepeatedly) {
     auto vector = Layer::NewVector("v", 100, 100);
-    LineShape line;
-    line.X1 = 95;
-    line.Y1 = 95;
-    line.X2 = 99;
-    line.Y2 = 99;
+    const LineShape line = Line(95, 95, 99, 99);
     std::get<VectorData>(vector->Data).Shapes = {line};
     auto doc = WithLayers(100, 100, {Ramp(100, 100), vector});
     for (auto [x, y, w, h] : {std::tuple{100, 0, 5, 5}, std::tuple{0, 100, 5, 5}, std::tuple{-1, 0, 5, 5},
@@ -328,17 +329,6 @@ TEST(DocumentTransformsTest, ImageSizeScalesOffsetsMasksMapsAndShapes) {
     EXPECT_EQ(doc->Layers[0]->OffsetX, 1);
 }
 
-// The canvas pixel of a layer's top-left pixel, text layout offsets included.
-std::pair<int64_t, int64_t> CanvasOrigin(const Layer& layer) {
-    int64_t x = Layer::WholePixels(layer.OffsetX);
-    int64_t y = Layer::WholePixels(layer.OffsetY);
-    if (const auto* text = std::get_if<TextData>(&layer.Data)) {
-        x += Layer::WholePixels(text->OffsetX);
-        y += Layer::WholePixels(text->OffsetY);
-    }
-    return {x, y};
-}
-
 // Where the canvas mapping of a kind takes canvas pixel (x, y) of a w x h
 // canvas.
 std::pair<int64_t, int64_t> Mapped(DocumentTransform kind, int64_t w, int64_t h, int64_t x, int64_t y) {
@@ -427,7 +417,7 @@ TEST(DocumentTransformsTest, LayersOfAnySizeTurnWithTheCanvas) {
 
         ASSERT_TRUE(TransformDocument(*doc, kind));
         for (const auto& [after, before] : {std::pair{big.get(), bigBefore.get()}, std::pair{text.get(), textBefore.get()}}) {
-            const auto [ox, oy] = CanvasOrigin(*before);
+            const auto [ox, oy] = before->CanvasOrigin();
             for (int64_t y = oy; y < oy + before->Height; ++y)
                 for (int64_t x = ox; x < ox + before->Width; ++x) {
                     const auto [nx, ny] = Mapped(kind, 4, 3, x, y);
