@@ -28,6 +28,7 @@ void Engine::ResetPerDocumentState() {
 void Engine::NewDocument(int32_t width, int32_t height) {
     document_ = std::make_unique<Document>("Untitled", width, height, true);
     ResetPerDocumentState();
+    RebuildImportNotes({});
 }
 
 std::unique_ptr<Engine> Engine::DuplicateDocument() {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -28,12 +29,19 @@
 #include "engine/IPluginEvents.h"
 #include "engine/IRetouchOps.h"
 #include "engine/IVectorRasterizer.h"
+#include "engine/LayerImportNote.h"
+#include "io/ImageSaveOptions.h"
+#include "io/conversion/ConversionResult.h"
+#include "io/svg/SvgExportProfile.h"
 #include "engine/LayerInfo.h"
 #include "engine/LiveStroke.h"
 #include "engine/MirrorTool.h"
 #include "engine/StrokeCache.h"
 
 namespace zamo {
+
+struct KraImportResult;
+struct PsdImportResult;
 
 namespace StrokeOps {
 struct StrokeContext;
@@ -53,7 +61,9 @@ struct StrokeContext;
 // Engine.Layers.cpp (layer list edits), Engine.LayerQueries.cpp,
 // Engine.History.cpp, Engine.Tiles.cpp (tile mirror and generations),
 // Engine.Composite.cpp, Engine.Preview.cpp, Engine.Thumbnails.cpp
-// (thumbnails, variables, release), Engine.LayerProperties.cpp,
+// (thumbnails, variables, release), Engine.Open.cpp (opens and imports),
+// Engine.Save.cpp (saves, exports and encodes), Engine.SaveLosses.cpp,
+// Engine.ColorMode.cpp, Engine.TextCompaction.cpp, Engine.LayerProperties.cpp,
 // Engine.Masks.cpp (masks and locks), Engine.Growth.cpp (layer growth, the
 // stroke scratch, the layer-local selection), Engine.Strokes.cpp (live
 // strokes), Engine.PixelTools.cpp (strokes of the pixel tools),
@@ -105,6 +115,67 @@ public:
     // A flat-image document that gains a second layer becomes a native one
     // ("document_promoted").
     void PromoteRasterDocumentIfNeeded();
+
+    // ---- Open, save, import and export ----
+
+    // Each open replaces the document wholesale with what a reader returned:
+    // the history, the stroke-history queue, a live stroke, the tile mirror
+    // and the generations start anew and Modified is cleared. The reader runs
+    // first, so an open that fails changes nothing at all.
+
+    // A flat image: decoded by the format plugin owning the extension, else
+    // by the built-in codecs (the bytes overload never asks plugins). One
+    // raster layer named after the file; "document_opened".
+    void OpenImage(const std::filesystem::path& path);
+    void OpenImage(std::span<const uint8_t> bytes, std::string_view fileName);
+    // A password-encrypted flat image.
+    void LoadEncrypted(const std::filesystem::path& path, std::string_view password);
+    // A native file: everything it stores, the default "Artboard" when it
+    // has none.
+    void LoadNative(const std::filesystem::path& path);
+    void LoadNative(std::span<const uint8_t> fileBytes);
+    // PSD/PSB and KRA through the installed exchange codecs
+    // (NotSupportedError while there is none). A file without layers
+    // changes nothing.
+    void ImportPsd(const std::filesystem::path& path);
+    void ImportPsd(std::span<const uint8_t> bytes);
+    void ImportKra(const std::filesystem::path& path);
+    void ImportKra(std::span<const uint8_t> bytes);
+
+    // Every save writes the file atomically: a save that fails leaves the
+    // previous file and the Modified flag as they were. Modified is cleared
+    // only by a save that keeps everything: a native one, or a flat one for
+    // which GetFlatSaveLosses is empty.
+
+    // The flattened canvas in a flat format (format: the extension without
+    // its dot), through the plugin owning the path's extension or the
+    // built-in encoders; "document_saved".
+    void SaveAs(const std::filesystem::path& path, std::string_view format, const ImageSaveOptions* options);
+    void SaveNative(const std::filesystem::path& path);
+    // Exports leave the stroke-history queue and Modified alone.
+    void ExportPsd(const std::filesystem::path& path);
+    void ExportKra(const std::filesystem::path& path);
+    // The whole document encoded by extension (a leading dot optional, case
+    // ignored): native, PSD/PSB, KRA, SVG/SVGZ or a flat format. fileName
+    // names the document inside containers and is reported in
+    // "document_saved".
+    std::vector<uint8_t> EncodeDocumentAsBytes(std::string_view extension, std::optional<std::string> fileName,
+                                               SvgExportProfile profile, const ImageSaveOptions* options);
+    // What a single-layer save loses, as English warnings.
+    std::vector<std::string> GetFlatSaveLosses() const;
+    // What saving in the format owning the path's extension would lose;
+    // NotSupportedError for an extension no writer owns or a planned format.
+    ConversionResult PreviewConversionLosses(std::string_view path) const;
+    // Declares another colour mode (pixels stay as they are); sets Modified
+    // and publishes "color_mode_changed" unless the mode is the current one.
+    void SetColorMode(ColorMode mode);
+
+    // The notes the layers carry, bottom to top, then the document's own.
+    void RebuildImportNotes(std::span<const std::string> documentNotes);
+    const std::vector<LayerImportNote>& GetImportNotes() const { return importNotes_; }
+    bool HasImportNotes() const { return !importNotes_.empty(); }
+    // Crops canvas-sized text rasters to their ink (alpha above 10).
+    void CompactCanvasSizedTextLayers();
 
     // ---- Brush settings ----
 
@@ -418,6 +489,11 @@ private:
     void StepHistory(bool redo);
     // Forgets everything that belongs to the document being replaced.
     void ResetPerDocumentState();
+    // The common end of every open: the new document's fields are in place;
+    // everything derived from the old one is dropped.
+    void FinishDocumentReplacement(std::span<const std::string> documentNotes);
+    void InstallPsd(PsdImportResult psd);
+    void InstallKra(KraImportResult kra);
 
     // Realigns the tile mirror against the ids the layers had before a list
     // change and bumps the topology generation.
@@ -506,6 +582,7 @@ private:
     BrushTip brushTip_;
     std::shared_ptr<IPluginEvents> pluginEvents_;
     StrokeCache strokeCache_;
+    std::vector<LayerImportNote> importNotes_;
 
     // Index-aligned with the layer list.
     std::vector<MirrorEntry> tileMirror_;
