@@ -90,7 +90,8 @@ std::optional<LayerGeometryState> Engine::GrowLayerToIncludeCanvasRect(Layer& la
             live_.DirtyRect = PixelRect{live_.DirtyRect->X0 + sx, live_.DirtyRect->Y0 + sy, live_.DirtyRect->X1 + sx,
                                         live_.DirtyRect->Y1 + sy};
         }
-        if (scratch_ && scratchActive_) scratch_ = Repacked(scratch_->Bytes(), oldWidth, oldHeight, width, height, dx, dy);
+        if (scratch_ && scratchActive_)
+            scratch_ = Repacked(scratch_->Bytes(), oldWidth, oldHeight, width, height, dx, dy);
     }
     for (PointF& point : sketchTrail_) {
         point.X += static_cast<float>(dx);
@@ -172,8 +173,10 @@ std::optional<std::span<const uint8_t>> Engine::LayerLocalSelectionMask(const La
         if (y < 0 || y >= h) continue;
         for (uint32_t j = 0; j < layer.Width; ++j) {
             const int64_t x = ox + j;
-            const uint64_t index = static_cast<uint64_t>(y * w + x);
-            if (x >= 0 && x < w && index < canvas.size()) cut.Mask[static_cast<size_t>(i) * layer.Width + j] = canvas[index];
+            if (x < 0 || x >= w) continue;
+            const auto index = static_cast<uint64_t>(y * w + x);
+            if (index >= canvas.size()) continue;
+            cut.Mask[static_cast<size_t>(i) * layer.Width + j] = canvas[index];
         }
     }
     localSelection_ = std::move(cut);

@@ -334,9 +334,9 @@ public:
     // "Disable Layer Mask" / "Enable Layer Mask"; false when nothing changed.
     bool SetLayerMaskDisabled(uint64_t id, bool disabled);
     // Installs copies of the mask and bounds at the list position.
-    static void ApplyLayerMaskState(LayerList& layers, int32_t position, const std::optional<std::vector<uint8_t>>& mask,
-                                    const std::optional<LayerMaskBounds>& bounds, uint8_t defaultColor,
-                                    bool disabled);
+    static void ApplyLayerMaskState(LayerList& layers, int32_t position,
+                                    const std::optional<std::vector<uint8_t>>& mask,
+                                    const std::optional<LayerMaskBounds>& bounds, uint8_t defaultColor, bool disabled);
     // Locking keeps the layer's partial lock flags (none: fully locked);
     // unlocking clears them. "Lock Layer".
     void LockLayer(uint64_t id, bool locked);
