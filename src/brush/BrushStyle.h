@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace zamo {
 
@@ -47,5 +48,9 @@ enum class BrushStyle : int32_t {
     RoundFan = 38,
     FlatBrush = 39,
 };
+
+// The member name ("Round", "WetPaint", ...), as history labels show it; a
+// value outside the enumeration gives its number.
+std::string BrushStyleName(BrushStyle style);
 
 }  // namespace zamo

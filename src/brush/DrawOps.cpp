@@ -10,6 +10,7 @@
 #include "brush/ColorVary.h"
 #include "composite/BlendOps.h"
 #include "core/Numerics.h"
+#include "core/Parallel.h"
 
 namespace zamo::DrawOps {
 
@@ -254,30 +255,34 @@ void CompositeStrokeScratch(Layer& layer, std::span<const uint8_t> base, std::sp
     if (columnFrom >= columnTo || rowFrom >= rowTo) return;
     opacity = std::isnan(opacity) ? 0.0f : std::clamp(opacity, 0.0f, 1.0f);
     const size_t limit = std::min({layer.Pixels.size(), base.size(), scratch.size()});
-    for (uint32_t y = rowFrom; y < rowTo; ++y) {
-        for (uint32_t x = columnFrom; x < columnTo; ++x) {
-            const uint64_t offset = (static_cast<uint64_t>(y) * layer.Width + x) * 4;
-            if (offset + 4 > limit) continue;
-            const uint8_t* from = base.data() + offset;
-            const uint8_t* stroke = scratch.data() + offset;
-            uint8_t* pixel = layer.Pixels.data() + offset;
-            const float a = static_cast<float>(stroke[3]) / 255.0f * opacity;
-            if (a <= 0.0f) continue;
-            if (erase) {
-                std::copy_n(from, 3, pixel);
-                pixel[3] = RoundToByte(static_cast<float>(from[3]) * (1.0f - a));
-                continue;
+    // A live stroke writes a region of the brush's reach after every
+    // segment: large brushes cover millions of pixels, each row on its own.
+    ParallelFor(rowFrom, rowTo, [&](int64_t firstRow, int64_t endRow) {
+        for (int64_t y = firstRow; y < endRow; ++y) {
+            for (uint32_t x = columnFrom; x < columnTo; ++x) {
+                const uint64_t offset = (static_cast<uint64_t>(y) * layer.Width + x) * 4;
+                if (offset + 4 > limit) continue;
+                const uint8_t* from = base.data() + offset;
+                const uint8_t* stroke = scratch.data() + offset;
+                uint8_t* pixel = layer.Pixels.data() + offset;
+                const float a = static_cast<float>(stroke[3]) / 255.0f * opacity;
+                if (a <= 0.0f) continue;
+                if (erase) {
+                    std::copy_n(from, 3, pixel);
+                    pixel[3] = RoundToByte(static_cast<float>(from[3]) * (1.0f - a));
+                    continue;
+                }
+                const Rgba source{stroke[0], stroke[1], stroke[2], RoundToByte(a * 255.0f)};
+                if (mode != BlendMode::Normal) {
+                    BlendOps::BlendPixelsInto(std::span(from, 4), source, mode, nullptr, 1.0f, std::span(pixel, 4));
+                    continue;
+                }
+                const uint32_t packed = DabOps::AlphaBlendValues(from[0], from[1], from[2], from[3], source[0],
+                                                                 source[1], source[2], source[3]);
+                for (int i = 0; i < 4; ++i) pixel[i] = static_cast<uint8_t>(packed >> (8 * i));
             }
-            const Rgba source{stroke[0], stroke[1], stroke[2], RoundToByte(a * 255.0f)};
-            if (mode != BlendMode::Normal) {
-                BlendOps::BlendPixelsInto(std::span(from, 4), source, mode, nullptr, 1.0f, std::span(pixel, 4));
-                continue;
-            }
-            const uint32_t packed = DabOps::AlphaBlendValues(from[0], from[1], from[2], from[3], source[0],
-                                                             source[1], source[2], source[3]);
-            for (int i = 0; i < 4; ++i) pixel[i] = static_cast<uint8_t>(packed >> (8 * i));
         }
-    }
+    }, 16);
     MarkChanged(layer);
 }
 

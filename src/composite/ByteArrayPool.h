@@ -30,6 +30,7 @@ public:
 
         // The requested bytes of the array.
         std::span<uint8_t> Bytes() { return {buffer_.data(), size_}; }
+        std::span<const uint8_t> Bytes() const { return {buffer_.data(), size_}; }
 
     private:
         friend class ByteArrayPool;

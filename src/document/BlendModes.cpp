@@ -43,11 +43,19 @@ constexpr std::array<Names, ModeCount> kNames = {{
 
 }  // namespace
 
-std::string Label(BlendMode mode) {
+namespace {
+
+std::string NameOf(BlendMode mode, std::string_view Names::*which) {
     const auto value = static_cast<int32_t>(mode);
     if (value < 0 || value >= ModeCount) return std::to_string(value);
-    return std::string(kNames[value].label);
+    return std::string(kNames[value].*which);
 }
+
+}  // namespace
+
+std::string Label(BlendMode mode) { return NameOf(mode, &Names::label); }
+
+std::string MemberName(BlendMode mode) { return NameOf(mode, &Names::member); }
 
 BlendMode ModeFromLabel(std::string_view label) {
     for (BlendMode mode : All) {

@@ -23,6 +23,11 @@ inline constexpr std::array<BlendMode, ModeCount> All = [] {
 // decimal digits.
 std::string Label(BlendMode mode);
 
+// The enumeration member's name ("ColorBurn", "PassThrough"), as messages
+// about a mode quote it. A value outside the enumeration gives its decimal
+// digits.
+std::string MemberName(BlendMode mode);
+
 // The mode whose label or member name ("ColorBurn") is exactly the text;
 // Normal when none is. Ordinal and case-sensitive: no trimming, no case
 // folding, no numbers.

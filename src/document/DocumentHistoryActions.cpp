@@ -10,8 +10,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using SharedBytes = std::shared_ptr<const Bytes>;
 
-const std::optional<Bytes> kAbsent;
-
 Layer* LayerAt(const LayerList& layers, int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= layers.size()) return nullptr;
     return layers[static_cast<size_t>(index)].get();
@@ -114,11 +112,13 @@ void Document::PushDrawSnapshotSubRect(int32_t layerIndex, Bytes before, Bytes a
                           (wetness ? EstimateAuxSnapshotBytes(*wetness) : 0) +
                           (heightmap ? EstimateAuxSnapshotBytes(*heightmap) : 0) + 256;
 
+    // A map or the parameters the stroke did not change are not part of the
+    // entry (null, absent): undo and redo leave them as they are.
     struct Side {
         SharedBytes Pixels;
         const std::optional<Bytes>* Wetness;
         const std::optional<Bytes>* Heightmap;
-        PhysicalParamsSnapshot Params;
+        std::optional<PhysicalParamsSnapshot> Params;
     };
     struct Record {
         std::optional<AuxMapSnapshot> Wetness;
@@ -130,19 +130,19 @@ void Document::PushDrawSnapshotSubRect(int32_t layerIndex, Bytes before, Bytes a
     record->Wetness = std::move(wetness);
     record->Heightmap = std::move(heightmap);
     record->Before = {std::make_shared<const Bytes>(std::move(before)),
-                      record->Wetness ? &record->Wetness->Before : &kAbsent,
-                      record->Heightmap ? &record->Heightmap->Before : &kAbsent, paramsBefore.value_or(PhysicalParamsSnapshot{})};
+                      record->Wetness ? &record->Wetness->Before : nullptr,
+                      record->Heightmap ? &record->Heightmap->Before : nullptr, paramsBefore};
     record->After = {std::make_shared<const Bytes>(std::move(after)),
-                     record->Wetness ? &record->Wetness->After : &kAbsent,
-                     record->Heightmap ? &record->Heightmap->After : &kAbsent, paramsAfter.value_or(PhysicalParamsSnapshot{})};
+                     record->Wetness ? &record->Wetness->After : nullptr,
+                     record->Heightmap ? &record->Heightmap->After : nullptr, paramsAfter};
 
     auto apply = [this, layerId, layerIndex, rect](const Side& side, LayerList& layers) {
         Layer* layer = RecordedLayer(layers, layerId, layerIndex);
         if (!layer) return;
         RestoreSubrectInto(layer->Pixels, *side.Pixels, rect, layer->Width);
-        RestoreAuxMapInto(*layer, *side.Wetness, rect, layer->Width, layer->Height, false);
-        RestoreAuxMapInto(*layer, *side.Heightmap, rect, layer->Width, layer->Height, true);
-        ApplyParams(*layer, side.Params);
+        if (side.Wetness) RestoreAuxMapInto(*layer, *side.Wetness, rect, layer->Width, layer->Height, false);
+        if (side.Heightmap) RestoreAuxMapInto(*layer, *side.Heightmap, rect, layer->Width, layer->Height, true);
+        if (side.Params) ApplyParams(*layer, *side.Params);
         MarkLayerPixelsChanged(*layer, rect);
     };
     std::shared_ptr<const Record> stored = record;

@@ -82,6 +82,7 @@ void Engine::PurgeResources() {
     ClearStrokeHistory();
     belowStroke_ = {};
     DropPreviewCaches();
+    ResetPaintState();
     Document& document = *document_;
     for (const auto& layer : document.Layers) std::vector<uint8_t>().swap(layer->Pixels);
     document.Layers.clear();

@@ -12,6 +12,7 @@ Engine::Engine(std::string name, int32_t width, int32_t height, bool transparent
     : document_(std::make_unique<Document>(std::move(name), width, height, transparent)),
       documentId_(Guid::NewGuid()) {
     tileMirror_.push_back(BuildMirrorEntry(document_->Layers.front()));
+    mirrorTool_.ResetCenter(static_cast<float>(width), static_cast<float>(height));
 }
 
 Engine::~Engine() = default;
@@ -19,6 +20,7 @@ Engine::~Engine() = default;
 void Engine::ResetPerDocumentState() {
     ClearStrokeHistory();
     belowStroke_ = {};
+    ResetPaintState();
     ResetTileLayersFromDocument();
     ResetGenerations();
 }
@@ -26,6 +28,7 @@ void Engine::ResetPerDocumentState() {
 void Engine::NewDocument(int32_t width, int32_t height) {
     document_ = std::make_unique<Document>("Untitled", width, height, true);
     ResetPerDocumentState();
+    RebuildImportNotes({});
 }
 
 std::unique_ptr<Engine> Engine::DuplicateDocument() {
@@ -34,6 +37,9 @@ std::unique_ptr<Engine> Engine::DuplicateDocument() {
     if (source.Layers.empty()) throw ArgumentError("A document without layers cannot be duplicated.");
     auto copy = std::make_unique<Engine>("Untitled", source.Width, source.Height, true);
     copy->pluginEvents_ = pluginEvents_;
+    copy->vectorRasterizer_ = vectorRasterizer_;
+    copy->retouchOps_ = retouchOps_;
+    copy->wallClock_ = wallClock_;
     Document& target = *copy->document_;
     target.Layers = Document::CloneLayers(source.Layers);
     target.SetActiveLayer(std::clamp(source.ActiveLayerIndex, 0, static_cast<int32_t>(target.Layers.size()) - 1));

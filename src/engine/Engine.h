@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -13,17 +14,38 @@
 #include <vector>
 
 #include "brush/BrushTip.h"
+#include "brush/BuildUpState.h"
+#include "brush/IWallClock.h"
+#include "brush/WetPaintState.h"
 #include "composite/PreviewSnapshot.h"
 #include "composite/TiledLayer.h"
 #include "core/Guid.h"
 #include "core/Json.h"
 #include "document/Document.h"
 #include "document/LayerThumbnail.h"
+#include "document/Point3.h"
+#include "engine/EffectSupport.h"
+#include "engine/GradientTool.h"
 #include "engine/IPluginEvents.h"
+#include "engine/IRetouchOps.h"
+#include "engine/IVectorRasterizer.h"
+#include "engine/LayerImportNote.h"
+#include "io/ImageSaveOptions.h"
+#include "io/conversion/ConversionResult.h"
+#include "io/svg/SvgExportProfile.h"
 #include "engine/LayerInfo.h"
+#include "engine/LiveStroke.h"
+#include "engine/MirrorTool.h"
 #include "engine/StrokeCache.h"
 
 namespace zamo {
+
+struct KraImportResult;
+struct PsdImportResult;
+
+namespace StrokeOps {
+struct StrokeContext;
+}
 
 // The command surface of one open document and the only door to its state:
 // every edit, query and file operation on the document goes through its
@@ -38,8 +60,14 @@ namespace zamo {
 // (construction, documents, brush settings), Engine.Events.cpp,
 // Engine.Layers.cpp (layer list edits), Engine.LayerQueries.cpp,
 // Engine.History.cpp, Engine.Tiles.cpp (tile mirror and generations),
-// Engine.Composite.cpp, Engine.Preview.cpp and Engine.Thumbnails.cpp
-// (thumbnails, variables, release).
+// Engine.Composite.cpp, Engine.Preview.cpp, Engine.Thumbnails.cpp
+// (thumbnails, variables, release), Engine.Open.cpp (opens and imports),
+// Engine.Save.cpp (saves, exports and encodes), Engine.SaveLosses.cpp,
+// Engine.ColorMode.cpp, Engine.TextCompaction.cpp, Engine.LayerProperties.cpp,
+// Engine.Masks.cpp (masks and locks), Engine.Growth.cpp (layer growth, the
+// stroke scratch, the layer-local selection), Engine.Strokes.cpp (live
+// strokes), Engine.PixelTools.cpp (strokes of the pixel tools),
+// Engine.Symmetry.cpp and Engine.Draw.cpp (whole strokes and primitives).
 class Engine {
 public:
     using LayerIdSet = std::unordered_set<uint64_t>;
@@ -87,6 +115,67 @@ public:
     // A flat-image document that gains a second layer becomes a native one
     // ("document_promoted").
     void PromoteRasterDocumentIfNeeded();
+
+    // ---- Open, save, import and export ----
+
+    // Each open replaces the document wholesale with what a reader returned:
+    // the history, the stroke-history queue, a live stroke, the tile mirror
+    // and the generations start anew and Modified is cleared. The reader runs
+    // first, so an open that fails changes nothing at all.
+
+    // A flat image: decoded by the format plugin owning the extension, else
+    // by the built-in codecs (the bytes overload never asks plugins). One
+    // raster layer named after the file; "document_opened".
+    void OpenImage(const std::filesystem::path& path);
+    void OpenImage(std::span<const uint8_t> bytes, std::string_view fileName);
+    // A password-encrypted flat image.
+    void LoadEncrypted(const std::filesystem::path& path, std::string_view password);
+    // A native file: everything it stores, the default "Artboard" when it
+    // has none.
+    void LoadNative(const std::filesystem::path& path);
+    void LoadNative(std::span<const uint8_t> fileBytes);
+    // PSD/PSB and KRA through the installed exchange codecs
+    // (NotSupportedError while there is none). A file without layers
+    // changes nothing.
+    void ImportPsd(const std::filesystem::path& path);
+    void ImportPsd(std::span<const uint8_t> bytes);
+    void ImportKra(const std::filesystem::path& path);
+    void ImportKra(std::span<const uint8_t> bytes);
+
+    // Every save writes the file atomically: a save that fails leaves the
+    // previous file and the Modified flag as they were. Modified is cleared
+    // only by a save that keeps everything: a native one, or a flat one for
+    // which GetFlatSaveLosses is empty.
+
+    // The flattened canvas in a flat format (format: the extension without
+    // its dot), through the plugin owning the path's extension or the
+    // built-in encoders; "document_saved".
+    void SaveAs(const std::filesystem::path& path, std::string_view format, const ImageSaveOptions* options);
+    void SaveNative(const std::filesystem::path& path);
+    // Exports leave the stroke-history queue and Modified alone.
+    void ExportPsd(const std::filesystem::path& path);
+    void ExportKra(const std::filesystem::path& path);
+    // The whole document encoded by extension (a leading dot optional, case
+    // ignored): native, PSD/PSB, KRA, SVG/SVGZ or a flat format. fileName
+    // names the document inside containers and is reported in
+    // "document_saved".
+    std::vector<uint8_t> EncodeDocumentAsBytes(std::string_view extension, std::optional<std::string> fileName,
+                                               SvgExportProfile profile, const ImageSaveOptions* options);
+    // What a single-layer save loses, as English warnings.
+    std::vector<std::string> GetFlatSaveLosses() const;
+    // What saving in the format owning the path's extension would lose;
+    // NotSupportedError for an extension no writer owns or a planned format.
+    ConversionResult PreviewConversionLosses(std::string_view path) const;
+    // Declares another colour mode (pixels stay as they are); sets Modified
+    // and publishes "color_mode_changed" unless the mode is the current one.
+    void SetColorMode(ColorMode mode);
+
+    // The notes the layers carry, bottom to top, then the document's own.
+    void RebuildImportNotes(std::span<const std::string> documentNotes);
+    const std::vector<LayerImportNote>& GetImportNotes() const { return importNotes_; }
+    bool HasImportNotes() const { return !importNotes_.empty(); }
+    // Crops canvas-sized text rasters to their ink (alpha above 10).
+    void CompactCanvasSizedTextLayers();
 
     // ---- Brush settings ----
 
@@ -229,6 +318,142 @@ public:
                                                                       uint64_t contentGeneration,
                                                                       uint64_t propertyGeneration);
 
+    // ---- Layer properties, masks and locks ----
+    // An unknown id changes nothing; none of these records history.
+
+    // Clamped to 0..1; NaN leaves the value as it was.
+    void SetLayerOpacity(uint64_t id, float opacity);
+    // As opacity; a vector layer is redrawn from its shapes.
+    void SetLayerFillOpacity(uint64_t id, float fillOpacity);
+    void SetLayerBlendMode(uint64_t id, BlendMode mode);
+    void SetLayerClippingMask(uint64_t id, bool enabled);
+    // A canvas-sized mask: a copy of mask when it holds canvas width x height
+    // bytes (default colour 0), else all 255 (default colour 255). False for a
+    // layer that has one. "Add Layer Mask".
+    bool AddLayerMask(uint64_t id, std::optional<std::span<const uint8_t>> mask = std::nullopt);
+    // "Disable Layer Mask" / "Enable Layer Mask"; false when nothing changed.
+    bool SetLayerMaskDisabled(uint64_t id, bool disabled);
+    // Installs copies of the mask and bounds at the list position.
+    static void ApplyLayerMaskState(LayerList& layers, int32_t position,
+                                    const std::optional<std::vector<uint8_t>>& mask,
+                                    const std::optional<LayerMaskBounds>& bounds, uint8_t defaultColor, bool disabled);
+    // Locking keeps the layer's partial lock flags (none: fully locked);
+    // unlocking clears them. "Lock Layer".
+    void LockLayer(uint64_t id, bool locked);
+    // Locked becomes whether any flag is set. "Lock Layer"; false when
+    // nothing changed.
+    bool SetLayerLockFlags(uint64_t id, LayerLockFlags flags);
+    bool IsLayerLocked(uint64_t layerId) const;
+    bool IsLayerPositionLocked(uint64_t layerId) const;
+    bool IsLayerPaintLocked(uint64_t layerId) const;
+    bool IsLayerTransparencyLocked(uint64_t layerId) const;
+    // A raster layer with raster data whose paint is not locked: what every
+    // painting operation requires of the active layer.
+    static bool CanEditRasterLayer(const Layer* layer);
+
+    // ---- Live strokes ----
+    // Canvas pixels, pressure 0..1. Strokes paint the active layer when it is
+    // an editable raster layer; otherwise they do nothing.
+
+    // Starts a stroke with one dab (and its symmetric copies);
+    // "stroke_started". A stroke still running is finished first.
+    void BeginStroke(float x, float y, float pressure);
+    // Paints the segment from the last sample; begins a stroke when none
+    // runs. elapsedSeconds defaults to the time since the last sample.
+    void StrokeTo(float x, float y, float pressure, std::optional<float> elapsedSeconds = std::nullopt);
+    // Queues the stroke's history entry ("Brush Stroke (" + style + ")", or
+    // "Mirror Stroke (...)" with symmetry on), or records a geometry entry at
+    // once when the layer grew; "stroke_finished". Always false.
+    bool EndStroke();
+    // Ends the stroke without drawing more: what it painted keeps its
+    // history entry when its layer is still there.
+    void AbortLiveStroke();
+    // True while a brush or pixel-tool stroke runs.
+    bool StrokeActive() const;
+    // The running stroke's baseline when it belongs to the layer.
+    std::optional<std::span<const uint8_t>> TryGetLiveBaseline(uint64_t layerId) const;
+    // The effects and fill opacity of the layer, analysed; a descriptor that
+    // needs effects when the analysis fails.
+    EffectSupportDescriptor GetActiveLayerEffectSupport(const Layer& layer) const;
+
+    // ---- Strokes of the pixel tools ----
+
+    // Takes the baseline of the active editable raster layer.
+    void BeginStrokeInternal();
+    // Queues a whole-layer entry when the layer changed (a geometry entry when
+    // it grew), then ends the stroke.
+    void EndStrokeInternal(uint64_t layerId, std::string label);
+    // Puts the layer back as it was at the start, geometry included, and the
+    // Modified flag to previousModified.
+    void CancelStrokeInternal(uint64_t layerId, bool previousModified);
+    // False when the active layer is not an editable raster layer.
+    bool BeginRedEyeStroke();
+    void RedEyeDabBatch(std::span<const PointF> points, float size, float opacity, float tolerance);
+    // "Red-eye Removal"; commits the stroke history.
+    void EndRedEyeStroke();
+    void CancelRedEyeStroke();
+    bool BeginSpotRemovalStroke();
+    void SpotRemovalDabBatch(std::span<const PointF> points, float size, float opacity);
+    // "Spot Removal"; commits the stroke history.
+    void EndSpotRemovalStroke();
+    void CancelSpotRemovalStroke();
+
+    // ---- Symmetry ----
+
+    void SetMirrorEnabled(bool enabled);
+    // Clamped to 1..12.
+    void SetMirrorCount(int32_t count);
+    void SetMirrorCenter(float x, float y);
+    void SetMirrorAxis(MirrorAxis axis);
+    const MirrorTool& GetMirrorTool() const { return mirrorTool_; }
+    // Draws the shape and its symmetric copies into the active raster layer,
+    // or into a new layer "Symmetric " + name when it is not one or is
+    // locked; "Mirror Shape (" + name + ")".
+    void DrawSymmetricVectorShape(const VectorShape& shape);
+
+    // ---- Whole strokes and drawing primitives ----
+    // Canvas pixels; each paints the active editable raster layer, honours the
+    // selection and the transparency lock and records one history entry at
+    // once (a geometry entry when the layer grew), nothing when no pixel
+    // changed.
+
+    // The whole stroke with the current brush and its symmetric copies.
+    void DrawStroke(std::span<const Point3> points);
+    // Thickness below 1 draws 1. "Line".
+    void DrawLine(float x0, float y0, float x1, float y1, const Rgba& colour, float thickness);
+    // Corners in either order. "Rectangle" / "Filled Rectangle".
+    void DrawRect(float x1, float y1, float x2, float y2, const Rgba& colour, bool fill, float thickness);
+    // An outline of 64 chords. "Ellipse" / "Filled Ellipse".
+    void DrawEllipse(float cx, float cy, float rx, float ry, const Rgba& colour, bool fill, float thickness);
+    // "Flood Fill"; nothing outside the layer.
+    void FloodFill(int32_t x, int32_t y, const Rgba& colour, uint8_t tolerance);
+    // Over the layer's existing pixels. "Gradient".
+    void ApplyGradient(const GradientParams& params);
+
+    // ---- Layer growth ----
+    // Painting that reaches past a raster layer's buffer enlarges it, never
+    // beyond the canvas and never smaller. Each returns the layer's state
+    // from before the growth, or none when it did not grow (or, during a live
+    // stroke, when the stroke already recorded its first growth).
+
+    std::optional<LayerGeometryState> GrowLayerToIncludeCanvasRect(Layer& layer, float left, float top, float right,
+                                                                   float bottom);
+    std::optional<LayerGeometryState> GrowLayerForStrokeBranches(Layer& layer,
+                                                                 const std::vector<std::vector<Point3>>& branches,
+                                                                 const BrushTip& tip);
+    std::optional<LayerGeometryState> GrowLayerForShapeBounds(Layer& layer, float x1, float y1, float x2, float y2,
+                                                              float pad);
+    // The selection in the layer's own pixels, or none without a selection.
+    std::optional<std::span<const uint8_t>> LayerLocalSelectionMask(const Layer& layer);
+
+    // ---- Services ----
+
+    // The vector renderer and the retouching dabs; none by default.
+    void SetVectorRasterizer(std::shared_ptr<const IVectorRasterizer> rasterizer);
+    void SetRetouchOps(std::shared_ptr<const IRetouchOps> ops);
+    // The clock wet paint dries by; the system clock by default.
+    void SetWallClock(std::shared_ptr<const IWallClock> clock);
+
     // ---- Thumbnails, variables, release ----
 
     // The layer's own pixels scaled so that the larger side is
@@ -264,6 +489,11 @@ private:
     void StepHistory(bool redo);
     // Forgets everything that belongs to the document being replaced.
     void ResetPerDocumentState();
+    // The common end of every open: the new document's fields are in place;
+    // everything derived from the old one is dropped.
+    void FinishDocumentReplacement(std::span<const std::string> documentNotes);
+    void InstallPsd(PsdImportResult psd);
+    void InstallKra(KraImportResult kra);
 
     // Realigns the tile mirror against the ids the layers had before a list
     // change and bumps the topology generation.
@@ -287,10 +517,72 @@ private:
         const std::optional<std::vector<uint8_t>>& bytes);
     PreviewLayerDescriptor DescribeLayer(int32_t index);
 
+    // The layer-local cut of the selection last handed out, and what it was
+    // cut for.
+    struct LocalSelection {
+        uint64_t SelectionGeneration = 0;
+        uint64_t LayerId = 0;
+        float OffsetX = 0;
+        float OffsetY = 0;
+        uint32_t Width = 0;
+        uint32_t Height = 0;
+        std::vector<uint8_t> Mask;
+    };
+
+    // The active layer when painting may change it, else null.
+    Layer* EditableActiveLayer() const;
+    // Forgets the painting state of a document that is being replaced.
+    void ResetPaintState();
+    // Sets Dirty, advances the revision and sets Modified.
+    void MarkDocumentChanged();
+    // The layer's own rectangle local (its pixels) and the canvas under it
+    // as changed pixels.
+    void MarkPaintedRegion(Layer& layer, const PixelRect& local);
+    // Copies the tip's impasto and drying settings into the layer before a
+    // stroke, gives it the maps the stroke paints into and dries its wetness.
+    void PrepareLayerPhysics(Layer& layer, const BrushTip& tip, bool keepsMaps);
+    const IWallClock& WallClock() const;
+    std::string StrokeLabel(BrushStyle style) const;
+
+    // Runs the stroke pipeline in the layer's heightmap and wetness map
+    // (keeping a map the stroke creates) with the engine's wet paint.
+    void RunStrokePipeline(Layer& layer, StrokeOps::StrokeContext& context);
+
+    // Live strokes.
+    void CaptureLiveBaseline(const Layer& layer);
+    void DrawStrokeSegment(const Point3& from, const Point3& to, float elapsedSeconds, size_t branch,
+                           bool firstDab);
+    // Records what the stroke painted: a geometry entry when the layer grew,
+    // else a queued rectangle entry when anything changed.
+    void RecordLiveStrokeHistory();
+    // Drops the live stroke, its scratch and its wet paint.
+    void ReleaseLiveStroke();
+
+    // The stroke scratch.
+    void PrepareStrokeScratch(uint32_t width, uint32_t height);
+    void ReleaseStrokeScratch();
+    void CompositeStrokeScratchRegion(Layer& layer, std::span<const uint8_t> before, bool eraser, BlendMode mode,
+                                      float opacity, const PixelRect& rect);
+
+    // The pixel tools.
+    bool BeginRetouchStroke(RetouchStroke& stroke);
+    template <typename Dabs>
+    void RetouchDabs(const RetouchStroke& stroke, Dabs&& dabs);
+    void EndRetouchStroke(RetouchStroke& stroke, std::string label);
+
+    // Whole strokes and primitives: the shared frame that grows the layer,
+    // keeps its pixels, applies the transparency lock and records the entry.
+    template <typename Draw>
+    void DrawPrimitive(const std::string& label, const std::optional<std::array<float, 4>>& growBounds, Draw&& draw);
+
+    // Replaces the selection every painting operation is limited by.
+    void ReplaceSelection(std::optional<std::vector<uint8_t>> mask);
+
     std::unique_ptr<Document> document_;
     BrushTip brushTip_;
     std::shared_ptr<IPluginEvents> pluginEvents_;
     StrokeCache strokeCache_;
+    std::vector<LayerImportNote> importNotes_;
 
     // Index-aligned with the layer list.
     std::vector<MirrorEntry> tileMirror_;
@@ -307,6 +599,27 @@ private:
     std::unordered_map<uint64_t, PreviewFallbackCopy> fallbackCopies_;
     std::unordered_map<uint64_t, std::shared_ptr<const std::vector<uint8_t>>> maskCopies_;
     std::unordered_map<uint64_t, std::shared_ptr<const std::vector<uint8_t>>> heightmapCopies_;
+
+    MirrorTool mirrorTool_;
+    LiveStroke live_;
+    // The rhythm of spaced and timed dabs, one per symmetric branch of the
+    // live stroke.
+    std::vector<BuildUpState> buildUp_;
+    // The paint a wet brush carries through one stroke.
+    std::optional<WetPaintState> wetState_;
+    // The Sketch style's last dab positions, in the stroke layer's pixels.
+    std::vector<PointF> sketchTrail_;
+    std::optional<ByteArrayPool::Lease> scratch_;
+    bool scratchActive_ = false;
+    RetouchStroke redEye_;
+    RetouchStroke spotRemoval_;
+    // One byte per canvas pixel; none selects everything.
+    std::optional<std::vector<uint8_t>> selection_;
+    uint64_t selectionGeneration_ = 0;
+    std::optional<LocalSelection> localSelection_;
+    std::shared_ptr<const IVectorRasterizer> vectorRasterizer_;
+    std::shared_ptr<const IRetouchOps> retouchOps_;
+    std::shared_ptr<const IWallClock> wallClock_;
 };
 
 }  // namespace zamo

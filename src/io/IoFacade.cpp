@@ -8,7 +8,6 @@
 #include "io/ImageCodecs.h"
 
 namespace zamo::IoFacade {
-namespace {
 
 std::shared_ptr<Layer> NewImageLayer(std::string_view name, RgbaImage image) {
     std::shared_ptr<Layer> layer =
@@ -18,8 +17,6 @@ std::shared_ptr<Layer> NewImageLayer(std::string_view name, RgbaImage image) {
     layer->Id = NewLayerId();
     return layer;
 }
-
-}  // namespace
 
 std::shared_ptr<Layer> LoadImage(const std::filesystem::path& path) {
     return NewImageLayer(path.native(), ImageCodecs::LoadRgbaFromPath(path));

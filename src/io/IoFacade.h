@@ -9,12 +9,18 @@
 
 #include "document/Layer.h"
 #include "io/ImageSaveOptions.h"
+#include "io/RgbaImage.h"
 
 namespace zamo {
 
 // The door through which the engine opens and writes flat raster files.
 // Decoding and encoding errors come unchanged from ImageCodecs.
 namespace IoFacade {
+
+// A new raster layer holding the image: named after the file name or path
+// without its extension, opacity 1 and a fresh random identifier. Images
+// that other readers (plugins, decryption) decode become layers this way.
+std::shared_ptr<Layer> NewImageLayer(std::string_view name, RgbaImage image);
 
 // A new raster layer holding the decoded file: named after the file without
 // its extension, opacity 1 and a fresh random identifier.

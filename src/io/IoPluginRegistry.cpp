@@ -108,6 +108,8 @@ void Clear() {
     state.ById.clear();
 }
 
+bool Owns(const std::filesystem::path& path) { return Owner(path).has_value(); }
+
 std::optional<RgbaImage> TryImport(const std::filesystem::path& path) {
     const std::optional<Entry> owner = Owner(path);
     if (!owner) return std::nullopt;

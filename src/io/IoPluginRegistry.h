@@ -25,6 +25,9 @@ bool Register(std::shared_ptr<IIoPlugin> plugin);
 // Removes every plugin.
 void Clear();
 
+// True when a plugin owns the path's extension.
+bool Owns(const std::filesystem::path& path);
+
 // The image from the plugin owning the path's extension, or none when no
 // plugin owns it. Plugin failures surface as ZamoException.
 std::optional<RgbaImage> TryImport(const std::filesystem::path& path);

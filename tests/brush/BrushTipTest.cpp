@@ -85,5 +85,14 @@ TEST(BrushTip, CloneKeepsAbsentSectionsAbsent) {
     EXPECT_EQ(source.Clone().Pose, nullptr);
 }
 
+TEST(BrushTip, StylesAreNamedByMember) {
+    EXPECT_EQ(BrushStyleName(BrushStyle::Round), "Round");
+    EXPECT_EQ(BrushStyleName(BrushStyle::Sketch), "Sketch");
+    EXPECT_EQ(BrushStyleName(BrushStyle::WetPaint), "WetPaint");
+    EXPECT_EQ(BrushStyleName(BrushStyle::FlatBrush), "FlatBrush");
+    EXPECT_EQ(BrushStyleName(static_cast<BrushStyle>(40)), "40");
+    EXPECT_EQ(BrushStyleName(static_cast<BrushStyle>(-1)), "-1");
+}
+
 }  // namespace
 }  // namespace zamo

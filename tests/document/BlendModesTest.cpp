@@ -17,6 +17,7 @@ TEST(BlendModesTest, EveryLabelAndMemberNameMapsBack) {
         EXPECT_EQ(BlendModes::All[value], mode);
         EXPECT_EQ(BlendModes::ModeFromLabel(BlendModes::Label(mode)), mode) << value;
         EXPECT_EQ(BlendModes::ModeFromLabel(members[value]), mode) << members[value];
+        EXPECT_EQ(BlendModes::MemberName(mode), members[value]);
     }
 }
 
@@ -33,6 +34,7 @@ TEST(BlendModesTest, LabelsAreTheStoredVocabulary) {
 TEST(BlendModesTest, OutOfRangeValuesGiveTheirDigits) {
     EXPECT_EQ(BlendModes::Label(static_cast<BlendMode>(40)), "40");
     EXPECT_EQ(BlendModes::Label(static_cast<BlendMode>(-3)), "-3");
+    EXPECT_EQ(BlendModes::MemberName(static_cast<BlendMode>(28)), "28");
     EXPECT_EQ(BlendModes::ModeFromLabel("40"), BlendMode::Normal);
 }
 

@@ -165,6 +165,24 @@ TEST(DocumentHistoryActionsTest, SubRectUndoRestoresAuxMapsFromTheirSnapshots) {
     EXPECT_EQ((*f.L().WetnessMap)[5], 80);
 }
 
+TEST(DocumentHistoryActionsTest, SubRectUndoKeepsWhatTheEntryDidNotRecord) {
+    // A stroke that changed neither map nor the parameters: its undo leaves
+    // the layer's maps and paint physics as they are.
+    Fixture f;
+    f.L().WetnessMap = std::vector<uint8_t>(12, 40);
+    f.L().Heightmap = std::vector<uint8_t>(12, 90);
+    f.L().ImpastoDepth = 3;
+    f.L().WetnessUpdatedUnixMs = 1234;
+    f.Doc.PushDrawSnapshotSubRect(0, std::vector<uint8_t>(4, 0), std::vector<uint8_t>(4, 1), {1, 1, 2, 2}, "Brush");
+    f.Doc.Undo();
+    f.Doc.Redo();
+    f.Doc.Undo();
+    EXPECT_EQ(f.L().WetnessMap, std::vector<uint8_t>(12, 40));
+    EXPECT_EQ(f.L().Heightmap, std::vector<uint8_t>(12, 90));
+    EXPECT_EQ(f.L().ImpastoDepth, 3.0f);
+    EXPECT_EQ(f.L().WetnessUpdatedUnixMs, 1234);
+}
+
 TEST(DocumentHistoryActionsTest, FullSnapshotUndoAndRedo) {
     Fixture f;
     const std::vector<uint8_t> before = f.L().Pixels;

@@ -34,16 +34,6 @@ struct Fixture {
                 EXPECT_TRUE(tiles && Engine::TileMatchesDense(*tiles, *Doc().Layers[i])) << i;
         }
     }
-    // Queues a one-pixel stroke on the layer, as the stroke pipeline does.
-    void QueueStroke(uint64_t layerId) {
-        PendingHistoryItem item;
-        item.LayerId = layerId;
-        item.Before = {0, 0, 0, 0};
-        item.After = {9, 9, 9, 9};
-        item.Label = "Brush Stroke (Round)";
-        item.Rect = PixelRect{0, 0, 1, 1};
-        E.EnqueueStrokeHistory(std::move(item));
-    }
 };
 
 TEST(EngineLayersTest, AddingLayers) {
@@ -327,7 +317,7 @@ TEST(EngineLayersTest, RecordingOperationsCommitQueuedStrokesFirst) {
                              Step{"Add Group: G", [&] { f.E.AddGroup("G"); }},
                              Step{"Move Into Group: G", [&] { f.E.ReparentLayer(a, true, f.E.ActiveLayerId()); }},
                              Step{"Delete Layer: C", [&] { f.E.DeleteLayer(c); }}}) {
-        f.QueueStroke(b);
+        QueueOnePixelStroke(f.E, b);
         step.Run();
         const int32_t n = f.Entries();
         EXPECT_EQ(f.Doc().History.EntryDescription(n - 2), "Brush Stroke (Round)") << step.Label;

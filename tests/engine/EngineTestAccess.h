@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -15,6 +16,13 @@ struct EngineTestAccess {
         engine.belowStroke_ = {std::move(pixels), layerIndex};
     }
     static size_t MirrorSize(const Engine& engine) { return engine.tileMirror_.size(); }
+    static int32_t BelowStrokeIndex(const Engine& engine) { return engine.belowStroke_.LayerIndex; }
+    static bool ScratchActive(const Engine& engine) { return engine.scratchActive_; }
+    static const std::vector<PointF>& SketchTrail(const Engine& engine) { return engine.sketchTrail_; }
+    // One byte per canvas pixel, as the selection tools will set it.
+    static void SetSelection(Engine& engine, std::optional<std::vector<uint8_t>> mask) {
+        engine.ReplaceSelection(std::move(mask));
+    }
 
     // Writes one pixel of the layer at index and marks it as a brush would.
     static void PaintPixel(Engine& engine, int32_t index, uint32_t x, uint32_t y, Rgba rgba) {

@@ -28,6 +28,17 @@ struct RecordingEvents : IPluginEvents {
     }
 };
 
+// Queues a one-pixel stroke on the layer, as the stroke pipeline does.
+inline void QueueOnePixelStroke(Engine& engine, uint64_t layerId) {
+    PendingHistoryItem item;
+    item.LayerId = layerId;
+    item.Before = {0, 0, 0, 0};
+    item.After = {9, 9, 9, 9};
+    item.Label = "Brush Stroke (Round)";
+    item.Rect = PixelRect{0, 0, 1, 1};
+    engine.EnqueueStrokeHistory(std::move(item));
+}
+
 inline std::shared_ptr<RecordingEvents> Listen(Engine& engine) {
     auto events = std::make_shared<RecordingEvents>();
     engine.SetPluginEvents(events);

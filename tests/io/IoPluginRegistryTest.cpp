@@ -159,6 +159,8 @@ TEST_F(IoPluginRegistryTest, TryExportHandsThePixelsToTheOwner) {
     const auto plugin = Plugin("writer", {"wr"});
     ASSERT_TRUE(IoPluginRegistry::Register(plugin));
     const std::vector<uint8_t> pixels = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_FALSE(IoPluginRegistry::Owns("out.png"));
+    EXPECT_TRUE(IoPluginRegistry::Owns("dir/out.WR"));
     EXPECT_FALSE(IoPluginRegistry::TryExport(pixels, 2, 1, "out.png", ""));
     EXPECT_TRUE(plugin->exported.empty());
     EXPECT_TRUE(IoPluginRegistry::TryExport(pixels, 2, 1, "dir/out.WR", ""));

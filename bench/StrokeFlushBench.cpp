@@ -1,0 +1,101 @@
+// One flush of a live stroke as the canvas drives it every 16 ms: sixteen
+// pointer samples through StrokeTo, the region composite of what they
+// painted (which brings the tile mirror up to date) and a preview snapshot.
+// A 4096 x 4096 canvas with ten layers; the stroke runs on the middle one.
+// Brush sizes 10, 100 and 500 at opacity 0.5 (through the stroke scratch)
+// and 1. Each flush is timed on its own; the counters give the median and
+// the 95th percentile in milliseconds.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/Engine.h"
+
+namespace zamo {
+namespace {
+
+constexpr int32_t kCanvas = 4096;
+constexpr int32_t kLayers = 10;
+constexpr int32_t kStrokeLayer = 5;
+constexpr int32_t kSamplesPerFlush = 16;
+// Pointer travel between two samples, canvas pixels.
+constexpr float kSampleStep = 6;
+
+std::unique_ptr<Engine> TenLayers() {
+    auto engine = std::make_unique<Engine>("bench", kCanvas, kCanvas, false);
+    for (int32_t i = 1; i < kLayers; ++i) {
+        engine->AddLayer("Layer " + std::to_string(i));
+        const auto at = static_cast<float>(i * 300);
+        engine->DrawRect(at, at, at + 1500, at + 1500, {static_cast<uint8_t>(i * 25), 80, 160, 180}, true, 1);
+    }
+    engine->SetActiveLayer(engine->GetAllLayerIds()[kStrokeLayer]);
+    engine->CommitPendingStrokeHistory();
+    engine->CreatePreviewSnapshot();
+    return engine;
+}
+
+// A closed curve well inside the canvas, walked at a steady speed.
+struct PointerPath {
+    float T = 0;
+    std::pair<float, float> Next() {
+        T += kSampleStep / 1500.0f;
+        return {2048 + 1500 * std::sin(T), 2048 + 1500 * std::sin(2 * T + 0.5f)};
+    }
+};
+
+double Percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<size_t>(std::ceil(p * static_cast<double>(values.size()))) - 1;
+    return values[std::min(index, values.size() - 1)];
+}
+
+void BM_LiveStrokeFlush(benchmark::State& state) {
+    auto engine = TenLayers();
+    BrushTip tip;
+    tip.Size = static_cast<float>(state.range(0));
+    tip.Opacity = static_cast<float>(state.range(1)) / 100.0f;
+    engine->SetBrushTip(tip);
+    engine->BrushColor = {200, 40, 40, 255};
+    std::vector<uint8_t> output(static_cast<size_t>(kCanvas) * kCanvas * 4);
+    PointerPath path;
+    auto [x, y] = path.Next();
+    engine->BeginStroke(x, y, 1);
+    const float reach = tip.Size * 1.5f + 8;
+
+    std::vector<double> flushes;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        float minX = x, minY = y, maxX = x, maxY = y;
+        for (int32_t i = 0; i < kSamplesPerFlush; ++i) {
+            std::tie(x, y) = path.Next();
+            engine->StrokeTo(x, y, 1, 0.001f);
+            minX = std::min(minX, x);
+            minY = std::min(minY, y);
+            maxX = std::max(maxX, x);
+            maxY = std::max(maxY, y);
+        }
+        engine->CompositeRegionInto(output, static_cast<int32_t>(std::max(0.0f, minX - reach)),
+                                    static_cast<int32_t>(std::max(0.0f, minY - reach)),
+                                    static_cast<int32_t>(std::min<float>(kCanvas, maxX + reach + 1)),
+                                    static_cast<int32_t>(std::min<float>(kCanvas, maxY + reach + 1)));
+        benchmark::DoNotOptimize(engine->CreatePreviewSnapshot());
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(elapsed.count());
+        flushes.push_back(elapsed.count() * 1000.0);
+    }
+    engine->EndStroke();
+    state.counters["median_ms"] = Percentile(flushes, 0.5);
+    state.counters["p95_ms"] = Percentile(flushes, 0.95);
+}
+BENCHMARK(BM_LiveStrokeFlush)
+    ->ArgNames({"size", "opacity%"})
+    ->ArgsProduct({{10, 100, 500}, {50, 100}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,228 @@
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "brush/DrawOps.h"
+#include "brush/StrokeOps.h"
+#include "engine/Engine.h"
+#include "engine/LayerPixelOps.h"
+#include "engine/StrokeTraits.h"
+
+namespace zamo {
+namespace {
+
+using Bounds = std::array<float, 4>;
+
+bool TransparencyLocked(const Layer& layer) {
+    return (layer.EffectiveLockFlags() & LayerLockFlags::Transparency) != LayerLockFlags::None;
+}
+
+// The shape's box widened by pad, corners in any order.
+Bounds Padded(float x1, float y1, float x2, float y2, float pad) {
+    return {std::min(x1, x2) - pad, std::min(y1, y2) - pad, std::max(x1, x2) + pad, std::max(y1, y2) + pad};
+}
+
+// Outlines are at least one pixel wide; NaN draws one.
+float OutlineWidth(float thickness) { return thickness >= 1 ? thickness : 1; }
+
+float OutlinePad(float width) { return width * 0.5f + 1; }
+
+}  // namespace
+
+// The frame every primitive shares: the active editable raster layer, grown
+// to hold the shape when growBounds are given; its pixels kept for the
+// transparency lock and the history entry. draw(layer, mask, ox, oy) paints
+// in layer pixels (canvas minus ox, oy) and returns the layer pixels it may
+// have changed.
+template <typename Draw>
+void Engine::DrawPrimitive(const std::string& label, const std::optional<Bounds>& growBounds, Draw&& draw) {
+    Layer* layer = EditableActiveLayer();
+    if (!layer) return;
+    const int32_t index = document_->ActiveLayerIndex;
+    std::optional<LayerGeometryState> grown;
+    if (growBounds) {
+        const Bounds& b = *growBounds;
+        grown = GrowLayerToIncludeCanvasRect(*layer, b[0], b[1], b[2], b[3]);
+    }
+    std::vector<uint8_t> before = layer->Pixels;
+    const auto ox = static_cast<float>(Layer::WholePixels(layer->OffsetX));
+    const auto oy = static_cast<float>(Layer::WholePixels(layer->OffsetY));
+    const PixelRect changed = draw(*layer, LayerLocalSelectionMask(*layer), ox, oy);
+    if (TransparencyLocked(*layer)) LayerPixelOps::ApplyTransparencyLock(layer->Pixels, before);
+    MarkPaintedRegion(*layer, grown ? LayerPixelOps::WholeLayerRect(*layer) : changed);
+    MarkDocumentChanged();
+    Document& document = RecordingDocument();
+    if (grown) {
+        document.PushLayerGeometrySnapshot(index, std::move(*grown), LayerPixelOps::CaptureLayerGeometryState(*layer),
+                                           label);
+    } else {
+        document.PushDrawSnapshotFull(index, std::move(before), label);
+    }
+}
+
+void Engine::DrawLine(float x0, float y0, float x1, float y1, const Rgba& colour, float thickness) {
+    const float width = OutlineWidth(thickness);
+    const Bounds bounds = Padded(x0, y0, x1, y1, OutlinePad(width));
+    DrawPrimitive("Line", bounds, [&](Layer& layer, DrawOps::SelectionMask mask, float ox, float oy) {
+        DrawOps::DrawLine(layer, colour, mask, x0 - ox, y0 - oy, x1 - ox, y1 - oy, width);
+        return LayerPixelOps::LayerRectOfCanvasBox(layer, bounds[0], bounds[1], bounds[2], bounds[3]);
+    });
+}
+
+void Engine::DrawRect(float x1, float y1, float x2, float y2, const Rgba& colour, bool fill, float thickness) {
+    const float left = std::min(x1, x2), top = std::min(y1, y2), right = std::max(x1, x2), bottom = std::max(y1, y2);
+    const float width = OutlineWidth(thickness);
+    const Bounds bounds = Padded(left, top, right, bottom, fill ? 0 : OutlinePad(width));
+    DrawPrimitive(fill ? "Filled Rectangle" : "Rectangle", bounds,
+                  [&](Layer& layer, DrawOps::SelectionMask mask, float ox, float oy) {
+                      const float l = left - ox, t = top - oy, r = right - ox, b = bottom - oy;
+                      if (fill) {
+                          DrawOps::DrawFilledRect(layer, colour, mask, l, t, r, b);
+                      } else {
+                          DrawOps::DrawLine(layer, colour, mask, l, t, r, t, width);
+                          DrawOps::DrawLine(layer, colour, mask, r, t, r, b, width);
+                          DrawOps::DrawLine(layer, colour, mask, r, b, l, b, width);
+                          DrawOps::DrawLine(layer, colour, mask, l, b, l, t, width);
+                      }
+                      return LayerPixelOps::LayerRectOfCanvasBox(layer, bounds[0], bounds[1], bounds[2], bounds[3]);
+                  });
+}
+
+void Engine::DrawEllipse(float cx, float cy, float rx, float ry, const Rgba& colour, bool fill, float thickness) {
+    const float width = OutlineWidth(thickness);
+    const Bounds bounds = Padded(cx - rx, cy - ry, cx + rx, cy + ry, fill ? 0 : OutlinePad(width));
+    DrawPrimitive(fill ? "Filled Ellipse" : "Ellipse", bounds,
+                  [&](Layer& layer, DrawOps::SelectionMask mask, float ox, float oy) {
+                      const float x = cx - ox, y = cy - oy;
+                      if (fill) {
+                          DrawOps::DrawFilledEllipse(layer, colour, mask, x, y, rx, ry);
+                      } else {
+                          constexpr int kChords = 64;
+                          float px = x + rx, py = y;
+                          for (int i = 1; i <= kChords; ++i) {
+                              const float a = static_cast<float>(i) * 2 * std::numbers::pi_v<float> / kChords;
+                              const float qx = x + rx * std::cos(a), qy = y + ry * std::sin(a);
+                              DrawOps::DrawLine(layer, colour, mask, px, py, qx, qy, width);
+                              px = qx;
+                              py = qy;
+                          }
+                      }
+                      return LayerPixelOps::LayerRectOfCanvasBox(layer, bounds[0], bounds[1], bounds[2], bounds[3]);
+                  });
+}
+
+void Engine::FloodFill(int32_t x, int32_t y, const Rgba& colour, uint8_t tolerance) {
+    const Layer* active = EditableActiveLayer();
+    if (!active) return;
+    const int64_t lx = int64_t{x} - Layer::WholePixels(active->OffsetX);
+    const int64_t ly = int64_t{y} - Layer::WholePixels(active->OffsetY);
+    if (lx < 0 || ly < 0 || lx >= active->Width || ly >= active->Height) return;
+    DrawPrimitive("Flood Fill", std::nullopt, [&](Layer& layer, DrawOps::SelectionMask mask, float, float) {
+        DrawOps::FloodFill(layer, static_cast<int32_t>(lx), static_cast<int32_t>(ly), colour, tolerance, mask);
+        return LayerPixelOps::WholeLayerRect(layer);
+    });
+}
+
+void Engine::ApplyGradient(const GradientParams& params) {
+    DrawPrimitive("Gradient", std::nullopt, [&](Layer& layer, DrawOps::SelectionMask mask, float ox, float oy) {
+        GradientTool::ApplyGradient(layer.Pixels, layer.Width, layer.Height, params.Kind == 1, params.StartColor,
+                                    params.EndColor, params.StartX - ox, params.StartY - oy, params.EndX - ox,
+                                    params.EndY - oy, params.Opacity, mask);
+        return LayerPixelOps::WholeLayerRect(layer);
+    });
+}
+
+void Engine::DrawStroke(std::span<const Point3> points) {
+    if (points.empty()) return;
+    const BrushTip tip = brushTip_.Clone();
+    const Rgba colour = BrushColor;
+    wetState_.reset();
+    Layer* layer = EditableActiveLayer();
+    if (!layer) return;
+    const int32_t index = document_->ActiveLayerIndex;
+
+    const std::vector<std::vector<Point3>> branches = mirrorTool_.TransformStroke(points);
+    std::optional<LayerGeometryState> grown = GrowLayerForStrokeBranches(*layer, branches, tip);
+    const uint64_t pixelBytes = uint64_t{layer->Width} * layer->Height * 4;
+    std::vector<uint8_t> before =
+        layer->Pixels.size() == pixelBytes ? layer->Pixels : std::vector<uint8_t>(static_cast<size_t>(pixelBytes), 0);
+    const std::optional<std::vector<uint8_t>> wetnessBefore = layer->WetnessMap;
+    const std::optional<std::vector<uint8_t>> heightmapBefore = layer->Heightmap;
+    const PhysicalParamsSnapshot paramsBefore = LayerPixelOps::CapturePhysicalParams(*layer);
+    const bool specialised = StrokeTraits::IsSpecializedStyle(tip.Style);
+    PrepareLayerPhysics(*layer, tip, specialised);
+
+    bool toScratch = false;
+    if (StrokeTraits::ShouldUseStrokeScratch(tip)) {
+        PrepareStrokeScratch(layer->Width, layer->Height);
+        toScratch = scratchActive_ = scratch_.has_value();
+    }
+    const std::span<uint8_t> target = toScratch ? scratch_->Bytes() : std::span<uint8_t>(layer->Pixels);
+    const float opacity = toScratch ? std::clamp(tip.Flow, 0.0f, 1.0f) : tip.Opacity;
+    const bool eraser = !toScratch && Eraser;
+    const std::optional<std::span<const uint8_t>> base =
+        toScratch ? std::nullopt : std::optional<std::span<const uint8_t>>(before);
+    const float d = StrokeTraits::BrushDirtyRadius(tip);
+    const DabOps::DabTarget dabs{target, static_cast<int32_t>(layer->Width), static_cast<int32_t>(layer->Height),
+                                 LayerLocalSelectionMask(*layer)};
+    const std::vector<uint8_t> stamp = StrokeTraits::BrushBitmapStamp(tip).value_or(std::vector<uint8_t>{});
+    const std::shared_ptr<const TipSections> sections = TipSections::Prepare(&tip);
+    const auto ox = static_cast<float>(Layer::WholePixels(layer->OffsetX));
+    const auto oy = static_cast<float>(Layer::WholePixels(layer->OffsetY));
+
+    for (const std::vector<Point3>& branch : branches) {
+        std::vector<Point3> local(branch);
+        for (Point3& p : local) {
+            p.X -= ox;
+            p.Y -= oy;
+        }
+        if (specialised) {
+            StrokeOps::StrokeContext c = StrokeOps::StrokeContext::ForTip(tip);
+            c.Target = dabs;
+            c.Points = local;
+            c.Colour = colour;
+            c.Opacity = opacity;
+            c.Eraser = eraser;
+            c.BaseSnapshot = base;
+            c.TimeDynamicsLength = StrokeTraits::StrokePolylineLength(local);
+            c.BitmapStamp = stamp;
+            c.Sections = sections.get();
+            c.BuildUp = false;
+            RunStrokePipeline(*layer, c);
+        } else {
+            BrushTip simple = tip;
+            simple.Opacity = opacity;
+            DrawOps::DrawBrushStroke(dabs, local, colour, simple, eraser, {}, base);
+        }
+        const std::array<float, 4> box = *StrokeTraits::PointBounds(branch);
+        MarkPaintedRegion(*layer, LayerPixelOps::LayerRectOfCanvasBox(*layer, box[0] - d, box[1] - d, box[2] + d,
+                                                                      box[3] + d));
+    }
+    layer->Dirty = true;
+    layer->EffectCache.Invalidate();
+    if (toScratch) {
+        CompositeStrokeScratchRegion(*layer, before, Eraser, tip.BlendMode, tip.Opacity,
+                                     LayerPixelOps::WholeLayerRect(*layer));
+    }
+    ReleaseStrokeScratch();
+    if (TransparencyLocked(*layer)) LayerPixelOps::ApplyTransparencyLock(layer->Pixels, before);
+    wetState_.reset();
+    MarkDocumentChanged();
+
+    std::string label = StrokeLabel(tip.Style);
+    Document& document = RecordingDocument();
+    if (grown) {
+        document.PushLayerGeometrySnapshot(index, std::move(*grown), LayerPixelOps::CaptureLayerGeometryState(*layer),
+                                           std::move(label));
+        return;
+    }
+    auto change = [](const std::optional<std::vector<uint8_t>>& was, const std::optional<std::vector<uint8_t>>& is) {
+        return Document::SeqEqual(was, is) ? std::nullopt : std::optional<AuxMapSnapshot>(AuxMapSnapshot{was, is});
+    };
+    document.PushDrawSnapshotSubRect(index, std::move(before), layer->Pixels, LayerPixelOps::WholeLayerRect(*layer),
+                                     std::move(label), change(wetnessBefore, layer->WetnessMap),
+                                     change(heightmapBefore, layer->Heightmap), paramsBefore,
+                                     LayerPixelOps::CapturePhysicalParams(*layer));
+}
+
+}  // namespace zamo

@@ -1,0 +1,232 @@
+#include <algorithm>
+#include <cmath>
+
+#include "brush/DrawOps.h"
+#include "brush/WetPaint.h"
+#include "core/Numerics.h"
+#include "engine/Engine.h"
+#include "engine/LayerPixelOps.h"
+#include "engine/StrokeTraits.h"
+
+namespace zamo {
+namespace {
+
+// Growth never builds a buffer of this many bytes or more.
+constexpr int64_t kGrowthLimit = 2147483647;
+// A scratch buffer is never larger.
+constexpr uint64_t kScratchLimit = 2147483646;
+
+// A canvas edge as a whole pixel within 0..limit.
+int64_t CanvasEdge(double value, int64_t limit) { return std::clamp<int64_t>(SaturateToInt32(value), 0, limit); }
+
+ByteArrayPool::Lease Repacked(std::span<const uint8_t> source, uint32_t oldWidth, uint32_t oldHeight,
+                              uint32_t newWidth, uint32_t newHeight, int64_t dx, int64_t dy) {
+    ByteArrayPool::Lease lease = ByteArrayPool::Shared().Borrow(static_cast<size_t>(newWidth) * newHeight * 4);
+    LayerPixelOps::RepackInto(source, oldWidth, oldHeight, lease.Bytes(), newWidth, newHeight, dx, dy, 4);
+    return lease;
+}
+
+}  // namespace
+
+std::optional<LayerGeometryState> Engine::GrowLayerToIncludeCanvasRect(Layer& layer, float left, float top,
+                                                                       float right, float bottom) {
+    const int64_t cx = SaturateToInt32(layer.OffsetX);
+    const int64_t cy = SaturateToInt32(layer.OffsetY);
+    const int64_t cr = cx + layer.Width;
+    const int64_t cb = cy + layer.Height;
+    const int64_t w = std::max(document_->Width, 0);
+    const int64_t h = std::max(document_->Height, 0);
+    const int64_t newLeft = std::min(CanvasEdge(std::floor(left), w), cx);
+    const int64_t newTop = std::min(CanvasEdge(std::floor(top), h), cy);
+    const int64_t newRight = std::max(CanvasEdge(std::ceil(right), w), cr);
+    const int64_t newBottom = std::max(CanvasEdge(std::ceil(bottom), h), cb);
+    if (newLeft == cx && newTop == cy && newRight == cr && newBottom == cb) return std::nullopt;
+    const int64_t newWidth = newRight - newLeft;
+    const int64_t newHeight = newBottom - newTop;
+    if (newWidth == 0 || newHeight == 0 || newWidth * newHeight * 4 >= kGrowthLimit) return std::nullopt;
+
+    // A live stroke on this layer records the geometry of its press once;
+    // its baseline and map copies stand for the layer as it was then.
+    const bool live = live_.Running() && live_.LayerId == layer.Id;
+    std::optional<LayerGeometryState> before;
+    if (!(live && live_.GeometryBefore)) {
+        LayerGeometryState state;
+        state.Geometry = {layer.Width, layer.Height, layer.OffsetX, layer.OffsetY};
+        if (live && !live_.BaselineBytes().empty()) {
+            state.Pixels.assign(live_.BaselineBytes().begin(), live_.BaselineBytes().end());
+        } else {
+            state.Pixels = layer.Pixels;
+        }
+        state.WetnessMap = live ? live_.WetnessBefore : layer.WetnessMap;
+        state.Heightmap = live ? live_.HeightmapBefore : layer.Heightmap;
+        if (live) live_.GeometryBefore = state;
+        before = std::move(state);
+    }
+
+    const int64_t dx = cx - newLeft;
+    const int64_t dy = cy - newTop;
+    const uint32_t oldWidth = layer.Width, oldHeight = layer.Height;
+    const auto width = static_cast<uint32_t>(newWidth);
+    const auto height = static_cast<uint32_t>(newHeight);
+    auto repackMap = [&](const std::optional<std::vector<uint8_t>>& map) {
+        return LayerPixelOps::RepackMapToNewGeometry(map, oldWidth, oldHeight, width, height, dx, dy);
+    };
+    layer.Pixels = LayerPixelOps::RepackRgbaToNewGeometry(layer.Pixels, oldWidth, oldHeight, width, height, dx, dy);
+    layer.WetnessMap = repackMap(layer.WetnessMap);
+    layer.Heightmap = repackMap(layer.Heightmap);
+    layer.Width = width;
+    layer.Height = height;
+    layer.OffsetX = static_cast<float>(newLeft);
+    layer.OffsetY = static_cast<float>(newTop);
+    layer.Dirty = true;
+    layer.EffectCache.Invalidate();
+
+    if (live) {
+        live_.Baseline = Repacked(live_.BaselineBytes(), oldWidth, oldHeight, width, height, dx, dy);
+        live_.WetnessBefore = repackMap(live_.WetnessBefore);
+        live_.HeightmapBefore = repackMap(live_.HeightmapBefore);
+        if (live_.DirtyRect) {
+            const auto sx = static_cast<int32_t>(dx), sy = static_cast<int32_t>(dy);
+            live_.DirtyRect = PixelRect{live_.DirtyRect->X0 + sx, live_.DirtyRect->Y0 + sy, live_.DirtyRect->X1 + sx,
+                                        live_.DirtyRect->Y1 + sy};
+        }
+        if (scratch_ && scratchActive_)
+            scratch_ = Repacked(scratch_->Bytes(), oldWidth, oldHeight, width, height, dx, dy);
+    }
+    for (PointF& point : sketchTrail_) {
+        point.X += static_cast<float>(dx);
+        point.Y += static_cast<float>(dy);
+    }
+    localSelection_.reset();
+    return before;
+}
+
+std::optional<LayerGeometryState> Engine::GrowLayerForStrokeBranches(Layer& layer,
+                                                                     const std::vector<std::vector<Point3>>& branches,
+                                                                     const BrushTip& tip) {
+    std::optional<std::array<float, 4>> box;
+    for (const auto& branch : branches) {
+        const std::optional<std::array<float, 4>> b = StrokeTraits::PointBounds(branch);
+        if (!b) continue;
+        box = box ? std::array<float, 4>{std::min((*box)[0], (*b)[0]), std::min((*box)[1], (*b)[1]),
+                                         std::max((*box)[2], (*b)[2]), std::max((*box)[3], (*b)[3])}
+                  : *b;
+    }
+    if (!box) return std::nullopt;
+    const float r = StrokeTraits::BrushInkRadius(tip);
+    return GrowLayerToIncludeCanvasRect(layer, (*box)[0] - r, (*box)[1] - r, (*box)[2] + r, (*box)[3] + r);
+}
+
+std::optional<LayerGeometryState> Engine::GrowLayerForShapeBounds(Layer& layer, float x1, float y1, float x2,
+                                                                  float y2, float pad) {
+    const float p = pad > 0 ? pad : 0;
+    return GrowLayerToIncludeCanvasRect(layer, std::min(x1, x2) - p, std::min(y1, y2) - p, std::max(x1, x2) + p,
+                                        std::max(y1, y2) + p);
+}
+
+void Engine::PrepareStrokeScratch(uint32_t width, uint32_t height) {
+    const uint64_t bytes = uint64_t{width} * height * 4;
+    if (bytes < 1 || bytes > kScratchLimit) {
+        ReleaseStrokeScratch();
+        return;
+    }
+    if (!scratch_ || scratch_->Bytes().size() < bytes) {
+        ReleaseStrokeScratch();
+        scratch_ = ByteArrayPool::Shared().Borrow(static_cast<size_t>(bytes));
+    }
+    std::fill_n(scratch_->Bytes().begin(), bytes, uint8_t{0});
+}
+
+void Engine::ReleaseStrokeScratch() {
+    scratch_.reset();
+    scratchActive_ = false;
+}
+
+void Engine::CompositeStrokeScratchRegion(Layer& layer, std::span<const uint8_t> before, bool eraser, BlendMode mode,
+                                          float opacity, const PixelRect& rect) {
+    if (!scratch_ || !scratchActive_ || rect.IsEmpty()) return;
+    DrawOps::CompositeStrokeScratch(layer, before, scratch_->Bytes(), static_cast<uint32_t>(std::max(rect.X0, 0)),
+                                    static_cast<uint32_t>(std::max(rect.Y0, 0)),
+                                    static_cast<uint32_t>(std::max(rect.X1, 0)),
+                                    static_cast<uint32_t>(std::max(rect.Y1, 0)), opacity, eraser, mode);
+}
+
+std::optional<std::span<const uint8_t>> Engine::LayerLocalSelectionMask(const Layer& layer) {
+    if (!selection_ || layer.Width == 0 || layer.Height == 0) return std::nullopt;
+    const int64_t ox = Layer::WholePixels(layer.OffsetX);
+    const int64_t oy = Layer::WholePixels(layer.OffsetY);
+    const int64_t w = document_->Width, h = document_->Height;
+    if (ox == 0 && oy == 0 && layer.Width == w && layer.Height == h) return std::span<const uint8_t>(*selection_);
+    if (localSelection_ && localSelection_->SelectionGeneration == selectionGeneration_ &&
+        localSelection_->LayerId == layer.Id && NanEquals(localSelection_->OffsetX, layer.OffsetX) &&
+        NanEquals(localSelection_->OffsetY, layer.OffsetY) && localSelection_->Width == layer.Width &&
+        localSelection_->Height == layer.Height) {
+        return std::span<const uint8_t>(localSelection_->Mask);
+    }
+    if (uint64_t{layer.Width} * layer.Height > INT32_MAX) return std::nullopt;
+
+    LocalSelection cut{selectionGeneration_, layer.Id, layer.OffsetX, layer.OffsetY, layer.Width, layer.Height,
+                       std::vector<uint8_t>(static_cast<size_t>(layer.Width) * layer.Height, 0)};
+    const std::vector<uint8_t>& canvas = *selection_;
+    for (uint32_t i = 0; i < layer.Height; ++i) {
+        const int64_t y = oy + i;
+        if (y < 0 || y >= h) continue;
+        for (uint32_t j = 0; j < layer.Width; ++j) {
+            const int64_t x = ox + j;
+            if (x < 0 || x >= w) continue;
+            const auto index = static_cast<uint64_t>(y * w + x);
+            if (index >= canvas.size()) continue;
+            cut.Mask[static_cast<size_t>(i) * layer.Width + j] = canvas[index];
+        }
+    }
+    localSelection_ = std::move(cut);
+    return std::span<const uint8_t>(localSelection_->Mask);
+}
+
+void Engine::ReplaceSelection(std::optional<std::vector<uint8_t>> mask) {
+    selection_ = std::move(mask);
+    ++selectionGeneration_;
+    localSelection_.reset();
+}
+
+void Engine::MarkDocumentChanged() {
+    document_->Dirty = true;
+    ++document_->ChangeCounter;
+    document_->Modified = true;
+}
+
+void Engine::MarkPaintedRegion(Layer& layer, const PixelRect& local) {
+    if (local.IsEmpty()) return;
+    document_->MarkLayerPixelsChanged(layer, local);
+    const int64_t ox = Layer::WholePixels(layer.OffsetX);
+    const int64_t oy = Layer::WholePixels(layer.OffsetY);
+    const int64_t w = std::max(document_->Width, 0), h = std::max(document_->Height, 0);
+    const auto x0 = static_cast<uint32_t>(std::clamp<int64_t>(local.X0 + ox, 0, w));
+    const auto y0 = static_cast<uint32_t>(std::clamp<int64_t>(local.Y0 + oy, 0, h));
+    const auto x1 = static_cast<uint32_t>(std::clamp<int64_t>(local.X1 + ox, 0, w));
+    const auto y1 = static_cast<uint32_t>(std::clamp<int64_t>(local.Y1 + oy, 0, h));
+    document_->ExpandDirtyRect(x0, y0, x1, y1, 0);
+}
+
+void Engine::PrepareLayerPhysics(Layer& layer, const BrushTip& tip, bool keepsMaps) {
+    const size_t mapBytes = static_cast<size_t>(layer.Width) * layer.Height;
+    if (tip.PaintThickness > 0 || tip.ImpastoDepth > 0) {
+        layer.ImpastoDepth = tip.ImpastoDepth;
+        layer.ImpastoAngle = tip.ImpastoAngle;
+        layer.ImpastoAltitude = tip.ImpastoAltitude;
+    }
+    if (tip.PaintThickness > 0 && !layer.Heightmap) layer.Heightmap = std::vector<uint8_t>(mapBytes, 0);
+    if (!StrokeTraits::IsWetStroke(tip)) return;
+    if (keepsMaps) {
+        if (tip.WetnessDeposit > 0 && !layer.WetnessMap) layer.WetnessMap = std::vector<uint8_t>(mapBytes, 0);
+        // The paint dried since the layer was last painted.
+        if (layer.WetnessMap && layer.WetnessUpdatedUnixMs > 0) {
+            layer.WetnessUpdatedUnixMs = WetPaint::DecayWetnessMap(*layer.WetnessMap, layer.WetnessUpdatedUnixMs,
+                                                                   layer.DryingHalfLifeSecs, WallClock())
+                                             .LastUpdate;
+        }
+    }
+    if (tip.DryingHalfLife > 0) layer.DryingHalfLifeSecs = tip.DryingHalfLife;
+}
+
+}  // namespace zamo

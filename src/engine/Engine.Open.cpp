@@ -1,0 +1,185 @@
+#include <algorithm>
+
+#include "core/Files.h"
+#include "engine/Engine.h"
+#include "engine/EngineEventPayload.h"
+#include "io/ExchangeFormats.h"
+#include "io/ImageEncryption.h"
+#include "io/IoFacade.h"
+#include "io/IoPluginRegistry.h"
+#include "io/native/ZamoNativeCodec.h"
+
+// Every open reads the whole file before it touches the document, then
+// writes the new document's fields with moves that cannot fail and ends in
+// FinishDocumentReplacement: a reader that throws leaves the document, its
+// history and the stroke-history queue exactly as they were.
+
+namespace zamo {
+namespace {
+
+// The one raster layer of a flat image becomes the whole document.
+void InstallImageLayer(Document& doc, std::shared_ptr<Layer> layer) {
+    doc.Name = layer->Name;
+    doc.Width = static_cast<int32_t>(layer->Width);
+    doc.Height = static_cast<int32_t>(layer->Height);
+    doc.Guides.reset();
+    doc.Paths.reset();
+    doc.Slices.reset();
+    doc.Layers = {std::move(layer)};
+    doc.SetActiveLayer(0);
+}
+
+void InstallNativeDocument(Document& doc, NativeDocumentResult stored) {
+    doc.Name = std::move(stored.Name);
+    doc.Width = static_cast<int32_t>(stored.CanvasWidth);
+    doc.Height = static_cast<int32_t>(stored.CanvasHeight);
+    doc.ResolutionPpi = stored.ResolutionPpi;
+    doc.ColorMode = stored.ColorMode;
+    doc.BitsPerChannel = stored.BitsPerChannel;
+    doc.SourceFormat = DocumentFormatKind::Zamo;
+    doc.Guides = std::move(stored.Guides);
+    // The writer stores paths, slices and the palette: dropping them here
+    // would lose them on the next save.
+    doc.Paths = std::move(stored.Paths);
+    doc.Slices = std::move(stored.Slices);
+    doc.Palette = std::move(stored.Palette);
+    doc.Variables = std::move(stored.Variables).value_or(decltype(doc.Variables){});
+    if (stored.Artboards && !stored.Artboards->empty()) {
+        doc.Artboards = std::move(*stored.Artboards);
+    } else {
+        doc.Artboards = {Artboard::CreateDefault("Artboard", doc.Width, doc.Height)};
+    }
+    doc.Layers = std::move(stored.Layers);
+    const int32_t active = stored.ActiveLayerId ? doc.LayerIndexById(*stored.ActiveLayerId) : -1;
+    doc.SetActiveLayer(std::max(active, 0));
+}
+
+// The topmost layer a brush can paint on at once, else the top layer.
+int32_t PaintableTopIndex(const LayerList& layers) {
+    for (auto i = static_cast<int32_t>(layers.size()) - 1; i >= 0; --i) {
+        const Layer& layer = *layers[static_cast<size_t>(i)];
+        if (layer.Visible && layer.EffectiveLockFlags() == LayerLockFlags::None && layer.Type == LayerType::Raster)
+            return i;
+    }
+    return static_cast<int32_t>(layers.size()) - 1;
+}
+
+}  // namespace
+
+void Engine::FinishDocumentReplacement(std::span<const std::string> documentNotes) {
+    Document& doc = *document_;
+    doc.Modified = false;
+    doc.LayerDirtyRects.clear();
+    doc.DirtyRect = PixelRect{0, 0, doc.Width, doc.Height};
+    doc.InvalidateFullEffectOutput();
+    doc.ClearHistory();
+    // Drops the live stroke and the stroke-history queue without recording
+    // them, rebuilds the tile mirror (Dirty, revision + 1) and resets the
+    // generations.
+    ResetPerDocumentState();
+    RebuildImportNotes(documentNotes);
+}
+
+void Engine::OpenImage(const std::filesystem::path& path) {
+    std::optional<RgbaImage> fromPlugin = IoPluginRegistry::TryImport(path);
+    std::shared_ptr<Layer> layer = fromPlugin ? IoFacade::NewImageLayer(path.native(), std::move(*fromPlugin))
+                                              : IoFacade::LoadImage(path);
+    Document& doc = *document_;
+    InstallImageLayer(doc, std::move(layer));
+    doc.SourceFormat = DocumentFormatKind::Raster;
+    FinishDocumentReplacement({});
+    using namespace EngineEventPayload;
+    PublishEngineEvent("document_opened", Object({String("path", path.string()), String("name", doc.Name)}));
+}
+
+void Engine::OpenImage(std::span<const uint8_t> bytes, std::string_view fileName) {
+    std::shared_ptr<Layer> layer = IoFacade::LoadImage(bytes, fileName);
+    Document& doc = *document_;
+    InstallImageLayer(doc, std::move(layer));
+    doc.SourceFormat = DocumentFormatKind::Raster;
+    FinishDocumentReplacement({});
+    using namespace EngineEventPayload;
+    PublishEngineEvent("document_opened", Object({String("path", std::string(fileName)), String("name", doc.Name)}));
+}
+
+void Engine::LoadEncrypted(const std::filesystem::path& path, std::string_view password) {
+    // No valid file is larger than the biggest layer plus its preamble.
+    const std::vector<uint8_t> file = ReadFileBytes(path, Layer::MaxPixelBytes + ImageEncryption::PreambleSize);
+    RgbaImage pixels = ImageEncryption::DecryptImage(file, password);
+    InstallImageLayer(*document_, IoFacade::NewImageLayer(path.native(), std::move(pixels)));
+    FinishDocumentReplacement({});
+}
+
+void Engine::LoadNative(const std::filesystem::path& path) {
+    InstallNativeDocument(*document_, ZamoNativeCodec::LoadNativeDocument(path));
+    FinishDocumentReplacement({});
+}
+
+void Engine::LoadNative(std::span<const uint8_t> fileBytes) {
+    InstallNativeDocument(*document_, ZamoNativeCodec::LoadNativeDocument(fileBytes));
+    FinishDocumentReplacement({});
+}
+
+namespace {
+
+PsdImportResult ReadPsd(const std::filesystem::path& path) { return ExchangeFormats::Psd()->ImportPsdDocument(path); }
+PsdImportResult ReadPsd(std::span<const uint8_t> bytes) {
+    return ExchangeFormats::Psd()->ImportPsdDocumentFromBytes(bytes);
+}
+KraImportResult ReadKra(const std::filesystem::path& path) { return ExchangeFormats::Kra()->ImportKraDocument(path); }
+KraImportResult ReadKra(std::span<const uint8_t> bytes) {
+    return ExchangeFormats::Kra()->ImportKraDocumentFromBytes(bytes);
+}
+
+}  // namespace
+
+void Engine::ImportPsd(const std::filesystem::path& path) { InstallPsd(ReadPsd(path)); }
+void Engine::ImportPsd(std::span<const uint8_t> bytes) { InstallPsd(ReadPsd(bytes)); }
+void Engine::ImportKra(const std::filesystem::path& path) { InstallKra(ReadKra(path)); }
+void Engine::ImportKra(std::span<const uint8_t> bytes) { InstallKra(ReadKra(bytes)); }
+
+void Engine::InstallPsd(PsdImportResult psd) {
+    if (psd.Layers.empty()) return;
+    Document& doc = *document_;
+    doc.Width = psd.CanvasWidth;
+    doc.Height = psd.CanvasHeight;
+    doc.ColorMode = psd.ColorMode;
+    doc.BitsPerChannel = psd.BitsPerChannel;
+    doc.SourceFormat = DocumentFormatKind::Psd;
+    doc.Guides = std::move(psd.Guides);
+    doc.Paths = std::move(psd.Paths);
+    doc.Slices = std::move(psd.Slices);
+    doc.Layers = std::move(psd.Layers);
+    CompactCanvasSizedTextLayers();
+    doc.SetActiveLayer(PaintableTopIndex(doc.Layers));
+    // The compositor renders every imported style afresh.
+    for (const auto& layer : doc.Layers) layer->EffectCache.Invalidate();
+    FinishDocumentReplacement(psd.ImportNotes);
+}
+
+void Engine::InstallKra(KraImportResult kra) {
+    if (kra.Layers.empty()) return;
+    Document& doc = *document_;
+    // The archive's own canvas: its bottom layer may be cropped or grown.
+    doc.Width = kra.CanvasWidth;
+    doc.Height = kra.CanvasHeight;
+    doc.SourceFormat = DocumentFormatKind::Kra;
+    doc.Guides.reset();
+    doc.Paths.reset();
+    doc.Slices.reset();
+    doc.Layers = std::move(kra.Layers);
+    doc.SetActiveLayer(0);
+    FinishDocumentReplacement(kra.ImportNotes);
+}
+
+void Engine::RebuildImportNotes(std::span<const std::string> documentNotes) {
+    std::vector<LayerImportNote> notes;
+    for (const auto& layer : document_->Layers) {
+        if (!layer->ImportNotes) continue;
+        for (const std::string& note : *layer->ImportNotes) notes.push_back({layer->Id, layer->Name, note});
+    }
+    for (const std::string& note : documentNotes) notes.push_back({std::nullopt, std::nullopt, note});
+    importNotes_ = std::move(notes);
+}
+
+}  // namespace zamo

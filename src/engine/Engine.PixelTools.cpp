@@ -1,0 +1,149 @@
+#include <algorithm>
+#include <cstring>
+
+#include "engine/Engine.h"
+#include "engine/LayerPixelOps.h"
+
+namespace zamo {
+
+void Engine::BeginStrokeInternal() {
+    Layer* layer = EditableActiveLayer();
+    if (!layer) return;
+    live_ = LiveStroke{};
+    CaptureLiveBaseline(*layer);
+    wetState_.reset();
+}
+
+void Engine::EndStrokeInternal(uint64_t layerId, std::string label) {
+    if (!live_.Running()) return;
+    const int32_t position = document_->LayerIndexById(layerId);
+    if (position >= 0) {
+        const Layer& layer = *document_->Layers[static_cast<size_t>(position)];
+        if (live_.GeometryBefore) {
+            RecordingDocument().PushLayerGeometrySnapshot(position, std::move(*live_.GeometryBefore),
+                                                          LayerPixelOps::CaptureLayerGeometryState(layer),
+                                                          std::move(label));
+        } else {
+            const std::span<const uint8_t> before = live_.BaselineBytes();
+            if (!std::equal(before.begin(), before.end(), layer.Pixels.begin(), layer.Pixels.end())) {
+                PendingHistoryItem item;
+                item.LayerId = layerId;
+                item.LayerPosition = position;
+                item.Before.assign(before.begin(), before.end());
+                item.After = layer.Pixels;
+                item.Label = std::move(label);
+                EnqueueStrokeHistory(std::move(item));
+            }
+        }
+    }
+    live_ = LiveStroke{};
+}
+
+void Engine::CancelStrokeInternal(uint64_t layerId, bool previousModified) {
+    Layer* layer = document_->GetLayerByIdMut(layerId);
+    if (layer && live_.Running() && live_.LayerId == layerId) {
+        // What the layer covered while the stroke ran must be drawn again.
+        MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
+        const std::span<const uint8_t> baseline = live_.BaselineBytes();
+        if (live_.GeometryBefore) {
+            Document::ApplyGeometryState(*layer, *live_.GeometryBefore);
+        } else if (baseline.size() == layer->Pixels.size()) {
+            std::copy(baseline.begin(), baseline.end(), layer->Pixels.begin());
+        }
+        document_->MarkLayerPixelsChanged(*layer);
+    }
+    document_->Modified = previousModified;
+    document_->Dirty = true;
+    ++document_->ChangeCounter;
+    live_ = LiveStroke{};
+    wetState_.reset();
+}
+
+bool Engine::BeginRetouchStroke(RetouchStroke& stroke) {
+    const Layer* layer = EditableActiveLayer();
+    if (!layer) return false;
+    BeginStrokeInternal();
+    stroke = {true, layer->Id, document_->Modified};
+    return true;
+}
+
+template <typename Dabs>
+void Engine::RetouchDabs(const RetouchStroke& stroke, Dabs&& dabs) {
+    Layer* layer = EditableActiveLayer();
+    if (!stroke.Active || !retouchOps_ || !layer || layer->Id != stroke.LayerId) return;
+    const auto ox = static_cast<float>(Layer::WholePixels(layer->OffsetX));
+    const auto oy = static_cast<float>(Layer::WholePixels(layer->OffsetY));
+    const std::optional<PixelRect> reach = dabs(*layer, LayerLocalSelectionMask(*layer), ox, oy);
+    if (!reach) return;
+    MarkPaintedRegion(*layer, *reach);
+    document_->Dirty = true;
+    ++document_->ChangeCounter;
+}
+
+namespace {
+
+void CancelRetouchStroke(Engine& engine, RetouchStroke& stroke) {
+    if (!stroke.Active) return;
+    stroke.Active = false;
+    engine.CancelStrokeInternal(stroke.LayerId, stroke.WasModified);
+}
+
+// The points in the layer's pixels, and the layer pixels a dab of the size
+// around them can reach; none for no points.
+std::optional<PixelRect> ToLayer(const Layer& layer, std::span<const PointF> points, float size, float ox, float oy,
+                                 std::vector<PointF>& local) {
+    if (points.empty()) return std::nullopt;
+    float minX = points[0].X, maxX = points[0].X, minY = points[0].Y, maxY = points[0].Y;
+    local.reserve(points.size());
+    for (const PointF& p : points) {
+        local.push_back({p.X - ox, p.Y - oy});
+        minX = std::min(minX, p.X);
+        maxX = std::max(maxX, p.X);
+        minY = std::min(minY, p.Y);
+        maxY = std::max(maxY, p.Y);
+    }
+    const float reach = std::max(1.0f, size) + 2;
+    return LayerPixelOps::LayerRectOfCanvasBox(layer, minX - reach, minY - reach, maxX + reach, maxY + reach);
+}
+
+}  // namespace
+
+bool Engine::BeginRedEyeStroke() { return BeginRetouchStroke(redEye_); }
+
+void Engine::RedEyeDabBatch(std::span<const PointF> points, float size, float opacity, float tolerance) {
+    RetouchDabs(redEye_, [&](Layer& layer, DrawOps::SelectionMask mask, float ox, float oy) {
+        std::vector<PointF> local;
+        const std::optional<PixelRect> reach = ToLayer(layer, points, size, ox, oy, local);
+        if (reach) retouchOps_->DrawRedeyeRemoval(layer, mask, local, size, opacity, tolerance);
+        return reach;
+    });
+}
+
+void Engine::EndRetouchStroke(RetouchStroke& stroke, std::string label) {
+    if (!stroke.Active) return;
+    stroke.Active = false;
+    EndStrokeInternal(stroke.LayerId, std::move(label));
+    CommitPendingStrokeHistory();
+    MarkDocumentChanged();
+}
+
+void Engine::EndRedEyeStroke() { EndRetouchStroke(redEye_, "Red-eye Removal"); }
+
+void Engine::CancelRedEyeStroke() { CancelRetouchStroke(*this, redEye_); }
+
+bool Engine::BeginSpotRemovalStroke() { return BeginRetouchStroke(spotRemoval_); }
+
+void Engine::SpotRemovalDabBatch(std::span<const PointF> points, float size, float opacity) {
+    RetouchDabs(spotRemoval_, [&](Layer& layer, DrawOps::SelectionMask mask, float ox, float oy) {
+        std::vector<PointF> local;
+        const std::optional<PixelRect> reach = ToLayer(layer, points, size, ox, oy, local);
+        if (reach) retouchOps_->DrawSpotRemoval(layer, mask, local, size, opacity);
+        return reach;
+    });
+}
+
+void Engine::EndSpotRemovalStroke() { EndRetouchStroke(spotRemoval_, "Spot Removal"); }
+
+void Engine::CancelSpotRemovalStroke() { CancelRetouchStroke(*this, spotRemoval_); }
+
+}  // namespace zamo

@@ -1,0 +1,150 @@
+#include <cstdlib>
+#include <limits>
+
+#include "core/Errors.h"
+#include "core/Files.h"
+#include "core/Unicode.h"
+#include "engine/Engine.h"
+#include "engine/EngineEventPayload.h"
+#include "io/ExchangeFormats.h"
+#include "io/FileExtension.h"
+#include "io/IoFacade.h"
+#include "io/IoPluginRegistry.h"
+#include "io/native/ZamoNativeCodec.h"
+
+namespace zamo {
+namespace {
+
+// A folder of its own under the system's temporary folder, removed with
+// everything in it when the object goes.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zamo-export-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw IoError("Could not create a temporary folder for the export.");
+        path_ = pattern;
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The flattened canvas as a flat save writes it.
+std::shared_ptr<Layer> FlattenedLayer(const Document& doc, std::vector<uint8_t> composite) {
+    return Layer::WithPixels("Flattened", static_cast<uint32_t>(doc.Width), static_cast<uint32_t>(doc.Height),
+                             std::move(composite), LayerType::Raster);
+}
+
+// Format plugins write files by path. The plugin writes a file of the
+// target's name in a private folder, and the finished file then replaces
+// the target through the atomic write, so a plugin that fails halfway
+// leaves the previous file intact. False when no plugin owns the extension.
+bool ExportThroughPlugin(std::span<const uint8_t> rgba, int32_t width, int32_t height,
+                         const std::filesystem::path& path) {
+    if (!IoPluginRegistry::Owns(path)) return false;
+    const TemporaryFolder folder;
+    const std::filesystem::path written = folder.Path() / path.filename();
+    if (!IoPluginRegistry::TryExport(rgba, width, height, written, {})) return false;
+    AtomicWriteFile(path, ReadFileBytes(written, std::numeric_limits<uint64_t>::max()));
+    return true;
+}
+
+// ".png" from "PNG", ".Png" or "png".
+std::string NormalizeExtension(std::string_view extension) {
+    return ToLowerInvariant(extension.starts_with('.') ? std::string(extension) : "." + std::string(extension));
+}
+
+// The name a container file gives its document: the file name without
+// folders and extension, "document" when that is blank.
+std::string ContainerDocumentName(std::string_view fileName) {
+    std::string name(FileNameWithoutExtension(fileName));
+    return IsNullOrWhiteSpace(name) ? "document" : name;
+}
+
+std::vector<uint8_t> PsdBytes(const Document& doc, std::span<const uint8_t> composite, bool forcePsb) {
+    return ExchangeFormats::Psd()->ExportPsdBytes(doc.Layers, doc.Width, doc.Height, composite, doc.ColorMode,
+                                                  doc.BitsPerChannel, forcePsb);
+}
+
+// The document has no selection yet, so a KRA archive is written without one.
+void WriteKra(const Document& doc, std::span<const uint8_t> composite, std::string_view documentName,
+              OutputSink& target) {
+    ExchangeFormats::Kra()->SaveKraToStream(doc.Layers, doc.Width, doc.Height, composite, documentName, target,
+                                            std::nullopt);
+}
+
+}  // namespace
+
+void Engine::SaveAs(const std::filesystem::path& path, std::string_view format, const ImageSaveOptions* options) {
+    CommitPendingStrokeHistory();
+    std::vector<uint8_t> composite = GetCompositePixels();
+    if (!ExportThroughPlugin(composite, document_->Width, document_->Height, path))
+        IoFacade::SaveImage(*FlattenedLayer(*document_, std::move(composite)), path, format, options);
+    if (GetFlatSaveLosses().empty()) document_->Modified = false;
+    using namespace EngineEventPayload;
+    PublishEngineEvent("document_saved",
+                       Object({String("path", path.string()), String("format", std::string(format))}));
+}
+
+void Engine::SaveNative(const std::filesystem::path& path) {
+    CommitPendingStrokeHistory();
+    ZamoNativeCodec::SaveNativeDocument(ZamoNativeCodec::FromDocument(*document_), path);
+    document_->Modified = false;
+}
+
+void Engine::ExportPsd(const std::filesystem::path& path) {
+    AtomicWriteFile(path, PsdBytes(*document_, GetCompositePixels(), false));
+}
+
+void Engine::ExportKra(const std::filesystem::path& path) {
+    const std::vector<uint8_t> composite = GetCompositePixels();
+    const std::string name = ContainerDocumentName(path.native());
+    AtomicWriteFile(path, [&](OutputSink& sink) { WriteKra(*document_, composite, name, sink); });
+}
+
+std::vector<uint8_t> Engine::EncodeDocumentAsBytes(std::string_view extension, std::optional<std::string> fileName,
+                                                   SvgExportProfile profile, const ImageSaveOptions* options) {
+    CommitPendingStrokeHistory();
+    const Document& doc = *document_;
+    const std::string ext = NormalizeExtension(extension);
+    const bool native = ext == ".zamo" || ext == ".durv" || ext == ".dq";
+
+    std::vector<uint8_t> bytes;
+    if (native) {
+        bytes = ZamoNativeCodec::EncodeNativeDocument(ZamoNativeCodec::FromDocument(doc));
+    } else {
+        std::vector<uint8_t> composite = GetCompositePixels();
+        if (ext == ".psd" || ext == ".psb") {
+            bytes = PsdBytes(doc, composite, ext == ".psb");
+        } else if (ext == ".kra") {
+            MemorySink sink;
+            WriteKra(doc, composite, ContainerDocumentName(fileName.value_or("")), sink);
+            bytes = sink.Take();
+        } else if (ext == ".svg" || ext == ".svgz") {
+            const std::shared_ptr<const ISvgExchange> svg = ExchangeFormats::Svg();
+            MemorySink sink;
+            svg->WriteToStream(svg->Build(doc.Layers, doc.Width, doc.Height, composite, profile), sink, ext);
+            bytes = sink.Take();
+        } else {
+            bytes = IoFacade::EncodeImage(*FlattenedLayer(doc, std::move(composite)), std::string_view(ext).substr(1),
+                                          options);
+        }
+    }
+
+    if (native || GetFlatSaveLosses().empty()) document_->Modified = false;
+    using namespace EngineEventPayload;
+    PublishEngineEvent("document_saved",
+                       Object({{"path", fileName ? JsonValue::String(std::move(*fileName)) : JsonValue::Null()},
+                               String("format", ext.substr(1))}));
+    return bytes;
+}
+
+}  // namespace zamo

@@ -1,0 +1,63 @@
+#include "core/Errors.h"
+#include "core/Unicode.h"
+#include "document/BlendModes.h"
+#include "engine/Engine.h"
+#include "io/DocumentFormats.h"
+#include "io/conversion/DocumentConverter.h"
+
+namespace zamo {
+namespace {
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// The warnings about one layer, in a fixed order.
+void AddLayerLosses(const Layer& layer, std::vector<std::string>& losses) {
+    const std::string name = Quoted(IsNullOrWhiteSpace(layer.Name) ? "layer" : layer.Name);
+    const auto add = [&](std::string_view prefix, std::string_view suffix) {
+        losses.push_back(std::string(prefix) + " " + name + " " + std::string(suffix));
+    };
+    switch (layer.Type) {
+        case LayerType::Vector: add("Vector layer", "will be rasterized (shapes no longer editable)."); break;
+        case LayerType::Text: add("Text layer", "will be rasterized (text no longer editable)."); break;
+        case LayerType::Group: add("Layer group", "will be flattened."); break;
+        case LayerType::Raster:
+        case LayerType::Mask: break;
+    }
+    if (layer.Adjustment) add("Adjustment layer", "will be baked into pixels (non-destructive edit lost).");
+    if (!layer.Effects.empty()) add("Layer effects on", "will be baked into pixels (non-destructive effects lost).");
+    if (!layer.Styles.empty()) add("Layer styles on", "will be baked into pixels.");
+    if (layer.Mask) add("Layer mask on", "will be applied permanently (mask removed).");
+    if (layer.BlendMode != BlendMode::Normal)
+        add("Blend mode " + Quoted(BlendModes::MemberName(layer.BlendMode)) + " on", "is applied permanently.");
+    if (layer.Opacity < 0.999f || layer.FillOpacity < 0.999f) add("Layer opacity on", "is baked into pixels.");
+    if (layer.ClippingMask) add("Clipping mask", "is applied permanently.");
+    if (const auto& psd = layer.PsdRoundTrip) {
+        if (!psd->PristineBlocks.empty())
+            add("Smart Object", "is flattened into pixels (editable source and placement lost).");
+        if (psd->ReferencePoint) add("Layer effect reference point on", "is not stored (effects may shift).");
+        if (!psd->EffectBlocks.empty()) add("Layer effects on", "that ZAMO could not interpret are baked into pixels.");
+    }
+    if (layer.ColorLabel != LayerColorLabel::None) add("Layer colour label on", "is not stored.");
+}
+
+}  // namespace
+
+std::vector<std::string> Engine::GetFlatSaveLosses() const {
+    const LayerList& layers = document_->Layers;
+    std::vector<std::string> losses;
+    if (layers.size() > 1)
+        losses.push_back(std::to_string(layers.size()) + " layers will be merged into one (single layer survives).");
+    for (const auto& layer : layers) AddLayerLosses(*layer, losses);
+    return losses;
+}
+
+ConversionResult Engine::PreviewConversionLosses(std::string_view path) const {
+    const std::optional<FormatCapabilities> format = DocumentFormats::FromPath(path);
+    if (!format)
+        throw NotSupportedError("No built-in writer owns the extension of '" + std::string(path) + "'");
+    if (format->IsPlaceholder)
+        throw NotSupportedError(format->DisplayName + " is a planned format and cannot be written yet");
+    return DocumentConverter::Convert(document_->SourceFormat, format->Kind, document_->Layers);
+}
+
+}  // namespace zamo

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "document/Layer.h"
+#include "document/LayerSnapshots.h"
+#include "document/PixelRect.h"
+
+// The pure parts of painting into a layer: its geometry captured for undo
+// and repacked into a larger buffer, rectangles cut out of pixel buffers and
+// maps, the paint-physics parameters, and the transparency lock. Buffers are
+// RGBA (4 bytes per pixel) or maps (1 byte per pixel), rows top to bottom.
+namespace zamo::LayerPixelOps {
+
+// Size, offsets and copies of the pixels and maps (absent maps stay absent).
+LayerGeometryState CaptureLayerGeometryState(const Layer& layer);
+
+// Writes source (oldWidth x oldHeight pixels of bytesPerPixel bytes) into
+// destination (newWidth x newHeight, zeroed first) with its top-left pixel at
+// (dx, dy). What falls outside the destination, and rows the source does not
+// hold in full, are left out.
+void RepackInto(std::span<const uint8_t> source, uint32_t oldWidth, uint32_t oldHeight, std::span<uint8_t> destination,
+                uint32_t newWidth, uint32_t newHeight, int64_t dx, int64_t dy, uint32_t bytesPerPixel);
+// The same into a new buffer; a size beyond 2^31 - 1 bytes fails with an
+// overflow error.
+std::vector<uint8_t> RepackRgbaToNewGeometry(std::span<const uint8_t> pixels, uint32_t oldWidth, uint32_t oldHeight,
+                                             uint32_t newWidth, uint32_t newHeight, int64_t dx, int64_t dy);
+std::optional<std::vector<uint8_t>> RepackMapToNewGeometry(const std::optional<std::vector<uint8_t>>& map,
+                                                           uint32_t oldWidth, uint32_t oldHeight, uint32_t newWidth,
+                                                           uint32_t newHeight, int64_t dx, int64_t dy);
+
+// All of the layer's pixels.
+PixelRect WholeLayerRect(const Layer& layer);
+// The layer's own pixels under a canvas box, widened to whole pixels and
+// clipped to the layer; empty when they do not meet.
+PixelRect LayerRectOfCanvasBox(const Layer& layer, float left, float top, float right, float bottom);
+
+// The rows of the rectangle, clipped to the buffer (whose height is its
+// length / width); empty when nothing is left.
+std::vector<uint8_t> ExtractSubRect(std::span<const uint8_t> pixels, uint32_t width, const PixelRect& rect);
+std::optional<std::vector<uint8_t>> ExtractMapSubRect(const std::optional<std::vector<uint8_t>>& map,
+                                                      uint32_t width, const PixelRect& rect);
+
+PhysicalParamsSnapshot CapturePhysicalParams(const Layer& layer);
+// Equal floats (a NaN is never equal) and equal time stamps.
+bool PhysicalParamsEqual(const PhysicalParamsSnapshot& a, const PhysicalParamsSnapshot& b);
+
+// Painting cannot change a pixel's coverage: a pixel transparent before is
+// restored whole, every other one keeps its new colour with its old alpha.
+// Over the shorter buffer.
+void ApplyTransparencyLock(std::span<uint8_t> target, std::span<const uint8_t> before);
+// The same over a rectangle of two buffers of the same width, clipped to the
+// width and to the end of either buffer.
+void ApplyTransparencyLockRegion(std::span<uint8_t> target, std::span<const uint8_t> before, uint32_t width,
+                                 const PixelRect& rect);
+
+}  // namespace zamo::LayerPixelOps

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+#include "document/BitsPerChannel.h"
+#include "document/ColorMode.h"
+#include "document/Layer.h"
+#include "io/psd/PsdImportResult.h"
+
+namespace zamo {
+
+// PSD and PSB import and export, implemented by the PSD exchange code and
+// installed in ExchangeFormats. Calls for different documents may run at
+// once.
+class IPsdExchange {
+public:
+    virtual ~IPsdExchange() = default;
+
+    // The document in a file or in bytes; a malformed file fails with the
+    // importer's error.
+    virtual PsdImportResult ImportPsdDocument(const std::filesystem::path& path) const = 0;
+    virtual PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes) const = 0;
+
+    // The file bytes of the layers over a canvas of width x height, with the
+    // flattened canvas as the file's composite image: PSB when forced or when
+    // a side exceeds 30000 pixels, PSD otherwise.
+    virtual std::vector<uint8_t> ExportPsdBytes(const LayerList& layers, int32_t width, int32_t height,
+                                                std::span<const uint8_t> compositeRgba, ColorMode colorMode,
+                                                BitsPerChannel bitsPerChannel, bool forcePsb) const = 0;
+};
+
+}  // namespace zamo

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document/BitsPerChannel.h"
+#include "document/ColorMode.h"
+#include "document/DocumentGuides.h"
+#include "document/DocumentPaths.h"
+#include "document/DocumentSlices.h"
+#include "document/Layer.h"
+
+namespace zamo {
+
+// A PSD or PSB file as the document takes it over. What the layer model does
+// not interpret, document-level material included, rides on the layers'
+// PsdRoundTrip payloads, so an export can write it back from the layers.
+struct PsdImportResult {
+    // Bottom to top, group subtrees contiguous.
+    LayerList Layers;
+    // Notes about the file as a whole; notes about one layer are on it.
+    std::vector<std::string> ImportNotes;
+    std::optional<DocumentGuides> Guides;
+    std::optional<DocumentPaths> Paths;
+    std::optional<DocumentSlices> Slices;
+    int32_t CanvasWidth = 0;
+    int32_t CanvasHeight = 0;
+    ::zamo::ColorMode ColorMode = ::zamo::ColorMode::Rgb;
+    ::zamo::BitsPerChannel BitsPerChannel = ::zamo::BitsPerChannel::Eight;
+};
+
+}  // namespace zamo

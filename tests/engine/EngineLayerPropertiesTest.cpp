@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "core/Errors.h"
+#include "engine/Engine.h"
+#include "engine/EngineTestAccess.h"
+#include "engine/EngineTestSupport.h"
+
+namespace zamo {
+namespace {
+
+struct Fixture {
+    Engine E{"Untitled", 6, 4, true};
+
+    Document& Doc() { return EngineTestAccess::Doc(E); }
+    Layer& L() { return *Doc().Layers[0]; }
+    uint64_t Id() { return L().Id; }
+    int32_t Entries() { return Doc().History.EntryCount(); }
+};
+
+TEST(EngineLayerPropertiesTest, AppearanceSettersClampAndRecordNothing) {
+    struct Case {
+        const char* Name;
+        std::function<void(Engine&, uint64_t)> Set;
+        std::function<bool(const Layer&)> Holds;
+    };
+    const std::vector<Case> cases{
+        {"opacity above 1", [](Engine& e, uint64_t id) { e.SetLayerOpacity(id, 1.7f); },
+         [](const Layer& l) { return l.Opacity == 1.0f; }},
+        {"opacity below 0", [](Engine& e, uint64_t id) { e.SetLayerOpacity(id, -0.2f); },
+         [](const Layer& l) { return l.Opacity == 0.0f; }},
+        {"opacity inside", [](Engine& e, uint64_t id) { e.SetLayerOpacity(id, 0.25f); },
+         [](const Layer& l) { return l.Opacity == 0.25f; }},
+        {"fill opacity above 1", [](Engine& e, uint64_t id) { e.SetLayerFillOpacity(id, 3.0f); },
+         [](const Layer& l) { return l.FillOpacity == 1.0f; }},
+        {"fill opacity below 0", [](Engine& e, uint64_t id) { e.SetLayerFillOpacity(id, -1.0f); },
+         [](const Layer& l) { return l.FillOpacity == 0.0f; }},
+        {"blend mode", [](Engine& e, uint64_t id) { e.SetLayerBlendMode(id, BlendMode::Multiply); },
+         [](const Layer& l) { return l.BlendMode == BlendMode::Multiply; }},
+        {"clipping", [](Engine& e, uint64_t id) { e.SetLayerClippingMask(id, true); },
+         [](const Layer& l) { return l.ClippingMask; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Fixture f;
+        f.Doc().Modified = false;
+        const uint64_t revision = f.Doc().ChangeCounter;
+        const uint64_t generation = f.E.LayerPropertyGeneration(f.Id());
+        c.Set(f.E, f.Id());
+        EXPECT_TRUE(c.Holds(f.L()));
+        EXPECT_TRUE(f.Doc().Modified);
+        EXPECT_EQ(f.Doc().ChangeCounter, revision + 1);
+        EXPECT_EQ(f.E.LayerPropertyGeneration(f.Id()), generation + 1);
+        EXPECT_EQ(f.Entries(), 0);
+    }
+}
+
+TEST(EngineLayerPropertiesTest, NanAndUnknownIdsChangeNothing) {
+    Fixture f;
+    f.E.SetLayerOpacity(f.Id(), 0.5f);
+    f.E.SetLayerFillOpacity(f.Id(), 0.75f);
+    f.Doc().Modified = false;
+    const uint64_t revision = f.Doc().ChangeCounter;
+    const uint64_t generation = f.E.DocumentGeneration();
+    f.E.SetLayerOpacity(f.Id(), NAN);
+    f.E.SetLayerFillOpacity(f.Id(), NAN);
+    const uint64_t unknown = f.Id() + 1000;
+    f.E.SetLayerOpacity(unknown, 0.1f);
+    f.E.SetLayerFillOpacity(unknown, 0.1f);
+    f.E.SetLayerBlendMode(unknown, BlendMode::Screen);
+    f.E.SetLayerClippingMask(unknown, true);
+    EXPECT_FALSE(f.E.AddLayerMask(unknown));
+    EXPECT_FALSE(f.E.SetLayerMaskDisabled(unknown, true));
+    f.E.LockLayer(unknown, true);
+    EXPECT_FALSE(f.E.SetLayerLockFlags(unknown, LayerLockFlags::Paint));
+    EXPECT_FALSE(f.E.IsLayerLocked(unknown));
+    EXPECT_FALSE(f.E.IsLayerPositionLocked(unknown));
+    EXPECT_FALSE(f.E.IsLayerPaintLocked(unknown));
+    EXPECT_FALSE(f.E.IsLayerTransparencyLocked(unknown));
+
+    EXPECT_EQ(f.L().Opacity, 0.5f);
+    EXPECT_EQ(f.L().FillOpacity, 0.75f);
+    EXPECT_FALSE(f.Doc().Modified);
+    EXPECT_EQ(f.Doc().ChangeCounter, revision);
+    EXPECT_EQ(f.E.DocumentGeneration(), generation);
+    EXPECT_EQ(f.Entries(), 0);
+}
+
+// Draws every shape as one opaque pixel per shape at (index, 0).
+struct CountingRasterizer : IVectorRasterizer {
+    mutable int Layers = 0;
+    void RasterizeShape(Layer&, const VectorShape&, DrawOps::SelectionMask) const override {}
+    void RasterizeVectorLayer(Layer& layer) const override {
+        ++Layers;
+        const auto& shapes = std::get<VectorData>(layer.Data).Shapes;
+        for (size_t i = 0; i < shapes.size(); ++i) layer.SetPixel(static_cast<int32_t>(i), 0, {1, 2, 3, 255});
+    }
+};
+
+TEST(EngineLayerPropertiesTest, FillOpacityRedrawsAVectorLayer) {
+    Fixture f;
+    auto rasterizer = std::make_shared<CountingRasterizer>();
+    f.E.SetVectorRasterizer(rasterizer);
+    const uint64_t id = f.E.AddVectorLayer("Shapes");
+    Layer& layer = *f.Doc().GetLayerByIdMut(id);
+    std::get<VectorData>(layer.Data).Shapes.push_back(RectShape{});
+    layer.SetPixel(5, 3, {9, 9, 9, 255});
+    f.E.SetLayerFillOpacity(id, 0.5f);
+    EXPECT_EQ(rasterizer->Layers, 1);
+    // The old pixels are cleared before the shapes are drawn again.
+    EXPECT_EQ(layer.GetPixel(5, 3), (Rgba{0, 0, 0, 0}));
+    EXPECT_EQ(layer.GetPixel(0, 0), (Rgba{1, 2, 3, 255}));
+    EXPECT_TRUE(layer.Dirty);
+    f.E.SetLayerFillOpacity(f.Id(), 0.5f);
+    EXPECT_EQ(rasterizer->Layers, 1);
+}
+
+TEST(EngineLayerPropertiesTest, MasksAreAddedAndSwitchedWithHistory) {
+    Fixture f;
+    QueueOnePixelStroke(f.E, f.Id());
+    ASSERT_TRUE(f.E.AddLayerMask(f.Id()));
+    // The queued stroke went into the history first.
+    ASSERT_EQ(f.Entries(), 2);
+    EXPECT_EQ(f.Doc().History.EntryDescription(1), "Add Layer Mask");
+    EXPECT_EQ(f.L().Mask, std::vector<uint8_t>(24, 255));
+    EXPECT_EQ(f.L().MaskDefaultColor, 255);
+    EXPECT_EQ(f.L().MaskBounds, (LayerMaskBounds{0, 0, 4, 6}));
+    EXPECT_FALSE(f.E.AddLayerMask(f.Id()));
+
+    EXPECT_TRUE(f.E.SetLayerMaskDisabled(f.Id(), true));
+    EXPECT_FALSE(f.E.SetLayerMaskDisabled(f.Id(), true));
+    EXPECT_TRUE(f.L().MaskDisabled);
+    EXPECT_EQ(f.Entries(), 3);
+    EXPECT_EQ(f.Doc().History.EntryDescription(2), "Disable Layer Mask");
+    f.E.Undo();
+    EXPECT_FALSE(f.L().MaskDisabled);
+    f.E.Undo();
+    EXPECT_FALSE(f.L().Mask.has_value());
+    EXPECT_FALSE(f.L().MaskBounds.has_value());
+    f.E.Redo();
+    EXPECT_EQ(f.L().Mask, std::vector<uint8_t>(24, 255));
+    EXPECT_FALSE(f.E.SetLayerMaskDisabled(f.Id(), false));
+
+    // A canvas-sized mask is copied with default colour 0; any other size
+    // gives a white mask.
+    Fixture g;
+    std::vector<uint8_t> given(24, 7);
+    ASSERT_TRUE(g.E.AddLayerMask(g.Id(), given));
+    given[0] = 99;
+    EXPECT_EQ(g.L().Mask, std::vector<uint8_t>(24, 7));
+    EXPECT_EQ(g.L().MaskDefaultColor, 0);
+    Fixture h;
+    const std::vector<uint8_t> small(5, 7);
+    ASSERT_TRUE(h.E.AddLayerMask(h.Id(), small));
+    EXPECT_EQ(h.L().Mask, std::vector<uint8_t>(24, 255));
+    EXPECT_EQ(h.L().MaskDefaultColor, 255);
+}
+
+TEST(EngineLayerPropertiesTest, MaskEntriesFollowTheirLayerAcrossUnrecordedMoves) {
+    Fixture f;
+    const uint64_t background = f.Id();
+    const uint64_t top = f.E.AddLayer("Top");
+    ASSERT_TRUE(f.E.AddLayerMask(background));
+    ASSERT_TRUE(f.E.AddLayerMask(top));
+    // The move records nothing: the entry's list position now holds the
+    // background.
+    ASSERT_TRUE(f.E.MoveLayer(top, 0));
+    f.E.Undo();
+    EXPECT_FALSE(f.Doc().GetLayerById(top)->Mask.has_value());
+    EXPECT_TRUE(f.Doc().GetLayerById(background)->Mask.has_value());
+}
+
+TEST(EngineLayerPropertiesTest, AMaskNeedsACanvasWhosePixelsFitACount) {
+    Engine wide{"Untitled", 65536, 1, true};
+    Document& doc = EngineTestAccess::Doc(wide);
+    doc.Height = 65536;
+    EXPECT_THROW(wide.AddLayerMask(doc.Layers[0]->Id), OverflowError);
+    doc.Height = 0;
+    EXPECT_FALSE(wide.AddLayerMask(doc.Layers[0]->Id));
+}
+
+TEST(EngineLayerPropertiesTest, LockFlags) {
+    Fixture f;
+    f.Doc().Modified = false;
+    const uint64_t revision = f.Doc().ChangeCounter;
+    f.E.LockLayer(f.Id(), true);
+    EXPECT_TRUE(f.E.IsLayerLocked(f.Id()));
+    EXPECT_TRUE(f.E.IsLayerPositionLocked(f.Id()));
+    EXPECT_TRUE(f.E.IsLayerPaintLocked(f.Id()));
+    EXPECT_TRUE(f.E.IsLayerTransparencyLocked(f.Id()));
+    EXPECT_FALSE(Engine::CanEditRasterLayer(&f.L()));
+    EXPECT_TRUE(f.Doc().Modified);
+    // Locks set Modified only.
+    EXPECT_EQ(f.Doc().ChangeCounter, revision);
+    EXPECT_EQ(f.Entries(), 1);
+    EXPECT_EQ(f.Doc().History.EntryDescription(0), "Lock Layer");
+    f.E.LockLayer(f.Id(), true);
+    EXPECT_EQ(f.Entries(), 1);
+
+    // Only the transparency lock is left: painting is allowed again, and the
+    // layer still counts as locked.
+    EXPECT_TRUE(f.E.SetLayerLockFlags(f.Id(), LayerLockFlags::Transparency));
+    EXPECT_FALSE(f.E.SetLayerLockFlags(f.Id(), LayerLockFlags::Transparency));
+    EXPECT_TRUE(f.E.IsLayerLocked(f.Id()));
+    EXPECT_TRUE(f.E.IsLayerTransparencyLocked(f.Id()));
+    EXPECT_FALSE(f.E.IsLayerPaintLocked(f.Id()));
+    EXPECT_FALSE(f.E.IsLayerPositionLocked(f.Id()));
+    EXPECT_TRUE(Engine::CanEditRasterLayer(&f.L()));
+
+    // Locking a layer with partial flags keeps them (and changes nothing
+    // here); unlocking clears flag and flags in one entry.
+    f.E.LockLayer(f.Id(), true);
+    EXPECT_EQ(f.L().LockFlags, LayerLockFlags::Transparency);
+    EXPECT_EQ(f.Entries(), 2);
+    f.E.LockLayer(f.Id(), false);
+    EXPECT_FALSE(f.L().Locked);
+    EXPECT_EQ(f.L().LockFlags, LayerLockFlags::None);
+    EXPECT_EQ(f.Entries(), 3);
+    f.E.LockLayer(f.Id(), false);
+    EXPECT_EQ(f.Entries(), 3);
+
+    f.E.Undo();
+    EXPECT_TRUE(f.L().Locked);
+    EXPECT_EQ(f.L().LockFlags, LayerLockFlags::Transparency);
+    f.E.Undo();
+    EXPECT_TRUE(f.L().Locked);
+    EXPECT_EQ(f.L().LockFlags, LayerLockFlags::None);
+
+    EXPECT_TRUE(f.E.SetLayerLockFlags(f.Id(), LayerLockFlags::None));
+    EXPECT_FALSE(f.L().Locked);
+    EXPECT_FALSE(f.E.IsLayerLocked(f.Id()));
+}
+
+TEST(EngineLayerPropertiesTest, OnlyRasterLayersWithoutAPaintLockCanBePainted) {
+    Fixture f;
+    EXPECT_TRUE(Engine::CanEditRasterLayer(&f.L()));
+    EXPECT_FALSE(Engine::CanEditRasterLayer(nullptr));
+    const uint64_t vector = f.E.AddVectorLayer("v");
+    const uint64_t text = f.E.AddTextLayer("t");
+    const uint64_t group = f.E.AddGroup("g");
+    for (uint64_t id : {vector, text, group}) EXPECT_FALSE(Engine::CanEditRasterLayer(f.Doc().GetLayerById(id)));
+    // A paint lock read from a file without the older flag still locks.
+    f.L().LockFlags = LayerLockFlags::Paint;
+    EXPECT_FALSE(Engine::CanEditRasterLayer(&f.L()));
+    f.L().LockFlags = LayerLockFlags::Position;
+    EXPECT_TRUE(Engine::CanEditRasterLayer(&f.L()));
+    // A raster layer that carries another payload is not painted.
+    f.L().LockFlags = LayerLockFlags::None;
+    f.L().Data = VectorData{};
+    EXPECT_FALSE(Engine::CanEditRasterLayer(&f.L()));
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/Engine.h"
+#include "engine/EngineTestAccess.h"
+
+namespace zamo {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The warnings for a document whose only layer, named name, is changed by
+// setUp.
+Lines LossesOfOneLayer(std::string name, const std::function<void(Layer&)>& setUp) {
+    Engine engine("Untitled", 4, 4, true);
+    Layer& layer = *EngineTestAccess::Doc(engine).Layers[0];
+    layer.Name = std::move(name);
+    setUp(layer);
+    return engine.GetFlatSaveLosses();
+}
+
+TEST(EngineSaveLossesTest, EachPropertyAFlatSaveLosesGivesItsLine) {
+    const auto mask = [](Layer& l) { l.Mask = std::vector<uint8_t>(16, 255); };
+    const auto withPsd = [](const std::function<void(PsdRoundTripPayload&)>& set) {
+        return [set](Layer& l) {
+            l.PsdRoundTrip.emplace();
+            set(*l.PsdRoundTrip);
+        };
+    };
+    const struct {
+        const char* Name;
+        std::function<void(Layer&)> SetUp;
+        Lines Expected;
+    } cases[] = {
+        {"Photo", [](Layer&) {}, {}},
+        {"Photo", [](Layer& l) { l.Opacity = 0.9995f; }, {}},
+        {"Photo", [](Layer& l) { l.PsdRoundTrip.emplace(); }, {}},
+        {"Photo", [](Layer& l) { l.Opacity = 0.998f; }, {R"(Layer opacity on "Photo" is baked into pixels.)"}},
+        {"Photo", [](Layer& l) { l.Opacity = l.FillOpacity = 0.5f; },
+         {R"(Layer opacity on "Photo" is baked into pixels.)"}},
+        {"Photo", [](Layer& l) { l.FillOpacity = 0.5f; }, {R"(Layer opacity on "Photo" is baked into pixels.)"}},
+        {"   ", [](Layer& l) { l.ClippingMask = true; }, {R"(Clipping mask "layer" is applied permanently.)"}},
+        {"", [](Layer& l) { l.ColorLabel = LayerColorLabel::Red; },
+         {R"(Layer colour label on "layer" is not stored.)"}},
+        {"Burn", [](Layer& l) { l.BlendMode = BlendMode::ColorBurn; },
+         {R"(Blend mode "ColorBurn" on "Burn" is applied permanently.)"}},
+        {"Pass", [](Layer& l) { l.BlendMode = BlendMode::PassThrough; },
+         {R"(Blend mode "PassThrough" on "Pass" is applied permanently.)"}},
+        {"Shapes", [](Layer& l) { l.Type = LayerType::Vector; },
+         {R"(Vector layer "Shapes" will be rasterized (shapes no longer editable).)"}},
+        {"Title", [](Layer& l) { l.Type = LayerType::Text; },
+         {R"(Text layer "Title" will be rasterized (text no longer editable).)"}},
+        {"Mask", [](Layer& l) { l.Type = LayerType::Mask; }, {}},
+        {"Curves", [](Layer& l) { l.Adjustment = Adjustment{}; },
+         {R"(Adjustment layer "Curves" will be baked into pixels (non-destructive edit lost).)"}},
+        {"Styled", [](Layer& l) { l.Styles.emplace_back(DropShadowStyle{}); },
+         {R"(Layer styles on "Styled" will be baked into pixels.)"}},
+        {"Masked", mask, {R"(Layer mask on "Masked" will be applied permanently (mask removed).)"}},
+        {"Smart", withPsd([](PsdRoundTripPayload& p) { p.PristineBlocks.push_back({"SoLd", {}}); }),
+         {R"(Smart Object "Smart" is flattened into pixels (editable source and placement lost).)"}},
+        {"Fx", withPsd([](PsdRoundTripPayload& p) { p.ReferencePoint = PointD{1, 2}; }),
+         {R"(Layer effect reference point on "Fx" is not stored (effects may shift).)"}},
+        {"Fx", withPsd([](PsdRoundTripPayload& p) { p.EffectBlocks.push_back({"lfx2", {}}); }),
+         {R"(Layer effects on "Fx" that ZAMO could not interpret are baked into pixels.)"}},
+        {"Group", [](Layer& l) {
+             l.Type = LayerType::Group;
+             l.IsGroup = true;
+             l.Effects.push_back(std::make_shared<LayerEffect>());
+         },
+         {R"(Layer group "Group" will be flattened.)",
+          R"(Layer effects on "Group" will be baked into pixels (non-destructive effects lost).)"}},
+        {"All", [&](Layer& l) {
+             l.Type = LayerType::Text;
+             l.ColorLabel = LayerColorLabel::Gray;
+             l.PsdRoundTrip.emplace();
+             l.PsdRoundTrip->EffectBlocks.push_back({"lrFX", {}});
+             l.ClippingMask = true;
+             l.Opacity = 0;
+             l.BlendMode = BlendMode::Multiply;
+             mask(l);
+             l.Styles.emplace_back(DropShadowStyle{});
+             l.Effects.push_back(std::make_shared<LayerEffect>());
+             l.Adjustment = Adjustment{};
+         },
+         {R"(Text layer "All" will be rasterized (text no longer editable).)",
+          R"(Adjustment layer "All" will be baked into pixels (non-destructive edit lost).)",
+          R"(Layer effects on "All" will be baked into pixels (non-destructive effects lost).)",
+          R"(Layer styles on "All" will be baked into pixels.)",
+          R"(Layer mask on "All" will be applied permanently (mask removed).)",
+          R"(Blend mode "Multiply" on "All" is applied permanently.)",
+          R"(Layer opacity on "All" is baked into pixels.)",
+          R"(Clipping mask "All" is applied permanently.)",
+          R"(Layer effects on "All" that ZAMO could not interpret are baked into pixels.)",
+          R"(Layer colour label on "All" is not stored.)"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LossesOfOneLayer(c.Name, c.SetUp), c.Expected) << c.Name;
+}
+
+TEST(EngineSaveLossesTest, SeveralLayersAreMergedBottomFirst) {
+    Engine engine("Untitled", 4, 4, true);
+    engine.AddGroup("Folder");
+    engine.AddLayer("Top");
+    Document& doc = EngineTestAccess::Doc(engine);
+    doc.Layers[0]->Opacity = 0.25f;
+    doc.Layers[2]->ColorLabel = LayerColorLabel::Blue;
+    const Lines expected = {
+        "3 layers will be merged into one (single layer survives).",
+        R"(Layer opacity on "Background" is baked into pixels.)",
+        R"(Layer group "Folder" will be flattened.)",
+        R"(Layer colour label on "Top" is not stored.)",
+    };
+    EXPECT_EQ(engine.GetFlatSaveLosses(), expected);
+    EXPECT_EQ(engine.GetFlatSaveLosses(), expected) << "asking changes nothing";
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include "core/Errors.h"
+#include "engine/Engine.h"
+#include "engine/EngineFileTestSupport.h"
+#include "engine/EngineTestSupport.h"
+#include "io/ImageCodecs.h"
+#include "io/native/ZamoNativeCodec.h"
+
+namespace zamo {
+namespace {
+
+Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+bool StartsWith(const Bytes& bytes, std::string_view prefix) {
+    const auto same = [](char c, uint8_t b) { return static_cast<uint8_t>(c) == b; };
+    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin(), same);
+}
+
+// Two layers, a queued stroke and unsaved changes.
+struct Layered {
+    std::unique_ptr<Engine> E = BusyEngine();
+    std::shared_ptr<RecordingEvents> Events = Listen(*E);
+    const Document& Doc() const { return E->GetDocument(); }
+};
+
+TEST(EngineSaveTest, AFlatSaveOfALayeredDocumentStaysModified) {
+    ScratchFolder folder;
+    Layered f;
+    ASSERT_TRUE(f.Doc().Modified);
+    f.E->SaveAs(folder / "flat.png", "png", nullptr);
+
+    // The queued stroke became history before the composite was taken.
+    EXPECT_EQ(f.Doc().History.EntryCount(), 2);
+    EXPECT_EQ(f.E->GetStrokeCache().Count(), 0u);
+    const RgbaImage written = ImageCodecs::LoadRgbaFromPath(folder / "flat.png");
+    EXPECT_EQ(written.Width, 40);
+    EXPECT_EQ(written.Rgba, f.E->GetCompositePixels());
+    EXPECT_TRUE(f.Doc().Modified) << "the layers are not in the file";
+    ASSERT_EQ(f.Events->Seen.size(), 1u);
+    EXPECT_EQ(f.Events->Seen[0].first, "document_saved");
+    EXPECT_EQ(f.Events->Seen[0].second, R"({"path":")" + (folder / "flat.png").string() + R"(","format":"png"})");
+
+    // A document the flat file holds completely is saved by it.
+    Engine plain("Plain", 8, 8, false);
+    EngineTestAccess::Doc(plain).Modified = true;
+    plain.SaveAs(folder / "plain.bmp", "bmp", nullptr);
+    EXPECT_FALSE(plain.GetDocument().Modified);
+}
+
+TEST(EngineSaveTest, SaveNativeWritesEverythingAndClearsModified) {
+    ScratchFolder folder;
+    Layered f;
+    f.E->SaveNative(folder / "busy.zamo");
+    EXPECT_FALSE(f.Doc().Modified);
+    EXPECT_EQ(f.E->GetStrokeCache().Count(), 0u);
+    EXPECT_TRUE(f.Events->Seen.empty());
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"busy.zamo"}));
+
+    Engine reopened("Untitled", 1, 1, true);
+    reopened.LoadNative(folder / "busy.zamo");
+    ASSERT_EQ(reopened.GetDocument().Layers.size(), 2u);
+    EXPECT_EQ(reopened.GetDocument().Layers[0]->Pixels, f.Doc().Layers[0]->Pixels);
+}
+
+TEST(EngineSaveTest, APluginExportReplacesTheFileOnlyWhenComplete) {
+    ScratchFolder folder;
+    RegisteredPlugin registered;
+    Layered f;
+    WriteFile(folder / "art.fake", Text("previous"));
+
+    registered.Plugin->FailHalfway = true;
+    try {
+        f.E->SaveAs(folder / "art.fake", "fake", nullptr);
+        ADD_FAILURE() << "the failing plugin reported success";
+    } catch (const ZamoException& e) {
+        EXPECT_STREQ(e.what(), "IO plugin 'fake-format' export failed: disk full");
+    }
+    EXPECT_EQ(ReadFile(folder / "art.fake"), Text("previous"));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"art.fake"}));
+    EXPECT_TRUE(f.Doc().Modified);
+    EXPECT_TRUE(f.Events->Seen.empty());
+
+    registered.Plugin->FailHalfway = false;
+    f.E->SaveAs(folder / "art.fake", "fake", nullptr);
+    const Bytes file = ReadFile(folder / "art.fake");
+    EXPECT_TRUE(StartsWith(file, "FAKE 40x30 "));
+    EXPECT_EQ(file.size(), 11u + 40 * 30 * 4);
+    EXPECT_EQ(registered.Plugin->Exports, 2);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"art.fake"}));
+    EXPECT_EQ(f.Events->Names(), (std::vector<std::string>{"document_saved"}));
+}
+
+TEST(EngineSaveTest, AFailedSaveLeavesThePreviousFileAndModified) {
+    ScratchFolder folder;
+    InstalledExchange exchange;
+    Layered f;
+    WriteFile(folder / "poster.kra", Text("previous"));
+    WriteFile(folder / "poster.png", Text("previous"));
+
+    exchange.Kra->FailHalfway = true;
+    EXPECT_THROW(f.E->ExportKra(folder / "poster.kra"), std::runtime_error);
+    EXPECT_EQ(ReadFile(folder / "poster.kra"), Text("previous"));
+    // An encoder that refuses the format fails before anything is written.
+    EXPECT_THROW(f.E->SaveAs(folder / "poster.png", "nosuch", nullptr), Exception);
+    EXPECT_EQ(ReadFile(folder / "poster.png"), Text("previous"));
+    EXPECT_THROW(f.E->SaveNative(folder / "missing-folder" / "poster.zamo"), IoError);
+
+    EXPECT_EQ(folder.Names().size(), 2u) << "no temporary file is left behind";
+    EXPECT_TRUE(f.Doc().Modified);
+    EXPECT_TRUE(f.Events->Seen.empty());
+}
+
+TEST(EngineSaveTest, ExportsLeaveTheQueueAndModifiedAlone) {
+    ScratchFolder folder;
+    InstalledExchange exchange;
+    Layered f;
+
+    f.E->ExportKra(folder / "poster.kra");
+    EXPECT_EQ(ReadFile(folder / "poster.kra"), Text("PK\x03\x04poster"));
+    f.E->ExportPsd(folder / "poster.psd");
+    EXPECT_EQ(ReadFile(folder / "poster.psd"), Text("8BPS"));
+    EXPECT_EQ(exchange.Psd->Calls, (std::vector<std::string>{"export 2 40x30 4800"}));
+    EXPECT_FALSE(exchange.Psd->ForcedPsb);
+
+    EXPECT_EQ(f.E->GetStrokeCache().Count(), 1u);
+    EXPECT_TRUE(f.Doc().Modified);
+    EXPECT_TRUE(f.Events->Seen.empty());
+}
+
+TEST(EngineSaveTest, EncodingPicksTheCodecByExtension) {
+    InstalledExchange exchange;
+    Layered f;
+    const Bytes composite = f.E->GetCompositePixels();
+
+    EXPECT_EQ(f.E->EncodeDocumentAsBytes("PSD", "art.psd", SvgExportProfile::Editable, nullptr), Text("8BPS"));
+    EXPECT_FALSE(exchange.Psd->ForcedPsb);
+    EXPECT_EQ(f.E->GetStrokeCache().Count(), 0u);
+    f.E->EncodeDocumentAsBytes(".psb", "art.psb", SvgExportProfile::Editable, nullptr);
+    EXPECT_TRUE(exchange.Psd->ForcedPsb);
+
+    const Bytes png = f.E->EncodeDocumentAsBytes(".Png", "art", SvgExportProfile::Editable, nullptr);
+    EXPECT_TRUE(StartsWith(png, "\x89PNG"));
+    EXPECT_EQ(ImageCodecs::LoadRgba(png, "png").Rgba, composite);
+
+    EXPECT_EQ(f.E->EncodeDocumentAsBytes("kra", std::nullopt, SvgExportProfile::Editable, nullptr),
+              Text("PK\x03\x04" "document"));
+    f.E->EncodeDocumentAsBytes("kra", "drafts/  .kra", SvgExportProfile::Editable, nullptr);
+    f.E->EncodeDocumentAsBytes("kra", "drafts/Cover.final.kra", SvgExportProfile::Editable, nullptr);
+    EXPECT_EQ(exchange.Kra->DocumentNames, (std::vector<std::string>{"document", "document", "Cover.final"}));
+
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"document_saved", R"({"path":"art.psd","format":"psd"})"},
+        {"document_saved", R"({"path":"art.psb","format":"psb"})"},
+        {"document_saved", R"({"path":"art","format":"png"})"},
+        {"document_saved", R"({"path":null,"format":"kra"})"},
+        {"document_saved", R"({"path":"drafts/  .kra","format":"kra"})"},
+        {"document_saved", R"({"path":"drafts/Cover.final.kra","format":"kra"})"},
+    };
+    EXPECT_EQ(f.Events->Seen, expected);
+    EXPECT_TRUE(f.Doc().Modified) << "none of these keeps two layers";
+
+    const Bytes native = f.E->EncodeDocumentAsBytes("ZAMO", "art.zamo", SvgExportProfile::Editable, nullptr);
+    EXPECT_FALSE(f.Doc().Modified);
+    EXPECT_EQ(ZamoNativeCodec::LoadNativeDocument(native).Layers.size(), 2u);
+}
+
+TEST(EngineSaveTest, EncodingInAFormatWithoutCodecChangesNothing) {
+    Layered f;
+    try {
+        f.E->EncodeDocumentAsBytes("svgz", "art.svgz", SvgExportProfile::Flatten, nullptr);
+        ADD_FAILURE() << "SVG encoded without a codec";
+    } catch (const NotSupportedError& e) {
+        EXPECT_STREQ(e.what(), "SVG files are not available in this build.");
+    }
+    EXPECT_THROW(f.E->EncodeDocumentAsBytes("psd", "art.psd", SvgExportProfile::Editable, nullptr),
+                 NotSupportedError);
+    EXPECT_THROW(f.E->EncodeDocumentAsBytes("nosuch", "art.nosuch", SvgExportProfile::Editable, nullptr),
+                 Exception);
+    EXPECT_TRUE(f.Doc().Modified);
+    EXPECT_TRUE(f.Events->Seen.empty());
+}
+
+TEST(EngineSaveTest, ConversionPreviewsNameTheTargetFormat) {
+    Layered f;
+    try {
+        f.E->PreviewConversionLosses("out/picture.xyz");
+        ADD_FAILURE();
+    } catch (const NotSupportedError& e) {
+        EXPECT_STREQ(e.what(), "No built-in writer owns the extension of 'out/picture.xyz'");
+    }
+    try {
+        f.E->PreviewConversionLosses("picture.XCF");
+        ADD_FAILURE();
+    } catch (const NotSupportedError& e) {
+        EXPECT_STREQ(e.what(), "GIMP XCF is a planned format and cannot be written yet");
+    }
+    EXPECT_THROW(f.E->PreviewConversionLosses("no-extension"), NotSupportedError);
+
+    const ConversionResult flat = f.E->PreviewConversionLosses("picture.png");
+    EXPECT_EQ(flat.TargetFormat, DocumentFormatKind::Raster);
+    ASSERT_FALSE(flat.Losses.empty());
+    EXPECT_EQ(flat.Losses[0].Key, "LayerStack");
+    EXPECT_TRUE(f.E->PreviewConversionLosses("picture.durv").IsLossless());
+}
+
+TEST(EngineSaveTest, SetColorModeDeclaresTheModeOnce) {
+    Layered f;
+    Document& doc = EngineTestAccess::Doc(*f.E);
+    doc.Modified = false;
+    f.E->SetColorMode(ColorMode::Rgb);
+    EXPECT_FALSE(doc.Modified);
+    EXPECT_TRUE(f.Events->Seen.empty());
+
+    const Bytes pixels = doc.Layers[0]->Pixels;
+    f.E->SetColorMode(ColorMode::Lab);
+    EXPECT_EQ(doc.ColorMode, ColorMode::Lab);
+    EXPECT_TRUE(doc.Modified);
+    EXPECT_EQ(doc.Layers[0]->Pixels, pixels);
+    EXPECT_EQ(doc.History.EntryCount(), 1);
+    ASSERT_EQ(f.Events->Seen.size(), 1u);
+    EXPECT_EQ(f.Events->Seen[0], (std::pair<std::string, std::string>{"color_mode_changed", R"({"mode":"Lab"})"}));
+    // The newest entry carries the mode, so stepping back to it keeps Lab.
+    ASSERT_NE(doc.TopDeclaredMetadata, nullptr);
+    EXPECT_EQ(doc.TopDeclaredMetadata->ColorMode, ColorMode::Lab);
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,431 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/Engine.h"
+#include "engine/EngineTestAccess.h"
+#include "engine/EngineTestSupport.h"
+
+namespace zamo {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct FixedClock : IWallClock {
+    int64_t Now = 0;
+    int64_t UnixMilliseconds() const override { return Now; }
+};
+
+// A 200 x 100 transparent canvas painted with a hard round brush of size 10
+// (ink radius 5) in opaque red.
+struct Fixture {
+    Engine E{"Untitled", 200, 100, true};
+    std::shared_ptr<RecordingEvents> Events = Listen(E);
+
+    Fixture() {
+        E.BrushColor = {255, 0, 0, 255};
+        SetTip([](BrushTip& tip) { tip.Hardness = 1; });
+    }
+    Document& Doc() { return EngineTestAccess::Doc(E); }
+    Layer& L(size_t index = 0) { return *Doc().Layers[index]; }
+    template <typename Edit>
+    void SetTip(Edit edit) {
+        BrushTip tip;
+        edit(tip);
+        E.SetBrushTip(tip);
+    }
+    // The layer's pixel at canvas (x, y).
+    Rgba At(int32_t x, int32_t y, size_t index = 0) { return L(index).GetPixel(x, y); }
+    uint8_t MaxAlpha(size_t index = 0) {
+        uint8_t most = 0;
+        for (size_t i = 3; i < L(index).Pixels.size(); i += 4) most = std::max(most, L(index).Pixels[i]);
+        return most;
+    }
+    // Shrinks the background to columns [left, left + width) of the canvas.
+    void Narrow(int32_t left, uint32_t width) {
+        Layer& layer = L();
+        layer.Width = width;
+        layer.OffsetX = static_cast<float>(left);
+        layer.Pixels.assign(static_cast<size_t>(width) * layer.Height * 4, 0);
+        E.ResetTileLayersFromDocument();
+    }
+    std::string Label(int32_t entry) { return Doc().History.EntryDescription(entry).value_or(""); }
+};
+
+TEST(EngineStrokesTest, APressAndReleasePaintsOneDabAndQueuesOneEntry) {
+    Fixture f;
+    f.Doc().Modified = false;
+    f.E.BeginStroke(50, 50, 1);
+    EXPECT_TRUE(f.E.StrokeActive());
+    EXPECT_EQ(f.E.EndStroke(), false);
+    EXPECT_FALSE(f.E.StrokeActive());
+    EXPECT_EQ(f.At(50, 50), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(f.At(57, 50)[3], 0);
+    EXPECT_EQ(f.At(43, 50)[3], 0);
+    EXPECT_TRUE(f.Doc().Modified);
+
+    ASSERT_EQ(f.E.GetStrokeCache().Count(), 1u);
+    EXPECT_EQ(f.Doc().History.EntryCount(), 0);
+    EXPECT_TRUE(f.E.CommitPendingStrokeHistory());
+    ASSERT_EQ(f.Doc().History.EntryCount(), 1);
+    EXPECT_EQ(f.Label(0), "Brush Stroke (Round)");
+    const uint64_t id = f.L().Id;
+    ASSERT_EQ(f.Events->Seen.size(), 2u);
+    EXPECT_EQ(f.Events->Seen[0].first, "stroke_started");
+    EXPECT_EQ(f.Events->Seen[0].second, R"({"layerId":)" + std::to_string(id) + R"(,"x":50,"y":50})");
+    EXPECT_EQ(f.Events->Seen[1].second, R"({"layerId":)" + std::to_string(id) + "}");
+
+    f.E.Undo();
+    EXPECT_EQ(f.MaxAlpha(), 0);
+    f.E.Redo();
+    EXPECT_EQ(f.At(50, 50)[3], 255);
+}
+
+TEST(EngineStrokesTest, SegmentsPaintBetweenSamples) {
+    Fixture f;
+    f.E.BeginStroke(20, 50, 1);
+    f.E.StrokeTo(60, 50, 1, 0.01f);
+    f.E.StrokeTo(60, 80, 0.5f, 0.01f);
+    EXPECT_EQ(f.At(40, 50)[3], 255);
+    EXPECT_GT(f.At(60, 70)[3], 200);
+    EXPECT_EQ(f.At(40, 70)[3], 0);
+    f.E.EndStroke();
+    f.E.CommitPendingStrokeHistory();
+    f.E.Undo();
+    EXPECT_EQ(f.MaxAlpha(), 0);
+    // After the release the next sample starts another stroke.
+    f.E.StrokeTo(100, 20, 1);
+    EXPECT_TRUE(f.E.StrokeActive());
+    EXPECT_EQ(f.At(100, 20)[3], 255);
+    EXPECT_EQ(f.Events->Names(), (std::vector<std::string>{"stroke_started", "stroke_finished", "undo",
+                                                            "stroke_started"}));
+}
+
+TEST(EngineStrokesTest, PaintingPastTheRightEdgeGrowsTheLayerJustEnough) {
+    Fixture f;
+    f.Narrow(0, 100);
+    f.E.BeginStroke(120, 50, 1);
+    // The dab reaches x = 125.
+    EXPECT_EQ(f.L().Width, 125u);
+    EXPECT_EQ(f.L().Height, 100u);
+    EXPECT_EQ(f.L().OffsetX, 0);
+    EXPECT_EQ(f.At(120, 50)[3], 255);
+    f.E.StrokeTo(197, 50, 1, 0.01f);
+    // Never past the canvas.
+    EXPECT_EQ(f.L().Width, 200u);
+    f.E.EndStroke();
+    // The geometry entry is recorded at once, nothing is queued.
+    EXPECT_EQ(f.E.GetStrokeCache().Count(), 0u);
+    ASSERT_EQ(f.Doc().History.EntryCount(), 1);
+    EXPECT_EQ(f.Label(0), "Brush Stroke (Round)");
+    f.E.Undo();
+    EXPECT_EQ(f.L().Width, 100u);
+    EXPECT_EQ(f.MaxAlpha(), 0);
+    f.E.Redo();
+    EXPECT_EQ(f.L().Width, 200u);
+    EXPECT_EQ(f.At(150, 50)[3], 255);
+}
+
+TEST(EngineStrokesTest, GrowthStopsAtTheCanvasAndKeepsWhatLiesBeyondIt) {
+    Fixture f;
+    // Painting left of the canvas on a canvas-sized layer grows nothing.
+    f.E.BeginStroke(-50, 50, 1);
+    f.E.EndStroke();
+    EXPECT_EQ(f.L().Width, 200u);
+    EXPECT_EQ(f.L().OffsetX, 0);
+    EXPECT_EQ(f.E.GetStrokeCache().Count(), 0u);
+    EXPECT_EQ(f.Doc().History.EntryCount(), 0);
+
+    // A layer reaching past the left edge keeps that reach when it grows to
+    // the right.
+    f.Narrow(-20, 100);
+    f.E.BeginStroke(150, 50, 1);
+    f.E.EndStroke();
+    EXPECT_EQ(f.L().OffsetX, -20);
+    EXPECT_EQ(f.L().Width, 175u);
+}
+
+TEST(EngineStrokesTest, TheScratchCapsAStrokeAtItsOpacity) {
+    Fixture f;
+    f.SetTip([](BrushTip& tip) {
+        tip.Hardness = 1;
+        tip.Opacity = 0.5f;
+        tip.Size = 20;
+    });
+    f.E.BeginStroke(50, 50, 1);
+    EXPECT_TRUE(EngineTestAccess::ScratchActive(f.E));
+    for (const auto& [x, y] : std::vector<std::pair<float, float>>{{150, 50}, {150, 80}, {100, 20}, {60, 60}, {50, 50}})
+        f.E.StrokeTo(x, y, 1, 0.01f);
+    EXPECT_EQ(f.MaxAlpha(), 128);
+    EXPECT_EQ(f.At(150, 50), (Rgba{255, 0, 0, 128}));
+    f.E.EndStroke();
+    EXPECT_FALSE(EngineTestAccess::ScratchActive(f.E));
+
+    // The same over a stroke that grows the layer on the way.
+    Fixture g;
+    g.SetTip([](BrushTip& tip) {
+        tip.Hardness = 1;
+        tip.Opacity = 0.5f;
+    });
+    g.Narrow(50, 100);
+    g.E.BeginStroke(100, 50, 1);
+    g.E.StrokeTo(20, 50, 1, 0.01f);
+    g.E.StrokeTo(100, 50, 1, 0.01f);
+    EXPECT_LT(g.L().OffsetX, 50);
+    EXPECT_EQ(g.MaxAlpha(), 128);
+    EXPECT_EQ(g.At(100, 50)[3], 128);
+    EXPECT_EQ(g.At(30, 50)[3], 128);
+}
+
+TEST(EngineStrokesTest, TheTransparencyLockKeepsTransparentPixelsAsTheyWere) {
+    Fixture f;
+    Layer& layer = f.L();
+    // Opaque blue on the left half, transparent (with a colour) on the right.
+    for (int32_t y = 0; y < 100; ++y)
+        for (int32_t x = 0; x < 200; ++x) layer.SetPixel(x, y, x < 100 ? Rgba{0, 0, 255, 200} : Rgba{1, 2, 3, 0});
+    const Bytes before = layer.Pixels;
+    ASSERT_TRUE(f.E.SetLayerLockFlags(layer.Id, LayerLockFlags::Transparency));
+    f.E.BeginStroke(60, 50, 1);
+    f.E.StrokeTo(160, 50, 1, 0.01f);
+    f.E.EndStroke();
+    for (int32_t x = 100; x < 200; ++x)
+        for (int32_t y = 0; y < 100; ++y) ASSERT_EQ(f.At(x, y), (Rgba{1, 2, 3, 0})) << x << "," << y;
+    EXPECT_EQ(f.At(80, 50), (Rgba{255, 0, 0, 200}));
+    EXPECT_EQ(f.At(80, 20), (Rgba{0, 0, 255, 200}));
+    f.E.CommitPendingStrokeHistory();
+    f.E.Undo();
+    EXPECT_EQ(layer.Pixels, before);
+}
+
+TEST(EngineStrokesTest, SymmetryPaintsEveryBranch) {
+    Fixture f;
+    f.E.SetMirrorEnabled(true);
+    f.E.SetMirrorAxis(MirrorAxis::Vertical);
+    f.E.SetMirrorCenter(100, 50);
+    f.E.BeginStroke(40, 50, 1);
+    f.E.StrokeTo(60, 50, 1, 0.01f);
+    f.E.EndStroke();
+    EXPECT_EQ(f.At(50, 50)[3], 255);
+    EXPECT_EQ(f.At(150, 50)[3], 255);
+    EXPECT_EQ(f.At(100, 50)[3], 0);
+    f.E.CommitPendingStrokeHistory();
+    EXPECT_EQ(f.Label(0), "Mirror Stroke (Round)");
+
+    // The setters keep the count within 1..12 and the canvas size current.
+    f.E.SetMirrorCount(0);
+    EXPECT_EQ(f.E.GetMirrorTool().Config.Count, 1);
+    f.E.SetMirrorCount(40);
+    EXPECT_EQ(f.E.GetMirrorTool().Config.Count, 12);
+    EXPECT_EQ(f.E.GetMirrorTool().Config.CanvasWidth, 200);
+    f.E.NewDocument(300, 80);
+    EXPECT_EQ(f.E.GetMirrorTool().Config.CenterX, 150);
+    EXPECT_EQ(f.E.GetMirrorTool().Config.CenterY, 40);
+    EXPECT_TRUE(f.E.GetMirrorTool().Config.Enabled);
+}
+
+TEST(EngineStrokesTest, TheLayersBelowAreCompositedOnceForSmallCanvases) {
+    Fixture f;
+    f.E.BeginStroke(10, 10, 1);
+    EXPECT_EQ(EngineTestAccess::BelowStrokeIndex(f.E), 0);
+    f.E.EndStroke();
+    EngineTestAccess::PaintPixel(f.E, 0, 30, 30, {0, 255, 0, 255});
+    f.E.AddLayer("Top");
+    f.E.BeginStroke(30, 30, 1);
+    EXPECT_EQ(EngineTestAccess::BelowStrokeIndex(f.E), 1);
+    f.E.StrokeTo(80, 30, 1, 0.01f);
+    Bytes fast(200 * 100 * 4, 9), full(200 * 100 * 4, 9);
+    f.E.CompositeRegionInto(fast, 0, 0, 200, 100);
+    f.E.CompositeInto(full, 0, 0, 200, 100);
+    EXPECT_EQ(fast, full);
+    f.E.EndStroke();
+    EXPECT_EQ(EngineTestAccess::BelowStrokeIndex(f.E), 0);
+
+    Engine large{"Untitled", 2000, 1000, true};
+    large.AddLayer("Top");
+    large.BeginStroke(10, 10, 1);
+    EXPECT_EQ(EngineTestAccess::BelowStrokeIndex(large), 0);
+}
+
+TEST(EngineStrokesTest, LosingTheLayerMidStrokeKeepsThePaintWithItsHistory) {
+    // Another layer activated: the next sample ends the stroke, and what it
+    // painted is undoable.
+    Fixture f;
+    const uint64_t other = f.E.AddLayer("Other");
+    f.E.SetActiveLayer(f.L().Id);
+    f.E.BeginStroke(50, 50, 1);
+    f.E.StrokeTo(80, 50, 1, 0.01f);
+    f.E.SetActiveLayer(other);
+    f.E.StrokeTo(120, 50, 1, 0.01f);
+    EXPECT_FALSE(f.E.StrokeActive());
+    EXPECT_EQ(f.At(100, 50, 1)[3], 0);
+    f.E.CommitPendingStrokeHistory();
+    ASSERT_EQ(f.Doc().History.EntryCount(), 2);
+    EXPECT_EQ(f.Label(1), "Brush Stroke (Round)");
+    f.E.Undo();
+    EXPECT_EQ(f.MaxAlpha(0), 0);
+
+    // Locked mid-stroke after the layer grew: the geometry entry restores the
+    // size too.
+    Fixture g;
+    g.Narrow(0, 100);
+    g.E.BeginStroke(50, 50, 1);
+    g.E.StrokeTo(150, 50, 1, 0.01f);
+    ASSERT_EQ(g.L().Width, 155u);
+    g.E.LockLayer(g.L().Id, true);
+    g.E.StrokeTo(160, 50, 1, 0.01f);
+    EXPECT_FALSE(g.E.StrokeActive());
+    ASSERT_EQ(g.Doc().History.EntryCount(), 2);
+    EXPECT_EQ(g.Label(1), "Brush Stroke (Round)");
+    g.E.Undo();
+    g.E.Undo();
+    EXPECT_EQ(g.L().Width, 100u);
+    EXPECT_EQ(g.MaxAlpha(), 0);
+    EXPECT_FALSE(g.L().Locked);
+
+    // Deleted: the deletion took the painted layer; undoing it brings the
+    // paint back and nothing else is left to record.
+    Fixture h;
+    const uint64_t painted = h.E.AddLayer("Painted");
+    h.E.BeginStroke(50, 50, 1);
+    h.E.DeleteLayer(painted);
+    h.E.StrokeTo(80, 50, 1, 0.01f);
+    EXPECT_FALSE(h.E.StrokeActive());
+    h.E.EndStroke();
+    EXPECT_EQ(h.E.GetStrokeCache().Count(), 0u);
+    h.E.Undo();
+    EXPECT_EQ(h.Doc().GetLayerById(painted)->GetPixel(50, 50)[3], 255);
+}
+
+TEST(EngineStrokesTest, ABeginWhileAStrokeRunsKeepsTheFirstStroke) {
+    Fixture f;
+    f.E.BeginStroke(50, 50, 1);
+    f.E.BeginStroke(150, 50, 1);
+    f.E.EndStroke();
+    f.E.CommitPendingStrokeHistory();
+    ASSERT_EQ(f.Doc().History.EntryCount(), 2);
+    f.E.Undo();
+    EXPECT_EQ(f.At(50, 50)[3], 255);
+    EXPECT_EQ(f.At(150, 50)[3], 0);
+    f.E.Undo();
+    EXPECT_EQ(f.MaxAlpha(), 0);
+}
+
+TEST(EngineStrokesTest, SmoothingDrawsOnlyWhenThePointMovesAndCatchesUpOnRelease) {
+    Fixture f;
+    f.SetTip([](BrushTip& tip) {
+        tip.Hardness = 1;
+        BrushSmoothing smoothing;
+        smoothing.Amount = 0.2f;
+        smoothing.PulledString = true;
+        smoothing.AdjustForZoom = false;
+        tip.Smoothing = std::make_shared<const BrushSmoothing>(smoothing);
+    });
+    f.E.BeginStroke(50, 50, 1);
+    // Within the string's 20 pixels the painted point stays.
+    f.E.StrokeTo(65, 50, 1, 0.01f);
+    EXPECT_EQ(f.At(60, 50)[3], 0);
+    f.E.EndStroke();
+    EXPECT_EQ(f.At(60, 50)[3], 255);
+}
+
+TEST(EngineStrokesTest, WetStrokesKeepTheirWetnessWithTheHistory) {
+    Fixture f;
+    auto clock = std::make_shared<FixedClock>();
+    clock->Now = 5000;
+    f.E.SetWallClock(clock);
+    f.SetTip([](BrushTip& tip) {
+        tip.Hardness = 1;
+        tip.WetnessDeposit = 0.8f;
+        tip.DryingHalfLife = 2;
+    });
+    f.E.BeginStroke(50, 50, 1);
+    f.E.StrokeTo(90, 50, 1, 0.01f);
+    f.E.EndStroke();
+    ASSERT_TRUE(f.L().WetnessMap.has_value());
+    EXPECT_GT((*f.L().WetnessMap)[50 * 200 + 70], 0);
+    EXPECT_EQ(f.L().WetnessUpdatedUnixMs, 5000);
+    EXPECT_EQ(f.L().DryingHalfLifeSecs, 2);
+    f.E.CommitPendingStrokeHistory();
+    f.E.Undo();
+    EXPECT_FALSE(f.L().WetnessMap.has_value());
+    EXPECT_EQ(f.L().WetnessUpdatedUnixMs, 0);
+    EXPECT_EQ(f.L().DryingHalfLifeSecs, 0);
+    f.E.Redo();
+
+    // Two half-lives later the next wet stroke finds the paint a quarter as
+    // wet away from where it paints.
+    const uint8_t wet = (*f.L().WetnessMap)[50 * 200 + 70];
+    clock->Now = 9000;
+    f.E.BeginStroke(180, 90, 1);
+    f.E.EndStroke();
+    EXPECT_NEAR((*f.L().WetnessMap)[50 * 200 + 70], wet / 4.0, 1);
+}
+
+TEST(EngineStrokesTest, TheSketchTrailIsEmptiedAtThePressAndMovesWithTheLayer) {
+    Fixture f;
+    f.SetTip([](BrushTip& tip) { tip.Style = BrushStyle::Sketch; });
+    f.Narrow(50, 100);
+    f.E.BeginStroke(100, 50, 1);
+    f.E.StrokeTo(120, 50, 1, 0.01f);
+    f.E.EndStroke();
+    std::vector<PointF> trail = EngineTestAccess::SketchTrail(f.E);
+    ASSERT_FALSE(trail.empty());
+    f.E.GrowLayerToIncludeCanvasRect(f.L(), 10, 40, 20, 60);
+    ASSERT_EQ(f.L().OffsetX, 10);
+    for (PointF& p : trail) p.X += 40;
+    EXPECT_EQ(EngineTestAccess::SketchTrail(f.E), trail);
+
+    f.E.BeginStroke(30, 30, 1);
+    EXPECT_LE(EngineTestAccess::SketchTrail(f.E).size(), 2u);
+}
+
+TEST(EngineStrokesTest, TheBaselineIsThePressTimePixels) {
+    Fixture f;
+    const uint64_t id = f.L().Id;
+    f.E.BeginStroke(50, 50, 1);
+    const std::optional<std::span<const uint8_t>> baseline = f.E.TryGetLiveBaseline(id);
+    ASSERT_TRUE(baseline.has_value());
+    EXPECT_TRUE(std::all_of(baseline->begin(), baseline->end(), [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(baseline->size(), f.L().Pixels.size());
+    EXPECT_FALSE(f.E.TryGetLiveBaseline(id + 1).has_value());
+    f.E.EndStroke();
+    EXPECT_FALSE(f.E.TryGetLiveBaseline(id).has_value());
+}
+
+TEST(EngineStrokesTest, EffectsOfTheLayerAreRedrawnWhileItIsPainted) {
+    Fixture f;
+    EXPECT_FALSE(f.E.GetActiveLayerEffectSupport(f.L()).NeedsEffects);
+    f.L().FillOpacity = 0.5f;
+    EXPECT_TRUE(f.E.GetActiveLayerEffectSupport(f.L()).NeedsEffects);
+    f.L().FillOpacity = 1;
+    auto shadow = std::make_shared<LayerEffect>();
+    shadow->SetEnabled(true);
+    f.L().Effects.push_back(shadow);
+    const EffectSupportDescriptor support = f.E.GetActiveLayerEffectSupport(f.L());
+    EXPECT_TRUE(support.NeedsEffects);
+    EXPECT_TRUE(support.HasNonOverlayEffects);
+
+    f.Doc().EffectDirtyRect.reset();
+    f.E.BeginStroke(50, 50, 1);
+    EXPECT_EQ(f.Doc().EffectDirtyRect, (PixelRect{0, 0, 200, 100}));
+    f.E.EndStroke();
+}
+
+TEST(EngineStrokesTest, StrokesNeedAnEditableRasterLayer) {
+    Fixture f;
+    f.E.AddVectorLayer("Shapes");
+    f.E.BeginStroke(50, 50, 1);
+    EXPECT_FALSE(f.E.StrokeActive());
+    f.E.StrokeTo(60, 50, 1);
+    EXPECT_FALSE(f.E.StrokeActive());
+    EXPECT_FALSE(f.E.EndStroke());
+    EXPECT_TRUE(f.Events->Seen.empty());
+    f.E.SetActiveLayer(f.L().Id);
+    f.E.LockLayer(f.L().Id, true);
+    f.E.BeginStroke(50, 50, 1);
+    EXPECT_FALSE(f.E.StrokeActive());
+    EXPECT_EQ(f.MaxAlpha(), 0);
+}
+
+}  // namespace
+}  // namespace zamo
