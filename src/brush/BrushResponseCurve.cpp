@@ -4,14 +4,13 @@
 #include <cmath>
 
 #include "brush/MonotoneSpline.h"
+#include "core/Numerics.h"
 
 namespace zamo {
 
 namespace {
 
 constexpr float MergeDistance = 1e-6f;
-
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 }  // namespace
 

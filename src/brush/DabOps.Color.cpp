@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "brush/DabOps.h"
+#include "brush/StyleMath.h"
 #include "core/Errors.h"
 #include "core/Numerics.h"
 
@@ -26,9 +27,7 @@ uint8_t MixChannel(uint8_t c1, uint8_t c2, float t) {
     return RoundToByte(std::pow(v, 0.45454544f) * 255.0f);
 }
 
-uint32_t PackRgb(uint8_t r, uint8_t g, uint8_t b) {
-    return static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b) << 16;
-}
+uint32_t PackRgb(uint8_t r, uint8_t g, uint8_t b) { return StyleMath::PackValues(r, g, b, 0); }
 
 }  // namespace
 

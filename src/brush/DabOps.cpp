@@ -5,6 +5,7 @@
 
 #include "brush/Brng.h"
 #include "brush/BrushCore.h"
+#include "brush/StyleMath.h"
 #include "core/Numerics.h"
 
 namespace zamo::DabOps {
@@ -30,64 +31,40 @@ PixelRect CandidateRect(const DabTarget& target, float x, float y, float r) {
                     std::ceil(y + r + 0.5f));
 }
 
-// byte / 255 for every byte, computed by the same division the formulas
-// state, so a lookup is exact and saves a division per use in the pixel loops.
-const std::array<float, 256> UnitTable = [] {
-    std::array<float, 256> table{};
-    for (int i = 0; i < 256; ++i) table[i] = static_cast<float>(i) / 255.0f;
-    return table;
-}();
-
-float Unit(uint8_t byte) { return UnitTable[byte]; }
-
 bool FiniteDab(float x, float y, float size) { return std::isfinite(x) && std::isfinite(y) && std::isfinite(size); }
-
-// The selection weight of a pixel, 0 when it is not selected.
-float SelectionWeight(const DabTarget& target, size_t index) {
-    if (!target.Mask) return 1.0f;
-    const std::span<const uint8_t> mask = *target.Mask;
-    if (index >= mask.size()) return 0.0f;
-    return Unit(mask[index]);
-}
 
 // AlphaBlendValues, inlined into the pixel loops so that the divisions of
 // neighbouring pixels overlap.
 [[gnu::always_inline]] inline uint32_t BlendOver(uint8_t dr, uint8_t dg, uint8_t db, uint8_t da, uint8_t sr, uint8_t sg,
                                                  uint8_t sb, uint8_t sa) {
-    const auto pack = [](uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-        return static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b) << 16 |
-               static_cast<uint32_t>(a) << 24;
-    };
-    const float o = Unit(sa);
-    if (o <= 0.0f) return pack(dr, dg, db, da);
-    if (o >= 1.0f) return pack(sr, sg, sb, sa);
+    using StyleMath::PackValues;
+    const float o = ByteUnitTable[sa];
+    if (o <= 0.0f) return PackValues(dr, dg, db, da);
+    if (o >= 1.0f) return PackValues(sr, sg, sb, sa);
     // Over a transparent pixel the general formula gives the source exactly:
     // (s o) / o and 255 o stay far within half a unit of s and sa.
-    if (da == 0) return pack(sr, sg, sb, sa);
-    const float r = Unit(da);
+    if (da == 0) return PackValues(sr, sg, sb, sa);
+    const float r = ByteUnitTable[da];
     const float k = 1.0f - o;
     const float out = r * k + o;
     // Dividing by exactly 1 (the usual case over opaque pixels) changes nothing.
     if (out == 1.0f) {
         const auto opaque = [&](uint8_t d, uint8_t s) { return RoundToByte(d * r * k + s * o); };
-        return pack(opaque(dr, sr), opaque(dg, sg), opaque(db, sb), 255);
+        return PackValues(opaque(dr, sr), opaque(dg, sg), opaque(db, sb), 255);
     }
     const auto channel = [&](uint8_t d, uint8_t s) { return RoundToByte((d * r * k + s * o) / out); };
-    return pack(channel(dr, sr), channel(dg, sg), channel(db, sb), RoundToByte(255.0f * out));
+    return PackValues(channel(dr, sr), channel(dg, sg), channel(db, sb), RoundToByte(255.0f * out));
 }
 
 [[gnu::always_inline]] inline void StoreBlend(uint8_t* pixel, const uint8_t* base, const Rgba& colour, uint8_t alpha) {
     const uint32_t packed = BlendOver(base[0], base[1], base[2], base[3], colour[0], colour[1], colour[2], alpha);
-    pixel[0] = static_cast<uint8_t>(packed);
-    pixel[1] = static_cast<uint8_t>(packed >> 8);
-    pixel[2] = static_cast<uint8_t>(packed >> 16);
-    pixel[3] = static_cast<uint8_t>(packed >> 24);
+    StyleMath::StorePacked(pixel, packed);
 }
 
 // Paints or erases one pixel with a dab alpha byte.
 [[gnu::always_inline]] inline void PaintPixel(uint8_t* pixel, const Rgba& colour, bool erase, uint8_t alpha) {
     if (erase) {
-        pixel[3] = RoundToByte(Unit(pixel[3]) * (1.0f - Unit(alpha)) * 255.0f);
+        pixel[3] = RoundToByte(ByteUnitTable[pixel[3]] * (1.0f - ByteUnitTable[alpha]) * 255.0f);
     } else {
         StoreBlend(pixel, pixel, colour, alpha);
     }
@@ -133,7 +110,7 @@ void Rasterise(const DabTarget& target, float x, float y, float r, const ITipSec
         const size_t rowStart = static_cast<size_t>(i) * static_cast<size_t>(target.Width);
         for (int32_t j = rect.X0; j <= rect.X1; ++j) {
             const size_t index = rowStart + static_cast<size_t>(j);
-            const float m = SelectionWeight(target, index);
+            const float m = StyleMath::MaskFactor(target.Mask, index);
             if (m == 0.0f) continue;
             const float dx = static_cast<float>(j) - x;
             float c = coverage(j, i, dx, dy);
@@ -180,7 +157,7 @@ public:
             if (sc >= 0 && sr >= 0 && sc < side_ && sr < side_) {
                 const size_t index = static_cast<size_t>(sr) * static_cast<size_t>(side_) + static_cast<size_t>(sc);
                 // A stamp whose length is not a perfect square has a short last row.
-                if (index < stamp_.size()) h = Unit(stamp_[index]);
+                if (index < stamp_.size()) h = ByteUnitTable[stamp_[index]];
             }
             return ApplySampledTipFlags(column, row, flags_.Aliased, flags_.Noise, flags_.WetEdges, seedX_, h, seedY_);
         }
@@ -267,7 +244,7 @@ void DrawDabWithStamp(const DabTarget& target, const Rgba& colour, bool erase, f
                       const ITipSections* sections, DabFlags flags) {
     if (!target.IsPaintable() || !FiniteDab(x, y, size)) return;
     const RoundFootprint footprint(size, hardness, roundness, stamp, flags);
-    const float colourAlpha = Unit(colour[3]);
+    const float colourAlpha = ByteUnitTable[colour[3]];
     Rasterise(target, x, y, footprint.Radius(), sections, footprint, [&](size_t index, float c, float m) {
         const uint8_t alpha = RoundToByte(m * (colourAlpha * (c * opacity)) * 255.0f);
         PaintPixel(target.Pixels.data() + index * 4, colour, erase, alpha);
@@ -294,10 +271,10 @@ void DrawDabCappedWithStamp(const DabTarget& target, const Rgba& colour, bool er
     }
     if (!FiniteDab(x, y, size)) return;
     const RoundFootprint footprint(size, hardness, roundness, stamp, flags);
-    const float colourAlpha = Unit(colour[3]);
+    const float colourAlpha = ByteUnitTable[colour[3]];
     const uint8_t* base = cap.Base->data();
     Rasterise(target, x, y, footprint.Radius(), sections, footprint, [&](size_t index, float c, float m) {
-        const float q = Unit(cap.Coverage[index]);
+        const float q = ByteUnitTable[cap.Coverage[index]];
         const float n = colourAlpha * (c * opacity) * m * (1.0f - q) + q;
         const float v = std::min(n, cap.Cap);
         const uint8_t alpha = RoundToByte(v * 255.0f);
@@ -305,7 +282,7 @@ void DrawDabCappedWithStamp(const DabTarget& target, const Rgba& colour, bool er
         uint8_t* pixel = target.Pixels.data() + index * 4;
         const uint8_t* from = base + index * 4;
         if (erase) {
-            pixel[3] = RoundToByte(Unit(from[3]) * (1.0f - v) * 255.0f);
+            pixel[3] = RoundToByte(ByteUnitTable[from[3]] * (1.0f - v) * 255.0f);
         } else {
             StoreBlend(pixel, from, colour, alpha);
         }
@@ -327,9 +304,9 @@ void DrawDabRotatedCapped(const DabTarget& target, const Rgba& colour, bool eras
     if (!FiniteDab(x, y, size)) return;
     const RotatedFootprint footprint(size, hardness, angle, roundness, flags);
     const float limit = std::clamp(cap.Cap, 0.0f, 1.0f);
-    const float colourAlpha = Unit(colour[3]);
+    const float colourAlpha = ByteUnitTable[colour[3]];
     Rasterise(target, x, y, footprint.Radius(), sections, footprint, [&](size_t index, float c, float m) {
-        const float q = Unit(cap.Coverage[index]);
+        const float q = ByteUnitTable[cap.Coverage[index]];
         const float n = colourAlpha * (c * opacity * m) * (1.0f - q) + q;
         const float v = std::min(n, limit);
         const uint8_t alpha = RoundToByte(v * 255.0f);
@@ -389,7 +366,7 @@ void DrawGrainBrush(const DabTarget& target, const Rgba& colour, bool erase, flo
     const float threshold = std::clamp(0.72f - scale * 0.24f, 0.12f, 0.68f);
     const float edgeWidth = 1.0f - std::clamp(hardness, 0.0f, 0.99f);
     const float strength = pressure * opacity;
-    const float colourAlpha = Unit(colour[3]);
+    const float colourAlpha = ByteUnitTable[colour[3]];
     // The grain depends only on the dab centre.
     const uint32_t seedX = FloatBits(x) * 73856093u ^ FloatBits(y) * 19349663u;
     const uint32_t seedY = seedX * 668265263u;
@@ -403,7 +380,7 @@ void DrawGrainBrush(const DabTarget& target, const Rgba& colour, bool erase, flo
             const float p = std::sqrt(dy * dy + dx * dx) / r;
             if (p > 1.0f) continue;
             const size_t index = rowStart + static_cast<size_t>(j);
-            const float s = SelectionWeight(target, index);
+            const float s = StyleMath::MaskFactor(target.Mask, index);
             if (s == 0.0f) continue;
             float g = woven ? WovenTexture(static_cast<float>(j), static_cast<float>(i))
                             : BrushCore::GrainUnit(seedX + static_cast<uint32_t>(j), seedY + static_cast<uint32_t>(i));

@@ -58,16 +58,27 @@ inline bool Finite(float a, float b, float c) { return std::isfinite(a) && std::
 inline float MaskFactor(const std::optional<std::span<const uint8_t>>& mask, size_t index) {
     if (!mask) return 1.0f;
     if (index >= mask->size()) return 0.0f;
-    return static_cast<float>((*mask)[index]) / 255.0f;
+    return ByteUnitTable[(*mask)[index]];
 }
 
-// Blends a colour over a pixel at an alpha byte (straight-alpha source-over).
-inline void BlendPixel(uint8_t* pixel, uint8_t r, uint8_t g, uint8_t b, uint8_t alpha) {
-    const uint32_t packed = DabOps::AlphaBlendValues(pixel[0], pixel[1], pixel[2], pixel[3], r, g, b, alpha);
+// Four channels packed as the DabOps value functions return them: R in the
+// low byte, then G, B and A.
+constexpr uint32_t PackValues(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    return static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b) << 16 |
+           static_cast<uint32_t>(a) << 24;
+}
+
+// Writes packed channels back to a pixel's four bytes.
+inline void StorePacked(uint8_t* pixel, uint32_t packed) {
     pixel[0] = static_cast<uint8_t>(packed);
     pixel[1] = static_cast<uint8_t>(packed >> 8);
     pixel[2] = static_cast<uint8_t>(packed >> 16);
     pixel[3] = static_cast<uint8_t>(packed >> 24);
+}
+
+// Blends a colour over a pixel at an alpha byte (straight-alpha source-over).
+inline void BlendPixel(uint8_t* pixel, uint8_t r, uint8_t g, uint8_t b, uint8_t alpha) {
+    StorePacked(pixel, DabOps::AlphaBlendValues(pixel[0], pixel[1], pixel[2], pixel[3], r, g, b, alpha));
 }
 
 // Writes a coverage byte the way the self-writing styles do: erasing scales

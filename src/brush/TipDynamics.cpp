@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "brush/Brng.h"
+#include "core/Numerics.h"
 
 namespace zamo {
 
@@ -17,8 +18,6 @@ template <typename Section>
 const Section* IfEnabled(const std::shared_ptr<const Section>& section) {
     return section && section->Enabled ? section.get() : nullptr;
 }
-
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 // A random turn of up to half a circle either way, scaled by strength.
 float RandomTurn(float strength) { return (Brng::Current().NextFloat() - 0.5f) * TwoPi * strength; }

@@ -11,8 +11,6 @@ namespace zamo {
 
 namespace {
 
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-
 // The non-negative remainder of value / size.
 int64_t Wrap(int64_t value, int32_t size) {
     const int64_t r = value % size;
@@ -261,7 +259,7 @@ float TipSections::Modulate(int32_t column, int32_t row, float coverage, float d
         if (coverage <= 0.0f) return 0.0f;
     }
     if (!TextureTile.empty()) coverage = CombineTexture(TextureMode, coverage, Sample(column, row), Clamp01(depth));
-    return MathClamp(coverage, 0.0f, 1.0f);
+    return Clamp01(coverage);
 }
 
 }  // namespace zamo

@@ -23,13 +23,6 @@ Channels Unpack(uint32_t packed) {
             static_cast<uint8_t>(packed >> 24)};
 }
 
-uint32_t Pack(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    return static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b) << 16 |
-           static_cast<uint32_t>(a) << 24;
-}
-
-float Unit(uint8_t byte) { return static_cast<float>(byte) / 255.0f; }
-
 // The four pixels around (x, y) in snapshot coordinates with their bilinear
 // weights, and each pixel's index in the snapshot (none when outside).
 struct Bilinear {
@@ -103,15 +96,15 @@ uint32_t SampleSnapshot(const Snapshot& snapshot, float x, float y) {
     for (size_t n = 0; n < 4; ++n) {
         if (at.Index[n] < 0) continue;
         const uint8_t* p = snapshot.Pixels.data() + static_cast<size_t>(at.Index[n]) * 4;
-        a[n] = Unit(p[3]);
+        a[n] = ByteUnitTable[p[3]];
         r[n] = static_cast<float>(p[0]) * a[n];
         g[n] = static_cast<float>(p[1]) * a[n];
         b[n] = static_cast<float>(p[2]) * a[n];
     }
-    const float alpha = std::clamp(at.Mix(a), 0.0f, 1.0f);
+    const float alpha = Clamp01(at.Mix(a));
     if (!(alpha > 0.000001f)) return 0;
-    return Pack(RoundToByte(at.Mix(r) / alpha), RoundToByte(at.Mix(g) / alpha), RoundToByte(at.Mix(b) / alpha),
-                RoundToByte(255.0f * alpha));
+    return StyleMath::PackValues(RoundToByte(at.Mix(r) / alpha), RoundToByte(at.Mix(g) / alpha),
+                                 RoundToByte(at.Mix(b) / alpha), RoundToByte(255.0f * alpha));
 }
 
 float SampleSnapshotWetness(const Snapshot& snapshot, float x, float y) {
@@ -119,21 +112,21 @@ float SampleSnapshotWetness(const Snapshot& snapshot, float x, float y) {
     const Bilinear at(snapshot, x, y);
     std::array<float, 4> w{};
     for (size_t n = 0; n < 4; ++n) {
-        if (at.Index[n] >= 0) w[n] = Unit(snapshot.Wetness[static_cast<size_t>(at.Index[n])]);
+        if (at.Index[n] >= 0) w[n] = ByteUnitTable[snapshot.Wetness[static_cast<size_t>(at.Index[n])]];
     }
     return at.Mix(w);
 }
 
 uint32_t SelectLaneColorValues(const WetPaintState& state, int32_t lane, float streakWeight) {
     const DabOps::Rgb& reservoir = state.Reservoir;
-    if (state.Lanes.empty()) return Pack(reservoir[0], reservoir[1], reservoir[2], 0);
+    if (state.Lanes.empty()) return StyleMath::PackValues(reservoir[0], reservoir[1], reservoir[2], 0);
     const auto last = static_cast<int32_t>(state.Lanes.size()) - 1;
     const DabOps::Rgb& colour = state.Lanes[static_cast<size_t>(std::clamp(lane, 0, last))].Color;
     const float w = std::clamp(streakWeight, 0.0f, 1.0f);
     const auto channel = [&](size_t c) {
         return RoundToByte(static_cast<float>(colour[c]) * w + static_cast<float>(reservoir[c]) * (1.0f - w));
     };
-    return Pack(channel(0), channel(1), channel(2), 0);
+    return StyleMath::PackValues(channel(0), channel(1), channel(2), 0);
 }
 
 void ApplyWetPaintDab(const DabOps::DabTarget& target, std::vector<uint8_t>& wetnessMap, std::span<uint8_t> heightmap,
@@ -192,8 +185,8 @@ void ApplyWetPaintDab(const DabOps::DabTarget& target, std::vector<uint8_t>& wet
 
             if (dab.Eraser) {
                 const float keep = 1.0f - g * p;
-                pixel[3] = RoundToByte(Unit(pixel[3]) * keep * 255.0f);
-                if (wet) wet[index] = RoundToByte(Unit(wet[index]) * keep * 255.0f);
+                pixel[3] = RoundToByte(ByteUnitTable[pixel[3]] * keep * 255.0f);
+                if (wet) wet[index] = RoundToByte(ByteUnitTable[wet[index]] * keep * 255.0f);
                 if (hasHeight)
                     heightmap[index] = RoundToByte(static_cast<float>(heightmap[index]) * (1.0f - g * p * 0.5f));
                 continue;
@@ -204,7 +197,7 @@ void ApplyWetPaintDab(const DabOps::DabTarget& target, std::vector<uint8_t>& wet
             const float sy = static_cast<float>(i) - my;
             const Channels c = Unpack(SampleSnapshot(snapshot, sx, sy));
             float q = SampleSnapshotWetness(snapshot, sx, sy);
-            const float a = Unit(c.A);
+            const float a = ByteUnitTable[c.A];
             if (deposit <= 0.0f && q <= 0.0f) {
                 q = a;
             } else if (q <= 0.0f && dab.Smear > 0.0f) {
@@ -227,13 +220,13 @@ void ApplyWetPaintDab(const DabOps::DabTarget& target, std::vector<uint8_t>& wet
             if (picked > 0.005f) {
                 float share = 1.0f;
                 if (capped) {
-                    const float laid = Unit(state.Accumulation[index]);
+                    const float laid = ByteUnitTable[state.Accumulation[index]];
                     share = std::max(0.0f, opacity - laid);
                     share = picked > share ? share / picked : 1.0f;
                     state.Accumulation[index] = RoundToByte(std::clamp(laid + picked * share, 0.0f, 1.0f) * 255.0f);
                 }
                 Channels smudge = c;
-                if (Unit(pixel[3]) > 0.000001f) {
+                if (ByteUnitTable[pixel[3]] > 0.000001f) {
                     smudge = Unpack(DabOps::MixPigmentsValues(pixel[0], pixel[1], pixel[2], c.R, c.G, c.B, k));
                 }
                 StyleMath::BlendPixel(pixel, smudge.R, smudge.G, smudge.B, RoundToByte(share * picked * 255.0f));
@@ -248,7 +241,7 @@ void ApplyWetPaintDab(const DabOps::DabTarget& target, std::vector<uint8_t>& wet
                 if (capped) {
                     const auto n = static_cast<float>(static_cast<int32_t>(amount));
                     const float share = n / 255.0f;
-                    const float laid = Unit(state.Accumulation[index]);
+                    const float laid = ByteUnitTable[state.Accumulation[index]];
                     float f = std::max(0.0f, opacity - laid);
                     f = share > f ? f / share : 1.0f;
                     alpha = RoundToByte(n * f);
@@ -260,7 +253,7 @@ void ApplyWetPaintDab(const DabOps::DabTarget& target, std::vector<uint8_t>& wet
             }
 
             if (wet) {
-                const float w = Unit(wet[index]);
+                const float w = ByteUnitTable[wet[index]];
                 wet[index] =
                     RoundToByte(((1.0f - w) * std::min(1.0f, g * state.Wetness * p * 0.8f + picked) + w) * 255.0f);
             }

@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "brush/DabOps.h"
+#include "core/Numerics.h"
 
 namespace zamo {
 
 namespace {
 
-uint8_t Shifted(uint8_t channel, int32_t by) { return static_cast<uint8_t>(std::clamp(channel + by, 0, 255)); }
+uint8_t Shifted(uint8_t channel, int32_t by) { return ClampToByte(channel + by); }
 
 }  // namespace
 
@@ -30,7 +31,7 @@ DabOps::Rgb WetPaintState::VaryColor(const DabOps::Rgb& colour, float offset) {
 
 void WetPaintState::MixReservoir(uint8_t r, uint8_t g, uint8_t b, float mix, float amount) {
     if (!(amount > 0.0f) || !(mix > 0.0f)) return;
-    const float t = std::clamp(mix * amount, 0.0f, 1.0f);
+    const float t = Clamp01(mix * amount);
     const uint32_t mixed = DabOps::MixPigmentsValues(Reservoir[0], Reservoir[1], Reservoir[2], r, g, b, t);
     Reservoir = {static_cast<uint8_t>(mixed), static_cast<uint8_t>(mixed >> 8), static_cast<uint8_t>(mixed >> 16)};
 }

@@ -13,15 +13,6 @@ namespace {
 
 using Rgb = std::array<float, 3>;
 
-// byte / 255 for every byte: exactly the quotient, without a division per
-// channel (a product with 1/255 would round differently).
-constexpr std::array<float, 256> MakeUnitTable() {
-    std::array<float, 256> table{};
-    for (int i = 0; i < 256; ++i) table[i] = static_cast<float>(i) / 255.0f;
-    return table;
-}
-constexpr std::array<float, 256> Unit = MakeUnitTable();
-
 SystemRandomByteSource& SharedRandom() {
     static SystemRandomByteSource source;
     return source;
@@ -183,7 +174,7 @@ template <BlendMode M>
         // A dissolved pixel is either drawn at its own alpha or not at all;
         // the chance of drawing it is its alpha times the opacity.
         const uint8_t n = (random ? *random : SharedRandom()).NextByte();
-        const bool drawn = Unit[source[3]] * opacity > Unit[n];
+        const bool drawn = ByteUnitTable[source[3]] * opacity > ByteUnitTable[n];
         BlendPixel<BlendMode::Normal>(backdrop, source, nullptr, drawn ? 1.0f : 0.0f, out);
         return;
     } else {
@@ -193,10 +184,10 @@ template <BlendMode M>
                 return;
             }
         }
-        const Rgb cb{Unit[backdrop[0]], Unit[backdrop[1]], Unit[backdrop[2]]};
-        const Rgb cs{Unit[source[0]], Unit[source[1]], Unit[source[2]]};
-        const float ab = Unit[backdrop[3]];
-        const float as = Unit[source[3]] * opacity;
+        const Rgb cb{ByteUnitTable[backdrop[0]], ByteUnitTable[backdrop[1]], ByteUnitTable[backdrop[2]]};
+        const Rgb cs{ByteUnitTable[source[0]], ByteUnitTable[source[1]], ByteUnitTable[source[2]]};
+        const float ab = ByteUnitTable[backdrop[3]];
+        const float as = ByteUnitTable[source[3]] * opacity;
         const Rgb blended = BlendColour<M>(cb, cs);
         const float ao = (1.0f - as) * ab + as;
         if (ao < 0.000001f) {
@@ -232,8 +223,8 @@ bool AllOpaque(const uint8_t* block16) {
     return reinterpret_cast<Words>(__builtin_convertvector(v, Ints));
 }
 
-// Byte c of every pixel word as ByteToUnit gives it, exactly the Unit
-// table's value.
+// Byte c of every pixel word as ByteToUnit gives it, exactly ByteUnitTable's
+// value.
 [[gnu::always_inline]] inline Lanes UnitLanes(Words pixels, int c) {
     const Ints bytes = reinterpret_cast<Ints>((pixels >> (8 * c)) & 0xFFu);
     return __builtin_convertvector(__builtin_convertvector(bytes, Doubles) * (1.0 / 255.0), Lanes);

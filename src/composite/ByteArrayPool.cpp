@@ -46,11 +46,6 @@ ByteArrayPool::Lease ByteArrayPool::Borrow(size_t size) {
     return Lease(this, std::vector<uint8_t>(size), size);
 }
 
-size_t ByteArrayPool::RetainedBytes() const {
-    std::lock_guard lock(mutex_);
-    return retained_;
-}
-
 void ByteArrayPool::Return(std::vector<uint8_t> buffer) {
     std::lock_guard lock(mutex_);
     // Larger arrays are worth more; the smallest waiting ones make room.

@@ -46,13 +46,10 @@ public:
 
     Lease Borrow(size_t size);
 
-    // The bytes of the arrays waiting in the pool.
-    size_t RetainedBytes() const;
-
 private:
     void Return(std::vector<uint8_t> buffer);
 
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::vector<std::vector<uint8_t>> free_;
     size_t retained_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "composite/EffectRenderers.h"
 #include "composite/RgbaSize.h"
 #include "core/Errors.h"
+#include "core/Numerics.h"
 #include "core/Parallel.h"
 #include "document/BlendModes.h"
 #include "document/Contours.h"

@@ -12,8 +12,6 @@
 namespace zamo {
 namespace {
 
-float Clamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
-
 // Byte of an encoded channel: x 255, halves away from zero, clamped.
 uint8_t ToByte(float v) { return ClampToByte(RoundAwayFromZero(v * 255.0f)); }
 

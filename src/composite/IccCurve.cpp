@@ -3,14 +3,9 @@
 #include <cmath>
 
 #include "core/Errors.h"
+#include "core/Numerics.h"
 
 namespace zamo {
-namespace {
-
-float Clamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
-
-}  // namespace
-
 IccParametricCurve::IccParametricCurve(int32_t functionType, float g, float a, float b, float c, float d, float e,
                                        float f)
     : FunctionType(functionType), G(g), A(a), B(b), C(c), D(d), E(e), F(f) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/Errors.h"
+#include "core/Numerics.h"
 
 namespace zamo {
 namespace {
@@ -13,8 +14,6 @@ void MultiplyMatrix(const std::array<float, 9>& m, const float* in, float* out) 
     out[1] = m[3] * x + m[4] * y + m[5] * z;
     out[2] = m[6] * x + m[7] * y + m[8] * z;
 }
-
-float Clamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
 
 }  // namespace
 

@@ -3,26 +3,14 @@
 #include <limits>
 
 #include "core/Errors.h"
-#include "core/Numerics.h"
 
 namespace zamo {
-namespace {
-
-[[noreturn]] void Overflow() { throw OverflowError("Arithmetic operation resulted in an overflow."); }
-
-}  // namespace
-
-size_t CheckedRgbaBytes(int64_t width, int64_t height) {
-    size_t bytes = 0;
-    if (!CheckedRgbaSize(width, height, std::numeric_limits<int32_t>::max(), bytes)) Overflow();
-    return bytes;
-}
 
 int32_t CheckedPaddedSide(int64_t before, int64_t side, int64_t after) {
     constexpr int64_t Max = std::numeric_limits<int32_t>::max();
-    if (before < 0 || side < 0 || after < 0 || before > Max || side > Max || after > Max) Overflow();
+    if (before < 0 || side < 0 || after < 0 || before > Max || side > Max || after > Max) throw OverflowError();
     const int64_t sum = before + side + after;
-    if (sum > Max) Overflow();
+    if (sum > Max) throw OverflowError();
     return static_cast<int32_t>(sum);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string_view>
 
 namespace zamo {
 
@@ -79,6 +81,15 @@ inline bool TryLoadU32LE(std::span<const uint8_t> s, uint64_t offset, uint32_t& 
 inline std::span<const uint8_t> SubSpan(std::span<const uint8_t> s, uint64_t offset, uint64_t length) {
     if (!RangeFits(offset, length, s.size())) return {};
     return s.subspan(static_cast<size_t>(offset), static_cast<size_t>(length));
+}
+
+// True when the bytes at `offset` are exactly those of `text` (a signature or
+// a chunk type); false when they would run past the end.
+inline bool MatchesAt(std::span<const uint8_t> s, uint64_t offset, std::string_view text) {
+    const std::span<const uint8_t> field = SubSpan(s, offset, text.size());
+    return field.size() == text.size() && std::equal(text.begin(), text.end(), field.begin(), [](char a, uint8_t b) {
+               return static_cast<uint8_t>(a) == b;
+           });
 }
 
 }  // namespace zamo

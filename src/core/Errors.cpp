@@ -27,6 +27,8 @@ ArgumentOutOfRangeError::ArgumentOutOfRangeError(std::string paramName, std::str
 ArgumentOutOfRangeError::ArgumentOutOfRangeError(std::string paramName, double actualValue, std::string message)
     : ArgumentError(std::move(message), std::move(paramName)), actualValue_(actualValue) {}
 
+OverflowError::OverflowError() : Exception("Arithmetic operation resulted in an overflow.") {}
+
 OperationCanceledError::OperationCanceledError() : Exception("The operation was canceled.") {}
 
 std::string WithParameterSuffix(std::string_view message, std::string_view paramName) {

@@ -78,8 +78,11 @@ public:
     using Exception::Exception;
 };
 
+// A size or count computation that leaves its range. Default message
+// "Arithmetic operation resulted in an overflow.".
 class OverflowError : public Exception {
 public:
+    OverflowError();
     using Exception::Exception;
 };
 

@@ -1,5 +1,7 @@
 #include "core/Numerics.h"
 
+#include "core/Errors.h"
+
 namespace zamo {
 
 bool CheckedMultiply(uint64_t a, uint64_t b, uint64_t& out) {
@@ -14,6 +16,12 @@ bool CheckedRgbaSize(int64_t width, int64_t height, uint64_t limit, size_t& out)
     if (bytes > limit || bytes > std::numeric_limits<size_t>::max()) return false;
     out = static_cast<size_t>(bytes);
     return true;
+}
+
+size_t CheckedRgbaBytes(int64_t width, int64_t height) {
+    size_t bytes = 0;
+    if (!CheckedRgbaSize(width, height, std::numeric_limits<int32_t>::max(), bytes)) throw OverflowError();
+    return bytes;
 }
 
 }  // namespace zamo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -59,6 +60,14 @@ inline uint8_t BlendByte(float v) { return ClampToByte(v * 255.0f + 0.5f); }
 // quotient for every byte value. A multiplication, for per-pixel loops.
 inline float ByteToUnit(uint8_t v) { return static_cast<float>(v * (1.0 / 255.0)); }
 
+// ByteToUnit of every byte, for the pixel loops where a lookup is cheaper
+// than the conversion: the same division, evaluated once per byte value.
+inline constexpr std::array<float, 256> ByteUnitTable = [] {
+    std::array<float, 256> table{};
+    for (int i = 0; i < 256; ++i) table[static_cast<size_t>(i)] = static_cast<float>(i) / 255.0f;
+    return table;
+}();
+
 // A 0..255 float rounded half to even and clamped to a byte. Inline, without
 // the library call nearbyintf is on baseline x86-64: pixel loops round several
 // times per pixel. Clamping first gives the same byte (0 and 255 are integers),
@@ -94,6 +103,9 @@ constexpr Float MathClamp(Float v, Float lo, Float hi) {
     if (v > hi) return hi;
     return v;
 }
+
+// Clamps to 0..1, letting a NaN through as MathClamp does.
+constexpr float Clamp01(float v) { return MathClamp(v, 0.0f, 1.0f); }
 
 // Value equality of floats as records use it: two NaNs are equal, and
 // -0 equals +0.
@@ -164,5 +176,10 @@ inline uint64_t DoubleBits(double v) {
 // outside: returns false when the product overflows or exceeds limit.
 bool CheckedMultiply(uint64_t a, uint64_t b, uint64_t& out);
 bool CheckedRgbaSize(int64_t width, int64_t height, uint64_t limit, size_t& out);
+
+// The bytes of a width x height RGBA image for the formats and renderers that
+// size their buffers in 32-bit arithmetic: a negative side or more than
+// 2^31 - 1 bytes fails with an OverflowError.
+size_t CheckedRgbaBytes(int64_t width, int64_t height);
 
 }  // namespace zamo

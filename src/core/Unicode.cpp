@@ -278,4 +278,10 @@ std::string ToTitleCaseInvariant(std::string_view s) {
     return out;
 }
 
+std::string AsciiText(std::span<const uint8_t> bytes) {
+    std::string text(bytes.size(), '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) text[i] = AsciiChar(bytes[i]);
+    return text;
+}
+
 }  // namespace zamo

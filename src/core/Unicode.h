@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -54,5 +56,10 @@ std::string ReplaceIgnoreCase(std::string_view s, std::string_view find, std::st
 // Upper-cases (title-cases) the first letter of every word and keeps the
 // rest; a word is a run of letters, digits and apostrophes inside a word.
 std::string ToTitleCaseInvariant(std::string_view s);
+
+// Bytes of a file format's header read as ASCII text: each byte from 0x80 up
+// becomes '?'.
+constexpr char AsciiChar(uint8_t byte) { return byte < 0x80 ? static_cast<char>(byte) : '?'; }
+std::string AsciiText(std::span<const uint8_t> bytes);
 
 }  // namespace zamo

@@ -14,11 +14,11 @@ bool FitsDecodedImageLimit(uint64_t width, uint64_t height) {
 }
 
 RgbaImage AllocateDecodedImage(uint64_t width, uint64_t height) {
-    if (!FitsDecodedImageLimit(width, height)) throw OverflowError("Arithmetic operation resulted in an overflow.");
+    const size_t bytes = CheckedRgbaBytes(static_cast<int64_t>(width), static_cast<int64_t>(height));
     RgbaImage image;
     image.Width = static_cast<int32_t>(width);
     image.Height = static_cast<int32_t>(height);
-    image.Rgba.resize(static_cast<size_t>(width * height * 4));
+    image.Rgba.resize(bytes);
     return image;
 }
 

@@ -7,15 +7,13 @@
 
 namespace zamo {
 
-void ThrowArithmeticOverflow() { throw OverflowError("Arithmetic operation resulted in an overflow."); }
-
 void CheckPixelBufferArguments(std::span<const uint8_t> rgba, int32_t width, int32_t height, std::string_view noun,
                                NegativeSide negativeSide) {
     if (width == 0) throw ArgumentOutOfRangeError("width", std::string(noun) + " must be at least one pixel wide");
     if (height == 0) throw ArgumentOutOfRangeError("height", std::string(noun) + " must be at least one pixel tall");
     uint64_t expected = 0;
     if (negativeSide == NegativeSide::Overflows) {
-        if (width < 0 || height < 0) ThrowArithmeticOverflow();
+        if (width < 0 || height < 0) throw OverflowError();
         expected = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4;
     } else {
         // Both sides below 2^32, so the pixel count fits 64 bits; the byte count is checked through it.

@@ -23,7 +23,4 @@ enum class NegativeSide {
 void CheckPixelBufferArguments(std::span<const uint8_t> rgba, int32_t width, int32_t height, std::string_view noun,
                                NegativeSide negativeSide);
 
-// The arithmetic-overflow error of a size computation that leaves its range.
-[[noreturn]] void ThrowArithmeticOverflow();
-
 }  // namespace zamo

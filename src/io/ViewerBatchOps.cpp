@@ -51,7 +51,7 @@ void Record(BatchOperationResult& result, const std::string& name, const std::st
 int32_t ScaledSize(double scale, int32_t size) {
     const double v = RoundHalfEven(scale * size);
     if (v > static_cast<double>(std::numeric_limits<int32_t>::max()))
-        throw OverflowError("Arithmetic operation resulted in an overflow.");
+        throw OverflowError();
     return std::max(1, SaturatingCast<int32_t>(v));
 }
 
@@ -182,7 +182,7 @@ RgbaImage ApplyResize(std::span<const uint8_t> rgba, int32_t w, int32_t h, const
         const double sx = static_cast<double>(tw) / w, sy = static_cast<double>(th) / h;
         if (tw > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ||
             th > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
-            throw OverflowError("Arithmetic operation resulted in an overflow.");
+            throw OverflowError();
         const auto twi = static_cast<int32_t>(tw), thi = static_cast<int32_t>(th);
         if (mode == 1) {
             const double s = std::max(sx, sy);
@@ -317,7 +317,7 @@ void ApplyAutoContrast(std::span<uint8_t> rgba) {
     ForEachPixel(rgba, [&](uint8_t* p) {
         for (int c = 0; c < 3; ++c) {
             const float v = static_cast<float>(p[c] - lo) / range * 255.0f;
-            p[c] = static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f));
+            p[c] = ClampToByte(v);
         }
     });
 }
@@ -393,10 +393,9 @@ void ApplyGrayscale(std::span<uint8_t> rgba) {
 void ApplySepia(std::span<uint8_t> rgba) {
     ForEachPixel(rgba, [&](uint8_t* p) {
         const double r = p[0], g = p[1], b = p[2];
-        auto store = [](double v) { return static_cast<uint8_t>(std::clamp(std::trunc(v), 0.0, 255.0)); };
-        p[0] = store(0.393 * r + 0.769 * g + 0.189 * b);
-        p[1] = store(0.349 * r + 0.686 * g + 0.168 * b);
-        p[2] = store(0.272 * r + 0.534 * g + 0.131 * b);
+        p[0] = ClampToByte(0.393 * r + 0.769 * g + 0.189 * b);
+        p[1] = ClampToByte(0.349 * r + 0.686 * g + 0.168 * b);
+        p[2] = ClampToByte(0.272 * r + 0.534 * g + 0.131 * b);
     });
 }
 

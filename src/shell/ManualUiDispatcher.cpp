@@ -80,11 +80,6 @@ size_t ManualUiDispatcher::RunPending() {
     return count;
 }
 
-size_t ManualUiDispatcher::PendingCount() const {
-    std::lock_guard lock(mutex_);
-    return queue_.size();
-}
-
 void ManualUiDispatcher::AdvanceBy(std::chrono::milliseconds duration) {
     const auto end = now_ + duration;
     RunPending();

@@ -37,7 +37,6 @@ public:
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
     std::chrono::milliseconds Now() const { return now_; }
-    size_t PendingCount() const;
 
 private:
     class Timer;
@@ -46,7 +45,7 @@ private:
     bool RunOne();
 
     std::thread::id uiThread_;
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::condition_variable posted_;
     std::deque<std::function<void()>> queue_;
     std::chrono::milliseconds now_{0};

@@ -38,5 +38,15 @@ TEST(ByteOrder, CheckedLoadsNeverLeaveTheSpan) {
     EXPECT_TRUE(SubSpan(data, 3, 3).empty());
 }
 
+TEST(ByteOrder, MatchesAtComparesBytesInsideTheSpan) {
+    const std::vector<uint8_t> data = {'R', 'I', 'F', 'F', 0x89, 'W'};
+    EXPECT_TRUE(MatchesAt(data, 0, "RIFF"));
+    EXPECT_TRUE(MatchesAt(data, 4, "\x89W"));
+    EXPECT_FALSE(MatchesAt(data, 1, "RIFF"));
+    EXPECT_FALSE(MatchesAt(data, 4, "\x89WE"));        // runs past the end
+    EXPECT_FALSE(MatchesAt(data, UINT64_MAX, "R"));    // offset + length wraps
+    EXPECT_TRUE(MatchesAt(data, 6, ""));
+}
+
 }  // namespace
 }  // namespace zamo

@@ -23,6 +23,7 @@ TEST(Errors, MessagesAndParameters) {
     EXPECT_STREQ(plain.what(), "ZAMO path must not be null or whitespace.");
     EXPECT_EQ(WithParameterSuffix("x", ""), "x");
     EXPECT_STREQ(OperationCanceledError().what(), "The operation was canceled.");
+    EXPECT_STREQ(OverflowError().what(), "Arithmetic operation resulted in an overflow.");
 }
 
 TEST(Errors, HierarchyAndInnerFailure) {

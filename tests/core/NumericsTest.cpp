@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/Errors.h"
 #include "core/Numerics.h"
 
 namespace zamo {
@@ -35,6 +36,7 @@ TEST(Numerics, ByteToUnitIsTheSinglePrecisionQuotient) {
     for (int v = 0; v < 256; ++v) {
         const volatile float quotient = static_cast<float>(v) / 255.0f;
         EXPECT_EQ(ByteToUnit(static_cast<uint8_t>(v)), quotient) << v;
+        EXPECT_EQ(ByteUnitTable[static_cast<size_t>(v)], quotient) << v;
     }
 }
 
@@ -79,6 +81,15 @@ TEST(Numerics, MinMaxLetNaNThroughAndOrderSignedZeros) {
     EXPECT_EQ(MathMax(2.0f, 3.0f), 3.0f);
 }
 
+TEST(Numerics, Clamp01KeepsNaNAndSignedZero) {
+    EXPECT_EQ(Clamp01(-0.5f), 0.0f);
+    EXPECT_EQ(Clamp01(1.5f), 1.0f);
+    EXPECT_EQ(Clamp01(0.25f), 0.25f);
+    EXPECT_TRUE(std::signbit(Clamp01(-0.0f)));
+    EXPECT_TRUE(std::isnan(Clamp01(std::numeric_limits<float>::quiet_NaN())));
+    EXPECT_EQ(Clamp01(-std::numeric_limits<float>::infinity()), 0.0f);
+}
+
 TEST(Numerics, NanEquals) {
     EXPECT_TRUE(NanEquals(NaN, NaN));
     EXPECT_TRUE(NanEquals(0.0, -0.0));
@@ -103,6 +114,13 @@ TEST(Numerics, CheckedSizes) {
     EXPECT_FALSE(CheckedRgbaSize(-1, 10, UINT64_MAX, bytes));
     EXPECT_FALSE(CheckedRgbaSize(int64_t{1} << 40, int64_t{1} << 40, UINT64_MAX, bytes));
     EXPECT_FALSE(CheckedRgbaSize(40000, 40000, uint64_t{1} << 32, bytes));
+}
+
+TEST(Numerics, CheckedRgbaBytesStopsAtTheSigned32BitLimit) {
+    EXPECT_EQ(CheckedRgbaBytes(23170, 23170), 2147395600u);
+    EXPECT_EQ(CheckedRgbaBytes(0, 5), 0u);
+    EXPECT_THROW(CheckedRgbaBytes(23171, 23171), OverflowError);
+    EXPECT_THROW(CheckedRgbaBytes(-1, 1), OverflowError);
 }
 
 }  // namespace

@@ -62,6 +62,13 @@ TEST(Unicode, InvariantCase) {
     EXPECT_FALSE(EndsWithIgnoreCase("png", ".png"));
 }
 
+TEST(Unicode, AsciiTextMarksBytesOutsideAscii) {
+    const uint8_t bytes[] = {'8', 'B', 0x7F, 0x80, 0xFF, 0};
+    EXPECT_EQ(AsciiText(bytes), std::string("8B\x7F??\0", 6));
+    EXPECT_EQ(AsciiText({}), "");
+    EXPECT_EQ(AsciiChar('#'), '#');
+}
+
 TEST(Unicode, ReplaceAndTitleCase) {
     EXPECT_EQ(ReplaceIgnoreCase("img_0042", "IMG", ""), "_0042");
     EXPECT_EQ(ReplaceIgnoreCase("aAaA", "aa", "b"), "bb");

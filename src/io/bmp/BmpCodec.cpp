@@ -32,8 +32,6 @@ constexpr uint32_t DefaultAlphaMask = 0xFF000000;
 
 int32_t LoadI32(const uint8_t* p) { return static_cast<int32_t>(LoadU32LE(p)); }
 
-[[noreturn]] void ThrowOverflow() { throw OverflowError("Arithmetic operation resulted in an overflow."); }
-
 struct Masks {
     uint32_t Red = DefaultRedMask;
     uint32_t Green = DefaultGreenMask;
@@ -83,11 +81,11 @@ std::vector<uint8_t> Encode(std::span<const uint8_t> rgba, int32_t width, int32_
     constexpr int64_t int32Max = std::numeric_limits<int32_t>::max();
 
     const int64_t stride = (int64_t{width} * bytesPerPixel + 3) & ~int64_t{3};
-    if (stride > int32Max) ThrowOverflow();
+    if (stride > int32Max) throw OverflowError();
     const int64_t imageSize = stride * height;
-    if (imageSize > int32Max) ThrowOverflow();
+    if (imageSize > int32Max) throw OverflowError();
     const int64_t fileSize = imageSize + WrittenDataOffset;
-    if (fileSize > int32Max) ThrowOverflow();
+    if (fileSize > int32Max) throw OverflowError();
 
     std::vector<uint8_t> file(static_cast<size_t>(fileSize));
     uint8_t* h = file.data();

@@ -137,7 +137,7 @@ DdsLayout ParseMaskedFormat(std::span<const uint8_t> bytes, uint32_t pixelFlags)
 
 int32_t ResolveRowPitch(std::span<const uint8_t> bytes, const DdsLayout& layout) {
     const uint64_t tight = uint64_t{layout.Width} * static_cast<uint64_t>(layout.BytesPerPixel);
-    if (tight > Int32Max) ThrowArithmeticOverflow();
+    if (tight > Int32Max) throw OverflowError();
     const uint32_t pitch = ReadUInt32(bytes, 20);
     if ((ReadUInt32(bytes, 8) & HeaderFlagPitch) && pitch >= tight && pitch <= Int32Max)
         return static_cast<int32_t>(pitch);

@@ -11,6 +11,7 @@
 
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
+#include "core/Numerics.h"
 #include "core/Unicode.h"
 #include "io/DecodedImage.h"
 #include "io/PixelBufferArguments.h"
@@ -48,9 +49,7 @@ struct Reader {
         size_t length = feed ? static_cast<size_t>(static_cast<const uint8_t*>(feed) - start) : Remaining();
         Position += feed ? length + 1 : length;
         if (feed && length > 0 && start[length - 1] == '\r') --length;
-        std::string line(length, '\0');
-        for (size_t i = 0; i < length; ++i) line[i] = start[i] < 0x80 ? static_cast<char>(start[i]) : '?';
-        return line;
+        return AsciiText({start, length});
     }
 };
 
@@ -242,7 +241,7 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
     const Resolution resolution = ParseResolution(reader);
     const uint32_t width = resolution.Width(), height = resolution.Height();
 
-    if (!FitsDecodedImageLimit(width, height)) ThrowArithmeticOverflow();
+    CheckedRgbaBytes(width, height);
     // Refuse a header that promises more scanlines than the data can hold
     // before anything of that size is allocated.
     if (reader.Remaining() < uint64_t{resolution.Scanlines} * MinScanlineBytes(resolution.ScanlineLength))

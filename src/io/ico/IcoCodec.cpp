@@ -1,7 +1,6 @@
 #include "io/ico/IcoCodec.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 
 #include "core/ByteOrder.h"
@@ -17,7 +16,6 @@ constexpr size_t HeaderSize = 6;
 constexpr size_t EntrySize = 16;
 constexpr size_t FirstImageOffset = HeaderSize + EntrySize;
 constexpr uint16_t TypeIcon = 1;
-constexpr std::array<uint8_t, 8> PngSignature = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
 // The PNG signature, then the IHDR chunk's length and type, then its width
 // and height.
 constexpr size_t PngWidthOffset = 16;
@@ -34,9 +32,7 @@ std::optional<std::span<const uint8_t>> EntryImage(std::span<const uint8_t> byte
     return bytes.subspan(static_cast<size_t>(offset), static_cast<size_t>(size));
 }
 
-bool IsPng(std::span<const uint8_t> image) {
-    return image.size() >= PngSignature.size() && std::equal(PngSignature.begin(), PngSignature.end(), image.begin());
-}
+bool IsPng(std::span<const uint8_t> image) { return MatchesAt(image, 0, PngCodec::Signature); }
 
 // The pixel count a PNG entry declares: its IHDR size where present, else the
 // directory's (a stored 0 meaning 256).

@@ -1,11 +1,11 @@
 #include "io/inspection/ImageHeaderDirectories.h"
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "core/ByteOrder.h"
 #include "core/NumberText.h"
+#include "io/png/PngCodec.h"
 
 namespace zamo::ImageHeaderDirectories {
 namespace {
@@ -17,12 +17,6 @@ void Add(MetadataDirectory& directory, std::string name, std::string description
 }
 
 std::string DotsPerInch(double dpi) { return FormatTrimmed(dpi, 3) + " dots per inch"; }
-
-bool HasType(Bytes bytes, uint64_t at, std::string_view type) {
-    const Bytes field = SubSpan(bytes, at, type.size());
-    return field.size() == type.size() && std::equal(type.begin(), type.end(), field.begin(),
-                                                     [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
-}
 
 MetadataDirectory PngHeader(Bytes ihdr) {
     MetadataDirectory directory{"PNG-IHDR", {}};
@@ -69,9 +63,9 @@ std::vector<MetadataDirectory> ReadPng(Bytes bytes) {
         uint32_t length = 0;
         if (!TryLoadU32BE(bytes, at, length)) break;
         const Bytes data = SubSpan(bytes, at + 8, length);
-        if (data.size() != length || HasType(bytes, at + 4, "IDAT") || HasType(bytes, at + 4, "IEND")) break;
-        if (HasType(bytes, at + 4, "IHDR") && length == 13) directories.push_back(PngHeader(data));
-        if (HasType(bytes, at + 4, "pHYs") && length == 9) directories.push_back(PngPhysicalSize(data));
+        if (data.size() != length || MatchesAt(bytes, at + 4, "IDAT") || MatchesAt(bytes, at + 4, "IEND")) break;
+        if (MatchesAt(bytes, at + 4, "IHDR") && length == 13) directories.push_back(PngHeader(data));
+        if (MatchesAt(bytes, at + 4, "pHYs") && length == 9) directories.push_back(PngPhysicalSize(data));
         at += 12 + uint64_t{length};
     }
     return directories;
@@ -122,7 +116,7 @@ std::vector<MetadataDirectory> ReadJpeg(Bytes bytes) {
         if (!TryLoadU16BE(bytes, at + 2, length) || length < 2) break;
         const Bytes segment = SubSpan(bytes, at + 4, length - 2u);
         if (segment.size() != length - 2u) break;
-        if (marker == 0xE0 && segment.size() >= 12 && HasType(segment, 0, std::string_view("JFIF\0", 5)))
+        if (marker == 0xE0 && segment.size() >= 12 && MatchesAt(segment, 0, std::string_view("JFIF\0", 5)))
             directories.push_back(JfifHeader(segment));
         if (IsFrameMarker(marker) && !frameSeen && segment.size() >= 6) {
             directories.push_back(JpegFrame(marker, segment));
@@ -136,7 +130,7 @@ std::vector<MetadataDirectory> ReadJpeg(Bytes bytes) {
 }  // namespace
 
 std::vector<MetadataDirectory> Read(Bytes bytes) {
-    if (HasType(bytes, 0, "\x89PNG\r\n\x1A\n")) return ReadPng(bytes);
+    if (MatchesAt(bytes, 0, PngCodec::Signature)) return ReadPng(bytes);
     if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) return ReadJpeg(bytes);
     return {};
 }

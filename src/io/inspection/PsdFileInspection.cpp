@@ -145,17 +145,10 @@ std::optional<std::string> TryDecodePsdResource(uint16_t id, Bytes payload) {
     }
 }
 
-// The four signature bytes as ASCII, other bytes as '?'.
-std::string SignatureText(Bytes signature) {
-    std::string text;
-    for (uint8_t b : signature) text += b < 0x80 ? static_cast<char>(b) : '?';
-    return text;
-}
-
 void DecodePsdResources(Bytes section, FileInspection& result, std::vector<MetadataEntry>& rows) {
     uint64_t at = 0;
     while (section.size() - at >= 12) {
-        const std::string signature = SignatureText(section.subspan(at, 4));
+        const std::string signature = AsciiText(section.subspan(at, 4));
         if (signature != "8BIM") {
             result.Warnings.push_back("Stopped resource walk at offset " + std::to_string(at) +
                                       ": unexpected block signature '" + signature + "'.");
@@ -243,7 +236,7 @@ ColorMode MapColorMode(uint16_t mode) {
 
 FileInspection Inspect(Bytes bytes, FileFacts file) {
     FileInspection result;
-    if (bytes.size() < 26 || SignatureText(bytes.first(4)) != "8BPS") {
+    if (bytes.size() < 26 || AsciiText(bytes.first(4)) != "8BPS") {
         result.File = std::move(file);
         result.Warnings.push_back("File does not start with the 8BPS PSD signature.");
         return result;

@@ -1,21 +1,16 @@
 #include "io/library/LibraryRasterCodec.h"
 
-#include <algorithm>
-#include <limits>
 #include <string>
 
+#include "core/ByteOrder.h"
 #include "core/Errors.h"
+#include "core/Numerics.h"
 #include "io/library/FormatDecoder.h"
 #include "io/library/LibraryRasterCodecLimits.h"
+#include "io/png/PngCodec.h"
 
 namespace zamo::LibraryRasterCodec {
 namespace {
-
-bool StartsWith(std::span<const uint8_t> bytes, std::string_view signature, size_t at = 0) {
-    return bytes.size() >= at + signature.size() &&
-           std::equal(signature.begin(), signature.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                      [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
-}
 
 struct OpenedDecoder {
     LibraryImageFormat Format = LibraryImageFormat::Png;
@@ -24,13 +19,13 @@ struct OpenedDecoder {
 
 // Chooses the decoder by the data's signature.
 OpenedDecoder OpenDecoder(std::span<const uint8_t> bytes) {
-    if (StartsWith(bytes, "\x89PNG\r\n\x1A\n")) return {LibraryImageFormat::Png, NewPngDecoder(bytes)};
-    if (StartsWith(bytes, "\xFF\xD8\xFF")) return {LibraryImageFormat::Jpeg, NewJpegDecoder(bytes)};
-    if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a"))
+    if (MatchesAt(bytes, 0, PngCodec::Signature)) return {LibraryImageFormat::Png, NewPngDecoder(bytes)};
+    if (MatchesAt(bytes, 0, "\xFF\xD8\xFF")) return {LibraryImageFormat::Jpeg, NewJpegDecoder(bytes)};
+    if (MatchesAt(bytes, 0, "GIF87a") || MatchesAt(bytes, 0, "GIF89a"))
         return {LibraryImageFormat::Gif, NewGifDecoder(bytes)};
-    if (StartsWith(bytes, "RIFF") && StartsWith(bytes, "WEBP", 8))
+    if (MatchesAt(bytes, 0, "RIFF") && MatchesAt(bytes, 8, "WEBP"))
         return {LibraryImageFormat::Webp, NewWebpDecoder(bytes)};
-    if (StartsWith(bytes, "BM")) return {LibraryImageFormat::Bmp, NewBmpDecoder(bytes)};
+    if (MatchesAt(bytes, 0, "BM")) return {LibraryImageFormat::Bmp, NewBmpDecoder(bytes)};
     return {};
 }
 
@@ -43,13 +38,11 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
     if (width < 1 || width > MaxSide || height < 1 || height > MaxSide)
         throw ZamoException("The image declares an invalid dimension.");
     // Everything the header declares is checked before the pixels are allocated.
-    const uint64_t size = uint64_t{width} * height * 4;
-    if (size > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
-        throw OverflowError("Arithmetic operation resulted in an overflow.");
+    const size_t size = CheckedRgbaBytes(width, height);
     if (!decoder->DataCanHoldImage()) throw ZamoException("The image declares more pixels than its data can hold.");
 
     RgbaImage image;
-    image.Rgba.resize(static_cast<size_t>(size));
+    image.Rgba.resize(size);
     const CodecResult result = decoder->DecodeInto(image.Rgba.data());
     if (result != CodecResult::Success && result != CodecResult::IncompleteInput)
         throw ZamoException("The image could not be decoded (" + std::string(ToString(result)) + ").");

@@ -24,8 +24,6 @@ constexpr size_t BandBytes = size_t{4} << 20;
 // The smallest run of rows worth a task when filtering in parallel.
 constexpr size_t TaskBytes = size_t{128} << 10;
 
-constexpr std::array<uint8_t, 8> Signature = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-
 inline uint8_t Grey(const uint8_t* p) {
     return static_cast<uint8_t>((299u * p[0] + 587u * p[1] + 114u * p[2] + 500u) / 1000u);
 }

@@ -2,11 +2,15 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "io/ImageSaveOptions.h"
 
 namespace zamo::PngCodec {
+
+// The eight bytes every PNG file starts with.
+inline constexpr std::string_view Signature{"\x89PNG\r\n\x1A\n", 8};
 
 // The system's own PNG writer. Writes the signature, IHDR, one IDAT holding
 // the whole zlib stream (default level and strategy, 15 window bits) and

@@ -7,6 +7,7 @@
 
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
+#include "core/Unicode.h"
 #include "io/DecodedImage.h"
 #include "io/EncoderArguments.h"
 
@@ -52,7 +53,7 @@ public:
         std::string token;
         while (pos_ < bytes_.size() && !IsWhitespace(bytes_[pos_]) && bytes_[pos_] != '#') {
             const uint8_t b = bytes_[pos_++];
-            token.push_back(b < 0x80 ? static_cast<char>(b) : '?');
+            token.push_back(AsciiChar(b));
         }
         return token;
     }
@@ -74,7 +75,7 @@ public:
         SkipWhitespaceAndComments();
         if (pos_ >= bytes_.size()) ThrowEnded();
         const uint8_t b = bytes_[pos_++];
-        if (b < '0' || b > '9') ThrowNotANumber(std::string(1, b < 0x80 ? static_cast<char>(b) : '?'));
+        if (b < '0' || b > '9') ThrowNotANumber(std::string(1, AsciiChar(b)));
         return b != '0';
     }
 
