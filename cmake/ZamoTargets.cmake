@@ -1,6 +1,7 @@
-# zamo_library(<name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
+# zamo_library(<name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...] [EXCLUDE <files>...])
 #   The static library zamo_<name> from every .cpp in src/<name> (and its
-#   subfolders). Headers are included as "<name>/Header.h" from src/.
+#   subfolders), less the EXCLUDE files (paths relative to the folder, such
+#   as an executable's entry). Headers are included as "<name>/Header.h" from src/.
 #
 # zamo_tests(<name> [DEPS <targets>...] [DATA_DIR])
 #   One GoogleTest executable zamo_<name>_tests from every .cpp in
@@ -13,9 +14,12 @@ function(zamo_warnings target)
 endfunction()
 
 function(zamo_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${excluded}")
+  endforeach()
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   add_library(zamo_${name} STATIC ${sources} ${headers})

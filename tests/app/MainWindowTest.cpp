@@ -1,0 +1,20 @@
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include "app/MainWindow.h"
+#include "QtTestApplication.h"
+
+namespace zamo {
+namespace {
+
+TEST(MainWindowTest, ShowsTheApplicationTitle) {
+    QtTestApplication::Ensure();
+    MainWindow window;
+    window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Zamo"));
+    EXPECT_TRUE(window.isVisible());
+}
+
+}  // namespace
+}  // namespace zamo
