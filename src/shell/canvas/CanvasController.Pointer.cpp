@@ -319,6 +319,17 @@ void CanvasController::FlushPendingRedEyeStroke() {
     rawStrokeSamples_ = 0;
 }
 
+std::vector<PointD> CanvasController::DeferredPreviewPolyline() const {
+    std::vector<PointD> line;
+    if (deferredStrokePath_.empty()) return line;
+    if (lastSubmittedStrokeSample_)
+        if (auto start = camera_.FromCanvas(lastSubmittedStrokeSample_->X, lastSubmittedStrokeSample_->Y))
+            line.push_back(*start);
+    for (const auto& s : deferredStrokePath_)
+        if (auto p = camera_.FromCanvas(s.X, s.Y)) line.push_back(*p);
+    return line;
+}
+
 // ---- Release ----
 
 bool CanvasController::OnPointerReleased(const PointerInput& e) {

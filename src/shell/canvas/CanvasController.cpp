@@ -159,6 +159,7 @@ bool CanvasController::IsToolCompatibleWithActiveLayer() const {
 }
 
 void CanvasController::UpdateCursorForToolCompatibility() {
+    CanvasCursor before = cursor_;
     TemporaryTool temporary = HoldKeyTools::ResolveTemporaryTool(tool_, currentModifiers_, QuickMaskActive());
     bool compatible = IsToolCompatibleWithActiveLayer();
     if (isPanning_ || spacePanArmed_)
@@ -179,6 +180,7 @@ void CanvasController::UpdateCursorForToolCompatibility() {
         cursor_ = CanvasCursor::Arrow;
     else
         cursor_ = CanvasCursor::Cross;
+    if (cursor_ != before && CursorChanged) CursorChanged();
 }
 
 // ---- Hover and wheel ----

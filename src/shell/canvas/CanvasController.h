@@ -107,6 +107,9 @@ public:
     const std::vector<PendingStrokeSample>& DeferredStrokePath() const { return deferredStrokePath_; }
     const std::optional<PendingStrokeSample>& LastSubmittedStrokeSample() const { return lastSubmittedStrokeSample_; }
     const std::vector<PendingStrokeSample>& PendingStrokeSamples() const { return pendingStrokeSamples_; }
+    // The deferred stroke in control space (unrotated view): from the last
+    // sample the engine got, through every deferred sample that maps.
+    std::vector<PointD> DeferredPreviewPolyline() const;
     bool StrokeRealtimeThrottled() const { return strokeRealtimeThrottled_; }
     // The smoothed flush cost of this document and whether its strokes are
     // deferred; the next stroke starts from them.
@@ -123,6 +126,8 @@ public:
 
     // Asked for whenever the canvas needs a repaint (on the UI thread).
     std::function<void()> RequestRedraw;
+    // Told when Cursor() changed.
+    std::function<void()> CursorChanged;
 
 private:
     void Repaint();

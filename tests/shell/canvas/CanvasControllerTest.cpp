@@ -181,6 +181,10 @@ TEST_F(CanvasControllerTest, LinePreviewModeDefersTheWholeStrokeToTheRelease) {
     }
     EXPECT_FALSE(service.StrokeActive());
     EXPECT_EQ(canvas.DeferredStrokePath().size(), 41u);
+    std::vector<PointD> preview = canvas.DeferredPreviewPolyline();
+    ASSERT_EQ(preview.size(), 41u);  // nothing was submitted: the press point starts it
+    EXPECT_EQ(preview.front(), (PointD{20, 50}));
+    EXPECT_EQ(preview.back(), (PointD{180, 50}));
     EXPECT_EQ(Pixels(), before);
     canvas.OnPointerReleased(Left(180, 50, false));
     EXPECT_TRUE(canvas.DeferredStrokePath().empty());
