@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchPercentile.h"
 #include "shell/EngineService.h"
 #include "shell/ManualUiDispatcher.h"
 
@@ -45,12 +46,6 @@ std::unique_ptr<EngineService> TenLayers(ManualUiDispatcher& ui) {
     engine.SetActiveLayer(engine.GetAllLayerIds()[kPaintLayer]);
     service->RefreshComposite();
     return service;
-}
-
-double Percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<size_t>(std::ceil(p * static_cast<double>(values.size()))) - 1;
-    return values[std::min(index, values.size() - 1)];
 }
 
 void BM_BoundedRefresh(benchmark::State& state) {

@@ -79,14 +79,4 @@ struct LayerThumbnailBitmapCache {
     friend bool operator==(const LayerThumbnailBitmapCache&, const LayerThumbnailBitmapCache&) = default;
 };
 
-// The region last copied into the presentation bitmap, the ends exclusive.
-struct PresentationUploadRegion {
-    uint32_t X0 = 0;
-    uint32_t Y0 = 0;
-    uint32_t X1 = 0;
-    uint32_t Y1 = 0;
-
-    friend bool operator==(const PresentationUploadRegion&, const PresentationUploadRegion&) = default;
-};
-
 }  // namespace zamo
