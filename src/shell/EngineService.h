@@ -76,6 +76,7 @@ public:
     PreviewBackendKind ActiveBackend() const { return previewHost_->ActiveBackend(); }
     PreviewBackendMode BackendMode() const { return previewHost_->Mode(); }
     void SetBackendMode(PreviewBackendMode mode) { previewHost_->SelectBackend(mode); }
+    // The region last copied into the bitmap.
     std::optional<PreviewDirtyRegion> LastPresentationUploadRegion;
     // The parameters of the last free transform, kept for the canvas.
     std::optional<FreeTransformParams> LastFreeTransform;

@@ -20,7 +20,9 @@ using DirtyBounds = std::array<uint32_t, 4>;
 // The pixels the canvas draws: straight-alpha RGBA8888 rows, top to bottom,
 // Width x 4 bytes each with no padding. Shared by the service and every
 // presentation that refers to it, so a bitmap the service lets go stays
-// valid for a reader still holding an older presentation.
+// valid for a reader still holding an older presentation. While it is the
+// service's current bitmap, each refresh uploads its dirty region into the
+// pixels in place, on the user-interface thread: read them there.
 struct PresentationBitmap {
     uint32_t Width = 0;
     uint32_t Height = 0;
