@@ -162,6 +162,29 @@ TEST(EngineServicePresentationTest, ARefreshFromAWorkerBlocksUntilTheUserInterfa
     EXPECT_EQ(f.Service->PublishedPresentationGeneration(), 2);
 }
 
+TEST(EngineServicePresentationTest, ReadersOnOtherThreadsTakeEachPublishedStateWhole) {
+    ServiceFixture f(64, 48);
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> seen{0};
+    std::thread reader([&] {
+        while (!stop.load()) {
+            const auto state = f.Service->PublishedPresentation();
+            // A state never changes once published: its generation and size
+            // belong together.
+            if (state && state->Width == 64 && state->Height == 48 && state->Bitmap)
+                seen = std::max(seen.load(), state->PresentationGeneration);
+        }
+    });
+    for (int i = 0; i < 50; ++i) {
+        f.E().DrawRect(float(i), 2, float(i) + 3, 5, kOpaqueRed, true, 1);
+        f.Service->RefreshComposite();
+    }
+    stop = true;
+    reader.join();
+    EXPECT_LE(seen.load(), f.Service->PublishedPresentationGeneration());
+    EXPECT_EQ(f.Service->PublishedPresentationGeneration(), 51);
+}
+
 TEST(EngineServicePresentationTest, LayerThumbnailsAreReusedWhileUnchangedAndDroppedWithTheirLayer) {
     ServiceFixture f(64, 48);
     const uint64_t id = f.E().ActiveLayerId();
