@@ -23,6 +23,7 @@
 #include "document/Layer.h"
 #include "document/LayerSnapshots.h"
 #include "document/PixelRect.h"
+#include "document/PsdRoundTripPayload.h"
 #include "document/VectorShape.h"
 
 namespace zamo {
@@ -81,6 +82,12 @@ public:
     std::vector<std::vector<uint8_t>> Palette;
     // Name to value, in insertion order; names are unique.
     std::vector<std::pair<std::string, std::string>> Variables;
+    // Import-only records: only an import sets them and nothing changes them
+    // in place, so a duplicate shares them. The PSD document-level
+    // round-trip list goes back into the next PSD export; the ICC profile is
+    // the one the imported file embedded.
+    std::shared_ptr<const PsdDocumentRoundTripList> PsdDocumentRoundTrip;
+    std::shared_ptr<const std::vector<uint8_t>> ImportedIccProfile;
 
     // State of change. DirtyRect and EffectDirtyRect are canvas pixels;
     // LayerDirtyRects are in each layer's own pixels.
