@@ -402,23 +402,36 @@ void DrawWetPath(const StrokeContext& c) {
         apply(points[0].X, points[0].Y, points[0].X, points[0].Y, points[0].Pressure);
         return;
     }
+    if (points.empty()) return;
+    // Dabs every step along the whole stroke, the spacing carried from
+    // segment to segment and from call to call, so a live stroke of short
+    // pointer segments lays the dabs of the same stroke drawn whole. No dab
+    // at the stroke's first point: each dab drags paint from the one before.
     const float step = std::max(0.1f, c.Size * std::clamp(c.Spacing, 0.01f, 5.0f));
+    float carry = c.DrawFirstPoint || !c.State ? 0.0f : c.State->SpacingRemainder;
+    PointF previous = c.DrawFirstPoint || !state->LastDab ? PointF{points[0].X, points[0].Y} : *state->LastDab;
     for (size_t i = 0; i + 1 < points.size(); ++i) {
         const Point3& p0 = points[i];
         const Point3& p1 = points[i + 1];
         const float len = SegmentLength(p0, p1);
         if (!(len > 0.0f)) continue;
-        const int64_t n = std::max<int64_t>(1, SaturateToInt64(std::ceil(len / step)));
-        const auto count = static_cast<float>(n);
-        // No dab at the first point: each dab drags paint from the one before.
-        for (int64_t j = 1; j <= n; ++j) {
-            const float t = static_cast<float>(j) / count;
-            const float previous = static_cast<float>(j - 1) / count;
-            state->Deplete(len / count, c.DepletionRate);
-            apply(p0.X + (p1.X - p0.X) * t, p0.Y + (p1.Y - p0.Y) * t, p0.X + (p1.X - p0.X) * previous,
-                  p0.Y + (p1.Y - p0.Y) * previous, p0.Pressure + (p1.Pressure - p0.Pressure) * t);
+        const float first = std::max(0.0f, step - carry);
+        const float limit = len + step * SpacingSlack;
+        float last = -1.0f;
+        for (int64_t k = 0;; ++k) {
+            const float offset = first + static_cast<float>(k) * step;
+            if (!(offset <= limit)) break;
+            const float t = std::min(1.0f, offset / len);
+            const PointF at{p0.X + (p1.X - p0.X) * t, p0.Y + (p1.Y - p0.Y) * t};
+            state->Deplete(step, c.DepletionRate);
+            apply(at.X, at.Y, previous.X, previous.Y, p0.Pressure + (p1.Pressure - p0.Pressure) * t);
+            previous = at;
+            last = offset;
         }
+        carry = last < 0.0f ? carry + len : std::max(0.0f, len - last);
     }
+    if (c.State) c.State->SpacingRemainder = carry;
+    state->LastDab = previous;
 }
 
 }  // namespace
