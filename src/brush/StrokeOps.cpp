@@ -329,13 +329,14 @@ void DrawBristlePath(const StrokeContext& c) {
     }
 }
 
-// Hairy segments from sample to sample; the brush runs dry along the call.
+// Hairy segments from sample to sample; the brush runs dry along the stroke,
+// across the calls of a live one too.
 void DrawHairyPath(const StrokeContext& c) {
     const std::span<const Point3> points = c.Points;
     // The same bristles for every segment of a stroke of one colour and size.
     const uint64_t seed = static_cast<uint64_t>(c.Colour[0]) ^ static_cast<uint64_t>(c.Colour[1]) << 8 ^
                           static_cast<uint64_t>(c.Colour[2]) << 16 ^ static_cast<uint64_t>(FloatBits(c.Size)) << 24;
-    float load = 1.0f;
+    float load = c.DrawFirstPoint || !c.State ? 1.0f : c.State->HairyLoad;
     for (size_t k = 0; k < points.size(); ++k) {
         if (k == 0 && !c.DrawFirstPoint && points.size() > 1) continue;
         const Point3& from = points[k == 0 ? 0 : k - 1];
@@ -345,10 +346,11 @@ void DrawHairyPath(const StrokeContext& c) {
             c.Hardness, c.Angle, load, c.DepletionRate, c.DrawingAngle);
         load = std::max(0.0f, load - result.PaintUsed);
     }
+    if (c.State) c.State->HairyLoad = load;
 }
 
-// Wet dabs spaced along every segment through the wet-paint model, the
-// brush's settings overridden by a non-default mixer section.
+// Wet dabs spaced along the stroke through the wet-paint model, the brush's
+// settings overridden by a non-default mixer section.
 void DrawWetPath(const StrokeContext& c) {
     const BrushStyle style = c.Style;
     const bool blender = style == BrushStyle::Blender;

@@ -361,6 +361,50 @@ TEST(EngineStrokesTest, WetStrokesKeepTheirWetnessWithTheHistory) {
     EXPECT_NEAR((*f.L().WetnessMap)[50 * 200 + 70], wet / 4.0, 1);
 }
 
+// A large soft hairy brush lays paint on the short segments a pointer
+// delivers, about what the same stroke drawn whole lays, and runs dry
+// across the samples as the whole stroke does.
+TEST(EngineStrokesTest, ALargeSoftHairyBrushPaintsLiveAsItDoesWhole) {
+    struct Paint {
+        int Covered = 0;
+        double MeanAlpha = 0;
+    };
+    const auto measure = [](const Engine& engine) {
+        Paint paint;
+        double sum = 0;
+        for (size_t i = 3; i < engine.GetDocument().Layers[0]->Pixels.size(); i += 4) {
+            const uint8_t alpha = engine.GetDocument().Layers[0]->Pixels[i];
+            paint.Covered += alpha != 0;
+            sum += alpha;
+        }
+        paint.MeanAlpha = paint.Covered ? sum / paint.Covered : 0;
+        return paint;
+    };
+    for (const float size : {40.0f, 60.0f, 100.0f}) {
+        BrushTip tip;
+        tip.Style = BrushStyle::Hairy;
+        tip.Size = size;
+        tip.Hardness = 0.5f;
+        tip.DrawingAngle = true;
+        std::vector<Point3> samples;
+        for (int i = 0; i <= 50; ++i) samples.push_back({100 + 1.2f * i, 90 + 1.6f * i, 1});
+
+        Engine live("Live", 300, 300, true);
+        live.SetBrushTip(tip);
+        live.BeginStroke(samples[0].X, samples[0].Y, 1);
+        for (size_t i = 1; i < samples.size(); ++i) live.StrokeTo(samples[i].X, samples[i].Y, 1, 0.008f);
+        live.EndStroke();
+        Engine whole("Whole", 300, 300, true);
+        whole.SetBrushTip(tip);
+        whole.DrawStroke(samples);
+
+        const Paint a = measure(live), b = measure(whole);
+        EXPECT_GT(b.Covered, 300) << size;
+        EXPECT_NEAR(a.Covered, b.Covered, 0.1 * b.Covered) << size;
+        EXPECT_NEAR(a.MeanAlpha, b.MeanAlpha, 0.1 * b.MeanAlpha) << size;
+    }
+}
+
 TEST(EngineStrokesTest, TheSketchTrailIsEmptiedAtThePressAndMovesWithTheLayer) {
     Fixture f;
     f.SetTip([](BrushTip& tip) { tip.Style = BrushStyle::Sketch; });
