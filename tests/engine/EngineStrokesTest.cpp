@@ -126,6 +126,30 @@ TEST(EngineStrokesTest, PaintingPastTheRightEdgeGrowsTheLayerJustEnough) {
     EXPECT_EQ(f.At(150, 50)[3], 255);
 }
 
+// The layer grows to whole pixels: the dab's left and top edges round down,
+// its right and bottom edges up, halves included.
+TEST(EngineStrokesTest, ADabGrowsTheLayerToTheWholePixelsItsEdgeReaches) {
+    const struct {
+        float x;
+        int32_t layerLeft;
+        float offsetX;
+        uint32_t width;
+    } cases[] = {
+        {120, 0, 0, 125},      // right edge on 125
+        {120.5f, 0, 0, 126},   // right edge on 125.5
+        {85, 100, 80, 120},    // left edge on 80
+        {84.5f, 100, 79, 121}, // left edge on 79.5
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.Narrow(c.layerLeft, 100);
+        f.E.BeginStroke(c.x, 50, 1);
+        f.E.EndStroke();
+        EXPECT_EQ(f.L().OffsetX, c.offsetX) << c.x;
+        EXPECT_EQ(f.L().Width, c.width) << c.x;
+    }
+}
+
 TEST(EngineStrokesTest, GrowthStopsAtTheCanvasAndKeepsWhatLiesBeyondIt) {
     Fixture f;
     // Painting left of the canvas on a canvas-sized layer grows nothing.
