@@ -33,6 +33,23 @@ float SegmentLength(const Point3& a, const Point3& b) {
     return std::isfinite(len) ? len : 0.0f;
 }
 
+// Calls dab(t) every step along a segment of length len, the first one step
+// after the last dab before it (carry pixels back from the segment start);
+// returns the distance from the last dab to the segment end.
+template <typename Dab>
+float ForEachSpacedDab(float len, float step, float carry, Dab&& dab) {
+    const float first = std::max(0.0f, step - carry);
+    const float limit = len + step * SpacingSlack;
+    float last = -1.0f;
+    for (int64_t k = 0;; ++k) {
+        const float offset = first + static_cast<float>(k) * step;
+        if (!(offset <= limit)) break;
+        dab(std::min(1.0f, offset / len));
+        last = offset;
+    }
+    return last < 0.0f ? carry + len : std::max(0.0f, len - last);
+}
+
 float PolylineLength(std::span<const Point3> points) {
     float total = 0.0f;
     for (size_t i = 1; i < points.size(); ++i) total += SegmentLength(points[i - 1], points[i]);
@@ -119,22 +136,14 @@ private:
     // Dabs every step along the segment, the first one step after the last
     // dab before it; returns the distance from the last dab to the segment end.
     float SpacedDabs(const Point3& p0, const Point3& p1, float dx, float dy, float len, float carry) {
-        const float first = std::max(0.0f, step_ - carry);
-        const float limit = len + step_ * SpacingSlack;
-        float last = -1.0f;
-        for (int64_t k = 0;; ++k) {
-            const float offset = first + static_cast<float>(k) * step_;
-            if (!(offset <= limit)) break;
-            const float t = std::min(1.0f, offset / len);
+        return ForEachSpacedDab(len, step_, carry, [&](float t) {
             const float pressure = p0.Pressure + (p1.Pressure - p0.Pressure) * t;
             const float x = p0.X + dx * t;
             const float y = p0.Y + dy * t;
             const float distance = distance_ + t * len;
             const int32_t copies = ScatterCopies(dynamics_.EffectivePressure(pressure), distance);
             for (int32_t copy = 0; copy < copies; ++copy) SegmentDab(x, y, pressure, distance, dx, dy);
-            last = offset;
-        }
-        return last < 0.0f ? carry + len : std::max(0.0f, len - last);
+        });
     }
 
     int32_t ScatterCopies(float pressure, float distance) const {
@@ -417,20 +426,12 @@ void DrawWetPath(const StrokeContext& c) {
         const Point3& p1 = points[i + 1];
         const float len = SegmentLength(p0, p1);
         if (!(len > 0.0f)) continue;
-        const float first = std::max(0.0f, step - carry);
-        const float limit = len + step * SpacingSlack;
-        float last = -1.0f;
-        for (int64_t k = 0;; ++k) {
-            const float offset = first + static_cast<float>(k) * step;
-            if (!(offset <= limit)) break;
-            const float t = std::min(1.0f, offset / len);
+        carry = ForEachSpacedDab(len, step, carry, [&](float t) {
             const PointF at{p0.X + (p1.X - p0.X) * t, p0.Y + (p1.Y - p0.Y) * t};
             state->Deplete(step, c.DepletionRate);
             apply(at.X, at.Y, previous.X, previous.Y, p0.Pressure + (p1.Pressure - p0.Pressure) * t);
             previous = at;
-            last = offset;
-        }
-        carry = last < 0.0f ? carry + len : std::max(0.0f, len - last);
+        });
     }
     if (c.State) c.State->SpacingRemainder = carry;
     state->LastDab = previous;
