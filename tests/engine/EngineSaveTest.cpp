@@ -179,7 +179,8 @@ TEST(EngineSaveTest, EncodingClearsModifiedUnlessAFlatFileLosesLayers) {
         EXPECT_EQ(f.Doc().Modified, c.StaysModified) << c.Extension;
     }
     Layered f;
-    EXPECT_EQ(f.E->EncodeDocumentAsBytes("svg", "art", SvgExportProfile::Editable, nullptr), Text("<svg layers=\"2\"/>"));
+    EXPECT_EQ(f.E->EncodeDocumentAsBytes("svg", "art", SvgExportProfile::Editable, nullptr),
+              Text("<svg layers=\"2\"/>"));
 }
 
 TEST(EngineSaveTest, KraBytesCarryTheSelectionAndTheExportDoesNot) {

@@ -429,6 +429,29 @@ TEST(EngineStrokesTest, ALargeSoftHairyBrushPaintsLiveAsItDoesWhole) {
     }
 }
 
+// Pointer samples closer than the spacing: the live wet stroke lays the
+// dabs of the same line drawn whole through a few points, one every step.
+TEST(EngineStrokesTest, AWetStrokeDrawnLiveEqualsTheStrokeDrawnWhole) {
+    BrushTip tip;
+    tip.Style = BrushStyle::WetPaint;
+    tip.Size = 10;
+    tip.Hardness = 1;
+    tip.WetnessDeposit = 0.5f;
+    std::vector<Point3> samples;
+    for (int i = 0; i <= 32; ++i) samples.push_back({20 + 1.25f * i, 50, 1});
+
+    Fixture live, whole;
+    for (Fixture* f : {&live, &whole}) f->E.SetBrushTip(tip);
+    live.E.BeginStroke(samples[0].X, samples[0].Y, 1);
+    for (size_t i = 1; i < samples.size(); ++i) live.E.StrokeTo(samples[i].X, samples[i].Y, 1, 0.008f);
+    live.E.EndStroke();
+    const std::vector<Point3> line{{20, 50, 1}, {30, 50, 1}, {40, 50, 1}, {50, 50, 1}, {60, 50, 1}};
+    whole.E.DrawStroke(line);
+    EXPECT_GT(whole.MaxAlpha(), 0);
+    EXPECT_TRUE(live.L().Pixels == whole.L().Pixels);
+    EXPECT_TRUE(live.L().WetnessMap == whole.L().WetnessMap);
+}
+
 TEST(EngineStrokesTest, TheSketchTrailIsEmptiedAtThePressAndMovesWithTheLayer) {
     Fixture f;
     f.SetTip([](BrushTip& tip) { tip.Style = BrushStyle::Sketch; });

@@ -452,7 +452,8 @@ TEST(ZamoNativeCodec, UnreadableStyleOrEffectElementsAreLeftOutWithANote) {
     // The notes describe that one load: a save keeps only the notes the file
     // itself carried, so reloading does not pile them up.
     const NativeDocumentResult stored = LoadNativeDocument(Container(Meta(
-        R"({"import_notes":["psd.blend.substituted: Sky"],"styles":[{"Note":1}],"data":"Text","text_data":{"size":"big"}},)"
+        R"({"import_notes":["psd.blend.substituted: Sky"],"styles":[{"Note":1}],)"
+        R"("data":"Text","text_data":{"size":"big"}},)"
         R"({"styles":[{"Note":1}]})")));
     ASSERT_EQ(stored.Layers[0]->ImportNotes->size(), 3u);
     const NativeDocumentResult reloaded = LoadNativeDocument(EncodeNativeDocument(stored));
