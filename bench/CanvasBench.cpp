@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchPercentile.h"
 #include "app/CanvasView.h"
 #include "shell/EngineService.h"
 #include "shell/ManualUiDispatcher.h"
@@ -52,12 +53,6 @@ std::unique_ptr<EngineService> TenLayers(IUiDispatcher& ui) {
     service->SetBrush(tip, {200, 40, 40, 255}, false);
     service->RefreshComposite();
     return service;
-}
-
-double Percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<size_t>(std::ceil(p * static_cast<double>(values.size()))) - 1;
-    return values[std::min(index, values.size() - 1)];
 }
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }

@@ -4,10 +4,8 @@
 
 namespace zamo {
 
-// The tools by which the canvas dispatches keys and pointer input. Values
-// are stored in settings and recent-tool lists, so they never change; the
-// unnamed numbers between the members are tools the canvas treats only as a
-// range (the arrow and connector families).
+// Every tool the pointer can have. The values are stored in recent-tool
+// snapshots and settings, so they never change.
 enum class ToolKind : int32_t {
     Move = 0,
     Select = 1,
@@ -31,6 +29,16 @@ enum class ToolKind : int32_t {
     Star = 19,
     Recolor = 20,
     VectorArrow = 21,
+    VectorStar = 22,
+    VectorPolygon = 23,
+    VectorRhombus = 24,
+    VectorCylinder = 25,
+    VectorHeart = 26,
+    VectorBubble = 27,
+    VectorGear = 28,
+    VectorCross = 29,
+    VectorCrescent = 30,
+    VectorBolt = 31,
     VectorArrow4 = 32,
     RedEyeRemoval = 33,
     SpotRemoval = 34,
@@ -43,6 +51,17 @@ enum class ToolKind : int32_t {
     EllipseSelect = 41,
     OrthogonalConnector = 42,
     SmoothConnector = 43,
+    FlowchartStartEnd = 44,
+    FlowchartProcess = 45,
+    FlowchartDecision = 46,
+    FlowchartInputOutput = 47,
+    FlowchartPredefinedProcess = 48,
+    FlowchartDocument = 49,
+    FlowchartDatabase = 50,
+    FlowchartManualInput = 51,
+    FlowchartPreparation = 52,
+    FlowchartDelay = 53,
+    FlowchartDisplay = 54,
     FlowchartOffPageConnector = 55,
     Transform = 56,
     SvgAddAnchor = 57,
@@ -52,28 +71,20 @@ enum class ToolKind : int32_t {
     PerspectiveCrop = 61,
     PuppetWarp = 62,
     MagneticLasso = 63,
+    Symmetry = 64,
+    LensCorrection = 65,
 };
 
-namespace ToolKinds {
-
-// Lines, shapes, custom shapes, connectors and flowchart nodes: tools that
-// build a vector shape from a drag.
-constexpr bool IsShape(ToolKind tool) {
-    auto v = static_cast<int32_t>(tool);
-    return (v >= 15 && v <= 19) || (v >= 21 && v <= 32) || v == 40 || (v >= 42 && v <= 55);
-}
-
-// Tools that change the pixels of a raster layer.
-constexpr bool IsRasterTool(ToolKind tool) {
-    auto v = static_cast<int32_t>(tool);
-    return (v >= 6 && v <= 11) || v == 20 || (v >= 33 && v <= 36) || v == 39;
-}
-
-// The freehand painting tools whose strokes go through the brush engine.
-constexpr bool IsPaintTool(ToolKind tool) {
-    return tool == ToolKind::Pen || tool == ToolKind::Brush || tool == ToolKind::Eraser || tool == ToolKind::Spray;
-}
-
-}  // namespace ToolKinds
+// The tool-settings section a tool uses.
+enum class ToolSettingsKind : int32_t {
+    None = 0,
+    Brush = 1,
+    Vector = 2,
+    Selection = 3,
+    Text = 4,
+    Retouch = 5,
+    Gradient = 6,
+    Ai = 7,
+};
 
 }  // namespace zamo

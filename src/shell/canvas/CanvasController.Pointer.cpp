@@ -85,7 +85,7 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
                                       ? std::optional<PointF>(camera_.ToCanvasUnclamped(e.Position.X, e.Position.Y))
                                       : camera_.ToCanvas(e.Position.X, e.Position.Y);
     // A stroke may start beside the canvas and paint into it.
-    if (!point && engine_ && ToolKinds::IsPaintTool(tool_) && temporary == TemporaryTool::None)
+    if (!point && engine_ && ToolKinds::IsDrawTool(tool_) && temporary == TemporaryTool::None)
         point = camera_.ToCanvasUnclamped(e.Position.X, e.Position.Y);
     if (!point || !engine_) return false;
 
@@ -222,7 +222,7 @@ bool CanvasController::OnPointerMoved(const PointerInput& e) {
 void CanvasController::ProduceStrokeSample(const PointerInput& e) {
     std::optional<PointF> mapped = camera_.ToCanvas(e.Position.X, e.Position.Y);
     // A stroke continues past the canvas edge, mapped as the press was.
-    if (!mapped && ToolKinds::IsPaintTool(tool_) && !isResizingBrush_)
+    if (!mapped && ToolKinds::IsDrawTool(tool_) && !isResizingBrush_)
         mapped = camera_.ToCanvasUnclamped(e.Position.X, e.Position.Y);
     if (!mapped) {
         Repaint();
@@ -388,7 +388,7 @@ void CanvasController::EndStrokeGesture() {
             }
         } else if (tool_ == ToolKind::RedEyeRemoval) {
             engine_->EndRedEyeStroke();
-        } else if (ToolKinds::IsPaintTool(tool_)) {
+        } else if (ToolKinds::IsDrawTool(tool_)) {
             engine_->EndStroke();
             if (eraseLatched_) {
                 eraseLatched_ = false;

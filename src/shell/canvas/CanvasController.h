@@ -10,7 +10,7 @@
 #include "core/Event.h"
 #include "document/Rgba.h"
 #include "shell/IUiDispatcher.h"
-#include "shell/ToolKind.h"
+#include "shell/ToolKinds.h"
 #include "shell/canvas/CanvasCamera.h"
 #include "shell/canvas/CanvasInput.h"
 #include "shell/canvas/HoldKeyTools.h"

@@ -107,7 +107,7 @@ TemporaryTool ResolveTemporaryTool(ToolKind tool, KeyModifiers modifiers, bool q
             case TemporaryTool::None:
                 return TemporaryTool::None;
             case TemporaryTool::Eyedropper:
-                if (ToolKinds::IsPaintTool(tool)) return TemporaryTool::Eyedropper;
+                if (ToolKinds::IsDrawTool(tool)) return TemporaryTool::Eyedropper;
                 break;
             case TemporaryTool::Move:
                 if (SupportsTemporaryMove(tool)) return TemporaryTool::Move;

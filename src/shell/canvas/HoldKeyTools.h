@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "shell/AppPreferencesData.h"
-#include "shell/ToolKind.h"
+#include "shell/ToolKinds.h"
 #include "shell/canvas/CanvasInput.h"
 
 namespace zamo {
