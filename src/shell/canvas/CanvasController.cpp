@@ -265,6 +265,12 @@ bool CanvasController::OnKeyDown(const KeyInput& e) {
 
     bool shift = HasAny(e.Modifiers, KeyModifiers::Shift);
     bool alt = HasAny(e.Modifiers, KeyModifiers::Alt);
+    // The view keys want Ctrl+Alt: Ctrl alone belongs to the window's commands.
+    auto cameraStep = [&](void (CanvasCamera::*step)()) {
+        if (!alt) return false;
+        (camera_.*step)();
+        return true;
+    };
     switch (e.Key) {
         case CanvasKey::T:
             if (shift) return false;
@@ -283,21 +289,13 @@ bool CanvasController::OnKeyDown(const KeyInput& e) {
             if (workspace_) workspace_->Redo();
             return true;
         case CanvasKey::D0:
-            if (!alt) return false;
-            camera_.FitToScreen();
-            return true;
+            return cameraStep(&CanvasCamera::FitToScreen);
         case CanvasKey::D1:
-            if (!alt) return false;
-            camera_.ShowActualPixels();
-            return true;
+            return cameraStep(&CanvasCamera::ShowActualPixels);
         case CanvasKey::Plus:
-            if (!alt) return false;
-            camera_.ZoomIn();
-            return true;
+            return cameraStep(&CanvasCamera::ZoomIn);
         case CanvasKey::Minus:
-            if (!alt) return false;
-            camera_.ZoomOut();
-            return true;
+            return cameraStep(&CanvasCamera::ZoomOut);
         default:
             return false;
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Errors.h"
+#include "core/Unicode.h"
 
 namespace zamo::HoldKeyTools {
 
@@ -11,23 +12,6 @@ namespace {
 std::vector<TemporaryToolBinding>& Active() {
     static std::vector<TemporaryToolBinding> active = DefaultBindings();
     return active;
-}
-
-std::string Trim(std::string_view s) {
-    auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-    size_t b = 0, e = s.size();
-    while (b < e && isBlank(s[b])) ++b;
-    while (e > b && isBlank(s[e - 1])) --e;
-    return std::string(s.substr(b, e - b));
-}
-
-bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -50,7 +34,7 @@ void ResetToDefaultBindings() { Active() = DefaultBindings(); }
 
 std::string NormalizeModifierName(const std::optional<std::string>& modifier) {
     if (!modifier) return "None";
-    std::string name = Trim(*modifier);
+    std::string name(Trim(*modifier));
     if (name == "Ctrl/Cmd" || name == "Ctrl" || name == "Cmd" || name == "Control") return "Ctrl/Cmd";
     if (name == "Alt" || name == "Shift") return name;
     return "None";
@@ -77,9 +61,9 @@ void ApplyPreferences(const std::vector<std::optional<TemporaryToolPreference>>*
         for (const auto& entry : *preferences) {
             if (!entry || !entry->Tool) continue;
             TemporaryTool tool;
-            if (EqualsIgnoreAsciiCase(*entry->Tool, "Move"))
+            if (EqualsIgnoreCase(*entry->Tool, "Move"))
                 tool = TemporaryTool::Move;
-            else if (EqualsIgnoreAsciiCase(*entry->Tool, "Eyedropper"))
+            else if (EqualsIgnoreCase(*entry->Tool, "Eyedropper"))
                 tool = TemporaryTool::Eyedropper;
             else
                 continue;
