@@ -406,6 +406,73 @@ TEST_F(CanvasControllerTest, AChangeFromAWorkerIsRepaintedOnTheUserInterfaceThre
     EXPECT_EQ(repaintThreads[0], uiThread);
 }
 
+TEST_F(CanvasControllerTest, AFastPanFlicksOnThroughTheFrameTimerUntilItSlowsDown) {
+    canvas.Camera().SetZoom(4);
+    canvas.Camera().PrepareFrame(1.0, true);
+    canvas.OnPointerPressed(Buttons(100, 50, PointerButtons::Middle, PointerButtons::Middle));
+    clock.Advance(10ms);
+    canvas.OnPointerMoved(Buttons(80, 50, PointerButtons::Middle, PointerButtons::None));
+    EXPECT_DOUBLE_EQ(canvas.Camera().PanVelocityX(), -20 / 0.01 * 0.4);
+    canvas.OnPointerReleased(Buttons(80, 50, PointerButtons::None, PointerButtons::Middle));
+    ASSERT_TRUE(canvas.Camera().IsFlickPanning());
+    EXPECT_TRUE(canvas.IsStrokeTimerActive());
+    double pan = canvas.Camera().PanX();
+    ui.AdvanceBy(16ms);
+    EXPECT_NEAR(canvas.Camera().PanX() - pan, -800 * 0.93 / 60, 1e-9);
+    ui.AdvanceBy(2000ms);
+    EXPECT_FALSE(canvas.Camera().IsFlickPanning());
+    EXPECT_FALSE(canvas.IsStrokeTimerActive());
+}
+
+TEST_F(CanvasControllerTest, TheStabiliserAndSpeedDynamicsShapeEachSample) {
+    canvas.Stabilizer = true;  // amount 50: each sample keeps 0.425 of the last
+    canvas.OnPointerPressed(Left(20, 50));
+    canvas.OnPointerMoved(Left(40, 50));
+    ASSERT_EQ(canvas.PendingStrokeSamples().size(), 1u);
+    EXPECT_FLOAT_EQ(canvas.PendingStrokeSamples()[0].X, 31.5f);
+    EXPECT_EQ(canvas.PendingStrokeSamples()[0].Pressure, 1.0f);
+    canvas.OnPointerReleased(Left(40, 50, false));
+
+    canvas.Stabilizer = false;
+    canvas.SpeedDynamics = true;  // amount 25: 900 units per second take 12.5 % off
+    canvas.OnPointerPressed(Left(20, 50));
+    clock.Advance(100ms);
+    canvas.OnPointerMoved(Left(110, 50));
+    ASSERT_EQ(canvas.PendingStrokeSamples().size(), 1u);
+    EXPECT_FLOAT_EQ(canvas.PendingStrokeSamples()[0].Pressure, 0.875f);
+    canvas.OnPointerReleased(Left(110, 50, false));
+}
+
+TEST_F(CanvasControllerTest, TheHeldEraseKeyErasesOneStrokeWithTheBrush) {
+    canvas.OnKeyDown({CanvasKey::Tilde});
+    canvas.OnPointerPressed(Left(20, 50));
+    EXPECT_TRUE(service.Engine().Eraser);
+    canvas.OnKeyUp({CanvasKey::Tilde});
+    canvas.OnPointerReleased(Left(20, 50, false));
+    EXPECT_FALSE(service.Engine().Eraser);
+    canvas.OnPointerPressed(Left(30, 50));
+    EXPECT_FALSE(service.Engine().Eraser);
+    canvas.OnPointerReleased(Left(30, 50, false));
+}
+
+TEST_F(CanvasControllerTest, AGradientDragPaintsFromThePressToTheRelease) {
+    canvas.SetTool(ToolKind::Gradient);
+    canvas.StrokeColor = {0, 0, 0, 255};
+    canvas.SecondaryColor = {255, 255, 255, 255};
+    canvas.OnPointerPressed(Left(10, 50));
+    canvas.OnPointerMoved(Left(190, 50));
+    ui.AdvanceBy(16ms);
+    EXPECT_EQ(Pixels()[(50 * 200 + 100) * 4 + 3], 0);  // nothing before the release
+    canvas.OnPointerReleased(Left(190, 50, false));
+    const auto pixels = Pixels();
+    auto red = [&](int x) { return pixels[(50 * 200 + x) * 4]; };
+    EXPECT_EQ(red(5), 0);
+    EXPECT_EQ(red(195), 255);
+    EXPECT_GT(red(100), 100);
+    EXPECT_LT(red(100), 155);
+    EXPECT_EQ(pixels[(50 * 200 + 100) * 4 + 3], 255);
+}
+
 TEST_F(CanvasControllerTest, HidingStopsTheFrameTimerAndShowingRestartsIt) {
     EXPECT_TRUE(canvas.IsStrokeTimerActive() || !canvas.IsDrawing());
     canvas.SetViewVisible(false);
