@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QPointingDevice>
 #include <QTabletEvent>
+#include <QTouchEvent>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -143,6 +144,7 @@ CanvasView::CanvasView(IUiDispatcher& ui, QWidget* parent, const ICanvasClock* c
     setMouseTracking(true);
     setTabletTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_AcceptTouchEvents);
     ApplyCursor();
 }
 
@@ -304,7 +306,42 @@ bool CanvasView::event(QEvent* e) {
             return true;
         }
     }
+    if (e->type() == QEvent::TouchBegin || e->type() == QEvent::TouchUpdate || e->type() == QEvent::TouchEnd ||
+        e->type() == QEvent::TouchCancel) {
+        HandleTouch(static_cast<QTouchEvent*>(e));
+        return true;
+    }
     return QWidget::event(e);
+}
+
+void CanvasView::HandleTouch(QTouchEvent* e) {
+    // The first finger paints as the left button; its contact size (or
+    // pressure) gives the stroke pressure.
+    if (e->points().isEmpty()) return;
+    const QEventPoint& point = e->points().front();
+    PointerInput input;
+    input.Kind = PointerKind::Touch;
+    input.Position = {point.position().x(), point.position().y()};
+    input.Modifiers = ToModifiers(e->modifiers());
+    input.Pressure = static_cast<float>(point.pressure());
+    input.ContactWidth = point.ellipseDiameters().width();
+    input.ContactHeight = point.ellipseDiameters().height();
+    input.ChangedButton = PointerButtons::Left;
+    try {
+        if (e->type() == QEvent::TouchBegin) {
+            input.Buttons = PointerButtons::Left;
+            setFocus(Qt::MouseFocusReason);
+            controller_->OnPointerPressed(input);
+        } else if (e->type() == QEvent::TouchUpdate) {
+            input.Buttons = PointerButtons::Left;
+            controller_->OnPointerMoved(input);
+        } else {
+            controller_->OnPointerReleased(input);
+        }
+    } catch (const std::exception&) {
+    }
+    // Accepted, so no mouse events are made from the touches.
+    e->accept();
 }
 
 void CanvasView::HandleMouse(QMouseEvent* e, int clickCount) {

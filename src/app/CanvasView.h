@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QTouchEvent>
 #include <QWidget>
 
 #include <memory>
@@ -50,6 +51,7 @@ protected:
 private:
     void ApplyCursor();
     void HandleMouse(QMouseEvent* e, int clickCount);
+    void HandleTouch(QTouchEvent* e);
 
     std::unique_ptr<ICanvasClock> ownClock_;
     std::unique_ptr<CanvasController> controller_;

@@ -24,6 +24,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+QPointingDevice* TouchScreen() {
+    static QPointingDevice* device = QTest::createTouchDevice();
+    return device;
+}
+
 // Synthesised mouse, wheel and key events make Qt create its core pointer
 // and keyboard as children of the application. The test application lives in a static that is
 // destroyed after Qt's device registry, so the pointer is deleted while the
@@ -33,6 +38,7 @@ public:
     void TearDown() override {
         if (!QCoreApplication::instance()) return;
         delete QPointingDevice::primaryPointingDevice();
+        delete TouchScreen();
         delete QInputDevice::primaryKeyboard();
     }
 };
@@ -297,6 +303,59 @@ TEST_F(CanvasViewTest, AMouseDragPaintsAndKeysDriveCursorsAndZoom) {
     EXPECT_FALSE(view->Controller().IsStrokeTimerActive());
     view->show();
     EXPECT_TRUE(view->Controller().IsStrokeTimerActive());
+}
+
+TEST_F(CanvasViewTest, AFlippedViewMirrorsTheCompositeAboutTheDocumentCentre) {
+    service = ServiceWith(ui, Striped(64, 32));
+    view->SetEngine(service.get());
+    GrabAt(4);
+    auto& camera = view->Controller().Camera();
+    PointD unflipped = *camera.ToScreen(8.5f, 8.5f);
+    camera.SetViewFlipHorizontal(true);
+    QImage g = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    PointD flipped = *camera.ToScreen(8.5f, 8.5f);
+    EXPECT_EQ(At(g, flipped.X, flipped.Y), QColor(0, 0, 255));      // column 8 is blue
+    EXPECT_EQ(At(g, unflipped.X, unflipped.Y), QColor(255, 0, 0));  // column 55 shows there
+    auto back = camera.ToCanvas(flipped.X, flipped.Y);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(static_cast<int>(back->X), 8);
+}
+
+TEST_F(CanvasViewTest, TheLayerNameBadgePushesTheDebugBadgeDown) {
+    service = std::make_unique<EngineService>(ui, 200, 100);
+    service->RefreshComposite();
+    view->SetEngine(service.get());
+    auto& c = view->Controller();
+    auto darkAt = [&](int x, int y) {
+        QImage g = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return g.pixelColor(x, y).red() < 0x80;
+    };
+    c.DebugOverlay = true;
+    EXPECT_TRUE(darkAt(12, 12));
+    EXPECT_FALSE(darkAt(12, 46));
+    c.ShowLayerName = true;
+    EXPECT_TRUE(darkAt(12, 12));
+    EXPECT_TRUE(darkAt(12, 46));
+}
+
+TEST_F(CanvasViewTest, AFingerPaintsWithThePressureOfItsContact) {
+    StrokeRealtimePolicy::SetMode(StrokePreviewMode::Normal);
+    QImage clear(200, 100, QImage::Format_RGBA8888);
+    clear.fill(Qt::transparent);
+    service = ServiceWith(ui, clear);
+    view->SetEngine(service.get());
+    view->show();
+    GrabAt(1);
+    int history = service->HistoryLen();
+    QTest::touchEvent(view.get(), TouchScreen()).press(0, QPoint(130, 150));
+    for (int x = 135; x <= 270; x += 5) {
+        QTest::touchEvent(view.get(), TouchScreen()).move(0, QPoint(x, 150));
+        ui.AdvanceBy(16ms);
+    }
+    QTest::touchEvent(view.get(), TouchScreen()).release(0, QPoint(270, 150));
+    EXPECT_EQ(service->HistoryLen(), history + 1);
+    auto d = *view->Controller().Camera().ToCanvas(200, 150);
+    EXPECT_GT((*service->CompositeBytes())[(static_cast<size_t>(d.Y) * 200 + static_cast<size_t>(d.X)) * 4 + 3], 0);
 }
 
 TEST(CanvasCursorsTest, TheDrawnCursorsHaveTheirHotspotsAndInk) {
