@@ -140,6 +140,7 @@ CanvasView::CanvasView(IUiDispatcher& ui, QWidget* parent, const ICanvasClock* c
     controller_ = std::make_unique<CanvasController>(ui, *clock);
     controller_->RequestRedraw = [this] { update(); };
     controller_->CursorChanged = [this] { ApplyCursor(); };
+    controller_->Camera().ViewportChanged.Subscribe([this] { emit ViewportChanged(); });
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setTabletTracking(true);

@@ -30,6 +30,10 @@ public:
 
     QColor WorkspaceBackground{0xEC, 0xEC, 0xEC};
 
+signals:
+    // A paint found the scale or the pan changed: rulers and overlays follow.
+    void ViewportChanged();
+
 protected:
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QInputDevice>
 #include <QPointingDevice>
+#include <QSignalSpy>
 #include <QTabletEvent>
 #include <QTest>
 #include <QWheelEvent>
@@ -103,7 +104,11 @@ TEST_F(CanvasViewTest, TheDocumentIsDrawnExactlyAtZoomOneWithBorderAndWorkspace)
     service = ServiceWith(ui, red);
     view->SetEngine(service.get());
     view->Controller().Backdrop = CanvasBackdrop::White;
+    QSignalSpy viewport(view.get(), &CanvasView::ViewportChanged);
     QImage g = GrabAt(1);
+    EXPECT_EQ(viewport.count(), 2);  // the fit, then the zoom to 1
+    view->grab();
+    EXPECT_EQ(viewport.count(), 2);
     // Centred: the document spans (100, 100) … (300, 200).
     EXPECT_EQ(At(g, 150, 150), QColor(255, 0, 0));
     EXPECT_EQ(At(g, 100, 100), QColor(0x88, 0x88, 0x88));
