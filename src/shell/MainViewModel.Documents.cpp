@@ -34,8 +34,8 @@ std::string MainViewModel::BuildLabel() const { return BuildInfo::FormatBuildLab
 
 void MainViewModel::ReportSettingsNotices() {
     for (const SettingsNotice& notice : SettingsRecovery::TakeNotices()) {
-        const std::string key = notice.KeptAs.empty() ? "Code.Status.SettingsFileUnreadable"
-                                                       : "Code.Status.SettingsFileKeptAside";
+        const std::string key = notice.KeptAs.empty() ? "Code.Status.TheSettingsFile0CouldNotBeReadAndCouldNotBeKeptA"
+                                                       : "Code.Status.TheSettingsFile0CouldNotBeReadItWasKeptAs1AndThe";
         SetStatusMessage(i18n_.GetString(key, std::vector<std::string>{notice.File, notice.KeptAs}));
     }
 }
