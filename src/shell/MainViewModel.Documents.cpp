@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "core/NumberText.h"
+#include "shell/AiSettingsStorage.h"
 #include "shell/BuildInfo.h"
 #include "shell/EngineManager.h"
 #include "shell/MainViewModel.h"
@@ -38,6 +39,8 @@ void MainViewModel::ReportSettingsNotices() {
                                                        : "Code.Status.TheSettingsFile0CouldNotBeReadItWasKeptAs1AndThe";
         SetStatusMessage(i18n_.GetString(key, std::vector<std::string>{notice.File, notice.KeptAs}));
     }
+    if (AiSettingsStorage::SecretsAreSessionOnly())
+        SetStatusMessage("No secret service is running: the API keys are kept for this session only and are not saved.");
 }
 
 void MainViewModel::AddOpenDocument(std::shared_ptr<DocumentViewModel> tab) {

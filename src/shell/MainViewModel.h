@@ -106,6 +106,11 @@ public:
     // the zoom text, then "*" while there are unsaved changes.
     std::string Title() const;
 
+    // Shows in the status line what went wrong with the settings files
+    // (kept aside, unreadable) and whether API keys last for this session
+    // only. The constructor calls it; so should whoever saves settings later.
+    void ReportSettingsNotices();
+
     // ---- Preferences ----
     // Restores the preferences without writing them; called once by the
     // constructor.
@@ -145,7 +150,6 @@ private:
     // ---- Lifetime, documents and preferences ----
     bool IsLanguage(std::string_view code) const;
     void SwapDocumentCamera();
-    void ReportSettingsNotices();
     EngineManager* engines_ = nullptr;
     IUiDispatcher* ui_ = nullptr;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // seen by posted work
