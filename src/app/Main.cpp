@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "app/ApplicationRuntime.h"
+#include "app/LibSecretStore.h"
 #include "app/PlatformSetup.h"
 #include "app/ZamoApplication.h"
+#include "shell/AiSettingsStorage.h"
 #include "shell/BuildInfo.h"
 #include "shell/FullscreenDiagnostics.h"
 #include "shell/I18nService.h"
@@ -61,6 +63,7 @@ int main(int argc, char** argv) {
     I18nService::Instance().LoadFallbackStrings();
     I18nService::Instance().SetLanguage("en");
 
+    AiSettingsStorage::SetSecretStore(std::make_shared<LibSecretStore>());
     ApplicationRuntime runtime;
     runtime.InstallTerminationSignals();
     runtime.Start(arguments);
