@@ -155,7 +155,11 @@ void ApplicationRuntime::RequestClose() {
 }
 
 bool ApplicationRuntime::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Close && watched == window_.data()) {
+    if (event->type() == QEvent::Paint && watched == window_.data() && !firstFrameLogged_) {
+        // The first frame the user sees; start-up timing is read from here.
+        firstFrameLogged_ = true;
+        FullscreenDiagnostics::Write("[startup] first frame painted");
+    } else if (event->type() == QEvent::Close && watched == window_.data()) {
         // Decided after the window has handled the event (a close guard
         // may refuse it).
         QTimer::singleShot(0, this, [this] {

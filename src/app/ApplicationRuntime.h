@@ -57,6 +57,7 @@ private:
     StartupResult state_;
     QPointer<MainWindow> window_;
     bool exiting_ = false;
+    bool firstFrameLogged_ = false;
     QSocketNotifier* signalNotifier_ = nullptr;
 };
 
