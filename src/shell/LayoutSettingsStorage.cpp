@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "core/Unicode.h"
-#include "shell/AppSettingsJsonContext.h"
 #include "shell/SettingsRecovery.h"
 #include "shell/SettingsStoreHost.h"
 
@@ -47,21 +46,12 @@ const std::vector<std::pair<std::string, StringMap>>& BuiltInWorkspacePresets() 
 }
 
 LayoutSettingsData Load() {
-    std::optional<LayoutSettingsData> record;
-    SettingsRecovery::ReadStored(*SettingsStoreHost::Current(), SettingsKey, [&](std::string_view text) {
-        record = AppSettingsJsonContext::Deserialize<LayoutSettingsData>(text);
-    });
+    const auto record = SettingsRecovery::LoadRecord<LayoutSettingsData>(SettingsKey);
     if (!record) return LayoutSettingsData{};
     return Sanitize(record->Version < CurrentVersion ? MigrateLegacySchema(*record) : *record);
 }
 
-bool Save(const LayoutSettingsData& settings) {
-    try {
-        return SettingsStoreHost::Current()->Write(SettingsKey, AppSettingsJsonContext::Serialize(Sanitize(settings)));
-    } catch (const std::exception&) {
-        return false;
-    }
-}
+bool Save(const LayoutSettingsData& settings) { return SettingsRecovery::WriteRecord(SettingsKey, Sanitize(settings)); }
 
 bool ResetToDefaults() { return SettingsStoreHost::Current()->Delete(SettingsKey); }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+
 #include <QApplication>
+#include <QElapsedTimer>
 
 namespace zamo {
 
@@ -23,5 +26,13 @@ struct QtTestApplication {
         return *application;
     }
 };
+
+// Runs the event loop until `done` holds or the time is up; returns done().
+inline bool SpinUntil(const std::function<bool()>& done, int milliseconds = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
 
 }  // namespace zamo
