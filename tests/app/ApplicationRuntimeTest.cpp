@@ -30,14 +30,16 @@ TEST(ApplicationRuntimeTest, StartsWithTheFileFromTheCommandLineAndEndsOnClose) 
     std::optional<int> exitCode;
     {
         ApplicationRuntime runtime([&](int code) { exitCode = code; });
-        runtime.Start({Fixture("app/red-3x2.png"), "/no/such/file.png"});
+        const auto damaged = test::AppTestHome() / "damaged.png";
+        std::ofstream(damaged) << "\x89PNG\r\n\x1a\n not really";
+        runtime.Start({"/no/such/file.png", Fixture("app/red-3x2.png"), damaged.string()});
         ASSERT_NE(runtime.Window(), nullptr);
         EXPECT_TRUE(runtime.Window()->isVisible());
         MainViewModel& vm = runtime.ViewModel();
         ASSERT_EQ(vm.OpenDocuments().size(), 1u);
         EXPECT_EQ(vm.OpenDocuments()[0]->Engine()->CanvasWidth(), 3u);
         EXPECT_EQ(vm.Title(), "red-3x2.png @ 100%");
-        EXPECT_EQ(vm.StatusMessage(), "File not found: /no/such/file.png");
+        EXPECT_TRUE(vm.StatusMessage().starts_with("Open failed: " + damaged.string() + ": ")) << vm.StatusMessage();
 
         runtime.RequestClose();
         ASSERT_TRUE(SpinUntil([&] { return exitCode.has_value(); }));
@@ -47,6 +49,30 @@ TEST(ApplicationRuntimeTest, StartsWithTheFileFromTheCommandLineAndEndsOnClose) 
     const std::string log = ReadAll(*DiagnosticsLog::Process().LogPath());
     EXPECT_NE(log.find("App.OnFrameworkInitializationCompleted entered."), std::string::npos);
     EXPECT_NE(log.find("Desktop lifetime Exit raised. exitCode=0; mainWindowState=Normal"), std::string::npos);
+}
+
+TEST(ApplicationRuntimeTest, OutsideWaylandEveryOpenedWindowLogsTheSkippedApplicationId) {
+    QtTestApplication::Ensure();
+    ::setenv("XDG_SESSION_TYPE", "x11", 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+    const auto logPath = *DiagnosticsLog::Process().LogPath();
+    std::error_code ec;
+    std::filesystem::remove(logPath, ec);
+    ApplicationRuntime runtime([](int) {});
+    runtime.Start({});
+    QWidget floating;
+    floating.setWindowTitle("Floating panel");
+    floating.show();
+    QWidget child(&floating);
+    child.show();
+    QCoreApplication::processEvents();
+    const std::string log = ReadAll(logPath);
+    size_t count = 0;
+    for (size_t at = log.find("[wayland] app_id skipped: session=x11"); at != std::string::npos;
+         at = log.find("[wayland] app_id skipped: session=x11", at + 1))
+        ++count;
+    EXPECT_EQ(count, 3u) << "the main window twice, the floating window once, the child never\n" << log;
+    EXPECT_EQ(runtime.ViewModel().OpenDocuments().size(), 1u) << "no file: one empty document";
 }
 
 // The real executable, started as a user would.

@@ -161,7 +161,7 @@ TEST(AppPreferencesStorageTest, MissingFileGivesRawDefaultsAndAnEmptyObjectSanit
 
 TEST(AppPreferencesStorageTest, SaveThenLoadRoundTripsTheFixtureAndSkipsForeignKeys) {
     test::ScopedMemoryStore scope;
-    const std::string fixture = test::ReadText(std::string(ZAMO_TEST_DATA_DIR) + "/shell/app_preferences.roundtrip.json");
+    const std::string fixture = test::ReadText(std::string(ZAMO_TEST_DATA_DIR) + "/shell/app_preferences.foreign-keys.json");
     const auto loaded = LoadFrom(scope, fixture);
     EXPECT_EQ(loaded.Language, "fr");
     EXPECT_EQ(loaded.UiFontFamily, "Serif");

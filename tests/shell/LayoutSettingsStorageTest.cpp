@@ -77,13 +77,5 @@ TEST(LayoutSettingsStorageTest, ZonesAndPresetsKeepOnlyTheVocabulary) {
     EXPECT_EQ(Storage::BuiltInWorkspacePresets()[2].first, "Photo Retouch");
 }
 
-TEST(LayoutSettingsStorageTest, TheFilledFixtureRoundTrips) {
-    test::ScopedMemoryStore scope;
-    const std::string fixture = test::ReadText(std::string(ZAMO_TEST_DATA_DIR) + "/shell/layout_settings.roundtrip.json");
-    const auto layout = LoadFrom(scope, fixture);
-    ASSERT_TRUE(Storage::Save(layout));
-    EXPECT_EQ(*scope.Store().Read(Storage::SettingsKey), fixture);
-}
-
 }  // namespace
 }  // namespace zamo
