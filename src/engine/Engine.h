@@ -494,8 +494,10 @@ private:
     // Forgets everything that belongs to the document being replaced.
     void ResetPerDocumentState();
     // The common end of every open: the new document's fields are in place;
-    // everything derived from the old one is dropped.
-    void FinishDocumentReplacement(std::span<const std::string> documentNotes);
+    // everything derived from the old one is dropped, and the selection given
+    // (when it covers the new canvas) becomes the selection.
+    void FinishDocumentReplacement(std::span<const std::string> documentNotes,
+                                   std::optional<std::vector<uint8_t>> selection = std::nullopt);
     void InstallPsd(PsdImportResult psd);
     void InstallKra(KraImportResult kra);
 
