@@ -22,8 +22,8 @@ struct SettingsNotice {
 };
 
 // What the settings storages do with a file they cannot read: a payload that
-// is larger than MaxPayloadBytes, or that does not parse, is copied aside
-// under "<key>.unreadable-<UTC yyyyMMdd-HHmmss>" and a notice is recorded
+// is larger than MaxPayloadBytes, or that does not parse, is moved aside
+// to "<key>.unreadable-<UTC yyyyMMdd-HHmmss>" and a notice is recorded
 // for the interface to show; the storage then uses its defaults.
 namespace SettingsRecovery {
 

@@ -183,6 +183,7 @@ TEST(AppPreferencesStorageTest, AnUnreadableFileIsKeptAsideNotOverwritten) {
         EXPECT_EQ(notices[0].File, "app_preferences.json");
         ASSERT_TRUE(notices[0].KeptAs.starts_with("app_preferences.json.unreadable-")) << notices[0].KeptAs;
         EXPECT_EQ(scope.Store().Read(notices[0].KeptAs), std::string(text));
+        EXPECT_EQ(scope.Store().Read(Storage::SettingsKey), std::nullopt);
     }
     test::ScopedMemoryStore scope;
     LoadFrom(scope, "{\"Padding\": \"" + std::string(SettingsRecovery::MaxPayloadBytes, ' ') + "\"}");

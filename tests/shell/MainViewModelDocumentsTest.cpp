@@ -161,8 +161,10 @@ TEST_F(MainViewModelDocumentsTest, AnUnreadablePreferencesFileIsReportedAndKept)
     EXPECT_TRUE(vm->StatusMessage().starts_with("The settings file app_preferences.json could not be read; it was "
                                                 "kept as app_preferences.json.unreadable-"))
         << vm->StatusMessage();
-    EXPECT_EQ(*store_.Store().Read(AppPreferencesStorage::SettingsKey), R"({"Language": 7})")
-        << "the file is not overwritten by the defaults";
+    const std::string keptAs = vm->StatusMessage().substr(vm->StatusMessage().find("app_preferences.json.unreadable-"),
+                                                          std::string("app_preferences.json.unreadable-").size() + 15);
+    EXPECT_EQ(store_.Store().Read(keptAs), R"({"Language": 7})") << "kept as it was, " << keptAs;
+    EXPECT_EQ(store_.Store().Read(AppPreferencesStorage::SettingsKey), std::nullopt) << "moved, so not found again";
 }
 
 }  // namespace
