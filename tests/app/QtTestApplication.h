@@ -5,9 +5,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include "app/ZamoApplication.h"
+
 namespace zamo {
 
-// One QApplication for the whole test executable, created on first use.
+// One application object (the program's own, which keeps exceptions out of
+// Qt) for the whole test executable, created on first use.
 // Tests run under QT_QPA_PLATFORM=offscreen (set by CTest; set here too so a
 // test binary started by hand needs no display).
 struct QtTestApplication {
@@ -22,7 +25,7 @@ struct QtTestApplication {
         static char* argv[] = {name, nullptr};
         // Never destroyed: Qt's own global state (the input device list, made
         // on first use by some tests) may already be gone at exit.
-        static QApplication* application = new QApplication(argc, argv);
+        static QApplication* application = new ZamoApplication(argc, argv);
         return *application;
     }
 };
