@@ -14,7 +14,7 @@
 #include <cmath>
 
 #include "app/CanvasCursors.h"
-#include "core/Errors.h"
+#include "app/QtUiDispatcher.h"
 #include "shell/EngineService.h"
 #include "shell/canvas/CanvasOverlayGeometry.h"
 #include "shell/canvas/StrokeRealtimePolicy.h"
@@ -328,19 +328,20 @@ void CanvasView::HandleTouch(QTouchEvent* e) {
     input.ContactWidth = point.ellipseDiameters().width();
     input.ContactHeight = point.ellipseDiameters().height();
     input.ChangedButton = PointerButtons::Left;
-    try {
-        if (e->type() == QEvent::TouchBegin) {
-            input.Buttons = PointerButtons::Left;
-            setFocus(Qt::MouseFocusReason);
-            controller_->OnPointerPressed(input);
-        } else if (e->type() == QEvent::TouchUpdate) {
-            input.Buttons = PointerButtons::Left;
-            controller_->OnPointerMoved(input);
-        } else {
-            controller_->OnPointerReleased(input);
-        }
-    } catch (const std::exception&) {
-    }
+    QtUiDispatcher::Guard(
+        [&] {
+            if (e->type() == QEvent::TouchBegin) {
+                input.Buttons = PointerButtons::Left;
+                setFocus(Qt::MouseFocusReason);
+                controller_->OnPointerPressed(input);
+            } else if (e->type() == QEvent::TouchUpdate) {
+                input.Buttons = PointerButtons::Left;
+                controller_->OnPointerMoved(input);
+            } else {
+                controller_->OnPointerReleased(input);
+            }
+        },
+        nullptr);
     // Accepted, so no mouse events are made from the touches.
     e->accept();
 }
@@ -353,25 +354,24 @@ void CanvasView::HandleMouse(QMouseEvent* e, int clickCount) {
     input.ChangedButton = ToButtons(e->button());
     input.Modifiers = ToModifiers(e->modifiers());
     input.ClickCount = clickCount;
-    bool handled = false;
-    try {
-        switch (e->type()) {
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonDblClick:
-                setFocus(Qt::MouseFocusReason);
-                handled = controller_->OnPointerPressed(input);
-                break;
-            case QEvent::MouseMove:
-                handled = controller_->OnPointerMoved(input);
-                break;
-            default:
-                handled = controller_->OnPointerReleased(input);
-                break;
-        }
-    } catch (const std::exception&) {
-        // Nothing unwinds through Qt; the gesture simply ends.
-        handled = true;
-    }
+    bool handled = true;
+    QtUiDispatcher::Guard(
+        [&] {
+            switch (e->type()) {
+                case QEvent::MouseButtonPress:
+                case QEvent::MouseButtonDblClick:
+                    setFocus(Qt::MouseFocusReason);
+                    handled = controller_->OnPointerPressed(input);
+                    break;
+                case QEvent::MouseMove:
+                    handled = controller_->OnPointerMoved(input);
+                    break;
+                default:
+                    handled = controller_->OnPointerReleased(input);
+                    break;
+            }
+        },
+        nullptr);
     e->setAccepted(handled);
 }
 
@@ -390,29 +390,31 @@ void CanvasView::tabletEvent(QTabletEvent* e) {
     input.Pressure = static_cast<float>(e->pressure());
     // The stylus tip is the left button; its barrel buttons keep their own.
     PointerButtons held = ToButtons(e->buttons());
-    try {
-        switch (e->type()) {
-            case QEvent::TabletPress:
-                setFocus(Qt::MouseFocusReason);
-                input.Buttons = held | PointerButtons::Left;
-                input.ChangedButton = e->button() == Qt::NoButton ? PointerButtons::Left : ToButtons(e->button());
-                controller_->OnPointerPressed(input);
-                break;
-            case QEvent::TabletMove:
-                input.Buttons = held;
-                controller_->OnPointerMoved(input);
-                break;
-            case QEvent::TabletRelease:
-                input.Buttons = held;
-                input.ChangedButton = e->button() == Qt::NoButton ? PointerButtons::Left : ToButtons(e->button());
-                controller_->OnPointerReleased(input);
-                break;
-            default:
-                QWidget::tabletEvent(e);
-                return;
-        }
-    } catch (const std::exception&) {
+    if (e->type() != QEvent::TabletPress && e->type() != QEvent::TabletMove && e->type() != QEvent::TabletRelease) {
+        QWidget::tabletEvent(e);
+        return;
     }
+    QtUiDispatcher::Guard(
+        [&] {
+            switch (e->type()) {
+                case QEvent::TabletPress:
+                    setFocus(Qt::MouseFocusReason);
+                    input.Buttons = held | PointerButtons::Left;
+                    input.ChangedButton = e->button() == Qt::NoButton ? PointerButtons::Left : ToButtons(e->button());
+                    controller_->OnPointerPressed(input);
+                    break;
+                case QEvent::TabletMove:
+                    input.Buttons = held;
+                    controller_->OnPointerMoved(input);
+                    break;
+                default:
+                    input.Buttons = held;
+                    input.ChangedButton = e->button() == Qt::NoButton ? PointerButtons::Left : ToButtons(e->button());
+                    controller_->OnPointerReleased(input);
+                    break;
+            }
+        },
+        nullptr);
     // Accepted, so Qt does not deliver every sample a second time as a mouse event.
     e->accept();
 }
@@ -420,12 +422,13 @@ void CanvasView::tabletEvent(QTabletEvent* e) {
 void CanvasView::wheelEvent(QWheelEvent* e) {
     double dy = e->angleDelta().y();
     if (dy == 0) dy = e->pixelDelta().y();
-    controller_->OnPointerWheel({e->position().x(), e->position().y()}, dy);
+    QtUiDispatcher::Guard([&] { controller_->OnPointerWheel({e->position().x(), e->position().y()}, dy); }, nullptr);
     e->accept();
 }
 
 void CanvasView::keyPressEvent(QKeyEvent* e) {
-    bool handled = controller_->OnKeyDown(ToKeyInput(*e));
+    bool handled = false;
+    QtUiDispatcher::Guard([&] { handled = controller_->OnKeyDown(ToKeyInput(*e)); }, nullptr);
     if (handled)
         e->accept();
     else
@@ -433,7 +436,8 @@ void CanvasView::keyPressEvent(QKeyEvent* e) {
 }
 
 void CanvasView::keyReleaseEvent(QKeyEvent* e) {
-    bool handled = controller_->OnKeyUp(ToKeyInput(*e));
+    bool handled = false;
+    QtUiDispatcher::Guard([&] { handled = controller_->OnKeyUp(ToKeyInput(*e)); }, nullptr);
     if (handled)
         e->accept();
     else

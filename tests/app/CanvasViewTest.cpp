@@ -16,6 +16,7 @@
 
 #include "QtTestApplication.h"
 #include "app/CanvasCursors.h"
+#include "app/QtUiDispatcher.h"
 #include "shell/EngineService.h"
 #include "shell/ManualUiDispatcher.h"
 #include "shell/canvas/StrokeRealtimePolicy.h"
@@ -361,6 +362,38 @@ TEST_F(CanvasViewTest, AFingerPaintsWithThePressureOfItsContact) {
     EXPECT_EQ(service->HistoryLen(), history + 1);
     auto d = *view->Controller().Camera().ToCanvas(200, 150);
     EXPECT_GT((*service->CompositeBytes())[(static_cast<size_t>(d.Y) * 200 + static_cast<size_t>(d.X)) * 4 + 3], 0);
+}
+
+// With the Qt event loop's own queue and 16 ms timer, batches are painted
+// while the pointer still moves.
+TEST(CanvasViewQtLoopTest, StrokeBatchesFlushOnTheEventLoopsTimer) {
+    QtTestApplication::Ensure();
+    StrokeRealtimePolicy::SetMode(StrokePreviewMode::Normal);
+    QtUiDispatcher ui;
+    EngineService service(ui, 200, 100);
+    BrushTip tip;
+    tip.Size = 8;
+    service.SetBrush(tip, {0, 0, 0, 255}, false);
+    service.RefreshComposite();
+    {
+        CanvasView view(ui);
+        view.resize(200, 100);
+        view.SetEngine(&service);
+        view.show();
+        view.grab();
+        ASSERT_DOUBLE_EQ(view.Controller().Camera().Zoom(), 1);
+        auto alphaAt = [&](int x) { return (*service.CompositeBytes())[(50 * 200 + x) * 4 + 3]; };
+        QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(20, 50));
+        for (int x = 25; x <= 100; x += 5) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(x, 50), view.mapToGlobal(QPointF(x, 50)), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&view, &move);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return alphaAt(95) > 0; }, 1000));
+        QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 50));
+        EXPECT_TRUE(service.CanUndo());
+    }
+    StrokeRealtimePolicy::SetMode(StrokePreviewMode::Auto);
 }
 
 TEST(CanvasCursorsTest, TheDrawnCursorsHaveTheirHotspotsAndInk) {

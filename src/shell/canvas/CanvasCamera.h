@@ -8,11 +8,10 @@
 
 #include "core/Event.h"
 #include "document/Point2.h"
+#include "shell/CanvasCameraMode.h"
 #include "shell/canvas/CanvasGeometry.h"
 
 namespace zamo {
-
-enum class CanvasCameraMode : int32_t { Fit = 0, ActualPixels = 1, Manual = 2 };
 
 // What one paint of the canvas needs from the camera: the document's place
 // on screen and the part of it that shows.
