@@ -304,11 +304,7 @@ bool CanvasController::OnKeyDown(const KeyInput& e) {
 bool CanvasController::OnKeyUp(const KeyInput& e) {
     currentModifiers_ = e.Modifiers;
     if (e.Key == CanvasKey::Space && spacePanArmed_ && !e.IsAutoRepeat) {
-        spacePanArmed_ = false;
-        if (spacePanning_) {
-            spacePanning_ = false;
-            isPanning_ = false;
-        }
+        DisarmSpacePan();
         UpdateCursorForToolCompatibility();
         Repaint();
         return true;
@@ -332,15 +328,18 @@ void CanvasController::OnLostFocus() {
         eraseLatched_ = false;
         if (engine_) engine_->Engine().Eraser = tool_ == ToolKind::Eraser;
     }
-    if (spacePanArmed_) {
-        spacePanArmed_ = false;
-        if (spacePanning_) {
-            spacePanning_ = false;
-            isPanning_ = false;
-        }
-    }
+    DisarmSpacePan();
     UpdateCursorForToolCompatibility();
     Repaint();
+}
+
+void CanvasController::DisarmSpacePan() {
+    spacePanArmed_ = false;
+    // A pan the space bar started ends with it.
+    if (spacePanning_) {
+        spacePanning_ = false;
+        isPanning_ = false;
+    }
 }
 
 }  // namespace zamo

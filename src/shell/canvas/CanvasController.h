@@ -45,7 +45,7 @@ public:
 
     EngineService* Engine() const { return engine_; }
     // The engine swap: every gesture is dropped and the new document opens
-    // fitted.
+    // fitted. The engine is borrowed: unbind it before it is destroyed.
     void SetEngine(EngineService* engine);
     ICanvasWorkspace* Workspace() const { return workspace_; }
     void SetWorkspace(ICanvasWorkspace* workspace) { workspace_ = workspace; }
@@ -135,6 +135,7 @@ private:
     void ClearInteractionStateForEngineSwap();
     void SyncCameraDocument();
     void StartPanning(PointD position);
+    void DisarmSpacePan();
     void ResolveStrokeDeferral();
     void BeginPaintStroke(const PointerInput& e, PointF point, float pressure);
     void ProduceStrokeSample(const PointerInput& e);
