@@ -250,6 +250,9 @@ private:
     void MoveAndReport(const std::string& panel, const std::string& zone);
     void ApplyZones(std::initializer_list<std::pair<std::string_view, std::string_view>> zones);
     void OpenFloatingWindow(const std::string& panel);
+    // Keeps the window under the key until it asks to dock back.
+    void TrackFloatingWindow(const std::string& key, std::shared_ptr<IFloatingPanelWindow> window,
+                             std::function<void()> afterDockBack);
 
     struct FloatingEntry {
         std::shared_ptr<IFloatingPanelWindow> Window;
@@ -275,6 +278,7 @@ private:
     std::shared_ptr<const RgbaStatistics> histogramChannels_;
     bool histogramDirty_ = false;
     std::unique_ptr<IUiTimer> histogramTimer_;
+    ScopedSubscription languageSubscription_;
 };
 
 }  // namespace zamo

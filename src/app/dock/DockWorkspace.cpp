@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "app/dock/FloatingPanelWindow.h"
+#include "app/panels/PathsPanel.h"
 
 namespace zamo {
 
@@ -11,7 +12,13 @@ DockWorkspace::DockWorkspace(MainViewModel& viewModel, DockHost::PanelWidgetProv
     : QWidget(parent), viewModel_(viewModel) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    host_ = new DockHost(*viewModel.DockFactory(), std::move(panels), std::move(documents), this);
+    // The panels of this workspace's own come first; the provider gives the rest.
+    auto provider = [this, panels = std::move(panels)](const PanelTool& panel) -> QWidget* {
+        if (panel.Id == "Paths") return new PathsPanel(viewModel_, this);
+        if (panel.Id == "Slices") return new SlicesPanel(viewModel_, this);
+        return panels ? panels(panel) : nullptr;
+    };
+    host_ = new DockHost(*viewModel.DockFactory(), std::move(provider), std::move(documents), this);
     layout->addWidget(host_);
     viewModel_.FloatingPanelHost = this;
 

@@ -1,5 +1,7 @@
 #include "app/panels/PathsPanel.h"
 
+#include <functional>
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,6 +54,37 @@ QWidget* Row(const QString& name, QLabel* badge, const QStringList& details, QWi
     return row;
 }
 
+// The part both panels share: the empty-state note and the list stacked in
+// one place, the summary below them, and the list's selection handed to the
+// view model after the list's own signal has returned.
+struct ListArea {
+    QStackedWidget* Stack;
+    QListWidget* List;
+    QLabel* Summary;
+};
+
+ListArea BuildListArea(QWidget* owner, QVBoxLayout* layout, QLabel* empty, const char* listName, const bool& syncing,
+                       std::function<void(int)> select) {
+    auto* stack = new QStackedWidget(owner);
+    empty->setParent(stack);
+    empty->setWordWrap(true);
+    empty->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    auto* list = new QListWidget(stack);
+    list->setObjectName(QString::fromLatin1(listName));
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    stack->addWidget(empty);
+    stack->addWidget(list);
+    layout->addWidget(stack, 1);
+    QLabel* summary = Label(QString(), 10, owner);
+    summary->setWordWrap(true);
+    layout->addWidget(summary);
+    QObject::connect(list, &QListWidget::currentRowChanged, owner, [owner, &syncing, select = std::move(select)](int row) {
+        if (syncing) return;
+        QMetaObject::invokeMethod(owner, [select, row] { select(row); }, Qt::QueuedConnection);
+    });
+    return {stack, list, summary};
+}
+
 template <typename Rows, typename MakeRow>
 void Fill(QListWidget* list, const Rows& rows, MakeRow makeRow) {
     list->clear();
@@ -72,25 +105,11 @@ PathsPanel::PathsPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pare
     QLabel* heading = Label(Tr("Ui.Paths_2"), 11, this);
     heading->setStyleSheet(QStringLiteral("font-weight: 600;"));
     layout->addWidget(heading);
-    stack_ = new QStackedWidget(this);
-    QLabel* empty = Label(Tr("Ui.ThisDocumentDeclaresNoPaths"), 11, stack_);
-    empty->setWordWrap(true);
-    empty->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    list_ = new QListWidget(stack_);
-    list_->setObjectName(QStringLiteral("PathsList"));
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    stack_->addWidget(empty);
-    stack_->addWidget(list_);
-    layout->addWidget(stack_, 1);
-    summary_ = Label(QString(), 10, this);
-    summary_->setWordWrap(true);
-    layout->addWidget(summary_);
-
-    connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (syncing_) return;
-        // Applied after the list's own signal has returned.
-        QMetaObject::invokeMethod(this, [this, row] { viewModel_.SelectPathRow(row); }, Qt::QueuedConnection);
-    });
+    const ListArea area = BuildListArea(this, layout, Label(Tr("Ui.ThisDocumentDeclaresNoPaths"), 11, this), "PathsList",
+                                        syncing_, [this](int row) { viewModel_.SelectPathRow(row); });
+    stack_ = area.Stack;
+    list_ = area.List;
+    summary_ = area.Summary;
     subscription_ = ScopedSubscription(viewModel_.PropertyChanged, [this](std::string_view name) {
         if (name == "PathRows" || name == "HasPaths") rebuild();
         else if (name == "SelectedPathRow") syncSelection();
@@ -147,20 +166,13 @@ SlicesPanel::SlicesPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pa
     header->addStretch(1);
     header->addWidget(overlay_);
     layout->addLayout(header);
-    stack_ = new QStackedWidget(this);
-    empty_ = Label(QString(), 11, stack_);
+    empty_ = Label(QString(), 11, this);
     empty_->setObjectName(QStringLiteral("SlicesEmptyState"));
-    empty_->setWordWrap(true);
-    empty_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    list_ = new QListWidget(stack_);
-    list_->setObjectName(QStringLiteral("SlicesList"));
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    stack_->addWidget(empty_);
-    stack_->addWidget(list_);
-    layout->addWidget(stack_, 1);
-    summary_ = Label(QString(), 10, this);
-    summary_->setWordWrap(true);
-    layout->addWidget(summary_);
+    const ListArea area =
+        BuildListArea(this, layout, empty_, "SlicesList", syncing_, [this](int row) { viewModel_.SelectSliceRow(row); });
+    stack_ = area.Stack;
+    list_ = area.List;
+    summary_ = area.Summary;
     QLabel* note = Label(Tr("Ui.ReadOnlySlicesCannotBeCreatedOrEditedHere"), 10, this);
     note->setObjectName(QStringLiteral("SlicesReadOnlyNote"));
     note->setWordWrap(true);
@@ -171,10 +183,6 @@ SlicesPanel::SlicesPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pa
 
     connect(overlay_, &QToolButton::toggled, this, [this](bool on) {
         if (!syncing_) viewModel_.SetSliceOverlayEnabled(on);
-    });
-    connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (syncing_) return;
-        QMetaObject::invokeMethod(this, [this, row] { viewModel_.SelectSliceRow(row); }, Qt::QueuedConnection);
     });
     subscription_ = ScopedSubscription(viewModel_.PropertyChanged, [this](std::string_view name) {
         if (name == "SliceRows" || name == "HasSlices") rebuild();

@@ -14,7 +14,6 @@ namespace {
 class ValueSliderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QtTestApplication::Ensure();
         slider.setRange(0, 100);
         slider.setStep(1);
         slider.setLogarithmic(false);
@@ -31,6 +30,10 @@ protected:
         EXPECT_TRUE(event.isAccepted());
     }
 
+    // The application exists before the slider is built.
+    struct ApplicationFirst {
+        ApplicationFirst() { QtTestApplication::Ensure(); }
+    } application;
     ValueSlider slider;
 };
 
