@@ -119,6 +119,24 @@ TEST_F(ValueSliderTest, TypedValuesAndArrowKeys) {
     EXPECT_EQ(slider.value(), 91);
 }
 
+TEST_F(ValueSliderTest, HoveringFocusesAndLeavingCommits) {
+    QWidget other;
+    auto* sibling = new QWidget(&other);
+    sibling->setFocusPolicy(Qt::StrongFocus);
+    slider.setParent(&other);
+    other.show();
+    sibling->setFocus();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(&slider, &enter);
+    EXPECT_EQ(other.focusWidget(), &slider);
+    QTest::keyClick(&slider, Qt::Key_7);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&slider, &leave);
+    EXPECT_FALSE(slider.isEditing());
+    EXPECT_EQ(slider.value(), 7);
+    slider.setParent(nullptr);
+}
+
 TEST_F(ValueSliderTest, ShowsLabelAndValueOrJoinsThemWhenNarrow) {
     slider.setLabel(QStringLiteral("Opacity"));
     slider.setUnit(QStringLiteral("%"));
