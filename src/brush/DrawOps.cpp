@@ -31,7 +31,7 @@ bool Selected(const SelectionMask& mask, const Layer& layer, int64_t x, int64_t 
 }
 
 void MarkChanged(Layer& layer) {
-    layer.Dirty = true;
+    layer.MarkContentChanged();
     layer.EffectCache.Invalidate();
 }
 

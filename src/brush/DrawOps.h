@@ -17,7 +17,7 @@
 // pixels; everything clips to the layer and nothing fails for positions
 // outside it. A pixel whose four bytes lie beyond the layer's buffer reads as
 // transparent black and is never written. An operation that writes a pixel
-// marks the layer changed: Dirty, and its effect cache invalidated.
+// marks the layer changed: its content generation advanced, and its effect cache invalidated.
 namespace zamo::DrawOps {
 
 // One byte per layer pixel. The shapes and the fill draw a pixel only when

@@ -152,7 +152,7 @@ void Document::MergeLayerDirtyRect(const Layer& layer, int64_t x0, int64_t y0, i
 }
 
 void Document::MarkLayerPixelsChanged(Layer& layer, const PixelRect& rect) {
-    layer.Dirty = true;
+    layer.MarkContentChanged();
     layer.EffectCache.Invalidate();
     MergeLayerDirtyRect(layer, rect.X0, rect.Y0, rect.X1, rect.Y1);
 }

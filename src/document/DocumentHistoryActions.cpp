@@ -308,7 +308,7 @@ void Document::ApplyGeometryState(Layer& layer, const LayerGeometryState& state)
     layer.Pixels = state.Pixels;
     layer.WetnessMap = state.WetnessMap;
     layer.Heightmap = state.Heightmap;
-    layer.Dirty = true;
+    layer.MarkContentChanged();
     layer.EffectCache.Invalidate();
 }
 
@@ -316,7 +316,7 @@ void Document::RestoreLayerSnapshot(LayerList& layers, uint64_t layerId, const L
     auto it = FindLayer(layers, layerId);
     if (it == layers.end()) return;
     *it = Layer::CloneLayer(saved);
-    (*it)->Dirty = true;
+    (*it)->MarkContentChanged();
 }
 
 bool Document::SeqEqual(const std::optional<Bytes>& a, const std::optional<Bytes>& b) {

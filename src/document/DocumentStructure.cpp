@@ -116,7 +116,7 @@ uint64_t Document::AddLayerInternal(const std::string& name, int32_t kind) {
 
 uint64_t Document::AddLayerFromTemplate(const Layer& layer, std::string description) {
     std::shared_ptr<Layer> copy = Layer::CloneLayer(layer);
-    copy->Dirty = true;
+    copy->MarkContentChanged();
     // The copy goes to the top of the root level; a parent there would break
     // the group's contiguous subtree.
     copy->ParentId.reset();
@@ -134,7 +134,7 @@ uint64_t Document::AddVectorLayerWithShapes(std::string name, std::vector<Vector
                                             std::string description) {
     std::shared_ptr<Layer> layer = Layer::NewVector(std::move(name), CanvasExtent(Width), CanvasExtent(Height));
     layer->Data = VectorData{std::move(shapes), false};
-    layer->Dirty = true;
+    layer->MarkContentChanged();
     return AppendRecordedLayer(*this, std::move(layer), std::move(description), {false, false});
 }
 

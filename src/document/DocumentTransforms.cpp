@@ -145,7 +145,7 @@ void SetCanvas(Document& doc, int64_t width, int64_t height) {
 
 void Restore(Document& doc, LayerList& layers, const CanvasState& state) {
     layers = Document::CloneLayers(*state.Layers);
-    for (const auto& layer : layers) layer->Dirty = true;
+    for (const auto& layer : layers) layer->MarkContentChanged();
     doc.LayerDirtyRects.clear();
     SetCanvas(doc, state.Width, state.Height);
 }
@@ -243,7 +243,7 @@ void RebaseAll(Document& doc, uint32_t width, uint32_t height, int64_t dx, int64
             layer.OffsetX += fx;
             layer.OffsetY += fy;
             RebaseMask(layer, width, height, dx, dy);
-            layer.Dirty = true;
+            layer.MarkContentChanged();
         }
     }
 }

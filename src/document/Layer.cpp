@@ -1,6 +1,7 @@
 #include "document/Layer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "core/Errors.h"
@@ -108,7 +109,20 @@ void Layer::SetPixel(int32_t x, int32_t y, const Rgba& rgba) {
     std::optional<size_t> index = PixelIndex(*this, x, y);
     if (!index) return;
     std::memcpy(Pixels.data() + *index, rgba.data(), 4);
+    MarkContentChanged();
+}
+
+uint64_t Layer::NextContentGeneration() {
+    // Shared by every document: layers move between documents (duplicates,
+    // imports) and history copies are installed back, so a number must never
+    // be handed out twice in the process.
+    static std::atomic<uint64_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void Layer::MarkContentChanged() {
     Dirty = true;
+    contentGeneration_ = NextContentGeneration();
 }
 
 RectF Layer::GetOpaqueBounds() const {

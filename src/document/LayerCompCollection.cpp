@@ -80,7 +80,7 @@ LayerCompApplyReport LayerCompCollection::Apply(const LayerComp& comp, Document&
                                        [](Layer& layer, const LayerCompPosition& position) {
                                            layer.OffsetX = position.OffsetX;
                                            layer.OffsetY = position.OffsetY;
-                                           layer.Dirty = true;
+                                           layer.MarkContentChanged();
                                        });
     report.SkippedUnknownLayers = static_cast<int32_t>(unknown.size());
     if (report.Applied() > 0) {

@@ -78,17 +78,17 @@ void Engine::CompositeRegionInto(std::span<uint8_t> output, int32_t x0, int32_t 
     RequireCanvasBuffer(output.size(), w, h, "output");
     const int32_t count = static_cast<int32_t>(document_->Layers.size());
     const bool excludes = excludedIds && !excludedIds->empty();
-    const bool reuseBelow = !excludes && belowStroke_.LayerIndex > 0 && belowStroke_.LayerIndex < count &&
-                            belowStroke_.Pixels.size() == static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    const bool reuseBelow =
+        !excludes && stroke_.BelowUsable(count, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     if (!reuseBelow) {
         CompositeInto(output, x0, y0, x1, y1, excludedIds);
         return;
     }
     SyncTileLayers();
-    CopyRegion(belowStroke_.Pixels, output, w, h, x0, y0, x1, y1);
+    CopyRegion(stroke_.Below.Pixels, output, w, h, x0, y0, x1, y1);
     const std::vector<const TiledLayer*> mirrors = MirrorPointers();
     CompositeOps::CompositeTiledIntoRangeCore(document_->Layers, mirrors, w, h, x0, y0, x1, y1, output,
-                                              belowStroke_.LayerIndex, count, nullptr);
+                                              stroke_.Below.LayerIndex, count, nullptr);
 }
 
 }  // namespace zamo

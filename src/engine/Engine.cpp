@@ -9,9 +9,8 @@
 namespace zamo {
 
 Engine::Engine(std::string name, int32_t width, int32_t height, bool transparent)
-    : document_(std::make_unique<Document>(std::move(name), width, height, transparent)),
-      documentId_(Guid::NewGuid()) {
-    tileMirror_.push_back(BuildMirrorEntry(document_->Layers.front()));
+    : document_(std::make_unique<Document>(std::move(name), width, height, transparent)) {
+    tileMirror_.Rebuild(document_->Layers);
     mirrorTool_.ResetCenter(static_cast<float>(width), static_cast<float>(height));
 }
 
@@ -19,7 +18,6 @@ Engine::~Engine() = default;
 
 void Engine::ResetPerDocumentState() {
     ClearStrokeHistory();
-    belowStroke_ = {};
     ResetPaintState();
     ResetTileLayersFromDocument();
     ResetGenerations();

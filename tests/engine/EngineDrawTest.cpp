@@ -207,7 +207,7 @@ TEST(EngineDrawTest, WholeStrokes) {
     uint8_t most = 0;
     for (size_t i = 3; i < g.L().Pixels.size(); i += 4) most = std::max(most, g.L().Pixels[i]);
     EXPECT_EQ(most, 128);
-    EXPECT_FALSE(EngineTestAccess::ScratchActive(g.E));
+    EXPECT_FALSE(g.E.GetLiveStrokeSession().ScratchActive);
 
     // Points off the canvas grow the layer up to the edge and mark no part
     // of the canvas.

@@ -22,10 +22,10 @@ struct Fixture {
         for (const LayerInfo& info : E.LayerInfos()) names.push_back(info.Name);
         return names;
     }
-    // The mirror is index-aligned with the layers after every list edit.
+    // After every list edit the mirror has one entry per layer, holding its pixels.
     void ExpectMirrorAligned() {
         E.SyncTileLayers();
-        ASSERT_EQ(EngineTestAccess::MirrorSize(E), Doc().Layers.size());
+        ASSERT_EQ(E.GetTileMirror().EntryCount(), Doc().Layers.size());
         for (size_t i = 0; i < Doc().Layers.size(); ++i) {
             const TiledLayer* tiles = E.TileMirrorAt(static_cast<int32_t>(i));
             if (Doc().Layers[i]->Type == LayerType::Text)
