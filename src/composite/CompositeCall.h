@@ -9,6 +9,7 @@
 
 #include "composite/CompositeOps.h"
 #include "composite/CompositePlan.h"
+#include "document/PixelRect.h"
 
 // What one compositing call shares between its nested calls, and the steps
 // of the walk that live in the themed sources of CompositeOps.
@@ -52,16 +53,8 @@ void ForEachAncestorId(const Layer& layer, Find&& find, Visit&& visit) {
     }
 }
 
-// A canvas rectangle, ends exclusive.
-struct CanvasRect {
-    int32_t X0 = 0;
-    int32_t Y0 = 0;
-    int32_t X1 = 0;
-    int32_t Y1 = 0;
-};
-
 inline BlendStep MakeBlendStep(std::variant<DenseRows, TileRows, SurfaceRows> source, PixelBlend blend,
-                               const CanvasRect& rect, int32_t target, std::shared_ptr<const void> keep = nullptr) {
+                               const PixelRect& rect, int32_t target, std::shared_ptr<const void> keep = nullptr) {
     return BlendStep{std::move(source), blend, rect.X0, rect.Y0, rect.X1, rect.Y1, target, std::move(keep)};
 }
 

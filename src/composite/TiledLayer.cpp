@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "core/Errors.h"
+#include "document/RgbaView.h"
 
 namespace zamo {
 namespace {
@@ -52,8 +54,9 @@ TiledLayer TiledLayer::FromDense(std::span<const uint8_t> pixels, int32_t width,
     mirror.Width = width;
     mirror.Height = height;
     if (width <= 0 || height <= 0) return mirror;
-    RequireBytes(pixels, static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4);
-    const size_t stride = static_cast<size_t>(width) * 4;
+    const std::optional<ConstRgbaView> view = ConstRgbaView::Tight(pixels, width, height);
+    if (!view) throw ArgumentOutOfRangeError("pixels", "The pixel buffer is shorter than the layer.");
+    const size_t stride = view->Stride;
     for (int32_t ty = 0; ty < TileCount(height); ++ty) {
         for (int32_t tx = 0; tx < TileCount(width); ++tx) {
             const int32_t x0 = tx * TileSize;

@@ -140,12 +140,7 @@ void Document::ExpandActiveLayerRect(int64_t x0, int64_t y0, int64_t x1, int64_t
 
 void Document::MergeLayerDirtyRect(const Layer& layer, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     // Rectangles are 32-bit: a layer wider than that is tracked to its limit.
-    const int64_t w = std::min<int64_t>(layer.Width, INT32_MAX);
-    const int64_t h = std::min<int64_t>(layer.Height, INT32_MAX);
-    const PixelRect rect{static_cast<int32_t>(std::clamp<int64_t>(x0, 0, w)),
-                         static_cast<int32_t>(std::clamp<int64_t>(y0, 0, h)),
-                         static_cast<int32_t>(std::clamp<int64_t>(x1, 0, w)),
-                         static_cast<int32_t>(std::clamp<int64_t>(y1, 0, h))};
+    const PixelRect rect = PixelRect::Clamped(x0, y0, x1, y1, layer.Width, layer.Height);
     if (rect.IsEmpty()) return;
     auto [it, inserted] = LayerDirtyRects.try_emplace(layer.Id, rect);
     if (!inserted) it->second = it->second.Union(rect);

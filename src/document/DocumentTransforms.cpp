@@ -534,7 +534,7 @@ bool TransformDocument(Document& doc, DocumentTransform kind) {
     return true;
 }
 
-std::optional<CanvasRect> ContentBounds(const Document& doc, uint8_t alphaThreshold) {
+std::optional<PixelRect> ContentBounds(const Document& doc, uint8_t alphaThreshold) {
     int64_t minX = INT64_MAX;
     int64_t minY = INT64_MAX;
     int64_t maxX = -1;
@@ -563,8 +563,8 @@ std::optional<CanvasRect> ContentBounds(const Document& doc, uint8_t alphaThresh
         }
     }
     if (maxX < 0) return std::nullopt;
-    return CanvasRect{static_cast<int32_t>(minX), static_cast<int32_t>(minY), static_cast<int32_t>(maxX - minX + 1),
-                      static_cast<int32_t>(maxY - minY + 1)};
+    return PixelRect{static_cast<int32_t>(minX), static_cast<int32_t>(minY), static_cast<int32_t>(maxX + 1),
+                     static_cast<int32_t>(maxY + 1)};
 }
 
 }  // namespace DocumentTransforms

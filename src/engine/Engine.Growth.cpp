@@ -180,12 +180,10 @@ void Engine::MarkPaintedRegion(Layer& layer, const PixelRect& local) {
     document_->MarkLayerPixelsChanged(layer, local);
     const int64_t ox = Layer::WholePixels(layer.OffsetX);
     const int64_t oy = Layer::WholePixels(layer.OffsetY);
-    const int64_t w = std::max(document_->Width, 0), h = std::max(document_->Height, 0);
-    const auto x0 = static_cast<uint32_t>(std::clamp<int64_t>(local.X0 + ox, 0, w));
-    const auto y0 = static_cast<uint32_t>(std::clamp<int64_t>(local.Y0 + oy, 0, h));
-    const auto x1 = static_cast<uint32_t>(std::clamp<int64_t>(local.X1 + ox, 0, w));
-    const auto y1 = static_cast<uint32_t>(std::clamp<int64_t>(local.Y1 + oy, 0, h));
-    document_->ExpandDirtyRect(x0, y0, x1, y1, 0);
+    const PixelRect canvas = PixelRect::Clamped(local.X0 + ox, local.Y0 + oy, local.X1 + ox, local.Y1 + oy,
+                                                document_->Width, document_->Height);
+    document_->ExpandDirtyRect(static_cast<uint32_t>(canvas.X0), static_cast<uint32_t>(canvas.Y0),
+                               static_cast<uint32_t>(canvas.X1), static_cast<uint32_t>(canvas.Y1), 0);
 }
 
 void Engine::PrepareLayerPhysics(Layer& layer, const BrushTip& tip, bool keepsMaps) {

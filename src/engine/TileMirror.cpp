@@ -44,11 +44,7 @@ std::optional<PixelRect> TakeDirtyRect(Document& document, const Layer& layer) {
     } else {
         return std::nullopt;
     }
-    const int64_t w = layer.Width, h = layer.Height;
-    return PixelRect{static_cast<int32_t>(std::clamp<int64_t>(x0, 0, w)),
-                     static_cast<int32_t>(std::clamp<int64_t>(y0, 0, h)),
-                     static_cast<int32_t>(std::clamp<int64_t>(x1, 0, w)),
-                     static_cast<int32_t>(std::clamp<int64_t>(y1, 0, h))};
+    return PixelRect::Clamped(x0, y0, x1, y1, layer.Width, layer.Height);
 }
 
 // A tight copy of the part of a tile that lies inside a width x height grid.

@@ -234,7 +234,7 @@ TEST(DocumentTransformsTest, ContentBoundsOnTheCanvas) {
     auto layer = Layer::NewTransparent("l", 10, 10);
     layer->SetPixel(3, 4, {1, 1, 1, 1});
     auto doc = WithLayers(10, 10, {layer});
-    EXPECT_EQ(ContentBounds(*doc, 0), (CanvasRect{3, 4, 1, 1}));
+    EXPECT_EQ(ContentBounds(*doc, 0), (PixelRect{3, 4, 4, 5}));
     EXPECT_FALSE(ContentBounds(*doc, 1));
 
     // An offset layer's content at its canvas position; off-canvas pixels
@@ -249,7 +249,7 @@ TEST(DocumentTransformsTest, ContentBoundsOnTheCanvas) {
     auto vector = Layer::NewVector("v", 10, 10);
     vector->SetPixel(9, 9, {0, 0, 0, 255});
     auto mixed = WithLayers(10, 10, {layer, offset, text, vector});
-    EXPECT_EQ(ContentBounds(*mixed, 0), (CanvasRect{3, 1, 5, 4}));
+    EXPECT_EQ(ContentBounds(*mixed, 0), (PixelRect{3, 1, 8, 5}));
 }
 
 TEST(DocumentTransformsTest, ImageSizeResamplesBilinearAndNearest) {

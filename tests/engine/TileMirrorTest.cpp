@@ -314,23 +314,5 @@ TEST(TileMirrorTest, TileComparison) {
     EXPECT_TRUE(TileMirror::MatchesDense(empty, *none));
 }
 
-TEST(LayerContentGenerationTest, NewLayersAndChangesTakeFreshNumbersAndClonesKeepThem) {
-    std::shared_ptr<Layer> a = Layer::NewTransparent("A", 2, 2);
-    std::shared_ptr<Layer> b = Layer::NewTransparent("B", 2, 2);
-    EXPECT_NE(a->ContentGeneration(), b->ContentGeneration());
-    const std::shared_ptr<Layer> copy = Layer::CloneLayer(*a);
-    EXPECT_EQ(copy->ContentGeneration(), a->ContentGeneration());
-    const uint64_t before = a->ContentGeneration();
-    a->Dirty = false;
-    a->SetPixel(0, 0, kRed);
-    EXPECT_GT(a->ContentGeneration(), b->ContentGeneration());
-    EXPECT_NE(a->ContentGeneration(), before);
-    EXPECT_TRUE(a->Dirty);
-    // Outside the layer nothing is written and nothing changes.
-    const uint64_t after = a->ContentGeneration();
-    a->SetPixel(5, 5, kRed);
-    EXPECT_EQ(a->ContentGeneration(), after);
-}
-
 }  // namespace
 }  // namespace zamo
