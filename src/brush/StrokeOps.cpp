@@ -39,7 +39,7 @@ float PolylineLength(std::span<const Point3> points) {
     return total;
 }
 
-void Validate(const StrokeContext& c) {
+void Validate(const StrokeSettings& c) {
     if (!std::isfinite(c.ElapsedSeconds) || c.ElapsedSeconds < 0.0f) {
         throw ArgumentOutOfRangeError("buildUpSeconds", c.ElapsedSeconds,
                                       "elapsed stroke time must be a finite number of seconds and never negative; "
@@ -56,8 +56,9 @@ void Validate(const StrokeContext& c) {
 // own fixed order.
 class DabPath {
 public:
-    explicit DabPath(const StrokeContext& c)
+    DabPath(const StrokeSettings& c, StrokeState& s)
         : c_(c),
+          s_(s),
           step_(std::max(0.1f, c.Size * std::clamp(c.Spacing, 0.01f, 5.0f))),
           dynamics_(c.Tip),
           distance_(c.DistanceSoFar),
@@ -71,14 +72,14 @@ public:
             if (c.Sections == nullptr) prepared_ = TipSections::Prepare(c.Tip);
         }
         sections_ = c.Sections ? c.Sections : prepared_.get();
-        timed_ = c.Tip && !c.Tip->SpacingEnabled && c.ElapsedSeconds > 0.0f && c.State;
+        timed_ = c.Tip && !c.Tip->SpacingEnabled && c.ElapsedSeconds > 0.0f && s.Remainders;
     }
 
     void Run() {
         const std::span<const Point3> points = c_.Points;
         if (points.size() == 1) {
             PointDab(points[0]);
-            if (c_.State) c_.State->SpacingRemainder = 0.0f;
+            if (s_.Remainders) s_.Remainders->SpacingRemainder = 0.0f;
         } else {
             DrawSegments();
         }
@@ -94,7 +95,7 @@ private:
 
     void DrawSegments() {
         const std::span<const Point3> points = c_.Points;
-        float carry = c_.DrawFirstPoint || !c_.State ? 0.0f : c_.State->SpacingRemainder;
+        float carry = c_.DrawFirstPoint || !s_.Remainders ? 0.0f : s_.Remainders->SpacingRemainder;
         for (size_t i = 0; i + 1 < points.size(); ++i) {
             const Point3& p0 = points[i];
             const Point3& p1 = points[i + 1];
@@ -113,7 +114,7 @@ private:
             if (len > 0.0f && !timed_) carry = SpacedDabs(p0, p1, dx, dy, len, carry);
             distance_ += len;
         }
-        if (c_.State) c_.State->SpacingRemainder = carry;
+        if (s_.Remainders) s_.Remainders->SpacingRemainder = carry;
     }
 
     // Dabs every step along the segment, the first one step after the last
@@ -238,9 +239,9 @@ private:
         dab.SprayParticleSize = c_.SprayParticleSize;
         dab.Hardness = c_.Hardness;
         dab.Cap = c_.Opacity;
-        dab.SketchTrail = c_.SketchTrail;
+        dab.SketchTrail = s_.SketchTrail;
         dab.SprayDensity = c_.SprayDensity;
-        dab.StrokeCoverage = c_.StrokeCoverage;
+        dab.StrokeCoverage = s_.StrokeCoverage;
         dab.BaseSnapshot = c_.BaseSnapshot;
         dab.PerDabVariation = colour.PerDab;
         dab.ColorAmount = colourAmount;
@@ -262,7 +263,7 @@ private:
         const float elapsed = c_.ElapsedSeconds;
         const float length = PolylineLength(c_.Points);
         const int32_t cap = std::clamp(SaturatingCast<int32_t>(std::ceil(2.0f * length)), 1, MaxTimeDabs);
-        float acc = c_.State->TimedRemainder + elapsed;
+        float acc = s_.Remainders->TimedRemainder + elapsed;
         int32_t k = 0;
         while (acc >= TimedDabSeconds && k < cap) {
             acc -= TimedDabSeconds;
@@ -270,7 +271,7 @@ private:
             ++k;
         }
         if (k == cap && acc >= TimedDabSeconds) acc = std::fmod(acc, TimedDabSeconds);
-        c_.State->TimedRemainder = acc;
+        s_.Remainders->TimedRemainder = acc;
     }
 
     // BuildUpRate dabs per second of dwell, on top of the spaced dabs.
@@ -278,19 +279,20 @@ private:
         const float elapsed = c_.ElapsedSeconds;
         const float interval = 1.0f / c_.BuildUpRate;
         if (elapsed > static_cast<float>(MaxTimeDabs) * interval) {
-            if (c_.State) c_.State->BuildUpRemainder = 0.0f;
+            if (s_.Remainders) s_.Remainders->BuildUpRemainder = 0.0f;
             TimedDab(c_.Points.back());
             return;
         }
-        float acc = elapsed + (c_.State ? c_.State->BuildUpRemainder : 0.0f);
+        float acc = elapsed + (s_.Remainders ? s_.Remainders->BuildUpRemainder : 0.0f);
         for (int32_t k = 0; k < MaxTimeDabs && acc >= interval; ++k) {
             acc -= interval;
             TimedDab(PointAtArcFraction(c_.Points, (elapsed - acc) / elapsed));
         }
-        if (c_.State) c_.State->BuildUpRemainder = acc;
+        if (s_.Remainders) s_.Remainders->BuildUpRemainder = acc;
     }
 
-    const StrokeContext& c_;
+    const StrokeSettings& c_;
+    StrokeState& s_;
     float step_;
     TipDynamics dynamics_;
     float distance_;
@@ -307,7 +309,7 @@ private:
 
 // Bristles of whole path segments, so a stroke shows unbroken hair lines,
 // with an oriented imprint where the stroke begins.
-void DrawBristlePath(const StrokeContext& c) {
+void DrawBristlePath(const StrokeSettings& c) {
     const std::span<const Point3> points = c.Points;
     if (points.size() == 1) {
         BrushStyles::DrawBristleBrushOriented(c.Target, c.Colour, c.Eraser, points[0].X, points[0].Y, c.Size,
@@ -330,7 +332,7 @@ void DrawBristlePath(const StrokeContext& c) {
 }
 
 // Hairy segments from sample to sample; the brush runs dry along the call.
-void DrawHairyPath(const StrokeContext& c) {
+void DrawHairyPath(const StrokeSettings& c) {
     const std::span<const Point3> points = c.Points;
     // The same bristles for every segment of a stroke of one colour and size.
     const uint64_t seed = static_cast<uint64_t>(c.Colour[0]) ^ static_cast<uint64_t>(c.Colour[1]) << 8 ^
@@ -349,7 +351,7 @@ void DrawHairyPath(const StrokeContext& c) {
 
 // Wet dabs spaced along every segment through the wet-paint model, the
 // brush's settings overridden by a non-default mixer section.
-void DrawWetPath(const StrokeContext& c) {
+void DrawWetPath(const StrokeSettings& c, StrokeState& s) {
     const BrushStyle style = c.Style;
     const bool blender = style == BrushStyle::Blender;
     const std::optional<MixerSection> mixer = MixerSection::From(c.Tip);
@@ -377,7 +379,7 @@ void DrawWetPath(const StrokeContext& c) {
 
     const std::span<const Point3> points = c.Points;
     std::optional<WetPaintState> ownState;
-    std::optional<WetPaintState>& state = c.WetState ? *c.WetState : ownState;
+    std::optional<WetPaintState>& state = s.WetState ? *s.WetState : ownState;
     if (!state) {
         float pressure = 0.0f;
         for (const Point3& p : points) pressure += p.Pressure;
@@ -387,7 +389,7 @@ void DrawWetPath(const StrokeContext& c) {
         if (mixer) state->Load = mixer->Load;
     }
     std::vector<uint8_t> ownMap;
-    std::vector<uint8_t>& wetnessMap = c.WetnessMap ? *c.WetnessMap : ownMap;
+    std::vector<uint8_t>& wetnessMap = s.WetnessMap ? *s.WetnessMap : ownMap;
 
     const auto apply = [&](float x, float y, float previousX, float previousY, float pressure) {
         dab.X = x;
@@ -396,7 +398,7 @@ void DrawWetPath(const StrokeContext& c) {
         dab.PreviousY = previousY;
         dab.Diameter = std::max(0.1f, pressure) * c.Size;
         dab.Pressure = pressure;
-        WetPaint::ApplyWetPaintDab(c.Target, wetnessMap, c.Heightmap, *state, dab);
+        WetPaint::ApplyWetPaintDab(c.Target, wetnessMap, s.Heightmap, *state, dab);
     };
     if (points.size() == 1) {
         apply(points[0].X, points[0].Y, points[0].X, points[0].Y, points[0].Pressure);
@@ -423,8 +425,8 @@ void DrawWetPath(const StrokeContext& c) {
 
 }  // namespace
 
-StrokeContext StrokeContext::ForTip(const BrushTip& tip) {
-    StrokeContext c;
+StrokeSettings StrokeSettings::ForTip(const BrushTip& tip) {
+    StrokeSettings c;
     c.Style = tip.Style;
     c.Size = tip.Size;
     c.Hardness = tip.Hardness;
@@ -461,7 +463,7 @@ StrokeContext StrokeContext::ForTip(const BrushTip& tip) {
     return c;
 }
 
-StrokePath ChooseStrokePath(const StrokeContext& c) {
+StrokePath ChooseStrokePath(const StrokeSettings& c) {
     const bool dry = c.WetnessDeposit <= 0.0f && c.PickupRate <= 0.0f;
     const BrushStyle s = c.Style;
     if (s == BrushStyle::Bristle && dry) return StrokePath::Bristle;
@@ -478,15 +480,20 @@ StrokePath ChooseStrokePath(const StrokeContext& c) {
     return StrokePath::Dabs;
 }
 
-void DrawSpecializedStroke(const StrokeContext& context) {
-    Validate(context);
-    if (context.Points.empty()) return;
-    switch (ChooseStrokePath(context)) {
-        case StrokePath::Bristle: return DrawBristlePath(context);
-        case StrokePath::Hairy: return DrawHairyPath(context);
-        case StrokePath::Wet: return DrawWetPath(context);
-        case StrokePath::Dabs: return DabPath(context).Run();
+void DrawSpecializedStroke(const StrokeSettings& settings, StrokeState& state) {
+    Validate(settings);
+    if (settings.Points.empty()) return;
+    switch (ChooseStrokePath(settings)) {
+        case StrokePath::Bristle: return DrawBristlePath(settings);
+        case StrokePath::Hairy: return DrawHairyPath(settings);
+        case StrokePath::Wet: return DrawWetPath(settings, state);
+        case StrokePath::Dabs: return DabPath(settings, state).Run();
     }
+}
+
+void DrawSpecializedStroke(const StrokeSettings& settings) {
+    StrokeState fresh;
+    DrawSpecializedStroke(settings, fresh);
 }
 
 Point3 PointAtArcFraction(std::span<const Point3> points, float fraction) {

@@ -176,7 +176,7 @@ void Engine::DrawStroke(std::span<const Point3> points) {
             p.Y -= oy;
         }
         if (specialised) {
-            StrokeOps::StrokeContext c = StrokeOps::StrokeContext::ForTip(tip);
+            StrokeOps::StrokeSettings c = StrokeOps::StrokeSettings::ForTip(tip);
             c.Target = dabs;
             c.Points = local;
             c.Colour = colour;
@@ -187,7 +187,7 @@ void Engine::DrawStroke(std::span<const Point3> points) {
             c.BitmapStamp = stamp;
             c.Sections = sections.get();
             c.BuildUp = false;
-            RunStrokePipeline(*layer, c);
+            RunStrokePipeline(*layer, c, {});
         } else {
             BrushTip simple = tip;
             simple.Opacity = opacity;

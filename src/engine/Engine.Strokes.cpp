@@ -53,14 +53,15 @@ EffectSupportDescriptor Engine::GetActiveLayerEffectSupport(const Layer& layer) 
     return {true, 0, 0, 0, 0, true};
 }
 
-void Engine::RunStrokePipeline(Layer& layer, StrokeOps::StrokeContext& context) {
-    if (layer.Heightmap) context.Heightmap = *layer.Heightmap;
+void Engine::RunStrokePipeline(Layer& layer, const StrokeOps::StrokeSettings& settings,
+                               StrokeOps::StrokeState state) {
+    if (layer.Heightmap) state.Heightmap = *layer.Heightmap;
     std::vector<uint8_t> created;
-    context.WetnessMap = layer.WetnessMap ? &*layer.WetnessMap : &created;
-    context.WetState = &stroke_.Wet;
-    StrokeOps::DrawSpecializedStroke(context);
+    state.WetnessMap = layer.WetnessMap ? &*layer.WetnessMap : &created;
+    state.WetState = &stroke_.Wet;
+    StrokeOps::DrawSpecializedStroke(settings, state);
     if (!created.empty()) layer.WetnessMap = std::move(created);
-    if (context.Tip && StrokeTraits::IsWetStroke(*context.Tip))
+    if (settings.Tip && StrokeTraits::IsWetStroke(*settings.Tip))
         layer.WetnessUpdatedUnixMs = WallClock().UnixMilliseconds();
 }
 
@@ -169,22 +170,23 @@ void Engine::DrawStrokeSegment(const Point3& from, const Point3& to, float elaps
     const std::span<const uint8_t> baseline = stroke_.Live.BaselineBytes();
     const bool toScratch = stroke_.PaintsToScratch();
 
-    StrokeOps::StrokeContext c = StrokeOps::StrokeContext::ForTip(tip);
+    StrokeOps::StrokeSettings c = StrokeOps::StrokeSettings::ForTip(tip);
     c.Target = {toScratch ? stroke_.Scratch->Bytes() : std::span<uint8_t>(layer->Pixels), w, h,
                 LayerLocalSelectionMask(*layer)};
     c.Points = points;
     c.Colour = BrushColor;
     c.Opacity = toScratch ? std::clamp(tip.Flow, 0.0f, 1.0f) : tip.Opacity;
     c.Eraser = !toScratch && Eraser;
-    c.SketchTrail = tip.Style == BrushStyle::Sketch ? &stroke_.SketchTrail : nullptr;
     c.DrawFirstPoint = firstDab;
     c.DistanceSoFar = stroke_.Live.Distance;
     c.BitmapStamp = stroke_.Live.BitmapStamp;
     c.Sections = stroke_.Live.Sections.get();
     c.ElapsedSeconds = elapsedSeconds;
     if (stroke_.BuildUp.size() <= branch) stroke_.BuildUp.resize(branch + 1);
-    c.State = &stroke_.BuildUp[branch];
-    RunStrokePipeline(*layer, c);
+    StrokeOps::StrokeState state;
+    state.SketchTrail = tip.Style == BrushStyle::Sketch ? &stroke_.SketchTrail : nullptr;
+    state.Remainders = &stroke_.BuildUp[branch];
+    RunStrokePipeline(*layer, c, state);
 
     const float d = StrokeTraits::BrushDirtyRadius(tip);
     const PixelRect rect = LayerPixelOps::LayerRectOfCanvasBox(*layer, std::min(from.X, to.X) - d,

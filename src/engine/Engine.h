@@ -44,7 +44,8 @@ struct KraImportResult;
 struct PsdImportResult;
 
 namespace StrokeOps {
-struct StrokeContext;
+struct StrokeSettings;
+struct StrokeState;
 }
 
 // The command surface of one open document and the only door to its state:
@@ -500,8 +501,9 @@ private:
     std::string StrokeLabel(BrushStyle style) const;
 
     // Runs the stroke pipeline in the layer's heightmap and wetness map
-    // (keeping a map the stroke creates) with the engine's wet paint.
-    void RunStrokePipeline(Layer& layer, StrokeOps::StrokeContext& context);
+    // (keeping a map the stroke creates) with the engine's wet paint, besides
+    // whatever the caller's state carries.
+    void RunStrokePipeline(Layer& layer, const StrokeOps::StrokeSettings& settings, StrokeOps::StrokeState state);
 
     // Live strokes.
     void DrawStrokeSegment(const Point3& from, const Point3& to, float elapsedSeconds, size_t branch,
