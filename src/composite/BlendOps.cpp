@@ -57,7 +57,7 @@ template <typename T>
     }
 }
 
-// Separable modes: one channel, b and s in 0..1, one value or four lanes.
+// Separable modes: one channel, b and s in 0..1, one value or a vector of lanes.
 template <BlendMode M, typename T>
 [[gnu::always_inline]] inline T BlendChannel(T b, T s) {
     using enum BlendMode;
@@ -108,8 +108,8 @@ template <BlendMode M, typename T>
     }
 }
 
-// The modes blended four pixels at a time: the separable ones but the soft
-// light's square root.
+// The modes blended LaneCount pixels at a time: the separable ones but the
+// soft light's square root.
 template <BlendMode M>
 constexpr bool LaneWise = M != BlendMode::Dissolve && M != BlendMode::DarkerColor && M != BlendMode::LighterColor &&
                           M != BlendMode::SoftLight && M < BlendMode::Hue;

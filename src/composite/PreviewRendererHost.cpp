@@ -68,10 +68,7 @@ PreviewBackendSelection PreviewRendererHost::ReportGpuFailure(bool contextLost) 
 void PreviewRendererHost::Dispose() {
     if (disposed_) return;
     disposed_ = true;
-    if (gpu_) {
-        gpu_->Dispose();
-        gpu_.reset();
-    }
+    gpu_.reset();
     cpu_.Dispose();
 }
 

@@ -35,8 +35,9 @@ Decimal ShortestDecimal(Float v) {
     return d;
 }
 
-// .NET's general formatting of a digit buffer: exponent form when the scale
-// exceeds maxDigits or is below -3.
+// The general form of a digit buffer: plain notation, or exponent form when
+// the scale exceeds maxDigits or is below -3 (so 1E+15 and 1E-05, never a
+// run of zeros).
 std::string FormatGeneral(const Decimal& d, int maxDigits) {
     std::string out;
     if (d.negative) out += '-';

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "core/Assert.h"
 #include "document/PixelRect.h"
 
 namespace zamo {
@@ -37,6 +38,7 @@ struct BasicRgbaView {
     PixelRect Bounds() const { return {0, 0, Width, Height}; }
     // Row y from column x0 to x1 (exclusive); the caller keeps inside Bounds.
     std::span<Byte> Row(int32_t y, int32_t x0, int32_t x1) const {
+        ZAMO_ASSERT(y >= 0 && y < Height && x0 >= 0 && x0 <= x1 && x1 <= Width);
         return Pixels.subspan(static_cast<size_t>(y) * Stride + static_cast<size_t>(x0) * 4,
                               static_cast<size_t>(x1 - x0) * 4);
     }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "core/Assert.h"
+
 namespace zamo {
 namespace {
 
@@ -129,6 +131,7 @@ void TileMirror::Sync(Document& document) {
     }
     if (entries_.size() > present.size())
         std::erase_if(entries_, [&](const auto& entry) { return !present.contains(entry.first); });
+    ZAMO_ASSERT(entries_.size() == present.size());
 }
 
 void TileMirror::Rebuild(const LayerList& layers) {

@@ -187,6 +187,7 @@ public:
         bool disposed = false;
     };
     explicit ScriptedGpu(State& state) : state_(state) {}
+    ~ScriptedGpu() override { state_.disposed = true; }
 
     bool IsAvailable() const override { return !state_.disposed; }
     PreviewRendererCapabilities Capabilities() const override {
@@ -200,8 +201,6 @@ public:
         ++state_.renders;
         return {state_.answer, request.DocumentGeneration, request.FrameGeneration, {}, {}};
     }
-    void Dispose() override { state_.disposed = true; }
-
 private:
     State& state_;
 };
