@@ -218,8 +218,7 @@ bool IsFullBuffer(const DabTarget& target, std::span<const uint8_t> rgba) {
 }  // namespace
 
 bool DabTarget::IsPaintable() const {
-    return Width > 0 && Height > 0 &&
-           Pixels.size() / 4 >= static_cast<size_t>(Width) * static_cast<size_t>(Height);
+    return Width > 0 && Height > 0 && Pixels.size() / 4 >= static_cast<size_t>(Width) * static_cast<size_t>(Height);
 }
 
 uint32_t AlphaBlendValues(uint8_t dr, uint8_t dg, uint8_t db, uint8_t da, uint8_t sr, uint8_t sg, uint8_t sb,

@@ -211,8 +211,8 @@ private:
     void PointDab(const Point3& point) {
         const float pressure = dynamics_.EffectivePressure(point.Pressure);
         const float distance = distance_;
-        const float angle = DabAngle(0.0f, 0.0f) +
-                            dynamics_.AngleOffset(pressure, distance, step_, heading_, firstHeading_);
+        const float angle =
+            DabAngle(0.0f, 0.0f) + dynamics_.AngleOffset(pressure, distance, step_, heading_, firstHeading_);
         const BrushCore::Offset jitter = BrushCore::JitterOffset(c_.Jitter, c_.Size);
         const BrushCore::Offset scatter = BrushCore::ScatterOffset(ScatterAmount(pressure, distance), c_.Size);
         const float colourAmount = ColourAmount(pressure, distance);
@@ -343,8 +343,8 @@ void DrawHairyPath(const StrokeSettings& c) {
         const Point3& from = points[k == 0 ? 0 : k - 1];
         const Point3& to = points[k];
         const HairyBrush::SegmentResult result = HairyBrush::DrawHairySegment(
-            c.Target, c.Colour, seed, c.Eraser, from.X, from.Y, to.X, to.Y, c.Size, to.Pressure, c.Opacity,
-            c.Hardness, c.Angle, load, c.DepletionRate, c.DrawingAngle);
+            c.Target, c.Colour, seed, c.Eraser, from.X, from.Y, to.X, to.Y, c.Size, to.Pressure, c.Opacity, c.Hardness,
+            c.Angle, load, c.DepletionRate, c.DrawingAngle);
         load = std::max(0.0f, load - result.PaintUsed);
     }
 }
@@ -358,8 +358,8 @@ void DrawWetPath(const StrokeSettings& c, StrokeState& s) {
     const float flow = std::clamp(mixer ? mixer->Flow : c.Flow, 0.0f, 1.0f);
     const float wetness = std::clamp(mixer ? mixer->Wet : c.WetnessDeposit, 0.0f, 1.0f);
 
-    float pickup = blender ? std::max(0.5f, std::max(c.SmudgeRate, c.PickupRate))
-                           : std::max(c.SmudgeRate * 0.75f, c.PickupRate);
+    float pickup =
+        blender ? std::max(0.5f, std::max(c.SmudgeRate, c.PickupRate)) : std::max(c.SmudgeRate * 0.75f, c.PickupRate);
     if (style == BrushStyle::Mixer) pickup = std::max(0.6f, pickup);
     float colourRate = c.ColorRate;
     if (style == BrushStyle::PaletteKnife && colourRate < 0.7f) colourRate = 0.7f;

@@ -45,8 +45,8 @@ void ApplyToRegion(std::span<uint8_t> output, int32_t width, int32_t height, int
     if (region.IsEmpty()) return;
 
     const std::optional<PreparedAdjustment::ChannelLuts> luts = adjustment.Luts();
-    const bool tablesOnly = luts && !layer.Mask && layer.Mode == BlendMode::Normal && layer.Opacity >= 1.0f &&
-                            !IsActive(layer.BlendIf);
+    const bool tablesOnly =
+        luts && !layer.Mask && layer.Mode == BlendMode::Normal && layer.Opacity >= 1.0f && !IsActive(layer.BlendIf);
     // The tables sampled once for every byte value, so each pixel is three
     // plain lookups whatever the tables' lengths.
     std::array<std::array<uint8_t, 256>, 3> lookups{};

@@ -8,8 +8,8 @@
 #include "core/Numerics.h"
 #include "core/Parallel.h"
 #include "document/BlendModes.h"
-#include "document/RgbaView.h"
 #include "document/Contours.h"
+#include "document/RgbaView.h"
 #include "document/StyleLabels.h"
 
 namespace zamo::CompositeOps {

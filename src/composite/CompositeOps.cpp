@@ -221,12 +221,8 @@ void WalkLayers(CompositeCall& call, const RangeCall& range) {
                 case EffectPath::BevelTextureOnly:
                     call.Plan.Add(DeferredTextureStep{&layer, opacity, range.Target});
                     continue;
-                case EffectPath::Expanded:
-                    drawn = AddEffectImage(call, range, i, effects, draw);
-                    break;
-                case EffectPath::Plain:
-                    drawn = AddPlainLayer(call, range, i, draw);
-                    break;
+                case EffectPath::Expanded: drawn = AddEffectImage(call, range, i, effects, draw); break;
+                case EffectPath::Plain: drawn = AddPlainLayer(call, range, i, draw); break;
             }
         }
         // A clip base's bevel lies over its whole clipping chain: it follows

@@ -15,7 +15,8 @@ public:
     virtual PreviewRendererCapabilities Capabilities() const = 0;
     virtual bool Resize(uint32_t width, uint32_t height) = 0;
     // Renders one frame; a missing compose fails with an argument-null error.
-    virtual PreviewFrameResult Render(const PreviewFrameRequest& request, const PreviewCompositionCallback& compose) = 0;
+    virtual PreviewFrameResult Render(const PreviewFrameRequest& request,
+                                      const PreviewCompositionCallback& compose) = 0;
 };
 
 }  // namespace zamo

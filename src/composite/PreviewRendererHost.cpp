@@ -61,7 +61,8 @@ PreviewBackendSelection PreviewRendererHost::ReportGpuReady() {
 PreviewBackendSelection PreviewRendererHost::ReportGpuFailure(bool contextLost) {
     capability_ = contextLost ? zamo::GpuCapability::ContextLost : zamo::GpuCapability::Failed;
     active_ = PreviewBackendKind::Cpu;
-    return {contextLost ? "GPU context lost; using CPU fallback." : "GPU initialization or draw failed; using CPU fallback.",
+    return {contextLost ? "GPU context lost; using CPU fallback."
+                        : "GPU initialization or draw failed; using CPU fallback.",
             mode_, PreviewBackendKind::Cpu};
 }
 

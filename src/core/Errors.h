@@ -26,8 +26,7 @@ private:
 // A bad argument. ParamName names the parameter (may be empty).
 class ArgumentError : public Exception {
 public:
-    explicit ArgumentError(std::string message, std::string paramName = {},
-                           std::exception_ptr inner = nullptr);
+    explicit ArgumentError(std::string message, std::string paramName = {}, std::exception_ptr inner = nullptr);
 
     const std::string& ParamName() const noexcept { return paramName_; }
 

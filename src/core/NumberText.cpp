@@ -105,8 +105,10 @@ std::string RoundDecimalText(const std::string& text, int decimals) {
     if (up) {
         int i = static_cast<int>(digits.size()) - 1;
         while (i >= 0 && digits[static_cast<size_t>(i)] == '9') digits[static_cast<size_t>(i--)] = '0';
-        if (i < 0) digits.insert(digits.begin(), '1');
-        else ++digits[static_cast<size_t>(i)];
+        if (i < 0)
+            digits.insert(digits.begin(), '1');
+        else
+            ++digits[static_cast<size_t>(i)];
     }
     size_t intLen = digits.size() - static_cast<size_t>(decimals);
     std::string out = digits.substr(0, intLen);

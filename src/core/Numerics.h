@@ -27,7 +27,7 @@ constexpr Int SaturatingCast(Float v) {
     static_assert(std::is_integral_v<Int> && std::is_floating_point_v<Float>);
     if (std::isnan(v)) return 0;
     // The limits as floats: max() + 1 is a power of two and exact.
-    constexpr Float upper = static_cast<Float>(std::numeric_limits<Int>::max()) ;
+    constexpr Float upper = static_cast<Float>(std::numeric_limits<Int>::max());
     constexpr Float lower = static_cast<Float>(std::numeric_limits<Int>::min());
     if (v >= upper) return std::numeric_limits<Int>::max();
     if (v <= lower) return std::numeric_limits<Int>::min();

@@ -111,8 +111,8 @@ void Document::ExpandDirty(uint32_t x, uint32_t y, float radius) {
     const int64_t y1 = std::max<int64_t>(std::min<int64_t>(cy + r + 1, Height), 0);
     // Only an empty canvas gives an empty rectangle; it marks nothing.
     if (x0 >= x1 || y0 >= y1) return;
-    MergeDirtyRect({static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1),
-                    static_cast<int32_t>(y1)});
+    MergeDirtyRect(
+        {static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1), static_cast<int32_t>(y1)});
     ExpandActiveLayerRect(x0, y0, x1, y1, 0);
 }
 
@@ -125,8 +125,8 @@ void Document::ExpandDirtyRect(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y
     const int64_t c = std::clamp<int64_t>(int64_t{x1} + pad, a, w);
     const int64_t d = std::clamp<int64_t>(int64_t{y1} + pad, b, h);
     if (a >= c || b >= d) return;
-    MergeDirtyRect({static_cast<int32_t>(a), static_cast<int32_t>(b), static_cast<int32_t>(c),
-                    static_cast<int32_t>(d)});
+    MergeDirtyRect(
+        {static_cast<int32_t>(a), static_cast<int32_t>(b), static_cast<int32_t>(c), static_cast<int32_t>(d)});
     ExpandActiveLayerRect(x0, y0, x1, y1, pad);
 }
 

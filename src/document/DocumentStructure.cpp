@@ -161,9 +161,10 @@ bool Document::DeleteLayerById(uint64_t id) {
     std::optional<uint64_t> newActive = previousActive;
     if (activeRemoved) {
         const int32_t count = static_cast<int32_t>(Layers.size());
-        newActive = count == 0 ? std::nullopt
-                               : std::optional<uint64_t>(
-                                     Layers[static_cast<size_t>(std::min(std::max(count - 1, 0), start))]->Id);
+        newActive =
+            count == 0
+                ? std::nullopt
+                : std::optional<uint64_t>(Layers[static_cast<size_t>(std::min(std::max(count - 1, 0), start))]->Id);
     }
     SetActiveLayerById(newActive.has_value(), newActive.value_or(0));
     MarkStructuralChange();

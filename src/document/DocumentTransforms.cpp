@@ -278,9 +278,8 @@ int64_t AnchorShift(int32_t code, int64_t growth) {
 // pixel); kept well inside 64 bits so that differences cannot overflow.
 int64_t ScaleEdge(int64_t v, int64_t newSize, int64_t oldSize) {
     constexpr int64_t limit = int64_t{1} << 60;
-    const double scaled = std::floor(static_cast<double>(v) * static_cast<double>(newSize) /
-                                         static_cast<double>(oldSize) +
-                                     0.5);
+    const double scaled =
+        std::floor(static_cast<double>(v) * static_cast<double>(newSize) / static_cast<double>(oldSize) + 0.5);
     return std::clamp(SaturatingCast<int64_t>(scaled), -limit, limit);
 }
 

@@ -45,8 +45,8 @@ LayerLockFlags Layer::EffectiveLockFlags() const {
     return Locked ? LayerLockFlags::All : LayerLockFlags::None;
 }
 
-std::shared_ptr<Layer> Layer::WithPixels(std::string name, uint32_t width, uint32_t height,
-                                         std::vector<uint8_t> rgba, LayerType kind) {
+std::shared_ptr<Layer> Layer::WithPixels(std::string name, uint32_t width, uint32_t height, std::vector<uint8_t> rgba,
+                                         LayerType kind) {
     auto layer = std::make_shared<Layer>();
     layer->Name = std::move(name);
     layer->Type = kind;
@@ -143,8 +143,8 @@ RectF Layer::GetOpaqueBounds() const {
         }
     }
     if (maxX < 0) return whole;
-    return {static_cast<float>(minX) + OffsetX, static_cast<float>(minY) + OffsetY,
-            static_cast<float>(maxX - minX + 1), static_cast<float>(maxY - minY + 1)};
+    return {static_cast<float>(minX) + OffsetX, static_cast<float>(minY) + OffsetY, static_cast<float>(maxX - minX + 1),
+            static_cast<float>(maxY - minY + 1)};
 }
 
 uint8_t Layer::ApplyMaskDensity(uint8_t value, std::optional<uint8_t> density) {

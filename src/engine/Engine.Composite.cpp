@@ -13,16 +13,16 @@ namespace {
 // refused before anything is read or written.
 template <typename Byte>
 BasicRgbaView<Byte> RequireCanvasBuffer(std::span<Byte> buffer, int32_t width, int32_t height, const char* name) {
-    const std::optional<BasicRgbaView<Byte>> view = BasicRgbaView<Byte>::Tight(buffer, std::max(width, 0),
-                                                                               std::max(height, 0));
+    const std::optional<BasicRgbaView<Byte>> view =
+        BasicRgbaView<Byte>::Tight(buffer, std::max(width, 0), std::max(height, 0));
     if (!view) throw ArgumentError("The output buffer is smaller than the canvas.", name);
     return *view;
 }
 
 }  // namespace
 
-void Engine::CopyRegion(std::span<const uint8_t> source, std::span<uint8_t> destination, int32_t width,
-                        int32_t height, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+void Engine::CopyRegion(std::span<const uint8_t> source, std::span<uint8_t> destination, int32_t width, int32_t height,
+                        int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     const ConstRgbaView from = RequireCanvasBuffer(source, width, height, "source");
     const RgbaView to = RequireCanvasBuffer(destination, width, height, "destination");
     const PixelRect region = PixelRect{x0, y0, x1, y1}.Intersect(to.Bounds());

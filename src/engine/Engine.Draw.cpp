@@ -194,8 +194,8 @@ void Engine::DrawStroke(std::span<const Point3> points) {
             DrawOps::DrawBrushStroke(dabs, local, colour, simple, eraser, {}, base);
         }
         const std::array<float, 4> box = *StrokeTraits::PointBounds(branch);
-        MarkPaintedRegion(*layer, LayerPixelOps::LayerRectOfCanvasBox(*layer, box[0] - d, box[1] - d, box[2] + d,
-                                                                      box[3] + d));
+        MarkPaintedRegion(*layer,
+                          LayerPixelOps::LayerRectOfCanvasBox(*layer, box[0] - d, box[1] - d, box[2] + d, box[3] + d));
     }
     layer->MarkContentChanged();
     layer->EffectCache.Invalidate();

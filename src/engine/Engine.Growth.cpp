@@ -17,8 +17,8 @@ constexpr int64_t kGrowthLimit = 2147483647;
 // A canvas edge as a whole pixel within 0..limit.
 int64_t CanvasEdge(double value, int64_t limit) { return std::clamp<int64_t>(SaturateToInt32(value), 0, limit); }
 
-ByteArrayPool::Lease Repacked(std::span<const uint8_t> source, uint32_t oldWidth, uint32_t oldHeight,
-                              uint32_t newWidth, uint32_t newHeight, int64_t dx, int64_t dy) {
+ByteArrayPool::Lease Repacked(std::span<const uint8_t> source, uint32_t oldWidth, uint32_t oldHeight, uint32_t newWidth,
+                              uint32_t newHeight, int64_t dx, int64_t dy) {
     ByteArrayPool::Lease lease = ByteArrayPool::Shared().Borrow(static_cast<size_t>(newWidth) * newHeight * 4);
     LayerPixelOps::RepackInto(source, oldWidth, oldHeight, lease.Bytes(), newWidth, newHeight, dx, dy, 4);
     return lease;
@@ -26,8 +26,8 @@ ByteArrayPool::Lease Repacked(std::span<const uint8_t> source, uint32_t oldWidth
 
 }  // namespace
 
-std::optional<LayerGeometryState> Engine::GrowLayerToIncludeCanvasRect(Layer& layer, float left, float top,
-                                                                       float right, float bottom) {
+std::optional<LayerGeometryState> Engine::GrowLayerToIncludeCanvasRect(Layer& layer, float left, float top, float right,
+                                                                       float bottom) {
     const int64_t cx = SaturateToInt32(layer.OffsetX);
     const int64_t cy = SaturateToInt32(layer.OffsetY);
     const int64_t cr = cx + layer.Width;
@@ -85,8 +85,8 @@ std::optional<LayerGeometryState> Engine::GrowLayerToIncludeCanvasRect(Layer& la
         stroke_.Live.HeightmapBefore = repackMap(stroke_.Live.HeightmapBefore);
         if (stroke_.Live.DirtyRect) {
             const auto sx = static_cast<int32_t>(dx), sy = static_cast<int32_t>(dy);
-            stroke_.Live.DirtyRect = PixelRect{stroke_.Live.DirtyRect->X0 + sx, stroke_.Live.DirtyRect->Y0 + sy, stroke_.Live.DirtyRect->X1 + sx,
-                                        stroke_.Live.DirtyRect->Y1 + sy};
+            stroke_.Live.DirtyRect = PixelRect{stroke_.Live.DirtyRect->X0 + sx, stroke_.Live.DirtyRect->Y0 + sy,
+                                               stroke_.Live.DirtyRect->X1 + sx, stroke_.Live.DirtyRect->Y1 + sy};
         }
         if (stroke_.PaintsToScratch())
             stroke_.Scratch = Repacked(stroke_.Scratch->Bytes(), oldWidth, oldHeight, width, height, dx, dy);
@@ -115,8 +115,8 @@ std::optional<LayerGeometryState> Engine::GrowLayerForStrokeBranches(Layer& laye
     return GrowLayerToIncludeCanvasRect(layer, (*box)[0] - r, (*box)[1] - r, (*box)[2] + r, (*box)[3] + r);
 }
 
-std::optional<LayerGeometryState> Engine::GrowLayerForShapeBounds(Layer& layer, float x1, float y1, float x2,
-                                                                  float y2, float pad) {
+std::optional<LayerGeometryState> Engine::GrowLayerForShapeBounds(Layer& layer, float x1, float y1, float x2, float y2,
+                                                                  float pad) {
     const float p = pad > 0 ? pad : 0;
     return GrowLayerToIncludeCanvasRect(layer, std::min(x1, x2) - p, std::min(y1, y2) - p, std::max(x1, x2) + p,
                                         std::max(y1, y2) + p);
@@ -125,10 +125,10 @@ std::optional<LayerGeometryState> Engine::GrowLayerForShapeBounds(Layer& layer, 
 void Engine::CompositeStrokeScratchRegion(Layer& layer, std::span<const uint8_t> before, bool eraser, BlendMode mode,
                                           float opacity, const PixelRect& rect) {
     if (!stroke_.PaintsToScratch() || rect.IsEmpty()) return;
-    DrawOps::CompositeStrokeScratch(layer, before, stroke_.Scratch->Bytes(), static_cast<uint32_t>(std::max(rect.X0, 0)),
-                                    static_cast<uint32_t>(std::max(rect.Y0, 0)),
-                                    static_cast<uint32_t>(std::max(rect.X1, 0)),
-                                    static_cast<uint32_t>(std::max(rect.Y1, 0)), opacity, eraser, mode);
+    DrawOps::CompositeStrokeScratch(
+        layer, before, stroke_.Scratch->Bytes(), static_cast<uint32_t>(std::max(rect.X0, 0)),
+        static_cast<uint32_t>(std::max(rect.Y0, 0)), static_cast<uint32_t>(std::max(rect.X1, 0)),
+        static_cast<uint32_t>(std::max(rect.Y1, 0)), opacity, eraser, mode);
 }
 
 std::optional<std::span<const uint8_t>> Engine::LayerLocalSelectionMask(const Layer& layer) {
@@ -145,7 +145,12 @@ std::optional<std::span<const uint8_t>> Engine::LayerLocalSelectionMask(const La
     }
     if (uint64_t{layer.Width} * layer.Height > INT32_MAX) return std::nullopt;
 
-    LocalSelection cut{selectionGeneration_, layer.Id, layer.OffsetX, layer.OffsetY, layer.Width, layer.Height,
+    LocalSelection cut{selectionGeneration_,
+                       layer.Id,
+                       layer.OffsetX,
+                       layer.OffsetY,
+                       layer.Width,
+                       layer.Height,
                        std::vector<uint8_t>(static_cast<size_t>(layer.Width) * layer.Height, 0)};
     const std::vector<uint8_t>& canvas = *selection_;
     for (uint32_t i = 0; i < layer.Height; ++i) {

@@ -22,8 +22,8 @@ LinkRecord RecordLinks(const LayerList& layers) {
 // falls back to its recorded position.
 void ApplyLinks(const LinkRecord& record, LayerList& layers) {
     for (size_t i = 0; i < record.size(); ++i) {
-        auto it = std::find_if(layers.begin(), layers.end(),
-                               [&](const auto& layer) { return layer->Id == record[i].first; });
+        auto it =
+            std::find_if(layers.begin(), layers.end(), [&](const auto& layer) { return layer->Id == record[i].first; });
         if (it != layers.end())
             (*it)->LinkGroupId = record[i].second;
         else if (i < layers.size())

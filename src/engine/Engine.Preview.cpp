@@ -23,8 +23,8 @@ bool IsEnabled(const LayerStyle& style) {
 }  // namespace
 
 std::vector<PreviewTileDescriptor> Engine::BuildCpuFallbackTileDescriptors(int32_t layerIndex, const Layer& layer,
-                                                                          uint64_t contentGeneration,
-                                                                          uint64_t propertyGeneration) {
+                                                                           uint64_t contentGeneration,
+                                                                           uint64_t propertyGeneration) {
     if (const auto* cached = tileMirror_.FindFallbackCopy(layer.Id, contentGeneration, propertyGeneration))
         return *cached;
 
@@ -72,8 +72,8 @@ PreviewLayerDescriptor Engine::DescribeLayer(int32_t index) {
         d.OffsetY += text->OffsetY;
     }
     if (layer.Type == LayerType::Group || layer.IsGroup)
-        d.GroupMode = layer.BlendMode == BlendMode::PassThrough ? PreviewGroupMode::PassThrough
-                                                                 : PreviewGroupMode::Isolated;
+        d.GroupMode =
+            layer.BlendMode == BlendMode::PassThrough ? PreviewGroupMode::PassThrough : PreviewGroupMode::Isolated;
 
     bool invalidMask = false;
     if (layer.MaskBounds) {
@@ -123,7 +123,8 @@ PreviewRenderSnapshot Engine::CreatePreviewSnapshot() {
     snapshot.CanvasWidth = static_cast<uint32_t>(std::max(document_->Width, 0));
     snapshot.CanvasHeight = static_cast<uint32_t>(std::max(document_->Height, 0));
     snapshot.Layers.reserve(document_->Layers.size());
-    for (size_t i = 0; i < document_->Layers.size(); ++i) snapshot.Layers.push_back(DescribeLayer(static_cast<int32_t>(i)));
+    for (size_t i = 0; i < document_->Layers.size(); ++i)
+        snapshot.Layers.push_back(DescribeLayer(static_cast<int32_t>(i)));
     snapshot.DocumentGeneration = DocumentGeneration();
     snapshot.DocumentId = DocumentId();
     snapshot.TopologyGeneration = TopologyGeneration();

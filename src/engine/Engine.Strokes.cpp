@@ -47,14 +47,12 @@ EffectSupportDescriptor Engine::GetActiveLayerEffectSupport(const Layer& layer) 
     try {
         return EffectSupport::Analyze(effects, opacity);
     } catch (const ArgumentError&) {
-    } catch (const OverflowError&) {
-    }
+    } catch (const OverflowError&) {}
     // Effects that cannot be measured are redrawn in full.
     return {true, 0, 0, 0, 0, true};
 }
 
-void Engine::RunStrokePipeline(Layer& layer, const StrokeOps::StrokeSettings& settings,
-                               StrokeOps::StrokeState state) {
+void Engine::RunStrokePipeline(Layer& layer, const StrokeOps::StrokeSettings& settings, StrokeOps::StrokeState state) {
     if (layer.Heightmap) state.Heightmap = *layer.Heightmap;
     std::vector<uint8_t> created;
     state.WetnessMap = layer.WetnessMap ? &*layer.WetnessMap : &created;
@@ -103,12 +101,14 @@ void Engine::BeginStroke(float x, float y, float pressure) {
 
     stroke_.Live.LastRaw = Point3{x, y, pressure};
     stroke_.Wet.reset();
-    if (std::optional<std::vector<uint8_t>> stamp = StrokeTraits::BrushBitmapStamp(tip)) stroke_.Live.BitmapStamp = *stamp;
+    if (std::optional<std::vector<uint8_t>> stamp = StrokeTraits::BrushBitmapStamp(tip))
+        stroke_.Live.BitmapStamp = *stamp;
     stroke_.Live.Sections = TipSections::Prepare(&tip);
     stroke_.Live.LastSampleMs = MonotonicMilliseconds();
     stroke_.Live.Smoothing = StrokeSmoothing::ForTip(&tip, 1.0f);
     // The smoothed point starts where the stroke does.
-    if (stroke_.Live.Smoothing) stroke_.Live.Smoothing->Push(x, y, pressure, static_cast<double>(stroke_.Live.LastSampleMs) / 1000.0);
+    if (stroke_.Live.Smoothing)
+        stroke_.Live.Smoothing->Push(x, y, pressure, static_cast<double>(stroke_.Live.LastSampleMs) / 1000.0);
     stroke_.Live.WetnessBefore = layer->WetnessMap;
     stroke_.Live.HeightmapBefore = layer->Heightmap;
     stroke_.Live.ParamsBefore = LayerPixelOps::CapturePhysicalParams(*layer);
@@ -135,8 +135,9 @@ void Engine::StrokeTo(float x, float y, float pressure, std::optional<float> ela
     }
     const Point3 start = stroke_.Live.LastSmoothed.value_or(*stroke_.Live.LastRaw);
     const int64_t now = MonotonicMilliseconds();
-    const Point3 end = stroke_.Live.Smoothing ? stroke_.Live.Smoothing->Push(x, y, pressure, static_cast<double>(now) / 1000.0)
-                                       : Point3{x, y, pressure};
+    const Point3 end = stroke_.Live.Smoothing
+                           ? stroke_.Live.Smoothing->Push(x, y, pressure, static_cast<double>(now) / 1000.0)
+                           : Point3{x, y, pressure};
     const float elapsed = elapsedSeconds.value_or(static_cast<float>(now - stroke_.Live.LastSampleMs) / 1000.0f);
     stroke_.Live.LastSampleMs = now;
     if (!stroke_.Live.Smoothing || end.X != start.X || end.Y != start.Y) {
@@ -189,9 +190,9 @@ void Engine::DrawStrokeSegment(const Point3& from, const Point3& to, float elaps
     RunStrokePipeline(*layer, c, state);
 
     const float d = StrokeTraits::BrushDirtyRadius(tip);
-    const PixelRect rect = LayerPixelOps::LayerRectOfCanvasBox(*layer, std::min(from.X, to.X) - d,
-                                                               std::min(from.Y, to.Y) - d, std::max(from.X, to.X) + d,
-                                                               std::max(from.Y, to.Y) + d);
+    const PixelRect rect =
+        LayerPixelOps::LayerRectOfCanvasBox(*layer, std::min(from.X, to.X) - d, std::min(from.Y, to.Y) - d,
+                                            std::max(from.X, to.X) + d, std::max(from.Y, to.Y) + d);
     if (toScratch && !rect.IsEmpty())
         CompositeStrokeScratchRegion(*layer, baseline, Eraser, tip.BlendMode, tip.Opacity, rect);
     if (HasFlag(layer->EffectiveLockFlags(), LayerLockFlags::Transparency) && !rect.IsEmpty())

@@ -55,9 +55,8 @@ void Engine::PromoteRasterDocumentIfNeeded() {
     if (document_->SourceFormat != DocumentFormatKind::Raster || document_->Layers.size() <= 1) return;
     document_->SourceFormat = DocumentFormatKind::Zamo;
     using namespace EngineEventPayload;
-    PublishEngineEvent("document_promoted",
-                       Object({String("from", "Raster"), String("to", "Zamo"),
-                               UInt("layers", static_cast<uint64_t>(document_->Layers.size()))}));
+    PublishEngineEvent("document_promoted", Object({String("from", "Raster"), String("to", "Zamo"),
+                                                    UInt("layers", static_cast<uint64_t>(document_->Layers.size()))}));
 }
 
 void Engine::SetBrushTip(BrushTip& tip) {

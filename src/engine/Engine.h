@@ -28,15 +28,15 @@
 #include "engine/IRetouchOps.h"
 #include "engine/IVectorRasterizer.h"
 #include "engine/LayerImportNote.h"
-#include "io/ImageSaveOptions.h"
-#include "io/conversion/ConversionResult.h"
-#include "io/svg/SvgExportProfile.h"
 #include "engine/LayerInfo.h"
 #include "engine/LiveStroke.h"
 #include "engine/LiveStrokeSession.h"
 #include "engine/MirrorTool.h"
 #include "engine/StrokeCache.h"
 #include "engine/TileMirror.h"
+#include "io/ImageSaveOptions.h"
+#include "io/conversion/ConversionResult.h"
+#include "io/svg/SvgExportProfile.h"
 
 namespace zamo {
 
@@ -46,7 +46,7 @@ struct PsdImportResult;
 namespace StrokeOps {
 struct StrokeSettings;
 struct StrokeState;
-}
+}  // namespace StrokeOps
 
 // The command surface of one open document and the only door to its state:
 // every edit, query and file operation on the document goes through its
@@ -470,8 +470,8 @@ private:
     PreviewLayerDescriptor DescribeLayer(int32_t index);
     // The layer composited alone over the canvas, as canvas tiles.
     std::vector<PreviewTileDescriptor> BuildCpuFallbackTileDescriptors(int32_t layerIndex, const Layer& layer,
-                                                                      uint64_t contentGeneration,
-                                                                      uint64_t propertyGeneration);
+                                                                       uint64_t contentGeneration,
+                                                                       uint64_t propertyGeneration);
 
     // The layer-local cut of the selection last handed out, and what it was
     // cut for.
@@ -506,8 +506,7 @@ private:
     void RunStrokePipeline(Layer& layer, const StrokeOps::StrokeSettings& settings, StrokeOps::StrokeState state);
 
     // Live strokes.
-    void DrawStrokeSegment(const Point3& from, const Point3& to, float elapsedSeconds, size_t branch,
-                           bool firstDab);
+    void DrawStrokeSegment(const Point3& from, const Point3& to, float elapsedSeconds, size_t branch, bool firstDab);
     // Records what the stroke painted: a geometry entry when the layer grew,
     // else a queued rectangle entry when anything changed.
     void RecordLiveStrokeHistory();

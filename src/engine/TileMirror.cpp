@@ -97,8 +97,8 @@ TileMirror::Entry TileMirror::BuildEntry(const std::shared_ptr<Layer>& layer, ui
     // Text layers are drawn from their pixels and text offsets, never from
     // tiles.
     if (layer->Type == LayerType::Text || !HasWholeBuffer(*layer)) return entry;
-    entry.Tiles = std::make_unique<TiledLayer>(TiledLayer::FromDense(
-        layer->Pixels, static_cast<int32_t>(layer->Width), static_cast<int32_t>(layer->Height)));
+    entry.Tiles = std::make_unique<TiledLayer>(
+        TiledLayer::FromDense(layer->Pixels, static_cast<int32_t>(layer->Width), static_cast<int32_t>(layer->Height)));
     return entry;
 }
 
@@ -232,9 +232,7 @@ void TileMirror::ResetGenerations() {
     documentId_ = Guid::NewGuid();
 }
 
-uint64_t TileMirror::LayerContentGeneration(uint64_t layerId) const {
-    return CounterOf(contentGenerations_, layerId);
-}
+uint64_t TileMirror::LayerContentGeneration(uint64_t layerId) const { return CounterOf(contentGenerations_, layerId); }
 
 uint64_t TileMirror::LayerPropertyGeneration(uint64_t layerId) const {
     return CounterOf(propertyGenerations_, layerId);
@@ -266,8 +264,7 @@ TileMirror::SharedBytes TileMirror::SharedHeightmapCopy(uint64_t layerId, const 
     return SharedCopy(heightmapCopies_, layerId, bytes);
 }
 
-std::vector<PreviewTileDescriptor> TileMirror::BuildTileDescriptors(uint64_t layerId, uint32_t width,
-                                                                    uint32_t height) {
+std::vector<PreviewTileDescriptor> TileMirror::BuildTileDescriptors(uint64_t layerId, uint32_t width, uint32_t height) {
     std::vector<PreviewTileDescriptor> descriptors;
     const TiledLayer* tiled = Find(layerId);
     if (!tiled || width == 0 || height == 0) return descriptors;

@@ -62,8 +62,8 @@ int CountDraws(Action action) {
 
 TEST(StrokeOps, APressWithoutMovementDrawsOneDab) {
     const BrushTip tip = SoftTip();
-    for (const std::vector<Point3>& press : {std::vector<Point3>{{30, 20, 1}, {30, 20, 1}},
-                                            std::vector<Point3>{{30, 20, 1}}}) {
+    for (const std::vector<Point3>& press :
+         {std::vector<Point3>{{30, 20, 1}, {30, 20, 1}}, std::vector<Point3>{{30, 20, 1}}}) {
         Canvas canvas(60, 40);
         Draw(canvas, tip, press);
         EXPECT_EQ(canvas.pixels, ExpectedDabs(canvas, tip, {30}, 20).pixels) << press.size() << " points";

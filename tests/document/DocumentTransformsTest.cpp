@@ -15,7 +15,8 @@ using namespace DocumentTransforms;
 using Bytes = std::vector<uint8_t>;
 
 // A document of the given canvas holding exactly the given layers.
-std::unique_ptr<Document> WithLayers(int32_t width, int32_t height, std::initializer_list<std::shared_ptr<Layer>> layers) {
+std::unique_ptr<Document> WithLayers(int32_t width, int32_t height,
+                                     std::initializer_list<std::shared_ptr<Layer>> layers) {
     auto doc = std::make_unique<Document>("d", width, height, true);
     doc->Layers.assign(layers);
     uint64_t id = 100;
@@ -416,7 +417,8 @@ TEST(DocumentTransformsTest, LayersOfAnySizeTurnWithTheCanvas) {
         const auto textBefore = Layer::CloneLayer(*text);
 
         ASSERT_TRUE(TransformDocument(*doc, kind));
-        for (const auto& [after, before] : {std::pair{big.get(), bigBefore.get()}, std::pair{text.get(), textBefore.get()}}) {
+        for (const auto& [after, before] :
+             {std::pair{big.get(), bigBefore.get()}, std::pair{text.get(), textBefore.get()}}) {
             const auto [ox, oy] = before->CanvasOrigin();
             for (int64_t y = oy; y < oy + before->Height; ++y)
                 for (int64_t x = ox; x < ox + before->Width; ++x) {
@@ -483,8 +485,7 @@ TEST(RasterGridOpsTest, KernelsCheckTheirBuffersAndSplitRowsExactly) {
     RasterGridOps::CopyShifted({source, 300, 200}, {target, 2, 2}, 4, 0, INT64_MAX / 2);
     EXPECT_EQ(target, Bytes(16, 5));
     RasterGridOps::CopyShifted({source, 300, 200}, {target, 2, 2}, 4, -299, -199);
-    EXPECT_EQ(std::vector(target.begin(), target.begin() + 4),
-              std::vector(source.end() - 4, source.end()));
+    EXPECT_EQ(std::vector(target.begin(), target.begin() + 4), std::vector(source.end() - 4, source.end()));
 }
 
 }  // namespace

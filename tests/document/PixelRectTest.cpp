@@ -13,10 +13,10 @@ TEST(PixelRectTest, IntersectClampAndSize) {
         PixelRect A, B, Common;
         bool Empty;
     };
-    for (const Case& c : {Case{{0, 0, 10, 10}, {5, 5, 20, 20}, {5, 5, 10, 10}, false},
-                          Case{{0, 0, 5, 5}, {5, 0, 9, 5}, {5, 0, 5, 5}, true},
-                          Case{{-4, -4, 2, 3}, {0, 0, 8, 8}, {0, 0, 2, 3}, false},
-                          Case{{3, 3, 1, 9}, {0, 0, 8, 8}, {3, 3, 1, 8}, true}}) {
+    for (const Case& c :
+         {Case{{0, 0, 10, 10}, {5, 5, 20, 20}, {5, 5, 10, 10}, false},
+          Case{{0, 0, 5, 5}, {5, 0, 9, 5}, {5, 0, 5, 5}, true}, Case{{-4, -4, 2, 3}, {0, 0, 8, 8}, {0, 0, 2, 3}, false},
+          Case{{3, 3, 1, 9}, {0, 0, 8, 8}, {3, 3, 1, 8}, true}}) {
         const PixelRect common = c.A.Intersect(c.B);
         EXPECT_EQ(common, c.Common);
         EXPECT_EQ(common.IsEmpty(), c.Empty);

@@ -48,8 +48,14 @@ std::vector<Primitive> Primitives() {
         {"Ellipse", [](Engine& e) { e.DrawEllipse(50, 30, 20, 10, kRed, false, 2); }},
         {"Filled Ellipse", [](Engine& e) { e.DrawEllipse(50, 30, 20, 10, kRed, true, 2); }},
         {"Flood Fill", [](Engine& e) { e.FloodFill(5, 5, kRed, 0); }},
-        {"Gradient", [](Engine& e) { e.ApplyGradient({kRed, {0, 0, 255, 255}, 0, 0, 0, 100, 0, 1}); }},
-        {"Brush Stroke (Round)", [](Engine& e) { e.DrawStroke(std::vector<Point3>{{10, 10, 1}, {60, 40, 1}}); }},
+        {"Gradient",
+         [](Engine& e) {
+             e.ApplyGradient({kRed, {0, 0, 255, 255}, 0, 0, 0, 100, 0, 1});
+         }},
+        {"Brush Stroke (Round)",
+         [](Engine& e) {
+             e.DrawStroke(std::vector<Point3>{{10, 10, 1}, {60, 40, 1}});
+         }},
     };
 }
 

@@ -97,8 +97,8 @@ TEST(EngineStrokesTest, SegmentsPaintBetweenSamples) {
     f.E.StrokeTo(100, 20, 1);
     EXPECT_TRUE(f.E.StrokeActive());
     EXPECT_EQ(f.At(100, 20)[3], 255);
-    EXPECT_EQ(f.Events->Names(), (std::vector<std::string>{"stroke_started", "stroke_finished", "undo",
-                                                            "stroke_started"}));
+    EXPECT_EQ(f.Events->Names(),
+              (std::vector<std::string>{"stroke_started", "stroke_finished", "undo", "stroke_started"}));
 }
 
 TEST(EngineStrokesTest, PaintingPastTheRightEdgeGrowsTheLayerJustEnough) {

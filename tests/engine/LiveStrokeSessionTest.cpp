@@ -60,8 +60,8 @@ TEST(LiveStrokeSessionTest, TheBelowCompositeIsReusedOnlyWhereItFits) {
         size_t CanvasBytes;
         bool Usable;
     };
-    for (const Case& c : {Case{1, 2, 16, true}, Case{0, 2, 16, false}, Case{-1, 2, 16, false},
-                          Case{2, 2, 16, false}, Case{1, 2, 20, false}}) {
+    for (const Case& c : {Case{1, 2, 16, true}, Case{0, 2, 16, false}, Case{-1, 2, 16, false}, Case{2, 2, 16, false},
+                          Case{1, 2, 20, false}}) {
         session.Below.LayerIndex = c.Index;
         EXPECT_EQ(session.BelowUsable(c.Layers, c.CanvasBytes), c.Usable) << c.Index << " " << c.CanvasBytes;
     }

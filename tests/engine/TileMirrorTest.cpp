@@ -187,9 +187,12 @@ TEST(TileMirrorTest, TheMirrorCatchesUpWithEditsOutsideTheEngine) {
              doc.AddLayerInternal("New", 0);
              doc.Undo();
          }},
-        {"flipped", [](Document& doc) { DocumentTransforms::TransformDocument(doc, DocumentTransform::FlipHorizontal); }},
+        {"flipped",
+         [](Document& doc) { DocumentTransforms::TransformDocument(doc, DocumentTransform::FlipHorizontal); }},
         {"canvas grown",
-         [](Document& doc) { DocumentTransforms::ResizeCanvasAnchored(doc, 400, 260, {1, 1}, true); }},
+         [](Document& doc) {
+             DocumentTransforms::ResizeCanvasAnchored(doc, 400, 260, {1, 1}, true);
+         }},
         {"flip undone",
          [](Document& doc) {
              DocumentTransforms::TransformDocument(doc, DocumentTransform::Rotate90Clockwise);
