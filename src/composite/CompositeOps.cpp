@@ -150,8 +150,7 @@ std::vector<uint8_t> CompositeTiled(const LayerList& layers, TileMirrorList tile
 
 void CompositeTiledIntoRangeCore(const LayerList& layers, TileMirrorList tileMirrors, int32_t width, int32_t height,
                                  int32_t x0, int32_t y0, int32_t x1, int32_t y1, std::span<uint8_t> output,
-                                 int32_t rangeStart, int32_t rangeEnd, const LayerIdSet* excludedIds,
-                                 const Nesting& nesting) {
+                                 int32_t rangeStart, int32_t rangeEnd, const LayerIdSet* excludedIds) {
     // Both sides below 2^31: the product fits in 64 bits.
     if (rangeStart < 0 || rangeEnd < rangeStart || static_cast<size_t>(rangeEnd) > layers.size() || width < 0 ||
         height < 0 || !RgbaView::Tight(output, width, height)) {
@@ -185,7 +184,7 @@ void CompositeTiledIntoRangeCore(const LayerList& layers, TileMirrorList tileMir
     for (const auto& layer : layers) {
         if (layer->Type == LayerType::Group && !layer->Visible) call.HiddenGroups.insert(layer->Id);
     }
-    ComposeRange(call, rangeStart, rangeEnd, nesting, CompositePlan::OutputSurface);
+    ComposeRange(call, rangeStart, rangeEnd, Nesting{}, CompositePlan::OutputSurface);
     plan.Run();
 }
 
