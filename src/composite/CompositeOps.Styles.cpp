@@ -329,12 +329,11 @@ bool HasEnabledBevelTexture(const Layer& layer) {
 
 void ApplyDeferredBaseTexture(std::span<uint8_t> output, int32_t width, int32_t height, int32_t x0, int32_t y0,
                               int32_t x1, int32_t y1, const Layer& layer, const LayerIndex& index, bool isolated,
-                              uint64_t isolationGroupId) {
+                              uint64_t isolationGroupId, const CompositeServices& services) {
     if (!RgbaView::Tight(output, width, height)) throw ArgumentError("Invalid composite layer range or output buffer.");
     const PixelRect region = PixelRect{x0, y0, x1, y1}.ClampTo(width, height);
     if (region.IsEmpty()) return;
-    CompositePlan plan(output, width, height, region.X0, region.Y0, region.X1, region.Y1, false,
-                       EffectRenderers::Current());
+    CompositePlan plan(output, width, height, region.X0, region.Y0, region.X1, region.Y1, false, services.Renderer());
     plan.Add(DeferredTextureStep{&layer, GetEffectiveLayerOpacity(layer, index, isolated, isolationGroupId),
                                  CompositePlan::OutputSurface});
     plan.Run();

@@ -139,18 +139,19 @@ int32_t LayerIndex::LastIndexOf(uint64_t id) const {
 }
 
 std::vector<uint8_t> CompositeTiled(const LayerList& layers, TileMirrorList tileMirrors, int32_t width, int32_t height,
-                                    const LayerIdSet* excludedIds) {
+                                    const LayerIdSet* excludedIds, const CompositeServices& services) {
     size_t bytes = 0;
     if (!CheckedRgbaSize(width, height, std::numeric_limits<int32_t>::max(), bytes)) InvalidCall();
     std::vector<uint8_t> output(bytes);
     CompositeTiledIntoRangeCore(layers, tileMirrors, width, height, 0, 0, width, height, output, 0,
-                                static_cast<int32_t>(layers.size()), excludedIds);
+                                static_cast<int32_t>(layers.size()), excludedIds, services);
     return output;
 }
 
 void CompositeTiledIntoRangeCore(const LayerList& layers, TileMirrorList tileMirrors, int32_t width, int32_t height,
                                  int32_t x0, int32_t y0, int32_t x1, int32_t y1, std::span<uint8_t> output,
-                                 int32_t rangeStart, int32_t rangeEnd, const LayerIdSet* excludedIds) {
+                                 int32_t rangeStart, int32_t rangeEnd, const LayerIdSet* excludedIds,
+                                 const CompositeServices& services) {
     // Both sides below 2^31: the product fits in 64 bits.
     if (rangeStart < 0 || rangeEnd < rangeStart || static_cast<size_t>(rangeEnd) > layers.size() || width < 0 ||
         height < 0 || !RgbaView::Tight(output, width, height)) {
@@ -162,7 +163,7 @@ void CompositeTiledIntoRangeCore(const LayerList& layers, TileMirrorList tileMir
     x0 = region.X0, y0 = region.Y0, x1 = region.X1, y1 = region.Y1;
 
     const bool parallel = static_cast<int64_t>(x1 - x0) * (y1 - y0) > ParallelPixelThreshold;
-    std::shared_ptr<const IEffectRenderer> renderer = EffectRenderers::Current();
+    std::shared_ptr<const IEffectRenderer> renderer = services.Renderer();
     CompositePlan plan(output, width, height, x0, y0, x1, y1, parallel, renderer);
     const bool anyClipping = std::any_of(layers.begin(), layers.end(), [](const auto& l) { return l->ClippingMask; });
     CompositeCall call{layers,

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "composite/CompositeServices.h"
 #include "composite/IEffectRenderer.h"
 #include "composite/TiledLayer.h"
 #include "document/Layer.h"
@@ -45,8 +46,9 @@ struct ClippedBlendChain {
 
 // Flattening a layer stack into one straight-alpha RGBA8 image. Layers are
 // read, never changed, except for the effect images the compositor keeps on
-// them (Layer::EffectCache). Layer effects are drawn by the installed
-// renderer (EffectRenderers).
+// them (Layer::EffectCache). Layer effects are drawn by the renderer of the
+// services the caller hands in, by default the installed one
+// (EffectRenderers).
 namespace CompositeOps {
 
 using LayerIdSet = std::unordered_set<uint64_t>;
@@ -76,7 +78,7 @@ private:
 // width x height x 4 bytes. Sizes that are negative or exceed 2^31 - 1 bytes
 // fail with an argument error.
 std::vector<uint8_t> CompositeTiled(const LayerList& layers, TileMirrorList tileMirrors, int32_t width, int32_t height,
-                                    const LayerIdSet* excludedIds = nullptr);
+                                    const LayerIdSet* excludedIds = nullptr, const CompositeServices& services = {});
 
 // Composites layers rangeStart (inclusive) to rangeEnd (exclusive) over the
 // region x0, y0 inclusive to x1, y1 exclusive, clamped to the canvas, onto
@@ -88,7 +90,8 @@ std::vector<uint8_t> CompositeTiled(const LayerList& layers, TileMirrorList tile
 // partly composited).
 void CompositeTiledIntoRangeCore(const LayerList& layers, TileMirrorList tileMirrors, int32_t width, int32_t height,
                                  int32_t x0, int32_t y0, int32_t x1, int32_t y1, std::span<uint8_t> output,
-                                 int32_t rangeStart, int32_t rangeEnd, const LayerIdSet* excludedIds = nullptr);
+                                 int32_t rangeStart, int32_t rangeEnd, const LayerIdSet* excludedIds = nullptr,
+                                 const CompositeServices& services = {});
 
 // Calls row(y) for every y from first to end (exclusive): on the thread pool
 // when parallel is set and there is more than one row, else in order here.
@@ -128,7 +131,7 @@ bool HasEnabledBevelTexture(const Layer& layer);
 // (a canvas of width x height), where its clipped layers now lie.
 void ApplyDeferredBaseTexture(std::span<uint8_t> output, int32_t width, int32_t height, int32_t x0, int32_t y0,
                               int32_t x1, int32_t y1, const Layer& layer, const LayerIndex& index, bool isolated,
-                              uint64_t isolationGroupId);
+                              uint64_t isolationGroupId, const CompositeServices& services = {});
 
 // ---- Isolated groups and merged clipping chains ----
 

@@ -47,7 +47,8 @@ void Engine::ClearRegion(std::span<uint8_t> buffer, int32_t width, int32_t heigh
 std::vector<uint8_t> Engine::GetCompositePixels() {
     SyncTileLayers();
     const std::vector<const TiledLayer*> mirrors = MirrorPointers();
-    return CompositeOps::CompositeTiled(document_->Layers, mirrors, document_->Width, document_->Height);
+    return CompositeOps::CompositeTiled(document_->Layers, mirrors, document_->Width, document_->Height, nullptr,
+                                        compositeServices_);
 }
 
 void Engine::CompositeInto(std::span<uint8_t> output, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
@@ -58,7 +59,8 @@ void Engine::CompositeInto(std::span<uint8_t> output, int32_t x0, int32_t y0, in
     ClearRegion(output, w, h, x0, y0, x1, y1);
     const std::vector<const TiledLayer*> mirrors = MirrorPointers();
     CompositeOps::CompositeTiledIntoRangeCore(document_->Layers, mirrors, w, h, x0, y0, x1, y1, output, 0,
-                                              static_cast<int32_t>(document_->Layers.size()), excludedIds);
+                                              static_cast<int32_t>(document_->Layers.size()), excludedIds,
+                                              compositeServices_);
 }
 
 void Engine::CompositeRegionInto(std::span<uint8_t> output, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
@@ -77,7 +79,7 @@ void Engine::CompositeRegionInto(std::span<uint8_t> output, int32_t x0, int32_t 
     CopyRegion(stroke_.Below.Pixels, output, w, h, x0, y0, x1, y1);
     const std::vector<const TiledLayer*> mirrors = MirrorPointers();
     CompositeOps::CompositeTiledIntoRangeCore(document_->Layers, mirrors, w, h, x0, y0, x1, y1, output,
-                                              stroke_.Below.LayerIndex, count, nullptr);
+                                              stroke_.Below.LayerIndex, count, nullptr, compositeServices_);
 }
 
 }  // namespace zamo

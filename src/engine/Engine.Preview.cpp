@@ -32,7 +32,7 @@ std::vector<PreviewTileDescriptor> Engine::BuildCpuFallbackTileDescriptors(int32
     Bytes canvas(static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0)) * 4);
     const std::vector<const TiledLayer*> mirrors = MirrorPointers();
     CompositeOps::CompositeTiledIntoRangeCore(document_->Layers, mirrors, w, h, 0, 0, w, h, canvas, layerIndex,
-                                              layerIndex + 1);
+                                              layerIndex + 1, nullptr, compositeServices_);
     std::vector<PreviewTileDescriptor> tiles =
         TileCell::Descriptors(TiledLayer::FromDense(canvas, w, h), layer.Id, tileMirror_.DocumentGeneration());
     tileMirror_.StoreFallbackCopy(layer.Id, contentGeneration, propertyGeneration, tiles);

@@ -45,7 +45,7 @@ EffectSupportDescriptor Engine::GetActiveLayerEffectSupport(const Layer& layer) 
     const EffectList effects = CompositeOps::CollectLayerEffects(layer, layer.GlobalLightAngle);
     const float opacity = std::holds_alternative<VectorData>(layer.Data) ? 1.0f : layer.FillOpacity;
     try {
-        return EffectSupport::Analyze(effects, opacity);
+        return EffectSupport::Analyze(effects, opacity, compositeServices_);
     } catch (const ArgumentError&) {
     } catch (const OverflowError&) {}
     // Effects that cannot be measured are redrawn in full.
@@ -93,7 +93,8 @@ void Engine::BeginStroke(float x, float y, float pressure) {
         const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
         const std::span<uint8_t> below = stroke_.ClearedBelowPixels(bytes);
         const std::vector<const TiledLayer*> mirrors = MirrorPointers();
-        CompositeOps::CompositeTiledIntoRangeCore(document_->Layers, mirrors, w, h, 0, 0, w, h, below, 0, position);
+        CompositeOps::CompositeTiledIntoRangeCore(document_->Layers, mirrors, w, h, 0, 0, w, h, below, 0, position,
+                                                  nullptr, compositeServices_);
         stroke_.Below.LayerIndex = position;
     } else {
         stroke_.Below.LayerIndex = 0;

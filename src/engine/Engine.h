@@ -15,6 +15,7 @@
 
 #include "brush/BrushTip.h"
 #include "brush/IWallClock.h"
+#include "composite/CompositeServices.h"
 #include "composite/PreviewSnapshot.h"
 #include "composite/TiledLayer.h"
 #include "core/Guid.h"
@@ -424,6 +425,9 @@ public:
     void SetRetouchOps(std::shared_ptr<const IRetouchOps> ops);
     // The clock wet paint dries by; the system clock by default.
     void SetWallClock(std::shared_ptr<const IWallClock> clock);
+    // What every composite of this document draws with; the process-wide
+    // effect renderer by default.
+    void SetCompositeServices(CompositeServices services) { compositeServices_ = std::move(services); }
 
     // ---- Thumbnails, variables, release ----
 
@@ -549,6 +553,7 @@ private:
     std::shared_ptr<const IVectorRasterizer> vectorRasterizer_;
     std::shared_ptr<const IRetouchOps> retouchOps_;
     std::shared_ptr<const IWallClock> wallClock_;
+    CompositeServices compositeServices_;
 };
 
 }  // namespace zamo
