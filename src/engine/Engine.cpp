@@ -39,6 +39,7 @@ std::unique_ptr<Engine> Engine::DuplicateDocument() {
     copy->retouchOps_ = retouchOps_;
     copy->wallClock_ = wallClock_;
     copy->compositeServices_ = compositeServices_;
+    copy->formats_ = formats_;
     Document& target = *copy->document_;
     target.Layers = Document::CloneLayers(source.Layers);
     target.SetActiveLayer(std::clamp(source.ActiveLayerIndex, 0, static_cast<int32_t>(target.Layers.size()) - 1));

@@ -24,6 +24,7 @@
 #include "document/LayerThumbnail.h"
 #include "document/Point3.h"
 #include "engine/EffectSupport.h"
+#include "engine/FormatServices.h"
 #include "engine/GradientTool.h"
 #include "engine/IPluginEvents.h"
 #include "engine/IRetouchOps.h"
@@ -428,6 +429,9 @@ public:
     // What every composite of this document draws with; the process-wide
     // effect renderer by default.
     void SetCompositeServices(CompositeServices services) { compositeServices_ = std::move(services); }
+    // The exchange codecs and format plugins opens, saves and encodes use;
+    // the process-wide ones by default.
+    void SetFormatServices(FormatServices formats) { formats_ = std::move(formats); }
 
     // ---- Thumbnails, variables, release ----
 
@@ -554,6 +558,7 @@ private:
     std::shared_ptr<const IRetouchOps> retouchOps_;
     std::shared_ptr<const IWallClock> wallClock_;
     CompositeServices compositeServices_;
+    FormatServices formats_;
 };
 
 }  // namespace zamo
