@@ -13,6 +13,8 @@ struct BuildUpState {
     // Pixels travelled since the last spaced dab, so that a stroke drawn as
     // many short segments is spaced like one long segment.
     float SpacingRemainder = 0.0f;
+    // The paint left in a hairy brush, which runs dry along the whole stroke.
+    float HairyLoad = 1.0f;
 
     void ResetForNewStroke() { *this = BuildUpState{}; }
 };

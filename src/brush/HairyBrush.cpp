@@ -52,6 +52,11 @@ SegmentResult DrawHairySegment(const DabOps::DabTarget& target, const Rgba& colo
         uy = dy / length;
     }
     const float paint = 1.0f - (1.0f - load) * depletion;
+    // The roots lie up to a bundle radius behind the particles, so a falloff
+    // of fixed reach leaves a large soft brush painting next to nothing on
+    // the short segments of a live stroke. Above size 20 the reach grows with
+    // the brush; up to it the look is unchanged.
+    const float falloffScale = std::max(1.0f, size / 20.0f);
     const auto lanes = static_cast<float>(result.Lanes);
 
     for (int32_t k = 0; k < result.Lanes; ++k) {
@@ -72,7 +77,7 @@ SegmentResult DrawHairySegment(const DabOps::DabTarget& target, const Rgba& colo
         for (int32_t t = 0; t <= steps; ++t) {
             const float f = static_cast<float>(t) / static_cast<float>(steps);
             SplatParticle(target, colour, erase, sx + (ex - sx) * f, sy + (ey - sy) * f, rootX, rootY,
-                          (1.0f - f) * 1.6f + 0.6f, strength, hardness);
+                          (1.0f - f) * 1.6f + 0.6f, strength, hardness, falloffScale);
         }
         result.PaintUsed += depletion * length / 255.0f;
     }
@@ -80,11 +85,12 @@ SegmentResult DrawHairySegment(const DabOps::DabTarget& target, const Rgba& colo
 }
 
 void SplatParticle(const DabOps::DabTarget& target, const Rgba& colour, bool erase, float px, float py, float qx,
-                   float qy, float widthFactor, float strength, float hardness) {
+                   float qy, float widthFactor, float strength, float hardness, float falloffScale) {
     if (!target.IsPaintable()) return;
     float falloff = 1.0f;
     if (hardness < 1.0f) {
-        const float u = std::clamp(std::hypot(px - qx, py - qy) / (3.0f * widthFactor + 1.0f), 0.0f, 1.0f);
+        const float reach = (3.0f * widthFactor + 1.0f) * falloffScale;
+        const float u = std::clamp(std::hypot(px - qx, py - qy) / reach, 0.0f, 1.0f);
         falloff = 1.0f - u * u * (3.0f - 2.0f * u);
     }
     const float v = std::clamp(falloff * strength * widthFactor * 0.5f, 0.0f, 1.0f);

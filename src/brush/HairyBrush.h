@@ -32,8 +32,8 @@ SegmentResult DrawHairySegment(const DabOps::DabTarget& target, const Rgba& colo
 
 // Splats one particle at (px, py) over its four nearest pixels; its strength
 // falls off with the distance from the bristle root (qx, qy) unless hardness
-// is 1.
+// is 1, over 3 x widthFactor + 1 pixels times falloffScale.
 void SplatParticle(const DabOps::DabTarget& target, const Rgba& colour, bool erase, float px, float py, float qx,
-                   float qy, float widthFactor, float strength, float hardness);
+                   float qy, float widthFactor, float strength, float hardness, float falloffScale = 1.0f);
 
 }  // namespace zamo::HairyBrush

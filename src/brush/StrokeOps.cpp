@@ -33,6 +33,23 @@ float SegmentLength(const Point3& a, const Point3& b) {
     return std::isfinite(len) ? len : 0.0f;
 }
 
+// Calls dab(t) every step along a segment of length len, the first one step
+// after the last dab before it (carry pixels back from the segment start);
+// returns the distance from the last dab to the segment end.
+template <typename Dab>
+float ForEachSpacedDab(float len, float step, float carry, Dab&& dab) {
+    const float first = std::max(0.0f, step - carry);
+    const float limit = len + step * SpacingSlack;
+    float last = -1.0f;
+    for (int64_t k = 0;; ++k) {
+        const float offset = first + static_cast<float>(k) * step;
+        if (!(offset <= limit)) break;
+        dab(std::min(1.0f, offset / len));
+        last = offset;
+    }
+    return last < 0.0f ? carry + len : std::max(0.0f, len - last);
+}
+
 float PolylineLength(std::span<const Point3> points) {
     float total = 0.0f;
     for (size_t i = 1; i < points.size(); ++i) total += SegmentLength(points[i - 1], points[i]);
@@ -120,22 +137,14 @@ private:
     // Dabs every step along the segment, the first one step after the last
     // dab before it; returns the distance from the last dab to the segment end.
     float SpacedDabs(const Point3& p0, const Point3& p1, float dx, float dy, float len, float carry) {
-        const float first = std::max(0.0f, step_ - carry);
-        const float limit = len + step_ * SpacingSlack;
-        float last = -1.0f;
-        for (int64_t k = 0;; ++k) {
-            const float offset = first + static_cast<float>(k) * step_;
-            if (!(offset <= limit)) break;
-            const float t = std::min(1.0f, offset / len);
+        return ForEachSpacedDab(len, step_, carry, [&](float t) {
             const float pressure = p0.Pressure + (p1.Pressure - p0.Pressure) * t;
             const float x = p0.X + dx * t;
             const float y = p0.Y + dy * t;
             const float distance = distance_ + t * len;
             const int32_t copies = ScatterCopies(dynamics_.EffectivePressure(pressure), distance);
             for (int32_t copy = 0; copy < copies; ++copy) SegmentDab(x, y, pressure, distance, dx, dy);
-            last = offset;
-        }
-        return last < 0.0f ? carry + len : std::max(0.0f, len - last);
+        });
     }
 
     int32_t ScatterCopies(float pressure, float distance) const {
@@ -331,13 +340,14 @@ void DrawBristlePath(const StrokeSettings& c) {
     }
 }
 
-// Hairy segments from sample to sample; the brush runs dry along the call.
-void DrawHairyPath(const StrokeSettings& c) {
+// Hairy segments from sample to sample; the brush runs dry along the stroke,
+// across the calls of a live one too.
+void DrawHairyPath(const StrokeSettings& c, StrokeState& s) {
     const std::span<const Point3> points = c.Points;
     // The same bristles for every segment of a stroke of one colour and size.
     const uint64_t seed = static_cast<uint64_t>(c.Colour[0]) ^ static_cast<uint64_t>(c.Colour[1]) << 8 ^
                           static_cast<uint64_t>(c.Colour[2]) << 16 ^ static_cast<uint64_t>(FloatBits(c.Size)) << 24;
-    float load = 1.0f;
+    float load = c.DrawFirstPoint || !s.Remainders ? 1.0f : s.Remainders->HairyLoad;
     for (size_t k = 0; k < points.size(); ++k) {
         if (k == 0 && !c.DrawFirstPoint && points.size() > 1) continue;
         const Point3& from = points[k == 0 ? 0 : k - 1];
@@ -347,10 +357,11 @@ void DrawHairyPath(const StrokeSettings& c) {
             c.Angle, load, c.DepletionRate, c.DrawingAngle);
         load = std::max(0.0f, load - result.PaintUsed);
     }
+    if (s.Remainders) s.Remainders->HairyLoad = load;
 }
 
-// Wet dabs spaced along every segment through the wet-paint model, the
-// brush's settings overridden by a non-default mixer section.
+// Wet dabs spaced along the stroke through the wet-paint model, the brush's
+// settings overridden by a non-default mixer section.
 void DrawWetPath(const StrokeSettings& c, StrokeState& s) {
     const BrushStyle style = c.Style;
     const bool blender = style == BrushStyle::Blender;
@@ -404,23 +415,28 @@ void DrawWetPath(const StrokeSettings& c, StrokeState& s) {
         apply(points[0].X, points[0].Y, points[0].X, points[0].Y, points[0].Pressure);
         return;
     }
+    if (points.empty()) return;
+    // Dabs every step along the whole stroke, the spacing carried from
+    // segment to segment and from call to call, so a live stroke of short
+    // pointer segments lays the dabs of the same stroke drawn whole. No dab
+    // at the stroke's first point: each dab drags paint from the one before.
     const float step = std::max(0.1f, c.Size * std::clamp(c.Spacing, 0.01f, 5.0f));
+    float carry = c.DrawFirstPoint || !s.Remainders ? 0.0f : s.Remainders->SpacingRemainder;
+    PointF previous = c.DrawFirstPoint || !state->LastDab ? PointF{points[0].X, points[0].Y} : *state->LastDab;
     for (size_t i = 0; i + 1 < points.size(); ++i) {
         const Point3& p0 = points[i];
         const Point3& p1 = points[i + 1];
         const float len = SegmentLength(p0, p1);
         if (!(len > 0.0f)) continue;
-        const int64_t n = std::max<int64_t>(1, SaturateToInt64(std::ceil(len / step)));
-        const auto count = static_cast<float>(n);
-        // No dab at the first point: each dab drags paint from the one before.
-        for (int64_t j = 1; j <= n; ++j) {
-            const float t = static_cast<float>(j) / count;
-            const float previous = static_cast<float>(j - 1) / count;
-            state->Deplete(len / count, c.DepletionRate);
-            apply(p0.X + (p1.X - p0.X) * t, p0.Y + (p1.Y - p0.Y) * t, p0.X + (p1.X - p0.X) * previous,
-                  p0.Y + (p1.Y - p0.Y) * previous, p0.Pressure + (p1.Pressure - p0.Pressure) * t);
-        }
+        carry = ForEachSpacedDab(len, step, carry, [&](float t) {
+            const PointF at{p0.X + (p1.X - p0.X) * t, p0.Y + (p1.Y - p0.Y) * t};
+            state->Deplete(step, c.DepletionRate);
+            apply(at.X, at.Y, previous.X, previous.Y, p0.Pressure + (p1.Pressure - p0.Pressure) * t);
+            previous = at;
+        });
     }
+    if (s.Remainders) s.Remainders->SpacingRemainder = carry;
+    state->LastDab = previous;
 }
 
 }  // namespace
@@ -485,7 +501,7 @@ void DrawSpecializedStroke(const StrokeSettings& settings, StrokeState& state) {
     if (settings.Points.empty()) return;
     switch (ChooseStrokePath(settings)) {
         case StrokePath::Bristle: return DrawBristlePath(settings);
-        case StrokePath::Hairy: return DrawHairyPath(settings);
+        case StrokePath::Hairy: return DrawHairyPath(settings, state);
         case StrokePath::Wet: return DrawWetPath(settings, state);
         case StrokePath::Dabs: return DabPath(settings, state).Run();
     }

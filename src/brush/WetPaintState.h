@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "brush/DabOps.h"
+#include "document/Point2.h"
 #include "document/Rgba.h"
 
 namespace zamo {
@@ -45,6 +47,9 @@ public:
     float Load = 1.0f;
     // The wetness the brush deposits, 0..1.
     float Wetness = 0.0f;
+    // Where the last spaced dab of the stroke went, in target pixels; the
+    // next dab drags paint from there.
+    std::optional<PointF> LastDab;
 };
 
 }  // namespace zamo

@@ -57,6 +57,18 @@ template <typename T>
     }
 }
 
+// Colour burn and colour dodge as W3C compositing defines them: the
+// backdrop is tested first, so a white backdrop stays white under any burn
+// and a black one stays black under any dodge.
+template <typename T>
+[[gnu::always_inline]] inline T Burn(T b, T s) {
+    return b >= 1.0f ? K<T>(1.0f) : (s <= 0.0f ? K<T>(0.0f) : 1.0f - Min(K<T>(1.0f), (1.0f - b) / s));
+}
+template <typename T>
+[[gnu::always_inline]] inline T Dodge(T b, T s) {
+    return b <= 0.0f ? K<T>(0.0f) : (s >= 1.0f ? K<T>(1.0f) : Min(K<T>(1.0f), b / (1.0f - s)));
+}
+
 // Separable modes: one channel, b and s in 0..1, one value or a vector of lanes.
 template <BlendMode M, typename T>
 [[gnu::always_inline]] inline T BlendChannel(T b, T s) {
@@ -66,7 +78,7 @@ template <BlendMode M, typename T>
     } else if constexpr (M == Multiply) {
         return b * s;
     } else if constexpr (M == ColorBurn) {
-        return s <= 0.0f ? K<T>(0.0f) : 1.0f - Min(K<T>(1.0f), (1.0f - b) / s);
+        return Burn(b, s);
     } else if constexpr (M == LinearBurn) {
         return Max(b + s - 1.0f, K<T>(0.0f));
     } else if constexpr (M == Lighten) {
@@ -74,7 +86,7 @@ template <BlendMode M, typename T>
     } else if constexpr (M == Screen) {
         return 1.0f - (1.0f - b) * (1.0f - s);
     } else if constexpr (M == ColorDodge) {
-        return s >= 1.0f ? K<T>(1.0f) : Min(K<T>(1.0f), b / (1.0f - s));
+        return Dodge(b, s);
     } else if constexpr (M == LinearDodge) {
         return Min(b + s, K<T>(1.0f));
     } else if constexpr (M == Overlay) {
@@ -85,8 +97,9 @@ template <BlendMode M, typename T>
     } else if constexpr (M == HardLight) {
         return s < 0.5f ? 2.0f * b * s : 1.0f - 2.0f * (1.0f - b) * (1.0f - s);
     } else if constexpr (M == VividLight) {
-        return s > 0.5f ? 1.0f - Min(K<T>(1.0f), (1.0f - b) / (2.0f * (s - 0.5f)))
-                        : Min(K<T>(1.0f), b / (1.0f - 2.0f * s));
+        // Burns by 2s in the lower half and dodges by 2(s - 0.5) in the upper,
+        // as PSD and KRA files expect.
+        return s <= 0.5f ? Burn(b, 2.0f * s) : Dodge(b, 2.0f * (s - 0.5f));
     } else if constexpr (M == LinearLight) {
         const T v = s > 0.5f ? b + 2.0f * (s - 0.5f) : 2.0f * s + b - 1.0f;
         return v < 0.0f ? K<T>(0.0f) : (1.0f < v ? K<T>(1.0f) : v);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "document/Layer.h"
 #include "document/LayerSnapshots.h"
 #include "document/PixelRect.h"
+#include "document/PsdRoundTripPayload.h"
 #include "document/VectorShape.h"
 
 namespace zamo {
@@ -81,6 +83,12 @@ public:
     std::vector<std::vector<uint8_t>> Palette;
     // Name to value, in insertion order; names are unique.
     std::vector<std::pair<std::string, std::string>> Variables;
+    // Import-only records: only an import sets them and nothing changes them
+    // in place, so a duplicate shares them. The PSD document-level
+    // round-trip list goes back into the next PSD export; the ICC profile is
+    // the one the imported file embedded.
+    std::shared_ptr<const PsdDocumentRoundTripList> PsdDocumentRoundTrip;
+    std::shared_ptr<const std::vector<uint8_t>> ImportedIccProfile;
 
     // State of change. DirtyRect and EffectDirtyRect are canvas pixels;
     // LayerDirtyRects are in each layer's own pixels.
@@ -160,13 +168,23 @@ public:
     // Replaces every layer by one raster layer of the canvas-sized composite;
     // false when the list is empty or pixels is not Width x Height x 4 bytes.
     bool FlattenLayers(std::vector<uint8_t> pixels, std::string name);
+    // Whether MergeLayers merged, and when the hierarchy refused, why (an
+    // English status text; empty for every other refusal).
+    struct MergeResult {
+        bool Merged = false;
+        std::string Refusal;
+        explicit operator bool() const { return Merged; }
+    };
+    static constexpr std::string_view MergeAcrossGroupsRefusal = "Layers of different groups cannot be merged.";
+    static constexpr std::string_view MergePartOfGroupRefusal =
+        "A group can only be merged together with all of its layers.";
     // Replaces the distinct layers of ids by one raster layer of the given
     // canvas-sized composite, placed where the lowest of them was, under
-    // their common parent. False for fewer than two ids, a pixel buffer of
+    // their common parent. Refuses fewer than two ids, a pixel buffer of
     // the wrong size, ids no layer has, and a merge that would split a group
     // (a group without all of its descendants, or layers of different
     // parents); throws DurvLayerHierarchyException on a broken list.
-    bool MergeLayers(std::span<const uint64_t> ids, std::vector<uint8_t> pixels, std::string name);
+    MergeResult MergeLayers(std::span<const uint64_t> ids, std::vector<uint8_t> pixels, std::string name);
     // Moves the layer's subtree to the top of the group newParentId, or of
     // the root level; false when that changes nothing or is impossible.
     bool ReparentLayer(uint64_t id, std::optional<uint64_t> newParentId, std::string description);

@@ -198,12 +198,13 @@ bool Document::FlattenLayers(std::vector<uint8_t> pixels, std::string name) {
     return true;
 }
 
-bool Document::MergeLayers(std::span<const uint64_t> ids, std::vector<uint8_t> pixels, std::string name) {
+Document::MergeResult Document::MergeLayers(std::span<const uint64_t> ids, std::vector<uint8_t> pixels,
+                                            std::string name) {
     const std::set<uint64_t> merged(ids.begin(), ids.end());
-    if (merged.size() <= 1 || !HoldsCanvas(*this, pixels)) return false;
+    if (merged.size() <= 1 || !HoldsCanvas(*this, pixels)) return {};
     const auto isMerged = [&merged](const auto& layer) { return merged.contains(layer->Id); };
     const auto firstMerged = std::find_if(Layers.begin(), Layers.end(), isMerged);
-    if (firstMerged == Layers.end()) return false;
+    if (firstMerged == Layers.end()) return {};
     ValidateLayerHierarchy();
 
     // The merged layer replaces whole subtrees of one parent: every merged
@@ -214,10 +215,11 @@ bool Document::MergeLayers(std::span<const uint64_t> ids, std::vector<uint8_t> p
         if (!isMerged(layer)) continue;
         if (layer->Type == LayerType::Group) {
             const auto [start, end] = SubtreeRange(layer->Id);
-            if (!std::all_of(Layers.begin() + start, Layers.begin() + end, isMerged)) return false;
+            if (!std::all_of(Layers.begin() + start, Layers.begin() + end, isMerged))
+                return {false, std::string(MergePartOfGroupRefusal)};
         }
         if (layer->ParentId && merged.contains(*layer->ParentId)) continue;
-        if (commonParent && *commonParent != layer->ParentId) return false;
+        if (commonParent && *commonParent != layer->ParentId) return {false, std::string(MergeAcrossGroupsRefusal)};
         commonParent = layer->ParentId;
     }
 
@@ -236,7 +238,7 @@ bool Document::MergeLayers(std::span<const uint64_t> ids, std::vector<uint8_t> p
     }
     remaining.insert(remaining.begin() + position, std::move(layer));
     CommitListReplacement(*this, std::move(remaining), id, position, "Merge Visible");
-    return true;
+    return {true, {}};
 }
 
 bool Document::ReparentLayer(uint64_t id, std::optional<uint64_t> newParentId, std::string description) {

@@ -196,8 +196,9 @@ struct GradientOverlayStyle : LayerStyleBase {
     std::string BlendMode = "Normal";
     float Angle = 0;
     float Scale = 0;
-    // The gradient style (a GradientStyle value). This, not the type inside
-    // Gradient, decides the style.
+    // The gradient style (a GradientStyle value) for a Gradient that names
+    // none: a non-zero type inside Gradient wins, and this value takes over
+    // only when that type is 0 (linear) or there is no Gradient.
     uint32_t GradientType = 0;
     float OffsetHorizontal = 0;
     float OffsetVertical = 0;

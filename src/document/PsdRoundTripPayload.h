@@ -23,7 +23,13 @@ struct PsdRawTaggedBlock {
     // Four characters.
     std::string Key;
     std::vector<uint8_t> Data;
+
+    friend bool operator==(const PsdRawTaggedBlock&, const PsdRawTaggedBlock&) = default;
 };
+
+// What a PSD import kept of the file as a whole for the next PSD export to
+// write back: the document-level blocks in file order.
+using PsdDocumentRoundTripList = std::vector<PsdRawTaggedBlock>;
 
 // The second ("real") user mask of a PSD layer record.
 struct PsdRealUserMask {

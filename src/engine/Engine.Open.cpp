@@ -10,7 +10,9 @@
 // Every open reads the whole file before it touches the document, then
 // writes the new document's fields with moves that cannot fail and ends in
 // FinishDocumentReplacement: a reader that throws leaves the document, its
-// history and the stroke-history queue exactly as they were.
+// history and the stroke-history queue exactly as they were. Flat and
+// encrypted images keep the selection; native files and PSD drop it; a KRA
+// archive brings its own.
 
 namespace zamo {
 namespace {
@@ -64,7 +66,8 @@ int32_t PaintableTopIndex(const LayerList& layers) {
 
 }  // namespace
 
-void Engine::FinishDocumentReplacement(std::span<const std::string> documentNotes) {
+void Engine::FinishDocumentReplacement(std::span<const std::string> documentNotes,
+                                       std::optional<std::vector<uint8_t>> selection) {
     Document& doc = *document_;
     doc.Modified = false;
     doc.LayerDirtyRects.clear();
@@ -75,6 +78,10 @@ void Engine::FinishDocumentReplacement(std::span<const std::string> documentNote
     // them, rebuilds the tile mirror (Dirty, revision + 1) and resets the
     // generations.
     ResetPerDocumentState();
+    // A selection that does not cover the new canvas byte for byte would
+    // select the wrong pixels, or read past its end.
+    if (selection && selection->size() == static_cast<uint64_t>(doc.Width) * static_cast<uint64_t>(doc.Height))
+        ReplaceSelection(std::move(selection));
     RebuildImportNotes(documentNotes);
 }
 
@@ -85,7 +92,7 @@ void Engine::OpenImage(const std::filesystem::path& path) {
     Document& doc = *document_;
     InstallImageLayer(doc, std::move(layer));
     doc.SourceFormat = DocumentFormatKind::Raster;
-    FinishDocumentReplacement({});
+    FinishDocumentReplacement({}, std::move(selection_));
     using namespace EngineEventPayload;
     PublishEngineEvent("document_opened", Object({String("path", path.string()), String("name", doc.Name)}));
 }
@@ -95,7 +102,7 @@ void Engine::OpenImage(std::span<const uint8_t> bytes, std::string_view fileName
     Document& doc = *document_;
     InstallImageLayer(doc, std::move(layer));
     doc.SourceFormat = DocumentFormatKind::Raster;
-    FinishDocumentReplacement({});
+    FinishDocumentReplacement({}, std::move(selection_));
     using namespace EngineEventPayload;
     PublishEngineEvent("document_opened", Object({String("path", std::string(fileName)), String("name", doc.Name)}));
 }
@@ -105,7 +112,7 @@ void Engine::LoadEncrypted(const std::filesystem::path& path, std::string_view p
     const std::vector<uint8_t> file = ReadFileBytes(path, Layer::MaxPixelBytes + ImageEncryption::PreambleSize);
     RgbaImage pixels = ImageEncryption::DecryptImage(file, password);
     InstallImageLayer(*document_, IoFacade::NewImageLayer(path.native(), std::move(pixels)));
-    FinishDocumentReplacement({});
+    FinishDocumentReplacement({}, std::move(selection_));
 }
 
 void Engine::LoadNative(const std::filesystem::path& path) {
@@ -151,6 +158,8 @@ void Engine::InstallPsd(PsdImportResult psd) {
     doc.Guides = std::move(psd.Guides);
     doc.Paths = std::move(psd.Paths);
     doc.Slices = std::move(psd.Slices);
+    doc.PsdDocumentRoundTrip = std::move(psd.DocumentRoundTrip);
+    doc.ImportedIccProfile = std::move(psd.IccProfileBytes);
     doc.Layers = std::move(psd.Layers);
     CompactCanvasSizedTextLayers();
     doc.SetActiveLayer(PaintableTopIndex(doc.Layers));
@@ -171,7 +180,7 @@ void Engine::InstallKra(KraImportResult kra) {
     doc.Slices.reset();
     doc.Layers = std::move(kra.Layers);
     doc.SetActiveLayer(0);
-    FinishDocumentReplacement(kra.ImportNotes);
+    FinishDocumentReplacement(kra.ImportNotes, std::move(kra.Selection));
 }
 
 void Engine::RebuildImportNotes(std::span<const std::string> documentNotes) {

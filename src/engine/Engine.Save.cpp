@@ -69,14 +69,15 @@ std::string ContainerDocumentName(std::string_view fileName) {
 
 std::vector<uint8_t> PsdBytes(const FormatServices& formats, const Document& doc, std::span<const uint8_t> composite,
                               bool forcePsb) {
+    std::span<const PsdRawTaggedBlock> roundTrip;
+    if (doc.PsdDocumentRoundTrip) roundTrip = *doc.PsdDocumentRoundTrip;
     return formats.Psd()->ExportPsdBytes(doc.Layers, doc.Width, doc.Height, composite, doc.ColorMode,
-                                         doc.BitsPerChannel, forcePsb);
+                                         doc.BitsPerChannel, roundTrip, forcePsb);
 }
 
-// The document has no selection yet, so a KRA archive is written without one.
 void WriteKra(const FormatServices& formats, const Document& doc, std::span<const uint8_t> composite,
-              std::string_view documentName, OutputSink& target) {
-    formats.Kra()->SaveKraToStream(doc.Layers, doc.Width, doc.Height, composite, documentName, target, std::nullopt);
+              std::string_view documentName, OutputSink& target, std::optional<std::span<const uint8_t>> selection) {
+    formats.Kra()->SaveKraToStream(doc.Layers, doc.Width, doc.Height, composite, documentName, target, selection);
 }
 
 }  // namespace
@@ -105,7 +106,7 @@ void Engine::ExportPsd(const std::filesystem::path& path) {
 void Engine::ExportKra(const std::filesystem::path& path) {
     const std::vector<uint8_t> composite = GetCompositePixels();
     const std::string name = ContainerDocumentName(path.native());
-    AtomicWriteFile(path, [&](OutputSink& sink) { WriteKra(formats_, *document_, composite, name, sink); });
+    AtomicWriteFile(path, [&](OutputSink& sink) { WriteKra(formats_, *document_, composite, name, sink, std::nullopt); });
 }
 
 std::vector<uint8_t> Engine::EncodeDocumentAsBytes(std::string_view extension, std::optional<std::string> fileName,
@@ -114,6 +115,8 @@ std::vector<uint8_t> Engine::EncodeDocumentAsBytes(std::string_view extension, s
     const Document& doc = *document_;
     const std::string ext = NormalizeExtension(extension);
     const bool native = ext == ".zamo" || ext == ".durv" || ext == ".dq";
+    // Only a flat raster file can lose what the document holds.
+    bool keepsEverything = true;
 
     std::vector<uint8_t> bytes;
     if (native) {
@@ -124,7 +127,9 @@ std::vector<uint8_t> Engine::EncodeDocumentAsBytes(std::string_view extension, s
             bytes = PsdBytes(formats_, doc, composite, ext == ".psb");
         } else if (ext == ".kra") {
             MemorySink sink;
-            WriteKra(formats_, doc, composite, ContainerDocumentName(fileName.value_or("")), sink);
+            std::optional<std::span<const uint8_t>> selection;
+            if (selection_) selection = std::span<const uint8_t>(*selection_);
+            WriteKra(formats_, doc, composite, ContainerDocumentName(fileName.value_or("")), sink, selection);
             bytes = sink.Take();
         } else if (ext == ".svg" || ext == ".svgz") {
             const std::shared_ptr<const ISvgExchange> svg = formats_.Svg();
@@ -134,10 +139,11 @@ std::vector<uint8_t> Engine::EncodeDocumentAsBytes(std::string_view extension, s
         } else {
             bytes = IoFacade::EncodeImage(*FlattenedLayer(doc, std::move(composite)), std::string_view(ext).substr(1),
                                           options);
+            keepsEverything = GetFlatSaveLosses().empty();
         }
     }
 
-    if (native || GetFlatSaveLosses().empty()) document_->Modified = false;
+    if (keepsEverything) document_->Modified = false;
     using namespace EngineEventPayload;
     PublishEngineEvent("document_saved",
                        Object({{"path", fileName ? JsonValue::String(std::move(*fileName)) : JsonValue::Null()},

@@ -46,6 +46,8 @@ std::unique_ptr<Engine> Engine::DuplicateDocument() {
     target.Name = source.Name;
     target.Modified = true;
     target.Guides = source.Guides;
+    target.PsdDocumentRoundTrip = source.PsdDocumentRoundTrip;
+    target.ImportedIccProfile = source.ImportedIccProfile;
     target.Variables = source.Variables;
     target.Artboards = source.Artboards;
     copy->ResetTileLayersFromDocument();

@@ -84,6 +84,10 @@ public:
 
     // The document, for reading.
     const Document& GetDocument() const { return *document_; }
+    // The document for the few changes the user interface makes on it
+    // directly: clearing the dirty state once a presentation shows it,
+    // visibility and renaming.
+    Document& MutableDocument() { return *document_; }
 
     // ---- Documents ----
 
@@ -456,8 +460,10 @@ private:
     // Forgets everything that belongs to the document being replaced.
     void ResetPerDocumentState();
     // The common end of every open: the new document's fields are in place;
-    // everything derived from the old one is dropped.
-    void FinishDocumentReplacement(std::span<const std::string> documentNotes);
+    // everything derived from the old one is dropped, and the selection given
+    // (when it covers the new canvas) becomes the selection.
+    void FinishDocumentReplacement(std::span<const std::string> documentNotes,
+                                   std::optional<std::vector<uint8_t>> selection = std::nullopt);
     void InstallPsd(PsdImportResult psd);
     void InstallKra(KraImportResult kra);
 

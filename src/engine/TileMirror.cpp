@@ -111,7 +111,8 @@ void TileMirror::Sync(Document& document) {
         // A layer without pixels waits, changed, until it has some.
         if (layer->Pixels.empty()) continue;
         const bool sized = !entry.Tiles || HasSize(*entry.Tiles, *layer);
-        if (entry.ContentGeneration == layer->ContentGeneration() && sized) continue;
+        // Dirty alone still counts, for a writer that sets only the flag.
+        if (entry.ContentGeneration == layer->ContentGeneration() && sized && !layer->Dirty) continue;
         const std::optional<PixelRect> rect = TakeDirtyRect(document, *layer);
         if (layer->Type == LayerType::Text || !HasWholeBuffer(*layer)) {
             entry = {nullptr, layer, 0};

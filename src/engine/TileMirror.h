@@ -58,8 +58,9 @@ public:
     TileMirror() : documentId_(Guid::NewGuid()) {}
 
     // Brings every entry up to date with its layer: a layer whose content
-    // generation moved is refreshed over its dirty rectangle (which the sync
-    // consumes) when it is the same object at the same size, else rebuilt;
+    // generation moved (or that is marked Dirty) is refreshed over its dirty
+    // rectangle (which the sync consumes) when it is the same object at the
+    // same size, else rebuilt;
     // entries of layers no longer in the list are dropped. Each refreshed
     // layer advances its content generation and the tiles it touched.
     void Sync(Document& document);

@@ -42,6 +42,10 @@ bool FileSettingsStore::Write(std::string_view key, std::string_view payload) {
     if (!folder || !paths_.PreparePrivateFolder(*folder)) return false;
     const fs::path path = *folder / key;
     RemoveStaleTempFiles(path, createdAt_);
+    // Older writers wrote through "<key>.tmp"; one left by a crash would
+    // otherwise stay in the folder for good.
+    std::error_code ignored;
+    fs::remove(fs::path(path) += ".tmp", ignored);
     try {
         AtomicWriteFile(path, std::span(reinterpret_cast<const uint8_t*>(payload.data()), payload.size()),
                         {.PrivateMode = true});

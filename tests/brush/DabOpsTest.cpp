@@ -163,13 +163,20 @@ TEST(DabOps, RotatedDabIsAnEllipseAlongItsAngle) {
 }
 
 TEST(DabOps, AliasedSquareDabsFillTheirSquare) {
-    Canvas canvas(20, 20);
+    // Radius 4: the pixel centres at exactly 4 from the centre stay out,
+    // through the round and the rotated kernel alike.
     const DabOps::DabFlags hardSquare{.Aliased = true, .Square = true};
-    DabOps::DrawDabRotated(canvas.Target(), Red, false, 10.0f, 10.0f, 8.0f, 0.0f, 0.7f, 0.3f, 1.0f, nullptr,
+    Canvas rotated(20, 20), round(20, 20);
+    DabOps::DrawDabRotated(rotated.Target(), Red, false, 10.0f, 10.0f, 8.0f, 0.0f, 0.7f, 0.3f, 1.0f, nullptr,
                            hardSquare);
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x)
-            EXPECT_EQ(canvas.Alpha(x, y), std::abs(x - 10) < 4 && std::abs(y - 10) < 4 ? 255 : 0) << x << "," << y;
+    DabOps::DrawDabWithStamp(round.Target(), Red, false, 10.0f, 10.0f, 8.0f, 0.0f, 1.0f, 1.0f, {}, nullptr,
+                             hardSquare);
+    for (const Canvas* canvas : {&rotated, &round}) {
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                EXPECT_EQ(canvas->Alpha(x, y), std::abs(x - 10) < 4 && std::abs(y - 10) < 4 ? 255 : 0)
+                    << x << "," << y;
+    }
 }
 
 TEST(DabOps, StampedDabSamplesTheStampAndSquashesIt) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -121,6 +122,37 @@ TEST(HairyBrush, ErasingRemovesAlphaAndKeepsColour) {
         erased += canvas.pixels[i + 3] < 255;
     }
     EXPECT_GT(erased, 0);
+}
+
+uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (uint8_t b : bytes) h = (h ^ b) * 0x100000001B3ull;
+    return h;
+}
+
+// Soft brushes up to size 20 paint exactly the pixels they always did, on
+// short and long segments alike.
+TEST(HairyBrush, SoftBrushesUpToSize20KeepTheirPixels) {
+    const struct {
+        float size;
+        float pressure;
+        uint64_t hash;
+    } cases[] = {
+        {8, 1, 0x945b6e8528738975ull},
+        {14, 0.7f, 0x0eb40df453c0a8dbull},
+        {20, 1, 0x94abc2e433335584ull},
+    };
+    for (const auto& c : cases) {
+        Canvas canvas(96, 96);
+        float load = 1;
+        for (const auto& [x0, y0, x1, y1] : std::vector<std::array<float, 4>>{
+                 {20, 30, 22, 31}, {22, 31, 24, 33}, {24, 33, 50, 60}, {50, 60, 51.5f, 62}}) {
+            Segment s{x0, y0, x1, y1, c.size, c.pressure};
+            s.load = load;
+            load -= Draw(canvas, 77, s).PaintUsed;
+        }
+        EXPECT_EQ(Fnv1a(canvas.pixels), c.hash) << c.size;
+    }
 }
 
 TEST(HairyBrush, SplatSharesAParticleBilinearlyAndTruncatesColour) {

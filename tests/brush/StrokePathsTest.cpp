@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "BrushTestSupport.h"
@@ -257,6 +258,39 @@ TEST(StrokePaths, WetSegmentsSpaceTheirDabsAndDepleteTheBrush) {
     c.Points = next;
     StrokeOps::DrawSpecializedStroke(c, cState);
     EXPECT_FLOAT_EQ(state->Load, 1.0f - 40 * 0.3f * 0.001f);
+}
+
+// A wet stroke delivered as short pointer segments (the press, then one
+// call per segment) lays the dabs of the same line drawn whole: one every
+// step, not one per segment.
+TEST(StrokePaths, ALiveWetStrokeOfShortSegmentsEqualsTheStrokeDrawnWhole) {
+    BrushTip tip = WetTip();
+    tip.Size = 10;  // a step of 2.5 px
+    const auto paint = [&](const std::vector<std::vector<Point3>>& calls) {
+        Canvas canvas = HalfPainted(60);
+        std::vector<uint8_t> wetness;
+        std::optional<WetPaintState> state;
+        BuildUpState spacing;
+        for (size_t i = 0; i < calls.size(); ++i) {
+            StrokeSettings c = Context(canvas, tip, calls[i]);
+            StrokeOps::StrokeState cState;
+            cState.WetnessMap = &wetness;
+            cState.WetState = &state;
+            cState.Remainders = &spacing;
+            c.DrawFirstPoint = i == 0;
+            StrokeOps::DrawSpecializedStroke(c, cState);
+        }
+        return std::tuple(canvas.pixels, wetness, state->Load);
+    };
+    const auto whole = paint({{{10, 30, 1}, {20, 30, 1}, {30, 30, 1}}});
+    std::vector<std::vector<Point3>> live{{{10, 30, 1}, {10, 30, 1}}};
+    for (float x = 10; x < 30; x += 1.25f) live.push_back({{x, 30, 1}, {x + 1.25f, 30, 1}});
+    const auto drawnLive = paint(live);
+    EXPECT_TRUE(std::get<0>(drawnLive) == std::get<0>(whole)) << "pixels";
+    EXPECT_TRUE(std::get<1>(drawnLive) == std::get<1>(whole)) << "wetness";
+    // Eight dabs, 2.5 px of paint each.
+    EXPECT_FLOAT_EQ(std::get<2>(whole), 1.0f - 20 * 0.3f * 0.001f);
+    EXPECT_FLOAT_EQ(std::get<2>(drawnLive), std::get<2>(whole));
 }
 
 TEST(StrokePaths, MixerSettingsOverrideTheWetBrush) {

@@ -49,9 +49,11 @@ TEST(BlendOps, ModeTableOnOpaquePixels) {
     };
     const Case cases[] = {
         {Normal, 10, 200, 200},
-        {ColorBurn, 255, 0, 0},       // the source is tested first
+        {ColorBurn, 255, 0, 255},     // the backdrop is tested first
+        {ColorBurn, 128, 0, 0},
         {ColorBurn, 128, 255, 128},
-        {ColorDodge, 0, 255, 255},    // likewise
+        {ColorDodge, 0, 255, 0},      // likewise
+        {ColorDodge, 128, 255, 255},
         {ColorDodge, 128, 0, 128},
         {Divide, 0, 0, 255},
         {Divide, 200, 0, 255},
@@ -59,10 +61,13 @@ TEST(BlendOps, ModeTableOnOpaquePixels) {
         {HardMix, 102, 153, 0},       // 1 - 0.4f equals 0.6f exactly
         {HardMix, 128, 127, 255},
         {HardMix, 255, 1, 255},
-        {VividLight, 100, 127, 255},  // dodge at or below one half
-        {VividLight, 100, 128, 0},    // burn above it
-        {VividLight, 100, 0, 100},
-        {VividLight, 100, 255, 100},
+        {VividLight, 100, 127, 99},   // burn by 2s at or below one half: 1 - 155/254
+        {VividLight, 100, 128, 100},  // dodge by 2(s - 0.5) above it: 100/254
+        {VividLight, 1, 127, 0},
+        {VividLight, 100, 0, 0},
+        {VividLight, 100, 255, 255},
+        {VividLight, 255, 0, 255},
+        {VividLight, 0, 255, 0},
         {Darken, 90, 90, 90},
         {Darken, 90, 30, 30},
         {Lighten, 90, 90, 90},
@@ -94,6 +99,48 @@ TEST(BlendOps, ModeTableOnOpaquePixels) {
         Pixel out = Blend(Grey(c.backdrop), Grey(c.source), c.mode);
         EXPECT_EQ(out, Grey(c.expected)) << "mode " << static_cast<int>(c.mode) << " b=" << int(c.backdrop)
                                          << " s=" << int(c.source);
+    }
+}
+
+// The W3C compositing formulas in double precision, b and s in 0..1.
+double W3cBurn(double b, double s) { return b == 1 ? 1 : s == 0 ? 0 : 1 - std::min(1.0, (1 - b) / s); }
+double W3cDodge(double b, double s) { return b == 0 ? 0 : s == 1 ? 1 : std::min(1.0, b / (1 - s)); }
+double W3cVividLight(double b, double s) { return s <= 0.5 ? W3cBurn(b, 2 * s) : W3cDodge(b, 2 * (s - 0.5)); }
+
+// Every backdrop byte against every source byte, opaque and half covered:
+// within one level of the formulas, and the row kernel equal to the scalar
+// path byte for byte.
+TEST(BlendOps, BurnDodgeAndVividLightFollowTheW3cFormulasOverTheWholeGrid) {
+    const struct {
+        BlendMode Mode;
+        double (*Reference)(double, double);
+    } modes[] = {{ColorBurn, W3cBurn}, {ColorDodge, W3cDodge}, {VividLight, W3cVividLight}};
+    for (const auto& m : modes) {
+        for (uint8_t alpha : {255, 128}) {
+            std::vector<uint8_t> backdrop, source;
+            for (int b = 0; b < 256; ++b) {
+                for (int s = 0; s < 256; ++s) {
+                    backdrop.insert(backdrop.end(), {uint8_t(b), uint8_t(255 - b), uint8_t(b), 255});
+                    source.insert(source.end(), {uint8_t(s), uint8_t(s), uint8_t(255 - s), alpha});
+                }
+            }
+            std::vector<uint8_t> row = backdrop;
+            BlendOps::BlendRowSkippingTransparent(row, source, m.Mode, nullptr, 1.0f);
+            int worst = 0;
+            for (size_t p = 0; p < backdrop.size(); p += 4) {
+                Pixel scalar{};
+                BlendOps::BlendPixelsInto(std::span(backdrop).subspan(p, 4), std::span(source).subspan(p, 4), m.Mode,
+                                          nullptr, 1.0f, scalar);
+                ASSERT_TRUE(std::equal(scalar.begin(), scalar.end(), row.begin() + static_cast<ptrdiff_t>(p)))
+                    << static_cast<int>(m.Mode) << " pixel " << p / 4;
+                for (size_t c = 0; c < 3; ++c) {
+                    const double b = backdrop[p + c] / 255.0, s = source[p + c] / 255.0, a = alpha / 255.0;
+                    const double expected = (1 - a) * b + a * m.Reference(b, s);
+                    worst = std::max(worst, std::abs(int(scalar[c]) - int(std::lround(expected * 255))));
+                }
+            }
+            EXPECT_LE(worst, 1) << static_cast<int>(m.Mode) << " alpha " << int(alpha);
+        }
     }
 }
 

@@ -76,7 +76,11 @@ TEST(CompositeStyles, StyleRecordsBecomeEquivalentEffects) {
     e = CompositeOps::StyleToEffect(overlay);
     EXPECT_NE(e->Gradient(), own);
     EXPECT_EQ(e->Gradient()->ColorStops, own->ColorStops);
-    EXPECT_EQ(e->Gradient()->GradientType, 1u);
+    EXPECT_EQ(e->Gradient()->GradientType, 1u) << "a non-zero type inside the gradient wins";
+    overlay.Gradient = std::make_shared<const GradientDef>(GradientDef{{{100, Red}}, {}, {}, {}, 50, 0, 100, 0});
+    e = CompositeOps::StyleToEffect(overlay);
+    EXPECT_EQ(e->Gradient()->GradientType, 2u) << "a linear gradient takes the record's type";
+    EXPECT_EQ(overlay.Gradient->GradientType, 0u);
 
     PatternOverlayStyle pattern;
     pattern.PatternName = "Dots";

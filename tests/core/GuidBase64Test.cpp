@@ -59,7 +59,9 @@ TEST(Base64, Rfc4648Vectors) {
 }
 
 TEST(Base64, StrictDecodeRefusesMalformedText) {
-    for (const char* bad : {"Zg", "Zg=", "Z===", "Zm9v YmFy", "Zm9v\n", "Zm=v", "Zh==", "Zm9*", "=Zg="})
+    // "Zh==" and "Zm9=" end in a character whose spare low bits are not zero.
+    for (const char* bad : {"Zg", "Zg=", "Z===", "Zm9v YmFy", "Zm9v\n", "Zm=v", "Zh==", "Zm9=", "Zm9vYm9=", "Zm9*",
+                            "=Zg="})
         EXPECT_FALSE(Base64Decode(bad)) << bad;
 }
 

@@ -237,6 +237,7 @@ TEST(DocumentStructureTest, MergeTable) {
         std::unique_ptr<Document> Doc;
         std::vector<char> Merge;
         Strings After;
+        std::string_view Refusal = {};
     };
     Case cases[] = {
         {"two roots", WithLayers({{"A"}, {"B"}, {"C"}, {"D"}}, "D"), {'A', 'C'}, {"M", "B", "D"}},
@@ -248,9 +249,9 @@ TEST(DocumentStructureTest, MergeTable) {
         {"a whole group", WithLayers({{"A"}, {"B", "G"}, {"G", "", Group}, {"D"}}, "A"), {'B', 'G', 'D'},
          {"A", "M"}},
         {"a group without its child", WithLayers({{"A"}, {"B", "G"}, {"G", "", Group}, {"D"}}, "A"), {'G', 'D'},
-         {}},
+         {}, Document::MergePartOfGroupRefusal},
         {"layers of different parents", WithLayers({{"A"}, {"B", "G"}, {"G", "", Group}, {"D"}}, "A"), {'B', 'D'},
-         {}},
+         {}, Document::MergeAcrossGroupsRefusal},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -258,8 +259,10 @@ TEST(DocumentStructureTest, MergeTable) {
         const Strings before = Names(doc);
         std::vector<uint64_t> ids;
         for (char name : c.Merge) ids.push_back(Id(name));
-        const bool merged = doc.MergeLayers(ids, Canvas(doc), "M");
+        const Document::MergeResult result = doc.MergeLayers(ids, Canvas(doc), "M");
+        const bool merged = result.Merged;
         EXPECT_EQ(merged, !c.After.empty());
+        EXPECT_EQ(result.Refusal, c.Refusal);
         if (!merged) {
             EXPECT_EQ(Names(doc), before);
             EXPECT_EQ(doc.History.EntryCount(), 0);

@@ -280,6 +280,33 @@ TEST(DocumentTransformsTest, ImageSizeResamplesBilinearAndNearest) {
     EXPECT_EQ(nearest->History.EntryCount(), 1);
 }
 
+// A layer's edges move to the nearest pixel of the new canvas; an edge that
+// lands exactly on a half pixel goes up, and a layer keeps at least a pixel.
+TEST(DocumentTransformsTest, ImageSizeMovesLayerEdgesToTheNearestPixel) {
+    const struct {
+        int32_t canvas, newCanvas, offset;
+        uint32_t width;
+        float newOffset;
+        uint32_t newWidth;
+    } cases[] = {
+        {4, 8, 2, 2, 4, 4},
+        {4, 6, 1, 2, 2, 3},  // 1.5 and 4.5 go up to 2 and 5
+        {4, 6, 3, 1, 5, 1},  // 4.5 to 6
+        {4, 2, 1, 1, 1, 1},  // 0.5 and 1 both go to 1: still one pixel
+        {8, 4, 3, 2, 2, 1},  // 1.5 to 2, 2.5 to 3
+    };
+    for (const auto& c : cases) {
+        auto layer = Layer::NewTransparent("l", c.width, c.width);
+        layer->OffsetX = layer->OffsetY = static_cast<float>(c.offset);
+        auto doc = WithLayers(c.canvas, c.canvas, {layer});
+        ASSERT_TRUE(ResizeImage(*doc, c.newCanvas, c.newCanvas, true));
+        EXPECT_EQ(layer->OffsetX, c.newOffset) << c.canvas << " to " << c.newCanvas << " at " << c.offset;
+        EXPECT_EQ(layer->OffsetY, c.newOffset);
+        EXPECT_EQ(layer->Width, c.newWidth) << c.canvas << " to " << c.newCanvas << " at " << c.offset;
+        EXPECT_EQ(layer->Height, c.newWidth);
+    }
+}
+
 TEST(DocumentTransformsTest, ImageSizeScalesOffsetsMasksMapsAndShapes) {
     auto layer = Ramp(2, 2, 2, 2);
     layer->Heightmap = Bytes{10, 20, 30, 40};

@@ -163,6 +163,7 @@ struct FakePsd final : IPsdExchange {
     mutable PsdImportResult Result;
     mutable std::vector<std::string> Calls;
     mutable bool ForcedPsb = false;
+    mutable std::vector<PsdRawTaggedBlock> DocumentRoundTrip;
 
     PsdImportResult ImportPsdDocument(const std::filesystem::path& path) const override {
         Calls.push_back("path " + path.string());
@@ -173,10 +174,12 @@ struct FakePsd final : IPsdExchange {
         return Result;
     }
     Bytes ExportPsdBytes(const LayerList& layers, int32_t width, int32_t height, std::span<const uint8_t> composite,
-                         ColorMode, BitsPerChannel, bool forcePsb) const override {
+                         ColorMode, BitsPerChannel, std::span<const PsdRawTaggedBlock> documentRoundTrip,
+                         bool forcePsb) const override {
         Calls.push_back("export " + std::to_string(layers.size()) + " " + std::to_string(width) + "x" +
                         std::to_string(height) + " " + std::to_string(composite.size()));
         ForcedPsb = forcePsb;
+        DocumentRoundTrip.assign(documentRoundTrip.begin(), documentRoundTrip.end());
         return {'8', 'B', 'P', 'S'};
     }
 };
@@ -184,16 +187,29 @@ struct FakePsd final : IPsdExchange {
 struct FakeKra final : IKraExchange {
     mutable KraImportResult Result;
     mutable std::vector<std::string> DocumentNames;
+    // The selection of each save, empty for none.
+    mutable std::vector<Bytes> Selections;
     bool FailHalfway = false;
 
     KraImportResult ImportKraDocument(const std::filesystem::path&) const override { return Result; }
     KraImportResult ImportKraDocumentFromBytes(std::span<const uint8_t>) const override { return Result; }
     void SaveKraToStream(const LayerList&, int32_t, int32_t, std::span<const uint8_t>, std::string_view documentName,
-                         OutputSink& target, std::optional<std::span<const uint8_t>>) const override {
+                         OutputSink& target, std::optional<std::span<const uint8_t>> selection) const override {
         DocumentNames.emplace_back(documentName);
+        Selections.push_back(selection ? Bytes(selection->begin(), selection->end()) : Bytes{});
         target.Write(std::string_view("PK\x03\x04"));
         if (FailHalfway) throw std::runtime_error("disk full");
         target.Write(documentName);
+    }
+};
+
+struct FakeSvg final : ISvgExchange {
+    std::string Build(const LayerList& layers, int32_t, int32_t, std::span<const uint8_t>,
+                      SvgExportProfile) const override {
+        return "<svg layers=\"" + std::to_string(layers.size()) + "\"/>";
+    }
+    void WriteToStream(std::string_view markup, OutputSink& target, std::string_view) const override {
+        target.Write(markup);
     }
 };
 
@@ -201,13 +217,16 @@ struct FakeKra final : IKraExchange {
 struct InstalledExchange {
     std::shared_ptr<FakePsd> Psd = std::make_shared<FakePsd>();
     std::shared_ptr<FakeKra> Kra = std::make_shared<FakeKra>();
+    std::shared_ptr<FakeSvg> Svg = std::make_shared<FakeSvg>();
     InstalledExchange() {
         ExchangeFormats::SetPsd(Psd);
         ExchangeFormats::SetKra(Kra);
+        ExchangeFormats::SetSvg(Svg);
     }
     ~InstalledExchange() {
         ExchangeFormats::SetPsd(nullptr);
         ExchangeFormats::SetKra(nullptr);
+        ExchangeFormats::SetSvg(nullptr);
     }
 };
 

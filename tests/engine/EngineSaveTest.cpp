@@ -158,11 +158,59 @@ TEST(EngineSaveTest, EncodingPicksTheCodecByExtension) {
         {"document_saved", R"({"path":"drafts/Cover.final.kra","format":"kra"})"},
     };
     EXPECT_EQ(f.Events->Seen, expected);
-    EXPECT_TRUE(f.Doc().Modified) << "none of these keeps two layers";
 
     const Bytes native = f.E->EncodeDocumentAsBytes("ZAMO", "art.zamo", SvgExportProfile::Editable, nullptr);
-    EXPECT_FALSE(f.Doc().Modified);
     EXPECT_EQ(ZamoNativeCodec::LoadNativeDocument(native).Layers.size(), 2u);
+}
+
+TEST(EngineSaveTest, EncodingClearsModifiedUnlessAFlatFileLosesLayers) {
+    InstalledExchange exchange;
+    const struct {
+        const char* Extension;
+        bool StaysModified;
+    } cases[] = {
+        {"psd", false}, {"psb", false}, {"kra", false}, {"svg", false},
+        {"svgz", false}, {"zamo", false}, {"png", true}, {"bmp", true},
+    };
+    for (const auto& c : cases) {
+        Layered f;
+        ASSERT_TRUE(f.Doc().Modified);
+        f.E->EncodeDocumentAsBytes(c.Extension, "art", SvgExportProfile::Editable, nullptr);
+        EXPECT_EQ(f.Doc().Modified, c.StaysModified) << c.Extension;
+    }
+    Layered f;
+    EXPECT_EQ(f.E->EncodeDocumentAsBytes("svg", "art", SvgExportProfile::Editable, nullptr),
+              Text("<svg layers=\"2\"/>"));
+}
+
+TEST(EngineSaveTest, KraBytesCarryTheSelectionAndTheExportDoesNot) {
+    ScratchFolder folder;
+    InstalledExchange exchange;
+    Layered f;
+    f.E->EncodeDocumentAsBytes("kra", "art.kra", SvgExportProfile::Editable, nullptr);
+    Bytes selection(40 * 30, 0);
+    selection[5] = 255;
+    selection[40 * 30 - 1] = 128;
+    EngineTestAccess::SetSelection(*f.E, selection);
+    f.E->EncodeDocumentAsBytes("kra", "art.kra", SvgExportProfile::Editable, nullptr);
+    f.E->ExportKra(folder / "art.kra");
+    EXPECT_EQ(exchange.Kra->Selections, (std::vector<Bytes>{{}, selection, {}}));
+}
+
+TEST(EngineSaveTest, PsdExportsWriteBackTheImportedDocumentRoundTrip) {
+    ScratchFolder folder;
+    InstalledExchange exchange;
+    Layered f;
+    f.E->ExportPsd(folder / "plain.psd");
+    EXPECT_TRUE(exchange.Psd->DocumentRoundTrip.empty());
+
+    const std::vector<PsdRawTaggedBlock> blocks = {{"Patt", {1, 2, 3}}, {"Txt2", {4}}};
+    EngineTestAccess::Doc(*f.E).PsdDocumentRoundTrip = std::make_shared<const PsdDocumentRoundTripList>(blocks);
+    f.E->ExportPsd(folder / "kept.psd");
+    EXPECT_EQ(exchange.Psd->DocumentRoundTrip, blocks);
+    exchange.Psd->DocumentRoundTrip.clear();
+    f.E->EncodeDocumentAsBytes("psd", "kept.psd", SvgExportProfile::Editable, nullptr);
+    EXPECT_EQ(exchange.Psd->DocumentRoundTrip, blocks);
 }
 
 TEST(EngineSaveTest, EncodingInAFormatWithoutCodecChangesNothing) {

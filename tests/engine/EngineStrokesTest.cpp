@@ -126,6 +126,30 @@ TEST(EngineStrokesTest, PaintingPastTheRightEdgeGrowsTheLayerJustEnough) {
     EXPECT_EQ(f.At(150, 50)[3], 255);
 }
 
+// The layer grows to whole pixels: the dab's left and top edges round down,
+// its right and bottom edges up, halves included.
+TEST(EngineStrokesTest, ADabGrowsTheLayerToTheWholePixelsItsEdgeReaches) {
+    const struct {
+        float x;
+        int32_t layerLeft;
+        float offsetX;
+        uint32_t width;
+    } cases[] = {
+        {120, 0, 0, 125},      // right edge on 125
+        {120.5f, 0, 0, 126},   // right edge on 125.5
+        {85, 100, 80, 120},    // left edge on 80
+        {84.5f, 100, 79, 121}, // left edge on 79.5
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.Narrow(c.layerLeft, 100);
+        f.E.BeginStroke(c.x, 50, 1);
+        f.E.EndStroke();
+        EXPECT_EQ(f.L().OffsetX, c.offsetX) << c.x;
+        EXPECT_EQ(f.L().Width, c.width) << c.x;
+    }
+}
+
 TEST(EngineStrokesTest, GrowthStopsAtTheCanvasAndKeepsWhatLiesBeyondIt) {
     Fixture f;
     // Painting left of the canvas on a canvas-sized layer grows nothing.
@@ -359,6 +383,73 @@ TEST(EngineStrokesTest, WetStrokesKeepTheirWetnessWithTheHistory) {
     f.E.BeginStroke(180, 90, 1);
     f.E.EndStroke();
     EXPECT_NEAR((*f.L().WetnessMap)[50 * 200 + 70], wet / 4.0, 1);
+}
+
+// A large soft hairy brush lays paint on the short segments a pointer
+// delivers, about what the same stroke drawn whole lays, and runs dry
+// across the samples as the whole stroke does.
+TEST(EngineStrokesTest, ALargeSoftHairyBrushPaintsLiveAsItDoesWhole) {
+    struct Paint {
+        int Covered = 0;
+        double MeanAlpha = 0;
+    };
+    const auto measure = [](const Engine& engine) {
+        Paint paint;
+        double sum = 0;
+        for (size_t i = 3; i < engine.GetDocument().Layers[0]->Pixels.size(); i += 4) {
+            const uint8_t alpha = engine.GetDocument().Layers[0]->Pixels[i];
+            paint.Covered += alpha != 0;
+            sum += alpha;
+        }
+        paint.MeanAlpha = paint.Covered ? sum / paint.Covered : 0;
+        return paint;
+    };
+    for (const float size : {40.0f, 60.0f, 100.0f}) {
+        BrushTip tip;
+        tip.Style = BrushStyle::Hairy;
+        tip.Size = size;
+        tip.Hardness = 0.5f;
+        tip.DrawingAngle = true;
+        std::vector<Point3> samples;
+        for (int i = 0; i <= 50; ++i) samples.push_back({100 + 1.2f * i, 90 + 1.6f * i, 1});
+
+        Engine live("Live", 300, 300, true);
+        live.SetBrushTip(tip);
+        live.BeginStroke(samples[0].X, samples[0].Y, 1);
+        for (size_t i = 1; i < samples.size(); ++i) live.StrokeTo(samples[i].X, samples[i].Y, 1, 0.008f);
+        live.EndStroke();
+        Engine whole("Whole", 300, 300, true);
+        whole.SetBrushTip(tip);
+        whole.DrawStroke(samples);
+
+        const Paint a = measure(live), b = measure(whole);
+        EXPECT_GT(b.Covered, 300) << size;
+        EXPECT_NEAR(a.Covered, b.Covered, 0.1 * b.Covered) << size;
+        EXPECT_NEAR(a.MeanAlpha, b.MeanAlpha, 0.1 * b.MeanAlpha) << size;
+    }
+}
+
+// Pointer samples closer than the spacing: the live wet stroke lays the
+// dabs of the same line drawn whole through a few points, one every step.
+TEST(EngineStrokesTest, AWetStrokeDrawnLiveEqualsTheStrokeDrawnWhole) {
+    BrushTip tip;
+    tip.Style = BrushStyle::WetPaint;
+    tip.Size = 10;
+    tip.Hardness = 1;
+    tip.WetnessDeposit = 0.5f;
+    std::vector<Point3> samples;
+    for (int i = 0; i <= 32; ++i) samples.push_back({20 + 1.25f * i, 50, 1});
+
+    Fixture live, whole;
+    for (Fixture* f : {&live, &whole}) f->E.SetBrushTip(tip);
+    live.E.BeginStroke(samples[0].X, samples[0].Y, 1);
+    for (size_t i = 1; i < samples.size(); ++i) live.E.StrokeTo(samples[i].X, samples[i].Y, 1, 0.008f);
+    live.E.EndStroke();
+    const std::vector<Point3> line{{20, 50, 1}, {30, 50, 1}, {40, 50, 1}, {50, 50, 1}, {60, 50, 1}};
+    whole.E.DrawStroke(line);
+    EXPECT_GT(whole.MaxAlpha(), 0);
+    EXPECT_TRUE(live.L().Pixels == whole.L().Pixels);
+    EXPECT_TRUE(live.L().WetnessMap == whole.L().WetnessMap);
 }
 
 TEST(EngineStrokesTest, TheSketchTrailIsEmptiedAtThePressAndMovesWithTheLayer) {

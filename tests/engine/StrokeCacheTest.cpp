@@ -86,6 +86,14 @@ TEST(StrokeCacheTest, OverflowCommitsTheOldest) {
     EXPECT_EQ(cache.Count(), 2u);
     EXPECT_EQ(cache.QueuedBytes(), 16);
 
+    // Exactly at the budget nothing moves yet.
+    StrokeCache full(16);
+    full.Enqueue(f.Item("a", 1), f.Doc);
+    full.Enqueue(f.Item("b", 2, 1), f.Doc);
+    EXPECT_EQ(full.QueuedBytes(), 16);
+    EXPECT_EQ(full.Count(), 2u);
+    EXPECT_EQ(f.Doc.History.EntryCount(), 1);
+
     PendingHistoryItem huge = f.Item("huge", 4);
     huge.HeightmapChange = AuxMapSnapshot{Bytes(40), Bytes(40)};
     cache.Enqueue(std::move(huge), f.Doc);

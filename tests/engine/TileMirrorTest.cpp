@@ -75,11 +75,16 @@ TEST(TileMirrorTest, SyncRefreshesTheLayersOwnRectangleAndConsumesIt) {
     EXPECT_EQ(m.Mirror.DocumentGeneration(), documentGeneration + 1);
     EXPECT_TRUE(m.Doc.LayerDirtyRects.empty());
 
-    // Nothing changed: nothing happens, even with the layer marked dirty by
-    // hand, since only the content generation counts.
-    m.L().Dirty = true;
+    // Nothing changed: nothing happens.
     m.Mirror.Sync(m.Doc);
     EXPECT_EQ(m.Mirror.LayerContentGeneration(id), 2u);
+
+    // A writer that only sets Dirty is still taken up.
+    m.L().Pixels[(20 * 600 + 20) * 4 + 3] = 255;
+    m.L().Dirty = true;
+    m.Mirror.Sync(m.Doc);
+    EXPECT_TRUE(m.Matches());
+    EXPECT_EQ(m.Mirror.LayerContentGeneration(id), 3u);
 }
 
 TEST(TileMirrorTest, TheDocumentRectangleIsMovedIntoTheLayer) {

@@ -193,8 +193,16 @@ TEST_F(FileStoreTest, StaleTemporaryFileOfAnEarlierRunIsRemoved) {
     const fs::path stale = folder() / ".app_preferences.json.00000000deadbeef.tmp";
     WriteText(stale, "half a file");
     fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    // The single temporary name that older writers used.
+    const fs::path legacy = folder() / "app_preferences.json.tmp";
+    WriteText(legacy, "half a file");
+    const fs::path otherKey = folder() / "recent_files.json.tmp";
+    WriteText(otherKey, "another key's");
     EXPECT_TRUE(store_.Write("app_preferences.json", "{}"));
     EXPECT_FALSE(fs::exists(stale));
+    EXPECT_FALSE(fs::exists(legacy));
+    EXPECT_TRUE(fs::exists(otherKey));
+    EXPECT_EQ(ReadText(folder() / "app_preferences.json"), "{}");
 }
 
 // A folder whose contents and mode cannot change (the immutable attribute),

@@ -181,6 +181,18 @@ VectorData ReadVectorPayload(const JsonValue& record, const JsonPath& path) {
     return data;
 }
 
+// The notes this reader makes about what it could not read. They describe
+// one load of one file, so a save does not write them back: the next load
+// of that file would otherwise repeat each of them once more.
+constexpr std::string_view LostElementNote = " could not be read and was left out: ";
+constexpr std::string_view ResetTextNote = "The text data could not be read and was reset: ";
+
+bool IsLoadNote(std::string_view note) {
+    return note.starts_with(ResetTextNote) ||
+           ((note.starts_with("A layer effect") || note.starts_with("A layer style")) &&
+            note.find(LostElementNote) != std::string_view::npos);
+}
+
 void AddImportNote(Layer& layer, std::string note) {
     if (!layer.ImportNotes) layer.ImportNotes.emplace();
     layer.ImportNotes->push_back(std::move(note));
@@ -195,7 +207,7 @@ void ReadElements(Layer& layer, const JsonValue& record, const JsonPath& path, s
     if (list == nullptr) return;
     const JsonPath listPath = path.Member(key);
     if (!list->IsArray()) listPath.Fail(*list, "Expected an array of " + std::string(what) + "s");
-    const std::string lost = "A " + std::string(what) + " could not be read and was left out: ";
+    const std::string lost = "A " + std::string(what) + std::string(LostElementNote);
     ForEachItem(*list, listPath, [&](const JsonValue& item, const JsonPath& itemPath) {
         try {
             read(item, itemPath);
@@ -318,9 +330,14 @@ void WriteLayerRecord(JsonWriter& w, const Layer& layer, const LayerBlobPlaces& 
         w.EndObject();
     }
     if (layer.ImportNotes) {
-        w.Key("import_notes").StartArray();
-        for (const std::string& note : *layer.ImportNotes) w.String(note);
-        w.EndArray();
+        std::vector<std::string_view> kept;
+        for (const std::string& note : *layer.ImportNotes)
+            if (!IsLoadNote(note)) kept.push_back(note);
+        if (!kept.empty() || layer.ImportNotes->empty()) {
+            w.Key("import_notes").StartArray();
+            for (std::string_view note : kept) w.String(note);
+            w.EndArray();
+        }
     }
     w.EndObject();
 }
@@ -384,8 +401,7 @@ LayerRecord ReadLayerRecord(const JsonValue& v, const JsonPath& path, const ISvg
             try {
                 if (auto read = ReadTextData(*json, member("text_data"))) text = std::move(*read);
             } catch (const JsonError& e) {
-                AddImportNote(layer, "The text data could not be read and was reset: " + e.Message() + " (at " +
-                                         e.Path() + ")");
+                AddImportNote(layer, std::string(ResetTextNote) + e.Message() + " (at " + e.Path() + ")");
             }
         }
         layer.Data = std::move(text);

@@ -8,9 +8,11 @@
 
 namespace zamo::NativeJson {
 
-// The drawing code builds one vertex per polygon side and two per star point.
-constexpr uint32_t MinVertexCount = 3;
-constexpr uint32_t MaxVertexCount = 100;
+// Star points and polygon sides as a file may hold them: the drawing code
+// clamps them to what it can draw, so a count read here survives a round
+// trip unchanged. The ceiling only keeps a damaged file from asking for
+// billions of vertices.
+constexpr uint32_t MaxStoredVertexCount = 10000;
 
 ZAMO_JSON_RECORD(FlowchartLabel, false,
                  visit("text", r.Text); visit("font_size", r.FontSize); visit("color", r.Color);
@@ -78,7 +80,7 @@ constexpr std::array<std::string_view, std::variant_size_v<VectorShape>> KindTag
     "Line",  "Rect",  "Circle",   "Arrow", "Star",   "Polygon",  "Rhombus",  "Cylinder",      "Heart",    "Bubble",
     "Gear",  "Cross", "Crescent", "Bolt",  "Arrow4", "SvgShape", "FreePath", "FlowchartNode", "Connector"};
 
-uint32_t ClampVertexCount(uint32_t n) { return std::clamp(n, MinVertexCount, MaxVertexCount); }
+uint32_t ClampVertexCount(uint32_t n) { return std::min(n, MaxStoredVertexCount); }
 
 }  // namespace
 

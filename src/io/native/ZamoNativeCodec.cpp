@@ -479,16 +479,10 @@ NativeDocumentResult LoadNativeDocument(std::span<const uint8_t> file, const Nat
         Damaged("the canvas is " + std::to_string(doc.CanvasWidth) + " x " + std::to_string(doc.CanvasHeight) +
                 " pixels, more than a document can hold");
 
+    // Any other name, or none, means raw blobs of their exact sizes.
     bool zlib = false;
-    if (const JsonValue* compression = Given(root, "pixel_compression")) {
-        const std::string name = *ReadString(*compression, path.Member("pixel_compression"));
-        zlib = EqualsIgnoreCase(name, "zlib");
-        if (!zlib) {
-            std::string quoted;
-            AppendJsonString(quoted, name);
-            throw ZamoException("Unsupported ZAMO pixel compression: " + quoted);
-        }
-    }
+    if (const JsonValue* compression = Given(root, "pixel_compression"))
+        zlib = EqualsIgnoreCase(*ReadString(*compression, path.Member("pixel_compression")), "zlib");
 
     std::vector<BlobRequest> requests;
     if (const JsonValue* layers = root.FindLast("layers")) {

@@ -57,10 +57,10 @@ void SaveNativeDocument(const NativeDocumentResult& document, const std::filesys
 // Reads a native file. Fails with ZamoException "Not a valid ZAMO or legacy
 // DURV file" (shorter than 12 bytes, or neither magic "ZAMO" nor "DURV"),
 // "Unsupported ZAMO version: " and the number (outside 1..4), "Truncated
-// ZAMO metadata", "Unsupported ZAMO pixel compression: " and the name
-// (neither absent nor "zlib" in any case), and for a damaged file (a blob
-// outside the data section or of the wrong size, a size no layer or canvas
-// can have) with a message naming the layer; with JsonError for metadata
+// ZAMO metadata", and for a damaged file (a blob outside the data section
+// or of the wrong size, a size no layer or canvas can have) with a message
+// naming the layer; blobs are zlib streams when "pixel_compression" is
+// "zlib" in any case, raw bytes otherwise; with JsonError for metadata
 // that is not valid JSON of the document record. A style or effect element
 // that cannot be read is left out with an import note on its layer.
 NativeDocumentResult LoadNativeDocument(std::span<const uint8_t> fileBytes, const NativeCodecOptions& options = {});

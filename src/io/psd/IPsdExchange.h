@@ -8,6 +8,7 @@
 #include "document/BitsPerChannel.h"
 #include "document/ColorMode.h"
 #include "document/Layer.h"
+#include "document/PsdRoundTripPayload.h"
 #include "io/psd/PsdImportResult.h"
 
 namespace zamo {
@@ -25,11 +26,14 @@ public:
     virtual PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes) const = 0;
 
     // The file bytes of the layers over a canvas of width x height, with the
-    // flattened canvas as the file's composite image: PSB when forced or when
-    // a side exceeds 30000 pixels, PSD otherwise.
+    // flattened canvas as the file's composite image and the document-level
+    // round-trip list of an earlier import (empty when there was none): PSB
+    // when forced or when a side exceeds 30000 pixels, PSD otherwise.
     virtual std::vector<uint8_t> ExportPsdBytes(const LayerList& layers, int32_t width, int32_t height,
                                                 std::span<const uint8_t> compositeRgba, ColorMode colorMode,
-                                                BitsPerChannel bitsPerChannel, bool forcePsb) const = 0;
+                                                BitsPerChannel bitsPerChannel,
+                                                std::span<const PsdRawTaggedBlock> documentRoundTrip,
+                                                bool forcePsb) const = 0;
 };
 
 }  // namespace zamo

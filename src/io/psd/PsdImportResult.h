@@ -11,12 +11,14 @@
 #include "document/DocumentPaths.h"
 #include "document/DocumentSlices.h"
 #include "document/Layer.h"
+#include "document/PsdRoundTripPayload.h"
 
 namespace zamo {
 
 // A PSD or PSB file as the document takes it over. What the layer model does
-// not interpret, document-level material included, rides on the layers'
-// PsdRoundTrip payloads, so an export can write it back from the layers.
+// not interpret rides on the layers' PsdRoundTrip payloads and, for the file
+// as a whole, on the document-level round-trip list, so an export can write
+// it back.
 struct PsdImportResult {
     // Bottom to top, group subtrees contiguous.
     LayerList Layers;
@@ -25,6 +27,10 @@ struct PsdImportResult {
     std::optional<DocumentGuides> Guides;
     std::optional<DocumentPaths> Paths;
     std::optional<DocumentSlices> Slices;
+    // The document-level round-trip list and the embedded ICC profile; none
+    // when the file has them not.
+    std::shared_ptr<const PsdDocumentRoundTripList> DocumentRoundTrip;
+    std::shared_ptr<const std::vector<uint8_t>> IccProfileBytes;
     int32_t CanvasWidth = 0;
     int32_t CanvasHeight = 0;
     ::zamo::ColorMode ColorMode = ::zamo::ColorMode::Rgb;

@@ -88,11 +88,28 @@ TEST(VectorShapeJson, AbsentKeysGiveZeroValues) {
 }
 
 TEST(VectorShapeJson, ReadingKeepsModelInvariants) {
-    // Vertex counts the drawing code can take.
-    EXPECT_EQ(ReadOne<PolygonShape>(R"({"$type":"Polygon"})").Sides, 3u);
-    EXPECT_EQ(ReadOne<PolygonShape>(R"({"$type":"Polygon","sides":4294967295})").Sides, 100u);
-    EXPECT_EQ(ReadOne<StarShape>(R"({"$type":"Star","points":2})").Points, 3u);
-    EXPECT_EQ(ReadOne<StarShape>(R"({"$type":"Star","points":5})").Points, 5u);
+    // Vertex counts as stored, up to a ceiling no legitimate shape reaches;
+    // the drawing code clamps them to what it can draw.
+    const struct {
+        const char* Json;
+        uint32_t Sides;
+    } polygons[] = {
+        {R"({"$type":"Polygon"})", 0},
+        {R"({"$type":"Polygon","sides":2})", 2},
+        {R"({"$type":"Polygon","sides":150})", 150},
+        {R"({"$type":"Polygon","sides":10000})", 10000},
+        {R"({"$type":"Polygon","sides":10001})", 10000},
+        {R"({"$type":"Polygon","sides":4294967295})", 10000},
+    };
+    for (const auto& c : polygons) EXPECT_EQ(ReadOne<PolygonShape>(c.Json).Sides, c.Sides) << c.Json;
+    EXPECT_EQ(ReadOne<StarShape>(R"({"$type":"Star","points":2})").Points, 2u);
+    EXPECT_EQ(ReadOne<StarShape>(R"({"$type":"Star","points":250})").Points, 250u);
+    EXPECT_EQ(ReadOne<StarShape>(R"({"$type":"Star","points":20000})").Points, 10000u);
+    StarShape star;
+    star.Points = 150;
+    PolygonShape polygon;
+    polygon.Sides = 1000;
+    EXPECT_EQ(Read(ShapeListText({star, polygon})), (std::vector<VectorShape>{star, polygon}));
     // Points with both coordinates only.
     auto path = ReadOne<FreePathShape>(R"({"$type":"FreePath","pts":[[1],[2,3,4],null,[],["Infinity",5]]})");
     EXPECT_EQ(path.Pts, (std::vector<PointF>{{2, 3}, {std::numeric_limits<float>::infinity(), 5}}));

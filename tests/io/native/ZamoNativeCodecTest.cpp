@@ -448,6 +448,17 @@ TEST(ZamoNativeCodec, UnreadableStyleOrEffectElementsAreLeftOutWithANote) {
     EXPECT_EQ((*layer.ImportNotes)[2],
               "A layer style could not be read and was left out: Unknown LayerStyle variant "
               "(at $.layers[0].styles[0])");
+
+    // The notes describe that one load: a save keeps only the notes the file
+    // itself carried, so reloading does not pile them up.
+    const NativeDocumentResult stored = LoadNativeDocument(Container(Meta(
+        R"({"import_notes":["psd.blend.substituted: Sky"],"styles":[{"Note":1}],)"
+        R"("data":"Text","text_data":{"size":"big"}},)"
+        R"({"styles":[{"Note":1}]})")));
+    ASSERT_EQ(stored.Layers[0]->ImportNotes->size(), 3u);
+    const NativeDocumentResult reloaded = LoadNativeDocument(EncodeNativeDocument(stored));
+    EXPECT_EQ(reloaded.Layers[0]->ImportNotes, (std::vector<std::string>{"psd.blend.substituted: Sky"}));
+    EXPECT_FALSE(reloaded.Layers[1]->ImportNotes.has_value());
 }
 
 TEST(ZamoNativeCodec, DamagedBlobsAreRefused) {
@@ -487,11 +498,14 @@ TEST(ZamoNativeCodec, DamagedBlobsAreRefused) {
                     sky + " cannot be inflated: The data is not a valid zlib stream.");
     ExpectZamoError(one(R"(,"pixel_len":)" + std::to_string(stream.size() - 3), stream),
                     sky + " cannot be inflated: The zlib stream ends before its end marker.");
-    // Raw blobs must have the layer's size exactly.
-    ExpectZamoError(one(R"(,"pixel_len":15)", pixels, ""), sky + " holds 15 bytes, not the 16 it needs");
-    EXPECT_EQ(LoadNativeDocument(one(R"(,"pixel_len":16)", pixels, "")).Layers[0]->Pixels, pixels);
-    ExpectZamoError(one(R"(,"pixel_len":16)", pixels, R"(,"pixel_compression":"lz4")"),
-                    "Unsupported ZAMO pixel compression: \"lz4\"");
+    // Without "zlib" the blobs are raw, and must have the layer's size exactly.
+    for (const std::string extra : {"", R"(,"pixel_compression":"lz4")", R"(,"pixel_compression":"none")",
+                                    R"(,"pixel_compression":"zlib ")"}) {
+        ExpectZamoError(one(R"(,"pixel_len":15)", pixels, extra), sky + " holds 15 bytes, not the 16 it needs");
+        ExpectZamoError(one(R"(,"pixel_len":17)", std::vector<uint8_t>(17, 7), extra),
+                        sky + " holds 17 bytes, not the 16 it needs");
+        EXPECT_EQ(LoadNativeDocument(one(R"(,"pixel_len":16)", pixels, extra)).Layers[0]->Pixels, pixels) << extra;
+    }
 
     // Sizes are checked before anything is allocated.
     ExpectZamoError(Container(Meta(R"({"name":"Big","width":70000,"height":70000,"pixel_len":8})"), stream),
