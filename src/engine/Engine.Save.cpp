@@ -106,7 +106,8 @@ void Engine::ExportPsd(const std::filesystem::path& path) {
 void Engine::ExportKra(const std::filesystem::path& path) {
     const std::vector<uint8_t> composite = GetCompositePixels();
     const std::string name = ContainerDocumentName(path.native());
-    AtomicWriteFile(path, [&](OutputSink& sink) { WriteKra(formats_, *document_, composite, name, sink, std::nullopt); });
+    AtomicWriteFile(path,
+                    [&](OutputSink& sink) { WriteKra(formats_, *document_, composite, name, sink, std::nullopt); });
 }
 
 std::vector<uint8_t> Engine::EncodeDocumentAsBytes(std::string_view extension, std::optional<std::string> fileName,

@@ -289,7 +289,7 @@ TEST(DocumentTransformsTest, ImageSizeMovesLayerEdgesToTheNearestPixel) {
         float newOffset;
         uint32_t newWidth;
     } cases[] = {
-        {4, 8, 2, 2, 4, 4},
+        {4, 8, 2, 2, 4, 4},  // whole pixels stay whole
         {4, 6, 1, 2, 2, 3},  // 1.5 and 4.5 go up to 2 and 5
         {4, 6, 3, 1, 5, 1},  // 4.5 to 6
         {4, 2, 1, 1, 1, 1},  // 0.5 and 1 both go to 1: still one pixel

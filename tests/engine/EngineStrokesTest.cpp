@@ -135,10 +135,10 @@ TEST(EngineStrokesTest, ADabGrowsTheLayerToTheWholePixelsItsEdgeReaches) {
         float offsetX;
         uint32_t width;
     } cases[] = {
-        {120, 0, 0, 125},      // right edge on 125
-        {120.5f, 0, 0, 126},   // right edge on 125.5
-        {85, 100, 80, 120},    // left edge on 80
-        {84.5f, 100, 79, 121}, // left edge on 79.5
+        {120, 0, 0, 125},       // right edge on 125
+        {120.5f, 0, 0, 126},    // right edge on 125.5
+        {85, 100, 80, 120},     // left edge on 80
+        {84.5f, 100, 79, 121},  // left edge on 79.5
     };
     for (const auto& c : cases) {
         Fixture f;
