@@ -29,6 +29,7 @@
 #include "engine/IPluginEvents.h"
 #include "engine/IRetouchOps.h"
 #include "engine/IVectorRasterizer.h"
+#include "engine/ImageCalculations.h"
 #include "engine/LayerImportNote.h"
 #include "engine/LayerInfo.h"
 #include "engine/LiveStroke.h"
@@ -436,6 +437,32 @@ public:
     // The exchange codecs and format plugins opens, saves and encodes use;
     // the process-wide ones by default.
     void SetFormatServices(FormatServices formats) { formats_ = std::move(formats); }
+
+    // ---- Filters, image calculations and fade (Engine.Filters.cpp) ----
+
+    // Runs a filter of the filter library on the active layer inside the
+    // selection and records "Filter: " + id when pixels changed; publishes
+    // "filter_applied". A locked or non-raster active layer, or none, fails
+    // with an invalid-operation error; filter errors pass through with the
+    // layer as it was.
+    void ApplyFilter(const std::string& id, const JsonValue* parameters);
+    // The same without history, for a dialog's live preview; true when
+    // pixels changed.
+    bool ApplyFilterPreview(const std::string& id, const JsonValue* parameters);
+    // Blends a channel of another layer of the same size into the active
+    // layer ("Apply Image"); true when a pixel changed.
+    bool ApplyImage(uint64_t sourceLayerId, ApplyImageChannel channel, BlendMode mode, float opacity, bool invert,
+                    bool useSelection);
+    // Combines a channel of each of two layers into one grey result, written
+    // to the active layer ("Calculations") or made the selection.
+    bool CalculateChannels(uint64_t source1, CalculationChannel channel1, bool invert1, uint64_t source2,
+                           CalculationChannel channel2, float opacity, float scale, bool invert2, BlendMode mode,
+                           int32_t offset, CalculationResultTarget target);
+    // Fade blends the last pixel edit back over the pixels it replaced.
+    bool CanFade() const;
+    void PreviewFade(BlendMode mode, float opacity);
+    void CancelFade();
+    void CommitFade(BlendMode mode, float opacity);
 
     // ---- Thumbnails, variables, release ----
 

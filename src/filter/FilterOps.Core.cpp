@@ -38,9 +38,7 @@ void ForEachRow(int32_t height, PerRow perRow) {
     });
 }
 
-int32_t ClampIndex(int64_t v, int32_t size) {
-    return static_cast<int32_t>(v < 0 ? 0 : (v >= size ? size - 1 : v));
-}
+int32_t ClampIndex(int64_t v, int32_t size) { return static_cast<int32_t>(v < 0 ? 0 : (v >= size ? size - 1 : v)); }
 
 }  // namespace
 
@@ -407,7 +405,8 @@ void SampleBilinear(std::span<const uint8_t> source, int32_t width, int32_t heig
     const auto at = [&](int32_t px, int32_t py) { return source.data() + 4 * (static_cast<size_t>(py) * width + px); };
     const uint8_t *p00 = at(x0, y0), *p10 = at(x1, y0), *p01 = at(x0, y1), *p11 = at(x1, y1);
     for (int c = 0; c < 4; ++c)
-        destination[c] = RoundToByte((p00[c] * (1 - fx) + p10[c] * fx) * (1 - fy) + (p01[c] * (1 - fx) + p11[c] * fx) * fy);
+        destination[c] =
+            RoundToByte((p00[c] * (1 - fx) + p10[c] * fx) * (1 - fy) + (p01[c] * (1 - fx) + p11[c] * fx) * fy);
 }
 
 namespace {

@@ -33,8 +33,7 @@ bool IsBuiltInFilterId(std::string_view id);
 // Applies the filter to the layer within the mask (one byte per layer pixel,
 // 0 = not selected, anything else fully selected; empty = whole layer) and
 // returns whether any byte changed. A failure leaves the layer as it was.
-bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint8_t> mask,
-                       const JsonValue* parameters);
+bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint8_t> mask, const JsonValue* parameters);
 // Runs the filter on the whole layer; false when neither the dispatcher nor a
 // plugin knows the id.
 bool ApplyFilterRegistered(Layer& layer, const std::string& id, const JsonValue* parameters);

@@ -18,8 +18,7 @@ public:
 
     virtual std::string Id() const = 0;
     virtual std::string Label() const = 0;
-    virtual void Apply(std::vector<uint8_t>& rgba, int32_t width, int32_t height,
-                       const JsonValue* parameters) = 0;
+    virtual void Apply(std::vector<uint8_t>& rgba, int32_t width, int32_t height, const JsonValue* parameters) = 0;
 };
 
 }  // namespace zamo

@@ -90,8 +90,7 @@ bool TryApplyFilter(Layer& layer, const std::string& id, const JsonValue* parame
     if (!plugin) return false;
     const size_t expected = layer.Pixels.size();
     try {
-        plugin->Apply(layer.Pixels, static_cast<int32_t>(layer.Width), static_cast<int32_t>(layer.Height),
-                      parameters);
+        plugin->Apply(layer.Pixels, static_cast<int32_t>(layer.Width), static_cast<int32_t>(layer.Height), parameters);
     } catch (const ZamoException&) {
         throw;
     } catch (const std::exception& e) {
@@ -100,9 +99,8 @@ bool TryApplyFilter(Layer& layer, const std::string& id, const JsonValue* parame
         throw ZamoException("Plugin filter '" + id + "' failed: unknown error", std::current_exception());
     }
     if (layer.Pixels.size() != expected)
-        throw ZamoException("Plugin filter '" + id + "' returned a buffer of " +
-                            std::to_string(layer.Pixels.size()) + " bytes; expected " + std::to_string(expected) +
-                            ".");
+        throw ZamoException("Plugin filter '" + id + "' returned a buffer of " + std::to_string(layer.Pixels.size()) +
+                            " bytes; expected " + std::to_string(expected) + ".");
     layer.Dirty = true;
     return true;
 }

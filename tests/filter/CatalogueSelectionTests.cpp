@@ -19,8 +19,7 @@ std::vector<uint8_t> FeatheredSelection(int w, int h) {
         for (int x = 0; x < w; ++x) {
             const double dx = (x - w / 2.0) / (w * 0.35), dy = (y - h / 2.0) / (h * 0.35);
             const double d = std::sqrt(dx * dx + dy * dy);
-            mask[static_cast<size_t>(y) * w + x] =
-                static_cast<uint8_t>(std::clamp((1.2 - d) / 0.4, 0.0, 1.0) * 255.0);
+            mask[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(std::clamp((1.2 - d) / 0.4, 0.0, 1.0) * 255.0);
         }
     return mask;
 }
@@ -59,8 +58,8 @@ TEST(CatalogueSelection, EveryFilterStaysInsideAFeatheredSelection) {
         ASSERT_EQ(layer->Pixels.size(), original.size());
         bool insideChanged = false;
         for (size_t i = 0; i < mask.size(); ++i) {
-            const bool same = std::equal(original.begin() + 4 * i, original.begin() + 4 * i + 4,
-                                         layer->Pixels.begin() + 4 * i);
+            const bool same =
+                std::equal(original.begin() + 4 * i, original.begin() + 4 * i + 4, layer->Pixels.begin() + 4 * i);
             if (mask[i] == 0) {
                 ASSERT_TRUE(same) << "pixel " << i << " is outside the selection";
             }

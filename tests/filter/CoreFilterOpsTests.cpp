@@ -184,15 +184,15 @@ TEST(CoreFilterOps, ConvolutionsMatchOpenCvFilter2D) {
         auto layer = NoiseLayer(31, 19);
         const auto source = layer->Pixels;
         c.Op(*layer);
-        const auto cv = test::RunOpenCv(
-            source, 31, 19,
-            std::string("k = np.array(") + c.Kernel +
-                ", dtype=np.float32)\n"
-                "f = cv2.filter2D(src.astype(np.float32), -1, k, borderType=cv2.BORDER_REPLICATE) + " +
-                std::to_string(c.Bias) +
-                "\n"
-                "dst = np.clip(np.rint(f), 0, 255).astype(np.uint8)\n"
-                "dst[:, :, 3] = src[:, :, 3]");
+        const auto cv =
+            test::RunOpenCv(source, 31, 19,
+                            std::string("k = np.array(") + c.Kernel +
+                                ", dtype=np.float32)\n"
+                                "f = cv2.filter2D(src.astype(np.float32), -1, k, borderType=cv2.BORDER_REPLICATE) + " +
+                                std::to_string(c.Bias) +
+                                "\n"
+                                "dst = np.clip(np.rint(f), 0, 255).astype(np.uint8)\n"
+                                "dst[:, :, 3] = src[:, :, 3]");
         ASSERT_EQ(cv.size(), source.size()) << "OpenCV (python3-opencv) did not run";
         EXPECT_EQ(layer->Pixels, cv) << c.Kernel;
     }
@@ -245,8 +245,7 @@ TEST(CoreFilterOps, MosaicCellsAreCutAtTheEdges) {
         for (int x = 0; x < 10; ++x)
             for (int c = 0; c < 4; ++c) {
                 const int x0 = x < 8 ? 0 : 8, y0 = y < 8 ? 0 : 8;
-                ASSERT_EQ(layer->Pixels[4 * (y * 10 + x) + c],
-                          cellMean(x0, y0, x0 == 0 ? 8 : 10, y0 == 0 ? 8 : 10, c));
+                ASSERT_EQ(layer->Pixels[4 * (y * 10 + x) + c], cellMean(x0, y0, x0 == 0 ? 8 : 10, y0 == 0 ? 8 : 10, c));
             }
 }
 
@@ -282,8 +281,8 @@ TEST(CoreFilterOps, AddNoiseIsReproducibleAndRefusesNegativeAmounts) {
 }
 
 TEST(CoreFilterOps, PinchAndTwirlLeaveTheOutsideOfTheCircle) {
-    for (auto op : {+[](Layer& l) { FilterOps::ApplyPinch(l, 0.7f); },
-                    +[](Layer& l) { FilterOps::ApplyTwirl(l, 120); }}) {
+    for (auto op :
+         {+[](Layer& l) { FilterOps::ApplyPinch(l, 0.7f); }, +[](Layer& l) { FilterOps::ApplyTwirl(l, 120); }}) {
         auto layer = NoiseLayer(21, 15);
         const auto original = layer->Pixels;
         op(*layer);
@@ -292,9 +291,9 @@ TEST(CoreFilterOps, PinchAndTwirlLeaveTheOutsideOfTheCircle) {
             for (int x = 0; x < 21; ++x) {
                 const float dx = x - 10.5f, dy = y - 7.5f;
                 const bool outside = std::sqrt(dx * dx + dy * dy) >= 7.5f;
-                const bool same = std::equal(original.begin() + 4 * (y * 21 + x),
-                                             original.begin() + 4 * (y * 21 + x) + 4,
-                                             layer->Pixels.begin() + 4 * (y * 21 + x));
+                const bool same =
+                    std::equal(original.begin() + 4 * (y * 21 + x), original.begin() + 4 * (y * 21 + x) + 4,
+                               layer->Pixels.begin() + 4 * (y * 21 + x));
                 if (outside) {
                     EXPECT_TRUE(same) << x << "," << y;
                 }

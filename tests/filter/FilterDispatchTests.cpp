@@ -2,10 +2,10 @@
 
 #include <set>
 
+#include "FilterTestSupport.h"
 #include "core/Errors.h"
 #include "filter/ExamplePlugins.h"
 #include "filter/FilterOps.h"
-#include "FilterTestSupport.h"
 #include "filter/PluginRegistry.h"
 
 namespace zamo {

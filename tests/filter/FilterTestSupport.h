@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <iterator>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -48,14 +48,14 @@ inline std::vector<uint8_t> RunOpenCv(const std::vector<uint8_t>& rgba, uint32_t
                      ("zamo-filter-cv-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand()));
     std::filesystem::create_directories(dir);
     const auto in = dir / "in.raw", out = dir / "out.raw", py = dir / "run.py";
-    std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(rgba.data()),
-                                              static_cast<std::streamsize>(rgba.size()));
+    std::ofstream(in, std::ios::binary)
+        .write(reinterpret_cast<const char*>(rgba.data()), static_cast<std::streamsize>(rgba.size()));
     std::ofstream(py) << "import sys, numpy as np, cv2\n"
                       << "src = np.fromfile(sys.argv[1], dtype=np.uint8).reshape(" << h << ", " << w << ", 4)\n"
                       << script << "\n"
                       << "np.ascontiguousarray(dst, dtype=np.uint8).tofile(sys.argv[2])\n";
-    const std::string command = "/usr/bin/python3 " + py.string() + " " + in.string() + " " + out.string() +
-                                " 2>/dev/null";
+    const std::string command =
+        "/usr/bin/python3 " + py.string() + " " + in.string() + " " + out.string() + " 2>/dev/null";
     std::vector<uint8_t> result;
     if (std::system(command.c_str()) == 0) {
         std::ifstream file(out, std::ios::binary);

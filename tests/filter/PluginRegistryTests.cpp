@@ -28,9 +28,10 @@ private:
     Body body_;
 };
 
-std::shared_ptr<IFilterPlugin> Plugin(std::string id, LambdaPlugin::Body body = [](std::vector<uint8_t>& px) {
-    for (auto& b : px) b = 1;
-}) {
+std::shared_ptr<IFilterPlugin> Plugin(
+    std::string id, LambdaPlugin::Body body = [](std::vector<uint8_t>& px) {
+        for (auto& b : px) b = 1;
+    }) {
     return std::make_shared<LambdaPlugin>(std::move(id), std::move(body));
 }
 
@@ -73,9 +74,7 @@ TEST_F(PluginRegistryTest, ClearDynamicKeepsCompileTimePlugins) {
 }
 
 TEST_F(PluginRegistryTest, FailuresAreReportedAndTheDispatcherRestoresTheLayer) {
-    PluginRegistry::RegisterFilter(Plugin("short", [](std::vector<uint8_t>& px) {
-        px.assign(399, 0);
-    }));
+    PluginRegistry::RegisterFilter(Plugin("short", [](std::vector<uint8_t>& px) { px.assign(399, 0); }));
     PluginRegistry::RegisterFilter(Plugin("argument", [](std::vector<uint8_t>& px) {
         px[0] ^= 0xFF;  // half done in place, then fails
         throw ArgumentError("bad thing", "x");

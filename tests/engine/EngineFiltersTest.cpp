@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "composite/BlendOps.h"
+#include "core/Errors.h"
+#include "engine/Engine.h"
+#include "engine/EngineTestAccess.h"
+#include "engine/EngineTestSupport.h"
+#include "filter/FilterOps.h"
+#include "filter/PluginRegistry.h"
+
+namespace zamo {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Fixture {
+    Engine E{"Untitled", 6, 4, true};
+    Document& Doc() { return EngineTestAccess::Doc(E); }
+    Layer& L(size_t index = 0) { return *Doc().Layers[index]; }
+    int32_t Entries() { return Doc().History.EntryCount(); }
+    std::string Label(int32_t entry) { return Doc().History.EntryDescription(entry).value_or(""); }
+    // A recognisable gradient with varied alpha.
+    void Paint(size_t index = 0, int seed = 0) {
+        Bytes& px = L(index).Pixels;
+        for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>((i * 37 + seed * 11) % 251);
+    }
+};
+
+TEST(EngineFiltersTest, AFilterRunsInsideTheSelectionAndIsOneUndoStep) {
+    Fixture s;
+    s.Paint();
+    const Bytes before = s.L().Pixels;
+    auto events = Listen(s.E);
+    Bytes selection(6 * 4, 0);
+    std::fill(selection.begin(), selection.begin() + 12, uint8_t{200});  // the top two rows
+    EngineTestAccess::SetSelection(s.E, selection);
+
+    s.E.ApplyFilter("invert", nullptr);
+    for (size_t i = 0; i < before.size(); ++i) {
+        const bool selected = i / 4 < 12 && i % 4 != 3;
+        EXPECT_EQ(s.L().Pixels[i], selected ? 255 - before[i] : before[i]) << i;
+    }
+    ASSERT_EQ(s.Entries(), 1);
+    EXPECT_EQ(s.Label(0), "Filter: invert");
+    EXPECT_EQ(events->Seen.back(),
+              (std::pair<std::string, std::string>{"filter_applied", R"({"filter":"invert","changed":true})"}));
+    s.E.Undo();
+    EXPECT_EQ(s.L().Pixels, before);
+
+    // Nothing selected: no step, but the event still says what happened.
+    EngineTestAccess::SetSelection(s.E, Bytes(6 * 4, 0));
+    s.E.ApplyFilter("invert", nullptr);
+    EXPECT_EQ(s.L().Pixels, before);
+    EXPECT_EQ(s.Entries(), 1);
+    EXPECT_TRUE(s.E.GetDocument().History.CanRedo()) << "no step was pushed over the undone one";
+    EXPECT_EQ(events->Seen.back().second, R"({"filter":"invert","changed":false})");
+}
+
+TEST(EngineFiltersTest, RefusalsAndFailuresLeaveTheLayerAndHistoryAlone) {
+    {
+        Fixture s;
+        s.L().Locked = true;
+        s.L().Type = LayerType::Text;
+        try {
+            s.E.ApplyFilter("invert", nullptr);
+            FAIL();
+        } catch (const InvalidOperationError& e) {
+            EXPECT_STREQ(e.what(), "Cannot apply filter 'invert': Active layer is locked.");
+        }
+    }
+    {
+        Fixture s;
+        s.L().Type = LayerType::Vector;
+        try {
+            s.E.ApplyFilter("blur_it", nullptr);
+            FAIL();
+        } catch (const InvalidOperationError& e) {
+            EXPECT_STREQ(e.what(), "Cannot apply filter 'blur_it': Active layer is not an editable raster layer.");
+        }
+    }
+    {
+        Fixture s;
+        s.Doc().Layers.clear();
+        EXPECT_THROW(s.E.ApplyFilter("invert", nullptr), InvalidOperationError);
+    }
+    // A plugin that fails half way through its work in place.
+    PluginRegistry::ResetForTesting();
+    struct Breaks final : IFilterPlugin {
+        std::string Id() const override { return "breaks"; }
+        std::string Label() const override { return "Breaks"; }
+        void Apply(Bytes& rgba, int32_t, int32_t, const JsonValue*) override {
+            std::fill(rgba.begin(), rgba.begin() + 8, uint8_t{0});
+            throw std::runtime_error("out of ink");
+        }
+    };
+    PluginRegistry::RegisterFilter(std::make_shared<Breaks>());
+    for (const char* id : {"breaks", "no_such_filter"}) {
+        Fixture s;
+        s.Paint();
+        const Bytes before = s.L().Pixels;
+        EXPECT_ANY_THROW(s.E.ApplyFilter(id, nullptr)) << id;
+        EXPECT_EQ(s.L().Pixels, before) << id;
+        EXPECT_EQ(s.Entries(), 0) << id;
+    }
+    PluginRegistry::ResetForTesting();
+}
+
+TEST(EngineFiltersTest, ApplyImageBlendsTheChosenChannel) {
+    Fixture s;
+    s.Paint(0, 1);
+    const uint64_t source = s.E.AddLayer("Source");
+    s.Paint(1, 2);
+    s.E.SetActiveLayer(s.L(0).Id);
+    EXPECT_THROW(s.E.ApplyImage(source, ApplyImageChannel::Rgb, BlendMode::Normal, 1.5f, false, false),
+                 ArgumentOutOfRangeError);
+    EXPECT_THROW(s.E.ApplyImage(source, ApplyImageChannel::Rgb, BlendMode::PassThrough, 1, false, false),
+                 ArgumentError);
+    EXPECT_FALSE(s.E.ApplyImage(source, ApplyImageChannel::Rgb, BlendMode::Normal, 0, false, false));
+    EXPECT_FALSE(s.E.ApplyImage(9999, ApplyImageChannel::Rgb, BlendMode::Normal, 1, false, false));
+
+    // Alpha, inverted, in Normal at full opacity: (255 - A, 255 - A, 255 - A, 255).
+    const Bytes src = s.L(1).Pixels;
+    ASSERT_TRUE(s.E.ApplyImage(source, ApplyImageChannel::Alpha, BlendMode::Normal, 1, true, true));
+    for (size_t i = 0; i < src.size(); i += 4) {
+        const uint8_t v = static_cast<uint8_t>(255 - src[i + 3]);
+        EXPECT_EQ((Bytes{s.L().Pixels.begin() + i, s.L().Pixels.begin() + i + 4}), (Bytes{v, v, v, 255})) << i;
+    }
+    EXPECT_EQ(s.Label(s.Entries() - 1), "Apply Image");
+
+    // Green through Multiply at half opacity, only where selected, weighted by
+    // the selection: the blend arithmetic pixel by pixel.
+    s.Paint(0, 3);
+    const Bytes target = s.L().Pixels;
+    Bytes selection(24, 0);
+    for (size_t i = 0; i < 24; ++i) selection[i] = static_cast<uint8_t>(i * 11);
+    EngineTestAccess::SetSelection(s.E, selection);
+    ASSERT_TRUE(s.E.ApplyImage(source, ApplyImageChannel::Green, BlendMode::Multiply, 0.5f, false, true));
+    for (size_t i = 0; i < 24; ++i) {
+        Bytes expected(target.begin() + 4 * i, target.begin() + 4 * i + 4);
+        if (selection[i] != 0) {
+            const uint8_t g = src[4 * i + 1];
+            const Bytes px = {g, g, g, src[4 * i + 3]};
+            BlendOps::BlendPixelsInto(Bytes(expected), px, BlendMode::Multiply, nullptr, selection[i] / 255.0f * 0.5f,
+                                      expected);
+        }
+        EXPECT_EQ((Bytes{s.L().Pixels.begin() + 4 * i, s.L().Pixels.begin() + 4 * i + 4}), expected) << i;
+    }
+}
+
+TEST(EngineFiltersTest, CalculationsMixTwoChannels) {
+    Fixture s;
+    const uint64_t first = s.L(0).Id;
+    const uint64_t second = s.E.AddLayer("Second");
+    for (size_t i = 0; i < s.L(0).Pixels.size(); i += 4) {
+        s.L(0).Pixels[i] = 100;
+        s.L(1).Pixels[i] = 201;
+    }
+    const auto red = CalculationChannel::Red;
+    // Normal: the mix rounds half to even (150.5 -> 150); the scale is not
+    // applied, the offset is.
+    ASSERT_TRUE(s.E.CalculateChannels(first, red, false, second, red, 0.5f, 2.0f, false, BlendMode::Normal, 10,
+                                      CalculationResultTarget::ActiveLayer));
+    EXPECT_EQ((Bytes{s.L(1).Pixels.begin(), s.L(1).Pixels.begin() + 4}), (Bytes{160, 160, 160, 255}));
+    EXPECT_EQ(s.Label(s.Entries() - 1), "Calculations");
+
+    // Other modes blend the grey pixels and divide by the scale.
+    // Gray of (10, 20, 31) is 20, inverted 235.
+    for (size_t i = 0; i < s.L(1).Pixels.size(); i += 4)
+        std::copy_n(Bytes{10, 20, 31, 255}.begin(), 4, s.L(1).Pixels.begin() + i);
+    const int32_t entries = s.Entries();
+    ASSERT_TRUE(s.E.CalculateChannels(first, red, false, second, CalculationChannel::Gray, 1.0f, 2.0f, true,
+                                      BlendMode::Screen, -3, CalculationResultTarget::NewChannel));
+    Bytes blended(4);
+    BlendOps::BlendPixelsInto(Bytes{100, 100, 100, 255}, Bytes{235, 235, 235, 255}, BlendMode::Screen, nullptr, 1.0f,
+                              blended);
+    const auto& selection = EngineTestAccess::Selection(s.E);
+    ASSERT_TRUE(selection);
+    EXPECT_EQ((*selection)[0], static_cast<uint8_t>(std::nearbyint(blended[0] / 2.0f) - 3));
+    EXPECT_EQ(s.Entries(), entries) << "a selection result records no history";
+
+    EXPECT_THROW(s.E.CalculateChannels(first, red, false, second, red, -0.1f, 1, false, BlendMode::Normal, 0,
+                                       CalculationResultTarget::Selection),
+                 ArgumentOutOfRangeError);
+    EXPECT_FALSE(s.E.CalculateChannels(first, red, false, 4242, red, 1, 1, false, BlendMode::Normal, 0,
+                                       CalculationResultTarget::Selection));
+}
+
+TEST(EngineFiltersTest, FadeBlendsTheLastFilterBackAndIsUndoable) {
+    Fixture s;
+    s.Paint();
+    const Bytes original = s.L().Pixels;
+    EXPECT_FALSE(s.E.CanFade());
+    s.E.ApplyFilter("invert", nullptr);
+    const Bytes filtered = s.L().Pixels;
+    ASSERT_TRUE(s.E.CanFade());
+
+    // Previews change the pixels without history; cancel puts the result back.
+    s.E.PreviewFade(BlendMode::Normal, 0.0f);
+    EXPECT_EQ(s.L().Pixels, original);
+    s.E.CancelFade();
+    EXPECT_EQ(s.L().Pixels, filtered);
+    EXPECT_EQ(s.Entries(), 1);
+
+    // Full opacity in Normal is the edit itself: nothing recorded.
+    s.E.CommitFade(BlendMode::Normal, 1.0f);
+    EXPECT_EQ(s.L().Pixels, filtered);
+    EXPECT_EQ(s.Entries(), 1);
+    EXPECT_FALSE(s.E.CanFade());
+
+    s.E.ApplyFilter("invert", nullptr);
+    const Bytes twice = s.L().Pixels;
+    ASSERT_TRUE(s.E.CanFade());
+    s.E.CommitFade(BlendMode::Normal, 0.0f);
+    EXPECT_EQ(s.L().Pixels, filtered) << "opacity 0 restores the pixels before the edit";
+    EXPECT_EQ(s.Label(s.Entries() - 1), "Fade invert");
+    EXPECT_FALSE(s.E.CanFade());
+    s.E.Undo();
+    EXPECT_EQ(s.L().Pixels, twice);
+    EXPECT_FALSE(s.E.CanFade()) << "undo forgets the fade";
+    s.E.Undo();
+    EXPECT_EQ(s.L().Pixels, filtered);
+
+    // A half fade in Multiply: the after bytes blended over the before bytes.
+    s.E.ApplyFilter("invert", nullptr);
+    s.E.CommitFade(BlendMode::Multiply, 0.5f);
+    Bytes expected = filtered;
+    BlendOps::BlendBuffers(expected, twice, BlendMode::Multiply, nullptr, 0.5f);
+    EXPECT_EQ(s.L().Pixels, expected);
+}
+
+}  // namespace
+}  // namespace zamo
