@@ -7,6 +7,7 @@
 
 #include "core/Errors.h"
 #include "document/Layer.h"
+#include "filter/ColorModeOps.h"
 #include "filter/PluginRegistry.h"
 
 namespace zamo::FilterOps {
@@ -91,6 +92,11 @@ RunFn Plain(void (*op)(Layer&)) {
     return [op](Layer& layer, const Keys&, const JsonValue*) { op(layer); };
 }
 
+// An operation that reads the parameter object itself.
+RunFn Whole(void (*op)(Layer&, const JsonValue*)) {
+    return [op](Layer& layer, const Keys&, const JsonValue* params) { op(layer, params); };
+}
+
 const std::vector<BuiltIn>& Table() {
     static const std::vector<BuiltIn> table = [] {
         std::vector<BuiltIn> t = {
@@ -113,8 +119,10 @@ const std::vector<BuiltIn>& Table() {
             {"auto_color", "Auto Color", nullptr},
             {"reduce_colors", "Reduce Colors", nullptr},
             {"indexed", "Indexed Color", nullptr},
-            {"bitmap", "Bitmap", nullptr},
-            {"cmyk", "CMYK Color", nullptr},
+            {"bitmap", "Bitmap",
+             [](Layer& layer, const Keys&, const JsonValue* p) { ColorModeOps::ApplyBitmap(layer, {}, p); }},
+            {"cmyk", "CMYK Color",
+             [](Layer& layer, const Keys&, const JsonValue*) { ColorModeOps::ApplyCmyk(layer, {}); }},
             {"levels", "Levels", nullptr},
             {"curves", "Curves", nullptr},
             {"vibrance", "Vibrance",
@@ -132,7 +140,7 @@ const std::vector<BuiltIn>& Table() {
             {"selective_color", "Selective Color", nullptr},
             {"gamma_correction", "Gamma Correction", nullptr},
             {"extract_channel", "Extract Channel", nullptr},
-            {"gradient_map", "Gradient Map", nullptr},
+            {"gradient_map", "Gradient Map", Whole(ColorModeOps::ApplyGradientMap)},
             {"color_lookup", "Color Lookup", nullptr},
             {"match_color", "Match Color", nullptr},
             {"box_blur", "Box Blur",
@@ -148,9 +156,9 @@ const std::vector<BuiltIn>& Table() {
                  const int32_t distance = keys.Int("distance", 10);
                  ApplyMotionBlur(layer, distance, keys.Float("angle", 0));
              }},
-            {"gaussian_blur_gamma", "Gaussian Blur (Gamma-Aware)", nullptr},
-            {"box_blur_gamma", "Box Blur (Gamma-Aware)", nullptr},
-            {"median_filter", "Median Filter", nullptr},
+            {"gaussian_blur_gamma", "Gaussian Blur (Gamma-Aware)", Whole(ColorModeOps::ApplyGaussianBlurGamma)},
+            {"box_blur_gamma", "Box Blur (Gamma-Aware)", Whole(ColorModeOps::ApplyBoxBlurGamma)},
+            {"median_filter", "Median Filter", Whole(ColorModeOps::ApplyMedianFilter)},
             {"mosaic", "Mosaic",
              [](Layer& layer, const Keys& keys, const JsonValue*) { ApplyMosaic(layer, keys.Int("size", 8)); }},
             {"average", "Average", Plain(ApplyAverage)},
@@ -167,7 +175,7 @@ const std::vector<BuiltIn>& Table() {
             {"find_edges", "Find Edges", Plain(ApplyFindEdges)},
             {"add_noise", "Add Noise",
              [](Layer& layer, const Keys& keys, const JsonValue*) { ApplyAddNoise(layer, keys.Float("amount", 25)); }},
-            {"clouds", "Clouds", nullptr},
+            {"clouds", "Clouds", Whole(ColorModeOps::ApplyClouds)},
             {"dehaze", "Dehaze", nullptr},
             {"noise_pattern", "Noise Pattern", nullptr},
             {"texture_clouds", "Texture: Clouds", nullptr},

@@ -66,9 +66,10 @@ TEST(CatalogueSelection, EveryFilterStaysInsideAFeatheredSelection) {
             insideChanged |= !same;
         }
         EXPECT_EQ(changed, insideChanged);
-        EXPECT_TRUE(insideChanged) << "the default settings change a noisy image";
+        // The CMYK round trip keeps 8-bit colours as they are.
+        EXPECT_EQ(insideChanged, entry.Id != "cmyk") << "the default settings change a noisy image";
     }
-    EXPECT_GE(ran, 22u);  // the core set and the two example plugins
+    EXPECT_GE(ran, 29u);  // the core set, the colour-mode family and the two example plugins
     PluginRegistry::ResetForTesting();
 }
 
