@@ -181,6 +181,60 @@ void ApplyBoxBlurGamma(Layer& layer, const JsonValue* parameters) {
     UnpremultiplyGammaToU8(grid, layer.Pixels, w, h);
 }
 
+namespace {
+
+inline void Sort2(uint8_t& a, uint8_t& b) {
+    const uint8_t lo = std::min(a, b), hi = std::max(a, b);
+    a = lo;
+    b = hi;
+}
+
+// The median of nine by a fixed exchange network (no branches, so the loop
+// over a row's bytes vectorises).
+inline uint8_t MedianOf9(uint8_t p0, uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4, uint8_t p5, uint8_t p6, uint8_t p7,
+                         uint8_t p8) {
+    Sort2(p1, p2), Sort2(p4, p5), Sort2(p7, p8);
+    Sort2(p0, p1), Sort2(p3, p4), Sort2(p6, p7);
+    Sort2(p1, p2), Sort2(p4, p5), Sort2(p7, p8);
+    Sort2(p0, p3), Sort2(p5, p8), Sort2(p4, p7);
+    Sort2(p3, p6), Sort2(p1, p4), Sort2(p2, p5);
+    Sort2(p4, p7), Sort2(p4, p2), Sort2(p6, p4);
+    Sort2(p4, p2);
+    return p4;
+}
+
+// One output row of the radius-1 median: full 3 x 3 windows by the network,
+// the cut windows of the image's border by the histogram rule.
+void Median3Row(const std::vector<uint8_t>& src, std::vector<uint8_t>& out, int32_t w, int32_t h, int32_t y) {
+    const size_t stride = 4 * static_cast<size_t>(w);
+    auto cut = [&](int32_t x) {
+        const int32_t x0 = std::max(0, x - 1), x1 = std::min(w, x + 2);
+        const int32_t y0 = std::max(0, y - 1), y1 = std::min(h, y + 2);
+        for (int c = 0; c < 4; ++c) {
+            std::array<uint8_t, 9> values;
+            size_t n = 0;
+            for (int32_t yy = y0; yy < y1; ++yy)
+                for (int32_t xx = x0; xx < x1; ++xx) values[n++] = src[stride * yy + 4 * static_cast<size_t>(xx) + c];
+            std::nth_element(values.begin(), values.begin() + n / 2, values.begin() + n);
+            out[stride * y + 4 * static_cast<size_t>(x) + c] = values[n / 2];
+        }
+    };
+    if (y == 0 || y == h - 1 || w < 3) {
+        for (int32_t x = 0; x < w; ++x) cut(x);
+        return;
+    }
+    cut(0);
+    const uint8_t* a = src.data() + stride * (y - 1);
+    const uint8_t* b = a + stride;
+    const uint8_t* c = b + stride;
+    uint8_t* o = out.data() + stride * y;
+    for (size_t j = 4; j < stride - 4; ++j)
+        o[j] = MedianOf9(a[j - 4], a[j], a[j + 4], b[j - 4], b[j], b[j + 4], c[j - 4], c[j], c[j + 4]);
+    cut(w - 1);
+}
+
+}  // namespace
+
 void MedianFilter(Layer& layer, uint32_t radius) {
     const int32_t w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
     if (radius == 0 || w <= 0 || h <= 0) return;
@@ -188,7 +242,9 @@ void MedianFilter(Layer& layer, uint32_t radius) {
     const std::vector<uint8_t>& src = layer.Pixels;
     std::vector<uint8_t> out(src.size());
     const int64_t side = 2 * static_cast<int64_t>(r) + 1;
-    if (side * side <= 49) {
+    if (r == 1) {
+        ForEachRow(h, [&](int32_t y) { Median3Row(src, out, w, h, y); });
+    } else if (side * side <= 49) {
         // Small windows: the value at rank floor(N / 2) of the sorted window
         // is the smallest whose cumulative count exceeds half.
         ForEachRow(h, [&](int32_t y) {

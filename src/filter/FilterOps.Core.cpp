@@ -1,6 +1,7 @@
 // The point operations, blurs, convolutions and distortions of the core set.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <random>
 #include <thread>
 
@@ -238,33 +239,48 @@ void ApplyGaussianBlur(Layer& layer, float radius) {
     }
     for (float& weight : kernel) weight /= total;
 
+    // Both passes accumulate whole rows tap by tap, so every output byte sums
+    // its taps in the order i = 0 .. 2k and the inner loops run over
+    // contiguous floats.
+    const size_t rowFloats = 4 * static_cast<size_t>(w);
+    auto toBytes = [&](const std::vector<float>& acc, uint8_t* dst) {
+        for (size_t j = 0; j < rowFloats; ++j) dst[j] = RoundToByte(acc[j]);
+    };
     std::vector<uint8_t> scratch(layer.Pixels.size());
     const uint8_t* src = layer.Pixels.data();
-    ForEachRow(h, [&](int32_t y) {
-        const uint8_t* row = src + 4 * static_cast<size_t>(y) * w;
-        uint8_t* dst = scratch.data() + 4 * static_cast<size_t>(y) * w;
-        for (int32_t x = 0; x < w; ++x) {
-            float acc[4] = {0, 0, 0, 0};
+    ParallelFor(0, h, [&](int64_t begin, int64_t end) {
+        std::vector<float> acc(rowFloats), row(rowFloats);
+        for (int64_t y = begin; y < end; ++y) {
+            const uint8_t* in = src + rowFloats * static_cast<size_t>(y);
+            for (size_t j = 0; j < rowFloats; ++j) row[j] = in[j];
+            std::fill(acc.begin(), acc.end(), 0.0f);
             for (int32_t i = 0; i <= 2 * k; ++i) {
-                const uint8_t* p = row + 4 * ClampIndex(static_cast<int64_t>(x) + i - k, w);
-                for (int c = 0; c < 4; ++c) acc[c] += p[c] * kernel[i];
+                const float weight = kernel[i];
+                const int32_t off = i - k;
+                // Columns whose tap falls inside the row; the rest read the edge.
+                const int32_t lo = std::clamp(-off, 0, w), hi = std::clamp(w - off, lo, w);
+                for (int32_t x = 0; x < lo; ++x)
+                    for (int c = 0; c < 4; ++c) acc[4 * x + c] += row[c] * weight;
+                const float* from = row.data() + 4 * static_cast<size_t>(lo + off);
+                float* to = acc.data() + 4 * static_cast<size_t>(lo);
+                for (size_t j = 0; j < 4 * static_cast<size_t>(hi - lo); ++j) to[j] += from[j] * weight;
+                for (int32_t x = hi; x < w; ++x)
+                    for (int c = 0; c < 4; ++c) acc[4 * x + c] += row[4 * (w - 1) + c] * weight;
             }
-            for (int c = 0; c < 4; ++c) dst[4 * x + c] = RoundToByte(acc[c]);
+            toBytes(acc, scratch.data() + rowFloats * static_cast<size_t>(y));
         }
     });
     uint8_t* out = layer.Pixels.data();
-    ForEachRow(h, [&](int32_t y) {
-        uint8_t* dst = out + 4 * static_cast<size_t>(y) * w;
-        std::vector<const uint8_t*> rows(kernel.size());
-        for (int32_t i = 0; i <= 2 * k; ++i)
-            rows[i] = scratch.data() + 4 * static_cast<size_t>(ClampIndex(static_cast<int64_t>(y) + i - k, h)) * w;
-        for (int32_t x = 0; x < w; ++x) {
-            float acc[4] = {0, 0, 0, 0};
+    ParallelFor(0, h, [&](int64_t begin, int64_t end) {
+        std::vector<float> acc(rowFloats);
+        for (int64_t y = begin; y < end; ++y) {
+            std::fill(acc.begin(), acc.end(), 0.0f);
             for (int32_t i = 0; i <= 2 * k; ++i) {
-                const uint8_t* p = rows[i] + 4 * x;
-                for (int c = 0; c < 4; ++c) acc[c] += p[c] * kernel[i];
+                const uint8_t* in = scratch.data() + rowFloats * static_cast<size_t>(ClampIndex(y + i - k, h));
+                const float weight = kernel[i];
+                for (size_t j = 0; j < rowFloats; ++j) acc[j] += in[j] * weight;
             }
-            for (int c = 0; c < 4; ++c) dst[4 * x + c] = RoundToByte(acc[c]);
+            toBytes(acc, out + rowFloats * static_cast<size_t>(y));
         }
     });
 }
