@@ -8,6 +8,7 @@
 #include "core/Errors.h"
 #include "document/Layer.h"
 #include "filter/ColorModeOps.h"
+#include "filter/Lut3D.h"
 #include "filter/PluginRegistry.h"
 
 namespace zamo::FilterOps {
@@ -295,6 +296,7 @@ bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint
         throw ArgumentError("malformed filter mask: expected " + std::to_string(pixelCount) + " bytes, got " +
                                 std::to_string(mask.size()),
                             "mask");
+    if (id == "color_lookup") return ColorLookupOps::ApplyColorLookup(layer, mask, parameters);
     for (std::string_view selfMasking : SelfMaskingIds)
         if (id == selfMasking) {
             // Not in the library yet; each will apply the mask itself.

@@ -7,6 +7,7 @@
 #include "core/Errors.h"
 #include "filter/ExamplePlugins.h"
 #include "filter/FilterOps.h"
+#include "filter/Lut3D.h"
 #include "filter/PluginRegistry.h"
 
 namespace zamo {
@@ -33,7 +34,12 @@ TEST(CatalogueSelection, EveryFilterStaysInsideAFeatheredSelection) {
     constexpr int W = 257, H = 129;
     const auto mask = FeatheredSelection(W, H);
     // Settings for the filters whose defaults leave an image as it is.
+    std::vector<float> inverse;
+    for (int b = 0; b < 2; ++b)
+        for (int g = 0; g < 2; ++g)
+            for (int r = 0; r < 2; ++r) inverse.insert(inverse.end(), {1.0f - r, 1.0f - g, 1.0f - b});
     const std::map<std::string, std::string> settings = {
+        {"color_lookup", ColorLookupOps::BuildParametersJson(Lut3D(2, inverse), "trilinear", 1)},
         {"brightness_contrast", R"({"use_classic": true, "brightness": 30, "contrast": 20})"},
         {"hue_saturation", R"({"hue": 40, "saturation": 0.5})"},
         {"vibrance", R"({"vibrance": 0.6})"},
@@ -69,7 +75,7 @@ TEST(CatalogueSelection, EveryFilterStaysInsideAFeatheredSelection) {
         // The CMYK round trip keeps 8-bit colours as they are.
         EXPECT_EQ(insideChanged, entry.Id != "cmyk") << "the default settings change a noisy image";
     }
-    EXPECT_GE(ran, 29u);  // the core set, the colour-mode family and the two example plugins
+    EXPECT_GE(ran, 30u);  // the core set, the colour-mode family and the two example plugins
     PluginRegistry::ResetForTesting();
 }
 
