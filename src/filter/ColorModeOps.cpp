@@ -224,11 +224,12 @@ void Median3Row(const std::vector<uint8_t>& src, std::vector<uint8_t>& out, int3
         return;
     }
     cut(0);
-    const uint8_t* a = src.data() + stride * (y - 1);
-    const uint8_t* b = a + stride;
-    const uint8_t* c = b + stride;
-    uint8_t* o = out.data() + stride * y;
-    for (size_t j = 4; j < stride - 4; ++j)
+    const uint8_t* __restrict a = src.data() + stride * (y - 1);
+    const uint8_t* __restrict b = a + stride;
+    const uint8_t* __restrict c = b + stride;
+    uint8_t* __restrict o = out.data() + stride * y;
+    const int64_t last = static_cast<int64_t>(stride) - 4;
+    for (int64_t j = 4; j < last; ++j)
         o[j] = MedianOf9(a[j - 4], a[j], a[j + 4], b[j - 4], b[j], b[j + 4], c[j - 4], c[j], c[j + 4]);
     cut(w - 1);
 }

@@ -344,19 +344,21 @@ void ApplyFindEdges(Layer& layer) { ApplyConvolution3x3(layer, {{{-1, -1, -1}, {
 void ApplyUnsharpMask(Layer& layer, float radius, float amount) {
     const std::vector<uint8_t> original = layer.Pixels;
     ApplyGaussianBlur(layer, radius);
-    uint8_t* px = layer.Pixels.data();
+    uint8_t* __restrict px = layer.Pixels.data();
+    const uint8_t* __restrict o = original.data();
     ParallelFor(
         0, PixelCount(layer),
-        [&](int64_t begin, int64_t end) {
-            for (int64_t i = begin; i < end; ++i) {
-                uint8_t* p = px + 4 * i;
-                const uint8_t* o = original.data() + 4 * i;
-                for (int c = 0; c < 3; ++c) {
-                    const float detail = RoundHalfEven((static_cast<float>(o[c]) - p[c]) * amount);
-                    p[c] = RoundToByte(o[c] + detail);
-                }
-                p[3] = o[3];
+        [&, px, o](int64_t begin, int64_t end) {
+            const int64_t last = 4 * end;
+            for (int64_t j = 4 * begin; j < last; ++j) {
+                // Beyond +-1024 the sum saturates either way, and within it
+                // adding and removing 1.5 x 2^23 rounds half to even.
+                float detail = (static_cast<float>(o[j]) - static_cast<float>(px[j])) * amount;
+                detail = detail > 1024.0f ? 1024.0f : (detail < -1024.0f ? -1024.0f : detail);
+                detail = (detail + 12582912.0f) - 12582912.0f;
+                px[j] = RoundToByte(static_cast<float>(o[j]) + detail);
             }
+            for (int64_t i = begin; i < end; ++i) px[4 * i + 3] = o[4 * i + 3];
         },
         4096);
 }
