@@ -13,22 +13,17 @@
 #include "core/Parallel.h"
 #include "document/Layer.h"
 #include "filter/FilterOps.h"
+#include "filter/FilterSupport.h"
 
 namespace zamo::ColorModeOps {
 
 namespace {
 
-[[noreturn]] void BadNumber() { throw FormatError("One of the identified items was in an invalid format."); }
+using FilterSupport::ForEachRow;
+using FilterSupport::ThrowBadNumber;
 
 const JsonValue* Find(std::string_view key, const JsonValue* parameters) {
     return parameters && parameters->IsObject() ? parameters->FindLast(key) : nullptr;
-}
-
-template <typename PerRow>
-void ForEachRow(int32_t height, PerRow perRow) {
-    ParallelFor(0, height, [&](int64_t begin, int64_t end) {
-        for (int64_t y = begin; y < end; ++y) perRow(static_cast<int32_t>(y));
-    });
 }
 
 float Linear(uint8_t v) { return ColorOps::GammaDecode(v / 255.0f); }
@@ -41,7 +36,7 @@ float GetFloat(std::string_view key, float fallback, const JsonValue* parameters
     const JsonValue* v = Find(key, parameters);
     if (!v || !v->IsNumber()) return fallback;
     const auto value = v->TryGetFloat();
-    if (!value) BadNumber();
+    if (!value) ThrowBadNumber();
     return *value;
 }
 
@@ -49,7 +44,7 @@ uint32_t GetUInt(std::string_view key, uint32_t fallback, const JsonValue* param
     const JsonValue* v = Find(key, parameters);
     if (!v || !v->IsNumber()) return fallback;
     const auto value = v->TryGetUInt32();
-    if (!value) BadNumber();
+    if (!value) ThrowBadNumber();
     return *value;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/Errors.h"
+#include "filter/FilterSupport.h"
 #include "filter/PluginRegistry.h"
 
 namespace zamo {
@@ -42,7 +43,7 @@ std::array<uint8_t, 4> DuotonePlugin::ParseColor(const JsonValue& element) {
     const auto& items = element.Items();
     for (size_t i = 0; i < items.size() && i < 4; ++i) {
         const auto value = items[i].IsNumber() ? items[i].TryGetUInt32() : std::nullopt;
-        if (!value) throw FormatError("One of the identified items was in an invalid format.");
+        if (!value) FilterSupport::ThrowBadNumber();
         color[i] = static_cast<uint8_t>(std::min<uint32_t>(*value, 255));
     }
     return color;

@@ -10,6 +10,7 @@
 #include "core/Parallel.h"
 #include "document/Layer.h"
 #include "filter/FilterOps.h"
+#include "filter/FilterSupport.h"
 
 namespace zamo::FilterOps {
 
@@ -31,13 +32,7 @@ void ForEachPixel(Layer& layer, PerPixel perPixel) {
         4096);
 }
 
-// One parallel loop over rows.
-template <typename PerRow>
-void ForEachRow(int32_t height, PerRow perRow) {
-    ParallelFor(0, height, [&](int64_t begin, int64_t end) {
-        for (int64_t y = begin; y < end; ++y) perRow(static_cast<int32_t>(y));
-    });
-}
+using FilterSupport::ForEachRow;
 
 int32_t ClampIndex(int64_t v, int32_t size) { return static_cast<int32_t>(v < 0 ? 0 : (v >= size ? size - 1 : v)); }
 

@@ -8,6 +8,7 @@
 #include "core/Errors.h"
 #include "document/Layer.h"
 #include "filter/ColorModeOps.h"
+#include "filter/FilterSupport.h"
 #include "filter/Lut3D.h"
 #include "filter/PluginRegistry.h"
 
@@ -15,24 +16,8 @@ namespace zamo::FilterOps {
 
 namespace {
 
-const char* KindName(JsonKind kind) {
-    switch (kind) {
-        case JsonKind::Null: return "Null";
-        case JsonKind::Bool: return "Boolean";
-        case JsonKind::Number: return "Number";
-        case JsonKind::String: return "String";
-        case JsonKind::Array: return "Array";
-        case JsonKind::Object: return "Object";
-    }
-    return "Undefined";
-}
-
-[[noreturn]] void WrongKind(const char* wanted, const JsonValue& value) {
-    throw InvalidOperationError(std::string("The requested operation requires an element of type '") + wanted +
-                                "', but the target element has type '" + KindName(value.Kind()) + "'.");
-}
-
-[[noreturn]] void BadNumber() { throw FormatError("One of the identified items was in an invalid format."); }
+using FilterSupport::ThrowBadNumber;
+using FilterSupport::ThrowWrongKind;
 
 // The dispatcher's strict key readers. params is null unless the caller's
 // value is a JSON object; a duplicate key reads its last occurrence.
@@ -45,7 +30,7 @@ public:
     float Float(std::string_view key, float fallback) const {
         const JsonValue* v = Find(key);
         if (!v) return fallback;
-        if (!v->IsNumber()) WrongKind("Number", *v);
+        if (!v->IsNumber()) ThrowWrongKind("Number", *v);
         // Any number, to the nearest float (out of range gives infinity).
         return static_cast<float>(std::strtod(v->NumberText().c_str(), nullptr));
     }
@@ -53,25 +38,25 @@ public:
     int32_t Int(std::string_view key, int32_t fallback) const {
         const JsonValue* v = Find(key);
         if (!v) return fallback;
-        if (!v->IsNumber()) WrongKind("Number", *v);
+        if (!v->IsNumber()) ThrowWrongKind("Number", *v);
         const auto value = v->TryGetInt32();
-        if (!value) BadNumber();
+        if (!value) ThrowBadNumber();
         return *value;
     }
 
     uint8_t Byte(std::string_view key, uint8_t fallback) const {
         const JsonValue* v = Find(key);
         if (!v) return fallback;
-        if (!v->IsNumber()) WrongKind("Number", *v);
+        if (!v->IsNumber()) ThrowWrongKind("Number", *v);
         const auto value = v->TryGetUInt32();
-        if (!value || *value > 255) BadNumber();
+        if (!value || *value > 255) ThrowBadNumber();
         return static_cast<uint8_t>(*value);
     }
 
     bool Bool(std::string_view key, bool fallback) const {
         const JsonValue* v = Find(key);
         if (!v) return fallback;
-        if (!v->IsBool()) WrongKind("Boolean", *v);
+        if (!v->IsBool()) ThrowWrongKind("Boolean", *v);
         return v->GetBool();
     }
 

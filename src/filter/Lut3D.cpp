@@ -12,6 +12,7 @@
 #include "core/NumberText.h"
 #include "core/Parallel.h"
 #include "document/Layer.h"
+#include "filter/FilterSupport.h"
 
 namespace zamo {
 
@@ -304,16 +305,7 @@ bool ApplyColorLookup(Layer& layer, std::span<const uint8_t> mask, const JsonVal
     if (!parameters || !parameters->IsObject()) return false;
     const JsonValue* size = parameters->FindLast("size");
     if (!size) return false;
-    if (!size->IsNumber())
-        throw InvalidOperationError(
-            "The requested operation requires an element of type 'Number', but the target "
-            "element has type '" +
-            std::string(size->IsString()  ? "String"
-                        : size->IsBool()  ? "Boolean"
-                        : size->IsNull()  ? "Null"
-                        : size->IsArray() ? "Array"
-                                          : "Object") +
-            "'.");
+    if (!size->IsNumber()) FilterSupport::ThrowWrongKind("Number", *size);
     const auto n = size->TryGetInt32();
     if (!n || *n < 2 || *n > 256) return false;
     const JsonValue* lut = parameters->FindLast("lut");

@@ -1,0 +1,32 @@
+#include "filter/FilterSupport.h"
+
+#include <string>
+
+#include "core/Errors.h"
+
+namespace zamo::FilterSupport {
+
+namespace {
+
+const char* KindName(JsonKind kind) {
+    switch (kind) {
+        case JsonKind::Null: return "Null";
+        case JsonKind::Bool: return "Boolean";
+        case JsonKind::Number: return "Number";
+        case JsonKind::String: return "String";
+        case JsonKind::Array: return "Array";
+        case JsonKind::Object: return "Object";
+    }
+    return "Undefined";
+}
+
+}  // namespace
+
+void ThrowWrongKind(const char* wanted, const JsonValue& value) {
+    throw InvalidOperationError(std::string("The requested operation requires an element of type '") + wanted +
+                                "', but the target element has type '" + KindName(value.Kind()) + "'.");
+}
+
+void ThrowBadNumber() { throw FormatError("One of the identified items was in an invalid format."); }
+
+}  // namespace zamo::FilterSupport
