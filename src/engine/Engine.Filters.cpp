@@ -141,6 +141,8 @@ bool Engine::CalculateChannels(uint64_t source1, CalculationChannel channel1, bo
     if (!first || !second) return false;
     const uint32_t w = first->Width, h = first->Height;
     if (!HoldsPixels(*first, w, h) || !HoldsPixels(*second, w, h)) return false;
+    // There are no extra channels to write into yet.
+    if (target == CalculationResultTarget::NewChannel) return false;
     Layer* active = nullptr;
     if (target == CalculationResultTarget::ActiveLayer) {
         active = document_->ActiveLayerRef();
@@ -176,9 +178,14 @@ bool Engine::CalculateChannels(uint64_t source1, CalculationChannel channel1, bo
         MarkDocumentChanged();
         RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Calculations");
     } else {
-        // The selection is one byte per canvas pixel: a result of another
-        // size cannot stand for it.
-        if (static_cast<int64_t>(w) != document_->Width || static_cast<int64_t>(h) != document_->Height) return false;
+        // The selection is one byte per canvas pixel: only sources that
+        // cover the canvas exactly can stand for it.
+        const auto onCanvas = [&](const Layer& layer) {
+            return static_cast<int64_t>(layer.Width) == document_->Width &&
+                   static_cast<int64_t>(layer.Height) == document_->Height && Layer::WholePixels(layer.OffsetX) == 0 &&
+                   Layer::WholePixels(layer.OffsetY) == 0;
+        };
+        if (!onCanvas(*first) || !onCanvas(*second)) return false;
         ReplaceSelection(std::move(result));
     }
     BumpTopologyGeneration();
@@ -188,7 +195,15 @@ bool Engine::CalculateChannels(uint64_t source1, CalculationChannel channel1, bo
 bool Engine::CanFade() const {
     const auto& fade = document_->LastFadeOperation;
     const Layer* layer = document_->ActiveLayerRef();
-    return fade && layer && layer->Id == fade->LayerId && IsRasterLayer(layer) && !PaintLocked(*layer);
+    if (!fade || !layer || layer->Id != fade->LayerId || !IsRasterLayer(layer) || PaintLocked(*layer)) return false;
+    // The saved bytes must still fit the layer: a resize in between would
+    // otherwise install a buffer of the old size.
+    if (!fade->Before || !fade->After || fade->Before->size() != fade->After->size()) return false;
+    if (!fade->Rect) return fade->After->size() == layer->Pixels.size();
+    const PixelRect& r = *fade->Rect;
+    return !r.IsEmpty() && r.X0 >= 0 && r.Y0 >= 0 && r.X1 <= static_cast<int64_t>(layer->Width) &&
+           r.Y1 <= static_cast<int64_t>(layer->Height) &&
+           fade->After->size() == static_cast<size_t>(r.Width() * r.Height() * 4);
 }
 
 namespace {
@@ -245,12 +260,6 @@ void Engine::CommitFade(BlendMode mode, float opacity) {
     const int32_t index = document_->ActiveLayerIndex;
     if (fade.Rect) {
         const PixelRect& r = *fade.Rect;
-        // A rectangle that no longer fits the layer cannot be cut out of it.
-        if (r.IsEmpty() || r.X0 < 0 || r.Y0 < 0 || r.X1 > static_cast<int64_t>(layer.Width) ||
-            r.Y1 > static_cast<int64_t>(layer.Height)) {
-            document_->LastFadeOperation.reset();
-            return;
-        }
         std::vector<uint8_t> rows;
         const size_t rowBytes = static_cast<size_t>(r.Width()) * 4;
         rows.reserve(rowBytes * static_cast<size_t>(r.Height()));

@@ -464,6 +464,24 @@ public:
     void CancelFade();
     void CommitFade(BlendMode mode, float opacity);
 
+    // ---- Document geometry (Engine.Geometry.cpp) ----
+    // Each changes the canvas and every layer with one history entry and
+    // rebuilds the tile mirror. A selection made for the old canvas would
+    // select the wrong pixels, so a change that happened drops it.
+
+    void Crop(int32_t x, int32_t y, int32_t width, int32_t height);
+    // An anchor's sign chooses the side that stays: negative the start,
+    // zero the centre, positive the end.
+    void ResizeCanvasAnchored(int32_t width, int32_t height, int32_t anchorX, int32_t anchorY, bool recordHistory);
+    // Vector layers are redrawn from their shapes at the new size.
+    void ResizeImage(int32_t width, int32_t height);
+    bool RevealAll();
+    void RotateDocument90Cw();
+    void RotateDocument90Ccw();
+    void RotateDocument180();
+    void FlipDocumentHorizontal();
+    void FlipDocumentVertical();
+
     // ---- Thumbnails, variables, release ----
 
     // The layer's own pixels scaled so that the larger side is
@@ -571,6 +589,9 @@ private:
 
     // Replaces the selection every painting operation is limited by.
     void ReplaceSelection(std::optional<std::vector<uint8_t>> mask);
+    // After a geometry change: the mirror rebuilt, and the selection and the
+    // fade state dropped when the canvas changed.
+    void AfterDocumentGeometry(bool changed);
 
     std::unique_ptr<Document> document_;
     BrushTip brushTip_;

@@ -171,7 +171,7 @@ TEST(EngineFiltersTest, CalculationsMixTwoChannels) {
         std::copy_n(Bytes{10, 20, 31, 255}.begin(), 4, s.L(1).Pixels.begin() + i);
     const int32_t entries = s.Entries();
     ASSERT_TRUE(s.E.CalculateChannels(first, red, false, second, CalculationChannel::Gray, 1.0f, 2.0f, true,
-                                      BlendMode::Screen, -3, CalculationResultTarget::NewChannel));
+                                      BlendMode::Screen, -3, CalculationResultTarget::Selection));
     Bytes blended(4);
     BlendOps::BlendPixelsInto(Bytes{100, 100, 100, 255}, Bytes{235, 235, 235, 255}, BlendMode::Screen, nullptr, 1.0f,
                               blended);
@@ -180,6 +180,13 @@ TEST(EngineFiltersTest, CalculationsMixTwoChannels) {
     EXPECT_EQ((*selection)[0], static_cast<uint8_t>(std::nearbyint(blended[0] / 2.0f) - 3));
     EXPECT_EQ(s.Entries(), entries) << "a selection result records no history";
 
+    // No extra channels exist to take a result.
+    EXPECT_FALSE(s.E.CalculateChannels(first, red, false, second, red, 1, 1, false, BlendMode::Normal, 0,
+                                       CalculationResultTarget::NewChannel));
+    // A source off the canvas cannot stand for the selection.
+    s.L(1).OffsetX = 2;
+    EXPECT_FALSE(s.E.CalculateChannels(first, red, false, second, red, 1, 1, false, BlendMode::Normal, 0,
+                                       CalculationResultTarget::Selection));
     EXPECT_THROW(s.E.CalculateChannels(first, red, false, second, red, -0.1f, 1, false, BlendMode::Normal, 0,
                                        CalculationResultTarget::Selection),
                  ArgumentOutOfRangeError);
@@ -228,6 +235,43 @@ TEST(EngineFiltersTest, FadeBlendsTheLastFilterBackAndIsUndoable) {
     Bytes expected = filtered;
     BlendOps::BlendBuffers(expected, twice, BlendMode::Multiply, nullptr, 0.5f);
     EXPECT_EQ(s.L().Pixels, expected);
+}
+
+}  // namespace
+}  // namespace zamo
+
+namespace zamo {
+namespace {
+
+TEST(EngineGeometryTest, GeometryChangesDropTheSelectionAndTheFade) {
+    Fixture s;
+    s.Paint();
+    EngineTestAccess::SetSelection(s.E, Bytes(6 * 4, 255));
+    s.E.ApplyFilter("invert", nullptr);
+    ASSERT_TRUE(s.E.CanFade());
+
+    // Anchors (-5, 7): the left and bottom edges stay.
+    const Bytes before = s.L().Pixels;
+    s.E.ResizeCanvasAnchored(8, 6, -5, 7, true);
+    EXPECT_EQ(s.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{8, 6}));
+    EXPECT_EQ(s.L().GetPixel(0, 2)[0], before[0]);
+    EXPECT_EQ(s.L().GetPixel(5, 5)[1], before[4 * 23 + 1]);
+    EXPECT_FALSE(EngineTestAccess::Selection(s.E)) << "a selection of the old canvas";
+    EXPECT_FALSE(s.E.CanFade());
+    // A filter after the change runs on the whole (new) layer.
+    s.E.ApplyFilter("invert", nullptr);
+    EXPECT_EQ(s.Label(s.Entries() - 1), "Filter: invert");
+
+    EXPECT_FALSE(s.E.RevealAll()) << "every layer lies inside the canvas";
+    s.E.RotateDocument90Cw();
+    EXPECT_EQ(s.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{6, 8}));
+    s.E.Crop(1, 1, 3, 2);
+    EXPECT_EQ(s.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{3, 2}));
+    s.E.ResizeImage(9, 4);
+    EXPECT_EQ(s.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{9, 4}));
+    EXPECT_EQ(s.L().Pixels.size(), 9u * 4 * 4);
+    s.E.Undo();
+    EXPECT_EQ(s.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{3, 2}));
 }
 
 }  // namespace
