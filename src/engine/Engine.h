@@ -464,6 +464,22 @@ public:
     void CancelFade();
     void CommitFade(BlendMode mode, float opacity);
 
+    // ---- Clear, fill and layer pixels (Engine.Fill.cpp) ----
+
+    // Clears the selected pixels of the active layer (all of it without a
+    // selection); a partly selected pixel is cleared completely. "Clear Layer".
+    void ClearActiveLayerSelectionAware();
+    // Composites the colour over every selected pixel (all-or-nothing per
+    // pixel) of the active layer. "Fill".
+    void FillActiveLayerOrSelection(const Rgba& colour);
+    // Replaces an editable raster layer's pixels without history; a buffer
+    // of another length than the layer's is refused (false).
+    bool SetLayerPixels(uint64_t layerId, std::span<const uint8_t> rgba);
+    // Merges an inpainting result through its mask into the layer, unless
+    // the layer changed since start was taken; "AI Inpaint" without a label.
+    bool TryApplyMaskedInpaintResult(uint64_t layerId, std::span<const uint8_t> result, std::span<const uint8_t> mask,
+                                     std::span<const uint8_t> start, const std::string* label);
+
     // ---- Document geometry (Engine.Geometry.cpp) ----
     // Each changes the canvas and every layer with one history entry and
     // rebuilds the tile mirror. A selection made for the old canvas would

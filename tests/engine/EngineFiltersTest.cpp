@@ -276,3 +276,78 @@ TEST(EngineGeometryTest, GeometryChangesDropTheSelectionAndTheFade) {
 
 }  // namespace
 }  // namespace zamo
+
+namespace zamo {
+namespace {
+
+TEST(EngineFillTest, ClearAndFillFollowTheSelectionAllOrNothing) {
+    Fixture s;
+    s.Paint();
+    for (size_t i = 3; i < s.L().Pixels.size(); i += 4) s.L().Pixels[i] = 255;
+    const Bytes before = s.L().Pixels;
+    Bytes selection(24, 0);
+    selection[0] = 1;  // feathered edge: cleared completely
+    selection[7] = 200;
+    EngineTestAccess::SetSelection(s.E, selection);
+    s.E.ClearActiveLayerSelectionAware();
+    for (size_t i = 0; i < 24; ++i)
+        for (size_t c = 0; c < 4; ++c) EXPECT_EQ(s.L().Pixels[4 * i + c], selection[i] ? 0 : before[4 * i + c]) << i;
+    EXPECT_EQ(s.Label(s.Entries() - 1), "Clear Layer");
+
+    // Half-transparent blue over opaque red: a half blend, still opaque, on
+    // the selected pixels only.
+    for (size_t i = 0; i < s.L().Pixels.size(); i += 4)
+        std::copy_n(Bytes{255, 0, 0, 255}.begin(), 4, s.L().Pixels.begin() + i);
+    s.E.FillActiveLayerOrSelection({0, 0, 255, 128});
+    Bytes blended(4);
+    BlendOps::BlendPixelsInto(Bytes{255, 0, 0, 255}, Bytes{0, 0, 255, 128}, BlendMode::Normal, nullptr, 1.0f, blended);
+    EXPECT_EQ(blended[3], 255);
+    EXPECT_NEAR(blended[0], 127, 1);
+    for (size_t i = 0; i < 24; ++i)
+        EXPECT_EQ((Bytes(s.L().Pixels.begin() + 4 * i, s.L().Pixels.begin() + 4 * i + 4)),
+                  selection[i] ? blended : (Bytes{255, 0, 0, 255}))
+            << i;
+    EXPECT_EQ(s.Label(s.Entries() - 1), "Fill");
+
+    // Without a selection: everything, and a second clear changes nothing.
+    EngineTestAccess::SetSelection(s.E, std::nullopt);
+    s.E.ClearActiveLayerSelectionAware();
+    EXPECT_EQ(s.L().Pixels, Bytes(before.size(), 0));
+    const int32_t entries = s.Entries();
+    s.E.ClearActiveLayerSelectionAware();
+    EXPECT_EQ(s.Entries(), entries);
+    s.E.FillActiveLayerOrSelection({10, 20, 30, 255});
+    for (size_t i = 0; i < s.L().Pixels.size(); i += 4)
+        EXPECT_EQ((Bytes(s.L().Pixels.begin() + i, s.L().Pixels.begin() + i + 4)), (Bytes{10, 20, 30, 255}));
+}
+
+TEST(EngineFillTest, InpaintResultsMixThroughTheirMask) {
+    Fixture s;
+    s.Paint();
+    const uint64_t id = s.L().Id;
+    const Bytes start = s.L().Pixels;
+    const Bytes result(start.size(), 200);
+    Bytes mask(24, 0);
+    mask[1] = 255;
+    mask[2] = 128;
+    EXPECT_THROW(s.E.TryApplyMaskedInpaintResult(id, result, Bytes(23, 0), start, nullptr), ArgumentError);
+    Bytes stale = start;
+    stale[0] ^= 1;
+    EXPECT_FALSE(s.E.TryApplyMaskedInpaintResult(id, result, mask, stale, nullptr));
+
+    const std::string blank = "  ";
+    ASSERT_TRUE(s.E.TryApplyMaskedInpaintResult(id, result, mask, start, &blank));
+    EXPECT_EQ(s.Label(s.Entries() - 1), "AI Inpaint");
+    EXPECT_EQ(s.L().Pixels[0], start[0]);
+    EXPECT_EQ(s.L().Pixels[4], 200);
+    EXPECT_EQ(s.L().Pixels[8], (start[8] * 127 + 200 * 128 + 127) / 255);
+    s.E.Undo();
+    EXPECT_EQ(s.L().Pixels, start);
+
+    EXPECT_FALSE(s.E.SetLayerPixels(id, Bytes(5, 0))) << "a buffer of another size";
+    EXPECT_TRUE(s.E.SetLayerPixels(id, result));
+    EXPECT_EQ(s.L().Pixels, result);
+}
+
+}  // namespace
+}  // namespace zamo
