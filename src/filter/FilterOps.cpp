@@ -7,6 +7,7 @@
 
 #include "core/Errors.h"
 #include "document/Layer.h"
+#include "filter/AutoAdjustOps.h"
 #include "filter/ColorModeOps.h"
 #include "filter/FilterSupport.h"
 #include "filter/Lut3D.h"
@@ -281,6 +282,9 @@ bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint
         throw ArgumentError("malformed filter mask: expected " + std::to_string(pixelCount) + " bytes, got " +
                                 std::to_string(mask.size()),
                             "mask");
+    if (id == "auto_tone") return AutoAdjustOps::ApplyAutoTone(layer, mask, parameters);
+    if (id == "auto_contrast") return AutoAdjustOps::ApplyAutoContrast(layer, mask, parameters);
+    if (id == "auto_color") return AutoAdjustOps::ApplyAutoColor(layer, mask, parameters);
     if (id == "color_lookup") return ColorLookupOps::ApplyColorLookup(layer, mask, parameters);
     for (std::string_view selfMasking : SelfMaskingIds)
         if (id == selfMasking) {
