@@ -1,10 +1,12 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/I18nService.h"
 #include "shell/SettingsValues.h"
@@ -34,6 +36,8 @@ namespace zamo {
 
 // The hub of the user interface: the state and the commands that every view
 // binds to by name.
+class ICommand;
+
 class MainViewModel : public ViewModelBase {
 public:
     explicit MainViewModel(I18nService& i18n = I18nService::Instance());
@@ -53,6 +57,15 @@ public:
     void CancelBusyOperation();
     void DismissServerError();
     void ToggleStrokePreviewHelp();
+
+    // ---- Main window: what the window's frame, menus and keys use ----
+    // The command property of that name, or nullptr when the view model has
+    // none (menus then show the entry disabled).
+    ICommand* FindCommand(std::string_view name);
+    // Opens a drop of files: each in turn through DroppedFileOpener, which
+    // the owner of document opening installs; the status names failures.
+    void OpenDroppedFiles(const std::vector<std::string>& paths);
+    std::function<bool(const std::string&)> DroppedFileOpener;
 
 protected:
     // A failure that escaped an asynchronous command becomes the status message.
