@@ -1,10 +1,287 @@
 #include "app/MainWindow.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include "app/EditorDialog.h"
+#include "app/LayoutShot.h"
+#include "core/Errors.h"
+#include "app/QtKeyChord.h"
+#include "app/TitleBar.h"
+#include "app/ViewModelBinding.h"
+#include "app/ViewModelKeyTarget.h"
+#include "app/WorkspaceChrome.h"
+#include "shell/DropPaths.h"
+#include "shell/I18nService.h"
+#include "shell/ICommand.h"
+#include "shell/MainViewModel.h"
+#include "shell/SystemEnvironment.h"
+#include "shell/Trace.h"
+
 namespace zamo {
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
-    setWindowTitle(QStringLiteral("Zamo"));
-    resize(1280, 800);
+namespace {
+
+// The window's own key bindings: they act only while their command can
+// execute, so outside SVG editing these keys reach the key dispatch.
+struct WindowBinding {
+    const char* Key;
+    bool Ctrl, Shift, Alt;
+    const char* Command;
+    const char* Parameter;
+};
+
+constexpr WindowBinding WindowBindings[] = {
+    {"Left", false, false, false, "NudgeSvgKeyCommand", "Left"},
+    {"Right", false, false, false, "NudgeSvgKeyCommand", "Right"},
+    {"Up", false, false, false, "NudgeSvgKeyCommand", "Up"},
+    {"Down", false, false, false, "NudgeSvgKeyCommand", "Down"},
+    {"Left", false, true, false, "NudgeSvgKeyCommand", "Left10"},
+    {"Right", false, true, false, "NudgeSvgKeyCommand", "Right10"},
+    {"Up", false, true, false, "NudgeSvgKeyCommand", "Up10"},
+    {"Down", false, true, false, "NudgeSvgKeyCommand", "Down10"},
+    {"G", true, false, false, "SvgGroupKeyCommand", nullptr},
+    {"G", true, true, false, "SvgUngroupKeyCommand", nullptr},
+    {"S", true, true, true, "QuickExportPngCommand", nullptr},
+    {"F", true, true, false, "OpenFadeDialogCommand", nullptr},
+    {"C", false, true, true, "OpenHudColorPickerCommand", nullptr},
+    {"OemOpenBrackets", false, false, false, "SvgZOrderKeyCommand", "Backward"},
+    {"OemCloseBrackets", false, false, false, "SvgZOrderKeyCommand", "Forward"},
+    {"Escape", false, false, false, "SvgEscapeLadderCommand", nullptr},
+};
+
+std::string StateName(Qt::WindowStates state) {
+    if (state & Qt::WindowFullScreen) return "FullScreen";
+    if (state & Qt::WindowMaximized) return "Maximized";
+    if (state & Qt::WindowMinimized) return "Minimized";
+    return "Normal";
+}
+
+constexpr int DefaultWidth = 1440;
+constexpr int DefaultHeight = 900;
+constexpr int ScreenMargin = 12;
+
+}  // namespace
+
+MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
+    : QMainWindow(parent),
+      viewModel_(viewModel),
+      keyTarget_(std::make_unique<ViewModelKeyTarget>(viewModel)),
+      guard_([](const std::string& line) { Trace::Write(line); }) {
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowFlag(Qt::FramelessWindowHint);
+    setAcceptDrops(true);
+    setMinimumSize(960, 600);
+    chrome_ = new WorkspaceChrome(viewModel, MenuHost::MainWindow, this);
+    chrome_->SetWindowHost(this);
+    setCentralWidget(chrome_);
+    Binding::Follow(this, viewModel, "Title", [this] {
+        const std::string title = Binding::ReadText(viewModel_, "Title");
+        setWindowTitle(title.empty() ? QStringLiteral("Zamo") : Binding::ToQt(title));
+    });
+    ApplyDefaultPlacement();
+    qApp->installEventFilter(this);
+    LayoutShot::ScheduleIfRequested(this, "main-window", SystemEnvironment::Instance());
+}
+
+MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
+
+void MainWindow::ApplyDefaultPlacement() {
+    // 1440 × 900, capped to the working area with a 12-pixel margin, centred.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        resize(DefaultWidth, DefaultHeight);
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const int width = std::max(1, std::min(DefaultWidth, area.width() - 2 * ScreenMargin));
+    const int height = std::max(1, std::min(DefaultHeight, area.height() - 2 * ScreenMargin));
+    setMinimumSize(std::min(960, width), std::min(600, height));
+    resize(width, height);
+    move(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2);
+}
+
+void MainWindow::FocusCommandSearchBox() {
+    QLineEdit* box = chrome_->Title()->SearchBox();
+    box->setFocus(Qt::ShortcutFocusReason);
+    box->selectAll();
+}
+
+void MainWindow::SetHostWindowState(Qt::WindowStates state) { setWindowState(state); }
+
+void MainWindow::SetHostPosition(QPoint position) {
+    // Wayland never lets a client place its window.
+    if (QGuiApplication::platformName() != QLatin1String("wayland")) move(position);
+}
+
+void MainWindow::BeginResizeDrag(Qt::Edges edges) {
+    if (QWindow* window = windowHandle()) window->startSystemResize(edges);
+}
+
+void MainWindow::BeginMoveDrag() {
+    if (QWindow* window = windowHandle()) window->startSystemMove();
+}
+
+void MainWindow::ShowDialogAsync(EditorDialog* dialog) {
+    if (!dialog) throw ArgumentNullError("dialog");
+    ShowInWindow(this, dialog);
+}
+
+bool MainWindow::HandleWindowKeyBinding(QKeyEvent* event) {
+    const KeyChord chord = QtKeyChord::FromEvent(*event);
+    for (const WindowBinding& b : WindowBindings) {
+        if (chord.Key != b.Key || chord.Ctrl != b.Ctrl || chord.Shift != b.Shift || chord.Alt != b.Alt) continue;
+        ICommand* command = viewModel_.FindCommand(b.Command);
+        const CommandParameter parameter = b.Parameter ? CommandParameter(b.Parameter) : CommandParameter();
+        if (!command || !command->CanExecute(parameter)) return false;
+        Binding::Guarded(viewModel_, [&] { command->Execute(parameter); });
+        return true;
+    }
+    return false;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QMainWindow::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this) return QMainWindow::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    // The window's bindings and Ctrl+K come before the focused control, so a
+    // text box cannot take Ctrl+K for itself.
+    if (HandleWindowKeyBinding(key)) return true;
+    const KeyChord chord = QtKeyChord::FromEvent(*key);
+    if (KeyDispatch::IsCommandSearchGesture(chord)) {
+        FocusCommandSearchBox();
+        return true;
+    }
+    // Qt spends Tab on focus traversal before any key handler sees it.
+    if (chord.Key == "Tab" && !QtKeyChord::IsTextInput(widget)) {
+        bool handled = false;
+        Binding::Guarded(viewModel_, [&] { handled = KeyDispatch::OnKeyDown(chord, false, *keyTarget_); });
+        return handled;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::event(QEvent* event) {
+    // Keys typed into text boxes never reach keyPressEvent of the window with
+    // their text; full-screen Escape and the capture still must.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const KeyChord chord = QtKeyChord::FromEvent(*key);
+        if (QtKeyChord::IsTextInput(QApplication::focusWidget()) &&
+            ((chord.Key == "Escape" && keyTarget_->IsFullScreenActive()) ||
+             (chord.Key == "F12" && chord.Ctrl && chord.Shift))) {
+            bool handled = false;
+            Binding::Guarded(viewModel_, [&] { handled = KeyDispatch::OnKeyDown(chord, true, *keyTarget_); });
+            if (handled) {
+                event->accept();
+                return true;
+            }
+        }
+    }
+    return QMainWindow::event(event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    const KeyChord chord = QtKeyChord::FromEvent(*event);
+    const bool fromText = QtKeyChord::IsTextInput(QApplication::focusWidget());
+    bool handled = false;
+    Binding::Guarded(viewModel_, [&] { handled = KeyDispatch::OnKeyDown(chord, fromText, *keyTarget_); });
+    if (handled) {
+        event->accept();
+    } else {
+        QMainWindow::keyPressEvent(event);
+    }
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        Trace::Write("WindowState property changed to " + StateName(windowState()) + ".");
+        chrome_->Title()->UpdateMaximizeRestoreIcon(windowState());
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    emit Closing(event);
+    const bool mayClose = guard_.OnClosing(!event->isAccepted(), viewModel_.HasAnyUnsavedWork,
+                                           [this] { QTimer::singleShot(0, this, &MainWindow::StartClosePrompt); });
+    if (mayClose) {
+        event->accept();
+        QMainWindow::closeEvent(event);
+    } else {
+        event->ignore();
+    }
+}
+
+void MainWindow::StartClosePrompt() {
+    QPointer<MainWindow> self(this);
+    auto finish = [self](bool approved) {
+        if (!self) return;
+        self->guard_.PromptEnded(approved);
+        if (approved) self->close();
+    };
+    if (viewModel_.NotifyAndCloseAll) {
+        try {
+            viewModel_.NotifyAndCloseAll(finish);
+        } catch (...) {
+            // A failing prompt leaves the window open; the next close asks again.
+            finish(false);
+        }
+        return;
+    }
+    // Without the document prompt the window still asks before work is lost.
+    auto* box = new QMessageBox(QMessageBox::Warning, Binding::Localised("Ui.UnsavedChanges"),
+                                Binding::Localised("Ui.DiscardUnsavedChangesAndExit"),
+                                QMessageBox::Discard | QMessageBox::Cancel, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setDefaultButton(QMessageBox::Cancel);
+    connect(box, &QMessageBox::finished, this,
+            [box, finish](int) { finish(box->clickedButton() == box->button(QMessageBox::Discard)); });
+    box->open();
+}
+
+QStringList MainWindow::DroppedPaths(const QMimeData* data) {
+    QStringList paths;
+    if (!data || !data->hasUrls()) return paths;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) continue;
+        const QString path = url.toLocalFile();
+        if (!path.trimmed().isEmpty()) paths.append(path);
+    }
+    return paths;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) { OfferDrop(event); }
+
+void MainWindow::OfferDrop(QDragMoveEvent* event) {
+    // The first path the window can open or import decides.
+    for (const QString& path : DroppedPaths(event->mimeData())) {
+        const std::string p = path.toStdString();
+        if (DropPaths::IsOpenableDropPath(p) || DropPaths::IsBrushSetDropPath(p)) {
+            event->setDropAction(Qt::CopyAction);
+            event->accept();
+            return;
+        }
+    }
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) { OfferDrop(event); }
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    event->accept();
+    std::vector<std::string> paths;
+    for (const QString& path : DroppedPaths(event->mimeData())) paths.push_back(path.toStdString());
+    if (paths.empty()) return;
+    Binding::Guarded(viewModel_, [&] { viewModel_.OpenDroppedFiles(paths); });
 }
 
 }  // namespace zamo

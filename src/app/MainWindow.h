@@ -2,14 +2,77 @@
 
 #include <QMainWindow>
 
+class QMimeData;
+
+#include "app/EditorHosts.h"
+#include "shell/WindowLifecycle.h"
+
 namespace zamo {
 
-// The editor's main window: the frame every panel, menu and document view
-// lives in.
-class MainWindow : public QMainWindow {
+class MainViewModel;
+class ViewModelKeyTarget;
+class WorkspaceChrome;
+
+// The editor's main window: frameless, it draws its own frame of resize
+// grips and its own title bar around the workspace. It turns the keys no
+// control consumed into editor commands, guards closing while work is
+// unsaved, opens files dropped on it and shows editor dialogs in windows.
+class MainWindow : public QMainWindow, public IEditorWindowHost, public IEditorDialogHost {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    explicit MainWindow(MainViewModel& viewModel, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    MainViewModel& ViewModel() const { return viewModel_; }
+    WorkspaceChrome* Chrome() const { return chrome_; }
+    ViewModelKeyTarget& KeyTarget() const { return *keyTarget_; }
+    const CloseGuard& Guard() const { return guard_; }
+
+    // Focuses the command search box and selects its text (Ctrl+K).
+    void FocusCommandSearchBox();
+
+    // IEditorWindowHost
+    Qt::WindowStates HostWindowState() const override { return windowState(); }
+    void SetHostWindowState(Qt::WindowStates state) override;
+    QSize HostClientSize() const override { return size(); }
+    QPoint HostPosition() const override { return pos(); }
+    void SetHostPosition(QPoint position) override;
+    double RenderScaling() const override { return devicePixelRatioF(); }
+    QWindow* PlatformWindow() const override { return windowHandle(); }
+    void BeginResizeDrag(Qt::Edges edges) override;
+    void BeginMoveDrag() override;
+    void CloseHost() override { close(); }
+
+    // IEditorDialogHost: always a separate window owned by this one.
+    void ShowDialogAsync(EditorDialog* dialog) override;
+
+    // The list of local paths a drop carries, in order, without blanks.
+    static QStringList DroppedPaths(const QMimeData* data);
+
+signals:
+    // Raised before the closing guard decides; a handler may ignore the event.
+    void Closing(QCloseEvent* event);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    bool HandleWindowKeyBinding(QKeyEvent* event);
+    void OfferDrop(QDragMoveEvent* event);
+    void StartClosePrompt();
+    void ApplyDefaultPlacement();
+
+    MainViewModel& viewModel_;
+    WorkspaceChrome* chrome_ = nullptr;
+    std::unique_ptr<ViewModelKeyTarget> keyTarget_;
+    CloseGuard guard_;
 };
 
 }  // namespace zamo

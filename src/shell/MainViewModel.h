@@ -66,6 +66,11 @@ public:
     // the owner of document opening installs; the status names failures.
     void OpenDroppedFiles(const std::vector<std::string>& paths);
     std::function<bool(const std::string&)> DroppedFileOpener;
+    // Installed by the document files front end: whether any open document
+    // has unsaved work, and the prompt that saves or discards each in turn
+    // (it reports true when everything was saved or discarded).
+    std::function<bool()> HasAnyUnsavedWork;
+    std::function<void(std::function<void(bool)>)> NotifyAndCloseAll;
 
 protected:
     // A failure that escaped an asynchronous command becomes the status message.

@@ -1,0 +1,211 @@
+#include "app/QuickOptionsToolbar.h"
+
+#include <cmath>
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+
+#include "app/ChromeWidgets.h"
+#include "app/ViewModelBinding.h"
+#include "document/BlendModes.h"
+#include "shell/MainViewModel.h"
+
+namespace zamo {
+
+QuickSlider::QuickSlider(MainViewModel& viewModel, const std::string& labelKey, std::string property, int minimum,
+                         int maximum, QString unit, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel), property_(std::move(property)), unit_(std::move(unit)) {
+    setFixedWidth(105);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(2, 0, 2, 0);
+    row->setSpacing(3);
+    row->addWidget(Chrome::KeyLabel(this, labelKey));
+    slider_ = new QSlider(Qt::Horizontal, this);
+    slider_->setRange(minimum, maximum);
+    slider_->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(slider_, 1);
+    value_ = new QLabel(this);
+    row->addWidget(value_);
+    if (!viewModel.FindProperty<double>(property_)) {
+        hide();
+        return;
+    }
+    Binding::Follow(this, viewModel, property_, [this] { Show(); });
+    connect(slider_, &QSlider::valueChanged, this, [this](int value) {
+        Binding::Guarded(viewModel_, [&] { viewModel_.SetPropertyByName<double>(property_, value); });
+        Show();
+    });
+}
+
+void QuickSlider::Show() {
+    const double* value = viewModel_.FindProperty<double>(property_);
+    if (!value) return;
+    QSignalBlocker block(slider_);
+    const double shown = std::clamp(*value, double(slider_->minimum()), double(slider_->maximum()));
+    slider_->setValue(static_cast<int>(std::lround(shown)));
+    value_->setText(QString::number(std::lround(shown)) + unit_);
+}
+
+namespace {
+
+QToolButton* CommandIcon(QWidget* parent, MainViewModel& viewModel, const QString& icon, const std::string& tipKey,
+                         const std::string& command, const QString& id = {}, const std::string& enabledWhen = {}) {
+    QToolButton* button = Chrome::IconButton(parent, icon, 22, 22, tipKey, id);
+    Binding::BindCommand(button, viewModel, command, {}, enabledWhen);
+    return button;
+}
+
+QToolButton* Toggle(QWidget* parent, MainViewModel& viewModel, const QString& icon, const std::string& property) {
+    QToolButton* button = Chrome::IconButton(parent, icon, 26, 22, {});
+    button->setCheckable(true);
+    if (!viewModel.FindProperty<bool>(property)) {
+        button->setEnabled(false);
+        return button;
+    }
+    Binding::Follow(button, viewModel, property, [button, property, &viewModel] {
+        QSignalBlocker block(button);
+        button->setChecked(Binding::ReadFlag(viewModel, property, false));
+    });
+    QObject::connect(button, &QToolButton::toggled, button, [property, &viewModel](bool checked) {
+        Binding::Guarded(viewModel, [&] { viewModel.SetPropertyByName<bool>(property, checked); });
+    });
+    return button;
+}
+
+}  // namespace
+
+QuickOptionsToolbar::QuickOptionsToolbar(MainViewModel& viewModel, QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("SecondaryToolbar"));
+    setFixedHeight(28);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(6, 2, 6, 2);
+    row->setSpacing(4);
+
+    row->addWidget(CommandIcon(this, viewModel, QStringLiteral("new_file.svg"), "Ui.NewImageCtrlN", "NewDocumentCommand"));
+    row->addWidget(CommandIcon(this, viewModel, QStringLiteral("open_file.svg"), "Ui.OpenCtrlO", "OpenFileCommand"));
+    row->addWidget(CommandIcon(this, viewModel, QStringLiteral("save_file.svg"), "Ui.SaveCtrlS", "SaveDocumentCommand",
+                               QStringLiteral("SaveDocument")));
+    row->addWidget(Chrome::ToolbarSeparator(this));
+
+    auto* svgEditor = new QPushButton(this);
+    svgEditor->setObjectName(QStringLiteral("SvgEditorEntryButton"));
+    svgEditor->setIcon(QIcon(QStringLiteral(":/Assets/Icons/vector_select.svg")));
+    svgEditor->setMinimumWidth(88);
+    svgEditor->setFixedHeight(22);
+    svgEditor->setFlat(true);
+    svgEditor->setFocusPolicy(Qt::NoFocus);
+    Binding::FollowLanguage(svgEditor, [svgEditor] { svgEditor->setText(Binding::Localised("Ui.SVGEditor_2")); });
+    Chrome::BindTip(svgEditor, "Ui.OpenSVGEditorCtrlShiftECreatesAPathWhenNoneExist");
+    Binding::BindCommand(svgEditor, viewModel, "EnterSvgEditCommand");
+    row->addWidget(svgEditor);
+    row->addWidget(Chrome::ToolbarSeparator(this));
+
+    for (auto [icon, tip, command, id, flag] :
+         {std::tuple{"undo.svg", "Ui.UndoCtrlZ", "UndoCommand", "Undo", "CanUndo"},
+          std::tuple{"redo.svg", "Ui.RedoCtrlShiftZ", "RedoCommand", "Redo", "CanRedo"}}) {
+        QToolButton* history = CommandIcon(this, viewModel, QString::fromLatin1(icon), tip, command,
+                                           QString::fromLatin1(id), flag);
+        history->setProperty("zamoClass", QStringLiteral("history-button"));
+        row->addWidget(history);
+    }
+    row->addWidget(CommandIcon(this, viewModel, QStringLiteral("pan.svg"), "Ui.FitToScreen", "ZoomFitCommand",
+                               QStringLiteral("ResetView")));
+    row->addWidget(Chrome::ToolbarSeparator(this));
+
+    struct SliderRow {
+        const char* Label;
+        const char* Property;
+        int Minimum;
+        int Maximum;
+        const char* Unit;
+        const char* Visible;
+        const char* Id;
+    };
+    for (const SliderRow& s : {SliderRow{"Toolbar.Size", "QuickToolSize", 1, 500, " px", "IsQuickToolSizeVisible", ""},
+                               SliderRow{"Toolbar.Opacity", "QuickToolOpacity", 0, 100, "%", "IsQuickToolOpacityVisible", ""},
+                               SliderRow{"Toolbar.Hardness", "BrushHardness", 0, 100, "%", "IsBrushSettingsVisible",
+                                         "OptionsBarBrushHardness"},
+                               SliderRow{"Toolbar.Flow", "BrushFlow", 1, 100, "%", "IsBrushSettingsVisible",
+                                         "OptionsBarBrushFlow"}}) {
+        auto* slider = new QuickSlider(viewModel, s.Label, s.Property, s.Minimum, s.Maximum, QString::fromUtf8(s.Unit), this);
+        if (*s.Id) slider->setObjectName(QString::fromLatin1(s.Id));
+        if (viewModel.FindProperty<double>(s.Property)) Chrome::BindVisible(slider, viewModel, s.Visible);
+        row->addWidget(slider);
+    }
+
+    // The stroke blend modes, by member name, without the groups' PassThrough.
+    auto* blend = new QComboBox(this);
+    blend->setObjectName(QStringLiteral("OptionsBarBrushBlendMode"));
+    blend->setFixedWidth(118);
+    blend->setFocusPolicy(Qt::NoFocus);
+    for (BlendMode mode : BlendModes::All)
+        if (mode != BlendMode::PassThrough) blend->addItem(Binding::ToQt(BlendModes::MemberName(mode)));
+    Chrome::BindTip(blend, "Ui.BrushStrokeBlendMode");
+    Chrome::BindVisible(blend, viewModel, "IsBrushSettingsVisible");
+    row->addWidget(blend);
+
+    auto* preview = new QWidget(this);
+    preview->setObjectName(QStringLiteral("StrokePreviewGroup"));
+    auto* previewRow = new QHBoxLayout(preview);
+    previewRow->setContentsMargins(4, 0, 2, 0);
+    previewRow->setSpacing(4);
+    previewRow->addWidget(Chrome::KeyLabel(preview, "Toolbar.Preview"));
+    auto* previewMode = new QComboBox(preview);
+    previewMode->setObjectName(QStringLiteral("OptionsBarStrokePreviewMode"));
+    previewMode->setFixedSize(105, 24);
+    previewMode->setFocusPolicy(Qt::NoFocus);
+    previewMode->addItems({QStringLiteral("Auto"), QStringLiteral("Fast Preview"), QStringLiteral("Line"), QStringLiteral("Normal")});
+    Chrome::BindTip(previewMode, "Ui.BrushStrokeInteractivePreviewModeAutoFastPreview");
+    previewRow->addWidget(previewMode);
+    auto* help = new QToolButton(preview);
+    help->setObjectName(QStringLiteral("OptionsBarStrokePreviewHelpButton"));
+    help->setText(QStringLiteral("?"));
+    help->setFixedSize(20, 20);
+    help->setFocusPolicy(Qt::NoFocus);
+    Chrome::BindTip(help, "Ui.AboutStrokePreviewModes");
+    Binding::BindCommand(help, viewModel, "ToggleStrokePreviewHelpCommand");
+    previewRow->addWidget(help);
+    Chrome::BindVisible(preview, viewModel, "IsStrokePreviewSelectorVisible");
+    row->addWidget(preview);
+
+    row->addWidget(Chrome::ToolbarSeparator(this));
+    QToolButton* mirror = Toggle(this, viewModel, QStringLiteral("mirror.svg"), "MirrorEnabled");
+    mirror->setToolTip(QStringLiteral("\xF0\x9F\xAA\x9E Symmetry / Mirror Drawing (Shift+M)"));
+    row->addWidget(mirror);
+    QToolButton* quickMask = Toggle(this, viewModel, QStringLiteral("quick-mask.svg"), "QuickMaskEnabled");
+    Chrome::BindTip(quickMask, "Ui.QuickMaskQEditTheSelectionAsARedOverlay");
+    row->addWidget(quickMask);
+
+    // The confirm and cancel pairs of a pending crop, transform or shape edit.
+    struct Pair {
+        const char* Visible;
+        const char* Confirm;
+        const char* ConfirmTip;
+        const char* Cancel;
+        const char* CancelTip;
+        const char* Enabled;
+    };
+    for (const Pair& p : {Pair{"IsCropPending", "ConfirmCropCommand", "Ui.ConfirmCropEnter", "CancelCropCommand",
+                               "Ui.CancelCropEsc", ""},
+                          Pair{"IsTransformTool", "ConfirmTransformCommand", "Ui.ApplyTransformEnter",
+                               "CancelTransformCommand", "Ui.CancelTransformEsc", "IsTransformSessionActive"},
+                          Pair{"IsVectorShapePropertiesVisible", "AcceptVectorShapeChangesCommand",
+                               "Ui.AcceptVectorShapeEnter", "CancelVectorShapeChangesCommand",
+                               "Ui.CancelVectorShapeEsc", ""}}) {
+        QWidget* separator = Chrome::ToolbarSeparator(this);
+        QToolButton* confirm =
+            CommandIcon(this, viewModel, QStringLiteral("check.svg"), p.ConfirmTip, p.Confirm, {}, p.Enabled);
+        QToolButton* cancel = CommandIcon(this, viewModel, QStringLiteral("close.svg"), p.CancelTip, p.Cancel, {}, p.Enabled);
+        for (QWidget* w : {separator, static_cast<QWidget*>(confirm), static_cast<QWidget*>(cancel)}) {
+            Chrome::BindVisible(w, viewModel, p.Visible);
+            row->addWidget(w);
+        }
+    }
+    row->addStretch(1);
+}
+
+}  // namespace zamo
