@@ -11,7 +11,15 @@ ZAMO_DEFINE_COMMANDS(ZAMO_MAIN_VIEW_MODEL_COMMANDS)
 
 MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     if (!SettingsStoreHost::Current()->IsPersistent()) SetStatusMessage(std::string(SettingsStoreHost::SessionOnlyNotice));
+    // The docking workspace: the dock built from the saved layout, then the
+    // view model's zones brought into line with it.
+    dockFactory_ = std::make_unique<ZamoDockFactory>(this, i18n_);
+    dockLayout_ = dockFactory_->CreateLayout();
+    AdoptPanelZonesFromFactory();
+    if (!dockFactory_->LoadNotice().empty()) SetStatusMessage(dockFactory_->LoadNotice());
 }
+
+MainViewModel::~MainViewModel() = default;
 
 void MainViewModel::OnStatusMessageChanged(const std::string& value) {
     std::string translated = i18n_.Translate(value);

@@ -11,6 +11,7 @@
 #include "shell/I18nService.h"
 #include "shell/SettingsValues.h"
 #include "shell/ViewModelBase.h"
+#include "shell/MainViewModel.Dock.h"
 
 namespace zamo {
 
@@ -26,21 +27,24 @@ namespace zamo {
     P(bool, IsBusyOperationCancelling, false, NoHook, NoAction)                          \
     P(std::string, BusyCancelText, std::string("Cancel"), NoHook, NoAction)              \
     P(NullableString, LastServerErrorMessage, std::nullopt, NoHook, NoAction)            \
-    P(bool, IsStrokePreviewHelpOpen, false, NoHook, NoAction)
+    P(bool, IsStrokePreviewHelpOpen, false, NoHook, NoAction)                            \
+    ZAMO_MAIN_VIEW_MODEL_DOCK_PROPERTIES(P)
 
 // The command properties of MainViewModel, one row each:
 //     C(CommandType, Name, Method, Predicate)
 #define ZAMO_MAIN_VIEW_MODEL_COMMANDS(C)                                        \
     C(RelayCommand<>, CancelBusyOperationCommand, CancelBusyOperation, nullptr) \
-    C(RelayCommand<>, DismissServerErrorCommand, DismissServerError, nullptr)
+    C(RelayCommand<>, DismissServerErrorCommand, DismissServerError, nullptr) \
+    ZAMO_MAIN_VIEW_MODEL_DOCK_COMMANDS(C)
 
 // The hub of the user interface: the state and the commands that every view
 // binds to by name.
 class ICommand;
 
-class MainViewModel : public ViewModelBase {
+class MainViewModel : public ViewModelBase, public IDockOwner {
 public:
     explicit MainViewModel(I18nService& i18n = I18nService::Instance());
+    ~MainViewModel() override;
 
     ZAMO_OBSERVABLE_PROPERTIES(ZAMO_MAIN_VIEW_MODEL_PROPERTIES)
     ZAMO_COMMAND_PROPERTIES(ZAMO_MAIN_VIEW_MODEL_COMMANDS, MainViewModel)
@@ -72,6 +76,136 @@ public:
     std::function<bool()> HasAnyUnsavedWork;
     std::function<void(std::function<void(bool)>)> NotifyAndCloseAll;
 
+    // ---- Docking workspace: panel zones and slots, workspace presets, view
+    // toggles, and the histogram, paths and slices panels' data ----
+    ZamoDockFactory* DockFactory() const { return dockFactory_.get(); }
+    const std::shared_ptr<RootDock>& DockLayout() const { return dockLayout_; }
+    // Where panels float (set by the window that hosts the workspace).
+    IFloatingPanelHost* FloatingPanelHost = nullptr;
+    // The user interface's queue (set by the host); the histogram throttle
+    // runs on its timers.
+    IUiDispatcher* UiDispatcher = nullptr;
+    // Asks for a preset name (suggested, taken names) and completes with it,
+    // or with none when cancelled; unset where there is no dialog host.
+    std::function<Task<std::optional<std::string>>(std::string, std::vector<std::string>)> WorkspacePresetNamePrompt;
+    SvgSnapSettings SvgSnap;
+    // Raised for a document tab closed from the dock and for a document tab
+    // the dock switched to.
+    Event<DocumentDockable&> DocumentCloseRequested;
+    Event<DocumentDockable&> DocumentActivated;
+
+    static constexpr std::array<std::string_view, 8> ZoneProjectedPanels = {
+        "Brushes", "Filters", "ToolSettings", "Properties", "Color", "Layers", "History", "Navigator"};
+    static constexpr std::array<std::string_view, 6> Slots = {"Left1Top", "Left1Bottom", "Left2Top",
+                                                              "Left2Bottom", "RightTop", "RightBottom"};
+
+    std::string GetPanelZone(std::string_view panelName) const;
+    void SetPanelZone(std::string_view panelName, std::string_view zone);
+    static std::string GetDefaultZone(std::string_view panelName);
+    static std::string GetRestoreZone(std::string_view panelName);
+    static std::string GetNextZone(std::string_view currentZone);
+    std::string GetPanelTitle(std::string_view panelName) const;
+    std::string FormatZoneName(std::string_view zone) const;
+    std::vector<std::string> GetPanelsInSlot(std::string_view slot) const;
+    std::string EnsureSlot(std::string_view slot, std::string_view currentActive) const;
+    ZoneMap GetCurrentDockZones() const;
+    std::shared_ptr<IFloatingPanelWindow> GetFloatingWindow(std::string_view key) const;
+    // The computed Has/Show properties, by slot and panel id.
+    bool HasSlotPanel(std::string_view slot, std::string_view panel) const;
+    bool HasSlot(std::string_view slot) const;
+    bool ShowSlotPanel(std::string_view slot, std::string_view panel) const;
+    bool IsLeftCol1Visible() const { return HasSlot("Left1Top") || HasSlot("Left1Bottom"); }
+    bool IsLeftCol2Visible() const { return HasSlot("Left2Top") || HasSlot("Left2Bottom"); }
+    bool IsRightColVisible() const { return HasSlot("RightTop") || HasSlot("RightBottom"); }
+    bool IsPanelVisible(std::string_view panel) const { return GetPanelZone(panel) != "Hidden"; }
+    double ToolboxWidth() const { return IsToolboxExpanded() ? 62 : 34; }
+    int ToolboxColumns() const { return IsToolboxExpanded() ? 2 : 1; }
+
+    void TogglePanel(const std::string& panelName);
+    void MovePanel(const std::string& parameter);
+    void CyclePanel(const std::string& panelName);
+    void SelectSlotTab(const std::string& parameter);
+    void ToggleSlotCollapse(const std::string& slot);
+    void FloatPanel(const std::string& panelName);
+    void DockPanelBack(const std::string& panelName);
+    void SwapLeftPanels();
+    void MoveActiveSlot(const std::string& parameter);
+    void FloatActiveSlot(const std::string& slot);
+    void CloseActiveSlot(const std::string& slot);
+    void CycleActiveSlot(const std::string& slot);
+    void ToggleSidePanels();
+    void ToggleAllPanels();
+    void ActivatePanel(std::string_view panelName);
+    void StartDockDrag(std::string_view panelName, double startX, double startY);
+    void UpdateDockDrag(double cursorX, double cursorY, std::string_view targetZone, std::string_view zoneTitle,
+                        double previewX, double previewY, double previewW, double previewH);
+    void EndDockDrag(bool commit);
+    void FloatLayerStyle();
+    void HideSidePanelsForShortcut();
+    void RestoreSidePanelsForShortcut();
+    bool ArePanelsHiddenByShortcut() const { return shortcutHiddenZones_.has_value(); }
+    void AdoptPanelZonesFromFactory();
+    void EnsureSlotActivePanels();
+    void NotifyAllDockProperties();
+    // Opens the windows of panels that were floating when the layout was saved.
+    void ReopenFloatingPanels();
+    // The panel toggles of the menus and keys.
+    void ToggleBrushesPanel() { TogglePanel("Brushes"); }
+    void ToggleToolSettingsPanel() { TogglePanel("ToolSettings"); }
+    void ToggleFiltersPanel() { TogglePanel("Filters"); }
+    void TogglePropertiesPanel() { TogglePanel("Properties"); }
+    void ToggleColorPalette() { TogglePanel("Color"); }
+    void ToggleLayers() { TogglePanel("Layers"); }
+    void ToggleHistory() { TogglePanel("History"); }
+    void ToggleNavigator() { TogglePanel("Navigator"); }
+    void TogglePaths() { TogglePanel("Paths"); }
+    void ToggleSlices() { TogglePanel("Slices"); }
+    void ToggleResources() { TogglePanel("Resources"); }
+    void FloatBrushes() { FloatPanel("Brushes"); }
+    void FloatToolSettings() { FloatPanel("ToolSettings"); }
+    void FloatProperties() { FloatPanel("Properties"); }
+    void FloatFilters() { FloatPanel("Filters"); }
+    void FloatColorPalette() { FloatPanel("Color"); }
+    void FloatLayers() { FloatPanel("Layers"); }
+    void FloatHistory() { FloatPanel("History"); }
+
+    // Workspaces.
+    void ApplyDefaultWorkspace();
+    void ApplyPaintingWorkspace();
+    void ApplyLayersWorkspace();
+    void ApplyCompactWorkspace();
+    std::vector<std::string> GetWorkspacePresetNames() const;
+    std::vector<std::string> GetDeletableWorkspacePresetNames() const;
+    std::optional<ZoneMap> GetWorkspacePresetZones(std::string_view name) const;
+    void ApplyWorkspacePreset(const std::string& name);
+    bool SaveWorkspacePreset(std::string_view name);
+    Task<> SaveWorkspacePresetAs();
+    void DeleteWorkspacePreset(const std::string& name);
+    static std::string SuggestWorkspacePresetName(const std::vector<std::string>& existing);
+    // The refusal the preset name dialog shows, or "" for an acceptable name.
+    static std::string ValidateWorkspacePresetName(std::string_view name, const std::vector<std::string>& taken);
+
+    // View toggles.
+    void ToggleFullScreen() { SetIsFullScreenActive(!IsFullScreenActive()); }
+    void ToggleRulers() { SetRulersEnabled(!RulersEnabled()); }
+    void ToggleGuides() { SetGuidesEnabled(!GuidesEnabled()); }
+    void ToggleGrid() { SetGridEnabled(!GridEnabled()); }
+    void ToggleViewFlipHorizontal() { SetViewFlipHorizontal(!ViewFlipHorizontal()); }
+    void ToggleViewFlipVertical() { SetViewFlipVertical(!ViewFlipVertical()); }
+    void ToggleSnap() { SetSnapEnabled(!SnapEnabled()); }
+    // The text forms, beside the generated setters of the same names.
+    void SetGridSpacing(const std::string& value);
+    void SetSnapDistance(const std::string& value);
+    RelayCommand<std::string>& SetGridSpacingCommand();
+    RelayCommand<std::string>& SetSnapDistanceCommand();
+    void PublishSvgSnapModes();
+
+    // IDockOwner.
+    void RestorePanelsIfHiddenByShortcut() override;
+    void CloseDocument(DocumentDockable& document) override { DocumentCloseRequested.Emit(document); }
+    void ActivateDocument(DocumentDockable& document) override { DocumentActivated.Emit(document); }
+    std::optional<std::string> TrackedPanelZone(std::string_view panelId) const override;
+
 protected:
     // A failure that escaped an asynchronous command becomes the status message.
     void ReportCommandFailure(const std::exception_ptr& error) override;
@@ -81,6 +215,38 @@ private:
 
     I18nService& i18n_;
     std::optional<std::stop_source> busyCancellation_;
+
+    // ---- Docking workspace ----
+    void OnZoneOrTabChanged() { NotifyAllDockProperties(); }
+    void OnIsToolboxExpandedChanged(bool value);
+    void OnIsFullScreenActiveChanged(bool value);
+    void OnGridSpacingChanged(double value);
+    void OnSnapEnabledChanged(bool value);
+    void OnSnapSourceChanged(bool) { PublishSvgSnapModes(); }
+    void OnSnapDistanceUnitsChanged(double value);
+    // The active tab of a slot, or null for a text that names none.
+    const std::string* ActiveTab(std::string_view slot) const;
+    void SetActiveTab(std::string_view slot, const std::string& panel);
+    void MoveAndReport(const std::string& panel, const std::string& zone);
+    void ApplyZones(std::initializer_list<std::pair<std::string_view, std::string_view>> zones);
+    void OpenFloatingWindow(const std::string& panel);
+
+    struct FloatingEntry {
+        std::shared_ptr<IFloatingPanelWindow> Window;
+        ScopedSubscription Subscription;
+    };
+
+    std::unique_ptr<ZamoDockFactory> dockFactory_;
+    std::shared_ptr<RootDock> dockLayout_;
+    std::map<std::string, std::string, std::less<>> previousZones_;
+    std::map<std::string, FloatingEntry, std::less<>> floatingWindows_;
+    // Windows that asked to dock back: kept until the next float, because
+    // their event is still being raised when the entry is dropped.
+    std::vector<FloatingEntry> retiredFloating_;
+    std::optional<ZoneMap> shortcutHiddenZones_;
+    bool fullScreenHidPanels_ = false;
+    bool fullScreenHidToolbox_ = false;
+    std::unique_ptr<RelayCommand<std::string>> setGridSpacingCommand_, setSnapDistanceCommand_;
 };
 
 }  // namespace zamo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QInputDevice>
 
 namespace zamo {
 
@@ -14,6 +15,10 @@ struct QtTestApplication {
         }
         qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                          : qgetenv("QT_QPA_PLATFORM"));
+        // Qt's list of input devices must outlive the application: QTest's
+        // synthetic mouse registers a device that the application deletes at
+        // exit, so the list is created (and thus destroyed) first.
+        QInputDevice::devices();
         static int argc = 1;
         static char name[] = "zamo_app_tests";
         static char* argv[] = {name, nullptr};
