@@ -216,6 +216,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
                                            [this] { QTimer::singleShot(0, this, &MainWindow::StartClosePrompt); });
     if (mayClose) {
         event->accept();
+        chrome_->Shutdown();
         QMainWindow::closeEvent(event);
     } else {
         event->ignore();

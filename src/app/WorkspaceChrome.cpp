@@ -13,6 +13,7 @@
 #include "app/TitleBar.h"
 #include "app/ViewModelBinding.h"
 #include "app/WorkspaceHost.h"
+#include "app/dock/DockHost.h"
 #include "shell/MainViewModel.h"
 
 namespace zamo {
@@ -97,7 +98,32 @@ WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QW
                              GripRow{Qt::BottomEdge | Qt::RightEdge, "SouthEast"}})
         grips_.append(new ResizeGrip(g.Edges, QString::fromLatin1(g.Tag), this));
 
+    if (ZamoDockFactory* factory = viewModel.DockFactory()) {
+        // Each document tab shows a document view; moves and closes of panel
+        // tabs go through the view model, which owns the zones.
+        dockHost_ = new DockHost(*factory, {}, [this](DocumentDockable&) -> QWidget* {
+            return new DocumentView(viewModel_);
+        });
+        connect(dockHost_, &DockHost::panelDragFinished, this,
+                [this](const QString& panel, const QString& zone, bool commit) {
+                    if (!commit || zone.isEmpty()) return;
+                    Binding::Guarded(viewModel_, [&] { viewModel_.SetPanelZone(panel.toStdString(), zone.toStdString()); });
+                });
+        connect(dockHost_, &DockHost::panelCloseRequested, this, [this](const QString& panel) {
+            Binding::Guarded(viewModel_, [&] { viewModel_.SetPanelZone(panel.toStdString(), "Hidden"); });
+        });
+        workspace_->SetDockHost(dockHost_);
+    }
     Binding::Follow(this, viewModel, "UiScale", [this] { ApplyUiScale(); });
+}
+
+void WorkspaceChrome::Shutdown() {
+    // The dock layout is saved and released before the window goes.
+    ZamoDockFactory* factory = viewModel_.DockFactory();
+    if (!dockHost_ || !factory) return;
+    dockHost_->detach();
+    factory->CaptureAndSaveLayout();
+    dockHost_ = nullptr;
 }
 
 void WorkspaceChrome::SetWindowHost(IEditorWindowHost* host) {

@@ -6,6 +6,7 @@
 
 namespace zamo {
 
+class DockHost;
 class IEditorWindowHost;
 class MainViewModel;
 class QuickOptionsToolbar;
@@ -44,6 +45,9 @@ public:
     QuickOptionsToolbar* Toolbar() const { return toolbar_; }
     StatusBarView* Status() const { return statusBar_; }
     WorkspaceHost* Workspace() const { return workspace_; }
+    DockHost* Dock() const { return dockHost_; }
+    // Saves the dock layout and stops showing it; the chrome is not reused.
+    void Shutdown();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -57,6 +61,7 @@ private:
     QuickOptionsToolbar* toolbar_ = nullptr;
     StatusBarView* statusBar_ = nullptr;
     WorkspaceHost* workspace_ = nullptr;
+    DockHost* dockHost_ = nullptr;
     QList<ResizeGrip*> grips_;
 };
 
