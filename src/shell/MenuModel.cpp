@@ -6,28 +6,29 @@ namespace zamo {
 
 namespace MenuEntries {
 
-MenuEntry Item(std::string headerKey, std::string command, std::string gesture) {
+namespace {
+
+// A command entry whose header is the given one of the three header forms.
+MenuEntry CommandEntry(std::string MenuEntry::*header, std::string text, std::string command, std::string gesture) {
     MenuEntry e;
-    e.HeaderKey = std::move(headerKey);
+    e.*header = std::move(text);
     e.Command = std::move(command);
     e.Gesture = std::move(gesture);
     return e;
+}
+
+}  // namespace
+
+MenuEntry Item(std::string headerKey, std::string command, std::string gesture) {
+    return CommandEntry(&MenuEntry::HeaderKey, std::move(headerKey), std::move(command), std::move(gesture));
 }
 
 MenuEntry LiteralItem(std::string text, std::string command, std::string gesture) {
-    MenuEntry e;
-    e.Literal = std::move(text);
-    e.Command = std::move(command);
-    e.Gesture = std::move(gesture);
-    return e;
+    return CommandEntry(&MenuEntry::Literal, std::move(text), std::move(command), std::move(gesture));
 }
 
 MenuEntry BoundItem(std::string headerProperty, std::string command, std::string gesture) {
-    MenuEntry e;
-    e.BoundHeader = std::move(headerProperty);
-    e.Command = std::move(command);
-    e.Gesture = std::move(gesture);
-    return e;
+    return CommandEntry(&MenuEntry::BoundHeader, std::move(headerProperty), std::move(command), std::move(gesture));
 }
 
 MenuEntry Check(std::string headerKey, std::string checkedProperty, std::string gesture) {
