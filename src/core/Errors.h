@@ -86,6 +86,12 @@ public:
     using Exception::Exception;
 };
 
+// A lookup of a key that a table does not hold.
+class KeyNotFoundError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 class IoError : public Exception {
 public:
     using Exception::Exception;
