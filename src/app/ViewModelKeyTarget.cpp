@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "shell/ICommand.h"
 #include "shell/MainViewModel.h"
+#include "shell/ToolKinds.h"
 
 namespace zamo {
 
@@ -13,9 +14,15 @@ bool ViewModelKeyTarget::IsFullScreenActive() const { return Binding::ReadFlag(v
 
 bool ViewModelKeyTarget::HasActiveSvgSession() const { return Binding::ReadFlag(viewModel_, "IsSvgEditMode", false); }
 
-std::string ViewModelKeyTarget::CurrentTool() const { return Binding::ReadText(viewModel_, "CurrentToolName"); }
+std::string ViewModelKeyTarget::CurrentTool() const {
+    const ToolKind* tool = viewModel_.FindProperty<ToolKind>("CurrentTool");
+    return tool ? ToolKinds::MemberName(*tool) : std::string();
+}
 
-bool ViewModelKeyTarget::IsShapeTool() const { return Binding::ReadFlag(viewModel_, "IsShapeTool", false); }
+bool ViewModelKeyTarget::IsShapeTool() const {
+    const ToolKind* tool = viewModel_.FindProperty<ToolKind>("CurrentTool");
+    return tool && ToolKinds::IsShape(*tool);
+}
 
 bool ViewModelKeyTarget::IsQuickToolSizeVisible() const {
     return viewModel_.FindProperty<double>("QuickToolSize") && Binding::ReadFlag(viewModel_, "IsQuickToolSizeVisible", false);
