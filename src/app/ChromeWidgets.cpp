@@ -42,6 +42,13 @@ QString StyleSheet() {
         "#ZoomPercentBox { background: #1b1c1f; color: #dfe1e5; border: 1px solid #393b40; padding: 0 3px; }"
         "#MainDock { background: #1e1f22; }"
         "#RulerCorner { background: #2b2d30; border-right: 1px solid #393b40; border-bottom: 1px solid #393b40; }"
+        "#CommandSearchPopup { background: #2b2d30; border: 1px solid #4a4d55; border-radius: 4px; }"
+        "#CommandSearchPopup QScrollArea, #CommandSearchPopup QScrollArea > QWidget > QWidget { background: transparent; }"
+        "QPushButton[zamoClass~=\"search-result\"] { background: transparent; border: none; border-radius: 0; text-align: left; }"
+        "QPushButton[zamoClass~=\"search-result\"]:hover { background: #3c3f45; }"
+        "#SearchResultTitle { color: #dfe1e5; font-size: 11px; font-weight: 600; }"
+        "#SearchResultGesture { color: #3d7eff; font-size: 9px; background: #1b1c1f; padding: 1px 4px; border-radius: 2px; }"
+        "#SearchResultPath { color: #a9adb5; font-size: 9px; }"
         "#DialogCard { background: #1e1f22; border: 1px solid #393b40; border-radius: 6px; }");
 }
 

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "app/CommandSearchPopup.h"
 #include "app/EditorDialog.h"
 #include "app/LayoutShot.h"
 #include "core/Errors.h"
@@ -87,11 +88,26 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
         setWindowTitle(title.empty() ? QStringLiteral("Zamo") : Binding::ToQt(title));
     });
     ApplyDefaultPlacement();
+
+    QLineEdit* box = chrome_->Title()->SearchBox();
+    searchPopup_ = new CommandSearchPopup(palette_, this);
+    searchPopup_->RowClicked = [this, box](const CommandSearchEntry& entry) {
+        palette_.Execute(entry, [this](const CommandSearchEntry& e) { RunSearchEntry(e); });
+        box->setText(Binding::ToQt(palette_.Text()));
+    };
+    connect(box, &QLineEdit::textEdited, this, [this](const QString& text) { palette_.SetText(text.toStdString()); });
+    paletteChanged_ = palette_.Changed.Subscribe([this] {
+        PlaceSearchPopup();
+        searchPopup_->Sync();
+    });
     qApp->installEventFilter(this);
     LayoutShot::ScheduleIfRequested(this, "main-window", SystemEnvironment::Instance());
 }
 
-MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
+MainWindow::~MainWindow() {
+    qApp->removeEventFilter(this);
+    palette_.Changed.Unsubscribe(paletteChanged_);
+}
 
 void MainWindow::ApplyDefaultPlacement() {
     // 1440 × 900, capped to the working area with a 12-pixel margin, centred.
@@ -108,10 +124,63 @@ void MainWindow::ApplyDefaultPlacement() {
     move(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2);
 }
 
+void MainWindow::RebuildCommandSearchIndex() {
+    palette_.SetIndex(CommandSearchIndex::Build(CommandSearchPopup::ReadMenuTree(chrome_->Title()->Menu())));
+    ++commandSearchIndexBuildCount_;
+}
+
+void MainWindow::OpenSearch() {
+    RebuildCommandSearchIndex();
+    palette_.Refresh();
+    palette_.SetOpen(true);
+}
+
 void MainWindow::FocusCommandSearchBox() {
     QLineEdit* box = chrome_->Title()->SearchBox();
+    // Already focused: no focus-in follows, so the palette opens here.
+    if (box->hasFocus()) OpenSearch();
     box->setFocus(Qt::ShortcutFocusReason);
     box->selectAll();
+}
+
+void MainWindow::RunSearchEntry(const CommandSearchEntry& entry) {
+    ICommand* command = viewModel_.FindCommand(entry.Command);
+    if (!command) return;
+    const CommandParameter parameter = entry.Parameter.empty() ? CommandParameter() : CommandParameter(entry.Parameter);
+    Binding::Guarded(viewModel_, [&] {
+        if (command->CanExecute(parameter)) command->Execute(parameter);
+    });
+}
+
+void MainWindow::PlaceSearchPopup() {
+    QWidget* host = chrome_->Title()->findChild<QWidget*>(QStringLiteral("CommandSearchHost"));
+    if (host) searchPopup_->move(host->mapTo(this, QPoint(0, host->height() + 3)));
+}
+
+bool MainWindow::HandleSearchBoxKey(QKeyEvent* event) {
+    QLineEdit* box = chrome_->Title()->SearchBox();
+    auto run = [this](const CommandSearchEntry& e) { RunSearchEntry(e); };
+    switch (event->key()) {
+        case Qt::Key_Up:
+            palette_.MoveSelection(-1);
+            return true;
+        case Qt::Key_Down:
+            OpenSearch();
+            palette_.MoveSelection(+1);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            RebuildCommandSearchIndex();
+            palette_.InvokeSelected(run);
+            box->setText(Binding::ToQt(palette_.Text()));
+            return true;
+        case Qt::Key_Escape:
+            palette_.Reset();
+            box->clear();
+            return true;
+        default:
+            return false;
+    }
 }
 
 void MainWindow::SetHostWindowState(Qt::WindowStates state) { setWindowState(state); }
@@ -148,7 +217,17 @@ bool MainWindow::HandleWindowKeyBinding(QKeyEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    QLineEdit* box = chrome_ ? chrome_->Title()->SearchBox() : nullptr;
+    if (watched == box && event->type() == QEvent::FocusIn) OpenSearch();
+    if (event->type() == QEvent::MouseButtonPress && palette_.IsOpen()) {
+        // A press outside the palette and the box closes it and still acts.
+        auto* target = qobject_cast<QWidget*>(watched);
+        if (target && target->window() == this && !searchPopup_->isAncestorOf(target) && target != searchPopup_ &&
+            target != box)
+            palette_.SetOpen(false);
+    }
     if (event->type() != QEvent::KeyPress) return QMainWindow::eventFilter(watched, event);
+    if (watched == box && HandleSearchBoxKey(static_cast<QKeyEvent*>(event))) return true;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this) return QMainWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);

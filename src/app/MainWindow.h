@@ -5,10 +5,12 @@
 class QMimeData;
 
 #include "app/EditorHosts.h"
+#include "shell/CommandSearch.h"
 #include "shell/WindowLifecycle.h"
 
 namespace zamo {
 
+class CommandSearchPopup;
 class MainViewModel;
 class ViewModelKeyTarget;
 class WorkspaceChrome;
@@ -30,6 +32,12 @@ public:
 
     // Focuses the command search box and selects its text (Ctrl+K).
     void FocusCommandSearchBox();
+    // Reads the live menu tree (headers in the current language) into the
+    // palette's index; counted for tests.
+    void RebuildCommandSearchIndex();
+    int CommandSearchIndexBuildCount() const { return commandSearchIndexBuildCount_; }
+    CommandPalette& Palette() { return palette_; }
+    CommandSearchPopup* SearchPopup() const { return searchPopup_; }
 
     // IEditorWindowHost
     Qt::WindowStates HostWindowState() const override { return windowState(); }
@@ -65,6 +73,10 @@ protected:
 
 private:
     bool HandleWindowKeyBinding(QKeyEvent* event);
+    bool HandleSearchBoxKey(QKeyEvent* event);
+    void OpenSearch();
+    void RunSearchEntry(const CommandSearchEntry& entry);
+    void PlaceSearchPopup();
     void OfferDrop(QDragMoveEvent* event);
     void StartClosePrompt();
     void ApplyDefaultPlacement();
@@ -73,6 +85,10 @@ private:
     WorkspaceChrome* chrome_ = nullptr;
     std::unique_ptr<ViewModelKeyTarget> keyTarget_;
     CloseGuard guard_;
+    CommandPalette palette_;
+    CommandSearchPopup* searchPopup_ = nullptr;
+    SubscriptionToken paletteChanged_ = 0;
+    int commandSearchIndexBuildCount_ = 0;
 };
 
 }  // namespace zamo

@@ -118,6 +118,7 @@ QAction* AddEntry(QMenu* menu, const MenuEntry& entry, MainViewModel& viewModel)
             if (!entry.Parameter.empty()) parameter = CommandParameter(entry.Parameter);
             Binding::BindCommand(action, viewModel, entry.Command, parameter, entry.EnabledWhen);
             action->setProperty(CommandProperty, Binding::ToQt(entry.Command));
+            if (!entry.Parameter.empty()) action->setProperty("zamoParameter", Binding::ToQt(entry.Parameter));
             if (entry.Kind == MenuEntryKind::Radio) {
                 action->setCheckable(true);
                 std::string flag = entry.CheckedWhen;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/CommandSearchPopup.h"
 #include "app/MainWindow.h"
 #include "app/MenuBuilder.h"
 #include "app/StatusBarView.h"
@@ -269,6 +270,70 @@ TEST_F(MainWindowTest, StatusBarShowsTheBusyOperationAndItsCancel) {
     auto* message = window->findChild<ElidedLabel*>("StatusMessageText");
     EXPECT_TRUE(message->text().endsWith(QChar(0x2026)));
     EXPECT_EQ(zoom->mapTo(window.get(), QPoint()), before);
+}
+
+}  // namespace
+}  // namespace zamo
+
+namespace zamo {
+namespace {
+
+TEST_F(MainWindowTest, CommandSearchIndexesTheLiveMenus) {
+    QLineEdit* box = window->Chrome()->Title()->SearchBox();
+    const int builds = window->CommandSearchIndexBuildCount();
+    QTest::keyClick(window->Chrome()->Dock(), Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    EXPECT_GT(window->CommandSearchIndexBuildCount(), builds);
+    EXPECT_TRUE(window->Palette().IsOpen());
+
+    QTest::keyClicks(box, "save a c");
+    ASSERT_FALSE(window->Palette().Results().empty());
+    const CommandSearchEntry& first = window->Palette().Results().front();
+    EXPECT_EQ(first.Title, "Save a Copy");
+    EXPECT_EQ(first.Path, "File");
+    EXPECT_EQ(first.Gesture, "Ctrl+Alt+S");
+    EXPECT_TRUE(window->SearchPopup()->isVisible());
+    // Escape clears the text and closes the palette; focus stays in the box.
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_FALSE(window->Palette().IsOpen());
+    EXPECT_TRUE(box->text().isEmpty());
+    EXPECT_FALSE(window->SearchPopup()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), box);
+
+    // The index picks up the current language at the next opening.
+    I18nService::Instance().SetLanguage("de");
+    const int before = window->CommandSearchIndexBuildCount();
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(window->CommandSearchIndexBuildCount(), before + 1);
+    QTest::keyClicks(box, "kopie spei");
+    ASSERT_FALSE(window->Palette().Results().empty());
+    EXPECT_EQ(window->Palette().Results().front().Title, "Kopie speichern");
+    EXPECT_EQ(window->Palette().Results().front().Path, "Datei");
+    // A press elsewhere closes the palette and still reaches its target.
+    QTest::mouseClick(window->Chrome()->Status()->ZoomPercentBox(), Qt::LeftButton);
+    EXPECT_FALSE(window->Palette().IsOpen());
+    EXPECT_EQ(QApplication::focusWidget(), window->Chrome()->Status()->ZoomPercentBox());
+}
+
+TEST_F(MainWindowTest, CommandSearchRunsAClickedRow) {
+    QLineEdit* box = window->Chrome()->Title()->SearchBox();
+    window->FocusCommandSearchBox();
+    // The View menu comes with its own owner; a row of its rulers command
+    // stands in for it here.
+    window->Palette().SetIndex({{"Rulers", "View", "ToggleRulersCommand", "", "Ctrl+R"}});
+    QTest::keyClicks(box, "rulers");
+    auto* row = window->SearchPopup()->findChild<QPushButton*>();
+    ASSERT_NE(row, nullptr);
+    const bool rulers = viewModel->RulersEnabled();
+    QTest::mouseClick(row, Qt::LeftButton);
+    EXPECT_NE(viewModel->RulersEnabled(), rulers);
+    EXPECT_FALSE(window->Palette().IsOpen());
+    EXPECT_TRUE(box->text().isEmpty());
+    // Enter with no row runs nothing and closes the palette.
+    QTest::keyClicks(box, "no such command");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(viewModel->RulersEnabled(), !rulers);
+    EXPECT_FALSE(window->Palette().IsOpen());
 }
 
 }  // namespace
