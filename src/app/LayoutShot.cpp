@@ -28,7 +28,7 @@ void ScheduleIfRequested(QWidget* window, const char* name, const IEnvironment& 
     const QString file = QDir(folder).filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
     // Two turns of the event loop let the first layout and paint complete.
     QTimer::singleShot(0, window, [target, file, folder] {
-        QTimer::singleShot(300, target, [target, file, folder] {
+        QTimer::singleShot(0, target, [target, file, folder] {
             if (!target) return;
             QDir().mkpath(folder);
             if (!target->grab().save(file)) Trace::Write("Layout shot could not be written: " + file.toStdString());
