@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "app/ChromeWidgets.h"
 #include "app/ViewModelBinding.h"
@@ -74,6 +75,45 @@ QToolButton* Toggle(QWidget* parent, MainViewModel& viewModel, const QString& ic
         Binding::Guarded(viewModel, [&] { viewModel.SetPropertyByName<bool>(property, checked); });
     });
     return button;
+}
+
+// The flyout that explains the four stroke preview modes; a click outside
+// closes it (a popup window passes that click on).
+QFrame* StrokePreviewHelp(QWidget* anchor) {
+    auto* flyout = new QFrame(anchor, Qt::Popup);
+    flyout->setObjectName(QStringLiteral("StrokePreviewHelpFlyout"));
+    flyout->setFixedWidth(380);
+    auto* column = new QVBoxLayout(flyout);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(10);
+    QLabel* title = Chrome::KeyLabel(flyout, "Ui.BrushStrokePreviewModes");
+    title->setObjectName(QStringLiteral("StrokePreviewHelpTitle"));
+    column->addWidget(title);
+    auto* intro = new QLabel(
+        QStringLiteral("Selects the interactive stroke preview strategy during freehand painting on large or "
+                       "multi-layer canvases to eliminate lag and stutter. Once the stroke finishes upon pointer "
+                       "release, the brush engine commits the full-fidelity result to the canvas."),
+        flyout);
+    intro->setWordWrap(true);
+    column->addWidget(intro);
+    auto* rule = new QFrame(flyout);
+    rule->setFrameShape(QFrame::HLine);
+    column->addWidget(rule);
+    for (auto [heading, text] : {std::pair{"Ui.AutoRecommended", "Ui.AutomaticallyAnalyzesCanvasResolutionAndHardware"},
+                                 std::pair{"Ui.FastPreview", "Ui.RendersAnImmediateSimplifiedBrushPreviewWithExac"},
+                                 std::pair{"Ui.Line", "Ui.DisplaysTheActiveStrokePathAsALightweightTwoTone"},
+                                 std::pair{"Ui.NormalFullRealtime", "Ui.RendersTheCompleteDocumentCompositeWithAllLayers"}}) {
+        QLabel* head = Chrome::KeyLabel(flyout, heading);
+        QFont bold = head->font();
+        bold.setWeight(QFont::DemiBold);
+        head->setFont(bold);
+        column->addWidget(head);
+        QLabel* body = Chrome::KeyLabel(flyout, text);
+        body->setWordWrap(true);
+        body->setContentsMargins(10, 0, 0, 0);
+        column->addWidget(body);
+    }
+    return flyout;
 }
 
 }  // namespace
@@ -167,7 +207,11 @@ QuickOptionsToolbar::QuickOptionsToolbar(MainViewModel& viewModel, QWidget* pare
     help->setFixedSize(20, 20);
     help->setFocusPolicy(Qt::NoFocus);
     Chrome::BindTip(help, "Ui.AboutStrokePreviewModes");
-    Binding::BindCommand(help, viewModel, "ToggleStrokePreviewHelpCommand");
+    auto* flyout = StrokePreviewHelp(help);
+    connect(help, &QToolButton::clicked, flyout, [help, flyout] {
+        flyout->move(help->mapToGlobal(QPoint(0, help->height())));
+        flyout->show();
+    });
     previewRow->addWidget(help);
     Chrome::BindVisible(preview, viewModel, "IsStrokePreviewSelectorVisible");
     row->addWidget(preview);
