@@ -88,6 +88,11 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
         setWindowTitle(title.empty() ? QStringLiteral("Zamo") : Binding::ToQt(title));
     });
     ApplyDefaultPlacement();
+    // The view model's Exit closes this window, through the closing guard.
+    QPointer<MainWindow> self(this);
+    viewModel.CloseMainWindow = [self] {
+        if (self) self->close();
+    };
 
     QLineEdit* box = chrome_->Title()->SearchBox();
     searchPopup_ = new CommandSearchPopup(palette_, this);
@@ -106,6 +111,7 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
 
 MainWindow::~MainWindow() {
     qApp->removeEventFilter(this);
+    viewModel_.CloseMainWindow = nullptr;
     palette_.Changed.Unsubscribe(paletteChanged_);
 }
 

@@ -45,8 +45,10 @@ void BindHeader(QAction* action, const MenuEntry& entry, MainViewModel& viewMode
         });
     } else if (!entry.BoundHeader.empty()) {
         std::string property = entry.BoundHeader;
-        Binding::Follow(action, viewModel, property, [action, property, compose, &viewModel] {
-            action->setText(compose(Binding::MenuText(Binding::ReadText(viewModel, property))));
+        std::string fallback = entry.Literal;
+        Binding::Follow(action, viewModel, property, [action, property, fallback, compose, &viewModel] {
+            const std::string text = Binding::ReadText(viewModel, property);
+            action->setText(compose(Binding::MenuText(text.empty() ? fallback : text)));
         });
     } else {
         action->setText(compose(Binding::MenuText(entry.Literal)));

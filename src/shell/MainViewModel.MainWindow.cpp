@@ -14,4 +14,12 @@ void MainViewModel::OpenDroppedFiles(const std::vector<std::string>& paths) {
     if (!result.StatusMessage.empty()) SetStatusMessage(result.StatusMessage);
 }
 
+void MainViewModel::Exit() {
+    if (CloseMainWindow) {
+        CloseMainWindow();
+    } else if (ShutDownApplication) {
+        ShutDownApplication();
+    }
+}
+
 }  // namespace zamo

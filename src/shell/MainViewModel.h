@@ -15,6 +15,9 @@
 
 namespace zamo {
 
+// The commands of the main window's own entries.
+#define ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C) C(RelayCommand<>, ExitCommand, Exit, nullptr)
+
 // The observable properties of MainViewModel, one row each:
 //     P(Type, Name, Default, Hook, AfterChanged)
 #define ZAMO_MAIN_VIEW_MODEL_PROPERTIES(P)                                               \
@@ -35,7 +38,8 @@ namespace zamo {
 #define ZAMO_MAIN_VIEW_MODEL_COMMANDS(C)                                        \
     C(RelayCommand<>, CancelBusyOperationCommand, CancelBusyOperation, nullptr) \
     C(RelayCommand<>, DismissServerErrorCommand, DismissServerError, nullptr) \
-    ZAMO_MAIN_VIEW_MODEL_DOCK_COMMANDS(C)
+    ZAMO_MAIN_VIEW_MODEL_DOCK_COMMANDS(C)                                       \
+    ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C)
 
 // The hub of the user interface: the state and the commands that every view
 // binds to by name.
@@ -75,6 +79,12 @@ public:
     // (it reports true when everything was saved or discarded).
     std::function<bool()> HasAnyUnsavedWork;
     std::function<void(std::function<void(bool)>)> NotifyAndCloseAll;
+    // The main window registers how to close it (through its closing guard);
+    // the application, how to shut down where there is no main window.
+    std::function<void()> CloseMainWindow;
+    std::function<void()> ShutDownApplication;
+    // Closes the main window when there is one, else shuts the application down.
+    void Exit();
 
     // ---- Docking workspace: panel zones and slots, workspace presets, view
     // toggles, and the histogram, paths and slices panels' data ----

@@ -27,8 +27,10 @@ MenuEntry LiteralItem(std::string text, std::string command, std::string gesture
     return CommandEntry(&MenuEntry::Literal, std::move(text), std::move(command), std::move(gesture));
 }
 
-MenuEntry BoundItem(std::string headerProperty, std::string command, std::string gesture) {
-    return CommandEntry(&MenuEntry::BoundHeader, std::move(headerProperty), std::move(command), std::move(gesture));
+MenuEntry BoundItem(std::string headerProperty, std::string command, std::string gesture, std::string fallback) {
+    MenuEntry e = CommandEntry(&MenuEntry::BoundHeader, std::move(headerProperty), std::move(command), std::move(gesture));
+    e.Literal = std::move(fallback);
+    return e;
 }
 
 MenuEntry Check(std::string headerKey, std::string checkedProperty, std::string gesture) {
@@ -160,7 +162,9 @@ std::vector<MenuEntry> EditMenu(MenuHost) {
     menu.insert(menu.end(), {
         Item("Ui.Undo", "UndoCommand", "Ctrl+Z").Enabled("CanUndo"),
         Item("Ui.Redo", "RedoCommand", "Ctrl+Shift+Z").Enabled("CanRedo"),
-        BoundItem("FadeMenuHeader", "OpenFadeDialogCommand", "Ctrl+Shift+F").Enabled("CanFade").Id("EditFade"),
+        BoundItem("FadeMenuHeader", "OpenFadeDialogCommand", "Ctrl+Shift+F", "Fade\xE2\x80\xA6")
+            .Enabled("CanFade")
+            .Id("EditFade"),
         Separator(),
         Item("Ui.Cut", "CutCommand", "Ctrl+X").Id("EditCut"),
         Item("Ui.Copy", "CopyCommand", "Ctrl+C").Id("EditCopy"),

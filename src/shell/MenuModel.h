@@ -53,7 +53,9 @@ namespace MenuEntries {
 
 MenuEntry Item(std::string headerKey, std::string command, std::string gesture = {});
 MenuEntry LiteralItem(std::string text, std::string command, std::string gesture = {});
-MenuEntry BoundItem(std::string headerProperty, std::string command, std::string gesture = {});
+// `fallback` is shown while the property is empty or missing.
+MenuEntry BoundItem(std::string headerProperty, std::string command, std::string gesture = {},
+                    std::string fallback = {});
 MenuEntry Check(std::string headerKey, std::string checkedProperty, std::string gesture = {});
 MenuEntry Radio(std::string headerKey, std::string group, std::string checkedProperty, std::string command,
                 std::string parameter);

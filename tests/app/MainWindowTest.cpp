@@ -89,6 +89,8 @@ TEST_F(MainWindowTest, MenuBarShowsTheMenusWithGesturesButRegistersNoKey) {
     EXPECT_FALSE(file->actions().at(1)->isVisible());
     EXPECT_EQ(file->actions().at(2)->text(), QStringLiteral("New…\tCtrl+N"));
     EXPECT_EQ(Entry(TopMenu(1), "Ui.ClearLayer")->text(), QStringLiteral("Clear Layer\tDel"));
+    // The Fade header reads "Fade…" while there is nothing to fade.
+    EXPECT_EQ(TopMenu(1)->findChild<QAction*>("EditFade")->text(), QStringLiteral("Fade…\tCtrl+Shift+F"));
 }
 
 TEST_F(MainWindowTest, EntriesFollowTheirCommandsAndTheLanguage) {
@@ -190,6 +192,33 @@ TEST_F(MainWindowTest, CloseWithUnsavedWorkAsksAndCloseOnlyAfterTheAnswer) {
     answer(true);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(prompts, 2);
+}
+
+TEST_F(MainWindowTest, FileExitClosesThroughTheGuard) {
+    bool unsaved = true;
+    int prompts = 0;
+    viewModel->HasAnyUnsavedWork = [&] { return unsaved; };
+    viewModel->NotifyAndCloseAll = [&](std::function<void(bool)>) { ++prompts; };
+    QMenu* file = TopMenu(0);
+    QAction* exit = Entry(file, "Ui.Exit");
+    ASSERT_TRUE(exit->isEnabled());
+    exit->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompts, 1);
+    EXPECT_TRUE(window->isVisible());
+
+    MainViewModel clean;
+    {
+        MainWindow other(clean);
+        other.show();
+        clean.ExitCommand().Execute({});
+        EXPECT_FALSE(other.isVisible());
+    }
+    // Without a window the view model asks the application to shut down.
+    int shutdowns = 0;
+    clean.ShutDownApplication = [&] { ++shutdowns; };
+    clean.ExitCommand().Execute({});
+    EXPECT_EQ(shutdowns, 1);
 }
 
 TEST_F(MainWindowTest, CloseCancelledByAnotherPartyKeepsTheGuardArmed) {
