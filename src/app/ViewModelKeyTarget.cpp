@@ -54,16 +54,17 @@ bool ViewModelKeyTarget::TryHandlePresentationCapture(const KeyChord& chord) {
 
 bool ViewModelKeyTarget::TryDeleteSelectedGuide() { return DeleteSelectedGuide && DeleteSelectedGuide(); }
 
-bool ViewModelKeyTarget::TryDispatchCustomShortcut(const KeyChord&) {
-    // The user's own shortcuts arrive with the shortcut store; until then
-    // there are none to run.
-    return false;
+bool ViewModelKeyTarget::TryDispatchCustomShortcut(const KeyChord& chord) {
+    return CustomShortcuts && CustomShortcuts(chord);
 }
 
-std::optional<std::string> ViewModelKeyTarget::ResolvePluginShortcut(std::string_view) { return std::nullopt; }
+std::optional<std::string> ViewModelKeyTarget::ResolvePluginShortcut(std::string_view gesture) {
+    return PluginShortcuts ? PluginShortcuts(gesture) : std::nullopt;
+}
 
 void ViewModelKeyTarget::InvokePluginAction(std::string_view id) {
-    throw InvalidOperationError("Unknown plugin action: " + std::string(id));
+    if (!PluginActions) throw InvalidOperationError("Unknown plugin action: " + std::string(id));
+    PluginActions(id);
 }
 
 void ViewModelKeyTarget::SetStatusMessage(const std::string& message) { viewModel_.SetStatusMessage(message); }

@@ -14,9 +14,13 @@ class ViewModelKeyTarget final : public IKeyDispatchTarget {
 public:
     explicit ViewModelKeyTarget(MainViewModel& viewModel) : viewModel_(viewModel) {}
 
-    // The canvas owner installs these; without them nothing is taken.
+    // Their owners install these (the canvas, the user's shortcut store, the
+    // plugin host); without them nothing is taken.
     std::function<bool()> DeleteSelectedGuide;
     std::function<bool(const KeyChord&)> PresentationCapture;
+    std::function<bool(const KeyChord&)> CustomShortcuts;
+    std::function<std::optional<std::string>(std::string_view)> PluginShortcuts;
+    std::function<void(std::string_view)> PluginActions;
 
     ICommand* FindCommand(std::string_view name) override;
     bool IsFullScreenActive() const override;

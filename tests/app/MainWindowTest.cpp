@@ -14,6 +14,8 @@
 
 #include "app/CommandSearchPopup.h"
 #include "app/MainWindow.h"
+#include "app/ViewModelKeyTarget.h"
+#include "core/Errors.h"
 #include "app/MenuBuilder.h"
 #include "app/StatusBarView.h"
 #include "app/TitleBar.h"
@@ -363,6 +365,32 @@ TEST_F(MainWindowTest, CommandSearchRunsAClickedRow) {
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(viewModel->RulersEnabled(), !rulers);
     EXPECT_FALSE(window->Palette().IsOpen());
+}
+
+}  // namespace
+}  // namespace zamo
+
+namespace zamo {
+namespace {
+
+TEST_F(MainWindowTest, PluginShortcutsRunThroughTheRealKeyPath) {
+    std::vector<std::string> ran;
+    window->KeyTarget().PluginShortcuts = [](std::string_view gesture) -> std::optional<std::string> {
+        if (gesture == "Ctrl+Shift+K") return "sample.invert";
+        if (gesture == "Ctrl+Alt+K") return "missing";
+        return std::nullopt;
+    };
+    window->KeyTarget().PluginActions = [&](std::string_view id) {
+        if (id == "missing") throw InvalidOperationError("Unknown plugin action: missing");
+        ran.emplace_back(id);
+    };
+    QWidget* dock = window->Chrome()->Dock();
+    dock->setFocus();
+    QTest::keyClick(dock, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(ran, std::vector<std::string>{"sample.invert"});
+    EXPECT_EQ(viewModel->StatusMessage(), "Plugin action: sample.invert");
+    QTest::keyClick(dock, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(viewModel->StatusMessage(), "Unknown plugin action: missing");
 }
 
 }  // namespace
