@@ -70,6 +70,30 @@ void BindVisibility(QAction* action, const MenuEntry& entry, MainViewModel& view
                     [action, flag, &viewModel] { action->setVisible(Binding::ReadFlag(viewModel, flag, false)); });
 }
 
+QAction* PresetItem(QMenu* menu, const std::string& name, const std::string& command, MainViewModel& viewModel) {
+    QAction* item = menu->addAction(Binding::MenuText(name));
+    Binding::BindCommand(item, viewModel, command, CommandParameter(name));
+    item->setProperty(CommandProperty, Binding::ToQt(command));
+    item->setProperty("zamoParameter", Binding::ToQt(name));
+    return item;
+}
+
+// The presets, a separator, "Save Current As…" and, when the user has
+// presets of their own, a "Delete" submenu of them; read at every opening.
+void FillWorkspaceMenu(QMenu* menu, MainViewModel& viewModel) {
+    menu->clear();
+    for (const std::string& name : viewModel.GetWorkspacePresetNames())
+        PresetItem(menu, name, "ApplyWorkspacePresetCommand", viewModel);
+    menu->addSeparator();
+    QAction* save = menu->addAction(QStringLiteral("Save Current As\u2026"));
+    Binding::BindCommand(save, viewModel, "SaveWorkspacePresetAsCommand");
+    save->setProperty(CommandProperty, QStringLiteral("SaveWorkspacePresetAsCommand"));
+    const std::vector<std::string> deletable = viewModel.GetDeletableWorkspacePresetNames();
+    if (deletable.empty()) return;
+    QMenu* remove = menu->addMenu(QStringLiteral("Delete"));
+    for (const std::string& name : deletable) PresetItem(remove, name, "DeleteWorkspacePresetCommand", viewModel);
+}
+
 QAction* AddEntry(QMenu* menu, const MenuEntry& entry, MainViewModel& viewModel) {
     QAction* action = nullptr;
     switch (entry.Kind) {
@@ -92,6 +116,16 @@ QAction* AddEntry(QMenu* menu, const MenuEntry& entry, MainViewModel& viewModel)
                     action->setEnabled(Binding::ReadFlag(viewModel, flag, false));
                 });
             }
+            break;
+        }
+        case MenuEntryKind::WorkspacePresets: {
+            auto* submenu = new QMenu(menu);
+            FillWorkspaceMenu(submenu, viewModel);
+            // Only this menu's own opening refills it, not its Delete submenu's.
+            QObject::connect(submenu, &QMenu::aboutToShow, submenu,
+                             [submenu, &viewModel] { FillWorkspaceMenu(submenu, viewModel); });
+            action = menu->addMenu(submenu);
+            BindHeader(action, entry, viewModel);
             break;
         }
         case MenuEntryKind::Check: {

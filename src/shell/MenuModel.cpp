@@ -192,6 +192,14 @@ std::vector<MenuEntry> EditMenu(MenuHost) {
     return menu;
 }
 
+MenuEntry WorkspaceSubmenu() {
+    MenuEntry workspace;
+    workspace.Kind = MenuEntryKind::WorkspacePresets;
+    workspace.HeaderKey = "Ui.Workspace";
+    workspace.AutomationId = "WindowMenuWorkspace";
+    return workspace;
+}
+
 std::vector<MenuEntry> Build(MenuHost host) {
     // The menus after Edit are filled by their own owners; their headers and
     // places in the bar are fixed here so the bar never reorders.
@@ -206,7 +214,7 @@ std::vector<MenuEntry> Build(MenuHost host) {
         Submenu("Menu.Select", {}),
         Submenu("Menu.Filter", {}),
         Submenu("Menu.View", {}),
-        Submenu("Menu.Window", {}),
+        Submenu("Menu.Window", {WorkspaceSubmenu()}),
         Submenu("Menu.AI", {}),
         plugins,
         Submenu("Menu.More", {}),

@@ -9,7 +9,8 @@ namespace zamo {
 // The kinds of entries a menu holds. Check items bind a boolean two-way and
 // run no command; radio items show a read-only flag and run a command with a
 // fixed parameter; generated submenus list a view-model collection.
-enum class MenuEntryKind { Command, Check, Radio, Submenu, Separator, PluginItems, RecentFiles };
+// Workspace presets are listed afresh at every opening of their submenu.
+enum class MenuEntryKind { Command, Check, Radio, Submenu, Separator, PluginItems, RecentFiles, WorkspacePresets };
 
 // What a host must be able to do for an entry to be shown at all.
 enum class HostCapability { None, ModalHost, Encryption, LinkedResource, FolderOutput, AppExit };
@@ -78,6 +79,8 @@ namespace MainMenus {
 std::vector<MenuEntry> Build(MenuHost host);
 std::vector<MenuEntry> FileMenu(MenuHost host);
 std::vector<MenuEntry> EditMenu(MenuHost host);
+// The Window menu's Workspace submenu; the rest of that menu comes with its owner.
+MenuEntry WorkspaceSubmenu();
 
 // The entries of a generated submenu that the command search leaves out.
 bool IsExcludedFromCommandSearch(const MenuEntry& entry);

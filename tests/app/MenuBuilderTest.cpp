@@ -79,5 +79,40 @@ TEST_F(MenuBuilderTest, VisibilityAndCapabilities) {
     I18nService::Instance().SetLanguage("en");
 }
 
+QStringList Texts(const QMenu* menu) {
+    QStringList texts;
+    for (const QAction* a : menu->actions()) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return texts;
+}
+
+TEST_F(MenuBuilderTest, WorkspaceSubmenuIsReadAtEveryOpening) {
+    QMenu window;
+    MenuBuilder::Populate(&window, {MainMenus::WorkspaceSubmenu()}, *viewModel);
+    QAction* item = window.actions().at(0);
+    EXPECT_EQ(item->objectName(), QStringLiteral("WindowMenuWorkspace"));
+    QMenu* workspace = item->menu();
+    QStringList expected;
+    for (const std::string& name : viewModel->GetWorkspacePresetNames()) expected << QString::fromStdString(name);
+    ASSERT_FALSE(expected.isEmpty());
+    expected << QStringLiteral("-") << QStringLiteral("Save Current As…");
+    EXPECT_EQ(Texts(workspace), expected);
+
+    // A preset of the user's own appears at the next opening, with Delete.
+    ASSERT_TRUE(viewModel->SaveWorkspacePreset("Mine"));
+    emit workspace->aboutToShow();
+    QAction* remove = workspace->actions().last();
+    ASSERT_NE(remove->menu(), nullptr);
+    EXPECT_EQ(remove->text(), QStringLiteral("Delete"));
+    EXPECT_EQ(Texts(remove->menu()), QStringList{QStringLiteral("Mine")});
+    EXPECT_TRUE(Texts(workspace).contains(QStringLiteral("Mine")));
+    // Opening the Delete submenu does not rebuild its parent.
+    emit remove->menu()->aboutToShow();
+    EXPECT_EQ(workspace->actions().last(), remove);
+    remove->menu()->actions().at(0)->trigger();
+    EXPECT_TRUE(viewModel->GetDeletableWorkspacePresetNames().empty());
+    emit workspace->aboutToShow();
+    EXPECT_EQ(workspace->actions().last()->menu(), nullptr);
+}
+
 }  // namespace
 }  // namespace zamo

@@ -33,6 +33,8 @@ TEST(MenuModelTest, MenuBarHoldsTheTwelveMenusInOrder) {
                                                           "Menu.Layer", "Menu.Select", "Menu.Filter", "Menu.View",
                                                           "Menu.Window", "Menu.AI", "Ui.Plugins", "Menu.More"}));
         EXPECT_EQ(bar[10].VisibleWhen, "HasPluginsMenuContent");
+        ASSERT_EQ(bar[8].Children.size(), 1u);
+        EXPECT_EQ(bar[8].Children[0].Kind, MenuEntryKind::WorkspacePresets);
     }
 }
 
