@@ -295,12 +295,15 @@ void MainWindow::changeEvent(QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    Trace::Write("MainWindow.OnClosing raised. cancelBefore=" + std::string(event->isAccepted() ? "False" : "True") +
+                 "; state=" + StateName(windowState()) + "; approved=" + (guard_.IsApproved() ? "True" : "False"));
     event->accept();
     emit Closing(event);
     const bool mayClose = guard_.OnClosing(!event->isAccepted(), viewModel_.HasAnyUnsavedWork,
                                            [this] { QTimer::singleShot(0, this, &MainWindow::StartClosePrompt); });
     if (mayClose) {
         event->accept();
+        Trace::Write("MainWindow.OnClosed raised. finalState=" + StateName(windowState()));
         chrome_->Shutdown();
         QMainWindow::closeEvent(event);
     } else {
