@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,33 +18,34 @@
 
 namespace zamo {
 
-QuickSlider::QuickSlider(MainViewModel& viewModel, const std::string& labelKey, std::string property, int minimum,
-                         int maximum, QString unit, QWidget* parent)
+QuickSlider::QuickSlider(MainViewModel& viewModel, const std::string& label, std::string property, int minimum,
+                         int maximum, QString unit, QWidget* parent, bool fixedLabel, int width)
     : QWidget(parent), viewModel_(viewModel), property_(std::move(property)), unit_(std::move(unit)) {
-    setFixedWidth(105);
+    setFixedWidth(width);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(2, 0, 2, 0);
     row->setSpacing(3);
-    row->addWidget(Chrome::KeyLabel(this, labelKey));
+    row->addWidget(fixedLabel ? new QLabel(Binding::ToQt(label), this) : Chrome::KeyLabel(this, label));
     slider_ = new QSlider(Qt::Horizontal, this);
     slider_->setRange(minimum, maximum);
     slider_->setFocusPolicy(Qt::NoFocus);
     row->addWidget(slider_, 1);
     value_ = new QLabel(this);
     row->addWidget(value_);
-    if (!viewModel.FindProperty<double>(property_)) {
+    hasProperty_ = Binding::ReadNumber(viewModel, property_).has_value();
+    if (!hasProperty_) {
         hide();
         return;
     }
     Binding::Follow(this, viewModel, property_, [this] { Show(); });
     connect(slider_, &QSlider::valueChanged, this, [this](int value) {
-        Binding::Guarded(viewModel_, [&] { viewModel_.SetPropertyByName<double>(property_, value); });
+        Binding::Guarded(viewModel_, [&] { Binding::WriteNumber(viewModel_, property_, value); });
         Show();
     });
 }
 
 void QuickSlider::Show() {
-    const double* value = viewModel_.FindProperty<double>(property_);
+    const std::optional<double> value = Binding::ReadNumber(viewModel_, property_);
     if (!value) return;
     QSignalBlocker block(slider_);
     const double shown = std::clamp(*value, double(slider_->minimum()), double(slider_->maximum()));
@@ -75,6 +77,133 @@ QToolButton* Toggle(QWidget* parent, MainViewModel& viewModel, const QString& ic
         Binding::Guarded(viewModel, [&] { viewModel.SetPropertyByName<bool>(property, checked); });
     });
     return button;
+}
+
+// A selector of texts bound two-way to a string property; its items are
+// fixed or the view model's list. Hidden without the property.
+void BindChoice(QComboBox* combo, MainViewModel& viewModel, const std::string& itemsProperty, const std::string& selected) {
+    if (!itemsProperty.empty()) {
+        Binding::Follow(combo, viewModel, itemsProperty, [combo, itemsProperty, selected, &viewModel] {
+            QSignalBlocker block(combo);
+            combo->clear();
+            if (const auto* items = viewModel.FindProperty<std::vector<std::string>>(itemsProperty))
+                for (const std::string& item : *items) combo->addItem(Binding::ToQt(item));
+            combo->setCurrentText(Binding::ToQt(Binding::ReadText(viewModel, selected)));
+        });
+    }
+    if (!viewModel.FindProperty<std::string>(selected)) {
+        combo->setEnabled(false);
+        return;
+    }
+    Binding::Follow(combo, viewModel, selected, [combo, selected, &viewModel] {
+        QSignalBlocker block(combo);
+        combo->setCurrentText(Binding::ToQt(Binding::ReadText(viewModel, selected)));
+    });
+    QObject::connect(combo, &QComboBox::currentTextChanged, combo, [selected, &viewModel](const QString& text) {
+        Binding::Guarded(viewModel, [&] { viewModel.SetPropertyByName<std::string>(selected, text.toStdString()); });
+    });
+}
+
+// The options of the current tool, each group shown while its flag holds
+// (and only when the view model has the option); the sliders' labels are
+// fixed English texts, the check boxes' localised.
+void AddToolOptions(QHBoxLayout* row, QWidget* parent, MainViewModel& viewModel) {
+    enum class Kind { Slider, Check, Font, Eyedropper };
+    struct Option {
+        Kind Form;
+        const char* Visible;
+        const char* Label;
+        const char* Property;
+        int Minimum, Maximum;
+        const char* Unit;
+        int Width;
+        const char* Id;
+    };
+    static constexpr Option options[] = {
+        {Kind::Slider, "IsSprayTool", "Particle", "SprayParticleSize", 1, 20, " px", 105, "OptionsBarSprayParticle"},
+        {Kind::Slider, "IsSprayTool", "Density", "SprayDensity", 10, 1000, "", 105, "OptionsBarSprayDensity"},
+        {Kind::Slider, "IsCloneTool", "Smooth", "CloneSmooth", 0, 100, "%", 105, "OptionsBarCloneSmooth"},
+        {Kind::Check, "IsCloneTool", "Ui.Aligned", "CloneAligned", 0, 0, "", 0, "OptionsBarCloneAligned"},
+        {Kind::Slider, "IsRecolorTool", "Hardness", "RecolorHardness", 0, 100, "%", 105, "OptionsBarRecolorHardness"},
+        {Kind::Slider, "IsRecolorTool", "Tolerance", "RecolorTolerance", 0, 100, "%", 105, "OptionsBarRecolorTolerance"},
+        {Kind::Slider, "IsRedEyeTool", "Tolerance", "RedEyeTolerance", 1, 50, "%", 105, "OptionsBarRedEyeTolerance"},
+        {Kind::Slider, "IsMagicWandTool", "Tolerance", "MagicWandTolerance", 0, 255, "", 105, "OptionsBarWandTolerance"},
+        {Kind::Check, "IsMagicWandTool", "Ui.Contiguous", "SelectionContiguous", 0, 0, "", 0, "OptionsBarWandContiguous"},
+        {Kind::Check, "IsMagicWandTool", "Ui.AntiAlias", "SelectionAntiAlias", 0, 0, "", 0, "OptionsBarWandAntiAlias"},
+        {Kind::Slider, "IsFloodFillTool", "Tolerance", "FloodFillTolerance", 0, 255, "", 105, "OptionsBarFloodTolerance"},
+        {Kind::Check, "IsVectorDrawingTool", "Ui.Fill", "ShapeFill", 0, 0, "", 0, "OptionsBarShapeFill"},
+        {Kind::Slider, "IsVectorDrawingTool", "Hardness", "ShapeHardness", 0, 100, "%", 105, "OptionsBarShapeHardness"},
+        {Kind::Slider, "IsPolygonTool", "Sides", "PolygonSides", 3, 64, "", 90, "OptionsBarPolygonSides"},
+        {Kind::Slider, "IsStarTool", "Points", "StarPoints", 3, 32, "", 90, "OptionsBarStarPoints"},
+        {Kind::Font, "IsTextTool", "Ui.Font", "TextToolFont", 0, 0, "", 120, "OptionsBarTextFont"},
+        {Kind::Slider, "IsTextTool", "Size", "TextToolSize", 1, 512, " px", 105, "OptionsBarTextSize"},
+        {Kind::Slider, "IsGradientTool", "Opacity", "GradientOpacity", 0, 100, "%", 105, "OptionsBarGradientOpacity"},
+        {Kind::Check, "IsTransformTool", "Ui.WholeLayer", "IsTransformWholeLayerScope", 0, 0, "", 0,
+         "OptionsBarTransformWholeLayer"},
+        {Kind::Eyedropper, "IsEyedropperTool", "Ui.Sample", "SelectedEyedropperSampleSizeOption", 0, 0, "", 112, ""},
+    };
+    for (const Option& o : options) {
+        QWidget* control = nullptr;
+        bool present = false;
+        switch (o.Form) {
+            case Kind::Slider: {
+                auto* slider = new QuickSlider(viewModel, o.Label, o.Property, o.Minimum, o.Maximum,
+                                               QString::fromUtf8(o.Unit), parent, true, o.Width);
+                present = slider->HasProperty();
+                control = slider;
+                break;
+            }
+            case Kind::Check: {
+                auto* check = new QCheckBox(parent);
+                check->setFocusPolicy(Qt::NoFocus);
+                std::string key = o.Label, property = o.Property;
+                Binding::FollowLanguage(check, [check, key] { check->setText(Binding::Localised(key)); });
+                present = viewModel.FindProperty<bool>(property) != nullptr;
+                if (present) {
+                    Binding::Follow(check, viewModel, property, [check, property, &viewModel] {
+                        QSignalBlocker block(check);
+                        check->setChecked(Binding::ReadFlag(viewModel, property, false));
+                    });
+                    QObject::connect(check, &QCheckBox::toggled, check, [property, &viewModel](bool on) {
+                        Binding::Guarded(viewModel, [&] { viewModel.SetPropertyByName<bool>(property, on); });
+                    });
+                }
+                control = check;
+                break;
+            }
+            case Kind::Font:
+            case Kind::Eyedropper: {
+                auto* group = new QWidget(parent);
+                auto* groupRow = new QHBoxLayout(group);
+                groupRow->setContentsMargins(2, 0, 2, 0);
+                groupRow->setSpacing(4);
+                groupRow->addWidget(Chrome::KeyLabel(group, o.Label));
+                auto* combo = new QComboBox(group);
+                combo->setFixedWidth(o.Width);
+                combo->setFocusPolicy(Qt::NoFocus);
+                if (o.Form == Kind::Eyedropper) {
+                    combo->addItems({QStringLiteral("1×1 (Point)"), QStringLiteral("3×3 Average"),
+                                     QStringLiteral("5×5 Average"), QStringLiteral("11×11 Average"),
+                                     QStringLiteral("31×31 Average")});
+                    BindChoice(combo, viewModel, {}, o.Property);
+                } else {
+                    BindChoice(combo, viewModel, "TextFontOptions", o.Property);
+                }
+                groupRow->addWidget(combo);
+                present = viewModel.FindProperty<std::string>(o.Property) != nullptr;
+                control = group;
+                if (*o.Id) combo->setObjectName(QString::fromLatin1(o.Id));
+                break;
+            }
+        }
+        if (*o.Id && o.Form != Kind::Font) control->setObjectName(QString::fromLatin1(o.Id));
+        if (present) {
+            Chrome::BindVisible(control, viewModel, o.Visible);
+        } else {
+            control->hide();
+        }
+        row->addWidget(control);
+    }
 }
 
 // The flyout that explains the four stroke preview modes; a click outside
@@ -173,7 +302,7 @@ QuickOptionsToolbar::QuickOptionsToolbar(MainViewModel& viewModel, QWidget* pare
                                          "OptionsBarBrushFlow"}}) {
         auto* slider = new QuickSlider(viewModel, s.Label, s.Property, s.Minimum, s.Maximum, QString::fromUtf8(s.Unit), this);
         if (*s.Id) slider->setObjectName(QString::fromLatin1(s.Id));
-        if (viewModel.FindProperty<double>(s.Property)) Chrome::BindVisible(slider, viewModel, s.Visible);
+        if (slider->HasProperty()) Chrome::BindVisible(slider, viewModel, s.Visible);
         row->addWidget(slider);
     }
 
@@ -214,7 +343,10 @@ QuickOptionsToolbar::QuickOptionsToolbar(MainViewModel& viewModel, QWidget* pare
     });
     previewRow->addWidget(help);
     Chrome::BindVisible(preview, viewModel, "IsStrokePreviewSelectorVisible");
+    BindChoice(previewMode, viewModel, {}, "SelectedStrokePreviewModeOption");
     row->addWidget(preview);
+
+    AddToolOptions(row, this, viewModel);
 
     row->addWidget(Chrome::ToolbarSeparator(this));
     QToolButton* mirror = Toggle(this, viewModel, QStringLiteral("mirror.svg"), "MirrorEnabled");

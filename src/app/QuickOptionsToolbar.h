@@ -13,11 +13,13 @@ class MainViewModel;
 
 // A labelled slider bound two-way to a numeric view-model property, which
 // clamps what it shows to its range. Hidden when the property is missing.
+// The label is a localisation key, or a fixed text when `fixedLabel` is set.
 class QuickSlider : public QWidget {
     Q_OBJECT
 public:
-    QuickSlider(MainViewModel& viewModel, const std::string& labelKey, std::string property, int minimum, int maximum,
-                QString unit, QWidget* parent = nullptr);
+    QuickSlider(MainViewModel& viewModel, const std::string& label, std::string property, int minimum, int maximum,
+                QString unit, QWidget* parent = nullptr, bool fixedLabel = false, int width = 105);
+    bool HasProperty() const { return hasProperty_; }
     QSlider* Slider() const { return slider_; }
 
 private:
@@ -28,6 +30,7 @@ private:
     QString unit_;
     QSlider* slider_ = nullptr;
     QLabel* value_ = nullptr;
+    bool hasProperty_ = false;
 };
 
 // The single row of controls under the title bar that reflects the current

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QAction>
 
+#include <cmath>
+
 #include "core/Errors.h"
 #include "shell/I18nService.h"
 #include "shell/ICommand.h"
@@ -79,6 +81,19 @@ bool ReadFlag(const MainViewModel& viewModel, std::string_view name, bool fallba
 std::string ReadText(const MainViewModel& viewModel, std::string_view name) {
     const std::string* value = viewModel.FindProperty<std::string>(name);
     return value ? *value : std::string();
+}
+
+std::optional<double> ReadNumber(const MainViewModel& viewModel, std::string_view name) {
+    if (const double* d = viewModel.FindProperty<double>(name)) return *d;
+    if (const float* f = viewModel.FindProperty<float>(name)) return *f;
+    if (const int* i = viewModel.FindProperty<int>(name)) return *i;
+    return std::nullopt;
+}
+
+bool WriteNumber(MainViewModel& viewModel, std::string_view name, double value) {
+    return viewModel.SetPropertyByName<double>(name, value) ||
+           viewModel.SetPropertyByName<float>(name, static_cast<float>(value)) ||
+           viewModel.SetPropertyByName<int>(name, static_cast<int>(std::lround(value)));
 }
 
 QString MenuText(const std::string& text) { return ToQt(text).replace(QLatin1Char('&'), QStringLiteral("&&")); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,10 @@ void FollowLanguage(QObject* context, std::function<void()> apply);
 // A boolean property of the view model; `fallback` when it has none.
 bool ReadFlag(const MainViewModel& viewModel, std::string_view name, bool fallback);
 std::string ReadText(const MainViewModel& viewModel, std::string_view name);
+// A numeric property (double, float or int); none when there is no such property.
+std::optional<double> ReadNumber(const MainViewModel& viewModel, std::string_view name);
+// Stores into a numeric property (rounded for an int one); false without one.
+bool WriteNumber(MainViewModel& viewModel, std::string_view name, double value);
 
 // The text of a localisation key, with "&" kept as a character.
 QString MenuText(const std::string& text);
