@@ -289,17 +289,21 @@ void MainViewModel::ActivatePanel(std::string_view panelName) {
 
 void MainViewModel::OpenFloatingWindow(const std::string& panel) {
     if (!FloatingPanelHost) return;
-    auto window = FloatingPanelHost->OpenFloatingPanel(panel, GetPanelTitle(panel), {});
+    TrackFloatingWindow(panel, FloatingPanelHost->OpenFloatingPanel(panel, GetPanelTitle(panel), {}),
+                        [this, panel] { DockPanelBack(panel); });
+}
+
+void MainViewModel::TrackFloatingWindow(const std::string& key, std::shared_ptr<IFloatingPanelWindow> window,
+                                        std::function<void()> afterDockBack) {
     if (!window) return;
-    FloatingEntry entry{window, ScopedSubscription(window->DockBackRequested, [this, panel] {
-                            auto it = floatingWindows_.find(panel);
-                            if (it != floatingWindows_.end()) {
-                                retiredFloating_.push_back(std::move(it->second));
-                                floatingWindows_.erase(it);
-                            }
-                            DockPanelBack(panel);
+    FloatingEntry entry{window, ScopedSubscription(window->DockBackRequested, [this, key, afterDockBack] {
+                            auto it = floatingWindows_.find(key);
+                            if (it == floatingWindows_.end()) return;
+                            retiredFloating_.push_back(std::move(it->second));
+                            floatingWindows_.erase(it);
+                            if (afterDockBack) afterDockBack();
                         })};
-    floatingWindows_[panel] = std::move(entry);
+    floatingWindows_[key] = std::move(entry);
 }
 
 void MainViewModel::FloatPanel(const std::string& panelName) {
@@ -333,18 +337,11 @@ void MainViewModel::FloatLayerStyle() {
         window->Activate();
         return;
     }
-    if (FloatingPanelHost) {
-        auto window = FloatingPanelHost->OpenFloatingPanel("LayerStyle", GetPanelTitle("LayerStyle"), {524, 347, 320, 240});
-        if (window) {
-            FloatingEntry entry{window, ScopedSubscription(window->DockBackRequested, [this] {
-                                    auto it = floatingWindows_.find("LayerStyle");
-                                    if (it == floatingWindows_.end()) return;
-                                    retiredFloating_.push_back(std::move(it->second));
-                                    floatingWindows_.erase(it);
-                                })};
-            floatingWindows_["LayerStyle"] = std::move(entry);
-        }
-    }
+    // Its window only forgets it when closed: no zone is involved.
+    if (FloatingPanelHost)
+        TrackFloatingWindow("LayerStyle",
+                            FloatingPanelHost->OpenFloatingPanel("LayerStyle", GetPanelTitle("LayerStyle"), {524, 347, 320, 240}),
+                            {});
     SetStatusMessage("Layer Style FX window opened");
 }
 

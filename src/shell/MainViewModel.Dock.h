@@ -9,10 +9,19 @@
 #include <memory>
 #include <vector>
 
+#include "document/Document.h"
 #include "shell/SvgSnapSettings.h"
+#include "shell/panels/HistogramPlotSeries.h"
+#include "shell/panels/PathRow.h"
+#include "shell/panels/SliceRow.h"
 #include "shell/Task.h"
 #include "shell/dock/FloatingPanelHost.h"
 #include "shell/dock/ZamoDockFactory.h"
+
+namespace zamo {
+// What the histogram plot draws; replaced (never changed) on each presentation.
+using HistogramSeriesList = std::shared_ptr<const std::vector<HistogramPlotSeries>>;
+}  // namespace zamo
 
 // Panel zones, slot tabs and collapse flags, the dock drag, the toolbox
 // column, full screen and the view aids.
@@ -67,7 +76,16 @@
     P(bool, SnapToCanvas, true, OnSnapSourceChanged, NoAction)                            \
     P(bool, SnapToObjects, true, OnSnapSourceChanged, NoAction)                           \
     P(bool, SnapToGuides, true, OnSnapSourceChanged, NoAction)                            \
-    P(double, SnapDistanceUnits, 0.0, OnSnapDistanceUnitsChanged, NoAction)
+    P(double, SnapDistanceUnits, 0.0, OnSnapDistanceUnitsChanged, NoAction)               \
+    P(std::optional<PathRow>, SelectedPathRow, std::nullopt, OnSelectedPathRowChanged, NoAction) \
+    P(std::string, PathsSummaryText, std::string(), NoHook, NoAction)                     \
+    P(std::optional<SliceRow>, SelectedSliceRow, std::nullopt, OnSelectedSliceRowChanged, NoAction) \
+    P(std::string, SlicesSummaryText, std::string(), NoHook, NoAction)                    \
+    P(std::string, SlicesEmptyStateText, std::string(), NoHook, NoAction)                 \
+    P(bool, SliceOverlayEnabled, true, NoHook, NoAction)                                  \
+    P(std::string, HistogramChannel, std::string("RGB"), OnHistogramChannelChanged, NoAction) \
+    P(HistogramSeriesList, HistogramSeries, nullptr, NoHook, NoAction)                    \
+    P(std::string, HistogramStatsText, std::string(), NoHook, NoAction)
 
 #define ZAMO_MAIN_VIEW_MODEL_DOCK_COMMANDS(C)                                                      \
     C(RelayCommand<std::string>, TogglePanelCommand, TogglePanel, nullptr)                         \

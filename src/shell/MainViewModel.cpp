@@ -17,6 +17,10 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     dockLayout_ = dockFactory_->CreateLayout();
     AdoptPanelZonesFromFactory();
     if (!dockFactory_->LoadNotice().empty()) SetStatusMessage(dockFactory_->LoadNotice());
+    // Panel titles follow a language switch.
+    languageSubscription_ = ScopedSubscription(i18n_.LanguageChanged, [this] {
+        if (dockFactory_) dockFactory_->RefreshPanelTitles();
+    });
 }
 
 MainViewModel::~MainViewModel() = default;

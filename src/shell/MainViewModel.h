@@ -210,6 +210,44 @@ public:
     RelayCommand<std::string>& SetSnapDistanceCommand();
     void PublishSvgSnapModes();
 
+    // The Paths, Slices and Histogram panels' data. The active-document
+    // handler refreshes paths and slices from the active document (none when
+    // no document is open) and marks the histogram dirty on every change.
+    const std::vector<PathRow>& PathRows() const { return pathRows_; }
+    bool HasPaths() const { return !pathRows_.empty(); }
+    const std::vector<PathContour>& SelectedPathContours() const;
+    void RefreshPaths(const Document* activeDocument);
+    void RefreshPathsSummary(const DocumentPaths* paths);
+    void SelectPathRow(int index);
+
+    const std::vector<SliceRow>& SliceRows() const { return sliceRows_; }
+    bool HasSlices() const { return !sliceRows_.empty(); }
+    int SelectedSliceIndex() const;
+    std::vector<DocumentSlice> SlicesForOverlay() const;
+    void RefreshSlices(const Document* activeDocument);
+    std::string BuildSlicesSummary(const DocumentSlices* slices) const;
+    static std::string BuildSlicesEmptyState(const Document* document, const DocumentSlices* slices);
+    void SelectSliceRow(int index);
+
+    static constexpr std::string_view HistogramChannelRgb = "RGB";
+    static constexpr std::string_view HistogramChannelRed = "Red";
+    static constexpr std::string_view HistogramChannelGreen = "Green";
+    static constexpr std::string_view HistogramChannelBlue = "Blue";
+    static constexpr std::string_view HistogramChannelLuminance = "Luminance";
+    static constexpr int HistogramThrottleMilliseconds = 250;
+    static constexpr int HistogramPlotBins = 256;
+    static const std::vector<std::string>& HistogramChannelOptions();
+    // The active document's composite (set by the engine bridge); unset or
+    // empty means no document.
+    std::function<HistogramComposite()> HistogramCompositeSource;
+    int HistogramRecomputeCount = 0;
+    void MarkHistogramDirty();
+    void RunHistogramTimerTick();
+    void RecomputeHistogramNow();
+    void RefreshHistogramPresentation();
+    static std::string FormatHistogramStats(const ChannelStatistics& statistics);
+    bool IsHistogramTimerRunning() const { return histogramTimer_ && histogramTimer_->IsActive(); }
+
     // IDockOwner.
     void RestorePanelsIfHiddenByShortcut() override;
     void CloseDocument(DocumentDockable& document) override { DocumentCloseRequested.Emit(document); }
@@ -240,6 +278,9 @@ private:
     void MoveAndReport(const std::string& panel, const std::string& zone);
     void ApplyZones(std::initializer_list<std::pair<std::string_view, std::string_view>> zones);
     void OpenFloatingWindow(const std::string& panel);
+    // Keeps the window under the key until it asks to dock back.
+    void TrackFloatingWindow(const std::string& key, std::shared_ptr<IFloatingPanelWindow> window,
+                             std::function<void()> afterDockBack);
 
     struct FloatingEntry {
         std::shared_ptr<IFloatingPanelWindow> Window;
@@ -257,6 +298,15 @@ private:
     bool fullScreenHidPanels_ = false;
     bool fullScreenHidToolbox_ = false;
     std::unique_ptr<RelayCommand<std::string>> setGridSpacingCommand_, setSnapDistanceCommand_;
+    void OnSelectedPathRowChanged(const std::optional<PathRow>&) { OnPropertyChanged("SelectedPathContours"); }
+    void OnSelectedSliceRowChanged(const std::optional<SliceRow>&) { OnPropertyChanged("SelectedSliceIndex"); }
+    void OnHistogramChannelChanged(const std::string&) { RefreshHistogramPresentation(); }
+    std::vector<PathRow> pathRows_;
+    std::vector<SliceRow> sliceRows_;
+    std::shared_ptr<const RgbaStatistics> histogramChannels_;
+    bool histogramDirty_ = false;
+    std::unique_ptr<IUiTimer> histogramTimer_;
+    ScopedSubscription languageSubscription_;
 };
 
 }  // namespace zamo

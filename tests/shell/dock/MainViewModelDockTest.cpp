@@ -387,3 +387,22 @@ TEST_F(DockViewModelTest, GridAndSnapSettingsFromText) {
 
 }  // namespace
 }  // namespace zamo
+
+namespace zamo {
+namespace {
+
+TEST(DockLanguage, PanelTitlesFollowTheLanguage) {
+    test::StoreScope scope;
+    I18nService::Instance().Initialize("en");
+    MainViewModel vm;
+    EXPECT_EQ(vm.DockFactory()->FindPanel("Layers")->Title(), "Layers");
+    I18nService::Instance().SetLanguage("de");
+    EXPECT_EQ(vm.DockFactory()->FindPanel("Layers")->Title(), "Ebenen");
+    vm.TogglePanel("Layers");
+    EXPECT_EQ(vm.StatusMessage(), "Ebenen hidden");  // composed messages stay English around the title
+    I18nService::Instance().SetLanguage("en");
+    EXPECT_EQ(vm.DockFactory()->FindPanel("Layers")->Title(), "Layers");
+}
+
+}  // namespace
+}  // namespace zamo
