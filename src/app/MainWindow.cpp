@@ -19,12 +19,14 @@
 #include "app/ViewModelBinding.h"
 #include "app/ViewModelKeyTarget.h"
 #include "app/WorkspaceChrome.h"
+#include "app/widgets/SplashScreenOverlay.h"
 #include "shell/DropPaths.h"
 #include "shell/I18nService.h"
 #include "shell/ICommand.h"
 #include "shell/MainViewModel.h"
 #include "shell/SystemEnvironment.h"
 #include "shell/Trace.h"
+#include "shell/WindowLifecycle.h"
 
 namespace zamo {
 
@@ -105,6 +107,10 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
         PlaceSearchPopup();
         searchPopup_->Sync();
     });
+    splash_ = new SplashScreenOverlay(this);
+    splash_->setObjectName(QStringLiteral("SplashOverlay"));
+    splash_->setGeometry(rect());
+    splash_->raise();
     qApp->installEventFilter(this);
     LayoutShot::ScheduleIfRequested(this, "main-window", SystemEnvironment::Instance());
 }
@@ -139,6 +145,77 @@ void MainWindow::OpenSearch() {
     RebuildCommandSearchIndex();
     palette_.Refresh();
     palette_.SetOpen(true);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (loaded_) return;
+    loaded_ = true;
+    OnMainWindowLoaded();
+}
+
+void MainWindow::OnMainWindowLoaded() {
+    auto hide = [this] {
+        splash_->hide();
+        splash_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        splash_->stopProgressAnimation();
+    };
+    if (SplashPolicy::ShouldSuppressSplash(SystemEnvironment::Instance())) {
+        Trace::Write("OnMainWindowLoaded: SplashOverlay suppressed by ShouldSuppressSplash().");
+        hide();
+        if (Calibration.Calibrate && !(Calibration.IsCalibrated && Calibration.IsCalibrated()))
+            Calibration.Calibrate([](double) {});
+        return;
+    }
+    Trace::Write("OnMainWindowLoaded: Splash starting (duration=" + std::to_string(SplashMinimumDisplayMilliseconds) +
+                 "ms)...");
+    splashRunning_ = true;
+    splash_->setGeometry(rect());
+    splash_->raise();
+    splash_->show();
+    splash_->setStatus(QStringLiteral("Loading panels and workspace layout..."), QStringLiteral("Preparing UI..."));
+    if (Calibration.Calibrate) {
+        calibrationPending_ = true;
+        QPointer<MainWindow> self(this);
+        Calibration.Calibrate([self](double baseline) {
+            if (!self) return;
+            self->calibrationPending_ = false;
+            self->calibratedBaseline_ = baseline;
+            if (self->splashRunning_ && self->waitingForCalibration_) self->FinishSplash();
+        });
+    }
+    // Two turns of the event loop let the first layout and paint finish
+    // before the minimum time starts; the timers die with the window.
+    QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            QTimer::singleShot(SplashMinimumDisplayMilliseconds, this, [this] {
+                if (!splashRunning_) return;
+                if (calibrationPending_) {
+                    splash_->setStatus(QStringLiteral("Optimizing drawing engine..."), QStringLiteral("Calibrating..."));
+                    waitingForCalibration_ = true;
+                    return;  // the calibration's end finishes the splash
+                }
+                FinishSplash();
+            });
+        });
+    });
+}
+
+void MainWindow::FinishSplash() {
+    if (Calibration.Calibrate) {
+        Trace::Write("OnMainWindowLoaded: Drawing calibration completed: " + QString::number(calibratedBaseline_, 'f', 2).toStdString() + " ms.");
+    }
+    splash_->setStatus(QStringLiteral("Ready"), QStringLiteral("100%"));
+    QTimer::singleShot(150, this, [this] {
+        if (!splashRunning_) return;
+        Trace::Write("OnMainWindowLoaded: Fading out splash overlay...");
+        QPointer<MainWindow> self(this);
+        splash_->fadeOut([self] {
+            if (!self) return;
+            self->splashRunning_ = false;
+            Trace::Write("OnMainWindowLoaded: Splash overlay dismissed.");
+        });
+    });
 }
 
 void MainWindow::FocusCommandSearchBox() {
@@ -233,6 +310,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             palette_.SetOpen(false);
     }
     if (event->type() != QEvent::KeyPress) return QMainWindow::eventFilter(watched, event);
+    // While the splash covers the window no key acts on what it hides.
+    if (splash_ && splash_->isVisible() && splashRunning_) {
+        auto* target = qobject_cast<QWidget*>(watched);
+        if (target && target->window() == this) return true;
+    }
     if (watched == box && HandleSearchBoxKey(static_cast<QKeyEvent*>(event))) return true;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this) return QMainWindow::eventFilter(watched, event);
@@ -305,6 +387,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->accept();
         Trace::Write("MainWindow.OnClosed raised. finalState=" + StateName(windowState()));
         chrome_->Shutdown();
+        splash_->stopProgressAnimation();
+        if (splashRunning_) {
+            splashRunning_ = false;
+            Trace::Write("OnMainWindowLoaded: Splash cancelled (window closed).");
+        }
         QMainWindow::closeEvent(event);
     } else {
         event->ignore();

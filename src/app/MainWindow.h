@@ -11,6 +11,7 @@ class QMimeData;
 namespace zamo {
 
 class CommandSearchPopup;
+class SplashScreenOverlay;
 class MainViewModel;
 class ViewModelKeyTarget;
 class WorkspaceChrome;
@@ -54,6 +55,17 @@ public:
     // IEditorDialogHost: always a separate window owned by this one.
     void ShowDialogAsync(EditorDialog* dialog) override;
 
+    // The least time the splash stays up (tests shorten it).
+    static inline int SplashMinimumDisplayMilliseconds = 5000;
+    // The stroke-performance calibration the splash waits for; installed by
+    // its owner. Calibrate reports the measured baseline (in ms) when done.
+    struct SplashCalibration {
+        std::function<bool()> IsCalibrated;
+        std::function<void(std::function<void(double)>)> Calibrate;
+    };
+    SplashCalibration Calibration;
+    SplashScreenOverlay* Splash() const { return splash_; }
+
     // The list of local paths a drop carries, in order, without blanks.
     static QStringList DroppedPaths(const QMimeData* data);
 
@@ -65,6 +77,7 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -80,6 +93,8 @@ private:
     void OfferDrop(QDragMoveEvent* event);
     void StartClosePrompt();
     void ApplyDefaultPlacement();
+    void OnMainWindowLoaded();
+    void FinishSplash();
 
     MainViewModel& viewModel_;
     WorkspaceChrome* chrome_ = nullptr;
@@ -89,6 +104,12 @@ private:
     CommandSearchPopup* searchPopup_ = nullptr;
     SubscriptionToken paletteChanged_ = 0;
     int commandSearchIndexBuildCount_ = 0;
+    SplashScreenOverlay* splash_ = nullptr;
+    bool loaded_ = false;
+    bool splashRunning_ = false;
+    bool calibrationPending_ = false;
+    bool waitingForCalibration_ = false;
+    double calibratedBaseline_ = 0;
 };
 
 }  // namespace zamo

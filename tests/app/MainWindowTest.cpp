@@ -26,6 +26,8 @@
 #include "shell/MainViewModel.h"
 #include "shell/MemorySettingsStore.h"
 #include "shell/SettingsStoreHost.h"
+#include "shell/Trace.h"
+#include "app/widgets/SplashScreenOverlay.h"
 
 namespace zamo {
 namespace {
@@ -34,6 +36,7 @@ class MainWindowTest : public ::testing::Test {
 protected:
     MainWindowTest() {
         QtTestApplication::Ensure();
+        qputenv("ZAMO_NO_SPLASH", "1");
         SettingsStoreHost::SetCurrent(std::make_shared<MemorySettingsStore>());
         I18nService::Instance().Initialize("en");
         viewModel = std::make_unique<MainViewModel>();
@@ -391,6 +394,84 @@ TEST_F(MainWindowTest, PluginShortcutsRunThroughTheRealKeyPath) {
     EXPECT_EQ(viewModel->StatusMessage(), "Plugin action: sample.invert");
     QTest::keyClick(dock, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(viewModel->StatusMessage(), "Unknown plugin action: missing");
+}
+
+}  // namespace
+}  // namespace zamo
+
+namespace zamo {
+namespace {
+
+class SplashTest : public ::testing::Test {
+protected:
+    SplashTest() {
+        QtTestApplication::Ensure();
+        qunsetenv("ZAMO_NO_SPLASH");
+        SettingsStoreHost::SetCurrent(std::make_shared<MemorySettingsStore>());
+        I18nService::Instance().Initialize("en");
+        previous_ = Trace::SetSink([this](std::string_view line) { log.emplace_back(line); });
+        MainWindow::SplashMinimumDisplayMilliseconds = 300;
+    }
+    ~SplashTest() override {
+        Trace::SetSink(previous_);
+        MainWindow::SplashMinimumDisplayMilliseconds = 5000;
+        qputenv("ZAMO_NO_SPLASH", "1");
+    }
+    bool Logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+
+    MainViewModel viewModel;
+    std::vector<std::string> log;
+    Trace::Sink previous_;
+};
+
+TEST_F(SplashTest, SplashWaitsForTheCalibrationAndTakesTheKeysMeanwhile) {
+    std::function<void(double)> finish;
+    MainWindow window(viewModel);
+    window.Calibration.Calibrate = [&](std::function<void(double)> done) { finish = std::move(done); };
+    window.show();
+    SplashScreenOverlay* splash = window.Splash();
+    EXPECT_TRUE(splash->isVisible());
+    QTRY_COMPARE(splash->statusText(), QStringLiteral("Loading panels and workspace layout..."));
+    // Keys do not reach the window hidden behind the splash.
+    const bool rulers = viewModel.RulersEnabled();
+    QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(viewModel.RulersEnabled(), rulers);
+    // The minimum time passes while the calibration still runs.
+    QTRY_COMPARE(splash->statusText(), QStringLiteral("Optimizing drawing engine..."));
+    ASSERT_TRUE(finish);
+    finish(12.345);
+    QTRY_COMPARE(splash->statusText(), QStringLiteral("Ready"));
+    EXPECT_TRUE(Logged("OnMainWindowLoaded: Drawing calibration completed: 12.35 ms."));
+    QTRY_VERIFY(!splash->isVisible());
+    EXPECT_TRUE(Logged("OnMainWindowLoaded: Splash overlay dismissed."));
+    QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_NE(viewModel.RulersEnabled(), rulers);
+}
+
+TEST_F(SplashTest, ClosingDuringTheSplashCancelsIt) {
+    {
+        MainWindow window(viewModel);
+        window.show();
+        EXPECT_TRUE(window.Splash()->isVisible());
+        window.close();
+    }
+    EXPECT_TRUE(Logged("OnMainWindowLoaded: Splash cancelled (window closed)."));
+    QTest::qWait(400);
+    EXPECT_FALSE(Logged("OnMainWindowLoaded: Fading out splash overlay..."));
+}
+
+TEST_F(SplashTest, SuppressedSplashCalibratesOnlyWithoutABaseline) {
+    qputenv("ZAMO_NO_SPLASH", "1");
+    int calibrations = 0;
+    for (bool calibrated : {true, false}) {
+        MainWindow window(viewModel);
+        window.Calibration.IsCalibrated = [calibrated] { return calibrated; };
+        window.Calibration.Calibrate = [&](std::function<void(double)>) { ++calibrations; };
+        window.show();
+        EXPECT_FALSE(window.Splash()->isVisible());
+    }
+    EXPECT_EQ(calibrations, 1);
+    EXPECT_TRUE(Logged("OnMainWindowLoaded: SplashOverlay suppressed by ShouldSuppressSplash()."));
 }
 
 }  // namespace
