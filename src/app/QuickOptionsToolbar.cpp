@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -20,37 +19,32 @@ namespace zamo {
 
 QuickSlider::QuickSlider(MainViewModel& viewModel, const std::string& label, std::string property, int minimum,
                          int maximum, QString unit, QWidget* parent, bool fixedLabel, int width)
-    : QWidget(parent), viewModel_(viewModel), property_(std::move(property)), unit_(std::move(unit)) {
+    : ValueSlider(parent), viewModel_(viewModel), property_(std::move(property)) {
     setFixedWidth(width);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(2, 0, 2, 0);
-    row->setSpacing(3);
-    row->addWidget(fixedLabel ? new QLabel(Binding::ToQt(label), this) : Chrome::KeyLabel(this, label));
-    slider_ = new QSlider(Qt::Horizontal, this);
-    slider_->setRange(minimum, maximum);
-    slider_->setFocusPolicy(Qt::NoFocus);
-    row->addWidget(slider_, 1);
-    value_ = new QLabel(this);
-    row->addWidget(value_);
+    setContentsMargins(2, 0, 2, 0);
+    setFocusPolicy(Qt::NoFocus);
+    setRange(minimum, maximum);
+    setUnit(unit);
+    setFormat(QStringLiteral("0"));
+    if (fixedLabel) {
+        setLabel(Binding::ToQt(label));
+    } else {
+        Binding::FollowLanguage(this, [this, label] { setLabel(Binding::Localised(label)); });
+    }
     hasProperty_ = Binding::ReadNumber(viewModel, property_).has_value();
     if (!hasProperty_) {
         hide();
         return;
     }
     Binding::Follow(this, viewModel, property_, [this] { Show(); });
-    connect(slider_, &QSlider::valueChanged, this, [this](int value) {
+    connect(this, &ValueSlider::valueChanged, this, [this](double value) {
         Binding::Guarded(viewModel_, [&] { Binding::WriteNumber(viewModel_, property_, value); });
-        Show();
     });
 }
 
 void QuickSlider::Show() {
-    const std::optional<double> value = Binding::ReadNumber(viewModel_, property_);
-    if (!value) return;
-    QSignalBlocker block(slider_);
-    const double shown = std::clamp(*value, double(slider_->minimum()), double(slider_->maximum()));
-    slider_->setValue(static_cast<int>(std::lround(shown)));
-    value_->setText(QString::number(std::lround(shown)) + unit_);
+    // The slider clamps what it shows to its range.
+    if (const std::optional<double> value = Binding::ReadNumber(viewModel_, property_)) setValue(*value);
 }
 
 namespace {

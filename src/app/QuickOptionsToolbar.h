@@ -4,8 +4,7 @@
 
 #include <QFrame>
 
-class QLabel;
-class QSlider;
+#include "app/widgets/ValueSlider.h"
 
 namespace zamo {
 
@@ -14,22 +13,18 @@ class MainViewModel;
 // A labelled slider bound two-way to a numeric view-model property, which
 // clamps what it shows to its range. Hidden when the property is missing.
 // The label is a localisation key, or a fixed text when `fixedLabel` is set.
-class QuickSlider : public QWidget {
+class QuickSlider : public ValueSlider {
     Q_OBJECT
 public:
     QuickSlider(MainViewModel& viewModel, const std::string& label, std::string property, int minimum, int maximum,
                 QString unit, QWidget* parent = nullptr, bool fixedLabel = false, int width = 105);
     bool HasProperty() const { return hasProperty_; }
-    QSlider* Slider() const { return slider_; }
 
 private:
     void Show();
 
     MainViewModel& viewModel_;
     std::string property_;
-    QString unit_;
-    QSlider* slider_ = nullptr;
-    QLabel* value_ = nullptr;
     bool hasProperty_ = false;
 };
 

@@ -14,6 +14,9 @@
 #include "app/ViewModelBinding.h"
 #include "app/WorkspaceHost.h"
 #include "app/dock/DockHost.h"
+#include "app/panels/PathsPanel.h"
+#include "app/panels/StartSurface.h"
+#include "shell/ICommand.h"
 #include "shell/MainViewModel.h"
 
 namespace zamo {
@@ -101,7 +104,13 @@ WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QW
     if (ZamoDockFactory* factory = viewModel.DockFactory()) {
         // Each document tab shows a document view; moves and closes of panel
         // tabs go through the view model, which owns the zones.
-        dockHost_ = new DockHost(*factory, {}, [this](DocumentDockable&) -> QWidget* {
+        // The panels that exist so far; the others show the host's placeholder.
+        auto panels = [this](const PanelTool& panel) -> QWidget* {
+            if (panel.Id == "Paths") return new PathsPanel(viewModel_);
+            if (panel.Id == "Slices") return new SlicesPanel(viewModel_);
+            return nullptr;
+        };
+        dockHost_ = new DockHost(*factory, panels, [this](DocumentDockable&) -> QWidget* {
             return new DocumentView(viewModel_);
         });
         connect(dockHost_, &DockHost::panelDragFinished, this,
@@ -113,8 +122,19 @@ WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QW
             Binding::Guarded(viewModel_, [&] { viewModel_.SetPanelZone(panel.toStdString(), "Hidden"); });
         });
         workspace_->SetDockHost(dockHost_);
+        auto* start = new StartSurface;
+        connect(start, &StartSurface::newDocumentRequested, this, [this] { RunCommand("NewDocumentCommand"); });
+        connect(start, &StartSurface::openRequested, this, [this] { RunCommand("OpenFileCommand"); });
+        workspace_->SetStartSurface(start);
     }
     Binding::Follow(this, viewModel, "UiScale", [this] { ApplyUiScale(); });
+}
+
+void WorkspaceChrome::RunCommand(const std::string& name) {
+    ICommand* command = viewModel_.FindCommand(name);
+    Binding::Guarded(viewModel_, [&] {
+        if (command && command->CanExecute({})) command->Execute({});
+    });
 }
 
 void WorkspaceChrome::Shutdown() {

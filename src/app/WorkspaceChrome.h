@@ -54,6 +54,7 @@ protected:
 
 private:
     void ApplyUiScale();
+    void RunCommand(const std::string& name);
 
     MainViewModel& viewModel_;
     TitleBar* titleBar_ = nullptr;
