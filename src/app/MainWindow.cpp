@@ -83,6 +83,7 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
     setAcceptDrops(true);
     setMinimumSize(960, 600);
     chrome_ = new WorkspaceChrome(viewModel, MenuHost::MainWindow, this);
+    setWindowIcon(QIcon(QStringLiteral(":/Assets/zamo-icon.svg")));
     chrome_->SetWindowHost(this);
     setCentralWidget(chrome_);
     Binding::Follow(this, viewModel, "Title", [this] {
