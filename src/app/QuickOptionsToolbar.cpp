@@ -19,7 +19,7 @@ namespace zamo {
 
 QuickSlider::QuickSlider(MainViewModel& viewModel, const std::string& label, std::string property, int minimum,
                          int maximum, QString unit, QWidget* parent, bool fixedLabel, int width)
-    : ValueSlider(parent), viewModel_(viewModel), property_(std::move(property)) {
+    : ValueSlider(parent), viewModel_(viewModel), property_(std::move(property)), minimum_(minimum), maximum_(maximum) {
     setFixedWidth(width);
     setContentsMargins(2, 0, 2, 0);
     setFocusPolicy(Qt::NoFocus);
@@ -43,8 +43,9 @@ QuickSlider::QuickSlider(MainViewModel& viewModel, const std::string& label, std
 }
 
 void QuickSlider::Show() {
-    // The slider clamps what it shows to its range.
-    if (const std::optional<double> value = Binding::ReadNumber(viewModel_, property_)) setValue(*value);
+    // A value from outside the range is shown at the nearer end.
+    if (const std::optional<double> value = Binding::ReadNumber(viewModel_, property_))
+        setValue(std::clamp(*value, minimum_, maximum_));
 }
 
 namespace {

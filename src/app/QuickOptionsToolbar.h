@@ -25,6 +25,8 @@ private:
 
     MainViewModel& viewModel_;
     std::string property_;
+    double minimum_;
+    double maximum_;
     bool hasProperty_ = false;
 };
 
