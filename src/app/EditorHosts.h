@@ -2,10 +2,12 @@
 
 #include <functional>
 
+#include <QList>
 #include <QPoint>
 #include <QSize>
 #include <Qt>
 
+class QScreen;
 class QWidget;
 class QWindow;
 
@@ -22,6 +24,7 @@ public:
     virtual Qt::WindowStates HostWindowState() const = 0;
     virtual void SetHostWindowState(Qt::WindowStates state) = 0;
     virtual QSize HostClientSize() const = 0;
+    virtual QList<QScreen*> HostScreens() const = 0;
     virtual QPoint HostPosition() const = 0;
     virtual void SetHostPosition(QPoint position) = 0;
     virtual double RenderScaling() const = 0;

@@ -152,6 +152,7 @@ void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (loaded_) return;
     loaded_ = true;
+    RebuildCommandSearchIndex();
     OnMainWindowLoaded();
 }
 
@@ -266,6 +267,8 @@ bool MainWindow::HandleSearchBoxKey(QKeyEvent* event) {
             return false;
     }
 }
+
+QList<QScreen*> MainWindow::HostScreens() const { return QGuiApplication::screens(); }
 
 void MainWindow::SetHostWindowState(Qt::WindowStates state) { setWindowState(state); }
 

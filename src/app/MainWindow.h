@@ -44,6 +44,7 @@ public:
     Qt::WindowStates HostWindowState() const override { return windowState(); }
     void SetHostWindowState(Qt::WindowStates state) override;
     QSize HostClientSize() const override { return size(); }
+    QList<QScreen*> HostScreens() const override;
     QPoint HostPosition() const override { return pos(); }
     void SetHostPosition(QPoint position) override;
     double RenderScaling() const override { return devicePixelRatioF(); }

@@ -32,6 +32,7 @@ public:
     Qt::WindowStates HostWindowState() const override { return state; }
     void SetHostWindowState(Qt::WindowStates s) override { state = s; }
     QSize HostClientSize() const override { return {}; }
+    QList<QScreen*> HostScreens() const override { return {}; }
     QPoint HostPosition() const override { return {}; }
     void SetHostPosition(QPoint) override {}
     double RenderScaling() const override { return 1; }

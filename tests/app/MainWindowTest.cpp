@@ -314,6 +314,8 @@ namespace {
 
 TEST_F(MainWindowTest, CommandSearchIndexesTheLiveMenus) {
     QLineEdit* box = window->Chrome()->Title()->SearchBox();
+    // Opening the window built the index once.
+    EXPECT_EQ(window->CommandSearchIndexBuildCount(), 1);
     const int builds = window->CommandSearchIndexBuildCount();
     QTest::keyClick(window->Chrome()->Dock(), Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(QApplication::focusWidget(), box);
