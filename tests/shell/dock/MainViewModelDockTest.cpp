@@ -385,12 +385,6 @@ TEST_F(DockViewModelTest, GridAndSnapSettingsFromText) {
     EXPECT_FALSE(vm.GuidesEnabled());
 }
 
-}  // namespace
-}  // namespace zamo
-
-namespace zamo {
-namespace {
-
 TEST(DockLanguage, PanelTitlesFollowTheLanguage) {
     test::StoreScope scope;
     I18nService::Instance().Initialize("en");

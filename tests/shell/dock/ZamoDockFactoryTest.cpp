@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/dock/DockTestSupport.h"
+#include "core/Json.h"
+#include "shell/AppPaths.h"
 #include "shell/AppSettingsJsonContext.h"
+#include "shell/FileSettingsStore.h"
+#include "shell/ShellTestSupport.h"
+#include "shell/dock/DockTestSupport.h"
 
 namespace zamo {
 namespace {
@@ -274,6 +278,38 @@ TEST(DockWindowFit, WindowMustFitTheScaledWorkingArea) {
     EXPECT_FALSE(ZamoDockFactory::WindowFitsWorkingArea({1400, 700, true, 1920, 1080, 1.5}));
     EXPECT_TRUE(ZamoDockFactory::WindowFitsWorkingArea({1280.4, 720, true, 1920, 1080, 1.5}));
     EXPECT_TRUE(ZamoDockFactory::WindowFitsWorkingArea({1920, 1080, true, 1920, 1080, 0}));
+}
+
+}  // namespace
+}  // namespace zamo
+
+
+namespace zamo {
+namespace {
+
+// Through the real file store: the layout file is private and written in
+// the current version, with every dock panel's zone.
+TEST(DockLayoutFile, IsPrivateVersionTwoAndNamesEveryPanel) {
+    I18nService::Instance().Initialize("en");
+    test::TempFolder temp;
+    test::FakeEnvironment env;
+    env.Variables["XDG_CONFIG_HOME"] = (temp.Path() / "config").string();
+    AppPaths paths(env);
+    const auto previous = SettingsStoreHost::Current();
+    SettingsStoreHost::SetCurrent(std::make_shared<FileSettingsStore>(paths));
+    {
+        ZamoDockFactory factory;
+        factory.CreateLayout();
+        factory.ApplyPanelZone("Slices", "Left1Top");
+        EXPECT_TRUE(factory.CaptureAndSaveLayout());
+    }
+    SettingsStoreHost::SetCurrent(previous);
+    const auto file = *paths.GetConfigDirectory() / "layout_settings.json";
+    EXPECT_EQ(test::ModeOf(file), 0600u);
+    const JsonValue json = ParseJson(test::ReadText(file));
+    EXPECT_EQ(json.Find("Version")->NumberText(), "2");
+    EXPECT_EQ(json.Find("PanelZones")->Members().size(), 17u);
+    EXPECT_EQ(json.Find("PanelZones")->Find("Slices")->GetString(), "Left1Top");
 }
 
 }  // namespace
