@@ -73,21 +73,33 @@ void FollowLanguage(QObject* context, std::function<void()> apply) {
     SubscribeWhileAlive(context, I18nService::Instance().LanguageChanged, [apply] { apply(); });
 }
 
+namespace {
+
+// A computed value of the view model of type T, when it has one by that name.
+template <typename T>
+std::optional<T> Computed(const MainViewModel& viewModel, std::string_view name) {
+    std::optional<MainViewModel::ComputedValue> value = viewModel.ReadComputedProperty(name);
+    if (value && std::holds_alternative<T>(*value)) return std::get<T>(*value);
+    return std::nullopt;
+}
+
+}  // namespace
+
 bool ReadFlag(const MainViewModel& viewModel, std::string_view name, bool fallback) {
-    const bool* value = viewModel.FindProperty<bool>(name);
-    return value ? *value : fallback;
+    if (const bool* value = viewModel.FindProperty<bool>(name)) return *value;
+    return Computed<bool>(viewModel, name).value_or(fallback);
 }
 
 std::string ReadText(const MainViewModel& viewModel, std::string_view name) {
-    const std::string* value = viewModel.FindProperty<std::string>(name);
-    return value ? *value : std::string();
+    if (const std::string* value = viewModel.FindProperty<std::string>(name)) return *value;
+    return Computed<std::string>(viewModel, name).value_or(std::string());
 }
 
 std::optional<double> ReadNumber(const MainViewModel& viewModel, std::string_view name) {
     if (const double* d = viewModel.FindProperty<double>(name)) return *d;
     if (const float* f = viewModel.FindProperty<float>(name)) return *f;
     if (const int* i = viewModel.FindProperty<int>(name)) return *i;
-    return std::nullopt;
+    return Computed<double>(viewModel, name);
 }
 
 bool WriteNumber(MainViewModel& viewModel, std::string_view name, double value) {

@@ -6,6 +6,8 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "shell/I18nService.h"
@@ -85,6 +87,12 @@ public:
     std::function<void()> ShutDownApplication;
     // Closes the main window when there is one, else shuts the application down.
     void Exit();
+    // Values computed from other state (the title, whether undo can run...)
+    // that views read by name like properties; their owners register a
+    // reader and raise PropertyChanged with the name when the value changes.
+    using ComputedValue = std::variant<bool, double, std::string>;
+    void RegisterComputedProperty(std::string name, std::function<ComputedValue()> read);
+    std::optional<ComputedValue> ReadComputedProperty(std::string_view name) const;
 
     // ---- Docking workspace: panel zones and slots, workspace presets, view
     // toggles, and the histogram, paths and slices panels' data ----
@@ -263,6 +271,7 @@ private:
 
     I18nService& i18n_;
     std::optional<std::stop_source> busyCancellation_;
+    std::vector<std::pair<std::string, std::function<ComputedValue()>>> computedProperties_;
 
     // ---- Docking workspace ----
     void OnZoneOrTabChanged() { NotifyAllDockProperties(); }

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -224,6 +225,28 @@ TEST_F(MainWindowTest, FileExitClosesThroughTheGuard) {
     clean.ShutDownApplication = [&] { ++shutdowns; };
     clean.ExitCommand().Execute({});
     EXPECT_EQ(shutdowns, 1);
+}
+
+TEST_F(MainWindowTest, ComputedValuesBindLikeProperties) {
+    std::string title = "photo.png @ 100%";
+    bool document = false;
+    viewModel->RegisterComputedProperty("Title", [&] { return MainViewModel::ComputedValue(title); });
+    viewModel->RegisterComputedProperty("HasOpenDocument", [&] { return MainViewModel::ComputedValue(document); });
+    viewModel->PropertyChanged.Emit("Title");
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("photo.png @ 100%"));
+    EXPECT_EQ(window->findChild<QLabel*>("TitleText")->text(), QStringLiteral("photo.png @ 100%"));
+    title = "photo.png @ 100%*";
+    viewModel->PropertyChanged.Emit("Title");
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("photo.png @ 100%*"));
+    // Enabled bindings follow computed flags too (and still need their command).
+    document = true;
+    viewModel->PropertyChanged.Emit("HasOpenDocument");
+    EXPECT_FALSE(Entry(TopMenu(0), "Ui.PlaceEmbedded")->isEnabled());
+    QWidget* artboard = window->findChild<QWidget*>("ArtboardMarker");
+    EXPECT_FALSE(artboard->isVisible());
+    viewModel->RegisterComputedProperty("IsArtboardDocument", [] { return MainViewModel::ComputedValue(true); });
+    viewModel->PropertyChanged.Emit("IsArtboardDocument");
+    EXPECT_TRUE(artboard->isVisible());
 }
 
 TEST_F(MainWindowTest, CloseCancelledByAnotherPartyKeepsTheGuardArmed) {
