@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "core/ByteOrder.h"
@@ -12,6 +13,9 @@ namespace {
 
 constexpr uint32_t Magic = 20000630;
 constexpr uint32_t TiledFlag = 0x200;
+// Deep data and multi-part files lay their chunks out differently.
+constexpr uint32_t DeepFlag = 0x800;
+constexpr uint32_t MultipartFlag = 0x1000;
 // Attribute, type and channel names are at most 255 bytes before their NUL.
 constexpr size_t MaxNameBytes = 256;
 
@@ -70,7 +74,8 @@ ExrHeaderProbe::Result ExrHeaderProbe::Read(std::span<const uint8_t> bytes, ExrH
     std::optional<uint64_t> pixelBytes;
     uint8_t compression = 0;
     uint64_t tileWidth = 0, tileHeight = 0;
-    for (uint64_t offset = 8;;) {
+    uint64_t offset = 8;
+    for (;;) {
         std::string_view name, type;
         if (!ReadName(bytes, offset, name)) return Result::Damaged;
         if (name.empty()) break;
@@ -103,8 +108,25 @@ ExrHeaderProbe::Result ExrHeaderProbe::Read(std::span<const uint8_t> bytes, ExrH
         const uint64_t pixels = (version & TiledFlag) ? SaturatingProduct(tileWidth, tileHeight)
                                                       : SaturatingProduct(w, std::min(h, LinesPerChunk(compression)));
         probe.ChunkBytes = SaturatingProduct(pixels, *pixelBytes);
+        if ((version & (TiledFlag | DeepFlag | MultipartFlag)) == 0) {
+            const uint64_t lines = LinesPerChunk(compression);
+            probe.ScanlineChunks = (h + lines - 1) / lines;
+            probe.TableOffset = offset;
+        }
     }
     return Result::Read;
+}
+
+std::optional<uint64_t> ExrHeaderProbe::FirstChunkBeyond(std::span<const uint8_t> bytes) const {
+    for (uint64_t i = 0; i < ScanlineChunks; ++i) {
+        uint64_t chunk = 0;
+        uint32_t dataBytes = 0;
+        // Each chunk starts with its first line and its data size.
+        if (!TryLoadU64LE(bytes, TableOffset + i * 8, chunk) || !RangeFits(chunk, 8, bytes.size()) ||
+            !TryLoadU32LE(bytes, chunk + 4, dataBytes) || !RangeFits(chunk + 8, dataBytes, bytes.size()))
+            return i;
+    }
+    return std::nullopt;
 }
 
 }  // namespace zamo

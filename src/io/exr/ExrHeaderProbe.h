@@ -14,12 +14,21 @@ struct ExrHeaderProbe {
     // The uncompressed bytes of one chunk (a block of scanlines, or a tile)
     // over all channels: what OpenEXR allocates to decode it. Saturates.
     uint64_t ChunkBytes = 0;
+    // For a single-part scanline file, the number of chunks and where their
+    // offset table starts; 0 chunks for other files.
+    uint64_t ScanlineChunks = 0;
+    uint64_t TableOffset = 0;
 
     enum class Result { NotExr, Damaged, Read };
     // NotExr when the bytes lack OpenEXR's magic number (the library then
     // says what they are); Damaged when the header's attributes do not parse
     // or lack a data window or channels.
     static Result Read(std::span<const uint8_t> bytes, ExrHeaderProbe& probe);
+
+    // For a single-part scanline file, the index of the first chunk whose
+    // offset, or whose declared data size, lies beyond the bytes present;
+    // none when every chunk fits (or the file has no such table).
+    std::optional<uint64_t> FirstChunkBeyond(std::span<const uint8_t> bytes) const;
 };
 
 }  // namespace zamo
