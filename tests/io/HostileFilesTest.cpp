@@ -81,5 +81,12 @@ TEST(HostileFiles, TheWidePngIsRefusedOnEveryRouteToTheLibrary) {
     EXPECT_EQ(inspection.Image.Height, 1);
 }
 
+// exiv2 lets std::overflow_error out for this RIFF size; it arrives as ours.
+TEST(HostileFiles, MetadataErrorsOfEveryKindArriveAsIoErrors) {
+    const std::vector<uint8_t> riff = Hostile("metadata-riff-overflow.webp");
+    EXPECT_THROW(ImageMetadataReader::Read(riff), IoError);
+    EXPECT_EQ(MessageOf([&] { ImageMetadataReader::Read(riff); }), "Overflow in addition");
+}
+
 }  // namespace
 }  // namespace zamo

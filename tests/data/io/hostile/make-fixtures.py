@@ -181,6 +181,12 @@ def webp_no_frame():
     return b"RIFF" + struct.pack("<I", 1000) + b"WEBP" + canvas + b"\0"
 
 
+def riff_size_overflow():
+    # A WebP RIFF whose declared size overflows when exiv2 adds its 8-byte
+    # header (34 bytes): exiv2 throws std::overflow_error, not its own error.
+    return b"RIFF" + struct.pack("<I", 0xFFFFFFFF) + b"WEBP" + riff_chunk(b"VP8X", bytes(10)) + bytes(4)
+
+
 if __name__ == "__main__":
     write("png-wide.png", png_wide())
     write("exr-wide-window.exr", exr_wide_window())
@@ -191,3 +197,4 @@ if __name__ == "__main__":
     write("avif-huge.avif", avif_huge())
     write("webp-small-frame.webp", webp_small_frame())
     write("webp-no-frame.webp", webp_no_frame())
+    write("metadata-riff-overflow.webp", riff_size_overflow())
