@@ -15,7 +15,10 @@
 #endif
 
 #ifdef ZAMO_PROBE_SANITIZER_HOOKS
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtimes' allocation hook (declared here: GCC ships no
+// header for it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
 #endif
 
 namespace {
