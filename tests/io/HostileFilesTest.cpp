@@ -35,6 +35,8 @@ const HostileFile HostileFiles[] = {
     {"tiff-empty-second-strip.tif", "tif", "TIFF decode failed: strip 1 holds 0 bytes, too few for the 8388608 it declares"},
 #if ZAMO_WITH_EXR
     {"exr-wide-window.exr", "exr", "OpenEXR data window 0,0..131088,10 is empty or too large to decode"},
+    {"exr-short-chunks.exr", "exr", "OpenEXR decode failed: chunk 0 declares 136 bytes for 505888 bytes of pixels"},
+    {"exr-table-into-header.exr", "exr", "OpenEXR decode failed: chunk 0 starts inside the header"},
     {"exr-huge-attribute.exr", "exr", "Not a valid OpenEXR image: the header is damaged"},
     {"exr-huge-chunks.exr", "exr", "OpenEXR data window 0,0..99999,63 is empty or too large to decode"},
 #endif

@@ -157,9 +157,8 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
     case ExrHeaderProbe::Result::Damaged: throw ZamoException("Not a valid OpenEXR image: the header is damaged");
     case ExrHeaderProbe::Result::Read:
         CheckDataWindow(probe.XMin, probe.YMin, probe.XMax, probe.YMax, probe.ChunkBytes, bytes.size());
-        if (const std::optional<uint64_t> chunk = probe.FirstChunkBeyond(bytes))
-            throw ZamoException("OpenEXR decode failed: chunk " + std::to_string(*chunk) +
-                                " lies beyond the end of the data");
+        if (const std::optional<std::string> fault = probe.ChunkTableFault(bytes))
+            throw ZamoException("OpenEXR decode failed: " + *fault);
         break;
     case ExrHeaderProbe::Result::NotExr: break;  // the library says what it is not
     }

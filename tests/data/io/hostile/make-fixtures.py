@@ -63,6 +63,20 @@ def exr_wide_window():
     return exr_scanlines(header, 11, 17 * 8)
 
 
+def exr_short_chunks():
+    # 63,236 x 4 uncompressed RGBA halves whose chunks hold 136 bytes each,
+    # a sliver of their lines (found by fuzzing: the library read past them).
+    header = exr_header((0, 0, 63235, 3), (0, 0, 63235, 3))
+    return exr_scanlines(header, 4, 136)
+
+
+def exr_table_into_header():
+    # A 4 x 4 uncompressed file whose offset table points every chunk at the
+    # start of the file.
+    header = exr_header((0, 0, 3, 3), (0, 0, 3, 3))
+    return header + bytes(8 * 4) + (struct.pack("<ii", 0, 32) + bytes(32)) * 4
+
+
 def exr_huge_attribute():
     # An unknown attribute declaring 1.88 GB, followed by a few bytes.
     extra = b"junk\0opaque\0" + struct.pack("<I", 1_880_000_000) + bytes(16)
@@ -190,6 +204,8 @@ def riff_size_overflow():
 if __name__ == "__main__":
     write("png-wide.png", png_wide())
     write("exr-wide-window.exr", exr_wide_window())
+    write("exr-short-chunks.exr", exr_short_chunks())
+    write("exr-table-into-header.exr", exr_table_into_header())
     write("exr-huge-attribute.exr", exr_huge_attribute())
     write("exr-huge-chunks.exr", exr_huge_chunks())
     write("tiff-jpeg-strip.tif", tiff_jpeg_strip())
