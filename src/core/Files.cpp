@@ -129,13 +129,21 @@ void RemoveAbandonedTempFiles(const std::filesystem::path& target) {
 int CreateTemp(const std::filesystem::path& target, mode_t mode, std::filesystem::path& tempPath, Fd& lock) {
     for (int attempt = 0; attempt < 16; ++attempt) {
         tempPath = UniqueTempName(target);
-        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            lock.Reset(::open(tempPath.c_str(), O_RDONLY | O_CLOEXEC));
-            if (lock.Get() >= 0) ::flock(lock.Get(), LOCK_EX);
-            return fd;
+        Fd fd(::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+        if (fd.Get() < 0) {
+            if (errno != EEXIST) ThrowSystemError("Could not create", target, errno);
+            continue;
         }
-        if (errno != EEXIST) ThrowSystemError("Could not create", target, errno);
+        // A file its mode keeps us from reading is locked through the written
+        // description, until that is closed.
+        lock.Reset(::open(tempPath.c_str(), O_RDONLY | O_CLOEXEC));
+        const int held = lock.Get() >= 0 ? lock.Get() : fd.Get();
+        if (::flock(held, LOCK_EX) != 0) ThrowSystemError("Could not lock", target, errno);
+        // Another save may have taken the file for abandoned before it was
+        // locked, and removed it: then start again with a new one.
+        struct stat st {};
+        if (::fstat(held, &st) == 0 && st.st_nlink > 0) return fd.Release();
+        lock.Close();
     }
     ThrowSystemError("Could not create a temporary file for", target, EEXIST);
 }

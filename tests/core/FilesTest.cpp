@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <fstream>
 #include <random>
@@ -7,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "core/Files.h"
@@ -226,6 +228,27 @@ TEST_F(FilesTest, ASaveInProgressKeepsItsTemporaryWhileTheSameFileIsSavedAgain) 
     });
     EXPECT_EQ(Read(target), "outer");
     EXPECT_TRUE(TempFilesIn(dir_).empty());
+}
+
+// Each save removes the temporaries nobody holds; one another save has just
+// created but not yet locked must not be among them.
+TEST_F(FilesTest, TwoThreadsSavingOneFileNeverRemoveEachOthersTemporary) {
+    const fs::path target = dir_ / "doc.zamo";
+    std::atomic<int> failures{0};
+    auto saves = [&](char fill) {
+        for (int i = 0; i < 500; ++i) {
+            try {
+                AtomicWriteFile(target, std::vector<uint8_t>(64 + i, static_cast<uint8_t>(fill)));
+            } catch (const IoError&) {
+                ++failures;
+            }
+        }
+    };
+    std::thread a(saves, 'a'), b(saves, 'b');
+    a.join();
+    b.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(EntryCount(), 1u);
 }
 
 TEST_F(FilesTest, WriteErrorsNameTheFileTheUserChose) {
