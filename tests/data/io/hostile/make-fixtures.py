@@ -21,7 +21,7 @@ def png_chunk(kind, data):
 
 
 def png_wide():
-    # IHDR for 2,147,483,647 x 1 RGBA, one short deflate stream, IEND: 69 bytes.
+    # IHDR for 2,147,483,647 x 1 RGBA, one short deflate stream, IEND: 68 bytes.
     ihdr = struct.pack(">IIBBBBB", 0x7FFFFFFF, 1, 8, 6, 0, 0, 0)
     idat = zlib.compress(b"\0" * 5)
     return b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", ihdr) + png_chunk(b"IDAT", idat) + png_chunk(b"IEND", b"")
@@ -154,15 +154,10 @@ def tiff_empty_second_strip():
     return build(len(build(0)) - len(strip))
 
 
-def avif_box(data, kind):
-    at = data.index(kind) - 4
-    return at, struct.unpack(">I", data[at:at + 4])[0]
-
-
 def avif_huge():
     # An 8 x 8 AVIF whose image spatial extents (ispe) declare 16,384 x 16,384.
     avif = magick("-size", "8x8", "xc:red", "avif")
-    at, _ = avif_box(avif, b"ispe")
+    at = avif.index(b"ispe") - 4  # the box's size field
     return avif[:at + 12] + struct.pack(">II", 16384, 16384) + avif[at + 20:]
 
 
@@ -201,16 +196,21 @@ def riff_size_overflow():
     return b"RIFF" + struct.pack("<I", 0xFFFFFFFF) + b"WEBP" + riff_chunk(b"VP8X", bytes(10)) + bytes(4)
 
 
+FIXTURES = {
+    "png-wide.png": png_wide,
+    "exr-wide-window.exr": exr_wide_window,
+    "exr-short-chunks.exr": exr_short_chunks,
+    "exr-table-into-header.exr": exr_table_into_header,
+    "exr-huge-attribute.exr": exr_huge_attribute,
+    "exr-huge-chunks.exr": exr_huge_chunks,
+    "tiff-jpeg-strip.tif": tiff_jpeg_strip,
+    "tiff-empty-second-strip.tif": tiff_empty_second_strip,
+    "avif-huge.avif": avif_huge,
+    "webp-small-frame.webp": webp_small_frame,
+    "webp-no-frame.webp": webp_no_frame,
+    "metadata-riff-overflow.webp": riff_size_overflow,
+}
+
 if __name__ == "__main__":
-    write("png-wide.png", png_wide())
-    write("exr-wide-window.exr", exr_wide_window())
-    write("exr-short-chunks.exr", exr_short_chunks())
-    write("exr-table-into-header.exr", exr_table_into_header())
-    write("exr-huge-attribute.exr", exr_huge_attribute())
-    write("exr-huge-chunks.exr", exr_huge_chunks())
-    write("tiff-jpeg-strip.tif", tiff_jpeg_strip())
-    write("tiff-empty-second-strip.tif", tiff_empty_second_strip())
-    write("avif-huge.avif", avif_huge())
-    write("webp-small-frame.webp", webp_small_frame())
-    write("webp-no-frame.webp", webp_no_frame())
-    write("metadata-riff-overflow.webp", riff_size_overflow())
+    for name, make in FIXTURES.items():
+        write(name, make())
