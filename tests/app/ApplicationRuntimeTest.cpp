@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +117,53 @@ TEST(ZamoExecutableTest, StartsOpensAFileAndQuitsCleanlyOnTermination) {
     EXPECT_NE(log.find("Desktop lifetime Exit raised. exitCode=0"), std::string::npos);
     const QByteArray output = zamo.readAllStandardOutput() + zamo.readAllStandardError();
     EXPECT_NE(output.indexOf("[open] .png loaded"), -1) << output.toStdString();
+}
+
+TEST(ZamoExecutableTest, UnderWaylandTheWindowCarriesTheApplicationIdBeforeItIsMapped) {
+    QtTestApplication::Ensure();
+    QTemporaryDir runtimeDir;
+    ASSERT_TRUE(runtimeDir.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", runtimeDir.path());
+    QProcess weston;
+    weston.setProcessEnvironment(environment);
+    weston.start("weston", {"--backend=headless-backend.so", "--socket=zamo-test", "--idle-time=0"});
+    if (!weston.waitForStarted(5000)) GTEST_SKIP() << "weston cannot be started";
+    if (!SpinUntil([&] { return QFile::exists(runtimeDir.filePath("zamo-test")); }, 5000) ||
+        weston.state() != QProcess::Running) {
+        weston.kill();
+        weston.waitForFinished();
+        GTEST_SKIP() << "weston did not open its socket";
+    }
+    const auto logPath = test::AppTestHome() / "state" / "Zamo" / "durv-fullscreen-debug.log";
+    std::error_code ec;
+    std::filesystem::remove(logPath, ec);
+    environment.insert("WAYLAND_DISPLAY", "zamo-test");
+    environment.insert("XDG_SESSION_TYPE", "wayland");
+    environment.insert("WAYLAND_DEBUG", "1");
+    environment.remove("QT_QPA_PLATFORM");
+    QProcess zamo;
+    zamo.setProcessEnvironment(environment);
+    zamo.setProcessChannelMode(QProcess::MergedChannels);
+    zamo.start(QStringLiteral(ZAMO_EXECUTABLE), {});
+    const bool painted = SpinUntil([&] { return ReadAll(logPath).find("[startup] first frame") != std::string::npos; }, 20000);
+    zamo.terminate();
+    zamo.waitForFinished(20000);
+    weston.terminate();
+    if (!weston.waitForFinished(5000)) weston.kill();
+    const QByteArray trace = zamo.readAll();
+    if (trace.contains("Could not find the Qt platform plugin \"wayland\""))
+        GTEST_SKIP() << "no Qt Wayland platform plugin";
+    ASSERT_TRUE(painted) << trace.right(2000).toStdString();
+    const qsizetype appId = trace.indexOf("xdg_toplevel@");
+    const qsizetype setAppId = trace.indexOf(".set_app_id(\"Zamo\")");
+    const qsizetype firstAttach = trace.indexOf(".attach(");
+    ASSERT_NE(appId, -1);
+    ASSERT_NE(setAppId, -1);
+    EXPECT_LT(setAppId, firstAttach) << "the id is set before the first buffer";
+    EXPECT_FALSE(trace.contains("xdg_toplevel@") && trace.contains(".move(")) << "no position is asked for";
+    EXPECT_NE(ReadAll(logPath).find("[wayland] app_id set to 'Zamo' before window mapping"), std::string::npos);
+    EXPECT_EQ(zamo.exitCode(), 0);
 }
 
 TEST(QtPlacementWindowTest, APositionOnAMissingScreenLandsOnThePrimaryOne) {

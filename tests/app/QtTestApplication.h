@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QInputDevice>
 
 #include "app/ZamoApplication.h"
 
@@ -20,6 +21,14 @@ struct QtTestApplication {
         }
         qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                          : qgetenv("QT_QPA_PLATFORM"));
+        // Qt's list of input devices must outlive the application: QTest's
+        // synthetic mouse registers a device that the application deletes at
+        // exit, so the list is created (and thus destroyed) first.
+        QInputDevice::devices();
+        // Qt's list of input devices must outlive the application: QTest's
+        // synthetic mouse registers a device that the application deletes at
+        // exit, so the list is created (and thus destroyed) first.
+        QInputDevice::devices();
         static int argc = 1;
         static char name[] = "zamo_app_tests";
         static char* argv[] = {name, nullptr};

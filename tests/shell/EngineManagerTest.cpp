@@ -130,6 +130,12 @@ TEST(EngineManagerTest, EveryLoadIsLoggedAndAFailedOneRegistersNothing) {
     EXPECT_EQ(f.Lines[2].rfind("[open-bytes] .zamo loaded in ", 0), 0u) << f.Lines[2];
     EXPECT_NE(f.Lines[2].find(" ms, canvas=12x8, layers=2"), std::string::npos) << f.Lines[2];
 
+    EXPECT_FALSE(ErrorOf([&] { f.Manager->OpenEncrypted(damaged, "secret"); }).empty());
+    ASSERT_EQ(f.Lines.size(), 4u);
+    EXPECT_EQ(f.Lines[3].rfind("[open] .durv-enc loaded in ", 0), 0u) << f.Lines[3];
+    EXPECT_TRUE(f.Manager->Documents().empty());
+    EXPECT_TRUE(f.Events.empty());
+
     // The file holds each line after its local time.
     const std::string text = ReadText(f.Folder.Path() / "state" / "zamo" / "open.log");
     EXPECT_NE(text.find(" [open]  loaded in "), std::string::npos) << text;
