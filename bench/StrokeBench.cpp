@@ -25,8 +25,8 @@ BrushTip Tip(float size, float spacing) {
     return tip;
 }
 
-StrokeOps::StrokeContext Context(BenchCanvas& canvas, const BrushTip& tip, std::span<const Point3> points) {
-    StrokeOps::StrokeContext c = StrokeOps::StrokeContext::ForTip(tip);
+StrokeOps::StrokeSettings Context(BenchCanvas& canvas, const BrushTip& tip, std::span<const Point3> points) {
+    StrokeOps::StrokeSettings c = StrokeOps::StrokeSettings::ForTip(tip);
     c.Target = canvas.Target();
     c.Points = points;
     c.Colour = Colour;
@@ -39,11 +39,12 @@ void WholeStroke2000AtSize100(benchmark::State& state) {
     BenchCanvas canvas(2200, 200, static_cast<uint8_t>(state.range(0)));
     const BrushTip tip = Tip(100, 0.25f);
     const std::vector<Point3> points{{100, 100, 1}, {2100, 100, 1}};
-    StrokeOps::StrokeContext c = Context(canvas, tip, points);
-    c.StrokeCoverage = canvas.coverage;
+    StrokeOps::StrokeSettings c = Context(canvas, tip, points);
+    StrokeOps::StrokeState cState;
+    cState.StrokeCoverage = canvas.coverage;
     c.BaseSnapshot = std::span<const uint8_t>(canvas.base);
     for (auto _ : state) {
-        StrokeOps::DrawSpecializedStroke(c);
+        StrokeOps::DrawSpecializedStroke(c, cState);
         benchmark::ClobberMemory();
     }
 }
@@ -57,16 +58,17 @@ void LiveStroke(benchmark::State& state, const BrushTip& tip, uint8_t alpha) {
     for (auto _ : state) {
         carry.ResetForNewStroke();
         segment = {{100, 100, 1}, {100, 100, 1}};
-        StrokeOps::StrokeContext c = Context(canvas, tip, segment);
-        c.State = &carry;
-        StrokeOps::DrawSpecializedStroke(c);
+        StrokeOps::StrokeSettings c = Context(canvas, tip, segment);
+        StrokeOps::StrokeState cState;
+        cState.Remainders = &carry;
+        StrokeOps::DrawSpecializedStroke(c, cState);
         c.DrawFirstPoint = false;
         c.ElapsedSeconds = 0.004f;
         for (float x = 100; x < 2100; x += 4) {
             segment = {{x, 100, 0.8f}, {x + 4, 100, 0.8f}};
             c.Points = segment;
             c.DistanceSoFar = x - 100;
-            StrokeOps::DrawSpecializedStroke(c);
+            StrokeOps::DrawSpecializedStroke(c, cState);
         }
         calls += 501;
         benchmark::ClobberMemory();
@@ -102,7 +104,7 @@ void TinyDabs(benchmark::State& state) {
     BenchCanvas canvas(2200, 200);
     const BrushTip tip = Tip(2, 0.05f);
     const std::vector<Point3> points{{100, 100, 1}, {2100, 100, 1}};
-    const StrokeOps::StrokeContext c = Context(canvas, tip, points);
+    const StrokeOps::StrokeSettings c = Context(canvas, tip, points);
     for (auto _ : state) {
         StrokeOps::DrawSpecializedStroke(c);
         benchmark::ClobberMemory();

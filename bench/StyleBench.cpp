@@ -80,16 +80,17 @@ void WetPaintStroke(benchmark::State& state) {
     BenchCanvas canvas(700, 200);
     std::vector<uint8_t> wetness;
     const std::vector<Point3> points{{100, 100, 1}, {600, 100, 1}};
-    StrokeOps::StrokeContext c = StrokeOps::StrokeContext::ForTip(tip);
+    StrokeOps::StrokeSettings c = StrokeOps::StrokeSettings::ForTip(tip);
     c.Target = canvas.Target();
     c.Points = points;
     c.Colour = Colour;
-    c.WetnessMap = &wetness;
+    StrokeOps::StrokeState cState;
+    cState.WetnessMap = &wetness;
     for (auto _ : state) {
         // A fresh brush for every stroke.
         std::optional<WetPaintState> brush;
-        c.WetState = &brush;
-        StrokeOps::DrawSpecializedStroke(c);
+        cState.WetState = &brush;
+        StrokeOps::DrawSpecializedStroke(c, cState);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());

@@ -7,23 +7,18 @@
 #include "brush/BrushCore.h"
 #include "brush/StyleMath.h"
 #include "core/Numerics.h"
+#include "document/PixelRect.h"
 
 namespace zamo::DabOps {
 
 namespace {
 
-// Inclusive pixel bounds of a dab, already clipped to the buffer.
-struct PixelRect {
-    int32_t X0 = 0;
-    int32_t Y0 = 0;
-    int32_t X1 = -1;
-    int32_t Y1 = -1;
-};
-
+// The pixels of a dab whose bounds run from (x0, y0) to (x1, y1), both
+// corners included, clipped to the buffer.
 PixelRect ClipRect(const DabTarget& target, float x0, float y0, float x1, float y1) {
-    return {std::max(0, SaturatingCast<int32_t>(x0)), std::max(0, SaturatingCast<int32_t>(y0)),
-            std::min(target.Width - 1, SaturatingCast<int32_t>(x1)),
-            std::min(target.Height - 1, SaturatingCast<int32_t>(y1))};
+    return PixelRect::Clamped(SaturatingCast<int32_t>(x0), SaturatingCast<int32_t>(y0),
+                              int64_t{SaturatingCast<int32_t>(x1)} + 1, int64_t{SaturatingCast<int32_t>(y1)} + 1,
+                              target.Width, target.Height);
 }
 
 PixelRect CandidateRect(const DabTarget& target, float x, float y, float r) {
@@ -105,10 +100,10 @@ void Rasterise(const DabTarget& target, float x, float y, float r, const ITipSec
                Paint paint) {
     const float depth = sections ? sections->NextTextureDepth() : 0.0f;
     const PixelRect rect = CandidateRect(target, x, y, r);
-    for (int32_t i = rect.Y0; i <= rect.Y1; ++i) {
+    for (int32_t i = rect.Y0; i < rect.Y1; ++i) {
         const float dy = static_cast<float>(i) - y;
         const size_t rowStart = static_cast<size_t>(i) * static_cast<size_t>(target.Width);
-        for (int32_t j = rect.X0; j <= rect.X1; ++j) {
+        for (int32_t j = rect.X0; j < rect.X1; ++j) {
             const size_t index = rowStart + static_cast<size_t>(j);
             const float m = StyleMath::MaskFactor(target.Mask, index);
             if (m == 0.0f) continue;
@@ -223,8 +218,7 @@ bool IsFullBuffer(const DabTarget& target, std::span<const uint8_t> rgba) {
 }  // namespace
 
 bool DabTarget::IsPaintable() const {
-    return Width > 0 && Height > 0 &&
-           Pixels.size() / 4 >= static_cast<size_t>(Width) * static_cast<size_t>(Height);
+    return Width > 0 && Height > 0 && Pixels.size() / 4 >= static_cast<size_t>(Width) * static_cast<size_t>(Height);
 }
 
 uint32_t AlphaBlendValues(uint8_t dr, uint8_t dg, uint8_t db, uint8_t da, uint8_t sr, uint8_t sg, uint8_t sb,
@@ -372,10 +366,10 @@ void DrawGrainBrush(const DabTarget& target, const Rgba& colour, bool erase, flo
     const uint32_t seedY = seedX * 668265263u;
 
     const PixelRect rect = ClipRect(target, std::floor(x - r), std::floor(y - r), std::ceil(x + r), std::ceil(y + r));
-    for (int32_t i = rect.Y0; i <= rect.Y1; ++i) {
+    for (int32_t i = rect.Y0; i < rect.Y1; ++i) {
         const size_t rowStart = static_cast<size_t>(i) * static_cast<size_t>(target.Width);
         const float dy = static_cast<float>(i) - y;
-        for (int32_t j = rect.X0; j <= rect.X1; ++j) {
+        for (int32_t j = rect.X0; j < rect.X1; ++j) {
             const float dx = static_cast<float>(j) - x;
             const float p = std::sqrt(dy * dy + dx * dx) / r;
             if (p > 1.0f) continue;

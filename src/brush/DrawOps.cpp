@@ -31,7 +31,7 @@ bool Selected(const SelectionMask& mask, const Layer& layer, int64_t x, int64_t 
 }
 
 void MarkChanged(Layer& layer) {
-    layer.Dirty = true;
+    layer.MarkContentChanged();
     layer.EffectCache.Invalidate();
 }
 
@@ -161,8 +161,7 @@ void DrawFilledCircle(Layer& layer, const Rgba& colour, SelectionMask mask, floa
     if (changed) MarkChanged(layer);
 }
 
-void DrawFilledRect(Layer& layer, const Rgba& colour, SelectionMask mask, float x0, float y0, float x1,
-                    float y1) {
+void DrawFilledRect(Layer& layer, const Rgba& colour, SelectionMask mask, float x0, float y0, float x1, float y1) {
     const PixelRange columns = Range(std::min(x0, x1), std::max(x0, x1), layer.Width);
     const PixelRange rows = Range(std::min(y0, y1), std::max(y0, y1), layer.Height);
     bool changed = false;
@@ -172,8 +171,7 @@ void DrawFilledRect(Layer& layer, const Rgba& colour, SelectionMask mask, float 
     if (changed) MarkChanged(layer);
 }
 
-void DrawFilledEllipse(Layer& layer, const Rgba& colour, SelectionMask mask, float cx, float cy, float rx,
-                       float ry) {
+void DrawFilledEllipse(Layer& layer, const Rgba& colour, SelectionMask mask, float cx, float cy, float rx, float ry) {
     if (!(rx > 0.0f) || !(ry > 0.0f)) return;
     const PixelRange columns = Range(cx - rx, cx + rx, layer.Width);
     const PixelRange rows = Range(cy - ry, cy + ry, layer.Height);
@@ -244,9 +242,8 @@ void SetPixel(Layer& layer, int32_t x, int32_t y, const Rgba& rgba) {
     if (WritePixel(layer, x, y, rgba)) MarkChanged(layer);
 }
 
-void CompositeStrokeScratch(Layer& layer, std::span<const uint8_t> base, std::span<const uint8_t> scratch,
-                            uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, float opacity, bool erase,
-                            BlendMode mode) {
+void CompositeStrokeScratch(Layer& layer, std::span<const uint8_t> base, std::span<const uint8_t> scratch, uint32_t x0,
+                            uint32_t y0, uint32_t x1, uint32_t y1, float opacity, bool erase, BlendMode mode) {
     if (layer.Width == 0 || layer.Height == 0) return;
     const uint32_t columnFrom = std::min(layer.Width, x0);
     const uint32_t columnTo = std::min(layer.Width, x1);
@@ -257,32 +254,35 @@ void CompositeStrokeScratch(Layer& layer, std::span<const uint8_t> base, std::sp
     const size_t limit = std::min({layer.Pixels.size(), base.size(), scratch.size()});
     // A live stroke writes a region of the brush's reach after every
     // segment: large brushes cover millions of pixels, each row on its own.
-    ParallelFor(rowFrom, rowTo, [&](int64_t firstRow, int64_t endRow) {
-        for (int64_t y = firstRow; y < endRow; ++y) {
-            for (uint32_t x = columnFrom; x < columnTo; ++x) {
-                const uint64_t offset = (static_cast<uint64_t>(y) * layer.Width + x) * 4;
-                if (offset + 4 > limit) continue;
-                const uint8_t* from = base.data() + offset;
-                const uint8_t* stroke = scratch.data() + offset;
-                uint8_t* pixel = layer.Pixels.data() + offset;
-                const float a = static_cast<float>(stroke[3]) / 255.0f * opacity;
-                if (a <= 0.0f) continue;
-                if (erase) {
-                    std::copy_n(from, 3, pixel);
-                    pixel[3] = RoundToByte(static_cast<float>(from[3]) * (1.0f - a));
-                    continue;
+    ParallelFor(
+        rowFrom, rowTo,
+        [&](int64_t firstRow, int64_t endRow) {
+            for (int64_t y = firstRow; y < endRow; ++y) {
+                for (uint32_t x = columnFrom; x < columnTo; ++x) {
+                    const uint64_t offset = (static_cast<uint64_t>(y) * layer.Width + x) * 4;
+                    if (offset + 4 > limit) continue;
+                    const uint8_t* from = base.data() + offset;
+                    const uint8_t* stroke = scratch.data() + offset;
+                    uint8_t* pixel = layer.Pixels.data() + offset;
+                    const float a = static_cast<float>(stroke[3]) / 255.0f * opacity;
+                    if (a <= 0.0f) continue;
+                    if (erase) {
+                        std::copy_n(from, 3, pixel);
+                        pixel[3] = RoundToByte(static_cast<float>(from[3]) * (1.0f - a));
+                        continue;
+                    }
+                    const Rgba source{stroke[0], stroke[1], stroke[2], RoundToByte(a * 255.0f)};
+                    if (mode != BlendMode::Normal) {
+                        BlendOps::BlendPixelsInto(std::span(from, 4), source, mode, nullptr, 1.0f, std::span(pixel, 4));
+                        continue;
+                    }
+                    const uint32_t packed = DabOps::AlphaBlendValues(from[0], from[1], from[2], from[3], source[0],
+                                                                     source[1], source[2], source[3]);
+                    for (int i = 0; i < 4; ++i) pixel[i] = static_cast<uint8_t>(packed >> (8 * i));
                 }
-                const Rgba source{stroke[0], stroke[1], stroke[2], RoundToByte(a * 255.0f)};
-                if (mode != BlendMode::Normal) {
-                    BlendOps::BlendPixelsInto(std::span(from, 4), source, mode, nullptr, 1.0f, std::span(pixel, 4));
-                    continue;
-                }
-                const uint32_t packed = DabOps::AlphaBlendValues(from[0], from[1], from[2], from[3], source[0],
-                                                                 source[1], source[2], source[3]);
-                for (int i = 0; i < 4; ++i) pixel[i] = static_cast<uint8_t>(packed >> (8 * i));
             }
-        }
-    }, 16);
+        },
+        16);
     MarkChanged(layer);
 }
 

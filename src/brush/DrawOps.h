@@ -17,7 +17,7 @@
 // pixels; everything clips to the layer and nothing fails for positions
 // outside it. A pixel whose four bytes lie beyond the layer's buffer reads as
 // transparent black and is never written. An operation that writes a pixel
-// marks the layer changed: Dirty, and its effect cache invalidated.
+// marks the layer changed: its content generation advanced, and its effect cache invalidated.
 namespace zamo::DrawOps {
 
 // One byte per layer pixel. The shapes and the fill draw a pixel only when
@@ -40,12 +40,10 @@ void DrawLine(Layer& layer, const Rgba& colour, SelectionMask mask, float x0, fl
 void DrawFilledCircle(Layer& layer, const Rgba& colour, SelectionMask mask, float cx, float cy, float radius);
 
 // An axis-aligned rectangle without anti-aliasing; corners in either order.
-void DrawFilledRect(Layer& layer, const Rgba& colour, SelectionMask mask, float x0, float y0, float x1,
-                    float y1);
+void DrawFilledRect(Layer& layer, const Rgba& colour, SelectionMask mask, float x0, float y0, float x1, float y1);
 
 // An axis-aligned ellipse without anti-aliasing; a zero radius draws nothing.
-void DrawFilledEllipse(Layer& layer, const Rgba& colour, SelectionMask mask, float cx, float cy, float rx,
-                       float ry);
+void DrawFilledEllipse(Layer& layer, const Rgba& colour, SelectionMask mask, float cx, float cy, float rx, float ry);
 
 // Replaces the 4-connected region of pixels that match the start pixel's
 // colour within the tolerance (each compared with the start colour, so the
@@ -64,8 +62,7 @@ void SetPixel(Layer& layer, int32_t x, int32_t y, const Rgba& rgba);
 // mode, at the opacity (clamped to 0..1). Each pixel is recomputed from the
 // base, so doing it twice gives the same pixels as once. PassThrough and
 // values outside the enumeration raise InvalidOperationError.
-void CompositeStrokeScratch(Layer& layer, std::span<const uint8_t> base, std::span<const uint8_t> scratch,
-                            uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, float opacity, bool erase,
-                            BlendMode mode);
+void CompositeStrokeScratch(Layer& layer, std::span<const uint8_t> base, std::span<const uint8_t> scratch, uint32_t x0,
+                            uint32_t y0, uint32_t x1, uint32_t y1, float opacity, bool erase, BlendMode mode);
 
 }  // namespace zamo::DrawOps

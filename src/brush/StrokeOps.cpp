@@ -56,7 +56,7 @@ float PolylineLength(std::span<const Point3> points) {
     return total;
 }
 
-void Validate(const StrokeContext& c) {
+void Validate(const StrokeSettings& c) {
     if (!std::isfinite(c.ElapsedSeconds) || c.ElapsedSeconds < 0.0f) {
         throw ArgumentOutOfRangeError("buildUpSeconds", c.ElapsedSeconds,
                                       "elapsed stroke time must be a finite number of seconds and never negative; "
@@ -73,8 +73,9 @@ void Validate(const StrokeContext& c) {
 // own fixed order.
 class DabPath {
 public:
-    explicit DabPath(const StrokeContext& c)
+    DabPath(const StrokeSettings& c, StrokeState& s)
         : c_(c),
+          s_(s),
           step_(std::max(0.1f, c.Size * std::clamp(c.Spacing, 0.01f, 5.0f))),
           dynamics_(c.Tip),
           distance_(c.DistanceSoFar),
@@ -88,14 +89,14 @@ public:
             if (c.Sections == nullptr) prepared_ = TipSections::Prepare(c.Tip);
         }
         sections_ = c.Sections ? c.Sections : prepared_.get();
-        timed_ = c.Tip && !c.Tip->SpacingEnabled && c.ElapsedSeconds > 0.0f && c.State;
+        timed_ = c.Tip && !c.Tip->SpacingEnabled && c.ElapsedSeconds > 0.0f && s.Remainders;
     }
 
     void Run() {
         const std::span<const Point3> points = c_.Points;
         if (points.size() == 1) {
             PointDab(points[0]);
-            if (c_.State) c_.State->SpacingRemainder = 0.0f;
+            if (s_.Remainders) s_.Remainders->SpacingRemainder = 0.0f;
         } else {
             DrawSegments();
         }
@@ -111,7 +112,7 @@ private:
 
     void DrawSegments() {
         const std::span<const Point3> points = c_.Points;
-        float carry = c_.DrawFirstPoint || !c_.State ? 0.0f : c_.State->SpacingRemainder;
+        float carry = c_.DrawFirstPoint || !s_.Remainders ? 0.0f : s_.Remainders->SpacingRemainder;
         for (size_t i = 0; i + 1 < points.size(); ++i) {
             const Point3& p0 = points[i];
             const Point3& p1 = points[i + 1];
@@ -130,7 +131,7 @@ private:
             if (len > 0.0f && !timed_) carry = SpacedDabs(p0, p1, dx, dy, len, carry);
             distance_ += len;
         }
-        if (c_.State) c_.State->SpacingRemainder = carry;
+        if (s_.Remainders) s_.Remainders->SpacingRemainder = carry;
     }
 
     // Dabs every step along the segment, the first one step after the last
@@ -219,8 +220,8 @@ private:
     void PointDab(const Point3& point) {
         const float pressure = dynamics_.EffectivePressure(point.Pressure);
         const float distance = distance_;
-        const float angle = DabAngle(0.0f, 0.0f) +
-                            dynamics_.AngleOffset(pressure, distance, step_, heading_, firstHeading_);
+        const float angle =
+            DabAngle(0.0f, 0.0f) + dynamics_.AngleOffset(pressure, distance, step_, heading_, firstHeading_);
         const BrushCore::Offset jitter = BrushCore::JitterOffset(c_.Jitter, c_.Size);
         const BrushCore::Offset scatter = BrushCore::ScatterOffset(ScatterAmount(pressure, distance), c_.Size);
         const float colourAmount = ColourAmount(pressure, distance);
@@ -247,9 +248,9 @@ private:
         dab.SprayParticleSize = c_.SprayParticleSize;
         dab.Hardness = c_.Hardness;
         dab.Cap = c_.Opacity;
-        dab.SketchTrail = c_.SketchTrail;
+        dab.SketchTrail = s_.SketchTrail;
         dab.SprayDensity = c_.SprayDensity;
-        dab.StrokeCoverage = c_.StrokeCoverage;
+        dab.StrokeCoverage = s_.StrokeCoverage;
         dab.BaseSnapshot = c_.BaseSnapshot;
         dab.PerDabVariation = colour.PerDab;
         dab.ColorAmount = colourAmount;
@@ -271,7 +272,7 @@ private:
         const float elapsed = c_.ElapsedSeconds;
         const float length = PolylineLength(c_.Points);
         const int32_t cap = std::clamp(SaturatingCast<int32_t>(std::ceil(2.0f * length)), 1, MaxTimeDabs);
-        float acc = c_.State->TimedRemainder + elapsed;
+        float acc = s_.Remainders->TimedRemainder + elapsed;
         int32_t k = 0;
         while (acc >= TimedDabSeconds && k < cap) {
             acc -= TimedDabSeconds;
@@ -279,7 +280,7 @@ private:
             ++k;
         }
         if (k == cap && acc >= TimedDabSeconds) acc = std::fmod(acc, TimedDabSeconds);
-        c_.State->TimedRemainder = acc;
+        s_.Remainders->TimedRemainder = acc;
     }
 
     // BuildUpRate dabs per second of dwell, on top of the spaced dabs.
@@ -287,19 +288,20 @@ private:
         const float elapsed = c_.ElapsedSeconds;
         const float interval = 1.0f / c_.BuildUpRate;
         if (elapsed > static_cast<float>(MaxTimeDabs) * interval) {
-            if (c_.State) c_.State->BuildUpRemainder = 0.0f;
+            if (s_.Remainders) s_.Remainders->BuildUpRemainder = 0.0f;
             TimedDab(c_.Points.back());
             return;
         }
-        float acc = elapsed + (c_.State ? c_.State->BuildUpRemainder : 0.0f);
+        float acc = elapsed + (s_.Remainders ? s_.Remainders->BuildUpRemainder : 0.0f);
         for (int32_t k = 0; k < MaxTimeDabs && acc >= interval; ++k) {
             acc -= interval;
             TimedDab(PointAtArcFraction(c_.Points, (elapsed - acc) / elapsed));
         }
-        if (c_.State) c_.State->BuildUpRemainder = acc;
+        if (s_.Remainders) s_.Remainders->BuildUpRemainder = acc;
     }
 
-    const StrokeContext& c_;
+    const StrokeSettings& c_;
+    StrokeState& s_;
     float step_;
     TipDynamics dynamics_;
     float distance_;
@@ -316,7 +318,7 @@ private:
 
 // Bristles of whole path segments, so a stroke shows unbroken hair lines,
 // with an oriented imprint where the stroke begins.
-void DrawBristlePath(const StrokeContext& c) {
+void DrawBristlePath(const StrokeSettings& c) {
     const std::span<const Point3> points = c.Points;
     if (points.size() == 1) {
         BrushStyles::DrawBristleBrushOriented(c.Target, c.Colour, c.Eraser, points[0].X, points[0].Y, c.Size,
@@ -340,35 +342,35 @@ void DrawBristlePath(const StrokeContext& c) {
 
 // Hairy segments from sample to sample; the brush runs dry along the stroke,
 // across the calls of a live one too.
-void DrawHairyPath(const StrokeContext& c) {
+void DrawHairyPath(const StrokeSettings& c, StrokeState& s) {
     const std::span<const Point3> points = c.Points;
     // The same bristles for every segment of a stroke of one colour and size.
     const uint64_t seed = static_cast<uint64_t>(c.Colour[0]) ^ static_cast<uint64_t>(c.Colour[1]) << 8 ^
                           static_cast<uint64_t>(c.Colour[2]) << 16 ^ static_cast<uint64_t>(FloatBits(c.Size)) << 24;
-    float load = c.DrawFirstPoint || !c.State ? 1.0f : c.State->HairyLoad;
+    float load = c.DrawFirstPoint || !s.Remainders ? 1.0f : s.Remainders->HairyLoad;
     for (size_t k = 0; k < points.size(); ++k) {
         if (k == 0 && !c.DrawFirstPoint && points.size() > 1) continue;
         const Point3& from = points[k == 0 ? 0 : k - 1];
         const Point3& to = points[k];
         const HairyBrush::SegmentResult result = HairyBrush::DrawHairySegment(
-            c.Target, c.Colour, seed, c.Eraser, from.X, from.Y, to.X, to.Y, c.Size, to.Pressure, c.Opacity,
-            c.Hardness, c.Angle, load, c.DepletionRate, c.DrawingAngle);
+            c.Target, c.Colour, seed, c.Eraser, from.X, from.Y, to.X, to.Y, c.Size, to.Pressure, c.Opacity, c.Hardness,
+            c.Angle, load, c.DepletionRate, c.DrawingAngle);
         load = std::max(0.0f, load - result.PaintUsed);
     }
-    if (c.State) c.State->HairyLoad = load;
+    if (s.Remainders) s.Remainders->HairyLoad = load;
 }
 
 // Wet dabs spaced along the stroke through the wet-paint model, the brush's
 // settings overridden by a non-default mixer section.
-void DrawWetPath(const StrokeContext& c) {
+void DrawWetPath(const StrokeSettings& c, StrokeState& s) {
     const BrushStyle style = c.Style;
     const bool blender = style == BrushStyle::Blender;
     const std::optional<MixerSection> mixer = MixerSection::From(c.Tip);
     const float flow = std::clamp(mixer ? mixer->Flow : c.Flow, 0.0f, 1.0f);
     const float wetness = std::clamp(mixer ? mixer->Wet : c.WetnessDeposit, 0.0f, 1.0f);
 
-    float pickup = blender ? std::max(0.5f, std::max(c.SmudgeRate, c.PickupRate))
-                           : std::max(c.SmudgeRate * 0.75f, c.PickupRate);
+    float pickup =
+        blender ? std::max(0.5f, std::max(c.SmudgeRate, c.PickupRate)) : std::max(c.SmudgeRate * 0.75f, c.PickupRate);
     if (style == BrushStyle::Mixer) pickup = std::max(0.6f, pickup);
     float colourRate = c.ColorRate;
     if (style == BrushStyle::PaletteKnife && colourRate < 0.7f) colourRate = 0.7f;
@@ -388,7 +390,7 @@ void DrawWetPath(const StrokeContext& c) {
 
     const std::span<const Point3> points = c.Points;
     std::optional<WetPaintState> ownState;
-    std::optional<WetPaintState>& state = c.WetState ? *c.WetState : ownState;
+    std::optional<WetPaintState>& state = s.WetState ? *s.WetState : ownState;
     if (!state) {
         float pressure = 0.0f;
         for (const Point3& p : points) pressure += p.Pressure;
@@ -398,7 +400,7 @@ void DrawWetPath(const StrokeContext& c) {
         if (mixer) state->Load = mixer->Load;
     }
     std::vector<uint8_t> ownMap;
-    std::vector<uint8_t>& wetnessMap = c.WetnessMap ? *c.WetnessMap : ownMap;
+    std::vector<uint8_t>& wetnessMap = s.WetnessMap ? *s.WetnessMap : ownMap;
 
     const auto apply = [&](float x, float y, float previousX, float previousY, float pressure) {
         dab.X = x;
@@ -407,7 +409,7 @@ void DrawWetPath(const StrokeContext& c) {
         dab.PreviousY = previousY;
         dab.Diameter = std::max(0.1f, pressure) * c.Size;
         dab.Pressure = pressure;
-        WetPaint::ApplyWetPaintDab(c.Target, wetnessMap, c.Heightmap, *state, dab);
+        WetPaint::ApplyWetPaintDab(c.Target, wetnessMap, s.Heightmap, *state, dab);
     };
     if (points.size() == 1) {
         apply(points[0].X, points[0].Y, points[0].X, points[0].Y, points[0].Pressure);
@@ -419,7 +421,7 @@ void DrawWetPath(const StrokeContext& c) {
     // pointer segments lays the dabs of the same stroke drawn whole. No dab
     // at the stroke's first point: each dab drags paint from the one before.
     const float step = std::max(0.1f, c.Size * std::clamp(c.Spacing, 0.01f, 5.0f));
-    float carry = c.DrawFirstPoint || !c.State ? 0.0f : c.State->SpacingRemainder;
+    float carry = c.DrawFirstPoint || !s.Remainders ? 0.0f : s.Remainders->SpacingRemainder;
     PointF previous = c.DrawFirstPoint || !state->LastDab ? PointF{points[0].X, points[0].Y} : *state->LastDab;
     for (size_t i = 0; i + 1 < points.size(); ++i) {
         const Point3& p0 = points[i];
@@ -433,14 +435,14 @@ void DrawWetPath(const StrokeContext& c) {
             previous = at;
         });
     }
-    if (c.State) c.State->SpacingRemainder = carry;
+    if (s.Remainders) s.Remainders->SpacingRemainder = carry;
     state->LastDab = previous;
 }
 
 }  // namespace
 
-StrokeContext StrokeContext::ForTip(const BrushTip& tip) {
-    StrokeContext c;
+StrokeSettings StrokeSettings::ForTip(const BrushTip& tip) {
+    StrokeSettings c;
     c.Style = tip.Style;
     c.Size = tip.Size;
     c.Hardness = tip.Hardness;
@@ -477,7 +479,7 @@ StrokeContext StrokeContext::ForTip(const BrushTip& tip) {
     return c;
 }
 
-StrokePath ChooseStrokePath(const StrokeContext& c) {
+StrokePath ChooseStrokePath(const StrokeSettings& c) {
     const bool dry = c.WetnessDeposit <= 0.0f && c.PickupRate <= 0.0f;
     const BrushStyle s = c.Style;
     if (s == BrushStyle::Bristle && dry) return StrokePath::Bristle;
@@ -494,15 +496,20 @@ StrokePath ChooseStrokePath(const StrokeContext& c) {
     return StrokePath::Dabs;
 }
 
-void DrawSpecializedStroke(const StrokeContext& context) {
-    Validate(context);
-    if (context.Points.empty()) return;
-    switch (ChooseStrokePath(context)) {
-        case StrokePath::Bristle: return DrawBristlePath(context);
-        case StrokePath::Hairy: return DrawHairyPath(context);
-        case StrokePath::Wet: return DrawWetPath(context);
-        case StrokePath::Dabs: return DabPath(context).Run();
+void DrawSpecializedStroke(const StrokeSettings& settings, StrokeState& state) {
+    Validate(settings);
+    if (settings.Points.empty()) return;
+    switch (ChooseStrokePath(settings)) {
+        case StrokePath::Bristle: return DrawBristlePath(settings);
+        case StrokePath::Hairy: return DrawHairyPath(settings, state);
+        case StrokePath::Wet: return DrawWetPath(settings, state);
+        case StrokePath::Dabs: return DabPath(settings, state).Run();
     }
+}
+
+void DrawSpecializedStroke(const StrokeSettings& settings) {
+    StrokeState fresh;
+    DrawSpecializedStroke(settings, fresh);
 }
 
 Point3 PointAtArcFraction(std::span<const Point3> points, float fraction) {

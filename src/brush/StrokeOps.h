@@ -24,11 +24,11 @@
 // reads a clock: the caller says how much time passed.
 namespace zamo::StrokeOps {
 
-// Everything one call of DrawSpecializedStroke needs. ForTip fills the tip's
-// own values; the caller then sets the target, the points, the colour and
-// whatever it passes differently from the tip (the opacity when painting into
-// a stroke buffer, the eraser, the timing).
-struct StrokeContext {
+// What one call of DrawSpecializedStroke paints with, read only. ForTip fills
+// the tip's own values; the caller then sets the target, the points, the
+// colour and whatever it passes differently from the tip (the opacity when
+// painting into a stroke buffer, the eraser, the timing).
+struct StrokeSettings {
     // The target buffer and its optional selection mask.
     DabOps::DabTarget Target;
     // The polyline in target pixel coordinates; may be empty.
@@ -46,12 +46,8 @@ struct StrokeContext {
     float Density = 1.0f;
     float Jitter = 0.0f;
     bool Eraser = false;
-    // The caller's point trail, for the Sketch style only.
-    std::vector<PointF>* SketchTrail = nullptr;
     int32_t SprayDensity = 100;
-    // Whole strokes only: the coverage of capped dabs (empty for none) and the
-    // pixels as they were before the stroke.
-    std::span<uint8_t> StrokeCoverage;
+    // Whole strokes only: the pixels as they were before the stroke.
     std::optional<std::span<const uint8_t>> BaseSnapshot;
     bool ColorVariant = false;
     float Scatter = 0.0f;
@@ -75,15 +71,6 @@ struct StrokeContext {
     float PigmentMix = 0.0f;
     float StreakPreservation = 0.0f;
     float Flow = 1.0f;
-    // The layer's heightmap, one byte per pixel; empty for none.
-    std::span<uint8_t> Heightmap;
-    // The layer's wetness map, which a wet stroke creates when it is empty;
-    // null when the caller keeps none.
-    std::vector<uint8_t>* WetnessMap = nullptr;
-    // The stroke's wet-paint state, created by its first wet call and kept by
-    // the caller until the stroke ends; null when the caller keeps none, so
-    // that every call starts with a freshly loaded brush.
-    std::optional<WetPaintState>* WetState = nullptr;
     bool TimeEnabled = false;
     float TimeSizeStart = 1.0f;
     float TimeSizeEnd = 1.0f;
@@ -105,10 +92,29 @@ struct StrokeContext {
     float BuildUpRate = 20.0f;
     // Seconds since the previous sample; 0 for whole strokes.
     float ElapsedSeconds = 0.0f;
-    // What carries from one call of the stroke to the next; may be null.
-    BuildUpState* State = nullptr;
 
-    static StrokeContext ForTip(const BrushTip& tip);
+    static StrokeSettings ForTip(const BrushTip& tip);
+};
+
+// Everything besides the target's pixels that a call of DrawSpecializedStroke
+// writes: what the caller keeps from one call of a stroke to the next, and
+// the layer maps the stroke paints into. Each part is optional; a call does
+// without an absent one (or with a fresh one of its own).
+struct StrokeState {
+    // The Sketch style's point trail.
+    std::vector<PointF>* SketchTrail = nullptr;
+    // Whole strokes only: the coverage of capped dabs, one byte per pixel.
+    std::span<uint8_t> StrokeCoverage;
+    // The layer's heightmap, one byte per pixel.
+    std::span<uint8_t> Heightmap;
+    // The layer's wetness map, which a wet stroke creates when it is empty.
+    std::vector<uint8_t>* WetnessMap = nullptr;
+    // The stroke's wet-paint state, created by its first wet call and kept
+    // until the stroke ends; without it every call starts with a freshly
+    // loaded brush.
+    std::optional<WetPaintState>* WetState = nullptr;
+    // The spacing, timing and build-up remainders of the stroke so far.
+    BuildUpState* Remainders = nullptr;
 };
 
 // The highest build-up rate, dabs per second.
@@ -118,7 +124,9 @@ constexpr float MaxBuildUpRate = 1000.0f;
 // a negative or non-finite elapsed time, and ("buildUpRate") with build-up on
 // for a rate outside (0, 1000], before drawing anything. Everything else that
 // is out of range quietly draws less.
-void DrawSpecializedStroke(const StrokeContext& context);
+void DrawSpecializedStroke(const StrokeSettings& settings, StrokeState& state);
+// The same with nothing carried over from an earlier call.
+void DrawSpecializedStroke(const StrokeSettings& settings);
 
 // The four ways a stroke is drawn.
 enum class StrokePath {
@@ -132,7 +140,7 @@ enum class StrokePath {
     Dabs,
 };
 
-StrokePath ChooseStrokePath(const StrokeContext& context);
+StrokePath ChooseStrokePath(const StrokeSettings& settings);
 
 // One dab as the per-style dispatcher receives it.
 struct StyleDab {

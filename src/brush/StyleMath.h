@@ -16,7 +16,8 @@
 // weight of one pixel and the rule for pixels a style writes itself.
 namespace zamo::StyleMath {
 
-// The single-precision constants the styles are specified with.
+// The single-precision constants the styles compute with: rounded once to
+// float, so every style's pixels come out the same on every build.
 constexpr float Pi = 3.1415927f;
 constexpr float HalfPi = 1.5707964f;
 constexpr float TwoPi = 6.2831855f;

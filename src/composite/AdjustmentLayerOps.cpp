@@ -9,6 +9,7 @@
 #include "core/Errors.h"
 #include "core/Numerics.h"
 #include "core/Parallel.h"
+#include "document/RgbaView.h"
 
 namespace zamo::AdjustmentLayerOps {
 namespace {
@@ -38,19 +39,14 @@ void BlendPixel(std::span<uint8_t> pixel, uint8_t maskValue, const PreparedAdjus
 
 void ApplyToRegion(std::span<uint8_t> output, int32_t width, int32_t height, int32_t x0, int32_t y0, int32_t x1,
                    int32_t y1, const PreparedAdjustment& adjustment, const LayerBlend& layer, bool parallel) {
-    if (width < 0 || height < 0 ||
-        output.size() < static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4) {
-        throw ArgumentError("Invalid composite layer range or output buffer.");
-    }
-    x0 = std::max(x0, 0);
-    y0 = std::max(y0, 0);
-    x1 = std::min(x1, width);
-    y1 = std::min(y1, height);
-    if (x0 >= x1 || y0 >= y1) return;
+    const std::optional<RgbaView> view = RgbaView::Tight(output, width, height);
+    if (!view) throw ArgumentError("Invalid composite layer range or output buffer.");
+    const PixelRect region = PixelRect{x0, y0, x1, y1}.Intersect(view->Bounds());
+    if (region.IsEmpty()) return;
 
     const std::optional<PreparedAdjustment::ChannelLuts> luts = adjustment.Luts();
-    const bool tablesOnly = luts && !layer.Mask && layer.Mode == BlendMode::Normal && layer.Opacity >= 1.0f &&
-                            !IsActive(layer.BlendIf);
+    const bool tablesOnly =
+        luts && !layer.Mask && layer.Mode == BlendMode::Normal && layer.Opacity >= 1.0f && !IsActive(layer.BlendIf);
     // The tables sampled once for every byte value, so each pixel is three
     // plain lookups whatever the tables' lengths.
     std::array<std::array<uint8_t, 256>, 3> lookups{};
@@ -61,12 +57,11 @@ void ApplyToRegion(std::span<uint8_t> output, int32_t width, int32_t height, int
             lookups[2][v] = AdjustmentOps::SampleLut(luts->Blue, static_cast<uint8_t>(v));
         }
     }
-    const size_t stride = static_cast<size_t>(width) * 4;
     auto rows = [&](int64_t first, int64_t end) {
         for (int64_t y = first; y < end; ++y) {
-            uint8_t* row = output.data() + static_cast<size_t>(y) * stride;
-            for (int32_t x = x0; x < x1; ++x) {
-                std::span<uint8_t> pixel(row + static_cast<size_t>(x) * 4, 4);
+            uint8_t* row = view->Row(static_cast<int32_t>(y), region.X0, region.X1).data();
+            for (int32_t x = region.X0; x < region.X1; ++x) {
+                std::span<uint8_t> pixel(row + static_cast<size_t>(x - region.X0) * 4, 4);
                 if (tablesOnly) {
                     if (pixel[3] == 0) continue;
                     pixel[0] = lookups[0][pixel[0]];
@@ -79,10 +74,10 @@ void ApplyToRegion(std::span<uint8_t> output, int32_t width, int32_t height, int
             }
         }
     };
-    if (parallel && y1 - y0 > 1) {
-        ParallelFor(y0, y1, rows);
+    if (parallel && region.Height() > 1) {
+        ParallelFor(region.Y0, region.Y1, rows);
     } else {
-        rows(y0, y1);
+        rows(region.Y0, region.Y1);
     }
 }
 

@@ -69,7 +69,7 @@ template <typename T>
     return b <= 0.0f ? K<T>(0.0f) : (s >= 1.0f ? K<T>(1.0f) : Min(K<T>(1.0f), b / (1.0f - s)));
 }
 
-// Separable modes: one channel, b and s in 0..1, one value or four lanes.
+// Separable modes: one channel, b and s in 0..1, one value or a vector of lanes.
 template <BlendMode M, typename T>
 [[gnu::always_inline]] inline T BlendChannel(T b, T s) {
     using enum BlendMode;
@@ -121,11 +121,11 @@ template <BlendMode M, typename T>
     }
 }
 
-// The modes blended four pixels at a time: the separable ones but the soft
-// light's square root.
+// The modes blended LaneCount pixels at a time: the separable ones but the
+// soft light's square root.
 template <BlendMode M>
-constexpr bool LaneWise = M != BlendMode::Dissolve && M != BlendMode::DarkerColor && M != BlendMode::LighterColor &&
-                          M != BlendMode::SoftLight && M < BlendMode::Hue;
+constexpr bool LaneWise = (M != BlendMode::Dissolve) && (M != BlendMode::DarkerColor) &&
+                          (M != BlendMode::LighterColor) && (M != BlendMode::SoftLight) && (M < BlendMode::Hue);
 
 float Lum(const Rgb& c) { return 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2]; }
 
@@ -181,8 +181,8 @@ Rgb BlendColour(const Rgb& cb, const Rgb& cs) {
 }
 
 template <BlendMode M>
-[[gnu::always_inline]] inline void BlendPixel(const uint8_t* backdrop, const uint8_t* source,
-                                              IRandomByteSource* random, float opacity, uint8_t* out) {
+[[gnu::always_inline]] inline void BlendPixel(const uint8_t* backdrop, const uint8_t* source, IRandomByteSource* random,
+                                              float opacity, uint8_t* out) {
     if constexpr (M == BlendMode::Dissolve) {
         // A dissolved pixel is either drawn at its own alpha or not at all;
         // the chance of drawing it is its alpha times the opacity.
@@ -214,7 +214,6 @@ template <BlendMode M>
         out[3] = BlendByte(ao);
     }
 }
-
 
 using PixelKernel = void (*)(const uint8_t*, const uint8_t*, IRandomByteSource*, float, uint8_t*);
 
@@ -342,8 +341,7 @@ template <bool SkipTransparent>
         BlendRange<BlendMode::Normal, SkipTransparent>(dst + start, src + start, (offset - start) / 4, opacity,
                                                        nullptr);
     }
-    BlendRange<BlendMode::Normal, SkipTransparent>(dst + blocks, src + blocks, (bytes - blocks) / 4, opacity,
-                                                   nullptr);
+    BlendRange<BlendMode::Normal, SkipTransparent>(dst + blocks, src + blocks, (bytes - blocks) / 4, opacity, nullptr);
 }
 
 template <BlendMode M>
@@ -453,7 +451,7 @@ void BlendRowSkippingTransparent(std::span<uint8_t> destination, std::span<const
         throw ArgumentError("The source and the weights must cover the destination row.");
     }
     RowKernelsOfThisProcessor()[ModeIndex(mode)](destination.data(), source.data(), pixels, random, opacity,
-                                               weights.empty() ? nullptr : weights.data());
+                                                 weights.empty() ? nullptr : weights.data());
 }
 
 }  // namespace zamo::BlendOps

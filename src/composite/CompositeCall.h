@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -9,10 +10,45 @@
 
 #include "composite/CompositeOps.h"
 #include "composite/CompositePlan.h"
+#include "document/PixelRect.h"
 
-// What one compositing call shares between its nested calls, and the steps
-// of the walk that live in the themed sources of CompositeOps.
+// The compositor's own machinery, for its sources and their tests only: what
+// one compositing call shares between its nested calls, and the steps of the
+// walk that live in the themed sources of CompositeOps.
 namespace zamo::CompositeOps {
+
+using InteriorSpanMap = std::map<int32_t, std::vector<InteriorBlendSpan>>;
+
+// The values a compositing call passes to the calls it nests for group
+// steps; outside callers leave them as they are.
+struct Nesting {
+    // Effective opacities stop below the isolating group.
+    bool Isolated = false;
+    uint64_t IsolationGroupId = 0;
+    // The interior span being composited, so that it is not isolated again.
+    std::optional<InteriorBlendSpan> CurrentSpan;
+    // Clipped layers are drawn unclipped; no group steps are looked for.
+    bool InsideClippedChain = false;
+};
+
+// The layer's mask value at canvas pixel (x, y): 255 without an enabled
+// mask; outside MaskBounds, or past the end of Mask, MaskDefaultColor; then
+// the user mask density.
+uint8_t GetMaskValueInline(const Layer& layer, int32_t x, int32_t y);
+
+// The contiguous, visible BlendInteriorAsGroup groups whose subtrees lie in
+// the range, by First, longest first.
+InteriorSpanMap BuildInteriorBlendSpans(const LayerIndex& index, int32_t rangeStart, int32_t rangeEnd,
+                                        const LayerIdSet& hiddenGroups);
+
+// Removes chains that overlap a span without lying inside it, and spans
+// that overlap such a chain without lying inside it.
+void DropConflictingGroupBlendSteps(InteriorSpanMap& spans, ClippedChainMap& chains);
+
+// The first index of the range where a chain or a span not suppressed by the
+// current span starts, or -1.
+int32_t FindNextGroupBlendStep(int32_t rangeStart, int32_t rangeEnd, const InteriorSpanMap& spans,
+                               const ClippedChainMap& chains, const std::optional<InteriorBlendSpan>& currentSpan);
 
 struct CompositeCall {
     const LayerList& Layers;
@@ -52,16 +88,8 @@ void ForEachAncestorId(const Layer& layer, Find&& find, Visit&& visit) {
     }
 }
 
-// A canvas rectangle, ends exclusive.
-struct CanvasRect {
-    int32_t X0 = 0;
-    int32_t Y0 = 0;
-    int32_t X1 = 0;
-    int32_t Y1 = 0;
-};
-
 inline BlendStep MakeBlendStep(std::variant<DenseRows, TileRows, SurfaceRows> source, PixelBlend blend,
-                               const CanvasRect& rect, int32_t target, std::shared_ptr<const void> keep = nullptr) {
+                               const PixelRect& rect, int32_t target, std::shared_ptr<const void> keep = nullptr) {
     return BlendStep{std::move(source), blend, rect.X0, rect.Y0, rect.X1, rect.Y1, target, std::move(keep)};
 }
 

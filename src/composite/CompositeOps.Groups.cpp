@@ -34,7 +34,7 @@ int32_t PerformGroupBlendStep(CompositeCall& call, const RangeCall& range, int32
                               const ClippedChainMap& chains) {
     CompositePlan& plan = call.Plan;
     const int32_t buffer = plan.AcquireTemporary();
-    const CanvasRect region{call.X0, call.Y0, call.X1, call.Y1};
+    const PixelRect region{call.X0, call.Y0, call.X1, call.Y1};
     int32_t last;
     if (const std::optional<InteriorBlendSpan> span = FindInteriorSpanAt(spans, c, range.Nest.CurrentSpan)) {
         const Layer& group = *call.Layers[static_cast<size_t>(span->GroupIndex)];

@@ -9,6 +9,7 @@
 #include "core/Parallel.h"
 #include "document/BlendModes.h"
 #include "document/Contours.h"
+#include "document/RgbaView.h"
 #include "document/StyleLabels.h"
 
 namespace zamo::CompositeOps {
@@ -328,16 +329,11 @@ bool HasEnabledBevelTexture(const Layer& layer) {
 
 void ApplyDeferredBaseTexture(std::span<uint8_t> output, int32_t width, int32_t height, int32_t x0, int32_t y0,
                               int32_t x1, int32_t y1, const Layer& layer, const LayerIndex& index, bool isolated,
-                              uint64_t isolationGroupId) {
-    if (width < 0 || height < 0 || output.size() < static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4) {
-        throw ArgumentError("Invalid composite layer range or output buffer.");
-    }
-    x0 = std::clamp(x0, 0, width);
-    x1 = std::clamp(x1, 0, width);
-    y0 = std::clamp(y0, 0, height);
-    y1 = std::clamp(y1, 0, height);
-    if (x0 >= x1 || y0 >= y1) return;
-    CompositePlan plan(output, width, height, x0, y0, x1, y1, false, EffectRenderers::Current());
+                              uint64_t isolationGroupId, const CompositeServices& services) {
+    if (!RgbaView::Tight(output, width, height)) throw ArgumentError("Invalid composite layer range or output buffer.");
+    const PixelRect region = PixelRect{x0, y0, x1, y1}.ClampTo(width, height);
+    if (region.IsEmpty()) return;
+    CompositePlan plan(output, width, height, region.X0, region.Y0, region.X1, region.Y1, false, services.Renderer());
     plan.Add(DeferredTextureStep{&layer, GetEffectiveLayerOpacity(layer, index, isolated, isolationGroupId),
                                  CompositePlan::OutputSurface});
     plan.Run();

@@ -7,6 +7,7 @@
 #include "composite/EffectRenderers.h"
 #include "core/Errors.h"
 #include "core/Parallel.h"
+#include "document/RgbaView.h"
 
 namespace zamo::CompositeOps {
 namespace {
@@ -47,14 +48,10 @@ LastClippedMap BuildLastClipped(const CompositeCall& call, int32_t start, int32_
 }
 
 // The rectangle clipped to the region and the canvas; false when empty.
-bool ClipToRegion(const CompositeCall& call, int64_t x, int64_t y, int64_t width, int64_t height, CanvasRect& rect) {
-    const int64_t x0 = std::max<int64_t>(call.X0, x);
-    const int64_t y0 = std::max<int64_t>(call.Y0, y);
-    const int64_t x1 = std::min<int64_t>({x + width, call.X1, call.Width});
-    const int64_t y1 = std::min<int64_t>({y + height, call.Y1, call.Height});
-    if (x0 >= x1 || y0 >= y1) return false;
-    rect = {static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1), static_cast<int32_t>(y1)};
-    return true;
+bool ClipToRegion(const CompositeCall& call, int64_t x, int64_t y, int64_t width, int64_t height, PixelRect& rect) {
+    rect = PixelRect::Clamped(x, y, x + width, y + height, call.Width, call.Height)
+               .Intersect({call.X0, call.Y0, call.X1, call.Y1});
+    return !rect.IsEmpty();
 }
 
 // How a drawn layer's pixels blend: its mode, opacity, blend-if and mask,
@@ -74,7 +71,7 @@ struct LayerDraw {
 bool AddPlainLayer(CompositeCall& call, const RangeCall& range, int32_t index, const LayerDraw& draw) {
     const Layer& layer = draw.Source;
     const CompositeRows::Origin origin = CompositeRows::LayerOrigin(layer);
-    CanvasRect rect;
+    PixelRect rect;
     const bool meets = ClipToRegion(call, origin.X, origin.Y, layer.Width, layer.Height, rect);
     const TiledLayer* mirror =
         static_cast<size_t>(index) < call.TileMirrors.size() ? call.TileMirrors[static_cast<size_t>(index)] : nullptr;
@@ -100,7 +97,7 @@ bool AddEffectImage(CompositeCall& call, const RangeCall& range, int32_t index, 
     const CompositeRows::Origin origin = CompositeRows::LayerOrigin(layer);
     const int64_t x = origin.X - image->PadLeft;
     const int64_t y = origin.Y - image->PadTop;
-    CanvasRect rect;
+    PixelRect rect;
     if (!ClipToRegion(call, x, y, image->ExpandedWidth, image->ExpandedHeight, rect)) return false;
     for (const BehindStyleSurface& surface : image->BehindSurfaces) {
         // Shadows and glows fade with the layer; fill opacity, applied by the
@@ -142,33 +139,31 @@ int32_t LayerIndex::LastIndexOf(uint64_t id) const {
 }
 
 std::vector<uint8_t> CompositeTiled(const LayerList& layers, TileMirrorList tileMirrors, int32_t width, int32_t height,
-                                    const LayerIdSet* excludedIds) {
+                                    const LayerIdSet* excludedIds, const CompositeServices& services) {
     size_t bytes = 0;
     if (!CheckedRgbaSize(width, height, std::numeric_limits<int32_t>::max(), bytes)) InvalidCall();
     std::vector<uint8_t> output(bytes);
     CompositeTiledIntoRangeCore(layers, tileMirrors, width, height, 0, 0, width, height, output, 0,
-                                static_cast<int32_t>(layers.size()), excludedIds);
+                                static_cast<int32_t>(layers.size()), excludedIds, services);
     return output;
 }
 
 void CompositeTiledIntoRangeCore(const LayerList& layers, TileMirrorList tileMirrors, int32_t width, int32_t height,
                                  int32_t x0, int32_t y0, int32_t x1, int32_t y1, std::span<uint8_t> output,
                                  int32_t rangeStart, int32_t rangeEnd, const LayerIdSet* excludedIds,
-                                 const Nesting& nesting) {
+                                 const CompositeServices& services) {
     // Both sides below 2^31: the product fits in 64 bits.
     if (rangeStart < 0 || rangeEnd < rangeStart || static_cast<size_t>(rangeEnd) > layers.size() || width < 0 ||
-        height < 0 || output.size() < static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4) {
+        height < 0 || !RgbaView::Tight(output, width, height)) {
         InvalidCall();
     }
     if (std::any_of(layers.begin(), layers.end(), [](const auto& layer) { return !layer; })) InvalidCall();
-    x0 = std::clamp(x0, 0, width);
-    x1 = std::clamp(x1, 0, width);
-    y0 = std::clamp(y0, 0, height);
-    y1 = std::clamp(y1, 0, height);
-    if (x0 >= x1 || y0 >= y1) return;
+    const PixelRect region = PixelRect{x0, y0, x1, y1}.ClampTo(width, height);
+    if (region.IsEmpty()) return;
+    x0 = region.X0, y0 = region.Y0, x1 = region.X1, y1 = region.Y1;
 
     const bool parallel = static_cast<int64_t>(x1 - x0) * (y1 - y0) > ParallelPixelThreshold;
-    std::shared_ptr<const IEffectRenderer> renderer = EffectRenderers::Current();
+    std::shared_ptr<const IEffectRenderer> renderer = services.Renderer();
     CompositePlan plan(output, width, height, x0, y0, x1, y1, parallel, renderer);
     const bool anyClipping = std::any_of(layers.begin(), layers.end(), [](const auto& l) { return l->ClippingMask; });
     CompositeCall call{layers,
@@ -190,7 +185,7 @@ void CompositeTiledIntoRangeCore(const LayerList& layers, TileMirrorList tileMir
     for (const auto& layer : layers) {
         if (layer->Type == LayerType::Group && !layer->Visible) call.HiddenGroups.insert(layer->Id);
     }
-    ComposeRange(call, rangeStart, rangeEnd, nesting, CompositePlan::OutputSurface);
+    ComposeRange(call, rangeStart, rangeEnd, Nesting{}, CompositePlan::OutputSurface);
     plan.Run();
 }
 
@@ -226,12 +221,8 @@ void WalkLayers(CompositeCall& call, const RangeCall& range) {
                 case EffectPath::BevelTextureOnly:
                     call.Plan.Add(DeferredTextureStep{&layer, opacity, range.Target});
                     continue;
-                case EffectPath::Expanded:
-                    drawn = AddEffectImage(call, range, i, effects, draw);
-                    break;
-                case EffectPath::Plain:
-                    drawn = AddPlainLayer(call, range, i, draw);
-                    break;
+                case EffectPath::Expanded: drawn = AddEffectImage(call, range, i, effects, draw); break;
+                case EffectPath::Plain: drawn = AddPlainLayer(call, range, i, draw); break;
             }
         }
         // A clip base's bevel lies over its whole clipping chain: it follows

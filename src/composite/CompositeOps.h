@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "composite/CompositeServices.h"
 #include "composite/IEffectRenderer.h"
 #include "composite/TiledLayer.h"
 #include "document/Layer.h"
@@ -45,28 +46,16 @@ struct ClippedBlendChain {
 
 // Flattening a layer stack into one straight-alpha RGBA8 image. Layers are
 // read, never changed, except for the effect images the compositor keeps on
-// them (Layer::EffectCache). Layer effects are drawn by the installed
-// renderer (EffectRenderers).
+// them (Layer::EffectCache). Layer effects are drawn by the renderer of the
+// services the caller hands in, by default the installed one
+// (EffectRenderers).
 namespace CompositeOps {
 
 using LayerIdSet = std::unordered_set<uint64_t>;
 // Entry i is the tile mirror of layer i, or null; the list may be shorter
 // than the layer list. A layer without a mirror is drawn from its pixels.
 using TileMirrorList = std::span<const TiledLayer* const>;
-using InteriorSpanMap = std::map<int32_t, std::vector<InteriorBlendSpan>>;
 using ClippedChainMap = std::map<int32_t, ClippedBlendChain>;
-
-// The values a compositing call passes to the calls it nests for group
-// steps; outside callers leave them as they are.
-struct Nesting {
-    // Effective opacities stop below the isolating group.
-    bool Isolated = false;
-    uint64_t IsolationGroupId = 0;
-    // The interior span being composited, so that it is not isolated again.
-    std::optional<InteriorBlendSpan> CurrentSpan;
-    // Clipped layers are drawn unclipped; no group steps are looked for.
-    bool InsideClippedChain = false;
-};
 
 // Layer lookups by id over one layer list, which must outlive it.
 class LayerIndex {
@@ -89,7 +78,7 @@ private:
 // width x height x 4 bytes. Sizes that are negative or exceed 2^31 - 1 bytes
 // fail with an argument error.
 std::vector<uint8_t> CompositeTiled(const LayerList& layers, TileMirrorList tileMirrors, int32_t width, int32_t height,
-                                    const LayerIdSet* excludedIds = nullptr);
+                                    const LayerIdSet* excludedIds = nullptr, const CompositeServices& services = {});
 
 // Composites layers rangeStart (inclusive) to rangeEnd (exclusive) over the
 // region x0, y0 inclusive to x1, y1 exclusive, clamped to the canvas, onto
@@ -102,16 +91,11 @@ std::vector<uint8_t> CompositeTiled(const LayerList& layers, TileMirrorList tile
 void CompositeTiledIntoRangeCore(const LayerList& layers, TileMirrorList tileMirrors, int32_t width, int32_t height,
                                  int32_t x0, int32_t y0, int32_t x1, int32_t y1, std::span<uint8_t> output,
                                  int32_t rangeStart, int32_t rangeEnd, const LayerIdSet* excludedIds = nullptr,
-                                 const Nesting& nesting = {});
+                                 const CompositeServices& services = {});
 
 // Calls row(y) for every y from first to end (exclusive): on the thread pool
 // when parallel is set and there is more than one row, else in order here.
 void RunRows(int32_t first, int32_t end, bool parallel, const std::function<void(int32_t)>& row);
-
-// The layer's mask value at canvas pixel (x, y): 255 without an enabled
-// mask; outside MaskBounds, or past the end of Mask, MaskDefaultColor; then
-// the user mask density.
-uint8_t GetMaskValueInline(const Layer& layer, int32_t x, int32_t y);
 
 // The layer's opacity times that of each ancestor group, each clamped to
 // 0..1 (NaN as 0), stopping below the isolation group when isolated.
@@ -147,17 +131,12 @@ bool HasEnabledBevelTexture(const Layer& layer);
 // (a canvas of width x height), where its clipped layers now lie.
 void ApplyDeferredBaseTexture(std::span<uint8_t> output, int32_t width, int32_t height, int32_t x0, int32_t y0,
                               int32_t x1, int32_t y1, const Layer& layer, const LayerIndex& index, bool isolated,
-                              uint64_t isolationGroupId);
+                              uint64_t isolationGroupId, const CompositeServices& services = {});
 
 // ---- Isolated groups and merged clipping chains ----
 
 // True when groupId is on the layer's ParentId chain.
 bool IsAncestorOf(uint64_t groupId, const Layer& layer, const LayerIndex& index);
-
-// The contiguous, visible BlendInteriorAsGroup groups whose subtrees lie in
-// the range, by First, longest first.
-InteriorSpanMap BuildInteriorBlendSpans(const LayerIndex& index, int32_t rangeStart, int32_t rangeEnd,
-                                        const LayerIdSet& hiddenGroups);
 
 // True when an ancestor group of the layer has BlendClippedAsGroup.
 bool IsBlendClippedAsGroupEnabled(const Layer& layer, const LayerIndex& index);
@@ -166,15 +145,6 @@ bool IsBlendClippedAsGroupEnabled(const Layer& layer, const LayerIndex& index);
 // clipped layers as a group, by First. clipBases is indexed like the list.
 ClippedChainMap BuildClippedBlendChains(const LayerIndex& index, int32_t rangeStart, int32_t rangeEnd,
                                         std::span<const ClipBase> clipBases);
-
-// Removes chains that overlap a span without lying inside it, and spans
-// that overlap such a chain without lying inside it.
-void DropConflictingGroupBlendSteps(InteriorSpanMap& spans, ClippedChainMap& chains);
-
-// The first index of the range where a chain or a span not suppressed by the
-// current span starts, or -1.
-int32_t FindNextGroupBlendStep(int32_t rangeStart, int32_t rangeEnd, const InteriorSpanMap& spans,
-                               const ClippedChainMap& chains, const std::optional<InteriorBlendSpan>& currentSpan);
 
 }  // namespace CompositeOps
 }  // namespace zamo

@@ -5,7 +5,7 @@
 
 #include "composite/AdjustmentLayerOps.h"
 #include "composite/BlendIfOps.h"
-#include "composite/CompositeOps.h"
+#include "composite/CompositeCall.h"
 #include "composite/RgbaSize.h"
 #include "core/Numerics.h"
 

@@ -19,7 +19,9 @@ public:
     // MaxFrameBytes. A new size gets a zeroed frame and forgets the last one.
     bool Resize(uint32_t width, uint32_t height) override;
     PreviewFrameResult Render(const PreviewFrameRequest& request, const PreviewCompositionCallback& compose) override;
-    void Dispose() override;
+    // Closes the renderer while its owner lives on (a document being closed):
+    // the frame is released and every later call answers unavailable.
+    void Dispose();
 
     // Drops the frame and the size, unless disposed.
     void Reset();

@@ -5,8 +5,9 @@
 namespace zamo {
 
 // A natural cubic spline through four points, x strictly increasing, solved
-// for the slope at each point. Single precision, as the curves built from it
-// are specified to the byte.
+// for the slope at each point. Single precision throughout: the curve tables
+// built from it are compared byte for byte with stored and golden values, and
+// widening to double would move some entries by one.
 class CubicSpline {
 public:
     using Points = std::array<float, 4>;

@@ -5,7 +5,8 @@
 namespace zamo {
 
 // A renderer of preview frames: the CPU renderer, or a GPU renderer given to
-// the preview host. Used on the user-interface thread.
+// the preview host. Used on the user-interface thread. Its resources live as
+// long as the object: the destructor releases them.
 class IPreviewRenderer {
 public:
     virtual ~IPreviewRenderer() = default;
@@ -14,9 +15,8 @@ public:
     virtual PreviewRendererCapabilities Capabilities() const = 0;
     virtual bool Resize(uint32_t width, uint32_t height) = 0;
     // Renders one frame; a missing compose fails with an argument-null error.
-    virtual PreviewFrameResult Render(const PreviewFrameRequest& request, const PreviewCompositionCallback& compose) = 0;
-    // Releases the renderer's resources; it is unavailable afterwards.
-    virtual void Dispose() = 0;
+    virtual PreviewFrameResult Render(const PreviewFrameRequest& request,
+                                      const PreviewCompositionCallback& compose) = 0;
 };
 
 }  // namespace zamo

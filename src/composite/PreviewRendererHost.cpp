@@ -61,17 +61,15 @@ PreviewBackendSelection PreviewRendererHost::ReportGpuReady() {
 PreviewBackendSelection PreviewRendererHost::ReportGpuFailure(bool contextLost) {
     capability_ = contextLost ? zamo::GpuCapability::ContextLost : zamo::GpuCapability::Failed;
     active_ = PreviewBackendKind::Cpu;
-    return {contextLost ? "GPU context lost; using CPU fallback." : "GPU initialization or draw failed; using CPU fallback.",
+    return {contextLost ? "GPU context lost; using CPU fallback."
+                        : "GPU initialization or draw failed; using CPU fallback.",
             mode_, PreviewBackendKind::Cpu};
 }
 
 void PreviewRendererHost::Dispose() {
     if (disposed_) return;
     disposed_ = true;
-    if (gpu_) {
-        gpu_->Dispose();
-        gpu_.reset();
-    }
+    gpu_.reset();
     cpu_.Dispose();
 }
 

@@ -22,7 +22,8 @@ public:
     PreviewFrameResult Render(const PreviewFrameRequest& request, const PreviewCompositionCallback& compose);
     PreviewBackendSelection ReportGpuReady();
     PreviewBackendSelection ReportGpuFailure(bool contextLost);
-    // Disposes the GPU renderer, then the CPU renderer; later calls do nothing.
+    // Destroys the GPU renderer, then closes the CPU renderer; later calls do
+    // nothing.
     void Dispose();
 
     CpuPreviewRenderer& Cpu() { return cpu_; }

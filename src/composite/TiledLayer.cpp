@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "core/Errors.h"
+#include "document/RgbaView.h"
 
 namespace zamo {
 namespace {
@@ -26,7 +28,8 @@ bool CopyIntoTile(Tile& tile, std::span<const uint8_t> pixels, int32_t width, in
     bool visible = false;
     const size_t count = static_cast<size_t>(cx1 - cx0);
     for (int32_t ly = cy0; ly < cy1; ++ly) {
-        const size_t src = (static_cast<size_t>(gy + ly) * static_cast<size_t>(width) + static_cast<size_t>(gx + cx0)) * 4;
+        const size_t src =
+            (static_cast<size_t>(gy + ly) * static_cast<size_t>(width) + static_cast<size_t>(gx + cx0)) * 4;
         uint8_t* dst = tile.Pixels.data() + static_cast<size_t>(ly) * Tile::RowBytes + static_cast<size_t>(cx0) * 4;
         std::memcpy(dst, pixels.data() + src, count * 4);
         if (!visible) visible = AnyAlpha(dst, count);
@@ -52,8 +55,9 @@ TiledLayer TiledLayer::FromDense(std::span<const uint8_t> pixels, int32_t width,
     mirror.Width = width;
     mirror.Height = height;
     if (width <= 0 || height <= 0) return mirror;
-    RequireBytes(pixels, static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4);
-    const size_t stride = static_cast<size_t>(width) * 4;
+    const std::optional<ConstRgbaView> view = ConstRgbaView::Tight(pixels, width, height);
+    if (!view) throw ArgumentOutOfRangeError("pixels", "The pixel buffer is shorter than the layer.");
+    const size_t stride = view->Stride;
     for (int32_t ty = 0; ty < TileCount(height); ++ty) {
         for (int32_t tx = 0; tx < TileCount(width); ++tx) {
             const int32_t x0 = tx * TileSize;
@@ -74,15 +78,16 @@ TiledLayer TiledLayer::FromDense(std::span<const uint8_t> pixels, int32_t width,
     return mirror;
 }
 
-void TiledLayer::UpdateTilesInRegion(std::span<const uint8_t> pixels, int32_t width, int32_t x0, int32_t y0,
-                                     int32_t x1, int32_t y1) {
+void TiledLayer::UpdateTilesInRegion(std::span<const uint8_t> pixels, int32_t width, int32_t x0, int32_t y0, int32_t x1,
+                                     int32_t y1) {
     if (width <= 0 || Height <= 0) return;
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
     const int32_t xr = std::min({Width, width, x1});
     const int32_t yb = std::min(Height, y1);
     if (x0 >= xr || y0 >= yb) return;
-    RequireBytes(pixels, (static_cast<uint64_t>(yb - 1) * static_cast<uint64_t>(width) + static_cast<uint64_t>(xr)) * 4);
+    RequireBytes(pixels,
+                 (static_cast<uint64_t>(yb - 1) * static_cast<uint64_t>(width) + static_cast<uint64_t>(xr)) * 4);
     for (int32_t ty = y0 / TileSize; ty < TileCount(yb); ++ty) {
         for (int32_t tx = x0 / TileSize; tx < TileCount(xr); ++tx) {
             const int32_t gx = tx * TileSize;
@@ -95,7 +100,8 @@ void TiledLayer::UpdateTilesInRegion(std::span<const uint8_t> pixels, int32_t wi
             const int64_t key = KeyOf(tx, ty);
             auto it = Tiles.find(key);
             if (it != Tiles.end()) {
-                if (!CopyIntoTile(it->second, pixels, width, gx, gy, cx0, cx1, cy0, cy1) && !it->second.HasAnyContent()) {
+                if (!CopyIntoTile(it->second, pixels, width, gx, gy, cx0, cx1, cy0, cy1) &&
+                    !it->second.HasAnyContent()) {
                     Tiles.erase(it);
                 }
             } else {

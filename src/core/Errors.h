@@ -26,13 +26,13 @@ private:
 // A bad argument. ParamName names the parameter (may be empty).
 class ArgumentError : public Exception {
 public:
-    explicit ArgumentError(std::string message, std::string paramName = {},
-                           std::exception_ptr inner = nullptr);
+    explicit ArgumentError(std::string message, std::string paramName = {}, std::exception_ptr inner = nullptr);
 
     const std::string& ParamName() const noexcept { return paramName_; }
 
-    // The message as .NET prints an argument error: "<message> (Parameter 'x')",
-    // or the bare message when there is no parameter name.
+    // The message with the parameter named after it: "<message> (Parameter 'x')",
+    // the form the editor's texts quote argument errors in, or the bare
+    // message when there is no parameter name.
     std::string MessageWithParameter() const;
 
 private:
@@ -103,14 +103,15 @@ public:
     using Exception::Exception;
 };
 
-// The system's general application failure.
+// The editor's own failure, for errors that are no argument, format or I/O
+// error.
 class ZamoException : public Exception {
 public:
     using Exception::Exception;
 };
 
-// Appends " (Parameter 'name')" the way .NET prints argument errors; returns
-// the message unchanged when name is empty.
+// Appends " (Parameter 'name')", the form argument errors are quoted in;
+// returns the message unchanged when name is empty.
 std::string WithParameterSuffix(std::string_view message, std::string_view paramName);
 
 // The message of any exception: what() for std::exception, a fixed text for

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <string_view>
 #include <limits>
+#include <string_view>
 #include <system_error>
 
 #include "core/Unicode.h"
@@ -38,8 +38,9 @@ Decimal ShortestDecimal(Float v) {
     return d;
 }
 
-// .NET's general formatting of a digit buffer: exponent form when the scale
-// exceeds maxDigits or is below -3.
+// The general form of a digit buffer: plain notation, or exponent form when
+// the scale exceeds maxDigits or is below -3 (so 1E+15 and 1E-05, never a
+// run of zeros).
 std::string FormatGeneral(const Decimal& d, int maxDigits) {
     std::string out;
     if (d.negative) out += '-';
@@ -107,8 +108,10 @@ std::string RoundDecimalText(const std::string& text, int decimals) {
     if (up) {
         int i = static_cast<int>(digits.size()) - 1;
         while (i >= 0 && digits[static_cast<size_t>(i)] == '9') digits[static_cast<size_t>(i--)] = '0';
-        if (i < 0) digits.insert(digits.begin(), '1');
-        else ++digits[static_cast<size_t>(i)];
+        if (i < 0)
+            digits.insert(digits.begin(), '1');
+        else
+            ++digits[static_cast<size_t>(i)];
     }
     size_t intLen = digits.size() - static_cast<size_t>(decimals);
     std::string out = digits.substr(0, intLen);

@@ -17,8 +17,9 @@ namespace zamo {
 // - The compact float form of layer styles and adjustments: integral values
 //   with ".0" and 7 significant digits ("1.0", "16777220.0"), everything else
 //   in the stored form, non-finite values as "0.0".
-// - Display forms (status texts, messages): the general form of .NET's
-//   ToString() and fixed decimals with exact ties rounded away from zero.
+// - Display forms (status texts, messages): the shortest digits in plain
+//   notation up to 15 places (7 for a float), exponent form beyond, and
+//   fixed decimals with exact ties rounded away from zero.
 
 std::string FormatFloat(float v);
 std::string FormatDouble(double v);

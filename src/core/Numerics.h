@@ -10,8 +10,9 @@
 
 namespace zamo {
 
-// Rounds to the nearest integer, exact ties to even (the default rounding of
-// the system's specifications). Relies on the default FE_TONEAREST mode.
+// Rounds to the nearest integer, exact ties to even: the rounding every pixel
+// formula and stored value of the editor uses unless it says otherwise.
+// Relies on the default FE_TONEAREST mode.
 inline double RoundHalfEven(double v) { return std::nearbyint(v); }
 inline float RoundHalfEven(float v) { return std::nearbyintf(v); }
 
@@ -26,7 +27,7 @@ constexpr Int SaturatingCast(Float v) {
     static_assert(std::is_integral_v<Int> && std::is_floating_point_v<Float>);
     if (std::isnan(v)) return 0;
     // The limits as floats: max() + 1 is a power of two and exact.
-    constexpr Float upper = static_cast<Float>(std::numeric_limits<Int>::max()) ;
+    constexpr Float upper = static_cast<Float>(std::numeric_limits<Int>::max());
     constexpr Float lower = static_cast<Float>(std::numeric_limits<Int>::min());
     if (v >= upper) return std::numeric_limits<Int>::max();
     if (v <= lower) return std::numeric_limits<Int>::min();
@@ -78,8 +79,9 @@ inline uint8_t RoundToByte(float v) {
 }
 inline uint8_t RoundToByte(double v) { return ClampToByte(RoundHalfEven(v)); }
 
-// Minimum and maximum with the semantics of the system's maths: a NaN operand
-// gives NaN, and -0 orders below +0. std::min/std::max do neither.
+// Minimum and maximum that propagate NaN (a NaN operand gives NaN) and order
+// -0 below +0, so a NaN setting stays visible instead of silently becoming a
+// bound. std::min/std::max do neither.
 template <typename Float>
 constexpr Float MathMin(Float a, Float b) {
     static_assert(std::is_floating_point_v<Float>);
@@ -96,7 +98,8 @@ constexpr Float MathMax(Float a, Float b) {
     return std::signbit(a) ? b : a;
 }
 
-// Clamp that lets a NaN through, like the system's Math.Clamp.
+// Clamp that lets a NaN through unchanged and, unlike std::clamp, is defined
+// for any bounds (lo wins when lo > hi), since bounds often come from files.
 template <typename Float>
 constexpr Float MathClamp(Float v, Float lo, Float hi) {
     if (v < lo) return lo;

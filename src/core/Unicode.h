@@ -33,8 +33,9 @@ std::u16string ToUtf16(std::string_view s);
 // Lone surrogates become U+FFFD.
 std::string FromUtf16(std::u16string_view s);
 
-// White space as the system's string functions define it (the Unicode space,
-// line and paragraph separators and the C0/C1 controls U+0009-U+000D, U+0085).
+// White space as names, labels and search texts are trimmed by: the Unicode
+// space, line and paragraph separators and the C0/C1 controls U+0009-U+000D,
+// U+0085.
 bool IsWhiteSpace(char32_t cp);
 std::string_view Trim(std::string_view s);
 std::string_view TrimStart(std::string_view s);

@@ -111,8 +111,8 @@ void Document::ExpandDirty(uint32_t x, uint32_t y, float radius) {
     const int64_t y1 = std::max<int64_t>(std::min<int64_t>(cy + r + 1, Height), 0);
     // Only an empty canvas gives an empty rectangle; it marks nothing.
     if (x0 >= x1 || y0 >= y1) return;
-    MergeDirtyRect({static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1),
-                    static_cast<int32_t>(y1)});
+    MergeDirtyRect(
+        {static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1), static_cast<int32_t>(y1)});
     ExpandActiveLayerRect(x0, y0, x1, y1, 0);
 }
 
@@ -125,8 +125,8 @@ void Document::ExpandDirtyRect(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y
     const int64_t c = std::clamp<int64_t>(int64_t{x1} + pad, a, w);
     const int64_t d = std::clamp<int64_t>(int64_t{y1} + pad, b, h);
     if (a >= c || b >= d) return;
-    MergeDirtyRect({static_cast<int32_t>(a), static_cast<int32_t>(b), static_cast<int32_t>(c),
-                    static_cast<int32_t>(d)});
+    MergeDirtyRect(
+        {static_cast<int32_t>(a), static_cast<int32_t>(b), static_cast<int32_t>(c), static_cast<int32_t>(d)});
     ExpandActiveLayerRect(x0, y0, x1, y1, pad);
 }
 
@@ -140,19 +140,14 @@ void Document::ExpandActiveLayerRect(int64_t x0, int64_t y0, int64_t x1, int64_t
 
 void Document::MergeLayerDirtyRect(const Layer& layer, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     // Rectangles are 32-bit: a layer wider than that is tracked to its limit.
-    const int64_t w = std::min<int64_t>(layer.Width, INT32_MAX);
-    const int64_t h = std::min<int64_t>(layer.Height, INT32_MAX);
-    const PixelRect rect{static_cast<int32_t>(std::clamp<int64_t>(x0, 0, w)),
-                         static_cast<int32_t>(std::clamp<int64_t>(y0, 0, h)),
-                         static_cast<int32_t>(std::clamp<int64_t>(x1, 0, w)),
-                         static_cast<int32_t>(std::clamp<int64_t>(y1, 0, h))};
+    const PixelRect rect = PixelRect::Clamped(x0, y0, x1, y1, layer.Width, layer.Height);
     if (rect.IsEmpty()) return;
     auto [it, inserted] = LayerDirtyRects.try_emplace(layer.Id, rect);
     if (!inserted) it->second = it->second.Union(rect);
 }
 
 void Document::MarkLayerPixelsChanged(Layer& layer, const PixelRect& rect) {
-    layer.Dirty = true;
+    layer.MarkContentChanged();
     layer.EffectCache.Invalidate();
     MergeLayerDirtyRect(layer, rect.X0, rect.Y0, rect.X1, rect.Y1);
 }

@@ -93,8 +93,9 @@ void Document::RecordFade(int32_t layerIndex, SharedBytes before, SharedBytes af
         LastFadeOperation.reset();
         return;
     }
-    LastFadeOperation = FadeOperation{layerIndex, Layers[static_cast<size_t>(layerIndex)]->Id, std::move(before),
-                                      std::move(after), rect, description};
+    LastFadeOperation = FadeOperation{
+        layerIndex, Layers[static_cast<size_t>(layerIndex)]->Id, std::move(before), std::move(after), rect,
+        description};
 }
 
 void Document::PushDrawSnapshotSubRect(int32_t layerIndex, Bytes before, Bytes after, PixelRect rect,
@@ -184,8 +185,8 @@ void Document::PushLayerGeometrySnapshot(int32_t layerIndex, LayerGeometryState 
     if (!recorded) return;
     const uint64_t layerId = recorded->Id;
     const int64_t bytes = EstimateGeometryStateBytes(before) + EstimateGeometryStateBytes(after);
-    auto states = std::make_shared<const std::pair<LayerGeometryState, LayerGeometryState>>(std::move(before),
-                                                                                            std::move(after));
+    auto states =
+        std::make_shared<const std::pair<LayerGeometryState, LayerGeometryState>>(std::move(before), std::move(after));
     auto apply = [this, layerId, layerIndex](const LayerGeometryState& state, LayerList& layers) {
         Layer* layer = RecordedLayer(layers, layerId, layerIndex);
         if (!layer) return;
@@ -193,8 +194,7 @@ void Document::PushLayerGeometrySnapshot(int32_t layerIndex, LayerGeometryState 
         MergeLayerDirtyRect(*layer, 0, 0, layer->Width, layer->Height);
     };
     PushAction([apply, states](LayerList& layers) { apply(states->first, layers); },
-               [apply, states](LayerList& layers) { apply(states->second, layers); }, std::move(description),
-               bytes);
+               [apply, states](LayerList& layers) { apply(states->second, layers); }, std::move(description), bytes);
 }
 
 void Document::PushVectorSnapshot(int32_t layerIndex, std::vector<VectorShape> beforeShapes,
@@ -215,8 +215,7 @@ void Document::PushVectorSnapshot(int32_t layerIndex, std::vector<VectorShape> b
         MarkLayerPixelsChanged(*layer);
     };
     PushAction([apply, shapes](LayerList& layers) { apply(shapes->first, layers); },
-               [apply, shapes](LayerList& layers) { apply(shapes->second, layers); }, std::move(description),
-               bytes);
+               [apply, shapes](LayerList& layers) { apply(shapes->second, layers); }, std::move(description), bytes);
 }
 
 void Document::PushTextSnapshot(uint64_t layerId, const Layer& before, const Layer& after, std::string description) {
@@ -229,8 +228,7 @@ void Document::PushTextSnapshot(uint64_t layerId, const Layer& before, const Lay
         if (restored != layers.end()) MarkLayerPixelsChanged(**restored);
     };
     PushAction([apply, savedBefore](LayerList& layers) { apply(*savedBefore, layers); },
-               [apply, savedAfter](LayerList& layers) { apply(*savedAfter, layers); }, std::move(description),
-               bytes);
+               [apply, savedAfter](LayerList& layers) { apply(*savedAfter, layers); }, std::move(description), bytes);
 }
 
 void Document::PushTextCreationSnapshot(uint64_t layerId, const Layer& created, std::string description) {
@@ -308,7 +306,7 @@ void Document::ApplyGeometryState(Layer& layer, const LayerGeometryState& state)
     layer.Pixels = state.Pixels;
     layer.WetnessMap = state.WetnessMap;
     layer.Heightmap = state.Heightmap;
-    layer.Dirty = true;
+    layer.MarkContentChanged();
     layer.EffectCache.Invalidate();
 }
 
@@ -316,7 +314,7 @@ void Document::RestoreLayerSnapshot(LayerList& layers, uint64_t layerId, const L
     auto it = FindLayer(layers, layerId);
     if (it == layers.end()) return;
     *it = Layer::CloneLayer(saved);
-    (*it)->Dirty = true;
+    (*it)->MarkContentChanged();
 }
 
 bool Document::SeqEqual(const std::optional<Bytes>& a, const std::optional<Bytes>& b) {

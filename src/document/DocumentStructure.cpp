@@ -116,7 +116,7 @@ uint64_t Document::AddLayerInternal(const std::string& name, int32_t kind) {
 
 uint64_t Document::AddLayerFromTemplate(const Layer& layer, std::string description) {
     std::shared_ptr<Layer> copy = Layer::CloneLayer(layer);
-    copy->Dirty = true;
+    copy->MarkContentChanged();
     // The copy goes to the top of the root level; a parent there would break
     // the group's contiguous subtree.
     copy->ParentId.reset();
@@ -134,7 +134,7 @@ uint64_t Document::AddVectorLayerWithShapes(std::string name, std::vector<Vector
                                             std::string description) {
     std::shared_ptr<Layer> layer = Layer::NewVector(std::move(name), CanvasExtent(Width), CanvasExtent(Height));
     layer->Data = VectorData{std::move(shapes), false};
-    layer->Dirty = true;
+    layer->MarkContentChanged();
     return AppendRecordedLayer(*this, std::move(layer), std::move(description), {false, false});
 }
 
@@ -161,9 +161,10 @@ bool Document::DeleteLayerById(uint64_t id) {
     std::optional<uint64_t> newActive = previousActive;
     if (activeRemoved) {
         const int32_t count = static_cast<int32_t>(Layers.size());
-        newActive = count == 0 ? std::nullopt
-                               : std::optional<uint64_t>(
-                                     Layers[static_cast<size_t>(std::min(std::max(count - 1, 0), start))]->Id);
+        newActive =
+            count == 0
+                ? std::nullopt
+                : std::optional<uint64_t>(Layers[static_cast<size_t>(std::min(std::max(count - 1, 0), start))]->Id);
     }
     SetActiveLayerById(newActive.has_value(), newActive.value_or(0));
     MarkStructuralChange();

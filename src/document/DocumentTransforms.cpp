@@ -145,7 +145,7 @@ void SetCanvas(Document& doc, int64_t width, int64_t height) {
 
 void Restore(Document& doc, LayerList& layers, const CanvasState& state) {
     layers = Document::CloneLayers(*state.Layers);
-    for (const auto& layer : layers) layer->Dirty = true;
+    for (const auto& layer : layers) layer->MarkContentChanged();
     doc.LayerDirtyRects.clear();
     SetCanvas(doc, state.Width, state.Height);
 }
@@ -243,7 +243,7 @@ void RebaseAll(Document& doc, uint32_t width, uint32_t height, int64_t dx, int64
             layer.OffsetX += fx;
             layer.OffsetY += fy;
             RebaseMask(layer, width, height, dx, dy);
-            layer.Dirty = true;
+            layer.MarkContentChanged();
         }
     }
 }
@@ -278,9 +278,8 @@ int64_t AnchorShift(int32_t code, int64_t growth) {
 // pixel); kept well inside 64 bits so that differences cannot overflow.
 int64_t ScaleEdge(int64_t v, int64_t newSize, int64_t oldSize) {
     constexpr int64_t limit = int64_t{1} << 60;
-    const double scaled = std::floor(static_cast<double>(v) * static_cast<double>(newSize) /
-                                         static_cast<double>(oldSize) +
-                                     0.5);
+    const double scaled =
+        std::floor(static_cast<double>(v) * static_cast<double>(newSize) / static_cast<double>(oldSize) + 0.5);
     return std::clamp(SaturatingCast<int64_t>(scaled), -limit, limit);
 }
 
@@ -534,7 +533,7 @@ bool TransformDocument(Document& doc, DocumentTransform kind) {
     return true;
 }
 
-std::optional<CanvasRect> ContentBounds(const Document& doc, uint8_t alphaThreshold) {
+std::optional<PixelRect> ContentBounds(const Document& doc, uint8_t alphaThreshold) {
     int64_t minX = INT64_MAX;
     int64_t minY = INT64_MAX;
     int64_t maxX = -1;
@@ -563,8 +562,8 @@ std::optional<CanvasRect> ContentBounds(const Document& doc, uint8_t alphaThresh
         }
     }
     if (maxX < 0) return std::nullopt;
-    return CanvasRect{static_cast<int32_t>(minX), static_cast<int32_t>(minY), static_cast<int32_t>(maxX - minX + 1),
-                      static_cast<int32_t>(maxY - minY + 1)};
+    return PixelRect{static_cast<int32_t>(minX), static_cast<int32_t>(minY), static_cast<int32_t>(maxX + 1),
+                     static_cast<int32_t>(maxY + 1)};
 }
 
 }  // namespace DocumentTransforms

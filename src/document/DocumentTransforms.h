@@ -5,6 +5,7 @@
 
 #include "document/Document.h"
 #include "document/DocumentTransform.h"
+#include "document/PixelRect.h"
 
 // Whole-document operations: canvas size around an anchor, reveal all, image
 // size, rotate and flip, crop, and the bounds of the visible content. Each
@@ -23,16 +24,6 @@ namespace zamo {
 struct CanvasAnchor {
     int32_t Horizontal = 0;
     int32_t Vertical = 0;
-};
-
-// A rectangle of canvas pixels.
-struct CanvasRect {
-    int32_t X = 0;
-    int32_t Y = 0;
-    int32_t Width = 0;
-    int32_t Height = 0;
-
-    friend bool operator==(const CanvasRect&, const CanvasRect&) = default;
 };
 
 namespace DocumentTransforms {
@@ -69,8 +60,8 @@ bool Crop(Document& doc, int32_t x, int32_t y, int32_t width, int32_t height);
 
 // The bounds of the canvas pixels whose alpha is above alphaThreshold, over
 // every layer that is not a group, text or vector layer, visible or not;
-// absent when there are none.
-std::optional<CanvasRect> ContentBounds(const Document& doc, uint8_t alphaThreshold);
+// absent when there are none. Canvas pixels, ends exclusive.
+std::optional<PixelRect> ContentBounds(const Document& doc, uint8_t alphaThreshold);
 
 }  // namespace DocumentTransforms
 }  // namespace zamo

@@ -1,6 +1,7 @@
 #include "document/Layer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "core/Errors.h"
@@ -44,8 +45,8 @@ LayerLockFlags Layer::EffectiveLockFlags() const {
     return Locked ? LayerLockFlags::All : LayerLockFlags::None;
 }
 
-std::shared_ptr<Layer> Layer::WithPixels(std::string name, uint32_t width, uint32_t height,
-                                         std::vector<uint8_t> rgba, LayerType kind) {
+std::shared_ptr<Layer> Layer::WithPixels(std::string name, uint32_t width, uint32_t height, std::vector<uint8_t> rgba,
+                                         LayerType kind) {
     auto layer = std::make_shared<Layer>();
     layer->Name = std::move(name);
     layer->Type = kind;
@@ -108,7 +109,20 @@ void Layer::SetPixel(int32_t x, int32_t y, const Rgba& rgba) {
     std::optional<size_t> index = PixelIndex(*this, x, y);
     if (!index) return;
     std::memcpy(Pixels.data() + *index, rgba.data(), 4);
+    MarkContentChanged();
+}
+
+uint64_t Layer::NextContentGeneration() {
+    // Shared by every document: layers move between documents (duplicates,
+    // imports) and history copies are installed back, so a number must never
+    // be handed out twice in the process.
+    static std::atomic<uint64_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void Layer::MarkContentChanged() {
     Dirty = true;
+    contentGeneration_ = NextContentGeneration();
 }
 
 RectF Layer::GetOpaqueBounds() const {
@@ -129,8 +143,8 @@ RectF Layer::GetOpaqueBounds() const {
         }
     }
     if (maxX < 0) return whole;
-    return {static_cast<float>(minX) + OffsetX, static_cast<float>(minY) + OffsetY,
-            static_cast<float>(maxX - minX + 1), static_cast<float>(maxY - minY + 1)};
+    return {static_cast<float>(minX) + OffsetX, static_cast<float>(minY) + OffsetY, static_cast<float>(maxX - minX + 1),
+            static_cast<float>(maxY - minY + 1)};
 }
 
 uint8_t Layer::ApplyMaskDensity(uint8_t value, std::optional<uint8_t> density) {

@@ -111,6 +111,14 @@ public:
     float OffsetY = 0;
     // The pixels changed since the last composite or thumbnail.
     bool Dirty = true;
+    // Identifies the layer's pixels as they are: a new layer and every
+    // MarkContentChanged take a number no layer has had before, and a clone
+    // keeps its source's, as it holds the same pixels. Whatever mirrors a
+    // layer compares this instead of the layer object or its bytes.
+    uint64_t ContentGeneration() const { return contentGeneration_; }
+    // What every writer of a layer's pixels (or its size) calls: sets Dirty
+    // and advances the content generation.
+    void MarkContentChanged();
 
     // Compositing.
     bool Visible = true;
@@ -211,7 +219,7 @@ public:
     std::pair<int64_t, int64_t> CanvasOrigin() const;
     // The canvas pixel, zero outside the layer.
     Rgba GetPixel(int32_t x, int32_t y) const;
-    // Writes layer pixel (x, y) and sets Dirty; nothing happens outside the
+    // Writes layer pixel (x, y) and marks the content changed; nothing happens outside the
     // layer. Callers invalidate the effect cache once for the whole edit.
     void SetPixel(int32_t x, int32_t y, const Rgba& rgba);
 
@@ -232,7 +240,11 @@ public:
     static int64_t WholePixels(float offset);
 
 private:
+    static uint64_t NextContentGeneration();
+
     Layer(const Layer&) = default;
+
+    uint64_t contentGeneration_ = NextContentGeneration();
 };
 
 using LayerList = std::vector<std::shared_ptr<Layer>>;

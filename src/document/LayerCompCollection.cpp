@@ -59,8 +59,9 @@ std::shared_ptr<const LayerComp> LayerCompCollection::Capture(std::string name, 
     if (captureVisibility) visibility = CaptureMap<bool>(document, [](const Layer& layer) { return layer.Visible; });
     if (captureOpacity) opacity = CaptureMap<float>(document, [](const Layer& layer) { return layer.Opacity; });
     if (capturePositions)
-        positions = CaptureMap<LayerCompPosition>(
-            document, [](const Layer& layer) { return LayerCompPosition{layer.OffsetX, layer.OffsetY}; });
+        positions = CaptureMap<LayerCompPosition>(document, [](const Layer& layer) {
+            return LayerCompPosition{layer.OffsetX, layer.OffsetY};
+        });
     auto comp = std::make_shared<const LayerComp>(std::move(name), std::move(visibility), std::move(opacity),
                                                   std::move(positions), std::move(comment));
     comps_.push_back(comp);
@@ -72,16 +73,16 @@ LayerCompApplyReport LayerCompCollection::Apply(const LayerComp& comp, Document&
     for (const auto& layer : document.Layers) layers.emplace(layer->Id, layer.get());
     std::set<uint64_t> unknown;
     LayerCompApplyReport report;
-    report.AppliedVisibility = ApplyMap(comp.Visibility().get(), layers, unknown,
-                                        [](Layer& layer, bool visible) { layer.Visible = visible; });
+    report.AppliedVisibility =
+        ApplyMap(comp.Visibility().get(), layers, unknown, [](Layer& layer, bool visible) { layer.Visible = visible; });
     report.AppliedOpacity =
         ApplyMap(comp.Opacity().get(), layers, unknown, [](Layer& layer, float opacity) { layer.Opacity = opacity; });
-    report.AppliedPositions = ApplyMap(comp.Positions().get(), layers, unknown,
-                                       [](Layer& layer, const LayerCompPosition& position) {
-                                           layer.OffsetX = position.OffsetX;
-                                           layer.OffsetY = position.OffsetY;
-                                           layer.Dirty = true;
-                                       });
+    report.AppliedPositions =
+        ApplyMap(comp.Positions().get(), layers, unknown, [](Layer& layer, const LayerCompPosition& position) {
+            layer.OffsetX = position.OffsetX;
+            layer.OffsetY = position.OffsetY;
+            layer.MarkContentChanged();
+        });
     report.SkippedUnknownLayers = static_cast<int32_t>(unknown.size());
     if (report.Applied() > 0) {
         document.Dirty = true;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "composite/CompositeServices.h"
 #include "composite/IEffectRenderer.h"
 
 namespace zamo {
@@ -24,9 +25,9 @@ struct EffectSupportDescriptor {
 namespace EffectSupport {
 
 // NeedsEffects is clear only without effects at an opacity of at least
-// 0.9999. The padding comes from the installed effect renderer; bad effect
-// values fail as its padding does.
-EffectSupportDescriptor Analyze(const EffectList& effects, float opacity);
+// 0.9999. The padding comes from the services' effect renderer (by default
+// the installed one); bad effect values fail as its padding does.
+EffectSupportDescriptor Analyze(const EffectList& effects, float opacity, const CompositeServices& services = {});
 
 }  // namespace EffectSupport
 }  // namespace zamo

@@ -3,6 +3,7 @@
 
 #include "composite/CompositeOps.h"
 #include "core/Errors.h"
+#include "document/RgbaView.h"
 #include "engine/Engine.h"
 
 namespace zamo {
@@ -10,85 +11,75 @@ namespace {
 
 // Every region operation works on canvas-sized buffers; a shorter one is
 // refused before anything is read or written.
-void RequireCanvasBuffer(size_t size, int32_t width, int32_t height, const char* name) {
-    const uint64_t needed = static_cast<uint64_t>(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0)) * 4;
-    if (size < needed) throw ArgumentError("The output buffer is smaller than the canvas.", name);
-}
-
-struct Span {
-    size_t Offset = 0;
-    size_t RowBytes = 0;
-    size_t Stride = 0;
-    int32_t Rows = 0;
-};
-
-// The rows of the region clamped to the canvas; no rows when it is empty.
-Span RegionRows(int32_t width, int32_t height, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    x0 = std::clamp(x0, 0, std::max(width, 0));
-    x1 = std::clamp(x1, 0, std::max(width, 0));
-    y0 = std::clamp(y0, 0, std::max(height, 0));
-    y1 = std::clamp(y1, 0, std::max(height, 0));
-    if (x0 >= x1 || y0 >= y1) return {};
-    const size_t stride = static_cast<size_t>(width) * 4;
-    return {static_cast<size_t>(y0) * stride + static_cast<size_t>(x0) * 4, static_cast<size_t>(x1 - x0) * 4, stride,
-            y1 - y0};
+template <typename Byte>
+BasicRgbaView<Byte> RequireCanvasBuffer(std::span<Byte> buffer, int32_t width, int32_t height, const char* name) {
+    const std::optional<BasicRgbaView<Byte>> view =
+        BasicRgbaView<Byte>::Tight(buffer, std::max(width, 0), std::max(height, 0));
+    if (!view) throw ArgumentError("The output buffer is smaller than the canvas.", name);
+    return *view;
 }
 
 }  // namespace
 
-void Engine::CopyRegion(std::span<const uint8_t> source, std::span<uint8_t> destination, int32_t width,
-                        int32_t height, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    RequireCanvasBuffer(source.size(), width, height, "source");
-    RequireCanvasBuffer(destination.size(), width, height, "destination");
-    const Span rows = RegionRows(width, height, x0, y0, x1, y1);
-    for (int32_t r = 0; r < rows.Rows; ++r) {
-        const size_t at = rows.Offset + static_cast<size_t>(r) * rows.Stride;
-        std::memcpy(destination.data() + at, source.data() + at, rows.RowBytes);
+void Engine::CopyRegion(std::span<const uint8_t> source, std::span<uint8_t> destination, int32_t width, int32_t height,
+                        int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    const ConstRgbaView from = RequireCanvasBuffer(source, width, height, "source");
+    const RgbaView to = RequireCanvasBuffer(destination, width, height, "destination");
+    const PixelRect region = PixelRect{x0, y0, x1, y1}.Intersect(to.Bounds());
+    if (region.IsEmpty()) return;
+    for (int32_t y = region.Y0; y < region.Y1; ++y) {
+        const std::span<const uint8_t> row = from.Row(y, region.X0, region.X1);
+        std::memcpy(to.Row(y, region.X0, region.X1).data(), row.data(), row.size());
     }
 }
 
 void Engine::ClearRegion(std::span<uint8_t> buffer, int32_t width, int32_t height, int32_t x0, int32_t y0, int32_t x1,
                          int32_t y1) {
-    RequireCanvasBuffer(buffer.size(), width, height, "buffer");
-    const Span rows = RegionRows(width, height, x0, y0, x1, y1);
-    for (int32_t r = 0; r < rows.Rows; ++r)
-        std::memset(buffer.data() + rows.Offset + static_cast<size_t>(r) * rows.Stride, 0, rows.RowBytes);
+    const RgbaView view = RequireCanvasBuffer(buffer, width, height, "buffer");
+    const PixelRect region = PixelRect{x0, y0, x1, y1}.Intersect(view.Bounds());
+    if (region.IsEmpty()) return;
+    for (int32_t y = region.Y0; y < region.Y1; ++y) {
+        const std::span<uint8_t> row = view.Row(y, region.X0, region.X1);
+        std::memset(row.data(), 0, row.size());
+    }
 }
 
 std::vector<uint8_t> Engine::GetCompositePixels() {
     SyncTileLayers();
     const std::vector<const TiledLayer*> mirrors = MirrorPointers();
-    return CompositeOps::CompositeTiled(document_->Layers, mirrors, document_->Width, document_->Height);
+    return CompositeOps::CompositeTiled(document_->Layers, mirrors, document_->Width, document_->Height, nullptr,
+                                        compositeServices_);
 }
 
 void Engine::CompositeInto(std::span<uint8_t> output, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                            const LayerIdSet* excludedIds) {
     const int32_t w = document_->Width, h = document_->Height;
-    RequireCanvasBuffer(output.size(), w, h, "output");
+    RequireCanvasBuffer(output, w, h, "output");
     SyncTileLayers();
     ClearRegion(output, w, h, x0, y0, x1, y1);
     const std::vector<const TiledLayer*> mirrors = MirrorPointers();
     CompositeOps::CompositeTiledIntoRangeCore(document_->Layers, mirrors, w, h, x0, y0, x1, y1, output, 0,
-                                              static_cast<int32_t>(document_->Layers.size()), excludedIds);
+                                              static_cast<int32_t>(document_->Layers.size()), excludedIds,
+                                              compositeServices_);
 }
 
 void Engine::CompositeRegionInto(std::span<uint8_t> output, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                                  const LayerIdSet* excludedIds) {
     const int32_t w = document_->Width, h = document_->Height;
-    RequireCanvasBuffer(output.size(), w, h, "output");
+    RequireCanvasBuffer(output, w, h, "output");
     const int32_t count = static_cast<int32_t>(document_->Layers.size());
     const bool excludes = excludedIds && !excludedIds->empty();
-    const bool reuseBelow = !excludes && belowStroke_.LayerIndex > 0 && belowStroke_.LayerIndex < count &&
-                            belowStroke_.Pixels.size() == static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    const bool reuseBelow =
+        !excludes && stroke_.BelowUsable(count, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     if (!reuseBelow) {
         CompositeInto(output, x0, y0, x1, y1, excludedIds);
         return;
     }
     SyncTileLayers();
-    CopyRegion(belowStroke_.Pixels, output, w, h, x0, y0, x1, y1);
+    CopyRegion(stroke_.Below.Pixels, output, w, h, x0, y0, x1, y1);
     const std::vector<const TiledLayer*> mirrors = MirrorPointers();
     CompositeOps::CompositeTiledIntoRangeCore(document_->Layers, mirrors, w, h, x0, y0, x1, y1, output,
-                                              belowStroke_.LayerIndex, count, nullptr);
+                                              stroke_.Below.LayerIndex, count, nullptr, compositeServices_);
 }
 
 }  // namespace zamo

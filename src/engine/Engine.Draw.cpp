@@ -136,7 +136,7 @@ void Engine::DrawStroke(std::span<const Point3> points) {
     if (points.empty()) return;
     const BrushTip tip = brushTip_.Clone();
     const Rgba colour = BrushColor;
-    wetState_.reset();
+    stroke_.Wet.reset();
     Layer* layer = EditableActiveLayer();
     if (!layer) return;
     const int32_t index = document_->ActiveLayerIndex;
@@ -154,10 +154,9 @@ void Engine::DrawStroke(std::span<const Point3> points) {
 
     bool toScratch = false;
     if (StrokeTraits::ShouldUseStrokeScratch(tip)) {
-        PrepareStrokeScratch(layer->Width, layer->Height);
-        toScratch = scratchActive_ = scratch_.has_value();
+        toScratch = stroke_.PrepareScratch(layer->Width, layer->Height);
     }
-    const std::span<uint8_t> target = toScratch ? scratch_->Bytes() : std::span<uint8_t>(layer->Pixels);
+    const std::span<uint8_t> target = toScratch ? stroke_.Scratch->Bytes() : std::span<uint8_t>(layer->Pixels);
     const float opacity = toScratch ? std::clamp(tip.Flow, 0.0f, 1.0f) : tip.Opacity;
     const bool eraser = !toScratch && Eraser;
     const std::optional<std::span<const uint8_t>> base =
@@ -177,7 +176,7 @@ void Engine::DrawStroke(std::span<const Point3> points) {
             p.Y -= oy;
         }
         if (specialised) {
-            StrokeOps::StrokeContext c = StrokeOps::StrokeContext::ForTip(tip);
+            StrokeOps::StrokeSettings c = StrokeOps::StrokeSettings::ForTip(tip);
             c.Target = dabs;
             c.Points = local;
             c.Colour = colour;
@@ -188,25 +187,25 @@ void Engine::DrawStroke(std::span<const Point3> points) {
             c.BitmapStamp = stamp;
             c.Sections = sections.get();
             c.BuildUp = false;
-            RunStrokePipeline(*layer, c);
+            RunStrokePipeline(*layer, c, {});
         } else {
             BrushTip simple = tip;
             simple.Opacity = opacity;
             DrawOps::DrawBrushStroke(dabs, local, colour, simple, eraser, {}, base);
         }
         const std::array<float, 4> box = *StrokeTraits::PointBounds(branch);
-        MarkPaintedRegion(*layer, LayerPixelOps::LayerRectOfCanvasBox(*layer, box[0] - d, box[1] - d, box[2] + d,
-                                                                      box[3] + d));
+        MarkPaintedRegion(*layer,
+                          LayerPixelOps::LayerRectOfCanvasBox(*layer, box[0] - d, box[1] - d, box[2] + d, box[3] + d));
     }
-    layer->Dirty = true;
+    layer->MarkContentChanged();
     layer->EffectCache.Invalidate();
     if (toScratch) {
         CompositeStrokeScratchRegion(*layer, before, Eraser, tip.BlendMode, tip.Opacity,
                                      LayerPixelOps::WholeLayerRect(*layer));
     }
-    ReleaseStrokeScratch();
+    stroke_.ReleaseScratch();
     if (TransparencyLocked(*layer)) LayerPixelOps::ApplyTransparencyLock(layer->Pixels, before);
-    wetState_.reset();
+    stroke_.Wet.reset();
     MarkDocumentChanged();
 
     std::string label = StrokeLabel(tip.Style);

@@ -13,14 +13,12 @@ namespace {
 
 // Growth never builds a buffer of this many bytes or more.
 constexpr int64_t kGrowthLimit = 2147483647;
-// A scratch buffer is never larger.
-constexpr uint64_t kScratchLimit = 2147483646;
 
 // A canvas edge as a whole pixel within 0..limit.
 int64_t CanvasEdge(double value, int64_t limit) { return std::clamp<int64_t>(SaturateToInt32(value), 0, limit); }
 
-ByteArrayPool::Lease Repacked(std::span<const uint8_t> source, uint32_t oldWidth, uint32_t oldHeight,
-                              uint32_t newWidth, uint32_t newHeight, int64_t dx, int64_t dy) {
+ByteArrayPool::Lease Repacked(std::span<const uint8_t> source, uint32_t oldWidth, uint32_t oldHeight, uint32_t newWidth,
+                              uint32_t newHeight, int64_t dx, int64_t dy) {
     ByteArrayPool::Lease lease = ByteArrayPool::Shared().Borrow(static_cast<size_t>(newWidth) * newHeight * 4);
     LayerPixelOps::RepackInto(source, oldWidth, oldHeight, lease.Bytes(), newWidth, newHeight, dx, dy, 4);
     return lease;
@@ -28,8 +26,8 @@ ByteArrayPool::Lease Repacked(std::span<const uint8_t> source, uint32_t oldWidth
 
 }  // namespace
 
-std::optional<LayerGeometryState> Engine::GrowLayerToIncludeCanvasRect(Layer& layer, float left, float top,
-                                                                       float right, float bottom) {
+std::optional<LayerGeometryState> Engine::GrowLayerToIncludeCanvasRect(Layer& layer, float left, float top, float right,
+                                                                       float bottom) {
     const int64_t cx = SaturateToInt32(layer.OffsetX);
     const int64_t cy = SaturateToInt32(layer.OffsetY);
     const int64_t cr = cx + layer.Width;
@@ -47,19 +45,19 @@ std::optional<LayerGeometryState> Engine::GrowLayerToIncludeCanvasRect(Layer& la
 
     // A live stroke on this layer records the geometry of its press once;
     // its baseline and map copies stand for the layer as it was then.
-    const bool live = live_.Running() && live_.LayerId == layer.Id;
+    const bool live = stroke_.Live.Running() && stroke_.Live.LayerId == layer.Id;
     std::optional<LayerGeometryState> before;
-    if (!(live && live_.GeometryBefore)) {
+    if (!(live && stroke_.Live.GeometryBefore)) {
         LayerGeometryState state;
         state.Geometry = {layer.Width, layer.Height, layer.OffsetX, layer.OffsetY};
-        if (live && !live_.BaselineBytes().empty()) {
-            state.Pixels.assign(live_.BaselineBytes().begin(), live_.BaselineBytes().end());
+        if (live && !stroke_.Live.BaselineBytes().empty()) {
+            state.Pixels.assign(stroke_.Live.BaselineBytes().begin(), stroke_.Live.BaselineBytes().end());
         } else {
             state.Pixels = layer.Pixels;
         }
-        state.WetnessMap = live ? live_.WetnessBefore : layer.WetnessMap;
-        state.Heightmap = live ? live_.HeightmapBefore : layer.Heightmap;
-        if (live) live_.GeometryBefore = state;
+        state.WetnessMap = live ? stroke_.Live.WetnessBefore : layer.WetnessMap;
+        state.Heightmap = live ? stroke_.Live.HeightmapBefore : layer.Heightmap;
+        if (live) stroke_.Live.GeometryBefore = state;
         before = std::move(state);
     }
 
@@ -78,22 +76,22 @@ std::optional<LayerGeometryState> Engine::GrowLayerToIncludeCanvasRect(Layer& la
     layer.Height = height;
     layer.OffsetX = static_cast<float>(newLeft);
     layer.OffsetY = static_cast<float>(newTop);
-    layer.Dirty = true;
+    layer.MarkContentChanged();
     layer.EffectCache.Invalidate();
 
     if (live) {
-        live_.Baseline = Repacked(live_.BaselineBytes(), oldWidth, oldHeight, width, height, dx, dy);
-        live_.WetnessBefore = repackMap(live_.WetnessBefore);
-        live_.HeightmapBefore = repackMap(live_.HeightmapBefore);
-        if (live_.DirtyRect) {
+        stroke_.Live.Baseline = Repacked(stroke_.Live.BaselineBytes(), oldWidth, oldHeight, width, height, dx, dy);
+        stroke_.Live.WetnessBefore = repackMap(stroke_.Live.WetnessBefore);
+        stroke_.Live.HeightmapBefore = repackMap(stroke_.Live.HeightmapBefore);
+        if (stroke_.Live.DirtyRect) {
             const auto sx = static_cast<int32_t>(dx), sy = static_cast<int32_t>(dy);
-            live_.DirtyRect = PixelRect{live_.DirtyRect->X0 + sx, live_.DirtyRect->Y0 + sy, live_.DirtyRect->X1 + sx,
-                                        live_.DirtyRect->Y1 + sy};
+            stroke_.Live.DirtyRect = PixelRect{stroke_.Live.DirtyRect->X0 + sx, stroke_.Live.DirtyRect->Y0 + sy,
+                                               stroke_.Live.DirtyRect->X1 + sx, stroke_.Live.DirtyRect->Y1 + sy};
         }
-        if (scratch_ && scratchActive_)
-            scratch_ = Repacked(scratch_->Bytes(), oldWidth, oldHeight, width, height, dx, dy);
+        if (stroke_.PaintsToScratch())
+            stroke_.Scratch = Repacked(stroke_.Scratch->Bytes(), oldWidth, oldHeight, width, height, dx, dy);
     }
-    for (PointF& point : sketchTrail_) {
+    for (PointF& point : stroke_.SketchTrail) {
         point.X += static_cast<float>(dx);
         point.Y += static_cast<float>(dy);
     }
@@ -117,38 +115,20 @@ std::optional<LayerGeometryState> Engine::GrowLayerForStrokeBranches(Layer& laye
     return GrowLayerToIncludeCanvasRect(layer, (*box)[0] - r, (*box)[1] - r, (*box)[2] + r, (*box)[3] + r);
 }
 
-std::optional<LayerGeometryState> Engine::GrowLayerForShapeBounds(Layer& layer, float x1, float y1, float x2,
-                                                                  float y2, float pad) {
+std::optional<LayerGeometryState> Engine::GrowLayerForShapeBounds(Layer& layer, float x1, float y1, float x2, float y2,
+                                                                  float pad) {
     const float p = pad > 0 ? pad : 0;
     return GrowLayerToIncludeCanvasRect(layer, std::min(x1, x2) - p, std::min(y1, y2) - p, std::max(x1, x2) + p,
                                         std::max(y1, y2) + p);
 }
 
-void Engine::PrepareStrokeScratch(uint32_t width, uint32_t height) {
-    const uint64_t bytes = uint64_t{width} * height * 4;
-    if (bytes < 1 || bytes > kScratchLimit) {
-        ReleaseStrokeScratch();
-        return;
-    }
-    if (!scratch_ || scratch_->Bytes().size() < bytes) {
-        ReleaseStrokeScratch();
-        scratch_ = ByteArrayPool::Shared().Borrow(static_cast<size_t>(bytes));
-    }
-    std::fill_n(scratch_->Bytes().begin(), bytes, uint8_t{0});
-}
-
-void Engine::ReleaseStrokeScratch() {
-    scratch_.reset();
-    scratchActive_ = false;
-}
-
 void Engine::CompositeStrokeScratchRegion(Layer& layer, std::span<const uint8_t> before, bool eraser, BlendMode mode,
                                           float opacity, const PixelRect& rect) {
-    if (!scratch_ || !scratchActive_ || rect.IsEmpty()) return;
-    DrawOps::CompositeStrokeScratch(layer, before, scratch_->Bytes(), static_cast<uint32_t>(std::max(rect.X0, 0)),
-                                    static_cast<uint32_t>(std::max(rect.Y0, 0)),
-                                    static_cast<uint32_t>(std::max(rect.X1, 0)),
-                                    static_cast<uint32_t>(std::max(rect.Y1, 0)), opacity, eraser, mode);
+    if (!stroke_.PaintsToScratch() || rect.IsEmpty()) return;
+    DrawOps::CompositeStrokeScratch(
+        layer, before, stroke_.Scratch->Bytes(), static_cast<uint32_t>(std::max(rect.X0, 0)),
+        static_cast<uint32_t>(std::max(rect.Y0, 0)), static_cast<uint32_t>(std::max(rect.X1, 0)),
+        static_cast<uint32_t>(std::max(rect.Y1, 0)), opacity, eraser, mode);
 }
 
 std::optional<std::span<const uint8_t>> Engine::LayerLocalSelectionMask(const Layer& layer) {
@@ -165,7 +145,12 @@ std::optional<std::span<const uint8_t>> Engine::LayerLocalSelectionMask(const La
     }
     if (uint64_t{layer.Width} * layer.Height > INT32_MAX) return std::nullopt;
 
-    LocalSelection cut{selectionGeneration_, layer.Id, layer.OffsetX, layer.OffsetY, layer.Width, layer.Height,
+    LocalSelection cut{selectionGeneration_,
+                       layer.Id,
+                       layer.OffsetX,
+                       layer.OffsetY,
+                       layer.Width,
+                       layer.Height,
                        std::vector<uint8_t>(static_cast<size_t>(layer.Width) * layer.Height, 0)};
     const std::vector<uint8_t>& canvas = *selection_;
     for (uint32_t i = 0; i < layer.Height; ++i) {
@@ -200,12 +185,10 @@ void Engine::MarkPaintedRegion(Layer& layer, const PixelRect& local) {
     document_->MarkLayerPixelsChanged(layer, local);
     const int64_t ox = Layer::WholePixels(layer.OffsetX);
     const int64_t oy = Layer::WholePixels(layer.OffsetY);
-    const int64_t w = std::max(document_->Width, 0), h = std::max(document_->Height, 0);
-    const auto x0 = static_cast<uint32_t>(std::clamp<int64_t>(local.X0 + ox, 0, w));
-    const auto y0 = static_cast<uint32_t>(std::clamp<int64_t>(local.Y0 + oy, 0, h));
-    const auto x1 = static_cast<uint32_t>(std::clamp<int64_t>(local.X1 + ox, 0, w));
-    const auto y1 = static_cast<uint32_t>(std::clamp<int64_t>(local.Y1 + oy, 0, h));
-    document_->ExpandDirtyRect(x0, y0, x1, y1, 0);
+    const PixelRect canvas = PixelRect::Clamped(local.X0 + ox, local.Y0 + oy, local.X1 + ox, local.Y1 + oy,
+                                                document_->Width, document_->Height);
+    document_->ExpandDirtyRect(static_cast<uint32_t>(canvas.X0), static_cast<uint32_t>(canvas.Y0),
+                               static_cast<uint32_t>(canvas.X1), static_cast<uint32_t>(canvas.Y1), 0);
 }
 
 void Engine::PrepareLayerPhysics(Layer& layer, const BrushTip& tip, bool keepsMaps) {

@@ -16,10 +16,8 @@ void Engine::ClearStrokeHistory() { strokeCache_.Clear(); }
 
 void Engine::StepHistory(bool redo) {
     Document& document = RecordingDocument();
-    const std::vector<uint64_t> ids = GetAllLayerIds();
     redo ? document.Redo() : document.Undo();
-    // The restored step may hold other pixels under the same ids.
-    AfterLayerListChange(ids, true);
+    AfterLayerListChange();
     using namespace EngineEventPayload;
     if (redo)
         PublishEngineEvent("redo", Object({Bool("canRedo", document.History.CanRedo())}));
@@ -42,7 +40,7 @@ bool Engine::RestoreHistorySnapshot(int32_t snapshotId) {
     // A queued stroke is committed first, so that moving through the history
     // cannot leave its pixels behind without an entry.
     if (!RecordingDocument().RestoreHistorySnapshot(snapshotId)) return false;
-    AfterLayerListChange({});
+    AfterLayerListChange();
     using namespace EngineEventPayload;
     PublishEngineEvent("history_snapshot_restored", Object({Int("snapshotId", snapshotId)}));
     return true;
@@ -50,7 +48,7 @@ bool Engine::RestoreHistorySnapshot(int32_t snapshotId) {
 
 void Engine::JumpToHistory(int32_t targetIndex) {
     RecordingDocument().JumpToHistory(targetIndex);
-    AfterLayerListChange({});
+    AfterLayerListChange();
 }
 
 }  // namespace zamo

@@ -22,8 +22,8 @@ LinkRecord RecordLinks(const LayerList& layers) {
 // falls back to its recorded position.
 void ApplyLinks(const LinkRecord& record, LayerList& layers) {
     for (size_t i = 0; i < record.size(); ++i) {
-        auto it = std::find_if(layers.begin(), layers.end(),
-                               [&](const auto& layer) { return layer->Id == record[i].first; });
+        auto it =
+            std::find_if(layers.begin(), layers.end(), [&](const auto& layer) { return layer->Id == record[i].first; });
         if (it != layers.end())
             (*it)->LinkGroupId = record[i].second;
         else if (i < layers.size())
@@ -36,9 +36,8 @@ void ApplyLinks(const LinkRecord& record, LayerList& layers) {
 template <typename Add>
 uint64_t Engine::AddOnTop(Add&& add) {
     Document& document = RecordingDocument();
-    const std::vector<uint64_t> ids = GetAllLayerIds();
     const uint64_t id = add(document);
-    AfterLayerListChange(ids);
+    AfterLayerListChange();
     return id;
 }
 
@@ -72,10 +71,9 @@ bool Engine::ReparentLayer(uint64_t layerId, bool intoGroup, uint64_t groupId) {
         const Layer* layer = document.GetLayerById(layerId);
         label = "Move to Top Level: " + (layer ? layer->Name : std::to_string(layerId));
     }
-    const std::vector<uint64_t> ids = GetAllLayerIds();
     const std::optional<uint64_t> parent = intoGroup ? std::optional<uint64_t>(groupId) : std::nullopt;
     if (!document.ReparentLayer(layerId, parent, std::move(label))) return false;
-    AfterLayerListChange(ids);
+    AfterLayerListChange();
     return true;
 }
 
@@ -120,8 +118,8 @@ void Engine::DeleteLayer(uint64_t id) {
     const std::vector<uint64_t> remaining = GetAllLayerIds();
     const std::set<uint64_t> kept(remaining.begin(), remaining.end());
     for (uint64_t old : ids)
-        if (!kept.contains(old)) RemoveLayerGenerations(old);
-    AfterLayerListChange(ids);
+        if (!kept.contains(old)) tileMirror_.ForgetLayer(old);
+    AfterLayerListChange();
     using namespace EngineEventPayload;
     PublishEngineEvent("layer_deleted", Object({UInt("id", id)}));
 }
@@ -129,7 +127,6 @@ void Engine::DeleteLayer(uint64_t id) {
 void Engine::DuplicateLayer(uint64_t id) {
     CommitPendingStrokeHistory();
     Document& document = *document_;
-    const std::vector<uint64_t> ids = GetAllLayerIds();
     const int32_t index = document.LayerIndexById(id);
     if (index < 0) return;
     std::shared_ptr<Layer> copy = Layer::CloneLayer(*document.Layers[static_cast<size_t>(index)]);
@@ -138,13 +135,12 @@ void Engine::DuplicateLayer(uint64_t id) {
     document.Layers.insert(document.Layers.begin() + index + 1, std::move(copy));
     document.SetActiveLayer(index + 1);
     document.MarkStructuralChange();
-    AfterLayerListChange(ids);
+    AfterLayerListChange();
 }
 
 bool Engine::MoveLayer(uint64_t id, int32_t targetIndex) {
     CommitPendingStrokeHistory();
     Document& document = *document_;
-    const std::vector<uint64_t> ids = GetAllLayerIds();
     const int32_t index = document.LayerIndexById(id);
     const int32_t count = static_cast<int32_t>(document.Layers.size());
     if (index < 0 || targetIndex < 0 || targetIndex >= count) return false;
@@ -173,7 +169,7 @@ bool Engine::MoveLayer(uint64_t id, int32_t targetIndex) {
     // The active layer stays the same layer.
     if (activeId) document.SetActiveLayer(document.LayerIndexById(*activeId));
     document.MarkStructuralChange();
-    AfterLayerListChange(ids);
+    AfterLayerListChange();
     return true;
 }
 

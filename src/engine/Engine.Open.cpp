@@ -3,10 +3,8 @@
 #include "core/Files.h"
 #include "engine/Engine.h"
 #include "engine/EngineEventPayload.h"
-#include "io/ExchangeFormats.h"
 #include "io/ImageEncryption.h"
 #include "io/IoFacade.h"
-#include "io/IoPluginRegistry.h"
 #include "io/native/ZamoNativeCodec.h"
 
 // Every open reads the whole file before it touches the document, then
@@ -88,9 +86,9 @@ void Engine::FinishDocumentReplacement(std::span<const std::string> documentNote
 }
 
 void Engine::OpenImage(const std::filesystem::path& path) {
-    std::optional<RgbaImage> fromPlugin = IoPluginRegistry::TryImport(path);
-    std::shared_ptr<Layer> layer = fromPlugin ? IoFacade::NewImageLayer(path.native(), std::move(*fromPlugin))
-                                              : IoFacade::LoadImage(path);
+    std::optional<RgbaImage> fromPlugin = formats_.Plugins().TryImport(path);
+    std::shared_ptr<Layer> layer =
+        fromPlugin ? IoFacade::NewImageLayer(path.native(), std::move(*fromPlugin)) : IoFacade::LoadImage(path);
     Document& doc = *document_;
     InstallImageLayer(doc, std::move(layer));
     doc.SourceFormat = DocumentFormatKind::Raster;
@@ -129,21 +127,25 @@ void Engine::LoadNative(std::span<const uint8_t> fileBytes) {
 
 namespace {
 
-PsdImportResult ReadPsd(const std::filesystem::path& path) { return ExchangeFormats::Psd()->ImportPsdDocument(path); }
-PsdImportResult ReadPsd(std::span<const uint8_t> bytes) {
-    return ExchangeFormats::Psd()->ImportPsdDocumentFromBytes(bytes);
+PsdImportResult ReadPsd(const FormatServices& formats, const std::filesystem::path& path) {
+    return formats.Psd()->ImportPsdDocument(path);
 }
-KraImportResult ReadKra(const std::filesystem::path& path) { return ExchangeFormats::Kra()->ImportKraDocument(path); }
-KraImportResult ReadKra(std::span<const uint8_t> bytes) {
-    return ExchangeFormats::Kra()->ImportKraDocumentFromBytes(bytes);
+PsdImportResult ReadPsd(const FormatServices& formats, std::span<const uint8_t> bytes) {
+    return formats.Psd()->ImportPsdDocumentFromBytes(bytes);
+}
+KraImportResult ReadKra(const FormatServices& formats, const std::filesystem::path& path) {
+    return formats.Kra()->ImportKraDocument(path);
+}
+KraImportResult ReadKra(const FormatServices& formats, std::span<const uint8_t> bytes) {
+    return formats.Kra()->ImportKraDocumentFromBytes(bytes);
 }
 
 }  // namespace
 
-void Engine::ImportPsd(const std::filesystem::path& path) { InstallPsd(ReadPsd(path)); }
-void Engine::ImportPsd(std::span<const uint8_t> bytes) { InstallPsd(ReadPsd(bytes)); }
-void Engine::ImportKra(const std::filesystem::path& path) { InstallKra(ReadKra(path)); }
-void Engine::ImportKra(std::span<const uint8_t> bytes) { InstallKra(ReadKra(bytes)); }
+void Engine::ImportPsd(const std::filesystem::path& path) { InstallPsd(ReadPsd(formats_, path)); }
+void Engine::ImportPsd(std::span<const uint8_t> bytes) { InstallPsd(ReadPsd(formats_, bytes)); }
+void Engine::ImportKra(const std::filesystem::path& path) { InstallKra(ReadKra(formats_, path)); }
+void Engine::ImportKra(std::span<const uint8_t> bytes) { InstallKra(ReadKra(formats_, bytes)); }
 
 void Engine::InstallPsd(PsdImportResult psd) {
     if (psd.Layers.empty()) return;

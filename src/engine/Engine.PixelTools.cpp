@@ -9,22 +9,22 @@ namespace zamo {
 void Engine::BeginStrokeInternal() {
     Layer* layer = EditableActiveLayer();
     if (!layer) return;
-    live_ = LiveStroke{};
-    CaptureLiveBaseline(*layer);
-    wetState_.reset();
+    stroke_.Live = LiveStroke{};
+    stroke_.CaptureBaseline(*layer);
+    stroke_.Wet.reset();
 }
 
 void Engine::EndStrokeInternal(uint64_t layerId, std::string label) {
-    if (!live_.Running()) return;
+    if (!stroke_.Live.Running()) return;
     const int32_t position = document_->LayerIndexById(layerId);
     if (position >= 0) {
         const Layer& layer = *document_->Layers[static_cast<size_t>(position)];
-        if (live_.GeometryBefore) {
-            RecordingDocument().PushLayerGeometrySnapshot(position, std::move(*live_.GeometryBefore),
+        if (stroke_.Live.GeometryBefore) {
+            RecordingDocument().PushLayerGeometrySnapshot(position, std::move(*stroke_.Live.GeometryBefore),
                                                           LayerPixelOps::CaptureLayerGeometryState(layer),
                                                           std::move(label));
         } else {
-            const std::span<const uint8_t> before = live_.BaselineBytes();
+            const std::span<const uint8_t> before = stroke_.Live.BaselineBytes();
             if (!std::equal(before.begin(), before.end(), layer.Pixels.begin(), layer.Pixels.end())) {
                 PendingHistoryItem item;
                 item.LayerId = layerId;
@@ -36,17 +36,17 @@ void Engine::EndStrokeInternal(uint64_t layerId, std::string label) {
             }
         }
     }
-    live_ = LiveStroke{};
+    stroke_.Live = LiveStroke{};
 }
 
 void Engine::CancelStrokeInternal(uint64_t layerId, bool previousModified) {
     Layer* layer = document_->GetLayerByIdMut(layerId);
-    if (layer && live_.Running() && live_.LayerId == layerId) {
+    if (layer && stroke_.Live.Running() && stroke_.Live.LayerId == layerId) {
         // What the layer covered while the stroke ran must be drawn again.
         MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
-        const std::span<const uint8_t> baseline = live_.BaselineBytes();
-        if (live_.GeometryBefore) {
-            Document::ApplyGeometryState(*layer, *live_.GeometryBefore);
+        const std::span<const uint8_t> baseline = stroke_.Live.BaselineBytes();
+        if (stroke_.Live.GeometryBefore) {
+            Document::ApplyGeometryState(*layer, *stroke_.Live.GeometryBefore);
         } else if (baseline.size() == layer->Pixels.size()) {
             std::copy(baseline.begin(), baseline.end(), layer->Pixels.begin());
         }
@@ -55,8 +55,8 @@ void Engine::CancelStrokeInternal(uint64_t layerId, bool previousModified) {
     document_->Modified = previousModified;
     document_->Dirty = true;
     ++document_->ChangeCounter;
-    live_ = LiveStroke{};
-    wetState_.reset();
+    stroke_.Live = LiveStroke{};
+    stroke_.Wet.reset();
 }
 
 bool Engine::BeginRetouchStroke(RetouchStroke& stroke) {

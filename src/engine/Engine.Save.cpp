@@ -6,10 +6,8 @@
 #include "core/Unicode.h"
 #include "engine/Engine.h"
 #include "engine/EngineEventPayload.h"
-#include "io/ExchangeFormats.h"
 #include "io/FileExtension.h"
 #include "io/IoFacade.h"
-#include "io/IoPluginRegistry.h"
 #include "io/native/ZamoNativeCodec.h"
 
 namespace zamo {
@@ -47,12 +45,12 @@ std::shared_ptr<Layer> FlattenedLayer(const Document& doc, std::vector<uint8_t> 
 // target's name in a private folder, and the finished file then replaces
 // the target through the atomic write, so a plugin that fails halfway
 // leaves the previous file intact. False when no plugin owns the extension.
-bool ExportThroughPlugin(std::span<const uint8_t> rgba, int32_t width, int32_t height,
+bool ExportThroughPlugin(const IFormatPlugins& plugins, std::span<const uint8_t> rgba, int32_t width, int32_t height,
                          const std::filesystem::path& path) {
-    if (!IoPluginRegistry::Owns(path)) return false;
+    if (!plugins.Owns(path)) return false;
     const TemporaryFolder folder;
     const std::filesystem::path written = folder.Path() / path.filename();
-    if (!IoPluginRegistry::TryExport(rgba, width, height, written, {})) return false;
+    if (!plugins.TryExport(rgba, width, height, written, {})) return false;
     AtomicWriteFile(path, ReadFileBytes(written, std::numeric_limits<uint64_t>::max()));
     return true;
 }
@@ -69,17 +67,17 @@ std::string ContainerDocumentName(std::string_view fileName) {
     return IsNullOrWhiteSpace(name) ? "document" : name;
 }
 
-std::vector<uint8_t> PsdBytes(const Document& doc, std::span<const uint8_t> composite, bool forcePsb) {
+std::vector<uint8_t> PsdBytes(const FormatServices& formats, const Document& doc, std::span<const uint8_t> composite,
+                              bool forcePsb) {
     std::span<const PsdRawTaggedBlock> roundTrip;
     if (doc.PsdDocumentRoundTrip) roundTrip = *doc.PsdDocumentRoundTrip;
-    return ExchangeFormats::Psd()->ExportPsdBytes(doc.Layers, doc.Width, doc.Height, composite, doc.ColorMode,
-                                                  doc.BitsPerChannel, roundTrip, forcePsb);
+    return formats.Psd()->ExportPsdBytes(doc.Layers, doc.Width, doc.Height, composite, doc.ColorMode,
+                                         doc.BitsPerChannel, roundTrip, forcePsb);
 }
 
-void WriteKra(const Document& doc, std::span<const uint8_t> composite, std::string_view documentName,
-              OutputSink& target, std::optional<std::span<const uint8_t>> selection) {
-    ExchangeFormats::Kra()->SaveKraToStream(doc.Layers, doc.Width, doc.Height, composite, documentName, target,
-                                            selection);
+void WriteKra(const FormatServices& formats, const Document& doc, std::span<const uint8_t> composite,
+              std::string_view documentName, OutputSink& target, std::optional<std::span<const uint8_t>> selection) {
+    formats.Kra()->SaveKraToStream(doc.Layers, doc.Width, doc.Height, composite, documentName, target, selection);
 }
 
 }  // namespace
@@ -87,7 +85,7 @@ void WriteKra(const Document& doc, std::span<const uint8_t> composite, std::stri
 void Engine::SaveAs(const std::filesystem::path& path, std::string_view format, const ImageSaveOptions* options) {
     CommitPendingStrokeHistory();
     std::vector<uint8_t> composite = GetCompositePixels();
-    if (!ExportThroughPlugin(composite, document_->Width, document_->Height, path))
+    if (!ExportThroughPlugin(formats_.Plugins(), composite, document_->Width, document_->Height, path))
         IoFacade::SaveImage(*FlattenedLayer(*document_, std::move(composite)), path, format, options);
     if (GetFlatSaveLosses().empty()) document_->Modified = false;
     using namespace EngineEventPayload;
@@ -102,13 +100,14 @@ void Engine::SaveNative(const std::filesystem::path& path) {
 }
 
 void Engine::ExportPsd(const std::filesystem::path& path) {
-    AtomicWriteFile(path, PsdBytes(*document_, GetCompositePixels(), false));
+    AtomicWriteFile(path, PsdBytes(formats_, *document_, GetCompositePixels(), false));
 }
 
 void Engine::ExportKra(const std::filesystem::path& path) {
     const std::vector<uint8_t> composite = GetCompositePixels();
     const std::string name = ContainerDocumentName(path.native());
-    AtomicWriteFile(path, [&](OutputSink& sink) { WriteKra(*document_, composite, name, sink, std::nullopt); });
+    AtomicWriteFile(path,
+                    [&](OutputSink& sink) { WriteKra(formats_, *document_, composite, name, sink, std::nullopt); });
 }
 
 std::vector<uint8_t> Engine::EncodeDocumentAsBytes(std::string_view extension, std::optional<std::string> fileName,
@@ -126,15 +125,15 @@ std::vector<uint8_t> Engine::EncodeDocumentAsBytes(std::string_view extension, s
     } else {
         std::vector<uint8_t> composite = GetCompositePixels();
         if (ext == ".psd" || ext == ".psb") {
-            bytes = PsdBytes(doc, composite, ext == ".psb");
+            bytes = PsdBytes(formats_, doc, composite, ext == ".psb");
         } else if (ext == ".kra") {
             MemorySink sink;
             std::optional<std::span<const uint8_t>> selection;
             if (selection_) selection = std::span<const uint8_t>(*selection_);
-            WriteKra(doc, composite, ContainerDocumentName(fileName.value_or("")), sink, selection);
+            WriteKra(formats_, doc, composite, ContainerDocumentName(fileName.value_or("")), sink, selection);
             bytes = sink.Take();
         } else if (ext == ".svg" || ext == ".svgz") {
-            const std::shared_ptr<const ISvgExchange> svg = ExchangeFormats::Svg();
+            const std::shared_ptr<const ISvgExchange> svg = formats_.Svg();
             MemorySink sink;
             svg->WriteToStream(svg->Build(doc.Layers, doc.Width, doc.Height, composite, profile), sink, ext);
             bytes = sink.Take();

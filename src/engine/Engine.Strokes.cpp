@@ -45,50 +45,40 @@ EffectSupportDescriptor Engine::GetActiveLayerEffectSupport(const Layer& layer) 
     const EffectList effects = CompositeOps::CollectLayerEffects(layer, layer.GlobalLightAngle);
     const float opacity = std::holds_alternative<VectorData>(layer.Data) ? 1.0f : layer.FillOpacity;
     try {
-        return EffectSupport::Analyze(effects, opacity);
+        return EffectSupport::Analyze(effects, opacity, compositeServices_);
     } catch (const ArgumentError&) {
-    } catch (const OverflowError&) {
-    }
+    } catch (const OverflowError&) {}
     // Effects that cannot be measured are redrawn in full.
     return {true, 0, 0, 0, 0, true};
 }
 
-void Engine::RunStrokePipeline(Layer& layer, StrokeOps::StrokeContext& context) {
-    if (layer.Heightmap) context.Heightmap = *layer.Heightmap;
+void Engine::RunStrokePipeline(Layer& layer, const StrokeOps::StrokeSettings& settings, StrokeOps::StrokeState state) {
+    if (layer.Heightmap) state.Heightmap = *layer.Heightmap;
     std::vector<uint8_t> created;
-    context.WetnessMap = layer.WetnessMap ? &*layer.WetnessMap : &created;
-    context.WetState = &wetState_;
-    StrokeOps::DrawSpecializedStroke(context);
+    state.WetnessMap = layer.WetnessMap ? &*layer.WetnessMap : &created;
+    state.WetState = &stroke_.Wet;
+    StrokeOps::DrawSpecializedStroke(settings, state);
     if (!created.empty()) layer.WetnessMap = std::move(created);
-    if (context.Tip && StrokeTraits::IsWetStroke(*context.Tip))
+    if (settings.Tip && StrokeTraits::IsWetStroke(*settings.Tip))
         layer.WetnessUpdatedUnixMs = WallClock().UnixMilliseconds();
-}
-
-void Engine::CaptureLiveBaseline(const Layer& layer) {
-    live_.Baseline.reset();
-    ByteArrayPool::Lease lease = ByteArrayPool::Shared().Borrow(layer.Pixels.size());
-    std::copy(layer.Pixels.begin(), layer.Pixels.end(), lease.Bytes().begin());
-    live_.Baseline = std::move(lease);
-    live_.LayerId = layer.Id;
 }
 
 void Engine::BeginStroke(float x, float y, float pressure) {
     // A stroke still running keeps what it painted, with its history entry.
-    if (live_.Running()) AbortLiveStroke();
+    if (stroke_.Live.Running()) AbortLiveStroke();
     CommitPendingStrokeHistory();
     Layer* layer = EditableActiveLayer();
     if (!layer) return;
 
-    live_ = LiveStroke{};
-    live_.IsBrushStroke = true;
-    live_.Tip = brushTip_.Clone();
-    const BrushTip& tip = live_.Tip;
-    CaptureLiveBaseline(*layer);
+    stroke_.Live = LiveStroke{};
+    stroke_.Live.IsBrushStroke = true;
+    stroke_.Live.Tip = brushTip_.Clone();
+    const BrushTip& tip = stroke_.Live.Tip;
+    stroke_.CaptureBaseline(*layer);
     if (StrokeTraits::ShouldUseStrokeScratch(tip)) {
-        PrepareStrokeScratch(layer->Width, layer->Height);
-        scratchActive_ = scratch_.has_value();
+        stroke_.PrepareScratch(layer->Width, layer->Height);
     } else {
-        ReleaseStrokeScratch();
+        stroke_.ReleaseScratch();
     }
     using namespace EngineEventPayload;
     PublishEngineEvent("stroke_started", Object({UInt("layerId", layer->Id), Float("x", x), Float("y", y)}));
@@ -101,35 +91,33 @@ void Engine::BeginStroke(float x, float y, float pressure) {
     if (position >= 1 && int64_t{w} * h <= kBelowCompositeLimit) {
         SyncTileLayers();
         const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
-        if (belowStroke_.Pixels.size() == bytes) {
-            std::fill(belowStroke_.Pixels.begin(), belowStroke_.Pixels.end(), uint8_t{0});
-        } else {
-            belowStroke_.Pixels.assign(bytes, 0);
-        }
+        const std::span<uint8_t> below = stroke_.ClearedBelowPixels(bytes);
         const std::vector<const TiledLayer*> mirrors = MirrorPointers();
-        CompositeOps::CompositeTiledIntoRangeCore(document_->Layers, mirrors, w, h, 0, 0, w, h, belowStroke_.Pixels,
-                                                  0, position);
-        belowStroke_.LayerIndex = position;
+        CompositeOps::CompositeTiledIntoRangeCore(document_->Layers, mirrors, w, h, 0, 0, w, h, below, 0, position,
+                                                  nullptr, compositeServices_);
+        stroke_.Below.LayerIndex = position;
     } else {
-        belowStroke_.LayerIndex = 0;
+        stroke_.Below.LayerIndex = 0;
     }
 
-    live_.LastRaw = Point3{x, y, pressure};
-    wetState_.reset();
-    if (std::optional<std::vector<uint8_t>> stamp = StrokeTraits::BrushBitmapStamp(tip)) live_.BitmapStamp = *stamp;
-    live_.Sections = TipSections::Prepare(&tip);
-    live_.LastSampleMs = MonotonicMilliseconds();
-    live_.Smoothing = StrokeSmoothing::ForTip(&tip, 1.0f);
+    stroke_.Live.LastRaw = Point3{x, y, pressure};
+    stroke_.Wet.reset();
+    if (std::optional<std::vector<uint8_t>> stamp = StrokeTraits::BrushBitmapStamp(tip))
+        stroke_.Live.BitmapStamp = *stamp;
+    stroke_.Live.Sections = TipSections::Prepare(&tip);
+    stroke_.Live.LastSampleMs = MonotonicMilliseconds();
+    stroke_.Live.Smoothing = StrokeSmoothing::ForTip(&tip, 1.0f);
     // The smoothed point starts where the stroke does.
-    if (live_.Smoothing) live_.Smoothing->Push(x, y, pressure, static_cast<double>(live_.LastSampleMs) / 1000.0);
-    live_.WetnessBefore = layer->WetnessMap;
-    live_.HeightmapBefore = layer->Heightmap;
-    live_.ParamsBefore = LayerPixelOps::CapturePhysicalParams(*layer);
+    if (stroke_.Live.Smoothing)
+        stroke_.Live.Smoothing->Push(x, y, pressure, static_cast<double>(stroke_.Live.LastSampleMs) / 1000.0);
+    stroke_.Live.WetnessBefore = layer->WetnessMap;
+    stroke_.Live.HeightmapBefore = layer->Heightmap;
+    stroke_.Live.ParamsBefore = LayerPixelOps::CapturePhysicalParams(*layer);
     PrepareLayerPhysics(*layer, tip, true);
-    if (tip.Style == BrushStyle::Sketch) sketchTrail_.clear();
+    if (tip.Style == BrushStyle::Sketch) stroke_.SketchTrail.clear();
 
     const std::vector<PointF> copies = mirrorTool_.TransformPoint(x, y);
-    buildUp_.assign(copies.size(), BuildUpState{});
+    stroke_.BuildUp.assign(copies.size(), BuildUpState{});
     for (size_t i = 0; i < copies.size(); ++i) {
         const Point3 at{copies[i].X, copies[i].Y, pressure};
         DrawStrokeSegment(at, at, 0, i, true);
@@ -137,39 +125,40 @@ void Engine::BeginStroke(float x, float y, float pressure) {
 }
 
 void Engine::StrokeTo(float x, float y, float pressure, std::optional<float> elapsedSeconds) {
-    if (!live_.Running() || !live_.IsBrushStroke || !live_.LastRaw) {
+    if (!stroke_.Live.Running() || !stroke_.Live.IsBrushStroke || !stroke_.Live.LastRaw) {
         BeginStroke(x, y, pressure);
         return;
     }
     const Layer* layer = document_->ActiveLayerRef();
-    if (!layer || layer->Id != live_.LayerId || !CanEditRasterLayer(layer)) {
+    if (!layer || layer->Id != stroke_.Live.LayerId || !CanEditRasterLayer(layer)) {
         AbortLiveStroke();
         return;
     }
-    const Point3 start = live_.LastSmoothed.value_or(*live_.LastRaw);
+    const Point3 start = stroke_.Live.LastSmoothed.value_or(*stroke_.Live.LastRaw);
     const int64_t now = MonotonicMilliseconds();
-    const Point3 end = live_.Smoothing ? live_.Smoothing->Push(x, y, pressure, static_cast<double>(now) / 1000.0)
-                                       : Point3{x, y, pressure};
-    const float elapsed = elapsedSeconds.value_or(static_cast<float>(now - live_.LastSampleMs) / 1000.0f);
-    live_.LastSampleMs = now;
-    if (!live_.Smoothing || end.X != start.X || end.Y != start.Y) {
+    const Point3 end = stroke_.Live.Smoothing
+                           ? stroke_.Live.Smoothing->Push(x, y, pressure, static_cast<double>(now) / 1000.0)
+                           : Point3{x, y, pressure};
+    const float elapsed = elapsedSeconds.value_or(static_cast<float>(now - stroke_.Live.LastSampleMs) / 1000.0f);
+    stroke_.Live.LastSampleMs = now;
+    if (!stroke_.Live.Smoothing || end.X != start.X || end.Y != start.Y) {
         const std::vector<PointF> from = mirrorTool_.TransformPoint(start.X, start.Y);
         const std::vector<PointF> to = mirrorTool_.TransformPoint(end.X, end.Y);
         for (size_t i = 0; i < std::min(from.size(), to.size()); ++i) {
             DrawStrokeSegment({from[i].X, from[i].Y, start.Pressure}, {to[i].X, to[i].Y, end.Pressure}, elapsed, i,
                               false);
         }
-        live_.Distance += SegmentLength(start, end);
+        stroke_.Live.Distance += SegmentLength(start, end);
     }
-    live_.LastRaw = Point3{x, y, pressure};
-    live_.LastSmoothed = end;
+    stroke_.Live.LastRaw = Point3{x, y, pressure};
+    stroke_.Live.LastSmoothed = end;
 }
 
 void Engine::DrawStrokeSegment(const Point3& from, const Point3& to, float elapsedSeconds, size_t branch,
                                bool firstDab) {
     Layer* layer = EditableActiveLayer();
-    if (!layer || layer->Id != live_.LayerId) return;
-    const BrushTip& tip = live_.Tip;
+    if (!layer || layer->Id != stroke_.Live.LayerId) return;
+    const BrushTip& tip = stroke_.Live.Tip;
     const float r = StrokeTraits::BrushInkRadius(tip);
     GrowLayerToIncludeCanvasRect(*layer, std::min(from.X, to.X) - r, std::min(from.Y, to.Y) - r,
                                  std::max(from.X, to.X) + r, std::max(from.Y, to.Y) + r);
@@ -180,30 +169,31 @@ void Engine::DrawStrokeSegment(const Point3& from, const Point3& to, float elaps
                                        Point3{to.X - ox, to.Y - oy, to.Pressure}};
     const auto w = static_cast<int32_t>(layer->Width);
     const auto h = static_cast<int32_t>(layer->Height);
-    const std::span<const uint8_t> baseline = live_.BaselineBytes();
-    const bool toScratch = scratch_ && scratchActive_;
+    const std::span<const uint8_t> baseline = stroke_.Live.BaselineBytes();
+    const bool toScratch = stroke_.PaintsToScratch();
 
-    StrokeOps::StrokeContext c = StrokeOps::StrokeContext::ForTip(tip);
-    c.Target = {toScratch ? scratch_->Bytes() : std::span<uint8_t>(layer->Pixels), w, h,
+    StrokeOps::StrokeSettings c = StrokeOps::StrokeSettings::ForTip(tip);
+    c.Target = {toScratch ? stroke_.Scratch->Bytes() : std::span<uint8_t>(layer->Pixels), w, h,
                 LayerLocalSelectionMask(*layer)};
     c.Points = points;
     c.Colour = BrushColor;
     c.Opacity = toScratch ? std::clamp(tip.Flow, 0.0f, 1.0f) : tip.Opacity;
     c.Eraser = !toScratch && Eraser;
-    c.SketchTrail = tip.Style == BrushStyle::Sketch ? &sketchTrail_ : nullptr;
     c.DrawFirstPoint = firstDab;
-    c.DistanceSoFar = live_.Distance;
-    c.BitmapStamp = live_.BitmapStamp;
-    c.Sections = live_.Sections.get();
+    c.DistanceSoFar = stroke_.Live.Distance;
+    c.BitmapStamp = stroke_.Live.BitmapStamp;
+    c.Sections = stroke_.Live.Sections.get();
     c.ElapsedSeconds = elapsedSeconds;
-    if (buildUp_.size() <= branch) buildUp_.resize(branch + 1);
-    c.State = &buildUp_[branch];
-    RunStrokePipeline(*layer, c);
+    if (stroke_.BuildUp.size() <= branch) stroke_.BuildUp.resize(branch + 1);
+    StrokeOps::StrokeState state;
+    state.SketchTrail = tip.Style == BrushStyle::Sketch ? &stroke_.SketchTrail : nullptr;
+    state.Remainders = &stroke_.BuildUp[branch];
+    RunStrokePipeline(*layer, c, state);
 
     const float d = StrokeTraits::BrushDirtyRadius(tip);
-    const PixelRect rect = LayerPixelOps::LayerRectOfCanvasBox(*layer, std::min(from.X, to.X) - d,
-                                                               std::min(from.Y, to.Y) - d, std::max(from.X, to.X) + d,
-                                                               std::max(from.Y, to.Y) + d);
+    const PixelRect rect =
+        LayerPixelOps::LayerRectOfCanvasBox(*layer, std::min(from.X, to.X) - d, std::min(from.Y, to.Y) - d,
+                                            std::max(from.X, to.X) + d, std::max(from.Y, to.Y) + d);
     if (toScratch && !rect.IsEmpty())
         CompositeStrokeScratchRegion(*layer, baseline, Eraser, tip.BlendMode, tip.Opacity, rect);
     if (HasFlag(layer->EffectiveLockFlags(), LayerLockFlags::Transparency) && !rect.IsEmpty())
@@ -211,28 +201,28 @@ void Engine::DrawStrokeSegment(const Point3& from, const Point3& to, float elaps
     const float minX = std::min(points[0].X, points[1].X), maxX = std::max(points[0].X, points[1].X);
     const float minY = std::min(points[0].Y, points[1].Y), maxY = std::max(points[0].Y, points[1].Y);
     if (minX - r < static_cast<float>(w) && maxX + r > 0 && minY - r < static_cast<float>(h) && maxY + r > 0) {
-        layer->Dirty = true;
+        layer->MarkContentChanged();
         layer->EffectCache.Invalidate();
         MarkDocumentChanged();
     }
     if (rect.IsEmpty()) return;
     MarkPaintedRegion(*layer, rect);
     if (GetActiveLayerEffectSupport(*layer).NeedsEffects) document_->InvalidateFullEffectOutput();
-    live_.DirtyRect = live_.DirtyRect ? live_.DirtyRect->Union(rect) : rect;
+    stroke_.Live.DirtyRect = stroke_.Live.DirtyRect ? stroke_.Live.DirtyRect->Union(rect) : rect;
 }
 
 bool Engine::EndStroke() {
-    if (!live_.Running() || !live_.IsBrushStroke) return false;
-    if (live_.Smoothing && live_.LastSmoothed) {
+    if (!stroke_.Live.Running() || !stroke_.Live.IsBrushStroke) return false;
+    if (stroke_.Live.Smoothing && stroke_.Live.LastSmoothed) {
         // The catch-up to the last sample is drawn for the stroke itself
         // only, not for its symmetric copies.
-        if (std::optional<Point3> last = live_.Smoothing->Finish()) {
-            DrawStrokeSegment(*live_.LastSmoothed, *last, 0, 0, false);
-            live_.Distance += SegmentLength(*live_.LastSmoothed, *last);
-            live_.LastSmoothed = last;
+        if (std::optional<Point3> last = stroke_.Live.Smoothing->Finish()) {
+            DrawStrokeSegment(*stroke_.Live.LastSmoothed, *last, 0, 0, false);
+            stroke_.Live.Distance += SegmentLength(*stroke_.Live.LastSmoothed, *last);
+            stroke_.Live.LastSmoothed = last;
         }
     }
-    const std::optional<uint64_t> layerId = live_.LayerId;
+    const std::optional<uint64_t> layerId = stroke_.Live.LayerId;
     RecordLiveStrokeHistory();
     using namespace EngineEventPayload;
     PublishEngineEvent("stroke_finished", Object({OptionalUInt("layerId", layerId)}));
@@ -241,69 +231,62 @@ bool Engine::EndStroke() {
 }
 
 void Engine::AbortLiveStroke() {
-    if (live_.IsBrushStroke) RecordLiveStrokeHistory();
+    if (stroke_.Live.IsBrushStroke) RecordLiveStrokeHistory();
     ReleaseLiveStroke();
 }
 
 void Engine::RecordLiveStrokeHistory() {
-    if (!live_.Running() || !live_.LayerId) return;
-    const int32_t position = document_->LayerIndexById(*live_.LayerId);
+    if (!stroke_.Live.Running() || !stroke_.Live.LayerId) return;
+    const int32_t position = document_->LayerIndexById(*stroke_.Live.LayerId);
     // A layer that is gone took what the stroke painted along with it.
     if (position < 0) return;
     const Layer& layer = *document_->Layers[static_cast<size_t>(position)];
-    std::string label = StrokeLabel(live_.Tip.Style);
-    if (live_.GeometryBefore) {
-        RecordingDocument().PushLayerGeometrySnapshot(position, std::move(*live_.GeometryBefore),
+    std::string label = StrokeLabel(stroke_.Live.Tip.Style);
+    if (stroke_.Live.GeometryBefore) {
+        RecordingDocument().PushLayerGeometrySnapshot(position, std::move(*stroke_.Live.GeometryBefore),
                                                       LayerPixelOps::CaptureLayerGeometryState(layer),
                                                       std::move(label));
-        live_.GeometryBefore.reset();
+        stroke_.Live.GeometryBefore.reset();
         return;
     }
-    if (!live_.DirtyRect) return;
-    const PixelRect rect = *live_.DirtyRect;
+    if (!stroke_.Live.DirtyRect) return;
+    const PixelRect rect = *stroke_.Live.DirtyRect;
     PendingHistoryItem item;
     item.LayerId = layer.Id;
     item.LayerPosition = position;
-    item.Before = LayerPixelOps::ExtractSubRect(live_.BaselineBytes(), layer.Width, rect);
+    item.Before = LayerPixelOps::ExtractSubRect(stroke_.Live.BaselineBytes(), layer.Width, rect);
     item.After = LayerPixelOps::ExtractSubRect(layer.Pixels, layer.Width, rect);
-    AuxMapSnapshot wetness{LayerPixelOps::ExtractMapSubRect(live_.WetnessBefore, layer.Width, rect),
+    AuxMapSnapshot wetness{LayerPixelOps::ExtractMapSubRect(stroke_.Live.WetnessBefore, layer.Width, rect),
                            LayerPixelOps::ExtractMapSubRect(layer.WetnessMap, layer.Width, rect)};
-    AuxMapSnapshot heightmap{LayerPixelOps::ExtractMapSubRect(live_.HeightmapBefore, layer.Width, rect),
+    AuxMapSnapshot heightmap{LayerPixelOps::ExtractMapSubRect(stroke_.Live.HeightmapBefore, layer.Width, rect),
                              LayerPixelOps::ExtractMapSubRect(layer.Heightmap, layer.Width, rect)};
     const PhysicalParamsSnapshot paramsAfter = LayerPixelOps::CapturePhysicalParams(layer);
     const bool wetnessChanged = !Document::SeqEqual(wetness.Before, wetness.After);
     const bool heightmapChanged = !Document::SeqEqual(heightmap.Before, heightmap.After);
     const bool paramsChanged =
-        live_.ParamsBefore && !LayerPixelOps::PhysicalParamsEqual(*live_.ParamsBefore, paramsAfter);
+        stroke_.Live.ParamsBefore && !LayerPixelOps::PhysicalParamsEqual(*stroke_.Live.ParamsBefore, paramsAfter);
     if (item.Before == item.After && !wetnessChanged && !heightmapChanged && !paramsChanged) return;
     if (wetnessChanged) item.WetnessChange = std::move(wetness);
     if (heightmapChanged) item.HeightmapChange = std::move(heightmap);
     item.Label = std::move(label);
-    item.ParamsBefore = live_.ParamsBefore;
+    item.ParamsBefore = stroke_.Live.ParamsBefore;
     item.ParamsAfter = paramsAfter;
     item.Rect = rect;
     EnqueueStrokeHistory(std::move(item));
 }
 
-void Engine::ReleaseLiveStroke() {
-    live_ = LiveStroke{};
-    ReleaseStrokeScratch();
-    wetState_.reset();
-    belowStroke_.LayerIndex = 0;
-}
+void Engine::ReleaseLiveStroke() { stroke_.Release(); }
 
-bool Engine::StrokeActive() const { return live_.Running() || redEye_.Active || spotRemoval_.Active; }
+bool Engine::StrokeActive() const { return stroke_.Live.Running() || redEye_.Active || spotRemoval_.Active; }
 
 std::optional<std::span<const uint8_t>> Engine::TryGetLiveBaseline(uint64_t layerId) const {
-    if (!live_.Running() || live_.LayerId != layerId) return std::nullopt;
-    return live_.BaselineBytes();
+    return stroke_.BaselineOf(layerId);
 }
 
 void Engine::ResetPaintState() {
-    ReleaseLiveStroke();
+    stroke_.Reset();
     redEye_ = {};
     spotRemoval_ = {};
-    sketchTrail_.clear();
     ReplaceSelection(std::nullopt);
     mirrorTool_.ResetCenter(static_cast<float>(document_->Width), static_cast<float>(document_->Height));
 }

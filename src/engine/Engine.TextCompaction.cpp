@@ -28,7 +28,7 @@ void Engine::CompactCanvasSizedTextLayers() {
         layer->Width = width;
         layer->Height = height;
         layer->Pixels = std::move(pixels);
-        layer->Dirty = true;
+        layer->MarkContentChanged();
         layer->EffectCache.Invalidate();
     }
 }

@@ -80,13 +80,12 @@ void Engine::ClearDocumentVariables() {
 
 void Engine::PurgeResources() {
     ClearStrokeHistory();
-    belowStroke_ = {};
-    DropPreviewCaches();
+    tileMirror_.DropPreviewCopies();
     ResetPaintState();
     Document& document = *document_;
     for (const auto& layer : document.Layers) std::vector<uint8_t>().swap(layer->Pixels);
     document.Layers.clear();
-    tileMirror_.clear();
+    tileMirror_.Clear();
     document.ClearHistory();
     document.Guides.reset();
     document.Paths.reset();

@@ -9,9 +9,8 @@
 namespace zamo {
 
 Engine::Engine(std::string name, int32_t width, int32_t height, bool transparent)
-    : document_(std::make_unique<Document>(std::move(name), width, height, transparent)),
-      documentId_(Guid::NewGuid()) {
-    tileMirror_.push_back(BuildMirrorEntry(document_->Layers.front()));
+    : document_(std::make_unique<Document>(std::move(name), width, height, transparent)) {
+    tileMirror_.Rebuild(document_->Layers);
     mirrorTool_.ResetCenter(static_cast<float>(width), static_cast<float>(height));
 }
 
@@ -19,7 +18,6 @@ Engine::~Engine() = default;
 
 void Engine::ResetPerDocumentState() {
     ClearStrokeHistory();
-    belowStroke_ = {};
     ResetPaintState();
     ResetTileLayersFromDocument();
     ResetGenerations();
@@ -40,6 +38,8 @@ std::unique_ptr<Engine> Engine::DuplicateDocument() {
     copy->vectorRasterizer_ = vectorRasterizer_;
     copy->retouchOps_ = retouchOps_;
     copy->wallClock_ = wallClock_;
+    copy->compositeServices_ = compositeServices_;
+    copy->formats_ = formats_;
     Document& target = *copy->document_;
     target.Layers = Document::CloneLayers(source.Layers);
     target.SetActiveLayer(std::clamp(source.ActiveLayerIndex, 0, static_cast<int32_t>(target.Layers.size()) - 1));
@@ -59,9 +59,8 @@ void Engine::PromoteRasterDocumentIfNeeded() {
     if (document_->SourceFormat != DocumentFormatKind::Raster || document_->Layers.size() <= 1) return;
     document_->SourceFormat = DocumentFormatKind::Zamo;
     using namespace EngineEventPayload;
-    PublishEngineEvent("document_promoted",
-                       Object({String("from", "Raster"), String("to", "Zamo"),
-                               UInt("layers", static_cast<uint64_t>(document_->Layers.size()))}));
+    PublishEngineEvent("document_promoted", Object({String("from", "Raster"), String("to", "Zamo"),
+                                                    UInt("layers", static_cast<uint64_t>(document_->Layers.size()))}));
 }
 
 void Engine::SetBrushTip(BrushTip& tip) {

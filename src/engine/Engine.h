@@ -14,9 +14,8 @@
 #include <vector>
 
 #include "brush/BrushTip.h"
-#include "brush/BuildUpState.h"
 #include "brush/IWallClock.h"
-#include "brush/WetPaintState.h"
+#include "composite/CompositeServices.h"
 #include "composite/PreviewSnapshot.h"
 #include "composite/TiledLayer.h"
 #include "core/Guid.h"
@@ -25,18 +24,21 @@
 #include "document/LayerThumbnail.h"
 #include "document/Point3.h"
 #include "engine/EffectSupport.h"
+#include "engine/FormatServices.h"
 #include "engine/GradientTool.h"
 #include "engine/IPluginEvents.h"
 #include "engine/IRetouchOps.h"
 #include "engine/IVectorRasterizer.h"
 #include "engine/LayerImportNote.h"
+#include "engine/LayerInfo.h"
+#include "engine/LiveStroke.h"
+#include "engine/LiveStrokeSession.h"
+#include "engine/MirrorTool.h"
+#include "engine/StrokeCache.h"
+#include "engine/TileMirror.h"
 #include "io/ImageSaveOptions.h"
 #include "io/conversion/ConversionResult.h"
 #include "io/svg/SvgExportProfile.h"
-#include "engine/LayerInfo.h"
-#include "engine/LiveStroke.h"
-#include "engine/MirrorTool.h"
-#include "engine/StrokeCache.h"
 
 namespace zamo {
 
@@ -44,8 +46,9 @@ struct KraImportResult;
 struct PsdImportResult;
 
 namespace StrokeOps {
-struct StrokeContext;
-}
+struct StrokeSettings;
+struct StrokeState;
+}  // namespace StrokeOps
 
 // The command surface of one open document and the only door to its state:
 // every edit, query and file operation on the document goes through its
@@ -59,7 +62,7 @@ struct StrokeContext;
 // The class is large, so its members are defined by theme: Engine.cpp
 // (construction, documents, brush settings), Engine.Events.cpp,
 // Engine.Layers.cpp (layer list edits), Engine.LayerQueries.cpp,
-// Engine.History.cpp, Engine.Tiles.cpp (tile mirror and generations),
+// Engine.History.cpp, Engine.Tiles.cpp (the tile mirror's forwarding),
 // Engine.Composite.cpp, Engine.Preview.cpp, Engine.Thumbnails.cpp
 // (thumbnails, variables, release), Engine.Open.cpp (opens and imports),
 // Engine.Save.cpp (saves, exports and encodes), Engine.SaveLosses.cpp,
@@ -71,26 +74,6 @@ struct StrokeContext;
 class Engine {
 public:
     using LayerIdSet = std::unordered_set<uint64_t>;
-
-    // A tight copy of one tile as the last snapshot handed it out.
-    struct PreviewTileCopy {
-        uint64_t Generation = 0;
-        uint32_t Width = 0;
-        uint32_t Height = 0;
-        std::shared_ptr<const std::vector<uint8_t>> Pixels;
-
-        friend bool operator==(const PreviewTileCopy&, const PreviewTileCopy&) = default;
-    };
-
-    // A layer's CPU fallback tiles and the generations they were built at.
-    struct PreviewFallbackCopy {
-        uint64_t ContentGeneration = 0;
-        uint64_t PropertyGeneration = 0;
-        uint64_t TopologyGeneration = 0;
-        std::vector<PreviewTileDescriptor> Tiles;
-
-        friend bool operator==(const PreviewFallbackCopy&, const PreviewFallbackCopy&) = default;
-    };
 
     // A document of width x height named name, with one "Background" layer,
     // transparent or opaque white.
@@ -277,50 +260,39 @@ public:
     std::pair<int32_t, int32_t> GetCanvasSize() const;
 
     // ---- Tile mirror and generations ----
+    // The mirror follows the layers by id and content generation (see
+    // TileMirror): whatever edits the document, the next sync catches up.
 
-    // Brings the mirror up to date with the dirty layers.
-    void SyncTileLayers();
-    // Re-pairs mirror entries with the layers by id after the layer list
-    // changed; previousIds lists the layers as they were. With verify, an
-    // entry whose layer object was replaced is kept only when its tiles still
-    // hold the layer's pixels. An empty list rebuilds every entry.
-    void RealignTileLayers(std::span<const uint64_t> previousIds, bool verify);
+    // Brings the mirror up to date with the changed layers.
+    void SyncTileLayers() { tileMirror_.Sync(*document_); }
     // Rebuilds the whole mirror from the dense layers.
     void ResetTileLayersFromDocument();
     // True when the tiles hold exactly the layer's pixels.
-    static bool TileMatchesDense(const TiledLayer& tiled, const Layer& layer);
+    static bool TileMatchesDense(const TiledLayer& tiled, const Layer& layer) {
+        return TileMirror::MatchesDense(tiled, layer);
+    }
     // The mirror entry of the layer at the list position, or null.
     const TiledLayer* TileMirrorAt(int32_t index) const;
+    const TileMirror& GetTileMirror() const { return tileMirror_; }
 
-    void BumpLayerContentGeneration(uint64_t layerId);
-    void BumpLayerPropertyGeneration(uint64_t layerId);
-    void BumpTopologyGeneration();
-    // Tiles meeting the region (layer pixels); the document generation stays.
-    void BumpTileGenerationsInRegion(uint64_t layerId, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
-    void BumpAllTileGenerations(uint64_t layerId, uint32_t width, uint32_t height);
-    // Forgets everything kept for a deleted layer.
-    void RemoveLayerGenerations(uint64_t layerId);
+    void BumpLayerContentGeneration(uint64_t layerId) { tileMirror_.BumpLayerContent(layerId); }
+    void BumpLayerPropertyGeneration(uint64_t layerId) { tileMirror_.BumpLayerProperty(layerId); }
+    void BumpTopologyGeneration() { tileMirror_.BumpTopology(); }
     // Every counter back to 0, every preview cache dropped, a new DocumentId.
-    void ResetGenerations();
+    void ResetGenerations() { tileMirror_.ResetGenerations(); }
 
-    uint64_t DocumentGeneration() const { return documentGeneration_; }
-    uint64_t TopologyGeneration() const { return topologyGeneration_; }
-    uint64_t LayerContentGeneration(uint64_t layerId) const;
-    uint64_t LayerPropertyGeneration(uint64_t layerId) const;
-    uint64_t TileGeneration(uint64_t layerId, int64_t tileKey) const;
-    const Guid& DocumentId() const { return documentId_; }
+    uint64_t DocumentGeneration() const { return tileMirror_.DocumentGeneration(); }
+    uint64_t TopologyGeneration() const { return tileMirror_.TopologyGeneration(); }
+    uint64_t LayerContentGeneration(uint64_t layerId) const { return tileMirror_.LayerContentGeneration(layerId); }
+    uint64_t LayerPropertyGeneration(uint64_t layerId) const { return tileMirror_.LayerPropertyGeneration(layerId); }
+    uint64_t TileGeneration(uint64_t layerId, int64_t tileKey) const {
+        return tileMirror_.TileGeneration(layerId, tileKey);
+    }
+    const Guid& DocumentId() const { return tileMirror_.DocumentId(); }
 
     // ---- Preview snapshots ----
 
     PreviewRenderSnapshot CreatePreviewSnapshot();
-    // The present tiles of a mirror as tight copies, shared with earlier
-    // snapshots while a tile's generation holds.
-    std::vector<PreviewTileDescriptor> BuildTileDescriptors(uint64_t layerId, uint32_t width, uint32_t height,
-                                                           const TiledLayer* tiled);
-    // The layer composited alone over the canvas, as canvas tiles.
-    std::vector<PreviewTileDescriptor> BuildCpuFallbackTileDescriptors(int32_t layerIndex, const Layer& layer,
-                                                                      uint64_t contentGeneration,
-                                                                      uint64_t propertyGeneration);
 
     // ---- Layer properties, masks and locks ----
     // An unknown id changes nothing; none of these records history.
@@ -374,6 +346,7 @@ public:
     void AbortLiveStroke();
     // True while a brush or pixel-tool stroke runs.
     bool StrokeActive() const;
+    const LiveStrokeSession& GetLiveStrokeSession() const { return stroke_; }
     // The running stroke's baseline when it belongs to the layer.
     std::optional<std::span<const uint8_t>> TryGetLiveBaseline(uint64_t layerId) const;
     // The effects and fill opacity of the layer, analysed; a descriptor that
@@ -457,6 +430,12 @@ public:
     void SetRetouchOps(std::shared_ptr<const IRetouchOps> ops);
     // The clock wet paint dries by; the system clock by default.
     void SetWallClock(std::shared_ptr<const IWallClock> clock);
+    // What every composite of this document draws with; the process-wide
+    // effect renderer by default.
+    void SetCompositeServices(CompositeServices services) { compositeServices_ = std::move(services); }
+    // The exchange codecs and format plugins opens, saves and encodes use;
+    // the process-wide ones by default.
+    void SetFormatServices(FormatServices formats) { formats_ = std::move(formats); }
 
     // ---- Thumbnails, variables, release ----
 
@@ -473,23 +452,10 @@ public:
 private:
     friend struct EngineTestAccess;
 
-    // A layer's sparse mirror and the layer object it was made from.
-    struct MirrorEntry {
-        std::unique_ptr<TiledLayer> Tiles;
-        std::weak_ptr<const Layer> Source;
-    };
-
-    // The composite of the layers below a live stroke's layer, kept by the
-    // stroke pipeline while the stroke lasts.
-    struct BelowStrokeComposite {
-        std::vector<uint8_t> Pixels;
-        int32_t LayerIndex = -1;
-    };
-
     // The document for an edit that records history: the stroke-history queue
     // is committed first, so no queued stroke lands after a later entry.
     Document& RecordingDocument();
-    // One step back or forward, with the tile mirror verified against it.
+    // One step back or forward.
     void StepHistory(bool redo);
     // Forgets everything that belongs to the document being replaced.
     void ResetPerDocumentState();
@@ -501,9 +467,9 @@ private:
     void InstallPsd(PsdImportResult psd);
     void InstallKra(KraImportResult kra);
 
-    // Realigns the tile mirror against the ids the layers had before a list
-    // change and bumps the topology generation.
-    void AfterLayerListChange(std::span<const uint64_t> previousIds, bool verify = false);
+    // Bumps the topology generation after the layer list changed; the mirror
+    // follows by itself at the next sync.
+    void AfterLayerListChange() { BumpTopologyGeneration(); }
     // Runs add (which appends one layer and records it) and follows the list
     // change; returns the new layer's id.
     template <typename Add>
@@ -513,15 +479,13 @@ private:
     template <typename Change>
     bool PushLinkChange(std::string label, Change&& change);
 
-    static MirrorEntry BuildMirrorEntry(const std::shared_ptr<Layer>& layer);
-    std::vector<const TiledLayer*> MirrorPointers() const;
-    void DropPreviewCaches();
-    // The immutable copy of a layer buffer a snapshot shares, reused while
-    // the bytes stay the same.
-    std::shared_ptr<const std::vector<uint8_t>> SharedCopy(
-        std::unordered_map<uint64_t, std::shared_ptr<const std::vector<uint8_t>>>& cache, uint64_t layerId,
-        const std::optional<std::vector<uint8_t>>& bytes);
+    // The mirror's tiles aligned with the layer list, for the compositor.
+    std::vector<const TiledLayer*> MirrorPointers() const { return tileMirror_.PointersFor(document_->Layers); }
     PreviewLayerDescriptor DescribeLayer(int32_t index);
+    // The layer composited alone over the canvas, as canvas tiles.
+    std::vector<PreviewTileDescriptor> BuildCpuFallbackTileDescriptors(int32_t layerIndex, const Layer& layer,
+                                                                       uint64_t contentGeneration,
+                                                                       uint64_t propertyGeneration);
 
     // The layer-local cut of the selection last handed out, and what it was
     // cut for.
@@ -551,13 +515,12 @@ private:
     std::string StrokeLabel(BrushStyle style) const;
 
     // Runs the stroke pipeline in the layer's heightmap and wetness map
-    // (keeping a map the stroke creates) with the engine's wet paint.
-    void RunStrokePipeline(Layer& layer, StrokeOps::StrokeContext& context);
+    // (keeping a map the stroke creates) with the engine's wet paint, besides
+    // whatever the caller's state carries.
+    void RunStrokePipeline(Layer& layer, const StrokeOps::StrokeSettings& settings, StrokeOps::StrokeState state);
 
     // Live strokes.
-    void CaptureLiveBaseline(const Layer& layer);
-    void DrawStrokeSegment(const Point3& from, const Point3& to, float elapsedSeconds, size_t branch,
-                           bool firstDab);
+    void DrawStrokeSegment(const Point3& from, const Point3& to, float elapsedSeconds, size_t branch, bool firstDab);
     // Records what the stroke painted: a geometry entry when the layer grew,
     // else a queued rectangle entry when anything changed.
     void RecordLiveStrokeHistory();
@@ -565,8 +528,6 @@ private:
     void ReleaseLiveStroke();
 
     // The stroke scratch.
-    void PrepareStrokeScratch(uint32_t width, uint32_t height);
-    void ReleaseStrokeScratch();
     void CompositeStrokeScratchRegion(Layer& layer, std::span<const uint8_t> before, bool eraser, BlendMode mode,
                                       float opacity, const PixelRect& rect);
 
@@ -590,33 +551,9 @@ private:
     StrokeCache strokeCache_;
     std::vector<LayerImportNote> importNotes_;
 
-    // Index-aligned with the layer list.
-    std::vector<MirrorEntry> tileMirror_;
-    BelowStrokeComposite belowStroke_;
-
-    Guid documentId_;
-    uint64_t documentGeneration_ = 0;
-    uint64_t topologyGeneration_ = 0;
-    std::unordered_map<uint64_t, uint64_t> contentGenerations_;
-    std::unordered_map<uint64_t, uint64_t> propertyGenerations_;
-    // Layer id, then tile key.
-    std::unordered_map<uint64_t, std::unordered_map<int64_t, uint64_t>> tileGenerations_;
-    std::unordered_map<uint64_t, std::unordered_map<int64_t, PreviewTileCopy>> tileCopies_;
-    std::unordered_map<uint64_t, PreviewFallbackCopy> fallbackCopies_;
-    std::unordered_map<uint64_t, std::shared_ptr<const std::vector<uint8_t>>> maskCopies_;
-    std::unordered_map<uint64_t, std::shared_ptr<const std::vector<uint8_t>>> heightmapCopies_;
-
+    TileMirror tileMirror_;
     MirrorTool mirrorTool_;
-    LiveStroke live_;
-    // The rhythm of spaced and timed dabs, one per symmetric branch of the
-    // live stroke.
-    std::vector<BuildUpState> buildUp_;
-    // The paint a wet brush carries through one stroke.
-    std::optional<WetPaintState> wetState_;
-    // The Sketch style's last dab positions, in the stroke layer's pixels.
-    std::vector<PointF> sketchTrail_;
-    std::optional<ByteArrayPool::Lease> scratch_;
-    bool scratchActive_ = false;
+    LiveStrokeSession stroke_;
     RetouchStroke redEye_;
     RetouchStroke spotRemoval_;
     // One byte per canvas pixel; none selects everything.
@@ -626,6 +563,8 @@ private:
     std::shared_ptr<const IVectorRasterizer> vectorRasterizer_;
     std::shared_ptr<const IRetouchOps> retouchOps_;
     std::shared_ptr<const IWallClock> wallClock_;
+    CompositeServices compositeServices_;
+    FormatServices formats_;
 };
 
 }  // namespace zamo

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "io/DocumentFormatKind.h"
+#include "io/DocumentFormatKindName.h"
 
 namespace zamo {
 

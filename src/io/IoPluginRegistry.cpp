@@ -20,9 +20,9 @@ struct IgnoreCaseLess {
 // Every extension the system reads or writes itself, so that no plugin can
 // take over opening native, encrypted, SVG or raster files.
 constexpr std::array<std::string_view, 29> Reserved = {
-    "png", "jpg",  "jpeg", "webp", "bmp",  "gif",  "tif",  "tiff",     "tga", "pnm",
-    "pbm", "pgm",  "ppm",  "qoi",  "ico",  "hdr",  "dds",  "kra",      "psd", "psb",
-    "durv", "durv-enc", "zamo", "dq", "zamo-enc", "exr", "avif", "svg", "svgz"};
+    "png",  "jpg",      "jpeg", "webp", "bmp",      "gif", "tif",  "tiff", "tga", "pnm",
+    "pbm",  "pgm",      "ppm",  "qoi",  "ico",      "hdr", "dds",  "kra",  "psd", "psb",
+    "durv", "durv-enc", "zamo", "dq",   "zamo-enc", "exr", "avif", "svg",  "svgz"};
 
 struct Entry {
     std::string Id;
@@ -68,8 +68,8 @@ auto RunPlugin(const Entry& entry, std::string_view action, Call&& call) {
         throw;
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        throw ZamoException("IO plugin '" + entry.Id + "' " + std::string(action) + " failed: " + DescribeException(error),
-                            error);
+        throw ZamoException(
+            "IO plugin '" + entry.Id + "' " + std::string(action) + " failed: " + DescribeException(error), error);
     }
 }
 
@@ -114,8 +114,7 @@ std::optional<RgbaImage> TryImport(const std::filesystem::path& path) {
     const std::optional<Entry> owner = Owner(path);
     if (!owner) return std::nullopt;
     RgbaImage image = RunPlugin(*owner, "import", [&](IIoPlugin& plugin) { return plugin.Import(path); });
-    const uint64_t expected =
-        uint64_t{static_cast<uint32_t>(image.Width)} * static_cast<uint32_t>(image.Height) * 4;
+    const uint64_t expected = uint64_t{static_cast<uint32_t>(image.Width)} * static_cast<uint32_t>(image.Height) * 4;
     if (image.Width == 0 || image.Height == 0 || image.Rgba.size() != expected)
         throw ZamoException("IO plugin '" + owner->Id + "' returned " + std::to_string(image.Rgba.size()) +
                             " bytes for " + std::to_string(image.Width) + "x" + std::to_string(image.Height) +
@@ -129,6 +128,27 @@ bool TryExport(std::span<const uint8_t> rgba, int32_t width, int32_t height, con
     if (!owner) return false;
     RunPlugin(*owner, "export", [&](IIoPlugin& plugin) { plugin.Export(rgba, width, height, path, settings); });
     return true;
+}
+
+namespace {
+
+class Registry final : public IFormatPlugins {
+public:
+    bool Owns(const std::filesystem::path& path) const override { return IoPluginRegistry::Owns(path); }
+    std::optional<RgbaImage> TryImport(const std::filesystem::path& path) const override {
+        return IoPluginRegistry::TryImport(path);
+    }
+    bool TryExport(std::span<const uint8_t> rgba, int32_t width, int32_t height, const std::filesystem::path& path,
+                   std::string_view settings) const override {
+        return IoPluginRegistry::TryExport(rgba, width, height, path, settings);
+    }
+};
+
+}  // namespace
+
+const IFormatPlugins& Plugins() {
+    static const Registry registry;
+    return registry;
 }
 
 }  // namespace zamo::IoPluginRegistry

@@ -10,6 +10,22 @@
 
 namespace zamo {
 
+// The format plugins as the engine asks them, so that an engine can be given
+// a set of its own instead of the process-wide registry.
+class IFormatPlugins {
+public:
+    virtual ~IFormatPlugins() = default;
+
+    // True when a plugin owns the path's extension.
+    virtual bool Owns(const std::filesystem::path& path) const = 0;
+    // The image from the plugin owning the path's extension, or none when no
+    // plugin owns it.
+    virtual std::optional<RgbaImage> TryImport(const std::filesystem::path& path) const = 0;
+    // Has the owning plugin write the file; false when none owns it.
+    virtual bool TryExport(std::span<const uint8_t> rgba, int32_t width, int32_t height,
+                           const std::filesystem::path& path, std::string_view settings) const = 0;
+};
+
 // The process-wide registry of format plugins. The engine asks it first
 // when it opens a flat image or exports the flattened document, and falls
 // back to IoFacade when no plugin owns the extension. Its maps are guarded
@@ -36,6 +52,9 @@ std::optional<RgbaImage> TryImport(const std::filesystem::path& path);
 // owns the path's extension.
 bool TryExport(std::span<const uint8_t> rgba, int32_t width, int32_t height, const std::filesystem::path& path,
                std::string_view settings);
+
+// The registry as IFormatPlugins; lives as long as the process.
+const IFormatPlugins& Plugins();
 
 }  // namespace IoPluginRegistry
 }  // namespace zamo

@@ -41,9 +41,9 @@ struct Canvas {
 
 // A stroke of the tip's settings over the canvas in the given colour. The
 // points must outlive the context.
-inline StrokeOps::StrokeContext StrokeOver(Canvas& canvas, const BrushTip& tip, std::span<const Point3> points,
-                                           const Rgba& colour) {
-    StrokeOps::StrokeContext c = StrokeOps::StrokeContext::ForTip(tip);
+inline StrokeOps::StrokeSettings StrokeOver(Canvas& canvas, const BrushTip& tip, std::span<const Point3> points,
+                                            const Rgba& colour) {
+    StrokeOps::StrokeSettings c = StrokeOps::StrokeSettings::ForTip(tip);
     c.Target = canvas.Target();
     c.Points = points;
     c.Colour = colour;

@@ -13,7 +13,7 @@
 namespace zamo {
 namespace {
 
-using StrokeOps::StrokeContext;
+using StrokeOps::StrokeSettings;
 using testing::Canvas;
 using testing::CountingRng;
 
@@ -31,7 +31,7 @@ BrushTip SoftTip(float size = 20.0f, float spacing = 0.25f) {
     return tip;
 }
 
-StrokeContext Context(Canvas& canvas, const BrushTip& tip, const std::vector<Point3>& points) {
+StrokeSettings Context(Canvas& canvas, const BrushTip& tip, const std::vector<Point3>& points) {
     return testing::StrokeOver(canvas, tip, points, Paint);
 }
 
@@ -62,8 +62,8 @@ int CountDraws(Action action) {
 
 TEST(StrokeOps, APressWithoutMovementDrawsOneDab) {
     const BrushTip tip = SoftTip();
-    for (const std::vector<Point3>& press : {std::vector<Point3>{{30, 20, 1}, {30, 20, 1}},
-                                            std::vector<Point3>{{30, 20, 1}}}) {
+    for (const std::vector<Point3>& press :
+         {std::vector<Point3>{{30, 20, 1}, {30, 20, 1}}, std::vector<Point3>{{30, 20, 1}}}) {
         Canvas canvas(60, 40);
         Draw(canvas, tip, press);
         EXPECT_EQ(canvas.pixels, ExpectedDabs(canvas, tip, {30}, 20).pixels) << press.size() << " points";
@@ -102,18 +102,20 @@ TEST(StrokeOps, ALiveStrokeOfShortSegmentsIsSpacedLikeOneLongSegment) {
     BuildUpState state;
     state.ResetForNewStroke();
     std::vector<Point3> press{sample(10), sample(10)};
-    StrokeContext c = Context(live, tip, press);
-    c.State = &state;
-    StrokeOps::DrawSpecializedStroke(c);
+    StrokeSettings c = Context(live, tip, press);
+    StrokeOps::StrokeState cState;
+    cState.Remainders = &state;
+    StrokeOps::DrawSpecializedStroke(c, cState);
     float distance = 0;
     for (float x = 10; x < 30; x += 1.25f) {
         const std::vector<Point3> segment{sample(x), sample(x + 1.25f)};
-        StrokeContext next = Context(live, tip, segment);
-        next.State = &state;
+        StrokeSettings next = Context(live, tip, segment);
+        StrokeOps::StrokeState nextState;
+        nextState.Remainders = &state;
         next.DrawFirstPoint = false;
         next.DistanceSoFar = distance;
         next.ElapsedSeconds = 0.016f;
-        StrokeOps::DrawSpecializedStroke(next);
+        StrokeOps::DrawSpecializedStroke(next, nextState);
         distance += 1.25f;
     }
     EXPECT_EQ(live.pixels, whole.pixels);
@@ -126,11 +128,12 @@ TEST(StrokeOps, TimedDabsComeEveryEightMilliseconds) {
     tip.RotationRandom = 0.01f;
     const auto timed = [&](std::vector<Point3> points, BuildUpState& state, Canvas& canvas, bool first) {
         return CountDraws([&] {
-            StrokeContext c = Context(canvas, tip, points);
-            c.State = &state;
+            StrokeSettings c = Context(canvas, tip, points);
+            StrokeOps::StrokeState cState;
+            cState.Remainders = &state;
             c.ElapsedSeconds = 0.020f;
             c.DrawFirstPoint = first;
-            StrokeOps::DrawSpecializedStroke(c);
+            StrokeOps::DrawSpecializedStroke(c, cState);
         });
     };
 
@@ -160,11 +163,12 @@ TEST(StrokeOps, BuildUpDepositsItsRateWhileThePointerDwells) {
     const std::vector<Point3> still{{10, 10, 1}, {10, 10, 1}};
     const auto sample = [&](float elapsed, bool first) {
         return CountDraws([&] {
-            StrokeContext c = Context(canvas, tip, still);
-            c.State = &state;
+            StrokeSettings c = Context(canvas, tip, still);
+            StrokeOps::StrokeState cState;
+            cState.Remainders = &state;
             c.ElapsedSeconds = elapsed;
             c.DrawFirstPoint = first;
-            StrokeOps::DrawSpecializedStroke(c);
+            StrokeOps::DrawSpecializedStroke(c, cState);
         });
     };
     EXPECT_EQ(sample(0, true), 1);
@@ -184,7 +188,7 @@ TEST(StrokeOps, ElapsedTimeMustBeFiniteAndNotNegative) {
     for (float elapsed : {-0.001f, NaN, std::numeric_limits<float>::infinity()}) {
         Canvas canvas(40, 40);
         const std::vector<Point3> points{{20, 20, 1}};
-        StrokeContext c = Context(canvas, tip, points);
+        StrokeSettings c = Context(canvas, tip, points);
         c.ElapsedSeconds = elapsed;
         try {
             StrokeOps::DrawSpecializedStroke(c);
@@ -208,7 +212,7 @@ TEST(StrokeOps, BuildUpRateIsCheckedOnlyWhenBuildUpIsOn) {
         tip.BuildUpRate = rate;
         Canvas canvas(40, 40);
         const std::vector<Point3> points{{20, 20, 1}};
-        StrokeContext c = Context(canvas, tip, points);
+        StrokeSettings c = Context(canvas, tip, points);
         c.ElapsedSeconds = 0.01f;
         StrokeOps::DrawSpecializedStroke(c);
         return !canvas.Blank();
@@ -339,7 +343,7 @@ TEST(StrokeOps, PathFollowsStyleAndWetSettings) {
         {BrushStyle::Round, 0, 0.9f, 0.9f, 0.9f, StrokePath::Dabs},
     };
     for (const auto& c : cases) {
-        StrokeContext context;
+        StrokeSettings context;
         context.Style = c.style;
         context.WetnessDeposit = c.wetness;
         context.PickupRate = c.pickup;

@@ -25,7 +25,7 @@ namespace zamo {
 namespace {
 
 using namespace BrushStyles;
-using StrokeOps::StrokeContext;
+using StrokeOps::StrokeSettings;
 using testing::Canvas;
 using testing::CountingRng;
 
@@ -148,7 +148,7 @@ TEST(StrokePaths, EveryProceduralStyleGetsTheDabsOwnValues) {
     }
 }
 
-StrokeContext Context(Canvas& canvas, const BrushTip& tip, const std::vector<Point3>& points) {
+StrokeSettings Context(Canvas& canvas, const BrushTip& tip, const std::vector<Point3>& points) {
     return testing::StrokeOver(canvas, tip, points, Paint);
 }
 
@@ -186,7 +186,7 @@ TEST(StrokePaths, HairyStrokesShareOneSeedAndRunDry) {
     const uint64_t seed = 40u ^ 160u << 8 ^ 90u << 16 ^ static_cast<uint64_t>(FloatBits(16.0f)) << 24;
     for (const bool first : {true, false}) {
         Canvas stroke(80, 80), expected(80, 80);
-        StrokeContext c = Context(stroke, tip, points);
+        StrokeSettings c = Context(stroke, tip, points);
         c.DrawFirstPoint = first;
         StrokeOps::DrawSpecializedStroke(c);
         float load = 1;
@@ -219,10 +219,11 @@ TEST(StrokePaths, WetDabRadiusShrinksWithPressureOnTopOfTheDiameter) {
     std::optional<WetPaintState> state;
     const BrushTip tip = WetTip();
     const std::vector<Point3> press{{20, 20, 0.5f}};
-    StrokeContext c = Context(canvas, tip, press);
-    c.WetnessMap = &wetness;
-    c.WetState = &state;
-    StrokeOps::DrawSpecializedStroke(c);
+    StrokeSettings c = Context(canvas, tip, press);
+    StrokeOps::StrokeState cState;
+    cState.WetnessMap = &wetness;
+    cState.WetState = &state;
+    StrokeOps::DrawSpecializedStroke(c, cState);
     EXPECT_GT(canvas.Alpha(24, 20), 0);
     EXPECT_EQ(canvas.Alpha(25, 20), 0);
     EXPECT_EQ(canvas.Alpha(20, 25), 0);
@@ -241,10 +242,11 @@ TEST(StrokePaths, WetSegmentsSpaceTheirDabsAndDepleteTheBrush) {
     std::vector<uint8_t> wetness;
     std::optional<WetPaintState> state;
     const std::vector<Point3> points{{10, 15, 1}, {30, 15, 1}};
-    StrokeContext c = Context(canvas, tip, points);
-    c.WetnessMap = &wetness;
-    c.WetState = &state;
-    StrokeOps::DrawSpecializedStroke(c);
+    StrokeSettings c = Context(canvas, tip, points);
+    StrokeOps::StrokeState cState;
+    cState.WetnessMap = &wetness;
+    cState.WetState = &state;
+    StrokeOps::DrawSpecializedStroke(c, cState);
     ASSERT_TRUE(state);
     // Eight dabs of 2.5 px, together 20 px of paint at the rate 0.3.
     EXPECT_FLOAT_EQ(state->Load, 1.0f - 20 * 0.3f * 0.001f);
@@ -254,7 +256,7 @@ TEST(StrokePaths, WetSegmentsSpaceTheirDabsAndDepleteTheBrush) {
     // The next call of the stroke keeps the brush.
     const std::vector<Point3> next{{30, 15, 1}, {50, 15, 1}};
     c.Points = next;
-    StrokeOps::DrawSpecializedStroke(c);
+    StrokeOps::DrawSpecializedStroke(c, cState);
     EXPECT_FLOAT_EQ(state->Load, 1.0f - 40 * 0.3f * 0.001f);
 }
 
@@ -270,12 +272,13 @@ TEST(StrokePaths, ALiveWetStrokeOfShortSegmentsEqualsTheStrokeDrawnWhole) {
         std::optional<WetPaintState> state;
         BuildUpState spacing;
         for (size_t i = 0; i < calls.size(); ++i) {
-            StrokeContext c = Context(canvas, tip, calls[i]);
-            c.WetnessMap = &wetness;
-            c.WetState = &state;
-            c.State = &spacing;
+            StrokeSettings c = Context(canvas, tip, calls[i]);
+            StrokeOps::StrokeState cState;
+            cState.WetnessMap = &wetness;
+            cState.WetState = &state;
+            cState.Remainders = &spacing;
             c.DrawFirstPoint = i == 0;
-            StrokeOps::DrawSpecializedStroke(c);
+            StrokeOps::DrawSpecializedStroke(c, cState);
         }
         return std::tuple(canvas.pixels, wetness, state->Load);
     };
@@ -299,9 +302,10 @@ TEST(StrokePaths, MixerSettingsOverrideTheWetBrush) {
     Canvas canvas(40, 40);
     std::optional<WetPaintState> state;
     const std::vector<Point3> press{{20, 20, 1}};
-    StrokeContext c = Context(canvas, tip, press);
-    c.WetState = &state;
-    StrokeOps::DrawSpecializedStroke(c);
+    StrokeSettings c = Context(canvas, tip, press);
+    StrokeOps::StrokeState cState;
+    cState.WetState = &state;
+    StrokeOps::DrawSpecializedStroke(c, cState);
     ASSERT_TRUE(state);
     EXPECT_EQ(state->Load, 0.25f);
     EXPECT_EQ(state->Wetness, 0.9f);
@@ -314,10 +318,11 @@ TEST(StrokePaths, WetStrokeOpacityCapsPaintAcrossTheStroke) {
     Canvas canvas(60, 30);
     std::optional<WetPaintState> state;
     const std::vector<Point3> there{{10, 15, 1}, {40, 15, 1}, {12, 16, 1}};
-    StrokeContext c = Context(canvas, tip, there);
+    StrokeSettings c = Context(canvas, tip, there);
     c.Colour = {0, 0, 255, 255};
-    c.WetState = &state;
-    StrokeOps::DrawSpecializedStroke(c);
+    StrokeOps::StrokeState cState;
+    cState.WetState = &state;
+    StrokeOps::DrawSpecializedStroke(c, cState);
     uint8_t most = 0;
     for (size_t i = 3; i < canvas.pixels.size(); i += 4) most = std::max(most, canvas.pixels[i]);
     EXPECT_EQ(most, 128);

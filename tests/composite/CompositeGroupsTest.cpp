@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CompositeTestSupport.h"
-#include "composite/CompositeOps.h"
+#include "composite/CompositeCall.h"
 
 namespace zamo {
 namespace {

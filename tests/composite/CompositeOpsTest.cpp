@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "CompositeTestSupport.h"
-#include "composite/CompositeOps.h"
+#include "composite/CompositeCall.h"
 #include "composite/CompositePlan.h"
 #include "core/Errors.h"
 #include "core/Parallel.h"

@@ -300,5 +300,24 @@ TEST(CompositeStyles, ImpastoIsLitOnEveryCompositeAndNeverCached) {
     EXPECT_EQ(PixelAt(Composite({layer}, 2, 1), 2, 0, 0), Red);
 }
 
+TEST(CompositeStyles, TheCallersServicesDrawInsteadOfTheInstalledRenderer) {
+    auto installed = std::make_shared<TestEffectRenderer>();
+    ScopedRenderer install(installed);
+    auto given = std::make_shared<TestEffectRenderer>();
+    auto layer = Solid(1, 1, 1, Red, 2, 1);
+    layer->Effects = {Shadow(2, 1, White)};
+
+    const std::vector<uint8_t> image =
+        CompositeOps::CompositeTiled({layer}, {}, 5, 3, nullptr, CompositeServices{given});
+    EXPECT_EQ(PixelAt(image, 5, 3, 1), White);
+    EXPECT_GT(given->ExpandedCalls.load(), 0);
+    EXPECT_EQ(installed->ExpandedCalls.load(), 0);
+
+    // Without services the installed renderer draws.
+    layer->EffectCache.Invalidate();
+    EXPECT_EQ(PixelAt(Composite({layer}, 5, 3), 5, 3, 1), White);
+    EXPECT_GT(installed->ExpandedCalls.load(), 0);
+}
+
 }  // namespace
 }  // namespace zamo

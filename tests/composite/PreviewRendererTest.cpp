@@ -25,7 +25,8 @@ struct ComposeLog {
         return [this](std::span<uint8_t> rgba, uint32_t width, uint32_t, PreviewDirtyRegion region) {
             regions.push_back(region);
             for (uint32_t y = region.Y0; y < region.Y1; ++y) {
-                for (uint32_t x = region.X0; x < region.X1; ++x) rgba[(static_cast<size_t>(y) * width + x) * 4 + 3] = 255;
+                for (uint32_t x = region.X0; x < region.X1; ++x)
+                    rgba[(static_cast<size_t>(y) * width + x) * 4 + 3] = 255;
             }
         };
     }
@@ -47,9 +48,9 @@ TEST(PreviewFrame, RecordsAndTheirChecks) {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double inf = std::numeric_limits<double>::infinity();
     EXPECT_TRUE(GoodViewport.IsValid());
-    for (PreviewViewport bad : {PreviewViewport{nan, 0, 1, 1, 1}, PreviewViewport{0, inf, 1, 1, 1},
-                                PreviewViewport{0, 0, 0, 1, 1}, PreviewViewport{0, 0, 1, -1, 1},
-                                PreviewViewport{0, 0, 1, 1, inf}}) {
+    for (PreviewViewport bad :
+         {PreviewViewport{nan, 0, 1, 1, 1}, PreviewViewport{0, inf, 1, 1, 1}, PreviewViewport{0, 0, 0, 1, 1},
+          PreviewViewport{0, 0, 1, -1, 1}, PreviewViewport{0, 0, 1, 1, inf}}) {
         EXPECT_FALSE(bad.IsValid());
     }
     EXPECT_EQ((PreviewViewport{nan, 0, 1, 1, 1}), (PreviewViewport{nan, 0, 1, 1, 1}));
@@ -187,6 +188,7 @@ public:
         bool disposed = false;
     };
     explicit ScriptedGpu(State& state) : state_(state) {}
+    ~ScriptedGpu() override { state_.disposed = true; }
 
     bool IsAvailable() const override { return !state_.disposed; }
     PreviewRendererCapabilities Capabilities() const override {
@@ -200,7 +202,6 @@ public:
         ++state_.renders;
         return {state_.answer, request.DocumentGeneration, request.FrameGeneration, {}, {}};
     }
-    void Dispose() override { state_.disposed = true; }
 
 private:
     State& state_;
@@ -213,8 +214,8 @@ TEST(PreviewRendererHost, WithoutAGpuEveryModeUsesTheCpu) {
     EXPECT_EQ(forced.SelectBackend(PreviewBackendMode::Gpu),
               (PreviewBackendSelection{"GPU unavailable; using CPU fallback.", PreviewBackendMode::Gpu,
                                        PreviewBackendKind::Cpu}));
-    EXPECT_EQ(forced.ReportGpuReady(), (PreviewBackendSelection{"GPU renderer unavailable.", PreviewBackendMode::Gpu,
-                                                                PreviewBackendKind::Cpu}));
+    EXPECT_EQ(forced.ReportGpuReady(),
+              (PreviewBackendSelection{"GPU renderer unavailable.", PreviewBackendMode::Gpu, PreviewBackendKind::Cpu}));
     EXPECT_EQ(forced.GpuCapability(), GpuCapability::NotReported);
     EXPECT_EQ(forced.SelectBackend(PreviewBackendMode::Cpu).Status, "Forced CPU backend.");
     EXPECT_EQ(forced.SelectBackend(PreviewBackendMode::Auto).Status, "Auto selected CPU backend.");
@@ -262,8 +263,9 @@ TEST(PreviewRendererHost, GpuSelectionFailureAndFallback) {
     EXPECT_EQ(gpu.renders, 2);
 
     EXPECT_EQ(host.ReportGpuReady().Backend, PreviewBackendKind::SkiaGpu);
-    EXPECT_EQ(host.ReportGpuFailure(true), (PreviewBackendSelection{"GPU context lost; using CPU fallback.",
-                                                                    PreviewBackendMode::Auto, PreviewBackendKind::Cpu}));
+    EXPECT_EQ(host.ReportGpuFailure(true),
+              (PreviewBackendSelection{"GPU context lost; using CPU fallback.", PreviewBackendMode::Auto,
+                                       PreviewBackendKind::Cpu}));
     EXPECT_EQ(host.GpuCapability(), GpuCapability::ContextLost);
     EXPECT_EQ(host.SelectBackend(PreviewBackendMode::Auto).Status, "Auto selected CPU backend.");
     EXPECT_EQ(host.ReportGpuFailure(false).Status, "GPU initialization or draw failed; using CPU fallback.");

@@ -15,7 +15,8 @@ using namespace DocumentTransforms;
 using Bytes = std::vector<uint8_t>;
 
 // A document of the given canvas holding exactly the given layers.
-std::unique_ptr<Document> WithLayers(int32_t width, int32_t height, std::initializer_list<std::shared_ptr<Layer>> layers) {
+std::unique_ptr<Document> WithLayers(int32_t width, int32_t height,
+                                     std::initializer_list<std::shared_ptr<Layer>> layers) {
     auto doc = std::make_unique<Document>("d", width, height, true);
     doc->Layers.assign(layers);
     uint64_t id = 100;
@@ -234,7 +235,7 @@ TEST(DocumentTransformsTest, ContentBoundsOnTheCanvas) {
     auto layer = Layer::NewTransparent("l", 10, 10);
     layer->SetPixel(3, 4, {1, 1, 1, 1});
     auto doc = WithLayers(10, 10, {layer});
-    EXPECT_EQ(ContentBounds(*doc, 0), (CanvasRect{3, 4, 1, 1}));
+    EXPECT_EQ(ContentBounds(*doc, 0), (PixelRect{3, 4, 4, 5}));
     EXPECT_FALSE(ContentBounds(*doc, 1));
 
     // An offset layer's content at its canvas position; off-canvas pixels
@@ -249,7 +250,7 @@ TEST(DocumentTransformsTest, ContentBoundsOnTheCanvas) {
     auto vector = Layer::NewVector("v", 10, 10);
     vector->SetPixel(9, 9, {0, 0, 0, 255});
     auto mixed = WithLayers(10, 10, {layer, offset, text, vector});
-    EXPECT_EQ(ContentBounds(*mixed, 0), (CanvasRect{3, 1, 5, 4}));
+    EXPECT_EQ(ContentBounds(*mixed, 0), (PixelRect{3, 1, 8, 5}));
 }
 
 TEST(DocumentTransformsTest, ImageSizeResamplesBilinearAndNearest) {
@@ -288,7 +289,7 @@ TEST(DocumentTransformsTest, ImageSizeMovesLayerEdgesToTheNearestPixel) {
         float newOffset;
         uint32_t newWidth;
     } cases[] = {
-        {4, 8, 2, 2, 4, 4},
+        {4, 8, 2, 2, 4, 4},  // whole pixels stay whole
         {4, 6, 1, 2, 2, 3},  // 1.5 and 4.5 go up to 2 and 5
         {4, 6, 3, 1, 5, 1},  // 4.5 to 6
         {4, 2, 1, 1, 1, 1},  // 0.5 and 1 both go to 1: still one pixel
@@ -443,7 +444,8 @@ TEST(DocumentTransformsTest, LayersOfAnySizeTurnWithTheCanvas) {
         const auto textBefore = Layer::CloneLayer(*text);
 
         ASSERT_TRUE(TransformDocument(*doc, kind));
-        for (const auto& [after, before] : {std::pair{big.get(), bigBefore.get()}, std::pair{text.get(), textBefore.get()}}) {
+        for (const auto& [after, before] :
+             {std::pair{big.get(), bigBefore.get()}, std::pair{text.get(), textBefore.get()}}) {
             const auto [ox, oy] = before->CanvasOrigin();
             for (int64_t y = oy; y < oy + before->Height; ++y)
                 for (int64_t x = ox; x < ox + before->Width; ++x) {
@@ -510,8 +512,7 @@ TEST(RasterGridOpsTest, KernelsCheckTheirBuffersAndSplitRowsExactly) {
     RasterGridOps::CopyShifted({source, 300, 200}, {target, 2, 2}, 4, 0, INT64_MAX / 2);
     EXPECT_EQ(target, Bytes(16, 5));
     RasterGridOps::CopyShifted({source, 300, 200}, {target, 2, 2}, 4, -299, -199);
-    EXPECT_EQ(std::vector(target.begin(), target.begin() + 4),
-              std::vector(source.end() - 4, source.end()));
+    EXPECT_EQ(std::vector(target.begin(), target.begin() + 4), std::vector(source.end() - 4, source.end()));
 }
 
 }  // namespace

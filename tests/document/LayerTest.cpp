@@ -59,8 +59,8 @@ TEST(LayerTest, ApplyMaskDensity) {
         std::optional<uint8_t> Density;
         uint8_t Expected;
     };
-    for (const Case& c : {Case{0, 128, 127}, Case{100, 200, 133}, Case{200, 0, 255}, Case{37, std::nullopt, 37},
-                          Case{37, 255, 37}}) {
+    for (const Case& c :
+         {Case{0, 128, 127}, Case{100, 200, 133}, Case{200, 0, 255}, Case{37, std::nullopt, 37}, Case{37, 255, 37}}) {
         EXPECT_EQ(Layer::ApplyMaskDensity(c.Value, c.Density), c.Expected)
             << int(c.Value) << " at " << (c.Density ? int(*c.Density) : -1);
     }
@@ -80,9 +80,9 @@ TEST(LayerTest, PixelReadsCheckColumnsAndRows) {
     ASSERT_TRUE(layer->TryGetLocalPixel(2, 1, rgba));
     EXPECT_EQ(rgba, (std::array<uint8_t, 4>{2, 1, 7, 255}));
     // Column 3 of row 0 would be pixel (0, 1) in a flat index: it is outside.
-    for (auto [x, y] : {std::pair{3, 0}, std::pair{-1, 1}, std::pair{0, 2}, std::pair{0, -1},
-                        std::pair{std::numeric_limits<int32_t>::max(), 0},
-                        std::pair{std::numeric_limits<int32_t>::min(), 1}}) {
+    for (auto [x, y] :
+         {std::pair{3, 0}, std::pair{-1, 1}, std::pair{0, 2}, std::pair{0, -1},
+          std::pair{std::numeric_limits<int32_t>::max(), 0}, std::pair{std::numeric_limits<int32_t>::min(), 1}}) {
         rgba = {9, 9, 9, 9};
         EXPECT_FALSE(layer->TryGetLocalPixel(x, y, rgba)) << x << "," << y;
         EXPECT_EQ(rgba, (std::array<uint8_t, 4>{0, 0, 0, 0}));
@@ -248,6 +248,24 @@ TEST(LayerThumbnailTest, SizesAndLimits) {
     // Source sizes far beyond the buffer read nothing outside it.
     const auto far = Helpers::ThumbnailSampled(image, 0xFFFFFFFFu, 0xFFFFFFFFu, 2, 2);
     EXPECT_EQ(far.size(), 16u);
+}
+
+TEST(LayerContentGenerationTest, NewLayersAndChangesTakeFreshNumbersAndClonesKeepThem) {
+    std::shared_ptr<Layer> a = Layer::NewTransparent("A", 2, 2);
+    std::shared_ptr<Layer> b = Layer::NewTransparent("B", 2, 2);
+    EXPECT_NE(a->ContentGeneration(), b->ContentGeneration());
+    const std::shared_ptr<Layer> copy = Layer::CloneLayer(*a);
+    EXPECT_EQ(copy->ContentGeneration(), a->ContentGeneration());
+    const uint64_t before = a->ContentGeneration();
+    a->Dirty = false;
+    a->SetPixel(0, 0, Rgba{255, 0, 0, 255});
+    EXPECT_GT(a->ContentGeneration(), b->ContentGeneration());
+    EXPECT_NE(a->ContentGeneration(), before);
+    EXPECT_TRUE(a->Dirty);
+    // Outside the layer nothing is written and nothing changes.
+    const uint64_t after = a->ContentGeneration();
+    a->SetPixel(5, 5, Rgba{255, 0, 0, 255});
+    EXPECT_EQ(a->ContentGeneration(), after);
 }
 
 }  // namespace

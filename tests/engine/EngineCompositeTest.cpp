@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/Errors.h"
 #include "engine/Engine.h"
 #include "engine/EngineTestAccess.h"
@@ -14,6 +16,42 @@ Rgba PixelAt(const Bytes& rgba, int32_t width, int32_t x, int32_t y) {
     const size_t at = (static_cast<size_t>(y) * width + x) * 4;
     return {rgba[at], rgba[at + 1], rgba[at + 2], rgba[at + 3]};
 }
+
+// Paints every visible pixel of an effect layer green and pads by two
+// pixels, so that its use shows in the composite and in the padding.
+class GreenEffects final : public IEffectRenderer {
+public:
+    static constexpr int32_t Pad = 2;
+
+    EffectPadding CalculateEffectPadding(const EffectList&) const override { return {Pad, Pad, Pad, Pad}; }
+    std::vector<uint8_t> ApplyInternalLayerEffects(std::span<const uint8_t> pixels, int32_t, int32_t, const EffectList&,
+                                                   bool, float) const override {
+        std::vector<uint8_t> out(pixels.begin(), pixels.end());
+        for (size_t i = 0; i + 3 < out.size(); i += 4)
+            if (out[i + 3] != 0) out[i] = 0, out[i + 1] = 255, out[i + 2] = 0;
+        return out;
+    }
+    std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, int32_t width, int32_t height,
+                                                   const EffectList& effects, EffectPadding pad, float fillOpacity,
+                                                   std::optional<std::span<const uint8_t>> interior, bool defer,
+                                                   std::vector<BehindStyleSurface>*) const override {
+        const std::vector<uint8_t> inner =
+            interior ? std::vector<uint8_t>(interior->begin(), interior->end())
+                     : ApplyInternalLayerEffects(pixels, width, height, effects, defer, fillOpacity);
+        const int32_t ew = pad.Left + width + pad.Right, eh = pad.Top + height + pad.Bottom;
+        std::vector<uint8_t> out(static_cast<size_t>(ew) * eh * 4);
+        for (int32_t y = 0; y < height; ++y)
+            std::copy_n(inner.begin() + static_cast<std::ptrdiff_t>(y) * width * 4, width * 4,
+                        out.begin() + (static_cast<std::ptrdiff_t>(y + pad.Top) * ew + pad.Left) * 4);
+        return out;
+    }
+    void ApplyDeferredBevelTextures(std::span<uint8_t>, std::span<const uint8_t>, int32_t, int32_t, const EffectList&,
+                                    float) const override {}
+    bool ApplyLayerImpasto(std::span<uint8_t>, int32_t, int32_t, std::span<const uint8_t>, float, float,
+                           float) const override {
+        return false;
+    }
+};
 
 TEST(EngineCompositeTest, AShortOutputBufferIsRefusedBeforeAnything) {
     Engine engine("Untitled", 4, 3, false);
@@ -104,6 +142,28 @@ TEST(EngineCompositeTest, CopyingAndClearingRegionsClampToTheCanvas) {
     Bytes shortBuffer(3 * 2 * 4 - 4);
     EXPECT_THROW(Engine::ClearRegion(shortBuffer, 3, 2, 0, 0, 1, 1), ArgumentError);
     EXPECT_THROW(Engine::CopyRegion(shortBuffer, target, 3, 2, 0, 0, 1, 1), ArgumentError);
+}
+
+TEST(EngineCompositeTest, CompositesDrawWithTheEnginesServices) {
+    Engine engine("Untitled", 4, 3, false);
+    Layer& background = *EngineTestAccess::Doc(engine).Layers[0];
+    auto effect = std::make_shared<LayerEffect>();
+    effect->SetEnabled(true);
+    background.Effects = {effect};
+
+    // The process-wide default draws no effects.
+    EXPECT_EQ(PixelAt(engine.GetCompositePixels(), 4, 1, 1), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(engine.GetActiveLayerEffectSupport(background).PadLeft, 0);
+
+    engine.SetCompositeServices({std::make_shared<GreenEffects>()});
+    background.EffectCache.Invalidate();
+    EXPECT_EQ(PixelAt(engine.GetCompositePixels(), 4, 1, 1), (Rgba{0, 255, 0, 255}));
+    Bytes region(4 * 3 * 4);
+    engine.CompositeRegionInto(region, 0, 0, 4, 3);
+    EXPECT_EQ(PixelAt(region, 4, 3, 2), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(engine.GetActiveLayerEffectSupport(background).PadLeft, GreenEffects::Pad);
+    // A duplicate keeps them.
+    EXPECT_EQ(PixelAt(engine.DuplicateDocument()->GetCompositePixels(), 4, 0, 0), (Rgba{0, 255, 0, 255}));
 }
 
 }  // namespace

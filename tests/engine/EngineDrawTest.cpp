@@ -48,8 +48,14 @@ std::vector<Primitive> Primitives() {
         {"Ellipse", [](Engine& e) { e.DrawEllipse(50, 30, 20, 10, kRed, false, 2); }},
         {"Filled Ellipse", [](Engine& e) { e.DrawEllipse(50, 30, 20, 10, kRed, true, 2); }},
         {"Flood Fill", [](Engine& e) { e.FloodFill(5, 5, kRed, 0); }},
-        {"Gradient", [](Engine& e) { e.ApplyGradient({kRed, {0, 0, 255, 255}, 0, 0, 0, 100, 0, 1}); }},
-        {"Brush Stroke (Round)", [](Engine& e) { e.DrawStroke(std::vector<Point3>{{10, 10, 1}, {60, 40, 1}}); }},
+        {"Gradient",
+         [](Engine& e) {
+             e.ApplyGradient({kRed, {0, 0, 255, 255}, 0, 0, 0, 100, 0, 1});
+         }},
+        {"Brush Stroke (Round)",
+         [](Engine& e) {
+             e.DrawStroke(std::vector<Point3>{{10, 10, 1}, {60, 40, 1}});
+         }},
     };
 }
 
@@ -207,7 +213,7 @@ TEST(EngineDrawTest, WholeStrokes) {
     uint8_t most = 0;
     for (size_t i = 3; i < g.L().Pixels.size(); i += 4) most = std::max(most, g.L().Pixels[i]);
     EXPECT_EQ(most, 128);
-    EXPECT_FALSE(EngineTestAccess::ScratchActive(g.E));
+    EXPECT_FALSE(g.E.GetLiveStrokeSession().ScratchActive);
 
     // Points off the canvas grow the layer up to the edge and mark no part
     // of the canvas.

@@ -65,15 +65,17 @@ TEST(EngineHistoryTest, UndoAfterReplacedLayersRetilesWhatChanged) {
     Document& doc = f.Doc();
     const LayerList before = Document::CloneLayers(doc.Layers);
     f.L().Pixels[3] = 255;
+    f.L().MarkContentChanged();
     f.L().Dirty = false;
     doc.CommitStructureSnapshot(before, true, f.L().Id, "Restructure");
     f.E.SyncTileLayers();
     f.E.Undo();
-    // The restored copy holds other pixels and is not marked dirty.
+    // The restored copy holds other pixels and is not marked dirty: its
+    // content generation tells the next sync.
     EXPECT_FALSE(f.L().Dirty);
-    EXPECT_TRUE(Engine::TileMatchesDense(*f.E.TileMirrorAt(0), f.L()));
+    EXPECT_TRUE(f.MirrorMatches());
     f.E.Redo();
-    EXPECT_TRUE(Engine::TileMatchesDense(*f.E.TileMirrorAt(0), f.L()));
+    EXPECT_TRUE(f.MirrorMatches());
     EXPECT_EQ(f.E.TileMirrorAt(0)->Tiles.size(), 1u);
 }
 

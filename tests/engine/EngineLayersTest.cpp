@@ -22,10 +22,10 @@ struct Fixture {
         for (const LayerInfo& info : E.LayerInfos()) names.push_back(info.Name);
         return names;
     }
-    // The mirror is index-aligned with the layers after every list edit.
+    // After every list edit the mirror has one entry per layer, holding its pixels.
     void ExpectMirrorAligned() {
         E.SyncTileLayers();
-        ASSERT_EQ(EngineTestAccess::MirrorSize(E), Doc().Layers.size());
+        ASSERT_EQ(E.GetTileMirror().EntryCount(), Doc().Layers.size());
         for (size_t i = 0; i < Doc().Layers.size(); ++i) {
             const TiledLayer* tiles = E.TileMirrorAt(static_cast<int32_t>(i));
             if (Doc().Layers[i]->Type == LayerType::Text)
@@ -54,9 +54,8 @@ TEST(EngineLayersTest, AddingLayers) {
     EXPECT_EQ(f.E.TopologyGeneration(), topology + 4);
     // Only a raster layer is announced.
     ASSERT_EQ(f.Events->Seen.size(), 1u);
-    EXPECT_EQ(f.Events->Seen[0],
-              (std::pair<std::string, std::string>{"layer_added",
-                                                   "{\"id\":" + std::to_string(sky) + ",\"name\":\"Sky\"}"}));
+    EXPECT_EQ(f.Events->Seen[0], (std::pair<std::string, std::string>{
+                                     "layer_added", "{\"id\":" + std::to_string(sky) + ",\"name\":\"Sky\"}"}));
     f.ExpectMirrorAligned();
 }
 
@@ -79,9 +78,8 @@ TEST(EngineLayersTest, AFlatImageBecomesNativeWithItsSecondRasterLayer) {
     f.E.AddLayer("Sky");
     EXPECT_EQ(f.Doc().SourceFormat, DocumentFormatKind::Zamo);
     ASSERT_EQ(f.Events->Seen.size(), 2u);
-    EXPECT_EQ(f.Events->Seen[0],
-              (std::pair<std::string, std::string>{"document_promoted",
-                                                   R"({"from":"Raster","to":"Zamo","layers":4})"}));
+    EXPECT_EQ(f.Events->Seen[0], (std::pair<std::string, std::string>{"document_promoted",
+                                                                      R"({"from":"Raster","to":"Zamo","layers":4})"}));
     EXPECT_EQ(f.Events->Seen[1].first, "layer_added");
 }
 
@@ -119,12 +117,10 @@ TEST(EngineLayersTest, MovingLayers) {
         bool Moved;
         std::vector<std::string> Order;
     };
-    for (const Case& c : {Case{1, 1, false, {"Background", "A", "B", "C"}},
-                          Case{1, 4, false, {"Background", "A", "B", "C"}},
-                          Case{1, -1, false, {"Background", "A", "B", "C"}},
-                          Case{3, 0, true, {"C", "Background", "A", "B"}},
-                          Case{1, 3, true, {"Background", "B", "C", "A"}},
-                          Case{2, 1, true, {"Background", "B", "A", "C"}}}) {
+    for (const Case& c :
+         {Case{1, 1, false, {"Background", "A", "B", "C"}}, Case{1, 4, false, {"Background", "A", "B", "C"}},
+          Case{1, -1, false, {"Background", "A", "B", "C"}}, Case{3, 0, true, {"C", "Background", "A", "B"}},
+          Case{1, 3, true, {"Background", "B", "C", "A"}}, Case{2, 1, true, {"Background", "B", "A", "C"}}}) {
         Fixture f;
         f.E.AddLayer("A");
         f.E.AddLayer("B");
@@ -311,12 +307,11 @@ TEST(EngineLayersTest, RecordingOperationsCommitQueuedStrokesFirst) {
     };
     const std::vector<uint64_t> ab{a, b};
     uint64_t c = 0;
-    for (const Step& step : {Step{"Add Layer: C", [&] { c = f.E.AddLayer("C"); }},
-                             Step{"Link Layers", [&] { f.E.LinkLayers(ab); }},
-                             Step{"Unlink Layers", [&] { f.E.UnlinkLayers(ab); }},
-                             Step{"Add Group: G", [&] { f.E.AddGroup("G"); }},
-                             Step{"Move Into Group: G", [&] { f.E.ReparentLayer(a, true, f.E.ActiveLayerId()); }},
-                             Step{"Delete Layer: C", [&] { f.E.DeleteLayer(c); }}}) {
+    for (const Step& step :
+         {Step{"Add Layer: C", [&] { c = f.E.AddLayer("C"); }}, Step{"Link Layers", [&] { f.E.LinkLayers(ab); }},
+          Step{"Unlink Layers", [&] { f.E.UnlinkLayers(ab); }}, Step{"Add Group: G", [&] { f.E.AddGroup("G"); }},
+          Step{"Move Into Group: G", [&] { f.E.ReparentLayer(a, true, f.E.ActiveLayerId()); }},
+          Step{"Delete Layer: C", [&] { f.E.DeleteLayer(c); }}}) {
         QueueOnePixelStroke(f.E, b);
         step.Run();
         const int32_t n = f.Entries();

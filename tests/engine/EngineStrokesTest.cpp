@@ -97,8 +97,8 @@ TEST(EngineStrokesTest, SegmentsPaintBetweenSamples) {
     f.E.StrokeTo(100, 20, 1);
     EXPECT_TRUE(f.E.StrokeActive());
     EXPECT_EQ(f.At(100, 20)[3], 255);
-    EXPECT_EQ(f.Events->Names(), (std::vector<std::string>{"stroke_started", "stroke_finished", "undo",
-                                                            "stroke_started"}));
+    EXPECT_EQ(f.Events->Names(),
+              (std::vector<std::string>{"stroke_started", "stroke_finished", "undo", "stroke_started"}));
 }
 
 TEST(EngineStrokesTest, PaintingPastTheRightEdgeGrowsTheLayerJustEnough) {
@@ -135,10 +135,10 @@ TEST(EngineStrokesTest, ADabGrowsTheLayerToTheWholePixelsItsEdgeReaches) {
         float offsetX;
         uint32_t width;
     } cases[] = {
-        {120, 0, 0, 125},      // right edge on 125
-        {120.5f, 0, 0, 126},   // right edge on 125.5
-        {85, 100, 80, 120},    // left edge on 80
-        {84.5f, 100, 79, 121}, // left edge on 79.5
+        {120, 0, 0, 125},       // right edge on 125
+        {120.5f, 0, 0, 126},    // right edge on 125.5
+        {85, 100, 80, 120},     // left edge on 80
+        {84.5f, 100, 79, 121},  // left edge on 79.5
     };
     for (const auto& c : cases) {
         Fixture f;
@@ -177,13 +177,13 @@ TEST(EngineStrokesTest, TheScratchCapsAStrokeAtItsOpacity) {
         tip.Size = 20;
     });
     f.E.BeginStroke(50, 50, 1);
-    EXPECT_TRUE(EngineTestAccess::ScratchActive(f.E));
+    EXPECT_TRUE(f.E.GetLiveStrokeSession().ScratchActive);
     for (const auto& [x, y] : std::vector<std::pair<float, float>>{{150, 50}, {150, 80}, {100, 20}, {60, 60}, {50, 50}})
         f.E.StrokeTo(x, y, 1, 0.01f);
     EXPECT_EQ(f.MaxAlpha(), 128);
     EXPECT_EQ(f.At(150, 50), (Rgba{255, 0, 0, 128}));
     f.E.EndStroke();
-    EXPECT_FALSE(EngineTestAccess::ScratchActive(f.E));
+    EXPECT_FALSE(f.E.GetLiveStrokeSession().ScratchActive);
 
     // The same over a stroke that grows the layer on the way.
     Fixture g;
@@ -250,24 +250,24 @@ TEST(EngineStrokesTest, SymmetryPaintsEveryBranch) {
 TEST(EngineStrokesTest, TheLayersBelowAreCompositedOnceForSmallCanvases) {
     Fixture f;
     f.E.BeginStroke(10, 10, 1);
-    EXPECT_EQ(EngineTestAccess::BelowStrokeIndex(f.E), 0);
+    EXPECT_EQ(f.E.GetLiveStrokeSession().Below.LayerIndex, 0);
     f.E.EndStroke();
     EngineTestAccess::PaintPixel(f.E, 0, 30, 30, {0, 255, 0, 255});
     f.E.AddLayer("Top");
     f.E.BeginStroke(30, 30, 1);
-    EXPECT_EQ(EngineTestAccess::BelowStrokeIndex(f.E), 1);
+    EXPECT_EQ(f.E.GetLiveStrokeSession().Below.LayerIndex, 1);
     f.E.StrokeTo(80, 30, 1, 0.01f);
     Bytes fast(200 * 100 * 4, 9), full(200 * 100 * 4, 9);
     f.E.CompositeRegionInto(fast, 0, 0, 200, 100);
     f.E.CompositeInto(full, 0, 0, 200, 100);
     EXPECT_EQ(fast, full);
     f.E.EndStroke();
-    EXPECT_EQ(EngineTestAccess::BelowStrokeIndex(f.E), 0);
+    EXPECT_EQ(f.E.GetLiveStrokeSession().Below.LayerIndex, 0);
 
     Engine large{"Untitled", 2000, 1000, true};
     large.AddLayer("Top");
     large.BeginStroke(10, 10, 1);
-    EXPECT_EQ(EngineTestAccess::BelowStrokeIndex(large), 0);
+    EXPECT_EQ(large.GetLiveStrokeSession().Below.LayerIndex, 0);
 }
 
 TEST(EngineStrokesTest, LosingTheLayerMidStrokeKeepsThePaintWithItsHistory) {
@@ -459,15 +459,15 @@ TEST(EngineStrokesTest, TheSketchTrailIsEmptiedAtThePressAndMovesWithTheLayer) {
     f.E.BeginStroke(100, 50, 1);
     f.E.StrokeTo(120, 50, 1, 0.01f);
     f.E.EndStroke();
-    std::vector<PointF> trail = EngineTestAccess::SketchTrail(f.E);
+    std::vector<PointF> trail = f.E.GetLiveStrokeSession().SketchTrail;
     ASSERT_FALSE(trail.empty());
     f.E.GrowLayerToIncludeCanvasRect(f.L(), 10, 40, 20, 60);
     ASSERT_EQ(f.L().OffsetX, 10);
     for (PointF& p : trail) p.X += 40;
-    EXPECT_EQ(EngineTestAccess::SketchTrail(f.E), trail);
+    EXPECT_EQ(f.E.GetLiveStrokeSession().SketchTrail, trail);
 
     f.E.BeginStroke(30, 30, 1);
-    EXPECT_LE(EngineTestAccess::SketchTrail(f.E).size(), 2u);
+    EXPECT_LE(f.E.GetLiveStrokeSession().SketchTrail.size(), 2u);
 }
 
 TEST(EngineStrokesTest, TheBaselineIsThePressTimePixels) {

@@ -13,12 +13,8 @@ namespace zamo {
 struct EngineTestAccess {
     static Document& Doc(Engine& engine) { return *engine.document_; }
     static void SetBelowStroke(Engine& engine, std::vector<uint8_t> pixels, int32_t layerIndex) {
-        engine.belowStroke_ = {std::move(pixels), layerIndex};
+        engine.stroke_.Below = {std::move(pixels), layerIndex};
     }
-    static size_t MirrorSize(const Engine& engine) { return engine.tileMirror_.size(); }
-    static int32_t BelowStrokeIndex(const Engine& engine) { return engine.belowStroke_.LayerIndex; }
-    static bool ScratchActive(const Engine& engine) { return engine.scratchActive_; }
-    static const std::vector<PointF>& SketchTrail(const Engine& engine) { return engine.sketchTrail_; }
     // One byte per canvas pixel, as the selection tools will set it.
     static void SetSelection(Engine& engine, std::optional<std::vector<uint8_t>> mask) {
         engine.ReplaceSelection(std::move(mask));

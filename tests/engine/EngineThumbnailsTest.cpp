@@ -136,7 +136,7 @@ TEST(EngineThumbnailsTest, PurgingReleasesTheDocument) {
     engine.PurgeResources();
     EXPECT_TRUE(background->Pixels.empty());
     EXPECT_TRUE(doc.Layers.empty());
-    EXPECT_EQ(EngineTestAccess::MirrorSize(engine), 0u);
+    EXPECT_EQ(engine.GetTileMirror().EntryCount(), 0u);
     EXPECT_EQ(doc.History.EntryCount(), 0);
     EXPECT_FALSE(doc.LastFadeOperation.has_value());
     EXPECT_FALSE(doc.Guides.has_value());

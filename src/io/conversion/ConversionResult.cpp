@@ -1,6 +1,6 @@
 #include "io/conversion/ConversionResult.h"
 
-#include "io/DocumentFormatKind.h"
+#include "io/DocumentFormatKindName.h"
 
 namespace zamo {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/Errors.h"
-#include "io/DocumentFormatKind.h"
+#include "io/DocumentFormatKindName.h"
 #include "io/conversion/ConversionCapabilities.h"
 
 namespace zamo::DocumentConverter {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Errors.h"
-#include "io/DocumentFormatKind.h"
+#include "io/DocumentFormatKindName.h"
 #include "io/conversion/ConversionCapabilities.h"
 #include "io/conversion/DocumentConverter.h"
 

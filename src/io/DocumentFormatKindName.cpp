@@ -1,4 +1,4 @@
-#include "io/DocumentFormatKind.h"
+#include "io/DocumentFormatKindName.h"
 
 namespace zamo {
 
