@@ -89,6 +89,8 @@ void MainViewModel::OnActiveDocumentChanged() {
     for (std::string_view name : {"CanUndo", "CanRedo", "Title", "Engine", "ActiveEngine", "HasOpenDocument",
                                   "CanvasDimensionsText", "TextFontOptions"})
         OnPropertyChanged(name);
+    // Each document's engine keeps the last brush it was given.
+    PushBrush();
 }
 
 void MainViewModel::SwapDocumentCamera() {
@@ -108,6 +110,7 @@ void MainViewModel::SwapDocumentCamera() {
 void MainViewModel::OnEngineChanged() {
     for (std::string_view name : {"CanUndo", "CanRedo", "Title", "Engine", "CanvasDimensionsText", "QuickMaskEnabled"})
         OnPropertyChanged(name);
+    PushDeferredBrush();
 }
 
 void MainViewModel::OnDocumentsChanged() { OnPropertyChanged("OpenDocuments"); }
