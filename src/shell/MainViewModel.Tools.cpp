@@ -54,6 +54,12 @@ bool IsPaintingTool(ToolKind tool) {
     return tool == ToolKind::Pen || tool == ToolKind::Brush || tool == ToolKind::Eraser || tool == ToolKind::Spray;
 }
 
+// The quick tool bar edits the stroke width of the shape kinds up to
+// CustomShape; connectors and flowchart nodes use the brush size.
+bool QuickSizeIsShapeWidth(ToolKind tool) {
+    return ToolKinds::IsShape(tool) && static_cast<int32_t>(tool) <= static_cast<int32_t>(ToolKind::CustomShape);
+}
+
 }  // namespace
 
 const std::vector<ToolKind>& MainViewModel::Tools() const {
@@ -223,7 +229,7 @@ float MainViewModel::QuickToolSize() const {
         case ToolKind::RedEyeRemoval: return RedEyeSize();
         case ToolKind::SpotRemoval: return SpotRemovalSize();
         case ToolKind::CloneStamp: return CloneSize();
-        default: return IsShapeTool() ? static_cast<float>(ShapeStrokeSize()) : StrokeSize();
+        default: return QuickSizeIsShapeWidth(CurrentTool()) ? static_cast<float>(ShapeStrokeSize()) : StrokeSize();
     }
 }
 
@@ -236,7 +242,7 @@ void MainViewModel::SetQuickToolSize(float value) {
         case ToolKind::SpotRemoval: SetSpotRemovalSize(size); break;
         case ToolKind::CloneStamp: SetCloneSize(size); break;
         default:
-            if (IsShapeTool()) {
+            if (QuickSizeIsShapeWidth(CurrentTool())) {
                 SetShapeStrokeSize(size);
             } else {
                 SetStrokeSize(size);
