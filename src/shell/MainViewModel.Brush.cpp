@@ -201,7 +201,10 @@ void MainViewModel::OnBrushOpacityChanged(float value) {
 void MainViewModel::OnBrushStyleChanged(zamo::BrushStyle) {
     // A style set directly paints without the last card's mask and sections;
     // one written while a card is applied keeps them.
-    if (!applyingBrushCard_) brushCardExtras_.reset();
+    if (!applyingBrushCard_) {
+        brushCardExtras_.reset();
+        brushCardId_.reset();
+    }
     PushBrush();
     for (std::string_view name : {"IsSmudgeVisible", "IsAngleVisible", "IsRoundnessVisible"}) OnPropertyChanged(name);
 }
@@ -252,6 +255,7 @@ void MainViewModel::SelectBrushCard(const std::shared_ptr<BrushCardItem>& item) 
     }
     applyingBrushCard_ = false;
     brushCardExtras_ = p;
+    brushCardId_ = item->Id();
     SetCurrentTool(ToolKind::Brush);
     PushBrush();
 }
@@ -304,12 +308,15 @@ void MainViewModel::RestoreBrushPreferences() {
     SetStabilizer(preferences_.Stabilizer);
     if (const std::optional<uint32_t> color = ParseColorText(preferences_.PrimaryColorHex.value_or("")))
         SetBrushColor(*color);
+    if (const std::optional<uint32_t> color = ParseColorText(preferences_.SecondaryColorHex.value_or("")))
+        SetSecondaryColor(*color);
 }
 
 void MainViewModel::StoreBrushPreferences(AppPreferencesData& record) const {
     record.SpeedDynamics = SpeedDynamics();
     record.Stabilizer = Stabilizer();
     record.PrimaryColorHex = FormatArgbHex(BrushColor());
+    record.SecondaryColorHex = FormatArgbHex(SecondaryColor());
 }
 
 }  // namespace zamo

@@ -26,6 +26,7 @@ using OptionalToolOption = std::optional<ToolOption>;
     P(float, BrushOpacity, 100.0f, OnBrushOpacityChanged, NoAction)                                   \
     P(zamo::BrushStyle, BrushStyle, zamo::BrushStyle::Default, OnBrushStyleChanged, NoAction)         \
     P(uint32_t, BrushColor, 0xFF99580Du, OnBrushColorChanged, NoAction)                               \
+    P(uint32_t, SecondaryColor, 0xFF333333u, OnSecondaryColorChanged, NoAction)                       \
     P(double, BrushHardness, 28.8, PushBrushOnChange, NoAction)                                       \
     P(double, BrushFlow, 100.0, PushBrushOnChange, NoAction)                                          \
     P(double, BrushSpacing, 25.0, PushBrushOnChange, NoAction)                                        \
@@ -63,4 +64,7 @@ using OptionalToolOption = std::optional<ToolOption>;
 #define ZAMO_MAIN_VIEW_MODEL_TOOLS_COMMANDS(C)                                        \
     C(RelayCommand<std::string>, SelectToolCommand, SelectTool, nullptr)              \
     C(RelayCommand<std::string>, SelectSubToolCommand, SelectSubTool, nullptr)        \
-    C(RelayCommand<>, ResetToolSettingsCommand, ResetToolSettings, nullptr)
+    C(RelayCommand<>, ResetToolSettingsCommand, ResetToolSettings, nullptr)                    \
+    C(RelayCommand<std::string>, RestoreRecentToolCommand, RestoreRecentTool, nullptr)        \
+    C(RelayCommand<std::string>, TogglePinRecentToolCommand, TogglePinRecentTool, nullptr)    \
+    C(RelayCommand<std::string>, RemoveRecentToolCommand, RemoveRecentTool, nullptr)

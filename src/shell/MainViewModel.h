@@ -20,6 +20,7 @@
 #include "brush/BrushTip.h"
 #include "shell/BrushCardItem.h"
 #include "shell/ToolSlot.h"
+#include "shell/RecentToolsService.h"
 
 namespace zamo {
 
@@ -391,6 +392,20 @@ public:
     void OnCanvasColorPicked(const std::array<uint8_t, 4>& pixel);
     static uint32_t BrushColorFromRgba(const std::array<uint8_t, 4>& rgba);
 
+    // ---- Recent tools ----
+    // Follows the service's list (the application passes the one on
+    // "recent-tools.json" in the configuration folder); null detaches.
+    void AttachRecentTools(std::shared_ptr<RecentToolsService> service);
+    const std::vector<ToolSnapshot>& RecentTools() const { return recentToolChips_; }
+    ToolSnapshot CaptureRecentToolSnapshot() const;
+    ToolSnapshot BuildSnapshot(ToolKind tool, std::string label, SnapshotPayload payload) const;
+    void RecordRecentTool();
+    // Re-selects the snapshot's tool, brush card and settings and its colours.
+    void RestoreRecentTool(const std::string& id);
+    void TogglePinRecentTool(const std::string& id);
+    void RemoveRecentTool(const std::string& id);
+    void RefreshRecentToolChips();
+
     // IDockOwner.
     void RestorePanelsIfHiddenByShortcut() override;
     void CloseDocument(DocumentDockable& document) override { DocumentCloseRequested.Emit(document); }
@@ -481,6 +496,7 @@ private:
     void OnBrushOpacityChanged(float value);
     void OnBrushStyleChanged(zamo::BrushStyle value);
     void OnBrushColorChanged(uint32_t value);
+    void OnSecondaryColorChanged(uint32_t) { SaveAppPreferences(); }
     void OnSpeedDynamicsChanged(bool value);
     void OnStabilizerChanged(bool value);
     void OnRetouchSizeChanged(float) { OnPropertyChanged("QuickToolSize"); }
@@ -502,6 +518,12 @@ private:
     bool brushPushDeferred_ = false;
     std::shared_ptr<const BrushCardParameters> brushCardExtras_;
     std::unique_ptr<RelayCommand<std::string>> selectBrushStyleCommand_;
+    void RestoreBrushPayload(const BrushPayload& payload);
+    // The picked card's id, kept so a recent tool can pick it again.
+    std::optional<std::string> brushCardId_;
+    std::shared_ptr<RecentToolsService> recentTools_;
+    ScopedSubscription recentToolsChanged_;
+    std::vector<ToolSnapshot> recentToolChips_;
 };
 
 }  // namespace zamo
