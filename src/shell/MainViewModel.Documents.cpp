@@ -89,8 +89,9 @@ void MainViewModel::OnActiveDocumentChanged() {
     for (std::string_view name : {"CanUndo", "CanRedo", "Title", "Engine", "ActiveEngine", "HasOpenDocument",
                                   "CanvasDimensionsText", "TextFontOptions"})
         OnPropertyChanged(name);
-    // Each document's engine keeps the last brush it was given.
+    // Each document's engine keeps the last brush and symmetry it was given.
     PushBrush();
+    PushMirrorConfig();
 }
 
 void MainViewModel::SwapDocumentCamera() {

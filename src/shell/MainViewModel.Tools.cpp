@@ -219,7 +219,7 @@ ToolSettingsKind MainViewModel::CurrentToolSettingsKind() const {
 }
 
 bool MainViewModel::ShowSymmetrySection() const {
-    return CurrentToolSettingsKind() == ToolSettingsKind::Brush || IsShapeTool() ||
+    return CurrentToolSettingsKind() == ToolSettingsKind::Brush || MirrorEnabled() || IsShapeTool() ||
            CurrentTool() == ToolKind::Symmetry;
 }
 
@@ -295,6 +295,49 @@ void MainViewModel::MirrorRetouchOpacity(ToolKind owner, double value) {
         OnPropertyChanged("BrushOpacity");
     }
     OnPropertyChanged("QuickToolOpacity");
+}
+
+const std::vector<std::string>& MainViewModel::MirrorAxisNames() {
+    static const std::vector<std::string> names = {
+        "Vertical (Yans\u0131ma - Dikey)",          "Horizontal (Yans\u0131ma - Yatay)",
+        "Both (4 B\u00F6lge / D\u00F6rtl\u00FC)",   "Radial (D\u00F6nel Simetri)",
+        "Diagonal (\u00C7apraz Simetri)",           "Diagonal Cross (X-\u00C7apraz 4 B\u00F6lge)",
+        "Kaleidoscope (Aynal\u0131 Kaleidoskop)",   "Tile (D\u00F6\u015Feme / Tekrar Kopyalama)"};
+    return names;
+}
+
+bool MainViewModel::IsMirrorCountVisible() const {
+    const int32_t axis = MirrorAxisIndex();
+    return axis == 3 || axis == 6 || axis == 7;
+}
+
+void MainViewModel::OnMirrorEnabledChanged(bool) {
+    PushMirrorConfig();
+    OnPropertyChanged("ShowSymmetrySection");
+}
+
+void MainViewModel::OnMirrorAxisIndexChanged(int32_t) {
+    PushMirrorConfig();
+    OnPropertyChanged("IsMirrorCountVisible");
+}
+
+void MainViewModel::PushMirrorConfig() {
+    const auto engine = ActiveEngine();
+    if (!engine) return;
+    const int32_t axis = MirrorAxisIndex();
+    engine->SetMirrorEnabled(MirrorEnabled());
+    engine->SetMirrorAxis(axis >= 1 && axis <= 7 ? static_cast<MirrorAxis>(axis) : MirrorAxis::Vertical);
+    engine->SetMirrorCount(std::clamp(MirrorCount(), 1, 12));
+    engine->SetMirrorCenter(MirrorCenterX(), MirrorCenterY());
+}
+
+void MainViewModel::ResetMirrorCenter() {
+    const auto engine = ActiveEngine();
+    if (!engine) return;
+    engine->ResetMirrorCenter();
+    const MirrorConfig config = engine->GetMirrorConfig();
+    SetMirrorCenterX(config.CenterX);
+    SetMirrorCenterY(config.CenterY);
 }
 
 }  // namespace zamo

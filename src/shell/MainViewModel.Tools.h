@@ -59,12 +59,18 @@ using OptionalToolOption = std::optional<ToolOption>;
     P(double, RedEyeOpacity, 100.0, OnRedEyeOpacityChanged, NoAction)                                 \
     P(float, SpotRemovalSize, 20.0f, OnSpotRemovalSizeChanged, NoAction)                              \
     P(double, SpotRemovalOpacity, 100.0, OnSpotRemovalOpacityChanged, NoAction)                       \
-    P(double, ShapeStrokeSize, 10.5, OnShapeStrokeSizeChanged, NoAction)
+    P(double, ShapeStrokeSize, 10.5, OnShapeStrokeSizeChanged, NoAction)                              \
+    P(bool, MirrorEnabled, false, OnMirrorEnabledChanged, NoAction)                                   \
+    P(int32_t, MirrorAxisIndex, 0, OnMirrorAxisIndexChanged, NoAction)                                \
+    P(int32_t, MirrorCount, 6, PushMirrorConfigOnChange, NoAction)                                    \
+    P(float, MirrorCenterX, 0.0f, PushMirrorConfigOnChange, NoAction)                                 \
+    P(float, MirrorCenterY, 0.0f, PushMirrorConfigOnChange, NoAction)
 
 #define ZAMO_MAIN_VIEW_MODEL_TOOLS_COMMANDS(C)                                        \
     C(RelayCommand<std::string>, SelectToolCommand, SelectTool, nullptr)              \
     C(RelayCommand<std::string>, SelectSubToolCommand, SelectSubTool, nullptr)        \
     C(RelayCommand<>, ResetToolSettingsCommand, ResetToolSettings, nullptr)                    \
+    C(RelayCommand<>, ResetMirrorCenterCommand, ResetMirrorCenter, nullptr)                    \
     C(RelayCommand<std::string>, RestoreRecentToolCommand, RestoreRecentTool, nullptr)        \
     C(RelayCommand<std::string>, TogglePinRecentToolCommand, TogglePinRecentTool, nullptr)    \
     C(RelayCommand<std::string>, RemoveRecentToolCommand, RemoveRecentTool, nullptr)

@@ -392,6 +392,16 @@ public:
     void OnCanvasColorPicked(const std::array<uint8_t, 4>& pixel);
     static uint32_t BrushColorFromRgba(const std::array<uint8_t, 4>& rgba);
 
+    // ---- Symmetry ----
+    // The eight axes in MirrorAxis order.
+    static const std::vector<std::string>& MirrorAxisNames();
+    bool IsMirrorCountVisible() const;
+    // The symmetry settings to the active document's engine; an axis index
+    // out of range is sent as Vertical, the count clamped to 1..12.
+    void PushMirrorConfig();
+    // The centre back to the middle of the active document's canvas.
+    void ResetMirrorCenter();
+
     // ---- Recent tools ----
     // Follows the service's list (the application passes the one on
     // "recent-tools.json" in the configuration folder); null detaches.
@@ -490,6 +500,9 @@ private:
     void FinishPendingToolWork(ToolKind next);
     void ShowToolOwnSize(ToolKind tool);
     void PushBrushOnChange(const auto&) { PushBrush(); }
+    void PushMirrorConfigOnChange(const auto&) { PushMirrorConfig(); }
+    void OnMirrorEnabledChanged(bool);
+    void OnMirrorAxisIndexChanged(int32_t);
     // Sends a brush held back while a stroke ran, once it has ended.
     void PushDeferredBrush();
     void OnStrokeSizeChanged(float value);

@@ -167,3 +167,36 @@ TEST_F(MainViewModelToolStateTest, StyleControlsFollowTheToolAndTheStyle) {
 
 }  // namespace
 }  // namespace zamo
+
+namespace zamo {
+namespace {
+
+using MainViewModelSymmetryTest = test::ToolsViewModelTest;
+
+TEST_F(MainViewModelSymmetryTest, SymmetrySettingsReachTheEngineClamped) {
+    auto vm = MakeViewModel();
+    auto engine = OpenDocument(*vm, 120, 80);
+    vm->SetMirrorEnabled(true);
+    vm->SetMirrorAxisIndex(9);
+    vm->SetMirrorCount(40);
+    EXPECT_TRUE(engine->GetMirrorConfig().Enabled);
+    EXPECT_EQ(engine->GetMirrorConfig().Axis, MirrorAxis::Vertical);
+    EXPECT_EQ(engine->GetMirrorConfig().Count, 12);
+    vm->SetMirrorCount(0);
+    EXPECT_EQ(engine->GetMirrorConfig().Count, 1);
+    vm->SetMirrorAxisIndex(6);
+    EXPECT_EQ(engine->GetMirrorConfig().Axis, MirrorAxis::Kaleidoscope);
+    EXPECT_TRUE(vm->IsMirrorCountVisible());
+    vm->SetMirrorAxisIndex(2);
+    EXPECT_FALSE(vm->IsMirrorCountVisible());
+    vm->ResetMirrorCenterCommand().Execute(CommandParameter{});
+    EXPECT_EQ(vm->MirrorCenterX(), 60.0f);
+    EXPECT_EQ(vm->MirrorCenterY(), 40.0f);
+    EXPECT_EQ(engine->GetMirrorConfig().CenterX, 60.0f);
+    vm->SetCurrentTool(ToolKind::Move);
+    EXPECT_TRUE(vm->ShowSymmetrySection()) << "symmetry on shows its section with any tool";
+    EXPECT_EQ(MainViewModel::MirrorAxisNames().size(), 8u);
+}
+
+}  // namespace
+}  // namespace zamo
