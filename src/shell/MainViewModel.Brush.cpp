@@ -303,6 +303,16 @@ void MainViewModel::ResetToolSettings() {
     PushBrush();
 }
 
+const std::vector<BlendMode>& MainViewModel::BrushBlendModeOptions() {
+    static const std::vector<BlendMode> options = [] {
+        std::vector<BlendMode> modes;
+        for (int32_t v = 0; v < static_cast<int32_t>(BlendMode::PassThrough); ++v)
+            modes.push_back(static_cast<BlendMode>(v));
+        return modes;
+    }();
+    return options;
+}
+
 void MainViewModel::RestoreBrushPreferences() {
     SetSpeedDynamics(preferences_.SpeedDynamics);
     SetStabilizer(preferences_.Stabilizer);

@@ -392,6 +392,9 @@ public:
     void OnCanvasColorPicked(const std::array<uint8_t, 4>& pixel);
     static uint32_t BrushColorFromRgba(const std::array<uint8_t, 4>& rgba);
 
+    // Every blend mode but PassThrough, in enumeration order.
+    static const std::vector<BlendMode>& BrushBlendModeOptions();
+
     // ---- Symmetry ----
     // The eight axes in MirrorAxis order.
     static const std::vector<std::string>& MirrorAxisNames();
