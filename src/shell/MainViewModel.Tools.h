@@ -60,6 +60,7 @@ using OptionalToolOption = std::optional<ToolOption>;
     P(float, SpotRemovalSize, 20.0f, OnSpotRemovalSizeChanged, NoAction)                              \
     P(double, SpotRemovalOpacity, 100.0, OnSpotRemovalOpacityChanged, NoAction)                       \
     P(double, ShapeStrokeSize, 10.5, OnShapeStrokeSizeChanged, NoAction)                              \
+    P(int32_t, BrushColumns, 4, NoHook, NoAction)                                                     \
     P(bool, MirrorEnabled, false, OnMirrorEnabledChanged, NoAction)                                   \
     P(int32_t, MirrorAxisIndex, 0, OnMirrorAxisIndexChanged, NoAction)                                \
     P(int32_t, MirrorCount, 6, PushMirrorConfigOnChange, NoAction)                                    \

@@ -392,6 +392,11 @@ public:
     void OnCanvasColorPicked(const std::array<uint8_t, 4>& pixel);
     static uint32_t BrushColorFromRgba(const std::array<uint8_t, 4>& rgba);
 
+    // Brush cards per row of the brushes panel for an available width: one
+    // per 50 pixels (a 46 pixel card and its margins), at least one.
+    static int32_t BrushCardsPerRow(double availableWidth);
+    // Sets BrushColumns for the width; true when it changed.
+    bool UpdateBrushColumns(double availableWidth);
     // Every blend mode but PassThrough, in enumeration order.
     static const std::vector<BlendMode>& BrushBlendModeOptions();
 
