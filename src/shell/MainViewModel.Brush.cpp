@@ -210,7 +210,8 @@ void MainViewModel::OnBrushStyleChanged(zamo::BrushStyle) {
     for (std::string_view name : {"IsSmudgeVisible", "IsAngleVisible", "IsRoundnessVisible"}) OnPropertyChanged(name);
 }
 
-void MainViewModel::OnBrushColorChanged(uint32_t) {
+void MainViewModel::OnBrushColorChanged(uint32_t value) {
+    UpdateHslFromRgb(value);
     OnPropertyChanged("ForegroundBrush");
     PushBrush();
     SaveAppPreferences();
@@ -335,6 +336,7 @@ void MainViewModel::RestoreBrushPreferences() {
         SetBrushColor(*color);
     if (const std::optional<uint32_t> color = ParseColorText(preferences_.SecondaryColorHex.value_or("")))
         SetSecondaryColor(*color);
+    SetIsColorPaletteExpanded(preferences_.IsColorPaletteExpanded);
 }
 
 void MainViewModel::StoreBrushPreferences(AppPreferencesData& record) const {
@@ -342,6 +344,7 @@ void MainViewModel::StoreBrushPreferences(AppPreferencesData& record) const {
     record.Stabilizer = Stabilizer();
     record.PrimaryColorHex = FormatArgbHex(BrushColor());
     record.SecondaryColorHex = FormatArgbHex(SecondaryColor());
+    record.IsColorPaletteExpanded = IsColorPaletteExpanded();
 }
 
 }  // namespace zamo

@@ -27,6 +27,17 @@ using OptionalToolOption = std::optional<ToolOption>;
     P(zamo::BrushStyle, BrushStyle, zamo::BrushStyle::Default, OnBrushStyleChanged, NoAction)         \
     P(uint32_t, BrushColor, 0xFF99580Du, OnBrushColorChanged, NoAction)                               \
     P(uint32_t, SecondaryColor, 0xFF333333u, OnSecondaryColorChanged, NoAction)                       \
+    P(double, ColorRed, 153.0, OnRgbChannelChanged, NoAction)                                         \
+    P(double, ColorGreen, 88.0, OnRgbChannelChanged, NoAction)                                        \
+    P(double, ColorBlue, 13.0, OnRgbChannelChanged, NoAction)                                         \
+    P(double, ColorHue, 32.0, OnHslChannelChanged, NoAction)                                          \
+    P(double, ColorSat, 85.0, OnHslChannelChanged, NoAction)                                          \
+    P(double, ColorLum, 33.0, OnHslChannelChanged, NoAction)                                          \
+    P(double, ColorAlpha, 100.0, OnColorAlphaChanged, NoAction)                                       \
+    P(std::string, HexCode, std::string("99580D"), OnHexCodeChanged, NoAction)                        \
+    P(std::string, SelectedColorTab, std::string("RGB"), OnSelectedColorTabChanged, NoAction)         \
+    P(bool, IsColorPaletteExpanded, true, OnIsColorPaletteExpandedChanged, NoAction)                  \
+    P(bool, IsHudColorPickerOpen, false, NoHook, NoAction)                                            \
     P(double, BrushHardness, 28.8, PushBrushOnChange, NoAction)                                       \
     P(double, BrushFlow, 100.0, PushBrushOnChange, NoAction)                                          \
     P(double, BrushSpacing, 25.0, PushBrushOnChange, NoAction)                                        \
@@ -72,6 +83,15 @@ using OptionalToolOption = std::optional<ToolOption>;
     C(RelayCommand<std::string>, SelectSubToolCommand, SelectSubTool, nullptr)        \
     C(RelayCommand<>, ResetToolSettingsCommand, ResetToolSettings, nullptr)                    \
     C(RelayCommand<>, ResetMirrorCenterCommand, ResetMirrorCenter, nullptr)                    \
+    C(RelayCommand<std::string>, SetColorTabCommand, SetColorTab, nullptr)                    \
+    C(RelayCommand<>, ToggleColorPaletteExpandedCommand, ToggleColorPaletteExpanded, nullptr)  \
+    C(RelayCommand<>, SwapColorsCommand, SwapColors, nullptr)                                  \
+    C(RelayCommand<>, ResetDefaultColorsCommand, ResetDefaultColors, nullptr)                  \
+    C(RelayCommand<>, OpenHudColorPickerCommand, OpenHudColorPicker, nullptr)                  \
+    C(RelayCommand<>, CloseHudColorPickerCommand, CloseHudColorPicker, nullptr)                \
+    C(RelayCommand<>, ToggleHudColorPickerCommand, ToggleHudColorPicker, nullptr)              \
+    C(RelayCommand<std::string>, SetPresetColorCommand, SetPresetColor, nullptr)              \
+    C(RelayCommand<std::string>, SetSecondaryPresetColorCommand, SetSecondaryPresetColor, nullptr) \
     C(RelayCommand<std::string>, RestoreRecentToolCommand, RestoreRecentTool, nullptr)        \
     C(RelayCommand<std::string>, TogglePinRecentToolCommand, TogglePinRecentTool, nullptr)    \
     C(RelayCommand<std::string>, RemoveRecentToolCommand, RemoveRecentTool, nullptr)

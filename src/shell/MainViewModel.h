@@ -400,6 +400,31 @@ public:
     // Every blend mode but PassThrough, in enumeration order.
     static const std::vector<BlendMode>& BrushBlendModeOptions();
 
+    // ---- Colours: the editable forms of the foreground colour, the
+    // background colour and the colour panel's state ----
+    void SetColorTab(const std::string& tab) { SetSelectedColorTab(tab); }
+    void ToggleColorPaletteExpanded() { SetIsColorPaletteExpanded(!IsColorPaletteExpanded()); }
+    void SwapColors();
+    void ResetDefaultColors();
+    void OpenHudColorPicker() { SetIsHudColorPickerOpen(true); }
+    void CloseHudColorPicker() { SetIsHudColorPickerOpen(false); }
+    void ToggleHudColorPicker() { SetIsHudColorPickerOpen(!IsHudColorPickerOpen()); }
+    // A colour text ("#RRGGBB", a colour name); blank or unparsable text is ignored.
+    void SetPresetColor(const std::string& text);
+    void SetSecondaryPresetColor(const std::string& text);
+    bool IsRgbColorTab() const { return SelectedColorTab() == "RGB"; }
+    bool IsGridColorTab() const { return SelectedColorTab() == "Grid"; }
+    bool IsHslColorTab() const { return SelectedColorTab() == "HSL"; }
+    bool IsWheelColorTab() const { return SelectedColorTab() == "Wheel"; }
+    std::string SelectedColorTabLabel() const;
+    static uint8_t PercentToAlphaByte(double percent);
+    // 0xAARRGGBB of hue (degrees), saturation and lightness (percent).
+    static uint32_t HslToColor(float h, float s, float l, uint8_t a);
+    void UpdateHslFromRgb(uint32_t color);
+    void UpdateColorFromHsl(uint8_t alpha);
+    void UpdateColorFromRgbSliders();
+    void SyncRgbChannelsFromColor(uint32_t color);
+
     // ---- Symmetry ----
     // The eight axes in MirrorAxis order.
     static const std::vector<std::string>& MirrorAxisNames();
@@ -517,7 +542,14 @@ private:
     void OnBrushOpacityChanged(float value);
     void OnBrushStyleChanged(zamo::BrushStyle value);
     void OnBrushColorChanged(uint32_t value);
-    void OnSecondaryColorChanged(uint32_t) { SaveAppPreferences(); }
+    void OnSecondaryColorChanged(uint32_t);
+    void OnRgbChannelChanged(double) { UpdateColorFromRgbSliders(); }
+    void OnHslChannelChanged(double) { UpdateColorFromHsl(static_cast<uint8_t>(BrushColor() >> 24)); }
+    void OnColorAlphaChanged(double value);
+    void OnHexCodeChanged(const std::string& value);
+    void OnSelectedColorTabChanged(const std::string&);
+    void OnIsColorPaletteExpandedChanged(bool) { SaveAppPreferences(); }
+    bool updatingHsl_ = false;
     void OnSpeedDynamicsChanged(bool value);
     void OnStabilizerChanged(bool value);
     void OnRetouchSizeChanged(float) { OnPropertyChanged("QuickToolSize"); }
