@@ -38,6 +38,8 @@ using OptionalToolOption = std::optional<ToolOption>;
     P(std::string, SelectedColorTab, std::string("RGB"), OnSelectedColorTabChanged, NoAction)         \
     P(bool, IsColorPaletteExpanded, true, OnIsColorPaletteExpandedChanged, NoAction)                  \
     P(bool, IsHudColorPickerOpen, false, NoHook, NoAction)                                            \
+    P(std::string, SelectedSwatchSet, std::string("All"), OnSelectedSwatchSetChanged, NoAction)       \
+    P(int32_t, SwatchSetRevision, 0, NoHook, NoAction)                                                \
     P(double, BrushHardness, 28.8, PushBrushOnChange, NoAction)                                       \
     P(double, BrushFlow, 100.0, PushBrushOnChange, NoAction)                                          \
     P(double, BrushSpacing, 25.0, PushBrushOnChange, NoAction)                                        \
@@ -92,6 +94,10 @@ using OptionalToolOption = std::optional<ToolOption>;
     C(RelayCommand<>, ToggleHudColorPickerCommand, ToggleHudColorPicker, nullptr)              \
     C(RelayCommand<std::string>, SetPresetColorCommand, SetPresetColor, nullptr)              \
     C(RelayCommand<std::string>, SetSecondaryPresetColorCommand, SetSecondaryPresetColor, nullptr) \
+    C(RelayCommand<std::string>, CreateSwatchSetCommand, CreateSwatchSet, nullptr)            \
+    C(RelayCommand<std::string>, RenameSwatchSetCommand, RenameSwatchSet, nullptr)            \
+    C(RelayCommand<>, DeleteSwatchSetCommand, DeleteSwatchSet, nullptr)                        \
+    C(RelayCommand<std::string>, ToggleSwatchInActiveSetCommand, ToggleSwatchInActiveSet, nullptr) \
     C(RelayCommand<std::string>, RestoreRecentToolCommand, RestoreRecentTool, nullptr)        \
     C(RelayCommand<std::string>, TogglePinRecentToolCommand, TogglePinRecentTool, nullptr)    \
     C(RelayCommand<std::string>, RemoveRecentToolCommand, RemoveRecentTool, nullptr)

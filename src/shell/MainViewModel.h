@@ -425,6 +425,37 @@ public:
     void UpdateColorFromRgbSliders();
     void SyncRgbChannelsFromColor(uint32_t color);
 
+    // ---- Swatch sets: named subsets of the palette's swatches ----
+    static constexpr std::string_view AllSwatchSetsName = "All";
+    static constexpr size_t MaxSwatchSets = 64;
+    static constexpr size_t MaxSwatchSetNameLength = 64;
+    static constexpr size_t MaxSwatchesPerSet = 256;
+    // "All", then the sets' names in creation order.
+    const std::vector<std::string>& SwatchSetNames() const { return swatchSetNames_; }
+    const std::vector<SwatchSetData>& SwatchSets() const { return swatchSets_; }
+    bool IsSwatchSetSelected() const { return !SelectedSwatchSet().empty() && SelectedSwatchSet() != AllSwatchSetsName; }
+    const SwatchSetData* FindSwatchSet(std::string_view name) const;
+    void RebuildSwatchSetNames();
+    void RestoreSwatchSets(const std::optional<std::vector<std::optional<SwatchSetData>>>& stored);
+    bool IsSwatchInActiveSet(const std::string& hex) const;
+    // "#RRGGBB" of a colour text; none for blank or unparsable text.
+    static std::optional<std::string> NormalizeSwatchHex(std::string_view hex);
+    // The refusal for a set name, or none; `normalized` gets the trimmed name.
+    static std::optional<std::string> ValidateSwatchSetName(std::string_view name,
+                                                            const std::vector<std::string>& takenNames,
+                                                            std::string& normalized);
+    void CreateSwatchSet(const std::string& name);
+    void RenameSwatchSet(const std::string& name);
+    void DeleteSwatchSet();
+    // Adds the swatch to the selected set, or removes it when it is there.
+    void ToggleSwatchInActiveSet(const std::string& hex);
+    // The toolbox's foreground and background squares.
+    double SwatchForegroundSize() const { return IsToolboxExpanded() ? 28 : 16; }
+    double SwatchBackgroundSize() const { return SwatchForegroundSize() - (IsToolboxExpanded() ? 6 : 4); }
+    double SwatchGridSize() const {
+        return SwatchBackgroundSize() + SwatchForegroundSize() - (IsToolboxExpanded() ? 6 : 4);
+    }
+
     // ---- Symmetry ----
     // The eight axes in MirrorAxis order.
     static const std::vector<std::string>& MirrorAxisNames();
@@ -550,6 +581,10 @@ private:
     void OnSelectedColorTabChanged(const std::string&);
     void OnIsColorPaletteExpandedChanged(bool) { SaveAppPreferences(); }
     bool updatingHsl_ = false;
+    void OnSelectedSwatchSetChanged(const std::string& value);
+    SwatchSetData* FindSwatchSetMutable(std::string_view name);
+    std::vector<SwatchSetData> swatchSets_;
+    std::vector<std::string> swatchSetNames_{std::string(AllSwatchSetsName)};
     void OnSpeedDynamicsChanged(bool value);
     void OnStabilizerChanged(bool value);
     void OnRetouchSizeChanged(float) { OnPropertyChanged("QuickToolSize"); }
