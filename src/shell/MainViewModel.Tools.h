@@ -85,6 +85,8 @@ using OptionalToolOption = std::optional<ToolOption>;
     C(RelayCommand<std::string>, SelectSubToolCommand, SelectSubTool, nullptr)        \
     C(RelayCommand<>, ResetToolSettingsCommand, ResetToolSettings, nullptr)                    \
     C(RelayCommand<>, ResetMirrorCenterCommand, ResetMirrorCenter, nullptr)                    \
+    C(RelayCommand<>, ToggleMirrorCommand, ToggleMirror, nullptr)                              \
+    C(RelayCommand<std::string>, EyedropperSetSampleSizeCommand, EyedropperSetSampleSize, nullptr) \
     C(RelayCommand<std::string>, SetColorTabCommand, SetColorTab, nullptr)                    \
     C(RelayCommand<>, ToggleColorPaletteExpandedCommand, ToggleColorPaletteExpanded, nullptr)  \
     C(RelayCommand<>, SwapColorsCommand, SwapColors, nullptr)                                  \

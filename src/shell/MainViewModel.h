@@ -21,6 +21,8 @@
 #include "shell/BrushCardItem.h"
 #include "shell/ToolSlot.h"
 #include "shell/RecentToolsService.h"
+#include "engine/MirrorTool.h"
+#include "engine/SymmetryGeometry.h"
 
 namespace zamo {
 
@@ -465,6 +467,25 @@ public:
     void PushMirrorConfig();
     // The centre back to the middle of the active document's canvas.
     void ResetMirrorCenter();
+    // The symmetry tool's modes for an axis index; false for the axes it
+    // cannot place (radial, diagonal cross, kaleidoscope, tile).
+    static bool TryMapSymmetryPreset(int32_t mirrorAxisIndex, SymmetryMode& mode, MirrorAxis& axis);
+    // A symmetry tool click: centres the selected axis there and turns
+    // symmetry on; false with the reason in the status line when refused.
+    bool ApplySymmetryAt(double centerX, double centerY);
+    void ToggleMirror();
+
+    // ---- Eyedropper ----
+    // The side of the averaged square: odd, 1 to 31.
+    uint32_t EyedropperSampleSize() const { return eyedropperSampleSize_; }
+    void SetEyedropperSampleSize(uint32_t size);
+    double EyedropperSampleSizeDisplay() const { return eyedropperSampleSize_; }
+    void SetEyedropperSampleSizeDisplay(double value);
+    static const std::vector<std::string>& EyedropperSampleSizeOptions();
+    std::string SelectedEyedropperSampleSizeOption() const;
+    void SetSelectedEyedropperSampleSizeOption(const std::optional<std::string>& option);
+    std::string EyedropperSampleInfoText() const;
+    void EyedropperSetSampleSize(const std::string& size);
 
     // ---- Recent tools ----
     // Follows the service's list (the application passes the one on
@@ -581,6 +602,7 @@ private:
     void OnSelectedColorTabChanged(const std::string&);
     void OnIsColorPaletteExpandedChanged(bool) { SaveAppPreferences(); }
     bool updatingHsl_ = false;
+    uint32_t eyedropperSampleSize_ = 1;
     void OnSelectedSwatchSetChanged(const std::string& value);
     SwatchSetData* FindSwatchSetMutable(std::string_view name);
     std::vector<SwatchSetData> swatchSets_;
