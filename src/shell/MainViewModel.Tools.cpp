@@ -144,6 +144,13 @@ void MainViewModel::SelectSubTool(const std::string& parameter) {
     NotifyFamilyIcons();
 }
 
+void MainViewModel::SelectCustomShapeTool(const std::string& indexString) {
+    const std::optional<int32_t> index = ParseInt32(indexString);
+    if (!index || *index < 0 || *index >= BuiltInShapeTemplateCount) return;
+    SetSelectedCustomShapeIndex(*index);
+    SetCurrentTool(ToolKind::CustomShape);
+}
+
 void MainViewModel::BeginSpringLoadedTool(ToolKind tool) {
     if (IsTextInputFocused) return;
     if (!springLoadedPreviousTool_) springLoadedPreviousTool_ = CurrentTool();

@@ -74,6 +74,7 @@ using OptionalToolOption = std::optional<ToolOption>;
     P(double, SpotRemovalOpacity, 100.0, OnSpotRemovalOpacityChanged, NoAction)                       \
     P(double, ShapeStrokeSize, 10.5, OnShapeStrokeSizeChanged, NoAction)                              \
     P(int32_t, BrushColumns, 4, NoHook, NoAction)                                                     \
+    P(int32_t, SelectedCustomShapeIndex, 0, NoHook, NoAction)                                         \
     P(bool, MirrorEnabled, false, OnMirrorEnabledChanged, NoAction)                                   \
     P(int32_t, MirrorAxisIndex, 0, OnMirrorAxisIndexChanged, NoAction)                                \
     P(int32_t, MirrorCount, 6, PushMirrorConfigOnChange, NoAction)                                    \
@@ -83,6 +84,7 @@ using OptionalToolOption = std::optional<ToolOption>;
 #define ZAMO_MAIN_VIEW_MODEL_TOOLS_COMMANDS(C)                                        \
     C(RelayCommand<std::string>, SelectToolCommand, SelectTool, nullptr)              \
     C(RelayCommand<std::string>, SelectSubToolCommand, SelectSubTool, nullptr)        \
+    C(RelayCommand<std::string>, SelectCustomShapeToolCommand, SelectCustomShapeTool, nullptr) \
     C(RelayCommand<>, ResetToolSettingsCommand, ResetToolSettings, nullptr)                    \
     C(RelayCommand<>, ResetMirrorCenterCommand, ResetMirrorCenter, nullptr)                    \
     C(RelayCommand<>, ToggleMirrorCommand, ToggleMirror, nullptr)                              \

@@ -335,6 +335,11 @@ public:
     void SelectTool(const std::string& toolKindName);
     // "slot:Kind", such as "29:Symmetry"; anything else is ignored.
     void SelectSubTool(const std::string& parameter);
+    // The shape templates the custom-shape tool offers by index.
+    static constexpr int32_t BuiltInShapeTemplateCount = 22;
+    // The custom-shape tool with the built-in template at the index (a
+    // decimal text); anything else is ignored.
+    void SelectCustomShapeTool(const std::string& indexString);
     void BeginSpringLoadedTool(ToolKind tool);
     void EndSpringLoadedTool();
     bool IsSpringLoadedToolActive() const { return springLoadedPreviousTool_.has_value(); }

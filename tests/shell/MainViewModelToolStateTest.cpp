@@ -99,6 +99,17 @@ TEST_F(MainViewModelToolStateTest, SubToolsRecordTheirSlotAndTheFamilyIconFollow
     EXPECT_EQ(vm->RetouchFamilyIconSource(), ToolKinds::IconSource(ToolKinds::IconFile(ToolKind::CloneStamp)));
 }
 
+TEST_F(MainViewModelToolStateTest, TheCustomShapeToolTakesABuiltInTemplateIndex) {
+    auto vm = MakeViewModel();
+    for (const char* ignored : {"22", "-1", "x", ""}) {
+        vm->SelectCustomShapeToolCommand().Execute(std::string(ignored));
+        EXPECT_EQ(vm->CurrentTool(), ToolKind::Brush) << ignored;
+    }
+    vm->SelectCustomShapeTool("21");
+    EXPECT_EQ(vm->CurrentTool(), ToolKind::CustomShape);
+    EXPECT_EQ(vm->SelectedCustomShapeIndex(), 21);
+}
+
 TEST_F(MainViewModelToolStateTest, ASpringLoadedToolReturnsToTheFirstToolOnTheFirstEnd) {
     auto vm = MakeViewModel();
     vm->BeginSpringLoadedTool(ToolKind::Eyedropper);
