@@ -1,27 +1,40 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
+#include "brush/BrushTip.h"
 #include "core/Event.h"
+#include "engine/MirrorTool.h"
+#include "engine/SymmetryGeometry.h"
 #include "shell/AppPreferencesData.h"
+#include "shell/BrushCardItem.h"
 #include "shell/CanvasCameraMode.h"
 #include "shell/DocumentViewModel.h"
 #include "shell/I18nService.h"
-#include "shell/SettingsValues.h"
-#include "shell/ViewModelBase.h"
 #include "shell/MainViewModel.Dock.h"
+#include "shell/MainViewModel.Tools.h"
+#include "shell/RecentToolsService.h"
+#include "shell/SettingsValues.h"
+#include "shell/ToolSlot.h"
+#include "shell/ViewModelBase.h"
 
 namespace zamo {
 
 class EngineManager;
 class EngineService;
 class IUiDispatcher;
+
+// The commands of the main window's own entries.
+#define ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C) C(RelayCommand<>, ExitCommand, Exit, nullptr)
 
 // The observable properties of MainViewModel, one row each:
 //     P(Type, Name, Default, Hook, AfterChanged)
@@ -35,19 +48,24 @@ class IUiDispatcher;
     P(bool, IsBusyOperationCancelling, false, NoHook, NoAction)                          \
     P(std::string, BusyCancelText, std::string("Cancel"), NoHook, NoAction)              \
     P(NullableString, LastServerErrorMessage, std::nullopt, NoHook, NoAction)            \
-    P(bool, IsStrokePreviewHelpOpen, false, NoHook, NoAction)                           \
+    P(bool, IsStrokePreviewHelpOpen, false, NoHook, NoAction)                            \
     /* The zoom on screen and the counter that asks the canvas to refit. */              \
     P(double, CanvasZoom, 1.0, NoHook, NoAction)                                         \
     P(CanvasCameraMode, CanvasZoomMode, CanvasCameraMode::Fit, NoHook, NoAction)         \
     P(int32_t, CanvasFitRequest, 0, NoHook, NoAction)                                    \
-    ZAMO_MAIN_VIEW_MODEL_DOCK_PROPERTIES(P)
+    ZAMO_MAIN_VIEW_MODEL_DOCK_PROPERTIES(P)                                              \
+    ZAMO_MAIN_VIEW_MODEL_TOOLS_PROPERTIES(P)
 
 // The command properties of MainViewModel, one row each:
 //     C(CommandType, Name, Method, Predicate)
 #define ZAMO_MAIN_VIEW_MODEL_COMMANDS(C)                                        \
     C(RelayCommand<>, CancelBusyOperationCommand, CancelBusyOperation, nullptr) \
-    C(RelayCommand<>, DismissServerErrorCommand, DismissServerError, nullptr) \
-    ZAMO_MAIN_VIEW_MODEL_DOCK_COMMANDS(C)
+    C(RelayCommand<>, DismissServerErrorCommand, DismissServerError, nullptr)   \
+    ZAMO_MAIN_VIEW_MODEL_DOCK_COMMANDS(C)                                       \
+    ZAMO_MAIN_VIEW_MODEL_TOOLS_COMMANDS(C)                                      \
+    ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C)
+
+class ICommand;
 
 // The hub of the user interface: the state and the commands that every view
 // binds to by name.
@@ -139,6 +157,32 @@ public:
     bool IsLanguageIt() const { return IsLanguage("it"); }
     // Posts the language change to the user-interface thread and returns.
     void SwitchLanguage(const std::string& code);
+
+    // ---- Main window: what the window's frame, menus and keys use ----
+    // The command property of that name, or nullptr when the view model has
+    // none (menus then show the entry disabled).
+    ICommand* FindCommand(std::string_view name);
+    // Opens a drop of files: each in turn through DroppedFileOpener, which
+    // the owner of document opening installs; the status names failures.
+    void OpenDroppedFiles(const std::vector<std::string>& paths);
+    std::function<bool(const std::string&)> DroppedFileOpener;
+    // Installed by the document files front end: whether any open document
+    // has unsaved work, and the prompt that saves or discards each in turn
+    // (it reports true when everything was saved or discarded).
+    std::function<bool()> HasAnyUnsavedWork;
+    std::function<void(std::function<void(bool)>)> NotifyAndCloseAll;
+    // The main window registers how to close it (through its closing guard);
+    // the application, how to shut down where there is no main window.
+    std::function<void()> CloseMainWindow;
+    std::function<void()> ShutDownApplication;
+    // Closes the main window when there is one, else shuts the application down.
+    void Exit();
+    // Values computed from other state (the title, whether undo can run...)
+    // that views read by name like properties; their owners register a
+    // reader and raise PropertyChanged with the name when the value changes.
+    using ComputedValue = std::variant<bool, double, std::string>;
+    void RegisterComputedProperty(std::string name, std::function<ComputedValue()> read);
+    std::optional<ComputedValue> ReadComputedProperty(std::string_view name) const;
 
     // ---- Docking workspace: panel zones and slots, workspace presets, view
     // toggles, and the histogram, paths and slices panels' data ----
@@ -302,6 +346,201 @@ public:
     static std::string FormatHistogramStats(const ChannelStatistics& statistics);
     bool IsHistogramTimerRunning() const { return histogramTimer_ && histogramTimer_->IsActive(); }
 
+    // ---- Tools and brushes: the current tool, the brush settings and their
+    // hand-over to the active document's engine, brush cards ----
+    const std::vector<ToolKind>& Tools() const;
+    const std::vector<ToolOption>& ToolOptions() const { return toolOptions_; }
+    std::span<const ToolSlot> ToolSlots() const;
+    static constexpr int32_t SelectFamilySlot = 1;
+    static constexpr int32_t PaintFamilySlot = 6;
+    static constexpr int32_t RetouchFamilySlot = 24;
+    static constexpr int32_t TransformFamilySlot = 29;
+    static constexpr int32_t FilterFamilySlot = 30;
+    static constexpr std::array<ToolKind, 6> SelectFamilyTools = {ToolKind::Select, ToolKind::EllipseSelect,
+                                                                  ToolKind::Lasso, ToolKind::PolygonSelect,
+                                                                  ToolKind::MagneticLasso, ToolKind::MagicWand};
+    static constexpr std::array<ToolKind, 3> PaintFamilyTools = {ToolKind::Brush, ToolKind::Eraser, ToolKind::Spray};
+    static constexpr std::array<ToolKind, 3> RetouchFamilyTools = {ToolKind::CloneStamp, ToolKind::SpotRemoval,
+                                                                   ToolKind::RedEyeRemoval};
+    static constexpr std::array<ToolKind, 2> TransformFamilyTools = {ToolKind::Transform, ToolKind::Symmetry};
+    static constexpr std::array<ToolKind, 1> FilterFamilyTools = {ToolKind::LensCorrection};
+
+    // By member name (case-sensitive) or decimal value of a defined kind;
+    // anything else is ignored. Records the kind as its family's last used.
+    void SelectTool(const std::string& toolKindName);
+    // "slot:Kind", such as "29:Symmetry"; anything else is ignored.
+    void SelectSubTool(const std::string& parameter);
+    // The shape templates the custom-shape tool offers by index.
+    static constexpr int32_t BuiltInShapeTemplateCount = 22;
+    // The custom-shape tool with the built-in template at the index (a
+    // decimal text); anything else is ignored.
+    void SelectCustomShapeTool(const std::string& indexString);
+    void BeginSpringLoadedTool(ToolKind tool);
+    void EndSpringLoadedTool();
+    bool IsSpringLoadedToolActive() const { return springLoadedPreviousTool_.has_value(); }
+    // Set by the view while keyboard focus is in a text box.
+    bool IsTextInputFocused = false;
+    ToolKind GetSlotLastUsed(int32_t slotIndex, ToolKind fallback) const;
+    void RecordFamilyLastUsed(ToolKind kind);
+    void NotifyFamilyIcons();
+    static std::string FamilyIconSource(ToolKind member);
+    ToolKind ResolveFamilyIcon(std::span<const ToolKind> family, int32_t familySlot, ToolKind fallback) const;
+    std::string SelectFamilyIconSource() const;
+    std::string PaintFamilyIconSource() const;
+    std::string RetouchFamilyIconSource() const;
+    std::string TransformFamilyIconSource() const;
+    std::string FilterFamilyIconSource() const;
+    std::string CurrentToolIconSource() const;
+    bool IsEraserTool() const { return CurrentTool() == ToolKind::Eraser; }
+    bool IsShapeTool() const;
+    bool IsDrawTool() const;
+    bool IsBrushTool() const { return CurrentTool() == ToolKind::Brush; }
+    bool IsFloodFillTool() const { return CurrentTool() == ToolKind::FloodFill; }
+    bool IsSprayTool() const { return CurrentTool() == ToolKind::Spray; }
+    bool IsCloneTool() const { return CurrentTool() == ToolKind::CloneStamp; }
+    bool IsRecolorTool() const { return CurrentTool() == ToolKind::Recolor; }
+    ToolSettingsKind CurrentToolSettingsKind() const;
+    bool IsBrushSettingsVisible() const { return CurrentToolSettingsKind() == ToolSettingsKind::Brush; }
+    bool ShowSymmetrySection() const;
+    // The current tool's own size and opacity, as the quick tool bar edits them.
+    float QuickToolSize() const;
+    void SetQuickToolSize(float value);
+    float QuickToolOpacity() const;
+    void SetQuickToolOpacity(float value);
+    bool IsQuickToolSizeVisible() const;
+    bool IsQuickToolOpacityVisible() const;
+    // The brush tools but Spray show the style's controls; smudge follows the
+    // wet styles, angle and roundness all but the mixing ones.
+    bool AreStyleBrushControlsVisible() const;
+    bool IsSmudgeVisible() const;
+    bool IsAngleVisible() const;
+    bool IsRoundnessVisible() const;
+
+    // Sends the brush to the active document's engine; nothing without one
+    // or while a card is being applied.
+    void PushBrush();
+    // The tip PushBrush sends, built from the brush properties and the card
+    // extras; non-finite settings fall back to their defaults.
+    BrushTip BuildBrushTip() const;
+    // The card's mask, sections and tip flags onto the tip (nothing without a card).
+    void ApplyBrushCardExtrasToTip(BrushTip& tip) const;
+    const std::shared_ptr<const BrushCardParameters>& BrushCardExtras() const { return brushCardExtras_; }
+    void SelectBrushCard(const std::shared_ptr<BrushCardItem>& item);
+    void SelectBrushStyle(const std::string& styleName);
+    void SelectBrushStyle(zamo::BrushStyle style);
+    RelayCommand<std::string>& SelectBrushStyleCommand();
+    void ResetToolSettings();
+    // The eyedropper's pixel (R, G, B, A) becomes the brush colour.
+    void OnCanvasColorPicked(const std::array<uint8_t, 4>& pixel);
+    static uint32_t BrushColorFromRgba(const std::array<uint8_t, 4>& rgba);
+
+    // Brush cards per row of the brushes panel for an available width: one
+    // per 50 pixels (a 46 pixel card and its margins), at least one.
+    static int32_t BrushCardsPerRow(double availableWidth);
+    // Sets BrushColumns for the width; true when it changed.
+    bool UpdateBrushColumns(double availableWidth);
+    // Every blend mode but PassThrough, in enumeration order.
+    static const std::vector<BlendMode>& BrushBlendModeOptions();
+
+    // ---- Colours: the editable forms of the foreground colour, the
+    // background colour and the colour panel's state ----
+    void SetColorTab(const std::string& tab) { SetSelectedColorTab(tab); }
+    void ToggleColorPaletteExpanded() { SetIsColorPaletteExpanded(!IsColorPaletteExpanded()); }
+    void SwapColors();
+    void ResetDefaultColors();
+    void OpenHudColorPicker() { SetIsHudColorPickerOpen(true); }
+    void CloseHudColorPicker() { SetIsHudColorPickerOpen(false); }
+    void ToggleHudColorPicker() { SetIsHudColorPickerOpen(!IsHudColorPickerOpen()); }
+    // A colour text ("#RRGGBB", a colour name); blank or unparsable text is ignored.
+    void SetPresetColor(const std::string& text);
+    void SetSecondaryPresetColor(const std::string& text);
+    bool IsRgbColorTab() const { return SelectedColorTab() == "RGB"; }
+    bool IsGridColorTab() const { return SelectedColorTab() == "Grid"; }
+    bool IsHslColorTab() const { return SelectedColorTab() == "HSL"; }
+    bool IsWheelColorTab() const { return SelectedColorTab() == "Wheel"; }
+    std::string SelectedColorTabLabel() const;
+    static uint8_t PercentToAlphaByte(double percent);
+    // 0xAARRGGBB of hue (degrees), saturation and lightness (percent).
+    static uint32_t HslToColor(float h, float s, float l, uint8_t a);
+    void UpdateHslFromRgb(uint32_t color);
+    void UpdateColorFromHsl(uint8_t alpha);
+    void UpdateColorFromRgbSliders();
+    void SyncRgbChannelsFromColor(uint32_t color);
+
+    // ---- Swatch sets: named subsets of the palette's swatches ----
+    static constexpr std::string_view AllSwatchSetsName = "All";
+    static constexpr size_t MaxSwatchSets = 64;
+    static constexpr size_t MaxSwatchSetNameLength = 64;
+    static constexpr size_t MaxSwatchesPerSet = 256;
+    // "All", then the sets' names in creation order.
+    const std::vector<std::string>& SwatchSetNames() const { return swatchSetNames_; }
+    const std::vector<SwatchSetData>& SwatchSets() const { return swatchSets_; }
+    bool IsSwatchSetSelected() const { return !SelectedSwatchSet().empty() && SelectedSwatchSet() != AllSwatchSetsName; }
+    const SwatchSetData* FindSwatchSet(std::string_view name) const;
+    void RebuildSwatchSetNames();
+    void RestoreSwatchSets(const std::optional<std::vector<std::optional<SwatchSetData>>>& stored);
+    bool IsSwatchInActiveSet(const std::string& hex) const;
+    // "#RRGGBB" of a colour text; none for blank or unparsable text.
+    static std::optional<std::string> NormalizeSwatchHex(std::string_view hex);
+    // The refusal for a set name, or none; `normalized` gets the trimmed name.
+    static std::optional<std::string> ValidateSwatchSetName(std::string_view name,
+                                                            const std::vector<std::string>& takenNames,
+                                                            std::string& normalized);
+    void CreateSwatchSet(const std::string& name);
+    void RenameSwatchSet(const std::string& name);
+    void DeleteSwatchSet();
+    // Adds the swatch to the selected set, or removes it when it is there.
+    void ToggleSwatchInActiveSet(const std::string& hex);
+    // The toolbox's foreground and background squares.
+    double SwatchForegroundSize() const { return IsToolboxExpanded() ? 28 : 16; }
+    double SwatchBackgroundSize() const { return SwatchForegroundSize() - (IsToolboxExpanded() ? 6 : 4); }
+    double SwatchGridSize() const {
+        return SwatchBackgroundSize() + SwatchForegroundSize() - (IsToolboxExpanded() ? 6 : 4);
+    }
+
+    // ---- Symmetry ----
+    // The eight axes in MirrorAxis order.
+    static const std::vector<std::string>& MirrorAxisNames();
+    bool IsMirrorCountVisible() const;
+    // The symmetry settings to the active document's engine; an axis index
+    // out of range is sent as Vertical, the count clamped to 1..12.
+    void PushMirrorConfig();
+    // The centre back to the middle of the active document's canvas.
+    void ResetMirrorCenter();
+    // The symmetry tool's modes for an axis index; false for the axes it
+    // cannot place (radial, diagonal cross, kaleidoscope, tile).
+    static bool TryMapSymmetryPreset(int32_t mirrorAxisIndex, SymmetryMode& mode, MirrorAxis& axis);
+    // A symmetry tool click: centres the selected axis there and turns
+    // symmetry on; false with the reason in the status line when refused.
+    bool ApplySymmetryAt(double centerX, double centerY);
+    void ToggleMirror();
+
+    // ---- Eyedropper ----
+    // The side of the averaged square: odd, 1 to 31.
+    uint32_t EyedropperSampleSize() const { return eyedropperSampleSize_; }
+    void SetEyedropperSampleSize(uint32_t size);
+    double EyedropperSampleSizeDisplay() const { return eyedropperSampleSize_; }
+    void SetEyedropperSampleSizeDisplay(double value);
+    static const std::vector<std::string>& EyedropperSampleSizeOptions();
+    std::string SelectedEyedropperSampleSizeOption() const;
+    void SetSelectedEyedropperSampleSizeOption(const std::optional<std::string>& option);
+    std::string EyedropperSampleInfoText() const;
+    void EyedropperSetSampleSize(const std::string& size);
+
+    // ---- Recent tools ----
+    // Follows the service's list (the application passes the one on
+    // "recent-tools.json" in the configuration folder); null detaches.
+    void AttachRecentTools(std::shared_ptr<RecentToolsService> service);
+    const std::vector<ToolSnapshot>& RecentTools() const { return recentToolChips_; }
+    ToolSnapshot CaptureRecentToolSnapshot() const;
+    ToolSnapshot BuildSnapshot(ToolKind tool, std::string label, SnapshotPayload payload) const;
+    void RecordRecentTool();
+    // Re-selects the snapshot's tool, brush card and settings and its colours.
+    void RestoreRecentTool(const std::string& id);
+    void TogglePinRecentTool(const std::string& id);
+    void RemoveRecentTool(const std::string& id);
+    void RefreshRecentToolChips();
+
     // IDockOwner.
     void RestorePanelsIfHiddenByShortcut() override;
     void CloseDocument(DocumentDockable& document) override { DocumentCloseRequested.Emit(document); }
@@ -317,6 +556,7 @@ private:
 
     I18nService& i18n_;
     std::optional<std::stop_source> busyCancellation_;
+    std::vector<std::pair<std::string, std::function<ComputedValue()>>> computedProperties_;
 
     // ---- Lifetime, documents and preferences ----
     bool IsLanguage(std::string_view code) const;
@@ -379,6 +619,62 @@ private:
     bool histogramDirty_ = false;
     std::unique_ptr<IUiTimer> histogramTimer_;
     ScopedSubscription languageSubscription_;
+
+    // ---- Tools and brushes ----
+    void OnCurrentToolChanged(ToolKind value);
+    void OnSelectedToolOptionChanged(const OptionalToolOption& value);
+    void FinishPendingToolWork(ToolKind next);
+    void ShowToolOwnSize(ToolKind tool);
+    void PushBrushOnChange(const auto&) { PushBrush(); }
+    void PushMirrorConfigOnChange(const auto&) { PushMirrorConfig(); }
+    void OnMirrorEnabledChanged(bool);
+    void OnMirrorAxisIndexChanged(int32_t);
+    // Sends a brush held back while a stroke ran, once it has ended.
+    void PushDeferredBrush();
+    void OnStrokeSizeChanged(float value);
+    void OnBrushOpacityChanged(float value);
+    void OnBrushStyleChanged(zamo::BrushStyle value);
+    void OnBrushColorChanged(uint32_t value);
+    void OnSecondaryColorChanged(uint32_t);
+    void OnRgbChannelChanged(double) { UpdateColorFromRgbSliders(); }
+    void OnHslChannelChanged(double) { UpdateColorFromHsl(static_cast<uint8_t>(BrushColor() >> 24)); }
+    void OnColorAlphaChanged(double value);
+    void OnHexCodeChanged(const std::string& value);
+    void OnSelectedColorTabChanged(const std::string&);
+    void OnIsColorPaletteExpandedChanged(bool) { SaveAppPreferences(); }
+    bool updatingHsl_ = false;
+    uint32_t eyedropperSampleSize_ = 1;
+    void OnSelectedSwatchSetChanged(const std::string& value);
+    SwatchSetData* FindSwatchSetMutable(std::string_view name);
+    std::vector<SwatchSetData> swatchSets_;
+    std::vector<std::string> swatchSetNames_{std::string(AllSwatchSetsName)};
+    void OnSpeedDynamicsChanged(bool value);
+    void OnStabilizerChanged(bool value);
+    void OnRetouchSizeChanged(float) { OnPropertyChanged("QuickToolSize"); }
+    void OnRetouchOpacityChanged(double) { OnPropertyChanged("QuickToolOpacity"); }
+    void OnRedEyeSizeChanged(float value) { MirrorRetouchSize(ToolKind::RedEyeRemoval, value); }
+    void OnRedEyeOpacityChanged(double value) { MirrorRetouchOpacity(ToolKind::RedEyeRemoval, value); }
+    void OnSpotRemovalSizeChanged(float value) { MirrorRetouchSize(ToolKind::SpotRemoval, value); }
+    void OnSpotRemovalOpacityChanged(double value) { MirrorRetouchOpacity(ToolKind::SpotRemoval, value); }
+    void OnShapeStrokeSizeChanged(double) { OnPropertyChanged("QuickToolSize"); }
+    void MirrorRetouchSize(ToolKind owner, float value);
+    void MirrorRetouchOpacity(ToolKind owner, double value);
+    // The brush settings the preferences file keeps.
+    void RestoreBrushPreferences();
+    void StoreBrushPreferences(AppPreferencesData& record) const;
+    std::vector<ToolOption> toolOptions_;
+    std::optional<ToolKind> springLoadedPreviousTool_;
+    std::map<int32_t, ToolKind> slotLastUsed_;
+    bool applyingBrushCard_ = false;
+    bool brushPushDeferred_ = false;
+    std::shared_ptr<const BrushCardParameters> brushCardExtras_;
+    std::unique_ptr<RelayCommand<std::string>> selectBrushStyleCommand_;
+    void RestoreBrushPayload(const BrushPayload& payload);
+    // The picked card's id, kept so a recent tool can pick it again.
+    std::optional<std::string> brushCardId_;
+    std::shared_ptr<RecentToolsService> recentTools_;
+    ScopedSubscription recentToolsChanged_;
+    std::vector<ToolSnapshot> recentToolChips_;
 };
 
 }  // namespace zamo

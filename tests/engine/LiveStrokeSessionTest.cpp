@@ -40,7 +40,7 @@ TEST(LiveStrokeSessionTest, TheScratchIsClearedReusedAndRefusedBeyondItsLimits) 
     EXPECT_EQ(session.Scratch->Bytes().data(), first);
     EXPECT_TRUE(AllZero(session.Scratch->Bytes().first(16)));
 
-    for (const auto [w, h] : {std::pair<uint32_t, uint32_t>{0, 5}, {65536, 8193}}) {
+    for (const auto& [w, h] : {std::pair<uint32_t, uint32_t>{0, 5}, {65536, 8193}}) {
         ASSERT_TRUE(session.PrepareScratch(1, 1));
         EXPECT_FALSE(session.PrepareScratch(w, h)) << w << "x" << h;
         EXPECT_FALSE(session.Scratch.has_value());
