@@ -9,6 +9,7 @@
 #include "document/Layer.h"
 #include "filter/AutoAdjustOps.h"
 #include "filter/ColorModeOps.h"
+#include "filter/ColorTransferOps.h"
 #include "filter/FilterSupport.h"
 #include "filter/Lut3D.h"
 #include "filter/PluginRegistry.h"
@@ -286,6 +287,7 @@ bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint
     if (id == "auto_contrast") return AutoAdjustOps::ApplyAutoContrast(layer, mask, parameters);
     if (id == "auto_color") return AutoAdjustOps::ApplyAutoColor(layer, mask, parameters);
     if (id == "color_lookup") return ColorLookupOps::ApplyColorLookup(layer, mask, parameters);
+    if (id == "match_color") return ColorTransferOps::ApplyMatchColor(layer, mask, parameters);
     for (std::string_view selfMasking : SelfMaskingIds)
         if (id == selfMasking) {
             // Not in the library yet; each will apply the mask itself.

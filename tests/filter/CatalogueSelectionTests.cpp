@@ -40,6 +40,7 @@ TEST(CatalogueSelection, EveryFilterStaysInsideAFeatheredSelection) {
             for (int r = 0; r < 2; ++r) inverse.insert(inverse.end(), {1.0f - r, 1.0f - g, 1.0f - b});
     const std::map<std::string, std::string> settings = {
         {"color_lookup", ColorLookupOps::BuildParametersJson(Lut3D(2, inverse), "trilinear", 1)},
+        {"match_color", R"({"l_mean": 60, "l_std": 5, "a_mean": 10, "a_std": 3, "b_mean": -20, "b_std": 4})"},
         {"brightness_contrast", R"({"use_classic": true, "brightness": 30, "contrast": 20})"},
         {"hue_saturation", R"({"hue": 40, "saturation": 0.5})"},
         {"vibrance", R"({"vibrance": 0.6})"},
@@ -75,7 +76,7 @@ TEST(CatalogueSelection, EveryFilterStaysInsideAFeatheredSelection) {
         // The CMYK round trip keeps 8-bit colours as they are.
         EXPECT_EQ(insideChanged, entry.Id != "cmyk") << "the default settings change a noisy image";
     }
-    EXPECT_GE(ran, 30u);  // the core set, the colour-mode family and the two example plugins
+    EXPECT_GE(ran, 34u);  // every family built so far and the two example plugins
     PluginRegistry::ResetForTesting();
 }
 
