@@ -8,6 +8,7 @@
 #include "core/Errors.h"
 #include "document/Layer.h"
 #include "filter/AutoAdjustOps.h"
+#include "filter/ColorAdjustGraphite.h"
 #include "filter/ColorModeOps.h"
 #include "filter/ColorTransferOps.h"
 #include "filter/FilterSupport.h"
@@ -89,12 +90,15 @@ const std::vector<BuiltIn>& Table() {
     static const std::vector<BuiltIn> table = [] {
         std::vector<BuiltIn> t = {
             {"brightness_contrast", "Brightness / Contrast",
-             [](Layer& layer, const Keys& keys, const JsonValue*) {
-                 if (!keys.Bool("use_classic", false))
-                     throw NotSupportedError("The filter 'brightness_contrast' is not available yet.");
+             [](Layer& layer, const Keys& keys, const JsonValue* params) {
+                 if (!keys.Bool("use_classic", false)) {
+                     ColorAdjustGraphite::ApplyBrightnessContrastPs(layer, params);
+                     return;
+                 }
                  ApplyBrightnessContrast(layer, keys.Float("brightness", 0), keys.Float("contrast", 0));
              }},
-            {"brightness_contrast_ps", "Brightness / Contrast (PS)", nullptr},
+            {"brightness_contrast_ps", "Brightness / Contrast (PS)",
+             Whole(ColorAdjustGraphite::ApplyBrightnessContrastPs)},
             {"hue_saturation", "Hue / Saturation / Lightness",
              [](Layer& layer, const Keys& keys, const JsonValue*) {
                  const float hue = keys.Float("hue", 0), saturation = keys.Float("saturation", 1);
@@ -123,11 +127,11 @@ const std::vector<BuiltIn>& Table() {
              [](Layer& layer, const Keys& keys, const JsonValue*) {
                  ApplyThreshold(layer, keys.Byte("threshold", 128));
              }},
-            {"channel_mixer", "Channel Mixer", nullptr},
-            {"black_and_white", "Black & White", nullptr},
+            {"channel_mixer", "Channel Mixer", Whole(ColorAdjustGraphite::ApplyChannelMixer)},
+            {"black_and_white", "Black & White", Whole(ColorAdjustGraphite::ApplyBlackAndWhite)},
             {"selective_color", "Selective Color", nullptr},
-            {"gamma_correction", "Gamma Correction", nullptr},
-            {"extract_channel", "Extract Channel", nullptr},
+            {"gamma_correction", "Gamma Correction", Whole(ColorAdjustGraphite::ApplyGammaCorrection)},
+            {"extract_channel", "Extract Channel", Whole(ColorAdjustGraphite::ApplyExtractChannel)},
             {"gradient_map", "Gradient Map", Whole(ColorModeOps::ApplyGradientMap)},
             {"color_lookup", "Color Lookup", nullptr},
             {"match_color", "Match Color", nullptr},

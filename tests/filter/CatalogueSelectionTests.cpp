@@ -42,6 +42,8 @@ TEST(CatalogueSelection, EveryFilterStaysInsideAFeatheredSelection) {
         {"color_lookup", ColorLookupOps::BuildParametersJson(Lut3D(2, inverse), "trilinear", 1)},
         {"match_color", R"({"l_mean": 60, "l_std": 5, "a_mean": 10, "a_std": 3, "b_mean": -20, "b_std": 4})"},
         {"brightness_contrast", R"({"use_classic": true, "brightness": 30, "contrast": 20})"},
+        {"brightness_contrast_ps", R"({"brightness": 30, "contrast": 20})"},
+        {"channel_mixer", R"({"red_g": 30})"},
         {"hue_saturation", R"({"hue": 40, "saturation": 0.5})"},
         {"vibrance", R"({"vibrance": 0.6})"},
         {"exposure", R"({"exposure": 0.5})"},
@@ -76,7 +78,7 @@ TEST(CatalogueSelection, EveryFilterStaysInsideAFeatheredSelection) {
         // The CMYK round trip keeps 8-bit colours as they are.
         EXPECT_EQ(insideChanged, entry.Id != "cmyk") << "the default settings change a noisy image";
     }
-    EXPECT_GE(ran, 34u);  // every family built so far and the two example plugins
+    EXPECT_GE(ran, 39u);  // every family built so far and the two example plugins
     PluginRegistry::ResetForTesting();
 }
 
