@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -16,7 +17,7 @@ namespace zamo::ColorAdjustGraphite {
 namespace {
 
 const JsonValue* Find(std::string_view key, const JsonValue* parameters) {
-    return parameters && parameters->IsObject() ? parameters->FindLast(key) : nullptr;
+    return FilterSupport::FindKey(key, parameters);
 }
 
 // Every whole pixel, in parallel; perPixel changes only its own bytes.
@@ -45,16 +46,11 @@ std::vector<float> SampleSpline(const CubicSplines& spline) {
 }  // namespace
 
 float GetFloat(std::string_view key, float fallback, const JsonValue* parameters) {
-    const JsonValue* v = Find(key, parameters);
-    if (!v || !v->IsNumber()) return fallback;
-    const auto value = v->TryGetFloat();
-    if (!value) FilterSupport::ThrowBadNumber();
-    return *value;
+    return FilterSupport::LenientFloat(key, fallback, parameters);
 }
 
 bool GetBool(std::string_view key, bool fallback, const JsonValue* parameters) {
-    const JsonValue* v = Find(key, parameters);
-    return v && v->IsBool() ? v->GetBool() : fallback;
+    return FilterSupport::LenientBool(key, fallback, parameters);
 }
 
 std::string GetString(std::string_view key, const std::string& fallback, const JsonValue* parameters) {
@@ -223,6 +219,172 @@ void ApplyExtractChannel(Layer& layer, const JsonValue* parameters) {
         const uint8_t v = p[index];
         p[0] = p[1] = p[2] = v;
         if (index != 3) p[3] = 255;
+    });
+}
+
+SCGroup ClassifyPixel(float r, float g, float b) {
+    const float mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    if (mx == r) return SCGroup::Reds;
+    if (mn == b) return SCGroup::Yellows;
+    if (mx == g) return SCGroup::Greens;
+    if (mn == r) return SCGroup::Cyans;
+    if (mx == b) return SCGroup::Blues;
+    if (mn == g) return SCGroup::Magentas;
+    return SCGroup::Neutrals;
+}
+
+std::vector<SCGroup> ClassifyPixelRange(float r, float g, float b) {
+    const float mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    std::vector<SCGroup> groups;
+    groups.push_back(mx == r ? SCGroup::Reds : mx == g ? SCGroup::Greens : SCGroup::Blues);
+    groups.push_back(mn == b ? SCGroup::Yellows : mn != r ? SCGroup::Magentas : SCGroup::Cyans);
+    if (r > 0.5f && g > 0.5f && b > 0.5f) groups.push_back(SCGroup::Whites);
+    if (r < 0.5f && g < 0.5f && b < 0.5f) groups.push_back(SCGroup::Blacks);
+    if (r > 0 && r < 1 && g > 0 && g < 1 && b > 0 && b < 1) groups.push_back(SCGroup::Neutrals);
+    return groups;
+}
+
+void ApplySelectiveColor(Layer& layer, const JsonValue* parameters) {
+    const bool absolute = GetString("mode", "relative", parameters) == "absolute";
+    static constexpr const char* names[9] = {"reds",     "yellows", "greens",   "cyans", "blues",
+                                             "magentas", "whites",  "neutrals", "blacks"};
+    std::array<std::array<float, 4>, 9> table{};
+    std::array<bool, 9> active{};
+    for (int group = 0; group < 9; ++group) {
+        const std::string base = names[group];
+        const char* inks[4] = {"_cyan", "_magenta", "_yellow", "_black"};
+        for (int ink = 0; ink < 4; ++ink) table[group][ink] = GetFloat(base + inks[ink], 0, parameters) / 100.0f;
+        active[group] = std::any_of(table[group].begin(), table[group].end(), [](float v) { return v != 0; });
+    }
+    ForEachPixel(layer, [&](uint8_t* p) {
+        const float r = Unit(p[0]), g = Unit(p[1]), b = Unit(p[2]);
+        std::vector<SCGroup> groups = {ClassifyPixel(r, g, b)};
+        for (SCGroup extra : ClassifyPixelRange(r, g, b))
+            if (std::find(groups.begin(), groups.end(), extra) == groups.end()) groups.push_back(extra);
+        const float mx = std::max({r, g, b}), mn = std::min({r, g, b}), mid = r + g + b - mx - mn;
+        float dR = 0, dG = 0, dB = 0;
+        for (SCGroup group : groups) {
+            const auto index = static_cast<size_t>(group);
+            if (!active[index]) continue;
+            float w;
+            switch (group) {
+                case SCGroup::Reds:
+                case SCGroup::Greens:
+                case SCGroup::Blues: w = mx - mid; break;
+                case SCGroup::Whites: w = 2 * mn - 1; break;
+                case SCGroup::Neutrals: w = 1 - (std::fabs(mx - 0.5f) + std::fabs(mn - 0.5f)); break;
+                case SCGroup::Blacks: w = 1 - 2 * mx; break;
+                default: w = mid - mn; break;
+            }
+            const auto& [c, m, y, k] = table[index];
+            const auto factor = [&](float channel) { return absolute ? -1.0f : channel - 1.0f; };
+            dR += std::clamp(c + (c + 1) * k, -r, 1 - r) * factor(r) * w;
+            dG += std::clamp(m + (m + 1) * k, -g, 1 - g) * factor(g) * w;
+            dB += std::clamp(y + (y + 1) * k, -b, 1 - b) * factor(b) * w;
+        }
+        p[0] = Byte(Clamp01(r + dR));
+        p[1] = Byte(Clamp01(g + dG));
+        p[2] = Byte(Clamp01(b + dB));
+    });
+}
+
+std::vector<CurvePoint> ControlPoints(const JsonValue* parameters) {
+    std::vector<CurvePoint> points;
+    const JsonValue* list = Find("points", parameters);
+    if (list && list->IsArray()) {
+        for (const JsonValue& item : list->Items()) {
+            if (!item.IsArray() || item.Items().size() < 2) continue;
+            const JsonValue& xv = item.Items()[0];
+            const JsonValue& yv = item.Items()[1];
+            if (!xv.IsNumber()) FilterSupport::ThrowWrongKind("Number", xv);
+            if (!yv.IsNumber()) FilterSupport::ThrowWrongKind("Number", yv);
+            const auto x = xv.TryGetFloat(), y = yv.TryGetFloat();
+            if (!x || !y) continue;  // beyond a float: not a finite point
+            points.push_back({std::clamp(*x, 0.0f, 255.0f), std::clamp(*y, 0.0f, 255.0f)});
+        }
+    }
+    std::stable_sort(points.begin(), points.end(), [](const CurvePoint& a, const CurvePoint& b) { return a.X < b.X; });
+    for (size_t i = points.size(); i-- > 1;) {
+        if (points[i].X == points[i - 1].X) {
+            points[i - 1].Y = points[i].Y;
+            points.erase(points.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    if (points.empty() || points.front().X > 0) points.insert(points.begin(), {0, 0});
+    if (points.back().X < 255) points.push_back({255, 255});
+    return points;
+}
+
+uint8_t MapValue(uint8_t value, const std::vector<CurvePoint>& points) {
+    const float v = value;
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        if (v <= points[i + 1].X) {
+            const float span = std::max(std::numeric_limits<float>::denorm_min(), points[i + 1].X - points[i].X);
+            const float t = Clamp01((v - points[i].X) / span);
+            return RoundToByte(points[i].Y + t * (points[i + 1].Y - points[i].Y));
+        }
+    }
+    return RoundToByte(points.back().Y);
+}
+
+void ApplyCurves(Layer& layer, const JsonValue* parameters) {
+    const auto points = ControlPoints(parameters);
+    std::array<uint8_t, 256> lookup;
+    for (int v = 0; v < 256; ++v) lookup[v] = MapValue(static_cast<uint8_t>(v), points);
+    ForEachPixel(layer, [&](uint8_t* p) {
+        for (int c = 0; c < 3; ++c) p[c] = lookup[p[c]];
+    });
+}
+
+void ApplySignedLevels(Layer& layer, const JsonValue* parameters) {
+    const float shadows = GetFloat("shadows_adjust", 0, parameters) / 100.0f;
+    const float midtones = GetFloat("midtones_adjust", 0, parameters) / 100.0f;
+    const float highlights = GetFloat("highlights_adjust", 0, parameters) / 100.0f;
+    const float outMin = GetFloat("output_min", 0, parameters) / 100.0f;
+    const float outMax = GetFloat("output_max", 100, parameters) / 100.0f;
+    const float span = std::max(0.0f, outMax - outMin);
+    ForEachPixel(layer, [=](uint8_t* p) {
+        const float r = Unit(p[0]), g = Unit(p[1]), b = Unit(p[2]);
+        const float lum = Clamp01(0.2126f * r + 0.7152f * g + 0.0722f * b);
+        const float ws = (1 - lum) * (1 - lum), wm = std::max(0.0f, 1 - std::fabs(2 * lum - 1)), wh = lum * lum;
+        const float delta = (wh * highlights + ws * shadows + wm * midtones) * 0.35f;
+        for (int c = 0; c < 3; ++c) {
+            const float v = Clamp01(Unit(p[c]) + delta);
+            p[c] = Byte(Clamp01(v * span + outMin));
+        }
+    });
+}
+
+void ApplyLevels(Layer& layer, const JsonValue* parameters) {
+    const auto has = [&](const char* key) { return Find(key, parameters) != nullptr; };
+    if (has("shadows_adjust") || has("midtones_adjust") || has("highlights_adjust")) {
+        ApplySignedLevels(layer, parameters);
+        return;
+    }
+    std::array<uint8_t, 256> lookup;
+    if (has("in_min") || has("gamma")) {
+        const float inMin = GetFloat("in_min", 0, parameters);
+        const float inMax = std::max(GetFloat("in_max", 1, parameters), inMin + 0.001f);
+        const float p = 1.0f / std::max(0.01f, GetFloat("gamma", 1, parameters));
+        for (int v = 0; v < 256; ++v)
+            lookup[v] = Byte(std::pow(Clamp01((Unit(uint8_t(v)) - inMin) / (inMax - inMin)), p));
+    } else {
+        const float shadows = GetFloat("shadows", 0, parameters) / 100.0f;
+        const float midtones = GetFloat("midtones", 50, parameters) / 100.0f;
+        const float highlights = GetFloat("highlights", 100, parameters) / 100.0f;
+        const float outMin = GetFloat("output_min", 0, parameters) / 100.0f;
+        const float outMax = GetFloat("output_max", 100, parameters) / 100.0f;
+        const float mid = (outMax - outMin) * midtones + outMin;
+        const float u = mid < 0.5f ? (1 - 2 * mid) * 9 + 1 : std::max(0.01f, 2 * (1 - mid));
+        const float p = 1.0f / std::max(0.0001f, u);
+        const float range = std::clamp(highlights - shadows, std::numeric_limits<float>::denorm_min(), 1.0f);
+        for (int v = 0; v < 256; ++v) {
+            const float x = std::pow(std::min(1.0f, std::max(0.0f, Unit(uint8_t(v)) - shadows) / range), p);
+            lookup[v] = Byte(Clamp01(x * (outMax - outMin) + outMin));
+        }
+    }
+    ForEachPixel(layer, [&](uint8_t* px) {
+        for (int c = 0; c < 3; ++c) px[c] = lookup[px[c]];
     });
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Json.h"
 
@@ -21,6 +22,32 @@ void ApplyChannelMixer(Layer& layer, const JsonValue* parameters);
 void ApplyBlackAndWhite(Layer& layer, const JsonValue* parameters);
 void ApplyGammaCorrection(Layer& layer, const JsonValue* parameters);
 void ApplyExtractChannel(Layer& layer, const JsonValue* parameters);
+void ApplySelectiveColor(Layer& layer, const JsonValue* parameters);
+void ApplyCurves(Layer& layer, const JsonValue* parameters);
+void ApplyLevels(Layer& layer, const JsonValue* parameters);
+void ApplySignedLevels(Layer& layer, const JsonValue* parameters);
+
+enum class SCGroup : int32_t {
+    Reds = 0,
+    Yellows = 1,
+    Greens = 2,
+    Cyans = 3,
+    Blues = 4,
+    Magentas = 5,
+    Whites = 6,
+    Neutrals = 7,
+    Blacks = 8,
+};
+SCGroup ClassifyPixel(float r, float g, float b);
+std::vector<SCGroup> ClassifyPixelRange(float r, float g, float b);
+
+struct CurvePoint {
+    float X, Y;
+};
+// The cleaned control points of "points": sorted, merged at equal x, and
+// running from x 0 to at least 255.
+std::vector<CurvePoint> ControlPoints(const JsonValue* parameters);
+uint8_t MapValue(uint8_t value, const std::vector<CurvePoint>& points);
 
 // A natural cubic spline through four strictly increasing knots.
 struct CubicSplines {

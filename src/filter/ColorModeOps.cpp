@@ -23,7 +23,7 @@ using FilterSupport::ForEachRow;
 using FilterSupport::ThrowBadNumber;
 
 const JsonValue* Find(std::string_view key, const JsonValue* parameters) {
-    return parameters && parameters->IsObject() ? parameters->FindLast(key) : nullptr;
+    return FilterSupport::FindKey(key, parameters);
 }
 
 float Linear(uint8_t v) { return ColorOps::GammaDecode(v / 255.0f); }
@@ -33,11 +33,7 @@ float Luminance(const uint8_t* p) { return 0.2126f * Linear(p[0]) + 0.7152f * Li
 }  // namespace
 
 float GetFloat(std::string_view key, float fallback, const JsonValue* parameters) {
-    const JsonValue* v = Find(key, parameters);
-    if (!v || !v->IsNumber()) return fallback;
-    const auto value = v->TryGetFloat();
-    if (!value) ThrowBadNumber();
-    return *value;
+    return FilterSupport::LenientFloat(key, fallback, parameters);
 }
 
 uint32_t GetUInt(std::string_view key, uint32_t fallback, const JsonValue* parameters) {
@@ -49,8 +45,7 @@ uint32_t GetUInt(std::string_view key, uint32_t fallback, const JsonValue* param
 }
 
 bool GetBool(std::string_view key, bool fallback, const JsonValue* parameters) {
-    const JsonValue* v = Find(key, parameters);
-    return v && v->IsBool() ? v->GetBool() : fallback;
+    return FilterSupport::LenientBool(key, fallback, parameters);
 }
 
 bool ApplyBitmap(Layer& layer, std::span<const uint8_t> mask, const JsonValue* parameters) {

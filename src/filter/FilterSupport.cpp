@@ -29,4 +29,21 @@ void ThrowWrongKind(const char* wanted, const JsonValue& value) {
 
 void ThrowBadNumber() { throw FormatError("One of the identified items was in an invalid format."); }
 
+const JsonValue* FindKey(std::string_view key, const JsonValue* parameters) {
+    return parameters && parameters->IsObject() ? parameters->FindLast(key) : nullptr;
+}
+
+float LenientFloat(std::string_view key, float fallback, const JsonValue* parameters) {
+    const JsonValue* v = FindKey(key, parameters);
+    if (!v || !v->IsNumber()) return fallback;
+    const auto value = v->TryGetFloat();
+    if (!value) ThrowBadNumber();
+    return *value;
+}
+
+bool LenientBool(std::string_view key, bool fallback, const JsonValue* parameters) {
+    const JsonValue* v = FindKey(key, parameters);
+    return v && v->IsBool() ? v->GetBool() : fallback;
+}
+
 }  // namespace zamo::FilterSupport

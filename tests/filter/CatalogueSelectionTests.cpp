@@ -44,6 +44,9 @@ TEST(CatalogueSelection, EveryFilterStaysInsideAFeatheredSelection) {
         {"brightness_contrast", R"({"use_classic": true, "brightness": 30, "contrast": 20})"},
         {"brightness_contrast_ps", R"({"brightness": 30, "contrast": 20})"},
         {"channel_mixer", R"({"red_g": 30})"},
+        {"curves", R"({"points": [[0, 255], [255, 0]]})"},
+        {"levels", R"({"gamma": 2})"},
+        {"selective_color", R"({"reds_cyan": 40, "neutrals_black": 30, "blues_yellow": -20})"},
         {"hue_saturation", R"({"hue": 40, "saturation": 0.5})"},
         {"vibrance", R"({"vibrance": 0.6})"},
         {"exposure", R"({"exposure": 0.5})"},
@@ -78,7 +81,7 @@ TEST(CatalogueSelection, EveryFilterStaysInsideAFeatheredSelection) {
         // The CMYK round trip keeps 8-bit colours as they are.
         EXPECT_EQ(insideChanged, entry.Id != "cmyk") << "the default settings change a noisy image";
     }
-    EXPECT_GE(ran, 39u);  // every family built so far and the two example plugins
+    EXPECT_GE(ran, 42u);  // every family built so far and the two example plugins
     PluginRegistry::ResetForTesting();
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "FilterTestSupport.h"
 #include "core/Errors.h"
 #include "filter/ColorAdjustGraphite.h"
@@ -20,6 +22,9 @@ TEST(ColorAdjustGraphite, NeutralSettingsKeepTheImage) {
         {"brightness_contrast", R"({"use_classic": true})"},
         {"channel_mixer", nullptr},
         {"gamma_correction", R"({"gamma": 1})"},
+        {"levels", nullptr},
+        {"curves", nullptr},
+        {"selective_color", R"({"mode": "Absolute"})"},
     };
     for (const auto& c : cases) {
         auto layer = NoiseLayer(32, 8);
@@ -87,6 +92,53 @@ TEST(ColorAdjustGraphite, AdjustmentsGiveTheDefinedBytes) {
     ColorAdjustGraphite::ApplyGammaCorrection(*reference, nullptr);
     EXPECT_EQ(layer->Pixels, reference->Pixels);
     EXPECT_THROW(ColorAdjustGraphite::ApplyGammaCorrection(*layer, &tooBig), FormatError);
+}
+
+TEST(ColorAdjustGraphite, CurvesLevelsAndSelectiveColour) {
+    // Inverting curve; a single point makes two segments.
+    auto layer = MakeLayer(2, 1, {0, 128, 255, 7, 64, 200, 10, 9});
+    const JsonValue invert = Params(R"({"points": [[0, 255], [255, 0], "x", [3]]})");
+    ColorAdjustGraphite::ApplyCurves(*layer, &invert);
+    EXPECT_EQ(layer->Pixels, (Bytes{255, 127, 0, 7, 191, 55, 245, 9}));
+    const JsonValue one = Params(R"({"points": [[128, 200]]})");
+    const auto points = ColorAdjustGraphite::ControlPoints(&one);
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(ColorAdjustGraphite::MapValue(64, points), 100);
+    EXPECT_EQ(ColorAdjustGraphite::MapValue(128, points), 200);
+    const JsonValue merged = Params(R"({"points": [[50, 10], [50, 90], [300, -5]]})");
+    const auto m = ColorAdjustGraphite::ControlPoints(&merged);
+    ASSERT_EQ(m.size(), 3u);  // (0,0), (50, 90), (255, 0)
+    EXPECT_EQ(m[1].Y, 90.0f);
+    EXPECT_EQ(m[2].X, 255.0f);
+    const JsonValue badPoint = Params(R"({"points": [["a", 1]]})");
+    EXPECT_THROW(ColorAdjustGraphite::ControlPoints(&badPoint), InvalidOperationError);
+
+    // Levels: gamma alone takes the normalized form (exponent 1 / 2).
+    auto grey = MakeLayer(1, 1, {64, 64, 64, 255});
+    const JsonValue gamma = Params(R"({"gamma": 2})");
+    ColorAdjustGraphite::ApplyLevels(*grey, &gamma);
+    EXPECT_EQ(grey->Pixels[0], static_cast<uint8_t>(std::nearbyint(std::sqrt(64 / 255.0f) * 255)));
+    // The signed form counts a present key even when it is null.
+    auto signedForm = MakeLayer(1, 1, {128, 128, 128, 255});
+    const JsonValue nullKey = Params(R"({"shadows_adjust": null, "midtones_adjust": 100})");
+    ColorAdjustGraphite::ApplyLevels(*signedForm, &nullKey);
+    EXPECT_GT(signedForm->Pixels[0], 160);
+    // Highlights below shadows: everything above the black point goes white.
+    auto crossed = MakeLayer(2, 1, {10, 10, 10, 255, 200, 200, 200, 255});
+    const JsonValue cross = Params(R"({"shadows": 50, "highlights": 20})");
+    ColorAdjustGraphite::ApplyLevels(*crossed, &cross);
+    EXPECT_EQ(crossed->Pixels, (Bytes{0, 0, 0, 255, 255, 255, 255, 255}));
+
+    // Selective colour: classification, and cyan added to reds lowers red.
+    EXPECT_EQ(ColorAdjustGraphite::ClassifyPixel(1, 0.2f, 0.1f), ColorAdjustGraphite::SCGroup::Reds);
+    // The rules are tried in order: the minimum at red wins over the maximum at blue.
+    EXPECT_EQ(ColorAdjustGraphite::ClassifyPixel(0.2f, 0.4f, 0.9f), ColorAdjustGraphite::SCGroup::Cyans);
+    EXPECT_EQ(ColorAdjustGraphite::ClassifyPixel(0.4f, 0.2f, 0.9f), ColorAdjustGraphite::SCGroup::Blues);
+    auto red = MakeLayer(1, 1, {230, 40, 30, 255});
+    const JsonValue cyan = Params(R"({"reds_cyan": 100, "mode": "absolute"})");
+    ColorAdjustGraphite::ApplySelectiveColor(*red, &cyan);
+    EXPECT_LT(red->Pixels[0], 230);
+    EXPECT_EQ(red->Pixels[1], 40);
 }
 
 TEST(ColorAdjustGraphite, SplineThroughCollinearKnotsIsTheLine) {
