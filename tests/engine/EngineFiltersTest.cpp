@@ -58,6 +58,18 @@ TEST(EngineFiltersTest, AFilterRunsInsideTheSelectionAndIsOneUndoStep) {
     EXPECT_EQ(events->Seen.back().second, R"({"filter":"invert","changed":false})");
 }
 
+TEST(EngineFiltersTest, APreviewChangesThePixelsWithoutHistory) {
+    Fixture s;
+    s.Paint();
+    const Bytes before = s.L().Pixels;
+    const JsonValue params = ParseJson(R"({"radius": 1})");
+    EXPECT_TRUE(s.E.ApplyFilterPreview("box_blur", &params));
+    EXPECT_NE(s.L().Pixels, before);
+    EXPECT_EQ(s.Entries(), 0);
+    s.L().Locked = true;
+    EXPECT_FALSE(s.E.ApplyFilterPreview("invert", nullptr)) << "a locked layer is not previewed";
+}
+
 TEST(EngineFiltersTest, RefusalsAndFailuresLeaveTheLayerAndHistoryAlone) {
     {
         Fixture s;
