@@ -337,21 +337,27 @@ void ApplyEmboss(Layer& layer) { ApplyConvolution3x3(layer, {{{-2, -1, 0}, {-1, 
 void ApplyFindEdges(Layer& layer) { ApplyConvolution3x3(layer, {{{-1, -1, -1}, {-1, 8, -1}, {-1, -1, -1}}}, 0); }
 
 void ApplyUnsharpMask(Layer& layer, float radius, float amount) {
+    // NaN sharpens nothing; beyond 1e6 every non-zero difference saturates
+    // as it would at infinity.
+    amount = std::isnan(amount) ? 0.0f : std::clamp(amount, -1e6f, 1e6f);
     const std::vector<uint8_t> original = layer.Pixels;
     ApplyGaussianBlur(layer, radius);
     uint8_t* __restrict px = layer.Pixels.data();
     const uint8_t* __restrict o = original.data();
     ParallelFor(
         0, PixelCount(layer),
-        [&, px, o](int64_t begin, int64_t end) {
+        [px, o, amount](int64_t begin, int64_t end) {
+            // By value: byte stores may alias anything captured by reference.
+            const float k = amount;
             const int64_t last = 4 * end;
             for (int64_t j = 4 * begin; j < last; ++j) {
                 // Beyond +-1024 the sum saturates either way, and within it
                 // adding and removing 1.5 x 2^23 rounds half to even.
-                float detail = (static_cast<float>(o[j]) - static_cast<float>(px[j])) * amount;
-                detail = detail > 1024.0f ? 1024.0f : (detail < -1024.0f ? -1024.0f : detail);
+                float detail = (static_cast<float>(o[j]) - static_cast<float>(px[j])) * k;
+                detail = std::min(std::max(detail, -1024.0f), 1024.0f);
                 detail = (detail + 12582912.0f) - 12582912.0f;
-                px[j] = RoundToByte(static_cast<float>(o[j]) + detail);
+                const float v = std::min(std::max(static_cast<float>(o[j]) + detail, 0.0f), 255.0f);
+                px[j] = static_cast<uint8_t>(static_cast<int32_t>(v));
             }
             for (int64_t i = begin; i < end; ++i) px[4 * i + 3] = o[4 * i + 3];
         },
