@@ -89,6 +89,7 @@ void MainViewModel::OnActiveDocumentChanged() {
     for (std::string_view name : {"CanUndo", "CanRedo", "Title", "Engine", "ActiveEngine", "HasOpenDocument",
                                   "CanvasDimensionsText", "TextFontOptions"})
         OnPropertyChanged(name);
+    OnLayersDocumentChanged();
 }
 
 void MainViewModel::SwapDocumentCamera() {
@@ -108,6 +109,7 @@ void MainViewModel::SwapDocumentCamera() {
 void MainViewModel::OnEngineChanged() {
     for (std::string_view name : {"CanUndo", "CanRedo", "Title", "Engine", "CanvasDimensionsText", "QuickMaskEnabled"})
         OnPropertyChanged(name);
+    OnLayersDocumentChanged();
 }
 
 void MainViewModel::OnDocumentsChanged() { OnPropertyChanged("OpenDocuments"); }
