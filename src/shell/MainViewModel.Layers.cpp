@@ -466,7 +466,27 @@ void MainViewModel::DuplicateLayer() {
     const auto engine = ActiveEngine();
     const auto* row = SelectedLayer();
     if (!engine || !row) return;
+    Document& document = engine->Engine().MutableDocument();
+    const size_t before = document.Layers.size();
     engine->Engine().DuplicateLayer(row->Id());
+    // The engine's copy records no entry of its own; without one the copy
+    // could not be undone and would shift every later index-based entry.
+    if (document.Layers.size() == before + 1) {
+        const int32_t index = document.LayerIndexById(engine->ActiveLayerId());
+        if (index >= 0) {
+            std::shared_ptr<Layer> copy = document.Layers[static_cast<size_t>(index)];
+            const uint64_t id = copy->Id;
+            document.PushAction(
+                [id](LayerList& layers) {
+                    std::erase_if(layers, [id](const auto& layer) { return layer->Id == id; });
+                },
+                [copy, index](LayerList& layers) {
+                    const auto at = std::min(static_cast<size_t>(index), layers.size());
+                    layers.insert(layers.begin() + static_cast<std::ptrdiff_t>(at), Layer::CloneLayer(*copy));
+                },
+                "Duplicate Layer: " + copy->Name, 0);
+        }
+    }
     engine->RefreshComposite();
     engine->NotifyDocumentChanged();
     SetStatusMessage("Layer duplicated");
