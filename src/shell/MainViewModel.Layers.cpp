@@ -127,7 +127,8 @@ void MainViewModel::SyncLayerRows(const std::vector<LayerInfo>& infos) {
     bool reusable = engine.get() == layerRowsOwner_ && layers_.size() == infos.size();
     for (size_t i = 0; reusable && i < infos.size(); ++i) reusable = layers_[i]->MatchesStructure(infos[i], depths[i]);
     if (reusable) {
-        for (size_t i = 0; i < infos.size(); ++i) layers_[i]->Synchronize(infos[i], infos[i].Id == active);
+        if (engine) engine->Engine().SyncTileLayers();
+        for (size_t i = 0; i < infos.size(); ++i) layers_[i]->Synchronize(infos[i], infos[i].Id == active, true);
         return;
     }
     for (const auto& row : layers_) row->Detach();

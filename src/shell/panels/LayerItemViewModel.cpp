@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/Engine.h"
 #include "shell/EngineService.h"
 #include "shell/panels/LayerVisibilityEdit.h"
 
@@ -76,31 +77,28 @@ void LayerItemViewModel::SetVisible(bool value) {
     OnPropertyChanged("Visible");
 }
 
-void LayerItemViewModel::SetOpacity(float value) {
-    if (!NotifyingSet(opacity_, value, "Opacity")) return;
+// A layer property the engine stores without history: the row stores it,
+// hands it to the engine and recomposites.
+template <typename T, typename Edit>
+void LayerItemViewModel::EngineProperty(T& field, const T& value, std::string_view name, Edit&& edit) {
+    if (!NotifyingSet(field, value, name)) return;
     if (!synchronizing_ && engine_) {
-        engine_->Engine().SetLayerOpacity(id_, value);
+        edit(engine_->Engine());
         AfterPropertyEdit();
     }
-    OnPropertyChanged("Opacity");
+    OnPropertyChanged(name);
+}
+
+void LayerItemViewModel::SetOpacity(float value) {
+    EngineProperty(opacity_, value, "Opacity", [&](Engine& e) { e.SetLayerOpacity(id_, value); });
 }
 
 void LayerItemViewModel::SetFillOpacity(float value) {
-    if (!NotifyingSet(fillOpacity_, value, "FillOpacity")) return;
-    if (!synchronizing_ && engine_) {
-        engine_->Engine().SetLayerFillOpacity(id_, value);
-        AfterPropertyEdit();
-    }
-    OnPropertyChanged("FillOpacity");
+    EngineProperty(fillOpacity_, value, "FillOpacity", [&](Engine& e) { e.SetLayerFillOpacity(id_, value); });
 }
 
 void LayerItemViewModel::SetBlendMode(::zamo::BlendMode value) {
-    if (!NotifyingSet(blendMode_, value, "BlendMode")) return;
-    if (!synchronizing_ && engine_) {
-        engine_->Engine().SetLayerBlendMode(id_, value);
-        AfterPropertyEdit();
-    }
-    OnPropertyChanged("BlendMode");
+    EngineProperty(blendMode_, value, "BlendMode", [&](Engine& e) { e.SetLayerBlendMode(id_, value); });
 }
 
 void LayerItemViewModel::SetLocked(bool value) {
@@ -185,7 +183,7 @@ bool LayerItemViewModel::MatchesStructure(const LayerInfo& info, int32_t depth) 
            depth == depth_;
 }
 
-void LayerItemViewModel::Synchronize(const LayerInfo& info, bool active) {
+void LayerItemViewModel::Synchronize(const LayerInfo& info, bool active, bool tilesSynchronized) {
     if (info.Id != id_) throw std::invalid_argument("Layer metadata ID does not match the reusable row.");
     Guarded([&] {
         SetName(info.Name);
@@ -197,7 +195,7 @@ void LayerItemViewModel::Synchronize(const LayerInfo& info, bool active) {
         SetHasEffects(info.HasEffects);
         SetColorLabel(info.ColorLabel);
         SetIsActive(active);
-        RefreshThumbnail();
+        RefreshThumbnail(tilesSynchronized);
     });
 }
 
@@ -206,8 +204,16 @@ void LayerItemViewModel::Rebind(EngineService* engine) {
     engine_ = engine;
 }
 
-void LayerItemViewModel::RefreshThumbnail() {
-    if (engine_) SetThumbnail(engine_->GetLayerThumbnail(id_, ThumbnailSize));
+void LayerItemViewModel::RefreshThumbnail(bool tilesSynchronized) {
+    if (!engine_) return;
+    Engine& engine = engine_->Engine();
+    if (!tilesSynchronized) engine.SyncTileLayers();
+    // Sampling a large layer costs; a refresh of the list after an edit of
+    // one layer must not resample the other five hundred.
+    const uint64_t revision = engine.LayerContentGeneration(id_);
+    if (thumbnail_ && revision == thumbnailRevision_) return;
+    thumbnailRevision_ = revision;
+    SetThumbnail(engine_->GetLayerThumbnail(id_, ThumbnailSize));
 }
 
 }  // namespace zamo

@@ -14,6 +14,7 @@
 
 namespace zamo {
 
+class Engine;
 class EngineService;
 
 // One row of the layers panel: a copy of one layer record of the active
@@ -81,11 +82,13 @@ public:
     bool MatchesStructure(const LayerInfo& info, int32_t depth) const;
     // Copies the changeable state of a record of the same layer into this
     // row; a record of another layer is refused.
-    void Synchronize(const LayerInfo& info, bool active);
+    // tilesSynchronized: the caller brought the engine's tiles up to date.
+    void Synchronize(const LayerInfo& info, bool active, bool tilesSynchronized = false);
     void Rebind(EngineService* engine);
     // Forgets the engine: later edits change only the row.
     void Detach() { engine_ = nullptr; }
-    void RefreshThumbnail();
+    // Resamples the thumbnail when the layer's pixels changed since the last one.
+    void RefreshThumbnail(bool tilesSynchronized = false);
 
     static constexpr uint32_t ThumbnailSize = 48;
 
@@ -95,6 +98,8 @@ private:
     void Guarded(F&& edit);
     bool NotifyingSet(auto& field, const auto& value, std::string_view name);
     void AfterPropertyEdit();
+    template <typename T, typename Edit>
+    void EngineProperty(T& field, const T& value, std::string_view name, Edit&& edit);
 
     EngineService* engine_ = nullptr;
     bool synchronizing_ = false;
@@ -103,6 +108,7 @@ private:
     float opacity_ = 1;
     float fillOpacity_ = 1;
     PresentationBitmapPtr thumbnail_;
+    uint64_t thumbnailRevision_ = 0;
     ::zamo::BlendMode blendMode_ = ::zamo::BlendMode::Normal;
     bool isActive_ = false;
     bool locked_ = false;

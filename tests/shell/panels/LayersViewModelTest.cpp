@@ -6,6 +6,7 @@
 #include "shell/MainViewModel.h"
 #include "shell/ManualUiDispatcher.h"
 #include "../SettingsTestSupport.h"
+#include "../EngineServiceTestSupport.h"
 #include "../ShellTestSupport.h"
 
 namespace zamo {
@@ -122,6 +123,21 @@ TEST_F(LayersViewModelTest, OneLayerChangeKeepsTheRowsAndStructuralChangesReplac
     EXPECT_EQ(vm.LayerRowRebuildCount(), rebuilds + 1);
     for (const auto& row : before) EXPECT_FALSE(row->HasEngineReference());
     ExpectRowsMatchDocument();
+
+    // Painting one layer gives its row a new thumbnail and leaves the others';
+    // undo brings the layer's picture back to what it showed.
+    const auto painted = vm.Layers()[Row("B")]->Thumbnail();
+    const auto untouched = vm.Layers()[Row("A")]->Thumbnail();
+    s->Engine().SetActiveLayer(Id(*s, "B"));
+    s->Engine().DrawRect(0, 0, 8, 8, test::kOpaqueRed, true, 1);
+    s->Engine().CommitPendingStrokeHistory();
+    s->NotifyDocumentChanged();
+    ASSERT_TRUE(vm.Layers()[Row("B")]->Thumbnail());
+    EXPECT_NE(vm.Layers()[Row("B")]->Thumbnail(), painted);
+    EXPECT_EQ(vm.Layers()[Row("B")]->Thumbnail()->Pixels[0], 255);
+    EXPECT_EQ(vm.Layers()[Row("A")]->Thumbnail(), untouched);
+    vm.Undo();
+    EXPECT_EQ(vm.Layers()[Row("B")]->Thumbnail()->Pixels[3], 0);
 
     LayerInfo other = s->Layers().front();
     other.Id += 1000;
