@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScrollArea>
@@ -146,6 +148,12 @@ void LayerRowWidget::mouseReleaseEvent(QMouseEvent* event) { panel_.rowReleased(
 
 void LayerRowWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     if (name_->geometry().contains(event->position().toPoint())) beginRename();
+}
+
+void LayerRowWidget::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = panel_.contextMenuFor(row_);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 bool LayerRowWidget::eventFilter(QObject* watched, QEvent* event) {
@@ -445,6 +453,43 @@ void LayersPanel::updateDropIndicator(int y) {
     dropIndicator_->setGeometry(0, std::max(0, top - 1), container_->width(), 2);
     dropIndicator_->raise();
     dropIndicator_->show();
+}
+
+QMenu* LayersPanel::contextMenuFor(const std::shared_ptr<LayerItemViewModel>& row) {
+    auto select = [this, row] {
+        const auto& rows = viewModel_.Layers();
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i] == row) {
+                if (viewModel_.SelectedLayerIndex() != static_cast<int32_t>(i))
+                    viewModel_.SetSelectedLayerIndex(static_cast<int32_t>(i));
+                return true;
+            }
+        return false;  // the row went away while the menu was open
+    };
+    select();
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("LayerContextMenu"));
+    auto add = [&](const char* key, const char* tag, void (MainViewModel::*command)()) {
+        QAction* action = menu->addAction(Tr(key));
+        action->setObjectName(QString::fromLatin1(tag));
+        connect(action, &QAction::triggered, this, [this, select, command] {
+            // Deferred: the command may rebuild the rows.
+            QTimer::singleShot(0, this, [this, select, command] {
+                if (select()) (viewModel_.*command)();
+            });
+        });
+    };
+    add("Ui.DuplicateLayer", "DuplicateLayer", &MainViewModel::DuplicateLayer);
+    add("Ui.DeleteLayer", "Delete", &MainViewModel::DeleteLayer);
+    menu->addSeparator();
+    add("Ui.MoveLayerUp", "MoveLayerUp", &MainViewModel::MoveLayerUp);
+    add("Ui.MoveLayerDown", "MoveLayerDown", &MainViewModel::MoveLayerDown);
+    add("Ui.BringToFront", "MoveLayerToTop", &MainViewModel::MoveLayerToTop);
+    add("Ui.SendToBack", "MoveLayerToBottom", &MainViewModel::MoveLayerToBottom);
+    menu->addSeparator();
+    add("Ui.MergeDown", "MergeDown", &MainViewModel::MergeDown);
+    add("Ui.FlattenImage", "FlattenImage", &MainViewModel::FlattenImage);
+    return menu;
 }
 
 QWidget* CreateLayersPanel(MainViewModel& viewModel, QWidget* parent) { return new LayersPanel(viewModel, parent); }

@@ -14,6 +14,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
@@ -44,6 +45,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -98,6 +100,9 @@ public:
     int rawBoundaryAt(int y) const;
     // The group row whose middle band is at y and that accepts the source, or -1.
     int intoGroupTargetAt(int y, int sourceIndex) const;
+    // The row's menu: selects the row, and each item acts on that row even
+    // when the selection moved while the menu was open. The caller owns it.
+    QMenu* contextMenuFor(const std::shared_ptr<LayerItemViewModel>& row);
 
 private:
     void rebuildRows();

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -271,6 +272,26 @@ TEST_F(LayersPanelTest, OneLayerChangeAmongFiveHundredRebuildsNoRow) {
     EXPECT_DOUBLE_EQ(panel->opacitySlider()->value(), vm->SelectedLayerOpacityPercent());
     // The list scrolls rather than growing the panel.
     EXPECT_GT(panel->scrollArea()->widget()->height(), panel->scrollArea()->viewport()->height());
+}
+
+TEST_F(LayersPanelTest, RowMenuSelectsItsRowAndActsOnItAfterTheSelectionMoved) {
+    std::unique_ptr<QMenu> menu(panel->contextMenuFor(RowWidget("B")->row()));
+    EXPECT_EQ(service->ActiveLayerId(), Id("B"));
+    // The keyboard moves the selection while the menu is open.
+    vm->SetSelectedLayerIndex(0);
+    auto* merge = menu->findChild<QAction*>("MergeDown");
+    ASSERT_TRUE(merge);
+    merge->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"C", "A"}));
+    EXPECT_EQ(vm->StatusMessage(), "Layer merged down");
+    EXPECT_EQ(Rows(), DocumentTopFirst());
+
+    std::unique_ptr<QMenu> bottom(panel->contextMenuFor(RowWidget("C")->row()));
+    bottom->findChild<QAction*>("MoveLayerToBottom")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(Rows(), DocumentTopFirst());
 }
 
 }  // namespace
