@@ -65,10 +65,10 @@ LayerRowWidget::LayerRowWidget(LayersPanel& panel, std::shared_ptr<LayerItemView
     disclosure_->setFixedSize(18, 26);
     disclosure_->setVisible(row_->IsGroup());
     connect(disclosure_, &QToolButton::toggled, this, [this](bool on) { panel_.viewModel().SetLayerGroupExpansion(*row_, on); });
-    eye_ = Toggle(QStringLiteral("\U0001F441"), Tr("Ui.ToggleVisibilityAltClickIsolatesThisLayer"), "LayerEyeToggle", this);
+    eye_ = Toggle(QString(), Tr("Ui.ToggleVisibilityAltClickIsolatesThisLayer"), "LayerEyeToggle", this);
     connect(eye_, &QToolButton::clicked, this, [this](bool on) { row_->SetVisible(on); });
     eye_->installEventFilter(this);
-    lock_ = Toggle(QStringLiteral("\U0001F512"), Tr("Ui.ToggleLock"), "LayerLockToggle", this);
+    lock_ = Toggle(QString(), Tr("Ui.ToggleLock"), "LayerLockToggle", this);
     connect(lock_, &QToolButton::clicked, this, [this](bool on) { row_->SetLocked(on); });
     thumbnail_ = new QLabel(this);
     thumbnail_->setObjectName(QStringLiteral("LayerThumbnailBorder"));
@@ -102,16 +102,18 @@ void LayerRowWidget::update(std::string_view property) {
         name_->setText(Text(row_->Name()));
     } else if (property == "Visible") {
         eye_->setChecked(row_->Visible());
+        eye_->setText(row_->Visible() ? QStringLiteral("\u25C9") : QStringLiteral("\u25CB"));
         // A hidden layer's eye is dimmed.
         eye_->setStyleSheet(row_->Visible() ? QString() : QStringLiteral("color: rgba(200,200,200,90);"));
     } else if (property == "Locked") {
         lock_->setChecked(row_->Locked());
+        lock_->setText(row_->Locked() ? QStringLiteral("\u25A3") : QStringLiteral("\u25A1"));
     } else if (property == "IsExpanded") {
         const QSignalBlocker block(disclosure_);
         disclosure_->setChecked(row_->IsExpanded());
         disclosure_->setText(row_->IsGroup() ? (row_->IsExpanded() ? QStringLiteral("\u25BE") : QStringLiteral("\u25B8"))
                                              : QString());
-        thumbnail_->setText(row_->IsGroup() ? (row_->IsExpanded() ? QStringLiteral("\U0001F4C2") : QStringLiteral("\U0001F4C1"))
+        thumbnail_->setText(row_->IsGroup() ? (row_->IsExpanded() ? QStringLiteral("\u25A6") : QStringLiteral("\u25A9"))
                                             : QString());
     } else if (property == "IsRowVisible") {
         setVisible(row_->IsRowVisible());
@@ -126,8 +128,9 @@ void LayerRowWidget::update(std::string_view property) {
 }
 
 void LayerRowWidget::updateThumbnail() {
+    if (row_->IsGroup()) return;  // a group shows its folder glyph
     const auto& bitmap = row_->Thumbnail();
-    if (row_->IsGroup() || !bitmap || bitmap->Width == 0 || bitmap->Height == 0) {
+    if (!bitmap || bitmap->Width == 0 || bitmap->Height == 0) {
         thumbnail_->setPixmap(QPixmap());
         return;
     }
@@ -274,15 +277,15 @@ LayersPanel::LayersPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pa
     commands->setSpacing(1);
     MainViewModel& vm = viewModel_;
     commands->addWidget(CommandButton("Ui.NewRasterLayer", "+", "NewLayerButton", this, [&vm] { vm.AddLayer(); }));
-    commands->addWidget(CommandButton("Ui.NewGroup", "\U0001F4C1", "NewGroupButton", this, [&vm] { vm.NewGroup(); }));
-    commands->addWidget(CommandButton("Ui.DuplicateLayer", "\u29C9", "DuplicateLayerButton", this, [&vm] { vm.DuplicateLayer(); }));
+    commands->addWidget(CommandButton("Ui.NewGroup", "\u25A6", "NewGroupButton", this, [&vm] { vm.NewGroup(); }));
+    commands->addWidget(CommandButton("Ui.DuplicateLayer", "\u25EB", "DuplicateLayerButton", this, [&vm] { vm.DuplicateLayer(); }));
     commands->addWidget(CommandButton("Ui.MoveLayerUp", "\u2191", "MoveLayerUpButton", this, [&vm] { vm.MoveLayerUp(); }));
     commands->addWidget(CommandButton("Ui.MoveLayerDown", "\u2193", "MoveLayerDownButton", this, [&vm] { vm.MoveLayerDown(); }));
     commands->addWidget(CommandButton("Ui.MergeDown", "\u2913", "MergeDownButton", this, [&vm] { vm.MergeDown(); }));
     commands->addWidget(CommandButton("Ui.MergeLayers", "\u2A01", "MergeLayersButton", this, [&vm] { vm.MergeSelectedLayers(); }));
     commands->addWidget(CommandButton("Ui.FlattenImage", "\u25A4", "FlattenImageButton", this, [&vm] { vm.FlattenImage(); }));
     commands->addStretch(1);
-    commands->addWidget(CommandButton("Ui.DeleteLayer", "\U0001F5D1", "DeleteLayerButton", this, [&vm] { vm.DeleteLayer(); }));
+    commands->addWidget(CommandButton("Ui.DeleteLayer", "\u2715", "DeleteLayerButton", this, [&vm] { vm.DeleteLayer(); }));
     layout->addLayout(commands);
 
     resetSubscription_ = ScopedSubscription(viewModel_.LayersReset, [this] { rebuildRows(); });

@@ -144,6 +144,8 @@ TEST_F(LayersPanelTest, DraggingReordersIntoAndOutOfAGroup) {
     service->NotifyDocumentChanged();
     QApplication::processEvents();
     ASSERT_EQ(Rows(), (std::vector<std::string>{"G", "C", "B", "A"}));
+    EXPECT_TRUE(RowWidget("G")->disclosure()->isVisible());
+    EXPECT_FALSE(RowWidget("A")->disclosure()->isVisible());
 
     // 3 pixels is a click, 4 starts the drag and shows where the row would go.
     LayerRowWidget* a = RowWidget("A");
