@@ -276,6 +276,32 @@ TEST_F(LayersPanelTest, OneLayerChangeAmongFiveHundredRebuildsNoRow) {
     EXPECT_GT(panel->scrollArea()->widget()->height(), panel->scrollArea()->viewport()->height());
 }
 
+TEST_F(LayersPanelTest, LockAndDisclosureFollowTheDocument) {
+    const int entries = service->HistoryLen();
+    RowWidget("B")->lock()->click();
+    EXPECT_TRUE(service->Engine().IsLayerLocked(Id("B")));
+    EXPECT_EQ(service->HistoryLen(), entries + 1);
+    EXPECT_EQ(LastStep(), QString::fromUtf8("\u25CF Lock Layer"));
+    vm->Undo();
+    QApplication::processEvents();
+    EXPECT_FALSE(service->Engine().IsLayerLocked(Id("B")));
+    EXPECT_FALSE(RowWidget("B")->lock()->isChecked());
+
+    const uint64_t group = service->Engine().AddGroup("G");
+    service->Engine().ReparentLayer(Id("A"), true, group);
+    service->NotifyDocumentChanged();
+    QApplication::processEvents();
+    RowWidget("G")->disclosure()->click();
+    EXPECT_FALSE(RowWidget("A")->isVisible());
+    EXPECT_TRUE(RowWidget("B")->isVisible());
+    // A change elsewhere in the stack keeps the group closed.
+    vm->AddLayer();
+    QApplication::processEvents();
+    EXPECT_FALSE(RowWidget("A")->isVisible());
+    RowWidget("G")->disclosure()->click();
+    EXPECT_TRUE(RowWidget("A")->isVisible());
+}
+
 TEST_F(LayersPanelTest, RowMenuSelectsItsRowAndActsOnItAfterTheSelectionMoved) {
     std::unique_ptr<QMenu> menu(panel->contextMenuFor(RowWidget("B")->row()));
     EXPECT_EQ(service->ActiveLayerId(), Id("B"));
