@@ -442,14 +442,19 @@ void MainViewModel::RenameLayer(LayerItemViewModel& row, const std::string& name
 
 // ---- Stack commands ----
 
+// After an edit of the layer stack: show it, let every view follow, report.
+void MainViewModel::FinishStackEdit(EngineService& engine, std::string_view status) {
+    engine.RefreshComposite();
+    engine.NotifyDocumentChanged();
+    SetStatusMessage(std::string(status));
+}
+
 void MainViewModel::AddLayer() {
     const auto engine = ActiveEngine();
     if (!engine) return;
     const std::string name = "Layer " + std::to_string(engine->Layers().size() + 1);
     engine->AddLayer(name);
-    engine->RefreshComposite();
-    engine->NotifyDocumentChanged();
-    SetStatusMessage("Layer added");
+    FinishStackEdit(*engine, "Layer added");
 }
 
 void MainViewModel::NewGroup() {
@@ -458,9 +463,7 @@ void MainViewModel::NewGroup() {
     int32_t groups = 0;
     for (const LayerInfo& info : engine->Layers()) groups += info.Kind == LayerType::Group ? 1 : 0;
     engine->Engine().AddGroup("Group " + std::to_string(groups + 1));
-    engine->RefreshComposite();
-    engine->NotifyDocumentChanged();
-    SetStatusMessage("Group created");
+    FinishStackEdit(*engine, "Group created");
 }
 
 void MainViewModel::DuplicateLayer() {
@@ -488,9 +491,7 @@ void MainViewModel::DuplicateLayer() {
                 "Duplicate Layer: " + copy->Name, 0);
         }
     }
-    engine->RefreshComposite();
-    engine->NotifyDocumentChanged();
-    SetStatusMessage("Layer duplicated");
+    FinishStackEdit(*engine, "Layer duplicated");
 }
 
 void MainViewModel::DeleteLayer() {
@@ -499,9 +500,7 @@ void MainViewModel::DeleteLayer() {
     if (!engine || !row) return;
     ClearLayerSoloTracking();
     engine->Engine().DeleteLayer(row->Id());
-    engine->RefreshComposite();
-    engine->NotifyDocumentChanged();
-    SetStatusMessage("Layer deleted");
+    FinishStackEdit(*engine, "Layer deleted");
 }
 
 namespace {

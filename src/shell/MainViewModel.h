@@ -496,6 +496,7 @@ private:
     void OnLayerRowVisibilityChanged(LayerItemViewModel& row, bool visible);
     void ClearLayerSoloTracking() { soloLayerId_.reset(); soloRestore_.clear(); }
     void RaiseSelectedLayerProperties();
+    void FinishStackEdit(EngineService& engine, std::string_view status);
     std::vector<LayerRowPtr> layers_;
     std::vector<LayerInfo> layerInfos_;  // the records of the rows, same order
     int32_t selectedLayerIndex_ = -1;

@@ -232,18 +232,17 @@ LayersPanel::LayersPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pa
     connect(blend_, &QComboBox::activated, this, [this](int index) {
         viewModel_.SetSelectedLayerBlendMode(static_cast<BlendMode>(blend_->itemData(index).toInt()));
     });
-    opacity_ = new ValueSlider(this);
-    opacity_->setObjectName(QStringLiteral("LayerOpacitySlider"));
-    opacity_->setRange(0, 100);
-    opacity_->setLabel(Tr("Ui.Opacity"));
-    opacity_->setUnit(QStringLiteral("%"));
-    connect(opacity_, &ValueSlider::valueChanged, this, [this](double v) { viewModel_.SetSelectedLayerOpacityPercent(v); });
-    fill_ = new ValueSlider(this);
-    fill_->setObjectName(QStringLiteral("LayerFillSlider"));
-    fill_->setRange(0, 100);
-    fill_->setLabel(Tr("Ui.Fill"));
-    fill_->setUnit(QStringLiteral("%"));
-    connect(fill_, &ValueSlider::valueChanged, this, [this](double v) { viewModel_.SetSelectedLayerFillPercent(v); });
+    auto percentSlider = [this](const char* name, const char* label, void (MainViewModel::*set)(double)) {
+        auto* slider = new ValueSlider(this);
+        slider->setObjectName(QString::fromLatin1(name));
+        slider->setRange(0, 100);
+        slider->setLabel(Tr(label));
+        slider->setUnit(QStringLiteral("%"));
+        connect(slider, &ValueSlider::valueChanged, this, [this, set](double v) { (viewModel_.*set)(v); });
+        return slider;
+    };
+    opacity_ = percentSlider("LayerOpacitySlider", "Ui.Opacity", &MainViewModel::SetSelectedLayerOpacityPercent);
+    fill_ = percentSlider("LayerFillSlider", "Ui.Fill", &MainViewModel::SetSelectedLayerFillPercent);
     properties->addWidget(blend_, 1);
     properties->addWidget(opacity_, 1);
     properties->addWidget(fill_, 1);
