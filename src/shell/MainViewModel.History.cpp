@@ -163,6 +163,8 @@ void MainViewModel::NotifyHistoryStateChanged() {
     RefreshHistory();
     for (std::string_view name : {"CanUndo", "CanRedo", "HistoryBranchCount", "HistoryBranchText"})
         OnPropertyChanged(name);
+    UndoCommand().NotifyCanExecuteChanged();
+    RedoCommand().NotifyCanExecuteChanged();
 }
 
 void MainViewModel::Undo() {

@@ -52,13 +52,35 @@ class IUiDispatcher;
     P(int32_t, CanvasFitRequest, 0, NoHook, NoAction)                                    \
     ZAMO_MAIN_VIEW_MODEL_DOCK_PROPERTIES(P)
 
+// The layer stack and history commands (MainViewModel.Layers.cpp and
+// MainViewModel.History.cpp).
+#define ZAMO_MAIN_VIEW_MODEL_LAYERS_COMMANDS(C)                                        \
+    C(RelayCommand<>, UndoCommand, Undo, &MainViewModel::CanUndo)                      \
+    C(RelayCommand<>, RedoCommand, Redo, &MainViewModel::CanRedo)                      \
+    C(RelayCommand<>, AddLayerCommand, AddLayer, nullptr)                              \
+    C(RelayCommand<>, NewGroupCommand, NewGroup, nullptr)                              \
+    C(RelayCommand<>, DuplicateLayerCommand, DuplicateLayer, nullptr)                  \
+    C(RelayCommand<>, DeleteLayerCommand, DeleteLayer, nullptr)                        \
+    C(RelayCommand<>, MergeDownCommand, MergeDown, nullptr)                            \
+    C(RelayCommand<>, MergeSelectedLayersCommand, MergeSelectedLayers, nullptr)        \
+    C(RelayCommand<>, FlattenImageCommand, FlattenImage, nullptr)                      \
+    C(RelayCommand<>, MoveLayerUpCommand, MoveLayerUp, nullptr)                        \
+    C(RelayCommand<>, MoveLayerDownCommand, MoveLayerDown, nullptr)                    \
+    C(RelayCommand<>, MoveLayerToTopCommand, MoveLayerToTop, nullptr)                  \
+    C(RelayCommand<>, MoveLayerToBottomCommand, MoveLayerToBottom, nullptr)            \
+    C(RelayCommand<>, ClearLayerKindFilterCommand, ClearLayerKindFilter, nullptr)      \
+    C(RelayCommand<>, ClearLayerSearchCommand, ClearLayerSearch, nullptr)              \
+    C(RelayCommand<>, NewSnapshotCommand, NewSnapshot, nullptr)                        \
+    C(RelayCommand<>, RestoreHistorySnapshotCommand, RestoreHistorySnapshot, nullptr)
+
 // The command properties of MainViewModel, one row each:
 //     C(CommandType, Name, Method, Predicate)
 #define ZAMO_MAIN_VIEW_MODEL_COMMANDS(C)                                        \
     C(RelayCommand<>, CancelBusyOperationCommand, CancelBusyOperation, nullptr) \
     C(RelayCommand<>, DismissServerErrorCommand, DismissServerError, nullptr)   \
     ZAMO_MAIN_VIEW_MODEL_DOCK_COMMANDS(C)                                       \
-    ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C)
+    ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C)                                     \
+    ZAMO_MAIN_VIEW_MODEL_LAYERS_COMMANDS(C)
 
 class ICommand;
 

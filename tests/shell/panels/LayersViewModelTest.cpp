@@ -287,6 +287,22 @@ TEST_F(LayersViewModelTest, StackCommandsNameCountAndReportRefusals) {
     ExpectRowsMatchDocument();
 }
 
+TEST_F(LayersViewModelTest, MenusAndKeysReachTheCommandsByName) {
+    auto s = Open({"A"});
+    ICommand* undo = vm.FindCommand("UndoCommand");
+    ASSERT_TRUE(undo);
+    ASSERT_TRUE(vm.FindCommand("AddLayerCommand"));
+    int raised = 0;
+    ScopedSubscription counting(undo->CanExecuteChanged, [&] { ++raised; });
+    vm.FindCommand("AddLayerCommand")->Execute(CommandParameter());
+    EXPECT_EQ(s->Layers().size(), 2u);
+    EXPECT_TRUE(undo->CanExecute(CommandParameter()));
+    EXPECT_GT(raised, 0);
+    undo->Execute(CommandParameter());
+    EXPECT_EQ(s->Layers().size(), 1u);
+    ExpectRowsMatchDocument();
+}
+
 TEST_F(LayersViewModelTest, MergeAcrossGroupsReportsTheHierarchyRefusal) {
     auto s = OpenNested();
     vm.SetSelectedLayerIndex(Row("T1"));
