@@ -368,9 +368,25 @@ void MainViewModel::SetSelectedLayerBlendMode(BlendMode mode) {
     OnPropertyChanged("SelectedLayerBlendMode");
 }
 
-void MainViewModel::OnLayerRowVisibilityChanged(LayerItemViewModel& row, bool) {
+void MainViewModel::OnLayerRowVisibilityChanged(LayerItemViewModel& row, bool visible) {
     // A hand-made visibility change ends the solo: restoring would undo it.
-    if (soloLayerId_ && *soloLayerId_ != row.Id()) ClearLayerSoloTracking();
+    ClearLayerSoloTracking();
+    if (row.IsGroup()) {
+        std::vector<std::pair<uint64_t, bool>> changes{{row.Id(), visible}};
+        const auto rows = BuildRowIndexMap();
+        if (auto it = rows.find(row.Id()); it != rows.end()) {
+            for (int32_t i = 1; i <= CountDescendantRows(it->second, rows); ++i) {
+                auto& child = *layers_[static_cast<size_t>(it->second + i)];
+                child.SetVisibleFromCascade(visible);
+                changes.emplace_back(child.Id(), visible);
+            }
+        }
+        if (const auto engine = ActiveEngine()) {
+            ApplyLayerVisibility(engine->Engine().MutableDocument(), changes, "Toggle Visibility: " + row.Name());
+            for (const auto& [id, value] : changes) engine->Engine().BumpLayerPropertyGeneration(id);
+            engine->RefreshComposite();
+        }
+    }
     NotifyHistoryStateChanged();
 }
 

@@ -67,7 +67,10 @@ void LayerItemViewModel::SetName(const std::string& value) {
 void LayerItemViewModel::SetVisible(bool value) {
     if (!NotifyingSet(visible_, value, "Visible")) return;
     if (!synchronizing_) {
-        if (engine_) {
+        // A group's eye also sets its layers: the owner records the group
+        // and its layers as one entry.
+        const bool ownerRecords = IsGroup() && visibilityChanged_;
+        if (engine_ && !ownerRecords) {
             ApplyLayerVisibility(engine_->Engine().MutableDocument(), {{id_, value}}, "Toggle Visibility: " + name_);
             engine_->Engine().BumpLayerPropertyGeneration(id_);
             engine_->RefreshComposite();

@@ -230,6 +230,22 @@ TEST_F(LayersViewModelTest, EyeAndSoloAreOneUndoStepEachAndKeepOlderHistory) {
     ExpectRowsMatchDocument();
 }
 
+TEST_F(LayersViewModelTest, AGroupsEyeSetsItsLayersAsOneUndoStep) {
+    auto s = OpenNested();
+    const int entries = Entries(*s);
+    vm.Layers()[Row("G")]->SetVisible(false);
+    for (const char* name : {"G", "c1", "c2"}) {
+        EXPECT_FALSE(s->Engine().GetDocument().GetLayerById(Id(*s, name))->Visible) << name;
+        EXPECT_FALSE(vm.Layers()[Row(name)]->Visible()) << name;
+    }
+    EXPECT_TRUE(vm.Layers()[Row("T1")]->Visible());
+    EXPECT_EQ(Entries(*s), entries + 1);
+    EXPECT_EQ(s->HistoryDescription(s->HistoryCurrent()), "Toggle Visibility: G");
+    vm.Undo();
+    for (const char* name : {"G", "c1", "c2"}) EXPECT_TRUE(s->Engine().GetDocument().GetLayerById(Id(*s, name))->Visible);
+    ExpectRowsMatchDocument();
+}
+
 TEST_F(LayersViewModelTest, SelectedLayerPropertiesClampAndNeedASelection) {
     auto s = Open({"A", "B"});
     struct Case {
