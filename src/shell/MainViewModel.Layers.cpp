@@ -284,6 +284,8 @@ void MainViewModel::SetSelectedLayerIndex(int32_t index) {
     selectionAnchor_ = index;
     selectedLayerIds_.clear();
     for (size_t i = 0; i < layers_.size(); ++i) layers_[i]->SetIsActive(static_cast<int32_t>(i) == index);
+    previousSelectedLayerIdForLink_ = lastSelectedLayerIdForLink_;
+    lastSelectedLayerIdForLink_ = index >= 0 ? layers_[static_cast<size_t>(index)]->Id() : 0;
     if (index >= 0) {
         const uint64_t id = layers_[static_cast<size_t>(index)]->Id();
         selectedLayerIds_.push_back(id);
@@ -292,6 +294,7 @@ void MainViewModel::SetSelectedLayerIndex(int32_t index) {
     if (changed) OnPropertyChanged("SelectedLayerIndex");
     OnPropertyChanged("SelectedLayerIds");
     RaiseSelectedLayerProperties();
+    RaiseLinkCommandStates();
 }
 
 void MainViewModel::ToggleLayerInSelection(int32_t index) {
@@ -593,6 +596,78 @@ void MainViewModel::FlattenImage() {
     // Flattening keeps layer effects only once the effect engine renders
     // them; until then it would silently drop them.
     SetStatusMessage("Flatten Image is " + std::string(NotAvailableYet));
+}
+
+// ---- Links and masks ----
+
+namespace {
+std::optional<Guid> LinkGroupOf(const EngineService& engine, uint64_t id) {
+    const Layer* layer = engine.Engine().GetDocument().GetLayerById(id);
+    return layer ? layer->LinkGroupId : std::nullopt;
+}
+}  // namespace
+
+bool MainViewModel::CanLinkSelectedLayer() const {
+    const auto engine = ActiveEngine();
+    const uint64_t a = lastSelectedLayerIdForLink_, b = previousSelectedLayerIdForLink_;
+    if (!engine || a == 0 || b == 0 || a == b) return false;
+    const auto rows = BuildRowIndexMap();
+    if (!rows.contains(a) || !rows.contains(b)) return false;
+    const auto group = LinkGroupOf(*engine, a);
+    return !group || group != LinkGroupOf(*engine, b);
+}
+
+bool MainViewModel::CanUnlinkSelectedLayer() const {
+    const auto engine = ActiveEngine();
+    const auto* row = SelectedLayer();
+    return engine && row && LinkGroupOf(*engine, row->Id()).has_value();
+}
+
+void MainViewModel::RaiseLinkCommandStates() {
+    OnPropertyChanged("CanLinkSelectedLayer");
+    OnPropertyChanged("CanUnlinkSelectedLayer");
+    LinkLayersCommand().NotifyCanExecuteChanged();
+    UnlinkLayersCommand().NotifyCanExecuteChanged();
+}
+
+void MainViewModel::LinkLayers() {
+    const auto engine = ActiveEngine();
+    if (!engine || !CanLinkSelectedLayer()) return;
+    const auto first = LinkGroupOf(*engine, lastSelectedLayerIdForLink_);
+    const auto second = LinkGroupOf(*engine, previousSelectedLayerIdForLink_);
+    std::vector<uint64_t> ids;
+    for (const auto& layer : engine->Engine().GetDocument().Layers)
+        if (layer->Id == lastSelectedLayerIdForLink_ || layer->Id == previousSelectedLayerIdForLink_ ||
+            (layer->LinkGroupId && (layer->LinkGroupId == first || layer->LinkGroupId == second)))
+            ids.push_back(layer->Id);
+    const bool linked = engine->Engine().LinkLayers(ids);
+    SetStatusMessage(linked ? "Layers linked \u2014 " + std::to_string(ids.size()) + " layers now move together."
+                            : std::string("Layers could not be linked."));
+    engine->NotifyDocumentChanged();
+    RaiseLinkCommandStates();
+}
+
+void MainViewModel::UnlinkLayers() {
+    const auto engine = ActiveEngine();
+    if (!engine || !CanUnlinkSelectedLayer()) return;
+    const uint64_t id = SelectedLayer()->Id();
+    const bool unlinked = engine->Engine().UnlinkLayers(std::span<const uint64_t>(&id, 1));
+    SetStatusMessage(unlinked ? "Layer unlinked." : "Layer is not linked.");
+    engine->NotifyDocumentChanged();
+    RaiseLinkCommandStates();
+}
+
+void MainViewModel::AddLayerMask() {
+    const auto engine = ActiveEngine();
+    const auto* row = SelectedLayer();
+    if (!engine || !row) return;
+    // The engine keeps no selection yet, so a new mask starts fully white.
+    if (!engine->Engine().AddLayerMask(row->Id())) {
+        SetStatusMessage("Layer already has a mask");
+        return;
+    }
+    FinishStackEdit(*engine, "Layer mask added");
+    NotifyHistoryStateChanged();
 }
 
 // ---- Ordering and drop boundaries ----

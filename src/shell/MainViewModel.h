@@ -64,6 +64,9 @@ class IUiDispatcher;
     C(RelayCommand<>, MergeDownCommand, MergeDown, nullptr)                            \
     C(RelayCommand<>, MergeSelectedLayersCommand, MergeSelectedLayers, nullptr)        \
     C(RelayCommand<>, FlattenImageCommand, FlattenImage, nullptr)                      \
+    C(RelayCommand<>, LinkLayersCommand, LinkLayers, &MainViewModel::CanLinkSelectedLayer) \
+    C(RelayCommand<>, UnlinkLayersCommand, UnlinkLayers, &MainViewModel::CanUnlinkSelectedLayer) \
+    C(RelayCommand<>, AddLayerMaskCommand, AddLayerMask, nullptr)                      \
     C(RelayCommand<>, MoveLayerUpCommand, MoveLayerUp, nullptr)                        \
     C(RelayCommand<>, MoveLayerDownCommand, MoveLayerDown, nullptr)                    \
     C(RelayCommand<>, MoveLayerToTopCommand, MoveLayerToTop, nullptr)                  \
@@ -420,6 +423,13 @@ public:
     void MergeDown();
     void MergeSelectedLayers();
     void FlattenImage();
+    // Linking joins the selected layer and the one selected before it (with
+    // the layers already linked to either).
+    bool CanLinkSelectedLayer() const;
+    bool CanUnlinkSelectedLayer() const;
+    void LinkLayers();
+    void UnlinkLayers();
+    void AddLayerMask();
 
     void MoveLayerUp();
     void MoveLayerDown();
@@ -560,6 +570,9 @@ private:
     int32_t selectedLayerIndex_ = -1;
     std::vector<uint64_t> selectedLayerIds_;
     int32_t selectionAnchor_ = -1;
+    uint64_t lastSelectedLayerIdForLink_ = 0;
+    uint64_t previousSelectedLayerIdForLink_ = 0;
+    void RaiseLinkCommandStates();
     int64_t layerRowRebuilds_ = 0;
     const EngineService* layerRowsOwner_ = nullptr;
     LayerKindFilter layerKindFilter_ = LayerKindFilter::All;

@@ -319,6 +319,36 @@ TEST_F(LayersViewModelTest, MenusAndKeysReachTheCommandsByName) {
     ExpectRowsMatchDocument();
 }
 
+TEST_F(LayersViewModelTest, LinkingJoinsTheLastTwoSelectedLayersAndTheirLinks) {
+    auto s = Open({"A", "B", "C"});
+    vm.SetSelectedLayerIndex(Row("A"));
+    vm.SetSelectedLayerIndex(Row("B"));
+    ASSERT_TRUE(vm.CanLinkSelectedLayer());
+    vm.LinkLayers();
+    EXPECT_EQ(vm.StatusMessage(), "Layers linked \u2014 2 layers now move together.");
+    const auto group = s->Engine().GetDocument().GetLayerById(Id(*s, "A"))->LinkGroupId;
+    ASSERT_TRUE(group);
+    EXPECT_EQ(s->Engine().GetDocument().GetLayerById(Id(*s, "B"))->LinkGroupId, group);
+    vm.SetSelectedLayerIndex(Row("A"));
+    vm.SetSelectedLayerIndex(Row("B"));
+    EXPECT_FALSE(vm.CanLinkSelectedLayer());  // already together
+
+    // A (linked with B), then C: all three.
+    vm.SetSelectedLayerIndex(Row("A"));
+    vm.SetSelectedLayerIndex(Row("C"));
+    vm.LinkLayers();
+    EXPECT_EQ(vm.StatusMessage(), "Layers linked \u2014 3 layers now move together.");
+    vm.UnlinkLayers();
+    EXPECT_EQ(vm.StatusMessage(), "Layer unlinked.");
+    EXPECT_FALSE(vm.CanUnlinkSelectedLayer());
+
+    vm.AddLayerMask();
+    EXPECT_EQ(vm.StatusMessage(), "Layer mask added");
+    EXPECT_TRUE(s->Engine().GetDocument().GetLayerById(Id(*s, "C"))->Mask);
+    vm.AddLayerMask();
+    EXPECT_EQ(vm.StatusMessage(), "Layer already has a mask");
+}
+
 TEST_F(LayersViewModelTest, MergeAcrossGroupsReportsTheHierarchyRefusal) {
     auto s = OpenNested();
     vm.SetSelectedLayerIndex(Row("T1"));
