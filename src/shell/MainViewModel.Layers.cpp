@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "composite/CompositeOps.h"
+#include "shell/EngineManager.h"
 #include "shell/EngineService.h"
 #include "shell/MainViewModel.h"
 #include "shell/panels/LayerVisibilityEdit.h"
@@ -48,18 +49,14 @@ constexpr std::string_view NotAvailableYet = "not available yet";
 // ---- Rows ----
 
 void MainViewModel::OnLayersDocumentChanged() {
-    // A closed document's expansion choices go with it.
-    std::erase_if(layerExpansion_, [this](const auto& entry) {
-        const auto& docs = openDocuments_;
-        return std::none_of(docs.begin(), docs.end(),
-                            [&](const auto& tab) { return tab->Engine().get() == entry.first.first; }) &&
-               entry.first.first != ActiveEngine().get();
-    });
-    std::erase_if(historyThumbnails_, [this](const auto& entry) {
-        return std::none_of(openDocuments_.begin(), openDocuments_.end(),
-                            [&](const auto& tab) { return tab->Engine().get() == entry.first; }) &&
-               entry.first != ActiveEngine().get();
-    });
+    // What the panels keep per document goes when the document closes.
+    auto isOpen = [this](const EngineService* engine) {
+        if (!engines_) return engine == ActiveEngine().get();
+        const auto& documents = engines_->Documents();
+        return std::any_of(documents.begin(), documents.end(), [&](const auto& d) { return d.get() == engine; });
+    };
+    std::erase_if(layerExpansion_, [&](const auto& entry) { return !isOpen(entry.first.first); });
+    std::erase_if(historyThumbnails_, [&](const auto& entry) { return !isOpen(entry.first); });
     RefreshLayers();
     NotifyHistoryStateChanged();
 }

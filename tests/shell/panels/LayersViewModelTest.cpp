@@ -151,10 +151,16 @@ TEST_F(LayersViewModelTest, RowsFollowUndoDocumentSwitchAndClose) {
     vm.Undo();
     ExpectRowsMatchDocument();
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"B", "A"}));
+    const uint64_t group = first->Engine().AddGroup("G");
+    first->NotifyDocumentChanged();
+    vm.Layers()[Row("G")]->SetIsExpanded(false);
     auto second = Open({"Only"});
     ExpectRowsMatchDocument();
     engines.Activate(first);
     ExpectRowsMatchDocument();
+    // Each document keeps its own group expansion.
+    EXPECT_FALSE(vm.Layers()[Row("G")]->IsExpanded());
+    EXPECT_EQ(vm.Layers()[Row("G")]->Id(), group);
     engines.Close(first);
     engines.Close(second);
     vm.OnActiveDocumentChanged();
