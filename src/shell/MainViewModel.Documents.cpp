@@ -92,6 +92,7 @@ void MainViewModel::OnActiveDocumentChanged() {
     // Each document's engine keeps the last brush and symmetry it was given.
     PushBrush();
     PushMirrorConfig();
+    OnLayersDocumentChanged();
 }
 
 void MainViewModel::SwapDocumentCamera() {
@@ -112,6 +113,7 @@ void MainViewModel::OnEngineChanged() {
     for (std::string_view name : {"CanUndo", "CanRedo", "Title", "Engine", "CanvasDimensionsText", "QuickMaskEnabled"})
         OnPropertyChanged(name);
     PushDeferredBrush();
+    OnLayersDocumentChanged();
 }
 
 void MainViewModel::OnDocumentsChanged() { OnPropertyChanged("OpenDocuments"); }

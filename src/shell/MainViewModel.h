@@ -3,7 +3,9 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <map>
 #include <optional>
+#include <unordered_map>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -26,6 +28,8 @@
 #include "shell/SettingsValues.h"
 #include "shell/ToolSlot.h"
 #include "shell/ViewModelBase.h"
+#include "shell/panels/HistoryRows.h"
+#include "shell/panels/LayerItemViewModel.h"
 
 namespace zamo {
 
@@ -56,6 +60,30 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_DOCK_PROPERTIES(P)                                              \
     ZAMO_MAIN_VIEW_MODEL_TOOLS_PROPERTIES(P)
 
+// The layer stack and history commands (MainViewModel.Layers.cpp and
+// MainViewModel.History.cpp).
+#define ZAMO_MAIN_VIEW_MODEL_LAYERS_COMMANDS(C)                                        \
+    C(RelayCommand<>, UndoCommand, Undo, &MainViewModel::CanUndo)                      \
+    C(RelayCommand<>, RedoCommand, Redo, &MainViewModel::CanRedo)                      \
+    C(RelayCommand<>, AddLayerCommand, AddLayer, nullptr)                              \
+    C(RelayCommand<>, NewGroupCommand, NewGroup, nullptr)                              \
+    C(RelayCommand<>, DuplicateLayerCommand, DuplicateLayer, nullptr)                  \
+    C(RelayCommand<>, DeleteLayerCommand, DeleteLayer, nullptr)                        \
+    C(RelayCommand<>, MergeDownCommand, MergeDown, nullptr)                            \
+    C(RelayCommand<>, MergeSelectedLayersCommand, MergeSelectedLayers, nullptr)        \
+    C(RelayCommand<>, FlattenImageCommand, FlattenImage, nullptr)                      \
+    C(RelayCommand<>, LinkLayersCommand, LinkLayers, &MainViewModel::CanLinkSelectedLayer) \
+    C(RelayCommand<>, UnlinkLayersCommand, UnlinkLayers, &MainViewModel::CanUnlinkSelectedLayer) \
+    C(RelayCommand<>, AddLayerMaskCommand, AddLayerMask, nullptr)                      \
+    C(RelayCommand<>, MoveLayerUpCommand, MoveLayerUp, nullptr)                        \
+    C(RelayCommand<>, MoveLayerDownCommand, MoveLayerDown, nullptr)                    \
+    C(RelayCommand<>, MoveLayerToTopCommand, MoveLayerToTop, nullptr)                  \
+    C(RelayCommand<>, MoveLayerToBottomCommand, MoveLayerToBottom, nullptr)            \
+    C(RelayCommand<>, ClearLayerKindFilterCommand, ClearLayerKindFilter, nullptr)      \
+    C(RelayCommand<>, ClearLayerSearchCommand, ClearLayerSearch, nullptr)              \
+    C(RelayCommand<>, NewSnapshotCommand, NewSnapshot, nullptr)                        \
+    C(RelayCommand<>, RestoreHistorySnapshotCommand, RestoreHistorySnapshot, nullptr)
+
 // The command properties of MainViewModel, one row each:
 //     C(CommandType, Name, Method, Predicate)
 #define ZAMO_MAIN_VIEW_MODEL_COMMANDS(C)                                        \
@@ -63,7 +91,8 @@ class IUiDispatcher;
     C(RelayCommand<>, DismissServerErrorCommand, DismissServerError, nullptr)   \
     ZAMO_MAIN_VIEW_MODEL_DOCK_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_TOOLS_COMMANDS(C)                                      \
-    ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C)
+    ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C)                                     \
+    ZAMO_MAIN_VIEW_MODEL_LAYERS_COMMANDS(C)
 
 class ICommand;
 
@@ -541,6 +570,109 @@ public:
     void RemoveRecentTool(const std::string& id);
     void RefreshRecentToolChips();
 
+
+    // ---- Layers panel: rows, selection, properties, stack commands and
+    // ordering (MainViewModel.Layers.cpp) ----
+    using LayerRowPtr = std::shared_ptr<LayerItemViewModel>;
+    enum class LayerKindFilter { All = 0, Pixel = 1, Adjustment = 2, Type = 3, Shape = 4, Group = 5, Mask = 6 };
+    // One row per layer of the active document, top of the stack first.
+    const std::vector<LayerRowPtr>& Layers() const { return layers_; }
+    // Raised after the rows were replaced, reordered or cleared; a change of
+    // one layer's properties reaches views through that row alone.
+    Event<> LayersReset;
+    // How many times the rows were rebuilt from scratch.
+    int64_t LayerRowRebuildCount() const { return layerRowRebuilds_; }
+    void RefreshLayers();
+    int32_t SelectedLayerIndex() const { return selectedLayerIndex_; }
+    // Makes the row's layer the active one; -1 or an index out of range
+    // clears the selection.
+    void SetSelectedLayerIndex(int32_t index);
+    LayerItemViewModel* SelectedLayer() const;
+    // The layers chosen with Ctrl and Shift clicks, besides the active one.
+    const std::vector<uint64_t>& SelectedLayerIds() const { return selectedLayerIds_; }
+    void ToggleLayerInSelection(int32_t index);
+    void ExtendLayerSelectionTo(int32_t index);
+    void SetLayerGroupExpansion(LayerItemViewModel& row, bool expanded);
+
+    LayerKindFilter SelectedLayerKindFilter() const { return layerKindFilter_; }
+    void SetLayerKindFilter(LayerKindFilter filter);
+    void ClearLayerKindFilter() { SetLayerKindFilter(LayerKindFilter::All); }
+    const std::string& LayerSearchText() const { return layerSearchText_; }
+    void SetLayerSearchText(const std::string& text);
+    void ClearLayerSearch() { SetLayerSearchText(std::string()); }
+    std::string NormalizedLayerSearch() const;
+    bool IsLayerKindFilterActive() const { return layerKindFilter_ != LayerKindFilter::All; }
+    bool IsLayerSearchActive() const { return !NormalizedLayerSearch().empty(); }
+    bool IsLayerFilterEmpty() const;
+    static bool LayerKindMatches(LayerKindFilter filter, const LayerInfo& info);
+    static bool LayerMatchesSearch(const LayerInfo& info, std::string_view query);
+
+    // The selected layer's properties; without a selection they read their
+    // defaults and writes change nothing.
+    double SelectedLayerOpacityPercent() const;
+    void SetSelectedLayerOpacityPercent(double percent);
+    double SelectedLayerFillPercent() const;
+    void SetSelectedLayerFillPercent(double percent);
+    BlendMode SelectedLayerBlendMode() const;
+    void SetSelectedLayerBlendMode(BlendMode mode);
+    // Shows only this layer (and its groups), as one undo entry; a second
+    // solo of the same layer restores what was visible before.
+    void ToggleLayerSolo(LayerItemViewModel& row);
+    void RenameLayer(LayerItemViewModel& row, const std::string& name);
+
+    void AddLayer();
+    void NewGroup();
+    void DuplicateLayer();
+    void DeleteLayer();
+    void MergeDown();
+    void MergeSelectedLayers();
+    void FlattenImage();
+    // Linking joins the selected layer and the one selected before it (with
+    // the layers already linked to either).
+    bool CanLinkSelectedLayer() const;
+    bool CanUnlinkSelectedLayer() const;
+    void LinkLayers();
+    void UnlinkLayers();
+    void AddLayerMask();
+
+    void MoveLayerUp();
+    void MoveLayerDown();
+    void MoveLayerToTop();
+    void MoveLayerToBottom();
+    void MoveLayerByIndex(int32_t index, int32_t delta);
+    bool MoveLayerSubtreeToIndex(int32_t sourceIndex, int32_t targetIndex);
+    bool TryMoveLayerToDropBoundary(int32_t sourceIndex, int32_t boundaryIndex);
+    bool IsDropBoundaryAllowed(int32_t sourceIndex, int32_t boundaryIndex) const;
+    int32_t SnapDropBoundary(int32_t sourceIndex, int32_t rawBoundary) const;
+    int32_t SnapDropBoundaryInDirection(int32_t sourceIndex, int32_t rawBoundary, int32_t direction) const;
+    bool CanMoveLayerIntoGroup(int32_t sourceIndex, int32_t groupIndex) const;
+    bool TryMoveLayerIntoGroup(int32_t sourceIndex, int32_t groupIndex);
+    int32_t CountDescendantRows(int32_t headerIndex) const;
+
+    // ---- History panel (MainViewModel.History.cpp) ----
+    static constexpr uint32_t HistoryThumbnailMaxDimension = 28;
+    const std::vector<std::shared_ptr<HistoryStepRow>>& HistorySteps() const { return historySteps_; }
+    const std::vector<HistorySnapshotRow>& HistorySnapshots() const { return historySnapshots_; }
+    // Raised after step rows were added or removed, or the snapshots changed.
+    Event<> HistoryRowsChanged;
+    int32_t SelectedHistoryIndex() const { return selectedHistoryIndex_; }
+    // A change by the user moves the document to that step.
+    void SetSelectedHistoryIndex(int32_t index);
+    int32_t SelectedHistorySnapshotIndex() const { return selectedHistorySnapshotIndex_; }
+    void SetSelectedHistorySnapshotIndex(int32_t index);
+    const std::string& NewSnapshotName() const { return newSnapshotName_; }
+    void SetNewSnapshotName(const std::string& name);
+    int32_t HistoryBranchCount() const;
+    std::string HistoryBranchText() const;
+    void RefreshHistory();
+    void NotifyHistoryStateChanged();
+    void Undo();
+    void Redo();
+    void NewSnapshot();
+    void RestoreHistorySnapshot();
+    static PresentationBitmapPtr BuildHistoryThumbnail(const std::vector<uint8_t>* rgba, uint32_t width,
+                                                       uint32_t height);
+
     // IDockOwner.
     void RestorePanelsIfHiddenByShortcut() override;
     void CloseDocument(DocumentDockable& document) override { DocumentCloseRequested.Emit(document); }
@@ -675,6 +807,55 @@ private:
     std::shared_ptr<RecentToolsService> recentTools_;
     ScopedSubscription recentToolsChanged_;
     std::vector<ToolSnapshot> recentToolChips_;
+
+    // ---- Layers panel ----
+    // After every change of the active document or of which one is active.
+    void OnLayersDocumentChanged();
+    void SyncLayerRows(const std::vector<LayerInfo>& infos);
+    void ApplyLayerFilters();
+    void UpdateLayerPanelVisibility();
+    std::vector<int32_t> LayerDepths(const std::vector<LayerInfo>& topFirst) const;
+    bool IsDropBoundaryAllowedCore(int32_t sourceIndex, int32_t boundary,
+                                   const std::unordered_map<uint64_t, int32_t>& rows) const;
+    std::unordered_map<uint64_t, int32_t> BuildRowIndexMap() const;
+    int32_t CountDescendantRows(int32_t headerIndex, const std::unordered_map<uint64_t, int32_t>& rows) const;
+    bool IsDescendantRow(int32_t row, uint64_t ancestorId, const std::unordered_map<uint64_t, int32_t>& rows) const;
+    bool MoveLayerSubtreeToBoundary(int32_t sourceIndex, int32_t boundary, int32_t span);
+    void OnLayerRowVisibilityChanged(LayerItemViewModel& row, bool visible);
+    void ClearLayerSoloTracking() { soloLayerId_.reset(); soloRestore_.clear(); }
+    void RaiseSelectedLayerProperties();
+    void FinishStackEdit(EngineService& engine, std::string_view status);
+    std::vector<LayerRowPtr> layers_;
+    std::vector<LayerInfo> layerInfos_;  // the records of the rows, same order
+    int32_t selectedLayerIndex_ = -1;
+    std::vector<uint64_t> selectedLayerIds_;
+    int32_t selectionAnchor_ = -1;
+    uint64_t lastSelectedLayerIdForLink_ = 0;
+    uint64_t previousSelectedLayerIdForLink_ = 0;
+    void RaiseLinkCommandStates();
+    int64_t layerRowRebuilds_ = 0;
+    const EngineService* layerRowsOwner_ = nullptr;
+    LayerKindFilter layerKindFilter_ = LayerKindFilter::All;
+    std::string layerSearchText_;
+    // Group expansion chosen in the panel, per document and layer id.
+    std::map<std::pair<const EngineService*, uint64_t>, bool> layerExpansion_;
+    bool refreshingLayers_ = false;
+    std::optional<uint64_t> soloLayerId_;
+    std::vector<std::pair<uint64_t, bool>> soloRestore_;
+
+    // ---- History panel ----
+    using HistoryThumbnails = std::map<int32_t, PresentationBitmapPtr>;
+    std::vector<std::shared_ptr<HistoryStepRow>> historySteps_;
+    std::vector<int32_t> historyRowNodes_;  // the history node each step row shows
+    std::vector<HistorySnapshotRow> historySnapshots_;
+    int32_t selectedHistoryIndex_ = -1;
+    int32_t selectedHistorySnapshotIndex_ = -1;
+    std::string newSnapshotName_;
+    const EngineService* historyStepOwner_ = nullptr;
+    // Step pictures per document, by history node: an entry keeps its
+    // picture when older entries are dropped or a snapshot is restored.
+    std::map<const EngineService*, HistoryThumbnails> historyThumbnails_;
+    bool isNavigatingHistory_ = false;
 };
 
 }  // namespace zamo
