@@ -16,6 +16,7 @@
 #include "shell/SettingsValues.h"
 #include "shell/ViewModelBase.h"
 #include "shell/MainViewModel.Dock.h"
+#include "shell/MainViewModel.View.h"
 
 namespace zamo {
 
@@ -37,17 +38,19 @@ class IUiDispatcher;
     P(NullableString, LastServerErrorMessage, std::nullopt, NoHook, NoAction)            \
     P(bool, IsStrokePreviewHelpOpen, false, NoHook, NoAction)                           \
     /* The zoom on screen and the counter that asks the canvas to refit. */              \
-    P(double, CanvasZoom, 1.0, NoHook, NoAction)                                         \
-    P(CanvasCameraMode, CanvasZoomMode, CanvasCameraMode::Fit, NoHook, NoAction)         \
+    P(double, CanvasZoom, 1.0, OnCanvasZoomChanged, NoAction)                            \
+    P(CanvasCameraMode, CanvasZoomMode, CanvasCameraMode::Fit, OnCanvasZoomModeChanged, NoAction) \
     P(int32_t, CanvasFitRequest, 0, NoHook, NoAction)                                    \
-    ZAMO_MAIN_VIEW_MODEL_DOCK_PROPERTIES(P)
+    ZAMO_MAIN_VIEW_MODEL_DOCK_PROPERTIES(P)                                               \
+    ZAMO_MAIN_VIEW_MODEL_VIEW_PROPERTIES(P)
 
 // The command properties of MainViewModel, one row each:
 //     C(CommandType, Name, Method, Predicate)
 #define ZAMO_MAIN_VIEW_MODEL_COMMANDS(C)                                        \
     C(RelayCommand<>, CancelBusyOperationCommand, CancelBusyOperation, nullptr) \
     C(RelayCommand<>, DismissServerErrorCommand, DismissServerError, nullptr) \
-    ZAMO_MAIN_VIEW_MODEL_DOCK_COMMANDS(C)
+    ZAMO_MAIN_VIEW_MODEL_DOCK_COMMANDS(C)                                     \
+    ZAMO_MAIN_VIEW_MODEL_VIEW_COMMANDS(C)
 
 // The hub of the user interface: the state and the commands that every view
 // binds to by name.
@@ -379,6 +382,9 @@ private:
     bool histogramDirty_ = false;
     std::unique_ptr<IUiTimer> histogramTimer_;
     ScopedSubscription languageSubscription_;
+
+    // ---- View state: theme, typography, density, scale, zoom, rotation ----
+    ZAMO_MAIN_VIEW_MODEL_VIEW_MEMBERS
 };
 
 }  // namespace zamo
