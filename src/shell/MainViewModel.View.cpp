@@ -87,7 +87,7 @@ void MainViewModel::OnPanelFontSizeChanged(double value) {
 void MainViewModel::OnSetUiDensity(const std::string& density) {
     if (density != DensityManager::Compact && density != DensityManager::Comfortable) return;
     SetUiDensity(density);
-    SetStatusMessage("UI density: " + density);
+    SetStatusMessage(i18n_.GetString("Code.Status.UIDensity0", std::vector<std::string>{density}));
 }
 
 void MainViewModel::OnUiDensityChanged(const std::string& value) {
@@ -112,14 +112,17 @@ void MainViewModel::ApplyUiScale(double requested) {
     if (!std::isfinite(requested)) requested = UiScale();
     const double rounded = std::round(requested * 100) / 100;
     SetUiScale(std::clamp(rounded, AppSettings::UiScaleMinimum, AppSettings::UiScaleMaximum));
-    SetStatusMessage("Interface scale: " + std::to_string(UiScalePercent()) + "%");
+    SetStatusMessage(i18n_.GetString("Code.Status.InterfaceScale0", std::vector<std::string>{std::to_string(UiScalePercent())}));
 }
 
 void MainViewModel::UiScaleIncrease() { ApplyUiScale(UiScale() + AppSettings::UiScaleStep); }
 void MainViewModel::UiScaleDecrease() { ApplyUiScale(UiScale() - AppSettings::UiScaleStep); }
 void MainViewModel::UiScaleReset() { ApplyUiScale(AppSettings::UiScaleDefault); }
 
-void MainViewModel::OnUiScaleChanged(double) {
+void MainViewModel::OnUiScaleChanged(double value) {
+    const double usable = std::isfinite(value) ? std::clamp(value, AppSettings::UiScaleMinimum, AppSettings::UiScaleMaximum)
+                                               : AppSettings::UiScaleDefault;
+    if (usable != value) return SetUiScale(usable);
     SaveAppPreferencesUnlessLoading();
     for (std::string_view name : {"UiScalePercent", "CanIncreaseUiScale", "CanDecreaseUiScale"})
         OnPropertyChanged(name);
@@ -149,9 +152,10 @@ bool MainViewModel::TrySetZoomPercent(std::string_view text) {
 
 void MainViewModel::SetZoomPercent(const std::string& text) {
     if (TrySetZoomPercent(text))
-        SetStatusMessage("Zoom: " + ZoomPercentText());
+        SetStatusMessage(i18n_.GetString("Code.Status.Zoom0", std::vector<std::string>{ZoomPercentText()}));
     else
-        SetStatusMessage("Zoom expects a percentage between 5% and 3200% (got \"" + text + "\").");
+        SetStatusMessage(
+            i18n_.GetString("Code.Status.ZoomExpectsAPercentageBetween5And3200Got0", std::vector<std::string>{text}));
 }
 
 void MainViewModel::ApplyZoomPreset(const std::string& preset) { TrySetZoomPercent(preset); }
@@ -174,6 +178,10 @@ void MainViewModel::ZoomFit() {
 void MainViewModel::ZoomActualPixels() { SetCanvasZoomMode(CanvasCameraMode::ActualPixels); }
 
 void MainViewModel::OnCanvasZoomChanged(double value) {
+    // Whoever writes the zoom (a binding, a stored camera), it stays a usable
+    // factor: never zero, negative, NaN or infinite.
+    const double usable = std::isfinite(value) ? std::clamp(value, MinimumZoom, MaximumZoom) : 1.0;
+    if (usable != value) return SetCanvasZoom(usable);
     SetZoomPercentText(FormatFixed(value * 100, 0) + "%");
     OnPropertyChanged("TitleBarZoomText");
     if (ui_)

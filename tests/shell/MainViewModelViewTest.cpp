@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/NumberText.h"
 #include "shell/AppPreferencesStorage.h"
 #include "shell/ApplicationResources.h"
 #include "shell/DensityManager.h"
@@ -19,6 +20,7 @@ class MainViewModelViewTest : public ::testing::Test {
 protected:
     MainViewModelViewTest() {
         SettingsStoreHost::SetCurrent(store_);
+        I18nService::Instance().Initialize("en");
         ApplicationResources::SetCurrent(&resources_);
         themeSub_ = ThemeManager::ThemeChanged().Subscribe([this](const ThemePreset& p) { themeEvents_.push_back(p.Key); });
     }
@@ -145,6 +147,21 @@ TEST_F(MainViewModelViewTest, ZoomCommands) {
     EXPECT_EQ(vm->CanvasZoomMode(), CanvasCameraMode::ActualPixels);
     vm->ApplyZoomPresetCommand().Execute(std::string("bogus"));
     EXPECT_EQ(vm->CanvasZoomMode(), CanvasCameraMode::ActualPixels);
+
+    // Written directly (bindings, stored cameras) the zoom and the scale
+    // still never reach zero, NaN or infinity.
+    const double inf = std::numeric_limits<double>::infinity();
+    for (auto [in, out] : {std::pair{0.0, 0.05}, {-2.0, 0.05}, {std::nan(""), 1.0}, {inf, 1.0}, {100.0, 32.0}}) {
+        vm->SetCanvasZoom(3);
+        vm->SetCanvasZoom(in);
+        EXPECT_EQ(vm->CanvasZoom(), out) << in;
+        EXPECT_EQ(vm->ZoomPercentText(), FormatFixed(out * 100, 0) + "%");
+    }
+    for (auto [in, out] : {std::pair{0.0, 0.5}, {std::nan(""), 1.0}, {-inf, 1.0}, {7.0, 2.0}}) {
+        vm->SetUiScale(1.5);
+        vm->SetUiScale(in);
+        EXPECT_EQ(vm->UiScale(), out) << in;
+    }
 }
 
 TEST_F(MainViewModelViewTest, InterfaceScaleStaysInRangeWithoutDrift) {
@@ -165,6 +182,32 @@ TEST_F(MainViewModelViewTest, InterfaceScaleStaysInRangeWithoutDrift) {
         EXPECT_TRUE(std::isfinite(vm->UiScale()) && vm->UiScale() >= 0.5) << bad;
     }
     EXPECT_EQ(vm->UiScalePercent(), 50);
+}
+
+// The status texts of the scale, zoom and density commands in each shipped
+// language, with that language's percent form.
+TEST_F(MainViewModelViewTest, StatusTextsInEveryLanguage) {
+    struct Case {
+        const char* language;
+        const char* scale;
+        const char* zoomError;
+    };
+    for (const Case& c : {Case{"en", "Interface scale: 150%", "Zoom expects a percentage between 5% and 3200% (got \"x\")."},
+                          {"tr", "Arayüz ölçeği: %150", "Yakınlaştırma %5 ile %3200 arasında bir yüzde bekliyor (girilen: \"x\")."},
+                          {"de", "Oberflächenskalierung: 150\u00a0%", "Der Zoom erwartet einen Prozentwert zwischen 5\u00a0% und 3200\u00a0% (eingegeben: „x“)."},
+                          {"fr", "Échelle de l’interface\u00a0: 150\u00a0%", "Le zoom attend un pourcentage compris entre 5\u00a0% et 3200\u00a0% (saisi\u00a0: «\u00a0x\u00a0»)."},
+                          {"es", "Escala de la interfaz: 150\u00a0%", "El zoom espera un porcentaje entre el 5\u00a0% y el 3200\u00a0% (se recibió \"x\")."},
+                          {"it", "Scala dell’interfaccia: 150%", "Lo zoom richiede una percentuale tra 5% e 3200% (inserito: \"x\")."}}) {
+        I18nService::Instance().Initialize(c.language);
+        auto vm = MakeViewModel();
+        vm->ApplyUiScale(1.5);
+        EXPECT_EQ(vm->StatusMessage(), c.scale) << c.language;
+        vm->SetZoomPercent("x");
+        EXPECT_EQ(vm->StatusMessage(), c.zoomError) << c.language;
+        vm->SetZoomPercent("250");
+        EXPECT_NE(vm->StatusMessage().find("250%"), std::string::npos) << c.language;
+    }
+    I18nService::Instance().Initialize("en");
 }
 
 TEST_F(MainViewModelViewTest, ViewRotationIsNormalised) {
