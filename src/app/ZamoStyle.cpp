@@ -5,7 +5,9 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
+#include "app/IconPath.h"
 #include "shell/ApplicationResources.h"
+#include "shell/IconGeometries.h"
 
 namespace zamo {
 
@@ -15,25 +17,6 @@ QColor Token(std::string_view key, QRgb fallback) {
     if (const ApplicationResources* r = ApplicationResources::Current())
         if (auto c = r->Find(key)) return QColor::fromRgba(c->ToArgb());
     return QColor::fromRgba(fallback);
-}
-
-// The glyphs in their own 10-unit design space.
-QPainterPath CheckGlyph() {
-    QPainterPath p;
-    p.moveTo(0, 5);
-    p.lineTo(3, 8);
-    p.lineTo(10, 0);
-    p.lineTo(8.2, 0);
-    p.lineTo(3, 5.2);
-    p.lineTo(1.6, 3.5);
-    p.closeSubpath();
-    return p;
-}
-
-QPainterPath BarGlyph() {
-    QPainterPath p;
-    p.addRect(0, 0, 10, 2.4);
-    return p;
 }
 
 // Scales the glyph uniformly into a box of w x h centred in `area`.
@@ -84,9 +67,9 @@ void ZamoStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
         painter->setBrush(checked || partial ? accent : Token("bg_recessed", 0xFFFFFFFF));
         painter->drawRoundedRect(box, 2, 2);
         if (checked)
-            DrawGlyph(painter, CheckGlyph(), box, 6, 6);
+            DrawGlyph(painter, ToPainterPath(IconGeometries::CheckGlyph), box, 6, 6);
         else if (partial)
-            DrawGlyph(painter, BarGlyph(), box, 6, 2);
+            DrawGlyph(painter, ToPainterPath(IconGeometries::IndeterminateGlyph), box, 6, 2);
         painter->restore();
         return;
     }
