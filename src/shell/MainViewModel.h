@@ -17,6 +17,7 @@
 #include "shell/ViewModelBase.h"
 #include "shell/MainViewModel.Dock.h"
 #include "shell/MainViewModel.View.h"
+#include "shell/MainViewModel.Svg.h"
 
 namespace zamo {
 
@@ -42,7 +43,8 @@ class IUiDispatcher;
     P(CanvasCameraMode, CanvasZoomMode, CanvasCameraMode::Fit, OnCanvasZoomModeChanged, NoAction) \
     P(int32_t, CanvasFitRequest, 0, NoHook, NoAction)                                    \
     ZAMO_MAIN_VIEW_MODEL_DOCK_PROPERTIES(P)                                               \
-    ZAMO_MAIN_VIEW_MODEL_VIEW_PROPERTIES(P)
+    ZAMO_MAIN_VIEW_MODEL_VIEW_PROPERTIES(P)                                               \
+    ZAMO_MAIN_VIEW_MODEL_SVG_PROPERTIES(P)
 
 // The command properties of MainViewModel, one row each:
 //     C(CommandType, Name, Method, Predicate)

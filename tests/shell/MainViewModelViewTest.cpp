@@ -251,3 +251,26 @@ TEST_F(MainViewModelViewTest, DensityCommandAndStatusReadouts) {
 
 }  // namespace
 }  // namespace zamo
+
+namespace zamo {
+namespace {
+
+// The SVG panels' lists start as one shared empty list and notify when
+// replaced, even by an equal list, but not when given the same list again.
+TEST(MainViewModelSvgStateTest, ListsAreReplacedNeverChanged) {
+    MainViewModel vm;
+    EXPECT_EQ(vm.SvgPatternOptions(), vm.SvgMarkerOptions());
+    EXPECT_TRUE(vm.SvgPatternOptions()->empty());
+    int changed = 0;
+    vm.PropertyChanged.Subscribe([&](std::string_view name) { changed += name == "SvgMarkerOptions"; });
+    const auto list = std::make_shared<const std::vector<std::string>>();
+    vm.SetSvgMarkerOptions(list);
+    vm.SetSvgMarkerOptions(list);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(vm.SvgObjectFillColor(), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(vm.SvgSelectedSubPathIndex(), -1);
+    EXPECT_EQ(vm.SvgAssignedFilterKindIndex(), -1);
+}
+
+}  // namespace
+}  // namespace zamo
