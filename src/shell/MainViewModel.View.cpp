@@ -225,6 +225,53 @@ std::string MainViewModel::CanvasDimensionsText() const {
     return std::to_string(engine->CanvasWidth()) + "×" + std::to_string(engine->CanvasHeight()) + " px";
 }
 
+std::string MainViewModel::ImageModeLabel(ColorMode mode) {
+    switch (mode) {
+        case ColorMode::Rgb: return "RGB";
+        case ColorMode::Grayscale: return "Grayscale";
+        case ColorMode::Indexed: return "Indexed";
+        case ColorMode::Bitmap: return "Bitmap";
+        case ColorMode::Cmyk: return "CMYK";
+        case ColorMode::Multichannel: return "Multichannel";
+        case ColorMode::Duotone: return "Duotone";
+        case ColorMode::Lab: return "Lab";
+    }
+    return std::to_string(int32_t(mode));
+}
+
+std::string MainViewModel::ActiveImageModeText() const {
+    const auto engine = ActiveEngine();
+    return engine ? ImageModeLabel(engine->Engine().GetDocument().ColorMode) : std::string();
+}
+
+std::string MainViewModel::ActiveImageBitDepthText() const {
+    const auto engine = ActiveEngine();
+    if (!engine) return {};
+    switch (engine->Engine().GetDocument().BitsPerChannel) {
+        case BitsPerChannel::Sixteen: return "16-bit";
+        case BitsPerChannel::ThirtyTwo: return "32-bit";
+        default: return "8-bit";
+    }
+}
+
+std::string MainViewModel::ActiveImageModeChipText() const {
+    const std::string mode = ActiveImageModeText();
+    return mode.empty() ? mode : mode + " · " + ActiveImageBitDepthText();
+}
+
+std::string MainViewModel::ActiveImageModeBadgeText() const {
+    const std::string mode = ActiveImageModeText();
+    if (mode.empty()) return mode;
+    std::string depth = ActiveImageBitDepthText();
+    if (depth.size() > 3 && depth.ends_with("-bit")) depth.resize(depth.size() - 4);
+    return mode + "/" + depth;
+}
+
+bool MainViewModel::IsImageMode(ColorMode mode) const {
+    const auto engine = ActiveEngine();
+    return engine && engine->Engine().GetDocument().ColorMode == mode;
+}
+
 void MainViewModel::SetCursorPositionText(std::string text) {
     if (text == cursorPositionText_) return;
     OnPropertyChanging("CursorPositionText");

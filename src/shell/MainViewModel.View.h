@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "document/ColorMode.h"
+
 #define ZAMO_MAIN_VIEW_MODEL_VIEW_PROPERTIES(P)                                                   \
     P(std::string, ZoomPercentText, std::string("100%"), NoHook, NoAction)                        \
     P(double, CanvasViewRotation, 0.0, OnCanvasViewRotationChanged, NoAction)                     \
@@ -78,6 +80,17 @@ public:                                                                         
     void SaveAppPreferencesUnlessLoading();                                                    \
     /* Status bar readouts */                                                                  \
     std::string CanvasDimensionsText() const;                                                  \
+    static std::string ImageModeLabel(ColorMode mode);                                         \
+    std::string ActiveImageModeText() const;                                                   \
+    std::string ActiveImageBitDepthText() const;                                               \
+    std::string ActiveImageModeChipText() const;                                               \
+    std::string ActiveImageModeBadgeText() const;                                              \
+    bool IsImageMode(ColorMode mode) const;                                                    \
+    bool IsImageModeRgb() const { return IsImageMode(ColorMode::Rgb); }                        \
+    bool IsImageModeGrayscale() const { return IsImageMode(ColorMode::Grayscale); }            \
+    bool IsImageModeIndexed() const { return IsImageMode(ColorMode::Indexed); }                \
+    bool IsImageModeBitmap() const { return IsImageMode(ColorMode::Bitmap); }                  \
+    bool IsImageModeCmyk() const { return IsImageMode(ColorMode::Cmyk); }                      \
     const std::string& CursorPositionText() const { return cursorPositionText_; }              \
     void UpdateCursorCoordinates(int32_t x, int32_t y);                                        \
     void ClearCursorCoordinates();                                                             \
