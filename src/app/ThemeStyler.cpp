@@ -120,8 +120,8 @@ QString ThemeStyler::StyleSheet(const ApplicationResources& r) {
              .arg(Name(r, "bg_app"), Name(r, "text_primary"));
     s += QStringLiteral(".QLabel { font-size: %1; }\n").arg(panel);
     s += QStringLiteral(".QPushButton { font-size: %1; padding: 2px 4px; }\n").arg(ui);
-    // The close button of a document tab sits flush.
-    s += QStringLiteral("QPushButton#PART_ClosePresenter { padding: 0px; }\n");
+    // The close button of a tab sits flush.
+    s += QStringLiteral("QTabBar::close-button { padding: 0px; }\n");
     s += QStringLiteral("QMenuBar { background: %1; color: %2; }\n").arg(Name(r, "bg_panel"), Name(r, "text_primary"));
     s += QStringLiteral("QMenuBar::item { font-size: %1; padding: %2; }\n").arg(menu, Padding(r.DensityMenuPadding()));
     s += QStringLiteral("QMenuBar::item:selected { background: %1; }\n").arg(Name(r, "bg_hover"));
