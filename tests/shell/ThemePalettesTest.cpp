@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 
 #include "shell/ThemeManager.h"
@@ -89,6 +90,26 @@ TEST(ThemePalettesTest, EveryPresetHasACompleteTokenSet) {
         // Text stays readable on the panel.
         EXPECT_GT(WcagContrast(box.TextPrimary, box.BgPanel), 3.0);
     }
+}
+
+// Every token of every preset against a table worked out from the seed
+// colours by an independent script (tests/data/theme/make_palettes.py).
+TEST(ThemePalettesTest, MatchesTheIndependentlyComputedTable) {
+    std::ifstream in(std::string(ZAMO_TEST_DATA_DIR) + "/theme/palettes.txt");
+    ASSERT_TRUE(in);
+    std::string preset, token, hex;
+    size_t lines = 0;
+    while (in >> preset >> token >> hex) {
+        ++lines;
+        const ThemeBox* box = Find(preset);
+        ASSERT_NE(box, nullptr) << preset;
+        const PaletteToken* found = nullptr;
+        for (const PaletteToken& t : PaletteTokens())
+            if (t.Key == token) found = &t;
+        ASSERT_NE(found, nullptr) << token;
+        EXPECT_EQ((box->*found->Member).ToHex(), hex) << preset << " " << token;
+    }
+    EXPECT_EQ(lines, 17u * 47u);
 }
 
 TEST(ApplicationResourcesTest, DefaultsBeforeAnyTheme) {
