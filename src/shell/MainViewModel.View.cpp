@@ -285,6 +285,30 @@ void MainViewModel::UpdateCursorCoordinates(int32_t x, int32_t y) {
 
 void MainViewModel::ClearCursorCoordinates() { SetCursorPositionText("- , -"); }
 
+void MainViewModel::RegisterViewReadouts() {
+    using V = ComputedValue;
+    const std::pair<const char*, std::function<V()>> readouts[] = {
+        {"CursorPositionText", [this] { return V(CursorPositionText()); }},
+        {"CanvasDimensionsText", [this] { return V(CanvasDimensionsText()); }},
+        {"ActiveImageModeText", [this] { return V(ActiveImageModeText()); }},
+        {"ActiveImageBitDepthText", [this] { return V(ActiveImageBitDepthText()); }},
+        {"ActiveImageModeChipText", [this] { return V(ActiveImageModeChipText()); }},
+        {"ActiveImageModeBadgeText", [this] { return V(ActiveImageModeBadgeText()); }},
+        {"IsImageModeRgb", [this] { return V(IsImageModeRgb()); }},
+        {"IsImageModeGrayscale", [this] { return V(IsImageModeGrayscale()); }},
+        {"IsImageModeIndexed", [this] { return V(IsImageModeIndexed()); }},
+        {"IsImageModeBitmap", [this] { return V(IsImageModeBitmap()); }},
+        {"IsImageModeCmyk", [this] { return V(IsImageModeCmyk()); }},
+        {"IsFitMode", [this] { return V(IsFitMode()); }},
+        {"UiScalePercent", [this] { return V(double(UiScalePercent())); }},
+        {"CanIncreaseUiScale", [this] { return V(CanIncreaseUiScale()); }},
+        {"CanDecreaseUiScale", [this] { return V(CanDecreaseUiScale()); }},
+        {"IsUiDensityCompact", [this] { return V(IsUiDensityCompact()); }},
+        {"IsUiDensityComfortable", [this] { return V(IsUiDensityComfortable()); }},
+    };
+    for (const auto& [name, read] : readouts) RegisterComputedProperty(name, read);
+}
+
 // ---- Preferences ----
 
 void MainViewModel::RestoreViewPreferences() {

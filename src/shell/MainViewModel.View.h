@@ -106,6 +106,8 @@ private:                                                                        
     void OnUiDensityChanged(const std::string& value);                                         \
     void OnUiScaleChanged(double value);                                                       \
     void SetCursorPositionText(std::string text);                                              \
+    /* Makes the readouts above readable by name (the status bar and title bar bind them). */ \
+    void RegisterViewReadouts();                                                               \
     /* Reads and writes the view state's share of the preferences record. */                  \
     void RestoreViewPreferences();                                                             \
     void StoreViewPreferences(AppPreferencesData& record) const;                               \

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/Event.h"
@@ -14,8 +17,8 @@
 #include "shell/DocumentViewModel.h"
 #include "shell/I18nService.h"
 #include "shell/SettingsValues.h"
-#include "shell/ViewModelBase.h"
 #include "shell/MainViewModel.Dock.h"
+#include "shell/ViewModelBase.h"
 #include "shell/MainViewModel.View.h"
 #include "shell/MainViewModel.Svg.h"
 
@@ -24,6 +27,9 @@ namespace zamo {
 class EngineManager;
 class EngineService;
 class IUiDispatcher;
+
+// The commands of the main window's own entries.
+#define ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C) C(RelayCommand<>, ExitCommand, Exit, nullptr)
 
 // The observable properties of MainViewModel, one row each:
 //     P(Type, Name, Default, Hook, AfterChanged)
@@ -37,7 +43,7 @@ class IUiDispatcher;
     P(bool, IsBusyOperationCancelling, false, NoHook, NoAction)                          \
     P(std::string, BusyCancelText, std::string("Cancel"), NoHook, NoAction)              \
     P(NullableString, LastServerErrorMessage, std::nullopt, NoHook, NoAction)            \
-    P(bool, IsStrokePreviewHelpOpen, false, NoHook, NoAction)                           \
+    P(bool, IsStrokePreviewHelpOpen, false, NoHook, NoAction)                            \
     /* The zoom on screen and the counter that asks the canvas to refit. */              \
     P(double, CanvasZoom, 1.0, OnCanvasZoomChanged, NoAction)                            \
     P(CanvasCameraMode, CanvasZoomMode, CanvasCameraMode::Fit, OnCanvasZoomModeChanged, NoAction) \
@@ -50,9 +56,12 @@ class IUiDispatcher;
 //     C(CommandType, Name, Method, Predicate)
 #define ZAMO_MAIN_VIEW_MODEL_COMMANDS(C)                                        \
     C(RelayCommand<>, CancelBusyOperationCommand, CancelBusyOperation, nullptr) \
-    C(RelayCommand<>, DismissServerErrorCommand, DismissServerError, nullptr) \
-    ZAMO_MAIN_VIEW_MODEL_DOCK_COMMANDS(C)                                     \
+    C(RelayCommand<>, DismissServerErrorCommand, DismissServerError, nullptr)   \
+    ZAMO_MAIN_VIEW_MODEL_DOCK_COMMANDS(C)                                       \
+    ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C)                                     \
     ZAMO_MAIN_VIEW_MODEL_VIEW_COMMANDS(C)
+
+class ICommand;
 
 // The hub of the user interface: the state and the commands that every view
 // binds to by name.
@@ -144,6 +153,32 @@ public:
     bool IsLanguageIt() const { return IsLanguage("it"); }
     // Posts the language change to the user-interface thread and returns.
     void SwitchLanguage(const std::string& code);
+
+    // ---- Main window: what the window's frame, menus and keys use ----
+    // The command property of that name, or nullptr when the view model has
+    // none (menus then show the entry disabled).
+    ICommand* FindCommand(std::string_view name);
+    // Opens a drop of files: each in turn through DroppedFileOpener, which
+    // the owner of document opening installs; the status names failures.
+    void OpenDroppedFiles(const std::vector<std::string>& paths);
+    std::function<bool(const std::string&)> DroppedFileOpener;
+    // Installed by the document files front end: whether any open document
+    // has unsaved work, and the prompt that saves or discards each in turn
+    // (it reports true when everything was saved or discarded).
+    std::function<bool()> HasAnyUnsavedWork;
+    std::function<void(std::function<void(bool)>)> NotifyAndCloseAll;
+    // The main window registers how to close it (through its closing guard);
+    // the application, how to shut down where there is no main window.
+    std::function<void()> CloseMainWindow;
+    std::function<void()> ShutDownApplication;
+    // Closes the main window when there is one, else shuts the application down.
+    void Exit();
+    // Values computed from other state (the title, whether undo can run...)
+    // that views read by name like properties; their owners register a
+    // reader and raise PropertyChanged with the name when the value changes.
+    using ComputedValue = std::variant<bool, double, std::string>;
+    void RegisterComputedProperty(std::string name, std::function<ComputedValue()> read);
+    std::optional<ComputedValue> ReadComputedProperty(std::string_view name) const;
 
     // ---- Docking workspace: panel zones and slots, workspace presets, view
     // toggles, and the histogram, paths and slices panels' data ----
@@ -322,6 +357,7 @@ private:
 
     I18nService& i18n_;
     std::optional<std::stop_source> busyCancellation_;
+    std::vector<std::pair<std::string, std::function<ComputedValue()>>> computedProperties_;
 
     // ---- Lifetime, documents and preferences ----
     bool IsLanguage(std::string_view code) const;

@@ -166,17 +166,16 @@ TEST_F(ThemeStylerTest, TypographyAndDensityReachTheWidgets) {
 TEST_F(ThemeStylerTest, MainWindowScreenshots) {
     const char* folder = std::getenv("ZAMO_SCREENSHOT_DIR");
     if (folder) std::filesystem::create_directories(folder);
+    qputenv("ZAMO_NO_SPLASH", "1");
     MainViewModel vm;
     MainWindow window(vm);
-    window.menuBar()->addMenu("File");
-    window.menuBar()->addMenu("View");
-    window.setCentralWidget(new DockWorkspace(vm));
-    auto* check = new QCheckBox("Snap");
-    check->setChecked(true);
-    window.statusBar()->addPermanentWidget(check);
-    window.statusBar()->showMessage("Ready");
     window.resize(1280, 800);
     window.show();
+    QCoreApplication::processEvents();
+    QWidget* statusBar = window.findChild<QWidget*>("StatusBar");
+    QWidget* titleBar = window.findChild<QWidget*>("TitleBar");
+    ASSERT_TRUE(statusBar && titleBar);
+    auto corner = [&](QWidget* bar) { return bar->mapTo(&window, QPoint(1, bar->height() - 2)); };
     for (const char* theme : {"studio_light", "studio_dark"}) {
         for (const char* density : {"Compact", "Comfortable"}) {
             vm.SetTheme(theme);
@@ -184,12 +183,8 @@ TEST_F(ThemeStylerTest, MainWindowScreenshots) {
             QCoreApplication::processEvents();
             const QImage shot = window.grab().toImage();
             const ThemeBox& box = *ThemePalettes::Find(theme);
-            const QRect bar = window.statusBar()->geometry();
-            EXPECT_EQ(shot.pixelColor(bar.center().x(), bar.bottom() - 1), Qt(box.BgPanel)) << theme << density;
-            const QRect menu = window.menuBar()->geometry();
-            EXPECT_EQ(shot.pixelColor(menu.right() - 2, menu.center().y()), Qt(box.BgPanel)) << theme << density;
-            const QPoint box12 = check->mapTo(&window, QPoint(2, (check->height() - 12) / 2 + 2));
-            EXPECT_EQ(shot.pixelColor(box12), Qt(box.Accent)) << theme << density;
+            EXPECT_EQ(shot.pixelColor(corner(statusBar)), Qt(box.BgPanel)) << theme << density;
+            EXPECT_EQ(shot.pixelColor(corner(titleBar)), Qt(box.BgPanel)) << theme << density;
             if (folder) {
                 const QString name = QString("theme-%1-%2.png").arg(theme, QString(density).toLower());
                 EXPECT_TRUE(shot.save(QString::fromLocal8Bit(folder) + "/" + name));

@@ -242,6 +242,10 @@ TEST_F(MainViewModelViewTest, DensityCommandAndStatusReadouts) {
     EXPECT_EQ(vm->CanvasDimensionsText(), "");
     vm->UpdateCursorCoordinates(10, -20);
     EXPECT_EQ(vm->CursorPositionText(), "10, -20 px");
+    // The bars read the readouts by name.
+    EXPECT_EQ(vm->ReadComputedProperty("CursorPositionText"), MainViewModel::ComputedValue(std::string("10, -20 px")));
+    EXPECT_EQ(vm->ReadComputedProperty("IsUiDensityCompact"), MainViewModel::ComputedValue(true));
+    EXPECT_EQ(vm->ReadComputedProperty("UiScalePercent"), MainViewModel::ComputedValue(100.0));
     vm->ClearCursorCoordinates();
     log_.clear();
     vm->ClearCursorCoordinates();
