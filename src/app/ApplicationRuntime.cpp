@@ -15,6 +15,9 @@
 #include <QWindow>
 
 #include "app/MainWindow.h"
+#include "app/ThemeStyler.h"
+#include "shell/AppPreferencesStorage.h"
+#include "shell/ThemePreset.h"
 #include "core/NumberText.h"
 #include "core/Unicode.h"
 #include "shell/FullscreenDiagnostics.h"
@@ -134,6 +137,8 @@ private:
 ApplicationRuntime::ApplicationRuntime(ExitHandler exit)
     : exit_(exit ? std::move(exit) : ExitHandler([](int code) { PlatformExit::FastExit(code); })),
       services_(std::make_unique<Services>(*this)) {
+    AppPreferencesStorage::SetThemeKeyValidator([](std::string_view key) { return ThemePresets::FromKey(key) != nullptr; });
+    styler_ = std::make_unique<ThemeStyler>(resources_);
     dispatcher_.SetFailureHandler([this](std::string_view message) {
         if (state_.ViewModel) state_.ViewModel->SetStatusMessage(std::string(message));
         FullscreenDiagnostics::Write("[ui] failure: " + std::string(message), true);

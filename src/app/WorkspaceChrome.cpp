@@ -10,6 +10,7 @@
 #include "app/EditorHosts.h"
 #include "app/QuickOptionsToolbar.h"
 #include "app/StatusBarView.h"
+#include "app/widgets/ThemeLookup.h"
 #include "app/TitleBar.h"
 #include "app/ViewModelBinding.h"
 #include "app/WorkspaceHost.h"
@@ -55,6 +56,8 @@ WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QW
     setObjectName(QStringLiteral("WorkspaceChrome"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(Chrome::StyleSheet());
+    // The frame's colours follow the theme.
+    connect(&ThemeLookup::Instance(), &ThemeLookup::themeChanged, this, [this] { setStyleSheet(Chrome::StyleSheet()); });
     auto* root = new QGridLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);

@@ -23,6 +23,7 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     languageSubscription_ = ScopedSubscription(i18n_.LanguageChanged, [this] {
         if (dockFactory_) dockFactory_->RefreshPanelTitles();
     });
+    RegisterViewReadouts();
 }
 
 void MainViewModel::OnStatusMessageChanged(const std::string& value) {

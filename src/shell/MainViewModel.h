@@ -23,7 +23,9 @@
 #include "shell/DocumentViewModel.h"
 #include "shell/I18nService.h"
 #include "shell/MainViewModel.Dock.h"
+#include "shell/MainViewModel.Svg.h"
 #include "shell/MainViewModel.Tools.h"
+#include "shell/MainViewModel.View.h"
 #include "shell/RecentToolsService.h"
 #include "shell/SettingsValues.h"
 #include "shell/ToolSlot.h"
@@ -54,11 +56,13 @@ class IUiDispatcher;
     P(NullableString, LastServerErrorMessage, std::nullopt, NoHook, NoAction)            \
     P(bool, IsStrokePreviewHelpOpen, false, NoHook, NoAction)                            \
     /* The zoom on screen and the counter that asks the canvas to refit. */              \
-    P(double, CanvasZoom, 1.0, NoHook, NoAction)                                         \
-    P(CanvasCameraMode, CanvasZoomMode, CanvasCameraMode::Fit, NoHook, NoAction)         \
+    P(double, CanvasZoom, 1.0, OnCanvasZoomChanged, NoAction)                            \
+    P(CanvasCameraMode, CanvasZoomMode, CanvasCameraMode::Fit, OnCanvasZoomModeChanged, NoAction) \
     P(int32_t, CanvasFitRequest, 0, NoHook, NoAction)                                    \
     ZAMO_MAIN_VIEW_MODEL_DOCK_PROPERTIES(P)                                              \
-    ZAMO_MAIN_VIEW_MODEL_TOOLS_PROPERTIES(P)
+    ZAMO_MAIN_VIEW_MODEL_TOOLS_PROPERTIES(P)                                              \
+    ZAMO_MAIN_VIEW_MODEL_VIEW_PROPERTIES(P)                                               \
+    ZAMO_MAIN_VIEW_MODEL_SVG_PROPERTIES(P)
 
 // The layer stack and history commands (MainViewModel.Layers.cpp and
 // MainViewModel.History.cpp).
@@ -92,7 +96,8 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_DOCK_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_TOOLS_COMMANDS(C)                                      \
     ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C)                                     \
-    ZAMO_MAIN_VIEW_MODEL_LAYERS_COMMANDS(C)
+    ZAMO_MAIN_VIEW_MODEL_LAYERS_COMMANDS(C)                                     \
+    ZAMO_MAIN_VIEW_MODEL_VIEW_COMMANDS(C)
 
 class ICommand;
 
@@ -856,6 +861,9 @@ private:
     // picture when older entries are dropped or a snapshot is restored.
     std::map<const EngineService*, HistoryThumbnails> historyThumbnails_;
     bool isNavigatingHistory_ = false;
+
+    // ---- View state: theme, typography, density, scale, zoom, rotation ----
+    ZAMO_MAIN_VIEW_MODEL_VIEW_MEMBERS
 };
 
 }  // namespace zamo
