@@ -1,12 +1,74 @@
-#include <QApplication>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
 
-#include "app/MainWindow.h"
+#include "app/ApplicationRuntime.h"
+#include "app/LibSecretStore.h"
+#include "app/PlatformSetup.h"
+#include "app/ZamoApplication.h"
+#include "shell/AiSettingsStorage.h"
+#include "shell/BuildInfo.h"
+#include "shell/FullscreenDiagnostics.h"
+#include "shell/I18nService.h"
+#include "shell/SystemEnvironment.h"
+
+#ifndef ZAMO_VERSION
+#define ZAMO_VERSION "0.0.0"
+#endif
+
+namespace {
+
+constexpr const char* Usage = "usage: zamo [--version] [--help] [--] [file...]";
+
+std::string Joined(const std::vector<std::string>& arguments) {
+    std::string text;
+    for (const auto& argument : arguments) text += (text.empty() ? "" : ", ") + argument;
+    return text;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
+    using namespace zamo;
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    // Options are read before the toolkit starts, so --version needs no display.
+    for (const std::string& argument : arguments) {
+        if (argument == "--") break;
+        if (argument == "--version") {
+            std::printf("zamo %s (%s)\n", ZAMO_VERSION, BuildInfo::FormatBuildLabel(BuildInfo::BuildId()).c_str());
+            return 0;
+        }
+        if (argument == "--help") {
+            std::printf("%s\n", Usage);
+            return 0;
+        }
+        if (argument.starts_with('-')) {
+            std::fprintf(stderr, "zamo: unknown option '%s'\n%s\n", argument.c_str(), Usage);
+            return 2;
+        }
+    }
+
+    FullscreenDiagnostics::Write("Program.Main entered. args=[" + Joined(arguments) + "]");
+    std::set_terminate(&ZamoApplication::OnTerminate);
+    PlatformSetup::Configure(SystemEnvironment::Instance());
+
+    ZamoApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zamo"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("zamo"));
-    zamo::MainWindow window;
-    window.show();
-    return QApplication::exec();
+    QApplication::setApplicationVersion(QStringLiteral(ZAMO_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("Zamo"));
+    // The main window's close ends the application, not the last window.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    I18nService::Instance().LoadFallbackStrings();
+    I18nService::Instance().SetLanguage("en");
+
+    AiSettingsStorage::SetSecretStore(std::make_shared<LibSecretStore>());
+    ApplicationRuntime runtime;
+    runtime.InstallTerminationSignals();
+    runtime.Start(arguments);
+    const int exitCode = QApplication::exec();
+    FullscreenDiagnostics::Write("Classic desktop lifetime returned exitCode=" + std::to_string(exitCode) +
+                                 "; invoking PlatformExit.FastExit.");
+    PlatformExit::FastExit(exitCode);
 }

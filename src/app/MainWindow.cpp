@@ -1,8 +1,10 @@
 #include "app/MainWindow.h"
 
+#include "shell/MainViewModel.h"
+
 namespace zamo {
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent) : QMainWindow(parent), viewModel_(viewModel) {
     setWindowTitle(QStringLiteral("Zamo"));
     resize(1280, 800);
 }

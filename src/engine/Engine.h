@@ -101,6 +101,10 @@ public:
 
     // The document, for reading.
     const Document& GetDocument() const { return *document_; }
+    // The document for the few changes the user interface makes on it
+    // directly: clearing the dirty state once a presentation shows it,
+    // visibility and renaming.
+    Document& MutableDocument() { return *document_; }
 
     // ---- Documents ----
 

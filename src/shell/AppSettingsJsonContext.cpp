@@ -106,6 +106,27 @@ struct Contract<RecoveryDraftMetadata> {
     }
 };
 
+template <>
+struct Contract<SaveSettingsData> {
+    using D = SaveSettingsData;
+    static constexpr std::string_view Name = "SaveSettingsData";
+    static constexpr auto Fields() {
+        return std::tuple(F("BackupsEnabled", &D::BackupsEnabled),
+                          F("PermanentOriginalEnabled", &D::PermanentOriginalEnabled),
+                          F("MaxRingBackups", &D::MaxRingBackups), F("BackupDirectory", &D::BackupDirectory));
+    }
+};
+
+template <>
+struct Contract<WindowPlacementData> {
+    using D = WindowPlacementData;
+    static constexpr std::string_view Name = "WindowPlacementData";
+    static constexpr auto Fields() {
+        return std::tuple(F("Version", &D::Version), F("Width", &D::Width), F("Height", &D::Height), F("X", &D::X),
+                          F("Y", &D::Y));
+    }
+};
+
 template <typename R>
 concept ContractRecord = requires { Contract<R>::Fields(); };
 
@@ -278,6 +299,8 @@ std::optional<R> DeserializeRecord(std::string_view json) {
 std::string Serialize(const AppPreferencesData& record) { return SerializeRecord(record); }
 std::string Serialize(const SettingsData& record) { return SerializeRecord(record); }
 std::string Serialize(const LayoutSettingsData& record) { return SerializeRecord(record); }
+std::string Serialize(const SaveSettingsData& record) { return SerializeRecord(record); }
+std::string Serialize(const WindowPlacementData& record) { return SerializeRecord(record); }
 
 std::string Serialize(const RecoveryDraftMetadata& record, std::string_view timeAgoText) {
     JsonWriter w = MakeWriter();
@@ -297,5 +320,7 @@ template std::optional<AppPreferencesData> Deserialize<AppPreferencesData>(std::
 template std::optional<SettingsData> Deserialize<SettingsData>(std::string_view);
 template std::optional<LayoutSettingsData> Deserialize<LayoutSettingsData>(std::string_view);
 template std::optional<RecoveryDraftMetadata> Deserialize<RecoveryDraftMetadata>(std::string_view);
+template std::optional<SaveSettingsData> Deserialize<SaveSettingsData>(std::string_view);
+template std::optional<WindowPlacementData> Deserialize<WindowPlacementData>(std::string_view);
 
 }  // namespace zamo::AppSettingsJsonContext

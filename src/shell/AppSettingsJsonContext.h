@@ -7,7 +7,9 @@
 #include "shell/AppPreferencesData.h"
 #include "shell/LayoutSettingsData.h"
 #include "shell/RecoveryDraftMetadata.h"
+#include "shell/SaveSettingsData.h"
 #include "shell/SettingsData.h"
+#include "shell/WindowPlacementData.h"
 
 namespace zamo {
 
@@ -38,11 +40,14 @@ namespace AppSettingsJsonContext {
 std::string Serialize(const AppPreferencesData& record);
 std::string Serialize(const SettingsData& record);
 std::string Serialize(const LayoutSettingsData& record);
+// The save settings and window placement files follow the same conventions.
+std::string Serialize(const SaveSettingsData& record);
+std::string Serialize(const WindowPlacementData& record);
 // TimeAgoText is written after ByteCount; it is ignored when reading.
 std::string Serialize(const RecoveryDraftMetadata& record, std::string_view timeAgoText);
 
-// Defined for AppPreferencesData, SettingsData, LayoutSettingsData and
-// RecoveryDraftMetadata.
+// Defined for AppPreferencesData, SettingsData, LayoutSettingsData,
+// RecoveryDraftMetadata, SaveSettingsData and WindowPlacementData.
 template <typename Record>
 std::optional<Record> Deserialize(std::string_view json);
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/Errors.h"
+#include "document/RecordSupport.h"  // detail::IsOptional
 
 namespace zamo {
 
@@ -32,13 +33,6 @@ public:
 private:
     std::any value_;
 };
-
-namespace detail {
-template <typename T>
-struct IsOptional : std::false_type {};
-template <typename T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-}  // namespace detail
 
 // How a parameter reaches a command's method of parameter type T:
 // - T = std::optional<U> (a text or other nullable parameter): an empty

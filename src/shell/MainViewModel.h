@@ -1,16 +1,26 @@
 #pragma once
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/Event.h"
+#include "shell/AppPreferencesData.h"
+#include "shell/CanvasCameraMode.h"
+#include "shell/DocumentViewModel.h"
 #include "shell/I18nService.h"
 #include "shell/SettingsValues.h"
 #include "shell/ViewModelBase.h"
 
 namespace zamo {
+
+class EngineManager;
+class EngineService;
+class IUiDispatcher;
 
 // The observable properties of MainViewModel, one row each:
 //     P(Type, Name, Default, Hook, AfterChanged)
@@ -24,7 +34,11 @@ namespace zamo {
     P(bool, IsBusyOperationCancelling, false, NoHook, NoAction)                          \
     P(std::string, BusyCancelText, std::string("Cancel"), NoHook, NoAction)              \
     P(NullableString, LastServerErrorMessage, std::nullopt, NoHook, NoAction)            \
-    P(bool, IsStrokePreviewHelpOpen, false, NoHook, NoAction)
+    P(bool, IsStrokePreviewHelpOpen, false, NoHook, NoAction)                           \
+    /* The zoom on screen and the counter that asks the canvas to refit. */              \
+    P(double, CanvasZoom, 1.0, NoHook, NoAction)                                         \
+    P(CanvasCameraMode, CanvasZoomMode, CanvasCameraMode::Fit, NoHook, NoAction)         \
+    P(int32_t, CanvasFitRequest, 0, NoHook, NoAction)
 
 // The command properties of MainViewModel, one row each:
 //     C(CommandType, Name, Method, Predicate)
@@ -36,7 +50,12 @@ namespace zamo {
 // binds to by name.
 class MainViewModel : public ViewModelBase {
 public:
+    // A view model without open documents (headless views and tests).
     explicit MainViewModel(I18nService& i18n = I18nService::Instance());
+    // The view model of the application: it follows the document manager's
+    // documents, restores the preferences and posts deferred work to `ui`.
+    MainViewModel(EngineManager& engines, IUiDispatcher& ui, I18nService& i18n = I18nService::Instance());
+    ~MainViewModel() override;
 
     ZAMO_OBSERVABLE_PROPERTIES(ZAMO_MAIN_VIEW_MODEL_PROPERTIES)
     ZAMO_COMMAND_PROPERTIES(ZAMO_MAIN_VIEW_MODEL_COMMANDS, MainViewModel)
@@ -54,6 +73,70 @@ public:
     void DismissServerError();
     void ToggleStrokePreviewHelp();
 
+    // ---- Lifetime, document switching and the window title ----
+    // Releases every subscription; called when the main window closes.
+    // Calling it again does nothing.
+    void Detach();
+    // "build.<id> · <date> UTC" for the clock's current build number.
+    std::string BuildLabel() const;
+
+    // One tab per open document, in opening order.
+    const std::vector<std::shared_ptr<DocumentViewModel>>& OpenDocuments() const { return openDocuments_; }
+    // Raised after a tab was added to OpenDocuments.
+    Event<> OpenDocumentsChanged;
+    void AddOpenDocument(std::shared_ptr<DocumentViewModel> tab);
+    // The first tab whose engine is that very engine; none for none.
+    std::shared_ptr<DocumentViewModel> FindDocumentForEngine(const EngineService* engine) const;
+    // Adopts a document opened outside the document manager: registers it,
+    // adds its tab and activates it unless it is active already.
+    void RegisterPreparedDocument(std::shared_ptr<EngineService> engine, std::shared_ptr<DocumentViewModel> tab);
+    // Makes the engine the active document (a tab picked in the dock).
+    void ActivateEngineFromDock(const std::shared_ptr<EngineService>& engine);
+    void OnActiveDocumentChanged();
+    void OnEngineChanged();
+    void OnDocumentsChanged();
+
+    std::shared_ptr<EngineService> ActiveEngine() const;
+    bool HasOpenDocument() const { return ActiveEngine() != nullptr; }
+    bool CanUndo() const;
+    bool CanRedo() const;
+    // CanvasZoom x 100 with at most one decimal, then "%".
+    std::string TitleBarZoomText() const;
+    // The tab's file name (else the document's name, else "Untitled"), " @ ",
+    // the zoom text, then "*" while there are unsaved changes.
+    std::string Title() const;
+
+    // Shows in the status line what went wrong with the settings files
+    // (kept aside, unreadable) and whether API keys last for this session
+    // only. The constructor calls it; so should whoever saves settings later.
+    void ReportSettingsNotices();
+
+    // ---- Preferences ----
+    // Restores the preferences without writing them; called once by the
+    // constructor.
+    void RestoreAppPreferences();
+    // Writes the preferences file from the view model; false when the write
+    // failed (reported once in the status line).
+    bool SaveAppPreferences();
+
+    const std::vector<LanguageOption>& SupportedLanguages() const { return i18n_.SupportedLanguages(); }
+    const std::string& CurrentLanguage() const { return i18n_.CurrentLanguage(); }
+    // Selects the language, re-labels the interface and saves; nothing when
+    // it is the current one.
+    void SetCurrentLanguage(const std::string& code);
+    // The supported option of the current code, else the first; none when
+    // the list is empty.
+    std::optional<LanguageOption> CurrentLanguageOption() const;
+    void SetCurrentLanguageOption(const std::optional<LanguageOption>& option);
+    bool IsLanguageEn() const { return IsLanguage("en"); }
+    bool IsLanguageTr() const { return IsLanguage("tr"); }
+    bool IsLanguageEs() const { return IsLanguage("es"); }
+    bool IsLanguageDe() const { return IsLanguage("de"); }
+    bool IsLanguageFr() const { return IsLanguage("fr"); }
+    bool IsLanguageIt() const { return IsLanguage("it"); }
+    // Posts the language change to the user-interface thread and returns.
+    void SwitchLanguage(const std::string& code);
+
 protected:
     // A failure that escaped an asynchronous command becomes the status message.
     void ReportCommandFailure(const std::exception_ptr& error) override;
@@ -63,6 +146,24 @@ private:
 
     I18nService& i18n_;
     std::optional<std::stop_source> busyCancellation_;
+
+    // ---- Lifetime, documents and preferences ----
+    bool IsLanguage(std::string_view code) const;
+    void SwapDocumentCamera();
+    EngineManager* engines_ = nullptr;
+    IUiDispatcher* ui_ = nullptr;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // seen by posted work
+    std::vector<std::shared_ptr<DocumentViewModel>> openDocuments_;
+    std::shared_ptr<EngineService> subscribedEngine_;
+    ScopedSubscription engineChanged_;
+    ScopedSubscription activeChanged_;
+    ScopedSubscription documentsChanged_;
+    std::shared_ptr<DocumentViewModel> cameraDocument_;
+    // The preferences as restored: saving starts from them, so stored
+    // values that no property of this view model holds are kept.
+    AppPreferencesData preferences_;
+    bool suppressPreferenceSave_ = false;
+    bool reportedPreferenceSaveFailure_ = false;
 };
 
 }  // namespace zamo

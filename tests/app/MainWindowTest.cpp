@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/MainWindow.h"
+#include "shell/MainViewModel.h"
 #include "QtTestApplication.h"
 
 namespace zamo {
@@ -10,7 +11,8 @@ namespace {
 
 TEST(MainWindowTest, ShowsTheApplicationTitle) {
     QtTestApplication::Ensure();
-    MainWindow window;
+    MainViewModel viewModel;
+    MainWindow window(viewModel);
     window.show();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Zamo"));
     EXPECT_TRUE(window.isVisible());

@@ -17,8 +17,10 @@ struct QtTestApplication {
         static int argc = 1;
         static char name[] = "zamo_app_tests";
         static char* argv[] = {name, nullptr};
-        static QApplication application(argc, argv);
-        return application;
+        // Never destroyed: Qt's own global state (the input device list, made
+        // on first use by some tests) may already be gone at exit.
+        static QApplication* application = new QApplication(argc, argv);
+        return *application;
     }
 };
 

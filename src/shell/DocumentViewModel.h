@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "shell/CanvasCameraMode.h"
+
+namespace zamo {
+
+class EngineService;
+
+// One document tab: the open document's engine, the file it came from (none
+// for a new document), and the zoom it keeps while another tab is on screen.
+class DocumentViewModel {
+public:
+    DocumentViewModel(std::shared_ptr<EngineService> engine, std::optional<std::string> filePath);
+
+    const std::shared_ptr<EngineService>& Engine() const { return engine_; }
+    const std::optional<std::string>& FilePath() const { return filePath_; }
+    void SetFilePath(std::optional<std::string> path) { filePath_ = std::move(path); }
+    // Whether the document holds changes that are not saved.
+    bool IsDirty() const;
+
+    double CameraZoom = 1.0;
+    CanvasCameraMode CameraZoomMode = CanvasCameraMode::Fit;
+
+private:
+    std::shared_ptr<EngineService> engine_;
+    std::optional<std::string> filePath_;
+};
+
+}  // namespace zamo

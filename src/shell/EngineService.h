@@ -1,0 +1,275 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "composite/PreviewRendererHost.h"
+#include "core/Event.h"
+#include "document/FreeTransformParams.h"
+#include "engine/Engine.h"
+#include "shell/IUiDispatcher.h"
+#include "shell/PresentationRecords.h"
+
+namespace zamo {
+
+// The user interface's handle on one open document: it wraps the document's
+// Engine, turns the engine's state into the presentation the canvas draws
+// (a composite, a bitmap made from it and an immutable published state of
+// both), and forwards the edits the views make, deciding after each one
+// whether to recomposite and whether to tell listeners.
+//
+// Used on the user-interface thread, except where a member says otherwise.
+// Members are defined by theme: EngineService.cpp (construction and the
+// presentation), EngineService.Operations.cpp (document, layer, history and
+// symmetry edits), EngineService.Strokes.cpp (strokes and painting tools),
+// EngineService.Selection.cpp.
+class EngineService {
+public:
+    // A new "Untitled" document of width x height with a transparent first
+    // layer. No composite is made yet.
+    EngineService(IUiDispatcher& ui, uint32_t width, uint32_t height);
+    // Wraps an existing engine (a duplicated document).
+    EngineService(IUiDispatcher& ui, std::unique_ptr<Engine> engine);
+    ~EngineService();
+    EngineService(const EngineService&) = delete;
+    EngineService& operator=(const EngineService&) = delete;
+
+    // ---- The document ----
+
+    zamo::Engine& Engine() { return *engine_; }
+    const zamo::Engine& Engine() const { return *engine_; }
+    zamo::Engine& CoreEngine() { return *engine_; }
+    uint32_t CanvasWidth() const;
+    uint32_t CanvasHeight() const;
+    bool StrokeActive() const { return engine_->StrokeActive(); }
+    const std::vector<LayerImportNote>& ImportNotes() const { return engine_->GetImportNotes(); }
+    bool HasImportNotes() const { return engine_->HasImportNotes(); }
+    // The tab label: the name, with " ●" while there are unsaved changes.
+    std::string DocumentTitle() const { return engine_->GetDocument().TabLabel(); }
+    std::string DocumentName() const { return engine_->GetDocument().Name; }
+
+    // ---- The presentation ----
+
+    // Raised at the end of every publish and by the edits that need a
+    // repaint, on the thread that made the change. Subscribers that touch the
+    // user interface re-post to its thread themselves.
+    Event<> Changed;
+    void NotifyDocumentChanged() { Changed(); }
+
+    // Null before the first publish. Safe to read from any thread.
+    std::shared_ptr<const PublishedPresentationState> PublishedPresentation() const;
+    int64_t PublishedPresentationGeneration() const { return publishedGeneration_.load(); }
+    // The published state's bitmap, else the service's own.
+    PresentationBitmapPtr Bitmap() const;
+    // The published state's composite, else the service's own, else null.
+    std::shared_ptr<const std::vector<uint8_t>> CompositeBytes() const;
+    bool HasTransparency() const;
+    PreviewBackendKind ActiveBackend() const { return previewHost_->ActiveBackend(); }
+    PreviewBackendMode BackendMode() const { return previewHost_->Mode(); }
+    void SetBackendMode(PreviewBackendMode mode) { previewHost_->SelectBackend(mode); }
+    std::optional<PresentationUploadRegion> LastPresentationUploadRegion;
+    // The parameters of the last free transform, kept for the canvas.
+    std::optional<FreeTransformParams> LastFreeTransform;
+
+    // Recomposites what is dirty and publishes. From another thread it makes
+    // a full presentation there and blocks until the user-interface thread
+    // has published (or rejected) it.
+    void RefreshComposite();
+    // A full composite of the document; callable from any thread, for a
+    // service that thread alone uses (a document being opened). Throws
+    // InvalidOperationError for a zero-area document.
+    PreparedPresentation PrepareFullPresentation();
+    // Adopts a prepared presentation; true when adopted. From another thread
+    // it runs on the user-interface thread and blocks until it has.
+    bool PublishPreparedPresentation(const PreparedPresentation& prepared);
+
+    // ---- Layer thumbnails ----
+
+    // The same bitmap object while the engine reports the same revision and
+    // size; null (and the entry dropped) when the engine has none.
+    PresentationBitmapPtr GetLayerThumbnail(uint64_t layerId, uint32_t maxDimension);
+    void PruneLayerThumbnails(const std::unordered_set<uint64_t>& liveLayerIds);
+
+    // ---- Release after closing ----
+
+    // Drops the bitmap, the thumbnails, the composite and the host's frame
+    // and publishes a state without them; raises nothing.
+    void ReleaseBitmap();
+    // ReleaseBitmap, then disposes the host and purges the engine: the
+    // service is dead afterwards.
+    void ReleaseDocumentResources();
+
+    // ---- Helpers shared with the canvas ----
+
+    static std::optional<DirtyBounds> UnionDirtyBounds(const std::optional<DirtyBounds>& source,
+                                                       const std::optional<DirtyBounds>& derived);
+    // Pixels whose alpha is not 255 inside the region (clamped to the canvas);
+    // 0 for a buffer shorter than width x height x 4.
+    static int64_t CountTransparentPixels(std::span<const uint8_t> composite, uint32_t width, uint32_t height,
+                                          PreviewDirtyRegion region);
+    static bool ScanTransparencyExact(std::span<const uint8_t> composite, uint32_t width, uint32_t height);
+    static LayerIdSetPtr UnionDisplayLayerIds(const LayerIdSetPtr& text, const LayerIdSetPtr& vector);
+    // A bitmap holding a copy of width x height RGBA pixels; an overflowing
+    // or short buffer fails with an overflow or argument error.
+    static std::shared_ptr<PresentationBitmap> CreatePresentationBitmap(std::span<const uint8_t> pixels,
+                                                                        uint32_t width, uint32_t height);
+    static std::shared_ptr<PresentationBitmap> CreateRgbaBitmap(std::span<const uint8_t> pixels, uint32_t width,
+                                                                uint32_t height);
+
+    // ---- Document and layers ----
+
+    uint64_t AddLayer(std::string name);
+    uint64_t AddVectorLayer(std::string name);
+    uint64_t AddTextLayer(std::string name);
+    void DeleteLayer(uint64_t id);
+    void DuplicateLayer(uint64_t id);
+    // Neither refreshes nor raises: the caller refreshes.
+    void MoveLayer(uint64_t id, int32_t targetIndex);
+    void SetActiveLayer(uint64_t id);
+    void SetLayerVisible(uint64_t id, bool visible);
+    // One refresh after the last id; ids that name no layer are skipped.
+    void SetLayersVisible(std::span<const uint64_t> ids, bool visible);
+    void SetLayerLocked(uint64_t id, bool locked);
+    void SetLayerLockFlags(uint64_t id, LayerLockFlags flags);
+    void SetLayerOpacity(uint64_t id, float opacity);
+    void SetLayerFillOpacity(uint64_t id, float fillOpacity);
+    void SetLayerBlendMode(uint64_t id, BlendMode mode);
+    void SetLayerClippingMask(uint64_t id, bool enabled);
+    // False for an id that names no layer.
+    bool GetLayerClippingMask(uint64_t id) const;
+    bool HasUnsavedChanges() const { return engine_->GetDocument().Modified; }
+    // Sets the name and the modified flag; no history, no refresh, no Changed.
+    void RenameLayer(uint64_t id, std::string name);
+    std::vector<LayerInfo> Layers() const { return engine_->LayerInfos(); }
+    uint64_t ActiveLayerId() const { return engine_->ActiveLayerId(); }
+    std::optional<LayerType> ActiveLayerType() const;
+    std::string ActiveLayerName() const;
+    bool IsLayerLocked(uint64_t layerId) const { return engine_->IsLayerLocked(layerId); }
+    bool IsLayerPositionLocked(uint64_t layerId) const { return engine_->IsLayerPositionLocked(layerId); }
+    bool IsLayerPaintLocked(uint64_t layerId) const { return engine_->IsLayerPaintLocked(layerId); }
+    bool IsLayerTransparencyLocked(uint64_t layerId) const { return engine_->IsLayerTransparencyLocked(layerId); }
+    void SetBrush(BrushTip tip, const Rgba& color, bool eraser);
+    Rgba CurrentColor() const { return engine_->BrushColor; }
+    // The active layer's pixel at (x, y), or none outside it or without an
+    // active layer.
+    std::optional<Rgba> PickActiveLayerPixel(float x, float y) const;
+    // The composite's pixel, or the rounded mean of the sampleSize square
+    // around it clipped to the canvas; none off the canvas or before a
+    // composite exists.
+    std::optional<Rgba> PickCompositePixel(float x, float y, int32_t sampleSize) const;
+
+    // ---- History ----
+
+    void Undo();
+    void Redo();
+    void JumpToHistory(int32_t targetIndex);
+    bool CanUndo() const;
+    bool CanRedo() const;
+    int32_t HistoryLen() const;
+    int32_t HistoryCurrent() const;
+    std::string HistoryDescription(int32_t index) const;
+    void OnStateChanged() { Changed(); }
+
+    // ---- Symmetry ----
+
+    void SetMirrorEnabled(bool enabled) { engine_->SetMirrorEnabled(enabled); }
+    void SetMirrorCount(int32_t count) { engine_->SetMirrorCount(count); }
+    void SetMirrorCenter(float x, float y) { engine_->SetMirrorCenter(x, y); }
+    void SetMirrorAxis(MirrorAxis axis) { engine_->SetMirrorAxis(axis); }
+    MirrorConfig GetMirrorConfig() const { return engine_->GetMirrorTool().Config; }
+    const zamo::MirrorTool& MirrorTool() const { return engine_->GetMirrorTool(); }
+    // The centre back to the middle of the canvas.
+    void ResetMirrorCenter();
+    void DrawSymmetricVectorShape(const VectorShape& shape);
+
+    // ---- Strokes and painting tools ----
+
+    // A stroke sample: canvas pixels, pressure 0..1.
+    struct StrokeSample {
+        float X = 0;
+        float Y = 0;
+        float Pressure = 1;
+    };
+
+    // True when the active layer is an unlocked raster layer: what the brush,
+    // shape, fill and retouch operations require.
+    bool CanEditActiveRaster() const;
+    void BeginStroke(float x, float y, float pressure);
+    void StrokeTo(float x, float y, float pressure);
+    // Paints every sample, then refreshes once.
+    void StrokeBatch(std::span<const StrokeSample> samples);
+    // Ends the stroke and makes it undoable at once.
+    void EndStroke();
+    void DrawLine(float x0, float y0, float x1, float y1, const Rgba& color, float thickness);
+    void DrawRect(float x1, float y1, float x2, float y2, const Rgba& color, bool fill, float thickness);
+    void DrawEllipse(float cx, float cy, float rx, float ry, const Rgba& color, bool fill, float thickness);
+    void FloodFill(uint32_t x, uint32_t y, const Rgba& color, uint8_t tolerance);
+    void ApplyGradient(const GradientParams& params);
+    bool BeginRedEyeStroke();
+    void RedEyeStrokeBatch(std::span<const StrokeSample> batch, float size, float opacity, float tolerance);
+    void EndRedEyeStroke();
+    void CancelRedEyeStroke();
+    bool BeginSpotRemovalStroke();
+    void SpotRemovalStrokeBatch(std::span<const StrokeSample> batch, float size, float opacity);
+    void EndSpotRemovalStroke();
+    void CancelSpotRemovalStroke();
+    // The dab centres of a retouch batch: each sample clamped to the canvas
+    // and truncated, saturating for NaN and huge values.
+    static std::vector<PointF> RetouchDabCentres(std::span<const StrokeSample> batch, uint32_t width,
+                                                 uint32_t height);
+
+private:
+    void Construct();
+    // The recomposite of the user-interface thread.
+    void RefreshOnUiThread();
+    bool PublishPreparedOnUiThread(const PreparedPresentation& prepared);
+    void ReleaseBitmapOnUiThread();
+    void ReleaseDocumentResourcesOnUiThread();
+    void ComposeFrame(std::span<uint8_t> rgba, uint32_t width, uint32_t height, PreviewDirtyRegion region);
+    bool EnsureBitmap(uint32_t width, uint32_t height);
+    void UpdateBitmap(uint32_t y0, uint32_t x0, uint32_t y1, uint32_t x1);
+    void PublishPresentationState();
+    // The document's composite bytes: the host's retained frame, or the
+    // bitmap's pixels after an adopted presentation.
+    std::span<const uint8_t> Composite() const;
+    // After an edit: refresh, or refresh then raise Changed.
+    void Refresh() { RefreshComposite(); }
+    void RefreshAndNotify() {
+        RefreshComposite();
+        Changed();
+    }
+
+    IUiDispatcher& ui_;
+    std::shared_ptr<PresentationBitmap> bitmap_;
+    std::unordered_map<uint64_t, LayerThumbnailBitmapCache> layerThumbnailCache_;
+    // A view of the host's retained frame once a CPU frame was made; empty
+    // before that, after an adoption (the bitmap holds the pixels then) and
+    // after a release.
+    std::span<uint8_t> composite_;
+    bool compositeIsBitmap_ = false;
+    std::unique_ptr<zamo::Engine> engine_;
+    std::unique_ptr<PreviewRendererHost> previewHost_;
+    uint64_t previewDocumentGeneration_ = 0;
+    uint64_t previewFrameGeneration_ = 0;
+    bool hasTransparency_ = false;
+    int64_t transparentPixelCount_ = 0;
+    std::atomic<int64_t> presentationGeneration_{0};
+    std::atomic<int64_t> publishedGeneration_{0};
+    std::atomic<std::shared_ptr<const PublishedPresentationState>> publishedPresentation_;
+    LayerIdSetPtr displayTextLayerIds_;
+    LayerIdSetPtr displayVectorLayerIds_;
+    // What the compose callback of the frame under way reports.
+    struct BoundedDelta {
+        int64_t Delta = 0;
+        bool Bounded = false;
+    } frameDelta_;
+};
+
+}  // namespace zamo

@@ -1,0 +1,64 @@
+#include "shell/Program.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "core/Unicode.h"
+
+namespace zamo::Program {
+namespace {
+
+// The variable, or its legacy name only when the new one is not set at all.
+std::string VariableWithLegacy(const IEnvironment& environment, std::string_view name, std::string_view legacy) {
+    auto value = environment.GetVariable(name);
+    if (!value) value = environment.GetVariable(legacy);
+    return value ? std::string(Trim(*value)) : std::string();
+}
+
+std::string RenderMode(const IEnvironment& environment) {
+    return VariableWithLegacy(environment, "ZAMO_AVALONIA_RENDER_MODE", "DURV_AVALONIA_RENDER_MODE");
+}
+
+}  // namespace
+
+AvaloniaBackend SelectAvaloniaBackend(const IEnvironment& environment, bool isWsl) {
+    const std::string requested = VariableWithLegacy(environment, "ZAMO_AVALONIA_BACKEND", "DURV_AVALONIA_BACKEND");
+    if (EqualsIgnoreCase(requested, "x11")) return AvaloniaBackend::X11;
+    if (EqualsIgnoreCase(requested, "wayland")) return AvaloniaBackend::Wayland;
+    if (isWsl) return AvaloniaBackend::X11;
+    if (auto session = environment.GetVariable("XDG_SESSION_TYPE"); session && EqualsIgnoreCase(*session, "wayland"))
+        return AvaloniaBackend::Wayland;
+    if (environment.GetVariable("WAYLAND_DISPLAY")) return AvaloniaBackend::Wayland;
+    return AvaloniaBackend::X11;
+}
+
+AvaloniaBackend SelectAvaloniaBackend(const IEnvironment& environment) {
+    return SelectAvaloniaBackend(environment, IsWsl(environment));
+}
+
+bool IsWsl(const IEnvironment& environment, const std::filesystem::path& osReleasePath) {
+    if (environment.GetVariable("WSL_DISTRO_NAME")) return true;
+    std::ifstream file(osReleasePath);
+    if (!file) return false;
+    std::ostringstream text;
+    text << file.rdbuf();
+    return ToUpperInvariant(text.str()).find("MICROSOFT") != std::string::npos;
+}
+
+std::vector<X11RenderingMode> SelectX11RenderingModes(const IEnvironment& environment) {
+    const std::string mode = RenderMode(environment);
+    if (EqualsIgnoreCase(mode, "software")) return {X11RenderingMode::Software};
+    if (EqualsIgnoreCase(mode, "egl")) return {X11RenderingMode::Egl};
+    if (EqualsIgnoreCase(mode, "glx")) return {X11RenderingMode::Glx};
+    return {X11RenderingMode::Glx, X11RenderingMode::Egl, X11RenderingMode::Software};
+}
+
+std::vector<Win32RenderingMode> SelectWin32RenderingModes(const IEnvironment& environment) {
+    const std::string mode = RenderMode(environment);
+    if (EqualsIgnoreCase(mode, "software")) return {Win32RenderingMode::Software};
+    if (EqualsIgnoreCase(mode, "egl") || EqualsIgnoreCase(mode, "angle")) return {Win32RenderingMode::AngleEgl};
+    if (EqualsIgnoreCase(mode, "wgl")) return {Win32RenderingMode::Wgl};
+    return {Win32RenderingMode::AngleEgl, Win32RenderingMode::Wgl, Win32RenderingMode::Software};
+}
+
+}  // namespace zamo::Program

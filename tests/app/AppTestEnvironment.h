@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+namespace zamo::test {
+
+// One private configuration and state folder for the whole test process,
+// set before anything reads the environment, so no test touches the user's.
+inline const std::filesystem::path& AppTestHome() {
+    // Removed with everything in it when the test process ends.
+    struct Home {
+        std::filesystem::path path;
+        ~Home() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    };
+    static const Home home{[] {
+        auto path = std::filesystem::temp_directory_path() / ("zamo-app-tests-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path / "config");
+        std::filesystem::create_directories(path / "state");
+        ::setenv("XDG_CONFIG_HOME", (path / "config").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (path / "state").c_str(), 1);
+        return path;
+    }()};
+    return home.path;
+}
+
+}  // namespace zamo::test
