@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -10,8 +11,12 @@
 
 #include "core/Event.h"
 #include "shell/AppPreferencesData.h"
+#include "shell/AutoSaveTimer.h"
 #include "shell/CanvasCameraMode.h"
+#include "shell/DocumentRecoveryService.h"
 #include "shell/DocumentViewModel.h"
+#include "shell/FileCommandHost.h"
+#include "shell/SaveSettingsData.h"
 #include "shell/I18nService.h"
 #include "shell/SettingsValues.h"
 #include "shell/ViewModelBase.h"
@@ -44,7 +49,16 @@ class IUiDispatcher;
 //     C(CommandType, Name, Method, Predicate)
 #define ZAMO_MAIN_VIEW_MODEL_COMMANDS(C)                                        \
     C(RelayCommand<>, CancelBusyOperationCommand, CancelBusyOperation, nullptr) \
-    C(RelayCommand<>, DismissServerErrorCommand, DismissServerError, nullptr)
+    C(RelayCommand<>, DismissServerErrorCommand, DismissServerError, nullptr) \
+    ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)
+
+// The document file commands (MainViewModel.Files.cpp).
+#define ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                    \
+    C(AsyncRelayCommand<>, OpenFileCommand, OpenFile, nullptr)                   \
+    C(AsyncRelayCommand<>, SaveDocumentCommand, SaveDocument, nullptr)           \
+    C(AsyncRelayCommand<>, SaveAsExecuteCommand, SaveAsExecuteAsync, nullptr)    \
+    C(AsyncRelayCommand<>, SaveCopyExecuteCommand, SaveCopyExecuteAsync, nullptr) \
+    C(AsyncRelayCommand<>, CloseDocumentCommand, CloseDocument, nullptr)
 
 // The hub of the user interface: the state and the commands that every view
 // binds to by name.
@@ -137,6 +151,72 @@ public:
     // Posts the language change to the user-interface thread and returns.
     void SwitchLanguage(const std::string& code);
 
+    // ---- Document files: open, save, close, autosave, recovery drafts ----
+    // The pickers and prompts of this platform; none leaves the commands
+    // without them (they report it and take the safe answer).
+    void SetFileCommandHost(IFileCommandHost* host) { fileHost_ = host; }
+    IFileCommandHost* FileCommandHost() const { return fileHost_; }
+    // Whether this host may write the native format (the picker lists it).
+    bool CanSaveNativeDocument = true;
+    // The backup settings every guarded write uses.
+    SaveSettingsData SaveSettings;
+
+    static std::vector<FileTypeFilter> OpenFileTypes();
+    // The save picker's types; the current extension's type first, the
+    // native one only when includeNative.
+    static std::vector<FileTypeFilter> SaveAsFileTypes(std::string_view currentExtension, bool includeNative);
+    static SaveSummaryContext BuildSaveSummaryContext(EngineService& service);
+
+    Task<> OpenFile();
+    // Decodes on a worker, then adds the tab; a file that cannot be opened
+    // is named in a prompt and the status line, and opens nothing.
+    Task<bool> OpenDocumentAsync(std::string path);
+    bool IsFileOperationBusy() const { return fileOperationBusy_; }
+
+    Task<> SaveDocument();
+    Task<> SaveAsExecuteAsync();
+    Task<> SaveCopyExecuteAsync();
+    Task<bool> SaveDocumentWithPickerAsync(std::shared_ptr<DocumentViewModel> tab);
+    // Writes a tab with a layered file back to it without asking anything;
+    // false for a tab without a path or a format that would lose content.
+    Task<bool> AutoSaveDocumentAsync(std::shared_ptr<DocumentViewModel> tab);
+    Task<SaveOutcome> SaveViaUnifiedFlowAsync(std::shared_ptr<EngineService> service, std::string path,
+                                              bool adoptPath, bool asCopy);
+    Task<SaveOutcome> InPlaceSaveWithGuardsAsync(std::shared_ptr<EngineService> service, std::string path);
+    // Backs up an existing file, then writes through the engine (which
+    // replaces the file atomically). rotateBackups false keeps the ring as
+    // it is (autosave) and only takes the first original.
+    SaveOutcome WriteWithGuards(EngineService& service, const std::string& path, const ImageSaveOptions* options,
+                                bool rotateBackups = true);
+    // The flat-save warning; nothing to ask when nothing is lost and no
+    // file is replaced (or its question was turned off for the session).
+    Task<WarningChoice> ShowFlatWarningAsync(std::string path, std::string label, std::vector<std::string> losses,
+                                             bool isCopy);
+    Task<SaveOutcome> RedirectToDurvAsync(std::shared_ptr<EngineService> service, std::string path);
+    void FinishSaveBookkeeping(EngineService& service, const std::string& path, bool adoptPath,
+                               const std::string& label, bool asCopy);
+
+    // Whether closing the tab now would lose work.
+    bool HasBlockingUnsavedWork(const DocumentViewModel* document) const;
+    bool HasAnyUnsavedWork() const;
+    Task<bool> CloseSpecificDocumentAsync(std::shared_ptr<DocumentViewModel> tab);
+    Task<> CloseDocument();
+    Task<SaveChoice> ShowConfirmSaveDialogAsync(std::shared_ptr<DocumentViewModel> tab);
+    // Asks about every tab with unsaved work in tab order; true when the
+    // window may close (it is then closed through the host).
+    Task<bool> NotifyAndCloseAllAsync();
+
+    int32_t AutoSaveMinutes() const { return preferences_.AutoSaveMinutes; }
+    // 0..60 minutes, 0 is off; re-times the autosave timer and saves.
+    void SetAutoSaveMinutes(int32_t minutes);
+    AutoSaveTimer* AutoSave() const { return autoSave_.get(); }
+    DocumentRecoveryService& RecoveryService() const { return *recoveryService_; }
+    bool HasPendingRecoveryDraft() const;
+    // Opens the stored draft as a new unsaved tab and removes the draft;
+    // false when there is none or it cannot be decoded.
+    bool RecoverDraft();
+    void DiscardRecoveryDraft();
+
 protected:
     // A failure that escaped an asynchronous command becomes the status message.
     void ReportCommandFailure(const std::exception_ptr& error) override;
@@ -164,6 +244,18 @@ private:
     AppPreferencesData preferences_;
     bool suppressPreferenceSave_ = false;
     bool reportedPreferenceSaveFailure_ = false;
+
+    // ---- Document files ----
+    void StartDocumentFileServices();
+    void StopDocumentFileServices();
+    void ReleaseDocumentReferences(const DocumentViewModel& tab);
+    std::shared_ptr<DocumentViewModel> RecoveryCandidate() const;
+    void ClearDraftAfterSave(const DocumentViewModel* tab);
+    IFileCommandHost* fileHost_ = nullptr;
+    bool fileOperationBusy_ = false;
+    std::set<std::string> overwritePromptSuppressed_;  // lower-case paths
+    std::unique_ptr<AutoSaveTimer> autoSave_;
+    std::unique_ptr<DocumentRecoveryService> recoveryService_ = std::make_unique<DocumentRecoveryService>();
 };
 
 }  // namespace zamo

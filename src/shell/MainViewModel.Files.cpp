@@ -1,0 +1,580 @@
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "core/Files.h"
+#include "core/Unicode.h"
+#include "io/DocumentFormats.h"
+#include "shell/AppPreferencesStorage.h"
+#include "shell/EngineManager.h"
+#include "shell/EngineService.h"
+#include "shell/MainViewModel.h"
+#include "shell/SaveBackupService.h"
+#include "shell/TaskSource.h"
+#include "shell/UiAwait.h"
+
+namespace zamo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int RecoveryIntervalSeconds = 15;
+
+bool IsBlank(const std::optional<std::string>& text) {
+    return !text || std::all_of(text->begin(), text->end(), [](unsigned char c) { return std::isspace(c); });
+}
+
+// The extension without its dots, in lower case ("" for none).
+std::string BareExtension(std::string_view path) {
+    std::string ext = fs::path(path).extension().string();
+    ext.erase(0, ext.find_first_not_of('.'));
+    return ToLowerInvariant(ext);
+}
+
+bool IsLayeredExtension(std::string_view ext) {
+    return ext == "zamo" || ext == "durv" || ext == "psd" || ext == "kra";
+}
+
+bool IsSvgExtension(std::string_view ext) { return ext == "svg" || ext == "svgz"; }
+
+std::string FileName(std::string_view path) { return fs::path(path).filename().string(); }
+
+// The tab's label: its file's name, else the document's name, with " ●"
+// while there are unsaved changes.
+std::string TabTitle(const DocumentViewModel& tab) {
+    std::string name = !IsBlank(tab.FilePath()) ? FileName(*tab.FilePath()) : tab.Engine()->DocumentName();
+    if (name.empty()) name = "Untitled";
+    return tab.IsDirty() ? name + " \u25CF" : name;
+}
+
+bool HasPattern(const FileTypeFilter& type, std::string_view pattern) {
+    return std::any_of(type.Patterns.begin(), type.Patterns.end(),
+                       [&](const std::string& p) { return EqualsIgnoreCase(p, pattern); });
+}
+
+}  // namespace
+
+// ---- Pickers' file types ----
+
+std::vector<FileTypeFilter> MainViewModel::OpenFileTypes() {
+    return {{"Images and documents",
+             {"*.zamo", "*.durv", "*.psd", "*.psb", "*.kra", "*.svg", "*.svgz", "*.png", "*.jpg", "*.jpeg", "*.webp",
+              "*.bmp", "*.gif", "*.tif", "*.tiff", "*.tga", "*.pnm", "*.pbm", "*.pgm", "*.ppm", "*.qoi", "*.ico"}},
+            {"All files", {"*"}}};
+}
+
+std::vector<FileTypeFilter> MainViewModel::SaveAsFileTypes(std::string_view currentExtension, bool includeNative) {
+    std::vector<FileTypeFilter> types = {
+        {"Zamo (native, keeps layers)", {"*.zamo", "*.durv"}},
+        {"Photoshop PSD", {"*.psd"}},
+        {"Krita KRA", {"*.kra"}},
+        {"PNG", {"*.png"}},
+        {"JPEG", {"*.jpg", "*.jpeg"}},
+        {"WebP", {"*.webp"}},
+        {"BMP", {"*.bmp"}},
+        {"GIF", {"*.gif"}},
+        {"TIFF", {"*.tif", "*.tiff"}},
+        {"TGA", {"*.tga"}},
+        {"PNM (PBM/PGM/PPM)", {"*.pnm", "*.pbm", "*.pgm", "*.ppm"}},
+        {"QOI", {"*.qoi"}},
+        {"ICO", {"*.ico"}},
+        {"SVG (vector)", {"*.svg"}},
+        {"SVGZ (compressed SVG)", {"*.svgz"}},
+    };
+    if (!includeNative)
+        std::erase_if(types, [](const FileTypeFilter& type) {
+            return std::any_of(type.Patterns.begin(), type.Patterns.end(),
+                               [](const std::string& p) { return ToLowerInvariant(p).ends_with(".zamo"); });
+        });
+    std::string ext(currentExtension);
+    ext.erase(0, ext.find_first_not_of('.'));
+    if (!ext.empty()) {
+        const std::string pattern = "*." + ToLowerInvariant(ext);
+        const auto found = std::find_if(types.begin(), types.end(),
+                                        [&](const FileTypeFilter& type) { return HasPattern(type, pattern); });
+        if (found != types.end() && found != types.begin()) std::rotate(types.begin(), found, found + 1);
+    }
+    return types;
+}
+
+SaveSummaryContext MainViewModel::BuildSaveSummaryContext(EngineService& service) {
+    const Document& doc = service.Engine().GetDocument();
+    std::string mode;
+    switch (doc.ColorMode) {
+        case ColorMode::Rgb: mode = "RGB"; break;
+        case ColorMode::Grayscale: mode = "Gray"; break;
+        case ColorMode::Cmyk: mode = "CMYK"; break;
+        case ColorMode::Indexed: mode = "Indexed"; break;
+        case ColorMode::Bitmap: mode = "Bitmap"; break;
+        case ColorMode::Multichannel: mode = "Multichannel"; break;
+        case ColorMode::Duotone: mode = "Duotone"; break;
+        case ColorMode::Lab: mode = "Lab"; break;
+    }
+    const int bits = doc.BitsPerChannel == BitsPerChannel::Sixteen ? 16 : doc.BitsPerChannel == BitsPerChannel::ThirtyTwo ? 32 : 8;
+    return {service.CanvasWidth(), service.CanvasHeight(), true, mode + "/" + std::to_string(bits)};
+}
+
+// ---- Open ----
+
+Task<> MainViewModel::OpenFile() {
+    if (!fileHost_ || !fileHost_->HasStorageProvider()) {
+        SetStatusMessage("Open is not available in this host");
+        co_return;
+    }
+    OpenPickerRequest request{i18n_.GetString("Code.Dialog.OpenImage"), OpenFileTypes(), false};
+    const std::vector<std::string> picked = co_await fileHost_->PickOpenFiles(std::move(request));
+    if (picked.empty()) co_return;
+    co_await OpenDocumentAsync(picked.front());
+}
+
+Task<bool> MainViewModel::OpenDocumentAsync(std::string path) {
+    if (fileOperationBusy_) {
+        SetStatusMessage("A file operation is already in progress");
+        co_return false;
+    }
+    if (!engines_ || !ui_) co_return false;
+    const std::shared_ptr<bool> alive = alive_;
+    fileOperationBusy_ = true;
+    std::string failure;
+    try {
+        engines_->Reclaimer().FlushPendingReclaim();
+        EngineManager* engines = engines_;
+        struct Opened {
+            std::shared_ptr<EngineService> Service;
+            PreparedPresentation Presentation;
+        };
+        Opened opened = co_await RunInBackground(*ui_, [engines, path] {
+            auto service = engines->LoadFileEngine(path);
+            PreparedPresentation presentation = service->PrepareFullPresentation();
+            return Opened{std::move(service), std::move(presentation)};
+        });
+        if (!*alive) co_return false;
+        if (!opened.Service->PublishPreparedPresentation(opened.Presentation))
+            throw InvalidOperationError("The decoded presentation became stale before publication.");
+        RegisterPreparedDocument(opened.Service, std::make_shared<DocumentViewModel>(opened.Service, path));
+        SetStatusMessage("Opened " + FileName(path));
+    } catch (const std::exception& error) {
+        failure = error.what();
+    } catch (...) {
+        failure = "unknown error";
+    }
+    if (!*alive) co_return false;
+    fileOperationBusy_ = false;
+    if (failure.empty()) co_return true;
+    SetStatusMessage("Open failed: " + failure);
+    if (fileHost_ && fileHost_->HasDialogHost())
+        co_await fileHost_->ShowMessage("Open failed", FileName(path) + ": " + failure);
+    co_return false;
+}
+
+// ---- Save ----
+
+Task<> MainViewModel::SaveDocument() {
+    const auto service = ActiveEngine();
+    if (!service) co_return;
+    const auto tab = FindDocumentForEngine(service.get());
+    if (tab && !IsBlank(tab->FilePath())) {
+        co_await SaveDocumentWithPickerAsync(tab);
+    } else {
+        co_await SaveAsExecuteAsync();
+    }
+}
+
+namespace {
+
+Task<> SaveAsOrCopy(MainViewModel& self, I18nService& i18n, bool asCopy) {
+    const auto service = self.ActiveEngine();
+    IFileCommandHost* host = self.FileCommandHost();
+    if (!service || !host || !host->HasStorageProvider()) co_return;
+    const auto tab = self.FindDocumentForEngine(service.get());
+    const std::optional<std::string> path = tab ? tab->FilePath() : std::nullopt;
+    const std::string current = IsBlank(path) ? "png" : BareExtension(*path);
+    SavePickerRequest request;
+    request.Title = i18n.GetString(asCopy ? "Code.Dialog.SaveACopy" : "Code.Dialog.SaveAs");
+    request.SuggestedFileName = IsBlank(path) ? "untitled.png" : FileName(*path);
+    request.DefaultExtension = current;
+    request.FileTypes = MainViewModel::SaveAsFileTypes(current, self.CanSaveNativeDocument);
+    const std::optional<std::string> chosen = co_await host->PickSaveFile(std::move(request));
+    if (!chosen) co_return;
+    co_await self.SaveViaUnifiedFlowAsync(service, *chosen, !asCopy, asCopy);
+}
+
+}  // namespace
+
+Task<> MainViewModel::SaveAsExecuteAsync() { return SaveAsOrCopy(*this, i18n_, false); }
+
+Task<> MainViewModel::SaveCopyExecuteAsync() { return SaveAsOrCopy(*this, i18n_, true); }
+
+Task<bool> MainViewModel::SaveDocumentWithPickerAsync(std::shared_ptr<DocumentViewModel> tab) {
+    if (!tab || !tab->Engine() || !fileHost_ || !fileHost_->HasStorageProvider()) co_return false;
+    const auto service = tab->Engine();
+    service->RefreshComposite();
+    if (!IsBlank(tab->FilePath())) {
+        const SaveOutcome outcome = co_await InPlaceSaveWithGuardsAsync(service, *tab->FilePath());
+        co_return outcome == SaveOutcome::Saved;
+    }
+    SavePickerRequest request;
+    request.Title = i18n_.GetString("Code.Dialog.SaveDocument");
+    request.SuggestedFileName = "untitled.png";
+    request.DefaultExtension = "png";
+    request.FileTypes = SaveAsFileTypes("", CanSaveNativeDocument);
+    const std::optional<std::string> chosen = co_await fileHost_->PickSaveFile(std::move(request));
+    if (!chosen) co_return false;
+    const SaveOutcome outcome = co_await SaveViaUnifiedFlowAsync(service, *chosen, true, false);
+    co_return outcome == SaveOutcome::Saved;
+}
+
+Task<bool> MainViewModel::AutoSaveDocumentAsync(std::shared_ptr<DocumentViewModel> tab) {
+    if (!tab || !tab->Engine() || IsBlank(tab->FilePath())) co_return false;
+    const std::string path = *tab->FilePath();
+    const std::string ext = BareExtension(path);
+    EngineService& service = *tab->Engine();
+    // A timer never asks questions, so it only writes what the file keeps
+    // whole; flat files and lossy conversions are left to recovery drafts.
+    bool keepsAll = false;
+    try {
+        keepsAll = IsLayeredExtension(ext) && service.Engine().PreviewConversionLosses(path).IsLossless();
+    } catch (const std::exception&) {
+        keepsAll = false;
+    }
+    if (!keepsAll) co_return false;
+    service.RefreshComposite();
+    // The ring keeps the user's own earlier saves; autosave only takes the
+    // first original.
+    if (WriteWithGuards(service, path, nullptr, false) != SaveOutcome::Saved) co_return false;
+    OnPropertyChanged("Title");
+    ClearDraftAfterSave(tab.get());
+    co_return true;
+}
+
+Task<SaveOutcome> MainViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<EngineService> service, std::string path,
+                                                         bool adoptPath, bool asCopy) {
+    const std::string ext = BareExtension(path);
+    if (ext.empty()) {
+        SetStatusMessage("File name has no extension");
+        co_return SaveOutcome::Failed;
+    }
+    const std::string label = ToUpperInvariant(ext);
+    Document& document = service->Engine().MutableDocument();
+    const bool wasModified = document.Modified;
+    std::optional<ImageSaveOptions> options;
+    if (IsLayeredExtension(ext)) {
+        std::vector<std::string> losses;
+        try {
+            for (const ConversionLoss& loss : service->Engine().PreviewConversionLosses(path).Losses)
+                losses.push_back(loss.ToString());
+        } catch (const std::exception& error) {
+            SetStatusMessage("Save failed: " + std::string(error.what()));
+            co_return SaveOutcome::Failed;
+        }
+        if (!losses.empty()) {
+            if (!fileHost_ || !fileHost_->HasDialogHost()) {
+                SetStatusMessage("Possible data loss needs a dialog host in this environment");
+                co_return SaveOutcome::Cancelled;
+            }
+            if (!co_await fileHost_->ConfirmConversionLosses(label, losses)) co_return SaveOutcome::Cancelled;
+        }
+    } else {
+        if (ImageSaveOptions::HasOptionsFor(ext)) {
+            if (!fileHost_ || !fileHost_->HasDialogHost()) {
+                SetStatusMessage("Format options need a dialog host in this environment");
+                co_return SaveOutcome::Cancelled;
+            }
+            options = co_await fileHost_->AskFormatOptions(ext, BuildSaveSummaryContext(*service));
+            if (!options) co_return SaveOutcome::Cancelled;
+        }
+        if (ext != "svg") {
+            const WarningChoice choice =
+                co_await ShowFlatWarningAsync(path, label, service->Engine().GetFlatSaveLosses(), asCopy);
+            if (choice == WarningChoice::Cancel) co_return SaveOutcome::Cancelled;
+            if (choice == WarningChoice::SwitchToDurv && !asCopy) co_return co_await RedirectToDurvAsync(service, path);
+        }
+    }
+    const SaveOutcome outcome = WriteWithGuards(*service, path, options ? &*options : nullptr);
+    if (outcome != SaveOutcome::Saved) co_return outcome;
+    if (asCopy) document.Modified = wasModified;
+    FinishSaveBookkeeping(*service, path, adoptPath, label, asCopy);
+    co_return SaveOutcome::Saved;
+}
+
+Task<SaveOutcome> MainViewModel::InPlaceSaveWithGuardsAsync(std::shared_ptr<EngineService> service, std::string path) {
+    const std::string ext = BareExtension(path);
+    const std::string label = ToUpperInvariant(ext.empty() ? "unknown" : ext);
+    if (const auto format = DocumentFormats::FromPath(path); format && format->IsPlaceholder) {
+        SetStatusMessage(format->DisplayName + " is a planned format; it cannot be written yet.");
+        co_return SaveOutcome::Cancelled;
+    }
+    if (IsLayeredExtension(ext)) {
+        // What a layered format cannot hold is asked about on every save,
+        // not only when the format changes.
+        std::vector<std::string> losses;
+        try {
+            for (const ConversionLoss& loss : service->Engine().PreviewConversionLosses(path).Losses)
+                losses.push_back(loss.ToString());
+        } catch (const std::exception&) {
+        }
+        if (!losses.empty()) {
+            if (!fileHost_ || !fileHost_->HasDialogHost()) {
+                SetStatusMessage("Possible data loss needs a dialog host in this environment");
+                co_return SaveOutcome::Cancelled;
+            }
+            if (!co_await fileHost_->ConfirmConversionLosses(label, losses)) co_return SaveOutcome::Cancelled;
+        }
+    } else {
+        const std::vector<std::string> losses =
+            ext == "svg" ? std::vector<std::string>() : service->Engine().GetFlatSaveLosses();
+        const WarningChoice choice = co_await ShowFlatWarningAsync(path, label, losses, false);
+        if (choice == WarningChoice::Cancel) co_return SaveOutcome::Cancelled;
+        if (choice == WarningChoice::SwitchToDurv) co_return co_await RedirectToDurvAsync(service, path);
+    }
+    const SaveOutcome outcome = WriteWithGuards(*service, path, nullptr);
+    if (outcome == SaveOutcome::Saved) {
+        SetStatusMessage("Saved " + label);
+        OnPropertyChanged("Title");
+        ClearDraftAfterSave(FindDocumentForEngine(service.get()).get());
+    }
+    co_return outcome;
+}
+
+Task<WarningChoice> MainViewModel::ShowFlatWarningAsync(std::string path, std::string label,
+                                                        std::vector<std::string> losses, bool isCopy) {
+    std::error_code ec;
+    const bool exists = fs::exists(path, ec);
+    // Nothing lost and nothing replaced: there is nothing to warn about.
+    if (losses.empty() && (!exists || overwritePromptSuppressed_.contains(ToLowerInvariant(path))))
+        co_return WarningChoice::ProceedFlat;
+    if (!fileHost_ || !fileHost_->HasDialogHost()) {
+        SetStatusMessage("Possible data loss needs a dialog host in this environment");
+        co_return WarningChoice::Cancel;
+    }
+    const bool noLosses = losses.empty();
+    FlatWarningRequest request{path, label, std::move(losses), isCopy, exists};
+    const FlatWarningAnswer answer = co_await fileHost_->ShowFlatWarning(std::move(request));
+    if (answer.SuppressForFile && noLosses) overwritePromptSuppressed_.insert(ToLowerInvariant(path));
+    co_return answer.Choice;
+}
+
+SaveOutcome MainViewModel::WriteWithGuards(EngineService& service, const std::string& path,
+                                           const ImageSaveOptions* options, bool rotateBackups) {
+    std::error_code ec;
+    if (fs::exists(path, ec)) {
+        try {
+            SaveSettingsData settings = SaveSettings;
+            if (!rotateBackups) settings.MaxRingBackups = 0;
+            SaveBackupService::BackupBeforeOverwrite(path, settings);
+        } catch (const std::exception& error) {
+            SetStatusMessage("Save aborted: backup failed (" + std::string(error.what()) + "). Original file untouched.");
+            return SaveOutcome::Failed;
+        }
+    }
+    const std::string ext = BareExtension(path);
+    // Every writer below replaces the file atomically: a failure leaves the
+    // old file and the document's unsaved state as they were.
+    try {
+        zamo::Engine& engine = service.Engine();
+        if (ext == "psd" || ext == "kra") {
+            const bool keepsAll = engine.PreviewConversionLosses(path).IsLossless();
+            if (ext == "psd") {
+                engine.ExportPsd(path);
+            } else {
+                engine.ExportKra(path);
+            }
+            if (keepsAll) engine.MutableDocument().Modified = false;
+        } else if (ext == "zamo" || ext == "durv") {
+            engine.SaveNative(path);
+        } else if (IsSvgExtension(ext)) {
+            AtomicWriteFile(path, engine.EncodeDocumentAsBytes("." + ext, FileName(path), SvgExportProfile::Editable,
+                                                               nullptr));
+        } else {
+            engine.SaveAs(path, ext, options);
+        }
+    } catch (const std::exception& error) {
+        SetStatusMessage("Save failed: " + std::string(error.what()));
+        return SaveOutcome::Failed;
+    }
+    return SaveOutcome::Saved;
+}
+
+Task<SaveOutcome> MainViewModel::RedirectToDurvAsync(std::shared_ptr<EngineService> service, std::string path) {
+    const fs::path given(path);
+    const fs::path folder = given.has_parent_path() ? given.parent_path() : fs::path(".");
+    const std::string target = (folder / given.stem()).string() + ".durv";
+    const SaveOutcome outcome = WriteWithGuards(*service, target, nullptr);
+    if (outcome == SaveOutcome::Saved) {
+        FinishSaveBookkeeping(*service, target, true, "ZAMO", false);
+        SetStatusMessage("Saved as ZAMO \u2014 layers and effects preserved (" + FileName(target) + ")");
+    }
+    co_return outcome;
+}
+
+void MainViewModel::FinishSaveBookkeeping(EngineService& service, const std::string& path, bool adoptPath,
+                                          const std::string& label, bool asCopy) {
+    if (asCopy) {
+        SetStatusMessage("Copied to " + label);
+    } else {
+        const auto tab = FindDocumentForEngine(&service);
+        if (adoptPath && tab) tab->SetFilePath(path);
+        SetStatusMessage("Saved " + label);
+        ClearDraftAfterSave(tab.get());
+    }
+    OnPropertyChanged("Title");
+}
+
+void MainViewModel::ClearDraftAfterSave(const DocumentViewModel* tab) {
+    if (!tab || tab->IsDirty()) return;
+    // The draft goes once the work it holds is on disk: it was made from
+    // this tab, or nothing unsaved is left anywhere.
+    if (recoveryService_->IsDraftOf(tab) || !HasAnyUnsavedWork()) recoveryService_->ClearRecovery();
+}
+
+// ---- Closing and exit ----
+
+bool MainViewModel::HasBlockingUnsavedWork(const DocumentViewModel* document) const {
+    // Read from the document at this moment, never from a cached flag, so an
+    // edit that raised no change event still counts.
+    return document && document->IsDirty();
+}
+
+bool MainViewModel::HasAnyUnsavedWork() const {
+    return std::any_of(openDocuments_.begin(), openDocuments_.end(),
+                       [this](const auto& tab) { return HasBlockingUnsavedWork(tab.get()); });
+}
+
+Task<SaveChoice> MainViewModel::ShowConfirmSaveDialogAsync(std::shared_ptr<DocumentViewModel> tab) {
+    if (!fileHost_ || !fileHost_->HasDialogHost()) {
+        SetStatusMessage("Unsaved Changes needs a dialog host in this environment");
+        co_return SaveChoice::Cancel;
+    }
+    co_return co_await fileHost_->ConfirmSave(TabTitle(*tab));
+}
+
+Task<bool> MainViewModel::CloseSpecificDocumentAsync(std::shared_ptr<DocumentViewModel> tab) {
+    if (!tab || !engines_) co_return false;
+    const std::shared_ptr<bool> alive = alive_;
+    if (HasBlockingUnsavedWork(tab.get())) {
+        const SaveChoice choice = co_await ShowConfirmSaveDialogAsync(tab);
+        if (!*alive) co_return false;
+        if (choice == SaveChoice::Cancel) co_return false;
+        if (choice == SaveChoice::Save && !co_await SaveDocumentWithPickerAsync(tab)) co_return false;
+        if (!*alive) co_return false;
+        if (choice == SaveChoice::Discard && recoveryService_->IsDraftOf(tab.get())) recoveryService_->ClearRecovery();
+    }
+    // The tab may have been closed while the prompt was open.
+    const auto found = std::find(openDocuments_.begin(), openDocuments_.end(), tab);
+    if (found == openDocuments_.end()) co_return false;
+    openDocuments_.erase(found);
+    ReleaseDocumentReferences(*tab);
+    engines_->Close(tab->Engine());
+    if (openDocuments_.empty() && engines_->Active())
+        AddOpenDocument(std::make_shared<DocumentViewModel>(engines_->Active(), std::nullopt));
+    OnPropertyChanged("OpenDocuments");
+    SetStatusMessage("Document closed");
+    co_return true;
+}
+
+void MainViewModel::ReleaseDocumentReferences(const DocumentViewModel& tab) {
+    if (cameraDocument_.get() == &tab) cameraDocument_.reset();
+    if (subscribedEngine_ == tab.Engine()) {
+        engineChanged_.Reset();
+        subscribedEngine_.reset();
+    }
+}
+
+Task<> MainViewModel::CloseDocument() {
+    const auto tab = FindDocumentForEngine(ActiveEngine().get());
+    if (tab) co_await CloseSpecificDocumentAsync(tab);
+}
+
+Task<bool> MainViewModel::NotifyAndCloseAllAsync() {
+    std::vector<std::shared_ptr<DocumentViewModel>> asking;
+    for (const auto& tab : openDocuments_)
+        if (HasBlockingUnsavedWork(tab.get())) asking.push_back(tab);
+    const std::shared_ptr<bool> alive = alive_;
+    for (const auto& tab : asking) {
+        const SaveChoice choice = co_await ShowConfirmSaveDialogAsync(tab);
+        if (!*alive || choice == SaveChoice::Cancel) co_return false;
+        if (choice == SaveChoice::Save && !co_await SaveDocumentWithPickerAsync(tab)) co_return false;
+        if (!*alive) co_return false;
+    }
+    // Every document was saved or knowingly given up: no draft is left to
+    // offer at the next start.
+    if (!asking.empty()) recoveryService_->ClearRecovery();
+    if (fileHost_) fileHost_->CloseMainWindow();
+    co_return true;
+}
+
+// ---- Autosave and recovery drafts ----
+
+void MainViewModel::StartDocumentFileServices() {
+    if (!ui_) return;
+    const std::shared_ptr<bool> alive = alive_;
+    autoSave_ = std::make_unique<AutoSaveTimer>(
+        *ui_, [this] { return openDocuments_; },
+        [this](std::shared_ptr<DocumentViewModel> tab) { return AutoSaveDocumentAsync(std::move(tab)); },
+        [this, alive](const std::string& text) {
+            if (*alive) SetStatusMessage(text);
+        });
+    autoSave_->Apply(std::chrono::minutes(AutoSaveMinutes()));
+    recoveryService_->Start(
+        *ui_, [this] { return RecoveryCandidate(); }, [this] { return HasAnyUnsavedWork(); },
+        RecoveryIntervalSeconds);
+}
+
+void MainViewModel::StopDocumentFileServices() {
+    if (autoSave_) autoSave_->Stop();
+    recoveryService_->Stop();
+}
+
+std::shared_ptr<DocumentViewModel> MainViewModel::RecoveryCandidate() const {
+    // The active tab when it holds unsaved work, else the first tab that
+    // does: a clean tab never replaces the draft of a dirty one.
+    const auto active = FindDocumentForEngine(ActiveEngine().get());
+    if (HasBlockingUnsavedWork(active.get())) return active;
+    for (const auto& tab : openDocuments_)
+        if (HasBlockingUnsavedWork(tab.get())) return tab;
+    return nullptr;
+}
+
+void MainViewModel::SetAutoSaveMinutes(int32_t minutes) {
+    minutes = std::clamp(minutes, 0, AppPreferencesStorage::AutoSaveMaximumMinutes);
+    if (minutes == preferences_.AutoSaveMinutes) return;
+    preferences_.AutoSaveMinutes = minutes;
+    if (autoSave_) autoSave_->Apply(std::chrono::minutes(minutes));
+    OnPropertyChanged("AutoSaveMinutes");
+    SaveAppPreferences();
+}
+
+bool MainViewModel::HasPendingRecoveryDraft() const {
+    std::optional<RecoveryDraftMetadata> metadata;
+    return recoveryService_->HasPendingRecovery(metadata);
+}
+
+bool MainViewModel::RecoverDraft() {
+    std::optional<RecoveryDraftMetadata> metadata;
+    if (!engines_ || !recoveryService_->HasPendingRecovery(metadata)) return false;
+    const auto payload = recoveryService_->LoadRecoveryPayload();
+    if (!payload) return false;
+    const std::string format = metadata->Format.value_or(".zamo") == ".png" ? ".png" : ".zamo";
+    try {
+        auto service = engines_->OpenFromBytesDetached(*payload, "recovered" + format);
+        Document& document = service->Engine().MutableDocument();
+        if (metadata->DocumentName && !metadata->DocumentName->empty())
+            document.Name = fs::path(*metadata->DocumentName).stem().string();
+        // The recovered work is not on disk yet: it stays unsaved, without a
+        // path, so the next save asks where it goes.
+        document.Modified = true;
+        service->RefreshComposite();
+        RegisterPreparedDocument(service, std::make_shared<DocumentViewModel>(service, std::nullopt));
+    } catch (const std::exception& error) {
+        SetStatusMessage("Open failed: " + std::string(error.what()));
+        return false;
+    }
+    SetStatusMessage("Recovered " + metadata->DocumentName.value_or("Untitled"));
+    return true;
+}
+
+void MainViewModel::DiscardRecoveryDraft() { recoveryService_->ClearRecovery(); }
+
+}  // namespace zamo

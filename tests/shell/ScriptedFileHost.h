@@ -1,0 +1,81 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/FileCommandHost.h"
+#include "shell/TaskSource.h"
+
+namespace zamo::test {
+
+// Answers the file commands' pickers and prompts from queues the test fills
+// and records what was asked. An empty queue answers like a dismissed
+// dialog (cancel, nothing picked).
+class ScriptedFileHost final : public IFileCommandHost {
+public:
+    bool StorageProvider = true;
+    bool DialogHost = true;
+
+    std::deque<std::optional<std::string>> SavePaths;
+    std::deque<std::vector<std::string>> OpenPaths;
+    std::deque<SaveChoice> SaveChoices;
+    std::deque<FlatWarningAnswer> FlatAnswers;
+    std::deque<bool> ConversionAnswers;
+    std::deque<std::optional<ImageSaveOptions>> FormatOptions;
+
+    std::vector<SavePickerRequest> SaveRequests;
+    std::vector<std::string> ConfirmedTitles;
+    std::vector<FlatWarningRequest> FlatRequests;
+    std::vector<std::vector<std::string>> ConversionLosses;
+    std::vector<std::string> OptionExtensions;
+    std::vector<std::string> Messages;
+    int WindowCloses = 0;
+
+    bool HasStorageProvider() const override { return StorageProvider; }
+    bool HasDialogHost() const override { return DialogHost; }
+
+    Task<std::optional<std::string>> PickSaveFile(SavePickerRequest request) override {
+        SaveRequests.push_back(std::move(request));
+        return Answer(SavePaths, std::optional<std::string>());
+    }
+    Task<std::vector<std::string>> PickOpenFiles(OpenPickerRequest) override {
+        return Answer(OpenPaths, std::vector<std::string>());
+    }
+    Task<SaveChoice> ConfirmSave(std::string documentTitle) override {
+        ConfirmedTitles.push_back(std::move(documentTitle));
+        return Answer(SaveChoices, SaveChoice::Cancel);
+    }
+    Task<FlatWarningAnswer> ShowFlatWarning(FlatWarningRequest request) override {
+        FlatRequests.push_back(std::move(request));
+        return Answer(FlatAnswers, FlatWarningAnswer{});
+    }
+    Task<bool> ConfirmConversionLosses(std::string, std::vector<std::string> losses) override {
+        ConversionLosses.push_back(std::move(losses));
+        return Answer(ConversionAnswers, false);
+    }
+    Task<std::optional<ImageSaveOptions>> AskFormatOptions(std::string extension, SaveSummaryContext) override {
+        OptionExtensions.push_back(std::move(extension));
+        return Answer(FormatOptions, std::optional<ImageSaveOptions>());
+    }
+    Task<bool> ShowMessage(std::string title, std::string text) override {
+        Messages.push_back(title + ": " + text);
+        return TaskSource<bool>::FromResult(true);
+    }
+    bool CloseMainWindow() override {
+        ++WindowCloses;
+        return true;
+    }
+
+private:
+    template <typename T>
+    static Task<T> Answer(std::deque<T>& queue, T dismissed) {
+        if (queue.empty()) return TaskSource<T>::FromResult(std::move(dismissed));
+        T value = std::move(queue.front());
+        queue.pop_front();
+        return TaskSource<T>::FromResult(std::move(value));
+    }
+};
+
+}  // namespace zamo::test
