@@ -145,8 +145,11 @@ Task<bool> MainViewModel::OpenDocumentAsync(std::string path) {
             std::shared_ptr<EngineService> Service;
             PreparedPresentation Presentation;
         };
-        Opened opened = co_await RunInBackground(*ui_, [engines, path] {
-            auto service = engines->LoadFileEngine(path);
+        // Only pointers are captured: GCC 12 destroys non-trivial captures
+        // of a lambda built inside a co_await expression twice.
+        const std::string* file = &path;
+        Opened opened = co_await RunInBackground(*ui_, [engines, file] {
+            auto service = engines->LoadFileEngine(*file);
             PreparedPresentation presentation = service->PrepareFullPresentation();
             return Opened{std::move(service), std::move(presentation)};
         });
@@ -226,20 +229,27 @@ Task<bool> MainViewModel::SaveDocumentWithPickerAsync(std::shared_ptr<DocumentVi
     co_return outcome == SaveOutcome::Saved;
 }
 
-Task<bool> MainViewModel::AutoSaveDocumentAsync(std::shared_ptr<DocumentViewModel> tab) {
-    if (!tab || !tab->Engine() || IsBlank(tab->FilePath())) co_return false;
-    const std::string path = *tab->FilePath();
-    const std::string ext = BareExtension(path);
-    EngineService& service = *tab->Engine();
-    // A timer never asks questions, so it only writes what the file keeps
-    // whole; flat files and lossy conversions are left to recovery drafts.
-    bool keepsAll = false;
+namespace {
+
+// A timer never asks questions, so it only writes a file that keeps the
+// document whole; flat files and lossy conversions are left to the recovery
+// drafts.
+bool AutoSavesInPlace(const DocumentViewModel& tab) {
+    if (!tab.Engine() || IsBlank(tab.FilePath())) return false;
+    if (!IsLayeredExtension(BareExtension(*tab.FilePath()))) return false;
     try {
-        keepsAll = IsLayeredExtension(ext) && service.Engine().PreviewConversionLosses(path).IsLossless();
+        return tab.Engine()->Engine().PreviewConversionLosses(*tab.FilePath()).IsLossless();
     } catch (const std::exception&) {
-        keepsAll = false;
+        return false;
     }
-    if (!keepsAll) co_return false;
+}
+
+}  // namespace
+
+Task<bool> MainViewModel::AutoSaveDocumentAsync(std::shared_ptr<DocumentViewModel> tab) {
+    if (!tab || !AutoSavesInPlace(*tab)) co_return false;
+    const std::string path = *tab->FilePath();
+    EngineService& service = *tab->Engine();
     service.RefreshComposite();
     // The ring keeps the user's own earlier saves; autosave only takes the
     // first original.
@@ -511,7 +521,13 @@ void MainViewModel::StartDocumentFileServices() {
     if (!ui_) return;
     const std::shared_ptr<bool> alive = alive_;
     autoSave_ = std::make_unique<AutoSaveTimer>(
-        *ui_, [this] { return openDocuments_; },
+        *ui_,
+        [this] {
+            AutoSaveTimer::DocumentList eligible;
+            for (const auto& tab : openDocuments_)
+                if (AutoSavesInPlace(*tab)) eligible.push_back(tab);
+            return eligible;
+        },
         [this](std::shared_ptr<DocumentViewModel> tab) { return AutoSaveDocumentAsync(std::move(tab)); },
         [this, alive](const std::string& text) {
             if (*alive) SetStatusMessage(text);
