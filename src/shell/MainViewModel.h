@@ -212,8 +212,9 @@ public:
     AutoSaveTimer* AutoSave() const { return autoSave_.get(); }
     DocumentRecoveryService& RecoveryService() const { return *recoveryService_; }
     bool HasPendingRecoveryDraft() const;
-    // Opens the stored draft as a new unsaved tab and removes the draft;
-    // false when there is none or it cannot be decoded.
+    // Opens the stored draft as a new unsaved tab without a path; false when
+    // there is none or it cannot be decoded. The draft stays until that work
+    // is saved or the draft is discarded.
     bool RecoverDraft();
     void DiscardRecoveryDraft();
 

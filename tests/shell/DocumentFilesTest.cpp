@@ -344,5 +344,45 @@ TEST_F(DocumentFilesTest, AutosaveWritesLayeredFilesWithoutPromptsAndLeavesFlatA
     EXPECT_FALSE(vm_->AutoSave()->IsRunning());
 }
 
+TEST_F(DocumentFilesTest, TheDraftFollowsTheUnsavedTabGoesOnceItIsSavedAndOpensAgainAfterARestart) {
+    auto alpha = OpenTab();
+    alpha->Engine()->Engine().MutableDocument().Name = "Alpha";
+    auto beta = OpenTab();
+    beta->Engine()->Engine().MutableDocument().Modified = false;
+    ASSERT_EQ(engines_.Active(), beta->Engine());
+    ui_.AdvanceBy(std::chrono::seconds(15));
+    std::optional<RecoveryDraftMetadata> draft;
+    ASSERT_TRUE(vm_->RecoveryService().HasPendingRecovery(draft));
+    // The clean active tab does not stand in for the one with unsaved work.
+    EXPECT_EQ(draft->DocumentName, "Alpha");
+
+    host_.SavePaths.push_back(PathOf("alpha.zamo"));
+    EXPECT_TRUE(Run(vm_->SaveDocumentWithPickerAsync(alpha)));
+    EXPECT_FALSE(vm_->HasPendingRecoveryDraft());
+
+    Paint(*alpha->Engine(), 5, 1, {0, 0, 255, 255});
+    ui_.AdvanceBy(std::chrono::seconds(15));
+    ASSERT_TRUE(vm_->HasPendingRecoveryDraft());
+    const auto edited = alpha->Engine()->Engine().GetDocument().Layers.back()->Pixels;
+
+    // The next start, over the same settings, finds the draft.
+    ManualUiDispatcher ui;
+    EngineManager engines(ui);
+    MainViewModel next(engines, ui, i18n_);
+    ASSERT_TRUE(next.HasPendingRecoveryDraft());
+    ASSERT_TRUE(next.RecoverDraft());
+    const auto recovered = next.FindDocumentForEngine(engines.Active().get());
+    ASSERT_TRUE(recovered);
+    EXPECT_FALSE(recovered->FilePath());
+    EXPECT_TRUE(recovered->IsDirty());
+    EXPECT_EQ(recovered->Engine()->DocumentName(), "alpha");
+    EXPECT_EQ(recovered->Engine()->Engine().GetDocument().Layers.back()->Pixels, edited);
+    EXPECT_EQ(next.StatusMessage(), "Recovered alpha.zamo");
+    // Recovering does not throw the draft away before the work is saved.
+    EXPECT_TRUE(next.HasPendingRecoveryDraft());
+    next.DiscardRecoveryDraft();
+    EXPECT_FALSE(vm_->HasPendingRecoveryDraft());
+}
+
 }  // namespace
 }  // namespace zamo
