@@ -88,9 +88,6 @@ public:
                                                                    SaveSummaryContext summary) = 0;
     // A message the user acknowledges (a file that cannot be opened).
     virtual Task<bool> ShowMessage(std::string title, std::string text) = 0;
-    // Closes the main window after the exit path approved it; false when
-    // there is no window to close.
-    virtual bool CloseMainWindow() = 0;
 };
 
 }  // namespace zamo

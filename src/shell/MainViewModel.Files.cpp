@@ -436,7 +436,7 @@ void MainViewModel::ClearDraftAfterSave(const DocumentViewModel* tab) {
     if (!tab || tab->IsDirty()) return;
     // The draft goes once the work it holds is on disk: it was made from
     // this tab, or nothing unsaved is left anywhere.
-    if (recoveryService_->IsDraftOf(tab) || !HasAnyUnsavedWork()) recoveryService_->ClearRecovery();
+    if (recoveryService_->IsDraftOf(tab) || !HasUnsavedWorkInAnyDocument()) recoveryService_->ClearRecovery();
 }
 
 // ---- Closing and exit ----
@@ -447,7 +447,7 @@ bool MainViewModel::HasBlockingUnsavedWork(const DocumentViewModel* document) co
     return document && document->IsDirty();
 }
 
-bool MainViewModel::HasAnyUnsavedWork() const {
+bool MainViewModel::HasUnsavedWorkInAnyDocument() const {
     return std::any_of(openDocuments_.begin(), openDocuments_.end(),
                        [this](const auto& tab) { return HasBlockingUnsavedWork(tab.get()); });
 }
@@ -511,7 +511,6 @@ Task<bool> MainViewModel::NotifyAndCloseAllAsync() {
     // Every document was saved or knowingly given up: no draft is left to
     // offer at the next start.
     if (!asking.empty()) recoveryService_->ClearRecovery();
-    if (fileHost_) fileHost_->CloseMainWindow();
     co_return true;
 }
 
@@ -534,7 +533,7 @@ void MainViewModel::StartDocumentFileServices() {
         });
     autoSave_->Apply(std::chrono::minutes(AutoSaveMinutes()));
     recoveryService_->Start(
-        *ui_, [this] { return RecoveryCandidate(); }, [this] { return HasAnyUnsavedWork(); },
+        *ui_, [this] { return RecoveryCandidate(); }, [this] { return HasUnsavedWorkInAnyDocument(); },
         RecoveryIntervalSeconds);
 }
 

@@ -198,12 +198,12 @@ public:
 
     // Whether closing the tab now would lose work.
     bool HasBlockingUnsavedWork(const DocumentViewModel* document) const;
-    bool HasAnyUnsavedWork() const;
+    bool HasUnsavedWorkInAnyDocument() const;
     Task<bool> CloseSpecificDocumentAsync(std::shared_ptr<DocumentViewModel> tab);
     Task<> CloseDocument();
     Task<SaveChoice> ShowConfirmSaveDialogAsync(std::shared_ptr<DocumentViewModel> tab);
     // Asks about every tab with unsaved work in tab order; true when the
-    // window may close (it is then closed through the host).
+    // window may close (its closing guard then lets the close through).
     Task<bool> NotifyAndCloseAllAsync();
 
     int32_t AutoSaveMinutes() const { return preferences_.AutoSaveMinutes; }

@@ -310,13 +310,11 @@ TEST_F(DocumentFilesTest, ExitAsksAboutEachUnsavedTabInOrderAndStopsAtCancel) {
     EXPECT_TRUE(fs::exists(PathOf("one.zamo")));
     EXPECT_FALSE(first->IsDirty());
     EXPECT_TRUE(second->IsDirty());
-    EXPECT_EQ(host_.WindowCloses, 0);
 
     host_.ConfirmedTitles.clear();
     host_.SaveChoices = {SaveChoice::Discard, SaveChoice::Discard};
     EXPECT_TRUE(Run(vm_->NotifyAndCloseAllAsync()));
     EXPECT_EQ(host_.ConfirmedTitles, (std::vector<std::string>{"two.zamo \u25CF", "three.zamo \u25CF"}));
-    EXPECT_EQ(host_.WindowCloses, 1);
     EXPECT_FALSE(fs::exists(PathOf("two.zamo")));
 }
 

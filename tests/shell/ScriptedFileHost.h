@@ -31,7 +31,6 @@ public:
     std::vector<std::vector<std::string>> ConversionLosses;
     std::vector<std::string> OptionExtensions;
     std::vector<std::string> Messages;
-    int WindowCloses = 0;
 
     bool HasStorageProvider() const override { return StorageProvider; }
     bool HasDialogHost() const override { return DialogHost; }
@@ -62,10 +61,6 @@ public:
     Task<bool> ShowMessage(std::string title, std::string text) override {
         Messages.push_back(title + ": " + text);
         return TaskSource<bool>::FromResult(true);
-    }
-    bool CloseMainWindow() override {
-        ++WindowCloses;
-        return true;
     }
 
 private:
