@@ -33,13 +33,15 @@ private:
         std::optional<T> value;
         std::coroutine_handle<> waiting;
     };
+    // Holds a plain pointer: GCC 12 destroys a non-trivial temporary of a
+    // co_await expression twice. The coroutine's parameter keeps it alive.
     struct Awaiter {
-        std::shared_ptr<State> state;
+        State* state;
         bool await_ready() const noexcept { return state->value.has_value(); }
         void await_suspend(std::coroutine_handle<> handle) const noexcept { state->waiting = handle; }
         T await_resume() const { return std::move(*state->value); }
     };
-    static Task<T> Awaited(std::shared_ptr<State> state) { co_return co_await Awaiter{std::move(state)}; }
+    static Task<T> Awaited(std::shared_ptr<State> state) { co_return co_await Awaiter{state.get()}; }
 
     std::shared_ptr<State> state_;
     Task<T> task_;

@@ -1,0 +1,303 @@
+#include "app/QtFileCommandHost.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+
+#include "core/Unicode.h"
+#include "shell/DocumentRecoveryService.h"
+#include "shell/I18nService.h"
+#include "shell/MainViewModel.h"
+#include "shell/TaskSource.h"
+#include "shell/Trace.h"
+
+namespace zamo {
+
+namespace {
+
+QString Text(const char* key, const std::vector<std::string>& arguments = {}) {
+    return QString::fromStdString(I18nService::Instance().GetString(key, arguments));
+}
+
+QString Qt(const std::string& text) { return QString::fromStdString(text); }
+
+QStringList NameFilters(const std::vector<FileTypeFilter>& types) {
+    QStringList filters;
+    for (const FileTypeFilter& type : types) {
+        QStringList patterns;
+        for (const std::string& p : type.Patterns) patterns << Qt(p);
+        filters << Qt(type.Name) + " (" + patterns.join(' ') + ")";
+    }
+    return filters;
+}
+
+// A window-modal message box that deletes itself when closed; the caller
+// reads the clicked button in its finished handler.
+QMessageBox* MessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
+    auto* box = new QMessageBox(icon, title, text, QMessageBox::NoButton, parent);
+    box->setTextFormat(Qt::PlainText);  // file and layer names come from files
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    return box;
+}
+
+// The options the dialog offers per extension: an ImageSaveOptions member
+// and its choices (label key, value), the first one the default.
+struct Choice {
+    const char* Key;
+    int32_t Value;
+};
+struct OptionField {
+    const char* Label;
+    std::optional<int32_t> ImageSaveOptions::* Member;
+    std::vector<Choice> Choices;  // empty: a 1..100 quality box
+};
+
+std::vector<OptionField> FieldsFor(const std::string& ext) {
+    if (ext == "jpg" || ext == "jpeg") return {{"Ui.SaveOptionsQuality", &ImageSaveOptions::JpegQuality, {}}};
+    if (ext == "webp") return {{"Ui.SaveOptionsQuality", &ImageSaveOptions::WebpQuality, {}}};
+    if (ext == "png")
+        return {{"Ui.SaveOptionsBitDepth", &ImageSaveOptions::PngBitDepth, {{"Ui.SaveOptions8Bit", 8}, {"Ui.SaveOptions16Bit", 16}}},
+                {"Ui.SaveOptionsColor",
+                 &ImageSaveOptions::PngColorType,
+                 {{"Ui.SaveOptionsRgba", 0}, {"Ui.SaveOptionsRgb", 1}, {"Ui.SaveOptionsGray", 2}, {"Ui.SaveOptionsGrayAlpha", 3}}}};
+    if (ext == "tif" || ext == "tiff")
+        return {{"Ui.SaveOptionsCompression",
+                 &ImageSaveOptions::TiffCompression,
+                 {{"Ui.SaveOptionsLzw", 1}, {"Ui.SaveOptionsNone", 0}, {"Ui.SaveOptionsDeflate", 2}, {"Ui.SaveOptionsPackBits", 3}}}};
+    if (ext == "bmp") return {{"Ui.SaveOptionsPixels", &ImageSaveOptions::BmpBitsPerPixel, {{"Ui.SaveOptions32Bit", 32}, {"Ui.SaveOptions24Bit", 24}}}};
+    if (ext == "tga")
+        return {{"Ui.SaveOptionsPixels", &ImageSaveOptions::TgaBitsPerPixel, {{"Ui.SaveOptions32Bit", 32}, {"Ui.SaveOptions24Bit", 24}}},
+                {"Ui.SaveOptionsCompression", &ImageSaveOptions::TgaRle, {{"Ui.SaveOptionsNone", 0}, {"Ui.SaveOptionsRle", 1}}}};
+    if (ext == "pnm" || ext == "pbm" || ext == "pgm" || ext == "ppm")
+        return {{"Ui.SaveOptionsColor",
+                 &ImageSaveOptions::PnmKind,
+                 {{"Ui.SaveOptionsColour", 0}, {"Ui.SaveOptionsGray", 1}, {"Ui.SaveOptionsBlackAndWhite", 2}}}};
+    return {};  // GIF: nothing to choose beyond the defaults
+}
+
+}  // namespace
+
+QtFileCommandHost::QtFileCommandHost(MainViewModel& viewModel, QWidget* window)
+    : QObject(window), viewModel_(viewModel), window_(window) {
+    viewModel_.SetFileCommandHost(this);
+    // After the window is shown, so the prompt has its owner on screen.
+    QTimer::singleShot(0, this, [this] { OfferRecoveryDraft(); });
+}
+
+QtFileCommandHost::~QtFileCommandHost() {
+    if (viewModel_.FileCommandHost() == this) viewModel_.SetFileCommandHost(nullptr);
+}
+
+Task<std::optional<std::string>> QtFileCommandHost::PickSaveFile(SavePickerRequest request) {
+    TaskSource<std::optional<std::string>> source;
+    auto* dialog = new QFileDialog(window_, Qt(request.Title));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("SaveFileDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setNameFilters(NameFilters(request.FileTypes));
+    dialog->setDefaultSuffix(Qt(request.DefaultExtension));
+    dialog->selectFile(Qt(request.SuggestedFileName));
+    // The save flow asks about replacing what a format cannot keep itself.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    // The choice is taken from fileSelected, which comes before finished:
+    // finished may also come while the dialog is being destroyed.
+    auto chosen = std::make_shared<std::optional<std::string>>();
+    connect(dialog, &QFileDialog::fileSelected, dialog,
+            [chosen](const QString& file) { *chosen = file.toStdString(); });
+    connect(dialog, &QFileDialog::finished, dialog,
+            [source, chosen](int result) mutable { source.SetResult(result == QDialog::Accepted ? *chosen : std::nullopt); });
+    dialog->open();
+    return source.GetTask();
+}
+
+Task<std::vector<std::string>> QtFileCommandHost::PickOpenFiles(OpenPickerRequest request) {
+    TaskSource<std::vector<std::string>> source;
+    auto* dialog = new QFileDialog(window_, Qt(request.Title));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("OpenFileDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(request.AllowMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog->setNameFilters(NameFilters(request.FileTypes));
+    auto chosen = std::make_shared<std::vector<std::string>>();
+    connect(dialog, &QFileDialog::filesSelected, dialog, [chosen](const QStringList& files) {
+        chosen->clear();
+        for (const QString& file : files) chosen->push_back(file.toStdString());
+    });
+    connect(dialog, &QFileDialog::finished, dialog, [source, chosen](int result) mutable {
+        source.SetResult(result == QDialog::Accepted ? *chosen : std::vector<std::string>());
+    });
+    dialog->open();
+    return source.GetTask();
+}
+
+Task<SaveChoice> QtFileCommandHost::ConfirmSave(std::string documentTitle) {
+    TaskSource<SaveChoice> source;
+    auto* box = MessageBox(window_, QMessageBox::Warning, Text("Ui.UnsavedChangesTitle"),
+                           Text("Ui.SaveChangesTo0BeforeClosing", {documentTitle}));
+    box->setObjectName(QStringLiteral("ConfirmSaveDialog"));
+    QPushButton* save = box->addButton(Text("Ui.SaveButton"), QMessageBox::AcceptRole);
+    QPushButton* discard = box->addButton(Text("Ui.DontSaveButton"), QMessageBox::DestructiveRole);
+    box->addButton(Text("Ui.CancelButton"), QMessageBox::RejectRole);
+    box->setDefaultButton(save);
+    connect(box, &QMessageBox::finished, box, [source, box, save, discard](int) mutable {
+        const auto* clicked = box->clickedButton();
+        source.SetResult(clicked == save ? SaveChoice::Save : clicked == discard ? SaveChoice::Discard : SaveChoice::Cancel);
+    });
+    box->open();
+    return source.GetTask();
+}
+
+Task<FlatWarningAnswer> QtFileCommandHost::ShowFlatWarning(FlatWarningRequest request) {
+    TaskSource<FlatWarningAnswer> source;
+    QString text;
+    if (request.Losses.empty()) {
+        text = Text("Ui.TheExistingFileWillBeReplacedByAFlattened0Image", {request.Label});
+    } else {
+        text = Text("Ui.Saving0WillDropTheFollowing", {request.Label});
+        for (const std::string& loss : request.Losses) text += "\n\u2022 " + Qt(loss);
+    }
+    auto* box = MessageBox(window_, QMessageBox::Warning, Text("Ui.PossibleDataLossTitle"), text);
+    box->setObjectName(QStringLiteral("FlatSaveWarningDialog"));
+    QPushButton* flat = box->addButton(Text("Ui.SaveFlattened"), QMessageBox::AcceptRole);
+    QPushButton* native = request.IsCopy ? nullptr : box->addButton(Text("Ui.SaveAsZamoInstead"), QMessageBox::ActionRole);
+    box->addButton(Text("Ui.CancelButton"), QMessageBox::RejectRole);
+    if (request.Losses.empty() && !request.IsCopy)
+        box->setCheckBox(new QCheckBox(Text("Ui.DontAskAgainForThisFile"), box));
+    connect(box, &QMessageBox::finished, box, [source, box, flat, native](int) mutable {
+        const auto* clicked = box->clickedButton();
+        FlatWarningAnswer answer;
+        answer.Choice = clicked == flat                       ? WarningChoice::ProceedFlat
+                        : native && clicked == native         ? WarningChoice::SwitchToDurv
+                                                              : WarningChoice::Cancel;
+        answer.SuppressForFile = box->checkBox() && box->checkBox()->isChecked();
+        source.SetResult(answer);
+    });
+    box->open();
+    return source.GetTask();
+}
+
+Task<bool> QtFileCommandHost::ConfirmConversionLosses(std::string label, std::vector<std::string> losses) {
+    TaskSource<bool> source;
+    QString text = Text("Ui.Saving0WillDropTheFollowing", {label});
+    for (const std::string& loss : losses) text += "\n\u2022 " + Qt(loss);
+    auto* box = MessageBox(window_, QMessageBox::Warning, Text("Ui.PossibleDataLossTitle"), text);
+    box->setObjectName(QStringLiteral("ConversionWarningDialog"));
+    QPushButton* proceed = box->addButton(Text("Ui.SaveAnyway"), QMessageBox::AcceptRole);
+    box->addButton(Text("Ui.CancelButton"), QMessageBox::RejectRole);
+    connect(box, &QMessageBox::finished, box,
+            [source, box, proceed](int) mutable { source.SetResult(box->clickedButton() == proceed); });
+    box->open();
+    return source.GetTask();
+}
+
+Task<std::optional<ImageSaveOptions>> QtFileCommandHost::AskFormatOptions(std::string extension,
+                                                                          SaveSummaryContext summary) {
+    TaskSource<std::optional<ImageSaveOptions>> source;
+    const std::string ext = ToLowerInvariant(extension);
+    auto* dialog = new QDialog(window_);
+    dialog->setObjectName(QStringLiteral("SaveFormatOptionsDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setWindowTitle(Text("Ui.0Options", {ToUpperInvariant(ext)}));
+    auto* form = new QFormLayout(dialog);
+    auto* about = new QLabel(Qt(std::to_string(summary.Width) + " \u00d7 " + std::to_string(summary.Height) + " px, " +
+                                summary.ColorModeLabel),
+                             dialog);
+    about->setTextFormat(Qt::PlainText);
+    form->addRow(about);
+    const std::vector<OptionField> fields = FieldsFor(ext);
+    std::vector<QWidget*> editors;
+    for (const OptionField& field : fields) {
+        QWidget* editor = nullptr;
+        if (field.Choices.empty()) {
+            auto* spin = new QSpinBox(dialog);
+            spin->setRange(1, 100);
+            spin->setValue(92);
+            editor = spin;
+        } else {
+            auto* combo = new QComboBox(dialog);
+            for (const Choice& choice : field.Choices) combo->addItem(Text(choice.Key), choice.Value);
+            editor = combo;
+        }
+        editor->setObjectName(QString::fromUtf8(field.Label));
+        form->addRow(Text(field.Label), editor);
+        editors.push_back(editor);
+    }
+    QCheckBox* lossless = nullptr;
+    if (ext == "webp") {
+        lossless = new QCheckBox(Text("Ui.SaveOptionsLossless"), dialog);
+        lossless->setObjectName(QStringLiteral("Ui.SaveOptionsLossless"));
+        form->addRow(lossless);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(Text("Ui.OkButton"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(Text("Ui.CancelButton"));
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    connect(dialog, &QDialog::finished, dialog, [source, fields, editors, lossless](int result) mutable {
+        if (result != QDialog::Accepted) {
+            source.SetResult(std::nullopt);
+            return;
+        }
+        ImageSaveOptions options;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (auto* spin = qobject_cast<QSpinBox*>(editors[i])) options.*fields[i].Member = spin->value();
+            if (auto* combo = qobject_cast<QComboBox*>(editors[i])) options.*fields[i].Member = combo->currentData().toInt();
+        }
+        if (lossless) options.WebpLossless = lossless->isChecked();
+        source.SetResult(options);
+    });
+    dialog->open();
+    return source.GetTask();
+}
+
+Task<bool> QtFileCommandHost::ShowMessage(std::string title, std::string text) {
+    TaskSource<bool> source;
+    auto* box = MessageBox(window_, QMessageBox::Warning, Qt(title), Qt(text));
+    box->setObjectName(QStringLiteral("FileMessageDialog"));
+    box->addButton(Text("Ui.OkButton"), QMessageBox::AcceptRole);
+    connect(box, &QMessageBox::finished, box, [source](int) mutable { source.SetResult(true); });
+    box->open();
+    return source.GetTask();
+}
+
+void QtFileCommandHost::OfferRecoveryDraft() {
+    std::optional<RecoveryDraftMetadata> metadata;
+    if (!window_ || !viewModel_.RecoveryService().HasPendingRecovery(metadata)) return;
+    const std::string name = metadata->DocumentName.value_or("Untitled");
+    const std::string age = metadata->TimeAgoText(DateTimeOffset::FromUtc(std::chrono::system_clock::now()),
+                                                  [](const DateTimeOffset& t) { return t.ToIsoString(); });
+    const std::string details = "Saved " + age + " \u2022 " + std::to_string(metadata->CanvasWidth) + "\u00d7" +
+                                std::to_string(metadata->CanvasHeight) + " px \u2022 " +
+                                std::to_string(metadata->LayerCount) + " layer(s)";
+    auto* box = MessageBox(window_, QMessageBox::Question, Text("Ui.UnsavedWorkDetected"),
+                           Text("Ui.AnAutoSavedDraftWasFoundFromAPreviousSession") + "\n\n" + Qt(name) + "\n" +
+                               Qt(details));
+    box->setObjectName(QStringLiteral("AutoRecoveryDialog"));
+    QPushButton* recover = box->addButton(Text("Ui.RecoverDocument"), QMessageBox::AcceptRole);
+    box->addButton(Text("Ui.DiscardDraft"), QMessageBox::DestructiveRole);
+    box->setDefaultButton(recover);
+    // Closing the prompt any other way keeps the draft for the next start.
+    connect(box, &QMessageBox::finished, this, [this, box, recover](int) {
+        const auto* clicked = box->clickedButton();
+        if (clicked == recover) {
+            viewModel_.RecoverDraft();
+        } else if (clicked) {
+            viewModel_.DiscardRecoveryDraft();
+        }
+    });
+    Trace::Write("Recovery draft offered: " + name);
+    box->open();
+}
+
+}  // namespace zamo

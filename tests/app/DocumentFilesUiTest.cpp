@@ -1,0 +1,204 @@
+#include <fstream>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QDialogButtonBox>
+#include <gtest/gtest.h>
+
+#include "app/ApplicationRuntime.h"
+#include "AppTestEnvironment.h"
+#include "QtTestApplication.h"
+#include "core/Files.h"
+#include "shell/EngineManager.h"
+#include "shell/EngineService.h"
+
+namespace zamo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const bool homeIsSet = !test::AppTestHome().empty();
+
+bool SpinUntil(const std::function<bool()>& done, int milliseconds = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+template <typename T = QWidget>
+T* OpenWindow(const char* objectName) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QLatin1String(objectName) && widget->isVisible()) return qobject_cast<T*>(widget);
+    return nullptr;
+}
+
+template <typename T = QWidget>
+T* WaitForWindow(const char* objectName) {
+    T* found = nullptr;
+    SpinUntil([&] { return (found = OpenWindow<T>(objectName)) != nullptr; });
+    return found;
+}
+
+void AnswerFileDialog(const char* objectName, const std::string& path) {
+    auto* dialog = WaitForWindow<QFileDialog>(objectName);
+    ASSERT_NE(dialog, nullptr) << objectName;
+    dialog->selectFile(QString::fromStdString(path));
+    QMetaObject::invokeMethod(dialog, "accept");
+}
+
+void ClickButton(const char* objectName, const char* key) {
+    auto* box = WaitForWindow<QMessageBox>(objectName);
+    ASSERT_NE(box, nullptr) << objectName;
+    const QString label = QString::fromStdString(I18nService::Instance().GetString(key));
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == label) {
+            button->click();
+            return;
+        }
+    FAIL() << "no button " << key << " in " << objectName;
+}
+
+// The real start-up with its main window and file host; the pickers and
+// prompts are answered by driving their widgets.
+class DocumentFilesUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QtTestApplication::Ensure();
+        folder_ = test::AppTestHome() / ("files-" + std::to_string(counter_++));
+        fs::create_directories(folder_);
+        runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
+        runtime_->Start({});
+        vm().RecoveryService().ClearRecovery();
+    }
+    void TearDown() override {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget != runtime_->Window() && widget->isVisible()) widget->close();
+        runtime_.reset();
+    }
+    MainViewModel& vm() { return runtime_->ViewModel(); }
+    std::shared_ptr<DocumentViewModel> ActiveTab() { return vm().FindDocumentForEngine(vm().ActiveEngine().get()); }
+    void RunCommand(ICommand& command) { command.Execute(CommandParameter()); }
+    // A new 40 x 30 document whose second layer has a painted block.
+    std::shared_ptr<DocumentViewModel> NewPaintedDocument() {
+        auto service = runtime_->Engines().OpenEmpty(40, 30);
+        service->AddLayer("Ink");
+        Layer& layer = *service->Engine().MutableDocument().Layers.back();
+        for (int y = 5; y < 9; ++y)
+            for (int x = 10; x < 20; ++x) {
+                uint8_t* p = layer.Pixels.data() + (static_cast<size_t>(y) * layer.Width + x) * 4;
+                p[0] = 200, p[1] = 30, p[2] = 40, p[3] = 255;
+            }
+        service->Engine().MutableDocument().Modified = true;
+        service->RefreshComposite();
+        auto tab = std::make_shared<DocumentViewModel>(service, std::nullopt);
+        vm().AddOpenDocument(tab);
+        vm().OnActiveDocumentChanged();
+        return tab;
+    }
+    std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
+
+    static inline int counter_ = 0;
+    fs::path folder_;
+    std::unique_ptr<ApplicationRuntime> runtime_;
+};
+
+TEST_F(DocumentFilesUiTest, NewPaintSaveAsNativeCloseAndOpenGiveBackTheSameLayersAndPixels) {
+    auto tab = NewPaintedDocument();
+    std::vector<std::vector<uint8_t>> pixels;
+    for (const auto& layer : tab->Engine()->Engine().GetDocument().Layers) pixels.push_back(layer->Pixels);
+
+    RunCommand(vm().SaveAsExecuteCommand());
+    AnswerFileDialog("SaveFileDialog", PathOf("round.zamo"));
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved ZAMO"; })) << vm().StatusMessage();
+    EXPECT_EQ(tab->FilePath(), PathOf("round.zamo"));
+    EXPECT_FALSE(tab->IsDirty());
+
+    RunCommand(vm().CloseDocumentCommand());
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Document closed"; }));
+    EXPECT_EQ(OpenWindow("ConfirmSaveDialog"), nullptr);
+
+    RunCommand(vm().OpenFileCommand());
+    AnswerFileDialog("OpenFileDialog", PathOf("round.zamo"));
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened round.zamo"; })) << vm().StatusMessage();
+    const auto& layers = ActiveTab()->Engine()->Engine().GetDocument().Layers;
+    ASSERT_EQ(layers.size(), pixels.size());
+    for (size_t i = 0; i < layers.size(); ++i) EXPECT_EQ(layers[i]->Pixels, pixels[i]) << i;
+}
+
+TEST_F(DocumentFilesUiTest, SaveAsPngOfALayeredDocumentAsksForOptionsWarnsAndKeepsItModified) {
+    auto tab = NewPaintedDocument();
+    RunCommand(vm().SaveAsExecuteCommand());
+    AnswerFileDialog("SaveFileDialog", PathOf("flat.png"));
+    QDialog* options = WaitForWindow<QDialog>("SaveFormatOptionsDialog");
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->windowTitle(), "PNG Options");
+    auto* depth = options->findChild<QComboBox*>("Ui.SaveOptionsBitDepth");
+    ASSERT_NE(depth, nullptr);
+    depth->setCurrentIndex(1);  // 16 bits
+    options->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+
+    auto* warning = WaitForWindow<QMessageBox>("FlatSaveWarningDialog");
+    ASSERT_NE(warning, nullptr);
+    EXPECT_TRUE(warning->text().startsWith("Saving as PNG will drop the following:")) << warning->text().toStdString();
+    ClickButton("FlatSaveWarningDialog", "Ui.SaveFlattened");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved PNG"; })) << vm().StatusMessage();
+    EXPECT_TRUE(tab->IsDirty());
+    const auto bytes = ReadFileBytes(PathOf("flat.png"), 1 << 20);
+    ASSERT_GT(bytes.size(), 25u);
+    EXPECT_EQ(bytes[24], 16);  // IHDR bit depth
+}
+
+TEST_F(DocumentFilesUiTest, ClosingADirtyTabAsksAndDontSaveClosesWithoutWriting) {
+    auto tab = NewPaintedDocument();
+    RunCommand(vm().CloseDocumentCommand());
+    auto* box = WaitForWindow<QMessageBox>("ConfirmSaveDialog");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Save changes to Untitled \u25CF before closing?");
+    ClickButton("ConfirmSaveDialog", "Ui.CancelButton");
+    SpinUntil([] { return false; }, 50);
+    EXPECT_NE(vm().FindDocumentForEngine(tab->Engine().get()), nullptr);
+
+    RunCommand(vm().CloseDocumentCommand());
+    ClickButton("ConfirmSaveDialog", "Ui.DontSaveButton");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Document closed"; }));
+    EXPECT_EQ(vm().FindDocumentForEngine(tab->Engine().get()), nullptr);
+    EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+TEST_F(DocumentFilesUiTest, AFileThatCannotBeReadIsNamedInAPromptAndOpensNothing) {
+    const std::string path = PathOf("damaged.png");
+    std::ofstream(path, std::ios::binary) << "\x89PNG\r\n\x1a\n garbage";
+    const size_t tabs = vm().OpenDocuments().size();
+    RunCommand(vm().OpenFileCommand());
+    AnswerFileDialog("OpenFileDialog", path);
+    auto* box = WaitForWindow<QMessageBox>("FileMessageDialog");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().startsWith("damaged.png: ")) << box->text().toStdString();
+    EXPECT_TRUE(vm().StatusMessage().starts_with("Open failed: ")) << vm().StatusMessage();
+    EXPECT_EQ(vm().OpenDocuments().size(), tabs);
+    box->buttons().front()->click();
+}
+
+TEST_F(DocumentFilesUiTest, TheNextStartOffersTheDraftAndRecoverOpensIt) {
+    auto tab = NewPaintedDocument();
+    ASSERT_TRUE(vm().RecoveryService().SaveRecoverySnapshot(tab));
+    const auto pixels = tab->Engine()->Engine().GetDocument().Layers.back()->Pixels;
+    runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
+    runtime_->Start({});
+    ClickButton("AutoRecoveryDialog", "Ui.RecoverDocument");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Recovered Untitled"; })) << vm().StatusMessage();
+    const auto recovered = ActiveTab();
+    ASSERT_NE(recovered, nullptr);
+    EXPECT_TRUE(recovered->IsDirty());
+    EXPECT_EQ(recovered->Engine()->Engine().GetDocument().Layers.back()->Pixels, pixels);
+}
+
+}  // namespace
+}  // namespace zamo
