@@ -7,6 +7,11 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -257,6 +262,114 @@ Task<std::optional<ImageSaveOptions>> QtFileCommandHost::AskFormatOptions(std::s
         if (lossless) options.WebpLossless = lossless->isChecked();
         source.SetResult(options);
     });
+    dialog->open();
+    return source.GetTask();
+}
+
+Task<bool> QtFileCommandHost::AskNewDocument(std::shared_ptr<NewDocumentDialogViewModel> model) {
+    TaskSource<bool> source;
+    auto* dialog = new QDialog(window_);
+    dialog->setObjectName(QStringLiteral("NewDocumentDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setWindowTitle(Text("Ui.NewImage"));
+    auto* form = new QFormLayout(dialog);
+    auto named = [](QWidget* widget, const char* name) {
+        widget->setObjectName(QString::fromUtf8(name));
+        return widget;
+    };
+    auto* name = static_cast<QLineEdit*>(named(new QLineEdit(Qt(model->DocumentName), dialog), "Name"));
+    auto* width = static_cast<QDoubleSpinBox*>(named(new QDoubleSpinBox(dialog), "Width"));
+    auto* height = static_cast<QDoubleSpinBox*>(named(new QDoubleSpinBox(dialog), "Height"));
+    auto* unit = static_cast<QComboBox*>(named(new QComboBox(dialog), "Unit"));
+    for (const char* key : {"Ui.PixelsPx", "Ui.InchesIn", "Ui.CentimetersCm"}) unit->addItem(Text(key));
+    auto* dpi = static_cast<QSpinBox*>(named(new QSpinBox(dialog), "Dpi"));
+    dpi->setRange(NewDocumentDialogViewModel::MinDpi, NewDocumentDialogViewModel::MaxDpi);
+    auto* portrait = static_cast<QPushButton*>(named(new QPushButton(Text("Ui.Portrait"), dialog), "Portrait"));
+    auto* landscape = static_cast<QPushButton*>(named(new QPushButton(Text("Ui.Landscape"), dialog), "Landscape"));
+    portrait->setCheckable(true);
+    landscape->setCheckable(true);
+    auto* orientation = new QHBoxLayout;
+    orientation->addWidget(portrait);
+    orientation->addWidget(landscape);
+    auto* transparent = static_cast<QCheckBox*>(named(new QCheckBox(Text("Ui.TransparentBackground"), dialog), "Transparent"));
+    auto* artboard = static_cast<QCheckBox*>(named(new QCheckBox(Text("Ui.Artboard"), dialog), "ArtboardCheckBox"));
+    artboard->setToolTip(Text("Ui.CreateThisDocumentAsAnArtboardDocumentDefaultArt"));
+    auto* search = static_cast<QLineEdit*>(named(new QLineEdit(dialog), "PresetSearch"));
+    search->setPlaceholderText(Text("Ui.SearchPresetsNameOrSize"));
+    auto* category = static_cast<QComboBox*>(named(new QComboBox(dialog), "PresetCategory"));
+    for (const std::string& c : NewDocumentDialogViewModel::Categories()) category->addItem(Qt(c), Qt(c));
+    auto* presets = static_cast<QListWidget*>(named(new QListWidget(dialog), "Presets"));
+    presets->setMaximumHeight(174);
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* create = buttons->addButton(Text("Ui.Create"), QDialogButtonBox::AcceptRole);
+    create->setObjectName(QStringLiteral("CreateButton"));
+    buttons->addButton(Text("Ui.CancelButton"), QDialogButtonBox::RejectRole);
+    form->addRow(Text("Ui.Name"), name);
+    form->addRow(Text("Ui.Width"), width);
+    form->addRow(Text("Ui.Height_2"), height);
+    form->addRow(Text("Ui.Unit"), unit);
+    form->addRow(Text("Ui.ResolutionDPI"), dpi);
+    form->addRow(Text("Ui.Orientation"), orientation);
+    form->addRow(transparent);
+    form->addRow(artboard);
+    form->addRow(new QLabel(Text("Ui.Presets_2"), dialog));
+    form->addRow(search);
+    form->addRow(category);
+    form->addRow(presets);
+    form->addRow(buttons);
+
+    // The model decides every value; the widgets only show it again.
+    auto refresh = [=] {
+        const QSignalBlocker b1(width), b2(height), b3(unit), b4(dpi), b5(presets);
+        for (QDoubleSpinBox* box : {width, height}) {
+            box->setDecimals(model->DisplayDecimals());
+            box->setSingleStep(model->DisplayIncrement());
+            box->setRange(model->DisplayMinimum(), model->DisplayMaximum());
+        }
+        width->setValue(model->DisplayWidth());
+        height->setValue(model->DisplayHeight());
+        unit->setCurrentIndex(static_cast<int>(model->Unit()));
+        dpi->setValue(model->Dpi());
+        portrait->setChecked(model->Orientation() == DocumentOrientation::Portrait);
+        landscape->setChecked(model->Orientation() == DocumentOrientation::Landscape);
+        create->setEnabled(model->CanCreate());
+        presets->clear();
+        for (int index : model->FilteredPresets()) {
+            const auto& preset = model->Presets()[static_cast<size_t>(index)];
+            auto* item = new QListWidgetItem(Qt(preset.Name + "  " + preset.Dimensions()), presets);
+            item->setData(Qt::UserRole, index);
+            if (index == model->SelectedPreset()) item->setSelected(true);
+        }
+    };
+    refresh();
+    transparent->setChecked(model->TransparentBackground);
+    artboard->setChecked(model->UseArtboard);
+    auto changed = std::make_shared<ScopedSubscription>(model->Changed, refresh);
+    connect(name, &QLineEdit::textEdited, dialog, [model](const QString& t) { model->DocumentName = t.toStdString(); });
+    connect(width, &QDoubleSpinBox::valueChanged, dialog, [model](double v) { model->SetDisplayWidth(v); });
+    connect(height, &QDoubleSpinBox::valueChanged, dialog, [model](double v) { model->SetDisplayHeight(v); });
+    connect(unit, &QComboBox::currentIndexChanged, dialog, [model](int i) { model->SetUnit(static_cast<LengthUnit>(i)); });
+    connect(dpi, &QSpinBox::valueChanged, dialog, [model](int v) { model->SetDpi(v); });
+    connect(portrait, &QPushButton::clicked, dialog, [model] { model->SelectOrientation(DocumentOrientation::Portrait); });
+    connect(landscape, &QPushButton::clicked, dialog, [model] { model->SelectOrientation(DocumentOrientation::Landscape); });
+    connect(transparent, &QCheckBox::toggled, dialog, [model](bool on) { model->TransparentBackground = on; });
+    connect(artboard, &QCheckBox::toggled, dialog, [model](bool on) { model->UseArtboard = on; });
+    connect(search, &QLineEdit::textEdited, dialog, [model](const QString& t) { model->SetSearchText(t.toStdString()); });
+    connect(category, &QComboBox::currentIndexChanged, dialog,
+            [model, category](int) { model->SelectCategory(category->currentData().toString().toStdString()); });
+    // After the click has been handled: taking the preset rebuilds the list.
+    connect(presets, &QListWidget::itemClicked, dialog, [model, dialog](QListWidgetItem* item) {
+        const int index = item->data(Qt::UserRole).toInt();
+        QTimer::singleShot(0, dialog, [model, index] { model->SelectPreset(index); });
+    });
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    connect(dialog, &QDialog::finished, dialog, [source, changed](int result) mutable {
+        changed.reset();
+        source.SetResult(result == QDialog::Accepted);
+    });
+    dialog->resize(440, 680);
     dialog->open();
     return source.GetTask();
 }

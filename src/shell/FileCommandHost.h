@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "io/ImageSaveOptions.h"
+#include "shell/NewDocumentDialogViewModel.h"
 #include "shell/Task.h"
 
 namespace zamo {
@@ -86,6 +88,8 @@ public:
     // confirmed.
     virtual Task<std::optional<ImageSaveOptions>> AskFormatOptions(std::string extension,
                                                                    SaveSummaryContext summary) = 0;
+    // The new document dialog over `model`; true when the user chose Create.
+    virtual Task<bool> AskNewDocument(std::shared_ptr<NewDocumentDialogViewModel> model) = 0;
     // A message the user acknowledges (a file that cannot be opened).
     virtual Task<bool> ShowMessage(std::string title, std::string text) = 0;
 };

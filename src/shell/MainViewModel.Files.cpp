@@ -116,6 +116,45 @@ SaveSummaryContext MainViewModel::BuildSaveSummaryContext(EngineService& service
     return {service.CanvasWidth(), service.CanvasHeight(), true, mode + "/" + std::to_string(bits)};
 }
 
+// ---- New ----
+
+Task<> MainViewModel::NewDocumentAsync() {
+    if (!fileHost_ || !fileHost_->HasDialogHost()) {
+        CreateNewDocumentTab(1920, 1080, true, false);
+        co_return;
+    }
+    auto model = std::make_shared<NewDocumentDialogViewModel>();
+    if (!co_await fileHost_->AskNewDocument(model)) co_return;
+    CreateNewDocumentTab(model->DocumentWidth(), model->DocumentHeight(), model->TransparentBackground,
+                         model->UseArtboard, model->DocumentName, model->Dpi());
+}
+
+std::shared_ptr<DocumentViewModel> MainViewModel::CreateNewDocumentTab(int32_t width, int32_t height,
+                                                                       bool transparentBackground, bool useArtboard,
+                                                                       std::string name, int32_t dpi) {
+    if (!engines_) return nullptr;
+    const auto w = static_cast<uint32_t>(std::clamp(width, NewDocumentDialogViewModel::MinPixels,
+                                                    NewDocumentDialogViewModel::MaxPixels));
+    const auto h = static_cast<uint32_t>(std::clamp(height, NewDocumentDialogViewModel::MinPixels,
+                                                    NewDocumentDialogViewModel::MaxPixels));
+    auto service = engines_->OpenEmpty(w, h);
+    Document& document = service->Engine().MutableDocument();
+    // The name and resolution chosen in the dialog reach the document too.
+    if (!IsBlank(name)) document.Name = std::move(name);
+    document.ResolutionPpi = static_cast<float>(dpi);
+    if (!transparentBackground && !document.Layers.empty()) {
+        auto& pixels = document.Layers.front()->Pixels;
+        std::fill(pixels.begin(), pixels.end(), uint8_t{255});
+    }
+    if (useArtboard) document.AddArtboard("Artboard 1", 0, 0, w, h);
+    document.Modified = false;
+    service->RefreshComposite();
+    auto tab = std::make_shared<DocumentViewModel>(service, std::nullopt);
+    AddOpenDocument(tab);
+    OnActiveDocumentChanged();
+    return tab;
+}
+
 // ---- Open ----
 
 Task<> MainViewModel::OpenFile() {

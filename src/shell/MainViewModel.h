@@ -54,6 +54,7 @@ class IUiDispatcher;
 
 // The document file commands (MainViewModel.Files.cpp).
 #define ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                    \
+    C(AsyncRelayCommand<>, NewDocumentCommand, NewDocumentAsync, nullptr)        \
     C(AsyncRelayCommand<>, OpenFileCommand, OpenFile, nullptr)                   \
     C(AsyncRelayCommand<>, SaveDocumentCommand, SaveDocument, nullptr)           \
     C(AsyncRelayCommand<>, SaveAsExecuteCommand, SaveAsExecuteAsync, nullptr)    \
@@ -167,6 +168,13 @@ public:
     static std::vector<FileTypeFilter> SaveAsFileTypes(std::string_view currentExtension, bool includeNative);
     static SaveSummaryContext BuildSaveSummaryContext(EngineService& service);
 
+    // New: the new document dialog, then a tab of the chosen size, name,
+    // resolution and background; without a dialog host a transparent
+    // 1920 x 1080 document at once.
+    Task<> NewDocumentAsync();
+    std::shared_ptr<DocumentViewModel> CreateNewDocumentTab(int32_t width, int32_t height, bool transparentBackground,
+                                                            bool useArtboard, std::string name = "Untitled",
+                                                            int32_t dpi = NewDocumentDialogViewModel::DefaultDpi);
     Task<> OpenFile();
     // Decodes on a worker, then adds the tab; a file that cannot be opened
     // is named in a prompt and the status line, and opens nothing.

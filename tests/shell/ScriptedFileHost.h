@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,14 @@ public:
     Task<std::optional<ImageSaveOptions>> AskFormatOptions(std::string extension, SaveSummaryContext) override {
         OptionExtensions.push_back(std::move(extension));
         return Answer(FormatOptions, std::optional<ImageSaveOptions>());
+    }
+    // Edits the dialog's model, then answers Create (true) or Cancel.
+    std::deque<std::function<bool(NewDocumentDialogViewModel&)>> NewDocumentAnswers;
+    Task<bool> AskNewDocument(std::shared_ptr<NewDocumentDialogViewModel> model) override {
+        if (NewDocumentAnswers.empty()) return TaskSource<bool>::FromResult(false);
+        auto answer = std::move(NewDocumentAnswers.front());
+        NewDocumentAnswers.pop_front();
+        return TaskSource<bool>::FromResult(answer(*model));
     }
     Task<bool> ShowMessage(std::string title, std::string text) override {
         Messages.push_back(title + ": " + text);
