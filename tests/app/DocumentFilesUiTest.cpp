@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QDialogButtonBox>
 #include <gtest/gtest.h>
@@ -85,21 +87,25 @@ protected:
     MainViewModel& vm() { return runtime_->ViewModel(); }
     std::shared_ptr<DocumentViewModel> ActiveTab() { return vm().FindDocumentForEngine(vm().ActiveEngine().get()); }
     void RunCommand(ICommand& command) { command.Execute(CommandParameter()); }
-    // A new 40 x 30 document whose second layer has a painted block.
-    std::shared_ptr<DocumentViewModel> NewPaintedDocument() {
-        auto service = runtime_->Engines().OpenEmpty(40, 30);
-        service->AddLayer("Ink");
-        Layer& layer = *service->Engine().MutableDocument().Layers.back();
+    // A second layer with a painted block, as a brush would leave it.
+    static void Paint(DocumentViewModel& tab) {
+        EngineService& service = *tab.Engine();
+        service.AddLayer("Ink");
+        Layer& layer = *service.Engine().MutableDocument().Layers.back();
         for (int y = 5; y < 9; ++y)
             for (int x = 10; x < 20; ++x) {
                 uint8_t* p = layer.Pixels.data() + (static_cast<size_t>(y) * layer.Width + x) * 4;
                 p[0] = 200, p[1] = 30, p[2] = 40, p[3] = 255;
             }
-        service->Engine().MutableDocument().Modified = true;
-        service->RefreshComposite();
-        auto tab = std::make_shared<DocumentViewModel>(service, std::nullopt);
+        service.Engine().MutableDocument().Modified = true;
+        service.RefreshComposite();
+    }
+    // A new 40 x 30 document whose second layer has a painted block.
+    std::shared_ptr<DocumentViewModel> NewPaintedDocument() {
+        auto tab = std::make_shared<DocumentViewModel>(runtime_->Engines().OpenEmpty(40, 30), std::nullopt);
         vm().AddOpenDocument(tab);
         vm().OnActiveDocumentChanged();
+        Paint(*tab);
         return tab;
     }
     std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
@@ -110,7 +116,23 @@ protected:
 };
 
 TEST_F(DocumentFilesUiTest, NewPaintSaveAsNativeCloseAndOpenGiveBackTheSameLayersAndPixels) {
-    auto tab = NewPaintedDocument();
+    RunCommand(vm().NewDocumentCommand());
+    QDialog* dialog = WaitForWindow<QDialog>("NewDocumentDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "New Image");
+    dialog->findChild<QDoubleSpinBox*>("Width")->setValue(40);
+    dialog->findChild<QDoubleSpinBox*>("Height")->setValue(30);
+    dialog->findChild<QCheckBox*>("Transparent")->setChecked(false);
+    dialog->findChild<QLineEdit*>("Name")->setText("Round");
+    emit dialog->findChild<QLineEdit*>("Name")->textEdited("Round");
+    dialog->findChild<QPushButton*>("CreateButton")->click();
+    ASSERT_TRUE(SpinUntil([&] { return ActiveTab() && ActiveTab()->Engine()->CanvasWidth() == 40u; }));
+    auto tab = ActiveTab();
+    const Document& made = tab->Engine()->Engine().GetDocument();
+    EXPECT_EQ(made.Height, 30);
+    EXPECT_EQ(made.Name, "Round");
+    EXPECT_EQ(made.Layers.front()->Pixels[0], 255);  // filled, not transparent
+    Paint(*tab);
     std::vector<std::vector<uint8_t>> pixels;
     for (const auto& layer : tab->Engine()->Engine().GetDocument().Layers) pixels.push_back(layer->Pixels);
 
