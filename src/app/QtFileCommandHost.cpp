@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -370,6 +371,82 @@ Task<bool> QtFileCommandHost::AskNewDocument(std::shared_ptr<NewDocumentDialogVi
         source.SetResult(result == QDialog::Accepted);
     });
     dialog->resize(440, 680);
+    dialog->open();
+    return source.GetTask();
+}
+
+Task<bool> QtFileCommandHost::AskSize(std::shared_ptr<SizeDialogModel> model) {
+    TaskSource<bool> source;
+    const bool canvas = model->DialogKind() == SizeDialogModel::Kind::CanvasSize;
+    auto* dialog = new QDialog(window_);
+    dialog->setObjectName(canvas ? QStringLiteral("CanvasSizeDialog") : QStringLiteral("ImageSizeDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setWindowTitle(Text(canvas ? "Ui.CanvasSize" : "Ui.ImageSize"));
+    auto* form = new QFormLayout(dialog);
+    auto* width = new QLineEdit(QString::number(model->Width()), dialog);
+    auto* height = new QLineEdit(QString::number(model->Height()), dialog);
+    width->setObjectName(canvas ? QStringLiteral("CanvasWidthBox") : QStringLiteral("ImageWidthBox"));
+    height->setObjectName(canvas ? QStringLiteral("CanvasHeightBox") : QStringLiteral("ImageHeightBox"));
+    auto* lock = new QCheckBox(Text("Ui.LockAspectRatio"), dialog);
+    lock->setObjectName(canvas ? QStringLiteral("CanvasAspectLock") : QStringLiteral("ImageAspectLock"));
+    lock->setChecked(model->LockAspectRatio);
+    form->addRow(Text("Ui.Width"), width);
+    form->addRow(Text("Ui.Height_2"), height);
+    form->addRow(lock);
+    connect(lock, &QCheckBox::toggled, dialog, [model](bool on) { model->LockAspectRatio = on; });
+    auto pair = [model](bool isWidth, QLineEdit* other) {
+        return [model, isWidth, other](const QString& text) {
+            if (const auto derived = model->OnSizeEdited(isWidth, text.toStdString())) {
+                const QSignalBlocker block(other);
+                other->setText(Qt(*derived));
+            }
+        };
+    };
+    connect(width, &QLineEdit::textEdited, dialog, pair(true, height));
+    connect(height, &QLineEdit::textEdited, dialog, pair(false, width));
+    if (canvas) {
+        form->addRow(new QLabel(Text("Ui.AnchorWhichPartStaysFixed"), dialog));
+        auto* grid = new QGridLayout;
+        grid->setSpacing(2);
+        auto cells = std::make_shared<std::vector<QPushButton*>>();
+        auto paint = [model, cells] {
+            for (int i = 0; i < 9; ++i)
+                (*cells)[static_cast<size_t>(i)]->setStyleSheet(
+                    i / 3 == model->AnchorRow() && i % 3 == model->AnchorColumn() ? "background:#ADD8E6"
+                                                                                  : "background:#D3D3D3");
+        };
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column) {
+                auto* cell = new QPushButton(dialog);
+                cell->setObjectName(QStringLiteral("Anchor%1%2").arg(row).arg(column));
+                cell->setFixedSize(38, 38);
+                grid->addWidget(cell, row, column);
+                cells->push_back(cell);
+                connect(cell, &QPushButton::clicked, dialog, [model, paint, row, column] {
+                    model->SelectAnchor(row, column);
+                    paint();
+                });
+            }
+        paint();
+        form->addRow(grid);
+    }
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* ok = buttons->addButton(Text("Ui.OkButton"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("OkButton"));
+    buttons->addButton(Text("Ui.CancelButton"), QDialogButtonBox::RejectRole);
+    form->addRow(buttons);
+    // OK checks both fields; a refusal marks them and keeps the dialog open.
+    connect(ok, &QPushButton::clicked, dialog, [model, dialog, width, height] {
+        if (model->Confirm(width->text().toStdString(), height->text().toStdString())) {
+            dialog->accept();
+            return;
+        }
+        for (QLineEdit* box : {width, height}) box->setStyleSheet(QStringLiteral("border: 1px solid #FF0000"));
+    });
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    connect(dialog, &QDialog::finished, dialog,
+            [source](int result) mutable { source.SetResult(result == QDialog::Accepted); });
     dialog->open();
     return source.GetTask();
 }

@@ -5,6 +5,7 @@
 
 #include "core/Files.h"
 #include "core/Unicode.h"
+#include "document/DocumentTransforms.h"
 #include "io/DocumentFormats.h"
 #include "shell/AppPreferencesStorage.h"
 #include "shell/EngineManager.h"
@@ -153,6 +154,55 @@ std::shared_ptr<DocumentViewModel> MainViewModel::CreateNewDocumentTab(int32_t w
     AddOpenDocument(tab);
     OnActiveDocumentChanged();
     return tab;
+}
+
+// ---- Canvas and image size ----
+
+Task<> MainViewModel::OpenCanvasSizeDialog() { return OpenSizeDialog(SizeDialogModel::Kind::CanvasSize); }
+
+Task<> MainViewModel::OpenImageSizeDialog() { return OpenSizeDialog(SizeDialogModel::Kind::ImageSize); }
+
+Task<> MainViewModel::OpenSizeDialog(SizeDialogModel::Kind kind) {
+    const bool canvas = kind == SizeDialogModel::Kind::CanvasSize;
+    const auto service = ActiveEngine();
+    if (!service) {
+        SetStatusMessage("No open document");
+        co_return;
+    }
+    if (!fileHost_ || !fileHost_->HasDialogHost()) {
+        SetStatusMessage(canvas ? "Canvas Size needs a dialog host in this environment"
+                                : "Image Size needs a dialog host in this environment");
+        co_return;
+    }
+    auto model = std::make_shared<SizeDialogModel>(kind, service->CanvasWidth(), service->CanvasHeight());
+    const std::shared_ptr<bool> alive = alive_;
+    if (!co_await fileHost_->AskSize(model) || !*alive) co_return;
+    // The document may have been closed while the dialog was open.
+    if (std::none_of(engines_->Documents().begin(), engines_->Documents().end(),
+                     [&](const auto& open) { return open == service; }))
+        co_return;
+    const uint32_t width = model->Width(), height = model->Height();
+    // Checked in 64 bits before anything is allocated: a layer of that size
+    // must fit the pixel limit.
+    if (width > INT32_MAX || height > INT32_MAX || !DocumentTransforms::FitsPixelLimit(width, height)) {
+        SetStatusMessage("The size " + std::to_string(width) + "\u00d7" + std::to_string(height) +
+                         " is too large for a document");
+        co_return;
+    }
+    // A stroke still waiting for its history entry goes before the resize.
+    service->Engine().CommitPendingStrokeHistory();
+    Document& document = service->Engine().MutableDocument();
+    const bool changed =
+        canvas ? DocumentTransforms::ResizeCanvasAnchored(
+                     document, static_cast<int32_t>(width), static_cast<int32_t>(height),
+                     CanvasAnchor{model->AnchorColumn(), model->AnchorRow()}, true)
+               : DocumentTransforms::ResizeImage(document, static_cast<int32_t>(width), static_cast<int32_t>(height),
+                                                 true);
+    if (!changed) co_return;
+    service->RefreshComposite();
+    OnPropertyChanged("CanvasDimensionsText");
+    SetStatusMessage((canvas ? "Canvas resized to " : "Image resized to ") + std::to_string(width) + "\u00d7" +
+                     std::to_string(height));
 }
 
 // ---- Open ----

@@ -56,6 +56,8 @@ class IUiDispatcher;
 #define ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                    \
     C(AsyncRelayCommand<>, NewDocumentCommand, NewDocumentAsync, nullptr)        \
     C(AsyncRelayCommand<>, OpenFileCommand, OpenFile, nullptr)                   \
+    C(AsyncRelayCommand<>, OpenCanvasSizeDialogCommand, OpenCanvasSizeDialog, nullptr) \
+    C(AsyncRelayCommand<>, OpenImageSizeDialogCommand, OpenImageSizeDialog, nullptr) \
     C(AsyncRelayCommand<>, SaveDocumentCommand, SaveDocument, nullptr)           \
     C(AsyncRelayCommand<>, SaveAsExecuteCommand, SaveAsExecuteAsync, nullptr)    \
     C(AsyncRelayCommand<>, SaveCopyExecuteCommand, SaveCopyExecuteAsync, nullptr) \
@@ -175,6 +177,10 @@ public:
     std::shared_ptr<DocumentViewModel> CreateNewDocumentTab(int32_t width, int32_t height, bool transparentBackground,
                                                             bool useArtboard, std::string name = "Untitled",
                                                             int32_t dpi = NewDocumentDialogViewModel::DefaultDpi);
+    // Image > Canvas Size and Image Size: the dialog, then the change with
+    // history on the document that was active when it opened.
+    Task<> OpenCanvasSizeDialog();
+    Task<> OpenImageSizeDialog();
     Task<> OpenFile();
     // Decodes on a worker, then adds the tab; a file that cannot be opened
     // is named in a prompt and the status line, and opens nothing.
@@ -260,6 +266,7 @@ private:
     void ReleaseDocumentReferences(const DocumentViewModel& tab);
     std::shared_ptr<DocumentViewModel> RecoveryCandidate() const;
     void ClearDraftAfterSave(const DocumentViewModel* tab);
+    Task<> OpenSizeDialog(SizeDialogModel::Kind kind);
     IFileCommandHost* fileHost_ = nullptr;
     bool fileOperationBusy_ = false;
     std::set<std::string> overwritePromptSuppressed_;  // lower-case paths

@@ -67,6 +67,14 @@ public:
         NewDocumentAnswers.pop_front();
         return TaskSource<bool>::FromResult(answer(*model));
     }
+    // Fills the size dialog, then answers OK (true) or Cancel.
+    std::deque<std::function<bool(SizeDialogModel&)>> SizeAnswers;
+    Task<bool> AskSize(std::shared_ptr<SizeDialogModel> model) override {
+        if (SizeAnswers.empty()) return TaskSource<bool>::FromResult(false);
+        auto answer = std::move(SizeAnswers.front());
+        SizeAnswers.pop_front();
+        return TaskSource<bool>::FromResult(answer(*model));
+    }
     Task<bool> ShowMessage(std::string title, std::string text) override {
         Messages.push_back(title + ": " + text);
         return TaskSource<bool>::FromResult(true);

@@ -1,0 +1,52 @@
+#include "shell/SizeDialogModel.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "core/Numerics.h"
+
+namespace zamo {
+
+SizeDialogModel::SizeDialogModel(Kind kind, uint32_t currentWidth, uint32_t currentHeight)
+    : LockAspectRatio(kind == Kind::ImageSize),
+      kind_(kind),
+      width_(currentWidth),
+      height_(currentHeight),
+      aspectRatio_(currentHeight == 0 ? 1.0 : static_cast<double>(currentWidth) / currentHeight) {}
+
+std::optional<uint32_t> SizeDialogModel::ParsePixels(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return std::nullopt;
+    text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > UINT32_MAX) return std::nullopt;
+    return static_cast<uint32_t>(value);
+}
+
+std::optional<std::string> SizeDialogModel::OnSizeEdited(bool isWidth, std::string_view text) {
+    if (!LockAspectRatio) return std::nullopt;
+    const auto value = ParsePixels(text);
+    if (!value) return std::nullopt;
+    const double derived = RoundHalfEven(isWidth ? *value / aspectRatio_ : *value * aspectRatio_);
+    const auto other = static_cast<uint32_t>(std::clamp(derived, 1.0, static_cast<double>(UINT32_MAX)));
+    (isWidth ? width_ : height_) = *value;
+    return std::to_string(other);
+}
+
+void SizeDialogModel::SelectAnchor(int row, int column) {
+    anchorRow_ = std::clamp(row, 0, 2);
+    anchorColumn_ = std::clamp(column, 0, 2);
+}
+
+bool SizeDialogModel::Confirm(std::string_view widthText, std::string_view heightText) {
+    const auto width = ParsePixels(widthText);
+    const auto height = ParsePixels(heightText);
+    if (!width || !height) return false;
+    width_ = *width;
+    height_ = *height;
+    return true;
+}
+
+}  // namespace zamo
