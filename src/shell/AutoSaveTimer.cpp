@@ -3,17 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "shell/OptionalText.h"
 #include "shell/DocumentViewModel.h"
 
 namespace zamo {
-
-namespace {
-
-bool IsBlank(const std::optional<std::string>& text) {
-    return !text || std::all_of(text->begin(), text->end(), [](unsigned char c) { return std::isspace(c); });
-}
-
-}  // namespace
 
 AutoSaveTimer::AutoSaveTimer(IUiDispatcher& ui, std::function<DocumentList()> documents,
                              std::function<Task<bool>(std::shared_ptr<DocumentViewModel>)> save,

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "shell/OptionalText.h"
 #include "core/Base64.h"
 #include "io/ImageCodecs.h"
 #include "io/native/ZamoNativeCodec.h"
@@ -13,14 +14,6 @@
 #include "shell/SettingsStoreHost.h"
 
 namespace zamo {
-
-namespace {
-
-bool IsBlank(const std::optional<std::string>& text) {
-    return !text || std::all_of(text->begin(), text->end(), [](unsigned char c) { return std::isspace(c); });
-}
-
-}  // namespace
 
 DocumentRecoveryService::DocumentRecoveryService(std::function<std::shared_ptr<ISettingsStore>()> store,
                                                  std::function<DateTimeOffset()> clock)

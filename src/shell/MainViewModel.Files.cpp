@@ -5,6 +5,7 @@
 
 #include "core/Files.h"
 #include "core/Unicode.h"
+#include "shell/OptionalText.h"
 #include "document/DocumentTransforms.h"
 #include "io/DocumentFormats.h"
 #include "shell/AppPreferencesStorage.h"
@@ -23,9 +24,6 @@ namespace {
 
 constexpr int RecoveryIntervalSeconds = 15;
 
-bool IsBlank(const std::optional<std::string>& text) {
-    return !text || std::all_of(text->begin(), text->end(), [](unsigned char c) { return std::isspace(c); });
-}
 
 // The extension without its dots, in lower case ("" for none).
 std::string BareExtension(std::string_view path) {
@@ -360,21 +358,7 @@ Task<SaveOutcome> MainViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<EngineS
     const bool wasModified = document.Modified;
     std::optional<ImageSaveOptions> options;
     if (IsLayeredExtension(ext)) {
-        std::vector<std::string> losses;
-        try {
-            for (const ConversionLoss& loss : service->Engine().PreviewConversionLosses(path).Losses)
-                losses.push_back(loss.ToString());
-        } catch (const std::exception& error) {
-            SetStatusMessage("Save failed: " + std::string(error.what()));
-            co_return SaveOutcome::Failed;
-        }
-        if (!losses.empty()) {
-            if (!fileHost_ || !fileHost_->HasDialogHost()) {
-                SetStatusMessage("Possible data loss needs a dialog host in this environment");
-                co_return SaveOutcome::Cancelled;
-            }
-            if (!co_await fileHost_->ConfirmConversionLosses(label, losses)) co_return SaveOutcome::Cancelled;
-        }
+        if (const auto refused = co_await ConfirmConversionLossesAsync(*service, path, label)) co_return *refused;
     } else {
         if (ImageSaveOptions::HasOptionsFor(ext)) {
             if (!fileHost_ || !fileHost_->HasDialogHost()) {
@@ -398,6 +382,25 @@ Task<SaveOutcome> MainViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<EngineS
     co_return SaveOutcome::Saved;
 }
 
+Task<std::optional<SaveOutcome>> MainViewModel::ConfirmConversionLossesAsync(EngineService& service, std::string path,
+                                                                             std::string label) {
+    std::vector<std::string> losses;
+    try {
+        for (const ConversionLoss& loss : service.Engine().PreviewConversionLosses(path).Losses)
+            losses.push_back(loss.ToString());
+    } catch (const std::exception& error) {
+        SetStatusMessage("Save failed: " + std::string(error.what()));
+        co_return SaveOutcome::Failed;
+    }
+    if (losses.empty()) co_return std::nullopt;
+    if (!fileHost_ || !fileHost_->HasDialogHost()) {
+        SetStatusMessage("Possible data loss needs a dialog host in this environment");
+        co_return SaveOutcome::Cancelled;
+    }
+    if (!co_await fileHost_->ConfirmConversionLosses(std::move(label), std::move(losses))) co_return SaveOutcome::Cancelled;
+    co_return std::nullopt;
+}
+
 Task<SaveOutcome> MainViewModel::InPlaceSaveWithGuardsAsync(std::shared_ptr<EngineService> service, std::string path) {
     const std::string ext = BareExtension(path);
     const std::string label = ToUpperInvariant(ext.empty() ? "unknown" : ext);
@@ -408,19 +411,7 @@ Task<SaveOutcome> MainViewModel::InPlaceSaveWithGuardsAsync(std::shared_ptr<Engi
     if (IsLayeredExtension(ext)) {
         // What a layered format cannot hold is asked about on every save,
         // not only when the format changes.
-        std::vector<std::string> losses;
-        try {
-            for (const ConversionLoss& loss : service->Engine().PreviewConversionLosses(path).Losses)
-                losses.push_back(loss.ToString());
-        } catch (const std::exception&) {
-        }
-        if (!losses.empty()) {
-            if (!fileHost_ || !fileHost_->HasDialogHost()) {
-                SetStatusMessage("Possible data loss needs a dialog host in this environment");
-                co_return SaveOutcome::Cancelled;
-            }
-            if (!co_await fileHost_->ConfirmConversionLosses(label, losses)) co_return SaveOutcome::Cancelled;
-        }
+        if (const auto refused = co_await ConfirmConversionLossesAsync(*service, path, label)) co_return *refused;
     } else {
         const std::vector<std::string> losses =
             ext == "svg" ? std::vector<std::string>() : service->Engine().GetFlatSaveLosses();

@@ -267,6 +267,10 @@ private:
     std::shared_ptr<DocumentViewModel> RecoveryCandidate() const;
     void ClearDraftAfterSave(const DocumentViewModel* tab);
     Task<> OpenSizeDialog(SizeDialogModel::Kind kind);
+    // None to go on with a layered save; otherwise how it ends (the losses
+    // were declined, cannot be asked about, or cannot be known).
+    Task<std::optional<SaveOutcome>> ConfirmConversionLossesAsync(EngineService& service, std::string path,
+                                                                  std::string label);
     IFileCommandHost* fileHost_ = nullptr;
     bool fileOperationBusy_ = false;
     std::set<std::string> overwritePromptSuppressed_;  // lower-case paths

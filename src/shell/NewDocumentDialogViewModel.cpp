@@ -14,12 +14,6 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
     return ToLowerInvariant(text).find(ToLowerInvariant(part)) != std::string::npos;
 }
 
-std::string Trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
-}
-
 }  // namespace
 
 std::string NewDocumentDialogViewModel::Preset::Dimensions() const {
@@ -146,7 +140,7 @@ void NewDocumentDialogViewModel::SelectPreset(int index) {
 }
 
 std::vector<int> NewDocumentDialogViewModel::FilteredPresets() const {
-    const std::string search = Trimmed(searchText_);
+    const std::string search(Trim(searchText_));
     std::vector<int> kept;
     for (size_t i = 0; i < presets_.size(); ++i) {
         const Preset& preset = presets_[i];

@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "shell/OptionalText.h"
 #include "core/Files.h"
 
 namespace zamo::SaveBackupService {
@@ -18,9 +19,6 @@ namespace {
 
 int32_t RingCount(const SaveSettingsData& settings) { return std::clamp(settings.MaxRingBackups, 0, MaxRingSlots); }
 
-bool IsBlank(const NullableString& text) {
-    return !text || std::all_of(text->begin(), text->end(), [](unsigned char c) { return std::isspace(c); });
-}
 
 fs::path SlotPath(const fs::path& folder, const fs::path& target, int32_t slot) {
     return folder / (target.filename().string() + "~" + std::to_string(slot) + "~");

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/Numerics.h"
+#include "core/Unicode.h"
 
 namespace zamo {
 
@@ -16,9 +17,7 @@ SizeDialogModel::SizeDialogModel(Kind kind, uint32_t currentWidth, uint32_t curr
       aspectRatio_(currentHeight == 0 ? 1.0 : static_cast<double>(currentWidth) / currentHeight) {}
 
 std::optional<uint32_t> SizeDialogModel::ParsePixels(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return std::nullopt;
-    text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    text = Trim(text);
     uint64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > UINT32_MAX) return std::nullopt;

@@ -5,14 +5,7 @@
 
 #include "core/Files.h"
 #include "io/native/ZamoNativeCodec.h"
-#include "shell/EmbeddedAssetSource.h"
-#include "shell/EngineManager.h"
-#include "shell/EngineService.h"
-#include "shell/MainViewModel.h"
-#include "shell/ManualUiDispatcher.h"
-#include "ScriptedFileHost.h"
-#include "SettingsTestSupport.h"
-#include "ShellTestSupport.h"
+#include "FileCommandsTestSupport.h"
 
 namespace zamo {
 namespace {
@@ -21,10 +14,10 @@ namespace fs = std::filesystem;
 
 // The main view model over a real document manager and real files, with
 // the pickers and prompts answered by a script.
-class DocumentFilesTest : public ::testing::Test {
+class DocumentFilesTest : public test::FileCommandsTest {
 protected:
     void SetUp() override {
-        vm_ = std::make_unique<MainViewModel>(engines_, ui_, i18n_);
+        FileCommandsTest::SetUp();
         vm_->SetFileCommandHost(&host_);
     }
     // A new tab with a second layer holding one red pixel, marked unsaved.
@@ -57,14 +50,7 @@ protected:
     }
     std::string PathOf(const std::string& name) const { return (folder_.Path() / name).string(); }
 
-    test::ScopedMemoryStore store_;
-    test::FakeEnvironment env_;
-    I18nService i18n_{env_, EmbeddedAssetSource::Instance()};
-    ManualUiDispatcher ui_;
-    EngineManager engines_{ui_};
-    test::ScriptedFileHost host_;
     test::TempFolder folder_;
-    std::unique_ptr<MainViewModel> vm_;
 };
 
 TEST_F(DocumentFilesTest, ThePickerListsTheCurrentTypeFirstAndTheNativeTypeOnlyWhereItCanBeWritten) {

@@ -2,15 +2,8 @@
 
 #include <cmath>
 
-#include "shell/EmbeddedAssetSource.h"
-#include "shell/EngineManager.h"
-#include "shell/EngineService.h"
-#include "shell/MainViewModel.h"
-#include "shell/ManualUiDispatcher.h"
 #include "shell/NewDocumentDialogViewModel.h"
-#include "ScriptedFileHost.h"
-#include "SettingsTestSupport.h"
-#include "ShellTestSupport.h"
+#include "FileCommandsTestSupport.h"
 
 namespace zamo {
 namespace {
@@ -89,19 +82,10 @@ TEST(NewDocumentDialogViewModelTest, OrientationSwapsUnequalSizesAndPresetsFilte
     EXPECT_EQ(model.DocumentWidth(), 100);
 }
 
-class NewDocumentCommandTest : public ::testing::Test {
-protected:
-    test::ScopedMemoryStore store_;
-    test::FakeEnvironment env_;
-    I18nService i18n_{env_, EmbeddedAssetSource::Instance()};
-    ManualUiDispatcher ui_;
-    EngineManager engines_{ui_};
-    test::ScriptedFileHost host_;
-    MainViewModel vm_{engines_, ui_, i18n_};
-};
+using NewDocumentCommandTest = test::FileCommandsTest;
 
 TEST_F(NewDocumentCommandTest, TheDialogsSizeNameResolutionAndFillMakeTheNewDocument) {
-    vm_.SetFileCommandHost(&host_);
+    vm_->SetFileCommandHost(&host_);
     host_.NewDocumentAnswers.push_back([](Model& model) {
         model.DocumentName = "Poster";
         model.SetDisplayWidth(300);
@@ -115,8 +99,8 @@ TEST_F(NewDocumentCommandTest, TheDialogsSizeNameResolutionAndFillMakeTheNewDocu
         return false;
     });
     const size_t before = engines_.Documents().size();
-    vm_.NewDocumentAsync();
-    const auto tab = vm_.FindDocumentForEngine(engines_.Active().get());
+    vm_->NewDocumentAsync();
+    const auto tab = vm_->FindDocumentForEngine(engines_.Active().get());
     ASSERT_TRUE(tab);
     const Document& doc = tab->Engine()->Engine().GetDocument();
     EXPECT_EQ(doc.Width, 300);
@@ -127,11 +111,11 @@ TEST_F(NewDocumentCommandTest, TheDialogsSizeNameResolutionAndFillMakeTheNewDocu
     EXPECT_EQ(doc.Layers.front()->Pixels[3], 255);
     EXPECT_FALSE(tab->IsDirty());
 
-    vm_.NewDocumentAsync();  // cancelled: nothing is made
+    vm_->NewDocumentAsync();  // cancelled: nothing is made
     EXPECT_EQ(engines_.Documents().size(), before + 1);
 
-    vm_.SetFileCommandHost(nullptr);
-    vm_.NewDocumentAsync();
+    vm_->SetFileCommandHost(nullptr);
+    vm_->NewDocumentAsync();
     EXPECT_EQ(engines_.Active()->CanvasWidth(), 1920u);
     EXPECT_EQ(engines_.Active()->Engine().GetDocument().Layers.front()->Pixels[3], 0);
 }

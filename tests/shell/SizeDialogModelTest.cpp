@@ -1,14 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/EmbeddedAssetSource.h"
-#include "shell/EngineManager.h"
-#include "shell/EngineService.h"
-#include "shell/MainViewModel.h"
-#include "shell/ManualUiDispatcher.h"
 #include "shell/SizeDialogModel.h"
-#include "ScriptedFileHost.h"
-#include "SettingsTestSupport.h"
-#include "ShellTestSupport.h"
+#include "FileCommandsTestSupport.h"
 
 namespace zamo {
 namespace {
@@ -49,24 +42,15 @@ TEST(SizeDialogModelTest, ConfirmAcceptsOnlyPixelCountsAndKeepsTheAnchor) {
     EXPECT_EQ(model.AnchorColumn(), 2);
 }
 
-class SizeCommandTest : public ::testing::Test {
-protected:
-    test::ScopedMemoryStore store_;
-    test::FakeEnvironment env_;
-    I18nService i18n_{env_, EmbeddedAssetSource::Instance()};
-    ManualUiDispatcher ui_;
-    EngineManager engines_{ui_};
-    test::ScriptedFileHost host_;
-    MainViewModel vm_{engines_, ui_, i18n_};
-};
+using SizeCommandTest = test::FileCommandsTest;
 
 TEST_F(SizeCommandTest, CanvasAndImageSizeChangeTheActiveDocumentWithHistoryAndRefuseHugeSizes) {
-    vm_.OpenCanvasSizeDialog();
-    EXPECT_EQ(vm_.StatusMessage(), "No open document");
+    vm_->OpenCanvasSizeDialog();
+    EXPECT_EQ(vm_->StatusMessage(), "No open document");
     auto service = engines_.OpenEmpty(8, 4);
-    vm_.OpenImageSizeDialog();
-    EXPECT_EQ(vm_.StatusMessage(), "Image Size needs a dialog host in this environment");
-    vm_.SetFileCommandHost(&host_);
+    vm_->OpenImageSizeDialog();
+    EXPECT_EQ(vm_->StatusMessage(), "Image Size needs a dialog host in this environment");
+    vm_->SetFileCommandHost(&host_);
     Document& doc = service->Engine().MutableDocument();
     doc.Layers.front()->Pixels.assign(doc.Layers.front()->Pixels.size(), 200);
 
@@ -74,8 +58,8 @@ TEST_F(SizeCommandTest, CanvasAndImageSizeChangeTheActiveDocumentWithHistoryAndR
         m.SelectAnchor(0, 0);
         return m.Confirm("10", "6");
     });
-    vm_.OpenCanvasSizeDialog();
-    EXPECT_EQ(vm_.StatusMessage(), "Canvas resized to 10\u00d76");
+    vm_->OpenCanvasSizeDialog();
+    EXPECT_EQ(vm_->StatusMessage(), "Canvas resized to 10\u00d76");
     EXPECT_EQ(doc.Width, 10);
     EXPECT_EQ(doc.Height, 6);
     // Anchored top left: the old pixels stay there, the new area is empty.
@@ -84,17 +68,17 @@ TEST_F(SizeCommandTest, CanvasAndImageSizeChangeTheActiveDocumentWithHistoryAndR
     EXPECT_TRUE(doc.History.CanUndo());
 
     host_.SizeAnswers.push_back([](SizeDialogModel& m) { return m.Confirm("20", "12"); });
-    vm_.OpenImageSizeDialog();
-    EXPECT_EQ(vm_.StatusMessage(), "Image resized to 20\u00d712");
+    vm_->OpenImageSizeDialog();
+    EXPECT_EQ(vm_->StatusMessage(), "Image resized to 20\u00d712");
     EXPECT_EQ(doc.Width, 20);
 
     host_.SizeAnswers.push_back([](SizeDialogModel& m) { return m.Confirm("100000", "100000"); });
-    vm_.OpenImageSizeDialog();
-    EXPECT_EQ(vm_.StatusMessage(), "The size 100000\u00d7100000 is too large for a document");
+    vm_->OpenImageSizeDialog();
+    EXPECT_EQ(vm_->StatusMessage(), "The size 100000\u00d7100000 is too large for a document");
     EXPECT_EQ(doc.Width, 20);
 
     host_.SizeAnswers.push_back([](SizeDialogModel& m) { return !m.Confirm("5", "5") && false; });
-    vm_.OpenCanvasSizeDialog();  // cancelled
+    vm_->OpenCanvasSizeDialog();  // cancelled
     EXPECT_EQ(doc.Width, 20);
 }
 
