@@ -55,6 +55,40 @@ bool HasPattern(const FileTypeFilter& type, std::string_view pattern) {
 
 }  // namespace
 
+// ---- Host capabilities ----
+
+std::string MainViewModel::SmartSelectToolTitle() const {
+    return CanUseLocalNeuralModels() ? "Smart Object Select (AI)" : "Smart Object Select (local)";
+}
+
+std::string MainViewModel::SmartSelectToolDescription() const {
+    return CanUseLocalNeuralModels()
+               ? "Local MobileSAM neural object segmentation and AI vision tools with interactive pink overlay."
+               : "Local heuristic object selection (flood-fill on click, background statistics on a box) with the "
+                 "interactive pink overlay. This host cannot run the bundled MobileSAM neural model.";
+}
+
+std::string MainViewModel::SmartSelectUsageNote() const {
+    // Written in English and looked up like every other text, so each
+    // language gets its own wording.
+    return i18n_.Translate(CanUseLocalNeuralModels()
+                               ? "\u2022 Click or box: selects the object automatically with the MobileSAM neural "
+                                 "network (highlighted in pink)."
+                               : "\u2022 Click or box: selects the object with a local heuristic method (highlighted "
+                                 "in pink). This host cannot run the MobileSAM neural network.");
+}
+
+std::string MainViewModel::AiSelectionToolTip() const {
+    return CanUseLocalNeuralModels()
+               ? "AI selection tools. Click or drag on the canvas; the bundled MobileSAM model segments the object."
+               : "Local heuristic object selection. Click or drag on the canvas; this host cannot run the bundled "
+                 "MobileSAM model, so selection uses fast local colour/edge analysis instead.";
+}
+
+std::string MainViewModel::VisionSelectToolTitle() const {
+    return CanUseLocalNeuralModels() ? "AI Vision Select" : "Vision Select (local)";
+}
+
 // ---- Pickers' file types ----
 
 std::vector<FileTypeFilter> MainViewModel::OpenFileTypes() {
@@ -285,7 +319,7 @@ Task<> SaveAsOrCopy(MainViewModel& self, I18nService& i18n, bool asCopy) {
     request.Title = i18n.GetString(asCopy ? "Code.Dialog.SaveACopy" : "Code.Dialog.SaveAs");
     request.SuggestedFileName = IsBlank(path) ? "untitled.png" : FileName(*path);
     request.DefaultExtension = current;
-    request.FileTypes = MainViewModel::SaveAsFileTypes(current, self.CanSaveNativeDocument);
+    request.FileTypes = MainViewModel::SaveAsFileTypes(current, self.CanSaveNativeDocument());
     const std::optional<std::string> chosen = co_await host->PickSaveFile(std::move(request));
     if (!chosen) co_return;
     co_await self.SaveViaUnifiedFlowAsync(service, *chosen, !asCopy, asCopy);
@@ -309,7 +343,7 @@ Task<bool> MainViewModel::SaveDocumentWithPickerAsync(std::shared_ptr<DocumentVi
     request.Title = i18n_.GetString("Code.Dialog.SaveDocument");
     request.SuggestedFileName = "untitled.png";
     request.DefaultExtension = "png";
-    request.FileTypes = SaveAsFileTypes("", CanSaveNativeDocument);
+    request.FileTypes = SaveAsFileTypes("", CanSaveNativeDocument());
     const std::optional<std::string> chosen = co_await fileHost_->PickSaveFile(std::move(request));
     if (!chosen) co_return false;
     const SaveOutcome outcome = co_await SaveViaUnifiedFlowAsync(service, *chosen, true, false);

@@ -15,6 +15,7 @@
 #include "shell/CanvasCameraMode.h"
 #include "shell/DocumentRecoveryService.h"
 #include "shell/DocumentViewModel.h"
+#include "shell/EditorCapabilities.h"
 #include "shell/FileCommandHost.h"
 #include "shell/SaveSettingsData.h"
 #include "shell/I18nService.h"
@@ -159,8 +160,22 @@ public:
     // without them (they report it and take the safe answer).
     void SetFileCommandHost(IFileCommandHost* host) { fileHost_ = host; }
     IFileCommandHost* FileCommandHost() const { return fileHost_; }
-    // Whether this host may write the native format (the picker lists it).
-    bool CanSaveNativeDocument = true;
+    // What this host allows; the accessors read one flag each.
+    EditorCapabilities Capabilities = EditorCapabilities::Desktop();
+    bool CanShowModalDialogs() const { return Capabilities.ModalDialogs; }
+    bool CanSaveNativeDocument() const { return Capabilities.NativeDocumentSave; }
+    bool CanEncryptDocuments() const { return Capabilities.Encryption; }
+    bool CanPlaceLinkedResources() const { return Capabilities.LinkedResources; }
+    bool CanWriteFolders() const { return Capabilities.FolderOutput; }
+    bool CanUseLocalNeuralModels() const { return Capabilities.LocalNeuralModels; }
+    bool CanExitApplication() const { return Capabilities.ApplicationExit; }
+    // The smart-selection tools' wording follows whether the bundled neural
+    // model can run here.
+    std::string SmartSelectToolTitle() const;
+    std::string SmartSelectToolDescription() const;
+    std::string SmartSelectUsageNote() const;
+    std::string AiSelectionToolTip() const;
+    std::string VisionSelectToolTitle() const;
     // The backup settings every guarded write uses.
     SaveSettingsData SaveSettings;
 

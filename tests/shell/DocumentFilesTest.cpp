@@ -76,12 +76,28 @@ TEST_F(DocumentFilesTest, ThePickerListsTheCurrentTypeFirstAndTheNativeTypeOnlyW
     EXPECT_EQ(host_.SaveRequests[0].SuggestedFileName, "art.kra");
     EXPECT_EQ(host_.SaveRequests[0].FileTypes.front().Name, "Krita KRA");
     OpenTab();
-    vm_->CanSaveNativeDocument = false;
+    vm_->Capabilities.NativeDocumentSave = false;
     Run(vm_->SaveCopyExecuteAsync());
     EXPECT_EQ(host_.SaveRequests[1].Title, "Save a Copy");
     EXPECT_EQ(host_.SaveRequests[1].SuggestedFileName, "untitled.png");
     EXPECT_EQ(host_.SaveRequests[1].FileTypes.front().Name, "PNG");
     EXPECT_EQ(host_.SaveRequests[1].FileTypes.size(), 14u);
+}
+
+TEST_F(DocumentFilesTest, TheSmartSelectionWordingFollowsWhetherTheNeuralModelCanRun) {
+    using Label = std::string (MainViewModel::*)() const;
+    const Label labels[] = {&MainViewModel::SmartSelectToolTitle, &MainViewModel::SmartSelectToolDescription,
+                            &MainViewModel::SmartSelectUsageNote, &MainViewModel::AiSelectionToolTip,
+                            &MainViewModel::VisionSelectToolTitle};
+    std::vector<std::string> desktop;
+    for (Label label : labels) desktop.push_back(((*vm_).*label)());
+    EXPECT_EQ(desktop[0], "Smart Object Select (AI)");
+    EXPECT_TRUE(vm_->CanExitApplication());
+    vm_->Capabilities.LocalNeuralModels = false;
+    for (size_t i = 0; i < std::size(labels); ++i) EXPECT_NE(((*vm_).*labels[i])(), desktop[i]) << i;
+    EXPECT_EQ(vm_->VisionSelectToolTitle(), "Vision Select (local)");
+    EXPECT_FALSE(EditorCapabilities::Browser().ApplicationExit);
+    EXPECT_TRUE(EditorCapabilities::Browser().NativeDocumentSave);
 }
 
 TEST_F(DocumentFilesTest, SaveAsNativeAdoptsThePathAndTheFileOpensWithTheSameLayersAndPixels) {
