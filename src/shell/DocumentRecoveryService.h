@@ -25,8 +25,9 @@ public:
     static constexpr std::string_view MetaKey = "recovery_draft_meta.json";
     static constexpr std::string_view PayloadKey = "recovery_draft_payload.bin";
     // The largest native payload before a flattened PNG is stored instead,
-    // and the largest payload of any kind.
-    static constexpr uint64_t NativeLimitBytes = 3'145'728;
+    // and the largest payload of any kind. Large enough for ordinary
+    // photographs, so their layers survive a crash too.
+    static constexpr uint64_t NativeLimitBytes = 128ull << 20;
     static constexpr uint64_t DefaultMaxPersistedBytes = 256ull << 20;
     static constexpr int MinimumIntervalSeconds = 5;
 

@@ -13,6 +13,7 @@
 #include "shell/EngineService.h"
 #include "shell/MainViewModel.h"
 #include "shell/SaveBackupService.h"
+#include "shell/SaveSettingsStorage.h"
 #include "shell/TaskSource.h"
 #include "shell/UiAwait.h"
 
@@ -631,6 +632,7 @@ Task<bool> MainViewModel::NotifyAndCloseAllAsync() {
 // ---- Autosave and recovery drafts ----
 
 void MainViewModel::StartDocumentFileServices() {
+    SaveSettings = SaveSettingsStorage::Load();
     if (!ui_) return;
     const std::shared_ptr<bool> alive = alive_;
     autoSave_ = std::make_unique<AutoSaveTimer>(

@@ -176,7 +176,8 @@ public:
     std::string SmartSelectUsageNote() const;
     std::string AiSelectionToolTip() const;
     std::string VisionSelectToolTitle() const;
-    // The backup settings every guarded write uses.
+    // The backup settings every guarded write uses (save_settings.json,
+    // read when the view model starts).
     SaveSettingsData SaveSettings;
 
     static std::vector<FileTypeFilter> OpenFileTypes();
