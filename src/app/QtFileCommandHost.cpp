@@ -451,6 +451,68 @@ Task<bool> QtFileCommandHost::AskSize(std::shared_ptr<SizeDialogModel> model) {
     return source.GetTask();
 }
 
+Task<bool> QtFileCommandHost::AskSaveBackupSettings(std::shared_ptr<SaveBackupSettingsDialogViewModel> model) {
+    TaskSource<bool> source;
+    auto* dialog = new QDialog(window_);
+    dialog->setObjectName(QStringLiteral("SaveBackupSettingsDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setWindowTitle(Text("Ui.SaveBackupSettings_2"));
+    auto* form = new QFormLayout(dialog);
+    auto* heading = new QLabel(Text("Ui.BackupBehaviourBeforeEveryOverwrite"), dialog);
+    heading->setStyleSheet(QStringLiteral("font-weight: 600"));
+    form->addRow(heading);
+    auto* enabled = new QCheckBox(Text("Ui.KeepBackupsBeforeOverwritingFiles"), dialog);
+    enabled->setObjectName(QStringLiteral("BackupsEnabled"));
+    enabled->setChecked(model->BackupsEnabled);
+    auto* original = new QCheckBox(Text("Ui.KeepTheFirstOriginalVersionPermanentlyNameExtOri"), dialog);
+    original->setObjectName(QStringLiteral("PermanentOriginal"));
+    original->setChecked(model->PermanentOriginalEnabled);
+    auto* ring = new QComboBox(dialog);
+    ring->setObjectName(QStringLiteral("RingCount"));
+    for (int count = 0; count <= 9; ++count)
+        ring->addItem(count == 0   ? Text("Ui.0NoRingOnlyThePermanentOriginal")
+                      : count == 2 ? Text("Ui.2Default3BackupsTotalWithOriginal")
+                                   : QString::number(count));
+    ring->setCurrentIndex(model->RingCountIndex);
+    auto* folder = new QLineEdit(Qt(model->BackupDirectory.value_or(std::string())), dialog);
+    folder->setObjectName(QStringLiteral("BackupDirectory"));
+    folder->setPlaceholderText(Text("Ui.SameFolderAsTheFile"));
+    auto* ringLabel = new QLabel(Text("Ui.RotatingBackupSlotsTotalBackupsSlotsPermanentOri"), dialog);
+    auto* folderLabel = new QLabel(Text("Ui.BackupFolderEmptySameFolderAsTheSavedFile"), dialog);
+    form->addRow(enabled);
+    form->addRow(original);
+    form->addRow(ringLabel);
+    form->addRow(ring);
+    form->addRow(folderLabel);
+    form->addRow(folder);
+    // The details only matter while backups are kept at all.
+    auto showDetails = [=](bool on) {
+        for (QWidget* widget : std::initializer_list<QWidget*>{original, ringLabel, ring, folderLabel, folder})
+            widget->setVisible(on);
+    };
+    showDetails(model->BackupsEnabled);
+    connect(enabled, &QCheckBox::toggled, dialog, showDetails);
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* ok = buttons->addButton(Text("Ui.OkButton"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("OkButton"));
+    buttons->addButton(Text("Ui.CancelButton"), QDialogButtonBox::RejectRole);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, [=] {
+        model->BackupsEnabled = enabled->isChecked();
+        model->PermanentOriginalEnabled = original->isChecked();
+        model->RingCountIndex = ring->currentIndex();
+        model->BackupDirectory = folder->text().toStdString();
+        dialog->accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    connect(dialog, &QDialog::finished, dialog,
+            [source](int result) mutable { source.SetResult(result == QDialog::Accepted); });
+    dialog->resize(440, 280);
+    dialog->open();
+    return source.GetTask();
+}
+
 Task<bool> QtFileCommandHost::ShowMessage(std::string title, std::string text) {
     TaskSource<bool> source;
     auto* box = MessageBox(window_, QMessageBox::Warning, Qt(title), Qt(text));

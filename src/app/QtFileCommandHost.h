@@ -32,6 +32,7 @@ public:
     Task<std::optional<ImageSaveOptions>> AskFormatOptions(std::string extension, SaveSummaryContext summary) override;
     Task<bool> AskNewDocument(std::shared_ptr<NewDocumentDialogViewModel> model) override;
     Task<bool> AskSize(std::shared_ptr<SizeDialogModel> model) override;
+    Task<bool> AskSaveBackupSettings(std::shared_ptr<SaveBackupSettingsDialogViewModel> model) override;
     Task<bool> ShowMessage(std::string title, std::string text) override;
 
     // Shows the auto-recovery prompt when a usable draft is stored; Recover

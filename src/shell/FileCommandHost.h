@@ -8,6 +8,7 @@
 
 #include "io/ImageSaveOptions.h"
 #include "shell/NewDocumentDialogViewModel.h"
+#include "shell/SaveBackupSettingsDialogViewModel.h"
 #include "shell/SizeDialogModel.h"
 #include "shell/Task.h"
 
@@ -93,6 +94,8 @@ public:
     virtual Task<bool> AskNewDocument(std::shared_ptr<NewDocumentDialogViewModel> model) = 0;
     // The Canvas Size or Image Size dialog over `model`; true after OK.
     virtual Task<bool> AskSize(std::shared_ptr<SizeDialogModel> model) = 0;
+    // The "Save & Backup Settings" dialog over `model`; true after OK.
+    virtual Task<bool> AskSaveBackupSettings(std::shared_ptr<SaveBackupSettingsDialogViewModel> model) = 0;
     // A message the user acknowledges (a file that cannot be opened).
     virtual Task<bool> ShowMessage(std::string title, std::string text) = 0;
 };

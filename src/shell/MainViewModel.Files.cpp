@@ -90,6 +90,27 @@ std::string MainViewModel::VisionSelectToolTitle() const {
     return CanUseLocalNeuralModels() ? "AI Vision Select" : "Vision Select (local)";
 }
 
+// ---- Backup settings ----
+
+Task<> MainViewModel::OpenSaveBackupSettings() {
+    SaveSettings = SaveSettingsStorage::Load();
+    if (!fileHost_ || !fileHost_->HasDialogHost()) {
+        SetStatusMessage("Save & backup settings needs a dialog host in this environment");
+        co_return;
+    }
+    auto model = std::make_shared<SaveBackupSettingsDialogViewModel>(SaveSettings);
+    const std::shared_ptr<bool> alive = alive_;
+    if (!co_await fileHost_->AskSaveBackupSettings(model) || !*alive) co_return;
+    model->ApplyTo(SaveSettings);
+    try {
+        SaveSettingsStorage::Save(SaveSettings);
+    } catch (const std::exception& error) {
+        SetStatusMessage("Could not persist settings: " + std::string(error.what()));
+        co_return;
+    }
+    SetStatusMessage("Save & backup settings updated");
+}
+
 // ---- Pickers' file types ----
 
 std::vector<FileTypeFilter> MainViewModel::OpenFileTypes() {

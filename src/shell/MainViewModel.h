@@ -62,7 +62,8 @@ class IUiDispatcher;
     C(AsyncRelayCommand<>, SaveDocumentCommand, SaveDocument, nullptr)           \
     C(AsyncRelayCommand<>, SaveAsExecuteCommand, SaveAsExecuteAsync, nullptr)    \
     C(AsyncRelayCommand<>, SaveCopyExecuteCommand, SaveCopyExecuteAsync, nullptr) \
-    C(AsyncRelayCommand<>, CloseDocumentCommand, CloseDocument, nullptr)
+    C(AsyncRelayCommand<>, CloseDocumentCommand, CloseDocument, nullptr)        \
+    C(AsyncRelayCommand<>, OpenSaveBackupSettingsCommand, OpenSaveBackupSettings, nullptr)
 
 // The hub of the user interface: the state and the commands that every view
 // binds to by name.
@@ -179,6 +180,10 @@ public:
     // The backup settings every guarded write uses (save_settings.json,
     // read when the view model starts).
     SaveSettingsData SaveSettings;
+
+    // File > Save & Backup Settings: reloads the record, shows it and writes
+    // it back after OK.
+    Task<> OpenSaveBackupSettings();
 
     static std::vector<FileTypeFilter> OpenFileTypes();
     // The save picker's types; the current extension's type first, the

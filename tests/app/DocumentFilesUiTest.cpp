@@ -19,6 +19,7 @@
 #include "core/Files.h"
 #include "shell/EngineManager.h"
 #include "shell/EngineService.h"
+#include "shell/SaveSettingsStorage.h"
 
 namespace zamo {
 namespace {
@@ -251,6 +252,30 @@ TEST_F(DocumentFilesUiTest, CanvasSizeGrowsTheCanvasFromTheChosenAnchorAndRefuse
     };
     EXPECT_EQ(alphaAt(20, 10), 255);
     EXPECT_EQ(alphaAt(10, 5), 0);
+}
+
+TEST_F(DocumentFilesUiTest, BackupSettingsAreWrittenAfterOkAndUsedByTheNextSave) {
+    RunCommand(vm().OpenSaveBackupSettingsCommand());
+    QDialog* dialog = WaitForWindow<QDialog>("SaveBackupSettingsDialog");
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QComboBox*>("RingCount")->setCurrentIndex(0);
+    dialog->findChild<QLineEdit*>("BackupDirectory")->setText(QString::fromStdString(PathOf("kept")));
+    dialog->findChild<QPushButton*>("OkButton")->click();
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Save & backup settings updated"; }))
+        << vm().StatusMessage();
+    EXPECT_EQ(vm().SaveSettings.MaxRingBackups, 0);
+    const auto stored = SaveSettingsStorage::Load();
+    EXPECT_EQ(stored.MaxRingBackups, 0);
+    EXPECT_EQ(stored.BackupDirectory, PathOf("kept"));
+
+    auto tab = NewPaintedDocument();
+    std::ofstream(PathOf("over.zamo")) << "old";
+    tab->SetFilePath(PathOf("over.zamo"));
+    vm().SaveDocumentCommand().Execute(CommandParameter());
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved ZAMO"; })) << vm().StatusMessage();
+    EXPECT_TRUE(fs::exists(PathOf("kept/over.zamo~orig~")));
+    EXPECT_FALSE(fs::exists(PathOf("kept/over.zamo~1~")));
+    SaveSettingsStorage::Save(SaveSettingsData{});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "shell/SaveBackupService.h"
+#include "shell/SaveBackupSettingsDialogViewModel.h"
 #include "ShellTestSupport.h"
 
 namespace zamo {
@@ -120,6 +121,28 @@ TEST_F(SaveBackupServiceTest, FailuresThrowAndLeaveTheTargetAlone) {
     blocked.BackupDirectory = (folder_.Path() / "blocker").string();
     EXPECT_THROW(SaveBackupService::BackupBeforeOverwrite(target_, blocked), IoError);
     EXPECT_EQ(ReadText(target_), "v0");
+}
+
+TEST(SaveBackupSettingsDialogViewModelTest, SlotCountsOutsideTheListOpenAndAreWrittenAsTwo) {
+    struct Case {
+        int32_t Stored;
+        int32_t Shown;
+    };
+    for (const Case& c : {Case{0, 0}, Case{9, 9}, Case{12, 2}, Case{-1, 2}}) {
+        SaveSettingsData stored;
+        stored.MaxRingBackups = c.Stored;
+        const SaveBackupSettingsDialogViewModel model(stored);
+        EXPECT_EQ(model.RingCountIndex, c.Shown) << c.Stored;
+    }
+    SaveBackupSettingsDialogViewModel model;
+    model.BackupsEnabled = false;
+    model.RingCountIndex = 42;
+    model.BackupDirectory = std::nullopt;
+    SaveSettingsData written;
+    model.ApplyTo(written);
+    EXPECT_FALSE(written.BackupsEnabled);
+    EXPECT_EQ(written.MaxRingBackups, 2);
+    EXPECT_EQ(written.BackupDirectory, "");
 }
 
 }  // namespace

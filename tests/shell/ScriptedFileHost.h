@@ -75,6 +75,13 @@ public:
         SizeAnswers.pop_front();
         return TaskSource<bool>::FromResult(answer(*model));
     }
+    std::deque<std::function<bool(SaveBackupSettingsDialogViewModel&)>> BackupSettingsAnswers;
+    Task<bool> AskSaveBackupSettings(std::shared_ptr<SaveBackupSettingsDialogViewModel> model) override {
+        if (BackupSettingsAnswers.empty()) return TaskSource<bool>::FromResult(false);
+        auto answer = std::move(BackupSettingsAnswers.front());
+        BackupSettingsAnswers.pop_front();
+        return TaskSource<bool>::FromResult(answer(*model));
+    }
     Task<bool> ShowMessage(std::string title, std::string text) override {
         Messages.push_back(title + ": " + text);
         return TaskSource<bool>::FromResult(true);
