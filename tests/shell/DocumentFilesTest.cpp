@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstring>
+#include <fstream>
 
 #include "core/Files.h"
 #include "io/native/ZamoNativeCodec.h"
@@ -245,6 +248,75 @@ TEST_F(DocumentFilesTest, AWriteCutShortByAFullDiskKeepsThePreviousFile) {
     EXPECT_TRUE(tab->IsDirty());
     for (const auto& entry : fs::directory_iterator(folder_.Path()))
         EXPECT_TRUE(entry.path().filename().string().starts_with("big.zamo")) << entry.path();
+}
+
+// A small file system of the test's own: a 64 KiB tmpfs, where the
+// process may mount one.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const fs::path& at) : path_(at) {
+        fs::create_directories(at);
+        if (::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=64k") == 0) {
+            mounted_ = true;
+        } else {
+            reason_ = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
+        }
+    }
+    ~SmallFileSystem() {
+        if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return mounted_; }
+    const std::string& Reason() const { return reason_; }
+    bool MakeReadOnly() {
+        return ::mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k") == 0;
+    }
+    // Leaves about `room` bytes free.
+    void Fill(uint64_t room) {
+        const auto space = fs::space(path_);
+        if (space.available > room) {
+            std::ofstream filler(path_ / "filler", std::ios::binary);
+            filler << std::string(space.available - room, 'x');
+        }
+    }
+
+private:
+    fs::path path_;
+    bool mounted_ = false;
+    std::string reason_;
+};
+
+TEST_F(DocumentFilesTest, AFullOrReadOnlyFileSystemFailsTheSaveAndKeepsTheOldFile) {
+    SmallFileSystem small(folder_.Path() / "small");
+    if (!small.Mounted()) GTEST_SKIP() << small.Reason();
+    auto tab = OpenTab();
+    vm_->SaveSettings.BackupsEnabled = false;
+    const std::string path = (folder_.Path() / "small" / "doc.zamo").string();
+    host_.SavePaths.push_back(path);
+    Run(vm_->SaveAsExecuteAsync());
+    ASSERT_EQ(vm_->StatusMessage(), "Saved ZAMO");
+    const std::string saved = test::ReadText(path);
+
+    struct Case {
+        const char* Name;
+        std::function<bool()> Break;
+        std::string Reason;
+    };
+    const Case cases[] = {
+        {"full", [&] { return small.Fill(256), true; }, std::strerror(ENOSPC)},
+        {"read-only", [&] { return small.MakeReadOnly(); }, std::strerror(EROFS)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(c.Break());
+        auto& layer = *tab->Engine()->Engine().MutableDocument().Layers.back();
+        for (size_t i = 0; i < layer.Pixels.size(); ++i) layer.Pixels[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+        tab->Engine()->Engine().MutableDocument().Modified = true;
+        EXPECT_FALSE(Run(vm_->SaveDocumentWithPickerAsync(tab)));
+        EXPECT_TRUE(vm_->StatusMessage().starts_with("Save failed: ")) << vm_->StatusMessage();
+        EXPECT_NE(vm_->StatusMessage().find(c.Reason), std::string::npos) << vm_->StatusMessage();
+        EXPECT_EQ(test::ReadText(path), saved);
+        EXPECT_TRUE(tab->IsDirty());
+    }
 }
 
 TEST_F(DocumentFilesTest, OpeningADamagedOrMissingFileNamesTheProblemAndOpensNothing) {
