@@ -232,9 +232,7 @@ Task<> MainViewModel::OpenSizeDialog(SizeDialogModel::Kind kind) {
     const std::shared_ptr<bool> alive = alive_;
     if (!co_await fileHost_->AskSize(model) || !*alive) co_return;
     // The document may have been closed while the dialog was open.
-    if (std::none_of(engines_->Documents().begin(), engines_->Documents().end(),
-                     [&](const auto& open) { return open == service; }))
-        co_return;
+    if (!IsDocumentOpen(*service)) co_return;
     const uint32_t width = model->Width(), height = model->Height();
     // Checked in 64 bits before anything is allocated: a layer of that size
     // must fit the pixel limit.
@@ -431,6 +429,7 @@ Task<SaveOutcome> MainViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<EngineS
             if (choice == WarningChoice::SwitchToDurv && !asCopy) co_return co_await RedirectToDurvAsync(service, path);
         }
     }
+    if (!IsDocumentOpen(*service)) co_return SaveOutcome::Cancelled;
     const SaveOutcome outcome = WriteWithGuards(*service, path, options ? &*options : nullptr);
     if (outcome != SaveOutcome::Saved) co_return outcome;
     if (asCopy) document.Modified = wasModified;
@@ -475,6 +474,7 @@ Task<SaveOutcome> MainViewModel::InPlaceSaveWithGuardsAsync(std::shared_ptr<Engi
         if (choice == WarningChoice::Cancel) co_return SaveOutcome::Cancelled;
         if (choice == WarningChoice::SwitchToDurv) co_return co_await RedirectToDurvAsync(service, path);
     }
+    if (!IsDocumentOpen(*service)) co_return SaveOutcome::Cancelled;
     const SaveOutcome outcome = WriteWithGuards(*service, path, nullptr);
     if (outcome == SaveOutcome::Saved) {
         SetStatusMessage("Saved " + label);
@@ -576,6 +576,13 @@ void MainViewModel::ClearDraftAfterSave(const DocumentViewModel* tab) {
 }
 
 // ---- Closing and exit ----
+
+bool MainViewModel::IsDocumentOpen(const EngineService& service) const {
+    // Without a document manager (headless view models) every service counts.
+    if (!engines_) return true;
+    return std::any_of(engines_->Documents().begin(), engines_->Documents().end(),
+                       [&](const auto& open) { return open.get() == &service; });
+}
 
 bool MainViewModel::HasBlockingUnsavedWork(const DocumentViewModel* document) const {
     // Read from the document at this moment, never from a cached flag, so an

@@ -288,6 +288,9 @@ private:
     std::shared_ptr<DocumentViewModel> RecoveryCandidate() const;
     void ClearDraftAfterSave(const DocumentViewModel* tab);
     Task<> OpenSizeDialog(SizeDialogModel::Kind kind);
+    // A flow that awaited a dialog writes nothing to a document closed
+    // meanwhile: its resources are already released.
+    bool IsDocumentOpen(const EngineService& service) const;
     // None to go on with a layered save; otherwise how it ends (the losses
     // were declined, cannot be asked about, or cannot be known).
     Task<std::optional<SaveOutcome>> ConfirmConversionLossesAsync(EngineService& service, std::string path,

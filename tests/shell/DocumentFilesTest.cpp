@@ -336,6 +336,22 @@ TEST_F(DocumentFilesTest, OpeningADamagedOrMissingFileNamesTheProblemAndOpensNot
     }
 }
 
+TEST_F(DocumentFilesTest, ATabClosedWhileItsSaveWaitsForAnAnswerWritesNothing) {
+    auto tab = OpenTab();
+    OpenTab();
+    // The warning is answered only after the tab has been closed.
+    TaskSource<FlatWarningAnswer> late;
+    host_.PendingFlatAnswer = &late;
+    host_.FormatOptions.push_back(ImageSaveOptions{});
+    auto save = vm_->SaveViaUnifiedFlowAsync(tab->Engine(), PathOf("late.png"), true, false);
+    EXPECT_FALSE(save.IsCompleted());
+    host_.SaveChoices.push_back(SaveChoice::Discard);
+    EXPECT_TRUE(Run(vm_->CloseSpecificDocumentAsync(tab)));
+    late.SetResult({WarningChoice::ProceedFlat, false});
+    EXPECT_EQ(Run(save), SaveOutcome::Cancelled);
+    EXPECT_FALSE(fs::exists(PathOf("late.png")));
+}
+
 TEST_F(DocumentFilesTest, ClosingATabAsksOnlyAboutUnsavedWorkAndNeverLeavesTheWorkspaceEmpty) {
     auto clean = OpenTab();
     clean->Engine()->Engine().MutableDocument().Modified = false;

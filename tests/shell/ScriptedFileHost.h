@@ -47,8 +47,11 @@ public:
         ConfirmedTitles.push_back(std::move(documentTitle));
         return Answer(SaveChoices, SaveChoice::Cancel);
     }
+    // When set, the flat warning answers only when the test completes it.
+    TaskSource<FlatWarningAnswer>* PendingFlatAnswer = nullptr;
     Task<FlatWarningAnswer> ShowFlatWarning(FlatWarningRequest request) override {
         FlatRequests.push_back(std::move(request));
+        if (PendingFlatAnswer) return PendingFlatAnswer->GetTask();
         return Answer(FlatAnswers, FlatWarningAnswer{});
     }
     Task<bool> ConfirmConversionLosses(std::string, std::vector<std::string> losses) override {
