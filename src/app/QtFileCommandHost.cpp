@@ -55,6 +55,24 @@ QMessageBox* MessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& 
     return box;
 }
 
+// A window-modal dialog that deletes itself when closed.
+QDialog* NewDialog(QWidget* parent, const QString& objectName, const QString& title) {
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(objectName);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setWindowTitle(title);
+    return dialog;
+}
+
+// Shows the dialog; its task completes with whether it was accepted.
+Task<bool> Opened(QDialog* dialog, TaskSource<bool> source) {
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [source](int result) mutable { source.SetResult(result == QDialog::Accepted); });
+    dialog->open();
+    return source.GetTask();
+}
+
 // The options the dialog offers per extension: an ImageSaveOptions member
 // and its choices (label key, value), the first one the default.
 struct Choice {
@@ -63,7 +81,7 @@ struct Choice {
 };
 struct OptionField {
     const char* Label;
-    std::optional<int32_t> ImageSaveOptions::* Member;
+    std::optional<int32_t> ImageSaveOptions::*Member;
     std::vector<Choice> Choices;  // empty: a 1..100 quality box
 };
 
@@ -71,18 +89,33 @@ std::vector<OptionField> FieldsFor(const std::string& ext) {
     if (ext == "jpg" || ext == "jpeg") return {{"Ui.SaveOptionsQuality", &ImageSaveOptions::JpegQuality, {}}};
     if (ext == "webp") return {{"Ui.SaveOptionsQuality", &ImageSaveOptions::WebpQuality, {}}};
     if (ext == "png")
-        return {{"Ui.SaveOptionsBitDepth", &ImageSaveOptions::PngBitDepth, {{"Ui.SaveOptions8Bit", 8}, {"Ui.SaveOptions16Bit", 16}}},
+        return {{"Ui.SaveOptionsBitDepth",
+                 &ImageSaveOptions::PngBitDepth,
+                 {{"Ui.SaveOptions8Bit", 8}, {"Ui.SaveOptions16Bit", 16}}},
                 {"Ui.SaveOptionsColor",
                  &ImageSaveOptions::PngColorType,
-                 {{"Ui.SaveOptionsRgba", 0}, {"Ui.SaveOptionsRgb", 1}, {"Ui.SaveOptionsGray", 2}, {"Ui.SaveOptionsGrayAlpha", 3}}}};
+                 {{"Ui.SaveOptionsRgba", 0},
+                  {"Ui.SaveOptionsRgb", 1},
+                  {"Ui.SaveOptionsGray", 2},
+                  {"Ui.SaveOptionsGrayAlpha", 3}}}};
     if (ext == "tif" || ext == "tiff")
         return {{"Ui.SaveOptionsCompression",
                  &ImageSaveOptions::TiffCompression,
-                 {{"Ui.SaveOptionsLzw", 1}, {"Ui.SaveOptionsNone", 0}, {"Ui.SaveOptionsDeflate", 2}, {"Ui.SaveOptionsPackBits", 3}}}};
-    if (ext == "bmp") return {{"Ui.SaveOptionsPixels", &ImageSaveOptions::BmpBitsPerPixel, {{"Ui.SaveOptions32Bit", 32}, {"Ui.SaveOptions24Bit", 24}}}};
+                 {{"Ui.SaveOptionsLzw", 1},
+                  {"Ui.SaveOptionsNone", 0},
+                  {"Ui.SaveOptionsDeflate", 2},
+                  {"Ui.SaveOptionsPackBits", 3}}}};
+    if (ext == "bmp")
+        return {{"Ui.SaveOptionsPixels",
+                 &ImageSaveOptions::BmpBitsPerPixel,
+                 {{"Ui.SaveOptions32Bit", 32}, {"Ui.SaveOptions24Bit", 24}}}};
     if (ext == "tga")
-        return {{"Ui.SaveOptionsPixels", &ImageSaveOptions::TgaBitsPerPixel, {{"Ui.SaveOptions32Bit", 32}, {"Ui.SaveOptions24Bit", 24}}},
-                {"Ui.SaveOptionsCompression", &ImageSaveOptions::TgaRle, {{"Ui.SaveOptionsNone", 0}, {"Ui.SaveOptionsRle", 1}}}};
+        return {{"Ui.SaveOptionsPixels",
+                 &ImageSaveOptions::TgaBitsPerPixel,
+                 {{"Ui.SaveOptions32Bit", 32}, {"Ui.SaveOptions24Bit", 24}}},
+                {"Ui.SaveOptionsCompression",
+                 &ImageSaveOptions::TgaRle,
+                 {{"Ui.SaveOptionsNone", 0}, {"Ui.SaveOptionsRle", 1}}}};
     if (ext == "pnm" || ext == "pbm" || ext == "pgm" || ext == "ppm")
         return {{"Ui.SaveOptionsColor",
                  &ImageSaveOptions::PnmKind,
@@ -119,8 +152,9 @@ Task<std::optional<std::string>> QtFileCommandHost::PickSaveFile(SavePickerReque
     auto chosen = std::make_shared<std::optional<std::string>>();
     connect(dialog, &QFileDialog::fileSelected, dialog,
             [chosen](const QString& file) { *chosen = file.toStdString(); });
-    connect(dialog, &QFileDialog::finished, dialog,
-            [source, chosen](int result) mutable { source.SetResult(result == QDialog::Accepted ? *chosen : std::nullopt); });
+    connect(dialog, &QFileDialog::finished, dialog, [source, chosen](int result) mutable {
+        source.SetResult(result == QDialog::Accepted ? *chosen : std::nullopt);
+    });
     dialog->open();
     return source.GetTask();
 }
@@ -156,7 +190,9 @@ Task<SaveChoice> QtFileCommandHost::ConfirmSave(std::string documentTitle) {
     box->setDefaultButton(save);
     connect(box, &QMessageBox::finished, box, [source, box, save, discard](int) mutable {
         const auto* clicked = box->clickedButton();
-        source.SetResult(clicked == save ? SaveChoice::Save : clicked == discard ? SaveChoice::Discard : SaveChoice::Cancel);
+        source.SetResult(clicked == save      ? SaveChoice::Save
+                         : clicked == discard ? SaveChoice::Discard
+                                              : SaveChoice::Cancel);
     });
     box->open();
     return source.GetTask();
@@ -174,16 +210,17 @@ Task<FlatWarningAnswer> QtFileCommandHost::ShowFlatWarning(FlatWarningRequest re
     auto* box = MessageBox(window_, QMessageBox::Warning, Text("Ui.PossibleDataLossTitle"), text);
     box->setObjectName(QStringLiteral("FlatSaveWarningDialog"));
     QPushButton* flat = box->addButton(Text("Ui.SaveFlattened"), QMessageBox::AcceptRole);
-    QPushButton* native = request.IsCopy ? nullptr : box->addButton(Text("Ui.SaveAsZamoInstead"), QMessageBox::ActionRole);
+    QPushButton* native =
+        request.IsCopy ? nullptr : box->addButton(Text("Ui.SaveAsZamoInstead"), QMessageBox::ActionRole);
     box->addButton(Text("Ui.CancelButton"), QMessageBox::RejectRole);
     if (request.Losses.empty() && !request.IsCopy)
         box->setCheckBox(new QCheckBox(Text("Ui.DontAskAgainForThisFile"), box));
     connect(box, &QMessageBox::finished, box, [source, box, flat, native](int) mutable {
         const auto* clicked = box->clickedButton();
         FlatWarningAnswer answer;
-        answer.Choice = clicked == flat                       ? WarningChoice::ProceedFlat
-                        : native && clicked == native         ? WarningChoice::SwitchToDurv
-                                                              : WarningChoice::Cancel;
+        answer.Choice = clicked == flat               ? WarningChoice::ProceedFlat
+                        : native && clicked == native ? WarningChoice::SwitchToDurv
+                                                      : WarningChoice::Cancel;
         answer.SuppressForFile = box->checkBox() && box->checkBox()->isChecked();
         source.SetResult(answer);
     });
@@ -209,11 +246,8 @@ Task<std::optional<ImageSaveOptions>> QtFileCommandHost::AskFormatOptions(std::s
                                                                           SaveSummaryContext summary) {
     TaskSource<std::optional<ImageSaveOptions>> source;
     const std::string ext = ToLowerInvariant(extension);
-    auto* dialog = new QDialog(window_);
-    dialog->setObjectName(QStringLiteral("SaveFormatOptionsDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setWindowTitle(Text("Ui.0Options", {ToUpperInvariant(ext)}));
+    auto* dialog =
+        NewDialog(window_, QStringLiteral("SaveFormatOptionsDialog"), Text("Ui.0Options", {ToUpperInvariant(ext)}));
     auto* form = new QFormLayout(dialog);
     auto* about = new QLabel(Qt(std::to_string(summary.Width) + " \u00d7 " + std::to_string(summary.Height) + " px, " +
                                 summary.ColorModeLabel),
@@ -258,7 +292,8 @@ Task<std::optional<ImageSaveOptions>> QtFileCommandHost::AskFormatOptions(std::s
         ImageSaveOptions options;
         for (size_t i = 0; i < fields.size(); ++i) {
             if (auto* spin = qobject_cast<QSpinBox*>(editors[i])) options.*fields[i].Member = spin->value();
-            if (auto* combo = qobject_cast<QComboBox*>(editors[i])) options.*fields[i].Member = combo->currentData().toInt();
+            if (auto* combo = qobject_cast<QComboBox*>(editors[i]))
+                options.*fields[i].Member = combo->currentData().toInt();
         }
         if (lossless) options.WebpLossless = lossless->isChecked();
         source.SetResult(options);
@@ -269,11 +304,7 @@ Task<std::optional<ImageSaveOptions>> QtFileCommandHost::AskFormatOptions(std::s
 
 Task<bool> QtFileCommandHost::AskNewDocument(std::shared_ptr<NewDocumentDialogViewModel> model) {
     TaskSource<bool> source;
-    auto* dialog = new QDialog(window_);
-    dialog->setObjectName(QStringLiteral("NewDocumentDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setWindowTitle(Text("Ui.NewImage"));
+    auto* dialog = NewDialog(window_, QStringLiteral("NewDocumentDialog"), Text("Ui.NewImage"));
     auto* form = new QFormLayout(dialog);
     auto named = [](QWidget* widget, const char* name) {
         widget->setObjectName(QString::fromUtf8(name));
@@ -293,7 +324,8 @@ Task<bool> QtFileCommandHost::AskNewDocument(std::shared_ptr<NewDocumentDialogVi
     auto* orientation = new QHBoxLayout;
     orientation->addWidget(portrait);
     orientation->addWidget(landscape);
-    auto* transparent = static_cast<QCheckBox*>(named(new QCheckBox(Text("Ui.TransparentBackground"), dialog), "Transparent"));
+    auto* transparent =
+        static_cast<QCheckBox*>(named(new QCheckBox(Text("Ui.TransparentBackground"), dialog), "Transparent"));
     auto* artboard = static_cast<QCheckBox*>(named(new QCheckBox(Text("Ui.Artboard"), dialog), "ArtboardCheckBox"));
     artboard->setToolTip(Text("Ui.CreateThisDocumentAsAnArtboardDocumentDefaultArt"));
     auto* search = static_cast<QLineEdit*>(named(new QLineEdit(dialog), "PresetSearch"));
@@ -350,13 +382,17 @@ Task<bool> QtFileCommandHost::AskNewDocument(std::shared_ptr<NewDocumentDialogVi
     connect(name, &QLineEdit::textEdited, dialog, [model](const QString& t) { model->DocumentName = t.toStdString(); });
     connect(width, &QDoubleSpinBox::valueChanged, dialog, [model](double v) { model->SetDisplayWidth(v); });
     connect(height, &QDoubleSpinBox::valueChanged, dialog, [model](double v) { model->SetDisplayHeight(v); });
-    connect(unit, &QComboBox::currentIndexChanged, dialog, [model](int i) { model->SetUnit(static_cast<LengthUnit>(i)); });
+    connect(unit, &QComboBox::currentIndexChanged, dialog,
+            [model](int i) { model->SetUnit(static_cast<LengthUnit>(i)); });
     connect(dpi, &QSpinBox::valueChanged, dialog, [model](int v) { model->SetDpi(v); });
-    connect(portrait, &QPushButton::clicked, dialog, [model] { model->SelectOrientation(DocumentOrientation::Portrait); });
-    connect(landscape, &QPushButton::clicked, dialog, [model] { model->SelectOrientation(DocumentOrientation::Landscape); });
+    connect(portrait, &QPushButton::clicked, dialog,
+            [model] { model->SelectOrientation(DocumentOrientation::Portrait); });
+    connect(landscape, &QPushButton::clicked, dialog,
+            [model] { model->SelectOrientation(DocumentOrientation::Landscape); });
     connect(transparent, &QCheckBox::toggled, dialog, [model](bool on) { model->TransparentBackground = on; });
     connect(artboard, &QCheckBox::toggled, dialog, [model](bool on) { model->UseArtboard = on; });
-    connect(search, &QLineEdit::textEdited, dialog, [model](const QString& t) { model->SetSearchText(t.toStdString()); });
+    connect(search, &QLineEdit::textEdited, dialog,
+            [model](const QString& t) { model->SetSearchText(t.toStdString()); });
     connect(category, &QComboBox::currentIndexChanged, dialog,
             [model, category](int) { model->SelectCategory(category->currentData().toString().toStdString()); });
     // After the click has been handled: taking the preset rebuilds the list.
@@ -366,23 +402,17 @@ Task<bool> QtFileCommandHost::AskNewDocument(std::shared_ptr<NewDocumentDialogVi
     });
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    connect(dialog, &QDialog::finished, dialog, [source, changed](int result) mutable {
-        changed.reset();
-        source.SetResult(result == QDialog::Accepted);
-    });
+    // The model outlives the dialog; its subscription to the widgets must not.
+    connect(dialog, &QDialog::finished, dialog, [changed](int) mutable { changed.reset(); });
     dialog->resize(440, 680);
-    dialog->open();
-    return source.GetTask();
+    return Opened(dialog, source);
 }
 
 Task<bool> QtFileCommandHost::AskSize(std::shared_ptr<SizeDialogModel> model) {
     TaskSource<bool> source;
     const bool canvas = model->DialogKind() == SizeDialogModel::Kind::CanvasSize;
-    auto* dialog = new QDialog(window_);
-    dialog->setObjectName(canvas ? QStringLiteral("CanvasSizeDialog") : QStringLiteral("ImageSizeDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setWindowTitle(Text(canvas ? "Ui.CanvasSize" : "Ui.ImageSize"));
+    auto* dialog = NewDialog(window_, canvas ? QStringLiteral("CanvasSizeDialog") : QStringLiteral("ImageSizeDialog"),
+                             Text(canvas ? "Ui.CanvasSize" : "Ui.ImageSize"));
     auto* form = new QFormLayout(dialog);
     auto* width = new QLineEdit(QString::number(model->Width()), dialog);
     auto* height = new QLineEdit(QString::number(model->Height()), dialog);
@@ -445,19 +475,12 @@ Task<bool> QtFileCommandHost::AskSize(std::shared_ptr<SizeDialogModel> model) {
         for (QLineEdit* box : {width, height}) box->setStyleSheet(QStringLiteral("border: 1px solid #FF0000"));
     });
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    connect(dialog, &QDialog::finished, dialog,
-            [source](int result) mutable { source.SetResult(result == QDialog::Accepted); });
-    dialog->open();
-    return source.GetTask();
+    return Opened(dialog, source);
 }
 
 Task<bool> QtFileCommandHost::AskSaveBackupSettings(std::shared_ptr<SaveBackupSettingsDialogViewModel> model) {
     TaskSource<bool> source;
-    auto* dialog = new QDialog(window_);
-    dialog->setObjectName(QStringLiteral("SaveBackupSettingsDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setWindowTitle(Text("Ui.SaveBackupSettings_2"));
+    auto* dialog = NewDialog(window_, QStringLiteral("SaveBackupSettingsDialog"), Text("Ui.SaveBackupSettings_2"));
     auto* form = new QFormLayout(dialog);
     auto* heading = new QLabel(Text("Ui.BackupBehaviourBeforeEveryOverwrite"), dialog);
     heading->setStyleSheet(QStringLiteral("font-weight: 600"));
@@ -506,11 +529,8 @@ Task<bool> QtFileCommandHost::AskSaveBackupSettings(std::shared_ptr<SaveBackupSe
         dialog->accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    connect(dialog, &QDialog::finished, dialog,
-            [source](int result) mutable { source.SetResult(result == QDialog::Accepted); });
     dialog->resize(440, 280);
-    dialog->open();
-    return source.GetTask();
+    return Opened(dialog, source);
 }
 
 Task<bool> QtFileCommandHost::ShowMessage(std::string title, std::string text) {
@@ -532,9 +552,9 @@ void QtFileCommandHost::OfferRecoveryDraft() {
     const std::string details = "Saved " + age + " \u2022 " + std::to_string(metadata->CanvasWidth) + "\u00d7" +
                                 std::to_string(metadata->CanvasHeight) + " px \u2022 " +
                                 std::to_string(metadata->LayerCount) + " layer(s)";
-    auto* box = MessageBox(window_, QMessageBox::Question, Text("Ui.UnsavedWorkDetected"),
-                           Text("Ui.AnAutoSavedDraftWasFoundFromAPreviousSession") + "\n\n" + Qt(name) + "\n" +
-                               Qt(details));
+    auto* box =
+        MessageBox(window_, QMessageBox::Question, Text("Ui.UnsavedWorkDetected"),
+                   Text("Ui.AnAutoSavedDraftWasFoundFromAPreviousSession") + "\n\n" + Qt(name) + "\n" + Qt(details));
     box->setObjectName(QStringLiteral("AutoRecoveryDialog"));
     QPushButton* recover = box->addButton(Text("Ui.RecoverDocument"), QMessageBox::AcceptRole);
     box->addButton(Text("Ui.DiscardDraft"), QMessageBox::DestructiveRole);

@@ -57,8 +57,8 @@ bool DocumentRecoveryService::SaveRecoverySnapshot(const std::shared_ptr<Documen
         try {
             payload = ZamoNativeCodec::EncodeNativeDocument(ZamoNativeCodec::FromDocument(doc));
             if (payload.size() > NativeLimit) {
-                payload = ImageCodecs::EncodePng(service.Engine().GetCompositePixels(),
-                                                 static_cast<int32_t>(doc.Width), static_cast<int32_t>(doc.Height));
+                payload = ImageCodecs::EncodePng(service.Engine().GetCompositePixels(), static_cast<int32_t>(doc.Width),
+                                                 static_cast<int32_t>(doc.Height));
                 format = ".png";
             }
         } catch (const std::exception&) {

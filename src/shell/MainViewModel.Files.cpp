@@ -25,7 +25,6 @@ namespace {
 
 constexpr int RecoveryIntervalSeconds = 15;
 
-
 // The extension without its dots, in lower case ("" for none).
 std::string BareExtension(std::string_view path) {
     std::string ext = fs::path(path).extension().string();
@@ -33,9 +32,7 @@ std::string BareExtension(std::string_view path) {
     return ToLowerInvariant(ext);
 }
 
-bool IsLayeredExtension(std::string_view ext) {
-    return ext == "zamo" || ext == "durv" || ext == "psd" || ext == "kra";
-}
+bool IsLayeredExtension(std::string_view ext) { return ext == "zamo" || ext == "durv" || ext == "psd" || ext == "kra"; }
 
 bool IsSvgExtension(std::string_view ext) { return ext == "svg" || ext == "svgz"; }
 
@@ -115,8 +112,8 @@ Task<> MainViewModel::OpenSaveBackupSettings() {
 
 std::vector<FileTypeFilter> MainViewModel::OpenFileTypes() {
     return {{"Images and documents",
-             {"*.zamo", "*.durv", "*.psd", "*.psb", "*.kra", "*.svg", "*.svgz", "*.png", "*.jpg", "*.jpeg", "*.webp",
-              "*.bmp", "*.gif", "*.tif", "*.tiff", "*.tga", "*.pnm", "*.pbm", "*.pgm", "*.ppm", "*.qoi", "*.ico"}},
+             {"*.zamo", "*.durv", "*.psd", "*.psb",  "*.kra", "*.svg", "*.svgz", "*.png", "*.jpg", "*.jpeg", "*.webp",
+              "*.bmp",  "*.gif",  "*.tif", "*.tiff", "*.tga", "*.pnm", "*.pbm",  "*.pgm", "*.ppm", "*.qoi",  "*.ico"}},
             {"All files", {"*"}}};
 }
 
@@ -158,16 +155,34 @@ SaveSummaryContext MainViewModel::BuildSaveSummaryContext(EngineService& service
     const Document& doc = service.Engine().GetDocument();
     std::string mode;
     switch (doc.ColorMode) {
-        case ColorMode::Rgb: mode = "RGB"; break;
-        case ColorMode::Grayscale: mode = "Gray"; break;
-        case ColorMode::Cmyk: mode = "CMYK"; break;
-        case ColorMode::Indexed: mode = "Indexed"; break;
-        case ColorMode::Bitmap: mode = "Bitmap"; break;
-        case ColorMode::Multichannel: mode = "Multichannel"; break;
-        case ColorMode::Duotone: mode = "Duotone"; break;
-        case ColorMode::Lab: mode = "Lab"; break;
+        case ColorMode::Rgb:
+            mode = "RGB";
+            break;
+        case ColorMode::Grayscale:
+            mode = "Gray";
+            break;
+        case ColorMode::Cmyk:
+            mode = "CMYK";
+            break;
+        case ColorMode::Indexed:
+            mode = "Indexed";
+            break;
+        case ColorMode::Bitmap:
+            mode = "Bitmap";
+            break;
+        case ColorMode::Multichannel:
+            mode = "Multichannel";
+            break;
+        case ColorMode::Duotone:
+            mode = "Duotone";
+            break;
+        case ColorMode::Lab:
+            mode = "Lab";
+            break;
     }
-    const int bits = doc.BitsPerChannel == BitsPerChannel::Sixteen ? 16 : doc.BitsPerChannel == BitsPerChannel::ThirtyTwo ? 32 : 8;
+    const int bits = doc.BitsPerChannel == BitsPerChannel::Sixteen     ? 16
+                     : doc.BitsPerChannel == BitsPerChannel::ThirtyTwo ? 32
+                                                                       : 8;
     return {service.CanvasWidth(), service.CanvasHeight(), true, mode + "/" + std::to_string(bits)};
 }
 
@@ -188,10 +203,10 @@ std::shared_ptr<DocumentViewModel> MainViewModel::CreateNewDocumentTab(int32_t w
                                                                        bool transparentBackground, bool useArtboard,
                                                                        std::string name, int32_t dpi) {
     if (!engines_) return nullptr;
-    const auto w = static_cast<uint32_t>(std::clamp(width, NewDocumentDialogViewModel::MinPixels,
-                                                    NewDocumentDialogViewModel::MaxPixels));
-    const auto h = static_cast<uint32_t>(std::clamp(height, NewDocumentDialogViewModel::MinPixels,
-                                                    NewDocumentDialogViewModel::MaxPixels));
+    const auto w = static_cast<uint32_t>(
+        std::clamp(width, NewDocumentDialogViewModel::MinPixels, NewDocumentDialogViewModel::MaxPixels));
+    const auto h = static_cast<uint32_t>(
+        std::clamp(height, NewDocumentDialogViewModel::MinPixels, NewDocumentDialogViewModel::MaxPixels));
     auto service = engines_->OpenEmpty(w, h);
     Document& document = service->Engine().MutableDocument();
     // The name and resolution chosen in the dialog reach the document too.
@@ -244,12 +259,11 @@ Task<> MainViewModel::OpenSizeDialog(SizeDialogModel::Kind kind) {
     // A stroke still waiting for its history entry goes before the resize.
     service->Engine().CommitPendingStrokeHistory();
     Document& document = service->Engine().MutableDocument();
-    const bool changed =
-        canvas ? DocumentTransforms::ResizeCanvasAnchored(
-                     document, static_cast<int32_t>(width), static_cast<int32_t>(height),
-                     CanvasAnchor{model->AnchorColumn(), model->AnchorRow()}, true)
-               : DocumentTransforms::ResizeImage(document, static_cast<int32_t>(width), static_cast<int32_t>(height),
-                                                 true);
+    const bool changed = canvas ? DocumentTransforms::ResizeCanvasAnchored(
+                                      document, static_cast<int32_t>(width), static_cast<int32_t>(height),
+                                      CanvasAnchor{model->AnchorColumn(), model->AnchorRow()}, true)
+                                : DocumentTransforms::ResizeImage(document, static_cast<int32_t>(width),
+                                                                  static_cast<int32_t>(height), true);
     if (!changed) co_return;
     service->RefreshComposite();
     OnPropertyChanged("CanvasDimensionsText");
@@ -452,7 +466,8 @@ Task<std::optional<SaveOutcome>> MainViewModel::ConfirmConversionLossesAsync(Eng
         SetStatusMessage("Possible data loss needs a dialog host in this environment");
         co_return SaveOutcome::Cancelled;
     }
-    if (!co_await fileHost_->ConfirmConversionLosses(std::move(label), std::move(losses))) co_return SaveOutcome::Cancelled;
+    if (!co_await fileHost_->ConfirmConversionLosses(std::move(label), std::move(losses)))
+        co_return SaveOutcome::Cancelled;
     co_return std::nullopt;
 }
 
@@ -511,7 +526,8 @@ SaveOutcome MainViewModel::WriteWithGuards(EngineService& service, const std::st
             if (!rotateBackups) settings.MaxRingBackups = 0;
             SaveBackupService::BackupBeforeOverwrite(path, settings);
         } catch (const std::exception& error) {
-            SetStatusMessage("Save aborted: backup failed (" + std::string(error.what()) + "). Original file untouched.");
+            SetStatusMessage("Save aborted: backup failed (" + std::string(error.what()) +
+                             "). Original file untouched.");
             return SaveOutcome::Failed;
         }
     }
@@ -531,8 +547,8 @@ SaveOutcome MainViewModel::WriteWithGuards(EngineService& service, const std::st
         } else if (ext == "zamo" || ext == "durv") {
             engine.SaveNative(path);
         } else if (IsSvgExtension(ext)) {
-            AtomicWriteFile(path, engine.EncodeDocumentAsBytes("." + ext, FileName(path), SvgExportProfile::Editable,
-                                                               nullptr));
+            AtomicWriteFile(
+                path, engine.EncodeDocumentAsBytes("." + ext, FileName(path), SvgExportProfile::Editable, nullptr));
         } else {
             engine.SaveAs(path, ext, options);
         }

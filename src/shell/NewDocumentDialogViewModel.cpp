@@ -66,9 +66,12 @@ NewDocumentDialogViewModel::NewDocumentDialogViewModel()
 
 double NewDocumentDialogViewModel::PixelsPerUnit() const {
     switch (unit_) {
-        case LengthUnit::Inches: return dpi_;
-        case LengthUnit::Centimeters: return dpi_ / 2.54;
-        case LengthUnit::Pixels: break;
+        case LengthUnit::Inches:
+            return dpi_;
+        case LengthUnit::Centimeters:
+            return dpi_ / 2.54;
+        case LengthUnit::Pixels:
+            break;
     }
     return 1;
 }
@@ -144,7 +147,8 @@ std::vector<int> NewDocumentDialogViewModel::FilteredPresets() const {
     std::vector<int> kept;
     for (size_t i = 0; i < presets_.size(); ++i) {
         const Preset& preset = presets_[i];
-        const bool category = selectedCategory_.empty() || selectedCategory_ == "All" || preset.Category == selectedCategory_;
+        const bool category =
+            selectedCategory_.empty() || selectedCategory_ == "All" || preset.Category == selectedCategory_;
         const bool found = search.empty() || ContainsIgnoringCase(preset.Name, search) ||
                            ContainsIgnoringCase(preset.Dimensions(), search);
         if (category && found) kept.push_back(static_cast<int>(i));

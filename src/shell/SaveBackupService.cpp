@@ -19,7 +19,6 @@ namespace {
 
 int32_t RingCount(const SaveSettingsData& settings) { return std::clamp(settings.MaxRingBackups, 0, MaxRingSlots); }
 
-
 fs::path SlotPath(const fs::path& folder, const fs::path& target, int32_t slot) {
     return folder / (target.filename().string() + "~" + std::to_string(slot) + "~");
 }
@@ -70,8 +69,8 @@ void BackupBeforeOverwrite(const fs::path& target, const SaveSettingsData& setti
     const fs::path folder = BackupFolder(target, settings);
     fs::create_directories(folder, ec);
     if (ec || !fs::is_directory(folder))
-        throw IoError("Could not create the backup folder '" + folder.string() + "': " +
-                      (ec ? ec.message() : std::string("a file of that name is in the way")));
+        throw IoError("Could not create the backup folder '" + folder.string() +
+                      "': " + (ec ? ec.message() : std::string("a file of that name is in the way")));
 
     if (settings.PermanentOriginalEnabled && !fs::exists(OriginalPath(folder, target)))
         CopyWithoutOverwrite(target, OriginalPath(folder, target));
@@ -86,8 +85,8 @@ void BackupBeforeOverwrite(const fs::path& target, const SaveSettingsData& setti
     auto move = [&](size_t j) {
         const fs::path from = SlotPath(folder, target, kept[j]);
         if (std::rename(from.c_str(), SlotPath(folder, target, static_cast<int32_t>(j) + 2).c_str()) != 0)
-            throw IoError("Could not rotate the backup '" + from.string() + "': " +
-                          std::error_code(errno, std::generic_category()).message());
+            throw IoError("Could not rotate the backup '" + from.string() +
+                          "': " + std::error_code(errno, std::generic_category()).message());
     };
     // Slots moving to a lower number go first, newest first; then the ones
     // moving up, oldest first, each into a slot already vacated.

@@ -20,7 +20,8 @@ std::optional<uint32_t> SizeDialogModel::ParsePixels(std::string_view text) {
     text = Trim(text);
     uint64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > UINT32_MAX) return std::nullopt;
+    if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > UINT32_MAX)
+        return std::nullopt;
     return static_cast<uint32_t>(value);
 }
 

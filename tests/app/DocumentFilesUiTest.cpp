@@ -240,14 +240,16 @@ TEST_F(DocumentFilesUiTest, CanvasSizeGrowsTheCanvasFromTheChosenAnchorAndRefuse
     width->setText("50");
     height->setText("35");
     dialog->findChild<QPushButton*>("OkButton")->click();
-    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Canvas resized to 50\u00d735"; })) << vm().StatusMessage();
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Canvas resized to 50\u00d735"; }))
+        << vm().StatusMessage();
     const Document& doc = tab->Engine()->Engine().GetDocument();
     EXPECT_EQ(doc.Width, 50);
     // The painted block moved by the growth, 10 right and 5 down.
     const Layer& ink = *doc.Layers.back();
     const auto alphaAt = [&](int x, int y) {
         const int lx = x - static_cast<int>(ink.OffsetX), ly = y - static_cast<int>(ink.OffsetY);
-        if (lx < 0 || ly < 0 || lx >= static_cast<int>(ink.Width) || ly >= static_cast<int>(ink.Height)) return uint8_t{0};
+        if (lx < 0 || ly < 0 || lx >= static_cast<int>(ink.Width) || ly >= static_cast<int>(ink.Height))
+            return uint8_t{0};
         return ink.Pixels[(static_cast<size_t>(ly) * ink.Width + static_cast<size_t>(lx)) * 4 + 3];
     };
     EXPECT_EQ(alphaAt(20, 10), 255);

@@ -29,7 +29,8 @@ bool SpinUntil(const std::function<bool()>& done, int milliseconds) {
 // How many rows the probe had painted in a document: its edit count.
 int PaintedRows(const std::vector<uint8_t>& pixels, uint32_t width) {
     int rows = 0;
-    while (static_cast<size_t>(rows + 1) * width * 4 <= pixels.size() && pixels[static_cast<size_t>(rows) * width * 4] == 255)
+    while (static_cast<size_t>(rows + 1) * width * 4 <= pixels.size() &&
+           pixels[static_cast<size_t>(rows) * width * 4] == 255)
         ++rows;
     return rows;
 }

@@ -115,7 +115,8 @@ TEST_F(DocumentFilesTest, SaveAsNativeAdoptsThePathAndTheFileOpensWithTheSameLay
     EXPECT_TRUE(host_.FlatRequests.empty());
 
     std::vector<std::pair<std::string, std::vector<uint8_t>>> before;
-    for (const auto& layer : tab->Engine()->Engine().GetDocument().Layers) before.emplace_back(layer->Name, layer->Pixels);
+    for (const auto& layer : tab->Engine()->Engine().GetDocument().Layers)
+        before.emplace_back(layer->Name, layer->Pixels);
     EXPECT_TRUE(Run(vm_->CloseSpecificDocumentAsync(tab)));
     EXPECT_TRUE(Run(vm_->OpenDocumentAsync(path)));
     EXPECT_EQ(vm_->StatusMessage(), "Opened poster.zamo");
@@ -267,9 +268,7 @@ public:
     }
     bool Mounted() const { return mounted_; }
     const std::string& Reason() const { return reason_; }
-    bool MakeReadOnly() {
-        return ::mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k") == 0;
-    }
+    bool MakeReadOnly() { return ::mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k") == 0; }
     // Leaves about `room` bytes free.
     void Fill(uint64_t room) {
         const auto space = fs::space(path_);
@@ -309,7 +308,8 @@ TEST_F(DocumentFilesTest, AFullOrReadOnlyFileSystemFailsTheSaveAndKeepsTheOldFil
         SCOPED_TRACE(c.Name);
         ASSERT_TRUE(c.Break());
         auto& layer = *tab->Engine()->Engine().MutableDocument().Layers.back();
-        for (size_t i = 0; i < layer.Pixels.size(); ++i) layer.Pixels[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+        for (size_t i = 0; i < layer.Pixels.size(); ++i)
+            layer.Pixels[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
         tab->Engine()->Engine().MutableDocument().Modified = true;
         EXPECT_FALSE(Run(vm_->SaveDocumentWithPickerAsync(tab)));
         EXPECT_TRUE(vm_->StatusMessage().starts_with("Save failed: ")) << vm_->StatusMessage();

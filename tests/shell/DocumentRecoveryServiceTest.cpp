@@ -104,8 +104,8 @@ TEST_F(DocumentRecoveryServiceTest, DamagedOrMismatchedDraftFilesReadAsNoDraft) 
         std::string Payload;
     };
     std::string zeroCount = meta;
-    zeroCount.replace(zeroCount.find("\"ByteCount\": ") + 13, zeroCount.find(',', zeroCount.find("\"ByteCount\"")) -
-                                                                   zeroCount.find("\"ByteCount\": ") - 13,
+    zeroCount.replace(zeroCount.find("\"ByteCount\": ") + 13,
+                      zeroCount.find(',', zeroCount.find("\"ByteCount\"")) - zeroCount.find("\"ByteCount\": ") - 13,
                       "0");
     const std::vector<Case> cases = {
         {"byte count 0", zeroCount, payload},
@@ -128,7 +128,8 @@ TEST_F(DocumentRecoveryServiceTest, DamagedOrMismatchedDraftFilesReadAsNoDraft) 
 TEST_F(DocumentRecoveryServiceTest, TheTimerCapturesOnlyWhileThereIsUnsavedWorkAndNeverFasterThanFiveSeconds) {
     bool unsaved = false;
     auto tab = Tab(std::nullopt);
-    service_.Start(ui_, [&] { return tab; }, [&] { return unsaved; }, 2);
+    service_.Start(
+        ui_, [&] { return tab; }, [&] { return unsaved; }, 2);
     ui_.AdvanceBy(10s);
     EXPECT_FALSE(store_->Read(DocumentRecoveryService::MetaKey));
     unsaved = true;

@@ -65,25 +65,14 @@ public:
     // Edits the dialog's model, then answers Create (true) or Cancel.
     std::deque<std::function<bool(NewDocumentDialogViewModel&)>> NewDocumentAnswers;
     Task<bool> AskNewDocument(std::shared_ptr<NewDocumentDialogViewModel> model) override {
-        if (NewDocumentAnswers.empty()) return TaskSource<bool>::FromResult(false);
-        auto answer = std::move(NewDocumentAnswers.front());
-        NewDocumentAnswers.pop_front();
-        return TaskSource<bool>::FromResult(answer(*model));
+        return Fill(NewDocumentAnswers, *model);
     }
     // Fills the size dialog, then answers OK (true) or Cancel.
     std::deque<std::function<bool(SizeDialogModel&)>> SizeAnswers;
-    Task<bool> AskSize(std::shared_ptr<SizeDialogModel> model) override {
-        if (SizeAnswers.empty()) return TaskSource<bool>::FromResult(false);
-        auto answer = std::move(SizeAnswers.front());
-        SizeAnswers.pop_front();
-        return TaskSource<bool>::FromResult(answer(*model));
-    }
+    Task<bool> AskSize(std::shared_ptr<SizeDialogModel> model) override { return Fill(SizeAnswers, *model); }
     std::deque<std::function<bool(SaveBackupSettingsDialogViewModel&)>> BackupSettingsAnswers;
     Task<bool> AskSaveBackupSettings(std::shared_ptr<SaveBackupSettingsDialogViewModel> model) override {
-        if (BackupSettingsAnswers.empty()) return TaskSource<bool>::FromResult(false);
-        auto answer = std::move(BackupSettingsAnswers.front());
-        BackupSettingsAnswers.pop_front();
-        return TaskSource<bool>::FromResult(answer(*model));
+        return Fill(BackupSettingsAnswers, *model);
     }
     Task<bool> ShowMessage(std::string title, std::string text) override {
         Messages.push_back(title + ": " + text);
@@ -91,6 +80,14 @@ public:
     }
 
 private:
+    // Runs the next scripted edit of a dialog's model; none left is Cancel.
+    template <typename Model>
+    static Task<bool> Fill(std::deque<std::function<bool(Model&)>>& queue, Model& model) {
+        if (queue.empty()) return TaskSource<bool>::FromResult(false);
+        auto answer = std::move(queue.front());
+        queue.pop_front();
+        return TaskSource<bool>::FromResult(answer(model));
+    }
     template <typename T>
     static Task<T> Answer(std::deque<T>& queue, T dismissed) {
         if (queue.empty()) return TaskSource<T>::FromResult(std::move(dismissed));

@@ -16,9 +16,14 @@ TEST(SizeDialogModelTest, TheLockDerivesTheOtherFieldRoundingHalvesToEven) {
         std::optional<std::string> Derived;
     };
     const Case cases[] = {
-        {800, 600, true, "1000", "750"},  {800, 600, true, "1001", "751"}, {3, 2, false, "5", "8"},
-        {3, 2, false, "3", "4"},          {1, 1000, true, "1", "1000"},    {1, 1000, true, "0", std::nullopt},
-        {800, 600, true, "12+", std::nullopt}, {800, 0, true, "50", "50"},
+        {800, 600, true, "1000", "750"},
+        {800, 600, true, "1001", "751"},
+        {3, 2, false, "5", "8"},
+        {3, 2, false, "3", "4"},
+        {1, 1000, true, "1", "1000"},
+        {1, 1000, true, "0", std::nullopt},
+        {800, 600, true, "12+", std::nullopt},
+        {800, 0, true, "50", "50"},
     };
     for (const Case& c : cases) {
         SizeDialogModel model(Kind::ImageSize, c.W, c.H);
