@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchPercentile.h"
 #include "engine/Engine.h"
 
 namespace zamo {
@@ -46,12 +47,6 @@ struct PointerPath {
         return {2048 + 1500 * std::sin(T), 2048 + 1500 * std::sin(2 * T + 0.5f)};
     }
 };
-
-double Percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<size_t>(std::ceil(p * static_cast<double>(values.size()))) - 1;
-    return values[std::min(index, values.size() - 1)];
-}
 
 void BM_LiveStrokeFlush(benchmark::State& state) {
     auto engine = TenLayers();

@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <limits>
 #include <system_error>
+
+#include "core/Unicode.h"
 
 namespace zamo {
 namespace {
@@ -216,6 +219,46 @@ std::string FormatGrouped(int64_t v) {
         out += digits[i];
     }
     return out;
+}
+
+}  // namespace zamo
+
+namespace zamo {
+
+std::optional<double> ParseFloatInvariant(std::string_view text) {
+    const std::string_view s = Trim(text);
+    size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    const size_t start = i;
+    size_t digits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+        const size_t exponentStart = j;
+        while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j;
+        if (j == exponentStart) return std::nullopt;
+        i = j;
+    }
+    if (i != s.size()) return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(s.data() + start, s.data() + s.size(), value);
+    if (error == std::errc::result_out_of_range) {
+        // Tiny magnitudes read as zero; huge ones as infinity.
+        bool tiny = false;
+        const size_t e = s.find_first_of("eE", start);
+        if (e != std::string_view::npos && e + 1 < s.size() && s[e + 1] == '-') tiny = true;
+        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    } else if (error != std::errc() || end != s.data() + s.size()) {
+        return std::nullopt;
+    }
+    return negative ? -value : value;
 }
 
 }  // namespace zamo

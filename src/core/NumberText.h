@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace zamo {
 
@@ -39,5 +41,15 @@ std::string FormatTrimmed(double v, int maxDecimals);
 // An integer with "," between groups of three digits ("N0"): "10,000",
 // "-1,234".
 std::string FormatGrouped(int64_t v);
+
+}  // namespace zamo
+
+namespace zamo {
+
+// A number typed in the invariant culture: white space around it, a leading
+// sign, a decimal point and an exponent allowed ("  -1.5e3 "). Symbols such as
+// "Infinity" are refused; a magnitude beyond double gives an infinity, so
+// callers that need a finite value test for it.
+std::optional<double> ParseFloatInvariant(std::string_view text);
 
 }  // namespace zamo

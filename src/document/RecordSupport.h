@@ -11,6 +11,7 @@
 
 #include "core/Guid.h"
 #include "core/Numerics.h"
+#include "core/TypeTraits.h"
 
 // Equality and hashing shared by the model's value records. A record lists its
 // members once, in declaration order, in a Tie() tuple; these helpers compare
@@ -25,10 +26,6 @@
 namespace zamo {
 
 namespace detail {
-template <typename T>
-struct IsOptional : std::false_type {};
-template <typename T>
-struct IsOptional<std::optional<T>> : std::true_type {};
 
 template <typename T>
 struct IsSharedPtr : std::false_type {};

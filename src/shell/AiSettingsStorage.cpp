@@ -3,7 +3,6 @@
 #include <map>
 #include <mutex>
 
-#include "shell/AppSettingsJsonContext.h"
 #include "shell/SettingsRecovery.h"
 #include "shell/SettingsStoreHost.h"
 
@@ -33,14 +32,6 @@ constexpr KeyField KeyFields[] = {
     {OpenAiSecretName, "Zamo OpenAI API key", &SettingsData::OpenAiApiKey},
 };
 
-std::optional<SettingsData> ReadFile() {
-    std::optional<SettingsData> record;
-    SettingsRecovery::ReadStored(*SettingsStoreHost::Current(), SettingsKey, [&](std::string_view text) {
-        record = AppSettingsJsonContext::Deserialize<SettingsData>(text);
-    });
-    return record;
-}
-
 }  // namespace
 
 void SetSecretStore(std::shared_ptr<ISecretStore> store) {
@@ -49,7 +40,7 @@ void SetSecretStore(std::shared_ptr<ISecretStore> store) {
 }
 
 SettingsData Load() {
-    SettingsData data = ReadFile().value_or(SettingsData{});
+    SettingsData data = SettingsRecovery::LoadRecord<SettingsData>(SettingsKey).value_or(SettingsData{});
     State& state = Shared();
     std::lock_guard lock(state.mutex);
     state.sessionOnly = false;
@@ -67,7 +58,7 @@ SettingsData Load() {
 }
 
 bool Save(const SettingsData& data) {
-    const std::optional<SettingsData> previous = ReadFile();
+    const auto previous = SettingsRecovery::LoadRecord<SettingsData>(SettingsKey);
     SettingsData record = data;
     bool stored = true;
     {
@@ -96,11 +87,7 @@ bool Save(const SettingsData& data) {
             }
         }
     }
-    try {
-        return SettingsStoreHost::Current()->Write(SettingsKey, AppSettingsJsonContext::Serialize(record)) && stored;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return SettingsRecovery::WriteRecord(SettingsKey, record) && stored;
 }
 
 bool SecretsAreSessionOnly() {

@@ -6,7 +6,6 @@
 
 #include "core/Unicode.h"
 #include "shell/AppPaths.h"
-#include "shell/AppSettingsJsonContext.h"
 #include "shell/ColorText.h"
 #include "shell/I18nService.h"
 #include "shell/SettingsRecovery.h"
@@ -42,20 +41,11 @@ double ClampFinite(double value, double low, double high, double fallback) {
 }  // namespace
 
 AppPreferencesData Load() {
-    std::optional<AppPreferencesData> record;
-    SettingsRecovery::ReadStored(*SettingsStoreHost::Current(), SettingsKey, [&](std::string_view text) {
-        record = AppSettingsJsonContext::Deserialize<AppPreferencesData>(text);
-    });
+    const auto record = SettingsRecovery::LoadRecord<AppPreferencesData>(SettingsKey);
     return record ? Sanitize(*record) : AppPreferencesData{};
 }
 
-bool Save(const AppPreferencesData& settings) {
-    try {
-        return SettingsStoreHost::Current()->Write(SettingsKey, AppSettingsJsonContext::Serialize(Sanitize(settings)));
-    } catch (const std::exception&) {
-        return false;
-    }
-}
+bool Save(const AppPreferencesData& settings) { return SettingsRecovery::WriteRecord(SettingsKey, Sanitize(settings)); }
 
 bool ResetToDefaults() { return SettingsStoreHost::Current()->Delete(SettingsKey); }
 

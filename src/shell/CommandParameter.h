@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "core/Errors.h"
-#include "document/RecordSupport.h"  // detail::IsOptional
+#include "core/TypeTraits.h"
 
 namespace zamo {
 

@@ -245,7 +245,7 @@ void EngineService::UpdateBitmap(uint32_t y0, uint32_t x0, uint32_t y1, uint32_t
             std::memcpy(bitmap_->Pixels.data() + offset, composite.data() + offset, rowBytes);
         }
     }
-    LastPresentationUploadRegion = PresentationUploadRegion{x0, y0, x1, y1};
+    LastPresentationUploadRegion = PreviewDirtyRegion{x0, y0, x1, y1};
 }
 
 void EngineService::PublishPresentationState() {
@@ -324,7 +324,7 @@ bool EngineService::PublishPreparedOnUiThread(const PreparedPresentation& prepar
     transparentPixelCount_ = prepared.TransparentPixelCount;
     hasTransparency_ = transparentPixelCount_ > 0;
     publishedGeneration_.store(prepared.Generation);
-    LastPresentationUploadRegion = PresentationUploadRegion{0, 0, w, h};
+    LastPresentationUploadRegion = PreviewDirtyRegion{0, 0, w, h};
     engine_->MutableDocument().ClearDirty();
     PublishPresentationState();
     Changed();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "document/FreeTransformParams.h"
 #include "engine/Engine.h"
 #include "shell/IUiDispatcher.h"
+#include "shell/NamedSelectionStore.h"
 #include "shell/PresentationRecords.h"
 
 namespace zamo {
@@ -74,7 +76,8 @@ public:
     PreviewBackendKind ActiveBackend() const { return previewHost_->ActiveBackend(); }
     PreviewBackendMode BackendMode() const { return previewHost_->Mode(); }
     void SetBackendMode(PreviewBackendMode mode) { previewHost_->SelectBackend(mode); }
-    std::optional<PresentationUploadRegion> LastPresentationUploadRegion;
+    // The region last copied into the bitmap.
+    std::optional<PreviewDirtyRegion> LastPresentationUploadRegion;
     // The parameters of the last free transform, kept for the canvas.
     std::optional<FreeTransformParams> LastFreeTransform;
 
@@ -225,8 +228,50 @@ public:
     static std::vector<PointF> RetouchDabCentres(std::span<const StrokeSample> batch, uint32_t width,
                                                  uint32_t height);
 
+    // ---- Selections ----
+    // The engine holds no selection or quick mask yet: what reads or changes
+    // them fails with NotSupportedError "Selections are not available yet.".
+
+    // The engine's selection mask (canvas width x height bytes), or null.
+    const std::vector<uint8_t>* GetSelectionMask() const;
+    void SetSelectionMask(const std::vector<uint8_t>& mask);
+    // Keeps a copy of the selection for Reselect; without one the previous
+    // copy stays.
+    void SaveSelectionMask();
+    // Restores the kept copy; false when there is none or it no longer fits
+    // the canvas (kept before a crop or resize).
+    bool Reselect();
+    std::vector<std::string> NamedSelectionNames() const { return namedSelections_.Names(); }
+    // False for a blank name or without a selection.
+    bool SaveSelectionAs(std::string_view name);
+    // False when nothing is saved under the trimmed name or the mask no
+    // longer fits the canvas.
+    bool LoadSelection(std::string_view name);
+    // The active layer when it has pixels, else the topmost layer that has.
+    const Layer* ColorRangeSampleLayer() const;
+    // The canvas mask of the layer's pixels whose red, green and blue lie
+    // within fuzziness of the colour (alpha not looked at), placed at the
+    // layer's offsets; pixels off the canvas are skipped.
+    static std::vector<uint8_t> ColorRangeMask(const Layer& layer, uint8_t red, uint8_t green, uint8_t blue,
+                                               uint8_t fuzziness, uint32_t width, uint32_t height);
+    // False when no layer has pixels.
+    bool CreateSelectionByColorRange(uint8_t red, uint8_t green, uint8_t blue, uint8_t fuzziness);
+    void SelectPixelsFromLayer(uint64_t id);
+    void SelectionGrow(uint32_t px);
+    void SelectionShrink(uint32_t px);
+    void SelectionSmooth(uint32_t px);
+    void SelectionFeather(float radius);
+    void SelectionBorder(uint32_t px);
+    void NotifySelectionChanged() { Changed(); }
+    void EnterQuickMask();
+    void ExitQuickMask();
+    void CancelQuickMask();
+    void QuickMaskPaint(float x, float y, bool add, float size, float hardness);
+    void QuickMaskResetStroke();
+
 private:
     void Construct();
+    size_t CanvasArea() const;
     // The recomposite of the user-interface thread.
     void RefreshOnUiThread();
     bool PublishPreparedOnUiThread(const PreparedPresentation& prepared);
@@ -265,6 +310,8 @@ private:
     std::atomic<std::shared_ptr<const PublishedPresentationState>> publishedPresentation_;
     LayerIdSetPtr displayTextLayerIds_;
     LayerIdSetPtr displayVectorLayerIds_;
+    std::optional<std::vector<uint8_t>> lastSelectionMask_;
+    NamedSelectionStore namedSelections_;
     // What the compose callback of the frame under way reports.
     struct BoundedDelta {
         int64_t Delta = 0;

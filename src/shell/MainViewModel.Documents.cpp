@@ -14,6 +14,7 @@ MainViewModel::MainViewModel(EngineManager& engines, IUiDispatcher& ui, I18nServ
     : MainViewModel(i18n) {
     engines_ = &engines;
     ui_ = &ui;
+    UiDispatcher = &ui;
     activeChanged_ = ScopedSubscription(engines.ActiveChanged, [this] { OnActiveDocumentChanged(); });
     documentsChanged_ = ScopedSubscription(engines.DocumentsChanged, [this] { OnDocumentsChanged(); });
     RestoreAppPreferences();

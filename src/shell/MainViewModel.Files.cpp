@@ -651,7 +651,7 @@ void MainViewModel::ReleaseDocumentReferences(const DocumentViewModel& tab) {
     }
 }
 
-Task<> MainViewModel::CloseDocument() {
+Task<> MainViewModel::CloseDocumentAsync() {
     const auto tab = FindDocumentForEngine(ActiveEngine().get());
     if (tab) co_await CloseSpecificDocumentAsync(tab);
 }
@@ -677,6 +677,12 @@ Task<bool> MainViewModel::NotifyAndCloseAllAsync() {
 
 void MainViewModel::StartDocumentFileServices() {
     SaveSettings = SaveSettingsStorage::Load();
+    // The main window's closing guard asks through these.
+    HasAnyUnsavedWork = [this] { return HasUnsavedWorkInAnyDocument(); };
+    NotifyAndCloseAll = [this](std::function<void(bool)> finish) {
+        const Task<bool> asking = NotifyAndCloseAllAsync();
+        asking.OnCompleted([asking, finish] { finish(!asking.IsFaulted() && asking.Result()); });
+    };
     if (!ui_) return;
     const std::shared_ptr<bool> alive = alive_;
     autoSave_ = std::make_unique<AutoSaveTimer>(

@@ -11,6 +11,16 @@ ZAMO_DEFINE_COMMANDS(ZAMO_MAIN_VIEW_MODEL_COMMANDS)
 
 MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     if (!SettingsStoreHost::Current()->IsPersistent()) SetStatusMessage(std::string(SettingsStoreHost::SessionOnlyNotice));
+    // The docking workspace: the dock built from the saved layout, then the
+    // view model's zones brought into line with it.
+    dockFactory_ = std::make_unique<ZamoDockFactory>(this, i18n_);
+    dockLayout_ = dockFactory_->CreateLayout();
+    AdoptPanelZonesFromFactory();
+    if (!dockFactory_->LoadNotice().empty()) SetStatusMessage(dockFactory_->LoadNotice());
+    // Panel titles follow a language switch.
+    languageSubscription_ = ScopedSubscription(i18n_.LanguageChanged, [this] {
+        if (dockFactory_) dockFactory_->RefreshPanelTitles();
+    });
 }
 
 void MainViewModel::OnStatusMessageChanged(const std::string& value) {

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/Event.h"
@@ -20,6 +23,7 @@
 #include "shell/SaveSettingsData.h"
 #include "shell/I18nService.h"
 #include "shell/SettingsValues.h"
+#include "shell/MainViewModel.Dock.h"
 #include "shell/ViewModelBase.h"
 
 namespace zamo {
@@ -27,6 +31,9 @@ namespace zamo {
 class EngineManager;
 class EngineService;
 class IUiDispatcher;
+
+// The commands of the main window's own entries.
+#define ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C) C(RelayCommand<>, ExitCommand, Exit, nullptr)
 
 // The observable properties of MainViewModel, one row each:
 //     P(Type, Name, Default, Hook, AfterChanged)
@@ -40,17 +47,20 @@ class IUiDispatcher;
     P(bool, IsBusyOperationCancelling, false, NoHook, NoAction)                          \
     P(std::string, BusyCancelText, std::string("Cancel"), NoHook, NoAction)              \
     P(NullableString, LastServerErrorMessage, std::nullopt, NoHook, NoAction)            \
-    P(bool, IsStrokePreviewHelpOpen, false, NoHook, NoAction)                           \
+    P(bool, IsStrokePreviewHelpOpen, false, NoHook, NoAction)                            \
     /* The zoom on screen and the counter that asks the canvas to refit. */              \
     P(double, CanvasZoom, 1.0, NoHook, NoAction)                                         \
     P(CanvasCameraMode, CanvasZoomMode, CanvasCameraMode::Fit, NoHook, NoAction)         \
-    P(int32_t, CanvasFitRequest, 0, NoHook, NoAction)
+    P(int32_t, CanvasFitRequest, 0, NoHook, NoAction)                                    \
+    ZAMO_MAIN_VIEW_MODEL_DOCK_PROPERTIES(P)
 
 // The command properties of MainViewModel, one row each:
 //     C(CommandType, Name, Method, Predicate)
 #define ZAMO_MAIN_VIEW_MODEL_COMMANDS(C)                                        \
     C(RelayCommand<>, CancelBusyOperationCommand, CancelBusyOperation, nullptr) \
-    C(RelayCommand<>, DismissServerErrorCommand, DismissServerError, nullptr) \
+    C(RelayCommand<>, DismissServerErrorCommand, DismissServerError, nullptr)   \
+    ZAMO_MAIN_VIEW_MODEL_DOCK_COMMANDS(C)                                       \
+    ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C)                                     \
     ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)
 
 // The document file commands (MainViewModel.Files.cpp).
@@ -62,12 +72,14 @@ class IUiDispatcher;
     C(AsyncRelayCommand<>, SaveDocumentCommand, SaveDocument, nullptr)           \
     C(AsyncRelayCommand<>, SaveAsExecuteCommand, SaveAsExecuteAsync, nullptr)    \
     C(AsyncRelayCommand<>, SaveCopyExecuteCommand, SaveCopyExecuteAsync, nullptr) \
-    C(AsyncRelayCommand<>, CloseDocumentCommand, CloseDocument, nullptr)        \
+    C(AsyncRelayCommand<>, CloseDocumentCommand, CloseDocumentAsync, nullptr)      \
     C(AsyncRelayCommand<>, OpenSaveBackupSettingsCommand, OpenSaveBackupSettings, nullptr)
+
+class ICommand;
 
 // The hub of the user interface: the state and the commands that every view
 // binds to by name.
-class MainViewModel : public ViewModelBase {
+class MainViewModel : public ViewModelBase, public IDockOwner {
 public:
     // A view model without open documents (headless views and tests).
     explicit MainViewModel(I18nService& i18n = I18nService::Instance());
@@ -235,7 +247,7 @@ public:
     bool HasBlockingUnsavedWork(const DocumentViewModel* document) const;
     bool HasUnsavedWorkInAnyDocument() const;
     Task<bool> CloseSpecificDocumentAsync(std::shared_ptr<DocumentViewModel> tab);
-    Task<> CloseDocument();
+    Task<> CloseDocumentAsync();
     Task<SaveChoice> ShowConfirmSaveDialogAsync(std::shared_ptr<DocumentViewModel> tab);
     // Asks about every tab with unsaved work in tab order; true when the
     // window may close (its closing guard then lets the close through).
@@ -252,6 +264,199 @@ public:
     // is saved or the draft is discarded.
     bool RecoverDraft();
     void DiscardRecoveryDraft();
+    // ---- Main window: what the window's frame, menus and keys use ----
+    // The command property of that name, or nullptr when the view model has
+    // none (menus then show the entry disabled).
+    ICommand* FindCommand(std::string_view name);
+    // Opens a drop of files: each in turn through DroppedFileOpener, which
+    // the owner of document opening installs; the status names failures.
+    void OpenDroppedFiles(const std::vector<std::string>& paths);
+    std::function<bool(const std::string&)> DroppedFileOpener;
+    // Installed by the document files front end: whether any open document
+    // has unsaved work, and the prompt that saves or discards each in turn
+    // (it reports true when everything was saved or discarded).
+    std::function<bool()> HasAnyUnsavedWork;
+    std::function<void(std::function<void(bool)>)> NotifyAndCloseAll;
+    // The main window registers how to close it (through its closing guard);
+    // the application, how to shut down where there is no main window.
+    std::function<void()> CloseMainWindow;
+    std::function<void()> ShutDownApplication;
+    // Closes the main window when there is one, else shuts the application down.
+    void Exit();
+    // Values computed from other state (the title, whether undo can run...)
+    // that views read by name like properties; their owners register a
+    // reader and raise PropertyChanged with the name when the value changes.
+    using ComputedValue = std::variant<bool, double, std::string>;
+    void RegisterComputedProperty(std::string name, std::function<ComputedValue()> read);
+    std::optional<ComputedValue> ReadComputedProperty(std::string_view name) const;
+
+    // ---- Docking workspace: panel zones and slots, workspace presets, view
+    // toggles, and the histogram, paths and slices panels' data ----
+    ZamoDockFactory* DockFactory() const { return dockFactory_.get(); }
+    const std::shared_ptr<RootDock>& DockLayout() const { return dockLayout_; }
+    // Where panels float (set by the window that hosts the workspace).
+    IFloatingPanelHost* FloatingPanelHost = nullptr;
+    // The user interface's queue (set by the host); the histogram throttle
+    // runs on its timers.
+    IUiDispatcher* UiDispatcher = nullptr;
+    // Asks for a preset name (suggested, taken names) and completes with it,
+    // or with none when cancelled; unset where there is no dialog host.
+    std::function<Task<std::optional<std::string>>(std::string, std::vector<std::string>)> WorkspacePresetNamePrompt;
+    SvgSnapSettings SvgSnap;
+    // Raised for a document tab closed from the dock and for a document tab
+    // the dock switched to.
+    Event<DocumentDockable&> DocumentCloseRequested;
+    Event<DocumentDockable&> DocumentActivated;
+
+    static constexpr std::array<std::string_view, 8> ZoneProjectedPanels = {
+        "Brushes", "Filters", "ToolSettings", "Properties", "Color", "Layers", "History", "Navigator"};
+    static constexpr std::array<std::string_view, 6> Slots = {"Left1Top", "Left1Bottom", "Left2Top",
+                                                              "Left2Bottom", "RightTop", "RightBottom"};
+
+    std::string GetPanelZone(std::string_view panelName) const;
+    void SetPanelZone(std::string_view panelName, std::string_view zone);
+    static std::string GetDefaultZone(std::string_view panelName);
+    static std::string GetRestoreZone(std::string_view panelName);
+    static std::string GetNextZone(std::string_view currentZone);
+    std::string GetPanelTitle(std::string_view panelName) const;
+    std::string FormatZoneName(std::string_view zone) const;
+    std::vector<std::string> GetPanelsInSlot(std::string_view slot) const;
+    std::string EnsureSlot(std::string_view slot, std::string_view currentActive) const;
+    ZoneMap GetCurrentDockZones() const;
+    std::shared_ptr<IFloatingPanelWindow> GetFloatingWindow(std::string_view key) const;
+    // The computed Has/Show properties, by slot and panel id.
+    bool HasSlotPanel(std::string_view slot, std::string_view panel) const;
+    bool HasSlot(std::string_view slot) const;
+    bool ShowSlotPanel(std::string_view slot, std::string_view panel) const;
+    bool IsLeftCol1Visible() const { return HasSlot("Left1Top") || HasSlot("Left1Bottom"); }
+    bool IsLeftCol2Visible() const { return HasSlot("Left2Top") || HasSlot("Left2Bottom"); }
+    bool IsRightColVisible() const { return HasSlot("RightTop") || HasSlot("RightBottom"); }
+    bool IsPanelVisible(std::string_view panel) const { return GetPanelZone(panel) != "Hidden"; }
+    double ToolboxWidth() const { return IsToolboxExpanded() ? 62 : 34; }
+    int ToolboxColumns() const { return IsToolboxExpanded() ? 2 : 1; }
+
+    void TogglePanel(const std::string& panelName);
+    void MovePanel(const std::string& parameter);
+    void CyclePanel(const std::string& panelName);
+    void SelectSlotTab(const std::string& parameter);
+    void ToggleSlotCollapse(const std::string& slot);
+    void FloatPanel(const std::string& panelName);
+    void DockPanelBack(const std::string& panelName);
+    void SwapLeftPanels();
+    void MoveActiveSlot(const std::string& parameter);
+    void FloatActiveSlot(const std::string& slot);
+    void CloseActiveSlot(const std::string& slot);
+    void CycleActiveSlot(const std::string& slot);
+    void ToggleSidePanels();
+    void ToggleAllPanels();
+    void ActivatePanel(std::string_view panelName);
+    void StartDockDrag(std::string_view panelName, double startX, double startY);
+    void UpdateDockDrag(double cursorX, double cursorY, std::string_view targetZone, std::string_view zoneTitle,
+                        double previewX, double previewY, double previewW, double previewH);
+    void EndDockDrag(bool commit);
+    void FloatLayerStyle();
+    void HideSidePanelsForShortcut();
+    void RestoreSidePanelsForShortcut();
+    bool ArePanelsHiddenByShortcut() const { return shortcutHiddenZones_.has_value(); }
+    void AdoptPanelZonesFromFactory();
+    void EnsureSlotActivePanels();
+    void NotifyAllDockProperties();
+    // Opens the windows of panels that were floating when the layout was saved.
+    void ReopenFloatingPanels();
+    // The panel toggles of the menus and keys.
+    void ToggleBrushesPanel() { TogglePanel("Brushes"); }
+    void ToggleToolSettingsPanel() { TogglePanel("ToolSettings"); }
+    void ToggleFiltersPanel() { TogglePanel("Filters"); }
+    void TogglePropertiesPanel() { TogglePanel("Properties"); }
+    void ToggleColorPalette() { TogglePanel("Color"); }
+    void ToggleLayers() { TogglePanel("Layers"); }
+    void ToggleHistory() { TogglePanel("History"); }
+    void ToggleNavigator() { TogglePanel("Navigator"); }
+    void TogglePaths() { TogglePanel("Paths"); }
+    void ToggleSlices() { TogglePanel("Slices"); }
+    void ToggleResources() { TogglePanel("Resources"); }
+    void FloatBrushes() { FloatPanel("Brushes"); }
+    void FloatToolSettings() { FloatPanel("ToolSettings"); }
+    void FloatProperties() { FloatPanel("Properties"); }
+    void FloatFilters() { FloatPanel("Filters"); }
+    void FloatColorPalette() { FloatPanel("Color"); }
+    void FloatLayers() { FloatPanel("Layers"); }
+    void FloatHistory() { FloatPanel("History"); }
+
+    // Workspaces.
+    void ApplyDefaultWorkspace();
+    void ApplyPaintingWorkspace();
+    void ApplyLayersWorkspace();
+    void ApplyCompactWorkspace();
+    std::vector<std::string> GetWorkspacePresetNames() const;
+    std::vector<std::string> GetDeletableWorkspacePresetNames() const;
+    std::optional<ZoneMap> GetWorkspacePresetZones(std::string_view name) const;
+    void ApplyWorkspacePreset(const std::string& name);
+    bool SaveWorkspacePreset(std::string_view name);
+    Task<> SaveWorkspacePresetAs();
+    void DeleteWorkspacePreset(const std::string& name);
+    static std::string SuggestWorkspacePresetName(const std::vector<std::string>& existing);
+    // The refusal the preset name dialog shows, or "" for an acceptable name.
+    static std::string ValidateWorkspacePresetName(std::string_view name, const std::vector<std::string>& taken);
+
+    // View toggles.
+    void ToggleFullScreen() { SetIsFullScreenActive(!IsFullScreenActive()); }
+    void ToggleRulers() { SetRulersEnabled(!RulersEnabled()); }
+    void ToggleGuides() { SetGuidesEnabled(!GuidesEnabled()); }
+    void ToggleGrid() { SetGridEnabled(!GridEnabled()); }
+    void ToggleViewFlipHorizontal() { SetViewFlipHorizontal(!ViewFlipHorizontal()); }
+    void ToggleViewFlipVertical() { SetViewFlipVertical(!ViewFlipVertical()); }
+    void ToggleSnap() { SetSnapEnabled(!SnapEnabled()); }
+    // The text forms, beside the generated setters of the same names.
+    void SetGridSpacing(const std::string& value);
+    void SetSnapDistance(const std::string& value);
+    RelayCommand<std::string>& SetGridSpacingCommand();
+    RelayCommand<std::string>& SetSnapDistanceCommand();
+    void PublishSvgSnapModes();
+
+    // The Paths, Slices and Histogram panels' data. The active-document
+    // handler refreshes paths and slices from the active document (none when
+    // no document is open) and marks the histogram dirty on every change.
+    const std::vector<PathRow>& PathRows() const { return pathRows_; }
+    bool HasPaths() const { return !pathRows_.empty(); }
+    const std::vector<PathContour>& SelectedPathContours() const;
+    void RefreshPaths(const Document* activeDocument);
+    void RefreshPathsSummary(const DocumentPaths* paths);
+    void SelectPathRow(int index);
+
+    const std::vector<SliceRow>& SliceRows() const { return sliceRows_; }
+    bool HasSlices() const { return !sliceRows_.empty(); }
+    int SelectedSliceIndex() const;
+    std::vector<DocumentSlice> SlicesForOverlay() const;
+    void RefreshSlices(const Document* activeDocument);
+    std::string BuildSlicesSummary(const DocumentSlices* slices) const;
+    static std::string BuildSlicesEmptyState(const Document* document, const DocumentSlices* slices);
+    void SelectSliceRow(int index);
+
+    static constexpr std::string_view HistogramChannelRgb = "RGB";
+    static constexpr std::string_view HistogramChannelRed = "Red";
+    static constexpr std::string_view HistogramChannelGreen = "Green";
+    static constexpr std::string_view HistogramChannelBlue = "Blue";
+    static constexpr std::string_view HistogramChannelLuminance = "Luminance";
+    static constexpr int HistogramThrottleMilliseconds = 250;
+    static constexpr int HistogramPlotBins = 256;
+    static const std::vector<std::string>& HistogramChannelOptions();
+    // The active document's composite (set by the engine bridge); unset or
+    // empty means no document.
+    std::function<HistogramComposite()> HistogramCompositeSource;
+    int HistogramRecomputeCount = 0;
+    void MarkHistogramDirty();
+    void RunHistogramTimerTick();
+    void RecomputeHistogramNow();
+    void RefreshHistogramPresentation();
+    static std::string FormatHistogramStats(const ChannelStatistics& statistics);
+    bool IsHistogramTimerRunning() const { return histogramTimer_ && histogramTimer_->IsActive(); }
+
+    // IDockOwner.
+    void RestorePanelsIfHiddenByShortcut() override;
+    void CloseDocument(DocumentDockable& document) override { DocumentCloseRequested.Emit(document); }
+    void ActivateDocument(DocumentDockable& document) override { DocumentActivated.Emit(document); }
+    std::optional<std::string> TrackedPanelZone(std::string_view panelId) const override;
 
 protected:
     // A failure that escaped an asynchronous command becomes the status message.
@@ -262,6 +467,7 @@ private:
 
     I18nService& i18n_;
     std::optional<std::stop_source> busyCancellation_;
+    std::vector<std::pair<std::string, std::function<ComputedValue()>>> computedProperties_;
 
     // ---- Lifetime, documents and preferences ----
     bool IsLanguage(std::string_view code) const;
@@ -300,6 +506,49 @@ private:
     std::set<std::string> overwritePromptSuppressed_;  // lower-case paths
     std::unique_ptr<AutoSaveTimer> autoSave_;
     std::unique_ptr<DocumentRecoveryService> recoveryService_ = std::make_unique<DocumentRecoveryService>();
+    // ---- Docking workspace ----
+    void OnZoneOrTabChanged() { NotifyAllDockProperties(); }
+    void OnIsToolboxExpandedChanged(bool value);
+    void OnIsFullScreenActiveChanged(bool value);
+    void OnGridSpacingChanged(double value);
+    void OnSnapEnabledChanged(bool value);
+    void OnSnapSourceChanged(bool) { PublishSvgSnapModes(); }
+    void OnSnapDistanceUnitsChanged(double value);
+    // The active tab of a slot, or null for a text that names none.
+    const std::string* ActiveTab(std::string_view slot) const;
+    void SetActiveTab(std::string_view slot, const std::string& panel);
+    void MoveAndReport(const std::string& panel, const std::string& zone);
+    void ApplyZones(std::initializer_list<std::pair<std::string_view, std::string_view>> zones);
+    void OpenFloatingWindow(const std::string& panel);
+    // Keeps the window under the key until it asks to dock back.
+    void TrackFloatingWindow(const std::string& key, std::shared_ptr<IFloatingPanelWindow> window,
+                             std::function<void()> afterDockBack);
+
+    struct FloatingEntry {
+        std::shared_ptr<IFloatingPanelWindow> Window;
+        ScopedSubscription Subscription;
+    };
+
+    std::unique_ptr<ZamoDockFactory> dockFactory_;
+    std::shared_ptr<RootDock> dockLayout_;
+    std::map<std::string, std::string, std::less<>> previousZones_;
+    std::map<std::string, FloatingEntry, std::less<>> floatingWindows_;
+    // Windows that asked to dock back: kept until the next float, because
+    // their event is still being raised when the entry is dropped.
+    std::vector<FloatingEntry> retiredFloating_;
+    std::optional<ZoneMap> shortcutHiddenZones_;
+    bool fullScreenHidPanels_ = false;
+    bool fullScreenHidToolbox_ = false;
+    std::unique_ptr<RelayCommand<std::string>> setGridSpacingCommand_, setSnapDistanceCommand_;
+    void OnSelectedPathRowChanged(const std::optional<PathRow>&) { OnPropertyChanged("SelectedPathContours"); }
+    void OnSelectedSliceRowChanged(const std::optional<SliceRow>&) { OnPropertyChanged("SelectedSliceIndex"); }
+    void OnHistogramChannelChanged(const std::string&) { RefreshHistogramPresentation(); }
+    std::vector<PathRow> pathRows_;
+    std::vector<SliceRow> sliceRows_;
+    std::shared_ptr<const RgbaStatistics> histogramChannels_;
+    bool histogramDirty_ = false;
+    std::unique_ptr<IUiTimer> histogramTimer_;
+    ScopedSubscription languageSubscription_;
 };
 
 }  // namespace zamo

@@ -100,14 +100,40 @@ private:                                                                        
 #define ZAMO_PROPERTY_DESCRIPTOR(Type, Name, Default, Hook, AfterChanged) \
     ::zamo::PropertyDescriptor{#Name, #Type, #Hook, #AfterChanged},
 
-// Inside the class body: every row's members, and the static PropertyList()
-// with one descriptor per row in table order.
+#define ZAMO_PROPERTY_LOOKUP(Type, Name, Default, Hook, AfterChanged) \
+    if constexpr (std::is_same_v<T, Type>) {                           \
+        if (name == #Name) return &Name##_;                            \
+    }
+
+#define ZAMO_PROPERTY_ASSIGN(Type, Name, Default, Hook, AfterChanged) \
+    if constexpr (std::is_same_v<T, Type>) {                           \
+        if (name == #Name) {                                           \
+            Set##Name(value);                                          \
+            return true;                                               \
+        }                                                              \
+    }
+
+// Inside the class body: every row's members, the static PropertyList() with
+// one descriptor per row in table order, and the by-name access that views
+// bind through: FindProperty<T>(name) is the value of the property of that
+// name and type (nullptr when there is none), SetPropertyByName<T> runs its
+// setter and says whether such a property exists.
 #define ZAMO_OBSERVABLE_PROPERTIES(TABLE)                                            \
     TABLE(ZAMO_PROPERTY_MEMBERS)                                                     \
 public:                                                                              \
     static std::span<const ::zamo::PropertyDescriptor> PropertyList() {              \
         static constexpr ::zamo::PropertyDescriptor list[] = {TABLE(ZAMO_PROPERTY_DESCRIPTOR)}; \
         return list;                                                                 \
+    }                                                                                \
+    template <typename T>                                                            \
+    const T* FindProperty(std::string_view name) const {                             \
+        TABLE(ZAMO_PROPERTY_LOOKUP)                                                  \
+        return nullptr;                                                              \
+    }                                                                                \
+    template <typename T>                                                            \
+    bool SetPropertyByName(std::string_view name, const T& value) {                  \
+        TABLE(ZAMO_PROPERTY_ASSIGN)                                                  \
+        return false;                                                                \
     }
 
 }  // namespace zamo

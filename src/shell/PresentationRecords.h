@@ -20,7 +20,9 @@ using DirtyBounds = std::array<uint32_t, 4>;
 // The pixels the canvas draws: straight-alpha RGBA8888 rows, top to bottom,
 // Width x 4 bytes each with no padding. Shared by the service and every
 // presentation that refers to it, so a bitmap the service lets go stays
-// valid for a reader still holding an older presentation.
+// valid for a reader still holding an older presentation. While it is the
+// service's current bitmap, each refresh uploads its dirty region into the
+// pixels in place, on the user-interface thread: read them there.
 struct PresentationBitmap {
     uint32_t Width = 0;
     uint32_t Height = 0;
@@ -77,16 +79,6 @@ struct LayerThumbnailBitmapCache {
     PresentationBitmapPtr Bitmap;
 
     friend bool operator==(const LayerThumbnailBitmapCache&, const LayerThumbnailBitmapCache&) = default;
-};
-
-// The region last copied into the presentation bitmap, the ends exclusive.
-struct PresentationUploadRegion {
-    uint32_t X0 = 0;
-    uint32_t Y0 = 0;
-    uint32_t X1 = 0;
-    uint32_t Y1 = 0;
-
-    friend bool operator==(const PresentationUploadRegion&, const PresentationUploadRegion&) = default;
 };
 
 }  // namespace zamo

@@ -77,6 +77,8 @@ bool ReadFile(const std::filesystem::path& path, const std::function<void(std::s
 void KeepAside(ISettingsStore& store, std::string_view key, std::string_view payload) {
     std::string aside = AsideName(key, std::chrono::system_clock::now());
     const bool kept = store.Write(aside, payload);
+    // Moved, not copied: the next start must not find it (and copy it) again.
+    if (kept) store.Delete(key);
     Record({std::string(key), kept ? aside : std::string()});
 }
 

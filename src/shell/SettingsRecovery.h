@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/AppSettingsJsonContext.h"
 #include "shell/ISettingsStore.h"
+#include "shell/SettingsStoreHost.h"
 
 namespace zamo {
 
@@ -20,8 +22,8 @@ struct SettingsNotice {
 };
 
 // What the settings storages do with a file they cannot read: a payload that
-// is larger than MaxPayloadBytes, or that does not parse, is copied aside
-// under "<key>.unreadable-<UTC yyyyMMdd-HHmmss>" and a notice is recorded
+// is larger than MaxPayloadBytes, or that does not parse, is moved aside
+// to "<key>.unreadable-<UTC yyyyMMdd-HHmmss>" and a notice is recorded
 // for the interface to show; the storage then uses its defaults.
 namespace SettingsRecovery {
 
@@ -37,6 +39,26 @@ bool ReadStored(ISettingsStore& store, std::string_view key, const std::function
 // The same for a file read directly at its path (a leading byte-order mark
 // is skipped); a refused file is renamed aside.
 bool ReadFile(const std::filesystem::path& path, const std::function<void(std::string_view)>& use);
+
+// The record stored under `key` in the store in use; none when nothing is
+// stored, it is the JSON null, or it cannot be parsed (and is kept aside).
+template <typename Record>
+std::optional<Record> LoadRecord(std::string_view key) {
+    std::optional<Record> record;
+    ReadStored(*SettingsStoreHost::Current(), key,
+               [&](std::string_view text) { record = AppSettingsJsonContext::Deserialize<Record>(text); });
+    return record;
+}
+
+// Writes the record's JSON under `key` in the store in use; false on failure.
+template <typename Record>
+bool WriteRecord(std::string_view key, const Record& record) {
+    try {
+        return SettingsStoreHost::Current()->Write(key, AppSettingsJsonContext::Serialize(record));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 // Keeps the payload aside in the store, or the file beside itself, and
 // records the notice.

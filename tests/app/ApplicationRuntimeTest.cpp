@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -25,26 +27,21 @@ std::string ReadAll(const std::filesystem::path& path) {
 
 std::string Fixture(const std::string& name) { return std::string(ZAMO_TEST_DATA_DIR) + "/" + name; }
 
-bool SpinUntil(const std::function<bool()>& done, int milliseconds = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
 TEST(ApplicationRuntimeTest, StartsWithTheFileFromTheCommandLineAndEndsOnClose) {
     QtTestApplication::Ensure();
     std::optional<int> exitCode;
     {
         ApplicationRuntime runtime([&](int code) { exitCode = code; });
-        runtime.Start({Fixture("app/red-3x2.png"), "/no/such/file.png"});
+        const auto damaged = test::AppTestHome() / "damaged.png";
+        std::ofstream(damaged) << "\x89PNG\r\n\x1a\n not really";
+        runtime.Start({"/no/such/file.png", Fixture("app/red-3x2.png"), damaged.string()});
         ASSERT_NE(runtime.Window(), nullptr);
         EXPECT_TRUE(runtime.Window()->isVisible());
         MainViewModel& vm = runtime.ViewModel();
         ASSERT_EQ(vm.OpenDocuments().size(), 1u);
         EXPECT_EQ(vm.OpenDocuments()[0]->Engine()->CanvasWidth(), 3u);
         EXPECT_EQ(vm.Title(), "red-3x2.png @ 100%");
-        EXPECT_EQ(vm.StatusMessage(), "File not found: /no/such/file.png");
+        EXPECT_TRUE(vm.StatusMessage().starts_with("Open failed: " + damaged.string() + ": ")) << vm.StatusMessage();
 
         runtime.RequestClose();
         ASSERT_TRUE(SpinUntil([&] { return exitCode.has_value(); }));
@@ -54,6 +51,30 @@ TEST(ApplicationRuntimeTest, StartsWithTheFileFromTheCommandLineAndEndsOnClose) 
     const std::string log = ReadAll(*DiagnosticsLog::Process().LogPath());
     EXPECT_NE(log.find("App.OnFrameworkInitializationCompleted entered."), std::string::npos);
     EXPECT_NE(log.find("Desktop lifetime Exit raised. exitCode=0; mainWindowState=Normal"), std::string::npos);
+}
+
+TEST(ApplicationRuntimeTest, OutsideWaylandEveryOpenedWindowLogsTheSkippedApplicationId) {
+    QtTestApplication::Ensure();
+    ::setenv("XDG_SESSION_TYPE", "x11", 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+    const auto logPath = *DiagnosticsLog::Process().LogPath();
+    std::error_code ec;
+    std::filesystem::remove(logPath, ec);
+    ApplicationRuntime runtime([](int) {});
+    runtime.Start({});
+    QWidget floating;
+    floating.setWindowTitle("Floating panel");
+    floating.show();
+    QWidget child(&floating);
+    child.show();
+    QCoreApplication::processEvents();
+    const std::string log = ReadAll(logPath);
+    size_t count = 0;
+    for (size_t at = log.find("[wayland] app_id skipped: session=x11"); at != std::string::npos;
+         at = log.find("[wayland] app_id skipped: session=x11", at + 1))
+        ++count;
+    EXPECT_EQ(count, 3u) << "the main window twice, the floating window once, the child never\n" << log;
+    EXPECT_EQ(runtime.ViewModel().OpenDocuments().size(), 1u) << "no file: one empty document";
 }
 
 // The real executable, started as a user would.
@@ -96,6 +117,53 @@ TEST(ZamoExecutableTest, StartsOpensAFileAndQuitsCleanlyOnTermination) {
     EXPECT_NE(log.find("Desktop lifetime Exit raised. exitCode=0"), std::string::npos);
     const QByteArray output = zamo.readAllStandardOutput() + zamo.readAllStandardError();
     EXPECT_NE(output.indexOf("[open] .png loaded"), -1) << output.toStdString();
+}
+
+TEST(ZamoExecutableTest, UnderWaylandTheWindowCarriesTheApplicationIdBeforeItIsMapped) {
+    QtTestApplication::Ensure();
+    QTemporaryDir runtimeDir;
+    ASSERT_TRUE(runtimeDir.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", runtimeDir.path());
+    QProcess weston;
+    weston.setProcessEnvironment(environment);
+    weston.start("weston", {"--backend=headless-backend.so", "--socket=zamo-test", "--idle-time=0"});
+    if (!weston.waitForStarted(5000)) GTEST_SKIP() << "weston cannot be started";
+    if (!SpinUntil([&] { return QFile::exists(runtimeDir.filePath("zamo-test")); }, 5000) ||
+        weston.state() != QProcess::Running) {
+        weston.kill();
+        weston.waitForFinished();
+        GTEST_SKIP() << "weston did not open its socket";
+    }
+    const auto logPath = test::AppTestHome() / "state" / "Zamo" / "durv-fullscreen-debug.log";
+    std::error_code ec;
+    std::filesystem::remove(logPath, ec);
+    environment.insert("WAYLAND_DISPLAY", "zamo-test");
+    environment.insert("XDG_SESSION_TYPE", "wayland");
+    environment.insert("WAYLAND_DEBUG", "1");
+    environment.remove("QT_QPA_PLATFORM");
+    QProcess zamo;
+    zamo.setProcessEnvironment(environment);
+    zamo.setProcessChannelMode(QProcess::MergedChannels);
+    zamo.start(QStringLiteral(ZAMO_EXECUTABLE), {});
+    const bool painted = SpinUntil([&] { return ReadAll(logPath).find("[startup] first frame") != std::string::npos; }, 20000);
+    zamo.terminate();
+    zamo.waitForFinished(20000);
+    weston.terminate();
+    if (!weston.waitForFinished(5000)) weston.kill();
+    const QByteArray trace = zamo.readAll();
+    if (trace.contains("Could not find the Qt platform plugin \"wayland\""))
+        GTEST_SKIP() << "no Qt Wayland platform plugin";
+    ASSERT_TRUE(painted) << trace.right(2000).toStdString();
+    const qsizetype appId = trace.indexOf("xdg_toplevel@");
+    const qsizetype setAppId = trace.indexOf(".set_app_id(\"Zamo\")");
+    const qsizetype firstAttach = trace.indexOf(".attach(");
+    ASSERT_NE(appId, -1);
+    ASSERT_NE(setAppId, -1);
+    EXPECT_LT(setAppId, firstAttach) << "the id is set before the first buffer";
+    EXPECT_FALSE(trace.contains("xdg_toplevel@") && trace.contains(".move(")) << "no position is asked for";
+    EXPECT_NE(ReadAll(logPath).find("[wayland] app_id set to 'Zamo' before window mapping"), std::string::npos);
+    EXPECT_EQ(zamo.exitCode(), 0);
 }
 
 TEST(QtPlacementWindowTest, APositionOnAMissingScreenLandsOnThePrimaryOne) {

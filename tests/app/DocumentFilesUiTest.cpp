@@ -76,7 +76,7 @@ protected:
         QtTestApplication::Ensure();
         folder_ = test::AppTestHome() / ("files-" + std::to_string(counter_++));
         fs::create_directories(folder_);
-        runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
+        runtime_ = std::make_unique<ApplicationRuntime>([this](int) { exited_ = true; });
         runtime_->Start({});
         vm().RecoveryService().ClearRecovery();
     }
@@ -112,6 +112,7 @@ protected:
     std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
 
     static inline int counter_ = 0;
+    bool exited_ = false;
     fs::path folder_;
     std::unique_ptr<ApplicationRuntime> runtime_;
 };
@@ -278,6 +279,21 @@ TEST_F(DocumentFilesUiTest, BackupSettingsAreWrittenAfterOkAndUsedByTheNextSave)
     EXPECT_TRUE(fs::exists(PathOf("kept/over.zamo~orig~")));
     EXPECT_FALSE(fs::exists(PathOf("kept/over.zamo~1~")));
     SaveSettingsStorage::Save(SaveSettingsData{});
+}
+
+TEST_F(DocumentFilesUiTest, ClosingTheWindowAsksAboutUnsavedWorkAndClosesOnlyAfterTheAnswer) {
+    NewPaintedDocument();
+    runtime_->Window()->close();
+    ClickButton("ConfirmSaveDialog", "Ui.CancelButton");
+    SpinUntil([] { return false; }, 100);
+    EXPECT_TRUE(runtime_->Window()->isVisible());
+    EXPECT_FALSE(exited_);
+
+    runtime_->Window()->close();
+    ClickButton("ConfirmSaveDialog", "Ui.DontSaveButton");
+    ASSERT_TRUE(SpinUntil([&] { return exited_; }));
+    EXPECT_FALSE(runtime_->Window()->isVisible());
+    EXPECT_TRUE(fs::is_empty(folder_));
 }
 
 }  // namespace

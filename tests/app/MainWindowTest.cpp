@@ -1,21 +1,503 @@
+#include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include "app/CommandSearchPopup.h"
 #include "app/MainWindow.h"
-#include "shell/MainViewModel.h"
+#include "app/ViewModelKeyTarget.h"
+#include "core/Errors.h"
+#include "app/MenuBuilder.h"
+#include "app/StatusBarView.h"
+#include "app/TitleBar.h"
+#include "app/WorkspaceChrome.h"
+#include "app/dock/DockHost.h"
 #include "QtTestApplication.h"
+#include "shell/I18nService.h"
+#include "shell/MainViewModel.h"
+#include "shell/MemorySettingsStore.h"
+#include "shell/SettingsStoreHost.h"
+#include "shell/Trace.h"
+#include "app/widgets/SplashScreenOverlay.h"
 
 namespace zamo {
 namespace {
 
-TEST(MainWindowTest, ShowsTheApplicationTitle) {
-    QtTestApplication::Ensure();
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest() {
+        QtTestApplication::Ensure();
+        qputenv("ZAMO_NO_SPLASH", "1");
+        SettingsStoreHost::SetCurrent(std::make_shared<MemorySettingsStore>());
+        I18nService::Instance().Initialize("en");
+        viewModel = std::make_unique<MainViewModel>();
+        window = std::make_unique<MainWindow>(*viewModel);
+        window->show();
+        QCoreApplication::processEvents();
+    }
+    ~MainWindowTest() override {
+        window.reset();
+        viewModel.reset();
+        I18nService::Instance().SetLanguage("en");
+    }
+
+    QMenu* TopMenu(int index) const {
+        return window->Chrome()->Title()->Menu()->actions().at(index)->menu();
+    }
+    QAction* Entry(QMenu* menu, const QString& key) const {
+        for (QAction* action : menu->actions())
+            if (action->property(MenuBuilder::KeyProperty).toString() == key) return action;
+        ADD_FAILURE() << key.toStdString();
+        return nullptr;
+    }
+
+    std::unique_ptr<MainViewModel> viewModel;
+    std::unique_ptr<MainWindow> window;
+};
+
+void CollectActions(QMenu* menu, QList<QAction*>& into) {
+    for (QAction* action : menu->actions()) {
+        into.append(action);
+        if (action->menu()) CollectActions(action->menu(), into);
+    }
+}
+
+TEST_F(MainWindowTest, MenuBarShowsTheMenusWithGesturesButRegistersNoKey) {
+    QMenuBar* bar = window->Chrome()->Title()->Menu();
+    QStringList titles;
+    for (QAction* action : bar->actions())
+        if (action->isVisible()) titles << action->text();
+    // Plugins stays hidden while no plugin contributes anything.
+    EXPECT_EQ(titles, (QStringList{"File", "Edit", "Tools", "Image", "Layer", "Select", "Filter", "View", "Window",
+                                   "AI", "More"}));
+    QList<QAction*> all;
+    for (QAction* top : bar->actions()) CollectActions(top->menu(), all);
+    ASSERT_FALSE(all.isEmpty());
+    for (QAction* action : all) EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
+
+    QMenu* file = TopMenu(0);
+    EXPECT_EQ(Entry(file, "Ui.SaveACopy")->text(), QStringLiteral("Save a Copy…\tCtrl+Alt+S"));
+    // A literal "&" is shown, not taken as a mnemonic.
+    EXPECT_EQ(Entry(file, "Ui.SaveBackupSettings")->text(), QStringLiteral("Save && Backup Settings…"));
+    // No plugin entries: the plugin submenu and its separator are hidden,
+    // and the first visible entry is New….
+    EXPECT_FALSE(file->actions().at(0)->isVisible());
+    EXPECT_FALSE(file->actions().at(1)->isVisible());
+    EXPECT_EQ(file->actions().at(2)->text(), QStringLiteral("New…\tCtrl+N"));
+    EXPECT_EQ(Entry(TopMenu(1), "Ui.ClearLayer")->text(), QStringLiteral("Clear Layer\tDel"));
+    // The Fade header reads "Fade…" while there is nothing to fade.
+    EXPECT_EQ(TopMenu(1)->findChild<QAction*>("EditFade")->text(), QStringLiteral("Fade…\tCtrl+Shift+F"));
+}
+
+TEST_F(MainWindowTest, EntriesFollowTheirCommandsAndTheLanguage) {
+    QMenu* file = TopMenu(0);
+    // Commands the view model does not offer (yet) leave their entries
+    // disabled; the file commands it offers enable theirs.
+    EXPECT_TRUE(Entry(file, "Ui.Save")->isEnabled());
+    EXPECT_FALSE(Entry(file, "Ui.RecentFiles")->isEnabled());
+    // The View menu's rulers command exists: Ctrl+R through the window's
+    // key dispatch flips it.
+    const bool rulers = viewModel->RulersEnabled();
+    QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_NE(viewModel->RulersEnabled(), rulers);
+
+    I18nService::Instance().SetLanguage("de");
+    EXPECT_EQ(window->Chrome()->Title()->Menu()->actions().at(0)->text(), QStringLiteral("Datei"));
+    // The gesture text stays as it was.
+    EXPECT_EQ(Entry(file, "Ui.SaveAs")->text(), QStringLiteral("Speichern unter…\tCtrl+Shift+S"));
+    EXPECT_EQ(window->Chrome()->Title()->SearchBox()->placeholderText(), QStringLiteral("Befehle suchen… (Strg+K)"));
+}
+
+TEST_F(MainWindowTest, LayoutPlacesMenuToolbarWorkspaceAndStatusBar) {
+    window->resize(1200, 800);
+    QCoreApplication::processEvents();
+    auto top = [&](QWidget* w) { return w->mapTo(window.get(), QPoint(0, 0)).y(); };
+    TitleBar* title = window->Chrome()->Title();
+    QWidget* toolbar = window->findChild<QWidget*>("SecondaryToolbar");
+    QWidget* workspace = window->findChild<QWidget*>("WorkspaceRoot");
+    QWidget* status = window->findChild<QWidget*>("StatusBar");
+    ASSERT_TRUE(toolbar && workspace && status);
+    // A 6-pixel frame of grips surrounds the body on every side.
+    EXPECT_EQ(title->mapTo(window.get(), QPoint(0, 0)), QPoint(6, 6));
+    EXPECT_EQ(title->height(), 26);
+    EXPECT_EQ(top(toolbar), 6 + 26);
+    EXPECT_EQ(toolbar->height(), 28);
+    EXPECT_EQ(top(workspace), top(toolbar) + 28);
+    EXPECT_EQ(top(status) + status->height(), window->height() - 6);
+    EXPECT_EQ(status->height(), 22);
+    EXPECT_TRUE(title->Menu()->isVisible());
+    // The dock host fills the workspace.
+    ASSERT_NE(window->Chrome()->Dock(), nullptr);
+    EXPECT_TRUE(window->Chrome()->Dock()->isVisible());
+
+    // Full screen leaves only the workspace.
+    viewModel->ToggleFullScreenCommand().Execute({});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(title->isVisible());
+    EXPECT_FALSE(toolbar->isVisible());
+    EXPECT_FALSE(status->isVisible());
+    // Escape leaves it again, even from a text box.
+    window->Chrome()->Status()->ZoomPercentBox()->setFocus();
+    QTest::keyClick(window->Chrome()->Status()->ZoomPercentBox(), Qt::Key_Escape);
+    EXPECT_FALSE(viewModel->IsFullScreenActive());
+}
+
+TEST_F(MainWindowTest, KeysTypedIntoTextBoxesStayThereButCtrlKFindsTheSearch) {
+    QLineEdit* zoom = window->Chrome()->Status()->ZoomPercentBox();
+    zoom->setFocus();
+    QCoreApplication::processEvents();
+    const bool rulers = viewModel->RulersEnabled();
+    const std::string zone = viewModel->GetPanelZone("ToolSettings");
+    QTest::keyClick(zoom, Qt::Key_Tab);
+    QTest::keyClick(zoom, Qt::Key_5);
+    QTest::keyClick(zoom, Qt::Key_BracketRight);
+    EXPECT_EQ(viewModel->GetPanelZone("ToolSettings"), zone);
+    EXPECT_EQ(viewModel->RulersEnabled(), rulers);
+    // Ctrl+K reaches the window before the line edit can take it.
+    QTest::keyClick(zoom, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), window->Chrome()->Title()->SearchBox());
+
+    // Outside a text box F4 toggles the tool settings panel, with Ctrl too.
+    window->Chrome()->Dock()->setFocus();
+    QTest::keyClick(window->Chrome()->Dock(), Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_NE(viewModel->GetPanelZone("ToolSettings"), zone);
+}
+
+TEST_F(MainWindowTest, CloseWithUnsavedWorkAsksAndCloseOnlyAfterTheAnswer) {
+    bool unsaved = true;
+    int prompts = 0;
+    std::function<void(bool)> answer;
+    viewModel->HasAnyUnsavedWork = [&] { return unsaved; };
+    viewModel->NotifyAndCloseAll = [&](std::function<void(bool)> done) {
+        ++prompts;
+        answer = std::move(done);
+    };
+    window->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(prompts, 1);
+    window->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompts, 1);
+    // Cancel keeps the window; the next close asks again.
+    answer(false);
+    EXPECT_TRUE(window->isVisible());
+    window->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompts, 2);
+    // Everything saved or discarded: the window closes without another prompt.
+    answer(true);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(prompts, 2);
+}
+
+TEST_F(MainWindowTest, FileExitClosesThroughTheGuard) {
+    bool unsaved = true;
+    int prompts = 0;
+    viewModel->HasAnyUnsavedWork = [&] { return unsaved; };
+    viewModel->NotifyAndCloseAll = [&](std::function<void(bool)>) { ++prompts; };
+    QMenu* file = TopMenu(0);
+    QAction* exit = Entry(file, "Ui.Exit");
+    ASSERT_TRUE(exit->isEnabled());
+    exit->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompts, 1);
+    EXPECT_TRUE(window->isVisible());
+
+    MainViewModel clean;
+    {
+        MainWindow other(clean);
+        other.show();
+        clean.ExitCommand().Execute({});
+        EXPECT_FALSE(other.isVisible());
+    }
+    // Without a window the view model asks the application to shut down.
+    int shutdowns = 0;
+    clean.ShutDownApplication = [&] { ++shutdowns; };
+    clean.ExitCommand().Execute({});
+    EXPECT_EQ(shutdowns, 1);
+}
+
+TEST_F(MainWindowTest, ComputedValuesBindLikeProperties) {
+    std::string title = "photo.png @ 100%";
+    bool document = false;
+    viewModel->RegisterComputedProperty("Title", [&] { return MainViewModel::ComputedValue(title); });
+    viewModel->RegisterComputedProperty("HasOpenDocument", [&] { return MainViewModel::ComputedValue(document); });
+    viewModel->PropertyChanged.Emit("Title");
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("photo.png @ 100%"));
+    EXPECT_EQ(window->findChild<QLabel*>("TitleText")->text(), QStringLiteral("photo.png @ 100%"));
+    title = "photo.png @ 100%*";
+    viewModel->PropertyChanged.Emit("Title");
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("photo.png @ 100%*"));
+    // Enabled bindings follow computed flags too (and still need their command).
+    document = true;
+    viewModel->PropertyChanged.Emit("HasOpenDocument");
+    EXPECT_FALSE(Entry(TopMenu(0), "Ui.PlaceEmbedded")->isEnabled());
+    QWidget* artboard = window->findChild<QWidget*>("ArtboardMarker");
+    EXPECT_FALSE(artboard->isVisible());
+    viewModel->RegisterComputedProperty("IsArtboardDocument", [] { return MainViewModel::ComputedValue(true); });
+    viewModel->PropertyChanged.Emit("IsArtboardDocument");
+    EXPECT_TRUE(artboard->isVisible());
+}
+
+TEST_F(MainWindowTest, CloseCancelledByAnotherPartyKeepsTheGuardArmed) {
+    bool unsaved = false;
+    int prompts = 0;
+    viewModel->HasAnyUnsavedWork = [&] { return unsaved; };
+    viewModel->NotifyAndCloseAll = [&](std::function<void(bool)>) { ++prompts; };
+    auto veto = QObject::connect(window.get(), &MainWindow::Closing, [](QCloseEvent* e) { e->ignore(); });
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+    QObject::disconnect(veto);
+    unsaved = true;
+    window->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(prompts, 1);
+}
+
+QMimeData* Files(const QStringList& paths) {
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString& p : paths) urls << (p.startsWith("http") ? QUrl(p) : QUrl::fromLocalFile(p));
+    data->setUrls(urls);
+    return data;
+}
+
+TEST_F(MainWindowTest, DroppedFilesOpenInTurn) {
+    std::vector<std::string> opened;
+    viewModel->DroppedFileOpener = [&](const std::string& path) {
+        opened.push_back(path);
+        return !path.ends_with("broken.png");
+    };
+    const QPoint at(200, 200);
+    {
+        std::unique_ptr<QMimeData> data(Files({"/tmp/notes.txt", "/tmp/b.PNG"}));
+        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    }
+    {
+        std::unique_ptr<QMimeData> data(Files({"/tmp/notes.txt"}));
+        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        enter.ignore();
+        QCoreApplication::sendEvent(window.get(), &enter);
+        EXPECT_FALSE(enter.isAccepted());
+    }
+    std::unique_ptr<QMimeData> data(Files({"/tmp/broken.png", "http://example.com/x.png", "/tmp/a.jpg"}));
+    QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &drop);
+    EXPECT_EQ(opened, (std::vector<std::string>{"/tmp/broken.png", "/tmp/a.jpg"}));
+    EXPECT_EQ(viewModel->StatusMessage(), "Could not open: broken.png");
+}
+
+TEST_F(MainWindowTest, StatusBarShowsTheBusyOperationAndItsCancel) {
+    auto* cancel = window->findChild<QPushButton*>("BusyOperationCancelButton");
+    auto* busy = window->findChild<QProgressBar*>("AiBusyIndicator");
+    ASSERT_TRUE(cancel && busy);
+    EXPECT_FALSE(cancel->isVisible());
+    viewModel->BeginAiBusy("Generative Fill\xE2\x80\xA6", true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(busy->isVisible());
+    EXPECT_TRUE(cancel->isEnabled());
+    EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_EQ(cancel->text(), QStringLiteral("Cancelling…"));
+    EXPECT_FALSE(cancel->isEnabled());
+    EXPECT_EQ(viewModel->StatusMessage(), "Generative Fill\xE2\x80\xA6 cancelling\xE2\x80\xA6");
+    viewModel->EndAiBusy();
+    EXPECT_FALSE(cancel->isVisible());
+    EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+
+    // A long message is cut on one line and leaves the zoom box where it was.
+    QWidget* zoom = window->Chrome()->Status()->ZoomPercentBox();
+    const QPoint before = zoom->mapTo(window.get(), QPoint());
+    viewModel->SetStatusMessage(std::string(500, 'x'));
+    QCoreApplication::processEvents();
+    auto* message = window->findChild<ElidedLabel*>("StatusMessageText");
+    EXPECT_TRUE(message->text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(zoom->mapTo(window.get(), QPoint()), before);
+}
+
+}  // namespace
+}  // namespace zamo
+
+namespace zamo {
+namespace {
+
+TEST_F(MainWindowTest, CommandSearchIndexesTheLiveMenus) {
+    QLineEdit* box = window->Chrome()->Title()->SearchBox();
+    // Opening the window built the index once.
+    EXPECT_EQ(window->CommandSearchIndexBuildCount(), 1);
+    const int builds = window->CommandSearchIndexBuildCount();
+    QTest::keyClick(window->Chrome()->Dock(), Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    EXPECT_GT(window->CommandSearchIndexBuildCount(), builds);
+    EXPECT_TRUE(window->Palette().IsOpen());
+
+    QTest::keyClicks(box, "save a c");
+    ASSERT_FALSE(window->Palette().Results().empty());
+    const CommandSearchEntry& first = window->Palette().Results().front();
+    EXPECT_EQ(first.Title, "Save a Copy");
+    EXPECT_EQ(first.Path, "File");
+    EXPECT_EQ(first.Gesture, "Ctrl+Alt+S");
+    EXPECT_TRUE(window->SearchPopup()->isVisible());
+    // Escape clears the text and closes the palette; focus stays in the box.
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_FALSE(window->Palette().IsOpen());
+    EXPECT_TRUE(box->text().isEmpty());
+    EXPECT_FALSE(window->SearchPopup()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), box);
+
+    // The index picks up the current language at the next opening.
+    I18nService::Instance().SetLanguage("de");
+    const int before = window->CommandSearchIndexBuildCount();
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(window->CommandSearchIndexBuildCount(), before + 1);
+    QTest::keyClicks(box, "kopie spei");
+    ASSERT_FALSE(window->Palette().Results().empty());
+    EXPECT_EQ(window->Palette().Results().front().Title, "Kopie speichern");
+    EXPECT_EQ(window->Palette().Results().front().Path, "Datei");
+    // A press elsewhere closes the palette and still reaches its target.
+    QTest::mouseClick(window->Chrome()->Status()->ZoomPercentBox(), Qt::LeftButton);
+    EXPECT_FALSE(window->Palette().IsOpen());
+    EXPECT_EQ(QApplication::focusWidget(), window->Chrome()->Status()->ZoomPercentBox());
+}
+
+TEST_F(MainWindowTest, CommandSearchRunsAClickedRow) {
+    QLineEdit* box = window->Chrome()->Title()->SearchBox();
+    window->FocusCommandSearchBox();
+    // The View menu comes with its own owner; a row of its rulers command
+    // stands in for it here.
+    window->Palette().SetIndex({{"Rulers", "View", "ToggleRulersCommand", "", "Ctrl+R"}});
+    QTest::keyClicks(box, "rulers");
+    auto* row = window->SearchPopup()->findChild<QPushButton*>();
+    ASSERT_NE(row, nullptr);
+    const bool rulers = viewModel->RulersEnabled();
+    QTest::mouseClick(row, Qt::LeftButton);
+    EXPECT_NE(viewModel->RulersEnabled(), rulers);
+    EXPECT_FALSE(window->Palette().IsOpen());
+    EXPECT_TRUE(box->text().isEmpty());
+    // Enter with no row runs nothing and closes the palette.
+    QTest::keyClicks(box, "no such command");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(viewModel->RulersEnabled(), !rulers);
+    EXPECT_FALSE(window->Palette().IsOpen());
+}
+
+}  // namespace
+}  // namespace zamo
+
+namespace zamo {
+namespace {
+
+TEST_F(MainWindowTest, PluginShortcutsRunThroughTheRealKeyPath) {
+    std::vector<std::string> ran;
+    window->KeyTarget().PluginShortcuts = [](std::string_view gesture) -> std::optional<std::string> {
+        if (gesture == "Ctrl+Shift+K") return "sample.invert";
+        if (gesture == "Ctrl+Alt+K") return "missing";
+        return std::nullopt;
+    };
+    window->KeyTarget().PluginActions = [&](std::string_view id) {
+        if (id == "missing") throw InvalidOperationError("Unknown plugin action: missing");
+        ran.emplace_back(id);
+    };
+    QWidget* dock = window->Chrome()->Dock();
+    dock->setFocus();
+    QTest::keyClick(dock, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(ran, std::vector<std::string>{"sample.invert"});
+    EXPECT_EQ(viewModel->StatusMessage(), "Plugin action: sample.invert");
+    QTest::keyClick(dock, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(viewModel->StatusMessage(), "Unknown plugin action: missing");
+}
+
+}  // namespace
+}  // namespace zamo
+
+namespace zamo {
+namespace {
+
+class SplashTest : public ::testing::Test {
+protected:
+    SplashTest() {
+        QtTestApplication::Ensure();
+        qunsetenv("ZAMO_NO_SPLASH");
+        SettingsStoreHost::SetCurrent(std::make_shared<MemorySettingsStore>());
+        I18nService::Instance().Initialize("en");
+        previous_ = Trace::SetSink([this](std::string_view line) { log.emplace_back(line); });
+        MainWindow::SplashMinimumDisplayMilliseconds = 300;
+    }
+    ~SplashTest() override {
+        Trace::SetSink(previous_);
+        MainWindow::SplashMinimumDisplayMilliseconds = 5000;
+        qputenv("ZAMO_NO_SPLASH", "1");
+    }
+    bool Logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+
     MainViewModel viewModel;
+    std::vector<std::string> log;
+    Trace::Sink previous_;
+};
+
+TEST_F(SplashTest, SplashWaitsForTheCalibrationAndTakesTheKeysMeanwhile) {
+    std::function<void(double)> finish;
     MainWindow window(viewModel);
+    window.Calibration.Calibrate = [&](std::function<void(double)> done) { finish = std::move(done); };
     window.show();
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Zamo"));
-    EXPECT_TRUE(window.isVisible());
+    SplashScreenOverlay* splash = window.Splash();
+    EXPECT_TRUE(splash->isVisible());
+    QTRY_COMPARE(splash->statusText(), QStringLiteral("Loading panels and workspace layout..."));
+    // Keys do not reach the window hidden behind the splash.
+    const bool rulers = viewModel.RulersEnabled();
+    QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(viewModel.RulersEnabled(), rulers);
+    // The minimum time passes while the calibration still runs.
+    QTRY_COMPARE(splash->statusText(), QStringLiteral("Optimizing drawing engine..."));
+    ASSERT_TRUE(finish);
+    finish(12.345);
+    QTRY_COMPARE(splash->statusText(), QStringLiteral("Ready"));
+    EXPECT_TRUE(Logged("OnMainWindowLoaded: Drawing calibration completed: 12.35 ms."));
+    QTRY_VERIFY(!splash->isVisible());
+    EXPECT_TRUE(Logged("OnMainWindowLoaded: Splash overlay dismissed."));
+    QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_NE(viewModel.RulersEnabled(), rulers);
+}
+
+TEST_F(SplashTest, ClosingDuringTheSplashCancelsIt) {
+    {
+        MainWindow window(viewModel);
+        window.show();
+        EXPECT_TRUE(window.Splash()->isVisible());
+        window.close();
+    }
+    EXPECT_TRUE(Logged("OnMainWindowLoaded: Splash cancelled (window closed)."));
+    QTest::qWait(400);
+    EXPECT_FALSE(Logged("OnMainWindowLoaded: Fading out splash overlay..."));
+}
+
+TEST_F(SplashTest, SuppressedSplashCalibratesOnlyWithoutABaseline) {
+    qputenv("ZAMO_NO_SPLASH", "1");
+    int calibrations = 0;
+    for (bool calibrated : {true, false}) {
+        MainWindow window(viewModel);
+        window.Calibration.IsCalibrated = [calibrated] { return calibrated; };
+        window.Calibration.Calibrate = [&](std::function<void(double)>) { ++calibrations; };
+        window.show();
+        EXPECT_FALSE(window.Splash()->isVisible());
+    }
+    EXPECT_EQ(calibrations, 1);
+    EXPECT_TRUE(Logged("OnMainWindowLoaded: SplashOverlay suppressed by ShouldSuppressSplash()."));
 }
 
 }  // namespace

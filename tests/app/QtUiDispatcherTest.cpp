@@ -14,14 +14,6 @@
 namespace zamo {
 namespace {
 
-// Runs the event loop until `done` holds or the time is up.
-bool SpinUntil(const std::function<bool()>& done, int milliseconds = 2000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
 TEST(QtUiDispatcherTest, WorkPostedFromAnotherThreadRunsOnTheUiThreadInOrder) {
     QtTestApplication::Ensure();
     QtUiDispatcher dispatcher;

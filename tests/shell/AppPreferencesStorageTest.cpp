@@ -161,7 +161,7 @@ TEST(AppPreferencesStorageTest, MissingFileGivesRawDefaultsAndAnEmptyObjectSanit
 
 TEST(AppPreferencesStorageTest, SaveThenLoadRoundTripsTheFixtureAndSkipsForeignKeys) {
     test::ScopedMemoryStore scope;
-    const std::string fixture = test::ReadText(std::string(ZAMO_TEST_DATA_DIR) + "/shell/app_preferences.roundtrip.json");
+    const std::string fixture = test::ReadText(std::string(ZAMO_TEST_DATA_DIR) + "/shell/app_preferences.foreign-keys.json");
     const auto loaded = LoadFrom(scope, fixture);
     EXPECT_EQ(loaded.Language, "fr");
     EXPECT_EQ(loaded.UiFontFamily, "Serif");
@@ -183,6 +183,7 @@ TEST(AppPreferencesStorageTest, AnUnreadableFileIsKeptAsideNotOverwritten) {
         EXPECT_EQ(notices[0].File, "app_preferences.json");
         ASSERT_TRUE(notices[0].KeptAs.starts_with("app_preferences.json.unreadable-")) << notices[0].KeptAs;
         EXPECT_EQ(scope.Store().Read(notices[0].KeptAs), std::string(text));
+        EXPECT_EQ(scope.Store().Read(Storage::SettingsKey), std::nullopt);
     }
     test::ScopedMemoryStore scope;
     LoadFrom(scope, "{\"Padding\": \"" + std::string(SettingsRecovery::MaxPayloadBytes, ' ') + "\"}");

@@ -32,7 +32,7 @@ TEST(EngineServicePresentationTest, FirstRefreshCreatesTheBitmapAndPublishesOnce
     EXPECT_EQ(state->PresentationGeneration, 1);
     EXPECT_EQ(state->TransparentPixelCount, 64 * 48);  // a transparent new document
     EXPECT_EQ(state->DocumentRevision, f.Doc().ChangeCounter);
-    EXPECT_EQ(f.Service->LastPresentationUploadRegion, (PresentationUploadRegion{0, 0, 64, 48}));
+    EXPECT_EQ(f.Service->LastPresentationUploadRegion, (PreviewDirtyRegion{0, 0, 64, 48}));
     EXPECT_FALSE(f.Doc().Dirty);
 
     // Clean document, bitmap and composite in place: nothing at all.
@@ -53,7 +53,7 @@ TEST(EngineServicePresentationTest, BoundedRefreshUploadsTheDirtyRegionAndCounts
 
     EXPECT_EQ(changed.Count, 1);
     EXPECT_EQ(f.Service->LastPresentationUploadRegion,
-              (PresentationUploadRegion{uint32_t(dirty.X0), uint32_t(dirty.Y0), uint32_t(dirty.X1),
+              (PreviewDirtyRegion{uint32_t(dirty.X0), uint32_t(dirty.Y0), uint32_t(dirty.X1),
                                         uint32_t(dirty.Y1)}));
     const std::vector<uint8_t> fresh = f.FreshComposite();
     EXPECT_EQ(f.Shown(), fresh);
@@ -71,7 +71,7 @@ TEST(EngineServicePresentationTest, EmptyOrOffCanvasDirtyRectanglesRecompositeEv
         ChangedCounter changed(*f.Service);
         f.Service->RefreshComposite();
         EXPECT_EQ(changed.Count, 1);
-        EXPECT_EQ(f.Service->LastPresentationUploadRegion, (PresentationUploadRegion{0, 0, 64, 48}));
+        EXPECT_EQ(f.Service->LastPresentationUploadRegion, (PreviewDirtyRegion{0, 0, 64, 48}));
         EXPECT_EQ(f.Service->PublishedPresentationGeneration(), 2);
     }
 }
@@ -130,12 +130,12 @@ TEST(EngineServicePresentationTest, BoundedFramesAfterAnAdoptionKeepTheWholeComp
     const PreparedPresentation prepared = f.Service->PrepareFullPresentation();
     ASSERT_TRUE(f.Service->PublishPreparedPresentation(prepared));
     EXPECT_EQ(f.Service->PublishedPresentationGeneration(), prepared.Generation);
-    EXPECT_EQ(f.Service->LastPresentationUploadRegion, (PresentationUploadRegion{0, 0, 64, 48}));
+    EXPECT_EQ(f.Service->LastPresentationUploadRegion, (PreviewDirtyRegion{0, 0, 64, 48}));
     EXPECT_FALSE(f.Doc().Dirty);
 
     f.E().DrawRect(30, 30, 34, 34, kOpaqueRed, true, 1);
     f.Service->RefreshComposite();
-    ASSERT_NE(f.Service->LastPresentationUploadRegion, (PresentationUploadRegion{0, 0, 64, 48}));
+    ASSERT_NE(f.Service->LastPresentationUploadRegion, (PreviewDirtyRegion{0, 0, 64, 48}));
     const std::vector<uint8_t> fresh = f.FreshComposite();
     EXPECT_EQ(f.Shown(), fresh);
     EXPECT_EQ(f.Service->PublishedPresentation()->TransparentPixelCount, FullScan(fresh, 64, 48));
@@ -160,6 +160,29 @@ TEST(EngineServicePresentationTest, ARefreshFromAWorkerBlocksUntilTheUserInterfa
     EXPECT_EQ(f.Shown(), f.FreshComposite());
     EXPECT_FALSE(f.Doc().Dirty);
     EXPECT_EQ(f.Service->PublishedPresentationGeneration(), 2);
+}
+
+TEST(EngineServicePresentationTest, ReadersOnOtherThreadsTakeEachPublishedStateWhole) {
+    ServiceFixture f(64, 48);
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> seen{0};
+    std::thread reader([&] {
+        while (!stop.load()) {
+            const auto state = f.Service->PublishedPresentation();
+            // A state never changes once published: its generation and size
+            // belong together.
+            if (state && state->Width == 64 && state->Height == 48 && state->Bitmap)
+                seen = std::max(seen.load(), state->PresentationGeneration);
+        }
+    });
+    for (int i = 0; i < 50; ++i) {
+        f.E().DrawRect(float(i), 2, float(i) + 3, 5, kOpaqueRed, true, 1);
+        f.Service->RefreshComposite();
+    }
+    stop = true;
+    reader.join();
+    EXPECT_LE(seen.load(), f.Service->PublishedPresentationGeneration());
+    EXPECT_EQ(f.Service->PublishedPresentationGeneration(), 51);
 }
 
 TEST(EngineServicePresentationTest, LayerThumbnailsAreReusedWhileUnchangedAndDroppedWithTheirLayer) {

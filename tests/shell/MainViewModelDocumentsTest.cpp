@@ -81,6 +81,22 @@ TEST_F(MainViewModelDocumentsTest, EachTabKeepsItsZoomAndAFitTabIsRefittedWhenSh
     EXPECT_EQ(vm->Title(), "b.png @ 100%");
 }
 
+TEST_F(MainViewModelDocumentsTest, ClosingTheLastDocumentSwitchesToTheEmptyOneThatReplacesIt) {
+    auto vm = MakeViewModel();
+    auto only = OpenTab(*vm, "/only.png");
+    engines_.Close(only->Engine());
+    const auto replacement = vm->ActiveEngine();
+    ASSERT_NE(replacement, nullptr);
+    EXPECT_NE(replacement, only->Engine());
+    EXPECT_EQ(replacement->CanvasWidth(), 800u);
+    EXPECT_EQ(vm->Title(), "Untitled @ 100%");
+    changed_.clear();
+    only->Engine()->NotifyDocumentChanged();
+    EXPECT_EQ(Count("Title"), 0) << "the closed document is no longer observed";
+    replacement->NotifyDocumentChanged();
+    EXPECT_EQ(Count("Title"), 1);
+}
+
 TEST_F(MainViewModelDocumentsTest, APreparedDocumentIsAdoptedAndTheActiveOneRaisesNoSwitch) {
     auto vm = MakeViewModel();
     auto prepared = std::make_shared<EngineService>(ui_, 16, 16);
@@ -145,8 +161,10 @@ TEST_F(MainViewModelDocumentsTest, AnUnreadablePreferencesFileIsReportedAndKept)
     EXPECT_TRUE(vm->StatusMessage().starts_with("The settings file app_preferences.json could not be read; it was "
                                                 "kept as app_preferences.json.unreadable-"))
         << vm->StatusMessage();
-    EXPECT_EQ(*store_.Store().Read(AppPreferencesStorage::SettingsKey), R"({"Language": 7})")
-        << "the file is not overwritten by the defaults";
+    const std::string keptAs = vm->StatusMessage().substr(vm->StatusMessage().find("app_preferences.json.unreadable-"),
+                                                          std::string("app_preferences.json.unreadable-").size() + 15);
+    EXPECT_EQ(store_.Store().Read(keptAs), R"({"Language": 7})") << "kept as it was, " << keptAs;
+    EXPECT_EQ(store_.Store().Read(AppPreferencesStorage::SettingsKey), std::nullopt) << "moved, so not found again";
 }
 
 }  // namespace

@@ -142,6 +142,15 @@ TEST(DiagnosticsLogTest, APlantedLinkIsNotFollowedAndAnUnwritableFolderIsNoError
     DiagnosticsLog(std::nullopt).Write("entry");
 }
 
+TEST(DiagnosticsLogTest, AFullLogIsMovedAsideBeforeTheNextEntry) {
+    test::TempFolder folder;
+    const auto path = folder.Path() / "log";
+    test::WriteText(path, std::string(DiagnosticsLog::MaxBytes + 1, 'x'));
+    DiagnosticsLog(path).Write("fresh");
+    EXPECT_EQ(std::filesystem::file_size(folder.Path() / "log.1"), DiagnosticsLog::MaxBytes + 1);
+    EXPECT_LT(std::filesystem::file_size(path), 100u);
+}
+
 TEST(DiagnosticsLogTest, TheLogLivesInTheUsersStateFolder) {
     test::FakeEnvironment environment;
     EXPECT_EQ(DiagnosticsLog::DefaultPath(environment), std::nullopt);

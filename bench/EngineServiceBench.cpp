@@ -1,0 +1,118 @@
+// The presentation of an 8000 x 6000 document of ten layers (about 2.5 GB
+// of memory with the composite and the bitmap; run one case per process).
+//
+// BM_BoundedRefresh: a 10 x 10 rectangle painted into the middle layer,
+// then the refresh that recomposites the dirty region, uploads it into the
+// bitmap and publishes: the time from the end of the edit to the published
+// presentation (median and 95th percentile), the bytes uploaded, and apart
+// from those the median time of the engine's edit itself.
+//
+// BM_FullRefresh: a full recomposite and upload of the same document, set
+// against the memory-bandwidth floor of the bytes it must touch (every
+// layer read once, the frame written, read for the upload and the
+// transparency count, the bitmap written), measured with memcpy here.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "BenchPercentile.h"
+#include "shell/EngineService.h"
+#include "shell/ManualUiDispatcher.h"
+
+namespace zamo {
+namespace {
+
+constexpr uint32_t kWidth = 8000;
+constexpr uint32_t kHeight = 6000;
+constexpr int32_t kLayers = 10;
+constexpr int32_t kPaintLayer = 5;
+constexpr size_t kFrameBytes = size_t{kWidth} * kHeight * 4;
+
+std::unique_ptr<EngineService> TenLayers(ManualUiDispatcher& ui) {
+    auto service = std::make_unique<EngineService>(ui, kWidth, kHeight);
+    Engine& engine = service->Engine();
+    engine.DrawRect(0, 0, kWidth, kHeight, {240, 240, 235, 255}, true, 1);
+    for (int32_t i = 1; i < kLayers; ++i) {
+        engine.AddLayer("Layer " + std::to_string(i));
+        const auto at = static_cast<float>(i * 500);
+        engine.DrawRect(at, at * 0.6f, at + 2500, at * 0.6f + 2000, {static_cast<uint8_t>(i * 25), 80, 160, 180},
+                        true, 1);
+    }
+    engine.SetActiveLayer(engine.GetAllLayerIds()[kPaintLayer]);
+    service->RefreshComposite();
+    return service;
+}
+
+void BM_BoundedRefresh(benchmark::State& state) {
+    ManualUiDispatcher ui;
+    auto service = TenLayers(ui);
+    std::vector<double> times, edits;
+    double uploaded = 0;
+    int step = 0;
+    for (auto _ : state) {
+        const float x = static_cast<float>(3000 + (step * 37) % 2000);
+        const float y = static_cast<float>(2000 + (step * 53) % 1500);
+        const auto colour = static_cast<uint8_t>(step++ * 11);
+        const auto editStart = std::chrono::steady_clock::now();
+        service->Engine().DrawRect(x, y, x + 9, y + 9, {colour, 30, 90, 255}, true, 1);
+        const auto start = std::chrono::steady_clock::now();
+        service->RefreshComposite();
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(elapsed.count());
+        times.push_back(elapsed.count() * 1000.0);
+        edits.push_back(std::chrono::duration<double, std::milli>(start - editStart).count());
+        const auto region = *service->LastPresentationUploadRegion;
+        uploaded += static_cast<double>(region.X1 - region.X0) * (region.Y1 - region.Y0) * 4;
+    }
+    state.counters["median_ms"] = Percentile(times, 0.5);
+    state.counters["p95_ms"] = Percentile(times, 0.95);
+    state.counters["uploaded_bytes"] = uploaded / static_cast<double>(times.size());
+    state.counters["edit_median_ms"] = Percentile(edits, 0.5);
+}
+BENCHMARK(BM_BoundedRefresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// The time memcpy takes over one frame: its read and write bandwidth.
+double CopyMillisecondsPerFrame() {
+    std::vector<uint8_t> from(kFrameBytes, 1), to(kFrameBytes, 0);
+    double best = 1e30;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        std::memcpy(to.data(), from.data(), kFrameBytes);
+        benchmark::DoNotOptimize(to.data());
+        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                                  .count());
+    }
+    return best;
+}
+
+void BM_FullRefresh(benchmark::State& state) {
+    ManualUiDispatcher ui;
+    auto service = TenLayers(ui);
+    // A copy moves two frames of bytes (one read, one written).
+    const double floorPerFrameMs = CopyMillisecondsPerFrame() / 2;
+    // Layers read, frame written, frame read twice, bitmap written.
+    const double framesTouched = kLayers + 4;
+    std::vector<double> times;
+    for (auto _ : state) {
+        Document& document = service->Engine().MutableDocument();
+        document.Dirty = true;
+        document.DirtyRect.reset();  // no bounds: the whole canvas
+        const auto start = std::chrono::steady_clock::now();
+        service->RefreshComposite();
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(elapsed.count());
+        times.push_back(elapsed.count() * 1000.0);
+    }
+    state.counters["median_ms"] = Percentile(times, 0.5);
+    state.counters["floor_ms"] = floorPerFrameMs * framesTouched;
+    state.counters["x_floor"] = Percentile(times, 0.5) / (floorPerFrameMs * framesTouched);
+}
+BENCHMARK(BM_FullRefresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QColor>
+#include <QTouchEvent>
+#include <QWidget>
+
+#include <memory>
+
+#include "shell/canvas/CanvasController.h"
+
+namespace zamo {
+
+class EngineService;
+
+// The document canvas: paints the bound EngineService's presentation at the
+// camera's zoom, pan, rotation and flips with its backdrop, border, guides,
+// artboard frames, deferred stroke preview and badges, and forwards mouse,
+// pen, wheel and key input to its CanvasController.
+class CanvasView : public QWidget {
+    Q_OBJECT
+
+public:
+    // The clock defaults to the steady clock; tests pass a virtual one.
+    explicit CanvasView(IUiDispatcher& ui, QWidget* parent = nullptr, const ICanvasClock* clock = nullptr);
+    ~CanvasView() override;
+
+    void SetEngine(EngineService* engine);
+    EngineService* Engine() const { return controller_->Engine(); }
+    CanvasController& Controller() { return *controller_; }
+
+    QColor WorkspaceBackground{0xEC, 0xEC, 0xEC};
+
+signals:
+    // A paint found the scale or the pan changed: rulers and overlays follow.
+    void ViewportChanged();
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void tabletEvent(QTabletEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+
+private:
+    void ApplyCursor();
+    void HandleMouse(QMouseEvent* e, int clickCount);
+    void HandleTouch(QTouchEvent* e);
+
+    std::unique_ptr<ICanvasClock> ownClock_;
+    std::unique_ptr<CanvasController> controller_;
+};
+
+}  // namespace zamo

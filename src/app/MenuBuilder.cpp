@@ -1,0 +1,198 @@
+#include "app/MenuBuilder.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "app/ViewModelBinding.h"
+#include "shell/I18nService.h"
+#include "shell/MainViewModel.h"
+
+namespace zamo::MenuBuilder {
+
+namespace {
+
+// The view-model flag behind each capability; the desktop grants them all,
+// so a view model without the flag shows the entry.
+const char* CapabilityFlag(HostCapability capability) {
+    switch (capability) {
+        case HostCapability::ModalHost: return "CanShowModalDialogs";
+        case HostCapability::Encryption: return "CanEncryptDocuments";
+        case HostCapability::LinkedResource: return "CanPlaceLinkedResources";
+        case HostCapability::FolderOutput: return "CanWriteFolders";
+        case HostCapability::AppExit: return "CanExitApplication";
+        case HostCapability::None: break;
+    }
+    return nullptr;
+}
+
+QString GestureDisplay(const std::string& gesture) {
+    if (gesture.empty()) return {};
+    QKeySequence sequence = QKeySequence::fromString(Binding::ToQt(GestureToPortableText(gesture)));
+    QString text = sequence.toString(QKeySequence::NativeText);
+    return text.isEmpty() ? Binding::ToQt(gesture) : text;
+}
+
+void BindHeader(QAction* action, const MenuEntry& entry, MainViewModel& viewModel) {
+    const QString gesture = GestureDisplay(entry.Gesture);
+    auto compose = [gesture](const QString& header) { return gesture.isEmpty() ? header : header + '\t' + gesture; };
+    if (!entry.HeaderKey.empty()) {
+        action->setProperty(KeyProperty, Binding::ToQt(entry.HeaderKey));
+        std::string key = entry.HeaderKey;
+        Binding::FollowLanguage(action, [action, key, compose] {
+            action->setText(compose(Binding::MenuText(I18nService::Instance().GetString(key))));
+        });
+    } else if (!entry.BoundHeader.empty()) {
+        std::string property = entry.BoundHeader;
+        std::string fallback = entry.Literal;
+        Binding::Follow(action, viewModel, property, [action, property, fallback, compose, &viewModel] {
+            const std::string text = Binding::ReadText(viewModel, property);
+            action->setText(compose(Binding::MenuText(text.empty() ? fallback : text)));
+        });
+    } else {
+        action->setText(compose(Binding::MenuText(entry.Literal)));
+    }
+    if (!entry.Gesture.empty()) action->setProperty(GestureProperty, Binding::ToQt(entry.Gesture));
+}
+
+void BindVisibility(QAction* action, const MenuEntry& entry, MainViewModel& viewModel) {
+    if (const char* flag = CapabilityFlag(entry.Capability)) {
+        // Capabilities are settled when the host is made; no change is announced.
+        if (!Binding::ReadFlag(viewModel, flag, true)) {
+            action->setVisible(false);
+            return;
+        }
+    }
+    if (entry.VisibleWhen.empty()) return;
+    std::string flag = entry.VisibleWhen;
+    Binding::Follow(action, viewModel, flag,
+                    [action, flag, &viewModel] { action->setVisible(Binding::ReadFlag(viewModel, flag, false)); });
+}
+
+QAction* PresetItem(QMenu* menu, const std::string& name, const std::string& command, MainViewModel& viewModel) {
+    QAction* item = menu->addAction(Binding::MenuText(name));
+    Binding::BindCommand(item, viewModel, command, CommandParameter(name));
+    item->setProperty(CommandProperty, Binding::ToQt(command));
+    item->setProperty("zamoParameter", Binding::ToQt(name));
+    return item;
+}
+
+// The presets, a separator, "Save Current As…" and, when the user has
+// presets of their own, a "Delete" submenu of them; read at every opening.
+void FillWorkspaceMenu(QMenu* menu, MainViewModel& viewModel) {
+    menu->clear();
+    for (const std::string& name : viewModel.GetWorkspacePresetNames())
+        PresetItem(menu, name, "ApplyWorkspacePresetCommand", viewModel);
+    menu->addSeparator();
+    QAction* save = menu->addAction(QStringLiteral("Save Current As\u2026"));
+    Binding::BindCommand(save, viewModel, "SaveWorkspacePresetAsCommand");
+    save->setProperty(CommandProperty, QStringLiteral("SaveWorkspacePresetAsCommand"));
+    const std::vector<std::string> deletable = viewModel.GetDeletableWorkspacePresetNames();
+    if (deletable.empty()) return;
+    QMenu* remove = menu->addMenu(QStringLiteral("Delete"));
+    for (const std::string& name : deletable) PresetItem(remove, name, "DeleteWorkspacePresetCommand", viewModel);
+}
+
+QAction* AddEntry(QMenu* menu, const MenuEntry& entry, MainViewModel& viewModel) {
+    QAction* action = nullptr;
+    switch (entry.Kind) {
+        case MenuEntryKind::Separator:
+            action = menu->addSeparator();
+            break;
+        case MenuEntryKind::Submenu:
+        case MenuEntryKind::PluginItems:
+        case MenuEntryKind::RecentFiles: {
+            auto* submenu = new QMenu(menu);
+            // Generated submenus list view-model collections; their items
+            // are not part of the command search.
+            if (entry.Kind != MenuEntryKind::Submenu) submenu->setProperty(GeneratedProperty, true);
+            Populate(submenu, entry.Children, viewModel);
+            action = menu->addMenu(submenu);
+            BindHeader(action, entry, viewModel);
+            if (!entry.EnabledWhen.empty()) {
+                std::string flag = entry.EnabledWhen;
+                Binding::Follow(action, viewModel, flag, [action, flag, &viewModel] {
+                    action->setEnabled(Binding::ReadFlag(viewModel, flag, false));
+                });
+            }
+            break;
+        }
+        case MenuEntryKind::WorkspacePresets: {
+            auto* submenu = new QMenu(menu);
+            FillWorkspaceMenu(submenu, viewModel);
+            // Only this menu's own opening refills it, not its Delete submenu's.
+            QObject::connect(submenu, &QMenu::aboutToShow, submenu,
+                             [submenu, &viewModel] { FillWorkspaceMenu(submenu, viewModel); });
+            action = menu->addMenu(submenu);
+            BindHeader(action, entry, viewModel);
+            break;
+        }
+        case MenuEntryKind::Check: {
+            action = menu->addAction(QString());
+            BindHeader(action, entry, viewModel);
+            action->setCheckable(true);
+            std::string flag = entry.CheckedWhen;
+            if (!viewModel.FindProperty<bool>(flag)) {
+                action->setEnabled(false);
+                break;
+            }
+            Binding::Follow(action, viewModel, flag, [action, flag, &viewModel] {
+                QSignalBlocker block(action);
+                action->setChecked(Binding::ReadFlag(viewModel, flag, false));
+            });
+            QObject::connect(action, &QAction::toggled, action, [flag, &viewModel](bool checked) {
+                Binding::Guarded(viewModel, [&] { viewModel.SetPropertyByName<bool>(flag, checked); });
+            });
+            break;
+        }
+        case MenuEntryKind::Radio:
+        case MenuEntryKind::Command: {
+            action = menu->addAction(QString());
+            BindHeader(action, entry, viewModel);
+            CommandParameter parameter;
+            if (!entry.Parameter.empty()) parameter = CommandParameter(entry.Parameter);
+            Binding::BindCommand(action, viewModel, entry.Command, parameter, entry.EnabledWhen);
+            action->setProperty(CommandProperty, Binding::ToQt(entry.Command));
+            if (!entry.Parameter.empty()) action->setProperty("zamoParameter", Binding::ToQt(entry.Parameter));
+            if (entry.Kind == MenuEntryKind::Radio) {
+                action->setCheckable(true);
+                std::string flag = entry.CheckedWhen;
+                // The mark always comes back from the view model, also after
+                // Qt's own toggle on a click.
+                auto sync = [action, flag, &viewModel] {
+                    QSignalBlocker block(action);
+                    action->setChecked(Binding::ReadFlag(viewModel, flag, false));
+                };
+                Binding::Follow(action, viewModel, flag, sync);
+                QObject::connect(action, &QAction::triggered, action, sync);
+            }
+            break;
+        }
+    }
+    if (!entry.AutomationId.empty()) action->setObjectName(Binding::ToQt(entry.AutomationId));
+    BindVisibility(action, entry, viewModel);
+    return action;
+}
+
+}  // namespace
+
+void Populate(QMenu* menu, const std::vector<MenuEntry>& entries, MainViewModel& viewModel) {
+    for (const MenuEntry& entry : entries) AddEntry(menu, entry, viewModel);
+}
+
+QMenuBar* BuildMenuBar(MainViewModel& viewModel, MenuHost host, QWidget* parent) {
+    auto* bar = new QMenuBar(parent);
+    bar->setObjectName(QStringLiteral("TitleMenu"));
+    bar->setNativeMenuBar(false);
+    for (const MenuEntry& top : MainMenus::Build(host)) {
+        auto* menu = new QMenu(bar);
+        Populate(menu, top.Children, viewModel);
+        QAction* action = bar->addMenu(menu);
+        BindHeader(action, top, viewModel);
+        BindVisibility(action, top, viewModel);
+    }
+    return bar;
+}
+
+}  // namespace zamo::MenuBuilder

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <QObject>
+#include <QString>
+
+#include "shell/CommandParameter.h"
+
+class QAction;
+class QAbstractButton;
+
+namespace zamo {
+
+class ICommand;
+class MainViewModel;
+class ObservableObject;
+
+// The small binder between widgets and the shell's view models: it pushes
+// the current value at once and follows the by-name change signals while the
+// widget lives. Every call from Qt into the shell goes through Guarded, so
+// no exception unwinds through Qt.
+namespace Binding {
+
+QString ToQt(std::string_view text);
+
+// Runs `action`; a failure becomes the view model's status message.
+void Guarded(MainViewModel& viewModel, const std::function<void()>& action);
+
+// Calls `apply` now and after every change of the property `name` (any
+// property when `name` is empty) until `context` is destroyed.
+void Follow(QObject* context, ObservableObject& source, std::string name, std::function<void()> apply);
+
+// Calls `apply` now and after every language change until `context` is destroyed.
+void FollowLanguage(QObject* context, std::function<void()> apply);
+
+// A boolean property of the view model; `fallback` when it has none.
+bool ReadFlag(const MainViewModel& viewModel, std::string_view name, bool fallback);
+std::string ReadText(const MainViewModel& viewModel, std::string_view name);
+// A numeric property (double, float or int); none when there is no such property.
+std::optional<double> ReadNumber(const MainViewModel& viewModel, std::string_view name);
+// Stores into a numeric property (rounded for an int one); false without one.
+bool WriteNumber(MainViewModel& viewModel, std::string_view name, double value);
+
+// The text of a localisation key, with "&" kept as a character.
+QString MenuText(const std::string& text);
+QString Localised(std::string_view key);
+
+// Enables `target` while the command can execute (with `parameter`) and the
+// flag `enabledWhen` (when named) holds; a missing command leaves it disabled.
+// Triggering runs the command. Works for QAction and QAbstractButton.
+void BindCommand(QAction* action, MainViewModel& viewModel, const std::string& command,
+                 CommandParameter parameter = {}, std::string enabledWhen = {});
+void BindCommand(QAbstractButton* button, MainViewModel& viewModel, const std::string& command,
+                 CommandParameter parameter = {}, std::string enabledWhen = {});
+
+}  // namespace Binding
+
+}  // namespace zamo

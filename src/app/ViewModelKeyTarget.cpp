@@ -1,0 +1,77 @@
+#include "app/ViewModelKeyTarget.h"
+
+#include "app/ViewModelBinding.h"
+#include "core/Errors.h"
+#include "shell/ICommand.h"
+#include "shell/MainViewModel.h"
+#include "shell/ToolKinds.h"
+
+namespace zamo {
+
+ICommand* ViewModelKeyTarget::FindCommand(std::string_view name) { return viewModel_.FindCommand(name); }
+
+bool ViewModelKeyTarget::IsFullScreenActive() const { return Binding::ReadFlag(viewModel_, "IsFullScreenActive", false); }
+
+bool ViewModelKeyTarget::HasActiveSvgSession() const { return Binding::ReadFlag(viewModel_, "IsSvgEditMode", false); }
+
+std::string ViewModelKeyTarget::CurrentTool() const {
+    const ToolKind* tool = viewModel_.FindProperty<ToolKind>("CurrentTool");
+    return tool ? ToolKinds::MemberName(*tool) : std::string();
+}
+
+bool ViewModelKeyTarget::IsShapeTool() const {
+    const ToolKind* tool = viewModel_.FindProperty<ToolKind>("CurrentTool");
+    return tool && ToolKinds::IsShape(*tool);
+}
+
+bool ViewModelKeyTarget::IsQuickToolSizeVisible() const {
+    return viewModel_.FindProperty<double>("QuickToolSize") && Binding::ReadFlag(viewModel_, "IsQuickToolSizeVisible", false);
+}
+
+float ViewModelKeyTarget::QuickToolSize() const { return static_cast<float>(Number("QuickToolSize", 1)); }
+
+void ViewModelKeyTarget::SetQuickToolSize(float size) { viewModel_.SetPropertyByName<double>("QuickToolSize", size); }
+
+bool ViewModelKeyTarget::IsQuickToolOpacityVisible() const {
+    return viewModel_.FindProperty<double>("QuickToolOpacity") &&
+           Binding::ReadFlag(viewModel_, "IsQuickToolOpacityVisible", false);
+}
+
+void ViewModelKeyTarget::SetQuickToolOpacity(double opacity) {
+    viewModel_.SetPropertyByName<double>("QuickToolOpacity", opacity);
+}
+
+double ViewModelKeyTarget::BrushHardness() const { return Number("BrushHardness", 0); }
+
+void ViewModelKeyTarget::SetBrushHardness(double hardness) { viewModel_.SetPropertyByName<double>("BrushHardness", hardness); }
+
+bool ViewModelKeyTarget::TryHandlePresentationCapture(const KeyChord& chord) {
+    if (chord.Key != "F12" || !chord.Ctrl || !chord.Shift) return false;
+    if (PresentationCapture) return PresentationCapture(chord);
+    viewModel_.SetStatusMessage("Presentation capture: no visible canvas.");
+    return true;
+}
+
+bool ViewModelKeyTarget::TryDeleteSelectedGuide() { return DeleteSelectedGuide && DeleteSelectedGuide(); }
+
+bool ViewModelKeyTarget::TryDispatchCustomShortcut(const KeyChord& chord) {
+    return CustomShortcuts && CustomShortcuts(chord);
+}
+
+std::optional<std::string> ViewModelKeyTarget::ResolvePluginShortcut(std::string_view gesture) {
+    return PluginShortcuts ? PluginShortcuts(gesture) : std::nullopt;
+}
+
+void ViewModelKeyTarget::InvokePluginAction(std::string_view id) {
+    if (!PluginActions) throw InvalidOperationError("Unknown plugin action: " + std::string(id));
+    PluginActions(id);
+}
+
+void ViewModelKeyTarget::SetStatusMessage(const std::string& message) { viewModel_.SetStatusMessage(message); }
+
+double ViewModelKeyTarget::Number(std::string_view name, double fallback) const {
+    const double* value = viewModel_.FindProperty<double>(name);
+    return value ? *value : fallback;
+}
+
+}  // namespace zamo

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QWidget>
+
+#include "shell/MenuModel.h"
+
+namespace zamo {
+
+class DockHost;
+class IEditorWindowHost;
+class MainViewModel;
+class QuickOptionsToolbar;
+class StatusBarView;
+class TitleBar;
+class WorkspaceHost;
+
+// One of the eight transparent borders of the 6-pixel frame; a left press
+// in the normal window state starts an interactive resize from its edge.
+class ResizeGrip : public QWidget {
+    Q_OBJECT
+public:
+    ResizeGrip(Qt::Edges edges, const QString& tag, QWidget* parent);
+    void SetWindowHost(IEditorWindowHost* host) { host_ = host; }
+    Qt::Edges Edges() const { return edges_; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    Qt::Edges edges_;
+    IEditorWindowHost* host_ = nullptr;
+};
+
+// The editor's whole workspace as one widget, shared by the main window and
+// the embeddable editor view: the frame of resize grips, the title bar, and
+// the body (quick options toolbar, workspace, status bar) that the interface
+// scale resizes while the title bar keeps its size.
+class WorkspaceChrome : public QWidget {
+    Q_OBJECT
+public:
+    WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QWidget* parent = nullptr);
+
+    void SetWindowHost(IEditorWindowHost* host);
+    TitleBar* Title() const { return titleBar_; }
+    QuickOptionsToolbar* Toolbar() const { return toolbar_; }
+    StatusBarView* Status() const { return statusBar_; }
+    WorkspaceHost* Workspace() const { return workspace_; }
+    DockHost* Dock() const { return dockHost_; }
+    // Saves the dock layout and stops showing it; the chrome is not reused.
+    void Shutdown();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ApplyUiScale();
+    void RunCommand(const std::string& name);
+
+    MainViewModel& viewModel_;
+    TitleBar* titleBar_ = nullptr;
+    QWidget* body_ = nullptr;
+    QuickOptionsToolbar* toolbar_ = nullptr;
+    StatusBarView* statusBar_ = nullptr;
+    WorkspaceHost* workspace_ = nullptr;
+    DockHost* dockHost_ = nullptr;
+    QList<ResizeGrip*> grips_;
+};
+
+}  // namespace zamo

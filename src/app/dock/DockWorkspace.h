@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+
+#include <QWidget>
+
+#include "app/dock/DockHost.h"
+#include "shell/MainViewModel.h"
+
+namespace zamo {
+
+// The docking workspace of a window: the splitter host over the main view
+// model's dock, with tab drags and closes routed through the view model (so
+// its zones and the dock stay in step) and floating panels shown in tool
+// windows owned by this widget's window.
+class DockWorkspace final : public QWidget, public IFloatingPanelHost {
+    Q_OBJECT
+public:
+    DockWorkspace(MainViewModel& viewModel, DockHost::PanelWidgetProvider panels = {},
+                  DockHost::DocumentWidgetProvider documents = {}, QWidget* parent = nullptr);
+    ~DockWorkspace() override;
+
+    DockHost* host() const { return host_; }
+    // Saves the layout and stops following the dock; run at window close.
+    bool saveAndDetach();
+
+    std::shared_ptr<IFloatingPanelWindow> OpenFloatingPanel(const std::string& panelId, const std::string& title,
+                                                             const FloatingPanelOptions& options) override;
+
+private:
+    MainViewModel& viewModel_;
+    DockHost* host_ = nullptr;
+    bool detached_ = false;
+};
+
+}  // namespace zamo

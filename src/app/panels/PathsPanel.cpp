@@ -1,0 +1,223 @@
+#include "app/panels/PathsPanel.h"
+
+#include <functional>
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zamo {
+namespace {
+
+QString Tr(const char* key) { return QString::fromStdString(I18nService::Instance().GetString(key)); }
+QString Text(const std::string& s) { return QString::fromStdString(s); }
+
+QLabel* Label(const QString& text, int pixelSize, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);  // names come from the document
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    label->setFont(font);
+    return label;
+}
+
+QLabel* Badge(const QString& text, const char* background, const char* name, QWidget* parent) {
+    QLabel* badge = Label(text, 9, parent);
+    badge->setObjectName(QString::fromLatin1(name));
+    badge->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 4px; padding: 0 3px;")
+                             .arg(QLatin1String(background)));
+    return badge;
+}
+
+// A two-line row: the name and a badge, then the detail texts.
+QWidget* Row(const QString& name, QLabel* badge, const QStringList& details, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* grid = new QGridLayout(row);
+    grid->setContentsMargins(4, 2, 4, 2);
+    QLabel* title = Label(name, 11, row);
+    title->setMinimumWidth(0);
+    grid->addWidget(title, 0, 0);
+    if (badge) {
+        badge->setParent(row);
+        grid->addWidget(badge, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    auto* line = new QHBoxLayout;
+    line->setSpacing(8);
+    for (const QString& detail : details) line->addWidget(Label(detail, 10, row));
+    line->addStretch(1);
+    grid->addLayout(line, 1, 0, 1, 2);
+    grid->setColumnStretch(0, 1);
+    return row;
+}
+
+// The part both panels share: the empty-state note and the list stacked in
+// one place, the summary below them, and the list's selection handed to the
+// view model after the list's own signal has returned.
+struct ListArea {
+    QStackedWidget* Stack;
+    QListWidget* List;
+    QLabel* Summary;
+};
+
+ListArea BuildListArea(QWidget* owner, QVBoxLayout* layout, QLabel* empty, const char* listName, const bool& syncing,
+                       std::function<void(int)> select) {
+    auto* stack = new QStackedWidget(owner);
+    empty->setParent(stack);
+    empty->setWordWrap(true);
+    empty->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    auto* list = new QListWidget(stack);
+    list->setObjectName(QString::fromLatin1(listName));
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    stack->addWidget(empty);
+    stack->addWidget(list);
+    layout->addWidget(stack, 1);
+    QLabel* summary = Label(QString(), 10, owner);
+    summary->setWordWrap(true);
+    layout->addWidget(summary);
+    QObject::connect(list, &QListWidget::currentRowChanged, owner, [owner, &syncing, select = std::move(select)](int row) {
+        if (syncing) return;
+        QMetaObject::invokeMethod(owner, [select, row] { select(row); }, Qt::QueuedConnection);
+    });
+    return {stack, list, summary};
+}
+
+template <typename Rows, typename MakeRow>
+void Fill(QListWidget* list, const Rows& rows, MakeRow makeRow) {
+    list->clear();
+    for (const auto& row : rows) {
+        auto* item = new QListWidgetItem(list);
+        QWidget* widget = makeRow(row, list);
+        item->setSizeHint(widget->sizeHint());
+        list->setItemWidget(item, widget);
+    }
+}
+
+}  // namespace
+
+PathsPanel::PathsPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(parent), viewModel_(viewModel) {
+    setObjectName(QStringLiteral("PathsPanel"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    QLabel* heading = Label(Tr("Ui.Paths_2"), 11, this);
+    heading->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    layout->addWidget(heading);
+    const ListArea area = BuildListArea(this, layout, Label(Tr("Ui.ThisDocumentDeclaresNoPaths"), 11, this), "PathsList",
+                                        syncing_, [this](int row) { viewModel_.SelectPathRow(row); });
+    stack_ = area.Stack;
+    list_ = area.List;
+    summary_ = area.Summary;
+    subscription_ = ScopedSubscription(viewModel_.PropertyChanged, [this](std::string_view name) {
+        if (name == "PathRows" || name == "HasPaths") rebuild();
+        else if (name == "SelectedPathRow") syncSelection();
+        else if (name == "PathsSummaryText") summary_->setText(Text(viewModel_.PathsSummaryText()));
+    });
+    rebuild();
+    summary_->setText(Text(viewModel_.PathsSummaryText()));
+}
+
+void PathsPanel::rebuild() {
+    syncing_ = true;
+    Fill(list_, viewModel_.PathRows(), [](const PathRow& row, QWidget* parent) {
+        QLabel* badge = row.IsClipping ? Badge(Tr("Ui.Clip"), "#2563EB", "PathClippingBadge", parent) : nullptr;
+        if (badge) badge->setToolTip(Tr("Ui.ClippingPath"));
+        return Row(Text(row.DisplayName), badge,
+                   {Text(row.KindText()), QStringLiteral("Cont %1").arg(row.ContourCount),
+                    QStringLiteral("Knots %1").arg(row.KnotCount)},
+                   parent);
+    });
+    stack_->setCurrentIndex(viewModel_.HasPaths() ? 1 : 0);
+    syncing_ = false;
+    syncSelection();
+}
+
+void PathsPanel::syncSelection() {
+    syncing_ = true;
+    int index = -1;
+    const auto& rows = viewModel_.PathRows();
+    for (size_t i = 0; i < rows.size() && viewModel_.SelectedPathRow(); ++i)
+        if (rows[i] == *viewModel_.SelectedPathRow()) {
+            index = static_cast<int>(i);
+            break;
+        }
+    list_->setCurrentRow(index);
+    syncing_ = false;
+}
+
+bool PathsPanel::isShowingEmptyState() const { return stack_->currentIndex() == 0; }
+QString PathsPanel::summaryText() const { return summary_->text(); }
+
+SlicesPanel::SlicesPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(parent), viewModel_(viewModel) {
+    setObjectName(QStringLiteral("SlicesPanel"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    auto* header = new QHBoxLayout;
+    QLabel* heading = Label(Tr("Ui.Slices_2"), 11, this);
+    heading->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    overlay_ = new QToolButton(this);
+    overlay_->setObjectName(QStringLiteral("SliceOverlayToggle"));
+    overlay_->setText(Tr("Ui.Overlay"));
+    overlay_->setCheckable(true);
+    overlay_->setChecked(viewModel_.SliceOverlayEnabled());
+    header->addWidget(heading);
+    header->addStretch(1);
+    header->addWidget(overlay_);
+    layout->addLayout(header);
+    empty_ = Label(QString(), 11, this);
+    empty_->setObjectName(QStringLiteral("SlicesEmptyState"));
+    const ListArea area =
+        BuildListArea(this, layout, empty_, "SlicesList", syncing_, [this](int row) { viewModel_.SelectSliceRow(row); });
+    stack_ = area.Stack;
+    list_ = area.List;
+    summary_ = area.Summary;
+    QLabel* note = Label(Tr("Ui.ReadOnlySlicesCannotBeCreatedOrEditedHere"), 10, this);
+    note->setObjectName(QStringLiteral("SlicesReadOnlyNote"));
+    note->setWordWrap(true);
+    QFont italic = note->font();
+    italic.setItalic(true);
+    note->setFont(italic);
+    layout->addWidget(note);
+
+    connect(overlay_, &QToolButton::toggled, this, [this](bool on) {
+        if (!syncing_) viewModel_.SetSliceOverlayEnabled(on);
+    });
+    subscription_ = ScopedSubscription(viewModel_.PropertyChanged, [this](std::string_view name) {
+        if (name == "SliceRows" || name == "HasSlices") rebuild();
+        else if (name == "SelectedSliceRow") syncSelection();
+        else if (name == "SlicesSummaryText") summary_->setText(Text(viewModel_.SlicesSummaryText()));
+        else if (name == "SlicesEmptyStateText") empty_->setText(Text(viewModel_.SlicesEmptyStateText()));
+        else if (name == "SliceOverlayEnabled") {
+            syncing_ = true;
+            overlay_->setChecked(viewModel_.SliceOverlayEnabled());
+            syncing_ = false;
+        }
+    });
+    rebuild();
+    summary_->setText(Text(viewModel_.SlicesSummaryText()));
+    empty_->setText(Text(viewModel_.SlicesEmptyStateText()));
+}
+
+void SlicesPanel::rebuild() {
+    syncing_ = true;
+    Fill(list_, viewModel_.SliceRows(), [](const SliceRow& row, QWidget* parent) {
+        return Row(Text(row.DisplayName), Badge(Text(row.TypeText), "#334155", "SliceTypeBadge", parent),
+                   {QStringLiteral("#%1").arg(row.Id()), Text(row.BoundsText())}, parent);
+    });
+    stack_->setCurrentIndex(viewModel_.HasSlices() ? 1 : 0);
+    syncing_ = false;
+    syncSelection();
+}
+
+void SlicesPanel::syncSelection() {
+    syncing_ = true;
+    list_->setCurrentRow(viewModel_.SelectedSliceIndex());
+    syncing_ = false;
+}
+
+bool SlicesPanel::isShowingEmptyState() const { return stack_->currentIndex() == 0; }
+QString SlicesPanel::emptyStateText() const { return empty_->text(); }
+
+}  // namespace zamo

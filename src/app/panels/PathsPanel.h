@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QWidget>
+
+#include "core/Event.h"
+#include "shell/MainViewModel.h"
+
+class QLabel;
+class QListWidget;
+class QStackedWidget;
+class QToolButton;
+
+namespace zamo {
+
+// The Paths dock panel: the paths the active document declares, one
+// selectable two-line row each (name, clip badge, kind, contour and knot
+// counts), or an empty-state note; the summary below.
+class PathsPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit PathsPanel(MainViewModel& viewModel, QWidget* parent = nullptr);
+
+    QListWidget* list() const { return list_; }
+    bool isShowingEmptyState() const;
+    QString summaryText() const;
+
+private:
+    void rebuild();
+    void syncSelection();
+
+    MainViewModel& viewModel_;
+    QStackedWidget* stack_ = nullptr;
+    QListWidget* list_ = nullptr;
+    QLabel* summary_ = nullptr;
+    bool syncing_ = false;
+    ScopedSubscription subscription_;
+};
+
+// The Slices dock panel: the document's slices (name, type badge, id and
+// bounds) with the overlay switch and a read-only note.
+class SlicesPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit SlicesPanel(MainViewModel& viewModel, QWidget* parent = nullptr);
+
+    QListWidget* list() const { return list_; }
+    QToolButton* overlayToggle() const { return overlay_; }
+    bool isShowingEmptyState() const;
+    QString emptyStateText() const;
+
+private:
+    void rebuild();
+    void syncSelection();
+
+    MainViewModel& viewModel_;
+    QStackedWidget* stack_ = nullptr;
+    QListWidget* list_ = nullptr;
+    QLabel* empty_ = nullptr;
+    QLabel* summary_ = nullptr;
+    QToolButton* overlay_ = nullptr;
+    bool syncing_ = false;
+    ScopedSubscription subscription_;
+};
+
+}  // namespace zamo

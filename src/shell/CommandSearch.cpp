@@ -1,0 +1,215 @@
+#include "shell/CommandSearch.h"
+
+#include <algorithm>
+#include <set>
+
+namespace zamo {
+
+namespace {
+
+constexpr std::string_view Ellipsis = "\xE2\x80\xA6";
+constexpr std::string_view ExcludedMenus[] = {"Plugin Items", "Recent Files", "Recent", "Plugin Panels",
+                                              "Plugin Filters"};
+
+std::string Lower(std::string_view text) {
+    std::string result(text);
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return result;
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+bool IsExcluded(std::string_view title) {
+    return std::find(std::begin(ExcludedMenus), std::end(ExcludedMenus), title) != std::end(ExcludedMenus);
+}
+
+// The length of the leading symbols of a header: ASCII characters that are
+// neither letters nor digits, and the UTF-8 symbol ranges that menus put
+// before a text (arrows, dingbats and bullets from U+2000 to U+2FFF, emoji
+// from U+1F000, variation selectors). Other characters count as letters.
+size_t LeadingJunk(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        size_t length = 0;
+        if (c < 0x80) {
+            if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) break;
+            length = 1;
+        } else if (c == 0xE2 || (c == 0xEF && next == 0xB8)) {
+            length = 3;
+        } else if (c == 0xF0 && next == 0x9F) {
+            length = 4;
+        } else {
+            break;
+        }
+        i += std::min(length, text.size() - i);
+    }
+    return i;
+}
+
+void Walk(const CommandSearchMenuNode& node, const std::string& path, std::vector<CommandSearchEntry>& out) {
+    const std::string title = CommandSearchIndex::CleanTitle(node.Header);
+    if (node.Generated || IsExcluded(title)) return;
+    if (!node.Command.empty() && !title.empty()) {
+        out.push_back({title, path.empty() ? "(menu)" : path, node.Command, node.Parameter, node.Gesture});
+    }
+    if (node.Children.empty()) return;
+    const std::string childPath = path.empty() ? title : path + " > " + title;
+    for (const CommandSearchMenuNode& child : node.Children) Walk(child, childPath, out);
+}
+
+}  // namespace
+
+namespace CommandSearchIndex {
+
+std::string CleanTitle(std::string_view header) {
+    std::string_view text = Trim(header);
+    for (bool again = true; again;) {
+        again = false;
+        if (text.ends_with(Ellipsis)) {
+            text.remove_suffix(Ellipsis.size());
+            again = true;
+        } else if (text.ends_with('.')) {
+            text.remove_suffix(1);
+            again = true;
+        }
+    }
+    text.remove_prefix(LeadingJunk(text));
+    return std::string(Trim(text));
+}
+
+std::vector<CommandSearchEntry> Build(const std::vector<CommandSearchMenuNode>& menuBar) {
+    std::vector<CommandSearchEntry> entries;
+    for (const CommandSearchMenuNode& top : menuBar) {
+        const std::string title = CleanTitle(top.Header);
+        if (top.Generated || IsExcluded(title)) continue;
+        for (const CommandSearchMenuNode& child : top.Children) Walk(child, title, entries);
+        if (!top.Command.empty() && !title.empty()) entries.push_back({title, "(menu)", top.Command, top.Parameter, top.Gesture});
+    }
+    std::set<std::pair<std::string, std::string>> seen;
+    std::vector<CommandSearchEntry> unique;
+    for (CommandSearchEntry& e : entries)
+        if (seen.emplace(e.Title, e.Path).second) unique.push_back(std::move(e));
+    std::stable_sort(unique.begin(), unique.end(), [](const CommandSearchEntry& a, const CommandSearchEntry& b) {
+        const std::string ta = Lower(a.Title), tb = Lower(b.Title);
+        if (ta != tb) return ta < tb;
+        return Lower(a.Path) < Lower(b.Path);
+    });
+    return unique;
+}
+
+std::vector<CommandSearchEntry> Rank(const std::vector<CommandSearchEntry>& entries, std::string_view query,
+                                     int limit) {
+    const size_t count = static_cast<size_t>(std::max(1, limit));
+    const std::string whole = Lower(Trim(query));
+    if (whole.empty()) return {entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(std::min(count, entries.size()))};
+    std::vector<std::string> parts;
+    for (size_t start = 0; start <= whole.size();) {
+        size_t end = whole.find(' ', start);
+        if (end == std::string::npos) end = whole.size();
+        if (end > start) parts.push_back(whole.substr(start, end - start));
+        start = end + 1;
+    }
+    struct Scored {
+        int Rank;
+        const CommandSearchEntry* Entry;
+        std::string Title;
+    };
+    std::vector<Scored> kept;
+    for (const CommandSearchEntry& e : entries) {
+        const std::string title = Lower(e.Title);
+        const std::string text = title + " " + Lower(e.Path);
+        if (!std::all_of(parts.begin(), parts.end(), [&](const std::string& p) { return text.find(p) != std::string::npos; }))
+            continue;
+        kept.push_back({title.starts_with(whole) ? 0 : (title.find(whole) != std::string::npos ? 1 : 2), &e, title});
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const Scored& a, const Scored& b) {
+        if (a.Rank != b.Rank) return a.Rank < b.Rank;
+        if (a.Entry->Title.size() != b.Entry->Title.size()) return a.Entry->Title.size() < b.Entry->Title.size();
+        return a.Title < b.Title;
+    });
+    std::vector<CommandSearchEntry> result;
+    for (size_t i = 0; i < kept.size() && i < count; ++i) result.push_back(*kept[i].Entry);
+    return result;
+}
+
+}  // namespace CommandSearchIndex
+
+void CommandPalette::SetIndex(std::vector<CommandSearchEntry> index) {
+    index_ = std::move(index);
+    Refresh();
+}
+
+void CommandPalette::SetText(std::string text) {
+    if (text == text_) return;
+    text_ = std::move(text);
+    if (!text_.empty()) open_ = true;
+    if (!text_.empty() || open_) Refresh();
+    Changed.Emit();
+}
+
+void CommandPalette::SetOpen(bool open) {
+    if (open == open_) return;
+    open_ = open;
+    Changed.Emit();
+}
+
+void CommandPalette::Refresh() {
+    std::optional<CommandSearchEntry> kept;
+    if (selected_ && *selected_ < results_.size()) kept = results_[*selected_];
+    std::vector<CommandSearchEntry> ranked = CommandSearchIndex::Rank(index_, text_, ResultLimit);
+    // Entries run earlier in this session come first, in the order of their last run.
+    std::vector<CommandSearchEntry> ordered;
+    for (const CommandSearchEntry& r : recent_)
+        if (std::find(ranked.begin(), ranked.end(), r) != ranked.end()) ordered.push_back(r);
+    for (CommandSearchEntry& e : ranked)
+        if (std::find(ordered.begin(), ordered.end(), e) == ordered.end()) ordered.push_back(std::move(e));
+    results_ = std::move(ordered);
+    selected_.reset();
+    if (kept) {
+        auto it = std::find(results_.begin(), results_.end(), *kept);
+        if (it != results_.end()) selected_ = static_cast<size_t>(it - results_.begin());
+    }
+    if (!selected_ && !results_.empty()) selected_ = 0;
+    Changed.Emit();
+}
+
+void CommandPalette::MoveSelection(int delta) {
+    if (results_.empty() || delta == 0) return;
+    const long last = static_cast<long>(results_.size()) - 1;
+    const long from = selected_ ? static_cast<long>(*selected_) : -1;
+    selected_ = static_cast<size_t>(std::clamp(from + (delta > 0 ? 1 : -1), 0L, last));
+    Changed.Emit();
+}
+
+void CommandPalette::InvokeSelected(const std::function<void(const CommandSearchEntry&)>& run) {
+    if (selected_ && *selected_ < results_.size()) {
+        Execute(CommandSearchEntry(results_[*selected_]), run);
+        return;
+    }
+    Reset();
+}
+
+void CommandPalette::Execute(const CommandSearchEntry& entry, const std::function<void(const CommandSearchEntry&)>& run) {
+    const CommandSearchEntry chosen = entry;
+    std::erase(recent_, chosen);
+    recent_.insert(recent_.begin(), chosen);
+    Reset();
+    if (run) run(chosen);
+}
+
+void CommandPalette::Reset() {
+    text_.clear();
+    results_.clear();
+    selected_.reset();
+    open_ = false;
+    Changed.Emit();
+}
+
+}  // namespace zamo

@@ -1,0 +1,418 @@
+#include "shell/canvas/CanvasCamera.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace zamo {
+
+namespace {
+
+bool PositiveFinite(double v) { return std::isfinite(v) && v > 0; }
+
+}  // namespace
+
+// ---- Pure mappings ----
+
+PointD CanvasCamera::ViewportToDocument(double screenX, double screenY, double panX, double panY, double scale,
+                                        double viewRotationDeg, double viewportWidth, double viewportHeight) {
+    if (!PositiveFinite(scale)) return {screenX, screenY};
+    PointD p = RotateAbout(screenX, screenY, viewportWidth / 2, viewportHeight / 2, -viewRotationDeg);
+    return {(p.X - panX) / scale, (p.Y - panY) / scale};
+}
+
+PointD CanvasCamera::DocumentToViewport(double documentX, double documentY, double panX, double panY, double scale,
+                                        double viewRotationDeg, double viewportWidth, double viewportHeight) {
+    return RotateAbout(documentX * scale + panX, documentY * scale + panY, viewportWidth / 2, viewportHeight / 2,
+                       viewRotationDeg);
+}
+
+PointD CanvasCamera::RotateAbout(double x, double y, double pivotX, double pivotY, double degrees) {
+    if (degrees == 0) return {x, y};
+    PointD d = RotateVector(x - pivotX, y - pivotY, degrees);
+    return {pivotX + d.X, pivotY + d.Y};
+}
+
+PointD CanvasCamera::RotateVector(double x, double y, double degrees) {
+    if (degrees == 0) return {x, y};
+    double rad = degrees * std::numbers::pi / 180.0;
+    double c = std::cos(rad), s = std::sin(rad);
+    return {x * c - y * s, x * s + y * c};
+}
+
+PointD CanvasCamera::MapViewFlipPoint(PointD point, bool horizontal, bool vertical, double canvasWidth,
+                                      double canvasHeight) {
+    return {horizontal ? canvasWidth - point.X : point.X, vertical ? canvasHeight - point.Y : point.Y};
+}
+
+double CanvasCamera::LogicalScaleForPhysicalZoom(double physicalZoom, double renderScaling) {
+    return physicalZoom / std::max(1e-4, renderScaling);
+}
+
+double CanvasCamera::ClampZoom(double zoom) {
+    if (zoom < MinZoom) return MinZoom;
+    if (zoom > MaxZoom) return MaxZoom;
+    return zoom;
+}
+
+// ---- Document and properties ----
+
+void CanvasCamera::SetDocument(std::optional<CanvasDocumentSize> size, std::optional<CanvasRect> artboardUnion) {
+    document_ = size;
+    artboardUnion_ = artboardUnion;
+}
+
+void CanvasCamera::SetViewport(double width, double height) {
+    viewportWidth_ = width;
+    viewportHeight_ = height;
+}
+
+void CanvasCamera::SetZoom(double zoom) {
+    double z = ClampZoom(zoom);
+    if (z == zoom_) return;
+    double old = zoom_;
+    zoom_ = z;
+    if (!suppressZoomPanAdjustment_ && document_) {
+        PreserveDocumentPointAtViewportCentre(fitScale_ * old, fitScale_ * z);
+        ClampPanToViewport();
+    }
+    if (!isUpdatingCameraDuringRender_) Redraw();
+}
+
+void CanvasCamera::StoreZoomQuietly(double zoom) {
+    suppressZoomPanAdjustment_ = true;
+    struct Lower {
+        bool& flag;
+        ~Lower() { flag = false; }
+    } lower{suppressZoomPanAdjustment_};
+    SetZoom(zoom);
+}
+
+void CanvasCamera::SetZoomMode(CanvasCameraMode mode) {
+    if (mode == zoomMode_) return;
+    zoomMode_ = mode;
+    if (mode == CanvasCameraMode::Fit) autoFit_ = true;
+    if (mode == CanvasCameraMode::ActualPixels) ShowActualPixels();
+    Redraw();
+}
+
+void CanvasCamera::SetViewRotationDeg(double degrees) {
+    viewRotationDeg_ = degrees;
+    Redraw();
+}
+
+void CanvasCamera::SetViewFlipHorizontal(bool on) {
+    if (on == flipHorizontal_) return;
+    flipHorizontal_ = on;
+    Redraw();
+}
+
+void CanvasCamera::SetViewFlipVertical(bool on) {
+    if (on == flipVertical_) return;
+    flipVertical_ = on;
+    Redraw();
+}
+
+void CanvasCamera::SetFlickPanningEnabled(bool on) {
+    if (on == flickPanningEnabled_) return;
+    flickPanningEnabled_ = on;
+    if (!on) CancelFlickPan();
+}
+
+// ---- Mappings of this camera ----
+
+std::optional<PointF> CanvasCamera::ToCanvas(double screenX, double screenY) const {
+    double s = LogicalScale();
+    if (!document_ || !(s > 0)) return std::nullopt;
+    PointD p = ViewportToDocument(screenX, screenY, panX_, panY_, s, viewRotationDeg_, viewportWidth_,
+                                  viewportHeight_);
+    auto x = static_cast<float>(FlipDocumentX(p.X));
+    auto y = static_cast<float>(FlipDocumentY(p.Y));
+    if (!(x >= 0 && x < document_->Width && y >= 0 && y < document_->Height)) return std::nullopt;
+    return PointF{x, y};
+}
+
+PointF CanvasCamera::ToCanvasUnclamped(double screenX, double screenY) const {
+    PointF screen{static_cast<float>(screenX), static_cast<float>(screenY)};
+    double s = LogicalScale();
+    if (!document_ || !PositiveFinite(s)) return screen;
+    PointD p = ViewportToDocument(screenX, screenY, panX_, panY_, s, viewRotationDeg_, viewportWidth_,
+                                  viewportHeight_);
+    auto x = static_cast<float>(FlipDocumentX(p.X));
+    auto y = static_cast<float>(FlipDocumentY(p.Y));
+    if (!std::isfinite(x) || !std::isfinite(y)) return screen;
+    return {x, y};
+}
+
+PointF CanvasCamera::GetClampedCanvasPoint(double screenX, double screenY, float fallbackX, float fallbackY) const {
+    if (!document_ || document_->Width <= 0 || document_->Height <= 0) return {fallbackX, fallbackY};
+    auto maxX = static_cast<float>(document_->Width - 1);
+    auto maxY = static_cast<float>(document_->Height - 1);
+    auto safe = [](float v, float max) { return std::isfinite(v) ? std::clamp(v, 0.0f, max) : 0.0f; };
+    PointF fallback{safe(fallbackX, maxX), safe(fallbackY, maxY)};
+    double s = LogicalScale();
+    if (!PositiveFinite(s)) return fallback;
+    PointD p = ViewportToDocument(screenX, screenY, panX_, panY_, s, viewRotationDeg_, viewportWidth_,
+                                  viewportHeight_);
+    auto x = static_cast<float>(FlipDocumentX(p.X));
+    auto y = static_cast<float>(FlipDocumentY(p.Y));
+    if (!std::isfinite(x) || !std::isfinite(y)) return fallback;
+    return {std::clamp(x, 0.0f, maxX), std::clamp(y, 0.0f, maxY)};
+}
+
+std::optional<PointD> CanvasCamera::FromCanvas(double cx, double cy) const {
+    double s = LogicalScale();
+    if (!(s > 0)) return std::nullopt;
+    return PointD{MirrorScreenX(s * cx + panX_), MirrorScreenY(s * cy + panY_)};
+}
+
+std::optional<PointD> CanvasCamera::ToScreen(float docX, float docY) const {
+    if (!document_) return std::nullopt;
+    double s = LogicalScale();
+    return PointD{MirrorScreenX(docX * s + panX_), MirrorScreenY(docY * s + panY_)};
+}
+
+double CanvasCamera::FlipDocumentX(double documentX) const {
+    return flipHorizontal_ && document_ ? document_->Width - documentX : documentX;
+}
+
+double CanvasCamera::FlipDocumentY(double documentY) const {
+    return flipVertical_ && document_ ? document_->Height - documentY : documentY;
+}
+
+double CanvasCamera::MirrorScreenX(double screenX) const {
+    if (!flipHorizontal_ || !document_) return screenX;
+    return 2 * (panX_ + LogicalScale() * document_->Width * 0.5) - screenX;
+}
+
+double CanvasCamera::MirrorScreenY(double screenY) const {
+    if (!flipVertical_ || !document_) return screenY;
+    return 2 * (panY_ + LogicalScale() * document_->Height * 0.5) - screenY;
+}
+
+CanvasRect CanvasCamera::MirrorSourceRect(const CanvasRect& source) const {
+    CanvasRect r = source;
+    if (!document_) return r;
+    if (flipHorizontal_) r.X = document_->Width - (source.X + source.Width);
+    if (flipVertical_) r.Y = document_->Height - (source.Y + source.Height);
+    return r;
+}
+
+// ---- Camera operations ----
+
+void CanvasCamera::SetPhysicalZoomAt(PointD viewPoint, double newZoom, CanvasCameraMode mode) {
+    CancelFlickPan();
+    double z = ClampZoom(newZoom);
+    if (!document_) {
+        SetZoom(z);
+        SetZoomMode(mode);
+        return;
+    }
+    double oldScale = fitScale_ * zoom_;
+    double newScale = fitScale_ * z;
+    PointD d = ViewportToDocument(viewPoint.X, viewPoint.Y, panX_, panY_, oldScale, viewRotationDeg_,
+                                  viewportWidth_, viewportHeight_);
+    double ax = d.X * oldScale + panX_;
+    double ay = d.Y * oldScale + panY_;
+    autoFit_ = false;
+    StoreZoomQuietly(z);
+    SetZoomMode(mode);
+    panX_ = ax - newScale * d.X;
+    panY_ = ay - newScale * d.Y;
+    ClampPan({0, 0, viewportWidth_, viewportHeight_}, newScale * document_->Width, newScale * document_->Height);
+    Redraw();
+}
+
+void CanvasCamera::PreserveDocumentPointAtViewportCentre(double oldLogicalScale, double newLogicalScale) {
+    if (oldLogicalScale <= 0 || newLogicalScale <= 0) return;
+    double cx = viewportWidth_ / 2, cy = viewportHeight_ / 2;
+    panX_ = cx - (cx - panX_) / oldLogicalScale * newLogicalScale;
+    panY_ = cy - newLogicalScale * ((cy - panY_) / oldLogicalScale);
+}
+
+void CanvasCamera::FitToScreen() {
+    SetZoomMode(CanvasCameraMode::Fit);
+    autoFit_ = true;
+    CancelFlickPan();
+    Redraw();
+}
+
+void CanvasCamera::ShowActualPixels() {
+    SetPhysicalZoomAt({viewportWidth_ / 2, viewportHeight_ / 2}, 1.0, CanvasCameraMode::ActualPixels);
+}
+
+void CanvasCamera::ZoomIn() {
+    SetPhysicalZoomAt({viewportWidth_ / 2, viewportHeight_ / 2}, zoom_ * 1.25, CanvasCameraMode::Manual);
+}
+
+void CanvasCamera::ZoomOut() {
+    SetPhysicalZoomAt({viewportWidth_ / 2, viewportHeight_ / 2}, zoom_ / 1.25, CanvasCameraMode::Manual);
+}
+
+void CanvasCamera::ResetView() {
+    SetZoomMode(CanvasCameraMode::Fit);
+    autoFit_ = true;
+    panX_ = 0;
+    panY_ = 0;
+}
+
+void CanvasCamera::ZoomToBounds(const CanvasRect& documentBounds, double renderScaling) {
+    CancelFlickPan();
+    autoFit_ = false;
+    double w = viewportWidth_, h = viewportHeight_;
+    if (w <= 0 || h <= 0 || documentBounds.Width <= 0 || documentBounds.Height <= 0) return;
+    double z = std::max(1e-4, renderScaling) *
+               std::min(0.85 * w / documentBounds.Width, 0.85 * h / documentBounds.Height);
+    StoreZoomQuietly(ClampZoom(z));
+    SetZoomMode(CanvasCameraMode::Manual);
+    double s = LogicalScale();
+    panX_ = (w - s * documentBounds.Width) * 0.5 - s * documentBounds.X;
+    panY_ = (h - s * documentBounds.Height) * 0.5 - s * documentBounds.Y;
+    if (document_) ClampPan({0, 0, w, h}, s * document_->Width, s * document_->Height);
+    Redraw();
+}
+
+// ---- Pan clamp and flick ----
+
+void CanvasCamera::ClampPan(const CanvasRect& viewport, double cw, double ch) {
+    double left = 0, top = 0, right = cw, bottom = ch;
+    double s = LogicalScale();
+    if (document_ && artboardUnion_ && PositiveFinite(s)) {
+        left = s * artboardUnion_->X;
+        top = s * artboardUnion_->Y;
+        right = s * artboardUnion_->Right();
+        bottom = s * artboardUnion_->Bottom();
+    }
+    double m = PanMargin + (isFlickPanning_ ? FlickOverscrollMargin : 0);
+    auto clampAxis = [m](double pan, double extent, double lo, double hi) {
+        if (extent >= hi - lo) return (extent - (hi - lo)) * 0.5 - lo;
+        return std::clamp(pan, extent - hi - m, m - lo);
+    };
+    panX_ = clampAxis(panX_, viewport.Width, left, right);
+    panY_ = clampAxis(panY_, viewport.Height, top, bottom);
+}
+
+void CanvasCamera::ClampPanToViewport() {
+    double s = LogicalScale();
+    ClampPan({0, 0, viewportWidth_, viewportHeight_}, s * document_->Width, s * document_->Height);
+}
+
+void CanvasCamera::PanBy(double dx, double dy) {
+    panX_ += dx;
+    panY_ += dy;
+    autoFit_ = false;
+}
+
+void CanvasCamera::SetPanVelocity(double vx, double vy) {
+    panVelocityX_ = vx;
+    panVelocityY_ = vy;
+}
+
+void CanvasCamera::CancelFlickPan() {
+    isFlickPanning_ = false;
+    panVelocityX_ = 0;
+    panVelocityY_ = 0;
+}
+
+void CanvasCamera::BeginFlickPanIfEligible() {
+    double speed = std::hypot(panVelocityX_, panVelocityY_);
+    if (flickPanningEnabled_ && (speed >= FlickStartSpeed || std::isnan(speed))) {
+        isFlickPanning_ = true;
+        autoFit_ = false;
+        if (RequestFrameTimer) RequestFrameTimer();
+    } else {
+        CancelFlickPan();
+    }
+}
+
+bool CanvasCamera::AdvanceFlickPan(double dt) {
+    if (!isFlickPanning_ || !(dt > 0) || !std::isfinite(dt)) return false;
+    double k = std::pow(FlickDecayPerFrame, dt / FlickFrameSeconds);
+    panVelocityX_ *= k;
+    panVelocityY_ *= k;
+    panX_ += panVelocityX_ * dt;
+    panY_ += panVelocityY_ * dt;
+    if (std::hypot(panVelocityX_, panVelocityY_) < FlickStopSpeed) CancelFlickPan();
+    Redraw();
+    return isFlickPanning_;
+}
+
+// ---- Frame ----
+
+CanvasFrame CanvasCamera::PrepareFrame(double renderScaling, bool isActiveDocumentCanvas) {
+    CanvasFrame frame;
+    if (!document_ || document_->Width <= 0 || document_->Height <= 0) return frame;
+    double w = viewportWidth_, h = viewportHeight_;
+    double W = document_->Width, H = document_->Height;
+    double r = std::isfinite(renderScaling) ? std::max(1e-4, renderScaling) : 1.0;
+
+    bool firstRender = lastRenderScaling_ <= 0 && !autoFit_;
+    if (lastRenderScaling_ > 0 && std::abs(lastRenderScaling_ - r) > 1e-4 && !autoFit_)
+        PreserveDocumentPointAtViewportCentre(zoom_ * fitScale_, zoom_ * (1 / r));
+    lastRenderScaling_ = r;
+    fitScale_ = 1 / r;
+
+    bool fitted = autoFit_ && isActiveDocumentCanvas;
+    if (fitted) {
+        CanvasRect target = artboardUnion_.value_or(CanvasRect{0, 0, W, H});
+        double f = std::min(w / target.Width, h / target.Height);
+        if (!(f > 0)) return frame;
+        isUpdatingCameraDuringRender_ = true;
+        suppressZoomPanAdjustment_ = true;
+        struct Lower {
+            CanvasCamera& c;
+            ~Lower() { c.isUpdatingCameraDuringRender_ = c.suppressZoomPanAdjustment_ = false; }
+        } lower{*this};
+        SetZoom(ClampZoom(f * r));
+        autoFit_ = false;
+    }
+
+    double s = LogicalScale();
+    if (!(s > 0)) return frame;
+    lastAppliedLogicalScale_ = s;
+    lastAppliedScale_ = s * r;
+
+    if (fitted && artboardUnion_) {
+        panX_ = (w - s * artboardUnion_->Width) * 0.5 - s * artboardUnion_->X;
+        panY_ = (h - s * artboardUnion_->Height) * 0.5 - s * artboardUnion_->Y;
+    } else if (fitted || firstRender) {
+        panX_ = (w - s * W) * 0.5;
+        panY_ = (h - s * H) * 0.5;
+    } else {
+        ClampPan({0, 0, w, h}, s * W, s * H);
+    }
+    RaiseViewportChanged(s, panX_, panY_);
+
+    frame.Scale = s;
+    frame.Document = {panX_, panY_, s * W, s * H};
+    frame.Visible = frame.Document.Intersect({0, 0, w, h});
+    if (!frame.Visible.HasArea()) {
+        frame.DrawArtboardsOnly = true;
+        return frame;
+    }
+    lastVisibleSourceRect_ = {(frame.Visible.X - panX_) / s, (frame.Visible.Y - panY_) / s, frame.Visible.Width / s,
+                              frame.Visible.Height / s};
+    if (viewRotationDeg_ != 0) {
+        frame.Rotated = true;
+        frame.Visible = frame.Document;
+        lastVisibleSourceRect_ = {0, 0, W, H};
+    }
+    frame.Source = MirrorSourceRect(lastVisibleSourceRect_);
+    frame.NearestNeighbour = zoom_ >= 1.0;
+    frame.DrawDocument = true;
+    return frame;
+}
+
+void CanvasCamera::RaiseViewportChanged(double scale, double panX, double panY) {
+    if (scale == raisedViewportScale_ && panX == raisedViewportPanX_ && panY == raisedViewportPanY_) return;
+    raisedViewportScale_ = scale;
+    raisedViewportPanX_ = panX;
+    raisedViewportPanY_ = panY;
+    ViewportChanged.Emit();
+}
+
+void CanvasCamera::Redraw() const {
+    if (RequestRedraw) RequestRedraw();
+}
+
+}  // namespace zamo

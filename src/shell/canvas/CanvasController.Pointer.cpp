@@ -1,0 +1,404 @@
+#include <algorithm>
+#include <cmath>
+
+#include "core/Numerics.h"
+#include "shell/EngineService.h"
+#include "shell/canvas/CanvasController.h"
+#include "shell/canvas/ICanvasWorkspace.h"
+#include "shell/canvas/StrokeRealtimePolicy.h"
+
+// Pointer gestures of the canvas (panning, hold zoom, the painting tools,
+// fill and gradient) and the stroke queue: samples are stabilised, damped by
+// speed, thinned to at most 16 per batch and flushed every 16 ms as one timed
+// engine batch, or collected whole when the document defers its strokes.
+namespace zamo {
+
+namespace {
+
+constexpr std::chrono::milliseconds StrokeFrameInterval{16};
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Tools whose moves never become stroke samples: shapes, vector selection
+// and the removal tools collect their own points.
+bool CollectsOwnPoints(ToolKind tool) {
+    return ToolKinds::IsShape(tool) || tool == ToolKind::VectorSelect || tool == ToolKind::SpotRemoval ||
+           tool == ToolKind::SmartPatch || tool == ToolKind::AiObjectRemoval;
+}
+
+std::vector<EngineService::StrokeSample> ToBatch(const std::vector<PendingStrokeSample>& samples) {
+    std::vector<EngineService::StrokeSample> batch;
+    batch.reserve(samples.size());
+    for (const auto& s : samples) batch.push_back({s.X, s.Y, s.Pressure});
+    return batch;
+}
+
+uint32_t ClampedCanvasCoordinate(float v, uint32_t size) {
+    if (size == 0) return 0;
+    return std::min(SaturateToUInt32(v), size - 1);
+}
+
+}  // namespace
+
+void CanvasController::StartPanning(PointD position) {
+    camera_.CancelFlickPan();
+    isPanning_ = true;
+    lastPanPoint_ = position;
+    lastPanSampleTime_ = clock_.Now();
+    UpdateCursorForToolCompatibility();
+}
+
+// ---- Press ----
+
+bool CanvasController::OnPointerPressed(const PointerInput& e) {
+    currentPointerPos_ = e.Position;
+    currentModifiers_ = e.Modifiers;
+
+    if (e.ChangedButton == PointerButtons::Middle) {
+        StartPanning(e.Position);
+        return true;
+    }
+    if (e.ChangedButton == PointerButtons::Right) {
+        // The colour pick and the context menus of the right button are the
+        // eyedropper's and the menus' own; the press only ends any gesture.
+        isDrawing_ = false;
+        Repaint();
+        return true;
+    }
+    if (e.ChangedButton != PointerButtons::Left) return false;
+
+    HoldZoom holdZoom = HoldKeyTools::ResolveSpacePanZoom(spacePanArmed_, e.Modifiers);
+    if (holdZoom != HoldZoom::None) {
+        camera_.SetPhysicalZoomAt(e.Position, HoldKeyTools::ApplyZoomStep(camera_.Zoom(), holdZoom),
+                                  CanvasCameraMode::Manual);
+        isDrawing_ = false;
+        return true;
+    }
+    if (spacePanArmed_) {
+        StartPanning(e.Position);
+        spacePanning_ = true;
+        return true;
+    }
+
+    TemporaryTool temporary = HoldKeyTools::ResolveTemporaryTool(tool_, e.Modifiers, QuickMaskActive());
+    std::optional<PointF> point = tool_ == ToolKind::Transform
+                                      ? std::optional<PointF>(camera_.ToCanvasUnclamped(e.Position.X, e.Position.Y))
+                                      : camera_.ToCanvas(e.Position.X, e.Position.Y);
+    // A stroke may start beside the canvas and paint into it.
+    if (!point && engine_ && ToolKinds::IsDrawTool(tool_) && temporary == TemporaryTool::None)
+        point = camera_.ToCanvasUnclamped(e.Position.X, e.Position.Y);
+    if (!point || !engine_) return false;
+
+    if (temporary == TemporaryTool::Eyedropper) {
+        isDrawing_ = false;
+        Repaint();
+        return true;
+    }
+    if (!IsToolCompatibleWithActiveLayer()) {
+        isDrawing_ = false;
+        return true;
+    }
+
+    isDrawing_ = tool_ != ToolKind::Move && tool_ != ToolKind::Transform;
+    dragStartX_ = point->X;
+    dragStartY_ = point->Y;
+    smoothX_ = point->X;
+    smoothY_ = point->Y;
+    lastPointerTime_ = clock_.Now();
+    lastPointerPoint_ = e.Position;
+    pendingStrokeSamples_.clear();
+    rawStrokeSamples_ = 0;
+    float pressure = pressure_.ToPressure(e, PressureSensitivity);
+
+    if (temporary == TemporaryTool::Move) {
+        isDrawing_ = false;
+        Repaint();
+        return true;
+    }
+
+    switch (tool_) {
+        case ToolKind::Pen:
+        case ToolKind::Brush:
+        case ToolKind::Eraser:
+        case ToolKind::Spray:
+            BeginPaintStroke(e, {point->X, point->Y}, pressure);
+            return true;
+        case ToolKind::FloodFill:
+            if (engine_->CanEditActiveRaster()) {
+                engine_->FloodFill(ClampedCanvasCoordinate(point->X, engine_->CanvasWidth()),
+                                   ClampedCanvasCoordinate(point->Y, engine_->CanvasHeight()), StrokeColor, 32);
+                engine_->NotifyDocumentChanged();
+            }
+            isDrawing_ = false;
+            break;
+        case ToolKind::Gradient:
+            break;
+        case ToolKind::RedEyeRemoval:
+            if (engine_->BeginRedEyeStroke()) {
+                EngineService::StrokeSample first{point->X, point->Y, pressure};
+                engine_->RedEyeStrokeBatch({&first, 1}, 20, 1.0f, 0.2f);
+            } else {
+                isDrawing_ = false;
+            }
+            break;
+        default:
+            // Every other tool acts only through its own gesture; outside it
+            // (the SVG anchor tools outside SVG mode, say) a press paints nothing.
+            isDrawing_ = false;
+            break;
+    }
+    Repaint();
+    return true;
+}
+
+void CanvasController::BeginPaintStroke(const PointerInput& e, PointF point, float pressure) {
+    if (HasAny(e.Modifiers, KeyModifiers::Shift) && workspace_) {
+        isResizingBrush_ = true;
+        initialBrushSize_ = workspace_->StrokeSize();
+        resizeAnchorScreen_ = e.Position;
+        Repaint();
+        return;
+    }
+    isResizingBrush_ = false;
+    resizeAnchorScreen_.reset();
+    eraseLatched_ = HoldKeyTools::IsEraseHeld(tool_, eraseHeldKeyDown_);
+    engine_->Engine().Eraser = eraseLatched_ || tool_ == ToolKind::Eraser;
+    deferredStrokePath_.clear();
+    lastSubmittedStrokeSample_.reset();
+    ResolveStrokeDeferral();
+    if (strokeRealtimeThrottled_)
+        deferredStrokePath_.push_back({++rawStrokeSamples_, point.X, point.Y, pressure});
+    else if (engine_->CanEditActiveRaster())
+        engine_->BeginStroke(point.X, point.Y, pressure);
+    Repaint();
+}
+
+void CanvasController::ResolveStrokeDeferral() {
+    auto [pixels, layers] = DocumentShape();
+    if (StrokeRealtimePolicy::Mode() == StrokePreviewMode::Auto && strokeFrameCostMs_ <= 0 &&
+        StrokeRealtimePolicy::IsCalibrated())
+        strokeFrameCostMs_ = StrokeRealtimePolicy::EstimateInitialCost(pixels, layers);
+    strokeRealtimeThrottled_ = StrokeRealtimePolicy::ShouldStartDeferred(pixels, layers, strokeFrameCostMs_);
+}
+
+// ---- Move ----
+
+bool CanvasController::OnPointerMoved(const PointerInput& e) {
+    currentPointerPos_ = e.Position;
+    currentModifiers_ = e.Modifiers;
+    std::optional<PointF> point = camera_.ToCanvas(e.Position.X, e.Position.Y);
+    if (workspace_) {
+        if (point)
+            workspace_->UpdateCursorCoordinates(static_cast<int32_t>(std::floor(point->X)),
+                                                static_cast<int32_t>(std::floor(point->Y)));
+        else
+            workspace_->ClearCursorCoordinates();
+    }
+
+    if (isPanning_) {
+        PointD d = CanvasCamera::RotateVector(e.Position.X - lastPanPoint_.X, e.Position.Y - lastPanPoint_.Y,
+                                              -camera_.ViewRotationDeg());
+        camera_.PanBy(d.X, d.Y);
+        auto now = clock_.Now();
+        double dt = Seconds(now - lastPanSampleTime_);
+        if (dt > 0.001 && dt < 0.25)
+            camera_.SetPanVelocity(camera_.PanVelocityX() * 0.6 + d.X / dt * 0.4,
+                                   camera_.PanVelocityY() * 0.6 + d.Y / dt * 0.4);
+        lastPanSampleTime_ = now;
+        lastPanPoint_ = e.Position;
+        Repaint();
+        return true;
+    }
+    if (tool_ == ToolKind::Move || tool_ == ToolKind::Transform) return false;
+    if (isDrawing_) {
+        if (!CollectsOwnPoints(tool_)) ProduceStrokeSample(e);
+        return true;
+    }
+    UpdateCursorForToolCompatibility();
+    Repaint();
+    return false;
+}
+
+void CanvasController::ProduceStrokeSample(const PointerInput& e) {
+    std::optional<PointF> mapped = camera_.ToCanvas(e.Position.X, e.Position.Y);
+    // A stroke continues past the canvas edge, mapped as the press was.
+    if (!mapped && ToolKinds::IsDrawTool(tool_) && !isResizingBrush_)
+        mapped = camera_.ToCanvasUnclamped(e.Position.X, e.Position.Y);
+    if (!mapped) {
+        Repaint();
+        return;
+    }
+    float x = mapped->X, y = mapped->Y;
+
+    if (Stabilizer && smoothX_ && smoothY_) {
+        double a = std::clamp((StabilizerAmount > 0 ? StabilizerAmount : 50) / 100 * 0.85, 0.05, 0.95);
+        x = static_cast<float>(*smoothX_ * a + x * (1 - a));
+        y = static_cast<float>(*smoothY_ * a + y * (1 - a));
+    }
+    smoothX_ = x;
+    smoothY_ = y;
+
+    float p = pressure_.ToPressure(e, PressureSensitivity);
+    if (SpeedDynamics && lastPointerTime_ && lastPointerPoint_) {
+        auto now = clock_.Now();
+        double dt = Seconds(now - *lastPointerTime_);
+        if (dt > 0.001) {
+            double speed = std::hypot(e.Position.X - lastPointerPoint_->X, e.Position.Y - lastPointerPoint_->Y) / dt;
+            double k = std::clamp((DynamicsAmount > 0 ? DynamicsAmount : 25) / 100 * speed / 1800, 0.0, 0.75);
+            p = std::clamp(static_cast<float>(p * (1 - k)), 0.05f, 1.0f);
+        }
+        lastPointerTime_ = now;
+        lastPointerPoint_ = e.Position;
+    }
+
+    if (tool_ == ToolKind::Gradient) {
+        Repaint();
+        return;
+    }
+    if (isResizingBrush_) {
+        if (workspace_ && dragStartX_)
+            workspace_->SetStrokeSize(std::clamp(initialBrushSize_ + (x - *dragStartX_) * 0.5f, 1.0f, 1000.0f));
+        Repaint();
+        return;
+    }
+
+    PendingStrokeSample sample{++rawStrokeSamples_, x, y, p};
+    if (!strokeTimer_->IsActive()) strokeTimer_->Start(StrokeFrameInterval);
+    if (strokeRealtimeThrottled_ && tool_ != ToolKind::RedEyeRemoval) {
+        deferredStrokePath_.push_back(sample);
+        Repaint();
+    } else {
+        // The flush's recomposite repaints.
+        AddPendingStrokeSample(pendingStrokeSamples_, sample);
+    }
+}
+
+// ---- Frames ----
+
+void CanvasController::OnStrokeFrame() {
+    if (tool_ == ToolKind::RedEyeRemoval)
+        FlushPendingRedEyeStroke();
+    else if (!CollectsOwnPoints(tool_))
+        FlushPendingStroke();
+    if (camera_.IsFlickPanning()) camera_.AdvanceFlickPan(CanvasCamera::FlickFrameSeconds);
+    if (!isDrawing_ && !camera_.IsFlickPanning()) strokeTimer_->Stop();
+}
+
+void CanvasController::FlushPendingStroke() {
+    if (pendingStrokeSamples_.empty() || !isDrawing_ || CollectsOwnPoints(tool_)) return;
+    if (strokeRealtimeThrottled_) {
+        deferredStrokePath_.insert(deferredStrokePath_.end(), pendingStrokeSamples_.begin(),
+                                   pendingStrokeSamples_.end());
+        pendingStrokeSamples_.clear();
+        rawStrokeSamples_ = 0;
+        return;
+    }
+    std::vector<EngineService::StrokeSample> batch = ToBatch(pendingStrokeSamples_);
+    auto start = clock_.Now();
+    if (engine_) engine_->StrokeBatch(batch);
+    double t = std::chrono::duration<double, std::milli>(clock_.Now() - start).count();
+    strokeFrameCostMs_ = strokeFrameCostMs_ <= 0 ? t : t * 0.4 + strokeFrameCostMs_ * 0.6;
+    strokeRealtimeThrottled_ = StrokeRealtimePolicy::Evaluate(t, strokeRealtimeThrottled_);
+    documentStrokeDeferred_ = strokeRealtimeThrottled_;
+    lastSubmittedStrokeSample_ = pendingStrokeSamples_.back();
+    pendingStrokeSamples_.clear();
+    rawStrokeSamples_ = 0;
+}
+
+void CanvasController::SubmitDeferredStroke() {
+    if (deferredStrokePath_.empty()) return;
+    std::vector<EngineService::StrokeSample> batch = ToBatch(deferredStrokePath_);
+    deferredStrokePath_.clear();
+    if (engine_) engine_->StrokeBatch(batch);
+}
+
+void CanvasController::FlushPendingRedEyeStroke() {
+    if (pendingStrokeSamples_.empty() || !isDrawing_ || tool_ != ToolKind::RedEyeRemoval || !engine_) return;
+    engine_->RedEyeStrokeBatch(ToBatch(pendingStrokeSamples_), 20, 1.0f, 0.2f);
+    pendingStrokeSamples_.clear();
+    rawStrokeSamples_ = 0;
+}
+
+std::vector<PointD> CanvasController::DeferredPreviewPolyline() const {
+    std::vector<PointD> line;
+    if (deferredStrokePath_.empty()) return line;
+    if (lastSubmittedStrokeSample_)
+        if (auto start = camera_.FromCanvas(lastSubmittedStrokeSample_->X, lastSubmittedStrokeSample_->Y))
+            line.push_back(*start);
+    for (const auto& s : deferredStrokePath_)
+        if (auto p = camera_.FromCanvas(s.X, s.Y)) line.push_back(*p);
+    return line;
+}
+
+// ---- Release ----
+
+bool CanvasController::OnPointerReleased(const PointerInput& e) {
+    if (isResizingBrush_) {
+        isResizingBrush_ = false;
+        isDrawing_ = false;
+        resizeAnchorScreen_.reset();
+        Repaint();
+        return true;
+    }
+    currentPointerPos_ = e.Position;
+    currentModifiers_ = e.Modifiers;
+    bool leftDown = HasButton(e.Buttons, PointerButtons::Left);
+    if (isPanning_ && !HasButton(e.Buttons, PointerButtons::Middle)) {
+        isPanning_ = false;
+        spacePanning_ = false;
+        camera_.BeginFlickPanIfEligible();
+        UpdateCursorForToolCompatibility();
+        Repaint();
+        return true;
+    }
+    if (isDrawing_ && !leftDown) {
+        EndStrokeGesture();
+        return true;
+    }
+    return false;
+}
+
+void CanvasController::EndStrokeGesture() {
+    if (tool_ == ToolKind::RedEyeRemoval) {
+        FlushPendingRedEyeStroke();
+    } else if (tool_ != ToolKind::Gradient && !CollectsOwnPoints(tool_)) {
+        FlushPendingStroke();
+        if (strokeRealtimeThrottled_) SubmitDeferredStroke();
+    }
+    strokeTimer_->Stop();
+    isDrawing_ = false;
+    deferredStrokePath_.clear();
+    lastSubmittedStrokeSample_.reset();
+    strokeRealtimeThrottled_ = false;
+
+    if (engine_) {
+        if (tool_ == ToolKind::Gradient) {
+            std::optional<PointF> end =
+                currentPointerPos_ ? camera_.ToCanvas(currentPointerPos_->X, currentPointerPos_->Y) : std::nullopt;
+            if (end && dragStartX_ && dragStartY_ && engine_->CanEditActiveRaster()) {
+                GradientParams params;
+                params.StartColor = StrokeColor;
+                params.EndColor = SecondaryColor;
+                params.StartX = *dragStartX_;
+                params.StartY = *dragStartY_;
+                params.EndX = end->X;
+                params.EndY = end->Y;
+                engine_->ApplyGradient(params);
+                engine_->NotifyDocumentChanged();
+            }
+        } else if (tool_ == ToolKind::RedEyeRemoval) {
+            engine_->EndRedEyeStroke();
+        } else if (ToolKinds::IsDrawTool(tool_)) {
+            engine_->EndStroke();
+            if (eraseLatched_) {
+                eraseLatched_ = false;
+                engine_->Engine().Eraser = tool_ == ToolKind::Eraser;
+            }
+        }
+    }
+    dragStartX_.reset();
+    dragStartY_.reset();
+    Repaint();
+}
+
+}  // namespace zamo

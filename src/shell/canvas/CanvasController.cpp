@@ -1,0 +1,345 @@
+#include "shell/canvas/CanvasController.h"
+
+#include "shell/EngineService.h"
+#include "shell/canvas/CanvasOverlayGeometry.h"
+#include "shell/canvas/CanvasZoomPresets.h"
+#include "shell/canvas/ICanvasWorkspace.h"
+#include "shell/canvas/StrokeRealtimePolicy.h"
+
+// The frame of the canvas: bindings, the engine swap, visibility, the tool,
+// the cursor, the keyboard and the wheel. Pointer gestures and strokes are in
+// CanvasController.Pointer.cpp.
+namespace zamo {
+
+namespace {
+
+constexpr std::chrono::milliseconds StrokeFrameInterval{16};
+
+bool IsModifierKey(CanvasKey key) {
+    switch (key) {
+        case CanvasKey::LeftShift:
+        case CanvasKey::RightShift:
+        case CanvasKey::LeftCtrl:
+        case CanvasKey::RightCtrl:
+        case CanvasKey::LeftAlt:
+        case CanvasKey::RightAlt:
+        case CanvasKey::LeftMeta:
+        case CanvasKey::RightMeta:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+CanvasController::CanvasController(IUiDispatcher& ui, const ICanvasClock& clock) : ui_(ui), clock_(clock) {
+    strokeTimer_ = ui_.CreateTimer([this] { OnStrokeFrame(); }, false);
+    strokeTimer_->Start(StrokeFrameInterval);
+    camera_.RequestRedraw = [this] { Repaint(); };
+    camera_.RequestFrameTimer = [this] {
+        if (!strokeTimer_->IsActive()) strokeTimer_->Start(StrokeFrameInterval);
+    };
+}
+
+CanvasController::~CanvasController() {
+    *alive_ = false;
+    if (engine_) engine_->Changed.Unsubscribe(engineChanged_);
+}
+
+void CanvasController::Repaint() {
+    if (RequestRedraw) RequestRedraw();
+}
+
+// ---- Bindings ----
+
+void CanvasController::SetEngine(EngineService* engine) {
+    if (engine == engine_) return;
+    if (engine_) engine_->Changed.Unsubscribe(engineChanged_);
+    engine_ = engine;
+    engineChanged_ = 0;
+    if (engine_) engineChanged_ = engine_->Changed.Subscribe([this] { OnEngineChanged(); });
+    SyncCameraDocument();
+    ClearInteractionStateForEngineSwap();
+    camera_.ResetView();
+    UpdateCursorForToolCompatibility();
+    Repaint();
+}
+
+void CanvasController::OnEngineChanged() {
+    // The engine may publish from a worker: everything the canvas does in
+    // answer happens on the user-interface thread.
+    auto react = [this] {
+        SyncCameraDocument();
+        UpdateCursorForToolCompatibility();
+        if (viewVisible_) Repaint();
+    };
+    if (ui_.IsUiThread()) {
+        react();
+        return;
+    }
+    ui_.Post([alive = std::weak_ptr<bool>(alive_), react] {
+        if (auto a = alive.lock(); a && *a) react();
+    });
+}
+
+void CanvasController::SyncCameraDocument() {
+    if (!engine_) {
+        camera_.SetDocument(std::nullopt, std::nullopt);
+        return;
+    }
+    const Document& doc = engine_->Engine().GetDocument();
+    camera_.SetDocument(CanvasDocumentSize{static_cast<double>(engine_->CanvasWidth()),
+                                           static_cast<double>(engine_->CanvasHeight())},
+                        CanvasOverlayGeometry::TryComputeArtboardUnion(doc.Artboards));
+}
+
+std::pair<int64_t, int32_t> CanvasController::DocumentShape() const {
+    if (!engine_) return {0, 0};
+    return {static_cast<int64_t>(engine_->CanvasWidth()) * engine_->CanvasHeight(),
+            static_cast<int32_t>(engine_->Engine().GetDocument().Layers.size())};
+}
+
+void CanvasController::ClearInteractionStateForEngineSwap() {
+    isDrawing_ = false;
+    isPanning_ = false;
+    spacePanning_ = false;
+    camera_.CancelFlickPan();
+    dragStartX_.reset();
+    dragStartY_.reset();
+    currentPointerPos_.reset();
+    smoothX_.reset();
+    smoothY_.reset();
+    lastPointerPoint_.reset();
+    lastPointerTime_.reset();
+    deferredStrokePath_.clear();
+    pendingStrokeSamples_.clear();
+    lastSubmittedStrokeSample_.reset();
+    isResizingBrush_ = false;
+    strokeRealtimeThrottled_ = false;
+    documentStrokeDeferred_ = false;
+    auto [pixels, layers] = DocumentShape();
+    strokeFrameCostMs_ = engine_ ? StrokeRealtimePolicy::EstimateInitialCost(pixels, layers) : 0;
+    strokeTimer_->Stop();
+}
+
+void CanvasController::SetViewVisible(bool visible) {
+    if (visible == viewVisible_) return;
+    viewVisible_ = visible;
+    if (visible) {
+        strokeTimer_->Start(StrokeFrameInterval);
+        Repaint();
+    } else {
+        strokeTimer_->Stop();
+    }
+}
+
+bool CanvasController::IsStrokeTimerActive() const { return strokeTimer_->IsActive(); }
+
+void CanvasController::SetTool(ToolKind tool) {
+    if (tool == tool_) return;
+    tool_ = tool;
+    UpdateCursorForToolCompatibility();
+    Repaint();
+}
+
+// ---- Cursor ----
+
+bool CanvasController::IsToolCompatibleWithActiveLayer() const {
+    if (!engine_) return true;
+    std::optional<LayerType> type = engine_->ActiveLayerType();
+    if (!type) return true;
+    if (ToolKinds::IsShape(tool_) || tool_ == ToolKind::Text) return true;
+    bool locked = engine_->IsLayerLocked(engine_->ActiveLayerId());
+    bool raster = ToolKinds::IsRasterTool(tool_);
+    if (locked && raster) return false;
+    if (locked && (tool_ == ToolKind::Crop || tool_ == ToolKind::VectorSelect || tool_ == ToolKind::PerspectiveCrop))
+        return false;
+    return !(raster && *type != LayerType::Raster);
+}
+
+void CanvasController::UpdateCursorForToolCompatibility() {
+    CanvasCursor before = cursor_;
+    TemporaryTool temporary = HoldKeyTools::ResolveTemporaryTool(tool_, currentModifiers_, QuickMaskActive());
+    bool compatible = IsToolCompatibleWithActiveLayer();
+    if (isPanning_ || spacePanArmed_)
+        cursor_ = CanvasCursor::Hand;
+    else if (temporary == TemporaryTool::Eyedropper || tool_ == ToolKind::Eyedropper)
+        cursor_ = CanvasCursor::Eyedropper;
+    else if (temporary == TemporaryTool::Move)
+        cursor_ = CanvasCursor::Move;
+    else if (!compatible)
+        cursor_ = CanvasCursor::Forbidden;
+    else if (tool_ == ToolKind::Move || tool_ == ToolKind::Transform)
+        cursor_ = CanvasCursor::Move;
+    else if (tool_ == ToolKind::FloodFill)
+        cursor_ = CanvasCursor::Bucket;
+    else if (tool_ == ToolKind::Text)
+        cursor_ = CanvasCursor::IBeam;
+    else if (tool_ == ToolKind::VectorSelect)
+        cursor_ = CanvasCursor::Arrow;
+    else
+        cursor_ = CanvasCursor::Cross;
+    if (cursor_ != before && CursorChanged) CursorChanged();
+}
+
+// ---- Hover and wheel ----
+
+void CanvasController::OnPointerEntered(const PointerInput& e) {
+    currentPointerPos_ = e.Position;
+    currentModifiers_ = e.Modifiers;
+    UpdateCursorForToolCompatibility();
+    Repaint();
+}
+
+void CanvasController::OnPointerExited() {
+    currentPointerPos_.reset();
+    currentModifiers_ = KeyModifiers::None;
+    if (workspace_) workspace_->ClearCursorCoordinates();
+    UpdateCursorForToolCompatibility();
+    Repaint();
+}
+
+bool CanvasController::OnPointerWheel(PointD position, double verticalDelta) {
+    // A sideways scroll (a touchpad or a tilt wheel) is no zoom step.
+    if (verticalDelta == 0 || std::isnan(verticalDelta)) return true;
+    bool up = verticalDelta > 0;
+    if (ScrollInvert) up = !up;
+    double zoom = up ? CanvasZoomPresets::Next(camera_.Zoom()) : CanvasZoomPresets::Previous(camera_.Zoom());
+    camera_.SetPhysicalZoomAt(position, CanvasCamera::ClampZoom(zoom), CanvasCameraMode::Manual);
+    return true;
+}
+
+// ---- Keyboard ----
+
+void CanvasController::SpringLoadTool(ToolKind tool) {
+    if (workspace_) {
+        workspace_->BeginSpringLoadedTool(tool);
+        SetTool(workspace_->CurrentTool());
+    } else {
+        SetTool(tool);
+    }
+    UpdateCursorForToolCompatibility();
+    Repaint();
+}
+
+void CanvasController::ReleaseSpringLoadedTool() {
+    if (!workspace_ || !workspace_->IsSpringLoadedToolActive()) return;
+    workspace_->EndSpringLoadedTool();
+    SetTool(workspace_->CurrentTool());
+    UpdateCursorForToolCompatibility();
+    Repaint();
+}
+
+bool CanvasController::OnKeyDown(const KeyInput& e) {
+    currentModifiers_ = e.Modifiers;
+    if (e.Key == CanvasKey::LeftMeta || e.Key == CanvasKey::RightMeta || e.Key == CanvasKey::LeftCtrl ||
+        e.Key == CanvasKey::RightCtrl || e.Key == CanvasKey::LeftAlt || e.Key == CanvasKey::RightAlt) {
+        UpdateCursorForToolCompatibility();
+        Repaint();
+    }
+    if (e.Key == CanvasKey::Tilde) eraseHeldKeyDown_ = true;
+
+    if (e.Key == CanvasKey::Space) {
+        if (spacePanArmed_) return true;
+        spacePanArmed_ = true;
+        UpdateCursorForToolCompatibility();
+        Repaint();
+        return true;
+    }
+    if (e.Key == CanvasKey::Escape && tool_ == ToolKind::RedEyeRemoval && engine_) {
+        engine_->CancelRedEyeStroke();
+        isDrawing_ = false;
+        pendingStrokeSamples_.clear();
+        Repaint();
+        return true;
+    }
+    if (e.Modifiers == KeyModifiers::None) {
+        if (auto tool = HoldKeyTools::ToolKeyToTool(e.Key)) {
+            // A held key repeats; only its first press switches.
+            if (!e.IsAutoRepeat) SpringLoadTool(*tool);
+            return true;
+        }
+    }
+    if (!HasAny(e.Modifiers, KeyModifiers::Control)) return false;
+
+    bool shift = HasAny(e.Modifiers, KeyModifiers::Shift);
+    bool alt = HasAny(e.Modifiers, KeyModifiers::Alt);
+    // The view keys want Ctrl+Alt: Ctrl alone belongs to the window's commands.
+    auto cameraStep = [&](void (CanvasCamera::*step)()) {
+        if (!alt) return false;
+        (camera_.*step)();
+        return true;
+    };
+    switch (e.Key) {
+        case CanvasKey::T:
+            if (shift) return false;
+            SetTool(ToolKind::Transform);
+            if (workspace_) workspace_->SetCurrentTool(ToolKind::Transform);
+            return true;
+        case CanvasKey::Z:
+            if (shift) {
+                if (workspace_) workspace_->Redo();
+                return true;
+            }
+            if (!workspace_) return false;
+            workspace_->Undo();
+            return true;
+        case CanvasKey::Y:
+            if (workspace_) workspace_->Redo();
+            return true;
+        case CanvasKey::D0:
+            return cameraStep(&CanvasCamera::FitToScreen);
+        case CanvasKey::D1:
+            return cameraStep(&CanvasCamera::ShowActualPixels);
+        case CanvasKey::Plus:
+            return cameraStep(&CanvasCamera::ZoomIn);
+        case CanvasKey::Minus:
+            return cameraStep(&CanvasCamera::ZoomOut);
+        default:
+            return false;
+    }
+}
+
+bool CanvasController::OnKeyUp(const KeyInput& e) {
+    currentModifiers_ = e.Modifiers;
+    if (e.Key == CanvasKey::Space && spacePanArmed_ && !e.IsAutoRepeat) {
+        DisarmSpacePan();
+        UpdateCursorForToolCompatibility();
+        Repaint();
+        return true;
+    }
+    if (IsModifierKey(e.Key)) {
+        UpdateCursorForToolCompatibility();
+        Repaint();
+    }
+    if (e.Key == CanvasKey::Tilde) eraseHeldKeyDown_ = false;
+    if (HoldKeyTools::ToolKeyToTool(e.Key)) {
+        if (!e.IsAutoRepeat) ReleaseSpringLoadedTool();
+        return true;
+    }
+    return false;
+}
+
+void CanvasController::OnLostFocus() {
+    currentModifiers_ = KeyModifiers::None;
+    eraseHeldKeyDown_ = false;
+    if (eraseLatched_ && !isDrawing_) {
+        eraseLatched_ = false;
+        if (engine_) engine_->Engine().Eraser = tool_ == ToolKind::Eraser;
+    }
+    DisarmSpacePan();
+    UpdateCursorForToolCompatibility();
+    Repaint();
+}
+
+void CanvasController::DisarmSpacePan() {
+    spacePanArmed_ = false;
+    // A pan the space bar started ends with it.
+    if (spacePanning_) {
+        spacePanning_ = false;
+        isPanning_ = false;
+    }
+}
+
+}  // namespace zamo

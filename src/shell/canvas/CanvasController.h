@@ -1,0 +1,196 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/Event.h"
+#include "document/Rgba.h"
+#include "shell/IUiDispatcher.h"
+#include "shell/ToolKinds.h"
+#include "shell/canvas/CanvasCamera.h"
+#include "shell/canvas/CanvasInput.h"
+#include "shell/canvas/HoldKeyTools.h"
+#include "shell/canvas/PendingStrokeSample.h"
+#include "shell/canvas/PenPressure.h"
+
+namespace zamo {
+
+class EngineService;
+class ICanvasWorkspace;
+
+enum class CanvasBackdrop : int32_t { Checker = 0, White = 1, Black = 2, Grey = 3 };
+
+// The cursor the canvas shows.
+enum class CanvasCursor : int32_t { Arrow, IBeam, Cross, Move, Forbidden, Hand, Eyedropper, Bucket };
+
+// The canvas without pixels on screen: the document it shows, its camera,
+// the state of every pointer and key gesture, and the stroke queue that
+// turns a drag into timed 16 ms engine batches. The widget forwards its
+// toolkit events here and paints what this object says.
+//
+// User-interface thread only, except that the engine's Changed may arrive
+// from a worker: the repaint is then posted to the dispatcher.
+class CanvasController {
+public:
+    CanvasController(IUiDispatcher& ui, const ICanvasClock& clock);
+    ~CanvasController();
+    CanvasController(const CanvasController&) = delete;
+    CanvasController& operator=(const CanvasController&) = delete;
+
+    // ---- Bindings ----
+
+    EngineService* Engine() const { return engine_; }
+    // The engine swap: every gesture is dropped and the new document opens
+    // fitted. The engine is borrowed: unbind it before it is destroyed.
+    void SetEngine(EngineService* engine);
+    ICanvasWorkspace* Workspace() const { return workspace_; }
+    void SetWorkspace(ICanvasWorkspace* workspace) { workspace_ = workspace; }
+
+    // The widget is shown or hidden: timers run only while it shows.
+    void SetViewVisible(bool visible);
+    bool ViewVisible() const { return viewVisible_; }
+    // The control's size.
+    void SetViewport(double width, double height) { camera_.SetViewport(width, height); }
+
+    CanvasCamera& Camera() { return camera_; }
+    const CanvasCamera& Camera() const { return camera_; }
+
+    // ---- Properties ----
+
+    ToolKind Tool() const { return tool_; }
+    void SetTool(ToolKind tool);
+    Rgba StrokeColor{0, 0, 0, 255};
+    float StrokeSize = 20;
+    Rgba SecondaryColor{255, 255, 255, 0};
+    Rgba BackgroundColor{255, 255, 255, 0};
+    bool SpeedDynamics = false;
+    double DynamicsAmount = 25;
+    bool Stabilizer = false;
+    double StabilizerAmount = 50;
+    CanvasBackdrop Backdrop = CanvasBackdrop::Checker;
+    bool ScrollInvert = false;
+    bool ShowLayerName = false;
+    bool ShowGuides = true;
+    bool DebugOverlay = false;
+    bool PressureSensitivity = true;
+
+    // ---- Input ----
+
+    // Each returns whether the event was handled.
+    bool OnPointerPressed(const PointerInput& e);
+    bool OnPointerMoved(const PointerInput& e);
+    bool OnPointerReleased(const PointerInput& e);
+    void OnPointerEntered(const PointerInput& e);
+    void OnPointerExited();
+    // One wheel step: the sign of the vertical delta decides the direction.
+    bool OnPointerWheel(PointD position, double verticalDelta);
+    bool OnKeyDown(const KeyInput& e);
+    bool OnKeyUp(const KeyInput& e);
+    void OnLostFocus();
+
+    // ---- What the canvas shows ----
+
+    CanvasCursor Cursor() const { return cursor_; }
+    bool IsToolCompatibleWithActiveLayer() const;
+    void UpdateCursorForToolCompatibility();
+    std::optional<PointD> CurrentPointerPosition() const { return currentPointerPos_; }
+    float LastPressure() const { return pressure_.LastPressure(); }
+    bool IsDrawing() const { return isDrawing_; }
+    bool IsPanning() const { return isPanning_; }
+    bool IsSpacePanArmed() const { return spacePanArmed_; }
+    bool IsResizingBrush() const { return isResizingBrush_; }
+    // The deferred stroke, not yet handed to the engine, and where it starts.
+    const std::vector<PendingStrokeSample>& DeferredStrokePath() const { return deferredStrokePath_; }
+    const std::optional<PendingStrokeSample>& LastSubmittedStrokeSample() const { return lastSubmittedStrokeSample_; }
+    const std::vector<PendingStrokeSample>& PendingStrokeSamples() const { return pendingStrokeSamples_; }
+    // The deferred stroke in control space (unrotated view): from the last
+    // sample the engine got, through every deferred sample that maps.
+    std::vector<PointD> DeferredPreviewPolyline() const;
+    bool StrokeRealtimeThrottled() const { return strokeRealtimeThrottled_; }
+    // The smoothed flush cost of this document and whether its strokes are
+    // deferred; the next stroke starts from them.
+    double StrokeFrameCostMs() const { return strokeFrameCostMs_; }
+    bool IsStrokeDeferred() const { return documentStrokeDeferred_; }
+    bool IsStrokeTimerActive() const;
+
+    // ---- Stroke frames ----
+
+    // The 16 ms tick: flushes the queue and steps a flick.
+    void OnStrokeFrame();
+    void FlushPendingStroke();
+    void SubmitDeferredStroke();
+
+    // Asked for whenever the canvas needs a repaint (on the UI thread).
+    std::function<void()> RequestRedraw;
+    // Told when Cursor() changed.
+    std::function<void()> CursorChanged;
+
+private:
+    void Repaint();
+    void OnEngineChanged();
+    void ClearInteractionStateForEngineSwap();
+    void SyncCameraDocument();
+    void StartPanning(PointD position);
+    void DisarmSpacePan();
+    void ResolveStrokeDeferral();
+    void BeginPaintStroke(const PointerInput& e, PointF point, float pressure);
+    void ProduceStrokeSample(const PointerInput& e);
+    void EndStrokeGesture();
+    void FlushPendingRedEyeStroke();
+    void SpringLoadTool(ToolKind tool);
+    void ReleaseSpringLoadedTool();
+    bool QuickMaskActive() const { return false; }
+    std::pair<int64_t, int32_t> DocumentShape() const;
+
+    IUiDispatcher& ui_;
+    const ICanvasClock& clock_;
+    EngineService* engine_ = nullptr;
+    SubscriptionToken engineChanged_ = 0;
+    ICanvasWorkspace* workspace_ = nullptr;
+    // Dropped with the controller, so a repaint posted from a worker after
+    // the canvas is gone does nothing.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    bool viewVisible_ = true;
+
+    CanvasCamera camera_;
+    PenPressure pressure_;
+    ToolKind tool_ = ToolKind::Brush;
+    CanvasCursor cursor_ = CanvasCursor::Cross;
+
+    // Pointer tracking.
+    std::optional<PointD> currentPointerPos_;
+    KeyModifiers currentModifiers_ = KeyModifiers::None;
+    std::optional<float> dragStartX_, dragStartY_;
+    std::optional<float> smoothX_, smoothY_;
+    std::optional<std::chrono::steady_clock::time_point> lastPointerTime_;
+    std::optional<PointD> lastPointerPoint_;
+
+    // Panning.
+    bool isPanning_ = false;
+    bool spacePanArmed_ = false;
+    bool spacePanning_ = false;
+    PointD lastPanPoint_;
+    std::chrono::steady_clock::time_point lastPanSampleTime_;
+
+    // Strokes.
+    bool isDrawing_ = false;
+    std::unique_ptr<IUiTimer> strokeTimer_;
+    std::vector<PendingStrokeSample> pendingStrokeSamples_;
+    std::vector<PendingStrokeSample> deferredStrokePath_;
+    int64_t rawStrokeSamples_ = 0;
+    std::optional<PendingStrokeSample> lastSubmittedStrokeSample_;
+    bool strokeRealtimeThrottled_ = false;
+    double strokeFrameCostMs_ = 0;
+    bool documentStrokeDeferred_ = false;
+    bool eraseHeldKeyDown_ = false;
+    bool eraseLatched_ = false;
+    bool isResizingBrush_ = false;
+    float initialBrushSize_ = 0;
+    std::optional<PointD> resizeAnchorScreen_;
+};
+
+}  // namespace zamo

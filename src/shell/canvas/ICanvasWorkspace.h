@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+#include "shell/ToolKind.h"
+
+namespace zamo {
+
+// What the canvas asks of the workspace hub (the main view model): the
+// current tool and its spring-loaded switch, the brush size the Shift-drag
+// gesture changes, the status line and the history commands.
+class ICanvasWorkspace {
+public:
+    virtual ~ICanvasWorkspace() = default;
+
+    virtual ToolKind CurrentTool() const = 0;
+    virtual void SetCurrentTool(ToolKind tool) = 0;
+    // Remembers the current tool once and switches to tool; nothing while a
+    // text input has focus.
+    virtual void BeginSpringLoadedTool(ToolKind tool) = 0;
+    // Restores the remembered tool.
+    virtual void EndSpringLoadedTool() = 0;
+    virtual bool IsSpringLoadedToolActive() const = 0;
+
+    // The brush size of the painting tools, document pixels.
+    virtual float StrokeSize() const = 0;
+    virtual void SetStrokeSize(float size) = 0;
+
+    // The pointer's document pixel in the status line; none: off the canvas.
+    virtual void UpdateCursorCoordinates(int32_t x, int32_t y) = 0;
+    virtual void ClearCursorCoordinates() = 0;
+
+    virtual void Undo() = 0;
+    virtual void Redo() = 0;
+};
+
+}  // namespace zamo

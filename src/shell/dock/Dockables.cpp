@@ -1,0 +1,35 @@
+#include "shell/dock/Dockables.h"
+
+#include <algorithm>
+
+namespace zamo {
+
+bool DockBase::Contains(const Dockable* item) const {
+    return std::any_of(visible_.begin(), visible_.end(), [item](const Dockable::Ptr& d) { return d.get() == item; });
+}
+
+void DockBase::Add(const Dockable::Ptr& item) {
+    if (!item || Contains(item.get())) return;
+    visible_.push_back(item);
+    item->Owner = this;
+    OnPropertyChanged("VisibleDockables");
+}
+
+bool DockBase::Remove(const Dockable* item) {
+    auto it = std::find_if(visible_.begin(), visible_.end(), [item](const Dockable::Ptr& d) { return d.get() == item; });
+    if (it == visible_.end()) return false;
+    if ((*it)->Owner == this) (*it)->Owner = nullptr;
+    visible_.erase(it);
+    OnPropertyChanged("VisibleDockables");
+    return true;
+}
+
+void DockBase::ClearDockables() {
+    if (visible_.empty()) return;
+    for (const auto& d : visible_)
+        if (d->Owner == this) d->Owner = nullptr;
+    visible_.clear();
+    OnPropertyChanged("VisibleDockables");
+}
+
+}  // namespace zamo

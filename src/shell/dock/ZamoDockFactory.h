@@ -1,0 +1,175 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Event.h"
+#include "shell/I18nService.h"
+#include "shell/IUiDispatcher.h"
+#include "shell/LayoutSettingsStorage.h"
+#include "shell/dock/Dockables.h"
+
+namespace zamo {
+
+// What the dock needs of the view model that owns it.
+class IDockOwner {
+public:
+    virtual ~IDockOwner() = default;
+    // Before the layout is saved at window close: panels hidden by the
+    // panel-hiding shortcut come back, so the saved zones are the real ones.
+    virtual void RestorePanelsIfHiddenByShortcut() = 0;
+    // A document tab was closed from its tab strip (asks about unsaved work).
+    virtual void CloseDocument(DocumentDockable& document) = 0;
+    // The documents pane switched to this document.
+    virtual void ActivateDocument(DocumentDockable& document) = 0;
+    // The zone the owner tracks for a panel, when it tracks one: the dock only
+    // knows four panes, the owner also the second left column and floating.
+    virtual std::optional<std::string> TrackedPanelZone(std::string_view panelId) const = 0;
+};
+
+// The screen facts WindowFitsWorkingArea compares a window with.
+struct WindowFitFacts {
+    double ClientWidth = 0;
+    double ClientHeight = 0;
+    bool HasScreen = false;
+    double WorkingAreaWidth = 0;
+    double WorkingAreaHeight = 0;
+    double Scaling = 1;
+};
+
+// Builds, sizes, persists and tears down the docking workspace: a documents
+// pane between a left and a right side column, each split into a top and a
+// bottom tool pane, and the registry of the seventeen panels those panes
+// can hold. The splitter host in the app shows this model and reports the
+// workspace width and the user's splitter drags back.
+class ZamoDockFactory {
+public:
+    // The panels in registration order (also the order of BuildPanelZoneMap).
+    static constexpr std::array<std::string_view, 17> PanelIds = {
+        "Brushes",   "Filters",   "ToolSettings", "Properties", "Color",      "Layers",       "History",
+        "Histogram", "Paths",     "Slices",       "Resources",  "Navigator",  "AiChat",       "LayerStyle",
+        "SvgObjects", "SvgInspector", "SvgSource"};
+    static constexpr double MinColumnWidth = 140;
+    static constexpr double MaxColumnWidth = 900;
+    static constexpr double DefaultColumnWidth = 280;
+    // The two splitter bars of the main row, 4 px each.
+    static constexpr double SplitterAllowance = 8;
+
+    // Loads the layout settings. The owner and the dispatcher may be null
+    // (a dock on its own, as tests build it).
+    explicit ZamoDockFactory(IDockOwner* owner = nullptr, I18nService& i18n = I18nService::Instance(),
+                             IUiDispatcher* dispatcher = nullptr);
+
+    // Builds the tree, re-applies the saved zones and returns the root.
+    std::shared_ptr<RootDock> CreateLayout();
+    void DetachLayout();
+
+    const std::shared_ptr<RootDock>& Root() const { return rootDock_; }
+    const std::shared_ptr<ProportionalDock>& MainLayout() const { return mainLayout_; }
+    const std::shared_ptr<ProportionalDock>& LeftPane() const { return leftPane_; }
+    const std::shared_ptr<ProportionalDock>& RightPane() const { return rightPane_; }
+    const std::shared_ptr<DocumentDock>& DocumentsPane() const { return documentDock_; }
+    const std::shared_ptr<ToolDock>& LeftTopPane() const { return leftTopDock_; }
+    const std::shared_ptr<ToolDock>& LeftBottomPane() const { return leftBottomDock_; }
+    const std::shared_ptr<ToolDock>& RightTopPane() const { return rightTopDock_; }
+    const std::shared_ptr<ToolDock>& RightBottomPane() const { return rightBottomDock_; }
+    // The registered panel of that id, or null.
+    std::shared_ptr<PanelTool> FindPanel(std::string_view panelId) const;
+    const std::vector<std::shared_ptr<PanelTool>>& Panels() const { return panelRegistry_; }
+
+    const LayoutSettingsData& Settings() const { return layoutSettings_; }
+    double PanelWidth() const { return layoutSettings_.PanelWidth; }
+    // What the settings load found wrong ("" for a clean file).
+    const std::string& LoadNotice() const { return loadNotice_; }
+    DocumentDockable* ActiveDocument() const;
+
+    // Sizes.
+    void UpdatePanelProportions(double workspaceWidth);
+    void CapturePanelWidthsFromLayout();
+    double SetPanelWidth(double width);
+    bool ReloadPanelWidth();
+    void ForcePanelProportionRefresh();
+    static void SetPaneProportion(Dockable* pane, double share);
+    static void ApplyPanelWidth(ProportionalDock& pane, double width);
+    static double ColumnWidthOrDefault(double columnWidth, double sharedWidth);
+    static bool IsUsableProportion(double proportion);
+    static bool WindowFitsWorkingArea(const WindowFitFacts& facts);
+    bool IsLeftColumnCollapsed() const { return leftColumnCollapsed_; }
+    bool IsRightColumnCollapsed() const { return rightColumnCollapsed_; }
+
+    // Panels and zones.
+    void ApplyPanelZone(std::string_view panelName, std::string_view zone);
+    void RestoreSavedPanelZones();
+    ZoneMap BuildPanelZoneMap() const;
+    ZoneMap GetCurrentPanelZones() const { return BuildPanelZoneMap(); }
+    void CapturePanelZones();
+    std::string FindPanelZone(const Dockable& panel) const;
+    static bool ContainsPanel(const ToolDock* dock, const Dockable& panel);
+    // The zone a panel was restored to from the saved layout when it still
+    // stands there (a Left2 or floating zone the dock shows as Left1 or
+    // hidden); otherwise the dock's own view.
+    std::string RestoredPanelZone(std::string_view panelId) const;
+    void ActivatePanel(std::string_view panelName);
+    std::vector<std::pair<std::string, std::string>> GetActivePanelIds() const;
+    void ActivateLayerStyle();
+    void RefreshPanelTitles();
+    void RefreshSideColumnCollapse();
+    static bool IsDockEmpty(const ToolDock* dock);
+    static void ApplyColumnCollapseConstraints(ProportionalDock& pane, bool collapsed);
+    static void RemovePanelFromDock(ToolDock* dock, const Dockable& panel);
+    // Coalesces dock-structure changes into one posted side-column refresh.
+    void QueueSideColumnRefresh();
+
+    // Documents.
+    void AddDocument(const std::shared_ptr<DocumentDockable>& document);
+    void RemoveDocument(const std::shared_ptr<DocumentDockable>& document);
+    void ActivateDocument(const std::shared_ptr<DocumentDockable>& document);
+    // A tab closed from the documents pane's tab strip.
+    void CloseDockable(Dockable& dockable);
+    // Raised after a document left the pane, so its view can be released.
+    Event<DocumentDockable&> DocumentRemoved;
+
+    // Persistence at window close.
+    bool CaptureAndSaveLayout();
+
+    // Workspace presets.
+    std::vector<std::string> GetWorkspacePresetNames() const;
+    std::vector<std::string> GetDeletableWorkspacePresetNames() const;
+    std::optional<ZoneMap> GetWorkspacePreset(std::string_view name) const;
+    bool SaveWorkspacePreset(std::string_view name, const ZoneMap& zones);
+    bool DeleteWorkspacePreset(std::string_view name);
+
+private:
+    ToolDock* PaneForZone(std::string_view zone) const;
+    std::vector<ToolDock*> ToolPanes() const;
+    bool RecordColumnWidth(ProportionalDock* pane, double available, bool useLeft);
+    // The zone saved for each panel: the dock's view, or the owner's zone
+    // where the owner knows more (a second-column slot, floating).
+    ZoneMap BuildPersistedZoneMap() const;
+
+    IDockOwner* owner_;
+    I18nService& i18n_;
+    IUiDispatcher* dispatcher_;
+    std::shared_ptr<DocumentDock> documentDock_;
+    std::shared_ptr<RootDock> rootDock_;
+    std::shared_ptr<ProportionalDock> mainLayout_;
+    std::shared_ptr<ToolDock> rightBottomDock_, leftTopDock_, leftBottomDock_, rightTopDock_;
+    std::vector<std::shared_ptr<PanelTool>> panelRegistry_;
+    std::shared_ptr<ProportionalDock> leftPane_, rightPane_;
+    double lastProportionWidth_ = 0;
+    LayoutSettingsData layoutSettings_;
+    std::string loadNotice_;
+    ZoneMap restoredZones_;
+    double lastWorkspaceWidth_ = 0;
+    bool leftColumnCollapsed_ = false;
+    bool rightColumnCollapsed_ = false;
+    bool dockChangeRefreshQueued_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    ScopedSubscription documentsPaneSubscription_;
+};
+
+}  // namespace zamo

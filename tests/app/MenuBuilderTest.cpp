@@ -1,0 +1,118 @@
+#include <QAction>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+#include "app/MenuBuilder.h"
+#include "QtTestApplication.h"
+#include "shell/I18nService.h"
+#include "shell/MainViewModel.h"
+#include "shell/MemorySettingsStore.h"
+#include "shell/SettingsStoreHost.h"
+
+namespace zamo {
+namespace {
+
+using namespace MenuEntries;
+
+class MenuBuilderTest : public ::testing::Test {
+protected:
+    MenuBuilderTest() {
+        QtTestApplication::Ensure();
+        SettingsStoreHost::SetCurrent(std::make_shared<MemorySettingsStore>());
+        I18nService::Instance().Initialize("en");
+        viewModel = std::make_unique<MainViewModel>();
+    }
+    std::unique_ptr<MainViewModel> viewModel;
+};
+
+TEST_F(MenuBuilderTest, CheckItemsBindBothWays) {
+    QMenu menu;
+    MenuBuilder::Populate(&menu, {Check("Menu.View", "RulersEnabled", "Ctrl+R"), Check("Menu.View", "NoSuchFlag")},
+                          *viewModel);
+    QAction* rulers = menu.actions().at(0);
+    EXPECT_TRUE(rulers->isCheckable());
+    EXPECT_EQ(rulers->isChecked(), viewModel->RulersEnabled());
+    rulers->trigger();
+    EXPECT_EQ(viewModel->RulersEnabled(), rulers->isChecked());
+    viewModel->SetRulersEnabled(!viewModel->RulersEnabled());
+    EXPECT_EQ(rulers->isChecked(), viewModel->RulersEnabled());
+    EXPECT_TRUE(rulers->shortcut().isEmpty());
+    // A flag the view model does not have leaves the entry disabled.
+    EXPECT_FALSE(menu.actions().at(1)->isEnabled());
+}
+
+TEST_F(MenuBuilderTest, RadioMarksComeBackFromTheViewModel) {
+    QMenu menu;
+    MenuBuilder::Populate(&menu, {Radio("Menu.View", "Group", "RulersEnabled", "TogglePanelCommand", "Brushes")},
+                          *viewModel);
+    QAction* radio = menu.actions().at(0);
+    viewModel->SetRulersEnabled(false);
+    const std::string zone = viewModel->GetPanelZone("Brushes");
+    radio->trigger();
+    // The command ran with its parameter, and Qt's own toggle was undone.
+    EXPECT_NE(viewModel->GetPanelZone("Brushes"), zone);
+    EXPECT_FALSE(radio->isChecked());
+    viewModel->SetRulersEnabled(true);
+    EXPECT_TRUE(radio->isChecked());
+}
+
+TEST_F(MenuBuilderTest, VisibilityAndCapabilities) {
+    QMenu menu;
+    MenuBuilder::Populate(&menu,
+                          {Item("Ui.Exit", "ToggleRulersCommand").Needs(HostCapability::AppExit),
+                           Item("Ui.Save", "ToggleGridCommand").Visible("RulersEnabled"), Separator("RulersEnabled"),
+                           LiteralItem("Notes & more\xE2\x80\xA6", "ToggleGuidesCommand")},
+                          *viewModel);
+    // The desktop grants every capability, so a view model without the flag shows the entry.
+    EXPECT_TRUE(menu.actions().at(0)->isVisible());
+    viewModel->SetRulersEnabled(false);
+    EXPECT_FALSE(menu.actions().at(1)->isVisible());
+    EXPECT_FALSE(menu.actions().at(2)->isVisible());
+    viewModel->SetRulersEnabled(true);
+    EXPECT_TRUE(menu.actions().at(1)->isVisible());
+    EXPECT_TRUE(menu.actions().at(2)->isSeparator());
+    // A literal keeps its text in every language.
+    I18nService::Instance().SetLanguage("fr");
+    EXPECT_EQ(menu.actions().at(3)->text(), QStringLiteral("Notes && more…"));
+    EXPECT_EQ(menu.actions().at(0)->text(), QStringLiteral("Quitter"));
+    I18nService::Instance().SetLanguage("en");
+}
+
+QStringList Texts(const QMenu* menu) {
+    QStringList texts;
+    for (const QAction* a : menu->actions()) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return texts;
+}
+
+TEST_F(MenuBuilderTest, WorkspaceSubmenuIsReadAtEveryOpening) {
+    QMenu window;
+    MenuBuilder::Populate(&window, {MainMenus::WorkspaceSubmenu()}, *viewModel);
+    QAction* item = window.actions().at(0);
+    EXPECT_EQ(item->objectName(), QStringLiteral("WindowMenuWorkspace"));
+    QMenu* workspace = item->menu();
+    QStringList expected;
+    for (const std::string& name : viewModel->GetWorkspacePresetNames()) expected << QString::fromStdString(name);
+    ASSERT_FALSE(expected.isEmpty());
+    expected << QStringLiteral("-") << QStringLiteral("Save Current As…");
+    EXPECT_EQ(Texts(workspace), expected);
+
+    // A preset of the user's own appears at the next opening, with Delete.
+    ASSERT_TRUE(viewModel->SaveWorkspacePreset("Mine"));
+    emit workspace->aboutToShow();
+    QAction* remove = workspace->actions().last();
+    ASSERT_NE(remove->menu(), nullptr);
+    EXPECT_EQ(remove->text(), QStringLiteral("Delete"));
+    EXPECT_EQ(Texts(remove->menu()), QStringList{QStringLiteral("Mine")});
+    EXPECT_TRUE(Texts(workspace).contains(QStringLiteral("Mine")));
+    // Opening the Delete submenu does not rebuild its parent.
+    emit remove->menu()->aboutToShow();
+    EXPECT_EQ(workspace->actions().last(), remove);
+    remove->menu()->actions().at(0)->trigger();
+    EXPECT_TRUE(viewModel->GetDeletableWorkspacePresetNames().empty());
+    emit workspace->aboutToShow();
+    EXPECT_EQ(workspace->actions().last()->menu(), nullptr);
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,116 @@
+#include "app/dock/DockWorkspace.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <QAbstractButton>
+#include <QTabBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/QtTestApplication.h"
+#include "app/dock/FloatingPanelWindow.h"
+#include "shell/dock/DockTestSupport.h"
+
+namespace zamo {
+namespace {
+
+class DockWorkspaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QtTestApplication::Ensure();
+        I18nService::Instance().Initialize("en");
+    }
+
+    static int TabIndex(QTabWidget* tabs, const QString& id) {
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabBar()->tabData(i).toString() == id) return i;
+        return -1;
+    }
+
+    test::StoreScope scope;
+};
+
+TEST_F(DockWorkspaceTest, TabDragsAndClosesGoThroughTheViewModel) {
+    MainViewModel vm;
+    DockWorkspace workspace(vm);
+    workspace.resize(1200, 800);
+    workspace.show();
+    QCoreApplication::processEvents();
+    DockHost* host = workspace.host();
+    ZamoDockFactory& factory = *vm.DockFactory();
+
+    QTabWidget* rightTop = host->paneWidget(factory.RightTopPane().get());
+    QTabBar* bar = rightTop->tabBar();
+    const QPoint start = bar->tabRect(TabIndex(rightTop, "Brushes")).center();
+    const QPoint leftEdge = bar->mapFrom(host, QPoint(10, 100));  // the strip of the collapsed left column
+    QTest::mousePress(bar, Qt::LeftButton, {}, start);
+    QTest::mouseMove(bar, start + QPoint(-30, 0));
+    EXPECT_TRUE(vm.IsDockDragging());
+    QTest::mouseMove(bar, leftEdge);
+    EXPECT_EQ(vm.HoveredDropZone(), "Left1Top");
+    EXPECT_EQ(vm.HoveredDropZoneTitle(), "Left Dock 1 (Top)");
+    EXPECT_TRUE(vm.IsDropPreviewVisible());
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, leftEdge);
+    EXPECT_FALSE(vm.IsDockDragging());
+    EXPECT_EQ(vm.BrushesZone(), "Left1Top");
+    EXPECT_EQ(vm.StatusMessage(), "Brushes docked to Left Dock 1 (Top)");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(host->columnSplitter(true)->isVisible());
+
+    QTabWidget* rightBottom = host->paneWidget(factory.RightBottomPane().get());
+    qobject_cast<QAbstractButton*>(rightBottom->tabBar()->tabButton(TabIndex(rightBottom, "History"), QTabBar::RightSide))
+        ->click();
+    EXPECT_EQ(vm.HistoryZone(), "Hidden");
+    EXPECT_EQ(vm.StatusMessage(), "History hidden");
+    vm.TogglePanel("History");
+    EXPECT_EQ(vm.HistoryZone(), "RightBottom");
+}
+
+TEST_F(DockWorkspaceTest, FloatingWindowShowsThePanelAndDocksItBackWhenClosed) {
+    MainViewModel vm;
+    DockWorkspace workspace(vm);
+    workspace.resize(1200, 800);
+    workspace.show();
+    QWidget* layers = workspace.host()->panelWidget("Layers");
+    vm.FloatPanel("Layers");
+    auto adapter = std::dynamic_pointer_cast<FloatingPanelAdapter>(vm.GetFloatingWindow("Layers"));
+    ASSERT_TRUE(adapter);
+    FloatingPanelWindow* window = adapter->window();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(layers->window(), window);
+    EXPECT_EQ(window->windowTitle(), "Layers \u2014 Floating ZAMO");
+
+    window->close();
+    EXPECT_EQ(vm.LayersZone(), "RightBottom");
+    EXPECT_EQ(vm.StatusMessage(), "Layers docked back to Right Dock (Bottom)");
+    QTabWidget* rightBottom = workspace.host()->paneWidget(vm.DockFactory()->RightBottomPane().get());
+    EXPECT_EQ(rightBottom->widget(TabIndex(rightBottom, "Layers")), layers);
+}
+
+// Pictures of every workspace preset, written when ZAMO_SCREENSHOT_DIR is set
+// (scripts/screenshots); each must at least differ from the one before.
+TEST_F(DockWorkspaceTest, WorkspacePresetScreenshots) {
+    MainViewModel vm;
+    DockWorkspace workspace(vm);
+    workspace.resize(1280, 760);
+    workspace.show();
+    const char* folder = std::getenv("ZAMO_SCREENSHOT_DIR");
+    if (folder) std::filesystem::create_directories(folder);
+    QImage previous;
+    for (const std::string& name : vm.GetWorkspacePresetNames()) {
+        vm.ApplyWorkspacePreset(name);
+        QCoreApplication::processEvents();
+        const QImage shot = workspace.grab().toImage();
+        EXPECT_NE(shot, previous) << name;
+        previous = shot;
+        if (folder) {
+            QString file = QString::fromStdString(name).toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
+            EXPECT_TRUE(shot.save(QString::fromLocal8Bit(folder) + "/workspace-" + file + ".png"));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,151 @@
+#include <cmath>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "app/QtTestApplication.h"
+#include "app/panels/NavigatorPanel.h"
+#include "app/panels/PathsPanel.h"
+#include "app/panels/StartSurface.h"
+#include "shell/dock/DockTestSupport.h"
+
+namespace zamo {
+namespace {
+
+class PanelsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QtTestApplication::Ensure();
+        I18nService::Instance().Initialize("en");
+    }
+    test::StoreScope scope;
+};
+
+// A stand-in for the view model's zoom: a factor and its text.
+struct ZoomState {
+    double zoom = 1;
+    int manualSwitches = 0;
+    QString text() const { return QString::number(std::lround(zoom * 100)) + "%"; }
+};
+
+TEST_F(PanelsTest, NavigatorSliderIsLogarithmicAndThePercentBoxCommits) {
+    EXPECT_EQ(NavigatorPanel::SliderToZoom(0), 0.05);
+    EXPECT_EQ(NavigatorPanel::SliderToZoom(1000), 32);
+    EXPECT_EQ(NavigatorPanel::SliderToZoom(-5), 0.05);
+    EXPECT_NEAR(NavigatorPanel::ZoomToSlider(1), 463.6, 0.05);
+    EXPECT_NEAR(NavigatorPanel::ZoomToSlider(2), 570.9, 0.05);
+    EXPECT_EQ(NavigatorPanel::ZoomToSlider(100), 1000);
+    EXPECT_NEAR(NavigatorPanel::SliderToZoom(NavigatorPanel::ZoomToSlider(0.37)), 0.37, 1e-12);
+
+    ZoomState state;
+    NavigatorPanel* panelPtr = nullptr;
+    NavigatorZoomBinding binding;
+    binding.Zoom = [&] { return state.zoom; };
+    binding.PercentText = [&] { return state.text(); };
+    binding.SetZoomFromSlider = [&](double z) {
+        state.zoom = z;
+        ++state.manualSwitches;
+        panelPtr->syncFromViewModel();
+    };
+    binding.TrySetPercent = [&](const QString& text) {
+        bool ok = false;
+        const double value = QString(text).remove('%').trimmed().toDouble(&ok);
+        if (!ok) return false;
+        state.zoom = std::clamp(value, 5.0, 3200.0) / 100;
+        return true;
+    };
+    NavigatorPanel panel(binding);
+    panelPtr = &panel;
+    panel.show();
+    EXPECT_EQ(panel.zoomSlider()->value(), 464);
+    EXPECT_EQ(panel.percentBox()->text(), "100%");
+
+    panel.zoomSlider()->setValue(0);
+    EXPECT_EQ(state.zoom, 0.05);
+    EXPECT_EQ(state.manualSwitches, 1);
+    // A zoom outside the range puts the slider at its end without writing back.
+    state.zoom = 100;
+    panel.syncFromViewModel();
+    EXPECT_EQ(panel.zoomSlider()->value(), 1000);
+    EXPECT_EQ(state.zoom, 100);
+
+    panel.percentBox()->setText("150%");
+    QTest::keyClick(panel.percentBox(), Qt::Key_Return);
+    EXPECT_EQ(state.zoom, 1.5);
+    EXPECT_EQ(panel.percentBox()->text(), "150%");
+    panel.percentBox()->setText("abc");
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(panel.percentBox(), &out);
+    EXPECT_EQ(state.zoom, 1.5);
+    EXPECT_EQ(panel.percentBox()->text(), "150%");
+}
+
+TEST_F(PanelsTest, PathsAndSlicesPanelsFollowTheViewModel) {
+    MainViewModel vm;
+    PathsPanel paths(vm);
+    SlicesPanel slices(vm);
+    EXPECT_TRUE(paths.isShowingEmptyState());
+
+    Document document("Imported", 8, 8, true);
+    document.SourceFormat = DocumentFormatKind::Psd;
+    DocumentPaths declared;
+    declared.Paths.resize(2);
+    declared.Paths[1].Name = "<b>Logo</b>";
+    declared.ClippingPathName = "<b>Logo</b>";
+    document.Paths = declared;
+    vm.RefreshPaths(&document);
+    vm.RefreshSlices(&document);
+    EXPECT_FALSE(paths.isShowingEmptyState());
+    ASSERT_EQ(paths.list()->count(), 2);
+    EXPECT_EQ(paths.list()->currentRow(), 0);
+    EXPECT_EQ(paths.summaryText(), "Clipping path: <b>Logo</b> \u00B7 flatness unset");
+    auto* badge = paths.list()->itemWidget(paths.list()->item(1))->findChild<QLabel*>("PathClippingBadge");
+    ASSERT_TRUE(badge);
+    EXPECT_EQ(badge->text(), "clip");
+
+    paths.list()->setCurrentRow(1);
+    QCoreApplication::processEvents();  // the selection reaches the view model after the list's signal
+    EXPECT_EQ(vm.SelectedPathRow()->DisplayName, "<b>Logo</b>");
+
+    EXPECT_TRUE(slices.isShowingEmptyState());
+    EXPECT_EQ(slices.emptyStateText(), "This document declares no decoded slices.");
+    slices.overlayToggle()->click();
+    EXPECT_FALSE(vm.SliceOverlayEnabled());
+    vm.SetSliceOverlayEnabled(true);
+    EXPECT_TRUE(slices.overlayToggle()->isChecked());
+}
+
+TEST_F(PanelsTest, StartSurfaceListsRecentFilesOnlyWhenThereAreSome) {
+    StartSurface surface;
+    surface.resize(600, 500);
+    surface.show();
+    EXPECT_FALSE(surface.isRecentListVisible());
+    EXPECT_EQ(surface.newDocumentButton()->text(), "New Document...");
+    QSignalSpy news(&surface, &StartSurface::newDocumentRequested);
+    surface.newDocumentButton()->click();
+    EXPECT_EQ(news.count(), 1);
+
+    const QString longPath = "/home/artist/" + QString(200, 'x') + "/poster & <draft>.zamo";
+    surface.setRecentFiles({{"poster.zamo", longPath}, {"b.png", "/tmp/b.png"}});
+    EXPECT_TRUE(surface.isRecentListVisible());
+    const auto buttons = surface.recentFileButtons();
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(buttons[0]->toolTip(), "<qt>" + longPath.toHtmlEscaped() + "</qt>");
+    QSignalSpy opened(&surface, &StartSurface::recentFileRequested);
+    buttons[1]->click();
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened[0][0].toString(), "/tmp/b.png");
+    surface.setRecentFiles({});
+    EXPECT_FALSE(surface.isRecentListVisible());
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,402 @@
+#include <gtest/gtest.h>
+
+#include "shell/MainViewModel.h"
+#include "shell/dock/DockTestSupport.h"
+
+namespace zamo {
+namespace {
+
+class FakeWindow final : public IFloatingPanelWindow {
+public:
+    bool IsVisible() const override { return visible; }
+    void Activate() override { ++activations; }
+    bool visible = true;
+    int activations = 0;
+};
+
+class FakeFloatingHost final : public IFloatingPanelHost {
+public:
+    std::shared_ptr<IFloatingPanelWindow> OpenFloatingPanel(const std::string& panelId, const std::string& title,
+                                                             const FloatingPanelOptions& options) override {
+        opened.push_back(panelId + "|" + title);
+        lastOptions = options;
+        windows[panelId] = std::make_shared<FakeWindow>();
+        return windows[panelId];
+    }
+    std::vector<std::string> opened;
+    FloatingPanelOptions lastOptions;
+    std::map<std::string, std::shared_ptr<FakeWindow>> windows;
+};
+
+class DockViewModelTest : public ::testing::Test {
+protected:
+    void SetUp() override { I18nService::Instance().Initialize("en"); }
+
+    std::string Zone(MainViewModel& vm, std::string_view panel) {
+        return vm.DockFactory()->BuildPanelZoneMap().Find(panel)->value();
+    }
+
+    test::StoreScope scope;
+};
+
+TEST_F(DockViewModelTest, ToggleRemembersWhereAPanelWas) {
+    MainViewModel vm;
+    vm.TogglePanel("Filters");  // hidden from the start, nothing remembered
+    EXPECT_EQ(vm.FiltersZone(), "RightTop");
+    EXPECT_EQ(vm.StatusMessage(), "Filters restored to Right Dock (Top)");
+    EXPECT_EQ(Zone(vm, "Filters"), "RightTop");
+    vm.TogglePanel("Filters");
+    EXPECT_EQ(vm.StatusMessage(), "Filters hidden");
+    EXPECT_EQ(Zone(vm, "Filters"), "Hidden");
+
+    vm.MovePanel("Layers:Left1Bottom");
+    vm.TogglePanel("Layers");
+    vm.TogglePanel("Layers");
+    EXPECT_EQ(vm.LayersZone(), "Left1Bottom");
+    // Panels without a zone property only move in the dock.
+    vm.SetPanelZone("Histogram", "Left1Top");
+    EXPECT_EQ(vm.GetPanelZone("Histogram"), "Hidden");
+    EXPECT_EQ(Zone(vm, "Histogram"), "Left1Top");
+}
+
+TEST_F(DockViewModelTest, MoveCycleAndSlotCommands) {
+    MainViewModel vm;
+    struct Case {
+        const char* command;
+        const char* parameter;
+        const char* panel;
+        const char* zone;
+    };
+    const Case cases[] = {
+        {"cycle", "Brushes", "Brushes", "Left1Top"},      {"cycle", "Brushes", "Brushes", "Left2Top"},
+        {"cycle", "Filters", "Filters", "RightBottom"},   {"move", "Layers", "Layers", "Left1Bottom"},
+        {"move", "Layers:", "Layers", "Left2Bottom"},     {"move", "Layers:RightTop", "Layers", "RightTop"},
+        {"move", "History:Nowhere", "History", "Nowhere"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parameter);
+        if (std::string(c.command) == "cycle") vm.CyclePanel(c.parameter);
+        else vm.MovePanel(c.parameter);
+        EXPECT_EQ(vm.GetPanelZone(c.panel), c.zone);
+        EXPECT_EQ(vm.StatusMessage(), vm.GetPanelTitle(c.panel) + " moved to " + vm.FormatZoneName(c.zone));
+    }
+    // A zone outside the list is kept, shows the panel nowhere, and still counts as visible.
+    EXPECT_EQ(Zone(vm, "History"), "Hidden");
+    EXPECT_TRUE(vm.IsPanelVisible("History"));
+
+    vm.SetStatusMessage("");
+    vm.SelectSlotTab("RightTop");
+    EXPECT_EQ(vm.StatusMessage(), "");
+    vm.SelectSlotTab("Nowhere:Layers");
+    EXPECT_EQ(vm.StatusMessage(), "Nowhere active tab: Layers");
+    vm.SelectSlotTab("RightTop:Layers");
+    EXPECT_EQ(vm.RightTopActivePanel(), "Layers");
+    EXPECT_TRUE(vm.ShowSlotPanel("RightTop", "Layers"));
+
+    // Moving a slot's active tab away picks the slot's first remaining panel.
+    vm.MoveActiveSlot("RightTop:Left1Top");
+    EXPECT_EQ(vm.LayersZone(), "Left1Top");
+    EXPECT_EQ(vm.RightTopActivePanel(), "ToolSettings");
+    // A slot left empty keeps its old text.
+    vm.SelectSlotTab("Left1Bottom:Gone");
+    vm.CloseActiveSlot("Left1Top");
+    EXPECT_EQ(vm.LayersZone(), "Hidden");
+
+    vm.ToggleSlotCollapse("RightBottom");
+    vm.ToggleSlotCollapse("Middle");
+    EXPECT_TRUE(vm.IsRightBottomCollapsed());
+}
+
+TEST_F(DockViewModelTest, SwapLeftColumnsTouchesOnlyLeftZones) {
+    MainViewModel vm;
+    vm.SetPanelZone("Brushes", "Left1Top");
+    vm.SetPanelZone("Properties", "Left2Bottom");
+    vm.SwapLeftPanels();
+    EXPECT_EQ(vm.BrushesZone(), "Left2Top");
+    EXPECT_EQ(vm.PropertiesZone(), "Left1Bottom");
+    EXPECT_EQ(vm.ColorZone(), "RightTop");
+    EXPECT_EQ(vm.StatusMessage(), "Left dock columns swapped");
+    EXPECT_TRUE(vm.IsLeftCol1Visible());
+    EXPECT_TRUE(vm.IsLeftCol2Visible());
+}
+
+TEST_F(DockViewModelTest, FloatingPanelsDockBackWhereTheyCameFrom) {
+    MainViewModel vm;
+    FakeFloatingHost host;
+    vm.FloatingPanelHost = &host;
+
+    vm.TogglePanel("Layers");  // hidden, remembering RightBottom
+    vm.FloatPanel("Layers");
+    EXPECT_EQ(vm.LayersZone(), "Floating");
+    EXPECT_EQ(Zone(vm, "Layers"), "Hidden");
+    EXPECT_EQ(host.opened, std::vector<std::string>{"Layers|Layers"});
+    EXPECT_EQ(vm.StatusMessage(), "Layers popped out to floating window");
+
+    // Floating it again only brings the open window to the front.
+    vm.SetStatusMessage("");
+    vm.FloatPanel("Layers");
+    EXPECT_EQ(host.windows["Layers"]->activations, 1);
+    EXPECT_EQ(host.opened.size(), 1u);
+    EXPECT_EQ(vm.StatusMessage(), "");
+
+    // A preset saved now records the floating panel as hidden.
+    ASSERT_TRUE(vm.SaveWorkspacePreset("Float"));
+    EXPECT_EQ(vm.GetWorkspacePresetZones("Float")->Find("Layers")->value(), "Hidden");
+
+    host.windows["Layers"]->DockBackRequested.Emit();
+    EXPECT_EQ(vm.LayersZone(), "RightBottom");
+    EXPECT_EQ(vm.StatusMessage(), "Layers docked back to Right Dock (Bottom)");
+    EXPECT_FALSE(vm.GetFloatingWindow("Layers"));
+
+    vm.FloatLayerStyle();
+    EXPECT_EQ(host.lastOptions.Width, 524);
+    EXPECT_EQ(host.lastOptions.MinHeight, 240);
+    EXPECT_EQ(vm.StatusMessage(), "Layer Style FX window opened");
+    host.windows["LayerStyle"]->DockBackRequested.Emit();
+    EXPECT_FALSE(vm.GetFloatingWindow("LayerStyle"));
+}
+
+TEST_F(DockViewModelTest, DragCommitsOnlyOverAZone) {
+    MainViewModel vm;
+    FakeFloatingHost host;
+    vm.FloatingPanelHost = &host;
+    vm.StartDockDrag("Color", 10, 20);
+    EXPECT_TRUE(vm.IsDockDragging());
+    EXPECT_EQ(vm.DraggingPanelTitle(), "Color");
+    vm.UpdateDockDrag(30, 40, "", "", 0, 0, 100, 100);
+    EXPECT_FALSE(vm.IsDropPreviewVisible());
+    vm.EndDockDrag(true);
+    EXPECT_EQ(vm.ColorZone(), "RightTop");
+    EXPECT_FALSE(vm.IsDockDragging());
+
+    vm.StartDockDrag("Color", 10, 20);
+    vm.UpdateDockDrag(30, 40, "Left1Bottom", "Left Dock 1 (Bottom)", 0, 400, 280, 300);
+    EXPECT_TRUE(vm.IsDropPreviewVisible());
+    EXPECT_EQ(vm.DropPreviewY(), 400);
+    vm.EndDockDrag(false);
+    EXPECT_EQ(vm.ColorZone(), "RightTop");
+    EXPECT_EQ(vm.HoveredDropZone(), "");
+
+    vm.StartDockDrag("Color", 10, 20);
+    vm.UpdateDockDrag(30, 40, "Left1Bottom", "Left Dock 1 (Bottom)", 0, 400, 280, 300);
+    vm.EndDockDrag(true);
+    EXPECT_EQ(vm.ColorZone(), "Left1Bottom");
+    EXPECT_EQ(vm.StatusMessage(), "Color docked to Left Dock 1 (Bottom)");
+
+    vm.StartDockDrag("Color", 10, 20);
+    vm.UpdateDockDrag(30, 40, "Floating", "", 0, 0, 0, 0);
+    vm.EndDockDrag(true);
+    EXPECT_EQ(vm.ColorZone(), "Floating");
+}
+
+TEST_F(DockViewModelTest, HidingAllPanelsAndBringingThemBack) {
+    MainViewModel vm;
+    vm.ToggleSidePanels();
+    EXPECT_EQ(vm.StatusMessage(), "Panels hidden (Shift+Tab restores)");
+    EXPECT_EQ(vm.LayersZone(), "Hidden");
+    EXPECT_EQ(Zone(vm, "Paths"), "Hidden");
+    EXPECT_TRUE(vm.DockFactory()->IsRightColumnCollapsed());
+
+    // With the toolbox still shown, Tab hides it and keeps the stored zones.
+    vm.ToggleAllPanels();
+    EXPECT_FALSE(vm.IsToolboxPanelVisible());
+    EXPECT_EQ(vm.StatusMessage(), "All panels hidden (Tab restores)");
+    vm.SetPanelZone("Color", "Left1Top");  // shown elsewhere meanwhile: stays there
+    vm.ToggleAllPanels();
+    EXPECT_EQ(vm.StatusMessage(), "All panels restored");
+    EXPECT_TRUE(vm.IsToolboxPanelVisible());
+    EXPECT_EQ(vm.LayersZone(), "RightBottom");
+    EXPECT_EQ(vm.ColorZone(), "Left1Top");
+    EXPECT_EQ(Zone(vm, "Paths"), "RightBottom");
+
+    vm.SetIsFullScreenActive(true);
+    EXPECT_EQ(vm.LayersZone(), "Hidden");
+    EXPECT_FALSE(vm.IsToolboxPanelVisible());
+    vm.SetIsFullScreenActive(false);
+    EXPECT_EQ(vm.LayersZone(), "RightBottom");
+    EXPECT_TRUE(vm.IsToolboxPanelVisible());
+    EXPECT_EQ(vm.StatusMessage(), "Full screen off \xE2\x80\x94 menu bar, toolbars and panels restored");
+}
+
+TEST_F(DockViewModelTest, ActivatingAHiddenPanelShowsItAsTheActiveTab) {
+    MainViewModel vm;
+    vm.TogglePanel("Properties");
+    vm.ActivatePanel("Properties");
+    EXPECT_EQ(vm.PropertiesZone(), "RightTop");
+    EXPECT_EQ(vm.StatusMessage(), "Properties restored to Right Dock (Top)");
+    EXPECT_EQ(vm.RightTopActivePanel(), "Properties");
+    EXPECT_EQ(vm.DockFactory()->RightTopPane()->ActiveDockable()->Id, "Properties");
+}
+
+TEST_F(DockViewModelTest, DockPropertiesAreAnnouncedInTheirFixedOrder) {
+    MainViewModel vm;
+    std::vector<std::string> names;
+    ScopedSubscription s(vm.PropertyChanged, [&](std::string_view name) { names.emplace_back(name); });
+    vm.NotifyAllDockProperties();
+    ASSERT_EQ(names.size(), 100u);
+    EXPECT_EQ(names[0], "HasLeft1Top");
+    EXPECT_EQ(names[1], "HasLeft1TopBrushes");
+    EXPECT_EQ(names[8], "ShowLeft1TopBrushes");
+    EXPECT_EQ(names[15], "HasLeft1Bottom");
+    EXPECT_EQ(names[89], "ShowRightBottomHistory");
+    EXPECT_EQ(names[90], "IsLeftCol1Visible");
+    EXPECT_EQ(names[93], "IsBrushesPanelVisible");
+    EXPECT_EQ(names[99], "IsHistoryVisible");
+}
+
+TEST_F(DockViewModelTest, SecondColumnAndFloatingZonesSurviveARestart) {
+    {
+        MainViewModel vm;
+        FakeFloatingHost host;
+        vm.FloatingPanelHost = &host;
+        vm.SetPanelZone("Brushes", "Left2Top");
+        vm.SetPanelZone("Paths", "Left1Bottom");
+        vm.FloatPanel("History");
+        ASSERT_TRUE(vm.DockFactory()->CaptureAndSaveLayout());
+    }
+    MainViewModel vm;
+    EXPECT_EQ(vm.BrushesZone(), "Left2Top");
+    EXPECT_EQ(vm.PathsZone(), "Left1Bottom");
+    EXPECT_EQ(vm.HistoryZone(), "Floating");
+    FakeFloatingHost host;
+    vm.FloatingPanelHost = &host;
+    vm.ReopenFloatingPanels();
+    EXPECT_EQ(host.opened, std::vector<std::string>{"History|History"});
+    host.windows["History"]->DockBackRequested.Emit();
+    EXPECT_EQ(vm.HistoryZone(), "RightBottom");
+}
+
+TEST_F(DockViewModelTest, WorkspacesSetOnlyTheirPanels) {
+    MainViewModel vm;
+    vm.SetPanelZone("Navigator", "Left1Bottom");
+    vm.DockFactory()->SetPanelWidth(500);
+    vm.ApplyWorkspacePreset("Painting");
+    EXPECT_EQ(vm.StatusMessage(), "Workspace: Painting");
+    for (const char* panel : {"ToolSettings", "Filters", "Properties", "History"}) EXPECT_EQ(vm.GetPanelZone(panel), "Hidden");
+    EXPECT_EQ(vm.BrushesZone(), "Left1Top");
+    EXPECT_EQ(vm.NavigatorZone(), "Left1Bottom");
+    EXPECT_TRUE(vm.IsToolboxExpanded());
+    vm.ApplyPaintingWorkspace();
+    EXPECT_FALSE(vm.IsToolboxExpanded());
+    EXPECT_EQ(vm.ToolboxWidth(), 34);
+
+    vm.ApplyWorkspacePreset("Default");
+    EXPECT_EQ(vm.NavigatorZone(), "Left1Bottom");
+    EXPECT_EQ(vm.DockFactory()->Settings().LeftPanelWidth, 500);
+    vm.ApplyDefaultWorkspace();
+    EXPECT_EQ(vm.NavigatorZone(), "RightTop");
+    EXPECT_EQ(vm.DockFactory()->Settings().LeftPanelWidth, 280);
+    EXPECT_TRUE(vm.IsToolboxExpanded());
+    EXPECT_EQ(vm.StatusMessage(), "Workspace: Default Studio");
+
+    vm.ApplyWorkspacePreset("Nope");
+    EXPECT_EQ(vm.StatusMessage(), "Workspace preset not found: Nope");
+}
+
+TEST_F(DockViewModelTest, PresetMessagesAndNames) {
+    MainViewModel vm;
+    const std::pair<std::string, std::string> saves[] = {
+        {std::string(65, 'a'), "Could not save workspace preset: " + std::string(65, 'a')},
+        {"  ", "Could not save workspace preset: "},
+        {"Classic", "Could not save workspace preset: Classic"},
+        {" Mine ", "Workspace preset saved: Mine"},
+    };
+    for (const auto& [name, message] : saves) {
+        vm.SaveWorkspacePreset(name);
+        EXPECT_EQ(vm.StatusMessage(), message);
+    }
+    vm.DeleteWorkspacePreset("Default");
+    EXPECT_EQ(vm.StatusMessage(), "Cannot delete workspace preset: Default");
+    vm.DeleteWorkspacePreset("Mine");
+    EXPECT_EQ(vm.StatusMessage(), "Workspace preset deleted: Mine");
+
+    EXPECT_EQ(MainViewModel::SuggestWorkspacePresetName({}), "Workspace 1");
+    EXPECT_EQ(MainViewModel::SuggestWorkspacePresetName({"Workspace 1", "Workspace 2"}), "Workspace 3");
+    EXPECT_EQ(MainViewModel::ValidateWorkspacePresetName(" ", {}), "Enter a name for the workspace preset.");
+    EXPECT_EQ(MainViewModel::ValidateWorkspacePresetName(std::string(65, 'x'), {}),
+              "The name must be at most 64 characters.");
+    EXPECT_EQ(MainViewModel::ValidateWorkspacePresetName("Default", {"Default"}),
+              "That name is already used by another preset.");
+    EXPECT_EQ(MainViewModel::ValidateWorkspacePresetName("New", {"Default"}), "");
+}
+
+TEST_F(DockViewModelTest, SaveAsAsksForANameThroughThePrompt) {
+    MainViewModel vm;
+    vm.SaveWorkspacePresetAsCommand().Execute(CommandParameter());
+    EXPECT_EQ(vm.StatusMessage(), "Save Workspace needs a dialog host in this environment");
+
+    std::string suggested;
+    vm.WorkspacePresetNamePrompt = [&](std::string s, std::vector<std::string> taken) -> Task<std::optional<std::string>> {
+        suggested = s;
+        EXPECT_EQ(taken.size(), 5u);
+        co_return std::optional<std::string>("Evening");
+    };
+    vm.SaveWorkspacePresetAsCommand().Execute(CommandParameter());
+    EXPECT_EQ(suggested, "Workspace 1");
+    EXPECT_EQ(vm.StatusMessage(), "Workspace preset saved: Evening");
+    EXPECT_EQ(vm.GetDeletableWorkspacePresetNames(), std::vector<std::string>{"Evening"});
+}
+
+TEST_F(DockViewModelTest, GridAndSnapSettingsFromText) {
+    MainViewModel vm;
+    struct Case {
+        const char* text;
+        double spacing;
+        const char* message;
+    };
+    const Case grid[] = {
+        {" 12.5 ", 12.5, "Grid spacing: 12.5 px (session only)."},
+        {"0", 12.5, "Grid spacing expects a positive number of pixels (got \"0\")."},
+        {"-3", 12.5, "Grid spacing expects a positive number of pixels (got \"-3\")."},
+        {"abc", 12.5, "Grid spacing expects a positive number of pixels (got \"abc\")."},
+        {"1e999", 12.5, "Grid spacing expects a positive number of pixels (got \"1e999\")."},
+        {"Infinity", 12.5, "Grid spacing expects a positive number of pixels (got \"Infinity\")."},
+        {"2,5", 12.5, "Grid spacing expects a positive number of pixels (got \"2,5\")."},
+        {"+4E1", 40, "Grid spacing: 40 px (session only)."},
+    };
+    for (const Case& c : grid) {
+        SCOPED_TRACE(c.text);
+        vm.SetGridSpacingCommand().Execute(CommandParameter(std::string(c.text)));
+        EXPECT_EQ(vm.GridSpacing(), c.spacing);
+        EXPECT_EQ(vm.StatusMessage(), c.message);
+    }
+
+    vm.SetSnapDistance("2.345");
+    EXPECT_EQ(vm.StatusMessage(), "SVG snap distance: 2.35 user units.");
+    EXPECT_EQ(vm.SvgSnap.Distance, 2.345);
+    vm.SetSnapDistance("0");
+    EXPECT_EQ(vm.StatusMessage(), "SVG snap distance: auto (the screen-converted radius).");
+    vm.SetSnapDistance("-1");
+    EXPECT_EQ(vm.StatusMessage(),
+              "Snap distance expects zero or a positive number of user units (got \"-1\").");
+
+    vm.SetSnapToGrid(false);
+    vm.SetSnapToCanvas(false);
+    vm.SetSnapToObjects(false);
+    EXPECT_EQ(vm.StatusMessage(), "SVG snap sources: PathAnchors, Guides (session only).");
+    vm.SetSnapToAnchors(false);
+    vm.SetSnapToGuides(false);
+    EXPECT_EQ(vm.SvgSnap.Modes, SvgSnapMode::None);
+    EXPECT_EQ(vm.StatusMessage(), "SVG snap sources: none \xE2\x80\x94 SVG dragging will not snap.");
+
+    vm.ToggleGrid();
+    vm.ToggleGuides();
+    EXPECT_TRUE(vm.GridEnabled());
+    EXPECT_FALSE(vm.GuidesEnabled());
+}
+
+TEST(DockLanguage, PanelTitlesFollowTheLanguage) {
+    test::StoreScope scope;
+    I18nService::Instance().Initialize("en");
+    MainViewModel vm;
+    EXPECT_EQ(vm.DockFactory()->FindPanel("Layers")->Title(), "Layers");
+    I18nService::Instance().SetLanguage("de");
+    EXPECT_EQ(vm.DockFactory()->FindPanel("Layers")->Title(), "Ebenen");
+    vm.TogglePanel("Layers");
+    EXPECT_EQ(vm.StatusMessage(), "Ebenen hidden");  // composed messages stay English around the title
+    I18nService::Instance().SetLanguage("en");
+    EXPECT_EQ(vm.DockFactory()->FindPanel("Layers")->Title(), "Layers");
+}
+
+}  // namespace
+}  // namespace zamo
