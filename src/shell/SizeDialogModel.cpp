@@ -1,11 +1,10 @@
 #include "shell/SizeDialogModel.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "core/Numerics.h"
-#include "core/Unicode.h"
+#include "shell/widgets/SimpleMathEvaluator.h"
 
 namespace zamo {
 
@@ -16,18 +15,15 @@ SizeDialogModel::SizeDialogModel(Kind kind, uint32_t currentWidth, uint32_t curr
       height_(currentHeight),
       aspectRatio_(currentHeight == 0 ? 1.0 : static_cast<double>(currentWidth) / currentHeight) {}
 
-std::optional<uint32_t> SizeDialogModel::ParsePixels(std::string_view text) {
-    text = Trim(text);
-    uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > UINT32_MAX)
-        return std::nullopt;
-    return static_cast<uint32_t>(value);
+std::optional<uint32_t> SizeDialogModel::Evaluate(std::string_view text, uint32_t current) {
+    uint32_t pixels = 0;
+    if (!SimpleMathEvaluator::TryEvaluatePixelDimension(text, current, pixels)) return std::nullopt;
+    return pixels;
 }
 
 std::optional<std::string> SizeDialogModel::OnSizeEdited(bool isWidth, std::string_view text) {
     if (!LockAspectRatio) return std::nullopt;
-    const auto value = ParsePixels(text);
+    const auto value = Evaluate(text, isWidth ? width_ : height_);
     if (!value) return std::nullopt;
     const double derived = RoundHalfEven(isWidth ? *value / aspectRatio_ : *value * aspectRatio_);
     const auto other = static_cast<uint32_t>(std::clamp(derived, 1.0, static_cast<double>(UINT32_MAX)));
@@ -41,8 +37,8 @@ void SizeDialogModel::SelectAnchor(int row, int column) {
 }
 
 bool SizeDialogModel::Confirm(std::string_view widthText, std::string_view heightText) {
-    const auto width = ParsePixels(widthText);
-    const auto height = ParsePixels(heightText);
+    const auto width = Evaluate(widthText, width_);
+    const auto height = Evaluate(heightText, height_);
     if (!width || !height) return false;
     width_ = *width;
     height_ = *height;

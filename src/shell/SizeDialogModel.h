@@ -21,8 +21,9 @@ public:
     // Unchecked for the canvas, checked for the image at start.
     bool LockAspectRatio;
 
-    // A typed field text. With the lock on, a valid text becomes the field's
-    // accepted value and the other field's new text is returned.
+    // A typed field text (a number or an expression). With the lock on, a
+    // valid text becomes the field's accepted value and the other field's
+    // new text is returned.
     std::optional<std::string> OnSizeEdited(bool isWidth, std::string_view text);
 
     // Anchor cell, row and column 0..2; (1, 1) the centre at start.
@@ -30,15 +31,16 @@ public:
     int AnchorRow() const { return anchorRow_; }
     int AnchorColumn() const { return anchorColumn_; }
 
-    // Both texts as pixel counts (1..4294967295); false leaves the dialog
-    // open with both fields marked invalid.
+    // Both texts as pixel counts (1..4294967295), each relative to its last
+    // accepted value; false leaves the dialog open with both fields marked
+    // invalid.
     bool Confirm(std::string_view widthText, std::string_view heightText);
     uint32_t Width() const { return width_; }
     uint32_t Height() const { return height_; }
 
-    // A plain decimal pixel count of 1..4294967295 (surrounding blanks
-    // ignored); none for anything else.
-    static std::optional<uint32_t> ParsePixels(std::string_view text);
+    // A pixel count of 1..4294967295 from a number or an expression ("+100",
+    // "/2", "%50" work on `current`); none for anything else.
+    static std::optional<uint32_t> Evaluate(std::string_view text, uint32_t current);
 
 private:
     Kind kind_;

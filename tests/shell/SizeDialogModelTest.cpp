@@ -39,7 +39,11 @@ TEST(SizeDialogModelTest, ConfirmAcceptsOnlyPixelCountsAndKeepsTheAnchor) {
     EXPECT_EQ(model.AnchorRow(), 1);
     EXPECT_EQ(model.AnchorColumn(), 1);
     model.SelectAnchor(0, 2);
-    for (const char* bad : {"", "0", "-3", "12+", "4294967296", "1.5"}) EXPECT_FALSE(model.Confirm(bad, "10")) << bad;
+    // Expressions work on the last accepted values: 800 and 600.
+    EXPECT_TRUE(model.Confirm("%50", "-100"));
+    EXPECT_EQ(model.Width(), 400u);
+    EXPECT_EQ(model.Height(), 500u);
+    for (const char* bad : {"", "0", "-400", "12+", "4294967296"}) EXPECT_FALSE(model.Confirm(bad, "10")) << bad;
     EXPECT_TRUE(model.Confirm(" 1024 ", "4294967295"));
     EXPECT_EQ(model.Width(), 1024u);
     EXPECT_EQ(model.Height(), 4294967295u);
