@@ -327,6 +327,17 @@ Task<bool> MainViewModel::OpenDocumentAsync(std::string path) {
     co_return false;
 }
 
+Task<> MainViewModel::OpenQueuedFiles() {
+    const std::shared_ptr<bool> alive = alive_;
+    drainingOpens_ = true;
+    while (*alive && !queuedOpens_.empty()) {
+        const std::string path = queuedOpens_.front();
+        queuedOpens_.erase(queuedOpens_.begin());
+        co_await OpenDocumentAsync(path);
+    }
+    if (*alive) drainingOpens_ = false;
+}
+
 // ---- Save ----
 
 Task<> MainViewModel::SaveDocument() {
@@ -682,6 +693,11 @@ void MainViewModel::StartDocumentFileServices() {
     NotifyAndCloseAll = [this](std::function<void(bool)> finish) {
         const Task<bool> asking = NotifyAndCloseAllAsync();
         asking.OnCompleted([asking, finish] { finish(!asking.IsFaulted() && asking.Result()); });
+    };
+    DroppedFileOpener = [this](const std::string& path) {
+        queuedOpens_.push_back(path);
+        if (!drainingOpens_) OpenQueuedFiles();
+        return true;
     };
     if (!ui_) return;
     const std::shared_ptr<bool> alive = alive_;

@@ -494,6 +494,10 @@ private:
     std::shared_ptr<DocumentViewModel> RecoveryCandidate() const;
     void ClearDraftAfterSave(const DocumentViewModel* tab);
     Task<> OpenSizeDialog(SizeDialogModel::Kind kind);
+    // Dropped files open one after the other, each after the previous one.
+    Task<> OpenQueuedFiles();
+    std::vector<std::string> queuedOpens_;
+    bool drainingOpens_ = false;
     // A flow that awaited a dialog writes nothing to a document closed
     // meanwhile: its resources are already released.
     bool IsDocumentOpen(const EngineService& service) const;

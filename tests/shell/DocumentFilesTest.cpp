@@ -319,9 +319,29 @@ TEST_F(DocumentFilesTest, AFullOrReadOnlyFileSystemFailsTheSaveAndKeepsTheOldFil
     }
 }
 
+TEST_F(DocumentFilesTest, DroppedFilesOpenOneAfterTheOtherInTheirOrder) {
+    OpenTab();
+    for (const char* name : {"one.zamo", "two.zamo"}) {
+        host_.SavePaths.push_back(PathOf(name));
+        Run(vm_->SaveAsExecuteAsync());
+    }
+    std::vector<std::string> opened;
+    vm_->SetStatusMessage("");
+    auto subscription = vm_->PropertyChanged.Subscribe([&](std::string_view name) {
+        if (name == "StatusMessage" && vm_->StatusMessage().starts_with("Opened ")) opened.push_back(vm_->StatusMessage());
+    });
+    vm_->OpenDroppedFiles({PathOf("one.zamo"), PathOf("two.zamo")});
+    ui_.RunUntil([&] { return opened.size() == 2; });
+    vm_->PropertyChanged.Unsubscribe(subscription);
+    EXPECT_EQ(opened, (std::vector<std::string>{"Opened one.zamo", "Opened two.zamo"})) << vm_->StatusMessage();
+    const auto active = vm_->FindDocumentForEngine(engines_.Active().get());
+    ASSERT_TRUE(active);
+    EXPECT_EQ(active->FilePath(), PathOf("two.zamo"));
+}
+
 TEST_F(DocumentFilesTest, OpeningADamagedOrMissingFileNamesTheProblemAndOpensNothing) {
     test::WriteText(folder_.Path() / "broken.zamo", "not a document");
-    for (const std::string name : {"broken.zamo", "missing.png"}) {
+    for (const std::string name : {"broken.zamo", "missing.png", "missing.zamo"}) {
         SCOPED_TRACE(name);
         const size_t tabs = vm_->OpenDocuments().size();
         const size_t documents = engines_.Documents().size();
