@@ -76,6 +76,11 @@ inline bool TryLoadU32LE(std::span<const uint8_t> s, uint64_t offset, uint32_t& 
     out = LoadU32LE(s.data() + offset);
     return true;
 }
+inline bool TryLoadU64LE(std::span<const uint8_t> s, uint64_t offset, uint64_t& out) {
+    if (!RangeFits(offset, 8, s.size())) return false;
+    out = LoadU64LE(s.data() + offset);
+    return true;
+}
 
 // The sub-span [offset, offset + length), or an empty span when it does not fit.
 inline std::span<const uint8_t> SubSpan(std::span<const uint8_t> s, uint64_t offset, uint64_t length) {

@@ -4,13 +4,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <string>
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "core/SystemRandom.h"
 
 namespace zamo {
 namespace {
@@ -56,6 +58,10 @@ public:
     Fd& operator=(const Fd&) = delete;
     int Get() const { return fd_; }
     int Release() { return std::exchange(fd_, -1); }
+    void Reset(int fd) {
+        Close();
+        fd_ = fd;
+    }
     void Close() {
         if (fd_ >= 0) ::close(std::exchange(fd_, -1));
     }
@@ -76,9 +82,8 @@ constexpr std::string_view TempExtension = ".tmp";
 std::string TempPrefix(const std::filesystem::path& target) { return "." + target.filename().string() + "."; }
 
 std::filesystem::path UniqueTempName(const std::filesystem::path& target) {
-    thread_local std::mt19937_64 engine{std::random_device{}()};
     char suffix[24];
-    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(engine()));
+    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(SystemRandomU64()));
     return FolderOf(target) / (TempPrefix(target) + suffix + std::string(TempExtension));
 }
 
@@ -95,13 +100,50 @@ void SyncFolder(const std::filesystem::path& folder) {
     if (dir.Get() >= 0) ::fsync(dir.Get());
 }
 
-// Creates a new temporary file next to target; returns its descriptor.
-int CreateTemp(const std::filesystem::path& target, mode_t mode, std::filesystem::path& tempPath) {
+// Calls found(path) for every file beside target named as its temporaries.
+template <typename Found>
+void ForEachTempOf(const std::filesystem::path& target, Found found) {
+    const std::string prefix = TempPrefix(target);
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(FolderOf(target), ec), end; !ec && it != end; it.increment(ec)) {
+        if (!IsTempNameOf(it->path().filename().string(), prefix)) continue;
+        std::error_code entryError;
+        if (it->is_regular_file(entryError) && !entryError) found(it->path());
+    }
+}
+
+// A writer holds an exclusive lock on its temporary file until the file is
+// moved into place or removed. The kernel drops the lock when the writer's
+// process dies, so a temporary nobody holds was left by a killed save.
+void RemoveAbandonedTempFiles(const std::filesystem::path& target) {
+    ForEachTempOf(target, [](const std::filesystem::path& temp) {
+        Fd fd(::open(temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        if (fd.Get() >= 0 && ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) ::unlink(temp.c_str());
+    });
+}
+
+// Creates a new temporary file next to target and returns its descriptor.
+// `lock` gets a second description of the file holding the lock, so the
+// written one can be closed (and its errors seen) before the file moves.
+// Errors name the target, the file the user chose.
+int CreateTemp(const std::filesystem::path& target, mode_t mode, std::filesystem::path& tempPath, Fd& lock) {
     for (int attempt = 0; attempt < 16; ++attempt) {
         tempPath = UniqueTempName(target);
-        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0) return fd;
-        if (errno != EEXIST) ThrowSystemError("Could not create", tempPath, errno);
+        Fd fd(::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+        if (fd.Get() < 0) {
+            if (errno != EEXIST) ThrowSystemError("Could not create", target, errno);
+            continue;
+        }
+        // A file its mode keeps us from reading is locked through the written
+        // description, until that is closed.
+        lock.Reset(::open(tempPath.c_str(), O_RDONLY | O_CLOEXEC));
+        const int held = lock.Get() >= 0 ? lock.Get() : fd.Get();
+        if (::flock(held, LOCK_EX) != 0) ThrowSystemError("Could not lock", target, errno);
+        // Another save may have taken the file for abandoned before it was
+        // locked, and removed it: then start again with a new one.
+        struct stat st {};
+        if (::fstat(held, &st) == 0 && st.st_nlink > 0) return fd.Release();
+        lock.Close();
     }
     ThrowSystemError("Could not create a temporary file for", target, EEXIST);
 }
@@ -119,19 +161,21 @@ auto WriteThroughTemp(const std::filesystem::path& path, const std::function<voi
     const bool replacing = ::stat(path.c_str(), &existing) == 0;
     const mode_t mode = options.PrivateMode ? 0600 : 0666;
 
+    RemoveAbandonedTempFiles(path);
     std::filesystem::path tempPath;
-    Fd fd(CreateTemp(path, mode, tempPath));
+    Fd lock;
+    Fd fd(CreateTemp(path, mode, tempPath, lock));
     try {
         if (options.PrivateMode) {
             ::fchmod(fd.Get(), 0600);
         } else if (replacing) {
             ::fchmod(fd.Get(), existing.st_mode & 07777);
         }
-        FdSink sink(fd.Get(), tempPath);
+        FdSink sink(fd.Get(), path);
         writer(sink);
-        if (::fsync(fd.Get()) != 0) ThrowSystemError("Could not flush", tempPath, errno);
+        if (::fsync(fd.Get()) != 0) ThrowSystemError("Could not flush", path, errno);
         int raw = fd.Release();
-        if (::close(raw) != 0) ThrowSystemError("Could not close", tempPath, errno);
+        if (::close(raw) != 0) ThrowSystemError("Could not close", path, errno);
         auto result = install(tempPath);
         ::unlink(tempPath.c_str());  // still there when install refused to move it
         SyncFolder(FolderOf(path));
@@ -177,14 +221,11 @@ void AtomicWriteFile(const std::filesystem::path& path, std::span<const uint8_t>
 }
 
 void RemoveStaleTempFiles(const std::filesystem::path& path, std::filesystem::file_time_type olderThan) {
-    const std::string prefix = TempPrefix(path);
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(FolderOf(path), ec), end; !ec && it != end; it.increment(ec)) {
-        if (!IsTempNameOf(it->path().filename().string(), prefix)) continue;
+    ForEachTempOf(path, [&](const std::filesystem::path& temp) {
         std::error_code entryError;
-        if (!it->is_regular_file(entryError) || it->last_write_time(entryError) >= olderThan || entryError) continue;
-        std::filesystem::remove(it->path(), entryError);
-    }
+        if (std::filesystem::last_write_time(temp, entryError) >= olderThan || entryError) return;
+        std::filesystem::remove(temp, entryError);
+    });
 }
 
 namespace {
@@ -197,9 +238,10 @@ MoveResult CopyThenLink(const std::filesystem::path& from, const std::filesystem
     struct stat st {};
     if (::fstat(in.Get(), &st) != 0) ThrowSystemError("Could not read", from, errno);
     std::filesystem::path tempPath;
-    Fd out(CreateTemp(to, st.st_mode & 07777, tempPath));
+    Fd lock;
+    Fd out(CreateTemp(to, st.st_mode & 07777, tempPath, lock));
     try {
-        FdSink sink(out.Get(), tempPath);
+        FdSink sink(out.Get(), to);
         std::vector<uint8_t> buffer(1 << 16);
         for (;;) {
             ssize_t n = ::read(in.Get(), buffer.data(), buffer.size());
@@ -210,7 +252,7 @@ MoveResult CopyThenLink(const std::filesystem::path& from, const std::filesystem
             if (n == 0) break;
             sink.Write(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(n)));
         }
-        if (::fsync(out.Get()) != 0) ThrowSystemError("Could not flush", tempPath, errno);
+        if (::fsync(out.Get()) != 0) ThrowSystemError("Could not flush", to, errno);
         out.Close();
         if (::link(tempPath.c_str(), to.c_str()) != 0) {
             int err = errno;

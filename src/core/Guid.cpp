@@ -1,6 +1,6 @@
 #include "core/Guid.h"
 
-#include <random>
+#include "core/SystemRandom.h"
 
 namespace zamo {
 namespace {
@@ -17,13 +17,8 @@ bool IsHyphenPosition(size_t i) { return i == 8 || i == 13 || i == 18 || i == 23
 }  // namespace
 
 Guid Guid::NewGuid() {
-    thread_local std::mt19937_64 engine{std::random_device{}()};
     Guid g;
-    uint64_t a = engine(), b = engine();
-    for (int i = 0; i < 8; ++i) {
-        g.Bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(a >> (8 * i));
-        g.Bytes[static_cast<size_t>(i + 8)] = static_cast<uint8_t>(b >> (8 * i));
-    }
+    FillSystemRandom(g.Bytes);
     g.Bytes[6] = static_cast<uint8_t>((g.Bytes[6] & 0x0F) | 0x40);  // version 4
     g.Bytes[8] = static_cast<uint8_t>((g.Bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
     return g;

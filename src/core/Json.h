@@ -40,7 +40,7 @@ class JsonValue {
 public:
     JsonValue() = default;  // null
 
-    static JsonValue Null() { return {}; }
+    static JsonValue Null();
     static JsonValue Bool(bool v);
     // Raw number text; it must be a valid JSON number.
     static JsonValue Number(std::string text);
@@ -98,6 +98,9 @@ struct JsonMember {
     JsonValue Value;
     friend bool operator==(const JsonMember&, const JsonMember&) = default;
 };
+
+// Defined once JsonMember is complete: a JsonValue holds a vector of them.
+inline JsonValue JsonValue::Null() { return {}; }
 
 struct JsonReadOptions {
     // Deepest nesting of arrays and objects accepted.

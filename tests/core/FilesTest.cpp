@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
 #include <fstream>
 #include <random>
+#include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 #include "core/Files.h"
+#include "core/Guid.h"
 
 namespace zamo {
 namespace {
@@ -145,6 +153,135 @@ TEST_F(FilesTest, ReadFileBytesWithCap) {
     EXPECT_THROW(ReadFileBytes(p, 9), IoError);
     EXPECT_THROW(ReadFileBytes(dir_ / "absent", 100), FileNotFoundError);
     EXPECT_THROW(ReadFileBytes(dir_, 100), IoError);
+}
+
+// Runs `child` in a forked process and returns what it wrote to the pipe
+// it is given; the child ends with _exit, never returning into the test.
+template <typename Child>
+std::string InChild(Child child, bool killAfterFirstLine = false) {
+    int pipeFds[2];
+    EXPECT_EQ(::pipe(pipeFds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        child(pipeFds[1]);
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string out;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+        out.append(buffer, static_cast<size_t>(n));
+        if (killAfterFirstLine && out.find('\n') != std::string::npos) {
+            ::kill(pid, SIGKILL);
+            break;
+        }
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return out;
+}
+
+void Say(int fd, const std::string& text) {
+    const std::string line = text + "\n";
+    EXPECT_EQ(::write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+}
+
+std::vector<fs::path> TempFilesIn(const fs::path& dir) {
+    std::vector<fs::path> temps;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().extension() == ".tmp") temps.push_back(entry.path());
+    return temps;
+}
+
+TEST_F(FilesTest, AKilledSavesTemporaryIsRemovedByTheNextSaveOfThatFile) {
+    const fs::path target = dir_ / "doc.zamo", other = dir_ / "other.zamo";
+    Put(target, "old");
+    // Killed in the middle of writing: the old file stays, a temporary is left.
+    InChild(
+        [&](int out) {
+            AtomicWriteFile(target, [&](OutputSink& sink) {
+                sink.Write(std::string_view("half of the new"));
+                Say(out, "writing");
+                ::pause();
+            });
+        },
+        true);
+    EXPECT_EQ(Read(target), "old");
+    ASSERT_EQ(TempFilesIn(dir_).size(), 1u);
+
+    // Saving another file leaves it; the next save of the same file removes it.
+    AtomicWriteFile(other, Bytes("x"));
+    EXPECT_EQ(TempFilesIn(dir_).size(), 1u);
+    AtomicWriteFile(target, Bytes("new"));
+    EXPECT_EQ(Read(target), "new");
+    EXPECT_TRUE(TempFilesIn(dir_).empty());
+}
+
+TEST_F(FilesTest, ASaveInProgressKeepsItsTemporaryWhileTheSameFileIsSavedAgain) {
+    const fs::path target = dir_ / "doc.zamo";
+    AtomicWriteFile(target, [&](OutputSink& sink) {
+        sink.Write(std::string_view("outer"));
+        AtomicWriteFile(target, Bytes("inner"));
+        EXPECT_EQ(TempFilesIn(dir_).size(), 1u);
+    });
+    EXPECT_EQ(Read(target), "outer");
+    EXPECT_TRUE(TempFilesIn(dir_).empty());
+}
+
+// Each save removes the temporaries nobody holds; one another save has just
+// created but not yet locked must not be among them.
+TEST_F(FilesTest, TwoThreadsSavingOneFileNeverRemoveEachOthersTemporary) {
+    const fs::path target = dir_ / "doc.zamo";
+    std::atomic<int> failures{0};
+    auto saves = [&](char fill) {
+        for (int i = 0; i < 500; ++i) {
+            try {
+                AtomicWriteFile(target, std::vector<uint8_t>(64 + i, static_cast<uint8_t>(fill)));
+            } catch (const IoError&) {
+                ++failures;
+            }
+        }
+    };
+    std::thread a(saves, 'a'), b(saves, 'b');
+    a.join();
+    b.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(FilesTest, WriteErrorsNameTheFileTheUserChose) {
+    const fs::path target = dir_ / "doc.zamo";
+    // A file-size limit makes the write fail as a full disk would.
+    const std::string message = InChild([&](int out) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            AtomicWriteFile(target, std::vector<uint8_t>(100'000, 7));
+        } catch (const IoError& error) {
+            Say(out, error.what());
+        }
+    });
+    EXPECT_EQ(message, "Could not write '" + target.string() + "': File too large\n");
+    EXPECT_TRUE(TempFilesIn(dir_).empty());
+    EXPECT_FALSE(fs::exists(target));
+}
+
+TEST_F(FilesTest, ForkedProcessesNeverShareGuidsOrTemporaryNames) {
+    Guid::NewGuid();  // whatever a generator of this process holds is now in use
+    const fs::path target = dir_ / "doc.zamo";
+    const auto child = [&](int out) {
+        Say(out, Guid::NewGuid().ToString());
+        AtomicWriteFile(target, [&](OutputSink&) { Say(out, TempFilesIn(dir_).at(0).filename().string()); });
+    };
+    const std::string first = InChild(child), second = InChild(child);
+    ASSERT_EQ(std::count(first.begin(), first.end(), '\n'), 2);
+    const std::string firstGuid = first.substr(0, first.find('\n')), secondGuid = second.substr(0, second.find('\n'));
+    EXPECT_NE(firstGuid, secondGuid);
+    EXPECT_NE(first.substr(first.find('\n')), second.substr(second.find('\n')));
+    EXPECT_NE(Guid::NewGuid().ToString(), firstGuid);
 }
 
 }  // namespace

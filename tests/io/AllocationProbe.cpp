@@ -1,20 +1,40 @@
 #include "io/AllocationProbe.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZAMO_PROBE_SANITIZER_HOOKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZAMO_PROBE_SANITIZER_HOOKS 1
+#endif
+#endif
+
+#ifdef ZAMO_PROBE_SANITIZER_HOOKS
+// The sanitizer runtimes' allocation hook (declared here: GCC ships no
+// header for it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
+#endif
 
 namespace {
 
 std::atomic<bool> recording{false};
 std::atomic<size_t> largest{0};
 
-void* Allocate(size_t size) {
-    if (recording.load(std::memory_order_relaxed)) {
-        size_t seen = largest.load(std::memory_order_relaxed);
-        while (size > seen && !largest.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
-        }
+void Record(size_t size) {
+    if (!recording.load(std::memory_order_relaxed)) return;
+    size_t seen = largest.load(std::memory_order_relaxed);
+    while (size > seen && !largest.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
     }
+}
+
+void* Allocate(size_t size) {
+    Record(size);
     return std::malloc(size == 0 ? 1 : size);
 }
 
@@ -35,6 +55,50 @@ void operator delete(void* p, size_t) noexcept { std::free(p); }
 void operator delete[](void* p, size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+// The image libraries allocate with the C allocator. The sanitizers own it
+// and offer a hook (called for allocations that succeed); otherwise this
+// executable's own malloc family stands in front of glibc's, so that even a
+// request glibc refuses is seen.
+#ifdef ZAMO_PROBE_SANITIZER_HOOKS
+namespace {
+void OnMalloc(const volatile void*, size_t size) { Record(size); }
+void OnFree(const volatile void*) {}
+[[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
+}  // namespace
+#else
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* p, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+
+void* malloc(size_t size) {
+    Record(size);
+    return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size) {
+    size_t total = 0;
+    Record(__builtin_mul_overflow(count, size, &total) ? SIZE_MAX : total);
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, size_t size) {
+    Record(size);
+    return __libc_realloc(p, size);
+}
+void* memalign(size_t alignment, size_t size) {
+    Record(size);
+    return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(size_t alignment, size_t size) { return memalign(alignment, size); }
+int posix_memalign(void** out, size_t alignment, size_t size) {
+    void* p = memalign(alignment, size);
+    if (!p) return ENOMEM;
+    *out = p;
+    return 0;
+}
+}
+#endif
 
 namespace zamo::test {
 

@@ -136,8 +136,10 @@ TEST(LibraryRasterCodec, DamagedAndUnknownDataFailWithTheirMessages) {
 TEST(LibraryRasterCodec, DeclaredSizesAreCheckedBeforeAnythingIsAllocated) {
     const std::vector<uint8_t> png = test::Fixture("decode/rgba8.png");
     EXPECT_EQ(DecodeError(test::WithPngSize(png, 100'001, 24)), "The image declares an invalid dimension.");
-    EXPECT_EQ(DecodeError(test::WithPngSize(png, 100'000, 100'000)), "Arithmetic operation resulted in an overflow.");
-    EXPECT_THROW(LibraryRasterCodec::Decode(test::WithPngSize(png, 40'000, 40'000)), OverflowError);
+    EXPECT_EQ(DecodeError(test::WithPngSize(png, 100'000, 100'000)),
+              "The image is too large to decode: it declares 100000 x 100000 pixels.");
+    EXPECT_EQ(DecodeError(test::WithPngSize(png, 40'000, 40'000)),
+              "The image is too large to decode: it declares 40000 x 40000 pixels.");
     // 1.6 GB of pixels from 2 KB: more than any zlib stream of that size holds.
     const std::string tooSmall = "The image declares more pixels than its data can hold.";
     EXPECT_EQ(DecodeError(test::WithPngSize(png, 20'000, 20'000)), tooSmall);

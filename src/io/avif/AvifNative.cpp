@@ -7,6 +7,7 @@
 #include <avif/avif.h>
 
 #include "core/Errors.h"
+#include "io/library/LibraryRasterCodecLimits.h"
 
 namespace zamo::AvifNative {
 namespace {
@@ -14,6 +15,13 @@ namespace {
 // An AVIF file starts with a 12-byte file-type box.
 constexpr size_t MinFileBytes = 12;
 constexpr uint64_t Int32Max = static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+using LibraryRasterCodec::MaxSide;
+// libavif 0.11 declines to raise its pixel limit above its default (16384^2,
+// within our 2^31-byte buffers), so that default is the pixel limit here.
+constexpr uint32_t MaxPixels = AVIF_DEFAULT_IMAGE_SIZE_LIMIT;
+// AV1 codes a flat block in a fraction of a bit: a flat 4096 x 4096 frame
+// takes 194 bytes (86,000 pixels a byte). No real image comes near 2^18.
+constexpr uint64_t MaxPixelsPerItemByte = uint64_t{1} << 18;
 
 constexpr int EncoderSpeed = 8;
 // libavif 0.11 has no quality settings, only quantizers (0 best .. 63 worst).
@@ -66,26 +74,41 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
     if (bytes.size() < MinFileBytes)
         Fail("Not a valid AVIF image: input is only " + std::to_string(bytes.size()) +
              " bytes, shorter than the 12-byte ftyp box");
-    const ImagePtr image(avifImageCreateEmpty());
-    if (!image) Fail("AVIF decode failed: avifImageCreateEmpty returned null (out of memory)");
     const std::unique_ptr<avifDecoder, DecoderDeleter> decoder(avifDecoderCreate());
     if (!decoder) Fail("AVIF decode failed: avifDecoderCreate returned null (out of memory)");
-    const avifResult read = avifDecoderReadMemory(decoder.get(), image.get(), bytes.data(), bytes.size());
-    if (read != AVIF_RESULT_OK) Fail("Not a valid AVIF image: " + ResultDescription(read));
+    // libavif refuses larger images itself, before its AV1 decoder sizes frames from them.
+    decoder->imageSizeLimit = MaxPixels;
+    decoder->imageDimensionLimit = MaxSide;
+    avifResult result = avifDecoderSetIOMemory(decoder.get(), bytes.data(), bytes.size());
+    if (result == AVIF_RESULT_OK) result = avifDecoderParse(decoder.get());
+    if (result != AVIF_RESULT_OK) Fail("Not a valid AVIF image: " + ResultDescription(result));
 
-    const uint32_t width = image->width, height = image->height;
+    // The declared size (libavif scales a smaller AV1 frame up to it) is
+    // checked against the item data before anything is allocated for it.
+    const uint32_t width = decoder->image->width, height = decoder->image->height;
+    const std::string dimensions = std::to_string(width) + "x" + std::to_string(height);
     if (width == 0 || height == 0 || uint64_t{width} * height * 4 > Int32Max)
-        Fail("AVIF image has invalid dimensions " + std::to_string(width) + "x" + std::to_string(height));
-    RgbaImage result;
+        Fail("AVIF image has invalid dimensions " + dimensions);
+    const uint64_t itemBytes = uint64_t{decoder->ioStats.colorOBUSize} + decoder->ioStats.alphaOBUSize;
+    if (uint64_t{width} * height > itemBytes * MaxPixelsPerItemByte)
+        Fail("AVIF decode failed: " + std::to_string(itemBytes) + " bytes of image data cannot hold " + dimensions +
+             " pixels");
+    result = avifDecoderNextImage(decoder.get());
+    if (result != AVIF_RESULT_OK) Fail("Not a valid AVIF image: " + ResultDescription(result));
+    const avifImage* image = decoder->image;
+    if (image->width != width || image->height != height)
+        Fail("AVIF image has invalid dimensions " + std::to_string(image->width) + "x" +
+             std::to_string(image->height));
+    RgbaImage decoded;
     // Opaque unless the conversion finds an alpha plane.
-    result.Rgba.assign(size_t{width} * height * 4, 255);
-    avifRGBImage rgb = RgbaOver(image.get(), result.Rgba.data());
-    const avifResult converted = avifImageYUVToRGB(image.get(), &rgb);
+    decoded.Rgba.assign(size_t{width} * height * 4, 255);
+    avifRGBImage rgb = RgbaOver(image, decoded.Rgba.data());
+    const avifResult converted = avifImageYUVToRGB(image, &rgb);
     if (converted != AVIF_RESULT_OK)
         Fail("AVIF decode failed: YUV-to-RGB conversion returned " + ResultDescription(converted));
-    result.Width = static_cast<int32_t>(width);
-    result.Height = static_cast<int32_t>(height);
-    return result;
+    decoded.Width = static_cast<int32_t>(width);
+    decoded.Height = static_cast<int32_t>(height);
+    return decoded;
 }
 
 std::vector<uint8_t> Encode(std::span<const uint8_t> rgba, int32_t width, int32_t height) {

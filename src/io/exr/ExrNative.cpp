@@ -17,6 +17,7 @@
 
 #include "core/Errors.h"
 #include "io/exr/ExrHeaderProbe.h"
+#include "io/library/LibraryRasterCodecLimits.h"
 
 namespace zamo::ExrNative {
 namespace {
@@ -32,6 +33,8 @@ constexpr int64_t Budget = int64_t{16} << 20;
 // file that could fill it: no compression of OpenEXR's shrinks flat data much
 // beyond zlib's limit of about 1032 to 1.
 constexpr uint64_t MaxCompressionRatio = 1100;
+// The side limit of the other decoders.
+using LibraryRasterCodec::MaxSide;
 
 class MemoryInput final : public Imf::IStream {
 public:
@@ -127,7 +130,7 @@ int64_t BandRowsFor(int64_t width) { return std::clamp<int64_t>(Budget / RowByte
 void CheckDataWindow(int64_t xMin, int64_t yMin, int64_t xMax, int64_t yMax, uint64_t chunkBytes, size_t fileBytes) {
     const int64_t width = xMax - xMin + 1, height = yMax - yMin + 1;
     constexpr int64_t limit = std::numeric_limits<int32_t>::max();
-    bool refused = width <= 0 || height <= 0 || width > limit || height > limit || width * height > limit / 4;
+    bool refused = width <= 0 || height <= 0 || width > MaxSide || height > MaxSide || width * height > limit / 4;
     if (!refused) {
         const uint64_t largest = std::max(chunkBytes, static_cast<uint64_t>(RowBytes(width)));
         refused = largest > static_cast<uint64_t>(Budget) && largest / MaxCompressionRatio > fileBytes;
@@ -154,6 +157,8 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
     case ExrHeaderProbe::Result::Damaged: throw ZamoException("Not a valid OpenEXR image: the header is damaged");
     case ExrHeaderProbe::Result::Read:
         CheckDataWindow(probe.XMin, probe.YMin, probe.XMax, probe.YMax, probe.ChunkBytes, bytes.size());
+        if (const std::optional<std::string> fault = probe.ChunkTableFault(bytes))
+            throw ZamoException("OpenEXR decode failed: " + *fault);
         break;
     case ExrHeaderProbe::Result::NotExr: break;  // the library says what it is not
     }

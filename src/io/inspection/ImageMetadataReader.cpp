@@ -130,6 +130,12 @@ std::vector<MetadataDirectory> Read(std::span<const uint8_t> bytes) {
         }
     } catch (const Exiv2::AnyError& error) {
         throw IoError(error.what());
+    } catch (const Exception&) {
+        throw;
+    } catch (const std::exception& error) {
+        // exiv2 also lets the standard library's errors out (overflow,
+        // range, allocation) on damaged files.
+        throw IoError(error.what());
     }
     for (MetadataDirectory& directory : ImageHeaderDirectories::Read(bytes))
         directories.push_back(std::move(directory));

@@ -2,13 +2,20 @@
 
 #include <cstring>
 
+#include "core/ByteOrder.h"
 #include "io/library/FormatDecoder.h"
+#include "io/library/LibraryRasterCodecLimits.h"
 
 namespace zamo::LibraryRasterCodec {
 namespace {
 
 // deflate's best case: one 258-byte match for about two bits of input.
 constexpr uint64_t MaxDeflateRatio = 1032;
+// The IHDR chunk must come first: its width and height follow the signature,
+// the chunk length and the chunk type.
+constexpr size_t IhdrTypeOffset = 12;
+constexpr size_t IhdrWidthOffset = 16;
+constexpr size_t IhdrEnd = 24;
 
 // Reads with libpng's progressive reader, as a stream decoder would: the
 // bytes of a truncated file are all used, so every row whose data arrived
@@ -21,13 +28,25 @@ public:
     }
 
     bool ReadHeader() override {
+        // A declared size beyond the side limit is reported as declared,
+        // before libpng sizes its row buffers from it.
+        if (bytes_.size() >= IhdrEnd && MatchesAt(bytes_, IhdrTypeOffset, "IHDR")) {
+            const uint32_t width = LoadU32BE(bytes_.data() + IhdrWidthOffset);
+            const uint32_t height = LoadU32BE(bytes_.data() + IhdrWidthOffset + 4);
+            if (width > MaxSide || height > MaxSide) {
+                width_ = width;
+                height_ = height;
+                return true;
+            }
+        }
         png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, OnError, OnWarning);
         if (!png_) return false;
         info_ = png_create_info_struct(png_);
         if (!info_) return false;
         if (setjmp(png_jmpbuf(png_))) return false;
-        // The dispatch applies its own limits, with its own message.
-        png_set_user_limits(png_, 0x7FFFFFFF, 0x7FFFFFFF);
+        png_set_user_limits(png_, MaxSide, MaxSide);
+        // No chunk of the file can inflate beyond what deflate makes of all its bytes.
+        png_set_chunk_malloc_max(png_, static_cast<png_alloc_size_t>(bytes_.size() * MaxDeflateRatio));
         png_set_progressive_read_fn(png_, this, OnInfo, OnRow, OnEnd);
         Feed();
         return headerRead_;

@@ -13,6 +13,10 @@
 namespace zamo::LibraryRasterCodec {
 namespace {
 
+// The most RGBA bytes the bytes of a truncated frame are taken to stand for,
+// deflate's best case (lossless WebP codes its pixels much like it).
+constexpr uint64_t MaxTruncatedRatio = 1032;
+
 // Still and animated files go through the demuxer alike: the first frame is
 // decoded onto the canvas at its offset, the rest of the canvas stays
 // transparent. Onto an empty canvas both blend modes give the frame itself.
@@ -32,17 +36,32 @@ public:
         width_ = WebPDemuxGetI(demux_, WEBP_FF_CANVAS_WIDTH);
         height_ = WebPDemuxGetI(demux_, WEBP_FF_CANVAS_HEIGHT);
         hasFrame_ = WebPDemuxGetFrame(demux_, 1, &frame_) != 0;
+        // Lossless and lossy WebP can both describe a flat image in a few
+        // bytes, so the canvas is bounded by the frames that are there: a
+        // still image's one frame covers it (the demuxer checks that), and
+        // an animation's frames together cover at least its area.
+        if (hasFrame_) {
+            WebPIterator frame{};
+            for (int index = 1; WebPDemuxGetFrame(demux_, index, &frame); ++index) {
+                framePixels_ += uint64_t{static_cast<uint32_t>(frame.width)} * static_cast<uint32_t>(frame.height);
+                WebPDemuxReleaseIterator(&frame);
+            }
+        }
         return true;
     }
 
     uint32_t Width() const override { return width_; }
     uint32_t Height() const override { return height_; }
 
-    // Lossless and lossy WebP can both describe a flat image in a few bytes.
-    bool DataCanHoldImage() const override { return true; }
+    bool DataCanHoldImage() const override {
+        const uint64_t pixels = uint64_t{width_} * height_;
+        if (!hasFrame_ || pixels > framePixels_) return false;
+        // A cut-off frame gives only the rows its bytes decode to.
+        return frame_.complete || pixels * 4 <= uint64_t{frame_.fragment.size} * MaxTruncatedRatio;
+    }
 
     CodecResult DecodeInto(uint8_t* rgba) override {
-        if (!hasFrame_) return CodecResult::IncompleteInput;
+        if (!hasFrame_) return CodecResult::ErrorInInput;
         const auto left = static_cast<uint32_t>(frame_.x_offset), top = static_cast<uint32_t>(frame_.y_offset);
         const auto width = static_cast<uint32_t>(frame_.width), height = static_cast<uint32_t>(frame_.height);
         if (width == 0 || height == 0 || uint64_t{left} + width > width_ || uint64_t{top} + height > height_)
@@ -77,6 +96,7 @@ private:
     WebPDemuxer* demux_ = nullptr;
     WebPIterator frame_{};
     bool hasFrame_ = false;
+    uint64_t framePixels_ = 0;
     uint32_t width_ = 0;
     uint32_t height_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "io/library/LibraryRasterCodec.h"
 
+#include <limits>
 #include <string>
 
 #include "core/ByteOrder.h"
@@ -38,7 +39,10 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
     if (width < 1 || width > MaxSide || height < 1 || height > MaxSide)
         throw ZamoException("The image declares an invalid dimension.");
     // Everything the header declares is checked before the pixels are allocated.
-    const size_t size = CheckedRgbaBytes(width, height);
+    size_t size = 0;
+    if (!CheckedRgbaSize(width, height, std::numeric_limits<int32_t>::max(), size))
+        throw ZamoException("The image is too large to decode: it declares " + std::to_string(width) + " x " +
+                            std::to_string(height) + " pixels.");
     if (!decoder->DataCanHoldImage()) throw ZamoException("The image declares more pixels than its data can hold.");
 
     RgbaImage image;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string>
 
 #include "core/Errors.h"
 #include "io/EncoderArguments.h"
@@ -16,6 +17,54 @@ namespace {
 constexpr uint32_t RowsPerStrip = 64;
 // The most RGBA bytes one band of the generic reader holds at a time.
 constexpr uint64_t MaxBandBytes = uint64_t{64} << 20;
+
+// The most bytes one stored byte of a strip or tile decodes to, or 0 for a
+// compression that can describe a flat strip of any size in a few bytes.
+uint64_t BestRatio(uint16_t compression) {
+    switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;  // two bytes repeat one 128 times
+    case COMPRESSION_LZW: return 2731;     // a 12-bit code stands for at most 4,096 bytes
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return 1032;  // one 258-byte match per two bits
+    case COMPRESSION_JPEG: return 512;      // at least one bit per 8 x 8 block of a component
+    default: return 0;
+    }
+}
+
+// Refuses a file whose strips or tiles are too small for the pixels they
+// declare, before libtiff decodes (and sizes buffers for) any of them.
+void CheckStorageHoldsImage(TIFF* tiff, uint32_t height, size_t fileBytes) {
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    const uint64_t ratio = BestRatio(compression);
+    if (ratio == 0) return;
+    const bool tiled = TIFFIsTiled(tiff);
+    const uint64_t count = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    const std::string kind = tiled ? "tile " : "strip ";
+    // Every strip or tile has an offset and a byte count of at least two bytes each.
+    if (count == 0 || count > fileBytes / 4 + 1)
+        throw ZamoException("TIFF decode failed: the file cannot hold the " + std::to_string(count) + " " + kind +
+                            "entries it declares");
+    uint32_t rowsPerStrip = height;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, height);
+    const uint32_t stripsPerPlane = (height + rowsPerStrip - 1) / rowsPerStrip;
+    for (uint64_t i = 0; i < count; ++i) {
+        uint64_t needed = 0;
+        if (tiled) {
+            needed = TIFFTileSize64(tiff);
+        } else {
+            const uint32_t first = static_cast<uint32_t>(i % stripsPerPlane) * rowsPerStrip;
+            needed = TIFFVStripSize64(tiff, std::min(rowsPerStrip, height - first));
+        }
+        const uint64_t stored = TIFFGetStrileByteCount(tiff, static_cast<uint32_t>(i));
+        if (stored < (needed + ratio - 1) / ratio)
+            throw ZamoException("TIFF decode failed: " + kind + std::to_string(i) + " holds " +
+                                std::to_string(stored) + " bytes, too few for the " + std::to_string(needed) +
+                                " it declares");
+    }
+}
 
 uint16_t CompressionOf(const ImageSaveOptions* options) {
     switch (options && options->TiffCompression ? *options->TiffCompression : 1) {
@@ -194,6 +243,7 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
     // The probe has read these entries unless libtiff had to repair the file.
     if (!probe || probe->Width != width || probe->Height != height)
         file.Fail("the image directory could not be read consistently");
+    CheckStorageHoldsImage(tiff, height, bytes.size());
 
     RgbaImage image;
     if (const std::optional<ScanlineLayout> layout = ScanlineLayoutOf(tiff)) {

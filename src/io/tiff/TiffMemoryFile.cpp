@@ -12,6 +12,19 @@ namespace {
 
 TiffMemoryFile& Self(thandle_t handle) { return *static_cast<TiffMemoryFile*>(handle); }
 
+// A floor for small files, and the largest expansion of any compression
+// libtiff reads here (LZW's 12-bit codes stand for up to 4,096 bytes).
+constexpr uint64_t AllocationFloor = uint64_t{16} << 20;
+constexpr uint64_t MaxExpansion = 4096;
+
+tmsize_t MaxSingleAllocation(uint64_t fileBytes) {
+    constexpr auto limit = static_cast<uint64_t>(std::numeric_limits<tmsize_t>::max());
+    const uint64_t justified = fileBytes > (limit - AllocationFloor) / MaxExpansion
+                                   ? limit
+                                   : AllocationFloor + fileBytes * MaxExpansion;
+    return static_cast<tmsize_t>(justified);
+}
+
 struct OptionsDeleter {
     void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
 };
@@ -38,6 +51,9 @@ void TiffMemoryFile::Open(const char* mode) {
     if (!options) throw std::bad_alloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), &TiffMemoryFile::OnError, this);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), &TiffMemoryFile::OnWarning, this);
+    // No single buffer libtiff sizes from the file's fields may exceed what
+    // the file's bytes can decode to.
+    if (!writing_) TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), MaxSingleAllocation(read_.size()));
     tiff_ = TIFFClientOpenExt("image", mode, this, &TiffMemoryFile::Read, &TiffMemoryFile::Write,
                               &TiffMemoryFile::Seek, &TiffMemoryFile::Close, &TiffMemoryFile::Size,
                               &TiffMemoryFile::Map, &TiffMemoryFile::Unmap, options.get());

@@ -144,8 +144,9 @@ TEST(ExrCodec, BadFilesAndWindowsAreRefusedBeforeTheirPixelsAreAllocated) {
     const std::vector<uint8_t> header(small.begin(), small.begin() + 40);
     EXPECT_EQ(MessageOf([&] { ExrCodec::Decode(header); }), "Not a valid OpenEXR image: the header is damaged");
     std::vector<uint8_t> truncated(small.begin(), small.end() - 20);
-    const std::string cut = MessageOf([&] { ExrCodec::Decode(truncated); });
-    EXPECT_EQ(cut.rfind("OpenEXR decode failed: pixel read: ", 0), 0u) << cut;
+    // The chunk table is checked against the bytes before the library reads a chunk.
+    EXPECT_EQ(MessageOf([&] { ExrCodec::Decode(truncated); }),
+              "OpenEXR decode failed: chunk 0 lies beyond the end of the data");
 
     // Windows OpenEXR opens (its chunk table padded to fit) that are too
     // large to decode, and one scanline of 2^23 pixels, which would stage

@@ -1,0 +1,96 @@
+#include "FuzzTargets.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <string>
+
+#include "composite/IccColorTransform.h"
+#include "composite/IccProfile.h"
+#include "core/Errors.h"
+#include "core/Json.h"
+#include "io/ImageCodecs.h"
+#include "io/ImageEncryption.h"
+#include "io/inspection/IccProfileDirectory.h"
+#include "io/inspection/ImageMetadataReader.h"
+#include "io/inspection/PsdFileInspection.h"
+#include "io/native/ZamoNativeCodec.h"
+
+namespace zamo::fuzz {
+namespace {
+
+using Bytes = std::span<const uint8_t>;
+
+void DecodeAs(Bytes bytes, std::string_view extension) {
+    const RgbaImage image = ImageCodecs::LoadRgba(bytes, extension);
+    // A decoder that returns must return the whole image it reports.
+    if (image.Rgba.size() != static_cast<size_t>(image.Width) * image.Height * 4) std::abort();
+}
+
+void ReadIcc(Bytes bytes) {
+    IccProfile profile;
+    if (IccProfile::TryParse(bytes, profile)) {
+        IccColorTransform transform;
+        if (IccColorTransform::TryCreate(profile, transform)) {
+            const std::array<uint8_t, 8> source = {0, 64, 128, 255, 32, 96, 160, 224};
+            std::array<uint8_t, 6> destination{};
+            transform.TransformPixels(source, destination);
+        }
+    }
+    IccProfileDirectory::Describe(bytes);
+}
+
+struct Target {
+    std::string_view Name;
+    void (*Read)(Bytes);
+};
+
+// One row per fuzz target; scripts/fuzz seeds each from tests/data by the
+// extensions it lists for the name.
+constexpr Target Targets[] = {
+    {"png", [](Bytes b) { DecodeAs(b, "png"); }},
+    {"jpeg", [](Bytes b) { DecodeAs(b, "jpg"); }},
+    {"gif", [](Bytes b) { DecodeAs(b, "gif"); }},
+    {"webp", [](Bytes b) { DecodeAs(b, "webp"); }},
+    {"bmp", [](Bytes b) { DecodeAs(b, "bmp"); }},
+    {"ico", [](Bytes b) { DecodeAs(b, "ico"); }},
+    {"tga", [](Bytes b) { DecodeAs(b, "tga"); }},
+    {"qoi", [](Bytes b) { DecodeAs(b, "qoi"); }},
+    {"pnm", [](Bytes b) { DecodeAs(b, "pnm"); }},
+    {"hdr", [](Bytes b) { DecodeAs(b, "hdr"); }},
+    {"dds", [](Bytes b) { DecodeAs(b, "dds"); }},
+    {"tiff", [](Bytes b) { DecodeAs(b, "tif"); }},
+    {"exr", [](Bytes b) { DecodeAs(b, "exr"); }},
+    {"avif", [](Bytes b) { DecodeAs(b, "avif"); }},
+    // The signature alone chooses the library decoder.
+    {"sniffed", [](Bytes b) { DecodeAs(b, ""); }},
+    {"native", [](Bytes b) { ZamoNativeCodec::LoadNativeDocument(b); }},
+    {"json", [](Bytes b) { ParseJson(std::string_view(reinterpret_cast<const char*>(b.data()), b.size())); }},
+    {"icc", ReadIcc},
+    {"metadata", [](Bytes b) { ImageMetadataReader::Read(b); }},
+    {"psd-inspection", [](Bytes b) { PsdFileInspection::Inspect(b, FileFacts{}); }},
+    {"encrypted", [](Bytes b) { ImageEncryption::DecryptImage(b, "fuzz"); }},
+};
+
+const Target& Find(std::string_view name) {
+    for (const Target& target : Targets)
+        if (target.Name == name) return target;
+    std::fprintf(stderr, "no fuzz target named %.*s\n", static_cast<int>(name.size()), name.data());
+    std::abort();
+}
+
+}  // namespace
+
+void Run(std::string_view target, const uint8_t* data, size_t size) {
+    static const Target& chosen = Find(target);
+    try {
+        chosen.Read(Bytes(data, size));
+    } catch (const Exception&) {
+        // The system's answer to bad input.
+    } catch (const std::bad_alloc&) {
+        // Answered as out of memory; libFuzzer's own limits report the allocation itself.
+    }
+}
+
+}  // namespace zamo::fuzz

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/ByteOrder.h"
+#include "io/AllocationProbe.h"
+#include "io/ImageCodecs.h"
+#include "io/IoTestSupport.h"
+#include "io/ico/IcoCodec.h"
+#include "io/inspection/ImageFileInspection.h"
+#include "io/inspection/ImageMetadataReader.h"
+
+namespace zamo {
+namespace {
+
+using test::MessageOf;
+
+// Files made by tests/data/io/hostile/make-fixtures.py: headers that declare
+// far more than their bytes hold, behind valid checksums. Each is refused
+// with its reader's message, and no single allocation on the way may exceed
+// the probe's slack: none of them justifies any buffer of its size.
+struct HostileFile {
+    const char* Name;
+    const char* Extension;
+    const char* Message;
+};
+
+const HostileFile HostileFiles[] = {
+    {"png-wide.png", "png", "The image declares an invalid dimension."},
+    {"webp-small-frame.webp", "webp", "The image declares more pixels than its data can hold."},
+    {"webp-no-frame.webp", "webp", "The image declares more pixels than its data can hold."},
+    {"tiff-jpeg-strip.tif", "tif", "TIFF decode failed: strip 0 holds 159 bytes, too few for the 331537339 it declares"},
+    {"tiff-empty-second-strip.tif", "tif", "TIFF decode failed: strip 1 holds 0 bytes, too few for the 8388608 it declares"},
+#if ZAMO_WITH_EXR
+    {"exr-wide-window.exr", "exr", "OpenEXR data window 0,0..131088,10 is empty or too large to decode"},
+    {"exr-short-chunks.exr", "exr", "OpenEXR decode failed: chunk 0 declares 136 bytes for 505888 bytes of pixels"},
+    {"exr-table-into-header.exr", "exr", "OpenEXR decode failed: chunk 0 starts inside the header"},
+    {"exr-huge-attribute.exr", "exr", "Not a valid OpenEXR image: the header is damaged"},
+    {"exr-huge-chunks.exr", "exr", "OpenEXR data window 0,0..99999,63 is empty or too large to decode"},
+#endif
+#if ZAMO_WITH_AVIF
+    {"avif-huge.avif", "avif", "AVIF decode failed: 28 bytes of image data cannot hold 16384x16384 pixels"},
+#endif
+};
+
+std::vector<uint8_t> Hostile(const std::string& name) { return test::Fixture("hostile/" + name); }
+
+TEST(HostileFiles, AreRefusedBeforeAnythingTheirSizeIsAllocated) {
+    for (const HostileFile& file : HostileFiles) {
+        SCOPED_TRACE(file.Name);
+        const std::vector<uint8_t> bytes = Hostile(file.Name);
+        const test::AllocationProbe probe;
+        EXPECT_EQ(MessageOf([&] { ImageCodecs::LoadRgba(bytes, file.Extension); }), file.Message);
+        EXPECT_TRUE(probe.Within(0)) << probe.Largest();
+    }
+}
+
+// An icon entry holding the PNG: its 6-byte header and one 16-byte entry.
+std::vector<uint8_t> IconAround(const std::vector<uint8_t>& png) {
+    std::vector<uint8_t> icon = {0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 32, 0};
+    icon.resize(22);
+    StoreU32LE(icon.data() + 14, static_cast<uint32_t>(png.size()));
+    StoreU32LE(icon.data() + 18, 22);
+    icon.insert(icon.end(), png.begin(), png.end());
+    return icon;
+}
+
+TEST(HostileFiles, TheWidePngIsRefusedOnEveryRouteToTheLibrary) {
+    const std::vector<uint8_t> png = Hostile("png-wide.png");
+    const std::string dimension = "The image declares an invalid dimension.";
+    const test::AllocationProbe probe;
+    EXPECT_EQ(MessageOf([&] { ImageCodecs::LoadRgba(png, ""); }), dimension);
+    EXPECT_EQ(MessageOf([&] { IcoCodec::Decode(IconAround(png)); }), dimension);
+    const FileInspection inspection =
+        ImageFileInspection::Inspect((std::filesystem::path(ZAMO_TEST_DATA_DIR) / "io/hostile/png-wide.png").string());
+    EXPECT_TRUE(probe.Within(0)) << probe.Largest();
+    // The inspection reports the size the header declares.
+    ASSERT_TRUE(inspection.File);
+    EXPECT_EQ(inspection.File->DetectedFormat, "PNG");
+    EXPECT_EQ(inspection.Image.Width, 2147483647);
+    EXPECT_EQ(inspection.Image.Height, 1);
+}
+
+// exiv2 lets std::overflow_error out for this RIFF size; it arrives as ours.
+TEST(HostileFiles, MetadataErrorsOfEveryKindArriveAsIoErrors) {
+    const std::vector<uint8_t> riff = Hostile("metadata-riff-overflow.webp");
+    EXPECT_THROW(ImageMetadataReader::Read(riff), IoError);
+    EXPECT_EQ(MessageOf([&] { ImageMetadataReader::Read(riff); }), "Overflow in addition");
+}
+
+}  // namespace
+}  // namespace zamo
