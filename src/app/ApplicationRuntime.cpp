@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include "app/MainWindow.h"
+#include "app/QtFileCommandHost.h"
 #include "app/ThemeStyler.h"
 #include "shell/AppPreferencesStorage.h"
 #include "shell/ThemePreset.h"
@@ -119,6 +120,7 @@ public:
         runtime_.window_ = new MainWindow(viewModel);
         runtime_.window_->setAttribute(Qt::WA_DeleteOnClose, false);
         runtime_.window_->installEventFilter(&runtime_);
+        new QtFileCommandHost(viewModel, runtime_.window_);  // the window owns it
     }
     void SetMainWindowAppId(std::string_view appId) override { TrySetWaylandAppId(runtime_.window_, appId); }
     void WatchOpenedWindows(std::string_view appId) override {

@@ -20,11 +20,13 @@ MainViewModel::MainViewModel(EngineManager& engines, IUiDispatcher& ui, I18nServ
     RestoreAppPreferences();
     ReportSettingsNotices();
     OnActiveDocumentChanged();
+    StartDocumentFileServices();
 }
 
 MainViewModel::~MainViewModel() { Detach(); }
 
 void MainViewModel::Detach() {
+    StopDocumentFileServices();
     *alive_ = false;
     activeChanged_.Reset();
     documentsChanged_.Reset();

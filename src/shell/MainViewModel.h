@@ -2,13 +2,14 @@
 
 #include <exception>
 #include <functional>
-#include <memory>
 #include <map>
+#include <memory>
 #include <optional>
-#include <unordered_map>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -18,15 +19,20 @@
 #include "engine/MirrorTool.h"
 #include "engine/SymmetryGeometry.h"
 #include "shell/AppPreferencesData.h"
+#include "shell/AutoSaveTimer.h"
 #include "shell/BrushCardItem.h"
 #include "shell/CanvasCameraMode.h"
+#include "shell/DocumentRecoveryService.h"
 #include "shell/DocumentViewModel.h"
+#include "shell/EditorCapabilities.h"
+#include "shell/FileCommandHost.h"
 #include "shell/I18nService.h"
 #include "shell/MainViewModel.Dock.h"
 #include "shell/MainViewModel.Svg.h"
 #include "shell/MainViewModel.Tools.h"
 #include "shell/MainViewModel.View.h"
 #include "shell/RecentToolsService.h"
+#include "shell/SaveSettingsData.h"
 #include "shell/SettingsValues.h"
 #include "shell/ToolSlot.h"
 #include "shell/ViewModelBase.h"
@@ -97,7 +103,20 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_TOOLS_COMMANDS(C)                                      \
     ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C)                                     \
     ZAMO_MAIN_VIEW_MODEL_LAYERS_COMMANDS(C)                                     \
-    ZAMO_MAIN_VIEW_MODEL_VIEW_COMMANDS(C)
+    ZAMO_MAIN_VIEW_MODEL_VIEW_COMMANDS(C)                                       \
+    ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)
+
+// The document file commands (MainViewModel.Files.cpp).
+#define ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                    \
+    C(AsyncRelayCommand<>, NewDocumentCommand, NewDocumentAsync, nullptr)        \
+    C(AsyncRelayCommand<>, OpenFileCommand, OpenFile, nullptr)                   \
+    C(AsyncRelayCommand<>, OpenCanvasSizeDialogCommand, OpenCanvasSizeDialog, nullptr) \
+    C(AsyncRelayCommand<>, OpenImageSizeDialogCommand, OpenImageSizeDialog, nullptr) \
+    C(AsyncRelayCommand<>, SaveDocumentCommand, SaveDocument, nullptr)           \
+    C(AsyncRelayCommand<>, SaveAsExecuteCommand, SaveAsExecuteAsync, nullptr)    \
+    C(AsyncRelayCommand<>, SaveCopyExecuteCommand, SaveCopyExecuteAsync, nullptr) \
+    C(AsyncRelayCommand<>, CloseDocumentCommand, CloseDocumentAsync, nullptr)      \
+    C(AsyncRelayCommand<>, OpenSaveBackupSettingsCommand, OpenSaveBackupSettings, nullptr)
 
 class ICommand;
 
@@ -192,6 +211,102 @@ public:
     // Posts the language change to the user-interface thread and returns.
     void SwitchLanguage(const std::string& code);
 
+    // ---- Document files: open, save, close, autosave, recovery drafts ----
+    // The pickers and prompts of this platform; none leaves the commands
+    // without them (they report it and take the safe answer).
+    void SetFileCommandHost(IFileCommandHost* host) { fileHost_ = host; }
+    IFileCommandHost* FileCommandHost() const { return fileHost_; }
+    // What this host allows; the accessors read one flag each.
+    EditorCapabilities Capabilities = EditorCapabilities::Desktop();
+    bool CanShowModalDialogs() const { return Capabilities.ModalDialogs; }
+    bool CanSaveNativeDocument() const { return Capabilities.NativeDocumentSave; }
+    bool CanEncryptDocuments() const { return Capabilities.Encryption; }
+    bool CanPlaceLinkedResources() const { return Capabilities.LinkedResources; }
+    bool CanWriteFolders() const { return Capabilities.FolderOutput; }
+    bool CanUseLocalNeuralModels() const { return Capabilities.LocalNeuralModels; }
+    bool CanExitApplication() const { return Capabilities.ApplicationExit; }
+    // The smart-selection tools' wording follows whether the bundled neural
+    // model can run here.
+    std::string SmartSelectToolTitle() const;
+    std::string SmartSelectToolDescription() const;
+    std::string SmartSelectUsageNote() const;
+    std::string AiSelectionToolTip() const;
+    std::string VisionSelectToolTitle() const;
+    // The backup settings every guarded write uses (save_settings.json,
+    // read when the view model starts).
+    SaveSettingsData SaveSettings;
+
+    // File > Save & Backup Settings: reloads the record, shows it and writes
+    // it back after OK.
+    Task<> OpenSaveBackupSettings();
+
+    static std::vector<FileTypeFilter> OpenFileTypes();
+    // The save picker's types; the current extension's type first, the
+    // native one only when includeNative.
+    static std::vector<FileTypeFilter> SaveAsFileTypes(std::string_view currentExtension, bool includeNative);
+    static SaveSummaryContext BuildSaveSummaryContext(EngineService& service);
+
+    // New: the new document dialog, then a tab of the chosen size, name,
+    // resolution and background; without a dialog host a transparent
+    // 1920 x 1080 document at once.
+    Task<> NewDocumentAsync();
+    std::shared_ptr<DocumentViewModel> CreateNewDocumentTab(int32_t width, int32_t height, bool transparentBackground,
+                                                            bool useArtboard, std::string name = "Untitled",
+                                                            int32_t dpi = NewDocumentDialogViewModel::DefaultDpi);
+    // Image > Canvas Size and Image Size: the dialog, then the change with
+    // history on the document that was active when it opened.
+    Task<> OpenCanvasSizeDialog();
+    Task<> OpenImageSizeDialog();
+    Task<> OpenFile();
+    // Decodes on a worker, then adds the tab; a file that cannot be opened
+    // is named in a prompt and the status line, and opens nothing.
+    Task<bool> OpenDocumentAsync(std::string path);
+    bool IsFileOperationBusy() const { return fileOperationBusy_; }
+
+    Task<> SaveDocument();
+    Task<> SaveAsExecuteAsync();
+    Task<> SaveCopyExecuteAsync();
+    Task<bool> SaveDocumentWithPickerAsync(std::shared_ptr<DocumentViewModel> tab);
+    // Writes a tab with a layered file back to it without asking anything;
+    // false for a tab without a path or a format that would lose content.
+    Task<bool> AutoSaveDocumentAsync(std::shared_ptr<DocumentViewModel> tab);
+    Task<SaveOutcome> SaveViaUnifiedFlowAsync(std::shared_ptr<EngineService> service, std::string path,
+                                              bool adoptPath, bool asCopy);
+    Task<SaveOutcome> InPlaceSaveWithGuardsAsync(std::shared_ptr<EngineService> service, std::string path);
+    // Backs up an existing file, then writes through the engine (which
+    // replaces the file atomically). rotateBackups false keeps the ring as
+    // it is (autosave) and only takes the first original.
+    SaveOutcome WriteWithGuards(EngineService& service, const std::string& path, const ImageSaveOptions* options,
+                                bool rotateBackups = true);
+    // The flat-save warning; nothing to ask when nothing is lost and no
+    // file is replaced (or its question was turned off for the session).
+    Task<WarningChoice> ShowFlatWarningAsync(std::string path, std::string label, std::vector<std::string> losses,
+                                             bool isCopy);
+    Task<SaveOutcome> RedirectToDurvAsync(std::shared_ptr<EngineService> service, std::string path);
+    void FinishSaveBookkeeping(EngineService& service, const std::string& path, bool adoptPath,
+                               const std::string& label, bool asCopy);
+
+    // Whether closing the tab now would lose work.
+    bool HasBlockingUnsavedWork(const DocumentViewModel* document) const;
+    bool HasUnsavedWorkInAnyDocument() const;
+    Task<bool> CloseSpecificDocumentAsync(std::shared_ptr<DocumentViewModel> tab);
+    Task<> CloseDocumentAsync();
+    Task<SaveChoice> ShowConfirmSaveDialogAsync(std::shared_ptr<DocumentViewModel> tab);
+    // Asks about every tab with unsaved work in tab order; true when the
+    // window may close (its closing guard then lets the close through).
+    Task<bool> NotifyAndCloseAllAsync();
+
+    int32_t AutoSaveMinutes() const { return preferences_.AutoSaveMinutes; }
+    // 0..60 minutes, 0 is off; re-times the autosave timer and saves.
+    void SetAutoSaveMinutes(int32_t minutes);
+    AutoSaveTimer* AutoSave() const { return autoSave_.get(); }
+    DocumentRecoveryService& RecoveryService() const { return *recoveryService_; }
+    bool HasPendingRecoveryDraft() const;
+    // Opens the stored draft as a new unsaved tab without a path; false when
+    // there is none or it cannot be decoded. The draft stays until that work
+    // is saved or the draft is discarded.
+    bool RecoverDraft();
+    void DiscardRecoveryDraft();
     // ---- Main window: what the window's frame, menus and keys use ----
     // The command property of that name, or nullptr when the view model has
     // none (menus then show the entry disabled).
@@ -713,6 +828,29 @@ private:
     bool suppressPreferenceSave_ = false;
     bool reportedPreferenceSaveFailure_ = false;
 
+    // ---- Document files ----
+    void StartDocumentFileServices();
+    void StopDocumentFileServices();
+    void ReleaseDocumentReferences(const DocumentViewModel& tab);
+    std::shared_ptr<DocumentViewModel> RecoveryCandidate() const;
+    void ClearDraftAfterSave(const DocumentViewModel* tab);
+    Task<> OpenSizeDialog(SizeDialogModel::Kind kind);
+    // Dropped files open one after the other, each after the previous one.
+    Task<> OpenQueuedFiles();
+    std::vector<std::string> queuedOpens_;
+    bool drainingOpens_ = false;
+    // A flow that awaited a dialog writes nothing to a document closed
+    // meanwhile: its resources are already released.
+    bool IsDocumentOpen(const EngineService& service) const;
+    // None to go on with a layered save; otherwise how it ends (the losses
+    // were declined, cannot be asked about, or cannot be known).
+    Task<std::optional<SaveOutcome>> ConfirmConversionLossesAsync(EngineService& service, std::string path,
+                                                                  std::string label);
+    IFileCommandHost* fileHost_ = nullptr;
+    bool fileOperationBusy_ = false;
+    std::set<std::string> overwritePromptSuppressed_;  // lower-case paths
+    std::unique_ptr<AutoSaveTimer> autoSave_;
+    std::unique_ptr<DocumentRecoveryService> recoveryService_ = std::make_unique<DocumentRecoveryService>();
     // ---- Docking workspace ----
     void OnZoneOrTabChanged() { NotifyAllDockProperties(); }
     void OnIsToolboxExpandedChanged(bool value);
