@@ -16,6 +16,8 @@
 
 #include "app/MainWindow.h"
 #include "app/QtFileCommandHost.h"
+#include "shell/AppPaths.h"
+#include "shell/RecentToolsService.h"
 #include "app/ThemeStyler.h"
 #include "shell/AppPreferencesStorage.h"
 #include "shell/ThemePreset.h"
@@ -105,7 +107,13 @@ public:
         return std::make_unique<EngineManager>(runtime_.dispatcher_);
     }
     std::unique_ptr<MainViewModel> CreateMainViewModel(EngineManager& engines) override {
-        return std::make_unique<MainViewModel>(engines, runtime_.dispatcher_);
+        auto viewModel = std::make_unique<MainViewModel>(engines, runtime_.dispatcher_);
+        // Recent tools live beside the other settings; without a private
+        // configuration folder the list lasts for the session only.
+        if (auto file = AppPaths::Process().GetConfigFile("recent-tools.json")) {
+            viewModel->AttachRecentTools(std::make_shared<RecentToolsService>(*file));
+        }
+        return viewModel;
     }
     bool IsExistingFile(const std::string& path) override {
         std::error_code ec;

@@ -15,8 +15,13 @@
 #include "app/ViewModelBinding.h"
 #include "app/WorkspaceHost.h"
 #include "app/dock/DockHost.h"
+#include "app/DocumentCanvas.h"
+#include "app/panels/BrushesPanel.h"
+#include "app/panels/HistoryPanel.h"
+#include "app/panels/LayersPanel.h"
 #include "app/panels/PathsPanel.h"
 #include "app/panels/StartSurface.h"
+#include "shell/DocumentTab.h"
 #include "shell/ICommand.h"
 #include "shell/MainViewModel.h"
 
@@ -111,10 +116,18 @@ WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QW
         auto panels = [this](const PanelTool& panel) -> QWidget* {
             if (panel.Id == "Paths") return new PathsPanel(viewModel_);
             if (panel.Id == "Slices") return new SlicesPanel(viewModel_);
+            if (panel.Id == "Layers") return CreateLayersPanel(viewModel_);
+            if (panel.Id == "History") return CreateHistoryPanel(viewModel_);
+            if (panel.Id == "Brushes") return CreateBrushesPanel(viewModel_);
             return nullptr;
         };
-        dockHost_ = new DockHost(*factory, panels, [this](DocumentDockable&) -> QWidget* {
-            return new DocumentView(viewModel_);
+        dockHost_ = new DockHost(*factory, panels, [this](DocumentDockable& dockable) -> QWidget* {
+            auto* view = new DocumentView(viewModel_);
+            auto* tab = dynamic_cast<DocumentTab*>(&dockable);
+            if (tab && tab->Document()->Engine() && viewModel_.UiDispatcher) {
+                view->SetCanvas(new DocumentCanvas(viewModel_, tab->Document()->Engine(), *viewModel_.UiDispatcher));
+            }
+            return view;
         });
         connect(dockHost_, &DockHost::panelDragFinished, this,
                 [this](const QString& panel, const QString& zone, bool commit) {

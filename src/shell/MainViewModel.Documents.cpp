@@ -48,6 +48,7 @@ void MainViewModel::ReportSettingsNotices() {
 
 void MainViewModel::AddOpenDocument(std::shared_ptr<DocumentViewModel> tab) {
     openDocuments_.push_back(std::move(tab));
+    SyncDocumentTabs();
     OpenDocumentsChanged();
     OnPropertyChanged("IsStartSurfaceVisible");
 }
@@ -95,6 +96,7 @@ void MainViewModel::OnActiveDocumentChanged() {
     PushBrush();
     PushMirrorConfig();
     OnLayersDocumentChanged();
+    SyncActiveDocumentTab();
 }
 
 void MainViewModel::SwapDocumentCamera() {
@@ -116,6 +118,7 @@ void MainViewModel::OnEngineChanged() {
         OnPropertyChanged(name);
     PushDeferredBrush();
     OnLayersDocumentChanged();
+    RefreshDocumentTabTitles();
 }
 
 void MainViewModel::OnDocumentsChanged() { OnPropertyChanged("OpenDocuments"); }

@@ -38,14 +38,6 @@ bool IsSvgExtension(std::string_view ext) { return ext == "svg" || ext == "svgz"
 
 std::string FileName(std::string_view path) { return fs::path(path).filename().string(); }
 
-// The tab's label: its file's name, else the document's name, with " ●"
-// while there are unsaved changes.
-std::string TabTitle(const DocumentViewModel& tab) {
-    std::string name = !IsBlank(tab.FilePath()) ? FileName(*tab.FilePath()) : tab.Engine()->DocumentName();
-    if (name.empty()) name = "Untitled";
-    return tab.IsDirty() ? name + " \u25CF" : name;
-}
-
 bool HasPattern(const FileTypeFilter& type, std::string_view pattern) {
     return std::any_of(type.Patterns.begin(), type.Patterns.end(),
                        [&](const std::string& p) { return EqualsIgnoreCase(p, pattern); });
@@ -627,7 +619,7 @@ Task<SaveChoice> MainViewModel::ShowConfirmSaveDialogAsync(std::shared_ptr<Docum
         SetStatusMessage("Unsaved Changes needs a dialog host in this environment");
         co_return SaveChoice::Cancel;
     }
-    co_return co_await fileHost_->ConfirmSave(TabTitle(*tab));
+    co_return co_await fileHost_->ConfirmSave(tab->TabTitle());
 }
 
 Task<bool> MainViewModel::CloseSpecificDocumentAsync(std::shared_ptr<DocumentViewModel> tab) {
@@ -646,6 +638,7 @@ Task<bool> MainViewModel::CloseSpecificDocumentAsync(std::shared_ptr<DocumentVie
     if (found == openDocuments_.end()) co_return false;
     openDocuments_.erase(found);
     ReleaseDocumentReferences(*tab);
+    SyncDocumentTabs();
     engines_->Close(tab->Engine());
     if (openDocuments_.empty() && engines_->Active())
         AddOpenDocument(std::make_shared<DocumentViewModel>(engines_->Active(), std::nullopt));

@@ -41,6 +41,7 @@
 
 namespace zamo {
 
+class DocumentTab;
 class EngineManager;
 class EngineService;
 class IUiDispatcher;
@@ -161,6 +162,9 @@ public:
     void AddOpenDocument(std::shared_ptr<DocumentViewModel> tab);
     // The first tab whose engine is that very engine; none for none.
     std::shared_ptr<DocumentViewModel> FindDocumentForEngine(const EngineService* engine) const;
+    // The dock's tab of an open document (MainViewModel.DocumentTabs.cpp);
+    // none for a document that has none.
+    std::shared_ptr<DocumentTab> FindDocumentTab(const DocumentViewModel* document) const;
     // Adopts a document opened outside the document manager: registers it,
     // adds its tab and activates it unless it is active already.
     void RegisterPreparedDocument(std::shared_ptr<EngineService> engine, std::shared_ptr<DocumentViewModel> tab);
@@ -821,6 +825,16 @@ private:
     ScopedSubscription engineChanged_;
     ScopedSubscription activeChanged_;
     ScopedSubscription documentsChanged_;
+
+    // ---- The dock's document tabs (MainViewModel.DocumentTabs.cpp) ----
+    void FollowDockDocumentTabs();
+    // Adds and removes tabs so that the documents pane shows the open documents.
+    void SyncDocumentTabs();
+    void SyncActiveDocumentTab();
+    void RefreshDocumentTabTitles();
+    std::map<const DocumentViewModel*, std::shared_ptr<DocumentTab>> documentTabs_;
+    ScopedSubscription dockTabActivated_;
+    ScopedSubscription dockTabCloseRequested_;
     std::shared_ptr<DocumentViewModel> cameraDocument_;
     // The preferences as restored: saving starts from them, so stored
     // values that no property of this view model holds are kept.
