@@ -15,6 +15,12 @@
 #include <QWindow>
 
 #include "app/MainWindow.h"
+#include "app/QtFileCommandHost.h"
+#include "shell/AppPaths.h"
+#include "shell/RecentToolsService.h"
+#include "app/ThemeStyler.h"
+#include "shell/AppPreferencesStorage.h"
+#include "shell/ThemePreset.h"
 #include "core/NumberText.h"
 #include "core/Unicode.h"
 #include "shell/FullscreenDiagnostics.h"
@@ -101,7 +107,13 @@ public:
         return std::make_unique<EngineManager>(runtime_.dispatcher_);
     }
     std::unique_ptr<MainViewModel> CreateMainViewModel(EngineManager& engines) override {
-        return std::make_unique<MainViewModel>(engines, runtime_.dispatcher_);
+        auto viewModel = std::make_unique<MainViewModel>(engines, runtime_.dispatcher_);
+        // Recent tools live beside the other settings; without a private
+        // configuration folder the list lasts for the session only.
+        if (auto file = AppPaths::Process().GetConfigFile("recent-tools.json")) {
+            viewModel->AttachRecentTools(std::make_shared<RecentToolsService>(*file));
+        }
+        return viewModel;
     }
     bool IsExistingFile(const std::string& path) override {
         std::error_code ec;
@@ -116,6 +128,7 @@ public:
         runtime_.window_ = new MainWindow(viewModel);
         runtime_.window_->setAttribute(Qt::WA_DeleteOnClose, false);
         runtime_.window_->installEventFilter(&runtime_);
+        new QtFileCommandHost(viewModel, runtime_.window_);  // the window owns it
     }
     void SetMainWindowAppId(std::string_view appId) override { TrySetWaylandAppId(runtime_.window_, appId); }
     void WatchOpenedWindows(std::string_view appId) override {
@@ -134,6 +147,8 @@ private:
 ApplicationRuntime::ApplicationRuntime(ExitHandler exit)
     : exit_(exit ? std::move(exit) : ExitHandler([](int code) { PlatformExit::FastExit(code); })),
       services_(std::make_unique<Services>(*this)) {
+    AppPreferencesStorage::SetThemeKeyValidator([](std::string_view key) { return ThemePresets::FromKey(key) != nullptr; });
+    styler_ = std::make_unique<ThemeStyler>(resources_);
     dispatcher_.SetFailureHandler([this](std::string_view message) {
         if (state_.ViewModel) state_.ViewModel->SetStatusMessage(std::string(message));
         FullscreenDiagnostics::Write("[ui] failure: " + std::string(message), true);

@@ -10,6 +10,7 @@
 
 #include "app/MainWindow.h"
 #include "app/QtUiDispatcher.h"
+#include "app/ThemeStyler.h"
 #include "shell/ApplicationStartup.h"
 
 class QSocketNotifier;
@@ -52,6 +53,10 @@ private:
     void OnMainWindowClosed();
 
     ExitHandler exit_;
+    // The look of the interface: installed before the view model restores
+    // the stored theme into it.
+    ApplicationResources resources_;
+    std::unique_ptr<ThemeStyler> styler_;
     QtUiDispatcher dispatcher_;
     std::unique_ptr<Services> services_;
     StartupResult state_;

@@ -4,6 +4,7 @@
 #include <QToolButton>
 
 #include "app/ViewModelBinding.h"
+#include "app/widgets/ThemeLookup.h"
 #include "shell/MainViewModel.h"
 
 // Resources of a static library are registered by hand, outside any namespace.
@@ -20,36 +21,47 @@ QString StyleSheet() {
     // The frame's own looks: flat caption buttons (the close button red
     // under the pointer), dimmed disabled history buttons, the bars' lines.
     // Theme colours come on top from the active theme.
-    return QStringLiteral(
-        "#WorkspaceChrome { background: #1e1f22; }"
-        "#TitleBar { background: #2b2d30; border: 1px solid #393b40; }"
-        "#TitleBar QLabel, #StatusBar QLabel { color: #a9adb5; }"
-        "#TitleBar QMenuBar { background: transparent; color: #dfe1e5; }"
-        "#TitleBar QMenuBar::item:selected { background: #3c3f45; }"
-        "#CommandSearchHost { background: #1b1c1f; border: 1px solid #393b40; border-radius: 3px; }"
-        "#CommandSearchBox { background: transparent; color: #dfe1e5; border: none; font-size: 10px; }"
-        "QToolButton[zamoClass~=\"caption-btn\"] { border: none; border-radius: 0; background: transparent; color: #dfe1e5; }"
-        "QToolButton[zamoClass~=\"caption-btn\"]:hover { background: #3c3f45; }"
+    QString sheet = QStringLiteral(
+        "#WorkspaceChrome { background: @bg_app@; }"
+        "#TitleBar { background: @bg_panel@; border: 1px solid @border_low@; }"
+        "#TitleBar QLabel, #StatusBar QLabel { color: @text_secondary@; }"
+        "#TitleBar QMenuBar { background: transparent; color: @text_primary@; }"
+        "#TitleBar QMenuBar::item:selected { background: @bg_hover@; }"
+        "#CommandSearchHost { background: @bg_recessed@; border: 1px solid @border_low@; border-radius: 3px; }"
+        "#CommandSearchBox { background: transparent; color: @text_primary@; border: none; font-size: 10px; }"
+        "QToolButton[zamoClass~=\"caption-btn\"] { border: none; border-radius: 0; background: transparent; color: @text_primary@; }"
+        "QToolButton[zamoClass~=\"caption-btn\"]:hover { background: @bg_hover@; }"
         "QToolButton[zamoClass~=\"caption-close\"]:hover { background: #e81123; }"
-        "#SecondaryToolbar { background: #2b2d30; border: none; border-bottom: 1px solid #393b40; }"
-        "#SecondaryToolbar QLabel, #SecondaryToolbar QPushButton { color: #dfe1e5; }"
+        "#SecondaryToolbar { background: @bg_panel@; border: none; border-bottom: 1px solid @border_low@; }"
+        "#SecondaryToolbar QLabel, #SecondaryToolbar QPushButton { color: @text_primary@; }"
         "#SecondaryToolbar QComboBox { min-height: 20px; max-height: 20px; padding: 0 6px; margin: 0; }"
         "QToolButton[zamoClass~=\"history-button\"]:disabled { opacity: 0.32; }"
-        "[zamoRole=\"toolbar-separator\"] { background: #393b40; margin: 0 2px; }"
-        "[zamoRole=\"separator\"] { color: #393b40; }"
-        "#StatusBar { background: #2b2d30; border: none; border-top: 1px solid #393b40; }"
-        "#StatusMessageText { color: #80848c; }"
-        "#ZoomPercentBox { background: #1b1c1f; color: #dfe1e5; border: 1px solid #393b40; padding: 0 3px; }"
-        "#MainDock { background: #1e1f22; }"
-        "#RulerCorner { background: #2b2d30; border-right: 1px solid #393b40; border-bottom: 1px solid #393b40; }"
-        "#CommandSearchPopup { background: #2b2d30; border: 1px solid #4a4d55; border-radius: 4px; }"
+        "[zamoRole=\"toolbar-separator\"] { background: @border_low@; margin: 0 2px; }"
+        "[zamoRole=\"separator\"] { color: @border_low@; }"
+        "#StatusBar { background: @bg_panel@; border: none; border-top: 1px solid @border_low@; }"
+        "#StatusMessageText { color: @text_disabled@; }"
+        "#ZoomPercentBox { background: @bg_recessed@; color: @text_primary@; border: 1px solid @border_low@; padding: 0 3px; }"
+        "#MainDock { background: @bg_app@; }"
+        "#RulerCorner { background: @bg_panel@; border-right: 1px solid @border_low@; border-bottom: 1px solid @border_low@; }"
+        "#CommandSearchPopup { background: @bg_panel@; border: 1px solid @border_high@; border-radius: 4px; }"
         "#CommandSearchPopup QScrollArea, #CommandSearchPopup QScrollArea > QWidget > QWidget { background: transparent; }"
         "QPushButton[zamoClass~=\"search-result\"] { background: transparent; border: none; border-radius: 0; text-align: left; }"
-        "QPushButton[zamoClass~=\"search-result\"]:hover { background: #3c3f45; }"
-        "#SearchResultTitle { color: #dfe1e5; font-size: 11px; font-weight: 600; }"
-        "#SearchResultGesture { color: #3d7eff; font-size: 9px; background: #1b1c1f; padding: 1px 4px; border-radius: 2px; }"
-        "#SearchResultPath { color: #a9adb5; font-size: 9px; }"
-        "#DialogCard { background: #1e1f22; border: 1px solid #393b40; border-radius: 6px; }");
+        "QPushButton[zamoClass~=\"search-result\"]:hover { background: @bg_hover@; }"
+        "#SearchResultTitle { color: @text_primary@; font-size: 11px; font-weight: 600; }"
+        "#SearchResultGesture { color: @accent@; font-size: 9px; background: @bg_recessed@; padding: 1px 4px; border-radius: 2px; }"
+        "#SearchResultPath { color: @text_secondary@; font-size: 9px; }"
+        "#DialogCard { background: @bg_app@; border: 1px solid @border_low@; border-radius: 6px; }");
+    // Each @token@ is the active theme's colour; without a theme, the frame's
+    // own dark defaults.
+    static const std::pair<const char*, const char*> tokens[] = {
+        {"bg_app", "#1e1f22"},        {"bg_panel", "#2b2d30"},    {"border_low", "#393b40"},
+        {"text_secondary", "#a9adb5"}, {"text_primary", "#dfe1e5"}, {"bg_hover", "#3c3f45"},
+        {"bg_recessed", "#1b1c1f"},   {"text_disabled", "#80848c"}, {"border_high", "#4a4d55"},
+        {"accent", "#3d7eff"}};
+    for (const auto& [token, fallback] : tokens)
+        sheet.replace(QLatin1Char('@') + QLatin1String(token) + QLatin1Char('@'),
+                      ThemeLookup::Instance().color(token, QColor(QLatin1String(fallback))).name(QColor::HexArgb));
+    return sheet;
 }
 
 QToolButton* IconButton(QWidget* parent, const QString& icon, int width, int height, const std::string& tipKey,

@@ -10,12 +10,18 @@
 #include "app/EditorHosts.h"
 #include "app/QuickOptionsToolbar.h"
 #include "app/StatusBarView.h"
+#include "app/widgets/ThemeLookup.h"
 #include "app/TitleBar.h"
 #include "app/ViewModelBinding.h"
 #include "app/WorkspaceHost.h"
 #include "app/dock/DockHost.h"
+#include "app/DocumentCanvas.h"
+#include "app/panels/BrushesPanel.h"
+#include "app/panels/HistoryPanel.h"
+#include "app/panels/LayersPanel.h"
 #include "app/panels/PathsPanel.h"
 #include "app/panels/StartSurface.h"
+#include "shell/DocumentTab.h"
 #include "shell/ICommand.h"
 #include "shell/MainViewModel.h"
 
@@ -55,6 +61,8 @@ WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QW
     setObjectName(QStringLiteral("WorkspaceChrome"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(Chrome::StyleSheet());
+    // The frame's colours follow the theme.
+    connect(&ThemeLookup::Instance(), &ThemeLookup::themeChanged, this, [this] { setStyleSheet(Chrome::StyleSheet()); });
     auto* root = new QGridLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -108,10 +116,18 @@ WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QW
         auto panels = [this](const PanelTool& panel) -> QWidget* {
             if (panel.Id == "Paths") return new PathsPanel(viewModel_);
             if (panel.Id == "Slices") return new SlicesPanel(viewModel_);
+            if (panel.Id == "Layers") return CreateLayersPanel(viewModel_);
+            if (panel.Id == "History") return CreateHistoryPanel(viewModel_);
+            if (panel.Id == "Brushes") return CreateBrushesPanel(viewModel_);
             return nullptr;
         };
-        dockHost_ = new DockHost(*factory, panels, [this](DocumentDockable&) -> QWidget* {
-            return new DocumentView(viewModel_);
+        dockHost_ = new DockHost(*factory, panels, [this](DocumentDockable& dockable) -> QWidget* {
+            auto* view = new DocumentView(viewModel_);
+            auto* tab = dynamic_cast<DocumentTab*>(&dockable);
+            if (tab && tab->Document()->Engine() && viewModel_.UiDispatcher) {
+                view->SetCanvas(new DocumentCanvas(viewModel_, tab->Document()->Engine(), *viewModel_.UiDispatcher));
+            }
+            return view;
         });
         connect(dockHost_, &DockHost::panelDragFinished, this,
                 [this](const QString& panel, const QString& zone, bool commit) {

@@ -39,6 +39,9 @@ StartupResult Run(IStartupServices& services, std::span<const std::string> argum
         (services.IsExistingFile(path) ? existing : missing).push_back(std::move(path));
     result.ViewModel = services.CreateMainViewModel(*result.Engines);
     MainViewModel& vm = *result.ViewModel;
+    // The preferences were restored by the constructor; without a stored
+    // theme the default one is applied (and not saved).
+    vm.ApplyDefaultAppearanceIfUnchosen();
     I18nService& i18n = I18nService::Instance();
     for (const std::string& path : missing)
         vm.SetStatusMessage(i18n.GetString("Code.Status.FileNotFound0", std::vector<std::string>{path}));

@@ -1,5 +1,8 @@
 #include "shell/DocumentViewModel.h"
 
+#include <filesystem>
+
+#include "core/Unicode.h"
 #include "shell/EngineService.h"
 
 namespace zamo {
@@ -8,5 +11,13 @@ DocumentViewModel::DocumentViewModel(std::shared_ptr<EngineService> engine, std:
     : engine_(std::move(engine)), filePath_(std::move(filePath)) {}
 
 bool DocumentViewModel::IsDirty() const { return engine_ && engine_->HasUnsavedChanges(); }
+
+std::string DocumentViewModel::TabTitle() const {
+    std::string name;
+    if (filePath_ && !IsNullOrWhiteSpace(*filePath_)) name = std::filesystem::path(*filePath_).filename().string();
+    if (name.empty() && engine_) name = engine_->DocumentName();
+    if (name.empty()) name = "Untitled";
+    return IsDirty() ? name + " \u25CF" : name;
+}
 
 }  // namespace zamo

@@ -21,6 +21,9 @@ public:
     void SetFilePath(std::optional<std::string> path) { filePath_ = std::move(path); }
     // Whether the document holds changes that are not saved.
     bool IsDirty() const;
+    // The tab's label: its file's name, else the document's name (else
+    // "Untitled"), with " ●" while there are unsaved changes.
+    std::string TabTitle() const;
 
     double CameraZoom = 1.0;
     CanvasCameraMode CameraZoomMode = CanvasCameraMode::Fit;

@@ -20,11 +20,13 @@ MainViewModel::MainViewModel(EngineManager& engines, IUiDispatcher& ui, I18nServ
     RestoreAppPreferences();
     ReportSettingsNotices();
     OnActiveDocumentChanged();
+    StartDocumentFileServices();
 }
 
 MainViewModel::~MainViewModel() { Detach(); }
 
 void MainViewModel::Detach() {
+    StopDocumentFileServices();
     *alive_ = false;
     activeChanged_.Reset();
     documentsChanged_.Reset();
@@ -46,6 +48,7 @@ void MainViewModel::ReportSettingsNotices() {
 
 void MainViewModel::AddOpenDocument(std::shared_ptr<DocumentViewModel> tab) {
     openDocuments_.push_back(std::move(tab));
+    SyncDocumentTabs();
     OpenDocumentsChanged();
     OnPropertyChanged("IsStartSurfaceVisible");
 }
@@ -92,6 +95,8 @@ void MainViewModel::OnActiveDocumentChanged() {
     // Each document's engine keeps the last brush and symmetry it was given.
     PushBrush();
     PushMirrorConfig();
+    OnLayersDocumentChanged();
+    SyncActiveDocumentTab();
 }
 
 void MainViewModel::SwapDocumentCamera() {
@@ -112,6 +117,8 @@ void MainViewModel::OnEngineChanged() {
     for (std::string_view name : {"CanUndo", "CanRedo", "Title", "Engine", "CanvasDimensionsText", "QuickMaskEnabled"})
         OnPropertyChanged(name);
     PushDeferredBrush();
+    OnLayersDocumentChanged();
+    RefreshDocumentTabTitles();
 }
 
 void MainViewModel::OnDocumentsChanged() { OnPropertyChanged("OpenDocuments"); }

@@ -11,6 +11,7 @@ void MainViewModel::RestoreAppPreferences() {
     try {
         i18n_.Initialize(preferences_.Language.value_or("en"));
         RestoreBrushPreferences();
+        RestoreViewPreferences();
     } catch (...) {
         suppressPreferenceSave_ = false;
         throw;
@@ -24,6 +25,7 @@ bool MainViewModel::SaveAppPreferences() {
     record.Version = AppPreferencesData{}.Version;
     record.Language = i18n_.CurrentLanguage();
     StoreBrushPreferences(record);
+    StoreViewPreferences(record);
     preferences_ = record;
     const bool saved = AppPreferencesStorage::Save(record);
     if (!saved && !reportedPreferenceSaveFailure_) {

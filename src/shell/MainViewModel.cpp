@@ -18,11 +18,13 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     dockFactory_ = std::make_unique<ZamoDockFactory>(this, i18n_);
     dockLayout_ = dockFactory_->CreateLayout();
     AdoptPanelZonesFromFactory();
+    FollowDockDocumentTabs();
     if (!dockFactory_->LoadNotice().empty()) SetStatusMessage(dockFactory_->LoadNotice());
     // Panel titles follow a language switch.
     languageSubscription_ = ScopedSubscription(i18n_.LanguageChanged, [this] {
         if (dockFactory_) dockFactory_->RefreshPanelTitles();
     });
+    RegisterViewReadouts();
 }
 
 void MainViewModel::OnStatusMessageChanged(const std::string& value) {

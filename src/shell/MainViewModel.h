@@ -2,11 +2,14 @@
 
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -16,19 +19,29 @@
 #include "engine/MirrorTool.h"
 #include "engine/SymmetryGeometry.h"
 #include "shell/AppPreferencesData.h"
+#include "shell/AutoSaveTimer.h"
 #include "shell/BrushCardItem.h"
 #include "shell/CanvasCameraMode.h"
+#include "shell/DocumentRecoveryService.h"
 #include "shell/DocumentViewModel.h"
+#include "shell/EditorCapabilities.h"
+#include "shell/FileCommandHost.h"
 #include "shell/I18nService.h"
 #include "shell/MainViewModel.Dock.h"
+#include "shell/MainViewModel.Svg.h"
 #include "shell/MainViewModel.Tools.h"
+#include "shell/MainViewModel.View.h"
 #include "shell/RecentToolsService.h"
+#include "shell/SaveSettingsData.h"
 #include "shell/SettingsValues.h"
 #include "shell/ToolSlot.h"
 #include "shell/ViewModelBase.h"
+#include "shell/panels/HistoryRows.h"
+#include "shell/panels/LayerItemViewModel.h"
 
 namespace zamo {
 
+class DocumentTab;
 class EngineManager;
 class EngineService;
 class IUiDispatcher;
@@ -50,11 +63,37 @@ class IUiDispatcher;
     P(NullableString, LastServerErrorMessage, std::nullopt, NoHook, NoAction)            \
     P(bool, IsStrokePreviewHelpOpen, false, NoHook, NoAction)                            \
     /* The zoom on screen and the counter that asks the canvas to refit. */              \
-    P(double, CanvasZoom, 1.0, NoHook, NoAction)                                         \
-    P(CanvasCameraMode, CanvasZoomMode, CanvasCameraMode::Fit, NoHook, NoAction)         \
+    P(double, CanvasZoom, 1.0, OnCanvasZoomChanged, NoAction)                            \
+    P(CanvasCameraMode, CanvasZoomMode, CanvasCameraMode::Fit, OnCanvasZoomModeChanged, NoAction) \
     P(int32_t, CanvasFitRequest, 0, NoHook, NoAction)                                    \
     ZAMO_MAIN_VIEW_MODEL_DOCK_PROPERTIES(P)                                              \
-    ZAMO_MAIN_VIEW_MODEL_TOOLS_PROPERTIES(P)
+    ZAMO_MAIN_VIEW_MODEL_TOOLS_PROPERTIES(P)                                              \
+    ZAMO_MAIN_VIEW_MODEL_VIEW_PROPERTIES(P)                                               \
+    ZAMO_MAIN_VIEW_MODEL_SVG_PROPERTIES(P)
+
+// The layer stack and history commands (MainViewModel.Layers.cpp and
+// MainViewModel.History.cpp).
+#define ZAMO_MAIN_VIEW_MODEL_LAYERS_COMMANDS(C)                                        \
+    C(RelayCommand<>, UndoCommand, Undo, &MainViewModel::CanUndo)                      \
+    C(RelayCommand<>, RedoCommand, Redo, &MainViewModel::CanRedo)                      \
+    C(RelayCommand<>, AddLayerCommand, AddLayer, nullptr)                              \
+    C(RelayCommand<>, NewGroupCommand, NewGroup, nullptr)                              \
+    C(RelayCommand<>, DuplicateLayerCommand, DuplicateLayer, nullptr)                  \
+    C(RelayCommand<>, DeleteLayerCommand, DeleteLayer, nullptr)                        \
+    C(RelayCommand<>, MergeDownCommand, MergeDown, nullptr)                            \
+    C(RelayCommand<>, MergeSelectedLayersCommand, MergeSelectedLayers, nullptr)        \
+    C(RelayCommand<>, FlattenImageCommand, FlattenImage, nullptr)                      \
+    C(RelayCommand<>, LinkLayersCommand, LinkLayers, &MainViewModel::CanLinkSelectedLayer) \
+    C(RelayCommand<>, UnlinkLayersCommand, UnlinkLayers, &MainViewModel::CanUnlinkSelectedLayer) \
+    C(RelayCommand<>, AddLayerMaskCommand, AddLayerMask, nullptr)                      \
+    C(RelayCommand<>, MoveLayerUpCommand, MoveLayerUp, nullptr)                        \
+    C(RelayCommand<>, MoveLayerDownCommand, MoveLayerDown, nullptr)                    \
+    C(RelayCommand<>, MoveLayerToTopCommand, MoveLayerToTop, nullptr)                  \
+    C(RelayCommand<>, MoveLayerToBottomCommand, MoveLayerToBottom, nullptr)            \
+    C(RelayCommand<>, ClearLayerKindFilterCommand, ClearLayerKindFilter, nullptr)      \
+    C(RelayCommand<>, ClearLayerSearchCommand, ClearLayerSearch, nullptr)              \
+    C(RelayCommand<>, NewSnapshotCommand, NewSnapshot, nullptr)                        \
+    C(RelayCommand<>, RestoreHistorySnapshotCommand, RestoreHistorySnapshot, nullptr)
 
 // The command properties of MainViewModel, one row each:
 //     C(CommandType, Name, Method, Predicate)
@@ -63,7 +102,22 @@ class IUiDispatcher;
     C(RelayCommand<>, DismissServerErrorCommand, DismissServerError, nullptr)   \
     ZAMO_MAIN_VIEW_MODEL_DOCK_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_TOOLS_COMMANDS(C)                                      \
-    ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C)
+    ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C)                                     \
+    ZAMO_MAIN_VIEW_MODEL_LAYERS_COMMANDS(C)                                     \
+    ZAMO_MAIN_VIEW_MODEL_VIEW_COMMANDS(C)                                       \
+    ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)
+
+// The document file commands (MainViewModel.Files.cpp).
+#define ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                    \
+    C(AsyncRelayCommand<>, NewDocumentCommand, NewDocumentAsync, nullptr)        \
+    C(AsyncRelayCommand<>, OpenFileCommand, OpenFile, nullptr)                   \
+    C(AsyncRelayCommand<>, OpenCanvasSizeDialogCommand, OpenCanvasSizeDialog, nullptr) \
+    C(AsyncRelayCommand<>, OpenImageSizeDialogCommand, OpenImageSizeDialog, nullptr) \
+    C(AsyncRelayCommand<>, SaveDocumentCommand, SaveDocument, nullptr)           \
+    C(AsyncRelayCommand<>, SaveAsExecuteCommand, SaveAsExecuteAsync, nullptr)    \
+    C(AsyncRelayCommand<>, SaveCopyExecuteCommand, SaveCopyExecuteAsync, nullptr) \
+    C(AsyncRelayCommand<>, CloseDocumentCommand, CloseDocumentAsync, nullptr)      \
+    C(AsyncRelayCommand<>, OpenSaveBackupSettingsCommand, OpenSaveBackupSettings, nullptr)
 
 class ICommand;
 
@@ -108,6 +162,9 @@ public:
     void AddOpenDocument(std::shared_ptr<DocumentViewModel> tab);
     // The first tab whose engine is that very engine; none for none.
     std::shared_ptr<DocumentViewModel> FindDocumentForEngine(const EngineService* engine) const;
+    // The dock's tab of an open document (MainViewModel.DocumentTabs.cpp);
+    // none for a document that has none.
+    std::shared_ptr<DocumentTab> FindDocumentTab(const DocumentViewModel* document) const;
     // Adopts a document opened outside the document manager: registers it,
     // adds its tab and activates it unless it is active already.
     void RegisterPreparedDocument(std::shared_ptr<EngineService> engine, std::shared_ptr<DocumentViewModel> tab);
@@ -158,6 +215,102 @@ public:
     // Posts the language change to the user-interface thread and returns.
     void SwitchLanguage(const std::string& code);
 
+    // ---- Document files: open, save, close, autosave, recovery drafts ----
+    // The pickers and prompts of this platform; none leaves the commands
+    // without them (they report it and take the safe answer).
+    void SetFileCommandHost(IFileCommandHost* host) { fileHost_ = host; }
+    IFileCommandHost* FileCommandHost() const { return fileHost_; }
+    // What this host allows; the accessors read one flag each.
+    EditorCapabilities Capabilities = EditorCapabilities::Desktop();
+    bool CanShowModalDialogs() const { return Capabilities.ModalDialogs; }
+    bool CanSaveNativeDocument() const { return Capabilities.NativeDocumentSave; }
+    bool CanEncryptDocuments() const { return Capabilities.Encryption; }
+    bool CanPlaceLinkedResources() const { return Capabilities.LinkedResources; }
+    bool CanWriteFolders() const { return Capabilities.FolderOutput; }
+    bool CanUseLocalNeuralModels() const { return Capabilities.LocalNeuralModels; }
+    bool CanExitApplication() const { return Capabilities.ApplicationExit; }
+    // The smart-selection tools' wording follows whether the bundled neural
+    // model can run here.
+    std::string SmartSelectToolTitle() const;
+    std::string SmartSelectToolDescription() const;
+    std::string SmartSelectUsageNote() const;
+    std::string AiSelectionToolTip() const;
+    std::string VisionSelectToolTitle() const;
+    // The backup settings every guarded write uses (save_settings.json,
+    // read when the view model starts).
+    SaveSettingsData SaveSettings;
+
+    // File > Save & Backup Settings: reloads the record, shows it and writes
+    // it back after OK.
+    Task<> OpenSaveBackupSettings();
+
+    static std::vector<FileTypeFilter> OpenFileTypes();
+    // The save picker's types; the current extension's type first, the
+    // native one only when includeNative.
+    static std::vector<FileTypeFilter> SaveAsFileTypes(std::string_view currentExtension, bool includeNative);
+    static SaveSummaryContext BuildSaveSummaryContext(EngineService& service);
+
+    // New: the new document dialog, then a tab of the chosen size, name,
+    // resolution and background; without a dialog host a transparent
+    // 1920 x 1080 document at once.
+    Task<> NewDocumentAsync();
+    std::shared_ptr<DocumentViewModel> CreateNewDocumentTab(int32_t width, int32_t height, bool transparentBackground,
+                                                            bool useArtboard, std::string name = "Untitled",
+                                                            int32_t dpi = NewDocumentDialogViewModel::DefaultDpi);
+    // Image > Canvas Size and Image Size: the dialog, then the change with
+    // history on the document that was active when it opened.
+    Task<> OpenCanvasSizeDialog();
+    Task<> OpenImageSizeDialog();
+    Task<> OpenFile();
+    // Decodes on a worker, then adds the tab; a file that cannot be opened
+    // is named in a prompt and the status line, and opens nothing.
+    Task<bool> OpenDocumentAsync(std::string path);
+    bool IsFileOperationBusy() const { return fileOperationBusy_; }
+
+    Task<> SaveDocument();
+    Task<> SaveAsExecuteAsync();
+    Task<> SaveCopyExecuteAsync();
+    Task<bool> SaveDocumentWithPickerAsync(std::shared_ptr<DocumentViewModel> tab);
+    // Writes a tab with a layered file back to it without asking anything;
+    // false for a tab without a path or a format that would lose content.
+    Task<bool> AutoSaveDocumentAsync(std::shared_ptr<DocumentViewModel> tab);
+    Task<SaveOutcome> SaveViaUnifiedFlowAsync(std::shared_ptr<EngineService> service, std::string path,
+                                              bool adoptPath, bool asCopy);
+    Task<SaveOutcome> InPlaceSaveWithGuardsAsync(std::shared_ptr<EngineService> service, std::string path);
+    // Backs up an existing file, then writes through the engine (which
+    // replaces the file atomically). rotateBackups false keeps the ring as
+    // it is (autosave) and only takes the first original.
+    SaveOutcome WriteWithGuards(EngineService& service, const std::string& path, const ImageSaveOptions* options,
+                                bool rotateBackups = true);
+    // The flat-save warning; nothing to ask when nothing is lost and no
+    // file is replaced (or its question was turned off for the session).
+    Task<WarningChoice> ShowFlatWarningAsync(std::string path, std::string label, std::vector<std::string> losses,
+                                             bool isCopy);
+    Task<SaveOutcome> RedirectToDurvAsync(std::shared_ptr<EngineService> service, std::string path);
+    void FinishSaveBookkeeping(EngineService& service, const std::string& path, bool adoptPath,
+                               const std::string& label, bool asCopy);
+
+    // Whether closing the tab now would lose work.
+    bool HasBlockingUnsavedWork(const DocumentViewModel* document) const;
+    bool HasUnsavedWorkInAnyDocument() const;
+    Task<bool> CloseSpecificDocumentAsync(std::shared_ptr<DocumentViewModel> tab);
+    Task<> CloseDocumentAsync();
+    Task<SaveChoice> ShowConfirmSaveDialogAsync(std::shared_ptr<DocumentViewModel> tab);
+    // Asks about every tab with unsaved work in tab order; true when the
+    // window may close (its closing guard then lets the close through).
+    Task<bool> NotifyAndCloseAllAsync();
+
+    int32_t AutoSaveMinutes() const { return preferences_.AutoSaveMinutes; }
+    // 0..60 minutes, 0 is off; re-times the autosave timer and saves.
+    void SetAutoSaveMinutes(int32_t minutes);
+    AutoSaveTimer* AutoSave() const { return autoSave_.get(); }
+    DocumentRecoveryService& RecoveryService() const { return *recoveryService_; }
+    bool HasPendingRecoveryDraft() const;
+    // Opens the stored draft as a new unsaved tab without a path; false when
+    // there is none or it cannot be decoded. The draft stays until that work
+    // is saved or the draft is discarded.
+    bool RecoverDraft();
+    void DiscardRecoveryDraft();
     // ---- Main window: what the window's frame, menus and keys use ----
     // The command property of that name, or nullptr when the view model has
     // none (menus then show the entry disabled).
@@ -541,6 +694,109 @@ public:
     void RemoveRecentTool(const std::string& id);
     void RefreshRecentToolChips();
 
+
+    // ---- Layers panel: rows, selection, properties, stack commands and
+    // ordering (MainViewModel.Layers.cpp) ----
+    using LayerRowPtr = std::shared_ptr<LayerItemViewModel>;
+    enum class LayerKindFilter { All = 0, Pixel = 1, Adjustment = 2, Type = 3, Shape = 4, Group = 5, Mask = 6 };
+    // One row per layer of the active document, top of the stack first.
+    const std::vector<LayerRowPtr>& Layers() const { return layers_; }
+    // Raised after the rows were replaced, reordered or cleared; a change of
+    // one layer's properties reaches views through that row alone.
+    Event<> LayersReset;
+    // How many times the rows were rebuilt from scratch.
+    int64_t LayerRowRebuildCount() const { return layerRowRebuilds_; }
+    void RefreshLayers();
+    int32_t SelectedLayerIndex() const { return selectedLayerIndex_; }
+    // Makes the row's layer the active one; -1 or an index out of range
+    // clears the selection.
+    void SetSelectedLayerIndex(int32_t index);
+    LayerItemViewModel* SelectedLayer() const;
+    // The layers chosen with Ctrl and Shift clicks, besides the active one.
+    const std::vector<uint64_t>& SelectedLayerIds() const { return selectedLayerIds_; }
+    void ToggleLayerInSelection(int32_t index);
+    void ExtendLayerSelectionTo(int32_t index);
+    void SetLayerGroupExpansion(LayerItemViewModel& row, bool expanded);
+
+    LayerKindFilter SelectedLayerKindFilter() const { return layerKindFilter_; }
+    void SetLayerKindFilter(LayerKindFilter filter);
+    void ClearLayerKindFilter() { SetLayerKindFilter(LayerKindFilter::All); }
+    const std::string& LayerSearchText() const { return layerSearchText_; }
+    void SetLayerSearchText(const std::string& text);
+    void ClearLayerSearch() { SetLayerSearchText(std::string()); }
+    std::string NormalizedLayerSearch() const;
+    bool IsLayerKindFilterActive() const { return layerKindFilter_ != LayerKindFilter::All; }
+    bool IsLayerSearchActive() const { return !NormalizedLayerSearch().empty(); }
+    bool IsLayerFilterEmpty() const;
+    static bool LayerKindMatches(LayerKindFilter filter, const LayerInfo& info);
+    static bool LayerMatchesSearch(const LayerInfo& info, std::string_view query);
+
+    // The selected layer's properties; without a selection they read their
+    // defaults and writes change nothing.
+    double SelectedLayerOpacityPercent() const;
+    void SetSelectedLayerOpacityPercent(double percent);
+    double SelectedLayerFillPercent() const;
+    void SetSelectedLayerFillPercent(double percent);
+    BlendMode SelectedLayerBlendMode() const;
+    void SetSelectedLayerBlendMode(BlendMode mode);
+    // Shows only this layer (and its groups), as one undo entry; a second
+    // solo of the same layer restores what was visible before.
+    void ToggleLayerSolo(LayerItemViewModel& row);
+    void RenameLayer(LayerItemViewModel& row, const std::string& name);
+
+    void AddLayer();
+    void NewGroup();
+    void DuplicateLayer();
+    void DeleteLayer();
+    void MergeDown();
+    void MergeSelectedLayers();
+    void FlattenImage();
+    // Linking joins the selected layer and the one selected before it (with
+    // the layers already linked to either).
+    bool CanLinkSelectedLayer() const;
+    bool CanUnlinkSelectedLayer() const;
+    void LinkLayers();
+    void UnlinkLayers();
+    void AddLayerMask();
+
+    void MoveLayerUp();
+    void MoveLayerDown();
+    void MoveLayerToTop();
+    void MoveLayerToBottom();
+    void MoveLayerByIndex(int32_t index, int32_t delta);
+    bool MoveLayerSubtreeToIndex(int32_t sourceIndex, int32_t targetIndex);
+    bool TryMoveLayerToDropBoundary(int32_t sourceIndex, int32_t boundaryIndex);
+    bool IsDropBoundaryAllowed(int32_t sourceIndex, int32_t boundaryIndex) const;
+    int32_t SnapDropBoundary(int32_t sourceIndex, int32_t rawBoundary) const;
+    int32_t SnapDropBoundaryInDirection(int32_t sourceIndex, int32_t rawBoundary, int32_t direction) const;
+    bool CanMoveLayerIntoGroup(int32_t sourceIndex, int32_t groupIndex) const;
+    bool TryMoveLayerIntoGroup(int32_t sourceIndex, int32_t groupIndex);
+    int32_t CountDescendantRows(int32_t headerIndex) const;
+
+    // ---- History panel (MainViewModel.History.cpp) ----
+    static constexpr uint32_t HistoryThumbnailMaxDimension = 28;
+    const std::vector<std::shared_ptr<HistoryStepRow>>& HistorySteps() const { return historySteps_; }
+    const std::vector<HistorySnapshotRow>& HistorySnapshots() const { return historySnapshots_; }
+    // Raised after step rows were added or removed, or the snapshots changed.
+    Event<> HistoryRowsChanged;
+    int32_t SelectedHistoryIndex() const { return selectedHistoryIndex_; }
+    // A change by the user moves the document to that step.
+    void SetSelectedHistoryIndex(int32_t index);
+    int32_t SelectedHistorySnapshotIndex() const { return selectedHistorySnapshotIndex_; }
+    void SetSelectedHistorySnapshotIndex(int32_t index);
+    const std::string& NewSnapshotName() const { return newSnapshotName_; }
+    void SetNewSnapshotName(const std::string& name);
+    int32_t HistoryBranchCount() const;
+    std::string HistoryBranchText() const;
+    void RefreshHistory();
+    void NotifyHistoryStateChanged();
+    void Undo();
+    void Redo();
+    void NewSnapshot();
+    void RestoreHistorySnapshot();
+    static PresentationBitmapPtr BuildHistoryThumbnail(const std::vector<uint8_t>* rgba, uint32_t width,
+                                                       uint32_t height);
+
     // IDockOwner.
     void RestorePanelsIfHiddenByShortcut() override;
     void CloseDocument(DocumentDockable& document) override { DocumentCloseRequested.Emit(document); }
@@ -569,6 +825,16 @@ private:
     ScopedSubscription engineChanged_;
     ScopedSubscription activeChanged_;
     ScopedSubscription documentsChanged_;
+
+    // ---- The dock's document tabs (MainViewModel.DocumentTabs.cpp) ----
+    void FollowDockDocumentTabs();
+    // Adds and removes tabs so that the documents pane shows the open documents.
+    void SyncDocumentTabs();
+    void SyncActiveDocumentTab();
+    void RefreshDocumentTabTitles();
+    std::map<const DocumentViewModel*, std::shared_ptr<DocumentTab>> documentTabs_;
+    ScopedSubscription dockTabActivated_;
+    ScopedSubscription dockTabCloseRequested_;
     std::shared_ptr<DocumentViewModel> cameraDocument_;
     // The preferences as restored: saving starts from them, so stored
     // values that no property of this view model holds are kept.
@@ -576,6 +842,29 @@ private:
     bool suppressPreferenceSave_ = false;
     bool reportedPreferenceSaveFailure_ = false;
 
+    // ---- Document files ----
+    void StartDocumentFileServices();
+    void StopDocumentFileServices();
+    void ReleaseDocumentReferences(const DocumentViewModel& tab);
+    std::shared_ptr<DocumentViewModel> RecoveryCandidate() const;
+    void ClearDraftAfterSave(const DocumentViewModel* tab);
+    Task<> OpenSizeDialog(SizeDialogModel::Kind kind);
+    // Dropped files open one after the other, each after the previous one.
+    Task<> OpenQueuedFiles();
+    std::vector<std::string> queuedOpens_;
+    bool drainingOpens_ = false;
+    // A flow that awaited a dialog writes nothing to a document closed
+    // meanwhile: its resources are already released.
+    bool IsDocumentOpen(const EngineService& service) const;
+    // None to go on with a layered save; otherwise how it ends (the losses
+    // were declined, cannot be asked about, or cannot be known).
+    Task<std::optional<SaveOutcome>> ConfirmConversionLossesAsync(EngineService& service, std::string path,
+                                                                  std::string label);
+    IFileCommandHost* fileHost_ = nullptr;
+    bool fileOperationBusy_ = false;
+    std::set<std::string> overwritePromptSuppressed_;  // lower-case paths
+    std::unique_ptr<AutoSaveTimer> autoSave_;
+    std::unique_ptr<DocumentRecoveryService> recoveryService_ = std::make_unique<DocumentRecoveryService>();
     // ---- Docking workspace ----
     void OnZoneOrTabChanged() { NotifyAllDockProperties(); }
     void OnIsToolboxExpandedChanged(bool value);
@@ -675,6 +964,58 @@ private:
     std::shared_ptr<RecentToolsService> recentTools_;
     ScopedSubscription recentToolsChanged_;
     std::vector<ToolSnapshot> recentToolChips_;
+
+    // ---- Layers panel ----
+    // After every change of the active document or of which one is active.
+    void OnLayersDocumentChanged();
+    void SyncLayerRows(const std::vector<LayerInfo>& infos);
+    void ApplyLayerFilters();
+    void UpdateLayerPanelVisibility();
+    std::vector<int32_t> LayerDepths(const std::vector<LayerInfo>& topFirst) const;
+    bool IsDropBoundaryAllowedCore(int32_t sourceIndex, int32_t boundary,
+                                   const std::unordered_map<uint64_t, int32_t>& rows) const;
+    std::unordered_map<uint64_t, int32_t> BuildRowIndexMap() const;
+    int32_t CountDescendantRows(int32_t headerIndex, const std::unordered_map<uint64_t, int32_t>& rows) const;
+    bool IsDescendantRow(int32_t row, uint64_t ancestorId, const std::unordered_map<uint64_t, int32_t>& rows) const;
+    bool MoveLayerSubtreeToBoundary(int32_t sourceIndex, int32_t boundary, int32_t span);
+    void OnLayerRowVisibilityChanged(LayerItemViewModel& row, bool visible);
+    void ClearLayerSoloTracking() { soloLayerId_.reset(); soloRestore_.clear(); }
+    void RaiseSelectedLayerProperties();
+    void FinishStackEdit(EngineService& engine, std::string_view status);
+    std::vector<LayerRowPtr> layers_;
+    std::vector<LayerInfo> layerInfos_;  // the records of the rows, same order
+    int32_t selectedLayerIndex_ = -1;
+    std::vector<uint64_t> selectedLayerIds_;
+    int32_t selectionAnchor_ = -1;
+    uint64_t lastSelectedLayerIdForLink_ = 0;
+    uint64_t previousSelectedLayerIdForLink_ = 0;
+    void RaiseLinkCommandStates();
+    int64_t layerRowRebuilds_ = 0;
+    const EngineService* layerRowsOwner_ = nullptr;
+    LayerKindFilter layerKindFilter_ = LayerKindFilter::All;
+    std::string layerSearchText_;
+    // Group expansion chosen in the panel, per document and layer id.
+    std::map<std::pair<const EngineService*, uint64_t>, bool> layerExpansion_;
+    bool refreshingLayers_ = false;
+    std::optional<uint64_t> soloLayerId_;
+    std::vector<std::pair<uint64_t, bool>> soloRestore_;
+
+    // ---- History panel ----
+    using HistoryThumbnails = std::map<int32_t, PresentationBitmapPtr>;
+    std::vector<std::shared_ptr<HistoryStepRow>> historySteps_;
+    std::vector<int32_t> historyRowNodes_;  // the history node each step row shows
+    std::vector<HistorySnapshotRow> historySnapshots_;
+    int32_t selectedHistoryIndex_ = -1;
+    int32_t selectedHistorySnapshotIndex_ = -1;
+    std::string newSnapshotName_;
+    const EngineService* historyStepOwner_ = nullptr;
+    // Step pictures per document, by history node: an entry keeps its
+    // picture when older entries are dropped or a snapshot is restored.
+    std::map<const EngineService*, HistoryThumbnails> historyThumbnails_;
+    bool isNavigatingHistory_ = false;
+
+    // ---- View state: theme, typography, density, scale, zoom, rotation ----
+    ZAMO_MAIN_VIEW_MODEL_VIEW_MEMBERS
 };
 
 }  // namespace zamo

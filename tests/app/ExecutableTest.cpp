@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "QtTestApplication.h"
+#include "shell/ThemePalettes.h"
 
 namespace zamo {
 namespace {
@@ -33,8 +34,9 @@ TEST(ExecutableTest, PaintsTheMainWindowAndQuitsInLayoutShotMode) {
     // The offscreen screen is 800 × 800: the window keeps a 12-pixel margin.
     EXPECT_EQ(shot.size(), QSize(776, 776));
     // The title bar lies inside the 6-pixel frame at the top, the status bar
-    // at the bottom, both in the bars' colour; the workspace between them.
-    const QRgb bar = qRgb(0x2b, 0x2d, 0x30);
+    // at the bottom, both in the bars' colour (the panel colour of the
+    // default theme, Studio Dark); the workspace between them.
+    const QRgb bar = ThemePalettes::Find("studio_dark")->BgPanel.ToArgb();
     EXPECT_EQ(shot.pixel(9, 10), bar);
     EXPECT_EQ(shot.pixel(9, shot.height() - 10), bar);
     EXPECT_NE(shot.pixel(shot.width() / 3, shot.height() / 2), bar);

@@ -101,8 +101,9 @@ TEST_F(MainWindowTest, MenuBarShowsTheMenusWithGesturesButRegistersNoKey) {
 
 TEST_F(MainWindowTest, EntriesFollowTheirCommandsAndTheLanguage) {
     QMenu* file = TopMenu(0);
-    // Commands the view model does not offer (yet) leave their entries disabled.
-    EXPECT_FALSE(Entry(file, "Ui.Save")->isEnabled());
+    // Commands the view model does not offer (yet) leave their entries
+    // disabled; the file commands it offers enable theirs.
+    EXPECT_TRUE(Entry(file, "Ui.Save")->isEnabled());
     EXPECT_FALSE(Entry(file, "Ui.RecentFiles")->isEnabled());
     // The View menu's rulers command exists: Ctrl+R through the window's
     // key dispatch flips it.

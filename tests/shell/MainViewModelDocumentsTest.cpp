@@ -167,5 +167,28 @@ TEST_F(MainViewModelDocumentsTest, AnUnreadablePreferencesFileIsReportedAndKept)
     EXPECT_EQ(store_.Store().Read(AppPreferencesStorage::SettingsKey), std::nullopt) << "moved, so not found again";
 }
 
+// The status bar's document readouts follow the active document.
+TEST_F(MainViewModelDocumentsTest, StatusBarDocumentReadouts) {
+    auto vm = MakeViewModel();
+    EXPECT_EQ(vm->CanvasDimensionsText(), "");
+    EXPECT_EQ(vm->ActiveImageModeChipText(), "");
+    EXPECT_EQ(vm->ActiveImageModeBadgeText(), "");
+    EXPECT_FALSE(vm->IsImageModeRgb());
+    auto tab = OpenTab(*vm, "/scan.tif");
+    EXPECT_EQ(vm->CanvasDimensionsText(), "32×24 px");
+    EXPECT_EQ(vm->ActiveImageModeChipText(), "RGB · 8-bit");
+    EXPECT_EQ(vm->ActiveImageModeBadgeText(), "RGB/8");
+    EXPECT_TRUE(vm->IsImageModeRgb());
+    Document& doc = tab->Engine()->Engine().MutableDocument();
+    doc.ColorMode = ColorMode::Cmyk;
+    doc.BitsPerChannel = BitsPerChannel::Sixteen;
+    EXPECT_EQ(vm->ActiveImageModeChipText(), "CMYK · 16-bit");
+    EXPECT_EQ(vm->ActiveImageModeBadgeText(), "CMYK/16");
+    EXPECT_TRUE(vm->IsImageModeCmyk());
+    EXPECT_FALSE(vm->IsImageModeRgb());
+    doc.ColorMode = ColorMode(5);
+    EXPECT_EQ(vm->ActiveImageModeText(), "5");
+}
+
 }  // namespace
 }  // namespace zamo

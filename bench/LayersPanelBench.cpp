@@ -1,0 +1,88 @@
+// The layers panel's data as a document changes.
+//
+// BM_LayerRefreshOneLayerChange: 500 layers, one layer's opacity changed,
+// then the refresh of the rows (which keeps every row and copies the
+// records into them): median and 95th percentile.
+//
+// BM_LayerThumbnailAfterStroke: an 8000 x 6000 layer painted with a small
+// rectangle, then its row's thumbnail brought up to date (about 400 MB of
+// memory with the composite): median and 95th percentile.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "BenchPercentile.h"
+#include "shell/EngineManager.h"
+#include "shell/EngineService.h"
+#include "shell/MainViewModel.h"
+#include "shell/ManualUiDispatcher.h"
+#include "shell/MemorySettingsStore.h"
+#include "shell/SettingsStoreHost.h"
+
+namespace zamo {
+namespace {
+
+struct Workspace {
+    Workspace() { SettingsStoreHost::SetCurrent(std::make_shared<MemorySettingsStore>()); }
+    ManualUiDispatcher ui;
+    EngineManager engines{ui};
+    MainViewModel vm{engines, ui};
+    std::shared_ptr<EngineService> Open(uint32_t w, uint32_t h) {
+        auto service = engines.OpenEmpty(w, h);
+        vm.AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+        vm.OnActiveDocumentChanged();
+        return service;
+    }
+};
+
+void BM_LayerRefreshOneLayerChange(benchmark::State& state) {
+    Workspace workspace;
+    auto service = workspace.Open(256, 256);
+    for (int i = 1; i < 500; ++i) service->Engine().AddLayer("Layer " + std::to_string(i));
+    workspace.vm.RefreshLayers();
+    const uint64_t id = service->Engine().GetAllLayerIds()[250];
+    const int64_t rebuilds = workspace.vm.LayerRowRebuildCount();
+    std::vector<double> times;
+    int step = 0;
+    for (auto _ : state) {
+        service->Engine().SetLayerOpacity(id, (step++ % 2) ? 0.5f : 0.75f);
+        const auto start = std::chrono::steady_clock::now();
+        workspace.vm.RefreshLayers();
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(elapsed.count());
+        times.push_back(elapsed.count() * 1000.0);
+    }
+    state.counters["median_ms"] = Percentile(times, 0.5);
+    state.counters["p95_ms"] = Percentile(times, 0.95);
+    state.counters["row_rebuilds"] = static_cast<double>(workspace.vm.LayerRowRebuildCount() - rebuilds);
+}
+BENCHMARK(BM_LayerRefreshOneLayerChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_LayerThumbnailAfterStroke(benchmark::State& state) {
+    Workspace workspace;
+    auto service = workspace.Open(8000, 6000);
+    service->Engine().DrawRect(0, 0, 8000, 6000, {240, 240, 235, 255}, true, 1);
+    workspace.vm.RefreshLayers();
+    LayerItemViewModel& row = *workspace.vm.Layers().front();
+    row.RefreshThumbnail();
+    std::vector<double> times;
+    int step = 0;
+    for (auto _ : state) {
+        const auto at = static_cast<float>(1000 + (step * 37) % 5000);
+        service->Engine().DrawRect(at, at * 0.6f, at + 40, at * 0.6f + 40, {static_cast<uint8_t>(step++ * 13), 40, 90, 255},
+                                   true, 1);
+        const auto start = std::chrono::steady_clock::now();
+        row.RefreshThumbnail();
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(elapsed.count());
+        times.push_back(elapsed.count() * 1000.0);
+    }
+    state.counters["median_ms"] = Percentile(times, 0.5);
+    state.counters["p95_ms"] = Percentile(times, 0.95);
+}
+BENCHMARK(BM_LayerThumbnailAfterStroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+
+#include "app/CanvasView.h"
+#include "shell/canvas/MainViewModelCanvasWorkspace.h"
+
+namespace zamo {
+
+class EngineService;
+class MainViewModel;
+
+// The canvas of one document tab: it draws the tab's document, keeps its
+// engine service alive for as long as it may paint it, and follows the main
+// view model's tool, brush size and colours.
+class DocumentCanvas final : public CanvasView {
+    Q_OBJECT
+public:
+    DocumentCanvas(MainViewModel& viewModel, std::shared_ptr<EngineService> engine, IUiDispatcher& ui,
+                   QWidget* parent = nullptr);
+    ~DocumentCanvas() override;
+
+private:
+    void FollowViewModel();
+
+    MainViewModel& viewModel_;
+    std::shared_ptr<EngineService> engine_;
+    MainViewModelCanvasWorkspace workspace_;
+};
+
+}  // namespace zamo

@@ -1,0 +1,575 @@
+#include "app/QtFileCommandHost.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QGridLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+
+#include "core/Unicode.h"
+#include "shell/DocumentRecoveryService.h"
+#include "shell/I18nService.h"
+#include "shell/MainViewModel.h"
+#include "shell/TaskSource.h"
+#include "shell/Trace.h"
+
+namespace zamo {
+
+namespace {
+
+QString Text(const char* key, const std::vector<std::string>& arguments = {}) {
+    return QString::fromStdString(I18nService::Instance().GetString(key, arguments));
+}
+
+QString Qt(const std::string& text) { return QString::fromStdString(text); }
+
+QStringList NameFilters(const std::vector<FileTypeFilter>& types) {
+    QStringList filters;
+    for (const FileTypeFilter& type : types) {
+        QStringList patterns;
+        for (const std::string& p : type.Patterns) patterns << Qt(p);
+        filters << Qt(type.Name) + " (" + patterns.join(' ') + ")";
+    }
+    return filters;
+}
+
+// A window-modal message box that deletes itself when closed; the caller
+// reads the clicked button in its finished handler.
+QMessageBox* MessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
+    auto* box = new QMessageBox(icon, title, text, QMessageBox::NoButton, parent);
+    box->setTextFormat(Qt::PlainText);  // file and layer names come from files
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    return box;
+}
+
+// A window-modal dialog that deletes itself when closed.
+QDialog* NewDialog(QWidget* parent, const QString& objectName, const QString& title) {
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(objectName);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setWindowTitle(title);
+    return dialog;
+}
+
+// Shows the dialog; its task completes with whether it was accepted.
+Task<bool> Opened(QDialog* dialog, TaskSource<bool> source) {
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [source](int result) mutable { source.SetResult(result == QDialog::Accepted); });
+    dialog->open();
+    return source.GetTask();
+}
+
+// The options the dialog offers per extension: an ImageSaveOptions member
+// and its choices (label key, value), the first one the default.
+struct Choice {
+    const char* Key;
+    int32_t Value;
+};
+struct OptionField {
+    const char* Label;
+    std::optional<int32_t> ImageSaveOptions::*Member;
+    std::vector<Choice> Choices;  // empty: a 1..100 quality box
+};
+
+std::vector<OptionField> FieldsFor(const std::string& ext) {
+    if (ext == "jpg" || ext == "jpeg") return {{"Ui.SaveOptionsQuality", &ImageSaveOptions::JpegQuality, {}}};
+    if (ext == "webp") return {{"Ui.SaveOptionsQuality", &ImageSaveOptions::WebpQuality, {}}};
+    if (ext == "png")
+        return {{"Ui.SaveOptionsBitDepth",
+                 &ImageSaveOptions::PngBitDepth,
+                 {{"Ui.SaveOptions8Bit", 8}, {"Ui.SaveOptions16Bit", 16}}},
+                {"Ui.SaveOptionsColor",
+                 &ImageSaveOptions::PngColorType,
+                 {{"Ui.SaveOptionsRgba", 0},
+                  {"Ui.SaveOptionsRgb", 1},
+                  {"Ui.SaveOptionsGray", 2},
+                  {"Ui.SaveOptionsGrayAlpha", 3}}}};
+    if (ext == "tif" || ext == "tiff")
+        return {{"Ui.SaveOptionsCompression",
+                 &ImageSaveOptions::TiffCompression,
+                 {{"Ui.SaveOptionsLzw", 1},
+                  {"Ui.SaveOptionsNone", 0},
+                  {"Ui.SaveOptionsDeflate", 2},
+                  {"Ui.SaveOptionsPackBits", 3}}}};
+    if (ext == "bmp")
+        return {{"Ui.SaveOptionsPixels",
+                 &ImageSaveOptions::BmpBitsPerPixel,
+                 {{"Ui.SaveOptions32Bit", 32}, {"Ui.SaveOptions24Bit", 24}}}};
+    if (ext == "tga")
+        return {{"Ui.SaveOptionsPixels",
+                 &ImageSaveOptions::TgaBitsPerPixel,
+                 {{"Ui.SaveOptions32Bit", 32}, {"Ui.SaveOptions24Bit", 24}}},
+                {"Ui.SaveOptionsCompression",
+                 &ImageSaveOptions::TgaRle,
+                 {{"Ui.SaveOptionsNone", 0}, {"Ui.SaveOptionsRle", 1}}}};
+    if (ext == "pnm" || ext == "pbm" || ext == "pgm" || ext == "ppm")
+        return {{"Ui.SaveOptionsColor",
+                 &ImageSaveOptions::PnmKind,
+                 {{"Ui.SaveOptionsColour", 0}, {"Ui.SaveOptionsGray", 1}, {"Ui.SaveOptionsBlackAndWhite", 2}}}};
+    return {};  // GIF: nothing to choose beyond the defaults
+}
+
+}  // namespace
+
+QtFileCommandHost::QtFileCommandHost(MainViewModel& viewModel, QWidget* window)
+    : QObject(window), viewModel_(viewModel), window_(window) {
+    viewModel_.SetFileCommandHost(this);
+    // After the window is shown, so the prompt has its owner on screen.
+    QTimer::singleShot(0, this, [this] { OfferRecoveryDraft(); });
+}
+
+QtFileCommandHost::~QtFileCommandHost() {
+    if (viewModel_.FileCommandHost() == this) viewModel_.SetFileCommandHost(nullptr);
+}
+
+Task<std::optional<std::string>> QtFileCommandHost::PickSaveFile(SavePickerRequest request) {
+    TaskSource<std::optional<std::string>> source;
+    auto* dialog = new QFileDialog(window_, Qt(request.Title));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("SaveFileDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setNameFilters(NameFilters(request.FileTypes));
+    dialog->setDefaultSuffix(Qt(request.DefaultExtension));
+    dialog->selectFile(Qt(request.SuggestedFileName));
+    // The save flow asks about replacing what a format cannot keep itself.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    // The choice is taken from fileSelected, which comes before finished:
+    // finished may also come while the dialog is being destroyed.
+    auto chosen = std::make_shared<std::optional<std::string>>();
+    connect(dialog, &QFileDialog::fileSelected, dialog,
+            [chosen](const QString& file) { *chosen = file.toStdString(); });
+    connect(dialog, &QFileDialog::finished, dialog, [source, chosen](int result) mutable {
+        source.SetResult(result == QDialog::Accepted ? *chosen : std::nullopt);
+    });
+    dialog->open();
+    return source.GetTask();
+}
+
+Task<std::vector<std::string>> QtFileCommandHost::PickOpenFiles(OpenPickerRequest request) {
+    TaskSource<std::vector<std::string>> source;
+    auto* dialog = new QFileDialog(window_, Qt(request.Title));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("OpenFileDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(request.AllowMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog->setNameFilters(NameFilters(request.FileTypes));
+    auto chosen = std::make_shared<std::vector<std::string>>();
+    connect(dialog, &QFileDialog::filesSelected, dialog, [chosen](const QStringList& files) {
+        chosen->clear();
+        for (const QString& file : files) chosen->push_back(file.toStdString());
+    });
+    connect(dialog, &QFileDialog::finished, dialog, [source, chosen](int result) mutable {
+        source.SetResult(result == QDialog::Accepted ? *chosen : std::vector<std::string>());
+    });
+    dialog->open();
+    return source.GetTask();
+}
+
+Task<SaveChoice> QtFileCommandHost::ConfirmSave(std::string documentTitle) {
+    TaskSource<SaveChoice> source;
+    auto* box = MessageBox(window_, QMessageBox::Warning, Text("Ui.UnsavedChangesTitle"),
+                           Text("Ui.SaveChangesTo0BeforeClosing", {documentTitle}));
+    box->setObjectName(QStringLiteral("ConfirmSaveDialog"));
+    QPushButton* save = box->addButton(Text("Ui.SaveButton"), QMessageBox::AcceptRole);
+    QPushButton* discard = box->addButton(Text("Ui.DontSaveButton"), QMessageBox::DestructiveRole);
+    box->addButton(Text("Ui.CancelButton"), QMessageBox::RejectRole);
+    box->setDefaultButton(save);
+    connect(box, &QMessageBox::finished, box, [source, box, save, discard](int) mutable {
+        const auto* clicked = box->clickedButton();
+        source.SetResult(clicked == save      ? SaveChoice::Save
+                         : clicked == discard ? SaveChoice::Discard
+                                              : SaveChoice::Cancel);
+    });
+    box->open();
+    return source.GetTask();
+}
+
+Task<FlatWarningAnswer> QtFileCommandHost::ShowFlatWarning(FlatWarningRequest request) {
+    TaskSource<FlatWarningAnswer> source;
+    QString text;
+    if (request.Losses.empty()) {
+        text = Text("Ui.TheExistingFileWillBeReplacedByAFlattened0Image", {request.Label});
+    } else {
+        text = Text("Ui.Saving0WillDropTheFollowing", {request.Label});
+        for (const std::string& loss : request.Losses) text += "\n\u2022 " + Qt(loss);
+    }
+    auto* box = MessageBox(window_, QMessageBox::Warning, Text("Ui.PossibleDataLossTitle"), text);
+    box->setObjectName(QStringLiteral("FlatSaveWarningDialog"));
+    QPushButton* flat = box->addButton(Text("Ui.SaveFlattened"), QMessageBox::AcceptRole);
+    QPushButton* native =
+        request.IsCopy ? nullptr : box->addButton(Text("Ui.SaveAsZamoInstead"), QMessageBox::ActionRole);
+    box->addButton(Text("Ui.CancelButton"), QMessageBox::RejectRole);
+    if (request.Losses.empty() && !request.IsCopy)
+        box->setCheckBox(new QCheckBox(Text("Ui.DontAskAgainForThisFile"), box));
+    connect(box, &QMessageBox::finished, box, [source, box, flat, native](int) mutable {
+        const auto* clicked = box->clickedButton();
+        FlatWarningAnswer answer;
+        answer.Choice = clicked == flat               ? WarningChoice::ProceedFlat
+                        : native && clicked == native ? WarningChoice::SwitchToDurv
+                                                      : WarningChoice::Cancel;
+        answer.SuppressForFile = box->checkBox() && box->checkBox()->isChecked();
+        source.SetResult(answer);
+    });
+    box->open();
+    return source.GetTask();
+}
+
+Task<bool> QtFileCommandHost::ConfirmConversionLosses(std::string label, std::vector<std::string> losses) {
+    TaskSource<bool> source;
+    QString text = Text("Ui.Saving0WillDropTheFollowing", {label});
+    for (const std::string& loss : losses) text += "\n\u2022 " + Qt(loss);
+    auto* box = MessageBox(window_, QMessageBox::Warning, Text("Ui.PossibleDataLossTitle"), text);
+    box->setObjectName(QStringLiteral("ConversionWarningDialog"));
+    QPushButton* proceed = box->addButton(Text("Ui.SaveAnyway"), QMessageBox::AcceptRole);
+    box->addButton(Text("Ui.CancelButton"), QMessageBox::RejectRole);
+    connect(box, &QMessageBox::finished, box,
+            [source, box, proceed](int) mutable { source.SetResult(box->clickedButton() == proceed); });
+    box->open();
+    return source.GetTask();
+}
+
+Task<std::optional<ImageSaveOptions>> QtFileCommandHost::AskFormatOptions(std::string extension,
+                                                                          SaveSummaryContext summary) {
+    TaskSource<std::optional<ImageSaveOptions>> source;
+    const std::string ext = ToLowerInvariant(extension);
+    auto* dialog =
+        NewDialog(window_, QStringLiteral("SaveFormatOptionsDialog"), Text("Ui.0Options", {ToUpperInvariant(ext)}));
+    auto* form = new QFormLayout(dialog);
+    auto* about = new QLabel(Qt(std::to_string(summary.Width) + " \u00d7 " + std::to_string(summary.Height) + " px, " +
+                                summary.ColorModeLabel),
+                             dialog);
+    about->setTextFormat(Qt::PlainText);
+    form->addRow(about);
+    const std::vector<OptionField> fields = FieldsFor(ext);
+    std::vector<QWidget*> editors;
+    for (const OptionField& field : fields) {
+        QWidget* editor = nullptr;
+        if (field.Choices.empty()) {
+            auto* spin = new QSpinBox(dialog);
+            spin->setRange(1, 100);
+            spin->setValue(92);
+            editor = spin;
+        } else {
+            auto* combo = new QComboBox(dialog);
+            for (const Choice& choice : field.Choices) combo->addItem(Text(choice.Key), choice.Value);
+            editor = combo;
+        }
+        editor->setObjectName(QString::fromUtf8(field.Label));
+        form->addRow(Text(field.Label), editor);
+        editors.push_back(editor);
+    }
+    QCheckBox* lossless = nullptr;
+    if (ext == "webp") {
+        lossless = new QCheckBox(Text("Ui.SaveOptionsLossless"), dialog);
+        lossless->setObjectName(QStringLiteral("Ui.SaveOptionsLossless"));
+        form->addRow(lossless);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(Text("Ui.OkButton"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(Text("Ui.CancelButton"));
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    connect(dialog, &QDialog::finished, dialog, [source, fields, editors, lossless](int result) mutable {
+        if (result != QDialog::Accepted) {
+            source.SetResult(std::nullopt);
+            return;
+        }
+        ImageSaveOptions options;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (auto* spin = qobject_cast<QSpinBox*>(editors[i])) options.*fields[i].Member = spin->value();
+            if (auto* combo = qobject_cast<QComboBox*>(editors[i]))
+                options.*fields[i].Member = combo->currentData().toInt();
+        }
+        if (lossless) options.WebpLossless = lossless->isChecked();
+        source.SetResult(options);
+    });
+    dialog->open();
+    return source.GetTask();
+}
+
+Task<bool> QtFileCommandHost::AskNewDocument(std::shared_ptr<NewDocumentDialogViewModel> model) {
+    TaskSource<bool> source;
+    auto* dialog = NewDialog(window_, QStringLiteral("NewDocumentDialog"), Text("Ui.NewImage"));
+    auto* form = new QFormLayout(dialog);
+    auto named = [](QWidget* widget, const char* name) {
+        widget->setObjectName(QString::fromUtf8(name));
+        return widget;
+    };
+    auto* name = static_cast<QLineEdit*>(named(new QLineEdit(Qt(model->DocumentName), dialog), "Name"));
+    auto* width = static_cast<QDoubleSpinBox*>(named(new QDoubleSpinBox(dialog), "Width"));
+    auto* height = static_cast<QDoubleSpinBox*>(named(new QDoubleSpinBox(dialog), "Height"));
+    auto* unit = static_cast<QComboBox*>(named(new QComboBox(dialog), "Unit"));
+    for (const char* key : {"Ui.PixelsPx", "Ui.InchesIn", "Ui.CentimetersCm"}) unit->addItem(Text(key));
+    auto* dpi = static_cast<QSpinBox*>(named(new QSpinBox(dialog), "Dpi"));
+    dpi->setRange(NewDocumentDialogViewModel::MinDpi, NewDocumentDialogViewModel::MaxDpi);
+    auto* portrait = static_cast<QPushButton*>(named(new QPushButton(Text("Ui.Portrait"), dialog), "Portrait"));
+    auto* landscape = static_cast<QPushButton*>(named(new QPushButton(Text("Ui.Landscape"), dialog), "Landscape"));
+    portrait->setCheckable(true);
+    landscape->setCheckable(true);
+    auto* orientation = new QHBoxLayout;
+    orientation->addWidget(portrait);
+    orientation->addWidget(landscape);
+    auto* transparent =
+        static_cast<QCheckBox*>(named(new QCheckBox(Text("Ui.TransparentBackground"), dialog), "Transparent"));
+    auto* artboard = static_cast<QCheckBox*>(named(new QCheckBox(Text("Ui.Artboard"), dialog), "ArtboardCheckBox"));
+    artboard->setToolTip(Text("Ui.CreateThisDocumentAsAnArtboardDocumentDefaultArt"));
+    auto* search = static_cast<QLineEdit*>(named(new QLineEdit(dialog), "PresetSearch"));
+    search->setPlaceholderText(Text("Ui.SearchPresetsNameOrSize"));
+    auto* category = static_cast<QComboBox*>(named(new QComboBox(dialog), "PresetCategory"));
+    for (const std::string& c : NewDocumentDialogViewModel::Categories()) category->addItem(Qt(c), Qt(c));
+    auto* presets = static_cast<QListWidget*>(named(new QListWidget(dialog), "Presets"));
+    presets->setMaximumHeight(174);
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* create = buttons->addButton(Text("Ui.Create"), QDialogButtonBox::AcceptRole);
+    create->setObjectName(QStringLiteral("CreateButton"));
+    buttons->addButton(Text("Ui.CancelButton"), QDialogButtonBox::RejectRole);
+    form->addRow(Text("Ui.Name"), name);
+    form->addRow(Text("Ui.Width"), width);
+    form->addRow(Text("Ui.Height_2"), height);
+    form->addRow(Text("Ui.Unit"), unit);
+    form->addRow(Text("Ui.ResolutionDPI"), dpi);
+    form->addRow(Text("Ui.Orientation"), orientation);
+    form->addRow(transparent);
+    form->addRow(artboard);
+    form->addRow(new QLabel(Text("Ui.Presets_2"), dialog));
+    form->addRow(search);
+    form->addRow(category);
+    form->addRow(presets);
+    form->addRow(buttons);
+
+    // The model decides every value; the widgets only show it again.
+    auto refresh = [=] {
+        const QSignalBlocker b1(width), b2(height), b3(unit), b4(dpi), b5(presets);
+        for (QDoubleSpinBox* box : {width, height}) {
+            box->setDecimals(model->DisplayDecimals());
+            box->setSingleStep(model->DisplayIncrement());
+            box->setRange(model->DisplayMinimum(), model->DisplayMaximum());
+        }
+        width->setValue(model->DisplayWidth());
+        height->setValue(model->DisplayHeight());
+        unit->setCurrentIndex(static_cast<int>(model->Unit()));
+        dpi->setValue(model->Dpi());
+        portrait->setChecked(model->Orientation() == DocumentOrientation::Portrait);
+        landscape->setChecked(model->Orientation() == DocumentOrientation::Landscape);
+        create->setEnabled(model->CanCreate());
+        presets->clear();
+        for (int index : model->FilteredPresets()) {
+            const auto& preset = model->Presets()[static_cast<size_t>(index)];
+            auto* item = new QListWidgetItem(Qt(preset.Name + "  " + preset.Dimensions()), presets);
+            item->setData(Qt::UserRole, index);
+            if (index == model->SelectedPreset()) item->setSelected(true);
+        }
+    };
+    refresh();
+    transparent->setChecked(model->TransparentBackground);
+    artboard->setChecked(model->UseArtboard);
+    auto changed = std::make_shared<ScopedSubscription>(model->Changed, refresh);
+    connect(name, &QLineEdit::textEdited, dialog, [model](const QString& t) { model->DocumentName = t.toStdString(); });
+    connect(width, &QDoubleSpinBox::valueChanged, dialog, [model](double v) { model->SetDisplayWidth(v); });
+    connect(height, &QDoubleSpinBox::valueChanged, dialog, [model](double v) { model->SetDisplayHeight(v); });
+    connect(unit, &QComboBox::currentIndexChanged, dialog,
+            [model](int i) { model->SetUnit(static_cast<LengthUnit>(i)); });
+    connect(dpi, &QSpinBox::valueChanged, dialog, [model](int v) { model->SetDpi(v); });
+    connect(portrait, &QPushButton::clicked, dialog,
+            [model] { model->SelectOrientation(DocumentOrientation::Portrait); });
+    connect(landscape, &QPushButton::clicked, dialog,
+            [model] { model->SelectOrientation(DocumentOrientation::Landscape); });
+    connect(transparent, &QCheckBox::toggled, dialog, [model](bool on) { model->TransparentBackground = on; });
+    connect(artboard, &QCheckBox::toggled, dialog, [model](bool on) { model->UseArtboard = on; });
+    connect(search, &QLineEdit::textEdited, dialog,
+            [model](const QString& t) { model->SetSearchText(t.toStdString()); });
+    connect(category, &QComboBox::currentIndexChanged, dialog,
+            [model, category](int) { model->SelectCategory(category->currentData().toString().toStdString()); });
+    // After the click has been handled: taking the preset rebuilds the list.
+    connect(presets, &QListWidget::itemClicked, dialog, [model, dialog](QListWidgetItem* item) {
+        const int index = item->data(Qt::UserRole).toInt();
+        QTimer::singleShot(0, dialog, [model, index] { model->SelectPreset(index); });
+    });
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    // The model outlives the dialog; its subscription to the widgets must not.
+    connect(dialog, &QDialog::finished, dialog, [changed](int) mutable { changed.reset(); });
+    dialog->resize(440, 680);
+    return Opened(dialog, source);
+}
+
+Task<bool> QtFileCommandHost::AskSize(std::shared_ptr<SizeDialogModel> model) {
+    TaskSource<bool> source;
+    const bool canvas = model->DialogKind() == SizeDialogModel::Kind::CanvasSize;
+    auto* dialog = NewDialog(window_, canvas ? QStringLiteral("CanvasSizeDialog") : QStringLiteral("ImageSizeDialog"),
+                             Text(canvas ? "Ui.CanvasSize" : "Ui.ImageSize"));
+    auto* form = new QFormLayout(dialog);
+    auto* width = new QLineEdit(QString::number(model->Width()), dialog);
+    auto* height = new QLineEdit(QString::number(model->Height()), dialog);
+    width->setObjectName(canvas ? QStringLiteral("CanvasWidthBox") : QStringLiteral("ImageWidthBox"));
+    height->setObjectName(canvas ? QStringLiteral("CanvasHeightBox") : QStringLiteral("ImageHeightBox"));
+    auto* lock = new QCheckBox(Text("Ui.LockAspectRatio"), dialog);
+    lock->setObjectName(canvas ? QStringLiteral("CanvasAspectLock") : QStringLiteral("ImageAspectLock"));
+    lock->setChecked(model->LockAspectRatio);
+    form->addRow(Text("Ui.Width"), width);
+    form->addRow(Text("Ui.Height_2"), height);
+    form->addRow(lock);
+    connect(lock, &QCheckBox::toggled, dialog, [model](bool on) { model->LockAspectRatio = on; });
+    auto pair = [model](bool isWidth, QLineEdit* other) {
+        return [model, isWidth, other](const QString& text) {
+            if (const auto derived = model->OnSizeEdited(isWidth, text.toStdString())) {
+                const QSignalBlocker block(other);
+                other->setText(Qt(*derived));
+            }
+        };
+    };
+    connect(width, &QLineEdit::textEdited, dialog, pair(true, height));
+    connect(height, &QLineEdit::textEdited, dialog, pair(false, width));
+    if (canvas) {
+        form->addRow(new QLabel(Text("Ui.AnchorWhichPartStaysFixed"), dialog));
+        auto* grid = new QGridLayout;
+        grid->setSpacing(2);
+        auto cells = std::make_shared<std::vector<QPushButton*>>();
+        auto paint = [model, cells] {
+            for (int i = 0; i < 9; ++i)
+                (*cells)[static_cast<size_t>(i)]->setStyleSheet(
+                    i / 3 == model->AnchorRow() && i % 3 == model->AnchorColumn() ? "background:#ADD8E6"
+                                                                                  : "background:#D3D3D3");
+        };
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column) {
+                auto* cell = new QPushButton(dialog);
+                cell->setObjectName(QStringLiteral("Anchor%1%2").arg(row).arg(column));
+                cell->setFixedSize(38, 38);
+                grid->addWidget(cell, row, column);
+                cells->push_back(cell);
+                connect(cell, &QPushButton::clicked, dialog, [model, paint, row, column] {
+                    model->SelectAnchor(row, column);
+                    paint();
+                });
+            }
+        paint();
+        form->addRow(grid);
+    }
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* ok = buttons->addButton(Text("Ui.OkButton"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("OkButton"));
+    buttons->addButton(Text("Ui.CancelButton"), QDialogButtonBox::RejectRole);
+    form->addRow(buttons);
+    // OK checks both fields; a refusal marks them and keeps the dialog open.
+    connect(ok, &QPushButton::clicked, dialog, [model, dialog, width, height] {
+        if (model->Confirm(width->text().toStdString(), height->text().toStdString())) {
+            dialog->accept();
+            return;
+        }
+        for (QLineEdit* box : {width, height}) box->setStyleSheet(QStringLiteral("border: 1px solid #FF0000"));
+    });
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return Opened(dialog, source);
+}
+
+Task<bool> QtFileCommandHost::AskSaveBackupSettings(std::shared_ptr<SaveBackupSettingsDialogViewModel> model) {
+    TaskSource<bool> source;
+    auto* dialog = NewDialog(window_, QStringLiteral("SaveBackupSettingsDialog"), Text("Ui.SaveBackupSettings_2"));
+    auto* form = new QFormLayout(dialog);
+    auto* heading = new QLabel(Text("Ui.BackupBehaviourBeforeEveryOverwrite"), dialog);
+    heading->setStyleSheet(QStringLiteral("font-weight: 600"));
+    form->addRow(heading);
+    auto* enabled = new QCheckBox(Text("Ui.KeepBackupsBeforeOverwritingFiles"), dialog);
+    enabled->setObjectName(QStringLiteral("BackupsEnabled"));
+    enabled->setChecked(model->BackupsEnabled);
+    auto* original = new QCheckBox(Text("Ui.KeepTheFirstOriginalVersionPermanentlyNameExtOri"), dialog);
+    original->setObjectName(QStringLiteral("PermanentOriginal"));
+    original->setChecked(model->PermanentOriginalEnabled);
+    auto* ring = new QComboBox(dialog);
+    ring->setObjectName(QStringLiteral("RingCount"));
+    for (int count = 0; count <= 9; ++count)
+        ring->addItem(count == 0   ? Text("Ui.0NoRingOnlyThePermanentOriginal")
+                      : count == 2 ? Text("Ui.2Default3BackupsTotalWithOriginal")
+                                   : QString::number(count));
+    ring->setCurrentIndex(model->RingCountIndex);
+    auto* folder = new QLineEdit(Qt(model->BackupDirectory.value_or(std::string())), dialog);
+    folder->setObjectName(QStringLiteral("BackupDirectory"));
+    folder->setPlaceholderText(Text("Ui.SameFolderAsTheFile"));
+    auto* ringLabel = new QLabel(Text("Ui.RotatingBackupSlotsTotalBackupsSlotsPermanentOri"), dialog);
+    auto* folderLabel = new QLabel(Text("Ui.BackupFolderEmptySameFolderAsTheSavedFile"), dialog);
+    form->addRow(enabled);
+    form->addRow(original);
+    form->addRow(ringLabel);
+    form->addRow(ring);
+    form->addRow(folderLabel);
+    form->addRow(folder);
+    // The details only matter while backups are kept at all.
+    auto showDetails = [=](bool on) {
+        for (QWidget* widget : std::initializer_list<QWidget*>{original, ringLabel, ring, folderLabel, folder})
+            widget->setVisible(on);
+    };
+    showDetails(model->BackupsEnabled);
+    connect(enabled, &QCheckBox::toggled, dialog, showDetails);
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* ok = buttons->addButton(Text("Ui.OkButton"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("OkButton"));
+    buttons->addButton(Text("Ui.CancelButton"), QDialogButtonBox::RejectRole);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, [=] {
+        model->BackupsEnabled = enabled->isChecked();
+        model->PermanentOriginalEnabled = original->isChecked();
+        model->RingCountIndex = ring->currentIndex();
+        model->BackupDirectory = folder->text().toStdString();
+        dialog->accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    dialog->resize(440, 280);
+    return Opened(dialog, source);
+}
+
+Task<bool> QtFileCommandHost::ShowMessage(std::string title, std::string text) {
+    TaskSource<bool> source;
+    auto* box = MessageBox(window_, QMessageBox::Warning, Qt(title), Qt(text));
+    box->setObjectName(QStringLiteral("FileMessageDialog"));
+    box->addButton(Text("Ui.OkButton"), QMessageBox::AcceptRole);
+    connect(box, &QMessageBox::finished, box, [source](int) mutable { source.SetResult(true); });
+    box->open();
+    return source.GetTask();
+}
+
+void QtFileCommandHost::OfferRecoveryDraft() {
+    std::optional<RecoveryDraftMetadata> metadata;
+    if (!window_ || !viewModel_.RecoveryService().HasPendingRecovery(metadata)) return;
+    const std::string name = metadata->DocumentName.value_or("Untitled");
+    const std::string age = metadata->TimeAgoText(DateTimeOffset::FromUtc(std::chrono::system_clock::now()),
+                                                  [](const DateTimeOffset& t) { return t.ToIsoString(); });
+    const std::string details = "Saved " + age + " \u2022 " + std::to_string(metadata->CanvasWidth) + "\u00d7" +
+                                std::to_string(metadata->CanvasHeight) + " px \u2022 " +
+                                std::to_string(metadata->LayerCount) + " layer(s)";
+    auto* box =
+        MessageBox(window_, QMessageBox::Question, Text("Ui.UnsavedWorkDetected"),
+                   Text("Ui.AnAutoSavedDraftWasFoundFromAPreviousSession") + "\n\n" + Qt(name) + "\n" + Qt(details));
+    box->setObjectName(QStringLiteral("AutoRecoveryDialog"));
+    QPushButton* recover = box->addButton(Text("Ui.RecoverDocument"), QMessageBox::AcceptRole);
+    box->addButton(Text("Ui.DiscardDraft"), QMessageBox::DestructiveRole);
+    box->setDefaultButton(recover);
+    // Closing the prompt any other way keeps the draft for the next start.
+    connect(box, &QMessageBox::finished, this, [this, box, recover](int) {
+        const auto* clicked = box->clickedButton();
+        if (clicked == recover) {
+            viewModel_.RecoverDraft();
+        } else if (clicked) {
+            viewModel_.DiscardRecoveryDraft();
+        }
+    });
+    Trace::Write("Recovery draft offered: " + name);
+    box->open();
+}
+
+}  // namespace zamo

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include "shell/FileCommandHost.h"
+
+namespace zamo {
+
+class MainViewModel;
+
+// The desktop's answers to the file commands: the file pickers are
+// QFileDialogs and the prompts message boxes and a small options dialog,
+// all window-modal to the main window and never run in a nested event loop
+// (each completes the task it handed out). Created with the main window as
+// its parent; it installs itself on the view model and, once the window is
+// up, offers a recovery draft left by an earlier session.
+class QtFileCommandHost final : public QObject, public IFileCommandHost {
+    Q_OBJECT
+public:
+    QtFileCommandHost(MainViewModel& viewModel, QWidget* window);
+    ~QtFileCommandHost() override;
+
+    bool HasStorageProvider() const override { return window_ != nullptr; }
+    bool HasDialogHost() const override { return window_ != nullptr; }
+    Task<std::optional<std::string>> PickSaveFile(SavePickerRequest request) override;
+    Task<std::vector<std::string>> PickOpenFiles(OpenPickerRequest request) override;
+    Task<SaveChoice> ConfirmSave(std::string documentTitle) override;
+    Task<FlatWarningAnswer> ShowFlatWarning(FlatWarningRequest request) override;
+    Task<bool> ConfirmConversionLosses(std::string label, std::vector<std::string> losses) override;
+    Task<std::optional<ImageSaveOptions>> AskFormatOptions(std::string extension, SaveSummaryContext summary) override;
+    Task<bool> AskNewDocument(std::shared_ptr<NewDocumentDialogViewModel> model) override;
+    Task<bool> AskSize(std::shared_ptr<SizeDialogModel> model) override;
+    Task<bool> AskSaveBackupSettings(std::shared_ptr<SaveBackupSettingsDialogViewModel> model) override;
+    Task<bool> ShowMessage(std::string title, std::string text) override;
+
+    // Shows the auto-recovery prompt when a usable draft is stored; Recover
+    // opens it as a new unsaved tab, Discard (or the close button) removes it.
+    void OfferRecoveryDraft();
+
+private:
+    MainViewModel& viewModel_;
+    QPointer<QWidget> window_;
+};
+
+}  // namespace zamo

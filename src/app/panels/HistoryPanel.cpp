@@ -1,0 +1,123 @@
+#include "app/panels/HistoryPanel.h"
+
+#include <QGridLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace zamo {
+namespace {
+
+QString Tr(const char* key) { return QString::fromStdString(I18nService::Instance().GetString(key)); }
+QString Text(const std::string& s) { return QString::fromStdString(s); }
+
+QIcon Picture(const PresentationBitmapPtr& bitmap) {
+    if (!bitmap || bitmap->Width == 0 || bitmap->Height == 0) return {};
+    QImage image(bitmap->Pixels.data(), static_cast<int>(bitmap->Width), static_cast<int>(bitmap->Height),
+                 static_cast<qsizetype>(bitmap->Stride()), QImage::Format_RGBA8888);
+    return QIcon(QPixmap::fromImage(image.copy()));
+}
+
+}  // namespace
+
+HistoryPanel::HistoryPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(parent), viewModel_(viewModel) {
+    setObjectName(QStringLiteral("HistoryPanel"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    auto* heading = new QLabel(Tr("Ui.Snapshots"), this);
+    heading->setTextFormat(Qt::PlainText);
+    QFont font = heading->font();
+    font.setPixelSize(12);
+    font.setWeight(QFont::DemiBold);
+    heading->setFont(font);
+    layout->addWidget(heading);
+
+    auto* nameRow = new QGridLayout;
+    name_ = new QLineEdit(this);
+    name_->setObjectName(QStringLiteral("SnapshotName"));
+    name_->setPlaceholderText(Tr("Ui.SnapshotName"));
+    connect(name_, &QLineEdit::textChanged, this, [this](const QString& t) { viewModel_.SetNewSnapshotName(t.toStdString()); });
+    newSnapshot_ = new QPushButton(Tr("Ui.NewSnapshot"), this);
+    newSnapshot_->setObjectName(QStringLiteral("NewSnapshotButton"));
+    connect(newSnapshot_, &QPushButton::clicked, this, [this] { viewModel_.NewSnapshot(); });
+    nameRow->addWidget(name_, 0, 0);
+    nameRow->addWidget(newSnapshot_, 0, 1);
+    nameRow->setColumnStretch(0, 1);
+    layout->addLayout(nameRow);
+
+    snapshots_ = new QListWidget(this);
+    snapshots_->setObjectName(QStringLiteral("SnapshotList"));
+    snapshots_->setMaximumHeight(110);
+    connect(snapshots_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!syncing_) viewModel_.SetSelectedHistorySnapshotIndex(row);
+    });
+    layout->addWidget(snapshots_);
+    restore_ = new QPushButton(Tr("Ui.RestoreSnapshot"), this);
+    restore_->setObjectName(QStringLiteral("RestoreSnapshotButton"));
+    connect(restore_, &QPushButton::clicked, this, [this] { viewModel_.RestoreHistorySnapshot(); });
+    layout->addWidget(restore_);
+    branches_ = new QLabel(this);
+    branches_->setObjectName(QStringLiteral("HistoryBranchText"));
+    branches_->setTextFormat(Qt::PlainText);
+    layout->addWidget(branches_);
+
+    steps_ = new QListWidget(this);
+    steps_->setObjectName(QStringLiteral("HistorySteps"));
+    steps_->setIconSize(QSize(28, 28));
+    connect(steps_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (syncing_ || row < 0) return;
+        // Queued: the jump refreshes this very list.
+        QTimer::singleShot(0, this, [this, row] { viewModel_.SetSelectedHistoryIndex(row); });
+    });
+    layout->addWidget(steps_, 1);
+
+    rowsSubscription_ = ScopedSubscription(viewModel_.HistoryRowsChanged, [this] { rebuild(); });
+    propertySubscription_ = ScopedSubscription(viewModel_.PropertyChanged, [this](std::string_view name) {
+        if (name == "SelectedHistoryIndex" || name == "SelectedHistorySnapshotIndex") syncSelection();
+        else if (name == "HistoryBranchText") branches_->setText(Text(viewModel_.HistoryBranchText()));
+        else if (name == "NewSnapshotName" && name_->text().toStdString() != viewModel_.NewSnapshotName())
+            name_->setText(Text(viewModel_.NewSnapshotName()));
+    });
+    rebuild();
+}
+
+void HistoryPanel::rebuild() {
+    syncing_ = true;
+    const auto& steps = viewModel_.HistorySteps();
+    while (steps_->count() > static_cast<int>(steps.size())) delete steps_->takeItem(steps_->count() - 1);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        QListWidgetItem* item = static_cast<int>(i) < steps_->count() ? steps_->item(static_cast<int>(i)) : nullptr;
+        if (!item) {
+            item = new QListWidgetItem(steps_);
+            item->setIcon(Picture(steps[i]->Thumbnail()));
+            item->setData(Qt::UserRole + 1, QVariant::fromValue(static_cast<const void*>(steps[i]->Thumbnail().get())));
+        } else if (item->data(Qt::UserRole + 1).value<const void*>() != steps[i]->Thumbnail().get()) {
+            item->setIcon(Picture(steps[i]->Thumbnail()));
+            item->setData(Qt::UserRole + 1, QVariant::fromValue(static_cast<const void*>(steps[i]->Thumbnail().get())));
+        }
+        item->setText(Text(steps[i]->Label()));
+    }
+    snapshots_->clear();
+    for (const auto& snapshot : viewModel_.HistorySnapshots()) snapshots_->addItem(Text(snapshot.Label));
+    branches_->setText(Text(viewModel_.HistoryBranchText()));
+    syncing_ = false;
+    syncSelection();
+}
+
+void HistoryPanel::syncSelection() {
+    syncing_ = true;
+    steps_->setCurrentRow(viewModel_.SelectedHistoryIndex());
+    if (viewModel_.SelectedHistoryIndex() < 0) steps_->clearSelection();
+    snapshots_->setCurrentRow(viewModel_.SelectedHistorySnapshotIndex());
+    syncing_ = false;
+}
+
+QWidget* CreateHistoryPanel(MainViewModel& viewModel, QWidget* parent) { return new HistoryPanel(viewModel, parent); }
+
+}  // namespace zamo

@@ -1,0 +1,499 @@
+#include "app/panels/LayersPanel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/widgets/ValueSlider.h"
+#include "document/BlendModes.h"
+
+namespace zamo {
+namespace {
+
+QString Tr(const char* key) { return QString::fromStdString(I18nService::Instance().GetString(key)); }
+QString Text(const std::string& s) { return QString::fromStdString(s); }
+
+QToolButton* Toggle(const QString& text, const QString& tip, const char* name, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(text);
+    button->setToolTip(tip);
+    button->setCheckable(true);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedSize(18, 18);
+    return button;
+}
+
+QToolButton* CommandButton(const char* key, const char* text, const char* name, QWidget* parent,
+                           std::function<void()> run) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(QString::fromUtf8(text));
+    button->setToolTip(Tr(key));
+    button->setAutoRaise(true);
+    QObject::connect(button, &QToolButton::clicked, parent, std::move(run));
+    return button;
+}
+
+}  // namespace
+
+// ---- One row ----
+
+LayerRowWidget::LayerRowWidget(LayersPanel& panel, std::shared_ptr<LayerItemViewModel> row, QWidget* parent)
+    : QWidget(parent), panel_(panel), row_(std::move(row)) {
+    setObjectName(QStringLiteral("LayerRow"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto* line = new QHBoxLayout(this);
+    line->setContentsMargins(2 + row_->DepthMargin(), 1, 2, 1);
+    line->setSpacing(2);
+    disclosure_ = Toggle(QString(), Tr("Ui.ExpandOrCollapseGroup"), "GroupDisclosure", this);
+    disclosure_->setFixedSize(18, 26);
+    disclosure_->setVisible(row_->IsGroup());
+    connect(disclosure_, &QToolButton::toggled, this, [this](bool on) { panel_.viewModel().SetLayerGroupExpansion(*row_, on); });
+    eye_ = Toggle(QString(), Tr("Ui.ToggleVisibilityAltClickIsolatesThisLayer"), "LayerEyeToggle", this);
+    connect(eye_, &QToolButton::clicked, this, [this](bool on) { row_->SetVisible(on); });
+    eye_->installEventFilter(this);
+    lock_ = Toggle(QString(), Tr("Ui.ToggleLock"), "LayerLockToggle", this);
+    connect(lock_, &QToolButton::clicked, this, [this](bool on) { row_->SetLocked(on); });
+    thumbnail_ = new QLabel(this);
+    thumbnail_->setObjectName(QStringLiteral("LayerThumbnailBorder"));
+    thumbnail_->setFixedSize(26, 26);
+    thumbnail_->setAlignment(Qt::AlignCenter);
+    thumbnail_->setStyleSheet(QStringLiteral("border: 1px solid #555;"));
+    name_ = new QLabel(this);
+    name_->setObjectName(QStringLiteral("LayerName"));
+    name_->setTextFormat(Qt::PlainText);  // names come from the document
+    rename_ = new QLineEdit(this);
+    rename_->setObjectName(QStringLiteral("LayerRenameEditor"));
+    rename_->hide();
+    rename_->installEventFilter(this);
+    connect(rename_, &QLineEdit::returnPressed, this, [this] { finishRename(true); });
+    badge_ = new QLabel(this);
+    badge_->setObjectName(QStringLiteral("LayerTypeBadge"));
+    badge_->setTextFormat(Qt::PlainText);
+    line->addWidget(disclosure_);
+    line->addWidget(eye_);
+    line->addWidget(lock_);
+    line->addWidget(thumbnail_);
+    line->addWidget(name_, 1);
+    line->addWidget(rename_, 1);
+    line->addWidget(badge_);
+    for (std::string_view p : {"Name", "Visible", "Locked", "IsExpanded", "IsRowVisible", "Thumbnail", "IsActive"}) update(p);
+    subscription_ = ScopedSubscription(row_->PropertyChanged, [this](std::string_view name) { update(name); });
+}
+
+void LayerRowWidget::update(std::string_view property) {
+    if (property == "Name") {
+        name_->setText(Text(row_->Name()));
+    } else if (property == "Visible") {
+        eye_->setChecked(row_->Visible());
+        eye_->setText(row_->Visible() ? QStringLiteral("\u25C9") : QStringLiteral("\u25CB"));
+        // A hidden layer's eye is dimmed.
+        eye_->setStyleSheet(row_->Visible() ? QString() : QStringLiteral("color: rgba(200,200,200,90);"));
+    } else if (property == "Locked") {
+        lock_->setChecked(row_->Locked());
+        lock_->setText(row_->Locked() ? QStringLiteral("\u25A3") : QStringLiteral("\u25A1"));
+    } else if (property == "IsExpanded") {
+        const QSignalBlocker block(disclosure_);
+        disclosure_->setChecked(row_->IsExpanded());
+        disclosure_->setText(row_->IsGroup() ? (row_->IsExpanded() ? QStringLiteral("\u25BE") : QStringLiteral("\u25B8"))
+                                             : QString());
+        thumbnail_->setText(row_->IsGroup() ? (row_->IsExpanded() ? QStringLiteral("\u25A6") : QStringLiteral("\u25A9"))
+                                            : QString());
+    } else if (property == "IsRowVisible") {
+        setVisible(row_->IsRowVisible());
+    } else if (property == "Thumbnail") {
+        updateThumbnail();
+    } else if (property == "IsActive") {
+        QFont font = name_->font();
+        font.setBold(row_->IsActive());
+        name_->setFont(font);
+        badge_->setText(row_->IsGroup() || row_->Kind() == LayerType::Raster ? QString() : Text(row_->TypeBadge()));
+    }
+}
+
+void LayerRowWidget::updateThumbnail() {
+    if (row_->IsGroup()) return;  // a group shows its folder glyph
+    const auto& bitmap = row_->Thumbnail();
+    if (!bitmap || bitmap->Width == 0 || bitmap->Height == 0) {
+        thumbnail_->setPixmap(QPixmap());
+        return;
+    }
+    QImage image(bitmap->Pixels.data(), static_cast<int>(bitmap->Width), static_cast<int>(bitmap->Height),
+                 static_cast<qsizetype>(bitmap->Stride()), QImage::Format_RGBA8888);
+    thumbnail_->setPixmap(QPixmap::fromImage(image.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void LayerRowWidget::setSelected(bool selected) {
+    if (selected == selected_) return;
+    selected_ = selected;
+    setStyleSheet(selected ? QStringLiteral("#LayerRow { background: palette(highlight); }") : QString());
+}
+
+void LayerRowWidget::mousePressEvent(QMouseEvent* event) { panel_.rowPressed(*this, *event); }
+void LayerRowWidget::mouseMoveEvent(QMouseEvent* event) { panel_.rowMoved(*event); }
+void LayerRowWidget::mouseReleaseEvent(QMouseEvent* event) { panel_.rowReleased(*event); }
+
+void LayerRowWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (name_->geometry().contains(event->position().toPoint())) beginRename();
+}
+
+void LayerRowWidget::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = panel_.contextMenuFor(row_);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+bool LayerRowWidget::eventFilter(QObject* watched, QEvent* event) {
+    // Alt+click on the eye isolates the layer instead of toggling it.
+    if (watched == eye_ && event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::AltModifier)) {
+            auto row = row_;
+            auto& vm = panel_.viewModel();
+            // After this event: the solo may rebuild the rows.
+            QTimer::singleShot(0, &panel_, [row, &vm] { if (row->HasEngineReference()) vm.ToggleLayerSolo(*row); });
+            return true;
+        }
+    }
+    if (watched == rename_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        finishRename(false);
+        return true;
+    }
+    if (watched == rename_ && event->type() == QEvent::FocusOut && rename_->isVisible()) finishRename(true);
+    return QWidget::eventFilter(watched, event);
+}
+
+void LayerRowWidget::beginRename() {
+    rename_->setText(Text(row_->Name()));
+    name_->hide();
+    rename_->show();
+    rename_->selectAll();
+    rename_->setFocus();
+}
+
+void LayerRowWidget::finishRename(bool commit) {
+    if (!rename_->isVisible()) return;
+    const std::string name = rename_->text().trimmed().toStdString();
+    rename_->hide();
+    name_->show();
+    if (commit) panel_.viewModel().RenameLayer(*row_, name);
+}
+
+// ---- The panel ----
+
+LayersPanel::LayersPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(parent), viewModel_(viewModel) {
+    setObjectName(QStringLiteral("LayersPanel"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+
+    auto* filters = new QHBoxLayout;
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("LayerSearchBox"));
+    search_->setPlaceholderText(Tr("Ui.SearchLayers"));
+    search_->setClearButtonEnabled(true);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!syncing_) viewModel_.SetLayerSearchText(text.toStdString());
+    });
+    kind_ = new QComboBox(this);
+    kind_->setObjectName(QStringLiteral("LayerKindFilter"));
+    kind_->setToolTip(Tr("Ui.Kind"));
+    for (const char* key : {"Ui.All", "Ui.Pixel", "Ui.Adjustment", "Ui.Type", "Ui.Shape", "Ui.Group", "Ui.Mask"})
+        kind_->addItem(Tr(key));
+    connect(kind_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!syncing_ && index >= 0) viewModel_.SetLayerKindFilter(static_cast<MainViewModel::LayerKindFilter>(index));
+    });
+    filters->addWidget(search_, 1);
+    filters->addWidget(kind_);
+    layout->addLayout(filters);
+
+    auto* properties = new QHBoxLayout;
+    blend_ = new QComboBox(this);
+    blend_->setObjectName(QStringLiteral("LayerBlendMode"));
+    for (BlendMode mode : BlendModes::All)
+        if (mode != BlendMode::PassThrough) blend_->addItem(Text(BlendModes::Label(mode)), static_cast<int>(mode));
+    connect(blend_, &QComboBox::activated, this, [this](int index) {
+        viewModel_.SetSelectedLayerBlendMode(static_cast<BlendMode>(blend_->itemData(index).toInt()));
+    });
+    auto percentSlider = [this](const char* name, const char* label, void (MainViewModel::*set)(double)) {
+        auto* slider = new ValueSlider(this);
+        slider->setObjectName(QString::fromLatin1(name));
+        slider->setRange(0, 100);
+        slider->setLabel(Tr(label));
+        slider->setUnit(QStringLiteral("%"));
+        connect(slider, &ValueSlider::valueChanged, this, [this, set](double v) { (viewModel_.*set)(v); });
+        return slider;
+    };
+    opacity_ = percentSlider("LayerOpacitySlider", "Ui.Opacity", &MainViewModel::SetSelectedLayerOpacityPercent);
+    fill_ = percentSlider("LayerFillSlider", "Ui.Fill", &MainViewModel::SetSelectedLayerFillPercent);
+    properties->addWidget(blend_, 1);
+    properties->addWidget(opacity_, 1);
+    properties->addWidget(fill_, 1);
+    layout->addLayout(properties);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("LayersList"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    container_ = new QWidget(scroll_);
+    container_->setObjectName(QStringLiteral("LayersHost"));
+    rowsLayout_ = new QVBoxLayout(container_);
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(0);
+    rowsLayout_->addStretch(1);
+    scroll_->setWidget(container_);
+    empty_ = new QLabel(Tr("Ui.NoLayersMatchThisFilter"), container_);
+    empty_->setObjectName(QStringLiteral("NoLayersMatchThisFilter"));
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->hide();
+    rowsLayout_->insertWidget(0, empty_);
+    dropIndicator_ = new QFrame(container_);
+    dropIndicator_->setObjectName(QStringLiteral("DropIndicator"));
+    dropIndicator_->setFixedHeight(2);
+    dropIndicator_->setStyleSheet(QStringLiteral("background: palette(highlight);"));
+    dropIndicator_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    dropIndicator_->hide();
+    layout->addWidget(scroll_, 1);
+
+    auto* commands = new QHBoxLayout;
+    commands->setSpacing(1);
+    MainViewModel& vm = viewModel_;
+    commands->addWidget(CommandButton("Ui.NewRasterLayer", "+", "NewLayerButton", this, [&vm] { vm.AddLayer(); }));
+    commands->addWidget(CommandButton("Ui.NewGroup", "\u25A6", "NewGroupButton", this, [&vm] { vm.NewGroup(); }));
+    commands->addWidget(CommandButton("Ui.DuplicateLayer", "\u25EB", "DuplicateLayerButton", this, [&vm] { vm.DuplicateLayer(); }));
+    commands->addWidget(CommandButton("Ui.MoveLayerUp", "\u2191", "MoveLayerUpButton", this, [&vm] { vm.MoveLayerUp(); }));
+    commands->addWidget(CommandButton("Ui.MoveLayerDown", "\u2193", "MoveLayerDownButton", this, [&vm] { vm.MoveLayerDown(); }));
+    commands->addWidget(CommandButton("Ui.MergeDown", "\u2913", "MergeDownButton", this, [&vm] { vm.MergeDown(); }));
+    commands->addWidget(CommandButton("Ui.MergeLayers", "\u2A01", "MergeLayersButton", this, [&vm] { vm.MergeSelectedLayers(); }));
+    commands->addWidget(CommandButton("Ui.FlattenImage", "\u25A4", "FlattenImageButton", this, [&vm] { vm.FlattenImage(); }));
+    commands->addStretch(1);
+    commands->addWidget(CommandButton("Ui.DeleteLayer", "\u2715", "DeleteLayerButton", this, [&vm] { vm.DeleteLayer(); }));
+    layout->addLayout(commands);
+
+    resetSubscription_ = ScopedSubscription(viewModel_.LayersReset, [this] { rebuildRows(); });
+    propertySubscription_ = ScopedSubscription(viewModel_.PropertyChanged, [this](std::string_view name) {
+        if (name == "SelectedLayerIndex" || name == "SelectedLayerIds") syncSelection();
+        else if (name == "IsLayerFilterEmpty") syncFilterState();
+        else if (name.starts_with("SelectedLayer")) syncProperties();
+    });
+    rebuildRows();
+}
+
+void LayersPanel::rebuildRows() {
+    endDrag();
+    // Old rows may be the ones whose event started this: they go later.
+    for (auto& row : rows_) {
+        if (!row) continue;
+        row->hide();
+        rowsLayout_->removeWidget(row);
+        row->deleteLater();
+    }
+    rows_.clear();
+    int position = 1;  // after the empty-filter note
+    for (const auto& row : viewModel_.Layers()) {
+        auto* widget = new LayerRowWidget(*this, row, container_);
+        rowsLayout_->insertWidget(position++, widget);
+        rows_.emplace_back(widget);
+    }
+    ++rebuilds_;
+    syncSelection();
+    syncFilterState();
+    syncProperties();
+}
+
+void LayersPanel::syncSelection() {
+    const auto& ids = viewModel_.SelectedLayerIds();
+    for (auto& row : rows_)
+        if (row) row->setSelected(std::find(ids.begin(), ids.end(), row->row()->Id()) != ids.end());
+}
+
+void LayersPanel::syncFilterState() {
+    empty_->setVisible(viewModel_.IsLayerFilterEmpty());
+    const QSignalBlocker blockSearch(search_);
+    const QSignalBlocker blockKind(kind_);
+    if (search_->text().toStdString() != viewModel_.LayerSearchText()) search_->setText(Text(viewModel_.LayerSearchText()));
+    kind_->setCurrentIndex(static_cast<int>(viewModel_.SelectedLayerKindFilter()));
+}
+
+void LayersPanel::syncProperties() {
+    const bool any = viewModel_.SelectedLayer() != nullptr;
+    opacity_->setValue(viewModel_.SelectedLayerOpacityPercent());
+    fill_->setValue(viewModel_.SelectedLayerFillPercent());
+    const QSignalBlocker block(blend_);
+    blend_->setCurrentIndex(blend_->findData(static_cast<int>(viewModel_.SelectedLayerBlendMode())));
+    for (QWidget* w : {static_cast<QWidget*>(opacity_), static_cast<QWidget*>(fill_), static_cast<QWidget*>(blend_)})
+        w->setEnabled(any);
+}
+
+int LayersPanel::indexOf(const LayerRowWidget* row) const {
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i] == row) return static_cast<int>(i);
+    return -1;
+}
+
+int LayersPanel::containerY(const QMouseEvent& event) const {
+    return container_->mapFromGlobal(event.globalPosition().toPoint()).y();
+}
+
+void LayersPanel::rowPressed(LayerRowWidget& row, QMouseEvent& event) {
+    pendingDrag_ = nullptr;
+    if (event.button() != Qt::LeftButton) return;
+    const int index = indexOf(&row);
+    if (index < 0) return;
+    if (event.modifiers() & Qt::ControlModifier) {
+        viewModel_.ToggleLayerInSelection(index);
+        return;
+    }
+    if (event.modifiers() & Qt::ShiftModifier) {
+        viewModel_.ExtendLayerSelectionTo(index);
+        return;
+    }
+    viewModel_.SetSelectedLayerIndex(index);
+    pendingDrag_ = &row;
+    pressPoint_ = container_->mapFromGlobal(event.globalPosition().toPoint());
+}
+
+void LayersPanel::rowMoved(QMouseEvent& event) {
+    if (!dragActive_ && !pendingDrag_) return;
+    const QPoint p = container_->mapFromGlobal(event.globalPosition().toPoint());
+    if (!dragActive_) {
+        if (std::abs(p.x() - pressPoint_.x()) < DragThreshold && std::abs(p.y() - pressPoint_.y()) < DragThreshold) return;
+        dragSource_ = pendingDrag_;
+        pendingDrag_ = nullptr;
+        dragActive_ = true;
+    }
+    updateDropIndicator(p.y());
+}
+
+void LayersPanel::rowReleased(QMouseEvent& event) {
+    const bool wasDragging = dragActive_ && dragSource_;
+    const int source = wasDragging ? indexOf(dragSource_) : -1;
+    const QPoint p = container_->mapFromGlobal(event.globalPosition().toPoint());
+    endDrag();
+    if (source < 0) return;
+    // A release outside the list moves nothing.
+    if (!scroll_->viewport()->rect().contains(scroll_->viewport()->mapFromGlobal(event.globalPosition().toPoint())))
+        return;
+    const int group = intoGroupTargetAt(p.y(), source);
+    // Deferred: the move rebuilds the rows, one of which sent this event.
+    QTimer::singleShot(0, this, [this, source, group, y = p.y()] {
+        if (group >= 0) {
+            viewModel_.TryMoveLayerIntoGroup(source, group);
+        } else {
+            viewModel_.TryMoveLayerToDropBoundary(source, viewModel_.SnapDropBoundary(source, rawBoundaryAt(y)));
+        }
+    });
+}
+
+void LayersPanel::endDrag() {
+    dragActive_ = false;
+    dragSource_ = nullptr;
+    pendingDrag_ = nullptr;
+    if (dropIndicator_) dropIndicator_->hide();
+}
+
+int LayersPanel::rawBoundaryAt(int y) const {
+    int boundary = static_cast<int>(rows_.size());
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        const auto& row = rows_[i];
+        if (!row || !row->isVisible()) continue;
+        if (y < row->y() + row->height() / 2) return static_cast<int>(i);
+    }
+    return boundary;
+}
+
+int LayersPanel::intoGroupTargetAt(int y, int sourceIndex) const {
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        const auto& row = rows_[i];
+        if (!row || !row->isVisible() || !row->row()->IsGroup()) continue;
+        const int band = row->height() / 4;
+        if (y >= row->y() + band && y < row->y() + row->height() - band &&
+            viewModel_.CanMoveLayerIntoGroup(sourceIndex, static_cast<int>(i)))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void LayersPanel::updateDropIndicator(int y) {
+    const int source = indexOf(dragSource_);
+    if (source < 0) return;
+    if (intoGroupTargetAt(y, source) >= 0) {
+        dropIndicator_->hide();
+        return;
+    }
+    const int boundary = viewModel_.SnapDropBoundary(source, rawBoundaryAt(y));
+    // The top of the first shown row at or after the gap, else the bottom of the last.
+    int top = 0;
+    bool found = false;
+    for (size_t i = static_cast<size_t>(boundary); i < rows_.size() && !found; ++i)
+        if (rows_[i] && rows_[i]->isVisible()) {
+            top = rows_[i]->y();
+            found = true;
+        }
+    for (size_t i = rows_.size(); !found && i-- > 0;)
+        if (rows_[i] && rows_[i]->isVisible()) {
+            top = rows_[i]->y() + rows_[i]->height();
+            found = true;
+        }
+    dropIndicator_->setGeometry(0, std::max(0, top - 1), container_->width(), 2);
+    dropIndicator_->raise();
+    dropIndicator_->show();
+}
+
+QMenu* LayersPanel::contextMenuFor(const std::shared_ptr<LayerItemViewModel>& row) {
+    auto select = [this, row] {
+        const auto& rows = viewModel_.Layers();
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i] == row) {
+                if (viewModel_.SelectedLayerIndex() != static_cast<int32_t>(i))
+                    viewModel_.SetSelectedLayerIndex(static_cast<int32_t>(i));
+                return true;
+            }
+        return false;  // the row went away while the menu was open
+    };
+    select();
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("LayerContextMenu"));
+    auto add = [&](const char* key, const char* tag, void (MainViewModel::*command)()) {
+        QAction* action = menu->addAction(Tr(key));
+        action->setObjectName(QString::fromLatin1(tag));
+        connect(action, &QAction::triggered, this, [this, select, command] {
+            // Deferred: the command may rebuild the rows.
+            QTimer::singleShot(0, this, [this, select, command] {
+                if (select()) (viewModel_.*command)();
+            });
+        });
+    };
+    add("Ui.DuplicateLayer", "DuplicateLayer", &MainViewModel::DuplicateLayer);
+    add("Ui.DeleteLayer", "Delete", &MainViewModel::DeleteLayer);
+    menu->addSeparator();
+    add("Ui.MoveLayerUp", "MoveLayerUp", &MainViewModel::MoveLayerUp);
+    add("Ui.MoveLayerDown", "MoveLayerDown", &MainViewModel::MoveLayerDown);
+    add("Ui.BringToFront", "MoveLayerToTop", &MainViewModel::MoveLayerToTop);
+    add("Ui.SendToBack", "MoveLayerToBottom", &MainViewModel::MoveLayerToBottom);
+    menu->addSeparator();
+    add("Ui.MergeDown", "MergeDown", &MainViewModel::MergeDown);
+    add("Ui.FlattenImage", "FlattenImage", &MainViewModel::FlattenImage);
+    return menu;
+}
+
+QWidget* CreateLayersPanel(MainViewModel& viewModel, QWidget* parent) { return new LayersPanel(viewModel, parent); }
+
+}  // namespace zamo

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QPoint>
+#include <QPointer>
+#include <QWidget>
+
+#include "core/Event.h"
+#include "shell/MainViewModel.h"
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace zamo { class ValueSlider; }
+
+namespace zamo {
+
+class LayersPanel;
+
+// One row of the layers panel, bound to one layer row of the view model: it
+// follows that row's own change notifications, so a change of one layer
+// redraws one row.
+class LayerRowWidget : public QWidget {
+    Q_OBJECT
+public:
+    LayerRowWidget(LayersPanel& panel, std::shared_ptr<LayerItemViewModel> row, QWidget* parent);
+    const std::shared_ptr<LayerItemViewModel>& row() const { return row_; }
+    QToolButton* eye() const { return eye_; }
+    QToolButton* lock() const { return lock_; }
+    QToolButton* disclosure() const { return disclosure_; }
+    QLabel* nameLabel() const { return name_; }
+    QLineEdit* renameEditor() const { return rename_; }
+    void setSelected(bool selected);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void update(std::string_view property);
+    void updateThumbnail();
+    void beginRename();
+    void finishRename(bool commit);
+
+    LayersPanel& panel_;
+    std::shared_ptr<LayerItemViewModel> row_;
+    QToolButton* disclosure_ = nullptr;
+    QToolButton* eye_ = nullptr;
+    QToolButton* lock_ = nullptr;
+    QLabel* thumbnail_ = nullptr;
+    QLabel* name_ = nullptr;
+    QLabel* badge_ = nullptr;
+    QLineEdit* rename_ = nullptr;
+    bool selected_ = false;
+    ScopedSubscription subscription_;
+};
+
+// The Layers dock panel: the search and kind filter, the selected layer's
+// opacity, fill and blend mode, the rows of the active document (click,
+// Ctrl and Shift to select, Alt+eye to solo, drag to reorder or onto a group
+// to move into it, double-click the name to rename) and the stack commands.
+class LayersPanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int DragThreshold = 4;
+
+    explicit LayersPanel(MainViewModel& viewModel, QWidget* parent = nullptr);
+
+    MainViewModel& viewModel() const { return viewModel_; }
+    // The row widgets, in the view model's order.
+    const std::vector<QPointer<LayerRowWidget>>& rowWidgets() const { return rows_; }
+    // How many times the row widgets were made anew.
+    int rowRebuildCount() const { return rebuilds_; }
+    QFrame* dropIndicator() const { return dropIndicator_; }
+    QLineEdit* searchBox() const { return search_; }
+    QComboBox* kindFilter() const { return kind_; }
+    QLabel* emptyFilterNote() const { return empty_; }
+    QScrollArea* scrollArea() const { return scroll_; }
+    ValueSlider* opacitySlider() const { return opacity_; }
+    QComboBox* blendModeBox() const { return blend_; }
+
+    // From the row widgets: the pointer state machine of selecting and dragging.
+    void rowPressed(LayerRowWidget& row, QMouseEvent& event);
+    void rowMoved(QMouseEvent& event);
+    void rowReleased(QMouseEvent& event);
+    // The gap (0 = above the first row) nearest the point, in the rows'
+    // container coordinates, among the rows that are shown.
+    int rawBoundaryAt(int y) const;
+    // The group row whose middle band is at y and that accepts the source, or -1.
+    int intoGroupTargetAt(int y, int sourceIndex) const;
+    // The row's menu: selects the row, and each item acts on that row even
+    // when the selection moved while the menu was open. The caller owns it.
+    QMenu* contextMenuFor(const std::shared_ptr<LayerItemViewModel>& row);
+
+private:
+    void rebuildRows();
+    void syncSelection();
+    void syncFilterState();
+    void syncProperties();
+    void endDrag();
+    int indexOf(const LayerRowWidget* row) const;
+    int containerY(const QMouseEvent& event) const;
+    void updateDropIndicator(int y);
+
+    MainViewModel& viewModel_;
+    QLineEdit* search_ = nullptr;
+    QComboBox* kind_ = nullptr;
+    QComboBox* blend_ = nullptr;
+    ValueSlider* opacity_ = nullptr;
+    ValueSlider* fill_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* container_ = nullptr;
+    QVBoxLayout* rowsLayout_ = nullptr;
+    QLabel* empty_ = nullptr;
+    QFrame* dropIndicator_ = nullptr;
+    std::vector<QPointer<LayerRowWidget>> rows_;
+    int rebuilds_ = 0;
+    bool syncing_ = false;
+
+    QPointer<LayerRowWidget> pendingDrag_;
+    QPointer<LayerRowWidget> dragSource_;
+    QPoint pressPoint_;
+    bool dragActive_ = false;
+
+    ScopedSubscription resetSubscription_;
+    ScopedSubscription propertySubscription_;
+};
+
+// The provider hook for the dock: the Layers panel of the view model.
+QWidget* CreateLayersPanel(MainViewModel& viewModel, QWidget* parent = nullptr);
+
+}  // namespace zamo

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "io/ImageSaveOptions.h"
+#include "shell/NewDocumentDialogViewModel.h"
+#include "shell/SaveBackupSettingsDialogViewModel.h"
+#include "shell/SizeDialogModel.h"
+#include "shell/Task.h"
+
+namespace zamo {
+
+// How a guarded write ended.
+enum class SaveOutcome : int32_t { Saved = 0, Cancelled = 1, Failed = 2 };
+
+// The answer of the flat-save warning.
+enum class WarningChoice : int32_t { Cancel = 0, ProceedFlat = 1, SwitchToDurv = 2 };
+
+// The answer of the unsaved-changes prompt.
+enum class SaveChoice : int32_t { Cancel = 0, Save = 1, Discard = 2 };
+
+// One entry of a file picker's type list.
+struct FileTypeFilter {
+    std::string Name;
+    std::vector<std::string> Patterns;
+    friend bool operator==(const FileTypeFilter&, const FileTypeFilter&) = default;
+};
+
+struct SavePickerRequest {
+    std::string Title;
+    std::string SuggestedFileName;
+    std::string DefaultExtension;
+    std::vector<FileTypeFilter> FileTypes;
+};
+
+struct OpenPickerRequest {
+    std::string Title;
+    std::vector<FileTypeFilter> FileTypes;
+    bool AllowMultiple = true;
+};
+
+// What the flat-save warning is told.
+struct FlatWarningRequest {
+    std::string Path;
+    std::string Label;  // "PNG"
+    std::vector<std::string> Losses;
+    bool IsCopy = false;
+    bool TargetExists = false;  // the overwrite wording only for a file that is there
+};
+
+struct FlatWarningAnswer {
+    WarningChoice Choice = WarningChoice::Cancel;
+    // "Do not ask again for this file" (only offered when nothing is lost).
+    bool SuppressForFile = false;
+};
+
+// A few numbers the format-options dialog shows beside its choices.
+struct SaveSummaryContext {
+    uint32_t Width = 0;
+    uint32_t Height = 0;
+    bool HasAlpha = true;
+    std::string ColorModeLabel;  // "RGB/8"
+};
+
+// The pickers and prompts the file commands need from the platform: the
+// desktop answers them with its dialogs, tests with scripted answers, and an
+// embedding host may have none of them (the commands then say so in the
+// status line and take their safe default).
+class IFileCommandHost {
+public:
+    virtual ~IFileCommandHost() = default;
+    // Whether file pickers / editor dialogs can be shown here.
+    virtual bool HasStorageProvider() const = 0;
+    virtual bool HasDialogHost() const = 0;
+
+    // The chosen local path; none when the picker was cancelled.
+    virtual Task<std::optional<std::string>> PickSaveFile(SavePickerRequest request) = 0;
+    virtual Task<std::vector<std::string>> PickOpenFiles(OpenPickerRequest request) = 0;
+
+    // The unsaved-changes prompt for the tab titled `documentTitle`.
+    virtual Task<SaveChoice> ConfirmSave(std::string documentTitle) = 0;
+    virtual Task<FlatWarningAnswer> ShowFlatWarning(FlatWarningRequest request) = 0;
+    // The conversion losses of a layered target; false cancels the save.
+    virtual Task<bool> ConfirmConversionLosses(std::string label, std::vector<std::string> losses) = 0;
+    // The encoder settings for `extension`; none when the dialog was not
+    // confirmed.
+    virtual Task<std::optional<ImageSaveOptions>> AskFormatOptions(std::string extension,
+                                                                   SaveSummaryContext summary) = 0;
+    // The new document dialog over `model`; true when the user chose Create.
+    virtual Task<bool> AskNewDocument(std::shared_ptr<NewDocumentDialogViewModel> model) = 0;
+    // The Canvas Size or Image Size dialog over `model`; true after OK.
+    virtual Task<bool> AskSize(std::shared_ptr<SizeDialogModel> model) = 0;
+    // The "Save & Backup Settings" dialog over `model`; true after OK.
+    virtual Task<bool> AskSaveBackupSettings(std::shared_ptr<SaveBackupSettingsDialogViewModel> model) = 0;
+    // A message the user acknowledges (a file that cannot be opened).
+    virtual Task<bool> ShowMessage(std::string title, std::string text) = 0;
+};
+
+}  // namespace zamo

@@ -1,0 +1,31 @@
+#include "shell/canvas/MainViewModelCanvasWorkspace.h"
+
+#include "shell/MainViewModel.h"
+
+namespace zamo {
+
+ToolKind MainViewModelCanvasWorkspace::CurrentTool() const { return viewModel_.CurrentTool(); }
+
+void MainViewModelCanvasWorkspace::SetCurrentTool(ToolKind tool) { viewModel_.SetCurrentTool(tool); }
+
+void MainViewModelCanvasWorkspace::BeginSpringLoadedTool(ToolKind tool) { viewModel_.BeginSpringLoadedTool(tool); }
+
+void MainViewModelCanvasWorkspace::EndSpringLoadedTool() { viewModel_.EndSpringLoadedTool(); }
+
+bool MainViewModelCanvasWorkspace::IsSpringLoadedToolActive() const { return viewModel_.IsSpringLoadedToolActive(); }
+
+float MainViewModelCanvasWorkspace::StrokeSize() const { return viewModel_.StrokeSize(); }
+
+void MainViewModelCanvasWorkspace::SetStrokeSize(float size) { viewModel_.SetStrokeSize(size); }
+
+void MainViewModelCanvasWorkspace::UpdateCursorCoordinates(int32_t x, int32_t y) {
+    viewModel_.UpdateCursorCoordinates(x, y);
+}
+
+void MainViewModelCanvasWorkspace::ClearCursorCoordinates() { viewModel_.ClearCursorCoordinates(); }
+
+void MainViewModelCanvasWorkspace::Undo() { viewModel_.Undo(); }
+
+void MainViewModelCanvasWorkspace::Redo() { viewModel_.Redo(); }
+
+}  // namespace zamo

@@ -1,0 +1,300 @@
+#include <fstream>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QDialogButtonBox>
+#include <gtest/gtest.h>
+
+#include "app/ApplicationRuntime.h"
+#include "AppTestEnvironment.h"
+#include "QtTestApplication.h"
+#include "core/Files.h"
+#include "shell/EngineManager.h"
+#include "shell/EngineService.h"
+#include "shell/SaveSettingsStorage.h"
+
+namespace zamo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const bool homeIsSet = !test::AppTestHome().empty();
+
+bool SpinUntil(const std::function<bool()>& done, int milliseconds = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+template <typename T = QWidget>
+T* OpenWindow(const char* objectName) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QLatin1String(objectName) && widget->isVisible()) return qobject_cast<T*>(widget);
+    return nullptr;
+}
+
+template <typename T = QWidget>
+T* WaitForWindow(const char* objectName) {
+    T* found = nullptr;
+    SpinUntil([&] { return (found = OpenWindow<T>(objectName)) != nullptr; });
+    return found;
+}
+
+void AnswerFileDialog(const char* objectName, const std::string& path) {
+    auto* dialog = WaitForWindow<QFileDialog>(objectName);
+    ASSERT_NE(dialog, nullptr) << objectName;
+    dialog->selectFile(QString::fromStdString(path));
+    QMetaObject::invokeMethod(dialog, "accept");
+}
+
+void ClickButton(const char* objectName, const char* key) {
+    auto* box = WaitForWindow<QMessageBox>(objectName);
+    ASSERT_NE(box, nullptr) << objectName;
+    const QString label = QString::fromStdString(I18nService::Instance().GetString(key));
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == label) {
+            button->click();
+            return;
+        }
+    FAIL() << "no button " << key << " in " << objectName;
+}
+
+// The real start-up with its main window and file host; the pickers and
+// prompts are answered by driving their widgets.
+class DocumentFilesUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QtTestApplication::Ensure();
+        folder_ = test::AppTestHome() / ("files-" + std::to_string(counter_++));
+        fs::create_directories(folder_);
+        runtime_ = std::make_unique<ApplicationRuntime>([this](int) { exited_ = true; });
+        runtime_->Start({});
+        vm().RecoveryService().ClearRecovery();
+    }
+    void TearDown() override {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget != runtime_->Window() && widget->isVisible()) widget->close();
+        runtime_.reset();
+    }
+    MainViewModel& vm() { return runtime_->ViewModel(); }
+    std::shared_ptr<DocumentViewModel> ActiveTab() { return vm().FindDocumentForEngine(vm().ActiveEngine().get()); }
+    void RunCommand(ICommand& command) { command.Execute(CommandParameter()); }
+    // A second layer with a painted block, as a brush would leave it.
+    static void Paint(DocumentViewModel& tab) {
+        EngineService& service = *tab.Engine();
+        service.AddLayer("Ink");
+        Layer& layer = *service.Engine().MutableDocument().Layers.back();
+        for (int y = 5; y < 9; ++y)
+            for (int x = 10; x < 20; ++x) {
+                uint8_t* p = layer.Pixels.data() + (static_cast<size_t>(y) * layer.Width + x) * 4;
+                p[0] = 200, p[1] = 30, p[2] = 40, p[3] = 255;
+            }
+        service.Engine().MutableDocument().Modified = true;
+        service.RefreshComposite();
+    }
+    // A new 40 x 30 document whose second layer has a painted block.
+    std::shared_ptr<DocumentViewModel> NewPaintedDocument() {
+        auto tab = std::make_shared<DocumentViewModel>(runtime_->Engines().OpenEmpty(40, 30), std::nullopt);
+        vm().AddOpenDocument(tab);
+        vm().OnActiveDocumentChanged();
+        Paint(*tab);
+        return tab;
+    }
+    std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
+
+    static inline int counter_ = 0;
+    bool exited_ = false;
+    fs::path folder_;
+    std::unique_ptr<ApplicationRuntime> runtime_;
+};
+
+TEST_F(DocumentFilesUiTest, NewPaintSaveAsNativeCloseAndOpenGiveBackTheSameLayersAndPixels) {
+    RunCommand(vm().NewDocumentCommand());
+    QDialog* dialog = WaitForWindow<QDialog>("NewDocumentDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "New Image");
+    dialog->findChild<QDoubleSpinBox*>("Width")->setValue(40);
+    dialog->findChild<QDoubleSpinBox*>("Height")->setValue(30);
+    dialog->findChild<QCheckBox*>("Transparent")->setChecked(false);
+    dialog->findChild<QLineEdit*>("Name")->setText("Round");
+    emit dialog->findChild<QLineEdit*>("Name")->textEdited("Round");
+    dialog->findChild<QPushButton*>("CreateButton")->click();
+    ASSERT_TRUE(SpinUntil([&] { return ActiveTab() && ActiveTab()->Engine()->CanvasWidth() == 40u; }));
+    auto tab = ActiveTab();
+    const Document& made = tab->Engine()->Engine().GetDocument();
+    EXPECT_EQ(made.Height, 30);
+    EXPECT_EQ(made.Name, "Round");
+    EXPECT_EQ(made.Layers.front()->Pixels[0], 255);  // filled, not transparent
+    Paint(*tab);
+    std::vector<std::vector<uint8_t>> pixels;
+    for (const auto& layer : tab->Engine()->Engine().GetDocument().Layers) pixels.push_back(layer->Pixels);
+
+    RunCommand(vm().SaveAsExecuteCommand());
+    AnswerFileDialog("SaveFileDialog", PathOf("round.zamo"));
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved ZAMO"; })) << vm().StatusMessage();
+    EXPECT_EQ(tab->FilePath(), PathOf("round.zamo"));
+    EXPECT_FALSE(tab->IsDirty());
+
+    RunCommand(vm().CloseDocumentCommand());
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Document closed"; }));
+    EXPECT_EQ(OpenWindow("ConfirmSaveDialog"), nullptr);
+
+    RunCommand(vm().OpenFileCommand());
+    AnswerFileDialog("OpenFileDialog", PathOf("round.zamo"));
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened round.zamo"; })) << vm().StatusMessage();
+    const auto& layers = ActiveTab()->Engine()->Engine().GetDocument().Layers;
+    ASSERT_EQ(layers.size(), pixels.size());
+    for (size_t i = 0; i < layers.size(); ++i) EXPECT_EQ(layers[i]->Pixels, pixels[i]) << i;
+}
+
+TEST_F(DocumentFilesUiTest, SaveAsPngOfALayeredDocumentAsksForOptionsWarnsAndKeepsItModified) {
+    auto tab = NewPaintedDocument();
+    RunCommand(vm().SaveAsExecuteCommand());
+    AnswerFileDialog("SaveFileDialog", PathOf("flat.png"));
+    QDialog* options = WaitForWindow<QDialog>("SaveFormatOptionsDialog");
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->windowTitle(), "PNG Options");
+    auto* depth = options->findChild<QComboBox*>("Ui.SaveOptionsBitDepth");
+    ASSERT_NE(depth, nullptr);
+    depth->setCurrentIndex(1);  // 16 bits
+    options->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+
+    auto* warning = WaitForWindow<QMessageBox>("FlatSaveWarningDialog");
+    ASSERT_NE(warning, nullptr);
+    EXPECT_TRUE(warning->text().startsWith("Saving as PNG will drop the following:")) << warning->text().toStdString();
+    ClickButton("FlatSaveWarningDialog", "Ui.SaveFlattened");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved PNG"; })) << vm().StatusMessage();
+    EXPECT_TRUE(tab->IsDirty());
+    const auto bytes = ReadFileBytes(PathOf("flat.png"), 1 << 20);
+    ASSERT_GT(bytes.size(), 25u);
+    EXPECT_EQ(bytes[24], 16);  // IHDR bit depth
+}
+
+TEST_F(DocumentFilesUiTest, ClosingADirtyTabAsksAndDontSaveClosesWithoutWriting) {
+    auto tab = NewPaintedDocument();
+    RunCommand(vm().CloseDocumentCommand());
+    auto* box = WaitForWindow<QMessageBox>("ConfirmSaveDialog");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Save changes to Untitled \u25CF before closing?");
+    ClickButton("ConfirmSaveDialog", "Ui.CancelButton");
+    SpinUntil([] { return false; }, 50);
+    EXPECT_NE(vm().FindDocumentForEngine(tab->Engine().get()), nullptr);
+
+    RunCommand(vm().CloseDocumentCommand());
+    ClickButton("ConfirmSaveDialog", "Ui.DontSaveButton");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Document closed"; }));
+    EXPECT_EQ(vm().FindDocumentForEngine(tab->Engine().get()), nullptr);
+    EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+TEST_F(DocumentFilesUiTest, AFileThatCannotBeReadIsNamedInAPromptAndOpensNothing) {
+    const std::string path = PathOf("damaged.png");
+    std::ofstream(path, std::ios::binary) << "\x89PNG\r\n\x1a\n garbage";
+    const size_t tabs = vm().OpenDocuments().size();
+    RunCommand(vm().OpenFileCommand());
+    AnswerFileDialog("OpenFileDialog", path);
+    auto* box = WaitForWindow<QMessageBox>("FileMessageDialog");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().startsWith("damaged.png: ")) << box->text().toStdString();
+    EXPECT_TRUE(vm().StatusMessage().starts_with("Open failed: ")) << vm().StatusMessage();
+    EXPECT_EQ(vm().OpenDocuments().size(), tabs);
+    box->buttons().front()->click();
+}
+
+TEST_F(DocumentFilesUiTest, TheNextStartOffersTheDraftAndRecoverOpensIt) {
+    auto tab = NewPaintedDocument();
+    ASSERT_TRUE(vm().RecoveryService().SaveRecoverySnapshot(tab));
+    const auto pixels = tab->Engine()->Engine().GetDocument().Layers.back()->Pixels;
+    runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
+    runtime_->Start({});
+    ClickButton("AutoRecoveryDialog", "Ui.RecoverDocument");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Recovered Untitled"; })) << vm().StatusMessage();
+    const auto recovered = ActiveTab();
+    ASSERT_NE(recovered, nullptr);
+    EXPECT_TRUE(recovered->IsDirty());
+    EXPECT_EQ(recovered->Engine()->Engine().GetDocument().Layers.back()->Pixels, pixels);
+}
+
+TEST_F(DocumentFilesUiTest, CanvasSizeGrowsTheCanvasFromTheChosenAnchorAndRefusesBadFields) {
+    auto tab = NewPaintedDocument();
+    RunCommand(vm().OpenCanvasSizeDialogCommand());
+    QDialog* dialog = WaitForWindow<QDialog>("CanvasSizeDialog");
+    ASSERT_NE(dialog, nullptr);
+    auto* width = dialog->findChild<QLineEdit*>("CanvasWidthBox");
+    auto* height = dialog->findChild<QLineEdit*>("CanvasHeightBox");
+    EXPECT_EQ(width->text(), "40");
+    width->setText("12+");
+    dialog->findChild<QPushButton*>("OkButton")->click();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(width->styleSheet().contains("#FF0000"));
+
+    dialog->findChild<QPushButton*>("Anchor22")->click();  // bottom right stays
+    width->setText("50");
+    height->setText("35");
+    dialog->findChild<QPushButton*>("OkButton")->click();
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Canvas resized to 50\u00d735"; }))
+        << vm().StatusMessage();
+    const Document& doc = tab->Engine()->Engine().GetDocument();
+    EXPECT_EQ(doc.Width, 50);
+    // The painted block moved by the growth, 10 right and 5 down.
+    const Layer& ink = *doc.Layers.back();
+    const auto alphaAt = [&](int x, int y) {
+        const int lx = x - static_cast<int>(ink.OffsetX), ly = y - static_cast<int>(ink.OffsetY);
+        if (lx < 0 || ly < 0 || lx >= static_cast<int>(ink.Width) || ly >= static_cast<int>(ink.Height))
+            return uint8_t{0};
+        return ink.Pixels[(static_cast<size_t>(ly) * ink.Width + static_cast<size_t>(lx)) * 4 + 3];
+    };
+    EXPECT_EQ(alphaAt(20, 10), 255);
+    EXPECT_EQ(alphaAt(10, 5), 0);
+}
+
+TEST_F(DocumentFilesUiTest, BackupSettingsAreWrittenAfterOkAndUsedByTheNextSave) {
+    RunCommand(vm().OpenSaveBackupSettingsCommand());
+    QDialog* dialog = WaitForWindow<QDialog>("SaveBackupSettingsDialog");
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QComboBox*>("RingCount")->setCurrentIndex(0);
+    dialog->findChild<QLineEdit*>("BackupDirectory")->setText(QString::fromStdString(PathOf("kept")));
+    dialog->findChild<QPushButton*>("OkButton")->click();
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Save & backup settings updated"; }))
+        << vm().StatusMessage();
+    EXPECT_EQ(vm().SaveSettings.MaxRingBackups, 0);
+    const auto stored = SaveSettingsStorage::Load();
+    EXPECT_EQ(stored.MaxRingBackups, 0);
+    EXPECT_EQ(stored.BackupDirectory, PathOf("kept"));
+
+    auto tab = NewPaintedDocument();
+    std::ofstream(PathOf("over.zamo")) << "old";
+    tab->SetFilePath(PathOf("over.zamo"));
+    vm().SaveDocumentCommand().Execute(CommandParameter());
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved ZAMO"; })) << vm().StatusMessage();
+    EXPECT_TRUE(fs::exists(PathOf("kept/over.zamo~orig~")));
+    EXPECT_FALSE(fs::exists(PathOf("kept/over.zamo~1~")));
+    SaveSettingsStorage::Save(SaveSettingsData{});
+}
+
+TEST_F(DocumentFilesUiTest, ClosingTheWindowAsksAboutUnsavedWorkAndClosesOnlyAfterTheAnswer) {
+    NewPaintedDocument();
+    runtime_->Window()->close();
+    ClickButton("ConfirmSaveDialog", "Ui.CancelButton");
+    SpinUntil([] { return false; }, 100);
+    EXPECT_TRUE(runtime_->Window()->isVisible());
+    EXPECT_FALSE(exited_);
+
+    runtime_->Window()->close();
+    ClickButton("ConfirmSaveDialog", "Ui.DontSaveButton");
+    ASSERT_TRUE(SpinUntil([&] { return exited_; }));
+    EXPECT_FALSE(runtime_->Window()->isVisible());
+    EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,326 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "app/QtTestApplication.h"
+#include "app/panels/HistoryPanel.h"
+#include "app/panels/LayersPanel.h"
+#include "app/widgets/ValueSlider.h"
+#include "shell/EngineManager.h"
+#include "shell/EngineService.h"
+#include "shell/ManualUiDispatcher.h"
+#include "shell/dock/DockTestSupport.h"
+
+namespace zamo {
+namespace {
+
+// The real panels over a real document: every check reads the engine's document.
+class LayersPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QtTestApplication::Ensure();
+        I18nService::Instance().Initialize("en");
+        vm = std::make_unique<MainViewModel>(engines, ui);
+        service = engines.OpenEmpty(16, 12);
+        vm->AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+        vm->OnActiveDocumentChanged();
+        doc().Layers.front()->Name = "A";
+        service->AddLayer("B");
+        service->AddLayer("C");
+        service->NotifyDocumentChanged();
+        panel = std::make_unique<LayersPanel>(*vm);
+        panel->resize(320, 500);
+        panel->show();
+        history = std::make_unique<HistoryPanel>(*vm);
+        history->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        history.reset();
+        panel.reset();
+        QApplication::processEvents();
+    }
+    Document& doc() { return service->Engine().MutableDocument(); }
+    LayerRowWidget* RowWidget(const std::string& name) {
+        for (const auto& row : panel->rowWidgets())
+            if (row && row->row()->Name() == name) return row;
+        ADD_FAILURE() << "no row " << name;
+        return nullptr;
+    }
+    uint64_t Id(const std::string& name) {
+        for (const auto& info : service->Layers())
+            if (info.Name == name) return info.Id;
+        return 0;
+    }
+    const Layer* LayerNamed(const std::string& name) { return doc().GetLayerById(Id(name)); }
+    std::vector<std::string> Rows() const {
+        std::vector<std::string> names;
+        for (const auto& row : vm->Layers()) names.push_back(row->Name());
+        return names;
+    }
+    std::vector<std::string> DocumentTopFirst() {
+        std::vector<std::string> names;
+        for (auto it = doc().Layers.rbegin(); it != doc().Layers.rend(); ++it) names.push_back((*it)->Name);
+        return names;
+    }
+    QString LastStep() const {
+        auto* steps = history->steps();
+        return steps->count() ? steps->item(steps->count() - 1)->text() : QString();
+    }
+    static void Send(QWidget* target, QEvent::Type type, QPoint local, Qt::MouseButtons buttons,
+                     Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        const QPointF global = target->mapToGlobal(QPointF(local));
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, QPointF(local), global, button, buttons, modifiers);
+        QApplication::sendEvent(target, &event);
+    }
+    // Press on the row's free space, move by the steps (row coordinates) and release at the last.
+    void Drag(LayerRowWidget* row, std::vector<QPoint> path) {
+        const QPoint start(row->width() - 6, row->height() / 2);
+        Send(row, QEvent::MouseButtonPress, start, Qt::LeftButton);
+        for (const QPoint& p : path) Send(row, QEvent::MouseMove, p, Qt::LeftButton);
+        Send(row, QEvent::MouseButtonRelease, path.back(), Qt::NoButton);
+        QApplication::processEvents();
+    }
+    // A point of the row widget that lies over the other row at the fraction of its height.
+    static QPoint Over(LayerRowWidget* from, LayerRowWidget* over, double fraction) {
+        const QPoint global = over->mapToGlobal(QPoint(over->width() - 6, static_cast<int>(over->height() * fraction)));
+        return from->mapFromGlobal(global);
+    }
+
+    test::StoreScope scope;
+    ManualUiDispatcher ui;
+    EngineManager engines{ui};
+    std::unique_ptr<MainViewModel> vm;
+    std::shared_ptr<EngineService> service;
+    std::unique_ptr<LayersPanel> panel;
+    std::unique_ptr<HistoryPanel> history;
+};
+
+TEST_F(LayersPanelTest, ClickingCtrlAndShiftSelectLayers) {
+    ASSERT_EQ(panel->rowWidgets().size(), 3u);
+    QTest::mouseClick(RowWidget("A"), Qt::LeftButton, Qt::NoModifier, QPoint(RowWidget("A")->width() - 6, 8));
+    EXPECT_EQ(service->ActiveLayerId(), Id("A"));
+    EXPECT_EQ(vm->SelectedLayerIndex(), 2);
+    QTest::mouseClick(RowWidget("C"), Qt::LeftButton, Qt::ControlModifier, QPoint(RowWidget("C")->width() - 6, 8));
+    EXPECT_EQ(vm->SelectedLayerIds(), (std::vector<uint64_t>{Id("A"), Id("C")}));
+    QTest::mouseClick(RowWidget("B"), Qt::LeftButton, Qt::NoModifier, QPoint(RowWidget("B")->width() - 6, 8));
+    QTest::mouseClick(RowWidget("A"), Qt::LeftButton, Qt::ShiftModifier, QPoint(RowWidget("A")->width() - 6, 8));
+    EXPECT_EQ(vm->SelectedLayerIds().size(), 2u);
+    EXPECT_EQ(service->ActiveLayerId(), Id("A"));
+}
+
+TEST_F(LayersPanelTest, EyeTogglesOneLayerAsOneStepAndAltClickSolos) {
+    const int entries = service->HistoryLen();
+    RowWidget("B")->eye()->click();
+    EXPECT_FALSE(LayerNamed("B")->Visible);
+    EXPECT_EQ(service->HistoryLen(), entries + 1);
+    EXPECT_EQ(LastStep(), QString::fromUtf8("\u25CF Toggle Visibility: B"));
+    EXPECT_FALSE(RowWidget("B")->eye()->isChecked());
+    RowWidget("B")->eye()->click();
+    EXPECT_TRUE(LayerNamed("B")->Visible);
+
+    QTest::mouseClick(RowWidget("A")->eye(), Qt::LeftButton, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(LayerNamed("A")->Visible);
+    EXPECT_FALSE(LayerNamed("B")->Visible);
+    EXPECT_FALSE(LayerNamed("C")->Visible);
+    EXPECT_EQ(LastStep(), QString::fromUtf8("\u25CF Layer Solo: A"));
+    EXPECT_TRUE(RowWidget("A")->eye()->isChecked());
+}
+
+TEST_F(LayersPanelTest, DraggingReordersIntoAndOutOfAGroup) {
+    const uint64_t group = service->Engine().AddGroup("G");
+    service->NotifyDocumentChanged();
+    QApplication::processEvents();
+    ASSERT_EQ(Rows(), (std::vector<std::string>{"G", "C", "B", "A"}));
+    EXPECT_TRUE(RowWidget("G")->disclosure()->isVisible());
+    EXPECT_FALSE(RowWidget("A")->disclosure()->isVisible());
+
+    // 3 pixels is a click, 4 starts the drag and shows where the row would go.
+    LayerRowWidget* a = RowWidget("A");
+    const QPoint start(a->width() - 6, a->height() / 2);
+    Send(a, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    Send(a, QEvent::MouseMove, start + QPoint(0, -3), Qt::LeftButton);
+    EXPECT_FALSE(panel->dropIndicator()->isVisible());
+    Send(a, QEvent::MouseMove, start + QPoint(0, -4), Qt::LeftButton);
+    EXPECT_TRUE(panel->dropIndicator()->isVisible());
+    Send(a, QEvent::MouseButtonRelease, start + QPoint(0, -4), Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"G", "C", "B", "A"}));
+
+    // Onto the middle of the group row: into the group, one undo step.
+    const int entries = service->HistoryLen();
+    a = RowWidget("A");
+    Drag(a, {Over(a, RowWidget("B"), 0.5), Over(a, RowWidget("G"), 0.5)});
+    EXPECT_EQ(LayerNamed("A")->ParentId, group);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"G", "A", "C", "B"}));
+    EXPECT_EQ(service->HistoryLen(), entries + 1);
+    EXPECT_EQ(Rows(), DocumentTopFirst());
+
+    // To the gap below the last row: out of the group again? No: the gap is
+    // outside A's level, so the drop snaps to the end of the group.
+    a = RowWidget("A");
+    Drag(a, {Over(a, RowWidget("B"), 0.9)});
+    EXPECT_EQ(LayerNamed("A")->ParentId, group);
+    EXPECT_EQ(Rows(), DocumentTopFirst());
+
+    // A top-level layer dragged above the group moves above it.
+    LayerRowWidget* b = RowWidget("B");
+    Drag(b, {Over(b, RowWidget("C"), 0.5), Over(b, RowWidget("G"), 0.1)});
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"B", "G", "A", "C"}));
+    EXPECT_EQ(Rows(), DocumentTopFirst());
+    vm->Undo();
+    QApplication::processEvents();
+    EXPECT_EQ(Rows(), DocumentTopFirst());
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"G", "A", "C", "B"}));
+}
+
+TEST_F(LayersPanelTest, DoubleClickRenamesAsOneUndoStep) {
+    LayerRowWidget* b = RowWidget("B");
+    QTest::mouseDClick(b, Qt::LeftButton, Qt::NoModifier, b->nameLabel()->geometry().center());
+    ASSERT_TRUE(b->renameEditor()->isVisible());
+    b->renameEditor()->selectAll();
+    QTest::keyClicks(b->renameEditor(), "Sky");
+    QTest::keyClick(b->renameEditor(), Qt::Key_Return);
+    EXPECT_EQ(LayerNamed("Sky") != nullptr, true);
+    EXPECT_EQ(RowWidget("Sky")->nameLabel()->text(), "Sky");
+    EXPECT_EQ(LastStep(), QString::fromUtf8("\u25CF Rename Layer: Sky"));
+    vm->Undo();
+    QApplication::processEvents();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"C", "B", "A"}));
+    EXPECT_EQ(RowWidget("B")->nameLabel()->text(), "B");
+}
+
+TEST_F(LayersPanelTest, StackButtonsEditTheDocumentOneStepEach) {
+    struct Case {
+        const char* button;
+        int layerDelta;
+    };
+    for (const Case c : {Case{"NewLayerButton", 1}, Case{"NewGroupButton", 1}, Case{"DuplicateLayerButton", 1},
+                         Case{"DeleteLayerButton", -1}, Case{"MergeDownButton", -1}}) {
+        const size_t layers = doc().Layers.size();
+        const int entries = service->HistoryLen();
+        if (std::string(c.button) == "MergeDownButton") vm->SetSelectedLayerIndex(0);
+        auto* button = panel->findChild<QToolButton*>(QString::fromLatin1(c.button));
+        ASSERT_TRUE(button) << c.button;
+        button->click();
+        QApplication::processEvents();
+        EXPECT_EQ(static_cast<int>(doc().Layers.size()), static_cast<int>(layers) + c.layerDelta) << c.button;
+        EXPECT_EQ(service->HistoryLen(), entries + 1) << c.button;
+        EXPECT_EQ(history->steps()->count(), service->HistoryLen()) << c.button;
+        EXPECT_EQ(Rows(), DocumentTopFirst()) << c.button;
+        EXPECT_EQ(panel->rowWidgets().size(), doc().Layers.size()) << c.button;
+    }
+    panel->findChild<QToolButton*>("FlattenImageButton")->click();
+    EXPECT_EQ(vm->StatusMessage(), "Flatten Image is not available yet");
+}
+
+TEST_F(LayersPanelTest, SearchFiltersAtOnceAndShowsTheEmptyNote) {
+    QTest::keyClicks(panel->searchBox(), "b");
+    EXPECT_TRUE(RowWidget("B")->isVisible());
+    EXPECT_FALSE(RowWidget("A")->isVisible());
+    QTest::keyClicks(panel->searchBox(), "zz");
+    EXPECT_TRUE(panel->emptyFilterNote()->isVisible());
+    EXPECT_EQ(panel->emptyFilterNote()->text(), "No layers match this filter");
+    panel->searchBox()->clear();
+    EXPECT_FALSE(panel->emptyFilterNote()->isVisible());
+    EXPECT_TRUE(RowWidget("A")->isVisible());
+}
+
+TEST_F(LayersPanelTest, HistoryStepsJumpAndUndoKeepsRowsInStep) {
+    vm->AddLayer();
+    vm->AddLayer();
+    QApplication::processEvents();
+    ASSERT_EQ(history->steps()->count(), service->HistoryLen());
+    const int target = service->HistoryLen() - 3;
+    history->steps()->setCurrentRow(target);
+    QApplication::processEvents();
+    EXPECT_EQ(service->HistoryCurrent(), target);
+    EXPECT_EQ(Rows(), DocumentTopFirst());
+    EXPECT_EQ(panel->rowWidgets().size(), doc().Layers.size());
+    EXPECT_TRUE(history->steps()->item(target)->text().startsWith(QString::fromUtf8("\u25CF ")));
+
+    history->snapshotName()->setText("Keep");
+    history->newSnapshotButton()->click();
+    EXPECT_EQ(history->snapshots()->count(), 1);
+    EXPECT_TRUE(history->snapshotName()->text().isEmpty());
+    EXPECT_EQ(history->branchLine()->text(), "Branches: 0");
+}
+
+TEST_F(LayersPanelTest, OneLayerChangeAmongFiveHundredRebuildsNoRow) {
+    for (int i = 0; i < 497; ++i) service->Engine().AddLayer("L" + std::to_string(i));
+    service->NotifyDocumentChanged();
+    QApplication::processEvents();
+    ASSERT_EQ(panel->rowWidgets().size(), 500u);
+    const int rebuilds = panel->rowRebuildCount();
+    const auto* first = panel->rowWidgets()[250].data();
+    service->Engine().SetLayerOpacity(Id("L100"), 0.25f);
+    service->NotifyDocumentChanged();
+    QApplication::processEvents();
+    EXPECT_EQ(panel->rowRebuildCount(), rebuilds);
+    EXPECT_EQ(panel->rowWidgets()[250].data(), first);
+    vm->SetSelectedLayerIndex(static_cast<int32_t>(Rows().size()) - 1 - 103);  // engine index 103
+    EXPECT_DOUBLE_EQ(panel->opacitySlider()->value(), vm->SelectedLayerOpacityPercent());
+    // The list scrolls rather than growing the panel.
+    EXPECT_GT(panel->scrollArea()->widget()->height(), panel->scrollArea()->viewport()->height());
+}
+
+TEST_F(LayersPanelTest, LockAndDisclosureFollowTheDocument) {
+    const int entries = service->HistoryLen();
+    RowWidget("B")->lock()->click();
+    EXPECT_TRUE(service->Engine().IsLayerLocked(Id("B")));
+    EXPECT_EQ(service->HistoryLen(), entries + 1);
+    EXPECT_EQ(LastStep(), QString::fromUtf8("\u25CF Lock Layer"));
+    vm->Undo();
+    QApplication::processEvents();
+    EXPECT_FALSE(service->Engine().IsLayerLocked(Id("B")));
+    EXPECT_FALSE(RowWidget("B")->lock()->isChecked());
+
+    const uint64_t group = service->Engine().AddGroup("G");
+    service->Engine().ReparentLayer(Id("A"), true, group);
+    service->NotifyDocumentChanged();
+    QApplication::processEvents();
+    RowWidget("G")->disclosure()->click();
+    EXPECT_FALSE(RowWidget("A")->isVisible());
+    EXPECT_TRUE(RowWidget("B")->isVisible());
+    // A change elsewhere in the stack keeps the group closed.
+    vm->AddLayer();
+    QApplication::processEvents();
+    EXPECT_FALSE(RowWidget("A")->isVisible());
+    RowWidget("G")->disclosure()->click();
+    EXPECT_TRUE(RowWidget("A")->isVisible());
+}
+
+TEST_F(LayersPanelTest, RowMenuSelectsItsRowAndActsOnItAfterTheSelectionMoved) {
+    std::unique_ptr<QMenu> menu(panel->contextMenuFor(RowWidget("B")->row()));
+    EXPECT_EQ(service->ActiveLayerId(), Id("B"));
+    // The keyboard moves the selection while the menu is open.
+    vm->SetSelectedLayerIndex(0);
+    auto* merge = menu->findChild<QAction*>("MergeDown");
+    ASSERT_TRUE(merge);
+    merge->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"C", "A"}));
+    EXPECT_EQ(vm->StatusMessage(), "Layer merged down");
+    EXPECT_EQ(Rows(), DocumentTopFirst());
+
+    std::unique_ptr<QMenu> bottom(panel->contextMenuFor(RowWidget("C")->row()));
+    bottom->findChild<QAction*>("MoveLayerToBottom")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(Rows(), DocumentTopFirst());
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,38 @@
+// A process with unsaved work, for the crash tests: it opens a 64 x 48
+// document and, edit after edit, paints one more row and lets the recovery
+// timer of the real main view model run (on a virtual clock), writing the
+// draft into the configuration folder the environment names. It prints
+// "drafted N" after the draft of edit N and goes on until it is killed.
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "shell/DocumentViewModel.h"
+#include "shell/EngineManager.h"
+#include "shell/EngineService.h"
+#include "shell/MainViewModel.h"
+#include "shell/ManualUiDispatcher.h"
+
+int main() {
+    using namespace zamo;
+    ManualUiDispatcher ui;
+    EngineManager engines(ui);
+    MainViewModel viewModel(engines, ui);
+    auto service = engines.OpenEmpty(64, 48);
+    service->Engine().MutableDocument().Name = "Probe";
+    viewModel.AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+    for (uint32_t edit = 1;; ++edit) {
+        Document& document = service->Engine().MutableDocument();
+        Layer& layer = *document.Layers.back();
+        const uint32_t row = (edit - 1) % layer.Height;
+        for (uint32_t x = 0; x < layer.Width; ++x) {
+            uint8_t* pixel = layer.Pixels.data() + (static_cast<size_t>(row) * layer.Width + x) * 4;
+            pixel[0] = 255, pixel[1] = static_cast<uint8_t>(edit), pixel[2] = 0, pixel[3] = 255;
+        }
+        document.Modified = true;
+        ui.AdvanceBy(std::chrono::seconds(15));
+        std::printf("drafted %u\n", edit);
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}

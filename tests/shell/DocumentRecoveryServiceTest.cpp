@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include "core/Base64.h"
+#include "io/native/ZamoNativeCodec.h"
+#include "shell/AutoSaveTimer.h"
+#include "shell/DocumentRecoveryService.h"
+#include "shell/DocumentViewModel.h"
+#include "shell/EngineService.h"
+#include "shell/ManualUiDispatcher.h"
+#include "shell/MemorySettingsStore.h"
+#include "shell/TaskSource.h"
+
+namespace zamo {
+namespace {
+
+using namespace std::chrono_literals;
+
+class DocumentRecoveryServiceTest : public ::testing::Test {
+protected:
+    std::shared_ptr<DocumentViewModel> Tab(std::optional<std::string> path, bool dirty = true) {
+        auto service = std::make_shared<EngineService>(ui_, 6, 4);
+        service->Engine().MutableDocument().Name = "Sketch";
+        service->Engine().MutableDocument().Modified = dirty;
+        return std::make_shared<DocumentViewModel>(service, std::move(path));
+    }
+    std::optional<RecoveryDraftMetadata> Pending() const {
+        std::optional<RecoveryDraftMetadata> metadata;
+        const bool pending = service_.HasPendingRecovery(metadata);
+        EXPECT_EQ(pending, metadata.has_value());
+        return metadata;
+    }
+
+    ManualUiDispatcher ui_;
+    std::shared_ptr<MemorySettingsStore> store_ = std::make_shared<MemorySettingsStore>();
+    DateTimeOffset now_ = *DateTimeOffset::ParseIso("2026-12-27T03:00:00+00:00");
+    DocumentRecoveryService service_{[this] { return store_; }, [this] { return now_; }};
+};
+
+TEST_F(DocumentRecoveryServiceTest, ACaptureWritesTheNativeBytesAndMetadataThatReadBack) {
+    auto untitled = Tab(std::nullopt);
+    ASSERT_TRUE(service_.SaveRecoverySnapshot(untitled));
+    const std::string meta = *store_->Read(DocumentRecoveryService::MetaKey);
+    std::vector<std::string> keys;
+    for (const char* key : {"DocumentName", "OriginalFilePath", "CanvasWidth", "CanvasHeight", "LayerCount",
+                            "TimestampUtc", "Format", "ByteCount", "TimeAgoText"})
+        keys.push_back("\"" + std::string(key) + "\"");
+    size_t at = 0;
+    for (const auto& key : keys) {
+        const size_t found = meta.find(key, at);
+        ASSERT_NE(found, std::string::npos) << key << " missing or out of order in " << meta;
+        at = found;
+    }
+    const auto metadata = Pending();
+    ASSERT_TRUE(metadata);
+    EXPECT_EQ(metadata->DocumentName, "Sketch");
+    EXPECT_FALSE(metadata->OriginalFilePath);
+    EXPECT_EQ(metadata->CanvasWidth, 6u);
+    EXPECT_EQ(metadata->CanvasHeight, 4u);
+    EXPECT_EQ(metadata->LayerCount, 1);
+    EXPECT_EQ(metadata->Format, ".zamo");
+    EXPECT_EQ(metadata->TimestampUtc.ToIsoString(), now_.ToIsoString());
+    const auto payload = service_.LoadRecoveryPayload();
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(static_cast<int32_t>(payload->size()), metadata->ByteCount);
+    EXPECT_EQ(ZamoNativeCodec::LoadNativeDocument(*payload).CanvasWidth, 6u);
+    EXPECT_TRUE(service_.IsDraftOf(untitled.get()));
+
+    ASSERT_TRUE(service_.SaveRecoverySnapshot(Tab("/home/ana/poster.zamo")));
+    EXPECT_EQ(Pending()->DocumentName, "poster.zamo");
+    EXPECT_EQ(Pending()->OriginalFilePath, "/home/ana/poster.zamo");
+    EXPECT_FALSE(service_.IsDraftOf(untitled.get()));
+
+    service_.ClearRecovery();
+    EXPECT_FALSE(Pending());
+    EXPECT_FALSE(store_->Read(DocumentRecoveryService::PayloadKey));
+}
+
+TEST_F(DocumentRecoveryServiceTest, LargeNativeBytesFallBackToAPngAndAnOversizedDraftKeepsThePreviousOne) {
+    auto tab = Tab(std::nullopt);
+    ASSERT_TRUE(service_.SaveRecoverySnapshot(tab));
+    const auto nativeSize = static_cast<uint64_t>(Pending()->ByteCount);
+    service_.NativeLimit = nativeSize;
+    ASSERT_TRUE(service_.SaveRecoverySnapshot(tab));
+    EXPECT_EQ(Pending()->Format, ".zamo");
+    service_.NativeLimit = nativeSize - 1;
+    ASSERT_TRUE(service_.SaveRecoverySnapshot(tab));
+    EXPECT_EQ(Pending()->Format, ".png");
+    const auto png = *service_.LoadRecoveryPayload();
+    ASSERT_GE(png.size(), 8u);
+    EXPECT_EQ(png[1], 'P');
+
+    service_.MaxPersistedBytes = png.size() - 1;
+    EXPECT_FALSE(service_.SaveRecoverySnapshot(tab));
+    EXPECT_EQ(*service_.LoadRecoveryPayload(), png);
+}
+
+TEST_F(DocumentRecoveryServiceTest, DamagedOrMismatchedDraftFilesReadAsNoDraft) {
+    ASSERT_TRUE(service_.SaveRecoverySnapshot(Tab(std::nullopt)));
+    const std::string meta = *store_->Read(DocumentRecoveryService::MetaKey);
+    const std::string payload = *store_->Read(DocumentRecoveryService::PayloadKey);
+    struct Case {
+        const char* Name;
+        std::string Meta;
+        std::string Payload;
+    };
+    std::string zeroCount = meta;
+    zeroCount.replace(zeroCount.find("\"ByteCount\": ") + 13,
+                      zeroCount.find(',', zeroCount.find("\"ByteCount\"")) - zeroCount.find("\"ByteCount\": ") - 13,
+                      "0");
+    const std::vector<Case> cases = {
+        {"byte count 0", zeroCount, payload},
+        {"empty payload", meta, "  "},
+        {"invalid base64", meta, "@@@@"},
+        // A crash between the two writes: a new payload beside the old metadata.
+        {"payload of another capture", meta, Base64Encode(std::vector<uint8_t>(7, 1))},
+        {"damaged metadata", "{\"DocumentName\": ", payload},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        store_->Write(DocumentRecoveryService::MetaKey, c.Meta);
+        store_->Write(DocumentRecoveryService::PayloadKey, c.Payload);
+        EXPECT_FALSE(Pending());
+    }
+    store_->Write(DocumentRecoveryService::PayloadKey, "@@@@");
+    EXPECT_FALSE(service_.LoadRecoveryPayload());
+}
+
+TEST_F(DocumentRecoveryServiceTest, TheTimerCapturesOnlyWhileThereIsUnsavedWorkAndNeverFasterThanFiveSeconds) {
+    bool unsaved = false;
+    auto tab = Tab(std::nullopt);
+    service_.Start(
+        ui_, [&] { return tab; }, [&] { return unsaved; }, 2);
+    ui_.AdvanceBy(10s);
+    EXPECT_FALSE(store_->Read(DocumentRecoveryService::MetaKey));
+    unsaved = true;
+    ui_.AdvanceBy(4s);
+    EXPECT_FALSE(store_->Read(DocumentRecoveryService::MetaKey));
+    ui_.AdvanceBy(1s);
+    EXPECT_TRUE(Pending());
+    service_.Stop();
+    EXPECT_FALSE(service_.IsRunning());
+}
+
+TEST(AutoSaveTimerTest, APassWritesDirtyFilesOneAfterTheOtherAndSumsItUp) {
+    ManualUiDispatcher ui;
+    auto make = [&](std::optional<std::string> path, bool dirty) {
+        auto service = std::make_shared<EngineService>(ui, 2, 2);
+        service->Engine().MutableDocument().Modified = dirty;
+        return std::make_shared<DocumentViewModel>(service, std::move(path));
+    };
+    AutoSaveTimer::DocumentList tabs = {make("/a.zamo", true), make("/b.zamo", true), make("  ", true),
+                                        make("/c.zamo", false), make("/d.zamo", true)};
+    std::vector<std::string> reports;
+    std::vector<DocumentViewModel*> saved;
+    std::vector<TaskSource<bool>> pending;
+    AutoSaveTimer timer(
+        ui, [&] { return tabs; },
+        [&](std::shared_ptr<DocumentViewModel> tab) -> Task<bool> {
+            saved.push_back(tab.get());
+            if (tab == tabs[1]) throw IoError("disk");
+            pending.emplace_back();
+            return pending.back().GetTask();
+        },
+        [&](const std::string& text) { reports.push_back(text); });
+    timer.Apply(5min);
+    ui.AdvanceBy(5min);
+    // The first save is still running: a second tick starts no second pass.
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_TRUE(timer.IsPassRunning());
+    timer.TickAsync();
+    EXPECT_EQ(saved.size(), 1u);
+    pending[0].SetResult(true);
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved[2], tabs[4].get());
+    pending[1].SetResult(true);
+    EXPECT_EQ(reports, std::vector<std::string>{"Auto-save wrote 2 of 3 document(s); see the status for details."});
+
+    tabs = {tabs[0]};
+    timer.TickAsync();
+    pending.back().SetResult(true);
+    EXPECT_EQ(reports.back(), "Auto-saved 1 document(s).");
+    tabs.clear();
+    timer.TickAsync();
+    EXPECT_EQ(reports.size(), 2u);
+
+    timer.Apply(10min);
+    EXPECT_TRUE(timer.IsRunning());
+    timer.Apply(0min);
+    EXPECT_FALSE(timer.IsRunning());
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,509 @@
+#include <gtest/gtest.h>
+
+#include "shell/EmbeddedAssetSource.h"
+#include "shell/EngineManager.h"
+#include "shell/EngineService.h"
+#include "shell/MainViewModel.h"
+#include "shell/ManualUiDispatcher.h"
+#include "../SettingsTestSupport.h"
+#include "../EngineServiceTestSupport.h"
+#include "../ShellTestSupport.h"
+
+namespace zamo {
+namespace {
+
+// The main view model over a real document manager: every check reads the
+// engine's own document.
+class LayersViewModelTest : public ::testing::Test {
+protected:
+    LayersViewModelTest() : vm(engines, ui, i18n) {}
+
+    // A document whose only layer is renamed to the first of names, with the
+    // others added above it in order.
+    std::shared_ptr<EngineService> Open(std::vector<std::string> names, uint32_t w = 16, uint32_t h = 12) {
+        auto service = engines.OpenEmpty(w, h);
+        vm.AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+        vm.OnActiveDocumentChanged();
+        Document& doc = service->Engine().MutableDocument();
+        doc.Layers.front()->Name = names.front();
+        for (size_t i = 1; i < names.size(); ++i) service->AddLayer(names[i]);
+        service->NotifyDocumentChanged();
+        return service;
+    }
+    // Rows T1, G, c1, c2, T2 (top first).
+    std::shared_ptr<EngineService> OpenNested() {
+        auto service = Open({"T2", "c2", "c1"});
+        Engine& e = service->Engine();
+        const uint64_t group = e.AddGroup("G");
+        e.ReparentLayer(Id(*service, "c2"), true, group);
+        e.ReparentLayer(Id(*service, "c1"), true, group);
+        service->AddLayer("T1");
+        service->NotifyDocumentChanged();
+        EXPECT_EQ(RowNames(), (std::vector<std::string>{"T1", "G", "c1", "c2", "T2"}));
+        return service;
+    }
+    static uint64_t Id(EngineService& service, const std::string& name) {
+        for (const auto& info : service.Layers())
+            if (info.Name == name) return info.Id;
+        ADD_FAILURE() << "no layer " << name;
+        return 0;
+    }
+    int32_t Row(const std::string& name) const {
+        for (size_t i = 0; i < vm.Layers().size(); ++i)
+            if (vm.Layers()[i]->Name() == name) return static_cast<int32_t>(i);
+        return -1;
+    }
+    std::vector<std::string> RowNames() const {
+        std::vector<std::string> names;
+        for (const auto& row : vm.Layers()) names.push_back(row->Name());
+        return names;
+    }
+    // The rows must say what the active document holds, top first.
+    void ExpectRowsMatchDocument() {
+        auto engine = vm.ActiveEngine();
+        std::vector<LayerInfo> infos = engine ? engine->Layers() : std::vector<LayerInfo>{};
+        ASSERT_EQ(vm.Layers().size(), infos.size());
+        for (size_t i = 0; i < infos.size(); ++i) {
+            const auto& info = infos[infos.size() - 1 - i];
+            const auto& row = *vm.Layers()[i];
+            EXPECT_EQ(row.Id(), info.Id);
+            EXPECT_EQ(row.Name(), info.Name);
+            EXPECT_EQ(row.Visible(), info.Visible);
+            EXPECT_EQ(row.IsActive(), info.Id == engine->ActiveLayerId());
+        }
+    }
+    int Entries(EngineService& s) const { return s.HistoryLen(); }
+
+    test::ScopedMemoryStore store;
+    test::FakeEnvironment env;
+    I18nService i18n{env, EmbeddedAssetSource::Instance()};
+    ManualUiDispatcher ui;
+    EngineManager engines{ui};
+    MainViewModel vm;
+};
+
+TEST_F(LayersViewModelTest, RowsRunTopFirstWithGroupDepthsAndRememberedCollapse) {
+    auto s = Open({"A", "B", "C"});
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"C", "B", "A"}));
+    EXPECT_EQ(vm.SelectedLayerIndex(), 0);
+    EXPECT_TRUE(vm.Layers()[0]->IsActive());
+
+    const uint64_t group = s->Engine().AddGroup("G");
+    s->Engine().ReparentLayer(Id(*s, "B"), true, group);
+    s->Engine().ReparentLayer(Id(*s, "C"), true, group);
+    s->NotifyDocumentChanged();
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"G", "C", "B", "A"}));
+    EXPECT_EQ(vm.Layers()[1]->Depth(), 1);
+    EXPECT_EQ(vm.Layers()[1]->DepthMargin(), 16);
+    EXPECT_EQ(vm.Layers()[0]->ExpansionGlyph(), "v");
+
+    vm.Layers()[0]->SetIsExpanded(false);
+    EXPECT_FALSE(vm.Layers()[1]->IsRowVisible());
+    EXPECT_FALSE(vm.Layers()[2]->IsRowVisible());
+    EXPECT_TRUE(vm.Layers()[3]->IsRowVisible());
+    s->AddLayer("D");
+    s->NotifyDocumentChanged();
+    EXPECT_FALSE(vm.Layers()[Row("G")]->IsExpanded());
+    EXPECT_FALSE(vm.Layers()[Row("C")]->IsRowVisible());
+    ExpectRowsMatchDocument();
+}
+
+TEST_F(LayersViewModelTest, OneLayerChangeKeepsTheRowsAndStructuralChangesReplaceThem) {
+    auto s = Open({"A", "B", "C"});
+    const auto before = vm.Layers();
+    const int64_t rebuilds = vm.LayerRowRebuildCount();
+    s->Engine().SetLayerOpacity(Id(*s, "B"), 0.5f);
+    s->NotifyDocumentChanged();
+    EXPECT_EQ(vm.Layers(), before);
+    EXPECT_EQ(vm.LayerRowRebuildCount(), rebuilds);
+    EXPECT_FLOAT_EQ(vm.Layers()[1]->Opacity(), 0.5f);
+
+    s->AddLayer("D");
+    s->NotifyDocumentChanged();
+    EXPECT_EQ(vm.LayerRowRebuildCount(), rebuilds + 1);
+    for (const auto& row : before) EXPECT_FALSE(row->HasEngineReference());
+    ExpectRowsMatchDocument();
+
+    // Painting one layer gives its row a new thumbnail and leaves the others';
+    // undo brings the layer's picture back to what it showed.
+    const auto painted = vm.Layers()[Row("B")]->Thumbnail();
+    const auto untouched = vm.Layers()[Row("A")]->Thumbnail();
+    s->Engine().SetActiveLayer(Id(*s, "B"));
+    s->Engine().DrawRect(0, 0, 8, 8, test::kOpaqueRed, true, 1);
+    s->Engine().CommitPendingStrokeHistory();
+    s->NotifyDocumentChanged();
+    ASSERT_TRUE(vm.Layers()[Row("B")]->Thumbnail());
+    EXPECT_NE(vm.Layers()[Row("B")]->Thumbnail(), painted);
+    EXPECT_EQ(vm.Layers()[Row("B")]->Thumbnail()->Pixels[0], 255);
+    EXPECT_EQ(vm.Layers()[Row("A")]->Thumbnail(), untouched);
+    vm.Undo();
+    EXPECT_EQ(vm.Layers()[Row("B")]->Thumbnail()->Pixels[3], 0);
+
+    LayerInfo other = s->Layers().front();
+    other.Id += 1000;
+    EXPECT_THROW(vm.Layers()[0]->Synchronize(other, false), std::invalid_argument);
+}
+
+TEST_F(LayersViewModelTest, RowsFollowUndoDocumentSwitchAndClose) {
+    auto first = Open({"A", "B"});
+    vm.AddLayer();
+    ExpectRowsMatchDocument();
+    vm.Undo();
+    ExpectRowsMatchDocument();
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"B", "A"}));
+    const uint64_t group = first->Engine().AddGroup("G");
+    first->NotifyDocumentChanged();
+    vm.Layers()[Row("G")]->SetIsExpanded(false);
+    auto second = Open({"Only"});
+    ExpectRowsMatchDocument();
+    engines.Activate(first);
+    ExpectRowsMatchDocument();
+    // Each document keeps its own group expansion.
+    EXPECT_FALSE(vm.Layers()[Row("G")]->IsExpanded());
+    EXPECT_EQ(vm.Layers()[Row("G")]->Id(), group);
+    engines.Close(first);
+    engines.Close(second);
+    vm.OnActiveDocumentChanged();
+    ExpectRowsMatchDocument();
+    const auto remaining = vm.ActiveEngine();
+    EXPECT_EQ(static_cast<int>(vm.HistorySteps().size()), remaining ? remaining->HistoryLen() : 0);
+}
+
+TEST_F(LayersViewModelTest, KindFilterAndSearchDecideWhichRowsShow) {
+    auto s = Open({"Background", "Sky red", "Unlocked note", "Locked ink"});
+    s->Engine().LockLayer(Id(*s, "Locked ink"), true);
+    s->Engine().MutableDocument().GetLayerByIdMut(Id(*s, "Background"))->ColorLabel = LayerColorLabel::Red;
+    const uint64_t group = s->Engine().AddGroup("Folder");
+    s->Engine().ReparentLayer(Id(*s, "Sky red"), true, group);
+    s->NotifyDocumentChanged();
+
+    struct Case {
+        MainViewModel::LayerKindFilter filter;
+        std::string search;
+        std::vector<std::string> shown;
+    };
+    using F = MainViewModel::LayerKindFilter;
+    const std::vector<Case> cases = {
+        {F::All, "", {"Folder", "Sky red", "Locked ink", "Unlocked note", "Background"}},
+        {F::All, "  lock ", {"Locked ink", "Unlocked note"}},
+        {F::All, "unl", {"Folder", "Sky red", "Unlocked note", "Background"}},
+        {F::All, "RE", {"Folder", "Sky red", "Background"}},
+        {F::Group, "", {"Folder"}},
+        {F::Pixel, "sky", {"Folder", "Sky red"}},
+        {F::Group, "nothing", {}},
+    };
+    for (const Case& c : cases) {
+        vm.SetLayerKindFilter(c.filter);
+        vm.SetLayerSearchText(c.search);
+        std::vector<std::string> shown;
+        for (const auto& row : vm.Layers())
+            if (row->IsRowVisible()) shown.push_back(row->Name());
+        EXPECT_EQ(shown, c.shown) << static_cast<int>(c.filter) << " '" << c.search << "'";
+        EXPECT_EQ(vm.IsLayerFilterEmpty(), c.shown.empty());
+    }
+    vm.ClearLayerKindFilter();
+    vm.ClearLayerSearch();
+    EXPECT_FALSE(vm.IsLayerFilterEmpty());
+}
+
+TEST_F(LayersViewModelTest, EyeAndSoloAreOneUndoStepEachAndKeepOlderHistory) {
+    auto s = Open({"A", "B", "C"});
+    const int start = Entries(*s);
+    vm.Layers()[Row("A")]->SetVisible(false);
+    EXPECT_FALSE(s->Engine().GetDocument().GetLayerById(Id(*s, "A"))->Visible);
+    EXPECT_EQ(Entries(*s), start + 1);
+    EXPECT_EQ(vm.HistorySteps().back()->Label(), "\u25CF Toggle Visibility: A");
+    vm.Undo();
+    EXPECT_TRUE(s->Engine().GetDocument().GetLayerById(Id(*s, "A"))->Visible);
+    ExpectRowsMatchDocument();
+
+    // Fill the history to its bound, then solo: only the oldest entry may go.
+    while (s->HistoryLen() < Document::HistoryMaxEntries)
+        s->Engine().LockLayer(Id(*s, "C"), !s->Engine().IsLayerLocked(Id(*s, "C")));
+    ASSERT_EQ(s->HistoryLen(), Document::HistoryMaxEntries);
+    const auto secondOldest = s->HistoryDescription(1);
+    vm.ToggleLayerSolo(*vm.Layers()[Row("B")]);
+    EXPECT_EQ(s->HistoryLen(), Document::HistoryMaxEntries);
+    EXPECT_EQ(s->HistoryDescription(0), secondOldest);
+    EXPECT_EQ(s->HistoryDescription(s->HistoryCurrent()), "Layer Solo: B");
+    std::vector<bool> visible;
+    for (const auto& row : vm.Layers()) visible.push_back(row->Visible());
+    EXPECT_EQ(visible, (std::vector<bool>{false, true, false}));
+
+    vm.ToggleLayerSolo(*vm.Layers()[Row("B")]);
+    for (const auto& row : vm.Layers()) EXPECT_TRUE(row->Visible()) << row->Name();
+    EXPECT_EQ(s->HistoryDescription(s->HistoryCurrent()), "Layer Solo: B");
+    ExpectRowsMatchDocument();
+}
+
+TEST_F(LayersViewModelTest, AGroupsEyeSetsItsLayersAsOneUndoStep) {
+    auto s = OpenNested();
+    const int entries = Entries(*s);
+    vm.Layers()[Row("G")]->SetVisible(false);
+    for (const char* name : {"G", "c1", "c2"}) {
+        EXPECT_FALSE(s->Engine().GetDocument().GetLayerById(Id(*s, name))->Visible) << name;
+        EXPECT_FALSE(vm.Layers()[Row(name)]->Visible()) << name;
+    }
+    EXPECT_TRUE(vm.Layers()[Row("T1")]->Visible());
+    EXPECT_EQ(Entries(*s), entries + 1);
+    EXPECT_EQ(s->HistoryDescription(s->HistoryCurrent()), "Toggle Visibility: G");
+    vm.Undo();
+    for (const char* name : {"G", "c1", "c2"}) EXPECT_TRUE(s->Engine().GetDocument().GetLayerById(Id(*s, name))->Visible);
+    ExpectRowsMatchDocument();
+}
+
+TEST_F(LayersViewModelTest, SelectedLayerPropertiesClampAndNeedASelection) {
+    auto s = Open({"A", "B"});
+    struct Case {
+        double percent;
+        float stored;
+    };
+    for (const Case c : {Case{150, 1.0f}, Case{-5, 0.0f}, Case{40, 0.4f}, Case{std::nan(""), 0.0f}}) {
+        vm.SetSelectedLayerOpacityPercent(c.percent);
+        EXPECT_FLOAT_EQ(s->Engine().GetDocument().GetLayerById(Id(*s, "B"))->Opacity, c.stored) << c.percent;
+    }
+    vm.SetSelectedLayerIndex(-1);
+    EXPECT_DOUBLE_EQ(vm.SelectedLayerOpacityPercent(), 100);
+    EXPECT_EQ(vm.SelectedLayerBlendMode(), BlendMode::Normal);
+    vm.SetSelectedLayerOpacityPercent(10);
+    EXPECT_FLOAT_EQ(s->Engine().GetDocument().GetLayerById(Id(*s, "A"))->Opacity, 1.0f);
+
+    vm.SetSelectedLayerIndex(Row("A"));
+    EXPECT_EQ(s->ActiveLayerId(), Id(*s, "A"));
+    vm.ExtendLayerSelectionTo(Row("B"));
+    EXPECT_EQ(vm.SelectedLayerIds().size(), 2u);
+    vm.ToggleLayerInSelection(Row("A"));
+    EXPECT_EQ(vm.SelectedLayerIds(), (std::vector<uint64_t>{Id(*s, "B")}));
+}
+
+TEST_F(LayersViewModelTest, StackCommandsNameCountAndReportRefusals) {
+    auto s = Open({"Background", "Paint"});
+    const uint64_t group = s->Engine().AddGroup("Group 1");
+    s->NotifyDocumentChanged();
+    vm.AddLayer();
+    EXPECT_EQ(vm.Layers()[0]->Name(), "Layer 4");
+    vm.NewGroup();
+    EXPECT_EQ(vm.Layers()[0]->Name(), "Group 2");
+    (void)group;
+
+    vm.SetSelectedLayerIndex(Row("Background"));
+    const size_t count = s->Layers().size();
+    vm.MergeDown();
+    EXPECT_EQ(vm.StatusMessage(), "No layer below to merge into");
+    EXPECT_EQ(s->Layers().size(), count);
+
+    vm.SetSelectedLayerIndex(Row("Paint"));
+    const int entries = Entries(*s);
+    vm.MergeDown();
+    EXPECT_EQ(vm.StatusMessage(), "Layer merged down");
+    EXPECT_EQ(s->Layers().size(), count - 1);
+    EXPECT_EQ(Entries(*s), entries + 1);
+    ExpectRowsMatchDocument();
+
+    vm.FlattenImage();
+    EXPECT_EQ(vm.StatusMessage(), "Flatten Image is not available yet");
+    vm.RenameLayer(*vm.Layers()[0], "Renamed");
+    EXPECT_EQ(s->Layers().back().Name, "Renamed");
+    vm.Undo();
+    EXPECT_EQ(s->Layers().back().Name, "Group 2");
+    ExpectRowsMatchDocument();
+}
+
+TEST_F(LayersViewModelTest, MenusAndKeysReachTheCommandsByName) {
+    auto s = Open({"A"});
+    ICommand* undo = vm.FindCommand("UndoCommand");
+    ASSERT_TRUE(undo);
+    ASSERT_TRUE(vm.FindCommand("AddLayerCommand"));
+    int raised = 0;
+    ScopedSubscription counting(undo->CanExecuteChanged, [&] { ++raised; });
+    vm.FindCommand("AddLayerCommand")->Execute(CommandParameter());
+    EXPECT_EQ(s->Layers().size(), 2u);
+    EXPECT_TRUE(undo->CanExecute(CommandParameter()));
+    EXPECT_GT(raised, 0);
+    undo->Execute(CommandParameter());
+    EXPECT_EQ(s->Layers().size(), 1u);
+    ExpectRowsMatchDocument();
+}
+
+TEST_F(LayersViewModelTest, LinkingJoinsTheLastTwoSelectedLayersAndTheirLinks) {
+    auto s = Open({"A", "B", "C"});
+    vm.SetSelectedLayerIndex(Row("A"));
+    vm.SetSelectedLayerIndex(Row("B"));
+    ASSERT_TRUE(vm.CanLinkSelectedLayer());
+    vm.LinkLayers();
+    EXPECT_EQ(vm.StatusMessage(), "Layers linked \u2014 2 layers now move together.");
+    const auto group = s->Engine().GetDocument().GetLayerById(Id(*s, "A"))->LinkGroupId;
+    ASSERT_TRUE(group);
+    EXPECT_EQ(s->Engine().GetDocument().GetLayerById(Id(*s, "B"))->LinkGroupId, group);
+    vm.SetSelectedLayerIndex(Row("A"));
+    vm.SetSelectedLayerIndex(Row("B"));
+    EXPECT_FALSE(vm.CanLinkSelectedLayer());  // already together
+
+    // A (linked with B), then C: all three.
+    vm.SetSelectedLayerIndex(Row("A"));
+    vm.SetSelectedLayerIndex(Row("C"));
+    vm.LinkLayers();
+    EXPECT_EQ(vm.StatusMessage(), "Layers linked \u2014 3 layers now move together.");
+    vm.UnlinkLayers();
+    EXPECT_EQ(vm.StatusMessage(), "Layer unlinked.");
+    EXPECT_FALSE(vm.CanUnlinkSelectedLayer());
+
+    vm.AddLayerMask();
+    EXPECT_EQ(vm.StatusMessage(), "Layer mask added");
+    EXPECT_TRUE(s->Engine().GetDocument().GetLayerById(Id(*s, "C"))->Mask);
+    vm.AddLayerMask();
+    EXPECT_EQ(vm.StatusMessage(), "Layer already has a mask");
+}
+
+TEST_F(LayersViewModelTest, MergeAcrossGroupsReportsTheHierarchyRefusal) {
+    auto s = OpenNested();
+    vm.SetSelectedLayerIndex(Row("T1"));
+    vm.ToggleLayerInSelection(Row("c1"));
+    vm.MergeSelectedLayers();
+    EXPECT_EQ(vm.StatusMessage(), std::string(Document::MergeAcrossGroupsRefusal));
+    EXPECT_EQ(s->Layers().size(), 5u);
+}
+
+TEST_F(LayersViewModelTest, DropBoundariesFollowTheReorderScope) {
+    auto s = OpenNested();
+    auto allowed = [&](const std::string& name) {
+        std::vector<int> gaps;
+        for (int k = 0; k <= 5; ++k)
+            if (vm.IsDropBoundaryAllowed(Row(name), k)) gaps.push_back(k);
+        return gaps;
+    };
+    EXPECT_EQ(allowed("c2"), (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(allowed("T1"), (std::vector<int>{0, 1, 4, 5}));
+    EXPECT_EQ(vm.SnapDropBoundary(Row("c1"), 5), 4);
+    EXPECT_EQ(vm.SnapDropBoundary(Row("T1"), 3), 4);  // 1 and 4 lie 2 and 1 away
+    EXPECT_EQ(vm.SnapDropBoundary(Row("c1"), 0), 2);
+    EXPECT_EQ(vm.CountDescendantRows(Row("G")), 2);
+
+    EXPECT_FALSE(vm.TryMoveLayerToDropBoundary(Row("c1"), 5));
+    EXPECT_EQ(vm.StatusMessage(),
+              "Drop cancelled: the boundary lies outside this layer's reorder scope \u2014 drop the row onto the "
+              "group itself to move it into that group.");
+    EXPECT_FALSE(vm.CanMoveLayerIntoGroup(Row("G"), Row("G")));
+    EXPECT_FALSE(vm.CanMoveLayerIntoGroup(Row("G"), Row("c1")));
+    EXPECT_FALSE(vm.TryMoveLayerIntoGroup(Row("T1"), Row("T2")));
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"T1", "G", "c1", "c2", "T2"}));
+
+    // First and last children stay in their group.
+    vm.SetSelectedLayerIndex(Row("c1"));
+    vm.MoveLayerUp();
+    vm.SetSelectedLayerIndex(Row("c2"));
+    vm.MoveLayerDown();
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"T1", "G", "c1", "c2", "T2"}));
+    // "Bring to front" inside a group goes to the top of that group.
+    vm.MoveLayerToTop();
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"T1", "G", "c2", "c1", "T2"}));
+    ExpectRowsMatchDocument();
+}
+
+TEST_F(LayersViewModelTest, DraggingAGroupMovesItsSubtreeAsOneUndoStep) {
+    auto s = OpenNested();
+    const auto rows = vm.Layers();
+    const int entries = Entries(*s);
+    EXPECT_TRUE(vm.TryMoveLayerToDropBoundary(Row("G"), 5));
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"T1", "T2", "G", "c1", "c2"}));
+    EXPECT_EQ(vm.SelectedLayerIndex(), Row("G"));
+    EXPECT_EQ(Entries(*s), entries + 1);
+    ExpectRowsMatchDocument();
+    // The rows were moved, not made anew.
+    for (const auto& row : vm.Layers()) EXPECT_NE(std::find(rows.begin(), rows.end(), row), rows.end());
+
+    // Undo puts the layers back, and an earlier entry still reaches its own layer.
+    vm.Undo();
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"T1", "G", "c1", "c2", "T2"}));
+    ExpectRowsMatchDocument();
+}
+
+TEST_F(LayersViewModelTest, DroppingOnACollapsedGroupExpandsItAndMovesTheLayerIn) {
+    auto s = OpenNested();
+    vm.Layers()[Row("G")]->SetIsExpanded(false);
+    const int entries = Entries(*s);
+    EXPECT_TRUE(vm.TryMoveLayerIntoGroup(Row("T1"), Row("G")));
+    EXPECT_TRUE(vm.Layers()[Row("G")]->IsExpanded());
+    EXPECT_EQ(vm.StatusMessage(), "Layer moved into G");
+    EXPECT_EQ(vm.Layers()[Row("T1")]->ParentId(), Id(*s, "G"));
+    EXPECT_EQ(Entries(*s), entries + 1);
+    ExpectRowsMatchDocument();
+}
+
+TEST_F(LayersViewModelTest, HistoryThumbnailSizes) {
+    struct Case {
+        uint32_t w, h, tw, th;
+    };
+    for (const Case c : {Case{1920, 1080, 27, 15}, Case{4000, 3000, 27, 20}, Case{100, 1, 25, 1}, Case{20, 10, 20, 10}}) {
+        std::vector<uint8_t> pixels(static_cast<size_t>(c.w) * c.h * 4, 200);
+        auto bitmap = MainViewModel::BuildHistoryThumbnail(&pixels, c.w, c.h);
+        ASSERT_TRUE(bitmap);
+        EXPECT_EQ(bitmap->Width, c.tw) << c.w << "x" << c.h;
+        EXPECT_EQ(bitmap->Height, c.th) << c.w << "x" << c.h;
+        EXPECT_EQ(bitmap->Pixels[0], 200);
+    }
+    std::vector<uint8_t> shortBuffer(10);
+    EXPECT_FALSE(MainViewModel::BuildHistoryThumbnail(&shortBuffer, 4, 4));
+    EXPECT_FALSE(MainViewModel::BuildHistoryThumbnail(nullptr, 4, 4));
+    // A 2x1 box averages its pixels per channel.
+    std::vector<uint8_t> two{0, 10, 255, 255, 100, 20, 1, 0};
+    auto mean = MainViewModel::BuildHistoryThumbnail(&two, 2, 1);
+    EXPECT_EQ(mean->Pixels, (std::vector<uint8_t>{0, 10, 255, 255, 100, 20, 1, 0}));
+}
+
+TEST_F(LayersViewModelTest, HistoryRowsKeepThumbnailsAndReplaceAnUndoneTail) {
+    auto s = Open({"A"});
+    for (int i = 0; i < 5; ++i) vm.AddLayer();
+    const int n = s->HistoryLen();
+    ASSERT_GE(n, 5);
+    ASSERT_EQ(static_cast<int>(vm.HistorySteps().size()), n);
+    EXPECT_EQ(vm.SelectedHistoryIndex(), n - 1);
+    std::vector<PresentationBitmapPtr> pictures;
+    for (const auto& row : vm.HistorySteps()) pictures.push_back(row->Thumbnail());
+    for (const auto& picture : pictures) EXPECT_TRUE(picture);
+
+    vm.Undo();
+    vm.Undo();
+    EXPECT_EQ(vm.SelectedHistoryIndex(), n - 3);
+    EXPECT_EQ(vm.HistorySteps()[n - 1]->Label().substr(0, 2), "  ");
+    EXPECT_EQ(vm.HistorySteps()[n - 1]->Thumbnail(), pictures[n - 1]);
+    vm.SetSelectedHistoryIndex(n - 1);  // a row of the redo tail
+    EXPECT_EQ(s->HistoryCurrent(), n - 1);
+    for (int i = 0; i < n; ++i) EXPECT_EQ(vm.HistorySteps()[i]->Thumbnail(), pictures[i]);
+    vm.SetSelectedHistoryIndex(n - 3);
+    vm.AddLayer();
+    ASSERT_EQ(static_cast<int>(vm.HistorySteps().size()), n - 1);
+    for (int i = 0; i < n - 2; ++i) EXPECT_EQ(vm.HistorySteps()[i]->Thumbnail(), pictures[i]);
+    EXPECT_NE(vm.HistorySteps()[n - 2]->Thumbnail(), pictures[n - 2]);
+    EXPECT_EQ(vm.HistorySteps()[n - 2]->Label().substr(0, 4), "\u25CF ");
+    EXPECT_GE(vm.HistoryBranchCount(), 1);
+    ExpectRowsMatchDocument();
+}
+
+TEST_F(LayersViewModelTest, SnapshotsTrimNamesAndIgnoreStaleSelections) {
+    auto s = Open({"A"});
+    vm.AddLayer();
+    vm.SetNewSnapshotName("  First  ");
+    vm.NewSnapshot();
+    EXPECT_EQ(vm.NewSnapshotName(), "");
+    ASSERT_EQ(vm.HistorySnapshots().size(), 1u);
+    EXPECT_EQ(vm.HistorySnapshots()[0].Name, "First");
+    EXPECT_EQ(vm.HistorySnapshots()[0].Label, "First  \u00B7  Add Layer: Layer 2");
+    vm.NewSnapshot();
+    EXPECT_EQ(vm.HistorySnapshots()[1].Name.rfind("Snapshot ", 0), 0u);
+
+    vm.AddLayer();
+    vm.SetSelectedHistorySnapshotIndex(5);
+    vm.SetStatusMessage("");
+    vm.RestoreHistorySnapshot();
+    EXPECT_EQ(vm.StatusMessage(), "");
+    EXPECT_EQ(s->Layers().size(), 3u);
+    vm.SetSelectedHistorySnapshotIndex(0);
+    vm.RestoreHistorySnapshot();
+    EXPECT_EQ(vm.StatusMessage(), "History snapshot \"First\" restored");
+    EXPECT_EQ(s->Layers().size(), 2u);
+    ExpectRowsMatchDocument();
+}
+
+}  // namespace
+}  // namespace zamo
