@@ -29,6 +29,7 @@
 #include "engine/IPluginEvents.h"
 #include "engine/IRetouchOps.h"
 #include "engine/IVectorRasterizer.h"
+#include "engine/ImageCalculations.h"
 #include "engine/LayerImportNote.h"
 #include "engine/LayerInfo.h"
 #include "engine/LiveStroke.h"
@@ -437,6 +438,66 @@ public:
     // the process-wide ones by default.
     void SetFormatServices(FormatServices formats) { formats_ = std::move(formats); }
 
+    // ---- Filters, image calculations and fade (Engine.Filters.cpp) ----
+
+    // Runs a filter of the filter library on the active layer inside the
+    // selection and records "Filter: " + id when pixels changed; publishes
+    // "filter_applied". A locked or non-raster active layer, or none, fails
+    // with an invalid-operation error; filter errors pass through with the
+    // layer as it was.
+    void ApplyFilter(const std::string& id, const JsonValue* parameters);
+    // The same without history, for a dialog's live preview; true when
+    // pixels changed.
+    bool ApplyFilterPreview(const std::string& id, const JsonValue* parameters);
+    // Blends a channel of another layer of the same size into the active
+    // layer ("Apply Image"); true when a pixel changed.
+    bool ApplyImage(uint64_t sourceLayerId, ApplyImageChannel channel, BlendMode mode, float opacity, bool invert,
+                    bool useSelection);
+    // Combines a channel of each of two layers into one grey result, written
+    // to the active layer ("Calculations") or made the selection.
+    bool CalculateChannels(uint64_t source1, CalculationChannel channel1, bool invert1, uint64_t source2,
+                           CalculationChannel channel2, float opacity, float scale, bool invert2, BlendMode mode,
+                           int32_t offset, CalculationResultTarget target);
+    // Fade blends the last pixel edit back over the pixels it replaced.
+    bool CanFade() const;
+    void PreviewFade(BlendMode mode, float opacity);
+    void CancelFade();
+    void CommitFade(BlendMode mode, float opacity);
+
+    // ---- Clear, fill and layer pixels (Engine.Fill.cpp) ----
+
+    // Clears the selected pixels of the active layer (all of it without a
+    // selection); a partly selected pixel is cleared completely. "Clear Layer".
+    void ClearActiveLayerSelectionAware();
+    // Composites the colour over every selected pixel (all-or-nothing per
+    // pixel) of the active layer. "Fill".
+    void FillActiveLayerOrSelection(const Rgba& colour);
+    // Replaces an editable raster layer's pixels without history; a buffer
+    // of another length than the layer's is refused (false).
+    bool SetLayerPixels(uint64_t layerId, std::span<const uint8_t> rgba);
+    // Merges an inpainting result through its mask into the layer, unless
+    // the layer changed since start was taken; "AI Inpaint" without a label.
+    bool TryApplyMaskedInpaintResult(uint64_t layerId, std::span<const uint8_t> result, std::span<const uint8_t> mask,
+                                     std::span<const uint8_t> start, const std::string* label);
+
+    // ---- Document geometry (Engine.Geometry.cpp) ----
+    // Each changes the canvas and every layer with one history entry and
+    // rebuilds the tile mirror. A selection made for the old canvas would
+    // select the wrong pixels, so a change that happened drops it.
+
+    void Crop(int32_t x, int32_t y, int32_t width, int32_t height);
+    // An anchor's sign chooses the side that stays: negative the start,
+    // zero the centre, positive the end.
+    void ResizeCanvasAnchored(int32_t width, int32_t height, int32_t anchorX, int32_t anchorY, bool recordHistory);
+    // Vector layers are redrawn from their shapes at the new size.
+    void ResizeImage(int32_t width, int32_t height);
+    bool RevealAll();
+    void RotateDocument90Cw();
+    void RotateDocument90Ccw();
+    void RotateDocument180();
+    void FlipDocumentHorizontal();
+    void FlipDocumentVertical();
+
     // ---- Thumbnails, variables, release ----
 
     // The layer's own pixels scaled so that the larger side is
@@ -544,6 +605,9 @@ private:
 
     // Replaces the selection every painting operation is limited by.
     void ReplaceSelection(std::optional<std::vector<uint8_t>> mask);
+    // After a geometry change: the mirror rebuilt, and the selection and the
+    // fade state dropped when the canvas changed.
+    void AfterDocumentGeometry(bool changed);
 
     std::unique_ptr<Document> document_;
     BrushTip brushTip_;

@@ -1,0 +1,92 @@
+// Clear, fill, wholesale pixel replacement and masked inpainting results.
+#include <algorithm>
+#include <cstring>
+
+#include "brush/DrawOps.h"
+#include "core/Errors.h"
+#include "engine/Engine.h"
+#include "engine/LayerPixelOps.h"
+
+namespace zamo {
+
+void Engine::ClearActiveLayerSelectionAware() {
+    Layer* layer = EditableActiveLayer();
+    if (!layer) return;
+    const int32_t index = document_->ActiveLayerIndex;
+    std::vector<uint8_t> before = layer->Pixels;
+    if (selection_) {
+        const int64_t ox = Layer::WholePixels(layer->OffsetX), oy = Layer::WholePixels(layer->OffsetY);
+        const int64_t cw = document_->Width, ch = document_->Height;
+        const std::vector<uint8_t>& mask = *selection_;
+        for (int64_t y = 0; y < ch; ++y) {
+            const int64_t ly = y - oy;
+            if (ly < 0 || ly >= static_cast<int64_t>(layer->Height)) continue;
+            for (int64_t x = 0; x < cw; ++x) {
+                const int64_t lx = x - ox;
+                const size_t at = static_cast<size_t>(y * cw + x);
+                if (at >= mask.size() || mask[at] == 0 || lx < 0 || lx >= static_cast<int64_t>(layer->Width)) continue;
+                std::memset(layer->Pixels.data() + 4 * static_cast<size_t>(ly * layer->Width + lx), 0, 4);
+            }
+        }
+    } else {
+        std::fill(layer->Pixels.begin(), layer->Pixels.end(), uint8_t{0});
+    }
+    if (layer->Pixels == before) return;
+    MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
+    MarkDocumentChanged();
+    RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Clear Layer");
+}
+
+void Engine::FillActiveLayerOrSelection(const Rgba& colour) {
+    Layer* layer = EditableActiveLayer();
+    if (!layer) return;
+    const int32_t index = document_->ActiveLayerIndex;
+    std::vector<uint8_t> before = layer->Pixels;
+    DrawOps::DrawFilledRect(*layer, colour, LayerLocalSelectionMask(*layer), 0, 0, static_cast<float>(layer->Width),
+                            static_cast<float>(layer->Height));
+    if (layer->Pixels == before) return;
+    MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
+    MarkDocumentChanged();
+    RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Fill");
+}
+
+bool Engine::SetLayerPixels(uint64_t layerId, std::span<const uint8_t> rgba) {
+    Layer* layer = document_->GetLayerByIdMut(layerId);
+    if (!CanEditRasterLayer(layer) || rgba.size() != layer->Pixels.size()) return false;
+    std::copy(rgba.begin(), rgba.end(), layer->Pixels.begin());
+    MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
+    MarkDocumentChanged();
+    return true;
+}
+
+bool Engine::TryApplyMaskedInpaintResult(uint64_t layerId, std::span<const uint8_t> result,
+                                         std::span<const uint8_t> mask, std::span<const uint8_t> start,
+                                         const std::string* label) {
+    Layer* layer = document_->GetLayerByIdMut(layerId);
+    if (!CanEditRasterLayer(layer)) return false;
+    const size_t bytes = layer->Pixels.size();
+    if (result.size() != bytes || start.size() != bytes || mask.size() != bytes / 4)
+        throw ArgumentError("Inpaint result dimensions do not match the target layer.");
+    if (!std::equal(start.begin(), start.end(), layer->Pixels.begin())) return false;
+    uint8_t* px = layer->Pixels.data();
+    for (size_t i = 0; i < mask.size(); ++i) {
+        const uint32_t m = mask[i];
+        if (m == 0) continue;
+        for (size_t c = 0; c < 4; ++c) {
+            const size_t at = 4 * i + c;
+            px[at] = m == 255 ? result[at] : static_cast<uint8_t>((start[at] * (255 - m) + result[at] * m + 127) / 255);
+        }
+    }
+    MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
+    MarkDocumentChanged();
+    const bool blank = !label || std::all_of(label->begin(), label->end(),
+                                             [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+    int32_t index = 0;
+    for (size_t i = 0; i < document_->Layers.size(); ++i)
+        if (document_->Layers[i]->Id == layerId) index = static_cast<int32_t>(i);
+    RecordingDocument().PushDrawSnapshotFull(index, std::vector<uint8_t>(start.begin(), start.end()),
+                                             blank ? "AI Inpaint" : *label);
+    return true;
+}
+
+}  // namespace zamo

@@ -1,0 +1,278 @@
+// Filters on the active layer, Apply Image, Calculations and Fade.
+#include <cmath>
+
+#include "composite/BlendOps.h"
+#include "core/Errors.h"
+#include "core/Numerics.h"
+#include "core/Unicode.h"
+#include "engine/Engine.h"
+#include "engine/EngineEventPayload.h"
+#include "engine/LayerPixelOps.h"
+#include "filter/FilterOps.h"
+
+namespace zamo {
+
+namespace {
+
+bool PaintLocked(const Layer& layer) {
+    return (layer.EffectiveLockFlags() & LayerLockFlags::Paint) == LayerLockFlags::Paint;
+}
+
+// A raster layer with raster data, whatever its locks.
+bool IsRasterLayer(const Layer* layer) {
+    return layer && layer->Type == LayerType::Raster && std::holds_alternative<RasterData>(layer->Data);
+}
+
+bool HoldsPixels(const Layer& layer, uint32_t width, uint32_t height) {
+    return layer.Width == width && layer.Height == height &&
+           layer.Pixels.size() >= static_cast<size_t>(width) * height * 4;
+}
+
+void CheckOpacity(float opacity) {
+    if (std::isnan(opacity) || opacity < 0.0f || opacity > 1.0f)
+        throw ArgumentOutOfRangeError("opacity", "Opacity must be between 0.0 and 1.0");
+}
+
+}  // namespace
+
+void Engine::ApplyFilter(const std::string& id, const JsonValue* parameters) {
+    Layer* layer = document_->ActiveLayerRef();
+    if (!layer) throw InvalidOperationError("No active layer to apply filter.");
+    if (PaintLocked(*layer)) throw InvalidOperationError("Cannot apply filter '" + id + "': Active layer is locked.");
+    if (!IsRasterLayer(layer))
+        throw InvalidOperationError("Cannot apply filter '" + id + "': Active layer is not an editable raster layer.");
+    const int32_t index = document_->ActiveLayerIndex;
+    std::vector<uint8_t> before = layer->Pixels;
+    const auto mask = LayerLocalSelectionMask(*layer);
+    const bool changed =
+        FilterOps::ApplyFilterMasked(*layer, id, mask.value_or(std::span<const uint8_t>{}), parameters);
+    if (changed) {
+        MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
+        MarkDocumentChanged();
+        RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Filter: " + id);
+    }
+    using namespace EngineEventPayload;
+    PublishEngineEvent("filter_applied", Object({String("filter", id), Bool("changed", changed)}));
+}
+
+bool Engine::ApplyFilterPreview(const std::string& id, const JsonValue* parameters) {
+    Layer* layer = EditableActiveLayer();
+    if (!layer) return false;
+    const auto mask = LayerLocalSelectionMask(*layer);
+    const bool changed =
+        FilterOps::ApplyFilterMasked(*layer, id, mask.value_or(std::span<const uint8_t>{}), parameters);
+    if (changed) {
+        MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
+        document_->Dirty = true;
+        ++document_->ChangeCounter;
+    }
+    return changed;
+}
+
+bool Engine::ApplyImage(uint64_t sourceLayerId, ApplyImageChannel channel, BlendMode mode, float opacity, bool invert,
+                        bool useSelection) {
+    CheckOpacity(opacity);
+    if (mode == BlendMode::PassThrough) throw ArgumentError("Pass Through is not valid for Apply Image", "blendMode");
+    const Layer* source = document_->GetLayerById(sourceLayerId);
+    Layer* target = document_->ActiveLayerRef();
+    if (!IsRasterLayer(source) || !CanEditRasterLayer(target) || target->Locked) return false;
+    const uint32_t w = target->Width, h = target->Height;
+    if (!HoldsPixels(*source, w, h) || !HoldsPixels(*target, w, h)) return false;
+
+    const int32_t index = document_->ActiveLayerIndex;
+    std::vector<uint8_t> before = target->Pixels;
+    const auto mask = useSelection ? LayerLocalSelectionMask(*target) : std::nullopt;
+    const size_t count = static_cast<size_t>(w) * h;
+    bool changed = false;
+    for (size_t i = 0; i < count; ++i) {
+        const float factor = mask && i < mask->size() ? (*mask)[i] / 255.0f : 1.0f;
+        const float weight = factor * opacity;
+        if (weight <= 0.0f) continue;
+        const uint8_t* s = source->Pixels.data() + 4 * i;
+        std::array<uint8_t, 4> px;
+        switch (channel) {
+            case ApplyImageChannel::Red: px = {s[0], s[0], s[0], s[3]}; break;
+            case ApplyImageChannel::Green: px = {s[1], s[1], s[1], s[3]}; break;
+            case ApplyImageChannel::Blue: px = {s[2], s[2], s[2], s[3]}; break;
+            case ApplyImageChannel::Alpha: px = {s[3], s[3], s[3], 255}; break;
+            default: px = {s[0], s[1], s[2], s[3]}; break;
+        }
+        if (invert)
+            for (size_t c = 0; c < 3; ++c) px[c] = static_cast<uint8_t>(255 - px[c]);
+        uint8_t* d = target->Pixels.data() + 4 * i;
+        std::array<uint8_t, 4> out;
+        BlendOps::BlendPixelsInto({d, 4}, px, mode, nullptr, weight, out);
+        if (!std::equal(out.begin(), out.end(), d)) {
+            std::copy(out.begin(), out.end(), d);
+            changed = true;
+        }
+    }
+    if (!changed) return false;
+    MarkPaintedRegion(*target, LayerPixelOps::WholeLayerRect(*target));
+    MarkDocumentChanged();
+    RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Apply Image");
+    BumpTopologyGeneration();
+    return true;
+}
+
+namespace {
+
+uint8_t ReadChannel(const uint8_t* p, CalculationChannel channel, bool invert) {
+    uint8_t v;
+    switch (channel) {
+        case CalculationChannel::Red: v = p[0]; break;
+        case CalculationChannel::Green: v = p[1]; break;
+        case CalculationChannel::Blue: v = p[2]; break;
+        case CalculationChannel::Alpha: v = p[3]; break;
+        default: v = static_cast<uint8_t>((p[0] + p[1] + p[2]) / 3); break;
+    }
+    return invert ? static_cast<uint8_t>(255 - v) : v;
+}
+
+}  // namespace
+
+bool Engine::CalculateChannels(uint64_t source1, CalculationChannel channel1, bool invert1, uint64_t source2,
+                               CalculationChannel channel2, float opacity, float scale, bool invert2, BlendMode mode,
+                               int32_t offset, CalculationResultTarget target) {
+    CheckOpacity(opacity);
+    if (!(std::fabs(scale) > 0.0001f)) scale = 1.0f;
+    const Layer* first = document_->GetLayerById(source1);
+    const Layer* second = document_->GetLayerById(source2);
+    if (!first || !second) return false;
+    const uint32_t w = first->Width, h = first->Height;
+    if (!HoldsPixels(*first, w, h) || !HoldsPixels(*second, w, h)) return false;
+    // There are no extra channels to write into yet.
+    if (target == CalculationResultTarget::NewChannel) return false;
+    Layer* active = nullptr;
+    if (target == CalculationResultTarget::ActiveLayer) {
+        active = document_->ActiveLayerRef();
+        if (!CanEditRasterLayer(active) || active->Locked || !HoldsPixels(*active, w, h)) return false;
+    }
+
+    const size_t count = static_cast<size_t>(w) * h;
+    std::vector<uint8_t> result(count);
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t p = ReadChannel(first->Pixels.data() + 4 * i, channel1, invert1);
+        const uint8_t q = ReadChannel(second->Pixels.data() + 4 * i, channel2, invert2);
+        float value;
+        if (mode == BlendMode::Normal) {
+            value = RoundHalfEven(p * (1.0f - opacity) + q * opacity);
+        } else {
+            const std::array<uint8_t, 4> backdrop = {p, p, p, 255}, grey = {q, q, q, 255};
+            std::array<uint8_t, 4> out;
+            BlendOps::BlendPixelsInto(backdrop, grey, mode, nullptr, opacity, out);
+            value = RoundHalfEven(out[0] / scale);
+        }
+        result[i] = ClampToByte(static_cast<double>(value) + offset);
+    }
+
+    if (active) {
+        const int32_t index = document_->ActiveLayerIndex;
+        std::vector<uint8_t> before = active->Pixels;
+        for (size_t i = 0; i < count; ++i) {
+            uint8_t* d = active->Pixels.data() + 4 * i;
+            d[0] = d[1] = d[2] = result[i];
+            d[3] = 255;
+        }
+        MarkPaintedRegion(*active, LayerPixelOps::WholeLayerRect(*active));
+        MarkDocumentChanged();
+        RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Calculations");
+    } else {
+        // The selection is one byte per canvas pixel: only sources that
+        // cover the canvas exactly can stand for it.
+        const auto onCanvas = [&](const Layer& layer) {
+            return static_cast<int64_t>(layer.Width) == document_->Width &&
+                   static_cast<int64_t>(layer.Height) == document_->Height && Layer::WholePixels(layer.OffsetX) == 0 &&
+                   Layer::WholePixels(layer.OffsetY) == 0;
+        };
+        if (!onCanvas(*first) || !onCanvas(*second)) return false;
+        ReplaceSelection(std::move(result));
+    }
+    BumpTopologyGeneration();
+    return true;
+}
+
+bool Engine::CanFade() const {
+    const auto& fade = document_->LastFadeOperation;
+    const Layer* layer = document_->ActiveLayerRef();
+    if (!fade || !layer || layer->Id != fade->LayerId || !IsRasterLayer(layer) || PaintLocked(*layer)) return false;
+    // The saved bytes must still fit the layer: a resize in between would
+    // otherwise install a buffer of the old size.
+    if (!fade->Before || !fade->After || fade->Before->size() != fade->After->size()) return false;
+    if (!fade->Rect) return fade->After->size() == layer->Pixels.size();
+    const PixelRect& r = *fade->Rect;
+    return !r.IsEmpty() && r.X0 >= 0 && r.Y0 >= 0 && r.X1 <= static_cast<int64_t>(layer->Width) &&
+           r.Y1 <= static_cast<int64_t>(layer->Height) &&
+           fade->After->size() == static_cast<size_t>(r.Width() * r.Height() * 4);
+}
+
+namespace {
+
+// Puts bytes into the layer: the whole buffer, or the rectangle's rows.
+void PutFadeBytes(Layer& layer, const FadeOperation& fade, std::span<const uint8_t> bytes) {
+    if (fade.Rect) {
+        Document::RestoreSubrectInto(layer.Pixels, bytes, *fade.Rect, layer.Width);
+    } else {
+        layer.Pixels.assign(bytes.begin(), bytes.end());
+    }
+}
+
+}  // namespace
+
+void Engine::PreviewFade(BlendMode mode, float opacity) {
+    if (!CanFade()) return;
+    const FadeOperation& fade = *document_->LastFadeOperation;
+    Layer& layer = *document_->ActiveLayerRef();
+    std::vector<uint8_t> blended = *fade.Before;
+    BlendOps::BlendBuffers(blended, *fade.After, mode, nullptr, MathClamp(opacity, 0.0f, 1.0f));
+    PutFadeBytes(layer, fade, blended);
+    MarkPaintedRegion(layer, LayerPixelOps::WholeLayerRect(layer));
+    document_->Dirty = true;
+    ++document_->ChangeCounter;
+}
+
+void Engine::CancelFade() {
+    Layer* layer = document_->ActiveLayerRef();
+    if (!document_->LastFadeOperation || !layer) return;
+    const FadeOperation& fade = *document_->LastFadeOperation;
+    PutFadeBytes(*layer, fade, *fade.After);
+    MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
+    document_->Dirty = true;
+    ++document_->ChangeCounter;
+}
+
+void Engine::CommitFade(BlendMode mode, float opacity) {
+    if (!CanFade()) return;
+    opacity = MathClamp(opacity, 0.0f, 1.0f);
+    if (std::isnan(opacity)) opacity = 0.0f;
+    if (opacity >= 0.999f && mode == BlendMode::Normal) {
+        CancelFade();
+        document_->LastFadeOperation.reset();
+        return;
+    }
+    PreviewFade(mode, opacity);
+    // Copy before recording: recording replaces the document's fade state.
+    const FadeOperation fade = *document_->LastFadeOperation;
+    std::string label = fade.Description;
+    if (label.size() >= 8 && StartsWithIgnoreCase(label, "filter: ")) label.erase(0, 8);
+    label = "Fade " + label;
+    Layer& layer = *document_->ActiveLayerRef();
+    const int32_t index = document_->ActiveLayerIndex;
+    if (fade.Rect) {
+        const PixelRect& r = *fade.Rect;
+        std::vector<uint8_t> rows;
+        const size_t rowBytes = static_cast<size_t>(r.Width()) * 4;
+        rows.reserve(rowBytes * static_cast<size_t>(r.Height()));
+        for (int64_t y = r.Y0; y < r.Y1; ++y) {
+            const auto start = layer.Pixels.begin() + static_cast<std::ptrdiff_t>((y * layer.Width + r.X0) * 4);
+            rows.insert(rows.end(), start, start + static_cast<std::ptrdiff_t>(rowBytes));
+        }
+        RecordingDocument().PushDrawSnapshotSubRect(index, *fade.After, std::move(rows), r, label);
+    } else {
+        RecordingDocument().PushDrawSnapshotFull(index, *fade.After, label);
+    }
+    document_->LastFadeOperation.reset();
+    document_->Modified = true;
+}
+
+}  // namespace zamo

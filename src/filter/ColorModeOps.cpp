@@ -1,0 +1,395 @@
+#include "filter/ColorModeOps.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <random>
+
+#include "composite/ColorOps.h"
+#include "core/Errors.h"
+#include "core/Numerics.h"
+#include "core/Parallel.h"
+#include "document/Layer.h"
+#include "filter/FilterOps.h"
+#include "filter/FilterSupport.h"
+
+namespace zamo::ColorModeOps {
+
+namespace {
+
+using FilterSupport::ForEachRow;
+using FilterSupport::ThrowBadNumber;
+
+const JsonValue* Find(std::string_view key, const JsonValue* parameters) {
+    return FilterSupport::FindKey(key, parameters);
+}
+
+float Linear(uint8_t v) { return ColorOps::GammaDecode(v / 255.0f); }
+
+float Luminance(const uint8_t* p) { return 0.2126f * Linear(p[0]) + 0.7152f * Linear(p[1]) + 0.0722f * Linear(p[2]); }
+
+}  // namespace
+
+float GetFloat(std::string_view key, float fallback, const JsonValue* parameters) {
+    return FilterSupport::LenientFloat(key, fallback, parameters);
+}
+
+uint32_t GetUInt(std::string_view key, uint32_t fallback, const JsonValue* parameters) {
+    const JsonValue* v = Find(key, parameters);
+    if (!v || !v->IsNumber()) return fallback;
+    const auto value = v->TryGetUInt32();
+    if (!value) ThrowBadNumber();
+    return *value;
+}
+
+bool GetBool(std::string_view key, bool fallback, const JsonValue* parameters) {
+    return FilterSupport::LenientBool(key, fallback, parameters);
+}
+
+bool ApplyBitmap(Layer& layer, std::span<const uint8_t> mask, const JsonValue* parameters) {
+    const uint32_t threshold = std::min<uint32_t>(GetUInt("threshold", 128, parameters), 255);
+    const float t = ColorOps::GammaDecode(threshold / 255.0f);
+    const size_t n = layer.Pixels.size() / 4;
+    for (size_t i = 0; i < n; ++i) {
+        if (!mask.empty() && (i >= mask.size() || mask[i] == 0)) continue;
+        uint8_t* p = layer.Pixels.data() + 4 * i;
+        p[0] = p[1] = p[2] = Luminance(p) >= t ? 255 : 0;
+    }
+    return true;
+}
+
+bool ApplyCmyk(Layer& layer, std::span<const uint8_t> mask) {
+    const size_t n = layer.Pixels.size() / 4;
+    for (size_t i = 0; i < n; ++i) {
+        if (!mask.empty() && (i >= mask.size() || mask[i] == 0)) continue;
+        uint8_t* p = layer.Pixels.data() + 4 * i;
+        const float c = std::min(1.0f, 1.0f - Linear(p[0]));
+        const float m = std::min(1.0f, 1.0f - Linear(p[1]));
+        const float y = std::min(1.0f, 1.0f - Linear(p[2]));
+        const auto rgb = ColorOps::LinearToSrgb(1.0f - c, 1.0f - m, 1.0f - y);
+        std::copy(rgb.begin(), rgb.end(), p);
+    }
+    return true;
+}
+
+std::vector<GammaPixel> PremultiplyGamma(std::span<const uint8_t> pixels) {
+    std::vector<GammaPixel> out(pixels.size() / 4);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const uint8_t* p = pixels.data() + 4 * i;
+        const float a = p[3] / 255.0f;
+        out[i] = {p[0] / 255.0f * a, p[1] / 255.0f * a, p[2] / 255.0f * a, a};
+    }
+    return out;
+}
+
+void UnpremultiplyGammaToU8(std::span<const GammaPixel> gamma, std::span<uint8_t> pixels, int32_t width,
+                            int32_t height) {
+    const size_t n = std::min(static_cast<size_t>(width) * static_cast<size_t>(height), gamma.size());
+    for (size_t i = 0; i < n && 4 * i + 3 < pixels.size(); ++i) {
+        const GammaPixel& g = gamma[i];
+        uint8_t* p = pixels.data() + 4 * i;
+        if (g.A > 0) {
+            p[0] = RoundToByte(g.R / g.A * 255.0f);
+            p[1] = RoundToByte(g.G / g.A * 255.0f);
+            p[2] = RoundToByte(g.B / g.A * 255.0f);
+        } else {
+            p[0] = p[1] = p[2] = 0;
+        }
+        p[3] = RoundToByte(g.A * 255.0f);
+    }
+}
+
+std::pair<std::vector<float>, int32_t> GenerateGaussianKernel(float sigma) {
+    const int32_t r = std::max(1, static_cast<int32_t>(std::ceil(3.0f * sigma)));
+    std::vector<float> weights(static_cast<size_t>(2 * r + 1));
+    float total = 0;
+    for (int32_t j = 0; j <= 2 * r; ++j) {
+        const float t = static_cast<float>(j - r) / sigma;
+        total += weights[j] = std::exp(-0.5f * t * t);
+    }
+    for (float& w : weights) w /= total;
+    return {std::move(weights), r};
+}
+
+namespace {
+
+// One separable pass over the premultiplied grid. taps(x or y) yields the
+// window; horizontal passes read along rows, vertical along columns.
+template <typename Window>
+std::vector<GammaPixel> Pass(const std::vector<GammaPixel>& in, int32_t w, int32_t h, bool horizontal, Window window) {
+    std::vector<GammaPixel> out(in.size());
+    ForEachRow(h, [&](int32_t y) {
+        for (int32_t x = 0; x < w; ++x) {
+            GammaPixel acc;
+            window(horizontal ? x : y, horizontal ? w : h, [&](int32_t at, float weight) {
+                const GammaPixel& p =
+                    in[horizontal ? static_cast<size_t>(y) * w + at : static_cast<size_t>(at) * w + x];
+                acc.R += p.R * weight;
+                acc.G += p.G * weight;
+                acc.B += p.B * weight;
+                acc.A += p.A * weight;
+            });
+            out[static_cast<size_t>(y) * w + x] = acc;
+        }
+    });
+    return out;
+}
+
+}  // namespace
+
+void ApplyGaussianBlurGamma(Layer& layer, const JsonValue* parameters) {
+    const int32_t w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
+    if (w <= 0 || h <= 0) return;
+    float sigma = GetFloat("radius", 2, parameters);
+    sigma = std::isnan(sigma) || sigma < 0.1f ? 0.1f : std::min(sigma, FilterOps::MaxGaussianSigma);
+    const auto [kernel, r] = GenerateGaussianKernel(sigma);
+    auto window = [&, r = r](int32_t at, int32_t size, auto&& add) {
+        for (int32_t j = 0; j <= 2 * r; ++j) add(std::clamp(at + j - r, 0, size - 1), kernel[j]);
+    };
+    auto grid = PremultiplyGamma(layer.Pixels);
+    grid = Pass(grid, w, h, true, window);
+    grid = Pass(grid, w, h, false, window);
+    UnpremultiplyGammaToU8(grid, layer.Pixels, w, h);
+}
+
+void ApplyBoxBlurGamma(Layer& layer, const JsonValue* parameters) {
+    const int32_t w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
+    const uint32_t radius = GetUInt("radius", 3, parameters);
+    if (radius == 0 || radius > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) || w <= 0 || h <= 0) return;
+    // A window wider than the image is the whole row or column either way.
+    const int32_t r = static_cast<int32_t>(std::min<uint32_t>(radius, static_cast<uint32_t>(std::max(w, h))));
+    auto window = [r](int32_t at, int32_t size, auto&& add) {
+        const int32_t lo = std::max(0, at - r), hi = std::min(size, at + r + 1);
+        const float weight = 1.0f / static_cast<float>(hi - lo);
+        for (int32_t i = lo; i < hi; ++i) add(i, weight);
+    };
+    auto grid = PremultiplyGamma(layer.Pixels);
+    grid = Pass(grid, w, h, false, window);
+    grid = Pass(grid, w, h, true, window);
+    UnpremultiplyGammaToU8(grid, layer.Pixels, w, h);
+}
+
+namespace {
+
+inline void Sort2(uint8_t& a, uint8_t& b) {
+    const uint8_t lo = std::min(a, b), hi = std::max(a, b);
+    a = lo;
+    b = hi;
+}
+
+// The median of nine by a fixed exchange network (no branches, so the loop
+// over a row's bytes vectorises).
+inline uint8_t MedianOf9(uint8_t p0, uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4, uint8_t p5, uint8_t p6, uint8_t p7,
+                         uint8_t p8) {
+    Sort2(p1, p2), Sort2(p4, p5), Sort2(p7, p8);
+    Sort2(p0, p1), Sort2(p3, p4), Sort2(p6, p7);
+    Sort2(p1, p2), Sort2(p4, p5), Sort2(p7, p8);
+    Sort2(p0, p3), Sort2(p5, p8), Sort2(p4, p7);
+    Sort2(p3, p6), Sort2(p1, p4), Sort2(p2, p5);
+    Sort2(p4, p7), Sort2(p4, p2), Sort2(p6, p4);
+    Sort2(p4, p2);
+    return p4;
+}
+
+// One output row of the radius-1 median: full 3 x 3 windows by the network,
+// the cut windows of the image's border by the histogram rule.
+void Median3Row(const std::vector<uint8_t>& src, std::vector<uint8_t>& out, int32_t w, int32_t h, int32_t y) {
+    const size_t stride = 4 * static_cast<size_t>(w);
+    auto cut = [&](int32_t x) {
+        const int32_t x0 = std::max(0, x - 1), x1 = std::min(w, x + 2);
+        const int32_t y0 = std::max(0, y - 1), y1 = std::min(h, y + 2);
+        for (int c = 0; c < 4; ++c) {
+            std::array<uint8_t, 9> values;
+            size_t n = 0;
+            for (int32_t yy = y0; yy < y1; ++yy)
+                for (int32_t xx = x0; xx < x1; ++xx) values[n++] = src[stride * yy + 4 * static_cast<size_t>(xx) + c];
+            std::nth_element(values.begin(), values.begin() + n / 2, values.begin() + n);
+            out[stride * y + 4 * static_cast<size_t>(x) + c] = values[n / 2];
+        }
+    };
+    if (y == 0 || y == h - 1 || w < 3) {
+        for (int32_t x = 0; x < w; ++x) cut(x);
+        return;
+    }
+    cut(0);
+    const uint8_t* __restrict a = src.data() + stride * (y - 1);
+    const uint8_t* __restrict b = a + stride;
+    const uint8_t* __restrict c = b + stride;
+    uint8_t* __restrict o = out.data() + stride * y;
+    const int64_t last = static_cast<int64_t>(stride) - 4;
+    for (int64_t j = 4; j < last; ++j)
+        o[j] = MedianOf9(a[j - 4], a[j], a[j + 4], b[j - 4], b[j], b[j + 4], c[j - 4], c[j], c[j + 4]);
+    cut(w - 1);
+}
+
+}  // namespace
+
+void MedianFilter(Layer& layer, uint32_t radius) {
+    const int32_t w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
+    if (radius == 0 || w <= 0 || h <= 0) return;
+    const int32_t r = static_cast<int32_t>(std::min<uint32_t>(radius, static_cast<uint32_t>(std::max(w, h))));
+    const std::vector<uint8_t>& src = layer.Pixels;
+    std::vector<uint8_t> out(src.size());
+    const int64_t side = 2 * static_cast<int64_t>(r) + 1;
+    if (r == 1) {
+        ForEachRow(h, [&](int32_t y) { Median3Row(src, out, w, h, y); });
+    } else if (side * side <= 49) {
+        // Small windows: the value at rank floor(N / 2) of the sorted window
+        // is the smallest whose cumulative count exceeds half.
+        ForEachRow(h, [&](int32_t y) {
+            std::array<uint8_t, 49> values;
+            const int32_t y0 = std::max(0, y - r), y1 = std::min(h, y + r + 1);
+            for (int32_t x = 0; x < w; ++x) {
+                const int32_t x0 = std::max(0, x - r), x1 = std::min(w, x + r + 1);
+                for (int c = 0; c < 4; ++c) {
+                    size_t n = 0;
+                    for (int32_t yy = y0; yy < y1; ++yy)
+                        for (int32_t xx = x0; xx < x1; ++xx)
+                            values[n++] = src[4 * (static_cast<size_t>(yy) * w + xx) + c];
+                    std::nth_element(values.begin(), values.begin() + n / 2, values.begin() + n);
+                    out[4 * (static_cast<size_t>(y) * w + x) + c] = values[n / 2];
+                }
+            }
+        });
+    } else {
+        // Large windows: a histogram per channel slid along the row.
+        ForEachRow(h, [&](int32_t y) {
+            const int32_t y0 = std::max(0, y - r), y1 = std::min(h, y + r + 1);
+            std::array<std::array<uint32_t, 256>, 4> hist{};
+            auto column = [&](int32_t xx, int delta) {
+                for (int32_t yy = y0; yy < y1; ++yy)
+                    for (int c = 0; c < 4; ++c) hist[c][src[4 * (static_cast<size_t>(yy) * w + xx) + c]] += delta;
+            };
+            for (int32_t xx = 0; xx < std::min(w, r + 1); ++xx) column(xx, 1);
+            for (int32_t x = 0; x < w; ++x) {
+                const int32_t x0 = std::max(0, x - r), x1 = std::min(w, x + r + 1);
+                const uint64_t half = static_cast<uint64_t>(x1 - x0) * static_cast<uint64_t>(y1 - y0) / 2;
+                for (int c = 0; c < 4; ++c) {
+                    uint64_t cumulative = 0;
+                    int v = 0;
+                    for (; v < 255; ++v) {
+                        cumulative += hist[c][v];
+                        if (cumulative > half) break;
+                    }
+                    out[4 * (static_cast<size_t>(y) * w + x) + c] = static_cast<uint8_t>(v);
+                }
+                if (x - r >= 0) column(x - r, -1);
+                if (x + r + 1 < w) column(x + r + 1, 1);
+            }
+        });
+    }
+    layer.Pixels = std::move(out);
+}
+
+void ApplyMedianFilter(Layer& layer, const JsonValue* parameters) {
+    MedianFilter(layer, GetUInt("radius", 1, parameters));
+}
+
+namespace {
+
+float Hash(int32_t seed, int32_t x, int32_t y) {
+    uint32_t v =
+        static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + static_cast<uint32_t>(seed);
+    v ^= static_cast<uint32_t>(static_cast<int32_t>(v) >> 13);
+    v *= 1274126177u;
+    v ^= static_cast<uint32_t>(static_cast<int32_t>(v) >> 16);
+    return static_cast<float>(v * (1.0 / 4294967296.0));
+}
+
+}  // namespace
+
+float ValueNoise2D(int32_t seed, float x, float y) {
+    const float flx = std::floor(x), fly = std::floor(y);
+    const int32_t xi = SaturateToInt32(flx), yi = SaturateToInt32(fly);
+    const float fx = x - flx, fy = y - fly;
+    const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+    // Lattice neighbours wrap like the hash's own arithmetic.
+    const int32_t xn = static_cast<int32_t>(static_cast<uint32_t>(xi) + 1u);
+    const int32_t yn = static_cast<int32_t>(static_cast<uint32_t>(yi) + 1u);
+    const float h00 = Hash(seed, xi, yi), h10 = Hash(seed, xn, yi), h01 = Hash(seed, xi, yn), h11 = Hash(seed, xn, yn);
+    const float top = h00 + (h10 - h00) * sx, bottom = h01 + (h11 - h01) * sx;
+    return top + (bottom - top) * sy;
+}
+
+float Fbm(int32_t octaves, int32_t seed, float x, float y) {
+    float sum = 0, amplitudes = 0, f = 1, a = 1;
+    for (int32_t i = 0; i < octaves; ++i) {
+        sum += ValueNoise2D(seed, x * f, y * f) * a;
+        amplitudes += a;
+        f *= 2;
+        a *= 0.5f;
+    }
+    return amplitudes > 0 ? sum / amplitudes : 0;
+}
+
+void ApplyClouds(Layer& layer, const JsonValue* parameters) {
+    const int32_t w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
+    const float scale = GetFloat("scale", 1, parameters);
+    const float roughness = GetFloat("roughness", 0.5f, parameters);
+    const float rounded = RoundHalfEven((1 - roughness) * 8);
+    const int32_t octaves = std::clamp(SaturateToInt32(rounded), 1, MaxCloudOctaves);
+    static std::mutex seedLock;
+    static std::mt19937 seeds{std::random_device{}()};
+    int32_t seed;
+    {
+        std::lock_guard guard(seedLock);
+        seed = static_cast<int32_t>(seeds() & 0x7FFFFFFFu);
+    }
+    uint8_t* px = layer.Pixels.data();
+    ForEachRow(h, [&](int32_t y) {
+        for (int32_t x = 0; x < w; ++x) {
+            const float v =
+                Fbm(octaves, seed, (static_cast<float>(x) / w) * scale, scale * (static_cast<float>(y) / h));
+            uint8_t* p = px + 4 * (static_cast<size_t>(y) * w + x);
+            p[0] = p[1] = p[2] = RoundToByte(v * 255.0f);
+            p[3] = 255;
+        }
+    });
+}
+
+GradientStop LerpGradient(std::span<const GradientStop> stops, float t) {
+    if (stops.empty()) return {};
+    if (stops.size() == 1 || t <= stops.front().Pos) return stops.front();
+    if (t >= stops.back().Pos) return stops.back();
+    for (size_t i = 0; i + 1 < stops.size(); ++i) {
+        const GradientStop &a = stops[i], &b = stops[i + 1];
+        if (a.Pos <= t && t <= b.Pos) {
+            const float f = b.Pos == a.Pos ? 0 : (t - a.Pos) / (b.Pos - a.Pos);
+            return {t, a.R + (b.R - a.R) * f, a.G + (b.G - a.G) * f, a.B + (b.B - a.B) * f, a.A + (b.A - a.A) * f};
+        }
+    }
+    return stops.back();
+}
+
+void ApplyGradientMap(Layer& layer, const JsonValue* parameters) {
+    const bool reverse = GetBool("reverse", false, parameters);
+    std::vector<GradientStop> stops;
+    if (const JsonValue* list = Find("stops", parameters); list && list->IsArray()) {
+        for (const JsonValue& item : list->Items()) {
+            if (!item.IsObject()) continue;
+            stops.push_back({GetFloat("pos", 0, &item), GetFloat("r", 0, &item), GetFloat("g", 0, &item),
+                             GetFloat("b", 0, &item), GetFloat("a", 1, &item)});
+        }
+    }
+    std::sort(stops.begin(), stops.end(), [](const GradientStop& a, const GradientStop& b) { return a.Pos < b.Pos; });
+    if (stops.empty()) stops = {{0, 0, 0, 0, 1}, {1, 1, 1, 1, 1}};
+    const size_t n = layer.Pixels.size() / 4;
+    uint8_t* px = layer.Pixels.data();
+    ParallelFor(
+        0, static_cast<int64_t>(n),
+        [&](int64_t begin, int64_t end) {
+            for (int64_t i = begin; i < end; ++i) {
+                uint8_t* p = px + 4 * i;
+                const float lum = Clamp01(Luminance(p));
+                const GradientStop c = LerpGradient(stops, reverse ? 1 - lum : lum);
+                const auto rgb = ColorOps::LinearToSrgb(Clamp01(c.R), Clamp01(c.G), Clamp01(c.B));
+                std::copy(rgb.begin(), rgb.end(), p);
+                p[3] = RoundToByte(c.A * 255.0f);
+            }
+        },
+        4096);
+}
+
+}  // namespace zamo::ColorModeOps

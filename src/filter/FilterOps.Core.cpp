@@ -1,0 +1,474 @@
+// The point operations, blurs, convolutions and distortions of the core set.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <random>
+#include <thread>
+
+#include "core/Errors.h"
+#include "core/Numerics.h"
+#include "core/Parallel.h"
+#include "document/Layer.h"
+#include "filter/FilterOps.h"
+#include "filter/FilterSupport.h"
+
+namespace zamo::FilterOps {
+
+namespace {
+
+constexpr float DegreesToRadians = 0.017453292f;
+
+int64_t PixelCount(const Layer& layer) { return static_cast<int64_t>(layer.Width) * layer.Height; }
+
+// One parallel loop over the pixels, each changing only its own colour bytes.
+template <typename PerPixel>
+void ForEachPixel(Layer& layer, PerPixel perPixel) {
+    uint8_t* px = layer.Pixels.data();
+    ParallelFor(
+        0, PixelCount(layer),
+        [&](int64_t begin, int64_t end) {
+            for (int64_t i = begin; i < end; ++i) perPixel(px + 4 * i);
+        },
+        4096);
+}
+
+using FilterSupport::ForEachRow;
+
+int32_t ClampIndex(int64_t v, int32_t size) { return static_cast<int32_t>(v < 0 ? 0 : (v >= size ? size - 1 : v)); }
+
+}  // namespace
+
+void ApplyInvert(Layer& layer) {
+    ForEachPixel(layer, [](uint8_t* p) {
+        p[0] = static_cast<uint8_t>(255 - p[0]);
+        p[1] = static_cast<uint8_t>(255 - p[1]);
+        p[2] = static_cast<uint8_t>(255 - p[2]);
+    });
+}
+
+namespace {
+uint8_t Luma(const uint8_t* p) { return RoundToByte(0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2]); }
+}  // namespace
+
+void ApplyGrayscale(Layer& layer) {
+    ForEachPixel(layer, [](uint8_t* p) { p[0] = p[1] = p[2] = Luma(p); });
+}
+
+void ApplyThreshold(Layer& layer, uint8_t threshold) {
+    ForEachPixel(layer, [threshold](uint8_t* p) { p[0] = p[1] = p[2] = Luma(p) < threshold ? 0 : 255; });
+}
+
+void ApplyBrightnessContrast(Layer& layer, float brightness, float contrast) {
+    const float factor = (contrast + 255.0f) * 259.0f / (255.0f * (259.0f - contrast));
+    ForEachPixel(layer, [=](uint8_t* p) {
+        for (int c = 0; c < 3; ++c)
+            p[c] = RoundToByte(((p[c] / 255.0f + brightness / 255.0f - 0.5f) * factor + 0.5f) * 255.0f);
+    });
+}
+
+Hsl RgbToHsl(float r, float g, float b) {
+    const float mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    const float l = (mx + mn) / 2.0f;
+    if (mx == mn) return {0.0f, 0.0f, l};
+    const float d = mx - mn;
+    const float s = l > 0.5f ? d / (2.0f - mx - mn) : d / (mx + mn);
+    float h;
+    if (mx == r)
+        h = (g - b) / d + (g < b ? 6.0f : 0.0f);
+    else if (mx == g)
+        h = (b - r) / d + 2.0f;
+    else
+        h = (r - g) / d + 4.0f;
+    return {h / 6.0f, s, l};
+}
+
+float HueToRgb(float p, float q, float t) {
+    if (t < 0.0f) t += 1.0f;
+    if (t > 1.0f) t -= 1.0f;
+    if (t < 0.16666667f) return p + (q - p) * 6.0f * t;
+    if (t < 0.5f) return q;
+    if (t < 0.6666667f) return p + (q - p) * (0.6666667f - t) * 6.0f;
+    return p;
+}
+
+Rgb HslToRgb(float h, float s, float l) {
+    if (s == 0.0f) return {l, l, l};
+    const float q = l < 0.5f ? l * (1.0f + s) : l + s - l * s;
+    const float p = 2.0f * l - q;
+    return {HueToRgb(p, q, h + 0.33333334f), HueToRgb(p, q, h), HueToRgb(p, q, h - 0.33333334f)};
+}
+
+void ApplyHueSaturation(Layer& layer, float hue, float saturation, float lightness) {
+    ForEachPixel(layer, [=](uint8_t* p) {
+        const Hsl hsl = RgbToHsl(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f);
+        float h = std::fmod(hsl.H + hue / 360.0f, 1.0f);
+        if (h < 0.0f) h += 1.0f;
+        const float s = Clamp01(hsl.S * saturation);
+        const float l = Clamp01(hsl.L + lightness);
+        const Rgb rgb = HslToRgb(h, s, l);
+        p[0] = RoundToByte(255.0f * rgb.R);
+        p[1] = RoundToByte(255.0f * rgb.G);
+        p[2] = RoundToByte(255.0f * rgb.B);
+    });
+}
+
+void ApplyVibrance(Layer& layer, float vibrance) {
+    ForEachPixel(layer, [=](uint8_t* p) {
+        const float r = p[0] / 255.0f, g = p[1] / 255.0f, b = p[2] / 255.0f;
+        const float mx = std::max({r, g, b}), mn = std::min({r, g, b});
+        const float u = (1.0f - (mx - mn)) * vibrance;
+        const float c3[3] = {r, g, b};
+        for (int c = 0; c < 3; ++c) p[c] = RoundToByte((c3[c] + (c3[c] - mn) * u) * 255.0f);
+    });
+}
+
+void ApplyExposure(Layer& layer, float exposure) {
+    const float factor = std::pow(2.0f, exposure);
+    ForEachPixel(layer, [=](uint8_t* p) {
+        for (int c = 0; c < 3; ++c) p[c] = RoundToByte(p[c] * factor);
+    });
+}
+
+void ApplyPosterize(Layer& layer, int32_t levels) {
+    const int32_t l = std::clamp(levels, 2, 255);
+    const float step = 255.0f / static_cast<float>(l - 1);
+    ForEachPixel(layer, [=](uint8_t* p) {
+        for (int c = 0; c < 3; ++c) p[c] = RoundToByte(RoundHalfEven(p[c] / step) * step);
+    });
+}
+
+void ApplyBoxBlur(Layer& layer, uint32_t radius) {
+    const int64_t w = layer.Width, h = layer.Height;
+    if (radius == 0 || w == 0 || h == 0) return;
+    const int64_t r = std::min<int64_t>(radius, std::max(w, h));
+    const uint8_t* src = layer.Pixels.data();
+    std::vector<uint8_t> out(layer.Pixels.size());
+
+    std::vector<int64_t> colCount(static_cast<size_t>(w));
+    for (int64_t x = 0; x < w; ++x) colCount[x] = std::min(x + r + 1, w) - std::max<int64_t>(x - r, 0);
+    auto rowCount = [&](int64_t y) { return std::min(y + r + 1, h) - std::max<int64_t>(y - r, 0); };
+
+    // Four window sums per pixel of row y, by a running sum along the row.
+    auto horizontal = [&](int64_t y, std::vector<uint64_t>& sums) {
+        const uint8_t* row = src + 4 * y * w;
+        if (r >= w - 1) {
+            uint64_t total[4] = {0, 0, 0, 0};
+            for (int64_t x = 0; x < w; ++x)
+                for (int c = 0; c < 4; ++c) total[c] += row[4 * x + c];
+            for (int64_t x = 0; x < w; ++x)
+                for (int c = 0; c < 4; ++c) sums[4 * x + c] = total[c];
+            return;
+        }
+        uint64_t run[4] = {0, 0, 0, 0};
+        for (int64_t x = 0; x <= std::min(r, w - 1); ++x)
+            for (int c = 0; c < 4; ++c) run[c] += row[4 * x + c];
+        for (int64_t x = 0; x < w; ++x) {
+            for (int c = 0; c < 4; ++c) sums[4 * x + c] = run[c];
+            const int64_t enter = x + r + 1, leave = x - r;
+            for (int c = 0; c < 4; ++c) {
+                if (enter < w) run[c] += row[4 * enter + c];
+                if (leave >= 0) run[c] -= row[4 * leave + c];
+            }
+        }
+    };
+    auto writeRow = [&](int64_t y, const std::vector<uint64_t>& acc) {
+        uint8_t* dst = out.data() + 4 * y * w;
+        const uint64_t rows = static_cast<uint64_t>(rowCount(y));
+        for (int64_t x = 0; x < w; ++x) {
+            const uint64_t divisor = rows * static_cast<uint64_t>(colCount[x]);
+            for (int c = 0; c < 4; ++c) dst[4 * x + c] = static_cast<uint8_t>(acc[4 * x + c] / divisor);
+        }
+    };
+
+    const size_t rowSums = static_cast<size_t>(4 * w);
+    if (r >= h - 1) {
+        std::vector<uint64_t> acc(rowSums, 0), sums(rowSums);
+        for (int64_t y = 0; y < h; ++y) {
+            horizontal(y, sums);
+            for (size_t i = 0; i < rowSums; ++i) acc[i] += sums[i];
+        }
+        writeRow(0, acc);
+        for (int64_t y = 1; y < h; ++y) std::copy_n(out.data(), rowSums, out.data() + 4 * y * w);
+    } else {
+        const int64_t bands = std::min<int64_t>(std::max(1u, std::thread::hardware_concurrency()), h);
+        ParallelFor(0, bands, [&](int64_t bBegin, int64_t bEnd) {
+            std::vector<uint64_t> acc(rowSums), sums(rowSums);
+            for (int64_t b = bBegin; b < bEnd; ++b) {
+                const int64_t y0 = b * h / bands, y1 = (b + 1) * h / bands;
+                std::fill(acc.begin(), acc.end(), 0);
+                for (int64_t y = std::max<int64_t>(y0 - r, 0); y <= std::min(y0 + r, h - 1); ++y) {
+                    horizontal(y, sums);
+                    for (size_t i = 0; i < rowSums; ++i) acc[i] += sums[i];
+                }
+                for (int64_t y = y0; y < y1; ++y) {
+                    writeRow(y, acc);
+                    if (y + 1 >= y1) break;
+                    if (y + r + 1 < h) {
+                        horizontal(y + r + 1, sums);
+                        for (size_t i = 0; i < rowSums; ++i) acc[i] += sums[i];
+                    }
+                    if (y - r >= 0) {
+                        horizontal(y - r, sums);
+                        for (size_t i = 0; i < rowSums; ++i) acc[i] -= sums[i];
+                    }
+                }
+            }
+        });
+    }
+    std::copy(out.begin(), out.end(), layer.Pixels.begin());
+}
+
+void ApplyGaussianBlur(Layer& layer, float radius) {
+    const int32_t w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
+    if (w == 0 || h == 0) return;
+    // NaN counts as the smallest sigma; huge radii are bounded so the kernel
+    // cannot exhaust memory.
+    const float sigma = std::isnan(radius) || radius < 0.1f ? 0.1f : std::min(radius, MaxGaussianSigma);
+    const int32_t k = std::max(1, static_cast<int32_t>(std::ceil(3.0f * sigma)));
+    std::vector<float> kernel(static_cast<size_t>(2 * k + 1));
+    float total = 0.0f;
+    for (int32_t i = 0; i <= 2 * k; ++i) {
+        const float t = static_cast<float>(i - k) / sigma;
+        kernel[i] = std::exp(-0.5f * t * t);
+        total += kernel[i];
+    }
+    for (float& weight : kernel) weight /= total;
+
+    // Both passes accumulate whole rows tap by tap, so every output byte sums
+    // its taps in the order i = 0 .. 2k and the inner loops run over
+    // contiguous floats.
+    const size_t rowFloats = 4 * static_cast<size_t>(w);
+    auto toBytes = [&](const std::vector<float>& acc, uint8_t* dst) {
+        for (size_t j = 0; j < rowFloats; ++j) dst[j] = RoundToByte(acc[j]);
+    };
+    std::vector<uint8_t> scratch(layer.Pixels.size());
+    const uint8_t* src = layer.Pixels.data();
+    ParallelFor(0, h, [&](int64_t begin, int64_t end) {
+        std::vector<float> acc(rowFloats), row(rowFloats);
+        for (int64_t y = begin; y < end; ++y) {
+            const uint8_t* in = src + rowFloats * static_cast<size_t>(y);
+            for (size_t j = 0; j < rowFloats; ++j) row[j] = in[j];
+            std::fill(acc.begin(), acc.end(), 0.0f);
+            for (int32_t i = 0; i <= 2 * k; ++i) {
+                const float weight = kernel[i];
+                const int32_t off = i - k;
+                // Columns whose tap falls inside the row; the rest read the edge.
+                const int32_t lo = std::clamp(-off, 0, w), hi = std::clamp(w - off, lo, w);
+                for (int32_t x = 0; x < lo; ++x)
+                    for (int c = 0; c < 4; ++c) acc[4 * x + c] += row[c] * weight;
+                const float* from = row.data() + 4 * static_cast<size_t>(lo + off);
+                float* to = acc.data() + 4 * static_cast<size_t>(lo);
+                for (size_t j = 0; j < 4 * static_cast<size_t>(hi - lo); ++j) to[j] += from[j] * weight;
+                for (int32_t x = hi; x < w; ++x)
+                    for (int c = 0; c < 4; ++c) acc[4 * x + c] += row[4 * (w - 1) + c] * weight;
+            }
+            toBytes(acc, scratch.data() + rowFloats * static_cast<size_t>(y));
+        }
+    });
+    uint8_t* out = layer.Pixels.data();
+    ParallelFor(0, h, [&](int64_t begin, int64_t end) {
+        std::vector<float> acc(rowFloats);
+        for (int64_t y = begin; y < end; ++y) {
+            std::fill(acc.begin(), acc.end(), 0.0f);
+            for (int32_t i = 0; i <= 2 * k; ++i) {
+                const uint8_t* in = scratch.data() + rowFloats * static_cast<size_t>(ClampIndex(y + i - k, h));
+                const float weight = kernel[i];
+                for (size_t j = 0; j < rowFloats; ++j) acc[j] += in[j] * weight;
+            }
+            toBytes(acc, out + rowFloats * static_cast<size_t>(y));
+        }
+    });
+}
+
+void ApplyMotionBlur(Layer& layer, int32_t distance, float angle) {
+    const int32_t w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
+    if (distance <= 1 || w == 0 || h == 0) return;
+    distance = std::min(distance, MaxMotionDistance);
+    const int32_t half = std::max(1, distance / 2);
+    const float theta = angle * DegreesToRadians;
+    // A non-finite angle has no direction: no streak.
+    const int64_t dx = std::isfinite(theta) ? SaturateToInt32(RoundHalfEven(std::cos(theta) * distance)) : 0;
+    const int64_t dy = std::isfinite(theta) ? SaturateToInt32(RoundHalfEven(std::sin(theta) * distance)) : 0;
+    const int64_t samples = 2 * static_cast<int64_t>(distance / 2) + 1;
+    const int64_t halfSpan = distance / 2;
+    std::vector<uint8_t> scratch(layer.Pixels.size());
+    const uint8_t* src = layer.Pixels.data();
+    ForEachRow(h, [&](int32_t y) {
+        uint8_t* dst = scratch.data() + 4 * static_cast<size_t>(y) * w;
+        for (int32_t x = 0; x < w; ++x) {
+            uint64_t acc[4] = {0, 0, 0, 0};
+            for (int64_t j = -halfSpan; j <= halfSpan; ++j) {
+                const int32_t sx = ClampIndex(x + (j * dx) / half, w);
+                const int32_t sy = ClampIndex(y + (j * dy) / half, h);
+                const uint8_t* p = src + 4 * (static_cast<size_t>(sy) * w + sx);
+                for (int c = 0; c < 4; ++c) acc[c] += p[c];
+            }
+            for (int c = 0; c < 4; ++c) dst[4 * x + c] = static_cast<uint8_t>(acc[c] / samples);
+        }
+    });
+    std::copy(scratch.begin(), scratch.end(), layer.Pixels.begin());
+}
+
+void ApplyConvolution3x3(Layer& layer, const Kernel3x3& kernel, float bias) {
+    const int32_t w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
+    const std::vector<uint8_t> source = layer.Pixels;
+    uint8_t* out = layer.Pixels.data();
+    ForEachRow(h, [&](int32_t y) {
+        for (int32_t x = 0; x < w; ++x) {
+            float acc[3] = {0, 0, 0};
+            for (int j = 0; j < 3; ++j) {
+                const size_t sy = static_cast<size_t>(ClampIndex(static_cast<int64_t>(y) + j - 1, h));
+                for (int k = 0; k < 3; ++k) {
+                    const size_t sx = static_cast<size_t>(ClampIndex(static_cast<int64_t>(x) + k - 1, w));
+                    const uint8_t* p = source.data() + 4 * (sy * w + sx);
+                    for (int c = 0; c < 3; ++c) acc[c] += p[c] * kernel[j][k];
+                }
+            }
+            uint8_t* dst = out + 4 * (static_cast<size_t>(y) * w + x);
+            for (int c = 0; c < 3; ++c) dst[c] = RoundToByte(acc[c] + bias);
+        }
+    });
+}
+
+void ApplySharpen(Layer& layer) { ApplyConvolution3x3(layer, {{{0, -1, 0}, {-1, 5, -1}, {0, -1, 0}}}, 0); }
+
+void ApplyEmboss(Layer& layer) { ApplyConvolution3x3(layer, {{{-2, -1, 0}, {-1, 1, 1}, {0, 1, 2}}}, 128); }
+
+void ApplyFindEdges(Layer& layer) { ApplyConvolution3x3(layer, {{{-1, -1, -1}, {-1, 8, -1}, {-1, -1, -1}}}, 0); }
+
+void ApplyUnsharpMask(Layer& layer, float radius, float amount) {
+    // NaN sharpens nothing; beyond 1e6 every non-zero difference saturates
+    // as it would at infinity.
+    amount = std::isnan(amount) ? 0.0f : std::clamp(amount, -1e6f, 1e6f);
+    const std::vector<uint8_t> original = layer.Pixels;
+    ApplyGaussianBlur(layer, radius);
+    uint8_t* __restrict px = layer.Pixels.data();
+    const uint8_t* __restrict o = original.data();
+    ParallelFor(
+        0, PixelCount(layer),
+        [px, o, amount](int64_t begin, int64_t end) {
+            // By value: byte stores may alias anything captured by reference.
+            const float k = amount;
+            const int64_t last = 4 * end;
+            for (int64_t j = 4 * begin; j < last; ++j) {
+                // Beyond +-1024 the sum saturates either way, and within it
+                // adding and removing 1.5 x 2^23 rounds half to even.
+                float detail = (static_cast<float>(o[j]) - static_cast<float>(px[j])) * k;
+                detail = std::min(std::max(detail, -1024.0f), 1024.0f);
+                detail = (detail + 12582912.0f) - 12582912.0f;
+                const float v = std::min(std::max(static_cast<float>(o[j]) + detail, 0.0f), 255.0f);
+                px[j] = static_cast<uint8_t>(static_cast<int32_t>(v));
+            }
+            for (int64_t i = begin; i < end; ++i) px[4 * i + 3] = o[4 * i + 3];
+        },
+        4096);
+}
+
+void ApplyMosaic(Layer& layer, int32_t size) {
+    const int64_t w = layer.Width, h = layer.Height;
+    if (size < 2) return;
+    uint8_t* px = layer.Pixels.data();
+    for (int64_t cy = 0; cy < h; cy += size) {
+        const int64_t y1 = std::min(cy + size, h);
+        for (int64_t cx = 0; cx < w; cx += size) {
+            const int64_t x1 = std::min(cx + size, w);
+            uint64_t acc[4] = {0, 0, 0, 0};
+            for (int64_t y = cy; y < y1; ++y)
+                for (int64_t x = cx; x < x1; ++x)
+                    for (int c = 0; c < 4; ++c) acc[c] += px[4 * (y * w + x) + c];
+            const uint64_t n = static_cast<uint64_t>((y1 - cy) * (x1 - cx));
+            for (int64_t y = cy; y < y1; ++y)
+                for (int64_t x = cx; x < x1; ++x)
+                    for (int c = 0; c < 4; ++c) px[4 * (y * w + x) + c] = static_cast<uint8_t>(acc[c] / n);
+        }
+    }
+}
+
+void ApplyAverage(Layer& layer) {
+    const uint64_t n = static_cast<uint64_t>(PixelCount(layer));
+    if (n == 0) return;
+    uint64_t sum[3] = {0, 0, 0};
+    const uint8_t* px = layer.Pixels.data();
+    for (uint64_t i = 0; i < n; ++i)
+        for (int c = 0; c < 3; ++c) sum[c] += px[4 * i + c];
+    uint8_t mean[3];
+    for (int c = 0; c < 3; ++c) mean[c] = static_cast<uint8_t>((sum[c] + n / 2) / n);
+    uint8_t* out = layer.Pixels.data();
+    for (uint64_t i = 0; i < n; ++i)
+        for (int c = 0; c < 3; ++c) out[4 * i + c] = mean[c];
+    layer.Dirty = true;
+}
+
+void ApplyAddNoise(Layer& layer, float amount) {
+    // Beyond +-255 every draw clamps the same way; saturating keeps NaN at 0.
+    const int32_t a = SaturateToInt32(amount);
+    if (a < 0) throw ArgumentOutOfRangeError("amount", "The noise amount must not be negative.");
+    if (a == 0) return;
+    std::mt19937 random(42);
+    std::uniform_int_distribution<int32_t> noise(-a, a);
+    uint8_t* px = layer.Pixels.data();
+    const int64_t n = PixelCount(layer);
+    for (int64_t i = 0; i < n; ++i) {
+        const int32_t d = noise(random);
+        for (int c = 0; c < 3; ++c) px[4 * i + c] = ClampToByte(px[4 * i + c] + d);
+    }
+}
+
+void SampleBilinear(std::span<const uint8_t> source, int32_t width, int32_t height, uint8_t* destination, float x,
+                    float y) {
+    const float fxFloor = std::floor(x), fyFloor = std::floor(y);
+    const int32_t x0 = ClampIndex(SaturateToInt32(fxFloor), width);
+    const int32_t y0 = ClampIndex(SaturateToInt32(fyFloor), height);
+    const int32_t x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
+    const float fx = x - fxFloor, fy = y - fyFloor;
+    const auto at = [&](int32_t px, int32_t py) { return source.data() + 4 * (static_cast<size_t>(py) * width + px); };
+    const uint8_t *p00 = at(x0, y0), *p10 = at(x1, y0), *p01 = at(x0, y1), *p11 = at(x1, y1);
+    for (int c = 0; c < 4; ++c)
+        destination[c] =
+            RoundToByte((p00[c] * (1 - fx) + p10[c] * fx) * (1 - fy) + (p01[c] * (1 - fx) + p11[c] * fx) * fy);
+}
+
+namespace {
+
+// Pinch and twirl: pixels inside the inscribed circle sample the source at
+// the position the mapping gives; the rest keep their value.
+template <typename Map>
+void RadialWarp(Layer& layer, Map map) {
+    const int32_t w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
+    const float cx = w * 0.5f, cy = h * 0.5f, radius = std::min(cx, cy);
+    const std::vector<uint8_t> source = layer.Pixels;
+    uint8_t* out = layer.Pixels.data();
+    ForEachRow(h, [&](int32_t y) {
+        for (int32_t x = 0; x < w; ++x) {
+            const float dx = x - cx, dy = y - cy;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            if (d >= radius) continue;
+            float sx, sy;
+            map(dx, dy, d, radius, sx, sy);
+            SampleBilinear(source, w, h, out + 4 * (static_cast<size_t>(y) * w + x), sx + cx, sy + cy);
+        }
+    });
+}
+
+}  // namespace
+
+void ApplyPinch(Layer& layer, float amount) {
+    const float e = amount > 0 ? 2 * amount + 1 : 1 / (1 - 2 * amount);
+    RadialWarp(layer, [e](float dx, float dy, float d, float radius, float& sx, float& sy) {
+        const float rho = d / radius;
+        const float m = rho > 0.0001f ? std::pow(rho, e) / rho : 1.0f;
+        sx = dx * m;
+        sy = dy * m;
+    });
+}
+
+void ApplyTwirl(Layer& layer, float angle) {
+    RadialWarp(layer, [angle](float dx, float dy, float d, float radius, float& sx, float& sy) {
+        const float t = 1 - d / radius;
+        const float phi = t * t * angle * DegreesToRadians;
+        sx = dx * std::cos(phi) - dy * std::sin(phi);
+        sy = dx * std::sin(phi) + dy * std::cos(phi);
+    });
+}
+
+}  // namespace zamo::FilterOps

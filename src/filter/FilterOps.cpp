@@ -1,0 +1,323 @@
+#include "filter/FilterOps.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "core/Errors.h"
+#include "document/Layer.h"
+#include "filter/AutoAdjustOps.h"
+#include "filter/ColorAdjustGraphite.h"
+#include "filter/ColorModeOps.h"
+#include "filter/ColorTransferOps.h"
+#include "filter/FilterSupport.h"
+#include "filter/Lut3D.h"
+#include "filter/PluginRegistry.h"
+
+namespace zamo::FilterOps {
+
+namespace {
+
+using FilterSupport::ThrowBadNumber;
+using FilterSupport::ThrowWrongKind;
+
+// The dispatcher's strict key readers. params is null unless the caller's
+// value is a JSON object; a duplicate key reads its last occurrence.
+class Keys {
+public:
+    explicit Keys(const JsonValue* params) : params_(params) {}
+
+    const JsonValue* Find(std::string_view key) const { return params_ ? params_->FindLast(key) : nullptr; }
+
+    float Float(std::string_view key, float fallback) const {
+        const JsonValue* v = Find(key);
+        if (!v) return fallback;
+        if (!v->IsNumber()) ThrowWrongKind("Number", *v);
+        // Any number, to the nearest float (out of range gives infinity).
+        return static_cast<float>(std::strtod(v->NumberText().c_str(), nullptr));
+    }
+
+    int32_t Int(std::string_view key, int32_t fallback) const {
+        const JsonValue* v = Find(key);
+        if (!v) return fallback;
+        if (!v->IsNumber()) ThrowWrongKind("Number", *v);
+        const auto value = v->TryGetInt32();
+        if (!value) ThrowBadNumber();
+        return *value;
+    }
+
+    uint8_t Byte(std::string_view key, uint8_t fallback) const {
+        const JsonValue* v = Find(key);
+        if (!v) return fallback;
+        if (!v->IsNumber()) ThrowWrongKind("Number", *v);
+        const auto value = v->TryGetUInt32();
+        if (!value || *value > 255) ThrowBadNumber();
+        return static_cast<uint8_t>(*value);
+    }
+
+    bool Bool(std::string_view key, bool fallback) const {
+        const JsonValue* v = Find(key);
+        if (!v) return fallback;
+        if (!v->IsBool()) ThrowWrongKind("Boolean", *v);
+        return v->GetBool();
+    }
+
+private:
+    const JsonValue* params_;
+};
+
+// A built-in filter: its catalogue entry and the operation that runs it, or
+// none while the operation's family is not part of the library yet.
+struct BuiltIn {
+    const char* Id;
+    const char* Name;
+    std::function<void(Layer&, const Keys&, const JsonValue*)> Run;
+};
+
+using RunFn = std::function<void(Layer&, const Keys&, const JsonValue*)>;
+
+RunFn Plain(void (*op)(Layer&)) {
+    return [op](Layer& layer, const Keys&, const JsonValue*) { op(layer); };
+}
+
+// An operation that reads the parameter object itself.
+RunFn Whole(void (*op)(Layer&, const JsonValue*)) {
+    return [op](Layer& layer, const Keys&, const JsonValue* params) { op(layer, params); };
+}
+
+const std::vector<BuiltIn>& Table() {
+    static const std::vector<BuiltIn> table = [] {
+        std::vector<BuiltIn> t = {
+            {"brightness_contrast", "Brightness / Contrast",
+             [](Layer& layer, const Keys& keys, const JsonValue* params) {
+                 if (!keys.Bool("use_classic", false)) {
+                     ColorAdjustGraphite::ApplyBrightnessContrastPs(layer, params);
+                     return;
+                 }
+                 ApplyBrightnessContrast(layer, keys.Float("brightness", 0), keys.Float("contrast", 0));
+             }},
+            {"brightness_contrast_ps", "Brightness / Contrast (PS)",
+             Whole(ColorAdjustGraphite::ApplyBrightnessContrastPs)},
+            {"hue_saturation", "Hue / Saturation / Lightness",
+             [](Layer& layer, const Keys& keys, const JsonValue*) {
+                 const float hue = keys.Float("hue", 0), saturation = keys.Float("saturation", 1);
+                 ApplyHueSaturation(layer, hue, saturation, keys.Float("lightness", 0));
+             }},
+            {"invert", "Invert", Plain(ApplyInvert)},
+            {"grayscale", "Grayscale", Plain(ApplyGrayscale)},
+            {"auto_tone", "Auto Tone", nullptr},
+            {"auto_contrast", "Auto Contrast", nullptr},
+            {"auto_color", "Auto Color", nullptr},
+            {"reduce_colors", "Reduce Colors", nullptr},
+            {"indexed", "Indexed Color", nullptr},
+            {"bitmap", "Bitmap",
+             [](Layer& layer, const Keys&, const JsonValue* p) { ColorModeOps::ApplyBitmap(layer, {}, p); }},
+            {"cmyk", "CMYK Color",
+             [](Layer& layer, const Keys&, const JsonValue*) { ColorModeOps::ApplyCmyk(layer, {}); }},
+            {"levels", "Levels", Whole(ColorAdjustGraphite::ApplyLevels)},
+            {"curves", "Curves", Whole(ColorAdjustGraphite::ApplyCurves)},
+            {"vibrance", "Vibrance",
+             [](Layer& layer, const Keys& keys, const JsonValue*) { ApplyVibrance(layer, keys.Float("vibrance", 0)); }},
+            {"exposure", "Exposure",
+             [](Layer& layer, const Keys& keys, const JsonValue*) { ApplyExposure(layer, keys.Float("exposure", 0)); }},
+            {"posterize", "Posterize",
+             [](Layer& layer, const Keys& keys, const JsonValue*) { ApplyPosterize(layer, keys.Int("levels", 4)); }},
+            {"threshold", "Threshold",
+             [](Layer& layer, const Keys& keys, const JsonValue*) {
+                 ApplyThreshold(layer, keys.Byte("threshold", 128));
+             }},
+            {"channel_mixer", "Channel Mixer", Whole(ColorAdjustGraphite::ApplyChannelMixer)},
+            {"black_and_white", "Black & White", Whole(ColorAdjustGraphite::ApplyBlackAndWhite)},
+            {"selective_color", "Selective Color", Whole(ColorAdjustGraphite::ApplySelectiveColor)},
+            {"gamma_correction", "Gamma Correction", Whole(ColorAdjustGraphite::ApplyGammaCorrection)},
+            {"extract_channel", "Extract Channel", Whole(ColorAdjustGraphite::ApplyExtractChannel)},
+            {"gradient_map", "Gradient Map", Whole(ColorModeOps::ApplyGradientMap)},
+            {"color_lookup", "Color Lookup", nullptr},
+            {"match_color", "Match Color", nullptr},
+            {"box_blur", "Box Blur",
+             [](Layer& layer, const Keys&, const JsonValue* params) {
+                 ApplyBoxBlur(layer, static_cast<uint32_t>(ReadBoxBlurRadius(params != nullptr, params)));
+             }},
+            {"gaussian_blur", "Gaussian Blur",
+             [](Layer& layer, const Keys& keys, const JsonValue*) {
+                 ApplyGaussianBlur(layer, keys.Float("radius", 2));
+             }},
+            {"motion_blur", "Motion Blur",
+             [](Layer& layer, const Keys& keys, const JsonValue*) {
+                 const int32_t distance = keys.Int("distance", 10);
+                 ApplyMotionBlur(layer, distance, keys.Float("angle", 0));
+             }},
+            {"gaussian_blur_gamma", "Gaussian Blur (Gamma-Aware)", Whole(ColorModeOps::ApplyGaussianBlurGamma)},
+            {"box_blur_gamma", "Box Blur (Gamma-Aware)", Whole(ColorModeOps::ApplyBoxBlurGamma)},
+            {"median_filter", "Median Filter", Whole(ColorModeOps::ApplyMedianFilter)},
+            {"mosaic", "Mosaic",
+             [](Layer& layer, const Keys& keys, const JsonValue*) { ApplyMosaic(layer, keys.Int("size", 8)); }},
+            {"average", "Average", Plain(ApplyAverage)},
+            {"oil_paint", "Oil Paint", nullptr},
+            {"crystallize", "Crystallize", nullptr},
+            {"vignette", "Vignette", nullptr},
+            {"solarize", "Solarize", nullptr},
+            {"pinch", "Pinch",
+             [](Layer& layer, const Keys& keys, const JsonValue*) { ApplyPinch(layer, keys.Float("amount", 0.5f)); }},
+            {"twirl", "Twirl",
+             [](Layer& layer, const Keys& keys, const JsonValue*) { ApplyTwirl(layer, keys.Float("angle", 45)); }},
+            {"sharpen", "Sharpen", Plain(ApplySharpen)},
+            {"emboss", "Emboss", Plain(ApplyEmboss)},
+            {"find_edges", "Find Edges", Plain(ApplyFindEdges)},
+            {"add_noise", "Add Noise",
+             [](Layer& layer, const Keys& keys, const JsonValue*) { ApplyAddNoise(layer, keys.Float("amount", 25)); }},
+            {"clouds", "Clouds", Whole(ColorModeOps::ApplyClouds)},
+            {"dehaze", "Dehaze", nullptr},
+            {"noise_pattern", "Noise Pattern", nullptr},
+            {"texture_clouds", "Texture: Clouds", nullptr},
+            {"texture_grass", "Texture: Grass", nullptr},
+            {"texture_sand", "Texture: Sand", nullptr},
+            {"texture_dirt", "Texture: Dirt", nullptr},
+            {"texture_water", "Texture: Water", nullptr},
+            {"texture_rain", "Texture: Rain", nullptr},
+            {"texture_stone", "Texture: Stone", nullptr},
+            {"texture_bricks", "Texture: Bricks", nullptr},
+            {"texture_wood_oak", "Texture: Wood Oak", nullptr},
+            {"texture_wood_pine", "Texture: Wood Pine", nullptr},
+            {"texture_wood_dark", "Texture: Wood Dark", nullptr},
+            {"texture_metal_steel", "Texture: Metal Steel", nullptr},
+            {"texture_metal_gold", "Texture: Metal Gold", nullptr},
+            {"texture_metal_copper", "Texture: Metal Copper", nullptr},
+            {"texture_linen", "Texture: Linen", nullptr},
+            {"texture_glass", "Texture: Glass", nullptr},
+            {"sky_replacement", "Sky Replacement", nullptr},
+            {"unsharp_mask", "Unsharp Mask",
+             [](Layer& layer, const Keys& keys, const JsonValue*) {
+                 const float radius = keys.Float("radius", 1.5f);
+                 ApplyUnsharpMask(layer, radius, keys.Float("amount", 1));
+             }},
+            {"border", "Border", nullptr},
+            {"erode_border", "Erode Border", nullptr},
+            {"fade_border", "Fade Border", nullptr},
+            {"irregular_border", "Irregular Border", nullptr},
+            {"frame", "Two-Color Frame", nullptr},
+            {"bevel_border", "3D Bevel Border", nullptr},
+            {"shadow_border", "Drop Shadow Border", nullptr},
+            {"vignette_border", "Vignette Border", nullptr},
+            {"dashed_border", "Dashed Border", nullptr},
+            {"round_corners", "Round Corners", nullptr},
+            {"metallic_border", "Metallic Chrome Border", nullptr},
+            {"gold_frame", "Baroque Gold Leaf Frame", nullptr},
+            {"floral_border", "Floral Vine Border", nullptr},
+            {"nature_motif_border", "Nature & Bug Motif Border", nullptr},
+            {"art_deco_border", "Art Deco Geometric Border", nullptr},
+            {"filmstrip_border", "35mm Filmstrip Frame", nullptr},
+            {"celtic_border", "Celtic Knotwork Border", nullptr},
+            {"wood_frame", "Wood Grain Timber Frame", nullptr},
+            {"neon_border", "Neon Glow Cyberpunk Border", nullptr},
+            {"checker_border", "Checkerboard Tile Border", nullptr},
+            {"pearl_border", "Dotted Pearl Border", nullptr},
+            {"stitch_border", "Leather Saddle Stitch Border", nullptr},
+            {"polka_dot_border", "Polka Dot Border", nullptr},
+            {"ornate_corner_frame", "Baroque Ornate Corner Frame", nullptr},
+            {"greek_key_border", "Greek Key Meander Border", nullptr},
+            {"halftone_border", "Halftone Pop-Art Border", nullptr},
+            {"marble_border", "Carrara Marble Stone Border", nullptr},
+            {"lace_border", "Antique Lace Crochet Border", nullptr},
+            {"wave_border", "Scalloped Wave Border", nullptr},
+            {"pinstripe_border", "Tuxedo Pinstripe Border", nullptr},
+            {"melt", "Melt (Dikey Damlama)", nullptr},
+            {"shear", "Shear (Kaydırma)", nullptr},
+            {"wavelet_denoise", "Wavelet Denoise", nullptr},
+        };
+        return t;
+    }();
+    return table;
+}
+
+const BuiltIn* FindBuiltIn(std::string_view id) {
+    for (const BuiltIn& entry : Table())
+        if (id == entry.Id) return &entry;
+    return nullptr;
+}
+
+// The ids that apply the selection mask themselves, before the general path.
+constexpr std::array<std::string_view, 6> SelfMaskingIds = {"auto_tone",   "auto_contrast", "auto_color",
+                                                            "match_color", "color_lookup",  "reduce_colors"};
+
+}  // namespace
+
+std::vector<CatalogueEntry> BuiltInFilterIds() {
+    std::vector<CatalogueEntry> entries;
+    entries.reserve(Table().size());
+    for (const BuiltIn& entry : Table()) entries.push_back({entry.Id, entry.Name});
+    return entries;
+}
+
+std::vector<CatalogueEntry> FilterIds() {
+    std::vector<CatalogueEntry> entries = BuiltInFilterIds();
+    for (auto& [id, label] : PluginRegistry::PluginFilterIds()) entries.push_back({id, label});
+    return entries;
+}
+
+bool IsBuiltInFilterId(std::string_view id) { return FindBuiltIn(id) != nullptr; }
+
+int32_t ReadBoxBlurRadius(bool isObject, const JsonValue* parameters) {
+    const JsonValue* v = isObject && parameters ? parameters->FindLast("radius") : nullptr;
+    if (!v) return 3;
+    if (!v->IsNumber()) return 0;
+    const double d = std::strtod(v->NumberText().c_str(), nullptr);
+    if (!std::isfinite(d) || d < 0) return 0;
+    if (d > 1'000'000.0) return 1'000'000;
+    return static_cast<int32_t>(std::round(d));
+}
+
+bool ApplyFilterRegistered(Layer& layer, const std::string& id, const JsonValue* parameters) {
+    const JsonValue* object = parameters && parameters->IsObject() ? parameters : nullptr;
+    const BuiltIn* entry = FindBuiltIn(id);
+    // The two self-masking lookups run only through the masked path.
+    if (entry && (id == "color_lookup" || id == "match_color")) entry = nullptr;
+    if (!entry) return PluginRegistry::TryApplyFilter(layer, id, parameters);
+    if (!entry->Run) throw NotSupportedError("The filter '" + id + "' is not available yet.");
+    entry->Run(layer, Keys(object), object);
+    return true;
+}
+
+bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint8_t> mask,
+                       const JsonValue* parameters) {
+    const size_t pixelCount = static_cast<size_t>(layer.Width) * layer.Height;
+    // A mask from another coordinate space would select the wrong pixels.
+    if (!mask.empty() && mask.size() != pixelCount)
+        throw ArgumentError("malformed filter mask: expected " + std::to_string(pixelCount) + " bytes, got " +
+                                std::to_string(mask.size()),
+                            "mask");
+    if (id == "auto_tone") return AutoAdjustOps::ApplyAutoTone(layer, mask, parameters);
+    if (id == "auto_contrast") return AutoAdjustOps::ApplyAutoContrast(layer, mask, parameters);
+    if (id == "auto_color") return AutoAdjustOps::ApplyAutoColor(layer, mask, parameters);
+    if (id == "color_lookup") return ColorLookupOps::ApplyColorLookup(layer, mask, parameters);
+    if (id == "match_color") return ColorTransferOps::ApplyMatchColor(layer, mask, parameters);
+    for (std::string_view selfMasking : SelfMaskingIds)
+        if (id == selfMasking) {
+            // Not in the library yet; each will apply the mask itself.
+            throw NotSupportedError("The filter '" + id + "' is not available yet.");
+        }
+
+    const std::vector<uint8_t> snapshot = layer.Pixels;
+    const bool wasDirty = layer.Dirty;
+    try {
+        if (!ApplyFilterRegistered(layer, id, parameters)) throw ArgumentError("Unknown filter: " + id);
+    } catch (...) {
+        // A filter that fails part way (a plugin working in place) must not
+        // leave a half-filtered layer behind.
+        layer.Pixels = snapshot;
+        layer.Dirty = wasDirty;
+        throw;
+    }
+    if (!mask.empty() && layer.Pixels.size() == snapshot.size()) {
+        uint8_t* out = layer.Pixels.data();
+        const uint8_t* in = snapshot.data();
+        for (size_t i = 0; i < mask.size(); ++i)
+            if (mask[i] == 0) std::memcpy(out + 4 * i, in + 4 * i, 4);
+    }
+    const bool changed = layer.Pixels != snapshot;
+    if (changed) layer.Dirty = true;
+    return changed;
+}
+
+}  // namespace zamo::FilterOps

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/Json.h"
+
+namespace zamo {
+
+class Layer;
+
+// The single door through which every filter reaches a layer's pixels: the
+// built-in catalogue in menu order, the dispatcher with its parameter
+// readers, and the core pixel operations. Filters work on straight-alpha
+// RGBA8 in place; the buffer keeps its length.
+namespace FilterOps {
+
+struct CatalogueEntry {
+    std::string Id;
+    std::string Name;
+    friend bool operator==(const CatalogueEntry&, const CatalogueEntry&) = default;
+};
+
+std::vector<CatalogueEntry> BuiltInFilterIds();
+// The built-ins, then the registered plugins (id, label) in registry order.
+std::vector<CatalogueEntry> FilterIds();
+bool IsBuiltInFilterId(std::string_view id);
+
+// Applies the filter to the layer within the mask (one byte per layer pixel,
+// 0 = not selected, anything else fully selected; empty = whole layer) and
+// returns whether any byte changed. A failure leaves the layer as it was.
+bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint8_t> mask, const JsonValue* parameters);
+// Runs the filter on the whole layer; false when neither the dispatcher nor a
+// plugin knows the id.
+bool ApplyFilterRegistered(Layer& layer, const std::string& id, const JsonValue* parameters);
+int32_t ReadBoxBlurRadius(bool isObject, const JsonValue* parameters);
+
+// Core operations.
+void ApplyInvert(Layer& layer);
+void ApplyGrayscale(Layer& layer);
+void ApplyThreshold(Layer& layer, uint8_t threshold);
+void ApplyBrightnessContrast(Layer& layer, float brightness, float contrast);
+void ApplyHueSaturation(Layer& layer, float hue, float saturation, float lightness);
+void ApplyVibrance(Layer& layer, float vibrance);
+void ApplyExposure(Layer& layer, float exposure);
+void ApplyPosterize(Layer& layer, int32_t levels);
+void ApplyBoxBlur(Layer& layer, uint32_t radius);
+void ApplyGaussianBlur(Layer& layer, float radius);
+void ApplyMotionBlur(Layer& layer, int32_t distance, float angle);
+void ApplyUnsharpMask(Layer& layer, float radius, float amount);
+void ApplySharpen(Layer& layer);
+void ApplyEmboss(Layer& layer);
+void ApplyFindEdges(Layer& layer);
+using Kernel3x3 = std::array<std::array<float, 3>, 3>;
+void ApplyConvolution3x3(Layer& layer, const Kernel3x3& kernel, float bias);
+void ApplyMosaic(Layer& layer, int32_t size);
+void ApplyAverage(Layer& layer);
+void ApplyAddNoise(Layer& layer, float amount);
+void ApplyPinch(Layer& layer, float amount);
+void ApplyTwirl(Layer& layer, float angle);
+
+// The widest gaussian the blur builds (sigma); larger radii are clamped to it,
+// which on any real image is indistinguishable from the mean.
+inline constexpr float MaxGaussianSigma = 2000.0f;
+// The longest motion streak; each pixel costs one sample per unit of distance.
+inline constexpr int32_t MaxMotionDistance = 10000;
+
+// Helpers.
+void SampleBilinear(std::span<const uint8_t> source, int32_t width, int32_t height, uint8_t* destination, float x,
+                    float y);
+struct Hsl {
+    float H, S, L;
+};
+struct Rgb {
+    float R, G, B;
+};
+Hsl RgbToHsl(float r, float g, float b);
+Rgb HslToRgb(float h, float s, float l);
+float HueToRgb(float p, float q, float t);
+
+}  // namespace FilterOps
+
+}  // namespace zamo

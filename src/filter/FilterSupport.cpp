@@ -1,0 +1,49 @@
+#include "filter/FilterSupport.h"
+
+#include <string>
+
+#include "core/Errors.h"
+
+namespace zamo::FilterSupport {
+
+namespace {
+
+const char* KindName(JsonKind kind) {
+    switch (kind) {
+        case JsonKind::Null: return "Null";
+        case JsonKind::Bool: return "Boolean";
+        case JsonKind::Number: return "Number";
+        case JsonKind::String: return "String";
+        case JsonKind::Array: return "Array";
+        case JsonKind::Object: return "Object";
+    }
+    return "Undefined";
+}
+
+}  // namespace
+
+void ThrowWrongKind(const char* wanted, const JsonValue& value) {
+    throw InvalidOperationError(std::string("The requested operation requires an element of type '") + wanted +
+                                "', but the target element has type '" + KindName(value.Kind()) + "'.");
+}
+
+void ThrowBadNumber() { throw FormatError("One of the identified items was in an invalid format."); }
+
+const JsonValue* FindKey(std::string_view key, const JsonValue* parameters) {
+    return parameters && parameters->IsObject() ? parameters->FindLast(key) : nullptr;
+}
+
+float LenientFloat(std::string_view key, float fallback, const JsonValue* parameters) {
+    const JsonValue* v = FindKey(key, parameters);
+    if (!v || !v->IsNumber()) return fallback;
+    const auto value = v->TryGetFloat();
+    if (!value) ThrowBadNumber();
+    return *value;
+}
+
+bool LenientBool(std::string_view key, bool fallback, const JsonValue* parameters) {
+    const JsonValue* v = FindKey(key, parameters);
+    return v && v->IsBool() ? v->GetBool() : fallback;
+}
+
+}  // namespace zamo::FilterSupport

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/Json.h"
+#include "core/Parallel.h"
+
+// Helpers the filter families share: the JSON reader's errors for parameter
+// values, and the parallel loop over rows.
+namespace zamo::FilterSupport {
+
+// A present parameter of the wrong JSON kind.
+[[noreturn]] void ThrowWrongKind(const char* wanted, const JsonValue& value);
+// A number the parameter's type cannot hold.
+[[noreturn]] void ThrowBadNumber();
+
+// The lenient readers of the adjustment families: a key counts only when the
+// parameters are an object holding it with the right kind, else the default;
+// a number beyond single precision fails with a format error.
+const JsonValue* FindKey(std::string_view key, const JsonValue* parameters);
+float LenientFloat(std::string_view key, float fallback, const JsonValue* parameters);
+bool LenientBool(std::string_view key, bool fallback, const JsonValue* parameters);
+
+// One parallel loop over rows; each call of perRow(y) writes only its own row.
+template <typename PerRow>
+void ForEachRow(int64_t height, PerRow perRow) {
+    ParallelFor(0, height, [&](int64_t begin, int64_t end) {
+        for (int64_t y = begin; y < end; ++y) perRow(static_cast<int32_t>(y));
+    });
+}
+
+}  // namespace zamo::FilterSupport

@@ -1,0 +1,115 @@
+#include "filter/PluginRegistry.h"
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+
+#include "core/Errors.h"
+#include "document/Layer.h"
+#include "filter/FilterOps.h"
+
+namespace zamo::PluginRegistry {
+
+namespace {
+
+struct State {
+    std::recursive_mutex lock;
+    // Registration order; the table is small, so a vector beats a map.
+    std::vector<std::pair<std::string, std::shared_ptr<IFilterPlugin>>> table;
+    std::set<std::string> compileTime;
+};
+
+State& Registry() {
+    static State state;
+    return state;
+}
+
+bool IsBlank(const std::string& id) {
+    return std::all_of(id.begin(), id.end(), [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+}
+
+std::shared_ptr<IFilterPlugin> FindLocked(State& state, const std::string& id) {
+    for (auto& [key, plugin] : state.table)
+        if (key == id) return plugin;
+    return nullptr;
+}
+
+bool Add(std::shared_ptr<IFilterPlugin> plugin, bool compileTime) {
+    if (!plugin) return false;
+    std::string id = plugin->Id();
+    if (IsBlank(id) || FilterOps::IsBuiltInFilterId(id)) return false;
+    State& state = Registry();
+    std::lock_guard guard(state.lock);
+    if (FindLocked(state, id)) return false;
+    state.table.emplace_back(id, std::move(plugin));
+    if (compileTime) MarkCompileTime(id);
+    return true;
+}
+
+}  // namespace
+
+bool RegisterFilter(std::shared_ptr<IFilterPlugin> plugin) { return Add(std::move(plugin), true); }
+
+bool RegisterDynamicFilter(std::shared_ptr<IFilterPlugin> plugin) { return Add(std::move(plugin), false); }
+
+void MarkCompileTime(const std::string& id) {
+    State& state = Registry();
+    std::lock_guard guard(state.lock);
+    state.compileTime.insert(id);
+}
+
+void ClearDynamic() {
+    State& state = Registry();
+    std::lock_guard guard(state.lock);
+    std::erase_if(state.table, [&](const auto& entry) { return !state.compileTime.contains(entry.first); });
+}
+
+std::vector<std::shared_ptr<IFilterPlugin>> FilterPlugins() {
+    State& state = Registry();
+    std::lock_guard guard(state.lock);
+    std::vector<std::shared_ptr<IFilterPlugin>> plugins;
+    for (auto& entry : state.table) plugins.push_back(entry.second);
+    return plugins;
+}
+
+std::vector<std::pair<std::string, std::string>> PluginFilterIds() {
+    State& state = Registry();
+    std::lock_guard guard(state.lock);
+    std::vector<std::pair<std::string, std::string>> ids;
+    for (auto& [key, plugin] : state.table) ids.emplace_back(key, plugin->Label());
+    return ids;
+}
+
+bool TryApplyFilter(Layer& layer, const std::string& id, const JsonValue* parameters) {
+    std::shared_ptr<IFilterPlugin> plugin;
+    {
+        State& state = Registry();
+        std::lock_guard guard(state.lock);
+        plugin = FindLocked(state, id);
+    }
+    if (!plugin) return false;
+    const size_t expected = layer.Pixels.size();
+    try {
+        plugin->Apply(layer.Pixels, static_cast<int32_t>(layer.Width), static_cast<int32_t>(layer.Height), parameters);
+    } catch (const ZamoException&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw ZamoException("Plugin filter '" + id + "' failed: " + e.what(), std::current_exception());
+    } catch (...) {
+        throw ZamoException("Plugin filter '" + id + "' failed: unknown error", std::current_exception());
+    }
+    if (layer.Pixels.size() != expected)
+        throw ZamoException("Plugin filter '" + id + "' returned a buffer of " + std::to_string(layer.Pixels.size()) +
+                            " bytes; expected " + std::to_string(expected) + ".");
+    layer.Dirty = true;
+    return true;
+}
+
+void ResetForTesting() {
+    State& state = Registry();
+    std::lock_guard guard(state.lock);
+    state.table.clear();
+    state.compileTime.clear();
+}
+
+}  // namespace zamo::PluginRegistry

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/Json.h"
+#include "filter/IFilterPlugin.h"
+
+namespace zamo {
+
+class Layer;
+
+// The process-wide table of filter plugins, in registration order. Plugins
+// registered at start-up are compile-time ones and survive ClearDynamic.
+// Plugins run outside the registry's lock; a shared_ptr keeps one alive
+// through a run that races its removal.
+namespace PluginRegistry {
+
+bool RegisterFilter(std::shared_ptr<IFilterPlugin> plugin);
+bool RegisterDynamicFilter(std::shared_ptr<IFilterPlugin> plugin);
+void ClearDynamic();
+void MarkCompileTime(const std::string& id);
+
+std::vector<std::shared_ptr<IFilterPlugin>> FilterPlugins();
+std::vector<std::pair<std::string, std::string>> PluginFilterIds();
+
+// Runs the plugin registered under id on the layer; false when none is.
+bool TryApplyFilter(Layer& layer, const std::string& id, const JsonValue* parameters);
+
+// Empties the whole table, compile-time plugins included. For tests only.
+void ResetForTesting();
+
+}  // namespace PluginRegistry
+
+}  // namespace zamo

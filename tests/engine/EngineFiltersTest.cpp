@@ -1,0 +1,365 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "composite/BlendOps.h"
+#include "core/Errors.h"
+#include "engine/Engine.h"
+#include "engine/EngineTestAccess.h"
+#include "engine/EngineTestSupport.h"
+#include "filter/FilterOps.h"
+#include "filter/PluginRegistry.h"
+
+namespace zamo {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Fixture {
+    Engine E{"Untitled", 6, 4, true};
+    Document& Doc() { return EngineTestAccess::Doc(E); }
+    Layer& L(size_t index = 0) { return *Doc().Layers[index]; }
+    int32_t Entries() { return Doc().History.EntryCount(); }
+    std::string Label(int32_t entry) { return Doc().History.EntryDescription(entry).value_or(""); }
+    // A recognisable gradient with varied alpha.
+    void Paint(size_t index = 0, int seed = 0) {
+        Bytes& px = L(index).Pixels;
+        for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>((i * 37 + seed * 11) % 251);
+    }
+};
+
+TEST(EngineFiltersTest, AFilterRunsInsideTheSelectionAndIsOneUndoStep) {
+    Fixture s;
+    s.Paint();
+    const Bytes before = s.L().Pixels;
+    auto events = Listen(s.E);
+    Bytes selection(6 * 4, 0);
+    std::fill(selection.begin(), selection.begin() + 12, uint8_t{200});  // the top two rows
+    EngineTestAccess::SetSelection(s.E, selection);
+
+    s.E.ApplyFilter("invert", nullptr);
+    for (size_t i = 0; i < before.size(); ++i) {
+        const bool selected = i / 4 < 12 && i % 4 != 3;
+        EXPECT_EQ(s.L().Pixels[i], selected ? 255 - before[i] : before[i]) << i;
+    }
+    ASSERT_EQ(s.Entries(), 1);
+    EXPECT_EQ(s.Label(0), "Filter: invert");
+    EXPECT_EQ(events->Seen.back(),
+              (std::pair<std::string, std::string>{"filter_applied", R"({"filter":"invert","changed":true})"}));
+    s.E.Undo();
+    EXPECT_EQ(s.L().Pixels, before);
+
+    // Nothing selected: no step, but the event still says what happened.
+    EngineTestAccess::SetSelection(s.E, Bytes(6 * 4, 0));
+    s.E.ApplyFilter("invert", nullptr);
+    EXPECT_EQ(s.L().Pixels, before);
+    EXPECT_EQ(s.Entries(), 1);
+    EXPECT_TRUE(s.E.GetDocument().History.CanRedo()) << "no step was pushed over the undone one";
+    EXPECT_EQ(events->Seen.back().second, R"({"filter":"invert","changed":false})");
+}
+
+TEST(EngineFiltersTest, APreviewChangesThePixelsWithoutHistory) {
+    Fixture s;
+    s.Paint();
+    const Bytes before = s.L().Pixels;
+    const JsonValue params = ParseJson(R"({"radius": 1})");
+    EXPECT_TRUE(s.E.ApplyFilterPreview("box_blur", &params));
+    EXPECT_NE(s.L().Pixels, before);
+    EXPECT_EQ(s.Entries(), 0);
+    s.L().Locked = true;
+    EXPECT_FALSE(s.E.ApplyFilterPreview("invert", nullptr)) << "a locked layer is not previewed";
+}
+
+TEST(EngineFiltersTest, RefusalsAndFailuresLeaveTheLayerAndHistoryAlone) {
+    {
+        Fixture s;
+        s.L().Locked = true;
+        s.L().Type = LayerType::Text;
+        try {
+            s.E.ApplyFilter("invert", nullptr);
+            FAIL();
+        } catch (const InvalidOperationError& e) {
+            EXPECT_STREQ(e.what(), "Cannot apply filter 'invert': Active layer is locked.");
+        }
+    }
+    {
+        Fixture s;
+        s.L().Type = LayerType::Vector;
+        try {
+            s.E.ApplyFilter("blur_it", nullptr);
+            FAIL();
+        } catch (const InvalidOperationError& e) {
+            EXPECT_STREQ(e.what(), "Cannot apply filter 'blur_it': Active layer is not an editable raster layer.");
+        }
+    }
+    {
+        Fixture s;
+        s.Doc().Layers.clear();
+        EXPECT_THROW(s.E.ApplyFilter("invert", nullptr), InvalidOperationError);
+    }
+    // A plugin that fails half way through its work in place.
+    PluginRegistry::ResetForTesting();
+    struct Breaks final : IFilterPlugin {
+        std::string Id() const override { return "breaks"; }
+        std::string Label() const override { return "Breaks"; }
+        void Apply(Bytes& rgba, int32_t, int32_t, const JsonValue*) override {
+            std::fill(rgba.begin(), rgba.begin() + 8, uint8_t{0});
+            throw std::runtime_error("out of ink");
+        }
+    };
+    PluginRegistry::RegisterFilter(std::make_shared<Breaks>());
+    for (const char* id : {"breaks", "no_such_filter"}) {
+        Fixture s;
+        s.Paint();
+        const Bytes before = s.L().Pixels;
+        EXPECT_ANY_THROW(s.E.ApplyFilter(id, nullptr)) << id;
+        EXPECT_EQ(s.L().Pixels, before) << id;
+        EXPECT_EQ(s.Entries(), 0) << id;
+    }
+    PluginRegistry::ResetForTesting();
+}
+
+TEST(EngineFiltersTest, ApplyImageBlendsTheChosenChannel) {
+    Fixture s;
+    s.Paint(0, 1);
+    const uint64_t source = s.E.AddLayer("Source");
+    s.Paint(1, 2);
+    s.E.SetActiveLayer(s.L(0).Id);
+    EXPECT_THROW(s.E.ApplyImage(source, ApplyImageChannel::Rgb, BlendMode::Normal, 1.5f, false, false),
+                 ArgumentOutOfRangeError);
+    EXPECT_THROW(s.E.ApplyImage(source, ApplyImageChannel::Rgb, BlendMode::PassThrough, 1, false, false),
+                 ArgumentError);
+    EXPECT_FALSE(s.E.ApplyImage(source, ApplyImageChannel::Rgb, BlendMode::Normal, 0, false, false));
+    EXPECT_FALSE(s.E.ApplyImage(9999, ApplyImageChannel::Rgb, BlendMode::Normal, 1, false, false));
+
+    // Alpha, inverted, in Normal at full opacity: (255 - A, 255 - A, 255 - A, 255).
+    const Bytes src = s.L(1).Pixels;
+    ASSERT_TRUE(s.E.ApplyImage(source, ApplyImageChannel::Alpha, BlendMode::Normal, 1, true, true));
+    for (size_t i = 0; i < src.size(); i += 4) {
+        const uint8_t v = static_cast<uint8_t>(255 - src[i + 3]);
+        EXPECT_EQ((Bytes{s.L().Pixels.begin() + i, s.L().Pixels.begin() + i + 4}), (Bytes{v, v, v, 255})) << i;
+    }
+    EXPECT_EQ(s.Label(s.Entries() - 1), "Apply Image");
+
+    // Green through Multiply at half opacity, only where selected, weighted by
+    // the selection: the blend arithmetic pixel by pixel.
+    s.Paint(0, 3);
+    const Bytes target = s.L().Pixels;
+    Bytes selection(24, 0);
+    for (size_t i = 0; i < 24; ++i) selection[i] = static_cast<uint8_t>(i * 11);
+    EngineTestAccess::SetSelection(s.E, selection);
+    ASSERT_TRUE(s.E.ApplyImage(source, ApplyImageChannel::Green, BlendMode::Multiply, 0.5f, false, true));
+    for (size_t i = 0; i < 24; ++i) {
+        Bytes expected(target.begin() + 4 * i, target.begin() + 4 * i + 4);
+        if (selection[i] != 0) {
+            const uint8_t g = src[4 * i + 1];
+            const Bytes px = {g, g, g, src[4 * i + 3]};
+            BlendOps::BlendPixelsInto(Bytes(expected), px, BlendMode::Multiply, nullptr, selection[i] / 255.0f * 0.5f,
+                                      expected);
+        }
+        EXPECT_EQ((Bytes{s.L().Pixels.begin() + 4 * i, s.L().Pixels.begin() + 4 * i + 4}), expected) << i;
+    }
+}
+
+TEST(EngineFiltersTest, CalculationsMixTwoChannels) {
+    Fixture s;
+    const uint64_t first = s.L(0).Id;
+    const uint64_t second = s.E.AddLayer("Second");
+    for (size_t i = 0; i < s.L(0).Pixels.size(); i += 4) {
+        s.L(0).Pixels[i] = 100;
+        s.L(1).Pixels[i] = 201;
+    }
+    const auto red = CalculationChannel::Red;
+    // Normal: the mix rounds half to even (150.5 -> 150); the scale is not
+    // applied, the offset is.
+    ASSERT_TRUE(s.E.CalculateChannels(first, red, false, second, red, 0.5f, 2.0f, false, BlendMode::Normal, 10,
+                                      CalculationResultTarget::ActiveLayer));
+    EXPECT_EQ((Bytes{s.L(1).Pixels.begin(), s.L(1).Pixels.begin() + 4}), (Bytes{160, 160, 160, 255}));
+    EXPECT_EQ(s.Label(s.Entries() - 1), "Calculations");
+
+    // Other modes blend the grey pixels and divide by the scale.
+    // Gray of (10, 20, 31) is 20, inverted 235.
+    for (size_t i = 0; i < s.L(1).Pixels.size(); i += 4)
+        std::copy_n(Bytes{10, 20, 31, 255}.begin(), 4, s.L(1).Pixels.begin() + i);
+    const int32_t entries = s.Entries();
+    ASSERT_TRUE(s.E.CalculateChannels(first, red, false, second, CalculationChannel::Gray, 1.0f, 2.0f, true,
+                                      BlendMode::Screen, -3, CalculationResultTarget::Selection));
+    Bytes blended(4);
+    BlendOps::BlendPixelsInto(Bytes{100, 100, 100, 255}, Bytes{235, 235, 235, 255}, BlendMode::Screen, nullptr, 1.0f,
+                              blended);
+    const auto& selection = EngineTestAccess::Selection(s.E);
+    ASSERT_TRUE(selection);
+    EXPECT_EQ((*selection)[0], static_cast<uint8_t>(std::nearbyint(blended[0] / 2.0f) - 3));
+    EXPECT_EQ(s.Entries(), entries) << "a selection result records no history";
+
+    // No extra channels exist to take a result.
+    EXPECT_FALSE(s.E.CalculateChannels(first, red, false, second, red, 1, 1, false, BlendMode::Normal, 0,
+                                       CalculationResultTarget::NewChannel));
+    // A source off the canvas cannot stand for the selection.
+    s.L(1).OffsetX = 2;
+    EXPECT_FALSE(s.E.CalculateChannels(first, red, false, second, red, 1, 1, false, BlendMode::Normal, 0,
+                                       CalculationResultTarget::Selection));
+    EXPECT_THROW(s.E.CalculateChannels(first, red, false, second, red, -0.1f, 1, false, BlendMode::Normal, 0,
+                                       CalculationResultTarget::Selection),
+                 ArgumentOutOfRangeError);
+    EXPECT_FALSE(s.E.CalculateChannels(first, red, false, 4242, red, 1, 1, false, BlendMode::Normal, 0,
+                                       CalculationResultTarget::Selection));
+}
+
+TEST(EngineFiltersTest, FadeBlendsTheLastFilterBackAndIsUndoable) {
+    Fixture s;
+    s.Paint();
+    const Bytes original = s.L().Pixels;
+    EXPECT_FALSE(s.E.CanFade());
+    s.E.ApplyFilter("invert", nullptr);
+    const Bytes filtered = s.L().Pixels;
+    ASSERT_TRUE(s.E.CanFade());
+
+    // Previews change the pixels without history; cancel puts the result back.
+    s.E.PreviewFade(BlendMode::Normal, 0.0f);
+    EXPECT_EQ(s.L().Pixels, original);
+    s.E.CancelFade();
+    EXPECT_EQ(s.L().Pixels, filtered);
+    EXPECT_EQ(s.Entries(), 1);
+
+    // Full opacity in Normal is the edit itself: nothing recorded.
+    s.E.CommitFade(BlendMode::Normal, 1.0f);
+    EXPECT_EQ(s.L().Pixels, filtered);
+    EXPECT_EQ(s.Entries(), 1);
+    EXPECT_FALSE(s.E.CanFade());
+
+    s.E.ApplyFilter("invert", nullptr);
+    const Bytes twice = s.L().Pixels;
+    ASSERT_TRUE(s.E.CanFade());
+    s.E.CommitFade(BlendMode::Normal, 0.0f);
+    EXPECT_EQ(s.L().Pixels, filtered) << "opacity 0 restores the pixels before the edit";
+    EXPECT_EQ(s.Label(s.Entries() - 1), "Fade invert");
+    EXPECT_FALSE(s.E.CanFade());
+    s.E.Undo();
+    EXPECT_EQ(s.L().Pixels, twice);
+    EXPECT_FALSE(s.E.CanFade()) << "undo forgets the fade";
+    s.E.Undo();
+    EXPECT_EQ(s.L().Pixels, filtered);
+
+    // A half fade in Multiply: the after bytes blended over the before bytes.
+    s.E.ApplyFilter("invert", nullptr);
+    s.E.CommitFade(BlendMode::Multiply, 0.5f);
+    Bytes expected = filtered;
+    BlendOps::BlendBuffers(expected, twice, BlendMode::Multiply, nullptr, 0.5f);
+    EXPECT_EQ(s.L().Pixels, expected);
+}
+
+}  // namespace
+}  // namespace zamo
+
+namespace zamo {
+namespace {
+
+TEST(EngineGeometryTest, GeometryChangesDropTheSelectionAndTheFade) {
+    Fixture s;
+    s.Paint();
+    EngineTestAccess::SetSelection(s.E, Bytes(6 * 4, 255));
+    s.E.ApplyFilter("invert", nullptr);
+    ASSERT_TRUE(s.E.CanFade());
+
+    // Anchors (-5, 7): the left and bottom edges stay.
+    const Bytes before = s.L().Pixels;
+    s.E.ResizeCanvasAnchored(8, 6, -5, 7, true);
+    EXPECT_EQ(s.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{8, 6}));
+    EXPECT_EQ(s.L().GetPixel(0, 2)[0], before[0]);
+    EXPECT_EQ(s.L().GetPixel(5, 5)[1], before[4 * 23 + 1]);
+    EXPECT_FALSE(EngineTestAccess::Selection(s.E)) << "a selection of the old canvas";
+    EXPECT_FALSE(s.E.CanFade());
+    // A filter after the change runs on the whole (new) layer.
+    s.E.ApplyFilter("invert", nullptr);
+    EXPECT_EQ(s.Label(s.Entries() - 1), "Filter: invert");
+
+    EXPECT_FALSE(s.E.RevealAll()) << "every layer lies inside the canvas";
+    s.E.RotateDocument90Cw();
+    EXPECT_EQ(s.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{6, 8}));
+    s.E.Crop(1, 1, 3, 2);
+    EXPECT_EQ(s.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{3, 2}));
+    s.E.ResizeImage(9, 4);
+    EXPECT_EQ(s.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{9, 4}));
+    EXPECT_EQ(s.L().Pixels.size(), 9u * 4 * 4);
+    s.E.Undo();
+    EXPECT_EQ(s.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{3, 2}));
+}
+
+}  // namespace
+}  // namespace zamo
+
+namespace zamo {
+namespace {
+
+TEST(EngineFillTest, ClearAndFillFollowTheSelectionAllOrNothing) {
+    Fixture s;
+    s.Paint();
+    for (size_t i = 3; i < s.L().Pixels.size(); i += 4) s.L().Pixels[i] = 255;
+    const Bytes before = s.L().Pixels;
+    Bytes selection(24, 0);
+    selection[0] = 1;  // feathered edge: cleared completely
+    selection[7] = 200;
+    EngineTestAccess::SetSelection(s.E, selection);
+    s.E.ClearActiveLayerSelectionAware();
+    for (size_t i = 0; i < 24; ++i)
+        for (size_t c = 0; c < 4; ++c) EXPECT_EQ(s.L().Pixels[4 * i + c], selection[i] ? 0 : before[4 * i + c]) << i;
+    EXPECT_EQ(s.Label(s.Entries() - 1), "Clear Layer");
+
+    // Half-transparent blue over opaque red: a half blend, still opaque, on
+    // the selected pixels only.
+    for (size_t i = 0; i < s.L().Pixels.size(); i += 4)
+        std::copy_n(Bytes{255, 0, 0, 255}.begin(), 4, s.L().Pixels.begin() + i);
+    s.E.FillActiveLayerOrSelection({0, 0, 255, 128});
+    Bytes blended(4);
+    BlendOps::BlendPixelsInto(Bytes{255, 0, 0, 255}, Bytes{0, 0, 255, 128}, BlendMode::Normal, nullptr, 1.0f, blended);
+    EXPECT_EQ(blended[3], 255);
+    EXPECT_NEAR(blended[0], 127, 1);
+    for (size_t i = 0; i < 24; ++i)
+        EXPECT_EQ((Bytes(s.L().Pixels.begin() + 4 * i, s.L().Pixels.begin() + 4 * i + 4)),
+                  selection[i] ? blended : (Bytes{255, 0, 0, 255}))
+            << i;
+    EXPECT_EQ(s.Label(s.Entries() - 1), "Fill");
+
+    // Without a selection: everything, and a second clear changes nothing.
+    EngineTestAccess::SetSelection(s.E, std::nullopt);
+    s.E.ClearActiveLayerSelectionAware();
+    EXPECT_EQ(s.L().Pixels, Bytes(before.size(), 0));
+    const int32_t entries = s.Entries();
+    s.E.ClearActiveLayerSelectionAware();
+    EXPECT_EQ(s.Entries(), entries);
+    s.E.FillActiveLayerOrSelection({10, 20, 30, 255});
+    for (size_t i = 0; i < s.L().Pixels.size(); i += 4)
+        EXPECT_EQ((Bytes(s.L().Pixels.begin() + i, s.L().Pixels.begin() + i + 4)), (Bytes{10, 20, 30, 255}));
+}
+
+TEST(EngineFillTest, InpaintResultsMixThroughTheirMask) {
+    Fixture s;
+    s.Paint();
+    const uint64_t id = s.L().Id;
+    const Bytes start = s.L().Pixels;
+    const Bytes result(start.size(), 200);
+    Bytes mask(24, 0);
+    mask[1] = 255;
+    mask[2] = 128;
+    EXPECT_THROW(s.E.TryApplyMaskedInpaintResult(id, result, Bytes(23, 0), start, nullptr), ArgumentError);
+    Bytes stale = start;
+    stale[0] ^= 1;
+    EXPECT_FALSE(s.E.TryApplyMaskedInpaintResult(id, result, mask, stale, nullptr));
+
+    const std::string blank = "  ";
+    ASSERT_TRUE(s.E.TryApplyMaskedInpaintResult(id, result, mask, start, &blank));
+    EXPECT_EQ(s.Label(s.Entries() - 1), "AI Inpaint");
+    EXPECT_EQ(s.L().Pixels[0], start[0]);
+    EXPECT_EQ(s.L().Pixels[4], 200);
+    EXPECT_EQ(s.L().Pixels[8], (start[8] * 127 + 200 * 128 + 127) / 255);
+    s.E.Undo();
+    EXPECT_EQ(s.L().Pixels, start);
+
+    EXPECT_FALSE(s.E.SetLayerPixels(id, Bytes(5, 0))) << "a buffer of another size";
+    EXPECT_TRUE(s.E.SetLayerPixels(id, result));
+    EXPECT_EQ(s.L().Pixels, result);
+}
+
+}  // namespace
+}  // namespace zamo
