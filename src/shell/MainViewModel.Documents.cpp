@@ -89,6 +89,9 @@ void MainViewModel::OnActiveDocumentChanged() {
     for (std::string_view name : {"CanUndo", "CanRedo", "Title", "Engine", "ActiveEngine", "HasOpenDocument",
                                   "CanvasDimensionsText", "TextFontOptions"})
         OnPropertyChanged(name);
+    // Each document's engine keeps the last brush and symmetry it was given.
+    PushBrush();
+    PushMirrorConfig();
 }
 
 void MainViewModel::SwapDocumentCamera() {
@@ -108,6 +111,7 @@ void MainViewModel::SwapDocumentCamera() {
 void MainViewModel::OnEngineChanged() {
     for (std::string_view name : {"CanUndo", "CanRedo", "Title", "Engine", "CanvasDimensionsText", "QuickMaskEnabled"})
         OnPropertyChanged(name);
+    PushDeferredBrush();
 }
 
 void MainViewModel::OnDocumentsChanged() { OnPropertyChanged("OpenDocuments"); }

@@ -10,6 +10,7 @@ void MainViewModel::RestoreAppPreferences() {
     suppressPreferenceSave_ = true;
     try {
         i18n_.Initialize(preferences_.Language.value_or("en"));
+        RestoreBrushPreferences();
     } catch (...) {
         suppressPreferenceSave_ = false;
         throw;
@@ -22,6 +23,7 @@ bool MainViewModel::SaveAppPreferences() {
     AppPreferencesData record = preferences_;
     record.Version = AppPreferencesData{}.Version;
     record.Language = i18n_.CurrentLanguage();
+    StoreBrushPreferences(record);
     preferences_ = record;
     const bool saved = AppPreferencesStorage::Save(record);
     if (!saved && !reportedPreferenceSaveFailure_) {

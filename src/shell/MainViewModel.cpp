@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "shell/SettingsStoreHost.h"
+#include "shell/ToolKinds.h"
 
 namespace zamo {
 
@@ -10,6 +11,7 @@ ZAMO_DEFINE_COMMANDS(ZAMO_MAIN_VIEW_MODEL_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
 MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
+    for (ToolKind kind : ToolKinds::All()) toolOptions_.push_back(ToolOption{kind});
     if (!SettingsStoreHost::Current()->IsPersistent()) SetStatusMessage(std::string(SettingsStoreHost::SessionOnlyNotice));
     // The docking workspace: the dock built from the saved layout, then the
     // view model's zones brought into line with it.

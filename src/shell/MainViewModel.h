@@ -19,6 +19,11 @@
 #include "shell/SettingsValues.h"
 #include "shell/MainViewModel.Dock.h"
 #include "shell/ViewModelBase.h"
+#include "shell/MainViewModel.Tools.h"
+#include "brush/BrushTip.h"
+#include "shell/BrushCardItem.h"
+#include "shell/ToolSlot.h"
+#include "shell/RecentToolsService.h"
 
 namespace zamo {
 
@@ -46,7 +51,8 @@ class IUiDispatcher;
     P(double, CanvasZoom, 1.0, NoHook, NoAction)                                         \
     P(CanvasCameraMode, CanvasZoomMode, CanvasCameraMode::Fit, NoHook, NoAction)         \
     P(int32_t, CanvasFitRequest, 0, NoHook, NoAction)                                    \
-    ZAMO_MAIN_VIEW_MODEL_DOCK_PROPERTIES(P)
+    ZAMO_MAIN_VIEW_MODEL_DOCK_PROPERTIES(P)                                              \
+    ZAMO_MAIN_VIEW_MODEL_TOOLS_PROPERTIES(P)
 
 // The command properties of MainViewModel, one row each:
 //     C(CommandType, Name, Method, Predicate)
@@ -54,7 +60,8 @@ class IUiDispatcher;
     C(RelayCommand<>, CancelBusyOperationCommand, CancelBusyOperation, nullptr) \
     C(RelayCommand<>, DismissServerErrorCommand, DismissServerError, nullptr)   \
     ZAMO_MAIN_VIEW_MODEL_DOCK_COMMANDS(C)                                       \
-    ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C)
+    ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C)                                     \
+    ZAMO_MAIN_VIEW_MODEL_TOOLS_COMMANDS(C)
 
 class ICommand;
 
@@ -337,6 +344,146 @@ public:
     static std::string FormatHistogramStats(const ChannelStatistics& statistics);
     bool IsHistogramTimerRunning() const { return histogramTimer_ && histogramTimer_->IsActive(); }
 
+    // ---- Tools and brushes: the current tool, the brush settings and their
+    // hand-over to the active document's engine, brush cards ----
+    const std::vector<ToolKind>& Tools() const;
+    const std::vector<ToolOption>& ToolOptions() const { return toolOptions_; }
+    std::span<const ToolSlot> ToolSlots() const;
+    static constexpr int32_t SelectFamilySlot = 1;
+    static constexpr int32_t PaintFamilySlot = 6;
+    static constexpr int32_t RetouchFamilySlot = 24;
+    static constexpr int32_t TransformFamilySlot = 29;
+    static constexpr int32_t FilterFamilySlot = 30;
+    static constexpr std::array<ToolKind, 6> SelectFamilyTools = {ToolKind::Select, ToolKind::EllipseSelect,
+                                                                  ToolKind::Lasso, ToolKind::PolygonSelect,
+                                                                  ToolKind::MagneticLasso, ToolKind::MagicWand};
+    static constexpr std::array<ToolKind, 3> PaintFamilyTools = {ToolKind::Brush, ToolKind::Eraser, ToolKind::Spray};
+    static constexpr std::array<ToolKind, 3> RetouchFamilyTools = {ToolKind::CloneStamp, ToolKind::SpotRemoval,
+                                                                   ToolKind::RedEyeRemoval};
+    static constexpr std::array<ToolKind, 2> TransformFamilyTools = {ToolKind::Transform, ToolKind::Symmetry};
+    static constexpr std::array<ToolKind, 1> FilterFamilyTools = {ToolKind::LensCorrection};
+
+    // By member name (case-sensitive) or decimal value of a defined kind;
+    // anything else is ignored. Records the kind as its family's last used.
+    void SelectTool(const std::string& toolKindName);
+    // "slot:Kind", such as "29:Symmetry"; anything else is ignored.
+    void SelectSubTool(const std::string& parameter);
+    void BeginSpringLoadedTool(ToolKind tool);
+    void EndSpringLoadedTool();
+    bool IsSpringLoadedToolActive() const { return springLoadedPreviousTool_.has_value(); }
+    // Set by the view while keyboard focus is in a text box.
+    bool IsTextInputFocused = false;
+    ToolKind GetSlotLastUsed(int32_t slotIndex, ToolKind fallback) const;
+    void RecordFamilyLastUsed(ToolKind kind);
+    void NotifyFamilyIcons();
+    static std::string FamilyIconSource(ToolKind member);
+    ToolKind ResolveFamilyIcon(std::span<const ToolKind> family, int32_t familySlot, ToolKind fallback) const;
+    std::string SelectFamilyIconSource() const;
+    std::string PaintFamilyIconSource() const;
+    std::string RetouchFamilyIconSource() const;
+    std::string TransformFamilyIconSource() const;
+    std::string FilterFamilyIconSource() const;
+    std::string CurrentToolIconSource() const;
+    bool IsEraserTool() const { return CurrentTool() == ToolKind::Eraser; }
+    bool IsShapeTool() const;
+    bool IsDrawTool() const;
+    bool IsBrushTool() const { return CurrentTool() == ToolKind::Brush; }
+    bool IsFloodFillTool() const { return CurrentTool() == ToolKind::FloodFill; }
+    bool IsSprayTool() const { return CurrentTool() == ToolKind::Spray; }
+    bool IsCloneTool() const { return CurrentTool() == ToolKind::CloneStamp; }
+    bool IsRecolorTool() const { return CurrentTool() == ToolKind::Recolor; }
+    ToolSettingsKind CurrentToolSettingsKind() const;
+    bool IsBrushSettingsVisible() const { return CurrentToolSettingsKind() == ToolSettingsKind::Brush; }
+    bool ShowSymmetrySection() const;
+    // The current tool's own size and opacity, as the quick tool bar edits them.
+    float QuickToolSize() const;
+    void SetQuickToolSize(float value);
+    float QuickToolOpacity() const;
+    void SetQuickToolOpacity(float value);
+    bool IsQuickToolSizeVisible() const;
+    bool IsQuickToolOpacityVisible() const;
+    // The brush tools but Spray show the style's controls; smudge follows the
+    // wet styles, angle and roundness all but the mixing ones.
+    bool AreStyleBrushControlsVisible() const;
+    bool IsSmudgeVisible() const;
+    bool IsAngleVisible() const;
+    bool IsRoundnessVisible() const;
+
+    // Sends the brush to the active document's engine; nothing without one
+    // or while a card is being applied.
+    void PushBrush();
+    // The tip PushBrush sends, built from the brush properties and the card
+    // extras; non-finite settings fall back to their defaults.
+    BrushTip BuildBrushTip() const;
+    // The card's mask, sections and tip flags onto the tip (nothing without a card).
+    void ApplyBrushCardExtrasToTip(BrushTip& tip) const;
+    const std::shared_ptr<const BrushCardParameters>& BrushCardExtras() const { return brushCardExtras_; }
+    void SelectBrushCard(const std::shared_ptr<BrushCardItem>& item);
+    void SelectBrushStyle(const std::string& styleName);
+    void SelectBrushStyle(zamo::BrushStyle style);
+    RelayCommand<std::string>& SelectBrushStyleCommand();
+    void ResetToolSettings();
+    // The eyedropper's pixel (R, G, B, A) becomes the brush colour.
+    void OnCanvasColorPicked(const std::array<uint8_t, 4>& pixel);
+    static uint32_t BrushColorFromRgba(const std::array<uint8_t, 4>& rgba);
+
+    // Brush cards per row of the brushes panel for an available width: one
+    // per 50 pixels (a 46 pixel card and its margins), at least one.
+    static int32_t BrushCardsPerRow(double availableWidth);
+    // Sets BrushColumns for the width; true when it changed.
+    bool UpdateBrushColumns(double availableWidth);
+    // Every blend mode but PassThrough, in enumeration order.
+    static const std::vector<BlendMode>& BrushBlendModeOptions();
+
+    // ---- Colours: the editable forms of the foreground colour, the
+    // background colour and the colour panel's state ----
+    void SetColorTab(const std::string& tab) { SetSelectedColorTab(tab); }
+    void ToggleColorPaletteExpanded() { SetIsColorPaletteExpanded(!IsColorPaletteExpanded()); }
+    void SwapColors();
+    void ResetDefaultColors();
+    void OpenHudColorPicker() { SetIsHudColorPickerOpen(true); }
+    void CloseHudColorPicker() { SetIsHudColorPickerOpen(false); }
+    void ToggleHudColorPicker() { SetIsHudColorPickerOpen(!IsHudColorPickerOpen()); }
+    // A colour text ("#RRGGBB", a colour name); blank or unparsable text is ignored.
+    void SetPresetColor(const std::string& text);
+    void SetSecondaryPresetColor(const std::string& text);
+    bool IsRgbColorTab() const { return SelectedColorTab() == "RGB"; }
+    bool IsGridColorTab() const { return SelectedColorTab() == "Grid"; }
+    bool IsHslColorTab() const { return SelectedColorTab() == "HSL"; }
+    bool IsWheelColorTab() const { return SelectedColorTab() == "Wheel"; }
+    std::string SelectedColorTabLabel() const;
+    static uint8_t PercentToAlphaByte(double percent);
+    // 0xAARRGGBB of hue (degrees), saturation and lightness (percent).
+    static uint32_t HslToColor(float h, float s, float l, uint8_t a);
+    void UpdateHslFromRgb(uint32_t color);
+    void UpdateColorFromHsl(uint8_t alpha);
+    void UpdateColorFromRgbSliders();
+    void SyncRgbChannelsFromColor(uint32_t color);
+
+    // ---- Symmetry ----
+    // The eight axes in MirrorAxis order.
+    static const std::vector<std::string>& MirrorAxisNames();
+    bool IsMirrorCountVisible() const;
+    // The symmetry settings to the active document's engine; an axis index
+    // out of range is sent as Vertical, the count clamped to 1..12.
+    void PushMirrorConfig();
+    // The centre back to the middle of the active document's canvas.
+    void ResetMirrorCenter();
+
+    // ---- Recent tools ----
+    // Follows the service's list (the application passes the one on
+    // "recent-tools.json" in the configuration folder); null detaches.
+    void AttachRecentTools(std::shared_ptr<RecentToolsService> service);
+    const std::vector<ToolSnapshot>& RecentTools() const { return recentToolChips_; }
+    ToolSnapshot CaptureRecentToolSnapshot() const;
+    ToolSnapshot BuildSnapshot(ToolKind tool, std::string label, SnapshotPayload payload) const;
+    void RecordRecentTool();
+    // Re-selects the snapshot's tool, brush card and settings and its colours.
+    void RestoreRecentTool(const std::string& id);
+    void TogglePinRecentTool(const std::string& id);
+    void RemoveRecentTool(const std::string& id);
+    void RefreshRecentToolChips();
+
     // IDockOwner.
     void RestorePanelsIfHiddenByShortcut() override;
     void CloseDocument(DocumentDockable& document) override { DocumentCloseRequested.Emit(document); }
@@ -415,6 +562,57 @@ private:
     bool histogramDirty_ = false;
     std::unique_ptr<IUiTimer> histogramTimer_;
     ScopedSubscription languageSubscription_;
+
+    // ---- Tools and brushes ----
+    void OnCurrentToolChanged(ToolKind value);
+    void OnSelectedToolOptionChanged(const OptionalToolOption& value);
+    void FinishPendingToolWork(ToolKind next);
+    void ShowToolOwnSize(ToolKind tool);
+    void PushBrushOnChange(const auto&) { PushBrush(); }
+    void PushMirrorConfigOnChange(const auto&) { PushMirrorConfig(); }
+    void OnMirrorEnabledChanged(bool);
+    void OnMirrorAxisIndexChanged(int32_t);
+    // Sends a brush held back while a stroke ran, once it has ended.
+    void PushDeferredBrush();
+    void OnStrokeSizeChanged(float value);
+    void OnBrushOpacityChanged(float value);
+    void OnBrushStyleChanged(zamo::BrushStyle value);
+    void OnBrushColorChanged(uint32_t value);
+    void OnSecondaryColorChanged(uint32_t);
+    void OnRgbChannelChanged(double) { UpdateColorFromRgbSliders(); }
+    void OnHslChannelChanged(double) { UpdateColorFromHsl(static_cast<uint8_t>(BrushColor() >> 24)); }
+    void OnColorAlphaChanged(double value);
+    void OnHexCodeChanged(const std::string& value);
+    void OnSelectedColorTabChanged(const std::string&);
+    void OnIsColorPaletteExpandedChanged(bool) { SaveAppPreferences(); }
+    bool updatingHsl_ = false;
+    void OnSpeedDynamicsChanged(bool value);
+    void OnStabilizerChanged(bool value);
+    void OnRetouchSizeChanged(float) { OnPropertyChanged("QuickToolSize"); }
+    void OnRetouchOpacityChanged(double) { OnPropertyChanged("QuickToolOpacity"); }
+    void OnRedEyeSizeChanged(float value) { MirrorRetouchSize(ToolKind::RedEyeRemoval, value); }
+    void OnRedEyeOpacityChanged(double value) { MirrorRetouchOpacity(ToolKind::RedEyeRemoval, value); }
+    void OnSpotRemovalSizeChanged(float value) { MirrorRetouchSize(ToolKind::SpotRemoval, value); }
+    void OnSpotRemovalOpacityChanged(double value) { MirrorRetouchOpacity(ToolKind::SpotRemoval, value); }
+    void OnShapeStrokeSizeChanged(double) { OnPropertyChanged("QuickToolSize"); }
+    void MirrorRetouchSize(ToolKind owner, float value);
+    void MirrorRetouchOpacity(ToolKind owner, double value);
+    // The brush settings the preferences file keeps.
+    void RestoreBrushPreferences();
+    void StoreBrushPreferences(AppPreferencesData& record) const;
+    std::vector<ToolOption> toolOptions_;
+    std::optional<ToolKind> springLoadedPreviousTool_;
+    std::map<int32_t, ToolKind> slotLastUsed_;
+    bool applyingBrushCard_ = false;
+    bool brushPushDeferred_ = false;
+    std::shared_ptr<const BrushCardParameters> brushCardExtras_;
+    std::unique_ptr<RelayCommand<std::string>> selectBrushStyleCommand_;
+    void RestoreBrushPayload(const BrushPayload& payload);
+    // The picked card's id, kept so a recent tool can pick it again.
+    std::optional<std::string> brushCardId_;
+    std::shared_ptr<RecentToolsService> recentTools_;
+    ScopedSubscription recentToolsChanged_;
+    std::vector<ToolSnapshot> recentToolChips_;
 };
 
 }  // namespace zamo

@@ -1,0 +1,229 @@
+#include "app/panels/BrushSettingsSection.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "app/widgets/ValueSlider.h"
+#include "core/Errors.h"
+#include "document/BlendModes.h"
+
+namespace zamo {
+namespace {
+
+QString Tr(const char* key) { return QString::fromStdString(I18nService::Instance().GetString(key)); }
+
+void SetPixelSize(QWidget* widget, int size, bool semiBold = false) {
+    QFont font = widget->font();
+    font.setPixelSize(size);
+    if (semiBold) font.setWeight(QFont::DemiBold);
+    widget->setFont(font);
+}
+
+QVBoxLayout* Column(QWidget* owner, int spacing) {
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+// Commands and setters run from Qt: a failure becomes the status message.
+void Guarded(MainViewModel& vm, const std::function<void()>& action) {
+    try {
+        action();
+    } catch (...) {
+        vm.SetStatusMessage(DescribeException(std::current_exception()));
+    }
+}
+
+}  // namespace
+
+BrushSettingsSection::BrushSettingsSection(MainViewModel& viewModel, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel) {
+    setObjectName(QStringLiteral("BrushSettingsRoot"));
+    MainViewModel& vm = viewModel_;
+    QVBoxLayout* layout = Column(this, 4);
+
+    heading_ = new QLabel(this);
+    SetPixelSize(heading_, 10, true);
+    keyed_.emplace_back(heading_, "Ui.BrushSettings");
+    layout->addWidget(heading_);
+
+    addSlider(this, QStringLiteral("Hardness"), 0, 100, QStringLiteral("%"), [&vm] { return vm.BrushHardness(); },
+              [&vm](double v) { vm.SetBrushHardness(v); });
+    ValueSlider* flow = addSlider(this, QStringLiteral("Flow"), 1, 100, QStringLiteral("%"),
+                                  [&vm] { return vm.BrushFlow(); }, [&vm](double v) { vm.SetBrushFlow(v); });
+    keyed_.emplace_back(flow, "Ui.BrushFlowSetsPaintApplicationRateBuildsUpOverOve");
+    addSlider(this, QStringLiteral("Spacing"), 1, 1000, QStringLiteral("%"), [&vm] { return vm.BrushSpacing(); },
+              [&vm](double v) { vm.SetBrushSpacing(v); });
+
+    blendLabel_ = new QLabel(this);
+    SetPixelSize(blendLabel_, 10);
+    blendLabel_->setContentsMargins(0, 2, 0, 0);
+    keyed_.emplace_back(blendLabel_, "Ui.BlendMode");
+    layout->addWidget(blendLabel_);
+    blendMode_ = new QComboBox(this);
+    blendMode_->setObjectName(QStringLiteral("BrushBlendMode"));
+    blendMode_->setFixedHeight(26);
+    SetPixelSize(blendMode_, 10);
+    for (BlendMode mode : MainViewModel::BrushBlendModeOptions())
+        blendMode_->addItem(QString::fromStdString(BlendModes::MemberName(mode)), static_cast<int>(mode));
+    keyed_.emplace_back(blendMode_, "Ui.BrushStrokeBlendMode");
+    layout->addWidget(blendMode_);
+    connect(blendMode_, &QComboBox::currentIndexChanged, this, [this, &vm](int index) {
+        if (pulling_ || index < 0) return;
+        Guarded(vm, [&] { vm.SetBrushBlendMode(static_cast<BlendMode>(blendMode_->itemData(index).toInt())); });
+    });
+    bindings_.push_back({[this, &vm] {
+        blendMode_->setCurrentIndex(blendMode_->findData(static_cast<int>(vm.BrushBlendMode())));
+    }});
+
+    styleControls_ = new QWidget(this);
+    Column(styleControls_, 4);
+    layout->addWidget(styleControls_);
+    ValueSlider* smudge = addSlider(styleControls_, QStringLiteral("Smudge"), 0, 100, QStringLiteral("%"),
+                                    [&vm] { return vm.BrushSmudge(); }, [&vm](double v) { vm.SetBrushSmudge(v); });
+    ValueSlider* angle = addSlider(styleControls_, QStringLiteral("Angle"), 0, 360, QStringLiteral(" \u00B0"),
+                                   [&vm] { return vm.BrushAngle(); }, [&vm](double v) { vm.SetBrushAngle(v); });
+    ValueSlider* roundness = addSlider(styleControls_, QStringLiteral("Roundness"), 1, 100, QStringLiteral("%"),
+                                       [&vm] { return vm.BrushRoundness(); },
+                                       [&vm](double v) { vm.SetBrushRoundness(v); });
+    bindings_.push_back({[this, &vm, smudge, angle, roundness] {
+        styleControls_->setVisible(vm.AreStyleBrushControlsVisible());
+        smudge->setVisible(vm.IsSmudgeVisible());
+        angle->setVisible(vm.IsAngleVisible());
+        roundness->setVisible(vm.IsRoundnessVisible());
+    }});
+
+    addCheckBox(this, "Ui.SpeedDynamics", [&vm] { return vm.SpeedDynamics(); },
+                [&vm](bool v) { vm.SetSpeedDynamics(v); });
+    addSlider(this, QStringLiteral("Dynamics"), 0, 100, QStringLiteral("%"), [&vm] { return vm.DynamicsAmount(); },
+              [&vm](double v) { vm.SetDynamicsAmount(v); });
+    addCheckBox(this, "Ui.Stabilizer", [&vm] { return vm.Stabilizer(); }, [&vm](bool v) { vm.SetStabilizer(v); });
+    addSlider(this, QStringLiteral("Stab. Amt"), 0, 100, QStringLiteral("%"), [&vm] { return vm.StabilizerAmount(); },
+              [&vm](double v) { vm.SetStabilizerAmount(v); });
+    addCheckBox(this, "Ui.ColorVariant", [&vm] { return vm.ColorVariant(); }, [&vm](bool v) { vm.SetColorVariant(v); });
+    addSlider(this, QStringLiteral("Var. Amt"), 0, 100, QStringLiteral("%"), [&vm] { return vm.VariantAmount(); },
+              [&vm](double v) { vm.SetVariantAmount(v); });
+
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("SymmetryBlock"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    symmetry_ = frame;
+    QVBoxLayout* block = Column(frame, 4);
+    block->setContentsMargins(6, 6, 6, 6);
+    auto* title = new QLabel(QStringLiteral("Symmetry / Mirror Drawing (Shift+M)"), frame);
+    SetPixelSize(title, 10, true);
+    block->addWidget(title);
+    addCheckBox(frame, "Ui.EnableSymmetry", [&vm] { return vm.MirrorEnabled(); },
+                [&vm](bool v) { vm.SetMirrorEnabled(v); });
+    symmetryDetails_ = new QWidget(frame);
+    QVBoxLayout* details = Column(symmetryDetails_, 4);
+    block->addWidget(symmetryDetails_);
+    auto* axisLabel = new QLabel(QStringLiteral("Symmetry Mode / Axis"), symmetryDetails_);
+    SetPixelSize(axisLabel, 10);
+    details->addWidget(axisLabel);
+    mirrorAxis_ = new QComboBox(symmetryDetails_);
+    mirrorAxis_->setFixedHeight(26);
+    SetPixelSize(mirrorAxis_, 10);
+    for (const std::string& name : MainViewModel::MirrorAxisNames()) mirrorAxis_->addItem(QString::fromStdString(name));
+    details->addWidget(mirrorAxis_);
+    connect(mirrorAxis_, &QComboBox::currentIndexChanged, this, [this, &vm](int index) {
+        if (!pulling_ && index >= 0) Guarded(vm, [&] { vm.SetMirrorAxisIndex(index); });
+    });
+    ValueSlider* faces = addSlider(symmetryDetails_, QStringLiteral("Faces"), 1, 12, QString(),
+                                   [&vm] { return vm.MirrorCount(); },
+                                   [&vm](double v) { vm.SetMirrorCount(static_cast<int32_t>(std::lround(v))); });
+    resetCenter_ = new QPushButton(symmetryDetails_);
+    resetCenter_->setFixedHeight(22);
+    SetPixelSize(resetCenter_, 10);
+    keyed_.emplace_back(resetCenter_, "Ui.ResetCenterToCanvas");
+    details->addWidget(resetCenter_);
+    connect(resetCenter_, &QPushButton::clicked, this, [&vm] { Guarded(vm, [&] { vm.ResetMirrorCenter(); }); });
+    layout->addWidget(frame);
+    bindings_.push_back({[this, &vm, faces] {
+        symmetry_->setVisible(vm.ShowSymmetrySection());
+        symmetryDetails_->setVisible(vm.MirrorEnabled());
+        mirrorAxis_->setCurrentIndex(vm.MirrorAxisIndex());
+        faces->setVisible(vm.IsMirrorCountVisible());
+    }});
+
+    relabel();
+    pullAll();
+    // Every change may move a value or a visibility: one pass over the
+    // bindings is cheaper than tracking which property feeds which control.
+    changed_ = ScopedSubscription(viewModel_.PropertyChanged, [this](std::string_view) { pullAll(); });
+    language_ = ScopedSubscription(I18nService::Instance().LanguageChanged, [this] { relabel(); });
+}
+
+ValueSlider* BrushSettingsSection::addSlider(QWidget* parent, const QString& label, double minimum, double maximum,
+                                             const QString& unit, std::function<double()> get,
+                                             std::function<void(double)> set) {
+    auto* slider = new ValueSlider(parent);
+    slider->setObjectName(label);
+    slider->setLabel(label);
+    slider->setRange(minimum, maximum);
+    slider->setStep(1);
+    slider->setLogarithmic(false);
+    slider->setUnit(unit);
+    slider->setFormat(QStringLiteral("0"));
+    parent->layout()->addWidget(slider);
+    connect(slider, &ValueSlider::valueChanged, this, [this, set](double value) {
+        if (!pulling_) Guarded(viewModel_, [&] { set(value); });
+    });
+    bindings_.push_back({[slider, get] { slider->setValue(get()); }});
+    return slider;
+}
+
+QCheckBox* BrushSettingsSection::addCheckBox(QWidget* parent, const char* key, std::function<bool()> get,
+                                             std::function<void(bool)> set) {
+    auto* box = new QCheckBox(parent);
+    box->setObjectName(QString::fromLatin1(key));
+    SetPixelSize(box, 10);
+    box->setContentsMargins(0, 2, 0, 2);
+    keyed_.emplace_back(box, key);
+    parent->layout()->addWidget(box);
+    connect(box, &QCheckBox::toggled, this, [this, set](bool checked) {
+        if (!pulling_) Guarded(viewModel_, [&] { set(checked); });
+    });
+    bindings_.push_back({[box, get] { box->setChecked(get()); }});
+    return box;
+}
+
+ValueSlider* BrushSettingsSection::slider(const QString& label) const {
+    return findChild<ValueSlider*>(label);
+}
+
+QCheckBox* BrushSettingsSection::checkBox(const char* key) const {
+    return findChild<QCheckBox*>(QString::fromLatin1(key));
+}
+
+void BrushSettingsSection::pullAll() {
+    if (pulling_) return;
+    pulling_ = true;
+    for (const Binding& binding : bindings_) binding.Pull();
+    pulling_ = false;
+}
+
+void BrushSettingsSection::relabel() {
+    for (const auto& [widget, key] : keyed_) {
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            label->setText(Tr(key));
+        } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+            box->setText(Tr(key));
+        } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            button->setText(Tr(key));
+        } else {
+            widget->setToolTip(Tr(key));
+        }
+    }
+}
+
+}  // namespace zamo

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <QWidget>
+
+#include "core/Event.h"
+#include "shell/MainViewModel.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace zamo {
+
+class ValueSlider;
+
+// The compact brush settings at the bottom of the brushes panel: hardness,
+// flow and spacing, the stroke blend mode, the style's smudge, angle and
+// roundness, the dynamics, stabilizer and colour-variation switches with
+// their amounts, and the symmetry block. Every control edits a property of
+// the view model and follows its changes.
+class BrushSettingsSection : public QWidget {
+    Q_OBJECT
+public:
+    explicit BrushSettingsSection(MainViewModel& viewModel, QWidget* parent = nullptr);
+
+    // The slider captioned `label` ("Hardness", "Var. Amt"), or null.
+    ValueSlider* slider(const QString& label) const;
+    QCheckBox* checkBox(const char* key) const;
+    QComboBox* blendModeBox() const { return blendMode_; }
+    QComboBox* mirrorAxisBox() const { return mirrorAxis_; }
+    QWidget* styleControls() const { return styleControls_; }
+    QWidget* symmetryBlock() const { return symmetry_; }
+    QWidget* symmetryDetails() const { return symmetryDetails_; }
+    QPushButton* resetCenterButton() const { return resetCenter_; }
+
+private:
+    struct Binding {
+        std::function<void()> Pull;  // view model to control
+    };
+    ValueSlider* addSlider(QWidget* parent, const QString& label, double minimum, double maximum, const QString& unit,
+                           std::function<double()> get, std::function<void(double)> set);
+    QCheckBox* addCheckBox(QWidget* parent, const char* key, std::function<bool()> get, std::function<void(bool)> set);
+    void pullAll();
+    void relabel();
+
+    MainViewModel& viewModel_;
+    std::vector<Binding> bindings_;
+    std::vector<std::pair<QWidget*, const char*>> keyed_;  // re-labelled on a language change
+    QLabel* heading_ = nullptr;
+    QLabel* blendLabel_ = nullptr;
+    QComboBox* blendMode_ = nullptr;
+    QComboBox* mirrorAxis_ = nullptr;
+    QWidget* styleControls_ = nullptr;
+    QWidget* symmetry_ = nullptr;
+    QWidget* symmetryDetails_ = nullptr;
+    QPushButton* resetCenter_ = nullptr;
+    bool pulling_ = false;
+    ScopedSubscription changed_;
+    ScopedSubscription language_;
+};
+
+}  // namespace zamo

@@ -1,0 +1,343 @@
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "core/Unicode.h"
+#include "shell/EngineManager.h"
+#include "shell/EngineService.h"
+#include "shell/MainViewModel.h"
+#include "shell/ToolCatalog.h"
+#include "shell/ToolKinds.h"
+
+namespace zamo {
+namespace {
+
+constexpr int32_t kToolKindCount = static_cast<int32_t>(ToolKind::LensCorrection) + 1;
+
+std::string_view TrimSpaces(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n\v\f");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t\r\n\v\f");
+    return text.substr(first, last - first + 1);
+}
+
+// A 32-bit integer with surrounding white space and a leading sign allowed.
+std::optional<int32_t> ParseInt32(std::string_view text) {
+    text = TrimSpaces(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// A kind by member name or decimal value. Only defined kinds are taken: an
+// undefined value would index the per-kind tables.
+std::optional<ToolKind> ParseToolKind(std::string_view text) {
+    for (int32_t v = 0; v < kToolKindCount; ++v)
+        if (ToolKinds::MemberName(static_cast<ToolKind>(v)) == text) return static_cast<ToolKind>(v);
+    const std::optional<int32_t> value = ParseInt32(text);
+    if (!value || *value < 0 || *value >= kToolKindCount) return std::nullopt;
+    return static_cast<ToolKind>(*value);
+}
+
+bool Contains(std::span<const ToolKind> family, ToolKind kind) {
+    return std::find(family.begin(), family.end(), kind) != family.end();
+}
+
+bool IsRetouchWithOwnSettings(ToolKind tool) {
+    return tool == ToolKind::Recolor || tool == ToolKind::RedEyeRemoval || tool == ToolKind::SpotRemoval ||
+           tool == ToolKind::CloneStamp;
+}
+
+bool IsPaintingTool(ToolKind tool) {
+    return tool == ToolKind::Pen || tool == ToolKind::Brush || tool == ToolKind::Eraser || tool == ToolKind::Spray;
+}
+
+// The quick tool bar edits the stroke width of the shape kinds up to
+// CustomShape; connectors and flowchart nodes use the brush size.
+bool QuickSizeIsShapeWidth(ToolKind tool) {
+    return ToolKinds::IsShape(tool) && static_cast<int32_t>(tool) <= static_cast<int32_t>(ToolKind::CustomShape);
+}
+
+}  // namespace
+
+const std::vector<ToolKind>& MainViewModel::Tools() const {
+    static const std::vector<ToolKind> tools(ToolKinds::All().begin(), ToolKinds::All().end());
+    return tools;
+}
+
+std::span<const ToolSlot> MainViewModel::ToolSlots() const { return ToolSlot::All(); }
+
+void MainViewModel::OnSelectedToolOptionChanged(const OptionalToolOption& value) {
+    if (value) SetCurrentTool(value->Kind);
+}
+
+void MainViewModel::OnCurrentToolChanged(ToolKind value) {
+    FinishPendingToolWork(value);
+    ShowToolOwnSize(value);
+    const auto option = std::find_if(toolOptions_.begin(), toolOptions_.end(),
+                                     [value](const ToolOption& o) { return o.Kind == value; });
+    SetSelectedToolOption(option != toolOptions_.end() ? OptionalToolOption(*option) : std::nullopt);
+    PushBrush();
+    for (std::string_view name :
+         {"IsEraserTool", "CurrentToolIconSource", "SelectFamilyIconSource", "PaintFamilyIconSource",
+          "RetouchFamilyIconSource", "TransformFamilyIconSource", "FilterFamilyIconSource", "IsShapeTool",
+          "ShowSymmetrySection", "IsDrawTool", "IsBrushTool", "IsFloodFillTool", "IsCloneTool", "IsRecolorTool",
+          "CurrentToolSettingsKind", "IsBrushSettingsVisible", "IsSprayTool", "AreStyleBrushControlsVisible",
+          "QuickToolSize", "QuickToolOpacity", "IsQuickToolSizeVisible",
+          "IsQuickToolOpacityVisible"})
+        OnPropertyChanged(name);
+    SetStatusMessage(ToolKinds::Label(value));
+}
+
+void MainViewModel::FinishPendingToolWork(ToolKind next) {
+    const auto engine = ActiveEngine();
+    if (!engine) return;
+    // Each cancel acts on its own stroke kind only.
+    if (next != ToolKind::RedEyeRemoval && engine->StrokeActive()) engine->CancelRedEyeStroke();
+    if (next != ToolKind::SpotRemoval && engine->StrokeActive()) engine->CancelSpotRemovalStroke();
+    // What still runs is a brush stroke: it is finished under the tool it was
+    // begun with, so a tool key pressed mid-drag never turns half a stroke
+    // into another tool's.
+    if (engine->StrokeActive()) engine->EndStroke();
+}
+
+void MainViewModel::ShowToolOwnSize(ToolKind tool) {
+    // Written past the setters: the tool's own size must not be written back
+    // into it, and no brush is pushed here (the hook pushes once afterwards).
+    const auto show = [this](float size, std::optional<double> opacity) {
+        StrokeSize_ = size;
+        OnPropertyChanged("StrokeSize");
+        if (!opacity) return;
+        BrushOpacity_ = static_cast<float>(*opacity);
+        OnPropertyChanged("BrushOpacity");
+    };
+    if (tool == ToolKind::Recolor) {
+        show(RecolorSize(), std::nullopt);
+    } else if (tool == ToolKind::RedEyeRemoval) {
+        show(RedEyeSize(), RedEyeOpacity());
+    } else if (tool == ToolKind::SpotRemoval) {
+        show(SpotRemovalSize(), SpotRemovalOpacity());
+    } else if (ToolKinds::IsShape(tool)) {
+        show(static_cast<float>(ShapeStrokeSize()), std::nullopt);
+    }
+}
+
+void MainViewModel::SelectTool(const std::string& toolKindName) {
+    const std::optional<ToolKind> kind = ParseToolKind(toolKindName);
+    if (!kind) return;
+    RecordFamilyLastUsed(*kind);
+    SetCurrentTool(*kind);
+}
+
+void MainViewModel::SelectSubTool(const std::string& parameter) {
+    const auto colon = parameter.find(':');
+    if (colon == std::string::npos || parameter.find(':', colon + 1) != std::string::npos) return;
+    const std::optional<int32_t> slot = ParseInt32(std::string_view(parameter).substr(0, colon));
+    const std::optional<ToolKind> kind = ParseToolKind(std::string_view(parameter).substr(colon + 1));
+    if (!slot || !kind) return;
+    slotLastUsed_[*slot] = *kind;
+    SetCurrentTool(*kind);
+    NotifyFamilyIcons();
+}
+
+void MainViewModel::BeginSpringLoadedTool(ToolKind tool) {
+    if (IsTextInputFocused) return;
+    if (!springLoadedPreviousTool_) springLoadedPreviousTool_ = CurrentTool();
+    SetCurrentTool(tool);
+}
+
+void MainViewModel::EndSpringLoadedTool() {
+    if (!springLoadedPreviousTool_) return;
+    const ToolKind previous = *springLoadedPreviousTool_;
+    springLoadedPreviousTool_.reset();
+    SetCurrentTool(previous);
+}
+
+ToolKind MainViewModel::GetSlotLastUsed(int32_t slotIndex, ToolKind fallback) const {
+    const auto found = slotLastUsed_.find(slotIndex);
+    return found != slotLastUsed_.end() ? found->second : fallback;
+}
+
+void MainViewModel::RecordFamilyLastUsed(ToolKind kind) {
+    const std::pair<std::span<const ToolKind>, int32_t> families[] = {
+        {SelectFamilyTools, SelectFamilySlot},
+        {PaintFamilyTools, PaintFamilySlot},
+        {RetouchFamilyTools, RetouchFamilySlot},
+        {TransformFamilyTools, TransformFamilySlot},
+        {FilterFamilyTools, FilterFamilySlot}};
+    for (const auto& [tools, slot] : families) {
+        if (!Contains(tools, kind)) continue;
+        slotLastUsed_[slot] = kind;
+        return;
+    }
+}
+
+void MainViewModel::NotifyFamilyIcons() {
+    for (std::string_view name : {"SelectFamilyIconSource", "PaintFamilyIconSource", "RetouchFamilyIconSource",
+                                  "TransformFamilyIconSource", "FilterFamilyIconSource"})
+        OnPropertyChanged(name);
+}
+
+std::string MainViewModel::FamilyIconSource(ToolKind member) {
+    return ToolKinds::IconSource(member == ToolKind::PolygonSelect ? "vector_polygon" : ToolKinds::IconFile(member));
+}
+
+ToolKind MainViewModel::ResolveFamilyIcon(std::span<const ToolKind> family, int32_t familySlot,
+                                          ToolKind fallback) const {
+    if (Contains(family, CurrentTool())) return CurrentTool();
+    return GetSlotLastUsed(familySlot, fallback);
+}
+
+std::string MainViewModel::SelectFamilyIconSource() const {
+    return FamilyIconSource(ResolveFamilyIcon(SelectFamilyTools, SelectFamilySlot, ToolKind::Select));
+}
+std::string MainViewModel::PaintFamilyIconSource() const {
+    return FamilyIconSource(ResolveFamilyIcon(PaintFamilyTools, PaintFamilySlot, ToolKind::Brush));
+}
+std::string MainViewModel::RetouchFamilyIconSource() const {
+    return FamilyIconSource(ResolveFamilyIcon(RetouchFamilyTools, RetouchFamilySlot, ToolKind::CloneStamp));
+}
+std::string MainViewModel::TransformFamilyIconSource() const {
+    return FamilyIconSource(ResolveFamilyIcon(TransformFamilyTools, TransformFamilySlot, ToolKind::Transform));
+}
+std::string MainViewModel::FilterFamilyIconSource() const {
+    return FamilyIconSource(ResolveFamilyIcon(FilterFamilyTools, FilterFamilySlot, ToolKind::LensCorrection));
+}
+
+std::string MainViewModel::CurrentToolIconSource() const {
+    return ToolKinds::IconSource(ToolKinds::IconFile(CurrentTool()));
+}
+
+bool MainViewModel::IsShapeTool() const { return ToolKinds::IsShape(CurrentTool()); }
+
+bool MainViewModel::IsDrawTool() const { return IsPaintingTool(CurrentTool()); }
+
+ToolSettingsKind MainViewModel::CurrentToolSettingsKind() const {
+    return ToolCatalog::ResolveSettingsKind(CurrentTool());
+}
+
+bool MainViewModel::ShowSymmetrySection() const {
+    return CurrentToolSettingsKind() == ToolSettingsKind::Brush || MirrorEnabled() || IsShapeTool() ||
+           CurrentTool() == ToolKind::Symmetry;
+}
+
+float MainViewModel::QuickToolSize() const {
+    switch (CurrentTool()) {
+        case ToolKind::Recolor: return RecolorSize();
+        case ToolKind::RedEyeRemoval: return RedEyeSize();
+        case ToolKind::SpotRemoval: return SpotRemovalSize();
+        case ToolKind::CloneStamp: return CloneSize();
+        default: return QuickSizeIsShapeWidth(CurrentTool()) ? static_cast<float>(ShapeStrokeSize()) : StrokeSize();
+    }
+}
+
+void MainViewModel::SetQuickToolSize(float value) {
+    // NaN counts as below 1.
+    const float size = value >= 1.0f ? value : 1.0f;
+    switch (CurrentTool()) {
+        case ToolKind::Recolor: SetRecolorSize(size); break;
+        case ToolKind::RedEyeRemoval: SetRedEyeSize(size); break;
+        case ToolKind::SpotRemoval: SetSpotRemovalSize(size); break;
+        case ToolKind::CloneStamp: SetCloneSize(size); break;
+        default:
+            if (QuickSizeIsShapeWidth(CurrentTool())) {
+                SetShapeStrokeSize(size);
+            } else {
+                SetStrokeSize(size);
+            }
+    }
+    OnPropertyChanged("QuickToolSize");
+}
+
+float MainViewModel::QuickToolOpacity() const {
+    switch (CurrentTool()) {
+        case ToolKind::Recolor: return static_cast<float>(RecolorOpacity());
+        case ToolKind::RedEyeRemoval: return static_cast<float>(RedEyeOpacity());
+        case ToolKind::SpotRemoval: return static_cast<float>(SpotRemovalOpacity());
+        case ToolKind::CloneStamp: return static_cast<float>(CloneOpacity());
+        default: return BrushOpacity();
+    }
+}
+
+void MainViewModel::SetQuickToolOpacity(float value) {
+    const float opacity = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 100.0f);
+    switch (CurrentTool()) {
+        case ToolKind::Recolor: SetRecolorOpacity(opacity); break;
+        case ToolKind::RedEyeRemoval: SetRedEyeOpacity(opacity); break;
+        case ToolKind::SpotRemoval: SetSpotRemovalOpacity(opacity); break;
+        case ToolKind::CloneStamp: SetCloneOpacity(opacity); break;
+        default: SetBrushOpacity(opacity);
+    }
+    OnPropertyChanged("QuickToolOpacity");
+}
+
+bool MainViewModel::IsQuickToolSizeVisible() const {
+    return IsPaintingTool(CurrentTool()) || IsShapeTool() || IsRetouchWithOwnSettings(CurrentTool());
+}
+
+bool MainViewModel::IsQuickToolOpacityVisible() const {
+    return IsPaintingTool(CurrentTool()) || IsRetouchWithOwnSettings(CurrentTool());
+}
+
+void MainViewModel::MirrorRetouchSize(ToolKind owner, float value) {
+    if (CurrentTool() == owner) {
+        StrokeSize_ = value;
+        OnPropertyChanged("StrokeSize");
+    }
+    OnPropertyChanged("QuickToolSize");
+}
+
+void MainViewModel::MirrorRetouchOpacity(ToolKind owner, double value) {
+    if (CurrentTool() == owner) {
+        BrushOpacity_ = static_cast<float>(value);
+        OnPropertyChanged("BrushOpacity");
+    }
+    OnPropertyChanged("QuickToolOpacity");
+}
+
+const std::vector<std::string>& MainViewModel::MirrorAxisNames() {
+    static const std::vector<std::string> names = {
+        "Vertical (Yans\u0131ma - Dikey)",          "Horizontal (Yans\u0131ma - Yatay)",
+        "Both (4 B\u00F6lge / D\u00F6rtl\u00FC)",   "Radial (D\u00F6nel Simetri)",
+        "Diagonal (\u00C7apraz Simetri)",           "Diagonal Cross (X-\u00C7apraz 4 B\u00F6lge)",
+        "Kaleidoscope (Aynal\u0131 Kaleidoskop)",   "Tile (D\u00F6\u015Feme / Tekrar Kopyalama)"};
+    return names;
+}
+
+bool MainViewModel::IsMirrorCountVisible() const {
+    const int32_t axis = MirrorAxisIndex();
+    return axis == 3 || axis == 6 || axis == 7;
+}
+
+void MainViewModel::OnMirrorEnabledChanged(bool) {
+    PushMirrorConfig();
+    OnPropertyChanged("ShowSymmetrySection");
+}
+
+void MainViewModel::OnMirrorAxisIndexChanged(int32_t) {
+    PushMirrorConfig();
+    OnPropertyChanged("IsMirrorCountVisible");
+}
+
+void MainViewModel::PushMirrorConfig() {
+    const auto engine = ActiveEngine();
+    if (!engine) return;
+    const int32_t axis = MirrorAxisIndex();
+    engine->SetMirrorEnabled(MirrorEnabled());
+    engine->SetMirrorAxis(axis >= 1 && axis <= 7 ? static_cast<MirrorAxis>(axis) : MirrorAxis::Vertical);
+    engine->SetMirrorCount(std::clamp(MirrorCount(), 1, 12));
+    engine->SetMirrorCenter(MirrorCenterX(), MirrorCenterY());
+}
+
+void MainViewModel::ResetMirrorCenter() {
+    const auto engine = ActiveEngine();
+    if (!engine) return;
+    engine->ResetMirrorCenter();
+    const MirrorConfig config = engine->GetMirrorConfig();
+    SetMirrorCenterX(config.CenterX);
+    SetMirrorCenterY(config.CenterY);
+}
+
+}  // namespace zamo

@@ -1,0 +1,134 @@
+#include <functional>
+#include <numbers>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/QtTestApplication.h"
+#include "app/panels/BrushSettingsSection.h"
+#include "app/widgets/ValueSlider.h"
+#include "shell/MainViewModelToolsTestSupport.h"
+
+namespace zamo {
+namespace {
+
+class BrushSettingsSectionTest : public test::ToolsViewModelTest {
+protected:
+    void SetUp() override {
+        QtTestApplication::Ensure();
+        I18nService::Instance().Initialize("en");
+        vm_ = MakeViewModel();
+        engine_ = OpenDocument(*vm_, 120, 80);
+        section_ = std::make_unique<BrushSettingsSection>(*vm_);
+        section_->resize(260, 700);
+        section_->show();
+    }
+    // Types the value into the slider as a user does, and commits it.
+    void Type(const QString& label, const QString& text) {
+        ValueSlider* slider = section_->slider(label);
+        ASSERT_NE(slider, nullptr) << label.toStdString();
+        slider->setFocus();
+        QTest::keyClicks(slider, text);
+        QTest::keyClick(slider, Qt::Key_Return);
+    }
+    const BrushTip& EngineTip() { return engine_->Engine().GetBrushTip(); }
+
+    std::unique_ptr<MainViewModel> vm_;
+    std::shared_ptr<EngineService> engine_;
+    std::unique_ptr<BrushSettingsSection> section_;
+};
+
+TEST_F(BrushSettingsSectionTest, EditedSettingsReachTheEngineBrush) {
+    struct Case {
+        const char* slider;
+        const char* typed;
+        std::function<float(const BrushTip&)> field;
+        float expected;
+    };
+    const Case cases[] = {
+        {"Hardness", "64", [](auto& t) { return t.Hardness; }, 0.64f},
+        {"Flow", "35", [](auto& t) { return t.Flow; }, 0.35f},
+        {"Spacing", "250", [](auto& t) { return t.Spacing; }, 2.5f},
+        {"Angle", "90", [](auto& t) { return t.Angle; }, static_cast<float>(std::numbers::pi / 2)},
+        {"Roundness", "40", [](auto& t) { return t.Roundness; }, 0.4f},
+        {"Var. Amt", "55", [](auto& t) { return t.VariantAmount; }, 0.55f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slider);
+        Type(QString::fromLatin1(c.slider), QString::fromLatin1(c.typed));
+        EXPECT_EQ(c.field(EngineTip()), c.expected);
+    }
+    Type(QStringLiteral("Smudge"), QStringLiteral("70"));
+    EXPECT_EQ(vm_->BrushSmudge(), 70.0) << "stored and shown; the engine brush has no field for it";
+
+    section_->blendModeBox()->setCurrentIndex(section_->blendModeBox()->findText(QStringLiteral("Multiply")));
+    EXPECT_EQ(EngineTip().BlendMode, BlendMode::Multiply);
+    EXPECT_EQ(section_->blendModeBox()->count(), 27) << "every mode but pass-through";
+
+    section_->checkBox("Ui.ColorVariant")->click();
+    EXPECT_TRUE(EngineTip().ColorVariant);
+
+    // And back: a change in the view model shows in the control.
+    vm_->SetBrushHardness(12);
+    EXPECT_EQ(section_->slider(QStringLiteral("Hardness"))->value(), 12);
+    EXPECT_EQ(section_->checkBox("Ui.ColorVariant")->text(), "Color Variant");
+}
+
+TEST_F(BrushSettingsSectionTest, StyleControlsAndTheSymmetryBlockFollowToolStyleAndMirror) {
+    vm_->SetBrushStyle(BrushStyle::Mixer);
+    EXPECT_TRUE(section_->slider(QStringLiteral("Smudge"))->isVisible());
+    EXPECT_FALSE(section_->slider(QStringLiteral("Angle"))->isVisible());
+    EXPECT_FALSE(section_->slider(QStringLiteral("Roundness"))->isVisible());
+    vm_->SetBrushStyle(BrushStyle::Oil);
+    for (const char* name : {"Smudge", "Angle", "Roundness"})
+        EXPECT_TRUE(section_->slider(QString::fromLatin1(name))->isVisible()) << name;
+    vm_->SetCurrentTool(ToolKind::Spray);
+    EXPECT_FALSE(section_->styleControls()->isVisible());
+    EXPECT_TRUE(section_->slider(QStringLiteral("Hardness"))->isVisible());
+
+    vm_->SetCurrentTool(ToolKind::Brush);
+    EXPECT_TRUE(section_->symmetryBlock()->isVisible());
+    EXPECT_FALSE(section_->symmetryDetails()->isVisible());
+    section_->checkBox("Ui.EnableSymmetry")->click();
+    EXPECT_TRUE(engine_->GetMirrorConfig().Enabled);
+    EXPECT_TRUE(section_->symmetryDetails()->isVisible());
+    EXPECT_FALSE(section_->slider(QStringLiteral("Faces"))->isVisible());
+    section_->mirrorAxisBox()->setCurrentIndex(3);
+    EXPECT_EQ(engine_->GetMirrorConfig().Axis, MirrorAxis::Radial);
+    EXPECT_TRUE(section_->slider(QStringLiteral("Faces"))->isVisible());
+    Type(QStringLiteral("Faces"), QStringLiteral("9"));
+    EXPECT_EQ(engine_->GetMirrorConfig().Count, 9);
+    QTest::mouseClick(section_->resetCenterButton(), Qt::LeftButton);
+    EXPECT_EQ(engine_->GetMirrorConfig().CenterX, 60.0f);
+
+    vm_->SetCurrentTool(ToolKind::Move);
+    EXPECT_TRUE(section_->symmetryBlock()->isVisible()) << "symmetry on keeps its block";
+    section_->checkBox("Ui.EnableSymmetry")->click();
+    EXPECT_FALSE(section_->symmetryBlock()->isVisible());
+}
+
+TEST_F(BrushSettingsSectionTest, SwitchesSurviveARestartThroughThePreferences) {
+    section_->checkBox("Ui.SpeedDynamics")->click();
+    section_->checkBox("Ui.Stabilizer")->click();
+    section_.reset();
+    vm_.reset();
+    auto restarted = MakeViewModel();
+    BrushSettingsSection section(*restarted);
+    EXPECT_TRUE(section.checkBox("Ui.SpeedDynamics")->isChecked());
+    EXPECT_TRUE(section.checkBox("Ui.Stabilizer")->isChecked());
+}
+
+TEST_F(BrushSettingsSectionTest, LabelsFollowTheLanguage) {
+    I18nService::Instance().SetLanguage("de");
+    EXPECT_EQ(section_->checkBox("Ui.EnableSymmetry")->text(), "Symmetrie aktivieren");
+    EXPECT_EQ(section_->resetCenterButton()->text(), "Mitte auf Arbeitsfläche zurücksetzen");
+    I18nService::Instance().SetLanguage("en");
+    EXPECT_EQ(section_->resetCenterButton()->text(), "Reset Center to Canvas");
+}
+
+}  // namespace
+}  // namespace zamo

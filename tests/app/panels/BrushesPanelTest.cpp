@@ -1,0 +1,75 @@
+#include <cmath>
+#include <limits>
+
+#include <QGridLayout>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "app/QtTestApplication.h"
+#include "app/panels/BrushesPanel.h"
+#include "shell/BrushCatalog.h"
+#include "shell/MainViewModelToolsTestSupport.h"
+
+namespace zamo {
+namespace {
+
+class BrushesPanelTest : public test::ToolsViewModelTest {
+protected:
+    void SetUp() override {
+        QtTestApplication::Ensure();
+        I18nService::Instance().Initialize("en");
+        vm_ = MakeViewModel();
+    }
+    std::unique_ptr<MainViewModel> vm_;
+};
+
+TEST_F(BrushesPanelTest, ClickingACardPaintsWithIt) {
+    auto engine = OpenDocument(*vm_);
+    BrushesPanel panel(*vm_);
+    panel.resize(260, 600);
+    panel.show();
+    ASSERT_EQ(panel.cardButtons().size(), BrushCatalog::All().size());
+    vm_->SetCurrentTool(ToolKind::Move);
+    QToolButton* chalk = panel.findChild<QToolButton*>(QStringLiteral("Chalk Tip"));
+    ASSERT_NE(chalk, nullptr);
+    QTest::mouseClick(chalk, Qt::LeftButton);
+    EXPECT_EQ(vm_->CurrentTool(), ToolKind::Brush);
+    const BrushTip& tip = engine->Engine().GetBrushTip();
+    EXPECT_EQ(tip.Style, BrushStyle::Bitmap);
+    EXPECT_EQ(tip.Size, 46.0f);
+    EXPECT_EQ(tip.TipMask, *BrushCatalog::All()[60]->Parameters()->TipMask);
+}
+
+TEST_F(BrushesPanelTest, TheGridTakesItsColumnsFromThePanelWidth) {
+    EXPECT_EQ(MainViewModel::BrushCardsPerRow(97), 1);
+    EXPECT_EQ(MainViewModel::BrushCardsPerRow(98), 2);
+    EXPECT_EQ(MainViewModel::BrushCardsPerRow(1000), 20);
+    for (double w : {0.0, -5.0, std::nan(""), std::numeric_limits<double>::infinity()}) EXPECT_EQ(MainViewModel::BrushCardsPerRow(w), 1) << w;
+
+    BrushesPanel panel(*vm_);
+    panel.show();
+    panel.resize(400, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm_->BrushColumns(), 7) << "392 pixels for the cards";
+    EXPECT_EQ(panel.columnCount(), 7);
+    panel.resize(5, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm_->BrushColumns(), 1);
+    EXPECT_EQ(panel.columnCount(), 1);
+    panel.resize(0, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm_->BrushColumns(), 1) << "a zero width is ignored";
+}
+
+TEST_F(BrushesPanelTest, TheFactoryGivesThePanelWithItsSettings) {
+    std::unique_ptr<QWidget> widget(CreateBrushesPanel(*vm_));
+    auto* panel = qobject_cast<BrushesPanel*>(widget.get());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(panel->settingsSection(), nullptr);
+    EXPECT_EQ(panel->objectName(), "BrushesRoot");
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,202 @@
+#include "shell/ToolKinds.h"
+#include "MainViewModelToolsTestSupport.h"
+
+namespace zamo {
+namespace {
+
+using MainViewModelToolStateTest = test::ToolsViewModelTest;
+
+TEST_F(MainViewModelToolStateTest, StartsWithTheBrushAndItsOption) {
+    auto vm = MakeViewModel();
+    EXPECT_EQ(vm->CurrentTool(), ToolKind::Brush);
+    ASSERT_TRUE(vm->SelectedToolOption().has_value());
+    EXPECT_EQ(vm->SelectedToolOption()->Kind, ToolKind::Brush);
+    EXPECT_EQ(vm->Tools().size(), 61u);
+    EXPECT_EQ(vm->ToolOptions().size(), 61u);
+    EXPECT_EQ(vm->ToolSlots().size(), 31u);
+    EXPECT_FALSE(vm->IsSpringLoadedToolActive());
+}
+
+TEST_F(MainViewModelToolStateTest, AToolChangeShowsTheToolsOwnSizeAndNotifiesOnce) {
+    auto vm = MakeViewModel();
+    auto engine = OpenDocument(*vm);
+    changed_.clear();
+    vm->SetCurrentTool(ToolKind::Brush);
+    EXPECT_TRUE(changed_.empty()) << "the current tool again changes nothing";
+
+    vm->SetCurrentTool(ToolKind::Recolor);
+    EXPECT_EQ(vm->StrokeSize(), 40.0f);
+    EXPECT_EQ(vm->RecolorSize(), 40.0f);
+    EXPECT_EQ(vm->SelectedToolOption()->Kind, ToolKind::Recolor);
+    EXPECT_EQ(vm->StatusMessage(), "Recolor");
+    EXPECT_EQ(Tip(engine).Size, 40.0f) << "the brush is pushed after the size is shown";
+
+    vm->SetStrokeSize(25);
+    vm->SetCurrentTool(ToolKind::CloneStamp);
+    EXPECT_EQ(vm->StrokeSize(), 25.0f) << "the clone stamp leaves the size as it is";
+    EXPECT_EQ(vm->RecolorSize(), 25.0f) << "the size written under Recolor was its own";
+
+    vm->SetRedEyeOpacity(60);
+    changed_.clear();
+    vm->SetCurrentTool(ToolKind::RedEyeRemoval);
+    EXPECT_EQ(vm->StrokeSize(), 20.0f);
+    EXPECT_EQ(vm->BrushOpacity(), 60.0f);
+    const auto size = std::find(changed_.begin(), changed_.end(), "StrokeSize");
+    const auto opacity = std::find(changed_.begin(), changed_.end(), "BrushOpacity");
+    EXPECT_LT(size, opacity);
+    EXPECT_EQ(std::count(changed_.begin(), changed_.end(), "CurrentTool"), 1);
+    EXPECT_EQ(std::count(changed_.begin(), changed_.end(), "IsEraserTool"), 1);
+
+    vm->SetCurrentTool(ToolKind::VectorStar);
+    EXPECT_EQ(vm->StrokeSize(), 10.5f) << "a shape tool shows its stroke width";
+    vm->SetCurrentTool(ToolKind::SvgAddAnchor);
+    EXPECT_FALSE(vm->SelectedToolOption().has_value()) << "a kind outside the catalogue has no option";
+}
+
+TEST_F(MainViewModelToolStateTest, SelectingByNameTakesOnlyDefinedKinds) {
+    struct Case {
+        const char* text;
+        std::optional<ToolKind> selected;
+        std::optional<int32_t> recordedSlot;
+    };
+    const Case cases[] = {
+        {"Brush", ToolKind::Brush, 6},   {"Eraser", ToolKind::Eraser, 6}, {"Pen", ToolKind::Pen, std::nullopt},
+        {"brush", std::nullopt, std::nullopt}, {"8", ToolKind::Eraser, 6}, {"999", std::nullopt, std::nullopt},
+        {"-1", std::nullopt, std::nullopt},    {"", std::nullopt, std::nullopt},
+        {"Symmetry", ToolKind::Symmetry, 29},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto vm = MakeViewModel();
+        vm->SetCurrentTool(ToolKind::Move);
+        vm->SelectToolCommand().Execute(std::string(c.text));
+        EXPECT_EQ(vm->CurrentTool(), c.selected.value_or(ToolKind::Move));
+        for (int32_t slot : {1, 6, 24, 29, 30})
+            EXPECT_EQ(vm->GetSlotLastUsed(slot, ToolKind::Move),
+                      slot == c.recordedSlot ? *c.selected : ToolKind::Move);
+    }
+}
+
+TEST_F(MainViewModelToolStateTest, SubToolsRecordTheirSlotAndTheFamilyIconFollows) {
+    auto vm = MakeViewModel();
+    for (const char* ignored : {"29", "a:b:c", "x:Brush", "29:brush", "29:Symmetry:"}) {
+        vm->SelectSubTool(ignored);
+        EXPECT_EQ(vm->CurrentTool(), ToolKind::Brush) << ignored;
+    }
+    vm->SelectSubToolCommand().Execute(std::string(" 29 :Symmetry"));
+    EXPECT_EQ(vm->CurrentTool(), ToolKind::Symmetry);
+    EXPECT_EQ(vm->GetSlotLastUsed(29, ToolKind::Move), ToolKind::Symmetry);
+
+    // A kind recorded for a family's slot shows until a member is current.
+    vm->SelectSubTool("1:Brush");
+    EXPECT_EQ(vm->SelectFamilyIconSource(), ToolKinds::IconSource("brush"));
+    vm->SetCurrentTool(ToolKind::PolygonSelect);
+    EXPECT_EQ(vm->SelectFamilyIconSource(), ToolKinds::IconSource("vector_polygon"));
+    EXPECT_EQ(vm->CurrentToolIconSource(), ToolKinds::IconSource("lasso"));
+    EXPECT_EQ(vm->TransformFamilyIconSource(), ToolKinds::IconSource(ToolKinds::IconFile(ToolKind::Symmetry)));
+    EXPECT_EQ(vm->RetouchFamilyIconSource(), ToolKinds::IconSource(ToolKinds::IconFile(ToolKind::CloneStamp)));
+}
+
+TEST_F(MainViewModelToolStateTest, ASpringLoadedToolReturnsToTheFirstToolOnTheFirstEnd) {
+    auto vm = MakeViewModel();
+    vm->BeginSpringLoadedTool(ToolKind::Eyedropper);
+    vm->BeginSpringLoadedTool(ToolKind::Move);
+    EXPECT_TRUE(vm->IsSpringLoadedToolActive());
+    EXPECT_EQ(vm->CurrentTool(), ToolKind::Move);
+    vm->EndSpringLoadedTool();
+    EXPECT_EQ(vm->CurrentTool(), ToolKind::Brush);
+    vm->SetCurrentTool(ToolKind::Text);
+    vm->EndSpringLoadedTool();
+    EXPECT_EQ(vm->CurrentTool(), ToolKind::Text) << "a second end does nothing";
+
+    vm->IsTextInputFocused = true;
+    vm->BeginSpringLoadedTool(ToolKind::Eraser);
+    EXPECT_EQ(vm->CurrentTool(), ToolKind::Text);
+    EXPECT_FALSE(vm->IsSpringLoadedToolActive());
+}
+
+TEST_F(MainViewModelToolStateTest, TheQuickToolBarEditsTheCurrentToolsOwnSettings) {
+    struct Case {
+        ToolKind tool;
+        float size;
+        float opacity;
+        std::function<float(const MainViewModel&)> sizeOwner;
+        std::function<double(const MainViewModel&)> opacityOwner;
+        float expectedSize;
+        double expectedOpacity;
+    };
+    const Case cases[] = {
+        {ToolKind::Brush, 0.2f, 150, [](auto& vm) { return vm.StrokeSize(); },
+         [](auto& vm) { return vm.BrushOpacity(); }, 1, 100},
+        {ToolKind::VectorStar, 7, 30, [](auto& vm) { return static_cast<float>(vm.ShapeStrokeSize()); },
+         [](auto& vm) { return vm.BrushOpacity(); }, 7, 30},
+        {ToolKind::FlowchartProcess, 9, 30, [](auto& vm) { return vm.StrokeSize(); },
+         [](auto& vm) { return vm.BrushOpacity(); }, 9, 30},
+        {ToolKind::CloneStamp, 12, 150, [](auto& vm) { return vm.CloneSize(); },
+         [](auto& vm) { return vm.CloneOpacity(); }, 12, 100},
+        {ToolKind::SpotRemoval, 14, -5, [](auto& vm) { return vm.SpotRemovalSize(); },
+         [](auto& vm) { return vm.SpotRemovalOpacity(); }, 14, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToolKinds::MemberName(c.tool));
+        auto vm = MakeViewModel();
+        vm->SetCurrentTool(c.tool);
+        vm->SetQuickToolSize(c.size);
+        vm->SetQuickToolOpacity(c.opacity);
+        EXPECT_EQ(c.sizeOwner(*vm), c.expectedSize);
+        EXPECT_EQ(c.opacityOwner(*vm), c.expectedOpacity);
+        EXPECT_EQ(vm->QuickToolSize(), c.expectedSize);
+    }
+}
+
+TEST_F(MainViewModelToolStateTest, StyleControlsFollowTheToolAndTheStyle) {
+    auto vm = MakeViewModel();
+    vm->SetBrushStyle(BrushStyle::Mixer);
+    EXPECT_TRUE(vm->IsSmudgeVisible());
+    EXPECT_FALSE(vm->IsAngleVisible());
+    EXPECT_FALSE(vm->IsRoundnessVisible());
+    vm->SetBrushStyle(BrushStyle::Oil);
+    EXPECT_TRUE(vm->IsSmudgeVisible() && vm->IsAngleVisible() && vm->IsRoundnessVisible());
+    EXPECT_TRUE(vm->AreStyleBrushControlsVisible());
+    vm->SetCurrentTool(ToolKind::Spray);
+    EXPECT_FALSE(vm->AreStyleBrushControlsVisible());
+    EXPECT_TRUE(vm->ShowSymmetrySection());
+    vm->SetCurrentTool(ToolKind::Move);
+    EXPECT_FALSE(vm->ShowSymmetrySection());
+}
+
+}  // namespace
+}  // namespace zamo
+
+namespace zamo {
+namespace {
+
+using MainViewModelSymmetryTest = test::ToolsViewModelTest;
+
+TEST_F(MainViewModelSymmetryTest, SymmetrySettingsReachTheEngineClamped) {
+    auto vm = MakeViewModel();
+    auto engine = OpenDocument(*vm, 120, 80);
+    vm->SetMirrorEnabled(true);
+    vm->SetMirrorAxisIndex(9);
+    vm->SetMirrorCount(40);
+    EXPECT_TRUE(engine->GetMirrorConfig().Enabled);
+    EXPECT_EQ(engine->GetMirrorConfig().Axis, MirrorAxis::Vertical);
+    EXPECT_EQ(engine->GetMirrorConfig().Count, 12);
+    vm->SetMirrorCount(0);
+    EXPECT_EQ(engine->GetMirrorConfig().Count, 1);
+    vm->SetMirrorAxisIndex(6);
+    EXPECT_EQ(engine->GetMirrorConfig().Axis, MirrorAxis::Kaleidoscope);
+    EXPECT_TRUE(vm->IsMirrorCountVisible());
+    vm->SetMirrorAxisIndex(2);
+    EXPECT_FALSE(vm->IsMirrorCountVisible());
+    vm->ResetMirrorCenterCommand().Execute(CommandParameter{});
+    EXPECT_EQ(vm->MirrorCenterX(), 60.0f);
+    EXPECT_EQ(vm->MirrorCenterY(), 40.0f);
+    EXPECT_EQ(engine->GetMirrorConfig().CenterX, 60.0f);
+    vm->SetCurrentTool(ToolKind::Move);
+    EXPECT_TRUE(vm->ShowSymmetrySection()) << "symmetry on shows its section with any tool";
+    EXPECT_EQ(MainViewModel::MirrorAxisNames().size(), 8u);
+}
+
+}  // namespace
+}  // namespace zamo

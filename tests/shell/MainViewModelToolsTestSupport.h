@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "shell/EmbeddedAssetSource.h"
+#include "shell/EngineManager.h"
+#include "shell/EngineService.h"
+#include "shell/MainViewModel.h"
+#include "shell/ManualUiDispatcher.h"
+#include "SettingsTestSupport.h"
+#include "ShellTestSupport.h"
+
+namespace zamo::test {
+
+// The application's view model over a real document manager with settings
+// in memory; what reaches a document is read back from its engine.
+class ToolsViewModelTest : public ::testing::Test {
+protected:
+    std::unique_ptr<MainViewModel> MakeViewModel() {
+        auto vm = std::make_unique<MainViewModel>(engines_, ui_, i18n_);
+        vm->PropertyChanged.Subscribe([this](std::string_view name) { changed_.emplace_back(name); });
+        return vm;
+    }
+    std::shared_ptr<EngineService> OpenDocument(MainViewModel& vm, uint32_t width = 96, uint32_t height = 64) {
+        auto service = engines_.OpenEmpty(width, height);
+        vm.AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+        return service;
+    }
+    const BrushTip& Tip(const std::shared_ptr<EngineService>& engine) { return engine->Engine().GetBrushTip(); }
+
+    ScopedMemoryStore store_;
+    FakeEnvironment env_;
+    I18nService i18n_{env_, EmbeddedAssetSource::Instance()};
+    ManualUiDispatcher ui_;
+    EngineManager engines_{ui_};
+    std::vector<std::string> changed_;
+};
+
+}  // namespace zamo::test
