@@ -20,6 +20,7 @@
 #include "shell/MainViewModel.Dock.h"
 #include "shell/ViewModelBase.h"
 #include "shell/MainViewModel.Tools.h"
+#include "shell/MainViewModel.Toolbox.h"
 #include "brush/BrushTip.h"
 #include "shell/BrushCardItem.h"
 #include "shell/ToolSlot.h"
@@ -52,7 +53,8 @@ class IUiDispatcher;
     P(CanvasCameraMode, CanvasZoomMode, CanvasCameraMode::Fit, NoHook, NoAction)         \
     P(int32_t, CanvasFitRequest, 0, NoHook, NoAction)                                    \
     ZAMO_MAIN_VIEW_MODEL_DOCK_PROPERTIES(P)                                              \
-    ZAMO_MAIN_VIEW_MODEL_TOOLS_PROPERTIES(P)
+    ZAMO_MAIN_VIEW_MODEL_TOOLS_PROPERTIES(P)                                             \
+    ZAMO_MAIN_VIEW_MODEL_TOOLBOX_PROPERTIES(P)
 
 // The command properties of MainViewModel, one row each:
 //     C(CommandType, Name, Method, Predicate)
@@ -61,7 +63,8 @@ class IUiDispatcher;
     C(RelayCommand<>, DismissServerErrorCommand, DismissServerError, nullptr)   \
     ZAMO_MAIN_VIEW_MODEL_DOCK_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C)                                     \
-    ZAMO_MAIN_VIEW_MODEL_TOOLS_COMMANDS(C)
+    ZAMO_MAIN_VIEW_MODEL_TOOLS_COMMANDS(C)                                      \
+    ZAMO_MAIN_VIEW_MODEL_TOOLBOX_COMMANDS(C)
 
 class ICommand;
 
@@ -226,6 +229,13 @@ public:
     bool IsPanelVisible(std::string_view panel) const { return GetPanelZone(panel) != "Hidden"; }
     double ToolboxWidth() const { return IsToolboxExpanded() ? 62 : 34; }
     int ToolboxColumns() const { return IsToolboxExpanded() ? 2 : 1; }
+
+    // Toolbox: the collapse toggle and the colour swatch sizes, which follow
+    // IsToolboxExpanded.
+    void ToggleToolboxExpanded();
+    double SwatchForegroundSize() const;
+    double SwatchBackgroundSize() const;
+    double SwatchGridSize() const;
 
     void TogglePanel(const std::string& panelName);
     void MovePanel(const std::string& parameter);
@@ -495,6 +505,7 @@ protected:
     void ReportCommandFailure(const std::exception_ptr& error) override;
 
 private:
+    double SwatchOverlap() const;
     void OnStatusMessageChanged(const std::string& value);
 
     I18nService& i18n_;
