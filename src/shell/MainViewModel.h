@@ -236,6 +236,11 @@ public:
     double SwatchForegroundSize() const;
     double SwatchBackgroundSize() const;
     double SwatchGridSize() const;
+    // The HUD colour picker card's top-left corner for a wish, kept on a
+    // canvas of the given size; and opening it at the pointer (the card
+    // centred on it as far as the canvas allows).
+    static std::pair<double, double> ClampHudColorPicker(double x, double y, double canvasWidth, double canvasHeight);
+    void OpenHudColorPickerAt(double pointerX, double pointerY, double canvasWidth, double canvasHeight);
 
     void TogglePanel(const std::string& panelName);
     void MovePanel(const std::string& parameter);
