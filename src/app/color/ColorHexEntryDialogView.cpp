@@ -11,6 +11,7 @@
 
 #include "app/EditorDialog.h"
 #include "app/ViewModelBinding.h"
+#include "app/color/ColorBindings.h"
 #include "core/Unicode.h"
 #include "shell/ColorText.h"
 #include "shell/MainViewModel.h"
@@ -137,17 +138,10 @@ void ColorHexEntryDialogView::showEvent(QShowEvent* event) {
 void ColorHexEntryDialogView::updatePreview() {
     previewColor_ = TryParseHex(HexValue());
     if (!previewColor_) {
-        preview_->setStyleSheet(QStringLiteral("QFrame#PreviewFill { background: none; border: 1px solid palette(mid); "
-                                               "border-radius: 3px; }"));
+        preview_->setStyleSheet(QStringLiteral("background: none; border: 1px solid palette(mid); border-radius: 3px;"));
         return;
     }
-    const QColor c = QColor::fromRgba(*previewColor_);
-    preview_->setStyleSheet(QStringLiteral("QFrame#PreviewFill { background: rgba(%1,%2,%3,%4); border: 1px solid "
-                                           "palette(mid); border-radius: 3px; }")
-                                .arg(c.red())
-                                .arg(c.green())
-                                .arg(c.blue())
-                                .arg(c.alpha()));
+    preview_->setStyleSheet(SwatchStyle(*previewColor_, 3));
 }
 
 void OpenColorHexEntry(MainViewModel& viewModel, QWidget* owner) {

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/ViewModelBinding.h"
+#include "app/color/ColorBindings.h"
 #include "app/color/ColorHexEntryDialogView.h"
 #include "app/toolbox/ToolboxPanel.h"
 #include "app/widgets/ColorWheelControl.h"
@@ -43,30 +44,6 @@ protected:
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
     }
 };
-
-QString ChipStyle(uint32_t argb) {
-    const QColor c = QColor::fromRgba(argb);
-    return QStringLiteral("background: rgba(%1,%2,%3,%4); border: 1px solid palette(mid); border-radius: 2px;")
-        .arg(c.red())
-        .arg(c.green())
-        .arg(c.blue())
-        .arg(c.alpha());
-}
-
-QToolButton* IconButton(QWidget* parent, const char* objectName, const char* icon, const char* tooltipKey) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(objectName));
-    button->setAutoRaise(true);
-    button->setFixedSize(16, 16);
-    auto* glyph = new SvgIcon(button);
-    glyph->setSource(QString::fromLatin1(icon));
-    glyph->setFixedSize(12, 12);
-    glyph->move(2, 2);
-    glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (tooltipKey != nullptr)
-        Binding::FollowLanguage(button, [button, tooltipKey] { button->setToolTip(Binding::Localised(tooltipKey)); });
-    return button;
-}
 
 }  // namespace
 
@@ -108,10 +85,10 @@ ColorPanel::ColorPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pare
         background->setToolTip(Binding::Localised("Ui.BackgroundColor"));
     });
     Binding::Follow(foreground, viewModel_, "BrushColor",
-                    [this, foreground] { foreground->setStyleSheet(ChipStyle(viewModel_.BrushColor())); });
+                    [this, foreground] { foreground->setStyleSheet(SwatchStyle(viewModel_.BrushColor(), 2)); });
     Binding::Follow(background, viewModel_, "SecondaryColor",
-                    [this, background] { background->setStyleSheet(ChipStyle(viewModel_.SecondaryColor())); });
-    QToolButton* swap = IconButton(body, "ColorPanelSwapColorsButton", "/Assets/Icons/color-swap.svg", "Ui.SwapColorsX");
+                    [this, background] { background->setStyleSheet(SwatchStyle(viewModel_.SecondaryColor(), 2)); });
+    QToolButton* swap = MakeIconButton(body, "ColorPanelSwapColorsButton", "/Assets/Icons/color-swap.svg", 12, "Ui.SwapColorsX");
     Binding::BindCommand(swap, viewModel_, "SwapColorsCommand");
     colours->addWidget(swap);
     colours->addStretch(1);
@@ -124,7 +101,7 @@ ColorPanel::ColorPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pare
     connect(hex, &QToolButton::clicked, this, [this] { OpenColorHexEntry(viewModel_, window()); });
     colours->addWidget(hex);
     QToolButton* reset =
-        IconButton(body, "ColorPanelResetColorsButton", "/Assets/Icons/color-reset.svg", "Ui.ResetToDefaultsD");
+        MakeIconButton(body, "ColorPanelResetColorsButton", "/Assets/Icons/color-reset.svg", 12, "Ui.ResetToDefaultsD");
     Binding::BindCommand(reset, viewModel_, "ResetDefaultColorsCommand");
     colours->addWidget(reset);
     column->addLayout(colours);
@@ -207,20 +184,7 @@ ColorPanel::ColorPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pare
     addSlider(pages_.back(), "Lum", "ColorLum", 100, "%");
     column->addWidget(wheelPage);
 
-    connect(wheel_, &ColorWheelControl::primaryColorChanged, this, [this](const QColor& c) {
-        Binding::Guarded(viewModel_, [&] { viewModel_.SetBrushColor(static_cast<uint32_t>(c.rgba())); });
-    });
-    connect(wheel_, &ColorWheelControl::secondaryColorChanged, this, [this](const QColor& c) {
-        Binding::Guarded(viewModel_, [&] { viewModel_.SetSecondaryColor(static_cast<uint32_t>(c.rgba())); });
-    });
-    Binding::Follow(wheel_, viewModel_, "BrushColor", [this] {
-        const QColor color = QColor::fromRgba(viewModel_.BrushColor());
-        if (wheel_->primaryColor() != color) wheel_->setPrimaryColor(color);
-    });
-    Binding::Follow(wheel_, viewModel_, "SecondaryColor", [this] {
-        const QColor color = QColor::fromRgba(viewModel_.SecondaryColor());
-        if (wheel_->secondaryColor() != color) wheel_->setSecondaryColor(color);
-    });
+    BindWheelToColors(wheel_, viewModel_);
 
     // The presets: a left click sets the foreground, a right press the background.
     auto* presetRow = new QHBoxLayout();

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/ViewModelBinding.h"
+#include "app/color/ColorBindings.h"
 #include "app/widgets/ColorWheelControl.h"
 #include "shell/MainViewModel.h"
 
@@ -101,25 +102,9 @@ HudColorPickerOverlay::HudColorPickerOverlay(MainViewModel& viewModel, QWidget* 
         close_->setToolTip(Binding::Localised("Ui.CloseEsc"));
     });
 
-    // The wheel and the two colours follow each other; the wheel only
-    // announces changes the user makes, and equal values stop the echo.
-    connect(wheel_, &ColorWheelControl::primaryColorChanged, this, [this](const QColor& c) {
-        Binding::Guarded(viewModel_, [&] { viewModel_.SetBrushColor(static_cast<uint32_t>(c.rgba())); });
-    });
-    connect(wheel_, &ColorWheelControl::secondaryColorChanged, this, [this](const QColor& c) {
-        Binding::Guarded(viewModel_, [&] { viewModel_.SetSecondaryColor(static_cast<uint32_t>(c.rgba())); });
-    });
-    Binding::Follow(this, viewModel_, "BrushColor", [this] {
-        const QColor color = QColor::fromRgba(viewModel_.BrushColor());
-        if (wheel_->primaryColor() != color) wheel_->setPrimaryColor(color);
-        swatch_->setStyleSheet(QStringLiteral("background: %1; border: 1px solid rgba(255,255,255,102); "
-                                              "border-radius: 3px;")
-                                   .arg(color.name(QColor::HexArgb)));
-    });
-    Binding::Follow(this, viewModel_, "SecondaryColor", [this] {
-        const QColor color = QColor::fromRgba(viewModel_.SecondaryColor());
-        if (wheel_->secondaryColor() != color) wheel_->setSecondaryColor(color);
-    });
+    BindWheelToColors(wheel_, viewModel_);
+    Binding::Follow(swatch_, viewModel_, "BrushColor",
+                    [this] { swatch_->setStyleSheet(SwatchStyle(viewModel_.BrushColor(), 3)); });
     Binding::Follow(this, viewModel_, "HexCode",
                     [this] { hex_->setText(QLatin1Char('#') + Binding::ToQt(viewModel_.HexCode())); });
     Binding::Follow(this, viewModel_, "IsHudColorPickerOpen", [this] {

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/ViewModelBinding.h"
+#include "app/color/ColorBindings.h"
 #include "app/toolbox/ToolboxPanel.h"
 #include "app/widgets/SvgIcon.h"
 
@@ -21,21 +22,6 @@ uint32_t ToArgb(const QColor& color) { return static_cast<uint32_t>(color.rgba()
 uint32_t ReadColor(const MainViewModel& viewModel, const std::string& name) {
     const uint32_t* value = viewModel.FindProperty<uint32_t>(name);
     return value != nullptr ? *value : 0xFF000000u;
-}
-
-QToolButton* IconButton(QWidget* parent, const char* objectName, const char* icon, const char* tooltipKey) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(objectName));
-    button->setAutoRaise(true);
-    button->setContentsMargins(3, 2, 3, 2);
-    auto* glyph = new SvgIcon(button);
-    glyph->setSource(QString::fromLatin1(icon));
-    glyph->setFixedSize(10, 10);
-    glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
-    button->setFixedSize(16, 14);
-    glyph->move(3, 2);
-    Binding::FollowLanguage(button, [button, tooltipKey] { button->setToolTip(Binding::Localised(tooltipKey)); });
-    return button;
 }
 
 }  // namespace
@@ -57,8 +43,8 @@ ToolboxColorArea::ToolboxColorArea(MainViewModel& viewModel, QWidget* parent) : 
     auto* buttons = new QHBoxLayout(row_);
     buttons->setContentsMargins(0, 2, 0, 0);
     buttons->setSpacing(4);
-    QToolButton* reset = IconButton(row_, "ToolboxResetColorsButton", "/Assets/Icons/color-reset.svg", "Ui.ResetColorsD");
-    QToolButton* swap = IconButton(row_, "ToolboxSwapColorsButton", "/Assets/Icons/color-swap.svg", "Ui.SwapColorsX");
+    QToolButton* reset = MakeIconButton(row_, "ToolboxResetColorsButton", "/Assets/Icons/color-reset.svg", 10, "Ui.ResetColorsD");
+    QToolButton* swap = MakeIconButton(row_, "ToolboxSwapColorsButton", "/Assets/Icons/color-swap.svg", 10, "Ui.SwapColorsX");
     Binding::BindCommand(reset, viewModel_, "ResetDefaultColorsCommand");
     Binding::BindCommand(swap, viewModel_, "SwapColorsCommand");
     buttons->addWidget(reset);
@@ -107,12 +93,7 @@ QToolButton* ToolboxColorArea::makeSwatch(const char* objectName, const char* to
     });
     Binding::Follow(swatch, viewModel_, colorProperty, [this, swatch, picker, colorProperty, writing] {
         const QColor color = FromArgb(ReadColor(viewModel_, colorProperty));
-        swatch->setStyleSheet(QStringLiteral("QToolButton { background-color: rgba(%1,%2,%3,%4); border: 1px solid "
-                                             "palette(mid); border-radius: 2px; padding: 0; }")
-                                  .arg(color.red())
-                                  .arg(color.green())
-                                  .arg(color.blue())
-                                  .arg(color.alpha()));
+        swatch->setStyleSheet(SwatchStyle(ReadColor(viewModel_, colorProperty), 2));
         if (*writing) return;
         *writing = true;
         picker->setCurrentColor(color);
