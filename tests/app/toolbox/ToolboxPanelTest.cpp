@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/QtTestApplication.h"
+#include "app/WorkspaceHost.h"
 #include "app/toolbox/ToolboxColorArea.h"
 #include "app/toolbox/ToolboxPanel.h"
 #include "app/toolbox/ToolboxSections.h"
@@ -202,6 +203,20 @@ TEST_F(ToolboxPanelTest, SwatchesResetSwapAndEditTheirOwnColour) {
     // A colour set on the view model moves the editor too.
     vm_->SetBrushColor(0xFF00FF00u);
     EXPECT_EQ(colors->foregroundEditor()->currentColor(), QColor(0, 255, 0));
+}
+
+TEST_F(ToolboxPanelTest, InstallsIntoTheWorkspaceAndDrivesTheSameViewModel) {
+    WorkspaceHost host(*vm_);
+    host.resize(800, 600);
+    host.show();
+    ToolboxPanel* installed = InstallToolbox(host, *vm_);
+    ASSERT_NE(installed, nullptr);
+    EXPECT_TRUE(host.isAncestorOf(installed));
+    EXPECT_TRUE(installed->isVisible());
+    QTest::mouseClick(installed->gridButtons("IsFrameSectionExpanded")[0], Qt::LeftButton);
+    EXPECT_EQ(vm_->CurrentTool(), ToolKind::Crop);
+    EXPECT_TRUE(panel_->gridButtons("IsFrameSectionExpanded")[0]->property("active").toBool())
+        << "every toolbox follows the one view model";
 }
 
 }  // namespace
