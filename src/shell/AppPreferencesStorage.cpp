@@ -24,6 +24,13 @@ std::function<bool(std::string_view)>& ThemeValidator() {
     return validator;
 }
 
+double ClampFinite(double value, double low, double high, double fallback) {
+    if (!std::isfinite(value)) return fallback;
+    return value < low ? low : value > high ? high : value;
+}
+
+}  // namespace
+
 bool HasControlCharacter(std::string_view text, bool allowNul) {
     for (size_t pos = 0; pos < text.size();) {
         const char32_t cp = DecodeUtf8(text, pos);
@@ -32,13 +39,6 @@ bool HasControlCharacter(std::string_view text, bool allowNul) {
     }
     return false;
 }
-
-double ClampFinite(double value, double low, double high, double fallback) {
-    if (!std::isfinite(value)) return fallback;
-    return value < low ? low : value > high ? high : value;
-}
-
-}  // namespace
 
 AppPreferencesData Load() {
     const auto record = SettingsRecovery::LoadRecord<AppPreferencesData>(SettingsKey);

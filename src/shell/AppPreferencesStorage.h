@@ -37,6 +37,9 @@ inline constexpr std::string_view UiFontFamilyChoices[] = {"System Default", "Sa
 // The sanitised stored record; a new default record (not sanitised) when
 // nothing is stored or it cannot be read or parsed.
 AppPreferencesData Load();
+// Whether the text holds U+0000 to U+001F or U+007F to U+009F (U+0000 let
+// through when allowNul).
+bool HasControlCharacter(std::string_view text, bool allowNul);
 // Sanitises, serialises and writes; false when the write failed.
 bool Save(const AppPreferencesData& settings);
 AppPreferencesData Sanitize(const AppPreferencesData& settings);

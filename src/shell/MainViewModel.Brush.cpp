@@ -337,6 +337,7 @@ void MainViewModel::RestoreBrushPreferences() {
     if (const std::optional<uint32_t> color = ParseColorText(preferences_.SecondaryColorHex.value_or("")))
         SetSecondaryColor(*color);
     SetIsColorPaletteExpanded(preferences_.IsColorPaletteExpanded);
+    RestoreSwatchSets(preferences_.SwatchSets);
 }
 
 void MainViewModel::StoreBrushPreferences(AppPreferencesData& record) const {
@@ -345,6 +346,8 @@ void MainViewModel::StoreBrushPreferences(AppPreferencesData& record) const {
     record.PrimaryColorHex = FormatArgbHex(BrushColor());
     record.SecondaryColorHex = FormatArgbHex(SecondaryColor());
     record.IsColorPaletteExpanded = IsColorPaletteExpanded();
+    record.SwatchSets.emplace();
+    for (const SwatchSetData& set : swatchSets_) record.SwatchSets->push_back(set);
 }
 
 }  // namespace zamo

@@ -479,6 +479,8 @@ std::optional<std::string> MainViewModel::TrackedPanelZone(std::string_view pane
 void MainViewModel::OnIsToolboxExpandedChanged(bool) {
     OnPropertyChanged("ToolboxWidth");
     OnPropertyChanged("ToolboxColumns");
+    for (std::string_view name : {"SwatchGridSize", "SwatchForegroundSize", "SwatchBackgroundSize"})
+        OnPropertyChanged(name);
 }
 
 void MainViewModel::OnIsFullScreenActiveChanged(bool value) {

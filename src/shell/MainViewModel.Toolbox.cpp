@@ -7,15 +7,6 @@ namespace zamo {
 
 void MainViewModel::ToggleToolboxExpanded() { SetIsToolboxExpanded(!IsToolboxExpanded()); }
 
-// The two swatches overlap by a quarter-ish of the front one: 6 while
-// expanded, 4 on the collapsed rail.
-double MainViewModel::SwatchForegroundSize() const { return IsToolboxExpanded() ? 28.0 : 16.0; }
-double MainViewModel::SwatchBackgroundSize() const { return SwatchForegroundSize() - SwatchOverlap(); }
-double MainViewModel::SwatchGridSize() const {
-    return SwatchForegroundSize() + SwatchBackgroundSize() - SwatchOverlap();
-}
-double MainViewModel::SwatchOverlap() const { return IsToolboxExpanded() ? 6.0 : 4.0; }
-
 std::pair<double, double> MainViewModel::ClampHudColorPicker(double x, double y, double canvasWidth,
                                                               double canvasHeight) {
     // The card is 204 wide and about 230 high; it keeps a margin of 10 and

@@ -2,6 +2,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/NumberText.h"
+#include "core/Numerics.h"
 #include "core/Unicode.h"
 #include "shell/EngineManager.h"
 #include "shell/EngineService.h"
@@ -140,6 +142,13 @@ void MainViewModel::SelectSubTool(const std::string& parameter) {
     slotLastUsed_[*slot] = *kind;
     SetCurrentTool(*kind);
     NotifyFamilyIcons();
+}
+
+void MainViewModel::SelectCustomShapeTool(const std::string& indexString) {
+    const std::optional<int32_t> index = ParseInt32(indexString);
+    if (!index || *index < 0 || *index >= BuiltInShapeTemplateCount) return;
+    SetSelectedCustomShapeIndex(*index);
+    SetCurrentTool(ToolKind::CustomShape);
 }
 
 void MainViewModel::BeginSpringLoadedTool(ToolKind tool) {
@@ -338,6 +347,119 @@ void MainViewModel::ResetMirrorCenter() {
     const MirrorConfig config = engine->GetMirrorConfig();
     SetMirrorCenterX(config.CenterX);
     SetMirrorCenterY(config.CenterY);
+}
+
+bool MainViewModel::TryMapSymmetryPreset(int32_t mirrorAxisIndex, SymmetryMode& mode, MirrorAxis& axis) {
+    switch (mirrorAxisIndex) {
+        case 0: mode = SymmetryMode::Vertical, axis = MirrorAxis::Vertical; return true;
+        case 1: mode = SymmetryMode::Horizontal, axis = MirrorAxis::Horizontal; return true;
+        case 2: mode = SymmetryMode::Dual, axis = MirrorAxis::Both; return true;
+        case 4: mode = SymmetryMode::Diagonal, axis = MirrorAxis::Diagonal; return true;
+        default: mode = SymmetryMode::Vertical, axis = MirrorAxis::Vertical; return false;
+    }
+}
+
+bool MainViewModel::ApplySymmetryAt(double centerX, double centerY) {
+    const auto engine = ActiveEngine();
+    if (!engine) {
+        SetStatusMessage("Symmetry: open a document first.");
+        return false;
+    }
+    SymmetryMode mode{};
+    MirrorAxis axis{};
+    if (!TryMapSymmetryPreset(MirrorAxisIndex(), mode, axis)) {
+        SetStatusMessage("Symmetry tool supports Vertical, Horizontal, Both (Dual) and Diagonal \u2014 choose one in the "
+                         "symmetry settings.");
+        return false;
+    }
+    try {
+        const SymmetryGeometry geometry = SymmetryGeometry::Create(mode, centerX, centerY, 0);
+        const auto x = static_cast<float>(geometry.CenterX());
+        const auto y = static_cast<float>(geometry.CenterY());
+        SetMirrorCenterX(x);
+        SetMirrorCenterY(y);
+        SetMirrorEnabled(true);
+        engine->SetMirrorAxis(axis);
+        engine->SetMirrorCount(std::clamp(MirrorCount(), 1, 12));
+        engine->SetMirrorCenter(x, y);
+        engine->SetMirrorEnabled(true);
+        SetStatusMessage("Symmetry: " + SymmetryModeIds::ToId(mode) + " axis at (" + FormatTrimmed(geometry.CenterX(), 1) +
+                         ", " + FormatTrimmed(geometry.CenterY(), 1) + ") \u2014 paint with a brush to mirror strokes.");
+        return true;
+    } catch (const std::exception& error) {
+        SetStatusMessage(std::string("Symmetry: ") + error.what());
+        return false;
+    }
+}
+
+void MainViewModel::ToggleMirror() {
+    SetMirrorEnabled(!MirrorEnabled());
+    if (MirrorEnabled()) {
+        if (!ToolKinds::IsRasterTool(CurrentTool())) {
+            RecordFamilyLastUsed(ToolKind::Brush);
+            SetCurrentTool(ToolKind::Brush);
+        }
+        if (ToolSettingsZone() == "Hidden") SetPanelZone("ToolSettings", "Left2Top");
+        SetLeft2TopActivePanel("ToolSettings");
+        const int32_t index = std::clamp(MirrorAxisIndex(), 0, 7);
+        SetStatusMessage("Symmetry Drawing Enabled (" + MirrorAxisNames()[static_cast<size_t>(index)] +
+                         ") \u2014 Shift+M to toggle, F4 for panel");
+    } else {
+        SetStatusMessage("Symmetry Drawing Disabled");
+    }
+    OnPropertyChanged("ShowSymmetrySection");
+}
+
+void MainViewModel::SetEyedropperSampleSize(uint32_t size) {
+    uint32_t normalized = size <= 1 ? 1 : (size % 2 == 0 ? size + 1 : size);
+    normalized = std::min(normalized, 31u);
+    if (normalized == eyedropperSampleSize_) return;
+    eyedropperSampleSize_ = normalized;
+    for (std::string_view name : {"EyedropperSampleSize", "EyedropperSampleSizeDisplay",
+                                  "SelectedEyedropperSampleSizeOption", "EyedropperSampleInfoText"})
+        OnPropertyChanged(name);
+}
+
+void MainViewModel::SetEyedropperSampleSizeDisplay(double value) {
+    const int32_t whole = SaturatingCast<int32_t>(std::trunc(value));
+    SetEyedropperSampleSize(static_cast<uint32_t>(std::clamp(whole, 1, 31)));
+}
+
+const std::vector<std::string>& MainViewModel::EyedropperSampleSizeOptions() {
+    static const std::vector<std::string> options = {"1\u00D71 (Point)", "3\u00D73 Average", "5\u00D75 Average",
+                                                     "11\u00D711 Average", "31\u00D731 Average"};
+    return options;
+}
+
+std::string MainViewModel::SelectedEyedropperSampleSizeOption() const {
+    const uint32_t n = eyedropperSampleSize_;
+    if (n == 1) return EyedropperSampleSizeOptions()[0];
+    const std::string side = std::to_string(n);
+    return side + "\u00D7" + side + " Average";
+}
+
+void MainViewModel::SetSelectedEyedropperSampleSizeOption(const std::optional<std::string>& option) {
+    if (!option) return;
+    for (uint32_t size : {1u, 3u, 5u, 11u, 31u}) {
+        const std::string prefix = std::to_string(size) + "\u00D7" + std::to_string(size);
+        if (option->starts_with(prefix)) {
+            SetEyedropperSampleSize(size);
+            return;
+        }
+    }
+}
+
+std::string MainViewModel::EyedropperSampleInfoText() const {
+    const uint32_t n = eyedropperSampleSize_;
+    if (n < 2) return "Point Sample: Picks the exact single pixel directly under the pipette tip.";
+    const std::string side = std::to_string(n);
+    return "Average Sample: Computes the mean color across a " + side + "\u00D7" + side + " area (" +
+           std::to_string(n * n) + " pixels).";
+}
+
+void MainViewModel::EyedropperSetSampleSize(const std::string& size) {
+    const std::optional<int32_t> value = ParseInt32(size);
+    if (value && *value >= 0) SetEyedropperSampleSize(static_cast<uint32_t>(*value));
 }
 
 }  // namespace zamo

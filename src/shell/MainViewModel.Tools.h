@@ -38,6 +38,8 @@ using OptionalToolOption = std::optional<ToolOption>;
     P(std::string, SelectedColorTab, std::string("RGB"), OnSelectedColorTabChanged, NoAction)         \
     P(bool, IsColorPaletteExpanded, true, OnIsColorPaletteExpandedChanged, NoAction)                  \
     P(bool, IsHudColorPickerOpen, false, NoHook, NoAction)                                            \
+    P(std::string, SelectedSwatchSet, std::string("All"), OnSelectedSwatchSetChanged, NoAction)       \
+    P(int32_t, SwatchSetRevision, 0, NoHook, NoAction)                                                \
     P(double, BrushHardness, 28.8, PushBrushOnChange, NoAction)                                       \
     P(double, BrushFlow, 100.0, PushBrushOnChange, NoAction)                                          \
     P(double, BrushSpacing, 25.0, PushBrushOnChange, NoAction)                                        \
@@ -72,6 +74,7 @@ using OptionalToolOption = std::optional<ToolOption>;
     P(double, SpotRemovalOpacity, 100.0, OnSpotRemovalOpacityChanged, NoAction)                       \
     P(double, ShapeStrokeSize, 10.5, OnShapeStrokeSizeChanged, NoAction)                              \
     P(int32_t, BrushColumns, 4, NoHook, NoAction)                                                     \
+    P(int32_t, SelectedCustomShapeIndex, 0, NoHook, NoAction)                                         \
     P(bool, MirrorEnabled, false, OnMirrorEnabledChanged, NoAction)                                   \
     P(int32_t, MirrorAxisIndex, 0, OnMirrorAxisIndexChanged, NoAction)                                \
     P(int32_t, MirrorCount, 6, PushMirrorConfigOnChange, NoAction)                                    \
@@ -81,8 +84,11 @@ using OptionalToolOption = std::optional<ToolOption>;
 #define ZAMO_MAIN_VIEW_MODEL_TOOLS_COMMANDS(C)                                        \
     C(RelayCommand<std::string>, SelectToolCommand, SelectTool, nullptr)              \
     C(RelayCommand<std::string>, SelectSubToolCommand, SelectSubTool, nullptr)        \
+    C(RelayCommand<std::string>, SelectCustomShapeToolCommand, SelectCustomShapeTool, nullptr) \
     C(RelayCommand<>, ResetToolSettingsCommand, ResetToolSettings, nullptr)                    \
     C(RelayCommand<>, ResetMirrorCenterCommand, ResetMirrorCenter, nullptr)                    \
+    C(RelayCommand<>, ToggleMirrorCommand, ToggleMirror, nullptr)                              \
+    C(RelayCommand<std::string>, EyedropperSetSampleSizeCommand, EyedropperSetSampleSize, nullptr) \
     C(RelayCommand<std::string>, SetColorTabCommand, SetColorTab, nullptr)                    \
     C(RelayCommand<>, ToggleColorPaletteExpandedCommand, ToggleColorPaletteExpanded, nullptr)  \
     C(RelayCommand<>, SwapColorsCommand, SwapColors, nullptr)                                  \
@@ -92,6 +98,10 @@ using OptionalToolOption = std::optional<ToolOption>;
     C(RelayCommand<>, ToggleHudColorPickerCommand, ToggleHudColorPicker, nullptr)              \
     C(RelayCommand<std::string>, SetPresetColorCommand, SetPresetColor, nullptr)              \
     C(RelayCommand<std::string>, SetSecondaryPresetColorCommand, SetSecondaryPresetColor, nullptr) \
+    C(RelayCommand<std::string>, CreateSwatchSetCommand, CreateSwatchSet, nullptr)            \
+    C(RelayCommand<std::string>, RenameSwatchSetCommand, RenameSwatchSet, nullptr)            \
+    C(RelayCommand<>, DeleteSwatchSetCommand, DeleteSwatchSet, nullptr)                        \
+    C(RelayCommand<std::string>, ToggleSwatchInActiveSetCommand, ToggleSwatchInActiveSet, nullptr) \
     C(RelayCommand<std::string>, RestoreRecentToolCommand, RestoreRecentTool, nullptr)        \
     C(RelayCommand<std::string>, TogglePinRecentToolCommand, TogglePinRecentTool, nullptr)    \
     C(RelayCommand<std::string>, RemoveRecentToolCommand, RemoveRecentTool, nullptr)

@@ -25,6 +25,8 @@
 #include "shell/BrushCardItem.h"
 #include "shell/ToolSlot.h"
 #include "shell/RecentToolsService.h"
+#include "engine/MirrorTool.h"
+#include "engine/SymmetryGeometry.h"
 
 namespace zamo {
 
@@ -230,12 +232,8 @@ public:
     double ToolboxWidth() const { return IsToolboxExpanded() ? 62 : 34; }
     int ToolboxColumns() const { return IsToolboxExpanded() ? 2 : 1; }
 
-    // Toolbox: the collapse toggle and the colour swatch sizes, which follow
-    // IsToolboxExpanded.
+    // Toolbox: the collapse toggle.
     void ToggleToolboxExpanded();
-    double SwatchForegroundSize() const;
-    double SwatchBackgroundSize() const;
-    double SwatchGridSize() const;
     // The HUD colour picker card's top-left corner for a wish, kept on a
     // canvas of the given size; and opening it at the pointer (the card
     // centred on it as far as the canvas allows).
@@ -383,6 +381,11 @@ public:
     void SelectTool(const std::string& toolKindName);
     // "slot:Kind", such as "29:Symmetry"; anything else is ignored.
     void SelectSubTool(const std::string& parameter);
+    // The shape templates the custom-shape tool offers by index.
+    static constexpr int32_t BuiltInShapeTemplateCount = 22;
+    // The custom-shape tool with the built-in template at the index (a
+    // decimal text); anything else is ignored.
+    void SelectCustomShapeTool(const std::string& indexString);
     void BeginSpringLoadedTool(ToolKind tool);
     void EndSpringLoadedTool();
     bool IsSpringLoadedToolActive() const { return springLoadedPreviousTool_.has_value(); }
@@ -475,6 +478,37 @@ public:
     void UpdateColorFromRgbSliders();
     void SyncRgbChannelsFromColor(uint32_t color);
 
+    // ---- Swatch sets: named subsets of the palette's swatches ----
+    static constexpr std::string_view AllSwatchSetsName = "All";
+    static constexpr size_t MaxSwatchSets = 64;
+    static constexpr size_t MaxSwatchSetNameLength = 64;
+    static constexpr size_t MaxSwatchesPerSet = 256;
+    // "All", then the sets' names in creation order.
+    const std::vector<std::string>& SwatchSetNames() const { return swatchSetNames_; }
+    const std::vector<SwatchSetData>& SwatchSets() const { return swatchSets_; }
+    bool IsSwatchSetSelected() const { return !SelectedSwatchSet().empty() && SelectedSwatchSet() != AllSwatchSetsName; }
+    const SwatchSetData* FindSwatchSet(std::string_view name) const;
+    void RebuildSwatchSetNames();
+    void RestoreSwatchSets(const std::optional<std::vector<std::optional<SwatchSetData>>>& stored);
+    bool IsSwatchInActiveSet(const std::string& hex) const;
+    // "#RRGGBB" of a colour text; none for blank or unparsable text.
+    static std::optional<std::string> NormalizeSwatchHex(std::string_view hex);
+    // The refusal for a set name, or none; `normalized` gets the trimmed name.
+    static std::optional<std::string> ValidateSwatchSetName(std::string_view name,
+                                                            const std::vector<std::string>& takenNames,
+                                                            std::string& normalized);
+    void CreateSwatchSet(const std::string& name);
+    void RenameSwatchSet(const std::string& name);
+    void DeleteSwatchSet();
+    // Adds the swatch to the selected set, or removes it when it is there.
+    void ToggleSwatchInActiveSet(const std::string& hex);
+    // The toolbox's foreground and background squares.
+    double SwatchForegroundSize() const { return IsToolboxExpanded() ? 28 : 16; }
+    double SwatchBackgroundSize() const { return SwatchForegroundSize() - (IsToolboxExpanded() ? 6 : 4); }
+    double SwatchGridSize() const {
+        return SwatchBackgroundSize() + SwatchForegroundSize() - (IsToolboxExpanded() ? 6 : 4);
+    }
+
     // ---- Symmetry ----
     // The eight axes in MirrorAxis order.
     static const std::vector<std::string>& MirrorAxisNames();
@@ -484,6 +518,25 @@ public:
     void PushMirrorConfig();
     // The centre back to the middle of the active document's canvas.
     void ResetMirrorCenter();
+    // The symmetry tool's modes for an axis index; false for the axes it
+    // cannot place (radial, diagonal cross, kaleidoscope, tile).
+    static bool TryMapSymmetryPreset(int32_t mirrorAxisIndex, SymmetryMode& mode, MirrorAxis& axis);
+    // A symmetry tool click: centres the selected axis there and turns
+    // symmetry on; false with the reason in the status line when refused.
+    bool ApplySymmetryAt(double centerX, double centerY);
+    void ToggleMirror();
+
+    // ---- Eyedropper ----
+    // The side of the averaged square: odd, 1 to 31.
+    uint32_t EyedropperSampleSize() const { return eyedropperSampleSize_; }
+    void SetEyedropperSampleSize(uint32_t size);
+    double EyedropperSampleSizeDisplay() const { return eyedropperSampleSize_; }
+    void SetEyedropperSampleSizeDisplay(double value);
+    static const std::vector<std::string>& EyedropperSampleSizeOptions();
+    std::string SelectedEyedropperSampleSizeOption() const;
+    void SetSelectedEyedropperSampleSizeOption(const std::optional<std::string>& option);
+    std::string EyedropperSampleInfoText() const;
+    void EyedropperSetSampleSize(const std::string& size);
 
     // ---- Recent tools ----
     // Follows the service's list (the application passes the one on
@@ -510,7 +563,6 @@ protected:
     void ReportCommandFailure(const std::exception_ptr& error) override;
 
 private:
-    double SwatchOverlap() const;
     void OnStatusMessageChanged(const std::string& value);
 
     I18nService& i18n_;
@@ -602,6 +654,11 @@ private:
     void OnSelectedColorTabChanged(const std::string&);
     void OnIsColorPaletteExpandedChanged(bool) { SaveAppPreferences(); }
     bool updatingHsl_ = false;
+    uint32_t eyedropperSampleSize_ = 1;
+    void OnSelectedSwatchSetChanged(const std::string& value);
+    SwatchSetData* FindSwatchSetMutable(std::string_view name);
+    std::vector<SwatchSetData> swatchSets_;
+    std::vector<std::string> swatchSetNames_{std::string(AllSwatchSetsName)};
     void OnSpeedDynamicsChanged(bool value);
     void OnStabilizerChanged(bool value);
     void OnRetouchSizeChanged(float) { OnPropertyChanged("QuickToolSize"); }

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "shell/ToolKinds.h"
 #include "MainViewModelToolsTestSupport.h"
 
@@ -95,6 +97,17 @@ TEST_F(MainViewModelToolStateTest, SubToolsRecordTheirSlotAndTheFamilyIconFollow
     EXPECT_EQ(vm->CurrentToolIconSource(), ToolKinds::IconSource("lasso"));
     EXPECT_EQ(vm->TransformFamilyIconSource(), ToolKinds::IconSource(ToolKinds::IconFile(ToolKind::Symmetry)));
     EXPECT_EQ(vm->RetouchFamilyIconSource(), ToolKinds::IconSource(ToolKinds::IconFile(ToolKind::CloneStamp)));
+}
+
+TEST_F(MainViewModelToolStateTest, TheCustomShapeToolTakesABuiltInTemplateIndex) {
+    auto vm = MakeViewModel();
+    for (const char* ignored : {"22", "-1", "x", ""}) {
+        vm->SelectCustomShapeToolCommand().Execute(std::string(ignored));
+        EXPECT_EQ(vm->CurrentTool(), ToolKind::Brush) << ignored;
+    }
+    vm->SelectCustomShapeTool("21");
+    EXPECT_EQ(vm->CurrentTool(), ToolKind::CustomShape);
+    EXPECT_EQ(vm->SelectedCustomShapeIndex(), 21);
 }
 
 TEST_F(MainViewModelToolStateTest, ASpringLoadedToolReturnsToTheFirstToolOnTheFirstEnd) {
@@ -196,6 +209,69 @@ TEST_F(MainViewModelSymmetryTest, SymmetrySettingsReachTheEngineClamped) {
     vm->SetCurrentTool(ToolKind::Move);
     EXPECT_TRUE(vm->ShowSymmetrySection()) << "symmetry on shows its section with any tool";
     EXPECT_EQ(MainViewModel::MirrorAxisNames().size(), 8u);
+}
+
+TEST_F(MainViewModelSymmetryTest, TheSymmetryToolCentresTheAxisWhereClicked) {
+    auto vm = MakeViewModel();
+    EXPECT_FALSE(vm->ApplySymmetryAt(10, 10));
+    EXPECT_EQ(vm->StatusMessage(), "Symmetry: open a document first.");
+    auto engine = OpenDocument(*vm, 240, 160);
+    vm->SetMirrorAxisIndex(3);
+    EXPECT_FALSE(vm->ApplySymmetryAt(10, 10));
+    EXPECT_EQ(vm->StatusMessage(), "Symmetry tool supports Vertical, Horizontal, Both (Dual) and Diagonal \u2014 "
+                                   "choose one in the symmetry settings.");
+    EXPECT_FALSE(vm->MirrorEnabled());
+
+    vm->SetMirrorAxisIndex(2);
+    EXPECT_TRUE(vm->ApplySymmetryAt(120, 80.5));
+    EXPECT_EQ(vm->StatusMessage(), "Symmetry: dual axis at (120, 80.5) \u2014 paint with a brush to mirror strokes.");
+    EXPECT_TRUE(engine->GetMirrorConfig().Enabled);
+    EXPECT_EQ(engine->GetMirrorConfig().Axis, MirrorAxis::Both);
+    EXPECT_EQ(engine->GetMirrorConfig().CenterY, 80.5f);
+
+    EXPECT_FALSE(vm->ApplySymmetryAt(std::nan(""), 3));
+    EXPECT_TRUE(vm->StatusMessage().starts_with("Symmetry: ")) << vm->StatusMessage();
+}
+
+TEST_F(MainViewModelSymmetryTest, ToggleMirrorPicksAPaintingToolAndReports) {
+    auto vm = MakeViewModel();
+    vm->SetCurrentTool(ToolKind::Move);
+    vm->ToggleMirrorCommand().Execute(CommandParameter{});
+    EXPECT_TRUE(vm->MirrorEnabled());
+    EXPECT_EQ(vm->CurrentTool(), ToolKind::Brush);
+    EXPECT_EQ(vm->Left2TopActivePanel(), "ToolSettings");
+    EXPECT_EQ(vm->StatusMessage(),
+              "Symmetry Drawing Enabled (Vertical (Yans\u0131ma - Dikey)) \u2014 Shift+M to toggle, F4 for panel");
+    vm->ToggleMirror();
+    EXPECT_EQ(vm->StatusMessage(), "Symmetry Drawing Disabled");
+    vm->SetCurrentTool(ToolKind::Eraser);
+    vm->ToggleMirror();
+    EXPECT_EQ(vm->CurrentTool(), ToolKind::Eraser);
+}
+
+TEST_F(MainViewModelSymmetryTest, TheEyedropperAveragesAnOddSquareUpTo31) {
+    auto vm = MakeViewModel();
+    struct Case {
+        uint32_t set;
+        uint32_t size;
+    };
+    for (const Case c : {Case{0, 1}, Case{1, 1}, Case{2, 3}, Case{7, 7}, Case{100, 31}}) {
+        vm->SetEyedropperSampleSize(c.set);
+        EXPECT_EQ(vm->EyedropperSampleSize(), c.size) << c.set;
+    }
+    vm->SetEyedropperSampleSize(7);
+    EXPECT_EQ(vm->SelectedEyedropperSampleSizeOption(), "7\u00D77 Average");
+    EXPECT_EQ(vm->EyedropperSampleInfoText(), "Average Sample: Computes the mean color across a 7\u00D77 area (49 pixels).");
+    vm->SetSelectedEyedropperSampleSizeOption(std::string("11\u00D711 Average"));
+    EXPECT_EQ(vm->EyedropperSampleSize(), 11u);
+    vm->SetEyedropperSampleSizeDisplay(std::nan(""));
+    EXPECT_EQ(vm->EyedropperSampleSize(), 1u);
+    EXPECT_EQ(vm->SelectedEyedropperSampleSizeOption(), "1\u00D71 (Point)");
+    vm->EyedropperSetSampleSizeCommand().Execute(std::string("4"));
+    EXPECT_EQ(vm->EyedropperSampleSize(), 5u);
+    vm->EyedropperSetSampleSize("x");
+    vm->EyedropperSetSampleSize("-3");
+    EXPECT_EQ(vm->EyedropperSampleSize(), 5u);
 }
 
 }  // namespace
