@@ -16,6 +16,9 @@
 #include "app/WorkspaceHost.h"
 #include "app/dock/DockHost.h"
 #include "app/DocumentCanvas.h"
+#include "app/color/ColorPanel.h"
+#include "app/color/HudColorPickerOverlay.h"
+#include "app/toolbox/ToolboxPanel.h"
 #include "app/panels/BrushesPanel.h"
 #include "app/panels/HistoryPanel.h"
 #include "app/panels/LayersPanel.h"
@@ -119,13 +122,17 @@ WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QW
             if (panel.Id == "Layers") return CreateLayersPanel(viewModel_);
             if (panel.Id == "History") return CreateHistoryPanel(viewModel_);
             if (panel.Id == "Brushes") return CreateBrushesPanel(viewModel_);
+            if (panel.Id == "Color") return CreateColorPanel(viewModel_);
             return nullptr;
         };
         dockHost_ = new DockHost(*factory, panels, [this](DocumentDockable& dockable) -> QWidget* {
             auto* view = new DocumentView(viewModel_);
             auto* tab = dynamic_cast<DocumentTab*>(&dockable);
             if (tab && tab->Document()->Engine() && viewModel_.UiDispatcher) {
-                view->SetCanvas(new DocumentCanvas(viewModel_, tab->Document()->Engine(), *viewModel_.UiDispatcher));
+                auto* canvas = new DocumentCanvas(viewModel_, tab->Document()->Engine(), *viewModel_.UiDispatcher);
+                view->SetCanvas(canvas);
+                // The heads-up colour picker lies over the canvas it serves.
+                new HudColorPickerOverlay(viewModel_, canvas);
             }
             return view;
         });
@@ -138,6 +145,7 @@ WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QW
             Binding::Guarded(viewModel_, [&] { viewModel_.SetPanelZone(panel.toStdString(), "Hidden"); });
         });
         workspace_->SetDockHost(dockHost_);
+        InstallToolbox(*workspace_, viewModel_);
         auto* start = new StartSurface;
         connect(start, &StartSurface::newDocumentRequested, this, [this] { RunCommand("NewDocumentCommand"); });
         connect(start, &StartSurface::openRequested, this, [this] { RunCommand("OpenFileCommand"); });

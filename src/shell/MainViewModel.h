@@ -29,6 +29,7 @@
 #include "shell/I18nService.h"
 #include "shell/MainViewModel.Dock.h"
 #include "shell/MainViewModel.Svg.h"
+#include "shell/MainViewModel.Toolbox.h"
 #include "shell/MainViewModel.Tools.h"
 #include "shell/MainViewModel.View.h"
 #include "shell/RecentToolsService.h"
@@ -68,6 +69,7 @@ class IUiDispatcher;
     P(int32_t, CanvasFitRequest, 0, NoHook, NoAction)                                    \
     ZAMO_MAIN_VIEW_MODEL_DOCK_PROPERTIES(P)                                              \
     ZAMO_MAIN_VIEW_MODEL_TOOLS_PROPERTIES(P)                                              \
+    ZAMO_MAIN_VIEW_MODEL_TOOLBOX_PROPERTIES(P)                                            \
     ZAMO_MAIN_VIEW_MODEL_VIEW_PROPERTIES(P)                                               \
     ZAMO_MAIN_VIEW_MODEL_SVG_PROPERTIES(P)
 
@@ -102,6 +104,7 @@ class IUiDispatcher;
     C(RelayCommand<>, DismissServerErrorCommand, DismissServerError, nullptr)   \
     ZAMO_MAIN_VIEW_MODEL_DOCK_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_TOOLS_COMMANDS(C)                                      \
+    ZAMO_MAIN_VIEW_MODEL_TOOLBOX_COMMANDS(C)                                    \
     ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C)                                     \
     ZAMO_MAIN_VIEW_MODEL_LAYERS_COMMANDS(C)                                     \
     ZAMO_MAIN_VIEW_MODEL_VIEW_COMMANDS(C)                                       \
@@ -381,6 +384,14 @@ public:
     bool IsPanelVisible(std::string_view panel) const { return GetPanelZone(panel) != "Hidden"; }
     double ToolboxWidth() const { return IsToolboxExpanded() ? 62 : 34; }
     int ToolboxColumns() const { return IsToolboxExpanded() ? 2 : 1; }
+
+    // Toolbox: the collapse toggle.
+    void ToggleToolboxExpanded();
+    // The HUD colour picker card's top-left corner for a wish, kept on a
+    // canvas of the given size; and opening it at the pointer (the card
+    // centred on it as far as the canvas allows).
+    static std::pair<double, double> ClampHudColorPicker(double x, double y, double canvasWidth, double canvasHeight);
+    void OpenHudColorPickerAt(double pointerX, double pointerY, double canvasWidth, double canvasHeight);
 
     void TogglePanel(const std::string& panelName);
     void MovePanel(const std::string& parameter);

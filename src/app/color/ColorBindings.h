@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QString>
+
+class QToolButton;
+class QWidget;
+
+namespace zamo {
+
+class ColorWheelControl;
+class MainViewModel;
+
+// Ties a wheel's primary colour to BrushColor and its secondary colour to
+// SecondaryColor, both ways, for as long as the wheel lives.
+void BindWheelToColors(ColorWheelControl* wheel, MainViewModel& viewModel);
+
+// A style sheet filling a swatch with a colour, alpha included.
+QString SwatchStyle(uint32_t argb, int cornerRadius);
+
+// A flat button holding a square icon, with a localised tooltip.
+QToolButton* MakeIconButton(QWidget* parent, const char* objectName, const char* icon, int iconSize,
+                            const char* tooltipKey);
+
+}  // namespace zamo

@@ -1,0 +1,285 @@
+#include "app/color/ColorPanel.h"
+
+#include <cmath>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/ViewModelBinding.h"
+#include "app/color/ColorBindings.h"
+#include "app/color/ColorHexEntryDialogView.h"
+#include "app/toolbox/ToolboxPanel.h"
+#include "app/widgets/ColorWheelControl.h"
+#include "app/widgets/SvgIcon.h"
+#include "app/widgets/ValueSlider.h"
+#include "shell/MainViewModel.h"
+
+namespace zamo {
+
+namespace {
+
+constexpr const char* PresetColors[] = {"#888888", "#77FF77", "#DDDDDD", "#000000", "#00FFFF", "#EF40A9"};
+
+// The hue bar: the spectrum from red through the hues back to red.
+class HueSpectrumBar : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QLinearGradient gradient(0, 0, width(), 0);
+        const std::pair<double, QRgb> stops[] = {{0, 0xFF0000}, {0.17, 0xFFFF00}, {0.33, 0x00FF00}, {0.5, 0x00FFFF},
+                                                 {0.67, 0x0000FF}, {0.83, 0xFF00FF}, {1, 0xFF0000}};
+        for (const auto& [offset, rgb] : stops) gradient.setColorAt(offset, QColor(rgb));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.setBrush(gradient);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+    }
+};
+
+}  // namespace
+
+std::optional<double> ColorPanel::HueAt(double x, double width) {
+    // A bar laid out with no width (hidden, or mid-relayout) picks nothing.
+    if (!(width > 0) || std::isinf(width)) return std::nullopt;
+    const double t = x / width;
+    if (std::isnan(t)) return 0.0;
+    return std::clamp(t, 0.0, 1.0) * 360.0;
+}
+
+ColorPanel::ColorPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(parent), viewModel_(viewModel) {
+    setObjectName(QStringLiteral("ColorPanel"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    outer->addWidget(scroll);
+    auto* body = new QWidget(scroll);
+    scroll->setWidget(body);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(6, 6, 6, 6);
+    column->setSpacing(4);
+
+    // The colour row.
+    auto* colours = new QHBoxLayout();
+    colours->setSpacing(3);
+    auto* foreground = new QWidget(body);
+    foreground->setObjectName(QStringLiteral("ForegroundColorChip"));
+    auto* background = new QWidget(body);
+    background->setObjectName(QStringLiteral("BackgroundColorChip"));
+    for (QWidget* chip : {foreground, background}) {
+        chip->setFixedSize(20, 20);
+        colours->addWidget(chip);
+    }
+    Binding::FollowLanguage(foreground, [foreground, background] {
+        foreground->setToolTip(Binding::Localised("Ui.ForegroundColor"));
+        background->setToolTip(Binding::Localised("Ui.BackgroundColor"));
+    });
+    Binding::Follow(foreground, viewModel_, "BrushColor",
+                    [this, foreground] { foreground->setStyleSheet(SwatchStyle(viewModel_.BrushColor(), 2)); });
+    Binding::Follow(background, viewModel_, "SecondaryColor",
+                    [this, background] { background->setStyleSheet(SwatchStyle(viewModel_.SecondaryColor(), 2)); });
+    QToolButton* swap = MakeIconButton(body, "ColorPanelSwapColorsButton", "/Assets/Icons/color-swap.svg", 12, "Ui.SwapColorsX");
+    Binding::BindCommand(swap, viewModel_, "SwapColorsCommand");
+    colours->addWidget(swap);
+    colours->addStretch(1);
+    auto* hex = new QToolButton(body);
+    hex->setObjectName(QStringLiteral("ColorPanelHexButton"));
+    hex->setMinimumWidth(52);
+    hex->setFixedHeight(18);
+    Binding::FollowLanguage(hex, [hex] { hex->setToolTip(Binding::Localised("Ui.Hex")); });
+    Binding::Follow(hex, viewModel_, "HexCode", [this, hex] { hex->setText(Binding::ToQt(viewModel_.HexCode())); });
+    connect(hex, &QToolButton::clicked, this, [this] { OpenColorHexEntry(viewModel_, window()); });
+    colours->addWidget(hex);
+    QToolButton* reset =
+        MakeIconButton(body, "ColorPanelResetColorsButton", "/Assets/Icons/color-reset.svg", 12, "Ui.ResetToDefaultsD");
+    Binding::BindCommand(reset, viewModel_, "ResetDefaultColorsCommand");
+    colours->addWidget(reset);
+    column->addLayout(colours);
+
+    // The mode row: the page picker, a button with a flyout of the pages.
+    mode_ = new QToolButton(body);
+    mode_->setObjectName(QStringLiteral("ColorModeButton"));
+    mode_->setFixedHeight(18);
+    Binding::Follow(mode_, viewModel_, "SelectedColorTab", [this] {
+        mode_->setText(Binding::ToQt(viewModel_.SelectedColorTabLabel()) + QStringLiteral("  ▾"));
+    });
+    modeFlyout_ = new ToolFlyout(mode_);
+    auto* tabs = new QVBoxLayout(modeFlyout_);
+    tabs->setContentsMargins(4, 4, 4, 4);
+    struct Tab {
+        const char* Id;
+        const char* Text;
+        const char* Label;  // a localisation key, or none for the fixed text
+    };
+    for (const Tab& tab : {Tab{"ColorTabRgbButton", "RGB", "Ui.RGB"}, Tab{"ColorTabHslButton", "HSL", nullptr},
+                           Tab{"ColorTabWheelButton", "Wheel", "Ui.Wheel"}}) {
+        auto* button = new QToolButton(modeFlyout_);
+        button->setObjectName(QString::fromLatin1(tab.Id));
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        const Tab t = tab;
+        Binding::FollowLanguage(button, [button, t] {
+            button->setText(t.Label != nullptr ? Binding::Localised(t.Label) : QString::fromLatin1(t.Text));
+        });
+        Binding::Follow(button, viewModel_, "SelectedColorTab", [this, button, t] {
+            const bool active = viewModel_.SelectedColorTab() == t.Text;
+            button->setProperty("active", active);
+            button->setStyleSheet(active ? QStringLiteral("background: palette(highlight);") : QString());
+        });
+        connect(button, &QToolButton::clicked, modeFlyout_, &QWidget::hide);
+        Binding::BindCommand(button, viewModel_, "SetColorTabCommand", std::string(tab.Text));
+        tabs->addWidget(button);
+    }
+    connect(mode_, &QToolButton::clicked, modeFlyout_, &ToolFlyout::toggle);
+    column->addWidget(mode_, 0, Qt::AlignLeft);
+
+    // The pages.
+    QWidget* rgb = makePage("RGB", body);
+    addSlider(pages_.back(), "Red", "ColorRed", 255, nullptr);
+    addSlider(pages_.back(), "Green", "ColorGreen", 255, nullptr);
+    addSlider(pages_.back(), "Blue", "ColorBlue", 255, nullptr);
+    addSlider(pages_.back(), "Alpha", "ColorAlpha", 100, "%");
+    column->addWidget(rgb);
+
+    QWidget* hsl = makePage("HSL", body);
+    auto caption = [](QWidget* parent, QBoxLayout* into, const char* key) {
+        auto* label = new QLabel(parent);
+        QFont font = label->font();
+        font.setPixelSize(10);
+        label->setFont(font);
+        label->setEnabled(false);
+        Binding::FollowLanguage(label, [label, key] { label->setText(Binding::Localised(key)); });
+        into->addWidget(label);
+    };
+    caption(hsl, static_cast<QBoxLayout*>(hsl->layout()), "Ui.HSLControls");
+    addSlider(pages_.back(), "Hue", "ColorHue", 360, "°");
+    addSlider(pages_.back(), "Saturation", "ColorSat", 100, "%");
+    addSlider(pages_.back(), "Lightness", "ColorLum", 100, "%");
+    column->addWidget(hsl);
+
+    QWidget* wheelPage = makePage("Wheel", body);
+    auto* wheelLayout = static_cast<QBoxLayout*>(wheelPage->layout());
+    caption(wheelPage, wheelLayout, "Ui.ColorWheel");
+    wheel_ = new ColorWheelControl(wheelPage);
+    wheel_->setFixedHeight(140);
+    wheelLayout->addWidget(wheel_);
+    caption(wheelPage, wheelLayout, "Ui.HueSpectrum");
+    hueBar_ = new HueSpectrumBar(wheelPage);
+    hueBar_->setObjectName(QStringLiteral("HueSpectrumBar"));
+    hueBar_->setFixedHeight(18);
+    hueBar_->setCursor(Qt::PointingHandCursor);
+    hueBar_->installEventFilter(this);
+    wheelLayout->addWidget(hueBar_);
+    addSlider(pages_.back(), "Hue", "ColorHue", 360, "°");
+    addSlider(pages_.back(), "Sat", "ColorSat", 100, "%");
+    addSlider(pages_.back(), "Lum", "ColorLum", 100, "%");
+    column->addWidget(wheelPage);
+
+    BindWheelToColors(wheel_, viewModel_);
+
+    // The presets: a left click sets the foreground, a right press the background.
+    auto* presetRow = new QHBoxLayout();
+    presetRow->setSpacing(2);
+    for (const char* preset : PresetColors) {
+        auto* swatch = new QToolButton(body);
+        swatch->setFixedSize(12, 12);
+        swatch->setProperty("presetColor", QString::fromLatin1(preset));
+        swatch->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(QLatin1String(preset)));
+        Binding::BindCommand(swatch, viewModel_, "SetPresetColorCommand", std::string(preset));
+        swatch->installEventFilter(this);
+        presetRow->addWidget(swatch);
+        presets_.push_back(swatch);
+    }
+    presetRow->addStretch(1);
+    column->addLayout(presetRow);
+    column->addStretch(1);
+
+    Binding::Follow(this, viewModel_, "SelectedColorTab", [this] {
+        for (Page& p : pages_) p.Widget->setVisible(viewModel_.SelectedColorTab() == p.Tab);
+    });
+}
+
+QWidget* ColorPanel::makePage(const std::string& tab, QWidget* parent) {
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("ColorPage") + Binding::ToQt(tab));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    pages_.push_back({tab, page, {}});
+    return page;
+}
+
+void ColorPanel::addSlider(Page& page, const char* label, const char* property, double maximum, const char* unit) {
+    auto* slider = new ValueSlider(page.Widget);
+    slider->setObjectName(QString::fromLatin1(property));
+    slider->setLabel(QString::fromLatin1(label));
+    slider->setRange(0, maximum);
+    slider->setStep(1);
+    slider->setFormat(QStringLiteral("0"));
+    if (unit != nullptr) slider->setUnit(QString::fromUtf8(unit));
+    const std::string name = property;
+    Binding::Follow(slider, viewModel_, name, [this, slider, name] {
+        if (const auto value = Binding::ReadNumber(viewModel_, name); value && slider->value() != *value)
+            slider->setValue(*value);
+    });
+    connect(slider, &ValueSlider::valueChanged, this, [this, name](double value) {
+        if (const auto current = Binding::ReadNumber(viewModel_, name); current && *current == value) return;
+        Binding::Guarded(viewModel_, [&] { Binding::WriteNumber(viewModel_, name, value); });
+    });
+    page.Widget->layout()->addWidget(slider);
+    page.Sliders.push_back(slider);
+}
+
+std::vector<ValueSlider*> ColorPanel::sliders(const std::string& tab) const {
+    for (const Page& p : pages_)
+        if (p.Tab == tab) return p.Sliders;
+    return {};
+}
+
+QWidget* ColorPanel::page(const std::string& tab) const {
+    for (const Page& p : pages_)
+        if (p.Tab == tab) return p.Widget;
+    return nullptr;
+}
+
+bool ColorPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::MouseButtonPress) return false;
+    auto* press = static_cast<QMouseEvent*>(event);
+    if (watched == hueBar_) {
+        const std::optional<double> hue = HueAt(press->position().x(), hueBar_->width());
+        if (!hue) return false;
+        if (press->buttons() & Qt::LeftButton) {
+            Binding::Guarded(viewModel_, [&] { viewModel_.SetColorHue(*hue); });
+            return true;
+        }
+        if (press->buttons() & Qt::RightButton) {
+            Binding::Guarded(viewModel_, [&] {
+                viewModel_.SetSecondaryColor(MainViewModel::HslToColor(static_cast<float>(*hue),
+                                                                       static_cast<float>(viewModel_.ColorSat()),
+                                                                       static_cast<float>(viewModel_.ColorLum()), 255));
+            });
+            return true;
+        }
+        return false;
+    }
+    // Only the preset swatches take a right press; other buttons keep theirs.
+    const QVariant preset = watched->property("presetColor");
+    if (press->button() == Qt::RightButton && preset.isValid()) {
+        Binding::Guarded(viewModel_, [&] { viewModel_.SetSecondaryPresetColor(preset.toString().toStdString()); });
+        return true;
+    }
+    return false;
+}
+
+QWidget* CreateColorPanel(MainViewModel& viewModel) { return new ColorPanel(viewModel); }
+
+}  // namespace zamo

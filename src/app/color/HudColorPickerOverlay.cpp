@@ -1,0 +1,171 @@
+#include "app/color/HudColorPickerOverlay.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/ViewModelBinding.h"
+#include "app/color/ColorBindings.h"
+#include "app/widgets/ColorWheelControl.h"
+#include "shell/MainViewModel.h"
+
+namespace zamo {
+
+namespace {
+
+constexpr int CardWidth = 204;
+
+// The card swallows every press so that none reaches the backdrop.
+class HudCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QColor::fromRgba(0x55FFFFFFu));
+        painter.setBrush(QColor::fromRgba(0xF0202024u));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    }
+};
+
+QLabel* Caption(QWidget* parent, int pointSize, unsigned argb) {
+    auto* label = new QLabel(parent);
+    QFont font = label->font();
+    font.setPixelSize(pointSize);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(argb));
+    label->setPalette(palette);
+    return label;
+}
+
+}  // namespace
+
+HudColorPickerOverlay::HudColorPickerOverlay(MainViewModel& viewModel, QWidget* canvas)
+    : QWidget(canvas), viewModel_(viewModel), canvas_(canvas) {
+    setObjectName(QStringLiteral("HudColorPickerOverlay"));
+    card_ = new HudCard(this);
+    card_->setObjectName(QStringLiteral("HudCard"));
+    card_->setFixedWidth(CardWidth);
+    auto* column = new QVBoxLayout(card_);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(8);
+
+    auto* header = new QGridLayout();
+    QLabel* title = Caption(card_, 11, 0xF0FFFFFFu);
+    QFont bold = title->font();
+    bold.setWeight(QFont::DemiBold);
+    title->setFont(bold);
+    header->addWidget(title, 0, 0);
+    header->setColumnStretch(0, 1);
+    swatch_ = new QWidget(card_);
+    swatch_->setObjectName(QStringLiteral("HudSwatch"));
+    swatch_->setFixedSize(18, 18);
+    header->addWidget(swatch_, 0, 1);
+    header->setColumnMinimumWidth(1, 24);
+    close_ = new QToolButton(card_);
+    close_->setObjectName(QStringLiteral("HudCloseButton"));
+    close_->setText(QStringLiteral("✕"));
+    close_->setAutoRaise(true);
+    close_->setFixedSize(18, 18);
+    Binding::BindCommand(close_, viewModel_, "CloseHudColorPickerCommand");
+    header->addWidget(close_, 0, 2);
+    column->addLayout(header);
+
+    wheel_ = new ColorWheelControl(card_);
+    wheel_->setFixedSize(160, 160);
+    column->addWidget(wheel_, 0, Qt::AlignHCenter);
+
+    auto* footer = new QGridLayout();
+    hex_ = Caption(card_, 11, 0xDDFFFFFFu);
+    QFont mono = hex_->font();
+    mono.setFamilies({QStringLiteral("Consolas"), QStringLiteral("monospace")});
+    hex_->setFont(mono);
+    footer->addWidget(hex_, 0, 0);
+    footer->setColumnStretch(0, 1);
+    QLabel* hint = Caption(card_, 9, 0x88FFFFFFu);
+    footer->addWidget(hint, 0, 1);
+    column->addLayout(footer);
+
+    Binding::FollowLanguage(this, [this, title, hint] {
+        title->setText(Binding::Localised("Ui.HUDColorPicker"));
+        hint->setText(Binding::Localised("Ui.AltShiftRClick"));
+        swatch_->setToolTip(Binding::Localised("Ui.ActiveForegroundColor"));
+        close_->setToolTip(Binding::Localised("Ui.CloseEsc"));
+    });
+
+    BindWheelToColors(wheel_, viewModel_);
+    Binding::Follow(swatch_, viewModel_, "BrushColor",
+                    [this] { swatch_->setStyleSheet(SwatchStyle(viewModel_.BrushColor(), 3)); });
+    Binding::Follow(this, viewModel_, "HexCode",
+                    [this] { hex_->setText(QLatin1Char('#') + Binding::ToQt(viewModel_.HexCode())); });
+    Binding::Follow(this, viewModel_, "IsHudColorPickerOpen", [this] {
+        const bool open = viewModel_.IsHudColorPickerOpen();
+        if (open) placeCard();
+        setVisible(open);
+        if (open) raise();
+    });
+    Binding::Follow(this, viewModel_, "HudColorPickerX", [this] { placeCard(); });
+    Binding::Follow(this, viewModel_, "HudColorPickerY", [this] { placeCard(); });
+
+    setGeometry(canvas_->rect());
+    canvas_->installEventFilter(this);
+}
+
+void HudColorPickerOverlay::placeCard() {
+    // A card stored for a larger canvas (or reopened by the command after
+    // the canvas shrank) is brought back onto this one.
+    card_->adjustSize();
+    const auto [x, y] = MainViewModel::ClampHudColorPicker(viewModel_.HudColorPickerX(), viewModel_.HudColorPickerY(),
+                                                           width(), height());
+    if (x != viewModel_.HudColorPickerX()) viewModel_.SetHudColorPickerX(x);
+    if (y != viewModel_.HudColorPickerY()) viewModel_.SetHudColorPickerY(y);
+    card_->move(static_cast<int>(x), static_cast<int>(y));
+}
+
+bool HudColorPickerOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != canvas_) return false;
+    switch (event->type()) {
+        case QEvent::Resize:
+            setGeometry(canvas_->rect());
+            if (isVisible()) placeCard();
+            break;
+        case QEvent::MouseButtonPress: {
+            auto* press = static_cast<QMouseEvent*>(event);
+            const Qt::KeyboardModifiers chord = Qt::AltModifier | Qt::ShiftModifier;
+            if (press->button() == Qt::RightButton && (press->modifiers() & chord) == chord) {
+                const QPointF at = press->position();
+                Binding::Guarded(viewModel_, [&] {
+                    viewModel_.OpenHudColorPickerAt(at.x(), at.y(), canvas_->width(), canvas_->height());
+                });
+                return true;
+            }
+            break;
+        }
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && viewModel_.IsHudColorPickerOpen()) {
+                viewModel_.SetIsHudColorPickerOpen(false);
+                return true;
+            }
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+void HudColorPickerOverlay::mousePressEvent(QMouseEvent* event) {
+    // The backdrop: any button closes the picker, and the press stops here.
+    viewModel_.SetIsHudColorPickerOpen(false);
+    event->accept();
+}
+
+}  // namespace zamo

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+
+namespace zamo {
+
+class ColorWheelControl;
+class MainViewModel;
+
+// The HUD colour picker: a small card over the canvas with the foreground
+// swatch, a colour wheel (left button: foreground, right: background) and
+// the hex code. It covers the whole canvas while open, so a press beside the
+// card only closes it. Alt+Shift+right press on the canvas opens it at the
+// pointer; Escape on the canvas closes it.
+class HudColorPickerOverlay : public QWidget {
+    Q_OBJECT
+public:
+    // Lies over `canvas` and follows its size.
+    HudColorPickerOverlay(MainViewModel& viewModel, QWidget* canvas);
+
+    QWidget* card() const { return card_; }
+    ColorWheelControl* wheel() const { return wheel_; }
+    QLabel* hexText() const { return hex_; }
+    QWidget* swatch() const { return swatch_; }
+    QToolButton* closeButton() const { return close_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    // Keeps the card on the canvas (after opening and after a resize).
+    void placeCard();
+
+    MainViewModel& viewModel_;
+    QWidget* canvas_;
+    QWidget* card_ = nullptr;
+    QWidget* swatch_ = nullptr;
+    QToolButton* close_ = nullptr;
+    ColorWheelControl* wheel_ = nullptr;
+    QLabel* hex_ = nullptr;
+};
+
+}  // namespace zamo

@@ -1,0 +1,223 @@
+#include <QColorDialog>
+#include <QGridLayout>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "app/QtTestApplication.h"
+#include "app/WorkspaceHost.h"
+#include "app/toolbox/ToolboxColorArea.h"
+#include "app/toolbox/ToolboxPanel.h"
+#include "app/toolbox/ToolboxSections.h"
+#include "app/widgets/SvgIcon.h"
+#include "shell/MainViewModelToolsTestSupport.h"
+#include "shell/ToolKinds.h"
+
+namespace zamo {
+namespace {
+
+ToolKind KindNamed(std::string_view name) {
+    for (ToolKind kind : ToolKinds::All())
+        if (ToolKinds::MemberName(kind) == name) return kind;
+    ADD_FAILURE() << "no tool " << name;
+    return ToolKind::Move;
+}
+
+SvgIcon* IconOf(QWidget* button) { return button->findChild<SvgIcon*>(QString(), Qt::FindDirectChildrenOnly); }
+
+class ToolboxPanelTest : public test::ToolsViewModelTest {
+protected:
+    void SetUp() override {
+        QtTestApplication::Ensure();
+        I18nService::Instance().Initialize("en");
+        vm_ = MakeViewModel();
+        engine_ = OpenDocument(*vm_);
+        panel_ = std::make_unique<ToolboxPanel>(*vm_);
+        panel_->resize(62, 900);
+        panel_->show();
+    }
+    void TearDown() override { panel_.reset(); }
+
+    std::unique_ptr<MainViewModel> vm_;
+    std::shared_ptr<EngineService> engine_;
+    std::unique_ptr<ToolboxPanel> panel_;
+};
+
+TEST_F(ToolboxPanelTest, EveryToolButtonAndFlyoutRowSelectsItsTool) {
+    int tools = 0;
+    for (const toolbox::SectionEntry& section : toolbox::Sections()) {
+        const std::vector<QToolButton*> buttons = panel_->gridButtons(section.Flag);
+        ASSERT_EQ(buttons.size(), section.Buttons.size()) << section.Flag;
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            const toolbox::GridEntry& entry = section.Buttons[i];
+            QToolButton* button = buttons[i];
+            if (entry.Flyout.empty()) {
+                vm_->SetCurrentTool(ToolKind::Pen);
+                QTest::mouseClick(button, Qt::LeftButton);
+                EXPECT_EQ(vm_->CurrentTool(), KindNamed(entry.Tool)) << entry.Tool;
+                EXPECT_TRUE(button->property("active").toBool()) << entry.Tool;
+                // A second press on the current tool keeps it lit.
+                QTest::mouseClick(button, Qt::LeftButton);
+                EXPECT_TRUE(button->property("active").toBool()) << entry.Tool;
+                ++tools;
+                continue;
+            }
+            auto* flyout = button->findChild<ToolFlyout*>();
+            ASSERT_NE(flyout, nullptr);
+            for (const toolbox::FlyoutEntry& row : entry.Flyout) {
+                vm_->SetCurrentTool(ToolKind::Pen);
+                EXPECT_FALSE(button->property("active").toBool()) << row.Parameter;
+                button->click();
+                ASSERT_TRUE(flyout->isVisible()) << row.Parameter;
+                EXPECT_EQ(vm_->CurrentTool(), ToolKind::Pen) << "opening a flyout picks nothing";
+                auto* sub = flyout->findChild<QToolButton*>(QString::fromLatin1(row.Parameter));
+                ASSERT_NE(sub, nullptr) << row.Parameter;
+                sub->click();
+                EXPECT_FALSE(flyout->isVisible()) << row.Parameter;
+                EXPECT_EQ(vm_->CurrentTool(), KindNamed(row.Tool)) << row.Parameter;
+                // The flow family lights only for its first connector.
+                EXPECT_EQ(button->property("active").toBool(),
+                          std::string_view(entry.ActiveList).find(row.Tool) != std::string_view::npos)
+                    << row.Parameter;
+                EXPECT_TRUE(sub->property("active").toBool()) << row.Parameter;
+                if (entry.FamilyIcon != nullptr) {
+                    EXPECT_EQ(IconOf(button)->source().toStdString(), MainViewModel::FamilyIconSource(KindNamed(row.Tool)))
+                        << row.Parameter;
+                }
+                ++tools;
+            }
+        }
+    }
+    EXPECT_EQ(tools, 3 + 6 + 1 + 8 + 16 + 3 + 14);
+}
+
+TEST_F(ToolboxPanelTest, AFamilyKeepsItsLastToolAfterAnotherToolIsPicked) {
+    QToolButton* family = panel_->gridButtons("IsSelectSectionExpanded")[0];
+    EXPECT_NE(IconOf(family)->source().indexOf(QLatin1String("rect_select")), -1) << "rectangle select before any use";
+    family->click();
+    family->findChild<QToolButton*>(QStringLiteral("1:Lasso"))->click();
+    QToolButton* move = panel_->gridButtons("IsMoveSectionExpanded")[1];
+    QTest::mouseClick(move, Qt::LeftButton);
+    EXPECT_EQ(vm_->CurrentTool(), ToolKind::Move);
+    EXPECT_TRUE(move->property("active").toBool());
+    EXPECT_FALSE(family->property("active").toBool());
+    EXPECT_NE(IconOf(family)->source().indexOf(QLatin1String("lasso")), -1);
+}
+
+TEST_F(ToolboxPanelTest, AFamilyButtonTogglesItsFlyout) {
+    QToolButton* family = panel_->gridButtons("IsPaintSectionExpanded")[1];
+    auto* flyout = family->findChild<ToolFlyout*>();
+    vm_->SetCurrentTool(ToolKind::Text);
+    family->click();
+    EXPECT_TRUE(flyout->isVisible());
+    family->click();
+    EXPECT_FALSE(flyout->isVisible());
+    EXPECT_EQ(vm_->CurrentTool(), ToolKind::Text);
+}
+
+TEST_F(ToolboxPanelTest, CollapsingNarrowsTheStripToOneColumnAndSmallerSwatches) {
+    struct Expect {
+        bool Expanded;
+        int Width, Columns, Front, Back, Grid;
+        const char* Arrow;
+    };
+    ToolboxColorArea* colors = panel_->colorArea();
+    for (const Expect& e : {Expect{false, 34, 1, 16, 12, 24, "▶"}, Expect{true, 62, 2, 28, 22, 44, "◀"}}) {
+        QTest::mouseClick(panel_->collapseButton(), Qt::LeftButton);
+        ASSERT_EQ(vm_->IsToolboxExpanded(), e.Expanded);
+        EXPECT_EQ(panel_->width(), e.Width);
+        EXPECT_EQ(panel_->collapseButton()->text(), QString::fromUtf8(e.Arrow));
+        auto* grid = qobject_cast<QGridLayout*>(panel_->sectionGrid("IsPaintSectionExpanded")->layout());
+        EXPECT_EQ(grid->columnCount(), e.Columns);
+        EXPECT_EQ(grid->rowCount(), (6 + e.Columns - 1) / e.Columns);
+        EXPECT_EQ(colors->foregroundSwatch()->width(), e.Front);
+        EXPECT_EQ(colors->backgroundSwatch()->width(), e.Back);
+        EXPECT_EQ(colors->swatchGrid()->width(), e.Grid);
+        EXPECT_EQ(colors->backgroundSwatch()->geometry().bottomRight(), QPoint(e.Grid - 1, e.Grid - 1));
+        EXPECT_EQ(colors->resetSwapRow()->isVisible(), e.Expanded);
+        // The header shows its glyph alone on the rail.
+        EXPECT_EQ(panel_->sectionHeader("IsMoveSectionExpanded")->text(), e.Expanded ? "- Move" : "-");
+    }
+}
+
+TEST_F(ToolboxPanelTest, ClosingASectionHidesOnlyItsGrid) {
+    QToolButton* header = panel_->sectionHeader("IsFrameSectionExpanded");
+    QTest::mouseClick(header, Qt::LeftButton);
+    EXPECT_FALSE(vm_->IsFrameSectionExpanded());
+    EXPECT_FALSE(panel_->sectionGrid("IsFrameSectionExpanded")->isVisible());
+    EXPECT_TRUE(header->isVisible());
+    EXPECT_EQ(header->text(), "+ FRAME");
+    EXPECT_TRUE(panel_->sectionGrid("IsPaintSectionExpanded")->isVisible());
+    // The flag set elsewhere opens the section again.
+    vm_->SetIsFrameSectionExpanded(true);
+    EXPECT_TRUE(panel_->sectionGrid("IsFrameSectionExpanded")->isVisible());
+    EXPECT_TRUE(header->isChecked());
+}
+
+TEST_F(ToolboxPanelTest, ActiveListsMatchIgnoringCaseAndSpaces) {
+    struct Case {
+        const char* List;
+        ToolKind Tool;
+        bool Match;
+    };
+    for (const Case& c : {Case{"Move", ToolKind::Move, true}, Case{"move", ToolKind::Move, true},
+                          Case{"Transform, Symmetry", ToolKind::Symmetry, true},
+                          Case{"Select,EllipseSelect", ToolKind::Ellipse, false},
+                          Case{"Brush,Eraser,Spray", ToolKind::Spray, true}, Case{"", ToolKind::Move, false},
+                          Case{"Mov", ToolKind::Move, false}})
+        EXPECT_EQ(ToolboxPanel::MatchesTool(c.List, c.Tool), c.Match) << c.List;
+}
+
+TEST_F(ToolboxPanelTest, SwatchesResetSwapAndEditTheirOwnColour) {
+    ToolboxColorArea* colors = panel_->colorArea();
+    auto* reset = colors->findChild<QToolButton*>(QStringLiteral("ToolboxResetColorsButton"));
+    auto* swap = colors->findChild<QToolButton*>(QStringLiteral("ToolboxSwapColorsButton"));
+    vm_->SetBrushColor(0xFF123456u);
+    vm_->SetSecondaryColor(0x80ABCDEFu);
+    QTest::mouseClick(swap, Qt::LeftButton);
+    EXPECT_EQ(vm_->BrushColor(), 0x80ABCDEFu);
+    EXPECT_EQ(vm_->SecondaryColor(), 0xFF123456u);
+    QTest::mouseClick(swap, Qt::LeftButton);
+    EXPECT_EQ(vm_->BrushColor(), 0xFF123456u);
+    EXPECT_EQ(vm_->SecondaryColor(), 0x80ABCDEFu);
+    EXPECT_NE(colors->foregroundSwatch()->styleSheet().indexOf(QLatin1String("rgba(18,52,86,255)")), -1);
+
+    QTest::mouseClick(reset, Qt::LeftButton);
+    EXPECT_EQ(vm_->BrushColor(), 0xFF000000u);
+    EXPECT_EQ(vm_->SecondaryColor(), 0xFFFFFFFFu);
+    EXPECT_NE(colors->foregroundSwatch()->styleSheet().indexOf(QLatin1String("rgba(0,0,0,255)")), -1);
+    EXPECT_NE(colors->backgroundSwatch()->styleSheet().indexOf(QLatin1String("rgba(255,255,255,255)")), -1);
+
+    // The foreground flyout edits the brush colour only, alpha included,
+    // and painting then uses it.
+    QTest::mouseClick(colors->foregroundSwatch(), Qt::LeftButton);
+    EXPECT_TRUE(colors->foregroundFlyout()->isVisible());
+    colors->foregroundEditor()->setCurrentColor(QColor(10, 200, 30, 128));
+    EXPECT_EQ(vm_->BrushColor(), 0x800AC81Eu);
+    EXPECT_EQ(vm_->SecondaryColor(), 0xFFFFFFFFu);
+    EXPECT_NE(colors->foregroundSwatch()->styleSheet().indexOf(QLatin1String("rgba(10,200,30,128)")), -1);
+    colors->backgroundEditor()->setCurrentColor(QColor(1, 2, 3));
+    EXPECT_EQ(vm_->SecondaryColor(), 0xFF010203u);
+    EXPECT_EQ(vm_->BrushColor(), 0x800AC81Eu);
+    // A colour set on the view model moves the editor too.
+    vm_->SetBrushColor(0xFF00FF00u);
+    EXPECT_EQ(colors->foregroundEditor()->currentColor(), QColor(0, 255, 0));
+}
+
+TEST_F(ToolboxPanelTest, InstallsIntoTheWorkspaceAndDrivesTheSameViewModel) {
+    WorkspaceHost host(*vm_);
+    host.resize(800, 600);
+    host.show();
+    ToolboxPanel* installed = InstallToolbox(host, *vm_);
+    ASSERT_NE(installed, nullptr);
+    EXPECT_TRUE(host.isAncestorOf(installed));
+    EXPECT_TRUE(installed->isVisible());
+    QTest::mouseClick(installed->gridButtons("IsFrameSectionExpanded")[0], Qt::LeftButton);
+    EXPECT_EQ(vm_->CurrentTool(), ToolKind::Crop);
+    EXPECT_TRUE(panel_->gridButtons("IsFrameSectionExpanded")[0]->property("active").toBool())
+        << "every toolbox follows the one view model";
+}
+
+}  // namespace
+}  // namespace zamo
