@@ -36,6 +36,22 @@ void DocumentCanvas::FollowViewModel() {
     Binding::Follow(this, viewModel_, "BrushColor", [this] { Controller().StrokeColor = ToRgba(viewModel_.BrushColor()); });
     Binding::Follow(this, viewModel_, "SecondaryColor",
                     [this] { Controller().SecondaryColor = ToRgba(viewModel_.SecondaryColor()); });
+    // The zoom box, the zoom commands and the status bar show the visible
+    // canvas's camera; each hidden tab keeps its own until it is shown.
+    Binding::Follow(this, viewModel_, "CanvasZoomMode", [this] {
+        if (!isVisible() || Controller().Camera().ZoomMode() == viewModel_.CanvasZoomMode()) return;
+        Controller().Camera().SetZoomMode(viewModel_.CanvasZoomMode());
+        update();
+    });
+    Binding::Follow(this, viewModel_, "CanvasZoom", [this] {
+        if (!isVisible() || Controller().Camera().Zoom() == viewModel_.CanvasZoom()) return;
+        Controller().Camera().SetZoom(viewModel_.CanvasZoom());
+        update();
+    });
+    connect(this, &CanvasView::ViewportChanged, this, [this] {
+        if (!isVisible() || Controller().Camera().Zoom() == viewModel_.CanvasZoom()) return;
+        Binding::Guarded(viewModel_, [this] { viewModel_.SetCanvasZoom(Controller().Camera().Zoom()); });
+    });
 }
 
 }  // namespace zamo

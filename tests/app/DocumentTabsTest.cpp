@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include "AppTestEnvironment.h"
@@ -97,6 +98,29 @@ TEST_F(DocumentTabsTest, ADragOnTheCanvasPaintsTheDocumentAndUndoTakesItBack) {
     vm().Undo();
     QCoreApplication::processEvents();
     EXPECT_EQ(tab->Engine()->Engine().GetDocument().Layers.back()->Pixels, before);
+}
+
+TEST_F(DocumentTabsTest, TheZoomCommandsMoveTheVisibleCanvasAndTheCanvasReportsItsZoom) {
+    auto tab = Open(400, 300);
+    DocumentCanvas* canvas = CanvasOf(*tab);
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return canvas->isVisible(); }));
+    const double before = canvas->Controller().Camera().Zoom();
+    vm().ZoomIn();
+    QCoreApplication::processEvents();
+    EXPECT_GT(canvas->Controller().Camera().Zoom(), before);
+    EXPECT_DOUBLE_EQ(canvas->Controller().Camera().Zoom(), vm().CanvasZoom());
+
+    // A zoom the canvas makes itself (the wheel) reaches the view model.
+    const double commanded = vm().CanvasZoom();
+    const QPoint centre = canvas->rect().center();
+    QWheelEvent wheel(centre, canvas->mapToGlobal(centre), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(canvas, &wheel);
+    canvas->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_NE(canvas->Controller().Camera().Zoom(), commanded) << "the wheel did not zoom";
+    EXPECT_DOUBLE_EQ(vm().CanvasZoom(), canvas->Controller().Camera().Zoom());
 }
 
 }  // namespace
