@@ -14,6 +14,7 @@
 #include "core/Files.h"
 #include "io/ExchangeFormats.h"
 #include "io/IoTestSupport.h"
+#include "io/psd/PsdFixtures.h"
 #include "io/psd/PsdReader.h"
 
 namespace zamo::psd {
@@ -21,28 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The public PSD test files live in the shared fixtures folder beside the
-// checkout (or the worktree's parent); none are copied into the repository.
-std::optional<fs::path> FixtureDir() {
-    for (fs::path dir = fs::path(ZAMO_TEST_SOURCE_DIR).parent_path(); !dir.empty(); dir = dir.parent_path()) {
-        const fs::path candidate = dir / "shared" / "fixtures" / "psd";
-        if (fs::is_directory(candidate)) return candidate;
-        if (dir == dir.parent_path()) break;
-    }
-    return std::nullopt;
-}
-
-std::vector<fs::path> Fixtures() {
-    std::vector<fs::path> files;
-    const std::optional<fs::path> dir = FixtureDir();
-    if (!dir) return files;
-    for (const auto& entry : fs::recursive_directory_iterator(*dir)) {
-        const std::string ext = entry.path().extension().string();
-        if (entry.is_regular_file() && (ext == ".psd" || ext == ".psb")) files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
+std::vector<fs::path> Fixtures() { return test::PsdFixtures(); }
 
 std::vector<uint8_t> ReadFixture(const fs::path& path) { return ReadFileBytes(path, uint64_t{1} << 30); }
 
