@@ -85,9 +85,8 @@ uint8_t Float8(float v) {
 }
 
 // Reduces one decoded plane of `width` x `height` samples to bytes. 32-bit
-// colour samples are linear light and get the sRGB encoding; other planes
-// (alpha, masks) are taken as they are.
-void ReducePlane(std::span<const uint8_t> stored, uint16_t storedDepth, uint64_t width, uint64_t height, bool colour,
+// samples are scaled as stored, as other readers of the format show them.
+void ReducePlane(std::span<const uint8_t> stored, uint16_t storedDepth, uint64_t width, uint64_t height,
                  std::span<uint8_t> out) {
     const uint64_t n = width * height;
     if (storedDepth == 1) {
@@ -105,7 +104,7 @@ void ReducePlane(std::span<const uint8_t> stored, uint16_t storedDepth, uint64_t
             out[i] = 2 * i + 2 <= stored.size() ? static_cast<uint8_t>((LoadU16BE(stored.data() + 2 * i) + 128) / 257) : 0;
         } else if (storedDepth == 32) {
             const float v = 4 * i + 4 <= stored.size() ? std::bit_cast<float>(LoadU32BE(stored.data() + 4 * i)) : 0.f;
-            out[i] = colour ? LinearToSrgb8(v) : Float8(v);
+            out[i] = Float8(v);
         } else {
             out[i] = i < stored.size() ? stored[i] : 0;
         }
@@ -436,8 +435,7 @@ ParsedLayerData ReadChannelData(PsdReader& reader, const PsdLengthReader& length
                                   static_cast<uint64_t>(height), rowLengthWidth, static_cast<uint64_t>(width),
                                   bytesPerSample);
                 std::vector<uint8_t>& target = c.Id == -1 ? alpha : planes[static_cast<size_t>(c.Id)];
-                ReducePlane(decoded, storedDepth, static_cast<uint64_t>(width), static_cast<uint64_t>(height),
-                            c.Id != -1, target);
+                ReducePlane(decoded, storedDepth, static_cast<uint64_t>(width), static_cast<uint64_t>(height), target);
                 if (c.Id == -1) hasAlpha = true;
             } else if ((c.Id == -2 || c.Id == -3) && record.Mask && compression <= 3) {
                 const MaskInfo& m = *record.Mask;
@@ -456,7 +454,7 @@ ParsedLayerData ReadChannelData(PsdReader& reader, const PsdLengthReader& length
                     DecodeChannel(compression, data, rowBytes, static_cast<uint64_t>(mh), rowLengthWidth,
                                   static_cast<uint64_t>(mw), maskDepth / 8);
                 std::vector<uint8_t> samples(static_cast<size_t>(mn));
-                ReducePlane(decoded, maskDepth, static_cast<uint64_t>(mw), static_cast<uint64_t>(mh), false, samples);
+                ReducePlane(decoded, maskDepth, static_cast<uint64_t>(mw), static_cast<uint64_t>(mh), samples);
                 if (c.Id == -2) {
                     parsed.MaskPixels = std::move(samples);
                 } else if (m.HasReal) {
@@ -670,7 +668,7 @@ void MergedImageFallback(PsdReader& reader, const PsdLengthReader& lengths, cons
                 offset += length;
             }
             std::vector<uint8_t> out(static_cast<size_t>(n));
-            ReducePlane(plane, h.Depth, h.Width, h.Height, c < static_cast<uint64_t>(colour), out);
+            ReducePlane(plane, h.Depth, h.Width, h.Height, out);
             reduced.push_back(std::move(out));
         }
     } else if (compression == 2 || compression == 3) {
@@ -684,7 +682,7 @@ void MergedImageFallback(PsdReader& reader, const PsdLengthReader& lengths, cons
                 std::memcpy(plane.data(), all.data() + from, std::min<uint64_t>(plane.size(), all.size() - from));
             if (compression == 3 && bytesPerSample > 0) UndoPrediction(plane, h.Width, h.Height, bytesPerSample);
             std::vector<uint8_t> out(static_cast<size_t>(n));
-            ReducePlane(plane, h.Depth, h.Width, h.Height, c < static_cast<uint64_t>(colour), out);
+            ReducePlane(plane, h.Depth, h.Width, h.Height, out);
             reduced.push_back(std::move(out));
         }
     } else {
@@ -694,7 +692,7 @@ void MergedImageFallback(PsdReader& reader, const PsdLengthReader& lengths, cons
                 throw ArgumentOutOfRangeError("data", "The merged image's raw planes run past the end of the file.");
             std::vector<uint8_t> out(static_cast<size_t>(n));
             ReducePlane(SubSpan(data, from, std::min<uint64_t>(rowBytes * h.Height, data.size() - std::min<uint64_t>(from, data.size()))),
-                        h.Depth, h.Width, h.Height, c < static_cast<uint64_t>(colour), out);
+                        h.Depth, h.Width, h.Height, out);
             reduced.push_back(std::move(out));
         }
     }

@@ -9,6 +9,8 @@
 #include <map>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
 #include "core/Files.h"
@@ -281,6 +283,87 @@ TEST(PsdImporterTest, EveryFixtureOpensAndMatchesPsdTools) {
     std::string all;
     for (const auto& d : differences) all += d;
     EXPECT_TRUE(differences.empty()) << differences.size() << " files differ from psd_tools:\n" << all;
+}
+
+}  // namespace
+}  // namespace zamo::psd
+
+namespace zamo::psd {
+namespace {
+
+struct TheirLayer {
+    int Index = 0;
+    std::string Name;
+    uint32_t Width = 0, Height = 0;
+    std::vector<uint8_t> Rgba;
+};
+
+std::vector<TheirLayer> PsdToolsPixels(const fs::path& file, const fs::path& scratch) {
+    const std::string command = "/usr/bin/python3 '" + std::string(ZAMO_TEST_SOURCE_DIR) + "/io/psd/psd_pixels.py' '" +
+                                file.string() + "' '" + scratch.string() + "' 2>/dev/null";
+    std::vector<TheirLayer> layers;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return layers;
+    std::string output;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    if (pclose(pipe) != 0) return {};
+    std::istringstream stream(output);
+    for (std::string line; std::getline(stream, line);) {
+        TheirLayer layer;
+        const size_t a = line.find('|'), c = line.rfind('|'), b = line.rfind('|', c - 1);
+        layer.Index = std::stoi(line.substr(0, a));
+        layer.Name = line.substr(a + 1, b - a - 1);
+        layer.Width = static_cast<uint32_t>(std::stoul(line.substr(b + 1, c - b - 1)));
+        layer.Height = static_cast<uint32_t>(std::stoul(line.substr(c + 1)));
+        layer.Rgba = ReadFileBytes(scratch / (std::to_string(layer.Index) + ".rgba"), uint64_t{1} << 30);
+        layers.push_back(std::move(layer));
+    }
+    return layers;
+}
+
+// Per-layer pixels against psd_tools' decoding, where it decodes them. Colour
+// is compared only where a pixel is not fully transparent.
+TEST(PsdImporterTest, LayerPixelsMatchPsdTools) {
+    const std::vector<fs::path> files = test::PsdFixtures();
+    if (files.empty()) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    if (!PsdToolsAvailable()) GTEST_SKIP() << "psd_tools is not installed";
+    const fs::path scratch = fs::temp_directory_path() / ("zamo-psd-pixels-" + std::to_string(::getpid()));
+    std::vector<std::string> differences;
+    int compared = 0;
+    for (const fs::path& path : files) {
+        if (fs::file_size(path) > (8u << 20)) continue;
+        fs::remove_all(scratch);
+        fs::create_directories(scratch);
+        const std::vector<TheirLayer> theirs = PsdToolsPixels(path, scratch);
+        if (theirs.empty()) continue;
+        const PsdImportResult result = PsdImporter::ImportPsdDocumentFromBytes(ReadFixture(path));
+        std::vector<const Layer*> ours;
+        for (const auto& layer : result.Layers)
+            if (layer->Type != LayerType::Group) ours.push_back(layer.get());
+        for (const TheirLayer& t : theirs) {
+            if (t.Index < 1 || static_cast<size_t>(t.Index) > ours.size()) continue;
+            const Layer& o = *ours[static_cast<size_t>(t.Index) - 1];
+            if (o.Width != t.Width || o.Height != t.Height || t.Rgba.size() != o.Pixels.size()) continue;
+            ++compared;
+            int worst = 0;
+            for (size_t i = 0; i < o.Pixels.size(); i += 4) {
+                const bool visible = o.Pixels[i + 3] != 0 || t.Rgba[i + 3] != 0;
+                for (size_t c = visible ? 0 : 3; c < 4; ++c)
+                    worst = std::max(worst, std::abs(int{o.Pixels[i + c]} - int{t.Rgba[i + c]}));
+            }
+            // Lab goes through our own matrix, not lcms: a few levels apart.
+            const int tolerance = result.ColorMode == ColorMode::Lab ? 6 : 2;
+            if (worst > tolerance)
+                differences.push_back(path.filename().string() + " '" + o.Name + "': largest sample difference " +
+                                      std::to_string(worst));
+        }
+    }
+    fs::remove_all(scratch);
+    EXPECT_GT(compared, 50);
+    std::string all;
+    for (const auto& d : differences) all += "  " + d + "\n";
+    EXPECT_TRUE(differences.empty()) << differences.size() << " layers differ from psd_tools:\n" << all;
 }
 
 }  // namespace
