@@ -634,7 +634,7 @@ std::vector<std::string> DocumentNotes(const PsdImportResult& result) {
 
 // The flattened image at the end of the file as one "Background" layer.
 void MergedImageFallback(PsdReader& reader, const PsdLengthReader& lengths, const Header& h, const Palette& palette,
-                         PsdImportResult& result) {
+                         bool firstExtraIsSpot, PsdImportResult& result) {
     result.ImportNotes = DocumentNotes(result);
     result.ImportNotes.push_back("psd.layers.merged-fallback:");
     const uint64_t n = uint64_t{h.Width} * h.Height;
@@ -644,7 +644,8 @@ void MergedImageFallback(PsdReader& reader, const PsdLengthReader& lengths, cons
     const uint64_t planes = std::max<uint64_t>(static_cast<uint64_t>(colour), h.Channels);
     const uint64_t rowBytes = RowBytes(h.Width, h.Depth);
     const std::span<const uint8_t> data = reader.ReadSpan(reader.Remaining());
-    const uint64_t used = std::min<uint64_t>(planes, static_cast<uint64_t>(colour) + (h.Channels > colour ? 1 : 0));
+    const bool hasAlpha = h.Channels > colour && !firstExtraIsSpot;
+    const uint64_t used = std::min<uint64_t>(planes, static_cast<uint64_t>(colour) + (hasAlpha ? 1 : 0));
     if (n > Layer::MaxPixelBytes / 4 || rowBytes * h.Height * used > MaxDecodedBytes(compression, data.size()))
         throw ZamoException("The PSD merged image of " + std::to_string(h.Width) + " x " + std::to_string(h.Height) +
                             " pixels is larger than the file's image data can hold.");
@@ -775,6 +776,7 @@ PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes) {
         for (size_t i = 0; i < 256; ++i) palette.push_back({modeData[i], modeData[i + 256], modeData[i + 512], 255});
 
     const std::span<const uint8_t> resources = reader.ReadSpan(reader.ReadU32());
+    bool firstExtraIsSpot = false;
     // The embedded ICC profile (resource 1039).
     for (uint64_t at = 0; at + 12 <= resources.size();) {
         if (!MatchesAt(resources, at, "8BIM") && !MatchesAt(resources, at, "MeSa")) break;
@@ -785,6 +787,13 @@ PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes) {
         const uint64_t sizeAt = at + 6 + (uint64_t{nameLength} + 2) / 2 * 2;
         uint32_t size = 0;
         if (!TryLoadU32BE(resources, sizeAt, size) || !RangeFits(sizeAt + 4, size, resources.size())) break;
+        if ((id == 1077 && size >= 4 + 13) || (id == 1007 && size >= 14)) {
+            // The display info of the extra channels: kind 2 marks a spot
+            // colour, which is no transparency.
+            const uint64_t kindAt = id == 1077 ? sizeAt + 4 + 4 + 12 : sizeAt + 4 + 12;
+            uint8_t kind = 0;
+            if (TryLoadU8(resources, kindAt, kind)) firstExtraIsSpot = kind == 2;
+        }
         if (id == 1039 && size > 0) {
             const std::span<const uint8_t> icc = resources.subspan(static_cast<size_t>(sizeAt + 4), size);
             result.IccProfileBytes = std::make_shared<const std::vector<uint8_t>>(icc.begin(), icc.end());
@@ -795,7 +804,7 @@ PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes) {
     const int64_t sectionLength =
         ReadLength(reader, lengths.SectionLengthWidth(), "layer and mask information section");
     if (sectionLength == 0) {
-        MergedImageFallback(reader, lengths, h, palette, result);
+        MergedImageFallback(reader, lengths, h, palette, firstExtraIsSpot, result);
         return result;
     }
     const uint64_t sectionStart = reader.Position();
@@ -854,7 +863,7 @@ PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes) {
 
     if (stackOffset < 0) {
         reader.SetPosition(sectionEnd);
-        MergedImageFallback(reader, lengths, h, palette, result);
+        MergedImageFallback(reader, lengths, h, palette, firstExtraIsSpot, result);
         return result;
     }
 

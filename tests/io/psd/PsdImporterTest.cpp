@@ -368,3 +368,44 @@ TEST(PsdImporterTest, LayerPixelsMatchPsdTools) {
 
 }  // namespace
 }  // namespace zamo::psd
+
+namespace zamo::psd {
+namespace {
+
+// Files without layer records open as their merged image; ImageMagick's
+// reading of that image ([0]) is the second opinion.
+TEST(PsdImporterTest, MergedImageFallbackMatchesImageMagick) {
+    const std::vector<fs::path> files = test::PsdFixtures();
+    if (files.empty()) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    if (std::system("convert -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is not installed";
+    const fs::path output = fs::temp_directory_path() / ("zamo-psd-merged-" + std::to_string(::getpid()) + ".rgba");
+    int compared = 0;
+    std::vector<std::string> differences;
+    for (const fs::path& path : files) {
+        const PsdImportResult result = PsdImporter::ImportPsdDocumentFromBytes(ReadFixture(path));
+        const bool merged = std::find(result.ImportNotes.begin(), result.ImportNotes.end(),
+                                      "psd.layers.merged-fallback:") != result.ImportNotes.end();
+        if (!merged || result.Layers.size() != 1) continue;
+        const std::string command = "convert 'PSD:" + path.string() + "[0]' -colorspace sRGB -depth 8 'rgba:" + output.string() +
+                                    "' 2>/dev/null";
+        if (std::system(command.c_str()) != 0) continue;
+        const std::vector<uint8_t> theirs = ReadFileBytes(output, uint64_t{1} << 30);
+        const Layer& ours = *result.Layers[0];
+        ++compared;
+        if (theirs.size() != ours.Pixels.size()) {
+            differences.push_back(path.filename().string() + ": sizes differ");
+            continue;
+        }
+        int worst = 0;
+        for (size_t i = 0; i < theirs.size(); ++i) worst = std::max(worst, std::abs(int{theirs[i]} - int{ours.Pixels[i]}));
+        if (worst > 2) differences.push_back(path.filename().string() + ": largest difference " + std::to_string(worst));
+    }
+    fs::remove(output);
+    EXPECT_GT(compared, 5);
+    std::string all;
+    for (const auto& d : differences) all += "  " + d + "\n";
+    EXPECT_TRUE(differences.empty()) << all;
+}
+
+}  // namespace
+}  // namespace zamo::psd
