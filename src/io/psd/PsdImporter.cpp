@@ -14,6 +14,7 @@
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
 #include "document/Layer.h"
+#include "io/psd/PsdHeaderValues.h"
 
 namespace zamo::psd::PsdImporter {
 namespace {
@@ -40,19 +41,6 @@ int ColourChannelCount(ColorMode mode) {
         case ColorMode::Duotone: return 1;
         case ColorMode::Cmyk: return 4;
         default: return 3;
-    }
-}
-
-ColorMode MapMode(uint16_t stored) {
-    switch (stored) {
-        case 0: return ColorMode::Bitmap;
-        case 1: return ColorMode::Grayscale;
-        case 2: return ColorMode::Indexed;
-        case 4: return ColorMode::Cmyk;
-        case 7: return ColorMode::Multichannel;
-        case 8: return ColorMode::Duotone;
-        case 9: return ColorMode::Lab;
-        default: return ColorMode::Rgb;
     }
 }
 
@@ -759,7 +747,7 @@ PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes) {
     h.Height = reader.ReadU32();
     h.Width = reader.ReadU32();
     h.Depth = reader.ReadU16();
-    h.Mode = MapMode(reader.ReadU16());
+    h.Mode = ColorModeFromHeader(reader.ReadU16());
     if (h.Width > 300000 || h.Height > 300000)
         throw ZamoException("The PSD canvas of " + std::to_string(h.Width) + " x " + std::to_string(h.Height) +
                             " pixels exceeds the largest size a PSB file may declare.");
