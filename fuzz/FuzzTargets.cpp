@@ -16,6 +16,7 @@
 #include "io/inspection/ImageMetadataReader.h"
 #include "io/inspection/PsdFileInspection.h"
 #include "io/native/ZamoNativeCodec.h"
+#include "io/psd/PsdImporter.h"
 
 namespace zamo::fuzz {
 namespace {
@@ -39,6 +40,13 @@ void ReadIcc(Bytes bytes) {
         }
     }
     IccProfileDirectory::Describe(bytes);
+}
+
+void ReadPsd(Bytes bytes) {
+    const PsdImportResult result = psd::PsdImporter::ImportPsdDocumentFromBytes(bytes);
+    // Every layer the importer returns holds the pixels it reports.
+    for (const auto& layer : result.Layers)
+        if (layer->Pixels.size() != static_cast<size_t>(layer->Width) * layer->Height * 4) std::abort();
 }
 
 struct Target {
@@ -70,6 +78,7 @@ constexpr Target Targets[] = {
     {"icc", ReadIcc},
     {"metadata", [](Bytes b) { ImageMetadataReader::Read(b); }},
     {"psd-inspection", [](Bytes b) { PsdFileInspection::Inspect(b, FileFacts{}); }},
+    {"psd", [](Bytes b) { ReadPsd(b); }},
     {"encrypted", [](Bytes b) { ImageEncryption::DecryptImage(b, "fuzz"); }},
 };
 

@@ -3,13 +3,15 @@
 #include <mutex>
 
 #include "core/Errors.h"
+#include "io/psd/PsdExchange.h"
 
 namespace zamo::ExchangeFormats {
 namespace {
 
 struct Installed {
     std::mutex Lock;
-    std::shared_ptr<const IPsdExchange> Psd;
+    // The built-in PSD codec; tests may replace it.
+    std::shared_ptr<const IPsdExchange> Psd = std::make_shared<psd::PsdExchange>();
     std::shared_ptr<const IKraExchange> Kra;
     std::shared_ptr<const ISvgExchange> Svg;
 };

@@ -218,13 +218,15 @@ struct InstalledExchange {
     std::shared_ptr<FakePsd> Psd = std::make_shared<FakePsd>();
     std::shared_ptr<FakeKra> Kra = std::make_shared<FakeKra>();
     std::shared_ptr<FakeSvg> Svg = std::make_shared<FakeSvg>();
+    // The built-in PSD codec comes back when the fakes go.
+    std::shared_ptr<const IPsdExchange> BuiltInPsd = ExchangeFormats::Psd();
     InstalledExchange() {
         ExchangeFormats::SetPsd(Psd);
         ExchangeFormats::SetKra(Kra);
         ExchangeFormats::SetSvg(Svg);
     }
     ~InstalledExchange() {
-        ExchangeFormats::SetPsd(nullptr);
+        ExchangeFormats::SetPsd(BuiltInPsd);
         ExchangeFormats::SetKra(nullptr);
         ExchangeFormats::SetSvg(nullptr);
     }

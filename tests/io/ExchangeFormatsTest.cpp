@@ -16,8 +16,13 @@ struct NoKra final : IKraExchange {
 };
 
 TEST(ExchangeFormatsTest, AFormatWithoutCodecIsNotAvailable) {
+    // PSD comes built in; removing it leaves the format unavailable.
+    const std::shared_ptr<const IPsdExchange> builtIn = ExchangeFormats::Psd();
+    ASSERT_NE(builtIn, nullptr);
+    ExchangeFormats::SetPsd(nullptr);
     EXPECT_THROW(ExchangeFormats::Psd(), NotSupportedError);
     EXPECT_EQ(test::MessageOf([] { ExchangeFormats::Psd(); }), "PSD and PSB files are not available in this build.");
+    ExchangeFormats::SetPsd(builtIn);
     EXPECT_EQ(test::MessageOf([] { ExchangeFormats::Kra(); }), "KRA files are not available in this build.");
     EXPECT_EQ(test::MessageOf([] { ExchangeFormats::Svg(); }), "SVG files are not available in this build.");
 }

@@ -79,8 +79,8 @@ TEST(EngineManagerTest, FilesAreLoadedByTheirLowerCasedExtension) {
         std::string error;  // empty: the open succeeds
     };
     const Case cases[] = {
-        {"picture.PSB", garbage, "PSD and PSB files are not available in this build."},
-        {"picture.psd", garbage, "PSD and PSB files are not available in this build."},
+        {"picture.PSB", garbage, "Not a PSD/PSB document: expected the 8BPS file signature."},
+        {"picture.psd", garbage, "Not a PSD/PSB document: expected the 8BPS file signature."},
         {"painting.Kra", garbage, "KRA files are not available in this build."},
         {"drawing.svgz", garbage, "Opening SVG documents is not available yet."},
         {"legacy.dq", native, ""},

@@ -13,6 +13,7 @@
 #include "core/Unicode.h"
 #include "io/inspection/InspectionText.h"
 #include "io/inspection/ModelNames.h"
+#include "io/psd/PsdHeaderValues.h"
 #include "io/psd/PsdResourceLabels.h"
 
 namespace zamo::PsdFileInspection {
@@ -219,18 +220,6 @@ std::optional<double> ApplyPsdResolution(const std::vector<MetadataEntry>& rows)
     return std::nullopt;
 }
 
-ColorMode MapColorMode(uint16_t mode) {
-    switch (mode) {
-        case 0: return ColorMode::Bitmap;
-        case 1: return ColorMode::Grayscale;
-        case 2: return ColorMode::Indexed;
-        case 4: return ColorMode::Cmyk;
-        case 7: return ColorMode::Multichannel;
-        case 8: return ColorMode::Duotone;
-        case 9: return ColorMode::Lab;
-        default: return ColorMode::Rgb;
-    }
-}
 
 }  // namespace
 
@@ -245,7 +234,7 @@ FileInspection Inspect(Bytes bytes, FileFacts file) {
     const uint16_t version = LoadU16BE(header + 4);
     const uint16_t channels = LoadU16BE(header + 12);
     const uint16_t bits = LoadU16BE(header + 22);
-    const ColorMode mode = MapColorMode(LoadU16BE(header + 24));
+    const ColorMode mode = psd::ColorModeFromHeader(LoadU16BE(header + 24));
 
     uint64_t offset = 26;
     Bytes colorModeData, resources;

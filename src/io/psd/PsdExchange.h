@@ -1,0 +1,20 @@
+#pragma once
+
+#include "io/psd/IPsdExchange.h"
+
+namespace zamo::psd {
+
+// The PSD and PSB codec the exchange interface installs. Import only for
+// now: export reports that it is not available yet.
+class PsdExchange final : public IPsdExchange {
+public:
+    PsdImportResult ImportPsdDocument(const std::filesystem::path& path) const override;
+    PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes) const override;
+    std::vector<uint8_t> ExportPsdBytes(const LayerList& layers, int32_t width, int32_t height,
+                                        std::span<const uint8_t> compositeRgba, ColorMode colorMode,
+                                        BitsPerChannel bitsPerChannel,
+                                        std::span<const PsdRawTaggedBlock> documentRoundTrip,
+                                        bool forcePsb) const override;
+};
+
+}  // namespace zamo::psd

@@ -1,0 +1,895 @@
+#include "io/psd/PsdImporter.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <random>
+#include <set>
+#include <unordered_set>
+
+#include "core/ByteOrder.h"
+#include "core/Errors.h"
+#include "document/Layer.h"
+#include "io/psd/PsdHeaderValues.h"
+
+namespace zamo::psd::PsdImporter {
+namespace {
+
+using Palette = std::vector<std::array<uint8_t, 4>>;
+
+constexpr const char* SignatureMessage = "Not a PSD/PSB document: expected the 8BPS file signature.";
+
+std::string Ascii(std::span<const uint8_t> bytes) {
+    std::string text;
+    for (uint8_t c : bytes) text.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    return text;
+}
+
+int64_t ReadLength(PsdReader& reader, int width, std::string_view what) {
+    return PsdLengthReader::Narrow(PsdLengthReader::ReadSized(reader, width), what);
+}
+
+int ColourChannelCount(ColorMode mode) {
+    switch (mode) {
+        case ColorMode::Grayscale:
+        case ColorMode::Indexed:
+        case ColorMode::Bitmap:
+        case ColorMode::Duotone: return 1;
+        case ColorMode::Cmyk: return 4;
+        default: return 3;
+    }
+}
+
+BitsPerChannel MapDepth(uint16_t stored) {
+    if (stored == 16) return BitsPerChannel::Sixteen;
+    if (stored == 32) return BitsPerChannel::ThirtyTwo;
+    return BitsPerChannel::Eight;
+}
+
+// Bytes that hold one row of `width` samples at the stored depth; a 1-bit
+// bitmap packs eight pixels to a byte.
+uint64_t RowBytes(uint64_t width, uint16_t storedDepth) {
+    if (storedDepth == 1) return (width + 7) / 8;
+    if (storedDepth == 16) return width * 2;
+    if (storedDepth == 32) return width * 4;
+    return width;
+}
+
+uint8_t LinearToSrgb8(float v) {
+    if (!std::isfinite(v) || v <= 0) return 0;
+    if (v >= 1) return 255;
+    const float encoded = v <= 0.0031308f ? 12.92f * v : 1.055f * std::pow(v, 1 / 2.4f) - 0.055f;
+    return static_cast<uint8_t>(std::lround(encoded * 255));
+}
+
+uint8_t Float8(float v) {
+    if (!std::isfinite(v) || v <= 0) return 0;
+    if (v >= 1) return 255;
+    return static_cast<uint8_t>(std::lround(v * 255));
+}
+
+// Reduces one decoded plane of `width` x `height` samples to bytes. 32-bit
+// samples are scaled as stored, as other readers of the format show them.
+void ReducePlane(std::span<const uint8_t> stored, uint16_t storedDepth, uint64_t width, uint64_t height,
+                 std::span<uint8_t> out) {
+    const uint64_t n = width * height;
+    if (storedDepth == 1) {
+        const uint64_t rowBytes = (width + 7) / 8;
+        for (uint64_t y = 0; y < height; ++y)
+            for (uint64_t x = 0; x < width; ++x) {
+                const uint64_t at = y * rowBytes + x / 8;
+                const bool black = at < stored.size() && (stored[at] & (0x80 >> (x % 8)));
+                out[y * width + x] = black ? 0 : 255;
+            }
+        return;
+    }
+    for (uint64_t i = 0; i < n; ++i) {
+        if (storedDepth == 16) {
+            out[i] = 2 * i + 2 <= stored.size() ? static_cast<uint8_t>((LoadU16BE(stored.data() + 2 * i) + 128) / 257) : 0;
+        } else if (storedDepth == 32) {
+            const float v = 4 * i + 4 <= stored.size() ? std::bit_cast<float>(LoadU32BE(stored.data() + 4 * i)) : 0.f;
+            out[i] = Float8(v);
+        } else {
+            out[i] = i < stored.size() ? stored[i] : 0;
+        }
+    }
+}
+
+std::vector<uint8_t> InflateZlib(std::span<const uint8_t> data, uint64_t expected) {
+    std::vector<uint8_t> out(expected);
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) throw ZamoException("ZIP channel decompression failed: zlib init");
+    uint64_t consumed = 0;
+    uint64_t produced = 0;
+    int status = Z_OK;
+    uint8_t probe = 0;
+    bool overflow = false;
+    while (true) {
+        const uint64_t inChunk = std::min<uint64_t>(data.size() - consumed, 1u << 30);
+        stream.next_in = const_cast<Bytef*>(data.data() + consumed);
+        stream.avail_in = static_cast<uInt>(inChunk);
+        const bool full = produced == expected;
+        const uint64_t outChunk = full ? 1 : std::min<uint64_t>(expected - produced, 1u << 30);
+        stream.next_out = full ? &probe : out.data() + produced;
+        stream.avail_out = static_cast<uInt>(outChunk);
+        status = inflate(&stream, Z_NO_FLUSH);
+        consumed += inChunk - stream.avail_in;
+        const uint64_t made = outChunk - stream.avail_out;
+        if (full && made > 0) {
+            overflow = true;
+            break;
+        }
+        if (!full) produced += made;
+        if (status == Z_STREAM_END) break;
+        if (status != Z_OK) break;
+        if (made == 0 && stream.avail_in == 0) break;
+        if (full && made == 0) break;
+    }
+    const std::string message = stream.msg ? stream.msg : "";
+    inflateEnd(&stream);
+    if (overflow) throw ZamoException("ZIP channel inflates to more bytes than its dimensions require.");
+    if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+        throw ZamoException("ZIP channel decompression failed: " + message);
+    out.resize(static_cast<size_t>(produced));
+    return out;
+}
+
+void UndoPrediction(std::vector<uint8_t>& buffer, uint64_t width, uint64_t height, int bytesPerSample) {
+    if (bytesPerSample == 1) {
+        for (uint64_t y = 0; y < height; ++y)
+            for (uint64_t x = 1; x < width; ++x) buffer[y * width + x] += buffer[y * width + x - 1];
+    } else if (bytesPerSample == 2) {
+        for (uint64_t y = 0; y < height; ++y) {
+            uint16_t sum = 0;
+            for (uint64_t x = 0; x < width; ++x) {
+                uint8_t* p = buffer.data() + 2 * (y * width + x);
+                sum = static_cast<uint16_t>(sum + LoadU16BE(p));
+                StoreU16BE(p, sum);
+            }
+        }
+    } else {
+        const uint64_t rowBytes = width * 4;
+        std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
+        for (uint64_t y = 0; y < height; ++y) {
+            uint8_t* r = buffer.data() + y * rowBytes;
+            for (uint64_t x = 1; x < rowBytes; ++x) r[x] += r[x - 1];
+            for (uint64_t j = 0; j < width; ++j)
+                for (int b = 0; b < 4; ++b) row[4 * j + b] = r[b * width + j];
+            std::memcpy(r, row.data(), row.size());
+        }
+    }
+}
+
+// Decodes the stored bytes of one channel (after its compression field) into
+// rows × rowBytes bytes. RLE rows that run past the data stay zero; a row
+// table larger than the data fails.
+std::vector<uint8_t> DecodeChannel(uint16_t compression, std::span<const uint8_t> data, uint64_t rowBytes,
+                                   uint64_t rows, int rowLengthWidth, uint64_t width, int bytesPerSample) {
+    const uint64_t expected = rowBytes * rows;
+    if (compression == 1) {
+        if (!RangeFits(0, rows * rowLengthWidth, data.size()))
+            throw ArgumentOutOfRangeError("data", "The RLE row-length table runs past the channel data.");
+        std::vector<uint8_t> out(static_cast<size_t>(expected));
+        uint64_t offset = rows * rowLengthWidth;
+        for (uint64_t y = 0; y < rows; ++y) {
+            const uint8_t* entry = data.data() + y * rowLengthWidth;
+            const uint64_t length = rowLengthWidth == 4 ? LoadU32BE(entry) : LoadU16BE(entry);
+            if (!RangeFits(offset, length, data.size())) break;
+            PsdReader::PackBitsDecompress(data.subspan(static_cast<size_t>(offset), static_cast<size_t>(length)),
+                                          std::span<uint8_t>(out).subspan(static_cast<size_t>(y * rowBytes),
+                                                                          static_cast<size_t>(rowBytes)));
+            offset += length;
+        }
+        return out;
+    }
+    if (compression == 2 || compression == 3) {
+        std::vector<uint8_t> inflated = InflateZlib(data, expected);
+        if (inflated.size() < expected)
+            throw ZamoException("ZIP channel decompressed to " + std::to_string(inflated.size()) + " bytes but " +
+                                std::to_string(expected) + " bytes were required.");
+        if (compression == 3 && bytesPerSample > 0) UndoPrediction(inflated, width, rows, bytesPerSample);
+        return inflated;
+    }
+    const std::span<const uint8_t> raw = data.first(static_cast<size_t>(std::min<uint64_t>(data.size(), expected)));
+    return {raw.begin(), raw.end()};
+}
+
+uint8_t InkToRgb(uint8_t stored, uint8_t storedBlack) {
+    // PSD stores CMYK inverted: 255 is no ink.
+    return static_cast<uint8_t>((uint32_t{stored} * storedBlack + 127) / 255);
+}
+
+std::array<uint8_t, 3> LabToRgb(uint8_t l8, uint8_t a8, uint8_t b8) {
+    const double l = l8 * 100.0 / 255, a = a8 - 128.0, b = b8 - 128.0;
+    const double fy = (l + 16) / 116, fx = fy + a / 500, fz = fy - b / 200;
+    auto inv = [](double t) { return t > 6.0 / 29 ? t * t * t : 3 * (6.0 / 29) * (6.0 / 29) * (t - 4.0 / 29); };
+    // D50, adapted to D65 with the Bradford matrix folded into the sRGB one.
+    const double x = 0.9642 * inv(fx), y = inv(fy), z = 0.8251 * inv(fz);
+    const double r = 3.1338561 * x - 1.6168667 * y - 0.4906146 * z;
+    const double g = -0.9787684 * x + 1.9161415 * y + 0.0334540 * z;
+    const double bl = 0.0719453 * x - 0.2289914 * y + 1.4052427 * z;
+    auto encode = [](double v) { return LinearToSrgb8(static_cast<float>(v)); };
+    return {encode(r), encode(g), encode(bl)};
+}
+
+std::array<uint8_t, 3> ToRgb(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3, ColorMode mode, const Palette& palette) {
+    switch (mode) {
+        case ColorMode::Grayscale:
+        case ColorMode::Bitmap:
+        case ColorMode::Duotone: return {c0, c0, c0};
+        case ColorMode::Indexed:
+            if (c0 < palette.size()) return {palette[c0][0], palette[c0][1], palette[c0][2]};
+            return {c0, c0, c0};
+        case ColorMode::Cmyk: return {InkToRgb(c0, c3), InkToRgb(c1, c3), InkToRgb(c2, c3)};
+        case ColorMode::Lab: return LabToRgb(c0, c1, c2);
+        default: return {c0, c1, c2};
+    }
+}
+
+// Allocation budget: a channel of `storedBytes` cannot honestly decode to
+// more than this, so sizes a file declares beyond it are refused before any
+// buffer is made.
+constexpr uint64_t ZipMaxRatio = 1032;
+
+bool SectionRecord(const LayerRecord& r) { return r.IsSectionEnd; }
+
+void ReadTaggedBlocks(PsdReader& reader, const PsdLengthReader& lengths, uint64_t end, LayerRecord& record) {
+    while (reader.Position() < end && reader.Remaining() >= 8) {
+        const std::string signature = Ascii(reader.ReadSpan(4));
+        if (signature != "8BIM" && signature != "8B64") break;
+        const std::string key = Ascii(reader.ReadSpan(4));
+        const int width = lengths.TaggedBlockLengthWidth(key);
+        if (reader.Remaining() < static_cast<uint64_t>(width)) break;
+        const int64_t length = ReadLength(reader, width, "tagged block '" + key + "'");
+        const uint64_t start = reader.Position();
+        const std::span<const uint8_t> data = reader.ReadSpan(static_cast<uint64_t>(length));
+        auto u32 = [&](uint32_t fallback = 0) { return data.size() >= 4 ? LoadU32BE(data.data()) : fallback; };
+        if (key == "luni") {
+            PsdReader name(data);
+            if (data.size() >= 4) record.Name = name.ReadUnicodeString();
+        } else if (key == "lsct" || key == "lsdk") {
+            const uint32_t type = u32();
+            record.IsGroupOpener = type == 1 || type == 2;
+            record.IsSectionEnd = type == 3;
+            record.IsGroupClosed = type == 2;
+            if (data.size() >= 12 && record.IsGroupOpener) record.SectionBlendKey = Ascii(data.subspan(8, 4));
+        } else if (key == "iOpa") {
+            if (!data.empty()) record.FillOpacity = data[0] / 255.0f;
+        } else if (key == "lyid") {
+            if (u32() != 0) record.LayerId = u32();
+        } else if (key == "lclr") {
+            if (data.size() >= 2 && data[1] <= 7) record.ColorLabel = data[1];
+        } else if (key == "lspf") {
+            if (data.size() >= 4) record.Protection = u32();
+        } else if (key == "knko") {
+            record.Knockout = static_cast<int32_t>(u32());
+        } else if (key == "infx") {
+            record.BlendInterior = static_cast<int32_t>(u32());
+        } else if (key == "clbl") {
+            record.BlendClipped = static_cast<int32_t>(u32());
+        } else if (key == "lyvr") {
+            if (data.size() >= 4) record.LayerVersion = static_cast<int32_t>(u32());
+        } else if (key == "vmsk") {
+            record.VectorMaskRaw = std::vector<uint8_t>(data.begin(), data.end());
+        } else if (key == "brst") {
+            record.ChannelBlendingRestrictions = std::vector<uint8_t>(data.begin(), data.end());
+        } else if (key == "lnsr") {
+            record.NameSourceRaw = std::vector<uint8_t>(data.begin(), data.end());
+        } else {
+            record.UnknownBlocks.push_back({key, std::vector<uint8_t>(data.begin(), data.end())});
+        }
+        reader.SetPosition(start + static_cast<uint64_t>(length));
+        if ((length & 1) && reader.Position() < end && reader.Remaining() > 0) reader.Skip(1);
+    }
+}
+
+}  // namespace
+
+uint64_t MaxDecodedBytes(uint16_t compression, uint64_t storedBytes) {
+    if (compression == 1) return storedBytes * 64 + 128;
+    if (compression == 2 || compression == 3) return storedBytes * ZipMaxRatio + 1024;
+    return storedBytes;
+}
+
+BlendMode PsdKeyToBlendMode(std::string_view key) {
+    static const std::map<std::string_view, BlendMode> Table = {
+        {"norm", BlendMode::Normal},      {"diss", BlendMode::Dissolve},     {"dark", BlendMode::Darken},
+        {"mul ", BlendMode::Multiply},    {"idiv", BlendMode::ColorBurn},    {"lbrn", BlendMode::LinearBurn},
+        {"dkCl", BlendMode::DarkerColor}, {"lite", BlendMode::Lighten},      {"scrn", BlendMode::Screen},
+        {"div ", BlendMode::ColorDodge},  {"lddg", BlendMode::LinearDodge},  {"lgCl", BlendMode::LighterColor},
+        {"over", BlendMode::Overlay},     {"sLit", BlendMode::SoftLight},    {"hLit", BlendMode::HardLight},
+        {"vLit", BlendMode::VividLight},  {"lLit", BlendMode::LinearLight},  {"pLit", BlendMode::PinLight},
+        {"hMix", BlendMode::HardMix},     {"diff", BlendMode::Difference},   {"smud", BlendMode::Exclusion},
+        {"fsub", BlendMode::Subtract},    {"fdiv", BlendMode::Divide},       {"hue ", BlendMode::Hue},
+        {"sat ", BlendMode::Saturation},  {"colr", BlendMode::Color},        {"lum ", BlendMode::Luminosity},
+        {"pass", BlendMode::PassThrough},
+    };
+    const auto it = Table.find(key);
+    return it == Table.end() ? BlendMode::Normal : it->second;
+}
+
+LayerRecord ParseLayerRecord(PsdReader& reader, const PsdLengthReader& lengths) {
+    LayerRecord record;
+    record.Top = reader.ReadI32();
+    record.Left = reader.ReadI32();
+    record.Bottom = reader.ReadI32();
+    record.Right = reader.ReadI32();
+    const uint16_t channelCount = reader.ReadU16();
+    // Each channel entry takes at least 6 bytes: refuse a count the file
+    // cannot hold before reserving for it.
+    if (uint64_t{channelCount} * (2 + lengths.SectionLengthWidth()) > reader.Remaining())
+        throw ArgumentOutOfRangeError("channels", "The layer record's channel table runs past the end of the file.");
+    record.Channels.reserve(channelCount);
+    for (uint16_t i = 0; i < channelCount; ++i) {
+        ChannelInfo channel;
+        channel.Id = reader.ReadI16();
+        channel.Length = ReadLength(reader, lengths.SectionLengthWidth(), "layer channel data");
+        record.Channels.push_back(channel);
+    }
+    reader.Skip(4);
+    const std::string blendKey = Ascii(reader.ReadSpan(4));
+    record.BlendMode = PsdKeyToBlendMode(blendKey);
+    if (record.BlendMode == BlendMode::Normal && blendKey != "norm") record.BlendSubstitution = blendKey + "->Normal";
+    record.Opacity = reader.ReadU8() / 255.0f;
+    record.Clipping = reader.ReadU8() != 0;
+    record.Visible = (reader.ReadU8() & 2) == 0;
+    reader.Skip(1);
+    const uint32_t extraLength = reader.ReadU32();
+    const uint64_t extraStart = reader.Position();
+    if (!RangeFits(extraStart, extraLength, reader.Length()))
+        throw ArgumentOutOfRangeError("extra", "The layer record's extra data runs past the end of the file.");
+    const uint64_t extraEnd = extraStart + extraLength;
+
+    const uint32_t maskLength = reader.ReadU32();
+    if (maskLength & 0x80000000u) throw OverflowError("The layer mask data length is negative.");
+    if (maskLength != 0) {
+        const bool hasReal = std::any_of(record.Channels.begin(), record.Channels.end(),
+                                         [](const ChannelInfo& c) { return c.Id == -3; });
+        record.Mask = PsdLayerMaskHeader::Parse(reader.ReadSpan(maskLength), hasReal, record.Left, record.Top);
+    }
+    const uint32_t rangesLength = reader.ReadU32();
+    if (rangesLength != 0) {
+        const std::span<const uint8_t> ranges = reader.ReadSpan(rangesLength);
+        record.BlendingRangesRaw = std::vector<uint8_t>(ranges.begin(), ranges.end());
+    }
+    const uint8_t nameLength = reader.ReadU8();
+    const std::span<const uint8_t> name = reader.ReadSpan(nameLength);
+    record.Name.assign(name.begin(), name.end());
+    const uint64_t padding = (4 - (uint64_t{nameLength} + 1) % 4) % 4;
+    reader.Skip(std::min<uint64_t>(padding, reader.Remaining()));
+    ReadTaggedBlocks(reader, lengths, extraEnd, record);
+    reader.SetPosition(extraEnd);
+    return record;
+}
+
+ParsedLayerData ReadChannelData(PsdReader& reader, const PsdLengthReader& lengths, const LayerRecord& record,
+                                BitsPerChannel, uint16_t storedDepth, ColorMode mode, const Palette& palette) {
+    ParsedLayerData parsed;
+    parsed.Record = record;
+    const int64_t width = std::max<int64_t>(0, int64_t{record.Right} - record.Left);
+    const int64_t height = std::max<int64_t>(0, int64_t{record.Bottom} - record.Top);
+    const uint64_t n = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+    const int bytesPerSample = storedDepth == 16 ? 2 : storedDepth == 32 ? 4 : storedDepth == 1 ? 0 : 1;
+    const bool hasArea = width > 0 && height > 0;
+    const int rowLengthWidth = lengths.RowLengthWidth();
+
+    // Bound the layer's buffers by what its colour and alpha data can decode
+    // to before making them.
+    if (hasArea) {
+        if (n > Layer::MaxPixelBytes / 4) {
+            parsed.Damage = "layer of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large";
+        } else {
+            uint64_t budget = 0;
+            const uint64_t rowBytes = RowBytes(static_cast<uint64_t>(width), storedDepth);
+            uint64_t at = reader.Position();
+            for (const ChannelInfo& c : record.Channels) {
+                uint16_t compression = 0;
+                if (c.Id >= -1 && c.Length >= 2 && TryLoadU16BE(reader.Data(), at, compression))
+                    budget = std::max<uint64_t>(budget, MaxDecodedBytes(compression, static_cast<uint64_t>(c.Length) - 2));
+                at += static_cast<uint64_t>(c.Length);
+            }
+            if (budget != 0 && rowBytes * static_cast<uint64_t>(height) > budget)
+                parsed.Damage = "its channel data cannot hold " + std::to_string(width) + " x " +
+                                std::to_string(height) + " pixels";
+        }
+    }
+
+    const uint64_t planeBytes = parsed.Damage ? 0 : (hasArea ? n : 0);
+    std::array<std::vector<uint8_t>, 4> planes;
+    std::vector<uint8_t> alpha;
+    bool hasAlpha = false;
+    if (planeBytes != 0) {
+        for (auto& plane : planes) plane.assign(static_cast<size_t>(planeBytes), 0);
+        alpha.assign(static_cast<size_t>(planeBytes), 255);
+    }
+    for (const ChannelInfo& c : record.Channels) {
+        const uint64_t start = reader.Position();
+        if (c.Length == 0) continue;
+        const std::span<const uint8_t> body = reader.ReadSpan(static_cast<uint64_t>(c.Length));
+        reader.SetPosition(start + static_cast<uint64_t>(c.Length));
+        if (parsed.Damage || body.size() < 2) continue;
+        const uint16_t compression = LoadU16BE(body.data());
+        const std::span<const uint8_t> data = body.subspan(2);
+        try {
+            if (c.Id >= -1 && c.Id <= 3) {
+                if (planeBytes == 0) continue;
+                const uint16_t effective = compression <= 3 ? compression : 0;
+                const std::vector<uint8_t> decoded =
+                    DecodeChannel(effective, data, RowBytes(static_cast<uint64_t>(width), storedDepth),
+                                  static_cast<uint64_t>(height), rowLengthWidth, static_cast<uint64_t>(width),
+                                  bytesPerSample);
+                std::vector<uint8_t>& target = c.Id == -1 ? alpha : planes[static_cast<size_t>(c.Id)];
+                ReducePlane(decoded, storedDepth, static_cast<uint64_t>(width), static_cast<uint64_t>(height), target);
+                if (c.Id == -1) hasAlpha = true;
+            } else if ((c.Id == -2 || c.Id == -3) && record.Mask && compression <= 3) {
+                const MaskInfo& m = *record.Mask;
+                const int32_t top = c.Id == -3 ? m.RealTop : m.Top, left = c.Id == -3 ? m.RealLeft : m.Left;
+                const int32_t bottom = c.Id == -3 ? m.RealBottom : m.Bottom, right = c.Id == -3 ? m.RealRight : m.Right;
+                const int64_t mw = std::max<int64_t>(0, int64_t{right} - left);
+                const int64_t mh = std::max<int64_t>(0, int64_t{bottom} - top);
+                const uint64_t mn = static_cast<uint64_t>(mw) * static_cast<uint64_t>(mh);
+                // Mask samples are stored at the document's depth.
+                const uint16_t maskDepth = storedDepth == 1 ? 8 : storedDepth;
+                const uint64_t rowBytes = RowBytes(static_cast<uint64_t>(mw), maskDepth);
+                if (mn == 0 || mn > Layer::MaxPixelBytes / 4 ||
+                    rowBytes * static_cast<uint64_t>(mh) > MaxDecodedBytes(compression, data.size()))
+                    continue;
+                const std::vector<uint8_t> decoded =
+                    DecodeChannel(compression, data, rowBytes, static_cast<uint64_t>(mh), rowLengthWidth,
+                                  static_cast<uint64_t>(mw), maskDepth / 8);
+                std::vector<uint8_t> samples(static_cast<size_t>(mn));
+                ReducePlane(decoded, maskDepth, static_cast<uint64_t>(mw), static_cast<uint64_t>(mh), samples);
+                if (c.Id == -2) {
+                    parsed.MaskPixels = std::move(samples);
+                } else if (m.HasReal) {
+                    parsed.RealUserMask = PsdRealUserMask{std::move(samples), m.RealTop, m.RealLeft, m.RealBottom,
+                                                          m.RealRight,        m.RealFlags, m.RealBackground};
+                }
+            }
+        } catch (const Exception& error) {
+            parsed.Damage = error.what();
+        }
+    }
+    if (planeBytes != 0 && !parsed.Damage && !SectionRecord(record)) {
+        parsed.Width = static_cast<uint32_t>(width);
+        parsed.Height = static_cast<uint32_t>(height);
+        parsed.Pixels.resize(static_cast<size_t>(n * 4));
+        for (uint64_t i = 0; i < n; ++i) {
+            const auto rgb = ToRgb(planes[0][i], planes[1][i], planes[2][i], planes[3][i], mode, palette);
+            uint8_t* p = parsed.Pixels.data() + 4 * i;
+            p[0] = rgb[0], p[1] = rgb[1], p[2] = rgb[2];
+            p[3] = hasAlpha ? alpha[i] : 255;
+        }
+    }
+    return parsed;
+}
+
+namespace {
+
+uint64_t RandomId(std::mt19937_64& random) {
+    return std::uniform_int_distribution<uint64_t>(1, (uint64_t{1} << 63) - 2)(random);
+}
+
+void ApplyMask(Layer& layer, const ParsedLayerData& p) {
+    if (!p.Record.Mask) return;
+    const MaskInfo& m = *p.Record.Mask;
+    layer.MaskBounds = LayerMaskBounds{m.Top, m.Left, m.Bottom, m.Right};
+    layer.MaskDefaultColor = m.DefaultColor;
+    layer.MaskPositionRelative = (m.Flags & 1) != 0;
+    layer.MaskDisabled = (m.Flags & 2) != 0;
+    layer.MaskInvertOnBlend = (m.Flags & 4) != 0;
+    layer.MaskFromRenderedData = (m.Flags & 8) != 0;
+    layer.UserMaskDensity = m.UserMaskDensity;
+    layer.UserMaskFeather = m.UserMaskFeather;
+    layer.VectorMaskDensity = m.VectorMaskDensity;
+    layer.VectorMaskFeather = m.VectorMaskFeather;
+    if (p.MaskPixels) layer.Mask = *p.MaskPixels;
+}
+
+void KeepRoundTrip(Layer& layer, ParsedLayerData& p) {
+    LayerRecord& r = p.Record;
+    PsdRoundTripPayload payload;
+    bool any = false;
+    auto take = [&any](auto& into, auto& from) {
+        if (from) {
+            into = std::move(from);
+            any = true;
+        }
+    };
+    take(payload.VectorMask, r.VectorMaskRaw);
+    take(payload.BlendingRestrictions, r.ChannelBlendingRestrictions);
+    take(payload.BlendingRanges, r.BlendingRangesRaw);
+    take(payload.NameSource, r.NameSourceRaw);
+    take(payload.RealUserMask, p.RealUserMask);
+    take(payload.BlendClippedElements, r.BlendClipped);
+    take(payload.BlendInteriorElements, r.BlendInterior);
+    take(payload.Knockout, r.Knockout);
+    take(payload.LayerVersion, r.LayerVersion);
+    if (r.Protection) {
+        payload.ProtectionFlags = static_cast<int32_t>(*r.Protection);
+        any = true;
+    }
+    if (r.Mask) {
+        payload.MaskFlags = r.Mask->Flags & 0xE0;
+        any = any || payload.MaskFlags != 0;
+    }
+    if (!r.UnknownBlocks.empty()) {
+        payload.UnknownBlocks = std::move(r.UnknownBlocks);
+        any = true;
+    }
+    if (any) layer.PsdRoundTrip = std::move(payload);
+}
+
+}  // namespace
+
+LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::string>&) {
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    // Bottom first, a section end (type 3) opens a group that the next
+    // unmatched opener above it closes. Pair them first so unmatched markers
+    // can be left out.
+    std::vector<int64_t> partner(parsed.size(), -1);
+    {
+        std::vector<size_t> open;
+        for (size_t i = 0; i < parsed.size(); ++i) {
+            if (parsed[i].Record.IsSectionEnd) {
+                open.push_back(i);
+            } else if (parsed[i].Record.IsGroupOpener && !open.empty()) {
+                partner[i] = static_cast<int64_t>(open.back());
+                partner[open.back()] = static_cast<int64_t>(i);
+                open.pop_back();
+            }
+        }
+    }
+    LayerList layers;
+    std::vector<uint64_t> groups;  // ids of the open groups, innermost last
+    std::unordered_set<uint64_t> used;
+    auto freshId = [&]() {
+        uint64_t id = RandomId(random);
+        while (!used.insert(id).second) id = RandomId(random);
+        return id;
+    };
+    for (size_t i = 0; i < parsed.size(); ++i) {
+        ParsedLayerData& p = parsed[i];
+        const LayerRecord& r = p.Record;
+        if (r.IsSectionEnd) {
+            if (partner[i] >= 0) groups.push_back(freshId());
+            continue;
+        }
+        std::shared_ptr<Layer> layer;
+        const bool group = r.IsGroupOpener && partner[i] >= 0;
+        if (group) {
+            layer = Layer::WithPixels(r.Name, 0, 0, {}, LayerType::Raster);
+            layer->Type = LayerType::Group;
+            layer->Id = groups.back();
+            groups.pop_back();
+            layer->BlendMode = r.SectionBlendKey ? PsdKeyToBlendMode(*r.SectionBlendKey) : r.BlendMode;
+            layer->ClippingMask = r.Clipping;
+            ApplyMask(*layer, p);
+        } else {
+            layer = Layer::WithPixels(r.Name, p.Width, p.Height, std::move(p.Pixels), LayerType::Raster);
+            layer->OffsetX = static_cast<float>(r.Left);
+            layer->OffsetY = static_cast<float>(r.Top);
+            layer->BlendMode = r.BlendMode;
+            layer->ClippingMask = r.Clipping;
+            layer->FillOpacity = r.FillOpacity;
+            // Duplicate ids (merged or hand-edited files) get fresh ones.
+            layer->Id = r.LayerId && used.insert(*r.LayerId).second ? *r.LayerId : freshId();
+            ApplyMask(*layer, p);
+        }
+        layer->Visible = r.Visible;
+        layer->Opacity = r.Opacity;
+        layer->Collapsed = r.IsGroupClosed;
+        layer->ColorLabel = static_cast<LayerColorLabel>(r.ColorLabel);
+        if (!groups.empty()) layer->ParentId = groups.back();
+        std::vector<std::string> notes;
+        if (r.BlendSubstitution) notes.push_back("psd.blend.substituted:" + *r.BlendSubstitution);
+        if (p.Damage) notes.push_back("psd.layer.damaged:" + r.Name + "->" + *p.Damage);
+        if (!notes.empty()) layer->ImportNotes = std::move(notes);
+        KeepRoundTrip(*layer, p);
+        layers.push_back(std::move(layer));
+    }
+    return layers;
+}
+
+namespace {
+
+struct Header {
+    uint16_t Channels = 0;
+    uint32_t Height = 0, Width = 0;
+    uint16_t Depth = 8;
+    ColorMode Mode = ColorMode::Rgb;
+};
+
+std::vector<std::string> DocumentNotes(const PsdImportResult& result) {
+    std::vector<std::string> notes;
+    if (result.ColorMode == ColorMode::Cmyk || result.ColorMode == ColorMode::Multichannel ||
+        result.ColorMode == ColorMode::Duotone || result.ColorMode == ColorMode::Lab) {
+        static const std::map<ColorMode, std::string> Names = {{ColorMode::Cmyk, "Cmyk"},
+                                                               {ColorMode::Multichannel, "Multichannel"},
+                                                               {ColorMode::Duotone, "Duotone"},
+                                                               {ColorMode::Lab, "Lab"}};
+        notes.push_back("psd.color.assumed-rgb:" + Names.at(result.ColorMode));
+    }
+    if (result.BitsPerChannel == BitsPerChannel::Sixteen) notes.push_back("psd.depth.reduced:16 bits per channel");
+    if (result.BitsPerChannel == BitsPerChannel::ThirtyTwo) notes.push_back("psd.depth.reduced:32 bits per channel");
+    return notes;
+}
+
+// The flattened image at the end of the file as one "Background" layer.
+void MergedImageFallback(PsdReader& reader, const PsdLengthReader& lengths, const Header& h, const Palette& palette,
+                         bool firstExtraIsSpot, PsdImportResult& result) {
+    result.ImportNotes = DocumentNotes(result);
+    result.ImportNotes.push_back("psd.layers.merged-fallback:");
+    const uint64_t n = uint64_t{h.Width} * h.Height;
+    if (n == 0 || reader.Remaining() < 2) return;
+    const uint16_t compression = reader.ReadU16();
+    const int colour = ColourChannelCount(h.Mode);
+    const uint64_t planes = std::max<uint64_t>(static_cast<uint64_t>(colour), h.Channels);
+    const uint64_t rowBytes = RowBytes(h.Width, h.Depth);
+    const std::span<const uint8_t> data = reader.ReadSpan(reader.Remaining());
+    const bool hasAlpha = h.Channels > colour && !firstExtraIsSpot;
+    const uint64_t used = std::min<uint64_t>(planes, static_cast<uint64_t>(colour) + (hasAlpha ? 1 : 0));
+    if (n > Layer::MaxPixelBytes / 4 || rowBytes * h.Height * used > MaxDecodedBytes(compression, data.size()))
+        throw ZamoException("The PSD merged image of " + std::to_string(h.Width) + " x " + std::to_string(h.Height) +
+                            " pixels is larger than the file's image data can hold.");
+    const int bytesPerSample = h.Depth == 16 ? 2 : h.Depth == 32 ? 4 : h.Depth == 1 ? 0 : 1;
+    std::vector<std::vector<uint8_t>> reduced;
+    const int rowWidth = lengths.RowLengthWidth();
+    if (compression == 1) {
+        const uint64_t tableBytes = planes * h.Height * static_cast<uint64_t>(rowWidth);
+        if (tableBytes > data.size())
+            throw ArgumentOutOfRangeError("data", "The merged image's RLE row-length table runs past the file.");
+        uint64_t offset = tableBytes;
+        for (uint64_t c = 0; c < used; ++c) {
+            std::vector<uint8_t> plane(static_cast<size_t>(rowBytes * h.Height));
+            for (uint64_t y = 0; y < h.Height; ++y) {
+                const uint8_t* entry = data.data() + (c * h.Height + y) * rowWidth;
+                const uint64_t length = rowWidth == 4 ? LoadU32BE(entry) : LoadU16BE(entry);
+                if (!RangeFits(offset, length, data.size())) break;
+                PsdReader::PackBitsDecompress(
+                    data.subspan(static_cast<size_t>(offset), static_cast<size_t>(length)),
+                    std::span<uint8_t>(plane).subspan(static_cast<size_t>(y * rowBytes), static_cast<size_t>(rowBytes)));
+                offset += length;
+            }
+            std::vector<uint8_t> out(static_cast<size_t>(n));
+            ReducePlane(plane, h.Depth, h.Width, h.Height, out);
+            reduced.push_back(std::move(out));
+        }
+    } else if (compression == 2 || compression == 3) {
+        // Each plane is its own zlib stream only in layer channels; the
+        // merged image holds one stream for all planes.
+        std::vector<uint8_t> all = InflateZlib(data, rowBytes * h.Height * planes);
+        for (uint64_t c = 0; c < used; ++c) {
+            std::vector<uint8_t> plane(static_cast<size_t>(rowBytes * h.Height));
+            const uint64_t from = c * plane.size();
+            if (from < all.size())
+                std::memcpy(plane.data(), all.data() + from, std::min<uint64_t>(plane.size(), all.size() - from));
+            if (compression == 3 && bytesPerSample > 0) UndoPrediction(plane, h.Width, h.Height, bytesPerSample);
+            std::vector<uint8_t> out(static_cast<size_t>(n));
+            ReducePlane(plane, h.Depth, h.Width, h.Height, out);
+            reduced.push_back(std::move(out));
+        }
+    } else {
+        for (uint64_t c = 0; c < used; ++c) {
+            const uint64_t from = c * rowBytes * h.Height;
+            if (h.Depth <= 8 && !RangeFits(from, rowBytes * h.Height, data.size()))
+                throw ArgumentOutOfRangeError("data", "The merged image's raw planes run past the end of the file.");
+            std::vector<uint8_t> out(static_cast<size_t>(n));
+            ReducePlane(SubSpan(data, from, std::min<uint64_t>(rowBytes * h.Height, data.size() - std::min<uint64_t>(from, data.size()))),
+                        h.Depth, h.Width, h.Height, out);
+            reduced.push_back(std::move(out));
+        }
+    }
+    std::vector<uint8_t> pixels(static_cast<size_t>(n * 4));
+    const size_t last = reduced.size() - 1;
+    for (uint64_t i = 0; i < n; ++i) {
+        const uint8_t c0 = reduced[0][i];
+        const uint8_t c1 = reduced[std::min<size_t>(1, last)][i];
+        const uint8_t c2 = reduced[std::min<size_t>(2, last)][i];
+        const uint8_t c3 = h.Mode == ColorMode::Cmyk && reduced.size() > 3 ? reduced[3][i] : 255;
+        const auto rgb = ToRgb(c0, c1, c2, c3, h.Mode, palette);
+        uint8_t* p = pixels.data() + 4 * i;
+        p[0] = rgb[0], p[1] = rgb[1], p[2] = rgb[2];
+        p[3] = reduced.size() > static_cast<size_t>(colour) ? reduced[static_cast<size_t>(colour)][i] : 255;
+    }
+    result.Layers.push_back(Layer::WithPixels("Background", h.Width, h.Height, std::move(pixels), LayerType::Raster));
+    result.Layers.back()->Id = 1;
+}
+
+struct GlobalBlock {
+    std::string Key;
+    uint64_t DataOffset = 0, DataLength = 0, Start = 0, End = 0;
+};
+
+// The global tagged blocks between `start` and `end`. In PSB the long keys
+// carry 8-byte lengths here too; the walk stops at anything that is not a
+// well-formed block.
+std::vector<GlobalBlock> EnumerateBlocks(std::span<const uint8_t> bytes, uint64_t start, uint64_t end,
+                                         const PsdLengthReader& lengths) {
+    std::vector<GlobalBlock> blocks;
+    while (start + 12 <= end && (MatchesAt(bytes, start, "8BIM") || MatchesAt(bytes, start, "8B64"))) {
+        const std::string key = Ascii(SubSpan(bytes, start + 4, 4));
+        const int width = lengths.TaggedBlockLengthWidth(key);
+        uint64_t length = 0;
+        if (width == 8) {
+            const std::span<const uint8_t> field = SubSpan(bytes, start + 8, 8);
+            if (field.size() != 8) break;
+            length = LoadU64BE(field.data());
+        } else {
+            uint32_t v = 0;
+            if (!TryLoadU32BE(bytes, start + 8, v) || (v & 0x80000000u)) break;
+            length = v;
+        }
+        const uint64_t dataOffset = start + 8 + static_cast<uint64_t>(width);
+        if (!RangeFits(dataOffset, length, end)) break;
+        const uint64_t padded = std::min<uint64_t>((length + 3) / 4 * 4, end - dataOffset);
+        blocks.push_back({key, dataOffset, length, start, dataOffset + padded});
+        start = dataOffset + padded;
+    }
+    return blocks;
+}
+
+}  // namespace
+
+PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes) {
+    if (!MatchesAt(bytes, 0, "8BPS")) throw ZamoException(SignatureMessage);
+    PsdReader reader(bytes);
+    reader.Skip(4);
+    const PsdLengthReader lengths(reader.ReadU16());
+    reader.Skip(6);
+    Header h;
+    h.Channels = reader.ReadU16();
+    h.Height = reader.ReadU32();
+    h.Width = reader.ReadU32();
+    h.Depth = reader.ReadU16();
+    h.Mode = ColorModeFromHeader(reader.ReadU16());
+    if (h.Width > 300000 || h.Height > 300000)
+        throw ZamoException("The PSD canvas of " + std::to_string(h.Width) + " x " + std::to_string(h.Height) +
+                            " pixels exceeds the largest size a PSB file may declare.");
+
+    PsdImportResult result;
+    result.CanvasWidth = static_cast<int32_t>(h.Width);
+    result.CanvasHeight = static_cast<int32_t>(h.Height);
+    result.ColorMode = h.Mode;
+    result.BitsPerChannel = MapDepth(h.Depth);
+
+    Palette palette;
+    const std::span<const uint8_t> modeData = reader.ReadSpan(reader.ReadU32());
+    if (h.Mode == ColorMode::Indexed && modeData.size() >= 768)
+        for (size_t i = 0; i < 256; ++i) palette.push_back({modeData[i], modeData[i + 256], modeData[i + 512], 255});
+
+    const std::span<const uint8_t> resources = reader.ReadSpan(reader.ReadU32());
+    bool firstExtraIsSpot = false;
+    // The embedded ICC profile (resource 1039).
+    for (uint64_t at = 0; at + 12 <= resources.size();) {
+        if (!MatchesAt(resources, at, "8BIM") && !MatchesAt(resources, at, "MeSa")) break;
+        uint16_t id = 0;
+        uint8_t nameLength = 0;
+        TryLoadU16BE(resources, at + 4, id);
+        TryLoadU8(resources, at + 6, nameLength);
+        const uint64_t sizeAt = at + 6 + (uint64_t{nameLength} + 2) / 2 * 2;
+        uint32_t size = 0;
+        if (!TryLoadU32BE(resources, sizeAt, size) || !RangeFits(sizeAt + 4, size, resources.size())) break;
+        if ((id == 1077 && size >= 4 + 13) || (id == 1007 && size >= 14)) {
+            // The display info of the extra channels: kind 2 marks a spot
+            // colour, which is no transparency.
+            const uint64_t kindAt = id == 1077 ? sizeAt + 4 + 4 + 12 : sizeAt + 4 + 12;
+            uint8_t kind = 0;
+            if (TryLoadU8(resources, kindAt, kind)) firstExtraIsSpot = kind == 2;
+        }
+        if (id == 1039 && size > 0) {
+            const std::span<const uint8_t> icc = resources.subspan(static_cast<size_t>(sizeAt + 4), size);
+            result.IccProfileBytes = std::make_shared<const std::vector<uint8_t>>(icc.begin(), icc.end());
+        }
+        at = sizeAt + 4 + size + (size & 1);
+    }
+
+    const int64_t sectionLength =
+        ReadLength(reader, lengths.SectionLengthWidth(), "layer and mask information section");
+    if (sectionLength == 0) {
+        MergedImageFallback(reader, lengths, h, palette, firstExtraIsSpot, result);
+        return result;
+    }
+    const uint64_t sectionStart = reader.Position();
+    if (!RangeFits(sectionStart, static_cast<uint64_t>(sectionLength), bytes.size()))
+        throw ArgumentOutOfRangeError("length", "The layer and mask information section runs past the end of the file.");
+    const uint64_t sectionEnd = sectionStart + static_cast<uint64_t>(sectionLength);
+    const int64_t layerInfoLength = ReadLength(reader, lengths.SectionLengthWidth(), "layer info");
+    const uint64_t layerInfoStart = reader.Position();
+    if (!RangeFits(layerInfoStart, static_cast<uint64_t>(layerInfoLength), sectionEnd))
+        throw ArgumentOutOfRangeError("length", "The layer info runs past its section.");
+    const uint64_t layerInfoEnd = layerInfoStart + static_cast<uint64_t>(layerInfoLength);
+
+    // Global blocks follow the global layer mask info.
+    uint64_t globalStart = sectionEnd;
+    if (MatchesAt(bytes, layerInfoEnd, "8BIM") || MatchesAt(bytes, layerInfoEnd, "8B64")) {
+        globalStart = layerInfoEnd;
+    } else {
+        uint32_t maskInfoLength = 0;
+        if (TryLoadU32BE(bytes, layerInfoEnd, maskInfoLength) && !(maskInfoLength & 0x80000000u) &&
+            RangeFits(layerInfoEnd + 4, maskInfoLength, sectionEnd))
+            globalStart = layerInfoEnd + 4 + maskInfoLength;
+    }
+    const std::vector<GlobalBlock> blocks = EnumerateBlocks(bytes, globalStart, sectionEnd, lengths);
+    const std::string preferred = h.Depth == 32 ? "Lr32" : "Lr16";
+    const std::string fallback = h.Depth == 32 ? "Lr16" : "Lr32";
+    const GlobalBlock* layerBlock = nullptr;
+    for (const GlobalBlock& b : blocks) {
+        if (b.Key == preferred) {
+            layerBlock = &b;
+            break;
+        }
+        if (b.Key == fallback) layerBlock = &b;
+    }
+    auto peekCount = [&](uint64_t offset, uint64_t length) -> int16_t {
+        uint16_t v = 0;
+        return length > 1 && TryLoadU16BE(bytes, offset, v) ? static_cast<int16_t>(v) : 0;
+    };
+    int64_t stackOffset = -1;
+    uint64_t stackEnd = 0;
+    if (layerBlock && peekCount(layerBlock->DataOffset, layerBlock->DataLength) != 0) {
+        stackOffset = static_cast<int64_t>(layerBlock->DataOffset);
+        stackEnd = layerBlock->DataOffset + layerBlock->DataLength;
+    } else if (layerInfoLength > 1 && peekCount(layerInfoStart, static_cast<uint64_t>(layerInfoLength)) != 0) {
+        stackOffset = static_cast<int64_t>(layerInfoStart);
+        stackEnd = layerInfoEnd;
+    }
+
+    // What the model does not read of the global region is kept for export.
+    auto roundTrip = std::make_shared<PsdDocumentRoundTripList>();
+    for (const GlobalBlock& b : blocks) {
+        if (&b == layerBlock) continue;
+        const std::span<const uint8_t> data = SubSpan(bytes, b.DataOffset, b.DataLength);
+        roundTrip->push_back({b.Key, std::vector<uint8_t>(data.begin(), data.end())});
+    }
+    if (!roundTrip->empty()) result.DocumentRoundTrip = roundTrip;
+
+    if (stackOffset < 0) {
+        reader.SetPosition(sectionEnd);
+        MergedImageFallback(reader, lengths, h, palette, firstExtraIsSpot, result);
+        return result;
+    }
+
+    // The layer records live in a bounded view so a record cannot read into
+    // the sections after them.
+    PsdReader stack(bytes.first(static_cast<size_t>(stackEnd)));
+    stack.SetPosition(static_cast<uint64_t>(stackOffset));
+    const int16_t storedCount = stack.ReadI16();
+    if (storedCount == -32768) throw OverflowError("The PSD layer count -32768 has no absolute value.");
+    const int count = std::abs(int{storedCount});
+    std::vector<LayerRecord> records;
+    records.reserve(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(count), stack.Remaining() / 18)));
+    for (int i = 0; i < count; ++i) records.push_back(ParseLayerRecord(stack, lengths));
+
+    std::vector<ParsedLayerData> parsed;
+    parsed.reserve(records.size());
+    uint64_t channelOffset = stack.Position();
+    for (LayerRecord& record : records) {
+        uint64_t total = 0;
+        for (const ChannelInfo& c : record.Channels) total += static_cast<uint64_t>(c.Length);
+        ParsedLayerData data;
+        if (!RangeFits(channelOffset, total, stack.Length())) {
+            // A damaged layer is reported on it; the layers below still open.
+            data.Record = std::move(record);
+            data.Damage = "its channel data runs past the end of the layer info";
+            channelOffset = stack.Length();
+        } else {
+            PsdReader channels(stack.Data());
+            channels.SetPosition(channelOffset);
+            data = ReadChannelData(channels, lengths, record, result.BitsPerChannel, h.Depth, h.Mode, palette);
+            channelOffset += total;
+        }
+        parsed.push_back(std::move(data));
+    }
+    std::vector<std::string> documentNotes = DocumentNotes(result);
+    result.Layers = AssembleLayers(std::move(parsed), documentNotes);
+    result.ImportNotes = std::move(documentNotes);
+    return result;
+}
+
+}  // namespace zamo::psd::PsdImporter

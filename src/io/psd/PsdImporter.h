@@ -1,0 +1,83 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/BitsPerChannel.h"
+#include "document/BlendMode.h"
+#include "document/ColorMode.h"
+#include "document/PsdRoundTripPayload.h"
+#include "io/psd/PsdImportResult.h"
+#include "io/psd/PsdReader.h"
+
+namespace zamo::psd {
+
+struct ChannelInfo {
+    int16_t Id = 0;
+    int64_t Length = 0;
+};
+
+// One layer record as read, before its channel data is decoded.
+struct LayerRecord {
+    std::string Name;
+    std::vector<ChannelInfo> Channels;
+    std::optional<MaskInfo> Mask;
+    int32_t Top = 0, Left = 0, Bottom = 0, Right = 0;
+    float Opacity = 1;
+    float FillOpacity = 1;
+    ::zamo::BlendMode BlendMode = ::zamo::BlendMode::Normal;
+    std::optional<std::string> BlendSubstitution;
+    bool Clipping = false;
+    bool Visible = true;
+    bool IsGroupOpener = false;
+    bool IsSectionEnd = false;
+    bool IsGroupClosed = false;
+    std::optional<std::string> SectionBlendKey;
+    uint8_t ColorLabel = 0;
+    std::optional<uint32_t> Protection;
+    std::optional<uint32_t> LayerId;
+    std::optional<int32_t> Knockout, BlendInterior, BlendClipped, LayerVersion;
+    std::optional<std::vector<uint8_t>> BlendingRangesRaw;
+    std::optional<std::vector<uint8_t>> VectorMaskRaw;
+    std::optional<std::vector<uint8_t>> ChannelBlendingRestrictions;
+    std::optional<std::vector<uint8_t>> NameSourceRaw;
+    std::vector<PsdRawTaggedBlock> UnknownBlocks;
+};
+
+// A record's decoded pixels and masks.
+struct ParsedLayerData {
+    LayerRecord Record;
+    std::vector<uint8_t> Pixels;  // RGBA8, straight alpha
+    uint32_t Width = 0, Height = 0;
+    std::optional<std::vector<uint8_t>> MaskPixels;
+    std::optional<PsdRealUserMask> RealUserMask;
+    // Why the channel data could not be decoded; the layer keeps no pixels.
+    std::optional<std::string> Damage;
+};
+
+namespace PsdImporter {
+
+PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes);
+
+// Reads one record at the reader's position and leaves it after the
+// record's extra data.
+LayerRecord ParseLayerRecord(PsdReader& reader, const PsdLengthReader& lengths);
+::zamo::BlendMode PsdKeyToBlendMode(std::string_view key);
+// Decodes the record's channels starting at the reader's position.
+ParsedLayerData ReadChannelData(PsdReader& reader, const PsdLengthReader& lengths, const LayerRecord& record,
+                                BitsPerChannel depth, uint16_t storedDepth, ColorMode mode,
+                                const std::vector<std::array<uint8_t, 4>>& palette);
+// Program layers bottom first, every group directly after its members.
+LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::string>& documentNotes);
+
+// The most bytes a channel of the given compression and stored length can
+// decode to: what bounds every allocation made for it.
+uint64_t MaxDecodedBytes(uint16_t compression, uint64_t storedBytes);
+
+}  // namespace PsdImporter
+}  // namespace zamo::psd

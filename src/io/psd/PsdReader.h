@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zamo::psd {
+
+// A big-endian cursor over a PSD or PSB file held in memory. Every read is
+// checked against the bytes present in 64-bit arithmetic; reads return views
+// into the file's bytes.
+class PsdReader {
+public:
+    explicit PsdReader(std::span<const uint8_t> data) : data_(data) {}
+
+    uint64_t Position() const { return position_; }
+    uint64_t Length() const { return data_.size(); }
+    uint64_t Remaining() const { return data_.size() - position_; }
+    std::span<const uint8_t> Data() const { return data_; }
+    // Fails with an out-of-range error beyond the end.
+    void SetPosition(uint64_t value);
+    void Skip(uint64_t count);
+
+    // Fails with "Read(n) at pos p exceeds length l" and leaves the position.
+    std::span<const uint8_t> ReadSpan(uint64_t n);
+    uint8_t ReadU8();
+    uint16_t ReadU16();
+    int16_t ReadI16() { return static_cast<int16_t>(ReadU16()); }
+    uint32_t ReadU32();
+    int32_t ReadI32() { return static_cast<int32_t>(ReadU32()); }
+    uint64_t ReadU64();
+    // One length byte, ASCII (bytes 0x80 and above read as "?"), then padding
+    // to a multiple of alignment counting the length byte.
+    std::string ReadPascalString(int alignment);
+    // A 32-bit count of UTF-16 big-endian code units, returned as UTF-8.
+    std::string ReadUnicodeString();
+
+    // PackBits: the bytes written to output (at most its size). A literal or
+    // run that does not fit is not written at all.
+    static size_t PackBitsDecompress(std::span<const uint8_t> input, std::span<uint8_t> output);
+    static std::vector<uint8_t> PackBitsCompress(std::span<const uint8_t> input);
+
+private:
+    std::span<const uint8_t> data_;
+    uint64_t position_ = 0;
+};
+
+// Version 1 (PSD) or 2 (PSB) and the widths of lengths that depend on it.
+class PsdLengthReader {
+public:
+    // Fails with a ZamoException for any other version.
+    explicit PsdLengthReader(uint16_t version);
+    uint16_t Version() const { return version_; }
+    bool IsPsb() const { return version_ == 2; }
+    // The section, layer info and channel data lengths: 8 bytes in PSB.
+    int SectionLengthWidth() const { return IsPsb() ? 8 : 4; }
+    // RLE row-length entries: 4 bytes in PSB.
+    int RowLengthWidth() const { return IsPsb() ? 4 : 2; }
+    int TaggedBlockLengthWidth(std::string_view key) const { return IsPsb() && IsLongLengthKey(key) ? 8 : 4; }
+    static uint64_t ReadSized(PsdReader& reader, int width);
+    // Values above 2,147,483,647 fail with "PSD <what> length <v> exceeds the
+    // maximum loadable document size.".
+    static int64_t Narrow(uint64_t value, std::string_view what);
+    static bool IsLongLengthKey(std::string_view key);
+
+private:
+    uint16_t version_;
+};
+
+// The layer-mask data body of a layer record, with rectangles in canvas
+// coordinates.
+struct MaskInfo {
+    int32_t Top = 0, Left = 0, Bottom = 0, Right = 0;
+    uint8_t DefaultColor = 0;
+    uint8_t Flags = 0;
+    bool HasReal = false;
+    uint8_t RealFlags = 0;
+    uint8_t RealBackground = 0;
+    int32_t RealTop = 0, RealLeft = 0, RealBottom = 0, RealRight = 0;
+    std::optional<uint8_t> UserMaskDensity;
+    std::optional<double> UserMaskFeather;
+    std::optional<uint8_t> VectorMaskDensity;
+    std::optional<double> VectorMaskFeather;
+};
+
+namespace PsdLayerMaskHeader {
+// None for a body shorter than 18 bytes; a parameter that runs past the body
+// fails with an argument error.
+std::optional<MaskInfo> Parse(std::span<const uint8_t> body, bool hasRealUserMaskChannel, int32_t layerLeft,
+                              int32_t layerTop);
+}  // namespace PsdLayerMaskHeader
+
+}  // namespace zamo::psd

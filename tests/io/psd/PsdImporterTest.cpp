@@ -1,0 +1,411 @@
+#include "io/psd/PsdImporter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "core/ByteOrder.h"
+#include "core/Errors.h"
+#include "core/Files.h"
+#include "io/ExchangeFormats.h"
+#include "io/IoTestSupport.h"
+#include "io/psd/PsdFixtures.h"
+#include "io/psd/PsdReader.h"
+
+namespace zamo::psd {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> Fixtures() { return test::PsdFixtures(); }
+
+std::vector<uint8_t> ReadFixture(const fs::path& path) { return ReadFileBytes(path, uint64_t{1} << 30); }
+
+// A minimal PSD builder: header, empty colour mode data and resources, and
+// the layer section given.
+struct PsdBytes {
+    std::vector<uint8_t> Bytes;
+    void U8(uint8_t v) { Bytes.push_back(v); }
+    void U16(uint16_t v) { U8(v >> 8), U8(v & 0xFF); }
+    void U32(uint32_t v) { U16(v >> 16), U16(v & 0xFFFF); }
+    void Text(std::string_view t) { Bytes.insert(Bytes.end(), t.begin(), t.end()); }
+    void Header(uint16_t version, uint16_t channels, uint32_t w, uint32_t h, uint16_t depth, uint16_t mode) {
+        Text("8BPS"), U16(version), U32(0), U16(0), U16(channels), U32(h), U32(w), U16(depth), U16(mode);
+    }
+};
+
+// One 8-bit RGB layer record with raw channels of a single colour, plus its
+// channel data, as a layer section of `count` (stored as given) copies.
+std::vector<uint8_t> LayeredFile(int16_t storedCount, int layers, uint32_t w, uint32_t h) {
+    PsdBytes records;
+    records.U16(static_cast<uint16_t>(storedCount));
+    for (int i = 0; i < layers; ++i) {
+        records.U32(0), records.U32(0), records.U32(h), records.U32(w);
+        records.U16(4);
+        for (int16_t id : {int16_t{-1}, int16_t{0}, int16_t{1}, int16_t{2}}) records.U16(static_cast<uint16_t>(id)), records.U32(2 + w * h);
+        records.Text("8BIMnorm"), records.U8(200), records.U8(0), records.U8(0), records.U8(0);
+        const std::string name = "L" + std::to_string(i);
+        records.U32(4 + 4 + 4);  // mask, ranges, name padded to 4
+        records.U32(0), records.U32(0), records.U8(static_cast<uint8_t>(name.size())), records.Text(name);
+        records.U8(0);
+    }
+    for (int i = 0; i < layers; ++i)
+        for (uint8_t value : {uint8_t{255}, uint8_t{10}, uint8_t{20}, uint8_t{30}}) {
+            records.U16(0);
+            for (uint32_t p = 0; p < w * h; ++p) records.U8(static_cast<uint8_t>(value + i));
+        }
+    PsdBytes file;
+    file.Header(1, 3, w, h, 8, 3);
+    file.U32(0), file.U32(0);
+    file.U32(static_cast<uint32_t>(records.Bytes.size() + 4 + 4));
+    file.U32(static_cast<uint32_t>(records.Bytes.size()));
+    file.Bytes.insert(file.Bytes.end(), records.Bytes.begin(), records.Bytes.end());
+    file.U32(0);
+    file.U16(0);
+    for (uint32_t p = 0; p < 3 * w * h; ++p) file.U8(0);
+    return file.Bytes;
+}
+
+TEST(PsdContainerTest, PackBitsRunsAndLiterals) {
+    struct Case {
+        std::vector<uint8_t> Input;
+        std::vector<uint8_t> Packed;
+    };
+    const std::vector<uint8_t> run128(128, 7);
+    std::vector<uint8_t> run129(129, 7);
+    const std::vector<Case> cases = {
+        {run128, {0x81, 7}},
+        {run129, {0x81, 7, 0, 7}},
+        {{'A', 'A', 'B', 'C', 'C'}, {4, 'A', 'A', 'B', 'C', 'C'}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PsdReader::PackBitsCompress(c.Input), c.Packed);
+        std::vector<uint8_t> out(c.Input.size());
+        EXPECT_EQ(PsdReader::PackBitsDecompress(c.Packed, out), c.Input.size());
+        EXPECT_EQ(out, c.Input);
+    }
+    // A run longer than the room left writes nothing of itself; -128 is a no-op.
+    std::vector<uint8_t> out(3, 9);
+    EXPECT_EQ(PsdReader::PackBitsDecompress(std::vector<uint8_t>{0x80, 0, 1, 0xFD, 5}, out), 1u);
+    EXPECT_EQ(out, (std::vector<uint8_t>{1, 9, 9}));
+}
+
+TEST(PsdContainerTest, LayerMaskBodyShortAndLongForms) {
+    std::vector<uint8_t> body(36, 0);
+    StoreU32BE(body.data() + 0, 1), StoreU32BE(body.data() + 4, 2), StoreU32BE(body.data() + 8, 11);
+    StoreU32BE(body.data() + 12, 12);
+    body[16] = 255;
+    body[17] = 1;  // relative to the layer
+    body[18] = 1;
+    StoreU32BE(body.data() + 20, 3), StoreU32BE(body.data() + 28, 5);
+    const auto shortForm = PsdLayerMaskHeader::Parse(std::span(body).first(20), false, 10, 20);
+    ASSERT_TRUE(shortForm);
+    EXPECT_EQ(shortForm->Top, 21);
+    EXPECT_EQ(shortForm->Left, 12);
+    EXPECT_EQ(shortForm->Bottom, 31);
+    EXPECT_FALSE(shortForm->HasReal);
+    const auto longForm = PsdLayerMaskHeader::Parse(body, true, 10, 20);
+    ASSERT_TRUE(longForm && longForm->HasReal);
+    EXPECT_EQ(longForm->RealTop, 23);
+    EXPECT_EQ(longForm->RealBottom, 25);
+    EXPECT_FALSE(PsdLayerMaskHeader::Parse(std::span(body).first(17), false, 0, 0));
+    // Parameters announced but cut off.
+    body[17] = 0x10;
+    EXPECT_THROW(PsdLayerMaskHeader::Parse(std::span(body).first(18), false, 0, 0), ArgumentError);
+}
+
+TEST(PsdImporterTest, RefusesWhatIsNotAPsd) {
+    const std::string signature = "Not a PSD/PSB document: expected the 8BPS file signature.";
+    EXPECT_EQ(test::MessageOf([] { PsdImporter::ImportPsdDocumentFromBytes(std::vector<uint8_t>{'8', 'B', 'P'}); }),
+              signature);
+    std::vector<uint8_t> file = LayeredFile(1, 1, 2, 2);
+    for (size_t i = 0; i < 4; ++i) {
+        std::vector<uint8_t> wrong = file;
+        wrong[i] ^= 0x20;
+        EXPECT_EQ(test::MessageOf([&] { PsdImporter::ImportPsdDocumentFromBytes(wrong); }), signature);
+    }
+    file[5] = 3;
+    EXPECT_EQ(test::MessageOf([&] { PsdImporter::ImportPsdDocumentFromBytes(file); }),
+              "Unsupported PSD/PSB version 3; only version 1 (PSD) and version 2 (PSB) are defined.");
+}
+
+TEST(PsdImporterTest, NegativeLayerCountReadsItsAbsoluteValue) {
+    const PsdImportResult result = PsdImporter::ImportPsdDocumentFromBytes(LayeredFile(-3, 3, 2, 2));
+    ASSERT_EQ(result.Layers.size(), 3u);
+    EXPECT_EQ(result.Layers[0]->Name, "L0");
+    EXPECT_EQ(result.Layers[2]->Name, "L2");
+    EXPECT_NEAR(result.Layers[1]->Opacity, 200 / 255.0f, 1e-6);
+    EXPECT_EQ(result.Layers[1]->Pixels, (std::vector<uint8_t>{11, 21, 31, 0, 11, 21, 31, 0, 11, 21, 31, 0, 11, 21, 31, 0}));
+}
+
+TEST(PsdImporterTest, ADamagedLayerBecomesANoteAndTheOthersOpen) {
+    std::vector<uint8_t> file = LayeredFile(2, 2, 2, 2);
+    // The second layer's rectangle claims 5000 x 5000 pixels that its few
+    // raw channel bytes cannot hold: nothing that size is allocated.
+    const size_t secondRecord = 26 + 4 + 4 + 4 + 4 + 2 + (16 + 2 + 4 * 6 + 8 + 4 + 4 + 12);
+    StoreU32BE(file.data() + secondRecord + 8, 5000);
+    StoreU32BE(file.data() + secondRecord + 12, 5000);
+    const PsdImportResult result = PsdImporter::ImportPsdDocumentFromBytes(file);
+    ASSERT_EQ(result.Layers.size(), 2u);
+    EXPECT_EQ(result.Layers[0]->Pixels.size(), 16u);
+    EXPECT_TRUE(result.Layers[1]->Pixels.empty());
+    ASSERT_TRUE(result.Layers[1]->ImportNotes);
+    EXPECT_EQ(result.Layers[1]->ImportNotes->at(0).rfind("psd.layer.damaged:L1->", 0), 0u);
+}
+
+TEST(PsdImporterTest, TruncatedAndMutatedFixturesFailCleanly) {
+    const std::vector<fs::path> files = Fixtures();
+    if (files.empty()) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    for (const fs::path& path : files) {
+        const std::vector<uint8_t> bytes = ReadFixture(path);
+        if (bytes.size() > (1u << 18)) continue;
+        // Cuts at the places the sections start and at a spread of others,
+        // and single-byte changes over the header and the first sections.
+        for (size_t cut : {size_t{10}, size_t{26}, size_t{30}, bytes.size() / 3, bytes.size() / 2, bytes.size() - 1}) {
+            if (cut >= bytes.size()) continue;
+            try {
+                PsdImporter::ImportPsdDocumentFromBytes(std::span(bytes).first(cut));
+            } catch (const Exception&) {
+            }
+        }
+        for (size_t at = 12; at < std::min<size_t>(bytes.size(), 400); at += 13) {
+            std::vector<uint8_t> mutated = bytes;
+            mutated[at] ^= 0xFF;
+            try {
+                PsdImporter::ImportPsdDocumentFromBytes(mutated);
+            } catch (const Exception&) {
+            }
+        }
+    }
+}
+
+// Our tree in the form tests/io/psd/psd_tree.py prints psd_tools' one.
+std::string BlendKey(BlendMode mode) {
+    static const std::map<BlendMode, std::string> Keys = [] {
+        std::map<BlendMode, std::string> keys;
+        for (const char* key : {"norm", "diss", "dark", "mul ", "idiv", "lbrn", "dkCl", "lite", "scrn", "div ",
+                                "lddg", "lgCl", "over", "sLit", "hLit", "vLit", "lLit", "pLit", "hMix", "diff",
+                                "smud", "fsub", "fdiv", "hue ", "sat ", "colr", "lum ", "pass"})
+            keys.emplace(PsdImporter::PsdKeyToBlendMode(key), key);
+        return keys;
+    }();
+    return Keys.at(mode);
+}
+
+std::vector<std::string> OurTree(const PsdImportResult& result) {
+    std::map<uint64_t, const Layer*> byId;
+    for (const auto& layer : result.Layers) byId[layer->Id] = layer.get();
+    std::vector<std::string> lines;
+    for (const auto& layer : result.Layers) {
+        int depth = 0;
+        for (auto parent = layer->ParentId; parent && byId.count(*parent); parent = byId[*parent]->ParentId) ++depth;
+        const bool group = layer->Type == LayerType::Group;
+        std::ostringstream line;
+        line << (group ? "group" : "layer") << '|' << depth << '|' << layer->Name << '|' << (layer->Visible ? 1 : 0)
+             << '|' << std::lround(layer->Opacity * 255) << '|' << (group ? "-" : BlendKey(layer->BlendMode)) << '|'
+             << (layer->ClippingMask ? 1 : 0) << '|';
+        if (group)
+            line << '-';
+        else
+            line << layer->OffsetX << ',' << layer->OffsetY << ',' << layer->OffsetX + layer->Width << ','
+                 << layer->OffsetY + layer->Height;
+        line << '|';
+        if (layer->Mask && layer->MaskBounds && !layer->Mask->empty())
+            line << layer->MaskBounds->Left << ',' << layer->MaskBounds->Top << ',' << layer->MaskBounds->Right << ','
+                 << layer->MaskBounds->Bottom;
+        else
+            line << '-';
+        lines.push_back(line.str());
+    }
+    return lines;
+}
+
+std::optional<std::vector<std::string>> PsdToolsTree(const fs::path& file) {
+    const std::string command = "/usr/bin/python3 '" + std::string(ZAMO_TEST_SOURCE_DIR) + "/io/psd/psd_tree.py' '" +
+                                file.string() + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::string output;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    if (pclose(pipe) != 0) return std::nullopt;
+    std::vector<std::string> lines;
+    std::istringstream stream(output);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
+}
+
+bool PsdToolsAvailable() { return std::system("/usr/bin/python3 -c 'import psd_tools' >/dev/null 2>&1") == 0; }
+
+TEST(PsdImporterTest, EveryFixtureOpensAndMatchesPsdTools) {
+    const std::vector<fs::path> files = Fixtures();
+    if (files.empty()) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    const bool oracle = PsdToolsAvailable();
+    int compared = 0;
+    std::vector<std::string> differences;
+    for (const fs::path& path : files) {
+        const std::string name = path.filename().string();
+        PsdImportResult result;
+        try {
+            result = ExchangeFormats::Psd()->ImportPsdDocument(path);
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << name << " does not open: " << error.what();
+            continue;
+        }
+        EXPECT_GT(result.CanvasWidth, 0) << name;
+        if (!oracle) continue;
+        const std::optional<std::vector<std::string>> theirs = PsdToolsTree(path);
+        if (!theirs) continue;  // psd_tools refuses it
+        ++compared;
+        const std::vector<std::string> ours = OurTree(result);
+        // psd_tools shows a file without layer records as no layers; we open its
+        // merged image as one.
+        if (theirs->empty() && ours.size() == 1) continue;
+        if (ours != *theirs) {
+            std::ostringstream text;
+            text << name << ":\n  ours:\n";
+            for (const auto& l : ours) text << "    " << l << '\n';
+            text << "  psd_tools:\n";
+            for (const auto& l : *theirs) text << "    " << l << '\n';
+            differences.push_back(text.str());
+        }
+    }
+    if (!oracle) GTEST_SKIP() << "psd_tools is not installed";
+    EXPECT_GT(compared, 50);
+    std::string all;
+    for (const auto& d : differences) all += d;
+    EXPECT_TRUE(differences.empty()) << differences.size() << " files differ from psd_tools:\n" << all;
+}
+
+}  // namespace
+}  // namespace zamo::psd
+
+namespace zamo::psd {
+namespace {
+
+struct TheirLayer {
+    int Index = 0;
+    std::string Name;
+    uint32_t Width = 0, Height = 0;
+    std::vector<uint8_t> Rgba;
+};
+
+std::vector<TheirLayer> PsdToolsPixels(const fs::path& file, const fs::path& scratch) {
+    const std::string command = "/usr/bin/python3 '" + std::string(ZAMO_TEST_SOURCE_DIR) + "/io/psd/psd_pixels.py' '" +
+                                file.string() + "' '" + scratch.string() + "' 2>/dev/null";
+    std::vector<TheirLayer> layers;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return layers;
+    std::string output;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    if (pclose(pipe) != 0) return {};
+    std::istringstream stream(output);
+    for (std::string line; std::getline(stream, line);) {
+        TheirLayer layer;
+        const size_t a = line.find('|'), c = line.rfind('|'), b = line.rfind('|', c - 1);
+        layer.Index = std::stoi(line.substr(0, a));
+        layer.Name = line.substr(a + 1, b - a - 1);
+        layer.Width = static_cast<uint32_t>(std::stoul(line.substr(b + 1, c - b - 1)));
+        layer.Height = static_cast<uint32_t>(std::stoul(line.substr(c + 1)));
+        layer.Rgba = ReadFileBytes(scratch / (std::to_string(layer.Index) + ".rgba"), uint64_t{1} << 30);
+        layers.push_back(std::move(layer));
+    }
+    return layers;
+}
+
+// Per-layer pixels against psd_tools' decoding, where it decodes them. Colour
+// is compared only where a pixel is not fully transparent.
+TEST(PsdImporterTest, LayerPixelsMatchPsdTools) {
+    const std::vector<fs::path> files = test::PsdFixtures();
+    if (files.empty()) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    if (!PsdToolsAvailable()) GTEST_SKIP() << "psd_tools is not installed";
+    const fs::path scratch = fs::temp_directory_path() / ("zamo-psd-pixels-" + std::to_string(::getpid()));
+    std::vector<std::string> differences;
+    int compared = 0;
+    for (const fs::path& path : files) {
+        if (fs::file_size(path) > (8u << 20)) continue;
+        fs::remove_all(scratch);
+        fs::create_directories(scratch);
+        const std::vector<TheirLayer> theirs = PsdToolsPixels(path, scratch);
+        if (theirs.empty()) continue;
+        const PsdImportResult result = PsdImporter::ImportPsdDocumentFromBytes(ReadFixture(path));
+        std::vector<const Layer*> ours;
+        for (const auto& layer : result.Layers)
+            if (layer->Type != LayerType::Group) ours.push_back(layer.get());
+        for (const TheirLayer& t : theirs) {
+            if (t.Index < 1 || static_cast<size_t>(t.Index) > ours.size()) continue;
+            const Layer& o = *ours[static_cast<size_t>(t.Index) - 1];
+            if (o.Width != t.Width || o.Height != t.Height || t.Rgba.size() != o.Pixels.size()) continue;
+            ++compared;
+            int worst = 0;
+            for (size_t i = 0; i < o.Pixels.size(); i += 4) {
+                const bool visible = o.Pixels[i + 3] != 0 || t.Rgba[i + 3] != 0;
+                for (size_t c = visible ? 0 : 3; c < 4; ++c)
+                    worst = std::max(worst, std::abs(int{o.Pixels[i + c]} - int{t.Rgba[i + c]}));
+            }
+            // Lab goes through our own matrix, not lcms: a few levels apart.
+            const int tolerance = result.ColorMode == ColorMode::Lab ? 6 : 2;
+            if (worst > tolerance)
+                differences.push_back(path.filename().string() + " '" + o.Name + "': largest sample difference " +
+                                      std::to_string(worst));
+        }
+    }
+    fs::remove_all(scratch);
+    EXPECT_GT(compared, 50);
+    std::string all;
+    for (const auto& d : differences) all += "  " + d + "\n";
+    EXPECT_TRUE(differences.empty()) << differences.size() << " layers differ from psd_tools:\n" << all;
+}
+
+}  // namespace
+}  // namespace zamo::psd
+
+namespace zamo::psd {
+namespace {
+
+// Files without layer records open as their merged image; ImageMagick's
+// reading of that image ([0]) is the second opinion.
+TEST(PsdImporterTest, MergedImageFallbackMatchesImageMagick) {
+    const std::vector<fs::path> files = test::PsdFixtures();
+    if (files.empty()) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    if (std::system("convert -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is not installed";
+    const fs::path output = fs::temp_directory_path() / ("zamo-psd-merged-" + std::to_string(::getpid()) + ".rgba");
+    int compared = 0;
+    std::vector<std::string> differences;
+    for (const fs::path& path : files) {
+        const PsdImportResult result = PsdImporter::ImportPsdDocumentFromBytes(ReadFixture(path));
+        const bool merged = std::find(result.ImportNotes.begin(), result.ImportNotes.end(),
+                                      "psd.layers.merged-fallback:") != result.ImportNotes.end();
+        if (!merged || result.Layers.size() != 1) continue;
+        const std::string command = "convert 'PSD:" + path.string() + "[0]' -colorspace sRGB -depth 8 'rgba:" + output.string() +
+                                    "' 2>/dev/null";
+        if (std::system(command.c_str()) != 0) continue;
+        const std::vector<uint8_t> theirs = ReadFileBytes(output, uint64_t{1} << 30);
+        const Layer& ours = *result.Layers[0];
+        ++compared;
+        if (theirs.size() != ours.Pixels.size()) {
+            differences.push_back(path.filename().string() + ": sizes differ");
+            continue;
+        }
+        int worst = 0;
+        for (size_t i = 0; i < theirs.size(); ++i) worst = std::max(worst, std::abs(int{theirs[i]} - int{ours.Pixels[i]}));
+        if (worst > 2) differences.push_back(path.filename().string() + ": largest difference " + std::to_string(worst));
+    }
+    fs::remove(output);
+    EXPECT_GT(compared, 5);
+    std::string all;
+    for (const auto& d : differences) all += "  " + d + "\n";
+    EXPECT_TRUE(differences.empty()) << all;
+}
+
+}  // namespace
+}  // namespace zamo::psd
