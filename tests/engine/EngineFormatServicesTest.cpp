@@ -38,8 +38,9 @@ TEST(EngineFormatServicesTest, AnEngineOpensSavesAndEncodesWithTheCodecsItIsGive
     auto plugins = std::make_shared<OwnPlugins>();
 
     Engine engine("Untitled", 1, 1, true);
-    // Nothing is installed process-wide.
-    EXPECT_THROW(engine.ImportPsd(Bytes{1}), NotSupportedError);
+    // Before it is given codecs the engine uses the process-wide ones: the
+    // built-in PSD reader refuses a byte that is no PSD.
+    EXPECT_THROW(engine.ImportPsd(Bytes{1}), ZamoException);
     engine.SetFormatServices({psd, kra, nullptr, plugins});
 
     engine.ImportPsd(Bytes{1, 2});
