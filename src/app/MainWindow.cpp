@@ -15,6 +15,7 @@
 #include "app/LayoutShot.h"
 #include "core/Errors.h"
 #include "app/QtKeyChord.h"
+#include "app/QtPlacementWindow.h"
 #include "app/TitleBar.h"
 #include "app/ViewModelBinding.h"
 #include "app/ViewModelKeyTarget.h"
@@ -27,6 +28,7 @@
 #include "shell/SystemEnvironment.h"
 #include "shell/Trace.h"
 #include "shell/WindowLifecycle.h"
+#include "shell/WindowPlacementService.h"
 
 namespace zamo {
 
@@ -90,7 +92,7 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
         const std::string title = Binding::ReadText(viewModel_, "Title");
         setWindowTitle(title.empty() ? QStringLiteral("Zamo") : Binding::ToQt(title));
     });
-    ApplyDefaultPlacement();
+    RestorePlacement();
     // The view model's Exit closes this window, through the closing guard.
     QPointer<MainWindow> self(this);
     viewModel.CloseMainWindow = [self] {
@@ -120,6 +122,19 @@ MainWindow::~MainWindow() {
     qApp->removeEventFilter(this);
     viewModel_.CloseMainWindow = nullptr;
     palette_.Changed.Unsubscribe(paletteChanged_);
+}
+
+void MainWindow::RestorePlacement() {
+    // The size and place of the last session, fitted onto a screen that
+    // exists now; the default placement when there is none or it fits nowhere.
+    QtPlacementWindow window(*this);
+    if (auto saved = WindowPlacementService().Load(); saved && WindowPlacementService::Apply(window, *saved)) return;
+    ApplyDefaultPlacement();
+}
+
+void MainWindow::SavePlacement() {
+    QtPlacementWindow window(*this);
+    if (auto placement = WindowPlacementService::Capture(window)) WindowPlacementService().Save(*placement);
 }
 
 void MainWindow::ApplyDefaultPlacement() {
@@ -390,6 +405,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (mayClose) {
         event->accept();
         Trace::Write("MainWindow.OnClosed raised. finalState=" + StateName(windowState()));
+        SavePlacement();
         chrome_->Shutdown();
         splash_->stopProgressAnimation();
         if (splashRunning_) {

@@ -93,6 +93,8 @@ private:
     void PlaceSearchPopup();
     void OfferDrop(QDragMoveEvent* event);
     void StartClosePrompt();
+    void RestorePlacement();
+    void SavePlacement();
     void ApplyDefaultPlacement();
     void OnMainWindowLoaded();
     void FinishSplash();
