@@ -546,6 +546,7 @@ public:
     bool IsBrushTool() const { return CurrentTool() == ToolKind::Brush; }
     bool IsFloodFillTool() const { return CurrentTool() == ToolKind::FloodFill; }
     bool IsSprayTool() const { return CurrentTool() == ToolKind::Spray; }
+    bool IsEyedropperTool() const { return CurrentTool() == ToolKind::Eyedropper; }
     bool IsCloneTool() const { return CurrentTool() == ToolKind::CloneStamp; }
     bool IsRecolorTool() const { return CurrentTool() == ToolKind::Recolor; }
     ToolSettingsKind CurrentToolSettingsKind() const;

@@ -45,16 +45,30 @@ void Guarded(MainViewModel& vm, const std::function<void()>& action) {
 
 }  // namespace
 
-BrushSettingsSection::BrushSettingsSection(MainViewModel& viewModel, QWidget* parent)
+BrushSettingsSection::BrushSettingsSection(MainViewModel& viewModel, QWidget* parent, int blocks)
     : QWidget(parent), viewModel_(viewModel) {
     setObjectName(QStringLiteral("BrushSettingsRoot"));
-    MainViewModel& vm = viewModel_;
     QVBoxLayout* layout = Column(this, 4);
+    if (blocks & Heading) {
+        heading_ = new QLabel(this);
+        SetPixelSize(heading_, 10, true);
+        keyed_.emplace_back(heading_, "Ui.BrushSettings");
+        layout->addWidget(heading_);
+    }
+    if (blocks & Stroke) addStrokeBlock();
+    if (blocks & Symmetry) addSymmetryBlock();
 
-    heading_ = new QLabel(this);
-    SetPixelSize(heading_, 10, true);
-    keyed_.emplace_back(heading_, "Ui.BrushSettings");
-    layout->addWidget(heading_);
+    relabel();
+    pullAll();
+    // Every change may move a value or a visibility: one pass over the
+    // bindings is cheaper than tracking which property feeds which control.
+    changed_ = ScopedSubscription(viewModel_.PropertyChanged, [this](std::string_view) { pullAll(); });
+    language_ = ScopedSubscription(I18nService::Instance().LanguageChanged, [this] { relabel(); });
+}
+
+void BrushSettingsSection::addStrokeBlock() {
+    MainViewModel& vm = viewModel_;
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
 
     addSlider(this, QStringLiteral("Hardness"), 0, 100, QStringLiteral("%"), [&vm] { return vm.BrushHardness(); },
               [&vm](double v) { vm.SetBrushHardness(v); });
@@ -112,7 +126,11 @@ BrushSettingsSection::BrushSettingsSection(MainViewModel& viewModel, QWidget* pa
     addCheckBox(this, "Ui.ColorVariant", [&vm] { return vm.ColorVariant(); }, [&vm](bool v) { vm.SetColorVariant(v); });
     addSlider(this, QStringLiteral("Var. Amt"), 0, 100, QStringLiteral("%"), [&vm] { return vm.VariantAmount(); },
               [&vm](double v) { vm.SetVariantAmount(v); });
+}
 
+void BrushSettingsSection::addSymmetryBlock() {
+    MainViewModel& vm = viewModel_;
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("SymmetryBlock"));
     frame->setFrameShape(QFrame::StyledPanel);
@@ -154,13 +172,6 @@ BrushSettingsSection::BrushSettingsSection(MainViewModel& viewModel, QWidget* pa
         mirrorAxis_->setCurrentIndex(vm.MirrorAxisIndex());
         faces->setVisible(vm.IsMirrorCountVisible());
     }});
-
-    relabel();
-    pullAll();
-    // Every change may move a value or a visibility: one pass over the
-    // bindings is cheaper than tracking which property feeds which control.
-    changed_ = ScopedSubscription(viewModel_.PropertyChanged, [this](std::string_view) { pullAll(); });
-    language_ = ScopedSubscription(I18nService::Instance().LanguageChanged, [this] { relabel(); });
 }
 
 ValueSlider* BrushSettingsSection::addSlider(QWidget* parent, const QString& label, double minimum, double maximum,

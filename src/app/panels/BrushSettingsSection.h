@@ -25,7 +25,11 @@ class ValueSlider;
 class BrushSettingsSection : public QWidget {
     Q_OBJECT
 public:
-    explicit BrushSettingsSection(MainViewModel& viewModel, QWidget* parent = nullptr);
+    // The blocks a host wants: the brushes panel shows all three, the tool
+    // settings panel the stroke block and the symmetry box apart.
+    enum Block { Heading = 1, Stroke = 2, Symmetry = 4, AllBlocks = Heading | Stroke | Symmetry };
+
+    explicit BrushSettingsSection(MainViewModel& viewModel, QWidget* parent = nullptr, int blocks = AllBlocks);
 
     // The slider captioned `label` ("Hardness", "Var. Amt"), or null.
     ValueSlider* slider(const QString& label) const;
@@ -44,6 +48,8 @@ private:
     ValueSlider* addSlider(QWidget* parent, const QString& label, double minimum, double maximum, const QString& unit,
                            std::function<double()> get, std::function<void(double)> set);
     QCheckBox* addCheckBox(QWidget* parent, const char* key, std::function<bool()> get, std::function<void(bool)> set);
+    void addStrokeBlock();
+    void addSymmetryBlock();
     void pullAll();
     void relabel();
 
