@@ -11,21 +11,13 @@
 
 #include <cmath>
 
+#include "app/panels/PanelControls.h"
 #include "app/widgets/ValueSlider.h"
 #include "core/Errors.h"
 #include "document/BlendModes.h"
 
 namespace zamo {
 namespace {
-
-QString Tr(const char* key) { return QString::fromStdString(I18nService::Instance().GetString(key)); }
-
-void SetPixelSize(QWidget* widget, int size, bool semiBold = false) {
-    QFont font = widget->font();
-    font.setPixelSize(size);
-    if (semiBold) font.setWeight(QFont::DemiBold);
-    widget->setFont(font);
-}
 
 QVBoxLayout* Column(QWidget* owner, int spacing) {
     auto* layout = new QVBoxLayout(owner);
@@ -34,16 +26,11 @@ QVBoxLayout* Column(QWidget* owner, int spacing) {
     return layout;
 }
 
-// Commands and setters run from Qt: a failure becomes the status message.
-void Guarded(MainViewModel& vm, const std::function<void()>& action) {
-    try {
-        action();
-    } catch (...) {
-        vm.SetStatusMessage(DescribeException(std::current_exception()));
-    }
-}
-
 }  // namespace
+
+using panel::Guarded;
+using panel::SetPixelSize;
+using panel::Tr;
 
 BrushSettingsSection::BrushSettingsSection(MainViewModel& viewModel, QWidget* parent, int blocks)
     : QWidget(parent), viewModel_(viewModel) {

@@ -7,38 +7,15 @@
 #include <QVBoxLayout>
 
 #include "app/panels/BrushSettingsSection.h"
+#include "app/panels/PanelControls.h"
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"
-#include "core/Errors.h"
 
 namespace zamo {
-namespace {
-
-QString Tr(const char* key) { return QString::fromStdString(I18nService::Instance().GetString(key)); }
-
-void SetPixelSize(QWidget* widget, double size, bool semiBold = false) {
-    QFont font = widget->font();
-    font.setPixelSize(static_cast<int>(size + 0.5));
-    if (semiBold) font.setWeight(QFont::DemiBold);
-    widget->setFont(font);
-}
-
-// Setters and commands run from Qt: a failure becomes the status message.
-void Guarded(MainViewModel& vm, const std::function<void()>& action) {
-    try {
-        action();
-    } catch (...) {
-        vm.SetStatusMessage(DescribeException(std::current_exception()));
-    }
-}
-
-void SetTextColor(QLabel* label, std::string_view token, const char* fallback) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ThemeLookup::Instance().color(token, QColor(QLatin1String(fallback))));
-    label->setPalette(palette);
-}
-
-}  // namespace
+using panel::Guarded;
+using panel::SetPixelSize;
+using panel::SetTextColor;
+using panel::Tr;
 
 ToolSettingsPanel::ToolSettingsPanel(MainViewModel& viewModel, QWidget* parent)
     : QWidget(parent), viewModel_(viewModel) {
