@@ -46,10 +46,10 @@ BrushSettingsSection::BrushSettingsSection(MainViewModel& viewModel, QWidget* pa
     if (blocks & Symmetry) addSymmetryBlock();
 
     relabel();
-    pullAll();
+    pulls_.pullAll();
     // Every change may move a value or a visibility: one pass over the
     // bindings is cheaper than tracking which property feeds which control.
-    changed_ = ScopedSubscription(viewModel_.PropertyChanged, [this](std::string_view) { pullAll(); });
+    changed_ = ScopedSubscription(viewModel_.PropertyChanged, [this](std::string_view) { pulls_.pullAll(); });
     language_ = ScopedSubscription(I18nService::Instance().LanguageChanged, [this] { relabel(); });
 }
 
@@ -79,12 +79,12 @@ void BrushSettingsSection::addStrokeBlock() {
     keyed_.emplace_back(blendMode_, "Ui.BrushStrokeBlendMode");
     layout->addWidget(blendMode_);
     connect(blendMode_, &QComboBox::currentIndexChanged, this, [this, &vm](int index) {
-        if (pulling_ || index < 0) return;
+        if (pulls_.pulling() || index < 0) return;
         Guarded(vm, [&] { vm.SetBrushBlendMode(static_cast<BlendMode>(blendMode_->itemData(index).toInt())); });
     });
-    bindings_.push_back({[this, &vm] {
+    pulls_.add([this, &vm] {
         blendMode_->setCurrentIndex(blendMode_->findData(static_cast<int>(vm.BrushBlendMode())));
-    }});
+    });
 
     styleControls_ = new QWidget(this);
     Column(styleControls_, 4);
@@ -96,12 +96,12 @@ void BrushSettingsSection::addStrokeBlock() {
     ValueSlider* roundness = addSlider(styleControls_, QStringLiteral("Roundness"), 1, 100, QStringLiteral("%"),
                                        [&vm] { return vm.BrushRoundness(); },
                                        [&vm](double v) { vm.SetBrushRoundness(v); });
-    bindings_.push_back({[this, &vm, smudge, angle, roundness] {
+    pulls_.add([this, &vm, smudge, angle, roundness] {
         styleControls_->setVisible(vm.AreStyleBrushControlsVisible());
         smudge->setVisible(vm.IsSmudgeVisible());
         angle->setVisible(vm.IsAngleVisible());
         roundness->setVisible(vm.IsRoundnessVisible());
-    }});
+    });
 
     addCheckBox(this, "Ui.SpeedDynamics", [&vm] { return vm.SpeedDynamics(); },
                 [&vm](bool v) { vm.SetSpeedDynamics(v); });
@@ -141,7 +141,7 @@ void BrushSettingsSection::addSymmetryBlock() {
     for (const std::string& name : MainViewModel::MirrorAxisNames()) mirrorAxis_->addItem(QString::fromStdString(name));
     details->addWidget(mirrorAxis_);
     connect(mirrorAxis_, &QComboBox::currentIndexChanged, this, [this, &vm](int index) {
-        if (!pulling_ && index >= 0) Guarded(vm, [&] { vm.SetMirrorAxisIndex(index); });
+        if (!pulls_.pulling() && index >= 0) Guarded(vm, [&] { vm.SetMirrorAxisIndex(index); });
     });
     ValueSlider* faces = addSlider(symmetryDetails_, QStringLiteral("Faces"), 1, 12, QString(),
                                    [&vm] { return vm.MirrorCount(); },
@@ -153,30 +153,22 @@ void BrushSettingsSection::addSymmetryBlock() {
     details->addWidget(resetCenter_);
     connect(resetCenter_, &QPushButton::clicked, this, [&vm] { Guarded(vm, [&] { vm.ResetMirrorCenter(); }); });
     layout->addWidget(frame);
-    bindings_.push_back({[this, &vm, faces] {
+    pulls_.add([this, &vm, faces] {
         symmetry_->setVisible(vm.ShowSymmetrySection());
         symmetryDetails_->setVisible(vm.MirrorEnabled());
         mirrorAxis_->setCurrentIndex(vm.MirrorAxisIndex());
         faces->setVisible(vm.IsMirrorCountVisible());
-    }});
+    });
 }
 
 ValueSlider* BrushSettingsSection::addSlider(QWidget* parent, const QString& label, double minimum, double maximum,
                                              const QString& unit, std::function<double()> get,
                                              std::function<void(double)> set) {
-    auto* slider = new ValueSlider(parent);
-    slider->setObjectName(label);
-    slider->setLabel(label);
-    slider->setRange(minimum, maximum);
-    slider->setStep(1);
-    slider->setLogarithmic(false);
-    slider->setUnit(unit);
-    slider->setFormat(QStringLiteral("0"));
-    parent->layout()->addWidget(slider);
+    ValueSlider* slider = panel::AddSlider(parent, label, minimum, maximum, unit);
     connect(slider, &ValueSlider::valueChanged, this, [this, set](double value) {
-        if (!pulling_) Guarded(viewModel_, [&] { set(value); });
+        if (!pulls_.pulling()) Guarded(viewModel_, [&] { set(value); });
     });
-    bindings_.push_back({[slider, get] { slider->setValue(get()); }});
+    pulls_.add([slider, get] { slider->setValue(get()); });
     return slider;
 }
 
@@ -189,9 +181,9 @@ QCheckBox* BrushSettingsSection::addCheckBox(QWidget* parent, const char* key, s
     keyed_.emplace_back(box, key);
     parent->layout()->addWidget(box);
     connect(box, &QCheckBox::toggled, this, [this, set](bool checked) {
-        if (!pulling_) Guarded(viewModel_, [&] { set(checked); });
+        if (!pulls_.pulling()) Guarded(viewModel_, [&] { set(checked); });
     });
-    bindings_.push_back({[box, get] { box->setChecked(get()); }});
+    pulls_.add([box, get] { box->setChecked(get()); });
     return box;
 }
 
@@ -201,13 +193,6 @@ ValueSlider* BrushSettingsSection::slider(const QString& label) const {
 
 QCheckBox* BrushSettingsSection::checkBox(const char* key) const {
     return findChild<QCheckBox*>(QString::fromLatin1(key));
-}
-
-void BrushSettingsSection::pullAll() {
-    if (pulling_) return;
-    pulling_ = true;
-    for (const Binding& binding : bindings_) binding.Pull();
-    pulling_ = false;
 }
 
 void BrushSettingsSection::relabel() {

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include "app/panels/PanelControls.h"
 #include "core/Event.h"
 #include "shell/MainViewModel.h"
 
@@ -42,19 +43,15 @@ public:
     QPushButton* resetCenterButton() const { return resetCenter_; }
 
 private:
-    struct Binding {
-        std::function<void()> Pull;  // view model to control
-    };
     ValueSlider* addSlider(QWidget* parent, const QString& label, double minimum, double maximum, const QString& unit,
                            std::function<double()> get, std::function<void(double)> set);
     QCheckBox* addCheckBox(QWidget* parent, const char* key, std::function<bool()> get, std::function<void(bool)> set);
     void addStrokeBlock();
     void addSymmetryBlock();
-    void pullAll();
     void relabel();
 
     MainViewModel& viewModel_;
-    std::vector<Binding> bindings_;
+    panel::PullList pulls_;
     std::vector<std::pair<QWidget*, const char*>> keyed_;  // re-labelled on a language change
     QLabel* heading_ = nullptr;
     QLabel* blendLabel_ = nullptr;
@@ -64,7 +61,6 @@ private:
     QWidget* symmetry_ = nullptr;
     QWidget* symmetryDetails_ = nullptr;
     QPushButton* resetCenter_ = nullptr;
-    bool pulling_ = false;
     ScopedSubscription changed_;
     ScopedSubscription language_;
 };

@@ -1,8 +1,10 @@
 #include "app/panels/PanelControls.h"
 
 #include <QLabel>
+#include <QLayout>
 
 #include "app/widgets/ThemeLookup.h"
+#include "app/widgets/ValueSlider.h"
 #include "core/Errors.h"
 #include "shell/MainViewModel.h"
 
@@ -29,6 +31,19 @@ void SetTextColor(QLabel* label, std::string_view token, const char* fallback) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, ThemeLookup::Instance().color(token, QColor(QLatin1String(fallback))));
     label->setPalette(palette);
+}
+
+ValueSlider* AddSlider(QWidget* parent, const QString& label, double minimum, double maximum, const QString& unit) {
+    auto* slider = new ValueSlider(parent);
+    slider->setObjectName(label);
+    slider->setLabel(label);
+    slider->setRange(minimum, maximum);
+    slider->setStep(1);
+    slider->setLogarithmic(false);
+    slider->setUnit(unit);
+    slider->setFormat(QStringLiteral("0"));
+    parent->layout()->addWidget(slider);
+    return slider;
 }
 
 }  // namespace zamo::panel

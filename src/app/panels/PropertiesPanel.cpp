@@ -53,7 +53,7 @@ PropertiesPanel::PropertiesPanel(MainViewModel& viewModel, QWidget* parent) : QW
     }
     nameRow->setStretch(1, 1);
     layout->addLayout(nameRow);
-    pulls_.push_back([this, &vm] { name_->setText(QString::fromStdString(vm.SelectedLayerName())); });
+    pulls_.add([this, &vm] { name_->setText(QString::fromStdString(vm.SelectedLayerName())); });
 
     opacity_ = addSlider(QStringLiteral("Opacity"), [&vm] { return vm.SelectedLayerOpacityPercent(); },
                          [&vm](double v) { vm.SetSelectedLayerOpacityPercent(v); });
@@ -72,9 +72,9 @@ PropertiesPanel::PropertiesPanel(MainViewModel& viewModel, QWidget* parent) : QW
     visibleRow->addWidget(size_);
     layout->addLayout(visibleRow);
     connect(visible_, &QCheckBox::toggled, this, [this, &vm](bool checked) {
-        if (!pulling_) Guarded(vm, [&] { vm.SetSelectedLayerVisible(checked); });
+        if (!pulls_.pulling()) Guarded(vm, [&] { vm.SetSelectedLayerVisible(checked); });
     });
-    pulls_.push_back([this, &vm] {
+    pulls_.add([this, &vm] {
         visible_->setChecked(vm.SelectedLayerVisible());
         size_->setText(QString::fromStdString(vm.SelectedLayerSize()));
     });
@@ -87,46 +87,31 @@ PropertiesPanel::PropertiesPanel(MainViewModel& viewModel, QWidget* parent) : QW
         blendMode_->addItem(QString::fromStdString(BlendModes::MemberName(mode)), static_cast<int>(mode));
     layout->addWidget(blendMode_);
     connect(blendMode_, &QComboBox::activated, this, [this, &vm](int index) {
-        if (pulling_ || index < 0) return;
+        if (pulls_.pulling() || index < 0) return;
         Guarded(vm, [&] { vm.SetSelectedLayerBlendMode(static_cast<BlendMode>(blendMode_->itemData(index).toInt())); });
-        pullAll();  // a refused mode snaps back to the layer's own
+        pulls_.pullAll();  // a refused mode snaps back to the layer's own
     });
-    pulls_.push_back([this, &vm] {
+    pulls_.add([this, &vm] {
         blendMode_->setCurrentIndex(blendMode_->findData(static_cast<int>(vm.SelectedLayerBlendMode())));
     });
     layout->addStretch(1);
 
     relabel();
     restyle();
-    pullAll();
-    changed_ = ScopedSubscription(viewModel_.PropertyChanged, [this](std::string_view) { pullAll(); });
+    pulls_.pullAll();
+    changed_ = ScopedSubscription(viewModel_.PropertyChanged, [this](std::string_view) { pulls_.pullAll(); });
     language_ = ScopedSubscription(I18nService::Instance().LanguageChanged, [this] { relabel(); });
     connect(&ThemeLookup::Instance(), &ThemeLookup::themeChanged, this, &PropertiesPanel::restyle);
 }
 
 ValueSlider* PropertiesPanel::addSlider(const QString& label, std::function<double()> get,
                                         std::function<void(double)> set) {
-    auto* slider = new ValueSlider(stack_);
-    slider->setObjectName(label);
-    slider->setLabel(label);
-    slider->setRange(0, 100);
-    slider->setStep(1);
-    slider->setLogarithmic(false);
-    slider->setUnit(QStringLiteral("%"));
-    slider->setFormat(QStringLiteral("0"));
-    stack_->layout()->addWidget(slider);
+    ValueSlider* slider = panel::AddSlider(stack_, label, 0, 100, QStringLiteral("%"));
     connect(slider, &ValueSlider::valueChanged, this, [this, set = std::move(set)](double value) {
-        if (!pulling_) Guarded(viewModel_, [&] { set(value); });
+        if (!pulls_.pulling()) Guarded(viewModel_, [&] { set(value); });
     });
-    pulls_.push_back([slider, get = std::move(get)] { slider->setValue(get()); });
+    pulls_.add([slider, get = std::move(get)] { slider->setValue(get()); });
     return slider;
-}
-
-void PropertiesPanel::pullAll() {
-    if (pulling_) return;
-    pulling_ = true;
-    for (const auto& pull : pulls_) pull();
-    pulling_ = false;
 }
 
 void PropertiesPanel::relabel() {

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include "app/panels/PanelControls.h"
 #include "core/Event.h"
 #include "shell/MainViewModel.h"
 
@@ -36,7 +37,6 @@ public:
 
 private:
     ValueSlider* addSlider(const QString& label, std::function<double()> get, std::function<void(double)> set);
-    void pullAll();
     void relabel();
     void restyle();
 
@@ -51,8 +51,7 @@ private:
     ValueSlider* fill_ = nullptr;
     QCheckBox* visible_ = nullptr;
     QComboBox* blendMode_ = nullptr;
-    std::vector<std::function<void()>> pulls_;  // view model to control
-    bool pulling_ = false;
+    panel::PullList pulls_;
     ScopedSubscription changed_;
     ScopedSubscription language_;
 };

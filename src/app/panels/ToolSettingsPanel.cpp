@@ -63,8 +63,8 @@ ToolSettingsPanel::ToolSettingsPanel(MainViewModel& viewModel, QWidget* parent)
 
     relabel();
     restyle();
-    pullAll();
-    changed_ = ScopedSubscription(viewModel_.PropertyChanged, [this](std::string_view) { pullAll(); });
+    pulls_.pullAll();
+    changed_ = ScopedSubscription(viewModel_.PropertyChanged, [this](std::string_view) { pulls_.pullAll(); });
     language_ = ScopedSubscription(I18nService::Instance().LanguageChanged, [this] { relabel(); });
     connect(&ThemeLookup::Instance(), &ThemeLookup::themeChanged, this, &ToolSettingsPanel::restyle);
 }
@@ -77,7 +77,7 @@ QWidget* ToolSettingsPanel::addSection(const char* name, std::function<bool()> v
     layout->setSpacing(spacing);
     normal_->addWidget(section);
     sections_.push_back(section);
-    bindings_.push_back({[section, visible = std::move(visible)] { section->setVisible(visible()); }});
+    pulls_.add([section, visible = std::move(visible)] { section->setVisible(visible()); });
     return section;
 }
 
@@ -103,19 +103,11 @@ QLabel* ToolSettingsPanel::addText(QWidget* section, const char* key, bool wrap)
 ValueSlider* ToolSettingsPanel::addSlider(QWidget* section, const QString& label, double minimum, double maximum,
                                           const QString& unit, std::function<double()> get,
                                           std::function<void(double)> set) {
-    auto* slider = new ValueSlider(section);
-    slider->setObjectName(label);
-    slider->setLabel(label);
-    slider->setRange(minimum, maximum);
-    slider->setStep(1);
-    slider->setLogarithmic(false);
-    slider->setUnit(unit);
-    slider->setFormat(QStringLiteral("0"));
-    section->layout()->addWidget(slider);
+    ValueSlider* slider = panel::AddSlider(section, label, minimum, maximum, unit);
     connect(slider, &ValueSlider::valueChanged, this, [this, set = std::move(set)](double value) {
-        if (!pulling_) Guarded(viewModel_, [&] { set(value); });
+        if (!pulls_.pulling()) Guarded(viewModel_, [&] { set(value); });
     });
-    bindings_.push_back({[slider, get = std::move(get)] { slider->setValue(get()); }});
+    pulls_.add([slider, get = std::move(get)] { slider->setValue(get()); });
     return slider;
 }
 
@@ -156,8 +148,7 @@ void ToolSettingsPanel::buildEyedropper() {
     eyedropperHint_ = addText(section, nullptr, true);
     SetPixelSize(eyedropperHint_, 9.5);
     eyedropperHint_->setContentsMargins(0, 2, 0, 0);
-    bindings_.push_back(
-        {[this, &vm] { eyedropperHint_->setText(QString::fromStdString(vm.EyedropperSampleInfoText())); }});
+    pulls_.add([this, &vm] { eyedropperHint_->setText(QString::fromStdString(vm.EyedropperSampleInfoText())); });
 }
 
 void ToolSettingsPanel::buildSpray() {
@@ -184,13 +175,6 @@ QStringList ToolSettingsPanel::visibleSections() const {
 }
 
 ValueSlider* ToolSettingsPanel::slider(const QString& label) const { return findChild<ValueSlider*>(label); }
-
-void ToolSettingsPanel::pullAll() {
-    if (pulling_) return;
-    pulling_ = true;
-    for (const Binding& binding : bindings_) binding.Pull();
-    pulling_ = false;
-}
 
 void ToolSettingsPanel::relabel() {
     for (const auto& [widget, key] : keyed_) {

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include "app/panels/PanelControls.h"
 #include "core/Event.h"
 #include "shell/MainViewModel.h"
 
@@ -33,9 +34,6 @@ public:
     QLabel* eyedropperHint() const { return eyedropperHint_; }
 
 private:
-    struct Binding {
-        std::function<void()> Pull;  // view model to control
-    };
     QWidget* addSection(const char* name, std::function<bool()> visible, int spacing = 4);
     QLabel* addTitle(QWidget* section, const char* key);
     QLabel* addText(QWidget* section, const char* key, bool wrap);
@@ -43,21 +41,19 @@ private:
                            const QString& unit, std::function<double()> get, std::function<void(double)> set);
     void buildEyedropper();
     void buildSpray();
-    void pullAll();
     void relabel();
     void restyle();
 
     MainViewModel& viewModel_;
     QVBoxLayout* normal_ = nullptr;
     std::vector<QWidget*> sections_;
-    std::vector<Binding> bindings_;
+    panel::PullList pulls_;
     std::vector<std::pair<QWidget*, const char*>> keyed_;     // re-labelled on a language change
     std::vector<std::pair<QWidget*, const char*>> tooltips_;  // tooltips re-read likewise
     std::vector<QLabel*> secondary_;                          // texts in the secondary colour
     std::vector<QLabel*> titles_;
     QLabel* eyedropperHint_ = nullptr;
     QPushButton* reset_ = nullptr;
-    bool pulling_ = false;
     ScopedSubscription changed_;
     ScopedSubscription language_;
 };

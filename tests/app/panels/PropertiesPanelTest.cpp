@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/QtTestApplication.h"
+#include "app/panels/PanelTestSupport.h"
 #include "app/panels/PropertiesPanel.h"
 #include "app/widgets/ValueSlider.h"
 #include "shell/MainViewModelToolsTestSupport.h"
@@ -27,11 +28,6 @@ protected:
     void Open() {
         engine_ = OpenDocument(*vm_, 64, 48);
         vm_->OnActiveDocumentChanged();
-    }
-    static void Type(ValueSlider* slider, const QString& text) {
-        slider->setFocus();
-        QTest::keyClicks(slider, text);
-        QTest::keyClick(slider, Qt::Key_Return);
     }
     Document& Doc() { return engine_->Engine().MutableDocument(); }
     const Layer* LayerNamed(const std::string& name) {
@@ -57,7 +53,7 @@ TEST_F(PropertiesPanelTest, WithoutALayerTheBlockShowsDefaultsAndEditsNothing) {
     EXPECT_EQ(panel_->fillSlider()->value(), 100);
     EXPECT_FALSE(panel_->visibleBox()->isChecked());
     EXPECT_EQ(panel_->blendModeBox()->currentText(), "Normal");
-    Type(panel_->opacitySlider(), QStringLiteral("37"));
+    test::TypeInto(panel_->opacitySlider(), QStringLiteral("37"));
     panel_->visibleBox()->click();
     EXPECT_EQ(vm_->SelectedLayerOpacityPercent(), 100.0);
     EXPECT_FALSE(vm_->SelectedLayerVisible());
@@ -73,9 +69,9 @@ TEST_F(PropertiesPanelTest, EditsReachTheSelectedLayerOfTheDocument) {
     EXPECT_EQ(panel_->layerSize()->text(), "64\u00D748");
     EXPECT_TRUE(panel_->visibleBox()->isChecked());
 
-    Type(panel_->opacitySlider(), QStringLiteral("37"));
+    test::TypeInto(panel_->opacitySlider(), QStringLiteral("37"));
     EXPECT_FLOAT_EQ(LayerNamed("<b>Base</b>")->Opacity, 0.37f);
-    Type(panel_->fillSlider(), QStringLiteral("150"));
+    test::TypeInto(panel_->fillSlider(), QStringLiteral("150"));
     EXPECT_FLOAT_EQ(LayerNamed("<b>Base</b>")->FillOpacity, 1.0f) << "the slider stops at 100 %";
 
     QComboBox* modes = panel_->blendModeBox();

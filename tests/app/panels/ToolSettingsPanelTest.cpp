@@ -7,6 +7,7 @@
 
 #include "app/QtTestApplication.h"
 #include "app/panels/BrushSettingsSection.h"
+#include "app/panels/PanelTestSupport.h"
 #include "app/panels/ToolSettingsPanel.h"
 #include "app/widgets/ValueSlider.h"
 #include "shell/MainViewModelToolsTestSupport.h"
@@ -29,9 +30,7 @@ protected:
     void Type(const QString& label, const QString& text) {
         ValueSlider* slider = panel_->slider(label);
         ASSERT_NE(slider, nullptr) << label.toStdString();
-        slider->setFocus();
-        QTest::keyClicks(slider, text);
-        QTest::keyClick(slider, Qt::Key_Return);
+        test::TypeInto(slider, text);
     }
     QPushButton* Button(const char* name) { return panel_->findChild<QPushButton*>(QLatin1String(name)); }
 
