@@ -23,6 +23,8 @@
 #include "app/panels/HistoryPanel.h"
 #include "app/panels/LayersPanel.h"
 #include "app/panels/PathsPanel.h"
+#include "app/panels/PropertiesPanel.h"
+#include "app/panels/ToolSettingsPanel.h"
 #include "app/panels/StartSurface.h"
 #include "shell/DocumentTab.h"
 #include "shell/ICommand.h"
@@ -123,6 +125,8 @@ WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QW
             if (panel.Id == "History") return CreateHistoryPanel(viewModel_);
             if (panel.Id == "Brushes") return CreateBrushesPanel(viewModel_);
             if (panel.Id == "Color") return CreateColorPanel(viewModel_);
+            if (panel.Id == "ToolSettings") return CreateToolSettingsPanel(viewModel_, nullptr);
+            if (panel.Id == "Properties") return CreatePropertiesPanel(viewModel_, nullptr);
             return nullptr;
         };
         dockHost_ = new DockHost(*factory, panels, [this](DocumentDockable& dockable) -> QWidget* {

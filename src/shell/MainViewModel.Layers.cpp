@@ -320,7 +320,8 @@ void MainViewModel::ExtendLayerSelectionTo(int32_t index) {
 // ---- Selected-layer properties, visibility and solo ----
 
 void MainViewModel::RaiseSelectedLayerProperties() {
-    for (std::string_view name : {"SelectedLayerOpacityPercent", "SelectedLayerFillPercent", "SelectedLayerBlendMode"})
+    for (std::string_view name : {"SelectedLayerOpacityPercent", "SelectedLayerFillPercent", "SelectedLayerBlendMode",
+                                  "SelectedLayerName", "SelectedLayerSize", "SelectedLayerVisible"})
         OnPropertyChanged(name);
 }
 
@@ -364,6 +365,7 @@ void MainViewModel::SetSelectedLayerFillPercent(double percent) {
 void MainViewModel::SetSelectedLayerBlendMode(BlendMode mode) {
     auto* row = SelectedLayer();
     if (!row) return;
+    if (mode == BlendMode::PassThrough && !row->IsGroup()) mode = BlendMode::Normal;
     row->SetBlendMode(mode);
     OnPropertyChanged("SelectedLayerBlendMode");
 }

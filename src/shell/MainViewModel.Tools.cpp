@@ -86,7 +86,7 @@ void MainViewModel::OnCurrentToolChanged(ToolKind value) {
          {"IsEraserTool", "CurrentToolIconSource", "SelectFamilyIconSource", "PaintFamilyIconSource",
           "RetouchFamilyIconSource", "TransformFamilyIconSource", "FilterFamilyIconSource", "IsShapeTool",
           "ShowSymmetrySection", "IsDrawTool", "IsBrushTool", "IsFloodFillTool", "IsCloneTool", "IsRecolorTool",
-          "CurrentToolSettingsKind", "IsBrushSettingsVisible", "IsSprayTool", "AreStyleBrushControlsVisible",
+          "CurrentToolSettingsKind", "IsBrushSettingsVisible", "IsSprayTool", "IsEyedropperTool", "AreStyleBrushControlsVisible",
           "QuickToolSize", "QuickToolOpacity", "IsQuickToolSizeVisible",
           "IsQuickToolOpacityVisible"})
         OnPropertyChanged(name);

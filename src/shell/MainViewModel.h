@@ -561,6 +561,7 @@ public:
     bool IsBrushTool() const { return CurrentTool() == ToolKind::Brush; }
     bool IsFloodFillTool() const { return CurrentTool() == ToolKind::FloodFill; }
     bool IsSprayTool() const { return CurrentTool() == ToolKind::Spray; }
+    bool IsEyedropperTool() const { return CurrentTool() == ToolKind::Eyedropper; }
     bool IsCloneTool() const { return CurrentTool() == ToolKind::CloneStamp; }
     bool IsRecolorTool() const { return CurrentTool() == ToolKind::Recolor; }
     ToolSettingsKind CurrentToolSettingsKind() const;
@@ -749,7 +750,16 @@ public:
     double SelectedLayerFillPercent() const;
     void SetSelectedLayerFillPercent(double percent);
     BlendMode SelectedLayerBlendMode() const;
+    // Pass-through only means something for a group: other layers get Normal.
     void SetSelectedLayerBlendMode(BlendMode mode);
+    const std::string& SelectedLayerName() const;
+    // The pixel size as "640×480"; empty without a selection.
+    std::string SelectedLayerSize() const;
+    bool SelectedLayerVisible() const;
+    // Showing or hiding a group does the same to everything inside it.
+    void SetSelectedLayerVisible(bool visible);
+    // Every layer blend mode in numeric order, pass-through last.
+    static const std::vector<BlendMode>& BlendModeOptions();
     // Shows only this layer (and its groups), as one undo entry; a second
     // solo of the same layer restores what was visible before.
     void ToggleLayerSolo(LayerItemViewModel& row);

@@ -11,21 +11,13 @@
 
 #include <cmath>
 
+#include "app/panels/PanelControls.h"
 #include "app/widgets/ValueSlider.h"
 #include "core/Errors.h"
 #include "document/BlendModes.h"
 
 namespace zamo {
 namespace {
-
-QString Tr(const char* key) { return QString::fromStdString(I18nService::Instance().GetString(key)); }
-
-void SetPixelSize(QWidget* widget, int size, bool semiBold = false) {
-    QFont font = widget->font();
-    font.setPixelSize(size);
-    if (semiBold) font.setWeight(QFont::DemiBold);
-    widget->setFont(font);
-}
 
 QVBoxLayout* Column(QWidget* owner, int spacing) {
     auto* layout = new QVBoxLayout(owner);
@@ -34,27 +26,36 @@ QVBoxLayout* Column(QWidget* owner, int spacing) {
     return layout;
 }
 
-// Commands and setters run from Qt: a failure becomes the status message.
-void Guarded(MainViewModel& vm, const std::function<void()>& action) {
-    try {
-        action();
-    } catch (...) {
-        vm.SetStatusMessage(DescribeException(std::current_exception()));
-    }
-}
-
 }  // namespace
 
-BrushSettingsSection::BrushSettingsSection(MainViewModel& viewModel, QWidget* parent)
+using panel::Guarded;
+using panel::SetPixelSize;
+using panel::Tr;
+
+BrushSettingsSection::BrushSettingsSection(MainViewModel& viewModel, QWidget* parent, int blocks)
     : QWidget(parent), viewModel_(viewModel) {
     setObjectName(QStringLiteral("BrushSettingsRoot"));
-    MainViewModel& vm = viewModel_;
     QVBoxLayout* layout = Column(this, 4);
+    if (blocks & Heading) {
+        heading_ = new QLabel(this);
+        SetPixelSize(heading_, 10, true);
+        keyed_.emplace_back(heading_, "Ui.BrushSettings");
+        layout->addWidget(heading_);
+    }
+    if (blocks & Stroke) addStrokeBlock();
+    if (blocks & Symmetry) addSymmetryBlock();
 
-    heading_ = new QLabel(this);
-    SetPixelSize(heading_, 10, true);
-    keyed_.emplace_back(heading_, "Ui.BrushSettings");
-    layout->addWidget(heading_);
+    relabel();
+    pulls_.pullAll();
+    // Every change may move a value or a visibility: one pass over the
+    // bindings is cheaper than tracking which property feeds which control.
+    changed_ = ScopedSubscription(viewModel_.PropertyChanged, [this](std::string_view) { pulls_.pullAll(); });
+    language_ = ScopedSubscription(I18nService::Instance().LanguageChanged, [this] { relabel(); });
+}
+
+void BrushSettingsSection::addStrokeBlock() {
+    MainViewModel& vm = viewModel_;
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
 
     addSlider(this, QStringLiteral("Hardness"), 0, 100, QStringLiteral("%"), [&vm] { return vm.BrushHardness(); },
               [&vm](double v) { vm.SetBrushHardness(v); });
@@ -78,12 +79,12 @@ BrushSettingsSection::BrushSettingsSection(MainViewModel& viewModel, QWidget* pa
     keyed_.emplace_back(blendMode_, "Ui.BrushStrokeBlendMode");
     layout->addWidget(blendMode_);
     connect(blendMode_, &QComboBox::currentIndexChanged, this, [this, &vm](int index) {
-        if (pulling_ || index < 0) return;
+        if (pulls_.pulling() || index < 0) return;
         Guarded(vm, [&] { vm.SetBrushBlendMode(static_cast<BlendMode>(blendMode_->itemData(index).toInt())); });
     });
-    bindings_.push_back({[this, &vm] {
+    pulls_.add([this, &vm] {
         blendMode_->setCurrentIndex(blendMode_->findData(static_cast<int>(vm.BrushBlendMode())));
-    }});
+    });
 
     styleControls_ = new QWidget(this);
     Column(styleControls_, 4);
@@ -95,12 +96,12 @@ BrushSettingsSection::BrushSettingsSection(MainViewModel& viewModel, QWidget* pa
     ValueSlider* roundness = addSlider(styleControls_, QStringLiteral("Roundness"), 1, 100, QStringLiteral("%"),
                                        [&vm] { return vm.BrushRoundness(); },
                                        [&vm](double v) { vm.SetBrushRoundness(v); });
-    bindings_.push_back({[this, &vm, smudge, angle, roundness] {
+    pulls_.add([this, &vm, smudge, angle, roundness] {
         styleControls_->setVisible(vm.AreStyleBrushControlsVisible());
         smudge->setVisible(vm.IsSmudgeVisible());
         angle->setVisible(vm.IsAngleVisible());
         roundness->setVisible(vm.IsRoundnessVisible());
-    }});
+    });
 
     addCheckBox(this, "Ui.SpeedDynamics", [&vm] { return vm.SpeedDynamics(); },
                 [&vm](bool v) { vm.SetSpeedDynamics(v); });
@@ -112,7 +113,11 @@ BrushSettingsSection::BrushSettingsSection(MainViewModel& viewModel, QWidget* pa
     addCheckBox(this, "Ui.ColorVariant", [&vm] { return vm.ColorVariant(); }, [&vm](bool v) { vm.SetColorVariant(v); });
     addSlider(this, QStringLiteral("Var. Amt"), 0, 100, QStringLiteral("%"), [&vm] { return vm.VariantAmount(); },
               [&vm](double v) { vm.SetVariantAmount(v); });
+}
 
+void BrushSettingsSection::addSymmetryBlock() {
+    MainViewModel& vm = viewModel_;
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("SymmetryBlock"));
     frame->setFrameShape(QFrame::StyledPanel);
@@ -136,7 +141,7 @@ BrushSettingsSection::BrushSettingsSection(MainViewModel& viewModel, QWidget* pa
     for (const std::string& name : MainViewModel::MirrorAxisNames()) mirrorAxis_->addItem(QString::fromStdString(name));
     details->addWidget(mirrorAxis_);
     connect(mirrorAxis_, &QComboBox::currentIndexChanged, this, [this, &vm](int index) {
-        if (!pulling_ && index >= 0) Guarded(vm, [&] { vm.SetMirrorAxisIndex(index); });
+        if (!pulls_.pulling() && index >= 0) Guarded(vm, [&] { vm.SetMirrorAxisIndex(index); });
     });
     ValueSlider* faces = addSlider(symmetryDetails_, QStringLiteral("Faces"), 1, 12, QString(),
                                    [&vm] { return vm.MirrorCount(); },
@@ -148,37 +153,22 @@ BrushSettingsSection::BrushSettingsSection(MainViewModel& viewModel, QWidget* pa
     details->addWidget(resetCenter_);
     connect(resetCenter_, &QPushButton::clicked, this, [&vm] { Guarded(vm, [&] { vm.ResetMirrorCenter(); }); });
     layout->addWidget(frame);
-    bindings_.push_back({[this, &vm, faces] {
+    pulls_.add([this, &vm, faces] {
         symmetry_->setVisible(vm.ShowSymmetrySection());
         symmetryDetails_->setVisible(vm.MirrorEnabled());
         mirrorAxis_->setCurrentIndex(vm.MirrorAxisIndex());
         faces->setVisible(vm.IsMirrorCountVisible());
-    }});
-
-    relabel();
-    pullAll();
-    // Every change may move a value or a visibility: one pass over the
-    // bindings is cheaper than tracking which property feeds which control.
-    changed_ = ScopedSubscription(viewModel_.PropertyChanged, [this](std::string_view) { pullAll(); });
-    language_ = ScopedSubscription(I18nService::Instance().LanguageChanged, [this] { relabel(); });
+    });
 }
 
 ValueSlider* BrushSettingsSection::addSlider(QWidget* parent, const QString& label, double minimum, double maximum,
                                              const QString& unit, std::function<double()> get,
                                              std::function<void(double)> set) {
-    auto* slider = new ValueSlider(parent);
-    slider->setObjectName(label);
-    slider->setLabel(label);
-    slider->setRange(minimum, maximum);
-    slider->setStep(1);
-    slider->setLogarithmic(false);
-    slider->setUnit(unit);
-    slider->setFormat(QStringLiteral("0"));
-    parent->layout()->addWidget(slider);
+    ValueSlider* slider = panel::AddSlider(parent, label, minimum, maximum, unit);
     connect(slider, &ValueSlider::valueChanged, this, [this, set](double value) {
-        if (!pulling_) Guarded(viewModel_, [&] { set(value); });
+        if (!pulls_.pulling()) Guarded(viewModel_, [&] { set(value); });
     });
-    bindings_.push_back({[slider, get] { slider->setValue(get()); }});
+    pulls_.add([slider, get] { slider->setValue(get()); });
     return slider;
 }
 
@@ -191,9 +181,9 @@ QCheckBox* BrushSettingsSection::addCheckBox(QWidget* parent, const char* key, s
     keyed_.emplace_back(box, key);
     parent->layout()->addWidget(box);
     connect(box, &QCheckBox::toggled, this, [this, set](bool checked) {
-        if (!pulling_) Guarded(viewModel_, [&] { set(checked); });
+        if (!pulls_.pulling()) Guarded(viewModel_, [&] { set(checked); });
     });
-    bindings_.push_back({[box, get] { box->setChecked(get()); }});
+    pulls_.add([box, get] { box->setChecked(get()); });
     return box;
 }
 
@@ -203,13 +193,6 @@ ValueSlider* BrushSettingsSection::slider(const QString& label) const {
 
 QCheckBox* BrushSettingsSection::checkBox(const char* key) const {
     return findChild<QCheckBox*>(QString::fromLatin1(key));
-}
-
-void BrushSettingsSection::pullAll() {
-    if (pulling_) return;
-    pulling_ = true;
-    for (const Binding& binding : bindings_) binding.Pull();
-    pulling_ = false;
 }
 
 void BrushSettingsSection::relabel() {

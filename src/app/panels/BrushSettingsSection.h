@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include "app/panels/PanelControls.h"
 #include "core/Event.h"
 #include "shell/MainViewModel.h"
 
@@ -25,7 +26,11 @@ class ValueSlider;
 class BrushSettingsSection : public QWidget {
     Q_OBJECT
 public:
-    explicit BrushSettingsSection(MainViewModel& viewModel, QWidget* parent = nullptr);
+    // The blocks a host wants: the brushes panel shows all three, the tool
+    // settings panel the stroke block and the symmetry box apart.
+    enum Block { Heading = 1, Stroke = 2, Symmetry = 4, AllBlocks = Heading | Stroke | Symmetry };
+
+    explicit BrushSettingsSection(MainViewModel& viewModel, QWidget* parent = nullptr, int blocks = AllBlocks);
 
     // The slider captioned `label` ("Hardness", "Var. Amt"), or null.
     ValueSlider* slider(const QString& label) const;
@@ -38,17 +43,15 @@ public:
     QPushButton* resetCenterButton() const { return resetCenter_; }
 
 private:
-    struct Binding {
-        std::function<void()> Pull;  // view model to control
-    };
     ValueSlider* addSlider(QWidget* parent, const QString& label, double minimum, double maximum, const QString& unit,
                            std::function<double()> get, std::function<void(double)> set);
     QCheckBox* addCheckBox(QWidget* parent, const char* key, std::function<bool()> get, std::function<void(bool)> set);
-    void pullAll();
+    void addStrokeBlock();
+    void addSymmetryBlock();
     void relabel();
 
     MainViewModel& viewModel_;
-    std::vector<Binding> bindings_;
+    panel::PullList pulls_;
     std::vector<std::pair<QWidget*, const char*>> keyed_;  // re-labelled on a language change
     QLabel* heading_ = nullptr;
     QLabel* blendLabel_ = nullptr;
@@ -58,7 +61,6 @@ private:
     QWidget* symmetry_ = nullptr;
     QWidget* symmetryDetails_ = nullptr;
     QPushButton* resetCenter_ = nullptr;
-    bool pulling_ = false;
     ScopedSubscription changed_;
     ScopedSubscription language_;
 };

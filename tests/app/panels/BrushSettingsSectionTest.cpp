@@ -10,6 +10,7 @@
 
 #include "app/QtTestApplication.h"
 #include "app/panels/BrushSettingsSection.h"
+#include "app/panels/PanelTestSupport.h"
 #include "app/widgets/ValueSlider.h"
 #include "shell/MainViewModelToolsTestSupport.h"
 
@@ -31,9 +32,7 @@ protected:
     void Type(const QString& label, const QString& text) {
         ValueSlider* slider = section_->slider(label);
         ASSERT_NE(slider, nullptr) << label.toStdString();
-        slider->setFocus();
-        QTest::keyClicks(slider, text);
-        QTest::keyClick(slider, Qt::Key_Return);
+        test::TypeInto(slider, text);
     }
     const BrushTip& EngineTip() { return engine_->Engine().GetBrushTip(); }
 

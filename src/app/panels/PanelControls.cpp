@@ -1,0 +1,49 @@
+#include "app/panels/PanelControls.h"
+
+#include <QLabel>
+#include <QLayout>
+
+#include "app/widgets/ThemeLookup.h"
+#include "app/widgets/ValueSlider.h"
+#include "core/Errors.h"
+#include "shell/MainViewModel.h"
+
+namespace zamo::panel {
+
+QString Tr(const char* key) { return QString::fromStdString(I18nService::Instance().GetString(key)); }
+
+void SetPixelSize(QWidget* widget, double size, bool semiBold) {
+    QFont font = widget->font();
+    font.setPixelSize(static_cast<int>(size + 0.5));
+    if (semiBold) font.setWeight(QFont::DemiBold);
+    widget->setFont(font);
+}
+
+void Guarded(MainViewModel& vm, const std::function<void()>& action) {
+    try {
+        action();
+    } catch (...) {
+        vm.SetStatusMessage(DescribeException(std::current_exception()));
+    }
+}
+
+void SetTextColor(QLabel* label, std::string_view token, const char* fallback) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, ThemeLookup::Instance().color(token, QColor(QLatin1String(fallback))));
+    label->setPalette(palette);
+}
+
+ValueSlider* AddSlider(QWidget* parent, const QString& label, double minimum, double maximum, const QString& unit) {
+    auto* slider = new ValueSlider(parent);
+    slider->setObjectName(label);
+    slider->setLabel(label);
+    slider->setRange(minimum, maximum);
+    slider->setStep(1);
+    slider->setLogarithmic(false);
+    slider->setUnit(unit);
+    slider->setFormat(QStringLiteral("0"));
+    parent->layout()->addWidget(slider);
+    return slider;
+}
+
+}  // namespace zamo::panel

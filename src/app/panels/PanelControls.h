@@ -1,0 +1,55 @@
+#pragma once
+
+// Small helpers the settings panels share for their labels and for running
+// view-model setters from Qt.
+
+#include <functional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <QString>
+
+class QLabel;
+class QString;
+class QWidget;
+
+namespace zamo {
+
+class MainViewModel;
+class ValueSlider;
+
+namespace panel {
+
+// The view-model-to-control updates of a panel. While they run, the
+// controls' own change signals must not write back to the view model.
+class PullList {
+public:
+    void add(std::function<void()> pull) { pulls_.push_back(std::move(pull)); }
+    void pullAll() {
+        if (pulling_) return;
+        pulling_ = true;
+        for (const auto& pull : pulls_) pull();
+        pulling_ = false;
+    }
+    bool pulling() const { return pulling_; }
+
+private:
+    std::vector<std::function<void()>> pulls_;
+    bool pulling_ = false;
+};
+
+// The active language's text for a "Ui." key.
+QString Tr(const char* key);
+void SetPixelSize(QWidget* widget, double size, bool semiBold = false);
+// Runs a setter or command; a failure becomes the status message.
+void Guarded(MainViewModel& vm, const std::function<void()>& action);
+// Colours a label with a theme token, with the fallback before a theme is set.
+void SetTextColor(QLabel* label, std::string_view token, const char* fallback);
+
+// A linear whole-number slider row named and captioned `label`, added to
+// the parent's layout.
+ValueSlider* AddSlider(QWidget* parent, const QString& label, double minimum, double maximum, const QString& unit);
+
+}  // namespace panel
+}  // namespace zamo

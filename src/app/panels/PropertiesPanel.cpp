@@ -1,0 +1,134 @@
+#include "app/panels/PropertiesPanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "app/panels/PanelControls.h"
+#include "app/widgets/ThemeLookup.h"
+#include "app/widgets/ValueSlider.h"
+#include "document/BlendModes.h"
+
+namespace zamo {
+
+using panel::Guarded;
+using panel::SetPixelSize;
+using panel::SetTextColor;
+using panel::Tr;
+
+PropertiesPanel::PropertiesPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(parent), viewModel_(viewModel) {
+    setObjectName(QStringLiteral("PropertiesPanel"));
+    MainViewModel& vm = viewModel_;
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("PropertiesScroll"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll_);
+    stack_ = new QWidget(scroll_);
+    auto* layout = new QVBoxLayout(stack_);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
+    scroll_->setWidget(stack_);
+
+    title_ = new QLabel(stack_);
+    SetPixelSize(title_, 10, true);
+    layout->addWidget(title_);
+
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setSpacing(0);
+    nameCaption_ = new QLabel(stack_);
+    name_ = new QLabel(stack_);
+    for (QLabel* label : {nameCaption_, name_}) {
+        // Layer names are the user's text: never rich text.
+        label->setTextFormat(Qt::PlainText);
+        SetPixelSize(label, 10);
+        nameRow->addWidget(label);
+    }
+    nameRow->setStretch(1, 1);
+    layout->addLayout(nameRow);
+    pulls_.add([this, &vm] { name_->setText(QString::fromStdString(vm.SelectedLayerName())); });
+
+    opacity_ = addSlider(QStringLiteral("Opacity"), [&vm] { return vm.SelectedLayerOpacityPercent(); },
+                         [&vm](double v) { vm.SetSelectedLayerOpacityPercent(v); });
+    fill_ = addSlider(QStringLiteral("Fill"), [&vm] { return vm.SelectedLayerFillPercent(); },
+                      [&vm](double v) { vm.SetSelectedLayerFillPercent(v); });
+
+    auto* visibleRow = new QHBoxLayout;
+    visible_ = new QCheckBox(stack_);
+    visible_->setObjectName(QStringLiteral("SelectedLayerVisible"));
+    SetPixelSize(visible_, 10);
+    size_ = new QLabel(stack_);
+    size_->setTextFormat(Qt::PlainText);
+    SetPixelSize(size_, 10);
+    visibleRow->addWidget(visible_);
+    visibleRow->addStretch(1);
+    visibleRow->addWidget(size_);
+    layout->addLayout(visibleRow);
+    connect(visible_, &QCheckBox::toggled, this, [this, &vm](bool checked) {
+        if (!pulls_.pulling()) Guarded(vm, [&] { vm.SetSelectedLayerVisible(checked); });
+    });
+    pulls_.add([this, &vm] {
+        visible_->setChecked(vm.SelectedLayerVisible());
+        size_->setText(QString::fromStdString(vm.SelectedLayerSize()));
+    });
+
+    blendMode_ = new QComboBox(stack_);
+    blendMode_->setObjectName(QStringLiteral("SelectedLayerBlendMode"));
+    blendMode_->setFixedHeight(22);
+    SetPixelSize(blendMode_, 10);
+    for (BlendMode mode : MainViewModel::BlendModeOptions())
+        blendMode_->addItem(QString::fromStdString(BlendModes::MemberName(mode)), static_cast<int>(mode));
+    layout->addWidget(blendMode_);
+    connect(blendMode_, &QComboBox::activated, this, [this, &vm](int index) {
+        if (pulls_.pulling() || index < 0) return;
+        Guarded(vm, [&] { vm.SetSelectedLayerBlendMode(static_cast<BlendMode>(blendMode_->itemData(index).toInt())); });
+        pulls_.pullAll();  // a refused mode snaps back to the layer's own
+    });
+    pulls_.add([this, &vm] {
+        blendMode_->setCurrentIndex(blendMode_->findData(static_cast<int>(vm.SelectedLayerBlendMode())));
+    });
+    layout->addStretch(1);
+
+    relabel();
+    restyle();
+    pulls_.pullAll();
+    changed_ = ScopedSubscription(viewModel_.PropertyChanged, [this](std::string_view) { pulls_.pullAll(); });
+    language_ = ScopedSubscription(I18nService::Instance().LanguageChanged, [this] { relabel(); });
+    connect(&ThemeLookup::Instance(), &ThemeLookup::themeChanged, this, &PropertiesPanel::restyle);
+}
+
+ValueSlider* PropertiesPanel::addSlider(const QString& label, std::function<double()> get,
+                                        std::function<void(double)> set) {
+    ValueSlider* slider = panel::AddSlider(stack_, label, 0, 100, QStringLiteral("%"));
+    connect(slider, &ValueSlider::valueChanged, this, [this, set = std::move(set)](double value) {
+        if (!pulls_.pulling()) Guarded(viewModel_, [&] { set(value); });
+    });
+    pulls_.add([slider, get = std::move(get)] { slider->setValue(get()); });
+    return slider;
+}
+
+void PropertiesPanel::relabel() {
+    title_->setText(Tr("Ui.LayerInfo"));
+    nameCaption_->setText(Tr("Ui.Name_2"));
+    visible_->setText(Tr("Ui.Visible"));
+}
+
+void PropertiesPanel::restyle() {
+    SetTextColor(title_, "TextPrimaryBrush", "#E6E6E6");
+    SetTextColor(nameCaption_, "TextSecondaryBrush", "#A0A0A0");
+    SetTextColor(name_, "TextPrimaryBrush", "#E6E6E6");
+    SetTextColor(size_, "TextMutedBrush", "#808080");
+}
+
+QWidget* CreatePropertiesPanel(MainViewModel& viewModel, QWidget* parent) {
+    return new PropertiesPanel(viewModel, parent);
+}
+
+}  // namespace zamo
