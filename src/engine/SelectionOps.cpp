@@ -390,6 +390,17 @@ SelectionMask SelectionOps::TransformMask(std::span<const uint8_t> mask, uint32_
     return out;
 }
 
+void SelectionOps::WeightBySelection(std::span<uint8_t> after, std::span<const uint8_t> before,
+                                     std::span<const uint8_t> mask) {
+    if (after.size() != before.size() || after.size() != mask.size() * 4) return;
+    for (size_t i = 0; i < mask.size(); ++i) {
+        const unsigned m = mask[i];
+        if (m == 0 || m == 255) continue;
+        for (size_t c = i * 4; c < i * 4 + 4; ++c)
+            after[c] = static_cast<uint8_t>((before[c] * (255 - m) + after[c] * m + 127) / 255);
+    }
+}
+
 std::optional<MaskBounds> SelectionOps::GetMaskBoundingBox(std::span<const uint8_t> mask, uint32_t width,
                                                            uint32_t height) {
     if (mask.empty() || width == 0 || height == 0) return std::nullopt;

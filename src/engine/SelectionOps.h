@@ -55,6 +55,12 @@ public:
     static std::optional<MaskBounds> GetMaskBoundingBox(std::span<const uint8_t> mask, uint32_t width,
                                                         uint32_t height);
 
+    // Pulls each pixel of after back toward before where the mask covers it
+    // partly, so that an edit made under a soft selection is weighted by it.
+    // The three must agree in size (pixels four bytes each); otherwise nothing.
+    static void WeightBySelection(std::span<uint8_t> after, std::span<const uint8_t> before,
+                                  std::span<const uint8_t> mask);
+
     // Canvas position of a layer's pixel (0, 0): its offsets truncated toward
     // zero, plus the text offsets of a text layer.
     static std::pair<int64_t, int64_t> LayerPixelOrigin(const Layer& layer);
