@@ -81,7 +81,7 @@ const Layer* Engine::SelectableSampleLayer() const {
 void Engine::CreateSelectionMagicWand(uint32_t x, uint32_t y, uint8_t tolerance, SelectionMode mode, bool antiAlias) {
     const Layer* layer = SelectableSampleLayer();
     if (!layer || layer->Locked) return;
-    const auto [ox, oy] = SelectionOps::LayerPixelOrigin(*layer);
+    const auto [ox, oy] = layer->CanvasOrigin();
     // A point left of or above the layer has no layer-local position.
     const int64_t lx = static_cast<int64_t>(x) - ox, ly = static_cast<int64_t>(y) - oy;
     const bool inside = lx >= 0 && ly >= 0 && lx < layer->Width && ly < layer->Height;

@@ -441,6 +441,26 @@ public:
     // else the topmost one that has.
     const Layer* SelectableSampleLayer() const;
 
+    // ---- Clipboard layers ----
+    struct ClipboardRegion {
+        std::vector<uint8_t> Pixels;  // RGBA
+        uint32_t Width = 0;
+        uint32_t Height = 0;
+        float X = 0;  // canvas position of the top-left pixel
+        float Y = 0;
+    };
+    // The selected part of the active layer (its bounding box, unselected
+    // pixels transparent), or the whole layer without a selection.
+    std::optional<ClipboardRegion> CopyActiveLayerRegion() const;
+    // The copy; an editable layer also loses the copied pixels ("Cut").
+    std::optional<ClipboardRegion> CutActiveLayerRegion();
+    // A new raster layer above the active one (no history); ArgumentError
+    // ("pixels") unless the buffer holds width x height x 4 bytes.
+    uint64_t AddLayerFromPixels(std::string name, std::vector<uint8_t> pixels, uint32_t width, uint32_t height,
+                                float offsetX, float offsetY);
+    // Directly above the top-level group that holds the active layer.
+    int32_t TopLevelInsertIndexAboveActive() const;
+
     // ---- Quick mask ----
     // The selection edited by painting into a canvas-sized mask.
     void EnterQuickMask();

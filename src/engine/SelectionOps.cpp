@@ -208,21 +208,11 @@ SelectionMask SelectionOps::MagicWandMask(std::span<const uint8_t> rgba, uint32_
     return mask;
 }
 
-std::pair<int64_t, int64_t> SelectionOps::LayerPixelOrigin(const Layer& layer) {
-    int64_t ox = SaturatingCast<int32_t>(layer.OffsetX);
-    int64_t oy = SaturatingCast<int32_t>(layer.OffsetY);
-    if (const auto* text = std::get_if<TextData>(&layer.Data)) {
-        ox += SaturatingCast<int32_t>(text->OffsetX);
-        oy += SaturatingCast<int32_t>(text->OffsetY);
-    }
-    return {ox, oy};
-}
-
 SelectionMask SelectionOps::FromLayerAlpha(const Layer& layer, uint32_t canvasWidth, uint32_t canvasHeight) {
     SelectionMask mask(static_cast<size_t>(canvasWidth) * canvasHeight, 0);
     const size_t lw = layer.Width, lh = layer.Height;
     if (layer.Pixels.empty() || layer.Pixels.size() < lw * lh * 4) return mask;
-    const auto [ox, oy] = LayerPixelOrigin(layer);
+    const auto [ox, oy] = layer.CanvasOrigin();
     for (size_t ly = 0; ly < lh; ++ly) {
         const int64_t y = oy + static_cast<int64_t>(ly);
         if (y < 0 || y >= canvasHeight) continue;

@@ -60,10 +60,6 @@ public:
     // The three must agree in size (pixels four bytes each); otherwise nothing.
     static void WeightBySelection(std::span<uint8_t> after, std::span<const uint8_t> before,
                                   std::span<const uint8_t> mask);
-
-    // Canvas position of a layer's pixel (0, 0): its offsets truncated toward
-    // zero, plus the text offsets of a text layer.
-    static std::pair<int64_t, int64_t> LayerPixelOrigin(const Layer& layer);
 };
 
 }  // namespace zamo

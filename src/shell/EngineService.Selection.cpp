@@ -62,7 +62,7 @@ std::vector<uint8_t> EngineService::ColorRangeMask(const Layer& layer, uint8_t r
     const int lo[3] = {low(red), low(green), low(blue)};
     const int hi[3] = {high(red), high(green), high(blue)};
 
-    const auto [ox, oy] = SelectionOps::LayerPixelOrigin(layer);
+    const auto [ox, oy] = layer.CanvasOrigin();
     std::vector<uint8_t> mask(static_cast<size_t>(width) * height, 0);
     if (!HasPixels(layer)) return mask;
     for (int64_t j = 0; j < layer.Height; ++j) {

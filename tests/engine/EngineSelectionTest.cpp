@@ -6,6 +6,7 @@
 #include "core/Errors.h"
 #include "engine/Engine.h"
 #include "engine/EngineTestAccess.h"
+#include "engine/EngineTestSupport.h"
 
 namespace zamo {
 namespace {
@@ -215,6 +216,104 @@ TEST(EngineSelectionTest, QuickMaskPaintsTheSelection) {
     e.QuickMaskPaint(std::nanf(""), 25, true, 20, 1);
     EXPECT_EQ(*e.QuickMaskPixels(), soft);
     e.ExitQuickMask();
+}
+
+}  // namespace
+}  // namespace zamo
+
+namespace zamo {
+namespace {
+
+TEST(EngineClipboardTest, CopyAndCutTakeTheSelectedPixels) {
+    Engine e("Untitled", 40, 30, false);
+    Document& doc = EngineTestAccess::Doc(e);
+    Layer& layer = *doc.Layers[0];
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) layer.SetPixel(x, y, {uint8_t(x), uint8_t(y), 7, 255});
+
+    // Without a selection, the whole layer at its offsets.
+    auto whole = e.CopyActiveLayerRegion();
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->Pixels, layer.Pixels);
+    EXPECT_EQ(whole->Width, 40u);
+
+    // A selection wholly off the layer: a transparent block of its box.
+    layer.Width = 10;
+    layer.Height = 10;
+    layer.Pixels.resize(10 * 10 * 4);
+    e.CreateSelectionRect(20, 15, 27, 18, SelectionMode::Replace);
+    auto off = e.CopyActiveLayerRegion();
+    ASSERT_TRUE(off);
+    EXPECT_EQ(off->Width, 8u);
+    EXPECT_EQ(off->Height, 4u);
+    EXPECT_EQ(off->X, 20.0f);
+    EXPECT_EQ(off->Pixels, Bytes(8 * 4 * 4, 0));
+    // Nothing under the selection to clear: no entry.
+    const int32_t entries = doc.History.EntryCount();
+    EXPECT_TRUE(e.CutActiveLayerRegion());
+    EXPECT_EQ(doc.History.EntryCount(), entries);
+
+    // An all-zero selection copies nothing.
+    e.SetSelectionMask(Bytes(40 * 30, 0));
+    EXPECT_FALSE(e.CopyActiveLayerRegion());
+}
+
+TEST(EngineClipboardTest, CutClearsEveryPixelUnderTheSoftSelectionAndUndoes) {
+    Engine e("Untitled", 40, 30, false);
+    Document& doc = EngineTestAccess::Doc(e);
+    Layer& layer = *doc.Layers[0];
+    layer.OffsetX = 2.7f;  // layer pixel 0 lies on canvas column 2
+    e.CreateSelectionEllipse(20, 15, 8, 5, SelectionMode::Replace);
+    e.SelectionFeather(2);
+    const Bytes mask = *e.GetSelectionMask();
+    const Bytes before = layer.Pixels;
+    const auto cut = e.CutActiveLayerRegion();
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(doc.History.EntryDescription(doc.History.EntryCount() - 1).value_or(""), "Cut");
+    // The copy keeps the pixels whole, whatever the partial coverage.
+    for (size_t i = 3; i < cut->Pixels.size(); i += 4) EXPECT_TRUE(cut->Pixels[i] == 0 || cut->Pixels[i] == 255);
+    size_t cleared = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 2; x < 40; ++x) {
+            const bool selected = mask[y * 40 + x] != 0;
+            cleared += selected;
+            ASSERT_EQ(layer.GetPixel(x, y)[3], selected ? 0 : 255) << x << "," << y;
+        }
+    EXPECT_GT(cleared, std::count(mask.begin(), mask.end(), 255));  // the soft rim went too
+    e.Undo();
+    EXPECT_EQ(layer.Pixels, before);
+}
+
+TEST(EngineClipboardTest, PasteGoesAboveTheOutermostGroupAndRefusesAWrongBuffer) {
+    Engine e("Untitled", 20, 20, true);
+    const auto events = Listen(e);
+    const uint64_t outer = e.AddGroup("Outer");
+    const uint64_t inner = e.AddGroup("Inner");
+    const uint64_t painted = e.AddLayer("Painted");
+    const uint64_t above = e.AddLayer("Above");
+    ASSERT_TRUE(e.ReparentLayer(inner, true, outer));
+    ASSERT_TRUE(e.ReparentLayer(painted, true, inner));
+    e.SetActiveLayer(painted);
+    Document& doc = EngineTestAccess::Doc(e);
+    const auto indexOf = [&](uint64_t id) {
+        for (size_t i = 0; i < doc.Layers.size(); ++i)
+            if (doc.Layers[i]->Id == id) return static_cast<int32_t>(i);
+        return -1;
+    };
+    EXPECT_EQ(e.TopLevelInsertIndexAboveActive(), indexOf(outer) + 1);
+
+    const int32_t entries = doc.History.EntryCount();
+    const uint64_t id = e.AddLayerFromPixels("Pasted", Bytes(3 * 2 * 4, 200), 3, 2, 4.5f, 6);
+    EXPECT_EQ(indexOf(id), indexOf(outer) + 1);
+    EXPECT_LT(indexOf(id), indexOf(above));
+    EXPECT_EQ(doc.ActiveLayerIndex, indexOf(id));
+    EXPECT_EQ(doc.History.EntryCount(), entries);
+    EXPECT_EQ(doc.Layers[indexOf(id)]->OffsetX, 4.5f);
+    EXPECT_EQ(events->Names().back(), "layer_added");
+
+    const size_t count = doc.Layers.size();
+    EXPECT_THROW(e.AddLayerFromPixels("Short", Bytes(5, 0), 3, 2, 0, 0), ArgumentError);
+    EXPECT_EQ(doc.Layers.size(), count);
 }
 
 }  // namespace
