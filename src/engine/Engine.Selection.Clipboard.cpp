@@ -33,6 +33,10 @@ std::optional<Engine::ClipboardRegion> Engine::CopyActiveLayerRegion() const {
     if (!layer || layer->Width == 0 || layer->Height == 0) return std::nullopt;
     if (!selection_) return ClipboardRegion{layer->Pixels, layer->Width, layer->Height, layer->OffsetX, layer->OffsetY};
     const auto canvasWidth = static_cast<uint32_t>(document_->Width);
+    // A selection left over from before a canvas change no longer says which
+    // pixels are meant: nothing is copied (nor cut) rather than the wrong ones.
+    if (selection_->size() != static_cast<size_t>(canvasWidth) * static_cast<uint32_t>(document_->Height))
+        return std::nullopt;
     const std::optional<MaskBounds> box = TryGetSelectionBounds();
     if (!box) return std::nullopt;
     ClipboardRegion region;

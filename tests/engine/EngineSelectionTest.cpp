@@ -256,6 +256,11 @@ TEST(EngineClipboardTest, CopyAndCutTakeTheSelectedPixels) {
     // An all-zero selection copies nothing.
     e.SetSelectionMask(Bytes(40 * 30, 0));
     EXPECT_FALSE(e.CopyActiveLayerRegion());
+    // Nor does one that no longer fits the canvas (the canvas grew under it).
+    e.SelectionAll();
+    doc.Width = 50;
+    EXPECT_FALSE(e.CutActiveLayerRegion());
+    EXPECT_EQ(doc.History.EntryCount(), entries);
 }
 
 TEST(EngineClipboardTest, CutClearsEveryPixelUnderTheSoftSelectionAndUndoes) {
