@@ -47,7 +47,10 @@ void Engine::DrawPrimitive(const std::string& label, const std::optional<Bounds>
     std::vector<uint8_t> before = layer->Pixels;
     const auto ox = static_cast<float>(Layer::WholePixels(layer->OffsetX));
     const auto oy = static_cast<float>(Layer::WholePixels(layer->OffsetY));
-    const PixelRect changed = draw(*layer, LayerLocalSelectionMask(*layer), ox, oy);
+    const std::optional<std::span<const uint8_t>> mask = LayerLocalSelectionMask(*layer);
+    const PixelRect changed = draw(*layer, mask, ox, oy);
+    // The drawing routines treat the mask as on or off; a soft edge weights the result.
+    if (mask) SelectionOps::WeightBySelection(layer->Pixels, before, *mask);
     if (TransparencyLocked(*layer)) LayerPixelOps::ApplyTransparencyLock(layer->Pixels, before);
     MarkPaintedRegion(*layer, grown ? LayerPixelOps::WholeLayerRect(*layer) : changed);
     MarkDocumentChanged();

@@ -19,6 +19,8 @@ Engine::~Engine() = default;
 void Engine::ResetPerDocumentState() {
     ClearStrokeHistory();
     ResetPaintState();
+    quickMask_.reset();
+    quickMaskLastDab_.reset();
     ResetTileLayersFromDocument();
     ResetGenerations();
 }

@@ -35,6 +35,7 @@
 #include "engine/LiveStroke.h"
 #include "engine/LiveStrokeSession.h"
 #include "engine/MirrorTool.h"
+#include "engine/SelectionOps.h"
 #include "engine/StrokeCache.h"
 #include "engine/TileMirror.h"
 #include "io/ImageSaveOptions.h"
@@ -408,6 +409,71 @@ public:
     // Over the layer's existing pixels. "Gradient".
     void ApplyGradient(const GradientParams& params);
 
+    // ---- Selections ----
+    // The selection is one byte per canvas pixel, or none (whole layers are
+    // edited); an all-zero mask selects nothing. Every change drops the
+    // layer-local cut and raises the selection generation. No history.
+
+    const std::optional<SelectionMask>& GetSelectionMask() const { return selection_; }
+    uint64_t SelectionGeneration() const { return selectionGeneration_; }
+    void CreateSelectionRect(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, SelectionMode mode);
+    void CreateSelectionEllipse(uint32_t cx, uint32_t cy, uint32_t rx, uint32_t ry, SelectionMode mode);
+    // Fewer than three points make an all-zero new mask.
+    void CreateSelectionLasso(std::span<const std::pair<uint32_t, uint32_t>> points, SelectionMode mode);
+    // Nothing at all without a sample layer or when it is locked.
+    void CreateSelectionMagicWand(uint32_t x, uint32_t y, uint8_t tolerance, SelectionMode mode, bool antiAlias);
+    void SelectionGrow(uint32_t pixels);
+    void SelectionShrink(uint32_t pixels);
+    void SelectionBorder(uint32_t pixels);
+    void SelectionSmooth(uint32_t pixels);
+    void SelectionFeather(float radius);
+    // Without a selection: everything.
+    void SelectionInvert();
+    void SelectionAll();
+    void ClearSelection();
+    // ArgumentError "Selection mask dimensions do not match the document
+    // canvas." ("mask") unless the mask is canvas-sized; OverflowError when
+    // the canvas area does not fit 32 bits.
+    void SetSelectionMask(std::span<const uint8_t> mask);
+    // An unknown id clears the selection.
+    void SelectPixelsFromLayer(uint64_t layerId);
+    std::optional<MaskBounds> TryGetSelectionBounds() const;
+    // The layer the magic wand samples: the active layer when it has pixels,
+    // else the topmost one that has.
+    const Layer* SelectableSampleLayer() const;
+
+    // ---- Clipboard layers ----
+    struct ClipboardRegion {
+        std::vector<uint8_t> Pixels;  // RGBA
+        uint32_t Width = 0;
+        uint32_t Height = 0;
+        float X = 0;  // canvas position of the top-left pixel
+        float Y = 0;
+    };
+    // The selected part of the active layer (its bounding box, unselected
+    // pixels transparent), or the whole layer without a selection.
+    std::optional<ClipboardRegion> CopyActiveLayerRegion() const;
+    // The copy; an editable layer also loses the copied pixels ("Cut").
+    std::optional<ClipboardRegion> CutActiveLayerRegion();
+    // A new raster layer above the active one (no history); ArgumentError
+    // ("pixels") unless the buffer holds width x height x 4 bytes.
+    uint64_t AddLayerFromPixels(std::string name, std::vector<uint8_t> pixels, uint32_t width, uint32_t height,
+                                float offsetX, float offsetY);
+    // Directly above the top-level group that holds the active layer.
+    int32_t TopLevelInsertIndexAboveActive() const;
+
+    // ---- Quick mask ----
+    // The selection edited by painting into a canvas-sized mask.
+    void EnterQuickMask();
+    // The painted mask becomes the selection (none when it is all zero).
+    void ExitQuickMask();
+    // The selection stays as it was.
+    void CancelQuickMask();
+    void QuickMaskPaint(float x, float y, bool add, float size, float hardness);
+    void QuickMaskResetStroke() { quickMaskLastDab_.reset(); }
+    bool QuickMaskActive() const { return quickMask_.has_value(); }
+    const std::optional<SelectionMask>& QuickMaskPixels() const { return quickMask_; }
+
     // ---- Layer growth ----
     // Painting that reaches past a raster layer's buffer enlarges it, never
     // beyond the canvas and never smaller. Each returns the layer's state
@@ -608,6 +674,11 @@ private:
     // After a geometry change: the mirror rebuilt, and the selection and the
     // fade state dropped when the canvas changed.
     void AfterDocumentGeometry(bool changed);
+    // The canvas area, refused with OverflowError when it exceeds 32 bits.
+    size_t CheckedCanvasArea() const;
+    // Runs op on the selection in place (when there is one); a change either way.
+    template <typename Op>
+    void EditSelection(Op&& op);
 
     std::unique_ptr<Document> document_;
     BrushTip brushTip_;
@@ -624,6 +695,8 @@ private:
     std::optional<std::vector<uint8_t>> selection_;
     uint64_t selectionGeneration_ = 0;
     std::optional<LocalSelection> localSelection_;
+    std::optional<SelectionMask> quickMask_;
+    std::optional<std::pair<float, float>> quickMaskLastDab_;
     std::shared_ptr<const IVectorRasterizer> vectorRasterizer_;
     std::shared_ptr<const IRetouchOps> retouchOps_;
     std::shared_ptr<const IWallClock> wallClock_;

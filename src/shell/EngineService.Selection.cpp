@@ -5,28 +5,26 @@
 #include "core/Errors.h"
 #include "core/Numerics.h"
 
-// The selection operations. The engine does not hold selections or the
-// quick mask yet, so the operations that read or change them fail with
-// "Selections are not available yet."; what the service does on its own
-// (the saved selections, the colour-range mask) is in place for them.
+// The selection operations: the engine holds the selection and the quick
+// mask; the service keeps the saved selections and builds the colour-range
+// mask.
 namespace zamo {
 
 namespace {
-
-[[noreturn]] void SelectionsNotAvailable() { throw NotSupportedError("Selections are not available yet."); }
 
 bool HasPixels(const Layer& layer) {
     return layer.Width > 0 && layer.Height > 0 &&
            layer.Pixels.size() == static_cast<size_t>(layer.Width) * layer.Height * 4;
 }
 
-int64_t Placement(float offset) { return SaturatingCast<int32_t>(offset); }
-
 }  // namespace
 
-const std::vector<uint8_t>* EngineService::GetSelectionMask() const { SelectionsNotAvailable(); }
+const std::vector<uint8_t>* EngineService::GetSelectionMask() const {
+    const std::optional<SelectionMask>& mask = engine_->GetSelectionMask();
+    return mask ? &*mask : nullptr;
+}
 
-void EngineService::SetSelectionMask(const std::vector<uint8_t>&) { SelectionsNotAvailable(); }
+void EngineService::SetSelectionMask(const std::vector<uint8_t>& mask) { engine_->SetSelectionMask(mask); }
 
 void EngineService::SaveSelectionMask() {
     if (const std::vector<uint8_t>* mask = GetSelectionMask()) lastSelectionMask_ = *mask;
@@ -55,13 +53,7 @@ bool EngineService::LoadSelection(std::string_view name) {
     return true;
 }
 
-const Layer* EngineService::ColorRangeSampleLayer() const {
-    const Document& document = engine_->GetDocument();
-    if (const Layer* active = document.ActiveLayerRef(); active && HasPixels(*active)) return active;
-    for (auto it = document.Layers.rbegin(); it != document.Layers.rend(); ++it)
-        if (HasPixels(**it)) return it->get();
-    return nullptr;
-}
+const Layer* EngineService::ColorRangeSampleLayer() const { return engine_->SelectableSampleLayer(); }
 
 std::vector<uint8_t> EngineService::ColorRangeMask(const Layer& layer, uint8_t red, uint8_t green, uint8_t blue,
                                                    uint8_t fuzziness, uint32_t width, uint32_t height) {
@@ -70,12 +62,7 @@ std::vector<uint8_t> EngineService::ColorRangeMask(const Layer& layer, uint8_t r
     const int lo[3] = {low(red), low(green), low(blue)};
     const int hi[3] = {high(red), high(green), high(blue)};
 
-    int64_t ox = Placement(layer.OffsetX);
-    int64_t oy = Placement(layer.OffsetY);
-    if (const auto* text = std::get_if<TextData>(&layer.Data)) {
-        ox += Placement(text->OffsetX);
-        oy += Placement(text->OffsetY);
-    }
+    const auto [ox, oy] = layer.CanvasOrigin();
     std::vector<uint8_t> mask(static_cast<size_t>(width) * height, 0);
     if (!HasPixels(layer)) return mask;
     for (int64_t j = 0; j < layer.Height; ++j) {
@@ -101,17 +88,57 @@ bool EngineService::CreateSelectionByColorRange(uint8_t red, uint8_t green, uint
     return true;
 }
 
-void EngineService::SelectPixelsFromLayer(uint64_t) { SelectionsNotAvailable(); }
-void EngineService::SelectionGrow(uint32_t) { SelectionsNotAvailable(); }
-void EngineService::SelectionShrink(uint32_t) { SelectionsNotAvailable(); }
-void EngineService::SelectionSmooth(uint32_t) { SelectionsNotAvailable(); }
-void EngineService::SelectionFeather(float) { SelectionsNotAvailable(); }
-void EngineService::SelectionBorder(uint32_t) { SelectionsNotAvailable(); }
-void EngineService::EnterQuickMask() { SelectionsNotAvailable(); }
-void EngineService::ExitQuickMask() { SelectionsNotAvailable(); }
-void EngineService::CancelQuickMask() { SelectionsNotAvailable(); }
-void EngineService::QuickMaskPaint(float, float, bool, float, float) { SelectionsNotAvailable(); }
-void EngineService::QuickMaskResetStroke() { SelectionsNotAvailable(); }
+void EngineService::SelectPixelsFromLayer(uint64_t id) {
+    engine_->SelectPixelsFromLayer(id);
+    Changed();
+}
+
+void EngineService::SelectionGrow(uint32_t px) {
+    engine_->SelectionGrow(px);
+    Changed();
+}
+
+void EngineService::SelectionShrink(uint32_t px) {
+    engine_->SelectionShrink(px);
+    Changed();
+}
+
+void EngineService::SelectionSmooth(uint32_t px) {
+    engine_->SelectionSmooth(px);
+    Changed();
+}
+
+void EngineService::SelectionFeather(float radius) {
+    engine_->SelectionFeather(radius);
+    Changed();
+}
+
+void EngineService::SelectionBorder(uint32_t px) {
+    engine_->SelectionBorder(px);
+    Changed();
+}
+
+void EngineService::EnterQuickMask() {
+    engine_->EnterQuickMask();
+    Changed();
+}
+
+void EngineService::ExitQuickMask() {
+    engine_->ExitQuickMask();
+    Changed();
+}
+
+void EngineService::CancelQuickMask() {
+    engine_->CancelQuickMask();
+    Changed();
+}
+
+void EngineService::QuickMaskPaint(float x, float y, bool add, float size, float hardness) {
+    engine_->QuickMaskPaint(x, y, add, size, hardness);
+    Changed();
+}
+
+void EngineService::QuickMaskResetStroke() { engine_->QuickMaskResetStroke(); }
 
 size_t EngineService::CanvasArea() const { return static_cast<size_t>(CanvasWidth()) * CanvasHeight(); }
 

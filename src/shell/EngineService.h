@@ -229,8 +229,8 @@ public:
                                                  uint32_t height);
 
     // ---- Selections ----
-    // The engine holds no selection or quick mask yet: what reads or changes
-    // them fails with NotSupportedError "Selections are not available yet.".
+    // The engine holds the selection and the quick mask; each change here
+    // notifies the views.
 
     // The engine's selection mask (canvas width x height bytes), or null.
     const std::vector<uint8_t>* GetSelectionMask() const;

@@ -66,34 +66,43 @@ TEST(EngineServiceSelectionTest, TheSampleLayerIsTheActiveOneOrTheTopmostWithPix
     EXPECT_FALSE(f.Service->CreateSelectionByColorRange(1, 2, 3, 4));
 }
 
-TEST(EngineServiceSelectionTest, OperationsNeedingTheEngineSelectionReportThatItIsNotAvailable) {
-    ServiceFixture f;
+TEST(EngineServiceSelectionTest, SavedSelectionsAndReselectGoThroughTheEngine) {
+    ServiceFixture f(8, 4);
     ChangedCounter changed(*f.Service);
-    const std::function<void()> ops[] = {
-        [&] { f.Service->GetSelectionMask(); },
-        [&] { f.Service->SaveSelectionMask(); },
-        [&] { f.Service->SaveSelectionAs("Kept"); },
-        [&] { f.Service->CreateSelectionByColorRange(0, 0, 0, 0); },
-        [&] { f.Service->SelectPixelsFromLayer(f.E().ActiveLayerId()); },
-        [&] { f.Service->SelectionGrow(2); },
-        [&] { f.Service->SelectionFeather(1.5f); },
-        [&] { f.Service->EnterQuickMask(); },
-        [&] { f.Service->QuickMaskPaint(3, 3, true, 10, 1); },
-    };
-    for (const auto& op : ops) {
-        try {
-            op();
-            ADD_FAILURE() << "no error";
-        } catch (const NotSupportedError& e) {
-            EXPECT_STREQ(e.what(), "Selections are not available yet.");
-        }
-    }
     // Nothing kept, nothing saved, a blank name: plain refusals.
+    EXPECT_FALSE(f.Service->GetSelectionMask());
     EXPECT_FALSE(f.Service->Reselect());
     EXPECT_FALSE(f.Service->LoadSelection("Kept"));
-    EXPECT_FALSE(f.Service->SaveSelectionAs("  "));
-    EXPECT_TRUE(f.Service->NamedSelectionNames().empty());
+    EXPECT_FALSE(f.Service->SaveSelectionAs("Kept"));
     EXPECT_EQ(changed.Count, 0);
+
+    f.E().CreateSelectionRect(1, 1, 2, 2, SelectionMode::Replace);
+    const std::vector<uint8_t> rect = *f.Service->GetSelectionMask();
+    EXPECT_TRUE(f.Service->SaveSelectionAs(" Kept "));
+    f.Service->SaveSelectionMask();
+    f.Service->SelectionGrow(1);
+    EXPECT_EQ(std::count(f.Service->GetSelectionMask()->begin(), f.Service->GetSelectionMask()->end(), 255), 12);
+    f.E().ClearSelection();
+    EXPECT_TRUE(f.Service->Reselect());
+    EXPECT_EQ(*f.Service->GetSelectionMask(), rect);
+    f.Service->SelectionFeather(2);
+    EXPECT_TRUE(f.Service->LoadSelection("Kept"));
+    EXPECT_EQ(*f.Service->GetSelectionMask(), rect);
+    EXPECT_EQ(f.Service->NamedSelectionNames(), std::vector<std::string>{"Kept"});
+    EXPECT_GE(changed.Count, 4);
+
+    // A mask of the wrong size is the engine's refusal.
+    EXPECT_THROW(f.Service->SetSelectionMask(std::vector<uint8_t>(5, 255)), ArgumentError);
+
+    // Colour range, then the quick mask painted empty leaves no selection.
+    EXPECT_TRUE(f.Service->CreateSelectionByColorRange(255, 255, 255, 0));
+    ASSERT_TRUE(f.Service->GetSelectionMask());
+    f.Service->EnterQuickMask();
+    EXPECT_TRUE(f.E().QuickMaskActive());
+    f.Service->QuickMaskResetStroke();
+    f.Service->QuickMaskPaint(4, 2, false, 100, 1);
+    f.Service->ExitQuickMask();
+    EXPECT_FALSE(f.Service->GetSelectionMask());
 }
 
 }  // namespace

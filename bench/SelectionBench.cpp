@@ -1,0 +1,92 @@
+// Selection masks at 8000 x 6000: feather of radius 50, grow of 20 and a
+// magic-wand region on a photo-like buffer. With OpenCV, its Gaussian blur
+// and dilation of the same mask run in the same program for the ratio.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/SelectionOps.h"
+
+#ifdef ZAMO_BENCH_OPENCV
+#include <opencv2/imgproc.hpp>
+#endif
+
+namespace zamo {
+namespace {
+
+constexpr uint32_t W = 8000, H = 6000;
+
+// An ellipse and a rectangle, as a drawn selection would be.
+const SelectionMask& Mask() {
+    static const SelectionMask mask = [] {
+        SelectionMask m = SelectionOps::CreateEllipseMask(W, H, 3000, 3000, 2000, 1500);
+        const SelectionMask r = SelectionOps::CreateRectMask(W, H, 4500, 1000, 7000, 5000);
+        return SelectionOps::CombineMasks(&m, r, SelectionMode::Add);
+    }();
+    return mask;
+}
+
+void BM_Feather50(benchmark::State& state) {
+    for (auto _ : state) {
+        SelectionMask m = Mask();
+        SelectionOps::FeatherMask(m, W, H, 50.0f);
+        benchmark::DoNotOptimize(m.data());
+    }
+}
+BENCHMARK(BM_Feather50)->Unit(benchmark::kMillisecond);
+
+void BM_Grow20(benchmark::State& state) {
+    for (auto _ : state) {
+        SelectionMask m = Mask();
+        SelectionOps::GrowMask(m, W, H, 20);
+        benchmark::DoNotOptimize(m.data());
+    }
+}
+BENCHMARK(BM_Grow20)->Unit(benchmark::kMillisecond);
+
+void BM_MagicWandPhoto(benchmark::State& state) {
+    // Smooth gradients with a little noise: a sky-like region around the seed.
+    static const std::vector<uint8_t> photo = [] {
+        std::vector<uint8_t> p(static_cast<size_t>(W) * H * 4);
+        uint32_t noise = 12345;
+        for (uint32_t y = 0; y < H; ++y)
+            for (uint32_t x = 0; x < W; ++x) {
+                noise = noise * 1664525u + 1013904223u;
+                uint8_t* px = p.data() + (static_cast<size_t>(y) * W + x) * 4;
+                px[0] = static_cast<uint8_t>(x * 255 / W);
+                px[1] = static_cast<uint8_t>(y * 255 / H);
+                px[2] = static_cast<uint8_t>(128 + (noise >> 29));
+                px[3] = 255;
+            }
+        return p;
+    }();
+    for (auto _ : state) benchmark::DoNotOptimize(SelectionOps::MagicWandMask(photo, W, H, 4000, 3000, 32).data());
+}
+BENCHMARK(BM_MagicWandPhoto)->Unit(benchmark::kMillisecond);
+
+#ifdef ZAMO_BENCH_OPENCV
+void BM_OpenCvGaussianBlur50(benchmark::State& state) {
+    cv::setNumThreads(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        cv::Mat src(H, W, CV_8UC1, const_cast<uint8_t*>(Mask().data())), dst;
+        cv::GaussianBlur(src, dst, cv::Size(101, 101), 0);
+        benchmark::DoNotOptimize(dst.data);
+    }
+}
+BENCHMARK(BM_OpenCvGaussianBlur50)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_OpenCvDilate20(benchmark::State& state) {
+    cv::setNumThreads(static_cast<int>(state.range(0)));
+    const cv::Mat cross = cv::getStructuringElement(cv::MORPH_CROSS, cv::Size(3, 3));
+    for (auto _ : state) {
+        cv::Mat src(H, W, CV_8UC1, const_cast<uint8_t*>(Mask().data())), dst;
+        cv::dilate(src, dst, cross, cv::Point(-1, -1), 20);
+        benchmark::DoNotOptimize(dst.data);
+    }
+}
+BENCHMARK(BM_OpenCvDilate20)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace
+}  // namespace zamo

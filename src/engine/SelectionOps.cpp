@@ -1,0 +1,413 @@
+#include "engine/SelectionOps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <limits>
+
+#include "core/Numerics.h"
+#include "document/Layer.h"
+
+// Grow, shrink, border, feather and smooth are defined pass by pass and probe
+// by probe; they are computed here through exact equivalents (city-block and
+// Euclidean distance transforms, running sums) so that their cost does not
+// grow with the radius. The results are the same byte for byte.
+namespace zamo {
+
+namespace {
+
+bool Fits(std::span<const uint8_t> mask, uint32_t width, uint32_t height) {
+    return width > 0 && height > 0 && mask.size() == static_cast<size_t>(width) * height;
+}
+
+// City-block distance of every pixel to the nearest source pixel, counting
+// the outside of the mask as a source when asked to. Saturates far from any.
+std::vector<uint32_t> CityBlockDistance(std::span<const uint8_t> mask, uint32_t w, uint32_t h, bool sourceIsZero,
+                                        bool outsideIsSource) {
+    constexpr uint32_t far = std::numeric_limits<uint32_t>::max() - 1;
+    std::vector<uint32_t> d(mask.size(), far);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const size_t i = static_cast<size_t>(y) * w + x;
+            uint32_t v = ((mask[i] == 0) == sourceIsZero) ? 0 : far;
+            if (outsideIsSource) v = std::min({v, x + 1, y + 1, w - x, h - y});
+            d[i] = v;
+        }
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const size_t i = static_cast<size_t>(y) * w + x;
+            if (x > 0) d[i] = std::min(d[i], d[i - 1] + 1);
+            if (y > 0) d[i] = std::min(d[i], d[i - w] + 1);
+        }
+    for (uint32_t y = h; y-- > 0;)
+        for (uint32_t x = w; x-- > 0;) {
+            const size_t i = static_cast<size_t>(y) * w + x;
+            if (x + 1 < w) d[i] = std::min(d[i], d[i + 1] + 1);
+            if (y + 1 < h) d[i] = std::min(d[i], d[i + w] + 1);
+        }
+    return d;
+}
+
+// Squared Euclidean distance of every pixel to the nearest non-zero pixel
+// (infinity when there is none), by lower envelopes of parabolas per row.
+std::vector<double> SquaredDistanceToSelected(std::span<const uint8_t> mask, uint32_t w, uint32_t h) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> col(mask.size(), inf);
+    for (uint32_t x = 0; x < w; ++x) {
+        double last = -inf;
+        for (uint32_t y = 0; y < h; ++y) {
+            if (mask[static_cast<size_t>(y) * w + x]) last = y;
+            col[static_cast<size_t>(y) * w + x] = y - last;
+        }
+        last = inf;
+        for (uint32_t y = h; y-- > 0;) {
+            if (mask[static_cast<size_t>(y) * w + x]) last = y;
+            double& c = col[static_cast<size_t>(y) * w + x];
+            c = std::min(c, last - y);
+        }
+    }
+    std::vector<double> out(mask.size(), inf);
+    std::vector<double> f(w);
+    std::vector<uint32_t> v(w);
+    std::vector<double> z(static_cast<size_t>(w) + 1);
+    for (uint32_t y = 0; y < h; ++y) {
+        const size_t row = static_cast<size_t>(y) * w;
+        size_t k = 0;
+        bool any = false;
+        for (uint32_t q = 0; q < w; ++q) {
+            const double g = col[row + q];
+            f[q] = std::isinf(g) ? inf : g * g;
+            if (std::isinf(f[q])) continue;
+            if (!any) {
+                any = true;
+                k = 0;
+                v[0] = q;
+                z[0] = -inf;
+                z[1] = inf;
+                continue;
+            }
+            double s;
+            while (true) {
+                const double p = v[k];
+                s = ((f[q] + double(q) * q) - (f[v[k]] + p * p)) / (2.0 * q - 2.0 * p);
+                if (s <= z[k] && k > 0) {
+                    --k;
+                    continue;
+                }
+                break;
+            }
+            if (s <= z[k]) {  // k == 0: the new parabola hides the first one everywhere
+                v[0] = q;
+                z[0] = -inf;
+                z[1] = inf;
+                continue;
+            }
+            ++k;
+            v[k] = q;
+            z[k] = s;
+            z[k + 1] = inf;
+        }
+        if (!any) continue;
+        k = 0;
+        for (uint32_t q = 0; q < w; ++q) {
+            while (z[k + 1] < q) ++k;
+            const double dx = double(q) - v[k];
+            out[row + q] = dx * dx + f[v[k]];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+SelectionMask SelectionOps::CreateRectMask(uint32_t width, uint32_t height, uint32_t x1, uint32_t y1, uint32_t x2,
+                                           uint32_t y2) {
+    SelectionMask mask(static_cast<size_t>(width) * height, 0);
+    if (width == 0 || height == 0) return mask;
+    const uint32_t minX = std::min(x1, x2), maxX = std::min(std::max(x1, x2), width - 1);
+    const uint32_t minY = std::min(y1, y2), maxY = std::min(std::max(y1, y2), height - 1);
+    for (uint32_t y = minY; y <= maxY && minX <= maxX; ++y)
+        std::fill_n(mask.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * width + minX), maxX - minX + 1,
+                    uint8_t{255});
+    return mask;
+}
+
+SelectionMask SelectionOps::CreateEllipseMask(uint32_t width, uint32_t height, uint32_t cx, uint32_t cy,
+                                              uint32_t rx, uint32_t ry) {
+    SelectionMask mask(static_cast<size_t>(width) * height, 0);
+    const float frx = static_cast<float>(std::max(rx, 1u)), fry = static_cast<float>(std::max(ry, 1u));
+    const float fcx = static_cast<float>(cx), fcy = static_cast<float>(cy);
+    for (uint32_t y = 0; y < height; ++y) {
+        const float ny = (static_cast<float>(y) - fcy) / fry;
+        const float ny2 = ny * ny;
+        if (ny2 > 1.0f) continue;
+        for (uint32_t x = 0; x < width; ++x) {
+            const float nx = (static_cast<float>(x) - fcx) / frx;
+            if (nx * nx + ny2 <= 1.0f) mask[static_cast<size_t>(y) * width + x] = 255;
+        }
+    }
+    return mask;
+}
+
+void SelectionOps::LassoFillMask(std::span<uint8_t> mask, uint32_t width, uint32_t height,
+                                 std::span<const std::pair<uint32_t, uint32_t>> points) {
+    if (points.size() < 3 || !Fits(mask, width, height)) return;
+    std::vector<int64_t> crossings;
+    for (uint32_t y = 0; y < height; ++y) {
+        crossings.clear();
+        const float fy = static_cast<float>(y);
+        auto prev = points.back();
+        for (const auto& cur : points) {
+            if ((cur.second < y && y <= prev.second) || (prev.second < y && y <= cur.second)) {
+                const float cx = static_cast<float>(cur.first), cy = static_cast<float>(cur.second);
+                const float px = static_cast<float>(prev.first), py = static_cast<float>(prev.second);
+                const float x = cx + (px - cx) * ((fy - cy) / (py - cy));
+                crossings.push_back(SaturatingCast<int32_t>(x));
+            }
+            prev = cur;
+        }
+        std::sort(crossings.begin(), crossings.end());
+        for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
+            const int64_t from = std::max<int64_t>(0, crossings[i]);
+            const int64_t to = std::min<int64_t>(crossings[i + 1], static_cast<int64_t>(width) - 1);
+            for (int64_t x = from; x <= to; ++x) mask[static_cast<size_t>(y) * width + static_cast<size_t>(x)] = 255;
+        }
+    }
+}
+
+SelectionMask SelectionOps::MagicWandMask(std::span<const uint8_t> rgba, uint32_t width, uint32_t height,
+                                          uint32_t seedX, uint32_t seedY, uint8_t tolerance) {
+    SelectionMask mask(static_cast<size_t>(width) * height, 0);
+    const auto inBuffer = [&](size_t index) { return index * 4 + 4 <= rgba.size(); };
+    if (seedX >= width || seedY >= height) return mask;
+    const size_t seed = static_cast<size_t>(seedY) * width + seedX;
+    if (!inBuffer(seed)) return mask;
+    const uint8_t* s = rgba.data() + seed * 4;
+    const auto similar = [&](size_t index) {
+        const uint8_t* p = rgba.data() + index * 4;
+        for (int c = 0; c < 4; ++c)
+            if (std::abs(int(p[c]) - int(s[c])) > tolerance) return false;
+        return true;
+    };
+    std::deque<size_t> queue{seed};
+    mask[seed] = 255;
+    const auto visit = [&](size_t index) {
+        if (mask[index] || !inBuffer(index) || !similar(index)) return;
+        mask[index] = 255;
+        queue.push_back(index);
+    };
+    while (!queue.empty()) {
+        const size_t i = queue.front();
+        queue.pop_front();
+        const uint32_t x = static_cast<uint32_t>(i % width), y = static_cast<uint32_t>(i / width);
+        if (x > 0) visit(i - 1);
+        if (x + 1 < width) visit(i + 1);
+        if (y > 0) visit(i - width);
+        if (y + 1 < height) visit(i + width);
+    }
+    return mask;
+}
+
+SelectionMask SelectionOps::FromLayerAlpha(const Layer& layer, uint32_t canvasWidth, uint32_t canvasHeight) {
+    SelectionMask mask(static_cast<size_t>(canvasWidth) * canvasHeight, 0);
+    const size_t lw = layer.Width, lh = layer.Height;
+    if (layer.Pixels.empty() || layer.Pixels.size() < lw * lh * 4) return mask;
+    const auto [ox, oy] = layer.CanvasOrigin();
+    for (size_t ly = 0; ly < lh; ++ly) {
+        const int64_t y = oy + static_cast<int64_t>(ly);
+        if (y < 0 || y >= canvasHeight) continue;
+        for (size_t lx = 0; lx < lw; ++lx) {
+            const int64_t x = ox + static_cast<int64_t>(lx);
+            if (x < 0 || x >= canvasWidth) continue;
+            mask[static_cast<size_t>(y) * canvasWidth + static_cast<size_t>(x)] = layer.Pixels[(ly * lw + lx) * 4 + 3];
+        }
+    }
+    return mask;
+}
+
+void SelectionOps::GrowMask(std::span<uint8_t> mask, uint32_t width, uint32_t height, uint32_t pixels) {
+    if (pixels == 0 || !Fits(mask, width, height)) return;
+    const std::vector<uint32_t> d = CityBlockDistance(mask, width, height, false, false);
+    for (size_t i = 0; i < mask.size(); ++i)
+        if (mask[i] == 0 && d[i] <= pixels) mask[i] = 255;
+}
+
+void SelectionOps::ShrinkMask(std::span<uint8_t> mask, uint32_t width, uint32_t height, uint32_t pixels) {
+    if (pixels == 0 || !Fits(mask, width, height)) return;
+    const std::vector<uint32_t> d = CityBlockDistance(mask, width, height, true, true);
+    for (size_t i = 0; i < mask.size(); ++i)
+        if (d[i] <= pixels) mask[i] = 0;
+}
+
+void SelectionOps::BorderMask(std::span<uint8_t> mask, uint32_t width, uint32_t height, uint32_t pixels) {
+    if (pixels == 0 || !Fits(mask, width, height)) return;
+    // A selected pixel stays exactly when erosion would remove it.
+    const std::vector<uint32_t> d = CityBlockDistance(mask, width, height, true, true);
+    for (size_t i = 0; i < mask.size(); ++i)
+        if (d[i] > pixels) mask[i] = 0;
+}
+
+void SelectionOps::FeatherMask(std::span<uint8_t> mask, uint32_t width, uint32_t height, float radius) {
+    // NaN is no radius at all; it would otherwise make every probe count.
+    if (!(radius > 0.0f) || !Fits(mask, width, height)) return;
+    // Probes clamped into the mask never come closer than the pixel they land
+    // on, so the nearest selected pixel within the radius decides.
+    const std::vector<double> d2 = SquaredDistanceToSelected(mask, width, height);
+    const double r = radius;
+    const double r2 = r * r;
+    for (size_t i = 0; i < mask.size(); ++i) {
+        if (mask[i]) {
+            mask[i] = 255;
+            continue;
+        }
+        if (!(d2[i] <= r2)) continue;
+        const double t = 1.0 - std::min(1.0, std::sqrt(d2[i]) / r);
+        mask[i] = RoundToByte(t * t * (3.0 - 2.0 * t) * 255.0);
+    }
+}
+
+void SelectionOps::SmoothMask(std::span<uint8_t> mask, uint32_t width, uint32_t height, uint32_t radius) {
+    if (radius == 0 || !Fits(mask, width, height)) return;
+    // The window is separable: edge replication clamps each axis on its own.
+    const int64_t r = radius, w = width, h = height;
+    const auto windowSums = [r](const auto& read, int64_t n, auto* out) {
+        std::vector<__int128> prefix(static_cast<size_t>(n) + 1, 0);
+        for (int64_t i = 0; i < n; ++i) prefix[i + 1] = prefix[i] + read(i);
+        for (int64_t i = 0; i < n; ++i) {
+            const int64_t lo = std::max<int64_t>(0, i - r), hi = std::min<int64_t>(n - 1, i + r);
+            __int128 sum = prefix[hi + 1] - prefix[lo];
+            sum += static_cast<__int128>(read(0)) * std::max<int64_t>(0, r - i);
+            sum += static_cast<__int128>(read(n - 1)) * std::max<int64_t>(0, i + r - (n - 1));
+            out[i] = sum;
+        }
+    };
+    std::vector<__int128> rows(mask.size());
+    for (int64_t y = 0; y < h; ++y)
+        windowSums([&](int64_t x) -> __int128 { return mask[static_cast<size_t>(y * w + x)]; }, w,
+                   rows.data() + y * w);
+    const __int128 count = static_cast<__int128>(2 * r + 1) * (2 * r + 1);
+    std::vector<__int128> column(static_cast<size_t>(h));
+    for (int64_t x = 0; x < w; ++x) {
+        windowSums([&](int64_t y) { return rows[static_cast<size_t>(y * w + x)]; }, h, column.data());
+        for (int64_t y = 0; y < h; ++y) mask[static_cast<size_t>(y * w + x)] = static_cast<uint8_t>(column[y] / count);
+    }
+}
+
+void SelectionOps::InvertMask(std::span<uint8_t> mask) {
+    for (uint8_t& v : mask) v = static_cast<uint8_t>(255 - v);
+}
+
+SelectionMask SelectionOps::CombineMasks(const SelectionMask* existing, SelectionMask incoming, SelectionMode mode) {
+    if (!existing || existing->size() != incoming.size() || mode == SelectionMode::Replace) return incoming;
+    SelectionMask out(incoming.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+        const int e = (*existing)[i], n = incoming[i];
+        switch (mode) {
+            case SelectionMode::Add: out[i] = static_cast<uint8_t>(std::min(255, e + n)); break;
+            case SelectionMode::Subtract: out[i] = static_cast<uint8_t>(n < e ? e - n : 0); break;
+            case SelectionMode::Intersect: out[i] = static_cast<uint8_t>(e == 0 || n == 0 ? 0 : std::min(e, n)); break;
+            default: out[i] = static_cast<uint8_t>(n); break;
+        }
+    }
+    return out;
+}
+
+SelectionMask SelectionOps::TranslateMask(std::span<const uint8_t> mask, uint32_t width, uint32_t height, int32_t dx,
+                                          int32_t dy) {
+    SelectionMask out(static_cast<size_t>(width) * height, 0);
+    if (mask.empty()) return out;
+    if (dx == 0 && dy == 0) {
+        std::copy_n(mask.begin(), std::min(mask.size(), out.size()), out.begin());
+        return out;
+    }
+    for (int64_t y = 0; y < height; ++y) {
+        const int64_t sy = y - dy;
+        if (sy < 0 || sy >= height) continue;
+        for (int64_t x = 0; x < width; ++x) {
+            const int64_t sx = x - dx;
+            if (sx < 0 || sx >= width) continue;
+            const size_t src = static_cast<size_t>(sy * width + sx);
+            if (src < mask.size()) out[static_cast<size_t>(y * width + x)] = mask[src];
+        }
+    }
+    return out;
+}
+
+SelectionMask SelectionOps::TransformMask(std::span<const uint8_t> mask, uint32_t width, uint32_t height,
+                                          bool bilinear, float tx, float ty, float sx, float sy, float angle,
+                                          float pivotX, float pivotY) {
+    if (mask.empty() || width == 0 || height == 0) return SelectionMask(static_cast<size_t>(width) * height, 0);
+    const auto nearWhole = [](float v) { return std::abs(v - RoundHalfEven(v)) <= 0.001f; };
+    if (std::abs(sx - 1.0f) < 0.001f && std::abs(sy - 1.0f) < 0.001f && std::abs(angle) < 0.0001f && nearWhole(tx) &&
+        nearWhole(ty))
+        return TranslateMask(mask, width, height, SaturatingCast<int32_t>(RoundHalfEven(tx)),
+                             SaturatingCast<int32_t>(RoundHalfEven(ty)));
+    const auto guard = [](float s) -> double {
+        if (std::abs(s) >= 0.000001f) return s;
+        return s < 0.0f ? -0.000001 : 0.000001;
+    };
+    const double gsx = guard(sx), gsy = guard(sy);
+    const double c = std::cos(double(angle)), s = std::sin(double(angle));
+    const auto at = [&](int64_t x, int64_t y) -> double {
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0.0;
+        const size_t i = static_cast<size_t>(y * width + x);
+        return i < mask.size() ? mask[i] : 0.0;
+    };
+    SelectionMask out(static_cast<size_t>(width) * height, 0);
+    const double stepX = c / gsx, stepY = -s / gsy;
+    for (int64_t y = 0; y < height; ++y) {
+        const double u = 0.0 - tx - pivotX, v = double(y) - ty - pivotY;
+        double srcX = pivotX + (u * c + v * s) / gsx;
+        double srcY = pivotY + (v * c - u * s) / gsy;
+        for (int64_t x = 0; x < width; ++x, srcX += stepX, srcY += stepY) {
+            uint8_t value = 0;
+            if (bilinear) {
+                const double fx0 = std::floor(srcX), fy0 = std::floor(srcY);
+                if (!(fx0 >= -1.0 && fx0 < width && fy0 >= -1.0 && fy0 < height)) continue;
+                const int64_t x0 = static_cast<int64_t>(fx0), y0 = static_cast<int64_t>(fy0);
+                const double fx = srcX - fx0, fy = srcY - fy0;
+                const double a = at(x0, y0), b = at(x0 + 1, y0), cc = at(x0, y0 + 1), d = at(x0 + 1, y0 + 1);
+                const double top = a + (b - a) * fx, bottom = cc + (d - cc) * fx;
+                value = RoundToByte(top + fy * (bottom - top));
+            } else {
+                const double rx = RoundHalfEven(srcX), ry = RoundHalfEven(srcY);
+                if (!(rx >= 0.0 && rx < width && ry >= 0.0 && ry < height)) continue;
+                value = static_cast<uint8_t>(at(static_cast<int64_t>(rx), static_cast<int64_t>(ry)));
+            }
+            out[static_cast<size_t>(y * width + x)] = value;
+        }
+    }
+    return out;
+}
+
+void SelectionOps::WeightBySelection(std::span<uint8_t> after, std::span<const uint8_t> before,
+                                     std::span<const uint8_t> mask) {
+    if (after.size() != before.size() || after.size() != mask.size() * 4) return;
+    for (size_t i = 0; i < mask.size(); ++i) {
+        const unsigned m = mask[i];
+        if (m == 0 || m == 255) continue;
+        for (size_t c = i * 4; c < i * 4 + 4; ++c)
+            after[c] = static_cast<uint8_t>((before[c] * (255 - m) + after[c] * m + 127) / 255);
+    }
+}
+
+std::optional<MaskBounds> SelectionOps::GetMaskBoundingBox(std::span<const uint8_t> mask, uint32_t width,
+                                                           uint32_t height) {
+    if (mask.empty() || width == 0 || height == 0) return std::nullopt;
+    MaskBounds b{width, height, 0, 0};
+    bool found = false;
+    const size_t n = std::min(mask.size(), static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < n; ++i) {
+        if (!mask[i]) continue;
+        const uint32_t x = static_cast<uint32_t>(i % width), y = static_cast<uint32_t>(i / width);
+        b.MinX = std::min(b.MinX, x);
+        b.MaxX = std::max(b.MaxX, x);
+        b.MinY = std::min(b.MinY, y);
+        b.MaxY = std::max(b.MaxY, y);
+        found = true;
+    }
+    if (!found) return std::nullopt;
+    return b;
+}
+
+}  // namespace zamo

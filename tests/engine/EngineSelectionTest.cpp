@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "core/Errors.h"
+#include "engine/Engine.h"
+#include "engine/EngineTestAccess.h"
+#include "engine/EngineTestSupport.h"
+
+namespace zamo {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr int32_t W = 80, H = 50;
+
+size_t Count(const Bytes& m, uint8_t v) { return std::count(m.begin(), m.end(), v); }
+
+TEST(EngineSelectionTest, EveryPaintingOperationIsWeightedByAFeatheredSelection) {
+    struct Op {
+        const char* Name;
+        std::function<void(Engine&)> Run;
+    };
+    const std::vector<Op> ops = {
+        {"filled rectangle", [](Engine& e) { e.DrawRect(0, 0, W - 1, H - 1, {255, 0, 0, 255}, true, 1); }},
+        {"flood fill", [](Engine& e) { e.FloodFill(40, 25, {0, 0, 255, 255}, 0); }},
+        {"gradient", [](Engine& e) { e.ApplyGradient({{0, 0, 0, 255}, {0, 255, 0, 255}, 0, 0, 0, W, 0, 1}); }},
+        {"brush stroke",
+         [](Engine& e) {
+             BrushTip tip;
+             tip.Size = 60;
+             tip.Hardness = 1;
+             e.SetBrushTip(tip);
+             e.BrushColor = {200, 0, 200, 255};
+             e.DrawStroke(std::vector<Point3>{{0, 25, 1}, {W, 25, 1}});
+         }},
+    };
+    for (const Op& op : ops) {
+        SCOPED_TRACE(op.Name);
+        Engine whole("Untitled", W, H, false);
+        op.Run(whole);
+        const Bytes full = EngineTestAccess::Doc(whole).Layers[0]->Pixels;
+
+        Engine e("Untitled", W, H, false);
+        const Bytes original = EngineTestAccess::Doc(e).Layers[0]->Pixels;
+        e.CreateSelectionRect(30, 15, 50, 35, SelectionMode::Replace);
+        e.SelectionFeather(6);
+        const Bytes mask = *e.GetSelectionMask();
+        ASSERT_GT(Count(mask, 255), 0u);
+        op.Run(e);
+        const Bytes& pixels = EngineTestAccess::Doc(e).Layers[0]->Pixels;
+        size_t between = 0;
+        for (size_t i = 0; i < mask.size(); ++i)
+            for (size_t c = 0; c < 3; ++c) {
+                const uint8_t o = original[i * 4 + c], f = full[i * 4 + c], p = pixels[i * 4 + c];
+                if (mask[i] == 0) {
+                    ASSERT_EQ(p, o) << "unselected pixel " << i;
+                } else if (mask[i] == 255) {
+                    ASSERT_EQ(p, f) << "selected pixel " << i;
+                } else {
+                    ASSERT_GE(p, std::min(o, f)) << i;
+                    ASSERT_LE(p, std::max(o, f)) << i;
+                    if (p != o && p != f) ++between;
+                }
+            }
+        EXPECT_GT(between, 0u) << "the feathered edge blends";
+        // The edit and its undo leave the selection as it was.
+        e.Undo();
+        EXPECT_EQ(EngineTestAccess::Doc(e).Layers[0]->Pixels, original);
+        EXPECT_EQ(*e.GetSelectionMask(), mask);
+    }
+}
+
+TEST(EngineSelectionTest, CommandsChangeTheSelectionAndItsGeneration) {
+    Engine e("Untitled", W, H, true);
+    uint64_t generation = e.SelectionGeneration();
+    const auto changed = [&] {
+        const bool raised = e.SelectionGeneration() > generation;
+        generation = e.SelectionGeneration();
+        return raised;
+    };
+
+    // Without a selection grow leaves none, yet counts as a change.
+    e.SelectionGrow(3);
+    EXPECT_FALSE(e.GetSelectionMask());
+    EXPECT_TRUE(changed());
+    // Inverting nothing selects everything; twice gives the same mask back.
+    e.SelectionInvert();
+    ASSERT_TRUE(e.GetSelectionMask());
+    EXPECT_EQ(*e.GetSelectionMask(), Bytes(W * H, 255));
+    EXPECT_TRUE(changed());
+    e.CreateSelectionEllipse(40, 25, 10, 6, SelectionMode::Replace);
+    const Bytes ellipse = *e.GetSelectionMask();
+    e.SelectionInvert();
+    e.SelectionInvert();
+    EXPECT_EQ(*e.GetSelectionMask(), ellipse);
+
+    // Modes combine with what is there.
+    e.CreateSelectionRect(0, 0, 9, 9, SelectionMode::Replace);
+    e.CreateSelectionRect(5, 5, 14, 14, SelectionMode::Add);
+    EXPECT_EQ(Count(*e.GetSelectionMask(), 255), 100u + 100u - 25u);
+    e.CreateSelectionRect(5, 5, 14, 14, SelectionMode::Intersect);
+    EXPECT_EQ(Count(*e.GetSelectionMask(), 255), 100u);
+    const auto bounds = e.TryGetSelectionBounds();
+    ASSERT_TRUE(bounds);
+    EXPECT_EQ((std::array{bounds->MinX, bounds->MinY, bounds->MaxX, bounds->MaxY}), (std::array{5u, 5u, 14u, 14u}));
+
+    // A two-point lasso: Add keeps the values, Replace selects nothing (not none).
+    const std::vector<std::pair<uint32_t, uint32_t>> two = {{1, 1}, {30, 30}};
+    e.CreateSelectionLasso(two, SelectionMode::Add);
+    EXPECT_EQ(Count(*e.GetSelectionMask(), 255), 100u);
+    e.CreateSelectionLasso(two, SelectionMode::Replace);
+    ASSERT_TRUE(e.GetSelectionMask());
+    EXPECT_EQ(Count(*e.GetSelectionMask(), 0), size_t(W * H));
+    EXPECT_FALSE(e.TryGetSelectionBounds());
+
+    // A mask of the wrong size is refused and changes nothing.
+    changed();
+    try {
+        e.SetSelectionMask(Bytes(W * H - 1, 255));
+        FAIL() << "accepted a short mask";
+    } catch (const ArgumentError& error) {
+        EXPECT_STREQ(error.what(), "Selection mask dimensions do not match the document canvas.");
+        EXPECT_EQ(error.ParamName(), "mask");
+    }
+    EXPECT_FALSE(changed());
+    EXPECT_EQ(Count(*e.GetSelectionMask(), 0), size_t(W * H));
+
+    // The engine keeps a copy of the mask handed to it.
+    Bytes given(W * H, 0);
+    given[7] = 200;
+    e.SetSelectionMask(given);
+    given[7] = 0;
+    EXPECT_EQ((*e.GetSelectionMask())[7], 200);
+
+    e.ClearSelection();
+    EXPECT_FALSE(e.GetSelectionMask());
+    EXPECT_TRUE(changed());
+}
+
+TEST(EngineSelectionTest, MagicWandAndLayerAlphaSampleTheLayerAtItsOrigin) {
+    Engine e("Untitled", W, H, true);
+    Layer& layer = *EngineTestAccess::Doc(e).Layers[0];
+    layer.Width = 10;
+    layer.Height = 10;
+    layer.Pixels.assign(10 * 10 * 4, 0);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 4; ++x) layer.SetPixel(x, y, {9, 9, 9, 255});
+    layer.OffsetX = 20.6f;  // pixels lie from canvas x 20
+    layer.OffsetY = 5;
+    e.CreateSelectionMagicWand(21, 6, 0, SelectionMode::Replace, false);
+    const auto b = e.TryGetSelectionBounds();
+    ASSERT_TRUE(b);
+    EXPECT_EQ((std::array{b->MinX, b->MinY, b->MaxX, b->MaxY}), (std::array{20u, 5u, 23u, 14u}));
+    EXPECT_EQ(Count(*e.GetSelectionMask(), 255), 40u);
+
+
+    // A locked sample layer: nothing happens, not even a change.
+    layer.Locked = true;
+    const uint64_t generation = e.SelectionGeneration();
+    e.CreateSelectionMagicWand(21, 6, 0, SelectionMode::Replace, false);
+    EXPECT_EQ(e.SelectionGeneration(), generation);
+    layer.Locked = false;
+
+    e.SelectPixelsFromLayer(layer.Id);
+    EXPECT_EQ(Count(*e.GetSelectionMask(), 255), 40u);
+    EXPECT_EQ((*e.GetSelectionMask())[5 * W + 20], 255);
+    e.SelectPixelsFromLayer(9999);
+    EXPECT_FALSE(e.GetSelectionMask());
+}
+
+TEST(EngineSelectionTest, QuickMaskPaintsTheSelection) {
+    Engine e("Untitled", W, H, true);
+    e.CreateSelectionRect(0, 0, 19, 19, SelectionMode::Replace);
+    const Bytes rect = *e.GetSelectionMask();
+    const uint64_t generation = e.SelectionGeneration();
+
+    e.EnterQuickMask();
+    ASSERT_TRUE(e.QuickMaskActive());
+    EXPECT_EQ(*e.QuickMaskPixels(), rect);
+    // One hard dab of size 4 (radius 2): d^2 <= 4 around (40, 25).
+    e.QuickMaskResetStroke();
+    e.QuickMaskPaint(40, 25, true, 4, 1);
+    EXPECT_EQ(Count(*e.QuickMaskPixels(), 255), 400u + 13u);
+    // The same point again paints no further dab, even erasing.
+    e.QuickMaskPaint(40, 25, false, 4, 1);
+    EXPECT_EQ((*e.QuickMaskPixels())[25 * W + 40], 255);
+    // Joined dabs cover the way between two points.
+    e.QuickMaskPaint(60, 25, true, 4, 1);
+    for (int x = 40; x <= 60; ++x) EXPECT_EQ((*e.QuickMaskPixels())[25 * W + x], 255) << x;
+    EXPECT_EQ(e.SelectionGeneration(), generation);
+
+    // Cancelling keeps the selection as it was.
+    e.CancelQuickMask();
+    EXPECT_FALSE(e.QuickMaskActive());
+    EXPECT_EQ(*e.GetSelectionMask(), rect);
+    EXPECT_EQ(e.SelectionGeneration(), generation);
+
+    // Erasing everything and leaving gives no selection at all.
+    e.EnterQuickMask();
+    e.QuickMaskResetStroke();
+    e.QuickMaskPaint(40, 25, false, 1000, 1);
+    e.ExitQuickMask();
+    EXPECT_FALSE(e.QuickMaskActive());
+    EXPECT_FALSE(e.GetSelectionMask());
+    EXPECT_GT(e.SelectionGeneration(), generation);
+
+    // A soft dab leaves partial coverage towards its rim; a point that is
+    // no number paints nothing.
+    e.EnterQuickMask();
+    e.QuickMaskPaint(40, 25, true, 20, 0);
+    const Bytes soft = *e.QuickMaskPixels();
+    // Radius 10, falloff 10: full at the centre, half at distance 5.
+    EXPECT_EQ(soft[25 * W + 40], 255);
+    EXPECT_EQ(soft[25 * W + 45], 128);
+    e.QuickMaskPaint(std::nanf(""), 25, true, 20, 1);
+    EXPECT_EQ(*e.QuickMaskPixels(), soft);
+    e.ExitQuickMask();
+}
+
+}  // namespace
+}  // namespace zamo
+
+namespace zamo {
+namespace {
+
+TEST(EngineClipboardTest, CopyAndCutTakeTheSelectedPixels) {
+    Engine e("Untitled", 40, 30, false);
+    Document& doc = EngineTestAccess::Doc(e);
+    Layer& layer = *doc.Layers[0];
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) layer.SetPixel(x, y, {uint8_t(x), uint8_t(y), 7, 255});
+
+    // Without a selection, the whole layer at its offsets.
+    auto whole = e.CopyActiveLayerRegion();
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->Pixels, layer.Pixels);
+    EXPECT_EQ(whole->Width, 40u);
+
+    // A selection wholly off the layer: a transparent block of its box.
+    layer.Width = 10;
+    layer.Height = 10;
+    layer.Pixels.resize(10 * 10 * 4);
+    e.CreateSelectionRect(20, 15, 27, 18, SelectionMode::Replace);
+    auto off = e.CopyActiveLayerRegion();
+    ASSERT_TRUE(off);
+    EXPECT_EQ(off->Width, 8u);
+    EXPECT_EQ(off->Height, 4u);
+    EXPECT_EQ(off->X, 20.0f);
+    EXPECT_EQ(off->Pixels, Bytes(8 * 4 * 4, 0));
+    // Nothing under the selection to clear: no entry.
+    const int32_t entries = doc.History.EntryCount();
+    EXPECT_TRUE(e.CutActiveLayerRegion());
+    EXPECT_EQ(doc.History.EntryCount(), entries);
+
+    // An all-zero selection copies nothing.
+    e.SetSelectionMask(Bytes(40 * 30, 0));
+    EXPECT_FALSE(e.CopyActiveLayerRegion());
+    // Nor does one that no longer fits the canvas (the canvas grew under it).
+    e.SelectionAll();
+    doc.Width = 50;
+    EXPECT_FALSE(e.CutActiveLayerRegion());
+    EXPECT_EQ(doc.History.EntryCount(), entries);
+}
+
+TEST(EngineClipboardTest, CutClearsEveryPixelUnderTheSoftSelectionAndUndoes) {
+    Engine e("Untitled", 40, 30, false);
+    Document& doc = EngineTestAccess::Doc(e);
+    Layer& layer = *doc.Layers[0];
+    layer.OffsetX = 2.7f;  // layer pixel 0 lies on canvas column 2
+    e.CreateSelectionEllipse(20, 15, 8, 5, SelectionMode::Replace);
+    e.SelectionFeather(2);
+    const Bytes mask = *e.GetSelectionMask();
+    const Bytes before = layer.Pixels;
+    const auto cut = e.CutActiveLayerRegion();
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(doc.History.EntryDescription(doc.History.EntryCount() - 1).value_or(""), "Cut");
+    // The copy keeps the pixels whole, whatever the partial coverage.
+    for (size_t i = 3; i < cut->Pixels.size(); i += 4) EXPECT_TRUE(cut->Pixels[i] == 0 || cut->Pixels[i] == 255);
+    size_t cleared = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 2; x < 40; ++x) {
+            const bool selected = mask[y * 40 + x] != 0;
+            cleared += selected;
+            ASSERT_EQ(layer.GetPixel(x, y)[3], selected ? 0 : 255) << x << "," << y;
+        }
+    EXPECT_GT(cleared, std::count(mask.begin(), mask.end(), 255));  // the soft rim went too
+    e.Undo();
+    EXPECT_EQ(layer.Pixels, before);
+}
+
+TEST(EngineClipboardTest, PasteGoesAboveTheOutermostGroupAndRefusesAWrongBuffer) {
+    Engine e("Untitled", 20, 20, true);
+    const auto events = Listen(e);
+    const uint64_t outer = e.AddGroup("Outer");
+    const uint64_t inner = e.AddGroup("Inner");
+    const uint64_t painted = e.AddLayer("Painted");
+    const uint64_t above = e.AddLayer("Above");
+    ASSERT_TRUE(e.ReparentLayer(inner, true, outer));
+    ASSERT_TRUE(e.ReparentLayer(painted, true, inner));
+    e.SetActiveLayer(painted);
+    Document& doc = EngineTestAccess::Doc(e);
+    const auto indexOf = [&](uint64_t id) {
+        for (size_t i = 0; i < doc.Layers.size(); ++i)
+            if (doc.Layers[i]->Id == id) return static_cast<int32_t>(i);
+        return -1;
+    };
+    EXPECT_EQ(e.TopLevelInsertIndexAboveActive(), indexOf(outer) + 1);
+
+    const int32_t entries = doc.History.EntryCount();
+    const uint64_t id = e.AddLayerFromPixels("Pasted", Bytes(3 * 2 * 4, 200), 3, 2, 4.5f, 6);
+    EXPECT_EQ(indexOf(id), indexOf(outer) + 1);
+    EXPECT_LT(indexOf(id), indexOf(above));
+    EXPECT_EQ(doc.ActiveLayerIndex, indexOf(id));
+    EXPECT_EQ(doc.History.EntryCount(), entries);
+    EXPECT_EQ(doc.Layers[indexOf(id)]->OffsetX, 4.5f);
+    EXPECT_EQ(events->Names().back(), "layer_added");
+
+    const size_t count = doc.Layers.size();
+    EXPECT_THROW(e.AddLayerFromPixels("Short", Bytes(5, 0), 3, 2, 0, 0), ArgumentError);
+    EXPECT_EQ(doc.Layers.size(), count);
+}
+
+}  // namespace
+}  // namespace zamo
