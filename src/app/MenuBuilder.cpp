@@ -70,6 +70,17 @@ void BindVisibility(QAction* action, const MenuEntry& entry, MainViewModel& view
                     [action, flag, &viewModel] { action->setVisible(Binding::ReadFlag(viewModel, flag, false)); });
 }
 
+// An entry whose feature is not built yet says so when chosen rather than
+// doing nothing.
+void ReportNotAvailable(QAction* action, MainViewModel& viewModel) {
+    QObject::connect(action, &QAction::triggered, action, [action, &viewModel] {
+        QString header = action->text().section('\t', 0, 0).remove('&');
+        if (header.endsWith(QChar(0x2026))) header.chop(1);
+        const std::string message = I18n::T("Ui.FeatureNotAvailableYet", header.trimmed().toStdString());
+        Binding::Guarded(viewModel, [&] { viewModel.SetPropertyByName<std::string>("StatusMessage", message); });
+    });
+}
+
 QAction* PresetItem(QMenu* menu, const std::string& name, const std::string& command, MainViewModel& viewModel) {
     QAction* item = menu->addAction(Binding::MenuText(name));
     Binding::BindCommand(item, viewModel, command, CommandParameter(name));
@@ -152,7 +163,14 @@ QAction* AddEntry(QMenu* menu, const MenuEntry& entry, MainViewModel& viewModel)
             BindHeader(action, entry, viewModel);
             CommandParameter parameter;
             if (!entry.Parameter.empty()) parameter = CommandParameter(entry.Parameter);
-            Binding::BindCommand(action, viewModel, entry.Command, parameter, entry.EnabledWhen);
+            if (entry.Command.empty()) {
+                // A line of text such as the build label.
+                action->setEnabled(false);
+            } else if (!viewModel.FindCommand(entry.Command)) {
+                ReportNotAvailable(action, viewModel);
+            } else {
+                Binding::BindCommand(action, viewModel, entry.Command, parameter, entry.EnabledWhen);
+            }
             action->setProperty(CommandProperty, Binding::ToQt(entry.Command));
             if (!entry.Parameter.empty()) action->setProperty("zamoParameter", Binding::ToQt(entry.Parameter));
             if (entry.Kind == MenuEntryKind::Radio) {

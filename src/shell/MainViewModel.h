@@ -104,7 +104,12 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C)                                     \
     ZAMO_MAIN_VIEW_MODEL_LAYERS_COMMANDS(C)                                     \
     ZAMO_MAIN_VIEW_MODEL_VIEW_COMMANDS(C)                                       \
-    ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)
+    ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                       \
+    ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)
+
+// The menu bar's own commands (MainViewModel.Menus.cpp).
+#define ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C) \
+    C(RelayCommand<std::string>, SwitchLanguageCommand, SwitchLanguage, nullptr)
 
 // The document file commands (MainViewModel.Files.cpp).
 #define ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                    \
@@ -1002,6 +1007,9 @@ private:
 
     // ---- View state: theme, typography, density, scale, zoom, rotation ----
     ZAMO_MAIN_VIEW_MODEL_VIEW_MEMBERS
+
+    // ---- Menu bar: the flags and texts its entries read by name ----
+    void RegisterMenuReadouts();
 };
 
 }  // namespace zamo
