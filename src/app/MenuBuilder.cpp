@@ -72,7 +72,12 @@ void BindVisibility(QAction* action, const MenuEntry& entry, MainViewModel& view
 
 // An entry whose feature is not built yet says so when chosen rather than
 // doing nothing.
-void ReportNotAvailable(QAction* action, MainViewModel& viewModel) {
+void ReportNotAvailable(QAction* action, const std::string& enabledWhen, MainViewModel& viewModel) {
+    if (!enabledWhen.empty()) {
+        Binding::Follow(action, viewModel, enabledWhen, [action, enabledWhen, &viewModel] {
+            action->setEnabled(Binding::ReadFlag(viewModel, enabledWhen, false));
+        });
+    }
     QObject::connect(action, &QAction::triggered, action, [action, &viewModel] {
         QString header = action->text().section('\t', 0, 0).remove('&');
         if (header.endsWith(QChar(0x2026))) header.chop(1);
@@ -167,7 +172,7 @@ QAction* AddEntry(QMenu* menu, const MenuEntry& entry, MainViewModel& viewModel)
                 // A line of text such as the build label.
                 action->setEnabled(false);
             } else if (!viewModel.FindCommand(entry.Command)) {
-                ReportNotAvailable(action, viewModel);
+                ReportNotAvailable(action, entry.EnabledWhen, viewModel);
             } else {
                 Binding::BindCommand(action, viewModel, entry.Command, parameter, entry.EnabledWhen);
             }
