@@ -68,7 +68,8 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_DOCK_PROPERTIES(P)                                              \
     ZAMO_MAIN_VIEW_MODEL_TOOLS_PROPERTIES(P)                                              \
     ZAMO_MAIN_VIEW_MODEL_VIEW_PROPERTIES(P)                                               \
-    ZAMO_MAIN_VIEW_MODEL_SVG_PROPERTIES(P)
+    ZAMO_MAIN_VIEW_MODEL_SVG_PROPERTIES(P)                                                \
+    ZAMO_MAIN_VIEW_MODEL_QUICK_OPTIONS_PROPERTIES(P)
 
 // The layer stack and history commands (MainViewModel.Layers.cpp and
 // MainViewModel.History.cpp).
@@ -106,6 +107,18 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_VIEW_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)
+
+// The per-tool options of the quick options toolbar that no other part of the
+// view model owns; the toolbar's sliders keep them in range.
+#define ZAMO_MAIN_VIEW_MODEL_QUICK_OPTIONS_PROPERTIES(P)                 \
+    P(double, RedEyeTolerance, 20.0, NoHook, NoAction)                  \
+    P(int, MagicWandTolerance, 32, NoHook, NoAction)                    \
+    P(bool, SelectionContiguous, true, NoHook, NoAction)                \
+    P(int, FloodFillTolerance, 32, NoHook, NoAction)                    \
+    P(int, PolygonSides, 5, NoHook, NoAction)                           \
+    P(int, StarPoints, 5, NoHook, NoAction)                             \
+    P(float, TextToolSize, 32.0f, NoHook, NoAction)                     \
+    P(double, GradientOpacity, 100.0, NoHook, NoAction)
 
 // The menu bar's own commands (MainViewModel.Menus.cpp).
 #define ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C) \
@@ -1008,8 +1021,9 @@ private:
     // ---- View state: theme, typography, density, scale, zoom, rotation ----
     ZAMO_MAIN_VIEW_MODEL_VIEW_MEMBERS
 
-    // ---- Menu bar: the flags and texts its entries read by name ----
+    // ---- Menu bar and quick options: the flags and texts they read by name ----
     void RegisterMenuReadouts();
+    ScopedSubscription quickOptionsToolSubscription_;
 };
 
 }  // namespace zamo
