@@ -157,8 +157,12 @@ QAction* AddEntry(QMenu* menu, const MenuEntry& entry, MainViewModel& viewModel)
                 QSignalBlocker block(action);
                 action->setChecked(Binding::ReadFlag(viewModel, flag, false));
             });
-            QObject::connect(action, &QAction::toggled, action, [flag, &viewModel](bool checked) {
+            QObject::connect(action, &QAction::toggled, action, [action, flag, &viewModel](bool checked) {
                 Binding::Guarded(viewModel, [&] { viewModel.SetPropertyByName<bool>(flag, checked); });
+                // A write the view model refused announces nothing; the mark
+                // shows what it holds, not what was clicked.
+                QSignalBlocker block(action);
+                action->setChecked(Binding::ReadFlag(viewModel, flag, false));
             });
             break;
         }

@@ -649,7 +649,9 @@ std::vector<MenuEntry> AiMenu(MenuHost host) {
                                 : ToolItem("Ui.SmartObjectSelectAI", "SmartSelect");
     return {
         Submenu("Ui.Generation", {
-            Item("Ui.GenerativeFill_2", "ExecuteGenerativeFillCommand", "Ctrl+Shift+F"),
+            // Ctrl+Shift+F is Fade's; a key that may send the image to a
+            // remote service is not shared with a local edit.
+            Item("Ui.GenerativeFill_2", "ExecuteGenerativeFillCommand"),
             Item("Ui.AIInpaint", "OpenAiPixelPanelCommand"),
         }),
         Submenu("Ui.RemoveRetouch", {
