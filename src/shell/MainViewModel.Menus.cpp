@@ -52,4 +52,10 @@ void MainViewModel::RegisterMenuReadouts() {
     for (const auto& [name, read] : readouts) RegisterComputedProperty(name, read);
 }
 
+ICommand* MainViewModel::FindMenuCommand(std::string_view name) {
+    if (name == "SetGridSpacingCommand") return &SetGridSpacingCommand();
+    if (name == "SetSnapDistanceCommand") return &SetSnapDistanceCommand();
+    return nullptr;
+}
+
 }  // namespace zamo

@@ -121,8 +121,12 @@ class IUiDispatcher;
     P(double, GradientOpacity, 100.0, NoHook, NoAction)
 
 // The menu bar's own commands (MainViewModel.Menus.cpp).
-#define ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C) \
-    C(RelayCommand<std::string>, SwitchLanguageCommand, SwitchLanguage, nullptr)
+#define ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                    \
+    C(RelayCommand<std::string>, SwitchLanguageCommand, SwitchLanguage, nullptr)   \
+    C(RelayCommand<>, ToggleToolboxExpandedCommand, ToggleToolboxExpanded, nullptr) \
+    /* The menus' names for the layer stack's own commands. */                     \
+    C(RelayCommand<>, NewLayerCommand, NewLayer, nullptr)                          \
+    C(RelayCommand<>, FlattenLayersCommand, FlattenLayers, nullptr)
 
 // The document file commands (MainViewModel.Files.cpp).
 #define ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                    \
@@ -1023,6 +1027,11 @@ private:
 
     // ---- Menu bar and quick options: the flags and texts they read by name ----
     void RegisterMenuReadouts();
+    void ToggleToolboxExpanded() { SetIsToolboxExpanded(!IsToolboxExpanded()); }
+    void NewLayer() { AddLayer(); }
+    void FlattenLayers() { FlattenImage(); }
+    // Commands the menus reach by name that live outside the command table.
+    ICommand* FindMenuCommand(std::string_view name);
     ScopedSubscription quickOptionsToolSubscription_;
 };
 

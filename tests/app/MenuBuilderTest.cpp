@@ -14,6 +14,7 @@
 #include "shell/MainViewModel.h"
 #include "shell/MemorySettingsStore.h"
 #include "shell/SettingsStoreHost.h"
+#include "shell/ToolKind.h"
 
 namespace zamo {
 namespace {
@@ -183,6 +184,43 @@ TEST_F(MenuBuilderTest, LanguageMenuRelabelsEveryEntryAtOnce) {
         });
         EXPECT_GT(keyed, 250);
     }
+}
+
+// Entries whose commands exist do their work in the view model.
+TEST_F(MenuBuilderTest, EntriesRunTheirCommandsWithTheirParameters) {
+    std::unique_ptr<QMenuBar> bar(MenuBuilder::BuildMenuBar(*viewModel, MenuHost::MainWindow, nullptr));
+    auto entry = [&](const char* command, const char* parameter = "") {
+        QAction* found = nullptr;
+        WalkBar(bar.get(), [&](QAction* a) {
+            if (a->property(MenuBuilder::CommandProperty).toString() == command &&
+                a->property("zamoParameter").toString() == parameter)
+                found = a;
+        });
+        EXPECT_NE(found, nullptr) << command << " " << parameter;
+        return found;
+    };
+    const struct {
+        const char* Parameter;
+        ToolKind Tool;
+    } tools[] = {{"Select", ToolKind::Select}, {"Pen", ToolKind::Pen}, {"Brush", ToolKind::Brush},
+                 {"MagicWand", ToolKind::MagicWand}, {"PuppetWarp", ToolKind::PuppetWarp}};
+    for (const auto& t : tools) {
+        entry("SelectToolCommand", t.Parameter)->trigger();
+        EXPECT_EQ(viewModel->CurrentTool(), t.Tool) << t.Parameter;
+    }
+    const bool expanded = viewModel->IsToolboxExpanded();
+    entry("ToggleToolboxExpandedCommand")->trigger();
+    EXPECT_NE(viewModel->IsToolboxExpanded(), expanded);
+    entry("ToggleToolboxExpandedCommand")->trigger();
+    EXPECT_EQ(viewModel->IsToolboxExpanded(), expanded);
+    entry("SetGridSpacingCommand", "25")->trigger();
+    EXPECT_EQ(viewModel->GridSpacing(), 25.0);
+    entry("SetSnapDistanceCommand", "5")->trigger();
+    EXPECT_EQ(viewModel->SnapDistanceUnits(), 5.0);
+    // Density radio marks follow the view model.
+    entry("SetUiDensityCommand", "Compact")->trigger();
+    EXPECT_TRUE(entry("SetUiDensityCommand", "Compact")->isChecked());
+    EXPECT_FALSE(entry("SetUiDensityCommand", "Comfortable")->isChecked());
 }
 
 }  // namespace
