@@ -70,13 +70,19 @@ MenuEntry Separator(std::string visibleWhen) {
     return e;
 }
 
+// A submenu generated from a view-model collection.
+MenuEntry Generated(std::string headerKey, std::string itemsSource, std::string command) {
+    MenuEntry e;
+    e.Kind = MenuEntryKind::PluginItems;
+    e.HeaderKey = std::move(headerKey);
+    e.ItemsSource = std::move(itemsSource);
+    e.Command = std::move(command);
+    return e;
+}
+
 std::vector<MenuEntry> PluginItems(std::string_view menuName) {
     std::string flag = "Has" + std::string(menuName) + "MenuPluginItems";
-    MenuEntry items;
-    items.Kind = MenuEntryKind::PluginItems;
-    items.HeaderKey = "Ui.PluginItems";
-    items.ItemsSource = std::string(menuName) + "MenuPluginItems";
-    items.Command = "InvokePluginActionCommand";
+    MenuEntry items = Generated("Ui.PluginItems", std::string(menuName) + "MenuPluginItems", "InvokePluginActionCommand");
     items.VisibleWhen = flag;
     return {items, Separator(flag)};
 }
@@ -207,16 +213,6 @@ namespace {
 // Tool choices pass a tool name as the command parameter.
 MenuEntry ToolItem(std::string headerKey, std::string tool, std::string gesture = {}) {
     return Item(std::move(headerKey), "SelectToolCommand", std::move(gesture)).WithParameter(std::move(tool));
-}
-
-// A submenu generated from a view-model collection.
-MenuEntry Generated(std::string headerKey, std::string itemsSource, std::string command) {
-    MenuEntry e;
-    e.Kind = MenuEntryKind::PluginItems;
-    e.HeaderKey = std::move(headerKey);
-    e.ItemsSource = std::move(itemsSource);
-    e.Command = std::move(command);
-    return e;
 }
 
 MenuEntry LiteralSubmenu(std::string text, std::vector<MenuEntry> children) {

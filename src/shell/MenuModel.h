@@ -62,6 +62,8 @@ MenuEntry Radio(std::string headerKey, std::string group, std::string checkedPro
                 std::string parameter);
 MenuEntry Submenu(std::string headerKey, std::vector<MenuEntry> children);
 MenuEntry Separator(std::string visibleWhen = {});
+// A submenu generated from a view-model collection, its items running `command`.
+MenuEntry Generated(std::string headerKey, std::string itemsSource, std::string command);
 // The "Plugin Items" submenu with which a menu begins, and the separator
 // after it, both shown only while the menu has plugin entries.
 std::vector<MenuEntry> PluginItems(std::string_view menuName);
