@@ -48,6 +48,7 @@ void MainViewModel::RegisterMenuReadouts() {
         {"IsLanguageIt", [this] { return V(IsLanguageIt()); }},
         {"BuildLabel", [this] { return V(BuildLabel()); }},
         {"SmartSelectToolTitle", [this] { return V(SmartSelectToolTitle()); }},
+        {"SelectedEyedropperSampleSizeOption", [this] { return V(SelectedEyedropperSampleSizeOption()); }},
     };
     for (const auto& [name, read] : readouts) RegisterComputedProperty(name, read);
 }

@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QComboBox>
 #include <QTest>
 
 #include <functional>
@@ -151,6 +152,24 @@ TEST_F(QuickOptionsToolbarTest, ToolOptionsWriteThroughWithinTheirRanges) {
     I18nService::Instance().SetLanguage("de");
     EXPECT_NE(contiguous->text(), QStringLiteral("Contiguous"));
     I18nService::Instance().SetLanguage("en");
+}
+
+TEST_F(QuickOptionsToolbarTest, EyedropperSampleSizeFollowsItsSelector) {
+    QuickOptionsToolbar toolbar(*viewModel);
+    toolbar.resize(3000, 28);
+    toolbar.show();
+    auto* combo = toolbar.findChild<QComboBox*>();
+    for (QComboBox* c : toolbar.findChildren<QComboBox*>())
+        if (c->findText(QStringLiteral("11×11 Average")) >= 0) combo = c;
+    ASSERT_NE(combo->findText(QStringLiteral("11×11 Average")), -1);
+    viewModel->SetCurrentTool(ToolKind::Brush);
+    EXPECT_FALSE(combo->isVisible());
+    viewModel->SetCurrentTool(ToolKind::Eyedropper);
+    EXPECT_TRUE(combo->isVisible());
+    combo->setCurrentText(QStringLiteral("11×11 Average"));
+    EXPECT_EQ(viewModel->EyedropperSampleSize(), 11u);
+    viewModel->EyedropperSetSampleSize("3");
+    EXPECT_EQ(combo->currentText(), QStringLiteral("3×3 Average"));
 }
 
 }  // namespace
