@@ -70,6 +70,22 @@ void BindVisibility(QAction* action, const MenuEntry& entry, MainViewModel& view
                     [action, flag, &viewModel] { action->setVisible(Binding::ReadFlag(viewModel, flag, false)); });
 }
 
+// An entry whose feature is not built yet says so when chosen rather than
+// doing nothing.
+void ReportNotAvailable(QAction* action, const std::string& enabledWhen, MainViewModel& viewModel) {
+    if (!enabledWhen.empty()) {
+        Binding::Follow(action, viewModel, enabledWhen, [action, enabledWhen, &viewModel] {
+            action->setEnabled(Binding::ReadFlag(viewModel, enabledWhen, false));
+        });
+    }
+    QObject::connect(action, &QAction::triggered, action, [action, &viewModel] {
+        QString header = action->text().section('\t', 0, 0).remove('&');
+        if (header.endsWith(QChar(0x2026))) header.chop(1);
+        const std::string message = I18n::T("Ui.FeatureNotAvailableYet", header.trimmed().toStdString());
+        Binding::Guarded(viewModel, [&] { viewModel.SetPropertyByName<std::string>("StatusMessage", message); });
+    });
+}
+
 QAction* PresetItem(QMenu* menu, const std::string& name, const std::string& command, MainViewModel& viewModel) {
     QAction* item = menu->addAction(Binding::MenuText(name));
     Binding::BindCommand(item, viewModel, command, CommandParameter(name));
@@ -141,8 +157,12 @@ QAction* AddEntry(QMenu* menu, const MenuEntry& entry, MainViewModel& viewModel)
                 QSignalBlocker block(action);
                 action->setChecked(Binding::ReadFlag(viewModel, flag, false));
             });
-            QObject::connect(action, &QAction::toggled, action, [flag, &viewModel](bool checked) {
+            QObject::connect(action, &QAction::toggled, action, [action, flag, &viewModel](bool checked) {
                 Binding::Guarded(viewModel, [&] { viewModel.SetPropertyByName<bool>(flag, checked); });
+                // A write the view model refused announces nothing; the mark
+                // shows what it holds, not what was clicked.
+                QSignalBlocker block(action);
+                action->setChecked(Binding::ReadFlag(viewModel, flag, false));
             });
             break;
         }
@@ -152,7 +172,14 @@ QAction* AddEntry(QMenu* menu, const MenuEntry& entry, MainViewModel& viewModel)
             BindHeader(action, entry, viewModel);
             CommandParameter parameter;
             if (!entry.Parameter.empty()) parameter = CommandParameter(entry.Parameter);
-            Binding::BindCommand(action, viewModel, entry.Command, parameter, entry.EnabledWhen);
+            if (entry.Command.empty()) {
+                // A line of text such as the build label.
+                action->setEnabled(false);
+            } else if (!viewModel.FindCommand(entry.Command)) {
+                ReportNotAvailable(action, entry.EnabledWhen, viewModel);
+            } else {
+                Binding::BindCommand(action, viewModel, entry.Command, parameter, entry.EnabledWhen);
+            }
             action->setProperty(CommandProperty, Binding::ToQt(entry.Command));
             if (!entry.Parameter.empty()) action->setProperty("zamoParameter", Binding::ToQt(entry.Parameter));
             if (entry.Kind == MenuEntryKind::Radio) {

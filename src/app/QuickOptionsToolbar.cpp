@@ -177,15 +177,24 @@ void AddToolOptions(QHBoxLayout* row, QWidget* parent, MainViewModel& viewModel)
                 combo->setFixedWidth(o.Width);
                 combo->setFocusPolicy(Qt::NoFocus);
                 if (o.Form == Kind::Eyedropper) {
-                    combo->addItems({QStringLiteral("1×1 (Point)"), QStringLiteral("3×3 Average"),
-                                     QStringLiteral("5×5 Average"), QStringLiteral("11×11 Average"),
-                                     QStringLiteral("31×31 Average")});
-                    BindChoice(combo, viewModel, {}, o.Property);
+                    // The sample size is the view model's; the option texts name it.
+                    for (const std::string& option : MainViewModel::EyedropperSampleSizeOptions())
+                        combo->addItem(Binding::ToQt(option));
+                    std::string property = o.Property;
+                    Binding::Follow(combo, viewModel, property, [combo, property, &viewModel] {
+                        QSignalBlocker block(combo);
+                        combo->setCurrentText(Binding::ToQt(Binding::ReadText(viewModel, property)));
+                    });
+                    QObject::connect(combo, &QComboBox::currentTextChanged, combo, [&viewModel](const QString& text) {
+                        Binding::Guarded(viewModel,
+                                         [&] { viewModel.SetSelectedEyedropperSampleSizeOption(text.toStdString()); });
+                    });
+                    present = true;
                 } else {
                     BindChoice(combo, viewModel, "TextFontOptions", o.Property);
+                    present = viewModel.FindProperty<std::string>(o.Property) != nullptr;
                 }
                 groupRow->addWidget(combo);
-                present = viewModel.FindProperty<std::string>(o.Property) != nullptr;
                 control = group;
                 if (*o.Id) combo->setObjectName(QString::fromLatin1(o.Id));
                 break;

@@ -6,7 +6,7 @@ namespace zamo {
 ICommand* MainViewModel::FindCommand(std::string_view name) {
     for (const auto& descriptor : CommandList())
         if (descriptor.Name == name) return &descriptor.Get(*this);
-    return nullptr;
+    return FindMenuCommand(name);
 }
 
 void MainViewModel::OpenDroppedFiles(const std::vector<std::string>& paths) {

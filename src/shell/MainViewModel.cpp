@@ -25,6 +25,7 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
         if (dockFactory_) dockFactory_->RefreshPanelTitles();
     });
     RegisterViewReadouts();
+    RegisterMenuReadouts();
 }
 
 void MainViewModel::OnStatusMessageChanged(const std::string& value) {

@@ -71,7 +71,8 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_TOOLS_PROPERTIES(P)                                              \
     ZAMO_MAIN_VIEW_MODEL_TOOLBOX_PROPERTIES(P)                                            \
     ZAMO_MAIN_VIEW_MODEL_VIEW_PROPERTIES(P)                                               \
-    ZAMO_MAIN_VIEW_MODEL_SVG_PROPERTIES(P)
+    ZAMO_MAIN_VIEW_MODEL_SVG_PROPERTIES(P)                                                \
+    ZAMO_MAIN_VIEW_MODEL_QUICK_OPTIONS_PROPERTIES(P)
 
 // The layer stack and history commands (MainViewModel.Layers.cpp and
 // MainViewModel.History.cpp).
@@ -108,7 +109,27 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C)                                     \
     ZAMO_MAIN_VIEW_MODEL_LAYERS_COMMANDS(C)                                     \
     ZAMO_MAIN_VIEW_MODEL_VIEW_COMMANDS(C)                                       \
-    ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)
+    ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                       \
+    ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)
+
+// The per-tool options of the quick options toolbar that no other part of the
+// view model owns; the toolbar's sliders keep them in range.
+#define ZAMO_MAIN_VIEW_MODEL_QUICK_OPTIONS_PROPERTIES(P)                 \
+    P(double, RedEyeTolerance, 20.0, NoHook, NoAction)                  \
+    P(int, MagicWandTolerance, 32, NoHook, NoAction)                    \
+    P(bool, SelectionContiguous, true, NoHook, NoAction)                \
+    P(int, FloodFillTolerance, 32, NoHook, NoAction)                    \
+    P(int, PolygonSides, 5, NoHook, NoAction)                           \
+    P(int, StarPoints, 5, NoHook, NoAction)                             \
+    P(float, TextToolSize, 32.0f, NoHook, NoAction)                     \
+    P(double, GradientOpacity, 100.0, NoHook, NoAction)
+
+// The menu bar's own commands (MainViewModel.Menus.cpp).
+#define ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                    \
+    C(RelayCommand<std::string>, SwitchLanguageCommand, SwitchLanguage, nullptr)   \
+    /* The menus' names for the layer stack's own commands. */                     \
+    C(RelayCommand<>, NewLayerCommand, NewLayer, nullptr)                          \
+    C(RelayCommand<>, FlattenLayersCommand, FlattenLayers, nullptr)
 
 // The document file commands (MainViewModel.Files.cpp).
 #define ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                    \
@@ -1037,6 +1058,14 @@ private:
 
     // ---- View state: theme, typography, density, scale, zoom, rotation ----
     ZAMO_MAIN_VIEW_MODEL_VIEW_MEMBERS
+
+    // ---- Menu bar and quick options: the flags and texts they read by name ----
+    void RegisterMenuReadouts();
+    void NewLayer() { AddLayer(); }
+    void FlattenLayers() { FlattenImage(); }
+    // Commands the menus reach by name that live outside the command table.
+    ICommand* FindMenuCommand(std::string_view name);
+    ScopedSubscription quickOptionsToolSubscription_;
 };
 
 }  // namespace zamo

@@ -62,6 +62,8 @@ MenuEntry Radio(std::string headerKey, std::string group, std::string checkedPro
                 std::string parameter);
 MenuEntry Submenu(std::string headerKey, std::vector<MenuEntry> children);
 MenuEntry Separator(std::string visibleWhen = {});
+// A submenu generated from a view-model collection, its items running `command`.
+MenuEntry Generated(std::string headerKey, std::string itemsSource, std::string command);
 // The "Plugin Items" submenu with which a menu begins, and the separator
 // after it, both shown only while the menu has plugin entries.
 std::vector<MenuEntry> PluginItems(std::string_view menuName);
@@ -79,7 +81,17 @@ namespace MainMenus {
 std::vector<MenuEntry> Build(MenuHost host);
 std::vector<MenuEntry> FileMenu(MenuHost host);
 std::vector<MenuEntry> EditMenu(MenuHost host);
-// The Window menu's Workspace submenu; the rest of that menu comes with its owner.
+std::vector<MenuEntry> ToolsMenu(MenuHost host);
+std::vector<MenuEntry> ImageMenu(MenuHost host);
+std::vector<MenuEntry> LayerMenu(MenuHost host);
+std::vector<MenuEntry> SelectMenu(MenuHost host);
+std::vector<MenuEntry> FilterMenu(MenuHost host);
+std::vector<MenuEntry> ViewMenu(MenuHost host);
+std::vector<MenuEntry> WindowMenu(MenuHost host);
+std::vector<MenuEntry> AiMenu(MenuHost host);
+std::vector<MenuEntry> PluginsMenu(MenuHost host);
+std::vector<MenuEntry> MoreMenu(MenuHost host);
+// The Window menu's Workspace submenu, refilled at every opening.
 MenuEntry WorkspaceSubmenu();
 
 // The entries of a generated submenu that the command search leaves out.

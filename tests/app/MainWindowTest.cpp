@@ -239,10 +239,12 @@ TEST_F(MainWindowTest, ComputedValuesBindLikeProperties) {
     title = "photo.png @ 100%*";
     viewModel->PropertyChanged.Emit("Title");
     EXPECT_EQ(window->windowTitle(), QStringLiteral("photo.png @ 100%*"));
-    // Enabled bindings follow computed flags too (and still need their command).
+    // Enabled bindings follow computed flags too, also on an entry whose
+    // command is still to come.
+    EXPECT_FALSE(Entry(TopMenu(0), "Ui.PlaceEmbedded")->isEnabled());
     document = true;
     viewModel->PropertyChanged.Emit("HasOpenDocument");
-    EXPECT_FALSE(Entry(TopMenu(0), "Ui.PlaceEmbedded")->isEnabled());
+    EXPECT_TRUE(Entry(TopMenu(0), "Ui.PlaceEmbedded")->isEnabled());
     QWidget* artboard = window->findChild<QWidget*>("ArtboardMarker");
     EXPECT_FALSE(artboard->isVisible());
     viewModel->RegisterComputedProperty("IsArtboardDocument", [] { return MainViewModel::ComputedValue(true); });

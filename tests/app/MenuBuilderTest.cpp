@@ -1,14 +1,20 @@
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
+
+#include <functional>
+#include <map>
 
 #include <gtest/gtest.h>
 
 #include "app/MenuBuilder.h"
+#include "app/ViewModelBinding.h"
 #include "QtTestApplication.h"
 #include "shell/I18nService.h"
 #include "shell/MainViewModel.h"
 #include "shell/MemorySettingsStore.h"
 #include "shell/SettingsStoreHost.h"
+#include "shell/ToolKind.h"
 
 namespace zamo {
 namespace {
@@ -112,6 +118,109 @@ TEST_F(MenuBuilderTest, WorkspaceSubmenuIsReadAtEveryOpening) {
     EXPECT_TRUE(viewModel->GetDeletableWorkspacePresetNames().empty());
     emit workspace->aboutToShow();
     EXPECT_EQ(workspace->actions().last()->menu(), nullptr);
+}
+
+// Every action below `menu`, submenus' own entries included.
+void Walk(const QMenu* menu, const std::function<void(QAction*)>& visit) {
+    for (QAction* a : menu->actions()) {
+        visit(a);
+        if (a->menu()) Walk(a->menu(), visit);
+    }
+}
+
+void WalkBar(const QMenuBar* bar, const std::function<void(QAction*)>& visit) {
+    for (QAction* top : bar->actions()) {
+        visit(top);
+        Walk(top->menu(), visit);
+    }
+}
+
+QString Header(const QAction* action) { return action->text().section('\t', 0, 0); }
+
+TEST_F(MenuBuilderTest, EveryEntryRunsOrSaysItsFeatureIsNotAvailableYet) {
+    for (MenuHost host : {MenuHost::MainWindow, MenuHost::EditorView}) {
+        std::unique_ptr<QMenuBar> bar(MenuBuilder::BuildMenuBar(*viewModel, host, nullptr));
+        int missing = 0;
+        WalkBar(bar.get(), [&](QAction* action) {
+            const std::string command = action->property(MenuBuilder::CommandProperty).toString().toStdString();
+            if (command.empty() || action->menu() || viewModel->FindCommand(command)) return;
+            // An entry whose feature is still to come is disabled only by its
+            // own flag (no document yet), and otherwise says what is missing.
+            if (!action->isEnabled()) return;
+            ++missing;
+            viewModel->SetStatusMessage("");
+            EXPECT_NO_THROW(action->trigger()) << command;
+            QString expected = Header(action).remove('&');
+            if (expected.endsWith(QChar(0x2026))) expected.chop(1);
+            EXPECT_EQ(QString::fromStdString(viewModel->StatusMessage()), expected + " is not available yet")
+                << command;
+        });
+        EXPECT_GT(missing, 0);
+    }
+}
+
+TEST_F(MenuBuilderTest, LanguageMenuRelabelsEveryEntryAtOnce) {
+    std::unique_ptr<QMenuBar> bar(MenuBuilder::BuildMenuBar(*viewModel, MenuHost::MainWindow, nullptr));
+    std::map<std::string, QAction*> languages;
+    WalkBar(bar.get(), [&](QAction* a) {
+        if (a->property(MenuBuilder::CommandProperty).toString() == "SwitchLanguageCommand")
+            languages[a->property("zamoParameter").toString().toStdString()] = a;
+    });
+    ASSERT_EQ(languages.size(), 6u);
+    EXPECT_TRUE(languages["en"]->isChecked());
+    for (const char* code : {"de", "tr", "fr", "es", "it", "en"}) {
+        languages[code]->trigger();
+        ASSERT_EQ(I18nService::Instance().CurrentLanguage(), code);
+        for (const auto& [other, action] : languages) EXPECT_EQ(action->isChecked(), other == code) << other;
+        int keyed = 0;
+        WalkBar(bar.get(), [&](QAction* a) {
+            const QString key = a->property(MenuBuilder::KeyProperty).toString();
+            if (key.isEmpty()) return;
+            ++keyed;
+            EXPECT_EQ(Header(a), Binding::MenuText(I18nService::Instance().GetString(key.toStdString())))
+                << code << " " << key.toStdString();
+            // Every key the menus use is in the table of this language.
+            EXPECT_NE(I18nService::Instance().GetString(key.toStdString()), key.toStdString()) << code;
+        });
+        EXPECT_GT(keyed, 250);
+    }
+}
+
+// Entries whose commands exist do their work in the view model.
+TEST_F(MenuBuilderTest, EntriesRunTheirCommandsWithTheirParameters) {
+    std::unique_ptr<QMenuBar> bar(MenuBuilder::BuildMenuBar(*viewModel, MenuHost::MainWindow, nullptr));
+    auto entry = [&](const char* command, const char* parameter = "") {
+        QAction* found = nullptr;
+        WalkBar(bar.get(), [&](QAction* a) {
+            if (a->property(MenuBuilder::CommandProperty).toString() == command &&
+                a->property("zamoParameter").toString() == parameter)
+                found = a;
+        });
+        EXPECT_NE(found, nullptr) << command << " " << parameter;
+        return found;
+    };
+    const struct {
+        const char* Parameter;
+        ToolKind Tool;
+    } tools[] = {{"Select", ToolKind::Select}, {"Pen", ToolKind::Pen}, {"Brush", ToolKind::Brush},
+                 {"MagicWand", ToolKind::MagicWand}, {"PuppetWarp", ToolKind::PuppetWarp}};
+    for (const auto& t : tools) {
+        entry("SelectToolCommand", t.Parameter)->trigger();
+        EXPECT_EQ(viewModel->CurrentTool(), t.Tool) << t.Parameter;
+    }
+    const bool expanded = viewModel->IsToolboxExpanded();
+    entry("ToggleToolboxExpandedCommand")->trigger();
+    EXPECT_NE(viewModel->IsToolboxExpanded(), expanded);
+    entry("ToggleToolboxExpandedCommand")->trigger();
+    EXPECT_EQ(viewModel->IsToolboxExpanded(), expanded);
+    entry("SetGridSpacingCommand", "25")->trigger();
+    EXPECT_EQ(viewModel->GridSpacing(), 25.0);
+    entry("SetSnapDistanceCommand", "5")->trigger();
+    EXPECT_EQ(viewModel->SnapDistanceUnits(), 5.0);
+    // Density radio marks follow the view model.
+    entry("SetUiDensityCommand", "Compact")->trigger();
+    EXPECT_TRUE(entry("SetUiDensityCommand", "Compact")->isChecked());
+    EXPECT_FALSE(entry("SetUiDensityCommand", "Comfortable")->isChecked());
 }
 
 }  // namespace

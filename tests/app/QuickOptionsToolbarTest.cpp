@@ -1,4 +1,9 @@
+#include <QCheckBox>
+#include <QComboBox>
 #include <QTest>
+
+#include <functional>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +13,7 @@
 #include "shell/MainViewModel.h"
 #include "shell/MemorySettingsStore.h"
 #include "shell/SettingsStoreHost.h"
+#include "shell/ToolKind.h"
 
 namespace zamo {
 namespace {
@@ -62,6 +68,108 @@ TEST_F(QuickOptionsToolbarTest, ToolDependentControlsStayHiddenWithoutTheirTool)
     // The file buttons, undo and redo are always there.
     EXPECT_TRUE(toolbar.findChild<QWidget*>("SaveDocument")->isVisible());
     EXPECT_TRUE(toolbar.findChild<QWidget*>("Undo")->isVisible());
+}
+
+// The per-tool options that the toolbar shows for each kind of tool.
+TEST_F(QuickOptionsToolbarTest, EachToolShowsItsOwnOptions) {
+    QuickOptionsToolbar toolbar(*viewModel);
+    toolbar.resize(3000, 28);
+    toolbar.show();
+    const std::vector<std::string> options = {
+        "OptionsBarSprayParticle",  "OptionsBarSprayDensity",    "OptionsBarRedEyeTolerance",
+        "OptionsBarWandTolerance",  "OptionsBarWandContiguous",  "OptionsBarFloodTolerance",
+        "OptionsBarPolygonSides",   "OptionsBarStarPoints",      "OptionsBarTextSize",
+        "OptionsBarGradientOpacity"};
+    const struct {
+        ToolKind Tool;
+        std::set<std::string> Shown;
+    } cases[] = {
+        {ToolKind::Brush, {}},
+        {ToolKind::Move, {}},
+        {ToolKind::Spray, {"OptionsBarSprayParticle", "OptionsBarSprayDensity"}},
+        {ToolKind::RedEyeRemoval, {"OptionsBarRedEyeTolerance"}},
+        {ToolKind::MagicWand, {"OptionsBarWandTolerance", "OptionsBarWandContiguous"}},
+        {ToolKind::FloodFill, {"OptionsBarFloodTolerance"}},
+        {ToolKind::Rectangle, {}},
+        {ToolKind::Polygon, {"OptionsBarPolygonSides"}},
+        {ToolKind::VectorPolygon, {"OptionsBarPolygonSides"}},
+        {ToolKind::VectorStar, {"OptionsBarStarPoints"}},
+        {ToolKind::Text, {"OptionsBarTextSize"}},
+        {ToolKind::Gradient, {"OptionsBarGradientOpacity"}},
+    };
+    for (const auto& c : cases) {
+        viewModel->SetCurrentTool(c.Tool);
+        for (const std::string& name : options) {
+            QWidget* control = toolbar.findChild<QWidget*>(QString::fromStdString(name));
+            ASSERT_NE(control, nullptr) << name;
+            EXPECT_EQ(control->isVisible(), c.Shown.count(name) == 1) << int(c.Tool) << " " << name;
+        }
+    }
+}
+
+// The options write through to the tool state and show it back, within their ranges.
+TEST_F(QuickOptionsToolbarTest, ToolOptionsWriteThroughWithinTheirRanges) {
+    QuickOptionsToolbar toolbar(*viewModel);
+    toolbar.resize(3000, 28);
+    toolbar.show();
+    const struct {
+        ToolKind Tool;
+        const char* Slider;
+        std::function<double()> Read;
+        double Minimum, Maximum;
+    } cases[] = {
+        {ToolKind::Polygon, "OptionsBarPolygonSides", [&] { return viewModel->PolygonSides(); }, 3, 64},
+        {ToolKind::Star, "OptionsBarStarPoints", [&] { return viewModel->StarPoints(); }, 3, 32},
+        {ToolKind::MagicWand, "OptionsBarWandTolerance", [&] { return viewModel->MagicWandTolerance(); }, 0, 255},
+        {ToolKind::FloodFill, "OptionsBarFloodTolerance", [&] { return viewModel->FloodFillTolerance(); }, 0, 255},
+        {ToolKind::RedEyeRemoval, "OptionsBarRedEyeTolerance", [&] { return viewModel->RedEyeTolerance(); }, 1, 50},
+        {ToolKind::Text, "OptionsBarTextSize", [&] { return viewModel->TextToolSize(); }, 1, 512},
+        {ToolKind::Gradient, "OptionsBarGradientOpacity", [&] { return viewModel->GradientOpacity(); }, 0, 100},
+    };
+    for (const auto& c : cases) {
+        viewModel->SetCurrentTool(c.Tool);
+        auto* slider = toolbar.findChild<QuickSlider*>(c.Slider);
+        ASSERT_NE(slider, nullptr) << c.Slider;
+        ASSERT_TRUE(slider->isVisible()) << c.Slider;
+        // A press at the left end takes the minimum; one at the right end steps up.
+        QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(0, 10));
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(0, 10));
+        EXPECT_EQ(c.Read(), c.Minimum) << c.Slider;
+        const int right = slider->width() - 1;
+        QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(right, 10));
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(right, 10));
+        EXPECT_GT(c.Read(), c.Minimum) << c.Slider;
+        EXPECT_LE(c.Read(), c.Maximum) << c.Slider;
+    }
+    viewModel->SetGradientOpacity(40);
+    EXPECT_EQ(toolbar.findChild<QuickSlider*>("OptionsBarGradientOpacity")->value(), 40);
+    viewModel->SetCurrentTool(ToolKind::MagicWand);
+    auto* contiguous = toolbar.findChild<QCheckBox*>("OptionsBarWandContiguous");
+    ASSERT_TRUE(contiguous->isChecked());
+    contiguous->click();
+    EXPECT_FALSE(viewModel->SelectionContiguous());
+    // The check boxes' texts follow the language.
+    I18nService::Instance().SetLanguage("de");
+    EXPECT_NE(contiguous->text(), QStringLiteral("Contiguous"));
+    I18nService::Instance().SetLanguage("en");
+}
+
+TEST_F(QuickOptionsToolbarTest, EyedropperSampleSizeFollowsItsSelector) {
+    QuickOptionsToolbar toolbar(*viewModel);
+    toolbar.resize(3000, 28);
+    toolbar.show();
+    auto* combo = toolbar.findChild<QComboBox*>();
+    for (QComboBox* c : toolbar.findChildren<QComboBox*>())
+        if (c->findText(QStringLiteral("11×11 Average")) >= 0) combo = c;
+    ASSERT_NE(combo->findText(QStringLiteral("11×11 Average")), -1);
+    viewModel->SetCurrentTool(ToolKind::Brush);
+    EXPECT_FALSE(combo->isVisible());
+    viewModel->SetCurrentTool(ToolKind::Eyedropper);
+    EXPECT_TRUE(combo->isVisible());
+    combo->setCurrentText(QStringLiteral("11×11 Average"));
+    EXPECT_EQ(viewModel->EyedropperSampleSize(), 11u);
+    viewModel->EyedropperSetSampleSize("3");
+    EXPECT_EQ(combo->currentText(), QStringLiteral("3×3 Average"));
 }
 
 }  // namespace

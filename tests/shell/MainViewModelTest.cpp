@@ -131,7 +131,7 @@ TEST_F(MainViewModelTest, PropertyAndCommandTables) {
         EXPECT_TRUE(names.insert(c.Name).second) << c.Name;
         EXPECT_EQ(&c.Get(vm_), &c.Get(vm_)) << c.Name;
     }
-    EXPECT_EQ(MainViewModel::CommandList().size(), 119u);
+    EXPECT_EQ(MainViewModel::CommandList().size(), 122u);
 }
 
 // An asynchronous command of the view model whose method fails.

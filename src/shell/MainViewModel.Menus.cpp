@@ -1,0 +1,62 @@
+#include "shell/MainViewModel.h"
+
+#include <array>
+
+#include "shell/ToolKinds.h"
+
+namespace zamo {
+
+namespace {
+
+// Which quick options each tool shows: the toolbar's groups follow these.
+bool IsPolygonTool(ToolKind t) { return t == ToolKind::Polygon || t == ToolKind::VectorPolygon; }
+bool IsStarTool(ToolKind t) { return t == ToolKind::Star || t == ToolKind::VectorStar; }
+
+const std::array<std::pair<const char*, bool (*)(ToolKind)>, 13> kToolOptionFlags{{
+    {"IsSprayTool", [](ToolKind t) { return t == ToolKind::Spray; }},
+    {"IsCloneTool", [](ToolKind t) { return t == ToolKind::CloneStamp; }},
+    {"IsRecolorTool", [](ToolKind t) { return t == ToolKind::Recolor; }},
+    {"IsFloodFillTool", [](ToolKind t) { return t == ToolKind::FloodFill; }},
+    {"IsRedEyeTool", [](ToolKind t) { return t == ToolKind::RedEyeRemoval; }},
+    {"IsMagicWandTool", [](ToolKind t) { return t == ToolKind::MagicWand; }},
+    {"IsVectorDrawingTool", [](ToolKind t) { return ToolKinds::IsShape(t); }},
+    {"IsPolygonTool", IsPolygonTool},
+    {"IsStarTool", IsStarTool},
+    {"IsTextTool", [](ToolKind t) { return t == ToolKind::Text; }},
+    {"IsGradientTool", [](ToolKind t) { return t == ToolKind::Gradient; }},
+    {"IsTransformTool", [](ToolKind t) { return t == ToolKind::Transform; }},
+    {"IsEyedropperTool", [](ToolKind t) { return t == ToolKind::Eyedropper; }},
+}};
+
+}  // namespace
+
+void MainViewModel::RegisterMenuReadouts() {
+    using V = ComputedValue;
+    for (const auto& [name, holds] : kToolOptionFlags)
+        RegisterComputedProperty(name, [this, holds = holds] { return V(holds(CurrentTool())); });
+    // A change of tool switches every group at once.
+    quickOptionsToolSubscription_ = ScopedSubscription(PropertyChanged, [this](std::string_view name) {
+        if (name != "CurrentTool") return;
+        for (const auto& flag : kToolOptionFlags) OnPropertyChanged(flag.first);
+    });
+    const std::pair<const char*, std::function<V()>> readouts[] = {
+        {"IsLanguageEn", [this] { return V(IsLanguageEn()); }},
+        {"IsLanguageTr", [this] { return V(IsLanguageTr()); }},
+        {"IsLanguageEs", [this] { return V(IsLanguageEs()); }},
+        {"IsLanguageDe", [this] { return V(IsLanguageDe()); }},
+        {"IsLanguageFr", [this] { return V(IsLanguageFr()); }},
+        {"IsLanguageIt", [this] { return V(IsLanguageIt()); }},
+        {"BuildLabel", [this] { return V(BuildLabel()); }},
+        {"SmartSelectToolTitle", [this] { return V(SmartSelectToolTitle()); }},
+        {"SelectedEyedropperSampleSizeOption", [this] { return V(SelectedEyedropperSampleSizeOption()); }},
+    };
+    for (const auto& [name, read] : readouts) RegisterComputedProperty(name, read);
+}
+
+ICommand* MainViewModel::FindMenuCommand(std::string_view name) {
+    if (name == "SetGridSpacingCommand") return &SetGridSpacingCommand();
+    if (name == "SetSnapDistanceCommand") return &SetSnapDistanceCommand();
+    return nullptr;
+}
+
+}  // namespace zamo
