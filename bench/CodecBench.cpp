@@ -29,8 +29,7 @@ const std::vector<uint8_t>& Photo() {
                 uint8_t* p = &px[(static_cast<size_t>(y) * Side + x) * 4];
                 const double u = x / 512.0, v = y / 512.0;
                 const double base[3] = {128 + 90 * std::sin(u + 0.7 * std::cos(v * 1.3)),
-                                        128 + 80 * std::cos(v * 0.8 - u * 0.4),
-                                        128 + 70 * std::sin((u + v) * 0.9)};
+                                        128 + 80 * std::cos(v * 0.8 - u * 0.4), 128 + 70 * std::sin((u + v) * 0.9)};
                 for (int c = 0; c < 3; ++c) {
                     const int noise = static_cast<int>(random() % 13) - 6;
                     p[c] = static_cast<uint8_t>(std::clamp(static_cast<int>(base[c]) + noise, 0, 255));

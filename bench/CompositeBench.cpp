@@ -37,18 +37,10 @@ std::shared_ptr<Layer> MakeLayer(uint64_t id, Shape shape, uint32_t seed) {
             p[1] = static_cast<uint8_t>(v >> 8);
             p[2] = static_cast<uint8_t>(v >> 16);
             switch (shape) {
-                case Shape::Opaque:
-                    p[3] = 255;
-                    break;
-                case Shape::Blocks:
-                    p[3] = ((x / blockX + y / blockY) % 3 == 0) ? 255 : 0;
-                    break;
-                case Shape::Half:
-                    p[3] = 128;
-                    break;
-                case Shape::Soft:
-                    p[3] = static_cast<uint8_t>(128 + (v >> 25));
-                    break;
+                case Shape::Opaque: p[3] = 255; break;
+                case Shape::Blocks: p[3] = ((x / blockX + y / blockY) % 3 == 0) ? 255 : 0; break;
+                case Shape::Half: p[3] = 128; break;
+                case Shape::Soft: p[3] = static_cast<uint8_t>(128 + (v >> 25)); break;
             }
         }
     }

@@ -57,8 +57,7 @@ void BitmapStamp(benchmark::State& state) {
 
 void Capped(benchmark::State& state) {
     Dabs(state, [](BenchCanvas& canvas, float c, float size) {
-        DabOps::DrawDabCapped(canvas.Target(), Colour, false, c, c, size, Hardness, Opacity, canvas.Cap(), nullptr,
-                              {});
+        DabOps::DrawDabCapped(canvas.Target(), Colour, false, c, c, size, Hardness, Opacity, canvas.Cap(), nullptr, {});
     });
 }
 

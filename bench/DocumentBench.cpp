@@ -53,8 +53,7 @@ std::shared_ptr<zamo::Layer> LargeLayer() {
 
 void BM_ThumbnailSampled(benchmark::State& state) {
     auto layer = LargeLayer();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(zamo::Helpers::ThumbnailSampled(layer->Pixels, 4096, 4096, 64, 64));
+    for (auto _ : state) benchmark::DoNotOptimize(zamo::Helpers::ThumbnailSampled(layer->Pixels, 4096, 4096, 64, 64));
 }
 BENCHMARK(BM_ThumbnailSampled)->Unit(benchmark::kMillisecond);
 

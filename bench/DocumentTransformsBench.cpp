@@ -40,10 +40,7 @@ void BM_Orient(benchmark::State& state) {
     const std::vector<uint8_t> source = Pattern(kSide, kSide);
     for (auto _ : state) benchmark::DoNotOptimize(zamo::RasterGridOps::Orient({source, kSide, kSide}, 4, kind));
 }
-BENCHMARK(BM_Orient)
-    ->ArgNames({"kind", "serial"})
-    ->ArgsProduct({{0, 3}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Orient)->ArgNames({"kind", "serial"})->ArgsProduct({{0, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void BM_CopyShifted(benchmark::State& state) {
     const std::vector<uint8_t> source = Pattern(kSide, kSide);

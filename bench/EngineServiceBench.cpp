@@ -40,8 +40,8 @@ std::unique_ptr<EngineService> TenLayers(ManualUiDispatcher& ui) {
     for (int32_t i = 1; i < kLayers; ++i) {
         engine.AddLayer("Layer " + std::to_string(i));
         const auto at = static_cast<float>(i * 500);
-        engine.DrawRect(at, at * 0.6f, at + 2500, at * 0.6f + 2000, {static_cast<uint8_t>(i * 25), 80, 160, 180},
-                        true, 1);
+        engine.DrawRect(at, at * 0.6f, at + 2500, at * 0.6f + 2000, {static_cast<uint8_t>(i * 25), 80, 160, 180}, true,
+                        1);
     }
     engine.SetActiveLayer(engine.GetAllLayerIds()[kPaintLayer]);
     service->RefreshComposite();
@@ -84,8 +84,8 @@ double CopyMillisecondsPerFrame() {
         const auto start = std::chrono::steady_clock::now();
         std::memcpy(to.data(), from.data(), kFrameBytes);
         benchmark::DoNotOptimize(to.data());
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                                  .count());
+        best =
+            std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     return best;
 }

@@ -71,8 +71,8 @@ void BM_LayerThumbnailAfterStroke(benchmark::State& state) {
     int step = 0;
     for (auto _ : state) {
         const auto at = static_cast<float>(1000 + (step * 37) % 5000);
-        service->Engine().DrawRect(at, at * 0.6f, at + 40, at * 0.6f + 40, {static_cast<uint8_t>(step++ * 13), 40, 90, 255},
-                                   true, 1);
+        service->Engine().DrawRect(at, at * 0.6f, at + 40, at * 0.6f + 40,
+                                   {static_cast<uint8_t>(step++ * 13), 40, 90, 255}, true, 1);
         const auto start = std::chrono::steady_clock::now();
         row.RefreshThumbnail();
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;

@@ -52,12 +52,13 @@ std::vector<uint8_t> BlockSurface(const char* fourCc, size_t blockBytes) {
 }
 
 void SetPixels(benchmark::State& state) {
-    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * Side * Side / 1e6,
-                                                benchmark::Counter::kIsRate);
+    state.counters["MP/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * Side * Side / 1e6, benchmark::Counter::kIsRate);
 }
 
 void BM_Encode(benchmark::State& state, const char* extension) {
-    for (auto _ : state) benchmark::DoNotOptimize(zamo::ImageCodecs::EncodeByExtension(Picture(), Side, Side, extension, nullptr));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(zamo::ImageCodecs::EncodeByExtension(Picture(), Side, Side, extension, nullptr));
     SetPixels(state);
 }
 

@@ -16,15 +16,15 @@
 
 #include "app/MainWindow.h"
 #include "app/QtFileCommandHost.h"
-#include "shell/AppPaths.h"
-#include "shell/RecentToolsService.h"
 #include "app/ThemeStyler.h"
-#include "shell/AppPreferencesStorage.h"
-#include "shell/ThemePreset.h"
 #include "core/NumberText.h"
 #include "core/Unicode.h"
+#include "shell/AppPaths.h"
+#include "shell/AppPreferencesStorage.h"
 #include "shell/FullscreenDiagnostics.h"
+#include "shell/RecentToolsService.h"
 #include "shell/SystemEnvironment.h"
+#include "shell/ThemePreset.h"
 #include "shell/Trace.h"
 
 namespace zamo {
@@ -61,8 +61,8 @@ void TrySetWaylandAppId(const QObject* window, std::string_view appId) {
     const IEnvironment& environment = SystemEnvironment::Instance();
     const auto session = environment.GetVariable("XDG_SESSION_TYPE");
     const auto display = environment.GetVariable("WAYLAND_DISPLAY");
-    const bool waylandSession = (session && EqualsIgnoreCase(Trim(*session), "wayland")) ||
-                                (display && !IsNullOrWhiteSpace(*display));
+    const bool waylandSession =
+        (session && EqualsIgnoreCase(Trim(*session), "wayland")) || (display && !IsNullOrWhiteSpace(*display));
     if (!waylandSession) {
         FullscreenDiagnostics::Write("[wayland] app_id skipped: session=" + session.value_or("unknown"));
         return;
@@ -147,7 +147,8 @@ private:
 ApplicationRuntime::ApplicationRuntime(ExitHandler exit)
     : exit_(exit ? std::move(exit) : ExitHandler([](int code) { PlatformExit::FastExit(code); })),
       services_(std::make_unique<Services>(*this)) {
-    AppPreferencesStorage::SetThemeKeyValidator([](std::string_view key) { return ThemePresets::FromKey(key) != nullptr; });
+    AppPreferencesStorage::SetThemeKeyValidator(
+        [](std::string_view key) { return ThemePresets::FromKey(key) != nullptr; });
     styler_ = std::make_unique<ThemeStyler>(resources_);
     dispatcher_.SetFailureHandler([this](std::string_view message) {
         if (state_.ViewModel) state_.ViewModel->SetStatusMessage(std::string(message));

@@ -51,8 +51,8 @@ QImage EyedropperImage(QPoint& hotspot) {
 
     QPainterPath outline;
     outline.moveTo(0, 0);
-    for (QPointF pt : {QPointF(2, 0.8), QPointF(4, 1.9), QPointF(11, 1.9), QPointF(11, 2.5), QPointF(12.2, 2.5),
-                       QPointF(12.2, 1.9)})
+    for (QPointF pt :
+         {QPointF(2, 0.8), QPointF(4, 1.9), QPointF(11, 1.9), QPointF(11, 2.5), QPointF(12.2, 2.5), QPointF(12.2, 1.9)})
         outline.lineTo(pt);
     outline.cubicTo(14, 3.2, 16.5, 3.2, 18.5, 0);
     outline.cubicTo(16.5, -3.2, 14, -3.2, 12.2, -1.9);

@@ -184,8 +184,8 @@ void CanvasView::paintEvent(QPaintEvent*) {
             p.setPen(QPen(QColor(245, 159, 0, 0xEB), 1.5));
             p.drawRect(r);
             QString name = QString::fromStdString(a.Name);
-            PointD origin = CanvasOverlayGeometry::ArtboardLabelOrigin({r.x(), r.y(), r.width(), r.height()},
-                                                                      metrics.height());
+            PointD origin =
+                CanvasOverlayGeometry::ArtboardLabelOrigin({r.x(), r.y(), r.width(), r.height()}, metrics.height());
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(0, 0, 0, 0xAA));
             p.drawRoundedRect(QRectF(origin.X, origin.Y, metrics.horizontalAdvance(name) + 8, metrics.height() + 4), 3,
@@ -282,11 +282,10 @@ void CanvasView::paintEvent(QPaintEvent*) {
         }
     }
     if (c.DebugOverlay) {
-        std::string text = CanvasOverlayGeometry::DebugBadgeText(engine->ActiveBackend(), camera.Zoom(),
-                                                                 camera.ZoomMode(), camera.PanX(), camera.PanY(),
-                                                                 c.LastPressure());
-        DrawBadge(p, QString::fromStdString(text),
-                  BadgeFont({"JetBrains Mono", "DejaVu Sans Mono", "monospace"}, 11), nameBadge ? 42 : 10);
+        std::string text = CanvasOverlayGeometry::DebugBadgeText(
+            engine->ActiveBackend(), camera.Zoom(), camera.ZoomMode(), camera.PanX(), camera.PanY(), c.LastPressure());
+        DrawBadge(p, QString::fromStdString(text), BadgeFont({"JetBrains Mono", "DejaVu Sans Mono", "monospace"}, 11),
+                  nameBadge ? 42 : 10);
     }
 }
 
@@ -363,12 +362,8 @@ void CanvasView::HandleMouse(QMouseEvent* e, int clickCount) {
                     setFocus(Qt::MouseFocusReason);
                     handled = controller_->OnPointerPressed(input);
                     break;
-                case QEvent::MouseMove:
-                    handled = controller_->OnPointerMoved(input);
-                    break;
-                default:
-                    handled = controller_->OnPointerReleased(input);
-                    break;
+                case QEvent::MouseMove: handled = controller_->OnPointerMoved(input); break;
+                default: handled = controller_->OnPointerReleased(input); break;
             }
         },
         nullptr);
@@ -384,7 +379,7 @@ void CanvasView::tabletEvent(QTabletEvent* e) {
     PointerInput input;
     const QPointingDevice* device = e->pointingDevice();
     input.Kind = device && device->pointerType() == QPointingDevice::PointerType::Eraser ? PointerKind::Eraser
-                                                                                          : PointerKind::Pen;
+                                                                                         : PointerKind::Pen;
     input.Position = {e->position().x(), e->position().y()};
     input.Modifiers = ToModifiers(e->modifiers());
     input.Pressure = static_cast<float>(e->pressure());
@@ -456,9 +451,7 @@ void CanvasView::enterEvent(QEnterEvent* e) {
     controller_->OnPointerEntered(input);
 }
 
-void CanvasView::leaveEvent(QEvent*) {
-    controller_->OnPointerExited();
-}
+void CanvasView::leaveEvent(QEvent*) { controller_->OnPointerExited(); }
 
 void CanvasView::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);

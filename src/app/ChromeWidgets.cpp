@@ -29,7 +29,8 @@ QString StyleSheet() {
         "#TitleBar QMenuBar::item:selected { background: @bg_hover@; }"
         "#CommandSearchHost { background: @bg_recessed@; border: 1px solid @border_low@; border-radius: 3px; }"
         "#CommandSearchBox { background: transparent; color: @text_primary@; border: none; font-size: 10px; }"
-        "QToolButton[zamoClass~=\"caption-btn\"] { border: none; border-radius: 0; background: transparent; color: @text_primary@; }"
+        "QToolButton[zamoClass~=\"caption-btn\"] { border: none; border-radius: 0; background: transparent; color: "
+        "@text_primary@; }"
         "QToolButton[zamoClass~=\"caption-btn\"]:hover { background: @bg_hover@; }"
         "QToolButton[zamoClass~=\"caption-close\"]:hover { background: #e81123; }"
         "#SecondaryToolbar { background: @bg_panel@; border: none; border-bottom: 1px solid @border_low@; }"
@@ -40,24 +41,28 @@ QString StyleSheet() {
         "[zamoRole=\"separator\"] { color: @border_low@; }"
         "#StatusBar { background: @bg_panel@; border: none; border-top: 1px solid @border_low@; }"
         "#StatusMessageText { color: @text_disabled@; }"
-        "#ZoomPercentBox { background: @bg_recessed@; color: @text_primary@; border: 1px solid @border_low@; padding: 0 3px; }"
+        "#ZoomPercentBox { background: @bg_recessed@; color: @text_primary@; border: 1px solid @border_low@; padding: "
+        "0 3px; }"
         "#MainDock { background: @bg_app@; }"
-        "#RulerCorner { background: @bg_panel@; border-right: 1px solid @border_low@; border-bottom: 1px solid @border_low@; }"
+        "#RulerCorner { background: @bg_panel@; border-right: 1px solid @border_low@; border-bottom: 1px solid "
+        "@border_low@; }"
         "#CommandSearchPopup { background: @bg_panel@; border: 1px solid @border_high@; border-radius: 4px; }"
-        "#CommandSearchPopup QScrollArea, #CommandSearchPopup QScrollArea > QWidget > QWidget { background: transparent; }"
-        "QPushButton[zamoClass~=\"search-result\"] { background: transparent; border: none; border-radius: 0; text-align: left; }"
+        "#CommandSearchPopup QScrollArea, #CommandSearchPopup QScrollArea > QWidget > QWidget { background: "
+        "transparent; }"
+        "QPushButton[zamoClass~=\"search-result\"] { background: transparent; border: none; border-radius: 0; "
+        "text-align: left; }"
         "QPushButton[zamoClass~=\"search-result\"]:hover { background: @bg_hover@; }"
         "#SearchResultTitle { color: @text_primary@; font-size: 11px; font-weight: 600; }"
-        "#SearchResultGesture { color: @accent@; font-size: 9px; background: @bg_recessed@; padding: 1px 4px; border-radius: 2px; }"
+        "#SearchResultGesture { color: @accent@; font-size: 9px; background: @bg_recessed@; padding: 1px 4px; "
+        "border-radius: 2px; }"
         "#SearchResultPath { color: @text_secondary@; font-size: 9px; }"
         "#DialogCard { background: @bg_app@; border: 1px solid @border_low@; border-radius: 6px; }");
     // Each @token@ is the active theme's colour; without a theme, the frame's
     // own dark defaults.
     static const std::pair<const char*, const char*> tokens[] = {
-        {"bg_app", "#1e1f22"},        {"bg_panel", "#2b2d30"},    {"border_low", "#393b40"},
-        {"text_secondary", "#a9adb5"}, {"text_primary", "#dfe1e5"}, {"bg_hover", "#3c3f45"},
-        {"bg_recessed", "#1b1c1f"},   {"text_disabled", "#80848c"}, {"border_high", "#4a4d55"},
-        {"accent", "#3d7eff"}};
+        {"bg_app", "#1e1f22"},       {"bg_panel", "#2b2d30"}, {"border_low", "#393b40"},  {"text_secondary", "#a9adb5"},
+        {"text_primary", "#dfe1e5"}, {"bg_hover", "#3c3f45"}, {"bg_recessed", "#1b1c1f"}, {"text_disabled", "#80848c"},
+        {"border_high", "#4a4d55"},  {"accent", "#3d7eff"}};
     for (const auto& [token, fallback] : tokens)
         sheet.replace(QLatin1Char('@') + QLatin1String(token) + QLatin1Char('@'),
                       ThemeLookup::Instance().color(token, QColor(QLatin1String(fallback))).name(QColor::HexArgb));
@@ -106,8 +111,9 @@ void BindVisible(QWidget* widget, MainViewModel& viewModel, const std::string& f
 }
 
 void BindText(QLabel* label, MainViewModel& viewModel, const std::string& property) {
-    Binding::Follow(label, viewModel, property,
-                    [label, property, &viewModel] { label->setText(Binding::ToQt(Binding::ReadText(viewModel, property))); });
+    Binding::Follow(label, viewModel, property, [label, property, &viewModel] {
+        label->setText(Binding::ToQt(Binding::ReadText(viewModel, property)));
+    });
 }
 
 void BindTip(QWidget* widget, const std::string& key) {

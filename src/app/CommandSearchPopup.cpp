@@ -20,7 +20,10 @@ namespace {
 CommandSearchMenuNode ReadAction(const QAction* action) {
     CommandSearchMenuNode node;
     // The shown header without the gesture after the tab, "&&" back to "&".
-    node.Header = action->text().section(QLatin1Char('\t'), 0, 0).replace(QStringLiteral("&&"), QStringLiteral("&")).toStdString();
+    node.Header = action->text()
+                      .section(QLatin1Char('\t'), 0, 0)
+                      .replace(QStringLiteral("&&"), QStringLiteral("&"))
+                      .toStdString();
     node.Command = action->property(MenuBuilder::CommandProperty).toString().toStdString();
     node.Parameter = action->property("zamoParameter").toString().toStdString();
     node.Gesture = action->text().section(QLatin1Char('\t'), 1).toStdString();

@@ -10,7 +10,14 @@ const SecretSchema* Schema() {
         "org.zamo.AiKey",
         SECRET_SCHEMA_NONE,
         {{"provider", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr};
     return &schema;
 }
 
@@ -39,9 +46,9 @@ std::optional<std::string> LibSecretStore::Lookup(std::string_view name) {
 void LibSecretStore::Store(std::string_view name, std::string_view label, std::string_view secret) {
     GError* error = nullptr;
     const std::string provider(name), title(label), value(secret);
-    const gboolean stored = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, title.c_str(),
-                                                       value.c_str(), nullptr, &error, "provider", provider.c_str(),
-                                                       nullptr);
+    const gboolean stored =
+        secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, title.c_str(), value.c_str(), nullptr, &error,
+                                   "provider", provider.c_str(), nullptr);
     ThrowIfFailed(error, "store a key");
     if (!stored) throw SecretStoreUnavailableError("The secret store could not store a key.");
 }

@@ -13,7 +13,6 @@
 #include "app/CommandSearchPopup.h"
 #include "app/EditorDialog.h"
 #include "app/LayoutShot.h"
-#include "core/Errors.h"
 #include "app/QtKeyChord.h"
 #include "app/QtPlacementWindow.h"
 #include "app/TitleBar.h"
@@ -21,6 +20,7 @@
 #include "app/ViewModelKeyTarget.h"
 #include "app/WorkspaceChrome.h"
 #include "app/widgets/SplashScreenOverlay.h"
+#include "core/Errors.h"
 #include "shell/DropPaths.h"
 #include "shell/I18nService.h"
 #include "shell/ICommand.h"
@@ -208,7 +208,8 @@ void MainWindow::OnMainWindowLoaded() {
             QTimer::singleShot(SplashMinimumDisplayMilliseconds, this, [this] {
                 if (!splashRunning_) return;
                 if (calibrationPending_) {
-                    splash_->setStatus(QStringLiteral("Optimizing drawing engine..."), QStringLiteral("Calibrating..."));
+                    splash_->setStatus(QStringLiteral("Optimizing drawing engine..."),
+                                       QStringLiteral("Calibrating..."));
                     waitingForCalibration_ = true;
                     return;  // the calibration's end finishes the splash
                 }
@@ -220,7 +221,8 @@ void MainWindow::OnMainWindowLoaded() {
 
 void MainWindow::FinishSplash() {
     if (Calibration.Calibrate) {
-        Trace::Write("OnMainWindowLoaded: Drawing calibration completed: " + QString::number(calibratedBaseline_, 'f', 2).toStdString() + " ms.");
+        Trace::Write("OnMainWindowLoaded: Drawing calibration completed: " +
+                     QString::number(calibratedBaseline_, 'f', 2).toStdString() + " ms.");
     }
     splash_->setStatus(QStringLiteral("Ready"), QStringLiteral("100%"));
     QTimer::singleShot(150, this, [this] {
@@ -261,9 +263,7 @@ bool MainWindow::HandleSearchBoxKey(QKeyEvent* event) {
     QLineEdit* box = chrome_->Title()->SearchBox();
     auto run = [this](const CommandSearchEntry& e) { RunSearchEntry(e); };
     switch (event->key()) {
-        case Qt::Key_Up:
-            palette_.MoveSelection(-1);
-            return true;
+        case Qt::Key_Up: palette_.MoveSelection(-1); return true;
         case Qt::Key_Down:
             OpenSearch();
             palette_.MoveSelection(+1);
@@ -278,8 +278,7 @@ bool MainWindow::HandleSearchBoxKey(QKeyEvent* event) {
             palette_.Reset();
             box->clear();
             return true;
-        default:
-            return false;
+        default: return false;
     }
 }
 

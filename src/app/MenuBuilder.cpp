@@ -113,9 +113,7 @@ void FillWorkspaceMenu(QMenu* menu, MainViewModel& viewModel) {
 QAction* AddEntry(QMenu* menu, const MenuEntry& entry, MainViewModel& viewModel) {
     QAction* action = nullptr;
     switch (entry.Kind) {
-        case MenuEntryKind::Separator:
-            action = menu->addSeparator();
-            break;
+        case MenuEntryKind::Separator: action = menu->addSeparator(); break;
         case MenuEntryKind::Submenu:
         case MenuEntryKind::PluginItems:
         case MenuEntryKind::RecentFiles: {

@@ -41,11 +41,22 @@ struct ShiftedKey {
 
 // What Shift makes of the US layout's top row and punctuation.
 constexpr ShiftedKey Shifted[] = {
-    {Qt::Key_Exclam, "D1"},     {Qt::Key_At, "D2"},           {Qt::Key_NumberSign, "D3"},   {Qt::Key_Dollar, "D4"},
-    {Qt::Key_Percent, "D5"},    {Qt::Key_AsciiCircum, "D6"},  {Qt::Key_Ampersand, "D7"},    {Qt::Key_Asterisk, "D8"},
-    {Qt::Key_ParenLeft, "D9"},  {Qt::Key_ParenRight, "D0"},   {Qt::Key_BraceLeft, "OemOpenBrackets"},
-    {Qt::Key_BraceRight, "OemCloseBrackets"}, {Qt::Key_Colon, "OemSemicolon"}, {Qt::Key_QuoteDbl, "OemQuotes"},
-    {Qt::Key_Greater, "OemPeriod"}, {Qt::Key_Underscore, "OemMinus"},
+    {Qt::Key_Exclam, "D1"},
+    {Qt::Key_At, "D2"},
+    {Qt::Key_NumberSign, "D3"},
+    {Qt::Key_Dollar, "D4"},
+    {Qt::Key_Percent, "D5"},
+    {Qt::Key_AsciiCircum, "D6"},
+    {Qt::Key_Ampersand, "D7"},
+    {Qt::Key_Asterisk, "D8"},
+    {Qt::Key_ParenLeft, "D9"},
+    {Qt::Key_ParenRight, "D0"},
+    {Qt::Key_BraceLeft, "OemOpenBrackets"},
+    {Qt::Key_BraceRight, "OemCloseBrackets"},
+    {Qt::Key_Colon, "OemSemicolon"},
+    {Qt::Key_QuoteDbl, "OemQuotes"},
+    {Qt::Key_Greater, "OemPeriod"},
+    {Qt::Key_Underscore, "OemMinus"},
 };
 
 std::string NameOf(int key, bool keypad, bool& shifted) {
@@ -73,7 +84,10 @@ std::string NameOf(int key, bool keypad, bool& shifted) {
         case Qt::Key_Period: return "OemPeriod";
         case Qt::Key_Comma: return "OemComma";
         case Qt::Key_Equal: return "OemPlus";
-        case Qt::Key_Plus: if (keypad) return "Add"; shifted = true; return "OemPlus";
+        case Qt::Key_Plus:
+            if (keypad) return "Add";
+            shifted = true;
+            return "OemPlus";
         case Qt::Key_Minus: return keypad ? "Subtract" : "OemMinus";
         case Qt::Key_Shift: return "LeftShift";
         case Qt::Key_Control: return "LeftCtrl";
@@ -104,9 +118,7 @@ KeyChord FromKey(int qtKey, Qt::KeyboardModifiers modifiers, unsigned nativeScan
     return chord;
 }
 
-KeyChord FromEvent(const QKeyEvent& event) {
-    return FromKey(event.key(), event.modifiers(), event.nativeScanCode());
-}
+KeyChord FromEvent(const QKeyEvent& event) { return FromKey(event.key(), event.modifiers(), event.nativeScanCode()); }
 
 bool IsTextInput(const QObject* object) {
     for (const QObject* o = object; o; o = o->parent()) {

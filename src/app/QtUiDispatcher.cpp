@@ -44,8 +44,7 @@ private:
 };
 
 QtUiDispatcher::QtUiDispatcher(QObject* context)
-    : context_(context ? context : QCoreApplication::instance()),
-      failureHandler_(std::make_shared<FailureHandler>()) {
+    : context_(context ? context : QCoreApplication::instance()), failureHandler_(std::make_shared<FailureHandler>()) {
     if (!context_) throw InvalidOperationError("QtUiDispatcher needs a QCoreApplication or a context object.");
 }
 

@@ -76,7 +76,8 @@ QToolButton* Toggle(QWidget* parent, MainViewModel& viewModel, const QString& ic
 
 // A selector of texts bound two-way to a string property; its items are
 // fixed or the view model's list. Hidden without the property.
-void BindChoice(QComboBox* combo, MainViewModel& viewModel, const std::string& itemsProperty, const std::string& selected) {
+void BindChoice(QComboBox* combo, MainViewModel& viewModel, const std::string& itemsProperty,
+                const std::string& selected) {
     if (!itemsProperty.empty()) {
         Binding::Follow(combo, viewModel, itemsProperty, [combo, itemsProperty, selected, &viewModel] {
             QSignalBlocker block(combo);
@@ -120,12 +121,16 @@ void AddToolOptions(QHBoxLayout* row, QWidget* parent, MainViewModel& viewModel)
         {Kind::Slider, "IsCloneTool", "Smooth", "CloneSmooth", 0, 100, "%", 105, "OptionsBarCloneSmooth"},
         {Kind::Check, "IsCloneTool", "Ui.Aligned", "CloneAligned", 0, 0, "", 0, "OptionsBarCloneAligned"},
         {Kind::Slider, "IsRecolorTool", "Hardness", "RecolorHardness", 0, 100, "%", 105, "OptionsBarRecolorHardness"},
-        {Kind::Slider, "IsRecolorTool", "Tolerance", "RecolorTolerance", 0, 100, "%", 105, "OptionsBarRecolorTolerance"},
+        {Kind::Slider, "IsRecolorTool", "Tolerance", "RecolorTolerance", 0, 100, "%", 105,
+         "OptionsBarRecolorTolerance"},
         {Kind::Slider, "IsRedEyeTool", "Tolerance", "RedEyeTolerance", 1, 50, "%", 105, "OptionsBarRedEyeTolerance"},
-        {Kind::Slider, "IsMagicWandTool", "Tolerance", "MagicWandTolerance", 0, 255, "", 105, "OptionsBarWandTolerance"},
-        {Kind::Check, "IsMagicWandTool", "Ui.Contiguous", "SelectionContiguous", 0, 0, "", 0, "OptionsBarWandContiguous"},
+        {Kind::Slider, "IsMagicWandTool", "Tolerance", "MagicWandTolerance", 0, 255, "", 105,
+         "OptionsBarWandTolerance"},
+        {Kind::Check, "IsMagicWandTool", "Ui.Contiguous", "SelectionContiguous", 0, 0, "", 0,
+         "OptionsBarWandContiguous"},
         {Kind::Check, "IsMagicWandTool", "Ui.AntiAlias", "SelectionAntiAlias", 0, 0, "", 0, "OptionsBarWandAntiAlias"},
-        {Kind::Slider, "IsFloodFillTool", "Tolerance", "FloodFillTolerance", 0, 255, "", 105, "OptionsBarFloodTolerance"},
+        {Kind::Slider, "IsFloodFillTool", "Tolerance", "FloodFillTolerance", 0, 255, "", 105,
+         "OptionsBarFloodTolerance"},
         {Kind::Check, "IsVectorDrawingTool", "Ui.Fill", "ShapeFill", 0, 0, "", 0, "OptionsBarShapeFill"},
         {Kind::Slider, "IsVectorDrawingTool", "Hardness", "ShapeHardness", 0, 100, "%", 105, "OptionsBarShapeHardness"},
         {Kind::Slider, "IsPolygonTool", "Sides", "PolygonSides", 3, 64, "", 90, "OptionsBarPolygonSides"},
@@ -232,10 +237,11 @@ QFrame* StrokePreviewHelp(QWidget* anchor) {
     auto* rule = new QFrame(flyout);
     rule->setFrameShape(QFrame::HLine);
     column->addWidget(rule);
-    for (auto [heading, text] : {std::pair{"Ui.AutoRecommended", "Ui.AutomaticallyAnalyzesCanvasResolutionAndHardware"},
-                                 std::pair{"Ui.FastPreview", "Ui.RendersAnImmediateSimplifiedBrushPreviewWithExac"},
-                                 std::pair{"Ui.Line", "Ui.DisplaysTheActiveStrokePathAsALightweightTwoTone"},
-                                 std::pair{"Ui.NormalFullRealtime", "Ui.RendersTheCompleteDocumentCompositeWithAllLayers"}}) {
+    for (auto [heading, text] :
+         {std::pair{"Ui.AutoRecommended", "Ui.AutomaticallyAnalyzesCanvasResolutionAndHardware"},
+          std::pair{"Ui.FastPreview", "Ui.RendersAnImmediateSimplifiedBrushPreviewWithExac"},
+          std::pair{"Ui.Line", "Ui.DisplaysTheActiveStrokePathAsALightweightTwoTone"},
+          std::pair{"Ui.NormalFullRealtime", "Ui.RendersTheCompleteDocumentCompositeWithAllLayers"}}) {
         QLabel* head = Chrome::KeyLabel(flyout, heading);
         QFont bold = head->font();
         bold.setWeight(QFont::DemiBold);
@@ -258,7 +264,8 @@ QuickOptionsToolbar::QuickOptionsToolbar(MainViewModel& viewModel, QWidget* pare
     row->setContentsMargins(6, 2, 6, 2);
     row->setSpacing(4);
 
-    row->addWidget(CommandIcon(this, viewModel, QStringLiteral("new_file.svg"), "Ui.NewImageCtrlN", "NewDocumentCommand"));
+    row->addWidget(
+        CommandIcon(this, viewModel, QStringLiteral("new_file.svg"), "Ui.NewImageCtrlN", "NewDocumentCommand"));
     row->addWidget(CommandIcon(this, viewModel, QStringLiteral("open_file.svg"), "Ui.OpenCtrlO", "OpenFileCommand"));
     row->addWidget(CommandIcon(this, viewModel, QStringLiteral("save_file.svg"), "Ui.SaveCtrlS", "SaveDocumentCommand",
                                QStringLiteral("SaveDocument")));
@@ -280,8 +287,8 @@ QuickOptionsToolbar::QuickOptionsToolbar(MainViewModel& viewModel, QWidget* pare
     for (auto [icon, tip, command, id, flag] :
          {std::tuple{"undo.svg", "Ui.UndoCtrlZ", "UndoCommand", "Undo", "CanUndo"},
           std::tuple{"redo.svg", "Ui.RedoCtrlShiftZ", "RedoCommand", "Redo", "CanRedo"}}) {
-        QToolButton* history = CommandIcon(this, viewModel, QString::fromLatin1(icon), tip, command,
-                                           QString::fromLatin1(id), flag);
+        QToolButton* history =
+            CommandIcon(this, viewModel, QString::fromLatin1(icon), tip, command, QString::fromLatin1(id), flag);
         history->setProperty("zamoClass", QStringLiteral("history-button"));
         row->addWidget(history);
     }
@@ -298,13 +305,14 @@ QuickOptionsToolbar::QuickOptionsToolbar(MainViewModel& viewModel, QWidget* pare
         const char* Visible;
         const char* Id;
     };
-    for (const SliderRow& s : {SliderRow{"Toolbar.Size", "QuickToolSize", 1, 500, " px", "IsQuickToolSizeVisible", ""},
-                               SliderRow{"Toolbar.Opacity", "QuickToolOpacity", 0, 100, "%", "IsQuickToolOpacityVisible", ""},
-                               SliderRow{"Toolbar.Hardness", "BrushHardness", 0, 100, "%", "IsBrushSettingsVisible",
-                                         "OptionsBarBrushHardness"},
-                               SliderRow{"Toolbar.Flow", "BrushFlow", 1, 100, "%", "IsBrushSettingsVisible",
-                                         "OptionsBarBrushFlow"}}) {
-        auto* slider = new QuickSlider(viewModel, s.Label, s.Property, s.Minimum, s.Maximum, QString::fromUtf8(s.Unit), this);
+    for (const SliderRow& s :
+         {SliderRow{"Toolbar.Size", "QuickToolSize", 1, 500, " px", "IsQuickToolSizeVisible", ""},
+          SliderRow{"Toolbar.Opacity", "QuickToolOpacity", 0, 100, "%", "IsQuickToolOpacityVisible", ""},
+          SliderRow{"Toolbar.Hardness", "BrushHardness", 0, 100, "%", "IsBrushSettingsVisible",
+                    "OptionsBarBrushHardness"},
+          SliderRow{"Toolbar.Flow", "BrushFlow", 1, 100, "%", "IsBrushSettingsVisible", "OptionsBarBrushFlow"}}) {
+        auto* slider =
+            new QuickSlider(viewModel, s.Label, s.Property, s.Minimum, s.Maximum, QString::fromUtf8(s.Unit), this);
         if (*s.Id) slider->setObjectName(QString::fromLatin1(s.Id));
         if (slider->HasProperty()) Chrome::BindVisible(slider, viewModel, s.Visible);
         row->addWidget(slider);
@@ -331,7 +339,8 @@ QuickOptionsToolbar::QuickOptionsToolbar(MainViewModel& viewModel, QWidget* pare
     previewMode->setObjectName(QStringLiteral("OptionsBarStrokePreviewMode"));
     previewMode->setFixedSize(105, 24);
     previewMode->setFocusPolicy(Qt::NoFocus);
-    previewMode->addItems({QStringLiteral("Auto"), QStringLiteral("Fast Preview"), QStringLiteral("Line"), QStringLiteral("Normal")});
+    previewMode->addItems(
+        {QStringLiteral("Auto"), QStringLiteral("Fast Preview"), QStringLiteral("Line"), QStringLiteral("Normal")});
     Chrome::BindTip(previewMode, "Ui.BrushStrokeInteractivePreviewModeAutoFastPreview");
     previewRow->addWidget(previewMode);
     auto* help = new QToolButton(preview);
@@ -369,17 +378,18 @@ QuickOptionsToolbar::QuickOptionsToolbar(MainViewModel& viewModel, QWidget* pare
         const char* CancelTip;
         const char* Enabled;
     };
-    for (const Pair& p : {Pair{"IsCropPending", "ConfirmCropCommand", "Ui.ConfirmCropEnter", "CancelCropCommand",
-                               "Ui.CancelCropEsc", ""},
-                          Pair{"IsTransformTool", "ConfirmTransformCommand", "Ui.ApplyTransformEnter",
-                               "CancelTransformCommand", "Ui.CancelTransformEsc", "IsTransformSessionActive"},
-                          Pair{"IsVectorShapePropertiesVisible", "AcceptVectorShapeChangesCommand",
-                               "Ui.AcceptVectorShapeEnter", "CancelVectorShapeChangesCommand",
-                               "Ui.CancelVectorShapeEsc", ""}}) {
+    for (const Pair& p :
+         {Pair{"IsCropPending", "ConfirmCropCommand", "Ui.ConfirmCropEnter", "CancelCropCommand", "Ui.CancelCropEsc",
+               ""},
+          Pair{"IsTransformTool", "ConfirmTransformCommand", "Ui.ApplyTransformEnter", "CancelTransformCommand",
+               "Ui.CancelTransformEsc", "IsTransformSessionActive"},
+          Pair{"IsVectorShapePropertiesVisible", "AcceptVectorShapeChangesCommand", "Ui.AcceptVectorShapeEnter",
+               "CancelVectorShapeChangesCommand", "Ui.CancelVectorShapeEsc", ""}}) {
         QWidget* separator = Chrome::ToolbarSeparator(this);
         QToolButton* confirm =
             CommandIcon(this, viewModel, QStringLiteral("check.svg"), p.ConfirmTip, p.Confirm, {}, p.Enabled);
-        QToolButton* cancel = CommandIcon(this, viewModel, QStringLiteral("close.svg"), p.CancelTip, p.Cancel, {}, p.Enabled);
+        QToolButton* cancel =
+            CommandIcon(this, viewModel, QStringLiteral("close.svg"), p.CancelTip, p.Cancel, {}, p.Enabled);
         for (QWidget* w : {separator, static_cast<QWidget*>(confirm), static_cast<QWidget*>(cancel)}) {
             Chrome::BindVisible(w, viewModel, p.Visible);
             row->addWidget(w);

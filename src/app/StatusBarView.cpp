@@ -76,8 +76,9 @@ StatusBarView::StatusBarView(MainViewModel& viewModel, QWidget* parent) : QFrame
     cancel->setFixedHeight(16);
     cancel->setFocusPolicy(Qt::NoFocus);
     Chrome::BindTip(cancel, "Ui.StopTheRunningOperationDisabledWhenTheCurrentSte");
-    Binding::Follow(cancel, viewModel, "BusyCancelText",
-                    [cancel, &viewModel] { cancel->setText(Binding::ToQt(Binding::ReadText(viewModel, "BusyCancelText"))); });
+    Binding::Follow(cancel, viewModel, "BusyCancelText", [cancel, &viewModel] {
+        cancel->setText(Binding::ToQt(Binding::ReadText(viewModel, "BusyCancelText")));
+    });
     Chrome::BindVisible(cancel, viewModel, "IsAiBusy");
     Binding::BindCommand(cancel, viewModel, "CancelBusyOperationCommand", {}, "IsBusyOperationCancellable");
     row->addWidget(cancel);
@@ -127,7 +128,8 @@ StatusBarView::StatusBarView(MainViewModel& viewModel, QWidget* parent) : QFrame
     presetMenu->addSeparator();
     QAction* fit = presetMenu->addAction(QString());
     fit->setObjectName(QStringLiteral("ZoomPresetFit"));
-    Binding::FollowLanguage(fit, [fit] { fit->setText(Binding::Localised("Ui.FitToScreen") + QStringLiteral("\tCtrl+Alt+0")); });
+    Binding::FollowLanguage(
+        fit, [fit] { fit->setText(Binding::Localised("Ui.FitToScreen") + QStringLiteral("\tCtrl+Alt+0")); });
     Binding::BindCommand(fit, viewModel, "ZoomFitCommand");
     QAction* actual = presetMenu->addAction(QString());
     actual->setObjectName(QStringLiteral("ZoomPresetActualPixels"));

@@ -24,9 +24,7 @@ QString Px(double v) { return QString::number(v, 'g', 6) + QStringLiteral("px");
 
 // Thickness is left, top, right, bottom; a style-sheet padding is top,
 // right, bottom, left.
-QString Padding(const Thickness& t) {
-    return Px(t.Top) + ' ' + Px(t.Right) + ' ' + Px(t.Bottom) + ' ' + Px(t.Left);
-}
+QString Padding(const Thickness& t) { return Px(t.Top) + ' ' + Px(t.Right) + ' ' + Px(t.Bottom) + ' ' + Px(t.Left); }
 
 // A disabled text colour: the colour at half strength over the panel, as a
 // control at half opacity would show it.

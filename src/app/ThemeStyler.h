@@ -29,7 +29,9 @@ public:
     // How often the style sheet was set on the application.
     int StyleSheetApplications() const { return applications_; }
     // The application's style, made by the constructor.
-    class ZamoStyle* Style() const { return style_; }
+    class ZamoStyle* Style() const {
+        return style_;
+    }
 
 private:
     void Schedule();

@@ -47,7 +47,8 @@ TitleBar::TitleBar(MainViewModel& viewModel, MenuHost menuHost, QWidget* parent)
     searchBox_->setFocusPolicy(Qt::ClickFocus);
     // A dropped file must reach the window, not become text in the box.
     searchBox_->setAcceptDrops(false);
-    Binding::FollowLanguage(searchBox_, [this] { searchBox_->setPlaceholderText(Binding::Localised("Ui.SearchCommandsCtrlK")); });
+    Binding::FollowLanguage(searchBox_,
+                            [this] { searchBox_->setPlaceholderText(Binding::Localised("Ui.SearchCommandsCtrlK")); });
     searchRow->addWidget(searchBox_, 1);
     auto* chevron = new QLabel(searchHost);
     chevron->setPixmap(QIcon(QStringLiteral(":/Assets/Icons/chevron-down.svg")).pixmap(12, 12));
@@ -83,8 +84,8 @@ TitleBar::TitleBar(MainViewModel& viewModel, MenuHost menuHost, QWidget* parent)
     auto* zoomIn = Chrome::IconButton(this, QStringLiteral("zoomin.svg"), 24, 22, "Ui.InterfaceZoomInCtrl",
                                       QStringLiteral("HeaderUiZoomIn"));
     Binding::BindCommand(zoomIn, viewModel, "UiScaleIncreaseCommand", {}, "CanIncreaseUiScale");
-    auto* theme = Chrome::IconButton(this, QStringLiteral("theme_dark.svg"), 24, 22, {},
-                                     QStringLiteral("HeaderThemeToggle"));
+    auto* theme =
+        Chrome::IconButton(this, QStringLiteral("theme_dark.svg"), 24, 22, {}, QStringLiteral("HeaderThemeToggle"));
     theme->setToolTip(QStringLiteral("Toggle Light / Dark Theme"));
     Binding::BindCommand(theme, viewModel, "ToggleThemeCommand");
     for (QWidget* w : {static_cast<QWidget*>(zoomOut), static_cast<QWidget*>(zoomReset), static_cast<QWidget*>(zoomIn),
@@ -100,12 +101,12 @@ TitleBar::TitleBar(MainViewModel& viewModel, MenuHost menuHost, QWidget* parent)
     connect(minimize, &QToolButton::clicked, this, [this] {
         if (host_) host_->SetHostWindowState(Qt::WindowMinimized);
     });
-    maximizeRestore_ = Chrome::IconButton(this, QStringLiteral("window_max.svg"), 28, 26, {},
-                                          QStringLiteral("MaximizeRestoreIcon"));
+    maximizeRestore_ =
+        Chrome::IconButton(this, QStringLiteral("window_max.svg"), 28, 26, {}, QStringLiteral("MaximizeRestoreIcon"));
     maximizeRestore_->setToolTip(QStringLiteral("Maximize / Restore"));
     connect(maximizeRestore_, &QToolButton::clicked, this, &TitleBar::ToggleMaximized);
-    auto* close = Chrome::IconButton(this, QStringLiteral("close_x.svg"), 28, 26, "Ui.Close",
-                                     QStringLiteral("CaptionClose"));
+    auto* close =
+        Chrome::IconButton(this, QStringLiteral("close_x.svg"), 28, 26, "Ui.Close", QStringLiteral("CaptionClose"));
     close->setProperty("zamoClass", QStringLiteral("caption-btn caption-close"));
     connect(close, &QToolButton::clicked, this, [this] {
         if (host_) host_->CloseHost();
@@ -118,9 +119,10 @@ TitleBar::TitleBar(MainViewModel& viewModel, MenuHost menuHost, QWidget* parent)
 
 void TitleBar::UpdateMaximizeRestoreIcon(Qt::WindowStates state) {
     const bool restore = state & (Qt::WindowMaximized | Qt::WindowFullScreen);
-    maximizeRestore_->setIcon(
-        QIcon(restore ? QStringLiteral(":/Assets/Icons/window_restore.svg") : QStringLiteral(":/Assets/Icons/window_max.svg")));
-    maximizeRestore_->setProperty("zamoIcon", restore ? QStringLiteral("window_restore.svg") : QStringLiteral("window_max.svg"));
+    maximizeRestore_->setIcon(QIcon(restore ? QStringLiteral(":/Assets/Icons/window_restore.svg")
+                                            : QStringLiteral(":/Assets/Icons/window_max.svg")));
+    maximizeRestore_->setProperty("zamoIcon",
+                                  restore ? QStringLiteral("window_restore.svg") : QStringLiteral("window_max.svg"));
 }
 
 void TitleBar::ToggleMaximized() {
@@ -132,8 +134,7 @@ void TitleBar::ToggleMaximized() {
 
 bool TitleBar::IsInteractiveControl(QWidget* source) const {
     for (QWidget* w = source; w && w != this; w = w->parentWidget()) {
-        if (qobject_cast<QMenuBar*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w))
-            return true;
+        if (qobject_cast<QMenuBar*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w)) return true;
     }
     return false;
 }

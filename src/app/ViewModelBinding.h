@@ -52,8 +52,8 @@ QString Localised(std::string_view key);
 // Enables `target` while the command can execute (with `parameter`) and the
 // flag `enabledWhen` (when named) holds; a missing command leaves it disabled.
 // Triggering runs the command. Works for QAction and QAbstractButton.
-void BindCommand(QAction* action, MainViewModel& viewModel, const std::string& command,
-                 CommandParameter parameter = {}, std::string enabledWhen = {});
+void BindCommand(QAction* action, MainViewModel& viewModel, const std::string& command, CommandParameter parameter = {},
+                 std::string enabledWhen = {});
 void BindCommand(QAbstractButton* button, MainViewModel& viewModel, const std::string& command,
                  CommandParameter parameter = {}, std::string enabledWhen = {});
 

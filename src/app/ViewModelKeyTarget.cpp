@@ -10,7 +10,9 @@ namespace zamo {
 
 ICommand* ViewModelKeyTarget::FindCommand(std::string_view name) { return viewModel_.FindCommand(name); }
 
-bool ViewModelKeyTarget::IsFullScreenActive() const { return Binding::ReadFlag(viewModel_, "IsFullScreenActive", false); }
+bool ViewModelKeyTarget::IsFullScreenActive() const {
+    return Binding::ReadFlag(viewModel_, "IsFullScreenActive", false);
+}
 
 bool ViewModelKeyTarget::HasActiveSvgSession() const { return Binding::ReadFlag(viewModel_, "IsSvgEditMode", false); }
 
@@ -25,7 +27,8 @@ bool ViewModelKeyTarget::IsShapeTool() const {
 }
 
 bool ViewModelKeyTarget::IsQuickToolSizeVisible() const {
-    return viewModel_.FindProperty<double>("QuickToolSize") && Binding::ReadFlag(viewModel_, "IsQuickToolSizeVisible", false);
+    return viewModel_.FindProperty<double>("QuickToolSize") &&
+           Binding::ReadFlag(viewModel_, "IsQuickToolSizeVisible", false);
 }
 
 float ViewModelKeyTarget::QuickToolSize() const { return static_cast<float>(Number("QuickToolSize", 1)); }
@@ -43,7 +46,9 @@ void ViewModelKeyTarget::SetQuickToolOpacity(double opacity) {
 
 double ViewModelKeyTarget::BrushHardness() const { return Number("BrushHardness", 0); }
 
-void ViewModelKeyTarget::SetBrushHardness(double hardness) { viewModel_.SetPropertyByName<double>("BrushHardness", hardness); }
+void ViewModelKeyTarget::SetBrushHardness(double hardness) {
+    viewModel_.SetPropertyByName<double>("BrushHardness", hardness);
+}
 
 bool ViewModelKeyTarget::TryHandlePresentationCapture(const KeyChord& chord) {
     if (chord.Key != "F12" || !chord.Ctrl || !chord.Shift) return false;

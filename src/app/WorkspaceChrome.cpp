@@ -7,25 +7,25 @@
 #include <QVBoxLayout>
 
 #include "app/ChromeWidgets.h"
+#include "app/DocumentCanvas.h"
 #include "app/EditorHosts.h"
 #include "app/QuickOptionsToolbar.h"
 #include "app/StatusBarView.h"
-#include "app/widgets/ThemeLookup.h"
 #include "app/TitleBar.h"
 #include "app/ViewModelBinding.h"
 #include "app/WorkspaceHost.h"
-#include "app/dock/DockHost.h"
-#include "app/DocumentCanvas.h"
 #include "app/color/ColorPanel.h"
 #include "app/color/HudColorPickerOverlay.h"
-#include "app/toolbox/ToolboxPanel.h"
+#include "app/dock/DockHost.h"
 #include "app/panels/BrushesPanel.h"
 #include "app/panels/HistoryPanel.h"
 #include "app/panels/LayersPanel.h"
 #include "app/panels/PathsPanel.h"
 #include "app/panels/PropertiesPanel.h"
-#include "app/panels/ToolSettingsPanel.h"
 #include "app/panels/StartSurface.h"
+#include "app/panels/ToolSettingsPanel.h"
+#include "app/toolbox/ToolboxPanel.h"
+#include "app/widgets/ThemeLookup.h"
 #include "shell/DocumentTab.h"
 #include "shell/ICommand.h"
 #include "shell/MainViewModel.h"
@@ -67,7 +67,8 @@ WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QW
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(Chrome::StyleSheet());
     // The frame's colours follow the theme.
-    connect(&ThemeLookup::Instance(), &ThemeLookup::themeChanged, this, [this] { setStyleSheet(Chrome::StyleSheet()); });
+    connect(&ThemeLookup::Instance(), &ThemeLookup::themeChanged, this,
+            [this] { setStyleSheet(Chrome::StyleSheet()); });
     auto* root = new QGridLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -106,12 +107,11 @@ WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QW
         const char* Tag;
     };
     // Corners last, so they lie above the ends of the edge strips.
-    for (const GripRow& g : {GripRow{Qt::TopEdge, "North"}, GripRow{Qt::BottomEdge, "South"},
-                             GripRow{Qt::LeftEdge, "West"}, GripRow{Qt::RightEdge, "East"},
-                             GripRow{Qt::TopEdge | Qt::LeftEdge, "NorthWest"},
-                             GripRow{Qt::TopEdge | Qt::RightEdge, "NorthEast"},
-                             GripRow{Qt::BottomEdge | Qt::LeftEdge, "SouthWest"},
-                             GripRow{Qt::BottomEdge | Qt::RightEdge, "SouthEast"}})
+    for (const GripRow& g :
+         {GripRow{Qt::TopEdge, "North"}, GripRow{Qt::BottomEdge, "South"}, GripRow{Qt::LeftEdge, "West"},
+          GripRow{Qt::RightEdge, "East"}, GripRow{Qt::TopEdge | Qt::LeftEdge, "NorthWest"},
+          GripRow{Qt::TopEdge | Qt::RightEdge, "NorthEast"}, GripRow{Qt::BottomEdge | Qt::LeftEdge, "SouthWest"},
+          GripRow{Qt::BottomEdge | Qt::RightEdge, "SouthEast"}})
         grips_.append(new ResizeGrip(g.Edges, QString::fromLatin1(g.Tag), this));
 
     if (ZamoDockFactory* factory = viewModel.DockFactory()) {
@@ -143,7 +143,8 @@ WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QW
         connect(dockHost_, &DockHost::panelDragFinished, this,
                 [this](const QString& panel, const QString& zone, bool commit) {
                     if (!commit || zone.isEmpty()) return;
-                    Binding::Guarded(viewModel_, [&] { viewModel_.SetPanelZone(panel.toStdString(), zone.toStdString()); });
+                    Binding::Guarded(viewModel_,
+                                     [&] { viewModel_.SetPanelZone(panel.toStdString(), zone.toStdString()); });
                 });
         connect(dockHost_, &DockHost::panelCloseRequested, this, [this](const QString& panel) {
             Binding::Guarded(viewModel_, [&] { viewModel_.SetPanelZone(panel.toStdString(), "Hidden"); });
@@ -201,7 +202,8 @@ void WorkspaceChrome::resizeEvent(QResizeEvent* event) {
         const int y = e & Qt::TopEdge ? 0 : (e & Qt::BottomEdge ? h - Frame : 0);
         const bool horizontalStrip = !(e & (Qt::LeftEdge | Qt::RightEdge));
         const bool verticalStrip = !(e & (Qt::TopEdge | Qt::BottomEdge));
-        grip->setGeometry(x, verticalStrip ? Frame : y, horizontalStrip ? w : Frame, verticalStrip ? h - 2 * Frame : Frame);
+        grip->setGeometry(x, verticalStrip ? Frame : y, horizontalStrip ? w : Frame,
+                          verticalStrip ? h - 2 * Frame : Frame);
         grip->raise();
     }
     for (ResizeGrip* grip : grips_)

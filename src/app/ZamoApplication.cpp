@@ -14,9 +14,8 @@ bool ZamoApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        FullscreenDiagnostics::Write("Unhandled exception in an event handler; exception=" +
-                                         DescribeException(std::current_exception()),
-                                     true);
+        FullscreenDiagnostics::Write(
+            "Unhandled exception in an event handler; exception=" + DescribeException(std::current_exception()), true);
         return false;
     }
 }

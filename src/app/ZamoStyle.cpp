@@ -43,12 +43,9 @@ void ZamoStyle::polish(QWidget* widget) {
 int ZamoStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
     switch (metric) {
         case PM_IndicatorWidth:
-        case PM_IndicatorHeight:
-            return 12;
-        case PM_CheckBoxLabelSpacing:
-            return 5;
-        default:
-            return QProxyStyle::pixelMetric(metric, option, widget);
+        case PM_IndicatorHeight: return 12;
+        case PM_CheckBoxLabelSpacing: return 5;
+        default: return QProxyStyle::pixelMetric(metric, option, widget);
     }
 }
 

@@ -58,8 +58,7 @@ std::vector<uint8_t> GenerateBrushStamp(const BrushTip& tip) {
     const float centre = static_cast<float>(side) * 0.5f;
 
     switch (tip.Style) {
-        case BrushStyle::Square:
-            return GenerateSquareStamp(side, centre, radius, tip.Hardness);
+        case BrushStyle::Square: return GenerateSquareStamp(side, centre, radius, tip.Hardness);
         case BrushStyle::Star:
             return GenerateStarStamp(side, centre, radius, tip.Hardness, tip.Roundness > 0.0f ? tip.Roundness : 0.22f,
                                      tip.Density > 0.0f ? tip.Density : 0.08f);
@@ -69,8 +68,7 @@ std::vector<uint8_t> GenerateBrushStamp(const BrushTip& tip) {
                                               tip.FlipY, tip.Angle);
             }
             break;
-        default:
-            break;
+        default: break;
     }
     return GenerateRoundStamp(side, centre, radius, tip.Hardness);
 }
@@ -180,8 +178,8 @@ float EffectiveDabAngle(const BrushTip& tip, float directionX, float directionY)
 }
 
 float EffectiveDabAngle(float angle, float rotationRandom, bool drawingAngle, float directionX, float directionY) {
-    float result = drawingAngle && (directionX != 0.0f || directionY != 0.0f) ? std::atan2(directionY, directionX)
-                                                                               : angle;
+    float result =
+        drawingAngle && (directionX != 0.0f || directionY != 0.0f) ? std::atan2(directionY, directionX) : angle;
     if (rotationRandom > 0.0f) result += Brng::Current().NextFloat() * TwoPi * rotationRandom;
     return result;
 }

@@ -31,15 +31,14 @@ std::vector<uint8_t> GenerateBrushStamp(const BrushTip& tip);
 std::vector<uint8_t> GenerateRoundStamp(int32_t side, float centre, float radius, float hardness);
 std::vector<uint8_t> GenerateSquareStamp(int32_t side, float centre, float radius, float hardness);
 // A four-pointed star with its points on the axes.
-std::vector<uint8_t> GenerateStarStamp(int32_t side, float centre, float radius, float hardness,
-                                       float sharpness, float minimumRadiusFraction);
+std::vector<uint8_t> GenerateStarStamp(int32_t side, float centre, float radius, float hardness, float sharpness,
+                                       float minimumRadiusFraction);
 // The mask rotated (radians) and mirrored onto a stamp of the given side.
-std::vector<uint8_t> TransformBitmapToStamp(std::span<const uint8_t> mask, int32_t maskWidth,
-                                            int32_t maskHeight, int32_t side, bool flipX, bool flipY,
-                                            float angle);
+std::vector<uint8_t> TransformBitmapToStamp(std::span<const uint8_t> mask, int32_t maskWidth, int32_t maskHeight,
+                                            int32_t side, bool flipX, bool flipY, float angle);
 // The mask scaled to the stamp side, nearest neighbour.
-std::vector<uint8_t> ScaleBitmapToStamp(std::span<const uint8_t> mask, int32_t maskWidth,
-                                        int32_t maskHeight, int32_t side);
+std::vector<uint8_t> ScaleBitmapToStamp(std::span<const uint8_t> mask, int32_t maskWidth, int32_t maskHeight,
+                                        int32_t side);
 
 // A fixed-length offset (amount x size x 0.5) in a random direction; no draw
 // when amount <= 0.

@@ -16,18 +16,14 @@ constexpr float MergeDistance = 1e-6f;
 
 BrushResponseCurve::BrushResponseCurve() : BrushResponseCurve(CreateIdentityPoints()) {}
 
-BrushResponseCurve::BrushResponseCurve(std::vector<BrushCurvePoint> points) {
-    SetPoints(std::move(points));
-}
+BrushResponseCurve::BrushResponseCurve(std::vector<BrushCurvePoint> points) { SetPoints(std::move(points)); }
 
 const BrushResponseCurve& BrushResponseCurve::Identity() {
     static const BrushResponseCurve identity;
     return identity;
 }
 
-std::vector<BrushCurvePoint> BrushResponseCurve::CreateIdentityPoints() {
-    return {{0.0f, 0.0f}, {1.0f, 1.0f}};
-}
+std::vector<BrushCurvePoint> BrushResponseCurve::CreateIdentityPoints() { return {{0.0f, 0.0f}, {1.0f, 1.0f}}; }
 
 void BrushResponseCurve::SetPoints(std::vector<BrushCurvePoint> points) {
     points_ = std::move(points);

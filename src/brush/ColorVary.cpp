@@ -74,9 +74,9 @@ Rgba VaryColorHsl(const Rgba& colour, IRng& generator, float amount) {
     walk.Lightness = step(walk.Lightness, 0.12f * a, 0.35f * a);
     walk.Saturation = step(walk.Saturation, 0.1f * a, 0.25f * a);
 
-    const auto rgb = HslToRgb(std::clamp(hsl.H + walk.Hue, 0.0f, 360.0f),
-                              std::clamp(hsl.S + walk.Saturation, 0.0f, 1.0f),
-                              std::clamp(hsl.L + walk.Lightness, 0.0f, 1.0f));
+    const auto rgb =
+        HslToRgb(std::clamp(hsl.H + walk.Hue, 0.0f, 360.0f), std::clamp(hsl.S + walk.Saturation, 0.0f, 1.0f),
+                 std::clamp(hsl.L + walk.Lightness, 0.0f, 1.0f));
     return {rgb[0], rgb[1], rgb[2], colour[3]};
 }
 

@@ -23,8 +23,6 @@ protected:
 
 // The top 24 bits of a 64-bit draw as a float in [0, 1): every value is
 // exactly representable, so the result never rounds up to 1.
-inline float UnitFloatFromBits(uint64_t bits) {
-    return static_cast<float>(bits >> 40) * (1.0f / 16777216.0f);
-}
+inline float UnitFloatFromBits(uint64_t bits) { return static_cast<float>(bits >> 40) * (1.0f / 16777216.0f); }
 
 }  // namespace zamo

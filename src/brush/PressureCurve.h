@@ -12,9 +12,7 @@ struct PressureCurvePoint {
     double Y = 0.0;
 
     // Two NaN coordinates compare equal.
-    bool operator==(const PressureCurvePoint& other) const {
-        return NanEquals(X, other.X) && NanEquals(Y, other.Y);
-    }
+    bool operator==(const PressureCurvePoint& other) const { return NanEquals(X, other.X) && NanEquals(Y, other.Y); }
 };
 
 // An immutable mapping of pen pressure 0..1 to an output 0..1: 2 to 16

@@ -197,8 +197,7 @@ void DrawBrushStyleDab(const StyleDab& dab) {
         case BrushStyle::Round:
         case BrushStyle::HardRound:
         case BrushStyle::SoftRound:
-        case BrushStyle::Default:
-            break;
+        case BrushStyle::Default: break;
     }
     // The round family, and values outside the enumeration.
     DrawRound(d);
@@ -211,8 +210,8 @@ void DrawPenBrush(const DabOps::DabTarget& target, const Rgba& colour, bool eras
     // diameter.
     const float r = std::clamp(roundness, 0.08f, 1.0f);
     if (!cap.Coverage.empty()) {
-        DabOps::DrawDabRotatedCapped(target, colour, eraser, x, y, size * pressure, 0.98f, angle, r,
-                                     opacity * pressure, cap, sections, flags);
+        DabOps::DrawDabRotatedCapped(target, colour, eraser, x, y, size * pressure, 0.98f, angle, r, opacity * pressure,
+                                     cap, sections, flags);
     } else {
         DabOps::DrawDabRotated(target, colour, eraser, x, y, size * pressure, 0.98f, angle, r, opacity * pressure,
                                sections, flags);
@@ -222,8 +221,7 @@ void DrawPenBrush(const DabOps::DabTarget& target, const Rgba& colour, bool eras
 void AccumulateRotatedStrokeMask(std::span<uint8_t> coverage, int32_t width, int32_t height,
                                  std::optional<std::span<const uint8_t>> mask, float x, float y, float diameter,
                                  float hardness, float angle, float roundness, float opacity) {
-    if (width <= 0 || height <= 0 ||
-        coverage.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) {
+    if (width <= 0 || height <= 0 || coverage.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) {
         return;
     }
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(diameter)) return;

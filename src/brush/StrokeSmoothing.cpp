@@ -80,8 +80,7 @@ Point3 StrokeSmoothing::Push(float x, float y, float pressure, double time) {
 }
 
 std::optional<Point3> StrokeSmoothing::Finish() {
-    if (!Active() || !Settings.CatchUpOnEnd || !HasSmoothed || !HasRaw ||
-        (SmoothedX == RawX && SmoothedY == RawY)) {
+    if (!Active() || !Settings.CatchUpOnEnd || !HasSmoothed || !HasRaw || (SmoothedX == RawX && SmoothedY == RawY)) {
         return std::nullopt;
     }
     SmoothedX = RawX;

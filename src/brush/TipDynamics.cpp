@@ -45,8 +45,7 @@ float TipDynamics::ControllerValue(const BrushDynamic& dynamic, float p, float s
             const float f = (k > 0.1f ? s / k : 0.0f) / static_cast<float>(std::max(1, dynamic.FadeSteps));
             return f < 0.0f ? 1.0f : 1.0f - std::min(1.0f, f);
         }
-        case 2:
-            return Clamp01(p);
+        case 2: return Clamp01(p);
         case 3: {
             const std::optional<float> tilt = PoseTiltDegrees();
             return tilt ? 1.0f - std::min(1.0f, *tilt / 90.0f) : 0.5f;
@@ -54,10 +53,8 @@ float TipDynamics::ControllerValue(const BrushDynamic& dynamic, float p, float s
         case 4:
             // No stylus wheel input exists.
             return 0.5f;
-        case 5:
-            return ActivePose && ActivePose->OverrideRotation ? Clamp01(ActivePose->Rotation / 360.0f) : 0.5f;
-        default:
-            return 1.0f;
+        case 5: return ActivePose && ActivePose->OverrideRotation ? Clamp01(ActivePose->Rotation / 360.0f) : 0.5f;
+        default: return 1.0f;
     }
 }
 

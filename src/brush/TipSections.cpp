@@ -85,8 +85,8 @@ TipSections::Tile TipSections::BuildProceduralTile(const BrushPattern& pattern) 
 
 TipSections::DualTip TipSections::BuildDualStamp(const DualBrushSettings& dual) {
     const float e = std::clamp(dual.Size, 1.0f, 5000.0f);
-    const bool usableMask = !dual.TipMask.empty() && SizeMatches(dual.TipMask.size(), dual.TipMaskWidth,
-                                                                  dual.TipMaskHeight);
+    const bool usableMask =
+        !dual.TipMask.empty() && SizeMatches(dual.TipMask.size(), dual.TipMaskWidth, dual.TipMaskHeight);
     BrushTip second;
     second.Style = usableMask ? BrushStyle::Bitmap : BrushStyle::Round;
     second.Size = e;
@@ -132,15 +132,9 @@ float TipSections::CombineMask(BrushMaskMode mode, float a, float b, float c) {
     if (a <= 0.0f) return 0.0f;
     float v;
     switch (mode) {
-        case BrushMaskMode::Multiply:
-            v = a * (b * c + 1.0f - c);
-            break;
-        case BrushMaskMode::Subtract:
-            v = std::max(0.0f, a - (1.0f - b) * c);
-            break;
-        case BrushMaskMode::Darken:
-            v = std::min(a, b * c + 1.0f - c);
-            break;
+        case BrushMaskMode::Multiply: v = a * (b * c + 1.0f - c); break;
+        case BrushMaskMode::Subtract: v = std::max(0.0f, a - (1.0f - b) * c); break;
+        case BrushMaskMode::Darken: v = std::min(a, b * c + 1.0f - c); break;
         case BrushMaskMode::Overlay: {
             const float t = a < 0.5f ? 2.0f * a * b : 1.0f - 2.0f * (1.0f - a) * (1.0f - b);
             v = a + (t - a) * c;
@@ -156,9 +150,7 @@ float TipSections::CombineMask(BrushMaskMode mode, float a, float b, float c) {
             v = a + (t - a) * c;
             break;
         }
-        case BrushMaskMode::LinearBurn:
-            v = std::max(0.0f, a + b - 1.0f);
-            break;
+        case BrushMaskMode::LinearBurn: v = std::max(0.0f, a + b - 1.0f); break;
         case BrushMaskMode::HardMix: {
             const float t = a + b > 1.0f ? 1.0f : 0.0f;
             v = a + (t - a) * c;
@@ -169,12 +161,8 @@ float TipSections::CombineMask(BrushMaskMode mode, float a, float b, float c) {
             v = a * std::clamp((b - level) * 4.0f + 0.5f, 0.0f, 1.0f);
             break;
         }
-        case BrushMaskMode::Height:
-            v = b >= 1.0f - c * a ? a : 0.0f;
-            break;
-        default:
-            v = a;
-            break;
+        case BrushMaskMode::Height: v = b >= 1.0f - c * a ? a : 0.0f; break;
+        default: v = a; break;
     }
     return MathClamp(v, 0.0f, 1.0f);
 }
@@ -183,26 +171,16 @@ float TipSections::CombineTexture(BrushMaskMode mode, float a, float b, float c)
     if (a <= 0.0f) return 0.0f;
     float v;
     switch (mode) {
-        case BrushMaskMode::Subtract:
-            v = a - b * c;
-            break;
-        case BrushMaskMode::ColorDodge:
-            v = a / std::max(0.001f, 1.0f - b * c);
-            break;
-        case BrushMaskMode::ColorBurn:
-            v = 1.0f - (1.0f - a) / std::max(0.001f, 1.0f - c + b * c);
-            break;
+        case BrushMaskMode::Subtract: v = a - b * c; break;
+        case BrushMaskMode::ColorDodge: v = a / std::max(0.001f, 1.0f - b * c); break;
+        case BrushMaskMode::ColorBurn: v = 1.0f - (1.0f - a) / std::max(0.001f, 1.0f - c + b * c); break;
         case BrushMaskMode::LinearHeight: {
             const float h = ReliefHeight(c, a);
             v = h < 1.0f ? h * (1.0f - b) : h - b;
             break;
         }
-        case BrushMaskMode::Height:
-            v = ReliefHeight(c, a) - b;
-            break;
-        default:
-            v = CombineMask(mode, a, b, c);
-            break;
+        case BrushMaskMode::Height: v = ReliefHeight(c, a) - b; break;
+        default: v = CombineMask(mode, a, b, c); break;
     }
     return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
 }
@@ -239,8 +217,8 @@ float TipSections::DualCoverageAt(float dx, float dy) const {
     const int32_t column = SaturatingCast<int32_t>(RoundHalfEven((dx + DualRadius) * side / diameter));
     const int32_t row = SaturatingCast<int32_t>(RoundHalfEven((dy + DualRadius) * side / diameter));
     if (column < 0 || row < 0 || column >= DualSide || row >= DualSide) return 0.0f;
-    return static_cast<float>(DualStamp[static_cast<size_t>(row) * static_cast<size_t>(DualSide) +
-                                        static_cast<size_t>(column)]) /
+    return static_cast<float>(
+               DualStamp[static_cast<size_t>(row) * static_cast<size_t>(DualSide) + static_cast<size_t>(column)]) /
            255.0f;
 }
 

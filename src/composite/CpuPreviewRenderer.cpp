@@ -39,14 +39,12 @@ PreviewFrameResult CpuPreviewRenderer::Answer(PreviewFrameStatus status, std::sp
 
 PreviewDirtyRegion CpuPreviewRenderer::RegionOf(const PreviewInvalidation& invalidation) const {
     switch (invalidation.Kind) {
-        case PreviewInvalidationKind::Clean:
-            return {};
+        case PreviewInvalidationKind::Clean: return {};
         case PreviewInvalidationKind::Bounded: {
             const PreviewDirtyRegion& r = invalidation.Region;
             return {std::min(r.X0, width_), std::min(r.Y0, height_), std::min(r.X1, width_), std::min(r.Y1, height_)};
         }
-        case PreviewInvalidationKind::Full:
-            return {0, 0, width_, height_};
+        case PreviewInvalidationKind::Full: return {0, 0, width_, height_};
     }
     throw ArgumentOutOfRangeError("request", "The invalidation kind is undefined.");
 }
@@ -54,11 +52,12 @@ PreviewDirtyRegion CpuPreviewRenderer::RegionOf(const PreviewInvalidation& inval
 PreviewFrameResult CpuPreviewRenderer::Render(const PreviewFrameRequest& request,
                                               const PreviewCompositionCallback& compose) {
     if (!compose) throw ArgumentNullError("compose");
-    if (disposed_ || !request.Viewport.IsValid() || request.CanvasWidth != width_ ||
-        request.CanvasHeight != height_ || !IsAvailable()) {
+    if (disposed_ || !request.Viewport.IsValid() || request.CanvasWidth != width_ || request.CanvasHeight != height_ ||
+        !IsAvailable()) {
         return Answer(PreviewFrameStatus::Unavailable, {}, {});
     }
-    if (hasFrame_ && (request.DocumentGeneration.Value < lastDocument_ || request.FrameGeneration.Value <= lastFrame_)) {
+    if (hasFrame_ &&
+        (request.DocumentGeneration.Value < lastDocument_ || request.FrameGeneration.Value <= lastFrame_)) {
         return Answer(PreviewFrameStatus::Stale, {}, {});
     }
     const PreviewDirtyRegion region = RegionOf(request.Invalidation);

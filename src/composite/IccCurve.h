@@ -9,8 +9,8 @@ namespace zamo {
 // An ICC parametric curve (parametricCurveType), function types 0 to 4.
 // Parameters a function type does not use are 0.
 struct IccParametricCurve {
-    IccParametricCurve(int32_t functionType, float g, float a = 0, float b = 0, float c = 0, float d = 0,
-                       float e = 0, float f = 0);
+    IccParametricCurve(int32_t functionType, float g, float a = 0, float b = 0, float c = 0, float d = 0, float e = 0,
+                       float f = 0);
 
     int32_t FunctionType;
     float G, A, B, C, D, E, F;

@@ -118,9 +118,12 @@ void IccLut::EvaluateClut(const float* input, float* output) const {
         for (int c = 0; c < OutputChannels; ++c) output[c] = c < InputChannels ? input[c] : 0.0f;
         return;
     }
-    if (InputChannels == 4 && OutputChannels == 3) InterpolateGrid<4, 3>(*this, input, output);
-    else if (InputChannels == 3 && OutputChannels == 3) InterpolateGrid<3, 3>(*this, input, output);
-    else InterpolateGrid<0, 0>(*this, input, output);
+    if (InputChannels == 4 && OutputChannels == 3)
+        InterpolateGrid<4, 3>(*this, input, output);
+    else if (InputChannels == 3 && OutputChannels == 3)
+        InterpolateGrid<3, 3>(*this, input, output);
+    else
+        InterpolateGrid<0, 0>(*this, input, output);
 }
 
 }  // namespace zamo

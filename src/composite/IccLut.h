@@ -20,9 +20,9 @@ struct IccLut {
     static constexpr int MaxOutputChannels = 16;
 
     int32_t Kind = KindLut8;
-    int32_t InputChannels = 0;   // 1..8
-    int32_t OutputChannels = 0;  // 1..16
-    std::vector<int32_t> GridPoints;  // one size per input channel; empty without a grid
+    int32_t InputChannels = 0;           // 1..8
+    int32_t OutputChannels = 0;          // 1..16
+    std::vector<int32_t> GridPoints;     // one size per input channel; empty without a grid
     std::vector<IccCurve> InputCurves;   // the A curves of mAB
     std::vector<IccCurve> OutputCurves;  // the B curves of mAB
     std::optional<std::vector<IccCurve>> MCurves;

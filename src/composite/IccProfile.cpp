@@ -53,8 +53,10 @@ void ReadMatrix(const uint8_t* p, std::optional<std::array<float, 9>>& matrix) {
         const float expected = (i % 4 == 0) ? 1.0f : 0.0f;
         if (std::fabs(m[static_cast<size_t>(i)] - expected) > 0.0001f) identity = false;
     }
-    if (identity) matrix.reset();
-    else matrix = m;
+    if (identity)
+        matrix.reset();
+    else
+        matrix = m;
 }
 
 // mft1 and mft2 share their header: channel counts, grid size and matrix.
@@ -111,7 +113,8 @@ bool IccProfile::TryParse(std::span<const uint8_t> bytes, IccProfile& profile) {
     p.colorSpace_ = MapColorSpace(Signature(bytes.data() + 16));
     p.connectionSpace_ = MapColorSpace(Signature(bytes.data() + 20));
     const uint32_t intent = LoadU32BE(bytes.data() + 64);
-    p.renderingIntent_ = (intent >= 1 && intent <= 3) ? static_cast<IccRenderingIntent>(intent) : IccRenderingIntent::Perceptual;
+    p.renderingIntent_ =
+        (intent >= 1 && intent <= 3) ? static_cast<IccRenderingIntent>(intent) : IccRenderingIntent::Perceptual;
 
     for (uint64_t i = 0; i < count; ++i) {
         const uint8_t* entry = bytes.data() + 132 + 12 * i;
@@ -187,7 +190,8 @@ bool IccProfile::TryReadCurveAt(std::span<const uint8_t> tag, int64_t offset, Ic
     return true;
 }
 
-bool IccProfile::TryReadCurveSet(std::span<const uint8_t> tag, int64_t offset, int32_t count, std::vector<IccCurve>& curves) {
+bool IccProfile::TryReadCurveSet(std::span<const uint8_t> tag, int64_t offset, int32_t count,
+                                 std::vector<IccCurve>& curves) {
     std::vector<IccCurve> read;
     read.reserve(static_cast<size_t>(count > 0 ? count : 0));
     for (int32_t i = 0; i < count; ++i) {
@@ -266,8 +270,7 @@ bool IccProfile::TryReadLutAToB(std::span<const uint8_t> tag, IccLut& lut) {
     } else {
         l.InputCurves.assign(static_cast<size_t>(l.InputChannels), IccCurve::Identity());
     }
-    if (gridOffset != 0 &&
-        !TryReadClut(tag, at(gridOffset), l.InputChannels, l.OutputChannels, l.GridPoints, l.Clut))
+    if (gridOffset != 0 && !TryReadClut(tag, at(gridOffset), l.InputChannels, l.OutputChannels, l.GridPoints, l.Clut))
         return false;
     if (mOffset != 0) {
         std::vector<IccCurve> m;
@@ -310,7 +313,8 @@ bool IccProfile::TryReadClut(std::span<const uint8_t> tag, int64_t offset, int32
     const int precision = p[16];
     if (precision != 1 && precision != 2) return false;
     const uint64_t count = nodes * static_cast<uint64_t>(outputChannels);
-    if (!RangeFits(static_cast<uint64_t>(offset) + 20, count * static_cast<uint64_t>(precision), tag.size())) return false;
+    if (!RangeFits(static_cast<uint64_t>(offset) + 20, count * static_cast<uint64_t>(precision), tag.size()))
+        return false;
     std::vector<float> v(static_cast<size_t>(count));
     const uint8_t* data = p + 20;
     if (precision == 1) {

@@ -13,9 +13,23 @@
 
 namespace zamo {
 
-enum class IccDeviceClass : int32_t { Other = 0, Input = 1, Display = 2, Output = 3, DeviceLink = 4, ColorSpace = 5, Abstract = 6, NamedColor = 7 };
+enum class IccDeviceClass : int32_t {
+    Other = 0,
+    Input = 1,
+    Display = 2,
+    Output = 3,
+    DeviceLink = 4,
+    ColorSpace = 5,
+    Abstract = 6,
+    NamedColor = 7
+};
 enum class IccColorSpace : int32_t { Other = 0, Xyz = 1, Lab = 2, Rgb = 3, Cmyk = 4, Gray = 5 };
-enum class IccRenderingIntent : int32_t { Perceptual = 0, RelativeColorimetric = 1, Saturation = 2, AbsoluteColorimetric = 3 };
+enum class IccRenderingIntent : int32_t {
+    Perceptual = 0,
+    RelativeColorimetric = 1,
+    Saturation = 2,
+    AbsoluteColorimetric = 3
+};
 
 struct IccTagEntry {
     std::string Signature;  // four characters
@@ -47,7 +61,8 @@ public:
 
     // Readers over one tag's bytes.
     static bool TryReadCurveAt(std::span<const uint8_t> tag, int64_t offset, IccCurve& curve, int64_t& nextOffset);
-    static bool TryReadCurveSet(std::span<const uint8_t> tag, int64_t offset, int32_t count, std::vector<IccCurve>& curves);
+    static bool TryReadCurveSet(std::span<const uint8_t> tag, int64_t offset, int32_t count,
+                                std::vector<IccCurve>& curves);
     static bool TryReadLut8(std::span<const uint8_t> tag, IccLut& lut);
     static bool TryReadLut16(std::span<const uint8_t> tag, IccLut& lut);
     static bool TryReadLutAToB(std::span<const uint8_t> tag, IccLut& lut);

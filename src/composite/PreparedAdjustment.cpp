@@ -101,10 +101,10 @@ std::optional<PreparedAdjustment::ChannelLuts> PreparedAdjustment::Luts() const 
         case AdjustmentKind::BrightnessContrast:
             return ChannelLuts{brightnessContrast_, brightnessContrast_, brightnessContrast_};
         case AdjustmentKind::PhotoFilter:
-            if (photoFilterBytes_) return ChannelLuts{(*photoFilterBytes_)[0], (*photoFilterBytes_)[1], (*photoFilterBytes_)[2]};
+            if (photoFilterBytes_)
+                return ChannelLuts{(*photoFilterBytes_)[0], (*photoFilterBytes_)[1], (*photoFilterBytes_)[2]};
             return std::nullopt;
-        default:
-            return std::nullopt;
+        default: return std::nullopt;
     }
 }
 

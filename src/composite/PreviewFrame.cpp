@@ -25,14 +25,14 @@ bool PreviewViewport::IsValid() const {
 }
 
 bool operator==(const PreviewViewport& a, const PreviewViewport& b) {
-    return NanEquals(a.X, b.X) && NanEquals(a.Y, b.Y) && NanEquals(a.Width, b.Width) &&
-           NanEquals(a.Height, b.Height) && NanEquals(a.Zoom, b.Zoom);
+    return NanEquals(a.X, b.X) && NanEquals(a.Y, b.Y) && NanEquals(a.Width, b.Width) && NanEquals(a.Height, b.Height) &&
+           NanEquals(a.Zoom, b.Zoom);
 }
 
 bool operator==(const PreviewFrameResult& a, const PreviewFrameResult& b) {
     return a.Status == b.Status && a.DocumentGeneration == b.DocumentGeneration &&
-           a.FrameGeneration == b.FrameGeneration && a.Rgba.data() == b.Rgba.data() &&
-           a.Rgba.size() == b.Rgba.size() && a.UpdatedRegion == b.UpdatedRegion;
+           a.FrameGeneration == b.FrameGeneration && a.Rgba.data() == b.Rgba.data() && a.Rgba.size() == b.Rgba.size() &&
+           a.UpdatedRegion == b.UpdatedRegion;
 }
 
 }  // namespace zamo

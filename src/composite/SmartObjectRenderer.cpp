@@ -59,12 +59,14 @@ void AccumulateTexel(std::span<const uint8_t> source, size_t byteOffset, double 
     acc.A += weight * alpha;
 }
 
-Sample SamplePremultipliedBilinear(std::span<const uint8_t> source, int32_t sourceWidth, int32_t sourceHeight,
-                                   double u, double v) {
+Sample SamplePremultipliedBilinear(std::span<const uint8_t> source, int32_t sourceWidth, int32_t sourceHeight, double u,
+                                   double v) {
     const double fxFloor = std::floor(u - 0.5), fyFloor = std::floor(v - 0.5);
     const double fx = u - 0.5 - fxFloor, fy = v - 0.5 - fyFloor;
     // The floors are clamped before any conversion, so huge coordinates stay defined.
-    auto column = [&](double c) { return static_cast<size_t>(std::clamp(c, 0.0, static_cast<double>(sourceWidth - 1))); };
+    auto column = [&](double c) {
+        return static_cast<size_t>(std::clamp(c, 0.0, static_cast<double>(sourceWidth - 1)));
+    };
     auto row = [&](double r) { return static_cast<size_t>(std::clamp(r, 0.0, static_cast<double>(sourceHeight - 1))); };
     const size_t c0 = column(fxFloor), c1 = column(fxFloor + 1), r0 = row(fyFloor), r1 = row(fyFloor + 1);
     const size_t stride = static_cast<size_t>(sourceWidth) * 4;

@@ -27,8 +27,8 @@ std::array<double, 8> SolveTargetToSourceHomography(int32_t sourceWidth, int32_t
                                                     double x1, double y1, double x2, double y2, double x3, double y3);
 
 // Bilinear sample at source point (u, v), edge texels repeating.
-Sample SamplePremultipliedBilinear(std::span<const uint8_t> source, int32_t sourceWidth, int32_t sourceHeight,
-                                   double u, double v);
+Sample SamplePremultipliedBilinear(std::span<const uint8_t> source, int32_t sourceWidth, int32_t sourceHeight, double u,
+                                   double v);
 
 // Adds one texel, premultiplied and weighted, to the accumulators.
 void AccumulateTexel(std::span<const uint8_t> source, size_t byteOffset, double weight, Sample& accumulators);

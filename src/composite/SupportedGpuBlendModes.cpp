@@ -6,8 +6,8 @@
 namespace zamo::SupportedGpuBlendModes {
 namespace {
 
-constexpr std::array<BlendMode, 7> kModes{BlendMode::Normal,  BlendMode::Multiply, BlendMode::Screen,
-                                          BlendMode::Overlay, BlendMode::Darken,   BlendMode::Lighten,
+constexpr std::array<BlendMode, 7> kModes{BlendMode::Normal,     BlendMode::Multiply, BlendMode::Screen,
+                                          BlendMode::Overlay,    BlendMode::Darken,   BlendMode::Lighten,
                                           BlendMode::LinearDodge};
 
 }  // namespace

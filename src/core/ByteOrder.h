@@ -92,9 +92,8 @@ inline std::span<const uint8_t> SubSpan(std::span<const uint8_t> s, uint64_t off
 // a chunk type); false when they would run past the end.
 inline bool MatchesAt(std::span<const uint8_t> s, uint64_t offset, std::string_view text) {
     const std::span<const uint8_t> field = SubSpan(s, offset, text.size());
-    return field.size() == text.size() && std::equal(text.begin(), text.end(), field.begin(), [](char a, uint8_t b) {
-               return static_cast<uint8_t>(a) == b;
-           });
+    return field.size() == text.size() && std::equal(text.begin(), text.end(), field.begin(),
+                                                     [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
 }
 
 }  // namespace zamo

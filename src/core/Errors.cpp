@@ -8,9 +8,7 @@ Exception::Exception(std::string message, std::exception_ptr inner)
 ArgumentError::ArgumentError(std::string message, std::string paramName, std::exception_ptr inner)
     : Exception(std::move(message), std::move(inner)), paramName_(std::move(paramName)) {}
 
-std::string ArgumentError::MessageWithParameter() const {
-    return WithParameterSuffix(Message(), paramName_);
-}
+std::string ArgumentError::MessageWithParameter() const { return WithParameterSuffix(Message(), paramName_); }
 
 ArgumentNullError::ArgumentNullError(std::string paramName)
     : ArgumentError("Value cannot be null.", std::move(paramName)) {}

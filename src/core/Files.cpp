@@ -200,7 +200,8 @@ void AtomicWriteFile(const std::filesystem::path& path, const std::function<void
 MoveResult AtomicWriteNewFile(const std::filesystem::path& path, const std::function<void(OutputSink&)>& writer,
                               AtomicWriteOptions options) {
     return WriteThroughTemp(path, writer, options, [&](const std::filesystem::path& temp) {
-        if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return MoveResult::Moved;
+        if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+            return MoveResult::Moved;
         const int err = errno;
         if (err == EEXIST) return MoveResult::TargetExists;
         if (err != EINVAL && err != ENOSYS) ThrowSystemError("Could not create", path, err);
@@ -213,11 +214,13 @@ MoveResult AtomicWriteNewFile(const std::filesystem::path& path, const std::func
 
 MoveResult AtomicWriteNewFile(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                               AtomicWriteOptions options) {
-    return AtomicWriteNewFile(path, [bytes](OutputSink& sink) { sink.Write(bytes); }, options);
+    return AtomicWriteNewFile(
+        path, [bytes](OutputSink& sink) { sink.Write(bytes); }, options);
 }
 
 void AtomicWriteFile(const std::filesystem::path& path, std::span<const uint8_t> bytes, AtomicWriteOptions options) {
-    AtomicWriteFile(path, [bytes](OutputSink& sink) { sink.Write(bytes); }, options);
+    AtomicWriteFile(
+        path, [bytes](OutputSink& sink) { sink.Write(bytes); }, options);
 }
 
 void RemoveStaleTempFiles(const std::filesystem::path& path, std::filesystem::file_time_type olderThan) {

@@ -22,9 +22,7 @@ class OutputSink {
 public:
     virtual ~OutputSink() = default;
     virtual void Write(std::span<const uint8_t> bytes) = 0;
-    void Write(std::string_view text) {
-        Write(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-    }
+    void Write(std::string_view text) { Write(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())); }
 };
 
 // Collects bytes in memory.

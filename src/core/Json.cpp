@@ -158,9 +158,7 @@ std::optional<uint32_t> JsonValue::TryGetUInt32() const {
 std::optional<double> JsonValue::TryGetDouble() const {
     return IsNumber() ? ParseFloating<double>(text_) : std::nullopt;
 }
-std::optional<float> JsonValue::TryGetFloat() const {
-    return IsNumber() ? ParseFloating<float>(text_) : std::nullopt;
-}
+std::optional<float> JsonValue::TryGetFloat() const { return IsNumber() ? ParseFloating<float>(text_) : std::nullopt; }
 
 const JsonValue* JsonValue::Find(std::string_view key) const {
     if (!IsObject()) return nullptr;
@@ -227,8 +225,10 @@ private:
                 for (char c : *seg.key)
                     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
                         plain = false;
-                if (plain) p += "." + *seg.key;
-                else p += "['" + *seg.key + "']";
+                if (plain)
+                    p += "." + *seg.key;
+                else
+                    p += "['" + *seg.key + "']";
             } else {
                 p += "[" + std::to_string(seg.index) + "]";
             }
@@ -286,8 +286,14 @@ private:
                 v.kind_ = JsonKind::String;
                 v.text_ = ParseString();
                 break;
-            case 't': ParseLiteral("true"); v = JsonValue::Bool(true); break;
-            case 'f': ParseLiteral("false"); v = JsonValue::Bool(false); break;
+            case 't':
+                ParseLiteral("true");
+                v = JsonValue::Bool(true);
+                break;
+            case 'f':
+                ParseLiteral("false");
+                v = JsonValue::Bool(false);
+                break;
             case 'n': ParseLiteral("null"); break;
             default:
                 if (c == '-' || (c >= '0' && c <= '9')) {
@@ -367,7 +373,9 @@ private:
                 ++pos_;
                 return out;
             }
-            if (c < 0x20) Fail("'" + Describe(static_cast<char>(c)) + "' is invalid within a JSON string: control characters must be escaped.");
+            if (c < 0x20)
+                Fail("'" + Describe(static_cast<char>(c)) +
+                     "' is invalid within a JSON string: control characters must be escaped.");
             if (c == '\\') {
                 ++pos_;
                 if (pos_ >= s_.size()) Fail("The string is not closed.", start);
@@ -388,7 +396,8 @@ private:
                             if (pos_ + 1 < s_.size() && s_[pos_] == '\\' && s_[pos_ + 1] == 'u') {
                                 pos_ += 2;
                                 uint32_t low = ParseHex4();
-                                if (low < 0xDC00 || low > 0xDFFF) Fail("Invalid surrogate pair in a \\u escape.", escStart);
+                                if (low < 0xDC00 || low > 0xDFFF)
+                                    Fail("Invalid surrogate pair in a \\u escape.", escStart);
                                 u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
                             } else {
                                 Fail("Invalid surrogate pair in a \\u escape.", escStart);
@@ -442,11 +451,13 @@ private:
                 ++pos_;
                 return v;
             }
-            if (s_[pos_] != ',') Fail("'" + Describe(s_[pos_]) + "' is invalid after a value. Expected either ',' or ']'.");
+            if (s_[pos_] != ',')
+                Fail("'" + Describe(s_[pos_]) + "' is invalid after a value. Expected either ',' or ']'.");
             ++pos_;
             SkipSpace();
             if (pos_ < s_.size() && s_[pos_] == ']') {
-                if (!options_.AllowTrailingCommas) Fail("The JSON array contains a trailing comma at the end which is not supported.");
+                if (!options_.AllowTrailingCommas)
+                    Fail("The JSON array contains a trailing comma at the end which is not supported.");
                 ++pos_;
                 return v;
             }
@@ -466,7 +477,8 @@ private:
         for (;;) {
             SkipSpace();
             if (pos_ >= s_.size()) Fail("Expected a property name but reached the end of the data.");
-            if (s_[pos_] != '"') Fail("'" + Describe(s_[pos_]) + "' is an invalid start of a property name. Expected a '\"'.");
+            if (s_[pos_] != '"')
+                Fail("'" + Describe(s_[pos_]) + "' is an invalid start of a property name. Expected a '\"'.");
             std::string key = ParseString();
             SkipSpace();
             if (pos_ >= s_.size() || s_[pos_] != ':') Fail("Expected ':' after a property name.");
@@ -482,11 +494,13 @@ private:
                 ++pos_;
                 return v;
             }
-            if (s_[pos_] != ',') Fail("'" + Describe(s_[pos_]) + "' is invalid after a property value. Expected either ',' or '}'.");
+            if (s_[pos_] != ',')
+                Fail("'" + Describe(s_[pos_]) + "' is invalid after a property value. Expected either ',' or '}'.");
             ++pos_;
             SkipSpace();
             if (pos_ < s_.size() && s_[pos_] == '}') {
-                if (!options_.AllowTrailingCommas) Fail("The JSON object contains a trailing comma at the end which is not supported.");
+                if (!options_.AllowTrailingCommas)
+                    Fail("The JSON object contains a trailing comma at the end which is not supported.");
                 ++pos_;
                 return v;
             }

@@ -56,9 +56,9 @@ public:
     bool IsArray() const { return kind_ == JsonKind::Array; }
     bool IsObject() const { return kind_ == JsonKind::Object; }
 
-    bool GetBool() const;                      // requires Bool
-    const std::string& GetString() const;      // requires String (decoded text)
-    const std::string& NumberText() const;     // requires Number (source text)
+    bool GetBool() const;                            // requires Bool
+    const std::string& GetString() const;            // requires String (decoded text)
+    const std::string& NumberText() const;           // requires Number (source text)
     const std::vector<JsonValue>& Items() const;     // requires Array
     const std::vector<JsonMember>& Members() const;  // requires Object
 

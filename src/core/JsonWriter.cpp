@@ -24,7 +24,14 @@ void AppendUnitEscape(std::string& out, uint32_t unit) {
 
 bool NeedsEscape(unsigned char c) {
     switch (c) {
-        case '"': case '&': case '\'': case '+': case '<': case '>': case '\\': case '`': return true;
+        case '"':
+        case '&':
+        case '\'':
+        case '+':
+        case '<':
+        case '>':
+        case '\\':
+        case '`': return true;
         default: return c < 0x20 || c >= 0x7F;
     }
 }
@@ -166,19 +173,25 @@ JsonWriter& JsonWriter::UInt(uint64_t v) {
 
 JsonWriter& JsonWriter::Float(float v) {
     if (!std::isfinite(v) && !options_.NamedFloatLiterals)
-        throw ArgumentError(".NET number values such as positive and negative infinity cannot be written as valid JSON.");
+        throw ArgumentError(
+            ".NET number values such as positive and negative infinity cannot be written as valid JSON.");
     BeforeValue();
-    if (std::isfinite(v)) out_ += FormatFloat(v);
-    else AppendJsonString(out_, FormatFloat(v));
+    if (std::isfinite(v))
+        out_ += FormatFloat(v);
+    else
+        AppendJsonString(out_, FormatFloat(v));
     return *this;
 }
 
 JsonWriter& JsonWriter::Double(double v) {
     if (!std::isfinite(v) && !options_.NamedFloatLiterals)
-        throw ArgumentError(".NET number values such as positive and negative infinity cannot be written as valid JSON.");
+        throw ArgumentError(
+            ".NET number values such as positive and negative infinity cannot be written as valid JSON.");
     BeforeValue();
-    if (std::isfinite(v)) out_ += FormatDouble(v);
-    else AppendJsonString(out_, FormatDouble(v));
+    if (std::isfinite(v))
+        out_ += FormatDouble(v);
+    else
+        AppendJsonString(out_, FormatDouble(v));
     return *this;
 }
 
@@ -191,7 +204,8 @@ JsonWriter& JsonWriter::RawValue(std::string_view json) {
 }
 
 JsonWriter& JsonWriter::PlainString(std::string_view text) {
-    assert(std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; }));
+    assert(
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; }));
     BeforeValue();
     out_ += '"';
     out_ += text;

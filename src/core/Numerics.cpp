@@ -4,9 +4,7 @@
 
 namespace zamo {
 
-bool CheckedMultiply(uint64_t a, uint64_t b, uint64_t& out) {
-    return !__builtin_mul_overflow(a, b, &out);
-}
+bool CheckedMultiply(uint64_t a, uint64_t b, uint64_t& out) { return !__builtin_mul_overflow(a, b, &out); }
 
 bool CheckedRgbaSize(int64_t width, int64_t height, uint64_t limit, size_t& out) {
     if (width < 0 || height < 0) return false;

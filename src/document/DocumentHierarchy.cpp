@@ -9,7 +9,8 @@ namespace zamo {
 void Document::ValidateLayerHierarchy() const {
     std::unordered_map<uint64_t, const Layer*> byId;
     for (const auto& layer : Layers)
-        if (!byId.emplace(layer->Id, layer.get()).second) throw DurvLayerHierarchyException::DuplicateLayerId(layer->Id);
+        if (!byId.emplace(layer->Id, layer.get()).second)
+            throw DurvLayerHierarchyException::DuplicateLayerId(layer->Id);
 
     for (const auto& layer : Layers) {
         if (!layer->ParentId) continue;

@@ -33,8 +33,8 @@ struct DocumentSlice {
     int32_t VerticalAlign = 0;
 
     auto Tie() const {
-        return std::tie(SliceId, GroupId, Origin, AssociatedId, Name, SliceType, Left, Top, Right, Bottom, Url,
-                        Target, Message, AltTag, CellIsHtml, CellText, HorizontalAlign, VerticalAlign);
+        return std::tie(SliceId, GroupId, Origin, AssociatedId, Name, SliceType, Left, Top, Right, Bottom, Url, Target,
+                        Message, AltTag, CellIsHtml, CellText, HorizontalAlign, VerticalAlign);
     }
     ZAMO_VALUE_RECORD(DocumentSlice)
 };

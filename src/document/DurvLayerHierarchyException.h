@@ -33,8 +33,7 @@ public:
     uint64_t ParentId() const { return parentId_; }
 
 private:
-    DurvLayerHierarchyException(LayerHierarchyErrorKind kind, uint64_t layerId, uint64_t parentId,
-                                std::string message);
+    DurvLayerHierarchyException(LayerHierarchyErrorKind kind, uint64_t layerId, uint64_t parentId, std::string message);
 
     LayerHierarchyErrorKind kind_;
     uint64_t layerId_;

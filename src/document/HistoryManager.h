@@ -144,8 +144,9 @@ public:
     // A snapshot at the current entry. A blank name gives "Snapshot N".
     HistorySnapshot CreateSnapshot(std::string_view name) {
         HistorySnapshot snapshot;
-        snapshot.Name = IsNullOrWhiteSpace(name) ? "Snapshot " + std::to_string(static_cast<int64_t>(nextSnapshotId_) + 1)
-                                                 : std::string(Trim(name));
+        snapshot.Name = IsNullOrWhiteSpace(name)
+                            ? "Snapshot " + std::to_string(static_cast<int64_t>(nextSnapshotId_) + 1)
+                            : std::string(Trim(name));
         if (current_ >= 0) {
             snapshot.NodeId = nodeIds_[static_cast<size_t>(current_)];
             snapshot.Description = EntryDescription(current_).value_or(std::string());
@@ -181,9 +182,7 @@ public:
         const int32_t target = static_cast<int32_t>(path.size() - baked) - 1;
 
         int32_t k = 0;
-        while (baked + k < path.size() && k < EntryCount() &&
-               path[baked + k] == nodeIds_[static_cast<size_t>(k)])
-            ++k;
+        while (baked + k < path.size() && k < EntryCount() && path[baked + k] == nodeIds_[static_cast<size_t>(k)]) ++k;
         while (current_ >= k) Undo(state);
 
         if (baked + k == path.size()) {
@@ -315,8 +314,7 @@ private:
         std::optional<std::vector<int32_t>> path = PathTo(nodeId);
         if (!path) return std::nullopt;
         std::vector<int32_t> baked = PathTo(BakedParent()).value_or(std::vector<int32_t>());
-        if (path->size() < baked.size() || !std::equal(baked.begin(), baked.end(), path->begin()))
-            return std::nullopt;
+        if (path->size() < baked.size() || !std::equal(baked.begin(), baked.end(), path->begin())) return std::nullopt;
         return CheckoutPlan{std::move(*path), baked.size()};
     }
 

@@ -22,68 +22,68 @@
 // opacity; creators set Kind, Enabled, Opacity and the parameters of the kind.
 // Opacities are fractions 0..1, angles degrees, sizes and offsets pixels,
 // the other amounts percent.
-#define ZAMO_LAYER_EFFECT_PROPERTIES(P)                                        \
-    P(std::string, Kind, "DropShadow")                                         \
-    P(bool, Enabled, false)                                                    \
-    P(::zamo::BlendMode, BlendMode, ::zamo::BlendMode::Normal)                 \
-    P(::zamo::Rgba, Color, (::zamo::Rgba{0, 0, 0, 0}))                         \
-    P(float, Opacity, 0.0f)                                                    \
-    P(float, Angle, 0.0f)                                                      \
-    P(float, Distance, 0.0f)                                                   \
-    P(float, Spread, 0.0f)                                                     \
-    P(float, Size, 0.0f)                                                       \
-    P(float, Noise, 0.0f)                                                      \
-    P(float, Choke, 0.0f)                                                      \
-    /* Inner glow source: 0 edge, 1 centre. */                                 \
-    P(int32_t, Source, 0)                                                      \
-    P(::zamo::ContourPtr, Contour, nullptr)                                    \
-    P(::zamo::ContourPtr, GlossContour, nullptr)                               \
-    P(::zamo::BevelStyle, Style, ::zamo::BevelStyle::InnerBevel)               \
-    /* Bevel technique; glows use 0 softer, 1 precise. */                      \
-    P(::zamo::Technique, Technique, ::zamo::Technique::Smooth)                 \
-    /* Bevel depth in percent; extrusion depth in pixels for Extrude3D. */     \
-    P(float, Depth, 0.0f)                                                      \
-    P(float, LightX, 0.0f)                                                     \
-    P(float, LightY, 0.0f)                                                     \
-    P(float, LightZ, 1.0f)                                                     \
-    P(::zamo::Direction, Direction, ::zamo::Direction::Up)                     \
-    P(float, Soften, 0.0f)                                                     \
-    P(float, Altitude, 0.0f)                                                   \
-    P(::zamo::BlendMode, HighlightBlend, ::zamo::BlendMode::Screen)            \
-    P(::zamo::Rgba, HighlightColor, (::zamo::Rgba{255, 255, 255, 255}))        \
-    P(float, HighlightOpacity, 0.75f)                                          \
-    P(::zamo::BlendMode, ShadowBlend, ::zamo::BlendMode::Multiply)             \
-    P(::zamo::Rgba, ShadowColor, (::zamo::Rgba{0, 0, 0, 255}))                 \
-    P(float, ShadowOpacity, 0.75f)                                             \
-    /* Satin: invert; glows and gradient overlay: reverse the gradient. */     \
-    P(bool, Invert, false)                                                     \
-    P(::zamo::GradientPtr, Gradient, nullptr)                                  \
-    P(std::string, PatternId, "")                                              \
-    /* A pattern scale of 0 or less is taken as 100. */                        \
-    P(float, Scale, 0.0f)                                                      \
-    P(std::string, PatternName, "")                                            \
-    P(::zamo::PixelSourcePtr, PatternSource, nullptr)                          \
-    P(::zamo::StrokePosition, Position, ::zamo::StrokePosition::Inside)        \
-    P(::zamo::StrokeFillType, FillType, ::zamo::StrokeFillType::Color)         \
-    P(bool, UseTexture, false)                                                 \
-    P(bool, TextureInvert, false)                                              \
-    P(bool, TextureAlign, true)                                                \
-    P(float, TextureScale, 100.0f)                                             \
-    P(float, TextureDepth, 100.0f)                                             \
-    P(std::string, TexturePatternId, "")                                       \
-    P(std::string, TexturePatternName, "")                                     \
-    P(::zamo::PixelSourcePtr, TextureSource, nullptr)                          \
-    P(float, Range, 50.0f)                                                     \
-    P(float, Jitter, 0.0f)                                                     \
-    P(bool, AntiAlias, false)                                                  \
-    P(bool, AntiAliasGloss, false)                                             \
-    P(bool, KnockOut, false)                                                   \
-    P(bool, Dither, false)                                                     \
-    P(bool, UseShape, false)                                                   \
-    P(bool, AlignWithLayer, true)                                              \
-    /* The effect takes its Angle from the layer stack's global light. */      \
-    P(bool, UseGlobalLight, false)                                             \
-    P(float, OffsetHorizontal, 0.0f)                                           \
+#define ZAMO_LAYER_EFFECT_PROPERTIES(P)                                    \
+    P(std::string, Kind, "DropShadow")                                     \
+    P(bool, Enabled, false)                                                \
+    P(::zamo::BlendMode, BlendMode, ::zamo::BlendMode::Normal)             \
+    P(::zamo::Rgba, Color, (::zamo::Rgba{0, 0, 0, 0}))                     \
+    P(float, Opacity, 0.0f)                                                \
+    P(float, Angle, 0.0f)                                                  \
+    P(float, Distance, 0.0f)                                               \
+    P(float, Spread, 0.0f)                                                 \
+    P(float, Size, 0.0f)                                                   \
+    P(float, Noise, 0.0f)                                                  \
+    P(float, Choke, 0.0f)                                                  \
+    /* Inner glow source: 0 edge, 1 centre. */                             \
+    P(int32_t, Source, 0)                                                  \
+    P(::zamo::ContourPtr, Contour, nullptr)                                \
+    P(::zamo::ContourPtr, GlossContour, nullptr)                           \
+    P(::zamo::BevelStyle, Style, ::zamo::BevelStyle::InnerBevel)           \
+    /* Bevel technique; glows use 0 softer, 1 precise. */                  \
+    P(::zamo::Technique, Technique, ::zamo::Technique::Smooth)             \
+    /* Bevel depth in percent; extrusion depth in pixels for Extrude3D. */ \
+    P(float, Depth, 0.0f)                                                  \
+    P(float, LightX, 0.0f)                                                 \
+    P(float, LightY, 0.0f)                                                 \
+    P(float, LightZ, 1.0f)                                                 \
+    P(::zamo::Direction, Direction, ::zamo::Direction::Up)                 \
+    P(float, Soften, 0.0f)                                                 \
+    P(float, Altitude, 0.0f)                                               \
+    P(::zamo::BlendMode, HighlightBlend, ::zamo::BlendMode::Screen)        \
+    P(::zamo::Rgba, HighlightColor, (::zamo::Rgba{255, 255, 255, 255}))    \
+    P(float, HighlightOpacity, 0.75f)                                      \
+    P(::zamo::BlendMode, ShadowBlend, ::zamo::BlendMode::Multiply)         \
+    P(::zamo::Rgba, ShadowColor, (::zamo::Rgba{0, 0, 0, 255}))             \
+    P(float, ShadowOpacity, 0.75f)                                         \
+    /* Satin: invert; glows and gradient overlay: reverse the gradient. */ \
+    P(bool, Invert, false)                                                 \
+    P(::zamo::GradientPtr, Gradient, nullptr)                              \
+    P(std::string, PatternId, "")                                          \
+    /* A pattern scale of 0 or less is taken as 100. */                    \
+    P(float, Scale, 0.0f)                                                  \
+    P(std::string, PatternName, "")                                        \
+    P(::zamo::PixelSourcePtr, PatternSource, nullptr)                      \
+    P(::zamo::StrokePosition, Position, ::zamo::StrokePosition::Inside)    \
+    P(::zamo::StrokeFillType, FillType, ::zamo::StrokeFillType::Color)     \
+    P(bool, UseTexture, false)                                             \
+    P(bool, TextureInvert, false)                                          \
+    P(bool, TextureAlign, true)                                            \
+    P(float, TextureScale, 100.0f)                                         \
+    P(float, TextureDepth, 100.0f)                                         \
+    P(std::string, TexturePatternId, "")                                   \
+    P(std::string, TexturePatternName, "")                                 \
+    P(::zamo::PixelSourcePtr, TextureSource, nullptr)                      \
+    P(float, Range, 50.0f)                                                 \
+    P(float, Jitter, 0.0f)                                                 \
+    P(bool, AntiAlias, false)                                              \
+    P(bool, AntiAliasGloss, false)                                         \
+    P(bool, KnockOut, false)                                               \
+    P(bool, Dither, false)                                                 \
+    P(bool, UseShape, false)                                               \
+    P(bool, AlignWithLayer, true)                                          \
+    /* The effect takes its Angle from the layer stack's global light. */  \
+    P(bool, UseGlobalLight, false)                                         \
+    P(float, OffsetHorizontal, 0.0f)                                       \
     P(float, OffsetVertical, 0.0f)
 
 namespace zamo {
@@ -120,8 +120,8 @@ public:
     // thread; subscribing is safe from any thread.
     Event<const LayerEffect&, std::string_view> PropertyChanged;
 
-#define ZAMO_LAYER_EFFECT_ACCESSORS(Type, Name, Default)                  \
-    const Type& Name() const { return fields_.Name; }                      \
+#define ZAMO_LAYER_EFFECT_ACCESSORS(Type, Name, Default) \
+    const Type& Name() const { return fields_.Name; }    \
     void Set##Name(Type value) { SetField(fields_.Name, std::move(value), #Name); }
     ZAMO_LAYER_EFFECT_PROPERTIES(ZAMO_LAYER_EFFECT_ACCESSORS)
 #undef ZAMO_LAYER_EFFECT_ACCESSORS

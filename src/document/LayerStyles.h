@@ -43,8 +43,8 @@ struct DropShadowStyle : LayerStyleBase {
     ContourPtr Contour;
 
     auto Tie() const {
-        return std::tie(Enabled, Opacity, Angle, Distance, Spread, Size, Color, BlendMode, Noise, AntiAlias,
-                        KnockOut, Contour);
+        return std::tie(Enabled, Opacity, Angle, Distance, Spread, Size, Color, BlendMode, Noise, AntiAlias, KnockOut,
+                        Contour);
     }
     ZAMO_VALUE_RECORD(DropShadowStyle)
 };
@@ -63,8 +63,7 @@ struct InnerShadowStyle : LayerStyleBase {
     ContourPtr Contour;
 
     auto Tie() const {
-        return std::tie(Enabled, Opacity, Angle, Distance, Spread, Size, Color, BlendMode, Noise, AntiAlias,
-                        Contour);
+        return std::tie(Enabled, Opacity, Angle, Distance, Spread, Size, Color, BlendMode, Noise, AntiAlias, Contour);
     }
     ZAMO_VALUE_RECORD(InnerShadowStyle)
 };
@@ -158,9 +157,8 @@ struct BevelEmbossStyle : LayerStyleBase {
     auto Tie() const {
         return std::tie(Enabled, Depth, Size, Angle, Altitude, HighlightOpacity, ShadowOpacity, Direction, Style,
                         Technique, Soften, HighlightBlendMode, HighlightColor, ShadowBlendMode, ShadowColor, Contour,
-                        ContourCurve, AntiAliasGloss, ContourRange, UseShape, UseTexture, TextureInvert,
-                        TextureAlign, TextureScale, TextureDepth, TexturePatternId, TexturePatternName,
-                        TexturePhase);
+                        ContourCurve, AntiAliasGloss, ContourRange, UseShape, UseTexture, TextureInvert, TextureAlign,
+                        TextureScale, TextureDepth, TexturePatternId, TexturePatternName, TexturePhase);
     }
     ZAMO_VALUE_RECORD(BevelEmbossStyle)
 };

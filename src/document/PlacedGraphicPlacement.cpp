@@ -10,8 +10,8 @@ std::vector<PlacedGraphicWarpMeshPoint> PlacedGraphicWarp::MeshFromPoints(std::s
     std::vector<PlacedGraphicWarpMeshPoint> mesh;
     mesh.reserve(count);
     for (size_t k = 0; k < count; ++k) {
-        mesh.push_back({points[k].X, points[k].Y, static_cast<int32_t>(k % columns),
-                        static_cast<int32_t>(k / columns)});
+        mesh.push_back(
+            {points[k].X, points[k].Y, static_cast<int32_t>(k % columns), static_cast<int32_t>(k / columns)});
     }
     return mesh;
 }

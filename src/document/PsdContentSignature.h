@@ -12,7 +12,7 @@ concept SignedLayerContent = requires(const L& layer) {
     { layer.Height } -> std::convertible_to<uint32_t>;
     { layer.OffsetX } -> std::convertible_to<float>;
     { layer.OffsetY } -> std::convertible_to<float>;
-    { std::span<const uint8_t>(layer.Pixels) };
+    {std::span<const uint8_t>(layer.Pixels)};
 };
 
 // Fingerprints of a layer taken at PSD import, so that the exporter can tell

@@ -34,8 +34,7 @@ struct Taps {
 };
 
 float SourcePosition(uint32_t index, uint32_t sourceSize, uint32_t destinationSize) {
-    return ((static_cast<float>(index) + 0.5f) * static_cast<float>(sourceSize)) /
-               static_cast<float>(destinationSize) -
+    return ((static_cast<float>(index) + 0.5f) * static_cast<float>(sourceSize)) / static_cast<float>(destinationSize) -
            0.5f;
 }
 
@@ -94,8 +93,7 @@ void ResampleBilinear(ConstGrid source, MutableGrid destination, uint32_t channe
             const uint64_t x1 = uint64_t{columns.Second[j]} * channels;
             const float fx = columns.Weight[j];
             for (uint32_t c = 0; c < channels; ++c) {
-                const float upper =
-                    static_cast<float>(top[x0 + c]) * (1 - fx) + static_cast<float>(top[x1 + c]) * fx;
+                const float upper = static_cast<float>(top[x0 + c]) * (1 - fx) + static_cast<float>(top[x1 + c]) * fx;
                 const float lower =
                     static_cast<float>(bottom[x0 + c]) * (1 - fx) + static_cast<float>(bottom[x1 + c]) * fx;
                 out[uint64_t{j} * channels + c] = RoundToByte(upper * (1 - fy) + lower * fy);
@@ -215,11 +213,11 @@ void CopyShifted(ConstGrid source, MutableGrid destination, uint32_t channels, i
         y0, y1,
         [&](int64_t begin, int64_t end) {
             for (int64_t y = begin; y < end; ++y)
-                std::memcpy(destination.Bytes.data() + static_cast<uint64_t>(y + dy) * destinationRow +
-                                static_cast<uint64_t>(x0 + dx) * channels,
-                            source.Bytes.data() + static_cast<uint64_t>(y) * sourceRow +
-                                static_cast<uint64_t>(x0) * channels,
-                            length);
+                std::memcpy(
+                    destination.Bytes.data() + static_cast<uint64_t>(y + dy) * destinationRow +
+                        static_cast<uint64_t>(x0 + dx) * channels,
+                    source.Bytes.data() + static_cast<uint64_t>(y) * sourceRow + static_cast<uint64_t>(x0) * channels,
+                    length);
         },
         RowGrain(length));
 }

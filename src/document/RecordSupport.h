@@ -51,9 +51,7 @@ constexpr bool FieldEquals(const T& a, const T& b) {
 template <typename... A>
 bool RecordEquals(const std::tuple<A...>& a, const std::tuple<A...>& b) {
     return std::apply(
-        [&](const auto&... x) {
-            return std::apply([&](const auto&... y) { return (FieldEquals(x, y) && ...); }, b);
-        },
+        [&](const auto&... x) { return std::apply([&](const auto&... y) { return (FieldEquals(x, y) && ...); }, b); },
         a);
 }
 

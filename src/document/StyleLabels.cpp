@@ -46,8 +46,8 @@ struct Vocabulary {
     }
 };
 
-constexpr Vocabulary<BevelStyle, 5> kBevelStyles{
-    {"InnerBevel", "OuterBevel", "Emboss", "PillowEmboss", "StrokeEmboss"}, BevelStyle::InnerBevel};
+constexpr Vocabulary<BevelStyle, 5> kBevelStyles{{"InnerBevel", "OuterBevel", "Emboss", "PillowEmboss", "StrokeEmboss"},
+                                                 BevelStyle::InnerBevel};
 constexpr Vocabulary<Technique, 3> kTechniques{{"Smooth", "ChiselHard", "ChiselSoft"}, Technique::Smooth};
 constexpr Vocabulary<Direction, 2> kDirections{{"Up", "Down"}, Direction::Up};
 constexpr Vocabulary<StrokePosition, 3> kPositions{{"Inside", "Center", "Outside"}, StrokePosition::Center};

@@ -28,9 +28,7 @@ bool TextParagraphRun::Covers(int32_t index) const { return RangeCovers(Start, L
 
 const TextStyleRun* TextData::FindStyleRun(int32_t index) const { return FirstCovering(StyleRuns, index); }
 
-const TextParagraphRun* TextData::FindParagraphRun(int32_t index) const {
-    return FirstCovering(ParagraphRuns, index);
-}
+const TextParagraphRun* TextData::FindParagraphRun(int32_t index) const { return FirstCovering(ParagraphRuns, index); }
 
 ResolvedTextStyle TextData::ResolveStyle(int32_t index) const {
     ResolvedTextStyle style;

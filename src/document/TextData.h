@@ -173,10 +173,10 @@ struct TextData {
     ResolvedTextStyle ResolveStyleAtByte(size_t byteOffset) const;
 
     auto Tie() const {
-        return std::tie(Text, Font, Script, Size, Color, X, Y, Angle, Alignment, Orientation, Effects, OffsetX,
-                        OffsetY, UnrotatedW, UnrotatedH, LayoutKind, BoxWidth, BoxHeight, FontStyle, Leading,
-                        Tracking, BaselineShift, StrokeColor, StrokeWidth, StyleRuns, ParagraphRuns, Warp,
-                        FontFallbackUsed, IsEditable, ParseDiagnostics, TyShRaw);
+        return std::tie(Text, Font, Script, Size, Color, X, Y, Angle, Alignment, Orientation, Effects, OffsetX, OffsetY,
+                        UnrotatedW, UnrotatedH, LayoutKind, BoxWidth, BoxHeight, FontStyle, Leading, Tracking,
+                        BaselineShift, StrokeColor, StrokeWidth, StyleRuns, ParagraphRuns, Warp, FontFallbackUsed,
+                        IsEditable, ParseDiagnostics, TyShRaw);
     }
     ZAMO_VALUE_RECORD(TextData)
 };

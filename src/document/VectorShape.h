@@ -137,8 +137,7 @@ struct VectorShapeBase {
     FlowchartLabel Label;
 
     auto BaseTie() const {
-        return std::tie(ShapeId, Name, X1, Y1, X2, Y2, Stroke, Color, FillColor, Fill, Angle, Opacity, Hardness,
-                        Label);
+        return std::tie(ShapeId, Name, X1, Y1, X2, Y2, Stroke, Color, FillColor, Fill, Angle, Opacity, Hardness, Label);
     }
     // The kind's own members; kinds that have some hide this.
     auto OwnTie() const { return std::tuple<>(); }
@@ -224,10 +223,9 @@ struct ConnectorShape : VectorShapeBase {
     auto OwnTie() const { return std::tie(Routing, Source, Target, TargetMarker, SourceMarker); }
 };
 
-using VectorShape =
-    std::variant<LineShape, RectShape, CircleShape, ArrowShape, StarShape, PolygonShape, RhombusShape, CylinderShape,
-                 HeartShape, BubbleShape, GearShape, CrossShape, CrescentShape, BoltShape, Arrow4Shape, SvgShape,
-                 FreePathShape, FlowchartNodeShape, ConnectorShape>;
+using VectorShape = std::variant<LineShape, RectShape, CircleShape, ArrowShape, StarShape, PolygonShape, RhombusShape,
+                                 CylinderShape, HeartShape, BubbleShape, GearShape, CrossShape, CrescentShape,
+                                 BoltShape, Arrow4Shape, SvgShape, FreePathShape, FlowchartNodeShape, ConnectorShape>;
 
 template <typename S>
 concept VectorShapeKind = std::is_base_of_v<VectorShapeBase, S> && !std::is_same_v<S, VectorShapeBase>;

@@ -28,9 +28,9 @@ VectorShape WithMappedPoints(const FreePathShape& path, MapPoint&& map) {
 }
 
 bool BaseContentEquals(const VectorShapeBase& a, const VectorShapeBase& b) {
-    return a.Name == b.Name && a.X1 == b.X1 && a.Y1 == b.Y1 && a.X2 == b.X2 && a.Y2 == b.Y2 &&
-           a.Stroke == b.Stroke && a.Angle == b.Angle && a.Opacity == b.Opacity && a.Hardness == b.Hardness &&
-           a.Fill == b.Fill && a.Color == b.Color && a.FillColor == b.FillColor && a.Label.Text == b.Label.Text &&
+    return a.Name == b.Name && a.X1 == b.X1 && a.Y1 == b.Y1 && a.X2 == b.X2 && a.Y2 == b.Y2 && a.Stroke == b.Stroke &&
+           a.Angle == b.Angle && a.Opacity == b.Opacity && a.Hardness == b.Hardness && a.Fill == b.Fill &&
+           a.Color == b.Color && a.FillColor == b.FillColor && a.Label.Text == b.Label.Text &&
            a.Label.FontSize == b.Label.FontSize && a.Label.Alignment == b.Label.Alignment &&
            a.Label.Position == b.Label.Position && a.Label.Color == b.Label.Color;
 }
@@ -98,10 +98,22 @@ ShapeBox KeepAspect(Handle handle, const ShapeBox& o, ShapeBox n, float aspect) 
         h = w / aspect;
     // Corners rebuild the box from the side the anchor had before the drag.
     switch (handle) {
-        case Handle::TopLeft: n.X1 = o.X2 - w; n.Y1 = o.Y2 - h; break;
-        case Handle::TopRight: n.X2 = o.X1 + w; n.Y1 = o.Y2 - h; break;
-        case Handle::BottomLeft: n.X1 = o.X2 - w; n.Y2 = o.Y1 + h; break;
-        case Handle::BottomRight: n.X2 = o.X1 + w; n.Y2 = o.Y1 + h; break;
+        case Handle::TopLeft:
+            n.X1 = o.X2 - w;
+            n.Y1 = o.Y2 - h;
+            break;
+        case Handle::TopRight:
+            n.X2 = o.X1 + w;
+            n.Y1 = o.Y2 - h;
+            break;
+        case Handle::BottomLeft:
+            n.X1 = o.X2 - w;
+            n.Y2 = o.Y1 + h;
+            break;
+        case Handle::BottomRight:
+            n.X2 = o.X1 + w;
+            n.Y2 = o.Y1 + h;
+            break;
         default: break;
     }
     return n;

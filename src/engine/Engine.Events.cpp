@@ -10,8 +10,7 @@ void Engine::PublishEngineEvent(std::string_view name, const JsonValue& payload)
     // or abort the edit that raised the event.
     try {
         pluginEvents_->Publish(name, payload);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 }  // namespace zamo

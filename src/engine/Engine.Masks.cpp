@@ -1,5 +1,5 @@
-#include "core/Errors.h"
 #include "engine/Engine.h"
+#include "core/Errors.h"
 
 namespace zamo {
 namespace {

@@ -1,7 +1,7 @@
+#include "engine/Engine.h"
 #include "core/Errors.h"
 #include "core/Unicode.h"
 #include "document/BlendModes.h"
-#include "engine/Engine.h"
 #include "io/DocumentFormats.h"
 #include "io/conversion/DocumentConverter.h"
 
@@ -53,8 +53,7 @@ std::vector<std::string> Engine::GetFlatSaveLosses() const {
 
 ConversionResult Engine::PreviewConversionLosses(std::string_view path) const {
     const std::optional<FormatCapabilities> format = DocumentFormats::FromPath(path);
-    if (!format)
-        throw NotSupportedError("No built-in writer owns the extension of '" + std::string(path) + "'");
+    if (!format) throw NotSupportedError("No built-in writer owns the extension of '" + std::string(path) + "'");
     if (format->IsPlaceholder)
         throw NotSupportedError(format->DisplayName + " is a planned format and cannot be written yet");
     return DocumentConverter::Convert(document_->SourceFormat, format->Kind, document_->Layers);

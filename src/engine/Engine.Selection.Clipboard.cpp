@@ -1,5 +1,5 @@
-#include "core/Errors.h"
 #include "engine/Engine.h"
+#include "core/Errors.h"
 #include "engine/EngineEventPayload.h"
 
 // Copy, cut and paste of layer pixels. Cut records one entry; paste none.

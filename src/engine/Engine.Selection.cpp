@@ -21,8 +21,10 @@ void PaintQuickMaskDab(SelectionMask& mask, uint32_t w, uint32_t h, uint8_t valu
     const bool soft = hardness < 1.0f;
     const float falloff = std::max(0.25f, (1.0f - hardness) * r);
     const double limit = std::trunc(double(r) * r);
-    const double x0 = std::max(0.0, std::floor(double(cx) - r)), x1 = std::min(double(w) - 1, std::ceil(double(cx) + r));
-    const double y0 = std::max(0.0, std::floor(double(cy) - r)), y1 = std::min(double(h) - 1, std::ceil(double(cy) + r));
+    const double x0 = std::max(0.0, std::floor(double(cx) - r)),
+                 x1 = std::min(double(w) - 1, std::ceil(double(cx) + r));
+    const double y0 = std::max(0.0, std::floor(double(cy) - r)),
+                 y1 = std::min(double(h) - 1, std::ceil(double(cy) + r));
     if (!(x0 <= x1 && y0 <= y1)) return;
     for (auto py = static_cast<uint32_t>(y0); py <= static_cast<uint32_t>(y1); ++py)
         for (auto px = static_cast<uint32_t>(x0); px <= static_cast<uint32_t>(x1); ++px) {
@@ -46,8 +48,9 @@ size_t Engine::CheckedCanvasArea() const {
 
 template <typename Op>
 void Engine::EditSelection(Op&& op) {
-    if (selection_) op(std::span<uint8_t>(*selection_), static_cast<uint32_t>(document_->Width),
-                       static_cast<uint32_t>(document_->Height));
+    if (selection_)
+        op(std::span<uint8_t>(*selection_), static_cast<uint32_t>(document_->Width),
+           static_cast<uint32_t>(document_->Height));
     ++selectionGeneration_;
     localSelection_.reset();
 }
@@ -85,10 +88,10 @@ void Engine::CreateSelectionMagicWand(uint32_t x, uint32_t y, uint8_t tolerance,
     // A point left of or above the layer has no layer-local position.
     const int64_t lx = static_cast<int64_t>(x) - ox, ly = static_cast<int64_t>(y) - oy;
     const bool inside = lx >= 0 && ly >= 0 && lx < layer->Width && ly < layer->Height;
-    SelectionMask region = inside ? SelectionOps::MagicWandMask(layer->Pixels, layer->Width, layer->Height,
-                                                                static_cast<uint32_t>(lx), static_cast<uint32_t>(ly),
-                                                                tolerance)
-                                  : SelectionMask(static_cast<size_t>(layer->Width) * layer->Height, 0);
+    SelectionMask region =
+        inside ? SelectionOps::MagicWandMask(layer->Pixels, layer->Width, layer->Height, static_cast<uint32_t>(lx),
+                                             static_cast<uint32_t>(ly), tolerance)
+               : SelectionMask(static_cast<size_t>(layer->Width) * layer->Height, 0);
     if (antiAlias) SelectionOps::FeatherMask(region, layer->Width, layer->Height, 1.0f);
 
     const auto w = static_cast<uint32_t>(document_->Width), h = static_cast<uint32_t>(document_->Height);

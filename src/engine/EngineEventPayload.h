@@ -14,7 +14,9 @@
 // numbers, absent values as null.
 namespace zamo::EngineEventPayload {
 
-inline JsonMember Int(std::string key, int64_t value) { return {std::move(key), JsonValue::Number(std::to_string(value))}; }
+inline JsonMember Int(std::string key, int64_t value) {
+    return {std::move(key), JsonValue::Number(std::to_string(value))};
+}
 inline JsonMember UInt(std::string key, uint64_t value) {
     return {std::move(key), JsonValue::Number(std::to_string(value))};
 }

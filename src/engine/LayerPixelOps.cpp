@@ -114,8 +114,8 @@ std::vector<uint8_t> ExtractSubRect(std::span<const uint8_t> pixels, uint32_t wi
     return ExtractRows(pixels, width, rect, 4);
 }
 
-std::optional<std::vector<uint8_t>> ExtractMapSubRect(const std::optional<std::vector<uint8_t>>& map,
-                                                      uint32_t width, const PixelRect& rect) {
+std::optional<std::vector<uint8_t>> ExtractMapSubRect(const std::optional<std::vector<uint8_t>>& map, uint32_t width,
+                                                      const PixelRect& rect) {
     if (!map) return std::nullopt;
     return ExtractRows(*map, width, rect, 1);
 }

@@ -41,8 +41,8 @@ PixelRect LayerRectOfCanvasBox(const Layer& layer, float left, float top, float 
 // The rows of the rectangle, clipped to the buffer (whose height is its
 // length / width); empty when nothing is left.
 std::vector<uint8_t> ExtractSubRect(std::span<const uint8_t> pixels, uint32_t width, const PixelRect& rect);
-std::optional<std::vector<uint8_t>> ExtractMapSubRect(const std::optional<std::vector<uint8_t>>& map,
-                                                      uint32_t width, const PixelRect& rect);
+std::optional<std::vector<uint8_t>> ExtractMapSubRect(const std::optional<std::vector<uint8_t>>& map, uint32_t width,
+                                                      const PixelRect& rect);
 
 PhysicalParamsSnapshot CapturePhysicalParams(const Layer& layer);
 // Equal floats (a NaN is never equal) and equal time stamps.

@@ -132,8 +132,8 @@ SelectionMask SelectionOps::CreateRectMask(uint32_t width, uint32_t height, uint
     return mask;
 }
 
-SelectionMask SelectionOps::CreateEllipseMask(uint32_t width, uint32_t height, uint32_t cx, uint32_t cy,
-                                              uint32_t rx, uint32_t ry) {
+SelectionMask SelectionOps::CreateEllipseMask(uint32_t width, uint32_t height, uint32_t cx, uint32_t cy, uint32_t rx,
+                                              uint32_t ry) {
     SelectionMask mask(static_cast<size_t>(width) * height, 0);
     const float frx = static_cast<float>(std::max(rx, 1u)), fry = static_cast<float>(std::max(ry, 1u));
     const float fcx = static_cast<float>(cx), fcy = static_cast<float>(cy);
@@ -283,8 +283,7 @@ void SelectionOps::SmoothMask(std::span<uint8_t> mask, uint32_t width, uint32_t 
     };
     std::vector<__int128> rows(mask.size());
     for (int64_t y = 0; y < h; ++y)
-        windowSums([&](int64_t x) -> __int128 { return mask[static_cast<size_t>(y * w + x)]; }, w,
-                   rows.data() + y * w);
+        windowSums([&](int64_t x) -> __int128 { return mask[static_cast<size_t>(y * w + x)]; }, w, rows.data() + y * w);
     const __int128 count = static_cast<__int128>(2 * r + 1) * (2 * r + 1);
     std::vector<__int128> column(static_cast<size_t>(h));
     for (int64_t x = 0; x < w; ++x) {
@@ -333,9 +332,9 @@ SelectionMask SelectionOps::TranslateMask(std::span<const uint8_t> mask, uint32_
     return out;
 }
 
-SelectionMask SelectionOps::TransformMask(std::span<const uint8_t> mask, uint32_t width, uint32_t height,
-                                          bool bilinear, float tx, float ty, float sx, float sy, float angle,
-                                          float pivotX, float pivotY) {
+SelectionMask SelectionOps::TransformMask(std::span<const uint8_t> mask, uint32_t width, uint32_t height, bool bilinear,
+                                          float tx, float ty, float sx, float sy, float angle, float pivotX,
+                                          float pivotY) {
     if (mask.empty() || width == 0 || height == 0) return SelectionMask(static_cast<size_t>(width) * height, 0);
     const auto nearWhole = [](float v) { return std::abs(v - RoundHalfEven(v)) <= 0.001f; };
     if (std::abs(sx - 1.0f) < 0.001f && std::abs(sy - 1.0f) < 0.001f && std::abs(angle) < 0.0001f && nearWhole(tx) &&

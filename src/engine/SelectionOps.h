@@ -50,10 +50,8 @@ public:
     static SelectionMask TranslateMask(std::span<const uint8_t> mask, uint32_t width, uint32_t height, int32_t dx,
                                        int32_t dy);
     static SelectionMask TransformMask(std::span<const uint8_t> mask, uint32_t width, uint32_t height, bool bilinear,
-                                       float tx, float ty, float sx, float sy, float angle, float pivotX,
-                                       float pivotY);
-    static std::optional<MaskBounds> GetMaskBoundingBox(std::span<const uint8_t> mask, uint32_t width,
-                                                        uint32_t height);
+                                       float tx, float ty, float sx, float sy, float angle, float pivotX, float pivotY);
+    static std::optional<MaskBounds> GetMaskBoundingBox(std::span<const uint8_t> mask, uint32_t width, uint32_t height);
 
     // Pulls each pixel of after back toward before where the mask covers it
     // partly, so that an edit made under a soft selection is weighted by it.

@@ -25,10 +25,12 @@ const Table& TheTable() {
             {DocumentFormatKind::Kra, "Krita KRA", {"kra"}, true, false},
             {DocumentFormatKind::Gimp, "GIMP XCF", {"xcf"}, false, true},
             {DocumentFormatKind::PaintNet, "Paint.NET PDN", {"pdn"}, false, true},
-            {DocumentFormatKind::Raster, "Raster image",
-             {"png", "jpg", "jpeg", "webp", "bmp", "gif", "tif", "tiff", "tga", "pnm", "pbm", "pgm", "ppm",
-              "qoi", "ico", "hdr", "dds"},
-             false, false},
+            {DocumentFormatKind::Raster,
+             "Raster image",
+             {"png", "jpg", "jpeg", "webp", "bmp", "gif", "tif", "tiff", "tga", "pnm", "pbm", "pgm", "ppm", "qoi",
+              "ico", "hdr", "dds"},
+             false,
+             false},
         };
         for (size_t i = 0; i < t.Rows.size(); ++i)
             for (const std::string& extension : t.Rows[i].Extensions) t.ByExtension.emplace(extension, i);

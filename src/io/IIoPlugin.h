@@ -25,8 +25,8 @@ public:
     virtual RgbaImage Import(const std::filesystem::path& path) = 0;
     // Writes width x height x 4 bytes of RGBA to the file. The settings are
     // the plugin's own JSON text; the system's callers pass it empty.
-    virtual void Export(std::span<const uint8_t> rgba, int32_t width, int32_t height,
-                        const std::filesystem::path& path, std::string_view settings) = 0;
+    virtual void Export(std::span<const uint8_t> rgba, int32_t width, int32_t height, const std::filesystem::path& path,
+                        std::string_view settings) = 0;
 };
 
 }  // namespace zamo

@@ -87,7 +87,8 @@ std::vector<uint8_t> EncryptImage(std::span<const uint8_t> rgba, uint32_t width,
         throw ZamoException("RGBA buffer size mismatch: expected " + std::to_string(expected) + " bytes, got " +
                             std::to_string(rgba.size()) + " bytes.");
     if (iterations < 1 || iterations > MaxIterations)
-        throw ArgumentOutOfRangeError("iterations", "The iteration count must be in 1.." + std::to_string(MaxIterations) + ".");
+        throw ArgumentOutOfRangeError("iterations",
+                                      "The iteration count must be in 1.." + std::to_string(MaxIterations) + ".");
 
     std::vector<uint8_t> file(PreambleSize + rgba.size());
     std::memcpy(file.data(), Magic, 8);
@@ -123,8 +124,8 @@ RgbaImage DecryptImage(std::span<const uint8_t> fileBytes, std::string_view pass
     if (version != 1) throw ZamoException("Unsupported encrypted image version: " + std::to_string(version) + ".");
     const uint32_t iterations = LoadU32LE(f + 12);
     if (iterations == 0 || iterations > static_cast<uint32_t>(MaxIterations))
-        throw ZamoException("Invalid or out-of-range iteration count: " +
-                            std::to_string(static_cast<int32_t>(iterations)) + ".");
+        throw ZamoException(
+            "Invalid or out-of-range iteration count: " + std::to_string(static_cast<int32_t>(iterations)) + ".");
     const uint32_t width = LoadU32LE(f + 16), height = LoadU32LE(f + 20);
     if (width == 0 || height == 0)
         throw ZamoException("Corrupted encrypted image: width and height must be greater than zero.");
@@ -188,7 +189,8 @@ BatchEncryptionResult RunBatch(const std::vector<std::filesystem::path>& paths, 
             const std::filesystem::path output = folder / outputName;
             const MoveResult written = AtomicWriteNewFile(output, bytes);
             OPENSSL_cleanse(bytes.data(), bytes.size());
-            if (written == MoveResult::TargetExists) throw ZamoException("Output file already exists: " + output.string());
+            if (written == MoveResult::TargetExists)
+                throw ZamoException("Output file already exists: " + output.string());
             ++result.Succeeded;
         } catch (const std::exception& e) {
             ++result.Failed;

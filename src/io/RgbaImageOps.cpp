@@ -31,8 +31,10 @@ RgbaImage Remap(std::span<const uint8_t> rgba, int32_t width, int32_t height, in
     for (int32_t y = 0; y < outHeight; ++y)
         for (int32_t x = 0; x < outWidth; ++x) {
             auto [sx, sy] = map(x, y);
-            CopyPixel(rgba.data() + (static_cast<size_t>(sy) * static_cast<size_t>(width) + static_cast<size_t>(sx)) * 4,
-                      out.Rgba.data() + (static_cast<size_t>(y) * static_cast<size_t>(outWidth) + static_cast<size_t>(x)) * 4);
+            CopyPixel(
+                rgba.data() + (static_cast<size_t>(sy) * static_cast<size_t>(width) + static_cast<size_t>(sx)) * 4,
+                out.Rgba.data() +
+                    (static_cast<size_t>(y) * static_cast<size_t>(outWidth) + static_cast<size_t>(x)) * 4);
         }
     return out;
 }
@@ -64,7 +66,8 @@ RgbaImage AreaResize(std::span<const uint8_t> rgba, int32_t w, int32_t h, int32_
                     ++k;
                 }
             }
-            uint8_t* o = out.Rgba.data() + (static_cast<size_t>(i) * static_cast<size_t>(nw) + static_cast<size_t>(j)) * 4;
+            uint8_t* o =
+                out.Rgba.data() + (static_cast<size_t>(i) * static_cast<size_t>(nw) + static_cast<size_t>(j)) * 4;
             auto clamp = [](int64_t v) { return static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255)); };
             if (sa > 0) {
                 o[0] = clamp((sr + sa / 2) / sa);
@@ -95,13 +98,15 @@ RgbaImage BilinearResize(std::span<const uint8_t> rgba, int32_t w, int32_t h, in
     std::vector<Tap> cols(static_cast<size_t>(nw));
     for (int32_t j = 0; j < nw; ++j) cols[static_cast<size_t>(j)] = BilinearTap(j, w, nw);
     auto px = [&](int32_t x, int32_t y, int c) {
-        return static_cast<float>(rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + static_cast<size_t>(c)]);
+        return static_cast<float>(rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 +
+                                       static_cast<size_t>(c)]);
     };
     for (int32_t i = 0; i < nh; ++i) {
         const Tap r = BilinearTap(i, h, nh);
         for (int32_t j = 0; j < nw; ++j) {
             const Tap& t = cols[static_cast<size_t>(j)];
-            uint8_t* o = out.Rgba.data() + (static_cast<size_t>(i) * static_cast<size_t>(nw) + static_cast<size_t>(j)) * 4;
+            uint8_t* o =
+                out.Rgba.data() + (static_cast<size_t>(i) * static_cast<size_t>(nw) + static_cast<size_t>(j)) * 4;
             for (int c = 0; c < 4; ++c) {
                 const float top = px(t.i0, r.i0, c) + (px(t.i1, r.i0, c) - px(t.i0, r.i0, c)) * t.f;
                 const float bottom = px(t.i0, r.i1, c) + (px(t.i1, r.i1, c) - px(t.i0, r.i1, c)) * t.f;
@@ -128,8 +133,7 @@ void Accumulate(const uint8_t* base, ptrdiff_t step, int32_t position, int32_t s
 }  // namespace
 
 void CheckBuffer(std::span<const uint8_t> rgba, int64_t width, int64_t height) {
-    if (width < 0 || height < 0)
-        throw ArgumentError("Image dimensions must not be negative.", "rgba");
+    if (width < 0 || height < 0) throw ArgumentError("Image dimensions must not be negative.", "rgba");
     const uint64_t needed = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4;
     if (rgba.size() != needed)
         throw ArgumentError("The RGBA buffer holds " + std::to_string(rgba.size()) + " bytes but the dimensions need " +
@@ -171,7 +175,9 @@ RgbaImage Crop(std::span<const uint8_t> rgba, int32_t w, int32_t h, int32_t x, i
     const size_t rowBytes = static_cast<size_t>(cw) * 4;
     for (int32_t r = 0; r < ch; ++r)
         std::memcpy(out.Rgba.data() + static_cast<size_t>(r) * rowBytes,
-                    rgba.data() + ((static_cast<size_t>(y) + static_cast<size_t>(r)) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4,
+                    rgba.data() + ((static_cast<size_t>(y) + static_cast<size_t>(r)) * static_cast<size_t>(w) +
+                                   static_cast<size_t>(x)) *
+                                      4,
                     rowBytes);
     return out;
 }

@@ -17,8 +17,8 @@ RgbaImage FlipHorizontal(std::span<const uint8_t> rgba, int32_t width, int32_t h
 RgbaImage FlipVertical(std::span<const uint8_t> rgba, int32_t width, int32_t height);
 
 // The rectangle must lie inside the image ("cropWidth" out of range otherwise).
-RgbaImage Crop(std::span<const uint8_t> rgba, int32_t width, int32_t height, int32_t x, int32_t y,
-               int32_t cropWidth, int32_t cropHeight);
+RgbaImage Crop(std::span<const uint8_t> rgba, int32_t width, int32_t height, int32_t x, int32_t y, int32_t cropWidth,
+               int32_t cropHeight);
 
 // Alpha-weighted box averaging when either side shrinks, bilinear otherwise.
 RgbaImage Resize(std::span<const uint8_t> rgba, int32_t width, int32_t height, int32_t targetWidth,

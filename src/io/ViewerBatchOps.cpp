@@ -50,8 +50,7 @@ void Record(BatchOperationResult& result, const std::string& name, const std::st
 // image's 32-bit sizes is an overflow.
 int32_t ScaledSize(double scale, int32_t size) {
     const double v = RoundHalfEven(scale * size);
-    if (v > static_cast<double>(std::numeric_limits<int32_t>::max()))
-        throw OverflowError();
+    if (v > static_cast<double>(std::numeric_limits<int32_t>::max())) throw OverflowError();
     return std::max(1, SaturatingCast<int32_t>(v));
 }
 
@@ -106,7 +105,8 @@ BatchOperationResult BatchRename(const std::vector<fs::path>& paths, const Renam
             } else {
                 const std::string newName = GenerateNewName(path, pattern, static_cast<int32_t>(i));
                 if (!IsBareFileName(newName))
-                    throw ArgumentError("Rename patterns must produce a filename without directory separators.", "pattern");
+                    throw ArgumentError("Rename patterns must produce a filename without directory separators.",
+                                        "pattern");
                 const fs::path target = path.parent_path() / newName;
                 const std::string alreadyExists = "Target filename '" + newName + "' already exists.";
                 if (FullPath(path) == FullPath(target)) {
@@ -169,15 +169,18 @@ RgbaImage ApplyCenteredCrop(std::span<const uint8_t> rgba, int32_t w, int32_t h,
         default: break;
     }
     int32_t nw = w, nh = h;
-    if (ratio < static_cast<double>(w) / h) nw = std::max(1, SaturatingCast<int32_t>(RoundHalfEven(ratio * h)));
-    else nh = std::max(1, SaturatingCast<int32_t>(RoundHalfEven(w / ratio)));
+    if (ratio < static_cast<double>(w) / h)
+        nw = std::max(1, SaturatingCast<int32_t>(RoundHalfEven(ratio * h)));
+    else
+        nh = std::max(1, SaturatingCast<int32_t>(RoundHalfEven(w / ratio)));
     return RgbaImageOps::Crop(rgba, w, h, (w - nw) / 2, (h - nh) / 2, nw, nh);
 }
 
 RgbaImage ApplyResize(std::span<const uint8_t> rgba, int32_t w, int32_t h, const BatchTransformConfig& config) {
     const uint32_t tw = config.ResizeWidth, th = config.ResizeHeight;
     if (tw != 0 && th != 0) {
-        if (config.PreventUpscale && tw >= static_cast<uint32_t>(w) && th >= static_cast<uint32_t>(h)) return Copy(rgba, w, h);
+        if (config.PreventUpscale && tw >= static_cast<uint32_t>(w) && th >= static_cast<uint32_t>(h))
+            return Copy(rgba, w, h);
         const int32_t mode = config.KeepAspect ? config.ResizeMode : 2;
         const double sx = static_cast<double>(tw) / w, sy = static_cast<double>(th) / h;
         if (tw > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ||
@@ -242,7 +245,8 @@ BatchOperationResult BatchTransform(const std::vector<fs::path>& paths, const Ba
                 Record(result, name, "File not found.");
             } else {
                 const fs::path output =
-                    outputFolder / (path.stem().string() + ResolveExtension(config.OutputFormat, path.extension().string()));
+                    outputFolder /
+                    (path.stem().string() + ResolveExtension(config.OutputFormat, path.extension().string()));
                 const bool sameFile = FullPath(path) == FullPath(output);
                 if (sameFile && !HasEffectiveTransform(config)) {
                     ++result.Succeeded;
@@ -257,7 +261,8 @@ BatchOperationResult BatchTransform(const std::vector<fs::path>& paths, const Ba
                         case 5: apply(RgbaImageOps::FlipVertical(img.Rgba, img.Width, img.Height)); break;
                         default: break;
                     }
-                    if (config.CropMode != 0) apply(ApplyCenteredCrop(img.Rgba, img.Width, img.Height, config.CropMode));
+                    if (config.CropMode != 0)
+                        apply(ApplyCenteredCrop(img.Rgba, img.Width, img.Height, config.CropMode));
                     if (config.EnableResize) apply(ApplyResize(img.Rgba, img.Width, img.Height, config));
                     if (config.Denoise) apply(RgbaImageOps::GaussianBlur(img.Rgba, img.Width, img.Height, 0.8));
                     if (config.Sharpen) apply(RgbaImageOps::UnsharpMask(img.Rgba, img.Width, img.Height, 1.0));
@@ -269,8 +274,10 @@ BatchOperationResult BatchTransform(const std::vector<fs::path>& paths, const Ba
                     if (config.Saturation != 0) ApplySaturation(img.Rgba, config.Saturation);
                     if (std::fabs(config.Gamma - 1.0) > 0.0001) ApplyGamma(img.Rgba, config.Gamma);
                     if (config.Temperature != 0) ApplyTemperature(img.Rgba, config.Temperature);
-                    if (config.Grayscale) ApplyGrayscale(img.Rgba);
-                    else if (config.Sepia) ApplySepia(img.Rgba);
+                    if (config.Grayscale)
+                        ApplyGrayscale(img.Rgba);
+                    else if (config.Sepia)
+                        ApplySepia(img.Rgba);
 
                     const std::string outputKey = FullPath(output);
                     const bool exists = fs::exists(output);
@@ -283,9 +290,11 @@ BatchOperationResult BatchTransform(const std::vector<fs::path>& paths, const Ba
                     std::vector<uint8_t> bytes;
                     if (config.OutputFormat == 11) {
                         if (IsNullOrWhiteSpace(config.EncryptionPassword))
-                            throw ArgumentError("An encryption password is required for ZAMO encrypted output.", "config");
-                        bytes = ImageEncryption::EncryptImage(img.Rgba, static_cast<uint32_t>(img.Width),
-                                                              static_cast<uint32_t>(img.Height), config.EncryptionPassword);
+                            throw ArgumentError("An encryption password is required for ZAMO encrypted output.",
+                                                "config");
+                        bytes =
+                            ImageEncryption::EncryptImage(img.Rgba, static_cast<uint32_t>(img.Width),
+                                                          static_cast<uint32_t>(img.Height), config.EncryptionPassword);
                     } else {
                         ImageSaveOptions options;
                         options.JpegQuality = std::clamp(config.JpegQuality, 1, 100);

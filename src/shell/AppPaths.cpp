@@ -27,7 +27,8 @@ void CreatePrivateFolders(const fs::path& folder) {
     if (fs::is_directory(folder, ec)) return;
     if (folder.has_parent_path() && folder.parent_path() != folder) CreatePrivateFolders(folder.parent_path());
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        throw fs::filesystem_error("Could not create the folder", folder, std::error_code(errno, std::generic_category()));
+        throw fs::filesystem_error("Could not create the folder", folder,
+                                   std::error_code(errno, std::generic_category()));
 }
 
 }  // namespace
@@ -53,7 +54,8 @@ std::optional<fs::path> AppPaths::GetConfigDirectory() {
     fs::path folder = *base / "Zamo";
     EnsureMigrated(*base, folder);
     std::error_code ec;
-    if (fs::symlink_status(folder, ec).type() != fs::file_type::not_found && !IsPrivateFolder(folder)) return std::nullopt;
+    if (fs::symlink_status(folder, ec).type() != fs::file_type::not_found && !IsPrivateFolder(folder))
+        return std::nullopt;
     return folder;
 }
 

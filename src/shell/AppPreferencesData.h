@@ -46,8 +46,7 @@ struct AppPreferencesData {
     std::optional<StringMap> CustomShortcuts = StringMap{};
     NullableString UiDensity = std::string("Comfortable");
     double UiScale = 1.0;
-    std::optional<std::vector<std::optional<SwatchSetData>>> SwatchSets =
-        std::vector<std::optional<SwatchSetData>>{};
+    std::optional<std::vector<std::optional<SwatchSetData>>> SwatchSets = std::vector<std::optional<SwatchSetData>>{};
     NullableString LastExportDirectory = std::string();
     std::optional<int64_t> CustomLargeCanvasPixels;
     std::optional<int32_t> CustomLargeLayerCount;

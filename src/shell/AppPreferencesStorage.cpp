@@ -97,9 +97,12 @@ std::vector<std::optional<TemporaryToolPreference>> SanitizeTemporaryTools(
         if (!entry || !entry->Tool || IsNullOrWhiteSpace(*entry->Tool)) continue;
         const std::string_view tool = Trim(*entry->Tool);
         std::string canonical;
-        if (EqualsIgnoreCase(tool, "move")) canonical = "Move";
-        else if (EqualsIgnoreCase(tool, "eyedropper")) canonical = "Eyedropper";
-        else continue;
+        if (EqualsIgnoreCase(tool, "move"))
+            canonical = "Move";
+        else if (EqualsIgnoreCase(tool, "eyedropper"))
+            canonical = "Eyedropper";
+        else
+            continue;
         if (holds(canonical)) continue;
         result.push_back(TemporaryToolPreference{canonical, NormalizeModifierName(entry->Modifier)});
     }

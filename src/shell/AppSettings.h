@@ -12,7 +12,7 @@ namespace zamo {
 namespace AppSettings {
 
 inline constexpr std::array<std::string_view, 4> UiFontFamilyChoices = {"System Default", "Sans-serif", "Serif",
-                                                                         "Monospace"};
+                                                                        "Monospace"};
 // Inter comes from the system's fonts (fontconfig); the names after it are
 // tried in order when it is missing.
 inline constexpr std::string_view DefaultFontStack =

@@ -51,20 +51,18 @@ struct Contract<AppPreferencesData> {
             F("UiFontSize", &D::UiFontSize), F("PanelFontSize", &D::PanelFontSize),
             F("CanvasBackdropKind", &D::CanvasBackdropKind), F("AutoSaveMinutes", &D::AutoSaveMinutes),
             F("ShowLayerNames", &D::ShowLayerNames), F("SelectionAntiAlias", &D::SelectionAntiAlias),
-            F("ScrollInvert", &D::ScrollInvert), F("SpeedDynamics", &D::SpeedDynamics),
-            F("Stabilizer", &D::Stabilizer), F("PressureSensitivity", &D::PressureSensitivity),
-            F("DebugOverlay", &D::DebugOverlay), F("PrimaryColorHex", &D::PrimaryColorHex),
-            F("SecondaryColorHex", &D::SecondaryColorHex), F("CompactToolboxHeaders", &D::CompactToolboxHeaders),
+            F("ScrollInvert", &D::ScrollInvert), F("SpeedDynamics", &D::SpeedDynamics), F("Stabilizer", &D::Stabilizer),
+            F("PressureSensitivity", &D::PressureSensitivity), F("DebugOverlay", &D::DebugOverlay),
+            F("PrimaryColorHex", &D::PrimaryColorHex), F("SecondaryColorHex", &D::SecondaryColorHex),
+            F("CompactToolboxHeaders", &D::CompactToolboxHeaders),
             F("IsColorPaletteExpanded", &D::IsColorPaletteExpanded),
             F("ColorPaletteCollapsed", &D::ColorPaletteCollapsed), F("CustomShortcuts", &D::CustomShortcuts),
             F("UiDensity", &D::UiDensity), F("UiScale", &D::UiScale), F("SwatchSets", &D::SwatchSets),
             F("LastExportDirectory", &D::LastExportDirectory),
             F("CustomLargeCanvasPixels", &D::CustomLargeCanvasPixels),
-            F("CustomLargeLayerCount", &D::CustomLargeLayerCount),
-            F("CalibratedBaselineMs", &D::CalibratedBaselineMs),
-            F("HasCalibratedPerformance", &D::HasCalibratedPerformance),
-            F("StrokePreviewMode", &D::StrokePreviewMode), F("Language", &D::Language),
-            F("TemporaryTools", &D::TemporaryTools));
+            F("CustomLargeLayerCount", &D::CustomLargeLayerCount), F("CalibratedBaselineMs", &D::CalibratedBaselineMs),
+            F("HasCalibratedPerformance", &D::HasCalibratedPerformance), F("StrokePreviewMode", &D::StrokePreviewMode),
+            F("Language", &D::Language), F("TemporaryTools", &D::TemporaryTools));
     }
 };
 
@@ -101,8 +99,8 @@ struct Contract<RecoveryDraftMetadata> {
     static constexpr auto Fields() {
         return std::tuple(F("DocumentName", &D::DocumentName), F("OriginalFilePath", &D::OriginalFilePath),
                           F("CanvasWidth", &D::CanvasWidth), F("CanvasHeight", &D::CanvasHeight),
-                          F("LayerCount", &D::LayerCount), F("TimestampUtc", &D::TimestampUtc),
-                          F("Format", &D::Format), F("ByteCount", &D::ByteCount));
+                          F("LayerCount", &D::LayerCount), F("TimestampUtc", &D::TimestampUtc), F("Format", &D::Format),
+                          F("ByteCount", &D::ByteCount));
     }
 };
 
@@ -128,7 +126,9 @@ struct Contract<WindowPlacementData> {
 };
 
 template <typename R>
-concept ContractRecord = requires { Contract<R>::Fields(); };
+concept ContractRecord = requires {
+    Contract<R>::Fields();
+};
 
 // ---- Writing -----------------------------------------------------------------
 
@@ -208,10 +208,18 @@ public:
         if (!v.IsBool()) Refuse(v, "System.Boolean", path);
         out = v.GetBool();
     }
-    void Read(const JsonValue& v, int32_t& out, const std::string& path) { out = Number(v.TryGetInt32(), v, "System.Int32", path); }
-    void Read(const JsonValue& v, uint32_t& out, const std::string& path) { out = Number(v.TryGetUInt32(), v, "System.UInt32", path); }
-    void Read(const JsonValue& v, int64_t& out, const std::string& path) { out = Number(v.TryGetInt64(), v, "System.Int64", path); }
-    void Read(const JsonValue& v, double& out, const std::string& path) { out = Number(v.TryGetDouble(), v, "System.Double", path); }
+    void Read(const JsonValue& v, int32_t& out, const std::string& path) {
+        out = Number(v.TryGetInt32(), v, "System.Int32", path);
+    }
+    void Read(const JsonValue& v, uint32_t& out, const std::string& path) {
+        out = Number(v.TryGetUInt32(), v, "System.UInt32", path);
+    }
+    void Read(const JsonValue& v, int64_t& out, const std::string& path) {
+        out = Number(v.TryGetInt64(), v, "System.Int64", path);
+    }
+    void Read(const JsonValue& v, double& out, const std::string& path) {
+        out = Number(v.TryGetDouble(), v, "System.Double", path);
+    }
     void Read(const JsonValue& v, StrokePreviewMode& out, const std::string& path) {
         out = static_cast<StrokePreviewMode>(Number(v.TryGetInt32(), v, "StrokePreviewMode", path));
     }

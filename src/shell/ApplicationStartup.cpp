@@ -11,7 +11,8 @@ void Optional(IStartupServices& services, std::string_view step, const std::func
     try {
         run();
     } catch (...) {
-        services.Log("[startup] " + std::string(step) + " failed: " + DescribeException(std::current_exception()), true);
+        services.Log("[startup] " + std::string(step) + " failed: " + DescribeException(std::current_exception()),
+                     true);
     }
 }
 
@@ -52,8 +53,9 @@ StartupResult Run(IStartupServices& services, std::span<const std::string> argum
             result.Engines->AddAndActivate(service);
             vm.AddOpenDocument(std::make_shared<DocumentViewModel>(service, path));
         } catch (...) {
-            vm.SetStatusMessage(i18n.GetString("Code.Status.OpenFailed01",
-                                               std::vector<std::string>{path, DescribeException(std::current_exception())}));
+            vm.SetStatusMessage(
+                i18n.GetString("Code.Status.OpenFailed01",
+                               std::vector<std::string>{path, DescribeException(std::current_exception())}));
         }
     }
     if (vm.OpenDocuments().empty()) {

@@ -61,7 +61,8 @@ public:
     AsyncRelayCommand(std::function<Task<>(T)> execute, std::function<bool()> canExecute = {},
                       CommandFailureHandler onFailure = {})
         : AsyncRelayCommandBase(false, std::move(canExecute), std::move(onFailure)),
-          execute_([execute = std::move(execute)](T argument, std::stop_token) { return execute(std::move(argument)); }) {}
+          execute_(
+              [execute = std::move(execute)](T argument, std::stop_token) { return execute(std::move(argument)); }) {}
     AsyncRelayCommand(Method execute, std::function<bool()> canExecute, CommandFailureHandler onFailure)
         : AsyncRelayCommandBase(true, std::move(canExecute), std::move(onFailure)), execute_(std::move(execute)) {}
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "shell/OptionalText.h"
 #include "shell/DocumentViewModel.h"
+#include "shell/OptionalText.h"
 
 namespace zamo {
 

@@ -42,13 +42,13 @@ bool BrushCardParameters::operator==(const BrushCardParameters& o) const {
            ColorVariant == o.ColorVariant && SameFloat(VariantAmount, o.VariantAmount) && TipMask == o.TipMask &&
            TipMaskWidth == o.TipMaskWidth && TipMaskHeight == o.TipMaskHeight && ShapeDynamics == o.ShapeDynamics &&
            Scattering == o.Scattering && Texture == o.Texture && DualBrush == o.DualBrush &&
-           ColorDynamics == o.ColorDynamics && Transfer == o.Transfer && Pose == o.Pose &&
-           Smoothing == o.Smoothing && Locks == o.Locks && Mixer == o.Mixer && Noise == o.Noise &&
-           WetEdges == o.WetEdges && BuildUp == o.BuildUp && SameFloat(BuildUpRate, o.BuildUpRate) &&
-           ProtectTexture == o.ProtectTexture && SpacingEnabled == o.SpacingEnabled && FlipX == o.FlipX &&
-           FlipY == o.FlipY && Aliased == o.Aliased && Square == o.Square && TimeEnabled == o.TimeEnabled &&
-           SameFloat(TimeSizeStart, o.TimeSizeStart) && SameFloat(TimeSizeEnd, o.TimeSizeEnd) &&
-           SameFloat(TimeAngleStart, o.TimeAngleStart) && SameFloat(TimeAngleEnd, o.TimeAngleEnd);
+           ColorDynamics == o.ColorDynamics && Transfer == o.Transfer && Pose == o.Pose && Smoothing == o.Smoothing &&
+           Locks == o.Locks && Mixer == o.Mixer && Noise == o.Noise && WetEdges == o.WetEdges && BuildUp == o.BuildUp &&
+           SameFloat(BuildUpRate, o.BuildUpRate) && ProtectTexture == o.ProtectTexture &&
+           SpacingEnabled == o.SpacingEnabled && FlipX == o.FlipX && FlipY == o.FlipY && Aliased == o.Aliased &&
+           Square == o.Square && TimeEnabled == o.TimeEnabled && SameFloat(TimeSizeStart, o.TimeSizeStart) &&
+           SameFloat(TimeSizeEnd, o.TimeSizeEnd) && SameFloat(TimeAngleStart, o.TimeAngleStart) &&
+           SameFloat(TimeAngleEnd, o.TimeAngleEnd);
 }
 
 void BrushCardParameters::TakeSectionsFrom(const BrushTip& tip) {

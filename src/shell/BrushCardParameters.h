@@ -69,9 +69,9 @@ struct BrushCardParameters {
 
     // Null for an absent section, else clone(section) when keep(section), else null.
     template <typename Section>
-    static std::shared_ptr<const Section> KeepSection(const std::shared_ptr<const Section>& section,
-                                                      const std::function<bool(const Section&)>& keep,
-                                                      const std::function<std::shared_ptr<const Section>(const Section&)>& clone) {
+    static std::shared_ptr<const Section> KeepSection(
+        const std::shared_ptr<const Section>& section, const std::function<bool(const Section&)>& keep,
+        const std::function<std::shared_ptr<const Section>(const Section&)>& clone) {
         if (section == nullptr || !keep(*section)) {
             return nullptr;
         }

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-
 namespace zamo::BrushTipTextures {
 namespace {
 
@@ -51,8 +50,8 @@ std::vector<uint8_t> Chalk() {
 
 std::vector<uint8_t> Canvas() {
     return Stamp(14.72f, [](int32_t x, int32_t y, float d) {
-        const float weave = std::fabs(0.5f * std::sin(0.9f * static_cast<float>(x)) +
-                                      0.5f * std::sin(0.9f * static_cast<float>(y)));
+        const float weave =
+            std::fabs(0.5f * std::sin(0.9f * static_cast<float>(x)) + 0.5f * std::sin(0.9f * static_cast<float>(y)));
         return (weave * 0.4f + 0.6f) * Falloff(d);
     });
 }

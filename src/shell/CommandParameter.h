@@ -23,9 +23,9 @@ public:
     CommandParameter(std::string_view text) : value_(std::string(text)) {}
     CommandParameter(std::string text) : value_(std::move(text)) {}
     template <typename T>
-        requires(!std::is_same_v<std::decay_t<T>, CommandParameter> && !std::is_convertible_v<T, std::string_view> &&
-                 !std::is_same_v<std::decay_t<T>, std::nullptr_t>)
-    CommandParameter(T&& value) : value_(std::forward<T>(value)) {}
+    requires(!std::is_same_v<std::decay_t<T>, CommandParameter> && !std::is_convertible_v<T, std::string_view> &&
+             !std::is_same_v<std::decay_t<T>, std::nullptr_t>) CommandParameter(T&& value)
+        : value_(std::forward<T>(value)) {}
 
     bool IsEmpty() const { return !value_.has_value(); }
     const std::any& Value() const { return value_; }

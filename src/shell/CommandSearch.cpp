@@ -90,7 +90,8 @@ std::vector<CommandSearchEntry> Build(const std::vector<CommandSearchMenuNode>& 
         const std::string title = CleanTitle(top.Header);
         if (top.Generated || IsExcluded(title)) continue;
         for (const CommandSearchMenuNode& child : top.Children) Walk(child, title, entries);
-        if (!top.Command.empty() && !title.empty()) entries.push_back({title, "(menu)", top.Command, top.Parameter, top.Gesture});
+        if (!top.Command.empty() && !title.empty())
+            entries.push_back({title, "(menu)", top.Command, top.Parameter, top.Gesture});
     }
     std::set<std::pair<std::string, std::string>> seen;
     std::vector<CommandSearchEntry> unique;
@@ -108,7 +109,8 @@ std::vector<CommandSearchEntry> Rank(const std::vector<CommandSearchEntry>& entr
                                      int limit) {
     const size_t count = static_cast<size_t>(std::max(1, limit));
     const std::string whole = Lower(Trim(query));
-    if (whole.empty()) return {entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(std::min(count, entries.size()))};
+    if (whole.empty())
+        return {entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(std::min(count, entries.size()))};
     std::vector<std::string> parts;
     for (size_t start = 0; start <= whole.size();) {
         size_t end = whole.find(' ', start);
@@ -125,7 +127,8 @@ std::vector<CommandSearchEntry> Rank(const std::vector<CommandSearchEntry>& entr
     for (const CommandSearchEntry& e : entries) {
         const std::string title = Lower(e.Title);
         const std::string text = title + " " + Lower(e.Path);
-        if (!std::all_of(parts.begin(), parts.end(), [&](const std::string& p) { return text.find(p) != std::string::npos; }))
+        if (!std::all_of(parts.begin(), parts.end(),
+                         [&](const std::string& p) { return text.find(p) != std::string::npos; }))
             continue;
         kept.push_back({title.starts_with(whole) ? 0 : (title.find(whole) != std::string::npos ? 1 : 2), &e, title});
     }
@@ -196,7 +199,8 @@ void CommandPalette::InvokeSelected(const std::function<void(const CommandSearch
     Reset();
 }
 
-void CommandPalette::Execute(const CommandSearchEntry& entry, const std::function<void(const CommandSearchEntry&)>& run) {
+void CommandPalette::Execute(const CommandSearchEntry& entry,
+                             const std::function<void(const CommandSearchEntry&)>& run) {
     const CommandSearchEntry chosen = entry;
     std::erase(recent_, chosen);
     recent_.insert(recent_.begin(), chosen);

@@ -51,8 +51,7 @@ std::vector<CommandSearchEntry> Build(const std::vector<CommandSearchMenuNode>& 
 // first, then titles that contain it, then the rest, each by title length
 // and title. Lower-casing is invariant (ASCII), so no locale turns "I" into
 // a dotless "ı".
-std::vector<CommandSearchEntry> Rank(const std::vector<CommandSearchEntry>& entries, std::string_view query,
-                                     int limit);
+std::vector<CommandSearchEntry> Rank(const std::vector<CommandSearchEntry>& entries, std::string_view query, int limit);
 
 }  // namespace CommandSearchIndex
 

@@ -30,7 +30,8 @@ std::optional<std::string> FormatComposite(std::string_view format, std::span<co
         size_t index = 0;
         while (end < format.size() && format[end] >= '0' && format[end] <= '9' && end - i <= MaxIndexDigits)
             index = index * 10 + static_cast<size_t>(format[end++] - '0');
-        if (end == i + 1 || end >= format.size() || format[end] != '}' || index >= arguments.size()) return std::nullopt;
+        if (end == i + 1 || end >= format.size() || format[end] != '}' || index >= arguments.size())
+            return std::nullopt;
         out += arguments[index];
         i = end;
     }

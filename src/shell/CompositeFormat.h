@@ -24,8 +24,7 @@ inline std::string FormatArgument(std::string_view text) { return std::string(te
 inline std::string FormatArgument(const char* text) { return std::string(text); }
 inline std::string FormatArgument(const std::string& text) { return text; }
 template <std::integral T>
-    requires(!std::is_same_v<T, bool> && !std::is_same_v<T, char>)
-std::string FormatArgument(T value) {
+requires(!std::is_same_v<T, bool> && !std::is_same_v<T, char>) std::string FormatArgument(T value) {
     return std::to_string(value);
 }
 inline std::string FormatArgument(double value) { return FormatDisplay(value); }

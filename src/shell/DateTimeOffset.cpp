@@ -146,7 +146,8 @@ std::string DateTimeOffset::ToIsoString() const {
 std::optional<DateTimeOffset> DateTimeOffset::ParseIso(std::string_view text) {
     IsoScanner s(text);
     int64_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, fraction = 0;
-    if (!s.Digits(4, year) || !s.Take('-') || !s.Digits(2, month) || !s.Take('-') || !s.Digits(2, day)) return std::nullopt;
+    if (!s.Digits(4, year) || !s.Take('-') || !s.Digits(2, month) || !s.Take('-') || !s.Digits(2, day))
+        return std::nullopt;
     if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, static_cast<int>(month)))
         return std::nullopt;
     if (s.Take('T')) {
@@ -175,8 +176,9 @@ std::optional<DateTimeOffset> DateTimeOffset::ParseIso(std::string_view text) {
                                     static_cast<int>(minute), static_cast<int>(second));
 
     DateTimeOffset result;
-    result.Ticks = (DaysFromCivil(year, static_cast<int>(month), static_cast<int>(day)) + DaysFrom0001To1970) * TicksPerDay +
-                   ((hour * 60 + minute) * 60 + second) * TicksPerSecond + fraction;
+    result.Ticks =
+        (DaysFromCivil(year, static_cast<int>(month), static_cast<int>(day)) + DaysFrom0001To1970) * TicksPerDay +
+        ((hour * 60 + minute) * 60 + second) * TicksPerSecond + fraction;
     result.OffsetMinutes = *offset;
     if (result.UtcTicks() < 0 || result.UtcTicks() > MaxTicks) return std::nullopt;
     return result;

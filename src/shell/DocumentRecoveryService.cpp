@@ -4,13 +4,13 @@
 #include <cctype>
 #include <filesystem>
 
-#include "shell/OptionalText.h"
 #include "core/Base64.h"
 #include "io/ImageCodecs.h"
 #include "io/native/ZamoNativeCodec.h"
 #include "shell/AppSettingsJsonContext.h"
 #include "shell/DocumentViewModel.h"
 #include "shell/EngineService.h"
+#include "shell/OptionalText.h"
 #include "shell/SettingsStoreHost.h"
 
 namespace zamo {
@@ -121,8 +121,7 @@ void DocumentRecoveryService::ClearRecovery() {
         const auto store = Store();
         store->Delete(MetaKey);
         store->Delete(PayloadKey);
-    } catch (...) {
-    }
+    } catch (...) {}
     draftedDocument_.reset();
 }
 

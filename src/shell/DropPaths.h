@@ -23,8 +23,7 @@ struct DropResult {
     std::vector<std::string> Failed;
     std::string StatusMessage;
 };
-DropResult OpenDroppedFiles(const std::vector<std::string>& paths,
-                            const std::function<bool(const std::string&)>& open);
+DropResult OpenDroppedFiles(const std::vector<std::string>& paths, const std::function<bool(const std::string&)>& open);
 
 }  // namespace DropPaths
 

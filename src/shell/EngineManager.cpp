@@ -25,8 +25,7 @@ Loader LoaderFor(std::string_view extension) {
 
 }  // namespace
 
-EngineManager::EngineManager(IUiDispatcher& ui, EnginePerformanceEvents& log)
-    : ui_(ui), log_(log), reclaimer_(ui) {}
+EngineManager::EngineManager(IUiDispatcher& ui, EnginePerformanceEvents& log) : ui_(ui), log_(log), reclaimer_(ui) {}
 
 std::string EngineManager::LowerExtension(const std::filesystem::path& fileName) {
     std::string extension = fileName.extension().string();
@@ -107,8 +106,8 @@ EngineManager::ServicePtr EngineManager::OpenFromFile(const std::filesystem::pat
 }
 
 EngineManager::ServicePtr EngineManager::OpenEncrypted(const std::filesystem::path& path, std::string_view password) {
-    auto service = LoadLogged("[open] ", ".durv-enc",
-                              [&](zamo::Engine& engine) { engine.LoadEncrypted(path, password); });
+    auto service =
+        LoadLogged("[open] ", ".durv-enc", [&](zamo::Engine& engine) { engine.LoadEncrypted(path, password); });
     service->RefreshComposite();
     AddAndActivate(service);
     return service;

@@ -10,8 +10,8 @@
 
 #include "core/Event.h"
 #include "shell/DocumentCloseMemoryReclaimer.h"
-#include "shell/EngineService.h"
 #include "shell/EnginePerformanceEvents.h"
+#include "shell/EngineService.h"
 #include "shell/IUiDispatcher.h"
 
 namespace zamo {

@@ -52,8 +52,7 @@ void EngineService::DrawRect(float x1, float y1, float x2, float y2, const Rgba&
     Refresh();
 }
 
-void EngineService::DrawEllipse(float cx, float cy, float rx, float ry, const Rgba& color, bool fill,
-                                float thickness) {
+void EngineService::DrawEllipse(float cx, float cy, float rx, float ry, const Rgba& color, bool fill, float thickness) {
     if (!CanEditActiveRaster()) return;
     engine_->DrawEllipse(cx, cy, rx, ry, color, fill, thickness);
     Refresh();
@@ -94,8 +93,7 @@ std::vector<PointF> EngineService::RetouchDabCentres(std::span<const StrokeSampl
 
 bool EngineService::BeginRedEyeStroke() { return CanEditActiveRaster() && engine_->BeginRedEyeStroke(); }
 
-void EngineService::RedEyeStrokeBatch(std::span<const StrokeSample> batch, float size, float opacity,
-                                      float tolerance) {
+void EngineService::RedEyeStrokeBatch(std::span<const StrokeSample> batch, float size, float opacity, float tolerance) {
     if (batch.empty()) return;
     engine_->RedEyeDabBatch(RetouchDabCentres(batch, CanvasWidth(), CanvasHeight()), size, opacity, tolerance);
     RefreshAndNotify();

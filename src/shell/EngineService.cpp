@@ -57,8 +57,8 @@ bool operator==(const PreparedPresentation& a, const PreparedPresentation& b) {
 EngineService::EngineService(IUiDispatcher& ui, uint32_t width, uint32_t height) : ui_(ui) {
     if (width > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) throw ArgumentOutOfRangeError("width");
     if (height > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) throw ArgumentOutOfRangeError("height");
-    engine_ = std::make_unique<zamo::Engine>("Untitled", static_cast<int32_t>(width), static_cast<int32_t>(height),
-                                             true);
+    engine_ =
+        std::make_unique<zamo::Engine>("Untitled", static_cast<int32_t>(width), static_cast<int32_t>(height), true);
     Construct();
 }
 
@@ -140,8 +140,8 @@ void EngineService::RefreshOnUiThread() {
     const auto bounds = UnionDirtyBounds(ToBounds(document.DirtyRect), ToBounds(document.EffectDirtyRect));
     PreviewInvalidation invalidation = PreviewInvalidation::Full();
     if (!fullNeeded && !newBitmap && bounds) {
-        const PreviewDirtyRegion region{std::min((*bounds)[0], w), std::min((*bounds)[1], h),
-                                        std::min((*bounds)[2], w), std::min((*bounds)[3], h)};
+        const PreviewDirtyRegion region{std::min((*bounds)[0], w), std::min((*bounds)[1], h), std::min((*bounds)[2], w),
+                                        std::min((*bounds)[3], h)};
         // An empty or off-canvas rectangle recomposites everything rather
         // than leaving a clean frame behind.
         if (region.X0 < region.X1 && region.Y0 < region.Y1) invalidation = PreviewInvalidation::Bounded(region);
@@ -156,10 +156,9 @@ void EngineService::RefreshOnUiThread() {
     request.Invalidation = invalidation;
 
     frameDelta_ = {};
-    const PreviewFrameResult result = previewHost_->Render(
-        request, [this](std::span<uint8_t> rgba, uint32_t fw, uint32_t fh, PreviewDirtyRegion region) {
-            ComposeFrame(rgba, fw, fh, region);
-        });
+    const PreviewFrameResult result =
+        previewHost_->Render(request, [this](std::span<uint8_t> rgba, uint32_t fw, uint32_t fh,
+                                             PreviewDirtyRegion region) { ComposeFrame(rgba, fw, fh, region); });
     if (result.Status != PreviewFrameStatus::Rendered) return;
 
     if (previewHost_->ActiveBackend() == PreviewBackendKind::Cpu)
@@ -179,8 +178,7 @@ void EngineService::RefreshOnUiThread() {
     Changed();
 }
 
-void EngineService::ComposeFrame(std::span<uint8_t> rgba, uint32_t width, uint32_t height,
-                                 PreviewDirtyRegion region) {
+void EngineService::ComposeFrame(std::span<uint8_t> rgba, uint32_t width, uint32_t height, PreviewDirtyRegion region) {
     const bool whole = region.X0 == 0 && region.Y0 == 0 && region.X1 == width && region.Y1 == height;
     // After an adopted presentation the retained frame does not hold the
     // document yet: seed it, so the pixels outside a bounded region stay

@@ -121,8 +121,8 @@ public:
     static LayerIdSetPtr UnionDisplayLayerIds(const LayerIdSetPtr& text, const LayerIdSetPtr& vector);
     // A bitmap holding a copy of width x height RGBA pixels; an overflowing
     // or short buffer fails with an overflow or argument error.
-    static std::shared_ptr<PresentationBitmap> CreatePresentationBitmap(std::span<const uint8_t> pixels,
-                                                                        uint32_t width, uint32_t height);
+    static std::shared_ptr<PresentationBitmap> CreatePresentationBitmap(std::span<const uint8_t> pixels, uint32_t width,
+                                                                        uint32_t height);
     static std::shared_ptr<PresentationBitmap> CreateRgbaBitmap(std::span<const uint8_t> pixels, uint32_t width,
                                                                 uint32_t height);
 
@@ -225,8 +225,7 @@ public:
     void CancelSpotRemovalStroke();
     // The dab centres of a retouch batch: each sample clamped to the canvas
     // and truncated, saturating for NaN and huge values.
-    static std::vector<PointF> RetouchDabCentres(std::span<const StrokeSample> batch, uint32_t width,
-                                                 uint32_t height);
+    static std::vector<PointF> RetouchDabCentres(std::span<const StrokeSample> batch, uint32_t width, uint32_t height);
 
     // ---- Selections ----
     // The engine holds the selection and the quick mask; each change here

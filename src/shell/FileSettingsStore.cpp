@@ -22,8 +22,7 @@ std::string DecodeUtf8Text(std::vector<uint8_t> bytes) {
 
 }  // namespace
 
-FileSettingsStore::FileSettingsStore(AppPaths& paths)
-    : paths_(paths), createdAt_(fs::file_time_type::clock::now()) {}
+FileSettingsStore::FileSettingsStore(AppPaths& paths) : paths_(paths), createdAt_(fs::file_time_type::clock::now()) {}
 
 std::optional<std::string> FileSettingsStore::Read(std::string_view key) {
     if (!IsValidSettingsKey(key)) return std::nullopt;

@@ -55,8 +55,8 @@ std::optional<fs::path> DiagnosticsLog::DefaultPath(const IEnvironment& environm
         state = fs::path(*xdg);
     } else {
         auto home = environment.GetVariable("HOME");
-        fs::path homePath = home && !home->empty() && (*home)[0] == '/' ? fs::path(*home)
-                                                                          : environment.UserDatabaseHome().value_or("");
+        fs::path homePath =
+            home && !home->empty() && (*home)[0] == '/' ? fs::path(*home) : environment.UserDatabaseHome().value_or("");
         if (homePath.empty() || !homePath.is_absolute()) return std::nullopt;
         state = homePath / ".local" / "state";
     }
@@ -90,10 +90,12 @@ void DiagnosticsLog::Write(std::string_view message, bool includeStackTrace) con
     }
 }
 
-std::string DiagnosticsLog::FormatLine(std::chrono::system_clock::time_point now, int64_t pid, std::string_view message) {
+std::string DiagnosticsLog::FormatLine(std::chrono::system_clock::time_point now, int64_t pid,
+                                       std::string_view message) {
     using namespace std::chrono;
     const auto ticks = duration_cast<duration<int64_t, std::ratio<1, 10'000'000>>>(now.time_since_epoch()).count();
-    const std::time_t seconds = static_cast<std::time_t>(ticks >= 0 ? ticks / 10'000'000 : (ticks - 9'999'999) / 10'000'000);
+    const std::time_t seconds =
+        static_cast<std::time_t>(ticks >= 0 ? ticks / 10'000'000 : (ticks - 9'999'999) / 10'000'000);
     const int64_t fraction = ticks - static_cast<int64_t>(seconds) * 10'000'000;
     std::tm utc{};
     ::gmtime_r(&seconds, &utc);
@@ -135,13 +137,13 @@ std::string DiagnosticsLog::CurrentStackTrace() {
 }
 
 namespace FullscreenDiagnostics {
-void Write(std::string_view message, bool includeStackTrace) { DiagnosticsLog::Process().Write(message, includeStackTrace); }
+void Write(std::string_view message, bool includeStackTrace) {
+    DiagnosticsLog::Process().Write(message, includeStackTrace);
+}
 }  // namespace FullscreenDiagnostics
 
 namespace PlatformExit {
-void FastExit(int32_t exitCode) {
-    ::_exit(exitCode);
-}
+void FastExit(int32_t exitCode) { ::_exit(exitCode); }
 }  // namespace PlatformExit
 
 }  // namespace zamo

@@ -43,8 +43,16 @@ void TraceLoadFailure(std::string_view code, std::string_view source, const std:
 I18nService::I18nService(const IEnvironment& environment, const IAssetSource& assets)
     : environment_(environment),
       assets_(assets),
-      supportedLanguages_{{"en", "English"},  {"tr", "T\xC3\xBCrk\xC3\xA7" "e"}, {"es", "Espa\xC3\xB1ol"},
-                          {"de", "Deutsch"},  {"fr", "Fran\xC3\xA7" "ais"},      {"it", "Italiano"}} {}
+      supportedLanguages_{{"en", "English"},
+                          {"tr",
+                           "T\xC3\xBCrk\xC3\xA7"
+                           "e"},
+                          {"es", "Espa\xC3\xB1ol"},
+                          {"de", "Deutsch"},
+                          {"fr",
+                           "Fran\xC3\xA7"
+                           "ais"},
+                          {"it", "Italiano"}} {}
 
 I18nService& I18nService::Instance() {
     static I18nService instance(SystemEnvironment::Instance(), EmbeddedAssetSource::Instance());

@@ -36,7 +36,7 @@ public:
     using ResourceTable = OrderedMap<std::string>;
 
     static constexpr std::string_view AssetAddresses[] = {"avares://Zamo.App/Assets/Locales/",
-                                                         "avares://Zamo.Editor/Assets/Locales/"};
+                                                          "avares://Zamo.Editor/Assets/Locales/"};
     // Larger override files are not read.
     static constexpr uint64_t MaxTableBytes = 16u << 20;
 

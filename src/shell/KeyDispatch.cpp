@@ -169,7 +169,8 @@ std::optional<int> TryResolveOpacityDigit(std::string_view key) {
 std::optional<std::string> NormalizeKeyForPluginTable(const KeyChord& c) {
     static constexpr std::string_view bareModifiers[] = {"None",     "LWin",      "RWin",    "LeftShift", "RightShift",
                                                          "LeftCtrl", "RightCtrl", "LeftAlt", "RightAlt",  "System"};
-    if (c.Key.empty() || std::find(std::begin(bareModifiers), std::end(bareModifiers), c.Key) != std::end(bareModifiers))
+    if (c.Key.empty() ||
+        std::find(std::begin(bareModifiers), std::end(bareModifiers), c.Key) != std::end(bareModifiers))
         return std::nullopt;
     std::string text;
     if (c.Ctrl) text += "Ctrl+";

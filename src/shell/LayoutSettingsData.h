@@ -17,7 +17,7 @@ struct LayoutSettingsData {
     double RightPanelWidth = 280;
     double LeftColumnSplit = 0.5;
     double RightColumnSplit = 0.5;
-    std::optional<StringMap> PanelZones = StringMap{};                // panel id -> zone
+    std::optional<StringMap> PanelZones = StringMap{};                    // panel id -> zone
     std::optional<NestedStringMap> WorkspacePresets = NestedStringMap{};  // preset name -> zone map
 };
 

@@ -26,13 +26,13 @@ inline constexpr std::string_view SettingsKey = "layout_settings.json";
 // Every panel the dock registers, so no panel's place is lost between runs
 // (Paths, Slices and Resources included).
 inline constexpr std::array<std::string_view, 17> KnownPanelIds = {
-    "Brushes", "Filters", "ToolSettings", "Properties", "Color",     "Layers",      "History",
-    "AiChat",  "LayerStyle", "Histogram", "Navigator",  "SvgObjects", "SvgInspector", "SvgSource",
-    "Paths",   "Slices",  "Resources"};
+    "Brushes",      "Filters",   "ToolSettings", "Properties", "Color",     "Layers",
+    "History",      "AiChat",    "LayerStyle",   "Histogram",  "Navigator", "SvgObjects",
+    "SvgInspector", "SvgSource", "Paths",        "Slices",     "Resources"};
 // The six slots, hidden, and floating (a panel that was floated comes back
 // floating).
-inline constexpr std::array<std::string_view, 8> KnownZones = {"Left1Top",    "Left1Bottom", "Left2Top", "Left2Bottom",
-                                                               "RightTop",    "RightBottom", "Hidden",   "Floating"};
+inline constexpr std::array<std::string_view, 8> KnownZones = {"Left1Top", "Left1Bottom", "Left2Top", "Left2Bottom",
+                                                               "RightTop", "RightBottom", "Hidden",   "Floating"};
 
 bool IsKnownPanelId(std::string_view id);
 bool IsKnownZone(std::string_view zone);

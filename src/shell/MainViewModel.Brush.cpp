@@ -32,23 +32,31 @@ float AtLeastOne(double size, double fallback) {
 
 bool IsWetStyle(BrushStyle style) {
     switch (style) {
-        case BrushStyle::Oil: case BrushStyle::Watercolor: case BrushStyle::WetPaint: case BrushStyle::Bristle:
-        case BrushStyle::Mixer: case BrushStyle::Blender: case BrushStyle::Hairy: case BrushStyle::Smudge:
-        case BrushStyle::PaletteKnife: case BrushStyle::DryBrush: case BrushStyle::RoundFan:
-        case BrushStyle::FlatBrush:
-            return true;
-        default:
-            return false;
+        case BrushStyle::Oil:
+        case BrushStyle::Watercolor:
+        case BrushStyle::WetPaint:
+        case BrushStyle::Bristle:
+        case BrushStyle::Mixer:
+        case BrushStyle::Blender:
+        case BrushStyle::Hairy:
+        case BrushStyle::Smudge:
+        case BrushStyle::PaletteKnife:
+        case BrushStyle::DryBrush:
+        case BrushStyle::RoundFan:
+        case BrushStyle::FlatBrush: return true;
+        default: return false;
     }
 }
 
 bool IsMixingStyle(BrushStyle style) {
     switch (style) {
-        case BrushStyle::WetPaint: case BrushStyle::Mixer: case BrushStyle::Blender: case BrushStyle::Hairy:
-        case BrushStyle::Smudge: case BrushStyle::PaletteKnife:
-            return true;
-        default:
-            return false;
+        case BrushStyle::WetPaint:
+        case BrushStyle::Mixer:
+        case BrushStyle::Blender:
+        case BrushStyle::Hairy:
+        case BrushStyle::Smudge:
+        case BrushStyle::PaletteKnife: return true;
+        default: return false;
     }
 }
 
@@ -58,7 +66,8 @@ constexpr int32_t kBrushStyleCount = static_cast<int32_t>(BrushStyle::FlatBrush)
 std::optional<BrushStyle> ParseBrushStyle(const std::string& text) {
     for (int32_t v = 0; v < kBrushStyleCount; ++v)
         if (BrushStyleName(static_cast<BrushStyle>(v)) == text) return static_cast<BrushStyle>(v);
-    if (text.empty() || text.size() > 3 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (text.empty() || text.size() > 3 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     const int32_t value = std::stoi(text);
     if (value >= kBrushStyleCount) return std::nullopt;

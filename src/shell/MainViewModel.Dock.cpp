@@ -69,16 +69,19 @@ const SlotProperty* FindSlot(std::string_view slot) {
 constexpr std::string_view SlotPanels[] = {"Brushes", "Filters", "ToolSettings", "Properties",
                                            "Color",   "Layers",  "History"};
 constexpr std::string_view PanelVisibilityNames[] = {
-    "IsBrushesPanelVisible", "IsFiltersPanelVisible", "IsToolSettingsPanelVisible", "IsPropertiesPanelVisible",
-    "IsColorPaletteVisible", "IsLayersVisible",       "IsHistoryVisible"};
+    "IsBrushesPanelVisible",    "IsFiltersPanelVisible", "IsToolSettingsPanelVisible",
+    "IsPropertiesPanelVisible", "IsColorPaletteVisible", "IsLayersVisible",
+    "IsHistoryVisible"};
 
 const std::vector<std::string>& DockPropertyNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> list;
         for (const auto& slot : SlotProperties) {
             list.push_back("Has" + std::string(slot.Slot));
-            for (std::string_view panel : SlotPanels) list.push_back("Has" + std::string(slot.Slot) + std::string(panel));
-            for (std::string_view panel : SlotPanels) list.push_back("Show" + std::string(slot.Slot) + std::string(panel));
+            for (std::string_view panel : SlotPanels)
+                list.push_back("Has" + std::string(slot.Slot) + std::string(panel));
+            for (std::string_view panel : SlotPanels)
+                list.push_back("Show" + std::string(slot.Slot) + std::string(panel));
         }
         for (std::string_view name : {"IsLeftCol1Visible", "IsLeftCol2Visible", "IsRightColVisible"})
             list.emplace_back(name);
@@ -269,8 +272,10 @@ void MainViewModel::CycleActiveSlot(const std::string& slot) {
 void MainViewModel::SwapLeftPanels() {
     for (std::string_view panel : SlotPanels) {
         const std::string zone = GetPanelZone(panel);
-        if (zone.starts_with("Left1")) SetPanelZone(panel, "Left2" + zone.substr(5));
-        else if (zone.starts_with("Left2")) SetPanelZone(panel, "Left1" + zone.substr(5));
+        if (zone.starts_with("Left1"))
+            SetPanelZone(panel, "Left2" + zone.substr(5));
+        else if (zone.starts_with("Left2"))
+            SetPanelZone(panel, "Left1" + zone.substr(5));
     }
     SetStatusMessage("Left dock columns swapped");
 }
@@ -339,9 +344,9 @@ void MainViewModel::FloatLayerStyle() {
     }
     // Its window only forgets it when closed: no zone is involved.
     if (FloatingPanelHost)
-        TrackFloatingWindow("LayerStyle",
-                            FloatingPanelHost->OpenFloatingPanel("LayerStyle", GetPanelTitle("LayerStyle"), {524, 347, 320, 240}),
-                            {});
+        TrackFloatingWindow(
+            "LayerStyle",
+            FloatingPanelHost->OpenFloatingPanel("LayerStyle", GetPanelTitle("LayerStyle"), {524, 347, 320, 240}), {});
     SetStatusMessage("Layer Style FX window opened");
 }
 
@@ -513,22 +518,37 @@ void MainViewModel::ApplyDefaultWorkspace() {
 }
 
 void MainViewModel::ApplyPaintingWorkspace() {
-    ApplyZones({{"Brushes", "Left1Top"}, {"Color", "RightTop"}, {"Layers", "RightBottom"}, {"ToolSettings", "Hidden"},
-                {"Filters", "Hidden"}, {"Properties", "Hidden"}, {"History", "Hidden"}});
+    ApplyZones({{"Brushes", "Left1Top"},
+                {"Color", "RightTop"},
+                {"Layers", "RightBottom"},
+                {"ToolSettings", "Hidden"},
+                {"Filters", "Hidden"},
+                {"Properties", "Hidden"},
+                {"History", "Hidden"}});
     SetIsToolboxExpanded(false);
     SetStatusMessage("Workspace: Painting Focus (Canvas Maximized)");
 }
 
 void MainViewModel::ApplyLayersWorkspace() {
-    ApplyZones({{"Properties", "Left1Top"}, {"Layers", "RightTop"}, {"History", "RightBottom"}, {"Brushes", "Hidden"},
-                {"Filters", "Hidden"}, {"ToolSettings", "Hidden"}, {"Color", "Hidden"}});
+    ApplyZones({{"Properties", "Left1Top"},
+                {"Layers", "RightTop"},
+                {"History", "RightBottom"},
+                {"Brushes", "Hidden"},
+                {"Filters", "Hidden"},
+                {"ToolSettings", "Hidden"},
+                {"Color", "Hidden"}});
     SetIsToolboxExpanded(false);
     SetStatusMessage("Workspace: Layers & Compositing Focus");
 }
 
 void MainViewModel::ApplyCompactWorkspace() {
-    ApplyZones({{"ToolSettings", "RightTop"}, {"Color", "RightTop"}, {"Layers", "RightBottom"}, {"Brushes", "Hidden"},
-                {"Filters", "Hidden"}, {"Properties", "Hidden"}, {"History", "Hidden"}});
+    ApplyZones({{"ToolSettings", "RightTop"},
+                {"Color", "RightTop"},
+                {"Layers", "RightBottom"},
+                {"Brushes", "Hidden"},
+                {"Filters", "Hidden"},
+                {"Properties", "Hidden"},
+                {"History", "Hidden"}});
     SetIsToolboxExpanded(false);
     SetStatusMessage("Workspace: Compact Focus");
 }
@@ -573,7 +593,8 @@ Task<> MainViewModel::SaveWorkspacePresetAs() {
     }
     std::vector<std::string> names = dockFactory_->GetWorkspacePresetNames();
     std::string suggested = SuggestWorkspacePresetName(names);
-    const std::optional<std::string> result = co_await WorkspacePresetNamePrompt(std::move(suggested), std::move(names));
+    const std::optional<std::string> result =
+        co_await WorkspacePresetNamePrompt(std::move(suggested), std::move(names));
     if (result && !IsNullOrWhiteSpace(*result)) SaveWorkspacePreset(*result);
 }
 
@@ -596,7 +617,8 @@ std::string MainViewModel::ValidateWorkspacePresetName(std::string_view name, co
     if (trimmed.empty()) return "Enter a name for the workspace preset.";
     if (Utf16Length(trimmed) > LayoutSettingsStorage::MaxWorkspacePresetNameLength)
         return "The name must be at most 64 characters.";
-    if (std::find(taken.begin(), taken.end(), trimmed) != taken.end()) return "That name is already used by another preset.";
+    if (std::find(taken.begin(), taken.end(), trimmed) != taken.end())
+        return "That name is already used by another preset.";
     return std::string();
 }
 
@@ -642,12 +664,13 @@ void MainViewModel::OnSnapDistanceUnitsChanged(double value) {
 }
 
 void MainViewModel::OnSnapEnabledChanged(bool value) {
-    SetStatusMessage(value ? "Snap on (session only) \xE2\x80\x94 guides snap to document edges, centre and the visible "
-                             "grid; no snapping consumer outside guides honours this setting yet. SVG editing is "
-                             "governed by View \xE2\x96\xB8 Snap Options."
-                           : "Snap off (session only) \xE2\x80\x94 no snapping consumer outside guides honours this "
-                             "setting; guide and grid snapping is off. SVG editing is governed by View \xE2\x96\xB8 "
-                             "Snap Options.");
+    SetStatusMessage(value
+                         ? "Snap on (session only) \xE2\x80\x94 guides snap to document edges, centre and the visible "
+                           "grid; no snapping consumer outside guides honours this setting yet. SVG editing is "
+                           "governed by View \xE2\x96\xB8 Snap Options."
+                         : "Snap off (session only) \xE2\x80\x94 no snapping consumer outside guides honours this "
+                           "setting; guide and grid snapping is off. SVG editing is governed by View \xE2\x96\xB8 "
+                           "Snap Options.");
 }
 
 void MainViewModel::PublishSvgSnapModes() {
@@ -665,7 +688,8 @@ void MainViewModel::PublishSvgSnapModes() {
 
 RelayCommand<std::string>& MainViewModel::SetGridSpacingCommand() {
     if (!setGridSpacingCommand_)
-        setGridSpacingCommand_ = std::make_unique<RelayCommand<std::string>>([this](const std::string& v) { SetGridSpacing(v); });
+        setGridSpacingCommand_ =
+            std::make_unique<RelayCommand<std::string>>([this](const std::string& v) { SetGridSpacing(v); });
     return *setGridSpacingCommand_;
 }
 

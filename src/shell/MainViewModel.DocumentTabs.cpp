@@ -29,8 +29,8 @@ void MainViewModel::SyncDocumentTabs() {
     if (!factory) return;
     // Tabs of documents that were closed go first, then new documents get theirs.
     for (auto it = documentTabs_.begin(); it != documentTabs_.end();) {
-        const bool open = std::find(openDocuments_.begin(), openDocuments_.end(), it->second->Document()) !=
-                          openDocuments_.end();
+        const bool open =
+            std::find(openDocuments_.begin(), openDocuments_.end(), it->second->Document()) != openDocuments_.end();
         if (open) {
             ++it;
             continue;

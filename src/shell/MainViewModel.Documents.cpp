@@ -10,8 +10,7 @@
 
 namespace zamo {
 
-MainViewModel::MainViewModel(EngineManager& engines, IUiDispatcher& ui, I18nService& i18n)
-    : MainViewModel(i18n) {
+MainViewModel::MainViewModel(EngineManager& engines, IUiDispatcher& ui, I18nService& i18n) : MainViewModel(i18n) {
     engines_ = &engines;
     ui_ = &ui;
     UiDispatcher = &ui;
@@ -39,11 +38,12 @@ std::string MainViewModel::BuildLabel() const { return BuildInfo::FormatBuildLab
 void MainViewModel::ReportSettingsNotices() {
     for (const SettingsNotice& notice : SettingsRecovery::TakeNotices()) {
         const std::string key = notice.KeptAs.empty() ? "Code.Status.TheSettingsFile0CouldNotBeReadAndCouldNotBeKeptA"
-                                                       : "Code.Status.TheSettingsFile0CouldNotBeReadItWasKeptAs1AndThe";
+                                                      : "Code.Status.TheSettingsFile0CouldNotBeReadItWasKeptAs1AndThe";
         SetStatusMessage(i18n_.GetString(key, std::vector<std::string>{notice.File, notice.KeptAs}));
     }
     if (AiSettingsStorage::SecretsAreSessionOnly())
-        SetStatusMessage("No secret service is running: the API keys are kept for this session only and are not saved.");
+        SetStatusMessage(
+            "No secret service is running: the API keys are kept for this session only and are not saved.");
 }
 
 void MainViewModel::AddOpenDocument(std::shared_ptr<DocumentViewModel> tab) {
@@ -88,7 +88,8 @@ void MainViewModel::OnActiveDocumentChanged() {
     SwapDocumentCamera();
     engineChanged_.Reset();
     subscribedEngine_ = ActiveEngine();
-    if (subscribedEngine_) engineChanged_ = ScopedSubscription(subscribedEngine_->Changed, [this] { OnEngineChanged(); });
+    if (subscribedEngine_)
+        engineChanged_ = ScopedSubscription(subscribedEngine_->Changed, [this] { OnEngineChanged(); });
     for (std::string_view name : {"CanUndo", "CanRedo", "Title", "Engine", "ActiveEngine", "HasOpenDocument",
                                   "CanvasDimensionsText", "TextFontOptions"})
         OnPropertyChanged(name);

@@ -5,13 +5,13 @@
 
 #include "core/Files.h"
 #include "core/Unicode.h"
-#include "shell/OptionalText.h"
 #include "document/DocumentTransforms.h"
 #include "io/DocumentFormats.h"
 #include "shell/AppPreferencesStorage.h"
 #include "shell/EngineManager.h"
 #include "shell/EngineService.h"
 #include "shell/MainViewModel.h"
+#include "shell/OptionalText.h"
 #include "shell/SaveBackupService.h"
 #include "shell/SaveSettingsStorage.h"
 #include "shell/TaskSource.h"
@@ -147,30 +147,14 @@ SaveSummaryContext MainViewModel::BuildSaveSummaryContext(EngineService& service
     const Document& doc = service.Engine().GetDocument();
     std::string mode;
     switch (doc.ColorMode) {
-        case ColorMode::Rgb:
-            mode = "RGB";
-            break;
-        case ColorMode::Grayscale:
-            mode = "Gray";
-            break;
-        case ColorMode::Cmyk:
-            mode = "CMYK";
-            break;
-        case ColorMode::Indexed:
-            mode = "Indexed";
-            break;
-        case ColorMode::Bitmap:
-            mode = "Bitmap";
-            break;
-        case ColorMode::Multichannel:
-            mode = "Multichannel";
-            break;
-        case ColorMode::Duotone:
-            mode = "Duotone";
-            break;
-        case ColorMode::Lab:
-            mode = "Lab";
-            break;
+        case ColorMode::Rgb: mode = "RGB"; break;
+        case ColorMode::Grayscale: mode = "Gray"; break;
+        case ColorMode::Cmyk: mode = "CMYK"; break;
+        case ColorMode::Indexed: mode = "Indexed"; break;
+        case ColorMode::Bitmap: mode = "Bitmap"; break;
+        case ColorMode::Multichannel: mode = "Multichannel"; break;
+        case ColorMode::Duotone: mode = "Duotone"; break;
+        case ColorMode::Lab: mode = "Lab"; break;
     }
     const int bits = doc.BitsPerChannel == BitsPerChannel::Sixteen     ? 16
                      : doc.BitsPerChannel == BitsPerChannel::ThirtyTwo ? 32

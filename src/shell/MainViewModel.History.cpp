@@ -8,13 +8,12 @@
 
 namespace zamo {
 
-PresentationBitmapPtr MainViewModel::BuildHistoryThumbnail(const std::vector<uint8_t>* rgba, uint32_t w,
-                                                           uint32_t h) {
+PresentationBitmapPtr MainViewModel::BuildHistoryThumbnail(const std::vector<uint8_t>* rgba, uint32_t w, uint32_t h) {
     if (!rgba || w == 0 || h == 0 || rgba->size() < static_cast<uint64_t>(w) * h * 4) return nullptr;
     const double ratio = std::ceil(static_cast<double>(std::max(w, h)) / HistoryThumbnailMaxDimension);
-    const uint32_t s = std::max<uint32_t>(
-        1, ratio >= static_cast<double>(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
-                                                                             : static_cast<uint32_t>(ratio));
+    const uint32_t s = std::max<uint32_t>(1, ratio >= static_cast<double>(std::numeric_limits<int32_t>::max())
+                                                 ? std::numeric_limits<int32_t>::max()
+                                                 : static_cast<uint32_t>(ratio));
     auto bitmap = std::make_shared<PresentationBitmap>();
     bitmap->Width = std::max<uint32_t>(1, w / s);
     bitmap->Height = std::max<uint32_t>(1, h / s);
@@ -28,7 +27,8 @@ PresentationBitmapPtr MainViewModel::BuildHistoryThumbnail(const std::vector<uin
                     for (int c = 0; c < 4; ++c) sum[c] += (*rgba)[(static_cast<size_t>(y) * w + x) * 4 + c];
             const uint64_t n = static_cast<uint64_t>(x1 - tx * s) * (y1 - ty * s);
             for (int c = 0; c < 4; ++c)
-                bitmap->Pixels[(static_cast<size_t>(ty) * bitmap->Width + tx) * 4 + c] = static_cast<uint8_t>(sum[c] / n);
+                bitmap->Pixels[(static_cast<size_t>(ty) * bitmap->Width + tx) * 4 + c] =
+                    static_cast<uint8_t>(sum[c] / n);
         }
     }
     return bitmap;

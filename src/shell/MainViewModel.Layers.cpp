@@ -313,7 +313,8 @@ void MainViewModel::ExtendLayerSelectionTo(int32_t index) {
     selectionAnchor_ = anchor;
     selectedLayerIds_.clear();
     for (int32_t i = std::min(anchor, index); i <= std::max(anchor, index); ++i)
-        if (layers_[static_cast<size_t>(i)]->IsRowVisible()) selectedLayerIds_.push_back(layers_[static_cast<size_t>(i)]->Id());
+        if (layers_[static_cast<size_t>(i)]->IsRowVisible())
+            selectedLayerIds_.push_back(layers_[static_cast<size_t>(i)]->Id());
     OnPropertyChanged("SelectedLayerIds");
 }
 
@@ -499,9 +500,7 @@ void MainViewModel::DuplicateLayer() {
             std::shared_ptr<Layer> copy = document.Layers[static_cast<size_t>(index)];
             const uint64_t id = copy->Id;
             document.PushAction(
-                [id](LayerList& layers) {
-                    std::erase_if(layers, [id](const auto& layer) { return layer->Id == id; });
-                },
+                [id](LayerList& layers) { std::erase_if(layers, [id](const auto& layer) { return layer->Id == id; }); },
                 [copy, index](LayerList& layers) {
                     const auto at = std::min(static_cast<size_t>(index), layers.size());
                     layers.insert(layers.begin() + static_cast<std::ptrdiff_t>(at), Layer::CloneLayer(*copy));
@@ -543,7 +542,7 @@ Document::MergeResult MergeByComposite(EngineService& engine, const std::vector<
     for (const auto& layer : document.Layers)
         if (!merged.contains(layer->Id)) excluded.insert(layer->Id);
     auto pixels = CompositeOps::CompositeTiled(document.Layers, {}, static_cast<int32_t>(document.Width),
-                                 static_cast<int32_t>(document.Height), &excluded);
+                                               static_cast<int32_t>(document.Height), &excluded);
     // The merged layer is new to the tile mirror, which takes it up at the
     // next sync by its id.
     auto result = document.MergeLayers(ids, std::move(pixels), std::move(name));
@@ -564,13 +563,16 @@ void MainViewModel::MergeDown() {
     const int32_t below = selectedLayerIndex_ + CountDescendantRows(selectedLayerIndex_, rows) + 1;
     // Only a sibling directly below can take the layer; otherwise say so
     // rather than report a merge that did not happen.
-    if (below >= static_cast<int32_t>(layers_.size()) || layers_[static_cast<size_t>(below)]->ParentId() != row->ParentId()) {
+    if (below >= static_cast<int32_t>(layers_.size()) ||
+        layers_[static_cast<size_t>(below)]->ParentId() != row->ParentId()) {
         SetStatusMessage("No layer below to merge into");
         return;
     }
     const auto& target = *layers_[static_cast<size_t>(below)];
     auto result = MergeByComposite(*engine, {target.Id(), row->Id()}, target.Name());
-    SetStatusMessage(result ? "Layer merged down" : result.Refusal.empty() ? "Layers could not be merged" : result.Refusal);
+    SetStatusMessage(result                   ? "Layer merged down"
+                     : result.Refusal.empty() ? "Layers could not be merged"
+                                              : result.Refusal);
     NotifyHistoryStateChanged();
 }
 
@@ -769,8 +771,9 @@ bool MainViewModel::MoveLayerSubtreeToIndex(int32_t sourceIndex, int32_t targetI
 bool MainViewModel::TryMoveLayerToDropBoundary(int32_t sourceIndex, int32_t boundaryIndex) {
     if (sourceIndex < 0 || static_cast<size_t>(sourceIndex) >= layers_.size()) return false;
     if (!IsDropBoundaryAllowed(sourceIndex, boundaryIndex)) {
-        SetStatusMessage("Drop cancelled: the boundary lies outside this layer's reorder scope \u2014 drop the row onto "
-                         "the group itself to move it into that group.");
+        SetStatusMessage(
+            "Drop cancelled: the boundary lies outside this layer's reorder scope \u2014 drop the row onto "
+            "the group itself to move it into that group.");
         return false;
     }
     const int32_t span = CountDescendantRows(sourceIndex);
@@ -821,7 +824,8 @@ bool MainViewModel::MoveLayerSubtreeToBoundary(int32_t source, int32_t k, int32_
                 if (sorted.size() == layers.size()) layers = std::move(sorted);
             };
         };
-        document.PushAction(order(before), order(after), "Move Layer: " + layers_[static_cast<size_t>(target)]->Name(), 0);
+        document.PushAction(order(before), order(after), "Move Layer: " + layers_[static_cast<size_t>(target)]->Name(),
+                            0);
     }
     // Rows moved by hand still carry the records of their old positions.
     std::vector<LayerInfo> infos = engine->Layers();
@@ -856,7 +860,8 @@ void MainViewModel::MoveLayerToTop() {
     // The top of the layer's own level: inside a group that is the first
     // gap of the group, not the top of the whole stack.
     const int32_t boundary = SnapDropBoundaryInDirection(source, 0, 1);
-    if (boundary < 0 || boundary >= source || !MoveLayerSubtreeToBoundary(source, boundary, CountDescendantRows(source)))
+    if (boundary < 0 || boundary >= source ||
+        !MoveLayerSubtreeToBoundary(source, boundary, CountDescendantRows(source)))
         SetStatusMessage("The layer is already at the top of its level");
 }
 
@@ -882,7 +887,8 @@ bool MainViewModel::TryMoveLayerIntoGroup(int32_t sourceIndex, int32_t groupInde
     auto group = layers_[static_cast<size_t>(groupIndex)];
     SetLayerGroupExpansion(*group, true);
     engine->Engine().CommitPendingStrokeHistory();
-    if (!engine->Engine().ReparentLayer(layers_[static_cast<size_t>(sourceIndex)]->Id(), true, group->Id())) return false;
+    if (!engine->Engine().ReparentLayer(layers_[static_cast<size_t>(sourceIndex)]->Id(), true, group->Id()))
+        return false;
     engine->RefreshComposite();
     engine->NotifyDocumentChanged();
     RefreshLayers();

@@ -1,5 +1,5 @@
-#include "shell/DropPaths.h"
 #include "shell/MainViewModel.h"
+#include "shell/DropPaths.h"
 
 namespace zamo {
 

@@ -1,5 +1,5 @@
-#include "core/NumberText.h"
 #include "shell/MainViewModel.h"
+#include "core/NumberText.h"
 
 namespace zamo {
 

@@ -1,7 +1,7 @@
+#include "shell/MainViewModel.h"
 #include "core/Unicode.h"
 #include "shell/AppPreferencesStorage.h"
 #include "shell/IUiDispatcher.h"
-#include "shell/MainViewModel.h"
 
 namespace zamo {
 

@@ -1,8 +1,8 @@
 // The selected layer's name, size and visibility as the properties panel
 // shows them.
 
-#include "document/BlendModes.h"
 #include "shell/MainViewModel.h"
+#include "document/BlendModes.h"
 
 namespace zamo {
 

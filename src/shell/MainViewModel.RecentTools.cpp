@@ -30,7 +30,8 @@ std::shared_ptr<BrushCardItem> FindBuiltInCard(const std::string& id) {
 void MainViewModel::AttachRecentTools(std::shared_ptr<RecentToolsService> service) {
     recentToolsChanged_.Reset();
     recentTools_ = std::move(service);
-    if (recentTools_) recentToolsChanged_ = ScopedSubscription(recentTools_->Changed, [this] { RefreshRecentToolChips(); });
+    if (recentTools_)
+        recentToolsChanged_ = ScopedSubscription(recentTools_->Changed, [this] { RefreshRecentToolChips(); });
     RefreshRecentToolChips();
 }
 
@@ -55,7 +56,10 @@ ToolSnapshot MainViewModel::BuildSnapshot(ToolKind tool, std::string label, Snap
 ToolSnapshot MainViewModel::CaptureRecentToolSnapshot() const {
     const ToolKind tool = CurrentTool();
     switch (tool) {
-        case ToolKind::Pen: case ToolKind::Brush: case ToolKind::Eraser: case ToolKind::Spray: {
+        case ToolKind::Pen:
+        case ToolKind::Brush:
+        case ToolKind::Eraser:
+        case ToolKind::Spray: {
             BrushPayload brush;
             brush.Style = BrushStyle();
             brush.Size = StrokeSize();
@@ -72,12 +76,15 @@ ToolSnapshot MainViewModel::CaptureRecentToolSnapshot() const {
             return BuildSnapshot(tool, ToolKinds::Label(tool) + " \u00B7 " + ToolKinds::StyleDisplayName(BrushStyle()),
                                  brush);
         }
-        case ToolKind::Recolor: case ToolKind::RedEyeRemoval: case ToolKind::SpotRemoval: case ToolKind::SmartPatch:
-        case ToolKind::AiObjectRemoval: case ToolKind::CloneStamp:
+        case ToolKind::Recolor:
+        case ToolKind::RedEyeRemoval:
+        case ToolKind::SpotRemoval:
+        case ToolKind::SmartPatch:
+        case ToolKind::AiObjectRemoval:
+        case ToolKind::CloneStamp:
             return BuildSnapshot(tool, ToolKinds::Label(tool),
                                  SpecialPayload{QuickToolSize(), Fraction(QuickToolOpacity(), 1.0f)});
-        default:
-            return BuildSnapshot(tool, ToolKinds::Label(tool), NonePayload{});
+        default: return BuildSnapshot(tool, ToolKinds::Label(tool), NonePayload{});
     }
 }
 

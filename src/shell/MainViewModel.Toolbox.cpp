@@ -8,7 +8,7 @@ namespace zamo {
 void MainViewModel::ToggleToolboxExpanded() { SetIsToolboxExpanded(!IsToolboxExpanded()); }
 
 std::pair<double, double> MainViewModel::ClampHudColorPicker(double x, double y, double canvasWidth,
-                                                              double canvasHeight) {
+                                                             double canvasHeight) {
     // The card is 204 wide and about 230 high; it keeps a margin of 10 and
     // stays at the margin on a canvas too small to hold it.
     const auto clamp = [](double v, double high) {

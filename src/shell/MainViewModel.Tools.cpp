@@ -82,13 +82,29 @@ void MainViewModel::OnCurrentToolChanged(ToolKind value) {
                                      [value](const ToolOption& o) { return o.Kind == value; });
     SetSelectedToolOption(option != toolOptions_.end() ? OptionalToolOption(*option) : std::nullopt);
     PushBrush();
-    for (std::string_view name :
-         {"IsEraserTool", "CurrentToolIconSource", "SelectFamilyIconSource", "PaintFamilyIconSource",
-          "RetouchFamilyIconSource", "TransformFamilyIconSource", "FilterFamilyIconSource", "IsShapeTool",
-          "ShowSymmetrySection", "IsDrawTool", "IsBrushTool", "IsFloodFillTool", "IsCloneTool", "IsRecolorTool",
-          "CurrentToolSettingsKind", "IsBrushSettingsVisible", "IsSprayTool", "IsEyedropperTool", "AreStyleBrushControlsVisible",
-          "QuickToolSize", "QuickToolOpacity", "IsQuickToolSizeVisible",
-          "IsQuickToolOpacityVisible"})
+    for (std::string_view name : {"IsEraserTool",
+                                  "CurrentToolIconSource",
+                                  "SelectFamilyIconSource",
+                                  "PaintFamilyIconSource",
+                                  "RetouchFamilyIconSource",
+                                  "TransformFamilyIconSource",
+                                  "FilterFamilyIconSource",
+                                  "IsShapeTool",
+                                  "ShowSymmetrySection",
+                                  "IsDrawTool",
+                                  "IsBrushTool",
+                                  "IsFloodFillTool",
+                                  "IsCloneTool",
+                                  "IsRecolorTool",
+                                  "CurrentToolSettingsKind",
+                                  "IsBrushSettingsVisible",
+                                  "IsSprayTool",
+                                  "IsEyedropperTool",
+                                  "AreStyleBrushControlsVisible",
+                                  "QuickToolSize",
+                                  "QuickToolOpacity",
+                                  "IsQuickToolSizeVisible",
+                                  "IsQuickToolOpacityVisible"})
         OnPropertyChanged(name);
     SetStatusMessage(ToolKinds::Label(value));
 }
@@ -170,12 +186,11 @@ ToolKind MainViewModel::GetSlotLastUsed(int32_t slotIndex, ToolKind fallback) co
 }
 
 void MainViewModel::RecordFamilyLastUsed(ToolKind kind) {
-    const std::pair<std::span<const ToolKind>, int32_t> families[] = {
-        {SelectFamilyTools, SelectFamilySlot},
-        {PaintFamilyTools, PaintFamilySlot},
-        {RetouchFamilyTools, RetouchFamilySlot},
-        {TransformFamilyTools, TransformFamilySlot},
-        {FilterFamilyTools, FilterFamilySlot}};
+    const std::pair<std::span<const ToolKind>, int32_t> families[] = {{SelectFamilyTools, SelectFamilySlot},
+                                                                      {PaintFamilyTools, PaintFamilySlot},
+                                                                      {RetouchFamilyTools, RetouchFamilySlot},
+                                                                      {TransformFamilyTools, TransformFamilySlot},
+                                                                      {FilterFamilyTools, FilterFamilySlot}};
     for (const auto& [tools, slot] : families) {
         if (!Contains(tools, kind)) continue;
         slotLastUsed_[slot] = kind;
@@ -308,10 +323,10 @@ void MainViewModel::MirrorRetouchOpacity(ToolKind owner, double value) {
 
 const std::vector<std::string>& MainViewModel::MirrorAxisNames() {
     static const std::vector<std::string> names = {
-        "Vertical (Yans\u0131ma - Dikey)",          "Horizontal (Yans\u0131ma - Yatay)",
-        "Both (4 B\u00F6lge / D\u00F6rtl\u00FC)",   "Radial (D\u00F6nel Simetri)",
-        "Diagonal (\u00C7apraz Simetri)",           "Diagonal Cross (X-\u00C7apraz 4 B\u00F6lge)",
-        "Kaleidoscope (Aynal\u0131 Kaleidoskop)",   "Tile (D\u00F6\u015Feme / Tekrar Kopyalama)"};
+        "Vertical (Yans\u0131ma - Dikey)",        "Horizontal (Yans\u0131ma - Yatay)",
+        "Both (4 B\u00F6lge / D\u00F6rtl\u00FC)", "Radial (D\u00F6nel Simetri)",
+        "Diagonal (\u00C7apraz Simetri)",         "Diagonal Cross (X-\u00C7apraz 4 B\u00F6lge)",
+        "Kaleidoscope (Aynal\u0131 Kaleidoskop)", "Tile (D\u00F6\u015Feme / Tekrar Kopyalama)"};
     return names;
 }
 
@@ -368,8 +383,9 @@ bool MainViewModel::ApplySymmetryAt(double centerX, double centerY) {
     SymmetryMode mode{};
     MirrorAxis axis{};
     if (!TryMapSymmetryPreset(MirrorAxisIndex(), mode, axis)) {
-        SetStatusMessage("Symmetry tool supports Vertical, Horizontal, Both (Dual) and Diagonal \u2014 choose one in the "
-                         "symmetry settings.");
+        SetStatusMessage(
+            "Symmetry tool supports Vertical, Horizontal, Both (Dual) and Diagonal \u2014 choose one in the "
+            "symmetry settings.");
         return false;
     }
     try {
@@ -383,8 +399,9 @@ bool MainViewModel::ApplySymmetryAt(double centerX, double centerY) {
         engine->SetMirrorCount(std::clamp(MirrorCount(), 1, 12));
         engine->SetMirrorCenter(x, y);
         engine->SetMirrorEnabled(true);
-        SetStatusMessage("Symmetry: " + SymmetryModeIds::ToId(mode) + " axis at (" + FormatTrimmed(geometry.CenterX(), 1) +
-                         ", " + FormatTrimmed(geometry.CenterY(), 1) + ") \u2014 paint with a brush to mirror strokes.");
+        SetStatusMessage("Symmetry: " + SymmetryModeIds::ToId(mode) + " axis at (" +
+                         FormatTrimmed(geometry.CenterX(), 1) + ", " + FormatTrimmed(geometry.CenterY(), 1) +
+                         ") \u2014 paint with a brush to mirror strokes.");
         return true;
     } catch (const std::exception& error) {
         SetStatusMessage(std::string("Symmetry: ") + error.what());

@@ -112,7 +112,8 @@ void MainViewModel::ApplyUiScale(double requested) {
     if (!std::isfinite(requested)) requested = UiScale();
     const double rounded = std::round(requested * 100) / 100;
     SetUiScale(std::clamp(rounded, AppSettings::UiScaleMinimum, AppSettings::UiScaleMaximum));
-    SetStatusMessage(i18n_.GetString("Code.Status.InterfaceScale0", std::vector<std::string>{std::to_string(UiScalePercent())}));
+    SetStatusMessage(
+        i18n_.GetString("Code.Status.InterfaceScale0", std::vector<std::string>{std::to_string(UiScalePercent())}));
 }
 
 void MainViewModel::UiScaleIncrease() { ApplyUiScale(UiScale() + AppSettings::UiScaleStep); }
@@ -120,8 +121,9 @@ void MainViewModel::UiScaleDecrease() { ApplyUiScale(UiScale() - AppSettings::Ui
 void MainViewModel::UiScaleReset() { ApplyUiScale(AppSettings::UiScaleDefault); }
 
 void MainViewModel::OnUiScaleChanged(double value) {
-    const double usable = std::isfinite(value) ? std::clamp(value, AppSettings::UiScaleMinimum, AppSettings::UiScaleMaximum)
-                                               : AppSettings::UiScaleDefault;
+    const double usable = std::isfinite(value)
+                              ? std::clamp(value, AppSettings::UiScaleMinimum, AppSettings::UiScaleMaximum)
+                              : AppSettings::UiScaleDefault;
     if (usable != value) return SetUiScale(usable);
     SaveAppPreferencesUnlessLoading();
     for (std::string_view name : {"UiScalePercent", "CanIncreaseUiScale", "CanDecreaseUiScale"})

@@ -12,7 +12,8 @@ ZAMO_DEFINE_COMMANDS(ZAMO_MAIN_VIEW_MODEL_COMMANDS)
 
 MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     for (ToolKind kind : ToolKinds::All()) toolOptions_.push_back(ToolOption{kind});
-    if (!SettingsStoreHost::Current()->IsPersistent()) SetStatusMessage(std::string(SettingsStoreHost::SessionOnlyNotice));
+    if (!SettingsStoreHost::Current()->IsPersistent())
+        SetStatusMessage(std::string(SettingsStoreHost::SessionOnlyNotice));
     // The docking workspace: the dock built from the saved layout, then the
     // view model's zones brought into line with it.
     dockFactory_ = std::make_unique<ZamoDockFactory>(this, i18n_);
@@ -37,7 +38,9 @@ void MainViewModel::OnStatusMessageChanged(const std::string& value) {
     OnPropertyChanged("StatusMessage");
 }
 
-void MainViewModel::ReportCommandFailure(const std::exception_ptr& error) { SetStatusMessage(DescribeException(error)); }
+void MainViewModel::ReportCommandFailure(const std::exception_ptr& error) {
+    SetStatusMessage(DescribeException(error));
+}
 
 void MainViewModel::ToggleStrokePreviewHelp() { SetIsStrokePreviewHelpOpen(!IsStrokePreviewHelpOpen()); }
 

@@ -52,50 +52,50 @@ class IUiDispatcher;
 
 // The observable properties of MainViewModel, one row each:
 //     P(Type, Name, Default, Hook, AfterChanged)
-#define ZAMO_MAIN_VIEW_MODEL_PROPERTIES(P)                                               \
-    /* The status line: code writes English, the hook shows the translation. */          \
-    P(std::string, StatusMessage, std::string(), OnStatusMessageChanged, NoAction)       \
-    /* The busy state of one long AI operation at a time. */                             \
-    P(bool, IsAiBusy, false, NoHook, NoAction)                                           \
-    P(std::string, AiBusyLabel, std::string(), NoHook, NoAction)                         \
-    P(bool, IsBusyOperationCancellable, false, NoHook, NoAction)                         \
-    P(bool, IsBusyOperationCancelling, false, NoHook, NoAction)                          \
-    P(std::string, BusyCancelText, std::string("Cancel"), NoHook, NoAction)              \
-    P(NullableString, LastServerErrorMessage, std::nullopt, NoHook, NoAction)            \
-    P(bool, IsStrokePreviewHelpOpen, false, NoHook, NoAction)                            \
-    /* The zoom on screen and the counter that asks the canvas to refit. */              \
-    P(double, CanvasZoom, 1.0, OnCanvasZoomChanged, NoAction)                            \
+#define ZAMO_MAIN_VIEW_MODEL_PROPERTIES(P)                                                        \
+    /* The status line: code writes English, the hook shows the translation. */                   \
+    P(std::string, StatusMessage, std::string(), OnStatusMessageChanged, NoAction)                \
+    /* The busy state of one long AI operation at a time. */                                      \
+    P(bool, IsAiBusy, false, NoHook, NoAction)                                                    \
+    P(std::string, AiBusyLabel, std::string(), NoHook, NoAction)                                  \
+    P(bool, IsBusyOperationCancellable, false, NoHook, NoAction)                                  \
+    P(bool, IsBusyOperationCancelling, false, NoHook, NoAction)                                   \
+    P(std::string, BusyCancelText, std::string("Cancel"), NoHook, NoAction)                       \
+    P(NullableString, LastServerErrorMessage, std::nullopt, NoHook, NoAction)                     \
+    P(bool, IsStrokePreviewHelpOpen, false, NoHook, NoAction)                                     \
+    /* The zoom on screen and the counter that asks the canvas to refit. */                       \
+    P(double, CanvasZoom, 1.0, OnCanvasZoomChanged, NoAction)                                     \
     P(CanvasCameraMode, CanvasZoomMode, CanvasCameraMode::Fit, OnCanvasZoomModeChanged, NoAction) \
-    P(int32_t, CanvasFitRequest, 0, NoHook, NoAction)                                    \
-    ZAMO_MAIN_VIEW_MODEL_DOCK_PROPERTIES(P)                                              \
-    ZAMO_MAIN_VIEW_MODEL_TOOLS_PROPERTIES(P)                                              \
-    ZAMO_MAIN_VIEW_MODEL_TOOLBOX_PROPERTIES(P)                                            \
-    ZAMO_MAIN_VIEW_MODEL_VIEW_PROPERTIES(P)                                               \
-    ZAMO_MAIN_VIEW_MODEL_SVG_PROPERTIES(P)                                                \
+    P(int32_t, CanvasFitRequest, 0, NoHook, NoAction)                                             \
+    ZAMO_MAIN_VIEW_MODEL_DOCK_PROPERTIES(P)                                                       \
+    ZAMO_MAIN_VIEW_MODEL_TOOLS_PROPERTIES(P)                                                      \
+    ZAMO_MAIN_VIEW_MODEL_TOOLBOX_PROPERTIES(P)                                                    \
+    ZAMO_MAIN_VIEW_MODEL_VIEW_PROPERTIES(P)                                                       \
+    ZAMO_MAIN_VIEW_MODEL_SVG_PROPERTIES(P)                                                        \
     ZAMO_MAIN_VIEW_MODEL_QUICK_OPTIONS_PROPERTIES(P)
 
 // The layer stack and history commands (MainViewModel.Layers.cpp and
 // MainViewModel.History.cpp).
-#define ZAMO_MAIN_VIEW_MODEL_LAYERS_COMMANDS(C)                                        \
-    C(RelayCommand<>, UndoCommand, Undo, &MainViewModel::CanUndo)                      \
-    C(RelayCommand<>, RedoCommand, Redo, &MainViewModel::CanRedo)                      \
-    C(RelayCommand<>, AddLayerCommand, AddLayer, nullptr)                              \
-    C(RelayCommand<>, NewGroupCommand, NewGroup, nullptr)                              \
-    C(RelayCommand<>, DuplicateLayerCommand, DuplicateLayer, nullptr)                  \
-    C(RelayCommand<>, DeleteLayerCommand, DeleteLayer, nullptr)                        \
-    C(RelayCommand<>, MergeDownCommand, MergeDown, nullptr)                            \
-    C(RelayCommand<>, MergeSelectedLayersCommand, MergeSelectedLayers, nullptr)        \
-    C(RelayCommand<>, FlattenImageCommand, FlattenImage, nullptr)                      \
-    C(RelayCommand<>, LinkLayersCommand, LinkLayers, &MainViewModel::CanLinkSelectedLayer) \
+#define ZAMO_MAIN_VIEW_MODEL_LAYERS_COMMANDS(C)                                                  \
+    C(RelayCommand<>, UndoCommand, Undo, &MainViewModel::CanUndo)                                \
+    C(RelayCommand<>, RedoCommand, Redo, &MainViewModel::CanRedo)                                \
+    C(RelayCommand<>, AddLayerCommand, AddLayer, nullptr)                                        \
+    C(RelayCommand<>, NewGroupCommand, NewGroup, nullptr)                                        \
+    C(RelayCommand<>, DuplicateLayerCommand, DuplicateLayer, nullptr)                            \
+    C(RelayCommand<>, DeleteLayerCommand, DeleteLayer, nullptr)                                  \
+    C(RelayCommand<>, MergeDownCommand, MergeDown, nullptr)                                      \
+    C(RelayCommand<>, MergeSelectedLayersCommand, MergeSelectedLayers, nullptr)                  \
+    C(RelayCommand<>, FlattenImageCommand, FlattenImage, nullptr)                                \
+    C(RelayCommand<>, LinkLayersCommand, LinkLayers, &MainViewModel::CanLinkSelectedLayer)       \
     C(RelayCommand<>, UnlinkLayersCommand, UnlinkLayers, &MainViewModel::CanUnlinkSelectedLayer) \
-    C(RelayCommand<>, AddLayerMaskCommand, AddLayerMask, nullptr)                      \
-    C(RelayCommand<>, MoveLayerUpCommand, MoveLayerUp, nullptr)                        \
-    C(RelayCommand<>, MoveLayerDownCommand, MoveLayerDown, nullptr)                    \
-    C(RelayCommand<>, MoveLayerToTopCommand, MoveLayerToTop, nullptr)                  \
-    C(RelayCommand<>, MoveLayerToBottomCommand, MoveLayerToBottom, nullptr)            \
-    C(RelayCommand<>, ClearLayerKindFilterCommand, ClearLayerKindFilter, nullptr)      \
-    C(RelayCommand<>, ClearLayerSearchCommand, ClearLayerSearch, nullptr)              \
-    C(RelayCommand<>, NewSnapshotCommand, NewSnapshot, nullptr)                        \
+    C(RelayCommand<>, AddLayerMaskCommand, AddLayerMask, nullptr)                                \
+    C(RelayCommand<>, MoveLayerUpCommand, MoveLayerUp, nullptr)                                  \
+    C(RelayCommand<>, MoveLayerDownCommand, MoveLayerDown, nullptr)                              \
+    C(RelayCommand<>, MoveLayerToTopCommand, MoveLayerToTop, nullptr)                            \
+    C(RelayCommand<>, MoveLayerToBottomCommand, MoveLayerToBottom, nullptr)                      \
+    C(RelayCommand<>, ClearLayerKindFilterCommand, ClearLayerKindFilter, nullptr)                \
+    C(RelayCommand<>, ClearLayerSearchCommand, ClearLayerSearch, nullptr)                        \
+    C(RelayCommand<>, NewSnapshotCommand, NewSnapshot, nullptr)                                  \
     C(RelayCommand<>, RestoreHistorySnapshotCommand, RestoreHistorySnapshot, nullptr)
 
 // The command properties of MainViewModel, one row each:
@@ -114,33 +114,33 @@ class IUiDispatcher;
 
 // The per-tool options of the quick options toolbar that no other part of the
 // view model owns; the toolbar's sliders keep them in range.
-#define ZAMO_MAIN_VIEW_MODEL_QUICK_OPTIONS_PROPERTIES(P)                 \
-    P(double, RedEyeTolerance, 20.0, NoHook, NoAction)                  \
-    P(int, MagicWandTolerance, 32, NoHook, NoAction)                    \
-    P(bool, SelectionContiguous, true, NoHook, NoAction)                \
-    P(int, FloodFillTolerance, 32, NoHook, NoAction)                    \
-    P(int, PolygonSides, 5, NoHook, NoAction)                           \
-    P(int, StarPoints, 5, NoHook, NoAction)                             \
-    P(float, TextToolSize, 32.0f, NoHook, NoAction)                     \
+#define ZAMO_MAIN_VIEW_MODEL_QUICK_OPTIONS_PROPERTIES(P) \
+    P(double, RedEyeTolerance, 20.0, NoHook, NoAction)   \
+    P(int, MagicWandTolerance, 32, NoHook, NoAction)     \
+    P(bool, SelectionContiguous, true, NoHook, NoAction) \
+    P(int, FloodFillTolerance, 32, NoHook, NoAction)     \
+    P(int, PolygonSides, 5, NoHook, NoAction)            \
+    P(int, StarPoints, 5, NoHook, NoAction)              \
+    P(float, TextToolSize, 32.0f, NoHook, NoAction)      \
     P(double, GradientOpacity, 100.0, NoHook, NoAction)
 
 // The menu bar's own commands (MainViewModel.Menus.cpp).
-#define ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                    \
-    C(RelayCommand<std::string>, SwitchLanguageCommand, SwitchLanguage, nullptr)   \
-    /* The menus' names for the layer stack's own commands. */                     \
-    C(RelayCommand<>, NewLayerCommand, NewLayer, nullptr)                          \
+#define ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                   \
+    C(RelayCommand<std::string>, SwitchLanguageCommand, SwitchLanguage, nullptr) \
+    /* The menus' names for the layer stack's own commands. */                   \
+    C(RelayCommand<>, NewLayerCommand, NewLayer, nullptr)                        \
     C(RelayCommand<>, FlattenLayersCommand, FlattenLayers, nullptr)
 
 // The document file commands (MainViewModel.Files.cpp).
-#define ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                    \
-    C(AsyncRelayCommand<>, NewDocumentCommand, NewDocumentAsync, nullptr)        \
-    C(AsyncRelayCommand<>, OpenFileCommand, OpenFile, nullptr)                   \
+#define ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                          \
+    C(AsyncRelayCommand<>, NewDocumentCommand, NewDocumentAsync, nullptr)              \
+    C(AsyncRelayCommand<>, OpenFileCommand, OpenFile, nullptr)                         \
     C(AsyncRelayCommand<>, OpenCanvasSizeDialogCommand, OpenCanvasSizeDialog, nullptr) \
-    C(AsyncRelayCommand<>, OpenImageSizeDialogCommand, OpenImageSizeDialog, nullptr) \
-    C(AsyncRelayCommand<>, SaveDocumentCommand, SaveDocument, nullptr)           \
-    C(AsyncRelayCommand<>, SaveAsExecuteCommand, SaveAsExecuteAsync, nullptr)    \
-    C(AsyncRelayCommand<>, SaveCopyExecuteCommand, SaveCopyExecuteAsync, nullptr) \
-    C(AsyncRelayCommand<>, CloseDocumentCommand, CloseDocumentAsync, nullptr)      \
+    C(AsyncRelayCommand<>, OpenImageSizeDialogCommand, OpenImageSizeDialog, nullptr)   \
+    C(AsyncRelayCommand<>, SaveDocumentCommand, SaveDocument, nullptr)                 \
+    C(AsyncRelayCommand<>, SaveAsExecuteCommand, SaveAsExecuteAsync, nullptr)          \
+    C(AsyncRelayCommand<>, SaveCopyExecuteCommand, SaveCopyExecuteAsync, nullptr)      \
+    C(AsyncRelayCommand<>, CloseDocumentCommand, CloseDocumentAsync, nullptr)          \
     C(AsyncRelayCommand<>, OpenSaveBackupSettingsCommand, OpenSaveBackupSettings, nullptr)
 
 class ICommand;
@@ -298,8 +298,8 @@ public:
     // Writes a tab with a layered file back to it without asking anything;
     // false for a tab without a path or a format that would lose content.
     Task<bool> AutoSaveDocumentAsync(std::shared_ptr<DocumentViewModel> tab);
-    Task<SaveOutcome> SaveViaUnifiedFlowAsync(std::shared_ptr<EngineService> service, std::string path,
-                                              bool adoptPath, bool asCopy);
+    Task<SaveOutcome> SaveViaUnifiedFlowAsync(std::shared_ptr<EngineService> service, std::string path, bool adoptPath,
+                                              bool asCopy);
     Task<SaveOutcome> InPlaceSaveWithGuardsAsync(std::shared_ptr<EngineService> service, std::string path);
     // Backs up an existing file, then writes through the engine (which
     // replaces the file atomically). rotateBackups false keeps the ring as
@@ -381,8 +381,8 @@ public:
 
     static constexpr std::array<std::string_view, 8> ZoneProjectedPanels = {
         "Brushes", "Filters", "ToolSettings", "Properties", "Color", "Layers", "History", "Navigator"};
-    static constexpr std::array<std::string_view, 6> Slots = {"Left1Top", "Left1Bottom", "Left2Top",
-                                                              "Left2Bottom", "RightTop", "RightBottom"};
+    static constexpr std::array<std::string_view, 6> Slots = {"Left1Top",    "Left1Bottom", "Left2Top",
+                                                              "Left2Bottom", "RightTop",    "RightBottom"};
 
     std::string GetPanelZone(std::string_view panelName) const;
     void SetPanelZone(std::string_view panelName, std::string_view zone);
@@ -541,8 +541,8 @@ public:
     static constexpr int32_t RetouchFamilySlot = 24;
     static constexpr int32_t TransformFamilySlot = 29;
     static constexpr int32_t FilterFamilySlot = 30;
-    static constexpr std::array<ToolKind, 6> SelectFamilyTools = {ToolKind::Select, ToolKind::EllipseSelect,
-                                                                  ToolKind::Lasso, ToolKind::PolygonSelect,
+    static constexpr std::array<ToolKind, 6> SelectFamilyTools = {ToolKind::Select,        ToolKind::EllipseSelect,
+                                                                  ToolKind::Lasso,         ToolKind::PolygonSelect,
                                                                   ToolKind::MagneticLasso, ToolKind::MagicWand};
     static constexpr std::array<ToolKind, 3> PaintFamilyTools = {ToolKind::Brush, ToolKind::Eraser, ToolKind::Spray};
     static constexpr std::array<ToolKind, 3> RetouchFamilyTools = {ToolKind::CloneStamp, ToolKind::SpotRemoval,
@@ -661,7 +661,9 @@ public:
     // "All", then the sets' names in creation order.
     const std::vector<std::string>& SwatchSetNames() const { return swatchSetNames_; }
     const std::vector<SwatchSetData>& SwatchSets() const { return swatchSets_; }
-    bool IsSwatchSetSelected() const { return !SelectedSwatchSet().empty() && SelectedSwatchSet() != AllSwatchSetsName; }
+    bool IsSwatchSetSelected() const {
+        return !SelectedSwatchSet().empty() && SelectedSwatchSet() != AllSwatchSetsName;
+    }
     const SwatchSetData* FindSwatchSet(std::string_view name) const;
     void RebuildSwatchSetNames();
     void RestoreSwatchSets(const std::optional<std::vector<std::optional<SwatchSetData>>>& stored);
@@ -726,7 +728,6 @@ public:
     void TogglePinRecentTool(const std::string& id);
     void RemoveRecentTool(const std::string& id);
     void RefreshRecentToolChips();
-
 
     // ---- Layers panel: rows, selection, properties, stack commands and
     // ordering (MainViewModel.Layers.cpp) ----
@@ -1021,7 +1022,10 @@ private:
     bool IsDescendantRow(int32_t row, uint64_t ancestorId, const std::unordered_map<uint64_t, int32_t>& rows) const;
     bool MoveLayerSubtreeToBoundary(int32_t sourceIndex, int32_t boundary, int32_t span);
     void OnLayerRowVisibilityChanged(LayerItemViewModel& row, bool visible);
-    void ClearLayerSoloTracking() { soloLayerId_.reset(); soloRestore_.clear(); }
+    void ClearLayerSoloTracking() {
+        soloLayerId_.reset();
+        soloRestore_.clear();
+    }
     void RaiseSelectedLayerProperties();
     void FinishStackEdit(EngineService& engine, std::string_view status);
     std::vector<LayerRowPtr> layers_;

@@ -40,9 +40,7 @@ private:
 
 ManualUiDispatcher::ManualUiDispatcher() : uiThread_(std::this_thread::get_id()) {}
 
-ManualUiDispatcher::~ManualUiDispatcher() {
-    assert(timers_.empty() && "timers must not outlive their dispatcher");
-}
+ManualUiDispatcher::~ManualUiDispatcher() { assert(timers_.empty() && "timers must not outlive their dispatcher"); }
 
 void ManualUiDispatcher::Post(std::function<void()> work) {
     {
@@ -86,7 +84,8 @@ void ManualUiDispatcher::AdvanceBy(std::chrono::milliseconds duration) {
     for (;;) {
         std::shared_ptr<TimerState> next;
         for (const auto& t : timers_)
-            if (t->active && t->due <= end && (!next || std::pair(t->due, t->order) < std::pair(next->due, next->order)))
+            if (t->active && t->due <= end &&
+                (!next || std::pair(t->due, t->order) < std::pair(next->due, next->order)))
                 next = t;
         if (!next) break;
         now_ = next->due;

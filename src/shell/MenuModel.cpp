@@ -29,7 +29,8 @@ MenuEntry LiteralItem(std::string text, std::string command, std::string gesture
 }
 
 MenuEntry BoundItem(std::string headerProperty, std::string command, std::string gesture, std::string fallback) {
-    MenuEntry e = CommandEntry(&MenuEntry::BoundHeader, std::move(headerProperty), std::move(command), std::move(gesture));
+    MenuEntry e =
+        CommandEntry(&MenuEntry::BoundHeader, std::move(headerProperty), std::move(command), std::move(gesture));
     e.Literal = std::move(fallback);
     return e;
 }
@@ -82,7 +83,8 @@ MenuEntry Generated(std::string headerKey, std::string itemsSource, std::string 
 
 std::vector<MenuEntry> PluginItems(std::string_view menuName) {
     std::string flag = "Has" + std::string(menuName) + "MenuPluginItems";
-    MenuEntry items = Generated("Ui.PluginItems", std::string(menuName) + "MenuPluginItems", "InvokePluginActionCommand");
+    MenuEntry items =
+        Generated("Ui.PluginItems", std::string(menuName) + "MenuPluginItems", "InvokePluginActionCommand");
     items.VisibleWhen = flag;
     return {items, Separator(flag)};
 }
@@ -91,10 +93,9 @@ std::vector<MenuEntry> PluginItems(std::string_view menuName) {
 
 std::string GestureToPortableText(std::string_view gesture) {
     static constexpr std::pair<std::string_view, std::string_view> names[] = {
-        {"OemPlus", "="},          {"OemMinus", "-"},          {"OemSemicolon", ";"}, {"OemQuotes", "'"},
-        {"OemPeriod", "."},        {"OemComma", ","},          {"OemOpenBrackets", "["},
-        {"OemCloseBrackets", "]"}, {"Escape", "Esc"},          {"Delete", "Del"},     {"Add", "+"},
-        {"Subtract", "-"},         {"Return", "Return"},
+        {"OemPlus", "="},  {"OemMinus", "-"},        {"OemSemicolon", ";"},     {"OemQuotes", "'"}, {"OemPeriod", "."},
+        {"OemComma", ","}, {"OemOpenBrackets", "["}, {"OemCloseBrackets", "]"}, {"Escape", "Esc"},  {"Delete", "Del"},
+        {"Add", "+"},      {"Subtract", "-"},        {"Return", "Return"},
     };
     std::string result;
     size_t start = 0;
@@ -128,15 +129,15 @@ std::vector<MenuEntry> FileMenu(MenuHost host) {
     recent.ItemsSource = "RecentFiles";
     recent.EnabledWhen = "HasRecentFiles";
     menu.insert(menu.end(), {
-        Item("Ui.New", "NewDocumentCommand", "Ctrl+N"),
-        Item("Ui.Open", "OpenFileCommand", "Ctrl+O"),
-        recent,
-        Separator(),
-        Item("Ui.Save", "SaveDocumentCommand", "Ctrl+S"),
-        Item("Ui.SaveAs", "SaveAsExecuteCommand", "Ctrl+Shift+S"),
-        Item("Ui.SaveACopy", "SaveCopyExecuteCommand", "Ctrl+Alt+S"),
-        Item("Ui.QuickExportAsPNG", "QuickExportPngCommand", "Ctrl+Alt+Shift+S"),
-    });
+                                Item("Ui.New", "NewDocumentCommand", "Ctrl+N"),
+                                Item("Ui.Open", "OpenFileCommand", "Ctrl+O"),
+                                recent,
+                                Separator(),
+                                Item("Ui.Save", "SaveDocumentCommand", "Ctrl+S"),
+                                Item("Ui.SaveAs", "SaveAsExecuteCommand", "Ctrl+Shift+S"),
+                                Item("Ui.SaveACopy", "SaveCopyExecuteCommand", "Ctrl+Alt+S"),
+                                Item("Ui.QuickExportAsPNG", "QuickExportPngCommand", "Ctrl+Alt+Shift+S"),
+                            });
     // The editor view has no print entry; the main window prints.
     if (!editor) menu.push_back(Item("Ui.PrintOpen", "OpenPrintDialogCommand").Id("FilePrint"));
     MenuEntry assets = Item("Ui.GenerateAssets", "GenerateAssetsCommand").Id("FileGenerateAssets");
@@ -148,54 +149,58 @@ std::vector<MenuEntry> FileMenu(MenuHost host) {
         exit.Needs(HostCapability::AppExit);
     }
     menu.insert(menu.end(), {
-        assets,
-        Item("Ui.SaveBackupSettings", "OpenSaveBackupSettingsCommand"),
-        Item("Ui.Preferences", "OpenPreferencesCommand"),
-        Separator(),
-        Item("Ui.ImportBrushesAbrKpp", "ImportBrushesCommand"),
-        Item("Ui.PlaceEmbedded", "PlaceEmbeddedSmartObjectCommand").Enabled("HasOpenDocument"),
-        linked,
-        Item("Ui.ImportSVGAsVectorShape", "ImportSvgCommand"),
-        Item("Ui.EditSVGPath", "EnterSvgEditCommand", "Ctrl+Shift+E"),
-        Separator(),
-        Item("Ui.CloseDocument", "CloseDocumentCommand", "Ctrl+W"),
-        exit,
-    });
+                                assets,
+                                Item("Ui.SaveBackupSettings", "OpenSaveBackupSettingsCommand"),
+                                Item("Ui.Preferences", "OpenPreferencesCommand"),
+                                Separator(),
+                                Item("Ui.ImportBrushesAbrKpp", "ImportBrushesCommand"),
+                                Item("Ui.PlaceEmbedded", "PlaceEmbeddedSmartObjectCommand").Enabled("HasOpenDocument"),
+                                linked,
+                                Item("Ui.ImportSVGAsVectorShape", "ImportSvgCommand"),
+                                Item("Ui.EditSVGPath", "EnterSvgEditCommand", "Ctrl+Shift+E"),
+                                Separator(),
+                                Item("Ui.CloseDocument", "CloseDocumentCommand", "Ctrl+W"),
+                                exit,
+                            });
     return menu;
 }
 
 std::vector<MenuEntry> EditMenu(MenuHost) {
     std::vector<MenuEntry> menu = PluginItems("Edit");
-    menu.insert(menu.end(), {
-        Item("Ui.Undo", "UndoCommand", "Ctrl+Z").Enabled("CanUndo"),
-        Item("Ui.Redo", "RedoCommand", "Ctrl+Shift+Z").Enabled("CanRedo"),
-        BoundItem("FadeMenuHeader", "OpenFadeDialogCommand", "Ctrl+Shift+F", "Fade\xE2\x80\xA6")
-            .Enabled("CanFade")
-            .Id("EditFade"),
-        Separator(),
-        Item("Ui.Cut", "CutCommand", "Ctrl+X").Id("EditCut"),
-        Item("Ui.Copy", "CopyCommand", "Ctrl+C").Id("EditCopy"),
-        Item("Ui.Paste", "PasteCommand", "Ctrl+V").Id("EditPaste"),
-        Item("Ui.PasteInPlace", "PasteInPlaceCommand", "Ctrl+Shift+V").Id("EditPasteInPlace"),
-        Item("Ui.PasteAsRaster", "PasteAsRasterCommand", "Ctrl+Alt+V").Id("EditPasteAsRaster"),
-        Item("Ui.PasteStyle", "PasteSvgStyleCommand").Id("EditPasteStyle"),
-        Item("Ui.PasteSize", "PasteSvgSizeCommand").Id("EditPasteSize"),
-        Item("Ui.DuplicateWithOffset", "DuplicateWithOffsetCommand").Id("EditDuplicateWithOffset"),
-        Separator(),
-        Item("Ui.FillSelection", "FillSelectionCommand", "Shift+F5").Enabled("CanFillActiveLayerOrSelection"),
-        Item("Ui.StrokeSelection", "StrokeSelectionCommand").Enabled("CanStrokeActiveSelection"),
-        Item("Ui.FreeTransform", "FreeTransformCommand", "Ctrl+T").Enabled("CanFreeTransform").Id("EditFreeTransform"),
-        Item("Ui.TransformAgain", "TransformAgainCommand", "Ctrl+Shift+T")
-            .Enabled("CanTransformAgain")
-            .Id("EditTransformAgain"),
-        Item("Ui.StepAndRepeat", "StepAndRepeatCommand", "Ctrl+Alt+Shift+T")
-            .Enabled("CanTransformAgain")
-            .Id("EditStepAndRepeat"),
-        Item("Ui.NumericTransform", "OpenSvgTransformDialogCommand").Id("EditNumericTransform"),
-        Item("Ui.SVGFilters", "OpenSvgFilterSurfaceCommand").Id("EditSvgFilters"),
-        Separator(),
-        Item("Ui.ClearLayer", "ClearLayerCommand", "Delete").Enabled("CanClearActiveLayer"),
-    });
+    menu.insert(
+        menu.end(),
+        {
+            Item("Ui.Undo", "UndoCommand", "Ctrl+Z").Enabled("CanUndo"),
+            Item("Ui.Redo", "RedoCommand", "Ctrl+Shift+Z").Enabled("CanRedo"),
+            BoundItem("FadeMenuHeader", "OpenFadeDialogCommand", "Ctrl+Shift+F", "Fade\xE2\x80\xA6")
+                .Enabled("CanFade")
+                .Id("EditFade"),
+            Separator(),
+            Item("Ui.Cut", "CutCommand", "Ctrl+X").Id("EditCut"),
+            Item("Ui.Copy", "CopyCommand", "Ctrl+C").Id("EditCopy"),
+            Item("Ui.Paste", "PasteCommand", "Ctrl+V").Id("EditPaste"),
+            Item("Ui.PasteInPlace", "PasteInPlaceCommand", "Ctrl+Shift+V").Id("EditPasteInPlace"),
+            Item("Ui.PasteAsRaster", "PasteAsRasterCommand", "Ctrl+Alt+V").Id("EditPasteAsRaster"),
+            Item("Ui.PasteStyle", "PasteSvgStyleCommand").Id("EditPasteStyle"),
+            Item("Ui.PasteSize", "PasteSvgSizeCommand").Id("EditPasteSize"),
+            Item("Ui.DuplicateWithOffset", "DuplicateWithOffsetCommand").Id("EditDuplicateWithOffset"),
+            Separator(),
+            Item("Ui.FillSelection", "FillSelectionCommand", "Shift+F5").Enabled("CanFillActiveLayerOrSelection"),
+            Item("Ui.StrokeSelection", "StrokeSelectionCommand").Enabled("CanStrokeActiveSelection"),
+            Item("Ui.FreeTransform", "FreeTransformCommand", "Ctrl+T")
+                .Enabled("CanFreeTransform")
+                .Id("EditFreeTransform"),
+            Item("Ui.TransformAgain", "TransformAgainCommand", "Ctrl+Shift+T")
+                .Enabled("CanTransformAgain")
+                .Id("EditTransformAgain"),
+            Item("Ui.StepAndRepeat", "StepAndRepeatCommand", "Ctrl+Alt+Shift+T")
+                .Enabled("CanTransformAgain")
+                .Id("EditStepAndRepeat"),
+            Item("Ui.NumericTransform", "OpenSvgTransformDialogCommand").Id("EditNumericTransform"),
+            Item("Ui.SVGFilters", "OpenSvgFilterSurfaceCommand").Id("EditSvgFilters"),
+            Separator(),
+            Item("Ui.ClearLayer", "ClearLayerCommand", "Delete").Enabled("CanClearActiveLayer"),
+        });
     return menu;
 }
 
@@ -206,7 +211,6 @@ MenuEntry WorkspaceSubmenu() {
     workspace.AutomationId = "WindowMenuWorkspace";
     return workspace;
 }
-
 
 namespace {
 
@@ -234,33 +238,35 @@ std::vector<MenuEntry> WithPluginItems(std::string_view menuName, std::vector<Me
 }  // namespace
 
 std::vector<MenuEntry> ToolsMenu(MenuHost) {
-    return WithPluginItems("Tools", {
-        Item("Ui.KeyboardShortcuts_2", "OpenKeyboardShortcutsCommand").Id("ToolsMenuKeyboardShortcuts"),
-        Item("Ui.CalibrateCanvasPerformance", "OpenPerformanceCalibrationDialogCommand")
-            .Id("ToolsMenuCalibratePerformance"),
-        Item("Ui.SVGEditor", "EnterSvgEditCommand", "Ctrl+Shift+E"),
-        Item("Ui.HUDColorPicker", "OpenHudColorPickerCommand", "Shift+Alt+C").Id("ToolsMenuHudColorPicker"),
-        Separator(),
-        ToolItem("Ui.RectSelection", "Select", "M"),
-        ToolItem("Ui.Lasso", "Lasso", "L"),
-        ToolItem("Ui.MagicWand", "MagicWand", "W"),
-        ToolItem("Ui.Move", "Move", "T"),
-        Separator(),
-        ToolItem("Ui.Eyedropper", "Eyedropper", "I"),
-        LiteralItem("Pencil / Pen", "SelectToolCommand", "P").WithParameter("Pen"),
-        ToolItem("Ui.ArtBrush", "Brush", "B"),
-        ToolItem("Ui.Eraser", "Eraser", "E"),
-        ToolItem("Ui.Spray", "Spray"),
-        ToolItem("Ui.FloodFill", "FloodFill", "F"),
-        ToolItem("Ui.Gradient", "Gradient", "G"),
-        ToolItem("Ui.Text", "Text", "V"),
-        ToolItem("Ui.PerspectiveCrop", "PerspectiveCrop").Id("ToolsPerspectiveCrop"),
-        ToolItem("Ui.PuppetWarp", "PuppetWarp").Id("ToolsPuppetWarp"),
-        Separator(),
-        LiteralItem("\xF0\x9F\xAA\x9E Symmetry / Mirror Drawing", "ToggleMirrorCommand", "Shift+M"),
-        Separator(),
-        Item("Ui.Toggle2ColumnToolbox", "ToggleToolboxExpandedCommand"),
-    });
+    return WithPluginItems(
+        "Tools",
+        {
+            Item("Ui.KeyboardShortcuts_2", "OpenKeyboardShortcutsCommand").Id("ToolsMenuKeyboardShortcuts"),
+            Item("Ui.CalibrateCanvasPerformance", "OpenPerformanceCalibrationDialogCommand")
+                .Id("ToolsMenuCalibratePerformance"),
+            Item("Ui.SVGEditor", "EnterSvgEditCommand", "Ctrl+Shift+E"),
+            Item("Ui.HUDColorPicker", "OpenHudColorPickerCommand", "Shift+Alt+C").Id("ToolsMenuHudColorPicker"),
+            Separator(),
+            ToolItem("Ui.RectSelection", "Select", "M"),
+            ToolItem("Ui.Lasso", "Lasso", "L"),
+            ToolItem("Ui.MagicWand", "MagicWand", "W"),
+            ToolItem("Ui.Move", "Move", "T"),
+            Separator(),
+            ToolItem("Ui.Eyedropper", "Eyedropper", "I"),
+            LiteralItem("Pencil / Pen", "SelectToolCommand", "P").WithParameter("Pen"),
+            ToolItem("Ui.ArtBrush", "Brush", "B"),
+            ToolItem("Ui.Eraser", "Eraser", "E"),
+            ToolItem("Ui.Spray", "Spray"),
+            ToolItem("Ui.FloodFill", "FloodFill", "F"),
+            ToolItem("Ui.Gradient", "Gradient", "G"),
+            ToolItem("Ui.Text", "Text", "V"),
+            ToolItem("Ui.PerspectiveCrop", "PerspectiveCrop").Id("ToolsPerspectiveCrop"),
+            ToolItem("Ui.PuppetWarp", "PuppetWarp").Id("ToolsPuppetWarp"),
+            Separator(),
+            LiteralItem("\xF0\x9F\xAA\x9E Symmetry / Mirror Drawing", "ToggleMirrorCommand", "Shift+M"),
+            Separator(),
+            Item("Ui.Toggle2ColumnToolbox", "ToggleToolboxExpandedCommand"),
+        });
 }
 
 std::vector<MenuEntry> ImageMenu(MenuHost host) {
@@ -278,178 +284,194 @@ std::vector<MenuEntry> ImageMenu(MenuHost host) {
         return Radio(std::move(key), "ImageMode", std::move(flag), "ApplyImageModeCommand", std::move(name));
     };
     MenuEntry modes = Submenu("Ui.Mode_2", {
-        mode("Ui.RGBColor", "IsImageModeRgb", "rgb"),
-        mode("Ui.Grayscale", "IsImageModeGrayscale", "grayscale"),
-        mode("Ui.IndexedColor", "IsImageModeIndexed", "indexed"),
-        mode("Ui.Bitmap", "IsImageModeBitmap", "bitmap"),
-        mode("Ui.CMYKColor", "IsImageModeCmyk", "cmyk"),
-    });
-    MenuEntry adjustments = Submenu("Ui.Adjustments", {
-        literalAdjust("Brightness / Contrast\xE2\x80\xA6", "brightness_contrast"),
-        adjust("Ui.Levels", "levels"),
-        literalAdjust("Hue / Saturation\xE2\x80\xA6", "hue_saturation"),
-        adjust("Ui.BlackWhite", "black_and_white"),
-        Item("Ui.Curves", "OpenCurvesDialogCommand"),
-        Item("Ui.MatchColor", "OpenMatchColorDialogCommand").Id("ImageAdjustmentsMatchColor"),
-        Item("Ui.ColorLookup_2", "OpenColorLookupDialogCommand").Id("ImageAdjustmentsColorLookup"),
-        LiteralItem("HDR Toning\xE2\x80\xA6", "OpenHdrToningDialogCommand").Id("ImageAdjustmentsHdrToning"),
-        Separator(),
-        simple("Ui.Invert", "invert"),
-        adjust("Ui.Posterize", "posterize"),
-        adjust("Ui.Threshold", "threshold"),
-    });
+                                               mode("Ui.RGBColor", "IsImageModeRgb", "rgb"),
+                                               mode("Ui.Grayscale", "IsImageModeGrayscale", "grayscale"),
+                                               mode("Ui.IndexedColor", "IsImageModeIndexed", "indexed"),
+                                               mode("Ui.Bitmap", "IsImageModeBitmap", "bitmap"),
+                                               mode("Ui.CMYKColor", "IsImageModeCmyk", "cmyk"),
+                                           });
+    MenuEntry adjustments =
+        Submenu("Ui.Adjustments",
+                {
+                    literalAdjust("Brightness / Contrast\xE2\x80\xA6", "brightness_contrast"),
+                    adjust("Ui.Levels", "levels"),
+                    literalAdjust("Hue / Saturation\xE2\x80\xA6", "hue_saturation"),
+                    adjust("Ui.BlackWhite", "black_and_white"),
+                    Item("Ui.Curves", "OpenCurvesDialogCommand"),
+                    Item("Ui.MatchColor", "OpenMatchColorDialogCommand").Id("ImageAdjustmentsMatchColor"),
+                    Item("Ui.ColorLookup_2", "OpenColorLookupDialogCommand").Id("ImageAdjustmentsColorLookup"),
+                    LiteralItem("HDR Toning\xE2\x80\xA6", "OpenHdrToningDialogCommand").Id("ImageAdjustmentsHdrToning"),
+                    Separator(),
+                    simple("Ui.Invert", "invert"),
+                    adjust("Ui.Posterize", "posterize"),
+                    adjust("Ui.Threshold", "threshold"),
+                });
     MenuEntry rotate = Submenu("Ui.RotateCanvas", {
-        Item("Ui.Rotate90CW", "RotateClockwiseCommand"),
-        Item("Ui.Rotate90CCW", "RotateCounterClockwiseCommand"),
-        Item("Ui.Rotate180", "Rotate180Command"),
-        Item("Ui.FlipHorizontal", "FlipHorizontalCommand"),
-        Item("Ui.FlipVertical", "FlipVerticalCommand"),
-    });
-    std::vector<MenuEntry> menu = WithPluginItems("Image", {
-        modes,
-        adjustments,
-        simple("Ui.AutoTone", "auto_tone"),
-        simple("Ui.AutoContrast", "auto_contrast"),
-        simple("Ui.AutoColor", "auto_color"),
-        Separator(),
-        adjust("Ui.ReduceColors", "reduce_colors"),
-        Item("Ui.VectorizeBitmap", "OpenVectorizeDialogCommand"),
-        Item("Ui.Wavelet", "OpenWaveletDialogCommand"),
-        Separator(),
-        Item("Ui.CanvasSize", "OpenCanvasSizeDialogCommand", "Alt+Ctrl+C"),
-        Item("Ui.ImageSize", "OpenImageSizeDialogCommand", "Alt+Ctrl+I"),
-        Item("Ui.DocumentProperties", "OpenSvgDocumentPropertiesDialogCommand"),
-        Separator(),
-        Item("Ui.CropToSelection", "CropToSelectionCommand"),
-        Item("Ui.Trim", "OpenTrimDialogCommand", "Ctrl+."),
-        Item("Ui.RevealAll", "RevealAllCommand"),
-        Separator(),
-        rotate,
-        Separator(),
-        Item("Ui.FlattenImage", "FlattenLayersCommand"),
-        Separator(),
-        LiteralItem("Invert / Negative", "ApplySimpleImageFilterCommand").WithParameter("invert"),
-        Item("Ui.Duplicate", "DuplicateDocumentCommand"),
-        Item("Ui.ApplyImage", "OpenApplyImageDialogCommand"),
-    });
+                                                      Item("Ui.Rotate90CW", "RotateClockwiseCommand"),
+                                                      Item("Ui.Rotate90CCW", "RotateCounterClockwiseCommand"),
+                                                      Item("Ui.Rotate180", "Rotate180Command"),
+                                                      Item("Ui.FlipHorizontal", "FlipHorizontalCommand"),
+                                                      Item("Ui.FlipVertical", "FlipVerticalCommand"),
+                                                  });
+    std::vector<MenuEntry> menu = WithPluginItems(
+        "Image", {
+                     modes,
+                     adjustments,
+                     simple("Ui.AutoTone", "auto_tone"),
+                     simple("Ui.AutoContrast", "auto_contrast"),
+                     simple("Ui.AutoColor", "auto_color"),
+                     Separator(),
+                     adjust("Ui.ReduceColors", "reduce_colors"),
+                     Item("Ui.VectorizeBitmap", "OpenVectorizeDialogCommand"),
+                     Item("Ui.Wavelet", "OpenWaveletDialogCommand"),
+                     Separator(),
+                     Item("Ui.CanvasSize", "OpenCanvasSizeDialogCommand", "Alt+Ctrl+C"),
+                     Item("Ui.ImageSize", "OpenImageSizeDialogCommand", "Alt+Ctrl+I"),
+                     Item("Ui.DocumentProperties", "OpenSvgDocumentPropertiesDialogCommand"),
+                     Separator(),
+                     Item("Ui.CropToSelection", "CropToSelectionCommand"),
+                     Item("Ui.Trim", "OpenTrimDialogCommand", "Ctrl+."),
+                     Item("Ui.RevealAll", "RevealAllCommand"),
+                     Separator(),
+                     rotate,
+                     Separator(),
+                     Item("Ui.FlattenImage", "FlattenLayersCommand"),
+                     Separator(),
+                     LiteralItem("Invert / Negative", "ApplySimpleImageFilterCommand").WithParameter("invert"),
+                     Item("Ui.Duplicate", "DuplicateDocumentCommand"),
+                     Item("Ui.ApplyImage", "OpenApplyImageDialogCommand"),
+                 });
     // The editor view offers no channel calculations.
-    if (!editor) menu.push_back(LiteralItem("Calculations\xE2\x80\xA6", "OpenCalculationsDialogCommand").Id("ImageCalculations"));
+    if (!editor)
+        menu.push_back(
+            LiteralItem("Calculations\xE2\x80\xA6", "OpenCalculationsDialogCommand").Id("ImageCalculations"));
     MenuEntry batch = LiteralItem("Batch Encrypt / Decrypt\xE2\x80\xA6", "BatchEncryptionCommand");
     if (editor) batch.Needs(HostCapability::Encryption);
     menu.insert(menu.end(), {
-        Item("Ui.Variables", "OpenVariablesDialogCommand"),
-        Separator(),
-        Item("Ui.EncryptImage", "EncryptImageCommand"),
-        Item("Ui.DecryptImage", "DecryptImageCommand"),
-        batch,
-        Separator(),
-        Item("Ui.ImageInformation", "OpenImageInformationCommand"),
-    });
+                                Item("Ui.Variables", "OpenVariablesDialogCommand"),
+                                Separator(),
+                                Item("Ui.EncryptImage", "EncryptImageCommand"),
+                                Item("Ui.DecryptImage", "DecryptImageCommand"),
+                                batch,
+                                Separator(),
+                                Item("Ui.ImageInformation", "OpenImageInformationCommand"),
+                            });
     return menu;
 }
 
 std::vector<MenuEntry> LayerMenu(MenuHost) {
-    return WithPluginItems("Layer", {
-        Item("Ui.NewLayer", "NewLayerCommand", "Ctrl+Shift+N"),
-        Item("Ui.DuplicateLayer", "DuplicateLayerCommand", "Ctrl+J"),
-        Item("Ui.NewGroup", "NewGroupCommand").Id("LayerMenuNewGroup"),
-        Item("Ui.AddArtboard", "AddArtboardCommand").Id("LayerMenuAddArtboard"),
-        Item("Ui.RemoveLastArtboard", "RemoveLastArtboardCommand")
-            .Enabled("IsArtboardDocument")
-            .Id("LayerMenuRemoveLastArtboard"),
-        Item("Ui.RemoveArtboard", "OpenRemoveArtboardCommand").Enabled("IsArtboardDocument").Id("LayerMenuRemoveArtboard"),
-        Item("Ui.LinkLayers", "LinkLayersCommand").Enabled("CanLinkSelectedLayer").Id("LayerMenuLinkLayers"),
-        Item("Ui.UnlinkLayers", "UnlinkLayersCommand").Enabled("CanUnlinkSelectedLayer").Id("LayerMenuUnlinkLayers"),
-        Item("Ui.DeleteLayer", "DeleteLayerCommand"),
-        Separator(),
-        Item("Ui.RasterizeLayer", "RasterizeLayerCommand"),
-        Item("Ui.EditContents", "EditPlacedGraphicContentsCommand").Enabled("SelectedLayerHasPlacedGraphic"),
-        Item("Ui.ReplaceContents", "ReplacePlacedGraphicContentsCommand").Enabled("SelectedLayerHasPlacedGraphic"),
-        Item("Ui.ConvertToSmartObject", "ConvertLayerToSmartObjectCommand").Enabled("SelectedLayerCanConvertToSmartObject"),
-        Item("Ui.BlendingOptions_2", "OpenLayerStyleModalCommand").Id("LayerMenuBlendingOptions"),
-        Separator(),
-        Item("Ui.LockTransparency", "ToggleSelectedLayerLockTransparencyCommand").Id("LayerMenuLockTransparency"),
-        Separator(),
-        Item("Ui.MergeDown", "MergeDownCommand", "Ctrl+E"),
-        Item("Ui.MergeVisible", "MergeVisibleCommand"),
-        Item("Ui.FlattenAllLayers", "FlattenLayersCommand"),
-        Separator(),
-        Submenu("Ui.Arrange", {
-            Item("Ui.BringToFront", "MoveLayerToTopCommand"),
-            Item("Ui.SendToBack", "MoveLayerToBottomCommand"),
-        }),
-        Item("Ui.MoveLayerUp", "MoveLayerUpCommand"),
-        Item("Ui.MoveLayerDown", "MoveLayerDownCommand"),
-    });
+    return WithPluginItems(
+        "Layer",
+        {
+            Item("Ui.NewLayer", "NewLayerCommand", "Ctrl+Shift+N"),
+            Item("Ui.DuplicateLayer", "DuplicateLayerCommand", "Ctrl+J"),
+            Item("Ui.NewGroup", "NewGroupCommand").Id("LayerMenuNewGroup"),
+            Item("Ui.AddArtboard", "AddArtboardCommand").Id("LayerMenuAddArtboard"),
+            Item("Ui.RemoveLastArtboard", "RemoveLastArtboardCommand")
+                .Enabled("IsArtboardDocument")
+                .Id("LayerMenuRemoveLastArtboard"),
+            Item("Ui.RemoveArtboard", "OpenRemoveArtboardCommand")
+                .Enabled("IsArtboardDocument")
+                .Id("LayerMenuRemoveArtboard"),
+            Item("Ui.LinkLayers", "LinkLayersCommand").Enabled("CanLinkSelectedLayer").Id("LayerMenuLinkLayers"),
+            Item("Ui.UnlinkLayers", "UnlinkLayersCommand")
+                .Enabled("CanUnlinkSelectedLayer")
+                .Id("LayerMenuUnlinkLayers"),
+            Item("Ui.DeleteLayer", "DeleteLayerCommand"),
+            Separator(),
+            Item("Ui.RasterizeLayer", "RasterizeLayerCommand"),
+            Item("Ui.EditContents", "EditPlacedGraphicContentsCommand").Enabled("SelectedLayerHasPlacedGraphic"),
+            Item("Ui.ReplaceContents", "ReplacePlacedGraphicContentsCommand").Enabled("SelectedLayerHasPlacedGraphic"),
+            Item("Ui.ConvertToSmartObject", "ConvertLayerToSmartObjectCommand")
+                .Enabled("SelectedLayerCanConvertToSmartObject"),
+            Item("Ui.BlendingOptions_2", "OpenLayerStyleModalCommand").Id("LayerMenuBlendingOptions"),
+            Separator(),
+            Item("Ui.LockTransparency", "ToggleSelectedLayerLockTransparencyCommand").Id("LayerMenuLockTransparency"),
+            Separator(),
+            Item("Ui.MergeDown", "MergeDownCommand", "Ctrl+E"),
+            Item("Ui.MergeVisible", "MergeVisibleCommand"),
+            Item("Ui.FlattenAllLayers", "FlattenLayersCommand"),
+            Separator(),
+            Submenu("Ui.Arrange",
+                    {
+                        Item("Ui.BringToFront", "MoveLayerToTopCommand"),
+                        Item("Ui.SendToBack", "MoveLayerToBottomCommand"),
+                    }),
+            Item("Ui.MoveLayerUp", "MoveLayerUpCommand"),
+            Item("Ui.MoveLayerDown", "MoveLayerDownCommand"),
+        });
 }
 
 std::vector<MenuEntry> SelectMenu(MenuHost) {
     return WithPluginItems("Select", {
-        Item("Ui.SelectAll", "SelectAllCommand", "Ctrl+A"),
-        Item("Ui.Deselect", "DeselectCommand", "Ctrl+D"),
-        Item("Ui.Reselect", "ReselectCommand", "Ctrl+Shift+D"),
-        Item("Ui.InvertSelection", "InvertSelectionCommand", "Ctrl+Shift+I"),
-        Item("Ui.ColorRange_2", "OpenColorRangeCommand"),
-        Separator(),
-        Check("Ui.QuickMask", "QuickMaskEnabled", "Q"),
-        Separator(),
-        Submenu("Ui.Modify", {
-            Item("Ui.Border", "OpenBorderSelectionCommand"),
-            Item("Ui.Smooth", "OpenSmoothSelectionCommand"),
-            Separator(),
-            Item("Ui.Expand", "OpenGrowSelectionCommand"),
-            Item("Ui.Contract", "OpenShrinkSelectionCommand"),
-            Item("Ui.Feather", "OpenFeatherSelectionCommand"),
-        }),
-        Item("Ui.TransformSelection", "TransformSelectionCommand")
-            .Enabled("CanTransformSelection")
-            .Id("SelectTransformSelection"),
-        Separator(),
-        Item("Ui.SaveSelection", "OpenSaveSelectionCommand"),
-        Item("Ui.LoadSelection", "OpenLoadSelectionCommand"),
-    });
+                                         Item("Ui.SelectAll", "SelectAllCommand", "Ctrl+A"),
+                                         Item("Ui.Deselect", "DeselectCommand", "Ctrl+D"),
+                                         Item("Ui.Reselect", "ReselectCommand", "Ctrl+Shift+D"),
+                                         Item("Ui.InvertSelection", "InvertSelectionCommand", "Ctrl+Shift+I"),
+                                         Item("Ui.ColorRange_2", "OpenColorRangeCommand"),
+                                         Separator(),
+                                         Check("Ui.QuickMask", "QuickMaskEnabled", "Q"),
+                                         Separator(),
+                                         Submenu("Ui.Modify",
+                                                 {
+                                                     Item("Ui.Border", "OpenBorderSelectionCommand"),
+                                                     Item("Ui.Smooth", "OpenSmoothSelectionCommand"),
+                                                     Separator(),
+                                                     Item("Ui.Expand", "OpenGrowSelectionCommand"),
+                                                     Item("Ui.Contract", "OpenShrinkSelectionCommand"),
+                                                     Item("Ui.Feather", "OpenFeatherSelectionCommand"),
+                                                 }),
+                                         Item("Ui.TransformSelection", "TransformSelectionCommand")
+                                             .Enabled("CanTransformSelection")
+                                             .Id("SelectTransformSelection"),
+                                         Separator(),
+                                         Item("Ui.SaveSelection", "OpenSaveSelectionCommand"),
+                                         Item("Ui.LoadSelection", "OpenLoadSelectionCommand"),
+                                     });
 }
 
 MenuEntry BorderSubmenu() {
     auto border = [](std::string key, std::string id) {
         return Item(std::move(key), "OpenBorderFilterDialogCommand").WithParameter(std::move(id));
     };
-    return Submenu("Ui.Border_2", {
-        border("Ui.BorderOptions", "border"),
-        Separator(),
-        border("Ui.SolidBorder_2", "border"),
-        border("Ui.TwoColorFrame_2", "frame"),
-        LiteralItem("3D Bevel / Button\xE2\x80\xA6", "OpenBorderFilterDialogCommand").WithParameter("bevel_border"),
-        border("Ui.DropShadowBorder", "shadow_border"),
-        border("Ui.VignetteBorder_2", "vignette_border"),
-        border("Ui.DashedBorder_2", "dashed_border"),
-        border("Ui.RoundCorners_2", "round_corners"),
-        Separator(),
-        border("Ui.ErodeBorder_2", "erode_border"),
-        border("Ui.FadeBorder_2", "fade_border"),
-        border("Ui.IrregularBorder_2", "irregular_border"),
-        Separator(),
-        border("Ui.MetallicChrome_2", "metallic_border"),
-        border("Ui.BaroqueGoldLeafFrame_2", "gold_frame"),
-        border("Ui.WoodGrainTimberFrame_2", "wood_frame"),
-        border("Ui.CarraraMarbleBorder_2", "marble_border"),
-        border("Ui.NeonGlowBorder_2", "neon_border"),
-        border("Ui.FloralVineBorder_2", "floral_border"),
-        border("Ui.NatureBugsMotif_2", "nature_motif_border"),
-        border("Ui.ArtDecoGeometric_2", "art_deco_border"),
-        border("Ui.GreekKeyMeander_2", "greek_key_border"),
-        border("Ui.CelticKnotwork_2", "celtic_border"),
-        border("Ui.CheckerboardTile_2", "checker_border"),
-        border("Ui.PolkaDot_2", "polka_dot_border"),
-        border("Ui.HalftonePopArt_2", "halftone_border"),
-        border("Ui.TuxedoPinstripe_2", "pinstripe_border"),
-        border("Ui.35mmFilmstrip_2", "filmstrip_border"),
-        border("Ui.LeatherStitch_2", "stitch_border"),
-        border("Ui.DottedPearl_2", "pearl_border"),
-        border("Ui.AntiqueLace_2", "lace_border"),
-        border("Ui.OrnateCornerFrame_2", "ornate_corner_frame"),
-        border("Ui.ScallopedWave_2", "wave_border"),
-    });
+    return Submenu(
+        "Ui.Border_2",
+        {
+            border("Ui.BorderOptions", "border"),
+            Separator(),
+            border("Ui.SolidBorder_2", "border"),
+            border("Ui.TwoColorFrame_2", "frame"),
+            LiteralItem("3D Bevel / Button\xE2\x80\xA6", "OpenBorderFilterDialogCommand").WithParameter("bevel_border"),
+            border("Ui.DropShadowBorder", "shadow_border"),
+            border("Ui.VignetteBorder_2", "vignette_border"),
+            border("Ui.DashedBorder_2", "dashed_border"),
+            border("Ui.RoundCorners_2", "round_corners"),
+            Separator(),
+            border("Ui.ErodeBorder_2", "erode_border"),
+            border("Ui.FadeBorder_2", "fade_border"),
+            border("Ui.IrregularBorder_2", "irregular_border"),
+            Separator(),
+            border("Ui.MetallicChrome_2", "metallic_border"),
+            border("Ui.BaroqueGoldLeafFrame_2", "gold_frame"),
+            border("Ui.WoodGrainTimberFrame_2", "wood_frame"),
+            border("Ui.CarraraMarbleBorder_2", "marble_border"),
+            border("Ui.NeonGlowBorder_2", "neon_border"),
+            border("Ui.FloralVineBorder_2", "floral_border"),
+            border("Ui.NatureBugsMotif_2", "nature_motif_border"),
+            border("Ui.ArtDecoGeometric_2", "art_deco_border"),
+            border("Ui.GreekKeyMeander_2", "greek_key_border"),
+            border("Ui.CelticKnotwork_2", "celtic_border"),
+            border("Ui.CheckerboardTile_2", "checker_border"),
+            border("Ui.PolkaDot_2", "polka_dot_border"),
+            border("Ui.HalftonePopArt_2", "halftone_border"),
+            border("Ui.TuxedoPinstripe_2", "pinstripe_border"),
+            border("Ui.35mmFilmstrip_2", "filmstrip_border"),
+            border("Ui.LeatherStitch_2", "stitch_border"),
+            border("Ui.DottedPearl_2", "pearl_border"),
+            border("Ui.AntiqueLace_2", "lace_border"),
+            border("Ui.OrnateCornerFrame_2", "ornate_corner_frame"),
+            border("Ui.ScallopedWave_2", "wave_border"),
+        });
 }
 
 std::vector<MenuEntry> FilterMenu(MenuHost) {
@@ -467,36 +489,42 @@ std::vector<MenuEntry> FilterMenu(MenuHost) {
         recent,
         plugins,
         Separator(),
-        Submenu("Ui.Blur", {
-            filter("Ui.GaussianBlur_2", "gaussian_blur"),
-            filter("Ui.BoxBlur_2", "box_blur"),
-            filter("Ui.Average_2", "average"),
-            filter("Ui.MotionBlur_2", "motion_blur"),
-            filter("Ui.MedianFilter_2", "median_filter"),
-        }),
-        Submenu("Ui.Sharpen", {
-            filter("Ui.Sharpen", "sharpen"),
-            filter("Ui.UnsharpMask_2", "unsharp_mask"),
-            filter("Ui.FindEdges", "find_edges"),
-        }),
-        LiteralSubmenu("Color / Adjust", {
-            filter("Ui.BrightnessContrast", "brightness_contrast"),
-            filter("Ui.HueSaturation", "hue_saturation"),
-            filter("Ui.InvertColors", "invert"),
-            filter("Ui.Grayscale", "grayscale"),
-            filter("Ui.Sepia", "sepia"),
-        }),
-        Submenu("Ui.Stylize", {
-            filter("Ui.OilPaint_2", "oil_paint"),
-            filter("Ui.Vignette_2", "vignette"),
-        }),
-        Submenu("Ui.Retouch", {
-            Item("Ui.FrequencySeparation", "FrequencySeparationCommand").Id("FilterRetouchFrequencySeparation"),
-        }),
-        Submenu("Ui.Distort", {
-            distort("Ui.Melt", "melt"),
-            distort("Ui.Shear", "shear"),
-        }),
+        Submenu("Ui.Blur",
+                {
+                    filter("Ui.GaussianBlur_2", "gaussian_blur"),
+                    filter("Ui.BoxBlur_2", "box_blur"),
+                    filter("Ui.Average_2", "average"),
+                    filter("Ui.MotionBlur_2", "motion_blur"),
+                    filter("Ui.MedianFilter_2", "median_filter"),
+                }),
+        Submenu("Ui.Sharpen",
+                {
+                    filter("Ui.Sharpen", "sharpen"),
+                    filter("Ui.UnsharpMask_2", "unsharp_mask"),
+                    filter("Ui.FindEdges", "find_edges"),
+                }),
+        LiteralSubmenu("Color / Adjust",
+                       {
+                           filter("Ui.BrightnessContrast", "brightness_contrast"),
+                           filter("Ui.HueSaturation", "hue_saturation"),
+                           filter("Ui.InvertColors", "invert"),
+                           filter("Ui.Grayscale", "grayscale"),
+                           filter("Ui.Sepia", "sepia"),
+                       }),
+        Submenu("Ui.Stylize",
+                {
+                    filter("Ui.OilPaint_2", "oil_paint"),
+                    filter("Ui.Vignette_2", "vignette"),
+                }),
+        Submenu("Ui.Retouch",
+                {
+                    Item("Ui.FrequencySeparation", "FrequencySeparationCommand").Id("FilterRetouchFrequencySeparation"),
+                }),
+        Submenu("Ui.Distort",
+                {
+                    distort("Ui.Melt", "melt"),
+                    distort("Ui.Shear", "shear"),
+                }),
         BorderSubmenu(),
     };
 }
@@ -508,14 +536,18 @@ MenuEntry LanguageSubmenu() {
         return e;
     };
     return Submenu("Menu.View_Language", {
-        language("English", "IsLanguageEn", "en"),
-        language("T\xC3\xBCrk\xC3\xA7" "e", "IsLanguageTr", "tr"),
-        Separator(),
-        language("Espa\xC3\xB1ol", "IsLanguageEs", "es"),
-        language("Deutsch", "IsLanguageDe", "de"),
-        language("Fran\xC3\xA7" "ais", "IsLanguageFr", "fr"),
-        language("Italiano", "IsLanguageIt", "it"),
-    });
+                                             language("English", "IsLanguageEn", "en"),
+                                             language("T\xC3\xBCrk\xC3\xA7"
+                                                      "e",
+                                                      "IsLanguageTr", "tr"),
+                                             Separator(),
+                                             language("Espa\xC3\xB1ol", "IsLanguageEs", "es"),
+                                             language("Deutsch", "IsLanguageDe", "de"),
+                                             language("Fran\xC3\xA7"
+                                                      "ais",
+                                                      "IsLanguageFr", "fr"),
+                                             language("Italiano", "IsLanguageIt", "it"),
+                                         });
 }
 
 MenuEntry ThemesSubmenu() {
@@ -523,25 +555,25 @@ MenuEntry ThemesSubmenu() {
         return Item(std::move(key), "SetThemeCommand").WithParameter(std::move(preset));
     };
     return Submenu("Ui.Themes", {
-        theme("Ui.Dark", "dark"),
-        theme("Ui.Classic", "classic"),
-        theme("Ui.ProDark", "pro_dark"),
-        theme("Ui.AMOLED", "amoled"),
-        Separator(),
-        theme("Ui.ClassicLight", "classic_light"),
-        theme("Ui.ProLight", "pro_light"),
-        Separator(),
-        theme("Ui.BreezeDark", "breeze_dark"),
-        theme("Ui.BreezeLight", "breeze_light"),
-        theme("Ui.BreezeHighContrast", "breeze_high_contrast"),
-        Separator(),
-        theme("Ui.KDEBlender", "kde_blender"),
-        theme("Ui.KDEBright", "kde_bright"),
-        theme("Ui.KDEDark", "kde_dark"),
-        theme("Ui.KDEOrange", "kde_dark_orange"),
-        theme("Ui.KDEDeep", "kde_darker"),
-        theme("Ui.KDENeutral", "kde_neutral"),
-    });
+                                    theme("Ui.Dark", "dark"),
+                                    theme("Ui.Classic", "classic"),
+                                    theme("Ui.ProDark", "pro_dark"),
+                                    theme("Ui.AMOLED", "amoled"),
+                                    Separator(),
+                                    theme("Ui.ClassicLight", "classic_light"),
+                                    theme("Ui.ProLight", "pro_light"),
+                                    Separator(),
+                                    theme("Ui.BreezeDark", "breeze_dark"),
+                                    theme("Ui.BreezeLight", "breeze_light"),
+                                    theme("Ui.BreezeHighContrast", "breeze_high_contrast"),
+                                    Separator(),
+                                    theme("Ui.KDEBlender", "kde_blender"),
+                                    theme("Ui.KDEBright", "kde_bright"),
+                                    theme("Ui.KDEDark", "kde_dark"),
+                                    theme("Ui.KDEOrange", "kde_dark_orange"),
+                                    theme("Ui.KDEDeep", "kde_darker"),
+                                    theme("Ui.KDENeutral", "kde_neutral"),
+                                });
 }
 
 std::vector<MenuEntry> ViewMenu(MenuHost) {
@@ -553,88 +585,97 @@ std::vector<MenuEntry> ViewMenu(MenuHost) {
     };
     MenuEntry panels = Generated("Ui.PluginPanels", "PluginPanels", "TogglePluginPanelCommand");
     panels.VisibleWhen = "HasPluginPanels";
-    return WithPluginItems("View", {
-        Item("Ui.ImageViewer", "OpenViewerCommand", "Shift+V"),
-        panels,
-        Separator(),
-        Item("Ui.ZoomIn", "ZoomInCommand", "Ctrl+Alt++").Id("ViewZoomIn"),
-        Item("Ui.ZoomOut", "ZoomOutCommand", "Ctrl+Alt+-").Id("ViewZoomOut"),
-        Item("Ui.FitToScreen", "ZoomFitCommand", "Ctrl+Alt+D0").Id("ViewZoomFit"),
-        Item("Ui.ActualPixels100", "ZoomActualPixelsCommand", "Ctrl+Alt+D1").Id("ViewZoomActualPixels"),
-        Separator(),
-        Item("Ui.RotateViewLeft", "RotateViewLeftCommand").Id("ViewRotateLeft"),
-        Item("Ui.RotateViewRight", "RotateViewRightCommand").Id("ViewRotateRight"),
-        Item("Ui.ResetViewRotation", "ResetViewRotationCommand").Id("ViewRotateReset"),
-        Separator(),
-        Item("Ui.InterfaceZoomIn", "UiScaleIncreaseCommand", "Ctrl++").Id("ViewUiZoomIn"),
-        Item("Ui.InterfaceZoomOut", "UiScaleDecreaseCommand", "Ctrl+-").Id("ViewUiZoomOut"),
-        Item("Ui.ResetInterfaceZoom100", "UiScaleResetCommand", "Ctrl+D0").Id("ViewUiZoomReset"),
-        Separator(),
-        Submenu("Ui.Density", {
-            density("Ui.Comfortable", "IsUiDensityComfortable", "Comfortable"),
-            density("Ui.Compact", "IsUiDensityCompact", "Compact"),
-        }),
-        LanguageSubmenu(),
-        CheckId("Ui.FullScreen", "IsFullScreenActive", "ViewFullScreen"),
-        CheckId("Ui.Rulers", "RulersEnabled", "ViewRulers", "Ctrl+R"),
-        CheckId("Ui.Guides", "GuidesEnabled", "ViewGuides", "Ctrl+OemSemicolon"),
-        CheckId("Ui.Grid", "GridEnabled", "ViewGrid", "Ctrl+OemQuotes"),
-        Submenu("Ui.GridSpacing", {
-            valued("Ui.10Px", "SetGridSpacingCommand", "10", "ViewGridSpacing10"),
-            valued("Ui.25Px", "SetGridSpacingCommand", "25", "ViewGridSpacing25"),
-            valued("Ui.50Px", "SetGridSpacingCommand", "50", "ViewGridSpacing50"),
-            valued("Ui.100Px", "SetGridSpacingCommand", "100", "ViewGridSpacing100"),
-        }),
-        CheckId("Ui.Snap", "SnapEnabled", "ViewSnap"),
-        Submenu("Ui.SnapOptions", {
-            CheckId("Ui.SnapToGrid", "SnapToGrid", "ViewSnapToGrid"),
-            CheckId("Ui.SnapToAnchors", "SnapToAnchors", "ViewSnapToAnchors"),
-            CheckId("Ui.SnapToCanvas", "SnapToCanvas", "ViewSnapToCanvas"),
-            CheckId("Ui.SnapToObjects", "SnapToObjects", "ViewSnapToObjects"),
+    return WithPluginItems(
+        "View",
+        {
+            Item("Ui.ImageViewer", "OpenViewerCommand", "Shift+V"),
+            panels,
             Separator(),
-            Submenu("Ui.SnapDistance", {
-                valued("Ui.AutoScreen", "SetSnapDistanceCommand", "0", "ViewSnapDistanceAuto"),
-                valued("Ui.1Unit", "SetSnapDistanceCommand", "1", "ViewSnapDistance1"),
-                valued("Ui.2Units", "SetSnapDistanceCommand", "2", "ViewSnapDistance2"),
-                valued("Ui.5Units", "SetSnapDistanceCommand", "5", "ViewSnapDistance5"),
-                valued("Ui.10Units", "SetSnapDistanceCommand", "10", "ViewSnapDistance10"),
-            }),
-        }).Id("ViewSnapOptions"),
-        CheckId("Ui.FlipHorizontal", "ViewFlipHorizontal", "ViewFlipHorizontal"),
-        CheckId("Ui.FlipVertical", "ViewFlipVertical", "ViewFlipVertical"),
-        CheckId("Ui.FlickPanning", "FlickPanningEnabled", "ViewFlickPanning"),
-        Separator(),
-        Item("Ui.DarkTheme", "SetDarkThemeCommand"),
-        Item("Ui.LightTheme", "SetLightThemeCommand"),
-        Separator(),
-        ThemesSubmenu(),
-    });
+            Item("Ui.ZoomIn", "ZoomInCommand", "Ctrl+Alt++").Id("ViewZoomIn"),
+            Item("Ui.ZoomOut", "ZoomOutCommand", "Ctrl+Alt+-").Id("ViewZoomOut"),
+            Item("Ui.FitToScreen", "ZoomFitCommand", "Ctrl+Alt+D0").Id("ViewZoomFit"),
+            Item("Ui.ActualPixels100", "ZoomActualPixelsCommand", "Ctrl+Alt+D1").Id("ViewZoomActualPixels"),
+            Separator(),
+            Item("Ui.RotateViewLeft", "RotateViewLeftCommand").Id("ViewRotateLeft"),
+            Item("Ui.RotateViewRight", "RotateViewRightCommand").Id("ViewRotateRight"),
+            Item("Ui.ResetViewRotation", "ResetViewRotationCommand").Id("ViewRotateReset"),
+            Separator(),
+            Item("Ui.InterfaceZoomIn", "UiScaleIncreaseCommand", "Ctrl++").Id("ViewUiZoomIn"),
+            Item("Ui.InterfaceZoomOut", "UiScaleDecreaseCommand", "Ctrl+-").Id("ViewUiZoomOut"),
+            Item("Ui.ResetInterfaceZoom100", "UiScaleResetCommand", "Ctrl+D0").Id("ViewUiZoomReset"),
+            Separator(),
+            Submenu("Ui.Density",
+                    {
+                        density("Ui.Comfortable", "IsUiDensityComfortable", "Comfortable"),
+                        density("Ui.Compact", "IsUiDensityCompact", "Compact"),
+                    }),
+            LanguageSubmenu(),
+            CheckId("Ui.FullScreen", "IsFullScreenActive", "ViewFullScreen"),
+            CheckId("Ui.Rulers", "RulersEnabled", "ViewRulers", "Ctrl+R"),
+            CheckId("Ui.Guides", "GuidesEnabled", "ViewGuides", "Ctrl+OemSemicolon"),
+            CheckId("Ui.Grid", "GridEnabled", "ViewGrid", "Ctrl+OemQuotes"),
+            Submenu("Ui.GridSpacing",
+                    {
+                        valued("Ui.10Px", "SetGridSpacingCommand", "10", "ViewGridSpacing10"),
+                        valued("Ui.25Px", "SetGridSpacingCommand", "25", "ViewGridSpacing25"),
+                        valued("Ui.50Px", "SetGridSpacingCommand", "50", "ViewGridSpacing50"),
+                        valued("Ui.100Px", "SetGridSpacingCommand", "100", "ViewGridSpacing100"),
+                    }),
+            CheckId("Ui.Snap", "SnapEnabled", "ViewSnap"),
+            Submenu("Ui.SnapOptions",
+                    {
+                        CheckId("Ui.SnapToGrid", "SnapToGrid", "ViewSnapToGrid"),
+                        CheckId("Ui.SnapToAnchors", "SnapToAnchors", "ViewSnapToAnchors"),
+                        CheckId("Ui.SnapToCanvas", "SnapToCanvas", "ViewSnapToCanvas"),
+                        CheckId("Ui.SnapToObjects", "SnapToObjects", "ViewSnapToObjects"),
+                        Separator(),
+                        Submenu("Ui.SnapDistance",
+                                {
+                                    valued("Ui.AutoScreen", "SetSnapDistanceCommand", "0", "ViewSnapDistanceAuto"),
+                                    valued("Ui.1Unit", "SetSnapDistanceCommand", "1", "ViewSnapDistance1"),
+                                    valued("Ui.2Units", "SetSnapDistanceCommand", "2", "ViewSnapDistance2"),
+                                    valued("Ui.5Units", "SetSnapDistanceCommand", "5", "ViewSnapDistance5"),
+                                    valued("Ui.10Units", "SetSnapDistanceCommand", "10", "ViewSnapDistance10"),
+                                }),
+                    })
+                .Id("ViewSnapOptions"),
+            CheckId("Ui.FlipHorizontal", "ViewFlipHorizontal", "ViewFlipHorizontal"),
+            CheckId("Ui.FlipVertical", "ViewFlipVertical", "ViewFlipVertical"),
+            CheckId("Ui.FlickPanning", "FlickPanningEnabled", "ViewFlickPanning"),
+            Separator(),
+            Item("Ui.DarkTheme", "SetDarkThemeCommand"),
+            Item("Ui.LightTheme", "SetLightThemeCommand"),
+            Separator(),
+            ThemesSubmenu(),
+        });
 }
 
 std::vector<MenuEntry> WindowMenu(MenuHost) {
     auto panel = [](std::string key, std::string command, std::string gesture = {}) {
         return Item(std::move(key), std::move(command), std::move(gesture));
     };
-    return WithPluginItems("Window", {
-        WorkspaceSubmenu(),
-        Separator(),
-        Submenu("Ui.TogglePanels", {
-            panel("Ui.BrushesTips", "ToggleBrushesPanelCommand", "F5"),
-            panel("Ui.ToolSettings", "ToggleToolSettingsPanelCommand", "F4"),
-            panel("Ui.Properties", "TogglePropertiesPanelCommand"),
-            panel("Ui.Filters", "ToggleFiltersPanelCommand"),
-            panel("Ui.ColorPalette_2", "ToggleColorPaletteCommand", "F6"),
-            panel("Ui.Layers", "ToggleLayersCommand", "F7"),
-            panel("Ui.History", "ToggleHistoryCommand"),
-            panel("Ui.Navigator", "ToggleNavigatorCommand"),
-            panel("Ui.Paths", "TogglePathsCommand"),
-            panel("Ui.Slices", "ToggleSlicesCommand"),
-            panel("Ui.Resources", "ToggleResourcesCommand"),
-            LiteralItem("Notes\xE2\x80\xA6", "OpenNotesDialogCommand").Id("WindowMenuNotes"),
-        }),
-        Separator(),
-        Item("Ui.ResetAllPanelsToDefault", "ApplyDefaultWorkspaceCommand"),
-    });
+    return WithPluginItems(
+        "Window", {
+                      WorkspaceSubmenu(),
+                      Separator(),
+                      Submenu("Ui.TogglePanels",
+                              {
+                                  panel("Ui.BrushesTips", "ToggleBrushesPanelCommand", "F5"),
+                                  panel("Ui.ToolSettings", "ToggleToolSettingsPanelCommand", "F4"),
+                                  panel("Ui.Properties", "TogglePropertiesPanelCommand"),
+                                  panel("Ui.Filters", "ToggleFiltersPanelCommand"),
+                                  panel("Ui.ColorPalette_2", "ToggleColorPaletteCommand", "F6"),
+                                  panel("Ui.Layers", "ToggleLayersCommand", "F7"),
+                                  panel("Ui.History", "ToggleHistoryCommand"),
+                                  panel("Ui.Navigator", "ToggleNavigatorCommand"),
+                                  panel("Ui.Paths", "TogglePathsCommand"),
+                                  panel("Ui.Slices", "ToggleSlicesCommand"),
+                                  panel("Ui.Resources", "ToggleResourcesCommand"),
+                                  LiteralItem("Notes\xE2\x80\xA6", "OpenNotesDialogCommand").Id("WindowMenuNotes"),
+                              }),
+                      Separator(),
+                      Item("Ui.ResetAllPanelsToDefault", "ApplyDefaultWorkspaceCommand"),
+                  });
 }
 
 std::vector<MenuEntry> AiMenu(MenuHost host) {
@@ -644,36 +685,42 @@ std::vector<MenuEntry> AiMenu(MenuHost host) {
                                       .WithParameter("SmartSelect")
                                 : ToolItem("Ui.SmartObjectSelectAI", "SmartSelect");
     return {
-        Submenu("Ui.Generation", {
-            // Ctrl+Shift+F is Fade's; a key that may send the image to a
-            // remote service is not shared with a local edit.
-            Item("Ui.GenerativeFill_2", "ExecuteGenerativeFillCommand"),
-            Item("Ui.AIInpaint", "OpenAiPixelPanelCommand"),
-        }),
-        Submenu("Ui.RemoveRetouch", {
-            Item("Ui.AISmartPatch", "OpenAiSmartPatchCommand"),
-            ToolItem("Ui.AIObjectRemovalTool", "AiObjectRemoval"),
-            ToolItem("Ui.SpotRemovalToolNoAI", "SpotRemoval"),
-        }),
-        Submenu("Ui.Select", {
-            ToolItem("Ui.AIVisionSelect", "VisionSelect"),
-            smartSelect,
-        }),
+        Submenu("Ui.Generation",
+                {
+                    // Ctrl+Shift+F is Fade's; a key that may send the image to a
+                    // remote service is not shared with a local edit.
+                    Item("Ui.GenerativeFill_2", "ExecuteGenerativeFillCommand"),
+                    Item("Ui.AIInpaint", "OpenAiPixelPanelCommand"),
+                }),
+        Submenu("Ui.RemoveRetouch",
+                {
+                    Item("Ui.AISmartPatch", "OpenAiSmartPatchCommand"),
+                    ToolItem("Ui.AIObjectRemovalTool", "AiObjectRemoval"),
+                    ToolItem("Ui.SpotRemovalToolNoAI", "SpotRemoval"),
+                }),
+        Submenu("Ui.Select",
+                {
+                    ToolItem("Ui.AIVisionSelect", "VisionSelect"),
+                    smartSelect,
+                }),
         Separator(),
-        Submenu("Ui.Assistant", {
-            Item("Ui.AIAssistant", "OpenAiChatPanelCommand"),
-            Item("Ui.AnalyzeSelectionWithOllama", "AnalyzeSelectionWithOllamaCommand"),
-            Item("Ui.VisionAnalytics", "VisionAnalyticsCommand"),
-        }),
-        Submenu("Ui.Script", {
-            Item("Ui.ZAMOScript", "OpenScriptPanelCommand"),
-        }),
+        Submenu("Ui.Assistant",
+                {
+                    Item("Ui.AIAssistant", "OpenAiChatPanelCommand"),
+                    Item("Ui.AnalyzeSelectionWithOllama", "AnalyzeSelectionWithOllamaCommand"),
+                    Item("Ui.VisionAnalytics", "VisionAnalyticsCommand"),
+                }),
+        Submenu("Ui.Script",
+                {
+                    Item("Ui.ZAMOScript", "OpenScriptPanelCommand"),
+                }),
         Separator(),
-        Submenu("Ui.Connections", {
-            Item("Ui.ConnectComfyUIServer", "ConnectComfyServerCommand"),
-            Item("Ui.FetchOpenAIModels", "FetchOpenAiModelsCommand"),
-            Item("Ui.ForgetOpenAIKey", "ForgetOpenAiKeyCommand"),
-        }),
+        Submenu("Ui.Connections",
+                {
+                    Item("Ui.ConnectComfyUIServer", "ConnectComfyServerCommand"),
+                    Item("Ui.FetchOpenAIModels", "FetchOpenAiModelsCommand"),
+                    Item("Ui.ForgetOpenAIKey", "ForgetOpenAiKeyCommand"),
+                }),
     };
 }
 

@@ -41,11 +41,26 @@ struct MenuEntry {
     std::string AutomationId;
     std::vector<MenuEntry> Children;
 
-    MenuEntry& Enabled(std::string flag) { EnabledWhen = std::move(flag); return *this; }
-    MenuEntry& Visible(std::string flag) { VisibleWhen = std::move(flag); return *this; }
-    MenuEntry& Id(std::string id) { AutomationId = std::move(id); return *this; }
-    MenuEntry& Needs(HostCapability capability) { Capability = capability; return *this; }
-    MenuEntry& WithParameter(std::string parameter) { Parameter = std::move(parameter); return *this; }
+    MenuEntry& Enabled(std::string flag) {
+        EnabledWhen = std::move(flag);
+        return *this;
+    }
+    MenuEntry& Visible(std::string flag) {
+        VisibleWhen = std::move(flag);
+        return *this;
+    }
+    MenuEntry& Id(std::string id) {
+        AutomationId = std::move(id);
+        return *this;
+    }
+    MenuEntry& Needs(HostCapability capability) {
+        Capability = capability;
+        return *this;
+    }
+    MenuEntry& WithParameter(std::string parameter) {
+        Parameter = std::move(parameter);
+        return *this;
+    }
 
     bool operator==(const MenuEntry&) const = default;
 };

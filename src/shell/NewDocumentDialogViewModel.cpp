@@ -66,12 +66,9 @@ NewDocumentDialogViewModel::NewDocumentDialogViewModel()
 
 double NewDocumentDialogViewModel::PixelsPerUnit() const {
     switch (unit_) {
-        case LengthUnit::Inches:
-            return dpi_;
-        case LengthUnit::Centimeters:
-            return dpi_ / 2.54;
-        case LengthUnit::Pixels:
-            break;
+        case LengthUnit::Inches: return dpi_;
+        case LengthUnit::Centimeters: return dpi_ / 2.54;
+        case LengthUnit::Pixels: break;
     }
     return 1;
 }

@@ -87,30 +87,31 @@ protected:
 // (initialised to Default), the getter Name(), the setter SetName(value) with
 // the six steps of SetProperty, and an entry of the descriptor list.
 // Types and defaults must not contain bare commas (use an alias).
-#define ZAMO_PROPERTY_MEMBERS(Type, Name, Default, Hook, AfterChanged)                                  \
-public:                                                                                                \
-    const Type& Name() const { return Name##_; }                                                      \
-    void Set##Name(const Type& value) {                                                                \
-        this->SetProperty(Name##_, value, #Name, [this](const Type& v) { this->Hook(v); }, [this] { this->AfterChanged(); }); \
-    }                                                                                                  \
-                                                                                                       \
-private:                                                                                               \
+#define ZAMO_PROPERTY_MEMBERS(Type, Name, Default, Hook, AfterChanged)                                          \
+public:                                                                                                         \
+    const Type& Name() const { return Name##_; }                                                                \
+    void Set##Name(const Type& value) {                                                                         \
+        this->SetProperty(                                                                                      \
+            Name##_, value, #Name, [this](const Type& v) { this->Hook(v); }, [this] { this->AfterChanged(); }); \
+    }                                                                                                           \
+                                                                                                                \
+private:                                                                                                        \
     Type Name##_ = Default;
 
 #define ZAMO_PROPERTY_DESCRIPTOR(Type, Name, Default, Hook, AfterChanged) \
     ::zamo::PropertyDescriptor{#Name, #Type, #Hook, #AfterChanged},
 
 #define ZAMO_PROPERTY_LOOKUP(Type, Name, Default, Hook, AfterChanged) \
-    if constexpr (std::is_same_v<T, Type>) {                           \
-        if (name == #Name) return &Name##_;                            \
+    if constexpr (std::is_same_v<T, Type>) {                          \
+        if (name == #Name) return &Name##_;                           \
     }
 
 #define ZAMO_PROPERTY_ASSIGN(Type, Name, Default, Hook, AfterChanged) \
-    if constexpr (std::is_same_v<T, Type>) {                           \
-        if (name == #Name) {                                           \
-            Set##Name(value);                                          \
-            return true;                                               \
-        }                                                              \
+    if constexpr (std::is_same_v<T, Type>) {                          \
+        if (name == #Name) {                                          \
+            Set##Name(value);                                         \
+            return true;                                              \
+        }                                                             \
     }
 
 // Inside the class body: every row's members, the static PropertyList() with
@@ -118,22 +119,22 @@ private:                                                                        
 // bind through: FindProperty<T>(name) is the value of the property of that
 // name and type (nullptr when there is none), SetPropertyByName<T> runs its
 // setter and says whether such a property exists.
-#define ZAMO_OBSERVABLE_PROPERTIES(TABLE)                                            \
-    TABLE(ZAMO_PROPERTY_MEMBERS)                                                     \
-public:                                                                              \
-    static std::span<const ::zamo::PropertyDescriptor> PropertyList() {              \
+#define ZAMO_OBSERVABLE_PROPERTIES(TABLE)                                                       \
+    TABLE(ZAMO_PROPERTY_MEMBERS)                                                                \
+public:                                                                                         \
+    static std::span<const ::zamo::PropertyDescriptor> PropertyList() {                         \
         static constexpr ::zamo::PropertyDescriptor list[] = {TABLE(ZAMO_PROPERTY_DESCRIPTOR)}; \
-        return list;                                                                 \
-    }                                                                                \
-    template <typename T>                                                            \
-    const T* FindProperty(std::string_view name) const {                             \
-        TABLE(ZAMO_PROPERTY_LOOKUP)                                                  \
-        return nullptr;                                                              \
-    }                                                                                \
-    template <typename T>                                                            \
-    bool SetPropertyByName(std::string_view name, const T& value) {                  \
-        TABLE(ZAMO_PROPERTY_ASSIGN)                                                  \
-        return false;                                                                \
+        return list;                                                                            \
+    }                                                                                           \
+    template <typename T>                                                                       \
+    const T* FindProperty(std::string_view name) const {                                        \
+        TABLE(ZAMO_PROPERTY_LOOKUP)                                                             \
+        return nullptr;                                                                         \
+    }                                                                                           \
+    template <typename T>                                                                       \
+    bool SetPropertyByName(std::string_view name, const T& value) {                             \
+        TABLE(ZAMO_PROPERTY_ASSIGN)                                                             \
+        return false;                                                                           \
     }
 
 }  // namespace zamo

@@ -34,16 +34,15 @@ AvaloniaBackend SelectAvaloniaBackend(const IEnvironment& environment);
 
 // Whether WSL_DISTRO_NAME is set or the kernel release names "microsoft" in
 // any letter case; false when the release file cannot be read.
-bool IsWsl(const IEnvironment& environment,
-           const std::filesystem::path& osReleasePath = "/proc/sys/kernel/osrelease");
+bool IsWsl(const IEnvironment& environment, const std::filesystem::path& osReleasePath = "/proc/sys/kernel/osrelease");
 
 // The rendering modes to try in turn, from ZAMO_AVALONIA_RENDER_MODE (or the
 // legacy DURV_AVALONIA_RENDER_MODE when that is not set at all).
 std::vector<X11RenderingMode> SelectX11RenderingModes(const IEnvironment& environment);
 std::vector<Win32RenderingMode> SelectWin32RenderingModes(const IEnvironment& environment);
-inline constexpr Win32CompositionMode Win32CompositionModes[] = {
-    Win32CompositionMode::WinUIComposition, Win32CompositionMode::DirectComposition,
-    Win32CompositionMode::RedirectionSurface};
+inline constexpr Win32CompositionMode Win32CompositionModes[] = {Win32CompositionMode::WinUIComposition,
+                                                                 Win32CompositionMode::DirectComposition,
+                                                                 Win32CompositionMode::RedirectionSurface};
 
 // The toolkit's GPU resource cache limit, 512 MiB.
 inline constexpr int64_t MaxGpuResourceSizeBytes = 536'870'912;

@@ -36,8 +36,10 @@ bool ReadValue(const JsonValue& v, std::string& target) {
     return v.IsString() || v.IsNull();
 }
 bool ReadValue(const JsonValue& v, std::optional<std::string>& target) {
-    if (v.IsNull()) target.reset();
-    else if (v.IsString()) target = v.GetString();
+    if (v.IsNull())
+        target.reset();
+    else if (v.IsString())
+        target = v.GetString();
     return v.IsString() || v.IsNull();
 }
 template <typename Integer>
@@ -121,9 +123,8 @@ const std::vector<Field<BrushPayload>>& BrushFields() {
 const std::vector<Field<VectorPayload>>& VectorFields() {
     using P = VectorPayload;
     static const std::vector<Field<P>> fields{
-        ZAMO_FIELD(P, StrokeWidth), ZAMO_FIELD(P, Fill),   ZAMO_FIELD(P, Opacity),
-        ZAMO_FIELD(P, Radius),           ZAMO_FIELD(P, Points), ZAMO_FIELD(P, Sides),
-        ZAMO_FIELD(P, CustomShapeIndex), ZAMO_FIELD(P, CreateMode),
+        ZAMO_FIELD(P, StrokeWidth), ZAMO_FIELD(P, Fill),  ZAMO_FIELD(P, Opacity),          ZAMO_FIELD(P, Radius),
+        ZAMO_FIELD(P, Points),      ZAMO_FIELD(P, Sides), ZAMO_FIELD(P, CustomShapeIndex), ZAMO_FIELD(P, CreateMode),
     };
     return fields;
 }
@@ -135,7 +136,7 @@ const std::vector<Field<FillPayload>>& FillFields() {
 
 const std::vector<Field<GradientPayload>>& GradientFields() {
     static const std::vector<Field<GradientPayload>> fields{ZAMO_FIELD(GradientPayload, GradientType),
-                                                             ZAMO_FIELD(GradientPayload, Opacity)};
+                                                            ZAMO_FIELD(GradientPayload, Opacity)};
     return fields;
 }
 
@@ -146,7 +147,7 @@ const std::vector<Field<TextPayload>>& TextFields() {
 
 const std::vector<Field<SpecialPayload>>& SpecialFields() {
     static const std::vector<Field<SpecialPayload>> fields{ZAMO_FIELD(SpecialPayload, Size),
-                                                            ZAMO_FIELD(SpecialPayload, Opacity)};
+                                                           ZAMO_FIELD(SpecialPayload, Opacity)};
     return fields;
 }
 
@@ -162,13 +163,20 @@ const char* Discriminator(const SnapshotPayload& payload) {
 
 template <typename P>
 const std::vector<Field<P>>& FieldsOf() {
-    if constexpr (std::is_same_v<P, BrushPayload>) return BrushFields();
-    else if constexpr (std::is_same_v<P, VectorPayload>) return VectorFields();
-    else if constexpr (std::is_same_v<P, FillPayload>) return FillFields();
-    else if constexpr (std::is_same_v<P, GradientPayload>) return GradientFields();
-    else if constexpr (std::is_same_v<P, TextPayload>) return TextFields();
-    else if constexpr (std::is_same_v<P, SpecialPayload>) return SpecialFields();
-    else return NoFields();
+    if constexpr (std::is_same_v<P, BrushPayload>)
+        return BrushFields();
+    else if constexpr (std::is_same_v<P, VectorPayload>)
+        return VectorFields();
+    else if constexpr (std::is_same_v<P, FillPayload>)
+        return FillFields();
+    else if constexpr (std::is_same_v<P, GradientPayload>)
+        return GradientFields();
+    else if constexpr (std::is_same_v<P, TextPayload>)
+        return TextFields();
+    else if constexpr (std::is_same_v<P, SpecialPayload>)
+        return SpecialFields();
+    else
+        return NoFields();
 }
 
 bool IsDefinedStyle(BrushStyle style) {

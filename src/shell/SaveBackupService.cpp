@@ -8,8 +8,8 @@
 #include <string>
 #include <system_error>
 
-#include "shell/OptionalText.h"
 #include "core/Files.h"
+#include "shell/OptionalText.h"
 
 namespace zamo::SaveBackupService {
 

@@ -17,9 +17,8 @@ SaveSettingsData Load() {
 
 SaveSettingsData Load(const std::filesystem::path& path) {
     std::optional<SaveSettingsData> record;
-    SettingsRecovery::ReadFile(path, [&](std::string_view text) {
-        record = AppSettingsJsonContext::Deserialize<SaveSettingsData>(text);
-    });
+    SettingsRecovery::ReadFile(
+        path, [&](std::string_view text) { record = AppSettingsJsonContext::Deserialize<SaveSettingsData>(text); });
     return record.value_or(SaveSettingsData{});
 }
 

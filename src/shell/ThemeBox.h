@@ -18,8 +18,8 @@ struct ThemeBox {
     ThemeColor AppBackground, PanelBackground, PanelHeader, PanelBorder, ButtonBackground, ButtonHover, ButtonActive,
         TextPrimaryBrush, TextSecondaryBrush, TextMuted, AccentBrush, Selection, BgRecessed, BgElevated, CheckerA,
         CheckerB, StyleSurface, StyleSurfaceAlt, StyleField, StyleFieldBorder, StyleSliderTrack, StyleSliderFill,
-        StyleButton, StyleButtonBorder, StyleButtonHover, StyleHeader, StyleListSelected, StyleText,
-        StyleTextSecondary, StyleDivider;
+        StyleButton, StyleButtonBorder, StyleButtonHover, StyleHeader, StyleListSelected, StyleText, StyleTextSecondary,
+        StyleDivider;
 };
 
 // One palette token: the resource key the styles read and the value of a

@@ -49,26 +49,25 @@ ThemeBox LegacyStandard(const ThemePreset& p, ThemeColor bgApp, ThemeColor bgPan
                         ThemeColor borderLow, ThemeColor borderHigh, ThemeColor textPrimary, ThemeColor textSecondary,
                         ThemeColor textDisabled) {
     return Legacy(p, bgApp, bgPanel, bgHover, bgActive, accent, accentHover, C_AccentGreen, danger, borderLow,
-                  borderHigh, textPrimary, textSecondary, textDisabled, C_MenuBg, C_MenuHover, C_Black,
-                  C_MenuShortcut, bgActive, borderLow, textDisabled, Blend(bgPanel, accent, 0.18));
+                  borderHigh, textPrimary, textSecondary, textDisabled, C_MenuBg, C_MenuHover, C_Black, C_MenuShortcut,
+                  bgActive, borderLow, textDisabled, Blend(bgPanel, accent, 0.18));
 }
 
 std::vector<std::pair<std::string, ThemeBox>> BuildBoxes() {
     using namespace ThemePresets;
     std::vector<ThemeBox> boxes;
     boxes.push_back(Legacy(Dark, H(0x1C1C1C), H(0x272727), H(0x383838), H(0x303030), H(0x499EFF), H(0x59ADFF),
-                           C_AccentGreen, H(0xE74B3B), H(0x2D2D2D), H(0x3F3F3F), H(0xDFDFDF), H(0x999999),
-                           H(0x666666), C_MenuBg, C_MenuHover, C_Black, C_MenuShortcut, H(0x303030), H(0x2E2E2E),
-                           H(0x666666), H(0x3A5E8F)));
+                           C_AccentGreen, H(0xE74B3B), H(0x2D2D2D), H(0x3F3F3F), H(0xDFDFDF), H(0x999999), H(0x666666),
+                           C_MenuBg, C_MenuHover, C_Black, C_MenuShortcut, H(0x303030), H(0x2E2E2E), H(0x666666),
+                           H(0x3A5E8F)));
     boxes.push_back(LegacyStandard(Classic, H(0x19191B), H(0x2D2D31), H(0x3A3A3E), H(0x353539), H(0x3878DC),
                                    H(0x4284E5), H(0xCC3333), H(0x28282A), H(0x404044), H(0xE0E0E0), H(0x939397),
                                    H(0x59595B)));
     boxes.push_back(LegacyStandard(ProDark, H(0x131210), H(0x22231E), H(0x33352C), H(0x292A24), H(0xE69531),
                                    H(0xEFA342), H(0xC63844), H(0x2A2B23), H(0x3D4036), H(0xF8F8EF), H(0x939587),
                                    H(0x595954)));
-    boxes.push_back(LegacyStandard(Amoled, H(0x15131E), H(0x232531), H(0x353646), H(0x2B2D39), H(0xFF79C5),
-                                   H(0xFF87D1), H(0xC0384A), H(0x2C2D39), H(0x444657), H(0xF8F8F1), H(0x9597AA),
-                                   H(0x595960)));
+    boxes.push_back(LegacyStandard(Amoled, H(0x15131E), H(0x232531), H(0x353646), H(0x2B2D39), H(0xFF79C5), H(0xFF87D1),
+                                   H(0xC0384A), H(0x2C2D39), H(0x444657), H(0xF8F8F1), H(0x9597AA), H(0x595960)));
     boxes.push_back(LegacyStandard(ClassicLight, H(0xFCF6E2), H(0xFFF9EB), H(0xEDE8D4), H(0xDFDAC6), H(0xCA4A15),
                                    H(0xD65623), H(0xCC3333), H(0xDED7C4), H(0xC7C0AA), H(0x313128), H(0x787663),
                                    H(0xA5A393)));

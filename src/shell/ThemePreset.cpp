@@ -21,10 +21,12 @@ const ThemePreset StudioDark{"studio_dark", "Studio Dark", false};
 const ThemePreset StudioLight{"studio_light", "Studio Light", true};
 
 const std::array<const ThemePreset*, 17>& All() {
-    static const std::array<const ThemePreset*, 17> all = {
-        &Dark,        &Classic,    &ProDark,    &Amoled,       &ClassicLight, &ProLight,
-        &BreezeDark,  &BreezeLight, &BreezeHighContrast, &KdeBlender, &KdeBright, &KdeDark,
-        &KdeDarkOrange, &KdeDarker, &KdeNeutral, &StudioDark,  &StudioLight};
+    static const std::array<const ThemePreset*, 17> all = {&Dark,          &Classic,      &ProDark,
+                                                           &Amoled,        &ClassicLight, &ProLight,
+                                                           &BreezeDark,    &BreezeLight,  &BreezeHighContrast,
+                                                           &KdeBlender,    &KdeBright,    &KdeDark,
+                                                           &KdeDarkOrange, &KdeDarker,    &KdeNeutral,
+                                                           &StudioDark,    &StudioLight};
     return all;
 }
 

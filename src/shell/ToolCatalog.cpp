@@ -78,7 +78,8 @@ const ToolDescriptor& Get(ToolKind tool) {
     const auto& descriptors = Descriptors();
     auto found = descriptors.find(tool);
     if (found == descriptors.end()) {
-        throw KeyNotFoundError("The given key '" + ToolKinds::MemberName(tool) + "' was not present in the dictionary.");
+        throw KeyNotFoundError("The given key '" + ToolKinds::MemberName(tool) +
+                               "' was not present in the dictionary.");
     }
     return found->second;
 }

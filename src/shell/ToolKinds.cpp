@@ -104,8 +104,8 @@ constexpr std::array<ToolKind, 61> BuildAll() {
     for (int32_t value = 0; value <= static_cast<int32_t>(ToolKind::Transform); ++value) {
         all[n++] = static_cast<ToolKind>(value);
     }
-    for (ToolKind tail : {ToolKind::PerspectiveCrop, ToolKind::MagneticLasso, ToolKind::Symmetry,
-                          ToolKind::LensCorrection}) {
+    for (ToolKind tail :
+         {ToolKind::PerspectiveCrop, ToolKind::MagneticLasso, ToolKind::Symmetry, ToolKind::LensCorrection}) {
         all[n++] = tail;
     }
     return all;
@@ -148,8 +148,8 @@ bool IsDrawTool(ToolKind tool) { return InRange(tool, ToolKind::Pen, ToolKind::S
 bool UsesStrokeSize(ToolKind tool) { return IsDrawTool(tool) || InRange(tool, ToolKind::Line, ToolKind::Ellipse); }
 
 bool IsShape(ToolKind tool) {
-    return InRange(tool, ToolKind::Line, ToolKind::Star) || InRange(tool, ToolKind::VectorArrow, ToolKind::VectorArrow4) ||
-           tool == ToolKind::CustomShape ||
+    return InRange(tool, ToolKind::Line, ToolKind::Star) ||
+           InRange(tool, ToolKind::VectorArrow, ToolKind::VectorArrow4) || tool == ToolKind::CustomShape ||
            InRange(tool, ToolKind::OrthogonalConnector, ToolKind::FlowchartOffPageConnector);
 }
 
@@ -187,9 +187,7 @@ std::string StyleDisplayName(BrushStyle style) {
 
 std::span<const ToolKind> All() { return kAll; }
 
-std::string IconSource(const std::string& iconFile) {
-    return std::string(kIconPrefix) + iconFile + ".svg";
-}
+std::string IconSource(const std::string& iconFile) { return std::string(kIconPrefix) + iconFile + ".svg"; }
 
 std::string FeaturedImage(ToolKind tool) { return std::string(kTooltipPrefix) + MemberName(tool) + ".svg"; }
 

@@ -111,8 +111,8 @@ std::string ToolSnapshot::TooltipText() const {
                     return F(p.Size, 0) + " px \u00B7 " + percent(p.Opacity) + "% \u00B7 " + F(p.Hardness, 2) +
                            "H \u00B7 variant: " + OnOff(p.ColorVariant) + " \u00B7 " + hex;
                 } else if constexpr (std::is_same_v<P, VectorPayload>) {
-                    std::string text = F(p.StrokeWidth, 1) + " px stroke \u00B7 fill: " + OnOff(p.Fill) +
-                                       " \u00B7 " + percent(p.Opacity) + "% \u00B7 " + hex;
+                    std::string text = F(p.StrokeWidth, 1) + " px stroke \u00B7 fill: " + OnOff(p.Fill) + " \u00B7 " +
+                                       percent(p.Opacity) + "% \u00B7 " + hex;
                     if (Tool == ToolKind::CustomShape) {
                         text += " \u00B7 #" + std::to_string(p.CustomShapeIndex);
                     }

@@ -47,8 +47,7 @@ void Apply(std::string_view familyKey, double uiFontSize, double panelFontSize) 
     s.panelFontSize = ClampSize(panelFontSize);
     ApplicationResources* resources = ApplicationResources::Current();
     if (!resources) return;
-    resources->SetTypography(AppSettings::ResolveFontFamily(s.familyKey), s.uiFontSize, s.panelFontSize,
-                             s.uiFontSize);
+    resources->SetTypography(AppSettings::ResolveFontFamily(s.familyKey), s.uiFontSize, s.panelFontSize, s.uiFontSize);
     TypographyChanged().Emit();
 }
 

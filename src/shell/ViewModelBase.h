@@ -69,27 +69,27 @@ private:
     std::unique_ptr<RelayCommand<T>> MakeCommand(Self* self, void (Self::*method)(const T&),
                                                  std::function<bool()> canExecute) {
         return std::make_unique<RelayCommand<T>>([self, method](const T& argument) { (self->*method)(argument); },
-                                   std::move(canExecute));
+                                                 std::move(canExecute));
     }
     template <typename Self>
     std::unique_ptr<AsyncRelayCommand<>> MakeCommand(Self* self, Task<> (Self::*method)(),
                                                      std::function<bool()> canExecute) {
-        return std::make_unique<AsyncRelayCommand<>>([self, method] { return (self->*method)(); }, std::move(canExecute),
-                                       FailureHandler());
+        return std::make_unique<AsyncRelayCommand<>>([self, method] { return (self->*method)(); },
+                                                     std::move(canExecute), FailureHandler());
     }
     template <typename Self>
     std::unique_ptr<AsyncRelayCommand<>> MakeCommand(Self* self, Task<> (Self::*method)(std::stop_token),
                                                      std::function<bool()> canExecute) {
         return std::make_unique<AsyncRelayCommand<>>(
-            [self, method](std::stop_token token) { return (self->*method)(std::move(token)); },
-            std::move(canExecute), FailureHandler());
+            [self, method](std::stop_token token) { return (self->*method)(std::move(token)); }, std::move(canExecute),
+            FailureHandler());
     }
     template <typename Self, typename T>
-        requires(!std::is_same_v<T, std::stop_token>)
-    std::unique_ptr<AsyncRelayCommand<T>> MakeCommand(Self* self, Task<> (Self::*method)(T),
-                                                      std::function<bool()> canExecute) {
-        return std::make_unique<AsyncRelayCommand<T>>([self, method](T argument) { return (self->*method)(std::move(argument)); },
-                                        std::move(canExecute), FailureHandler());
+    requires(!std::is_same_v<T, std::stop_token>) std::unique_ptr<AsyncRelayCommand<T>> MakeCommand(
+        Self* self, Task<> (Self::*method)(T), std::function<bool()> canExecute) {
+        return std::make_unique<AsyncRelayCommand<T>>(
+            [self, method](T argument) { return (self->*method)(std::move(argument)); }, std::move(canExecute),
+            FailureHandler());
     }
 };
 
@@ -112,21 +112,21 @@ private:                                                           \
 public:                                       \
     static std::span<const ::zamo::CommandDescriptor<Owner>> CommandList();
 
-#define ZAMO_COMMAND_DEFINITION(CommandType, Name, Method, Predicate)                                       \
-    CommandType& ZAMO_COMMAND_OWNER::Name() {                                                               \
+#define ZAMO_COMMAND_DEFINITION(CommandType, Name, Method, Predicate)                                              \
+    CommandType& ZAMO_COMMAND_OWNER::Name() {                                                                      \
         static_assert(::zamo::FollowsCommandNamingRule(#Name, #Method), #Name " does not follow the naming rule"); \
-        return LazyCommand(Name##_, this, &ZAMO_COMMAND_OWNER::Method, Predicate);                          \
+        return LazyCommand(Name##_, this, &ZAMO_COMMAND_OWNER::Method, Predicate);                                 \
     }
 
 #define ZAMO_COMMAND_DESCRIPTOR(CommandType, Name, Method, Predicate) \
     {#Name, #Method, [](ZAMO_COMMAND_OWNER& owner) -> ::zamo::ICommand& { return owner.Name(); }},
 
 // ZAMO_COMMAND_OWNER must name the owning class while this expands.
-#define ZAMO_DEFINE_COMMANDS(TABLE)                                                                      \
-    TABLE(ZAMO_COMMAND_DEFINITION)                                                                       \
-    std::span<const ::zamo::CommandDescriptor<ZAMO_COMMAND_OWNER>> ZAMO_COMMAND_OWNER::CommandList() {   \
+#define ZAMO_DEFINE_COMMANDS(TABLE)                                                                           \
+    TABLE(ZAMO_COMMAND_DEFINITION)                                                                            \
+    std::span<const ::zamo::CommandDescriptor<ZAMO_COMMAND_OWNER>> ZAMO_COMMAND_OWNER::CommandList() {        \
         static const ::zamo::CommandDescriptor<ZAMO_COMMAND_OWNER> list[] = {TABLE(ZAMO_COMMAND_DESCRIPTOR)}; \
-        return list;                                                                                     \
+        return list;                                                                                          \
     }
 
 }  // namespace zamo

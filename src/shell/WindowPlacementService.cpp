@@ -23,7 +23,9 @@ int64_t PixelSize(double scaling, double units) {
     return std::max<int64_t>(1, static_cast<int64_t>(pixels));
 }
 
-int32_t Margin(int32_t extent) { return std::clamp((extent - 1) / 2, 0, WindowPlacementService::WorkingAreaMarginPixels); }
+int32_t Margin(int32_t extent) {
+    return std::clamp((extent - 1) / 2, 0, WindowPlacementService::WorkingAreaMarginPixels);
+}
 
 void PlaceAt(IPlacementWindow& window, const WindowPlacementData& fitted) {
     if (window.CanSetPosition()) window.SetPosition(fitted.X, fitted.Y);
@@ -61,8 +63,9 @@ bool WindowPlacementService::Save(const WindowPlacementData& placement) const {
 }
 
 bool WindowPlacementService::IsValid(const WindowPlacementData& p) {
-    return p.Version == CurrentVersion && std::isfinite(p.Width) && std::isfinite(p.Height) && p.Width >= MinimumWidth &&
-           p.Width <= MaximumWindowDimension && p.Height >= MinimumHeight && p.Height <= MaximumWindowDimension;
+    return p.Version == CurrentVersion && std::isfinite(p.Width) && std::isfinite(p.Height) &&
+           p.Width >= MinimumWidth && p.Width <= MaximumWindowDimension && p.Height >= MinimumHeight &&
+           p.Height <= MaximumWindowDimension;
 }
 
 double WindowPlacementService::ResolveScreenCoordinateScaling(double screenScaling) {
@@ -78,8 +81,8 @@ std::optional<ScreenInfo> WindowPlacementService::TryFindBestScreen(const IPlace
         const int64_t left = placement.X, top = placement.Y;
         const int64_t right = left + PixelSize(s, placement.Width), bottom = top + PixelSize(s, placement.Height);
         const ScreenRect& area = screen.WorkingArea;
-        const int64_t overlapWidth =
-            std::max<int64_t>(0, std::min<int64_t>(right, int64_t{area.X} + area.Width) - std::max<int64_t>(left, area.X));
+        const int64_t overlapWidth = std::max<int64_t>(
+            0, std::min<int64_t>(right, int64_t{area.X} + area.Width) - std::max<int64_t>(left, area.X));
         const int64_t overlapHeight = std::max<int64_t>(
             0, std::min<int64_t>(bottom, int64_t{area.Y} + area.Height) - std::max<int64_t>(top, area.Y));
         if (overlapWidth < MinimumVisiblePixels || overlapHeight < MinimumVisiblePixels) continue;
@@ -180,7 +183,8 @@ std::optional<WindowPlacementData> WindowPlacementService::Capture(const IPlacem
 }
 
 bool WindowPlacementService::IsWaylandSession(const IEnvironment& environment) {
-    if (auto session = environment.GetVariable("XDG_SESSION_TYPE"); session && EqualsIgnoreCase(Trim(*session), "wayland"))
+    if (auto session = environment.GetVariable("XDG_SESSION_TYPE");
+        session && EqualsIgnoreCase(Trim(*session), "wayland"))
         return true;
     auto display = environment.GetVariable("WAYLAND_DISPLAY");
     return display && !IsNullOrWhiteSpace(*display);

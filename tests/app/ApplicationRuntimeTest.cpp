@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ApplicationRuntime.h"
-#include "app/QtPlacementWindow.h"
 #include "AppTestEnvironment.h"
 #include "QtTestApplication.h"
+#include "app/ApplicationRuntime.h"
+#include "app/QtPlacementWindow.h"
 #include "shell/EngineService.h"
 #include "shell/FullscreenDiagnostics.h"
 
@@ -146,7 +146,8 @@ TEST(ZamoExecutableTest, UnderWaylandTheWindowCarriesTheApplicationIdBeforeItIsM
     zamo.setProcessEnvironment(environment);
     zamo.setProcessChannelMode(QProcess::MergedChannels);
     zamo.start(QStringLiteral(ZAMO_EXECUTABLE), {});
-    const bool painted = SpinUntil([&] { return ReadAll(logPath).find("[startup] first frame") != std::string::npos; }, 20000);
+    const bool painted =
+        SpinUntil([&] { return ReadAll(logPath).find("[startup] first frame") != std::string::npos; }, 20000);
     zamo.terminate();
     zamo.waitForFinished(20000);
     weston.terminate();

@@ -179,10 +179,9 @@ TEST_F(CanvasViewTest, APenDragPaintsOneStrokeEqualToTheWholeStroke) {
     // Kept to the end of the process: Qt's device registry outlives every
     // test, and a device destroyed after it (or before its events are gone)
     // takes the process down at exit.
-    static auto* pen = new QPointingDevice("pen", 1, QInputDevice::DeviceType::Stylus,
-                                           QPointingDevice::PointerType::Pen,
-                                           QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1,
-                                           3);
+    static auto* pen =
+        new QPointingDevice("pen", 1, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+                            QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
     auto send = [&](QEvent::Type type, QPointF pos, qreal pressure, Qt::MouseButtons buttons) {
         QTabletEvent e(type, pen, pos, view->mapToGlobal(pos), pressure, 0, 0, 0, 0, 0, Qt::NoModifier,
                        type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton, buttons);
@@ -225,7 +224,8 @@ TEST_F(CanvasViewTest, APenDragPaintsOneStrokeEqualToTheWholeStroke) {
     const uint8_t* px = service->CompositeBytes()->data() + (docY * 2000 + docX) * 4;
     ASSERT_GT(px[3], 0);
     auto cellIndex = [&](double v, double pan) { return static_cast<int>(std::floor((v - pan) / 12)); };
-    int cell = (cellIndex(std::floor(onStroke.X), camera.PanX()) + cellIndex(std::floor(onStroke.Y), camera.PanY())) % 2;
+    int cell =
+        (cellIndex(std::floor(onStroke.X), camera.PanX()) + cellIndex(std::floor(onStroke.Y), camera.PanY())) % 2;
     int backdrop = cell == 0 ? 0xD6 : 0xFF;
     QColor shown = At(g, onStroke.X, onStroke.Y);
     for (int ch = 0; ch < 3; ++ch) {

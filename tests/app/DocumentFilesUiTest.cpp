@@ -1,21 +1,21 @@
 #include <fstream>
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
-#include <QMessageBox>
-#include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
-#include <QDialogButtonBox>
-#include <gtest/gtest.h>
 
-#include "app/ApplicationRuntime.h"
 #include "AppTestEnvironment.h"
 #include "QtTestApplication.h"
+#include "app/ApplicationRuntime.h"
 #include "core/Files.h"
 #include "shell/EngineManager.h"
 #include "shell/EngineService.h"

@@ -1,10 +1,10 @@
 // The documents pane follows the open documents, and each tab's canvas paints
 // its own document through the real window.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QTabWidget>
 #include <QTest>
 #include <QWheelEvent>
-#include <gtest/gtest.h>
 
 #include "AppTestEnvironment.h"
 #include "QtTestApplication.h"

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "QtTestApplication.h"
 #include "app/WorkspaceChrome.h"
 #include "app/WorkspaceHost.h"
 #include "app/dock/DockHost.h"
-#include "QtTestApplication.h"
 #include "shell/I18nService.h"
 #include "shell/MainViewModel.h"
 #include "shell/MemorySettingsStore.h"

@@ -11,13 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include "QtTestApplication.h"
 #include "app/EditorDialog.h"
 #include "app/EditorHosts.h"
 #include "app/MainEditorView.h"
 #include "app/MenuBuilder.h"
 #include "app/TitleBar.h"
 #include "app/WorkspaceChrome.h"
-#include "QtTestApplication.h"
 #include "shell/I18nService.h"
 #include "shell/MainViewModel.h"
 #include "shell/MemorySettingsStore.h"

@@ -33,7 +33,8 @@ std::set<std::string> NamedIconSources() {
         sources.insert(BrushGlyphs::ForStyle(static_cast<BrushStyle>(s)));
     const std::regex literal(R"((?:avares://Zamo\.App)?/Assets/Icons/[A-Za-z0-9_.-]+\.svg)");
     for (const char* dir : {"src/app", "src/shell"}) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(std::filesystem::path(ZAMO_SOURCE_DIR) / dir)) {
+        for (const auto& entry :
+             std::filesystem::recursive_directory_iterator(std::filesystem::path(ZAMO_SOURCE_DIR) / dir)) {
             const auto ext = entry.path().extension();
             if (ext != ".cpp" && ext != ".h") continue;
             std::ifstream in(entry.path());

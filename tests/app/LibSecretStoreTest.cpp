@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/LibSecretStore.h"
 #include "QtTestApplication.h"
+#include "app/LibSecretStore.h"
 #include "shell/AiSettingsStorage.h"
 #include "shell/AppSettingsJsonContext.h"
 #include "shell/MemorySettingsStore.h"

@@ -1,5 +1,5 @@
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 #include "AppTestEnvironment.h"
 #include "QtTestApplication.h"

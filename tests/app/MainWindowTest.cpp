@@ -4,10 +4,9 @@
 #include <vector>
 
 #include <QAbstractButton>
-#include <QDockWidget>
-#include <QTabBar>
 #include <QAction>
 #include <QApplication>
+#include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,30 +14,31 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include "QtTestApplication.h"
 #include "app/CommandSearchPopup.h"
 #include "app/MainWindow.h"
-#include "app/ViewModelKeyTarget.h"
-#include "core/Errors.h"
 #include "app/MenuBuilder.h"
 #include "app/StatusBarView.h"
 #include "app/TitleBar.h"
+#include "app/ViewModelKeyTarget.h"
 #include "app/WorkspaceChrome.h"
 #include "app/dock/DockHost.h"
-#include "QtTestApplication.h"
+#include "app/widgets/SplashScreenOverlay.h"
+#include "core/Errors.h"
 #include "shell/I18nService.h"
 #include "shell/MainViewModel.h"
 #include "shell/MemorySettingsStore.h"
-#include "shell/SettingsStoreHost.h"
-#include "shell/Trace.h"
 #include "shell/PanelTitles.h"
+#include "shell/SettingsStoreHost.h"
 #include "shell/ThemePreset.h"
-#include "app/widgets/SplashScreenOverlay.h"
+#include "shell/Trace.h"
 
 namespace zamo {
 namespace {
@@ -61,9 +61,7 @@ protected:
         I18nService::Instance().SetLanguage("en");
     }
 
-    QMenu* TopMenu(int index) const {
-        return window->Chrome()->Title()->Menu()->actions().at(index)->menu();
-    }
+    QMenu* TopMenu(int index) const { return window->Chrome()->Title()->Menu()->actions().at(index)->menu(); }
     QAction* Entry(QMenu* menu, const QString& key) const {
         for (QAction* action : menu->actions())
             if (action->property(MenuBuilder::KeyProperty).toString() == key) return action;
@@ -670,8 +668,7 @@ TEST_F(MainWindowTest, NoLabelIsCutOffAtTheDefaultWindowSizeInAnyLanguage) {
                 tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
                 continue;
             const int needed = button->fontMetrics().horizontalAdvance(button->text());
-            EXPECT_LE(needed, button->width())
-                << Describe(button) << ": \"" << button->text().toStdString() << "\"";
+            EXPECT_LE(needed, button->width()) << Describe(button) << ": \"" << button->text().toStdString() << "\"";
             ++checked;
         }
         EXPECT_GT(checked, 0u);

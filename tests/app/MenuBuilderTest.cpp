@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "QtTestApplication.h"
 #include "app/MenuBuilder.h"
 #include "app/ViewModelBinding.h"
-#include "QtTestApplication.h"
 #include "shell/I18nService.h"
 #include "shell/MainViewModel.h"
 #include "shell/MemorySettingsStore.h"
@@ -202,8 +202,11 @@ TEST_F(MenuBuilderTest, EntriesRunTheirCommandsWithTheirParameters) {
     const struct {
         const char* Parameter;
         ToolKind Tool;
-    } tools[] = {{"Select", ToolKind::Select}, {"Pen", ToolKind::Pen}, {"Brush", ToolKind::Brush},
-                 {"MagicWand", ToolKind::MagicWand}, {"PuppetWarp", ToolKind::PuppetWarp}};
+    } tools[] = {{"Select", ToolKind::Select},
+                 {"Pen", ToolKind::Pen},
+                 {"Brush", ToolKind::Brush},
+                 {"MagicWand", ToolKind::MagicWand},
+                 {"PuppetWarp", ToolKind::PuppetWarp}};
     for (const auto& t : tools) {
         entry("SelectToolCommand", t.Parameter)->trigger();
         EXPECT_EQ(viewModel->CurrentTool(), t.Tool) << t.Parameter;

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/PlatformSetup.h"
 #include "AppTestEnvironment.h"
 #include "QtTestApplication.h"
+#include "app/PlatformSetup.h"
 #include "shell/FullscreenDiagnostics.h"
 #include "shell/ShellTestSupport.h"
 

@@ -19,8 +19,8 @@ struct QtTestApplication {
         if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) {
             return *existing;
         }
-        qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                         : qgetenv("QT_QPA_PLATFORM"));
+        qputenv("QT_QPA_PLATFORM",
+                qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
         // Qt's list of input devices must outlive the application: QTest's
         // synthetic mouse registers a device that the application deletes at
         // exit, so the list is created (and thus destroyed) first.

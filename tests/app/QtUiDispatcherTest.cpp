@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/QtUiDispatcher.h"
 #include "QtTestApplication.h"
+#include "app/QtUiDispatcher.h"
 
 namespace zamo {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/QuickOptionsToolbar.h"
 #include "QtTestApplication.h"
+#include "app/QuickOptionsToolbar.h"
 #include "shell/I18nService.h"
 #include "shell/MainViewModel.h"
 #include "shell/MemorySettingsStore.h"
@@ -76,10 +76,9 @@ TEST_F(QuickOptionsToolbarTest, EachToolShowsItsOwnOptions) {
     toolbar.resize(3000, 28);
     toolbar.show();
     const std::vector<std::string> options = {
-        "OptionsBarSprayParticle",  "OptionsBarSprayDensity",    "OptionsBarRedEyeTolerance",
-        "OptionsBarWandTolerance",  "OptionsBarWandContiguous",  "OptionsBarFloodTolerance",
-        "OptionsBarPolygonSides",   "OptionsBarStarPoints",      "OptionsBarTextSize",
-        "OptionsBarGradientOpacity"};
+        "OptionsBarSprayParticle",  "OptionsBarSprayDensity",   "OptionsBarRedEyeTolerance", "OptionsBarWandTolerance",
+        "OptionsBarWandContiguous", "OptionsBarFloodTolerance", "OptionsBarPolygonSides",    "OptionsBarStarPoints",
+        "OptionsBarTextSize",       "OptionsBarGradientOpacity"};
     const struct {
         ToolKind Tool;
         std::set<std::string> Shown;

@@ -1,14 +1,14 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
-#include "app/ApplicationRuntime.h"
 #include "AppTestEnvironment.h"
 #include "QtTestApplication.h"
+#include "app/ApplicationRuntime.h"
 #include "io/native/ZamoNativeCodec.h"
 #include "shell/DocumentRecoveryService.h"
 #include "shell/EngineService.h"

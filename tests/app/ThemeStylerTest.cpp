@@ -18,8 +18,8 @@
 
 #include "app/MainWindow.h"
 #include "app/QtTestApplication.h"
-#include "app/dock/DockWorkspace.h"
 #include "app/ZamoStyle.h"
+#include "app/dock/DockWorkspace.h"
 #include "app/widgets/ThemeLookup.h"
 #include "shell/DensityManager.h"
 #include "shell/MainViewModel.h"
@@ -59,8 +59,9 @@ TEST_F(ThemeStylerTest, ThemeSwitchRestylesEveryWidgetOnceAndCustomWidgetsSeeThe
     std::map<QWidget*, int> polished;
     std::vector<QWidget*> widgets;
     for (int i = 0; i < 40; ++i) {
-        QWidget* w = i % 3 == 0 ? static_cast<QWidget*>(new QLabel("label")) :
-                     i % 3 == 1 ? static_cast<QWidget*>(new QPushButton("button")) : new QCheckBox("check");
+        QWidget* w = i % 3 == 0   ? static_cast<QWidget*>(new QLabel("label"))
+                     : i % 3 == 1 ? static_cast<QWidget*>(new QPushButton("button"))
+                                  : new QCheckBox("check");
         layout->addWidget(w);
         widgets.push_back(w);
     }

@@ -52,15 +52,9 @@ TEST(Xoshiro256StarStar, DerivedDrawsComeFromOneU64Each) {
     for (int i = 0; i < 200; ++i) {
         const uint64_t w = words.NextU64();
         switch (i % 3) {
-            case 0:
-                EXPECT_EQ(derived.NextFloat(), static_cast<float>(w >> 40) / 16777216.0f);
-                break;
-            case 1:
-                EXPECT_EQ(derived.NextU32(), static_cast<uint32_t>(w >> 32));
-                break;
-            default:
-                EXPECT_EQ(derived.NextInt(1000), static_cast<int32_t>(w % 1000));
-                break;
+            case 0: EXPECT_EQ(derived.NextFloat(), static_cast<float>(w >> 40) / 16777216.0f); break;
+            case 1: EXPECT_EQ(derived.NextU32(), static_cast<uint32_t>(w >> 32)); break;
+            default: EXPECT_EQ(derived.NextInt(1000), static_cast<int32_t>(w % 1000)); break;
         }
     }
 }

@@ -28,12 +28,8 @@ TEST(BrushCore, StampSideIsTwiceTheSizeUpToTheLimit) {
         float size;
         size_t bytes;
     } cases[] = {
-        {10.0f, 20u * 20u},
-        {0.4f, 1u},
-        {1500.0f, 2048u * 2048u},
-        {0.0f, 0u},
-        {-3.0f, 0u},
-        {std::numeric_limits<float>::quiet_NaN(), 0u},
+        {10.0f, 20u * 20u}, {0.4f, 1u},  {1500.0f, 2048u * 2048u},
+        {0.0f, 0u},         {-3.0f, 0u}, {std::numeric_limits<float>::quiet_NaN(), 0u},
     };
     for (const auto& c : cases) EXPECT_EQ(BrushCore::GenerateBrushStamp(TipOfSize(c.size)).size(), c.bytes) << c.size;
 }
@@ -137,8 +133,7 @@ TEST(BrushCore, ShortMasksRaiseAnErrorInsteadOfReadingPastTheirEnd) {
     const Stamp shortMask(399, 255);
     EXPECT_THROW(BrushCore::ScaleBitmapToStamp(shortMask, 20, 20, 20), ArgumentOutOfRangeError);
     EXPECT_THROW(BrushCore::ScaleBitmapToStamp(shortMask, 20, 20, 31), ArgumentOutOfRangeError);
-    EXPECT_THROW(BrushCore::TransformBitmapToStamp(shortMask, 20, 20, 20, false, true, 0.0f),
-                 ArgumentOutOfRangeError);
+    EXPECT_THROW(BrushCore::TransformBitmapToStamp(shortMask, 20, 20, 20, false, true, 0.0f), ArgumentOutOfRangeError);
     BrushTip tip = TipOfSize(10.0f, BrushStyle::Bitmap);
     tip.TipMask = Stamp(10, 255);
     tip.TipMaskWidth = 1000;
@@ -151,8 +146,7 @@ TEST(BrushCore, ShortMasksRaiseAnErrorInsteadOfReadingPastTheirEnd) {
 TEST(BrushCore, StampSidesAreBounded) {
     EXPECT_TRUE(BrushCore::GenerateRoundStamp(0, 0.0f, 1.0f, 1.0f).empty());
     EXPECT_TRUE(BrushCore::GenerateRoundStamp(-4, 0.0f, 1.0f, 1.0f).empty());
-    EXPECT_THROW(BrushCore::GenerateRoundStamp(BrushCore::MaxStampSide + 1, 0.0f, 1.0f, 1.0f),
-                 ArgumentOutOfRangeError);
+    EXPECT_THROW(BrushCore::GenerateRoundStamp(BrushCore::MaxStampSide + 1, 0.0f, 1.0f, 1.0f), ArgumentOutOfRangeError);
     EXPECT_THROW(BrushCore::ScaleBitmapToStamp(Stamp{1}, 1, 1, 1 << 20), ArgumentOutOfRangeError);
 }
 

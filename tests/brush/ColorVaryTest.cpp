@@ -20,9 +20,9 @@ struct HslCase {
 
 TEST(ColorVary, ConvertsToHslAndBack) {
     const HslCase cases[] = {
-        {255, 0, 0, 0.0f, 1.0f, 0.5f},     {0, 255, 0, 120.0f, 1.0f, 0.5f}, {0, 0, 255, 240.0f, 1.0f, 0.5f},
-        {255, 255, 0, 60.0f, 1.0f, 0.5f},  {255, 0, 255, 300.0f, 1.0f, 0.5f},
-        {128, 128, 128, 0.0f, 0.0f, 128 / 255.0f}, {255, 255, 255, 0.0f, 0.0f, 1.0f},
+        {255, 0, 0, 0.0f, 1.0f, 0.5f},     {0, 255, 0, 120.0f, 1.0f, 0.5f},   {0, 0, 255, 240.0f, 1.0f, 0.5f},
+        {255, 255, 0, 60.0f, 1.0f, 0.5f},  {255, 0, 255, 300.0f, 1.0f, 0.5f}, {128, 128, 128, 0.0f, 0.0f, 128 / 255.0f},
+        {255, 255, 255, 0.0f, 0.0f, 1.0f},
     };
     for (const HslCase& c : cases) {
         const ColorVary::Hsl hsl = ColorVary::RgbToHsl(c.r, c.g, c.b);
@@ -36,9 +36,7 @@ TEST(ColorVary, ConvertsToHslAndBack) {
     EXPECT_EQ(ColorVary::HslToRgb(hsl.H, hsl.S, hsl.L), (std::array<uint8_t, 3>{37, 150, 201}));
 }
 
-TEST(ColorVary, HashPacksTheChannels) {
-    EXPECT_EQ(ColorVary::ColorHash({0x12, 0x34, 0x56, 0x78}), 0x12345678u);
-}
+TEST(ColorVary, HashPacksTheChannels) { EXPECT_EQ(ColorVary::ColorHash({0x12, 0x34, 0x56, 0x78}), 0x12345678u); }
 
 TEST(ColorVary, NoAmountReturnsTheColourWithoutDrawing) {
     const Colour colour{10, 200, 30, 99};

@@ -169,13 +169,11 @@ TEST(DabOps, AliasedSquareDabsFillTheirSquare) {
     Canvas rotated(20, 20), round(20, 20);
     DabOps::DrawDabRotated(rotated.Target(), Red, false, 10.0f, 10.0f, 8.0f, 0.0f, 0.7f, 0.3f, 1.0f, nullptr,
                            hardSquare);
-    DabOps::DrawDabWithStamp(round.Target(), Red, false, 10.0f, 10.0f, 8.0f, 0.0f, 1.0f, 1.0f, {}, nullptr,
-                             hardSquare);
+    DabOps::DrawDabWithStamp(round.Target(), Red, false, 10.0f, 10.0f, 8.0f, 0.0f, 1.0f, 1.0f, {}, nullptr, hardSquare);
     for (const Canvas* canvas : {&rotated, &round}) {
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 20; ++x)
-                EXPECT_EQ(canvas->Alpha(x, y), std::abs(x - 10) < 4 && std::abs(y - 10) < 4 ? 255 : 0)
-                    << x << "," << y;
+                EXPECT_EQ(canvas->Alpha(x, y), std::abs(x - 10) < 4 && std::abs(y - 10) < 4 ? 255 : 0) << x << "," << y;
     }
 }
 
@@ -190,8 +188,7 @@ TEST(DabOps, StampedDabSamplesTheStampAndSquashesIt) {
     EXPECT_EQ(canvas.Alpha(15 + 8, 15), 0);
 
     Canvas squashed(30, 30);
-    DabOps::DrawDabWithStamp(squashed.Target(), Red, false, 15.0f, 15.0f, 20.0f, 1.0f, 1.0f, 0.5f, stamp, nullptr,
-                             {});
+    DabOps::DrawDabWithStamp(squashed.Target(), Red, false, 15.0f, 15.0f, 20.0f, 1.0f, 1.0f, 0.5f, stamp, nullptr, {});
     EXPECT_EQ(squashed.Alpha(15 - 8, 15), 255);
     EXPECT_EQ(squashed.Alpha(15 - 2, 15 + 7), 0);
     EXPECT_EQ(canvas.Alpha(15 - 2, 15 + 7), 255);
@@ -210,8 +207,8 @@ TEST(DabOps, NoisyStampsDrawOneSeedPerDab) {
         Canvas canvas(24, 24);
         Xoshiro256StarStar rng(seed);
         Brng::Scoped(rng, [&](IRng&) {
-            DabOps::DrawDabWithStamp(canvas.Target(), Red, false, 12.0f, 12.0f, 20.0f, 1.0f, 1.0f, 1.0f, stamp,
-                                     nullptr, {.Noise = true});
+            DabOps::DrawDabWithStamp(canvas.Target(), Red, false, 12.0f, 12.0f, 20.0f, 1.0f, 1.0f, 1.0f, stamp, nullptr,
+                                     {.Noise = true});
         });
         Xoshiro256StarStar reference(seed);
         reference.NextU64();
@@ -249,8 +246,8 @@ TEST(DabOps, CappedDabPaintedTwiceEqualsOnceWhereTheCapIsReached) {
     DabOps::DrawDabCapped(once.canvas.Target(), Red, false, 12.0f, 12.0f, 10.0f, 1.0f, 1.0f, once.Cap(0.5f), nullptr,
                           {});
     CappedCanvas twice = once;
-    DabOps::DrawDabCapped(twice.canvas.Target(), Red, false, 12.0f, 12.0f, 10.0f, 1.0f, 1.0f, twice.Cap(0.5f),
-                          nullptr, {});
+    DabOps::DrawDabCapped(twice.canvas.Target(), Red, false, 12.0f, 12.0f, 10.0f, 1.0f, 1.0f, twice.Cap(0.5f), nullptr,
+                          {});
     int reached = 0;
     for (size_t i = 0; i < once.coverage.size(); ++i) {
         EXPECT_LE(twice.coverage[i], 128);
@@ -268,8 +265,8 @@ TEST(DabOps, CappedDabPaintedTwiceEqualsOnceWhereTheCapIsReached) {
 
 TEST(DabOps, CappedDabWithoutStrokeBuffersIsUncapped) {
     Canvas capped(16, 16);
-    DabOps::DrawDabCapped(capped.Target(), Red, false, 8.0f, 8.0f, 8.0f, 1.0f, 1.0f, {0.25f, {}, std::nullopt},
-                          nullptr, {});
+    DabOps::DrawDabCapped(capped.Target(), Red, false, 8.0f, 8.0f, 8.0f, 1.0f, 1.0f, {0.25f, {}, std::nullopt}, nullptr,
+                          {});
     Canvas plain(16, 16);
     DabOps::DrawDab(plain.Target(), Red, false, 8.0f, 8.0f, 8.0f, 1.0f, 1.0f);
     EXPECT_EQ(capped.pixels, plain.pixels);
@@ -289,8 +286,8 @@ TEST(DabOps, RotatedCappedDabUsesTheCurrentPixelsWithoutABase) {
     Canvas canvas(20, 20, {0, 255, 0, 255});
     std::vector<uint8_t> coverage(400, 0);
     const DabOps::StrokeCap cap{2.0f, coverage, std::nullopt};
-    DabOps::DrawDabRotatedCapped(canvas.Target(), Red, false, 10.0f, 10.0f, 10.0f, 1.0f, 0.0f, 1.0f, 1.0f, cap,
-                                 nullptr, {});
+    DabOps::DrawDabRotatedCapped(canvas.Target(), Red, false, 10.0f, 10.0f, 10.0f, 1.0f, 0.0f, 1.0f, 1.0f, cap, nullptr,
+                                 {});
     EXPECT_EQ(coverage[10 * 20 + 10], 255);
     EXPECT_EQ(canvas.At(10, 10)[0], 255);
     EXPECT_EQ(canvas.At(10, 10)[1], 0);
@@ -440,7 +437,7 @@ TEST(DabOps, NeighbourhoodColourIsAlphaWeighted) {
     auto set = [&](int x, int y, Rgba c) { std::copy(c.begin(), c.end(), canvas.pixels.begin() + (y * 5 + x) * 4); };
     set(1, 1, {255, 0, 0, 255});
     set(2, 1, {0, 0, 255, 85});
-    set(3, 3, {0, 255, 0, 2});  // too faint to count
+    set(3, 3, {0, 255, 0, 2});    // too faint to count
     set(4, 4, {0, 255, 0, 255});  // outside the window
     EXPECT_EQ(DabOps::SampleNeighborhoodColor(canvas.pixels, 5, 5, 1, 1.6f, 2.4f), (DabOps::Rgb{191, 0, 64}));
     EXPECT_EQ(DabOps::SampleNeighborhoodColor(canvas.pixels, 5, 5, 0, 1.0f, 1.0f), (DabOps::Rgb{255, 0, 0}));

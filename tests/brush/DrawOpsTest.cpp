@@ -5,9 +5,9 @@
 
 #include "BrushTestSupport.h"
 #include "brush/DrawOps.h"
-#include "document/Layer.h"
 #include "composite/BlendOps.h"
 #include "core/Errors.h"
+#include "document/Layer.h"
 
 namespace zamo {
 namespace {
@@ -21,9 +21,9 @@ constexpr Rgba Blue{20, 60, 220, 255};
 // its effect cache invalidated.
 template <typename Draw>
 bool Paint(Canvas& canvas, Draw draw) {
-    const std::shared_ptr<Layer> layer = Layer::WithPixels(
-        "paint", static_cast<uint32_t>(canvas.width), static_cast<uint32_t>(canvas.height), canvas.pixels,
-        LayerType::Raster);
+    const std::shared_ptr<Layer> layer =
+        Layer::WithPixels("paint", static_cast<uint32_t>(canvas.width), static_cast<uint32_t>(canvas.height),
+                          canvas.pixels, LayerType::Raster);
     layer->Dirty = false;
     const uint64_t generation = layer->EffectCache.Generation();
     draw(*layer);
@@ -246,9 +246,8 @@ TEST(DrawOps, FloodFillMatchesThePixelByPixelFill) {
         const auto tolerance = static_cast<uint8_t>(round % 2 == 0 ? 0 : 45);
         Canvas expected = canvas;
         ReferenceFill(expected, x, y, Blue, tolerance, mask);
-        Paint(canvas, [&](Layer& layer) {
-            DrawOps::FloodFill(layer, x, y, Blue, tolerance, std::span<const uint8_t>(mask));
-        });
+        Paint(canvas,
+              [&](Layer& layer) { DrawOps::FloodFill(layer, x, y, Blue, tolerance, std::span<const uint8_t>(mask)); });
         ASSERT_EQ(canvas.pixels, expected.pixels) << "round " << round;
     }
 }

@@ -104,9 +104,8 @@ TEST(TipDynamics, AngleOffsetFollowsTheStrokeOrThePose) {
     };
     const auto offset = [](const BrushTip& tip, int* draws) {
         CountingRng generator;
-        const float value = Brng::Scoped(generator, [&](IRng&) {
-            return TipDynamics(&tip).ControlAngleOffset(1, 0, 5, 0.75f, 0.25f);
-        });
+        const float value =
+            Brng::Scoped(generator, [&](IRng&) { return TipDynamics(&tip).ControlAngleOffset(1, 0, 5, 0.75f, 0.25f); });
         *draws = generator.Draws;
         return value;
     };

@@ -61,8 +61,8 @@ TEST(TipSections, ImagePatternsNeedAMatchingSize) {
     // The seed shifts the grain lattice.
     BrushPattern grain;
     grain.Seed = 3;
-    EXPECT_EQ(TipSections::BuildProceduralTile(grain).Values[0], BrushCore::GrainUnit(-3u * 1640531535u,
-                                                                                      -3u * 2048144777u));
+    EXPECT_EQ(TipSections::BuildProceduralTile(grain).Values[0],
+              BrushCore::GrainUnit(-3u * 1640531535u, -3u * 2048144777u));
 }
 
 TEST(TipSections, TextureLevelsAreAppliedOnceToTheTile) {
@@ -133,16 +133,11 @@ TEST(TipSections, MaskModes) {
         Mode mode;
         float a, b, c, expected;
     } cases[] = {
-        {Mode::Multiply, 0.8f, 0.5f, 1, 0.4f},
-        {Mode::Multiply, 0.8f, 0.5f, 0, 0.8f},
-        {Mode::Subtract, 0.8f, 0.5f, 1, 0.3f},
-        {Mode::Darken, 0.8f, 0.5f, 1, 0.5f},
-        {Mode::Overlay, 0.25f, 0.5f, 1, 0.25f},
-        {Mode::LinearBurn, 0.8f, 0.5f, 0, 0.3f},
-        {Mode::HardMix, 0.6f, 0.5f, 1, 1},
-        {Mode::Height, 0.5f, 0.6f, 1, 0.5f},
-        {Mode::Height, 0.5f, 0.4f, 1, 0},
-        {static_cast<Mode>(42), 0.7f, 0, 1, 0.7f},
+        {Mode::Multiply, 0.8f, 0.5f, 1, 0.4f},  {Mode::Multiply, 0.8f, 0.5f, 0, 0.8f},
+        {Mode::Subtract, 0.8f, 0.5f, 1, 0.3f},  {Mode::Darken, 0.8f, 0.5f, 1, 0.5f},
+        {Mode::Overlay, 0.25f, 0.5f, 1, 0.25f}, {Mode::LinearBurn, 0.8f, 0.5f, 0, 0.3f},
+        {Mode::HardMix, 0.6f, 0.5f, 1, 1},      {Mode::Height, 0.5f, 0.6f, 1, 0.5f},
+        {Mode::Height, 0.5f, 0.4f, 1, 0},       {static_cast<Mode>(42), 0.7f, 0, 1, 0.7f},
         {Mode::Multiply, -0.1f, 1, 1, 0},
     };
     for (const auto& c : cases) {

@@ -68,8 +68,8 @@ Rgb Apply(const PreparedAdjustment& prepared, Rgb in) {
 
 // A spread of colours: greys, primaries and random ones.
 std::vector<Rgb> SampleColours() {
-    std::vector<Rgb> colours{{0, 0, 0}, {255, 255, 255}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0},
-                             {0, 0, 255}, {12, 200, 90}, {250, 249, 3}};
+    std::vector<Rgb> colours{{0, 0, 0},   {255, 255, 255}, {128, 128, 128}, {255, 0, 0},
+                             {0, 255, 0}, {0, 0, 255},     {12, 200, 90},   {250, 249, 3}};
     std::mt19937 rng(11);
     for (int i = 0; i < 200; ++i) {
         uint32_t v = rng();
@@ -96,11 +96,11 @@ TEST(AdjustmentOps, SampleLutByLength) {
         float position;
         uint8_t expected;
     };
-    for (FloatCase c : {FloatCase{&empty, 127.5f, 128}, FloatCase{&empty, 126.5f, 126}, FloatCase{&empty, 300, 255},
-                        FloatCase{&empty, -3, 0}, FloatCase{&one, 9, 42}, FloatCase{&two, 255, 255},
-                        FloatCase{&two, 400, 255}, FloatCase{&two, -5, 0}, FloatCase{&identity, 100.4f, 100},
-                        FloatCase{&identity, 100.6f, 101},
-                        FloatCase{&two, std::numeric_limits<float>::quiet_NaN(), 0}}) {
+    for (FloatCase c :
+         {FloatCase{&empty, 127.5f, 128}, FloatCase{&empty, 126.5f, 126}, FloatCase{&empty, 300, 255},
+          FloatCase{&empty, -3, 0}, FloatCase{&one, 9, 42}, FloatCase{&two, 255, 255}, FloatCase{&two, 400, 255},
+          FloatCase{&two, -5, 0}, FloatCase{&identity, 100.4f, 100}, FloatCase{&identity, 100.6f, 101},
+          FloatCase{&two, std::numeric_limits<float>::quiet_NaN(), 0}}) {
         EXPECT_EQ(AdjustmentOps::SampleLutFloat(*c.table, c.position), c.expected)
             << c.table->size() << " " << c.position;
     }
@@ -280,15 +280,12 @@ TEST(CubicSpline, SolvesAndInterpolates) {
 
 // A 3 x 2 output with one transparent and several partly transparent pixels.
 std::vector<uint8_t> Canvas() {
-    return {0,   0,  0,  255, 100, 50, 200, 128, 255, 255, 255, 0,
-            200, 10, 30, 1,   60,  60, 60,  255, 128, 0,   255, 254};
+    return {0, 0, 0, 255, 100, 50, 200, 128, 255, 255, 255, 0, 200, 10, 30, 1, 60, 60, 60, 255, 128, 0, 255, 254};
 }
 
 TEST(AdjustmentLayerOps, EveryKindLeavesAlphaAndTransparentPixels) {
-    std::vector<Adjustment> kinds{Curves(Ramp(true), Ramp(true), Ramp(true)),
-                                  HueSaturation(90, 40, -20),
-                                  BrightnessContrast(40, 30),
-                                  PhotoFilter({236, 138, 0}, 60, false),
+    std::vector<Adjustment> kinds{Curves(Ramp(true), Ramp(true), Ramp(true)), HueSaturation(90, 40, -20),
+                                  BrightnessContrast(40, 30), PhotoFilter({236, 138, 0}, 60, false),
                                   PhotoFilter({236, 138, 0}, 60, true)};
     kinds.push_back(Curves(Ramp(false), Ramp(true), {0, 255}));
     kinds.back().Kind = AdjustmentKind::GradientMap;
@@ -297,7 +294,8 @@ TEST(AdjustmentLayerOps, EveryKindLeavesAlphaAndTransparentPixels) {
     for (const Adjustment& kind : kinds) {
         PreparedAdjustment prepared(kind);
         for (float opacity : {1.0f, 0.5f}) {
-            for (const BlendIfRanges* ranges : {static_cast<const BlendIfRanges*>(nullptr), static_cast<const BlendIfRanges*>(&blendIf)}) {
+            for (const BlendIfRanges* ranges :
+                 {static_cast<const BlendIfRanges*>(nullptr), static_cast<const BlendIfRanges*>(&blendIf)}) {
                 std::vector<uint8_t> out = Canvas();
                 AdjustmentLayerOps::ApplyToRegion(out, 3, 2, 0, 0, 3, 2, prepared,
                                                   {opacity, BlendMode::Normal, ranges, {}}, false);
@@ -320,13 +318,10 @@ TEST(AdjustmentLayerOps, MaskOpacityAndModeWeightTheAdjustment) {
         uint8_t expected;
     };
     const Case cases[] = {
-        {1.0f, 255, BlendMode::Normal, 0, 255},
-        {0.5f, 255, BlendMode::Normal, 0, 128},     // 127.5 to even
-        {1.0f, 51, BlendMode::Normal, 0, 51},
-        {1.0f, 0, BlendMode::Normal, 0, 0},
-        {0.0f, 255, BlendMode::Normal, 40, 40},
-        {1.0f, 255, BlendMode::Multiply, 255, 0},   // white x black
-        {1.0f, 255, BlendMode::Screen, 100, 194},      // 1 - 155/255 x 100/255
+        {1.0f, 255, BlendMode::Normal, 0, 255},      {0.5f, 255, BlendMode::Normal, 0, 128},  // 127.5 to even
+        {1.0f, 51, BlendMode::Normal, 0, 51},        {1.0f, 0, BlendMode::Normal, 0, 0},
+        {0.0f, 255, BlendMode::Normal, 40, 40},      {1.0f, 255, BlendMode::Multiply, 255, 0},  // white x black
+        {1.0f, 255, BlendMode::Screen, 100, 194},                                               // 1 - 155/255 x 100/255
         {1.0f, 255, BlendMode::Difference, 100, 55},
     };
     for (const Case& c : cases) {
@@ -338,14 +333,15 @@ TEST(AdjustmentLayerOps, MaskOpacityAndModeWeightTheAdjustment) {
     Pixel pixel{1, 2, 3, 4};
     EXPECT_THROW(AdjustmentLayerOps::BlendPixel(pixel, 255, invert, 1.0f, BlendMode::PassThrough, nullptr),
                  InvalidOperationError);
-    EXPECT_THROW(AdjustmentLayerOps::BlendPixel(std::span(pixel).first(3), 255, invert, 1.0f, BlendMode::Normal, nullptr),
-                 ArgumentOutOfRangeError);
+    EXPECT_THROW(
+        AdjustmentLayerOps::BlendPixel(std::span(pixel).first(3), 255, invert, 1.0f, BlendMode::Normal, nullptr),
+        ArgumentOutOfRangeError);
 
     // Blend-if tests the adjusted colour (this layer) and the output (below).
     BlendIfRanges darkOnly;
     darkOnly.ThisLayer = {0, 0, 128, 128};
-    Pixel dark{200, 200, 200, 255};   // inverts to 55: kept
-    Pixel light{20, 20, 20, 255};     // inverts to 235: hidden
+    Pixel dark{200, 200, 200, 255};  // inverts to 55: kept
+    Pixel light{20, 20, 20, 255};    // inverts to 235: hidden
     AdjustmentLayerOps::BlendPixel(dark, 255, invert, 1.0f, BlendMode::Normal, &darkOnly);
     AdjustmentLayerOps::BlendPixel(light, 255, invert, 1.0f, BlendMode::Normal, &darkOnly);
     EXPECT_EQ(dark, (Pixel{55, 55, 55, 255}));
@@ -364,9 +360,9 @@ TEST(AdjustmentLayerOps, RegionMaskAndTableShortcut) {
     std::vector<uint8_t> shortcut = canvas;
     AdjustmentLayerOps::ApplyToRegion(shortcut, w, h, 5, 4, 500, 20, curves, {}, false);
     std::vector<uint8_t> perPixel = canvas;
-    AdjustmentLayerOps::ApplyToRegion(perPixel, w, h, 5, 4, 500, 20, curves,
-                                      {1.0f, BlendMode::Normal, nullptr, [](int32_t, int32_t) -> uint8_t { return 255; }},
-                                      false);
+    AdjustmentLayerOps::ApplyToRegion(
+        perPixel, w, h, 5, 4, 500, 20, curves,
+        {1.0f, BlendMode::Normal, nullptr, [](int32_t, int32_t) -> uint8_t { return 255; }}, false);
     EXPECT_EQ(shortcut, perPixel);
     for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x) {
@@ -381,9 +377,11 @@ TEST(AdjustmentLayerOps, RegionMaskAndTableShortcut) {
     // The mask is read at canvas coordinates; rows in parallel change nothing.
     auto mask = [](int32_t x, int32_t y) -> uint8_t { return static_cast<uint8_t>((x * 7 + y * 3) % 256); };
     std::vector<uint8_t> serial = canvas;
-    AdjustmentLayerOps::ApplyToRegion(serial, w, h, 0, 0, w, h, curves, {0.8f, BlendMode::Overlay, nullptr, mask}, false);
+    AdjustmentLayerOps::ApplyToRegion(serial, w, h, 0, 0, w, h, curves, {0.8f, BlendMode::Overlay, nullptr, mask},
+                                      false);
     std::vector<uint8_t> parallel = canvas;
-    AdjustmentLayerOps::ApplyToRegion(parallel, w, h, 0, 0, w, h, curves, {0.8f, BlendMode::Overlay, nullptr, mask}, true);
+    AdjustmentLayerOps::ApplyToRegion(parallel, w, h, 0, 0, w, h, curves, {0.8f, BlendMode::Overlay, nullptr, mask},
+                                      true);
     EXPECT_EQ(serial, parallel);
     Pixel expected;
     std::copy_n(canvas.begin() + (3 * w + 2) * 4, 4, expected.begin());

@@ -20,17 +20,26 @@ TEST(BlendIfOps, CoverageRamps) {
         float expected;
     };
     const Case cases[] = {
-        {{0, 0, 255, 255}, 0, 1},     {{0, 0, 255, 255}, 255, 1},
+        {{0, 0, 255, 255}, 0, 1},
+        {{0, 0, 255, 255}, 255, 1},
         // Hard white threshold at 128: kept at and below it.
-        {{0, 0, 128, 128}, 128, 1},   {{0, 0, 128, 128}, 129, 0},
+        {{0, 0, 128, 128}, 128, 1},
+        {{0, 0, 128, 128}, 129, 0},
         // Split black pair 50..100, in either order.
-        {{50, 100, 255, 255}, 50, 0}, {{50, 100, 255, 255}, 75, 0.5f}, {{50, 100, 255, 255}, 100, 1},
-        {{50, 100, 255, 255}, 20, 0}, {{100, 50, 255, 255}, 75, 0.5f}, {{100, 50, 255, 255}, 40, 0},
+        {{50, 100, 255, 255}, 50, 0},
+        {{50, 100, 255, 255}, 75, 0.5f},
+        {{50, 100, 255, 255}, 100, 1},
+        {{50, 100, 255, 255}, 20, 0},
+        {{100, 50, 255, 255}, 75, 0.5f},
+        {{100, 50, 255, 255}, 40, 0},
         // Split white pair 200..250 and both ramps at once.
-        {{0, 0, 250, 200}, 225, 0.5f}, {{0, 0, 200, 250}, 251, 0},
-        {{0, 100, 200, 250}, 50, 0.5f}, {{0, 100, 200, 250}, 225, 0.5f},
+        {{0, 0, 250, 200}, 225, 0.5f},
+        {{0, 0, 200, 250}, 251, 0},
+        {{0, 100, 200, 250}, 50, 0.5f},
+        {{0, 100, 200, 250}, 225, 0.5f},
         // Hard black threshold at 10.
-        {{10, 10, 255, 255}, 9.99f, 0}, {{10, 10, 255, 255}, 10, 1},
+        {{10, 10, 255, 255}, 9.99f, 0},
+        {{10, 10, 255, 255}, 10, 1},
     };
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(BlendIfOps::Coverage(c.range, c.value), c.expected)
@@ -74,10 +83,10 @@ TEST(BlendIfOps, ContributionCombinesEveryRange) {
 TEST(BlendIfOps, ShortPixelsAreRefused) {
     BlendIfRanges ranges;
     std::vector<uint8_t> three{1, 2, 3};
-    for (auto call : {+[](const BlendIfRanges& r, std::span<const uint8_t> p) {
+    for (auto call : {+[](const BlendIfRanges&r, std::span<const uint8_t> p) {
                           return BlendIfOps::ComputeContribution(r, p, Grey(0));
                       },
-                      +[](const BlendIfRanges& r, std::span<const uint8_t> p) {
+                      +[](const BlendIfRanges&r, std::span<const uint8_t> p) {
                           return BlendIfOps::ComputeContribution(r, Grey(0), p);
                       }}) {
         try {

@@ -48,51 +48,30 @@ TEST(BlendOps, ModeTableOnOpaquePixels) {
         uint8_t expected;
     };
     const Case cases[] = {
-        {Normal, 10, 200, 200},
-        {ColorBurn, 255, 0, 255},     // the backdrop is tested first
-        {ColorBurn, 128, 0, 0},
-        {ColorBurn, 128, 255, 128},
-        {ColorDodge, 0, 255, 0},      // likewise
-        {ColorDodge, 128, 255, 255},
-        {ColorDodge, 128, 0, 128},
-        {Divide, 0, 0, 255},
-        {Divide, 200, 0, 255},
-        {Divide, 51, 102, 128},
-        {HardMix, 102, 153, 0},       // 1 - 0.4f equals 0.6f exactly
-        {HardMix, 128, 127, 255},
-        {HardMix, 255, 1, 255},
+        {Normal, 10, 200, 200},       {ColorBurn, 255, 0, 255},  // the backdrop is tested first
+        {ColorBurn, 128, 0, 0},       {ColorBurn, 128, 255, 128},
+        {ColorDodge, 0, 255, 0},  // likewise
+        {ColorDodge, 128, 255, 255},  {ColorDodge, 128, 0, 128},
+        {Divide, 0, 0, 255},          {Divide, 200, 0, 255},
+        {Divide, 51, 102, 128},       {HardMix, 102, 153, 0},  // 1 - 0.4f equals 0.6f exactly
+        {HardMix, 128, 127, 255},     {HardMix, 255, 1, 255},
         {VividLight, 100, 127, 99},   // burn by 2s at or below one half: 1 - 155/254
         {VividLight, 100, 128, 100},  // dodge by 2(s - 0.5) above it: 100/254
-        {VividLight, 1, 127, 0},
-        {VividLight, 100, 0, 0},
-        {VividLight, 100, 255, 255},
-        {VividLight, 255, 0, 255},
-        {VividLight, 0, 255, 0},
-        {Darken, 90, 90, 90},
-        {Darken, 90, 30, 30},
-        {Lighten, 90, 90, 90},
-        {Lighten, 90, 30, 90},
-        {Multiply, 255, 77, 77},
-        {Multiply, 0, 77, 0},
-        {Screen, 0, 77, 77},
-        {Screen, 255, 77, 255},
-        {LinearBurn, 100, 100, 0},
-        {LinearDodge, 200, 100, 255},
-        {Overlay, 0, 200, 0},
-        {Overlay, 255, 10, 255},
-        {HardLight, 200, 0, 0},
-        {HardLight, 10, 255, 255},
-        {SoftLight, 0, 255, 0},
-        {SoftLight, 255, 0, 255},
-        {LinearLight, 100, 0, 0},
-        {LinearLight, 100, 255, 255},
-        {PinLight, 200, 50, 100},
-        {PinLight, 10, 200, 145},
-        {Difference, 200, 50, 150},
-        {Difference, 50, 200, 150},
-        {Exclusion, 255, 255, 0},
-        {Exclusion, 0, 77, 77},
-        {Subtract, 200, 50, 150},
+        {VividLight, 1, 127, 0},      {VividLight, 100, 0, 0},
+        {VividLight, 100, 255, 255},  {VividLight, 255, 0, 255},
+        {VividLight, 0, 255, 0},      {Darken, 90, 90, 90},
+        {Darken, 90, 30, 30},         {Lighten, 90, 90, 90},
+        {Lighten, 90, 30, 90},        {Multiply, 255, 77, 77},
+        {Multiply, 0, 77, 0},         {Screen, 0, 77, 77},
+        {Screen, 255, 77, 255},       {LinearBurn, 100, 100, 0},
+        {LinearDodge, 200, 100, 255}, {Overlay, 0, 200, 0},
+        {Overlay, 255, 10, 255},      {HardLight, 200, 0, 0},
+        {HardLight, 10, 255, 255},    {SoftLight, 0, 255, 0},
+        {SoftLight, 255, 0, 255},     {LinearLight, 100, 0, 0},
+        {LinearLight, 100, 255, 255}, {PinLight, 200, 50, 100},
+        {PinLight, 10, 200, 145},     {Difference, 200, 50, 150},
+        {Difference, 50, 200, 150},   {Exclusion, 255, 255, 0},
+        {Exclusion, 0, 77, 77},       {Subtract, 200, 50, 150},
         {Subtract, 50, 200, 0},
     };
     for (const Case& c : cases) {
@@ -185,8 +164,8 @@ TEST(BlendOps, NonSeparableModes) {
     EXPECT_NEAR(0.3 * color[0] + 0.59 * color[1] + 0.11 * color[2], 128, 1.0);
 
     // Equal luminosity keeps the backdrop; otherwise the darker or lighter.
-    const Pixel a = Opaque(100, 0, 0);   // 30
-    const Pixel b = Opaque(0, 0, 100);   // 11
+    const Pixel a = Opaque(100, 0, 0);  // 30
+    const Pixel b = Opaque(0, 0, 100);  // 11
     const Pixel c = Opaque(0, 0, 0);
     EXPECT_EQ(Blend(a, b, DarkerColor), b);
     EXPECT_EQ(Blend(b, a, DarkerColor), b);
@@ -350,9 +329,9 @@ TEST(BlendOps, RowBlendMatchesPixelByPixelAndSkipsTransparentSources) {
                                               weighted ? weights[p] : opacity, std::span(expected).subspan(p * 4, 4));
                 }
                 std::vector<uint8_t> actual = backdrop;
-                BlendOps::BlendRowSkippingTransparent(actual, source, mode, nullptr, opacity,
-                                                      weighted ? std::span<const float>(weights)
-                                                               : std::span<const float>());
+                BlendOps::BlendRowSkippingTransparent(
+                    actual, source, mode, nullptr, opacity,
+                    weighted ? std::span<const float>(weights) : std::span<const float>());
                 ASSERT_EQ(actual, expected) << m << (weighted ? " weighted" : " ") << opacity;
             }
         }

@@ -29,8 +29,7 @@ TEST(ColorOps, LinearToSrgbClampsAndRoundsHalfAwayFromZero) {
         float linear;
         uint8_t byte;
     };
-    for (Case c : {Case{0.5f, 188}, Case{-0.5f, 0}, Case{1.5f, 255}, Case{NaN, 0}, Case{0.0f, 0},
-                   Case{1.0f, 255}}) {
+    for (Case c : {Case{0.5f, 188}, Case{-0.5f, 0}, Case{1.5f, 255}, Case{NaN, 0}, Case{0.0f, 0}, Case{1.0f, 255}}) {
         auto bytes = ColorOps::LinearToSrgb(c.linear, 0.0f, 1.0f);
         EXPECT_EQ(bytes[0], c.byte) << c.linear;
         EXPECT_EQ(bytes[1], 0);

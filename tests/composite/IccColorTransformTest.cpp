@@ -148,7 +148,7 @@ std::vector<uint8_t> LcmsTransform(const std::vector<uint8_t>& profileBytes, uin
     cmsHPROFILE in = cmsOpenProfileFromMem(profileBytes.data(), static_cast<cmsUInt32Number>(profileBytes.size()));
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     cmsHTRANSFORM x = cmsCreateTransform(in, inputFormat, srgb, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC,
-                                           cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
+                                         cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
     std::vector<uint8_t> out(pixels * 3);
     cmsDoTransform(x, source.data(), out.data(), static_cast<cmsUInt32Number>(pixels));
     cmsDeleteTransform(x);
@@ -205,14 +205,15 @@ TEST(IccColorTransform, TablesAndRunsGiveThePerPixelResult) {
         for (int c = 0; c < 4; ++c) device[c] = static_cast<float>(source[4 * i + static_cast<size_t>(c)]) / 255.0f;
         t.Transform(device, rgb);
         for (int c = 0; c < 3; ++c)
-            ASSERT_EQ(batch[3 * i + static_cast<size_t>(c)], static_cast<uint8_t>(std::clamp(std::round(rgb[c] * 255.0f), 0.0f, 255.0f)))
+            ASSERT_EQ(batch[3 * i + static_cast<size_t>(c)],
+                      static_cast<uint8_t>(std::clamp(std::round(rgb[c] * 255.0f), 0.0f, 255.0f)))
                 << i;
     }
 }
 
 TEST(IccColorTransform, MutatedProfilesNeverCrash) {
-    std::vector<std::vector<uint8_t>> seeds = {ReadFileBytes(GhostscriptCmyk, 1 << 24), ReadFileBytes(GhostscriptRgb, 1 << 24),
-                                               RgbMatrixProfile("RGB ")};
+    std::vector<std::vector<uint8_t>> seeds = {ReadFileBytes(GhostscriptCmyk, 1 << 24),
+                                               ReadFileBytes(GhostscriptRgb, 1 << 24), RgbMatrixProfile("RGB ")};
     std::mt19937 rng(12345);
     int parsed = 0;
     for (int round = 0; round < 3000; ++round) {

@@ -130,11 +130,11 @@ TEST(IccProfile, Curves) {
 TEST(IccProfile, LutLimits) {
     IccLut lut;
     EXPECT_TRUE(IccProfile::TryReadLut16(Mft2(1, 1, 2, {0, 65535}), lut));
-    EXPECT_FALSE(IccProfile::TryReadLut16(Mft2(1, 1, 2, {0, 65535}, 1, 2), lut));       // input entries 1
-    EXPECT_FALSE(IccProfile::TryReadLut16(Mft2(1, 1, 2, {0, 65535}, 40000, 2), lut));   // input entries 40,000
-    EXPECT_FALSE(IccProfile::TryReadLut16(Mft2(1, 1, 2, {0, 65535}, 2, 32768), lut));   // output entries
+    EXPECT_FALSE(IccProfile::TryReadLut16(Mft2(1, 1, 2, {0, 65535}, 1, 2), lut));            // input entries 1
+    EXPECT_FALSE(IccProfile::TryReadLut16(Mft2(1, 1, 2, {0, 65535}, 40000, 2), lut));        // input entries 40,000
+    EXPECT_FALSE(IccProfile::TryReadLut16(Mft2(1, 1, 2, {0, 65535}, 2, 32768), lut));        // output entries
     EXPECT_FALSE(IccProfile::TryReadLut16(Mft2(9, 1, 2, std::vector<uint16_t>(512)), lut));  // 9 inputs
-    EXPECT_FALSE(IccProfile::TryReadLut16(Mft2(1, 1, 1, {0}), lut));                    // grid size 1
+    EXPECT_FALSE(IccProfile::TryReadLut16(Mft2(1, 1, 1, {0}), lut));                         // grid size 1
     auto shortGrid = Mft2(2, 3, 3, std::vector<uint16_t>(27));
     shortGrid.resize(shortGrid.size() - 1);
     EXPECT_FALSE(IccProfile::TryReadLut16(shortGrid, lut));

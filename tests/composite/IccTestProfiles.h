@@ -23,7 +23,9 @@ inline void AppendU16(std::vector<uint8_t>& b, uint16_t v) {
     b.push_back(static_cast<uint8_t>(v));
 }
 inline void AppendSig(std::vector<uint8_t>& b, const std::string& s) { b.insert(b.end(), s.begin(), s.begin() + 4); }
-inline void AppendS15(std::vector<uint8_t>& b, double v) { AppendU32(b, static_cast<uint32_t>(static_cast<int32_t>(v * 65536.0))); }
+inline void AppendS15(std::vector<uint8_t>& b, double v) {
+    AppendU32(b, static_cast<uint32_t>(static_cast<int32_t>(v * 65536.0)));
+}
 inline void Pad4(std::vector<uint8_t>& b) {
     while (b.size() % 4) b.push_back(0);
 }
@@ -51,7 +53,9 @@ inline std::vector<uint8_t> Profile(const std::string& deviceClass, const std::s
         Pad4(b);
         size_t offset = b.size();
         b.insert(b.end(), tags[i].Body.begin(), tags[i].Body.end());
-        for (int k = 0; k < 4; ++k) b[tableAt + 12 * i + static_cast<size_t>(k)] = static_cast<uint8_t>(tags[i].Signature[static_cast<size_t>(k)]);
+        for (int k = 0; k < 4; ++k)
+            b[tableAt + 12 * i + static_cast<size_t>(k)] =
+                static_cast<uint8_t>(tags[i].Signature[static_cast<size_t>(k)]);
         PutU32(b, tableAt + 12 * i + 4, static_cast<uint32_t>(offset));
         PutU32(b, tableAt + 12 * i + 8, static_cast<uint32_t>(tags[i].Body.size()));
     }
@@ -103,7 +107,8 @@ inline std::vector<uint8_t> Mft2(int inputs, int outputs, int grid, const std::v
     AppendU16(b, static_cast<uint16_t>(inEntries));
     AppendU16(b, static_cast<uint16_t>(outEntries));
     auto ramp = [&](int entries) {
-        for (int e = 0; e < entries; ++e) AppendU16(b, static_cast<uint16_t>(entries > 1 ? int64_t{e} * 65535 / (entries - 1) : 0));
+        for (int e = 0; e < entries; ++e)
+            AppendU16(b, static_cast<uint16_t>(entries > 1 ? int64_t{e} * 65535 / (entries - 1) : 0));
     };
     for (int c = 0; c < inputs; ++c) ramp(inEntries);
     for (uint16_t v : clut) AppendU16(b, v);

@@ -30,7 +30,8 @@ TEST(SmartObjectRenderer, IdentityQuadReproducesTheSource) {
             EXPECT_EQ(dst[i + 3], 0) << i;
             EXPECT_EQ(dst[i], 0) << i;
         } else {
-            for (int c = 0; c < 4; ++c) EXPECT_EQ(dst[i + static_cast<size_t>(c)], src[i + static_cast<size_t>(c)]) << i;
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(dst[i + static_cast<size_t>(c)], src[i + static_cast<size_t>(c)]) << i;
         }
     }
 }

@@ -113,8 +113,9 @@ TEST(TiledLayer, ShortBuffersFailWithoutChangingTheMirror) {
     TiledLayer mirror = TiledLayer::FromDense(layer.pixels, 100, 100);
     ASSERT_EQ(mirror.Tiles.size(), 1u);
     layer.Set(99, 99, 1, 1, 1, 0);
-    EXPECT_THROW(mirror.UpdateTilesInRegion(std::span(layer.pixels).first(layer.pixels.size() - 4), 100, 0, 0, 100, 100),
-                 ArgumentOutOfRangeError);
+    EXPECT_THROW(
+        mirror.UpdateTilesInRegion(std::span(layer.pixels).first(layer.pixels.size() - 4), 100, 0, 0, 100, 100),
+        ArgumentOutOfRangeError);
     EXPECT_EQ(mirror.Tiles.size(), 1u);
     // The rows above the short end are still within reach.
     mirror.UpdateTilesInRegion(std::span(layer.pixels).first(layer.pixels.size() - 4), 100, 0, 0, 100, 99);

@@ -43,8 +43,8 @@ TEST(ByteOrder, MatchesAtComparesBytesInsideTheSpan) {
     EXPECT_TRUE(MatchesAt(data, 0, "RIFF"));
     EXPECT_TRUE(MatchesAt(data, 4, "\x89W"));
     EXPECT_FALSE(MatchesAt(data, 1, "RIFF"));
-    EXPECT_FALSE(MatchesAt(data, 4, "\x89WE"));        // runs past the end
-    EXPECT_FALSE(MatchesAt(data, UINT64_MAX, "R"));    // offset + length wraps
+    EXPECT_FALSE(MatchesAt(data, 4, "\x89WE"));      // runs past the end
+    EXPECT_FALSE(MatchesAt(data, UINT64_MAX, "R"));  // offset + length wraps
     EXPECT_TRUE(MatchesAt(data, 6, ""));
 }
 

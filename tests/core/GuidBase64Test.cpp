@@ -42,8 +42,13 @@ TEST(Base64, Rfc4648Vectors) {
     struct Case {
         const char* plain;
         const char* encoded;
-    } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"},
-                 {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+    } cases[] = {{"", ""},
+                 {"f", "Zg=="},
+                 {"fo", "Zm8="},
+                 {"foo", "Zm9v"},
+                 {"foob", "Zm9vYg=="},
+                 {"fooba", "Zm9vYmE="},
+                 {"foobar", "Zm9vYmFy"}};
     for (const auto& c : cases) {
         std::string_view p(c.plain);
         std::vector<uint8_t> bytes(p.begin(), p.end());
@@ -60,8 +65,8 @@ TEST(Base64, Rfc4648Vectors) {
 
 TEST(Base64, StrictDecodeRefusesMalformedText) {
     // "Zh==" and "Zm9=" end in a character whose spare low bits are not zero.
-    for (const char* bad : {"Zg", "Zg=", "Z===", "Zm9v YmFy", "Zm9v\n", "Zm=v", "Zh==", "Zm9=", "Zm9vYm9=", "Zm9*",
-                            "=Zg="})
+    for (const char* bad :
+         {"Zg", "Zg=", "Z===", "Zm9v YmFy", "Zm9v\n", "Zm=v", "Zh==", "Zm9=", "Zm9vYm9=", "Zm9*", "=Zg="})
         EXPECT_FALSE(Base64Decode(bad)) << bad;
 }
 

@@ -47,9 +47,9 @@ TEST(JsonReader, NumbersKeepTheirText) {
     EXPECT_EQ(items[4].TryGetUInt32(), 2147483648u);
     EXPECT_EQ(items[5].TryGetInt64(), INT64_MIN);
     EXPECT_FALSE(items[5].TryGetUInt64());
-    EXPECT_FALSE(items[6].TryGetDouble());  // overflow
+    EXPECT_FALSE(items[6].TryGetDouble());    // overflow
     EXPECT_EQ(items[7].TryGetDouble(), 0.0);  // underflow reads as zero
-    EXPECT_FALSE(items[8].TryGetFloat());  // beyond the float range
+    EXPECT_FALSE(items[8].TryGetFloat());     // beyond the float range
     EXPECT_TRUE(items[8].TryGetDouble());
 }
 
@@ -107,7 +107,9 @@ TEST(JsonReader, RefusesMalformedTextWithPosition) {
 }
 
 TEST(JsonReader, DepthLimit) {
-    auto nested = [](int depth) { return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']'); };
+    auto nested = [](int depth) {
+        return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']');
+    };
     EXPECT_NO_THROW(ParseJson(nested(64)));
     JsonError e = ParseError(nested(65));
     EXPECT_EQ(e.BytePositionInLine(), 64);
@@ -149,9 +151,8 @@ TEST(JsonWriter, CompactAndIndentedForms) {
     };
     JsonWriter compact;
     build(compact);
-    EXPECT_EQ(compact.Text(),
-              R"({"name":"Sky","opacity":0.5,"big":1E+15,"nan":"NaN","d":10000000000000000,)"
-              R"("list":[-1,2,true,null],"empty":[],"obj":{},"raw":1.0})");
+    EXPECT_EQ(compact.Text(), R"({"name":"Sky","opacity":0.5,"big":1E+15,"nan":"NaN","d":10000000000000000,)"
+                              R"("list":[-1,2,true,null],"empty":[],"obj":{},"raw":1.0})");
 
     JsonWriteOptions opts;
     opts.Indented = true;

@@ -6,7 +6,9 @@ namespace zamo {
 namespace {
 
 // "aé😀b": 1 + 2 + 4 + 1 bytes, 1 + 1 + 2 + 1 UTF-16 units.
-const std::string Mixed = "a\xC3\xA9\xF0\x9F\x98\x80" "b";
+const std::string Mixed =
+    "a\xC3\xA9\xF0\x9F\x98\x80"
+    "b";
 
 TEST(Unicode, Utf16LengthAndIndexMapping) {
     EXPECT_EQ(Utf16Length(""), 0u);
@@ -32,7 +34,7 @@ TEST(Unicode, Utf16RoundTripAndInvalidInput) {
     // A lone surrogate and a truncated sequence become U+FFFD.
     EXPECT_EQ(FromUtf16(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
     EXPECT_EQ(Utf16Length("\xF0\x9F"), 2u);
-    EXPECT_FALSE(IsValidUtf8("\xC0\x80"));  // overlong NUL
+    EXPECT_FALSE(IsValidUtf8("\xC0\x80"));      // overlong NUL
     EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));  // encoded surrogate
     EXPECT_TRUE(IsValidUtf8(Mixed));
     EXPECT_TRUE(IsValidUtf8("\xEF\xBF\xBD"));
@@ -51,10 +53,17 @@ TEST(Unicode, WhiteSpaceTrim) {
 
 TEST(Unicode, InvariantCase) {
     EXPECT_EQ(ToLowerInvariant("Hello \xC3\x89T\xC3\x89"), "hello \xC3\xA9t\xC3\xA9");
-    EXPECT_EQ(ToUpperInvariant("stra\xC3\x9F" "e"), "STRA\xC3\x9F" "E");  // simple mapping keeps ß
+    EXPECT_EQ(ToUpperInvariant("stra\xC3\x9F"
+                               "e"),
+              "STRA\xC3\x9F"
+              "E");                         // simple mapping keeps ß
     EXPECT_EQ(ToLowerInvariant("I"), "i");  // no Turkish dotless i
     EXPECT_TRUE(EqualsIgnoreCase("Color Burn", "color burn"));
-    EXPECT_TRUE(EqualsIgnoreCase("\xC3\x89" "cole", "\xC3\xA9" "COLE"));
+    EXPECT_TRUE(
+        EqualsIgnoreCase("\xC3\x89"
+                         "cole",
+                         "\xC3\xA9"
+                         "COLE"));
     EXPECT_FALSE(EqualsIgnoreCase("abc", "abcd"));
     EXPECT_LT(CompareIgnoreCase("apple", "Banana"), 0);
     EXPECT_TRUE(StartsWithIgnoreCase("Filter.Blur", "filter."));

@@ -7,10 +7,10 @@ namespace {
 
 TEST(BlendModesTest, EveryLabelAndMemberNameMapsBack) {
     const std::string_view members[] = {
-        "Normal",      "Dissolve",    "Darken",     "Multiply",   "ColorBurn",   "LinearBurn",   "DarkerColor",
-        "Lighten",     "Screen",      "ColorDodge", "LinearDodge", "LighterColor", "Overlay",     "SoftLight",
-        "HardLight",   "VividLight",  "LinearLight", "PinLight",  "HardMix",     "Difference",   "Exclusion",
-        "Subtract",    "Divide",      "Hue",        "Saturation", "Color",       "Luminosity",   "PassThrough"};
+        "Normal",    "Dissolve",   "Darken",      "Multiply",    "ColorBurn",    "LinearBurn", "DarkerColor",
+        "Lighten",   "Screen",     "ColorDodge",  "LinearDodge", "LighterColor", "Overlay",    "SoftLight",
+        "HardLight", "VividLight", "LinearLight", "PinLight",    "HardMix",      "Difference", "Exclusion",
+        "Subtract",  "Divide",     "Hue",         "Saturation",  "Color",        "Luminosity", "PassThrough"};
     ASSERT_EQ(std::size(members), static_cast<size_t>(BlendModes::ModeCount));
     for (int value = 0; value < BlendModes::ModeCount; ++value) {
         const auto mode = static_cast<BlendMode>(value);
@@ -23,9 +23,12 @@ TEST(BlendModesTest, EveryLabelAndMemberNameMapsBack) {
 
 TEST(BlendModesTest, LabelsAreTheStoredVocabulary) {
     const std::pair<BlendMode, std::string_view> cases[] = {
-        {BlendMode::Normal, "Normal"},           {BlendMode::ColorBurn, "Color Burn"},
-        {BlendMode::LinearDodge, "Linear Dodge"}, {BlendMode::LighterColor, "Lighter Color"},
-        {BlendMode::HardMix, "Hard Mix"},         {BlendMode::Luminosity, "Luminosity"},
+        {BlendMode::Normal, "Normal"},
+        {BlendMode::ColorBurn, "Color Burn"},
+        {BlendMode::LinearDodge, "Linear Dodge"},
+        {BlendMode::LighterColor, "Lighter Color"},
+        {BlendMode::HardMix, "Hard Mix"},
+        {BlendMode::Luminosity, "Luminosity"},
         {BlendMode::PassThrough, "Pass Through"},
     };
     for (const auto& [mode, label] : cases) EXPECT_EQ(BlendModes::Label(mode), label);
@@ -39,8 +42,8 @@ TEST(BlendModesTest, OutOfRangeValuesGiveTheirDigits) {
 }
 
 TEST(BlendModesTest, MatchingIsExactAndOrdinal) {
-    const std::string_view unmatched[] = {"color burn", "COLOR BURN", " Normal", "Screen ", "Color  Burn",
-                                          "ColorBurn\n", "27",        "0",       "",        "Pass"};
+    const std::string_view unmatched[] = {"color burn",  "COLOR BURN", " Normal", "Screen ", "Color  Burn",
+                                          "ColorBurn\n", "27",         "0",       "",        "Pass"};
     for (std::string_view label : unmatched) EXPECT_EQ(BlendModes::ModeFromLabel(label), BlendMode::Normal) << label;
     EXPECT_EQ(BlendModes::ModeFromLabel("Pass Through"), BlendMode::PassThrough);
     EXPECT_EQ(BlendModes::ModeFromLabel("PassThrough"), BlendMode::PassThrough);

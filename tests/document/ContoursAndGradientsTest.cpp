@@ -29,8 +29,7 @@ TEST(GradientDefTest, DefaultsAndTheBlackToWhiteFallback) {
     EXPECT_EQ(empty.GradientType, static_cast<uint32_t>(GradientStyle::Linear));
 
     const GradientDef fallback = GradientDef::BlackToWhite(static_cast<uint32_t>(GradientStyle::Radial));
-    EXPECT_EQ(fallback.ColorStops,
-              (std::vector<GradientColorStop>{{0, {0, 0, 0, 255}}, {4096, {255, 255, 255, 255}}}));
+    EXPECT_EQ(fallback.ColorStops, (std::vector<GradientColorStop>{{0, {0, 0, 0, 255}}, {4096, {255, 255, 255, 255}}}));
     EXPECT_TRUE(fallback.TransparencyStops.empty());
     EXPECT_EQ(fallback.GradientType, 1u);
 }

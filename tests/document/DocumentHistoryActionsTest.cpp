@@ -49,8 +49,8 @@ TEST(DocumentHistoryActionsTest, FadeLabels) {
         const char* Description;
         bool Kept;
     };
-    for (const Case& c : {Case{"FADE Brush", false}, Case{"fade x", false}, Case{"Fade ", false},
-                          Case{"fade", true}, Case{"faded", true}, Case{"Brush", true}}) {
+    for (const Case& c : {Case{"FADE Brush", false}, Case{"fade x", false}, Case{"Fade ", false}, Case{"fade", true},
+                          Case{"faded", true}, Case{"Brush", true}}) {
         Fixture f;
         f.Doc.PushDrawSnapshotSubRect(0, {1, 2, 3, 4}, {9, 9, 9, 9}, {1, 1, 2, 2}, "Earlier");
         f.Doc.PushDrawSnapshotSubRect(0, {1, 2, 3, 4}, {8, 8, 8, 8}, {1, 1, 2, 2}, c.Description);
@@ -485,8 +485,7 @@ TEST(DocumentEstimatesTest, PayloadEstimates) {
     EXPECT_EQ(Document::EstimateShapesBytes({}), 0);
 
     EXPECT_EQ(Document::EstimateAuxSnapshotBytes({std::vector<uint8_t>(3), std::nullopt}), 3);
-    EXPECT_EQ(Document::EstimateGeometryStateBytes({{}, std::vector<uint8_t>(8), std::vector<uint8_t>(2), {}}),
-              266);
+    EXPECT_EQ(Document::EstimateGeometryStateBytes({{}, std::vector<uint8_t>(8), std::vector<uint8_t>(2), {}}), 266);
 }
 
 TEST(DocumentHistoryActionsTest, SeqEqual) {

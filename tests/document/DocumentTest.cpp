@@ -78,15 +78,13 @@ TEST(DocumentTest, HierarchyValidationReportsTheFirstFault) {
         {WithLayers({{2, 7}, {4}, {7, {}, Group}}), LayerHierarchyErrorKind::NonContiguousSubtree, 2, 0,
          "layer subtree containing 2 is not contiguous postorder"},
         {WithLayers({{1, 1}}), LayerHierarchyErrorKind::SelfParent, 1, 0, "layer 1 is its own parent"},
-        {WithLayers({{1, 2}, {2}}), LayerHierarchyErrorKind::ParentIsNotGroup, 1, 2,
-         "layer 1 has non-group parent 2"},
+        {WithLayers({{1, 2}, {2}}), LayerHierarchyErrorKind::ParentIsNotGroup, 1, 2, "layer 1 has non-group parent 2"},
         {WithLayers({{5, 9}, {5, 9}}), LayerHierarchyErrorKind::DuplicateLayerId, 5, 0, "layer ID 5 is duplicated"},
         {WithLayers({{1, 99}}), LayerHierarchyErrorKind::MissingParent, 1, 99, "layer 1 references missing parent 99"},
         {WithLayers({{1, 2, Group}, {2, 1, Group}}), LayerHierarchyErrorKind::Cycle, 1, 0,
          "layer hierarchy contains a cycle at 1"},
         {WithLayers({{18446744073709551615ull, 3}, {3, {}, Group}, {2, {}, Group}, {4, 2}}),
-         LayerHierarchyErrorKind::NonContiguousSubtree, 2, 0,
-         "layer subtree containing 2 is not contiguous postorder"},
+         LayerHierarchyErrorKind::NonContiguousSubtree, 2, 0, "layer subtree containing 2 is not contiguous postorder"},
     };
     for (Case& c : cases) {
         try {

@@ -192,10 +192,9 @@ TEST(LayerEffectTest, RevisionRisesWithEveryStoredChangeBeforeItIsAnnounced) {
     LayerEffect::VisitProperties([&](std::string_view name, auto getter, auto setter) {
         const uint64_t stamp = LayerEffect::LatestRevision();
         uint64_t seenByHandler = 0;
-        ScopedSubscription subscription(effect.PropertyChanged,
-                                        [&](const LayerEffect& sender, std::string_view) {
-                                            seenByHandler = sender.Revision();
-                                        });
+        ScopedSubscription subscription(effect.PropertyChanged, [&](const LayerEffect& sender, std::string_view) {
+            seenByHandler = sender.Revision();
+        });
         (effect.*setter)(Different((effect.*getter)()));
         EXPECT_GT(effect.Revision(), stamp) << name;
         EXPECT_EQ(seenByHandler, effect.Revision()) << name;

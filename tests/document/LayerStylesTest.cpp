@@ -151,9 +151,16 @@ TEST(LayerStylesTest, PatternIsLookedUpUnderItsNameWhenItHasNoId) {
 
 TEST(StyleLabelsTest, CaseInsensitiveChoices) {
     const std::pair<std::string_view, bool> softer[] = {
-        {"Softer", true}, {"SOFTER", true}, {"softer", true},   {"Precise", false},
-        {"Soft", false},  {" Softer", false}, {"", false},
-        {"\xC5\xBF" "ofter", false},  // long s: only ASCII letters fold
+        {"Softer", true},
+        {"SOFTER", true},
+        {"softer", true},
+        {"Precise", false},
+        {"Soft", false},
+        {" Softer", false},
+        {"", false},
+        {"\xC5\xBF"
+         "ofter",
+         false},  // long s: only ASCII letters fold
     };
     for (const auto& [label, expected] : softer) EXPECT_EQ(StyleLabels::IsSofterTechnique(label), expected) << label;
 
@@ -161,26 +168,31 @@ TEST(StyleLabelsTest, CaseInsensitiveChoices) {
         {"Center", true}, {"center", true}, {"CENTER", true}, {"Centre", false}, {"Edge", false}};
     for (const auto& [label, expected] : center) EXPECT_EQ(StyleLabels::IsCenterSource(label), expected) << label;
 
-    const std::pair<std::string_view, Direction> directions[] = {
-        {"Down", Direction::Down}, {"down", Direction::Down}, {"DOWN", Direction::Down},
-        {"Up", Direction::Up},     {"sideways", Direction::Up}, {"", Direction::Up}};
+    const std::pair<std::string_view, Direction> directions[] = {{"Down", Direction::Down},   {"down", Direction::Down},
+                                                                 {"DOWN", Direction::Down},   {"Up", Direction::Up},
+                                                                 {"sideways", Direction::Up}, {"", Direction::Up}};
     for (const auto& [label, expected] : directions)
         EXPECT_EQ(StyleLabels::DirectionFromLabel(label), expected) << label;
 }
 
 TEST(StyleLabelsTest, SpaceFreeBevelLabels) {
     const std::pair<std::string_view, BevelStyle> styles[] = {
-        {"Inner Bevel", BevelStyle::InnerBevel},   {"InnerBevel", BevelStyle::InnerBevel},
-        {"Outer Bevel", BevelStyle::OuterBevel},   {"OuterBevel", BevelStyle::OuterBevel},
-        {"outer bevel", BevelStyle::InnerBevel},   {"Emboss", BevelStyle::Emboss},
-        {"emboss", BevelStyle::InnerBevel},        {"Pillow Emboss", BevelStyle::PillowEmboss},
-        {" Stroke  Emboss ", BevelStyle::StrokeEmboss}, {"", BevelStyle::InnerBevel},
+        {"Inner Bevel", BevelStyle::InnerBevel},
+        {"InnerBevel", BevelStyle::InnerBevel},
+        {"Outer Bevel", BevelStyle::OuterBevel},
+        {"OuterBevel", BevelStyle::OuterBevel},
+        {"outer bevel", BevelStyle::InnerBevel},
+        {"Emboss", BevelStyle::Emboss},
+        {"emboss", BevelStyle::InnerBevel},
+        {"Pillow Emboss", BevelStyle::PillowEmboss},
+        {" Stroke  Emboss ", BevelStyle::StrokeEmboss},
+        {"", BevelStyle::InnerBevel},
     };
     for (const auto& [label, expected] : styles) EXPECT_EQ(StyleLabels::BevelStyleFromLabel(label), expected) << label;
 
     const std::pair<std::string_view, Technique> techniques[] = {
-        {"Smooth", Technique::Smooth},          {"Chisel Hard", Technique::ChiselHard},
-        {"ChiselSoft", Technique::ChiselSoft},  {"chisel hard", Technique::Smooth},
+        {"Smooth", Technique::Smooth},         {"Chisel Hard", Technique::ChiselHard},
+        {"ChiselSoft", Technique::ChiselSoft}, {"chisel hard", Technique::Smooth},
         {"Precise", Technique::Smooth},
     };
     for (const auto& [label, expected] : techniques)
@@ -189,16 +201,16 @@ TEST(StyleLabelsTest, SpaceFreeBevelLabels) {
 
 TEST(StyleLabelsTest, ExactStrokeLabels) {
     const std::pair<std::string_view, StrokePosition> positions[] = {
-        {"Inside", StrokePosition::Inside}, {"Outside", StrokePosition::Outside},
-        {"Center", StrokePosition::Center}, {"inside", StrokePosition::Center},
-        {" Inside", StrokePosition::Center}, {"", StrokePosition::Center}};
+        {"Inside", StrokePosition::Inside}, {"Outside", StrokePosition::Outside}, {"Center", StrokePosition::Center},
+        {"inside", StrokePosition::Center}, {" Inside", StrokePosition::Center},  {"", StrokePosition::Center}};
     for (const auto& [label, expected] : positions)
         EXPECT_EQ(StyleLabels::StrokePositionFromLabel(label), expected) << label;
 
-    const std::pair<std::string_view, StrokeFillType> fills[] = {
-        {"Color", StrokeFillType::Color},     {"Gradient", StrokeFillType::Gradient},
-        {"Pattern", StrokeFillType::Pattern}, {"gradient", StrokeFillType::Color},
-        {"Colour", StrokeFillType::Color}};
+    const std::pair<std::string_view, StrokeFillType> fills[] = {{"Color", StrokeFillType::Color},
+                                                                 {"Gradient", StrokeFillType::Gradient},
+                                                                 {"Pattern", StrokeFillType::Pattern},
+                                                                 {"gradient", StrokeFillType::Color},
+                                                                 {"Colour", StrokeFillType::Color}};
     for (const auto& [label, expected] : fills)
         EXPECT_EQ(StyleLabels::StrokeFillTypeFromLabel(label), expected) << label;
 }

@@ -8,9 +8,9 @@ namespace {
 
 TEST(PlacedGraphicTest, RawOnlyKinds) {
     const std::pair<PlacedGraphicSourceKind, bool> cases[] = {
-        {PlacedGraphicSourceKind::Unknown, true}, {PlacedGraphicSourceKind::Psd, false},
-        {PlacedGraphicSourceKind::Psb, true},     {PlacedGraphicSourceKind::Png, false},
-        {PlacedGraphicSourceKind::Jpeg, false},   {PlacedGraphicSourceKind::Pdf, true},
+        {PlacedGraphicSourceKind::Unknown, true},    {PlacedGraphicSourceKind::Psd, false},
+        {PlacedGraphicSourceKind::Psb, true},        {PlacedGraphicSourceKind::Png, false},
+        {PlacedGraphicSourceKind::Jpeg, false},      {PlacedGraphicSourceKind::Pdf, true},
         {PlacedGraphicSourceKind::PostScript, true},
     };
     for (const auto& [kind, rawOnly] : cases) {

@@ -39,10 +39,17 @@ TEST(TextDataTest, FirstCoveringRunWins) {
         const char* font;  // null: no run
     };
     const Case cases[] = {
-        {0, "first"}, {4, "first"},  {5, "second"}, {7, "second"}, {8, nullptr},
-        {10, nullptr}, {11, nullptr}, {-1, nullptr},
+        {0, "first"},
+        {4, "first"},
+        {5, "second"},
+        {7, "second"},
+        {8, nullptr},
+        {10, nullptr},
+        {11, nullptr},
+        {-1, nullptr},
         // Start + Length passes the 32-bit range; the run still ends after it.
-        {INT32_MAX - 1, "far"},      {INT32_MAX, "far"},
+        {INT32_MAX - 1, "far"},
+        {INT32_MAX, "far"},
     };
     for (const Case& c : cases) {
         const TextStyleRun* run = text.FindStyleRun(c.index);
@@ -95,7 +102,9 @@ TEST(TextDataTest, ResolveStyleTakesWhatTheRunSets) {
 
 TEST(TextDataTest, RunsCountUtf16CodeUnits) {
     TextData text;
-    text.Text = "a\xC3\xA9\xF0\x9F\x98\x80" "b";  // a, e acute, an emoji (two code units), b
+    text.Text =
+        "a\xC3\xA9\xF0\x9F\x98\x80"
+        "b";  // a, e acute, an emoji (two code units), b
     TextStyleRun emoji = StyleRun(2, 2, "Emoji");
     TextStyleRun last = StyleRun(4, 1, "Last");
     text.StyleRuns = {emoji, last};

@@ -61,7 +61,7 @@ TEST(VectorShapeBoundsTest, FreePathBoxComesFromItsPoints) {
     EXPECT_EQ(nan.Y1, 1);
 
     const ShapeBox zeros = ops::FreePathBounds(Path({{0.0f, 1}, {-0.0f, 1}}));
-    EXPECT_TRUE(std::signbit(zeros.X1));   // -0 orders below +0
+    EXPECT_TRUE(std::signbit(zeros.X1));  // -0 orders below +0
     EXPECT_FALSE(std::signbit(zeros.X2));
 }
 

@@ -17,8 +17,8 @@ using Features = PreviewUnsupportedFeatures;
 // Appends a layer of the given kind, all of it opaque grey.
 Layer& AppendLayer(Engine& engine, LayerType type = LayerType::Raster) {
     Document& doc = EngineTestAccess::Doc(engine);
-    std::shared_ptr<Layer> layer = Layer::NewBlank("L", static_cast<uint32_t>(doc.Width),
-                                                   static_cast<uint32_t>(doc.Height));
+    std::shared_ptr<Layer> layer =
+        Layer::NewBlank("L", static_cast<uint32_t>(doc.Width), static_cast<uint32_t>(doc.Height));
     layer->Type = type;
     if (type == LayerType::Text) layer->Data = TextData{};
     if (type == LayerType::Vector) layer->Data = VectorData{};
@@ -236,8 +236,8 @@ TEST(EnginePreviewTest, ASnapshotIsReadOnAnotherThreadWhileTheEnginePaints) {
     top.Effects.push_back(EnabledEffect());
 
     std::mutex gate;
-    std::shared_ptr<const PreviewRenderSnapshot> handed = std::make_shared<PreviewRenderSnapshot>(
-        engine.CreatePreviewSnapshot());
+    std::shared_ptr<const PreviewRenderSnapshot> handed =
+        std::make_shared<PreviewRenderSnapshot>(engine.CreatePreviewSnapshot());
     std::atomic<bool> done{false};
     std::atomic<uint64_t> reads{0};
     std::atomic<uint64_t> sum{0};

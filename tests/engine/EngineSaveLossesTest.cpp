@@ -37,40 +37,59 @@ TEST(EngineSaveLossesTest, EachPropertyAFlatSaveLosesGivesItsLine) {
         {"Photo", [](Layer& l) { l.Opacity = 0.9995f; }, {}},
         {"Photo", [](Layer& l) { l.PsdRoundTrip.emplace(); }, {}},
         {"Photo", [](Layer& l) { l.Opacity = 0.998f; }, {R"(Layer opacity on "Photo" is baked into pixels.)"}},
-        {"Photo", [](Layer& l) { l.Opacity = l.FillOpacity = 0.5f; },
+        {"Photo",
+         [](Layer& l) { l.Opacity = l.FillOpacity = 0.5f; },
          {R"(Layer opacity on "Photo" is baked into pixels.)"}},
         {"Photo", [](Layer& l) { l.FillOpacity = 0.5f; }, {R"(Layer opacity on "Photo" is baked into pixels.)"}},
         {"   ", [](Layer& l) { l.ClippingMask = true; }, {R"(Clipping mask "layer" is applied permanently.)"}},
-        {"", [](Layer& l) { l.ColorLabel = LayerColorLabel::Red; },
+        {"",
+         [](Layer& l) { l.ColorLabel = LayerColorLabel::Red; },
          {R"(Layer colour label on "layer" is not stored.)"}},
-        {"Burn", [](Layer& l) { l.BlendMode = BlendMode::ColorBurn; },
+        {"Burn",
+         [](Layer& l) { l.BlendMode = BlendMode::ColorBurn; },
          {R"(Blend mode "ColorBurn" on "Burn" is applied permanently.)"}},
-        {"Pass", [](Layer& l) { l.BlendMode = BlendMode::PassThrough; },
+        {"Pass",
+         [](Layer& l) { l.BlendMode = BlendMode::PassThrough; },
          {R"(Blend mode "PassThrough" on "Pass" is applied permanently.)"}},
-        {"Shapes", [](Layer& l) { l.Type = LayerType::Vector; },
+        {"Shapes",
+         [](Layer& l) { l.Type = LayerType::Vector; },
          {R"(Vector layer "Shapes" will be rasterized (shapes no longer editable).)"}},
-        {"Title", [](Layer& l) { l.Type = LayerType::Text; },
+        {"Title",
+         [](Layer& l) { l.Type = LayerType::Text; },
          {R"(Text layer "Title" will be rasterized (text no longer editable).)"}},
         {"Mask", [](Layer& l) { l.Type = LayerType::Mask; }, {}},
-        {"Curves", [](Layer& l) { l.Adjustment = Adjustment{}; },
+        {"Curves",
+         [](Layer& l) { l.Adjustment = Adjustment{}; },
          {R"(Adjustment layer "Curves" will be baked into pixels (non-destructive edit lost).)"}},
-        {"Styled", [](Layer& l) { l.Styles.emplace_back(DropShadowStyle{}); },
+        {"Styled",
+         [](Layer& l) { l.Styles.emplace_back(DropShadowStyle{}); },
          {R"(Layer styles on "Styled" will be baked into pixels.)"}},
         {"Masked", mask, {R"(Layer mask on "Masked" will be applied permanently (mask removed).)"}},
-        {"Smart", withPsd([](PsdRoundTripPayload& p) { p.PristineBlocks.push_back({"SoLd", {}}); }),
+        {"Smart",
+         withPsd([](PsdRoundTripPayload& p) {
+             p.PristineBlocks.push_back({"SoLd", {}});
+         }),
          {R"(Smart Object "Smart" is flattened into pixels (editable source and placement lost).)"}},
-        {"Fx", withPsd([](PsdRoundTripPayload& p) { p.ReferencePoint = PointD{1, 2}; }),
+        {"Fx",
+         withPsd([](PsdRoundTripPayload& p) {
+             p.ReferencePoint = PointD{1, 2};
+         }),
          {R"(Layer effect reference point on "Fx" is not stored (effects may shift).)"}},
-        {"Fx", withPsd([](PsdRoundTripPayload& p) { p.EffectBlocks.push_back({"lfx2", {}}); }),
+        {"Fx",
+         withPsd([](PsdRoundTripPayload& p) {
+             p.EffectBlocks.push_back({"lfx2", {}});
+         }),
          {R"(Layer effects on "Fx" that ZAMO could not interpret are baked into pixels.)"}},
-        {"Group", [](Layer& l) {
+        {"Group",
+         [](Layer& l) {
              l.Type = LayerType::Group;
              l.IsGroup = true;
              l.Effects.push_back(std::make_shared<LayerEffect>());
          },
          {R"(Layer group "Group" will be flattened.)",
           R"(Layer effects on "Group" will be baked into pixels (non-destructive effects lost).)"}},
-        {"All", [&](Layer& l) {
+        {"All",
+         [&](Layer& l) {
              l.Type = LayerType::Text;
              l.ColorLabel = LayerColorLabel::Gray;
              l.PsdRoundTrip.emplace();
@@ -89,8 +108,7 @@ TEST(EngineSaveLossesTest, EachPropertyAFlatSaveLosesGivesItsLine) {
           R"(Layer styles on "All" will be baked into pixels.)",
           R"(Layer mask on "All" will be applied permanently (mask removed).)",
           R"(Blend mode "Multiply" on "All" is applied permanently.)",
-          R"(Layer opacity on "All" is baked into pixels.)",
-          R"(Clipping mask "All" is applied permanently.)",
+          R"(Layer opacity on "All" is baked into pixels.)", R"(Clipping mask "All" is applied permanently.)",
           R"(Layer effects on "All" that ZAMO could not interpret are baked into pixels.)",
           R"(Layer colour label on "All" is not stored.)"}},
     };

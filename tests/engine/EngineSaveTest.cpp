@@ -143,8 +143,8 @@ TEST(EngineSaveTest, EncodingPicksTheCodecByExtension) {
     EXPECT_TRUE(StartsWith(png, "\x89PNG"));
     EXPECT_EQ(ImageCodecs::LoadRgba(png, "png").Rgba, composite);
 
-    EXPECT_EQ(f.E->EncodeDocumentAsBytes("kra", std::nullopt, SvgExportProfile::Editable, nullptr),
-              Text("PK\x03\x04" "document"));
+    EXPECT_EQ(f.E->EncodeDocumentAsBytes("kra", std::nullopt, SvgExportProfile::Editable, nullptr), Text("PK\x03\x04"
+                                                                                                         "document"));
     f.E->EncodeDocumentAsBytes("kra", "drafts/  .kra", SvgExportProfile::Editable, nullptr);
     f.E->EncodeDocumentAsBytes("kra", "drafts/Cover.final.kra", SvgExportProfile::Editable, nullptr);
     EXPECT_EQ(exchange.Kra->DocumentNames, (std::vector<std::string>{"document", "document", "Cover.final"}));
@@ -169,8 +169,8 @@ TEST(EngineSaveTest, EncodingClearsModifiedUnlessAFlatFileLosesLayers) {
         const char* Extension;
         bool StaysModified;
     } cases[] = {
-        {"psd", false}, {"psb", false}, {"kra", false}, {"svg", false},
-        {"svgz", false}, {"zamo", false}, {"png", true}, {"bmp", true},
+        {"psd", false},  {"psb", false},  {"kra", false}, {"svg", false},
+        {"svgz", false}, {"zamo", false}, {"png", true},  {"bmp", true},
     };
     for (const auto& c : cases) {
         Layered f;
@@ -221,10 +221,8 @@ TEST(EngineSaveTest, EncodingInAFormatWithoutCodecChangesNothing) {
     } catch (const NotSupportedError& e) {
         EXPECT_STREQ(e.what(), "SVG files are not available in this build.");
     }
-    EXPECT_THROW(f.E->EncodeDocumentAsBytes("psd", "art.psd", SvgExportProfile::Editable, nullptr),
-                 NotSupportedError);
-    EXPECT_THROW(f.E->EncodeDocumentAsBytes("nosuch", "art.nosuch", SvgExportProfile::Editable, nullptr),
-                 Exception);
+    EXPECT_THROW(f.E->EncodeDocumentAsBytes("psd", "art.psd", SvgExportProfile::Editable, nullptr), NotSupportedError);
+    EXPECT_THROW(f.E->EncodeDocumentAsBytes("nosuch", "art.nosuch", SvgExportProfile::Editable, nullptr), Exception);
     EXPECT_TRUE(f.Doc().Modified);
     EXPECT_TRUE(f.Events->Seen.empty());
 }

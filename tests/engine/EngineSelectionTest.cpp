@@ -22,9 +22,18 @@ TEST(EngineSelectionTest, EveryPaintingOperationIsWeightedByAFeatheredSelection)
         std::function<void(Engine&)> Run;
     };
     const std::vector<Op> ops = {
-        {"filled rectangle", [](Engine& e) { e.DrawRect(0, 0, W - 1, H - 1, {255, 0, 0, 255}, true, 1); }},
-        {"flood fill", [](Engine& e) { e.FloodFill(40, 25, {0, 0, 255, 255}, 0); }},
-        {"gradient", [](Engine& e) { e.ApplyGradient({{0, 0, 0, 255}, {0, 255, 0, 255}, 0, 0, 0, W, 0, 1}); }},
+        {"filled rectangle",
+         [](Engine& e) {
+             e.DrawRect(0, 0, W - 1, H - 1, {255, 0, 0, 255}, true, 1);
+         }},
+        {"flood fill",
+         [](Engine& e) {
+             e.FloodFill(40, 25, {0, 0, 255, 255}, 0);
+         }},
+        {"gradient",
+         [](Engine& e) {
+             e.ApplyGradient({{0, 0, 0, 255}, {0, 255, 0, 255}, 0, 0, 0, W, 0, 1});
+         }},
         {"brush stroke",
          [](Engine& e) {
              BrushTip tip;
@@ -153,7 +162,6 @@ TEST(EngineSelectionTest, MagicWandAndLayerAlphaSampleTheLayerAtItsOrigin) {
     ASSERT_TRUE(b);
     EXPECT_EQ((std::array{b->MinX, b->MinY, b->MaxX, b->MaxY}), (std::array{20u, 5u, 23u, 14u}));
     EXPECT_EQ(Count(*e.GetSelectionMask(), 255), 40u);
-
 
     // A locked sample layer: nothing happens, not even a change.
     layer.Locked = true;

@@ -65,8 +65,8 @@ TEST(MirrorToolTest, PointCopiesPerAxis) {
     }
     // Kaleidoscope reflections: a point at 30 degrees lands at 90 - 30.
     const float r = 10;
-    const std::vector<PointF> k = On(MirrorAxis::Kaleidoscope, 0, 0, 4)
-                                      .TransformPoint(r * std::cos(kPi / 6), r * std::sin(kPi / 6));
+    const std::vector<PointF> k =
+        On(MirrorAxis::Kaleidoscope, 0, 0, 4).TransformPoint(r * std::cos(kPi / 6), r * std::sin(kPi / 6));
     EXPECT_NEAR(k[1].X, r * std::cos(kPi / 2 - kPi / 6), 1e-4);
     EXPECT_NEAR(k[1].Y, r * std::sin(kPi / 2 - kPi / 6), 1e-4);
     EXPECT_NEAR(k[2].X, r * std::cos(kPi + kPi / 6), 1e-4);

@@ -114,7 +114,10 @@ TEST(SelectionOps, ShapesAndCombinations) {
         {"a drag from (10,10) to (20,20) selects 11 x 11",
          [] { return Count(SelectionOps::CreateRectMask(40, 40, 10, 10, 20, 20)) == 121; }},
         {"swapped corners give the same mask",
-         [] { return SelectionOps::CreateRectMask(40, 40, 20, 3, 10, 30) == SelectionOps::CreateRectMask(40, 40, 10, 30, 20, 3); }},
+         [] {
+             return SelectionOps::CreateRectMask(40, 40, 20, 3, 10, 30) ==
+                    SelectionOps::CreateRectMask(40, 40, 10, 30, 20, 3);
+         }},
         {"a rectangle past the canvas is cut at the last column and row",
          [] {
              const SelectionMask m = SelectionOps::CreateRectMask(8, 6, 5, 4, 100, 100);
@@ -218,8 +221,7 @@ TEST(SelectionOps, ShapesAndCombinations) {
          [] {
              const SelectionMask m = Single(5, 5, 4, 2, 255);
              const float quarter = static_cast<float>(std::acos(-1.0) / 2);
-             const SelectionMask turned =
-                 SelectionOps::TransformMask(m, 5, 5, false, 0, 0, 1, 1, quarter, 2.0f, 2.0f);
+             const SelectionMask turned = SelectionOps::TransformMask(m, 5, 5, false, 0, 0, 1, 1, quarter, 2.0f, 2.0f);
              // Clockwise on the y-down canvas: right of the centre goes below it.
              return turned[4 * 5 + 2] == 255 && Count(turned) == 1;
          }},

@@ -29,8 +29,7 @@ std::atomic<size_t> largest{0};
 void Record(size_t size) {
     if (!recording.load(std::memory_order_relaxed)) return;
     size_t seen = largest.load(std::memory_order_relaxed);
-    while (size > seen && !largest.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
-    }
+    while (size > seen && !largest.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {}
 }
 
 void* Allocate(size_t size) {

@@ -101,8 +101,8 @@ std::vector<FuzzTarget> Targets() {
     dx10.insert(dx10.begin() + 128, std::begin(dx10Header), std::end(dx10Header));
     targets.push_back({"DDS",
                        DdsCodec::Decode,
-                       {DdsCodec::Encode(small, 9, 5), test::Fixture("dds/im-dxt1.dds"), test::Fixture("dds/im-dxt5.dds"),
-                        test::Fixture("dds/im-none.dds"), dx10},
+                       {DdsCodec::Encode(small, 9, 5), test::Fixture("dds/im-dxt1.dds"),
+                        test::Fixture("dds/im-dxt5.dds"), test::Fixture("dds/im-none.dds"), dx10},
                        8});
     return targets;
 }

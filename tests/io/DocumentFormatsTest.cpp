@@ -21,22 +21,34 @@ void ExpectKind(const KindCase& c, const std::optional<FormatCapabilities>& row)
 
 TEST(DocumentFormats, ExtensionsSelectTheirRow) {
     const KindCase cases[] = {
-        {".PSD", DocumentFormatKind::Psd}, {"..png", DocumentFormatKind::Raster}, {"psb", DocumentFormatKind::Psd},
-        {"DURV", DocumentFormatKind::Zamo}, {"zamo", DocumentFormatKind::Zamo},  {"kra", DocumentFormatKind::Kra},
-        {"pdn", DocumentFormatKind::PaintNet}, {"dds", DocumentFormatKind::Raster}, {"exr", std::nullopt},
-        {"avif", std::nullopt}, {"svg", std::nullopt}, {"svgz", std::nullopt}, {"zamo-enc", std::nullopt},
-        {"", std::nullopt}, {"  ", std::nullopt}, {"...", std::nullopt}, {"p ng", std::nullopt},
+        {".PSD", DocumentFormatKind::Psd},
+        {"..png", DocumentFormatKind::Raster},
+        {"psb", DocumentFormatKind::Psd},
+        {"DURV", DocumentFormatKind::Zamo},
+        {"zamo", DocumentFormatKind::Zamo},
+        {"kra", DocumentFormatKind::Kra},
+        {"pdn", DocumentFormatKind::PaintNet},
+        {"dds", DocumentFormatKind::Raster},
+        {"exr", std::nullopt},
+        {"avif", std::nullopt},
+        {"svg", std::nullopt},
+        {"svgz", std::nullopt},
+        {"zamo-enc", std::nullopt},
+        {"", std::nullopt},
+        {"  ", std::nullopt},
+        {"...", std::nullopt},
+        {"p ng", std::nullopt},
     };
     for (const KindCase& c : cases) ExpectKind(c, DocumentFormats::FromExtension(c.Text));
 }
 
 TEST(DocumentFormats, PathsUseTheTextFromTheLastDot) {
     const KindCase cases[] = {
-        {"x.dq", DocumentFormatKind::Zamo},       {"/a.b/photo.JPEG", DocumentFormatKind::Raster},
-        {".png", DocumentFormatKind::Raster},     {"a.tar.gz", std::nullopt},
-        {"noextension", std::nullopt},            {"dir.psd/file", std::nullopt},
-        {"trailing.", std::nullopt},              {"scene.svg", std::nullopt},
-        {"image.exr", std::nullopt},              {"", std::nullopt},
+        {"x.dq", DocumentFormatKind::Zamo},   {"/a.b/photo.JPEG", DocumentFormatKind::Raster},
+        {".png", DocumentFormatKind::Raster}, {"a.tar.gz", std::nullopt},
+        {"noextension", std::nullopt},        {"dir.psd/file", std::nullopt},
+        {"trailing.", std::nullopt},          {"scene.svg", std::nullopt},
+        {"image.exr", std::nullopt},          {"", std::nullopt},
     };
     for (const KindCase& c : cases) ExpectKind(c, DocumentFormats::FromPath(c.Text));
 }
@@ -71,8 +83,8 @@ TEST(DocumentFormats, KindNamesUseTheCurrentMemberName) {
 }
 
 TEST(ImageSaveOptions, OnlyFormatsWithADialogHaveOptions) {
-    for (const char* extension : {"GIF", "jpg", "JPEG", "png", "webp", "bmp", "tga", "tif", "tiff", "pnm", "pbm",
-                                  "pgm", "ppm"})
+    for (const char* extension :
+         {"GIF", "jpg", "JPEG", "png", "webp", "bmp", "tga", "tif", "tiff", "pnm", "pbm", "pgm", "ppm"})
         EXPECT_TRUE(ImageSaveOptions::HasOptionsFor(extension)) << extension;
     for (const char* extension : {"qoi", "ico", ".png", "hdr", "exr", ""})
         EXPECT_FALSE(ImageSaveOptions::HasOptionsFor(extension)) << extension;

@@ -31,8 +31,10 @@ const HostileFile HostileFiles[] = {
     {"png-wide.png", "png", "The image declares an invalid dimension."},
     {"webp-small-frame.webp", "webp", "The image declares more pixels than its data can hold."},
     {"webp-no-frame.webp", "webp", "The image declares more pixels than its data can hold."},
-    {"tiff-jpeg-strip.tif", "tif", "TIFF decode failed: strip 0 holds 159 bytes, too few for the 331537339 it declares"},
-    {"tiff-empty-second-strip.tif", "tif", "TIFF decode failed: strip 1 holds 0 bytes, too few for the 8388608 it declares"},
+    {"tiff-jpeg-strip.tif", "tif",
+     "TIFF decode failed: strip 0 holds 159 bytes, too few for the 331537339 it declares"},
+    {"tiff-empty-second-strip.tif", "tif",
+     "TIFF decode failed: strip 1 holds 0 bytes, too few for the 8388608 it declares"},
 #if ZAMO_WITH_EXR
     {"exr-wide-window.exr", "exr", "OpenEXR data window 0,0..131088,10 is empty or too large to decode"},
     {"exr-short-chunks.exr", "exr", "OpenEXR decode failed: chunk 0 declares 136 bytes for 505888 bytes of pixels"},

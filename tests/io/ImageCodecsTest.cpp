@@ -21,8 +21,8 @@ namespace {
 using test::MessageOf;
 
 void WriteFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 TEST(ImageCodecs, EncodesByExtensionInAnyCase) {
@@ -133,10 +133,11 @@ TEST(ImageCodecs, TheSystemsOwnCodecsServeTheirExtensions) {
         std::vector<uint8_t> File;
         bool KeepsAlpha;
     };
-    const Case decoders[] = {
-        {"BMP", BmpCodec::Encode(input, 9, 4, none), true}, {"Tga", TgaCodec::Encode(input, 9, 4, none), true},
-        {"qoi", QoiCodec::Encode(input, 9, 4), true},       {"ico", IcoCodec::Encode(input, 9, 4), true},
-        {"pgm", PnmCodec::Encode(input, 9, 4, none), false}};
+    const Case decoders[] = {{"BMP", BmpCodec::Encode(input, 9, 4, none), true},
+                             {"Tga", TgaCodec::Encode(input, 9, 4, none), true},
+                             {"qoi", QoiCodec::Encode(input, 9, 4), true},
+                             {"ico", IcoCodec::Encode(input, 9, 4), true},
+                             {"pgm", PnmCodec::Encode(input, 9, 4, none), false}};
     std::vector<uint8_t> opaque = input;
     for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
     for (const Case& c : decoders) {

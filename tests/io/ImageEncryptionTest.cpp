@@ -158,7 +158,8 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
     fs::path Write(const std::string& name, const std::vector<uint8_t>& bytes) {
         fs::path p = dir_ / "in" / name;
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return p;
     }
     fs::path dir_;
@@ -167,8 +168,8 @@ protected:
 TEST_F(EncryptionFiles, IndependentImplementationDecryptsOurFile) {
     auto px = Pixels(4 * 3, 8);
     fs::path file = Write("x.zamo-enc", EncryptImage(px, 4, 3, "p\xC3\xA4ss", 1000));
-    const std::string command = "/usr/bin/python3 " ZAMO_TEST_SOURCE_DIR "/io/decrypt_reference.py '" + file.string() +
-                                "' 'p\xC3\xA4ss'";
+    const std::string command =
+        "/usr/bin/python3 " ZAMO_TEST_SOURCE_DIR "/io/decrypt_reference.py '" + file.string() + "' 'p\xC3\xA4ss'";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     char line[256] = {};
@@ -196,17 +197,19 @@ TEST_F(EncryptionFiles, BatchesCountFailuresAndNeverOverwrite) {
     EXPECT_THROW(BatchEncrypt({good}, dir_ / "out", "", {}, Fast), ZamoException);
     EXPECT_FALSE(fs::exists(dir_ / "out"));  // an empty password touches nothing
 
-    auto result = BatchEncrypt({good, bad, twin}, dir_ / "out", "pw",
-                               [&](int32_t done, int32_t total, const std::string& name) {
-                                   progress.push_back(std::to_string(done) + "/" + std::to_string(total) + " " + name);
-                               },
-                               Fast);
+    auto result = BatchEncrypt(
+        {good, bad, twin}, dir_ / "out", "pw",
+        [&](int32_t done, int32_t total, const std::string& name) {
+            progress.push_back(std::to_string(done) + "/" + std::to_string(total) + " " + name);
+        },
+        Fast);
     EXPECT_EQ(result.Total, 3);
     EXPECT_EQ(result.Succeeded, 1);
     EXPECT_EQ(result.Failed, 2);
     ASSERT_EQ(result.Failures.size(), 2u);
     EXPECT_EQ(result.Failures[0].rfind("broken.png: ", 0), 0u);
-    EXPECT_EQ(result.Failures[1], "photo.jpg: Output file already exists: " + (dir_ / "out" / "photo.durv-enc").string());
+    EXPECT_EQ(result.Failures[1],
+              "photo.jpg: Output file already exists: " + (dir_ / "out" / "photo.durv-enc").string());
     EXPECT_EQ(progress, (std::vector<std::string>{"1/3 photo.png", "2/3 broken.png", "3/3 photo.jpg"}));
 
     // Decrypting beside an existing photo.png refuses instead of replacing it.

@@ -51,8 +51,7 @@ TEST(IoFacade, LayerIdsAreNeverZeroOrTheTopValues) {
 
 TEST(IoFacade, SavesTheLayersPixelsAtomically) {
     test::TempDir dir;
-    const std::shared_ptr<Layer> layer =
-        Layer::WithPixels("art", 16, 9, test::NoiseImage(16, 9, 4), LayerType::Raster);
+    const std::shared_ptr<Layer> layer = Layer::WithPixels("art", 16, 9, test::NoiseImage(16, 9, 4), LayerType::Raster);
     const std::filesystem::path path = dir.Path() / "out.image";
     IoFacade::SaveImage(*layer, path, "PNG", nullptr);
     const std::vector<uint8_t> written = test::ReadBytes(path);

@@ -148,8 +148,7 @@ TEST_F(IoPluginRegistryTest, PluginFailuresAreWrappedUnlessTheyAreTheSystemsOwn)
     EXPECT_EQ(MessageOf([] { IoPluginRegistry::TryImport("x.fl"); }), "IO plugin 'flaky' import failed: bad width");
 
     plugin->onImport = [] { throw 42; };
-    EXPECT_EQ(MessageOf([] { IoPluginRegistry::TryImport("x.fl"); }).rfind("IO plugin 'flaky' import failed: ", 0),
-              0u);
+    EXPECT_EQ(MessageOf([] { IoPluginRegistry::TryImport("x.fl"); }).rfind("IO plugin 'flaky' import failed: ", 0), 0u);
 
     plugin->onImport = [] { throw ZamoException("The plugin's own words."); };
     EXPECT_EQ(MessageOf([] { IoPluginRegistry::TryImport("x.fl"); }), "The plugin's own words.");

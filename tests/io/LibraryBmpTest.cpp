@@ -18,11 +18,17 @@ TEST(LibraryBmp, VariantsDecodeToTheirPixels) {
         const char* name;
         int width, height, tolerance;
     } cases[] = {
-        {"pal8", 20, 6, 0},  {"pal4", 20, 6, 0},   {"pal1", 20, 6, 0},    {"rle8", 20, 6, 0},
-        {"rle4", 6, 3, 0},   {"core8", 20, 6, 0},  {"topdown8", 2, 2, 0},
+        {"pal8", 20, 6, 0},
+        {"pal4", 20, 6, 0},
+        {"pal1", 20, 6, 0},
+        {"rle8", 20, 6, 0},
+        {"rle4", 6, 3, 0},
+        {"core8", 20, 6, 0},
+        {"topdown8", 2, 2, 0},
         // ImageMagick widens 5- and 6-bit channels by bit replication, we
         // round: the two differ by one level at most.
-        {"rgb565", 20, 6, 1}, {"rgb555", 3, 2, 1},
+        {"rgb565", 20, 6, 1},
+        {"rgb555", 3, 2, 1},
     };
     for (const Case& c : cases) {
         const std::string base = std::string("bmp-variants/") + c.name;

@@ -116,8 +116,8 @@ TEST(LibraryRasterCodec, DamagedAndUnknownDataFailWithTheirMessages) {
     // TGA: an 18-byte header for 1 x 1 at 32 bits, then the pixel.
     const std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 32, 8, 1, 2, 3, 4};
     // QOI: header for 1 x 1 RGBA, one RGBA chunk, the end marker.
-    const std::vector<uint8_t> qoi = {'q', 'o', 'i', 'f', 0, 0, 0, 1, 0, 0, 0, 1, 4, 0, 0xFF, 1, 2, 3, 4,
-                                      0,   0,   0,   0,   0, 0, 0, 1};
+    const std::vector<uint8_t> qoi = {'q',  'o', 'i', 'f', 0, 0, 0, 1, 0, 0, 0, 1, 4, 0,
+                                      0xFF, 1,   2,   3,   4, 0, 0, 0, 0, 0, 0, 0, 1};
     EXPECT_EQ(DecodeError(tga), unknown);
     EXPECT_EQ(DecodeError(qoi), unknown);
     EXPECT_EQ(DecodeError({}), unknown);
@@ -145,8 +145,8 @@ TEST(LibraryRasterCodec, DeclaredSizesAreCheckedBeforeAnythingIsAllocated) {
     EXPECT_EQ(DecodeError(test::WithPngSize(png, 20'000, 20'000)), tooSmall);
 
     // A GIF screen of 20,000 x 20,000 in 30 bytes.
-    std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 0x20, 0x4E, 0x20, 0x4E, 0, 0, 0,
-                                ',', 0,   0,   0,   0,   1,   0,    1,    0,    0,    2, 2, 0x4C, 1, 0, ';'};
+    std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 0x20, 0x4E, 0x20, 0x4E, 0,    0, 0, ',', 0,
+                                0,   0,   0,   1,   0,   1,   0,    0,    2,    2,    0x4C, 1, 0, ';'};
     EXPECT_EQ(DecodeError(gif), tooSmall);
 
     // A baseline JPEG whose frame header claims 20,000 x 20,000.
@@ -169,9 +169,9 @@ TEST(LibraryRasterCodec, DeclaredSizesAreCheckedBeforeAnythingIsAllocated) {
 TEST(LibraryRasterCodec, DamagedFilesNeverCrash) {
     std::mt19937 random(2024);
     int decoded = 0, refused = 0;
-    for (const char* name : {"rgba8.png", "palette-trns.png", "rgb16-adam7.png", "gray2.png", "ycc420.jpg",
-                             "progressive.jpg", "cmyk.jpg", "lossless.webp", "lossy.webp", "animated.webp",
-                             "interlaced.gif", "animated.gif"}) {
+    for (const char* name :
+         {"rgba8.png", "palette-trns.png", "rgb16-adam7.png", "gray2.png", "ycc420.jpg", "progressive.jpg", "cmyk.jpg",
+          "lossless.webp", "lossy.webp", "animated.webp", "interlaced.gif", "animated.gif"}) {
         const std::vector<uint8_t> original = test::Fixture(std::string("decode/") + name);
         for (int attempt = 0; attempt < 150; ++attempt) {
             std::vector<uint8_t> file = original;

@@ -86,11 +86,11 @@ TEST(PngCodec, EveryColourTypeAndDepthDecodesAlikeInLibpngAndImageMagick) {
 
 TEST(PngCodec, SamplesFollowTheColourTypeAndDepth) {
     // Pure red, green and blue, white, mid grey, and a transparent red.
-    const std::vector<uint8_t> input = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
-                                        255, 255, 255, 255, 128, 128, 128, 255, 255, 0, 0, 0};
-    const std::vector<uint8_t> opaque = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
-                                         255, 255, 255, 255, 128, 128, 128, 255, 255, 0, 0, 255};
-    const std::vector<uint8_t> grey = {76, 76, 76, 255, 150, 150, 150, 255, 29, 29, 29, 255,
+    const std::vector<uint8_t> input = {255, 0,   0,   255, 0,   255, 0,   255, 0,   0, 255, 255,
+                                        255, 255, 255, 255, 128, 128, 128, 255, 255, 0, 0,   0};
+    const std::vector<uint8_t> opaque = {255, 0,   0,   255, 0,   255, 0,   255, 0,   0, 255, 255,
+                                         255, 255, 255, 255, 128, 128, 128, 255, 255, 0, 0,   255};
+    const std::vector<uint8_t> grey = {76,  76,  76,  255, 150, 150, 150, 255, 29, 29, 29, 255,
                                        255, 255, 255, 255, 128, 128, 128, 255, 76, 76, 76, 255};
     std::vector<uint8_t> greyAlpha = grey;
     greyAlpha.back() = 0;
@@ -101,9 +101,15 @@ TEST(PngCodec, SamplesFollowTheColourTypeAndDepth) {
         const std::vector<uint8_t>& Shown;
     };
     const Case cases[] = {
-        {std::nullopt, std::nullopt, 8, 6, input}, {4, 7, 8, 6, input},      {1, -1, 8, 6, input},
-        {8, 1, 8, 2, opaque},                      {16, 1, 16, 2, opaque},    {std::nullopt, 2, 8, 0, grey},
-        {16, 2, 16, 0, grey},                      {8, 3, 8, 4, greyAlpha},   {16, 3, 16, 4, greyAlpha},
+        {std::nullopt, std::nullopt, 8, 6, input},
+        {4, 7, 8, 6, input},
+        {1, -1, 8, 6, input},
+        {8, 1, 8, 2, opaque},
+        {16, 1, 16, 2, opaque},
+        {std::nullopt, 2, 8, 0, grey},
+        {16, 2, 16, 0, grey},
+        {8, 3, 8, 4, greyAlpha},
+        {16, 3, 16, 4, greyAlpha},
         {16, std::nullopt, 16, 6, input},
     };
     for (const Case& c : cases) {

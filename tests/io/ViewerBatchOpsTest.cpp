@@ -148,7 +148,8 @@ protected:
     fs::path Put(const std::string& name, const std::vector<uint8_t>& bytes) {
         fs::path p = dir_ / name;
         fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return p;
     }
     std::vector<uint8_t> Png(uint8_t red) {
@@ -166,7 +167,8 @@ TEST_F(BatchFiles, RenameTable) {
     p.Find = "img";
     p.Replace = "keep";
     std::vector<int32_t> calls;
-    auto r = BatchRename({a, b, dir_ / "missing.png"}, p, true, [&](int32_t done, int32_t, const std::string&) { calls.push_back(done); });
+    auto r = BatchRename({a, b, dir_ / "missing.png"}, p, true,
+                         [&](int32_t done, int32_t, const std::string&) { calls.push_back(done); });
     EXPECT_EQ(r.Succeeded, 1);
     EXPECT_EQ(r.Failed, 2);
     EXPECT_EQ(r.Failures[0], "IMG_2.png: Target filename 'keep_2.png' already exists.");
@@ -190,7 +192,8 @@ TEST_F(BatchFiles, RenameTable) {
 
 TEST_F(BatchFiles, BackupNamesAndSubfolderRule) {
     fs::path photo = Put("photo.jpg", {1});
-    for (const char* existing : {"photo.jpg", "photo_001.jpg", "photo_002.jpg"}) Put(std::string("_backup/") + existing, {0});
+    for (const char* existing : {"photo.jpg", "photo_001.jpg", "photo_002.jpg"})
+        Put(std::string("_backup/") + existing, {0});
     EXPECT_EQ(BackupFile(photo, "_backup"), dir_ / "_backup" / "photo_003.jpg");
     for (const char* bad : {"", " ", "/abs", "a/b", ".", ".."}) {
         try {
@@ -238,7 +241,8 @@ TEST_F(BatchFiles, TransformNeverLosesAFile) {
 }
 
 TEST_F(BatchFiles, TransformWritesEncryptedAndConvertedOutput) {
-    fs::path a = Put("in/photo.JPG", ImageCodecs::EncodeByExtension(std::vector<uint8_t>(16, 90), 2, 2, "jpg", nullptr));
+    fs::path a =
+        Put("in/photo.JPG", ImageCodecs::EncodeByExtension(std::vector<uint8_t>(16, 90), 2, 2, "jpg", nullptr));
     BatchTransformConfig keep;
     keep.RotateFlip = 1;
     keep.BackupOriginals = true;

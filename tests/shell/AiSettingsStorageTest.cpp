@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "SettingsTestSupport.h"
 #include "shell/AiSettingsStorage.h"
 #include "shell/AppSettingsJsonContext.h"
-#include "SettingsTestSupport.h"
 
 namespace zamo {
 namespace {
@@ -56,8 +56,9 @@ protected:
 };
 
 TEST_F(AiSettingsStorageTest, MissingKeysKeepTheirDefaultsAndValuesAreTakenAsTheyStand) {
-    scope_.Store().Write(Storage::SettingsKey,
-                         R"({"OllamaModel": "llava:13b", "ComfyUrl": "http://127.0.0.1:8188/", "SelectedInpaintMethodIndex": 99})");
+    scope_.Store().Write(
+        Storage::SettingsKey,
+        R"({"OllamaModel": "llava:13b", "ComfyUrl": "http://127.0.0.1:8188/", "SelectedInpaintMethodIndex": 99})");
     const auto data = Storage::Load();
     EXPECT_EQ(data.OllamaModel, "llava:13b");
     EXPECT_EQ(data.ComfyUrl, "http://127.0.0.1:8188/");

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/AppPreferencesStorage.h"
-#include "shell/AppSettingsJsonContext.h"
 #include "SettingsTestSupport.h"
 #include "ShellTestSupport.h"
+#include "shell/AppPreferencesStorage.h"
+#include "shell/AppSettingsJsonContext.h"
 
 namespace zamo {
 namespace {
@@ -115,7 +115,9 @@ TEST(AppPreferencesStorageTest, SwatchSetsAreTrimmedUniqueAndBounded) {
 
 TEST(AppPreferencesStorageTest, ShortcutsKeepWellFormedEntriesUpToTheLimits) {
     StringMap shortcuts{
-        {"Save As\x00" "File > Save As", "Ctrl+Shift+K"},
+        {"Save As\x00"
+         "File > Save As",
+         "Ctrl+Shift+K"},
         {"  Open  ", " Ctrl+O "},
         {"Long gesture", std::string(33, 'K')},
         {"Tab gesture", "Ctrl+\tK"},
@@ -137,9 +139,9 @@ TEST(AppPreferencesStorageTest, ShortcutsKeepWellFormedEntriesUpToTheLimits) {
 
 TEST(AppPreferencesStorageTest, HoldKeyToolsAlwaysEndWithOneMoveAndOneEyedropper) {
     using Tools = std::vector<std::optional<TemporaryToolPreference>>;
-    const auto result = Storage::SanitizeTemporaryTools(Tools{
-        std::nullopt, TemporaryToolPreference{"EYEDROPPER", "Control"}, TemporaryToolPreference{"Brush", "Alt"},
-        TemporaryToolPreference{"eyedropper", "Shift"}, TemporaryToolPreference{" ", "Alt"}});
+    const auto result = Storage::SanitizeTemporaryTools(
+        Tools{std::nullopt, TemporaryToolPreference{"EYEDROPPER", "Control"}, TemporaryToolPreference{"Brush", "Alt"},
+              TemporaryToolPreference{"eyedropper", "Shift"}, TemporaryToolPreference{" ", "Alt"}});
     ASSERT_EQ(result.size(), 2u);
     EXPECT_EQ(result[0]->Tool, "Move");
     EXPECT_EQ(result[0]->Modifier, "Ctrl/Cmd");
@@ -161,7 +163,8 @@ TEST(AppPreferencesStorageTest, MissingFileGivesRawDefaultsAndAnEmptyObjectSanit
 
 TEST(AppPreferencesStorageTest, SaveThenLoadRoundTripsTheFixtureAndSkipsForeignKeys) {
     test::ScopedMemoryStore scope;
-    const std::string fixture = test::ReadText(std::string(ZAMO_TEST_DATA_DIR) + "/shell/app_preferences.foreign-keys.json");
+    const std::string fixture =
+        test::ReadText(std::string(ZAMO_TEST_DATA_DIR) + "/shell/app_preferences.foreign-keys.json");
     const auto loaded = LoadFrom(scope, fixture);
     EXPECT_EQ(loaded.Language, "fr");
     EXPECT_EQ(loaded.UiFontFamily, "Serif");

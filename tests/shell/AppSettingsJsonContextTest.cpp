@@ -3,16 +3,18 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "ShellTestSupport.h"
 #include "core/Json.h"
 #include "shell/AppSettingsJsonContext.h"
-#include "ShellTestSupport.h"
 
 namespace zamo {
 namespace {
 
 namespace Contract = AppSettingsJsonContext;
 
-std::string Fixture(const std::string& name) { return test::ReadText(std::string(ZAMO_TEST_DATA_DIR) + "/shell/" + name); }
+std::string Fixture(const std::string& name) {
+    return test::ReadText(std::string(ZAMO_TEST_DATA_DIR) + "/shell/" + name);
+}
 
 std::string LocalShortDateTimeStub(const DateTimeOffset&) { return "01/01/0001 00:00"; }
 
@@ -28,8 +30,8 @@ AppPreferencesData FilledPreferences() {
     p.SelectionAntiAlias = p.PressureSensitivity = false;
     p.PrimaryColorHex = "#AA336699";
     p.CompactToolboxHeaders = p.IsColorPaletteExpanded = true;
-    p.CustomShortcuts = StringMap{{std::string("Save As\0File > Save As", 22), "Ctrl+Shift+S"},
-                                  {"Zoom <In> & 'Out'", "Ctrl++"}};
+    p.CustomShortcuts =
+        StringMap{{std::string("Save As\0File > Save As", 22), "Ctrl+Shift+S"}, {"Zoom <In> & 'Out'", "Ctrl++"}};
     p.UiDensity = "Compact";
     p.UiScale = 1.25;
     p.SwatchSets = std::vector<std::optional<SwatchSetData>>{
@@ -113,22 +115,24 @@ TEST(AppSettingsJsonContext, WrittenFilesReadBackToTheSameRecords) {
     EXPECT_EQ(Contract::Serialize(*draft, "5 minute(s) ago"), Fixture("recovery_draft_meta.filled.json"));
 }
 
-std::string Nested(int depth) { return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']'); }
+std::string Nested(int depth) {
+    return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']');
+}
 
 TEST(AppSettingsJsonContext, EveryRefusalFailsTheWholeDocument) {
     struct Case {
         std::string json;
         std::string path;  // where the refusal is reported; empty for malformed text
     } cases[] = {
-        {R"({"UiFontSize": "11"})", "$.UiFontSize"},             // a number in a string
-        {R"({"Version": 1.0})", "$.Version"},                    // a fraction for an integer
+        {R"({"UiFontSize": "11"})", "$.UiFontSize"},  // a number in a string
+        {R"({"Version": 1.0})", "$.Version"},         // a fraction for an integer
         {R"({"Version": 1e2})", "$.Version"},
         {R"({"AutoSaveMinutes": 2147483648})", "$.AutoSaveMinutes"},  // out of range
         {R"({"CustomLargeLayerCount": -2147483649})", "$.CustomLargeLayerCount"},
         {R"({"CustomLargeCanvasPixels": 9223372036854775808})", "$.CustomLargeCanvasPixels"},
         {R"({"UiScale": 1e400})", "$.UiScale"},
-        {R"({"ShowLayerNames": null})", "$.ShowLayerNames"},     // null for a boolean
-        {R"({"UiScale": null})", "$.UiScale"},                   // null for a number
+        {R"({"ShowLayerNames": null})", "$.ShowLayerNames"},  // null for a boolean
+        {R"({"UiScale": null})", "$.UiScale"},                // null for a number
         {R"({"Stabilizer": 1})", "$.Stabilizer"},
         {R"({"StrokePreviewMode": "Line"})", "$.StrokePreviewMode"},  // an enumeration name
         {R"({"Language": 7})", "$.Language"},
@@ -280,7 +284,9 @@ TEST(DateTimeOffset, IsoTextBothWays) {
 TEST(RecoveryDraftMetadata, TimeAgoText) {
     RecoveryDraftMetadata draft;
     draft.TimestampUtc = *DateTimeOffset::ParseIso("2026-03-04T12:00:00Z");
-    auto at = [&](const char* now) { return draft.TimeAgoText(*DateTimeOffset::ParseIso(now), LocalShortDateTimeStub); };
+    auto at = [&](const char* now) {
+        return draft.TimeAgoText(*DateTimeOffset::ParseIso(now), LocalShortDateTimeStub);
+    };
     EXPECT_EQ(at("2026-03-04T11:00:00Z"), "Just now");  // in the future
     EXPECT_EQ(at("2026-03-04T12:00:59.9999999Z"), "Just now");
     EXPECT_EQ(at("2026-03-04T12:01:00Z"), "1 minute(s) ago");

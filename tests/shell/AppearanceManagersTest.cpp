@@ -71,8 +71,13 @@ TEST_F(AppearanceManagersTest, TypographyResolvesClampsAndWritesFourKeys) {
 
 TEST(TypographyManagerTest, ClampSizeAndFamilies) {
     const double inf = std::numeric_limits<double>::infinity();
-    for (auto [in, out] : {std::pair{std::nan(""), 11.0}, {inf, 11.0}, {-inf, 11.0}, {8.99, 9.0}, {20.01, 20.0},
-                           {9.5, 9.5}, {19.99, 19.99}})
+    for (auto [in, out] : {std::pair{std::nan(""), 11.0},
+                           {inf, 11.0},
+                           {-inf, 11.0},
+                           {8.99, 9.0},
+                           {20.01, 20.0},
+                           {9.5, 9.5},
+                           {19.99, 19.99}})
         EXPECT_EQ(TypographyManager::ClampSize(in), out) << in;
     EXPECT_EQ(AppSettings::ResolveFontFamily("System Default"), AppSettings::ResolveFontFamily("anything"));
     const auto a = AppSettings::ResolveFontFamily("Sans-serif"), b = AppSettings::ResolveFontFamily("Sans-serif");

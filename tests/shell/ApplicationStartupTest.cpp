@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "SettingsTestSupport.h"
 #include "core/Errors.h"
 #include "shell/ApplicationStartup.h"
 #include "shell/EngineService.h"
 #include "shell/ManualUiDispatcher.h"
-#include "SettingsTestSupport.h"
 
 namespace zamo {
 namespace {
@@ -50,9 +50,8 @@ TEST(ApplicationStartupTest, StepsRunInOrderAndOpenTheExistingFilesInArgumentOrd
     const std::vector<std::string> arguments{"/a.png", "--verbose", "/missing.png", "/b.zamo"};
     auto result = ApplicationStartup::Run(services, arguments);
     EXPECT_EQ(services.steps, (std::vector<std::string>{"log App.OnFrameworkInitializationCompleted entered.",
-                                                        "document manager", "view model", "load /a.png",
-                                                        "load /b.zamo", "main window", "app id Zamo",
-                                                        "watch windows", "renderer"}));
+                                                        "document manager", "view model", "load /a.png", "load /b.zamo",
+                                                        "main window", "app id Zamo", "watch windows", "renderer"}));
     ASSERT_EQ(result.ViewModel->OpenDocuments().size(), 2u);
     EXPECT_EQ(result.ViewModel->OpenDocuments()[0]->FilePath(), "/a.png");
     EXPECT_EQ(result.Engines->Active(), result.ViewModel->OpenDocuments()[1]->Engine()) << "the last one is active";
@@ -77,7 +76,8 @@ TEST(ApplicationStartupTest, WithoutADocumentAnEmptyOneOpensAndFailuresDoNotStop
     EXPECT_NE(std::find_if(services.steps.begin(), services.steps.end(),
                            [](const std::string& s) { return s.starts_with("log [startup] application id failed"); }),
               services.steps.end());
-    EXPECT_EQ(ApplicationStartup::DocumentArguments(arguments), (std::vector<std::string>{"/damaged.psd", "-dash.png"}));
+    EXPECT_EQ(ApplicationStartup::DocumentArguments(arguments),
+              (std::vector<std::string>{"/damaged.psd", "-dash.png"}));
 }
 
 }  // namespace

@@ -20,10 +20,10 @@ std::vector<Node> Bar() {
                       Item("New\xE2\x80\xA6", "NewDocumentCommand", "Ctrl+N"),
                       Menu("Recent Files", {Item("photo.png", "OpenRecentFileCommand")}),
                       Item("Print...", "OpenPrintDialogCommand"), Item("Rulers", "")}),
-        Menu("Filter", {Menu("Blur", {Item("Gaussian Blur\xE2\x80\xA6", "OpenBlurCommand"),
-                                      Item("Box Blur", "ApplyFilterCommand")}),
-                        Menu("Recent", {Item("Sharpen", "ApplyFilterCommand")}),
-                        Menu("Generated", {Item("Listed", "X")}, true)}),
+        Menu("Filter",
+             {Menu("Blur",
+                   {Item("Gaussian Blur\xE2\x80\xA6", "OpenBlurCommand"), Item("Box Blur", "ApplyFilterCommand")}),
+              Menu("Recent", {Item("Sharpen", "ApplyFilterCommand")}), Menu("Generated", {Item("Listed", "X")}, true)}),
         Menu("Tools", {Item("\xF0\x9F\xAA\x9E Symmetry / Mirror Drawing", "ToggleMirrorCommand", "Shift+M"),
                        Item("Image Size\xE2\x80\xA6", "OpenImageSizeDialogCommand"),
                        Item("New\xE2\x80\xA6", "NewDocumentCommand")}),
@@ -56,7 +56,8 @@ TEST(CommandSearchTest, RankPutsPrefixMatchesFirst) {
         for (const auto& e : list) t.push_back(e.Title + "|" + e.Path);
         return t;
     };
-    EXPECT_EQ(titles(CommandSearchIndex::Rank(index, "gauss", 40)), std::vector<std::string>{"Gaussian Blur|Filter > Blur"});
+    EXPECT_EQ(titles(CommandSearchIndex::Rank(index, "gauss", 40)),
+              std::vector<std::string>{"Gaussian Blur|Filter > Blur"});
     EXPECT_EQ(titles(CommandSearchIndex::Rank(index, "blur", 40)),
               (std::vector<std::string>{"Box Blur|Filter > Blur", "Gaussian Blur|Filter > Blur"}));
     // Every part must match somewhere in title or path.

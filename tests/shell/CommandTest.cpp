@@ -20,15 +20,15 @@ using NullableBytes = std::optional<std::vector<uint8_t>>;
 
 enum class LayerKindFilter { All, Pixel, Adjustment };
 
-#define TEST_COMMANDS(C)                                                                        \
-    C(RelayCommand<>, UndoCommand, Undo, &CommandViewModel::CanUndo)                           \
+#define TEST_COMMANDS(C)                                                                               \
+    C(RelayCommand<>, UndoCommand, Undo, &CommandViewModel::CanUndo)                                   \
     C(RelayCommand<int32_t>, VectorShapeSelectionChangedCommand, VectorShapeSelectionChanged, nullptr) \
-    C(RelayCommand<LayerKindFilter>, SetLayerKindFilterCommand, SetLayerKindFilter, nullptr)    \
-    C(RelayCommand<NullableText>, SelectToolCommand, SelectTool, nullptr)                       \
-    C(RelayCommand<NullableBytes>, CanvasColorPickedCommand, OnCanvasColorPicked, nullptr)      \
-    C(AsyncRelayCommand<>, NewDocumentCommand, NewDocumentAsync, nullptr)                       \
-    C(AsyncRelayCommand<>, OpenFadeDialogCommand, OpenFadeDialogAsync, &CommandViewModel::CanFade) \
-    C(AsyncRelayCommand<>, ImportSvgCommand, ImportSvgAsync, nullptr)                           \
+    C(RelayCommand<LayerKindFilter>, SetLayerKindFilterCommand, SetLayerKindFilter, nullptr)           \
+    C(RelayCommand<NullableText>, SelectToolCommand, SelectTool, nullptr)                              \
+    C(RelayCommand<NullableBytes>, CanvasColorPickedCommand, OnCanvasColorPicked, nullptr)             \
+    C(AsyncRelayCommand<>, NewDocumentCommand, NewDocumentAsync, nullptr)                              \
+    C(AsyncRelayCommand<>, OpenFadeDialogCommand, OpenFadeDialogAsync, &CommandViewModel::CanFade)     \
+    C(AsyncRelayCommand<>, ImportSvgCommand, ImportSvgAsync, nullptr)                                  \
     C(AsyncRelayCommand<NullableText>, OpenRecentFileCommand, OpenRecentFileAsync, nullptr)
 
 class CommandViewModel : public ViewModelBase {
@@ -65,9 +65,7 @@ private:
         co_await Delay(ui_, 100ms);
         if (failNext) throw IoError("disk full");
     }
-    Task<> OpenFadeDialogAsync() {
-        co_await Delay(ui_, 10ms);
-    }
+    Task<> OpenFadeDialogAsync() { co_await Delay(ui_, 10ms); }
     Task<> ImportSvgAsync(std::stop_token token) {
         importTokens.push_back(token);
         co_await Delay(ui_, 100ms, token);
@@ -262,7 +260,7 @@ TEST_F(CommandTest, CancellableCommandStopsThePreviousToken) {
     ASSERT_EQ(vm_.importTokens.size(), 1u);
     import.Cancel();
     ui_.RunPending();
-    EXPECT_FALSE(import.IsRunning());         // the cancelled run ended quietly
+    EXPECT_FALSE(import.IsRunning());  // the cancelled run ended quietly
     EXPECT_TRUE(vm_.calls.empty());
     EXPECT_TRUE(vm_.reported.empty());
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <fstream>
 
+#include "FileCommandsTestSupport.h"
 #include "core/Files.h"
 #include "io/native/ZamoNativeCodec.h"
-#include "FileCommandsTestSupport.h"
 
 namespace zamo {
 namespace {
@@ -328,7 +328,8 @@ TEST_F(DocumentFilesTest, DroppedFilesOpenOneAfterTheOtherInTheirOrder) {
     std::vector<std::string> opened;
     vm_->SetStatusMessage("");
     auto subscription = vm_->PropertyChanged.Subscribe([&](std::string_view name) {
-        if (name == "StatusMessage" && vm_->StatusMessage().starts_with("Opened ")) opened.push_back(vm_->StatusMessage());
+        if (name == "StatusMessage" && vm_->StatusMessage().starts_with("Opened "))
+            opened.push_back(vm_->StatusMessage());
     });
     vm_->OpenDroppedFiles({PathOf("one.zamo"), PathOf("two.zamo")});
     ui_.RunUntil([&] { return opened.size() == 2; });

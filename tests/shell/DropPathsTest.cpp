@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "ShellTestSupport.h"
 #include "shell/DropPaths.h"
 #include "shell/MainViewModel.h"
-#include "ShellTestSupport.h"
 
 namespace zamo {
 namespace {
@@ -16,11 +16,21 @@ TEST(DropPathsTest, OpenableAndBrushSetPaths) {
         bool BrushSet;
     };
     const Case cases[] = {
-        {"/a/photo.PNG", true, false},  {"/a/scan.tif", true, false},  {"/a/scan.tiff", true, false},
-        {"/a/big.psb", true, false},    {"/a/doc.zamo", true, false},  {"/a/old.durv", true, false},
-        {"/a/x.zamo-enc", true, false}, {"/a/v.svgz", true, false},    {"/a/h.hdr", true, false},
-        {"/a/tips.ABR", false, true},   {"/a/notes.txt", false, false}, {"/a/paint.xcf", false, false},
-        {"/a/noext", false, false},     {dir, false, false},           {"", false, false},
+        {"/a/photo.PNG", true, false},
+        {"/a/scan.tif", true, false},
+        {"/a/scan.tiff", true, false},
+        {"/a/big.psb", true, false},
+        {"/a/doc.zamo", true, false},
+        {"/a/old.durv", true, false},
+        {"/a/x.zamo-enc", true, false},
+        {"/a/v.svgz", true, false},
+        {"/a/h.hdr", true, false},
+        {"/a/tips.ABR", false, true},
+        {"/a/notes.txt", false, false},
+        {"/a/paint.xcf", false, false},
+        {"/a/noext", false, false},
+        {dir, false, false},
+        {"", false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DropPaths::IsOpenableDropPath(c.Path), c.Openable) << c.Path;

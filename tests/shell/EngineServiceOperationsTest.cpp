@@ -170,11 +170,8 @@ TEST(EngineServiceOperationsTest, RetouchDabCentresAreClampedToTheCanvasAndSatur
         PointF centre;
     };
     const Case cases[] = {
-        {{-5, 10000, 1}, {0, 99}},
-        {{12.9f, 40.5f, 0}, {12, 40}},
-        {{std::nanf(""), std::nanf(""), 1}, {0, 0}},
-        {{1e30f, -1e30f, 1}, {199, 0}},
-        {{inf, -inf, 1}, {199, 0}},
+        {{-5, 10000, 1}, {0, 99}},      {{12.9f, 40.5f, 0}, {12, 40}}, {{std::nanf(""), std::nanf(""), 1}, {0, 0}},
+        {{1e30f, -1e30f, 1}, {199, 0}}, {{inf, -inf, 1}, {199, 0}},
     };
     for (const Case& c : cases) {
         const std::vector<PointF> centres = EngineService::RetouchDabCentres({&c.sample, 1}, 200, 100);

@@ -53,8 +53,7 @@ TEST(EngineServicePresentationTest, BoundedRefreshUploadsTheDirtyRegionAndCounts
 
     EXPECT_EQ(changed.Count, 1);
     EXPECT_EQ(f.Service->LastPresentationUploadRegion,
-              (PreviewDirtyRegion{uint32_t(dirty.X0), uint32_t(dirty.Y0), uint32_t(dirty.X1),
-                                        uint32_t(dirty.Y1)}));
+              (PreviewDirtyRegion{uint32_t(dirty.X0), uint32_t(dirty.Y0), uint32_t(dirty.X1), uint32_t(dirty.Y1)}));
     const std::vector<uint8_t> fresh = f.FreshComposite();
     EXPECT_EQ(f.Shown(), fresh);
     EXPECT_EQ(f.Service->PublishedPresentation()->TransparentPixelCount, FullScan(fresh, 64, 48));

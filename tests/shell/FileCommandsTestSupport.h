@@ -4,14 +4,14 @@
 
 #include <memory>
 
+#include "ScriptedFileHost.h"
+#include "SettingsTestSupport.h"
+#include "ShellTestSupport.h"
 #include "shell/EmbeddedAssetSource.h"
 #include "shell/EngineManager.h"
 #include "shell/EngineService.h"
 #include "shell/MainViewModel.h"
 #include "shell/ManualUiDispatcher.h"
-#include "ScriptedFileHost.h"
-#include "SettingsTestSupport.h"
-#include "ShellTestSupport.h"
 
 namespace zamo::test {
 

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <map>
 #include <cctype>
+#include <map>
 
 #include <unistd.h>
 
+#include "ShellTestSupport.h"
 #include "core/Errors.h"
 #include "core/Json.h"
 #include "shell/CompositeFormat.h"
@@ -13,7 +14,6 @@
 #include "shell/PanelTitles.h"
 #include "shell/SettingsStoreHost.h"
 #include "shell/Trace.h"
-#include "ShellTestSupport.h"
 
 namespace zamo {
 namespace {
@@ -79,7 +79,7 @@ TEST_F(I18nServiceTest, GetStringLooksUpFormatsAndFallsBack) {
     EXPECT_EQ(service_.GetString("  "), "");
     EXPECT_EQ(service_.GetString("No.Such.Key"), "No.Such.Key");
     EXPECT_EQ(service_.GetString("ui.ACCEPT"), "Übernehmen");        // keys ignore letter case
-    EXPECT_EQ(service_.GetString("Ui.Cancel"), "Cancel");             // an empty translation shows English
+    EXPECT_EQ(service_.GetString("Ui.Cancel"), "Cancel");            // an empty translation shows English
     EXPECT_EQ(service_.GetString("Code.Status.Zoom"), "Zoom {0}%");  // no arguments: braces stay
     const std::string fifty[] = {"50"};
     EXPECT_EQ(service_.GetString("Code.Status.Zoom", fifty), "Zoom 50%");
@@ -206,15 +206,21 @@ TEST(PanelTitles, StripLeadingPictograph) {
         const char* title;
         const char* stripped;
     } cases[] = {
-        {"\xF0\x9F\x8E\xA8 Brushes", "Brushes"},              // 🎨, a surrogate pair
-        {"\xE2\x9A\x99\xEF\xB8\x8F Settings", "Settings"},    // ⚙ with a variation selector
+        {"\xF0\x9F\x8E\xA8 Brushes", "Brushes"},            // 🎨, a surrogate pair
+        {"\xE2\x9A\x99\xEF\xB8\x8F Settings", "Settings"},  // ⚙ with a variation selector
         {"Layer Style", "Layer Style"},
         {"3D Extrude", "3D Extrude"},
-        {"\xC3\x89" "clat", "\xC3\x89" "clat"},
+        {"\xC3\x89"
+         "clat",
+         "\xC3\x89"
+         "clat"},
         {"\xE2\x98\x85\xE2\x98\x86 !", "\xE2\x98\x85\xE2\x98\x86 !"},  // symbols only: unchanged
         {"", ""},
-        {"  \xE4\xB8\xAD\xE6\x96\x87", "\xE4\xB8\xAD\xE6\x96\x87"},    // other letters count
-        {"\xCA\xB0" "x", "\xCA\xB0" "x"},                              // a modifier letter
+        {"  \xE4\xB8\xAD\xE6\x96\x87", "\xE4\xB8\xAD\xE6\x96\x87"},  // other letters count
+        {"\xCA\xB0"
+         "x",
+         "\xCA\xB0"
+         "x"},  // a modifier letter
     };
     for (const auto& c : cases) EXPECT_EQ(PanelTitles::StripLeadingPictograph(c.title), c.stripped) << c.title;
 }
@@ -227,7 +233,7 @@ TEST(CompositeFormat, FillsOnlyPlaceholdersThatFit) {
     } cases[] = {
         {"{0} and {1}", "a and b"},
         {"{1}{0}{1}", "bab"},
-        {"{0}", "a"},                // extra arguments are fine
+        {"{0}", "a"},  // extra arguments are fine
         {"{{0}} {0}", "{0} a"},
         {"}}", "}"},
         {"{2}", std::nullopt},
@@ -256,7 +262,9 @@ TEST(EnglishTable, HoldsTheShellsKeysInTheirForm) {
     I18nService service(env, EmbeddedAssetSource::Instance());
     service.Initialize("en");
     EXPECT_EQ(service.SupportedLanguages().size(), 6u);
-    EXPECT_EQ(service.SupportedLanguages()[1], (LanguageOption{"tr", "T\xC3\xBCrk\xC3\xA7" "e"}));
+    EXPECT_EQ(service.SupportedLanguages()[1], (LanguageOption{"tr",
+                                                               "T\xC3\xBCrk\xC3\xA7"
+                                                               "e"}));
     EXPECT_EQ(service.GetString("Language"), "English");
     EXPECT_EQ(service.GetString("Code.Panel.Brushes"), "\xF0\x9F\x8E\xA8 Brushes");
     EXPECT_EQ(PanelTitles::Resolve("Brushes", service), "Brushes");
@@ -264,9 +272,9 @@ TEST(EnglishTable, HoldsTheShellsKeysInTheirForm) {
     EXPECT_EQ(PanelTitles::Resolve("Canvas", service), "Canvas");
     EXPECT_EQ(PanelTitles::Zone("Left1Top", service), "Left Dock 1 (Top)");
     EXPECT_EQ(PanelTitles::Zone("Floating", service), "Floating Window");
-    for (const char* id : {"AiChat", "Brushes", "Canvas", "Color", "Filters", "Histogram", "History", "Layers",
-                           "LayerStyle", "Paths", "Properties", "Resources", "Slices", "ToolSettings",
-                           "SvgInspector", "SvgObjects", "SvgSource", "Navigator"})
+    for (const char* id :
+         {"AiChat", "Brushes", "Canvas", "Color", "Filters", "Histogram", "History", "Layers", "LayerStyle", "Paths",
+          "Properties", "Resources", "Slices", "ToolSettings", "SvgInspector", "SvgObjects", "SvgSource", "Navigator"})
         EXPECT_NE(service.GetString(std::string("Code.Panel.") + id), std::string("Code.Panel.") + id) << id;
     EXPECT_EQ(service.Translate(SettingsStoreHost::SessionOnlyNotice), SettingsStoreHost::SessionOnlyNotice);
 
@@ -285,8 +293,8 @@ TEST(EnglishTable, HoldsTheShellsKeysInTheirForm) {
         }
         return key.substr(0, 48);
     };
-    const auto table = ParseJson(*EmbeddedAssetSource::Instance().Read(std::string(EmbeddedAssetSource::AddressPrefix) +
-                                                                       "Locales/en.json"));
+    const auto table = ParseJson(
+        *EmbeddedAssetSource::Instance().Read(std::string(EmbeddedAssetSource::AddressPrefix) + "Locales/en.json"));
     for (const auto& member : table.Find("Code")->Find("Status")->Members())
         EXPECT_EQ(member.Key, keyOf(member.Value.GetString()));
 }

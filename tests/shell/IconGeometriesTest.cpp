@@ -7,8 +7,8 @@ namespace zamo {
 namespace {
 
 TEST(IconGeometriesTest, ParsesEveryIconAndTheGlyphs) {
-    for (std::string_view key : {"BrushIcon", "EraserIcon", "FillIcon", "PickIcon", "EyeVisibleIcon", "LockIcon",
-                                 "ChevronDownIcon"}) {
+    for (std::string_view key :
+         {"BrushIcon", "EraserIcon", "FillIcon", "PickIcon", "EyeVisibleIcon", "LockIcon", "ChevronDownIcon"}) {
         ASSERT_TRUE(IconGeometries::PathData(key)) << key;
         EXPECT_FALSE(IconGeometries::Parse(*IconGeometries::PathData(key)).empty()) << key;
     }

@@ -82,10 +82,11 @@ TEST(KeyDispatchTest, ToolSizeSteps) {
         float Expected;
     };
     const Case cases[] = {
-        {9, true, false, "Brush", 10},        {10, true, false, "Brush", 15},    {99, true, false, "Brush", 104},
-        {100, false, false, "Brush", 90},     {500, true, false, "Brush", 500},  {1, false, false, "Brush", 1},
-        {200, true, true, "Rectangle", 200},  {1, false, true, "Line", 0.5f},    {200, true, false, "SpotRemoval", 200},
-        {195, true, false, "RedEyeRemoval", 200},
+        {9, true, false, "Brush", 10},          {10, true, false, "Brush", 15},
+        {99, true, false, "Brush", 104},        {100, false, false, "Brush", 90},
+        {500, true, false, "Brush", 500},       {1, false, false, "Brush", 1},
+        {200, true, true, "Rectangle", 200},    {1, false, true, "Line", 0.5f},
+        {200, true, false, "SpotRemoval", 200}, {195, true, false, "RedEyeRemoval", 200},
     };
     for (const Case& c : cases)
         EXPECT_EQ(KeyDispatch::StepToolSize(c.Size, c.Increase, c.Shape, c.Tool), c.Expected) << c.Size << c.Tool;
@@ -136,17 +137,33 @@ TEST(KeyDispatchTest, TextInputKeepsItsKeysButFullScreenAndCaptureStillWork) {
 }
 
 TEST(KeyDispatchTest, CtrlTablesRunTheirCommands) {
-    FakeTarget t{"UiScaleResetCommand", "UiScaleIncreaseCommand", "UiScaleDecreaseCommand", "ZoomFitCommand",
-                 "ZoomActualPixelsCommand", "ZoomInCommand", "ZoomOutCommand", "UndoCommand", "RedoCommand",
-                 "SaveCopyExecuteCommand", "CopyCommand", "SaveAsExecuteCommand"};
+    FakeTarget t{"UiScaleResetCommand",
+                 "UiScaleIncreaseCommand",
+                 "UiScaleDecreaseCommand",
+                 "ZoomFitCommand",
+                 "ZoomActualPixelsCommand",
+                 "ZoomInCommand",
+                 "ZoomOutCommand",
+                 "UndoCommand",
+                 "RedoCommand",
+                 "SaveCopyExecuteCommand",
+                 "CopyCommand",
+                 "SaveAsExecuteCommand"};
     const std::pair<KeyChord, const char*> cases[] = {
-        {Key("D0", "c"), "UiScaleResetCommand"},        {Key("OemPlus", "c"), "UiScaleIncreaseCommand"},
-        {Key("OemPlus", "cs"), "UiScaleIncreaseCommand"}, {Key("Subtract", "c"), "UiScaleDecreaseCommand"},
-        {Key("D0", "ca"), "ZoomFitCommand"},            {Key("NumPad1", "ca"), "ZoomActualPixelsCommand"},
-        {Key("OemPlus", "ca"), "ZoomInCommand"},         {Key("OemMinus", "ca"), "ZoomOutCommand"},
-        {Key("Z", "c"), "UndoCommand"},                 {Key("Z", "ca"), "UndoCommand"},
-        {Key("Z", "cs"), "RedoCommand"},                {Key("Y", "c"), "RedoCommand"},
-        {Key("S", "ca"), "SaveCopyExecuteCommand"},     {Key("C", "c"), "CopyCommand"},
+        {Key("D0", "c"), "UiScaleResetCommand"},
+        {Key("OemPlus", "c"), "UiScaleIncreaseCommand"},
+        {Key("OemPlus", "cs"), "UiScaleIncreaseCommand"},
+        {Key("Subtract", "c"), "UiScaleDecreaseCommand"},
+        {Key("D0", "ca"), "ZoomFitCommand"},
+        {Key("NumPad1", "ca"), "ZoomActualPixelsCommand"},
+        {Key("OemPlus", "ca"), "ZoomInCommand"},
+        {Key("OemMinus", "ca"), "ZoomOutCommand"},
+        {Key("Z", "c"), "UndoCommand"},
+        {Key("Z", "ca"), "UndoCommand"},
+        {Key("Z", "cs"), "RedoCommand"},
+        {Key("Y", "c"), "RedoCommand"},
+        {Key("S", "ca"), "SaveCopyExecuteCommand"},
+        {Key("C", "c"), "CopyCommand"},
         {Key("S", "cs"), "SaveAsExecuteCommand"},
     };
     for (const auto& [chord, command] : cases) {
@@ -178,9 +195,9 @@ TEST(KeyDispatchTest, EditorKeysInTheirOrder) {
     t.svgSession = true;
     EXPECT_FALSE(KeyDispatch::OnKeyDown(Key("Tab"), false, t));
     EXPECT_TRUE(KeyDispatch::OnKeyDown(Key("Q"), false, t));
-    EXPECT_EQ(t.ran, (std::vector<std::string>{"ToggleToolSettingsPanelCommand", "ClearLayerCommand",
-                                               "ToggleAllPanelsCommand", "ToggleSidePanelsCommand",
-                                               "ToggleQuickMaskCommand"}));
+    EXPECT_EQ(t.ran,
+              (std::vector<std::string>{"ToggleToolSettingsPanelCommand", "ClearLayerCommand", "ToggleAllPanelsCommand",
+                                        "ToggleSidePanelsCommand", "ToggleQuickMaskCommand"}));
     // Shift+V without a viewer falls through and is left unhandled.
     EXPECT_FALSE(KeyDispatch::OnKeyDown(Key("V", "s"), false, t));
 }

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "shell/AppSettingsJsonContext.h"
-#include "shell/LayoutSettingsStorage.h"
 #include "SettingsTestSupport.h"
 #include "ShellTestSupport.h"
+#include "shell/AppSettingsJsonContext.h"
+#include "shell/LayoutSettingsStorage.h"
 
 namespace zamo {
 namespace {
@@ -57,12 +57,13 @@ TEST(LayoutSettingsStorageTest, AnOldFileKeepsOnlyItsPresetsAndIsSavedAsVersionT
 }
 
 TEST(LayoutSettingsStorageTest, ZonesAndPresetsKeepOnlyTheVocabulary) {
-    StringMap zones{{"Layers", "RightBottom"}, {"layers", "RightTop"}, {"Navigator", "Floating"},
-                    {"Paths", "Left2Top"}, {"Brushes", std::nullopt}, {"Slices", "Hidden"}};
+    StringMap zones{{"Layers", "RightBottom"}, {"layers", "RightTop"},    {"Navigator", "Floating"},
+                    {"Paths", "Left2Top"},     {"Brushes", std::nullopt}, {"Slices", "Hidden"}};
     const auto cleaned = Storage::SanitizePanelZones(zones);
     // A floated panel keeps its place: "Floating" is a zone of its own.
-    EXPECT_EQ(cleaned, (StringMap{{"Layers", "RightBottom"}, {"Navigator", "Floating"}, {"Paths", "Left2Top"},
-                                  {"Slices", "Hidden"}}));
+    EXPECT_EQ(
+        cleaned,
+        (StringMap{{"Layers", "RightBottom"}, {"Navigator", "Floating"}, {"Paths", "Left2Top"}, {"Slices", "Hidden"}}));
 
     NestedStringMap presets;
     presets.Set(std::string(65, 'p'), StringMap{{"Layers", "RightTop"}});

@@ -126,8 +126,7 @@ TEST(LocaleTablesTest, EveryKeyTheCodeNamesIsInTheTables) {
         const auto extension = entry.path().extension();
         if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
         const std::string text = WithoutCommentLines(ReadAll(entry.path()));
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), keyLiteral); it != std::sregex_iterator();
-             ++it) {
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), keyLiteral); it != std::sregex_iterator(); ++it) {
             const std::string key = (*it)[1].str();
             if (!english.contains(key)) {
                 faults.push_back(fs::relative(entry.path(), kSourceRoot).string() + ": " + key);

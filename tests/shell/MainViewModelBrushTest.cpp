@@ -3,9 +3,9 @@
 #include <limits>
 #include <numbers>
 
+#include "MainViewModelToolsTestSupport.h"
 #include "core/Errors.h"
 #include "shell/BrushCatalog.h"
-#include "MainViewModelToolsTestSupport.h"
 
 namespace zamo {
 namespace {
@@ -39,17 +39,24 @@ TEST_F(MainViewModelBrushTest, SettingsReachTheEngineBrushConvertedAndClamped) {
         {"opacity 40", [](auto& vm) { vm.SetBrushOpacity(40); }, [](auto& t, auto&) { EXPECT_EQ(t.Opacity, 0.4f); }},
         {"hardness", [](auto& vm) { vm.SetBrushHardness(150); }, [](auto& t, auto&) { EXPECT_EQ(t.Hardness, 1.0f); }},
         {"flow", [](auto& vm) { vm.SetBrushFlow(-3); }, [](auto& t, auto&) { EXPECT_EQ(t.Flow, 0.01f); }},
-        {"spacing 5000", [](auto& vm) { vm.SetBrushSpacing(5000); }, [](auto& t, auto&) { EXPECT_EQ(t.Spacing, 10.0f); }},
-        {"roundness", [](auto& vm) { vm.SetBrushRoundness(45); }, [](auto& t, auto&) { EXPECT_EQ(t.Roundness, 0.45f); }},
+        {"spacing 5000", [](auto& vm) { vm.SetBrushSpacing(5000); },
+         [](auto& t, auto&) { EXPECT_EQ(t.Spacing, 10.0f); }},
+        {"roundness", [](auto& vm) { vm.SetBrushRoundness(45); },
+         [](auto& t, auto&) { EXPECT_EQ(t.Roundness, 0.45f); }},
         {"density 0", [](auto& vm) { vm.SetBrushDensity(0); }, [](auto& t, auto&) { EXPECT_EQ(t.Density, 0.05f); }},
-        {"density 1000", [](auto& vm) { vm.SetBrushDensity(1000); }, [](auto& t, auto&) { EXPECT_EQ(t.Density, 4.0f); }},
+        {"density 1000", [](auto& vm) { vm.SetBrushDensity(1000); },
+         [](auto& t, auto&) { EXPECT_EQ(t.Density, 4.0f); }},
         {"angle 540 unwrapped", [](auto& vm) { vm.SetBrushAngle(540); },
          [](auto& t, auto&) { EXPECT_EQ(t.Angle, static_cast<float>(3 * std::numbers::pi)); }},
         {"time size is a factor", [](auto& vm) { vm.SetTimeSizeStart(1.5); },
          [](auto& t, auto&) { EXPECT_EQ(t.TimeSizeStart, 1.5f); }},
         {"time size end clamped", [](auto& vm) { vm.SetTimeSizeEnd(7); },
          [](auto& t, auto&) { EXPECT_EQ(t.TimeSizeEnd, 2.0f); }},
-        {"time dynamics", [](auto& vm) { vm.SetTimeDynamics(true); vm.SetTimeAngleEnd(90); },
+        {"time dynamics",
+         [](auto& vm) {
+             vm.SetTimeDynamics(true);
+             vm.SetTimeAngleEnd(90);
+         },
          [](auto& t, auto&) {
              EXPECT_TRUE(t.TimeEnabled);
              EXPECT_EQ(t.TimeAngleEnd, static_cast<float>(std::numbers::pi / 2));
@@ -59,7 +66,11 @@ TEST_F(MainViewModelBrushTest, SettingsReachTheEngineBrushConvertedAndClamped) {
         {"jitter", [](auto& vm) { vm.SetBrushJitter(900); }, [](auto& t, auto&) { EXPECT_EQ(t.Jitter, 4.0f); }},
         {"rotation", [](auto& vm) { vm.SetBrushRotationRandom(30); },
          [](auto& t, auto&) { EXPECT_EQ(t.RotationRandom, 0.3f); }},
-        {"variation", [](auto& vm) { vm.SetColorVariant(true); vm.SetVariantAmount(250); },
+        {"variation",
+         [](auto& vm) {
+             vm.SetColorVariant(true);
+             vm.SetVariantAmount(250);
+         },
          [](auto& t, auto&) {
              EXPECT_TRUE(t.ColorVariant);
              EXPECT_EQ(t.VariantAmount, 2.5f);
@@ -68,21 +79,34 @@ TEST_F(MainViewModelBrushTest, SettingsReachTheEngineBrushConvertedAndClamped) {
          [](auto& t, auto&) { EXPECT_EQ(t.BlendMode, BlendMode::Multiply); }},
         {"style", [](auto& vm) { vm.SetBrushStyle(BrushStyle::Charcoal); },
          [](auto& t, auto&) { EXPECT_EQ(t.Style, BrushStyle::Charcoal); }},
-        {"spray high", [](auto& vm) { vm.SetCurrentTool(ToolKind::Spray); vm.SetSprayDensity(5000.7); vm.SetSprayParticleSize(50); },
+        {"spray high",
+         [](auto& vm) {
+             vm.SetCurrentTool(ToolKind::Spray);
+             vm.SetSprayDensity(5000.7);
+             vm.SetSprayParticleSize(50);
+         },
          [](auto& t, auto&) {
              EXPECT_EQ(t.Style, BrushStyle::Spray);
              EXPECT_EQ(t.Spacing, 0.5f);
              EXPECT_EQ(t.SprayDensity, 1000);
              EXPECT_EQ(t.SprayParticleSize, 20.0f);
          }},
-        {"spray low", [](auto& vm) { vm.SetCurrentTool(ToolKind::Spray); vm.SetSprayDensity(12.9); },
+        {"spray low",
+         [](auto& vm) {
+             vm.SetCurrentTool(ToolKind::Spray);
+             vm.SetSprayDensity(12.9);
+         },
          [](auto& t, auto&) { EXPECT_EQ(t.SprayDensity, 12); }},
         {"spray settings ignored by the brush", [](auto& vm) { vm.SetSprayDensity(12.9); },
          [](auto& t, auto&) {
              EXPECT_EQ(t.SprayDensity, 100);
              EXPECT_EQ(t.Style, BrushStyle::Default);
          }},
-        {"eraser keeps the colour", [](auto& vm) { vm.SetBrushColor(0x80102030u); vm.SetCurrentTool(ToolKind::Eraser); },
+        {"eraser keeps the colour",
+         [](auto& vm) {
+             vm.SetBrushColor(0x80102030u);
+             vm.SetCurrentTool(ToolKind::Eraser);
+         },
          [](auto&, auto& e) {
              EXPECT_TRUE(e.Engine().Eraser);
              EXPECT_EQ(e.CurrentColor(), (Rgba{0x10, 0x20, 0x30, 0x80}));
@@ -105,12 +129,13 @@ TEST_F(MainViewModelBrushTest, NonFiniteSettingsNeverReachTheEngine) {
         vm->SetCurrentTool(ToolKind::Spray);
         vm->SetStrokeSize(static_cast<float>(bad));
         vm->SetBrushOpacity(static_cast<float>(bad));
-        for (auto set : {&MainViewModel::SetBrushHardness, &MainViewModel::SetBrushFlow, &MainViewModel::SetBrushSpacing,
-                         &MainViewModel::SetBrushAngle, &MainViewModel::SetBrushRoundness, &MainViewModel::SetVariantAmount,
-                         &MainViewModel::SetTimeSizeStart, &MainViewModel::SetTimeSizeEnd, &MainViewModel::SetTimeAngleStart,
-                         &MainViewModel::SetTimeAngleEnd, &MainViewModel::SetBrushRotationRandom,
-                         &MainViewModel::SetBrushScatter, &MainViewModel::SetBrushJitter, &MainViewModel::SetBrushDensity,
-                         &MainViewModel::SetSprayParticleSize, &MainViewModel::SetSprayDensity})
+        for (auto set :
+             {&MainViewModel::SetBrushHardness, &MainViewModel::SetBrushFlow, &MainViewModel::SetBrushSpacing,
+              &MainViewModel::SetBrushAngle, &MainViewModel::SetBrushRoundness, &MainViewModel::SetVariantAmount,
+              &MainViewModel::SetTimeSizeStart, &MainViewModel::SetTimeSizeEnd, &MainViewModel::SetTimeAngleStart,
+              &MainViewModel::SetTimeAngleEnd, &MainViewModel::SetBrushRotationRandom, &MainViewModel::SetBrushScatter,
+              &MainViewModel::SetBrushJitter, &MainViewModel::SetBrushDensity, &MainViewModel::SetSprayParticleSize,
+              &MainViewModel::SetSprayDensity})
             (vm.get()->*set)(bad);
         const BrushTip& t = Tip(engine);
         for (float v : {t.Size, t.Opacity, t.Hardness, t.Flow, t.Spacing, t.Angle, t.Roundness, t.VariantAmount,

@@ -102,8 +102,8 @@ TEST_F(MainViewModelColorsTest, SwapResetPresetsAndTabs) {
     vm->SetColorTabCommand().Execute(std::string("HSL"));
     EXPECT_TRUE(vm->IsHslColorTab());
     EXPECT_EQ(vm->SelectedColorTabLabel(), "HSL");
-    EXPECT_EQ(changed_, (std::vector<std::string>{"IsRgbColorTab", "IsGridColorTab", "IsHslColorTab",
-                                                  "IsWheelColorTab", "SelectedColorTabLabel", "SelectedColorTab"}));
+    EXPECT_EQ(changed_, (std::vector<std::string>{"IsRgbColorTab", "IsGridColorTab", "IsHslColorTab", "IsWheelColorTab",
+                                                  "SelectedColorTabLabel", "SelectedColorTab"}));
     vm->SetColorTab("Wheel");
     EXPECT_EQ(vm->SelectedColorTabLabel(), "Wheel");
     vm->ToggleHudColorPicker();

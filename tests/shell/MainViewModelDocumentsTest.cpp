@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "SettingsTestSupport.h"
+#include "ShellTestSupport.h"
 #include "shell/AppPreferencesStorage.h"
 #include "shell/EmbeddedAssetSource.h"
 #include "shell/EngineManager.h"
 #include "shell/EngineService.h"
 #include "shell/MainViewModel.h"
 #include "shell/ManualUiDispatcher.h"
-#include "SettingsTestSupport.h"
-#include "ShellTestSupport.h"
 
 namespace zamo {
 namespace {
@@ -29,7 +29,9 @@ protected:
         vm.OnActiveDocumentChanged();
         return tab;
     }
-    int Count(std::string_view name) const { return static_cast<int>(std::count(changed_.begin(), changed_.end(), name)); }
+    int Count(std::string_view name) const {
+        return static_cast<int>(std::count(changed_.begin(), changed_.end(), name));
+    }
 
     test::ScopedMemoryStore store_;
     test::FakeEnvironment env_;
@@ -158,8 +160,9 @@ TEST_F(MainViewModelDocumentsTest, AnUnreadablePreferencesFileIsReportedAndKept)
     store_.Store().Write(AppPreferencesStorage::SettingsKey, R"({"Language": 7})");
     auto vm = MakeViewModel();
     EXPECT_EQ(vm->CurrentLanguage(), "en");
-    EXPECT_TRUE(vm->StatusMessage().starts_with("The settings file app_preferences.json could not be read; it was "
-                                                "kept as app_preferences.json.unreadable-"))
+    EXPECT_TRUE(
+        vm->StatusMessage().starts_with("The settings file app_preferences.json could not be read; it was "
+                                        "kept as app_preferences.json.unreadable-"))
         << vm->StatusMessage();
     const std::string keptAs = vm->StatusMessage().substr(vm->StatusMessage().find("app_preferences.json.unreadable-"),
                                                           std::string("app_preferences.json.unreadable-").size() + 15);

@@ -1,5 +1,5 @@
-#include "shell/BrushCatalog.h"
 #include "MainViewModelToolsTestSupport.h"
+#include "shell/BrushCatalog.h"
 
 namespace zamo {
 namespace {

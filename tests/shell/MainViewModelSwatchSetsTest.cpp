@@ -1,7 +1,7 @@
 #include <fmt/format.h>
 
-#include "shell/AppPreferencesStorage.h"
 #include "MainViewModelToolsTestSupport.h"
+#include "shell/AppPreferencesStorage.h"
 
 namespace zamo {
 namespace {
@@ -112,7 +112,8 @@ TEST_F(MainViewModelSwatchSetsTest, ADamagedSwatchListIsKeptAsideAndTheDefaultsU
               std::string::npos)
         << vm->StatusMessage();
     const size_t at = vm->StatusMessage().find("app_preferences.json.unreadable-");
-    const std::string keptAs = vm->StatusMessage().substr(at, std::string("app_preferences.json.unreadable-").size() + 15);
+    const std::string keptAs =
+        vm->StatusMessage().substr(at, std::string("app_preferences.json.unreadable-").size() + 15);
     EXPECT_EQ(store_.Store().Read(keptAs), damaged);
 }
 

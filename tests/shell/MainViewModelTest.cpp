@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "ShellTestSupport.h"
 #include "core/Errors.h"
 #include "shell/MainViewModel.h"
 #include "shell/ManualUiDispatcher.h"
@@ -9,7 +10,6 @@
 #include "shell/SettingsStoreHost.h"
 #include "shell/Trace.h"
 #include "shell/UiAwait.h"
-#include "ShellTestSupport.h"
 
 namespace zamo {
 namespace {
@@ -47,8 +47,10 @@ class MainViewModelTest : public ::testing::Test {
 protected:
     MainViewModelTest() {
         i18n_.Initialize("de");
-        vm_.PropertyChanging.Subscribe([this](std::string_view name) { log_.push_back("changing " + std::string(name)); });
-        vm_.PropertyChanged.Subscribe([this](std::string_view name) { log_.push_back("changed " + std::string(name)); });
+        vm_.PropertyChanging.Subscribe(
+            [this](std::string_view name) { log_.push_back("changing " + std::string(name)); });
+        vm_.PropertyChanged.Subscribe(
+            [this](std::string_view name) { log_.push_back("changed " + std::string(name)); });
     }
     std::vector<std::string> TakeLog() { return std::exchange(log_, {}); }
 
@@ -63,8 +65,8 @@ protected:
 TEST_F(MainViewModelTest, StatusMessageShowsItsTranslation) {
     vm_.SetStatusMessage("Saved");
     EXPECT_EQ(vm_.StatusMessage(), "Gespeichert");
-    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"changing StatusMessage", "changed StatusMessage",
-                                                   "changed StatusMessage"}));
+    EXPECT_EQ(TakeLog(),
+              (std::vector<std::string>{"changing StatusMessage", "changed StatusMessage", "changed StatusMessage"}));
     vm_.SetStatusMessage("Zoom {0}%");  // never translated
     EXPECT_EQ(vm_.StatusMessage(), "Zoom {0}%");
     vm_.SetStatusMessage("Exported to a.png");
@@ -117,10 +119,10 @@ TEST_F(MainViewModelTest, ServerErrorAndHelpToggle) {
     EXPECT_EQ(vm_.LastServerErrorMessage(), std::nullopt);
     vm_.ToggleStrokePreviewHelp();
     EXPECT_TRUE(vm_.IsStrokePreviewHelpOpen());
-    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"changing LastServerErrorMessage", "changed LastServerErrorMessage",
-                                                   "changing LastServerErrorMessage", "changed LastServerErrorMessage",
-                                                   "changing IsStrokePreviewHelpOpen",
-                                                   "changed IsStrokePreviewHelpOpen"}));
+    EXPECT_EQ(TakeLog(),
+              (std::vector<std::string>{"changing LastServerErrorMessage", "changed LastServerErrorMessage",
+                                        "changing LastServerErrorMessage", "changed LastServerErrorMessage",
+                                        "changing IsStrokePreviewHelpOpen", "changed IsStrokePreviewHelpOpen"}));
 }
 
 TEST_F(MainViewModelTest, PropertyAndCommandTables) {
@@ -138,7 +140,9 @@ TEST_F(MainViewModelTest, PropertyAndCommandTables) {
 class FailingCommandViewModel : public MainViewModel {
 public:
     FailingCommandViewModel(I18nService& i18n, ManualUiDispatcher& ui) : MainViewModel(i18n), ui_(ui) {}
-    AsyncRelayCommand<>& FailCommand() { return LazyCommand(fail_, this, &FailingCommandViewModel::FailAsync, nullptr); }
+    AsyncRelayCommand<>& FailCommand() {
+        return LazyCommand(fail_, this, &FailingCommandViewModel::FailAsync, nullptr);
+    }
 
 private:
     Task<> FailAsync() {

@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "shell/ToolKinds.h"
 #include "MainViewModelToolsTestSupport.h"
+#include "shell/ToolKinds.h"
 
 namespace zamo {
 namespace {
@@ -62,10 +62,9 @@ TEST_F(MainViewModelToolStateTest, SelectingByNameTakesOnlyDefinedKinds) {
         std::optional<int32_t> recordedSlot;
     };
     const Case cases[] = {
-        {"Brush", ToolKind::Brush, 6},   {"Eraser", ToolKind::Eraser, 6}, {"Pen", ToolKind::Pen, std::nullopt},
-        {"brush", std::nullopt, std::nullopt}, {"8", ToolKind::Eraser, 6}, {"999", std::nullopt, std::nullopt},
-        {"-1", std::nullopt, std::nullopt},    {"", std::nullopt, std::nullopt},
-        {"Symmetry", ToolKind::Symmetry, 29},
+        {"Brush", ToolKind::Brush, 6},         {"Eraser", ToolKind::Eraser, 6},  {"Pen", ToolKind::Pen, std::nullopt},
+        {"brush", std::nullopt, std::nullopt}, {"8", ToolKind::Eraser, 6},       {"999", std::nullopt, std::nullopt},
+        {"-1", std::nullopt, std::nullopt},    {"", std::nullopt, std::nullopt}, {"Symmetry", ToolKind::Symmetry, 29},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -74,8 +73,7 @@ TEST_F(MainViewModelToolStateTest, SelectingByNameTakesOnlyDefinedKinds) {
         vm->SelectToolCommand().Execute(std::string(c.text));
         EXPECT_EQ(vm->CurrentTool(), c.selected.value_or(ToolKind::Move));
         for (int32_t slot : {1, 6, 24, 29, 30})
-            EXPECT_EQ(vm->GetSlotLastUsed(slot, ToolKind::Move),
-                      slot == c.recordedSlot ? *c.selected : ToolKind::Move);
+            EXPECT_EQ(vm->GetSlotLastUsed(slot, ToolKind::Move), slot == c.recordedSlot ? *c.selected : ToolKind::Move);
     }
 }
 
@@ -218,8 +216,9 @@ TEST_F(MainViewModelSymmetryTest, TheSymmetryToolCentresTheAxisWhereClicked) {
     auto engine = OpenDocument(*vm, 240, 160);
     vm->SetMirrorAxisIndex(3);
     EXPECT_FALSE(vm->ApplySymmetryAt(10, 10));
-    EXPECT_EQ(vm->StatusMessage(), "Symmetry tool supports Vertical, Horizontal, Both (Dual) and Diagonal \u2014 "
-                                   "choose one in the symmetry settings.");
+    EXPECT_EQ(vm->StatusMessage(),
+              "Symmetry tool supports Vertical, Horizontal, Both (Dual) and Diagonal \u2014 "
+              "choose one in the symmetry settings.");
     EXPECT_FALSE(vm->MirrorEnabled());
 
     vm->SetMirrorAxisIndex(2);
@@ -261,7 +260,8 @@ TEST_F(MainViewModelSymmetryTest, TheEyedropperAveragesAnOddSquareUpTo31) {
     }
     vm->SetEyedropperSampleSize(7);
     EXPECT_EQ(vm->SelectedEyedropperSampleSizeOption(), "7\u00D77 Average");
-    EXPECT_EQ(vm->EyedropperSampleInfoText(), "Average Sample: Computes the mean color across a 7\u00D77 area (49 pixels).");
+    EXPECT_EQ(vm->EyedropperSampleInfoText(),
+              "Average Sample: Computes the mean color across a 7\u00D77 area (49 pixels).");
     vm->SetSelectedEyedropperSampleSizeOption(std::string("11\u00D711 Average"));
     EXPECT_EQ(vm->EyedropperSampleSize(), 11u);
     vm->SetEyedropperSampleSizeDisplay(std::nan(""));

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "SettingsTestSupport.h"
+#include "ShellTestSupport.h"
 #include "shell/EmbeddedAssetSource.h"
 #include "shell/EngineManager.h"
 #include "shell/EngineService.h"
 #include "shell/MainViewModel.h"
 #include "shell/ManualUiDispatcher.h"
-#include "SettingsTestSupport.h"
-#include "ShellTestSupport.h"
 
 namespace zamo::test {
 

@@ -22,7 +22,8 @@ protected:
         SettingsStoreHost::SetCurrent(store_);
         I18nService::Instance().Initialize("en");
         ApplicationResources::SetCurrent(&resources_);
-        themeSub_ = ThemeManager::ThemeChanged().Subscribe([this](const ThemePreset& p) { themeEvents_.push_back(p.Key); });
+        themeSub_ =
+            ThemeManager::ThemeChanged().Subscribe([this](const ThemePreset& p) { themeEvents_.push_back(p.Key); });
     }
     ~MainViewModelViewTest() override {
         ThemeManager::ThemeChanged().Unsubscribe(themeSub_);
@@ -59,8 +60,8 @@ TEST_F(MainViewModelViewTest, ThemeCommands) {
     vm->SetTheme("classic");
     EXPECT_TRUE(vm->IsDarkTheme());
     vm->SetTheme("classic_light");
-    EXPECT_EQ(themeEvents_, (std::vector<std::string>{"pro_light", "classic", "classic", "classic_light",
-                                                      "classic_light"}));
+    EXPECT_EQ(themeEvents_,
+              (std::vector<std::string>{"pro_light", "classic", "classic", "classic_light", "classic_light"}));
     EXPECT_FALSE(vm->IsDarkTheme());
     EXPECT_EQ(resources_.RequestedThemeVariant(), ThemeVariant::Light);
     ASSERT_TRUE(StoredPreferences());
@@ -114,9 +115,17 @@ TEST(MainViewModelZoomTest, TryParseZoomPercent) {
         bool ok;
         double percent;
     };
-    for (const Case& c : {Case{" 150 % ", true, 150}, {"1e2", true, 100}, {"-20", true, 5}, {"99999", true, 3200},
-                          {"75%%", true, 75}, {"", false, 0}, {"   ", false, 0}, {"abc", false, 0},
-                          {"1e400", false, 0}, {"NaN", false, 0}, {"%", false, 0}}) {
+    for (const Case& c : {Case{" 150 % ", true, 150},
+                          {"1e2", true, 100},
+                          {"-20", true, 5},
+                          {"99999", true, 3200},
+                          {"75%%", true, 75},
+                          {"", false, 0},
+                          {"   ", false, 0},
+                          {"abc", false, 0},
+                          {"1e400", false, 0},
+                          {"NaN", false, 0},
+                          {"%", false, 0}}) {
         double percent = -1;
         EXPECT_EQ(MainViewModel::TryParseZoomPercent(c.text, percent), c.ok) << c.text;
         EXPECT_EQ(percent, c.percent) << c.text;
@@ -192,12 +201,17 @@ TEST_F(MainViewModelViewTest, StatusTextsInEveryLanguage) {
         const char* scale;
         const char* zoomError;
     };
-    for (const Case& c : {Case{"en", "Interface scale: 150%", "Zoom expects a percentage between 5% and 3200% (got \"x\")."},
-                          {"tr", "Arayüz ölçeği: %150", "Yakınlaştırma %5 ile %3200 arasında bir yüzde bekliyor (girilen: \"x\")."},
-                          {"de", "Oberflächenskalierung: 150\u00a0%", "Der Zoom erwartet einen Prozentwert zwischen 5\u00a0% und 3200\u00a0% (eingegeben: „x“)."},
-                          {"fr", "Échelle de l’interface\u00a0: 150\u00a0%", "Le zoom attend un pourcentage compris entre 5\u00a0% et 3200\u00a0% (saisi\u00a0: «\u00a0x\u00a0»)."},
-                          {"es", "Escala de la interfaz: 150\u00a0%", "El zoom espera un porcentaje entre el 5\u00a0% y el 3200\u00a0% (se recibió \"x\")."},
-                          {"it", "Scala dell’interfaccia: 150%", "Lo zoom richiede una percentuale tra 5% e 3200% (inserito: \"x\")."}}) {
+    for (const Case& c :
+         {Case{"en", "Interface scale: 150%", "Zoom expects a percentage between 5% and 3200% (got \"x\")."},
+          {"tr", "Arayüz ölçeği: %150", "Yakınlaştırma %5 ile %3200 arasında bir yüzde bekliyor (girilen: \"x\")."},
+          {"de", "Oberflächenskalierung: 150\u00a0%",
+           "Der Zoom erwartet einen Prozentwert zwischen 5\u00a0% und 3200\u00a0% (eingegeben: „x“)."},
+          {"fr", "Échelle de l’interface\u00a0: 150\u00a0%",
+           "Le zoom attend un pourcentage compris entre 5\u00a0% et 3200\u00a0% (saisi\u00a0: «\u00a0x\u00a0»)."},
+          {"es", "Escala de la interfaz: 150\u00a0%",
+           "El zoom espera un porcentaje entre el 5\u00a0% y el 3200\u00a0% (se recibió \"x\")."},
+          {"it", "Scala dell’interfaccia: 150%",
+           "Lo zoom richiede una percentuale tra 5% e 3200% (inserito: \"x\")."}}) {
         I18nService::Instance().Initialize(c.language);
         auto vm = MakeViewModel();
         vm->ApplyUiScale(1.5);
@@ -211,8 +225,13 @@ TEST_F(MainViewModelViewTest, StatusTextsInEveryLanguage) {
 }
 
 TEST_F(MainViewModelViewTest, ViewRotationIsNormalised) {
-    for (auto [in, out] : {std::pair{180.0, 180.0}, {-180.0, 180.0}, {540.0, 180.0}, {-190.0, 170.0},
-                           {359.0, -1.0}, {360.0, 0.0}, {std::nan(""), 0.0},
+    for (auto [in, out] : {std::pair{180.0, 180.0},
+                           {-180.0, 180.0},
+                           {540.0, 180.0},
+                           {-190.0, 170.0},
+                           {359.0, -1.0},
+                           {360.0, 0.0},
+                           {std::nan(""), 0.0},
                            {std::numeric_limits<double>::infinity(), 0.0}})
         EXPECT_EQ(MainViewModel::NormalizeViewRotation(in), out) << in;
     auto vm = MakeViewModel();

@@ -30,7 +30,9 @@ void Describe(const std::vector<MenuEntry>& menu, int depth, std::vector<std::st
         if (e.Kind == MenuEntryKind::Separator) {
             line += "-";
         } else {
-            line += !e.HeaderKey.empty() ? e.HeaderKey : !e.BoundHeader.empty() ? "=" + e.BoundHeader : "'" + e.Literal + "'";
+            line += !e.HeaderKey.empty()     ? e.HeaderKey
+                    : !e.BoundHeader.empty() ? "=" + e.BoundHeader
+                                             : "'" + e.Literal + "'";
         }
         if (!e.Command.empty()) line += " " + e.Command + (e.Parameter.empty() ? "" : "(" + e.Parameter + ")");
         if (!e.Gesture.empty()) line += " [" + e.Gesture + "]";
@@ -86,13 +88,29 @@ TEST(MenuModelTest, MenuBarHoldsTheTwelveMenusInOrder) {
 
 TEST(MenuModelTest, FileMenuOfTheMainWindow) {
     auto file = MainMenus::FileMenu(MenuHost::MainWindow);
-    EXPECT_EQ(Headers(file),
-              (std::vector<std::string>{"Ui.PluginItems", "-", "Ui.New", "Ui.Open", "Ui.RecentFiles", "-", "Ui.Save",
-                                        "Ui.SaveAs", "Ui.SaveACopy", "Ui.QuickExportAsPNG", "Ui.PrintOpen",
-                                        "Ui.GenerateAssets", "Ui.SaveBackupSettings", "Ui.Preferences", "-",
-                                        "Ui.ImportBrushesAbrKpp", "Ui.PlaceEmbedded", "Ui.PlaceLinked",
-                                        "Ui.ImportSVGAsVectorShape", "Ui.EditSVGPath", "-", "Ui.CloseDocument",
-                                        "Ui.Exit"}));
+    EXPECT_EQ(Headers(file), (std::vector<std::string>{"Ui.PluginItems",
+                                                       "-",
+                                                       "Ui.New",
+                                                       "Ui.Open",
+                                                       "Ui.RecentFiles",
+                                                       "-",
+                                                       "Ui.Save",
+                                                       "Ui.SaveAs",
+                                                       "Ui.SaveACopy",
+                                                       "Ui.QuickExportAsPNG",
+                                                       "Ui.PrintOpen",
+                                                       "Ui.GenerateAssets",
+                                                       "Ui.SaveBackupSettings",
+                                                       "Ui.Preferences",
+                                                       "-",
+                                                       "Ui.ImportBrushesAbrKpp",
+                                                       "Ui.PlaceEmbedded",
+                                                       "Ui.PlaceLinked",
+                                                       "Ui.ImportSVGAsVectorShape",
+                                                       "Ui.EditSVGPath",
+                                                       "-",
+                                                       "Ui.CloseDocument",
+                                                       "Ui.Exit"}));
     // The plugin submenu and its separator appear and disappear together.
     EXPECT_EQ(file[0].Kind, MenuEntryKind::PluginItems);
     EXPECT_EQ(file[0].ItemsSource, "FileMenuPluginItems");
@@ -132,16 +150,11 @@ TEST(MenuModelTest, EditMenuBindsItsFlags) {
 
 TEST(MenuModelTest, GesturesBecomePortableKeySequences) {
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"Ctrl+N", "Ctrl+N"},
-        {"Ctrl+Alt+Shift+S", "Ctrl+Alt+Shift+S"},
-        {"Ctrl+Alt+D0", "Ctrl+Alt+0"},
-        {"Ctrl+OemSemicolon", "Ctrl+;"},
-        {"OemOpenBrackets", "["},
-        {"Ctrl++", "Ctrl++"},
-        {"Ctrl+Alt++", "Ctrl+Alt++"},
-        {"Delete", "Del"},
-        {"Shift+F5", "Shift+F5"},
-        {"", ""},
+        {"Ctrl+N", "Ctrl+N"},          {"Ctrl+Alt+Shift+S", "Ctrl+Alt+Shift+S"},
+        {"Ctrl+Alt+D0", "Ctrl+Alt+0"}, {"Ctrl+OemSemicolon", "Ctrl+;"},
+        {"OemOpenBrackets", "["},      {"Ctrl++", "Ctrl++"},
+        {"Ctrl+Alt++", "Ctrl+Alt++"},  {"Delete", "Del"},
+        {"Shift+F5", "Shift+F5"},      {"", ""},
     };
     for (const auto& [gesture, portable] : cases) EXPECT_EQ(GestureToPortableText(gesture), portable) << gesture;
 }

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "shell/NewDocumentDialogViewModel.h"
 #include "FileCommandsTestSupport.h"
+#include "shell/NewDocumentDialogViewModel.h"
 
 namespace zamo {
 namespace {

@@ -21,14 +21,14 @@ class Recorder;
 // A view model with one property of each equality kind, hooks that set
 // other properties, and a property that re-evaluates something after its
 // changed notification.
-#define RECORDING_PROPERTIES(P)                                      \
-    P(double, Zoom, 1.0, OnZoomChanged, NoAction)                    \
-    P(std::string, ZoomText, std::string("100%"), NoHook, NoAction)  \
-    P(int32_t, Tool, 0, OnToolChanged, NoAction)                     \
-    P(int32_t, ToolOption, 0, OnToolOptionChanged, NoAction)         \
-    P(int32_t, Level, 0, OnLevelChanged, AfterLevelChanged)          \
-    P(float, Weight, 0.0f, NoHook, NoAction)                         \
-    P(NullableText, Note, std::nullopt, NoHook, NoAction)            \
+#define RECORDING_PROPERTIES(P)                                     \
+    P(double, Zoom, 1.0, OnZoomChanged, NoAction)                   \
+    P(std::string, ZoomText, std::string("100%"), NoHook, NoAction) \
+    P(int32_t, Tool, 0, OnToolChanged, NoAction)                    \
+    P(int32_t, ToolOption, 0, OnToolOptionChanged, NoAction)        \
+    P(int32_t, Level, 0, OnLevelChanged, AfterLevelChanged)         \
+    P(float, Weight, 0.0f, NoHook, NoAction)                        \
+    P(NullableText, Note, std::nullopt, NoHook, NoAction)           \
     P(SharedList, Items, nullptr, NoHook, NoAction)
 
 class RecordingViewModel : public ObservableObject {
@@ -60,8 +60,10 @@ private:
 class ObservablePropertyTest : public ::testing::Test {
 protected:
     ObservablePropertyTest() {
-        vm_.PropertyChanging.Subscribe([this](std::string_view name) { vm_.log.push_back("changing " + std::string(name)); });
-        vm_.PropertyChanged.Subscribe([this](std::string_view name) { vm_.log.push_back("changed " + std::string(name)); });
+        vm_.PropertyChanging.Subscribe(
+            [this](std::string_view name) { vm_.log.push_back("changing " + std::string(name)); });
+        vm_.PropertyChanged.Subscribe(
+            [this](std::string_view name) { vm_.log.push_back("changed " + std::string(name)); });
     }
     std::vector<std::string> TakeLog() { return std::exchange(vm_.log, {}); }
     RecordingViewModel vm_;
@@ -72,7 +74,7 @@ TEST_F(ObservablePropertyTest, SetterRunsItsSixStepsInOrder) {
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{
                              "changing Zoom",
                              "hook Zoom sees 200%",  // the value is stored before the hook
-                             "changing ZoomText",   // the hook's own changes reach listeners first
+                             "changing ZoomText",    // the hook's own changes reach listeners first
                              "changed ZoomText",
                              "changed TitleText",
                              "changed Zoom",
@@ -90,23 +92,24 @@ TEST_F(ObservablePropertyTest, EqualValuesAreSilent) {
     vm_.SetItems(std::make_shared<const std::vector<int>>(std::vector<int>{1}));
     TakeLog();
 
-    vm_.SetZoom(nan);                 // NaN over NaN
-    vm_.SetWeight(-0.0f);             // -0 over 0
-    vm_.SetZoomText("-");             // the text the hook already wrote
+    vm_.SetZoom(nan);                       // NaN over NaN
+    vm_.SetWeight(-0.0f);                   // -0 over 0
+    vm_.SetZoomText("-");                   // the text the hook already wrote
     vm_.SetItems(SharedList(vm_.Items()));  // the same list object
     vm_.SetNote(std::nullopt);
     EXPECT_TRUE(TakeLog().empty());
     EXPECT_TRUE(std::isnan(vm_.Zoom()));
 
-    vm_.SetNote(std::string());  // absent and empty differ
+    vm_.SetNote(std::string());                                                   // absent and empty differ
     vm_.SetItems(std::make_shared<const std::vector<int>>(std::vector<int>{1}));  // equal content, another object
-    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"changing Note", "changed Note", "changing Items", "changed Items"}));
+    EXPECT_EQ(TakeLog(),
+              (std::vector<std::string>{"changing Note", "changed Note", "changing Items", "changed Items"}));
 }
 
 TEST_F(ObservablePropertyTest, ChainThatComesBackEndsAfterOneExchange) {
     vm_.SetTool(3);
-    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"changing Tool", "changing ToolOption", "changed ToolOption",
-                                                   "changed Tool"}));
+    EXPECT_EQ(TakeLog(),
+              (std::vector<std::string>{"changing Tool", "changing ToolOption", "changed ToolOption", "changed Tool"}));
     EXPECT_EQ(vm_.ToolOption(), 30);
 }
 

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "ShellTestSupport.h"
 #include "core/Errors.h"
 #include "shell/BuildInfo.h"
 #include "shell/FullscreenDiagnostics.h"
 #include "shell/Program.h"
-#include "ShellTestSupport.h"
 
 namespace zamo {
 namespace {
@@ -28,12 +28,20 @@ TEST(ProgramTest, BackendFollowsTheOverrideThenWslThenTheSession) {
     const BackendCase cases[] = {
         {"override wins over WSL", {{"ZAMO_AVALONIA_BACKEND", " Wayland "}}, true, AvaloniaBackend::Wayland},
         {"x11 override wins over a Wayland display",
-         {{"ZAMO_AVALONIA_BACKEND", "x11"}, {"WAYLAND_DISPLAY", "wayland-0"}}, false, AvaloniaBackend::X11},
+         {{"ZAMO_AVALONIA_BACKEND", "x11"}, {"WAYLAND_DISPLAY", "wayland-0"}},
+         false,
+         AvaloniaBackend::X11},
         {"an empty override hides the legacy variable",
-         {{"ZAMO_AVALONIA_BACKEND", ""}, {"DURV_AVALONIA_BACKEND", "wayland"}}, false, AvaloniaBackend::X11},
-        {"the legacy variable when the new one is unset", {{"DURV_AVALONIA_BACKEND", "WAYLAND"}}, false,
+         {{"ZAMO_AVALONIA_BACKEND", ""}, {"DURV_AVALONIA_BACKEND", "wayland"}},
+         false,
+         AvaloniaBackend::X11},
+        {"the legacy variable when the new one is unset",
+         {{"DURV_AVALONIA_BACKEND", "WAYLAND"}},
+         false,
          AvaloniaBackend::Wayland},
-        {"an unknown override is ignored", {{"ZAMO_AVALONIA_BACKEND", "mir"}, {"WAYLAND_DISPLAY", ""}}, false,
+        {"an unknown override is ignored",
+         {{"ZAMO_AVALONIA_BACKEND", "mir"}, {"WAYLAND_DISPLAY", ""}},
+         false,
          AvaloniaBackend::Wayland},
         {"WSL beats a Wayland session", {{"XDG_SESSION_TYPE", "wayland"}}, true, AvaloniaBackend::X11},
         {"a Wayland session", {{"XDG_SESSION_TYPE", "Wayland"}}, false, AvaloniaBackend::Wayland},

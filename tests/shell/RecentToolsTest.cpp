@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
+#include "ShellTestSupport.h"
 #include "core/Errors.h"
 #include "shell/RecentToolsService.h"
-#include "ShellTestSupport.h"
 
 namespace zamo {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "ShellTestSupport.h"
 #include "core/Files.h"
 #include "shell/SaveBackupService.h"
 #include "shell/SaveBackupSettingsDialogViewModel.h"
-#include "ShellTestSupport.h"
 
 namespace zamo {
 namespace {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "ShellTestSupport.h"
 #include "core/Errors.h"
 #include "shell/SaveSettingsStorage.h"
 #include "shell/SettingsRecovery.h"
 #include "shell/WindowPlacementService.h"
-#include "ShellTestSupport.h"
 
 namespace zamo {
 namespace {
@@ -87,16 +87,29 @@ TEST(WindowPlacementTest, APlacementIsFittedOntoTheScreenItOverlapsMost) {
     } cases[] = {
         {"fits as it is", {1, 1440, 900, 100, 50}, {Screen(0, 0, 1920, 1080)}, 1440, 900, 100, 50},
         {"moved inside the margin", {1, 1440, 900, 1000, 50}, {Screen(0, 0, 1920, 1080)}, 1440, 900, 468, 50},
-        {"20 pixels visible: centred on the primary", {1, 1440, 900, 1900, 50}, {Screen(0, 0, 1920, 1080)}, 1440,
-         900, 240, 90},
+        {"20 pixels visible: centred on the primary",
+         {1, 1440, 900, 1900, 50},
+         {Screen(0, 0, 1920, 1080)},
+         1440,
+         900,
+         240,
+         90},
         {"shrunk by the margins", {1, 3000, 2000, 0, 0}, {Screen(0, 0, 1920, 1080)}, 1896, 1056, 12, 12},
         {"scaled screen", {1, 1440, 900, 0, 0}, {Screen(0, 0, 2560, 1440, 2)}, 1268, 708, 12, 12},
         {"the second screen is gone: the primary one",
          {1, 1200, 800, 2500, 100},
-         {Screen(0, 0, 1920, 1080), Screen(-1920, 0, 1920, 1080, 1, true)}, 1200, 800, -1560, 140},
+         {Screen(0, 0, 1920, 1080), Screen(-1920, 0, 1920, 1080, 1, true)},
+         1200,
+         800,
+         -1560,
+         140},
         {"the larger overlap wins",
          {1, 1000, 700, 1500, 100},
-         {Screen(0, 0, 1920, 1080, 1, true), Screen(1920, 0, 1920, 1080)}, 1000, 700, 1932, 100},
+         {Screen(0, 0, 1920, 1080, 1, true), Screen(1920, 0, 1920, 1080)},
+         1000,
+         700,
+         1932,
+         100},
     };
     for (const auto& c : cases) {
         FakeWindow window;

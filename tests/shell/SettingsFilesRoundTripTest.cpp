@@ -2,19 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include "SettingsTestSupport.h"
+#include "ShellTestSupport.h"
 #include "shell/AiSettingsStorage.h"
 #include "shell/AppPreferencesStorage.h"
 #include "shell/LayoutSettingsStorage.h"
 #include "shell/MainViewModel.h"
 #include "shell/SaveSettingsStorage.h"
 #include "shell/WindowPlacementService.h"
-#include "SettingsTestSupport.h"
-#include "ShellTestSupport.h"
 
 namespace zamo {
 namespace {
 
-std::string Fixture(const std::string& name) { return test::ReadText(std::string(ZAMO_TEST_DATA_DIR) + "/shell/" + name); }
+std::string Fixture(const std::string& name) {
+    return test::ReadText(std::string(ZAMO_TEST_DATA_DIR) + "/shell/" + name);
+}
 
 // Every settings file read and written again gives back the same bytes.
 TEST(SettingsFilesRoundTripTest, EachFileReadAndWrittenAgainKeepsItsBytes) {
@@ -49,7 +51,8 @@ TEST(SettingsFilesRoundTripTest, EachFileReadAndWrittenAgainKeepsItsBytes) {
          [](const std::string& text) {
              test::TempFolder folder;
              test::WriteText(folder.Path() / "in.json", text);
-             WindowPlacementService(folder.Path() / "out.json").Save(*WindowPlacementService(folder.Path() / "in.json").Load());
+             WindowPlacementService(folder.Path() / "out.json")
+                 .Save(*WindowPlacementService(folder.Path() / "in.json").Load());
              return test::ReadText(folder.Path() / "out.json");
          }},
     };

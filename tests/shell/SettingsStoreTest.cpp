@@ -7,12 +7,12 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 
+#include "ShellTestSupport.h"
 #include "core/Json.h"
 #include "shell/AppPaths.h"
 #include "shell/FileSettingsStore.h"
 #include "shell/MemorySettingsStore.h"
 #include "shell/SettingsStoreHost.h"
-#include "ShellTestSupport.h"
 
 namespace zamo {
 namespace {
@@ -158,9 +158,13 @@ TEST_F(FileStoreTest, ReadWriteDelete) {
 TEST_F(FileStoreTest, ReadSkipsTheByteOrderMarkAndRepairsBadBytes) {
     fs::create_directories(folder());
     WriteText(folder() / "bom.json", "\xEF\xBB\xBF{}");
-    WriteText(folder() / "bad.json", "a\xFF" "b");
+    WriteText(folder() / "bad.json",
+              "a\xFF"
+              "b");
     EXPECT_EQ(store_.Read("bom.json"), "{}");
-    EXPECT_EQ(store_.Read("bad.json"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(store_.Read("bad.json"),
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 TEST_F(FileStoreTest, KeysThatAreNotPlainFileNamesAreRefused) {

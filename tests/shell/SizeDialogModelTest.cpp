@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/SizeDialogModel.h"
 #include "FileCommandsTestSupport.h"
+#include "shell/SizeDialogModel.h"
 
 namespace zamo {
 namespace {

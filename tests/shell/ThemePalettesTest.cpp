@@ -3,9 +3,9 @@
 #include <fstream>
 #include <set>
 
+#include "shell/ApplicationResources.h"
 #include "shell/ThemeManager.h"
 #include "shell/ThemePalettes.h"
-#include "shell/ApplicationResources.h"
 
 namespace zamo {
 namespace {

@@ -40,15 +40,24 @@ TEST(ToolCatalogTest, DescriptorsCarryTheirSlotAndSettingsSection) {
         ToolSettingsKind Settings;
     };
     const Case cases[] = {
-        {K::Move, 0, ToolSettingsKind::None},          {K::PolygonSelect, 2, ToolSettingsKind::Selection},
-        {K::MagneticLasso, 2, ToolSettingsKind::Selection}, {K::EllipseSelect, 1, ToolSettingsKind::Selection},
-        {K::Symmetry, 29, ToolSettingsKind::None},     {K::Polygon, -1, ToolSettingsKind::Vector},
-        {K::Star, -1, ToolSettingsKind::Vector},       {K::PerspectiveCrop, -1, ToolSettingsKind::None},
-        {K::Brush, 6, ToolSettingsKind::Brush},        {K::Pen, 7, ToolSettingsKind::Brush},
-        {K::Gradient, 12, ToolSettingsKind::Gradient}, {K::Text, 13, ToolSettingsKind::Text},
-        {K::Recolor, 10, ToolSettingsKind::Retouch},   {K::CloneStamp, 24, ToolSettingsKind::Retouch},
-        {K::SmartSelect, 27, ToolSettingsKind::Ai},    {K::FlowchartDelay, 28, ToolSettingsKind::Vector},
-        {K::VectorCylinder, 23, ToolSettingsKind::Vector}, {K::LensCorrection, 30, ToolSettingsKind::None},
+        {K::Move, 0, ToolSettingsKind::None},
+        {K::PolygonSelect, 2, ToolSettingsKind::Selection},
+        {K::MagneticLasso, 2, ToolSettingsKind::Selection},
+        {K::EllipseSelect, 1, ToolSettingsKind::Selection},
+        {K::Symmetry, 29, ToolSettingsKind::None},
+        {K::Polygon, -1, ToolSettingsKind::Vector},
+        {K::Star, -1, ToolSettingsKind::Vector},
+        {K::PerspectiveCrop, -1, ToolSettingsKind::None},
+        {K::Brush, 6, ToolSettingsKind::Brush},
+        {K::Pen, 7, ToolSettingsKind::Brush},
+        {K::Gradient, 12, ToolSettingsKind::Gradient},
+        {K::Text, 13, ToolSettingsKind::Text},
+        {K::Recolor, 10, ToolSettingsKind::Retouch},
+        {K::CloneStamp, 24, ToolSettingsKind::Retouch},
+        {K::SmartSelect, 27, ToolSettingsKind::Ai},
+        {K::FlowchartDelay, 28, ToolSettingsKind::Vector},
+        {K::VectorCylinder, 23, ToolSettingsKind::Vector},
+        {K::LensCorrection, 30, ToolSettingsKind::None},
     };
     for (const Case& c : cases) {
         const ToolDescriptor& d = ToolCatalog::Get(c.Kind);

@@ -30,8 +30,9 @@ void BindWheelToColors(ColorWheelControl* wheel, MainViewModel& viewModel) {
 
 QString SwatchStyle(uint32_t argb, int cornerRadius) {
     const QColor c = QColor::fromRgba(argb);
-    return QStringLiteral("background-color: rgba(%1,%2,%3,%4); border: 1px solid palette(mid); border-radius: %5px; "
-                          "padding: 0;")
+    return QStringLiteral(
+               "background-color: rgba(%1,%2,%3,%4); border: 1px solid palette(mid); border-radius: %5px; "
+               "padding: 0;")
         .arg(c.red())
         .arg(c.green())
         .arg(c.blue())

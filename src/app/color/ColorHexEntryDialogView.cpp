@@ -138,7 +138,8 @@ void ColorHexEntryDialogView::showEvent(QShowEvent* event) {
 void ColorHexEntryDialogView::updatePreview() {
     previewColor_ = TryParseHex(HexValue());
     if (!previewColor_) {
-        preview_->setStyleSheet(QStringLiteral("background: none; border: 1px solid palette(mid); border-radius: 3px;"));
+        preview_->setStyleSheet(
+            QStringLiteral("background: none; border: 1px solid palette(mid); border-radius: 3px;"));
         return;
     }
     preview_->setStyleSheet(SwatchStyle(*previewColor_, 3));
@@ -150,7 +151,8 @@ void OpenColorHexEntry(MainViewModel& viewModel, QWidget* owner) {
         return;
     }
     auto* view = new ColorHexEntryDialogView(viewModel.HexCode());
-    auto* dialog = new EditorDialog(view, Binding::Localised("Code.Dialog.ColorHexEntry"), 340, 190, false, true, owner);
+    auto* dialog =
+        new EditorDialog(view, Binding::Localised("Code.Dialog.ColorHexEntry"), 340, 190, false, true, owner);
     QObject::connect(view, &ColorHexEntryDialogView::CloseRequested, dialog, &EditorDialog::Close);
     QObject::connect(dialog, &EditorDialog::Closed, dialog, [&viewModel, view, dialog] {
         if (view->Confirmed() && view->Result()) {

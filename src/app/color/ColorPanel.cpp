@@ -35,7 +35,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         QLinearGradient gradient(0, 0, width(), 0);
-        const std::pair<double, QRgb> stops[] = {{0, 0xFF0000}, {0.17, 0xFFFF00}, {0.33, 0x00FF00}, {0.5, 0x00FFFF},
+        const std::pair<double, QRgb> stops[] = {{0, 0xFF0000},    {0.17, 0xFFFF00}, {0.33, 0x00FF00}, {0.5, 0x00FFFF},
                                                  {0.67, 0x0000FF}, {0.83, 0xFF00FF}, {1, 0xFF0000}};
         for (const auto& [offset, rgb] : stops) gradient.setColorAt(offset, QColor(rgb));
         painter.setRenderHint(QPainter::Antialiasing);
@@ -88,7 +88,8 @@ ColorPanel::ColorPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pare
                     [this, foreground] { foreground->setStyleSheet(SwatchStyle(viewModel_.BrushColor(), 2)); });
     Binding::Follow(background, viewModel_, "SecondaryColor",
                     [this, background] { background->setStyleSheet(SwatchStyle(viewModel_.SecondaryColor(), 2)); });
-    QToolButton* swap = MakeIconButton(body, "ColorPanelSwapColorsButton", "/Assets/Icons/color-swap.svg", 12, "Ui.SwapColorsX");
+    QToolButton* swap =
+        MakeIconButton(body, "ColorPanelSwapColorsButton", "/Assets/Icons/color-swap.svg", 12, "Ui.SwapColorsX");
     Binding::BindCommand(swap, viewModel_, "SwapColorsCommand");
     colours->addWidget(swap);
     colours->addStretch(1);

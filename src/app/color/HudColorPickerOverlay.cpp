@@ -156,8 +156,7 @@ bool HudColorPickerOverlay::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
             break;
-        default:
-            break;
+        default: break;
     }
     return false;
 }

@@ -116,8 +116,8 @@ DockHost::DockHost(ZamoDockFactory& factory, PanelWidgetProvider panels, Documen
     dropPreview_ = new QRubberBand(QRubberBand::Rectangle, this);
     dropPreview_->hide();
 
-    for (ToolDock* pane : {factory_.LeftTopPane().get(), factory_.LeftBottomPane().get(),
-                           factory_.RightTopPane().get(), factory_.RightBottomPane().get()}) {
+    for (ToolDock* pane : {factory_.LeftTopPane().get(), factory_.LeftBottomPane().get(), factory_.RightTopPane().get(),
+                           factory_.RightBottomPane().get()}) {
         follow(*pane, [this, pane](std::string_view name) {
             if (name == "VisibleDockables" || name == "ActiveDockable") {
                 syncPane(pane);
@@ -133,9 +133,9 @@ DockHost::DockHost(ZamoDockFactory& factory, PanelWidgetProvider panels, Documen
             }
         });
     }
-    for (Dockable* column : {static_cast<Dockable*>(factory_.LeftPane().get()),
-                             static_cast<Dockable*>(factory_.RightPane().get()),
-                             static_cast<Dockable*>(factory_.DocumentsPane().get())}) {
+    for (Dockable* column :
+         {static_cast<Dockable*>(factory_.LeftPane().get()), static_cast<Dockable*>(factory_.RightPane().get()),
+          static_cast<Dockable*>(factory_.DocumentsPane().get())}) {
         follow(*column, [this](std::string_view name) {
             if (name == "Proportion" || name == "MinWidth" || name == "MaxWidth") applyMainSizes();
         });
@@ -149,7 +149,8 @@ DockHost::DockHost(ZamoDockFactory& factory, PanelWidgetProvider panels, Documen
             if (name != "Title") return;
             for (auto& [pane, tabs] : panes_) {
                 for (int i = 0; i < tabs->count(); ++i)
-                    if (tabs->tabBar()->tabData(i).toString().toStdString() == p->Id) tabs->setTabText(i, Text(p->Title()));
+                    if (tabs->tabBar()->tabData(i).toString().toStdString() == p->Id)
+                        tabs->setTabText(i, Text(p->Title()));
             }
         });
     }
@@ -163,7 +164,8 @@ DockHost::DockHost(ZamoDockFactory& factory, PanelWidgetProvider panels, Documen
     connect(documents_, &QTabWidget::currentChanged, this, [this](int index) {
         if (syncing_ || detached_ || !factory_.DocumentsPane()) return;
         const auto& items = factory_.DocumentsPane()->VisibleDockables();
-        if (index >= 0 && index < static_cast<int>(items.size())) factory_.DocumentsPane()->SetActiveDockable(items[index]);
+        if (index >= 0 && index < static_cast<int>(items.size()))
+            factory_.DocumentsPane()->SetActiveDockable(items[index]);
     });
     connect(documents_, &QTabWidget::tabCloseRequested, this, [this](int index) {
         if (detached_ || !factory_.DocumentsPane()) return;
@@ -329,7 +331,9 @@ void DockHost::applyMainSizes() {
     // Shares are of the width less the two 4 px handles, as the model counts.
     const double usable = width() - ZamoDockFactory::SplitterAllowance;
     if (usable <= 0) return;
-    auto pixels = [usable](double share) { return std::isfinite(share) ? static_cast<int>(std::lround(usable * share)) : 0; };
+    auto pixels = [usable](double share) {
+        return std::isfinite(share) ? static_cast<int>(std::lround(usable * share)) : 0;
+    };
     const int l = leftShown ? pixels(left->Proportion()) : 0;
     const int r = rightShown ? pixels(right->Proportion()) : 0;
     const int d = std::max(0, static_cast<int>(usable) - l - r);
@@ -387,8 +391,8 @@ void DockHost::resizeEvent(QResizeEvent* event) {
 
 QString DockHost::zoneAt(const QPoint& hostPos) const {
     if (!rect().contains(hostPos)) return QStringLiteral("Floating");
-    static const std::pair<const char*, bool> zones[] = {{"Left1Top", true}, {"Left1Bottom", true},
-                                                         {"RightTop", false}, {"RightBottom", false}};
+    static const std::pair<const char*, bool> zones[] = {
+        {"Left1Top", true}, {"Left1Bottom", true}, {"RightTop", false}, {"RightBottom", false}};
     for (const auto& [zone, left] : zones) {
         const QRect r = zoneRect(QString::fromLatin1(zone));
         if (r.isValid() && r.contains(hostPos)) return QString::fromLatin1(zone);
@@ -403,7 +407,8 @@ QRect DockHost::zoneRect(const QString& zone) const {
     const bool top = zone.endsWith(QStringLiteral("Top"));
     QSplitter* column = left ? leftColumn_ : rightColumn_;
     if (!column->isVisible()) {
-        const QRect strip = left ? QRect(0, 0, EdgeStrip, height()) : QRect(width() - EdgeStrip, 0, EdgeStrip, height());
+        const QRect strip =
+            left ? QRect(0, 0, EdgeStrip, height()) : QRect(width() - EdgeStrip, 0, EdgeStrip, height());
         return top ? QRect(strip.x(), 0, strip.width(), height() / 2)
                    : QRect(strip.x(), height() / 2, strip.width(), height() - height() / 2);
     }

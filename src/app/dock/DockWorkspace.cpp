@@ -33,13 +33,14 @@ DockWorkspace::DockWorkspace(MainViewModel& viewModel, DockHost::PanelWidgetProv
     connect(host_, &DockHost::panelDragStarted, this, [this, guarded](const QString& panel, const QPoint& pos) {
         guarded([&] { viewModel_.StartDockDrag(panel.toStdString(), pos.x(), pos.y()); });
     });
-    connect(host_, &DockHost::panelDragMoved, this, [this, guarded](const QPoint& pos, const QString& zone, const QRect& r) {
-        guarded([&] {
-            const std::string z = zone.toStdString();
-            const std::string title = z.empty() ? std::string() : viewModel_.FormatZoneName(z);
-            viewModel_.UpdateDockDrag(pos.x(), pos.y(), z, title, r.x(), r.y(), r.width(), r.height());
-        });
-    });
+    connect(host_, &DockHost::panelDragMoved, this,
+            [this, guarded](const QPoint& pos, const QString& zone, const QRect& r) {
+                guarded([&] {
+                    const std::string z = zone.toStdString();
+                    const std::string title = z.empty() ? std::string() : viewModel_.FormatZoneName(z);
+                    viewModel_.UpdateDockDrag(pos.x(), pos.y(), z, title, r.x(), r.y(), r.width(), r.height());
+                });
+            });
     connect(host_, &DockHost::panelDragFinished, this, [this, guarded](const QString&, const QString&, bool commit) {
         guarded([&] { viewModel_.EndDockDrag(commit); });
     });
@@ -48,8 +49,10 @@ DockWorkspace::DockWorkspace(MainViewModel& viewModel, DockHost::PanelWidgetProv
             const std::string id = panel.toStdString();
             // Panels with a zone hide through the view model (remembering
             // where they were); the others only leave the dock.
-            if (viewModel_.GetPanelZone(id) != "Hidden") viewModel_.TogglePanel(id);
-            else viewModel_.SetPanelZone(id, "Hidden");
+            if (viewModel_.GetPanelZone(id) != "Hidden")
+                viewModel_.TogglePanel(id);
+            else
+                viewModel_.SetPanelZone(id, "Hidden");
         });
     });
 }
@@ -69,8 +72,8 @@ bool DockWorkspace::saveAndDetach() {
 }
 
 std::shared_ptr<IFloatingPanelWindow> DockWorkspace::OpenFloatingPanel(const std::string& panelId,
-                                                                        const std::string& title,
-                                                                        const FloatingPanelOptions& options) {
+                                                                       const std::string& title,
+                                                                       const FloatingPanelOptions& options) {
     if (detached_) return nullptr;
     QWidget* content = host_->panelWidget(panelId);
     auto* window = new FloatingPanelWindow(QString::fromStdString(title), content, this->window());

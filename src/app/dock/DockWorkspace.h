@@ -25,7 +25,7 @@ public:
     bool saveAndDetach();
 
     std::shared_ptr<IFloatingPanelWindow> OpenFloatingPanel(const std::string& panelId, const std::string& title,
-                                                             const FloatingPanelOptions& options) override;
+                                                            const FloatingPanelOptions& options) override;
 
 private:
     MainViewModel& viewModel_;

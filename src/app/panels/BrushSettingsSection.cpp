@@ -57,13 +57,16 @@ void BrushSettingsSection::addStrokeBlock() {
     MainViewModel& vm = viewModel_;
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
 
-    addSlider(this, QStringLiteral("Hardness"), 0, 100, QStringLiteral("%"), [&vm] { return vm.BrushHardness(); },
-              [&vm](double v) { vm.SetBrushHardness(v); });
-    ValueSlider* flow = addSlider(this, QStringLiteral("Flow"), 1, 100, QStringLiteral("%"),
-                                  [&vm] { return vm.BrushFlow(); }, [&vm](double v) { vm.SetBrushFlow(v); });
+    addSlider(
+        this, QStringLiteral("Hardness"), 0, 100, QStringLiteral("%"), [&vm] { return vm.BrushHardness(); },
+        [&vm](double v) { vm.SetBrushHardness(v); });
+    ValueSlider* flow = addSlider(
+        this, QStringLiteral("Flow"), 1, 100, QStringLiteral("%"), [&vm] { return vm.BrushFlow(); },
+        [&vm](double v) { vm.SetBrushFlow(v); });
     keyed_.emplace_back(flow, "Ui.BrushFlowSetsPaintApplicationRateBuildsUpOverOve");
-    addSlider(this, QStringLiteral("Spacing"), 1, 1000, QStringLiteral("%"), [&vm] { return vm.BrushSpacing(); },
-              [&vm](double v) { vm.SetBrushSpacing(v); });
+    addSlider(
+        this, QStringLiteral("Spacing"), 1, 1000, QStringLiteral("%"), [&vm] { return vm.BrushSpacing(); },
+        [&vm](double v) { vm.SetBrushSpacing(v); });
 
     blendLabel_ = new QLabel(this);
     SetPixelSize(blendLabel_, 10);
@@ -82,20 +85,21 @@ void BrushSettingsSection::addStrokeBlock() {
         if (pulls_.pulling() || index < 0) return;
         Guarded(vm, [&] { vm.SetBrushBlendMode(static_cast<BlendMode>(blendMode_->itemData(index).toInt())); });
     });
-    pulls_.add([this, &vm] {
-        blendMode_->setCurrentIndex(blendMode_->findData(static_cast<int>(vm.BrushBlendMode())));
-    });
+    pulls_.add(
+        [this, &vm] { blendMode_->setCurrentIndex(blendMode_->findData(static_cast<int>(vm.BrushBlendMode()))); });
 
     styleControls_ = new QWidget(this);
     Column(styleControls_, 4);
     layout->addWidget(styleControls_);
-    ValueSlider* smudge = addSlider(styleControls_, QStringLiteral("Smudge"), 0, 100, QStringLiteral("%"),
-                                    [&vm] { return vm.BrushSmudge(); }, [&vm](double v) { vm.SetBrushSmudge(v); });
-    ValueSlider* angle = addSlider(styleControls_, QStringLiteral("Angle"), 0, 360, QStringLiteral(" \u00B0"),
-                                   [&vm] { return vm.BrushAngle(); }, [&vm](double v) { vm.SetBrushAngle(v); });
-    ValueSlider* roundness = addSlider(styleControls_, QStringLiteral("Roundness"), 1, 100, QStringLiteral("%"),
-                                       [&vm] { return vm.BrushRoundness(); },
-                                       [&vm](double v) { vm.SetBrushRoundness(v); });
+    ValueSlider* smudge = addSlider(
+        styleControls_, QStringLiteral("Smudge"), 0, 100, QStringLiteral("%"), [&vm] { return vm.BrushSmudge(); },
+        [&vm](double v) { vm.SetBrushSmudge(v); });
+    ValueSlider* angle = addSlider(
+        styleControls_, QStringLiteral("Angle"), 0, 360, QStringLiteral(" \u00B0"), [&vm] { return vm.BrushAngle(); },
+        [&vm](double v) { vm.SetBrushAngle(v); });
+    ValueSlider* roundness = addSlider(
+        styleControls_, QStringLiteral("Roundness"), 1, 100, QStringLiteral("%"), [&vm] { return vm.BrushRoundness(); },
+        [&vm](double v) { vm.SetBrushRoundness(v); });
     pulls_.add([this, &vm, smudge, angle, roundness] {
         styleControls_->setVisible(vm.AreStyleBrushControlsVisible());
         smudge->setVisible(vm.IsSmudgeVisible());
@@ -103,16 +107,21 @@ void BrushSettingsSection::addStrokeBlock() {
         roundness->setVisible(vm.IsRoundnessVisible());
     });
 
-    addCheckBox(this, "Ui.SpeedDynamics", [&vm] { return vm.SpeedDynamics(); },
-                [&vm](bool v) { vm.SetSpeedDynamics(v); });
-    addSlider(this, QStringLiteral("Dynamics"), 0, 100, QStringLiteral("%"), [&vm] { return vm.DynamicsAmount(); },
-              [&vm](double v) { vm.SetDynamicsAmount(v); });
-    addCheckBox(this, "Ui.Stabilizer", [&vm] { return vm.Stabilizer(); }, [&vm](bool v) { vm.SetStabilizer(v); });
-    addSlider(this, QStringLiteral("Stab. Amt"), 0, 100, QStringLiteral("%"), [&vm] { return vm.StabilizerAmount(); },
-              [&vm](double v) { vm.SetStabilizerAmount(v); });
-    addCheckBox(this, "Ui.ColorVariant", [&vm] { return vm.ColorVariant(); }, [&vm](bool v) { vm.SetColorVariant(v); });
-    addSlider(this, QStringLiteral("Var. Amt"), 0, 100, QStringLiteral("%"), [&vm] { return vm.VariantAmount(); },
-              [&vm](double v) { vm.SetVariantAmount(v); });
+    addCheckBox(
+        this, "Ui.SpeedDynamics", [&vm] { return vm.SpeedDynamics(); }, [&vm](bool v) { vm.SetSpeedDynamics(v); });
+    addSlider(
+        this, QStringLiteral("Dynamics"), 0, 100, QStringLiteral("%"), [&vm] { return vm.DynamicsAmount(); },
+        [&vm](double v) { vm.SetDynamicsAmount(v); });
+    addCheckBox(
+        this, "Ui.Stabilizer", [&vm] { return vm.Stabilizer(); }, [&vm](bool v) { vm.SetStabilizer(v); });
+    addSlider(
+        this, QStringLiteral("Stab. Amt"), 0, 100, QStringLiteral("%"), [&vm] { return vm.StabilizerAmount(); },
+        [&vm](double v) { vm.SetStabilizerAmount(v); });
+    addCheckBox(
+        this, "Ui.ColorVariant", [&vm] { return vm.ColorVariant(); }, [&vm](bool v) { vm.SetColorVariant(v); });
+    addSlider(
+        this, QStringLiteral("Var. Amt"), 0, 100, QStringLiteral("%"), [&vm] { return vm.VariantAmount(); },
+        [&vm](double v) { vm.SetVariantAmount(v); });
 }
 
 void BrushSettingsSection::addSymmetryBlock() {
@@ -127,8 +136,8 @@ void BrushSettingsSection::addSymmetryBlock() {
     auto* title = new QLabel(QStringLiteral("Symmetry / Mirror Drawing (Shift+M)"), frame);
     SetPixelSize(title, 10, true);
     block->addWidget(title);
-    addCheckBox(frame, "Ui.EnableSymmetry", [&vm] { return vm.MirrorEnabled(); },
-                [&vm](bool v) { vm.SetMirrorEnabled(v); });
+    addCheckBox(
+        frame, "Ui.EnableSymmetry", [&vm] { return vm.MirrorEnabled(); }, [&vm](bool v) { vm.SetMirrorEnabled(v); });
     symmetryDetails_ = new QWidget(frame);
     QVBoxLayout* details = Column(symmetryDetails_, 4);
     block->addWidget(symmetryDetails_);
@@ -143,9 +152,9 @@ void BrushSettingsSection::addSymmetryBlock() {
     connect(mirrorAxis_, &QComboBox::currentIndexChanged, this, [this, &vm](int index) {
         if (!pulls_.pulling() && index >= 0) Guarded(vm, [&] { vm.SetMirrorAxisIndex(index); });
     });
-    ValueSlider* faces = addSlider(symmetryDetails_, QStringLiteral("Faces"), 1, 12, QString(),
-                                   [&vm] { return vm.MirrorCount(); },
-                                   [&vm](double v) { vm.SetMirrorCount(static_cast<int32_t>(std::lround(v))); });
+    ValueSlider* faces = addSlider(
+        symmetryDetails_, QStringLiteral("Faces"), 1, 12, QString(), [&vm] { return vm.MirrorCount(); },
+        [&vm](double v) { vm.SetMirrorCount(static_cast<int32_t>(std::lround(v))); });
     resetCenter_ = new QPushButton(symmetryDetails_);
     resetCenter_->setFixedHeight(22);
     SetPixelSize(resetCenter_, 10);
@@ -187,9 +196,7 @@ QCheckBox* BrushSettingsSection::addCheckBox(QWidget* parent, const char* key, s
     return box;
 }
 
-ValueSlider* BrushSettingsSection::slider(const QString& label) const {
-    return findChild<ValueSlider*>(label);
-}
+ValueSlider* BrushSettingsSection::slider(const QString& label) const { return findChild<ValueSlider*>(label); }
 
 QCheckBox* BrushSettingsSection::checkBox(const char* key) const {
     return findChild<QCheckBox*>(QString::fromLatin1(key));

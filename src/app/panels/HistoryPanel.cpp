@@ -42,7 +42,8 @@ HistoryPanel::HistoryPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("SnapshotName"));
     name_->setPlaceholderText(Tr("Ui.SnapshotName"));
-    connect(name_, &QLineEdit::textChanged, this, [this](const QString& t) { viewModel_.SetNewSnapshotName(t.toStdString()); });
+    connect(name_, &QLineEdit::textChanged, this,
+            [this](const QString& t) { viewModel_.SetNewSnapshotName(t.toStdString()); });
     newSnapshot_ = new QPushButton(Tr("Ui.NewSnapshot"), this);
     newSnapshot_->setObjectName(QStringLiteral("NewSnapshotButton"));
     connect(newSnapshot_, &QPushButton::clicked, this, [this] { viewModel_.NewSnapshot(); });
@@ -79,8 +80,10 @@ HistoryPanel::HistoryPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(
 
     rowsSubscription_ = ScopedSubscription(viewModel_.HistoryRowsChanged, [this] { rebuild(); });
     propertySubscription_ = ScopedSubscription(viewModel_.PropertyChanged, [this](std::string_view name) {
-        if (name == "SelectedHistoryIndex" || name == "SelectedHistorySnapshotIndex") syncSelection();
-        else if (name == "HistoryBranchText") branches_->setText(Text(viewModel_.HistoryBranchText()));
+        if (name == "SelectedHistoryIndex" || name == "SelectedHistorySnapshotIndex")
+            syncSelection();
+        else if (name == "HistoryBranchText")
+            branches_->setText(Text(viewModel_.HistoryBranchText()));
         else if (name == "NewSnapshotName" && name_->text().toStdString() != viewModel_.NewSnapshotName())
             name_->setText(Text(viewModel_.NewSnapshotName()));
     });

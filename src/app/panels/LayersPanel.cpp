@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QImage>
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScrollArea>
@@ -64,7 +64,8 @@ LayerRowWidget::LayerRowWidget(LayersPanel& panel, std::shared_ptr<LayerItemView
     disclosure_ = Toggle(QString(), Tr("Ui.ExpandOrCollapseGroup"), "GroupDisclosure", this);
     disclosure_->setFixedSize(18, 26);
     disclosure_->setVisible(row_->IsGroup());
-    connect(disclosure_, &QToolButton::toggled, this, [this](bool on) { panel_.viewModel().SetLayerGroupExpansion(*row_, on); });
+    connect(disclosure_, &QToolButton::toggled, this,
+            [this](bool on) { panel_.viewModel().SetLayerGroupExpansion(*row_, on); });
     eye_ = Toggle(QString(), Tr("Ui.ToggleVisibilityAltClickIsolatesThisLayer"), "LayerEyeToggle", this);
     connect(eye_, &QToolButton::clicked, this, [this](bool on) { row_->SetVisible(on); });
     eye_->installEventFilter(this);
@@ -93,7 +94,8 @@ LayerRowWidget::LayerRowWidget(LayersPanel& panel, std::shared_ptr<LayerItemView
     line->addWidget(name_, 1);
     line->addWidget(rename_, 1);
     line->addWidget(badge_);
-    for (std::string_view p : {"Name", "Visible", "Locked", "IsExpanded", "IsRowVisible", "Thumbnail", "IsActive"}) update(p);
+    for (std::string_view p : {"Name", "Visible", "Locked", "IsExpanded", "IsRowVisible", "Thumbnail", "IsActive"})
+        update(p);
     subscription_ = ScopedSubscription(row_->PropertyChanged, [this](std::string_view name) { update(name); });
 }
 
@@ -111,8 +113,8 @@ void LayerRowWidget::update(std::string_view property) {
     } else if (property == "IsExpanded") {
         const QSignalBlocker block(disclosure_);
         disclosure_->setChecked(row_->IsExpanded());
-        disclosure_->setText(row_->IsGroup() ? (row_->IsExpanded() ? QStringLiteral("\u25BE") : QStringLiteral("\u25B8"))
-                                             : QString());
+        disclosure_->setText(
+            row_->IsGroup() ? (row_->IsExpanded() ? QStringLiteral("\u25BE") : QStringLiteral("\u25B8")) : QString());
         thumbnail_->setText(row_->IsGroup() ? (row_->IsExpanded() ? QStringLiteral("\u25A6") : QStringLiteral("\u25A9"))
                                             : QString());
     } else if (property == "IsRowVisible") {
@@ -167,7 +169,9 @@ bool LayerRowWidget::eventFilter(QObject* watched, QEvent* event) {
             auto row = row_;
             auto& vm = panel_.viewModel();
             // After this event: the solo may rebuild the rows.
-            QTimer::singleShot(0, &panel_, [row, &vm] { if (row->HasEngineReference()) vm.ToggleLayerSolo(*row); });
+            QTimer::singleShot(0, &panel_, [row, &vm] {
+                if (row->HasEngineReference()) vm.ToggleLayerSolo(*row);
+            });
             return true;
         }
     }
@@ -277,21 +281,30 @@ LayersPanel::LayersPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pa
     MainViewModel& vm = viewModel_;
     commands->addWidget(CommandButton("Ui.NewRasterLayer", "+", "NewLayerButton", this, [&vm] { vm.AddLayer(); }));
     commands->addWidget(CommandButton("Ui.NewGroup", "\u25A6", "NewGroupButton", this, [&vm] { vm.NewGroup(); }));
-    commands->addWidget(CommandButton("Ui.DuplicateLayer", "\u25EB", "DuplicateLayerButton", this, [&vm] { vm.DuplicateLayer(); }));
-    commands->addWidget(CommandButton("Ui.MoveLayerUp", "\u2191", "MoveLayerUpButton", this, [&vm] { vm.MoveLayerUp(); }));
-    commands->addWidget(CommandButton("Ui.MoveLayerDown", "\u2193", "MoveLayerDownButton", this, [&vm] { vm.MoveLayerDown(); }));
+    commands->addWidget(
+        CommandButton("Ui.DuplicateLayer", "\u25EB", "DuplicateLayerButton", this, [&vm] { vm.DuplicateLayer(); }));
+    commands->addWidget(
+        CommandButton("Ui.MoveLayerUp", "\u2191", "MoveLayerUpButton", this, [&vm] { vm.MoveLayerUp(); }));
+    commands->addWidget(
+        CommandButton("Ui.MoveLayerDown", "\u2193", "MoveLayerDownButton", this, [&vm] { vm.MoveLayerDown(); }));
     commands->addWidget(CommandButton("Ui.MergeDown", "\u2913", "MergeDownButton", this, [&vm] { vm.MergeDown(); }));
-    commands->addWidget(CommandButton("Ui.MergeLayers", "\u2A01", "MergeLayersButton", this, [&vm] { vm.MergeSelectedLayers(); }));
-    commands->addWidget(CommandButton("Ui.FlattenImage", "\u25A4", "FlattenImageButton", this, [&vm] { vm.FlattenImage(); }));
+    commands->addWidget(
+        CommandButton("Ui.MergeLayers", "\u2A01", "MergeLayersButton", this, [&vm] { vm.MergeSelectedLayers(); }));
+    commands->addWidget(
+        CommandButton("Ui.FlattenImage", "\u25A4", "FlattenImageButton", this, [&vm] { vm.FlattenImage(); }));
     commands->addStretch(1);
-    commands->addWidget(CommandButton("Ui.DeleteLayer", "\u2715", "DeleteLayerButton", this, [&vm] { vm.DeleteLayer(); }));
+    commands->addWidget(
+        CommandButton("Ui.DeleteLayer", "\u2715", "DeleteLayerButton", this, [&vm] { vm.DeleteLayer(); }));
     layout->addLayout(commands);
 
     resetSubscription_ = ScopedSubscription(viewModel_.LayersReset, [this] { rebuildRows(); });
     propertySubscription_ = ScopedSubscription(viewModel_.PropertyChanged, [this](std::string_view name) {
-        if (name == "SelectedLayerIndex" || name == "SelectedLayerIds") syncSelection();
-        else if (name == "IsLayerFilterEmpty") syncFilterState();
-        else if (name.starts_with("SelectedLayer")) syncProperties();
+        if (name == "SelectedLayerIndex" || name == "SelectedLayerIds")
+            syncSelection();
+        else if (name == "IsLayerFilterEmpty")
+            syncFilterState();
+        else if (name.starts_with("SelectedLayer"))
+            syncProperties();
     });
     rebuildRows();
 }
@@ -328,7 +341,8 @@ void LayersPanel::syncFilterState() {
     empty_->setVisible(viewModel_.IsLayerFilterEmpty());
     const QSignalBlocker blockSearch(search_);
     const QSignalBlocker blockKind(kind_);
-    if (search_->text().toStdString() != viewModel_.LayerSearchText()) search_->setText(Text(viewModel_.LayerSearchText()));
+    if (search_->text().toStdString() != viewModel_.LayerSearchText())
+        search_->setText(Text(viewModel_.LayerSearchText()));
     kind_->setCurrentIndex(static_cast<int>(viewModel_.SelectedLayerKindFilter()));
 }
 
@@ -374,7 +388,8 @@ void LayersPanel::rowMoved(QMouseEvent& event) {
     if (!dragActive_ && !pendingDrag_) return;
     const QPoint p = container_->mapFromGlobal(event.globalPosition().toPoint());
     if (!dragActive_) {
-        if (std::abs(p.x() - pressPoint_.x()) < DragThreshold && std::abs(p.y() - pressPoint_.y()) < DragThreshold) return;
+        if (std::abs(p.x() - pressPoint_.x()) < DragThreshold && std::abs(p.y() - pressPoint_.y()) < DragThreshold)
+            return;
         dragSource_ = pendingDrag_;
         pendingDrag_ = nullptr;
         dragActive_ = true;

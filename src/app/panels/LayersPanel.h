@@ -19,7 +19,9 @@ class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
-namespace zamo { class ValueSlider; }
+namespace zamo {
+class ValueSlider;
+}
 
 namespace zamo {
 

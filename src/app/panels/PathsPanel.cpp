@@ -78,10 +78,12 @@ ListArea BuildListArea(QWidget* owner, QVBoxLayout* layout, QLabel* empty, const
     QLabel* summary = Label(QString(), 10, owner);
     summary->setWordWrap(true);
     layout->addWidget(summary);
-    QObject::connect(list, &QListWidget::currentRowChanged, owner, [owner, &syncing, select = std::move(select)](int row) {
-        if (syncing) return;
-        QMetaObject::invokeMethod(owner, [select, row] { select(row); }, Qt::QueuedConnection);
-    });
+    QObject::connect(list, &QListWidget::currentRowChanged, owner,
+                     [owner, &syncing, select = std::move(select)](int row) {
+                         if (syncing) return;
+                         QMetaObject::invokeMethod(
+                             owner, [select, row] { select(row); }, Qt::QueuedConnection);
+                     });
     return {stack, list, summary};
 }
 
@@ -105,15 +107,18 @@ PathsPanel::PathsPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pare
     QLabel* heading = Label(Tr("Ui.Paths_2"), 11, this);
     heading->setStyleSheet(QStringLiteral("font-weight: 600;"));
     layout->addWidget(heading);
-    const ListArea area = BuildListArea(this, layout, Label(Tr("Ui.ThisDocumentDeclaresNoPaths"), 11, this), "PathsList",
-                                        syncing_, [this](int row) { viewModel_.SelectPathRow(row); });
+    const ListArea area = BuildListArea(this, layout, Label(Tr("Ui.ThisDocumentDeclaresNoPaths"), 11, this),
+                                        "PathsList", syncing_, [this](int row) { viewModel_.SelectPathRow(row); });
     stack_ = area.Stack;
     list_ = area.List;
     summary_ = area.Summary;
     subscription_ = ScopedSubscription(viewModel_.PropertyChanged, [this](std::string_view name) {
-        if (name == "PathRows" || name == "HasPaths") rebuild();
-        else if (name == "SelectedPathRow") syncSelection();
-        else if (name == "PathsSummaryText") summary_->setText(Text(viewModel_.PathsSummaryText()));
+        if (name == "PathRows" || name == "HasPaths")
+            rebuild();
+        else if (name == "SelectedPathRow")
+            syncSelection();
+        else if (name == "PathsSummaryText")
+            summary_->setText(Text(viewModel_.PathsSummaryText()));
     });
     rebuild();
     summary_->setText(Text(viewModel_.PathsSummaryText()));
@@ -168,8 +173,8 @@ SlicesPanel::SlicesPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pa
     layout->addLayout(header);
     empty_ = Label(QString(), 11, this);
     empty_->setObjectName(QStringLiteral("SlicesEmptyState"));
-    const ListArea area =
-        BuildListArea(this, layout, empty_, "SlicesList", syncing_, [this](int row) { viewModel_.SelectSliceRow(row); });
+    const ListArea area = BuildListArea(this, layout, empty_, "SlicesList", syncing_,
+                                        [this](int row) { viewModel_.SelectSliceRow(row); });
     stack_ = area.Stack;
     list_ = area.List;
     summary_ = area.Summary;
@@ -185,10 +190,14 @@ SlicesPanel::SlicesPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pa
         if (!syncing_) viewModel_.SetSliceOverlayEnabled(on);
     });
     subscription_ = ScopedSubscription(viewModel_.PropertyChanged, [this](std::string_view name) {
-        if (name == "SliceRows" || name == "HasSlices") rebuild();
-        else if (name == "SelectedSliceRow") syncSelection();
-        else if (name == "SlicesSummaryText") summary_->setText(Text(viewModel_.SlicesSummaryText()));
-        else if (name == "SlicesEmptyStateText") empty_->setText(Text(viewModel_.SlicesEmptyStateText()));
+        if (name == "SliceRows" || name == "HasSlices")
+            rebuild();
+        else if (name == "SelectedSliceRow")
+            syncSelection();
+        else if (name == "SlicesSummaryText")
+            summary_->setText(Text(viewModel_.SlicesSummaryText()));
+        else if (name == "SlicesEmptyStateText")
+            empty_->setText(Text(viewModel_.SlicesEmptyStateText()));
         else if (name == "SliceOverlayEnabled") {
             syncing_ = true;
             overlay_->setChecked(viewModel_.SliceOverlayEnabled());

@@ -55,10 +55,12 @@ PropertiesPanel::PropertiesPanel(MainViewModel& viewModel, QWidget* parent) : QW
     layout->addLayout(nameRow);
     pulls_.add([this, &vm] { name_->setText(QString::fromStdString(vm.SelectedLayerName())); });
 
-    opacity_ = addSlider(QStringLiteral("Opacity"), [&vm] { return vm.SelectedLayerOpacityPercent(); },
-                         [&vm](double v) { vm.SetSelectedLayerOpacityPercent(v); });
-    fill_ = addSlider(QStringLiteral("Fill"), [&vm] { return vm.SelectedLayerFillPercent(); },
-                      [&vm](double v) { vm.SetSelectedLayerFillPercent(v); });
+    opacity_ = addSlider(
+        QStringLiteral("Opacity"), [&vm] { return vm.SelectedLayerOpacityPercent(); },
+        [&vm](double v) { vm.SetSelectedLayerOpacityPercent(v); });
+    fill_ = addSlider(
+        QStringLiteral("Fill"), [&vm] { return vm.SelectedLayerFillPercent(); },
+        [&vm](double v) { vm.SetSelectedLayerFillPercent(v); });
 
     auto* visibleRow = new QHBoxLayout;
     visible_ = new QCheckBox(stack_);

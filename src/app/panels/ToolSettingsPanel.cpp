@@ -45,13 +45,15 @@ ToolSettingsPanel::ToolSettingsPanel(MainViewModel& viewModel, QWidget* parent)
     rootLayout->addWidget(normal);
     rootLayout->addStretch(1);
 
-    QWidget* brush = addSection("BrushOptionsSection", [&vm] { return vm.IsBrushSettingsVisible(); }, 0);
+    QWidget* brush = addSection(
+        "BrushOptionsSection", [&vm] { return vm.IsBrushSettingsVisible(); }, 0);
     brush->layout()->addWidget(new BrushSettingsSection(vm, brush, BrushSettingsSection::Stroke));
     buildEyedropper();
     buildSpray();
     // The symmetry box sits inside its own section so that it shows for any
     // tool while mirror drawing is on, whichever tool sections are hidden.
-    QWidget* symmetry = addSection("SymmetrySection", [&vm] { return vm.ShowSymmetrySection(); }, 0);
+    QWidget* symmetry = addSection(
+        "SymmetrySection", [&vm] { return vm.ShowSymmetrySection(); }, 0);
     symmetry->setContentsMargins(0, 2, 0, 2);
     symmetry->layout()->addWidget(new BrushSettingsSection(vm, symmetry, BrushSettingsSection::Symmetry));
 
@@ -125,9 +127,8 @@ void ToolSettingsPanel::buildEyedropper() {
         const char* size;
         const char* tooltip;
     };
-    const Option options[] = {{"1\u00D71", "1", "Ui.11PointSample"},
-                              {"3\u00D73", "3", "Ui.33Average"},
-                              {"5\u00D75", "5", "Ui.55Average"}};
+    const Option options[] = {
+        {"1\u00D71", "1", "Ui.11PointSample"}, {"3\u00D73", "3", "Ui.33Average"}, {"5\u00D75", "5", "Ui.55Average"}};
     int column = 0;
     for (const Option& option : options) {
         auto* button = new QPushButton(QString::fromUtf8(option.caption), row);
@@ -142,9 +143,9 @@ void ToolSettingsPanel::buildEyedropper() {
                 [&vm, size] { Guarded(vm, [&] { vm.EyedropperSetSampleSize(size); }); });
     }
     section->layout()->addWidget(row);
-    addSlider(section, QStringLiteral("Sample Box"), 1, 31, QStringLiteral(" px"),
-              [&vm] { return vm.EyedropperSampleSizeDisplay(); },
-              [&vm](double v) { vm.SetEyedropperSampleSizeDisplay(v); });
+    addSlider(
+        section, QStringLiteral("Sample Box"), 1, 31, QStringLiteral(" px"),
+        [&vm] { return vm.EyedropperSampleSizeDisplay(); }, [&vm](double v) { vm.SetEyedropperSampleSizeDisplay(v); });
     eyedropperHint_ = addText(section, nullptr, true);
     SetPixelSize(eyedropperHint_, 9.5);
     eyedropperHint_->setContentsMargins(0, 2, 0, 0);
@@ -155,10 +156,12 @@ void ToolSettingsPanel::buildSpray() {
     MainViewModel& vm = viewModel_;
     QWidget* section = addSection("SpraySection", [&vm] { return vm.IsSprayTool(); });
     addTitle(section, "Ui.SpraySettings");
-    addSlider(section, QStringLiteral("Particle Size"), 1, 20, QStringLiteral(" px"),
-              [&vm] { return vm.SprayParticleSize(); }, [&vm](double v) { vm.SetSprayParticleSize(v); });
-    addSlider(section, QStringLiteral("Density"), 10, 1000, QString(), [&vm] { return vm.SprayDensity(); },
-              [&vm](double v) { vm.SetSprayDensity(v); });
+    addSlider(
+        section, QStringLiteral("Particle Size"), 1, 20, QStringLiteral(" px"),
+        [&vm] { return vm.SprayParticleSize(); }, [&vm](double v) { vm.SetSprayParticleSize(v); });
+    addSlider(
+        section, QStringLiteral("Density"), 10, 1000, QString(), [&vm] { return vm.SprayDensity(); },
+        [&vm](double v) { vm.SetSprayDensity(v); });
 }
 
 QWidget* ToolSettingsPanel::section(const QString& name) const {

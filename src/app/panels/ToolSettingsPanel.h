@@ -37,8 +37,8 @@ private:
     QWidget* addSection(const char* name, std::function<bool()> visible, int spacing = 4);
     QLabel* addTitle(QWidget* section, const char* key);
     QLabel* addText(QWidget* section, const char* key, bool wrap);
-    ValueSlider* addSlider(QWidget* section, const QString& label, double minimum, double maximum,
-                           const QString& unit, std::function<double()> get, std::function<void(double)> set);
+    ValueSlider* addSlider(QWidget* section, const QString& label, double minimum, double maximum, const QString& unit,
+                           std::function<double()> get, std::function<void(double)> set);
     void buildEyedropper();
     void buildSpray();
     void relabel();

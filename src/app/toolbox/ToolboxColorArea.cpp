@@ -36,15 +36,17 @@ ToolboxColorArea::ToolboxColorArea(MainViewModel& viewModel, QWidget* parent) : 
     // The background swatch is made first so that the foreground one lies on top.
     background_ = makeSwatch("ToolboxBackgroundSwatch", "Ui.BackgroundColor", "SecondaryColor", backgroundEditor_,
                              backgroundFlyout_);
-    foreground_ = makeSwatch("ToolboxForegroundSwatch", "Ui.ForegroundColor", "BrushColor", foregroundEditor_,
-                             foregroundFlyout_);
+    foreground_ =
+        makeSwatch("ToolboxForegroundSwatch", "Ui.ForegroundColor", "BrushColor", foregroundEditor_, foregroundFlyout_);
 
     row_ = new QWidget(this);
     auto* buttons = new QHBoxLayout(row_);
     buttons->setContentsMargins(0, 2, 0, 0);
     buttons->setSpacing(4);
-    QToolButton* reset = MakeIconButton(row_, "ToolboxResetColorsButton", "/Assets/Icons/color-reset.svg", 10, "Ui.ResetColorsD");
-    QToolButton* swap = MakeIconButton(row_, "ToolboxSwapColorsButton", "/Assets/Icons/color-swap.svg", 10, "Ui.SwapColorsX");
+    QToolButton* reset =
+        MakeIconButton(row_, "ToolboxResetColorsButton", "/Assets/Icons/color-reset.svg", 10, "Ui.ResetColorsD");
+    QToolButton* swap =
+        MakeIconButton(row_, "ToolboxSwapColorsButton", "/Assets/Icons/color-swap.svg", 10, "Ui.SwapColorsX");
     Binding::BindCommand(reset, viewModel_, "ResetDefaultColorsCommand");
     Binding::BindCommand(swap, viewModel_, "SwapColorsCommand");
     buttons->addWidget(reset);
@@ -85,12 +87,13 @@ QToolButton* ToolboxColorArea::makeSwatch(const char* objectName, const char* to
     // Every change the editor makes goes straight into the colour; the
     // guard keeps the echo of our own write from moving the editor.
     auto writing = std::make_shared<bool>(false);
-    QObject::connect(picker, &QColorDialog::currentColorChanged, swatch, [this, colorProperty, writing](const QColor& c) {
-        if (*writing) return;
-        *writing = true;
-        Binding::Guarded(viewModel_, [&] { viewModel_.SetPropertyByName<uint32_t>(colorProperty, ToArgb(c)); });
-        *writing = false;
-    });
+    QObject::connect(
+        picker, &QColorDialog::currentColorChanged, swatch, [this, colorProperty, writing](const QColor& c) {
+            if (*writing) return;
+            *writing = true;
+            Binding::Guarded(viewModel_, [&] { viewModel_.SetPropertyByName<uint32_t>(colorProperty, ToArgb(c)); });
+            *writing = false;
+        });
     Binding::Follow(swatch, viewModel_, colorProperty, [this, swatch, picker, colorProperty, writing] {
         const QColor color = FromArgb(ReadColor(viewModel_, colorProperty));
         swatch->setStyleSheet(SwatchStyle(ReadColor(viewModel_, colorProperty), 2));

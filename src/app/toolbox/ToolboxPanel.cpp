@@ -36,7 +36,8 @@ QString ActiveStyle(bool active, bool subTool) {
 
 QString BalloonText(const toolbox::GridEntry& entry) {
     QString text = Binding::Localised(entry.TitleKey);
-    if (entry.Shortcut != nullptr && *entry.Shortcut != '\0') text += QStringLiteral("  (%1)").arg(Text(entry.Shortcut));
+    if (entry.Shortcut != nullptr && *entry.Shortcut != '\0')
+        text += QStringLiteral("  (%1)").arg(Text(entry.Shortcut));
     return text + QLatin1Char('\n') + Text(entry.Description);
 }
 
@@ -61,8 +62,7 @@ void ToolFlyout::mousePressEvent(QMouseEvent* event) {
     // A press on the family button closes the flyout; without this the same
     // press would reach the button and open it again.
     const QPoint global = event->globalPosition().toPoint();
-    if (!rect().contains(event->position().toPoint()) &&
-        anchor_->rect().contains(anchor_->mapFromGlobal(global)))
+    if (!rect().contains(event->position().toPoint()) && anchor_->rect().contains(anchor_->mapFromGlobal(global)))
         setAttribute(Qt::WA_NoMouseReplay);
     QFrame::mousePressEvent(event);
 }
@@ -246,7 +246,8 @@ void ToolboxPanel::refreshHighlights() {
     for (const Highlight& h : highlights_) {
         const bool active = MatchesTool(h.ActiveList, current);
         h.Button->setProperty("active", active);
-        h.Button->setStyleSheet(ActiveStyle(active, h.Button->property("class").toString() == QLatin1String("subtool")));
+        h.Button->setStyleSheet(
+            ActiveStyle(active, h.Button->property("class").toString() == QLatin1String("subtool")));
     }
 }
 

@@ -131,10 +131,14 @@ void AngleDial::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const auto& theme = ThemeLookup::Instance();
     const bool dark = theme.isDarkVariant();
-    const QColor ring = dark ? theme.color("style_dial_ring", QColor("#686868")) : theme.color("style_divider", QColor("#8A8A8A"));
-    const QColor needle = dark ? theme.color("style_dial_needle", QColor("#C3C3C3")) : theme.color("style_text", QColor("#1A1A1A"));
-    const QColor tip = dark ? theme.color("style_dial_tip", QColor("#C3C3C3")) : theme.color("style_text", QColor("#1A1A1A"));
-    const QColor box = dark ? theme.color("style_slider_track", QColor("#252525")) : theme.color("style_field", QColor("#FFFFFF"));
+    const QColor ring =
+        dark ? theme.color("style_dial_ring", QColor("#686868")) : theme.color("style_divider", QColor("#8A8A8A"));
+    const QColor needle =
+        dark ? theme.color("style_dial_needle", QColor("#C3C3C3")) : theme.color("style_text", QColor("#1A1A1A"));
+    const QColor tip =
+        dark ? theme.color("style_dial_tip", QColor("#C3C3C3")) : theme.color("style_text", QColor("#1A1A1A"));
+    const QColor box =
+        dark ? theme.color("style_slider_track", QColor("#252525")) : theme.color("style_field", QColor("#FFFFFF"));
     const QColor text = theme.color("style_text", QColor(dark ? "#E8E8E8" : "#1A1A1A"));
     const QColor secondary = theme.color("style_text_secondary", QColor(dark ? "#B4B4B4" : "#4A4A4A"));
     const double w = width();
@@ -174,7 +178,8 @@ void AngleDial::paintEvent(QPaintEvent*) {
     painter.drawText(QPointF((w - 4) - d - metrics.horizontalAdvance(shown), y + metrics.ascent()), shown);
     painter.setFont(degreeFont);
     painter.setPen(secondary);
-    painter.drawText(QPointF((w - 4) - degreeMetrics.horizontalAdvance(degree), y + 2 + degreeMetrics.ascent()), degree);
+    painter.drawText(QPointF((w - 4) - degreeMetrics.horizontalAdvance(degree), y + 2 + degreeMetrics.ascent()),
+                     degree);
 
     if (hovered_ || dragging_) {
         painter.setBrush(Qt::NoBrush);

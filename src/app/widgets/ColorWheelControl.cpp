@@ -42,10 +42,13 @@ void ColorWheelControl::setSecondaryColor(const QColor& color) {
 bool ColorWheelControl::pick(const QPointF& position, bool primary) {
     const ColorWheelGeometry geometry(width(), height());
     const double squareHue = HslOf(ToWheel(primary_)).Hue;
-    const auto picked = geometry.ColorAt(position.x(), position.y(), ToWheel(primary ? primary_ : secondary_), squareHue);
+    const auto picked =
+        geometry.ColorAt(position.x(), position.y(), ToWheel(primary ? primary_ : secondary_), squareHue);
     if (!picked) return false;
-    if (primary) setPrimaryColor(ToQColor(*picked));
-    else setSecondaryColor(ToQColor(*picked));
+    if (primary)
+        setPrimaryColor(ToQColor(*picked));
+    else
+        setSecondaryColor(ToQColor(*picked));
     return true;
 }
 
@@ -86,10 +89,9 @@ void ColorWheelControl::paintEvent(QPaintEvent*) {
         const double a0 = 4.0 * k - 90;
         const double a1 = 4.0 * (k + 1) - 90;
         painter.setBrush(ToQColor(ColorFromHsl(4.0 * k + 2, 1, 0.5, 255)));
-        painter.drawPolygon(QPolygonF({OnCircle(g.CenterX, g.CenterY, g.OuterRadius, a0),
-                                       OnCircle(g.CenterX, g.CenterY, g.OuterRadius, a1),
-                                       OnCircle(g.CenterX, g.CenterY, g.InnerRadius, a1),
-                                       OnCircle(g.CenterX, g.CenterY, g.InnerRadius, a0)}));
+        painter.drawPolygon(QPolygonF(
+            {OnCircle(g.CenterX, g.CenterY, g.OuterRadius, a0), OnCircle(g.CenterX, g.CenterY, g.OuterRadius, a1),
+             OnCircle(g.CenterX, g.CenterY, g.InnerRadius, a1), OnCircle(g.CenterX, g.CenterY, g.InnerRadius, a0)}));
     }
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor(0, 0, 0, 80), 1));
@@ -113,7 +115,8 @@ void ColorWheelControl::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(outline, 1.5));
         const double r = diameter / 2;
         painter.drawEllipse(OnCircle(g.CenterX, g.CenterY, (g.InnerRadius + g.OuterRadius) / 2, hsl.Hue - 90), r, r);
-        painter.drawEllipse(QPointF(g.SquareLeft + hsl.Saturation * g.Square, g.SquareTop + (1 - hsl.Lightness) * g.Square), r, r);
+        painter.drawEllipse(
+            QPointF(g.SquareLeft + hsl.Saturation * g.Square, g.SquareTop + (1 - hsl.Lightness) * g.Square), r, r);
     };
     markers(primary_, 9, Qt::white, Qt::black);
     markers(secondary_, 7, QColor(40, 40, 40), Qt::white);

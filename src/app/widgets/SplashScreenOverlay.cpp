@@ -46,7 +46,8 @@ SplashScreenOverlay::SplashScreenOverlay(QWidget* parent) : QWidget(parent) {
     auto* card = new QFrame(rootBorder_);
     card->setObjectName(QStringLiteral("SplashCard"));
     card->setFixedWidth(480);
-    card->setStyleSheet(QStringLiteral("#SplashCard { background: #161922; border: 1px solid #2D333F; border-radius: 14px; }"));
+    card->setStyleSheet(
+        QStringLiteral("#SplashCard { background: #161922; border: 1px solid #2D333F; border-radius: 14px; }"));
     center->addWidget(card);
 
     auto* column = new QVBoxLayout(card);
@@ -64,7 +65,8 @@ SplashScreenOverlay::SplashScreenOverlay(QWidget* parent) : QWidget(parent) {
     titleRow->setSpacing(8);
     titleRow->addWidget(Caption(Tr("Ui.ZamoStudio"), 22, 700, "#FFFFFF", card));
     QLabel* version = Caption(Tr("Ui.V010Alpha"), 10, 600, "#FFFFFF", card);
-    version->setStyleSheet(version->styleSheet() + QStringLiteral("background: #2563EB; border-radius: 6px; padding: 2px 6px;"));
+    version->setStyleSheet(version->styleSheet() +
+                           QStringLiteral("background: #2563EB; border-radius: 6px; padding: 2px 6px;"));
     titleRow->addWidget(version);
     titleRow->addStretch(1);
     titles->addLayout(titleRow);
@@ -88,8 +90,9 @@ SplashScreenOverlay::SplashScreenOverlay(QWidget* parent) : QWidget(parent) {
     progress_->setFixedHeight(4);
     progress_->setTextVisible(false);
     progress_->setRange(0, 0);
-    progress_->setStyleSheet(QStringLiteral("QProgressBar { background: #232733; border: none; border-radius: 2px; }"
-                                            "QProgressBar::chunk { background: #3B82F6; border-radius: 2px; }"));
+    progress_->setStyleSheet(
+        QStringLiteral("QProgressBar { background: #232733; border: none; border-radius: 2px; }"
+                       "QProgressBar::chunk { background: #3B82F6; border-radius: 2px; }"));
     column->addWidget(progress_);
     auto* captions = new QHBoxLayout;
     captions->addWidget(Caption(Tr("Ui.SplashEngineCaption"), 10, 400, "#475569", card), 1);

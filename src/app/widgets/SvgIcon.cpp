@@ -28,9 +28,7 @@ void TraceFailure(const QString& source, const std::string& reason) {
 
 }  // namespace
 
-SvgIcon::SvgIcon(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
+SvgIcon::SvgIcon(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
 
 SvgIcon::~SvgIcon() = default;
 
@@ -98,8 +96,8 @@ QSvgRenderer* SvgIcon::picture() {
         return nullptr;
     }
     const std::string tintHex = SvgIconSource::TintHex(tint.red(), tint.green(), tint.blue());
-    const QByteArray text = QByteArray::fromStdString(
-        SvgIconSource::Rewrite(bytes->toStdString(), source_.toStdString(), tintHex));
+    const QByteArray text =
+        QByteArray::fromStdString(SvgIconSource::Rewrite(bytes->toStdString(), source_.toStdString(), tintHex));
     auto renderer = std::make_unique<QSvgRenderer>(text);
     if (!renderer->isValid()) {
         TraceFailure(source_, "parser returned no picture.");
@@ -140,11 +138,14 @@ void SvgIcon::paintEvent(QPaintEvent*) {
         if (box.width() > 0 && box.height() > 0) {
             double sx = pixels.width() / box.width();
             double sy = pixels.height() / box.height();
-            if (stretch_ == Stretch::None) sx = sy = 1;
-            else if (stretch_ != Stretch::Fill) sx = sy = std::min(sx, sy);
+            if (stretch_ == Stretch::None)
+                sx = sy = 1;
+            else if (stretch_ != Stretch::Fill)
+                sx = sy = std::min(sx, sy);
             const QSizeF drawn(box.width() * sx, box.height() * sy);
-            renderer->render(&p, QRectF(QPointF((pixels.width() - drawn.width()) / 2, (pixels.height() - drawn.height()) / 2),
-                                        drawn));
+            renderer->render(
+                &p,
+                QRectF(QPointF((pixels.width() - drawn.width()) / 2, (pixels.height() - drawn.height()) / 2), drawn));
         }
         p.end();
         bitmap_ = image;

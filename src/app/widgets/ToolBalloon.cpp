@@ -51,7 +51,8 @@ ToolBalloon::ToolBalloon(QWidget* parent) : QWidget(parent) {
     icon_->setForeground(ThemeLookup::Instance().color("AccentBrush", QColor("#3884F0")));
     title_ = PlainLabel(card);
     title_->setWordWrap(true);
-    title_->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 12px; color: %1;").arg(Css("TextPrimaryBrush", "#E6E6E6")));
+    title_->setStyleSheet(
+        QStringLiteral("font-weight: 600; font-size: 12px; color: %1;").arg(Css("TextPrimaryBrush", "#E6E6E6")));
     badge_ = new QFrame(card);
     badge_->setObjectName(QStringLiteral("ShortcutBadge"));
     badge_->setStyleSheet(QStringLiteral("#ShortcutBadge { background: %1; border: 1px solid %2; border-radius: 3px; }")
@@ -59,7 +60,8 @@ ToolBalloon::ToolBalloon(QWidget* parent) : QWidget(parent) {
     auto* badgeLayout = new QHBoxLayout(badge_);
     badgeLayout->setContentsMargins(4, 1, 4, 1);
     shortcut_ = PlainLabel(badge_);
-    shortcut_->setStyleSheet(QStringLiteral("font-size: 10px; font-weight: 600; color: %1;").arg(Css("AccentBrush", "#3884F0")));
+    shortcut_->setStyleSheet(
+        QStringLiteral("font-size: 10px; font-weight: 600; color: %1;").arg(Css("AccentBrush", "#3884F0")));
     badgeLayout->addWidget(shortcut_);
     badge_->setVisible(false);
     row->addWidget(icon_, 0, Qt::AlignVCenter);
@@ -68,7 +70,8 @@ ToolBalloon::ToolBalloon(QWidget* parent) : QWidget(parent) {
     column->addLayout(row);
     description_ = PlainLabel(card);
     description_->setWordWrap(true);
-    description_->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(Css("TextSecondaryBrush", "#A8A8A8")));
+    description_->setStyleSheet(
+        QStringLiteral("font-size: 11px; color: %1;").arg(Css("TextSecondaryBrush", "#A8A8A8")));
     column->addWidget(description_);
     for (QWidget* child : findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -94,8 +97,9 @@ FilterBlockedBanner::FilterBlockedBanner(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("BannerFrame"));
-    frame->setStyleSheet(QStringLiteral("#BannerFrame { background: %1; border: 1px solid #FF6B6B; border-radius: 4px; }")
-                             .arg(Css("bg_app", "#1A1A1A")));
+    frame->setStyleSheet(
+        QStringLiteral("#BannerFrame { background: %1; border: 1px solid #FF6B6B; border-radius: 4px; }")
+            .arg(Css("bg_app", "#1A1A1A")));
     auto* inner = new QVBoxLayout(frame);
     inner->setContentsMargins(8, 6, 8, 6);
     text_ = PlainLabel(frame);

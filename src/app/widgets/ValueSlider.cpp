@@ -24,7 +24,9 @@ QFont FieldFont(double pixelSize) {
     return font;
 }
 
-QColor Themed(std::string_view key, const char* fallback) { return ThemeLookup::Instance().color(key, QColor(fallback)); }
+QColor Themed(std::string_view key, const char* fallback) {
+    return ThemeLookup::Instance().color(key, QColor(fallback));
+}
 
 QColor WithOpacity(QColor color, double opacity) {
     color.setAlphaF(color.alphaF() * std::clamp(opacity, 0.0, 1.0));
@@ -216,8 +218,10 @@ void ValueSlider::focusOutEvent(QFocusEvent* event) {
 void ValueSlider::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (styleVariant_) paintStyleVariant(painter);
-    else paintStudioField(painter);
+    if (styleVariant_)
+        paintStyleVariant(painter);
+    else
+        paintStudioField(painter);
 }
 
 void ValueSlider::paintStudioField(QPainter& painter) {
@@ -294,7 +298,8 @@ void ValueSlider::paintStyleVariant(QPainter& painter) {
     const double h = height();
 
     painter.setFont(FieldFont(9));
-    const QString unit = unit_.trimmed().isEmpty() ? QString() : QString(unit_).remove(QRegularExpression(QStringLiteral("\\s+$")));
+    const QString unit =
+        unit_.trimmed().isEmpty() ? QString() : QString(unit_).remove(QRegularExpression(QStringLiteral("\\s+$")));
     const double unitSpace = unit.isEmpty() ? 0 : QFontMetricsF(painter.font()).horizontalAdvance(unit) + 3;
     const double a = w - unitSpace;
     const double b = std::max(0.0, a - 34);
@@ -314,11 +319,13 @@ void ValueSlider::paintStyleVariant(QPainter& painter) {
         painter.drawRoundedRect(boxRect, 2, 2);
         painter.setFont(FieldFont(10));
         const QFontMetricsF metrics(painter.font());
-        const QString shown = model_.IsEditing() ? editBuffer() + QLatin1Char('|')
-                                                 : QString::fromStdString(FormatNumberPattern(model_.Value(), format_.toStdString()));
+        const QString shown = model_.IsEditing()
+                                  ? editBuffer() + QLatin1Char('|')
+                                  : QString::fromStdString(FormatNumberPattern(model_.Value(), format_.toStdString()));
         painter.setPen(text);
-        painter.drawText(QPointF(b + ((a - b) - metrics.horizontalAdvance(shown)) / 2, cy - metrics.height() / 2 + metrics.ascent()),
-                         shown);
+        painter.drawText(
+            QPointF(b + ((a - b) - metrics.horizontalAdvance(shown)) / 2, cy - metrics.height() / 2 + metrics.ascent()),
+            shown);
         if (hovered_ || hasFocus()) {
             painter.setBrush(Qt::NoBrush);
             painter.setPen(QPen(secondary, 1));

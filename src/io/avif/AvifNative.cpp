@@ -97,8 +97,7 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
     if (result != AVIF_RESULT_OK) Fail("Not a valid AVIF image: " + ResultDescription(result));
     const avifImage* image = decoder->image;
     if (image->width != width || image->height != height)
-        Fail("AVIF image has invalid dimensions " + std::to_string(image->width) + "x" +
-             std::to_string(image->height));
+        Fail("AVIF image has invalid dimensions " + std::to_string(image->width) + "x" + std::to_string(image->height));
     RgbaImage decoded;
     // Opaque unless the conversion finds an alpha plane.
     decoded.Rgba.assign(size_t{width} * height * 4, 255);

@@ -92,21 +92,21 @@ DdsLayout ParseDx10Header(std::span<const uint8_t> bytes) {
     if (ReadUInt32(bytes, 140) != 1) Fail("DDS DX10 texture arrays are not supported");
     DdsLayout layout;
     switch (ReadUInt32(bytes, 128)) {
-    case 28: layout = MaskedLayout(4, 0xFF, 0xFF00, 0xFF0000, 0xFF000000); break;
-    case 61:
-        layout = MaskedLayout(1, 0xFF, 0, 0, 0);
-        layout.IsLuminance = true;
-        break;
-    case 65:
-        layout = MaskedLayout(1, 0, 0, 0, 0);
-        layout.IsAlphaOnly = true;
-        break;
-    case 71: layout = BlockLayout(DdsStorage::Bc1); break;
-    case 74: layout = BlockLayout(DdsStorage::Bc2); break;
-    case 77: layout = BlockLayout(DdsStorage::Bc3); break;
-    case 87: layout = MaskedLayout(4, 0xFF0000, 0xFF00, 0xFF, 0xFF000000); break;
-    case 88: layout = MaskedLayout(4, 0xFF0000, 0xFF00, 0xFF, 0); break;
-    default: Fail("DDS DX10 DXGI format is not supported");
+        case 28: layout = MaskedLayout(4, 0xFF, 0xFF00, 0xFF0000, 0xFF000000); break;
+        case 61:
+            layout = MaskedLayout(1, 0xFF, 0, 0, 0);
+            layout.IsLuminance = true;
+            break;
+        case 65:
+            layout = MaskedLayout(1, 0, 0, 0, 0);
+            layout.IsAlphaOnly = true;
+            break;
+        case 71: layout = BlockLayout(DdsStorage::Bc1); break;
+        case 74: layout = BlockLayout(DdsStorage::Bc2); break;
+        case 77: layout = BlockLayout(DdsStorage::Bc3); break;
+        case 87: layout = MaskedLayout(4, 0xFF0000, 0xFF00, 0xFF, 0xFF000000); break;
+        case 88: layout = MaskedLayout(4, 0xFF0000, 0xFF00, 0xFF, 0); break;
+        default: Fail("DDS DX10 DXGI format is not supported");
     }
     layout.PixelDataOffset = static_cast<int32_t>(Dx10HeaderEnd);
     return layout;
@@ -161,7 +161,7 @@ DdsLayout ParseHeader(std::span<const uint8_t> bytes) {
     if (hasFourCc && fourCc == FourCc("DX10") && bytes.size() < Dx10HeaderEnd)
         Fail("DDS file is truncated: the DX10 extension header is incomplete");
 
-    DdsLayout layout = !hasFourCc                ? ParseMaskedFormat(bytes, pixelFlags)
+    DdsLayout layout = !hasFourCc                 ? ParseMaskedFormat(bytes, pixelFlags)
                        : fourCc == FourCc("DX10") ? ParseDx10Header(bytes)
                                                   : ParseFourCc(fourCc);
     layout.Width = width;
@@ -172,7 +172,8 @@ DdsLayout ParseHeader(std::span<const uint8_t> bytes) {
         layout.RowPitch = ResolveRowPitch(bytes, layout);
         required = static_cast<uint64_t>(layout.RowPitch) * height;
     } else {
-        required = ((uint64_t{width} + 3) / 4) * ((uint64_t{height} + 3) / 4) * static_cast<uint64_t>(layout.BlockBytes);
+        required =
+            ((uint64_t{width} + 3) / 4) * ((uint64_t{height} + 3) / 4) * static_cast<uint64_t>(layout.BlockBytes);
     }
     if (!RangeFits(static_cast<uint64_t>(layout.PixelDataOffset), required, bytes.size()))
         Fail("DDS pixel data is truncated");
@@ -233,9 +234,9 @@ void DecodeBlockSurface(std::span<const uint8_t> bytes, const DdsLayout& layout,
         for (size_t bx = 0; bx < blocksWide; ++bx, block += blockBytes) {
             const std::span<const uint8_t> source(block, blockBytes);
             switch (layout.Storage) {
-            case DdsStorage::Bc1: DdsBlocks::DecodeBc1(source, scratch); break;
-            case DdsStorage::Bc2: DdsBlocks::DecodeBc2(source, scratch); break;
-            default: DdsBlocks::DecodeBc3(source, scratch); break;
+                case DdsStorage::Bc1: DdsBlocks::DecodeBc1(source, scratch); break;
+                case DdsStorage::Bc2: DdsBlocks::DecodeBc2(source, scratch); break;
+                default: DdsBlocks::DecodeBc3(source, scratch); break;
             }
             // Edge blocks keep only their pixels inside the image.
             const size_t columns = std::min<size_t>(4, layout.Width - bx * 4);

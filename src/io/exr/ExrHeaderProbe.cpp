@@ -24,10 +24,16 @@ constexpr size_t MaxNameBytes = 256;
 // largest block of any compression.
 uint64_t LinesPerChunk(uint8_t compression) {
     switch (compression) {
-    case 0: case 1: case 2: return 1;           // none, RLE, ZIPS
-    case 3: case 5: return 16;                  // ZIP, PXR24
-    case 4: case 6: case 7: case 8: return 32;  // PIZ, B44, B44A, DWAA
-    default: return 256;                        // DWAB and anything newer
+        case 0:
+        case 1:
+        case 2: return 1;  // none, RLE, ZIPS
+        case 3:
+        case 5: return 16;  // ZIP, PXR24
+        case 4:
+        case 6:
+        case 7:
+        case 8: return 32;    // PIZ, B44, B44A, DWAA
+        default: return 256;  // DWAB and anything newer
     }
 }
 
@@ -62,7 +68,7 @@ std::optional<ChannelBytes> ChannelListBytes(std::span<const uint8_t> list) {
         if (!TryLoadU32LE(list, offset, type) || !TryLoadU32LE(list, offset + 8, xSampling) ||
             !TryLoadU32LE(list, offset + 12, ySampling))
             return std::nullopt;
-        offset += 16;  // type, linear flag, reserved, x and y sampling
+        offset += 16;                         // type, linear flag, reserved, x and y sampling
         bytes.PerPixel += type == 1 ? 2 : 4;  // HALF, else UINT or FLOAT
         bytes.Subsampled |= xSampling != 1 || ySampling != 1;
     }

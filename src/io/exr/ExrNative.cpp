@@ -154,13 +154,13 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
     // is checked before the library sees it.
     ExrHeaderProbe probe;
     switch (ExrHeaderProbe::Read(bytes, probe)) {
-    case ExrHeaderProbe::Result::Damaged: throw ZamoException("Not a valid OpenEXR image: the header is damaged");
-    case ExrHeaderProbe::Result::Read:
-        CheckDataWindow(probe.XMin, probe.YMin, probe.XMax, probe.YMax, probe.ChunkBytes, bytes.size());
-        if (const std::optional<std::string> fault = probe.ChunkTableFault(bytes))
-            throw ZamoException("OpenEXR decode failed: " + *fault);
-        break;
-    case ExrHeaderProbe::Result::NotExr: break;  // the library says what it is not
+        case ExrHeaderProbe::Result::Damaged: throw ZamoException("Not a valid OpenEXR image: the header is damaged");
+        case ExrHeaderProbe::Result::Read:
+            CheckDataWindow(probe.XMin, probe.YMin, probe.XMax, probe.YMax, probe.ChunkBytes, bytes.size());
+            if (const std::optional<std::string> fault = probe.ChunkTableFault(bytes))
+                throw ZamoException("OpenEXR decode failed: " + *fault);
+            break;
+        case ExrHeaderProbe::Result::NotExr: break;  // the library says what it is not
     }
     MemoryInput stream(bytes);
     std::optional<Imf::RgbaInputFile> file;

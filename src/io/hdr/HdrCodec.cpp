@@ -133,9 +133,9 @@ AxisSpec ParseAxisSpec(const std::string& line, size_t& i) {
 
 // How the scanlines of the file map onto the image.
 struct Resolution {
-    uint32_t Scanlines = 0;         // N1, the first axis's size
-    uint32_t ScanlineLength = 0;    // N2, the second axis's size
-    bool RowsFirst = true;          // the first axis is Y: each scanline is a row
+    uint32_t Scanlines = 0;       // N1, the first axis's size
+    uint32_t ScanlineLength = 0;  // N2, the second axis's size
+    bool RowsFirst = true;        // the first axis is Y: each scanline is a row
     bool FirstReversed = false;
     bool SecondReversed = false;
     uint32_t Width() const { return RowsFirst ? ScanlineLength : Scanlines; }
@@ -267,8 +267,8 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
 
 std::vector<uint8_t> Encode(std::span<const uint8_t> rgba, int32_t width, int32_t height) {
     CheckPixelBufferArguments(rgba, width, height, "Radiance RGBE images", NegativeSide::Overflows);
-    const std::string header = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(height) + " +X " +
-                               std::to_string(width) + "\n";
+    const std::string header =
+        "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(height) + " +X " + std::to_string(width) + "\n";
     std::vector<uint8_t> file(header.size() + rgba.size());
     std::memcpy(file.data(), header.data(), header.size());
     uint8_t* out = file.data() + header.size();

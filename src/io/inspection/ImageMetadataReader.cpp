@@ -2,8 +2,8 @@
 
 #include <cctype>
 #include <climits>
-#include <mutex>
 #include <exiv2/exiv2.hpp>
+#include <mutex>
 #include <string>
 #include <string_view>
 

@@ -220,7 +220,6 @@ std::optional<double> ApplyPsdResolution(const std::vector<MetadataEntry>& rows)
     return std::nullopt;
 }
 
-
 }  // namespace
 
 FileInspection Inspect(Bytes bytes, FileFacts file) {

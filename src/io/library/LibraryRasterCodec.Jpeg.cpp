@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <vector>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include "core/Errors.h"
 #include "io/EncoderArguments.h"

@@ -85,9 +85,12 @@ private:
         png_get_IHDR(png, info, &self->width_, &self->height_, &bitDepth, &colorType, nullptr, nullptr, nullptr);
         const bool hasTransparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
         int channels = 1;
-        if (colorType == PNG_COLOR_TYPE_RGB) channels = 3;
-        else if (colorType == PNG_COLOR_TYPE_GRAY_ALPHA) channels = 2;
-        else if (colorType == PNG_COLOR_TYPE_RGB_ALPHA) channels = 4;
+        if (colorType == PNG_COLOR_TYPE_RGB)
+            channels = 3;
+        else if (colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+            channels = 2;
+        else if (colorType == PNG_COLOR_TYPE_RGB_ALPHA)
+            channels = 4;
         self->bitsPerPixel_ = static_cast<uint32_t>(channels * bitDepth);
 
         png_set_expand(png);
@@ -106,8 +109,10 @@ private:
         auto* self = static_cast<PngDecoder*>(png_get_progressive_ptr(png));
         if (!row || y >= self->height_) return;
         uint8_t* target = self->out_ + static_cast<size_t>(y) * self->width_ * 4;
-        if (self->interlaced_) png_progressive_combine_row(png, target, row);
-        else std::memcpy(target, row, static_cast<size_t>(self->width_) * 4);
+        if (self->interlaced_)
+            png_progressive_combine_row(png, target, row);
+        else
+            std::memcpy(target, row, static_cast<size_t>(self->width_) * 4);
     }
 
     static void OnEnd(png_structp png, png_infop) {

@@ -1,11 +1,11 @@
 #include "io/native/LayerEffectJson.h"
 
 #include <algorithm>
-#include <vector>
 #include <charconv>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "core/Numerics.h"
 #include "document/BlendModes.h"
@@ -84,21 +84,19 @@ struct KindKeys {
 // none of their own.
 const KeyList& KeysOf(std::string_view kind) {
     static const std::vector<KindKeys> table = {
-    {"DropShadow",
-     {"blend_mode", "color", "opacity", "angle", "distance", "spread", "size", "noise", "contour"}},
-    {"InnerShadow",
-     {"blend_mode", "color", "opacity", "angle", "distance", "choke", "size", "noise", "contour"}},
-    {"OuterGlow", {"blend_mode", "color", "opacity", "spread", "size", "noise", "contour"}},
-    {"InnerGlow", {"blend_mode", "color", "opacity", "choke", "size", "noise", "contour", "source"}},
-    {"BevelEmboss",
-     {"style", "technique", "depth", "direction", "size", "soften", "angle", "altitude", "highlight_blend",
-      "highlight_color", "highlight_opacity", "shadow_blend", "shadow_color", "shadow_opacity", "contour"}},
-    {"Satin", {"blend_mode", "color", "opacity", "angle", "distance", "size", "invert", "contour"}},
-    {"ColorOverlay", {"blend_mode", "color", "opacity"}},
-    {"GradientOverlay", {"blend_mode", "opacity", "angle", "scale", "gradient"}},
-    {"PatternOverlay", {"blend_mode", "opacity", "scale", "pattern_id"}},
-    {"Stroke", {"position", "fill_type", "blend_mode", "opacity", "size", "color"}},
-    {"Extrude3D", {"depth", "angle", "light_x", "light_y", "light_z", "color", "opacity"}},
+        {"DropShadow", {"blend_mode", "color", "opacity", "angle", "distance", "spread", "size", "noise", "contour"}},
+        {"InnerShadow", {"blend_mode", "color", "opacity", "angle", "distance", "choke", "size", "noise", "contour"}},
+        {"OuterGlow", {"blend_mode", "color", "opacity", "spread", "size", "noise", "contour"}},
+        {"InnerGlow", {"blend_mode", "color", "opacity", "choke", "size", "noise", "contour", "source"}},
+        {"BevelEmboss",
+         {"style", "technique", "depth", "direction", "size", "soften", "angle", "altitude", "highlight_blend",
+          "highlight_color", "highlight_opacity", "shadow_blend", "shadow_color", "shadow_opacity", "contour"}},
+        {"Satin", {"blend_mode", "color", "opacity", "angle", "distance", "size", "invert", "contour"}},
+        {"ColorOverlay", {"blend_mode", "color", "opacity"}},
+        {"GradientOverlay", {"blend_mode", "opacity", "angle", "scale", "gradient"}},
+        {"PatternOverlay", {"blend_mode", "opacity", "scale", "pattern_id"}},
+        {"Stroke", {"position", "fill_type", "blend_mode", "opacity", "size", "color"}},
+        {"Extrude3D", {"depth", "angle", "light_x", "light_y", "light_z", "color", "opacity"}},
     };
     static const KeyList none;
     for (const KindKeys& row : table)
@@ -195,12 +193,16 @@ void WriteProperty(JsonWriter& w, const T& value) {
     } else if constexpr (std::is_same_v<T, std::string>) {
         w.String(value);
     } else if constexpr (std::is_same_v<T, GradientPtr>) {
-        if (value) WriteGradient(w, *value);
-        else w.Null();
+        if (value)
+            WriteGradient(w, *value);
+        else
+            w.Null();
     } else {
         static_assert(std::is_same_v<T, PixelSourcePtr>);
-        if (value) WritePixelSource(w, *value);
-        else w.Null();
+        if (value)
+            WritePixelSource(w, *value);
+        else
+            w.Null();
     }
 }
 
@@ -252,8 +254,10 @@ void ReadProperty(LayerEffect& effect, const JsonValue& body, const JsonPath& pa
 }
 
 void WriteContourValue(JsonWriter& w, const ContourPtr& contour) {
-    if (contour) WriteContour(w, *contour);
-    else w.Null();
+    if (contour)
+        WriteContour(w, *contour);
+    else
+        w.Null();
 }
 
 }  // namespace

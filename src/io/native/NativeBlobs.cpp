@@ -31,8 +31,7 @@ struct Chunk {
 class Deflater {
 public:
     Deflater() {
-        if (deflateInit2(&z_, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-            throw std::bad_alloc();
+        if (deflateInit2(&z_, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
     }
     ~Deflater() { deflateEnd(&z_); }
     Deflater(const Deflater&) = delete;
@@ -43,8 +42,7 @@ public:
     // Raw deflate data of data, continuing after dictionary; the last chunk
     // of a stream ends it, every other one ends on a byte boundary.
     std::vector<uint8_t> Run(std::span<const uint8_t> dictionary, std::span<const uint8_t> data, bool last) {
-        if (!dictionary.empty())
-            deflateSetDictionary(&z_, dictionary.data(), static_cast<uInt>(dictionary.size()));
+        if (!dictionary.empty()) deflateSetDictionary(&z_, dictionary.data(), static_cast<uInt>(dictionary.size()));
         std::vector<uint8_t> out(deflateBound(&z_, static_cast<uLong>(data.size())) + 16);
         z_.next_in = const_cast<Bytef*>(data.data());
         z_.avail_in = static_cast<uInt>(data.size());

@@ -101,8 +101,7 @@ std::optional<float> NarrowedFloat(const JsonValue& v) {
     if (!v.IsNumber()) return std::nullopt;
     if (auto d = v.TryGetDouble()) return static_cast<float>(*d);
     // Beyond the double range: the sign decides the infinity.
-    return v.NumberText()[0] == '-' ? -std::numeric_limits<float>::infinity()
-                                    : std::numeric_limits<float>::infinity();
+    return v.NumberText()[0] == '-' ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
 }
 
 std::optional<std::string> ReadString(const JsonValue& v, const JsonPath& path) {

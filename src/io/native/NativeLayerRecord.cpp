@@ -35,14 +35,12 @@ std::string NameOf(const std::array<std::string_view, N>& names, int64_t value) 
 // A member name (ASCII case ignored when asked) or the decimal digits of a
 // defined value; nothing for anything else.
 template <size_t N>
-std::optional<size_t> ParseName(const std::array<std::string_view, N>& names, std::string_view text,
-                                bool ignoreCase) {
+std::optional<size_t> ParseName(const std::array<std::string_view, N>& names, std::string_view text, bool ignoreCase) {
     for (size_t i = 0; i < N; ++i)
         if (ignoreCase ? EqualsIgnoreCase(names[i], text) : names[i] == text) return i;
     int64_t n = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || n < 0 ||
-        n >= static_cast<int64_t>(N))
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || n < 0 || n >= static_cast<int64_t>(N))
         return std::nullopt;
     return static_cast<size_t>(n);
 }
@@ -241,9 +239,9 @@ void WriteLayerRecord(JsonWriter& w, const Layer& layer, const LayerBlobPlaces& 
     w.Key("id").UInt(layer.Id);
     w.Key("name").String(layer.Name);
     w.Key("layer_type").String(NameOf(LayerTypeNames, static_cast<int32_t>(layer.Type)));
-    const char* dataKind = std::holds_alternative<VectorData>(layer.Data)  ? "Vector"
+    const char* dataKind = std::holds_alternative<VectorData>(layer.Data) ? "Vector"
                            : std::holds_alternative<TextData>(layer.Data) ? "Text"
-                                                                           : "Raster";
+                                                                          : "Raster";
     w.Key("data").String(dataKind);
     w.Key("width").UInt(layer.Width);
     w.Key("height").UInt(layer.Height);
@@ -380,9 +378,8 @@ LayerRecord ReadLayerRecord(const JsonValue& v, const JsonPath& path, const ISvg
         if (auto parsed = ParseName(ColorLabelNames, *text, false))
             layer.ColorLabel = static_cast<LayerColorLabel>(*parsed);
     }
-    ReadElements(layer, v, path, "effects", "layer effect", [&](const JsonValue& e, const JsonPath& p) {
-        layer.Effects.push_back(ReadEffect(e, p));
-    });
+    ReadElements(layer, v, path, "effects", "layer effect",
+                 [&](const JsonValue& e, const JsonPath& p) { layer.Effects.push_back(ReadEffect(e, p)); });
     if (const JsonValue* type = Given(v, "layer_type")) {
         if (auto parsed = ParseName(LayerTypeNames, *ReadString(*type, member("layer_type")), true))
             layer.Type = static_cast<LayerType>(*parsed);
@@ -425,9 +422,8 @@ LayerRecord ReadLayerRecord(const JsonValue& v, const JsonPath& path, const ISvg
     if (const JsonValue* bounds = Given(v, "mask_bounds")) {
         // Bounds need four values; a shorter array is no bounds.
         std::vector<int32_t> b;
-        ForEachItem(*bounds, member("mask_bounds"), [&](const JsonValue& item, const JsonPath& p) {
-            b.push_back(ReadInteger<int32_t>(item, p));
-        });
+        ForEachItem(*bounds, member("mask_bounds"),
+                    [&](const JsonValue& item, const JsonPath& p) { b.push_back(ReadInteger<int32_t>(item, p)); });
         if (b.size() >= 4) layer.MaskBounds = LayerMaskBounds{b[0], b[1], b[2], b[3]};
     }
     if (const JsonValue* color = Find(v, "mask_default_color"))

@@ -32,18 +32,20 @@ template <typename T>
 struct JsonRecord;
 
 template <typename T>
-concept Record = requires { JsonRecord<T>::KeepsDefaults; };
+concept Record = requires {
+    JsonRecord<T>::KeepsDefaults;
+};
 
 // Declares the contract of Type: its members as visit("key", r.Member);
 // statements in writing order.
-#define ZAMO_JSON_RECORD(Type, KeepsDefaultsValue, ...)            \
-    template <>                                                    \
-    struct JsonRecord<Type> {                                      \
-        static constexpr bool KeepsDefaults = KeepsDefaultsValue;  \
-        template <typename Self, typename Visit>                   \
-        static void Members(Self& r, Visit&& visit) {              \
-            __VA_ARGS__                                            \
-        }                                                          \
+#define ZAMO_JSON_RECORD(Type, KeepsDefaultsValue, ...)           \
+    template <>                                                   \
+    struct JsonRecord<Type> {                                     \
+        static constexpr bool KeepsDefaults = KeepsDefaultsValue; \
+        template <typename Self, typename Visit>                  \
+        static void Members(Self& r, Visit&& visit) {             \
+            __VA_ARGS__                                           \
+        }                                                         \
     };
 
 namespace detail {
@@ -271,9 +273,8 @@ void ReadValue(const JsonValue& v, const JsonPath& path, T& out) {
         if (!v.IsArray() || v.Items().size() != out.size())
             path.Fail(v, "Expected an array of " + std::to_string(out.size()) + " elements");
         size_t i = 0;
-        ForEachItem(v, path, [&](const JsonValue& item, const JsonPath& itemPath) {
-            ReadValue<F>(item, itemPath, out[i++]);
-        });
+        ForEachItem(v, path,
+                    [&](const JsonValue& item, const JsonPath& itemPath) { ReadValue<F>(item, itemPath, out[i++]); });
     } else if constexpr (detail::IsOptional<T>::value) {
         if (v.IsNull()) {
             out.reset();

@@ -14,12 +14,10 @@ namespace zamo::NativeJson {
 // billions of vertices.
 constexpr uint32_t MaxStoredVertexCount = 10000;
 
-ZAMO_JSON_RECORD(FlowchartLabel, false,
-                 visit("text", r.Text); visit("font_size", r.FontSize); visit("color", r.Color);
+ZAMO_JSON_RECORD(FlowchartLabel, false, visit("text", r.Text); visit("font_size", r.FontSize); visit("color", r.Color);
                  visit("alignment", r.Alignment); visit("position", r.Position);)
 
-ZAMO_JSON_RECORD(ConnectorEndpoint, false,
-                 visit("target_shape_id", r.TargetShapeId); visit("port", r.Port);)
+ZAMO_JSON_RECORD(ConnectorEndpoint, false, visit("target_shape_id", r.TargetShapeId); visit("port", r.Port);)
 
 namespace {
 
@@ -77,8 +75,8 @@ void CommonMembers(Self& s, Visit&& visit) {
 
 // "$type" values in the order of VectorShape's alternatives.
 constexpr std::array<std::string_view, std::variant_size_v<VectorShape>> KindTags = {
-    "Line",  "Rect",  "Circle",   "Arrow", "Star",   "Polygon",  "Rhombus",  "Cylinder",      "Heart",    "Bubble",
-    "Gear",  "Cross", "Crescent", "Bolt",  "Arrow4", "SvgShape", "FreePath", "FlowchartNode", "Connector"};
+    "Line", "Rect",  "Circle",   "Arrow", "Star",   "Polygon",  "Rhombus",  "Cylinder",      "Heart",    "Bubble",
+    "Gear", "Cross", "Crescent", "Bolt",  "Arrow4", "SvgShape", "FreePath", "FlowchartNode", "Connector"};
 
 uint32_t ClampVertexCount(uint32_t n) { return std::min(n, MaxStoredVertexCount); }
 

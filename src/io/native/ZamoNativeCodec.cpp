@@ -193,8 +193,7 @@ const JsonValue* Given(const JsonValue& record, std::string_view key) {
     return v != nullptr && !v->IsNull() ? v : nullptr;
 }
 
-std::optional<NativePreview> ReadPreview(const JsonValue& record, const JsonPath& path,
-                                         std::span<const uint8_t> data) {
+std::optional<NativePreview> ReadPreview(const JsonValue& record, const JsonPath& path, std::span<const uint8_t> data) {
     const JsonValue* v = Given(record, "preview");
     if (v == nullptr) return std::nullopt;
     if (!v->IsObject()) path.Fail(*v, "Expected an object for the preview");
@@ -227,7 +226,7 @@ std::vector<std::vector<uint8_t>> ReadPalette(const JsonValue& record, const Jso
 }
 
 std::optional<std::vector<std::pair<std::string, std::string>>> ReadVariables(const JsonValue& record,
-                                                                             const JsonPath& path) {
+                                                                              const JsonPath& path) {
     const JsonValue* v = Given(record, "variables");
     if (v == nullptr) return std::nullopt;
     const JsonPath p = path.Member("variables");
@@ -357,8 +356,8 @@ EncodedDocument Encode(const NativeDocumentResult& doc, const NativeCodecOptions
     std::deque<std::vector<uint8_t>> resized;
     auto fit = [&](const std::vector<uint8_t>& bytes, uint64_t size, uint8_t fill) -> std::span<const uint8_t> {
         if (bytes.size() == size) return bytes;
-        auto& copy = resized.emplace_back(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(std::min<uint64_t>(
-                                                                               size, bytes.size())));
+        auto& copy = resized.emplace_back(
+            bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(std::min<uint64_t>(size, bytes.size())));
         copy.resize(static_cast<size_t>(size), fill);
         return copy;
     };
@@ -367,9 +366,9 @@ EncodedDocument Encode(const NativeDocumentResult& doc, const NativeCodecOptions
         const Layer& layer = *doc.Layers[i];
         inputs.push_back({i, BlobKind::Pixels, fit(layer.Pixels, PixelBytes(layer), 0)});
         if (layer.Mask)
-            inputs.push_back({i, BlobKind::Mask,
-                              fit(*layer.Mask, MaskBytes(layer, doc.CanvasWidth, doc.CanvasHeight),
-                                  layer.MaskDefaultColor)});
+            inputs.push_back(
+                {i, BlobKind::Mask,
+                 fit(*layer.Mask, MaskBytes(layer, doc.CanvasWidth, doc.CanvasHeight), layer.MaskDefaultColor)});
         if (layer.Heightmap) inputs.push_back({i, BlobKind::Heightmap, fit(*layer.Heightmap, MapBytes(layer), 0)});
         if (layer.WetnessMap) inputs.push_back({i, BlobKind::WetnessMap, fit(*layer.WetnessMap, MapBytes(layer), 0)});
         if (layer.PlacedGraphicSource && !layer.PlacedGraphicSource->Data.empty())
@@ -445,8 +444,8 @@ NativeDocumentResult LoadNativeDocument(std::span<const uint8_t> file, const Nat
     if (!RangeFits(HeaderBytes, metaLength, file.size())) throw ZamoException("Truncated ZAMO metadata");
     const std::span<const uint8_t> data = file.subspan(HeaderBytes + metaLength);
 
-    const JsonDocument meta = JsonDocument::Parse(
-        std::string(reinterpret_cast<const char*>(file.data()) + HeaderBytes, metaLength));
+    const JsonDocument meta =
+        JsonDocument::Parse(std::string(reinterpret_cast<const char*>(file.data()) + HeaderBytes, metaLength));
     const JsonValue& root = meta.Root();
     const JsonPath path(meta.Source());
     if (!root.IsObject()) path.Fail(root, "Expected an object for the document");

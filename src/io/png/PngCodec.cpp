@@ -153,8 +153,7 @@ uint8_t ChooseFilter(const uint8_t* cur, const uint8_t* prev, size_t n, uint8_t*
         const Lanes x = Load8(cur + i);
         Store8(out + i, x - Predict(best, Load8(cur + i - Bpp), Load8(prev + i), Load8(prev + i - Bpp)));
     }
-    for (; i < n; ++i)
-        out[i] = static_cast<uint8_t>(cur[i] - Predict<int>(best, cur[i - Bpp], prev[i], prev[i - Bpp]));
+    for (; i < n; ++i) out[i] = static_cast<uint8_t>(cur[i] - Predict<int>(best, cur[i - Bpp], prev[i], prev[i - Bpp]));
     return best;
 }
 

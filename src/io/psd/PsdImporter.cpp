@@ -89,7 +89,8 @@ void ReducePlane(std::span<const uint8_t> stored, uint16_t storedDepth, uint64_t
     }
     for (uint64_t i = 0; i < n; ++i) {
         if (storedDepth == 16) {
-            out[i] = 2 * i + 2 <= stored.size() ? static_cast<uint8_t>((LoadU16BE(stored.data() + 2 * i) + 128) / 257) : 0;
+            out[i] =
+                2 * i + 2 <= stored.size() ? static_cast<uint8_t>((LoadU16BE(stored.data() + 2 * i) + 128) / 257) : 0;
         } else if (storedDepth == 32) {
             const float v = 4 * i + 4 <= stored.size() ? std::bit_cast<float>(LoadU32BE(stored.data() + 4 * i)) : 0.f;
             out[i] = Float8(v);
@@ -179,9 +180,9 @@ std::vector<uint8_t> DecodeChannel(uint16_t compression, std::span<const uint8_t
             const uint8_t* entry = data.data() + y * rowLengthWidth;
             const uint64_t length = rowLengthWidth == 4 ? LoadU32BE(entry) : LoadU16BE(entry);
             if (!RangeFits(offset, length, data.size())) break;
-            PsdReader::PackBitsDecompress(data.subspan(static_cast<size_t>(offset), static_cast<size_t>(length)),
-                                          std::span<uint8_t>(out).subspan(static_cast<size_t>(y * rowBytes),
-                                                                          static_cast<size_t>(rowBytes)));
+            PsdReader::PackBitsDecompress(
+                data.subspan(static_cast<size_t>(offset), static_cast<size_t>(length)),
+                std::span<uint8_t>(out).subspan(static_cast<size_t>(y * rowBytes), static_cast<size_t>(rowBytes)));
             offset += length;
         }
         return out;
@@ -297,15 +298,15 @@ uint64_t MaxDecodedBytes(uint16_t compression, uint64_t storedBytes) {
 
 BlendMode PsdKeyToBlendMode(std::string_view key) {
     static const std::map<std::string_view, BlendMode> Table = {
-        {"norm", BlendMode::Normal},      {"diss", BlendMode::Dissolve},     {"dark", BlendMode::Darken},
-        {"mul ", BlendMode::Multiply},    {"idiv", BlendMode::ColorBurn},    {"lbrn", BlendMode::LinearBurn},
-        {"dkCl", BlendMode::DarkerColor}, {"lite", BlendMode::Lighten},      {"scrn", BlendMode::Screen},
-        {"div ", BlendMode::ColorDodge},  {"lddg", BlendMode::LinearDodge},  {"lgCl", BlendMode::LighterColor},
-        {"over", BlendMode::Overlay},     {"sLit", BlendMode::SoftLight},    {"hLit", BlendMode::HardLight},
-        {"vLit", BlendMode::VividLight},  {"lLit", BlendMode::LinearLight},  {"pLit", BlendMode::PinLight},
-        {"hMix", BlendMode::HardMix},     {"diff", BlendMode::Difference},   {"smud", BlendMode::Exclusion},
-        {"fsub", BlendMode::Subtract},    {"fdiv", BlendMode::Divide},       {"hue ", BlendMode::Hue},
-        {"sat ", BlendMode::Saturation},  {"colr", BlendMode::Color},        {"lum ", BlendMode::Luminosity},
+        {"norm", BlendMode::Normal},      {"diss", BlendMode::Dissolve},    {"dark", BlendMode::Darken},
+        {"mul ", BlendMode::Multiply},    {"idiv", BlendMode::ColorBurn},   {"lbrn", BlendMode::LinearBurn},
+        {"dkCl", BlendMode::DarkerColor}, {"lite", BlendMode::Lighten},     {"scrn", BlendMode::Screen},
+        {"div ", BlendMode::ColorDodge},  {"lddg", BlendMode::LinearDodge}, {"lgCl", BlendMode::LighterColor},
+        {"over", BlendMode::Overlay},     {"sLit", BlendMode::SoftLight},   {"hLit", BlendMode::HardLight},
+        {"vLit", BlendMode::VividLight},  {"lLit", BlendMode::LinearLight}, {"pLit", BlendMode::PinLight},
+        {"hMix", BlendMode::HardMix},     {"diff", BlendMode::Difference},  {"smud", BlendMode::Exclusion},
+        {"fsub", BlendMode::Subtract},    {"fdiv", BlendMode::Divide},      {"hue ", BlendMode::Hue},
+        {"sat ", BlendMode::Saturation},  {"colr", BlendMode::Color},       {"lum ", BlendMode::Luminosity},
         {"pass", BlendMode::PassThrough},
     };
     const auto it = Table.find(key);
@@ -381,7 +382,8 @@ ParsedLayerData ReadChannelData(PsdReader& reader, const PsdLengthReader& length
     // to before making them.
     if (hasArea) {
         if (n > Layer::MaxPixelBytes / 4) {
-            parsed.Damage = "layer of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large";
+            parsed.Damage =
+                "layer of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large";
         } else {
             uint64_t budget = 0;
             const uint64_t rowBytes = RowBytes(static_cast<uint64_t>(width), storedDepth);
@@ -389,7 +391,8 @@ ParsedLayerData ReadChannelData(PsdReader& reader, const PsdLengthReader& length
             for (const ChannelInfo& c : record.Channels) {
                 uint16_t compression = 0;
                 if (c.Id >= -1 && c.Length >= 2 && TryLoadU16BE(reader.Data(), at, compression))
-                    budget = std::max<uint64_t>(budget, MaxDecodedBytes(compression, static_cast<uint64_t>(c.Length) - 2));
+                    budget =
+                        std::max<uint64_t>(budget, MaxDecodedBytes(compression, static_cast<uint64_t>(c.Length) - 2));
                 at += static_cast<uint64_t>(c.Length);
             }
             if (budget != 0 && rowBytes * static_cast<uint64_t>(height) > budget)
@@ -418,10 +421,9 @@ ParsedLayerData ReadChannelData(PsdReader& reader, const PsdLengthReader& length
             if (c.Id >= -1 && c.Id <= 3) {
                 if (planeBytes == 0) continue;
                 const uint16_t effective = compression <= 3 ? compression : 0;
-                const std::vector<uint8_t> decoded =
-                    DecodeChannel(effective, data, RowBytes(static_cast<uint64_t>(width), storedDepth),
-                                  static_cast<uint64_t>(height), rowLengthWidth, static_cast<uint64_t>(width),
-                                  bytesPerSample);
+                const std::vector<uint8_t> decoded = DecodeChannel(
+                    effective, data, RowBytes(static_cast<uint64_t>(width), storedDepth), static_cast<uint64_t>(height),
+                    rowLengthWidth, static_cast<uint64_t>(width), bytesPerSample);
                 std::vector<uint8_t>& target = c.Id == -1 ? alpha : planes[static_cast<size_t>(c.Id)];
                 ReducePlane(decoded, storedDepth, static_cast<uint64_t>(width), static_cast<uint64_t>(height), target);
                 if (c.Id == -1) hasAlpha = true;
@@ -446,8 +448,9 @@ ParsedLayerData ReadChannelData(PsdReader& reader, const PsdLengthReader& length
                 if (c.Id == -2) {
                     parsed.MaskPixels = std::move(samples);
                 } else if (m.HasReal) {
-                    parsed.RealUserMask = PsdRealUserMask{std::move(samples), m.RealTop, m.RealLeft, m.RealBottom,
-                                                          m.RealRight,        m.RealFlags, m.RealBackground};
+                    parsed.RealUserMask =
+                        PsdRealUserMask{std::move(samples), m.RealTop,   m.RealLeft,      m.RealBottom,
+                                        m.RealRight,        m.RealFlags, m.RealBackground};
                 }
             }
         } catch (const Exception& error) {
@@ -651,9 +654,9 @@ void MergedImageFallback(PsdReader& reader, const PsdLengthReader& lengths, cons
                 const uint8_t* entry = data.data() + (c * h.Height + y) * rowWidth;
                 const uint64_t length = rowWidth == 4 ? LoadU32BE(entry) : LoadU16BE(entry);
                 if (!RangeFits(offset, length, data.size())) break;
-                PsdReader::PackBitsDecompress(
-                    data.subspan(static_cast<size_t>(offset), static_cast<size_t>(length)),
-                    std::span<uint8_t>(plane).subspan(static_cast<size_t>(y * rowBytes), static_cast<size_t>(rowBytes)));
+                PsdReader::PackBitsDecompress(data.subspan(static_cast<size_t>(offset), static_cast<size_t>(length)),
+                                              std::span<uint8_t>(plane).subspan(static_cast<size_t>(y * rowBytes),
+                                                                                static_cast<size_t>(rowBytes)));
                 offset += length;
             }
             std::vector<uint8_t> out(static_cast<size_t>(n));
@@ -680,8 +683,10 @@ void MergedImageFallback(PsdReader& reader, const PsdLengthReader& lengths, cons
             if (h.Depth <= 8 && !RangeFits(from, rowBytes * h.Height, data.size()))
                 throw ArgumentOutOfRangeError("data", "The merged image's raw planes run past the end of the file.");
             std::vector<uint8_t> out(static_cast<size_t>(n));
-            ReducePlane(SubSpan(data, from, std::min<uint64_t>(rowBytes * h.Height, data.size() - std::min<uint64_t>(from, data.size()))),
-                        h.Depth, h.Width, h.Height, out);
+            ReducePlane(
+                SubSpan(data, from,
+                        std::min<uint64_t>(rowBytes * h.Height, data.size() - std::min<uint64_t>(from, data.size()))),
+                h.Depth, h.Width, h.Height, out);
             reduced.push_back(std::move(out));
         }
     }
@@ -797,7 +802,8 @@ PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes) {
     }
     const uint64_t sectionStart = reader.Position();
     if (!RangeFits(sectionStart, static_cast<uint64_t>(sectionLength), bytes.size()))
-        throw ArgumentOutOfRangeError("length", "The layer and mask information section runs past the end of the file.");
+        throw ArgumentOutOfRangeError("length",
+                                      "The layer and mask information section runs past the end of the file.");
     const uint64_t sectionEnd = sectionStart + static_cast<uint64_t>(sectionLength);
     const int64_t layerInfoLength = ReadLength(reader, lengths.SectionLengthWidth(), "layer info");
     const uint64_t layerInfoStart = reader.Position();

@@ -22,13 +22,13 @@ constexpr uint64_t MaxBandBytes = uint64_t{64} << 20;
 // compression that can describe a flat strip of any size in a few bytes.
 uint64_t BestRatio(uint16_t compression) {
     switch (compression) {
-    case COMPRESSION_NONE: return 1;
-    case COMPRESSION_PACKBITS: return 64;  // two bytes repeat one 128 times
-    case COMPRESSION_LZW: return 2731;     // a 12-bit code stands for at most 4,096 bytes
-    case COMPRESSION_ADOBE_DEFLATE:
-    case COMPRESSION_DEFLATE: return 1032;  // one 258-byte match per two bits
-    case COMPRESSION_JPEG: return 512;      // at least one bit per 8 x 8 block of a component
-    default: return 0;
+        case COMPRESSION_NONE: return 1;
+        case COMPRESSION_PACKBITS: return 64;  // two bytes repeat one 128 times
+        case COMPRESSION_LZW: return 2731;     // a 12-bit code stands for at most 4,096 bytes
+        case COMPRESSION_ADOBE_DEFLATE:
+        case COMPRESSION_DEFLATE: return 1032;  // one 258-byte match per two bits
+        case COMPRESSION_JPEG: return 512;      // at least one bit per 8 x 8 block of a component
+        default: return 0;
     }
 }
 
@@ -60,18 +60,17 @@ void CheckStorageHoldsImage(TIFF* tiff, uint32_t height, size_t fileBytes) {
         }
         const uint64_t stored = TIFFGetStrileByteCount(tiff, static_cast<uint32_t>(i));
         if (stored < (needed + ratio - 1) / ratio)
-            throw ZamoException("TIFF decode failed: " + kind + std::to_string(i) + " holds " +
-                                std::to_string(stored) + " bytes, too few for the " + std::to_string(needed) +
-                                " it declares");
+            throw ZamoException("TIFF decode failed: " + kind + std::to_string(i) + " holds " + std::to_string(stored) +
+                                " bytes, too few for the " + std::to_string(needed) + " it declares");
     }
 }
 
 uint16_t CompressionOf(const ImageSaveOptions* options) {
     switch (options && options->TiffCompression ? *options->TiffCompression : 1) {
-    case 0: return COMPRESSION_NONE;
-    case 2: return COMPRESSION_ADOBE_DEFLATE;
-    case 3: return COMPRESSION_PACKBITS;
-    default: return COMPRESSION_LZW;
+        case 0: return COMPRESSION_NONE;
+        case 2: return COMPRESSION_ADOBE_DEFLATE;
+        case 3: return COMPRESSION_PACKBITS;
+        default: return COMPRESSION_LZW;
     }
 }
 
@@ -290,8 +289,7 @@ std::vector<uint8_t> Encode(std::span<const uint8_t> rgba, int32_t width, int32_
         } else {
             for (size_t p = 0; p < pixels; ++p) std::memcpy(strip.data() + p * 3, in + p * 4, 3);
         }
-        if (TIFFWriteEncodedStrip(tiff, index, strip.data(), static_cast<tmsize_t>(pixels * samples)) < 0)
-            file.Fail();
+        if (TIFFWriteEncodedStrip(tiff, index, strip.data(), static_cast<tmsize_t>(pixels * samples)) < 0) file.Fail();
     }
     return file.Finish();
 }

@@ -19,9 +19,8 @@ constexpr uint64_t MaxExpansion = 4096;
 
 tmsize_t MaxSingleAllocation(uint64_t fileBytes) {
     constexpr auto limit = static_cast<uint64_t>(std::numeric_limits<tmsize_t>::max());
-    const uint64_t justified = fileBytes > (limit - AllocationFloor) / MaxExpansion
-                                   ? limit
-                                   : AllocationFloor + fileBytes * MaxExpansion;
+    const uint64_t justified =
+        fileBytes > (limit - AllocationFloor) / MaxExpansion ? limit : AllocationFloor + fileBytes * MaxExpansion;
     return static_cast<tmsize_t>(justified);
 }
 
@@ -54,9 +53,9 @@ void TiffMemoryFile::Open(const char* mode) {
     // No single buffer libtiff sizes from the file's fields may exceed what
     // the file's bytes can decode to.
     if (!writing_) TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), MaxSingleAllocation(read_.size()));
-    tiff_ = TIFFClientOpenExt("image", mode, this, &TiffMemoryFile::Read, &TiffMemoryFile::Write,
-                              &TiffMemoryFile::Seek, &TiffMemoryFile::Close, &TiffMemoryFile::Size,
-                              &TiffMemoryFile::Map, &TiffMemoryFile::Unmap, options.get());
+    tiff_ = TIFFClientOpenExt("image", mode, this, &TiffMemoryFile::Read, &TiffMemoryFile::Write, &TiffMemoryFile::Seek,
+                              &TiffMemoryFile::Close, &TiffMemoryFile::Size, &TiffMemoryFile::Map,
+                              &TiffMemoryFile::Unmap, options.get());
     if (!tiff_) Fail("the data is not a TIFF file");
 }
 

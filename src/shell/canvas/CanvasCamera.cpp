@@ -124,8 +124,7 @@ void CanvasCamera::SetFlickPanningEnabled(bool on) {
 std::optional<PointF> CanvasCamera::ToCanvas(double screenX, double screenY) const {
     double s = LogicalScale();
     if (!document_ || !(s > 0)) return std::nullopt;
-    PointD p = ViewportToDocument(screenX, screenY, panX_, panY_, s, viewRotationDeg_, viewportWidth_,
-                                  viewportHeight_);
+    PointD p = ViewportToDocument(screenX, screenY, panX_, panY_, s, viewRotationDeg_, viewportWidth_, viewportHeight_);
     auto x = static_cast<float>(FlipDocumentX(p.X));
     auto y = static_cast<float>(FlipDocumentY(p.Y));
     if (!(x >= 0 && x < document_->Width && y >= 0 && y < document_->Height)) return std::nullopt;
@@ -136,8 +135,7 @@ PointF CanvasCamera::ToCanvasUnclamped(double screenX, double screenY) const {
     PointF screen{static_cast<float>(screenX), static_cast<float>(screenY)};
     double s = LogicalScale();
     if (!document_ || !PositiveFinite(s)) return screen;
-    PointD p = ViewportToDocument(screenX, screenY, panX_, panY_, s, viewRotationDeg_, viewportWidth_,
-                                  viewportHeight_);
+    PointD p = ViewportToDocument(screenX, screenY, panX_, panY_, s, viewRotationDeg_, viewportWidth_, viewportHeight_);
     auto x = static_cast<float>(FlipDocumentX(p.X));
     auto y = static_cast<float>(FlipDocumentY(p.Y));
     if (!std::isfinite(x) || !std::isfinite(y)) return screen;
@@ -152,8 +150,7 @@ PointF CanvasCamera::GetClampedCanvasPoint(double screenX, double screenY, float
     PointF fallback{safe(fallbackX, maxX), safe(fallbackY, maxY)};
     double s = LogicalScale();
     if (!PositiveFinite(s)) return fallback;
-    PointD p = ViewportToDocument(screenX, screenY, panX_, panY_, s, viewRotationDeg_, viewportWidth_,
-                                  viewportHeight_);
+    PointD p = ViewportToDocument(screenX, screenY, panX_, panY_, s, viewRotationDeg_, viewportWidth_, viewportHeight_);
     auto x = static_cast<float>(FlipDocumentX(p.X));
     auto y = static_cast<float>(FlipDocumentY(p.Y));
     if (!std::isfinite(x) || !std::isfinite(y)) return fallback;
@@ -210,8 +207,8 @@ void CanvasCamera::SetPhysicalZoomAt(PointD viewPoint, double newZoom, CanvasCam
     }
     double oldScale = fitScale_ * zoom_;
     double newScale = fitScale_ * z;
-    PointD d = ViewportToDocument(viewPoint.X, viewPoint.Y, panX_, panY_, oldScale, viewRotationDeg_,
-                                  viewportWidth_, viewportHeight_);
+    PointD d = ViewportToDocument(viewPoint.X, viewPoint.Y, panX_, panY_, oldScale, viewRotationDeg_, viewportWidth_,
+                                  viewportHeight_);
     double ax = d.X * oldScale + panX_;
     double ay = d.Y * oldScale + panY_;
     autoFit_ = false;
@@ -261,8 +258,8 @@ void CanvasCamera::ZoomToBounds(const CanvasRect& documentBounds, double renderS
     autoFit_ = false;
     double w = viewportWidth_, h = viewportHeight_;
     if (w <= 0 || h <= 0 || documentBounds.Width <= 0 || documentBounds.Height <= 0) return;
-    double z = std::max(1e-4, renderScaling) *
-               std::min(0.85 * w / documentBounds.Width, 0.85 * h / documentBounds.Height);
+    double z =
+        std::max(1e-4, renderScaling) * std::min(0.85 * w / documentBounds.Width, 0.85 * h / documentBounds.Height);
     StoreZoomQuietly(ClampZoom(z));
     SetZoomMode(CanvasCameraMode::Manual);
     double s = LogicalScale();

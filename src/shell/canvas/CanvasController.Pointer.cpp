@@ -120,9 +120,7 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
         case ToolKind::Pen:
         case ToolKind::Brush:
         case ToolKind::Eraser:
-        case ToolKind::Spray:
-            BeginPaintStroke(e, {point->X, point->Y}, pressure);
-            return true;
+        case ToolKind::Spray: BeginPaintStroke(e, {point->X, point->Y}, pressure); return true;
         case ToolKind::FloodFill:
             if (engine_->CanEditActiveRaster()) {
                 engine_->FloodFill(ClampedCanvasCoordinate(point->X, engine_->CanvasWidth()),
@@ -131,8 +129,7 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
             }
             isDrawing_ = false;
             break;
-        case ToolKind::Gradient:
-            break;
+        case ToolKind::Gradient: break;
         case ToolKind::RedEyeRemoval:
             if (engine_->BeginRedEyeStroke()) {
                 EngineService::StrokeSample first{point->X, point->Y, pressure};

@@ -24,10 +24,8 @@ bool IsModifierKey(CanvasKey key) {
         case CanvasKey::LeftAlt:
         case CanvasKey::RightAlt:
         case CanvasKey::LeftMeta:
-        case CanvasKey::RightMeta:
-            return true;
-        default:
-            return false;
+        case CanvasKey::RightMeta: return true;
+        default: return false;
     }
 }
 
@@ -89,9 +87,9 @@ void CanvasController::SyncCameraDocument() {
         return;
     }
     const Document& doc = engine_->Engine().GetDocument();
-    camera_.SetDocument(CanvasDocumentSize{static_cast<double>(engine_->CanvasWidth()),
-                                           static_cast<double>(engine_->CanvasHeight())},
-                        CanvasOverlayGeometry::TryComputeArtboardUnion(doc.Artboards));
+    camera_.SetDocument(
+        CanvasDocumentSize{static_cast<double>(engine_->CanvasWidth()), static_cast<double>(engine_->CanvasHeight())},
+        CanvasOverlayGeometry::TryComputeArtboardUnion(doc.Artboards));
 }
 
 std::pair<int64_t, int32_t> CanvasController::DocumentShape() const {
@@ -288,16 +286,11 @@ bool CanvasController::OnKeyDown(const KeyInput& e) {
         case CanvasKey::Y:
             if (workspace_) workspace_->Redo();
             return true;
-        case CanvasKey::D0:
-            return cameraStep(&CanvasCamera::FitToScreen);
-        case CanvasKey::D1:
-            return cameraStep(&CanvasCamera::ShowActualPixels);
-        case CanvasKey::Plus:
-            return cameraStep(&CanvasCamera::ZoomIn);
-        case CanvasKey::Minus:
-            return cameraStep(&CanvasCamera::ZoomOut);
-        default:
-            return false;
+        case CanvasKey::D0: return cameraStep(&CanvasCamera::FitToScreen);
+        case CanvasKey::D1: return cameraStep(&CanvasCamera::ShowActualPixels);
+        case CanvasKey::Plus: return cameraStep(&CanvasCamera::ZoomIn);
+        case CanvasKey::Minus: return cameraStep(&CanvasCamera::ZoomOut);
+        default: return false;
     }
 }
 

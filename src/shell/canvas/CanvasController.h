@@ -14,8 +14,8 @@
 #include "shell/canvas/CanvasCamera.h"
 #include "shell/canvas/CanvasInput.h"
 #include "shell/canvas/HoldKeyTools.h"
-#include "shell/canvas/PendingStrokeSample.h"
 #include "shell/canvas/PenPressure.h"
+#include "shell/canvas/PendingStrokeSample.h"
 
 namespace zamo {
 

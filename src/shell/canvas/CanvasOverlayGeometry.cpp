@@ -40,8 +40,8 @@ PointD ArtboardLabelOrigin(const CanvasRect& frame, double textHeight) {
     return {frame.X + 2, ly};
 }
 
-std::string DebugBadgeText(std::optional<PreviewBackendKind> backend, double zoom, CanvasCameraMode mode,
-                           double panX, double panY, float pressure) {
+std::string DebugBadgeText(std::optional<PreviewBackendKind> backend, double zoom, CanvasCameraMode mode, double panX,
+                           double panY, float pressure) {
     std::string backendName = !backend ? "none" : (*backend == PreviewBackendKind::SkiaGpu ? "SkiaGpu" : "Cpu");
     const char* modeName = mode == CanvasCameraMode::Fit            ? "Fit"
                            : mode == CanvasCameraMode::ActualPixels ? "ActualPixels"

@@ -29,8 +29,8 @@ PointD ArtboardLabelOrigin(const CanvasRect& frame, double textHeight);
 
 // "backend=Cpu zoom=1.5 mode=Manual pan=(12.3,-40) pressure=1"; backend is
 // none without an engine.
-std::string DebugBadgeText(std::optional<PreviewBackendKind> backend, double zoom, CanvasCameraMode mode,
-                           double panX, double panY, float pressure);
+std::string DebugBadgeText(std::optional<PreviewBackendKind> backend, double zoom, CanvasCameraMode mode, double panX,
+                           double panY, float pressure);
 
 }  // namespace CanvasOverlayGeometry
 

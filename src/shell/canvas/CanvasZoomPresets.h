@@ -7,7 +7,8 @@ namespace zamo {
 // The zoom ratios the zoom commands and the wheel step through.
 namespace CanvasZoomPresets {
 
-inline constexpr std::array<double, 16> Ratios{0.125, 0.25, 1.0 / 3.0, 0.5, 2.0 / 3.0, 1, 1.5, 2, 3, 4, 6, 8, 12, 16, 24, 32};
+inline constexpr std::array<double, 16> Ratios{0.125, 0.25, 1.0 / 3.0, 0.5, 2.0 / 3.0, 1,  1.5, 2,
+                                               3,     4,    6,         8,   12,        16, 24,  32};
 // A zoom this close to a preset counts as that preset.
 inline constexpr double StepTolerance = 0.0001;
 

@@ -4,8 +4,8 @@
 
 namespace zamo::CheckerBaker {
 
-void BakeRow(std::span<const uint8_t> sourceRow, std::span<uint8_t> destinationRow, int32_t rowY,
-             int32_t columnX0, int32_t cellSize, const CheckerColors& colors) {
+void BakeRow(std::span<const uint8_t> sourceRow, std::span<uint8_t> destinationRow, int32_t rowY, int32_t columnX0,
+             int32_t cellSize, const CheckerColors& colors) {
     if (destinationRow.size() < sourceRow.size())
         throw ArgumentError("Destination row is smaller than the source row.", "destinationRow");
     if (sourceRow.size() % 4 != 0)

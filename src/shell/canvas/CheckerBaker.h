@@ -19,8 +19,8 @@ inline constexpr int32_t DefaultCellSize = 12;
 
 // rowY and columnX0 place the row on the board; the cell at (0, 0) has
 // colour B. Bytes of destinationRow beyond the source length stay untouched.
-void BakeRow(std::span<const uint8_t> sourceRow, std::span<uint8_t> destinationRow, int32_t rowY,
-             int32_t columnX0, int32_t cellSize, const CheckerColors& colors);
+void BakeRow(std::span<const uint8_t> sourceRow, std::span<uint8_t> destinationRow, int32_t rowY, int32_t columnX0,
+             int32_t cellSize, const CheckerColors& colors);
 
 }  // namespace CheckerBaker
 

@@ -88,8 +88,7 @@ TemporaryTool ResolveTemporaryTool(ToolKind tool, KeyModifiers modifiers, bool q
     for (const auto& binding : Active()) {
         if (!HasAny(modifiers, binding.Modifier)) continue;
         switch (binding.Tool) {
-            case TemporaryTool::None:
-                return TemporaryTool::None;
+            case TemporaryTool::None: return TemporaryTool::None;
             case TemporaryTool::Eyedropper:
                 if (ToolKinds::IsDrawTool(tool)) return TemporaryTool::Eyedropper;
                 break;
@@ -120,10 +119,8 @@ bool SupportsTemporaryMove(ToolKind tool) {
         case ToolKind::SmartSelect:
         case ToolKind::VisionSelect:
         case ToolKind::EllipseSelect:
-        case ToolKind::MagneticLasso:
-            return true;
-        default:
-            return false;
+        case ToolKind::MagneticLasso: return true;
+        default: return false;
     }
 }
 

@@ -166,10 +166,9 @@ StrokeRealtimePolicy::BenchmarkResult StrokeRealtimePolicy::AnalyzeBenchmark(con
     std::string tier = pixels >= 6'000'000   ? "High Performance Workstation"
                        : pixels >= 3'000'000 ? "Standard Desktop"
                                              : "Power-Constrained / Mobile";
-    std::string summary = tier + ": baseline " + FormatFixed(t1080, 1) +
-                          "ms at 1080p. Switching to line preview when exceeding " +
-                          FormatFixed(static_cast<double>(pixels) / 1'000'000.0, 1) + " MP or " +
-                          std::to_string(layers) + " layers.";
+    std::string summary =
+        tier + ": baseline " + FormatFixed(t1080, 1) + "ms at 1080p. Switching to line preview when exceeding " +
+        FormatFixed(static_cast<double>(pixels) / 1'000'000.0, 1) + " MP or " + std::to_string(layers) + " layers.";
     return {t1080, pixels, layers, tier, summary};
 }
 

@@ -16,7 +16,8 @@ void DockBase::Add(const Dockable::Ptr& item) {
 }
 
 bool DockBase::Remove(const Dockable* item) {
-    auto it = std::find_if(visible_.begin(), visible_.end(), [item](const Dockable::Ptr& d) { return d.get() == item; });
+    auto it =
+        std::find_if(visible_.begin(), visible_.end(), [item](const Dockable::Ptr& d) { return d.get() == item; });
     if (it == visible_.end()) return false;
     if ((*it)->Owner == this) (*it)->Owner = nullptr;
     visible_.erase(it);

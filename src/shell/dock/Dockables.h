@@ -32,9 +32,7 @@ public:
     double Proportion() const { return proportion_; }
     void SetProportion(double value) { Set(proportion_, value, "Proportion"); }
     double CollapsedProportion() const { return collapsedProportion_; }
-    void SetCollapsedProportion(double value) {
-        Set(collapsedProportion_, value, "CollapsedProportion");
-    }
+    void SetCollapsedProportion(double value) { Set(collapsedProportion_, value, "CollapsedProportion"); }
     double MinWidth() const { return minWidth_; }
     void SetMinWidth(double value) { Set(minWidth_, value, "MinWidth"); }
     double MaxWidth() const { return maxWidth_; }
@@ -47,7 +45,8 @@ public:
 protected:
     template <typename T>
     void Set(T& field, const T& value, std::string_view name) {
-        SetProperty(field, value, name, [](const T&) {}, [] {});
+        SetProperty(
+            field, value, name, [](const T&) {}, [] {});
     }
 
 private:
@@ -91,17 +90,11 @@ public:
     void ClearDockables();
 
     const Dockable::Ptr& ActiveDockable() const { return active_; }
-    void SetActiveDockable(const Dockable::Ptr& value) {
-        Set(active_, value, "ActiveDockable");
-    }
+    void SetActiveDockable(const Dockable::Ptr& value) { Set(active_, value, "ActiveDockable"); }
     const Dockable::Ptr& DefaultDockable() const { return default_; }
-    void SetDefaultDockable(const Dockable::Ptr& value) {
-        Set(default_, value, "DefaultDockable");
-    }
+    void SetDefaultDockable(const Dockable::Ptr& value) { Set(default_, value, "DefaultDockable"); }
     const Dockable::Ptr& FocusedDockable() const { return focused_; }
-    void SetFocusedDockable(const Dockable::Ptr& value) {
-        Set(focused_, value, "FocusedDockable");
-    }
+    void SetFocusedDockable(const Dockable::Ptr& value) { Set(focused_, value, "FocusedDockable"); }
 
 private:
     std::vector<Dockable::Ptr> visible_;
@@ -114,7 +107,8 @@ private:
 // proportions, with splitters between them.
 class ProportionalDock final : public DockBase {
 public:
-    ProportionalDock(std::string id, DockOrientation orientation) : DockBase(std::move(id), ""), Orientation(orientation) {}
+    ProportionalDock(std::string id, DockOrientation orientation)
+        : DockBase(std::move(id), ""), Orientation(orientation) {}
     const DockOrientation Orientation;
 };
 

@@ -34,8 +34,9 @@ public:
     virtual ~IFloatingPanelHost() = default;
     // A shown window with the panel of that id (or the layer style panel for
     // "LayerStyle").
-    virtual std::shared_ptr<IFloatingPanelWindow> OpenFloatingPanel(const std::string& panelId, const std::string& title,
-                                                                     const FloatingPanelOptions& options) = 0;
+    virtual std::shared_ptr<IFloatingPanelWindow> OpenFloatingPanel(const std::string& panelId,
+                                                                    const std::string& title,
+                                                                    const FloatingPanelOptions& options) = 0;
 };
 
 }  // namespace zamo

@@ -48,7 +48,8 @@ std::shared_ptr<RootDock> ZamoDockFactory::CreateLayout() {
         pane->SetProportion(proportion);
         return pane;
     };
-    auto makeColumn = [](const char* id, const std::shared_ptr<ToolDock>& top, const std::shared_ptr<ToolDock>& bottom) {
+    auto makeColumn = [](const char* id, const std::shared_ptr<ToolDock>& top,
+                         const std::shared_ptr<ToolDock>& bottom) {
         auto column = std::make_shared<ProportionalDock>(id, DockOrientation::Vertical);
         column->IsCollapsable = false;
         column->SetProportion(0.2);
@@ -180,7 +181,8 @@ void ZamoDockFactory::CapturePanelWidthsFromLayout() {
 }
 
 double ZamoDockFactory::SetPanelWidth(double width) {
-    const double applied = std::isfinite(width) ? std::clamp(width, MinColumnWidth, MaxColumnWidth) : DefaultColumnWidth;
+    const double applied =
+        std::isfinite(width) ? std::clamp(width, MinColumnWidth, MaxColumnWidth) : DefaultColumnWidth;
     layoutSettings_.PanelWidth = applied;
     layoutSettings_.LeftPanelWidth = applied;
     layoutSettings_.RightPanelWidth = applied;
@@ -394,7 +396,8 @@ void ZamoDockFactory::RemoveDocument(const std::shared_ptr<DocumentDockable>& do
             if (dynamic_cast<DocumentDockable*>(d.get())) last = d;
         documentDock_->SetActiveDockable(last);
     }
-    if (documentDock_->FocusedDockable() == document) documentDock_->SetFocusedDockable(documentDock_->ActiveDockable());
+    if (documentDock_->FocusedDockable() == document)
+        documentDock_->SetFocusedDockable(documentDock_->ActiveDockable());
     if (documentDock_->DefaultDockable() == document) documentDock_->SetDefaultDockable(nullptr);
     if (rootDock_) {
         if (rootDock_->FocusedDockable() == document) rootDock_->SetFocusedDockable(documentDock_->ActiveDockable());

@@ -50,9 +50,9 @@ class ZamoDockFactory {
 public:
     // The panels in registration order (also the order of BuildPanelZoneMap).
     static constexpr std::array<std::string_view, 17> PanelIds = {
-        "Brushes",   "Filters",   "ToolSettings", "Properties", "Color",      "Layers",       "History",
-        "Histogram", "Paths",     "Slices",       "Resources",  "Navigator",  "AiChat",       "LayerStyle",
-        "SvgObjects", "SvgInspector", "SvgSource"};
+        "Brushes", "Filters",    "ToolSettings", "Properties",   "Color",     "Layers",
+        "History", "Histogram",  "Paths",        "Slices",       "Resources", "Navigator",
+        "AiChat",  "LayerStyle", "SvgObjects",   "SvgInspector", "SvgSource"};
     static constexpr double MinColumnWidth = 140;
     static constexpr double MaxColumnWidth = 900;
     static constexpr double DefaultColumnWidth = 280;

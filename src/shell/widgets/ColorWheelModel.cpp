@@ -34,7 +34,8 @@ HslValue HslOf(const WheelColor& color) {
     return {hsl[0] * 360.0, hsl[1], hsl[2]};
 }
 
-std::optional<WheelColor> ColorWheelGeometry::ColorAt(double x, double y, const WheelColor& base, double squareHue) const {
+std::optional<WheelColor> ColorWheelGeometry::ColorAt(double x, double y, const WheelColor& base,
+                                                      double squareHue) const {
     if (!IsUsable()) return std::nullopt;
     const HslValue hsl = HslOf(base);
     if (x >= SquareLeft && x <= SquareLeft + Square && y >= SquareTop && y <= SquareTop + Square) {

@@ -71,7 +71,8 @@ std::string Rewrite(std::string_view svg, std::string_view source, std::string_v
     std::string text = ReplaceIgnoreCase(svg, "<?xml version=\"1.0\" encoding=\"utf-8\"?>", "");
     if (ContainsIgnoreCase(source, "/Assets/Tooltips/")) {
         text = ReplaceIgnoreCase(text, "#4A9EFF", tintHex);
-        if (EndsWithIgnoreCase(source, "/AiObjectRemoval.svg")) text = ReplaceIgnoreCase(text, "rgb(255, 255, 255)", tintHex);
+        if (EndsWithIgnoreCase(source, "/AiObjectRemoval.svg"))
+            text = ReplaceIgnoreCase(text, "rgb(255, 255, 255)", tintHex);
     }
     static const std::regex root("<svg\\b[^>]*>");
     std::smatch match;

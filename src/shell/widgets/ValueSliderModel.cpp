@@ -55,8 +55,10 @@ double ValueSliderModel::Snap(double value) const {
     double floor = 0;
     if (IsLogarithmicActive() && TryResolveLogFloor(floor)) {
         if (value <= floor) return Minimum;
-        if (Step >= 1) value = std::nearbyint(value);
-        else if (Step > 0) value = Step * std::nearbyint(value / Step);
+        if (Step >= 1)
+            value = std::nearbyint(value);
+        else if (Step > 0)
+            value = Step * std::nearbyint(value / Step);
         return Clamp(value);
     }
     if (Step > 0) value = Minimum + Step * std::nearbyint((value - Minimum) / Step);
@@ -109,8 +111,10 @@ std::string FormatNumberPattern(double value, std::string_view pattern) {
     int zeros = 0;
     int hashes = 0;
     for (char c : pattern.substr(point + 1)) {
-        if (c == '0') ++zeros;
-        else if (c == '#') ++hashes;
+        if (c == '0')
+            ++zeros;
+        else if (c == '#')
+            ++hashes;
     }
     if (hashes == 0) return FormatFixed(value, zeros);
     std::string text = FormatTrimmed(value, zeros + hashes);

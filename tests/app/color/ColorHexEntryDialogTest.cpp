@@ -20,13 +20,13 @@ TEST(ColorHexEntryParse, AcceptsThreeSixOrEightDigitsOnly) {
         std::optional<uint32_t> Color;
     };
     const Case cases[] = {
-        {"f84", 0xFFFF8844u},       {"99580D", 0xFF99580Du},    {"  #FF8040  ", 0xFFFF8040u},
-        {"##FF8040", 0xFFFF8040u},  {"80FF8040", 0x80FF8040u},  {"abcdef", 0xFFABCDEFu},
-        {"", std::nullopt},         {"FF80", std::nullopt},     {"FF804", std::nullopt},
-        {"FF80401", std::nullopt},  {"0xFF8040", std::nullopt}, {"FF 8040", std::nullopt},
-        {"GG8040", std::nullopt},   {"#", std::nullopt},        {"FF8040FF00", std::nullopt},
+        {"f84", 0xFFFF8844u},      {"99580D", 0xFF99580Du},   {"  #FF8040  ", 0xFFFF8040u}, {"##FF8040", 0xFFFF8040u},
+        {"80FF8040", 0x80FF8040u}, {"abcdef", 0xFFABCDEFu},   {"", std::nullopt},           {"FF80", std::nullopt},
+        {"FF804", std::nullopt},   {"FF80401", std::nullopt}, {"0xFF8040", std::nullopt},   {"FF 8040", std::nullopt},
+        {"GG8040", std::nullopt},  {"#", std::nullopt},       {"FF8040FF00", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(ColorHexEntryDialogView::TryParseHex(c.Text), c.Color) << '"' << c.Text << '"';
+    for (const Case& c : cases)
+        EXPECT_EQ(ColorHexEntryDialogView::TryParseHex(c.Text), c.Color) << '"' << c.Text << '"';
 }
 
 class ColorHexEntryDialogTest : public test::ToolsViewModelTest {

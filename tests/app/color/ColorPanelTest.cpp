@@ -30,10 +30,10 @@ TEST(ColorPanelHueBar, APressPicksAHueOnlyOnABarWithWidth) {
         std::optional<double> Hue;
     };
     const double nan = std::nan("");
-    for (const Case& c : {Case{0, 200, 0.0}, Case{100, 200, 180.0}, Case{200, 200, 360.0}, Case{-5, 200, 0.0},
-                          Case{500, 200, 360.0}, Case{10, 0, std::nullopt}, Case{10, -3, std::nullopt},
-                          Case{10, nan, std::nullopt}, Case{nan, 200, 0.0},
-                          Case{10, std::numeric_limits<double>::infinity(), std::nullopt}})
+    for (const Case& c :
+         {Case{0, 200, 0.0}, Case{100, 200, 180.0}, Case{200, 200, 360.0}, Case{-5, 200, 0.0}, Case{500, 200, 360.0},
+          Case{10, 0, std::nullopt}, Case{10, -3, std::nullopt}, Case{10, nan, std::nullopt}, Case{nan, 200, 0.0},
+          Case{10, std::numeric_limits<double>::infinity(), std::nullopt}})
         EXPECT_EQ(ColorPanel::HueAt(c.X, c.Width), c.Hue) << c.X << " on " << c.Width;
 }
 

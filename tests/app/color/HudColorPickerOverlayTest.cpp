@@ -16,9 +16,9 @@ TEST(HudColorPickerPlacement, TheCardStaysOnTheCanvas) {
     struct Case {
         double PointerX, PointerY, Width, Height, X, Y;
     };
-    for (const Case& c : {Case{300, 200, 1000, 800, 198, 98}, Case{50, 40, 1000, 800, 10, 10},
-                          Case{999, 799, 1000, 800, 776, 550}, Case{200, 300, 233, 800, 10, 198},
-                          Case{100, 100, 0, 0, 10, 10}}) {
+    for (const Case& c :
+         {Case{300, 200, 1000, 800, 198, 98}, Case{50, 40, 1000, 800, 10, 10}, Case{999, 799, 1000, 800, 776, 550},
+          Case{200, 300, 233, 800, 10, 198}, Case{100, 100, 0, 0, 10, 10}}) {
         const auto [x, y] = MainViewModel::ClampHudColorPicker(c.PointerX - 102, c.PointerY - 102, c.Width, c.Height);
         EXPECT_EQ(x, c.X) << c.PointerX << "," << c.PointerY << " on " << c.Width;
         EXPECT_EQ(y, c.Y) << c.PointerX << "," << c.PointerY << " on " << c.Height;

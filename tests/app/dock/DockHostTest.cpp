@@ -34,9 +34,11 @@ protected:
         factory.CreateLayout();
         if (moveBrushes) factory.ApplyPanelZone("Brushes", "Left1Top");
         auto host = std::make_unique<DockHost>(factory);
-        QObject::connect(host.get(), &DockHost::panelDragFinished, [&factory](const QString& panel, const QString& zone, bool commit) {
-            if (commit && !zone.isEmpty()) factory.ApplyPanelZone(panel.toStdString(), zone.toStdString());
-        });
+        QObject::connect(host.get(), &DockHost::panelDragFinished,
+                         [&factory](const QString& panel, const QString& zone, bool commit) {
+                             if (commit && !zone.isEmpty())
+                                 factory.ApplyPanelZone(panel.toStdString(), zone.toStdString());
+                         });
         QObject::connect(host.get(), &DockHost::panelCloseRequested,
                          [&factory](const QString& panel) { factory.ApplyPanelZone(panel.toStdString(), "Hidden"); });
         host->resize(1000, 700);
@@ -97,14 +99,17 @@ TEST_F(DockHostTest, DraggedLayoutSurvivesARestartExactly) {
         QTabWidget* rightBottom = host->paneWidget(factory.RightBottomPane().get());
         QTabBar* bar = rightBottom->tabBar();
         const QPoint start = bar->tabRect(TabIndex(rightBottom, "History")).center();
-        const QPoint target = bar->mapFrom(host.get(), host->columnSplitter(true)->geometry().center() + QPoint(0, 200));
+        const QPoint target =
+            bar->mapFrom(host.get(), host->columnSplitter(true)->geometry().center() + QPoint(0, 200));
         QTest::mousePress(bar, Qt::LeftButton, {}, start);
         QTest::mouseMove(bar, start + QPoint(30, 0));
         QTest::mouseMove(bar, target);
         QTest::mouseRelease(bar, Qt::LeftButton, {}, target);
         EXPECT_EQ(factory.BuildPanelZoneMap().Find("History")->value(), "Left1Bottom");
         QTabWidget* rightTop = host->paneWidget(factory.RightTopPane().get());
-        qobject_cast<QAbstractButton*>(rightTop->tabBar()->tabButton(TabIndex(rightTop, "Navigator"), QTabBar::RightSide))->click();
+        qobject_cast<QAbstractButton*>(
+            rightTop->tabBar()->tabButton(TabIndex(rightTop, "Navigator"), QTabBar::RightSide))
+            ->click();
         EXPECT_EQ(factory.BuildPanelZoneMap().Find("Navigator")->value(), "Hidden");
         QCoreApplication::processEvents();
 
@@ -154,9 +159,10 @@ TEST_F(DockHostTest, TabDragReportsZonesAndCancels) {
     EXPECT_EQ(host->zoneAt(QPoint(990, 650)), "RightBottom");
 
     QStringList finished;
-    QObject::connect(host.get(), &DockHost::panelDragFinished, [&](const QString& panel, const QString& zone, bool commit) {
-        finished << panel + ":" + zone + (commit ? ":commit" : ":cancel");
-    });
+    QObject::connect(host.get(), &DockHost::panelDragFinished,
+                     [&](const QString& panel, const QString& zone, bool commit) {
+                         finished << panel + ":" + zone + (commit ? ":commit" : ":cancel");
+                     });
     QTabWidget* rightTop = host->paneWidget(factory.RightTopPane().get());
     QTabBar* bar = rightTop->tabBar();
     const QPoint start = bar->tabRect(TabIndex(rightTop, "Color")).center();

@@ -60,7 +60,8 @@ TEST_F(DockWorkspaceTest, TabDragsAndClosesGoThroughTheViewModel) {
     EXPECT_TRUE(host->columnSplitter(true)->isVisible());
 
     QTabWidget* rightBottom = host->paneWidget(factory.RightBottomPane().get());
-    qobject_cast<QAbstractButton*>(rightBottom->tabBar()->tabButton(TabIndex(rightBottom, "History"), QTabBar::RightSide))
+    qobject_cast<QAbstractButton*>(
+        rightBottom->tabBar()->tabButton(TabIndex(rightBottom, "History"), QTabBar::RightSide))
         ->click();
     EXPECT_EQ(vm.HistoryZone(), "Hidden");
     EXPECT_EQ(vm.StatusMessage(), "History hidden");

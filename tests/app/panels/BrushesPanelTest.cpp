@@ -46,7 +46,8 @@ TEST_F(BrushesPanelTest, TheGridTakesItsColumnsFromThePanelWidth) {
     EXPECT_EQ(MainViewModel::BrushCardsPerRow(97), 1);
     EXPECT_EQ(MainViewModel::BrushCardsPerRow(98), 2);
     EXPECT_EQ(MainViewModel::BrushCardsPerRow(1000), 20);
-    for (double w : {0.0, -5.0, std::nan(""), std::numeric_limits<double>::infinity()}) EXPECT_EQ(MainViewModel::BrushCardsPerRow(w), 1) << w;
+    for (double w : {0.0, -5.0, std::nan(""), std::numeric_limits<double>::infinity()})
+        EXPECT_EQ(MainViewModel::BrushCardsPerRow(w), 1) << w;
 
     BrushesPanel panel(*vm_);
     panel.show();

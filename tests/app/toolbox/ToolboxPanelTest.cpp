@@ -82,7 +82,8 @@ TEST_F(ToolboxPanelTest, EveryToolButtonAndFlyoutRowSelectsItsTool) {
                     << row.Parameter;
                 EXPECT_TRUE(sub->property("active").toBool()) << row.Parameter;
                 if (entry.FamilyIcon != nullptr) {
-                    EXPECT_EQ(IconOf(button)->source().toStdString(), MainViewModel::FamilyIconSource(KindNamed(row.Tool)))
+                    EXPECT_EQ(IconOf(button)->source().toStdString(),
+                              MainViewModel::FamilyIconSource(KindNamed(row.Tool)))
                         << row.Parameter;
                 }
                 ++tools;
@@ -161,11 +162,11 @@ TEST_F(ToolboxPanelTest, ActiveListsMatchIgnoringCaseAndSpaces) {
         ToolKind Tool;
         bool Match;
     };
-    for (const Case& c : {Case{"Move", ToolKind::Move, true}, Case{"move", ToolKind::Move, true},
-                          Case{"Transform, Symmetry", ToolKind::Symmetry, true},
-                          Case{"Select,EllipseSelect", ToolKind::Ellipse, false},
-                          Case{"Brush,Eraser,Spray", ToolKind::Spray, true}, Case{"", ToolKind::Move, false},
-                          Case{"Mov", ToolKind::Move, false}})
+    for (const Case& c :
+         {Case{"Move", ToolKind::Move, true}, Case{"move", ToolKind::Move, true},
+          Case{"Transform, Symmetry", ToolKind::Symmetry, true}, Case{"Select,EllipseSelect", ToolKind::Ellipse, false},
+          Case{"Brush,Eraser,Spray", ToolKind::Spray, true}, Case{"", ToolKind::Move, false},
+          Case{"Mov", ToolKind::Move, false}})
         EXPECT_EQ(ToolboxPanel::MatchesTool(c.List, c.Tool), c.Match) << c.List;
 }
 

@@ -74,7 +74,8 @@ TEST_F(SmallWidgetsTest, SplashTakesStatusFromAnyThreadAndFadesAway) {
     EXPECT_EQ(splash->geometry(), window.rect());
     EXPECT_EQ(splash->detailText(), "Initializing…");
 
-    std::thread worker([splash] { splash->setStatus(QStringLiteral("Calibrating strokes"), QStringLiteral("2 of 3")); });
+    std::thread worker(
+        [splash] { splash->setStatus(QStringLiteral("Calibrating strokes"), QStringLiteral("2 of 3")); });
     worker.join();
     EXPECT_EQ(splash->statusText(), "Loading panels and workspace layout…");  // not before the loop runs
     QCoreApplication::processEvents();

@@ -17,9 +17,10 @@ protected:
         SvgIcon::setResourceReader([this](const QString& path) -> std::optional<QByteArray> {
             reads << path;
             if (path == ":/Assets/Icons/box.svg")
-                return QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-                                  "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 16 16\" width=\"16\" height=\"16\">"
-                                  "<rect width=\"16\" height=\"16\" fill=\"currentColor\"/></svg>");
+                return QByteArray(
+                    "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 16 16\" width=\"16\" height=\"16\">"
+                    "<rect width=\"16\" height=\"16\" fill=\"currentColor\"/></svg>");
             if (path == ":/Assets/Icons/broken.svg") return QByteArray("<svg");
             return std::nullopt;
         });

@@ -69,9 +69,9 @@ TEST(AvifCodec, WritesEightBit420FullRangeSrgbWithAnAlphaPlane) {
 TEST(AvifCodec, ImagesWithoutAlphaComeBackOpaque) {
     // An opaque 4:4:4 image written by libavif directly, with no alpha plane.
     ImagePtr image(avifImageCreate(5, 3, 8, AVIF_PIXEL_FORMAT_YUV444));
-    std::vector<uint8_t> rgb = {200, 10, 10, 10, 200, 10, 10, 10, 200, 90, 90, 90, 250, 250, 250,
-                                0,   0,  0,  30, 60,  90, 120, 150, 180, 1,  2,  3,  4,  5,  6,
-                                7,   8,  9,  10, 11,  12, 13,  14,  15,  16, 17, 18, 19, 20, 21};
+    std::vector<uint8_t> rgb = {200, 10, 10, 10, 200, 10, 10,  10,  200, 90, 90, 90, 250, 250, 250,
+                                0,   0,  0,  30, 60,  90, 120, 150, 180, 1,  2,  3,  4,   5,   6,
+                                7,   8,  9,  10, 11,  12, 13,  14,  15,  16, 17, 18, 19,  20,  21};
     avifRGBImage description;
     avifRGBImageSetDefaults(&description, image.get());
     description.format = AVIF_RGB_FORMAT_RGB;

@@ -156,8 +156,8 @@ TEST(DdsCodec, MaskedSurfacesExpandTheirChannels) {
         DdsFile(2, 1).Masked(0x40, 16, 0x7C00, 0x03E0, 0x001F, 0x8000).Data({0xFF, 0x7F, 0x10, 0x42}).Bytes);
     EXPECT_EQ(x1r5g5b5.Rgba, (std::vector<uint8_t>{255, 255, 255, 255, 132, 132, 132, 255}));
     // With the alpha flag, A1R5G5B5's top bit is alpha.
-    const RgbaImage a1r5g5b5 = DdsCodec::Decode(
-        DdsFile(1, 1).Masked(0x41, 16, 0x7C00, 0x03E0, 0x001F, 0x8000).Data({0x1F, 0x00}).Bytes);
+    const RgbaImage a1r5g5b5 =
+        DdsCodec::Decode(DdsFile(1, 1).Masked(0x41, 16, 0x7C00, 0x03E0, 0x001F, 0x8000).Data({0x1F, 0x00}).Bytes);
     EXPECT_EQ(a1r5g5b5.Rgba, (std::vector<uint8_t>{0, 0, 255, 0}));
     // L8 luminance and A8 alpha only.
     const RgbaImage l8 = DdsCodec::Decode(DdsFile(1, 1).Masked(0x20000, 8, 0xFF, 0, 0, 0).Data({77}).Bytes);
@@ -165,12 +165,12 @@ TEST(DdsCodec, MaskedSurfacesExpandTheirChannels) {
     const RgbaImage a8 = DdsCodec::Decode(DdsFile(1, 1).Masked(0x2, 8, 0, 0, 0, 0).Data({77}).Bytes);
     EXPECT_EQ(a8.Rgba, (std::vector<uint8_t>{0, 0, 0, 77}));
     // 24-bit BGR.
-    const RgbaImage bgr = DdsCodec::Decode(
-        DdsFile(1, 1).Masked(0x40, 24, 0xFF0000, 0xFF00, 0xFF, 0).Data({1, 2, 3}).Bytes);
+    const RgbaImage bgr =
+        DdsCodec::Decode(DdsFile(1, 1).Masked(0x40, 24, 0xFF0000, 0xFF00, 0xFF, 0).Data({1, 2, 3}).Bytes);
     EXPECT_EQ(bgr.Rgba, (std::vector<uint8_t>{3, 2, 1, 255}));
     // A full 32-bit mask scales like any other.
-    const RgbaImage wide = DdsCodec::Decode(
-        DdsFile(1, 1).Masked(0x40, 32, 0xFFFFFFFF, 0, 0, 0).Data({0, 0, 0, 0x80}).Bytes);
+    const RgbaImage wide =
+        DdsCodec::Decode(DdsFile(1, 1).Masked(0x40, 32, 0xFFFFFFFF, 0, 0, 0).Data({0, 0, 0, 0x80}).Bytes);
     EXPECT_EQ(wide.Rgba[0], 128);
 }
 
@@ -212,7 +212,9 @@ TEST(DdsCodec, RefusedFilesNameTheirFault) {
         const char* Message;
     };
     const std::vector<uint8_t> four(4);
-    const auto masked = [](DdsFile file) { return file.Masked(0x40, 32, 0xFF, 0xFF00, 0xFF0000, 0).Data(std::vector<uint8_t>(4)); };
+    const auto masked = [](DdsFile file) {
+        return file.Masked(0x40, 32, 0xFF, 0xFF00, 0xFF0000, 0).Data(std::vector<uint8_t>(4));
+    };
     const Case cases[] = {
         {std::vector<uint8_t>(127), "DDS file is truncated: the 128-byte header is incomplete"},
         {masked(DdsFile(1, 1).Set(0, FourCc("DDS!"))).Bytes, "Not a DDS image: expected the 'DDS ' signature"},
@@ -234,7 +236,8 @@ TEST(DdsCodec, RefusedFilesNameTheirFault) {
         {DdsFile(1, 1).FourCcFormat("ATI2").Data(std::vector<uint8_t>(16)).Bytes, "DDS FourCC format is not supported"},
         {DdsFile(1, 1).Masked(0x1, 32, 0, 0, 0, 0xFF).Data(four).Bytes,
          "DDS pixel format names no supported color encoding"},
-        {DdsFile(1, 1).Masked(0x2, 16, 0, 0, 0, 0).Data(four).Bytes, "DDS alpha-only surfaces must be 8 bits per pixel"},
+        {DdsFile(1, 1).Masked(0x2, 16, 0, 0, 0, 0).Data(four).Bytes,
+         "DDS alpha-only surfaces must be 8 bits per pixel"},
         {DdsFile(1, 1).Masked(0x40, 12, 0xF, 0, 0, 0).Data(four).Bytes,
          "DDS pixel bit counts other than 8/16/24/32 are not supported"},
         {DdsFile(1, 1).Masked(0x20000, 8, 0, 0xFF, 0, 0).Data(four).Bytes,

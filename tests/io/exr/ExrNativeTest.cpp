@@ -104,8 +104,8 @@ TEST(ExrCodec, WritesZipCompressedHalfRgbaWithWindowsFromTheOrigin) {
 TEST(ExrCodec, EveryByteRoundTripsExactly) {
     std::vector<uint8_t> rgba;
     for (int i = 0; i < 256; ++i)
-        rgba.insert(rgba.end(), {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
-                                 static_cast<uint8_t>(i * 7), static_cast<uint8_t>(i ^ 0x5A)});
+        rgba.insert(rgba.end(), {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7),
+                                 static_cast<uint8_t>(i ^ 0x5A)});
     const std::vector<uint8_t> file = ImageCodecs::EncodeByExtension(rgba, 16, 16, "EXR", nullptr);
     const RgbaImage back = ImageCodecs::LoadRgba(file, "exr");
     EXPECT_EQ(back.Width, 16);
@@ -118,7 +118,8 @@ TEST(ExrCodec, EveryByteRoundTripsExactly) {
 
 TEST(ExrCodec, HalvesAreClippedToTheByteRange) {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    const std::vector<Imf::Rgba> pixels = {{2.0f, 1.0f, 0.5f, 0.25f}, {-1.0f, nan, -inf, inf}, {0.0f, -0.0f, 0.001f, 0.999f}};
+    const std::vector<Imf::Rgba> pixels = {
+        {2.0f, 1.0f, 0.5f, 0.25f}, {-1.0f, nan, -inf, inf}, {0.0f, -0.0f, 0.001f, 0.999f}};
     const RgbaImage image = ExrCodec::Decode(ExrWith(Imath::Box2i({0, 0}, {2, 0}), pixels));
     EXPECT_EQ(image.Rgba, (std::vector<uint8_t>{255, 255, 128, 64, 0, 0, 0, 255, 0, 0, 0, 255}));
 }

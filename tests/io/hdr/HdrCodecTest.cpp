@@ -129,14 +129,14 @@ std::vector<uint8_t> RleScanline(const std::vector<std::vector<uint8_t>>& planes
 
 TEST(HdrCodec, RunLengthPlanesDecodeIntoPixels) {
     const std::vector<uint8_t> scanline = RleScanline({
-        {136, 64},                                          // red: a run of 8
-        {8, 16, 32, 48, 64, 80, 96, 112, 128},              // green: a literal of 8
-        {132, 32, 4, 0, 16, 32, 48},                        // blue: a run of 4, a literal of 4
-        {136, 128},                                         // exponent
+        {136, 64},                              // red: a run of 8
+        {8, 16, 32, 48, 64, 80, 96, 112, 128},  // green: a literal of 8
+        {132, 32, 4, 0, 16, 32, 48},            // blue: a run of 4, a literal of 4
+        {136, 128},                             // exponent
     });
     const RgbaImage image = HdrCodec::Decode(HdrFile("#?RADIANCE\n\n-Y 1 +X 8\n", scanline));
     ASSERT_EQ(image.Width, 8);
-    const uint8_t expected[8][3] = {{64, 16, 32}, {64, 32, 32}, {64, 48, 32}, {64, 64, 32},
+    const uint8_t expected[8][3] = {{64, 16, 32}, {64, 32, 32}, {64, 48, 32},  {64, 64, 32},
                                     {64, 80, 0},  {64, 96, 16}, {64, 112, 32}, {64, 128, 48}};
     for (size_t i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
@@ -188,8 +188,9 @@ TEST(HdrCodec, HeadersThatPromiseMoreThanTheDataAreRefusedBeforeAllocating) {
     test::AllocationProbe probe;
     // 20,000 x 20,000 fits the 32-bit buffer limit but needs far more than
     // 64 bytes even as the longest runs.
-    EXPECT_EQ(MessageOf([] { HdrCodec::Decode(HdrFile("#?RADIANCE\n\n-Y 20000 +X 20000\n", std::vector<uint8_t>(64))); }),
-              "Radiance RGBE pixel data is truncated");
+    EXPECT_EQ(
+        MessageOf([] { HdrCodec::Decode(HdrFile("#?RADIANCE\n\n-Y 20000 +X 20000\n", std::vector<uint8_t>(64))); }),
+        "Radiance RGBE pixel data is truncated");
     EXPECT_LT(probe.Largest(), size_t{1} << 16);
     EXPECT_THROW(HdrCodec::Decode(HdrFile("#?RADIANCE\n\n-Y 30000 +X 30000\n")), OverflowError);
 }
@@ -199,8 +200,8 @@ TEST(HdrCodec, EncodesTheHeaderTemplateAndFlatQuadruples) {
     EXPECT_EQ(HdrCodec::Encode(std::vector<uint8_t>{255, 255, 255, 0}, 1, 1), HdrFile(header, {128, 128, 128, 129}));
     EXPECT_EQ(HdrCodec::Encode(std::vector<uint8_t>{0, 0, 0, 255}, 1, 1), HdrFile(header, {0, 0, 0, 0}));
     const std::vector<uint8_t> twoByOne = HdrCodec::Encode(std::vector<uint8_t>{255, 0, 0, 9, 1, 2, 3, 9}, 2, 1);
-    EXPECT_EQ(twoByOne, HdrFile("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 2\n",
-                                {128, 0, 0, 129, 64, 129, 193, 122}));
+    EXPECT_EQ(twoByOne,
+              HdrFile("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 2\n", {128, 0, 0, 129, 64, 129, 193, 122}));
 }
 
 TEST(HdrCodec, RoundTripKeepsEveryChannelWithinOneStep) {

@@ -249,7 +249,8 @@ TEST(PsdFileInspection, DamagedResourceBlocks) {
     Bytes largest = Resource(0x07D0, test::Bytes("abc"));
     StoreU32BE(largest.data() + 8, 0xFFFFFFFFu);
     const FileInspection huge = Inspect(MakePsd(largest));
-    EXPECT_EQ(huge.Warnings, std::vector<std::string>{"Truncated resource 0x07D0 payload (4294967295 bytes declared)."});
+    EXPECT_EQ(huge.Warnings,
+              std::vector<std::string>{"Truncated resource 0x07D0 payload (4294967295 bytes declared)."});
     EXPECT_EQ(huge.PsdResources, (std::vector<PsdResourceBlock>{{0x07D0, 0xFFFFFFFFu}}));
     EXPECT_EQ(huge.Metadata.back().ByteLength, INT32_MAX);
 

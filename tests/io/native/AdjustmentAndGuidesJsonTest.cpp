@@ -81,8 +81,8 @@ TEST(AdjustmentJson, ReadRules) {
     EXPECT_TRUE(a->LutB && a->LutB->empty());
     EXPECT_TRUE(std::isnan(ReadAdj(R"({"BrightnessContrast":{"contrast":"NaN"}})")->Contrast));
 
-    for (const char* json : {R"({"HueSaturation":5})", R"({"HueSaturation":{"hue":1.5}})",
-                             R"({"Curves":{"lut_r":{}}})", R"({"BrightnessContrast":{"brightness":true}})"})
+    for (const char* json : {R"({"HueSaturation":5})", R"({"HueSaturation":{"hue":1.5}})", R"({"Curves":{"lut_r":{}}})",
+                             R"({"BrightnessContrast":{"brightness":true}})"})
         EXPECT_THROW(ReadAdj(json), JsonError) << json;
 }
 
@@ -92,8 +92,8 @@ TEST(AdjustmentJson, RawAdjustmentRules) {
                   WriteRawAdjustment(w, key, data);
               }),
               "[[108,101,118,108],[0,2,255]]");
-    for (const char* json : {R"([[1,2,3],[9]])", R"([[1,2,3,4,5],[9]])", R"([[1,2,3,4,"x"],[9]])", R"([[1,2,3,4]])",
-                             R"("x")", R"({})"})
+    for (const char* json :
+         {R"([[1,2,3],[9]])", R"([[1,2,3,4,5],[9]])", R"([[1,2,3,4,"x"],[9]])", R"([[1,2,3,4]])", R"("x")", R"({})"})
         EXPECT_FALSE(ReadRaw(json)) << json;
     for (const char* json : {R"([[1,2,3,4],true])", R"([[1,2,3,4],"x",5])"}) {
         auto raw = ReadRaw(json);
@@ -102,8 +102,8 @@ TEST(AdjustmentJson, RawAdjustmentRules) {
         EXPECT_TRUE(raw->Data.empty());
     }
     EXPECT_EQ(ReadRaw(R"([[1,2,3,4],[0,255]])")->Data, (std::vector<uint8_t>{0, 255}));
-    for (const char* json : {R"([[1,2,3,256],[]])", R"([[1,2,3,-1],[]])", R"([[1,2,3,4],[1.5]])",
-                             R"([5,[1]])", R"([["a",2,3,4],[]])"})
+    for (const char* json :
+         {R"([[1,2,3,256],[]])", R"([[1,2,3,-1],[]])", R"([[1,2,3,4],[1.5]])", R"([5,[1]])", R"([["a",2,3,4],[]])"})
         EXPECT_THROW(ReadRaw(json), JsonError) << json;
 }
 

@@ -16,8 +16,8 @@ namespace {
 
 using NativeJson::ReadEffect;
 using NativeJson::WriteEffect;
-using test::JsonOf;
 using test::ExpectSameEffect;
+using test::JsonOf;
 using test::Parsed;
 
 std::string EffectJson(const LayerEffect& effect) {
@@ -165,9 +165,14 @@ TEST(LayerEffectJson, KeysOfAnotherKindOrFormLeaveTheNewEffectsValues) {
         {R"({"BevelEmboss":{"style":"emboss"}})",
          [](const LayerEffect& e) { return e.Style() == BevelStyle::InnerBevel; }},
         {R"({"BevelEmboss":{"style":"Emboss"}})", [](const LayerEffect& e) { return e.Style() == BevelStyle::Emboss; }},
-        {R"({"DropShadow":{"color":[255,0,0]}})", [](const LayerEffect& e) { return e.Color() == Rgba{0, 0, 0, 0}; }},
+        {R"({"DropShadow":{"color":[255,0,0]}})",
+         [](const LayerEffect& e) {
+             return e.Color() == Rgba{0, 0, 0, 0};
+         }},
         {R"({"DropShadow":{"color":[256,-1,0,1]}})",
-         [](const LayerEffect& e) { return e.Color() == Rgba{0, 255, 0, 1}; }},
+         [](const LayerEffect& e) {
+             return e.Color() == Rgba{0, 255, 0, 1};
+         }},
         {R"({"DropShadow":{"blend_mode":"LinearDodge","highlight_blend":"Bright"}})",
          [](const LayerEffect& e) {
              return e.BlendMode() == BlendMode::LinearDodge && e.HighlightBlend() == BlendMode::Normal;
@@ -222,8 +227,8 @@ TEST(LayerEffectJson, NonFiniteNumbersAndAbsentGradientsAreWrittenSafely) {
 
     // A contour point that is not finite cannot make the save fail.
     LayerEffect shadow;
-    shadow.SetContour(std::make_shared<const ContourCurve>(
-        ContourCurve{"n", {{std::numeric_limits<float>::quiet_NaN(), 1}}}));
+    shadow.SetContour(
+        std::make_shared<const ContourCurve>(ContourCurve{"n", {{std::numeric_limits<float>::quiet_NaN(), 1}}}));
     EXPECT_NE(EffectJson(shadow).find(R"("points":[[0.0,1]])"), std::string::npos);
 }
 

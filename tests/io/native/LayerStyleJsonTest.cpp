@@ -15,8 +15,8 @@ namespace {
 
 using NativeJson::ReadStyle;
 using NativeJson::WriteStyle;
-using test::JsonOf;
 using test::ExpectSameStyle;
+using test::JsonOf;
 using test::Parsed;
 
 std::string StyleJson(const LayerStyle& style) {

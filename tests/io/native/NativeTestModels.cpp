@@ -222,10 +222,25 @@ std::vector<VectorShape> EveryShapeKind() {
     connector.Target = {FilledId(6), VectorPortKind::Bottom};
     connector.TargetMarker = ConnectorMarkerKind::Diamond;
     connector.SourceMarker = ConnectorMarkerKind::OpenArrow;
-    return {line,  rect, Styled<CircleShape>(3), arrow, star, polygon, Styled<RhombusShape>(7),
-            Styled<CylinderShape>(8), Styled<HeartShape>(9), Styled<BubbleShape>(10), Styled<GearShape>(11),
-            Styled<CrossShape>(12), Styled<CrescentShape>(13), Styled<BoltShape>(14), Styled<Arrow4Shape>(15),
-            svg, path, node, connector};
+    return {line,
+            rect,
+            Styled<CircleShape>(3),
+            arrow,
+            star,
+            polygon,
+            Styled<RhombusShape>(7),
+            Styled<CylinderShape>(8),
+            Styled<HeartShape>(9),
+            Styled<BubbleShape>(10),
+            Styled<GearShape>(11),
+            Styled<CrossShape>(12),
+            Styled<CrescentShape>(13),
+            Styled<BoltShape>(14),
+            Styled<Arrow4Shape>(15),
+            svg,
+            path,
+            node,
+            connector};
 }
 
 }  // namespace zamo::test

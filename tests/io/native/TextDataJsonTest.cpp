@@ -61,9 +61,9 @@ TEST(TextDataJson, StyledTextWithRunsReadsBackEqual) {
     text.StrokeColor = {1, 2, 3, 4};
     text.StrokeWidth = 2;
     // The emoji's run covers its two code units.
-    text.StyleRuns = {TextStyleRun{6, 2, "Noto Color Emoji", TextFontStyle::Bold, 60, Rgba{255, 0, 0, 255}, 0.5f,
-                                   1, std::nullopt, 3},
-                      TextStyleRun{9, 5, "", TextFontStyle::Italic, 0, std::nullopt, 0, 0, Rgba{0, 0, 255, 255}, 0}};
+    text.StyleRuns = {
+        TextStyleRun{6, 2, "Noto Color Emoji", TextFontStyle::Bold, 60, Rgba{255, 0, 0, 255}, 0.5f, 1, std::nullopt, 3},
+        TextStyleRun{9, 5, "", TextFontStyle::Italic, 0, std::nullopt, 0, 0, Rgba{0, 0, 255, 255}, 0}};
     text.ParagraphRuns = {TextParagraphRun{0, 8, TextAlignment::Right, 1, 2, 3, 4, 5, 6},
                           TextParagraphRun{9, 5, TextAlignment::Justify, 0, 0, 10, 0, 0, 0}};
     text.Warp = {"warpFlag", 50, -10, std::numeric_limits<float>::quiet_NaN()};

@@ -300,12 +300,35 @@ TEST(ZamoNativeCodec, PlainRasterLayerHasExactlyTheAlwaysWrittenKeys) {
     const JsonValue meta = ParseJson(MetadataOf(EncodeNativeDocument(doc)));
     std::vector<std::string> keys;
     for (const JsonMember& m : meta.Find("layers")->Items()[0].Members()) keys.push_back(m.Key);
-    EXPECT_EQ(keys, (std::vector<std::string>{
-                        "id", "name", "layer_type", "data", "width", "height", "visible", "opacity", "blend_mode",
-                        "locked", "lock_flags", "styles", "clipping_mask", "collapsed", "offset_x", "offset_y",
-                        "pixel_offset", "pixel_len", "effects", "fill_opacity", "mask_default_color", "curve_points",
-                        "is_group", "is_section_divider", "impasto_depth", "impasto_angle", "impasto_altitude",
-                        "wetness_updated_unix_ms", "drying_half_life_secs"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"id",
+                                              "name",
+                                              "layer_type",
+                                              "data",
+                                              "width",
+                                              "height",
+                                              "visible",
+                                              "opacity",
+                                              "blend_mode",
+                                              "locked",
+                                              "lock_flags",
+                                              "styles",
+                                              "clipping_mask",
+                                              "collapsed",
+                                              "offset_x",
+                                              "offset_y",
+                                              "pixel_offset",
+                                              "pixel_len",
+                                              "effects",
+                                              "fill_opacity",
+                                              "mask_default_color",
+                                              "curve_points",
+                                              "is_group",
+                                              "is_section_divider",
+                                              "impasto_depth",
+                                              "impasto_angle",
+                                              "impasto_altitude",
+                                              "wetness_updated_unix_ms",
+                                              "drying_half_life_secs"}));
 }
 
 TEST(ZamoNativeCodec, HeaderErrors) {
@@ -431,9 +454,9 @@ TEST(ZamoNativeCodec, LayerRecordReadRules) {
 }
 
 TEST(ZamoNativeCodec, UnreadableStyleOrEffectElementsAreLeftOutWithANote) {
-    const NativeDocumentResult doc = LoadNativeDocument(Container(Meta(
-        R"({"effects":[{"DropShadow":{"size":3}},[],{"Stroke":{"color":[1,2,3,0.5]}},{"Satin":{}}],)"
-        R"("styles":[{"Note":1},{"Satin":{"invert":true}},{"DropShadow":{"color":"@@"}},{"Stroke":null}]})")));
+    const NativeDocumentResult doc = LoadNativeDocument(Container(
+        Meta(R"({"effects":[{"DropShadow":{"size":3}},[],{"Stroke":{"color":[1,2,3,0.5]}},{"Satin":{}}],)"
+             R"("styles":[{"Note":1},{"Satin":{"invert":true}},{"DropShadow":{"color":"@@"}},{"Stroke":null}]})")));
     const Layer& layer = *doc.Layers[0];
     ASSERT_EQ(layer.Effects.size(), 2u);
     EXPECT_EQ(layer.Effects[0]->Kind(), "DropShadow");
@@ -451,10 +474,10 @@ TEST(ZamoNativeCodec, UnreadableStyleOrEffectElementsAreLeftOutWithANote) {
 
     // The notes describe that one load: a save keeps only the notes the file
     // itself carried, so reloading does not pile them up.
-    const NativeDocumentResult stored = LoadNativeDocument(Container(Meta(
-        R"({"import_notes":["psd.blend.substituted: Sky"],"styles":[{"Note":1}],)"
-        R"("data":"Text","text_data":{"size":"big"}},)"
-        R"({"styles":[{"Note":1}]})")));
+    const NativeDocumentResult stored =
+        LoadNativeDocument(Container(Meta(R"({"import_notes":["psd.blend.substituted: Sky"],"styles":[{"Note":1}],)"
+                                          R"("data":"Text","text_data":{"size":"big"}},)"
+                                          R"({"styles":[{"Note":1}]})")));
     ASSERT_EQ(stored.Layers[0]->ImportNotes->size(), 3u);
     const NativeDocumentResult reloaded = LoadNativeDocument(EncodeNativeDocument(stored));
     EXPECT_EQ(reloaded.Layers[0]->ImportNotes, (std::vector<std::string>{"psd.blend.substituted: Sky"}));
@@ -471,9 +494,9 @@ TEST(ZamoNativeCodec, DamagedBlobsAreRefused) {
     const std::string len = std::to_string(stream.size());
     EXPECT_EQ(LoadNativeDocument(one(R"(,"pixel_offset":0,"pixel_len":)" + len, stream)).Layers[0]->Pixels, pixels);
     // The compression name in any case.
-    EXPECT_EQ(LoadNativeDocument(one(R"(,"pixel_len":)" + len, stream, R"(,"pixel_compression":"ZLib")"))
-                  .Layers[0]->Pixels,
-              pixels);
+    EXPECT_EQ(
+        LoadNativeDocument(one(R"(,"pixel_len":)" + len, stream, R"(,"pixel_compression":"ZLib")")).Layers[0]->Pixels,
+        pixels);
     // No pixel blob: a transparent layer.
     EXPECT_EQ(LoadNativeDocument(one("", {})).Layers[0]->Pixels, std::vector<uint8_t>(16, 0));
 
@@ -499,8 +522,8 @@ TEST(ZamoNativeCodec, DamagedBlobsAreRefused) {
     ExpectZamoError(one(R"(,"pixel_len":)" + std::to_string(stream.size() - 3), stream),
                     sky + " cannot be inflated: The zlib stream ends before its end marker.");
     // Without "zlib" the blobs are raw, and must have the layer's size exactly.
-    for (const std::string extra : {"", R"(,"pixel_compression":"lz4")", R"(,"pixel_compression":"none")",
-                                    R"(,"pixel_compression":"zlib ")"}) {
+    for (const std::string extra :
+         {"", R"(,"pixel_compression":"lz4")", R"(,"pixel_compression":"none")", R"(,"pixel_compression":"zlib ")"}) {
         ExpectZamoError(one(R"(,"pixel_len":15)", pixels, extra), sky + " holds 15 bytes, not the 16 it needs");
         ExpectZamoError(one(R"(,"pixel_len":17)", std::vector<uint8_t>(17, 7), extra),
                         sky + " holds 17 bytes, not the 16 it needs");
@@ -520,8 +543,8 @@ TEST(ZamoNativeCodec, DamagedBlobsAreRefused) {
                     "Damaged ZAMO file: the mask of layer 1 (\"Sky\") cannot be inflated: The zlib stream holds more "
                     "than the 6 bytes it should.");
     const std::vector<uint8_t> canvasMask = Compress(std::vector<uint8_t>(8, 1));
-    const NativeDocumentResult masked = LoadNativeDocument(one(
-        R"(,"mask_bounds":[0,0],"mask_offset":0,"mask_len":)" + std::to_string(canvasMask.size()), canvasMask));
+    const NativeDocumentResult masked = LoadNativeDocument(
+        one(R"(,"mask_bounds":[0,0],"mask_offset":0,"mask_len":)" + std::to_string(canvasMask.size()), canvasMask));
     EXPECT_EQ(masked.Layers[0]->Mask, std::vector<uint8_t>(8, 1));
     ExpectZamoError(one(R"(,"heightmap_offset":0,"heightmap_len":)" + len, stream),
                     "Damaged ZAMO file: the heightmap of layer 1 (\"Sky\") cannot be inflated: The zlib stream holds "
@@ -618,10 +641,9 @@ TEST(ZamoNativeCodec, SvgSceneIdentityTravelsAsItsText) {
     const std::string shapeJson = R"([{\u0022$type\u0022:\u0022SvgShape\u0022,\u0022shape_id\u0022:\u0022)" + id +
                                   R"(\u0022,\u0022scene\u0022:\u0022\u003Csvg/\u003E\u0022}])";
     for (const std::string& map : {R"({")" + id + R"(":"text"})", R"({")" + id + R"(":{"fail":1}})"}) {
-        read = LoadNativeDocument(
-            Container(Meta(R"({"data":"Vector","vector_shapes":")" + shapeJson + R"(","svg_scene_identity":)" + map +
-                           "}")),
-            options);
+        read = LoadNativeDocument(Container(Meta(R"({"data":"Vector","vector_shapes":")" + shapeJson +
+                                                 R"(","svg_scene_identity":)" + map + "}")),
+                                  options);
         const auto& shape = std::get<SvgShape>(std::get<VectorData>(read.Layers[0]->Data).Shapes.at(0));
         EXPECT_EQ(shape.Scene, "<svg/>") << map;
         EXPECT_FALSE(shape.SceneIdentity) << map;
@@ -669,8 +691,7 @@ TEST(ZamoNativeCodec, MutatedFilesLoadOrFailCleanly) {
         } catch (const ZamoException&) {
         } catch (const JsonError&) {
         } catch (const FormatError&) {
-        } catch (const NotSupportedError&) {
-        }
+        } catch (const NotSupportedError&) {}
     }
     EXPECT_GT(loaded, 0);
 }

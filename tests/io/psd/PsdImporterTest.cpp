@@ -49,7 +49,8 @@ std::vector<uint8_t> LayeredFile(int16_t storedCount, int layers, uint32_t w, ui
     for (int i = 0; i < layers; ++i) {
         records.U32(0), records.U32(0), records.U32(h), records.U32(w);
         records.U16(4);
-        for (int16_t id : {int16_t{-1}, int16_t{0}, int16_t{1}, int16_t{2}}) records.U16(static_cast<uint16_t>(id)), records.U32(2 + w * h);
+        for (int16_t id : {int16_t{-1}, int16_t{0}, int16_t{1}, int16_t{2}})
+            records.U16(static_cast<uint16_t>(id)), records.U32(2 + w * h);
         records.Text("8BIMnorm"), records.U8(200), records.U8(0), records.U8(0), records.U8(0);
         const std::string name = "L" + std::to_string(i);
         records.U32(4 + 4 + 4);  // mask, ranges, name padded to 4
@@ -124,7 +125,9 @@ TEST(PsdContainerTest, LayerMaskBodyShortAndLongForms) {
 
 TEST(PsdImporterTest, RefusesWhatIsNotAPsd) {
     const std::string signature = "Not a PSD/PSB document: expected the 8BPS file signature.";
-    EXPECT_EQ(test::MessageOf([] { PsdImporter::ImportPsdDocumentFromBytes(std::vector<uint8_t>{'8', 'B', 'P'}); }),
+    EXPECT_EQ(test::MessageOf([] {
+                  PsdImporter::ImportPsdDocumentFromBytes(std::vector<uint8_t>{'8', 'B', 'P'});
+              }),
               signature);
     std::vector<uint8_t> file = LayeredFile(1, 1, 2, 2);
     for (size_t i = 0; i < 4; ++i) {
@@ -143,7 +146,8 @@ TEST(PsdImporterTest, NegativeLayerCountReadsItsAbsoluteValue) {
     EXPECT_EQ(result.Layers[0]->Name, "L0");
     EXPECT_EQ(result.Layers[2]->Name, "L2");
     EXPECT_NEAR(result.Layers[1]->Opacity, 200 / 255.0f, 1e-6);
-    EXPECT_EQ(result.Layers[1]->Pixels, (std::vector<uint8_t>{11, 21, 31, 0, 11, 21, 31, 0, 11, 21, 31, 0, 11, 21, 31, 0}));
+    EXPECT_EQ(result.Layers[1]->Pixels,
+              (std::vector<uint8_t>{11, 21, 31, 0, 11, 21, 31, 0, 11, 21, 31, 0, 11, 21, 31, 0}));
 }
 
 TEST(PsdImporterTest, ADamagedLayerBecomesANoteAndTheOthersOpen) {
@@ -173,16 +177,14 @@ TEST(PsdImporterTest, TruncatedAndMutatedFixturesFailCleanly) {
             if (cut >= bytes.size()) continue;
             try {
                 PsdImporter::ImportPsdDocumentFromBytes(std::span(bytes).first(cut));
-            } catch (const Exception&) {
-            }
+            } catch (const Exception&) {}
         }
         for (size_t at = 12; at < std::min<size_t>(bytes.size(), 400); at += 13) {
             std::vector<uint8_t> mutated = bytes;
             mutated[at] ^= 0xFF;
             try {
                 PsdImporter::ImportPsdDocumentFromBytes(mutated);
-            } catch (const Exception&) {
-            }
+            } catch (const Exception&) {}
         }
     }
 }
@@ -386,8 +388,8 @@ TEST(PsdImporterTest, MergedImageFallbackMatchesImageMagick) {
         const bool merged = std::find(result.ImportNotes.begin(), result.ImportNotes.end(),
                                       "psd.layers.merged-fallback:") != result.ImportNotes.end();
         if (!merged || result.Layers.size() != 1) continue;
-        const std::string command = "convert 'PSD:" + path.string() + "[0]' -colorspace sRGB -depth 8 'rgba:" + output.string() +
-                                    "' 2>/dev/null";
+        const std::string command = "convert 'PSD:" + path.string() +
+                                    "[0]' -colorspace sRGB -depth 8 'rgba:" + output.string() + "' 2>/dev/null";
         if (std::system(command.c_str()) != 0) continue;
         const std::vector<uint8_t> theirs = ReadFileBytes(output, uint64_t{1} << 30);
         const Layer& ours = *result.Layers[0];
@@ -397,8 +399,10 @@ TEST(PsdImporterTest, MergedImageFallbackMatchesImageMagick) {
             continue;
         }
         int worst = 0;
-        for (size_t i = 0; i < theirs.size(); ++i) worst = std::max(worst, std::abs(int{theirs[i]} - int{ours.Pixels[i]}));
-        if (worst > 2) differences.push_back(path.filename().string() + ": largest difference " + std::to_string(worst));
+        for (size_t i = 0; i < theirs.size(); ++i)
+            worst = std::max(worst, std::abs(int{theirs[i]} - int{ours.Pixels[i]}));
+        if (worst > 2)
+            differences.push_back(path.filename().string() + ": largest difference " + std::to_string(worst));
     }
     fs::remove(output);
     EXPECT_GT(compared, 5);

@@ -111,8 +111,8 @@ TEST(TiffCodec, WrittenFilesCarryTheChosenSettings) {
         const Tags tags = ReadTags(TiffCodec::Encode(rgba, 9, 130, &options));
         EXPECT_EQ(tags.Compression, c.ExpectedCompression);
         EXPECT_EQ(tags.Samples, c.ExpectedSamples);
-        EXPECT_EQ(tags.ExtraSamples, c.ExpectedSamples == 4 ? std::vector<uint16_t>{EXTRASAMPLE_UNASSALPHA}
-                                                            : std::vector<uint16_t>{});
+        EXPECT_EQ(tags.ExtraSamples,
+                  c.ExpectedSamples == 4 ? std::vector<uint16_t>{EXTRASAMPLE_UNASSALPHA} : std::vector<uint16_t>{});
         EXPECT_EQ(tags.Photometric, PHOTOMETRIC_RGB);
         EXPECT_EQ(tags.Bits, 8);
         EXPECT_EQ(tags.Orientation, ORIENTATION_TOPLEFT);
@@ -222,15 +222,17 @@ TEST(TiffCodec, DimensionsAreCheckedOnBothSides) {
     // Within the side limit, but beyond 2^31 - 1 RGBA bytes.
     EXPECT_EQ(MessageOf([] { TiffCodec::Decode(RgbTiff(100'000, 100'000, 1, {})); }),
               "TIFF image dimension exceeds the supported range.");
-    EXPECT_EQ(MessageOf([] { TiffCodec::Decode(RgbTiff(0, 1, 3, {1, 2, 3})); }),
+    EXPECT_EQ(MessageOf([] {
+                  TiffCodec::Decode(RgbTiff(0, 1, 3, {1, 2, 3}));
+              }),
               "TIFF image directory declares an invalid dimension.");
     EXPECT_EQ(MessageOf([] { TiffCodec::Decode(HandMadeTiff({})); }), "TIFF contains no image directory.");
 }
 
 TEST(TiffCodec, DamagedFilesFailWithLibtiffsReason) {
     EXPECT_EQ(TiffCodec::Decode(RgbTiff(1, 1, 3, {1, 2, 3})).Rgba, (std::vector<uint8_t>{1, 2, 3, 255}));
-    for (const std::vector<uint8_t>& file : {std::vector<uint8_t>{'n', 'o', 't', ' ', 't', 'i', 'f', 'f'},
-                                             RgbTiff(4, 4, 48, {1, 2, 3})}) {
+    for (const std::vector<uint8_t>& file :
+         {std::vector<uint8_t>{'n', 'o', 't', ' ', 't', 'i', 'f', 'f'}, RgbTiff(4, 4, 48, {1, 2, 3})}) {
         const std::string message = MessageOf([&] { TiffCodec::Decode(file); });
         EXPECT_EQ(message.rfind("TIFF decode failed: ", 0), 0u) << message;
     }

@@ -31,7 +31,7 @@ TEST(CanvasCameraTest, ZoomAboutAPointKeepsTheDocumentPointUnderIt) {
     for (double rotation : {0.0, 30.0}) {
         SCOPED_TRACE(rotation);
         CanvasCamera c;
-    Fit(c, 4000, 3000, 800, 600);
+        Fit(c, 4000, 3000, 800, 600);
         c.SetViewRotationDeg(rotation);
         c.SetPhysicalZoomAt({400, 300}, 2, CanvasCameraMode::Manual);
         PointD pointer{310, 220};

@@ -50,7 +50,9 @@ public:
     bool IsSpringLoadedToolActive() const override { return remembered_.has_value(); }
     float StrokeSize() const override { return strokeSize_; }
     void SetStrokeSize(float size) override { strokeSize_ = size; }
-    void UpdateCursorCoordinates(int32_t x, int32_t y) override { cursorText = std::to_string(x) + ", " + std::to_string(y); }
+    void UpdateCursorCoordinates(int32_t x, int32_t y) override {
+        cursorText = std::to_string(x) + ", " + std::to_string(y);
+    }
     void ClearCursorCoordinates() override { cursorText = "- , -"; }
     void Undo() override { engine_->Undo(); }
     void Redo() override { engine_->Redo(); }

@@ -84,8 +84,8 @@ TEST_F(HoldKeyToolsTest, PreferencesRoundTripThroughNormalisedNames) {
     std::vector<std::optional<TemporaryToolPreference>> prefs{TemporaryToolPreference{"eyedropper", "Cmd"}};
     HoldKeyTools::ApplyPreferences(&prefs);
     ASSERT_EQ(HoldKeyTools::ActiveBindings().size(), 1u);
-    EXPECT_EQ(HoldKeyTools::ActiveBindings()[0],
-              (TemporaryToolBinding{KeyModifiers::Control | KeyModifiers::Meta, TemporaryTool::Eyedropper, "Ctrl/Cmd"}));
+    EXPECT_EQ(HoldKeyTools::ActiveBindings()[0], (TemporaryToolBinding{KeyModifiers::Control | KeyModifiers::Meta,
+                                                                       TemporaryTool::Eyedropper, "Ctrl/Cmd"}));
 
     std::vector<std::optional<TemporaryToolPreference>> unknown{TemporaryToolPreference{"Hand", "Alt"}, std::nullopt};
     HoldKeyTools::ApplyPreferences(&unknown);
@@ -175,7 +175,7 @@ TEST(CheckerBakerTest, PixelsAreFlattenedOverTheirCell) {
     CheckerBaker::BakeRow(clear, row12, 12, 0, 12, colors);
     CheckerBaker::BakeRow(clear, negative, -1, -12, 12, colors);
     auto red = [](const std::vector<uint8_t>& r, int x) { return r[4 * x]; };
-    EXPECT_EQ(red(row0, 0), 0);     // cell (0, 0): B
+    EXPECT_EQ(red(row0, 0), 0);  // cell (0, 0): B
     EXPECT_EQ(red(row0, 11), 0);
     EXPECT_EQ(red(row0, 12), 255);  // A
     EXPECT_EQ(red(row12, 0), 255);  // shifted by one cell

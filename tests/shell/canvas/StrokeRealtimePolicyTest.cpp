@@ -26,9 +26,9 @@ TEST_F(StrokeRealtimePolicyTest, EvaluateHasHysteresisAndForcedModes) {
         bool throttled, expected;
     };
     const Case cases[] = {
-        {StrokePreviewMode::Auto, 30, false, false}, {StrokePreviewMode::Auto, 30, true, true},
-        {StrokePreviewMode::Auto, 45.0, false, true}, {StrokePreviewMode::Auto, 18.0, true, false},
-        {StrokePreviewMode::Normal, 1000, true, false}, {StrokePreviewMode::Line, 0, false, true},
+        {StrokePreviewMode::Auto, 30, false, false},      {StrokePreviewMode::Auto, 30, true, true},
+        {StrokePreviewMode::Auto, 45.0, false, true},     {StrokePreviewMode::Auto, 18.0, true, false},
+        {StrokePreviewMode::Normal, 1000, true, false},   {StrokePreviewMode::Line, 0, false, true},
         {StrokePreviewMode::FastPreview, 0, false, true},
     };
     for (const Case& k : cases) {
@@ -124,9 +124,9 @@ TEST_F(StrokeRealtimePolicyTest, BenchmarkAnalysisBoundsItsSetPoints) {
 
 TEST_F(StrokeRealtimePolicyTest, TheBenchmarkReportsItsStepsAndStoresTheBaseline) {
     std::vector<double> fractions;
-    auto result = StrokeRealtimePolicy::RunHardwareBenchmarkAsync(
-                      [&](double f, std::string_view) { fractions.push_back(f); })
-                      .get();
+    auto result = StrokeRealtimePolicy::RunHardwareBenchmarkAsync([&](double f, std::string_view) {
+                      fractions.push_back(f);
+                  }).get();
     EXPECT_EQ(fractions, (std::vector<double>{0.1, 0.35, 0.6, 0.8, 0.95, 1.0}));
     EXPECT_EQ(StrokeRealtimePolicy::CalibratedBaselineCostMs(), result.BaselineCostMs);
     EXPECT_GE(result.LayerSetPoint, 6);

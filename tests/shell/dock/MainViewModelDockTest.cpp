@@ -17,7 +17,7 @@ public:
 class FakeFloatingHost final : public IFloatingPanelHost {
 public:
     std::shared_ptr<IFloatingPanelWindow> OpenFloatingPanel(const std::string& panelId, const std::string& title,
-                                                             const FloatingPanelOptions& options) override {
+                                                            const FloatingPanelOptions& options) override {
         opened.push_back(panelId + "|" + title);
         lastOptions = options;
         windows[panelId] = std::make_shared<FakeWindow>();
@@ -68,15 +68,17 @@ TEST_F(DockViewModelTest, MoveCycleAndSlotCommands) {
         const char* zone;
     };
     const Case cases[] = {
-        {"cycle", "Brushes", "Brushes", "Left1Top"},      {"cycle", "Brushes", "Brushes", "Left2Top"},
-        {"cycle", "Filters", "Filters", "RightBottom"},   {"move", "Layers", "Layers", "Left1Bottom"},
-        {"move", "Layers:", "Layers", "Left2Bottom"},     {"move", "Layers:RightTop", "Layers", "RightTop"},
+        {"cycle", "Brushes", "Brushes", "Left1Top"},       {"cycle", "Brushes", "Brushes", "Left2Top"},
+        {"cycle", "Filters", "Filters", "RightBottom"},    {"move", "Layers", "Layers", "Left1Bottom"},
+        {"move", "Layers:", "Layers", "Left2Bottom"},      {"move", "Layers:RightTop", "Layers", "RightTop"},
         {"move", "History:Nowhere", "History", "Nowhere"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.parameter);
-        if (std::string(c.command) == "cycle") vm.CyclePanel(c.parameter);
-        else vm.MovePanel(c.parameter);
+        if (std::string(c.command) == "cycle")
+            vm.CyclePanel(c.parameter);
+        else
+            vm.MovePanel(c.parameter);
         EXPECT_EQ(vm.GetPanelZone(c.panel), c.zone);
         EXPECT_EQ(vm.StatusMessage(), vm.GetPanelTitle(c.panel) + " moved to " + vm.FormatZoneName(c.zone));
     }
@@ -272,7 +274,8 @@ TEST_F(DockViewModelTest, WorkspacesSetOnlyTheirPanels) {
     vm.DockFactory()->SetPanelWidth(500);
     vm.ApplyWorkspacePreset("Painting");
     EXPECT_EQ(vm.StatusMessage(), "Workspace: Painting");
-    for (const char* panel : {"ToolSettings", "Filters", "Properties", "History"}) EXPECT_EQ(vm.GetPanelZone(panel), "Hidden");
+    for (const char* panel : {"ToolSettings", "Filters", "Properties", "History"})
+        EXPECT_EQ(vm.GetPanelZone(panel), "Hidden");
     EXPECT_EQ(vm.BrushesZone(), "Left1Top");
     EXPECT_EQ(vm.NavigatorZone(), "Left1Bottom");
     EXPECT_TRUE(vm.IsToolboxExpanded());
@@ -326,7 +329,8 @@ TEST_F(DockViewModelTest, SaveAsAsksForANameThroughThePrompt) {
     EXPECT_EQ(vm.StatusMessage(), "Save Workspace needs a dialog host in this environment");
 
     std::string suggested;
-    vm.WorkspacePresetNamePrompt = [&](std::string s, std::vector<std::string> taken) -> Task<std::optional<std::string>> {
+    vm.WorkspacePresetNamePrompt = [&](std::string s,
+                                       std::vector<std::string> taken) -> Task<std::optional<std::string>> {
         suggested = s;
         EXPECT_EQ(taken.size(), 5u);
         co_return std::optional<std::string>("Evening");
@@ -367,8 +371,7 @@ TEST_F(DockViewModelTest, GridAndSnapSettingsFromText) {
     vm.SetSnapDistance("0");
     EXPECT_EQ(vm.StatusMessage(), "SVG snap distance: auto (the screen-converted radius).");
     vm.SetSnapDistance("-1");
-    EXPECT_EQ(vm.StatusMessage(),
-              "Snap distance expects zero or a positive number of user units (got \"-1\").");
+    EXPECT_EQ(vm.StatusMessage(), "Snap distance expects zero or a positive number of user units (got \"-1\").");
 
     vm.SetSnapToGrid(false);
     vm.SetSnapToCanvas(false);

@@ -283,7 +283,6 @@ TEST(DockWindowFit, WindowMustFitTheScaledWorkingArea) {
 }  // namespace
 }  // namespace zamo
 
-
 namespace zamo {
 namespace {
 

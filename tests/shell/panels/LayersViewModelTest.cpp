@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "../EngineServiceTestSupport.h"
+#include "../SettingsTestSupport.h"
+#include "../ShellTestSupport.h"
 #include "shell/EmbeddedAssetSource.h"
 #include "shell/EngineManager.h"
 #include "shell/EngineService.h"
 #include "shell/MainViewModel.h"
 #include "shell/ManualUiDispatcher.h"
-#include "../SettingsTestSupport.h"
-#include "../EngineServiceTestSupport.h"
-#include "../ShellTestSupport.h"
 
 namespace zamo {
 namespace {
@@ -248,7 +248,8 @@ TEST_F(LayersViewModelTest, AGroupsEyeSetsItsLayersAsOneUndoStep) {
     EXPECT_EQ(Entries(*s), entries + 1);
     EXPECT_EQ(s->HistoryDescription(s->HistoryCurrent()), "Toggle Visibility: G");
     vm.Undo();
-    for (const char* name : {"G", "c1", "c2"}) EXPECT_TRUE(s->Engine().GetDocument().GetLayerById(Id(*s, name))->Visible);
+    for (const char* name : {"G", "c1", "c2"})
+        EXPECT_TRUE(s->Engine().GetDocument().GetLayerById(Id(*s, name))->Visible);
     ExpectRowsMatchDocument();
 }
 
@@ -434,7 +435,8 @@ TEST_F(LayersViewModelTest, HistoryThumbnailSizes) {
     struct Case {
         uint32_t w, h, tw, th;
     };
-    for (const Case c : {Case{1920, 1080, 27, 15}, Case{4000, 3000, 27, 20}, Case{100, 1, 25, 1}, Case{20, 10, 20, 10}}) {
+    for (const Case c :
+         {Case{1920, 1080, 27, 15}, Case{4000, 3000, 27, 20}, Case{100, 1, 25, 1}, Case{20, 10, 20, 10}}) {
         std::vector<uint8_t> pixels(static_cast<size_t>(c.w) * c.h * 4, 200);
         auto bitmap = MainViewModel::BuildHistoryThumbnail(&pixels, c.w, c.h);
         ASSERT_TRUE(bitmap);

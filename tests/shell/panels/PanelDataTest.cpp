@@ -17,7 +17,8 @@ protected:
         DocumentPath path;
         path.Name = std::move(name);
         path.IsWorkingPath = working;
-        for (int i = 0; i < contours; ++i) path.Contours.push_back(PathContour{false, 0, i, std::vector<PathKnot>(knotsEach)});
+        for (int i = 0; i < contours; ++i)
+            path.Contours.push_back(PathContour{false, 0, i, std::vector<PathKnot>(knotsEach)});
         return path;
     }
 
@@ -68,7 +69,8 @@ TEST_F(PanelDataTest, PathRowsNamesCountsAndSummary) {
 
     // A refresh whose first row equals the selection raises no selection change.
     int selectionChanges = 0;
-    ScopedSubscription s(vm.PropertyChanged, [&](std::string_view name) { selectionChanges += name == "SelectedPathRow"; });
+    ScopedSubscription s(vm.PropertyChanged,
+                         [&](std::string_view name) { selectionChanges += name == "SelectedPathRow"; });
     vm.RefreshPaths(&document);
     EXPECT_EQ(selectionChanges, 0);
     vm.SelectPathRow(3);
@@ -158,7 +160,9 @@ TEST_F(HistogramTest, ChangesAreThrottledToOneComputationPerTick) {
     ASSERT_EQ(vm.HistogramSeries()->size(), 1u);
     EXPECT_EQ(vm.HistogramSeries()->front().Color, HistogramPlotColors::Red);
     EXPECT_EQ((*vm.HistogramSeries()->front().Bins)[60], 1);
-    EXPECT_EQ(vm.HistogramStatsText(), "Mean 90.0 \xC2\xB7 Std 67.1 \xC2\xB7 0\xE2\x80\x93" "180");
+    EXPECT_EQ(vm.HistogramStatsText(),
+              "Mean 90.0 \xC2\xB7 Std 67.1 \xC2\xB7 0\xE2\x80\x93"
+              "180");
     vm.SetHistogramChannel("Luminance");
     EXPECT_EQ(vm.HistogramSeries()->front().Color, HistogramPlotColors::Luminance);
     vm.SetHistogramChannel("red");  // names are case-sensitive: the RGB form

@@ -15,9 +15,14 @@ TEST(ColorWheelModel, HslToBytesMatchesAnIndependentOracle) {
         WheelColor rgb;
     };
     const Case cases[] = {
-        {0, 1, 0.5, {255, 0, 0, 7}},       {120, 1, 0.5, {0, 255, 0, 7}},     {210, 0.5, 0.25, {32, 64, 96, 7}},
-        {359, 0.3, 0.8, {219, 189, 189, 7}}, {-30, 1, 0.5, {255, 0, 127, 7}}, {725, 0.8, 0.6, {235, 85, 71, 7}},
-        {45, 0.123, 0.456, {131, 123, 102, 7}}, {10, 2, -1, {0, 0, 0, 7}},
+        {0, 1, 0.5, {255, 0, 0, 7}},
+        {120, 1, 0.5, {0, 255, 0, 7}},
+        {210, 0.5, 0.25, {32, 64, 96, 7}},
+        {359, 0.3, 0.8, {219, 189, 189, 7}},
+        {-30, 1, 0.5, {255, 0, 127, 7}},
+        {725, 0.8, 0.6, {235, 85, 71, 7}},
+        {45, 0.123, 0.456, {131, 123, 102, 7}},
+        {10, 2, -1, {0, 0, 0, 7}},
     };
     for (const Case& c : cases) EXPECT_EQ(ColorFromHsl(c.h, c.s, c.l, 7), c.rgb) << c.h;
 }
@@ -31,7 +36,7 @@ TEST(ColorWheelModel, PicksBySquareThenRing) {
     EXPECT_TRUE(g.ColorAt(100, 100 - 42, halfRed, 0));
     EXPECT_FALSE(g.ColorAt(100, 100 - 45, halfRed, 0));
     EXPECT_TRUE(g.ColorAt(100, 100 - 51, halfRed, 0));
-    EXPECT_TRUE(g.ColorAt(100, 100 - 96, halfRed, 0));   // 8 px outside the ring
+    EXPECT_TRUE(g.ColorAt(100, 100 - 96, halfRed, 0));  // 8 px outside the ring
     EXPECT_FALSE(g.ColorAt(100, 100 - 97, halfRed, 0));
 
     // A grey keeps saturation 0 on the ring, so it does not change.

@@ -28,9 +28,9 @@ TEST(ValueSliderModel, TypedEntrySnapsToTheGrid) {
         double start, expected;
     };
     const Case cases[] = {
-        {0, 100, 1, "12,6", 50, 13},  {0, 100, 1, "2.5", 50, 2},   {0, 100, 1, "abc", 50, 50},
-        {0, 100, 1, "-7", 50, 0},     {1, 10, 2, "10", 1, 9},      {0, 100, 0.5, " 1e1 ", 0, 10},
-        {0, 100, 1, "", 40, 40},      {0, 100, 1, "1-", 40, 40},
+        {0, 100, 1, "12,6", 50, 13}, {0, 100, 1, "2.5", 50, 2}, {0, 100, 1, "abc", 50, 50},
+        {0, 100, 1, "-7", 50, 0},    {1, 10, 2, "10", 1, 9},    {0, 100, 0.5, " 1e1 ", 0, 10},
+        {0, 100, 1, "", 40, 40},     {0, 100, 1, "1-", 40, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -108,8 +108,8 @@ TEST(ValueSliderModel, ReversedRangeDoesNotFail) {
 
 TEST(ValueSliderModel, NumberPatterns) {
     const std::tuple<double, const char*, const char*> cases[] = {
-        {12.5, "0", "13"},     {2.25, "0.0", "2.3"},  {3, "0.00", "3.00"}, {3.14159, "0.#", "3.1"},
-        {3, "0.##", "3"},      {1.005, "0.##", "1.01"}, {1.23456, "0.###", "1.235"}, {-0.5, "0.0", "-0.5"},
+        {12.5, "0", "13"}, {2.25, "0.0", "2.3"},    {3, "0.00", "3.00"},         {3.14159, "0.#", "3.1"},
+        {3, "0.##", "3"},  {1.005, "0.##", "1.01"}, {1.23456, "0.###", "1.235"}, {-0.5, "0.0", "-0.5"},
     };
     for (const auto& [value, pattern, text] : cases) EXPECT_EQ(FormatNumberPattern(value, pattern), text) << pattern;
 }
