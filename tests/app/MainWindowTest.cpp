@@ -557,9 +557,9 @@ void CollectMenu(const QMenu* menu, std::vector<Shown>& out, std::set<const QMen
 // names, messages and progress the view model reports, the search popup's
 // results (rebuilt on every query) and Qt's own colour dialog.
 bool ShowsTableTexts(const QWidget* widget) {
-    static const std::set<QString> data{
-        QStringLiteral("LayerName"),          QStringLiteral("StatusMessageText"), QStringLiteral("StatusTextBlock"),
-        QStringLiteral("DetailTextBlock"),    QStringLiteral("BrushPaletteHost"),  QStringLiteral("CommandSearchPopup")};
+    static const std::set<QString> data{QStringLiteral("LayerName"),        QStringLiteral("StatusMessageText"),
+                                        QStringLiteral("StatusTextBlock"),  QStringLiteral("DetailTextBlock"),
+                                        QStringLiteral("BrushPaletteHost"), QStringLiteral("CommandSearchPopup")};
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
         if (data.count(w->objectName()) || qobject_cast<const QColorDialog*>(w)) return false;
         if (w->isWindow()) break;

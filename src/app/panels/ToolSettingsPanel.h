@@ -47,7 +47,7 @@ private:
     QVBoxLayout* normal_ = nullptr;
     std::vector<QWidget*> sections_;
     panel::PullList pulls_;
-    std::vector<QLabel*> secondary_;                          // texts in the secondary colour
+    std::vector<QLabel*> secondary_;  // texts in the secondary colour
     std::vector<QLabel*> titles_;
     QLabel* eyedropperHint_ = nullptr;
     QPushButton* reset_ = nullptr;
