@@ -659,12 +659,15 @@ TEST_F(MainWindowTest, SwitchingLanguageRelabelsMenusSearchDockTitlesAndTabs) {
     // Every menu of the menu bar with its entries: far more than a handful.
     ASSERT_GT(labelled.size(), 40u);
     // The panels' own controls are among them: the Layers panel's search
-    // field and row toggles, the History panel's snapshot controls.
+    // field and row toggles, the History panel's snapshot controls, the start
+    // surface, the busy Cancel, the Slices toggle and the eyedropper sizes.
     std::set<std::string> seen;
     for (const Labelled& item : labelled)
         seen.insert(item.shown.owner->objectName().toStdString() + "/" + item.shown.slot);
-    for (const char* control : {"LayerSearchBox/placeholder", "LayerEyeToggle/tooltip", "LayerKindFilter/tooltip",
-                                "SnapshotName/placeholder", "NewSnapshotButton/text", "RestoreSnapshotButton/text"})
+    for (const char* control :
+         {"LayerSearchBox/placeholder", "LayerEyeToggle/tooltip", "LayerKindFilter/tooltip", "SnapshotName/placeholder",
+          "NewSnapshotButton/text", "RestoreSnapshotButton/text", "NewDocumentButton/text",
+          "BusyOperationCancelButton/text", "SliceOverlayToggle/text", "EyedropperSize3/tooltip"})
         EXPECT_TRUE(seen.count(control)) << control;
 
     for (const char* code : {"tr", "es", "de", "fr", "it"}) {
