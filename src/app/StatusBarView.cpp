@@ -76,9 +76,14 @@ StatusBarView::StatusBarView(MainViewModel& viewModel, QWidget* parent) : QFrame
     cancel->setFixedHeight(16);
     cancel->setFocusPolicy(Qt::NoFocus);
     Chrome::BindTip(cancel, "Ui.StopTheRunningOperationDisabledWhenTheCurrentSte");
-    Binding::Follow(cancel, viewModel, "BusyCancelText", [cancel, &viewModel] {
-        cancel->setText(Binding::ToQt(Binding::ReadText(viewModel, "BusyCancelText")));
-    });
+    // The view model's cancel text is English; the cancelling flag picks the
+    // same state in the active language.
+    const auto relabelCancel = [cancel, &viewModel] {
+        const bool cancelling = Binding::ReadFlag(viewModel, "IsBusyOperationCancelling", false);
+        cancel->setText(Binding::Localised(cancelling ? "Ui.Cancelling" : "Ui.Cancel"));
+    };
+    Binding::Follow(cancel, viewModel, "IsBusyOperationCancelling", relabelCancel);
+    Binding::FollowLanguage(cancel, relabelCancel);
     Chrome::BindVisible(cancel, viewModel, "IsAiBusy");
     Binding::BindCommand(cancel, viewModel, "CancelBusyOperationCommand", {}, "IsBusyOperationCancellable");
     row->addWidget(cancel);

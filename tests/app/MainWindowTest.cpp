@@ -6,6 +6,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,8 +34,11 @@
 #include "app/dock/DockHost.h"
 #include "app/widgets/SplashScreenOverlay.h"
 #include "core/Errors.h"
+#include "shell/EngineManager.h"
+#include "shell/EngineService.h"
 #include "shell/I18nService.h"
 #include "shell/MainViewModel.h"
+#include "shell/ManualUiDispatcher.h"
 #include "shell/MemorySettingsStore.h"
 #include "shell/PanelTitles.h"
 #include "shell/SettingsStoreHost.h"
@@ -69,6 +74,9 @@ protected:
         return nullptr;
     }
 
+    // For the tests that open a document: they outlive the view model.
+    ManualUiDispatcher ui;
+    EngineManager engines{ui};
     std::unique_ptr<MainViewModel> viewModel;
     std::unique_ptr<MainWindow> window;
 };
@@ -544,14 +552,38 @@ void CollectMenu(const QMenu* menu, std::vector<Shown>& out, std::set<const QMen
     }
 }
 
-// The texts of the window's frame: every menu and action (menu bar, toolbar
-// and panel menus), the title bar's search box, the dock panel titles and the
-// document tabs.
+// Widgets whose texts are data rather than table texts, though some read
+// like a table's English: the document's layer names, the brush catalogue's
+// names, messages and progress the view model reports, the search popup's
+// results (rebuilt on every query) and Qt's own colour dialog.
+bool ShowsTableTexts(const QWidget* widget) {
+    static const std::set<QString> data{QStringLiteral("LayerName"),        QStringLiteral("StatusMessageText"),
+                                        QStringLiteral("StatusTextBlock"),  QStringLiteral("DetailTextBlock"),
+                                        QStringLiteral("BrushPaletteHost"), QStringLiteral("CommandSearchPopup")};
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (data.count(w->objectName()) || qobject_cast<const QColorDialog*>(w)) return false;
+        if (w->isWindow()) break;
+    }
+    return true;
+}
+
+// The texts of the window: every menu and action (menu bar, toolbar and
+// panel menus), the dock panel titles and document tabs, and every widget's
+// text, tooltip and placeholder (the panels' labels, buttons and fields).
 std::vector<Shown> Collect(const MainWindow& window) {
     std::vector<Shown> out;
     std::set<const QMenu*> menus;
-    if (const QLineEdit* search = window.Chrome()->Title()->SearchBox())
-        out.push_back({search, "placeholder", search->placeholderText().toStdString(), "title bar search"});
+    for (const QWidget* widget : window.findChildren<QWidget*>()) {
+        if (!ShowsTableTexts(widget)) continue;
+        const std::string where = Describe(widget) + " in " + Describe(widget->window());
+        out.push_back({widget, "tooltip", widget->toolTip().toStdString(), where});
+        if (const auto* label = qobject_cast<const QLabel*>(widget))
+            out.push_back({widget, "text", label->text().toStdString(), where});
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            out.push_back({widget, "text", EntryText(button->text()), where});
+        if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+            out.push_back({widget, "placeholder", edit->placeholderText().toStdString(), where});
+    }
     for (const QToolButton* button : window.findChildren<QToolButton*>()) CollectMenu(button->menu(), out, menus);
     for (const QDockWidget* dock : window.findChildren<QDockWidget*>())
         out.push_back({dock, "title", dock->windowTitle().toStdString(), Describe(dock)});
@@ -593,6 +625,17 @@ std::vector<std::string> Forms(const std::string& text) {
 }
 
 TEST_F(MainWindowTest, SwitchingLanguageRelabelsMenusSearchDockTitlesAndTabs) {
+    // A window over a view model with an open document, so the Layers and
+    // History panels show their rows and controls.
+    window.reset();
+    viewModel = std::make_unique<MainViewModel>(engines, ui);
+    const auto service = engines.OpenEmpty(32, 24);
+    viewModel->AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+    viewModel->OnActiveDocumentChanged();
+    service->AddLayer("Ink");
+    service->NotifyDocumentChanged();
+    window = std::make_unique<MainWindow>(*viewModel);
+    window->show();
     // The window's own default size, whatever screen the test runs on.
     window->resize(1440, 900);
     QCoreApplication::processEvents();
@@ -615,6 +658,17 @@ TEST_F(MainWindowTest, SwitchingLanguageRelabelsMenusSearchDockTitlesAndTabs) {
     }
     // Every menu of the menu bar with its entries: far more than a handful.
     ASSERT_GT(labelled.size(), 40u);
+    // The panels' own controls are among them: the Layers panel's search
+    // field and row toggles, the History panel's snapshot controls, the start
+    // surface, the busy Cancel, the Slices toggle and the eyedropper sizes.
+    std::set<std::string> seen;
+    for (const Labelled& item : labelled)
+        seen.insert(item.shown.owner->objectName().toStdString() + "/" + item.shown.slot);
+    for (const char* control :
+         {"LayerSearchBox/placeholder", "LayerEyeToggle/tooltip", "LayerKindFilter/tooltip", "SnapshotName/placeholder",
+          "NewSnapshotButton/text", "RestoreSnapshotButton/text", "NewDocumentButton/text",
+          "BusyOperationCancelButton/text", "SliceOverlayToggle/text", "EyedropperSize3/tooltip"})
+        EXPECT_TRUE(seen.count(control)) << control;
 
     for (const char* code : {"tr", "es", "de", "fr", "it"}) {
         SCOPED_TRACE(code);

@@ -152,6 +152,9 @@ DockHost::DockHost(ZamoDockFactory& factory, PanelWidgetProvider panels, Documen
                     if (tabs->tabBar()->tabData(i).toString().toStdString() == p->Id)
                         tabs->setTabText(i, Text(p->Title()));
             }
+            auto slot = panelWidgets_.find(p->Id);
+            if (slot != panelWidgets_.end() && slot->second && slot->second->property("zamoPanelPlaceholder").toBool())
+                static_cast<QLabel*>(slot->second.data())->setText(Text(p->Title()));
         });
     }
     subscriptions_.emplace_back(factory_.DocumentRemoved, [this](DocumentDockable& document) {
@@ -240,6 +243,8 @@ QWidget* DockHost::panelWidget(const std::string& panelId) {
         placeholder->setTextFormat(Qt::PlainText);
         placeholder->setAlignment(Qt::AlignCenter);
         placeholder->setText(panel ? Text(panel->Title()) : Text(panelId));
+        // Titles follow the language; the placeholder shows the title.
+        placeholder->setProperty("zamoPanelPlaceholder", true);
         widget = placeholder;
     }
     widget->setObjectName(Text(panelId) + QStringLiteral("Panel"));

@@ -28,7 +28,9 @@ QVBoxLayout* Column(QWidget* owner, int spacing) {
 
 }  // namespace
 
+using panel::FollowKey;
 using panel::Guarded;
+using panel::KeyedText;
 using panel::SetPixelSize;
 using panel::Tr;
 
@@ -39,18 +41,16 @@ BrushSettingsSection::BrushSettingsSection(MainViewModel& viewModel, QWidget* pa
     if (blocks & Heading) {
         heading_ = new QLabel(this);
         SetPixelSize(heading_, 10, true);
-        keyed_.emplace_back(heading_, "Ui.BrushSettings");
+        FollowKey(heading_, "Ui.BrushSettings");
         layout->addWidget(heading_);
     }
     if (blocks & Stroke) addStrokeBlock();
     if (blocks & Symmetry) addSymmetryBlock();
 
-    relabel();
     pulls_.pullAll();
     // Every change may move a value or a visibility: one pass over the
     // bindings is cheaper than tracking which property feeds which control.
     changed_ = ScopedSubscription(viewModel_.PropertyChanged, [this](std::string_view) { pulls_.pullAll(); });
-    language_ = ScopedSubscription(I18nService::Instance().LanguageChanged, [this] { relabel(); });
 }
 
 void BrushSettingsSection::addStrokeBlock() {
@@ -63,7 +63,7 @@ void BrushSettingsSection::addStrokeBlock() {
     ValueSlider* flow = addSlider(
         this, QStringLiteral("Flow"), 1, 100, QStringLiteral("%"), [&vm] { return vm.BrushFlow(); },
         [&vm](double v) { vm.SetBrushFlow(v); });
-    keyed_.emplace_back(flow, "Ui.BrushFlowSetsPaintApplicationRateBuildsUpOverOve");
+    FollowKey(flow, "Ui.BrushFlowSetsPaintApplicationRateBuildsUpOverOve", KeyedText::ToolTip);
     addSlider(
         this, QStringLiteral("Spacing"), 1, 1000, QStringLiteral("%"), [&vm] { return vm.BrushSpacing(); },
         [&vm](double v) { vm.SetBrushSpacing(v); });
@@ -71,7 +71,7 @@ void BrushSettingsSection::addStrokeBlock() {
     blendLabel_ = new QLabel(this);
     SetPixelSize(blendLabel_, 10);
     blendLabel_->setContentsMargins(0, 2, 0, 0);
-    keyed_.emplace_back(blendLabel_, "Ui.BlendMode");
+    FollowKey(blendLabel_, "Ui.BlendMode");
     layout->addWidget(blendLabel_);
     blendMode_ = new QComboBox(this);
     blendMode_->setObjectName(QStringLiteral("BrushBlendMode"));
@@ -79,7 +79,7 @@ void BrushSettingsSection::addStrokeBlock() {
     SetPixelSize(blendMode_, 10);
     for (BlendMode mode : MainViewModel::BrushBlendModeOptions())
         blendMode_->addItem(QString::fromStdString(BlendModes::MemberName(mode)), static_cast<int>(mode));
-    keyed_.emplace_back(blendMode_, "Ui.BrushStrokeBlendMode");
+    FollowKey(blendMode_, "Ui.BrushStrokeBlendMode", KeyedText::ToolTip);
     layout->addWidget(blendMode_);
     connect(blendMode_, &QComboBox::currentIndexChanged, this, [this, &vm](int index) {
         if (pulls_.pulling() || index < 0) return;
@@ -158,7 +158,7 @@ void BrushSettingsSection::addSymmetryBlock() {
     resetCenter_ = new QPushButton(symmetryDetails_);
     resetCenter_->setFixedHeight(22);
     SetPixelSize(resetCenter_, 10);
-    keyed_.emplace_back(resetCenter_, "Ui.ResetCenterToCanvas");
+    FollowKey(resetCenter_, "Ui.ResetCenterToCanvas");
     details->addWidget(resetCenter_);
     connect(resetCenter_, &QPushButton::clicked, this, [&vm] { Guarded(vm, [&] { vm.ResetMirrorCenter(); }); });
     layout->addWidget(frame);
@@ -187,7 +187,7 @@ QCheckBox* BrushSettingsSection::addCheckBox(QWidget* parent, const char* key, s
     box->setObjectName(QString::fromLatin1(key));
     SetPixelSize(box, 10);
     box->setContentsMargins(0, 2, 0, 2);
-    keyed_.emplace_back(box, key);
+    FollowKey(box, key);
     parent->layout()->addWidget(box);
     connect(box, &QCheckBox::toggled, this, [this, set](bool checked) {
         if (!pulls_.pulling()) Guarded(viewModel_, [&] { set(checked); });
@@ -200,20 +200,6 @@ ValueSlider* BrushSettingsSection::slider(const QString& label) const { return f
 
 QCheckBox* BrushSettingsSection::checkBox(const char* key) const {
     return findChild<QCheckBox*>(QString::fromLatin1(key));
-}
-
-void BrushSettingsSection::relabel() {
-    for (const auto& [widget, key] : keyed_) {
-        if (auto* label = qobject_cast<QLabel*>(widget)) {
-            label->setText(Tr(key));
-        } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
-            box->setText(Tr(key));
-        } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
-            button->setText(Tr(key));
-        } else {
-            widget->setToolTip(Tr(key));
-        }
-    }
 }
 
 }  // namespace zamo

@@ -48,11 +48,9 @@ private:
     QCheckBox* addCheckBox(QWidget* parent, const char* key, std::function<bool()> get, std::function<void(bool)> set);
     void addStrokeBlock();
     void addSymmetryBlock();
-    void relabel();
 
     MainViewModel& viewModel_;
     panel::PullList pulls_;
-    std::vector<std::pair<QWidget*, const char*>> keyed_;  // re-labelled on a language change
     QLabel* heading_ = nullptr;
     QLabel* blendLabel_ = nullptr;
     QComboBox* blendMode_ = nullptr;
@@ -62,7 +60,6 @@ private:
     QWidget* symmetryDetails_ = nullptr;
     QPushButton* resetCenter_ = nullptr;
     ScopedSubscription changed_;
-    ScopedSubscription language_;
 };
 
 }  // namespace zamo

@@ -10,10 +10,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/panels/PanelControls.h"
+
 namespace zamo {
 namespace {
 
-QString Tr(const char* key) { return QString::fromStdString(I18nService::Instance().GetString(key)); }
+using panel::FollowKey;
+using panel::KeyedText;
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
 QIcon Picture(const PresentationBitmapPtr& bitmap) {
@@ -30,7 +33,8 @@ HistoryPanel::HistoryPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
-    auto* heading = new QLabel(Tr("Ui.Snapshots"), this);
+    auto* heading = new QLabel(this);
+    FollowKey(heading, "Ui.Snapshots");
     heading->setTextFormat(Qt::PlainText);
     QFont font = heading->font();
     font.setPixelSize(12);
@@ -41,10 +45,11 @@ HistoryPanel::HistoryPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(
     auto* nameRow = new QGridLayout;
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("SnapshotName"));
-    name_->setPlaceholderText(Tr("Ui.SnapshotName"));
+    FollowKey(name_, "Ui.SnapshotName", KeyedText::Placeholder);
     connect(name_, &QLineEdit::textChanged, this,
             [this](const QString& t) { viewModel_.SetNewSnapshotName(t.toStdString()); });
-    newSnapshot_ = new QPushButton(Tr("Ui.NewSnapshot"), this);
+    newSnapshot_ = new QPushButton(this);
+    FollowKey(newSnapshot_, "Ui.NewSnapshot");
     newSnapshot_->setObjectName(QStringLiteral("NewSnapshotButton"));
     connect(newSnapshot_, &QPushButton::clicked, this, [this] { viewModel_.NewSnapshot(); });
     nameRow->addWidget(name_, 0, 0);
@@ -59,7 +64,8 @@ HistoryPanel::HistoryPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(
         if (!syncing_) viewModel_.SetSelectedHistorySnapshotIndex(row);
     });
     layout->addWidget(snapshots_);
-    restore_ = new QPushButton(Tr("Ui.RestoreSnapshot"), this);
+    restore_ = new QPushButton(this);
+    FollowKey(restore_, "Ui.RestoreSnapshot");
     restore_->setObjectName(QStringLiteral("RestoreSnapshotButton"));
     connect(restore_, &QPushButton::clicked, this, [this] { viewModel_.RestoreHistorySnapshot(); });
     layout->addWidget(restore_);

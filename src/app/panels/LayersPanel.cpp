@@ -18,20 +18,25 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/ViewModelBinding.h"
+#include "app/panels/PanelControls.h"
 #include "app/widgets/ValueSlider.h"
 #include "document/BlendModes.h"
 
 namespace zamo {
 namespace {
 
-QString Tr(const char* key) { return QString::fromStdString(I18nService::Instance().GetString(key)); }
+using panel::FollowKey;
+using panel::KeyedText;
+using panel::Tr;
+
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
-QToolButton* Toggle(const QString& text, const QString& tip, const char* name, QWidget* parent) {
+QToolButton* Toggle(const QString& text, const char* tipKey, const char* name, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setText(text);
-    button->setToolTip(tip);
+    FollowKey(button, tipKey, KeyedText::ToolTip);
     button->setCheckable(true);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
@@ -44,7 +49,7 @@ QToolButton* CommandButton(const char* key, const char* text, const char* name, 
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setText(QString::fromUtf8(text));
-    button->setToolTip(Tr(key));
+    FollowKey(button, key, KeyedText::ToolTip);
     button->setAutoRaise(true);
     QObject::connect(button, &QToolButton::clicked, parent, std::move(run));
     return button;
@@ -61,15 +66,15 @@ LayerRowWidget::LayerRowWidget(LayersPanel& panel, std::shared_ptr<LayerItemView
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(2 + row_->DepthMargin(), 1, 2, 1);
     line->setSpacing(2);
-    disclosure_ = Toggle(QString(), Tr("Ui.ExpandOrCollapseGroup"), "GroupDisclosure", this);
+    disclosure_ = Toggle(QString(), "Ui.ExpandOrCollapseGroup", "GroupDisclosure", this);
     disclosure_->setFixedSize(18, 26);
     disclosure_->setVisible(row_->IsGroup());
     connect(disclosure_, &QToolButton::toggled, this,
             [this](bool on) { panel_.viewModel().SetLayerGroupExpansion(*row_, on); });
-    eye_ = Toggle(QString(), Tr("Ui.ToggleVisibilityAltClickIsolatesThisLayer"), "LayerEyeToggle", this);
+    eye_ = Toggle(QString(), "Ui.ToggleVisibilityAltClickIsolatesThisLayer", "LayerEyeToggle", this);
     connect(eye_, &QToolButton::clicked, this, [this](bool on) { row_->SetVisible(on); });
     eye_->installEventFilter(this);
-    lock_ = Toggle(QString(), Tr("Ui.ToggleLock"), "LayerLockToggle", this);
+    lock_ = Toggle(QString(), "Ui.ToggleLock", "LayerLockToggle", this);
     connect(lock_, &QToolButton::clicked, this, [this](bool on) { row_->SetLocked(on); });
     thumbnail_ = new QLabel(this);
     thumbnail_->setObjectName(QStringLiteral("LayerThumbnailBorder"));
@@ -211,16 +216,20 @@ LayersPanel::LayersPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pa
     auto* filters = new QHBoxLayout;
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("LayerSearchBox"));
-    search_->setPlaceholderText(Tr("Ui.SearchLayers"));
+    FollowKey(search_, "Ui.SearchLayers", KeyedText::Placeholder);
     search_->setClearButtonEnabled(true);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!syncing_) viewModel_.SetLayerSearchText(text.toStdString());
     });
     kind_ = new QComboBox(this);
     kind_->setObjectName(QStringLiteral("LayerKindFilter"));
-    kind_->setToolTip(Tr("Ui.Kind"));
-    for (const char* key : {"Ui.All", "Ui.Pixel", "Ui.Adjustment", "Ui.Type", "Ui.Shape", "Ui.Group", "Ui.Mask"})
-        kind_->addItem(Tr(key));
+    FollowKey(kind_, "Ui.Kind", KeyedText::ToolTip);
+    static constexpr const char* kKindKeys[] = {"Ui.All",   "Ui.Pixel", "Ui.Adjustment", "Ui.Type",
+                                                "Ui.Shape", "Ui.Group", "Ui.Mask"};
+    for (const char* key : kKindKeys) kind_->addItem(Tr(key));
+    Binding::FollowLanguage(kind_, [this] {
+        for (int i = 0; i < kind_->count(); ++i) kind_->setItemText(i, Tr(kKindKeys[i]));
+    });
     connect(kind_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!syncing_ && index >= 0) viewModel_.SetLayerKindFilter(static_cast<MainViewModel::LayerKindFilter>(index));
     });
@@ -240,7 +249,7 @@ LayersPanel::LayersPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pa
         auto* slider = new ValueSlider(this);
         slider->setObjectName(QString::fromLatin1(name));
         slider->setRange(0, 100);
-        slider->setLabel(Tr(label));
+        Binding::FollowLanguage(slider, [slider, label] { slider->setLabel(Tr(label)); });
         slider->setUnit(QStringLiteral("%"));
         connect(slider, &ValueSlider::valueChanged, this, [this, set](double v) { (viewModel_.*set)(v); });
         return slider;
@@ -263,7 +272,8 @@ LayersPanel::LayersPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pa
     rowsLayout_->setSpacing(0);
     rowsLayout_->addStretch(1);
     scroll_->setWidget(container_);
-    empty_ = new QLabel(Tr("Ui.NoLayersMatchThisFilter"), container_);
+    empty_ = new QLabel(container_);
+    FollowKey(empty_, "Ui.NoLayersMatchThisFilter");
     empty_->setObjectName(QStringLiteral("NoLayersMatchThisFilter"));
     empty_->setAlignment(Qt::AlignCenter);
     empty_->hide();

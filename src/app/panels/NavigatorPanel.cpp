@@ -11,18 +11,20 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/panels/PanelControls.h"
 #include "app/widgets/SvgIcon.h"
 #include "shell/I18nService.h"
 
 namespace zamo {
 namespace {
 
-QString Tr(const char* key) { return QString::fromStdString(I18nService::Instance().GetString(key)); }
+using panel::FollowKey;
+using panel::KeyedText;
 
 QToolButton* ZoomButton(const char* tooltipKey, const char* icon, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setFixedSize(20, 20);
-    button->setToolTip(Tr(tooltipKey));
+    FollowKey(button, tooltipKey, KeyedText::ToolTip);
     auto* svg = new SvgIcon(button);
     svg->setSource(QString::fromLatin1(icon));
     svg->setGeometry(4, 4, 12, 12);
@@ -53,13 +55,13 @@ NavigatorPanel::NavigatorPanel(NavigatorZoomBinding binding, QWidget* parent)
     slider_->setObjectName(QStringLiteral("NavigatorZoomSlider"));
     slider_->setRange(0, static_cast<int>(SliderMaximum));
     slider_->setMinimumWidth(70);
-    slider_->setToolTip(Tr("Ui.Zoom_2"));
+    FollowKey(slider_, "Ui.Zoom_2", KeyedText::ToolTip);
     zoomIn_ = ZoomButton("Ui.ZoomIn", "/Assets/Icons/zoomin.svg", this);
     percent_ = new QLineEdit(this);
     percent_->setObjectName(QStringLiteral("NavigatorZoomPercentBox"));
     percent_->setFixedSize(52, 20);
     percent_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    percent_->setToolTip(Tr("Ui.ZoomPercentageEnterCommits"));
+    FollowKey(percent_, "Ui.ZoomPercentageEnterCommits", KeyedText::ToolTip);
     percent_->installEventFilter(this);
     bar->addWidget(zoomOut_);
     bar->addWidget(slider_, 1);

@@ -1,7 +1,11 @@
 #include "app/panels/PanelControls.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
+
+#include "app/ViewModelBinding.h"
 
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"
@@ -11,6 +15,24 @@
 namespace zamo::panel {
 
 QString Tr(const char* key) { return QString::fromStdString(I18nService::Instance().GetString(key)); }
+
+void FollowKey(QWidget* widget, std::string key, KeyedText role) {
+    Binding::FollowLanguage(widget, [widget, key = std::move(key), role] {
+        const QString text = Tr(key.c_str());
+        if (role == KeyedText::ToolTip) {
+            widget->setToolTip(text);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            if (role == KeyedText::Placeholder)
+                edit->setPlaceholderText(text);
+            else
+                edit->setText(text);
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            label->setText(text);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            button->setText(text);
+        }
+    });
+}
 
 void SetPixelSize(QWidget* widget, double size, bool semiBold) {
     QFont font = widget->font();

@@ -4,6 +4,7 @@
 // view-model setters from Qt.
 
 #include <functional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -41,6 +42,13 @@ private:
 
 // The active language's text for a "Ui." key.
 QString Tr(const char* key);
+
+// Which of a widget's texts a localisation key fills.
+enum class KeyedText { Text, ToolTip, Placeholder };
+// Fills that text from `key` now and again after every language change, so
+// a panel built once still follows a switch. Text works for labels, buttons
+// and line edits; Placeholder for line edits.
+void FollowKey(QWidget* widget, std::string key, KeyedText role = KeyedText::Text);
 void SetPixelSize(QWidget* widget, double size, bool semiBold = false);
 // Runs a setter or command; a failure becomes the status message.
 void Guarded(MainViewModel& vm, const std::function<void()>& action);

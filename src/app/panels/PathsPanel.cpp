@@ -10,10 +10,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/panels/PanelControls.h"
+
 namespace zamo {
 namespace {
 
-QString Tr(const char* key) { return QString::fromStdString(I18nService::Instance().GetString(key)); }
+using panel::FollowKey;
+using panel::KeyedText;
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
 QLabel* Label(const QString& text, int pixelSize, QWidget* parent) {
@@ -22,6 +25,13 @@ QLabel* Label(const QString& text, int pixelSize, QWidget* parent) {
     QFont font = label->font();
     font.setPixelSize(pixelSize);
     label->setFont(font);
+    return label;
+}
+
+// A label with a localised text that follows the language.
+QLabel* KeyedLabel(const char* key, int pixelSize, QWidget* parent) {
+    QLabel* label = Label(QString(), pixelSize, parent);
+    FollowKey(label, key);
     return label;
 }
 
@@ -104,10 +114,10 @@ PathsPanel::PathsPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pare
     setObjectName(QStringLiteral("PathsPanel"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
-    QLabel* heading = Label(Tr("Ui.Paths_2"), 11, this);
+    QLabel* heading = KeyedLabel("Ui.Paths_2", 11, this);
     heading->setStyleSheet(QStringLiteral("font-weight: 600;"));
     layout->addWidget(heading);
-    const ListArea area = BuildListArea(this, layout, Label(Tr("Ui.ThisDocumentDeclaresNoPaths"), 11, this),
+    const ListArea area = BuildListArea(this, layout, KeyedLabel("Ui.ThisDocumentDeclaresNoPaths", 11, this),
                                         "PathsList", syncing_, [this](int row) { viewModel_.SelectPathRow(row); });
     stack_ = area.Stack;
     list_ = area.List;
@@ -127,8 +137,11 @@ PathsPanel::PathsPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pare
 void PathsPanel::rebuild() {
     syncing_ = true;
     Fill(list_, viewModel_.PathRows(), [](const PathRow& row, QWidget* parent) {
-        QLabel* badge = row.IsClipping ? Badge(Tr("Ui.Clip"), "#2563EB", "PathClippingBadge", parent) : nullptr;
-        if (badge) badge->setToolTip(Tr("Ui.ClippingPath"));
+        QLabel* badge = row.IsClipping ? Badge(QString(), "#2563EB", "PathClippingBadge", parent) : nullptr;
+        if (badge) {
+            FollowKey(badge, "Ui.Clip");
+            FollowKey(badge, "Ui.ClippingPath", KeyedText::ToolTip);
+        }
         return Row(Text(row.DisplayName), badge,
                    {Text(row.KindText()), QStringLiteral("Cont %1").arg(row.ContourCount),
                     QStringLiteral("Knots %1").arg(row.KnotCount)},
@@ -160,11 +173,11 @@ SlicesPanel::SlicesPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pa
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     auto* header = new QHBoxLayout;
-    QLabel* heading = Label(Tr("Ui.Slices_2"), 11, this);
+    QLabel* heading = KeyedLabel("Ui.Slices_2", 11, this);
     heading->setStyleSheet(QStringLiteral("font-weight: 600;"));
     overlay_ = new QToolButton(this);
     overlay_->setObjectName(QStringLiteral("SliceOverlayToggle"));
-    overlay_->setText(Tr("Ui.Overlay"));
+    FollowKey(overlay_, "Ui.Overlay");
     overlay_->setCheckable(true);
     overlay_->setChecked(viewModel_.SliceOverlayEnabled());
     header->addWidget(heading);
@@ -178,7 +191,7 @@ SlicesPanel::SlicesPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pa
     stack_ = area.Stack;
     list_ = area.List;
     summary_ = area.Summary;
-    QLabel* note = Label(Tr("Ui.ReadOnlySlicesCannotBeCreatedOrEditedHere"), 10, this);
+    QLabel* note = KeyedLabel("Ui.ReadOnlySlicesCannotBeCreatedOrEditedHere", 10, this);
     note->setObjectName(QStringLiteral("SlicesReadOnlyNote"));
     note->setWordWrap(true);
     QFont italic = note->font();

@@ -7,12 +7,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/ViewModelBinding.h"
+#include "app/panels/PanelControls.h"
 #include "shell/I18nService.h"
 
 namespace zamo {
 namespace {
 
-QString Tr(const char* key) { return QString::fromStdString(I18nService::Instance().GetString(key)); }
+using panel::Tr;
 
 // A recent file: its name over its path, both cut to the button's width.
 class RecentFileButton final : public QPushButton {
@@ -93,7 +95,7 @@ StartSurface::StartSurface(QWidget* parent) : QWidget(parent) {
 
     connect(newDocument_, &QPushButton::clicked, this, &StartSurface::newDocumentRequested);
     connect(open_, &QPushButton::clicked, this, &StartSurface::openRequested);
-    retranslate();
+    Binding::FollowLanguage(this, [this] { retranslate(); });
     setRecentFiles({});
 }
 

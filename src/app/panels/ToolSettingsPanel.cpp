@@ -12,7 +12,9 @@
 #include "app/widgets/ValueSlider.h"
 
 namespace zamo {
+using panel::FollowKey;
 using panel::Guarded;
+using panel::KeyedText;
 using panel::SetPixelSize;
 using panel::SetTextColor;
 using panel::Tr;
@@ -59,15 +61,13 @@ ToolSettingsPanel::ToolSettingsPanel(MainViewModel& viewModel, QWidget* parent)
 
     reset_ = new QPushButton(normal);
     reset_->setObjectName(QStringLiteral("ResetToolSettingsButton"));
-    keyed_.emplace_back(reset_, "Ui.ResetToDefaults_2");
+    FollowKey(reset_, "Ui.ResetToDefaults_2");
     normal_->addWidget(reset_);
     connect(reset_, &QPushButton::clicked, this, [&vm] { Guarded(vm, [&] { vm.ResetToolSettings(); }); });
 
-    relabel();
     restyle();
     pulls_.pullAll();
     changed_ = ScopedSubscription(viewModel_.PropertyChanged, [this](std::string_view) { pulls_.pullAll(); });
-    language_ = ScopedSubscription(I18nService::Instance().LanguageChanged, [this] { relabel(); });
     connect(&ThemeLookup::Instance(), &ThemeLookup::themeChanged, this, &ToolSettingsPanel::restyle);
 }
 
@@ -96,7 +96,7 @@ QLabel* ToolSettingsPanel::addText(QWidget* section, const char* key, bool wrap)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(wrap);
     SetPixelSize(label, 10);
-    if (key) keyed_.emplace_back(label, key);
+    if (key) FollowKey(label, key);
     secondary_.push_back(label);
     section->layout()->addWidget(label);
     return label;
@@ -135,7 +135,7 @@ void ToolSettingsPanel::buildEyedropper() {
         button->setObjectName(QStringLiteral("EyedropperSize") + QLatin1String(option.size));
         button->setFixedHeight(22);
         SetPixelSize(button, 10);
-        tooltips_.emplace_back(button, option.tooltip);
+        FollowKey(button, option.tooltip, KeyedText::ToolTip);
         grid->addWidget(button, 0, column, 1, 1);
         grid->setColumnStretch(column++, 1);
         const std::string size = option.size;
@@ -178,16 +178,6 @@ QStringList ToolSettingsPanel::visibleSections() const {
 }
 
 ValueSlider* ToolSettingsPanel::slider(const QString& label) const { return findChild<ValueSlider*>(label); }
-
-void ToolSettingsPanel::relabel() {
-    for (const auto& [widget, key] : keyed_) {
-        if (auto* label = qobject_cast<QLabel*>(widget))
-            label->setText(Tr(key));
-        else if (auto* button = qobject_cast<QPushButton*>(widget))
-            button->setText(Tr(key));
-    }
-    for (const auto& [widget, key] : tooltips_) widget->setToolTip(Tr(key));
-}
 
 void ToolSettingsPanel::restyle() {
     for (QLabel* label : titles_) SetTextColor(label, "TextPrimaryBrush", "#E6E6E6");

@@ -41,21 +41,17 @@ private:
                            std::function<double()> get, std::function<void(double)> set);
     void buildEyedropper();
     void buildSpray();
-    void relabel();
     void restyle();
 
     MainViewModel& viewModel_;
     QVBoxLayout* normal_ = nullptr;
     std::vector<QWidget*> sections_;
     panel::PullList pulls_;
-    std::vector<std::pair<QWidget*, const char*>> keyed_;     // re-labelled on a language change
-    std::vector<std::pair<QWidget*, const char*>> tooltips_;  // tooltips re-read likewise
-    std::vector<QLabel*> secondary_;                          // texts in the secondary colour
+    std::vector<QLabel*> secondary_;  // texts in the secondary colour
     std::vector<QLabel*> titles_;
     QLabel* eyedropperHint_ = nullptr;
     QPushButton* reset_ = nullptr;
     ScopedSubscription changed_;
-    ScopedSubscription language_;
 };
 
 // The one-line hook the dock's panel provider calls for the "ToolSettings" id.

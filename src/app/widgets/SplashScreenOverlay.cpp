@@ -12,12 +12,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/panels/PanelControls.h"
 #include "shell/I18nService.h"
 
 namespace zamo {
 namespace {
 
-QString Tr(const char* key) { return QString::fromStdString(I18nService::Instance().GetString(key)); }
+using panel::FollowKey;
+using panel::Tr;
 
 QLabel* Caption(const QString& text, int pixelSize, int weight, const char* color, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -26,6 +28,13 @@ QLabel* Caption(const QString& text, int pixelSize, int weight, const char* colo
                              .arg(pixelSize)
                              .arg(weight)
                              .arg(QLatin1String(color)));
+    return label;
+}
+
+// A caption that is the same in every state and so follows the language.
+QLabel* KeyedCaption(const char* key, int pixelSize, int weight, const char* color, QWidget* parent) {
+    QLabel* label = Caption(QString(), pixelSize, weight, color, parent);
+    FollowKey(label, key);
     return label;
 }
 
@@ -63,14 +72,14 @@ SplashScreenOverlay::SplashScreenOverlay(QWidget* parent) : QWidget(parent) {
     titles->setSpacing(2);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    titleRow->addWidget(Caption(Tr("Ui.ZamoStudio"), 22, 700, "#FFFFFF", card));
-    QLabel* version = Caption(Tr("Ui.V010Alpha"), 10, 600, "#FFFFFF", card);
+    titleRow->addWidget(KeyedCaption("Ui.ZamoStudio", 22, 700, "#FFFFFF", card));
+    QLabel* version = KeyedCaption("Ui.V010Alpha", 10, 600, "#FFFFFF", card);
     version->setStyleSheet(version->styleSheet() +
                            QStringLiteral("background: #2563EB; border-radius: 6px; padding: 2px 6px;"));
     titleRow->addWidget(version);
     titleRow->addStretch(1);
     titles->addLayout(titleRow);
-    titles->addWidget(Caption(Tr("Ui.HighPerformanceCrossPlatformImageEditor"), 11, 400, "#94A3B8", card));
+    titles->addWidget(KeyedCaption("Ui.HighPerformanceCrossPlatformImageEditor", 11, 400, "#94A3B8", card));
     header->addLayout(titles, 1);
     column->addLayout(header);
     auto* separator = new QFrame(card);
@@ -95,8 +104,8 @@ SplashScreenOverlay::SplashScreenOverlay(QWidget* parent) : QWidget(parent) {
                        "QProgressBar::chunk { background: #3B82F6; border-radius: 2px; }"));
     column->addWidget(progress_);
     auto* captions = new QHBoxLayout;
-    captions->addWidget(Caption(Tr("Ui.SplashEngineCaption"), 10, 400, "#475569", card), 1);
-    captions->addWidget(Caption(Tr("Ui.DeterministicPixelPipeline"), 10, 400, "#475569", card));
+    captions->addWidget(KeyedCaption("Ui.SplashEngineCaption", 10, 400, "#475569", card), 1);
+    captions->addWidget(KeyedCaption("Ui.DeterministicPixelPipeline", 10, 400, "#475569", card));
     column->addLayout(captions);
 
     // The card covers its window and follows its size.

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QTabBar>
 #include <QTest>
 
@@ -88,6 +89,22 @@ TEST_F(DockWorkspaceTest, FloatingWindowShowsThePanelAndDocksItBackWhenClosed) {
     EXPECT_EQ(vm.StatusMessage(), "Layers docked back to Right Dock (Bottom)");
     QTabWidget* rightBottom = workspace.host()->paneWidget(vm.DockFactory()->RightBottomPane().get());
     EXPECT_EQ(rightBottom->widget(TabIndex(rightBottom, "Layers")), layers);
+}
+
+// A panel not built yet shows its title, and follows a language switch like
+// the tab does.
+TEST_F(DockWorkspaceTest, PlaceholderForAnUnbuiltPanelFollowsTheLanguage) {
+    MainViewModel vm;
+    DockWorkspace workspace(vm);
+    workspace.show();
+    auto* placeholder = qobject_cast<QLabel*>(workspace.host()->panelWidget("Layers"));
+    ASSERT_TRUE(placeholder);
+    const QString english = placeholder->text();
+    I18nService::Instance().SetLanguage("de");
+    const QString title = QString::fromStdString(vm.DockFactory()->FindPanel("Layers")->Title());
+    EXPECT_EQ(placeholder->text(), title);
+    EXPECT_NE(placeholder->text(), english);
+    I18nService::Instance().SetLanguage("en");
 }
 
 // Pictures of every workspace preset, written when ZAMO_SCREENSHOT_DIR is set
