@@ -191,7 +191,13 @@ bool DocumentRecoveryService::CaptureInBackground(IUiDispatcher& ui,
         ui.Post([this, snapshot = std::move(snapshot), done = std::move(done), running, alive, written] {
             *running = false;
             if (!*alive) return;
-            if (written) draftedDocument_ = snapshot->Document;
+            // A clear after the write leaves no draft to own.
+            bool current = false;
+            {
+                const std::lock_guard lock(writeMutex_);
+                current = snapshot->Generation == generation_;
+            }
+            if (written && current) draftedDocument_ = snapshot->Document;
             if (done) done(written);
         });
     });
