@@ -4,6 +4,8 @@
 #include <cctype>
 #include <filesystem>
 
+#include <oneapi/tbb/parallel_for.h>
+
 #include "core/Base64.h"
 #include "io/ImageCodecs.h"
 #include "io/native/ZamoNativeCodec.h"
@@ -88,12 +90,15 @@ std::shared_ptr<DocumentRecoveryService::Snapshot> DocumentRecoveryService::Take
     const Document& doc = service.Engine().GetDocument();
     auto snapshot = std::make_shared<Snapshot>();
     snapshot->Native = ZamoNativeCodec::FromDocument(doc);
+    // The copies are independent and bound by memory bandwidth: spread them
+    // over the cores to shorten the user-interface thread's part.
+    auto& layers = snapshot->Native.Layers;
+    oneapi::tbb::parallel_for(size_t{0}, layers.size(), [&](size_t i) {
+        if (layers[i]) layers[i] = Layer::CloneLayer(*layers[i]);
+    });
     uint64_t rawBytes = 0;
-    for (auto& layer : snapshot->Native.Layers) {
-        if (!layer) continue;
-        layer = Layer::CloneLayer(*layer);
-        rawBytes += layer->Pixels.size();
-    }
+    for (const auto& layer : layers)
+        if (layer) rawBytes += layer->Pixels.size();
     snapshot->CompositeWidth = static_cast<int32_t>(service.CanvasWidth());
     snapshot->CompositeHeight = static_cast<int32_t>(service.CanvasHeight());
     const uint64_t canvasBytes = uint64_t(std::max(snapshot->CompositeWidth, 0)) *
