@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "BenchLayeredDocument.h"
 #include "BenchPercentile.h"
 #include "shell/DocumentRecoveryService.h"
 #include "shell/DocumentViewModel.h"
@@ -32,17 +33,9 @@ constexpr uint32_t kHeight = 6000;
 constexpr int32_t kLayers = 20;
 
 std::shared_ptr<EngineService> TwentyLayers(ManualUiDispatcher& ui) {
-    auto service = std::make_shared<EngineService>(ui, kWidth, kHeight);
-    Engine& engine = service->Engine();
-    engine.DrawRect(0, 0, kWidth, kHeight, {240, 240, 235, 255}, true, 1);
-    for (int32_t i = 1; i < kLayers; ++i) {
-        engine.AddLayer("Layer " + std::to_string(i));
-        const auto at = static_cast<float>(i * 250);
-        engine.DrawRect(at, at * 0.6f, at + 2500, at * 0.6f + 2000, {static_cast<uint8_t>(i * 12), 80, 160, 180}, true,
-                        1);
-    }
+    std::shared_ptr<EngineService> service = BenchLayeredDocument(ui, kWidth, kHeight, kLayers, 250);
     service->RefreshComposite();
-    engine.MutableDocument().Modified = true;
+    service->Engine().MutableDocument().Modified = true;
     return service;
 }
 
