@@ -17,10 +17,10 @@
 
 #include "BenchLayeredDocument.h"
 #include "BenchPercentile.h"
+#include "shell/AppPaths.h"
 #include "shell/DocumentRecoveryService.h"
 #include "shell/DocumentViewModel.h"
 #include "shell/EngineService.h"
-#include "shell/AppPaths.h"
 #include "shell/FileSettingsStore.h"
 #include "shell/IEnvironment.h"
 #include "shell/ManualUiDispatcher.h"

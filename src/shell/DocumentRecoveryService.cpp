@@ -101,8 +101,8 @@ std::shared_ptr<DocumentRecoveryService::Snapshot> DocumentRecoveryService::Take
         if (layer) rawBytes += layer->Pixels.size();
     snapshot->CompositeWidth = static_cast<int32_t>(service.CanvasWidth());
     snapshot->CompositeHeight = static_cast<int32_t>(service.CanvasHeight());
-    const uint64_t canvasBytes = uint64_t(std::max(snapshot->CompositeWidth, 0)) *
-                                 uint64_t(std::max(snapshot->CompositeHeight, 0)) * 4;
+    const uint64_t canvasBytes =
+        uint64_t(std::max(snapshot->CompositeWidth, 0)) * uint64_t(std::max(snapshot->CompositeHeight, 0)) * 4;
     if (rawBytes > NativeLimit || canvasBytes <= AlwaysFlattenBytes)
         snapshot->Composite = service.Engine().GetCompositePixels();
 
@@ -168,8 +168,7 @@ bool DocumentRecoveryService::SaveRecoverySnapshot(const std::shared_ptr<Documen
     }
 }
 
-bool DocumentRecoveryService::CaptureInBackground(IUiDispatcher& ui,
-                                                  const std::shared_ptr<DocumentViewModel>& document,
+bool DocumentRecoveryService::CaptureInBackground(IUiDispatcher& ui, const std::shared_ptr<DocumentViewModel>& document,
                                                   std::function<void(bool)> done) {
     if (*captureRunning_ || !document || !document->Engine()) return false;
     std::shared_ptr<Snapshot> snapshot;
@@ -185,27 +184,27 @@ bool DocumentRecoveryService::CaptureInBackground(IUiDispatcher& ui,
     // The previous worker has posted its result already; joining it is brief.
     if (worker_.joinable()) worker_.join();
     *captureRunning_ = true;
-    worker_ = std::jthread([this, &ui, snapshot, done = std::move(done), running = captureRunning_,
-                            alive = alive_]() mutable {
-        bool written = false;
-        try {
-            written = WriteDraft(*snapshot);
-        } catch (...) {
-            written = false;
-        }
-        ui.Post([this, snapshot = std::move(snapshot), done = std::move(done), running, alive, written] {
-            *running = false;
-            if (!*alive) return;
-            // A clear after the write leaves no draft to own.
-            bool current = false;
-            {
-                const std::lock_guard lock(writeMutex_);
-                current = snapshot->Generation == generation_;
+    worker_ = std::jthread(
+        [this, &ui, snapshot, done = std::move(done), running = captureRunning_, alive = alive_]() mutable {
+            bool written = false;
+            try {
+                written = WriteDraft(*snapshot);
+            } catch (...) {
+                written = false;
             }
-            if (written && current) draftedDocument_ = snapshot->Document;
-            if (done) done(written);
+            ui.Post([this, snapshot = std::move(snapshot), done = std::move(done), running, alive, written] {
+                *running = false;
+                if (!*alive) return;
+                // A clear after the write leaves no draft to own.
+                bool current = false;
+                {
+                    const std::lock_guard lock(writeMutex_);
+                    current = snapshot->Generation == generation_;
+                }
+                if (written && current) draftedDocument_ = snapshot->Document;
+                if (done) done(written);
+            });
         });
-    });
     return true;
 }
 

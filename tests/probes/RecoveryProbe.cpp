@@ -2,7 +2,8 @@
 // document and, edit after edit, paints one more row and lets the recovery
 // timer of the real main view model run (on a virtual clock), waiting for
 // its worker to write the draft into the configuration folder the
-// environment names. It prints "drafted N" after the draft of edit N and goes on until it is killed.
+// environment names. It prints "drafted N" after the draft of edit N and
+// goes on until it is killed.
 #include <chrono>
 #include <cstdio>
 #include <thread>
