@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchLayeredDocument.h"
 #include "BenchPercentile.h"
 #include "shell/EngineService.h"
 #include "shell/ManualUiDispatcher.h"
@@ -34,15 +35,8 @@ constexpr int32_t kPaintLayer = 5;
 constexpr size_t kFrameBytes = size_t{kWidth} * kHeight * 4;
 
 std::unique_ptr<EngineService> TenLayers(ManualUiDispatcher& ui) {
-    auto service = std::make_unique<EngineService>(ui, kWidth, kHeight);
+    auto service = BenchLayeredDocument(ui, kWidth, kHeight, kLayers, 500);
     Engine& engine = service->Engine();
-    engine.DrawRect(0, 0, kWidth, kHeight, {240, 240, 235, 255}, true, 1);
-    for (int32_t i = 1; i < kLayers; ++i) {
-        engine.AddLayer("Layer " + std::to_string(i));
-        const auto at = static_cast<float>(i * 500);
-        engine.DrawRect(at, at * 0.6f, at + 2500, at * 0.6f + 2000, {static_cast<uint8_t>(i * 25), 80, 160, 180}, true,
-                        1);
-    }
     engine.SetActiveLayer(engine.GetAllLayerIds()[kPaintLayer]);
     service->RefreshComposite();
     return service;

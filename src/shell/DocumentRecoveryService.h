@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "shell/DateTimeOffset.h"
@@ -37,7 +39,8 @@ public:
     ~DocumentRecoveryService();
 
     // Ticks every intervalSeconds (at least 5) on the user-interface thread
-    // and captures the provider's document while hasUnsavedWork holds.
+    // and, while hasUnsavedWork holds, starts a background capture of the
+    // provider's document.
     void Start(IUiDispatcher& ui, std::function<std::shared_ptr<DocumentViewModel>()> activeDocProvider,
                std::function<bool()> hasUnsavedWorkPredicate, int intervalSeconds);
     void Stop();
@@ -47,6 +50,15 @@ public:
     // Captures one draft; true only when the payload and the metadata were
     // both written.
     bool SaveRecoverySnapshot(const std::shared_ptr<DocumentViewModel>& document);
+    // Takes a snapshot of the document here, on the user-interface thread,
+    // then encodes and writes the draft on a worker and reports through
+    // `ui`. Returns at once: false when nothing was started (no document, or
+    // a capture still running). `done` (optional) runs on the user-interface
+    // thread with whether the draft was written. The draft describes the
+    // snapshot, whatever happens to the document meanwhile.
+    bool CaptureInBackground(IUiDispatcher& ui, const std::shared_ptr<DocumentViewModel>& document,
+                             std::function<void(bool)> done = {});
+    bool IsCaptureRunning() const { return *captureRunning_; }
     // Whether a usable draft is stored: metadata that parses, a payload that
     // decodes, and the payload's length matching the metadata (a crash
     // between the two writes leaves them unmatched, which is no draft).
@@ -60,8 +72,12 @@ public:
     // The threshold above which the native bytes give way to a PNG.
     uint64_t NativeLimit = NativeLimitBytes;
 
+    struct Snapshot;
+
 private:
     std::shared_ptr<ISettingsStore> Store() const;
+    std::shared_ptr<Snapshot> TakeSnapshot(const std::shared_ptr<DocumentViewModel>& document) const;
+    bool WriteDraft(const Snapshot& snapshot);
 
     std::function<std::shared_ptr<ISettingsStore>()> store_;
     std::function<DateTimeOffset()> clock_;
@@ -69,6 +85,16 @@ private:
     std::function<std::shared_ptr<DocumentViewModel>()> provider_;
     std::function<bool()> hasUnsavedWork_;
     std::weak_ptr<DocumentViewModel> draftedDocument_;
+    IUiDispatcher* ui_ = nullptr;
+    // Serialises draft writes against ClearRecovery; a clear bumps the
+    // generation so a capture started before it does not write afterwards.
+    std::mutex writeMutex_;
+    uint64_t generation_ = 0;
+    // Owned by the user-interface thread; shared with the posted completion,
+    // which may run after this service is gone.
+    std::shared_ptr<bool> captureRunning_ = std::make_shared<bool>(false);
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::jthread worker_;
 };
 
 }  // namespace zamo

@@ -1,8 +1,9 @@
 // A process with unsaved work, for the crash tests: it opens a 64 x 48
 // document and, edit after edit, paints one more row and lets the recovery
-// timer of the real main view model run (on a virtual clock), writing the
-// draft into the configuration folder the environment names. It prints
-// "drafted N" after the draft of edit N and goes on until it is killed.
+// timer of the real main view model run (on a virtual clock), waiting for
+// its worker to write the draft into the configuration folder the
+// environment names. It prints "drafted N" after the draft of edit N and
+// goes on until it is killed.
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -31,6 +32,8 @@ int main() {
         }
         document.Modified = true;
         ui.AdvanceBy(std::chrono::seconds(15));
+        // The draft is written on a worker: wait for its result to come back.
+        ui.RunUntil([&] { return !viewModel.RecoveryService().IsCaptureRunning(); });
         std::printf("drafted %u\n", edit);
         std::fflush(stdout);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -460,6 +460,9 @@ TEST_F(DocumentFilesTest, TheDraftFollowsTheUnsavedTabGoesOnceItIsSavedAndOpensA
     beta->Engine()->Engine().MutableDocument().Modified = false;
     ASSERT_EQ(engines_.Active(), beta->Engine());
     ui_.AdvanceBy(std::chrono::seconds(15));
+    // The draft is written on a worker; its result comes back through the queue.
+    const auto captured = [&] { return !vm_->RecoveryService().IsCaptureRunning(); };
+    ASSERT_TRUE(ui_.RunUntil(captured));
     std::optional<RecoveryDraftMetadata> draft;
     ASSERT_TRUE(vm_->RecoveryService().HasPendingRecovery(draft));
     // The clean active tab does not stand in for the one with unsaved work.
@@ -471,6 +474,7 @@ TEST_F(DocumentFilesTest, TheDraftFollowsTheUnsavedTabGoesOnceItIsSavedAndOpensA
 
     Paint(*alpha->Engine(), 5, 1, {0, 0, 255, 255});
     ui_.AdvanceBy(std::chrono::seconds(15));
+    ASSERT_TRUE(ui_.RunUntil(captured));
     ASSERT_TRUE(vm_->HasPendingRecoveryDraft());
     const auto edited = alpha->Engine()->Engine().GetDocument().Layers.back()->Pixels;
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "core/Base64.h"
 #include "io/native/ZamoNativeCodec.h"
 #include "shell/AutoSaveTimer.h"
@@ -136,9 +140,100 @@ TEST_F(DocumentRecoveryServiceTest, TheTimerCapturesOnlyWhileThereIsUnsavedWorkA
     ui_.AdvanceBy(4s);
     EXPECT_FALSE(store_->Read(DocumentRecoveryService::MetaKey));
     ui_.AdvanceBy(1s);
+    ASSERT_TRUE(ui_.RunUntil([&] { return !service_.IsCaptureRunning(); }));
     EXPECT_TRUE(Pending());
     service_.Stop();
     EXPECT_FALSE(service_.IsRunning());
+}
+
+// A store whose writes wait until the test opens the gate, so the test can
+// act while a background capture is still writing.
+class GatedStore final : public ISettingsStore {
+public:
+    bool IsPersistent() const override { return false; }
+    std::optional<std::string> Read(std::string_view key) override { return inner.Read(key); }
+    bool Write(std::string_view key, std::string_view payload) override {
+        std::unique_lock lock(mutex);
+        opened.wait(lock, [&] { return open; });
+        return inner.Write(key, payload);
+    }
+    bool Delete(std::string_view key) override { return inner.Delete(key); }
+    void Open() {
+        {
+            const std::lock_guard lock(mutex);
+            open = true;
+        }
+        opened.notify_all();
+    }
+
+    MemorySettingsStore inner;
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+};
+
+TEST_F(DocumentRecoveryServiceTest, ABackgroundCaptureReturnsFirstAndItsDraftHoldsTheSnapshotNotLaterEdits) {
+    auto gated = std::make_shared<GatedStore>();
+    DocumentRecoveryService service{[&] { return gated; }, [this] { return now_; }};
+    auto tab = Tab(std::nullopt);
+    Document& doc = tab->Engine()->Engine().MutableDocument();
+    auto& pixels = doc.Layers[0]->Pixels;
+    std::fill(pixels.begin(), pixels.end(), uint8_t{40});
+    const std::vector<uint8_t> snapshotPixels = pixels;
+
+    std::optional<bool> result;
+    ASSERT_TRUE(service.CaptureInBackground(ui_, tab, [&](bool written) { result = written; }));
+    // The call came back while the worker still waits to write.
+    EXPECT_TRUE(service.IsCaptureRunning());
+    EXPECT_FALSE(gated->inner.Read(DocumentRecoveryService::PayloadKey));
+    // A second capture while one runs starts nothing.
+    EXPECT_FALSE(service.CaptureInBackground(ui_, tab));
+    // Edits after the snapshot do not reach the draft.
+    std::fill(pixels.begin(), pixels.end(), uint8_t{200});
+    doc.Name = "Renamed";
+
+    gated->Open();
+    ASSERT_TRUE(ui_.RunUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(*result);
+    EXPECT_FALSE(service.IsCaptureRunning());
+    EXPECT_TRUE(service.IsDraftOf(tab.get()));
+    std::optional<RecoveryDraftMetadata> metadata;
+    ASSERT_TRUE(service.HasPendingRecovery(metadata));
+    EXPECT_EQ(metadata->DocumentName, "Sketch");
+    const auto payload = service.LoadRecoveryPayload();
+    ASSERT_TRUE(payload);
+    const auto loaded = ZamoNativeCodec::LoadNativeDocument(*payload);
+    ASSERT_EQ(loaded.Layers.size(), 1u);
+    EXPECT_EQ(loaded.Layers[0]->Pixels, snapshotPixels);
+}
+
+TEST_F(DocumentRecoveryServiceTest, ADraftClearedOrADocumentClosedWhileACaptureRunsIsHandled) {
+    for (const bool clear : {true, false}) {
+        SCOPED_TRACE(clear ? "cleared meanwhile" : "closed meanwhile");
+        auto gated = std::make_shared<GatedStore>();
+        DocumentRecoveryService service{[&] { return gated; }, [this] { return now_; }};
+        auto tab = Tab(std::nullopt);
+        const auto* closed = tab.get();
+        std::optional<bool> result;
+        ASSERT_TRUE(service.CaptureInBackground(ui_, tab, [&](bool written) { result = written; }));
+        if (clear) {
+            // The work was saved meanwhile: the older capture must not bring a draft back.
+            // Whichever gets to the store first, no draft is left after the clear.
+            std::thread clearer([&] { service.ClearRecovery(); });
+            gated->Open();
+            clearer.join();
+        } else {
+            tab.reset();
+            gated->Open();
+        }
+        ASSERT_TRUE(ui_.RunUntil([&] { return result.has_value(); }));
+        std::optional<RecoveryDraftMetadata> metadata;
+        EXPECT_EQ(service.HasPendingRecovery(metadata), !clear);
+        if (!clear) {
+            EXPECT_TRUE(*result);
+        }
+        EXPECT_FALSE(service.IsDraftOf(closed));
+    }
 }
 
 TEST(AutoSaveTimerTest, APassWritesDirtyFilesOneAfterTheOtherAndSumsItUp) {
