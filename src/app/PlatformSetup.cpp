@@ -8,7 +8,7 @@ namespace zamo::PlatformSetup {
 
 void Configure(const IEnvironment& environment) {
     if (environment.GetVariable("QT_QPA_PLATFORM")) return;
-    if (Program::SelectAvaloniaBackend(environment) == Program::AvaloniaBackend::Wayland) {
+    if (Program::SelectDisplayBackend(environment) == Program::DisplayBackend::Wayland) {
         // X11 (XWayland) still serves when the Wayland plugin cannot start.
         ::setenv("QT_QPA_PLATFORM", "wayland;xcb", 1);
         return;

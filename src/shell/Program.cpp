@@ -21,19 +21,19 @@ std::string RenderMode(const IEnvironment& environment) {
 
 }  // namespace
 
-AvaloniaBackend SelectAvaloniaBackend(const IEnvironment& environment, bool isWsl) {
+DisplayBackend SelectDisplayBackend(const IEnvironment& environment, bool isWsl) {
     const std::string requested = VariableWithLegacy(environment, "ZAMO_AVALONIA_BACKEND", "DURV_AVALONIA_BACKEND");
-    if (EqualsIgnoreCase(requested, "x11")) return AvaloniaBackend::X11;
-    if (EqualsIgnoreCase(requested, "wayland")) return AvaloniaBackend::Wayland;
-    if (isWsl) return AvaloniaBackend::X11;
+    if (EqualsIgnoreCase(requested, "x11")) return DisplayBackend::X11;
+    if (EqualsIgnoreCase(requested, "wayland")) return DisplayBackend::Wayland;
+    if (isWsl) return DisplayBackend::X11;
     if (auto session = environment.GetVariable("XDG_SESSION_TYPE"); session && EqualsIgnoreCase(*session, "wayland"))
-        return AvaloniaBackend::Wayland;
-    if (environment.GetVariable("WAYLAND_DISPLAY")) return AvaloniaBackend::Wayland;
-    return AvaloniaBackend::X11;
+        return DisplayBackend::Wayland;
+    if (environment.GetVariable("WAYLAND_DISPLAY")) return DisplayBackend::Wayland;
+    return DisplayBackend::X11;
 }
 
-AvaloniaBackend SelectAvaloniaBackend(const IEnvironment& environment) {
-    return SelectAvaloniaBackend(environment, IsWsl(environment));
+DisplayBackend SelectDisplayBackend(const IEnvironment& environment) {
+    return SelectDisplayBackend(environment, IsWsl(environment));
 }
 
 bool IsWsl(const IEnvironment& environment, const std::filesystem::path& osReleasePath) {

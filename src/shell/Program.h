@@ -15,7 +15,7 @@ namespace Program {
 // The application identifier handed to Wayland compositors.
 inline constexpr std::string_view WaylandAppId = "Zamo";
 
-enum class AvaloniaBackend : int32_t { X11 = 0, Wayland = 1 };
+enum class DisplayBackend : int32_t { X11 = 0, Wayland = 1 };
 enum class X11RenderingMode : int32_t { Software = 1, Glx = 2, Egl = 3, Vulkan = 4 };
 enum class Win32RenderingMode : int32_t { Software = 1, AngleEgl = 2, Wgl = 3, Vulkan = 4 };
 enum class Win32CompositionMode : int32_t {
@@ -29,8 +29,8 @@ enum class Win32CompositionMode : int32_t {
 // DURV_AVALONIA_BACKEND), trimmed: "x11" or "wayland" in any letter case
 // decides. Otherwise WSL gives X11, then XDG_SESSION_TYPE "wayland" or a set
 // WAYLAND_DISPLAY (even empty) gives Wayland, else X11.
-AvaloniaBackend SelectAvaloniaBackend(const IEnvironment& environment, bool isWsl);
-AvaloniaBackend SelectAvaloniaBackend(const IEnvironment& environment);
+DisplayBackend SelectDisplayBackend(const IEnvironment& environment, bool isWsl);
+DisplayBackend SelectDisplayBackend(const IEnvironment& environment);
 
 // Whether WSL_DISTRO_NAME is set or the kernel release names "microsoft" in
 // any letter case; false when the release file cannot be read.

@@ -13,7 +13,7 @@
 namespace zamo {
 namespace {
 
-using Program::AvaloniaBackend;
+using Program::DisplayBackend;
 using Program::Win32RenderingMode;
 using Program::X11RenderingMode;
 
@@ -21,38 +21,38 @@ struct BackendCase {
     const char* name;
     std::map<std::string, std::string, std::less<>> variables;
     bool wsl;
-    AvaloniaBackend expected;
+    DisplayBackend expected;
 };
 
 TEST(ProgramTest, BackendFollowsTheOverrideThenWslThenTheSession) {
     const BackendCase cases[] = {
-        {"override wins over WSL", {{"ZAMO_AVALONIA_BACKEND", " Wayland "}}, true, AvaloniaBackend::Wayland},
+        {"override wins over WSL", {{"ZAMO_AVALONIA_BACKEND", " Wayland "}}, true, DisplayBackend::Wayland},
         {"x11 override wins over a Wayland display",
          {{"ZAMO_AVALONIA_BACKEND", "x11"}, {"WAYLAND_DISPLAY", "wayland-0"}},
          false,
-         AvaloniaBackend::X11},
+         DisplayBackend::X11},
         {"an empty override hides the legacy variable",
          {{"ZAMO_AVALONIA_BACKEND", ""}, {"DURV_AVALONIA_BACKEND", "wayland"}},
          false,
-         AvaloniaBackend::X11},
+         DisplayBackend::X11},
         {"the legacy variable when the new one is unset",
          {{"DURV_AVALONIA_BACKEND", "WAYLAND"}},
          false,
-         AvaloniaBackend::Wayland},
+         DisplayBackend::Wayland},
         {"an unknown override is ignored",
          {{"ZAMO_AVALONIA_BACKEND", "mir"}, {"WAYLAND_DISPLAY", ""}},
          false,
-         AvaloniaBackend::Wayland},
-        {"WSL beats a Wayland session", {{"XDG_SESSION_TYPE", "wayland"}}, true, AvaloniaBackend::X11},
-        {"a Wayland session", {{"XDG_SESSION_TYPE", "Wayland"}}, false, AvaloniaBackend::Wayland},
-        {"the session type is not trimmed", {{"XDG_SESSION_TYPE", " wayland"}}, false, AvaloniaBackend::X11},
-        {"an empty Wayland display counts", {{"WAYLAND_DISPLAY", ""}}, false, AvaloniaBackend::Wayland},
-        {"nothing set", {}, false, AvaloniaBackend::X11},
+         DisplayBackend::Wayland},
+        {"WSL beats a Wayland session", {{"XDG_SESSION_TYPE", "wayland"}}, true, DisplayBackend::X11},
+        {"a Wayland session", {{"XDG_SESSION_TYPE", "Wayland"}}, false, DisplayBackend::Wayland},
+        {"the session type is not trimmed", {{"XDG_SESSION_TYPE", " wayland"}}, false, DisplayBackend::X11},
+        {"an empty Wayland display counts", {{"WAYLAND_DISPLAY", ""}}, false, DisplayBackend::Wayland},
+        {"nothing set", {}, false, DisplayBackend::X11},
     };
     for (const auto& c : cases) {
         test::FakeEnvironment environment;
         environment.Variables = c.variables;
-        EXPECT_EQ(Program::SelectAvaloniaBackend(environment, c.wsl), c.expected) << c.name;
+        EXPECT_EQ(Program::SelectDisplayBackend(environment, c.wsl), c.expected) << c.name;
     }
 }
 

@@ -56,9 +56,10 @@ private:
     std::string buffer_;
 };
 
-// A number in a .NET-style custom pattern of the sliders ("0", "0.0",
-// "0.00", "0.#", "0.##", "0.###"): the zeros after the point are always
-// shown, the hashes only when not zero; exact ties round away from zero.
+// A number in one of the sliders' display patterns ("0", "0.0", "0.00",
+// "0.#", "0.##", "0.###"): each "0" after the point is a digit always shown,
+// each "#" a digit shown only when it is not a trailing zero; exact ties
+// round away from zero.
 std::string FormatNumberPattern(double value, std::string_view pattern);
 
 }  // namespace zamo
