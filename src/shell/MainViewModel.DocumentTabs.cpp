@@ -4,9 +4,7 @@
 #include <algorithm>
 
 #include "shell/DocumentTab.h"
-#include "shell/EngineManager.h"
 #include "shell/MainViewModel.h"
-#include "shell/Trace.h"
 
 namespace zamo {
 
