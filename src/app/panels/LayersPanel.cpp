@@ -20,6 +20,7 @@
 
 #include "app/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
+#include "app/widgets/BlendModeItems.h"
 #include "app/widgets/ValueSlider.h"
 #include "document/BlendModes.h"
 
@@ -240,8 +241,10 @@ LayersPanel::LayersPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pa
     auto* properties = new QHBoxLayout;
     blend_ = new QComboBox(this);
     blend_->setObjectName(QStringLiteral("LayerBlendMode"));
+    std::vector<BlendMode> modes;
     for (BlendMode mode : BlendModes::All)
-        if (mode != BlendMode::PassThrough) blend_->addItem(Text(BlendModes::Label(mode)), static_cast<int>(mode));
+        if (mode != BlendMode::PassThrough) modes.push_back(mode);
+    FillBlendModes(blend_, modes);
     connect(blend_, &QComboBox::activated, this, [this](int index) {
         viewModel_.SetSelectedLayerBlendMode(static_cast<BlendMode>(blend_->itemData(index).toInt()));
     });
