@@ -1,11 +1,15 @@
 #include "app/panels/ToolSettingsPanel.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app/ViewModelBinding.h"
 #include "app/panels/BrushSettingsSection.h"
 #include "app/panels/PanelControls.h"
 #include "app/widgets/ThemeLookup.h"
@@ -45,25 +49,41 @@ ToolSettingsPanel::ToolSettingsPanel(MainViewModel& viewModel, QWidget* parent)
     normal_->setContentsMargins(0, 0, 0, 0);
     normal_->setSpacing(0);
     rootLayout->addWidget(normal);
-    rootLayout->addStretch(1);
+    // The edit mode's flags come with SVG edit mode; until then the panel is
+    // always in normal mode.
+    pulls_.add([normal, &vm] { normal->setVisible(Binding::ReadFlag(vm, "IsNormalEditMode", true)); });
 
     QWidget* brush = addSection(
         "BrushOptionsSection", [&vm] { return vm.IsBrushSettingsVisible(); }, 0);
     brush->layout()->addWidget(new BrushSettingsSection(vm, brush, BrushSettingsSection::Stroke));
     buildEyedropper();
     buildSpray();
+    buildVectorShape();
+    buildTransform();
+    buildTextTool();
     // The symmetry box sits inside its own section so that it shows for any
     // tool while mirror drawing is on, whichever tool sections are hidden.
     QWidget* symmetry = addSection(
         "SymmetrySection", [&vm] { return vm.ShowSymmetrySection(); }, 0);
     symmetry->setContentsMargins(0, 2, 0, 2);
     symmetry->layout()->addWidget(new BrushSettingsSection(vm, symmetry, BrushSettingsSection::Symmetry));
+    buildClone();
+    buildRecolor();
+    buildGradient();
+    buildRedEye();
+    buildShapeOptions();
+    buildSelection();
 
     reset_ = new QPushButton(normal);
     reset_->setObjectName(QStringLiteral("ResetToolSettingsButton"));
+    reset_->setFixedHeight(22);
+    reset_->setContentsMargins(0, 4, 0, 4);
     FollowKey(reset_, "Ui.ResetToDefaults_2");
     normal_->addWidget(reset_);
     connect(reset_, &QPushButton::clicked, this, [&vm] { Guarded(vm, [&] { vm.ResetToolSettings(); }); });
+    buildQuickMask();
+    buildSvgStatus(root);
+    rootLayout->addStretch(1);
 
     restyle();
     pulls_.pullAll();
@@ -104,13 +124,86 @@ QLabel* ToolSettingsPanel::addText(QWidget* section, const char* key, bool wrap)
 
 ValueSlider* ToolSettingsPanel::addSlider(QWidget* section, const QString& label, double minimum, double maximum,
                                           const QString& unit, std::function<double()> get,
-                                          std::function<void(double)> set) {
+                                          std::function<void(double)> set, const char* format) {
     ValueSlider* slider = panel::AddSlider(section, label, minimum, maximum, unit);
+    slider->setFormat(QString::fromLatin1(format));
     connect(slider, &ValueSlider::valueChanged, this, [this, set = std::move(set)](double value) {
         if (!pulls_.pulling()) Guarded(viewModel_, [&] { set(value); });
     });
     pulls_.add([slider, get = std::move(get)] { slider->setValue(get()); });
     return slider;
+}
+
+QLabel* ToolSettingsPanel::addBoundText(QWidget* section, std::function<std::string()> text) {
+    QLabel* label = addText(section, nullptr, true);
+    pulls_.add([label, text = std::move(text)] { label->setText(QString::fromStdString(text())); });
+    return label;
+}
+
+QCheckBox* ToolSettingsPanel::addCheck(QWidget* parent, const char* key, std::function<bool()> get,
+                                       std::function<void(bool)> set) {
+    auto* check = new QCheckBox(parent);
+    check->setObjectName(QString::fromLatin1(key));
+    SetPixelSize(check, 10);
+    FollowKey(check, key);
+    connect(check, &QCheckBox::toggled, this, [this, set = std::move(set)](bool on) {
+        if (!pulls_.pulling()) Guarded(viewModel_, [&] { set(on); });
+    });
+    pulls_.add([check, get = std::move(get)] { check->setChecked(get()); });
+    if (parent->layout()) parent->layout()->addWidget(check);
+    return check;
+}
+
+void ToolSettingsPanel::addModePair(QWidget* section, const char* name, const char* firstKey,
+                                    std::function<bool()> first, std::function<void()> checkFirst,
+                                    const char* secondKey, std::function<bool()> second,
+                                    std::function<void()> checkSecond) {
+    auto* group = new QButtonGroup(section);
+    group->setObjectName(QString::fromLatin1(name));
+    std::vector<QAbstractButton*> buttons;
+    const std::pair<const char*, std::pair<std::function<bool()>, std::function<void()>>> modes[] = {
+        {firstKey, {std::move(first), std::move(checkFirst)}},
+        {secondKey, {std::move(second), std::move(checkSecond)}}};
+    for (const auto& [key, mode] : modes) {
+        auto* radio = new QRadioButton(section);
+        radio->setObjectName(QString::fromLatin1(key));
+        SetPixelSize(radio, 10);
+        FollowKey(radio, key);
+        group->addButton(radio);
+        // Writing false does nothing: only the button being checked writes.
+        connect(radio, &QRadioButton::toggled, this, [this, check = mode.second](bool on) {
+            if (on && !pulls_.pulling()) Guarded(viewModel_, check);
+        });
+        pulls_.add([radio, checked = mode.first] { radio->setChecked(checked()); });
+        buttons.push_back(radio);
+    }
+    addButtonRow(section, buttons);
+}
+
+QWidget* ToolSettingsPanel::addButtonRow(QWidget* section, const std::vector<QAbstractButton*>& buttons) {
+    auto* row = new QWidget(section);
+    auto* grid = new QGridLayout(row);
+    grid->setContentsMargins(0, 2, 0, 0);
+    grid->setHorizontalSpacing(2);
+    int column = 0;
+    for (QAbstractButton* button : buttons) {
+        button->setParent(row);
+        grid->addWidget(button, 0, column, 1, 1);
+        grid->setColumnStretch(column++, 1);
+    }
+    section->layout()->addWidget(row);
+    return row;
+}
+
+QPushButton* ToolSettingsPanel::makeButton(QWidget* parent, const char* name, const char* key,
+                                           std::function<void()> run) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFixedHeight(22);
+    SetPixelSize(button, 10);
+    if (key) FollowKey(button, key);
+    connect(button, &QPushButton::clicked, this, [this, run = std::move(run)] { Guarded(viewModel_, run); });
+    return button;
 }
 
 void ToolSettingsPanel::buildEyedropper() {
@@ -179,9 +272,19 @@ QStringList ToolSettingsPanel::visibleSections() const {
 
 ValueSlider* ToolSettingsPanel::slider(const QString& label) const { return findChild<ValueSlider*>(label); }
 
+ValueSlider* ToolSettingsPanel::slider(const QString& sectionName, const QString& label) const {
+    QWidget* owner = section(sectionName);
+    return owner ? owner->findChild<ValueSlider*>(label) : nullptr;
+}
+
 void ToolSettingsPanel::restyle() {
     for (QLabel* label : titles_) SetTextColor(label, "TextPrimaryBrush", "#E6E6E6");
     for (QLabel* label : secondary_) SetTextColor(label, "TextSecondaryBrush", "#A0A0A0");
+    for (QLabel* label : accentTitles_) SetTextColor(label, "AccentBrush", "#3B82F6");
+    const QColor accent = ThemeLookup::Instance().color("AccentBrush", QColor(QStringLiteral("#3B82F6")));
+    reset_->setStyleSheet(QStringLiteral("QPushButton#ResetToolSettingsButton { background: %1; color: #FFFFFF; "
+                                         "padding: 3px 4px; }")
+                              .arg(accent.name(QColor::HexRgb)));
 }
 
 QWidget* CreateToolSettingsPanel(MainViewModel& viewModel, QWidget* parent) {
