@@ -29,9 +29,10 @@ namespace ToolSettingsText {
 
 const std::array<std::string_view, 22>& CustomShapeNames() {
     static constexpr std::array<std::string_view, 22> names = {
-        "arrow",    "star",     "rhombus",  "diamond",       "cylinder", "heart",    "bubble",         "gear",
-        "cross",    "crescent", "bolt",     "arrow4",        "triangle", "right-triangle", "pentagon", "hexagon",
-        "octagon",  "parallelogram", "trapezoid", "semicircle", "oval",  "ring"};
+        "arrow",     "star",           "rhombus",  "diamond",  "cylinder", "heart",
+        "bubble",    "gear",           "cross",    "crescent", "bolt",     "arrow4",
+        "triangle",  "right-triangle", "pentagon", "hexagon",  "octagon",  "parallelogram",
+        "trapezoid", "semicircle",     "oval",     "ring"};
     return names;
 }
 
@@ -42,14 +43,13 @@ std::string CloneSourceStatus(std::optional<std::pair<double, double>> source, b
 }
 
 std::string CloneErrorMessage(int32_t kind) {
-    static constexpr std::array<std::string_view, 7> messages = {
-        "Select a source before painting",
-        "Source point is outside the canvas",
-        "Active layer is not an editable raster layer",
-        "Clone Stamp does not support editing layer masks",
-        "A Clone Stamp stroke is already active",
-        "Clone Stamp stroke is not active",
-        "Canvas and raster layer dimensions differ"};
+    static constexpr std::array<std::string_view, 7> messages = {"Select a source before painting",
+                                                                 "Source point is outside the canvas",
+                                                                 "Active layer is not an editable raster layer",
+                                                                 "Clone Stamp does not support editing layer masks",
+                                                                 "A Clone Stamp stroke is already active",
+                                                                 "Clone Stamp stroke is not active",
+                                                                 "Canvas and raster layer dimensions differ"};
     if (kind < 0 || kind >= static_cast<int32_t>(messages.size())) return "Engine library failure";
     return std::string(messages[static_cast<size_t>(kind)]);
 }
@@ -146,8 +146,9 @@ void MainViewModel::RefreshTextFontOptions() {
     SetTextFontOptions(families);
     // A stored name that differs only in case takes the listed spelling, so
     // the font box finds its item.
-    const auto listed = std::find_if(families.begin(), families.end(),
-                                     [&](const std::string& family) { return EqualsIgnoreCase(family, TextToolFont()); });
+    const auto listed = std::find_if(families.begin(), families.end(), [&](const std::string& family) {
+        return EqualsIgnoreCase(family, TextToolFont());
+    });
     SetTextToolFont(listed != families.end() ? *listed : ToolSettingsText::ResolveDefaultTextFont(families));
 }
 

@@ -92,46 +92,45 @@ std::string SvgModeStatus(const SvgPathSummary& summary);
 }  // namespace zamo
 
 // Colours are 0xAARRGGBB.
-#define ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_PROPERTIES(P)                                                 \
-    P(zamo::ShapeCreateMode, ShapeCreateMode, zamo::ShapeCreateMode::Vector, NoHook, NoAction)           \
-    P(double, ShapeHardness, 50.0, NoHook, NoAction)                                                     \
-    P(bool, ShapeFill, true, NoHook, NoAction)                                                           \
-    P(uint32_t, ShapeFillColor, 0x00FFFFFFu, NoHook, NoAction)                                           \
-    P(bool, TransformSelectionScope, true, OnTransformSelectionScopeChanged, NoAction)                   \
-    P(bool, IsTransformSessionActive, false, NoHook, NoAction)                                           \
-    P(std::string, TextToolFont, std::string(), NoHook, NoAction)                                        \
-    P(std::vector<std::string>, TextFontOptions, std::vector<std::string>(), NoHook, NoAction)           \
-    P(double, CloneSourceAngle, 0.0, NoHook, NoAction)                                                   \
-    P(double, CloneSourceScale, 100.0, NoHook, NoAction)                                                 \
-    P(double, CloneSmooth, 0.0, NoHook, NoAction)                                                        \
-    P(bool, CloneAligned, true, NoHook, NoAction)                                                        \
-    P(bool, CloneMirrorX, false, NoHook, NoAction)                                                       \
-    P(bool, CloneMirrorY, false, NoHook, NoAction)                                                       \
-    P(bool, CloneColorMatch, false, NoHook, NoAction)                                                    \
-    P(bool, CloneSnapshotOnCtrlAltOnly, false, OnCloneSnapshotOnCtrlAltOnlyChanged, NoAction)            \
-    P(bool, CloneColorVariation, false, NoHook, NoAction)                                                \
-    P(double, CloneVariationAmount, 0.0, NoHook, NoAction)                                               \
-    P(bool, CloneHasSource, false, OnCloneHasSourceChanged, NoAction)                                    \
-    P(bool, CloneSourceArmed, false, NoHook, NoAction)                                                   \
-    P(std::string, CloneNotice, std::string(), OnCloneNoticeChanged, NoAction)                           \
-    P(double, RecolorHardness, 45.0, NoHook, NoAction)                                                   \
-    P(double, RecolorTolerance, 59.5, NoHook, NoAction)                                                  \
-    P(int32_t, RecolorMode, 0, OnRecolorModeChanged, NoAction)                                           \
-    P(uint32_t, RecolorSampleSize, 3u, OnRecolorSampleSizeChanged, NoAction)                             \
-    P(bool, RecolorPreserveAlpha, true, NoHook, NoAction)                                                \
-    P(bool, RecolorContiguous, true, NoHook, NoAction)                                                   \
-    P(bool, RecolorSingleSample, true, NoHook, NoAction)                                                 \
-    P(bool, RecolorCompletePartial, true, NoHook, NoAction)                                              \
-    P(uint32_t, RecolorSourceColor, zamo::ToolSettingsText::NoRecolorSource, OnRecolorSourceColorChanged, \
-      NoAction)                                                                                          \
-    P(std::string, RecolorNotice, std::string(), OnRecolorNoticeChanged, NoAction)                       \
-    P(int32_t, GradientKind, 0, OnGradientKindChanged, NoAction)                                         \
+#define ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_PROPERTIES(P)                                                            \
+    P(zamo::ShapeCreateMode, ShapeCreateMode, zamo::ShapeCreateMode::Vector, NoHook, NoAction)                      \
+    P(double, ShapeHardness, 50.0, NoHook, NoAction)                                                                \
+    P(bool, ShapeFill, true, NoHook, NoAction)                                                                      \
+    P(uint32_t, ShapeFillColor, 0x00FFFFFFu, NoHook, NoAction)                                                      \
+    P(bool, TransformSelectionScope, true, OnTransformSelectionScopeChanged, NoAction)                              \
+    P(bool, IsTransformSessionActive, false, NoHook, NoAction)                                                      \
+    P(std::string, TextToolFont, std::string(), NoHook, NoAction)                                                   \
+    P(std::vector<std::string>, TextFontOptions, std::vector<std::string>(), NoHook, NoAction)                      \
+    P(double, CloneSourceAngle, 0.0, NoHook, NoAction)                                                              \
+    P(double, CloneSourceScale, 100.0, NoHook, NoAction)                                                            \
+    P(double, CloneSmooth, 0.0, NoHook, NoAction)                                                                   \
+    P(bool, CloneAligned, true, NoHook, NoAction)                                                                   \
+    P(bool, CloneMirrorX, false, NoHook, NoAction)                                                                  \
+    P(bool, CloneMirrorY, false, NoHook, NoAction)                                                                  \
+    P(bool, CloneColorMatch, false, NoHook, NoAction)                                                               \
+    P(bool, CloneSnapshotOnCtrlAltOnly, false, OnCloneSnapshotOnCtrlAltOnlyChanged, NoAction)                       \
+    P(bool, CloneColorVariation, false, NoHook, NoAction)                                                           \
+    P(double, CloneVariationAmount, 0.0, NoHook, NoAction)                                                          \
+    P(bool, CloneHasSource, false, OnCloneHasSourceChanged, NoAction)                                               \
+    P(bool, CloneSourceArmed, false, NoHook, NoAction)                                                              \
+    P(std::string, CloneNotice, std::string(), OnCloneNoticeChanged, NoAction)                                      \
+    P(double, RecolorHardness, 45.0, NoHook, NoAction)                                                              \
+    P(double, RecolorTolerance, 59.5, NoHook, NoAction)                                                             \
+    P(int32_t, RecolorMode, 0, OnRecolorModeChanged, NoAction)                                                      \
+    P(uint32_t, RecolorSampleSize, 3u, OnRecolorSampleSizeChanged, NoAction)                                        \
+    P(bool, RecolorPreserveAlpha, true, NoHook, NoAction)                                                           \
+    P(bool, RecolorContiguous, true, NoHook, NoAction)                                                              \
+    P(bool, RecolorSingleSample, true, NoHook, NoAction)                                                            \
+    P(bool, RecolorCompletePartial, true, NoHook, NoAction)                                                         \
+    P(uint32_t, RecolorSourceColor, zamo::ToolSettingsText::NoRecolorSource, OnRecolorSourceColorChanged, NoAction) \
+    P(std::string, RecolorNotice, std::string(), OnRecolorNoticeChanged, NoAction)                                  \
+    P(int32_t, GradientKind, 0, OnGradientKindChanged, NoAction)                                                    \
     P(bool, SelectionAntiAlias, true, OnSelectionAntiAliasChanged, NoAction)
 
-#define ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_COMMANDS(C)                                        \
-    C(RelayCommand<>, ConfirmTransformCommand, ConfirmTransform, nullptr)                     \
-    C(RelayCommand<>, CancelTransformCommand, CancelTransform, nullptr)                       \
-    C(RelayCommand<>, CloneArmSourceSelectionCommand, CloneArmSourceSelection, nullptr)       \
-    C(RelayCommand<>, CloneClearSourceCommand, CloneClearSource, nullptr)                     \
+#define ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_COMMANDS(C)                                       \
+    C(RelayCommand<>, ConfirmTransformCommand, ConfirmTransform, nullptr)                    \
+    C(RelayCommand<>, CancelTransformCommand, CancelTransform, nullptr)                      \
+    C(RelayCommand<>, CloneArmSourceSelectionCommand, CloneArmSourceSelection, nullptr)      \
+    C(RelayCommand<>, CloneClearSourceCommand, CloneClearSource, nullptr)                    \
     C(RelayCommand<std::string>, RecolorSetSampleSizeCommand, RecolorSetSampleSize, nullptr) \
     C(RelayCommand<>, RecolorClearSourceCommand, RecolorClearSource, nullptr)

@@ -18,17 +18,16 @@ TEST_F(MainViewModelToolSettingsTest, RecolorSampleSizeFromButtonsAndSlider) {
         uint32_t size;
     };
     // Each parameter starts from 7, so "unchanged" shows as 7.
-    const Case commands[] = {{"0", 1},  {"2", 3},   {"9", 9},    {"32", 31}, {"-3", 31}, {" 5 ", 5},
-                             {"+11", 11}, {"x", 7}, {"", 7},     {"5x", 7},  {"99999999999", 7}};
+    const Case commands[] = {{"0", 1},    {"2", 3}, {"9", 9}, {"32", 31}, {"-3", 31},        {" 5 ", 5},
+                             {"+11", 11}, {"x", 7}, {"", 7},  {"5x", 7},  {"99999999999", 7}};
     for (const Case& c : commands) {
         SCOPED_TRACE(c.parameter);
         vm->SetRecolorSampleSize(7);
         vm->RecolorSetSampleSizeCommand().Execute(CommandParameter{std::string(c.parameter)});
         EXPECT_EQ(vm->RecolorSampleSize(), c.size);
     }
-    const std::pair<double, uint32_t> display[] = {{4, 5},     {30, 31}, {1e10, 31}, {2.9, 3},
-                                                   {0.5, 7},   {0, 7},   {-4, 7},    {std::nan(""), 7},
-                                                   {1, 1}};
+    const std::pair<double, uint32_t> display[] = {{4, 5}, {30, 31}, {1e10, 31},        {2.9, 3}, {0.5, 7},
+                                                   {0, 7}, {-4, 7},  {std::nan(""), 7}, {1, 1}};
     for (const auto& [value, size] : display) {
         SCOPED_TRACE(value);
         vm->SetRecolorSampleSize(7);

@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QToolButton>
 
-
 namespace zamo {
 
 // A drop-down colour picker: a swatch of the colour (alpha included) that
@@ -16,8 +15,7 @@ namespace zamo {
 class ColorSwatchButton : public QToolButton {
     Q_OBJECT
 public:
-    ColorSwatchButton(std::function<uint32_t()> read, std::function<void(uint32_t)> write,
-                      QWidget* parent = nullptr);
+    ColorSwatchButton(std::function<uint32_t()> read, std::function<void(uint32_t)> write, QWidget* parent = nullptr);
 
     // Shows the colour the view model holds now.
     void refresh();

@@ -188,11 +188,28 @@ QWidget* ToolSettingsPanel::addButtonRow(QWidget* section, const std::vector<QAb
     int column = 0;
     for (QAbstractButton* button : buttons) {
         button->setParent(row);
+        // The columns share the panel's width, whatever the captions ask for.
+        button->setSizePolicy(QSizePolicy::Ignored, button->sizePolicy().verticalPolicy());
         grid->addWidget(button, 0, column, 1, 1);
         grid->setColumnStretch(column++, 1);
     }
     section->layout()->addWidget(row);
     return row;
+}
+
+std::vector<QPushButton*> ToolSettingsPanel::addSizeButtons(QWidget* section, const char* prefix,
+                                                            std::initializer_list<const char*> sizes,
+                                                            std::function<void(const std::string&)> set) {
+    std::vector<QPushButton*> buttons;
+    for (const char* size : sizes) {
+        const std::string parameter = size;
+        QPushButton* button = makeButton(section, "", nullptr, [set, parameter] { set(parameter); });
+        button->setObjectName(QLatin1String(prefix) + QLatin1String(size));
+        button->setText(QString::fromLatin1(size) + QChar(0x00D7) + QString::fromLatin1(size));
+        buttons.push_back(button);
+    }
+    addButtonRow(section, {buttons.begin(), buttons.end()});
+    return buttons;
 }
 
 QPushButton* ToolSettingsPanel::makeButton(QWidget* parent, const char* name, const char* key,
@@ -211,31 +228,11 @@ void ToolSettingsPanel::buildEyedropper() {
     QWidget* section = addSection("EyedropperSection", [&vm] { return vm.IsEyedropperTool(); });
     addTitle(section, "Ui.EyedropperSettings");
     addText(section, "Ui.SampleSizeAverageColorArea", false);
-    auto* row = new QWidget(section);
-    auto* grid = new QGridLayout(row);
-    grid->setContentsMargins(0, 2, 0, 0);
-    grid->setHorizontalSpacing(2);
-    struct Option {
-        const char* caption;
-        const char* size;
-        const char* tooltip;
-    };
-    const Option options[] = {
-        {"1\u00D71", "1", "Ui.11PointSample"}, {"3\u00D73", "3", "Ui.33Average"}, {"5\u00D75", "5", "Ui.55Average"}};
-    int column = 0;
-    for (const Option& option : options) {
-        auto* button = new QPushButton(QString::fromUtf8(option.caption), row);
-        button->setObjectName(QStringLiteral("EyedropperSize") + QLatin1String(option.size));
-        button->setFixedHeight(22);
-        SetPixelSize(button, 10);
-        FollowKey(button, option.tooltip, KeyedText::ToolTip);
-        grid->addWidget(button, 0, column, 1, 1);
-        grid->setColumnStretch(column++, 1);
-        const std::string size = option.size;
-        connect(button, &QPushButton::clicked, this,
-                [&vm, size] { Guarded(vm, [&] { vm.EyedropperSetSampleSize(size); }); });
-    }
-    section->layout()->addWidget(row);
+    const std::vector<QPushButton*> buttons =
+        addSizeButtons(section, "EyedropperSize", {"1", "3", "5"},
+                       [&vm](const std::string& size) { vm.EyedropperSetSampleSize(size); });
+    const char* tooltips[] = {"Ui.11PointSample", "Ui.33Average", "Ui.55Average"};
+    for (size_t i = 0; i < buttons.size(); ++i) FollowKey(buttons[i], tooltips[i], KeyedText::ToolTip);
     addSlider(
         section, QStringLiteral("Sample Box"), 1, 31, QStringLiteral(" px"),
         [&vm] { return vm.EyedropperSampleSizeDisplay(); }, [&vm](double v) { vm.SetEyedropperSampleSizeDisplay(v); });

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include <QWidget>
@@ -54,6 +56,10 @@ private:
                      std::function<void()> checkSecond);
     // A grid of equal columns holding `buttons`, added to the section.
     QWidget* addButtonRow(QWidget* section, const std::vector<QAbstractButton*>& buttons);
+    // A row of "n×n" buttons named prefix + n, each calling `set` with its n.
+    std::vector<QPushButton*> addSizeButtons(QWidget* section, const char* prefix,
+                                             std::initializer_list<const char*> sizes,
+                                             std::function<void(const std::string&)> set);
     QPushButton* makeButton(QWidget* parent, const char* name, const char* key, std::function<void()> run);
     void buildEyedropper();
     void buildSpray();

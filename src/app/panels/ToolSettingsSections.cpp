@@ -126,8 +126,7 @@ void ToolSettingsPanel::buildTransform() {
     addText(section, "Ui.RightClickTheCanvasForFreePerspectiveWarpCageLiq", true);
     QPushButton* ok = makeButton(section, "TransformOkButton", "Ui.OK", [&vm] { vm.ConfirmTransform(); });
     FollowKey(ok, "Ui.ApplyTransformEnter", KeyedText::ToolTip);
-    QPushButton* cancel =
-        makeButton(section, "TransformCancelButton", "Ui.Cancel", [&vm] { vm.CancelTransform(); });
+    QPushButton* cancel = makeButton(section, "TransformCancelButton", "Ui.Cancel", [&vm] { vm.CancelTransform(); });
     FollowKey(cancel, "Ui.CancelTransformEsc", KeyedText::ToolTip);
     addButtonRow(section, {ok, cancel});
     pulls_.add([ok, cancel, &vm] {
@@ -244,16 +243,9 @@ void ToolSettingsPanel::buildRecolor() {
         section, QStringLiteral("Tolerance"), 0, 100, QStringLiteral("%"), [&vm] { return vm.RecolorTolerance(); },
         [&vm](double v) { vm.SetRecolorTolerance(v); });
     addText(section, "Ui.SourceSampleArea", false);
-    std::vector<QAbstractButton*> sizes;
-    for (const char* size : {"1", "3", "5", "9"}) {
-        const std::string parameter = size;
-        QPushButton* button = makeButton(section, "", nullptr, [&vm, parameter] { vm.RecolorSetSampleSize(parameter); });
-        button->setObjectName(QStringLiteral("RecolorSample") + QLatin1String(size));
-        button->setText(QString::fromLatin1(size) + QChar(0x00D7) + QString::fromLatin1(size));
+    for (QPushButton* button : addSizeButtons(section, "RecolorSample", {"1", "3", "5", "9"},
+                                              [&vm](const std::string& size) { vm.RecolorSetSampleSize(size); }))
         button->setFixedHeight(20);
-        sizes.push_back(button);
-    }
-    addButtonRow(section, sizes);
     addSlider(
         section, QStringLiteral("Custom sample"), 1, 31, QStringLiteral(" px"),
         [&vm] { return vm.RecolorSampleSizeDisplay(); }, [&vm](double v) { vm.SetRecolorSampleSizeDisplay(v); });
@@ -393,7 +385,8 @@ void ToolSettingsPanel::buildQuickMask() {
     MainViewModel& vm = viewModel_;
     // The mode's flag comes with quick mask mode on the view model; until
     // then the block stays hidden.
-    QWidget* section = addSection("QuickMaskSection", [&vm] { return Binding::ReadFlag(vm, "QuickMaskEnabled", false); });
+    QWidget* section =
+        addSection("QuickMaskSection", [&vm] { return Binding::ReadFlag(vm, "QuickMaskEnabled", false); });
     section->setContentsMargins(0, 4, 0, 0);
     QLabel* title = addTitle(section, "Ui.QuickMaskMode");
     titles_.pop_back();
@@ -417,8 +410,9 @@ void ToolSettingsPanel::buildSvgStatus(QWidget* root) {
     layout->setSpacing(6);
     root->layout()->addWidget(stack);
     addTitle(stack, "Ui.SVGPath");
-    addBoundText(stack, [&vm] { return Binding::ReadText(vm, "SvgModeStatusText"); })
-        ->setObjectName(QStringLiteral("SvgModeStatus"));
+    addBoundText(stack, [&vm] {
+        return Binding::ReadText(vm, "SvgModeStatusText");
+    })->setObjectName(QStringLiteral("SvgModeStatus"));
     pulls_.add([stack, &vm] { stack->setVisible(Binding::ReadFlag(vm, "IsSvgEditMode", false)); });
 }
 
