@@ -72,8 +72,9 @@ void ToolSettingsPanel::buildVectorShape() {
     QWidget* section = addSection("VectorShapeSection", [&vm] { return vm.IsVectorDrawingTool(); });
     addTitle(section, "Ui.VectorShapeSettings");
 
-    QLabel* create = addText(section, nullptr, false);
-    create->setText(QStringLiteral("Create"));
+    // Localised like every other caption of the window, so it follows a
+    // language switch.
+    QLabel* create = addText(section, "Ui.Create", false);
     QComboBox* mode = MakeCombo(section, "ShapeCreateMode", 22);
     mode->setToolTip(QStringLiteral(
         "Vector keeps the shape editable; Raster paints it into the layer so brush tools can draw over it"));

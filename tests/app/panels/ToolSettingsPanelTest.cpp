@@ -41,8 +41,8 @@ PointerInput LeftButton(double x, double y, bool down) {
 void PaintHalves(EngineService& engine, uint8_t left, uint8_t step) {
     Layer* layer = engine.Engine().GetDocument().ActiveLayerRef();
     ASSERT_NE(layer, nullptr);
-    for (int32_t y = 0; y < layer->Height; ++y)
-        for (int32_t x = 0; x < layer->Width; ++x) {
+    for (uint32_t y = 0; y < layer->Height; ++y)
+        for (uint32_t x = 0; x < layer->Width; ++x) {
             const uint8_t v = x < layer->Width / 2 ? left : static_cast<uint8_t>(left + step);
             uint8_t* p = &layer->Pixels[(static_cast<size_t>(y) * layer->Width + x) * 4];
             p[0] = p[1] = p[2] = v;
@@ -248,6 +248,8 @@ TEST_F(ToolSettingsPanelTest, FloodFillToleranceFromThePanelDecidesHowFarTheNext
         EXPECT_EQ(PixelAt(*engine_, 10, 10), (std::array<uint8_t, 4>{255, 0, 0, 255}));
         EXPECT_EQ(PixelAt(*engine_, 100, 10) == (std::array<uint8_t, 4>{255, 0, 0, 255}), c.rightHalfFilled);
     }
+    TypeIn("FloodFillSection", "Tolerance", QStringLiteral("abc"));
+    EXPECT_EQ(vm_->FloodFillTolerance(), 30) << "text that is no number is refused";
     TypeIn("FloodFillSection", "Tolerance", QStringLiteral("400"));
     EXPECT_EQ(vm_->FloodFillTolerance(), 255) << "the row stops at the byte's range";
     EXPECT_EQ(panel_->slider(QStringLiteral("FloodFillSection"), QStringLiteral("Tolerance"))->valueText(), "255");
