@@ -56,6 +56,20 @@ std::array<uint8_t, 4> PixelAt(EngineService& engine, int32_t x, int32_t y) {
     return {p[0], p[1], p[2], p[3]};
 }
 
+// The red-eye and spot-removal dabs as the engine passes them on.
+class RecordingRetouch final : public IRetouchOps {
+public:
+    struct Dab {
+        float size, opacity, tolerance;
+    };
+    void DrawRedeyeRemoval(Layer&, DrawOps::SelectionMask, std::span<const PointF>, float size, float opacity,
+                           float tolerance) const override {
+        dabs.push_back({size, opacity, tolerance});
+    }
+    void DrawSpotRemoval(Layer&, DrawOps::SelectionMask, std::span<const PointF>, float, float) const override {}
+    mutable std::vector<Dab> dabs;
+};
+
 class ToolSettingsPanelTest : public test::ToolsViewModelTest {
 protected:
     void SetUp() override {
@@ -305,7 +319,7 @@ TEST_F(ToolSettingsPanelTest, GradientKindAndOpacityFromThePanelReachTheNextDrag
               reference->Engine().GetDocument().ActiveLayerRef()->Pixels);
 }
 
-TEST_F(ToolSettingsPanelTest, RedEyeRowsFollowTheGeneralSizeWhileTheToolIsCurrent) {
+TEST_F(ToolSettingsPanelTest, RedEyeRowsReachTheNextClickAndFollowTheGeneralSize) {
     vm_->SetCurrentTool(ToolKind::RedEyeRemoval);
     TypeIn("RedEyeSection", "Size", QStringLiteral("35"));
     EXPECT_EQ(vm_->RedEyeSize(), 35.0f);
@@ -313,10 +327,19 @@ TEST_F(ToolSettingsPanelTest, RedEyeRowsFollowTheGeneralSizeWhileTheToolIsCurren
     TypeIn("RedEyeSection", "Tolerance", QStringLiteral("0"));
     EXPECT_EQ(vm_->RedEyeTolerance(), 1.0) << "the tolerance row starts at 1 %";
     TypeIn("RedEyeSection", "Opacity", QStringLiteral("40"));
-    const CanvasToolOptions options = workspace_->ToolOptions();
-    EXPECT_EQ(options.RedEyeSize, 35.0f);
-    EXPECT_FLOAT_EQ(options.RedEyeOpacity, 0.4f);
-    EXPECT_FLOAT_EQ(options.RedEyeTolerance, 0.01f);
+    TypeIn("RedEyeSection", "Tolerance", QStringLiteral("30"));
+
+    // What the engine hands the red-eye operation on a click.
+    auto ops = std::make_shared<RecordingRetouch>();
+    engine_->Engine().SetRetouchOps(ops);
+    auto canvas = Canvas();
+    Click(*canvas, 60, 40);
+    ASSERT_FALSE(ops->dabs.empty());
+    for (const RecordingRetouch::Dab& dab : ops->dabs) {
+        EXPECT_EQ(dab.size, 35.0f);
+        EXPECT_FLOAT_EQ(dab.opacity, 0.4f);
+        EXPECT_FLOAT_EQ(dab.tolerance, 0.3f);
+    }
 }
 
 TEST_F(ToolSettingsPanelTest, RecolorSampleButtonsSliderAndSourceRow) {
