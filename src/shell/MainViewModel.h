@@ -242,6 +242,18 @@ public:
     // Posts the language change to the user-interface thread and returns.
     void SwitchLanguage(const std::string& code);
 
+    // The live-stroke preview mode (the stroke-performance policy's, saved
+    // with the preferences) and its option texts "Auto", "Fast Preview",
+    // "Line", "Normal".
+    StrokePreviewMode SelectedStrokePreviewMode() const;
+    void SetSelectedStrokePreviewMode(StrokePreviewMode mode);
+    static const std::vector<std::string>& StrokePreviewModeOptions();
+    std::string SelectedStrokePreviewModeOption() const;
+    // An option text other than these three, or none, selects Auto.
+    void SetSelectedStrokePreviewModeOption(const std::optional<std::string>& option);
+    // The brush-like tools (brush settings, eraser, clone stamp, recolor) show the selector.
+    bool IsStrokePreviewSelectorVisible() const;
+
     // ---- Document files: open, save, close, autosave, recovery drafts ----
     // The pickers and prompts of this platform; none leaves the commands
     // without them (they report it and take the safe answer).
@@ -1068,6 +1080,10 @@ private:
     // The brush settings the preferences file keeps.
     void RestoreBrushPreferences();
     void StoreBrushPreferences(AppPreferencesData& record) const;
+    void RestoreStrokePreviewPreferences();
+    void StoreStrokePreviewPreferences(AppPreferencesData& record) const;
+    void RegisterStrokePreviewReadouts();
+    ScopedSubscription strokePreviewToolSubscription_;
     std::vector<ToolOption> toolOptions_;
     std::optional<ToolKind> springLoadedPreviousTool_;
     std::map<int32_t, ToolKind> slotLastUsed_;
