@@ -14,6 +14,7 @@
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
 #include "document/Layer.h"
+#include "io/psd/PsdAdjustments.h"
 #include "io/psd/PsdHeaderValues.h"
 #include "io/psd/PsdImageResources.h"
 
@@ -239,6 +240,17 @@ constexpr uint64_t ZipMaxRatio = 1032;
 
 bool SectionRecord(const LayerRecord& r) { return r.IsSectionEnd; }
 
+bool IsInterpretedAdjustment(std::string_view key) {
+    return key == "curv" || key == "grdm" || key == "hue2" || key == "brit" || key == "levl" || key == "phfl";
+}
+
+// Adjustments kept as they are and reported, never applied.
+bool IsRawAdjustment(std::string_view key) {
+    static constexpr std::string_view Keys[] = {"blnc", "mixr", "selc", "invr", "thrs", "post",
+                                                "expA", "blwh", "vibA", "clrL", "nvrt", "glbl"};
+    return std::find(std::begin(Keys), std::end(Keys), key) != std::end(Keys);
+}
+
 void ReadTaggedBlocks(PsdReader& reader, const PsdLengthReader& lengths, uint64_t end, LayerRecord& record) {
     while (reader.Position() < end && reader.Remaining() >= 8) {
         const std::string signature = Ascii(reader.ReadSpan(4));
@@ -281,6 +293,34 @@ void ReadTaggedBlocks(PsdReader& reader, const PsdLengthReader& lengths, uint64_
             record.ChannelBlendingRestrictions = std::vector<uint8_t>(data.begin(), data.end());
         } else if (key == "lnsr") {
             record.NameSourceRaw = std::vector<uint8_t>(data.begin(), data.end());
+        } else if (IsInterpretedAdjustment(key)) {
+            std::optional<Adjustment> adjustment;
+            if (key == "curv") {
+                if (auto curves = PsdAdjustments::ParseCurvesAdjustment(data)) {
+                    adjustment = std::move(curves->Value);
+                    record.CurvePoints = std::move(curves->MasterPoints);
+                }
+            } else if (key == "levl") {
+                adjustment = PsdAdjustments::ParseLevelsAdjustment(data);
+            } else if (key == "grdm") {
+                adjustment = PsdAdjustments::ParseGradientMapAdjustment(data);
+            } else if (key == "hue2") {
+                adjustment = PsdAdjustments::ParseHueSaturationAdjustment(data);
+            } else if (key == "brit") {
+                adjustment = PsdAdjustments::ParseBrightnessContrastAdjustment(data);
+            } else {
+                adjustment = PsdAdjustments::ParsePhotoFilterAdjustment(data);
+            }
+            if (adjustment)
+                record.Adjustment = std::move(adjustment);
+            else if (!record.UnparsedAdjustmentKey)
+                record.UnparsedAdjustmentKey = key;
+            record.RawAdjustmentKey = key;
+            record.RawAdjustmentData = std::vector<uint8_t>(data.begin(), data.end());
+        } else if (IsRawAdjustment(key)) {
+            record.UnsupportedAdjustmentKey = key;
+            record.RawAdjustmentKey = key;
+            record.RawAdjustmentData = std::vector<uint8_t>(data.begin(), data.end());
         } else {
             record.UnknownBlocks.push_back({key, std::vector<uint8_t>(data.begin(), data.end())});
         }
@@ -585,6 +625,16 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
             layer->Id = r.LayerId && used.insert(*r.LayerId).second ? *r.LayerId : freshId();
             ApplyMask(*layer, p);
         }
+        if (!group) {
+            layer->Adjustment = r.Adjustment;
+            layer->CurvePoints = r.CurvePoints;
+            if (r.RawAdjustmentKey && r.RawAdjustmentKey->size() == 4) {
+                std::array<uint8_t, 4> key{};
+                std::copy(r.RawAdjustmentKey->begin(), r.RawAdjustmentKey->end(), key.begin());
+                layer->AdjustmentRawKey = key;
+                layer->AdjustmentRawData = r.RawAdjustmentData;
+            }
+        }
         layer->Visible = r.Visible;
         layer->Opacity = r.Opacity;
         layer->Collapsed = r.IsGroupClosed;
@@ -593,6 +643,9 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
         std::vector<std::string> notes;
         if (r.BlendSubstitution) notes.push_back("psd.blend.substituted:" + *r.BlendSubstitution);
         if (p.Damage) notes.push_back("psd.layer.damaged:" + r.Name + "->" + *p.Damage);
+        if (r.UnparsedAdjustmentKey && !r.Adjustment)
+            notes.push_back("psd.adjustment.unparsed:" + *r.UnparsedAdjustmentKey);
+        if (r.UnsupportedAdjustmentKey) notes.push_back("psd.adjustment.unsupported:" + *r.UnsupportedAdjustmentKey);
         if (!notes.empty()) layer->ImportNotes = std::move(notes);
         KeepRoundTrip(*layer, p);
         layers.push_back(std::move(layer));

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/Adjustment.h"
 #include "document/BitsPerChannel.h"
 #include "document/BlendMode.h"
 #include "document/ColorMode.h"
@@ -47,6 +48,13 @@ struct LayerRecord {
     std::optional<std::vector<uint8_t>> ChannelBlendingRestrictions;
     std::optional<std::vector<uint8_t>> NameSourceRaw;
     std::vector<PsdRawTaggedBlock> UnknownBlocks;
+    // The adjustment the layer applies, and the block it came from kept raw.
+    std::optional<::zamo::Adjustment> Adjustment;
+    std::vector<std::pair<uint16_t, uint16_t>> CurvePoints;
+    std::optional<std::string> UnparsedAdjustmentKey;
+    std::optional<std::string> UnsupportedAdjustmentKey;
+    std::optional<std::string> RawAdjustmentKey;
+    std::optional<std::vector<uint8_t>> RawAdjustmentData;
 };
 
 // A record's decoded pixels and masks.
