@@ -52,13 +52,11 @@ void Engine::MarkLayerGeometryChanged(Layer& layer) {
 
 void Engine::RecordTransform(int32_t index, LayerGeometryState before, const Layer& layer, std::string description) {
     if (transformPreview_.Active) return;
-    RecordingDocument().PushLayerGeometrySnapshot(index, std::move(before),
-                                                  LayerPixelOps::CaptureLayerGeometryState(layer),
-                                                  std::move(description));
+    RecordingDocument().PushLayerGeometrySnapshot(
+        index, std::move(before), LayerPixelOps::CaptureLayerGeometryState(layer), std::move(description));
 }
 
-void Engine::RecordShapes(int32_t index, std::vector<VectorShape> before, const Layer& layer,
-                          std::string description) {
+void Engine::RecordShapes(int32_t index, std::vector<VectorShape> before, const Layer& layer, std::string description) {
     // A preview records its one entry at the commit, from its baseline.
     if (transformPreview_.Active) return;
     RecordingDocument().PushVectorSnapshot(index, std::move(before), std::get<VectorData>(layer.Data).Shapes,
@@ -129,20 +127,19 @@ void Engine::ApplySelectionScopedResult(Layer& layer, const LayerGeometryState& 
     layer.OffsetX = static_cast<float>(x0);
     layer.OffsetY = static_cast<float>(y0);
     // The maps followed the old rectangle; they are carried to the new one.
-    layer.Heightmap = LayerPixelOps::RepackMapToNewGeometry(before.Heightmap, static_cast<uint32_t>(bw),
-                                                            static_cast<uint32_t>(bh), layer.Width, layer.Height,
-                                                            ox - x0, oy - y0);
-    layer.WetnessMap = LayerPixelOps::RepackMapToNewGeometry(before.WetnessMap, static_cast<uint32_t>(bw),
-                                                             static_cast<uint32_t>(bh), layer.Width, layer.Height,
-                                                             ox - x0, oy - y0);
+    layer.Heightmap =
+        LayerPixelOps::RepackMapToNewGeometry(before.Heightmap, static_cast<uint32_t>(bw), static_cast<uint32_t>(bh),
+                                              layer.Width, layer.Height, ox - x0, oy - y0);
+    layer.WetnessMap =
+        LayerPixelOps::RepackMapToNewGeometry(before.WetnessMap, static_cast<uint32_t>(bw), static_cast<uint32_t>(bh),
+                                              layer.Width, layer.Height, ox - x0, oy - y0);
 }
 
 Engine::TransformOutcome Engine::FinishResample(Layer& layer, LayerGeometryState before, const OutputRect& rect,
                                                 std::vector<uint8_t> out, SelectionScope scope,
                                                 std::string description) {
     if (scope) {
-        ApplySelectionScopedResult(layer, before, std::move(out), rect.Left, rect.Top, rect.Width, rect.Height,
-                                   *scope);
+        ApplySelectionScopedResult(layer, before, std::move(out), rect.Left, rect.Top, rect.Width, rect.Height, *scope);
     } else {
         layer.Pixels = std::move(out);
         layer.Width = static_cast<uint32_t>(rect.Width);
@@ -252,17 +249,17 @@ Engine::TransformOutcome Engine::TransformLayerPerspective(uint64_t layerId, std
     const double G = d * h - e * g, H = b * g - a * h, I = a * e - b * d;
 
     LayerGeometryState before = LayerPixelOps::CaptureLayerGeometryState(*layer);
-    std::vector<uint8_t> out = LayerResample::Resample(
-        *layer, *rect, LayerResample::Interpolation::Bilinear, scope, document_->Width, document_->Height,
-        [&](float x, float y, float& srcX, float& srcY) {
-            const double w = G * x + H * y + I;
-            if (std::fabs(w) < 1e-7) return false;
-            const double u = (A * x + B * y + C) / w, v = (D * x + E * y + F) / w;
-            if (!(u >= 0 && u <= 1 && v >= 0 && v <= 1)) return false;
-            srcX = static_cast<float>(srcLeft + u * srcW);
-            srcY = static_cast<float>(srcTop + v * srcH);
-            return true;
-        });
+    std::vector<uint8_t> out =
+        LayerResample::Resample(*layer, *rect, LayerResample::Interpolation::Bilinear, scope, document_->Width,
+                                document_->Height, [&](float x, float y, float& srcX, float& srcY) {
+                                    const double w = G * x + H * y + I;
+                                    if (std::fabs(w) < 1e-7) return false;
+                                    const double u = (A * x + B * y + C) / w, v = (D * x + E * y + F) / w;
+                                    if (!(u >= 0 && u <= 1 && v >= 0 && v <= 1)) return false;
+                                    srcX = static_cast<float>(srcLeft + u * srcW);
+                                    srcY = static_cast<float>(srcTop + v * srcH);
+                                    return true;
+                                });
     return FinishResample(*layer, std::move(before), *rect, std::move(out), scope, std::move(description));
 }
 
@@ -281,21 +278,21 @@ Engine::TransformOutcome Engine::TransformLayerWarp(uint64_t layerId, std::span<
     const float sigma = std::max(1.0f, side * side);
 
     LayerGeometryState before = LayerPixelOps::CaptureLayerGeometryState(*layer);
-    std::vector<uint8_t> out = LayerResample::Resample(
-        *layer, *rect, LayerResample::Interpolation::Bilinear, scope, document_->Width, document_->Height,
-        [&](float x, float y, float& srcX, float& srcY) {
-            float sumW = 0, sumX = 0, sumY = 0;
-            for (size_t k = 0; k < dst.size(); ++k) {
-                const float ddx = x - dst[k].X, ddy = y - dst[k].Y;
-                const float w = 1.0f / (ddx * ddx + ddy * ddy + sigma);
-                sumW += w;
-                sumX += w * (src[k].X - dst[k].X);
-                sumY += w * (src[k].Y - dst[k].Y);
-            }
-            srcX = x + sumX / sumW;
-            srcY = y + sumY / sumW;
-            return true;
-        });
+    std::vector<uint8_t> out =
+        LayerResample::Resample(*layer, *rect, LayerResample::Interpolation::Bilinear, scope, document_->Width,
+                                document_->Height, [&](float x, float y, float& srcX, float& srcY) {
+                                    float sumW = 0, sumX = 0, sumY = 0;
+                                    for (size_t k = 0; k < dst.size(); ++k) {
+                                        const float ddx = x - dst[k].X, ddy = y - dst[k].Y;
+                                        const float w = 1.0f / (ddx * ddx + ddy * ddy + sigma);
+                                        sumW += w;
+                                        sumX += w * (src[k].X - dst[k].X);
+                                        sumY += w * (src[k].Y - dst[k].Y);
+                                    }
+                                    srcX = x + sumX / sumW;
+                                    srcY = y + sumY / sumW;
+                                    return true;
+                                });
     return FinishResample(*layer, std::move(before), *rect, std::move(out), scope, std::move(description));
 }
 
@@ -328,8 +325,8 @@ Engine::TransformOutcome Engine::TransformLayerDisplacement(uint64_t layerId, st
                     }
                     if (dx == 0.0f && dy == 0.0f) continue;
                     float sampled[4];
-                    if (!LayerResample::SampleBilinear(source, static_cast<float>(x) + dx,
-                                                       static_cast<float>(y) + dy, sampled))
+                    if (!LayerResample::SampleBilinear(source, static_cast<float>(x) + dx, static_cast<float>(y) + dy,
+                                                       sampled))
                         continue;
                     uint8_t* p = out.data() + (static_cast<size_t>(y) * static_cast<size_t>(w) + x) * 4;
                     const float c = scope ? SampleSelectionCoverage(scope, px, py) : 1.0f;

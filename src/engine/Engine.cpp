@@ -22,6 +22,7 @@ void Engine::ResetPerDocumentState() {
     quickMask_.reset();
     quickMaskLastDab_.reset();
     transformPreview_ = {};
+    cloneTool_.Reset();
     ResetTileLayersFromDocument();
     ResetGenerations();
 }

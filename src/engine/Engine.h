@@ -23,6 +23,7 @@
 #include "document/Document.h"
 #include "document/LayerThumbnail.h"
 #include "document/Point3.h"
+#include "engine/CloneTool.h"
 #include "engine/EffectSupport.h"
 #include "engine/FormatServices.h"
 #include "engine/GradientTool.h"
@@ -648,6 +649,10 @@ public:
     bool RestoreTransformPreviewBaseline();
     bool TransformPreviewActive() const { return transformPreview_.Active; }
 
+    // ---- Clone stamp (CloneTool.cpp) ----
+    CloneTool& GetCloneTool() { return cloneTool_; }
+    const CloneTool& GetCloneTool() const { return cloneTool_; }
+
     // ---- Thumbnails, variables, release ----
 
     // The layer's own pixels scaled so that the larger side is
@@ -790,6 +795,7 @@ private:
     // The layer the open preview's baseline belongs to, or null.
     Layer* TransformPreviewLayer() const;
     TransformPreviewState transformPreview_;
+    CloneTool cloneTool_{*this};
 
     std::unique_ptr<Document> document_;
     BrushTip brushTip_;

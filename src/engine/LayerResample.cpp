@@ -45,8 +45,8 @@ std::optional<OutputRect> OutputRectOf(double minX, double minY, double maxX, do
     if (width > MaxSide || height > MaxSide) return std::nullopt;
     if (left < INT32_MIN || top < INT32_MIN || left > INT32_MAX - MaxSide || top > INT32_MAX - MaxSide)
         return std::nullopt;
-    return OutputRect{static_cast<int32_t>(left), static_cast<int32_t>(top),
-                      static_cast<int32_t>(std::max(1.0, width)), static_cast<int32_t>(std::max(1.0, height))};
+    return OutputRect{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(std::max(1.0, width)),
+                      static_cast<int32_t>(std::max(1.0, height))};
 }
 
 bool SampleBilinear(const Source& s, float lx, float ly, float out[4]) {

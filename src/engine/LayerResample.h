@@ -64,8 +64,8 @@ float SelectionCoverage(std::optional<std::span<const uint8_t>> mask, int32_t ca
 // parallel; each pixel depends only on its own position.
 template <typename Map>
 std::vector<uint8_t> Resample(const Layer& layer, const OutputRect& rect, Interpolation interpolation,
-                              std::optional<std::span<const uint8_t>> scope, int32_t canvasWidth,
-                              int32_t canvasHeight, Map&& map) {
+                              std::optional<std::span<const uint8_t>> scope, int32_t canvasWidth, int32_t canvasHeight,
+                              Map&& map) {
     std::vector<uint8_t> out(static_cast<size_t>(rect.Width) * static_cast<size_t>(rect.Height) * 4, 0);
     const Source source{layer.Pixels.data(), static_cast<int32_t>(layer.Width), static_cast<int32_t>(layer.Height)};
     const float offsetX = layer.OffsetX, offsetY = layer.OffsetY;

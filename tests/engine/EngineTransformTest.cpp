@@ -74,8 +74,7 @@ bool ReferenceSample(const Bytes& px, int w, int h, double lx, double ly, bool c
     const int lo = cubic ? -1 : 0, hi = cubic ? 2 : 1;
     for (int i = lo; i <= hi; ++i)
         for (int j = lo; j <= hi; ++j) {
-            const double wgt = cubic ? Keys(fx - j) * Keys(fy - i)
-                                     : (j == 0 ? 1 - fx : fx) * (i == 0 ? 1 - fy : fy);
+            const double wgt = cubic ? Keys(fx - j) * Keys(fy - i) : (j == 0 ? 1 - fx : fx) * (i == 0 ? 1 - fy : fy);
             const int x = x0 + j, y = y0 + i;
             const bool inside = x >= 0 && y >= 0 && x < w && y < h;
             const int cx = std::clamp(x, 0, w - 1), cy = std::clamp(y, 0, h - 1);
@@ -146,8 +145,8 @@ TEST(EngineTransform, EnlargingKeepsTheLastRowAndColumnAndFadesPastThem) {
     ASSERT_EQ(l.Width, 21u);
     ASSERT_EQ(l.Height, 21u);
     EXPECT_EQ(l.GetPixel(18, 18), (Rgba{200, 200, 200, 200}));  // source (9, 9): the last pixel, whole
-    EXPECT_EQ(l.GetPixel(19, 5)[3], 100);                         // halfway past the edge
-    EXPECT_EQ(l.GetPixel(19, 5)[0], 200);                         // no dark fringe
+    EXPECT_EQ(l.GetPixel(19, 5)[3], 100);                       // halfway past the edge
+    EXPECT_EQ(l.GetPixel(19, 5)[0], 200);                       // no dark fringe
     EXPECT_EQ(l.GetPixel(20, 5)[3], 0);
     EXPECT_EQ(f.Entries(), 1);
     EXPECT_EQ(f.Label(0), "Transform Layer");
@@ -230,8 +229,7 @@ TEST(EngineTransform, PerspectiveOntoItsOwnRectangleReproducesThePixels) {
     const Bytes pixels = Pattern(8, 8);
     f.Shape(0, 8, 8, 0, 0, pixels);
     const std::array<PointF, 4> box{PointF{0, 0}, {8, 0}, {8, 8}, {0, 8}};
-    ASSERT_EQ(f.E.TransformLayerPerspective(f.Id(), box, box, "Transform Perspective", std::nullopt),
-              Outcome::Applied);
+    ASSERT_EQ(f.E.TransformLayerPerspective(f.Id(), box, box, "Transform Perspective", std::nullopt), Outcome::Applied);
     ASSERT_EQ(f.L().Width, 9u);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
@@ -260,9 +258,9 @@ TEST(EngineTransform, PerspectiveMapsTheSourceCornersOntoATrapezoid) {
     EXPECT_EQ(f.L().Width, 33u);
     EXPECT_EQ(f.L().Height, 29u);
     const auto at = [&](int cx, int cy) { return f.L().GetPixel(cx - 2, cy - 2); };
-    EXPECT_EQ(at(12, 4), (Rgba{255, 0, 0, 255}));  // near d0
-    EXPECT_EQ(at(30, 27), (Rgba{0, 0, 255, 255})); // near d2
-    EXPECT_EQ(at(24, 4), (Rgba{0, 0, 0, 255}));    // near d1
+    EXPECT_EQ(at(12, 4), (Rgba{255, 0, 0, 255}));   // near d0
+    EXPECT_EQ(at(30, 27), (Rgba{0, 0, 255, 255}));  // near d2
+    EXPECT_EQ(at(24, 4), (Rgba{0, 0, 0, 255}));     // near d1
     // Outside the trapezoid nothing is drawn.
     EXPECT_EQ(at(3, 4)[3], 0);
     EXPECT_EQ(at(33, 4)[3], 0);
@@ -297,7 +295,8 @@ TEST(EngineTransform, LiquifyClampsStrengthToOne) {
 TEST(EngineTransform, SelectionScopeMovesTheSelectedBlockOverTheRest) {
     Fixture f(20, 20);
     Bytes pixels(20 * 20 * 4);
-    for (size_t i = 0; i < pixels.size(); i += 4) pixels[i] = 10, pixels[i + 1] = 20, pixels[i + 2] = 30, pixels[i + 3] = 255;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        pixels[i] = 10, pixels[i + 1] = 20, pixels[i + 2] = 30, pixels[i + 3] = 255;
     for (int y = 5; y < 10; ++y)
         for (int x = 5; x < 10; ++x) pixels[(y * 20 + x) * 4] = 250;
     f.Shape(0, 20, 20, 0, 0, pixels);
@@ -312,10 +311,10 @@ TEST(EngineTransform, SelectionScopeMovesTheSelectedBlockOverTheRest) {
     EXPECT_EQ(l.OffsetX, 0);
     EXPECT_EQ(l.GetPixel(13, 7), (Rgba{250, 20, 30, 255}));  // the block at its new place
     EXPECT_EQ(l.GetPixel(17, 7), (Rgba{250, 20, 30, 255}));
-    EXPECT_EQ(l.GetPixel(7, 7)[3], 0);                       // its old place is empty
-    EXPECT_EQ(l.GetPixel(2, 7), (Rgba{10, 20, 30, 255}));    // the unselected rest stays
+    EXPECT_EQ(l.GetPixel(7, 7)[3], 0);                     // its old place is empty
+    EXPECT_EQ(l.GetPixel(2, 7), (Rgba{10, 20, 30, 255}));  // the unselected rest stays
     EXPECT_EQ(l.GetPixel(19, 7), (Rgba{10, 20, 30, 255}));
-    EXPECT_EQ(l.GetPixel(25, 7)[3], 0);                      // unselected pixels do not travel
+    EXPECT_EQ(l.GetPixel(25, 7)[3], 0);  // unselected pixels do not travel
 }
 
 TEST(EngineTransform, FlipsMirrorInPlaceAndUndo) {
