@@ -36,7 +36,8 @@ CloneConfig CloneConfig::Clamped(const CloneConfig& c) {
     out.Opacity = Clamp01(FiniteOr(c.Opacity, 1));
     out.Hardness = Clamp01(FiniteOr(c.Hardness, 1));
     out.Smooth = Clamp01(FiniteOr(c.Smooth, 0));
-    out.VariationAmount = std::isfinite(c.VariationAmount) && c.VariationAmount > 0 ? std::min(c.VariationAmount, 1.0f) : 0;
+    out.VariationAmount =
+        std::isfinite(c.VariationAmount) && c.VariationAmount > 0 ? std::min(c.VariationAmount, 1.0f) : 0;
     out.SourceAngle = NormalizeAngle(FiniteOr(c.SourceAngle, 0));
     out.SourceScale = std::isfinite(c.SourceScale) && c.SourceScale > 0 ? std::clamp(c.SourceScale, 0.1f, 10.0f) : 1;
     return out;
@@ -52,8 +53,8 @@ float CloneTool::RadialCoverage(float distance, float radius, float, float smoot
     return 1.0f - MathClamp((distance - core) / span, 0.0f, 1.0f);
 }
 
-Rgba CloneTool::AverageColor(std::span<const uint8_t> snapshot, int32_t width, int32_t height, int32_t radius,
-                             float x, float y) {
+Rgba CloneTool::AverageColor(std::span<const uint8_t> snapshot, int32_t width, int32_t height, int32_t radius, float x,
+                             float y) {
     const int64_t cx = SaturateToInt64(RoundHalfEven(x)), cy = SaturateToInt64(RoundHalfEven(y));
     double sum[3] = {0, 0, 0}, weights = 0;
     int64_t count = 0;
@@ -126,8 +127,8 @@ HslShift CloneTool::ColorMatchOffset(const Rgba& source, const Rgba& destination
 Rgba CloneTool::VaryColor(const Rgba& colour, const HslShift& shift) {
     if (shift.Hue == 0 && shift.Saturation == 0 && shift.Lightness == 0) return colour;
     const auto hsl = RgbToHsl(colour);
-    return HslToRgb(WrapUnit(hsl[0] + shift.Hue), Clamp01(hsl[1] + shift.Saturation),
-                    Clamp01(hsl[2] + shift.Lightness), colour[3]);
+    return HslToRgb(WrapUnit(hsl[0] + shift.Hue), Clamp01(hsl[1] + shift.Saturation), Clamp01(hsl[2] + shift.Lightness),
+                    colour[3]);
 }
 
 uint64_t CloneTool::SplitMix64(uint64_t state) {
@@ -143,7 +144,8 @@ float CloneTool::SignedUnit(uint64_t value) {
 
 HslShift CloneTool::VariationForDab(int64_t strokeCounter, int64_t dabCounter, float amount) {
     if (!(amount > 0)) return {};
-    const uint64_t seed = static_cast<uint64_t>(strokeCounter) ^ (static_cast<uint64_t>(dabCounter) * 0x9E3779B97F4A7C15ull);
+    const uint64_t seed =
+        static_cast<uint64_t>(strokeCounter) ^ (static_cast<uint64_t>(dabCounter) * 0x9E3779B97F4A7C15ull);
     const uint64_t a = SplitMix64(seed), b = SplitMix64(a), c = SplitMix64(b);
     return {SignedUnit(a) * amount / 30.0f, SignedUnit(b) * 0.08f * amount, SignedUnit(c) * 0.06f * amount};
 }
@@ -169,7 +171,8 @@ Rgba CloneTool::SampleSourceNearest(std::span<const uint8_t> snapshot, int32_t w
                                     float y) {
     if (!std::isfinite(x) || !std::isfinite(y)) return Rgba{0, 0, 0, 0};
     const float rx = RoundHalfEven(x), ry = RoundHalfEven(y);
-    if (rx < 0 || ry < 0 || rx >= static_cast<float>(width) || ry >= static_cast<float>(height)) return Rgba{0, 0, 0, 0};
+    if (rx < 0 || ry < 0 || rx >= static_cast<float>(width) || ry >= static_cast<float>(height))
+        return Rgba{0, 0, 0, 0};
     const size_t at = (static_cast<size_t>(ry) * static_cast<size_t>(width) + static_cast<size_t>(rx)) * 4;
     if (at + 4 > snapshot.size()) return Rgba{0, 0, 0, 0};
     return Rgba{snapshot[at], snapshot[at + 1], snapshot[at + 2], snapshot[at + 3]};
@@ -355,7 +358,8 @@ void CloneTool::PaintDab(float x, float y, float pressure) {
             const float s = selection ? (selectionFits ? ByteToUnit((*selection)[cell]) : 0.0f) : 1.0f;
             c = c * config_.Opacity * pressure * s;
             if (!(c > 0)) continue;
-            const PointF at = MapSample(config_, source_, *strokeAnchor_, static_cast<float>(px), static_cast<float>(py));
+            const PointF at =
+                MapSample(config_, source_, *strokeAnchor_, static_cast<float>(px), static_cast<float>(py));
             Rgba sample = SampleSourceNearest(snapshot_, snapshotWidth_, snapshotHeight_, at.X, at.Y);
             if (sample[3] == 0) continue;
             sample = VaryColor(VaryColor(sample, colorMatch_), variation);

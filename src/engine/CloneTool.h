@@ -99,14 +99,13 @@ public:
 
     // The colour and geometry steps.
     static float RadialCoverage(float distance, float radius, float hardness, float smooth);
-    static Rgba AverageColor(std::span<const uint8_t> snapshot, int32_t width, int32_t height, int32_t radius,
-                             float x, float y);
+    static Rgba AverageColor(std::span<const uint8_t> snapshot, int32_t width, int32_t height, int32_t radius, float x,
+                             float y);
     static HslShift ColorMatchOffset(const Rgba& source, const Rgba& destination);
     static Rgba VaryColor(const Rgba& colour, const HslShift& shift);
     static HslShift VariationForDab(int64_t strokeCounter, int64_t dabCounter, float amount);
     static PointF MapSample(const CloneConfig& config, PointF source, PointF anchor, float px, float py);
-    static Rgba SampleSourceNearest(std::span<const uint8_t> snapshot, int32_t width, int32_t height, float x,
-                                    float y);
+    static Rgba SampleSourceNearest(std::span<const uint8_t> snapshot, int32_t width, int32_t height, float x, float y);
     static std::array<float, 3> RgbToHsl(const Rgba& colour);
     static Rgba HslToRgb(float h, float s, float l, uint8_t alpha);
     static uint64_t SplitMix64(uint64_t state);

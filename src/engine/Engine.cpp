@@ -23,6 +23,7 @@ void Engine::ResetPerDocumentState() {
     quickMaskLastDab_.reset();
     transformPreview_ = {};
     cloneTool_.Reset();
+    recolorTool_.ClearSession();
     ResetTileLayersFromDocument();
     ResetGenerations();
 }

@@ -37,6 +37,7 @@
 #include "engine/LiveStroke.h"
 #include "engine/LiveStrokeSession.h"
 #include "engine/MirrorTool.h"
+#include "engine/RecolorTool.h"
 #include "engine/SelectionOps.h"
 #include "engine/StrokeCache.h"
 #include "engine/TileMirror.h"
@@ -348,7 +349,7 @@ public:
     // Ends the stroke without drawing more: what it painted keeps its
     // history entry when its layer is still there.
     void AbortLiveStroke();
-    // True while a brush or pixel-tool stroke runs.
+    // True while a brush, pixel-tool, clone or recolor stroke runs.
     bool StrokeActive() const;
     const LiveStrokeSession& GetLiveStrokeSession() const { return stroke_; }
     // The running stroke's baseline when it belongs to the layer.
@@ -653,6 +654,10 @@ public:
     CloneTool& GetCloneTool() { return cloneTool_; }
     const CloneTool& GetCloneTool() const { return cloneTool_; }
 
+    // ---- Recolor (RecolorTool.cpp) ----
+    RecolorTool& GetRecolorTool() { return recolorTool_; }
+    const RecolorTool& GetRecolorTool() const { return recolorTool_; }
+
     // ---- Thumbnails, variables, release ----
 
     // The layer's own pixels scaled so that the larger side is
@@ -796,6 +801,7 @@ private:
     Layer* TransformPreviewLayer() const;
     TransformPreviewState transformPreview_;
     CloneTool cloneTool_{*this};
+    RecolorTool recolorTool_{*this};
 
     std::unique_ptr<Document> document_;
     BrushTip brushTip_;

@@ -22,8 +22,9 @@ struct CloneFixture {
         Layer& l = L();
         for (int32_t y = 0; y < H; ++y)
             for (int32_t x = 0; x < W; ++x)
-                l.SetPixel(x, y, Rgba{static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 5),
-                                      static_cast<uint8_t>((x * 31 + y * 17) & 255), 255});
+                l.SetPixel(x, y,
+                           Rgba{static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 5),
+                                static_cast<uint8_t>((x * 31 + y * 17) & 255), 255});
         l.MarkContentChanged();
         Source = l.Pixels;
         E.ResetTileLayersFromDocument();
@@ -119,8 +120,7 @@ TEST(CloneTool, StrokeRefusals) {
              f.E.ResetTileLayersFromDocument();
          },
          CloneErrorKind::DimensionMismatch},
-        {"a stroke already running",
-         [](CloneFixture& f) { ASSERT_EQ(f.T().BeginStroke(20, 20, 1), std::nullopt); },
+        {"a stroke already running", [](CloneFixture& f) { ASSERT_EQ(f.T().BeginStroke(20, 20, 1), std::nullopt); },
          CloneErrorKind::StrokeAlreadyActive},
     };
     for (const Case& c : cases) {
@@ -228,9 +228,9 @@ TEST(CloneTool, RadialCoverageHasAHardCoreAndALinearEdge) {
     struct Case {
         float Distance, Radius, Smooth, Expected;
     };
-    for (const Case& c : {Case{0, 20, 0, 1}, Case{19, 20, 0, 1}, Case{19.5f, 20, 0, 0.5f}, Case{20, 20, 0, 0},
-                          Case{25, 20, 0, 0}, Case{0, 20, 1, 1}, Case{10, 20, 1, 0.5f}, Case{15, 20, 1, 0.25f},
-                          Case{0.25f, 0.5f, 0, 0.5f}}) {
+    for (const Case& c :
+         {Case{0, 20, 0, 1}, Case{19, 20, 0, 1}, Case{19.5f, 20, 0, 0.5f}, Case{20, 20, 0, 0}, Case{25, 20, 0, 0},
+          Case{0, 20, 1, 1}, Case{10, 20, 1, 0.5f}, Case{15, 20, 1, 0.25f}, Case{0.25f, 0.5f, 0, 0.5f}}) {
         EXPECT_FLOAT_EQ(CloneTool::RadialCoverage(c.Distance, c.Radius, 0.3f, c.Smooth), c.Expected)
             << c.Distance << " " << c.Radius << " " << c.Smooth;
     }
@@ -289,9 +289,9 @@ TEST(CloneTool, HslMatchesColorsysAndRoundTrips) {
         Rgba Colour;
         float H, S, L;
     };
-    for (const Case& c : {Case{{0, 128, 255, 255}, 0.5830065f, 1.0f, 0.5f},
-                          Case{{200, 50, 90, 255}, 0.9555556f, 0.6f, 0.4901961f},
-                          Case{{12, 200, 30, 255}, 0.3492908f, 0.8867924f, 0.4156863f}}) {
+    for (const Case& c :
+         {Case{{0, 128, 255, 255}, 0.5830065f, 1.0f, 0.5f}, Case{{200, 50, 90, 255}, 0.9555556f, 0.6f, 0.4901961f},
+          Case{{12, 200, 30, 255}, 0.3492908f, 0.8867924f, 0.4156863f}}) {
         const auto hsl = CloneTool::RgbToHsl(c.Colour);
         EXPECT_NEAR(hsl[0], c.H, 1e-5);
         EXPECT_NEAR(hsl[1], c.S, 1e-5);
