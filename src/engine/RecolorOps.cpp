@@ -182,8 +182,8 @@ uint32_t NormalizeSampleSize(uint32_t n) {
     return n % 2 == 1 ? n : n + 1;
 }
 
-std::optional<RecolorSource> SampleSource(std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
-                                          uint32_t x, uint32_t y, uint32_t sampleSize) {
+std::optional<RecolorSource> SampleSource(std::span<const uint8_t> pixels, uint32_t width, uint32_t height, uint32_t x,
+                                          uint32_t y, uint32_t sampleSize) {
     if (width == 0 || height == 0 || x >= width || y >= height ||
         pixels.size() != static_cast<size_t>(width) * height * 4)
         return std::nullopt;
@@ -201,8 +201,7 @@ std::optional<RecolorSource> SampleSource(std::span<const uint8_t> pixels, uint3
         }
     if (count == 0) return std::nullopt;
     RecolorSource source;
-    for (int k = 0; k < 4; ++k)
-        source.Rgba[static_cast<size_t>(k)] = RoundToByte(static_cast<double>(sum[k]) / count);
+    for (int k = 0; k < 4; ++k) source.Rgba[static_cast<size_t>(k)] = RoundToByte(static_cast<double>(sum[k]) / count);
     source.Lab = RgbToOklab(source.Rgba);
     return source;
 }
@@ -371,21 +370,14 @@ void RecolorStroke::StoreSettings(float hardness, float tolerance, float opacity
     settings_ = RecolorSessionConfig{hardness, tolerance, opacity, preserveAlpha, completePartial};
 }
 
-void RecolorStroke::ApplyTo(uint32_t width, uint32_t height, bool preserveAlpha, bool completePartial, float x,
-                            float y, float radius, float hardness, float tolerance, float opacity) {
+void RecolorStroke::ApplyTo(uint32_t width, uint32_t height, bool preserveAlpha, bool completePartial, float x, float y,
+                            float radius, float hardness, float tolerance, float opacity) {
     if (width != width_ || height != height_) return;
     StoreSettings(hardness, tolerance, opacity, preserveAlpha, completePartial);
-    const RecolorOps::DabTarget dab{working_,
-                                    base_,
-                                    coverage_,
-                                    mask_ ? std::optional<std::span<const uint8_t>>(*mask_) : std::nullopt,
-                                    width_,
-                                    height_,
-                                    sourceLab_,
-                                    targetLab_,
-                                    target_,
-                                    preserveAlpha,
-                                    completePartial};
+    const RecolorOps::DabTarget dab{
+        working_, base_,         coverage_,      mask_ ? std::optional<std::span<const uint8_t>>(*mask_) : std::nullopt,
+        width_,   height_,       sourceLab_,     targetLab_,
+        target_,  preserveAlpha, completePartial};
     const float dx = x - lastX_, dy = y - lastY_;
     const float steps = std::ceil(std::sqrt(dx * dx + dy * dy) / std::max(1.0f, radius * 0.25f));
     if (!(steps > 1)) {
@@ -394,8 +386,8 @@ void RecolorStroke::ApplyTo(uint32_t width, uint32_t height, bool preserveAlpha,
         const auto n = static_cast<int64_t>(std::min(steps, 1.0e7f));
         for (int64_t i = 0; i <= n; ++i) {
             const float t = static_cast<float>(i) / static_cast<float>(n);
-            changed_ |= RecolorOps::ApplyRecolorDab(dab, lastX_ + t * dx, lastY_ + t * dy, radius, hardness,
-                                                    tolerance, opacity);
+            changed_ |= RecolorOps::ApplyRecolorDab(dab, lastX_ + t * dx, lastY_ + t * dy, radius, hardness, tolerance,
+                                                    opacity);
         }
     }
     lastX_ = x;
@@ -414,10 +406,9 @@ bool RecolorStroke::SelectionEquals(std::optional<std::span<const uint8_t>> mask
 }
 
 bool RecolorStroke::CanContinueExtended(std::span<const uint8_t> layerPixels,
-                                        std::optional<std::span<const uint8_t>> mask, uint32_t width,
-                                        uint32_t height, const Rgba& target, float hardness, float tolerance,
-                                        float opacity, const RecolorSource& source, bool preserveAlpha,
-                                        bool completePartial) const {
+                                        std::optional<std::span<const uint8_t>> mask, uint32_t width, uint32_t height,
+                                        const Rgba& target, float hardness, float tolerance, float opacity,
+                                        const RecolorSource& source, bool preserveAlpha, bool completePartial) const {
     return working_.size() == static_cast<size_t>(width) * height * 4 &&
            std::equal(working_.begin(), working_.end(), layerPixels.begin(), layerPixels.end()) &&
            SelectionEquals(mask) && RecolorOps::OklabDistance(sourceLab_, source.Lab) <= kEpsilon &&

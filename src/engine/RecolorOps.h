@@ -52,8 +52,8 @@ Oklab TransferTonality(const Oklab& pixel, const Oklab& source, const Oklab& tar
 // Odd, 1..31.
 uint32_t NormalizeSampleSize(uint32_t n);
 // The average of the non-transparent pixels of the window around (x, y).
-std::optional<RecolorSource> SampleSource(std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
-                                          uint32_t x, uint32_t y, uint32_t sampleSize);
+std::optional<RecolorSource> SampleSource(std::span<const uint8_t> pixels, uint32_t width, uint32_t height, uint32_t x,
+                                          uint32_t y, uint32_t sampleSize);
 
 // The buffers and colours one dab works with. Base is never written: every
 // pixel is recoloured from its base colour, at the strongest strength any

@@ -75,10 +75,9 @@ std::optional<RecolorSource> RecolorTool::SampleAndLockSource(float x, float y) 
     if (!CanEditRasterLayer(layer) || !std::isfinite(x) || !std::isfinite(y) || x < 0 || y < 0 ||
         x >= static_cast<float>(doc.Width) || y >= static_cast<float>(doc.Height))
         return std::nullopt;
-    const std::optional<RecolorSource> sample =
-        RecolorOps::SampleSource(layer->Pixels, static_cast<uint32_t>(doc.Width), static_cast<uint32_t>(doc.Height),
-                                 static_cast<uint32_t>(std::floor(x)), static_cast<uint32_t>(std::floor(y)),
-                                 config_.SampleSize);
+    const std::optional<RecolorSource> sample = RecolorOps::SampleSource(
+        layer->Pixels, static_cast<uint32_t>(doc.Width), static_cast<uint32_t>(doc.Height),
+        static_cast<uint32_t>(std::floor(x)), static_cast<uint32_t>(std::floor(y)), config_.SampleSize);
     if (sample) SetSourceOverride(sample);
     return sample;
 }
@@ -132,8 +131,8 @@ std::optional<RecolorErrorKind> RecolorTool::BeginStroke(const Rgba& target, flo
     } else {
         std::optional<std::vector<uint8_t>> maskCopy;
         if (mask) maskCopy.emplace(mask->begin(), mask->end());
-        stroke_ = RecolorStroke::Create(std::move(working), std::move(maskCopy), w, h, c.SampleSize, target, x, y,
-                                        source);
+        stroke_ =
+            RecolorStroke::Create(std::move(working), std::move(maskCopy), w, h, c.SampleSize, target, x, y, source);
         sessionActive_ = true;
         sessionLayerId_ = layer->Id;
     }
@@ -142,8 +141,7 @@ std::optional<RecolorErrorKind> RecolorTool::BeginStroke(const Rgba& target, flo
         return RecolorErrorKind::DestinationNotEditable;
     }
     inProgress_ = true;
-    stroke_->ApplyTo(w, h, c.PreserveAlpha, c.CompletePartial, x, y, c.Size * 0.5f, c.Hardness, c.Tolerance,
-                     c.Opacity);
+    stroke_->ApplyTo(w, h, c.PreserveAlpha, c.CompletePartial, x, y, c.Size * 0.5f, c.Hardness, c.Tolerance, c.Opacity);
     layer->Pixels = stroke_->WorkingPixels();
     Publish(*layer);
     return std::nullopt;
@@ -156,8 +154,8 @@ std::optional<RecolorErrorKind> RecolorTool::StrokeBatch(std::span<const PointF>
     const RecolorConfig& c = config_;
     for (const PointF& p : samples) {
         if (!std::isfinite(p.X) || !std::isfinite(p.Y)) continue;
-        stroke_->ApplyTo(w, h, c.PreserveAlpha, c.CompletePartial, p.X, p.Y, c.Size * 0.5f, c.Hardness,
-                         c.Tolerance, c.Opacity);
+        stroke_->ApplyTo(w, h, c.PreserveAlpha, c.CompletePartial, p.X, p.Y, c.Size * 0.5f, c.Hardness, c.Tolerance,
+                         c.Opacity);
     }
     Layer* layer = doc.GetLayerByIdMut(sessionLayerId_);
     if (!layer) return RecolorErrorKind::StrokeNotActive;

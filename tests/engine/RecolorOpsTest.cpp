@@ -15,13 +15,13 @@ TEST(Oklab, MatchesThePublishedReferenceValues) {
         Rgba Colour;
         Oklab Expected;
     };
-    for (const Case& c : {Case{{255, 255, 255, 255}, {1.0f, 0.0f, 0.0f}},
-                          Case{{255, 0, 0, 255}, {0.62796f, 0.22486f, 0.12585f}},
-                          Case{{0, 255, 0, 255}, {0.86644f, -0.23389f, 0.17950f}},
-                          Case{{0, 0, 255, 255}, {0.45201f, -0.03246f, -0.31153f}},
-                          Case{{0, 0, 0, 255}, {0.0f, 0.0f, 0.0f}}}) {
+    for (const Case& c :
+         {Case{{255, 255, 255, 255}, {1.0f, 0.0f, 0.0f}}, Case{{255, 0, 0, 255}, {0.62796f, 0.22486f, 0.12585f}},
+          Case{{0, 255, 0, 255}, {0.86644f, -0.23389f, 0.17950f}},
+          Case{{0, 0, 255, 255}, {0.45201f, -0.03246f, -0.31153f}}, Case{{0, 0, 0, 255}, {0.0f, 0.0f, 0.0f}}}) {
         const Oklab lab = RgbToOklab(c.Colour);
-        EXPECT_NEAR(lab.L, c.Expected.L, 1e-4) << int(c.Colour[0]) << "," << int(c.Colour[1]) << "," << int(c.Colour[2]);
+        EXPECT_NEAR(lab.L, c.Expected.L, 1e-4)
+            << int(c.Colour[0]) << "," << int(c.Colour[1]) << "," << int(c.Colour[2]);
         EXPECT_NEAR(lab.A, c.Expected.A, 1e-4);
         EXPECT_NEAR(lab.B, c.Expected.B, 1e-4);
     }
@@ -127,8 +127,8 @@ const Rgba kGreen{40, 200, 60, 255};
 
 TEST(RecolorOps, FloodReplacesOnlyTheSourceColour) {
     Image img;
-    const auto result = FloodRecolor(img.Px, std::nullopt, Image::W, Image::H, 3, 3, 0.45f, 0.5f, 1, 3,
-                                     std::nullopt, kGreen, true, false);
+    const auto result = FloodRecolor(img.Px, std::nullopt, Image::W, Image::H, 3, 3, 0.45f, 0.5f, 1, 3, std::nullopt,
+                                     kGreen, true, false);
     ASSERT_TRUE(result);
     const Rgba recoloured = img.At(*result, 3, 3);
     EXPECT_GT(recoloured[1], recoloured[0]);
@@ -149,8 +149,8 @@ TEST(RecolorOps, ContiguousFloodStopsAtAHardColourEdge) {
             uint8_t* p = &img.Px[(y * Image::W + x) * 4];
             p[0] = 200, p[2] = 30;
         }
-    const auto joined = FloodRecolor(img.Px, std::nullopt, Image::W, Image::H, 3, 3, 0.45f, 0.5f, 1, 1,
-                                     std::nullopt, kGreen, true, true);
+    const auto joined = FloodRecolor(img.Px, std::nullopt, Image::W, Image::H, 3, 3, 0.45f, 0.5f, 1, 1, std::nullopt,
+                                     kGreen, true, true);
     ASSERT_TRUE(joined);
     EXPECT_NE(img.At(*joined, 3, 3), img.At(img.Px, 3, 3));
     EXPECT_EQ(img.At(*joined, 14, 3), img.At(img.Px, 14, 3));
@@ -161,9 +161,7 @@ TEST(RecolorOps, ContiguousFloodStopsAtAHardColourEdge) {
 
 struct StrokeImage : Image {
     RecolorSource Red = *SampleSource(Px, W, H, 4, 4, 1);
-    std::optional<RecolorStroke> Make() {
-        return RecolorStroke::Create(Px, std::nullopt, W, H, 3, kGreen, 4, 4, Red);
-    }
+    std::optional<RecolorStroke> Make() { return RecolorStroke::Create(Px, std::nullopt, W, H, 3, kGreen, 4, 4, Red); }
 };
 
 TEST(RecolorStroke, TransparentPixelsStayAsTheyAre) {
