@@ -29,6 +29,19 @@ std::optional<OutputRect> RectAround(std::span<const PointF> points) {
     return LayerResample::OutputRectOf(minX, minY, maxX, maxY);
 }
 
+// The layer's geometry state with its own pixels and maps moved in rather
+// than copied, for a transform that gives the layer new ones.
+LayerGeometryState TakeGeometryState(Layer& layer) {
+    LayerGeometryState state{{layer.Width, layer.Height, layer.OffsetX, layer.OffsetY},
+                             std::move(layer.Pixels),
+                             std::move(layer.WetnessMap),
+                             std::move(layer.Heightmap)};
+    layer.Pixels.clear();
+    layer.WetnessMap.reset();
+    layer.Heightmap.reset();
+    return state;
+}
+
 std::array<PointF, 4> LayerCorners(const Layer& layer) {
     const float x0 = layer.OffsetX, y0 = layer.OffsetY;
     const float x1 = x0 + static_cast<float>(layer.Width), y1 = y0 + static_cast<float>(layer.Height);
@@ -146,10 +159,8 @@ Engine::TransformOutcome Engine::FinishResample(Layer& layer, LayerGeometryState
         layer.Height = static_cast<uint32_t>(rect.Height);
         layer.OffsetX = static_cast<float>(rect.Left);
         layer.OffsetY = static_cast<float>(rect.Top);
-        // Height and wetness belong to pixels that moved: they do not follow
-        // a resample, so they are dropped rather than left misaligned.
-        layer.Heightmap.reset();
-        layer.WetnessMap.reset();
+        // Height and wetness belonged to the pixels as they were: they do
+        // not follow a resample and stay with the before state only.
     }
     MarkLayerGeometryChanged(layer);
     RecordTransform(document_->LayerIndexById(layer.Id), std::move(before), layer, std::move(description));
@@ -200,7 +211,6 @@ Engine::TransformOutcome Engine::TransformLayer(uint64_t layerId, std::string de
     const auto invScale = [](float s) { return 1.0f / (std::fabs(s) < 0.00001f ? 0.00001f : s); };
     const float isx = invScale(sx), isy = invScale(sy);
     const float cosN = std::cos(-angle), sinN = std::sin(-angle);
-    LayerGeometryState before = LayerPixelOps::CaptureLayerGeometryState(*layer);
     std::vector<uint8_t> out =
         LayerResample::Resample(*layer, *rect, interpolation, scope, document_->Width, document_->Height,
                                 [&](float x, float y, float& srcX, float& srcY) {
@@ -209,7 +219,7 @@ Engine::TransformOutcome Engine::TransformLayer(uint64_t layerId, std::string de
                                     srcY = pivotY + (v * cosN + u * sinN) * isy;
                                     return true;
                                 });
-    return FinishResample(*layer, std::move(before), *rect, std::move(out), scope, std::move(description));
+    return FinishResample(*layer, TakeGeometryState(*layer), *rect, std::move(out), scope, std::move(description));
 }
 
 Engine::TransformOutcome Engine::TransformLayerPerspective(uint64_t layerId, std::span<const PointF> src,
@@ -248,7 +258,6 @@ Engine::TransformOutcome Engine::TransformLayerPerspective(uint64_t layerId, std
     const double D = f * g - d, E = a - c * g, F = c * d - a * f;
     const double G = d * h - e * g, H = b * g - a * h, I = a * e - b * d;
 
-    LayerGeometryState before = LayerPixelOps::CaptureLayerGeometryState(*layer);
     std::vector<uint8_t> out =
         LayerResample::Resample(*layer, *rect, LayerResample::Interpolation::Bilinear, scope, document_->Width,
                                 document_->Height, [&](float x, float y, float& srcX, float& srcY) {
@@ -260,7 +269,7 @@ Engine::TransformOutcome Engine::TransformLayerPerspective(uint64_t layerId, std
                                     srcY = static_cast<float>(srcTop + v * srcH);
                                     return true;
                                 });
-    return FinishResample(*layer, std::move(before), *rect, std::move(out), scope, std::move(description));
+    return FinishResample(*layer, TakeGeometryState(*layer), *rect, std::move(out), scope, std::move(description));
 }
 
 Engine::TransformOutcome Engine::TransformLayerWarp(uint64_t layerId, std::span<const PointF> src,
@@ -277,7 +286,6 @@ Engine::TransformOutcome Engine::TransformLayerWarp(uint64_t layerId, std::span<
     const float side = static_cast<float>(std::max(layer->Width, layer->Height)) / 6.0f;
     const float sigma = std::max(1.0f, side * side);
 
-    LayerGeometryState before = LayerPixelOps::CaptureLayerGeometryState(*layer);
     std::vector<uint8_t> out =
         LayerResample::Resample(*layer, *rect, LayerResample::Interpolation::Bilinear, scope, document_->Width,
                                 document_->Height, [&](float x, float y, float& srcX, float& srcY) {
@@ -293,7 +301,7 @@ Engine::TransformOutcome Engine::TransformLayerWarp(uint64_t layerId, std::span<
                                     srcY = y + sumY / sumW;
                                     return true;
                                 });
-    return FinishResample(*layer, std::move(before), *rect, std::move(out), scope, std::move(description));
+    return FinishResample(*layer, TakeGeometryState(*layer), *rect, std::move(out), scope, std::move(description));
 }
 
 Engine::TransformOutcome Engine::TransformLayerDisplacement(uint64_t layerId, std::span<const LiquifyStamp> stamps,

@@ -130,7 +130,9 @@ TEST(CloneTool, StrokeRefusals) {
         c.Prepare(f);
         const Bytes before = f.L().Pixels;
         EXPECT_EQ(f.T().BeginStroke(30, 30, 1), c.Expected);
-        if (c.Expected != CloneErrorKind::StrokeAlreadyActive) EXPECT_EQ(f.L().Pixels, before);
+        if (c.Expected != CloneErrorKind::StrokeAlreadyActive) {
+            EXPECT_EQ(f.L().Pixels, before);
+        }
     }
 }
 
