@@ -63,10 +63,10 @@ void FreeTransformCommit(benchmark::State& state) {
         cv::Mat m = (cv::Mat_<double>(2, 3) << c, -s, Pivot - c * Pivot + s * Pivot - out.OffsetX, s, c,
                      Pivot - s * Pivot - c * Pivot - out.OffsetY);
         start = std::chrono::steady_clock::now();
-        cv::warpAffine(src, dst, m, cv::Size(static_cast<int>(out.Width), static_cast<int>(out.Height)),
-                       interpolation == zamo::LayerResample::Interpolation::Bicubic ? cv::INTER_CUBIC
-                                                                                    : cv::INTER_LINEAR,
-                       cv::BORDER_CONSTANT);
+        cv::warpAffine(
+            src, dst, m, cv::Size(static_cast<int>(out.Width), static_cast<int>(out.Height)),
+            interpolation == zamo::LayerResample::Interpolation::Bicubic ? cv::INTER_CUBIC : cv::INTER_LINEAR,
+            cv::BORDER_CONSTANT);
         cvSeconds += Seconds(start);
         benchmark::DoNotOptimize(dst.data);
     }
