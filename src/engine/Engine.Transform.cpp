@@ -58,6 +58,10 @@ Layer* Engine::MovableLayer(uint64_t layerId) const {
 
 void Engine::MarkLayerGeometryChanged(Layer& layer) {
     document_->MarkLayerPixelsChanged(layer);
+    // A fade would blend the pixels from before the move back over the moved
+    // ones.
+    if (document_->LastFadeOperation && document_->LastFadeOperation->LayerId == layer.Id)
+        document_->LastFadeOperation.reset();
     // The old and the new place of the layer both need drawing again.
     document_->DirtyRect = PixelRect{0, 0, document_->Width, document_->Height};
     MarkDocumentChanged();

@@ -207,7 +207,7 @@ std::optional<RecolorSource> SampleSource(std::span<const uint8_t> pixels, uint3
 }
 
 bool ApplyRecolorDab(const DabTarget& d, float cx, float cy, float radius, float hardness, float tolerance,
-                     float opacity) {
+                     float opacity, std::optional<PixelRect>* changedRect) {
     hardness = Clamp01(hardness);
     opacity = Clamp01(opacity);
     const float r = std::max(radius, 1.0f);
@@ -244,6 +244,15 @@ bool ApplyRecolorDab(const DabTarget& d, float cx, float cy, float radius, float
             if (!std::equal(out, out + 4, work)) {
                 std::copy(out, out + 4, work);
                 changed = true;
+                if (changedRect) {
+                    const auto px = static_cast<int32_t>(x), py = static_cast<int32_t>(y);
+                    const PixelRect one{px, py, px + 1, py + 1};
+                    *changedRect =
+                        *changedRect
+                            ? PixelRect{std::min((*changedRect)->X0, one.X0), std::min((*changedRect)->Y0, one.Y0),
+                                        std::max((*changedRect)->X1, one.X1), std::max((*changedRect)->Y1, one.Y1)}
+                            : one;
+                }
             }
         }
     }
@@ -381,13 +390,13 @@ void RecolorStroke::ApplyTo(uint32_t width, uint32_t height, bool preserveAlpha,
     const float dx = x - lastX_, dy = y - lastY_;
     const float steps = std::ceil(std::sqrt(dx * dx + dy * dy) / std::max(1.0f, radius * 0.25f));
     if (!(steps > 1)) {
-        changed_ |= RecolorOps::ApplyRecolorDab(dab, x, y, radius, hardness, tolerance, opacity);
+        changed_ |= RecolorOps::ApplyRecolorDab(dab, x, y, radius, hardness, tolerance, opacity, &changedRect_);
     } else {
         const auto n = static_cast<int64_t>(std::min(steps, 1.0e7f));
         for (int64_t i = 0; i <= n; ++i) {
             const float t = static_cast<float>(i) / static_cast<float>(n);
             changed_ |= RecolorOps::ApplyRecolorDab(dab, lastX_ + t * dx, lastY_ + t * dy, radius, hardness, tolerance,
-                                                    opacity);
+                                                    opacity, &changedRect_);
         }
     }
     lastX_ = x;

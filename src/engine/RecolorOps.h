@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
+#include "document/PixelRect.h"
 #include "document/Rgba.h"
 
 namespace zamo {
@@ -71,9 +73,10 @@ struct DabTarget {
     bool PreserveAlpha = true;
     bool CompletePartial = true;
 };
-// One round dab; true when a working pixel changed.
+// One round dab; true when a working pixel changed. changed, when given,
+// grows by the pixels the dab wrote.
 bool ApplyRecolorDab(const DabTarget& dab, float cx, float cy, float radius, float hardness, float tolerance,
-                     float opacity);
+                     float opacity, std::optional<PixelRect>* changed = nullptr);
 
 // The whole image, or the region connected to (x, y) by colour continuity,
 // recoloured; none when nothing changed or no source could be found.
@@ -119,6 +122,8 @@ public:
 
     const std::vector<uint8_t>& WorkingPixels() const { return working_; }
     bool Changed() const { return changed_; }
+    // The working pixels written since the last call, then forgotten.
+    std::optional<PixelRect> TakeChangedRect() { return std::exchange(changedRect_, std::nullopt); }
     void ClearChanged() { changed_ = false; }
 
 private:
@@ -137,6 +142,7 @@ private:
     float lastX_ = 0;
     float lastY_ = 0;
     bool changed_ = false;
+    std::optional<PixelRect> changedRect_;
     std::optional<RecolorSessionConfig> settings_;
 };
 

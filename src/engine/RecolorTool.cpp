@@ -143,6 +143,7 @@ std::optional<RecolorErrorKind> RecolorTool::BeginStroke(const Rgba& target, flo
     inProgress_ = true;
     stroke_->ApplyTo(w, h, c.PreserveAlpha, c.CompletePartial, x, y, c.Size * 0.5f, c.Hardness, c.Tolerance, c.Opacity);
     layer->Pixels = stroke_->WorkingPixels();
+    stroke_->TakeChangedRect();
     Publish(*layer);
     return std::nullopt;
 }
@@ -159,9 +160,24 @@ std::optional<RecolorErrorKind> RecolorTool::StrokeBatch(std::span<const PointF>
     }
     Layer* layer = doc.GetLayerByIdMut(sessionLayerId_);
     if (!layer) return RecolorErrorKind::StrokeNotActive;
-    // A layer resized since the press no longer matches the session's pixels.
-    if (layer->Pixels.size() == stroke_->WorkingPixels().size()) layer->Pixels = stroke_->WorkingPixels();
-    Publish(*layer);
+    // Only what the batch wrote is copied; a layer resized since the press no
+    // longer matches the session's pixels and gets nothing.
+    const std::optional<PixelRect> rect = stroke_->TakeChangedRect();
+    const std::vector<uint8_t>& working = stroke_->WorkingPixels();
+    if (rect && layer->Pixels.size() == working.size()) {
+        const size_t stride = static_cast<size_t>(w) * 4;
+        for (int32_t y = rect->Y0; y < rect->Y1; ++y) {
+            const size_t from = y * stride + static_cast<size_t>(rect->X0) * 4;
+            std::copy_n(working.begin() + static_cast<std::ptrdiff_t>(from), rect->Width() * 4,
+                        layer->Pixels.begin() + static_cast<std::ptrdiff_t>(from));
+        }
+        doc.MarkLayerPixelsChanged(*layer, *rect);
+        doc.ExpandDirtyRect(static_cast<uint32_t>(rect->X0), static_cast<uint32_t>(rect->Y0),
+                            static_cast<uint32_t>(rect->X1), static_cast<uint32_t>(rect->Y1), 0);
+    }
+    doc.Dirty = true;
+    doc.Modified = true;
+    ++doc.ChangeCounter;
     return std::nullopt;
 }
 

@@ -30,10 +30,9 @@ Engine::SelectionScope EngineService::SelectionScope() const {
 Engine::TransformOutcome EngineService::TransformActiveLayer(const FreeTransformParams& params,
                                                              LayerResample::Interpolation interpolation) {
     const Engine::SelectionScope scope = params.SelectionScope ? SelectionScope() : std::nullopt;
-    const Engine::TransformOutcome outcome =
-        engine_->TransformLayer(ActiveLayerId(), "Transform Layer", scope, params.TranslateX, params.TranslateY,
-                                params.ScaleX, params.ScaleY, params.AngleRad, params.PivotX, params.PivotY,
-                                interpolation);
+    const Engine::TransformOutcome outcome = engine_->TransformLayer(
+        ActiveLayerId(), "Transform Layer", scope, params.TranslateX, params.TranslateY, params.ScaleX, params.ScaleY,
+        params.AngleRad, params.PivotX, params.PivotY, interpolation);
     if (outcome == Engine::TransformOutcome::Applied) LastFreeTransform = params;
     RefreshAndNotify();
     return outcome;
@@ -49,8 +48,8 @@ Engine::TransformOutcome EngineService::TransformActiveLayerPerspective(std::spa
 
 Engine::TransformOutcome EngineService::TransformActiveLayerWarp(std::span<const PointF> sourcePoints,
                                                                  std::span<const PointF> destinationPoints) {
-    const auto outcome = engine_->TransformLayerWarp(ActiveLayerId(), sourcePoints, destinationPoints,
-                                                     "Transform Warp", SelectionScope());
+    const auto outcome = engine_->TransformLayerWarp(ActiveLayerId(), sourcePoints, destinationPoints, "Transform Warp",
+                                                     SelectionScope());
     RefreshAndNotify();
     return outcome;
 }

@@ -334,6 +334,16 @@ TEST(EngineTransform, FlipsMirrorInPlaceAndUndo) {
     EXPECT_EQ(f.L().Pixels, pixels);
 }
 
+TEST(EngineTransform, MovingALayerEndsItsFade) {
+    Fixture f;
+    f.Shape(0, 40, 30, 0, 0, Pattern(40, 30));
+    f.E.ApplyFilter("invert", nullptr);
+    ASSERT_TRUE(f.E.CanFade());
+    // Same size afterwards: only the geometry step itself can end the fade.
+    ASSERT_TRUE(f.E.FlipLayerHorizontal(f.Id(), "Flip Layer Horizontal"));
+    EXPECT_FALSE(f.E.CanFade());
+}
+
 // ---- Moves ----
 
 TEST(EngineLayerMoves, TranslateRecordsOneEntryAndUndoes) {
