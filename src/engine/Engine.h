@@ -75,7 +75,10 @@ struct StrokeState;
 // Engine.Masks.cpp (masks and locks), Engine.Growth.cpp (layer growth, the
 // stroke scratch, the layer-local selection), Engine.Strokes.cpp (live
 // strokes), Engine.PixelTools.cpp (strokes of the pixel tools),
-// Engine.Symmetry.cpp and Engine.Draw.cpp (whole strokes and primitives).
+// Engine.Symmetry.cpp and Engine.Draw.cpp (whole strokes and primitives),
+// Engine.Transform.cpp and Engine.TransformPreview.cpp (layer transforms,
+// moves and the transform preview). The clone stamp and the recolor tool are
+// objects of their own (CloneTool, RecolorTool) the engine owns.
 class Engine {
 public:
     using LayerIdSet = std::unordered_set<uint64_t>;
