@@ -257,10 +257,10 @@ TEST(EngineTransform, PerspectiveMapsTheSourceCornersOntoATrapezoid) {
     EXPECT_EQ(f.L().OffsetY, 2);
     EXPECT_EQ(f.L().Width, 33u);
     EXPECT_EQ(f.L().Height, 29u);
-    const auto at = [&](int cx, int cy) { return f.L().GetPixel(cx - 2, cy - 2); };
-    EXPECT_EQ(at(12, 4), (Rgba{255, 0, 0, 255}));   // near d0
-    EXPECT_EQ(at(30, 27), (Rgba{0, 0, 255, 255}));  // near d2
-    EXPECT_EQ(at(24, 4), (Rgba{0, 0, 0, 255}));     // near d1
+    const auto at = [&](int cx, int cy) { return f.L().GetPixel(cx, cy); };  // canvas pixels
+    EXPECT_EQ(at(12, 4), (Rgba{255, 0, 0, 255}));                            // near d0
+    EXPECT_EQ(at(26, 24), (Rgba{0, 0, 255, 255}));                           // towards d2
+    EXPECT_EQ(at(24, 4), (Rgba{0, 0, 0, 255}));                              // near d1
     // Outside the trapezoid nothing is drawn.
     EXPECT_EQ(at(3, 4)[3], 0);
     EXPECT_EQ(at(33, 4)[3], 0);
