@@ -1,7 +1,8 @@
 // A free transform committed on an 8000 x 6000 layer (rotation 15 degrees,
 // scale 0.8) on all cores, with OpenCV's warpAffine of the same matrix and
 // interpolation timed in the same iterations: the "zamo/opencv" counter is
-// the ratio of the two times. Then the recolor stroke's cost per dab at
+// the ratio of the two times. The commit also copies the layer's new state
+// into the history entry, which OpenCV's warp alone does not. Then the recolor stroke's cost per dab at
 // size 200.
 #include <benchmark/benchmark.h>
 
@@ -62,6 +63,8 @@ void FreeTransformCommit(benchmark::State& state) {
         const double c = std::cos(Angle) * Scale, s = std::sin(Angle) * Scale;
         cv::Mat m = (cv::Mat_<double>(2, 3) << c, -s, Pivot - c * Pivot + s * Pivot - out.OffsetX, s, c,
                      Pivot - s * Pivot - c * Pivot - out.OffsetY);
+        // A commit makes a new layer buffer: OpenCV gets a new one too.
+        dst.release();
         start = std::chrono::steady_clock::now();
         cv::warpAffine(
             src, dst, m, cv::Size(static_cast<int>(out.Width), static_cast<int>(out.Height)),

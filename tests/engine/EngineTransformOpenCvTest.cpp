@@ -45,7 +45,8 @@ int WorstInterior(const Layer& out, const cv::Mat& expected, int& compared) {
             bool inner = true;
             for (int dy = -2; dy <= 2 && inner; ++dy)
                 for (int dx = -2; dx <= 2 && inner; ++dx) {
-                    const int yy = std::clamp(y + dy, 0, expected.rows - 1), xx = std::clamp(x + dx, 0, expected.cols - 1);
+                    const int yy = std::clamp(y + dy, 0, expected.rows - 1),
+                              xx = std::clamp(x + dx, 0, expected.cols - 1);
                     inner = expected.at<cv::Vec4b>(yy, xx)[3] == 255;
                 }
             if (!inner) continue;
@@ -86,8 +87,7 @@ TEST(EngineTransformOpenCv, PerspectiveMatchesWarpPerspective) {
     const cv::Mat source = cv::Mat(N, N, CV_8UC4, layer.Pixels.data()).clone();
     const std::array<PointF, 4> srcCorners{PointF{0, 0}, {N, 0}, {N, N}, {0, N}};
     const std::array<PointF, 4> dstCorners{PointF{30, 10}, {180, 25}, {210, 190}, {5, 160}};
-    ASSERT_EQ(engine.TransformLayerPerspective(layer.Id, srcCorners, dstCorners, "Transform Perspective",
-                                               std::nullopt),
+    ASSERT_EQ(engine.TransformLayerPerspective(layer.Id, srcCorners, dstCorners, "Transform Perspective", std::nullopt),
               Engine::TransformOutcome::Applied);
     const Layer& out = *engine.GetDocument().Layers[0];
     std::vector<cv::Point2f> from, to;

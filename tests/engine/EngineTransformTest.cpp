@@ -317,6 +317,24 @@ TEST(EngineTransform, SelectionScopeMovesTheSelectedBlockOverTheRest) {
     EXPECT_EQ(l.GetPixel(25, 7)[3], 0);  // unselected pixels do not travel
 }
 
+TEST(EngineTransform, TheUnselectedRestStaysWhereANegativeFractionalOffsetShowsIt) {
+    Fixture f(20, 4);
+    Bytes pixels(10 * 4 * 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 10; ++x) {
+            uint8_t* p = &pixels[(y * 10 + x) * 4];
+            p[0] = static_cast<uint8_t>(x * 20), p[3] = 255;
+        }
+    // Drawn from canvas column 0: offsets are truncated, not floored.
+    f.Shape(0, 10, 4, -0.5f, 0, pixels);
+    Bytes mask(20 * 4, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 6; x < 10; ++x) mask[y * 20 + x] = 255;
+    ASSERT_EQ(f.E.TransformLayer(f.Id(), "Transform Layer", std::span<const uint8_t>(mask), 5, 0, 1, 1, 0, 0, 0),
+              Outcome::Applied);
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(f.L().GetPixel(x, 1), (Rgba{static_cast<uint8_t>(x * 20), 0, 0, 255})) << x;
+}
+
 TEST(EngineTransform, FlipsMirrorInPlaceAndUndo) {
     Fixture f;
     const Bytes pixels = Pattern(5, 3);
