@@ -42,6 +42,14 @@ LayerGeometryState TakeGeometryState(Layer& layer) {
     return state;
 }
 
+// Why no output rectangle could be made around the points: too large, or
+// (for non-finite coordinates) nothing sensible to do.
+Engine::TransformOutcome RefusalFor(std::span<const PointF> points) {
+    const bool finite =
+        std::all_of(points.begin(), points.end(), [](PointF p) { return std::isfinite(p.X) && std::isfinite(p.Y); });
+    return finite ? Engine::TransformOutcome::TooLarge : Engine::TransformOutcome::Unchanged;
+}
+
 std::array<PointF, 4> LayerCorners(const Layer& layer) {
     const float x0 = layer.OffsetX, y0 = layer.OffsetY;
     const float x1 = x0 + static_cast<float>(layer.Width), y1 = y0 + static_cast<float>(layer.Height);
@@ -210,7 +218,7 @@ Engine::TransformOutcome Engine::TransformLayer(uint64_t layerId, std::string de
         p = {pivotX + ux * cosA - uy * sinA + tx, pivotY + ux * sinA + uy * cosA + ty};
     }
     const std::optional<OutputRect> rect = RectAround(corners);
-    if (!rect) return TransformOutcome::TooLarge;
+    if (!rect) return RefusalFor(corners);
 
     const auto invScale = [](float s) { return 1.0f / (std::fabs(s) < 0.00001f ? 0.00001f : s); };
     const float isx = invScale(sx), isy = invScale(sy);
@@ -235,7 +243,7 @@ Engine::TransformOutcome Engine::TransformLayerPerspective(uint64_t layerId, std
     const double srcW = std::max(1.0, static_cast<double>(src[1].X) - src[0].X);
     const double srcH = std::max(1.0, static_cast<double>(src[3].Y) - src[0].Y);
     const std::optional<OutputRect> rect = RectAround(dst.first(4));
-    if (!rect) return TransformOutcome::TooLarge;
+    if (!rect) return RefusalFor(dst.first(4));
 
     const PointF d0 = dst[0], d1 = dst[1], d2 = dst[2], d3 = dst[3];
     const double sumX = double{d0.X} - d1.X + d2.X - d3.X, sumY = double{d0.Y} - d1.Y + d2.Y - d3.Y;
@@ -286,7 +294,7 @@ Engine::TransformOutcome Engine::TransformLayerWarp(uint64_t layerId, std::span<
     extent.push_back(corners[0]);
     extent.push_back(corners[2]);
     const std::optional<OutputRect> rect = RectAround(extent);
-    if (!rect) return TransformOutcome::TooLarge;
+    if (!rect) return RefusalFor(extent);
     const float side = static_cast<float>(std::max(layer->Width, layer->Height)) / 6.0f;
     const float sigma = std::max(1.0f, side * side);
 

@@ -177,6 +177,8 @@ TEST(EngineTransform, RefusalsChangeNothingAndRecordNothing) {
              return f.E.TransformLayer(f.Id(), "T", std::nullopt, 0, 0, 2, 2, 0, 0, 0);
          },
          Outcome::Unchanged},
+        {"a NaN angle", [](Fixture& f) { return f.E.TransformLayer(f.Id(), "T", std::nullopt, 0, 0, 1, 1, NAN, 0, 0); },
+         Outcome::Unchanged},
         {"beyond 16384 pixels",
          [](Fixture& f) { return f.E.TransformLayer(f.Id(), "T", std::nullopt, 0, 0, 1000, 1000, 0, 0, 0); },
          Outcome::TooLarge},
