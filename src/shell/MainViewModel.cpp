@@ -27,6 +27,8 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     });
     RegisterViewReadouts();
     RegisterMenuReadouts();
+    RegisterToolboxReadouts();
+    RefreshPluginTools();
 }
 
 void MainViewModel::OnStatusMessageChanged(const std::string& value) {
