@@ -22,12 +22,9 @@ TEST(ColorPaletteTest, TheFilterIsACaseInsensitiveSubstringAfterLeadingHashes) {
         std::vector<std::string_view> Expected;
     };
     const Case cases[] = {
-        {"e6", e6},
-        {"E6", e6},
-        {" ##E6 ", e6},
-        {"73", {"#997300", "#3D7300", "#007349", "#004973"}},
-        {"E6#", {}},
-        {"#FFE666", {"#FFE666"}},
+        {"e6", e6},     {"E6", e6},
+        {" ##E6 ", e6}, {"73", {"#997300", "#3D7300", "#007349", "#004973"}},
+        {"E6#", {}},    {"#FFE666", {"#FFE666"}},
     };
     for (const Case& c : cases) EXPECT_EQ(Shown(c.Filter), c.Expected) << c.Filter;
     for (std::string_view everything : {"", "#", "###", "   "}) EXPECT_EQ(Shown(everything).size(), 64u) << everything;
