@@ -34,7 +34,6 @@ void MainViewModel::RefreshPluginTools() {
     pluginTools_.clear();
     for (const auto& plugin : PluginToolHost::Tools())
         pluginTools_.push_back(PluginToolEntry{plugin->Id(), plugin->Label(), plugin->Icon()});
-    PluginToolsChanged();
     OnPropertyChanged("PluginTools");
     OnPropertyChanged("HasPluginTools");
 }

@@ -43,8 +43,6 @@ public:                                                                         
     void OnPluginsReloaded();                                                                            \
     /* Makes a registered tool plugin the active one; anything else is ignored. */                       \
     void SelectPluginTool(const std::string& id);                                                        \
-    /* Raised after PluginTools was refilled. */                                                         \
-    Event<> PluginToolsChanged;                                                                          \
     bool AreSelectionToolsAvailable() const { return true; }                                             \
     bool AreAiRetouchToolsAvailable() const { return IsAiProviderReady(); }                              \
     /* Shows the lens-correction dialog for a document and completes when it closes; */                  \

@@ -92,6 +92,16 @@ TEST_F(MainViewModelToolboxTest, APluginToolIsActiveUntilTheToolChanges) {
     EXPECT_EQ(vm->ActivePluginToolId(), std::nullopt);
 }
 
+TEST_F(MainViewModelToolboxTest, StatusTextsReadInTheInterfaceLanguage) {
+    auto vm = MakeViewModel();
+    i18n_.SetLanguage("de");
+    vm->ExpandColorHistoryCommand().Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "Farbhistorie erweitert");
+    vm->OnPluginsReloaded();
+    EXPECT_EQ(vm->StatusMessage(), "Plug-ins neu geladen");
+    i18n_.SetLanguage("en");
+}
+
 TEST_F(MainViewModelToolboxTest, AiRetouchToolsFollowTheProviderAndSelectionToolsAreAlwaysThere) {
     auto vm = MakeViewModel();
     EXPECT_TRUE(vm->AreSelectionToolsAvailable());

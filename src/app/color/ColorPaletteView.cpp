@@ -18,6 +18,7 @@
 #include "app/ViewModelBinding.h"
 #include "app/widgets/SvgIcon.h"
 #include "shell/ColorPalette.h"
+#include "shell/I18nService.h"
 #include "shell/MainViewModel.h"
 
 namespace zamo {
@@ -103,7 +104,7 @@ private:
     void accept() {
         std::string normalized;
         if (const auto refusal = MainViewModel::ValidateSwatchSetName(Name(), taken_, normalized)) {
-            error_->setText(Binding::ToQt(*refusal));
+            error_->setText(Binding::ToQt(I18nService::Instance().Translate(*refusal)));
             error_->show();
             return;
         }
