@@ -15,6 +15,7 @@
 #include "app/toolbox/ToolboxColorArea.h"
 #include "app/widgets/SvgIcon.h"
 #include "core/Unicode.h"
+#include "shell/I18nService.h"
 #include "shell/ToolKinds.h"
 #include "shell/ValueConverters.h"
 
@@ -35,18 +36,24 @@ QString ActiveStyle(bool active, bool subTool, const QString& text) {
              text.isEmpty() ? QString() : QStringLiteral("color: %1;").arg(text));
 }
 
+// A text the view model words in English, in the interface language where
+// the tables know it.
+QString Worded(const MainViewModel& viewModel, toolbox::ViewModelText text) {
+    return Binding::ToQt(I18nService::Instance().Translate((viewModel.*text)()));
+}
+
 QString BalloonText(const MainViewModel& viewModel, const toolbox::GridEntry& entry) {
     QString text = entry.FixedTitle ? Text(entry.TitleKey) : Binding::Localised(entry.TitleKey);
     if (entry.Shortcut != nullptr && *entry.Shortcut != '\0')
         text += QStringLiteral("  (%1)").arg(Text(entry.Shortcut));
     QString description;
     if (entry.DescriptionOf != nullptr)
-        description = Binding::ToQt((viewModel.*entry.DescriptionOf)());
+        description = Worded(viewModel, entry.DescriptionOf);
     else if (entry.Description != nullptr)
         description = entry.LocalisedDescription ? Binding::Localised(entry.Description) : Text(entry.Description);
     if (!description.isEmpty()) text += QLatin1Char('\n') + description;
     // What the AI tools need is said on the button, also while it is disabled.
-    if (entry.NoteOf != nullptr) text += QLatin1Char('\n') + Binding::ToQt((viewModel.*entry.NoteOf)());
+    if (entry.NoteOf != nullptr) text += QLatin1Char('\n') + Worded(viewModel, entry.NoteOf);
     if (entry.NoteKey != nullptr) text += QLatin1Char('\n') + Binding::Localised(entry.NoteKey);
     return text;
 }
@@ -151,15 +158,16 @@ QToolButton* ToolboxPanel::makeFlyoutRow(ToolFlyout* flyout, QWidget* rows, cons
     sub->setFixedHeight(ToolButtonSize);
     SvgIcon* icon = AddIcon(sub, Text(row.Icon), 18, QPoint(4, (ToolButtonSize - 18) / 2));
     if (row.LabelOf != nullptr) {
-        // The view model words these once; they do not follow the language.
-        sub->setText(Binding::ToQt((viewModel_.*row.LabelOf)()));
+        const toolbox::ViewModelText label = row.LabelOf;
+        Binding::FollowLanguage(sub, [this, sub, label] { sub->setText(Worded(viewModel_, label)); });
     } else {
         const char* label = row.Label;
         const bool fixed = row.FixedLabel;
         Binding::FollowLanguage(sub,
                                 [sub, label, fixed] { sub->setText(fixed ? Text(label) : Binding::Localised(label)); });
     }
-    if (row.TooltipOf != nullptr) sub->setToolTip(Binding::ToQt((viewModel_.*row.TooltipOf)()));
+    if (const toolbox::ViewModelText tip = row.TooltipOf)
+        Binding::FollowLanguage(sub, [this, sub, tip] { sub->setToolTip(Worded(viewModel_, tip)); });
     if (const char* key = row.TooltipKey)
         Binding::FollowLanguage(sub, [sub, key] { sub->setToolTip(Binding::Localised(key)); });
     // The flyout closes before the command runs.

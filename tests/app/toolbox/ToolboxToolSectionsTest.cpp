@@ -110,9 +110,9 @@ TEST_F(ToolboxToolSectionsTest, TheSvgToolGridTakesTheSectionsPlaceInSvgEditMode
     SetSvgMode(true, true);
     for (QToolButton* tool : tools) EXPECT_TRUE(tool->isEnabled());
 
-    const std::pair<size_t, ToolKind> picks[] = {{0, ToolKind::VectorSelect}, {1, ToolKind::SvgAddAnchor},
+    const std::pair<size_t, ToolKind> picks[] = {{0, ToolKind::VectorSelect},    {1, ToolKind::SvgAddAnchor},
                                                  {2, ToolKind::SvgDeleteAnchor}, {3, ToolKind::SvgConvertAnchor},
-                                                 {4, ToolKind::SvgFreeform}, {5, ToolKind::Pen}};
+                                                 {4, ToolKind::SvgFreeform},     {5, ToolKind::Pen}};
     for (const auto& [index, kind] : picks) {
         QTest::mouseClick(tools[index], Qt::LeftButton);
         EXPECT_EQ(vm_->CurrentTool(), kind) << index;
@@ -141,10 +141,10 @@ TEST_F(ToolboxToolSectionsTest, TheShapePickerSetsTheShapeThenTheTool) {
     ASSERT_NE(flyout, nullptr);
     const QList<QToolButton*> rows = flyout->findChildren<QToolButton*>();
     ASSERT_EQ(rows.size(), 22);
-    const char* labels[] = {"Arrow",     "Star",           "Rhombus",  "Diamond",  "Cylinder",      "Heart",
-                            "Speech Bubble", "Gear",       "Cross",    "Crescent", "Bolt",          "4-Way Arrow",
-                            "Triangle",  "Right Triangle", "Pentagon", "Hexagon",  "Octagon",       "Parallelogram",
-                            "Trapezoid", "Semicircle",     "Oval",     "Ring"};
+    const char* labels[] = {"Arrow",         "Star",           "Rhombus",  "Diamond",  "Cylinder", "Heart",
+                            "Speech Bubble", "Gear",           "Cross",    "Crescent", "Bolt",     "4-Way Arrow",
+                            "Triangle",      "Right Triangle", "Pentagon", "Hexagon",  "Octagon",  "Parallelogram",
+                            "Trapezoid",     "Semicircle",     "Oval",     "Ring"};
     for (int i = 0; i < 22; ++i) {
         QToolButton* row = flyout->findChild<QToolButton*>(QString::number(i));
         ASSERT_NE(row, nullptr) << i;
