@@ -241,7 +241,7 @@ QToolButton* ToolboxPanel::makeGridButton(QWidget* grid, const toolbox::GridEntr
     for (const toolbox::FlyoutEntry& row : button.Flyout) {
         column->addWidget(makeFlyoutRow(flyout, rows, row));
         // An empty band: the theme draws no line for the divider.
-        if (row.DividerAfter) column->addSpacing(9);
+        if (row.DividerAfter > 0) column->addSpacing(row.DividerAfter);
     }
     if (scroll) {
         const QSize content = rows->sizeHint();

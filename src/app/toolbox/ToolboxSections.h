@@ -35,8 +35,8 @@ struct FlyoutEntry {
     // A plain tooltip: a localisation key, or the view model's text.
     const char* TooltipKey = nullptr;
     ViewModelText TooltipOf = nullptr;
-    // An empty band below the row, between two groups.
-    bool DividerAfter = false;
+    // The height of an empty band below the row, between two groups (0: none).
+    int DividerAfter = 0;
 };
 
 // A button of a tool grid: a tool button when `Flyout` is empty, a family

@@ -271,6 +271,35 @@ TEST_F(ToolboxToolSectionsTest, AiRetouchNeedsAProviderAndAiToolsTakeTheirOwnCol
     EXPECT_TRUE(retouch->property("active").toBool());
 }
 
+TEST_F(ToolboxToolSectionsTest, LongFlyoutsScrollAndSpotRemovalTakesTheAiPink) {
+    struct Case {
+        const char* Flag;
+        size_t Button;
+        int Rows, Band, MaxHeight;
+    };
+    for (const Case& c :
+         {Case{"IsVectorSectionExpanded", 4, 12, 7, 420}, Case{"IsFlowchartSectionExpanded", 0, 14, 0, 340}}) {
+        ToolFlyout* flyout = FlyoutOf(panel_->gridButtons(c.Flag).at(c.Button));
+        auto* scroll = flyout->findChild<QScrollArea*>(QStringLiteral("FlyoutScroll"));
+        ASSERT_NE(scroll, nullptr) << c.Flag;
+        const QList<QToolButton*> rows = scroll->widget()->findChildren<QToolButton*>();
+        ASSERT_EQ(rows.size(), c.Rows) << c.Flag;
+        EXPECT_EQ(scroll->height(), std::min(c.MaxHeight, c.Rows * rows[0]->height() + c.Band)) << c.Flag;
+    }
+    ToolFlyout* retouch = FlyoutOf(panel_->gridButtons("IsRetouchSectionExpanded").at(0));
+    auto* spot = retouch->findChild<QToolButton*>(QStringLiteral("24:SpotRemoval"));
+    auto* redEye = retouch->findChild<QToolButton*>(QStringLiteral("24:RedEyeRemoval"));
+    vm_->SetCurrentTool(ToolKind::Brush);
+    EXPECT_EQ(IconOf(spot)->tintColor(), QColor(0xE91E8C));
+    EXPECT_NE(spot->styleSheet().indexOf(QLatin1String("color: #e91e8c")), -1);
+    vm_->SetCurrentTool(ToolKind::SpotRemoval);
+    EXPECT_EQ(IconOf(spot)->tintColor(), QColor(0xFFFFFF));
+    EXPECT_NE(spot->styleSheet().indexOf(QLatin1String("palette(highlight)")), -1);
+    vm_->SetCurrentTool(ToolKind::RedEyeRemoval);
+    EXPECT_TRUE(redEye->property("active").toBool());
+    EXPECT_EQ(redEye->styleSheet().indexOf(QLatin1String("color:")), -1) << "the theme's text colour";
+}
+
 TEST_F(ToolboxToolSectionsTest, TheCompactDensityShrinksTheSwatchesAtOnce) {
     ToolboxColorArea* colors = panel_->colorArea();
     QWidget* front = colors->foregroundSwatch();
