@@ -16,6 +16,8 @@
 #include "io/inspection/ImageMetadataReader.h"
 #include "io/inspection/PsdFileInspection.h"
 #include "io/native/ZamoNativeCodec.h"
+#include "io/psd/PsdDescriptor.h"
+#include "io/psd/PsdImageResources.h"
 #include "io/psd/PsdImporter.h"
 
 namespace zamo::fuzz {
@@ -79,6 +81,22 @@ constexpr Target Targets[] = {
     {"metadata", [](Bytes b) { ImageMetadataReader::Read(b); }},
     {"psd-inspection", [](Bytes b) { PsdFileInspection::Inspect(b, FileFacts{}); }},
     {"psd", [](Bytes b) { ReadPsd(b); }},
+    // The bytes as an image-resources section, and as one descriptor.
+    {"psd-resources",
+     [](Bytes b) {
+         psd::PsdResolutionInfo::TryRead(b);
+         psd::PsdDocumentResources::TryReadGuides(b);
+         psd::PsdDocumentResources::ReadLayerComps(b);
+         psd::PsdDocumentPaths::Read(b);
+         psd::PsdDocumentSlices::Read(b);
+         psd::PsdExtraChannels::BuildChannelInfo(b, 4);
+         psd::SliceCursor cursor(b);
+         try {
+             psd::PsdDescriptorParser::ReadDescriptorStructure(cursor);
+         } catch (const ZamoException&) {
+         } catch (const ArgumentOutOfRangeError&) {
+         }
+     }},
     {"encrypted", [](Bytes b) { ImageEncryption::DecryptImage(b, "fuzz"); }},
 };
 

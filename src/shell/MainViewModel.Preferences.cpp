@@ -12,6 +12,7 @@ void MainViewModel::RestoreAppPreferences() {
         i18n_.Initialize(preferences_.Language.value_or("en"));
         RestoreBrushPreferences();
         RestoreViewPreferences();
+        RestoreStrokePreviewPreferences();
     } catch (...) {
         suppressPreferenceSave_ = false;
         throw;
@@ -28,6 +29,7 @@ bool MainViewModel::SaveAppPreferences() {
     record.Language = i18n_.CurrentLanguage();
     StoreBrushPreferences(record);
     StoreViewPreferences(record);
+    StoreStrokePreviewPreferences(record);
     preferences_ = record;
     const bool saved = AppPreferencesStorage::Save(record);
     if (!saved && !reportedPreferenceSaveFailure_) {

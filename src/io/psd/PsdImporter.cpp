@@ -15,6 +15,7 @@
 #include "core/Errors.h"
 #include "document/Layer.h"
 #include "io/psd/PsdHeaderValues.h"
+#include "io/psd/PsdImageResources.h"
 
 namespace zamo::psd::PsdImporter {
 namespace {
@@ -741,7 +742,12 @@ std::vector<GlobalBlock> EnumerateBlocks(std::span<const uint8_t> bytes, uint64_
 
 }  // namespace
 
-PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes) {
+namespace {
+
+// The layers (or the merged image), with the merged image data's offset and
+// the image-resources section for the document-level readers.
+PsdImportResult ImportLayers(std::span<const uint8_t> bytes, std::span<const uint8_t>& resourcesOut,
+                             uint64_t& mergedOffset, uint16_t& versionOut, uint16_t& channelsOut) {
     if (!MatchesAt(bytes, 0, "8BPS")) throw ZamoException(SignatureMessage);
     PsdReader reader(bytes);
     reader.Skip(4);
@@ -769,6 +775,9 @@ PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes) {
         for (size_t i = 0; i < 256; ++i) palette.push_back({modeData[i], modeData[i + 256], modeData[i + 512], 255});
 
     const std::span<const uint8_t> resources = reader.ReadSpan(reader.ReadU32());
+    resourcesOut = resources;
+    versionOut = lengths.Version();
+    channelsOut = h.Channels;
     bool firstExtraIsSpot = false;
     // The embedded ICC profile (resource 1039).
     for (uint64_t at = 0; at + 12 <= resources.size();) {
@@ -797,6 +806,7 @@ PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes) {
     const int64_t sectionLength =
         ReadLength(reader, lengths.SectionLengthWidth(), "layer and mask information section");
     if (sectionLength == 0) {
+        mergedOffset = reader.Position();
         MergedImageFallback(reader, lengths, h, palette, firstExtraIsSpot, result);
         return result;
     }
@@ -805,6 +815,7 @@ PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes) {
         throw ArgumentOutOfRangeError("length",
                                       "The layer and mask information section runs past the end of the file.");
     const uint64_t sectionEnd = sectionStart + static_cast<uint64_t>(sectionLength);
+    mergedOffset = sectionEnd;
     const int64_t layerInfoLength = ReadLength(reader, lengths.SectionLengthWidth(), "layer info");
     const uint64_t layerInfoStart = reader.Position();
     if (!RangeFits(layerInfoStart, static_cast<uint64_t>(layerInfoLength), sectionEnd))
@@ -895,6 +906,21 @@ PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes) {
     std::vector<std::string> documentNotes = DocumentNotes(result);
     result.Layers = AssembleLayers(std::move(parsed), documentNotes);
     result.ImportNotes = std::move(documentNotes);
+    return result;
+}
+
+}  // namespace
+
+PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes) {
+    std::span<const uint8_t> resources;
+    uint64_t mergedOffset = bytes.size();
+    uint16_t version = 1, channels = 0;
+    PsdImportResult result = ImportLayers(bytes, resources, mergedOffset, version, channels);
+    PsdDocumentResources::Attach(result, resources);
+    PsdExtraChannels::AttachExtraChannels(result, resources, SubSpan(bytes, mergedOffset, bytes.size() - mergedOffset),
+                                          version, static_cast<uint32_t>(result.CanvasWidth),
+                                          static_cast<uint32_t>(result.CanvasHeight), channels, result.ColorMode,
+                                          result.BitsPerChannel);
     return result;
 }
 
