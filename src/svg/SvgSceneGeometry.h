@@ -1,0 +1,16 @@
+#pragma once
+
+#include "svg/SvgScene.h"
+
+// Bounds of scenes and subtrees, from the nodes with editable geometry
+// (curves contribute their control polygon).
+namespace zamo::svg::SvgSceneGeometry {
+
+SvgBounds GetBounds(const SvgSceneDocument& document);
+// The subtree of `node` in the frame `matrix` maps its parent space to.
+SvgBounds GetBounds(const SvgSceneNode& node, const SvgMatrix& matrix);
+// What painting the scene under `placement` can touch, padded for strokes.
+SvgBounds GetPaintedBounds(const SvgSceneDocument& document, const SvgMatrix& placement);
+float MaxStrokeWidth(const SvgSceneDocument& document);
+
+}  // namespace zamo::svg::SvgSceneGeometry
