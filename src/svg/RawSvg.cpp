@@ -35,7 +35,7 @@ std::string_view SvgTrim(std::string_view s) {
 bool SvgIsBlank(std::string_view s) { return SvgTrim(s).empty(); }
 
 bool IsXmlName(std::string_view name) {
-    if (name.empty()) return false;
+    if (name.empty() || !IsValidUtf8(name)) return false;
     auto isStart = [](unsigned char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
     };

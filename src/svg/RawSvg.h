@@ -77,7 +77,7 @@ size_t SvgWhiteSpaceLength(std::string_view s, size_t i);
 std::string_view SvgTrim(std::string_view s);
 bool SvgIsBlank(std::string_view s);
 // True for a name the XML Name production accepts (ASCII subset plus any
-// non-ASCII character).
+// well-formed non-ASCII character).
 bool IsXmlName(std::string_view name);
 
 }  // namespace zamo::svg

@@ -124,19 +124,6 @@ void ApplyMetrics(ScopeState& s, std::string_view attrs, Diag& d, bool isShape) 
     if (auto v = TryGetAttribute(attrs, "stroke-dasharray")) ApplyDashArray(*v, s.DashArray);
 }
 
-ScopeState Derive(const ScopeState& scope, std::string_view attrs, Diag& d) {
-    ScopeState s = scope;
-    if (auto v = TryGetAttribute(attrs, "opacity")) ReadClamped(*v, s.Opacity);
-    if (auto v = TryGetAttribute(attrs, "color"))
-        if (auto c = SvgColorParser::Parse(*v, &d)) s.Color = c;
-    if (auto v = TryGetAttribute(attrs, "fill")) s.Fill = ParsePaint(*v, s.Color, d);
-    if (auto v = TryGetAttribute(attrs, "stroke")) s.Stroke = ParsePaint(*v, s.Color, d);
-    if (auto v = TryGetAttribute(attrs, "fill-rule")) s.FillRule = ParseFillRule(*v, d);
-    ApplyMetrics(s, attrs, d, false);
-    if (auto v = TryGetAttribute(attrs, "transform")) s.Transform = s.Transform * SvgTransformParser::Parse(*v, &d);
-    return s;
-}
-
 ColorPtr ApplyAlpha(const ColorPtr& c, float factor) {
     if (!c || factor >= 1) return c;
     float a = std::nearbyint(static_cast<float>((*c)[3]) * factor);
@@ -144,65 +131,99 @@ ColorPtr ApplyAlpha(const ColorPtr& c, float factor) {
     return MakeColor((*c)[0], (*c)[1], (*c)[2], static_cast<uint8_t>(a));
 }
 
-std::shared_ptr<const SvgStyle> ResolveStyle(const ScopeState& scope, std::string_view attrs, Diag& d) {
-    ColorPtr fill = scope.Fill, stroke = scope.Stroke, color = scope.Color;
-    float fillAlpha = 1, strokeAlpha = 1, opacity = scope.Opacity;
-    ScopeState metrics = scope;
+// The declarations of a style attribute in order of first appearance; a
+// repeat replaces the value but keeps the place.
+std::vector<std::pair<std::string, std::string>> ReadInlineStyle(std::string_view st) {
+    std::vector<std::pair<std::string, std::string>> decls;
+    size_t start = 0;
+    for (size_t i = 0; i <= st.size(); ++i) {
+        if (i < st.size() && st[i] != ';') continue;
+        const std::string_view piece = st.substr(start, i - start);
+        start = i + 1;
+        const size_t colon = piece.find(':');
+        if (colon == std::string_view::npos || colon == 0) continue;
+        const std::string name(SvgTrim(piece.substr(0, colon)));
+        const std::string value(SvgTrim(piece.substr(colon + 1)));
+        if (name.empty() || value.empty()) continue;
+        bool replaced = false;
+        for (auto& decl : decls)
+            if (decl.first == name) {
+                decl.second = value;
+                replaced = true;
+            }
+        if (!replaced) decls.emplace_back(name, value);
+    }
+    return decls;
+}
+
+// The paint state a shape or container builds from its attributes and its
+// style attribute, starting from the scope. Opacities multiply with the
+// scope's, as they compose when drawn.
+struct Paints {
+    ColorPtr fill, stroke, color;
+    float fillAlpha = 1, strokeAlpha = 1, opacity = 1;
+    ScopeState metrics;
+};
+
+void MultiplyOpacity(std::string_view v, float inherited, float& out) {
+    float own = 1;
+    if (ReadClamped(v, own)) out = inherited * own;
+}
+
+Paints ReadPaints(const ScopeState& scope, std::string_view attrs, Diag& d, bool isShape) {
+    Paints p{scope.Fill, scope.Stroke, scope.Color, 1, 1, scope.Opacity, scope};
     if (auto v = TryGetAttribute(attrs, "color"))
-        if (auto c = SvgColorParser::Parse(*v, &d)) color = c;
-    if (auto v = TryGetAttribute(attrs, "fill")) fill = ParsePaint(*v, color, d);
-    if (auto v = TryGetAttribute(attrs, "stroke")) stroke = ParsePaint(*v, color, d);
-    if (auto v = TryGetAttribute(attrs, "fill-opacity")) ReadClamped(*v, fillAlpha);
-    if (auto v = TryGetAttribute(attrs, "stroke-opacity")) ReadClamped(*v, strokeAlpha);
-    if (auto v = TryGetAttribute(attrs, "opacity")) ReadClamped(*v, opacity);
-    ApplyMetrics(metrics, attrs, d, true);
+        if (auto c = SvgColorParser::Parse(*v, &d)) p.color = c;
+    if (auto v = TryGetAttribute(attrs, "fill")) p.fill = ParsePaint(*v, p.color, d);
+    if (auto v = TryGetAttribute(attrs, "stroke")) p.stroke = ParsePaint(*v, p.color, d);
+    if (auto v = TryGetAttribute(attrs, "fill-opacity")) ReadClamped(*v, p.fillAlpha);
+    if (auto v = TryGetAttribute(attrs, "stroke-opacity")) ReadClamped(*v, p.strokeAlpha);
+    if (auto v = TryGetAttribute(attrs, "opacity")) MultiplyOpacity(*v, scope.Opacity, p.opacity);
+    ApplyMetrics(p.metrics, attrs, d, isShape);
     if (auto styleText = TryGetAttribute(attrs, "style")) {
-        // Declarations in order of first appearance; a repeat replaces the
-        // value but keeps the place.
-        std::vector<std::pair<std::string, std::string>> decls;
-        size_t start = 0;
-        const std::string_view st = *styleText;
-        for (size_t i = 0; i <= st.size(); ++i) {
-            if (i < st.size() && st[i] != ';') continue;
-            const std::string_view piece = st.substr(start, i - start);
-            start = i + 1;
-            const size_t colon = piece.find(':');
-            if (colon == std::string_view::npos || colon == 0) continue;
-            const std::string name(SvgTrim(piece.substr(0, colon)));
-            const std::string value(SvgTrim(piece.substr(colon + 1)));
-            if (name.empty() || value.empty()) continue;
-            bool replaced = false;
-            for (auto& decl : decls)
-                if (decl.first == name) {
-                    decl.second = value;
-                    replaced = true;
-                }
-            if (!replaced) decls.emplace_back(name, value);
-        }
-        for (const auto& [name, value] : decls) {
-            if (name == "fill") fill = ParsePaint(value, color, d);
-            else if (name == "stroke") stroke = ParsePaint(value, color, d);
+        for (const auto& [name, value] : ReadInlineStyle(*styleText)) {
+            if (name == "fill") p.fill = ParsePaint(value, p.color, d);
+            else if (name == "stroke") p.stroke = ParsePaint(value, p.color, d);
             else if (name == "color") {
-                if (auto c = SvgColorParser::Parse(value, &d)) color = c;
-            } else if (name == "opacity") ReadClamped(value, opacity);
-            else if (name == "fill-opacity") ReadClamped(value, fillAlpha);
-            else if (name == "stroke-opacity") ReadClamped(value, strokeAlpha);
+                if (auto c = SvgColorParser::Parse(value, &d)) p.color = c;
+            } else if (name == "opacity") MultiplyOpacity(value, scope.Opacity, p.opacity);
+            else if (name == "fill-opacity") ReadClamped(value, p.fillAlpha);
+            else if (name == "stroke-opacity") ReadClamped(value, p.strokeAlpha);
             else if (name == "stroke-width") {
                 float w = 0;
-                if (SvgNumbers::TryParse(value, w)) metrics.StrokeWidth = w < 0 ? 0 : w;
-            } else if (name == "stroke-linecap") metrics.LineCap = ParseLineCap(value, d);
-            else if (name == "stroke-linejoin") metrics.LineJoin = ParseLineJoin(value, d);
-            else if (name == "stroke-dasharray") ApplyDashArray(value, metrics.DashArray);
+                if (SvgNumbers::TryParse(value, w)) p.metrics.StrokeWidth = w < 0 ? 0 : w;
+            } else if (name == "stroke-linecap") p.metrics.LineCap = ParseLineCap(value, d);
+            else if (name == "stroke-linejoin") p.metrics.LineJoin = ParseLineJoin(value, d);
+            else if (name == "stroke-dasharray") ApplyDashArray(value, p.metrics.DashArray);
         }
     }
+    return p;
+}
+
+ScopeState Derive(const ScopeState& scope, std::string_view attrs, Diag& d) {
+    // A container's fill and stroke opacities fold into its paints, so its
+    // children inherit them as colours.
+    const Paints p = ReadPaints(scope, attrs, d, false);
+    ScopeState s = p.metrics;
+    s.Opacity = p.opacity;
+    s.Color = p.color;
+    s.Fill = ApplyAlpha(p.fill, p.fillAlpha);
+    s.Stroke = ApplyAlpha(p.stroke, p.strokeAlpha);
+    if (auto v = TryGetAttribute(attrs, "fill-rule")) s.FillRule = ParseFillRule(*v, d);
+    if (auto v = TryGetAttribute(attrs, "transform")) s.Transform = s.Transform * SvgTransformParser::Parse(*v, &d);
+    return s;
+}
+
+std::shared_ptr<const SvgStyle> ResolveStyle(const ScopeState& scope, std::string_view attrs, Diag& d) {
+    const Paints p = ReadPaints(scope, attrs, d, true);
     auto style = std::make_shared<SvgStyle>();
-    style->Fill = ApplyAlpha(fill, fillAlpha);
-    style->Stroke = ApplyAlpha(stroke, strokeAlpha);
-    style->StrokeWidth = metrics.StrokeWidth;
-    style->LineCap = metrics.LineCap;
-    style->LineJoin = metrics.LineJoin;
-    style->DashArray = metrics.DashArray;
-    style->Opacity = opacity;
+    style->Fill = ApplyAlpha(p.fill, p.fillAlpha);
+    style->Stroke = ApplyAlpha(p.stroke, p.strokeAlpha);
+    style->StrokeWidth = p.metrics.StrokeWidth;
+    style->LineCap = p.metrics.LineCap;
+    style->LineJoin = p.metrics.LineJoin;
+    style->DashArray = p.metrics.DashArray;
+    style->Opacity = p.opacity;
     return style;
 }
 

@@ -81,7 +81,8 @@ SvgBounds GetBounds(const SvgSceneNode& node, const SvgMatrix& matrix) {
     while (!stack.empty()) {
         const Item item = stack.back();
         stack.pop_back();
-        if (!item.node->Visible) continue;
+        // Content hidden with display:none draws nothing, so it bounds nothing.
+        if (!item.node->Visible || item.node->AuthoredHidden) continue;
         const SvgMatrix m = item.parent * item.node->Transform;
         if (item.node->HasEditableGeometry()) IncludeLocal(*item.node, m, e);
         const auto& children = *item.node->Children;
@@ -98,7 +99,7 @@ float MaxStrokeWidth(const SvgSceneDocument& document) {
     while (!stack.empty()) {
         const SvgSceneNode* n = stack.back();
         stack.pop_back();
-        if (!n->Visible) continue;
+        if (!n->Visible || n->AuthoredHidden) continue;
         if (n->Style.StrokeWidth > widest) widest = n->Style.StrokeWidth;
         for (const auto& c : *n->Children) stack.push_back(c.get());
     }

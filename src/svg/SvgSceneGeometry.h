@@ -3,7 +3,8 @@
 #include "svg/SvgScene.h"
 
 // Bounds of scenes and subtrees, from the nodes with editable geometry
-// (curves contribute their control polygon).
+// (curves contribute their control polygon). Hidden nodes (not visible, or
+// display:none in the markup) and their subtrees are left out.
 namespace zamo::svg::SvgSceneGeometry {
 
 SvgBounds GetBounds(const SvgSceneDocument& document);

@@ -89,6 +89,7 @@ public:
                 d_.push_back({"filter reference",
                               "Filter reference '" + *f + "' names no filter definition in this document"});
         });
+        ReportScripts(root);
         const ColorPtr rootColor = ReadCurrentColor(root);
         const SvgSceneStyle rootStyle = ReadStyle(root, initialStyle, d_);
         std::vector<SvgNodePtr> children;
@@ -117,6 +118,20 @@ public:
     }
 
 private:
+    // Event handlers and script links are kept as markup but never run;
+    // saying so lets the user see what an exported file would carry.
+    void ReportScripts(const RawSvgElement& root) {
+        WalkRaw(root, [&](const RawSvgElement& e) {
+            for (const auto& [name, value] : e.Attributes) {
+                const bool handler = name.size() > 2 && AsciiStartsWithIgnoreCase(name, "on");
+                const bool link = AsciiStartsWithIgnoreCase(SvgTrim(value), "javascript:") &&
+                                  (name == "href" || e.AttributeByLocalName("href") == &value);
+                if (handler || link)
+                    d_.push_back({e.Name, "Script in attribute '" + name + "' is kept as markup and never run"});
+            }
+        });
+    }
+
     void CollectResources(const RawSvgElement& root) {
         auto map = std::make_shared<SvgResourceMap>();
         WalkRaw(root, [&](const RawSvgElement& e) {
@@ -173,13 +188,14 @@ private:
             SvgClipResource clip;
             clip.Id = *id;
             clip.Shapes = MakeList(std::move(shapes));
-            const std::string* clipRule = e.Attribute("clip-rule");
-            const std::string* fillRule = e.Attribute("fill-rule");
+            // Read as properties: drawing tools put these inside style= too.
+            const auto clipRule = PropertyValue(e, "clip-rule");
+            const auto fillRule = PropertyValue(e, "fill-rule");
             clip.FillRule = (clipRule && *clipRule == "evenodd") || (fillRule && *fillRule == "evenodd")
                                 ? SvgFillRule::EvenOdd
                                 : SvgFillRule::NonZero;
             clip.IsMask = e.Name == "mask";
-            const std::string* maskType = e.Attribute("mask-type");
+            const auto maskType = PropertyValue(e, "mask-type");
             clip.LuminanceMask = !(maskType && AsciiEqualsIgnoreCase(*maskType, "alpha"));
             map->Append(*id, std::move(clip));
         });

@@ -183,13 +183,9 @@ class Writer {
 public:
     explicit Writer(const SvgSceneDocument& doc) : doc_(doc) {
         out_.reserve(1024);
-        // A symbol definition that a group in the tree also carries is
-        // written once, in place; writing it in the resource block too
-        // would add one more copy on every save.
-        SvgSceneDocument::Visit(*doc.Root, [&](const SvgSceneNode& n) {
-            if (n.Kind() == SvgElementKind::Group && n.Name == "symbol" && n.SvgId) symbolGroups_.insert(*n.SvgId);
-            if (n.Kind() == SvgElementKind::Group && n.Name == "defs") defsGroups_.push_back(&n);
-        });
+        for (const auto& child : *doc.Root->Children) CollectWritten(*child, true);
+        content_ = DefinitionContent();
+        for (const SvgSceneNode* n : content_) CollectWritten(*n, false);
     }
 
     std::string Run() {
@@ -215,6 +211,22 @@ public:
     }
 
 private:
+    // Follows the tree as it will be written: a symbol definition that a
+    // group written in place carries is left out of the resource block
+    // (writing it twice would add one more copy on every save), and the
+    // definitions groups whose content goes into the block are noted.
+    void CollectWritten(const SvgSceneNode& n, bool noteDefinitions) {
+        if (n.Kind() != SvgElementKind::Group) return;
+        if (n.Name == "defs") {
+            if (noteDefinitions) defsGroups_.push_back(&n);
+            for (const auto& c : *n.Children)
+                if (c->Kind() == SvgElementKind::Group && c->Name == "symbol") CollectWritten(*c, noteDefinitions);
+            return;
+        }
+        if (n.Name == "symbol" && n.SvgId) symbolGroups_.insert(*n.SvgId);
+        for (const auto& c : *n.Children) CollectWritten(*c, noteDefinitions);
+    }
+
     // Shapes kept inside definitions (what use nodes draw) go back into the
     // definitions block, so they survive a save.
     std::vector<const SvgSceneNode*> DefinitionContent() const {
@@ -229,8 +241,7 @@ private:
     }
 
     void WriteResources() {
-        const auto content = DefinitionContent();
-        bool any = !content.empty();
+        bool any = !content_.empty();
         for (const auto& [id, res] : *doc_.Resources)
             if (!(res.ElementKind == "symbol" && symbolGroups_.count(id))) any = true;
         if (!any) return;
@@ -256,7 +267,7 @@ private:
             out_ += res.ElementKind;
             out_ += ">\n";
         }
-        for (const SvgSceneNode* n : content) WriteNode(*n, SvgSceneStyle::Default(), 2);
+        for (const SvgSceneNode* n : content_) WriteNode(*n, SvgSceneStyle::Default(), 2);
         out_ += "  </defs>\n";
     }
 
@@ -461,6 +472,7 @@ private:
     std::string out_;
     std::set<std::string> symbolGroups_;
     std::vector<const SvgSceneNode*> defsGroups_;
+    std::vector<const SvgSceneNode*> content_;
 };
 
 }  // namespace

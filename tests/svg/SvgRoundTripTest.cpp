@@ -2,7 +2,10 @@
 
 #include <pugixml.hpp>
 
+#include "svg/PathData.h"
+#include "svg/RawSvg.h"
 #include "svg/SvgFixtures.h"
+#include "svg/SvgFlatDocument.h"
 #include "svg/SvgSceneIdentity.h"
 #include "svg/SvgSceneParser.h"
 #include "svg/SvgSceneSupport.h"
@@ -57,6 +60,54 @@ TEST(SvgRoundTripTest, EveryFixtureReachesAFixedPoint) {
     for (const auto& f : changedOnce) list += "\n  " + f;
     std::cout << files.size() << " files; " << changedOnce.size()
               << " change on their first read-back (documented read-back changes):" << list << "\n";
+}
+
+// The flat reader and writer over the same files: well-formed output that
+// reads back to itself; and every path data text of the suite written and
+// read again to the same nodes.
+TEST(SvgRoundTripTest, FlatDocumentsAndPathDataOfEveryFixture) {
+    const auto files = test::SvgFixtures();
+    if (files.empty()) GTEST_SKIP() << "the shared SVG fixtures are not present";
+    size_t paths = 0;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.string());
+        const std::string input = test::ReadText(file);
+        const std::string w1 = SvgDocumentWriter::Write(*SvgDocumentParser::Parse(input));
+        ASSERT_TRUE(WellFormed(w1)) << w1;
+        const std::string w2 = SvgDocumentWriter::Write(*SvgDocumentParser::Parse(w1));
+        EXPECT_EQ(SvgDocumentWriter::Write(*SvgDocumentParser::Parse(w2)), w2);
+
+        const auto root = RawSvgScanner::Scan(input);
+        if (!root) continue;
+        std::vector<const RawSvgElement*> stack{root.get()};
+        while (!stack.empty()) {
+            const RawSvgElement* e = stack.back();
+            stack.pop_back();
+            for (const auto& c : e->Children) stack.push_back(c.get());
+            const std::string* d = e->Attribute("d");
+            if (!d) continue;
+            std::vector<SvgSubPath> first, again;
+            std::vector<std::string> warnings;
+            std::optional<std::string> error;
+            if (!PathGrammar::TryParse(*d, first, warnings, error)) continue;
+            ++paths;
+            const std::string written = PathWriter::WritePathData(SvgPathDocument{.SubPaths = MakeList(first)});
+            ASSERT_TRUE(PathGrammar::TryParse(written, again, warnings, error)) << written;
+            ASSERT_EQ(first.size(), again.size()) << *d;
+            for (size_t i = 0; i < first.size(); ++i) {
+                const auto& a = *first[i].Nodes;
+                const auto& b = *again[i].Nodes;
+                // A curved closing segment comes back with its end node.
+                ASSERT_GE(b.size(), a.size()) << *d;
+                for (size_t j = 0; j < a.size(); ++j) {
+                    const float tolerance = 0.0005f + 1e-6f * std::fabs(a[j].Point.X) + 1e-6f * std::fabs(a[j].Point.Y);
+                    EXPECT_NEAR(a[j].Point.X, b[j].Point.X, tolerance) << *d;
+                    EXPECT_NEAR(a[j].Point.Y, b[j].Point.Y, tolerance) << *d;
+                }
+            }
+        }
+    }
+    EXPECT_GT(paths, 100u);
 }
 
 }  // namespace

@@ -144,7 +144,9 @@ TEST(SvgSceneGeometryTest, BoundsAndPaintedBounds) {
     auto authoredHidden = Rect(20, 20, 1, 1);
     authoredHidden->AuthoredHidden = true;
     const auto mixed = SceneOf({hiddenGroup, authoredHidden});
-    EXPECT_EQ(SvgSceneGeometry::GetBounds(*mixed), (SvgBounds{20, 20, 21, 21}));
+    EXPECT_EQ(SvgSceneGeometry::GetBounds(*mixed), SvgBounds{});
+    auto shown = Rect(20, 20, 1, 1);
+    EXPECT_EQ(SvgSceneGeometry::GetBounds(*SceneOf({hiddenGroup, authoredHidden, shown})), (SvgBounds{20, 20, 21, 21}));
     EXPECT_EQ(SvgSceneGeometry::MaxStrokeWidth(*mixed), 0);
 }
 

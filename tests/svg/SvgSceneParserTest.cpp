@@ -80,6 +80,7 @@ TEST(SvgSceneParserTest, StructureAndDiagnosticsInOrder) {
         "<clipPath id='c'><g/></clipPath><clipPath id='u'><use href='#x'/></clipPath>"
         "<mask id='m' mask-type='ALPHA'><rect width='1' height='1'/></mask>"
         "<clipPath id='e' clip-rule='nonzero' fill-rule='evenodd'><text>t</text></clipPath>"
+        "<clipPath id='i' style='clip-rule:evenodd'><rect width='1' height='1'/></clipPath>"
         "<rect width='1' height='1' filter='url(#blur)'/><svg:rect/><foreignObject><rect/></foreignObject>"
         "<lineargradient/><svg><rect width='1' height='1'/><pattern id='deep'/></svg><textPath/>"
         "<rect width='1' height='1' style='mix-blend-mode:wild'/>");
@@ -119,6 +120,7 @@ TEST(SvgSceneParserTest, StructureAndDiagnosticsInOrder) {
     EXPECT_TRUE(clips.Find("m")->IsMask);
     EXPECT_EQ(clips.Find("e")->FillRule, SvgFillRule::EvenOdd);
     EXPECT_EQ((*clips.Find("e")->Shapes)[0]->Kind(), SvgElementKind::Text);
+    EXPECT_EQ(clips.Find("i")->FillRule, SvgFillRule::EvenOdd);
 }
 
 TEST(SvgSceneParserTest, CssRulesMergeIntoInlineStyles) {
@@ -158,7 +160,7 @@ TEST(SvgSceneParserTest, StylesAndAttributes) {
         "<rect fill='currentColor' width='1' height='1'/>"
         "<rect fill='red' style='fill:blue;fill:red' stroke='red' stroke-linecap='Round' width='1' height='1'/>"
         "<rect fill='url(#g) red' stroke=\"url('#q')\" stroke-dasharray=' none' width='1' height='1'/>"
-        "<rect fill='url(#g' stroke='hsl(0,1%,2%)' width='1' height='1'/>"
+        "<rect fill='url(#g' stroke='lab(1 2 3)' width='1' height='1'/>"
         "<rect style='stroke-width:2px;opacity:0.5;fill-rule:evenodd' vector-effect='non-scaling-stroke' "
         "width='1' height='1'/>"
         "<rect clip-path=\"url( '#c' )\" mask='url(a.svg#m)' opacity='1.5' display='NONE' "
@@ -260,6 +262,12 @@ TEST(SvgSceneParserTest, HostileInputIsBounded) {
     for (int i = 0; i < 50000; ++i) deep += "<g>";
     const auto r = SvgSceneParser::Parse("<svg>" + deep + "</svg>");
     EXPECT_EQ(r.Diagnostics.at(0), (SvgStructuralLoss{"svg", "Markup nested deeper than 256 levels was dropped"}));
+    const auto scripted = SvgSceneParser::Parse(
+        "<svg onload='x()'><a xlink:href=' javascript:y()'><rect width='1' height='1' onclick='z()'/></a></svg>");
+    EXPECT_EQ(scripted.Diagnostics,
+              (SvgLosses{{"svg", "Script in attribute 'onload' is kept as markup and never run"},
+                         {"a", "Script in attribute 'xlink:href' is kept as markup and never run"},
+                         {"rect", "Script in attribute 'onclick' is kept as markup and never run"}}));
     const auto truncated = SvgSceneParser::Parse("<svg><rect width='1' height='1'/><g><path d='M 0 0 L");
     // The unclosed group stays, empty: its path's tag never ends.
     ASSERT_EQ(truncated.Scene->Root->Children->size(), 2u);

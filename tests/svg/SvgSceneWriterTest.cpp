@@ -41,7 +41,7 @@ TEST(SvgSceneWriterTest, WritesElementsAgainstTheParentStyle) {
         {"<text>A<tspan dx='2' fill='red'>B</tspan></text>",
          "  <text x=\"0\" y=\"0\" font-size=\"16\">A<tspan dx=\"2\" fill=\"#FF0000\">B</tspan></text>\n"},
         {"<text/>", "  <text x=\"0\" y=\"0\" font-size=\"16\"></text>\n"},
-        {"<rect width='1' height='1' data-t='a&lt;&quot;'/>",
+        {"<rect width='1' height='1' data-t='a&lt;&quot;' b\xff='x'/>",
          "  <rect x=\"0\" y=\"0\" width=\"1\" height=\"1\" data-t=\"a&lt;&quot;\"/>\n"},
         // A cap set on a stroke-less group is still written on its stroked child.
         {"<g stroke-linecap='round'><path d='M0 0L1 1' stroke='red'/></g>",
@@ -99,6 +99,16 @@ TEST(SvgSceneWriterTest, DefinitionsSurviveRepeatedCycles) {
     EXPECT_EQ(count("<symbol"), 1u);
     EXPECT_EQ(count("id=\"p\""), 1u);
     EXPECT_EQ(markup, SvgSceneWriter::WriteCore(*SvgSceneParser::Parse(first).Scene));
+
+    // Definitions inside a symbol's own content: the symbol is written raw,
+    // and its copy in the tree adds nothing more to the block on each cycle.
+    std::string nested = "<svg><symbol id='s'><defs><g id='g1'/></defs></symbol></svg>";
+    std::string once;
+    for (int cycle = 0; cycle < 5; ++cycle) {
+        nested = SvgSceneWriter::WriteCore(*SvgSceneParser::Parse(nested).Scene);
+        if (cycle == 1) once = nested;
+    }
+    EXPECT_EQ(nested, once);
 }
 
 TEST(SvgSceneIdentityTest, CaptureAndRestore) {

@@ -29,8 +29,16 @@ TEST(SvgColorParserTest, ReadsColoursAndNotesFailures) {
         {"rgb 1 2 3", std::nullopt, "Malformed colour function 'rgb 1 2 3'"},
         {" Red ", Rgba{255, 0, 0, 255}, ""},
         {"DodgerBlue", Rgba{30, 144, 255, 255}, ""},
-        {"rebeccapurple", std::nullopt, "Unsupported colour 'rebeccapurple'"},
-        {"hsl(0,100%,50%)", std::nullopt, "Unsupported colour 'hsl(0,100%,50%)'"},
+        // The whole CSS table and hsl() are read (a narrower table made
+        // shapes vanish).
+        {"rebeccapurple", Rgba{102, 51, 153, 255}, ""},
+        {"DarkOrange", Rgba{255, 140, 0, 255}, ""},
+        {"hsl(0,100%,50%)", Rgba{255, 0, 0, 255}, ""},
+        {"hsl(120deg 100% 25% / 0.5)", Rgba{0, 128, 0, 128}, ""},
+        {"hsla(240, 100%, 50%, 1)", Rgba{0, 0, 255, 255}, ""},
+        {"hsl(-120,100%,50%)", Rgba{0, 0, 255, 255}, ""},
+        {"hsl(0,0%)", std::nullopt, "Colour function 'hsl(0,0%)' requires three components"},
+        {"ButtonFace", std::nullopt, "Unsupported colour 'ButtonFace'"},
         {"NONE", std::nullopt, ""},
         {"transparent", std::nullopt, ""},
         {"", std::nullopt, ""},
@@ -84,12 +92,14 @@ TEST(SvgDocumentParserTest, FlattensShapesStylesAndTransforms) {
         "<polygon points='0,0 10,0 10'/><polygon points='0,0'/><rect width='0' height='5'/>"
         "<defs><g><rect width='1' height='1'/></g></defs><text>hi<tspan>x</tspan></text>"
         "<line x2='5' stroke='blue' stroke-width='-1' stroke-linecap='Round' FILL='red' fill=red/>"
+        "<g style='fill:#0000ff;opacity:0.5'><rect width='1' height='1'/></g>"
         "</svg>",
         &notes);
-    ASSERT_EQ(doc->SubPaths->size(), 5u);
+    ASSERT_EQ(doc->SubPaths->size(), 6u);
     const auto& subs = *doc->SubPaths;
     EXPECT_EQ((*subs[0].Nodes)[0].Point, (SvgPoint{12, 2}));
-    EXPECT_FLOAT_EQ(subs[0].Style->Opacity, 0.8f);
+    // Opacities compose, as they do when drawn.
+    EXPECT_FLOAT_EQ(subs[0].Style->Opacity, 0.4f);
     EXPECT_EQ(subs[1].NodeCount(), 8u);  // rounded corners clamped to half the size
     EXPECT_NEAR((*subs[1].Nodes)[0].Point.X, 10, 1e-5);
     const auto& circle = *subs[2].Nodes;
@@ -102,6 +112,9 @@ TEST(SvgDocumentParserTest, FlattensShapesStylesAndTransforms) {
     EXPECT_TRUE(subs[3].Closed);
     EXPECT_EQ(subs[4].Style->StrokeWidth, 0);
     EXPECT_EQ(*subs[4].Style->Fill, (Rgba{0, 0, 0, 255}));  // FILL and the unquoted fill are ignored
+    // A container's style attribute is read like a shape's.
+    EXPECT_EQ(*subs[5].Style->Fill, (Rgba{0, 0, 255, 255}));
+    EXPECT_FLOAT_EQ(subs[5].Style->Opacity, 0.5f);
     EXPECT_EQ(doc->Width, 100.0f);
     EXPECT_FALSE(doc->Height.has_value());
     EXPECT_EQ(doc->FillRule, SvgFillRule::EvenOdd);
