@@ -31,10 +31,10 @@ const fs::path& GeneratedFile() {
         std::string s = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 4000 4000\">\n";
         char buf[256];
         for (int i = 0; i < 100000; ++i) {
-            std::snprintf(buf, sizeof buf,
-                          "<path d=\"M%d.5 %d.25C%d %d %d %d %d.75 %d L%d %d Q%d %d %d %dZ\" fill=\"#%06x\"/>\n",
-                          coord(rng), coord(rng), coord(rng), coord(rng), coord(rng), coord(rng), coord(rng), coord(rng),
-                          coord(rng), coord(rng), coord(rng), coord(rng), coord(rng), coord(rng), colour(rng));
+            std::snprintf(
+                buf, sizeof buf, "<path d=\"M%d.5 %d.25C%d %d %d %d %d.75 %d L%d %d Q%d %d %d %dZ\" fill=\"#%06x\"/>\n",
+                coord(rng), coord(rng), coord(rng), coord(rng), coord(rng), coord(rng), coord(rng), coord(rng),
+                coord(rng), coord(rng), coord(rng), coord(rng), coord(rng), coord(rng), colour(rng));
             s += buf;
         }
         s += "</svg>\n";
@@ -52,8 +52,7 @@ double Median(std::vector<double> v) {
 void BM_ParseAgainstRsvg(benchmark::State& state) {
     const fs::path& file = GeneratedFile();
     const fs::path png = fs::temp_directory_path() / "zamo-bench-100k-paths.png";
-    const std::string command =
-        "rsvg-convert -w 1 -h 1 -f png -o '" + png.string() + "' '" + file.string() + "'";
+    const std::string command = "rsvg-convert -w 1 -h 1 -f png -o '" + png.string() + "' '" + file.string() + "'";
     if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0) {
         state.SkipWithError("rsvg-convert is not installed (package librsvg2-bin)");
         return;
@@ -62,8 +61,8 @@ void BM_ParseAgainstRsvg(benchmark::State& state) {
     size_t nodes = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        const auto result = zamo::svg::SvgSceneParser::Parse(zamo::SvgMarkupReader::Read(file),
-                                                             zamo::svg::SvgMarkupOrigin::Foreign);
+        const auto result =
+            zamo::svg::SvgSceneParser::Parse(zamo::SvgMarkupReader::Read(file), zamo::svg::SvgMarkupOrigin::Foreign);
         auto t1 = std::chrono::steady_clock::now();
         nodes = result.Scene->Root->Children->size();
         benchmark::DoNotOptimize(nodes);

@@ -275,8 +275,10 @@ void ApplyGroup(PathBuilder& b, char upper, bool relative, bool first, const flo
     auto y = [&](float n) { return relative ? n + oy : n; };
     switch (upper) {
         case 'M':
-            if (first) b.BeginSubPath(x(v[0]), y(v[1]));
-            else b.AddLine(x(v[0]), y(v[1]));
+            if (first)
+                b.BeginSubPath(x(v[0]), y(v[1]));
+            else
+                b.AddLine(x(v[0]), y(v[1]));
             break;
         case 'L': b.AddLine(x(v[0]), y(v[1])); break;
         case 'H': b.AddLine(x(v[0]), b.Y()); break;

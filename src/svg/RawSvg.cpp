@@ -54,7 +54,8 @@ const std::string* RawSvgElement::Attribute(std::string_view name) const {
 const std::string* RawSvgElement::AttributeByLocalName(std::string_view localName) const {
     for (const auto& [n, v] : Attributes) {
         const size_t colon = n.find(':');
-        const std::string_view local = colon == std::string::npos ? std::string_view(n) : std::string_view(n).substr(colon + 1);
+        const std::string_view local =
+            colon == std::string::npos ? std::string_view(n) : std::string_view(n).substr(colon + 1);
         if (local == localName) return &v;
     }
     return nullptr;
@@ -120,11 +121,16 @@ std::string DecodeEntities(std::string_view text) {
             continue;
         }
         const std::string_view name = text.substr(i + 1, semi - i - 1);
-        if (name == "amp") out.push_back('&');
-        else if (name == "lt") out.push_back('<');
-        else if (name == "gt") out.push_back('>');
-        else if (name == "quot") out.push_back('"');
-        else if (name == "apos") out.push_back('\'');
+        if (name == "amp")
+            out.push_back('&');
+        else if (name == "lt")
+            out.push_back('<');
+        else if (name == "gt")
+            out.push_back('>');
+        else if (name == "quot")
+            out.push_back('"');
+        else if (name == "apos")
+            out.push_back('\'');
         else if (!(name.size() > 1 && name[0] == '#' && TryDecodeNumericReference(name.substr(1), out)))
             out.append(text.substr(i, semi - i + 1));
         i = semi + 1;
@@ -200,8 +206,10 @@ private:
 
     void HandleTag(std::string_view tag) {
         if (!tag.empty() && tag[0] == '/') {
-            if (skipped_ > 0) --skipped_;
-            else if (!stack_.empty()) stack_.pop_back();
+            if (skipped_ > 0)
+                --skipped_;
+            else if (!stack_.empty())
+                stack_.pop_back();
             return;
         }
         bool selfClosing = false;
@@ -329,8 +337,10 @@ void AppendEscaped(std::string& out, std::string_view v, bool quotes) {
             case '<': out += "&lt;"; break;
             case '>': out += "&gt;"; break;
             case '"':
-                if (quotes) out += "&quot;";
-                else out.push_back(c);
+                if (quotes)
+                    out += "&quot;";
+                else
+                    out.push_back(c);
                 break;
             default: out.push_back(c);
         }

@@ -26,8 +26,10 @@ size_t SkipWhitespaceAndComments(std::string_view t, size_t i) {
 size_t FindMatchingBrace(std::string_view t, size_t open) {
     int depth = 0;
     for (size_t i = open; i < t.size(); ++i) {
-        if (t[i] == '{') ++depth;
-        else if (t[i] == '}' && --depth == 0) return i;
+        if (t[i] == '{')
+            ++depth;
+        else if (t[i] == '}' && --depth == 0)
+            return i;
     }
     return std::string_view::npos;
 }
@@ -71,8 +73,8 @@ bool TryParseCompound(std::string_view t, CompoundSelector& c) {
         (marker == '#' ? c.Ids : c.Classes).push_back(std::move(name));
         i = end;
     }
-    c.Specificity = static_cast<int32_t>(10000 * c.Ids.size() + 100 * c.Classes.size()) +
-                    (c.Type && !c.Type->empty() ? 1 : 0);
+    c.Specificity =
+        static_cast<int32_t>(10000 * c.Ids.size() + 100 * c.Classes.size()) + (c.Type && !c.Type->empty() ? 1 : 0);
     return true;
 }
 

@@ -19,7 +19,9 @@ struct KindInfo {
 const std::vector<KindInfo>& Kinds() {
     static const std::vector<KindInfo> kinds{
         {SvgFilterPrimitiveKind::GaussianBlur, "feGaussianBlur", {"stdDeviation"}},
-        {SvgFilterPrimitiveKind::DropShadow, "feDropShadow", {"stdDeviation", "dx", "dy", "flood-color", "flood-opacity"}},
+        {SvgFilterPrimitiveKind::DropShadow,
+         "feDropShadow",
+         {"stdDeviation", "dx", "dy", "flood-color", "flood-opacity"}},
         {SvgFilterPrimitiveKind::Offset, "feOffset", {"dx", "dy"}},
         {SvgFilterPrimitiveKind::Blend, "feBlend", {"mode"}},
         {SvgFilterPrimitiveKind::Composite, "feComposite", {"operator", "k1", "k2", "k3", "k4"}},
@@ -89,8 +91,8 @@ SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, 
         bool accepted = common.count(n) > 0;
         for (const auto& a : kind.attributes) accepted = accepted || a == n;
         if (!accepted)
-            losses.push_back({"filter attribute", "Attribute '" + n + "' on " + e.Name +
-                                                      " is outside the supported filter model"});
+            losses.push_back(
+                {"filter attribute", "Attribute '" + n + "' on " + e.Name + " is outside the supported filter model"});
         attrs.Set(n, v);
     }
     SvgFilterPrimitive p;
@@ -127,8 +129,9 @@ SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, 
     p.K3 = ReadFloat(attrs, "k3");
     p.K4 = ReadFloat(attrs, "k4");
     if (attrs.Contains("x") || attrs.Contains("y") || attrs.Contains("width") || attrs.Contains("height")) {
-        p.SubRegion = SvgFilterRegion{ReadLength(attrs, "x", {0, false}), ReadLength(attrs, "y", {0, false}),
-                                      ReadLength(attrs, "width", {100, true}), ReadLength(attrs, "height", {100, true})};
+        p.SubRegion =
+            SvgFilterRegion{ReadLength(attrs, "x", {0, false}), ReadLength(attrs, "y", {0, false}),
+                            ReadLength(attrs, "width", {100, true}), ReadLength(attrs, "height", {100, true})};
     }
     return p;
 }
@@ -138,8 +141,8 @@ void CheckInput(const std::optional<std::string>& input, SvgFilterPrimitiveKind 
     if (!input || input->empty() || IsStandardInput(*input)) return;
     const std::string name = (*input)[0] == '#' ? input->substr(1) : *input;
     if (!seen.count(name))
-        losses.push_back({"filter input", "Input '" + *input + "' of " + KindToken(kind) +
-                                              " matches no earlier result in the chain"});
+        losses.push_back({"filter input",
+                          "Input '" + *input + "' of " + KindToken(kind) + " matches no earlier result in the chain"});
 }
 
 }  // namespace
@@ -147,11 +150,12 @@ void CheckInput(const std::optional<std::string>& input, SvgFilterPrimitiveKind 
 namespace SvgFilterParser {
 
 SvgFilterDefinition Parse(const SvgPaintResource& resource, SvgLosses& losses) {
-    static const std::set<std::string> filterAttributes{"id", "x", "y", "width", "height", "filterUnits",
-                                                        "primitiveUnits", "color-interpolation-filters"};
+    static const std::set<std::string> filterAttributes{
+        "id", "x", "y", "width", "height", "filterUnits", "primitiveUnits", "color-interpolation-filters"};
     for (const auto& [name, value] : *resource.Attributes)
         if (!filterAttributes.count(name))
-            losses.push_back({"filter attribute", "Filter attribute '" + name + "' is outside the supported filter model"});
+            losses.push_back(
+                {"filter attribute", "Filter attribute '" + name + "' is outside the supported filter model"});
     SvgFilterDefinition d;
     d.Id = resource.Id;
     const AttributeMap& a = *resource.Attributes;
@@ -315,9 +319,7 @@ bool IsSupportedColorMatrix(const SvgFilterPrimitive& p) {
     return *p.ColorMatrixType == "luminanceToAlpha";
 }
 
-bool IsBlendToken(const std::optional<std::string>& mode) {
-    return !mode || SvgBlendModeFromToken(*mode).has_value();
-}
+bool IsBlendToken(const std::optional<std::string>& mode) { return !mode || SvgBlendModeFromToken(*mode).has_value(); }
 
 bool IsAppliedByRenderer(const SvgFilterDefinition& d) {
     if (d.FilterUnits != SvgFilterUnits::ObjectBoundingBox || d.PrimitiveUnits != SvgPrimitiveUnits::UserSpaceOnUse)

@@ -27,7 +27,13 @@ struct SvgFilterRegion {
 };
 
 enum class SvgFilterPrimitiveKind : int32_t {
-    GaussianBlur = 0, DropShadow = 1, Offset = 2, Blend = 3, Composite = 4, ColorMatrix = 5, Flood = 6,
+    GaussianBlur = 0,
+    DropShadow = 1,
+    Offset = 2,
+    Blend = 3,
+    Composite = 4,
+    ColorMatrix = 5,
+    Flood = 6,
 };
 enum class SvgFilterUnits : int32_t { ObjectBoundingBox = 0, UserSpaceOnUse = 1 };
 enum class SvgPrimitiveUnits : int32_t { ObjectBoundingBox = 0, UserSpaceOnUse = 1 };

@@ -182,19 +182,27 @@ Paints ReadPaints(const ScopeState& scope, std::string_view attrs, Diag& d, bool
     ApplyMetrics(p.metrics, attrs, d, isShape);
     if (auto styleText = TryGetAttribute(attrs, "style")) {
         for (const auto& [name, value] : ReadInlineStyle(*styleText)) {
-            if (name == "fill") p.fill = ParsePaint(value, p.color, d);
-            else if (name == "stroke") p.stroke = ParsePaint(value, p.color, d);
+            if (name == "fill")
+                p.fill = ParsePaint(value, p.color, d);
+            else if (name == "stroke")
+                p.stroke = ParsePaint(value, p.color, d);
             else if (name == "color") {
                 if (auto c = SvgColorParser::Parse(value, &d)) p.color = c;
-            } else if (name == "opacity") MultiplyOpacity(value, scope.Opacity, p.opacity);
-            else if (name == "fill-opacity") ReadClamped(value, p.fillAlpha);
-            else if (name == "stroke-opacity") ReadClamped(value, p.strokeAlpha);
+            } else if (name == "opacity")
+                MultiplyOpacity(value, scope.Opacity, p.opacity);
+            else if (name == "fill-opacity")
+                ReadClamped(value, p.fillAlpha);
+            else if (name == "stroke-opacity")
+                ReadClamped(value, p.strokeAlpha);
             else if (name == "stroke-width") {
                 float w = 0;
                 if (SvgNumbers::TryParse(value, w)) p.metrics.StrokeWidth = w < 0 ? 0 : w;
-            } else if (name == "stroke-linecap") p.metrics.LineCap = ParseLineCap(value, d);
-            else if (name == "stroke-linejoin") p.metrics.LineJoin = ParseLineJoin(value, d);
-            else if (name == "stroke-dasharray") ApplyDashArray(value, p.metrics.DashArray);
+            } else if (name == "stroke-linecap")
+                p.metrics.LineCap = ParseLineCap(value, d);
+            else if (name == "stroke-linejoin")
+                p.metrics.LineJoin = ParseLineJoin(value, d);
+            else if (name == "stroke-dasharray")
+                ApplyDashArray(value, p.metrics.DashArray);
         }
     }
     return p;
@@ -238,7 +246,8 @@ void AppendEllipseArc(std::vector<SvgPathNode>& nodes, float cx, float cy, float
     const SvgPoint e0 = EllipsePoint(cx, cy, rx, ry, a0), t0 = EllipseTangent(rx, ry, a0);
     const SvgPoint e1 = EllipsePoint(cx, cy, rx, ry, a1), t1 = EllipseTangent(rx, ry, a1);
     nodes.back().OutControl = SvgPoint{e0.X + kEllipseK * t0.X, e0.Y + kEllipseK * t0.Y};
-    nodes.push_back({e1, SvgPoint{e1.X - kEllipseK * t1.X, e1.Y - kEllipseK * t1.Y}, std::nullopt, SvgSegmentKind::Cubic});
+    nodes.push_back(
+        {e1, SvgPoint{e1.X - kEllipseK * t1.X, e1.Y - kEllipseK * t1.Y}, std::nullopt, SvgSegmentKind::Cubic});
 }
 
 void CloseWithEllipseArc(std::vector<SvgPathNode>& nodes, float cx, float cy, float rx, float ry, float a0, float a1) {
@@ -327,9 +336,8 @@ std::optional<SvgSubPath> TryExpand(std::string_view name, std::string_view attr
         return ExpandEllipse(cx, cy, rx, ry);
     }
     if (name == "line") {
-        std::vector<SvgPathNode> nodes{
-            SvgPathNode::Corner(OptionalNumber(attrs, "x1"), OptionalNumber(attrs, "y1")),
-            SvgPathNode::Corner(OptionalNumber(attrs, "x2"), OptionalNumber(attrs, "y2"))};
+        std::vector<SvgPathNode> nodes{SvgPathNode::Corner(OptionalNumber(attrs, "x1"), OptionalNumber(attrs, "y1")),
+                                       SvgPathNode::Corner(OptionalNumber(attrs, "x2"), OptionalNumber(attrs, "y2"))};
         return SvgSubPath{MakeList(std::move(nodes)), false, nullptr};
     }
     if (name == "polyline" || name == "polygon") {
@@ -355,12 +363,10 @@ bool IsShapeName(std::string_view n) {
            n == "polygon";
 }
 bool IsDefinitionName(std::string_view n) {
-    return n == "defs" || n == "mask" || n == "marker" || n == "pattern" || n == "clipPath" ||
-           n == "linearGradient" || n == "radialGradient";
+    return n == "defs" || n == "mask" || n == "marker" || n == "pattern" || n == "clipPath" || n == "linearGradient" ||
+           n == "radialGradient";
 }
-bool IsUnsupportedName(std::string_view n) {
-    return n == "use" || n == "text" || n == "image" || n == "foreignObject";
-}
+bool IsUnsupportedName(std::string_view n) { return n == "use" || n == "text" || n == "image" || n == "foreignObject"; }
 
 class FlatParser {
 public:
@@ -623,8 +629,9 @@ std::string Write(const SvgPathDocument& document) {
     const auto num = [](float v) { return SvgNumbers::Format(v); };
     out += "<svg";
     AppendAttr(out, "xmlns", "http://www.w3.org/2000/svg");
-    AppendAttr(out, "viewBox", num(document.ViewBox.MinX) + " " + num(document.ViewBox.MinY) + " " +
-                                   num(document.ViewBox.Width) + " " + num(document.ViewBox.Height));
+    AppendAttr(out, "viewBox",
+               num(document.ViewBox.MinX) + " " + num(document.ViewBox.MinY) + " " + num(document.ViewBox.Width) + " " +
+                   num(document.ViewBox.Height));
     if (document.Width) AppendAttr(out, "width", num(*document.Width));
     if (document.Height) AppendAttr(out, "height", num(*document.Height));
     AppendAttr(out, "fill-rule", document.FillRule == SvgFillRule::EvenOdd ? "evenodd" : "nonzero");
@@ -645,9 +652,13 @@ std::string Write(const SvgPathDocument& document) {
             if (st.Stroke) {
                 AppendAttr(out, "stroke-width", num(st.StrokeWidth));
                 AppendAttr(out, "stroke-linecap",
-                           st.LineCap == SvgLineCap::Round ? "round" : st.LineCap == SvgLineCap::Square ? "square" : "butt");
+                           st.LineCap == SvgLineCap::Round    ? "round"
+                           : st.LineCap == SvgLineCap::Square ? "square"
+                                                              : "butt");
                 AppendAttr(out, "stroke-linejoin",
-                           st.LineJoin == SvgLineJoin::Round ? "round" : st.LineJoin == SvgLineJoin::Bevel ? "bevel" : "miter");
+                           st.LineJoin == SvgLineJoin::Round   ? "round"
+                           : st.LineJoin == SvgLineJoin::Bevel ? "bevel"
+                                                               : "miter");
                 if (!st.DashArray->empty()) {
                     std::string dashes;
                     for (float v : *st.DashArray) {

@@ -37,7 +37,7 @@ SvgMatrix SvgMatrix::Invert() const {
 }
 
 SvgMatrix operator*(const SvgMatrix& a, const SvgMatrix& b) {
-    return {a.A * b.A + a.C * b.B, a.B * b.A + a.D * b.B, a.A * b.C + a.C * b.D,
+    return {a.A * b.A + a.C * b.B, a.B * b.A + a.D * b.B,       a.A * b.C + a.C * b.D,
             a.B * b.C + a.D * b.D, a.A * b.E + a.C * b.F + a.E, a.B * b.E + a.D * b.F + a.F};
 }
 

@@ -87,7 +87,8 @@ void AppendFormatted(std::string& out, float value, int decimals) {
         digits.insert(0, static_cast<size_t>(-pointPos), '0');
         pointPos = 0;
     }
-    if (static_cast<size_t>(pointPos) > digits.size()) digits.append(static_cast<size_t>(pointPos) - digits.size(), '0');
+    if (static_cast<size_t>(pointPos) > digits.size())
+        digits.append(static_cast<size_t>(pointPos) - digits.size(), '0');
     // Keep the integer digits and `decimals` fraction digits, rounding the
     // rest half away from zero on the decimal text.
     const size_t keep = static_cast<size_t>(pointPos) + static_cast<size_t>(decimals);

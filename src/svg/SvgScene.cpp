@@ -7,10 +7,9 @@
 namespace zamo::svg {
 
 namespace {
-constexpr const char* kBlendTokens[] = {"normal",      "multiply",   "screen",     "overlay",   "darken",
-                                        "lighten",     "color-dodge", "color-burn", "hard-light", "soft-light",
-                                        "difference",  "exclusion",  "hue",        "saturation", "color",
-                                        "luminosity"};
+constexpr const char* kBlendTokens[] = {
+    "normal",     "multiply",   "screen",     "overlay",   "darken", "lighten",    "color-dodge", "color-burn",
+    "hard-light", "soft-light", "difference", "exclusion", "hue",    "saturation", "color",       "luminosity"};
 
 bool SameOptFloat(const std::optional<float>& a, const std::optional<float>& b) {
     return a.has_value() == b.has_value() && (!a || SameFloat(*a, *b));
@@ -66,9 +65,9 @@ const SvgSceneStyle& SvgSceneStyle::Default() {
 bool operator==(const SvgSceneStyle& a, const SvgSceneStyle& b) {
     return a.Fill == b.Fill && a.Stroke == b.Stroke && SameFloat(a.StrokeWidth, b.StrokeWidth) &&
            a.StrokeNonScaling == b.StrokeNonScaling && a.LineCap == b.LineCap && a.LineJoin == b.LineJoin &&
-           SameFloat(a.MiterLimit, b.MiterLimit) && a.DashArray == b.DashArray && SameFloat(a.DashOffset, b.DashOffset) &&
-           SameFloat(a.FillOpacity, b.FillOpacity) && SameFloat(a.StrokeOpacity, b.StrokeOpacity) &&
-           a.FillRule == b.FillRule;
+           SameFloat(a.MiterLimit, b.MiterLimit) && a.DashArray == b.DashArray &&
+           SameFloat(a.DashOffset, b.DashOffset) && SameFloat(a.FillOpacity, b.FillOpacity) &&
+           SameFloat(a.StrokeOpacity, b.StrokeOpacity) && a.FillRule == b.FillRule;
 }
 
 namespace {
@@ -252,8 +251,10 @@ SvgNodePtr NormalizeTree(const SvgSceneNode& root) {
         if (f.node->CanHaveChildren() && !children.empty()) normalized->Children = MakeList(std::move(f.done));
         SvgNodePtr finished = std::move(normalized);
         stack.pop_back();
-        if (stack.empty()) result = std::move(finished);
-        else stack.back().done.push_back(std::move(finished));
+        if (stack.empty())
+            result = std::move(finished);
+        else
+            stack.back().done.push_back(std::move(finished));
     }
     return result;
 }

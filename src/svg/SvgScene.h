@@ -19,13 +19,35 @@
 namespace zamo::svg {
 
 enum class SvgElementKind : int32_t {
-    Group = 0, Path = 1, Rect = 2, Circle = 3, Ellipse = 4, Line = 5,
-    Polyline = 6, Polygon = 7, Text = 8, Image = 9, Use = 10,
+    Group = 0,
+    Path = 1,
+    Rect = 2,
+    Circle = 3,
+    Ellipse = 4,
+    Line = 5,
+    Polyline = 6,
+    Polygon = 7,
+    Text = 8,
+    Image = 9,
+    Use = 10,
 };
 
 enum class SvgBlendMode : int32_t {
-    Normal = 0, Multiply = 1, Screen = 2, Overlay = 3, Darken = 4, Lighten = 5, ColorDodge = 6, ColorBurn = 7,
-    HardLight = 8, SoftLight = 9, Difference = 10, Exclusion = 11, Hue = 12, Saturation = 13, Color = 14,
+    Normal = 0,
+    Multiply = 1,
+    Screen = 2,
+    Overlay = 3,
+    Darken = 4,
+    Lighten = 5,
+    ColorDodge = 6,
+    ColorBurn = 7,
+    HardLight = 8,
+    SoftLight = 9,
+    Difference = 10,
+    Exclusion = 11,
+    Hue = 12,
+    Saturation = 13,
+    Color = 14,
     Luminosity = 15,
 };
 // The CSS mix-blend-mode token of a mode; "normal" for any other value.
@@ -36,7 +58,12 @@ enum class SvgTextAnchor : int32_t { Start = 0, Middle = 1, End = 2 };
 enum class SvgWritingDirection : int32_t { LeftToRight = 0, RightToLeft = 1 };
 enum class SvgImageFit : int32_t { Stretch = 0, Contain = 1, Cover = 2 };
 enum class SvgPaintKind : int32_t {
-    None = 0, Solid = 1, LinearGradient = 2, RadialGradient = 3, Pattern = 4, CurrentColor = 5,
+    None = 0,
+    Solid = 1,
+    LinearGradient = 2,
+    RadialGradient = 3,
+    Pattern = 4,
+    CurrentColor = 5,
 };
 
 struct SvgPaint {

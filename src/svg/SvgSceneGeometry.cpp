@@ -114,8 +114,8 @@ SvgBounds GetPaintedBounds(const SvgSceneDocument& document, const SvgMatrix& pl
     e.Include(placement.Apply({b.MaxX, b.MaxY}));
     e.Include(placement.Apply({b.MinX, b.MaxY}));
     const SvgBounds mapped = e.Result();
-    const float s = std::max({std::fabs(placement.A), std::fabs(placement.B), std::fabs(placement.C),
-                              std::fabs(placement.D)});
+    const float s =
+        std::max({std::fabs(placement.A), std::fabs(placement.B), std::fabs(placement.C), std::fabs(placement.D)});
     const float pad = MaxStrokeWidth(document) * std::max(1.0f, s) + 8;
     return {mapped.MinX - pad, mapped.MinY - pad, mapped.MaxX + pad, mapped.MaxY + pad};
 }

@@ -143,8 +143,10 @@ std::string ToJson(const SvgSceneIdentityPayload& payload) {
             w.Key("kind").Int(static_cast<int>(e.Kind));
             w.Key("node_id").String(e.NodeId.ToString());
             w.Key("name");
-            if (e.Name) w.String(*e.Name);
-            else w.Null();
+            if (e.Name)
+                w.String(*e.Name);
+            else
+                w.Null();
             w.Key("locked").Bool(e.Locked).Key("visible").Bool(e.Visible).EndObject();
         }
         w.EndArray();

@@ -63,8 +63,10 @@ Viewport ReadViewport(const RawSvgElement& root, SvgLosses& d) {
     Viewport vp;
     if (const std::string* vb = root.Attribute("viewBox"); vb && !SvgIsBlank(*vb)) {
         const auto n = SvgDocumentParser::ReadNumbers(*vb);
-        if (n.size() == 4 && n[2] > 0 && n[3] > 0) vp.ViewBox = SvgViewBox{n[0], n[1], n[2], n[3]};
-        else d.push_back({"viewBox", "Malformed viewBox '" + *vb + "'"});
+        if (n.size() == 4 && n[2] > 0 && n[3] > 0)
+            vp.ViewBox = SvgViewBox{n[0], n[1], n[2], n[3]};
+        else
+            d.push_back({"viewBox", "Malformed viewBox '" + *vb + "'"});
     }
     vp.Width = TryReadLength(root.Attribute("width"));
     vp.Height = TryReadLength(root.Attribute("height"));
@@ -86,8 +88,8 @@ public:
         WalkRaw(root, [&](const RawSvgElement& e) {
             const std::string* f = e.Attribute("filter");
             if (f && !f->empty() && !SvgFilterReference::Resolve(*f, filters))
-                d_.push_back({"filter reference",
-                              "Filter reference '" + *f + "' names no filter definition in this document"});
+                d_.push_back(
+                    {"filter reference", "Filter reference '" + *f + "' names no filter definition in this document"});
         });
         ReportScripts(root);
         const ColorPtr rootColor = ReadCurrentColor(root);
@@ -401,8 +403,7 @@ SvgSceneParseResult Parse(std::string_view markup, SvgMarkupOrigin origin) {
         result.Scene = SvgSceneDocument::Empty();
         return result;
     }
-    if (report.DepthExceeded)
-        result.Diagnostics.push_back({"svg", "Markup nested deeper than 256 levels was dropped"});
+    if (report.DepthExceeded) result.Diagnostics.push_back({"svg", "Markup nested deeper than 256 levels was dropped"});
     if (report.AttributeTooLong)
         result.Diagnostics.push_back({"svg", "An attribute value longer than 4 MiB was dropped"});
     if (report.TextTooLong) result.Diagnostics.push_back({"svg", "Text longer than 4 MiB in one element was dropped"});

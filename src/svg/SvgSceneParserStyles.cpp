@@ -93,14 +93,20 @@ SvgSceneStyle ReadStyle(const RawSvgElement& e, const SvgSceneStyle& inherited, 
     if (auto v = OptionalNumberProperty(e, "fill-opacity")) s.FillOpacity = *v;
     if (auto v = OptionalNumberProperty(e, "stroke-opacity")) s.StrokeOpacity = *v;
     if (auto v = PropertyValue(e, "stroke-linecap")) {
-        if (*v == "butt") s.LineCap = SvgLineCap::Butt;
-        else if (*v == "round") s.LineCap = SvgLineCap::Round;
-        else if (*v == "square") s.LineCap = SvgLineCap::Square;
+        if (*v == "butt")
+            s.LineCap = SvgLineCap::Butt;
+        else if (*v == "round")
+            s.LineCap = SvgLineCap::Round;
+        else if (*v == "square")
+            s.LineCap = SvgLineCap::Square;
     }
     if (auto v = PropertyValue(e, "stroke-linejoin")) {
-        if (*v == "miter") s.LineJoin = SvgLineJoin::Miter;
-        else if (*v == "round") s.LineJoin = SvgLineJoin::Round;
-        else if (*v == "bevel") s.LineJoin = SvgLineJoin::Bevel;
+        if (*v == "miter")
+            s.LineJoin = SvgLineJoin::Miter;
+        else if (*v == "round")
+            s.LineJoin = SvgLineJoin::Round;
+        else if (*v == "bevel")
+            s.LineJoin = SvgLineJoin::Bevel;
     }
     if (auto v = OptionalNumberProperty(e, "stroke-miterlimit")) s.MiterLimit = *v;
     if (auto v = OptionalNumberProperty(e, "stroke-dashoffset")) s.DashOffset = *v;
@@ -115,8 +121,10 @@ SvgSceneStyle ReadStyle(const RawSvgElement& e, const SvgSceneStyle& inherited, 
         if (const std::string* a = e.Attribute("VectorEffect")) vectorEffect = *a;
     s.StrokeNonScaling = IsNonScaling(vectorEffect);
     if (auto v = PropertyValue(e, "fill-rule")) {
-        if (*v == "nonzero") s.FillRule = SvgFillRule::NonZero;
-        else if (*v == "evenodd") s.FillRule = SvgFillRule::EvenOdd;
+        if (*v == "nonzero")
+            s.FillRule = SvgFillRule::NonZero;
+        else if (*v == "evenodd")
+            s.FillRule = SvgFillRule::EvenOdd;
     }
     return s.Normalized();
 }
@@ -198,14 +206,58 @@ bool ReadIsolation(const RawSvgElement& e) {
 }
 
 bool IsModelledAttribute(std::string_view name) {
-    static const std::set<std::string, std::less<>> modelled{
-        "d", "r", "x", "y", "cx", "cy", "rx", "ry", "x1", "x2", "y1", "y2", "width", "height", "points", "href",
-        "xlink:href", "id", "style", "fill", "stroke", "fill-opacity", "stroke-opacity", "stroke-width",
-        "stroke-linecap", "stroke-linejoin", "stroke-miterlimit", "stroke-dasharray", "stroke-dashoffset",
-        "fill-rule", "vector-effect", "VectorEffect", "color", "transform", "opacity", "display", "visibility",
-        "clip-path", "mask", "marker-start", "marker-mid", "marker-end", "mix-blend-mode", "isolation",
-        "font-family", "font-size", "font-weight", "font-style", "letter-spacing", "line-height", "text-anchor",
-        "direction"};
+    static const std::set<std::string, std::less<>> modelled{"d",
+                                                             "r",
+                                                             "x",
+                                                             "y",
+                                                             "cx",
+                                                             "cy",
+                                                             "rx",
+                                                             "ry",
+                                                             "x1",
+                                                             "x2",
+                                                             "y1",
+                                                             "y2",
+                                                             "width",
+                                                             "height",
+                                                             "points",
+                                                             "href",
+                                                             "xlink:href",
+                                                             "id",
+                                                             "style",
+                                                             "fill",
+                                                             "stroke",
+                                                             "fill-opacity",
+                                                             "stroke-opacity",
+                                                             "stroke-width",
+                                                             "stroke-linecap",
+                                                             "stroke-linejoin",
+                                                             "stroke-miterlimit",
+                                                             "stroke-dasharray",
+                                                             "stroke-dashoffset",
+                                                             "fill-rule",
+                                                             "vector-effect",
+                                                             "VectorEffect",
+                                                             "color",
+                                                             "transform",
+                                                             "opacity",
+                                                             "display",
+                                                             "visibility",
+                                                             "clip-path",
+                                                             "mask",
+                                                             "marker-start",
+                                                             "marker-mid",
+                                                             "marker-end",
+                                                             "mix-blend-mode",
+                                                             "isolation",
+                                                             "font-family",
+                                                             "font-size",
+                                                             "font-weight",
+                                                             "font-style",
+                                                             "letter-spacing",
+                                                             "line-height",
+                                                             "text-anchor",
+                                                             "direction"};
     return modelled.count(name) > 0;
 }
 
@@ -220,9 +272,21 @@ std::shared_ptr<const AttributeMap> ReadExtraAttributes(const RawSvgElement& e) 
 }
 
 bool HasPresentation(const RawSvgElement& e) {
-    static const char* names[] = {"style", "fill", "stroke", "fill-opacity", "stroke-opacity", "stroke-width",
-                                  "stroke-linecap", "stroke-linejoin", "stroke-miterlimit", "stroke-dasharray",
-                                  "stroke-dashoffset", "fill-rule", "font-weight", "font-style", "letter-spacing"};
+    static const char* names[] = {"style",
+                                  "fill",
+                                  "stroke",
+                                  "fill-opacity",
+                                  "stroke-opacity",
+                                  "stroke-width",
+                                  "stroke-linecap",
+                                  "stroke-linejoin",
+                                  "stroke-miterlimit",
+                                  "stroke-dasharray",
+                                  "stroke-dashoffset",
+                                  "fill-rule",
+                                  "font-weight",
+                                  "font-style",
+                                  "letter-spacing"};
     for (const char* n : names)
         if (const std::string* v = e.Attribute(n); v && !v->empty()) return true;
     return false;

@@ -31,8 +31,10 @@ void CollectTextPathContent(const RawSvgElement& e, std::string& text, bool& ove
         overrides = overrides || styled;
     }
     for (const auto& c : e.Content) {
-        if (c.Text) text += *c.Text;
-        else if (c.Element) CollectTextPathContent(*c.Element, text, overrides, false);
+        if (c.Text)
+            text += *c.Text;
+        else if (c.Element)
+            CollectTextPathContent(*c.Element, text, overrides, false);
     }
 }
 
@@ -71,7 +73,8 @@ SvgTextRun BuildTextPathRun(const RawSvgElement& e, const SvgSceneStyle& textSty
     bool overrides = false;
     CollectTextPathContent(e, text, overrides, true);
     if (overrides)
-        d.push_back({"textPath", "A span inside textPath declares overrides; the segment carries the textPath's own style"});
+        d.push_back(
+            {"textPath", "A span inside textPath declares overrides; the segment carries the textPath's own style"});
     d.push_back({"textPath", "Text on a path is not laid out; the run is not drawn"});
     run.Text = std::move(text);
     run.TextPath = std::move(path);

@@ -190,9 +190,8 @@ std::string BuildSceneMarkup(const std::shared_ptr<const SvgPathDocument>& path,
         const float clamped = opacity < 0 ? 0.0f : opacity;
         std::vector<SvgNodePtr> children;
         for (const auto& c : *scene->Root->Children)
-            children.push_back(With(static_cast<const SvgPathSceneNode&>(*c), [&](SvgPathSceneNode& n) {
-                n.Opacity = clamped;
-            }));
+            children.push_back(
+                With(static_cast<const SvgPathSceneNode&>(*c), [&](SvgPathSceneNode& n) { n.Opacity = clamped; }));
         auto copy = std::make_shared<SvgSceneDocument>(*scene);
         copy->Root = With(*scene->Root, [&](SvgGroupSceneNode& g) { g.Children = MakeList(std::move(children)); });
         scene = copy;

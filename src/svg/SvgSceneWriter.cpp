@@ -97,8 +97,12 @@ bool DashArraysEqual(const SharedList<float>& a, const SharedList<float>& b) {
     return true;
 }
 
-const char* CapName(SvgLineCap c) { return c == SvgLineCap::Round ? "round" : c == SvgLineCap::Square ? "square" : "butt"; }
-const char* JoinName(SvgLineJoin j) { return j == SvgLineJoin::Round ? "round" : j == SvgLineJoin::Bevel ? "bevel" : "miter"; }
+const char* CapName(SvgLineCap c) {
+    return c == SvgLineCap::Round ? "round" : c == SvgLineCap::Square ? "square" : "butt";
+}
+const char* JoinName(SvgLineJoin j) {
+    return j == SvgLineJoin::Round ? "round" : j == SvgLineJoin::Bevel ? "bevel" : "miter";
+}
 
 // Writes what differs from the parent style and returns the style a reader
 // will rebuild from it. Children compare against that, not against the
@@ -111,12 +115,16 @@ SvgSceneStyle WriteStyle(std::string& out, const SvgSceneStyle& s, const SvgScen
     if (Differs(s.StrokeWidth, parent.StrokeWidth)) AttrNum(out, "stroke-width", s.StrokeWidth);
     const bool stroked = !s.Stroke.IsNone();
     if (s.LineCap != parent.LineCap) {
-        if (stroked) Attr(out, "stroke-linecap", CapName(s.LineCap));
-        else read.LineCap = parent.LineCap;
+        if (stroked)
+            Attr(out, "stroke-linecap", CapName(s.LineCap));
+        else
+            read.LineCap = parent.LineCap;
     }
     if (s.LineJoin != parent.LineJoin) {
-        if (stroked) Attr(out, "stroke-linejoin", JoinName(s.LineJoin));
-        else read.LineJoin = parent.LineJoin;
+        if (stroked)
+            Attr(out, "stroke-linejoin", JoinName(s.LineJoin));
+        else
+            read.LineJoin = parent.LineJoin;
     }
     if (Differs(s.MiterLimit, parent.MiterLimit)) AttrNum(out, "stroke-miterlimit", s.MiterLimit);
     if (!DashArraysEqual(s.DashArray, parent.DashArray)) {
@@ -135,7 +143,8 @@ SvgSceneStyle WriteStyle(std::string& out, const SvgSceneStyle& s, const SvgScen
     if (s.StrokeNonScaling) Attr(out, "vector-effect", "non-scaling-stroke");
     if (Differs(s.FillOpacity, parent.FillOpacity)) AttrNum(out, "fill-opacity", s.FillOpacity);
     if (Differs(s.StrokeOpacity, parent.StrokeOpacity)) AttrNum(out, "stroke-opacity", s.StrokeOpacity);
-    if (s.FillRule != parent.FillRule) Attr(out, "fill-rule", s.FillRule == SvgFillRule::EvenOdd ? "evenodd" : "nonzero");
+    if (s.FillRule != parent.FillRule)
+        Attr(out, "fill-rule", s.FillRule == SvgFillRule::EvenOdd ? "evenodd" : "nonzero");
     return read;
 }
 
@@ -272,8 +281,10 @@ private:
     }
 
     void WriteNode(const SvgSceneNode& n, const SvgSceneStyle& parent, int level) {
-        if (n.Kind() == SvgElementKind::Group) WriteGroup(n, parent, level);
-        else WriteLeaf(n, parent, level);
+        if (n.Kind() == SvgElementKind::Group)
+            WriteGroup(n, parent, level);
+        else
+            WriteLeaf(n, parent, level);
     }
 
     void WriteGroup(const SvgSceneNode& g, const SvgSceneStyle& parent, int level) {
@@ -428,8 +439,7 @@ private:
         if (t.Direction == SvgWritingDirection::RightToLeft) Attr(out_, "direction", "rtl");
         const SvgSceneStyle read = WriteCommonAttributes(out_, t, parent);
         const auto& runs = *t.Runs;
-        const bool children =
-            runs.size() > 1 || (runs.size() == 1 && (runs[0].TextPath || RunNeedsTspan(runs[0], t)));
+        const bool children = runs.size() > 1 || (runs.size() == 1 && (runs[0].TextPath || RunNeedsTspan(runs[0], t)));
         out_ += ">";
         for (const auto& r : runs) {
             const std::string_view text = r.Text ? std::string_view(*r.Text) : std::string_view();

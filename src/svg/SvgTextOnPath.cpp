@@ -105,7 +105,8 @@ std::vector<SvgTextOnPathGlyph> Layout(const std::u16string& text, const std::ve
     }
     if (method == 1) {
         float natural = 0;
-        for (size_t i = 0; i < text.size(); ++i) natural += advance(text[i]) + (i + 1 < text.size() ? letterSpacing : 0);
+        for (size_t i = 0; i < text.size(); ++i)
+            natural += advance(text[i]) + (i + 1 < text.size() ? letterSpacing : 0);
         const float available = d.total - startOffset;
         const float factor = natural > 0 && available > 0 ? available / natural : 0.0f;
         float sum = 0;

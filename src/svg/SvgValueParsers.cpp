@@ -292,7 +292,8 @@ ColorPtr ParseRgbFunction(std::string_view value, Notes* notes) {
 // A number with an optional unit suffix; 0 with a note when unreadable.
 float ParseHslNumber(std::string_view piece, std::string_view suffix, Notes* notes) {
     std::string_view t = piece;
-    if (!suffix.empty() && t.size() > suffix.size() && AsciiEqualsIgnoreCase(t.substr(t.size() - suffix.size()), suffix))
+    if (!suffix.empty() && t.size() > suffix.size() &&
+        AsciiEqualsIgnoreCase(t.substr(t.size() - suffix.size()), suffix))
         t.remove_suffix(suffix.size());
     float v = 0;
     if (!SvgNumbers::TryParse(t, v)) {

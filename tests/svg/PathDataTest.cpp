@@ -92,8 +92,9 @@ TEST(PathGrammarTest, ArcsBecomeQuarterTurnCubics) {
 }
 
 TEST(PathWriterTest, WritesAbsoluteCommandsAndReadsBack) {
-    EXPECT_EQ(PathWriter::WritePathData(SvgPathDocument{.SubPaths = MakeList(Read("M0,0 L10,0 10,10z M 1 1").subPaths)}),
-              "M 0 0 L 10 0 L 10 10 Z M 1 1");
+    EXPECT_EQ(
+        PathWriter::WritePathData(SvgPathDocument{.SubPaths = MakeList(Read("M0,0 L10,0 10,10z M 1 1").subPaths)}),
+        "M 0 0 L 10 0 L 10 10 Z M 1 1");
     const auto circle = SvgDocumentParser::Parse("<svg><circle r='10'/></svg>");
     const std::string d = PathWriter::WritePathData(*circle);
     EXPECT_EQ(d.substr(0, 2), "M ");

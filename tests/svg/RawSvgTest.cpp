@@ -48,11 +48,10 @@ TEST(RawSvgScannerTest, ToleratesBrokenMarkup) {
 }
 
 TEST(RawSvgScannerTest, AttributesEntitiesAndText) {
-    const auto root = RawSvgScanner::Scan(
-        "<svg a=1 b='x y' c d = \"q&quot;\" e='<&amp;>' xlink:href='#h'></svg>");
+    const auto root = RawSvgScanner::Scan("<svg a=1 b='x y' c d = \"q&quot;\" e='<&amp;>' xlink:href='#h'></svg>");
     ASSERT_TRUE(root);
-    const std::vector<std::pair<std::string, std::string>> expected{
-        {"a", "1"}, {"b", "x y"}, {"c", ""}, {"d", "q\""}, {"e", "<&>"}, {"xlink:href", "#h"}};
+    const std::vector<std::pair<std::string, std::string>> expected{{"a", "1"},   {"b", "x y"}, {"c", ""},
+                                                                    {"d", "q\""}, {"e", "<&>"}, {"xlink:href", "#h"}};
     EXPECT_EQ(root->Attributes, expected);
     EXPECT_EQ(*root->AttributeByLocalName("href"), "#h");
     EXPECT_EQ(root->Attribute("href"), nullptr);

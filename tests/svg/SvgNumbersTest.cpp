@@ -39,10 +39,9 @@ TEST(SvgNumbersTest, ParsesWholeDecimalSlicesOnly) {
         bool ok;
         float value;
     } cases[] = {
-        {" 1.5e2 ", true, 150},  {"+.5", true, 0.5f}, {"5.", true, 5}, {"-0", true, -0.0f},
-        {"1e-50", true, 0},      {"1,5", false, 0},   {"10px", false, 0}, {"", false, 0},
-        {"1e39", false, 0},      {"NaN", false, 0},   {"Infinity", false, 0}, {".", false, 0},
-        {"1e", false, 0},        {"0x10", false, 0},  {"1e400", false, 0},
+        {" 1.5e2 ", true, 150}, {"+.5", true, 0.5f}, {"5.", true, 5},  {"-0", true, -0.0f}, {"1e-50", true, 0},
+        {"1,5", false, 0},      {"10px", false, 0},  {"", false, 0},   {"1e39", false, 0},  {"NaN", false, 0},
+        {"Infinity", false, 0}, {".", false, 0},     {"1e", false, 0}, {"0x10", false, 0},  {"1e400", false, 0},
     };
     for (const auto& c : cases) {
         float v = 99;

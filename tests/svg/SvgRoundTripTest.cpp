@@ -46,7 +46,8 @@ TEST(SvgRoundTripTest, EveryFixtureReachesAFixedPoint) {
         std::string cycled = w3;
         for (int i = 0; i < 3; ++i) cycled = SvgSceneWriter::WriteCore(*SvgSceneParser::Parse(cycled).Scene);
         EXPECT_EQ(Count(cycled, "<symbol"), Count(w2, "<symbol"));
-        EXPECT_EQ(SvgSceneWriter::Compact(SvgSceneWriter::WriteCore(*SvgSceneParser::Parse(SvgSceneWriter::Compact(w2)).Scene)),
+        EXPECT_EQ(SvgSceneWriter::Compact(
+                      SvgSceneWriter::WriteCore(*SvgSceneParser::Parse(SvgSceneWriter::Compact(w2)).Scene)),
                   SvgSceneWriter::Compact(w2));
         if (w1 != w2) changedOnce.push_back(file.lexically_relative(*test::SvgFixtureDir()).string());
 

@@ -64,7 +64,8 @@ TEST(SvgSceneModelTest, FindVisitAndNormalize) {
     EXPECT_EQ(scene->FindParent(child->NodeId), scene->Root);
     std::vector<SvgElementKind> order;
     scene->Visit([&](const SvgSceneNode& n) { order.push_back(n.Kind()); });
-    EXPECT_EQ(order, (std::vector{SvgElementKind::Group, SvgElementKind::Group, SvgElementKind::Rect, SvgElementKind::Rect}));
+    EXPECT_EQ(order,
+              (std::vector{SvgElementKind::Group, SvgElementKind::Group, SvgElementKind::Rect, SvgElementKind::Rect}));
 
     const auto normalized = scene->Normalized();
     EXPECT_EQ(normalized->Resources, scene->Resources);
@@ -130,13 +131,15 @@ TEST(SvgSceneGeometryTest, BoundsAndPaintedBounds) {
     EXPECT_NEAR(b.MaxY, 14.142, 1e-3);
 
     EXPECT_EQ(SvgSceneGeometry::GetBounds(*SceneOf({std::make_shared<SvgTextSceneNode>()})), SvgBounds{});
-    EXPECT_EQ(SvgSceneGeometry::GetPaintedBounds(*SceneOf({}), SvgMatrix{1, 0, 0, 1, 100, 50}), (SvgBounds{92, 42, 108, 58}));
+    EXPECT_EQ(SvgSceneGeometry::GetPaintedBounds(*SceneOf({}), SvgMatrix{1, 0, 0, 1, 100, 50}),
+              (SvgBounds{92, 42, 108, 58}));
 
     auto stroked = Rect(0, 0, 10, 10);
     stroked->Style.StrokeWidth = 4;
     const auto scene = SceneOf({stroked});
     EXPECT_EQ(SvgSceneGeometry::GetPaintedBounds(*scene, SvgMatrix{3, 0, 0, 3, 0, 0}), (SvgBounds{-20, -20, 50, 50}));
-    EXPECT_EQ(SvgSceneGeometry::GetPaintedBounds(*scene, SvgMatrix{0.5f, 0, 0, 0.5f, 0, 0}), (SvgBounds{-12, -12, 17, 17}));
+    EXPECT_EQ(SvgSceneGeometry::GetPaintedBounds(*scene, SvgMatrix{0.5f, 0, 0, 0.5f, 0, 0}),
+              (SvgBounds{-12, -12, 17, 17}));
 
     auto hiddenGroup = std::make_shared<SvgGroupSceneNode>();
     hiddenGroup->Visible = false;
@@ -150,8 +153,8 @@ TEST(SvgSceneGeometryTest, BoundsAndPaintedBounds) {
     EXPECT_EQ(SvgSceneGeometry::MaxStrokeWidth(*mixed), 0);
 }
 
-SvgFilterDefinition Filter(std::vector<std::pair<std::string, std::string>> attributes, std::vector<std::string> children,
-                           SvgLosses& losses) {
+SvgFilterDefinition Filter(std::vector<std::pair<std::string, std::string>> attributes,
+                           std::vector<std::string> children, SvgLosses& losses) {
     SvgPaintResource r;
     r.Id = "f";
     r.ElementKind = "filter";

@@ -47,12 +47,12 @@ TEST(SvgSceneParserTest, Viewport) {
 }
 
 TEST(SvgSceneParserTest, Geometry) {
-    const auto r = P(
-        "<rect width='10'/><rect width='20' height='10' rx='30'/><rect style='width:10;height:5'/>"
-        "<circle r='0'/><ellipse rx='3'/><polygon points='0,0 10,0 10'/><polyline points='1 2 3'/>"
-        "<path d='M0 0 L10 10'/><path/><path d='M 0 0 K'/><line/>"
-        "<use href='#a'/><use xlink:href='other.svg#a'/><use href='a'/><image width='3'/>"
-        "<image xlink:href='pic.png' width='3' height='4'/>");
+    const auto r =
+        P("<rect width='10'/><rect width='20' height='10' rx='30'/><rect style='width:10;height:5'/>"
+          "<circle r='0'/><ellipse rx='3'/><polygon points='0,0 10,0 10'/><polyline points='1 2 3'/>"
+          "<path d='M0 0 L10 10'/><path/><path d='M 0 0 K'/><line/>"
+          "<use href='#a'/><use xlink:href='other.svg#a'/><use href='a'/><image width='3'/>"
+          "<image xlink:href='pic.png' width='3' height='4'/>");
     std::vector<SvgElementKind> kinds;
     for (const auto& c : *r.Scene->Root->Children) kinds.push_back(c->Kind());
     using K = SvgElementKind;
@@ -72,18 +72,18 @@ TEST(SvgSceneParserTest, Geometry) {
 }
 
 TEST(SvgSceneParserTest, StructureAndDiagnosticsInOrder) {
-    const auto r = P(
-        "<style>rect:hover{fill:red}@media print{rect{fill:blue}}</style>"
-        "<linearGradient id='g'/><linearGradient id='g'/><radialGradient/>"
-        "<g><linearGradient id='inner'/><rect width='1' height='1'/></g>"
-        "<defs><circle r='1'/></defs><symbol id='s' display='none'/><g display='none'/>"
-        "<clipPath id='c'><g/></clipPath><clipPath id='u'><use href='#x'/></clipPath>"
-        "<mask id='m' mask-type='ALPHA'><rect width='1' height='1'/></mask>"
-        "<clipPath id='e' clip-rule='nonzero' fill-rule='evenodd'><text>t</text></clipPath>"
-        "<clipPath id='i' style='clip-rule:evenodd'><rect width='1' height='1'/></clipPath>"
-        "<rect width='1' height='1' filter='url(#blur)'/><svg:rect/><foreignObject><rect/></foreignObject>"
-        "<lineargradient/><svg><rect width='1' height='1'/><pattern id='deep'/></svg><textPath/>"
-        "<rect width='1' height='1' style='mix-blend-mode:wild'/>");
+    const auto r =
+        P("<style>rect:hover{fill:red}@media print{rect{fill:blue}}</style>"
+          "<linearGradient id='g'/><linearGradient id='g'/><radialGradient/>"
+          "<g><linearGradient id='inner'/><rect width='1' height='1'/></g>"
+          "<defs><circle r='1'/></defs><symbol id='s' display='none'/><g display='none'/>"
+          "<clipPath id='c'><g/></clipPath><clipPath id='u'><use href='#x'/></clipPath>"
+          "<mask id='m' mask-type='ALPHA'><rect width='1' height='1'/></mask>"
+          "<clipPath id='e' clip-rule='nonzero' fill-rule='evenodd'><text>t</text></clipPath>"
+          "<clipPath id='i' style='clip-rule:evenodd'><rect width='1' height='1'/></clipPath>"
+          "<rect width='1' height='1' filter='url(#blur)'/><svg:rect/><foreignObject><rect/></foreignObject>"
+          "<lineargradient/><svg><rect width='1' height='1'/><pattern id='deep'/></svg><textPath/>"
+          "<rect width='1' height='1' style='mix-blend-mode:wild'/>");
     const SvgLosses expected{
         {"style", "selector 'rect:hover' uses an unsupported construct"},
         {"style", "at-rule '@media' is not evaluated"},
@@ -155,18 +155,18 @@ TEST(SvgSceneParserTest, CssRulesMergeIntoInlineStyles) {
 }
 
 TEST(SvgSceneParserTest, StylesAndAttributes) {
-    const auto r = P(
-        "<g color='#00ff00' stroke-width='1' stroke-dasharray='4 2'>"
-        "<rect fill='currentColor' width='1' height='1'/>"
-        "<rect fill='red' style='fill:blue;fill:red' stroke='red' stroke-linecap='Round' width='1' height='1'/>"
-        "<rect fill='url(#g) red' stroke=\"url('#q')\" stroke-dasharray=' none' width='1' height='1'/>"
-        "<rect fill='url(#g' stroke='lab(1 2 3)' width='1' height='1'/>"
-        "<rect style='stroke-width:2px;opacity:0.5;fill-rule:evenodd' vector-effect='non-scaling-stroke' "
-        "width='1' height='1'/>"
-        "<rect clip-path=\"url( '#c' )\" mask='url(a.svg#m)' opacity='1.5' display='NONE' "
-        "class='k' filter='x' inkscape:label='Named' data-x='1' width='1' height='1'/>"
-        "<rect style='display:none;mix-blend-mode: Multiply ' isolation='isolate' width='1' height='1'/>"
-        "</g>");
+    const auto r =
+        P("<g color='#00ff00' stroke-width='1' stroke-dasharray='4 2'>"
+          "<rect fill='currentColor' width='1' height='1'/>"
+          "<rect fill='red' style='fill:blue;fill:red' stroke='red' stroke-linecap='Round' width='1' height='1'/>"
+          "<rect fill='url(#g) red' stroke=\"url('#q')\" stroke-dasharray=' none' width='1' height='1'/>"
+          "<rect fill='url(#g' stroke='lab(1 2 3)' width='1' height='1'/>"
+          "<rect style='stroke-width:2px;opacity:0.5;fill-rule:evenodd' vector-effect='non-scaling-stroke' "
+          "width='1' height='1'/>"
+          "<rect clip-path=\"url( '#c' )\" mask='url(a.svg#m)' opacity='1.5' display='NONE' "
+          "class='k' filter='x' inkscape:label='Named' data-x='1' width='1' height='1'/>"
+          "<rect style='display:none;mix-blend-mode: Multiply ' isolation='isolate' width='1' height='1'/>"
+          "</g>");
     const auto& g = Child(r);
     auto leaf = [&](size_t i) -> const SvgSceneNode& { return *(*g.Children)[i]; };
     EXPECT_EQ(FillOf(leaf(0)), (Rgba{0, 255, 0, 255}));
@@ -203,18 +203,18 @@ TEST(SvgSceneParserTest, StylesAndAttributes) {
     EXPECT_EQ(Child(noColour).Style.Fill.Kind, SvgPaintKind::CurrentColor);
     EXPECT_FALSE(Child(noColour).CurrentColor);
     EXPECT_EQ(Child(noColour).Style.StrokeWidth, 0);
-    const auto foreign = SvgSceneParser::Parse("<svg><rect stroke='red' width='1' height='1'/></svg>",
-                                               SvgMarkupOrigin::Foreign);
+    const auto foreign =
+        SvgSceneParser::Parse("<svg><rect stroke='red' width='1' height='1'/></svg>", SvgMarkupOrigin::Foreign);
     EXPECT_EQ(Child(foreign).Style.StrokeWidth, 1);
 }
 
 TEST(SvgSceneParserTest, TextRunsAndTextPaths) {
-    const auto r = P(
-        "<text color='red' fill='currentColor' font-size='12px' text-anchor='Middle' direction='RTL'>\n"
-        "  <tspan x='10' dy='5'>A</tspan>\n  <tspan x='10 20 30' font-size='20'>B<tspan>lost</tspan></tspan>\n"
-        "<tspan fill='currentColor'>C</tspan><a>gone</a></text>"
-        "<text><textPath href='#p' startOffset='50%' method='stretch' spacing='exact'>on <tspan fill='blue'>path"
-        "</tspan></textPath><textPath startOffset='10px' spacing='wide'>x</textPath></text>");
+    const auto r =
+        P("<text color='red' fill='currentColor' font-size='12px' text-anchor='Middle' direction='RTL'>\n"
+          "  <tspan x='10' dy='5'>A</tspan>\n  <tspan x='10 20 30' font-size='20'>B<tspan>lost</tspan></tspan>\n"
+          "<tspan fill='currentColor'>C</tspan><a>gone</a></text>"
+          "<text><textPath href='#p' startOffset='50%' method='stretch' spacing='exact'>on <tspan fill='blue'>path"
+          "</tspan></textPath><textPath startOffset='10px' spacing='wide'>x</textPath></text>");
     const auto& t = static_cast<const SvgTextSceneNode&>(Child(r, 0));
     EXPECT_EQ(FillOf(t), (Rgba{255, 0, 0, 255}));
     EXPECT_EQ(t.FontSize, 12);

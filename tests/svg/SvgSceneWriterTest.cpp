@@ -28,8 +28,10 @@ TEST(SvgSceneWriterTest, WritesElementsAgainstTheParentStyle) {
         const char* out;
     } cases[] = {
         {"<g/>", "  <g/>\n"},
-        {"<rect width='4' height='2' ry='1' rx='0'/>", "  <rect x=\"0\" y=\"0\" width=\"4\" height=\"2\" rx=\"1\" ry=\"1\"/>\n"},
-        {"<g fill='red' stroke='blue' stroke-width='2'><path d='M0 0L1 1'/><rect width='1' height='1' stroke='none'/></g>",
+        {"<rect width='4' height='2' ry='1' rx='0'/>",
+         "  <rect x=\"0\" y=\"0\" width=\"4\" height=\"2\" rx=\"1\" ry=\"1\"/>\n"},
+        {"<g fill='red' stroke='blue' stroke-width='2'><path d='M0 0L1 1'/><rect width='1' height='1' "
+         "stroke='none'/></g>",
          "  <g fill=\"#FF0000\" stroke=\"#0000FF\" stroke-width=\"2\">\n    <path d=\"M 0 0 L 1 1\"/>\n"
          "    <rect x=\"0\" y=\"0\" width=\"1\" height=\"1\" stroke=\"none\"/>\n  </g>\n"},
         {"<circle r='1' fill='#ff000080' opacity='0.5' transform='rotate(45)'/>",
@@ -56,10 +58,11 @@ TEST(SvgSceneWriterTest, WritesElementsAgainstTheParentStyle) {
 }
 
 TEST(SvgSceneWriterTest, DocumentResourcesAndCompactForm) {
-    const auto scene = SvgSceneParser::Parse(
-                           "<svg width='20' height='10'><linearGradient id='g' x1='0'><stop offset='1'/></linearGradient>"
-                           "<rect fill='url(#g)' width='1' height='1'/><rect width='1' height='1'/></svg>")
-                           .Scene;
+    const auto scene =
+        SvgSceneParser::Parse(
+            "<svg width='20' height='10'><linearGradient id='g' x1='0'><stop offset='1'/></linearGradient>"
+            "<rect fill='url(#g)' width='1' height='1'/><rect width='1' height='1'/></svg>")
+            .Scene;
     const std::string w = SvgSceneWriter::WriteCore(*scene);
     EXPECT_EQ(w.substr(0, w.find("  <rect")),
               "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" viewBox=\"0 0 20 "
@@ -155,7 +158,8 @@ TEST(SvgSceneIdentityTest, CaptureAndRestore) {
                         }));
 
     SvgSceneIdentityPayload nothing;
-    nothing.NodeIds = std::vector<SvgSceneIdentityEntry>{{std::vector<int32_t>{9}, SvgElementKind::Rect, Guid::NewGuid()}};
+    nothing.NodeIds =
+        std::vector<SvgSceneIdentityEntry>{{std::vector<int32_t>{9}, SvgElementKind::Rect, Guid::NewGuid()}};
     EXPECT_EQ(SvgSceneIdentity::Restore(scene, &nothing, nullptr), scene);
 
     const auto bad = SvgSceneSupport::ParseShapeScene(markup, "{\"node_ids\":[{\"path\":[],\"kind\":\"Group\"}]}");
@@ -198,7 +202,8 @@ TEST(SvgSceneSupportTest, PayloadsAdaptersAndMigration) {
         const char* reason;
     } flatten[] = {
         {"<svg><linearGradient id='g'/><text>t</text></svg>", false, "it uses a gradient or a pattern"},
-        {"<svg><clipPath id='c'><rect width='1' height='1'/></clipPath></svg>", false, "it uses a gradient or a pattern"},
+        {"<svg><clipPath id='c'><rect width='1' height='1'/></clipPath></svg>", false,
+         "it uses a gradient or a pattern"},
         {"<svg><text>t</text></svg>", false, "it contains text"},
         {"<svg><g opacity='0.5'/></svg>", false, "it fades a group of its objects"},
         {"<svg><path d='M0 0L1 1' marker-end='url(#m)'/></svg>", false, "it uses an arrow marker"},

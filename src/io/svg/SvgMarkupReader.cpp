@@ -16,9 +16,7 @@ namespace {
 constexpr size_t kChunk = 65536;
 const std::string kLimitText = std::to_string(MaxBytes);
 
-[[noreturn]] void ExpandsBeyondLimit() {
-    throw FormatError("SVGZ expands beyond the " + kLimitText + "-byte limit");
-}
+[[noreturn]] void ExpandsBeyondLimit() { throw FormatError("SVGZ expands beyond the " + kLimitText + "-byte limit"); }
 
 std::string SanitizeUtf8(std::string_view bytes) {
     if (IsValidUtf8(bytes)) return std::string(bytes);
@@ -32,7 +30,8 @@ std::string SanitizeUtf8(std::string_view bytes) {
 std::string FromUtf16(std::string_view b, bool bigEndian) {
     std::u16string units;
     for (size_t i = 0; i + 1 < b.size(); i += 2) {
-        const auto hi = static_cast<uint8_t>(b[bigEndian ? i : i + 1]), lo = static_cast<uint8_t>(b[bigEndian ? i + 1 : i]);
+        const auto hi = static_cast<uint8_t>(b[bigEndian ? i : i + 1]),
+                   lo = static_cast<uint8_t>(b[bigEndian ? i + 1 : i]);
         units.push_back(static_cast<char16_t>(hi << 8 | lo));
     }
     if (b.size() % 2) units.push_back(u'\uFFFD');
@@ -106,15 +105,18 @@ std::string Inflate(const std::function<size_t(uint8_t*, size_t)>& source, std::
         z.avail_out = static_cast<uInt>(chunk.size());
         const int rc = inflate(&z, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
-            throw FormatError(std::string("The SVGZ data is not valid gzip data") + (z.msg ? std::string(": ") + z.msg : ""));
+            throw FormatError(std::string("The SVGZ data is not valid gzip data") +
+                              (z.msg ? std::string(": ") + z.msg : ""));
         const size_t produced = chunk.size() - z.avail_out;
         if (produced > 0) {
             total += static_cast<int64_t>(produced);
             if (total > MaxBytes) ExpandsBeyondLimit();
             out.append(reinterpret_cast<const char*>(chunk.data()), produced);
         }
-        if (rc == Z_STREAM_END) ended = true;
-        else if (rc == Z_BUF_ERROR && inputDone && z.avail_in == 0) break;
+        if (rc == Z_STREAM_END)
+            ended = true;
+        else if (rc == Z_BUF_ERROR && inputDone && z.avail_in == 0)
+            break;
     }
     if (!ended) throw FormatError("The SVGZ data ends before its gzip stream is complete");
     return out;
