@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "core/Unicode.h"
+#include "svg/SvgMarkupText.h"
 
 namespace zamo::svg {
 
@@ -180,7 +181,7 @@ public:
                 pos = end + 1;
                 continue;
             }
-            const size_t gt = FindTagEnd(lt);
+            const size_t gt = FindTagEnd(s_, lt);
             if (gt == std::string_view::npos) break;
             HandleTag(s_.substr(lt + 1, gt - lt - 1));
             pos = gt + 1;
@@ -189,21 +190,6 @@ public:
     }
 
 private:
-    size_t FindTagEnd(size_t lt) const {
-        char quote = 0;
-        for (size_t i = lt + 1; i < s_.size(); ++i) {
-            const char c = s_[i];
-            if (quote) {
-                if (c == quote) quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '>') {
-                return i;
-            }
-        }
-        return std::string_view::npos;
-    }
-
     void HandleTag(std::string_view tag) {
         if (!tag.empty() && tag[0] == '/') {
             if (skipped_ > 0)
@@ -330,23 +316,6 @@ std::shared_ptr<RawSvgElement> Scan(std::string_view markup, RawSvgScanReport* r
 namespace RawSvgWriter {
 
 namespace {
-void AppendEscaped(std::string& out, std::string_view v, bool quotes) {
-    for (char c : v) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"':
-                if (quotes)
-                    out += "&quot;";
-                else
-                    out.push_back(c);
-                break;
-            default: out.push_back(c);
-        }
-    }
-}
-
 // Iterative, so that the depth of a tree built by hand cannot overflow the
 // stack either.
 void Write(std::string& out, const RawSvgElement& root) {

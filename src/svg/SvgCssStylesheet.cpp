@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Unicode.h"
+#include "svg/SvgMarkupText.h"
 #include "svg/SvgValueParsers.h"
 
 namespace zamo::svg::SvgCssStylesheet {
@@ -36,20 +37,14 @@ size_t FindMatchingBrace(std::string_view t, size_t open) {
 
 std::shared_ptr<const AttributeMap> ParseDeclarations(std::string_view block) {
     auto map = std::make_shared<AttributeMap>();
-    size_t start = 0;
-    for (size_t i = 0; i <= block.size(); ++i) {
-        if (i < block.size() && block[i] != ';') continue;
-        const std::string_view piece = block.substr(start, i - start);
-        start = i + 1;
-        const size_t colon = piece.find(':');
-        if (colon == std::string_view::npos || colon == 0) continue;
-        const std::string name = ToLowerInvariant(SvgTrim(piece.substr(0, colon)));
-        std::string_view value = SvgTrim(piece.substr(colon + 1));
+    ForEachDeclaration(block, [&](std::string_view rawName, std::string_view rawValue) {
+        const std::string name = ToLowerInvariant(SvgTrim(rawName));
+        std::string_view value = SvgTrim(rawValue);
         if (value.size() >= 10 && AsciiEqualsIgnoreCase(value.substr(value.size() - 10), "!important"))
             value = SvgTrim(value.substr(0, value.size() - 10));
-        if (name.empty() || value.empty()) continue;
-        map->Set(name, std::string(value));
-    }
+        if (!name.empty() && !value.empty()) map->Set(name, std::string(value));
+        return true;
+    });
     return map;
 }
 
@@ -167,15 +162,10 @@ void MergeIntoInlineStyle(RawSvgElement& e, const AttributeMap& merged) {
         std::string_view t = SvgTrim(*style);
         while (!t.empty() && t.back() == ';') t.remove_suffix(1);
         text = std::string(t);
-        size_t start = 0;
-        for (size_t i = 0; i <= text.size(); ++i) {
-            if (i < text.size() && text[i] != ';') continue;
-            const std::string_view piece = std::string_view(text).substr(start, i - start);
-            start = i + 1;
-            const size_t colon = piece.find(':');
-            if (colon == std::string_view::npos || colon == 0) continue;
-            declared.push_back(ToLowerInvariant(SvgTrim(piece.substr(0, colon))));
-        }
+        ForEachDeclaration(text, [&](std::string_view n, std::string_view) {
+            declared.push_back(ToLowerInvariant(SvgTrim(n)));
+            return true;
+        });
     }
     for (const auto& [name, value] : merged) {
         if (std::find(declared.begin(), declared.end(), name) != declared.end()) continue;

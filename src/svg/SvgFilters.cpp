@@ -44,19 +44,8 @@ bool IsStandardInput(std::string_view s) {
            s == "FillPaint" || s == "StrokePaint";
 }
 
-std::vector<float> SplitNumbers(std::string_view text) {
-    std::vector<float> out;
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n' ||
-            text[i] == ',') {
-            float v = 0;
-            if (i > start && SvgNumbers::TryParse(text.substr(start, i - start), v)) out.push_back(v);
-            start = i + 1;
-        }
-    }
-    return out;
-}
+bool IsFilterSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ','; }
+std::vector<float> SplitNumbers(std::string_view text) { return SvgNumbers::ReadList(text, IsFilterSeparator); }
 
 SvgFilterLength ReadLength(const AttributeMap& attrs, const std::string& name, SvgFilterLength fallback) {
     const std::string* v = attrs.Find(name);

@@ -6,6 +6,7 @@
 
 #include "svg/PathData.h"
 #include "svg/RawSvg.h"
+#include "svg/SvgMarkupText.h"
 #include "svg/SvgNumbers.h"
 #include "svg/SvgValueParsers.h"
 
@@ -135,24 +136,18 @@ ColorPtr ApplyAlpha(const ColorPtr& c, float factor) {
 // repeat replaces the value but keeps the place.
 std::vector<std::pair<std::string, std::string>> ReadInlineStyle(std::string_view st) {
     std::vector<std::pair<std::string, std::string>> decls;
-    size_t start = 0;
-    for (size_t i = 0; i <= st.size(); ++i) {
-        if (i < st.size() && st[i] != ';') continue;
-        const std::string_view piece = st.substr(start, i - start);
-        start = i + 1;
-        const size_t colon = piece.find(':');
-        if (colon == std::string_view::npos || colon == 0) continue;
-        const std::string name(SvgTrim(piece.substr(0, colon)));
-        const std::string value(SvgTrim(piece.substr(colon + 1)));
-        if (name.empty() || value.empty()) continue;
-        bool replaced = false;
+    ForEachDeclaration(st, [&](std::string_view rawName, std::string_view rawValue) {
+        const std::string name(SvgTrim(rawName));
+        const std::string value(SvgTrim(rawValue));
+        if (name.empty() || value.empty()) return true;
         for (auto& decl : decls)
             if (decl.first == name) {
                 decl.second = value;
-                replaced = true;
+                return true;
             }
-        if (!replaced) decls.emplace_back(name, value);
-    }
+        decls.emplace_back(name, value);
+        return true;
+    });
     return decls;
 }
 
@@ -378,7 +373,7 @@ public:
         while (true) {
             const size_t lt = s_.find('<', pos);
             if (lt == std::string_view::npos) break;
-            const size_t gt = FindTagEnd(lt);
+            const size_t gt = FindTagEnd(s_, lt);
             if (gt == std::string_view::npos) {
                 d_.push_back("Unterminated tag at end of document");
                 break;
@@ -421,21 +416,6 @@ public:
     }
 
 private:
-    size_t FindTagEnd(size_t lt) const {
-        char quote = 0;
-        for (size_t i = lt + 1; i < s_.size(); ++i) {
-            const char c = s_[i];
-            if (quote) {
-                if (c == quote) quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '>') {
-                return i;
-            }
-        }
-        return std::string_view::npos;
-    }
-
     void HandleElement(std::string_view name, std::string_view attrs, bool selfClosing, size_t& pos) {
         // Nesting beyond this is dropped like unknown structure, so the
         // scope stack stays bounded.
@@ -477,7 +457,7 @@ private:
         while (depth > 0) {
             const size_t lt = s_.find('<', pos);
             if (lt == std::string_view::npos) return s_.size();
-            const size_t gt = FindTagEnd(lt);
+            const size_t gt = FindTagEnd(s_, lt);
             if (gt == std::string_view::npos) return s_.size();
             std::string_view tag = s_.substr(lt + 1, gt - lt - 1);
             pos = gt + 1;
@@ -572,46 +552,11 @@ private:
     SvgFillRule fillRule_ = SvgFillRule::NonZero;
 };
 
-void AppendAttr(std::string& out, std::string_view name, std::string_view value) {
-    out.push_back(' ');
-    out += name;
-    out += "=\"";
-    out += value;
-    out.push_back('"');
-}
-
-void AppendHexByte(std::string& out, uint8_t b) {
-    static const char* digits = "0123456789ABCDEF";
-    out.push_back(digits[b >> 4]);
-    out.push_back(digits[b & 15]);
-}
-
-std::string PaintText(const ColorPtr& c) {
-    if (!c) return "none";
-    std::string s = "#";
-    AppendHexByte(s, (*c)[0]);
-    AppendHexByte(s, (*c)[1]);
-    AppendHexByte(s, (*c)[2]);
-    if ((*c)[3] != 255) AppendHexByte(s, (*c)[3]);
-    return s;
-}
-
 }  // namespace
 
 namespace SvgDocumentParser {
 
-std::vector<float> ReadNumbers(std::string_view value) {
-    std::vector<float> out;
-    size_t start = 0;
-    for (size_t i = 0; i <= value.size(); ++i) {
-        if (i == value.size() || IsAttributeSeparator(value[i])) {
-            float v = 0;
-            if (i > start && SvgNumbers::TryParse(value.substr(start, i - start), v)) out.push_back(v);
-            start = i + 1;
-        }
-    }
-    return out;
-}
+std::vector<float> ReadNumbers(std::string_view value) { return SvgNumbers::ReadList(value, IsAttributeSeparator); }
 
 std::shared_ptr<const SvgPathDocument> Parse(std::string_view markup, std::vector<std::string>* diagnostics) {
     if (SvgIsBlank(markup)) return SvgPathDocument::Empty();
@@ -628,13 +573,13 @@ std::string Write(const SvgPathDocument& document) {
     out.reserve(512);
     const auto num = [](float v) { return SvgNumbers::Format(v); };
     out += "<svg";
-    AppendAttr(out, "xmlns", "http://www.w3.org/2000/svg");
-    AppendAttr(out, "viewBox",
-               num(document.ViewBox.MinX) + " " + num(document.ViewBox.MinY) + " " + num(document.ViewBox.Width) + " " +
-                   num(document.ViewBox.Height));
-    if (document.Width) AppendAttr(out, "width", num(*document.Width));
-    if (document.Height) AppendAttr(out, "height", num(*document.Height));
-    AppendAttr(out, "fill-rule", document.FillRule == SvgFillRule::EvenOdd ? "evenodd" : "nonzero");
+    AppendAttribute(out, "xmlns", "http://www.w3.org/2000/svg");
+    AppendAttribute(out, "viewBox",
+                    num(document.ViewBox.MinX) + " " + num(document.ViewBox.MinY) + " " + num(document.ViewBox.Width) +
+                        " " + num(document.ViewBox.Height));
+    if (document.Width) AppendAttribute(out, "width", num(*document.Width));
+    if (document.Height) AppendAttribute(out, "height", num(*document.Height));
+    AppendAttribute(out, "fill-rule", document.FillRule == SvgFillRule::EvenOdd ? "evenodd" : "nonzero");
     out += ">\n";
     for (const auto& s : *document.SubPaths) {
         if (s.Nodes->empty()) continue;
@@ -642,33 +587,33 @@ std::string Write(const SvgPathDocument& document) {
         PathWriter::WriteSubPath(out, s);
         out.push_back('"');
         if (!s.Style) {
-            AppendAttr(out, "fill", "none");
-            AppendAttr(out, "stroke", "#ffffff");
-            AppendAttr(out, "stroke-width", "1");
+            AppendAttribute(out, "fill", "none");
+            AppendAttribute(out, "stroke", "#ffffff");
+            AppendAttribute(out, "stroke-width", "1");
         } else {
             const SvgStyle& st = *s.Style;
-            AppendAttr(out, "fill", PaintText(st.Fill));
-            AppendAttr(out, "stroke", PaintText(st.Stroke));
+            AppendAttribute(out, "fill", ColorHex(st.Fill));
+            AppendAttribute(out, "stroke", ColorHex(st.Stroke));
             if (st.Stroke) {
-                AppendAttr(out, "stroke-width", num(st.StrokeWidth));
-                AppendAttr(out, "stroke-linecap",
-                           st.LineCap == SvgLineCap::Round    ? "round"
-                           : st.LineCap == SvgLineCap::Square ? "square"
-                                                              : "butt");
-                AppendAttr(out, "stroke-linejoin",
-                           st.LineJoin == SvgLineJoin::Round   ? "round"
-                           : st.LineJoin == SvgLineJoin::Bevel ? "bevel"
-                                                               : "miter");
+                AppendAttribute(out, "stroke-width", num(st.StrokeWidth));
+                AppendAttribute(out, "stroke-linecap",
+                                st.LineCap == SvgLineCap::Round    ? "round"
+                                : st.LineCap == SvgLineCap::Square ? "square"
+                                                                   : "butt");
+                AppendAttribute(out, "stroke-linejoin",
+                                st.LineJoin == SvgLineJoin::Round   ? "round"
+                                : st.LineJoin == SvgLineJoin::Bevel ? "bevel"
+                                                                    : "miter");
                 if (!st.DashArray->empty()) {
                     std::string dashes;
                     for (float v : *st.DashArray) {
                         if (!dashes.empty()) dashes.push_back(' ');
                         dashes += num(v);
                     }
-                    AppendAttr(out, "stroke-dasharray", dashes);
+                    AppendAttribute(out, "stroke-dasharray", dashes);
                 }
             }
-            if (st.Opacity < 1) AppendAttr(out, "opacity", num(st.Opacity));
+            if (st.Opacity < 1) AppendAttribute(out, "opacity", num(st.Opacity));
         }
         out += "/>\n";
     }

@@ -82,6 +82,21 @@ struct SvgMatrix {
     }
 };
 
+// The box of the finite points included; (0, 0, 0, 0) when there were none.
+struct SvgBoundsBuilder {
+    float MinX = INFINITY, MinY = INFINITY, MaxX = -INFINITY, MaxY = -INFINITY;
+    bool Found = false;
+    void Include(SvgPoint p) {
+        if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return;
+        Found = true;
+        MinX = p.X < MinX ? p.X : MinX;
+        MinY = p.Y < MinY ? p.Y : MinY;
+        MaxX = p.X > MaxX ? p.X : MaxX;
+        MaxY = p.Y > MaxY ? p.Y : MaxY;
+    }
+    SvgBounds Result() const { return Found ? SvgBounds{MinX, MinY, MaxX, MaxY} : SvgBounds{}; }
+};
+
 std::string ToString(const SvgPoint& p);
 std::string ToString(const SvgViewBox& v);
 std::string ToString(const SvgBounds& b);

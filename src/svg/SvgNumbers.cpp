@@ -136,4 +136,16 @@ std::string Format(float value, int decimals) {
 
 std::string Format(float value) { return Format(value, 3); }
 
+std::vector<float> ReadList(std::string_view text, bool (*isSeparator)(char)) {
+    std::vector<float> out;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !isSeparator(text[i])) continue;
+        float v = 0;
+        if (i > start && TryParse(text.substr(start, i - start), v)) out.push_back(v);
+        start = i + 1;
+    }
+    return out;
+}
+
 }  // namespace zamo::svg::SvgNumbers

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Numbers read from SVG text and written into markup.
 namespace zamo::svg::SvgNumbers {
@@ -19,5 +20,9 @@ std::string Format(float value);
 // The same with another number of decimals ("0.####", "0.######").
 std::string Format(float value, int decimals);
 void AppendFormatted(std::string& out, float value, int decimals = 3);
+
+// The numbers of a list cut at the characters `isSeparator` accepts; each
+// reader keeps its own separator set. Pieces that do not read are dropped.
+std::vector<float> ReadList(std::string_view text, bool (*isSeparator)(char));
 
 }  // namespace zamo::svg::SvgNumbers

@@ -46,24 +46,14 @@ SvgSubPath Transform(const SvgSubPath& subPath, const SvgMatrix& matrix) {
 }
 
 SvgBounds GetBounds(const std::vector<SvgSubPath>& subPaths) {
-    float minX = std::numeric_limits<float>::infinity(), minY = minX;
-    float maxX = -minX, maxY = -minX;
-    bool found = false;
-    auto include = [&](const SvgPoint& p) {
-        if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return;
-        found = true;
-        minX = std::min(minX, p.X);
-        minY = std::min(minY, p.Y);
-        maxX = std::max(maxX, p.X);
-        maxY = std::max(maxY, p.Y);
-    };
+    SvgBoundsBuilder box;
     for (const auto& s : subPaths)
         for (const auto& n : *s.Nodes) {
-            include(n.Point);
-            if (n.InControl) include(*n.InControl);
-            if (n.OutControl) include(*n.OutControl);
+            box.Include(n.Point);
+            if (n.InControl) box.Include(*n.InControl);
+            if (n.OutControl) box.Include(*n.OutControl);
         }
-    return found ? SvgBounds{minX, minY, maxX, maxY} : SvgBounds{};
+    return box.Result();
 }
 
 SvgSubPath Reverse(const SvgSubPath& subPath) {

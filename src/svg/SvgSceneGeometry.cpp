@@ -7,20 +7,7 @@ namespace zamo::svg::SvgSceneGeometry {
 
 namespace {
 
-struct Extent {
-    float minX = std::numeric_limits<float>::infinity(), minY = minX;
-    float maxX = -minX, maxY = -minX;
-    bool found = false;
-    void Include(SvgPoint p) {
-        if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return;
-        found = true;
-        minX = std::min(minX, p.X);
-        minY = std::min(minY, p.Y);
-        maxX = std::max(maxX, p.X);
-        maxY = std::max(maxY, p.Y);
-    }
-    SvgBounds Result() const { return found ? SvgBounds{minX, minY, maxX, maxY} : SvgBounds{}; }
-};
+using Extent = SvgBoundsBuilder;
 
 void IncludeLocal(const SvgSceneNode& n, const SvgMatrix& m, Extent& e) {
     auto box = [&](float x0, float y0, float x1, float y1) {

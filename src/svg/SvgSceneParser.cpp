@@ -134,19 +134,27 @@ private:
         });
     }
 
+    // The element's id when it can key a definition; otherwise null, noted.
+    template <class V>
+    const std::string* UsableId(const RawSvgElement& e, const char* noIdReason, const OrderedMap<V>& taken) {
+        const std::string* id = e.Attribute("id");
+        if (!id || id->empty()) {
+            d_.push_back({e.Name, noIdReason});
+            return nullptr;
+        }
+        if (taken.Contains(*id)) {
+            d_.push_back({e.Name, "Duplicate id '" + *id + "'; the first definition is used"});
+            return nullptr;
+        }
+        return id;
+    }
+
     void CollectResources(const RawSvgElement& root) {
         auto map = std::make_shared<SvgResourceMap>();
         WalkRaw(root, [&](const RawSvgElement& e) {
             if (!IsPaintResource(e.Name)) return;
-            const std::string* id = e.Attribute("id");
-            if (!id || id->empty()) {
-                d_.push_back({e.Name, "Paint resource has no id and cannot be referenced"});
-                return;
-            }
-            if (map->Contains(*id)) {
-                d_.push_back({e.Name, "Duplicate id '" + *id + "'; the first definition is used"});
-                return;
-            }
+            const std::string* id = UsableId(e, "Paint resource has no id and cannot be referenced", *map);
+            if (!id) return;
             SvgPaintResource res;
             res.Id = *id;
             res.ElementKind = e.Name;
@@ -165,15 +173,8 @@ private:
         auto map = std::make_shared<SvgClipMap>();
         WalkRaw(root, [&](const RawSvgElement& e) {
             if (e.Name != "clipPath" && e.Name != "mask") return;
-            const std::string* id = e.Attribute("id");
-            if (!id || id->empty()) {
-                d_.push_back({e.Name, "Clip or mask has no id and cannot be referenced"});
-                return;
-            }
-            if (map->Contains(*id)) {
-                d_.push_back({e.Name, "Duplicate id '" + *id + "'; the first definition is used"});
-                return;
-            }
+            const std::string* id = UsableId(e, "Clip or mask has no id and cannot be referenced", *map);
+            if (!id) return;
             std::vector<SvgNodePtr> shapes;
             for (const auto& c : e.Children) {
                 if (c->Name == "use") {

@@ -3,6 +3,7 @@
 
 #include "core/Unicode.h"
 #include "svg/SvgFlatDocument.h"
+#include "svg/SvgMarkupText.h"
 #include "svg/SvgNumbers.h"
 #include "svg/SvgSceneParserDetail.h"
 #include "svg/SvgValueParsers.h"
@@ -12,16 +13,13 @@ namespace zamo::svg::SvgSceneParserDetail {
 std::optional<std::string> FindInlineStyleValue(const RawSvgElement& e, std::string_view name) {
     const std::string* style = e.Attribute("style");
     if (!style || SvgIsBlank(*style)) return std::nullopt;
-    const std::string_view s = *style;
-    size_t start = 0;
-    for (size_t i = 0; i <= s.size(); ++i) {
-        if (i < s.size() && s[i] != ';') continue;
-        const std::string_view piece = s.substr(start, i - start);
-        start = i + 1;
-        const size_t colon = piece.find(':');
-        if (colon == std::string_view::npos || colon == 0) continue;
-        if (SvgTrim(piece.substr(0, colon)) == name) return std::string(SvgTrim(piece.substr(colon + 1)));
-    }
+    std::optional<std::string> found;
+    ForEachDeclaration(*style, [&](std::string_view n, std::string_view v) {
+        if (SvgTrim(n) != name) return true;
+        found = std::string(SvgTrim(v));
+        return false;
+    });
+    return found;
     return std::nullopt;
 }
 
@@ -205,59 +203,69 @@ bool ReadIsolation(const RawSvgElement& e) {
     return v && AsciiEqualsIgnoreCase(SvgTrim(*v), "isolate");
 }
 
+namespace {
+
+// The style attribute and the paint properties it may hold as attributes.
+constexpr const char* kStyleAttributes[] = {"style",
+                                            "fill",
+                                            "stroke",
+                                            "fill-opacity",
+                                            "stroke-opacity",
+                                            "stroke-width",
+                                            "stroke-linecap",
+                                            "stroke-linejoin",
+                                            "stroke-miterlimit",
+                                            "stroke-dasharray",
+                                            "stroke-dashoffset",
+                                            "fill-rule"};
+
+}  // namespace
+
 bool IsModelledAttribute(std::string_view name) {
-    static const std::set<std::string, std::less<>> modelled{"d",
-                                                             "r",
-                                                             "x",
-                                                             "y",
-                                                             "cx",
-                                                             "cy",
-                                                             "rx",
-                                                             "ry",
-                                                             "x1",
-                                                             "x2",
-                                                             "y1",
-                                                             "y2",
-                                                             "width",
-                                                             "height",
-                                                             "points",
-                                                             "href",
-                                                             "xlink:href",
-                                                             "id",
-                                                             "style",
-                                                             "fill",
-                                                             "stroke",
-                                                             "fill-opacity",
-                                                             "stroke-opacity",
-                                                             "stroke-width",
-                                                             "stroke-linecap",
-                                                             "stroke-linejoin",
-                                                             "stroke-miterlimit",
-                                                             "stroke-dasharray",
-                                                             "stroke-dashoffset",
-                                                             "fill-rule",
-                                                             "vector-effect",
-                                                             "VectorEffect",
-                                                             "color",
-                                                             "transform",
-                                                             "opacity",
-                                                             "display",
-                                                             "visibility",
-                                                             "clip-path",
-                                                             "mask",
-                                                             "marker-start",
-                                                             "marker-mid",
-                                                             "marker-end",
-                                                             "mix-blend-mode",
-                                                             "isolation",
-                                                             "font-family",
-                                                             "font-size",
-                                                             "font-weight",
-                                                             "font-style",
-                                                             "letter-spacing",
-                                                             "line-height",
-                                                             "text-anchor",
-                                                             "direction"};
+    static const std::set<std::string, std::less<>> modelled = [] {
+        std::set<std::string, std::less<>> names{"d",
+                                                 "r",
+                                                 "x",
+                                                 "y",
+                                                 "cx",
+                                                 "cy",
+                                                 "rx",
+                                                 "ry",
+                                                 "x1",
+                                                 "x2",
+                                                 "y1",
+                                                 "y2",
+                                                 "width",
+                                                 "height",
+                                                 "points",
+                                                 "href",
+                                                 "xlink:href",
+                                                 "id",
+                                                 "vector-effect",
+                                                 "VectorEffect",
+                                                 "color",
+                                                 "transform",
+                                                 "opacity",
+                                                 "display",
+                                                 "visibility",
+                                                 "clip-path",
+                                                 "mask",
+                                                 "marker-start",
+                                                 "marker-mid",
+                                                 "marker-end",
+                                                 "mix-blend-mode",
+                                                 "isolation",
+                                                 "font-family",
+                                                 "font-size",
+                                                 "font-weight",
+                                                 "font-style",
+                                                 "letter-spacing",
+                                                 "line-height",
+                                                 "text-anchor",
+                                                 "direction"};
+        names.insert(std::begin(kStyleAttributes), std::end(kStyleAttributes));
+        return names;
+    }();
     return modelled.count(name) > 0;
 }
 
@@ -272,24 +280,13 @@ std::shared_ptr<const AttributeMap> ReadExtraAttributes(const RawSvgElement& e) 
 }
 
 bool HasPresentation(const RawSvgElement& e) {
-    static const char* names[] = {"style",
-                                  "fill",
-                                  "stroke",
-                                  "fill-opacity",
-                                  "stroke-opacity",
-                                  "stroke-width",
-                                  "stroke-linecap",
-                                  "stroke-linejoin",
-                                  "stroke-miterlimit",
-                                  "stroke-dasharray",
-                                  "stroke-dashoffset",
-                                  "fill-rule",
-                                  "font-weight",
-                                  "font-style",
-                                  "letter-spacing"};
-    for (const char* n : names)
-        if (const std::string* v = e.Attribute(n); v && !v->empty()) return true;
-    return false;
+    auto set = [&](const char* n) {
+        const std::string* v = e.Attribute(n);
+        return v && !v->empty();
+    };
+    for (const char* n : kStyleAttributes)
+        if (set(n)) return true;
+    return set("font-weight") || set("font-style") || set("letter-spacing");
 }
 
 }  // namespace zamo::svg::SvgSceneParserDetail

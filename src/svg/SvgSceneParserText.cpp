@@ -38,6 +38,16 @@ void CollectTextPathContent(const RawSvgElement& e, std::string& text, bool& ove
     }
 }
 
+// The typography a span or text path sets for its run.
+void ReadRunTypography(const RawSvgElement& e, SvgTextRun& run) {
+    run.FontFamily = AttributeText(e, "font-family");
+    run.FontWeight = AttributeText(e, "font-weight");
+    run.FontStyle = AttributeText(e, "font-style");
+    run.FontSize = OptionalNumberProperty(e, "font-size");
+    run.LetterSpacing = OptionalNumberProperty(e, "letter-spacing");
+    run.Direction = ReadTextDirection(e);
+}
+
 SvgTextRun BuildTextPathRun(const RawSvgElement& e, const SvgSceneStyle& textStyle, SvgLosses& d) {
     SvgTextRun run;
     SvgTextPathData path;
@@ -79,12 +89,7 @@ SvgTextRun BuildTextPathRun(const RawSvgElement& e, const SvgSceneStyle& textSty
     run.Text = std::move(text);
     run.TextPath = std::move(path);
     if (HasPresentation(e)) run.Style = ReadStyle(e, textStyle, d);
-    run.FontFamily = AttributeText(e, "font-family");
-    run.FontWeight = AttributeText(e, "font-weight");
-    run.FontStyle = AttributeText(e, "font-style");
-    run.FontSize = OptionalNumberProperty(e, "font-size");
-    run.LetterSpacing = OptionalNumberProperty(e, "letter-spacing");
-    run.Direction = ReadTextDirection(e);
+    ReadRunTypography(e, run);
     return run;
 }
 
@@ -96,12 +101,7 @@ SvgTextRun BuildSpanRun(const RawSvgElement& e, const SvgSceneStyle& textStyle, 
     run.Dx = NumberProperty(e, "dx");
     run.Dy = NumberProperty(e, "dy");
     if (HasPresentation(e)) run.Style = ReadStyle(e, textStyle, d);
-    run.FontFamily = AttributeText(e, "font-family");
-    run.FontWeight = AttributeText(e, "font-weight");
-    run.FontStyle = AttributeText(e, "font-style");
-    run.FontSize = OptionalNumberProperty(e, "font-size");
-    run.LetterSpacing = OptionalNumberProperty(e, "letter-spacing");
-    run.Direction = ReadTextDirection(e);
+    ReadRunTypography(e, run);
     return run;
 }
 

@@ -4,6 +4,7 @@
 
 #include "svg/PathData.h"
 #include "svg/RawSvg.h"
+#include "svg/SvgMarkupText.h"
 #include "svg/SvgNumbers.h"
 
 namespace zamo::svg::SvgSceneWriter {
@@ -12,67 +13,28 @@ namespace {
 
 void Format(std::string& out, float v) { SvgNumbers::AppendFormatted(out, v, 3); }
 
-void Escape(std::string& out, std::string_view v) {
-    for (char c : v) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out.push_back(c);
-        }
-    }
-}
-
-void EscapeText(std::string& out, std::string_view v) {
-    for (char c : v) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out.push_back(c);
-        }
-    }
-}
+void Escape(std::string& out, std::string_view v) { AppendEscaped(out, v, true); }
+void EscapeText(std::string& out, std::string_view v) { AppendEscaped(out, v, false); }
 
 void Attr(std::string& out, std::string_view name, std::string_view escapedValue) {
-    out.push_back(' ');
-    out += name;
-    out += "=\"";
-    out += escapedValue;
-    out.push_back('"');
+    AppendAttribute(out, name, escapedValue);
 }
 
 void AttrText(std::string& out, std::string_view name, std::string_view raw) {
-    out.push_back(' ');
-    out += name;
-    out += "=\"";
-    Escape(out, raw);
-    out.push_back('"');
+    std::string value;
+    Escape(value, raw);
+    AppendAttribute(out, name, value);
 }
 
 void AttrNum(std::string& out, std::string_view name, float v) {
-    out.push_back(' ');
-    out += name;
-    out += "=\"";
-    Format(out, v);
-    out.push_back('"');
+    std::string value;
+    Format(value, v);
+    AppendAttribute(out, name, value);
 }
 
-void AppendHexByte(std::string& out, uint8_t b) {
-    static const char* digits = "0123456789ABCDEF";
-    out.push_back(digits[b >> 4]);
-    out.push_back(digits[b & 15]);
-}
-
-std::string ColorHex(const ColorPtr& c) {
-    if (!c) return "none";
-    std::string s = "#";
-    AppendHexByte(s, (*c)[0]);
-    AppendHexByte(s, (*c)[1]);
-    AppendHexByte(s, (*c)[2]);
-    if ((*c)[3] != 255) AppendHexByte(s, (*c)[3]);
-    return s;
+// Several numeric attributes in order.
+void AttrNums(std::string& out, std::initializer_list<std::pair<std::string_view, float>> attributes) {
+    for (const auto& [name, v] : attributes) AttrNum(out, name, v);
 }
 
 std::string PaintValue(const SvgPaint& p) {
@@ -318,10 +280,7 @@ private:
             case SvgElementKind::Rect: {
                 const auto& r = static_cast<const SvgRectSceneNode&>(n);
                 out_ += "<rect";
-                AttrNum(out_, "x", r.X);
-                AttrNum(out_, "y", r.Y);
-                AttrNum(out_, "width", r.Width);
-                AttrNum(out_, "height", r.Height);
+                AttrNums(out_, {{"x", r.X}, {"y", r.Y}, {"width", r.Width}, {"height", r.Height}});
                 if (r.RadiusX > 0) AttrNum(out_, "rx", r.RadiusX);
                 if (r.RadiusY > 0) AttrNum(out_, "ry", r.RadiusY);
                 break;
@@ -329,27 +288,19 @@ private:
             case SvgElementKind::Circle: {
                 const auto& c = static_cast<const SvgCircleSceneNode&>(n);
                 out_ += "<circle";
-                AttrNum(out_, "cx", c.CenterX);
-                AttrNum(out_, "cy", c.CenterY);
-                AttrNum(out_, "r", c.Radius);
+                AttrNums(out_, {{"cx", c.CenterX}, {"cy", c.CenterY}, {"r", c.Radius}});
                 break;
             }
             case SvgElementKind::Ellipse: {
                 const auto& e = static_cast<const SvgEllipseSceneNode&>(n);
                 out_ += "<ellipse";
-                AttrNum(out_, "cx", e.CenterX);
-                AttrNum(out_, "cy", e.CenterY);
-                AttrNum(out_, "rx", e.RadiusX);
-                AttrNum(out_, "ry", e.RadiusY);
+                AttrNums(out_, {{"cx", e.CenterX}, {"cy", e.CenterY}, {"rx", e.RadiusX}, {"ry", e.RadiusY}});
                 break;
             }
             case SvgElementKind::Line: {
                 const auto& l = static_cast<const SvgLineSceneNode&>(n);
                 out_ += "<line";
-                AttrNum(out_, "x1", l.X1);
-                AttrNum(out_, "y1", l.Y1);
-                AttrNum(out_, "x2", l.X2);
-                AttrNum(out_, "y2", l.Y2);
+                AttrNums(out_, {{"x1", l.X1}, {"y1", l.Y1}, {"x2", l.X2}, {"y2", l.Y2}});
                 break;
             }
             case SvgElementKind::Polyline:
@@ -369,10 +320,7 @@ private:
             case SvgElementKind::Image: {
                 const auto& i = static_cast<const SvgImageSceneNode&>(n);
                 out_ += "<image";
-                AttrNum(out_, "x", i.X);
-                AttrNum(out_, "y", i.Y);
-                AttrNum(out_, "width", i.Width);
-                AttrNum(out_, "height", i.Height);
+                AttrNums(out_, {{"x", i.X}, {"y", i.Y}, {"width", i.Width}, {"height", i.Height}});
                 AttrText(out_, "href", i.Href);
                 break;
             }

@@ -360,18 +360,7 @@ namespace {
 bool IsSeparator(char c) { return c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-std::vector<float> ParseNumbers(std::string_view args) {
-    std::vector<float> numbers;
-    size_t start = 0;
-    for (size_t i = 0; i <= args.size(); ++i) {
-        if (i == args.size() || IsSeparator(args[i])) {
-            float v = 0;
-            if (i > start && SvgNumbers::TryParse(args.substr(start, i - start), v)) numbers.push_back(v);
-            start = i + 1;
-        }
-    }
-    return numbers;
-}
+std::vector<float> ParseNumbers(std::string_view args) { return SvgNumbers::ReadList(args, IsSeparator); }
 
 bool TryBuild(std::string_view name, std::string_view args, Notes* notes, SvgMatrix& m) {
     const std::vector<float> p = ParseNumbers(args);
