@@ -198,12 +198,14 @@ void ParseSheet(std::string_view css, std::vector<CssRule>& rules, std::vector<s
             size_t k = pos + 1;
             while (k < css.size() && (std::isalnum(static_cast<unsigned char>(css[k])) || css[k] == '-')) ++k;
             const std::string keyword(css.substr(pos, k - pos));
-            const size_t brace = css.find('{', pos), semi = css.find(';', pos);
-            if (brace != std::string_view::npos && (semi == std::string_view::npos || brace < semi)) {
-                const size_t close = FindMatchingBrace(css, brace);
+            // One search for whichever comes first, so a run of short
+            // at-rules costs linear time.
+            const size_t end = css.find_first_of("{;", pos);
+            if (end != std::string_view::npos && css[end] == '{') {
+                const size_t close = FindMatchingBrace(css, end);
                 pos = close == std::string_view::npos ? css.size() : close + 1;
             } else {
-                pos = semi == std::string_view::npos ? css.size() : semi + 1;
+                pos = end == std::string_view::npos ? css.size() : end + 1;
             }
             notes.push_back("at-rule '" + keyword + "' is not evaluated");
             continue;
@@ -240,6 +242,12 @@ void Apply(RawSvgElement& root, SvgLosses& diagnostics) {
     std::stable_sort(rules.begin(), rules.end(), [](const CssRule& a, const CssRule& b) {
         return a.Specificity != b.Specificity ? a.Specificity < b.Specificity : a.Order < b.Order;
     });
+    // Matching costs elements x rules; a crafted file with very many of
+    // both would take minutes, so the work is bounded and what is left
+    // stays unstyled, with a note.
+    constexpr int64_t kBudget = 50'000'000;
+    int64_t work = 0;
+    bool exhausted = false;
     // Iterative walk with an explicit ancestor list.
     struct Frame {
         RawSvgElement* e;
@@ -250,17 +258,23 @@ void Apply(RawSvgElement& root, SvgLosses& diagnostics) {
     auto visit = [&](RawSvgElement& e) {
         AttributeMap merged;
         bool any = false;
-        for (const auto& rule : rules)
+        for (const auto& rule : rules) {
+            work += static_cast<int64_t>(rule.Compounds.size());
+            if (work > kBudget) {
+                exhausted = true;
+                break;
+            }
             if (Matches(e, ancestors, rule.Compounds)) {
                 any = true;
                 for (const auto& [n, v] : *rule.Declarations) merged.Set(n, v);
             }
-        if (any) MergeIntoInlineStyle(e, merged);
+        }
+        if (any && !exhausted) MergeIntoInlineStyle(e, merged);
         ancestors.push_back(&e);
         stack.push_back({&e, 0});
     };
     visit(root);
-    while (!stack.empty()) {
+    while (!stack.empty() && !exhausted) {
         Frame& f = stack.back();
         if (f.next < f.e->Children.size()) {
             visit(*f.e->Children[f.next++]);
@@ -269,6 +283,9 @@ void Apply(RawSvgElement& root, SvgLosses& diagnostics) {
         stack.pop_back();
         ancestors.pop_back();
     }
+    if (exhausted)
+        diagnostics.push_back(
+            {"style", "The style sheet is too large to apply to every element; the rest were left unstyled"});
 }
 
 }  // namespace zamo::svg::SvgCssStylesheet

@@ -9,8 +9,10 @@ void AppendEscaped(std::string& out, std::string_view value, bool quotes) {
             case '<': out += "&lt;"; break;
             case '>': out += "&gt;"; break;
             case '"':
-                if (quotes) out += "&quot;";
-                else out.push_back(c);
+                if (quotes)
+                    out += "&quot;";
+                else
+                    out.push_back(c);
                 break;
             default: out.push_back(c);
         }

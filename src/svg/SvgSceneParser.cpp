@@ -164,7 +164,7 @@ private:
             std::vector<std::string> markup;
             for (const auto& c : e.Children) markup.push_back(RawSvgWriter::WriteElement(*c));
             res.ChildMarkup = MakeList(std::move(markup));
-            map->Append(*id, std::move(res));
+            map->Set(*id, std::move(res));
         });
         resources_ = map;
     }
@@ -200,7 +200,7 @@ private:
             clip.IsMask = e.Name == "mask";
             const auto maskType = PropertyValue(e, "mask-type");
             clip.LuminanceMask = !(maskType && AsciiEqualsIgnoreCase(*maskType, "alpha"));
-            map->Append(*id, std::move(clip));
+            map->Set(*id, std::move(clip));
         });
         clips_ = map;
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -43,27 +44,27 @@ inline bool SameBytes(const ColorPtr& a, const ColorPtr& b) {
 
 // A map with ordinal keys that keeps insertion order (written and shown in
 // that order). Inserting an existing key replaces its value in place.
+// Lookups go through a hash index, so a file with very many attributes or
+// definitions costs linear time, not quadratic.
 template <class V>
 class OrderedMap {
 public:
     using Entry = std::pair<std::string, V>;
 
     const V* Find(const std::string& key) const {
-        for (const auto& e : entries_)
-            if (e.first == key) return &e.second;
-        return nullptr;
+        const auto it = index_.find(key);
+        return it == index_.end() ? nullptr : &entries_[it->second].second;
     }
-    bool Contains(const std::string& key) const { return Find(key) != nullptr; }
+    bool Contains(const std::string& key) const { return index_.count(key) > 0; }
     void Set(std::string key, V value) {
-        for (auto& e : entries_)
-            if (e.first == key) {
-                e.second = std::move(value);
-                return;
-            }
+        const auto it = index_.find(key);
+        if (it != index_.end()) {
+            entries_[it->second].second = std::move(value);
+            return;
+        }
+        index_.emplace(key, entries_.size());
         entries_.emplace_back(std::move(key), std::move(value));
     }
-    // Appends without looking for the key, for callers that checked it.
-    void Append(std::string key, V value) { entries_.emplace_back(std::move(key), std::move(value)); }
     const std::vector<Entry>& Entries() const { return entries_; }
     size_t Size() const { return entries_.size(); }
     bool Empty() const { return entries_.empty(); }
@@ -72,6 +73,7 @@ public:
 
 private:
     std::vector<Entry> entries_;
+    std::unordered_map<std::string, size_t> index_;
 };
 
 using AttributeMap = OrderedMap<std::string>;

@@ -268,6 +268,31 @@ TEST(SvgSceneParserTest, HostileInputIsBounded) {
               (SvgLosses{{"svg", "Script in attribute 'onload' is kept as markup and never run"},
                          {"a", "Script in attribute 'xlink:href' is kept as markup and never run"},
                          {"rect", "Script in attribute 'onclick' is kept as markup and never run"}}));
+    // Work that grows with elements x rules, or with many short at-rules,
+    // stays bounded.
+    std::string sheet = "<style>";
+    for (int i = 0; i < 10000; ++i) sheet += ".c" + std::to_string(i) + "{fill:red}";
+    for (int i = 0; i < 100000; ++i) sheet += "@a;";
+    sheet += "</style>";
+    for (int i = 0; i < 10000; ++i) sheet += "<rect class='c1' width='1' height='1'/>";
+    const auto styled = SvgSceneParser::Parse("<svg>" + sheet + "</svg>");
+    EXPECT_EQ(styled.Diagnostics.size(), 100001u);
+    EXPECT_EQ(styled.Diagnostics.back(),
+              (SvgStructuralLoss{"style",
+                                 "The style sheet is too large to apply to every element; the rest were left "
+                                 "unstyled"}));
+    EXPECT_EQ(FillOf(Child(styled, 0)), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(FillOf(Child(styled, 9999)), (Rgba{0, 0, 0, 255}));
+
+    // Many attributes and definitions are looked up through an index.
+    std::string wide = "<svg><rect width='1' height='1'";
+    for (int i = 0; i < 100000; ++i) wide += " data-" + std::to_string(i) + "='x'";
+    wide += "/>";
+    for (int i = 0; i < 50000; ++i) wide += "<linearGradient id='g" + std::to_string(i) + "'/>";
+    const auto many = SvgSceneParser::Parse(wide + "</svg>");
+    EXPECT_EQ(Child(many).ExtraAttributes->Size(), 100000u);
+    EXPECT_EQ(many.Scene->Resources->Size(), 50000u);
+
     const auto truncated = SvgSceneParser::Parse("<svg><rect width='1' height='1'/><g><path d='M 0 0 L");
     // The unclosed group stays, empty: its path's tag never ends.
     ASSERT_EQ(truncated.Scene->Root->Children->size(), 2u);
