@@ -293,6 +293,15 @@ TEST(SvgSceneParserTest, HostileInputIsBounded) {
     EXPECT_EQ(Child(many).ExtraAttributes->Size(), 100000u);
     EXPECT_EQ(many.Scene->Resources->Size(), 50000u);
 
+    std::string longPath = "M 0 0";
+    while (longPath.size() < (1u << 20)) longPath += " L 1 1";
+    const auto big = SvgSceneParser::Parse("<svg><path d='" + longPath + "'/><rect data-x='" +
+                                           std::string(5u << 20, 'x') + "' width='1' height='1'/></svg>");
+    ASSERT_EQ(big.Scene->Root->Children->size(), 2u);
+    EXPECT_GT(static_cast<const SvgPathSceneNode&>(Child(big)).Path->NodeCount(), 100000u);
+    EXPECT_FALSE(Child(big, 1).ExtraAttributes);
+    EXPECT_EQ(big.Diagnostics, (SvgLosses{{"svg", "An attribute value longer than 4 MiB was dropped"}}));
+
     const auto truncated = SvgSceneParser::Parse("<svg><rect width='1' height='1'/><g><path d='M 0 0 L");
     // The unclosed group stays, empty: its path's tag never ends.
     ASSERT_EQ(truncated.Scene->Root->Children->size(), 2u);
