@@ -748,7 +748,7 @@ public:
     // spelling of a name that differs only in case, else the default font).
     void RefreshTextFontOptions();
     // The clone stamp's settings in the engine's units.
-    CloneStampConfig BuildCloneConfig() const;
+    CloneConfig BuildCloneConfig() const;
     std::string CloneSourceStatus() const;
     std::string CloneSourceActionLabel() const;
     std::string CloneSnapshotHint() const;
