@@ -237,14 +237,14 @@ SvgNodePtr NormalizeTree(const SvgSceneNode& root) {
         std::vector<SvgNodePtr> done;
     };
     std::vector<Frame> stack;
-    stack.push_back({&root});
+    stack.push_back(Frame{&root, 0, {}});
     SvgNodePtr result;
     while (!stack.empty()) {
         Frame& f = stack.back();
         const auto& children = *f.node->Children;
         if (f.next < children.size()) {
             const SvgSceneNode* child = children[f.next++].get();
-            stack.push_back({child});
+            stack.push_back(Frame{child, 0, {}});
             continue;
         }
         auto normalized = f.node->Normalized();

@@ -7,6 +7,13 @@
 namespace zamo::svg {
 namespace {
 
+// A path document holding only these subpaths.
+SvgPathDocument DocumentOf(SharedList<SvgSubPath> subPaths) {
+    SvgPathDocument document;
+    document.SubPaths = std::move(subPaths);
+    return document;
+}
+
 struct Parsed {
     bool ok;
     std::vector<SvgSubPath> subPaths;
@@ -92,9 +99,8 @@ TEST(PathGrammarTest, ArcsBecomeQuarterTurnCubics) {
 }
 
 TEST(PathWriterTest, WritesAbsoluteCommandsAndReadsBack) {
-    EXPECT_EQ(
-        PathWriter::WritePathData(SvgPathDocument{.SubPaths = MakeList(Read("M0,0 L10,0 10,10z M 1 1").subPaths)}),
-        "M 0 0 L 10 0 L 10 10 Z M 1 1");
+    EXPECT_EQ(PathWriter::WritePathData(DocumentOf(MakeList(Read("M0,0 L10,0 10,10z M 1 1").subPaths))),
+              "M 0 0 L 10 0 L 10 10 Z M 1 1");
     const auto circle = SvgDocumentParser::Parse("<svg><circle r='10'/></svg>");
     const std::string d = PathWriter::WritePathData(*circle);
     EXPECT_EQ(d.substr(0, 2), "M ");
@@ -105,7 +111,7 @@ TEST(PathWriterTest, WritesAbsoluteCommandsAndReadsBack) {
                             "M 0 0 A 30 20 15 1 0 50 40"};
     for (const char* text : corpus) {
         const auto first = Read(text).subPaths;
-        const auto again = Read(PathWriter::WritePathData(SvgPathDocument{.SubPaths = MakeList(first)})).subPaths;
+        const auto again = Read(PathWriter::WritePathData(DocumentOf(MakeList(first)))).subPaths;
         ASSERT_EQ(first.size(), again.size()) << text;
         for (size_t i = 0; i < first.size(); ++i) {
             ASSERT_EQ(first[i].NodeCount(), again[i].NodeCount()) << text;
@@ -127,7 +133,7 @@ TEST(SvgGeometryTest, ReverseTwiceRestoresTheNodes) {
         for (size_t i = 0; i < s.NodeCount(); ++i) EXPECT_EQ((*twice.Nodes)[i], (*s.Nodes)[i]) << i;
     }
     const SvgSubPath reversed = SvgGeometry::Reverse(quad);
-    EXPECT_EQ(PathWriter::WritePathData(SvgPathDocument{.SubPaths = MakeList(std::vector{reversed})}),
+    EXPECT_EQ(PathWriter::WritePathData(DocumentOf(MakeList(std::vector{reversed}))),
               "M 20 0 Q 15 -10 10 0 Q 5 10 0 0");
     EXPECT_EQ(SvgGeometry::Reverse(closedQuad).Nodes->front().Point, (SvgPoint{10, 0}));
     const SvgSubPath line = Read("M 0 0 L 5 5").subPaths[0];
@@ -139,7 +145,8 @@ TEST(SvgGeometryTest, BoundsIncludeHandlesAndSkipNonFinitePoints) {
     std::vector<SvgSubPath> subs = Read("M 0 0 C 0 100 10 0 10 0").subPaths;
     EXPECT_EQ(SvgGeometry::GetBounds(subs), (SvgBounds{0, 0, 10, 100}));
     SvgPathNode nanNode{{NAN, 0}, SvgPoint{-3, -4}, std::nullopt, SvgSegmentKind::Line};
-    EXPECT_EQ(SvgGeometry::GetBounds({SvgSubPath{MakeList(std::vector{nanNode})}}), (SvgBounds{-3, -4, -3, -4}));
+    EXPECT_EQ(SvgGeometry::GetBounds({SvgSubPath{MakeList(std::vector{nanNode}), false, nullptr}}),
+              (SvgBounds{-3, -4, -3, -4}));
     EXPECT_EQ(SvgGeometry::GetBounds({}), SvgBounds{});
 }
 

@@ -14,6 +14,13 @@
 namespace zamo::svg {
 namespace {
 
+// A path document holding only these subpaths.
+SvgPathDocument DocumentOf(SharedList<SvgSubPath> subPaths) {
+    SvgPathDocument document;
+    document.SubPaths = std::move(subPaths);
+    return document;
+}
+
 size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -92,7 +99,7 @@ TEST(SvgRoundTripTest, FlatDocumentsAndPathDataOfEveryFixture) {
             std::optional<std::string> error;
             if (!PathGrammar::TryParse(*d, first, warnings, error)) continue;
             ++paths;
-            const std::string written = PathWriter::WritePathData(SvgPathDocument{.SubPaths = MakeList(first)});
+            const std::string written = PathWriter::WritePathData(DocumentOf(MakeList(first)));
             ASSERT_TRUE(PathGrammar::TryParse(written, again, warnings, error)) << written;
             ASSERT_EQ(first.size(), again.size()) << *d;
             for (size_t i = 0; i < first.size(); ++i) {

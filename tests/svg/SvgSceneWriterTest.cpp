@@ -158,8 +158,8 @@ TEST(SvgSceneIdentityTest, CaptureAndRestore) {
                         }));
 
     SvgSceneIdentityPayload nothing;
-    nothing.NodeIds =
-        std::vector<SvgSceneIdentityEntry>{{std::vector<int32_t>{9}, SvgElementKind::Rect, Guid::NewGuid()}};
+    nothing.NodeIds = std::vector<SvgSceneIdentityEntry>{
+        {std::vector<int32_t>{9}, SvgElementKind::Rect, Guid::NewGuid(), std::nullopt, false, false}};
     EXPECT_EQ(SvgSceneIdentity::Restore(scene, &nothing, nullptr), scene);
 
     const auto bad = SvgSceneSupport::ParseShapeScene(markup, "{\"node_ids\":[{\"path\":[],\"kind\":\"Group\"}]}");
@@ -218,7 +218,9 @@ TEST(SvgSceneSupportTest, PayloadsAdaptersAndMigration) {
         EXPECT_EQ(SvgSceneAdapter::TryFlattenToPathDocument(*SvgSceneParser::Parse(c.markup).Scene, flat, reason), c.ok)
             << c.markup;
         EXPECT_EQ(reason.value_or(""), c.reason) << c.markup;
-        if (c.ok) EXPECT_EQ(flat->SubPaths->size(), 2u);
+        if (c.ok) {
+            EXPECT_EQ(flat->SubPaths->size(), 2u);
+        }
     }
 }
 
