@@ -78,7 +78,8 @@ void Edt1D(std::span<float> f, int32_t n, std::span<float> d, std::span<int32_t>
     auto meet = [&](int32_t q, int32_t vk) {
         const float fq = static_cast<float>(q);
         const float fv = static_cast<float>(vk);
-        return ((f[static_cast<size_t>(q)] + fq * fq) - (f[static_cast<size_t>(vk)] + fv * fv)) / (2.0f * fq - 2.0f * fv);
+        return ((f[static_cast<size_t>(q)] + fq * fq) - (f[static_cast<size_t>(vk)] + fv * fv)) /
+               (2.0f * fq - 2.0f * fv);
     };
     for (int32_t q = 1; q < n; ++q) {
         float s = meet(q, v[static_cast<size_t>(k)]);

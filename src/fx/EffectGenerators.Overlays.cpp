@@ -64,7 +64,8 @@ std::vector<uint8_t> GenerateSatin(std::span<const uint8_t> alpha, int32_t width
             const float t = std::clamp(v / 255.0f, 0.0f, 1.0f);
             const float p = 4095.0f * (1.0f - t);
             const size_t i = static_cast<size_t>(p);
-            const float value = table[i] + (p - static_cast<float>(i)) * (table[std::min<size_t>(i + 1, 4095)] - table[i]);
+            const float value =
+                table[i] + (p - static_cast<float>(i)) * (table[std::min<size_t>(i + 1, 4095)] - table[i]);
             v = ClampToByte(std::clamp(std::abs(value - end) * 255.0f, 0.0f, 255.0f));
         }
     }

@@ -81,11 +81,13 @@ uint8_t SampleGradientTransparency(const GradientDef& gradient, float t) {
     const float b = static_cast<float>(stops[i + 1].Location);
     if (b - a <= 0.0f) return stops[i].Opacity;
     const float e = SegmentWeight(p, a, b, MidpointFraction(gradient.TransparencyStopMidpoints, i));
-    return RoundToByte(static_cast<float>(stops[i].Opacity) * e + static_cast<float>(stops[i + 1].Opacity) * (1.0f - e));
+    return RoundToByte(static_cast<float>(stops[i].Opacity) * e +
+                       static_cast<float>(stops[i + 1].Opacity) * (1.0f - e));
 }
 
 float SampleBilinear(std::span<const float> map, int32_t width, int32_t height, float x, float y) {
-    if (!(x >= 0.0f) || !(y >= 0.0f) || x > static_cast<float>(width - 1) || y > static_cast<float>(height - 1)) return 0;
+    if (!(x >= 0.0f) || !(y >= 0.0f) || x > static_cast<float>(width - 1) || y > static_cast<float>(height - 1))
+        return 0;
     FxMath::RequireLength(map, FxMath::PixelCount(width, height), "map");
     const int32_t x0 = static_cast<int32_t>(x), y0 = static_cast<int32_t>(y);
     const int32_t x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);

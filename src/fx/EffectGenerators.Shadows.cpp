@@ -59,8 +59,8 @@ std::vector<float> HardPart(std::span<const float> distances, float g) {
 
 }  // namespace
 
-std::vector<uint8_t> GenerateShadow(std::span<const uint8_t> alpha, int32_t width, int32_t height,
-                                    const Rgba& color, float angle, float distance, float spread, float size) {
+std::vector<uint8_t> GenerateShadow(std::span<const uint8_t> alpha, int32_t width, int32_t height, const Rgba& color,
+                                    float angle, float distance, float spread, float size) {
     const size_t n = CheckedMask(alpha, width, height);
     const Offset offset = ShadowOffset(angle, distance);
     std::vector<uint8_t> mask(n);
@@ -101,8 +101,8 @@ std::vector<uint8_t> GenerateInnerShadow(std::span<const uint8_t> alpha, int32_t
             const int64_t sx = static_cast<int64_t>(x) - margin - offset.X;
             const bool inside = sx >= 0 && sx < width && sy >= 0 && sy < height;
             q[static_cast<size_t>(x) + static_cast<size_t>(pw) * static_cast<size_t>(y)] =
-                255.0f - (inside ? alpha[static_cast<size_t>(sx) + static_cast<size_t>(width) * static_cast<size_t>(sy)]
-                                 : 0.0f);
+                255.0f -
+                (inside ? alpha[static_cast<size_t>(sx) + static_cast<size_t>(width) * static_cast<size_t>(sy)] : 0.0f);
         }
     }
     if (r > 0) q = FiveBoxPasses(std::move(q), pw, ph, r);

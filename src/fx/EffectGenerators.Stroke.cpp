@@ -64,9 +64,8 @@ std::vector<uint8_t> BuildCoverageMask(std::span<const uint8_t> bytes, uint8_t t
     return mask;
 }
 
-std::vector<uint8_t> GenerateExtrude3D(std::span<const uint8_t> alpha, int32_t width, int32_t height,
-                                       const Rgba& color, float depth, float angle, float lightX, float lightY,
-                                       float lightZ) {
+std::vector<uint8_t> GenerateExtrude3D(std::span<const uint8_t> alpha, int32_t width, int32_t height, const Rgba& color,
+                                       float depth, float angle, float lightX, float lightY, float lightZ) {
     const uint64_t count = static_cast<uint64_t>(static_cast<uint32_t>(width)) * static_cast<uint32_t>(height);
     if (count > static_cast<uint64_t>(INT32_MAX)) throw OverflowError();
     if (alpha.size() < count) throw ArgumentError("The alpha buffer is shorter than the declared dimensions.", "alpha");
@@ -87,8 +86,8 @@ std::vector<uint8_t> GenerateExtrude3D(std::span<const uint8_t> alpha, int32_t w
     // so they are not drawn: a depth from a file costs at most one pass per
     // pixel of the diagonal.
     const double diagonal = std::ceil(std::hypot(static_cast<double>(width), static_cast<double>(height))) + 1.0;
-    const int32_t layers = static_cast<int32_t>(std::min<double>(std::max(1.0, std::ceil(static_cast<double>(depth))),
-                                                                 diagonal));
+    const int32_t layers =
+        static_cast<int32_t>(std::min<double>(std::max(1.0, std::ceil(static_cast<double>(depth))), diagonal));
     const float t = std::clamp(std::max(0.0f, lz - lx * co - ly * si) * 0.65f + 0.35f, 0.0f, 1.0f);
     const float shaded[3] = {RoundHalfEven(color[0] * t), RoundHalfEven(color[1] * t), RoundHalfEven(color[2] * t)};
     const float colourAlpha = color[3] / 255.0f;
@@ -101,7 +100,8 @@ std::vector<uint8_t> GenerateExtrude3D(std::span<const uint8_t> alpha, int32_t w
             for (int32_t x = 0; x < width; ++x) {
                 const int64_t sx = x + ox;
                 if (sx < 0 || sx >= width) continue;
-                const uint8_t source = alpha[static_cast<size_t>(sx) + static_cast<size_t>(width) * static_cast<size_t>(sy)];
+                const uint8_t source =
+                    alpha[static_cast<size_t>(sx) + static_cast<size_t>(width) * static_cast<size_t>(sy)];
                 if (source == 0) continue;
                 uint8_t* px = out.data() + 4 * (static_cast<size_t>(x) + static_cast<size_t>(width) * y);
                 const float g = source / 255.0f * colourAlpha;

@@ -18,8 +18,8 @@ namespace zamo::EffectGenerators {
 
 // ---- Shadows and glows ----
 
-std::vector<uint8_t> GenerateShadow(std::span<const uint8_t> alpha, int32_t width, int32_t height,
-                                    const Rgba& color, float angle, float distance, float spread, float size);
+std::vector<uint8_t> GenerateShadow(std::span<const uint8_t> alpha, int32_t width, int32_t height, const Rgba& color,
+                                    float angle, float distance, float spread, float size);
 std::vector<uint8_t> GenerateInnerShadow(std::span<const uint8_t> alpha, int32_t width, int32_t height,
                                          const Rgba& color, float angle, float distance, float choke, float size);
 
@@ -65,9 +65,8 @@ std::vector<uint8_t> GenerateStrokeCoverage(std::span<const uint8_t> alpha, int3
 std::vector<uint8_t> BuildCoverageMask(std::span<const uint8_t> bytes, uint8_t threshold);
 // Shaded copies of the layer moved step by step along the angle, the
 // farthest first.
-std::vector<uint8_t> GenerateExtrude3D(std::span<const uint8_t> alpha, int32_t width, int32_t height,
-                                       const Rgba& color, float depth, float angle, float lightX, float lightY,
-                                       float lightZ);
+std::vector<uint8_t> GenerateExtrude3D(std::span<const uint8_t> alpha, int32_t width, int32_t height, const Rgba& color,
+                                       float depth, float angle, float lightX, float lightY, float lightZ);
 
 // ---- Sampling ----
 

@@ -29,8 +29,8 @@ float TextureSeed(std::string_view key) {
 }  // namespace
 
 std::vector<uint8_t> GeneratePatternOverlay(std::span<const uint8_t> alpha, int32_t width, int32_t height,
-                                            const EffectPixelSource* pattern, float scale, float angle,
-                                            float offsetX, float offsetY) {
+                                            const EffectPixelSource* pattern, float scale, float angle, float offsetX,
+                                            float offsetY) {
     const size_t n = CheckedMask(alpha, width, height);
     const int64_t pw = pattern ? pattern->Width : 0, ph = pattern ? pattern->Height : 0;
     const bool usable = pattern && pattern->IsUsable() &&
@@ -72,7 +72,8 @@ std::pair<std::vector<uint8_t>, std::vector<uint8_t>> GenerateTextureRelief(
     const EffectPixelSource* texture, float textureScale, float textureDepth, float angle, const Rgba& highlightColor,
     const Rgba& shadowColor) {
     const size_t n = CheckedMask(alpha, width, height);
-    const bool useTexture = texture && texture->IsUsable() && texture->Width <= INT32_MAX && texture->Height <= INT32_MAX;
+    const bool useTexture =
+        texture && texture->IsUsable() && texture->Width <= INT32_MAX && texture->Height <= INT32_MAX;
     const int32_t tw = useTexture ? static_cast<int32_t>(texture->Width) : 0;
     const int32_t th = useTexture ? static_cast<int32_t>(texture->Height) : 0;
     std::vector<uint8_t> highlight(n * 4), shadow(n * 4);
@@ -83,7 +84,8 @@ std::pair<std::vector<uint8_t>, std::vector<uint8_t>> GenerateTextureRelief(
     const float c = std::cos(a), s = std::sin(a);
     const float l = scale * 0.045f / 100.0f;
     auto texel = [&](int64_t x, int64_t y) {
-        return SampleTexture(texture->Samples, tw, th, static_cast<int32_t>(Wrap(x, tw)), static_cast<int32_t>(Wrap(y, th)));
+        return SampleTexture(texture->Samples, tw, th, static_cast<int32_t>(Wrap(x, tw)),
+                             static_cast<int32_t>(Wrap(y, th)));
     };
     for (int32_t y = 0; y < height; ++y) {
         const float r = std::sin((static_cast<float>(y) + sigma * 17.0f) * l * 1.37f);

@@ -84,12 +84,12 @@ EmbossRelief::BevelRasters Bevel(const EffectList& effects, const LayerEffect& b
 std::pair<Buffer, Buffer> Texture(const LayerEffect& bevel, std::span<const uint8_t> alpha, int32_t width,
                                   int32_t height) {
     return GenerateTextureRelief(alpha, width, height, bevel.TexturePatternName(), bevel.TextureInvert(),
-                                 bevel.TextureSource().get(), bevel.TextureScale(), bevel.TextureDepth(),
-                                 bevel.Angle(), bevel.HighlightColor(), bevel.ShadowColor());
+                                 bevel.TextureSource().get(), bevel.TextureScale(), bevel.TextureDepth(), bevel.Angle(),
+                                 bevel.HighlightColor(), bevel.ShadowColor());
 }
 
-void DrawPair(std::span<uint8_t> target, const Buffer& highlight, const Buffer& shadow, const LayerEffect& bevel, size_t n,
-              float scale = 1.0f) {
+void DrawPair(std::span<uint8_t> target, const Buffer& highlight, const Buffer& shadow, const LayerEffect& bevel,
+              size_t n, float scale = 1.0f) {
     FxHelpers::CompositeEffect(target, highlight, bevel.HighlightBlend(), n, scale * bevel.HighlightOpacity());
     FxHelpers::CompositeEffect(target, shadow, bevel.ShadowBlend(), n, scale * bevel.ShadowOpacity());
 }
@@ -133,9 +133,8 @@ EmbossRelief::BevelParams BevelParamsOf(const LayerEffect& bevel) {
 }
 
 std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int32_t width, int32_t height,
-                                           const EffectList& effectsIn, bool deferBevelTextures,
-                                           bool skipEmbossRelief, float fillOpacity,
-                                           std::vector<BehindStyleSurface>* behindSurfaces) {
+                                           const EffectList& effectsIn, bool deferBevelTextures, bool skipEmbossRelief,
+                                           float fillOpacity, std::vector<BehindStyleSurface>* behindSurfaces) {
     const size_t n = CheckedLayer(pixels, width, height);
     Buffer layer(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(n * 4));
     Fade(layer, fillOpacity);
@@ -157,9 +156,9 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
         }
     }
     if (const LayerEffect* e = FirstEnabled(effects, "GradientOverlay"); e && e->Gradient()) {
-        const Buffer g = EffectGenerators::GenerateGradientOverlay(alpha, width, height, *e->Gradient(), e->Invert(),
-                                                                   e->Angle(), e->Scale(), e->OffsetHorizontal(),
-                                                                   e->OffsetVertical());
+        const Buffer g =
+            EffectGenerators::GenerateGradientOverlay(alpha, width, height, *e->Gradient(), e->Invert(), e->Angle(),
+                                                      e->Scale(), e->OffsetHorizontal(), e->OffsetVertical());
         if (e->BlendMode() != BlendMode::Normal) {
             FxHelpers::CompositeInsideEffect(layer, g, e->BlendMode(), n, e->Opacity());
         } else {
@@ -203,11 +202,11 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
     }
     const LayerEffect* stroke = FirstEnabled(effects, "Stroke");
     if (stroke && stroke->Position() != StrokePosition::Outside) {
-        FxHelpers::CompositeInsideEffect(layer,
-                                         EffectGenerators::GenerateStroke(alpha, width, height, stroke->Position(),
-                                                                          stroke->Color(), stroke->Size(),
-                                                                          stroke->Opacity()),
-                                         stroke->BlendMode(), n, 1.0f);
+        FxHelpers::CompositeInsideEffect(
+            layer,
+            EffectGenerators::GenerateStroke(alpha, width, height, stroke->Position(), stroke->Color(), stroke->Size(),
+                                             stroke->Opacity()),
+            stroke->BlendMode(), n, 1.0f);
     }
     std::optional<std::pair<Buffer, Buffer>> outsideBevel;
     const LayerEffect* bevel = FirstEnabled(effects, "BevelEmboss");
@@ -259,17 +258,16 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
     }
     if (const LayerEffect* e = FirstEnabled(effects, "Extrude3D")) {
         const Rgba colour = e->Color()[3] != 0 ? e->Color() : OpaqueWhite;
-        FxHelpers::CompositeEffect(behind,
-                                   EffectGenerators::GenerateExtrude3D(alpha, width, height, colour, e->Depth(),
-                                                                       e->Angle(), e->LightX(), e->LightY(),
-                                                                       e->LightZ()),
-                                   e->BlendMode(), n, e->Opacity());
+        FxHelpers::CompositeEffect(
+            behind,
+            EffectGenerators::GenerateExtrude3D(alpha, width, height, colour, e->Depth(), e->Angle(), e->LightX(),
+                                                e->LightY(), e->LightZ()),
+            e->BlendMode(), n, e->Opacity());
     }
     if (stroke && stroke->Position() == StrokePosition::Outside) {
         FxHelpers::CompositeEffect(behind,
                                    EffectGenerators::GenerateStroke(alpha, width, height, StrokePosition::Outside,
-                                                                    stroke->Color(), stroke->Size(),
-                                                                    stroke->Opacity()),
+                                                                    stroke->Color(), stroke->Size(), stroke->Opacity()),
                                    stroke->BlendMode(), n, 1.0f);
     }
     if (outsideBevel) DrawPair(behind, outsideBevel->first, outsideBevel->second, *bevel, n);
@@ -423,9 +421,8 @@ std::vector<uint8_t> PadLayerPixels(std::span<const uint8_t> pixels, int32_t wid
     return padded;
 }
 
-void CompositeOriginalSurface(std::span<uint8_t> destination, int32_t destinationWidth,
-                              std::span<const uint8_t> source, int32_t width, int32_t height, int32_t offsetX,
-                              int32_t offsetY) {
+void CompositeOriginalSurface(std::span<uint8_t> destination, int32_t destinationWidth, std::span<const uint8_t> source,
+                              int32_t width, int32_t height, int32_t offsetX, int32_t offsetY) {
     if (offsetX < 0 || offsetY < 0 || width < 0 || height < 0) throw OverflowError();
     const size_t n = FxMath::PixelCount(width, height);
     FxMath::RequireLength(source, n * 4, "source");

@@ -58,9 +58,8 @@ std::vector<uint8_t> PadLayerPixels(std::span<const uint8_t> pixels, int32_t wid
                                     EffectPadding padding);
 // Source pixels with non-zero alpha blended Normal over the destination
 // (of destinationWidth columns) at (offsetX, offsetY).
-void CompositeOriginalSurface(std::span<uint8_t> destination, int32_t destinationWidth,
-                              std::span<const uint8_t> source, int32_t width, int32_t height, int32_t offsetX,
-                              int32_t offsetY);
+void CompositeOriginalSurface(std::span<uint8_t> destination, int32_t destinationWidth, std::span<const uint8_t> source,
+                              int32_t width, int32_t height, int32_t offsetX, int32_t offsetY);
 // Weights the map's alpha by the mask (keepInside) or its complement.
 void SplitEmbossContribution(std::span<uint8_t> map, std::span<const uint8_t> alpha, bool keepInside);
 // The stroke coverage a stroke emboss is limited to: none unless the bevel
@@ -76,8 +75,8 @@ EmbossRelief::BevelParams BevelParamsOf(const LayerEffect& bevel);
 
 // The pattern tiled over the mask's shape, mid grey without a usable one.
 std::vector<uint8_t> GeneratePatternOverlay(std::span<const uint8_t> alpha, int32_t width, int32_t height,
-                                            const EffectPixelSource* pattern, float scale, float angle,
-                                            float offsetX, float offsetY);
+                                            const EffectPixelSource* pattern, float scale, float angle, float offsetX,
+                                            float offsetY);
 // The fine relief of a bevel texture: (highlight, shadow) rasters from the
 // grey texture, or procedural waves seeded by the texture's key.
 std::pair<std::vector<uint8_t>, std::vector<uint8_t>> GenerateTextureRelief(

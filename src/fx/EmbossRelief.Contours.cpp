@@ -35,10 +35,10 @@ float SplineValue(std::span<const PointF> points, std::span<const float> second,
     const float h = p1.X - p0.X;
     const float a = (p1.X - x) / h;
     const float b = (x - p0.X) / h;
-    const float y = a * p0.Y + b * p1.Y +
-                    ((a * a * a - a) * second[static_cast<size_t>(j)] +
-                     (b * b * b - b) * second[static_cast<size_t>(j) + 1]) *
-                        h * h / 6.0f;
+    const float y =
+        a * p0.Y + b * p1.Y +
+        ((a * a * a - a) * second[static_cast<size_t>(j)] + (b * b * b - b) * second[static_cast<size_t>(j) + 1]) * h *
+            h / 6.0f;
     return std::clamp(y, 0.0f, 1.0f);
 }
 

@@ -77,9 +77,11 @@ std::vector<float> TentBlur(std::span<const float> map, int32_t width, int32_t h
         std::copy(back.begin(), back.begin() + width, row);
     }
     for (int32_t x = 0; x < width; ++x) {
-        for (int32_t y = 0; y < height; ++y) line[static_cast<size_t>(y)] = out[static_cast<size_t>(x) + static_cast<size_t>(width) * y];
+        for (int32_t y = 0; y < height; ++y)
+            line[static_cast<size_t>(y)] = out[static_cast<size_t>(x) + static_cast<size_t>(width) * y];
         blurLine(height);
-        for (int32_t y = 0; y < height; ++y) out[static_cast<size_t>(x) + static_cast<size_t>(width) * y] = back[static_cast<size_t>(y)];
+        for (int32_t y = 0; y < height; ++y)
+            out[static_cast<size_t>(x) + static_cast<size_t>(width) * y] = back[static_cast<size_t>(y)];
     }
     return out;
 }
@@ -103,10 +105,10 @@ AmountMaps ShadeBevelMaps(std::span<const float> heights, std::span<const float>
             if (useCoverage) {
                 weight = coverage[i];
             } else {
-                const bool relief = h(x, y) > ReliefThreshold ||
-                                    (includeDiagonals &&
-                                     (h(x - 1, y - 1) > ReliefThreshold || h(x + 1, y - 1) > ReliefThreshold ||
-                                      h(x - 1, y + 1) > ReliefThreshold || h(x + 1, y + 1) > ReliefThreshold));
+                const bool relief =
+                    h(x, y) > ReliefThreshold ||
+                    (includeDiagonals && (h(x - 1, y - 1) > ReliefThreshold || h(x + 1, y - 1) > ReliefThreshold ||
+                                          h(x - 1, y + 1) > ReliefThreshold || h(x + 1, y + 1) > ReliefThreshold));
                 weight = relief && coverage[i] < OpaqueCoverage ? 1.0f : 0.0f;
             }
             if (weight == 0.0f) continue;
@@ -240,8 +242,9 @@ BevelRasters GenerateBevelEmbossLegacy(std::span<const uint8_t> alpha, int32_t w
     const float d = std::max(0.7f, Finite(p.Size));
     const bool smooth = p.Technique == Technique::Smooth;
     const float e = smooth ? 0.45f * d : d;
-    const std::vector<uint8_t> mask = smooth ? EffectGenerators::BuildCoverageMask(alpha.first(n), 128)
-                                             : std::vector<uint8_t>(alpha.begin(), alpha.begin() + static_cast<std::ptrdiff_t>(n));
+    const std::vector<uint8_t> mask =
+        smooth ? EffectGenerators::BuildCoverageMask(alpha.first(n), 128)
+               : std::vector<uint8_t>(alpha.begin(), alpha.begin() + static_cast<std::ptrdiff_t>(n));
     const std::vector<float> inside = Roots(Edt::EdtInside(mask, width, height));
     const std::vector<float> outside = Roots(Edt::EdtOutside(mask, width, height));
     std::vector<float> h(n);
@@ -250,11 +253,12 @@ BevelRasters GenerateBevelEmbossLegacy(std::span<const uint8_t> alpha, int32_t w
 
     const Light light = LightFrom(p.Angle, p.Altitude);
     const float lz = std::max(0.05f, std::sin(FxMath::Radians(Finite(p.Altitude))));
-    const float k = -0.125f * Finite(p.Depth) / 100.0f * (p.Direction == Direction::Down ? -1.0f : 1.0f) *
-                    (smooth ? 1.0f : 0.5f);
+    const float k =
+        -0.125f * Finite(p.Depth) / 100.0f * (p.Direction == Direction::Down ? -1.0f : 1.0f) * (smooth ? 1.0f : 0.5f);
     std::vector<float> shade(n, lz);
     auto at = [&](int32_t x, int32_t y) {
-        return h[static_cast<size_t>(std::clamp(x, 0, width - 1)) + static_cast<size_t>(width) * std::clamp(y, 0, height - 1)];
+        return h[static_cast<size_t>(std::clamp(x, 0, width - 1)) +
+                 static_cast<size_t>(width) * std::clamp(y, 0, height - 1)];
     };
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {

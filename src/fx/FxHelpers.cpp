@@ -41,8 +41,7 @@ std::vector<uint8_t> ExtractAlpha(std::span<const uint8_t> rgba, size_t n) {
     return mask;
 }
 
-void CompositeEffect(std::span<uint8_t> dst, std::span<const uint8_t> effect, BlendMode mode, size_t n,
-                     float opacity) {
+void CompositeEffect(std::span<uint8_t> dst, std::span<const uint8_t> effect, BlendMode mode, size_t n, float opacity) {
     RequirePixels(dst, effect, n);
     SeededBytes random;
     BlendOps::BlendRowSkippingTransparent(dst.first(n * 4), effect.first(n * 4), mode, &random, opacity);

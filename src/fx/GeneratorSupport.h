@@ -40,8 +40,9 @@ inline std::vector<uint8_t> PadMask(std::span<const uint8_t> alpha, int32_t widt
     std::vector<uint8_t> padded(pn);
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* src = alpha.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-        std::copy(src, src + width,
-                  padded.data() + static_cast<size_t>(y + margin) * static_cast<size_t>(pw) + static_cast<size_t>(margin));
+        std::copy(
+            src, src + width,
+            padded.data() + static_cast<size_t>(y + margin) * static_cast<size_t>(pw) + static_cast<size_t>(margin));
     }
     return padded;
 }

@@ -38,8 +38,8 @@ TEST(FxKernelsTest, SpreadGain) {
         float Spread;
         uint8_t In, Out;
     };
-    for (const Case c : {Case{0, 100, 100}, Case{50, 100, 200}, Case{50, 200, 255}, Case{100, 1, 255},
-                         Case{100, 0, 0}, Case{-5, 7, 7}}) {
+    for (const Case c : {Case{0, 100, 100}, Case{50, 100, 200}, Case{50, 200, 255}, Case{100, 1, 255}, Case{100, 0, 0},
+                         Case{-5, 7, 7}}) {
         std::vector<uint8_t> mask{c.In};
         FxHelpers::ApplySpread(mask, c.Spread);
         EXPECT_EQ(mask[0], c.Out) << c.Spread << " " << int(c.In);
