@@ -21,6 +21,7 @@ void Engine::ResetPerDocumentState() {
     ResetPaintState();
     quickMask_.reset();
     quickMaskLastDab_.reset();
+    pendingEffectPreviews_.clear();
     ResetTileLayersFromDocument();
     ResetGenerations();
 }

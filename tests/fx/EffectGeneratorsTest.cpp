@@ -21,7 +21,8 @@ std::vector<uint8_t> Shifted(const std::vector<uint8_t>& mask, int w, int h, int
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const int tx = x + dx, ty = y + dy;
-            if (tx >= 0 && ty >= 0 && tx < w && ty < h) out[static_cast<size_t>(tx + w * ty)] = mask[static_cast<size_t>(x + w * y)];
+            if (tx >= 0 && ty >= 0 && tx < w && ty < h)
+                out[static_cast<size_t>(tx + w * ty)] = mask[static_cast<size_t>(x + w * y)];
         }
     return out;
 }

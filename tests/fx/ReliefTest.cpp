@@ -56,10 +56,12 @@ TEST(BevelTest, WhereEachStylePaints) {
         return any;
     };
     for (Technique technique : {Technique::Smooth, Technique::ChiselHard, Technique::ChiselSoft}) {
-        const auto inner = EmbossRelief::GenerateBevelEmboss(mask, W, H, Bevel(BevelStyle::InnerBevel, technique), {}, false);
+        const auto inner =
+            EmbossRelief::GenerateBevelEmboss(mask, W, H, Bevel(BevelStyle::InnerBevel, technique), {}, false);
         EXPECT_TRUE(painted(inner.first, inner.second, true));
         EXPECT_FALSE(painted(inner.first, inner.second, false));
-        const auto outer = EmbossRelief::GenerateBevelEmboss(mask, W, H, Bevel(BevelStyle::OuterBevel, technique), {}, false);
+        const auto outer =
+            EmbossRelief::GenerateBevelEmboss(mask, W, H, Bevel(BevelStyle::OuterBevel, technique), {}, false);
         EXPECT_FALSE(painted(outer.first, outer.second, true));
         EXPECT_TRUE(painted(outer.first, outer.second, false));
     }
@@ -132,7 +134,9 @@ TEST(BevelTest, TentBlur) {
     EXPECT_EQ(EmbossRelief::TentBlur(map, 5, 1, 1e6f), EmbossRelief::TentBlur(map, 5, 1, 512));
 }
 
-std::vector<uint8_t> Grey(size_t n, uint8_t v = 128) { return fxtest::RgbaOf(std::vector<uint8_t>(n, 255), {v, v, v, 255}); }
+std::vector<uint8_t> Grey(size_t n, uint8_t v = 128) {
+    return fxtest::RgbaOf(std::vector<uint8_t>(n, 255), {v, v, v, 255});
+}
 
 TEST(ImpastoTest, LightsSlopesOnly) {
     // Rows of [245, 255, 255]: the middle pixel's right side is higher by 10.
