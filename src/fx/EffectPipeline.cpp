@@ -272,12 +272,8 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
     }
     if (outsideBevel) DrawPair(behind, outsideBevel->first, outsideBevel->second, *bevel, n);
 
-    for (size_t i = 0; i < n; ++i) {
-        if (layer[4 * i + 3] == 0) continue;
-        const std::span<uint8_t> out(behind.data() + 4 * i, 4);
-        BlendOps::BlendPixelsInto(out, std::span<const uint8_t>(layer.data() + 4 * i, 4), BlendMode::Normal, nullptr,
-                                  1.0f, out);
-    }
+    // The layer with its inner effects over everything behind it.
+    FxHelpers::CompositeEffect(behind, layer, BlendMode::Normal, n, 1.0f);
     return behind;
 }
 

@@ -5,6 +5,7 @@
 
 #include "composite/BlendOps.h"
 #include "composite/RandomByteSource.h"
+#include "core/Parallel.h"
 #include "fx/FxMath.h"
 
 namespace zamo::FxHelpers {
@@ -26,6 +27,36 @@ private:
     uint64_t state_ = 0x5A4D4F4658ull;
 };
 
+// Runs line(y) for every row; rows are independent, so large fields are
+// split over threads.
+template <typename Line>
+void ParallelRows(int32_t height, int32_t width, Line&& line) {
+    ParallelFor(
+        0, height,
+        [&](int64_t begin, int64_t end) {
+            for (int64_t y = begin; y < end; ++y) line(static_cast<int32_t>(y));
+        },
+        std::max<int64_t>(1, 32768 / std::max(1, width)));
+}
+
+// Runs block(x0, x1) over blocks of columns, for the vertical passes that
+// walk down a block row by row (contiguous reads) with a running state per
+// column.
+template <typename Block>
+void ParallelColumnBlocks(int32_t width, int32_t height, Block&& block) {
+    constexpr int32_t columns = 64;
+    const int64_t blocks = (width + columns - 1) / columns;
+    ParallelFor(
+        0, blocks,
+        [&](int64_t begin, int64_t end) {
+            for (int64_t i = begin; i < end; ++i) {
+                const int32_t x0 = static_cast<int32_t>(i) * columns;
+                block(x0, std::min(width, x0 + columns));
+            }
+        },
+        std::max<int64_t>(1, 32768 / std::max<int64_t>(1, static_cast<int64_t>(height) * columns)));
+}
+
 void RequirePixels(std::span<const uint8_t> dst, std::span<const uint8_t> effect, size_t n) {
     const size_t bytes = n * 4;
     FxMath::RequireLength(dst, bytes, "dst");
@@ -43,8 +74,22 @@ std::vector<uint8_t> ExtractAlpha(std::span<const uint8_t> rgba, size_t n) {
 
 void CompositeEffect(std::span<uint8_t> dst, std::span<const uint8_t> effect, BlendMode mode, size_t n, float opacity) {
     RequirePixels(dst, effect, n);
-    SeededBytes random;
-    BlendOps::BlendRowSkippingTransparent(dst.first(n * 4), effect.first(n * 4), mode, &random, opacity);
+    if (mode == BlendMode::Dissolve) {
+        // One generator over the pixels in order keeps Dissolve repeatable.
+        SeededBytes random;
+        BlendOps::BlendRowSkippingTransparent(dst.first(n * 4), effect.first(n * 4), mode, &random, opacity);
+        return;
+    }
+    constexpr int64_t chunk = 16384;
+    ParallelFor(
+        0, static_cast<int64_t>((n + chunk - 1) / chunk),
+        [&](int64_t begin, int64_t end) {
+            const size_t first = static_cast<size_t>(begin * chunk);
+            const size_t count = std::min(n, static_cast<size_t>(end * chunk)) - first;
+            BlendOps::BlendRowSkippingTransparent(dst.subspan(first * 4, count * 4),
+                                                  effect.subspan(first * 4, count * 4), mode, nullptr, opacity);
+        },
+        4);
 }
 
 void CompositeInsideEffect(std::span<uint8_t> dst, std::span<const uint8_t> effect, BlendMode mode, size_t n,
@@ -92,24 +137,44 @@ std::vector<float> BoxBlurF32(std::span<const float> field, int32_t width, int32
     FxMath::RequireLength(field, n, "field");
     const int32_t r = std::max(0, radius);
     std::vector<float> temp(n), result(n);
-    // One running-sum pass along a line of count values step apart.
-    auto pass = [r](const float* in, float* out, int32_t count, size_t step) {
+    const size_t w = static_cast<size_t>(width);
+    // Rows, then columns a block at a time, every line with its own running
+    // sum: the same additions in the same order whatever the split.
+    ParallelRows(height, width, [&](int32_t y) {
+        const float* in = field.data() + w * static_cast<size_t>(y);
+        float* out = temp.data() + w * static_cast<size_t>(y);
         float sum = 0;
-        for (int32_t k = 0; k <= std::min(count - 1, r); ++k) sum += in[static_cast<size_t>(k) * step];
-        for (int32_t x = 0; x < count; ++x) {
+        for (int32_t k = 0; k <= std::min(width - 1, r); ++k) sum += in[k];
+        for (int32_t x = 0; x < width; ++x) {
             if (x > 0) {
-                if (x + r < count) sum += in[static_cast<size_t>(x + r) * step];
-                if (x - r - 1 >= 0) sum -= in[static_cast<size_t>(x - r - 1) * step];
+                if (x + r < width) sum += in[x + r];
+                if (x - r - 1 >= 0) sum -= in[x - r - 1];
             }
-            const int32_t taps = std::min(x + r, count - 1) - std::max(x - r, 0) + 1;
-            out[static_cast<size_t>(x) * step] = sum / static_cast<float>(std::max(1, taps));
+            out[x] = sum / static_cast<float>(std::max(1, std::min(x + r, width - 1) - std::max(x - r, 0) + 1));
         }
-    };
-    for (int32_t y = 0; y < height; ++y) {
-        const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width);
-        pass(field.data() + row, temp.data() + row, width, 1);
-    }
-    for (int32_t x = 0; x < width; ++x) pass(temp.data() + x, result.data() + x, height, static_cast<size_t>(width));
+    });
+    ParallelColumnBlocks(width, height, [&](int32_t x0, int32_t x1) {
+        std::vector<float> sums(static_cast<size_t>(x1 - x0), 0.0f);
+        for (int32_t k = 0; k <= std::min(height - 1, r); ++k) {
+            const float* in = temp.data() + w * static_cast<size_t>(k);
+            for (int32_t x = x0; x < x1; ++x) sums[static_cast<size_t>(x - x0)] += in[x];
+        }
+        for (int32_t y = 0; y < height; ++y) {
+            if (y > 0) {
+                if (y + r < height) {
+                    const float* add = temp.data() + w * static_cast<size_t>(y + r);
+                    for (int32_t x = x0; x < x1; ++x) sums[static_cast<size_t>(x - x0)] += add[x];
+                }
+                if (y - r - 1 >= 0) {
+                    const float* sub = temp.data() + w * static_cast<size_t>(y - r - 1);
+                    for (int32_t x = x0; x < x1; ++x) sums[static_cast<size_t>(x - x0)] -= sub[x];
+                }
+            }
+            const float taps = static_cast<float>(std::max(1, std::min(y + r, height - 1) - std::max(y - r, 0) + 1));
+            float* out = result.data() + w * static_cast<size_t>(y);
+            for (int32_t x = x0; x < x1; ++x) out[x] = sums[static_cast<size_t>(x - x0)] / taps;
+        }
+    });
     return result;
 }
 
@@ -136,26 +201,47 @@ std::vector<float> GaussianBoxBlurF32(std::span<const float> field, int32_t widt
     std::vector<float> b(field.begin(), field.begin() + static_cast<std::ptrdiff_t>(n));
     if (!(sigma > 0.0f) || width == 0 || height == 0) return b;
     std::vector<float> t(n);
-    // One pass along a line with the end values replicated beyond it.
-    auto pass = [](const float* in, float* out, int32_t count, size_t step, int32_t r) {
-        const float k = 1.0f / static_cast<float>(2 * r + 1);
-        const float first = in[0];
-        const float last = in[static_cast<size_t>(count - 1) * step];
-        auto at = [&](int32_t p) { return p < 0 ? first : (p >= count ? last : in[static_cast<size_t>(p) * step]); };
-        float sum = static_cast<float>(r) * first;
-        for (int32_t p = 0; p <= r; ++p) sum += at(p);
-        for (int32_t x = 0; x < count; ++x) {
-            out[static_cast<size_t>(x) * step] = sum * k;
-            sum += at(x + r + 1) - at(x - r);
-        }
-    };
+    const size_t w = static_cast<size_t>(width);
     for (int32_t r : GetGaussianBoxRadii(passes, sigma)) {
         if (r <= 0) continue;
-        for (int32_t y = 0; y < height; ++y) {
-            const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width);
-            pass(b.data() + row, t.data() + row, width, 1, r);
-        }
-        for (int32_t x = 0; x < width; ++x) pass(t.data() + x, b.data() + x, height, static_cast<size_t>(width), r);
+        const float k = 1.0f / static_cast<float>(2 * r + 1);
+        // Beyond the ends the end values are replicated.
+        ParallelRows(height, width, [&](int32_t y) {
+            const float* in = b.data() + w * static_cast<size_t>(y);
+            float* out = t.data() + w * static_cast<size_t>(y);
+            const float first = in[0], last = in[width - 1];
+            auto at = [&](int32_t p) { return p < 0 ? first : (p >= width ? last : in[p]); };
+            float sum = static_cast<float>(r) * first;
+            for (int32_t p = 0; p <= r; ++p) sum += at(p);
+            for (int32_t x = 0; x < width; ++x) {
+                out[x] = sum * k;
+                sum += at(x + r + 1) - at(x - r);
+            }
+        });
+        ParallelColumnBlocks(width, height, [&](int32_t x0, int32_t x1) {
+            const size_t count = static_cast<size_t>(x1 - x0);
+            const float* first = t.data();
+            const float* last = t.data() + w * static_cast<size_t>(height - 1);
+            auto row = [&](int32_t p) {
+                return p < 0 ? first : (p >= height ? last : t.data() + w * static_cast<size_t>(p));
+            };
+            std::vector<float> sums(count);
+            for (size_t i = 0; i < count; ++i) sums[i] = static_cast<float>(r) * first[x0 + static_cast<int32_t>(i)];
+            for (int32_t p = 0; p <= r; ++p) {
+                const float* in = row(p);
+                for (size_t i = 0; i < count; ++i) sums[i] += in[x0 + static_cast<int32_t>(i)];
+            }
+            for (int32_t y = 0; y < height; ++y) {
+                float* out = b.data() + w * static_cast<size_t>(y);
+                const float* add = row(y + r + 1);
+                const float* sub = row(y - r);
+                for (size_t i = 0; i < count; ++i) {
+                    const int32_t x = x0 + static_cast<int32_t>(i);
+                    out[x] = sums[i] * k;
+                    sums[i] += add[x] - sub[x];
+                }
+            }
+        });
     }
     return b;
 }
