@@ -41,7 +41,7 @@ std::unique_ptr<Engine> StyledDocument(bool effects) {
     engine->CommitPendingStrokeHistory();
     if (effects) {
         engine->CommitLayerEffects(engine->ActiveLayerId(), {Effect("DropShadow", 50), Effect("OuterGlow", 20),
-                                                               Effect("Stroke", 10), Effect("BevelEmboss", 20)});
+                                                             Effect("Stroke", 10), Effect("BevelEmboss", 20)});
     } else {
         engine->SetCompositeServices({std::make_shared<const NoEffectRenderer>()});
     }
@@ -61,7 +61,8 @@ double PlainSeconds() {
         std::vector<uint8_t> out(static_cast<size_t>(kCanvas) * kCanvas * 4);
         plain->CompositeInto(out, 0, 0, kCanvas, kCanvas);
         double best = 1e9;
-        for (int i = 0; i < 3; ++i) best = std::min(best, Seconds([&] { plain->CompositeInto(out, 0, 0, kCanvas, kCanvas); }));
+        for (int i = 0; i < 3; ++i)
+            best = std::min(best, Seconds([&] { plain->CompositeInto(out, 0, 0, kCanvas, kCanvas); }));
         return best;
     }();
     return seconds;
@@ -91,8 +92,9 @@ void BM_RerenderAfterOneTileStroke(benchmark::State& state) {
         engine->DrawRect(3456, 1920, 3456 + 255, 1920 + 255, {shade, 60, 200, 255}, true, 1);
         shade = static_cast<uint8_t>(shade + 37);
         const Document& document = engine->GetDocument();
-        const PixelRect dirty = document.EffectDirtyRect ? document.DirtyRect->Union(*document.EffectDirtyRect)
-                                                        : document.DirtyRect.value_or(PixelRect{0, 0, kCanvas, kCanvas});
+        const PixelRect dirty = document.EffectDirtyRect
+                                    ? document.DirtyRect->Union(*document.EffectDirtyRect)
+                                    : document.DirtyRect.value_or(PixelRect{0, 0, kCanvas, kCanvas});
         const double s = Seconds([&] { engine->CompositeRegionInto(out, dirty.X0, dirty.Y0, dirty.X1, dirty.Y1); });
         engine->MutableDocument().ClearDirty();
         total += s;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/Parallel.h"
 #include "fx/FxMath.h"
 
 namespace zamo::Edt {
@@ -16,23 +15,6 @@ std::vector<float> Seeded(std::span<const uint8_t> mask, int32_t width, int32_t 
     for (size_t i = 0; i < n; ++i) field[i] = ((mask[i] == 0) == seedOnZero) ? 0.0f : Unreached;
     Edt2D(field, width, height);
     return field;
-}
-
-// Lines of a large field are transformed in parallel; each block of lines
-// has its own scratch, and lines never share values, so the result does not
-// depend on the split.
-template <typename Line>
-void ForLines(int32_t count, int32_t length, Line&& line) {
-    const int64_t grain = std::max<int64_t>(1, 65536 / std::max(1, length));
-    ParallelFor(
-        0, count,
-        [&](int64_t begin, int64_t end) {
-            const size_t len = static_cast<size_t>(length);
-            std::vector<float> buffer(len), d(len), z(len + 1);
-            std::vector<int32_t> v(len);
-            for (int64_t i = begin; i < end; ++i) line(static_cast<int32_t>(i), buffer, d, v, z);
-        },
-        grain);
 }
 
 }  // namespace
@@ -50,16 +32,24 @@ void Edt2D(std::span<float> field, int32_t width, int32_t height) {
     FxMath::RequireLength(field, n, "field");
     if (n == 0) return;
     const size_t w = static_cast<size_t>(width);
-    ForLines(width, height, [&](int32_t x, std::vector<float>& line, auto& d, auto& v, auto& z) {
-        for (int32_t y = 0; y < height; ++y) line[static_cast<size_t>(y)] = field[static_cast<size_t>(x) + w * y];
-        Edt1D(line, height, d, v, z);
-        for (int32_t y = 0; y < height; ++y) field[static_cast<size_t>(x) + w * y] = line[static_cast<size_t>(y)];
+    const size_t longest = static_cast<size_t>(std::max(width, height));
+    // Columns a block at a time, gathered row by row into lines of their own;
+    // then the rows. Lines never share values, so any split gives the same.
+    FxMath::ForColumnBlocks(width, height, [&](int32_t x0, int32_t x1) {
+        const size_t count = static_cast<size_t>(x1 - x0), h = static_cast<size_t>(height);
+        std::vector<float> lines(count * h), d(longest), z(longest + 1);
+        std::vector<int32_t> v(longest);
+        for (size_t y = 0; y < h; ++y)
+            for (size_t i = 0; i < count; ++i) lines[i * h + y] = field[static_cast<size_t>(x0) + i + w * y];
+        for (size_t i = 0; i < count; ++i) Edt1D(std::span(lines).subspan(i * h, h), height, d, v, z);
+        for (size_t y = 0; y < h; ++y)
+            for (size_t i = 0; i < count; ++i) field[static_cast<size_t>(x0) + i + w * y] = lines[i * h + y];
     });
-    ForLines(height, width, [&](int32_t y, std::vector<float>& line, auto& d, auto& v, auto& z) {
-        float* row = field.data() + w * static_cast<size_t>(y);
-        std::copy(row, row + w, line.begin());
-        Edt1D(line, width, d, v, z);
-        std::copy(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(w), row);
+    FxMath::ForRows(height, width, [&](int32_t y) {
+        thread_local std::vector<float> d, z;
+        thread_local std::vector<int32_t> v;
+        d.resize(longest), z.resize(longest + 1), v.resize(longest);
+        Edt1D(field.subspan(w * static_cast<size_t>(y), w), width, d, v, z);
     });
 }
 

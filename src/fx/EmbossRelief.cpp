@@ -63,26 +63,26 @@ std::vector<float> TentBlur(std::span<const float> map, int32_t width, int32_t h
     std::vector<float> out(map.begin(), map.begin() + static_cast<std::ptrdiff_t>(n));
     if (r == 0) return out;
     const float scale = 1.0f / w;
-    const int32_t longest = std::max(width, height);
-    std::vector<float> line(static_cast<size_t>(longest)), wide(static_cast<size_t>(longest + 2 * r)),
-        back(static_cast<size_t>(longest));
-    auto blurLine = [&](int32_t length) {
-        BoxLine(line.data(), length, -r, wide.data(), length + 2 * r, f, scale, r);
+    // Each line through two box passes, via a line longer by r on each side.
+    auto blurLine = [&](float* line, int32_t length) {
+        thread_local std::vector<float> wide, back;
+        wide.resize(static_cast<size_t>(length + 2 * r));
+        back.resize(static_cast<size_t>(length));
+        BoxLine(line, length, -r, wide.data(), length + 2 * r, f, scale, r);
         BoxLine(wide.data(), length + 2 * r, r, back.data(), length, f, scale, r);
+        std::copy(back.begin(), back.end(), line);
     };
-    for (int32_t y = 0; y < height; ++y) {
-        float* row = out.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-        std::copy(row, row + width, line.begin());
-        blurLine(width);
-        std::copy(back.begin(), back.begin() + width, row);
-    }
-    for (int32_t x = 0; x < width; ++x) {
-        for (int32_t y = 0; y < height; ++y)
-            line[static_cast<size_t>(y)] = out[static_cast<size_t>(x) + static_cast<size_t>(width) * y];
-        blurLine(height);
-        for (int32_t y = 0; y < height; ++y)
-            out[static_cast<size_t>(x) + static_cast<size_t>(width) * y] = back[static_cast<size_t>(y)];
-    }
+    const size_t cols = static_cast<size_t>(width), rows = static_cast<size_t>(height);
+    FxMath::ForRows(height, width, [&](int32_t y) { blurLine(out.data() + cols * static_cast<size_t>(y), width); });
+    FxMath::ForColumnBlocks(width, height, [&](int32_t x0, int32_t x1) {
+        const size_t count = static_cast<size_t>(x1 - x0);
+        std::vector<float> lines(count * rows);
+        for (size_t y = 0; y < rows; ++y)
+            for (size_t i = 0; i < count; ++i) lines[i * rows + y] = out[static_cast<size_t>(x0) + i + cols * y];
+        for (size_t i = 0; i < count; ++i) blurLine(lines.data() + i * rows, height);
+        for (size_t y = 0; y < rows; ++y)
+            for (size_t i = 0; i < count; ++i) out[static_cast<size_t>(x0) + i + cols * y] = lines[i * rows + y];
+    });
     return out;
 }
 
@@ -98,7 +98,7 @@ AmountMaps ShadeBevelMaps(std::span<const float> heights, std::span<const float>
         y = std::clamp(y, 0, height - 1);
         return heights[static_cast<size_t>(x) + static_cast<size_t>(width) * y];
     };
-    for (int32_t y = 0; y < height; ++y) {
+    FxMath::ForRows(height, width, [&](int32_t y) {
         for (int32_t x = 0; x < width; ++x) {
             const size_t i = static_cast<size_t>(x) + static_cast<size_t>(width) * y;
             float weight;
@@ -122,7 +122,7 @@ AmountMaps ShadeBevelMaps(std::span<const float> heights, std::span<const float>
             else
                 maps.second[i] = std::clamp(-light / std::max(0.001f, level), 0.0f, 1.0f) * weight;
         }
-    }
+    });
     return maps;
 }
 

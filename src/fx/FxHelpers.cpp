@@ -27,36 +27,6 @@ private:
     uint64_t state_ = 0x5A4D4F4658ull;
 };
 
-// Runs line(y) for every row; rows are independent, so large fields are
-// split over threads.
-template <typename Line>
-void ParallelRows(int32_t height, int32_t width, Line&& line) {
-    ParallelFor(
-        0, height,
-        [&](int64_t begin, int64_t end) {
-            for (int64_t y = begin; y < end; ++y) line(static_cast<int32_t>(y));
-        },
-        std::max<int64_t>(1, 32768 / std::max(1, width)));
-}
-
-// Runs block(x0, x1) over blocks of columns, for the vertical passes that
-// walk down a block row by row (contiguous reads) with a running state per
-// column.
-template <typename Block>
-void ParallelColumnBlocks(int32_t width, int32_t height, Block&& block) {
-    constexpr int32_t columns = 64;
-    const int64_t blocks = (width + columns - 1) / columns;
-    ParallelFor(
-        0, blocks,
-        [&](int64_t begin, int64_t end) {
-            for (int64_t i = begin; i < end; ++i) {
-                const int32_t x0 = static_cast<int32_t>(i) * columns;
-                block(x0, std::min(width, x0 + columns));
-            }
-        },
-        std::max<int64_t>(1, 32768 / std::max<int64_t>(1, static_cast<int64_t>(height) * columns)));
-}
-
 void RequirePixels(std::span<const uint8_t> dst, std::span<const uint8_t> effect, size_t n) {
     const size_t bytes = n * 4;
     FxMath::RequireLength(dst, bytes, "dst");
@@ -140,7 +110,7 @@ std::vector<float> BoxBlurF32(std::span<const float> field, int32_t width, int32
     const size_t w = static_cast<size_t>(width);
     // Rows, then columns a block at a time, every line with its own running
     // sum: the same additions in the same order whatever the split.
-    ParallelRows(height, width, [&](int32_t y) {
+    FxMath::ForRows(height, width, [&](int32_t y) {
         const float* in = field.data() + w * static_cast<size_t>(y);
         float* out = temp.data() + w * static_cast<size_t>(y);
         float sum = 0;
@@ -153,7 +123,7 @@ std::vector<float> BoxBlurF32(std::span<const float> field, int32_t width, int32
             out[x] = sum / static_cast<float>(std::max(1, std::min(x + r, width - 1) - std::max(x - r, 0) + 1));
         }
     });
-    ParallelColumnBlocks(width, height, [&](int32_t x0, int32_t x1) {
+    FxMath::ForColumnBlocks(width, height, [&](int32_t x0, int32_t x1) {
         std::vector<float> sums(static_cast<size_t>(x1 - x0), 0.0f);
         for (int32_t k = 0; k <= std::min(height - 1, r); ++k) {
             const float* in = temp.data() + w * static_cast<size_t>(k);
@@ -206,7 +176,7 @@ std::vector<float> GaussianBoxBlurF32(std::span<const float> field, int32_t widt
         if (r <= 0) continue;
         const float k = 1.0f / static_cast<float>(2 * r + 1);
         // Beyond the ends the end values are replicated.
-        ParallelRows(height, width, [&](int32_t y) {
+        FxMath::ForRows(height, width, [&](int32_t y) {
             const float* in = b.data() + w * static_cast<size_t>(y);
             float* out = t.data() + w * static_cast<size_t>(y);
             const float first = in[0], last = in[width - 1];
@@ -218,7 +188,7 @@ std::vector<float> GaussianBoxBlurF32(std::span<const float> field, int32_t widt
                 sum += at(x + r + 1) - at(x - r);
             }
         });
-        ParallelColumnBlocks(width, height, [&](int32_t x0, int32_t x1) {
+        FxMath::ForColumnBlocks(width, height, [&](int32_t x0, int32_t x1) {
             const size_t count = static_cast<size_t>(x1 - x0);
             const float* first = t.data();
             const float* last = t.data() + w * static_cast<size_t>(height - 1);
@@ -246,11 +216,19 @@ std::vector<float> GaussianBoxBlurF32(std::span<const float> field, int32_t widt
     return b;
 }
 
-std::vector<float> ToFloats(std::span<const uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
+std::vector<float> ToFloats(std::span<const uint8_t> bytes) {
+    std::vector<float> values(bytes.size());
+    FxMath::ForChunks(bytes.size(), [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) values[i] = bytes[i];
+    });
+    return values;
+}
 
 std::vector<uint8_t> TruncatedBytes(std::span<const float> values) {
     std::vector<uint8_t> bytes(values.size());
-    for (size_t i = 0; i < values.size(); ++i) bytes[i] = ClampToByte(std::min(255.0f, values[i]));
+    FxMath::ForChunks(values.size(), [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) bytes[i] = ClampToByte(std::min(255.0f, values[i]));
+    });
     return bytes;
 }
 

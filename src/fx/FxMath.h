@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +8,7 @@
 
 #include "core/Errors.h"
 #include "core/Numerics.h"
+#include "core/Parallel.h"
 
 // Small numeric helpers shared by the effect kernels and generators.
 namespace zamo::FxMath {
@@ -31,6 +33,47 @@ inline size_t PixelCount(int64_t width, int64_t height) {
 template <typename T>
 void RequireLength(std::span<T> buffer, size_t count, const char* param) {
     if (buffer.size() < count) throw ArgumentError("The buffer is shorter than the declared dimensions.", param);
+}
+
+// Runs body(begin, end) over [0, n) in chunks on several threads, for
+// per-pixel loops whose pixels are independent.
+template <typename Body>
+void ForChunks(size_t n, Body&& body) {
+    constexpr int64_t chunk = 65536;
+    ParallelFor(
+        0, static_cast<int64_t>((n + chunk - 1) / chunk),
+        [&](int64_t first, int64_t last) {
+            body(static_cast<size_t>(first * chunk), std::min(n, static_cast<size_t>(last * chunk)));
+        },
+        1);
+}
+
+// Runs row(y) for every row of a surface on several threads.
+template <typename Row>
+void ForRows(int32_t height, int32_t width, Row&& row) {
+    ParallelFor(
+        0, height,
+        [&](int64_t first, int64_t last) {
+            for (int64_t y = first; y < last; ++y) row(static_cast<int32_t>(y));
+        },
+        std::max<int64_t>(1, 32768 / std::max(1, width)));
+}
+
+// Runs block(x0, x1) over blocks of 64 columns on several threads: vertical
+// passes walk a block row by row, reading memory in order.
+template <typename Block>
+void ForColumnBlocks(int32_t width, int32_t height, Block&& block) {
+    constexpr int32_t columns = 64;
+    const int64_t blocks = (static_cast<int64_t>(width) + columns - 1) / columns;
+    ParallelFor(
+        0, blocks,
+        [&](int64_t first, int64_t last) {
+            for (int64_t i = first; i < last; ++i) {
+                const int32_t x0 = static_cast<int32_t>(i) * columns;
+                block(x0, std::min(width, x0 + columns));
+            }
+        },
+        std::max<int64_t>(1, 32768 / std::max<int64_t>(1, static_cast<int64_t>(height) * columns)));
 }
 
 }  // namespace zamo::FxMath

@@ -22,13 +22,15 @@ inline size_t CheckedMask(std::span<const uint8_t> alpha, int32_t width, int32_t
 // An RGBA raster painting colour at every non-zero strength.
 inline std::vector<uint8_t> Paint(std::span<const uint8_t> strength, const Rgba& colour) {
     std::vector<uint8_t> out(strength.size() * 4);
-    for (size_t i = 0; i < strength.size(); ++i) {
-        if (strength[i] == 0) continue;
-        out[4 * i] = colour[0];
-        out[4 * i + 1] = colour[1];
-        out[4 * i + 2] = colour[2];
-        out[4 * i + 3] = strength[i];
-    }
+    FxMath::ForChunks(strength.size(), [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            if (strength[i] == 0) continue;
+            out[4 * i] = colour[0];
+            out[4 * i + 1] = colour[1];
+            out[4 * i + 2] = colour[2];
+            out[4 * i + 3] = strength[i];
+        }
+    });
     return out;
 }
 
@@ -60,7 +62,9 @@ inline std::vector<float> Crop(std::span<const float> padded, int32_t width, int
 
 // Square roots of a squared distance field, in place.
 inline std::vector<float> Roots(std::vector<float> squared) {
-    for (float& v : squared) v = std::sqrt(v);
+    FxMath::ForChunks(squared.size(), [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) squared[i] = std::sqrt(squared[i]);
+    });
     return squared;
 }
 
