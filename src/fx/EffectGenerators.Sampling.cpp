@@ -40,6 +40,22 @@ float Scale(const Stops& stops) {
     return static_cast<float>(largest);
 }
 
+// The value of sorted stops at position p: an end's value outside them, the
+// eased mix of a segment's two stops inside it. Locations are whole
+// numbers, so a segment is either empty or at least one unit wide.
+template <typename Stops, typename Value, typename Mix>
+auto SampleStops(const Stops& stops, const std::vector<int32_t>& midpoints, float p, Value&& value, Mix&& mix) {
+    if (stops.size() == 1 || !(p > static_cast<float>(stops.front().Location))) return value(stops.front());
+    if (p >= static_cast<float>(stops.back().Location)) return value(stops.back());
+    const std::optional<size_t> segment = FindSegment(stops, p);
+    if (!segment) return value(stops.back());
+    const size_t i = *segment;
+    const float a = static_cast<float>(stops[i].Location);
+    const float b = static_cast<float>(stops[i + 1].Location);
+    if (b - a < 1e-4f) return value(stops[i]);
+    return mix(stops[i], stops[i + 1], SegmentWeight(p, a, b, MidpointFraction(midpoints, i)));
+}
+
 }  // namespace
 
 Rgba SampleGradient(const GradientDef& gradient, float t) {
@@ -48,41 +64,26 @@ Rgba SampleGradient(const GradientDef& gradient, float t) {
         const uint8_t g = RoundToByte(255.0f * t);
         return {g, g, g, 255};
     }
-    if (stops.size() == 1) return stops.front().Color;
-    const float p = Scale(stops) * t;
-    if (!(p > static_cast<float>(stops.front().Location))) return stops.front().Color;
-    if (p >= static_cast<float>(stops.back().Location)) return stops.back().Color;
-    const std::optional<size_t> segment = FindSegment(stops, p);
-    if (!segment) return stops.back().Color;
-    const size_t i = *segment;
-    const float a = static_cast<float>(stops[i].Location);
-    const float b = static_cast<float>(stops[i + 1].Location);
-    if (b - a < 1e-4f) return stops[i].Color;
-    const float e = SegmentWeight(p, a, b, MidpointFraction(gradient.ColorStopMidpoints, i));
-    Rgba colour{};
-    for (size_t c = 0; c < 4; ++c) {
-        colour[c] = RoundToByte(static_cast<float>(stops[i].Color[c]) * e +
-                                static_cast<float>(stops[i + 1].Color[c]) * (1.0f - e));
-    }
-    return colour;
+    return SampleStops(
+        stops, gradient.ColorStopMidpoints, Scale(stops) * t, [](const auto& stop) { return stop.Color; },
+        [](const auto& left, const auto& right, float e) {
+            Rgba colour{};
+            for (size_t c = 0; c < 4; ++c)
+                colour[c] = RoundToByte(static_cast<float>(left.Color[c]) * e +
+                                        static_cast<float>(right.Color[c]) * (1.0f - e));
+            return colour;
+        });
 }
 
 uint8_t SampleGradientTransparency(const GradientDef& gradient, float t) {
     const auto& stops = gradient.TransparencyStops;
     if (stops.empty()) return 255;
-    if (stops.size() == 1) return stops.front().Opacity;
-    const float p = Scale(stops) * std::clamp(t, 0.0f, 1.0f);
-    if (!(p > static_cast<float>(stops.front().Location))) return stops.front().Opacity;
-    if (p >= static_cast<float>(stops.back().Location)) return stops.back().Opacity;
-    const std::optional<size_t> segment = FindSegment(stops, p);
-    if (!segment) return stops.back().Opacity;
-    const size_t i = *segment;
-    const float a = static_cast<float>(stops[i].Location);
-    const float b = static_cast<float>(stops[i + 1].Location);
-    if (b - a <= 0.0f) return stops[i].Opacity;
-    const float e = SegmentWeight(p, a, b, MidpointFraction(gradient.TransparencyStopMidpoints, i));
-    return RoundToByte(static_cast<float>(stops[i].Opacity) * e +
-                       static_cast<float>(stops[i + 1].Opacity) * (1.0f - e));
+    return SampleStops(
+        stops, gradient.TransparencyStopMidpoints, Scale(stops) * std::clamp(t, 0.0f, 1.0f),
+        [](const auto& stop) { return stop.Opacity; },
+        [](const auto& left, const auto& right, float e) {
+            return RoundToByte(static_cast<float>(left.Opacity) * e + static_cast<float>(right.Opacity) * (1.0f - e));
+        });
 }
 
 float SampleBilinear(std::span<const float> map, int32_t width, int32_t height, float x, float y) {

@@ -23,6 +23,13 @@ const LayerEffect* FirstEnabled(const EffectList& effects, std::string_view kind
     return nullptr;
 }
 
+const LayerEffect* FirstEnabledBevel(const EffectList& effects, BevelStyle style) {
+    for (const auto& effect : effects)
+        if (effect && effect->Enabled() && effect->Kind() == "BevelEmboss" && effect->Style() == style)
+            return effect.get();
+    return nullptr;
+}
+
 template <typename Keep>
 EffectList Filtered(const EffectList& effects, Keep&& keep) {
     EffectList kept;
@@ -343,12 +350,7 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
         FxHelpers::CompositeEffect(result, c, BlendMode::Normal, n, 1.0f);
     }
 
-    const LayerEffect* pillow = nullptr;
-    for (const auto& e : effects)
-        if (e && e->Enabled() && e->Kind() == "BevelEmboss" && e->Style() == BevelStyle::PillowEmboss) {
-            pillow = e.get();
-            break;
-        }
+    const LayerEffect* pillow = FirstEnabledBevel(effects, BevelStyle::PillowEmboss);
     if (embossBevel) {
         DrawEmbossAround(result, effects, *embossBevel, padded, pw, ph, *internalSurface, width, height, padding);
         const EffectList strokes = Filtered(effects, isInsideStroke);
@@ -361,13 +363,7 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
     } else {
         CompositeOriginalSurface(result, pw, *internalSurface, width, height, padding.Left, padding.Top);
         if (strokeLayer) FxHelpers::CompositeEffect(result, *strokeLayer, BlendMode::Normal, n, 1.0f);
-        const LayerEffect* strokeEmboss = nullptr;
-        for (const auto& e : effects)
-            if (e && e->Enabled() && e->Kind() == "BevelEmboss" && e->Style() == BevelStyle::StrokeEmboss) {
-                strokeEmboss = e.get();
-                break;
-            }
-        if (strokeEmboss) {
+        if (const LayerEffect* strokeEmboss = FirstEnabledBevel(effects, BevelStyle::StrokeEmboss)) {
             const LayerEffect* stroke = FirstEnabled(effects, "Stroke");
             const Buffer a = FxHelpers::ExtractAlpha(padded, n);
             const auto band = BuildStrokeEmbossBand(effects, *strokeEmboss, a, pw, ph);
