@@ -113,6 +113,8 @@ bool Engine::MergeDown(uint64_t upperLayerId) {
     LayerList before;
     for (const auto& layer : document_->Layers) before.push_back(Layer::CloneLayer(*layer));
     const uint64_t lowerId = lower.Id;
+    const bool sameGeometry = CanvasRect(lower) == target;
+    auto beforePixels = std::make_shared<const std::vector<uint8_t>>(lower.Pixels);
     lower.Pixels = std::move(merged);
     lower.Width = static_cast<uint32_t>(width);
     lower.Height = static_cast<uint32_t>(height);
@@ -121,6 +123,15 @@ bool Engine::MergeDown(uint64_t upperLayerId) {
     document_->MarkLayerPixelsChanged(lower);
     document_->Layers.erase(document_->Layers.begin() + index);
     document_->CommitStructureSnapshot(before, true, lowerId, "Merge Down");
+    // Fade can blend the merge back while the lower layer kept its size.
+    if (sameGeometry) {
+        document_->LastFadeOperation = FadeOperation{index - 1,
+                                                     lowerId,
+                                                     std::move(beforePixels),
+                                                     std::make_shared<const std::vector<uint8_t>>(lower.Pixels),
+                                                     std::nullopt,
+                                                     "Merge Down"};
+    }
     ResetTileLayersFromDocument();
     AfterLayerListChange();
     return true;
