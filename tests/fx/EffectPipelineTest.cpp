@@ -272,6 +272,43 @@ TEST(EffectPipelineTest, EmbossLiesAroundTheLayerAndStrokesAboveIt) {
     EXPECT_TRUE(outside);
 }
 
+TEST(EffectPipelineTest, TheInternalPassKeepsWhatStaysInsideTheLayer) {
+    auto outside = Effect("Stroke", [](LayerEffect& e) {
+        e.SetPosition(StrokePosition::Outside);
+        e.SetSize(3);
+    });
+    EXPECT_EQ(
+        EffectPipeline::ApplyInternalLayerEffects(Square(), W, H, List({outside, Effect("DropShadow")}), false, 1),
+        Square());
+    auto inside = Effect("Stroke", [](LayerEffect& e) {
+        e.SetSize(2);
+        e.SetColor({0, 255, 0, 255});
+    });
+    const auto stroked = EffectPipeline::ApplyInternalLayerEffects(Square(), W, H, List({inside}), false, 1);
+    EXPECT_EQ(stroked[4 * (10 + W * 15) + 1], 255);
+    auto emboss = Effect("BevelEmboss", [](LayerEffect& e) { e.SetStyle(BevelStyle::Emboss); });
+    EXPECT_EQ(EffectPipeline::ApplyInternalLayerEffects(Square(), W, H, List({emboss, inside}), false, 1), Square())
+        << "an emboss draws its strokes itself, above its relief";
+}
+
+TEST(EffectPipelineTest, DeferredBevelsDrawOntoTheCompositedRegion) {
+    const auto bevel = Effect("BevelEmboss", [](LayerEffect& e) {
+        e.SetSize(4);
+        e.SetDepth(100);
+        e.SetAngle(90);
+        e.SetAltitude(30);
+        e.SetHighlightBlend(BlendMode::Normal);
+        e.SetHighlightOpacity(1);
+    });
+    std::vector<uint8_t> region = RgbaOf(std::vector<uint8_t>(W * H, 255), {50, 50, 50, 255});
+    const std::vector<uint8_t> untouched = region;
+    EffectPipeline::ApplyDeferredBevelTextures(region, Square(), W, H, List({bevel}), 0);
+    EXPECT_EQ(region, untouched) << "opacity 0";
+    EffectPipeline::ApplyDeferredBevelTextures(region, Square(), W, H, List({bevel}), 1);
+    EXPECT_GT(region[4 * (15 + W * 10)], 50) << "the lit top edge";
+    EXPECT_EQ(region[4 * (15 + W * 2)], 50) << "nothing outside the base's shape";
+}
+
 // Reference pictures of ours for the effects whose maths the tests do not
 // restate: a full style on a soft-edged disc.
 TEST(EffectPipelineTest, ReferencePictureOfAStyle) {
