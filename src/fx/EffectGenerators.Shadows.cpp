@@ -64,9 +64,10 @@ std::vector<uint8_t> GenerateShadow(std::span<const uint8_t> alpha, int32_t widt
     const size_t n = CheckedMask(alpha, width, height);
     const Offset offset = ShadowOffset(angle, distance);
     std::vector<uint8_t> mask(n);
-    for (int32_t y = 0; y < height; ++y) {
+    // Each source row lands on its own target row.
+    FxMath::ForRows(height, width, [&](int32_t y) {
         const int64_t ty = y + offset.Y;
-        if (ty < 0 || ty >= height) continue;
+        if (ty < 0 || ty >= height) return;
         for (int32_t x = 0; x < width; ++x) {
             const int64_t tx = x + offset.X;
             const uint8_t a = alpha[static_cast<size_t>(x) + static_cast<size_t>(width) * y];
@@ -74,7 +75,7 @@ std::vector<uint8_t> GenerateShadow(std::span<const uint8_t> alpha, int32_t widt
             uint8_t& m = mask[static_cast<size_t>(tx) + static_cast<size_t>(width) * static_cast<size_t>(ty)];
             m = std::max(m, a);
         }
-    }
+    });
     if (const int32_t r = ShadowRadius(size); r > 0) {
         mask = FxHelpers::TruncatedBytes(FiveBoxPasses(FxHelpers::ToFloats(mask), width, height, r));
     }
@@ -95,7 +96,7 @@ std::vector<uint8_t> GenerateInnerShadow(std::span<const uint8_t> alpha, int32_t
     const int32_t margin = 5 * r + 2;
     const int32_t pw = width + 2 * margin, ph = height + 2 * margin;
     std::vector<float> q(FxMath::PixelCount(pw, ph));
-    for (int32_t y = 0; y < ph; ++y) {
+    FxMath::ForRows(ph, pw, [&](int32_t y) {
         const int64_t sy = static_cast<int64_t>(y) - margin - offset.Y;
         for (int32_t x = 0; x < pw; ++x) {
             const int64_t sx = static_cast<int64_t>(x) - margin - offset.X;
@@ -104,7 +105,7 @@ std::vector<uint8_t> GenerateInnerShadow(std::span<const uint8_t> alpha, int32_t
                 255.0f -
                 (inside ? alpha[static_cast<size_t>(sx) + static_cast<size_t>(width) * static_cast<size_t>(sy)] : 0.0f);
         }
-    }
+    });
     if (r > 0) q = FiveBoxPasses(std::move(q), pw, ph, r);
     std::vector<uint8_t> mask = FxHelpers::TruncatedBytes(Crop(q, width, height, margin));
     FxHelpers::ApplySpread(mask, Finite(choke));

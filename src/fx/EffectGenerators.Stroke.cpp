@@ -18,23 +18,29 @@ std::vector<float> ComputeStrokeCoverage(std::span<const uint8_t> alpha, int32_t
     switch (position) {
         case StrokePosition::Inside: {
             const std::vector<float> d = Roots(Edt::EdtInside(alpha, width, height));
-            for (size_t i = 0; i < n; ++i)
-                if (alpha[i] > 0 && d[i] < reach) coverage[i] = alpha[i] * std::clamp(reach - d[i], 0.0f, 1.0f);
+            FxMath::ForChunks(n, [&](size_t begin, size_t end) {
+                for (size_t i = begin; i < end; ++i)
+                    if (alpha[i] > 0 && d[i] < reach) coverage[i] = alpha[i] * std::clamp(reach - d[i], 0.0f, 1.0f);
+            });
             break;
         }
         case StrokePosition::Center: {
             const std::vector<float> inside = Roots(Edt::EdtInside(alpha, width, height));
             const std::vector<float> outside = Roots(Edt::EdtOutside(alpha, width, height));
-            for (size_t i = 0; i < n; ++i) {
-                const float d = alpha[i] > 0 ? inside[i] : outside[i];
-                coverage[i] = 255.0f * std::clamp(w / 2.0f + 1.0f - d, 0.0f, 1.0f);
-            }
+            FxMath::ForChunks(n, [&](size_t begin, size_t end) {
+                for (size_t i = begin; i < end; ++i) {
+                    const float d = alpha[i] > 0 ? inside[i] : outside[i];
+                    coverage[i] = 255.0f * std::clamp(w / 2.0f + 1.0f - d, 0.0f, 1.0f);
+                }
+            });
             break;
         }
         case StrokePosition::Outside: {
             const std::vector<float> d = Roots(Edt::EdtOutside(BuildCoverageMask(alpha.first(n), 128), width, height));
-            for (size_t i = 0; i < n; ++i)
-                if (d[i] != 0.0f && d[i] < reach) coverage[i] = 255.0f * std::clamp(reach - d[i], 0.0f, 1.0f);
+            FxMath::ForChunks(n, [&](size_t begin, size_t end) {
+                for (size_t i = begin; i < end; ++i)
+                    if (d[i] != 0.0f && d[i] < reach) coverage[i] = 255.0f * std::clamp(reach - d[i], 0.0f, 1.0f);
+            });
             break;
         }
     }
@@ -46,7 +52,9 @@ std::vector<uint8_t> GenerateStroke(std::span<const uint8_t> alpha, int32_t widt
     const std::vector<float> coverage = ComputeStrokeCoverage(alpha, width, height, position, size);
     const float k = std::clamp(Finite(opacity), 0.0f, 1.0f);
     std::vector<uint8_t> strength(coverage.size());
-    for (size_t i = 0; i < coverage.size(); ++i) strength[i] = RoundToByte(k * coverage[i]);
+    FxMath::ForChunks(coverage.size(), [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) strength[i] = RoundToByte(k * coverage[i]);
+    });
     return Paint(strength, color);
 }
 

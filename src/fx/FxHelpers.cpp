@@ -38,7 +38,9 @@ void RequirePixels(std::span<const uint8_t> dst, std::span<const uint8_t> effect
 std::vector<uint8_t> ExtractAlpha(std::span<const uint8_t> rgba, size_t n) {
     FxMath::RequireLength(rgba, n * 4, "rgba");
     std::vector<uint8_t> mask(n);
-    for (size_t i = 0; i < n; ++i) mask[i] = rgba[4 * i + 3];
+    FxMath::ForChunks(n, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) mask[i] = rgba[4 * i + 3];
+    });
     return mask;
 }
 
@@ -99,7 +101,10 @@ void ApplySpread(std::span<uint8_t> mask, float spread) {
         return;
     }
     const float gain = 1.0f / (1.0f - spread / 100.0f);
-    for (uint8_t& a : mask) a = static_cast<uint8_t>(std::min(255.0f, RoundHalfEven(gain * a)));
+    FxMath::ForChunks(mask.size(), [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            mask[i] = static_cast<uint8_t>(std::min(255.0f, RoundHalfEven(gain * mask[i])));
+    });
 }
 
 std::vector<float> BoxBlurF32(std::span<const float> field, int32_t width, int32_t height, int32_t radius) {
