@@ -1,32 +1,53 @@
 #include "fx/LayerEffectRenderer.h"
 
+#include "core/Errors.h"
 #include "fx/EffectPipeline.h"
 #include "fx/ImpastoRelief.h"
 
 namespace zamo {
+namespace {
+
+// The effects whose values can be measured. The compositor draws a layer
+// with the rest rather than failing the whole document on one effect with a
+// non-finite or negative size from a file.
+EffectList Measurable(const EffectList& effects) {
+    EffectList kept;
+    kept.reserve(effects.size());
+    for (const auto& effect : effects) {
+        try {
+            EffectPipeline::CalculateEffectPadding({effect});
+            kept.push_back(effect);
+        } catch (const ArgumentError&) {
+        } catch (const OverflowError&) {}
+    }
+    return kept;
+}
+
+}  // namespace
 
 EffectPadding LayerEffectRenderer::CalculateEffectPadding(const EffectList& effects) const {
-    return EffectPipeline::CalculateEffectPadding(effects);
+    return EffectPipeline::CalculateEffectPadding(Measurable(effects));
 }
 
 std::vector<uint8_t> LayerEffectRenderer::ApplyInternalLayerEffects(std::span<const uint8_t> pixels, int32_t width,
                                                                     int32_t height, const EffectList& effects,
                                                                     bool deferBevelTexture, float fillOpacity) const {
-    return EffectPipeline::ApplyInternalLayerEffects(pixels, width, height, effects, deferBevelTexture, fillOpacity);
+    return EffectPipeline::ApplyInternalLayerEffects(pixels, width, height, Measurable(effects), deferBevelTexture,
+                                                     fillOpacity);
 }
 
 std::vector<uint8_t> LayerEffectRenderer::ApplyLayerEffectsExpanded(
     std::span<const uint8_t> pixels, int32_t width, int32_t height, const EffectList& effects, EffectPadding padding,
     float fillOpacity, std::optional<std::span<const uint8_t>> interior, bool deferBevelTexture,
     std::vector<BehindStyleSurface>* behindSurfaces) const {
-    return EffectPipeline::ApplyLayerEffectsExpanded(pixels, width, height, effects, padding, fillOpacity, interior,
-                                                     deferBevelTexture, behindSurfaces);
+    return EffectPipeline::ApplyLayerEffectsExpanded(pixels, width, height, Measurable(effects), padding, fillOpacity,
+                                                     interior, deferBevelTexture, behindSurfaces);
 }
 
 void LayerEffectRenderer::ApplyDeferredBevelTextures(std::span<uint8_t> region, std::span<const uint8_t> shape,
                                                      int32_t width, int32_t height, const EffectList& effects,
                                                      float opacity) const {
-    EffectPipeline::ApplyDeferredBevelTextures(region, shape, width, height, effects, opacity);
+    EffectPipeline::ApplyDeferredBevelTextures(region, shape, width, height, Measurable(effects), opacity);
 }
 
 bool LayerEffectRenderer::ApplyLayerImpasto(std::span<uint8_t> pixels, int32_t width, int32_t height,

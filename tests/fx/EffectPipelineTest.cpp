@@ -221,6 +221,21 @@ TEST(EffectPipelineTest, ExpandedPassPlacesTheLayerAndWhatReachesBeyondIt) {
     EXPECT_THROW(renderer.ApplyDeferredBevelTextures(surface, pixels, W, H, {}, 1), ArgumentError);
 }
 
+TEST(EffectPipelineTest, TheRendererLeavesOutEffectsItCannotMeasure) {
+    const LayerEffectRenderer renderer;
+    const auto stroke = Effect("Stroke", [](LayerEffect& e) {
+        e.SetPosition(StrokePosition::Outside);
+        e.SetSize(2);
+    });
+    const auto broken = Effect("DropShadow", [](LayerEffect& e) { e.SetDistance(std::nanf("")); });
+    const EffectPadding padding = renderer.CalculateEffectPadding(List({broken, stroke}));
+    EXPECT_EQ(padding, renderer.CalculateEffectPadding(List({stroke})));
+    EXPECT_EQ(
+        renderer.ApplyLayerEffectsExpanded(Square(), W, H, List({broken, stroke}), padding, 1, std::nullopt, false,
+                                           nullptr),
+        renderer.ApplyLayerEffectsExpanded(Square(), W, H, List({stroke}), padding, 1, std::nullopt, false, nullptr));
+}
+
 TEST(EffectPipelineTest, AHugeShadowOnAWideLayerStaysWithinItsPadding) {
     // 30,000 x 1 pixels with a shadow of 250 at distance 30,000: the padding
     // bounds every buffer the renderer sizes.
