@@ -596,19 +596,19 @@ void MainViewModel::FlattenImage() {
     const auto engine = ActiveEngine();
     if (!engine || engine->Layers().empty()) return;
     // The flattened layer holds the canvas as shown, effects rendered in.
-    engine->Engine().FlattenLayers();
-    FinishStackEdit(*engine, "Image flattened");
+    engine->FlattenLayers();
+    SetStatusMessage("Image flattened");
     NotifyHistoryStateChanged();
 }
 
 void MainViewModel::MergeVisible() {
     const auto engine = ActiveEngine();
     if (!engine) return;
-    if (!engine->Engine().MergeVisible()) {
+    if (!engine->MergeVisible()) {
         SetStatusMessage("Merge Visible needs at least two visible layers");
         return;
     }
-    FinishStackEdit(*engine, "Visible layers merged");
+    SetStatusMessage("Visible layers merged");
     NotifyHistoryStateChanged();
 }
 
