@@ -1,5 +1,8 @@
 #include "fx/LayerEffectRenderer.h"
 
+#include <iterator>
+
+#include "composite/NoEffectRenderer.h"
 #include "core/Errors.h"
 #include "fx/EffectPipeline.h"
 #include "fx/ImpastoRelief.h"
@@ -32,16 +35,32 @@ EffectPadding LayerEffectRenderer::CalculateEffectPadding(const EffectList& effe
 std::vector<uint8_t> LayerEffectRenderer::ApplyInternalLayerEffects(std::span<const uint8_t> pixels, int32_t width,
                                                                     int32_t height, const EffectList& effects,
                                                                     bool deferBevelTexture, float fillOpacity) const {
-    return EffectPipeline::ApplyInternalLayerEffects(pixels, width, height, Measurable(effects), deferBevelTexture,
-                                                     fillOpacity);
+    try {
+        return EffectPipeline::ApplyInternalLayerEffects(pixels, width, height, Measurable(effects), deferBevelTexture,
+                                                         fillOpacity);
+    } catch (const OverflowError&) {
+        // A coordinate from the effects left the integer range: the layer
+        // is drawn unstyled.
+        return NoEffectRenderer().ApplyInternalLayerEffects(pixels, width, height, effects, deferBevelTexture,
+                                                            fillOpacity);
+    }
 }
 
 std::vector<uint8_t> LayerEffectRenderer::ApplyLayerEffectsExpanded(
     std::span<const uint8_t> pixels, int32_t width, int32_t height, const EffectList& effects, EffectPadding padding,
     float fillOpacity, std::optional<std::span<const uint8_t>> interior, bool deferBevelTexture,
     std::vector<BehindStyleSurface>* behindSurfaces) const {
-    return EffectPipeline::ApplyLayerEffectsExpanded(pixels, width, height, Measurable(effects), padding, fillOpacity,
-                                                     interior, deferBevelTexture, behindSurfaces);
+    try {
+        std::vector<BehindStyleSurface> behind;
+        std::vector<uint8_t> image =
+            EffectPipeline::ApplyLayerEffectsExpanded(pixels, width, height, Measurable(effects), padding, fillOpacity,
+                                                      interior, deferBevelTexture, behindSurfaces ? &behind : nullptr);
+        if (behindSurfaces) std::move(behind.begin(), behind.end(), std::back_inserter(*behindSurfaces));
+        return image;
+    } catch (const OverflowError&) {
+        return NoEffectRenderer().ApplyLayerEffectsExpanded(pixels, width, height, effects, padding, fillOpacity,
+                                                            interior, deferBevelTexture, behindSurfaces);
+    }
 }
 
 void LayerEffectRenderer::ApplyDeferredBevelTextures(std::span<uint8_t> region, std::span<const uint8_t> shape,

@@ -7,7 +7,8 @@ namespace zamo {
 // The layer-effect renderer the compositor draws layer styles with: the
 // effect pipeline and the impasto relief behind composite's interface.
 // Effects whose values cannot be measured (a non-finite or negative size,
-// distance or angle) are left out instead of failing the composite.
+// distance or angle) are left out, and a layer whose effects reach past the
+// integer range is drawn unstyled, instead of failing the composite.
 // Stateless; one instance serves every thread.
 class LayerEffectRenderer final : public IEffectRenderer {
 public:

@@ -236,6 +236,19 @@ TEST(EffectPipelineTest, TheRendererLeavesOutEffectsItCannotMeasure) {
         renderer.ApplyLayerEffectsExpanded(Square(), W, H, List({stroke}), padding, 1, std::nullopt, false, nullptr));
 }
 
+TEST(EffectPipelineTest, ALayerWhoseEffectsOverflowIsDrawnUnstyled) {
+    auto pattern = std::make_shared<EffectPixelSource>();
+    pattern->Width = pattern->Height = 1;
+    pattern->Samples = {9, 9, 9, 255};
+    const auto far = List({Effect("PatternOverlay", [&](LayerEffect& e) {
+        e.SetOffsetHorizontal(1e12f);
+        e.SetPatternSource(pattern);
+    })});
+    EXPECT_THROW(EffectPipeline::ApplyInternalLayerEffects(Square(), W, H, far, false, 1), OverflowError);
+    const LayerEffectRenderer renderer;
+    EXPECT_EQ(renderer.ApplyLayerEffectsExpanded(Square(), W, H, far, {}, 1, std::nullopt, false, nullptr), Square());
+}
+
 TEST(EffectPipelineTest, AHugeShadowOnAWideLayerStaysWithinItsPadding) {
     // 30,000 x 1 pixels with a shadow of 250 at distance 30,000: the padding
     // bounds every buffer the renderer sizes.
