@@ -43,17 +43,26 @@ void ShapeByRange(std::vector<float>& values, float range, const ContourCurve* c
     const float r = std::clamp(Finite(range) / 100.0f, 0.01f, 1.0f);
     if (contour) {
         const std::vector<float> table = EmbossRelief::ContourCurveLut(contour, 4096);
-        for (float& v : values)
-            v = EmbossRelief::SampleContourLut(table, std::min(1.0f, std::clamp(v / 255.0f, 0.0f, 1.0f) / r)) * 255.0f;
+        FxMath::ForChunks(values.size(), [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i)
+                values[i] = EmbossRelief::SampleContourLut(
+                                table, std::min(1.0f, std::clamp(values[i] / 255.0f, 0.0f, 1.0f) / r)) *
+                            255.0f;
+        });
     } else if (r < 0.999f) {
-        for (float& v : values) v = 255.0f * std::min(1.0f, std::clamp(v / 255.0f, 0.0f, 1.0f) / r);
+        FxMath::ForChunks(values.size(), [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i)
+                values[i] = 255.0f * std::min(1.0f, std::clamp(values[i] / 255.0f, 0.0f, 1.0f) / r);
+        });
     }
 }
 
 // 255 x clamp(g + 0.5 - d, 0, 1): the hard part of a glow of radius g.
 std::vector<float> HardPart(std::span<const float> distances, float g) {
     std::vector<float> out(distances.size());
-    for (size_t i = 0; i < out.size(); ++i) out[i] = 255.0f * std::clamp(g + 0.5f - distances[i], 0.0f, 1.0f);
+    FxMath::ForChunks(out.size(), [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) out[i] = 255.0f * std::clamp(g + 0.5f - distances[i], 0.0f, 1.0f);
+    });
     return out;
 }
 
@@ -215,18 +224,20 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
         }
         return out;
     }
-    for (size_t i = 0; i < n; ++i) {
-        const uint8_t m = ClampToByte(std::clamp(o[i], 0.0f, 255.0f));
-        if (m == 0) continue;
-        if (!useGradient) {
-            put(i, color, m);
-            continue;
+    FxMath::ForChunks(n, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const uint8_t m = ClampToByte(std::clamp(o[i], 0.0f, 255.0f));
+            if (m == 0) continue;
+            if (!useGradient) {
+                put(i, color, m);
+                continue;
+            }
+            const float q = std::clamp((position ? (*position)[i] : o[i]) / 255.0f, 0.0f, 1.0f);
+            const float pos = p.Reverse ? q : 1.0f - q;
+            put(i, SampleGradient(*gradient, pos),
+                static_cast<uint8_t>((m * SampleGradientTransparency(*gradient, pos) + 127) / 255));
         }
-        const float q = std::clamp((position ? (*position)[i] : o[i]) / 255.0f, 0.0f, 1.0f);
-        const float pos = p.Reverse ? q : 1.0f - q;
-        put(i, SampleGradient(*gradient, pos),
-            static_cast<uint8_t>((m * SampleGradientTransparency(*gradient, pos) + 127) / 255));
-    }
+    });
     return out;
 }
 
