@@ -4,6 +4,7 @@
 
 #include "engine/Engine.h"
 #include "engine/EngineTestAccess.h"
+#include "engine/EngineTestSupport.h"
 
 namespace zamo {
 namespace {
@@ -24,14 +25,10 @@ struct Fixture {
 };
 
 std::shared_ptr<LayerEffect> Shadow(float distance) {
-    auto e = std::make_shared<LayerEffect>();
-    e->SetKind("DropShadow");
-    e->SetEnabled(true);
-    e->SetOpacity(1);
-    e->SetColor({0, 0, 0, 255});
-    e->SetAngle(90);
-    e->SetDistance(distance);
-    return e;
+    return EnabledEffect("DropShadow", [=](LayerEffect& e) {
+        e.SetAngle(90);
+        e.SetDistance(distance);
+    });
 }
 
 TEST(EngineEffectsTest, PreviewsReplaceTheShownListAndCancelRestoresTheFirst) {
@@ -56,12 +53,10 @@ TEST(EngineEffectsTest, CommitIsOneStepFromThePrePreviewList) {
     const Bytes plain = f.E.GetCompositePixels();
     f.E.PreviewLayerEffects(f.Id(), {Shadow(3)});
     f.E.PreviewLayerEffects(f.Id(), {Shadow(5)});
-    auto glow = std::make_shared<LayerEffect>();
-    glow->SetKind("OuterGlow");
-    glow->SetEnabled(true);
-    glow->SetOpacity(1);
-    glow->SetSize(4);
-    glow->SetRange(30);
+    auto glow = EnabledEffect("OuterGlow", [](LayerEffect& e) {
+        e.SetSize(4);
+        e.SetRange(30);
+    });
     f.E.CommitLayerEffects(f.Id(), {glow});
     EXPECT_FALSE(f.E.HasPendingLayerEffectsPreview());
     ASSERT_EQ(f.Doc().History.EntryCount(), 1);

@@ -6,6 +6,7 @@
 #include "core/Errors.h"
 #include "engine/Engine.h"
 #include "engine/EngineTestAccess.h"
+#include "engine/EngineTestSupport.h"
 
 namespace zamo {
 namespace {
@@ -24,14 +25,11 @@ struct Fixture {
 };
 
 std::shared_ptr<LayerEffect> Stroke() {
-    auto e = std::make_shared<LayerEffect>();
-    e->SetKind("Stroke");
-    e->SetEnabled(true);
-    e->SetOpacity(1);
-    e->SetColor({0, 0, 255, 255});
-    e->SetSize(2);
-    e->SetPosition(StrokePosition::Outside);
-    return e;
+    return EnabledEffect("Stroke", [](LayerEffect& e) {
+        e.SetColor({0, 0, 255, 255});
+        e.SetSize(2);
+        e.SetPosition(StrokePosition::Outside);
+    });
 }
 
 TEST(EngineFlattenTest, FlattenEqualsTheCompositeOfTheStack) {

@@ -1,19 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "engine/EngineTestSupport.h"
 #include "shell/EngineServiceTestSupport.h"
 
 namespace zamo::test {
 namespace {
 
 std::shared_ptr<LayerEffect> OutsideStroke() {
-    auto e = std::make_shared<LayerEffect>();
-    e->SetKind("Stroke");
-    e->SetEnabled(true);
-    e->SetOpacity(1);
-    e->SetColor({0, 0, 255, 255});
-    e->SetSize(3);
-    e->SetPosition(StrokePosition::Outside);
-    return e;
+    return EnabledEffect("Stroke", [](LayerEffect& e) {
+        e.SetColor({0, 0, 255, 255});
+        e.SetSize(3);
+        e.SetPosition(StrokePosition::Outside);
+    });
 }
 
 struct EffectsFixture : ServiceFixture {
