@@ -4,7 +4,7 @@
 
 #include "engine/Engine.h"
 #include "engine/EngineTestAccess.h"
-#include "engine/EngineTestSupport.h"
+#include "fx/FxTestSupport.h"
 
 namespace zamo {
 namespace {
@@ -25,7 +25,7 @@ struct Fixture {
 };
 
 std::shared_ptr<LayerEffect> Shadow(float distance) {
-    return EnabledEffect("DropShadow", [=](LayerEffect& e) {
+    return fxtest::Effect("DropShadow", [=](LayerEffect& e) {
         e.SetAngle(90);
         e.SetDistance(distance);
     });
@@ -53,7 +53,7 @@ TEST(EngineEffectsTest, CommitIsOneStepFromThePrePreviewList) {
     const Bytes plain = f.E.GetCompositePixels();
     f.E.PreviewLayerEffects(f.Id(), {Shadow(3)});
     f.E.PreviewLayerEffects(f.Id(), {Shadow(5)});
-    auto glow = EnabledEffect("OuterGlow", [](LayerEffect& e) {
+    auto glow = fxtest::Effect("OuterGlow", [](LayerEffect& e) {
         e.SetSize(4);
         e.SetRange(30);
     });

@@ -6,7 +6,7 @@
 #include "core/Errors.h"
 #include "engine/Engine.h"
 #include "engine/EngineTestAccess.h"
-#include "engine/EngineTestSupport.h"
+#include "fx/FxTestSupport.h"
 
 namespace zamo {
 namespace {
@@ -25,7 +25,7 @@ struct Fixture {
 };
 
 std::shared_ptr<LayerEffect> Stroke() {
-    return EnabledEffect("Stroke", [](LayerEffect& e) {
+    return fxtest::Effect("Stroke", [](LayerEffect& e) {
         e.SetColor({0, 0, 255, 255});
         e.SetSize(2);
         e.SetPosition(StrokePosition::Outside);

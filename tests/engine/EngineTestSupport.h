@@ -39,18 +39,6 @@ inline void QueueOnePixelStroke(Engine& engine, uint64_t layerId) {
     engine.EnqueueStrokeHistory(std::move(item));
 }
 
-// An enabled effect of the kind at opacity 1 in opaque black, set up by set.
-template <typename Set>
-std::shared_ptr<LayerEffect> EnabledEffect(std::string kind, Set&& set) {
-    auto effect = std::make_shared<LayerEffect>();
-    effect->SetKind(std::move(kind));
-    effect->SetEnabled(true);
-    effect->SetOpacity(1);
-    effect->SetColor({0, 0, 0, 255});
-    set(*effect);
-    return effect;
-}
-
 inline std::shared_ptr<RecordingEvents> Listen(Engine& engine) {
     auto events = std::make_shared<RecordingEvents>();
     engine.SetPluginEvents(events);

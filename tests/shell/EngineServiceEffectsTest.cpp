@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "engine/EngineTestSupport.h"
+#include "fx/FxTestSupport.h"
 #include "shell/EngineServiceTestSupport.h"
 
 namespace zamo::test {
 namespace {
 
 std::shared_ptr<LayerEffect> OutsideStroke() {
-    return EnabledEffect("Stroke", [](LayerEffect& e) {
+    return fxtest::Effect("Stroke", [](LayerEffect& e) {
         e.SetColor({0, 0, 255, 255});
         e.SetSize(3);
         e.SetPosition(StrokePosition::Outside);
