@@ -148,7 +148,10 @@ public:
     void SetLayerClippingMask(uint64_t id, bool enabled);
     // False for an id that names no layer.
     bool GetLayerClippingMask(uint64_t id) const;
-    bool HasUnsavedChanges() const { return engine_->GetDocument().Modified; }
+    // A pending layer-effects preview counts as an unsaved change.
+    bool HasUnsavedChanges() const {
+        return engine_->GetDocument().Modified || engine_->HasPendingLayerEffectsPreview();
+    }
     // Sets the name and the modified flag; no history, no refresh, no Changed.
     void RenameLayer(uint64_t id, std::string name);
     std::vector<LayerInfo> Layers() const { return engine_->LayerInfos(); }
@@ -168,6 +171,22 @@ public:
     // around it clipped to the canvas; none off the canvas or before a
     // composite exists.
     std::optional<Rgba> PickCompositePixel(float x, float y, int32_t sampleSize) const;
+
+    // ---- Layer effects, flatten and merge (EngineService.Effects.cpp) ----
+    // Each refreshes the presentation and raises Changed when it changed the
+    // document.
+
+    Engine::EffectStack GetLayerEffects(uint64_t layerId) const { return engine_->GetLayerEffects(layerId); }
+    void PreviewLayerEffects(uint64_t layerId, const Engine::EffectStack& effects);
+    void CommitLayerEffects(uint64_t layerId, const Engine::EffectStack& effects);
+    void CancelLayerEffectsPreview(uint64_t layerId);
+    void CommitAllPendingLayerEffectsPreviews();
+    void DiscardAllPendingLayerEffectsPreviews();
+    bool HasPendingLayerEffectsPreview() const { return engine_->HasPendingLayerEffectsPreview(); }
+    bool ToggleLayerEffects(uint64_t layerId);
+    void FlattenLayers();
+    bool MergeVisible();
+    bool MergeDown(uint64_t upperLayerId);
 
     // ---- History ----
 
