@@ -3,6 +3,7 @@
 // code names present.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -94,6 +95,99 @@ std::string WithoutCommentLines(const std::string& source) {
     return std::regex_replace(source, commentLine, "");
 }
 
+// The UTF-8 text of a C++ string literal's body.
+std::string Unescape(std::string_view body) {
+    std::string out;
+    for (size_t i = 0; i < body.size(); ++i) {
+        if (body[i] != '\\' || i + 1 == body.size()) {
+            out += body[i];
+            continue;
+        }
+        const char kind = body[++i];
+        if (kind == 'x') {
+            size_t end = i + 1;
+            while (end < body.size() && end < i + 3 && std::isxdigit(static_cast<unsigned char>(body[end]))) ++end;
+            out += static_cast<char>(std::stoi(std::string(body.substr(i + 1, end - i - 1)), nullptr, 16));
+            i = end - 1;
+        } else if (kind == 'u') {
+            const auto code = static_cast<uint32_t>(std::stoul(std::string(body.substr(i + 1, 4)), nullptr, 16));
+            if (code < 0x80) {
+                out += static_cast<char>(code);
+            } else if (code < 0x800) {
+                out += static_cast<char>(0xC0 | (code >> 6));
+                out += static_cast<char>(0x80 | (code & 0x3F));
+            } else {
+                out += static_cast<char>(0xE0 | (code >> 12));
+                out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (code & 0x3F));
+            }
+            i += 4;
+        } else {
+            out += kind == 'n' ? '\n' : kind == 't' ? '\t' : kind;
+        }
+    }
+    return out;
+}
+
+// The texts a call's argument can take that are written out whole: the
+// argument, or each branch of a conditional, made only of string literals
+// (optionally inside std::string(...)). Composed texts are skipped.
+std::vector<std::string> WholeLiteralTexts(std::string_view argument) {
+    std::vector<std::string_view> branches;
+    int depth = 0;
+    size_t start = 0;
+    for (size_t i = 0; i < argument.size(); ++i) {
+        const char c = argument[i];
+        if (c == '"') {
+            for (++i; i < argument.size() && argument[i] != '"'; ++i)
+                if (argument[i] == '\\') ++i;
+        } else if (c == '(' || c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ')' || c == ']' || c == '}') {
+            --depth;
+        } else if (depth == 0 && (c == '?' || c == ':')) {
+            if (c == ':' && i + 1 < argument.size() && argument[i + 1] == ':') {
+                ++i;
+                continue;
+            }
+            branches.push_back(argument.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    branches.push_back(argument.substr(start));
+    static const std::regex whole(R"re(^\s*(?:std::string\(\s*)?((?:"(?:[^"\\]|\\.)*"\s*)+)\)?\s*$)re");
+    static const std::regex literal(R"re("((?:[^"\\]|\\.)*)")re");
+    std::vector<std::string> texts;
+    for (std::string_view branch : branches) {
+        std::match_results<std::string_view::const_iterator> match;
+        if (!std::regex_match(branch.begin(), branch.end(), match, whole)) continue;
+        const std::string literals = match[1].str();
+        std::string text;
+        for (auto it = std::sregex_iterator(literals.begin(), literals.end(), literal); it != std::sregex_iterator();
+             ++it)
+            text += Unescape((*it)[1].str());
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+// The argument of the call whose "(" ends just before `open`.
+std::string_view CallArgument(std::string_view source, size_t open) {
+    int depth = 0;
+    for (size_t i = open; i < source.size(); ++i) {
+        const char c = source[i];
+        if (c == '"') {
+            for (++i; i < source.size() && source[i] != '"'; ++i)
+                if (source[i] == '\\') ++i;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && depth-- == 0) {
+            return source.substr(open, i - open);
+        }
+    }
+    return source.substr(open);
+}
+
 TEST(LocaleTablesTest, AllSixTablesCarryTheSameNonEmptyTextsWithTheirPlaceholders) {
     std::vector<std::string> faults;
     const auto english = LoadTable("en", faults);
@@ -114,6 +208,46 @@ TEST(LocaleTablesTest, AllSixTablesCarryTheSameNonEmptyTextsWithTheirPlaceholder
         }
     }
     EXPECT_TRUE(faults.empty()) << Join(faults);
+}
+
+// Status texts are translated by their exact English wording, so every text
+// the code writes out whole must be one of the tables' English texts.
+TEST(LocaleTablesTest, EveryWholeStatusTextTheCodeWritesIsInTheTables) {
+    std::vector<std::string> faults;
+    std::set<std::string> englishTexts;
+    for (const auto& entry : LoadTable("en", faults)) englishTexts.insert(entry.second);
+    static const std::regex call(R"(\b(SetStatusMessage|FinishStackEdit)\()");
+    size_t checked = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(kSourceRoot)) {
+        const auto extension = entry.path().extension();
+        if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
+        const std::string text = WithoutCommentLines(ReadAll(entry.path()));
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
+            std::string_view argument = CallArgument(text, static_cast<size_t>(it->position() + it->length()));
+            // FinishStackEdit(engine, status): the status is the second argument.
+            if ((*it)[1] == "FinishStackEdit") argument = argument.substr(argument.find(',') + 1);
+            for (const std::string& status : WholeLiteralTexts(argument)) {
+                ++checked;
+                if (status.find('{') == std::string::npos && !englishTexts.contains(status))
+                    faults.push_back(fs::relative(entry.path(), kSourceRoot).string() + ": " + status);
+            }
+        }
+    }
+    EXPECT_GT(checked, 40u) << "the scan found the status texts";
+    EXPECT_TRUE(faults.empty()) << "status texts without an English entry:\n" << Join(faults);
+}
+
+TEST(LocaleTablesTest, TheStatusScanReadsWholeTextsAndSkipsComposedOnes) {
+    using Texts = std::vector<std::string>;
+    EXPECT_EQ(WholeLiteralTexts(R"("Layer added")"), Texts{"Layer added"});
+    EXPECT_EQ(WholeLiteralTexts("\"Full screen \\xE2\\x80\\x94 off\" \n \", restored\""),
+              Texts{"Full screen \u2014 off, restored"});
+    EXPECT_EQ(WholeLiteralTexts(R"(value > 0 ? "Snap: " + Text(value) : std::string("Snap: auto \u2014 radius."))"),
+              Texts{"Snap: auto \u2014 radius."});
+    EXPECT_EQ(WholeLiteralTexts(R"(ok ? "Merged" : a::b ? "Refused" : "Could not merge")"),
+              (Texts{"Merged", "Refused", "Could not merge"}));
+    EXPECT_EQ(WholeLiteralTexts(R"("Opened " + FileName(path))"), Texts{});
+    EXPECT_EQ(CallArgument(R"x(Set("a (b)", f(x)) + 1)x", 4), R"x("a (b)", f(x))x");
 }
 
 TEST(LocaleTablesTest, EveryKeyTheCodeNamesIsInTheTables) {
