@@ -171,21 +171,24 @@ std::vector<std::string> WholeLiteralTexts(std::string_view argument) {
     return texts;
 }
 
-// The argument of the call whose "(" ends just before `open`.
-std::string_view CallArgument(std::string_view source, size_t open) {
+// The expression that starts at `start`: a call's argument up to its ")",
+// or an assigned value up to its ";".
+std::string_view ExpressionAt(std::string_view source, size_t start) {
     int depth = 0;
-    for (size_t i = open; i < source.size(); ++i) {
+    for (size_t i = start; i < source.size(); ++i) {
         const char c = source[i];
         if (c == '"') {
             for (++i; i < source.size() && source[i] != '"'; ++i)
                 if (source[i] == '\\') ++i;
-        } else if (c == '(') {
+        } else if (c == '(' || c == '[' || c == '{') {
             ++depth;
-        } else if (c == ')' && depth-- == 0) {
-            return source.substr(open, i - open);
+        } else if ((c == ')' || c == ']' || c == '}') && depth-- == 0) {
+            return source.substr(start, i - start);
+        } else if (c == ';' && depth == 0) {
+            return source.substr(start, i - start);
         }
     }
-    return source.substr(open);
+    return source.substr(start);
 }
 
 TEST(LocaleTablesTest, AllSixTablesCarryTheSameNonEmptyTextsWithTheirPlaceholders) {
@@ -216,14 +219,14 @@ TEST(LocaleTablesTest, EveryWholeStatusTextTheCodeWritesIsInTheTables) {
     std::vector<std::string> faults;
     std::set<std::string> englishTexts;
     for (const auto& entry : LoadTable("en", faults)) englishTexts.insert(entry.second);
-    static const std::regex call(R"(\b(SetStatusMessage|FinishStackEdit)\()");
+    static const std::regex call(R"(\b(SetStatusMessage|FinishStackEdit)\(|\bStatusMessage\s*=(?!=))");
     size_t checked = 0;
     for (const auto& entry : fs::recursive_directory_iterator(kSourceRoot)) {
         const auto extension = entry.path().extension();
         if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
         const std::string text = WithoutCommentLines(ReadAll(entry.path()));
         for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
-            std::string_view argument = CallArgument(text, static_cast<size_t>(it->position() + it->length()));
+            std::string_view argument = ExpressionAt(text, static_cast<size_t>(it->position() + it->length()));
             // FinishStackEdit(engine, status): the status is the second argument.
             if ((*it)[1] == "FinishStackEdit") argument = argument.substr(argument.find(',') + 1);
             for (const std::string& status : WholeLiteralTexts(argument)) {
@@ -247,7 +250,8 @@ TEST(LocaleTablesTest, TheStatusScanReadsWholeTextsAndSkipsComposedOnes) {
     EXPECT_EQ(WholeLiteralTexts(R"(ok ? "Merged" : a::b ? "Refused" : "Could not merge")"),
               (Texts{"Merged", "Refused", "Could not merge"}));
     EXPECT_EQ(WholeLiteralTexts(R"("Opened " + FileName(path))"), Texts{});
-    EXPECT_EQ(CallArgument(R"x(Set("a (b)", f(x)) + 1)x", 4), R"x("a (b)", f(x))x");
+    EXPECT_EQ(ExpressionAt(R"x(Set("a (b)", f(x)) + 1)x", 4), R"x("a (b)", f(x))x");
+    EXPECT_EQ(ExpressionAt(R"x(r.StatusMessage = ok ? "a;b" : g(1); next)x", 17), R"x( ok ? "a;b" : g(1))x");
 }
 
 TEST(LocaleTablesTest, EveryKeyTheCodeNamesIsInTheTables) {
