@@ -223,7 +223,7 @@ void MainViewModel::OnBrushColorChanged(uint32_t value) {
     UpdateHslFromRgb(value);
     OnPropertyChanged("ForegroundBrush");
     PushBrush();
-    SaveAppPreferences();
+    SaveColorPreferencesSoon();
 }
 
 void MainViewModel::OnSpeedDynamicsChanged(bool) {

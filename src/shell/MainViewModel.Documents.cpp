@@ -25,6 +25,9 @@ MainViewModel::MainViewModel(EngineManager& engines, IUiDispatcher& ui, I18nServ
 MainViewModel::~MainViewModel() { Detach(); }
 
 void MainViewModel::Detach() {
+    // A colour picked just before closing is kept.
+    FlushColorPreferenceSave();
+    colorSaveTimer_.reset();
     StopDocumentFileServices();
     *alive_ = false;
     activeChanged_.Reset();

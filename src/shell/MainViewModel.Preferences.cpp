@@ -22,6 +22,8 @@ void MainViewModel::RestoreAppPreferences() {
 
 bool MainViewModel::SaveAppPreferences() {
     if (suppressPreferenceSave_) return false;
+    // This write carries the colours too.
+    if (colorSaveTimer_) colorSaveTimer_->Stop();
     AppPreferencesData record = preferences_;
     record.Version = AppPreferencesData{}.Version;
     record.Language = i18n_.CurrentLanguage();

@@ -154,19 +154,20 @@ void MainViewModel::RefreshTextFontOptions() {
 
 // ---- Clone stamp ----
 
-CloneStampConfig MainViewModel::BuildCloneConfig() const {
-    CloneStampConfig config;
+CloneConfig MainViewModel::BuildCloneConfig() const {
+    CloneConfig config;
     config.Size = std::max(1.0f, CloneSize());
     config.Opacity = Fraction(CloneOpacity());
     config.Smooth = Fraction(CloneSmooth());
-    config.ColorVariation = CloneColorVariation() ? Fraction(CloneVariationAmount()) : 0.0f;
+    config.VariationAmount = CloneColorVariation() ? Fraction(CloneVariationAmount()) : 0.0f;
     config.Aligned = CloneAligned();
     config.MirrorX = CloneMirrorX();
     config.MirrorY = CloneMirrorY();
     config.ColorMatch = CloneColorMatch();
-    config.SnapshotOnCtrlAltOnly = CloneSnapshotOnCtrlAltOnly();
-    config.AngleDegrees = CloneSourceAngle();
-    config.Scale = std::isnan(CloneSourceScale()) ? 1.0 : std::clamp(CloneSourceScale() / 100.0, 0.1, 10.0);
+    config.SnapshotOnSourceOnly = CloneSnapshotOnCtrlAltOnly();
+    config.SourceAngle = static_cast<float>(CloneSourceAngle());
+    config.SourceScale =
+        static_cast<float>(std::isnan(CloneSourceScale()) ? 1.0 : std::clamp(CloneSourceScale() / 100.0, 0.1, 10.0));
     return config;
 }
 

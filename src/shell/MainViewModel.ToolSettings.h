@@ -12,46 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/CloneTool.h"
+#include "engine/RecolorTool.h"
 #include "shell/canvas/CanvasToolOptions.h"
 
 namespace zamo {
 
 // What a newly drawn shape becomes: an editable vector shape or pixels.
 enum class ShapeCreateMode : int32_t { Vector = 0, Raster = 1 };
-
-// The clone stamp's settings as the engine takes them, built from the
-// panel's percentages and switches.
-struct CloneStampConfig {
-    float Size = 40;
-    float Opacity = 1;
-    float Smooth = 0;
-    float ColorVariation = 0;
-    // A fixed further amount the engine expects.
-    float Amount = 1;
-    bool Aligned = true;
-    bool MirrorX = false;
-    bool MirrorY = false;
-    bool ColorMatch = false;
-    bool SnapshotOnCtrlAltOnly = false;
-    double AngleDegrees = 0;
-    double Scale = 1;
-    bool operator==(const CloneStampConfig&) const = default;
-};
-
-// The recolor tool's settings as the engine takes them.
-struct RecolorConfig {
-    float Size = 40;
-    float Opacity = 1;
-    float Hardness = 0.45f;
-    float Tolerance = 0.595f;
-    int32_t Mode = 0;
-    uint32_t SampleSize = 3;
-    bool PreserveAlpha = true;
-    bool Contiguous = true;
-    bool SingleSample = true;
-    bool CompletePartial = true;
-    bool operator==(const RecolorConfig&) const = default;
-};
 
 namespace ToolSettingsText {
 

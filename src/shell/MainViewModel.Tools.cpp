@@ -58,6 +58,7 @@ void MainViewModel::OnSelectedToolOptionChanged(const OptionalToolOption& value)
 }
 
 void MainViewModel::OnCurrentToolChanged(ToolKind value) {
+    SetActivePluginToolId(std::nullopt);
     FinishPendingToolWork(value);
     ShowToolOwnSize(value);
     const auto option = std::find_if(toolOptions_.begin(), toolOptions_.end(),

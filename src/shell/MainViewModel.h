@@ -33,6 +33,7 @@
 #include "shell/MainViewModel.Toolbox.h"
 #include "shell/MainViewModel.Tools.h"
 #include "shell/MainViewModel.View.h"
+#include "shell/PluginToolHost.h"
 #include "shell/RecentToolsService.h"
 #include "shell/SaveSettingsData.h"
 #include "shell/SettingsValues.h"
@@ -695,7 +696,10 @@ public:
     // Adds the swatch to the selected set, or removes it when it is there.
     void ToggleSwatchInActiveSet(const std::string& hex);
     // The toolbox's foreground and background squares.
-    double SwatchForegroundSize() const { return IsToolboxExpanded() ? 28 : 16; }
+    double SwatchForegroundSize() const {
+        if (!IsToolboxExpanded()) return 16;
+        return UiDensity() == "Compact" ? 22 : 28;
+    }
     double SwatchBackgroundSize() const { return SwatchForegroundSize() - (IsToolboxExpanded() ? 6 : 4); }
     double SwatchGridSize() const {
         return SwatchBackgroundSize() + SwatchForegroundSize() - (IsToolboxExpanded() ? 6 : 4);
@@ -744,7 +748,7 @@ public:
     // spelling of a name that differs only in case, else the default font).
     void RefreshTextFontOptions();
     // The clone stamp's settings in the engine's units.
-    CloneStampConfig BuildCloneConfig() const;
+    CloneConfig BuildCloneConfig() const;
     std::string CloneSourceStatus() const;
     std::string CloneSourceActionLabel() const;
     std::string CloneSnapshotHint() const;
@@ -1152,6 +1156,9 @@ private:
 
     // ---- View state: theme, typography, density, scale, zoom, rotation ----
     ZAMO_MAIN_VIEW_MODEL_VIEW_MEMBERS
+
+    // ---- Toolbox: plugin tools, AI availability, lens correction ----
+    ZAMO_MAIN_VIEW_MODEL_TOOLBOX_MEMBERS
 
     // ---- Menu bar and quick options: the flags and texts they read by name ----
     void RegisterMenuReadouts();

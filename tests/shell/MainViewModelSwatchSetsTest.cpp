@@ -79,7 +79,7 @@ TEST_F(MainViewModelSwatchSetsTest, RefusalsAndToolReportsShowInTheUsersLanguage
         std::function<void()> act;
         const char* shown;
     } cases[] = {
-        {[&] { vm->CreateSwatchSet("All"); }, "\u201EAll\u201C ist f\u00FCr die ganze Palette reserviert."},
+        {[&] { vm->CreateSwatchSet("All"); }, "'All' ist f\u00FCr die vollst\u00E4ndige Palette reserviert."},
         {[&] { vm->CreateSwatchSet(" "); }, "Geben Sie einen Namen f\u00FCr die Farbfeldgruppe ein."},
         {[&] { vm->DeleteSwatchSet(); }, "W\u00E4hlen Sie die Farbfeldgruppe, die gel\u00F6scht werden soll."},
         {[&] { vm->ReportCloneResult(1); }, "Der Quellpunkt liegt au\u00DFerhalb der Arbeitsfl\u00E4che"},

@@ -44,18 +44,17 @@ TEST_F(MainViewModelToolSettingsTest, CloneAndRecolorConfigurationsInTheEnginesU
     vm->SetCloneSize(0);
     vm->SetCloneSmooth(std::nan(""));
     vm->SetCloneVariationAmount(40);
-    CloneStampConfig clone = vm->BuildCloneConfig();
+    CloneConfig clone = vm->BuildCloneConfig();
     EXPECT_EQ(clone.Opacity, 1.0f);
-    EXPECT_DOUBLE_EQ(clone.Scale, 0.1);
+    EXPECT_FLOAT_EQ(clone.SourceScale, 0.1f);
     EXPECT_EQ(clone.Size, 1.0f);
     EXPECT_EQ(clone.Smooth, 0.0f) << "NaN reaches the engine as nothing";
-    EXPECT_EQ(clone.ColorVariation, 0.0f) << "no variation while Color Variation is off";
-    EXPECT_EQ(clone.Amount, 1.0f);
+    EXPECT_EQ(clone.VariationAmount, 0.0f) << "no variation while Color Variation is off";
     vm->SetCloneColorVariation(true);
     vm->SetCloneSourceScale(5000);
     clone = vm->BuildCloneConfig();
-    EXPECT_FLOAT_EQ(clone.ColorVariation, 0.4f);
-    EXPECT_DOUBLE_EQ(clone.Scale, 10.0);
+    EXPECT_FLOAT_EQ(clone.VariationAmount, 0.4f);
+    EXPECT_FLOAT_EQ(clone.SourceScale, 10.0f);
 
     vm->SetRecolorOpacity(-20);
     vm->SetRecolorTolerance(59.5);

@@ -394,10 +394,10 @@ TEST_F(ToolSettingsPanelTest, CloneSectionSourceButtonsVariationAndSnapshotHint)
     Control<QCheckBox>("Ui.ColorVariation")->click();
     ASSERT_FALSE(variation->isHidden());
     TypeIn("CloneSection", "Variation", QStringLiteral("30"));
-    EXPECT_FLOAT_EQ(vm_->BuildCloneConfig().ColorVariation, 0.3f);
+    EXPECT_FLOAT_EQ(vm_->BuildCloneConfig().VariationAmount, 0.3f);
     Control<QCheckBox>("Ui.ColorVariation")->click();
     EXPECT_TRUE(variation->isHidden());
-    EXPECT_EQ(vm_->BuildCloneConfig().ColorVariation, 0.0f) << "off sends no variation";
+    EXPECT_EQ(vm_->BuildCloneConfig().VariationAmount, 0.0f) << "off sends no variation";
     EXPECT_EQ(vm_->CloneVariationAmount(), 30.0) << "and keeps the amount for next time";
 
     auto* hint = Control<QLabel>("CloneSnapshotHint");
@@ -406,7 +406,7 @@ TEST_F(ToolSettingsPanelTest, CloneSectionSourceButtonsVariationAndSnapshotHint)
     EXPECT_EQ(hint->text(), "The frozen source updates only when Ctrl+Alt is pressed.");
     TypeIn("CloneSection", "Scale", QStringLiteral("5"));
     EXPECT_EQ(vm_->CloneSourceScale(), 10.0) << "the row starts at 10 %";
-    EXPECT_DOUBLE_EQ(vm_->BuildCloneConfig().Scale, 0.1);
+    EXPECT_FLOAT_EQ(vm_->BuildCloneConfig().SourceScale, 0.1f);
 
     vm_->ReportCloneResult(0);
     EXPECT_FALSE(Control<QLabel>("CloneNotice")->isHidden());
