@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -129,31 +130,41 @@ std::string Unescape(std::string_view body) {
     return out;
 }
 
+// Walks `text` from `start`, skipping string literals, and hands each other
+// character's index with the bracket depth before it to `visit`; stops at
+// the first index for which `visit` answers true (else at the end).
+size_t ScanCode(std::string_view text, size_t start, const std::function<bool(size_t, int)>& visit) {
+    int depth = 0;
+    for (size_t i = start; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+            continue;
+        }
+        if (visit(i, depth)) return i;
+        if (c == '(' || c == '[' || c == '{') ++depth;
+        if (c == ')' || c == ']' || c == '}') --depth;
+    }
+    return text.size();
+}
+
 // The texts a call's argument can take that are written out whole: the
 // argument, or each branch of a conditional, made only of string literals
 // (optionally inside std::string(...)). Composed texts are skipped.
 std::vector<std::string> WholeLiteralTexts(std::string_view argument) {
     std::vector<std::string_view> branches;
-    int depth = 0;
     size_t start = 0;
-    for (size_t i = 0; i < argument.size(); ++i) {
+    ScanCode(argument, 0, [&](size_t i, int depth) {
         const char c = argument[i];
-        if (c == '"') {
-            for (++i; i < argument.size() && argument[i] != '"'; ++i)
-                if (argument[i] == '\\') ++i;
-        } else if (c == '(' || c == '[' || c == '{') {
-            ++depth;
-        } else if (c == ')' || c == ']' || c == '}') {
-            --depth;
-        } else if (depth == 0 && (c == '?' || c == ':')) {
-            if (c == ':' && i + 1 < argument.size() && argument[i + 1] == ':') {
-                ++i;
-                continue;
-            }
+        const bool scope =
+            c == ':' && ((i + 1 < argument.size() && argument[i + 1] == ':') || (i > 0 && argument[i - 1] == ':'));
+        if (depth == 0 && (c == '?' || c == ':') && !scope) {
             branches.push_back(argument.substr(start, i - start));
             start = i + 1;
         }
-    }
+        return false;
+    });
     branches.push_back(argument.substr(start));
     static const std::regex whole(R"re(^\s*(?:std::string\(\s*)?((?:"(?:[^"\\]|\\.)*"\s*)+)\)?\s*$)re");
     static const std::regex literal(R"re("((?:[^"\\]|\\.)*)")re");
@@ -174,21 +185,11 @@ std::vector<std::string> WholeLiteralTexts(std::string_view argument) {
 // The expression that starts at `start`: a call's argument up to its ")",
 // or an assigned value up to its ";".
 std::string_view ExpressionAt(std::string_view source, size_t start) {
-    int depth = 0;
-    for (size_t i = start; i < source.size(); ++i) {
+    const size_t end = ScanCode(source, start, [&](size_t i, int depth) {
         const char c = source[i];
-        if (c == '"') {
-            for (++i; i < source.size() && source[i] != '"'; ++i)
-                if (source[i] == '\\') ++i;
-        } else if (c == '(' || c == '[' || c == '{') {
-            ++depth;
-        } else if ((c == ')' || c == ']' || c == '}') && depth-- == 0) {
-            return source.substr(start, i - start);
-        } else if (c == ';' && depth == 0) {
-            return source.substr(start, i - start);
-        }
-    }
-    return source.substr(start);
+        return depth == 0 && (c == ')' || c == ']' || c == '}' || c == ';');
+    });
+    return source.substr(start, end - start);
 }
 
 TEST(LocaleTablesTest, AllSixTablesCarryTheSameNonEmptyTextsWithTheirPlaceholders) {
