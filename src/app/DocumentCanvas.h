@@ -20,6 +20,10 @@ public:
                    QWidget* parent = nullptr);
     ~DocumentCanvas() override;
 
+protected:
+    // The selected path and, while the slice overlay is on, the document's slices.
+    void PaintDocumentOverlays(QPainter& p, double scale, double panX, double panY) override;
+
 private:
     void FollowViewModel();
 
