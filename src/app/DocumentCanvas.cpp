@@ -1,5 +1,7 @@
 #include "app/DocumentCanvas.h"
 
+#include <cmath>
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -55,7 +57,7 @@ void DocumentCanvas::FollowViewModel() {
     });
     // The paths and slices panels choose what the overlays show.
     for (const char* name : {"SelectedPathContours", "SlicesForOverlay", "SelectedSliceIndex", "SliceOverlayEnabled",
-                             "PathRows", "SliceRows"})
+                             "PathRows", "SliceRows", "GridEnabled", "GridSpacing"})
         Binding::Follow(this, viewModel_, name, [this] { update(); });
     connect(this, &CanvasView::ViewportChanged, this, [this] {
         if (!isVisible() || Controller().Camera().Zoom() == viewModel_.CanvasZoom()) return;
@@ -63,10 +65,40 @@ void DocumentCanvas::FollowViewModel() {
     });
 }
 
+void DocumentCanvas::PaintGrid(QPainter& p, double scale, double panX, double panY) {
+    const double spacing = viewModel_.GridSpacing();
+    const double w = engine_->CanvasWidth(), h = engine_->CanvasHeight();
+    if (!(spacing > 0) || w <= 0 || h <= 0) return;
+    // The lines span the document on screen, never the workspace around it.
+    const double right = panX + w * scale, bottom = panY + h * scale;
+    const QPen minor(QColor(96, 144, 248, 90), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    const QPen major(QColor(96, 144, 248, 170), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    // The control bounds the lines; a rotated view may show any of the
+    // document's, so there its extent does.
+    const bool rotated = std::fmod(Controller().Camera().ViewRotationDeg(), 360.0) != 0;
+    const double lengthX = rotated ? std::max<double>(width(), right) : width();
+    const double lengthY = rotated ? std::max<double>(height(), bottom) : height();
+    for (const auto& line : DocumentOverlayGeometry::BuildAxisLines(scale, panX, lengthX, w, spacing)) {
+        const double x = std::nearbyint(line.PositionDip) + 0.5;
+        p.setPen(line.IsMajor ? major : minor);
+        p.drawLine(QPointF(x, panY), QPointF(x, bottom));
+    }
+    for (const auto& line : DocumentOverlayGeometry::BuildAxisLines(scale, panY, lengthY, h, spacing)) {
+        const double y = std::nearbyint(line.PositionDip) + 0.5;
+        p.setPen(line.IsMajor ? major : minor);
+        p.drawLine(QPointF(panX, y), QPointF(right, y));
+    }
+}
+
 void DocumentCanvas::PaintDocumentOverlays(QPainter& p, double scale, double panX, double panY) {
-    // The panels describe the active document only.
-    if (!(scale > 0) || viewModel_.ActiveEngine().get() != engine_.get()) return;
+    if (!(scale > 0)) return;
     p.save();
+    if (viewModel_.GridEnabled()) PaintGrid(p, scale, panX, panY);
+    // The panels describe the active document only.
+    if (viewModel_.ActiveEngine().get() != engine_.get()) {
+        p.restore();
+        return;
+    }
     p.setRenderHint(QPainter::Antialiasing);
     const auto& contours = viewModel_.SelectedPathContours();
     if (!contours.empty()) {

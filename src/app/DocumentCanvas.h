@@ -26,6 +26,8 @@ protected:
 
 private:
     void FollowViewModel();
+    // Minor lines every grid spacing and major ones every fifth, over the document.
+    void PaintGrid(QPainter& p, double scale, double panX, double panY);
 
     MainViewModel& viewModel_;
     std::shared_ptr<EngineService> engine_;

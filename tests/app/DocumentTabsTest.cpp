@@ -184,5 +184,31 @@ TEST_F(DocumentTabsTest, TheSelectedPathAndTheSlicesAreOutlinedOnTheDocument) {
     EXPECT_FALSE(near(10, 125, sliceColour));
 }
 
+TEST_F(DocumentTabsTest, TheGridLiesOverTheDocumentEverySpacing) {
+    auto tab = Open(400, 300);
+    DocumentCanvas* canvas = CanvasOf(*tab);
+    ASSERT_NE(canvas, nullptr);
+    vm().SetGridSpacing(50.0);
+    auto bluish = [&](double docX, double docY) {
+        const QImage shot = canvas->grab().toImage();
+        const auto at = canvas->Controller().Camera().ToScreen(float(docX), float(docY));
+        const double ratio = shot.devicePixelRatio();
+        for (int d = -1; d <= 1; ++d) {
+            const QColor c = shot.pixelColor(int(std::lround(at->X * ratio)) + d, int(std::lround(at->Y * ratio)));
+            if (c.blue() > c.red() + 15) return true;
+        }
+        return false;
+    };
+    EXPECT_FALSE(bluish(100, 77)) << "no grid until it is switched on";
+    vm().SetGridEnabled(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bluish(100, 77)) << "a minor line every 50 pixels";
+    EXPECT_FALSE(bluish(125, 77));
+    vm().SetGridSpacing(25.0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bluish(125, 77));
+    vm().SetGridEnabled(false);
+}
+
 }  // namespace
 }  // namespace zamo

@@ -38,6 +38,25 @@ CanvasRect ProjectSlice(const DocumentSlice& slice, double scale, double panX, d
 // inside its top edge when that would leave the control.
 PointD SliceLabelOrigin(const CanvasRect& slice, double textHeight);
 
+// One grid line of an axis: its document coordinate, where it lies on the
+// control along that axis, and whether it is a major (every fifth) line.
+struct GridLine {
+    double DocumentValue = 0;
+    double PositionDip = 0;
+    bool IsMajor = false;
+    friend bool operator==(const GridLine&, const GridLine&) = default;
+};
+
+inline constexpr int GridMajorEvery = 5;
+// Lines of one kind closer than this on screen are not drawn.
+inline constexpr double GridMinSpacingDip = 5;
+
+// The grid lines of one axis inside both the document and the control: minor
+// lines (ascending) then major ones (ascending); none for a non-positive
+// scale, length, extent or spacing.
+std::vector<GridLine> BuildAxisLines(double scale, double panDip, double lengthDip, double documentExtentPx,
+                                     double spacingPx);
+
 }  // namespace DocumentOverlayGeometry
 
 }  // namespace zamo

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace zamo {
 namespace {
 
@@ -38,6 +40,26 @@ TEST(DocumentOverlayGeometryTest, SlicesAndTheirLabels) {
     EXPECT_EQ(ProjectSlice(s, 2, 10, 20).Width, 0) << "reversed edges give nothing to draw";
     EXPECT_EQ(SliceLabelOrigin({0, 30, 20, 40}, 12).Y, 16) << "above the slice";
     EXPECT_EQ(SliceLabelOrigin({0, 5, 20, 40}, 12).Y, 7) << "inside when above would leave the control";
+}
+
+TEST(DocumentOverlayGeometryTest, GridLinesStopWhereTheyWouldCrowd) {
+    auto count = [](const std::vector<GridLine>& lines, bool major) {
+        return std::count_if(lines.begin(), lines.end(), [&](const GridLine& l) { return l.IsMajor == major; });
+    };
+    // Spacing 50 at scale 1 over a 1000-pixel document on a 1000-DIP control.
+    const auto lines = BuildAxisLines(1, 0, 1000, 1000, 50);
+    EXPECT_EQ(count(lines, true), 5) << "0, 250, 500, 750, 1000";
+    EXPECT_EQ(count(lines, false), 16);
+    EXPECT_EQ(lines.back(), (GridLine{1000, 1000, true}));
+    EXPECT_EQ(count(BuildAxisLines(0.1, 0, 1000, 1000, 50), false), 16) << "5 DIP apart still drawn";
+    EXPECT_EQ(count(BuildAxisLines(0.09, 0, 1000, 1000, 50), false), 0);
+    EXPECT_GT(count(BuildAxisLines(0.09, 0, 1000, 1000, 50), true), 0);
+    EXPECT_TRUE(BuildAxisLines(0.019, 0, 1000, 1000, 50).empty());
+    EXPECT_TRUE(BuildAxisLines(1, 0, 1000, 1000, 0).empty());
+    // Scrolled: only the document coordinates on the control.
+    const auto scrolled = BuildAxisLines(1, -500, 300, 1000, 50);
+    EXPECT_EQ(scrolled.front().DocumentValue, 550);
+    EXPECT_EQ(scrolled.front().PositionDip, 50);
 }
 
 }  // namespace
