@@ -452,6 +452,46 @@ TEST(EngineStrokesTest, AWetStrokeDrawnLiveEqualsTheStrokeDrawnWhole) {
     EXPECT_TRUE(live.L().WetnessMap == whole.L().WetnessMap);
 }
 
+// Samples closer than the spacing through the scratch, over paint already
+// there: a sample that falls between two dabs changes nothing and dirties
+// nothing, and the stroke still ends as the same line drawn whole.
+TEST(EngineStrokesTest, SamplesBetweenDabsDirtyNothingAndTheStrokeEndsAsDrawnWhole) {
+    BrushTip tip;
+    tip.Size = 10;
+    tip.Hardness = 0.5f;
+    tip.Opacity = 0.5f;
+    std::vector<Point3> samples;
+    for (int i = 0; i <= 32; ++i) samples.push_back({20 + 1.25f * i, 50, 1});
+
+    Fixture live, whole;
+    for (Fixture* f : {&live, &whole}) {
+        f->E.SetBrushTip(tip);
+        f->E.DrawRect(30, 40, 45, 60, {0, 90, 200, 160}, true, 1);
+        f->E.CommitPendingStrokeHistory();
+    }
+    live.E.BeginStroke(samples[0].X, samples[0].Y, 1);
+    int clean = 0;
+    for (size_t i = 1; i < samples.size(); ++i) {
+        live.Doc().ClearDirty();
+        const uint64_t generation = live.L().ContentGeneration();
+        live.E.StrokeTo(samples[i].X, samples[i].Y, 1, 0.008f);
+        // Dabs every 2.5 pixels: every other sample lands between two.
+        if (live.L().ContentGeneration() == generation) {
+            EXPECT_FALSE(live.Doc().DirtyRect) << i;
+            ++clean;
+        } else {
+            ASSERT_TRUE(live.Doc().DirtyRect) << i;
+        }
+    }
+    EXPECT_EQ(clean, 16);
+    live.E.EndStroke();
+    std::vector<Point3> line;
+    for (int i = 0; i <= 16; ++i) line.push_back({20 + 2.5f * i, 50, 1});
+    whole.E.DrawStroke(line);
+    EXPECT_GT(whole.MaxAlpha(), 160);
+    EXPECT_TRUE(live.L().Pixels == whole.L().Pixels);
+}
+
 TEST(EngineStrokesTest, TheSketchTrailIsEmptiedAtThePressAndMovesWithTheLayer) {
     Fixture f;
     f.SetTip([](BrushTip& tip) { tip.Style = BrushStyle::Sketch; });
