@@ -50,8 +50,8 @@ std::shared_ptr<Layer> NoiseLayer(int32_t side, int32_t index) {
             }
         }
     });
-    auto layer = Layer::WithPixels("Layer", static_cast<uint32_t>(side), static_cast<uint32_t>(side),
-                                   std::move(pixels), LayerType::Raster);
+    auto layer = Layer::WithPixels("Layer", static_cast<uint32_t>(side), static_cast<uint32_t>(side), std::move(pixels),
+                                   LayerType::Raster);
     layer->Id = static_cast<uint64_t>(index) + 1;
     return layer;
 }
