@@ -6,6 +6,7 @@
 #include "composite/CompositeCall.h"
 #include "composite/EffectRenderers.h"
 #include "core/Errors.h"
+#include "core/LargeBuffer.h"
 #include "core/Parallel.h"
 #include "document/RgbaView.h"
 
@@ -142,7 +143,7 @@ std::vector<uint8_t> CompositeTiled(const LayerList& layers, TileMirrorList tile
                                     const LayerIdSet* excludedIds, const CompositeServices& services) {
     size_t bytes = 0;
     if (!CheckedRgbaSize(width, height, std::numeric_limits<int32_t>::max(), bytes)) InvalidCall();
-    std::vector<uint8_t> output(bytes);
+    std::vector<uint8_t> output = NewLargeBuffer(bytes);
     CompositeTiledIntoRangeCore(layers, tileMirrors, width, height, 0, 0, width, height, output, 0,
                                 static_cast<int32_t>(layers.size()), excludedIds, services);
     return output;
