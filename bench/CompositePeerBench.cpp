@@ -7,14 +7,13 @@
 // fresh zeroed image (third argument 0) or replaces the pixels of a buffer
 // the caller keeps (1). floor_ms is every layer's bytes read once and the output's
 // written once on all cores, x_floor Zamo's median over it.
-#include <vips/vips.h>
-
 #include <atomic>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "PeerBench.h"
+#include "VipsPeer.h"
 #include "composite/CompositeOps.h"
 #include "core/Parallel.h"
 
@@ -72,32 +71,17 @@ Stack& SharedStack(int32_t side) {
     return stack;
 }
 
-void StartVips() {
-    static const bool started = VIPS_INIT("zamo_bench_composite_peer") == 0;
-    if (!started) vips_error_exit("vips_init");
-}
-
 // The stack through vips_composite, evaluated into a fresh memory buffer.
 void VipsComposite(const Stack& stack, bool softLight) {
     std::vector<VipsImage*> in;
-    for (const auto& layer : stack.Layers) {
-        VipsImage* image = vips_image_new_from_memory(layer->Pixels.data(), layer->Pixels.size(), stack.Side,
-                                                      stack.Side, 4, VIPS_FORMAT_UCHAR);
-        image->Type = VIPS_INTERPRETATION_sRGB;
-        in.push_back(image);
-    }
+    for (const auto& layer : stack.Layers) in.push_back(VipsImageOver(layer->Pixels, stack.Side, stack.Side));
     std::vector<int> modes(kLayers - 1, VIPS_BLEND_MODE_OVER);
     if (softLight) modes[kSoftLightLayer - 1] = VIPS_BLEND_MODE_SOFT_LIGHT;
     VipsImage* out = nullptr;
     if (vips_composite(in.data(), &out, kLayers, modes.data(), nullptr) != 0) vips_error_exit("vips_composite");
     VipsImage* bytes = nullptr;
     if (vips_cast_uchar(out, &bytes, nullptr) != 0) vips_error_exit("vips_cast_uchar");
-    size_t size = 0;
-    void* memory = vips_image_write_to_memory(bytes, &size);
-    if (!memory) vips_error_exit("vips_image_write_to_memory");
-    benchmark::DoNotOptimize(memory);
-    g_free(memory);
-    g_object_unref(bytes);
+    VipsEvaluate(bytes);
     g_object_unref(out);
     for (VipsImage* image : in) g_object_unref(image);
 }

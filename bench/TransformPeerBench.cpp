@@ -2,11 +2,10 @@
 // (history snapshots included, as the editor runs them), beside libvips
 // turning (vips_rot) and resizing (vips_resize with the linear kernel) the
 // same pixels into memory in the same run.
-#include <vips/vips.h>
-
 #include <vector>
 
 #include "PeerBench.h"
+#include "VipsPeer.h"
 #include "document/DocumentTransforms.h"
 
 namespace zamo {
@@ -19,27 +18,6 @@ std::vector<uint8_t> Pattern() {
     std::vector<uint8_t> pixels(size_t{kWidth} * kHeight * 4);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 31 + i / 4096);
     return pixels;
-}
-
-void StartVips() {
-    static const bool started = VIPS_INIT("zamo_bench_transform_peer") == 0;
-    if (!started) vips_error_exit("vips_init");
-}
-
-// Runs make(in, &out) over the pixels and evaluates the result into memory.
-template <typename Make>
-void VipsInto(const std::vector<uint8_t>& pixels, Make make) {
-    VipsImage* in = vips_image_new_from_memory(pixels.data(), pixels.size(), kWidth, kHeight, 4, VIPS_FORMAT_UCHAR);
-    in->Type = VIPS_INTERPRETATION_sRGB;
-    VipsImage* out = nullptr;
-    if (make(in, &out) != 0) vips_error_exit("vips");
-    size_t size = 0;
-    void* memory = vips_image_write_to_memory(out, &size);
-    if (!memory) vips_error_exit("vips_image_write_to_memory");
-    benchmark::DoNotOptimize(memory);
-    g_free(memory);
-    g_object_unref(out);
-    g_object_unref(in);
 }
 
 // Argument 0: rotate 90 degrees clockwise; 1: bilinear resize to half.
@@ -64,10 +42,13 @@ void BM_TransformBesideVips(benchmark::State& state) {
                     DocumentTransforms::TransformDocument(doc, DocumentTransform::Rotate90Clockwise);
             },
             [&] {
-                VipsInto(pixels, [&](VipsImage* in, VipsImage** out) {
-                    return resize ? vips_resize(in, out, 0.5, "kernel", VIPS_KERNEL_LINEAR, nullptr)
-                                  : vips_rot(in, out, VIPS_ANGLE_D90, nullptr);
-                });
+                VipsImage* in = VipsImageOver(pixels, kWidth, kHeight);
+                VipsImage* out = nullptr;
+                const int failed = resize ? vips_resize(in, &out, 0.5, "kernel", VIPS_KERNEL_LINEAR, nullptr)
+                                          : vips_rot(in, &out, VIPS_ANGLE_D90, nullptr);
+                if (failed) vips_error_exit("vips");
+                VipsEvaluate(out);
+                g_object_unref(in);
             });
     }
     timings.Report(state, "vips");

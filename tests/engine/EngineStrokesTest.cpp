@@ -429,6 +429,13 @@ TEST(EngineStrokesTest, ALargeSoftHairyBrushPaintsLiveAsItDoesWhole) {
     }
 }
 
+// Points 0 to count along y = 50 from x = 20, step apart, at full pressure.
+std::vector<Point3> SamplesAcross(float step, int count) {
+    std::vector<Point3> points;
+    for (int i = 0; i <= count; ++i) points.push_back({20 + step * static_cast<float>(i), 50, 1});
+    return points;
+}
+
 // Pointer samples closer than the spacing: the live wet stroke lays the
 // dabs of the same line drawn whole through a few points, one every step.
 TEST(EngineStrokesTest, AWetStrokeDrawnLiveEqualsTheStrokeDrawnWhole) {
@@ -437,8 +444,7 @@ TEST(EngineStrokesTest, AWetStrokeDrawnLiveEqualsTheStrokeDrawnWhole) {
     tip.Size = 10;
     tip.Hardness = 1;
     tip.WetnessDeposit = 0.5f;
-    std::vector<Point3> samples;
-    for (int i = 0; i <= 32; ++i) samples.push_back({20 + 1.25f * i, 50, 1});
+    const std::vector<Point3> samples = SamplesAcross(1.25f, 32);
 
     Fixture live, whole;
     for (Fixture* f : {&live, &whole}) f->E.SetBrushTip(tip);
@@ -460,8 +466,7 @@ TEST(EngineStrokesTest, SamplesBetweenDabsDirtyNothingAndTheStrokeEndsAsDrawnWho
     tip.Size = 10;
     tip.Hardness = 0.5f;
     tip.Opacity = 0.5f;
-    std::vector<Point3> samples;
-    for (int i = 0; i <= 32; ++i) samples.push_back({20 + 1.25f * i, 50, 1});
+    const std::vector<Point3> samples = SamplesAcross(1.25f, 32);
 
     Fixture live, whole;
     for (Fixture* f : {&live, &whole}) {
@@ -485,9 +490,7 @@ TEST(EngineStrokesTest, SamplesBetweenDabsDirtyNothingAndTheStrokeEndsAsDrawnWho
     }
     EXPECT_EQ(clean, 16);
     live.E.EndStroke();
-    std::vector<Point3> line;
-    for (int i = 0; i <= 16; ++i) line.push_back({20 + 2.5f * i, 50, 1});
-    whole.E.DrawStroke(line);
+    whole.E.DrawStroke(SamplesAcross(2.5f, 16));
     EXPECT_GT(whole.MaxAlpha(), 160);
     EXPECT_TRUE(live.L().Pixels == whole.L().Pixels);
 }
