@@ -9,6 +9,8 @@
 #include "core/Errors.h"
 #include "core/Parallel.h"
 
+#include <tbb/enumerable_thread_specific.h>
+
 namespace zamo::NativeBlobs {
 
 namespace {
@@ -84,7 +86,7 @@ std::vector<uint8_t> CompressedBlob::Joined() const {
     return bytes;
 }
 
-void CompressInOrder(std::span<const std::span<const uint8_t>> inputs, size_t windowChunks,
+void CompressInOrder(std::span<const std::span<const uint8_t>> inputs, size_t inFlight,
                      const std::function<void(size_t, std::vector<uint8_t>)>& take) {
     std::vector<Chunk> chunks;
     for (size_t i = 0; i < inputs.size(); ++i) {
@@ -97,44 +99,44 @@ void CompressInOrder(std::span<const std::span<const uint8_t>> inputs, size_t wi
         } while (begin < size);
     }
 
+    // One deflater per thread, made when the thread first takes a chunk.
+    tbb::enumerable_thread_specific<Deflater> deflaters;
+    struct Slot {
+        std::vector<uint8_t> Bytes;
+        uLong Check = 0;
+    };
+    const size_t ring = std::max<size_t>(1, std::min(inFlight, chunks.size()));
+    std::vector<Slot> slots(ring);
     uLong adler = adler32_z(0, nullptr, 0);
-    const size_t window = std::max<size_t>(1, windowChunks);
-    std::vector<std::vector<uint8_t>> deflated;
-    std::vector<uLong> checks;
-    for (size_t from = 0; from < chunks.size(); from += window) {
-        const size_t to = std::min(chunks.size(), from + window);
-        deflated.assign(to - from, {});
-        checks.assign(to - from, 0);
-        ParallelFor(static_cast<int64_t>(from), static_cast<int64_t>(to), [&](int64_t first, int64_t last) {
-            Deflater deflater;
-            for (int64_t k = first; k < last; ++k) {
-                const Chunk& c = chunks[static_cast<size_t>(k)];
-                const std::span<const uint8_t> input = inputs[c.input];
-                const std::span<const uint8_t> data = input.subspan(c.begin, c.end - c.begin);
-                const size_t windowBegin = c.begin > WindowBytes ? c.begin - WindowBytes : 0;
-                if (k > first) deflater.Reset();
-                const auto slot = static_cast<size_t>(k) - from;
-                deflated[slot] =
-                    deflater.Run(input.subspan(windowBegin, c.begin - windowBegin), data, c.end == input.size());
-                checks[slot] = adler32_z(adler32_z(0, nullptr, 0), data.data(), static_cast<z_size_t>(data.size()));
-            }
-        });
+    ParallelOrdered(
+        static_cast<int64_t>(chunks.size()), static_cast<int64_t>(ring),
+        [&](int64_t k) {
+            const Chunk& c = chunks[static_cast<size_t>(k)];
+            const std::span<const uint8_t> input = inputs[c.input];
+            const std::span<const uint8_t> data = input.subspan(c.begin, c.end - c.begin);
+            const size_t windowBegin = c.begin > WindowBytes ? c.begin - WindowBytes : 0;
+            Deflater& deflater = deflaters.local();
+            deflater.Reset();
+            Slot& slot = slots[static_cast<size_t>(k) % ring];
+            slot.Bytes = deflater.Run(input.subspan(windowBegin, c.begin - windowBegin), data, c.end == input.size());
+            slot.Check = adler32_z(adler32_z(0, nullptr, 0), data.data(), static_cast<z_size_t>(data.size()));
+        },
         // Handed over in file order: each stream's header before its first
         // chunk, its check value after its last.
-        for (size_t k = from; k < to; ++k) {
-            const Chunk& c = chunks[k];
+        [&](int64_t k) {
+            const Chunk& c = chunks[static_cast<size_t>(k)];
+            Slot& slot = slots[static_cast<size_t>(k) % ring];
             if (c.begin == 0) {
                 adler = adler32_z(0, nullptr, 0);
                 take(c.input, {std::begin(StreamHeader), std::end(StreamHeader)});
             }
-            adler = adler32_combine(adler, checks[k - from], static_cast<z_off_t>(c.end - c.begin));
-            take(c.input, std::move(deflated[k - from]));
+            adler = adler32_combine(adler, slot.Check, static_cast<z_off_t>(c.end - c.begin));
+            take(c.input, std::move(slot.Bytes));
             if (c.end == inputs[c.input].size()) {
                 take(c.input, {static_cast<uint8_t>(adler >> 24), static_cast<uint8_t>(adler >> 16),
                                static_cast<uint8_t>(adler >> 8), static_cast<uint8_t>(adler)});
             }
-        }
-    }
+        });
 }
 
 std::vector<CompressedBlob> CompressAll(std::span<const std::span<const uint8_t>> inputs) {

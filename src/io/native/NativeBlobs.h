@@ -24,10 +24,10 @@ struct CompressedBlob {
 std::vector<CompressedBlob> CompressAll(std::span<const std::span<const uint8_t>> inputs);
 
 // The same streams handed to take(input index, bytes) piece by piece in
-// order (input after input, each from its header to its check value), the
-// chunks compressed windowChunks at a time, so at most one window of
-// compressed bytes is held at once.
-void CompressInOrder(std::span<const std::span<const uint8_t>> inputs, size_t windowChunks,
+// order (input after input, each from its header to its check value) as
+// soon as they are ready, with at most inFlight chunks compressed and not
+// yet taken, so only that many chunks' bytes are held at once.
+void CompressInOrder(std::span<const std::span<const uint8_t>> inputs, size_t inFlight,
                      const std::function<void(size_t, std::vector<uint8_t>)>& take);
 
 // The most bytes a zlib stream of the given length can inflate to (deflate

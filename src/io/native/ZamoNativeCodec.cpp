@@ -430,10 +430,10 @@ EncodedDocument Encode(const NativeDocumentResult& doc, const NativeCodecOptions
     return encoded;
 }
 
-// Chunks compressed at once when a save streams its blobs through a spill
-// file: enough for every core, few enough that the compressed bytes held
+// Chunks in flight when a save streams its blobs through a spill file:
+// enough to keep every core busy, few enough that the compressed bytes held
 // stay small beside the layers.
-constexpr size_t StreamWindowChunks = 48;
+constexpr size_t StreamChunksInFlight = 48;
 
 }  // namespace
 
@@ -463,7 +463,7 @@ void SaveNativeDocument(const NativeDocumentResult& document, const std::filesys
     BlobInputs blobs;
     CollectBlobs(document, blobs);
     std::vector<uint64_t> sizes(blobs.Spans.size(), 0);
-    NativeBlobs::CompressInOrder(blobs.Spans, StreamWindowChunks, [&](size_t blob, std::vector<uint8_t> part) {
+    NativeBlobs::CompressInOrder(blobs.Spans, StreamChunksInFlight, [&](size_t blob, std::vector<uint8_t> part) {
         sizes[blob] += part.size();
         spill->Append(part);
     });
