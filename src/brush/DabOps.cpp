@@ -261,8 +261,7 @@ struct RoundRow {
 
 // Paints whole groups of eight of the pixels [from, to) of one row (row and
 // mask point at column 0); returns where the groups end, for the pixel
-// kernel to finish the row.
-template <bool Wide>
+// kernel to finish the row. Inlined into a baseline and a 256-bit copy.
 [[gnu::always_inline]] inline int32_t PaintRoundRowBody(const RoundRow& k, uint8_t* row, const uint8_t* mask,
                                                         int32_t from, int32_t to, float dy) {
     const Lanes steps = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -324,12 +323,12 @@ template <bool Wide>
 }
 
 int32_t PaintRoundRow(const RoundRow& k, uint8_t* row, const uint8_t* mask, int32_t from, int32_t to, float dy) {
-    return PaintRoundRowBody<false>(k, row, mask, from, to, dy);
+    return PaintRoundRowBody(k, row, mask, from, to, dy);
 }
 
 [[gnu::target("avx2")]] int32_t PaintRoundRowWide(const RoundRow& k, uint8_t* row, const uint8_t* mask, int32_t from,
                                                   int32_t to, float dy) {
-    return PaintRoundRowBody<true>(k, row, mask, from, to, dy);
+    return PaintRoundRowBody(k, row, mask, from, to, dy);
 }
 
 using RoundRowKernel = int32_t (*)(const RoundRow&, uint8_t*, const uint8_t*, int32_t, int32_t, float);
