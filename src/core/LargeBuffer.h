@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // Byte buffers of layer size. A fresh buffer of a few megabytes costs more in
@@ -14,5 +15,7 @@ namespace zamo {
 
 // A vector of bytes filled with fill.
 std::vector<uint8_t> NewLargeBuffer(size_t bytes, uint8_t fill = 0);
+// A vector holding a copy of the bytes.
+std::vector<uint8_t> CopyLargeBuffer(std::span<const uint8_t> bytes);
 
 }  // namespace zamo

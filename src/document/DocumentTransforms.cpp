@@ -133,8 +133,24 @@ struct CanvasState {
     int32_t Height = 0;
 };
 
-CanvasState Capture(const Document& doc) {
-    return {std::make_shared<const LayerList>(Document::CloneLayers(doc.Layers)), doc.Width, doc.Height};
+// Clones of the layers with their pixels left out, for the caller to fill:
+// the buffers are moved aside while each layer is cloned.
+LayerList ClonesWithoutPixels(Document& doc) {
+    LayerList clones;
+    clones.reserve(doc.Layers.size());
+    for (const auto& layer : doc.Layers) {
+        Bytes pixels = std::move(layer->Pixels);
+        clones.push_back(Layer::CloneLayer(*layer));
+        layer->Pixels = std::move(pixels);
+    }
+    return clones;
+}
+
+// The whole state, layer-sized pixels copied into huge pages.
+CanvasState Capture(Document& doc) {
+    LayerList clones = ClonesWithoutPixels(doc);
+    for (size_t i = 0; i < clones.size(); ++i) clones[i]->Pixels = CopyLargeBuffer(doc.Layers[i]->Pixels);
+    return {std::make_shared<const LayerList>(std::move(clones)), doc.Width, doc.Height};
 }
 
 // The state before an operation that hands every layer a new pixel buffer:
@@ -143,18 +159,12 @@ CanvasState Capture(const Document& doc) {
 // The layers are cloned before any of them changes.
 template <typename Replace>
 CanvasState CaptureHandingOverPixels(Document& doc, Replace&& replace) {
-    LayerList clones;
-    clones.reserve(doc.Layers.size());
-    for (const auto& layer : doc.Layers) {
-        Bytes pixels = std::move(layer->Pixels);
-        clones.push_back(Layer::CloneLayer(*layer));
-        layer->Pixels = std::move(pixels);
-    }
+    LayerList clones = ClonesWithoutPixels(doc);
     const int32_t width = doc.Width, height = doc.Height;
     for (size_t i = 0; i < doc.Layers.size(); ++i) {
         Layer& layer = *doc.Layers[i];
         std::optional<Bytes> old = replace(layer);
-        clones[i]->Pixels = old ? std::move(*old) : layer.Pixels;
+        clones[i]->Pixels = old ? std::move(*old) : CopyLargeBuffer(layer.Pixels);
     }
     return {std::make_shared<const LayerList>(std::move(clones)), width, height};
 }
