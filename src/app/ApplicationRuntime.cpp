@@ -128,7 +128,7 @@ public:
         runtime_.window_ = new MainWindow(viewModel);
         runtime_.window_->setAttribute(Qt::WA_DeleteOnClose, false);
         runtime_.window_->installEventFilter(&runtime_);
-        new QtFileCommandHost(viewModel, runtime_.window_);  // the window owns it
+        new QtFileCommandHost(viewModel, runtime_.window_, *runtime_.window_);  // the window owns it
     }
     void SetMainWindowAppId(std::string_view appId) override { TrySetWaylandAppId(runtime_.window_, appId); }
     void WatchOpenedWindows(std::string_view appId) override {

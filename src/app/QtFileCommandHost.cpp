@@ -1,5 +1,7 @@
 #include "app/QtFileCommandHost.h"
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -12,12 +14,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTimer>
 
+#include "app/EditorHosts.h"
+#include "app/dialogs/CommonPrompts.h"
+#include "app/files/FilePrompts.h"
 #include "core/Unicode.h"
 #include "shell/DocumentRecoveryService.h"
 #include "shell/I18nService.h"
@@ -45,14 +49,14 @@ QStringList NameFilters(const std::vector<FileTypeFilter>& types) {
     return filters;
 }
 
-// A window-modal message box that deletes itself when closed; the caller
-// reads the clicked button in its finished handler.
-QMessageBox* MessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
-    auto* box = new QMessageBox(icon, title, text, QMessageBox::NoButton, parent);
-    box->setTextFormat(Qt::PlainText);  // file and layer names come from files
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    return box;
+// The answer of a prompt once it has closed, read through `member`; the
+// default when the view is already gone.
+template <typename View, typename Member, typename Value>
+Value Answered(const QPointer<View>& view, Member member, Value dismissed) {
+    if (!view) return dismissed;
+    Value value = std::invoke(member, *view);
+    view->deleteLater();
+    return value;
 }
 
 // A window-modal dialog that deletes itself when closed.
@@ -125,15 +129,27 @@ std::vector<OptionField> FieldsFor(const std::string& ext) {
 
 }  // namespace
 
-QtFileCommandHost::QtFileCommandHost(MainViewModel& viewModel, QWidget* window)
-    : QObject(window), viewModel_(viewModel), window_(window) {
+QtFileCommandHost::QtFileCommandHost(MainViewModel& viewModel, QWidget* window, IEditorDialogHost& dialogs)
+    : QObject(window), viewModel_(viewModel), window_(window), dialogs_(&dialogs) {
     viewModel_.SetFileCommandHost(this);
+    // The workspace preset name is asked through the same dialog host.
+    viewModel_.WorkspacePresetNamePrompt = [this](std::string suggested, std::vector<std::string> taken) {
+        return AskWorkspacePresetName(std::move(suggested), std::move(taken));
+    };
     // After the window is shown, so the prompt has its owner on screen.
     QTimer::singleShot(0, this, [this] { OfferRecoveryDraft(); });
 }
 
 QtFileCommandHost::~QtFileCommandHost() {
     if (viewModel_.FileCommandHost() == this) viewModel_.SetFileCommandHost(nullptr);
+    viewModel_.WorkspacePresetNamePrompt = nullptr;
+}
+
+Task<std::optional<std::string>> QtFileCommandHost::AskWorkspacePresetName(std::string suggested,
+                                                                           std::vector<std::string> taken) {
+    QPointer<WorkspacePresetNameView> view = new WorkspacePresetNameView(suggested, taken);
+    co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Save Workspace"), 360, 190);
+    co_return Answered(view, &WorkspacePresetNameView::Result, std::optional<std::string>());
 }
 
 Task<std::optional<std::string>> QtFileCommandHost::PickSaveFile(SavePickerRequest request) {
@@ -180,66 +196,29 @@ Task<std::vector<std::string>> QtFileCommandHost::PickOpenFiles(OpenPickerReques
 }
 
 Task<SaveChoice> QtFileCommandHost::ConfirmSave(std::string documentTitle) {
-    TaskSource<SaveChoice> source;
-    auto* box = MessageBox(window_, QMessageBox::Warning, Text("Ui.UnsavedChangesTitle"),
-                           Text("Ui.SaveChangesTo0BeforeClosing", {documentTitle}));
-    box->setObjectName(QStringLiteral("ConfirmSaveDialog"));
-    QPushButton* save = box->addButton(Text("Ui.SaveButton"), QMessageBox::AcceptRole);
-    QPushButton* discard = box->addButton(Text("Ui.DontSaveButton"), QMessageBox::DestructiveRole);
-    box->addButton(Text("Ui.CancelButton"), QMessageBox::RejectRole);
-    box->setDefaultButton(save);
-    connect(box, &QMessageBox::finished, box, [source, box, save, discard](int) mutable {
-        const auto* clicked = box->clickedButton();
-        source.SetResult(clicked == save      ? SaveChoice::Save
-                         : clicked == discard ? SaveChoice::Discard
-                                              : SaveChoice::Cancel);
-    });
-    box->open();
-    return source.GetTask();
+    QPointer<ConfirmSaveView> view = new ConfirmSaveView(documentTitle);
+    co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Unsaved Changes"), ConfirmSaveView::PreferredWidth,
+                              ConfirmSaveView::PreferredHeight);
+    co_return Answered(view, &ConfirmSaveView::Choice, SaveChoice::Cancel);
 }
 
 Task<FlatWarningAnswer> QtFileCommandHost::ShowFlatWarning(FlatWarningRequest request) {
-    TaskSource<FlatWarningAnswer> source;
-    QString text;
-    if (request.Losses.empty()) {
-        text = Text("Ui.TheExistingFileWillBeReplacedByAFlattened0Image", {request.Label});
-    } else {
-        text = Text("Ui.Saving0WillDropTheFollowing", {request.Label});
-        for (const std::string& loss : request.Losses) text += "\n\u2022 " + Qt(loss);
-    }
-    auto* box = MessageBox(window_, QMessageBox::Warning, Text("Ui.PossibleDataLossTitle"), text);
-    box->setObjectName(QStringLiteral("FlatSaveWarningDialog"));
-    QPushButton* flat = box->addButton(Text("Ui.SaveFlattened"), QMessageBox::AcceptRole);
-    QPushButton* native =
-        request.IsCopy ? nullptr : box->addButton(Text("Ui.SaveAsZamoInstead"), QMessageBox::ActionRole);
-    box->addButton(Text("Ui.CancelButton"), QMessageBox::RejectRole);
-    if (request.Losses.empty() && !request.IsCopy)
-        box->setCheckBox(new QCheckBox(Text("Ui.DontAskAgainForThisFile"), box));
-    connect(box, &QMessageBox::finished, box, [source, box, flat, native](int) mutable {
-        const auto* clicked = box->clickedButton();
-        FlatWarningAnswer answer;
-        answer.Choice = clicked == flat               ? WarningChoice::ProceedFlat
-                        : native && clicked == native ? WarningChoice::SwitchToDurv
-                                                      : WarningChoice::Cancel;
-        answer.SuppressForFile = box->checkBox() && box->checkBox()->isChecked();
-        source.SetResult(answer);
-    });
-    box->open();
-    return source.GetTask();
+    QPointer<FlatSaveWarningView> view = new FlatSaveWarningView(request.Label, request.Losses);
+    if (request.IsCopy) view->HideDurvAndSuppress();
+    co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Possible data loss"),
+                              FlatSaveWarningView::PreferredWidth, FlatSaveWarningView::PreferredHeight);
+    FlatWarningAnswer answer;
+    answer.Choice = Answered(view, &FlatSaveWarningView::Choice, WarningChoice::Cancel);
+    answer.SuppressForFile = Answered(view, &FlatSaveWarningView::SuppressForSession, false);
+    co_return answer;
 }
 
 Task<bool> QtFileCommandHost::ConfirmConversionLosses(std::string label, std::vector<std::string> losses) {
-    TaskSource<bool> source;
-    QString text = Text("Ui.Saving0WillDropTheFollowing", {label});
-    for (const std::string& loss : losses) text += "\n\u2022 " + Qt(loss);
-    auto* box = MessageBox(window_, QMessageBox::Warning, Text("Ui.PossibleDataLossTitle"), text);
-    box->setObjectName(QStringLiteral("ConversionWarningDialog"));
-    QPushButton* proceed = box->addButton(Text("Ui.SaveAnyway"), QMessageBox::AcceptRole);
-    box->addButton(Text("Ui.CancelButton"), QMessageBox::RejectRole);
-    connect(box, &QMessageBox::finished, box,
-            [source, box, proceed](int) mutable { source.SetResult(box->clickedButton() == proceed); });
-    box->open();
-    return source.GetTask();
+    QPointer<FlatSaveWarningView> view = new FlatSaveWarningView(label, losses);
+    view->MakeConversion(label);
+    co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Possible data loss"),
+                              FlatSaveWarningView::PreferredWidth, FlatSaveWarningView::PreferredHeight);
+    co_return Answered(view, &FlatSaveWarningView::Choice, WarningChoice::Cancel) == WarningChoice::ProceedFlat;
 }
 
 Task<std::optional<ImageSaveOptions>> QtFileCommandHost::AskFormatOptions(std::string extension,
@@ -534,13 +513,8 @@ Task<bool> QtFileCommandHost::AskSaveBackupSettings(std::shared_ptr<SaveBackupSe
 }
 
 Task<bool> QtFileCommandHost::ShowMessage(std::string title, std::string text) {
-    TaskSource<bool> source;
-    auto* box = MessageBox(window_, QMessageBox::Warning, Qt(title), Qt(text));
-    box->setObjectName(QStringLiteral("FileMessageDialog"));
-    box->addButton(Text("Ui.OkButton"), QMessageBox::AcceptRole);
-    connect(box, &QMessageBox::finished, box, [source](int) mutable { source.SetResult(true); });
-    box->open();
-    return source.GetTask();
+    co_await ShowMessageAsync(*dialogs_, Qt(title), Qt(text));
+    co_return true;
 }
 
 void QtFileCommandHost::OfferRecoveryDraft() {
@@ -552,24 +526,22 @@ void QtFileCommandHost::OfferRecoveryDraft() {
     const std::string details = "Saved " + age + " \u2022 " + std::to_string(metadata->CanvasWidth) + "\u00d7" +
                                 std::to_string(metadata->CanvasHeight) + " px \u2022 " +
                                 std::to_string(metadata->LayerCount) + " layer(s)";
-    auto* box =
-        MessageBox(window_, QMessageBox::Question, Text("Ui.UnsavedWorkDetected"),
-                   Text("Ui.AnAutoSavedDraftWasFoundFromAPreviousSession") + "\n\n" + Qt(name) + "\n" + Qt(details));
-    box->setObjectName(QStringLiteral("AutoRecoveryDialog"));
-    QPushButton* recover = box->addButton(Text("Ui.RecoverDocument"), QMessageBox::AcceptRole);
-    box->addButton(Text("Ui.DiscardDraft"), QMessageBox::DestructiveRole);
-    box->setDefaultButton(recover);
-    // Closing the prompt any other way keeps the draft for the next start.
-    connect(box, &QMessageBox::finished, this, [this, box, recover](int) {
-        const auto* clicked = box->clickedButton();
-        if (clicked == recover) {
-            viewModel_.RecoverDraft();
-        } else if (clicked) {
-            viewModel_.DiscardRecoveryDraft();
-        }
-    });
     Trace::Write("Recovery draft offered: " + name);
-    box->open();
+    AskAboutDraft(Qt(name), Qt(details));
+}
+
+Task<> QtFileCommandHost::AskAboutDraft(QString name, QString details) {
+    QPointer<RecoveryPromptView> view = new RecoveryPromptView(name, details);
+    const QPointer<QtFileCommandHost> self(this);
+    co_await ShowEditorDialog(*dialogs_, view, Text("Ui.UnsavedWorkDetected"), 460, 230);
+    // Closing the prompt any other way keeps the draft for the next start.
+    const auto answer = Answered(view, &RecoveryPromptView::Result, RecoveryPromptView::Answer::Keep);
+    if (!self) co_return;
+    if (answer == RecoveryPromptView::Answer::Recover) {
+        viewModel_.RecoverDraft();
+    } else if (answer == RecoveryPromptView::Answer::Discard) {
+        viewModel_.DiscardRecoveryDraft();
+    }
 }
 
 }  // namespace zamo

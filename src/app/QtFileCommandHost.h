@@ -8,18 +8,19 @@
 
 namespace zamo {
 
+class IEditorDialogHost;
 class MainViewModel;
 
 // The desktop's answers to the file commands: the file pickers are
-// QFileDialogs and the prompts message boxes and a small options dialog,
-// all window-modal to the main window and never run in a nested event loop
-// (each completes the task it handed out). Created with the main window as
+// QFileDialogs, the prompts editor dialogs shown through the window's dialog
+// host, all window-modal to the main window and never run in a nested event
+// loop (each completes the task it handed out). Created with the main window as
 // its parent; it installs itself on the view model and, once the window is
 // up, offers a recovery draft left by an earlier session.
 class QtFileCommandHost final : public QObject, public IFileCommandHost {
     Q_OBJECT
 public:
-    QtFileCommandHost(MainViewModel& viewModel, QWidget* window);
+    QtFileCommandHost(MainViewModel& viewModel, QWidget* window, IEditorDialogHost& dialogs);
     ~QtFileCommandHost() override;
 
     bool HasStorageProvider() const override { return window_ != nullptr; }
@@ -40,8 +41,12 @@ public:
     void OfferRecoveryDraft();
 
 private:
+    Task<std::optional<std::string>> AskWorkspacePresetName(std::string suggested, std::vector<std::string> taken);
+    Task<> AskAboutDraft(QString name, QString details);
+
     MainViewModel& viewModel_;
     QPointer<QWidget> window_;
+    IEditorDialogHost* dialogs_;
 };
 
 }  // namespace zamo

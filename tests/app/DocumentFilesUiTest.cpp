@@ -9,8 +9,8 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 
 #include "AppTestEnvironment.h"
@@ -56,16 +56,20 @@ void AnswerFileDialog(const char* objectName, const std::string& path) {
     QMetaObject::invokeMethod(dialog, "accept");
 }
 
-void ClickButton(const char* objectName, const char* key) {
-    auto* box = WaitForWindow<QMessageBox>(objectName);
-    ASSERT_NE(box, nullptr) << objectName;
-    const QString label = QString::fromStdString(I18nService::Instance().GetString(key));
-    for (QAbstractButton* button : box->buttons())
-        if (button->text() == label) {
-            button->click();
-            return;
-        }
-    FAIL() << "no button " << key << " in " << objectName;
+// Clicks a button of the prompt whose window carries the view's name.
+void ClickButton(const char* viewName, const char* buttonName) {
+    QWidget* window = WaitForWindow(viewName);
+    ASSERT_NE(window, nullptr) << viewName;
+    auto* button = window->findChild<QPushButton*>(QLatin1String(buttonName));
+    ASSERT_NE(button, nullptr) << buttonName << " in " << viewName;
+    button->click();
+}
+
+QString LabelText(const char* viewName, const char* labelName) {
+    QWidget* window = WaitForWindow(viewName);
+    if (!window) return {};
+    auto* label = window->findChild<QLabel*>(QLatin1String(labelName));
+    return label ? label->text() : QString();
 }
 
 // The real start-up with its main window and file host; the pickers and
@@ -168,10 +172,10 @@ TEST_F(DocumentFilesUiTest, SaveAsPngOfALayeredDocumentAsksForOptionsWarnsAndKee
     depth->setCurrentIndex(1);  // 16 bits
     options->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
 
-    auto* warning = WaitForWindow<QMessageBox>("FlatSaveWarningDialog");
-    ASSERT_NE(warning, nullptr);
-    EXPECT_TRUE(warning->text().startsWith("Saving as PNG will drop the following:")) << warning->text().toStdString();
-    ClickButton("FlatSaveWarningDialog", "Ui.SaveFlattened");
+    EXPECT_EQ(LabelText("FlatSaveWarningView", "FormatLabel"),
+              "Saving as PNG will flatten the image. The following will be lost:");
+    EXPECT_EQ(WaitForWindow("FlatSaveWarningView")->windowTitle(), "Possible data loss");
+    ClickButton("FlatSaveWarningView", "ContinueButton");
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved PNG"; })) << vm().StatusMessage();
     EXPECT_TRUE(tab->IsDirty());
     const auto bytes = ReadFileBytes(PathOf("flat.png"), 1 << 20);
@@ -182,15 +186,13 @@ TEST_F(DocumentFilesUiTest, SaveAsPngOfALayeredDocumentAsksForOptionsWarnsAndKee
 TEST_F(DocumentFilesUiTest, ClosingADirtyTabAsksAndDontSaveClosesWithoutWriting) {
     auto tab = NewPaintedDocument();
     RunCommand(vm().CloseDocumentCommand());
-    auto* box = WaitForWindow<QMessageBox>("ConfirmSaveDialog");
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), "Save changes to Untitled \u25CF before closing?");
-    ClickButton("ConfirmSaveDialog", "Ui.CancelButton");
+    EXPECT_EQ(LabelText("ConfirmSaveView", "QuestionText"), "Save changes to <b>Untitled \u25CF</b>?");
+    ClickButton("ConfirmSaveView", "CancelButton");
     SpinUntil([] { return false; }, 50);
     EXPECT_NE(vm().FindDocumentForEngine(tab->Engine().get()), nullptr);
 
     RunCommand(vm().CloseDocumentCommand());
-    ClickButton("ConfirmSaveDialog", "Ui.DontSaveButton");
+    ClickButton("ConfirmSaveView", "DontSaveButton");
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Document closed"; }));
     EXPECT_EQ(vm().FindDocumentForEngine(tab->Engine().get()), nullptr);
     EXPECT_TRUE(fs::is_empty(folder_));
@@ -202,12 +204,13 @@ TEST_F(DocumentFilesUiTest, AFileThatCannotBeReadIsNamedInAPromptAndOpensNothing
     const size_t tabs = vm().OpenDocuments().size();
     RunCommand(vm().OpenFileCommand());
     AnswerFileDialog("OpenFileDialog", path);
-    auto* box = WaitForWindow<QMessageBox>("FileMessageDialog");
-    ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(box->text().startsWith("damaged.png: ")) << box->text().toStdString();
+    const QString message = LabelText("MessageDialogView", "MessageBlock");
+    EXPECT_TRUE(message.startsWith("damaged.png: ")) << message.toStdString();
+    EXPECT_EQ(LabelText("MessageDialogView", "TitleBlock"), "Open failed");
     EXPECT_TRUE(vm().StatusMessage().starts_with("Open failed: ")) << vm().StatusMessage();
     EXPECT_EQ(vm().OpenDocuments().size(), tabs);
-    box->buttons().front()->click();
+    ClickButton("MessageDialogView", "OkButton");
+    EXPECT_TRUE(SpinUntil([] { return OpenWindow("MessageDialogView") == nullptr; }));
 }
 
 TEST_F(DocumentFilesUiTest, TheNextStartOffersTheDraftAndRecoverOpensIt) {
@@ -216,7 +219,7 @@ TEST_F(DocumentFilesUiTest, TheNextStartOffersTheDraftAndRecoverOpensIt) {
     const auto pixels = tab->Engine()->Engine().GetDocument().Layers.back()->Pixels;
     runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
     runtime_->Start({});
-    ClickButton("AutoRecoveryDialog", "Ui.RecoverDocument");
+    ClickButton("RecoveryPromptView", "RecoverDocumentButton");
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Recovered Untitled"; })) << vm().StatusMessage();
     const auto recovered = ActiveTab();
     ASSERT_NE(recovered, nullptr);
@@ -284,13 +287,13 @@ TEST_F(DocumentFilesUiTest, BackupSettingsAreWrittenAfterOkAndUsedByTheNextSave)
 TEST_F(DocumentFilesUiTest, ClosingTheWindowAsksAboutUnsavedWorkAndClosesOnlyAfterTheAnswer) {
     NewPaintedDocument();
     runtime_->Window()->close();
-    ClickButton("ConfirmSaveDialog", "Ui.CancelButton");
+    ClickButton("ConfirmSaveView", "CancelButton");
     SpinUntil([] { return false; }, 100);
     EXPECT_TRUE(runtime_->Window()->isVisible());
     EXPECT_FALSE(exited_);
 
     runtime_->Window()->close();
-    ClickButton("ConfirmSaveDialog", "Ui.DontSaveButton");
+    ClickButton("ConfirmSaveView", "DontSaveButton");
     ASSERT_TRUE(SpinUntil([&] { return exited_; }));
     EXPECT_FALSE(runtime_->Window()->isVisible());
     EXPECT_TRUE(fs::is_empty(folder_));
