@@ -113,6 +113,7 @@ public:
         if (auto file = AppPaths::Process().GetConfigFile("recent-tools.json")) {
             viewModel->AttachRecentTools(std::make_shared<RecentToolsService>(*file));
         }
+        viewModel->AttachRecentFiles(std::make_shared<RecentFilesService>());
         return viewModel;
     }
     bool IsExistingFile(const std::string& path) override {

@@ -517,6 +517,13 @@ Task<bool> QtFileCommandHost::ShowMessage(std::string title, std::string text) {
     co_return true;
 }
 
+Task<bool> QtFileCommandHost::ConfirmRemove(std::string message) {
+    QPointer<ConfirmRemoveView> view = new ConfirmRemoveView(Qt(message));
+    co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Confirm Removal"), ConfirmRemoveView::PreferredWidth,
+                              ConfirmRemoveView::PreferredHeight);
+    co_return Answered(view, &ConfirmRemoveView::Confirmed, false);
+}
+
 void QtFileCommandHost::OfferRecoveryDraft() {
     std::optional<RecoveryDraftMetadata> metadata;
     if (!window_ || !viewModel_.RecoveryService().HasPendingRecovery(metadata)) return;

@@ -98,6 +98,8 @@ public:
     virtual Task<bool> AskSaveBackupSettings(std::shared_ptr<SaveBackupSettingsDialogViewModel> model) = 0;
     // A message the user acknowledges (a file that cannot be opened).
     virtual Task<bool> ShowMessage(std::string title, std::string text) = 0;
+    // A Yes/No question before an entry is dropped; true for Yes.
+    virtual Task<bool> ConfirmRemove(std::string message) = 0;
 };
 
 }  // namespace zamo

@@ -1,5 +1,5 @@
-#include "shell/EngineService.h"
 #include "shell/MainViewModel.h"
+#include "shell/EngineService.h"
 
 namespace zamo {
 
@@ -18,14 +18,16 @@ bool MainViewModel::CheckCanEditActiveRasterLayer(bool allowLockedIfNewLayer) {
     // The whole-layer lock only: the single lock flags are the tools' business.
     if (layer->Locked) {
         SetStatusMessage("Cannot apply filter: Active layer is locked.");
-        ShowAlert("Layer Locked",
-                  "The active layer is locked and cannot be modified.\nPlease unlock the layer before applying filters.");
+        ShowAlert(
+            "Layer Locked",
+            "The active layer is locked and cannot be modified.\nPlease unlock the layer before applying filters.");
         return false;
     }
     if (layer->Type != LayerType::Raster) {
         SetStatusMessage("Cannot apply filter: Active layer is not an editable raster layer.");
-        ShowAlert("Invalid Layer Type",
-                  "Filters can only be applied to raster pixel layers.\nPlease rasterize or select a raster layer first.");
+        ShowAlert(
+            "Invalid Layer Type",
+            "Filters can only be applied to raster pixel layers.\nPlease rasterize or select a raster layer first.");
         return false;
     }
     return true;

@@ -288,6 +288,7 @@ Task<bool> MainViewModel::OpenDocumentAsync(std::string path) {
         if (!opened.Service->PublishPreparedPresentation(opened.Presentation))
             throw InvalidOperationError("The decoded presentation became stale before publication.");
         RegisterPreparedDocument(opened.Service, std::make_shared<DocumentViewModel>(opened.Service, path));
+        if (recentFiles_) recentFiles_->Add(path);
         SetStatusMessage("Opened " + FileName(path));
     } catch (const std::exception& error) {
         failure = error.what();
@@ -560,6 +561,7 @@ Task<SaveOutcome> MainViewModel::RedirectToDurvAsync(std::shared_ptr<EngineServi
 
 void MainViewModel::FinishSaveBookkeeping(EngineService& service, const std::string& path, bool adoptPath,
                                           const std::string& label, bool asCopy) {
+    if (recentFiles_) recentFiles_->Add(path);
     if (asCopy) {
         SetStatusMessage("Copied to " + label);
     } else {

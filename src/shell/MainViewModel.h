@@ -32,6 +32,8 @@
 #include "shell/MainViewModel.Toolbox.h"
 #include "shell/MainViewModel.Tools.h"
 #include "shell/MainViewModel.View.h"
+#include "shell/RecentFileItem.h"
+#include "shell/RecentFilesService.h"
 #include "shell/RecentToolsService.h"
 #include "shell/SaveSettingsData.h"
 #include "shell/SettingsValues.h"
@@ -132,16 +134,26 @@ class IUiDispatcher;
     C(RelayCommand<>, FlattenLayersCommand, FlattenLayers, nullptr)
 
 // The document file commands (MainViewModel.Files.cpp).
-#define ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                          \
-    C(AsyncRelayCommand<>, NewDocumentCommand, NewDocumentAsync, nullptr)              \
-    C(AsyncRelayCommand<>, OpenFileCommand, OpenFile, nullptr)                         \
-    C(AsyncRelayCommand<>, OpenCanvasSizeDialogCommand, OpenCanvasSizeDialog, nullptr) \
-    C(AsyncRelayCommand<>, OpenImageSizeDialogCommand, OpenImageSizeDialog, nullptr)   \
-    C(AsyncRelayCommand<>, SaveDocumentCommand, SaveDocument, nullptr)                 \
-    C(AsyncRelayCommand<>, SaveAsExecuteCommand, SaveAsExecuteAsync, nullptr)          \
-    C(AsyncRelayCommand<>, SaveCopyExecuteCommand, SaveCopyExecuteAsync, nullptr)      \
-    C(AsyncRelayCommand<>, CloseDocumentCommand, CloseDocumentAsync, nullptr)          \
-    C(AsyncRelayCommand<>, OpenSaveBackupSettingsCommand, OpenSaveBackupSettings, nullptr)
+#define ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                              \
+    C(AsyncRelayCommand<>, NewDocumentCommand, NewDocumentAsync, nullptr)                  \
+    C(AsyncRelayCommand<>, OpenFileCommand, OpenFile, nullptr)                             \
+    C(AsyncRelayCommand<>, OpenCanvasSizeDialogCommand, OpenCanvasSizeDialog, nullptr)     \
+    C(AsyncRelayCommand<>, OpenImageSizeDialogCommand, OpenImageSizeDialog, nullptr)       \
+    C(AsyncRelayCommand<>, SaveDocumentCommand, SaveDocument, nullptr)                     \
+    C(AsyncRelayCommand<>, SaveAsExecuteCommand, SaveAsExecuteAsync, nullptr)              \
+    C(AsyncRelayCommand<>, SaveCopyExecuteCommand, SaveCopyExecuteAsync, nullptr)          \
+    C(AsyncRelayCommand<>, CloseDocumentCommand, CloseDocumentAsync, nullptr)              \
+    C(AsyncRelayCommand<>, OpenSaveBackupSettingsCommand, OpenSaveBackupSettings, nullptr) \
+    ZAMO_MAIN_VIEW_MODEL_RECENT_FILES_COMMANDS(C)
+
+// The recent files commands (MainViewModel.RecentFiles.cpp).
+#define ZAMO_MAIN_VIEW_MODEL_RECENT_FILES_COMMANDS(C)                                          \
+    C(AsyncRelayCommand<std::string>, OpenRecentFileCommand, OpenRecentFile, nullptr)          \
+    C(RelayCommand<std::string>, PinRecentFileCommand, PinRecentFile, nullptr)                 \
+    C(RelayCommand<std::string>, UnpinRecentFileCommand, UnpinRecentFile, nullptr)             \
+    C(RelayCommand<std::string>, TogglePinRecentFileCommand, TogglePinRecentFile, nullptr)     \
+    C(RelayCommand<std::string>, RemoveRecentFileEntryCommand, RemoveRecentFileEntry, nullptr) \
+    C(AsyncRelayCommand<>, ClearRecentFilesCommand, ClearRecentFiles, nullptr)
 
 class ICommand;
 
@@ -724,6 +736,29 @@ public:
     std::string EyedropperSampleInfoText() const;
     void EyedropperSetSampleSize(const std::string& size);
 
+    // ---- Recent files (MainViewModel.RecentFiles.cpp) ----
+    // Follows the service's list (the application passes the one in the
+    // settings store); null detaches.
+    void AttachRecentFiles(std::shared_ptr<RecentFilesService> service);
+    RecentFilesService* RecentFileList() const { return recentFiles_.get(); }
+    // The submenu's items and the start surface's list, rebuilt on every
+    // change of the list ("RecentFiles" and "StartRecentFiles" announce it).
+    const std::vector<RecentFileItem>& RecentFiles() const { return recentFileItems_; }
+    const std::vector<RecentFileItem>& StartRecentFiles() const { return startRecentFileItems_; }
+    bool HasRecentFiles() const { return !recentFileItems_.empty(); }
+    bool HasStartRecentFiles() const { return !startRecentFileItems_.empty(); }
+    void RefreshRecentFiles();
+    // Opens the file, or its cached bytes when it is gone; with neither,
+    // asks whether to drop the entry.
+    Task<> OpenRecentFile(std::string path);
+    void PinRecentFile(const std::string& path);
+    void UnpinRecentFile(const std::string& path);
+    void TogglePinRecentFile(const std::string& path);
+    void RemoveRecentFileEntry(const std::string& path);
+    Task<> RemoveRecentFileEntryWithConfirmation(std::string path);
+    Task<> ClearRecentFiles();
+    void ClearRecentFilesWithoutConfirmation();
+
     // ---- Recent tools ----
     // Follows the service's list (the application passes the one on
     // "recent-tools.json" in the configuration folder); null detaches.
@@ -1014,6 +1049,10 @@ private:
     // The picked card's id, kept so a recent tool can pick it again.
     std::optional<std::string> brushCardId_;
     std::shared_ptr<RecentToolsService> recentTools_;
+    std::shared_ptr<RecentFilesService> recentFiles_;
+    ScopedSubscription recentFilesChanged_;
+    std::vector<RecentFileItem> recentFileItems_;
+    std::vector<RecentFileItem> startRecentFileItems_;
     ScopedSubscription recentToolsChanged_;
     std::vector<ToolSnapshot> recentToolChips_;
 

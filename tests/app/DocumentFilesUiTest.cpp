@@ -11,11 +11,13 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
 #include "AppTestEnvironment.h"
 #include "QtTestApplication.h"
 #include "app/ApplicationRuntime.h"
+#include "app/panels/StartSurface.h"
 #include "core/Files.h"
 #include "shell/EngineManager.h"
 #include "shell/EngineService.h"
@@ -83,6 +85,9 @@ protected:
         runtime_ = std::make_unique<ApplicationRuntime>([this](int) { exited_ = true; });
         runtime_->Start({});
         vm().RecoveryService().ClearRecovery();
+        // The recent list lives in the shared test configuration folder.
+        for (const std::string& path : vm().RecentFileList()->PinnedEntries()) vm().RecentFileList()->Unpin(path);
+        vm().RecentFileList()->RemoveUnpinned();
     }
     void TearDown() override {
         for (QWidget* widget : QApplication::topLevelWidgets())
@@ -297,6 +302,52 @@ TEST_F(DocumentFilesUiTest, ClosingTheWindowAsksAboutUnsavedWorkAndClosesOnlyAft
     ASSERT_TRUE(SpinUntil([&] { return exited_; }));
     EXPECT_FALSE(runtime_->Window()->isVisible());
     EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+TEST_F(DocumentFilesUiTest, ASavedFileIsOfferedInTheRecentMenuAndTheStartSurfaceAndReopens) {
+    NewPaintedDocument();
+    const std::string path = PathOf("again.zamo");
+    RunCommand(vm().SaveAsExecuteCommand());
+    AnswerFileDialog("SaveFileDialog", path);
+    ASSERT_TRUE(SpinUntil([&] { return fs::exists(path); }));
+    auto* recent = runtime_->Window()->findChild<QMenu*>("RecentFilesMenu");
+    ASSERT_NE(recent, nullptr);
+    QStringList texts;
+    for (QAction* action : recent->actions()) texts << (action->isSeparator() ? "---" : action->text());
+    EXPECT_EQ(texts, (QStringList{"again.zamo", "---", "Pin to Top", "Clear Recent Files"}));
+    EXPECT_TRUE(recent->menuAction()->isEnabled());
+    auto* start = runtime_->Window()->findChild<StartSurface*>();
+    ASSERT_NE(start, nullptr);
+    ASSERT_EQ(start->recentFileButtons().size(), 1);
+
+    const size_t tabs = vm().OpenDocuments().size();
+    recent->actions().front()->trigger();
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened again.zamo"; })) << vm().StatusMessage();
+    EXPECT_EQ(vm().OpenDocuments().size(), tabs + 1);
+    EXPECT_EQ(ActiveTab()->FilePath(), path);
+}
+
+TEST_F(DocumentFilesUiTest, ARecentFileThatIsGoneIsRemovedOnlyAfterYes) {
+    const std::string path = PathOf("gone.png");
+    vm().RecentFileList()->Add(path);
+    auto* start = runtime_->Window()->findChild<StartSurface*>();
+    ASSERT_EQ(start->recentFileButtons().size(), 1);
+    const size_t tabs = vm().OpenDocuments().size();
+    start->recentFileButtons().front()->click();
+    const QString question = LabelText("ConfirmRemoveView", "MessageText");
+    EXPECT_EQ(question.toStdString(),
+              "The file could not be found:\n" + path + "\n\nRemove it from the Recent Files list?");
+    EXPECT_EQ(WaitForWindow("ConfirmRemoveView")->windowTitle(), "Confirm Removal");
+    ClickButton("ConfirmRemoveView", "NoButton");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Kept in the recent files list"; }));
+    EXPECT_EQ(vm().RecentFileList()->Entries().size(), 1u);
+
+    start->recentFileButtons().front()->click();
+    ClickButton("ConfirmRemoveView", "YesButton");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Removed from the recent files list"; }));
+    EXPECT_TRUE(vm().RecentFileList()->Entries().empty());
+    EXPECT_TRUE(start->recentFileButtons().isEmpty());
+    EXPECT_EQ(vm().OpenDocuments().size(), tabs);
 }
 
 }  // namespace

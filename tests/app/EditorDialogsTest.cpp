@@ -295,8 +295,7 @@ TEST_F(EditorDialogsTest, UnsavedChangesPromptAnswersCancelUnlessAButtonSaysOthe
     EXPECT_EQ(blank.DocumentName(), "this document");
     EXPECT_EQ(blank.findChild<QLabel*>("QuestionText")->text(), "Save changes to <b>this document</b>?");
     ConfirmSaveView marked("<i>a</i>.png");
-    EXPECT_EQ(marked.findChild<QLabel*>("QuestionText")->text(),
-              "Save changes to <b>&lt;i&gt;a&lt;/i&gt;.png</b>?");
+    EXPECT_EQ(marked.findChild<QLabel*>("QuestionText")->text(), "Save changes to <b>&lt;i&gt;a&lt;/i&gt;.png</b>?");
 
     struct Case {
         const char* Button;

@@ -79,6 +79,13 @@ public:
         return TaskSource<bool>::FromResult(true);
     }
 
+    std::deque<bool> RemoveAnswers;
+    std::vector<std::string> RemoveQuestions;
+    Task<bool> ConfirmRemove(std::string message) override {
+        RemoveQuestions.push_back(std::move(message));
+        return Answer(RemoveAnswers, false);
+    }
+
 private:
     // Runs the next scripted edit of a dialog's model; none left is Cancel.
     template <typename Model>

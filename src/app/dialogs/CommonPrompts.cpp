@@ -16,8 +16,8 @@
 #include "app/EditorHosts.h"
 #include "app/panels/PanelControls.h"
 #include "core/Unicode.h"
-#include "shell/OptionalText.h"
 #include "shell/I18nService.h"
+#include "shell/OptionalText.h"
 #include "shell/TaskSource.h"
 
 namespace zamo {
@@ -119,8 +119,7 @@ QString MessageDialogView::ResolveLocalizedText(const char* key, const QString& 
     return QString::fromStdString(text);
 }
 
-Task<> ShowMessageAsync(IEditorDialogHost& host, const QString& title, const QString& message, int width,
-                        int height) {
+Task<> ShowMessageAsync(IEditorDialogHost& host, const QString& title, const QString& message, int width, int height) {
     QPointer<MessageDialogView> view = new MessageDialogView(title, message);
     co_await ShowEditorDialog(host, view, title, width, height);
     if (view) view->deleteLater();

@@ -16,8 +16,8 @@
 #include "app/panels/PanelControls.h"
 #include "app/widgets/ThemeLookup.h"
 #include "core/Unicode.h"
-#include "shell/OptionalText.h"
 #include "shell/I18nService.h"
+#include "shell/OptionalText.h"
 
 namespace zamo {
 
@@ -66,8 +66,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.scale(width() / 24.0, height() / 24.0);
-        painter.setPen(QPen(Token("TextSecondaryBrush", "#A0A0A0"), thickness_, Qt::SolidLine, Qt::RoundCap,
-                            Qt::RoundJoin));
+        painter.setPen(
+            QPen(Token("TextSecondaryBrush", "#A0A0A0"), thickness_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawPath(path_);
     }
 
