@@ -517,6 +517,23 @@ Task<bool> QtFileCommandHost::ShowMessage(std::string title, std::string text) {
     co_return true;
 }
 
+Task<std::optional<std::string>> QtFileCommandHost::AskPassword(PasswordDialogMode mode) {
+    const bool encrypt = mode == PasswordDialogMode::Encrypt;
+    QPointer<PasswordDialogView> view = new PasswordDialogView(mode);
+    co_await ShowEditorDialog(*dialogs_, view,
+                              encrypt ? QStringLiteral("Encrypt Image") : QStringLiteral("Decrypt Image"), 460,
+                              encrypt ? 320 : 210);
+    if (!view || !view->Confirmed() || !view->Password() || view->Password()->empty()) {
+        if (view) view->deleteLater();
+        co_return std::nullopt;
+    }
+    std::optional<std::string> password = view->Password();
+    // The view's copy goes now; the caller wipes its own after use.
+    view->Forget();
+    view->deleteLater();
+    co_return password;
+}
+
 Task<bool> QtFileCommandHost::ConfirmRemove(std::string message) {
     QPointer<ConfirmRemoveView> view = new ConfirmRemoveView(Qt(message));
     co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Confirm Removal"), ConfirmRemoveView::PreferredWidth,

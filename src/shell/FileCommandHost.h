@@ -23,6 +23,9 @@ enum class WarningChoice : int32_t { Cancel = 0, ProceedFlat = 1, SwitchToDurv =
 // The answer of the unsaved-changes prompt.
 enum class SaveChoice : int32_t { Cancel = 0, Save = 1, Discard = 2 };
 
+// What the password prompt asks for: a new password twice, or one to try.
+enum class PasswordDialogMode : int32_t { Encrypt = 0, Decrypt = 1 };
+
 // One entry of a file picker's type list.
 struct FileTypeFilter {
     std::string Name;
@@ -98,6 +101,9 @@ public:
     virtual Task<bool> AskSaveBackupSettings(std::shared_ptr<SaveBackupSettingsDialogViewModel> model) = 0;
     // A message the user acknowledges (a file that cannot be opened).
     virtual Task<bool> ShowMessage(std::string title, std::string text) = 0;
+    // The image password; none when the prompt was cancelled. The caller
+    // hands it to the encryption only and wipes it afterwards.
+    virtual Task<std::optional<std::string>> AskPassword(PasswordDialogMode mode) = 0;
     // A Yes/No question before an entry is dropped; true for Yes.
     virtual Task<bool> ConfirmRemove(std::string message) = 0;
 };

@@ -103,10 +103,11 @@ Task<> MainViewModel::OpenSaveBackupSettings() {
 // ---- Pickers' file types ----
 
 std::vector<FileTypeFilter> MainViewModel::OpenFileTypes() {
-    return {{"Images and documents",
-             {"*.zamo", "*.durv", "*.psd", "*.psb",  "*.kra", "*.svg", "*.svgz", "*.png", "*.jpg", "*.jpeg", "*.webp",
-              "*.bmp",  "*.gif",  "*.tif", "*.tiff", "*.tga", "*.pnm", "*.pbm",  "*.pgm", "*.ppm", "*.qoi",  "*.ico"}},
-            {"All files", {"*"}}};
+    return {
+        {"Images and documents", {"*.zamo", "*.durv", "*.psd",  "*.psb", "*.kra", "*.svg", "*.svgz",     "*.png",
+                                  "*.jpg",  "*.jpeg", "*.webp", "*.bmp", "*.gif", "*.tif", "*.tiff",     "*.tga",
+                                  "*.pnm",  "*.pbm",  "*.pgm",  "*.ppm", "*.qoi", "*.ico", "*.zamo-enc", "*.durv-enc"}},
+        {"All files", {"*"}}};
 }
 
 std::vector<FileTypeFilter> MainViewModel::SaveAsFileTypes(std::string_view currentExtension, bool includeNative) {
@@ -261,6 +262,8 @@ Task<> MainViewModel::OpenFile() {
 }
 
 Task<bool> MainViewModel::OpenDocumentAsync(std::string path) {
+    // Encrypted images open through their password prompt.
+    if (IsEncryptedImagePath(path)) co_return co_await DecryptAndOpenEncryptedFileAsync(std::move(path));
     if (fileOperationBusy_) {
         SetStatusMessage("A file operation is already in progress");
         co_return false;
@@ -310,6 +313,10 @@ Task<> MainViewModel::OpenQueuedFiles() {
     while (*alive && !queuedOpens_.empty()) {
         const std::string path = queuedOpens_.front();
         queuedOpens_.erase(queuedOpens_.begin());
+        if (IsEncryptedImagePath(path) && (!fileHost_ || !fileHost_->HasDialogHost())) {
+            SetStatusMessage("Cannot open encrypted file without a dialog host: " + FileName(path));
+            continue;
+        }
         co_await OpenDocumentAsync(path);
     }
     if (*alive) drainingOpens_ = false;
@@ -706,10 +713,14 @@ void MainViewModel::StopDocumentFileServices() {
 std::shared_ptr<DocumentViewModel> MainViewModel::RecoveryCandidate() const {
     // The active tab when it holds unsaved work, else the first tab that
     // does: a clean tab never replaces the draft of a dirty one.
+    // Decrypted images never reach the disk unencrypted, not even as a draft.
+    const auto eligible = [this](const DocumentViewModel* tab) {
+        return HasBlockingUnsavedWork(tab) && !HoldsDecryptedContent(tab->Engine().get());
+    };
     const auto active = FindDocumentForEngine(ActiveEngine().get());
-    if (HasBlockingUnsavedWork(active.get())) return active;
+    if (eligible(active.get())) return active;
     for (const auto& tab : openDocuments_)
-        if (HasBlockingUnsavedWork(tab.get())) return tab;
+        if (eligible(tab.get())) return tab;
     return nullptr;
 }
 

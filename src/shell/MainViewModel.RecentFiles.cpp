@@ -70,11 +70,12 @@ void MainViewModel::RefreshRecentFiles() {
             if (pinned.size() < RecentFilesService::MaxPinned) {
                 RecentFileItem pin = ActionItem("Pin to Top", true);
                 pin.SubItems.emplace();
-                for (const std::string& path : unpinned) pin.SubItems->push_back(FileItem(path, "PinRecentFileCommand"));
+                for (const std::string& path : unpinned)
+                    pin.SubItems->push_back(FileItem(path, "PinRecentFileCommand"));
                 recentFileItems_.push_back(std::move(pin));
             } else {
-                RecentFileItem full =
-                    ActionItem("Pin to Top (Maximum " + std::to_string(RecentFilesService::MaxPinned) + " pinned)", true);
+                RecentFileItem full = ActionItem(
+                    "Pin to Top (Maximum " + std::to_string(RecentFilesService::MaxPinned) + " pinned)", true);
                 full.IsEnabled = false;
                 recentFileItems_.push_back(std::move(full));
             }
@@ -139,7 +140,7 @@ Task<> MainViewModel::RemoveRecentFileEntryWithConfirmation(std::string path) {
     }
     const std::shared_ptr<bool> alive = alive_;
     const bool confirmed = co_await fileHost_->ConfirmRemove("The file could not be found:\n" + path +
-                                                              "\n\nRemove it from the Recent Files list?");
+                                                             "\n\nRemove it from the Recent Files list?");
     if (!*alive) co_return;
     if (confirmed) {
         if (recentFiles_) recentFiles_->Remove(path);

@@ -144,7 +144,9 @@ class IUiDispatcher;
     C(AsyncRelayCommand<>, SaveCopyExecuteCommand, SaveCopyExecuteAsync, nullptr)          \
     C(AsyncRelayCommand<>, CloseDocumentCommand, CloseDocumentAsync, nullptr)              \
     C(AsyncRelayCommand<>, OpenSaveBackupSettingsCommand, OpenSaveBackupSettings, nullptr) \
-    ZAMO_MAIN_VIEW_MODEL_RECENT_FILES_COMMANDS(C)
+    ZAMO_MAIN_VIEW_MODEL_RECENT_FILES_COMMANDS(C)                                          \
+    C(AsyncRelayCommand<>, EncryptImageCommand, EncryptImage, nullptr)                     \
+    C(AsyncRelayCommand<>, DecryptImageCommand, DecryptImage, nullptr)
 
 // The recent files commands (MainViewModel.RecentFiles.cpp).
 #define ZAMO_MAIN_VIEW_MODEL_RECENT_FILES_COMMANDS(C)                                          \
@@ -736,6 +738,21 @@ public:
     std::string EyedropperSampleInfoText() const;
     void EyedropperSetSampleSize(const std::string& size);
 
+    // ---- Encrypted images (MainViewModel.Encryption.cpp) ----
+    // ".zamo-enc" or ".durv-enc" in any letter case.
+    static bool IsEncryptedImagePath(std::string_view path);
+    // Encrypts the active document's flattened image into a chosen file;
+    // the document keeps its unsaved mark, since its layers are not saved.
+    Task<> EncryptImage();
+    // Picks an encrypted file and opens it after asking for its password.
+    Task<> DecryptImage();
+    // Asks for the password until it fits or the user cancels; true when a
+    // tab was added. The tab has no path (saving asks where, and never
+    // writes unencrypted pixels over the encrypted file) and is never kept
+    // in a recovery draft.
+    Task<bool> DecryptAndOpenEncryptedFileAsync(std::string path);
+    bool HoldsDecryptedContent(const EngineService* service) const;
+
     // ---- Recent files (MainViewModel.RecentFiles.cpp) ----
     // Follows the service's list (the application passes the one in the
     // settings store); null detaches.
@@ -1050,6 +1067,7 @@ private:
     std::optional<std::string> brushCardId_;
     std::shared_ptr<RecentToolsService> recentTools_;
     std::shared_ptr<RecentFilesService> recentFiles_;
+    std::vector<std::weak_ptr<EngineService>> decryptedDocuments_;
     ScopedSubscription recentFilesChanged_;
     std::vector<RecentFileItem> recentFileItems_;
     std::vector<RecentFileItem> startRecentFileItems_;

@@ -1,12 +1,12 @@
 #include "shell/RecentFilesService.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
-#include <cstdio>
 
 #include "core/Base64.h"
 #include "core/Errors.h"
@@ -85,8 +85,7 @@ std::optional<std::vector<RecentFileEntry>> ReadStrings(const JsonValue& root) {
 RecentFilesService::RecentFilesService() { Load(); }
 
 RecentFilesService::RecentFilesService(std::string storagePath) {
-    if (IsBlankText(storagePath))
-        throw ArgumentNullError("storagePath", "A recent-files storage path is required.");
+    if (IsBlankText(storagePath)) throw ArgumentNullError("storagePath", "A recent-files storage path is required.");
     customStoragePath_ = std::move(storagePath);
     Load();
 }
@@ -149,9 +148,7 @@ bool RecentFilesService::IsPinned(std::string_view path) const {
     return found != entries_.end() && found->Pinned;
 }
 
-bool RecentFilesService::CanPin(std::string_view path) const {
-    return !IsPinned(path) && PinnedCount() < MaxPinned;
-}
+bool RecentFilesService::CanPin(std::string_view path) const { return !IsPinned(path) && PinnedCount() < MaxPinned; }
 
 bool RecentFilesService::Pin(std::string_view path) {
     if (IsBlankText(path)) return false;
@@ -204,8 +201,7 @@ void RecentFilesService::Add(std::string_view path) {
 void RecentFilesService::Remove(std::string_view path) {
     if (IsBlankText(path)) return;
     const std::string normalized = NormalizePath(path);
-    if (std::erase_if(entries_, [&](const RecentFileEntry& e) { return SamePath(e.Path, normalized); }) == 0)
-        return;
+    if (std::erase_if(entries_, [&](const RecentFileEntry& e) { return SamePath(e.Path, normalized); }) == 0) return;
     RecentFileCache::Remove(normalized);
     Save();
     Changed();

@@ -19,6 +19,7 @@
 #include "app/ApplicationRuntime.h"
 #include "app/panels/StartSurface.h"
 #include "core/Files.h"
+#include "io/ImageEncryption.h"
 #include "shell/EngineManager.h"
 #include "shell/EngineService.h"
 #include "shell/SaveSettingsStorage.h"
@@ -54,7 +55,13 @@ T* WaitForWindow(const char* objectName) {
 void AnswerFileDialog(const char* objectName, const std::string& path) {
     auto* dialog = WaitForWindow<QFileDialog>(objectName);
     ASSERT_NE(dialog, nullptr) << objectName;
+    // The folder first: a dialog still settling on its own folder would
+    // otherwise take the name in that folder.
+    dialog->setDirectory(QString::fromStdString(fs::path(path).parent_path().string()));
     dialog->selectFile(QString::fromStdString(path));
+    // What a person types goes into the name field, whatever the dialog
+    // made of the selection.
+    if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText(QString::fromStdString(path));
     QMetaObject::invokeMethod(dialog, "accept");
 }
 
@@ -348,6 +355,52 @@ TEST_F(DocumentFilesUiTest, ARecentFileThatIsGoneIsRemovedOnlyAfterYes) {
     EXPECT_TRUE(vm().RecentFileList()->Entries().empty());
     EXPECT_TRUE(start->recentFileButtons().isEmpty());
     EXPECT_EQ(vm().OpenDocuments().size(), tabs);
+}
+
+// Types a password into the open prompt and presses OK.
+void AnswerPassword(const char* password) {
+    QWidget* window = WaitForWindow("PasswordDialogView");
+    ASSERT_NE(window, nullptr);
+    window->findChild<QLineEdit*>("PasswordBox")->setText(QString::fromUtf8(password));
+    window->findChild<QPushButton*>("OkButton")->click();
+}
+
+TEST_F(DocumentFilesUiTest, AnEncryptedFileOpensAfterItsPasswordAndAWrongOneAsksAgain) {
+    const std::string path = PathOf("photo.zamo-enc");
+    const std::vector<uint8_t> rgba = {10, 20, 30, 255, 40, 50, 60, 255};
+    AtomicWriteFile(path, ImageEncryption::EncryptImage(rgba, 2, 1, "open sesame", 1000));
+    RunCommand(vm().OpenFileCommand());
+    AnswerFileDialog("OpenFileDialog", path);
+    EXPECT_EQ(WaitForWindow("PasswordDialogView")->windowTitle(), "Decrypt Image");
+    AnswerPassword("wrong");
+    EXPECT_EQ(LabelText("MessageDialogView", "TitleBlock"), "Decryption Failed");
+    EXPECT_TRUE(vm().StatusMessage().starts_with("Decryption failed: ")) << vm().StatusMessage();
+    ClickButton("MessageDialogView", "OkButton");
+    AnswerPassword("open sesame");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Decrypted photo.zamo-enc"; })) << vm().StatusMessage();
+    EXPECT_EQ(ActiveTab()->Engine()->Engine().GetCompositePixels(), rgba);
+    EXPECT_FALSE(ActiveTab()->FilePath().has_value());
+}
+
+TEST_F(DocumentFilesUiTest, EncryptImageAsksTwiceAndWritesWhatDecryptsToTheImage) {
+    auto tab = NewPaintedDocument();
+    RunCommand(vm().EncryptImageCommand());
+    QWidget* prompt = WaitForWindow("PasswordDialogView");
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->windowTitle(), "Encrypt Image");
+    prompt->findChild<QLineEdit*>("PasswordBox")->setText("   ");
+    prompt->findChild<QPushButton*>("OkButton")->click();
+    EXPECT_EQ(prompt->findChild<QLabel*>("ErrorText")->text(), "Password cannot be empty.");
+    prompt->findChild<QLineEdit*>("PasswordBox")->setText("two");
+    prompt->findChild<QLineEdit*>("ConfirmPasswordBox")->setText("two");
+    prompt->findChild<QPushButton*>("OkButton")->click();
+    const std::string path = PathOf("flat.zamo-enc");
+    AnswerFileDialog("SaveFileDialog", path);
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Encrypted and saved to flat.zamo-enc"; }, 20000))
+        << vm().StatusMessage();
+    const RgbaImage image = ImageEncryption::DecryptImage(ReadFileBytes(path, 1 << 20), "two");
+    EXPECT_EQ(image.Rgba, tab->Engine()->Engine().GetCompositePixels());
+    EXPECT_TRUE(tab->IsDirty());
 }
 
 }  // namespace

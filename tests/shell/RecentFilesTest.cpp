@@ -163,8 +163,8 @@ TEST_F(RecentFilesTest, TheMenuListsPinnedThenOthersThenTheActions) {
     EXPECT_FALSE(vm_->HasStartRecentFiles());
 
     for (int n = 1; n <= 2; ++n) service_->Add(PathN(n));
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"f2.png", "f1.png", "---", "Pin to Top [pin] {2}",
-                                                 "Clear Recent Files"}));
+    EXPECT_EQ(Shown(),
+              (std::vector<std::string>{"f2.png", "f1.png", "---", "Pin to Top [pin] {2}", "Clear Recent Files"}));
     for (int n = 3; n <= 5; ++n) {
         service_->Add(PathN(n));
         service_->Pin(PathN(n));
@@ -209,7 +209,8 @@ TEST_F(RecentFilesTest, AMissingFileOpensFromItsBlobOrAsksToBeRemoved) {
 
     // Gone, but its bytes are cached: a tab titled by its name.
     auto source = engines_.OpenEmpty(3, 2);
-    const std::vector<uint8_t> png = source->Engine().EncodeDocumentAsBytes(".png", "kept.png", SvgExportProfile::Editable, nullptr);
+    const std::vector<uint8_t> png =
+        source->Engine().EncodeDocumentAsBytes(".png", "kept.png", SvgExportProfile::Editable, nullptr);
     const std::string kept = (fs::temp_directory_path() / "zamo-gone" / "kept.png").string();
     RecentFileCache::Put(kept, png);
     service_->Add(kept);

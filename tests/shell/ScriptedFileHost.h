@@ -79,6 +79,13 @@ public:
         return TaskSource<bool>::FromResult(true);
     }
 
+    // Each answer is a password, or none for Cancel; an empty queue cancels.
+    std::deque<std::optional<std::string>> Passwords;
+    std::vector<PasswordDialogMode> PasswordModes;
+    Task<std::optional<std::string>> AskPassword(PasswordDialogMode mode) override {
+        PasswordModes.push_back(mode);
+        return Answer(Passwords, std::optional<std::string>());
+    }
     std::deque<bool> RemoveAnswers;
     std::vector<std::string> RemoveQuestions;
     Task<bool> ConfirmRemove(std::string message) override {

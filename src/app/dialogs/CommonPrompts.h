@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "app/EditorDialogView.h"
+#include "shell/FileCommandHost.h"
 #include "shell/Task.h"
 
 class QCheckBox;
@@ -52,8 +53,6 @@ Task<> ShowMessageAsync(IEditorDialogHost& host, const QString& title, const QSt
 // A notice window owned by `owner`, which ends when it has closed; without
 // an owner it is an ordinary window and the task ends at once.
 Task<> ShowMessageAsync(QWidget* owner, const QString& title, const QString& message);
-
-enum class PasswordDialogMode : int32_t { Encrypt = 0, Decrypt = 1 };
 
 // Asks for an image password: twice when encrypting, once when decrypting.
 // It checks the input only; the opener reads Confirmed and Password.
