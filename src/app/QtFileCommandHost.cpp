@@ -22,6 +22,7 @@
 #include "app/EditorHosts.h"
 #include "app/dialogs/CommonPrompts.h"
 #include "app/files/FilePrompts.h"
+#include "app/files/ImportDegradationView.h"
 #include "core/Unicode.h"
 #include "shell/DocumentRecoveryService.h"
 #include "shell/I18nService.h"
@@ -532,6 +533,13 @@ Task<std::optional<std::string>> QtFileCommandHost::AskPassword(PasswordDialogMo
     view->Forget();
     view->deleteLater();
     co_return password;
+}
+
+Task<bool> QtFileCommandHost::ShowImportNotice(std::shared_ptr<ImportDegradationDialogViewModel> model) {
+    QPointer<ImportDegradationView> view = new ImportDegradationView(model);
+    co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Some content could not be imported exactly"), 480, 460);
+    if (view) view->deleteLater();
+    co_return true;
 }
 
 Task<bool> QtFileCommandHost::ConfirmRemove(std::string message) {

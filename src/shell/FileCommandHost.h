@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "io/ImageSaveOptions.h"
+#include "shell/ImportDegradationDialogViewModel.h"
 #include "shell/NewDocumentDialogViewModel.h"
 #include "shell/SaveBackupSettingsDialogViewModel.h"
 #include "shell/SizeDialogModel.h"
@@ -104,6 +105,9 @@ public:
     // The image password; none when the prompt was cancelled. The caller
     // hands it to the encryption only and wipes it afterwards.
     virtual Task<std::optional<std::string>> AskPassword(PasswordDialogMode mode) = 0;
+    // The import-degradation notice over `model`; ends when it has closed,
+    // with the model's SuppressForFile as the user left it.
+    virtual Task<bool> ShowImportNotice(std::shared_ptr<ImportDegradationDialogViewModel> model) = 0;
     // A Yes/No question before an entry is dropped; true for Yes.
     virtual Task<bool> ConfirmRemove(std::string message) = 0;
 };

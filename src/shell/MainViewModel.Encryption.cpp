@@ -61,8 +61,8 @@ Task<> MainViewModel::EncryptImage() {
     std::optional<std::string> password = co_await fileHost_->AskPassword(PasswordDialogMode::Encrypt);
     if (!*alive || !password || password->empty()) co_return;
     WipedOnExit wipe{*password};
-    SavePickerRequest request{i18n_.GetString("Code.Dialog.SaveEncryptedImage"), "untitled.zamo-enc", "zamo-enc",
-                              {EncryptedImageType}};
+    SavePickerRequest request{
+        i18n_.GetString("Code.Dialog.SaveEncryptedImage"), "untitled.zamo-enc", "zamo-enc", {EncryptedImageType}};
     const std::optional<std::string> path = co_await fileHost_->PickSaveFile(std::move(request));
     if (!*alive || !path || !IsDocumentOpen(*service) || !ui_) co_return;
     try {

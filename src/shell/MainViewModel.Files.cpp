@@ -272,6 +272,7 @@ Task<bool> MainViewModel::OpenDocumentAsync(std::string path) {
     const std::shared_ptr<bool> alive = alive_;
     fileOperationBusy_ = true;
     std::string failure;
+    std::shared_ptr<EngineService> openedService;
     try {
         engines_->Reclaimer().FlushPendingReclaim();
         EngineManager* engines = engines_;
@@ -293,6 +294,7 @@ Task<bool> MainViewModel::OpenDocumentAsync(std::string path) {
         RegisterPreparedDocument(opened.Service, std::make_shared<DocumentViewModel>(opened.Service, path));
         if (recentFiles_) recentFiles_->Add(path);
         SetStatusMessage("Opened " + FileName(path));
+        openedService = opened.Service;
     } catch (const std::exception& error) {
         failure = error.what();
     } catch (...) {
@@ -300,11 +302,24 @@ Task<bool> MainViewModel::OpenDocumentAsync(std::string path) {
     }
     if (!*alive) co_return false;
     fileOperationBusy_ = false;
-    if (failure.empty()) co_return true;
+    if (failure.empty()) {
+        co_await ShowImportDegradationNoticeAsync(path, std::move(openedService));
+        co_return true;
+    }
     SetStatusMessage("Open failed: " + failure);
     if (fileHost_ && fileHost_->HasDialogHost())
         co_await fileHost_->ShowMessage("Open failed", FileName(path) + ": " + failure);
     co_return false;
+}
+
+Task<> MainViewModel::ShowImportDegradationNoticeAsync(std::string path, std::shared_ptr<EngineService> service) {
+    if (!service || !service->HasImportNotes() || importDegradationNoticeSuppressed_) co_return;
+    if (!fileHost_ || !fileHost_->HasDialogHost()) co_return;
+    auto model = std::make_shared<ImportDegradationDialogViewModel>(ImportNotePresenter::FormatLabelForPath(path),
+                                                                    service->ImportNotes());
+    const std::shared_ptr<bool> alive = alive_;
+    co_await fileHost_->ShowImportNotice(model);
+    if (*alive && model->SuppressForFile) importDegradationNoticeSuppressed_ = true;
 }
 
 Task<> MainViewModel::OpenQueuedFiles() {

@@ -312,6 +312,9 @@ public:
     // Decodes on a worker, then adds the tab; a file that cannot be opened
     // is named in a prompt and the status line, and opens nothing.
     Task<bool> OpenDocumentAsync(std::string path);
+    // After an open whose importer left notes: the notice listing them,
+    // unless the user chose not to see it again this session.
+    Task<> ShowImportDegradationNoticeAsync(std::string path, std::shared_ptr<EngineService> service);
     bool IsFileOperationBusy() const { return fileOperationBusy_; }
 
     Task<> SaveDocument();
@@ -1068,6 +1071,7 @@ private:
     std::shared_ptr<RecentToolsService> recentTools_;
     std::shared_ptr<RecentFilesService> recentFiles_;
     std::vector<std::weak_ptr<EngineService>> decryptedDocuments_;
+    bool importDegradationNoticeSuppressed_ = false;
     ScopedSubscription recentFilesChanged_;
     std::vector<RecentFileItem> recentFileItems_;
     std::vector<RecentFileItem> startRecentFileItems_;

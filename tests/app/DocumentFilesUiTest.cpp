@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -20,6 +21,7 @@
 #include "app/panels/StartSurface.h"
 #include "core/Files.h"
 #include "io/ImageEncryption.h"
+#include "io/psd/PsdFixtures.h"
 #include "shell/EngineManager.h"
 #include "shell/EngineService.h"
 #include "shell/SaveSettingsStorage.h"
@@ -401,6 +403,35 @@ TEST_F(DocumentFilesUiTest, EncryptImageAsksTwiceAndWritesWhatDecryptsToTheImage
     const RgbaImage image = ImageEncryption::DecryptImage(ReadFileBytes(path, 1 << 20), "two");
     EXPECT_EQ(image.Rgba, tab->Engine()->Engine().GetCompositePixels());
     EXPECT_TRUE(tab->IsDirty());
+}
+
+TEST_F(DocumentFilesUiTest, APsdThatLostItsDepthShowsTheImportNoticeUntilSilenced) {
+    const auto dir = test::PsdFixtureDir();
+    if (!dir || !fs::exists(*dir / "16bit5x5.psd")) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    const std::string path = (*dir / "16bit5x5.psd").string();
+    RunCommand(vm().OpenFileCommand());
+    AnswerFileDialog("OpenFileDialog", path);
+    QWidget* notice = WaitForWindow("ImportDegradationView");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->windowTitle(), "Some content could not be imported exactly");
+    EXPECT_EQ(LabelText("ImportDegradationView", "SummaryText"),
+              "Some document-level state in this Photoshop (PSD) file could not be carried over.");
+    EXPECT_EQ(LabelText("ImportDegradationView", "Where"), "Document");
+    notice->findChild<QPushButton*>("CopyDetailsButton")->click();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("Document: "))
+        << QGuiApplication::clipboard()->text().toStdString();
+    notice->findChild<QCheckBox*>("SuppressForSession")->setChecked(true);
+    ClickButton("ImportDegradationView", "OkButton");
+    ASSERT_TRUE(SpinUntil([] { return OpenWindow("ImportDegradationView") == nullptr; }));
+    EXPECT_EQ(vm().StatusMessage(), "Opened 16bit5x5.psd");
+    const size_t tabs = vm().OpenDocuments().size();
+    ASSERT_TRUE(SpinUntil([&] { return vm().OpenFileCommand().CanExecute({}); }));
+
+    RunCommand(vm().OpenFileCommand());
+    AnswerFileDialog("OpenFileDialog", path);
+    ASSERT_TRUE(SpinUntil([&] { return vm().OpenDocuments().size() == tabs + 1; }));
+    SpinUntil([] { return false; }, 200);
+    EXPECT_EQ(OpenWindow("ImportDegradationView"), nullptr);
 }
 
 }  // namespace

@@ -54,8 +54,9 @@ TEST(EncryptedImagePath, TellsEncryptedFilesByTheirLastExtension) {
         const char* Path;
         bool Encrypted;
     };
-    for (const Case& c : {Case{"/a/photo.ZAMO-ENC", true}, Case{"old.Durv-Enc", true}, Case{"photo.zamo-enc.png", false},
-                          Case{"photo.zamoenc", false}, Case{"/a.zamo-enc/photo", false}, Case{"", false}})
+    for (const Case& c :
+         {Case{"/a/photo.ZAMO-ENC", true}, Case{"old.Durv-Enc", true}, Case{"photo.zamo-enc.png", false},
+          Case{"photo.zamoenc", false}, Case{"/a.zamo-enc/photo", false}, Case{"", false}})
         EXPECT_EQ(MainViewModel::IsEncryptedImagePath(c.Path), c.Encrypted) << c.Path;
 }
 

@@ -86,6 +86,14 @@ public:
         PasswordModes.push_back(mode);
         return Answer(Passwords, std::optional<std::string>());
     }
+    // The notices shown; each is answered with SuppressNotices.
+    std::vector<std::shared_ptr<ImportDegradationDialogViewModel>> ImportNotices;
+    bool SuppressNotices = false;
+    Task<bool> ShowImportNotice(std::shared_ptr<ImportDegradationDialogViewModel> model) override {
+        model->SuppressForFile = SuppressNotices;
+        ImportNotices.push_back(std::move(model));
+        return TaskSource<bool>::FromResult(true);
+    }
     std::deque<bool> RemoveAnswers;
     std::vector<std::string> RemoveQuestions;
     Task<bool> ConfirmRemove(std::string message) override {
