@@ -535,6 +535,12 @@ Task<std::optional<std::string>> QtFileCommandHost::AskPassword(PasswordDialogMo
     co_return password;
 }
 
+Task<bool> QtFileCommandHost::ConfirmSvgLosses(std::vector<std::string> lines) {
+    QPointer<SvgExportLossView> view = new SvgExportLossView(lines);
+    co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Save SVG anyway?"), 560, 460);
+    co_return Answered(view, &SvgExportLossView::Accepted, false);
+}
+
 Task<bool> QtFileCommandHost::ShowImportNotice(std::shared_ptr<ImportDegradationDialogViewModel> model) {
     QPointer<ImportDegradationView> view = new ImportDegradationView(model);
     co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Some content could not be imported exactly"), 480, 460);

@@ -36,6 +36,7 @@ public:
     Task<bool> AskSaveBackupSettings(std::shared_ptr<SaveBackupSettingsDialogViewModel> model) override;
     Task<bool> ShowMessage(std::string title, std::string text) override;
     Task<std::optional<std::string>> AskPassword(PasswordDialogMode mode) override;
+    Task<bool> ConfirmSvgLosses(std::vector<std::string> lines) override;
     Task<bool> ShowImportNotice(std::shared_ptr<ImportDegradationDialogViewModel> model) override;
     Task<bool> ConfirmRemove(std::string message) override;
 

@@ -105,6 +105,8 @@ public:
     // The image password; none when the prompt was cancelled. The caller
     // hands it to the encryption only and wipes it afterwards.
     virtual Task<std::optional<std::string>> AskPassword(PasswordDialogMode mode) = 0;
+    // "Save SVG anyway?" over the loss lines; true to save.
+    virtual Task<bool> ConfirmSvgLosses(std::vector<std::string> lines) = 0;
     // The import-degradation notice over `model`; ends when it has closed,
     // with the model's SuppressForFile as the user left it.
     virtual Task<bool> ShowImportNotice(std::shared_ptr<ImportDegradationDialogViewModel> model) = 0;

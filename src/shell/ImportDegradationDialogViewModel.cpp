@@ -76,9 +76,12 @@ std::string LayerLabel(const LayerImportNote& note) {
 
 std::string Where(const LayerImportNote& note) { return note.IsLayerNote() ? LayerLabel(note) : "Document"; }
 
-ImportNoteRow Individual(const PresentedNote& note) { return {Where(*note.Note), note.What, std::nullopt, note.Impact}; }
+ImportNoteRow Individual(const PresentedNote& note) {
+    return {Where(*note.Note), note.What, std::nullopt, note.Impact};
+}
 
-ImportNoteRow Grouped(const std::string& category, ImportLossImpact impact, const std::vector<const PresentedNote*>& bucket) {
+ImportNoteRow Grouped(const std::string& category, ImportLossImpact impact,
+                      const std::vector<const PresentedNote*>& bucket) {
     const std::string count = std::to_string(bucket.size());
     const char* effect = impact == ImportLossImpact::Editability
                              ? "the rendered pixels are unchanged, but editability or metadata was lost"

@@ -446,7 +446,10 @@ Task<SaveOutcome> MainViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<EngineS
             options = co_await fileHost_->AskFormatOptions(ext, BuildSaveSummaryContext(*service));
             if (!options) co_return SaveOutcome::Cancelled;
         }
-        if (ext != "svg") {
+        if (IsSvgExtension(ext)) {
+            if (!co_await ConfirmSvgExportLossesInteractiveAsync(CollectSvgExportLosses(*service, path)))
+                co_return SaveOutcome::Cancelled;
+        } else {
             const WarningChoice choice =
                 co_await ShowFlatWarningAsync(path, label, service->Engine().GetFlatSaveLosses(), asCopy);
             if (choice == WarningChoice::Cancel) co_return SaveOutcome::Cancelled;
@@ -459,6 +462,53 @@ Task<SaveOutcome> MainViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<EngineS
     if (asCopy) document.Modified = wasModified;
     FinishSaveBookkeeping(*service, path, adoptPath, label, asCopy);
     co_return SaveOutcome::Saved;
+}
+
+std::vector<std::string> MainViewModel::CollectSvgExportLosses(EngineService& service, const std::string& path) {
+    std::vector<std::string> lines;
+    try {
+        for (const ConversionLoss& loss : service.Engine().PreviewConversionLosses(path).Losses)
+            lines.push_back(loss.ToString());
+    } catch (const NotSupportedError&) {
+        // No loss report covers this target: nothing known is dropped.
+    }
+    return lines;
+}
+
+std::string MainViewModel::BuildSvgExportLossDetail(const std::vector<std::string>& lines) {
+    constexpr size_t Shown = 8;
+    std::string detail;
+    for (size_t i = 0; i < lines.size() && i < Shown; ++i) {
+        if (i > 0) detail += '\n';
+        detail += lines[i];
+    }
+    if (lines.size() > Shown) detail += "\n\u2026 and " + std::to_string(lines.size() - Shown) + " more";
+    return detail;
+}
+
+bool MainViewModel::ConfirmSvgExport(const std::string& detail) {
+    SvgExportLossDetail = detail;
+    if (SvgExportLossConfirmation) return SvgExportLossConfirmation(detail);
+    SetStatusMessage("SVG export will drop content: " + detail);
+    return true;
+}
+
+Task<bool> MainViewModel::ConfirmSvgExportLossesInteractiveAsync(std::vector<std::string> lines) {
+    if (lines.empty()) co_return true;
+    const std::string detail = BuildSvgExportLossDetail(lines);
+    SvgExportLossDetail = detail;
+    if (SvgExportLossConfirmation) co_return SvgExportLossConfirmation(detail);
+    if (!fileHost_ || !fileHost_->HasDialogHost()) {
+        SetStatusMessage("SVG export will drop content: " + detail);
+        co_return true;
+    }
+    const std::shared_ptr<bool> alive = alive_;
+    const size_t count = lines.size();
+    const bool accepted = co_await fileHost_->ConfirmSvgLosses(std::move(lines));
+    if (!*alive) co_return false;
+    SetStatusMessage(accepted ? "Saving SVG with " + std::to_string(count) + " known loss(es): " + detail
+                              : "SVG export cancelled");
+    co_return accepted;
 }
 
 Task<std::optional<SaveOutcome>> MainViewModel::ConfirmConversionLossesAsync(EngineService& service, std::string path,
@@ -493,11 +543,15 @@ Task<SaveOutcome> MainViewModel::InPlaceSaveWithGuardsAsync(std::shared_ptr<Engi
         // not only when the format changes.
         if (const auto refused = co_await ConfirmConversionLossesAsync(*service, path, label)) co_return *refused;
     } else {
-        const std::vector<std::string> losses =
-            ext == "svg" ? std::vector<std::string>() : service->Engine().GetFlatSaveLosses();
-        const WarningChoice choice = co_await ShowFlatWarningAsync(path, label, losses, false);
-        if (choice == WarningChoice::Cancel) co_return SaveOutcome::Cancelled;
-        if (choice == WarningChoice::SwitchToDurv) co_return co_await RedirectToDurvAsync(service, path);
+        if (IsSvgExtension(ext)) {
+            if (!co_await ConfirmSvgExportLossesInteractiveAsync(CollectSvgExportLosses(*service, path)))
+                co_return SaveOutcome::Cancelled;
+        } else {
+            const WarningChoice choice =
+                co_await ShowFlatWarningAsync(path, label, service->Engine().GetFlatSaveLosses(), false);
+            if (choice == WarningChoice::Cancel) co_return SaveOutcome::Cancelled;
+            if (choice == WarningChoice::SwitchToDurv) co_return co_await RedirectToDurvAsync(service, path);
+        }
     }
     if (!IsDocumentOpen(*service)) co_return SaveOutcome::Cancelled;
     const SaveOutcome outcome = WriteWithGuards(*service, path, nullptr);

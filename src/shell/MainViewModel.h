@@ -312,6 +312,20 @@ public:
     // Decodes on a worker, then adds the tab; a file that cannot be opened
     // is named in a prompt and the status line, and opens nothing.
     Task<bool> OpenDocumentAsync(std::string path);
+    // ---- SVG export losses ----
+    // What saving this document as SVG drops, one line each, from the
+    // conversion loss report of the SVG target (only the document saved).
+    std::vector<std::string> CollectSvgExportLosses(EngineService& service, const std::string& path);
+    // The first eight lines, then "… and N more".
+    static std::string BuildSvgExportLossDetail(const std::vector<std::string>& lines);
+    // Never asks: the callback decides when set, else the status says what
+    // is dropped and the export goes on.
+    bool ConfirmSvgExport(const std::string& detail);
+    // Asks through "Save SVG anyway?" when there are losses; true to go on.
+    Task<bool> ConfirmSvgExportLossesInteractiveAsync(std::vector<std::string> lines);
+    std::string SvgExportLossDetail;
+    std::function<bool(const std::string&)> SvgExportLossConfirmation;
+
     // After an open whose importer left notes: the notice listing them,
     // unless the user chose not to see it again this session.
     Task<> ShowImportDegradationNoticeAsync(std::string path, std::shared_ptr<EngineService> service);

@@ -8,7 +8,9 @@
 namespace zamo {
 namespace {
 
-LayerImportNote OnLayer(uint64_t id, std::string name, std::string note) { return {id, std::move(name), std::move(note)}; }
+LayerImportNote OnLayer(uint64_t id, std::string name, std::string note) {
+    return {id, std::move(name), std::move(note)};
+}
 LayerImportNote OnDocument(std::string note) { return {std::nullopt, std::nullopt, std::move(note)}; }
 
 std::vector<std::string> Wheres(const ImportDegradationDialogViewModel& model) {
@@ -19,15 +21,18 @@ std::vector<std::string> Wheres(const ImportDegradationDialogViewModel& model) {
 
 TEST(ImportDegradationNotice, SameLossOnThreeLayersIsOneGroupAndTwoStayApartButAdjacent) {
     const ImportDegradationDialogViewModel three(
-        "Photoshop (PSD)", {OnLayer(1, "Sky", "psd.blend.substituted:Dissolve"), OnDocument("psd.depth.reduced:16 bits"),
-                            OnLayer(2, "Sea", "psd.blend.substituted:Hue"), OnLayer(3, "", "psd.blend.substituted:Lum")});
+        "Photoshop (PSD)",
+        {OnLayer(1, "Sky", "psd.blend.substituted:Dissolve"), OnDocument("psd.depth.reduced:16 bits"),
+         OnLayer(2, "Sea", "psd.blend.substituted:Hue"), OnLayer(3, "", "psd.blend.substituted:Lum")});
     ASSERT_EQ(Wheres(three), (std::vector<std::string>{"Blend mode \u2014 3 layers", "Document"}));
     const ImportNoteRow& group = three.Notes.front();
-    EXPECT_EQ(group.What,
-              "Blend mode: same loss on 3 layers \u2014 the rendered result may differ. Expand for the per-layer list.");
-    EXPECT_EQ(group.Detail, "Layer \u201CSky\u201D: " + PsdImportNotes::Describe("psd.blend.substituted:Dissolve") +
-                                "\nLayer \u201CSea\u201D: " + PsdImportNotes::Describe("psd.blend.substituted:Hue") +
-                                "\nLayer \u201CLayer 3\u201D: " + PsdImportNotes::Describe("psd.blend.substituted:Lum"));
+    EXPECT_EQ(
+        group.What,
+        "Blend mode: same loss on 3 layers \u2014 the rendered result may differ. Expand for the per-layer list.");
+    EXPECT_EQ(group.Detail,
+              "Layer \u201CSky\u201D: " + PsdImportNotes::Describe("psd.blend.substituted:Dissolve") +
+                  "\nLayer \u201CSea\u201D: " + PsdImportNotes::Describe("psd.blend.substituted:Hue") +
+                  "\nLayer \u201CLayer 3\u201D: " + PsdImportNotes::Describe("psd.blend.substituted:Lum"));
     EXPECT_EQ(three.Summary,
               "Photoshop (PSD) can express more than ZAMO stores, so 3 layer(s) were imported with a substitution. The "
               "layers are still present and editable.");
@@ -46,10 +51,9 @@ TEST(ImportDegradationNotice, BucketsSplitByImpactAndSummariesCountDistinctLayer
     // Smart Object notes of two impacts on one layer: three of one kind group,
     // the other stays alone; the summary counts one layer.
     const ImportDegradationDialogViewModel model(
-        "Photoshop (PSB)", {OnLayer(7, "Logo", "psd.smartobject.rasterized:a"),
-                            OnLayer(7, "Logo", "psd.smartobject.warp-unapplied:b"),
-                            OnLayer(7, "Logo", "psd.smartobject.link-missing:c"),
-                            OnLayer(7, "Logo", "psd.smartobject.source-raw:d")});
+        "Photoshop (PSB)",
+        {OnLayer(7, "Logo", "psd.smartobject.rasterized:a"), OnLayer(7, "Logo", "psd.smartobject.warp-unapplied:b"),
+         OnLayer(7, "Logo", "psd.smartobject.link-missing:c"), OnLayer(7, "Logo", "psd.smartobject.source-raw:d")});
     EXPECT_EQ(Wheres(model), (std::vector<std::string>{"Smart Object \u2014 3 layers", "Layer \u201CLogo\u201D"}));
     EXPECT_EQ(model.Notes.front().Impact, ImportLossImpact::Editability);
     EXPECT_NE(model.Notes.front().What.find("the rendered pixels are unchanged, but editability or metadata was lost"),
@@ -66,18 +70,18 @@ TEST(ImportDegradationNotice, TheLabelPicksTheVocabulary) {
         const char* Label;
         DocumentFormatKind Format;
     };
-    for (const Case& c : {Case{"/a/x.PSD", "Photoshop (PSD)", DocumentFormatKind::Psd},
-                          Case{"/a/x.psb", "Photoshop (PSB)", DocumentFormatKind::Psd},
-                          Case{"/a/x.kra", "Krita (KRA)", DocumentFormatKind::Kra},
-                          Case{"/a/x.durv", "ZAMO", DocumentFormatKind::Kra},
-                          Case{"/a/x.png", "This file format", DocumentFormatKind::Kra}}) {
+    for (const Case& c :
+         {Case{"/a/x.PSD", "Photoshop (PSD)", DocumentFormatKind::Psd},
+          Case{"/a/x.psb", "Photoshop (PSB)", DocumentFormatKind::Psd},
+          Case{"/a/x.kra", "Krita (KRA)", DocumentFormatKind::Kra}, Case{"/a/x.durv", "ZAMO", DocumentFormatKind::Kra},
+          Case{"/a/x.png", "This file format", DocumentFormatKind::Kra}}) {
         EXPECT_EQ(ImportNotePresenter::FormatLabelForPath(c.Path), c.Label);
         EXPECT_EQ(ImportNotePresenter::ResolveFormat(c.Label), c.Format) << c.Label;
     }
     // A PSD note under the KRA vocabulary shows its raw text, without a category.
-    const ImportDegradationDialogViewModel raw("Krita (KRA)", {OnLayer(1, "A", "psd.blend.substituted:x"),
-                                                               OnLayer(2, "B", "psd.blend.substituted:x"),
-                                                               OnLayer(3, "C", "psd.blend.substituted:x")});
+    const ImportDegradationDialogViewModel raw(
+        "Krita (KRA)", {OnLayer(1, "A", "psd.blend.substituted:x"), OnLayer(2, "B", "psd.blend.substituted:x"),
+                        OnLayer(3, "C", "psd.blend.substituted:x")});
     EXPECT_EQ(raw.Notes.size(), 3u);
     EXPECT_EQ(raw.Notes.front().What, "psd.blend.substituted:x");
     EXPECT_EQ(ImportNotePresenter::Describe("psd", "  "), "");

@@ -86,6 +86,12 @@ public:
         PasswordModes.push_back(mode);
         return Answer(Passwords, std::optional<std::string>());
     }
+    std::deque<bool> SvgAnswers;
+    std::vector<std::vector<std::string>> SvgLossLines;
+    Task<bool> ConfirmSvgLosses(std::vector<std::string> lines) override {
+        SvgLossLines.push_back(std::move(lines));
+        return Answer(SvgAnswers, false);
+    }
     // The notices shown; each is answered with SuppressNotices.
     std::vector<std::shared_ptr<ImportDegradationDialogViewModel>> ImportNotices;
     bool SuppressNotices = false;

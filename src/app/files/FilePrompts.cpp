@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -310,6 +311,53 @@ QString FlatSaveWarningView::FormatLabel() const { return formatLabel_->text(); 
 void FlatSaveWarningView::Answer(WarningChoice choice) {
     choice_ = choice;
     RequestClose();
+}
+
+// ---- SVG losses ----
+
+SvgExportLossView::SvgExportLossView(const std::vector<std::string>& lines, QWidget* parent)
+    : EditorDialogView(parent) {
+    setObjectName(QStringLiteral("SvgExportLossView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    auto* heading = PlainLabel(this);
+    heading->setObjectName(QStringLiteral("TitleText"));
+    heading->setWordWrap(true);
+    FollowKey(heading, "Ui.ThisSVGFileCannotCarryTheFollowing");
+    SetPixelSize(heading, 14, true);
+    column->addWidget(heading);
+    auto* list = new QScrollArea(this);
+    list->setWidgetResizable(true);
+    list->setFrameShape(QFrame::NoFrame);
+    auto* inner = new QWidget(list);
+    auto* rows = new QVBoxLayout(inner);
+    rows->setContentsMargins(12, 0, 0, 0);
+    for (const std::string& line : lines) {
+        auto* label = PlainLabel(inner, QString::fromStdString(line));
+        label->setObjectName(QStringLiteral("LossLine"));
+        label->setWordWrap(true);
+        SetTextColor(label, "TextSecondaryBrush", "#A0A0A0");
+        rows->addWidget(label);
+    }
+    rows->addStretch(1);
+    list->setWidget(inner);
+    column->addWidget(list, 1);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    QPushButton* save = Button(this, "SaveAnywayButton", "Ui.SaveAnyway", 110);
+    QPushButton* cancel = Button(this, "CancelButton", "Ui.Cancel", 90);
+    row->addWidget(save);
+    row->addWidget(cancel);
+    column->addLayout(row);
+    connect(save, &QPushButton::clicked, this, [this] {
+        accepted_ = true;
+        RequestClose();
+    });
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        accepted_ = false;
+        RequestClose();
+    });
 }
 
 // ---- Recovery ----

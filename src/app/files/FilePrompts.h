@@ -91,6 +91,18 @@ private:
     QCheckBox* suppress_ = nullptr;
 };
 
+// "Save SVG anyway?": what an SVG file cannot carry, with Save Anyway and
+// Cancel; closing it otherwise declines.
+class SvgExportLossView final : public EditorDialogView {
+    Q_OBJECT
+public:
+    explicit SvgExportLossView(const std::vector<std::string>& lines, QWidget* parent = nullptr);
+    bool Accepted() const { return accepted_; }
+
+private:
+    bool accepted_ = false;
+};
+
 // The auto-recovery prompt: a draft of unsaved work was found. Recover
 // opens it, Discard removes it, closing the prompt keeps it for next time.
 class RecoveryPromptView final : public EditorDialogView {

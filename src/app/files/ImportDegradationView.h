@@ -13,8 +13,7 @@ namespace zamo {
 class ImportDegradationView final : public EditorDialogView {
     Q_OBJECT
 public:
-    explicit ImportDegradationView(std::shared_ptr<ImportDegradationDialogViewModel> model,
-                                   QWidget* parent = nullptr);
+    explicit ImportDegradationView(std::shared_ptr<ImportDegradationDialogViewModel> model, QWidget* parent = nullptr);
 
     const std::shared_ptr<ImportDegradationDialogViewModel>& ViewModel() const { return model_; }
     bool SuppressForSession() const { return model_ && model_->SuppressForFile; }
