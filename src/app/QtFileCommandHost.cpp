@@ -23,6 +23,7 @@
 #include "app/dialogs/CommonPrompts.h"
 #include "app/files/FilePrompts.h"
 #include "app/files/ImportDegradationView.h"
+#include "app/files/SaveFormatOptionsView.h"
 #include "core/Unicode.h"
 #include "shell/DocumentRecoveryService.h"
 #include "shell/I18nService.h"
@@ -76,56 +77,6 @@ Task<bool> Opened(QDialog* dialog, TaskSource<bool> source) {
                      [source](int result) mutable { source.SetResult(result == QDialog::Accepted); });
     dialog->open();
     return source.GetTask();
-}
-
-// The options the dialog offers per extension: an ImageSaveOptions member
-// and its choices (label key, value), the first one the default.
-struct Choice {
-    const char* Key;
-    int32_t Value;
-};
-struct OptionField {
-    const char* Label;
-    std::optional<int32_t> ImageSaveOptions::*Member;
-    std::vector<Choice> Choices;  // empty: a 1..100 quality box
-};
-
-std::vector<OptionField> FieldsFor(const std::string& ext) {
-    if (ext == "jpg" || ext == "jpeg") return {{"Ui.SaveOptionsQuality", &ImageSaveOptions::JpegQuality, {}}};
-    if (ext == "webp") return {{"Ui.SaveOptionsQuality", &ImageSaveOptions::WebpQuality, {}}};
-    if (ext == "png")
-        return {{"Ui.SaveOptionsBitDepth",
-                 &ImageSaveOptions::PngBitDepth,
-                 {{"Ui.SaveOptions8Bit", 8}, {"Ui.SaveOptions16Bit", 16}}},
-                {"Ui.SaveOptionsColor",
-                 &ImageSaveOptions::PngColorType,
-                 {{"Ui.SaveOptionsRgba", 0},
-                  {"Ui.SaveOptionsRgb", 1},
-                  {"Ui.SaveOptionsGray", 2},
-                  {"Ui.SaveOptionsGrayAlpha", 3}}}};
-    if (ext == "tif" || ext == "tiff")
-        return {{"Ui.SaveOptionsCompression",
-                 &ImageSaveOptions::TiffCompression,
-                 {{"Ui.SaveOptionsLzw", 1},
-                  {"Ui.SaveOptionsNone", 0},
-                  {"Ui.SaveOptionsDeflate", 2},
-                  {"Ui.SaveOptionsPackBits", 3}}}};
-    if (ext == "bmp")
-        return {{"Ui.SaveOptionsPixels",
-                 &ImageSaveOptions::BmpBitsPerPixel,
-                 {{"Ui.SaveOptions32Bit", 32}, {"Ui.SaveOptions24Bit", 24}}}};
-    if (ext == "tga")
-        return {{"Ui.SaveOptionsPixels",
-                 &ImageSaveOptions::TgaBitsPerPixel,
-                 {{"Ui.SaveOptions32Bit", 32}, {"Ui.SaveOptions24Bit", 24}}},
-                {"Ui.SaveOptionsCompression",
-                 &ImageSaveOptions::TgaRle,
-                 {{"Ui.SaveOptionsNone", 0}, {"Ui.SaveOptionsRle", 1}}}};
-    if (ext == "pnm" || ext == "pbm" || ext == "pgm" || ext == "ppm")
-        return {{"Ui.SaveOptionsColor",
-                 &ImageSaveOptions::PnmKind,
-                 {{"Ui.SaveOptionsColour", 0}, {"Ui.SaveOptionsGray", 1}, {"Ui.SaveOptionsBlackAndWhite", 2}}}};
-    return {};  // GIF: nothing to choose beyond the defaults
 }
 
 }  // namespace
@@ -224,62 +175,12 @@ Task<bool> QtFileCommandHost::ConfirmConversionLosses(std::string label, std::ve
 
 Task<std::optional<ImageSaveOptions>> QtFileCommandHost::AskFormatOptions(std::string extension,
                                                                           SaveSummaryContext summary) {
-    TaskSource<std::optional<ImageSaveOptions>> source;
-    const std::string ext = ToLowerInvariant(extension);
-    auto* dialog =
-        NewDialog(window_, QStringLiteral("SaveFormatOptionsDialog"), Text("Ui.0Options", {ToUpperInvariant(ext)}));
-    auto* form = new QFormLayout(dialog);
-    auto* about = new QLabel(Qt(std::to_string(summary.Width) + " \u00d7 " + std::to_string(summary.Height) + " px, " +
-                                summary.ColorModeLabel),
-                             dialog);
-    about->setTextFormat(Qt::PlainText);
-    form->addRow(about);
-    const std::vector<OptionField> fields = FieldsFor(ext);
-    std::vector<QWidget*> editors;
-    for (const OptionField& field : fields) {
-        QWidget* editor = nullptr;
-        if (field.Choices.empty()) {
-            auto* spin = new QSpinBox(dialog);
-            spin->setRange(1, 100);
-            spin->setValue(92);
-            editor = spin;
-        } else {
-            auto* combo = new QComboBox(dialog);
-            for (const Choice& choice : field.Choices) combo->addItem(Text(choice.Key), choice.Value);
-            editor = combo;
-        }
-        editor->setObjectName(QString::fromUtf8(field.Label));
-        form->addRow(Text(field.Label), editor);
-        editors.push_back(editor);
-    }
-    QCheckBox* lossless = nullptr;
-    if (ext == "webp") {
-        lossless = new QCheckBox(Text("Ui.SaveOptionsLossless"), dialog);
-        lossless->setObjectName(QStringLiteral("Ui.SaveOptionsLossless"));
-        form->addRow(lossless);
-    }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(Text("Ui.OkButton"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(Text("Ui.CancelButton"));
-    form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    connect(dialog, &QDialog::finished, dialog, [source, fields, editors, lossless](int result) mutable {
-        if (result != QDialog::Accepted) {
-            source.SetResult(std::nullopt);
-            return;
-        }
-        ImageSaveOptions options;
-        for (size_t i = 0; i < fields.size(); ++i) {
-            if (auto* spin = qobject_cast<QSpinBox*>(editors[i])) options.*fields[i].Member = spin->value();
-            if (auto* combo = qobject_cast<QComboBox*>(editors[i]))
-                options.*fields[i].Member = combo->currentData().toInt();
-        }
-        if (lossless) options.WebpLossless = lossless->isChecked();
-        source.SetResult(options);
-    });
-    dialog->open();
-    return source.GetTask();
+    auto model = std::make_shared<SaveFormatOptionsDialogViewModel>(ToLowerInvariant(extension), std::move(summary));
+    QPointer<SaveFormatOptionsView> view = new SaveFormatOptionsView(model);
+    co_await ShowEditorDialog(*dialogs_, view, Qt(model->Heading()), SaveFormatOptionsView::PreferredWidth,
+                              SaveFormatOptionsView::PreferredHeight);
+    if (!Answered(view, &SaveFormatOptionsView::Confirmed, false)) co_return std::nullopt;
+    co_return model->BuildOptions();
 }
 
 Task<bool> QtFileCommandHost::AskNewDocument(std::shared_ptr<NewDocumentDialogViewModel> model) {

@@ -68,6 +68,9 @@ struct SaveSummaryContext {
     uint32_t Height = 0;
     bool HasAlpha = true;
     std::string ColorModeLabel;  // "RGB/8"
+
+    bool HasSize() const { return Width != 0 && Height != 0; }
+    friend bool operator==(const SaveSummaryContext&, const SaveSummaryContext&) = default;
 };
 
 // The pickers and prompts the file commands need from the platform: the

@@ -178,13 +178,17 @@ TEST_F(DocumentFilesUiTest, SaveAsPngOfALayeredDocumentAsksForOptionsWarnsAndKee
     auto tab = NewPaintedDocument();
     RunCommand(vm().SaveAsExecuteCommand());
     AnswerFileDialog("SaveFileDialog", PathOf("flat.png"));
-    QDialog* options = WaitForWindow<QDialog>("SaveFormatOptionsDialog");
+    QWidget* options = WaitForWindow("SaveFormatOptionsView");
     ASSERT_NE(options, nullptr);
     EXPECT_EQ(options->windowTitle(), "PNG Options");
-    auto* depth = options->findChild<QComboBox*>("Ui.SaveOptionsBitDepth");
+    EXPECT_EQ(LabelText("SaveFormatOptionsView", "SummaryHeadline"), "PNG \u00B7 40 \u00D7 30 px \u00B7 RGB/8");
+    EXPECT_EQ(LabelText("SaveFormatOptionsView", "EstimatedSizeText"), "\u2248 2.3 KB (estimate)");
+    auto* depth = options->findChild<QComboBox*>("PngBitDepth");
     ASSERT_NE(depth, nullptr);
-    depth->setCurrentIndex(1);  // 16 bits
-    options->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    depth->setCurrentIndex(1);                                           // 16 bits
+    options->findChild<QComboBox*>("PngColorType")->setCurrentIndex(2);  // grayscale
+    EXPECT_EQ(LabelText("SaveFormatOptionsView", "EstimatedSizeText"), "\u2248 1.2 KB (estimate)");
+    ClickButton("SaveFormatOptionsView", "OkButton");
 
     EXPECT_EQ(LabelText("FlatSaveWarningView", "FormatLabel"),
               "Saving as PNG will flatten the image. The following will be lost:");
@@ -195,6 +199,7 @@ TEST_F(DocumentFilesUiTest, SaveAsPngOfALayeredDocumentAsksForOptionsWarnsAndKee
     const auto bytes = ReadFileBytes(PathOf("flat.png"), 1 << 20);
     ASSERT_GT(bytes.size(), 25u);
     EXPECT_EQ(bytes[24], 16);  // IHDR bit depth
+    EXPECT_EQ(bytes[25], 0);   // IHDR colour type: grayscale
 }
 
 TEST_F(DocumentFilesUiTest, ClosingADirtyTabAsksAndDontSaveClosesWithoutWriting) {
