@@ -134,19 +134,21 @@ class IUiDispatcher;
     C(RelayCommand<>, FlattenLayersCommand, FlattenLayers, nullptr)
 
 // The document file commands (MainViewModel.Files.cpp).
-#define ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                              \
-    C(AsyncRelayCommand<>, NewDocumentCommand, NewDocumentAsync, nullptr)                  \
-    C(AsyncRelayCommand<>, OpenFileCommand, OpenFile, nullptr)                             \
-    C(AsyncRelayCommand<>, OpenCanvasSizeDialogCommand, OpenCanvasSizeDialog, nullptr)     \
-    C(AsyncRelayCommand<>, OpenImageSizeDialogCommand, OpenImageSizeDialog, nullptr)       \
-    C(AsyncRelayCommand<>, SaveDocumentCommand, SaveDocument, nullptr)                     \
-    C(AsyncRelayCommand<>, SaveAsExecuteCommand, SaveAsExecuteAsync, nullptr)              \
-    C(AsyncRelayCommand<>, SaveCopyExecuteCommand, SaveCopyExecuteAsync, nullptr)          \
-    C(AsyncRelayCommand<>, CloseDocumentCommand, CloseDocumentAsync, nullptr)              \
-    C(AsyncRelayCommand<>, OpenSaveBackupSettingsCommand, OpenSaveBackupSettings, nullptr) \
-    ZAMO_MAIN_VIEW_MODEL_RECENT_FILES_COMMANDS(C)                                          \
-    C(AsyncRelayCommand<>, EncryptImageCommand, EncryptImage, nullptr)                     \
-    C(AsyncRelayCommand<>, DecryptImageCommand, DecryptImage, nullptr)
+#define ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                               \
+    C(AsyncRelayCommand<>, NewDocumentCommand, NewDocumentAsync, nullptr)                   \
+    C(AsyncRelayCommand<>, OpenFileCommand, OpenFile, nullptr)                              \
+    C(AsyncRelayCommand<>, OpenCanvasSizeDialogCommand, OpenCanvasSizeDialog, nullptr)      \
+    C(AsyncRelayCommand<>, OpenImageSizeDialogCommand, OpenImageSizeDialog, nullptr)        \
+    C(AsyncRelayCommand<>, SaveDocumentCommand, SaveDocument, nullptr)                      \
+    C(AsyncRelayCommand<>, SaveAsExecuteCommand, SaveAsExecuteAsync, nullptr)               \
+    C(AsyncRelayCommand<>, SaveCopyExecuteCommand, SaveCopyExecuteAsync, nullptr)           \
+    C(AsyncRelayCommand<>, CloseDocumentCommand, CloseDocumentAsync, nullptr)               \
+    C(AsyncRelayCommand<>, OpenSaveBackupSettingsCommand, OpenSaveBackupSettings, nullptr)  \
+    ZAMO_MAIN_VIEW_MODEL_RECENT_FILES_COMMANDS(C)                                           \
+    C(AsyncRelayCommand<>, EncryptImageCommand, EncryptImage, nullptr)                      \
+    C(AsyncRelayCommand<>, DecryptImageCommand, DecryptImage, nullptr)                      \
+    C(AsyncRelayCommand<>, ExportSelectionAsPngCommand, ExportSelectionAsPngAsync, nullptr) \
+    C(AsyncRelayCommand<>, QuickExportPngCommand, QuickExportPngAsync, nullptr)
 
 // The recent files commands (MainViewModel.RecentFiles.cpp).
 #define ZAMO_MAIN_VIEW_MODEL_RECENT_FILES_COMMANDS(C)                                          \
@@ -754,6 +756,31 @@ public:
     void SetSelectedEyedropperSampleSizeOption(const std::optional<std::string>& option);
     std::string EyedropperSampleInfoText() const;
     void EyedropperSetSampleSize(const std::string& size);
+
+    // ---- Selection export and quick export (MainViewModel.Exports.cpp) ----
+    // The selection's bounding box of the flattened image, rescaled, into a
+    // chosen PNG file.
+    Task<> ExportSelectionAsPngAsync();
+    // The flattened document into a new PNG file in the last export folder,
+    // without asking; an existing file is never replaced.
+    Task<> QuickExportPngAsync();
+    // The folder of the last quick export (app_preferences.json).
+    const NullableString& LastExportDirectory() const { return preferences_.LastExportDirectory; }
+    double ExportSelectionScalePercent = 100;
+    double ExportSelectionDpi = 0;
+    double ResolveSelectionExportScale() const;
+    struct ExportRegion {
+        std::vector<uint8_t> Pixels;
+        uint32_t Width = 0;
+        uint32_t Height = 0;
+    };
+    static ExportRegion CropCanvasRegion(std::span<const uint8_t> canvas, uint32_t canvasWidth, uint32_t canvasHeight,
+                                         uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1);
+    static ExportRegion ScaleExportRegion(ExportRegion region, double scale);
+    static std::string ResolveDefaultExportDirectory(std::string_view remembered);
+    static std::string BuildUniquePngPath(const std::string& directory, const std::string& documentName,
+                                          const std::function<bool(const std::string&)>& exists);
+    static std::string SanitizeExportFileStem(std::string_view documentName);
 
     // ---- Encrypted images (MainViewModel.Encryption.cpp) ----
     // ".zamo-enc" or ".durv-enc" in any letter case.

@@ -102,8 +102,9 @@ std::string SaveFormatOptionsDialogViewModel::BuildHeadline() const {
 std::string SaveFormatOptionsDialogViewModel::BuildQualityHint() const {
     if (ShowJpeg) return "Quality " + std::to_string(jpegQuality_) + "/100 \u00B7 lower quality writes a smaller file";
     if (ShowWebp)
-        return webpLossless_ ? "Lossless \u00B7 no quality control, larger file"
-                             : "Quality " + std::to_string(webpQuality_) + "/100 \u00B7 lower quality writes a smaller file";
+        return webpLossless_
+                   ? "Lossless \u00B7 no quality control, larger file"
+                   : "Quality " + std::to_string(webpQuality_) + "/100 \u00B7 lower quality writes a smaller file";
     if (ShowPng) return "Lossless (Deflate) \u00B7 size varies with image content";
     return std::string();
 }

@@ -5,9 +5,7 @@
 namespace zamo {
 namespace {
 
-SaveSummaryContext Sized(uint32_t width, uint32_t height, bool alpha = true) {
-    return {width, height, alpha, "RGB/8"};
-}
+SaveSummaryContext Sized(uint32_t width, uint32_t height, bool alpha = true) { return {width, height, alpha, "RGB/8"}; }
 
 TEST(SaveFormatOptions, EstimatesFollowTheFormatAndItsSettings) {
     struct Case {
@@ -63,8 +61,8 @@ TEST(SaveFormatOptions, HeadlineHintAndNotifications) {
     std::vector<std::string> heard;
     ScopedSubscription listening(jpeg.PropertyChanged, [&](std::string_view name) { heard.emplace_back(name); });
     jpeg.SetJpegQuality(50);
-    EXPECT_EQ(heard, (std::vector<std::string>{"JpegQuality", "EstimatedSizeText", "QualityHintText",
-                                               "ShowQualityHint"}));
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"JpegQuality", "EstimatedSizeText", "QualityHintText", "ShowQualityHint"}));
     EXPECT_EQ(jpeg.QualityHintText(), "Quality 50/100 \u00B7 lower quality writes a smaller file");
     heard.clear();
     jpeg.SetJpegQuality(50);

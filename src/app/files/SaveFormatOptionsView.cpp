@@ -35,8 +35,7 @@ QLabel* Caption(QWidget* parent, const char* key) {
 
 // A drop-down of keyed items bound to an index of the view model.
 QComboBox* Choice(QWidget* parent, QVBoxLayout* column, const char* captionKey, const char* objectName,
-                  std::vector<const char*> items, bool keyed, int current,
-                  std::function<void(int)> store) {
+                  std::vector<const char*> items, bool keyed, int current, std::function<void(int)> store) {
     column->addWidget(Caption(parent, captionKey));
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QString::fromLatin1(objectName));
@@ -146,7 +145,8 @@ SaveFormatOptionsView::SaveFormatOptionsView(std::shared_ptr<SaveFormatOptionsDi
     }
     if (m.ShowWebp) {
         Quality(this, column, "WebpQuality", m.WebpQuality(), [vm](int v) { vm->SetWebpQuality(v); });
-        Check(this, column, "Ui.Lossless", "WebpLossless", m.WebpLossless(), [vm](bool on) { vm->SetWebpLossless(on); });
+        Check(this, column, "Ui.Lossless", "WebpLossless", m.WebpLossless(),
+              [vm](bool on) { vm->SetWebpLossless(on); });
     }
     if (m.ShowTga) {
         Choice(this, column, "Ui.BitsPerPixel", "TgaBitsPerPixel", {"Ui.24BitNoAlpha", "Ui.32BitAlpha"}, true,
