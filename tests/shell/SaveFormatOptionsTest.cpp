@@ -43,7 +43,9 @@ TEST(SaveFormatOptions, EstimatesFollowTheFormatAndItsSettings) {
         SaveFormatOptionsDialogViewModel model(c.Extension, Sized(c.Width, c.Height));
         c.Set(model);
         EXPECT_EQ(model.ComputeEstimateBytes(), c.Bytes) << c.Extension << " " << c.Width;
-        if (c.Text) EXPECT_EQ(model.EstimatedSizeText(), c.Text);
+        if (c.Text) {
+            EXPECT_EQ(model.EstimatedSizeText(), c.Text);
+        }
     }
     // A summary without alpha counts three channels.
     EXPECT_EQ(SaveFormatOptionsDialogViewModel("tif", Sized(10, 10, false)).ComputeEstimateBytes(), 180);
