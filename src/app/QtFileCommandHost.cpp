@@ -147,6 +147,23 @@ Task<std::vector<std::string>> QtFileCommandHost::PickOpenFiles(OpenPickerReques
     return source.GetTask();
 }
 
+Task<std::optional<std::string>> QtFileCommandHost::PickFolder(std::string title) {
+    TaskSource<std::optional<std::string>> source;
+    auto* dialog = new QFileDialog(window_, Qt(title));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("FolderDialog"));
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    auto chosen = std::make_shared<std::optional<std::string>>();
+    connect(dialog, &QFileDialog::fileSelected, dialog,
+            [chosen](const QString& folder) { *chosen = folder.toStdString(); });
+    connect(dialog, &QFileDialog::finished, dialog, [source, chosen](int result) mutable {
+        source.SetResult(result == QDialog::Accepted ? *chosen : std::nullopt);
+    });
+    dialog->open();
+    return source.GetTask();
+}
+
 Task<SaveChoice> QtFileCommandHost::ConfirmSave(std::string documentTitle) {
     QPointer<ConfirmSaveView> view = new ConfirmSaveView(documentTitle);
     co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Unsaved Changes"), ConfirmSaveView::PreferredWidth,

@@ -27,6 +27,7 @@ public:
     bool HasDialogHost() const override { return window_ != nullptr; }
     Task<std::optional<std::string>> PickSaveFile(SavePickerRequest request) override;
     Task<std::vector<std::string>> PickOpenFiles(OpenPickerRequest request) override;
+    Task<std::optional<std::string>> PickFolder(std::string title) override;
     Task<SaveChoice> ConfirmSave(std::string documentTitle) override;
     Task<FlatWarningAnswer> ShowFlatWarning(FlatWarningRequest request) override;
     Task<bool> ConfirmConversionLosses(std::string label, std::vector<std::string> losses) override;

@@ -87,6 +87,8 @@ public:
     // The chosen local path; none when the picker was cancelled.
     virtual Task<std::optional<std::string>> PickSaveFile(SavePickerRequest request) = 0;
     virtual Task<std::vector<std::string>> PickOpenFiles(OpenPickerRequest request) = 0;
+    // One folder; none when the picker was cancelled.
+    virtual Task<std::optional<std::string>> PickFolder(std::string title) = 0;
 
     // The unsaved-changes prompt for the tab titled `documentTitle`.
     virtual Task<SaveChoice> ConfirmSave(std::string documentTitle) = 0;

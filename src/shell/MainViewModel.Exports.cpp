@@ -9,6 +9,7 @@
 #include "core/Unicode.h"
 #include "io/IoFacade.h"
 #include "io/RgbaImageOps.h"
+#include "shell/AssetGenerator.h"
 #include "shell/EngineService.h"
 #include "shell/MainViewModel.h"
 
@@ -136,7 +137,9 @@ Task<> MainViewModel::ExportSelectionAsPngAsync() {
         co_return;
     }
     const std::shared_ptr<bool> alive = alive_;
-    SavePickerRequest request{i18n_.GetString("Code.Dialog.ExportSelectionAsPng"), "selection.png", "png",
+    SavePickerRequest request{i18n_.GetString("Code.Dialog.ExportSelectionAsPng"),
+                              "selection.png",
+                              "png",
                               {{"PNG", {"*.png"}}, {"All", {"*.*"}}}};
     const std::optional<std::string> path = co_await fileHost_->PickSaveFile(std::move(request));
     if (!*alive || !path || !IsDocumentOpen(*service)) co_return;
@@ -202,6 +205,44 @@ Task<> MainViewModel::QuickExportPngAsync() {
     SaveAppPreferences();
     SetStatusMessage("Quick exported " + std::to_string(width) + "\u00d7" + std::to_string(height) + " px PNG to " +
                      fs::path(path).filename().string() + ".");
+}
+
+Task<> MainViewModel::GenerateAssetsAsync() {
+    const auto service = ActiveEngine();
+    if (!service) {
+        SetStatusMessage("No document to generate assets from.");
+        co_return;
+    }
+    if (!fileHost_ || !fileHost_->HasStorageProvider()) {
+        SetStatusMessage("Asset generation needs an application window.");
+        co_return;
+    }
+    const std::shared_ptr<bool> alive = alive_;
+    const std::optional<std::string> folder =
+        co_await fileHost_->PickFolder("Generate Assets \u2014 Choose Output Folder");
+    if (!*alive) co_return;
+    if (!folder) {
+        SetStatusMessage("Asset generation cancelled.");
+        co_return;
+    }
+    if (!IsDocumentOpen(*service)) co_return;
+    service->RefreshComposite();
+    AssetGenerationResult result;
+    try {
+        result = AssetGenerator::Generate(service->Engine().GetDocument().Layers, *folder);
+    } catch (const std::exception& error) {
+        SetStatusMessage("Asset generation failed: " + std::string(error.what()));
+        co_return;
+    }
+    if (result.Matched == 0) {
+        SetStatusMessage("No asset-named layers found. Name a layer like \"logo.png\" or \"hero.jpg@2x\".");
+    } else if (!result.Errors.empty()) {
+        SetStatusMessage("Generated " + std::to_string(result.Written) + " of " + std::to_string(result.Matched) +
+                         " assets; first error: " + result.Errors.front());
+    } else {
+        SetStatusMessage("Generated " + std::to_string(result.Written) + " asset(s) into " +
+                         (fs::path(*folder) / "assets").string() + ".");
+    }
 }
 
 }  // namespace zamo

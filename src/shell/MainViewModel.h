@@ -148,7 +148,8 @@ class IUiDispatcher;
     C(AsyncRelayCommand<>, EncryptImageCommand, EncryptImage, nullptr)                      \
     C(AsyncRelayCommand<>, DecryptImageCommand, DecryptImage, nullptr)                      \
     C(AsyncRelayCommand<>, ExportSelectionAsPngCommand, ExportSelectionAsPngAsync, nullptr) \
-    C(AsyncRelayCommand<>, QuickExportPngCommand, QuickExportPngAsync, nullptr)
+    C(AsyncRelayCommand<>, QuickExportPngCommand, QuickExportPngAsync, nullptr)             \
+    C(AsyncRelayCommand<>, GenerateAssetsCommand, GenerateAssetsAsync, nullptr)
 
 // The recent files commands (MainViewModel.RecentFiles.cpp).
 #define ZAMO_MAIN_VIEW_MODEL_RECENT_FILES_COMMANDS(C)                                          \
@@ -769,6 +770,9 @@ public:
     double ExportSelectionScalePercent = 100;
     double ExportSelectionDpi = 0;
     double ResolveSelectionExportScale() const;
+    // Every raster layer named like an image file ("logo.png",
+    // "hero.jpg@2x") into the "assets" folder of a chosen folder.
+    Task<> GenerateAssetsAsync();
     struct ExportRegion {
         std::vector<uint8_t> Pixels;
         uint32_t Width = 0;

@@ -33,8 +33,9 @@ TEST(ExportRoutines, CropCopiesTheRegionAndRefusesBadOnes) {
         size_t Bytes;
         const char* Message;
     };
-    for (const Bad& c : {Bad{2, 0, 2, 1, 48, "The region is empty."}, Bad{0, 0, 5, 1, 48, "The region lies outside the canvas."},
-                         Bad{0, 0, 1, 1, 47, "The canvas buffer is smaller than 4x3 (47 < 48 bytes)."}}) {
+    for (const Bad& c :
+         {Bad{2, 0, 2, 1, 48, "The region is empty."}, Bad{0, 0, 5, 1, 48, "The region lies outside the canvas."},
+          Bad{0, 0, 1, 1, 47, "The canvas buffer is smaller than 4x3 (47 < 48 bytes)."}}) {
         const std::vector<uint8_t> buffer(c.Bytes);
         try {
             MainViewModel::CropCanvasRegion(buffer, 4, 3, c.X0, c.Y0, c.X1, c.Y1);
@@ -97,7 +98,9 @@ protected:
         vm_->OnActiveDocumentChanged();
         return service;
     }
-    void Run(const Task<>& task) { ui_.RunUntil([&] { return task.IsCompleted(); }); }
+    void Run(const Task<>& task) {
+        ui_.RunUntil([&] { return task.IsCompleted(); });
+    }
     fs::path folder_;
 };
 

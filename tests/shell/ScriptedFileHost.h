@@ -43,6 +43,12 @@ public:
     Task<std::vector<std::string>> PickOpenFiles(OpenPickerRequest) override {
         return Answer(OpenPaths, std::vector<std::string>());
     }
+    std::deque<std::optional<std::string>> Folders;
+    std::vector<std::string> FolderTitles;
+    Task<std::optional<std::string>> PickFolder(std::string title) override {
+        FolderTitles.push_back(std::move(title));
+        return Answer(Folders, std::optional<std::string>());
+    }
     Task<SaveChoice> ConfirmSave(std::string documentTitle) override {
         ConfirmedTitles.push_back(std::move(documentTitle));
         return Answer(SaveChoices, SaveChoice::Cancel);
