@@ -1,8 +1,18 @@
 #include "app/EditorDialogView.h"
 
+#include <QKeyEvent>
+
 namespace zamo {
 
 EditorDialogView::EditorDialogView(QWidget* parent) : QWidget(parent) {}
+
+void EditorDialogView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && CancelOnEscape()) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 void EditorDialogView::CaptureOpenerFocus(QWidget* opener) {
     if (opener) openerFocus_ = opener;

@@ -23,6 +23,10 @@ protected:
     explicit EditorDialogView(QWidget* parent = nullptr);
 
     void RequestClose() { emit CloseRequested(); }
+    // Escape answers like Cancel where a view says so (true); the key is
+    // then taken.
+    virtual bool CancelOnEscape() { return false; }
+    void keyPressEvent(QKeyEvent* event) override;
     // Gives the focus back to the remembered widget once, when it is still
     // shown, focusable and inside a window; forgets it either way.
     void RestoreOpenerFocus();

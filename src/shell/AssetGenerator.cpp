@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view Supported[] = {"png", "jpg", "jpeg", "webp", "bmp", "gif", "tif", "tiff",
-                                          "tga", "pnm", "pbm", "pgm",  "ppm", "qoi", "ico"};
+                                          "tga", "pnm", "pbm",  "pgm",  "ppm", "qoi", "ico"};
 constexpr std::string_view UnsafeStemCharacters = "<>:\"/\\|?*";
 
 }  // namespace
@@ -90,7 +90,8 @@ Scaled ScaleNearest(std::span<const uint8_t> source, uint32_t width, uint32_t he
     for (uint32_t y = 0; y < out.Height; ++y) {
         const uint8_t* row = source.data() + static_cast<size_t>(y / scale) * width * 4;
         uint8_t* target = out.Pixels.data() + static_cast<size_t>(y) * out.Width * 4;
-        for (uint32_t x = 0; x < out.Width; ++x) std::copy_n(row + static_cast<size_t>(x / scale) * 4, 4, target + x * 4);
+        for (uint32_t x = 0; x < out.Width; ++x)
+            std::copy_n(row + static_cast<size_t>(x / scale) * 4, 4, target + x * 4);
     }
     return out;
 }
@@ -111,18 +112,17 @@ AssetGenerationResult Generate(const LayerList& layers, const std::string& outpu
         }
         ++result.Matched;
         try {
-            const std::string file = spec->Scale == 1 ? spec->BaseName + "." + spec->Extension
-                                                      : spec->BaseName + "@" + std::to_string(spec->Scale) + "x." +
-                                                            spec->Extension;
+            const std::string file = spec->Scale == 1
+                                         ? spec->BaseName + "." + spec->Extension
+                                         : spec->BaseName + "@" + std::to_string(spec->Scale) + "x." + spec->Extension;
             if (!written.insert(ToLowerInvariant(file)).second)
                 throw InvalidOperationError("another layer already wrote " + file);
             Scaled pixels{layer->Pixels, layer->Width, layer->Height};
             if (spec->Scale > 1) pixels = ScaleNearest(layer->Pixels, layer->Width, layer->Height, spec->Scale);
             fs::create_directories(folder);
-            AtomicWriteFile(folder / file,
-                            ImageCodecs::EncodeByExtension(pixels.Pixels, static_cast<int32_t>(pixels.Width),
-                                                           static_cast<int32_t>(pixels.Height), spec->Extension,
-                                                           nullptr));
+            AtomicWriteFile(folder / file, ImageCodecs::EncodeByExtension(
+                                               pixels.Pixels, static_cast<int32_t>(pixels.Width),
+                                               static_cast<int32_t>(pixels.Height), spec->Extension, nullptr));
             ++result.Written;
         } catch (const std::exception& error) {
             result.Errors.push_back(layer->Name + ": " + error.what());

@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "core/Files.h"
+#include "core/SecureWipe.h"
 #include "core/Unicode.h"
 #include "io/ImageEncryption.h"
 #include "shell/EngineManager.h"
@@ -16,16 +17,10 @@ namespace {
 
 const FileTypeFilter EncryptedImageType{"Zamo Encrypted Image (*.zamo-enc;*.durv-enc)", {"*.zamo-enc", "*.durv-enc"}};
 
-// Overwrites a password before its memory is released.
-void Wipe(std::string& secret) {
-    volatile char* bytes = secret.data();
-    for (size_t i = 0; i < secret.size(); ++i) bytes[i] = 0;
-    secret.clear();
-}
-
+// The password goes when the step that used it ends, however it ends.
 struct WipedOnExit {
     std::string& Secret;
-    ~WipedOnExit() { Wipe(Secret); }
+    ~WipedOnExit() { SecureWipe(Secret); }
 };
 
 std::string FileNameOf(const std::string& path) { return fs::path(path).filename().string(); }

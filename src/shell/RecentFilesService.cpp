@@ -150,29 +150,20 @@ bool RecentFilesService::IsPinned(std::string_view path) const {
 
 bool RecentFilesService::CanPin(std::string_view path) const { return !IsPinned(path) && PinnedCount() < MaxPinned; }
 
-bool RecentFilesService::Pin(std::string_view path) {
-    if (IsBlankText(path)) return false;
-    const auto found = Find(NormalizePath(path));
-    if (found == entries_.end()) return false;
-    if (found->Pinned) return true;
-    if (PinnedCount() >= MaxPinned) return false;
-    RecentFileEntry entry = *found;
-    entry.Pinned = true;
-    entries_.erase(found);
-    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(PinnedCount()), std::move(entry));
-    Save();
-    Changed();
-    return true;
-}
+bool RecentFilesService::Pin(std::string_view path) { return SetPinned(path, true); }
 
-bool RecentFilesService::Unpin(std::string_view path) {
+bool RecentFilesService::Unpin(std::string_view path) { return SetPinned(path, false); }
+
+bool RecentFilesService::SetPinned(std::string_view path, bool pinned) {
     if (IsBlankText(path)) return false;
     const auto found = Find(NormalizePath(path));
     if (found == entries_.end()) return false;
-    if (!found->Pinned) return true;
+    if (found->Pinned == pinned) return true;
+    if (pinned && PinnedCount() >= MaxPinned) return false;
     RecentFileEntry entry = *found;
-    entry.Pinned = false;
+    entry.Pinned = pinned;
     entries_.erase(found);
+    // A newly pinned entry ends the pinned block; an unpinned one heads the rest.
     entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(PinnedCount()), std::move(entry));
     Save();
     Changed();

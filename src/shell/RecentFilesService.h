@@ -55,6 +55,7 @@ public:
 private:
     void Load();
     void Save();
+    bool SetPinned(std::string_view path, bool pinned);
     std::vector<RecentFileEntry>::iterator Find(std::string_view normalized);
     std::vector<RecentFileEntry>::const_iterator Find(std::string_view normalized) const;
 

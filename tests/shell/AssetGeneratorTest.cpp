@@ -72,7 +72,9 @@ protected:
         fs::create_directories(folder_);
     }
     void TearDown() override { fs::remove_all(folder_); }
-    void Run(const Task<>& task) { ui_.RunUntil([&] { return task.IsCompleted(); }); }
+    void Run(const Task<>& task) {
+        ui_.RunUntil([&] { return task.IsCompleted(); });
+    }
     fs::path folder_;
 };
 

@@ -14,7 +14,9 @@
 
 #include "app/EditorDialog.h"
 #include "app/EditorHosts.h"
+#include "app/dialogs/DialogControls.h"
 #include "app/panels/PanelControls.h"
+#include "core/SecureWipe.h"
 #include "core/Unicode.h"
 #include "shell/I18nService.h"
 #include "shell/OptionalText.h"
@@ -30,28 +32,11 @@ using panel::Tr;
 
 namespace {
 
-constexpr const char* ErrorColor = "color: #FF6B6B;";
-
-QLabel* PlainLabel(QWidget* parent, const QString& text = {}) {
-    auto* label = new QLabel(text, parent);
-    // Titles and messages may carry file or layer names.
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
+using dialog::ErrorLine;
+using dialog::PlainLabel;
 
 QPushButton* Button(QWidget* parent, const char* objectName, const char* key, int minimumWidth) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(QString::fromLatin1(objectName));
-    FollowKey(button, key);
-    button->setMinimumWidth(minimumWidth);
-    return button;
-}
-
-// Overwrites a string's bytes before it is released.
-void Wipe(std::string& text) {
-    volatile char* bytes = text.data();
-    for (size_t i = 0; i < text.size(); ++i) bytes[i] = 0;
-    text.clear();
+    return dialog::KeyedButton(parent, objectName, key, minimumWidth);
 }
 
 void WipeBox(QLineEdit* box) {
@@ -200,11 +185,7 @@ PasswordDialogView::PasswordDialogView(PasswordDialogMode mode, QWidget* parent)
     confirmLayout->addWidget(confirmCaption);
     confirmLayout->addWidget(password2_);
     column->addWidget(confirmPanel);
-    error_ = PlainLabel(this);
-    error_->setObjectName(QStringLiteral("ErrorText"));
-    error_->setWordWrap(true);
-    error_->setStyleSheet(QString::fromLatin1(ErrorColor) + QStringLiteral(" font-size: 11px;"));
-    error_->hide();
+    error_ = ErrorLine(this, 11);
     column->addWidget(error_);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 10, 0, 0);
@@ -256,19 +237,15 @@ void PasswordDialogView::CancelClick() {
 }
 
 void PasswordDialogView::Forget() {
-    if (password_) Wipe(*password_);
+    if (password_) SecureWipe(*password_);
     password_.reset();
     WipeBox(password1_);
     WipeBox(password2_);
 }
 
-void PasswordDialogView::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        CancelClick();
-        event->accept();
-        return;
-    }
-    EditorDialogView::keyPressEvent(event);
+bool PasswordDialogView::CancelOnEscape() {
+    CancelClick();
+    return true;
 }
 
 // ---- Name prompts ----
@@ -290,11 +267,7 @@ NamePromptView::NamePromptView(Texts texts, const std::string& suggestedName,
     grid->addWidget(nameBox_, 0, 1, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
     column->addLayout(grid);
-    error_ = PlainLabel(this);
-    error_->setObjectName(QStringLiteral("ErrorText"));
-    error_->setWordWrap(true);
-    error_->setStyleSheet(QString::fromLatin1(ErrorColor));
-    error_->hide();
+    error_ = ErrorLine(this, 12);
     column->addWidget(error_);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 8, 0, 0);
@@ -344,13 +317,9 @@ void NamePromptView::CancelClick() {
     RequestClose();
 }
 
-void NamePromptView::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        CancelClick();
-        event->accept();
-        return;
-    }
-    EditorDialogView::keyPressEvent(event);
+bool NamePromptView::CancelOnEscape() {
+    CancelClick();
+    return true;
 }
 
 void NamePromptView::showEvent(QShowEvent* event) {

@@ -74,7 +74,7 @@ public:
     void CancelClick();
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    bool CancelOnEscape() override;
 
 private:
     void ShowError(const char* message);
@@ -109,7 +109,7 @@ public:
 protected:
     NamePromptView(Texts texts, const std::string& suggestedName, const std::vector<std::string>& takenNames,
                    QWidget* parent);
-    void keyPressEvent(QKeyEvent* event) override;
+    bool CancelOnEscape() override;
     void showEvent(QShowEvent* event) override;
 
 private:

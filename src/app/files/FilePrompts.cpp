@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/ViewModelBinding.h"
+#include "app/dialogs/DialogControls.h"
 #include "app/panels/PanelControls.h"
 #include "app/widgets/ThemeLookup.h"
 #include "core/Unicode.h"
@@ -30,18 +31,10 @@ using panel::Tr;
 
 namespace {
 
-QLabel* PlainLabel(QWidget* parent, const QString& text = {}) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
+using dialog::PlainLabel;
 
 QPushButton* Button(QWidget* parent, const char* objectName, const char* key, int minimumWidth) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(QString::fromLatin1(objectName));
-    FollowKey(button, key);
-    button->setMinimumWidth(minimumWidth);
-    return button;
+    return dialog::KeyedButton(parent, objectName, key, minimumWidth);
 }
 
 QString Text(const char* key, const std::string& label) {
@@ -195,13 +188,9 @@ void ConfirmSaveView::Answer(SaveChoice choice) {
     RequestClose();
 }
 
-void ConfirmSaveView::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        Answer(SaveChoice::Cancel);
-        event->accept();
-        return;
-    }
-    EditorDialogView::keyPressEvent(event);
+bool ConfirmSaveView::CancelOnEscape() {
+    Answer(SaveChoice::Cancel);
+    return true;
 }
 
 // ---- Removal ----

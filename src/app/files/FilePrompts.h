@@ -30,7 +30,7 @@ public:
     void Answer(SaveChoice choice);
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    bool CancelOnEscape() override;
 
 private:
     SaveChoice choice_ = SaveChoice::Cancel;
