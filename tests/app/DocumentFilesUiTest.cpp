@@ -439,5 +439,21 @@ TEST_F(DocumentFilesUiTest, APsdThatLostItsDepthShowsTheImportNoticeUntilSilence
     EXPECT_EQ(OpenWindow("ImportDegradationView"), nullptr);
 }
 
+TEST_F(DocumentFilesUiTest, GenerateAssetsWritesTheNamedLayersIntoTheChosenFolder) {
+    auto tab = NewPaintedDocument();
+    tab->Engine()->Engine().MutableDocument().Layers.back()->Name = "ink.png@2x";
+    RunCommand(vm().GenerateAssetsCommand());
+    auto* picker = WaitForWindow<QFileDialog>("FolderDialog");
+    ASSERT_NE(picker, nullptr);
+    picker->setDirectory(QString::fromStdString(folder_.string()));
+    picker->selectFile(QString::fromStdString(folder_.string()));
+    QMetaObject::invokeMethod(picker, "accept");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage().starts_with("Generated "); })) << vm().StatusMessage();
+    EXPECT_EQ(vm().StatusMessage(), "Generated 1 asset(s) into " + (folder_ / "assets").string() + ".");
+    const auto png = ReadFileBytes(folder_ / "assets" / "ink@2x.png", 1 << 20);
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png[19], 80);  // IHDR width: twice the 40 px layer
+}
+
 }  // namespace
 }  // namespace zamo

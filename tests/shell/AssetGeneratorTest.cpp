@@ -1,10 +1,12 @@
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "FileCommandsTestSupport.h"
 #include "core/Errors.h"
 #include "core/Files.h"
+#include "io/ImageCodecs.h"
 #include "io/IoFacade.h"
 #include "shell/AssetGenerator.h"
 
@@ -61,6 +63,26 @@ TEST(AssetGenerator, NearestScalingRepeatsEachPixelAndRefusesHugeResults) {
     EXPECT_THROW(AssetGenerator::ScaleNearest(tile->Pixels, 16, 16, 0), ArgumentOutOfRangeError);
     EXPECT_THROW(AssetGenerator::ScaleNearest(tile->Pixels, 40000, 40000, 8), OverflowError);
     EXPECT_THROW(AssetGenerator::ScaleNearest(tile->Pixels, 17, 16, 1), ArgumentError);
+}
+
+// ImageMagick's point sampling is the independent reference for the
+// nearest-neighbour enlargement.
+TEST(AssetGenerator, EightfoldScalingMatchesImageMagicksPointSampling) {
+    if (std::system("convert -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's convert is not installed";
+    const fs::path folder = fs::temp_directory_path() / ("zamo-asset-im-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    auto tile = Raster("tile.png@8x", 16, 16);
+    for (size_t i = 3; i < tile->Pixels.size(); i += 4) tile->Pixels[i] = 255;  // opaque: no premultiplying doubts
+    ASSERT_EQ(AssetGenerator::Generate({tile}, folder.string()).Written, 1);
+    AtomicWriteFile(folder / "tile.png", ImageCodecs::EncodePng(tile->Pixels, 16, 16));
+    const std::string sampled = (folder / "sampled.png").string();
+    ASSERT_EQ(std::system(("convert '" + (folder / "tile.png").string() + "' -sample 800% '" + sampled + "'").c_str()),
+              0);
+    const auto ours = IoFacade::LoadImage(ReadFileBytes(folder / "assets" / "tile@8x.png", 1 << 20), "a.png");
+    const auto theirs = IoFacade::LoadImage(ReadFileBytes(sampled, 1 << 20), "b.png");
+    EXPECT_EQ(ours->Width, theirs->Width);
+    EXPECT_EQ(ours->Pixels, theirs->Pixels);
+    fs::remove_all(folder);
 }
 
 class AssetCommandTest : public test::FileCommandsTest {
