@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -114,6 +115,14 @@ public:
             viewModel->AttachRecentTools(std::make_shared<RecentToolsService>(*file));
         }
         viewModel->AttachRecentFiles(std::make_shared<RecentFilesService>());
+        // New texts are set in the installed families (fontconfig's, as
+        // the text renderer sees them).
+        viewModel->TextFontFamilies = [] {
+            std::vector<std::string> families;
+            for (const QString& family : QFontDatabase::families()) families.push_back(family.toStdString());
+            return families;
+        };
+        viewModel->RefreshTextFontOptions();
         return viewModel;
     }
     bool IsExistingFile(const std::string& path) override {

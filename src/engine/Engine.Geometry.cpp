@@ -13,6 +13,8 @@ void Engine::AfterDocumentGeometry(bool changed) {
         ReplaceSelection(std::nullopt);
         // A fade's saved bytes belong to the layer as it was.
         document_->LastFadeOperation.reset();
+        // So does a transform preview's baseline.
+        transformPreview_ = {};
     }
     ResetTileLayersFromDocument();
 }

@@ -21,6 +21,10 @@ void Engine::ResetPerDocumentState() {
     ResetPaintState();
     quickMask_.reset();
     quickMaskLastDab_.reset();
+    transformPreview_ = {};
+    cloneTool_.Reset();
+    recolorTool_.ClearSession();
+    pendingEffectPreviews_.clear();
     ResetTileLayersFromDocument();
     ResetGenerations();
 }

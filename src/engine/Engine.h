@@ -23,6 +23,7 @@
 #include "document/Document.h"
 #include "document/LayerThumbnail.h"
 #include "document/Point3.h"
+#include "engine/CloneTool.h"
 #include "engine/EffectSupport.h"
 #include "engine/FormatServices.h"
 #include "engine/GradientTool.h"
@@ -32,12 +33,15 @@
 #include "engine/ImageCalculations.h"
 #include "engine/LayerImportNote.h"
 #include "engine/LayerInfo.h"
+#include "engine/LayerResample.h"
 #include "engine/LiveStroke.h"
 #include "engine/LiveStrokeSession.h"
 #include "engine/MirrorTool.h"
+#include "engine/RecolorTool.h"
 #include "engine/SelectionOps.h"
 #include "engine/StrokeCache.h"
 #include "engine/TileMirror.h"
+#include "fx/LayerEffectRenderer.h"
 #include "io/ImageSaveOptions.h"
 #include "io/conversion/ConversionResult.h"
 #include "io/svg/SvgExportProfile.h"
@@ -72,7 +76,10 @@ struct StrokeState;
 // Engine.Masks.cpp (masks and locks), Engine.Growth.cpp (layer growth, the
 // stroke scratch, the layer-local selection), Engine.Strokes.cpp (live
 // strokes), Engine.PixelTools.cpp (strokes of the pixel tools),
-// Engine.Symmetry.cpp and Engine.Draw.cpp (whole strokes and primitives).
+// Engine.Symmetry.cpp and Engine.Draw.cpp (whole strokes and primitives),
+// Engine.Transform.cpp and Engine.TransformPreview.cpp (layer transforms,
+// moves and the transform preview). The clone stamp and the recolor tool are
+// objects of their own (CloneTool, RecolorTool) the engine owns.
 class Engine {
 public:
     using LayerIdSet = std::unordered_set<uint64_t>;
@@ -346,7 +353,7 @@ public:
     // Ends the stroke without drawing more: what it painted keeps its
     // history entry when its layer is still there.
     void AbortLiveStroke();
-    // True while a brush or pixel-tool stroke runs.
+    // True while a brush, pixel-tool, clone or recolor stroke runs.
     bool StrokeActive() const;
     const LiveStrokeSession& GetLiveStrokeSession() const { return stroke_; }
     // The running stroke's baseline when it belongs to the layer.
@@ -497,8 +504,8 @@ public:
     void SetRetouchOps(std::shared_ptr<const IRetouchOps> ops);
     // The clock wet paint dries by; the system clock by default.
     void SetWallClock(std::shared_ptr<const IWallClock> clock);
-    // What every composite of this document draws with; the process-wide
-    // effect renderer by default.
+    // What every composite of this document draws with; the layer-effect
+    // renderer by default (NoEffectRenderer for a document without effects).
     void SetCompositeServices(CompositeServices services) { compositeServices_ = std::move(services); }
     // The exchange codecs and format plugins opens, saves and encodes use;
     // the process-wide ones by default.
@@ -546,6 +553,52 @@ public:
     bool TryApplyMaskedInpaintResult(uint64_t layerId, std::span<const uint8_t> result, std::span<const uint8_t> mask,
                                      std::span<const uint8_t> start, const std::string* label);
 
+    // ---- Layer effects (Engine.Effects.cpp) ----
+    // The style editor edits a private copy of a layer's effects, previews
+    // it live (no history) and commits or cancels it. No two of the layer,
+    // the pending previews, the history and the editor ever hold the same
+    // effect object.
+
+    using EffectStack = std::vector<std::shared_ptr<LayerEffect>>;
+    // A deep copy: every effect, colour, contour and gradient copied; gloss
+    // contours, pixel sources and strings shared (they are immutable).
+    static EffectStack CloneLayerEffects(const EffectStack& effects);
+    // A copy of the layer's current (maybe previewed) list; empty for an
+    // unknown id.
+    EffectStack GetLayerEffects(uint64_t layerId) const;
+    // Shows the list on the layer without history; the first preview of a
+    // layer remembers the list it had. Nothing for an unknown or locked layer.
+    void PreviewLayerEffects(uint64_t layerId, const EffectStack& effects);
+    // One "Layer Effects" step from the remembered (or current) list to this
+    // one; sets Modified. Nothing for an unknown or locked layer.
+    void CommitLayerEffects(uint64_t layerId, const EffectStack& effects);
+    // Back to the remembered list, without history.
+    void CancelLayerEffectsPreview(uint64_t layerId);
+    // Before a save, an export or asset generation: commits every pending
+    // preview; ids whose layer is gone are dropped.
+    void CommitAllPendingLayerEffectsPreviews();
+    // When a document closes without saving.
+    void DiscardAllPendingLayerEffectsPreviews();
+    bool HasPendingLayerEffectsPreview() const { return !pendingEffectPreviews_.empty(); }
+    // Turns every effect and style of the layer off while any is on, else
+    // all on; returns the new state, false for an unknown id. No history.
+    bool ToggleLayerEffects(uint64_t layerId);
+
+    // ---- Flatten and merge (Engine.Flatten.cpp) ----
+
+    // The whole stack as displayed becomes one raster layer "Flattened"
+    // ("Flatten Image").
+    void FlattenLayers();
+    // The visible top-level pixel layers become one raster layer "Merged" of
+    // their own composite ("Merge Visible"); false when fewer than two.
+    bool MergeVisible();
+    // Composites the raster layer onto the raster layer below it in canvas
+    // space (mask, opacity, fill, mode and effects applied, the lower layer
+    // grown to hold the result) and removes it ("Merge Down"). False when
+    // there is no raster layer below, either is not raster, or the lower one
+    // is locked.
+    bool MergeDown(uint64_t upperLayerId);
+
     // ---- Document geometry (Engine.Geometry.cpp) ----
     // Each changes the canvas and every layer with one history entry and
     // rebuilds the tile mirror. A selection made for the old canvas would
@@ -563,6 +616,97 @@ public:
     void RotateDocument180();
     void FlipDocumentHorizontal();
     void FlipDocumentVertical();
+
+    // ---- Layer transforms and moves (Engine.Transform.cpp, Engine.TransformPreview.cpp) ----
+    // Each takes the layer id and does nothing for an unknown or
+    // position-locked layer; the description is the history label. With a
+    // selection scope (a canvas-sized mask) only the selected part is lifted,
+    // transformed and composited back over the rest of the layer.
+
+    // What a transform did.
+    enum class TransformOutcome : int32_t {
+        Applied = 0,
+        // Nothing to do, or refused as the operation's rules say.
+        Unchanged = 1,
+        // The result would exceed 16384 pixels on a side: refused rather
+        // than cut off.
+        TooLarge = 2,
+    };
+    struct LiquifyStamp {
+        float X = 0;
+        float Y = 0;
+        float Dx = 0;
+        float Dy = 0;
+        float Radius = 0;
+        float Strength = 0;
+        friend bool operator==(const LiquifyStamp&, const LiquifyStamp&) = default;
+    };
+    using SelectionScope = std::optional<std::span<const uint8_t>>;
+
+    // Translation, scale and rotation (radians, clockwise on the canvas)
+    // about the pivot. A vector layer's shapes are transformed instead.
+    TransformOutcome TransformLayer(
+        uint64_t layerId, std::string description, SelectionScope scope, float tx, float ty, float sx, float sy,
+        float angle, float pivotX, float pivotY,
+        LayerResample::Interpolation interpolation = LayerResample::Interpolation::Bilinear);
+    // The box of the source corners onto the destination quadrilateral.
+    TransformOutcome TransformLayerPerspective(uint64_t layerId, std::span<const PointF> sourceCorners,
+                                               std::span<const PointF> destinationCorners, std::string description,
+                                               SelectionScope scope);
+    // Inverse-distance weighting of the control points' displacements.
+    TransformOutcome TransformLayerWarp(uint64_t layerId, std::span<const PointF> sourcePoints,
+                                        std::span<const PointF> destinationPoints, std::string description,
+                                        SelectionScope scope);
+    // Liquify: the stamps' smooth displacements summed, in the layer's size.
+    TransformOutcome TransformLayerDisplacement(uint64_t layerId, std::span<const LiquifyStamp> stamps,
+                                                std::string description, SelectionScope scope);
+    // Mirrors a raster layer's pixels in place within its rectangle; false
+    // when nothing happened.
+    bool FlipLayerHorizontal(uint64_t layerId, std::string description) {
+        return FlipLayer(layerId, std::move(description), true);
+    }
+    bool FlipLayerVertical(uint64_t layerId, std::string description) {
+        return FlipLayer(layerId, std::move(description), false);
+    }
+    float SampleSelectionCoverage(SelectionScope mask, float canvasX, float canvasY) const;
+    // The layer becomes the unselected rest of before with the transformed
+    // buffer (canvas rectangle left, top, width, height) composited over it.
+    void ApplySelectionScopedResult(Layer& layer, const LayerGeometryState& before, std::vector<uint8_t> transformed,
+                                    int32_t left, int32_t top, int32_t width, int32_t height,
+                                    std::span<const uint8_t> mask) const;
+
+    // Moves the layer by (dx, dy), the nudges of the move tool included.
+    void TranslateLayer(uint64_t layerId, std::string description, float dx, float dy);
+    // Records a move the caller already applied to the layer, moving its
+    // linked layers along; one entry for all of them.
+    void CommitLayerMove(uint64_t layerId, std::string description, float beforeX, float beforeY, float afterX,
+                         float afterY);
+    struct LinkedMoveEntry {
+        int32_t Index = 0;
+        float BeforeX = 0;
+        float BeforeY = 0;
+        float AfterX = 0;
+        float AfterY = 0;
+    };
+    static void ApplyLinkedMove(LayerList& layers, const std::vector<LinkedMoveEntry>& record, bool useBefore);
+
+    // The transform preview: a baseline of the layer taken at the begin,
+    // restored before every preview step; nothing reaches the history until
+    // the commit records one entry, and a cancel puts the exact baseline
+    // back. Beginning on another layer cancels the open preview first.
+    bool BeginTransformPreview(uint64_t layerId);
+    void CommitTransformPreview(std::string description);
+    void CancelTransformPreview();
+    bool RestoreTransformPreviewBaseline();
+    bool TransformPreviewActive() const { return transformPreview_.Active; }
+
+    // ---- Clone stamp (CloneTool.cpp) ----
+    CloneTool& GetCloneTool() { return cloneTool_; }
+    const CloneTool& GetCloneTool() const { return cloneTool_; }
+
+    // ---- Recolor (RecolorTool.cpp) ----
+    RecolorTool& GetRecolorTool() { return recolorTool_; }
+    const RecolorTool& GetRecolorTool() const { return recolorTool_; }
 
     // ---- Thumbnails, variables, release ----
 
@@ -593,6 +737,12 @@ private:
                                    std::optional<std::vector<uint8_t>> selection = std::nullopt);
     void InstallPsd(PsdImportResult psd);
     void InstallKra(KraImportResult kra);
+
+    // The layer's effect output is stale: its cache dropped, the whole
+    // canvas recomposited, its property generation bumped.
+    void InvalidateLayerEffectsPreview(Layer& layer, uint64_t layerId);
+    // Records a whole-layer step from before to the layer as it is now.
+    void PushLayerEffectsStep(const Layer& before, const Layer& after);
 
     // Bumps the topology generation after the layer list changed; the mirror
     // follows by itself at the next sync.
@@ -680,6 +830,35 @@ private:
     template <typename Op>
     void EditSelection(Op&& op);
 
+    // The transform preview's state; the shapes are kept for vector layers.
+    struct TransformPreviewState {
+        bool Active = false;
+        int32_t LayerIndex = -1;
+        uint64_t LayerId = 0;
+        // Modified at the begin, for the cancel to put back.
+        bool WasModified = false;
+        std::optional<LayerGeometryState> Baseline;
+        std::optional<std::vector<VectorShape>> BaselineShapes;
+    };
+    // The end of every transform: the layer's pixels and placement changed.
+    void MarkLayerGeometryChanged(Layer& layer);
+    // Records a raster layer's geometry entry unless a preview is open.
+    void RecordTransform(int32_t index, LayerGeometryState before, const Layer& layer, std::string description);
+    // Records a vector layer's shape entry unless a preview is open.
+    void RecordShapes(int32_t index, std::vector<VectorShape> before, const Layer& layer, std::string description);
+    // Redraws a vector layer from its shapes (when a renderer is installed).
+    void RedrawVectorLayer(Layer& layer);
+    // The layer an operation of this family may move, or null.
+    Layer* MovableLayer(uint64_t layerId) const;
+    TransformOutcome FinishResample(Layer& layer, LayerGeometryState before, const LayerResample::OutputRect& rect,
+                                    std::vector<uint8_t> out, SelectionScope scope, std::string description);
+    bool FlipLayer(uint64_t layerId, std::string description, bool horizontal);
+    // The layer the open preview's baseline belongs to, or null.
+    Layer* TransformPreviewLayer() const;
+    TransformPreviewState transformPreview_;
+    CloneTool cloneTool_{*this};
+    RecolorTool recolorTool_{*this};
+
     std::unique_ptr<Document> document_;
     BrushTip brushTip_;
     std::shared_ptr<IPluginEvents> pluginEvents_;
@@ -700,7 +879,9 @@ private:
     std::shared_ptr<const IVectorRasterizer> vectorRasterizer_;
     std::shared_ptr<const IRetouchOps> retouchOps_;
     std::shared_ptr<const IWallClock> wallClock_;
-    CompositeServices compositeServices_;
+    CompositeServices compositeServices_{LayerEffectRenderer::Shared()};
+    // Per layer id, in order of first preview: the list it had before.
+    std::vector<std::pair<uint64_t, EffectStack>> pendingEffectPreviews_;
     FormatServices formats_;
 };
 

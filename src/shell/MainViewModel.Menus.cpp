@@ -51,6 +51,7 @@ void MainViewModel::RegisterMenuReadouts() {
         {"HasStartRecentFiles", [this] { return V(HasStartRecentFiles()); }},
         {"SmartSelectToolTitle", [this] { return V(SmartSelectToolTitle()); }},
         {"SelectedEyedropperSampleSizeOption", [this] { return V(SelectedEyedropperSampleSizeOption()); }},
+        {"IsBrushSettingsVisible", [this] { return V(IsBrushSettingsVisible()); }},
     };
     for (const auto& [name, read] : readouts) RegisterComputedProperty(name, read);
 }

@@ -9,9 +9,12 @@
 #include "document/ColorMode.h"
 #include "document/DocumentGuides.h"
 #include "document/DocumentPaths.h"
+#include "document/DocumentResolution.h"
 #include "document/DocumentSlices.h"
+#include "document/ExtraChannels.h"
 #include "document/Layer.h"
 #include "document/PsdRoundTripPayload.h"
+#include "io/psd/PsdLayerComps.h"
 
 namespace zamo {
 
@@ -27,6 +30,14 @@ struct PsdImportResult {
     std::optional<DocumentGuides> Guides;
     std::optional<DocumentPaths> Paths;
     std::optional<DocumentSlices> Slices;
+    std::optional<DocumentResolution> Resolution;
+    // The layer-comps resource's header, when it decoded.
+    std::optional<PsdLayerComps> LayerComps;
+    // The comps themselves with each layer's state in them (none when they
+    // could not be read; the file's section still carries them for export).
+    psd::PsdLayerCompList LayerCompDetails;
+    // The names and kinds of the extra (alpha and spot) channels.
+    std::vector<ExtraChannelInfo> ExtraChannels;
     // The document-level round-trip list and the embedded ICC profile; none
     // when the file has them not.
     std::shared_ptr<const PsdDocumentRoundTripList> DocumentRoundTrip;

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "core/Numerics.h"
+#include "engine/Engine.h"
 #include "shell/EngineService.h"
 #include "shell/canvas/CanvasController.h"
 #include "shell/canvas/ICanvasWorkspace.h"
@@ -124,16 +125,23 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
         case ToolKind::FloodFill:
             if (engine_->CanEditActiveRaster()) {
                 engine_->FloodFill(ClampedCanvasCoordinate(point->X, engine_->CanvasWidth()),
-                                   ClampedCanvasCoordinate(point->Y, engine_->CanvasHeight()), StrokeColor, 32);
+                                   ClampedCanvasCoordinate(point->Y, engine_->CanvasHeight()), StrokeColor,
+                                   ToolOptions().FloodFillTolerance);
                 engine_->NotifyDocumentChanged();
             }
             isDrawing_ = false;
             break;
         case ToolKind::Gradient: break;
+        case ToolKind::MagicWand:
+            SelectWithMagicWand(*point, e.Modifiers);
+            isDrawing_ = false;
+            break;
         case ToolKind::RedEyeRemoval:
             if (engine_->BeginRedEyeStroke()) {
                 EngineService::StrokeSample first{point->X, point->Y, pressure};
-                engine_->RedEyeStrokeBatch({&first, 1}, 20, 1.0f, 0.2f);
+                const CanvasToolOptions options = ToolOptions();
+                engine_->RedEyeStrokeBatch({&first, 1}, options.RedEyeSize, options.RedEyeOpacity,
+                                           options.RedEyeTolerance);
             } else {
                 isDrawing_ = false;
             }
@@ -146,6 +154,19 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
     }
     Repaint();
     return true;
+}
+
+void CanvasController::SelectWithMagicWand(PointF point, KeyModifiers modifiers) {
+    const bool add = HasAny(modifiers, KeyModifiers::Shift), subtract = HasAny(modifiers, KeyModifiers::Alt);
+    const SelectionMode mode = add && subtract ? SelectionMode::Intersect
+                               : add           ? SelectionMode::Add
+                               : subtract      ? SelectionMode::Subtract
+                                               : SelectionMode::Replace;
+    const CanvasToolOptions options = ToolOptions();
+    engine_->Engine().CreateSelectionMagicWand(ClampedCanvasCoordinate(point.X, engine_->CanvasWidth()),
+                                               ClampedCanvasCoordinate(point.Y, engine_->CanvasHeight()),
+                                               options.MagicWandTolerance, mode, options.SelectionAntiAlias);
+    engine_->NotifySelectionChanged();
 }
 
 void CanvasController::BeginPaintStroke(const PointerInput& e, PointF point, float pressure) {
@@ -311,7 +332,9 @@ void CanvasController::SubmitDeferredStroke() {
 
 void CanvasController::FlushPendingRedEyeStroke() {
     if (pendingStrokeSamples_.empty() || !isDrawing_ || tool_ != ToolKind::RedEyeRemoval || !engine_) return;
-    engine_->RedEyeStrokeBatch(ToBatch(pendingStrokeSamples_), 20, 1.0f, 0.2f);
+    const CanvasToolOptions options = ToolOptions();
+    engine_->RedEyeStrokeBatch(ToBatch(pendingStrokeSamples_), options.RedEyeSize, options.RedEyeOpacity,
+                               options.RedEyeTolerance);
     pendingStrokeSamples_.clear();
     rawStrokeSamples_ = 0;
 }
@@ -380,6 +403,9 @@ void CanvasController::EndStrokeGesture() {
                 params.StartY = *dragStartY_;
                 params.EndX = end->X;
                 params.EndY = end->Y;
+                const CanvasToolOptions options = ToolOptions();
+                params.Kind = options.GradientKind;
+                params.Opacity = options.GradientOpacity;
                 engine_->ApplyGradient(params);
                 engine_->NotifyDocumentChanged();
             }

@@ -14,6 +14,7 @@
 #include "shell/canvas/CanvasCamera.h"
 #include "shell/canvas/CanvasInput.h"
 #include "shell/canvas/HoldKeyTools.h"
+#include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/canvas/PenPressure.h"
 #include "shell/canvas/PendingStrokeSample.h"
 
@@ -138,6 +139,9 @@ private:
     void DisarmSpacePan();
     void ResolveStrokeDeferral();
     void BeginPaintStroke(const PointerInput& e, PointF point, float pressure);
+    // A magic wand click: Shift adds, Alt subtracts, both intersect.
+    void SelectWithMagicWand(PointF point, KeyModifiers modifiers);
+    CanvasToolOptions ToolOptions() const { return workspace_ ? workspace_->ToolOptions() : CanvasToolOptions{}; }
     void ProduceStrokeSample(const PointerInput& e);
     void EndStrokeGesture();
     void FlushPendingRedEyeStroke();

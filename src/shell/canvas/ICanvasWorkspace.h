@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "shell/ToolKind.h"
+#include "shell/canvas/CanvasToolOptions.h"
 
 namespace zamo {
 
@@ -32,6 +33,9 @@ public:
 
     virtual void Undo() = 0;
     virtual void Redo() = 0;
+
+    // The tool options as they stand now; read at the moment a tool runs.
+    virtual CanvasToolOptions ToolOptions() const { return {}; }
 };
 
 }  // namespace zamo

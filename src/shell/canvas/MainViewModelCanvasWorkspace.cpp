@@ -28,4 +28,6 @@ void MainViewModelCanvasWorkspace::Undo() { viewModel_.Undo(); }
 
 void MainViewModelCanvasWorkspace::Redo() { viewModel_.Redo(); }
 
+CanvasToolOptions MainViewModelCanvasWorkspace::ToolOptions() const { return viewModel_.CurrentCanvasToolOptions(); }
+
 }  // namespace zamo

@@ -23,6 +23,7 @@ public:
     void ClearCursorCoordinates() override;
     void Undo() override;
     void Redo() override;
+    CanvasToolOptions ToolOptions() const override;
 
 private:
     MainViewModel& viewModel_;
