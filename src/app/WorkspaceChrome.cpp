@@ -154,6 +154,19 @@ WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QW
         auto* start = new StartSurface;
         connect(start, &StartSurface::newDocumentRequested, this, [this] { RunCommand("NewDocumentCommand"); });
         connect(start, &StartSurface::openRequested, this, [this] { RunCommand("OpenFileCommand"); });
+        connect(start, &StartSurface::recentFileRequested, this, [this](const QString& path) {
+            ICommand& open = viewModel_.OpenRecentFileCommand();
+            const CommandParameter parameter(path.toStdString());
+            Binding::Guarded(viewModel_, [&] {
+                if (open.CanExecute(parameter)) open.Execute(parameter);
+            });
+        });
+        Binding::Follow(start, viewModel_, "StartRecentFiles", [this, start] {
+            std::vector<StartRecentFile> files;
+            for (const RecentFileItem& item : viewModel_.StartRecentFiles())
+                files.push_back({Binding::ToQt(item.DisplayName), Binding::ToQt(item.FilePath().value_or(""))});
+            start->setRecentFiles(files);
+        });
         workspace_->SetStartSurface(start);
     }
     Binding::Follow(this, viewModel, "UiScale", [this] { ApplyUiScale(); });
