@@ -11,9 +11,11 @@
 #include "app/ApplicationRuntime.h"
 #include "app/DocumentCanvas.h"
 #include "app/MainWindow.h"
+#include "app/panels/NavigatorView.h"
 #include "shell/DocumentTab.h"
 #include "shell/EngineManager.h"
 #include "shell/EngineService.h"
+#include "shell/canvas/NavigatorGeometry.h"
 
 namespace zamo {
 namespace {
@@ -208,6 +210,57 @@ TEST_F(DocumentTabsTest, TheGridLiesOverTheDocumentEverySpacing) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(bluish(125, 77));
     vm().SetGridEnabled(false);
+}
+
+// The navigator shows the active document with the canvas's view on it; a
+// press beside the view centres the canvas there, a drag on it pans along.
+TEST_F(DocumentTabsTest, TheNavigatorShowsTheViewAndMovesTheCanvas) {
+    auto tab = Open(800, 600);
+    DocumentCanvas* canvas = CanvasOf(*tab);
+    ASSERT_NE(canvas, nullptr);
+    auto* navigator = new NavigatorView(vm(), runtime_->Window());
+    navigator->setGeometry(0, 0, 208, 164);
+    navigator->show();
+    navigator->refresh();
+    ASSERT_FALSE(navigator->thumbnail().isNull());
+    EXPECT_EQ(navigator->thumbnail().width(), 256);
+    EXPECT_EQ(navigator->thumbnail().height(), 192);
+
+    CanvasCamera& camera = canvas->Controller().Camera();
+    camera.SetZoomMode(CanvasCameraMode::Manual);
+    camera.SetZoom(camera.Zoom() * 4);
+    canvas->repaint();
+    auto centre = [&] {
+        const auto quad = NavigatorGeometry::ViewportQuad(camera);
+        return PointD{((*quad)[0].X + (*quad)[2].X) / 2, ((*quad)[0].Y + (*quad)[2].Y) / 2};
+    };
+    const CanvasRect thumb = navigator->thumbDestination();
+    auto onThumb = [&](double docX, double docY) {
+        const PointD c = NavigatorGeometry::DocumentToControl({docX, docY}, thumb, 800, 600);
+        return QPoint(int(std::lround(c.X)), int(std::lround(c.Y)));
+    };
+    // A press on the document's upper left, outside the view, centres it there
+    // (far enough in that the canvas's pan limits do not hold it back).
+    QTest::mouseClick(navigator, Qt::LeftButton, {}, onThumb(250, 220));
+    canvas->repaint();
+    EXPECT_NEAR(centre().X, 250, 8);
+    EXPECT_NEAR(centre().Y, 220, 8);
+    EXPECT_FALSE(navigator->isDraggingViewport());
+
+    // A drag that starts on the view carries it along.
+    const PointD before = centre();
+    QTest::mousePress(navigator, Qt::LeftButton, {}, onThumb(before.X, before.Y));
+    EXPECT_TRUE(navigator->isDraggingViewport());
+    QMouseEvent move(QEvent::MouseMove, QPointF(onThumb(before.X + 100, before.Y + 50)),
+                     navigator->mapToGlobal(QPointF(onThumb(before.X + 100, before.Y + 50))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(navigator, &move);
+    QTest::mouseRelease(navigator, Qt::LeftButton, {}, onThumb(before.X + 100, before.Y + 50));
+    canvas->repaint();
+    EXPECT_FALSE(navigator->isDraggingViewport());
+    EXPECT_NEAR(centre().X, before.X + 100, 8);
+    EXPECT_NEAR(centre().Y, before.Y + 50, 8);
+    delete navigator;
 }
 
 }  // namespace
