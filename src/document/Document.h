@@ -105,6 +105,19 @@ public:
     HistoryManager<LayerList> History{HistoryMaxEntries, HistoryByteBudget};
     std::shared_ptr<DeclaredMetadataBox> TopDeclaredMetadata;
 
+    // The engine keeps the selection (one byte per canvas pixel, or none);
+    // an entry that changes the canvas or moves the selection carries it, so
+    // that undo and redo bring back the selection that fits the pixels.
+    struct SelectionStates {
+        std::optional<std::vector<uint8_t>> Before;
+        std::optional<std::vector<uint8_t>> After;
+    };
+    // Taken by the next PushAction for the entry it records.
+    std::optional<SelectionStates> NextEntrySelection;
+    // Left by the undo (Before) or redo (After) of an entry that carries a
+    // selection, for the engine to take over; the last one applied wins.
+    std::optional<std::optional<std::vector<uint8_t>>> RestoredSelection;
+
     // Lookups; none changes anything, none throws.
     Layer* ActiveLayerRef() const;
     std::optional<uint64_t> ActiveLayerId() const;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -21,6 +22,7 @@
 #include "core/Guid.h"
 #include "core/Json.h"
 #include "document/Document.h"
+#include "document/DocumentTransforms.h"
 #include "document/LayerThumbnail.h"
 #include "document/Point3.h"
 #include "engine/EffectSupport.h"
@@ -548,8 +550,9 @@ public:
 
     // ---- Document geometry (Engine.Geometry.cpp) ----
     // Each changes the canvas and every layer with one history entry and
-    // rebuilds the tile mirror. A selection made for the old canvas would
-    // select the wrong pixels, so a change that happened drops it.
+    // rebuilds the tile mirror. The selection and the quick mask move,
+    // resample and turn with the content; the entry restores the selection
+    // with the canvas on undo and redo.
 
     void Crop(int32_t x, int32_t y, int32_t width, int32_t height);
     // An anchor's sign chooses the side that stays: negative the start,
@@ -671,9 +674,25 @@ private:
 
     // Replaces the selection every painting operation is limited by.
     void ReplaceSelection(std::optional<std::vector<uint8_t>> mask);
-    // After a geometry change: the mirror rebuilt, and the selection and the
-    // fade state dropped when the canvas changed.
+    // After a geometry change: the mirror rebuilt, and the fade state dropped
+    // when the canvas changed.
     void AfterDocumentGeometry(bool changed);
+    // A rotation or flip of the whole document.
+    void TransformDocument(DocumentTransform kind);
+    // A canvas-sized mask of the canvas before a geometry change, mapped onto
+    // the canvas after it (Engine.Selection.Geometry.cpp); empty when the
+    // change would be refused.
+    using CanvasMaskMap = std::function<SelectionMask(std::span<const uint8_t>)>;
+    CanvasMaskMap ShiftedCanvasMasks(const std::optional<DocumentTransforms::CanvasShift>& shift) const;
+    CanvasMaskMap ResampledCanvasMasks(int32_t width, int32_t height) const;
+    CanvasMaskMap OrientedCanvasMasks(DocumentTransform kind) const;
+    // Runs change (true when it changed the canvas) with the selection and
+    // the quick mask carried onto the new canvas by map; the history entry
+    // the change records carries the selection before and after.
+    bool CarrySelectionThrough(const CanvasMaskMap& map, const std::function<bool()>& change);
+    // After a history move: takes over the selection the entries brought
+    // back, and drops a selection or quick mask that no longer fits.
+    void AdoptRestoredSelection();
     // The canvas area, refused with OverflowError when it exceeds 32 bits.
     size_t CheckedCanvasArea() const;
     // Runs op on the selection in place (when there is one); a change either way.
