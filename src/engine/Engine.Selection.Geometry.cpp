@@ -1,9 +1,9 @@
 // The selection and the quick mask through document geometry changes: they
 // move, resample and turn with the content, so they stay canvas-sized, and
 // the history entry of the change carries the selection for undo and redo.
+#include "engine/Engine.h"
 #include "document/DocumentTransforms.h"
 #include "document/RasterGridOps.h"
-#include "engine/Engine.h"
 
 namespace zamo {
 

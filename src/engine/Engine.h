@@ -37,6 +37,7 @@
 #include "engine/LiveStroke.h"
 #include "engine/LiveStrokeSession.h"
 #include "engine/MirrorTool.h"
+#include "engine/MoveSelectionTool.h"
 #include "engine/SelectionOps.h"
 #include "engine/StrokeCache.h"
 #include "engine/TileMirror.h"
@@ -444,6 +445,10 @@ public:
     // else the topmost one that has.
     const Layer* SelectableSampleLayer() const;
 
+    // The move-selection tool of this document.
+    MoveSelectionTool& MoveSelection() { return moveSelection_; }
+    const MoveSelectionTool& MoveSelection() const { return moveSelection_; }
+
     // ---- Clipboard layers ----
     struct ClipboardRegion {
         std::vector<uint8_t> Pixels;  // RGBA
@@ -721,6 +726,7 @@ private:
     std::shared_ptr<const IWallClock> wallClock_;
     CompositeServices compositeServices_;
     FormatServices formats_;
+    MoveSelectionTool moveSelection_{*this};
 };
 
 }  // namespace zamo
