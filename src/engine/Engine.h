@@ -445,6 +445,13 @@ public:
     // else the topmost one that has.
     const Layer* SelectableSampleLayer() const;
 
+    // ---- Shape queries (Engine.ShapeQueries.cpp) ----
+    // The centre of the shape's normalised bounds; none for a layer that is
+    // no vector layer or an index outside its shapes.
+    std::optional<PointF> GetVectorShapeCenter(uint64_t layerId, int32_t index) const;
+    // The shape's angle under the same conditions, else 0.
+    float VectorShapeAngle(uint64_t layerId, int32_t index) const;
+
     // The move-selection tool of this document.
     MoveSelectionTool& MoveSelection() { return moveSelection_; }
     const MoveSelectionTool& MoveSelection() const { return moveSelection_; }

@@ -26,8 +26,8 @@ void CompositeOver(uint8_t* dst, const uint8_t* src) {
     const float u = w * (1 - o) + o;
     if (!(u > 0)) return;
     for (int c = 0; c < 3; ++c)
-        dst[c] = static_cast<uint8_t>(
-            std::clamp(std::nearbyint((dst[c] * w * (1 - o) + src[c] * o) / u), 0.0f, 255.0f));
+        dst[c] =
+            static_cast<uint8_t>(std::clamp(std::nearbyint((dst[c] * w * (1 - o) + src[c] * o) / u), 0.0f, 255.0f));
     dst[3] = static_cast<uint8_t>(std::clamp(std::nearbyint(u * 255), 0.0f, 255.0f));
 }
 
