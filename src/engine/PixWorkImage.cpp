@@ -21,8 +21,8 @@ bool ColorThreshold(PixWorkImage* image, const std::vector<PwColorRange>* ranges
     if (!image || image->Width <= 0 || image->Height <= 0 || !ranges) return false;
     const std::vector<uint8_t>* selection =
         useSelection && image->Selection && !image->Selection->empty() ? &*image->Selection : nullptr;
-    const size_t count = std::min(static_cast<size_t>(image->Width) * static_cast<size_t>(image->Height),
-                                  image->Pixels.size() / 4);
+    const size_t count =
+        std::min(static_cast<size_t>(image->Width) * static_cast<size_t>(image->Height), image->Pixels.size() / 4);
     for (size_t i = 0; i < count; ++i) {
         if (selection && (i >= selection->size() || (*selection)[i] == 0)) continue;
         uint8_t* p = image->Pixels.data() + i * 4;

@@ -18,8 +18,9 @@ TEST(PixWorkImageTest, RefusesEmptySizesAndStartsOpaqueWhite) {
         const char* Param;
         const char* Message;
     };
-    for (const Case& c : {Case{0, 5, "width", "Width must be positive."}, Case{-3, -1, "width", "Width must be positive."},
-                          Case{5, -1, "height", "Height must be positive."}}) {
+    for (const Case& c :
+         {Case{0, 5, "width", "Width must be positive."}, Case{-3, -1, "width", "Width must be positive."},
+          Case{5, -1, "height", "Height must be positive."}}) {
         try {
             PixWorkImage image(c.Width, c.Height);
             ADD_FAILURE() << c.Width << " x " << c.Height << " was accepted";
@@ -33,10 +34,10 @@ TEST(PixWorkImageTest, RefusesEmptySizesAndStartsOpaqueWhite) {
 
 TEST(PixWorkImageTest, ColorThresholdPaintsTheFirstMatchingRangeAndKeepsAlpha) {
     PixWorkImage image(4, 1);
-    image.Pixels = {10, 20, 15, 0,     // inside the first range, bounds inclusive
-                    9, 15, 15, 255,    // one below the red minimum
-                    100, 100, 100, 7,  // the second range
-                    21, 10, 10, 128};  // above the red maximum
+    image.Pixels = {10,  20,  15,  0,     // inside the first range, bounds inclusive
+                    9,   15,  15,  255,   // one below the red minimum
+                    100, 100, 100, 7,     // the second range
+                    21,  10,  10,  128};  // above the red maximum
     const std::vector<PwColorRange> ranges{{10, 10, 10, 20, 20, 20}, {90, 90, 90, 110, 110, 110}};
     ASSERT_TRUE(PixWorkColor::ColorThreshold(&image, &ranges, {255, 255, 255}, {1, 2, 3}, false));
     EXPECT_EQ(image.Pixels, (Bytes{255, 255, 255, 0, 1, 2, 3, 255, 255, 255, 255, 7, 1, 2, 3, 128}));
@@ -90,8 +91,8 @@ TEST(EngineShapeQueriesTest, CentreAndAngleOfAShapeOrNothingOutsideTheList) {
     ASSERT_TRUE(e.GetVectorShapeCenter(vector, 0));
     EXPECT_EQ(*e.GetVectorShapeCenter(vector, 0), (PointF{20, 14})) << "corners in either order";
     EXPECT_EQ(e.VectorShapeAngle(vector, 0), 0.75f);
-    for (const auto& [layer, index] : std::vector<std::pair<uint64_t, int32_t>>{
-             {vector, -1}, {vector, 1}, {raster, 0}, {987654, 0}}) {
+    for (const auto& [layer, index] :
+         std::vector<std::pair<uint64_t, int32_t>>{{vector, -1}, {vector, 1}, {raster, 0}, {987654, 0}}) {
         EXPECT_FALSE(e.GetVectorShapeCenter(layer, index)) << layer << " / " << index;
         EXPECT_EQ(e.VectorShapeAngle(layer, index), 0.0f);
     }
