@@ -335,8 +335,7 @@ struct Tracer {
         if (x0 >= x1 || y0 >= y1) return straight;
 
         const EdgeField field = Build(x0, y0, x1, y1);
-        const int64_t start =
-            field.IndexOf(PixelCoordinate(Width, from.X), PixelCoordinate(Height, from.Y));
+        const int64_t start = field.IndexOf(PixelCoordinate(Width, from.X), PixelCoordinate(Height, from.Y));
         const int64_t goal = field.IndexOf(PixelCoordinate(Width, to.X), PixelCoordinate(Height, to.Y));
         if (start < 0 || goal < 0) return straight;
 
@@ -360,8 +359,7 @@ struct Tracer {
         corridor[static_cast<size_t>(start)] = 0;
         corridor[static_cast<size_t>(goal)] = 0;
 
-        const std::optional<std::vector<int64_t>> path =
-            Search(field, corridor, start, goal, static_cast<float>(r2));
+        const std::optional<std::vector<int64_t>> path = Search(field, corridor, start, goal, static_cast<float>(r2));
         if (!path || path->size() < 2) return straight;
         Points traced;
         traced.reserve(path->size());
@@ -392,7 +390,8 @@ struct Tracer {
 void Dimensions(std::span<const uint8_t> pixels, int32_t width, int32_t height) {
     const auto length = static_cast<int64_t>(pixels.size());
     if ((width == 0 || height == 0) && length != 0)
-        throw ArgumentError("An empty image takes an empty buffer, not " + std::to_string(length) + " bytes.", "pixels");
+        throw ArgumentError("An empty image takes an empty buffer, not " + std::to_string(length) + " bytes.",
+                            "pixels");
     const int64_t expected = int64_t{width} * height * 4;
     if (length != expected)
         throw ArgumentError("The buffer must hold width \u00b7 height \u00b7 4 = " + std::to_string(expected) +

@@ -51,8 +51,7 @@ TEST(MagneticLassoTest, BadArgumentsAreRefusedWithTheirMessages) {
     const Bytes big = Flat(1000, 1000);
     const std::vector<Case> cases = {
         {"no seeds", [&] { MagneticLasso::TraceRing(image, 8, 6, nullptr, false); }, nullptr, "seeds"},
-        {"two seeds", [&] { MagneticLasso::TraceRing(image, 8, 6, &two, false); }, "needs at least 3 points",
-         "seeds"},
+        {"two seeds", [&] { MagneticLasso::TraceRing(image, 8, 6, &two, false); }, "needs at least 3 points", "seeds"},
         {"too many seeds", [&] { MagneticLasso::TraceRing(image, 8, 6, &many, false); }, "at most 100000 points",
          "seeds"},
         {"short buffer", [&] { MagneticLasso::TraceRing(std::span(image).first(100), 8, 6, &three, false); },
@@ -131,7 +130,8 @@ TEST(MagneticLassoTest, AClosedRingAroundASharpSquareFollowsItsBoundary) {
     // The ring goes all the way round: every side is visited.
     for (const MagneticLassoPoint& corner : boundary) {
         double nearest = INFINITY;
-        for (const MagneticLassoPoint& p : ring) nearest = std::min(nearest, std::hypot(p.X - corner.X, p.Y - corner.Y));
+        for (const MagneticLassoPoint& p : ring)
+            nearest = std::min(nearest, std::hypot(p.X - corner.X, p.Y - corner.Y));
         EXPECT_LE(nearest, 3.0) << corner.X << ", " << corner.Y;
     }
 }

@@ -33,11 +33,6 @@ std::vector<EngineService::StrokeSample> ToBatch(const std::vector<PendingStroke
     return batch;
 }
 
-uint32_t ClampedCanvasCoordinate(float v, uint32_t size) {
-    if (size == 0) return 0;
-    return std::min(SaturateToUInt32(v), size - 1);
-}
-
 }  // namespace
 
 void CanvasController::StartPanning(PointD position) {
@@ -94,6 +89,7 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
         Repaint();
         return true;
     }
+    if (PressQuickMask(e, *point)) return true;
     if (!IsToolCompatibleWithActiveLayer()) {
         isDrawing_ = false;
         return true;
@@ -115,6 +111,7 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
         Repaint();
         return true;
     }
+    if (PressSelectionTool(e, *point)) return true;
 
     switch (tool_) {
         case ToolKind::Pen:
@@ -123,8 +120,8 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
         case ToolKind::Spray: BeginPaintStroke(e, {point->X, point->Y}, pressure); return true;
         case ToolKind::FloodFill:
             if (engine_->CanEditActiveRaster()) {
-                engine_->FloodFill(ClampedCanvasCoordinate(point->X, engine_->CanvasWidth()),
-                                   ClampedCanvasCoordinate(point->Y, engine_->CanvasHeight()), StrokeColor, 32);
+                const auto [x, y] = ClampToCanvas(*point);
+                engine_->FloodFill(x, y, StrokeColor, 32);
                 engine_->NotifyDocumentChanged();
             }
             isDrawing_ = false;
@@ -206,6 +203,7 @@ bool CanvasController::OnPointerMoved(const PointerInput& e) {
         Repaint();
         return true;
     }
+    if (MoveSelectionGesture(point)) return true;
     if (tool_ == ToolKind::Move || tool_ == ToolKind::Transform) return false;
     if (isDrawing_) {
         if (!CollectsOwnPoints(tool_)) ProduceStrokeSample(e);
@@ -348,6 +346,7 @@ bool CanvasController::OnPointerReleased(const PointerInput& e) {
         Repaint();
         return true;
     }
+    if (!leftDown && ReleaseSelectionGesture(e)) return true;
     if (isDrawing_ && !leftDown) {
         EndStrokeGesture();
         return true;

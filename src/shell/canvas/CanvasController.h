@@ -9,9 +9,11 @@
 
 #include "core/Event.h"
 #include "document/Rgba.h"
+#include "engine/SelectionOps.h"
 #include "shell/IUiDispatcher.h"
 #include "shell/ToolKinds.h"
 #include "shell/canvas/CanvasCamera.h"
+#include "shell/canvas/CanvasGeometry.h"
 #include "shell/canvas/CanvasInput.h"
 #include "shell/canvas/HoldKeyTools.h"
 #include "shell/canvas/PenPressure.h"
@@ -23,6 +25,17 @@ class EngineService;
 class ICanvasWorkspace;
 
 enum class CanvasBackdrop : int32_t { Checker = 0, White = 1, Black = 2, Grey = 3 };
+
+// What the selection gesture in progress shows, in control units (unrotated
+// view): a marquee, an ellipse's bounds, or the lasso or polygon so far with
+// the rubber band from its last point to the pointer.
+struct SelectionGesturePreview {
+    enum class Shape : int32_t { None, Rectangle, Ellipse, Polyline };
+    Shape Kind = Shape::None;
+    CanvasRect Box;
+    std::vector<PointD> Points;
+    std::optional<PointD> RubberBandEnd;
+};
 
 // The cursor the canvas shows.
 enum class CanvasCursor : int32_t { Arrow, IBeam, Cross, Move, Forbidden, Hand, Eyedropper, Bucket };
@@ -124,6 +137,26 @@ public:
     void FlushPendingStroke();
     void SubmitDeferredStroke();
 
+    // ---- Selection gestures (CanvasController.Selection.cpp) ----
+
+    // Shift adds, Alt subtracts, both intersect, otherwise the new selection
+    // replaces the old one.
+    static SelectionMode GetSelectionMode(KeyModifiers modifiers);
+    bool IsSelecting() const { return isSelecting_; }
+    // The lasso path or the polygon clicks so far, canvas pixels.
+    const std::vector<std::pair<uint32_t, uint32_t>>& SelectionPolygon() const { return selectionPolygon_; }
+    bool IsQuickMaskDragging() const { return quickMaskDragging_; }
+    // The current selection came from segmentation or an AI removal area.
+    bool LastSelectionIsAi() const { return lastSelectionIsAi_; }
+    // The marching ants' dash phase, 0..7; the 50 ms ants timer steps it
+    // while a selection shows or a selection gesture runs.
+    uint32_t MarchingAntsOffset() const { return marchingAntsOffset_; }
+    void StepMarchingAnts();
+    SelectionGesturePreview SelectionPreview() const;
+    // The pointer grab was taken away mid-gesture (a popup, another window):
+    // a selection drag is dropped and a quick-mask drag ends.
+    void OnPointerCaptureLost();
+
     // Asked for whenever the canvas needs a repaint (on the UI thread).
     std::function<void()> RequestRedraw;
     // Told when Cursor() changed.
@@ -143,7 +176,21 @@ private:
     void FlushPendingRedEyeStroke();
     void SpringLoadTool(ToolKind tool);
     void ReleaseSpringLoadedTool();
-    bool QuickMaskActive() const { return false; }
+    bool QuickMaskActive() const;
+    // A point as the engine's selection commands take it: on the canvas, in
+    // whole pixels.
+    std::pair<uint32_t, uint32_t> ClampToCanvas(PointF point) const;
+    // The selection tools' press, move and release; false when the tool or
+    // the state is not theirs.
+    bool PressSelectionTool(const PointerInput& e, PointF point);
+    void PolygonClick(const PointerInput& e, PointF point);
+    bool MoveSelectionGesture(std::optional<PointF> point);
+    bool ReleaseSelectionGesture(const PointerInput& e);
+    bool PressQuickMask(const PointerInput& e, PointF point);
+    // Drops the selection gesture in progress without selecting anything.
+    void CancelSelectionGesture();
+    // Tells the views that the engine's selection changed.
+    void SelectionChanged(bool byAi);
     std::pair<int64_t, int32_t> DocumentShape() const;
 
     IUiDispatcher& ui_;
@@ -191,6 +238,14 @@ private:
     bool isResizingBrush_ = false;
     float initialBrushSize_ = 0;
     std::optional<PointD> resizeAnchorScreen_;
+
+    // Selection gestures.
+    bool isSelecting_ = false;
+    std::vector<std::pair<uint32_t, uint32_t>> selectionPolygon_;
+    bool lastSelectionIsAi_ = false;
+    bool quickMaskDragging_ = false;
+    uint32_t marchingAntsOffset_ = 0;
+    std::unique_ptr<IUiTimer> antsTimer_;
 };
 
 }  // namespace zamo

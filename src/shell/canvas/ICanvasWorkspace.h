@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "shell/ToolKind.h"
 
@@ -32,6 +33,14 @@ public:
 
     virtual void Undo() = 0;
     virtual void Redo() = 0;
+
+    // The selection tools' settings: the magic wand's colour tolerance and
+    // anti-aliasing, and the brush hardness (0..100) the quick mask paints with.
+    virtual uint8_t MagicWandTolerance() const { return 32; }
+    virtual bool SelectionAntiAlias() const { return true; }
+    virtual double BrushHardness() const { return 0; }
+    // Shows the text of a locale key in the status line.
+    virtual void ShowStatus(std::string_view key) { (void)key; }
 };
 
 }  // namespace zamo

@@ -1,5 +1,8 @@
 #include "shell/canvas/MainViewModelCanvasWorkspace.h"
 
+#include <algorithm>
+
+#include "shell/I18nService.h"
 #include "shell/MainViewModel.h"
 
 namespace zamo {
@@ -27,5 +30,15 @@ void MainViewModelCanvasWorkspace::ClearCursorCoordinates() { viewModel_.ClearCu
 void MainViewModelCanvasWorkspace::Undo() { viewModel_.Undo(); }
 
 void MainViewModelCanvasWorkspace::Redo() { viewModel_.Redo(); }
+
+uint8_t MainViewModelCanvasWorkspace::MagicWandTolerance() const {
+    return static_cast<uint8_t>(std::clamp(viewModel_.MagicWandTolerance(), 0, 255));
+}
+
+double MainViewModelCanvasWorkspace::BrushHardness() const { return viewModel_.BrushHardness(); }
+
+void MainViewModelCanvasWorkspace::ShowStatus(std::string_view key) {
+    viewModel_.SetStatusMessage(I18nService::Instance().GetString(key));
+}
 
 }  // namespace zamo

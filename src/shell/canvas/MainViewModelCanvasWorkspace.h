@@ -23,6 +23,9 @@ public:
     void ClearCursorCoordinates() override;
     void Undo() override;
     void Redo() override;
+    uint8_t MagicWandTolerance() const override;
+    double BrushHardness() const override;
+    void ShowStatus(std::string_view key) override;
 
 private:
     MainViewModel& viewModel_;

@@ -1,0 +1,345 @@
+#include <QMouseEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "CanvasTestSupport.h"
+#include "QtTestApplication.h"
+#include "app/CanvasView.h"
+#include "shell/ManualUiDispatcher.h"
+#include "shell/canvas/MagneticLassoSelection.h"
+
+namespace zamo {
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<uint8_t>;
+using Points = std::vector<std::pair<uint32_t, uint32_t>>;
+
+constexpr int W = 200, H = 100;
+
+// Opaque red with a green 60 x 40 block at (100, 30).
+QImage Blocks() {
+    QImage image(W, H, QImage::Format_RGBA8888);
+    image.fill(QColor(255, 0, 0));
+    for (int y = 30; y < 70; ++y)
+        for (int x = 100; x < 160; ++x) image.setPixelColor(x, y, QColor(0, 160, 0));
+    return image;
+}
+
+// The canvas at zoom 1, centred in a 400 x 300 view: document pixel (x, y)
+// lies under control point (x + 100, y + 100).
+class CanvasSelectionTest : public ::testing::Test {
+protected:
+    CanvasSelectionTest() {
+        QtTestApplication::Ensure();
+        view = std::make_unique<CanvasView>(ui, nullptr, &clock);
+        view->resize(400, 300);
+        service = ServiceWith(ui, Blocks());
+        view->SetEngine(service.get());
+        view->show();
+        view->grab();
+        view->Controller().Camera().SetPhysicalZoomAt({200, 150}, 1, CanvasCameraMode::Manual);
+        view->grab();
+    }
+
+    static QPoint At(int x, int y) { return {x + 100, y + 100}; }
+    Engine& E() { return service->Engine(); }
+    Bytes Pixels() { return E().GetDocument().Layers[0]->Pixels; }
+    std::optional<Bytes> Selection() {
+        const auto& mask = E().GetSelectionMask();
+        return mask ? std::optional<Bytes>(*mask) : std::nullopt;
+    }
+
+    void Press(QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::mousePress(view.get(), Qt::LeftButton, m, p); }
+    void Release(QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::mouseRelease(view.get(), Qt::LeftButton, m, p);
+    }
+    void Move(QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), view->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::LeftButton,
+                         m);
+        QApplication::sendEvent(view.get(), &move);
+        ui.AdvanceBy(16ms);
+    }
+    void Click(QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        Press(p, m);
+        Release(p, m);
+    }
+
+    // The engine of a twin document that gets the commands directly.
+    std::unique_ptr<EngineService> Twin() { return ServiceWith(ui, Blocks()); }
+
+    ManualUiDispatcher ui;
+    FrozenClock clock;
+    std::unique_ptr<EngineService> service;
+    std::unique_ptr<CanvasView> view;
+};
+
+TEST_F(CanvasSelectionTest, DragSelectionsCombineByTheirModifiersExactlyAsTheEngineCommands) {
+    struct Tool {
+        ToolKind Kind;
+        std::function<void(Engine&, SelectionMode, const Points&)> Expected;
+    };
+    const std::vector<Tool> tools = {
+        {ToolKind::Select, [](Engine& e, SelectionMode m, const Points&) { e.CreateSelectionRect(40, 30, 150, 80, m); }},
+        {ToolKind::EllipseSelect,
+         [](Engine& e, SelectionMode m, const Points&) { e.CreateSelectionEllipse(95, 55, 55, 25, m); }},
+        {ToolKind::Lasso, [](Engine& e, SelectionMode m, const Points& path) { e.CreateSelectionLasso(path, m); }},
+    };
+    const std::vector<std::pair<Qt::KeyboardModifiers, SelectionMode>> modifiers = {
+        {Qt::NoModifier, SelectionMode::Replace},
+        {Qt::ShiftModifier, SelectionMode::Add},
+        {Qt::AltModifier, SelectionMode::Subtract},
+        {Qt::ShiftModifier | Qt::AltModifier, SelectionMode::Intersect},
+    };
+    const Bytes pixels = Pixels();
+    const int history = service->HistoryLen();
+    for (const Tool& tool : tools) {
+        for (const auto& [keys, mode] : modifiers) {
+            SCOPED_TRACE(::testing::Message() << static_cast<int>(tool.Kind) << " mode " << static_cast<int>(mode));
+            view->Controller().SetTool(tool.Kind);
+            E().CreateSelectionRect(20, 20, 120, 70, SelectionMode::Replace);
+            auto twin = Twin();
+            twin->Engine().CreateSelectionRect(20, 20, 120, 70, SelectionMode::Replace);
+
+            // From (40, 30) past the bottom-right corner and back to (150, 80).
+            Points path{{40, 30}};
+            Press(At(40, 30), keys);
+            for (const auto& [x, y] : Points{{90, 40}, {150, 60}, {170, 90}, {150, 80}}) {
+                Move(At(static_cast<int>(x), static_cast<int>(y)), keys);
+                path.emplace_back(x, y);
+            }
+            EXPECT_TRUE(view->Controller().IsSelecting());
+            Release(At(150, 80), keys);
+            tool.Expected(twin->Engine(), mode, path);
+            ASSERT_TRUE(Selection());
+            EXPECT_EQ(*Selection(), *twin->Engine().GetSelectionMask());
+            EXPECT_FALSE(view->Controller().IsSelecting());
+        }
+    }
+    EXPECT_EQ(Pixels(), pixels);
+    EXPECT_EQ(service->HistoryLen(), history) << "selections record no history";
+}
+
+TEST_F(CanvasSelectionTest, PolygonClicksCloseNearTheFirstPointOrByDoubleClick) {
+    view->Controller().SetTool(ToolKind::PolygonSelect);
+    const Points corners{{10, 10}, {120, 15}, {100, 90}, {20, 70}};
+    for (const auto& [x, y] : corners) Click(At(static_cast<int>(x), static_cast<int>(y)));
+    EXPECT_EQ(view->Controller().SelectionPolygon(), corners);
+    EXPECT_FALSE(Selection());
+    Click(At(15, 14));  // within 10 pixels of the first click
+    auto twin = Twin();
+    twin->Engine().CreateSelectionLasso(corners, SelectionMode::Replace);
+    ASSERT_TRUE(Selection());
+    EXPECT_EQ(*Selection(), *twin->Engine().GetSelectionMask());
+
+    // A double click closes with Shift adding the new polygon.
+    const Points second{{150, 10}, {190, 20}, {170, 60}};
+    for (const auto& [x, y] : second) Click(At(static_cast<int>(x), static_cast<int>(y)));
+    // As the platform sends a double click: a press and release, then the
+    // double-click press.
+    Click(At(160, 80), Qt::ShiftModifier);
+    QTest::mouseDClick(view.get(), Qt::LeftButton, Qt::ShiftModifier, At(160, 80));
+    twin->Engine().CreateSelectionLasso(Points{{150, 10}, {190, 20}, {170, 60}, {160, 80}}, SelectionMode::Add);
+    EXPECT_EQ(*Selection(), *twin->Engine().GetSelectionMask());
+    EXPECT_TRUE(view->Controller().SelectionPolygon().empty());
+}
+
+TEST_F(CanvasSelectionTest, TheMagneticLassoSelectsTheRingTracedAlongTheEdges) {
+    view->Controller().SetTool(ToolKind::MagneticLasso);
+    const Points clicks{{96, 26}, {164, 27}, {163, 74}, {97, 73}};
+    for (const auto& [x, y] : clicks) Click(At(static_cast<int>(x), static_cast<int>(y)));
+    Click(At(97, 27));
+    const Points ring = MagneticLassoSelection::Trace(*service->CompositeBytes(), W, H, clicks);
+    ASSERT_GT(ring.size(), 2u);
+    auto twin = Twin();
+    twin->Engine().CreateSelectionLasso(ring, SelectionMode::Replace);
+    ASSERT_TRUE(Selection());
+    EXPECT_EQ(*Selection(), *twin->Engine().GetSelectionMask());
+    // The ring follows the green block's edges.
+    EXPECT_EQ((*Selection())[50 * W + 130], 255);
+    EXPECT_EQ((*Selection())[20 * W + 130], 0);
+
+}
+
+TEST_F(CanvasSelectionTest, TheMagicWandSelectsTheClickedRegionWithTheModifiersMode) {
+    view->Controller().SetTool(ToolKind::MagicWand);
+    Click(At(120, 50));
+    auto twin = Twin();
+    twin->Engine().CreateSelectionMagicWand(120, 50, 32, SelectionMode::Replace, true);
+    ASSERT_TRUE(Selection());
+    EXPECT_EQ(*Selection(), *twin->Engine().GetSelectionMask());
+    Click(At(5, 5), Qt::ShiftModifier);
+    twin->Engine().CreateSelectionMagicWand(5, 5, 32, SelectionMode::Add, true);
+    EXPECT_EQ(*Selection(), *twin->Engine().GetSelectionMask());
+}
+
+TEST_F(CanvasSelectionTest, EscapeALostGrabOrADocumentSwitchLeaveDocumentSelectionAndHistoryAsTheyWere) {
+    E().CreateSelectionRect(5, 5, 30, 30, SelectionMode::Replace);
+    const Bytes selection = *Selection();
+    const Bytes pixels = Pixels();
+    const int history = service->HistoryLen();
+    auto other = Twin();
+    auto unchanged = [&](const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(Selection());
+        EXPECT_EQ(*Selection(), selection);
+        EXPECT_EQ(Pixels(), pixels);
+        EXPECT_EQ(service->HistoryLen(), history);
+        EXPECT_FALSE(other->Engine().GetSelectionMask());
+        EXPECT_FALSE(view->Controller().IsSelecting());
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> cancels = {
+        {"escape", [&] { QTest::keyClick(view.get(), Qt::Key_Escape); }},
+        {"lost grab",
+         [&] {
+             QEvent ungrab(QEvent::UngrabMouse);
+             QApplication::sendEvent(view.get(), &ungrab);
+         }},
+        {"document switch", [&] { view->SetEngine(other.get()); }},
+    };
+    for (ToolKind tool : {ToolKind::Select, ToolKind::EllipseSelect, ToolKind::Lasso}) {
+        for (const auto& [name, cancel] : cancels) {
+            SCOPED_TRACE(static_cast<int>(tool));
+            view->Controller().SetTool(tool);
+            Press(At(50, 40));
+            Move(At(100, 60));
+            Move(At(140, 90));
+            cancel();
+            Move(At(150, 95));
+            Release(At(150, 95));
+            unchanged(name);
+            view->SetEngine(service.get());
+            view->grab();
+            view->Controller().Camera().SetPhysicalZoomAt({200, 150}, 1, CanvasCameraMode::Manual);
+        }
+    }
+
+    // The polygon tools: Escape and a document switch drop the clicks.
+    for (ToolKind tool : {ToolKind::PolygonSelect, ToolKind::MagneticLasso}) {
+        for (bool escape : {true, false}) {
+            SCOPED_TRACE(static_cast<int>(tool));
+            view->Controller().SetTool(tool);
+            for (const auto& [x, y] : Points{{40, 20}, {150, 25}, {120, 80}}) Click(At(int(x), int(y)));
+            if (escape)
+                QTest::keyClick(view.get(), Qt::Key_Escape);
+            else
+                view->SetEngine(other.get());
+            view->SetEngine(service.get());
+            view->grab();
+            view->Controller().Camera().SetPhysicalZoomAt({200, 150}, 1, CanvasCameraMode::Manual);
+            unchanged(escape ? "polygon escape" : "polygon switch");
+            Click(At(42, 21));  // would have closed the polygon: now it starts a new one
+            EXPECT_EQ(view->Controller().SelectionPolygon().size(), 1u);
+            QTest::keyClick(view.get(), Qt::Key_Escape);
+        }
+    }
+
+    // Quick mask: Escape mid-stroke leaves quick-mask mode and the selection as it was.
+    view->Controller().SetTool(ToolKind::Brush);
+    service->EnterQuickMask();
+    Press(At(60, 50));
+    Move(At(90, 55));
+    EXPECT_TRUE(view->Controller().IsQuickMaskDragging());
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    Release(At(90, 55));
+    EXPECT_FALSE(E().QuickMaskActive());
+    unchanged("quick mask");
+}
+
+TEST_F(CanvasSelectionTest, QuickMaskStrokesPaintTheMaskAndAltErases) {
+    view->Controller().SetTool(ToolKind::Brush);
+    view->Controller().StrokeSize = 12;
+    service->EnterQuickMask();
+    const int history = service->HistoryLen();
+    const Bytes pixels = Pixels();
+    Press(At(30, 40));
+    Move(At(60, 40));
+    Release(At(60, 40));
+    Press(At(45, 40), Qt::AltModifier);
+    Move(At(50, 40), Qt::AltModifier);
+    Release(At(50, 40), Qt::AltModifier);
+
+    auto twin = Twin();
+    Engine& t = twin->Engine();
+    t.EnterQuickMask();
+    t.QuickMaskResetStroke();
+    t.QuickMaskPaint(30, 40, true, 12, 0);
+    t.QuickMaskPaint(60, 40, true, 12, 0);
+    t.QuickMaskResetStroke();
+    t.QuickMaskPaint(45, 40, false, 12, 0);
+    t.QuickMaskPaint(50, 40, false, 12, 0);
+    ASSERT_TRUE(E().QuickMaskPixels());
+    EXPECT_EQ(*E().QuickMaskPixels(), *t.QuickMaskPixels());
+    EXPECT_EQ(Pixels(), pixels) << "the brush painted the mask, not the layer";
+    EXPECT_EQ(service->HistoryLen(), history);
+
+    // Red is tinted by how little of each pixel the mask holds.
+    const QImage g = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const Bytes& quick = *t.QuickMaskPixels();
+    for (const auto& [x, y] : Points{{5, 90}, {30, 40}, {36, 38}, {47, 40}}) {
+        const int a = (25500 - 100 * quick[y * W + x]) / 255;
+        const double red = 255 * (1 - a / 255.0) + 180 * a / 255.0;
+        EXPECT_NEAR(g.pixelColor(At(int(x), int(y))).red(), red, 1) << x << ", " << y;
+    }
+    EXPECT_EQ(quick[90 * W + 5], 0);
+    EXPECT_EQ(quick[40 * W + 30], 255);
+    service->ExitQuickMask();
+    ASSERT_TRUE(Selection());
+    EXPECT_EQ(*Selection(), *t.QuickMaskPixels());
+}
+
+TEST_F(CanvasSelectionTest, MarchingAntsDashTheBorderAndTheBitmapIsBuiltOncePerSelection) {
+    E().CreateSelectionRect(40, 30, 80, 60, SelectionMode::Replace);
+    service->NotifySelectionChanged();
+    const uint32_t offset = view->Controller().MarchingAntsOffset();
+    QImage g = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    auto dash = [&](int x, int y) { return (x + y + offset) % 8 < 4 ? QColor(255, 255, 255) : QColor(0, 0, 0); };
+    for (const auto& [x, y] : Points{{40, 30}, {42, 30}, {45, 30}, {80, 47}, {61, 60}, {40, 55}})
+        EXPECT_EQ(g.pixelColor(At(int(x), int(y))), dash(int(x), int(y))) << x << ", " << y;
+    EXPECT_EQ(g.pixelColor(At(60, 45)), QColor(255, 0, 0)) << "inside shows the composite";
+    EXPECT_EQ(g.pixelColor(At(39, 45)), QColor(255, 0, 0)) << "outside too";
+    const int builds = view->Selection().Ants().BuildCount();
+
+    // The ants timer moves the dashes without building the bitmap again.
+    ui.AdvanceBy(50ms);
+    EXPECT_EQ(view->Controller().MarchingAntsOffset(), (offset + 1) % 8);
+    g = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(g.pixelColor(At(42, 30)), (42 + 30 + offset + 1) % 8 < 4 ? QColor(255, 255, 255) : QColor(0, 0, 0));
+    EXPECT_EQ(view->Selection().Ants().BuildCount(), builds);
+    E().SelectionGrow(1);
+    view->grab();
+    EXPECT_EQ(view->Selection().Ants().BuildCount(), builds + 1);
+}
+
+TEST_F(CanvasSelectionTest, TheGesturePreviewFollowsThePointer) {
+    view->Controller().SetTool(ToolKind::Select);
+    Press(At(20, 10));
+    Move(At(70, 50));
+    SelectionGesturePreview preview = view->Controller().SelectionPreview();
+    EXPECT_EQ(preview.Kind, SelectionGesturePreview::Shape::Rectangle);
+    EXPECT_EQ(preview.Box, (CanvasRect{120, 110, 50, 40}));
+    const QImage g = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor edge = g.pixelColor(120, 130);
+    EXPECT_TRUE(edge == QColor(255, 255, 255) || edge == QColor(0, 0, 0)) << "dashed outline on the marquee";
+    Release(At(70, 50));
+    EXPECT_EQ(view->Controller().SelectionPreview().Kind, SelectionGesturePreview::Shape::None);
+
+    view->Controller().SetTool(ToolKind::PolygonSelect);
+    Click(At(10, 10));
+    Click(At(60, 10));
+    Move(At(60, 60));
+    preview = view->Controller().SelectionPreview();
+    EXPECT_EQ(preview.Kind, SelectionGesturePreview::Shape::Polyline);
+    EXPECT_EQ(preview.Points.size(), 2u);
+    ASSERT_TRUE(preview.RubberBandEnd);
+    EXPECT_EQ(preview.RubberBandEnd->X, 160);
+    EXPECT_EQ(preview.RubberBandEnd->Y, 160);
+}
+
+}  // namespace
+}  // namespace zamo
