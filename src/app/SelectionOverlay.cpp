@@ -11,18 +11,6 @@ namespace zamo {
 
 namespace {
 
-// Straight-alpha RGBA rows of width x height, wrapped without copying.
-void DrawMaskImage(QPainter& p, const uint8_t* pixels, uint32_t width, uint32_t height, const QRectF& source,
-                   const QRectF& view) {
-    const QImage image(pixels, static_cast<int>(width), static_cast<int>(height),
-                       static_cast<qsizetype>(width) * 4, QImage::Format_RGBA8888);
-    p.save();
-    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.drawImage(view, image, source);
-    p.restore();
-}
-
 QPen AntPen(const QColor& colour, double offset) {
     QPen pen(colour, 1, Qt::CustomDashLine);
     pen.setDashPattern({4, 4});
@@ -32,6 +20,18 @@ QPen AntPen(const QColor& colour, double offset) {
 
 }  // namespace
 
+void SelectionOverlay::DrawMask(QPainter& p, const uint8_t* rgba, uint32_t width, uint32_t height, const QRectF& source,
+                                const QRectF& view) {
+    // The rows are wrapped, not copied.
+    const QImage image(rgba, static_cast<int>(width), static_cast<int>(height), static_cast<qsizetype>(width) * 4,
+                       QImage::Format_RGBA8888);
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.drawImage(view, image, source);
+    p.restore();
+}
+
 void SelectionOverlay::PaintMasks(QPainter& p, const CanvasController& canvas, EngineService& engine,
                                   const QRectF& source, const QRectF& view) {
     const Engine& document = engine.Engine();
@@ -40,7 +40,7 @@ void SelectionOverlay::PaintMasks(QPainter& p, const CanvasController& canvas, E
         const std::optional<SelectionMask>& quick = document.QuickMaskPixels();
         if (!quick || quick->empty() || quick->size() != uint64_t{w} * h) return;
         const std::vector<uint8_t> tint = SelectionAntsBitmap::QuickMaskTint(*quick);
-        DrawMaskImage(p, tint.data(), w, h, source, view);
+        DrawMask(p, tint.data(), w, h, source, view);
         return;
     }
     const std::vector<uint8_t>* mask = engine.GetSelectionMask();
@@ -48,7 +48,7 @@ void SelectionOverlay::PaintMasks(QPainter& p, const CanvasController& canvas, E
     const bool pink = canvas.LastSelectionIsAi();
     if (!ants_.Ensure(document.DocumentId(), document.SelectionGeneration(), *mask, w, h, pink)) return;
     if (!pink) ants_.WriteDashes(canvas.MarchingAntsOffset());
-    DrawMaskImage(p, ants_.Pixels().data(), ants_.Width(), ants_.Height(), source, view);
+    DrawMask(p, ants_.Pixels().data(), ants_.Width(), ants_.Height(), source, view);
 }
 
 void SelectionOverlay::PaintGesture(QPainter& p, const CanvasController& canvas) {

@@ -55,13 +55,14 @@ protected:
         return mask ? std::optional<Bytes>(*mask) : std::nullopt;
     }
 
-    void Press(QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::mousePress(view.get(), Qt::LeftButton, m, p); }
+    void Press(QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::mousePress(view.get(), Qt::LeftButton, m, p);
+    }
     void Release(QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier) {
         QTest::mouseRelease(view.get(), Qt::LeftButton, m, p);
     }
     void Move(QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(p), view->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::LeftButton,
-                         m);
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), view->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::LeftButton, m);
         QApplication::sendEvent(view.get(), &move);
         ui.AdvanceBy(16ms);
     }
@@ -85,7 +86,8 @@ TEST_F(CanvasSelectionTest, DragSelectionsCombineByTheirModifiersExactlyAsTheEng
         std::function<void(Engine&, SelectionMode, const Points&)> Expected;
     };
     const std::vector<Tool> tools = {
-        {ToolKind::Select, [](Engine& e, SelectionMode m, const Points&) { e.CreateSelectionRect(40, 30, 150, 80, m); }},
+        {ToolKind::Select,
+         [](Engine& e, SelectionMode m, const Points&) { e.CreateSelectionRect(40, 30, 150, 80, m); }},
         {ToolKind::EllipseSelect,
          [](Engine& e, SelectionMode m, const Points&) { e.CreateSelectionEllipse(95, 55, 55, 25, m); }},
         {ToolKind::Lasso, [](Engine& e, SelectionMode m, const Points& path) { e.CreateSelectionLasso(path, m); }},
@@ -163,7 +165,6 @@ TEST_F(CanvasSelectionTest, TheMagneticLassoSelectsTheRingTracedAlongTheEdges) {
     // The ring follows the green block's edges.
     EXPECT_EQ((*Selection())[50 * W + 130], 255);
     EXPECT_EQ((*Selection())[20 * W + 130], 0);
-
 }
 
 TEST_F(CanvasSelectionTest, TheMagicWandSelectsTheClickedRegionWithTheModifiersMode) {

@@ -224,8 +224,8 @@ SelectionGesturePreview CanvasController::SelectionPreview() const {
         preview.Box = {(a->X + b->X) / 2 - rx, (a->Y + b->Y) / 2 - ry, 2 * rx, 2 * ry};
     } else if (tool_ == ToolKind::Lasso || IsPolygonSelectionTool(tool_)) {
         preview.Kind = SelectionGesturePreview::Shape::Polyline;
-        if (selectionPolygon_.empty() || !camera_.FromCanvas(selectionPolygon_.front().first,
-                                                             selectionPolygon_.front().second))
+        if (selectionPolygon_.empty() ||
+            !camera_.FromCanvas(selectionPolygon_.front().first, selectionPolygon_.front().second))
             return preview;
         for (const auto& [x, y] : selectionPolygon_)
             if (const std::optional<PointD> p = camera_.FromCanvas(x, y)) preview.Points.push_back(*p);

@@ -15,7 +15,8 @@ std::vector<std::pair<uint32_t, uint32_t>> Trace(std::span<const uint8_t> compos
         return {};
     std::vector<MagneticLassoPoint> points;
     points.reserve(seeds.size());
-    for (const auto& [x, y] : seeds) points.push_back({double(std::min(x, width - 1)), double(std::min(y, height - 1))});
+    for (const auto& [x, y] : seeds)
+        points.push_back({double(std::min(x, width - 1)), double(std::min(y, height - 1))});
     std::vector<MagneticLassoPoint> ring;
     try {
         ring = MagneticLasso::TraceRing(composite, static_cast<int32_t>(width), static_cast<int32_t>(height), &points,

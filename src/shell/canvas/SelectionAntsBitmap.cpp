@@ -1,16 +1,15 @@
 #include "shell/canvas/SelectionAntsBitmap.h"
 
 #include <algorithm>
-#include <limits>
 
-#include "engine/SelectionOps.h"
+#include "core/Parallel.h"
 
 namespace zamo {
 
 bool SelectionAntsBitmap::Ensure(const Guid& document, uint64_t generation, std::span<const uint8_t> mask,
                                  uint32_t width, uint32_t height, bool pink) {
     const uint64_t area = uint64_t{width} * height;
-    if (mask.empty() || mask.size() != area) return false;
+    if (mask.empty() || mask.size() != area || area > UINT32_MAX) return false;
     if (built_ && document_ == document && generation_ == generation && pink_ == pink && width_ == width &&
         height_ == height)
         return true;
@@ -18,28 +17,35 @@ bool SelectionAntsBitmap::Ensure(const Guid& document, uint64_t generation, std:
     width_ = width;
     height_ = height;
     pixels_.assign(static_cast<size_t>(area) * 4, 0);
-    border_.assign(mask.begin(), mask.end());
-    SelectionOps::BorderMask(border_, width, height, 1);
-    minX_ = minY_ = std::numeric_limits<int32_t>::max();
-    maxX_ = maxY_ = -1;
-    for (uint32_t y = 0; y < height; ++y) {
-        for (uint32_t x = 0; x < width; ++x) {
-            const size_t i = static_cast<size_t>(y) * width + x;
-            uint8_t* p = pixels_.data() + i * 4;
-            if (border_[i] != 0) {
-                minX_ = std::min<int64_t>(minX_, x);
-                minY_ = std::min<int64_t>(minY_, y);
-                maxX_ = std::max<int64_t>(maxX_, x);
-                maxY_ = std::max<int64_t>(maxY_, y);
-                if (pink) p[3] = 255;
-            } else if (pink && mask[i] > 128) {
-                p[0] = 235;
-                p[1] = 60;
-                p[2] = 210;
-                p[3] = 85;
+    // Rows in parallel, each collecting its own border pixels; joined in row
+    // order afterwards.
+    std::vector<std::vector<uint32_t>> rows(height);
+    ParallelFor(
+        0, height,
+        [&](int64_t first, int64_t last) {
+            for (auto y = static_cast<uint32_t>(first); y < last; ++y) {
+                const size_t row = static_cast<size_t>(y) * width;
+                for (uint32_t x = 0; x < width; ++x) {
+                    const size_t i = row + x;
+                    if (mask[i] == 0) continue;
+                    const bool border = x == 0 || y == 0 || x + 1 == width || y + 1 == height || mask[i - 1] == 0 ||
+                                        mask[i + 1] == 0 || mask[i - width] == 0 || mask[i + width] == 0;
+                    uint8_t* p = pixels_.data() + i * 4;
+                    if (border) {
+                        rows[y].push_back(static_cast<uint32_t>(i));
+                        if (pink) p[3] = 255;
+                    } else if (pink && mask[i] > 128) {
+                        p[0] = 235;
+                        p[1] = 60;
+                        p[2] = 210;
+                        p[3] = 85;
+                    }
+                }
             }
-        }
-    }
+        },
+        16);
+    border_.clear();
+    for (const std::vector<uint32_t>& row : rows) border_.insert(border_.end(), row.begin(), row.end());
     document_ = document;
     generation_ = generation;
     pink_ = pink;
@@ -49,16 +55,13 @@ bool SelectionAntsBitmap::Ensure(const Guid& document, uint64_t generation, std:
 }
 
 void SelectionAntsBitmap::WriteDashes(uint32_t offset) {
-    if (pink_ || !built_ || maxX_ < 0) return;
-    for (int64_t y = minY_; y <= maxY_; ++y) {
-        const size_t row = static_cast<size_t>(y) * width_;
-        for (int64_t x = minX_; x <= maxX_; ++x) {
-            if (border_[row + static_cast<size_t>(x)] == 0) continue;
-            const uint8_t v = (static_cast<uint64_t>(x + y) + offset) % 8 < 4 ? 255 : 0;
-            uint8_t* p = pixels_.data() + (row + static_cast<size_t>(x)) * 4;
-            p[0] = p[1] = p[2] = v;
-            p[3] = 255;
-        }
+    if (pink_ || !built_) return;
+    for (const uint32_t i : border_) {
+        const uint32_t x = i % width_, y = i / width_;
+        const uint8_t v = (uint64_t{x} + y + offset) % 8 < 4 ? 255 : 0;
+        uint8_t* p = pixels_.data() + static_cast<size_t>(i) * 4;
+        p[0] = p[1] = p[2] = v;
+        p[3] = 255;
     }
 }
 

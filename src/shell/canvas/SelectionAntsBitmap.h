@@ -11,9 +11,9 @@ namespace zamo {
 // The canvas-sized RGBA bitmap (straight alpha) the canvas draws over the
 // composite to show the selection: its one-pixel border as black-and-white
 // marching ants, or, for a selection an AI made, a pink tint inside with an
-// opaque black outline. The border is found once per selection generation;
-// each animation step only rewrites the border pixels inside the border's
-// bounding box, in place.
+// opaque black outline. The border (a selected pixel with an unselected or
+// missing 4-neighbour) is found once per selection generation; each
+// animation step only rewrites the border pixels, in place.
 class SelectionAntsBitmap {
 public:
     // Builds the bitmap for the document's selection unless it was built for
@@ -46,8 +46,9 @@ private:
     uint32_t width_ = 0;
     uint32_t height_ = 0;
     std::vector<uint8_t> pixels_;
-    std::vector<uint8_t> border_;
-    int64_t minX_ = 0, minY_ = 0, maxX_ = -1, maxY_ = -1;
+    // The border pixels in row order, as indices into the canvas: each step
+    // touches only these.
+    std::vector<uint32_t> border_;
     int32_t buildCount_ = 0;
 };
 
