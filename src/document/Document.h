@@ -172,6 +172,10 @@ public:
     // kind: 0 raster, 1 vector, 2 text (anything else raster).
     uint64_t AddLayerInternal(const std::string& name, int32_t kind);
     uint64_t AddLayerFromTemplate(const Layer& layer, std::string description);
+    // Inserts the layer at the list position (clamped to the list) with a new
+    // id and makes it active; undo removes it again and reactivates the
+    // layer that was active, redo puts a fresh copy back.
+    uint64_t InsertLayerAt(std::shared_ptr<Layer> layer, int32_t index, std::string description);
     uint64_t AddGroup(const std::string& name);
     uint64_t AddVectorLayerWithShapes(std::string name, std::vector<VectorShape> shapes, std::string description);
     uint64_t AddVectorLayerWithShape(std::string name, VectorShape shape, std::string description);

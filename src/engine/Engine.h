@@ -469,7 +469,7 @@ public:
     std::optional<ClipboardRegion> CopyActiveLayerRegion() const;
     // The copy; an editable layer also loses the copied pixels ("Cut").
     std::optional<ClipboardRegion> CutActiveLayerRegion();
-    // A new raster layer above the active one (no history); ArgumentError
+    // A new raster layer above the active one ("Paste"); ArgumentError
     // ("pixels") unless the buffer holds width x height x 4 bytes.
     uint64_t AddLayerFromPixels(std::string name, std::vector<uint8_t> pixels, uint32_t width, uint32_t height,
                                 float offsetX, float offsetY);

@@ -117,7 +117,7 @@ void CanvasController::PolygonClick(const PointerInput& e, PointF point) {
                 engine_->Engine().CreateSelectionLasso(ring, mode);
                 SelectionChanged(false);
             } else if (workspace_) {
-                workspace_->ShowStatus("Code.Status.MagneticLassoNoEdgePath");
+                workspace_->ShowStatus("Code.Status.MagneticLassoNoEdgePathFoundClickThreeOrMorePoin");
             }
         }
         isSelecting_ = false;
