@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "app/CanvasCursors.h"
+#include "app/CropOverlay.h"
 #include "app/QtUiDispatcher.h"
 #include "shell/EngineService.h"
 #include "shell/canvas/CanvasOverlayGeometry.h"
@@ -246,6 +247,7 @@ void CanvasView::paintEvent(QPaintEvent*) {
         }
         drawArtboards();
         SelectionOverlay::PaintGesture(p, c);
+        PaintCropOverlay(p, c, size());
 
         std::vector<PointD> preview = c.DeferredPreviewPolyline();
         if (!preview.empty()) {

@@ -167,6 +167,9 @@ public:
     // around it clipped to the canvas; none off the canvas or before a
     // composite exists.
     std::optional<Rgba> PickCompositePixel(float x, float y, int32_t sampleSize) const;
+    // Crops to the rectangle (canvas pixels) kept on the canvas and at least
+    // one pixel wide and high; one history entry.
+    void ApplyCrop(float x, float y, float width, float height);
 
     // ---- History ----
 

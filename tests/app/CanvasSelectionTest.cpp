@@ -342,5 +342,118 @@ TEST_F(CanvasSelectionTest, TheGesturePreviewFollowsThePointer) {
     EXPECT_EQ(preview.RubberBandEnd->Y, 160);
 }
 
+using CanvasCropTest = CanvasSelectionTest;
+
+TEST_F(CanvasCropTest, ADraggedRectangleCropsOnEnterAsOneUndoableStep) {
+    view->Controller().SetTool(ToolKind::Crop);
+    const int history = service->HistoryLen();
+    Press(At(20, 10));
+    Move(At(80, 40));
+    Move(At(120, 70));
+    Release(At(120, 70));
+    ASSERT_TRUE(view->Controller().IsCropPending());
+    const std::optional<CropPreview> preview = view->Controller().CropPreviewGeometry();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->Rect, (CanvasRect{120, 110, 100, 60}));
+    EXPECT_EQ(preview->Width, 100u);
+    EXPECT_EQ(preview->Height, 60u);
+    const QImage g = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(g.pixelColor(At(60, 40)), QColor(255, 0, 0)) << "inside is not shaded";
+    EXPECT_EQ(g.pixelColor(At(150, 90)), QColor(127, 0, 0)) << "outside is shaded by black at alpha 128";
+    EXPECT_EQ(service->HistoryLen(), history) << "nothing is cropped before Enter";
+
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_FALSE(view->Controller().IsCropPending());
+    EXPECT_EQ(E().GetCanvasSize(), (std::pair<int32_t, int32_t>{100, 60}));
+    EXPECT_EQ(service->HistoryLen(), history + 1);
+    const Layer& layer = *E().GetDocument().Layers[0];
+    EXPECT_EQ(layer.GetPixel(80, 20), (Rgba{0, 160, 0, 255})) << "the block's corner at (100, 30) of the old canvas";
+    EXPECT_EQ(layer.GetPixel(79, 20), (Rgba{255, 0, 0, 255}));
+    service->Undo();
+    EXPECT_EQ(E().GetCanvasSize(), (std::pair<int32_t, int32_t>{W, H}));
+}
+
+TEST_F(CanvasCropTest, HandlesMoveAndResizeThePendingRectangleAndAClickIsNoCrop) {
+    view->Controller().SetTool(ToolKind::Crop);
+    CanvasController& c = view->Controller();
+    Click(At(50, 50));
+    EXPECT_FALSE(c.IsCropPending()) << "a click is not a rectangle";
+
+    Press(At(20, 10));
+    Move(At(120, 70));
+    Release(At(120, 70));
+    // Inside: the whole rectangle moves.
+    Press(At(60, 40));
+    Move(At(70, 45));
+    Release(At(70, 45));
+    EXPECT_EQ(c.CropRectangle(), (std::array<float, 4>{30, 15, 130, 75}));
+    // The top-left handle moves only the left and top edges, past the right
+    // edge as well: the rectangle is read normalised.
+    Press(At(30, 15));
+    Move(At(150, 20));
+    Release(At(150, 20));
+    EXPECT_EQ(c.CropRectangle(), (std::array<float, 4>{130, 20, 150, 75}));
+    // Hovering a side handle shows the resize cursor.
+    Move(At(150, 50));
+    QMouseEvent hover(QEvent::MouseMove, QPointF(At(150, 50)), view->mapToGlobal(QPointF(At(150, 50))), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view.get(), &hover);
+    EXPECT_EQ(view->cursor().shape(), Qt::SizeHorCursor);
+
+    // Partly outside the canvas: shown and labelled clipped, cropped clamped.
+    Press(At(180, 80));
+    Move(At(260, 140));
+    Release(At(260, 140));
+    ASSERT_TRUE(c.CropPreviewGeometry());
+    EXPECT_EQ(c.CropPreviewGeometry()->Width, 20u);
+    EXPECT_EQ(c.CropPreviewGeometry()->Height, 20u);
+    QTest::keyClick(view.get(), Qt::Key_Enter);
+    EXPECT_EQ(E().GetCanvasSize(), (std::pair<int32_t, int32_t>{20, 20}));
+}
+
+TEST_F(CanvasCropTest, EscapeALostGrabOrADocumentSwitchCropNothing) {
+    view->Controller().SetTool(ToolKind::Crop);
+    const Bytes pixels = Pixels();
+    const int history = service->HistoryLen();
+    auto other = Twin();
+    const std::vector<std::pair<const char*, std::function<void()>>> cancels = {
+        {"escape", [&] { QTest::keyClick(view.get(), Qt::Key_Escape); }},
+        {"lost grab",
+         [&] {
+             QEvent ungrab(QEvent::UngrabMouse);
+             QApplication::sendEvent(view.get(), &ungrab);
+             QTest::keyClick(view.get(), Qt::Key_Escape);
+         }},
+        {"document switch", [&] { view->SetEngine(other.get()); }},
+    };
+    for (const auto& [name, cancel] : cancels) {
+        SCOPED_TRACE(name);
+        Press(At(20, 10));
+        Move(At(120, 70));
+        cancel();
+        Release(At(120, 70));
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        EXPECT_FALSE(view->Controller().IsCropPending());
+        EXPECT_EQ(E().GetCanvasSize(), (std::pair<int32_t, int32_t>{W, H}));
+        EXPECT_EQ(Pixels(), pixels);
+        EXPECT_EQ(service->HistoryLen(), history);
+        EXPECT_EQ(other->Engine().GetCanvasSize(), (std::pair<int32_t, int32_t>{W, H}));
+        view->SetEngine(service.get());
+        view->grab();
+        view->Controller().Camera().SetPhysicalZoomAt({200, 150}, 1, CanvasCameraMode::Manual);
+        view->Controller().SetTool(ToolKind::Brush);
+        view->Controller().SetTool(ToolKind::Crop);
+    }
+}
+
+TEST_F(CanvasCropTest, ChoosingTheToolWithASelectionStartsFromItsBounds) {
+    E().CreateSelectionRect(10, 5, 19, 7, SelectionMode::Replace);
+    view->Controller().SetTool(ToolKind::Crop);
+    EXPECT_TRUE(view->Controller().IsCropPending());
+    EXPECT_EQ(view->Controller().CropRectangle(), (std::array<float, 4>{10, 5, 20, 8}));
+    view->Controller().SetTool(ToolKind::Brush);
+    EXPECT_FALSE(view->Controller().IsCropPending());
+}
+
 }  // namespace
 }  // namespace zamo

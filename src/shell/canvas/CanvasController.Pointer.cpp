@@ -127,6 +127,7 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
             isDrawing_ = false;
             break;
         case ToolKind::Gradient: break;
+        case ToolKind::Crop: PressCrop(*point); break;
         case ToolKind::RedEyeRemoval:
             if (engine_->BeginRedEyeStroke()) {
                 EngineService::StrokeSample first{point->X, point->Y, pressure};
@@ -203,6 +204,12 @@ bool CanvasController::OnPointerMoved(const PointerInput& e) {
         Repaint();
         return true;
     }
+    if (cropDragging_) {
+        // A crop drag goes on beside the canvas.
+        const PointF at = point ? *point : camera_.ToCanvasUnclamped(e.Position.X, e.Position.Y);
+        ApplyCropDrag(at.X, at.Y);
+        return true;
+    }
     if (MoveSelectionGesture(point)) return true;
     if (tool_ == ToolKind::Move || tool_ == ToolKind::Transform) return false;
     if (isDrawing_) {
@@ -210,6 +217,7 @@ bool CanvasController::OnPointerMoved(const PointerInput& e) {
         return true;
     }
     UpdateCursorForToolCompatibility();
+    if (tool_ == ToolKind::Crop && cropPending_ && point) UpdateCropCursor(HitTestCropHandle(point->X, point->Y));
     Repaint();
     return false;
 }
@@ -346,6 +354,7 @@ bool CanvasController::OnPointerReleased(const PointerInput& e) {
         Repaint();
         return true;
     }
+    if (!leftDown && ReleaseCrop()) return true;
     if (!leftDown && ReleaseSelectionGesture(e)) return true;
     if (isDrawing_ && !leftDown) {
         EndStrokeGesture();

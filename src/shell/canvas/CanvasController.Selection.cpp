@@ -193,6 +193,8 @@ void CanvasController::CancelSelectionGesture() {
 
 void CanvasController::OnPointerCaptureLost() {
     if (quickMaskDragging_ || (isSelecting_ && IsDragSelectionTool(tool_))) CancelSelectionGesture();
+    // A crop drag ends where it stood; nothing is cropped before Enter.
+    ReleaseCrop();
 }
 
 void CanvasController::StepMarchingAnts() {

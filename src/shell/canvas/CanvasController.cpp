@@ -124,6 +124,9 @@ void CanvasController::ClearInteractionStateForEngineSwap() {
     selectionPolygon_.clear();
     quickMaskDragging_ = false;
     lastSelectionIsAi_ = false;
+    cropDragging_ = false;
+    cropPending_ = false;
+    cropDragMode_ = CropDragMode::None;
     auto [pixels, layers] = DocumentShape();
     strokeFrameCostMs_ = engine_ ? StrokeRealtimePolicy::EstimateInitialCost(pixels, layers) : 0;
     strokeTimer_->Stop();
@@ -147,8 +150,11 @@ bool CanvasController::IsStrokeTimerActive() const { return strokeTimer_->IsActi
 void CanvasController::SetTool(ToolKind tool) {
     if (tool == tool_) return;
     tool_ = tool;
-    // A polygon or drag of the previous tool does not carry over.
+    // A polygon or drag of the previous tool does not carry over; the crop
+    // tool starts from the selection's bounds.
     if (isSelecting_) CancelSelectionGesture();
+    ClearCropPending();
+    if (tool_ == ToolKind::Crop && TryInitializeCropFromSelection()) cropPending_ = true;
     UpdateCursorForToolCompatibility();
     Repaint();
 }
@@ -257,6 +263,7 @@ bool CanvasController::OnKeyDown(const KeyInput& e) {
         Repaint();
         return true;
     }
+    if (CropKey(e)) return true;
     if (e.Key == CanvasKey::Escape && QuickMaskActive()) {
         quickMaskDragging_ = false;
         isDrawing_ = false;

@@ -38,7 +38,42 @@ struct SelectionGesturePreview {
 };
 
 // The cursor the canvas shows.
-enum class CanvasCursor : int32_t { Arrow, IBeam, Cross, Move, Forbidden, Hand, Eyedropper, Bucket };
+enum class CanvasCursor : int32_t {
+    Arrow,
+    IBeam,
+    Cross,
+    Move,
+    Forbidden,
+    Hand,
+    Eyedropper,
+    Bucket,
+    SizeNorthSouth,
+    SizeWestEast
+};
+
+// Which part of the pending crop rectangle lies under a point.
+enum class CropHandle : int32_t {
+    Outside = 0,
+    Inside = 1,
+    TopLeft = 2,
+    Top = 3,
+    TopRight = 4,
+    Right = 5,
+    BottomRight = 6,
+    Bottom = 7,
+    BottomLeft = 8,
+    Left = 9
+};
+
+enum class CropDragMode : int32_t { None = 0, New = 1, Move = 2, Resize = 3 };
+
+// The crop rectangle as the canvas shows it: clipped to the canvas, in
+// control units, with the clipped size in document pixels for its label.
+struct CropPreview {
+    CanvasRect Rect;
+    uint32_t Width = 0;
+    uint32_t Height = 0;
+};
 
 // The canvas without pixels on screen: the document it shows, its camera,
 // the state of every pointer and key gesture, and the stroke queue that
@@ -154,8 +189,25 @@ public:
     void StepMarchingAnts();
     SelectionGesturePreview SelectionPreview() const;
     // The pointer grab was taken away mid-gesture (a popup, another window):
-    // a selection drag is dropped and a quick-mask drag ends.
+    // a selection drag is dropped, a quick-mask or crop drag ends.
     void OnPointerCaptureLost();
+
+    // ---- Crop (CanvasController.Crop.cpp) ----
+
+    bool IsCropPending() const { return cropPending_; }
+    bool IsCropDragging() const { return cropDragging_; }
+    // The rectangle, normalised: left, top, right, bottom (document pixels).
+    std::array<float, 4> CropRectangle() const;
+    CropHandle HitTestCropHandle(float x, float y) const;
+    // Crops the document to the pending rectangle when it is wider and higher
+    // than 4 pixels, then forgets it.
+    void CommitCropRectangle();
+    void ClearCropPending();
+    // The rectangle becomes the selection's bounds; false without a selection
+    // that selects anything.
+    bool TryInitializeCropFromSelection();
+    // None while no rectangle is dragged or pending, or it lies off the canvas.
+    std::optional<CropPreview> CropPreviewGeometry() const;
 
     // Asked for whenever the canvas needs a repaint (on the UI thread).
     std::function<void()> RequestRedraw;
@@ -191,6 +243,12 @@ private:
     void CancelSelectionGesture();
     // Tells the views that the engine's selection changed.
     void SelectionChanged(bool byAi);
+    // The crop tool's press, move and release, and its keys.
+    void PressCrop(PointF point);
+    void ApplyCropDrag(float x, float y);
+    bool ReleaseCrop();
+    bool CropKey(const KeyInput& e);
+    void UpdateCropCursor(CropHandle handle);
     std::pair<int64_t, int32_t> DocumentShape() const;
 
     IUiDispatcher& ui_;
@@ -246,6 +304,15 @@ private:
     bool quickMaskDragging_ = false;
     uint32_t marchingAntsOffset_ = 0;
     std::unique_ptr<IUiTimer> antsTimer_;
+
+    // Crop: two opposite corners in any order, and the gesture's start.
+    float cropX0_ = 0, cropY0_ = 0, cropX1_ = 0, cropY1_ = 0;
+    bool cropDragging_ = false;
+    bool cropPending_ = false;
+    CropDragMode cropDragMode_ = CropDragMode::None;
+    CropHandle cropResizeHandle_ = CropHandle::Outside;
+    float cropDragStartX_ = 0, cropDragStartY_ = 0;
+    std::array<float, 4> cropDragOrig_{};
 };
 
 }  // namespace zamo
