@@ -247,6 +247,7 @@ void CanvasView::paintEvent(QPaintEvent*) {
         }
         drawArtboards();
         SelectionOverlay::PaintGesture(p, c);
+        SelectionOverlay::PaintMovePreview(p, c);
         PaintCropOverlay(p, c, size());
 
         std::vector<PointD> preview = c.DeferredPreviewPolyline();

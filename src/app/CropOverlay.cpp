@@ -15,10 +15,10 @@ void PaintCropOverlay(QPainter& p, const CanvasController& canvas, const QSizeF&
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     const QColor shade(0, 0, 0, 128);
-    for (const QRectF& band : {QRectF(0, 0, control.width(), r.top()),
-                               QRectF(0, r.bottom(), control.width(), control.height() - r.bottom()),
-                               QRectF(0, r.top(), r.left(), r.height()),
-                               QRectF(r.right(), r.top(), control.width() - r.right(), r.height())})
+    for (const QRectF& band :
+         {QRectF(0, 0, control.width(), r.top()), QRectF(0, r.bottom(), control.width(), control.height() - r.bottom()),
+          QRectF(0, r.top(), r.left(), r.height()),
+          QRectF(r.right(), r.top(), control.width() - r.right(), r.height())})
         if (band.width() > 0 && band.height() > 0) p.fillRect(band, shade);
 
     p.setPen(QPen(QColor(255, 255, 255, 140), 1));
@@ -34,9 +34,9 @@ void PaintCropOverlay(QPainter& p, const CanvasController& canvas, const QSizeF&
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(Qt::white);
     const QPointF centre = r.center();
-    for (const QPointF& h : {r.topLeft(), QPointF(centre.x(), r.top()), r.topRight(), QPointF(r.right(), centre.y()),
-                             r.bottomRight(), QPointF(centre.x(), r.bottom()), r.bottomLeft(),
-                             QPointF(r.left(), centre.y())})
+    for (const QPointF& h :
+         {r.topLeft(), QPointF(centre.x(), r.top()), r.topRight(), QPointF(r.right(), centre.y()), r.bottomRight(),
+          QPointF(centre.x(), r.bottom()), r.bottomLeft(), QPointF(r.left(), centre.y())})
         p.drawRect(QRectF(h.x() - 5, h.y() - 5, 10, 10));
 
     QFont font;

@@ -82,4 +82,19 @@ void SelectionOverlay::PaintGesture(QPainter& p, const CanvasController& canvas)
     p.restore();
 }
 
+void SelectionOverlay::PaintMovePreview(QPainter& p, const CanvasController& canvas) {
+    const std::optional<CanvasController::FloatingMovePreview> preview = canvas.MovePreview();
+    if (!preview || preview->Pixels.size() < uint64_t{preview->Width} * preview->Height * 4) return;
+    const QRectF rect(preview->Rect.X, preview->Rect.Y, preview->Rect.Width, preview->Rect.Height);
+    DrawMask(p, preview->Pixels.data(), preview->Width, preview->Height, QRectF(0, 0, preview->Width, preview->Height),
+             rect);
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    p.setPen(AntPen(Qt::black, 4));
+    p.drawRect(rect);
+    p.setPen(AntPen(Qt::white, 0));
+    p.drawRect(rect);
+    p.restore();
+}
+
 }  // namespace zamo

@@ -23,6 +23,9 @@ public:
     // The marquee, ellipse, lasso or polygon of the gesture, as white and
     // black dashes that march with the ants.
     static void PaintGesture(QPainter& p, const CanvasController& canvas);
+    // The pixels a move has lifted, where the drag has taken them, with a
+    // black-and-white dashed outline; unsmoothed at every zoom.
+    static void PaintMovePreview(QPainter& p, const CanvasController& canvas);
     // Draws canvas-sized straight-alpha RGBA rows from source (document
     // pixels) onto view, unsmoothed.
     static void DrawMask(QPainter& p, const uint8_t* rgba, uint32_t width, uint32_t height, const QRectF& source,

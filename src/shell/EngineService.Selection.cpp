@@ -145,4 +145,24 @@ void EngineService::QuickMaskResetStroke() { engine_->QuickMaskResetStroke(); }
 
 size_t EngineService::CanvasArea() const { return static_cast<size_t>(CanvasWidth()) * CanvasHeight(); }
 
+std::optional<MoveErrorKind> EngineService::BeginMoveSelection(float x, float y) {
+    if (std::optional<MoveErrorKind> error = engine_->MoveSelection().BeginMove(x, y)) return error;
+    RefreshAndNotify();
+    return std::nullopt;
+}
+
+void EngineService::MoveSelectionTo(float x, float y) { engine_->MoveSelection().MoveTo(x, y); }
+
+std::optional<MoveErrorKind> EngineService::EndMoveSelection() {
+    if (std::optional<MoveErrorKind> error = engine_->MoveSelection().EndMove()) return error;
+    RefreshAndNotify();
+    return std::nullopt;
+}
+
+void EngineService::CancelMoveSelection() {
+    if (!engine_->MoveSelection().Moving()) return;
+    engine_->MoveSelection().CancelMove();
+    RefreshAndNotify();
+}
+
 }  // namespace zamo

@@ -271,6 +271,19 @@ public:
     void QuickMaskPaint(float x, float y, bool add, float size, float hardness);
     void QuickMaskResetStroke();
 
+    // ---- The move-selection tool (EngineService.Selection.cpp) ----
+    // Begin lifts the selected pixels (refresh, Changed); the drag only moves
+    // the offset the canvas draws them at; end drops them with one history
+    // entry and cancel puts them back (refresh, Changed). Errors come back
+    // at once, with nothing changed.
+    std::optional<MoveErrorKind> BeginMoveSelection(float x, float y);
+    void MoveSelectionTo(float x, float y);
+    std::optional<MoveErrorKind> EndMoveSelection();
+    void CancelMoveSelection();
+    std::optional<FloatingSelectionBounds> GetMoveSelectionBounds() const {
+        return engine_->MoveSelection().FloatingBounds();
+    }
+
 private:
     void Construct();
     size_t CanvasArea() const;

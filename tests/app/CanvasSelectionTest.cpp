@@ -455,5 +455,69 @@ TEST_F(CanvasCropTest, ChoosingTheToolWithASelectionStartsFromItsBounds) {
     EXPECT_FALSE(view->Controller().IsCropPending());
 }
 
+TEST_F(CanvasSelectionTest, TheMoveToolCarriesTheSelectedPixelsAndDropsThemAsOneStep) {
+    E().CreateSelectionRect(90, 20, 129, 49, SelectionMode::Replace);
+    view->Controller().SetTool(ToolKind::Move);
+    const int history = service->HistoryLen();
+    Press(At(100, 30));
+    ASSERT_TRUE(view->Controller().IsMovingSelection());
+    Move(At(120, 35));
+    Move(At(130, 40));
+    // The preview stands at the offset; the document under it has the hole.
+    const std::optional<CanvasController::FloatingMovePreview> preview = view->Controller().MovePreview();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->Rect, (CanvasRect{220, 130, 40, 30}));
+    const QImage g = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(g.pixelColor(At(135, 45)), QColor(0, 160, 0)) << "the lifted green, drawn at the offset";
+    Release(At(130, 40));
+    EXPECT_FALSE(view->Controller().IsMovingSelection());
+
+    auto twin = Twin();
+    Engine& t = twin->Engine();
+    t.CreateSelectionRect(90, 20, 129, 49, SelectionMode::Replace);
+    ASSERT_EQ(t.MoveSelection().BeginMove(100, 30), std::nullopt);
+    t.MoveSelection().MoveTo(130, 40);
+    ASSERT_EQ(t.MoveSelection().EndMove(), std::nullopt);
+    EXPECT_EQ(Pixels(), t.GetDocument().Layers[0]->Pixels);
+    EXPECT_EQ(*Selection(), *t.GetSelectionMask());
+    EXPECT_EQ(service->HistoryLen(), history + 1);
+    EXPECT_EQ(service->Engine().GetDocument().History.EntryDescription(history), "Move Selection");
+}
+
+TEST_F(CanvasSelectionTest, AMoveCancelledByEscapeALostGrabOrADocumentSwitchPutsEverythingBack) {
+    E().CreateSelectionRect(90, 20, 129, 49, SelectionMode::Replace);
+    const Bytes pixels = Pixels();
+    const Bytes selection = *Selection();
+    const int history = service->HistoryLen();
+    auto other = Twin();
+    const std::vector<std::pair<const char*, std::function<void()>>> cancels = {
+        {"escape", [&] { QTest::keyClick(view.get(), Qt::Key_Escape); }},
+        {"lost grab",
+         [&] {
+             QEvent ungrab(QEvent::UngrabMouse);
+             QApplication::sendEvent(view.get(), &ungrab);
+         }},
+        {"document switch", [&] { view->SetEngine(other.get()); }},
+    };
+    view->Controller().SetTool(ToolKind::Move);
+    for (const auto& [name, cancel] : cancels) {
+        SCOPED_TRACE(name);
+        Press(At(100, 30));
+        Move(At(140, 60));
+        ASSERT_TRUE(E().StrokeActive());
+        cancel();
+        Move(At(150, 70));
+        Release(At(150, 70));
+        EXPECT_FALSE(E().StrokeActive());
+        EXPECT_EQ(Pixels(), pixels);
+        EXPECT_EQ(*Selection(), selection);
+        EXPECT_EQ(service->HistoryLen(), history);
+        EXPECT_EQ(other->Engine().GetDocument().Layers[0]->Pixels, pixels) << "the other document is untouched";
+        view->SetEngine(service.get());
+        view->grab();
+        view->Controller().Camera().SetPhysicalZoomAt({200, 150}, 1, CanvasCameraMode::Manual);
+    }
+}
+
 }  // namespace
 }  // namespace zamo

@@ -15,7 +15,9 @@ constexpr double CropHandleHalfPx = 5.0;
 // A new rectangle this thin or thinner is a click, not a crop.
 constexpr float MinimumCropSize = 4;
 
-bool MovesLeft(CropHandle h) { return h == CropHandle::TopLeft || h == CropHandle::Left || h == CropHandle::BottomLeft; }
+bool MovesLeft(CropHandle h) {
+    return h == CropHandle::TopLeft || h == CropHandle::Left || h == CropHandle::BottomLeft;
+}
 bool MovesRight(CropHandle h) {
     return h == CropHandle::TopRight || h == CropHandle::Right || h == CropHandle::BottomRight;
 }

@@ -107,7 +107,7 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
     float pressure = pressure_.ToPressure(e, PressureSensitivity);
 
     if (temporary == TemporaryTool::Move) {
-        isDrawing_ = false;
+        BeginMovePress(*point);
         Repaint();
         return true;
     }
@@ -128,6 +128,7 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
             break;
         case ToolKind::Gradient: break;
         case ToolKind::Crop: PressCrop(*point); break;
+        case ToolKind::Move: BeginMovePress(*point); break;
         case ToolKind::RedEyeRemoval:
             if (engine_->BeginRedEyeStroke()) {
                 EngineService::StrokeSample first{point->X, point->Y, pressure};
@@ -202,6 +203,13 @@ bool CanvasController::OnPointerMoved(const PointerInput& e) {
         lastPanSampleTime_ = now;
         lastPanPoint_ = e.Position;
         Repaint();
+        return true;
+    }
+    if (movingSelection_) {
+        if (point) {
+            engine_->MoveSelectionTo(point->X, point->Y);
+            Repaint();
+        }
         return true;
     }
     if (cropDragging_) {
@@ -351,6 +359,12 @@ bool CanvasController::OnPointerReleased(const PointerInput& e) {
         spacePanning_ = false;
         camera_.BeginFlickPanIfEligible();
         UpdateCursorForToolCompatibility();
+        Repaint();
+        return true;
+    }
+    if (movingSelection_ && !leftDown) {
+        movingSelection_ = false;
+        if (engine_) engine_->EndMoveSelection();
         Repaint();
         return true;
     }

@@ -193,6 +193,7 @@ void CanvasController::CancelSelectionGesture() {
 
 void CanvasController::OnPointerCaptureLost() {
     if (quickMaskDragging_ || (isSelecting_ && IsDragSelectionTool(tool_))) CancelSelectionGesture();
+    CancelMoveGesture();
     // A crop drag ends where it stood; nothing is cropped before Enter.
     ReleaseCrop();
 }
@@ -234,6 +235,45 @@ SelectionGesturePreview CanvasController::SelectionPreview() const {
         if (IsPolygonSelectionTool(tool_)) preview.RubberBandEnd = camera_.FromCanvas(cx, cy);
     }
     return preview;
+}
+
+void CanvasController::BeginMovePress(PointF point) {
+    isDrawing_ = false;
+    const std::optional<MoveErrorKind> error = engine_->BeginMoveSelection(point.X, point.Y);
+    if (!error) {
+        movingSelection_ = true;
+        Repaint();
+        return;
+    }
+    // Without a selection under the point the whole layer would move, which
+    // waits for the engine's layer moves.
+    if (*error == MoveErrorKind::NoSelection || *error == MoveErrorKind::PointOutsideSelection || !workspace_) return;
+    if (*error == MoveErrorKind::LayerNotEditable)
+        workspace_->ShowStatus("Code.Status.MoveToolActiveLayerIsNotEditable");
+    else
+        workspace_->ShowStatus("Code.Status.MoveTool0",
+                               {*error == MoveErrorKind::AlreadyInProgress ? "AlreadyInProgress" : "NotInProgress"});
+}
+
+void CanvasController::CancelMoveGesture() {
+    if (!movingSelection_) return;
+    movingSelection_ = false;
+    if (engine_) engine_->CancelMoveSelection();
+    Repaint();
+}
+
+std::optional<CanvasController::FloatingMovePreview> CanvasController::MovePreview() const {
+    if (!engine_ || !movingSelection_) return std::nullopt;
+    const std::optional<FloatingSelectionBounds> bounds = engine_->GetMoveSelectionBounds();
+    if (!bounds || bounds->Width == 0 || bounds->Height == 0) return std::nullopt;
+    const std::optional<PointD> corner =
+        camera_.ToScreen(static_cast<float>(bounds->X) + bounds->Dx, static_cast<float>(bounds->Y) + bounds->Dy);
+    if (!corner) return std::nullopt;
+    const double s = camera_.LogicalScale();
+    return FloatingMovePreview{{corner->X, corner->Y, bounds->Width * s, bounds->Height * s},
+                               engine_->Engine().MoveSelection().FloatingPixels(),
+                               bounds->Width,
+                               bounds->Height};
 }
 
 }  // namespace zamo

@@ -56,6 +56,8 @@ void CanvasController::Repaint() {
 
 void CanvasController::SetEngine(EngineService* engine) {
     if (engine == engine_) return;
+    // Lifted pixels go back into the document they came from.
+    CancelMoveGesture();
     if (engine_) engine_->Changed.Unsubscribe(engineChanged_);
     engine_ = engine;
     engineChanged_ = 0;
@@ -264,6 +266,10 @@ bool CanvasController::OnKeyDown(const KeyInput& e) {
         return true;
     }
     if (CropKey(e)) return true;
+    if (e.Key == CanvasKey::Escape && movingSelection_) {
+        CancelMoveGesture();
+        return true;
+    }
     if (e.Key == CanvasKey::Escape && QuickMaskActive()) {
         quickMaskDragging_ = false;
         isDrawing_ = false;

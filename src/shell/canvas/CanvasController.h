@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "core/Event.h"
@@ -192,6 +193,18 @@ public:
     // a selection drag is dropped, a quick-mask or crop drag ends.
     void OnPointerCaptureLost();
 
+    // ---- Moving selected pixels (CanvasController.Selection.cpp) ----
+
+    bool IsMovingSelection() const { return movingSelection_; }
+    // The lifted pixels where the drag has taken them, in control units.
+    struct FloatingMovePreview {
+        CanvasRect Rect;
+        std::span<const uint8_t> Pixels;
+        uint32_t Width = 0;
+        uint32_t Height = 0;
+    };
+    std::optional<FloatingMovePreview> MovePreview() const;
+
     // ---- Crop (CanvasController.Crop.cpp) ----
 
     bool IsCropPending() const { return cropPending_; }
@@ -243,6 +256,10 @@ private:
     void CancelSelectionGesture();
     // Tells the views that the engine's selection changed.
     void SelectionChanged(bool byAi);
+    // The move tool's press: lifts the selected pixels under the point.
+    void BeginMovePress(PointF point);
+    // Puts lifted pixels back (Escape, a lost grab, a document switch).
+    void CancelMoveGesture();
     // The crop tool's press, move and release, and its keys.
     void PressCrop(PointF point);
     void ApplyCropDrag(float x, float y);
@@ -302,6 +319,7 @@ private:
     std::vector<std::pair<uint32_t, uint32_t>> selectionPolygon_;
     bool lastSelectionIsAi_ = false;
     bool quickMaskDragging_ = false;
+    bool movingSelection_ = false;
     uint32_t marchingAntsOffset_ = 0;
     std::unique_ptr<IUiTimer> antsTimer_;
 

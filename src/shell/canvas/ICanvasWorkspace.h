@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/ToolKind.h"
 
@@ -39,8 +41,11 @@ public:
     virtual uint8_t MagicWandTolerance() const { return 32; }
     virtual bool SelectionAntiAlias() const { return true; }
     virtual double BrushHardness() const { return 0; }
-    // Shows the text of a locale key in the status line.
-    virtual void ShowStatus(std::string_view key) { (void)key; }
+    // Shows the text of a locale key, with its {N} arguments, in the status line.
+    virtual void ShowStatus(std::string_view key, std::vector<std::string> arguments = {}) {
+        (void)key;
+        (void)arguments;
+    }
 };
 
 }  // namespace zamo

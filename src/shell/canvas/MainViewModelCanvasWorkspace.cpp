@@ -37,8 +37,8 @@ uint8_t MainViewModelCanvasWorkspace::MagicWandTolerance() const {
 
 double MainViewModelCanvasWorkspace::BrushHardness() const { return viewModel_.BrushHardness(); }
 
-void MainViewModelCanvasWorkspace::ShowStatus(std::string_view key) {
-    viewModel_.SetStatusMessage(I18nService::Instance().GetString(key));
+void MainViewModelCanvasWorkspace::ShowStatus(std::string_view key, std::vector<std::string> arguments) {
+    viewModel_.SetStatusMessage(I18nService::Instance().GetString(key, arguments));
 }
 
 }  // namespace zamo

@@ -25,7 +25,7 @@ public:
     void Redo() override;
     uint8_t MagicWandTolerance() const override;
     double BrushHardness() const override;
-    void ShowStatus(std::string_view key) override;
+    void ShowStatus(std::string_view key, std::vector<std::string> arguments) override;
 
 private:
     MainViewModel& viewModel_;
