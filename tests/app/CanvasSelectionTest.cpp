@@ -40,11 +40,31 @@ protected:
         view = std::make_unique<CanvasView>(ui, nullptr, &clock);
         view->resize(400, 300);
         service = ServiceWith(ui, Blocks());
-        view->SetEngine(service.get());
         view->show();
+        ShowFixtureDocument();
         view->grab();
+    }
+
+    // Back on the fixture's document, at zoom 1.
+    void ShowFixtureDocument() {
+        view->SetEngine(service.get());
+        view->grab();  // the first frame fits
         view->Controller().Camera().SetPhysicalZoomAt({200, 150}, 1, CanvasCameraMode::Manual);
-        view->grab();
+    }
+
+    // Escape, a lost pointer grab and a switch to the other document, each
+    // sent in the middle of a gesture.
+    using Cancel = std::pair<const char*, std::function<void()>>;
+    std::vector<Cancel> Cancels(EngineService& other) {
+        return {
+            {"escape", [this] { QTest::keyClick(view.get(), Qt::Key_Escape); }},
+            {"lost grab",
+             [this] {
+                 QEvent ungrab(QEvent::UngrabMouse);
+                 QApplication::sendEvent(view.get(), &ungrab);
+             }},
+            {"document switch", [this, &other] { view->SetEngine(&other); }},
+        };
     }
 
     static QPoint At(int x, int y) { return {x + 100, y + 100}; }
@@ -194,15 +214,7 @@ TEST_F(CanvasSelectionTest, EscapeALostGrabOrADocumentSwitchLeaveDocumentSelecti
         EXPECT_FALSE(other->Engine().GetSelectionMask());
         EXPECT_FALSE(view->Controller().IsSelecting());
     };
-    const std::vector<std::pair<const char*, std::function<void()>>> cancels = {
-        {"escape", [&] { QTest::keyClick(view.get(), Qt::Key_Escape); }},
-        {"lost grab",
-         [&] {
-             QEvent ungrab(QEvent::UngrabMouse);
-             QApplication::sendEvent(view.get(), &ungrab);
-         }},
-        {"document switch", [&] { view->SetEngine(other.get()); }},
-    };
+    const std::vector<Cancel> cancels = Cancels(*other);
     for (ToolKind tool : {ToolKind::Select, ToolKind::EllipseSelect, ToolKind::Lasso}) {
         for (const auto& [name, cancel] : cancels) {
             SCOPED_TRACE(static_cast<int>(tool));
@@ -214,9 +226,7 @@ TEST_F(CanvasSelectionTest, EscapeALostGrabOrADocumentSwitchLeaveDocumentSelecti
             Move(At(150, 95));
             Release(At(150, 95));
             unchanged(name);
-            view->SetEngine(service.get());
-            view->grab();
-            view->Controller().Camera().SetPhysicalZoomAt({200, 150}, 1, CanvasCameraMode::Manual);
+            ShowFixtureDocument();
         }
     }
 
@@ -230,9 +240,7 @@ TEST_F(CanvasSelectionTest, EscapeALostGrabOrADocumentSwitchLeaveDocumentSelecti
                 QTest::keyClick(view.get(), Qt::Key_Escape);
             else
                 view->SetEngine(other.get());
-            view->SetEngine(service.get());
-            view->grab();
-            view->Controller().Camera().SetPhysicalZoomAt({200, 150}, 1, CanvasCameraMode::Manual);
+            ShowFixtureDocument();
             unchanged(escape ? "polygon escape" : "polygon switch");
             Click(At(42, 21));  // would have closed the polygon: now it starts a new one
             EXPECT_EQ(view->Controller().SelectionPolygon().size(), 1u);
@@ -416,15 +424,12 @@ TEST_F(CanvasCropTest, EscapeALostGrabOrADocumentSwitchCropNothing) {
     const Bytes pixels = Pixels();
     const int history = service->HistoryLen();
     auto other = Twin();
-    const std::vector<std::pair<const char*, std::function<void()>>> cancels = {
-        {"escape", [&] { QTest::keyClick(view.get(), Qt::Key_Escape); }},
-        {"lost grab",
-         [&] {
-             QEvent ungrab(QEvent::UngrabMouse);
-             QApplication::sendEvent(view.get(), &ungrab);
-             QTest::keyClick(view.get(), Qt::Key_Escape);
-         }},
-        {"document switch", [&] { view->SetEngine(other.get()); }},
+    // A lost grab ends the drag with the rectangle still pending: Escape
+    // then forgets it.
+    std::vector<Cancel> cancels = Cancels(*other);
+    cancels[1].second = [this, lost = cancels[1].second] {
+        lost();
+        QTest::keyClick(view.get(), Qt::Key_Escape);
     };
     for (const auto& [name, cancel] : cancels) {
         SCOPED_TRACE(name);
@@ -438,9 +443,7 @@ TEST_F(CanvasCropTest, EscapeALostGrabOrADocumentSwitchCropNothing) {
         EXPECT_EQ(Pixels(), pixels);
         EXPECT_EQ(service->HistoryLen(), history);
         EXPECT_EQ(other->Engine().GetCanvasSize(), (std::pair<int32_t, int32_t>{W, H}));
-        view->SetEngine(service.get());
-        view->grab();
-        view->Controller().Camera().SetPhysicalZoomAt({200, 150}, 1, CanvasCameraMode::Manual);
+        ShowFixtureDocument();
         view->Controller().SetTool(ToolKind::Brush);
         view->Controller().SetTool(ToolKind::Crop);
     }
@@ -490,15 +493,7 @@ TEST_F(CanvasSelectionTest, AMoveCancelledByEscapeALostGrabOrADocumentSwitchPuts
     const Bytes selection = *Selection();
     const int history = service->HistoryLen();
     auto other = Twin();
-    const std::vector<std::pair<const char*, std::function<void()>>> cancels = {
-        {"escape", [&] { QTest::keyClick(view.get(), Qt::Key_Escape); }},
-        {"lost grab",
-         [&] {
-             QEvent ungrab(QEvent::UngrabMouse);
-             QApplication::sendEvent(view.get(), &ungrab);
-         }},
-        {"document switch", [&] { view->SetEngine(other.get()); }},
-    };
+    const std::vector<Cancel> cancels = Cancels(*other);
     view->Controller().SetTool(ToolKind::Move);
     for (const auto& [name, cancel] : cancels) {
         SCOPED_TRACE(name);
@@ -513,9 +508,7 @@ TEST_F(CanvasSelectionTest, AMoveCancelledByEscapeALostGrabOrADocumentSwitchPuts
         EXPECT_EQ(*Selection(), selection);
         EXPECT_EQ(service->HistoryLen(), history);
         EXPECT_EQ(other->Engine().GetDocument().Layers[0]->Pixels, pixels) << "the other document is untouched";
-        view->SetEngine(service.get());
-        view->grab();
-        view->Controller().Camera().SetPhysicalZoomAt({200, 150}, 1, CanvasCameraMode::Manual);
+        ShowFixtureDocument();
     }
 }
 

@@ -52,14 +52,19 @@ void CanvasController::SelectionChanged(bool byAi) {
     Repaint();
 }
 
+void CanvasController::PaintQuickMaskAt(PointF point, KeyModifiers modifiers) {
+    // Alt erases; the brush's hardness is 0..100.
+    const double hardness = workspace_ ? workspace_->BrushHardness() / 100 : 0;
+    engine_->QuickMaskPaint(point.X, point.Y, !HasAny(modifiers, KeyModifiers::Alt), StrokeSize,
+                            static_cast<float>(hardness));
+}
+
 bool CanvasController::PressQuickMask(const PointerInput& e, PointF point) {
     if (!QuickMaskActive() || !PaintsQuickMask(tool_)) return false;
     isDrawing_ = true;
     quickMaskDragging_ = true;
     engine_->QuickMaskResetStroke();
-    const double hardness = workspace_ ? workspace_->BrushHardness() / 100 : 0;
-    engine_->QuickMaskPaint(point.X, point.Y, !HasAny(e.Modifiers, KeyModifiers::Alt), StrokeSize,
-                            static_cast<float>(hardness));
+    PaintQuickMaskAt(point, e.Modifiers);
     Repaint();
     return true;
 }
@@ -132,9 +137,7 @@ void CanvasController::PolygonClick(const PointerInput& e, PointF point) {
 bool CanvasController::MoveSelectionGesture(std::optional<PointF> point) {
     if (quickMaskDragging_) {
         if (point && QuickMaskActive()) {
-            const double hardness = workspace_ ? workspace_->BrushHardness() / 100 : 0;
-            engine_->QuickMaskPaint(point->X, point->Y, !HasAny(currentModifiers_, KeyModifiers::Alt), StrokeSize,
-                                    static_cast<float>(hardness));
+            PaintQuickMaskAt(*point, currentModifiers_);
             lastPointerTime_ = clock_.Now();
         }
         Repaint();

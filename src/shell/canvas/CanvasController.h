@@ -252,6 +252,7 @@ private:
     bool MoveSelectionGesture(std::optional<PointF> point);
     bool ReleaseSelectionGesture(const PointerInput& e);
     bool PressQuickMask(const PointerInput& e, PointF point);
+    void PaintQuickMaskAt(PointF point, KeyModifiers modifiers);
     // Drops the selection gesture in progress without selecting anything.
     void CancelSelectionGesture();
     // Tells the views that the engine's selection changed.
