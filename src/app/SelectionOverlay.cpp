@@ -39,7 +39,8 @@ void SelectionOverlay::PaintMasks(QPainter& p, const CanvasController& canvas, E
     if (document.QuickMaskActive()) {
         const std::optional<SelectionMask>& quick = document.QuickMaskPixels();
         if (!quick || quick->empty() || quick->size() != uint64_t{w} * h) return;
-        const std::vector<uint8_t> tint = SelectionAntsBitmap::QuickMaskTint(*quick);
+        const std::span<const uint8_t> tint =
+            ants_.EnsureQuickMaskTint(document.DocumentId(), document.QuickMaskGeneration(), *quick);
         DrawMask(p, tint.data(), w, h, source, view);
         return;
     }

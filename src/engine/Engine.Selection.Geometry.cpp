@@ -59,6 +59,7 @@ bool Engine::CarrySelectionThrough(const CanvasMaskMap& map, const std::function
         quickMaskLastDab_.reset();
         // A quick mask that could not follow ends without touching the selection.
         quickMask_ = std::move(quickMask);
+        ++quickMaskGeneration_;
     }
     return true;
 }

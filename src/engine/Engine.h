@@ -487,6 +487,9 @@ public:
     void QuickMaskResetStroke() { quickMaskLastDab_.reset(); }
     bool QuickMaskActive() const { return quickMask_.has_value(); }
     const std::optional<SelectionMask>& QuickMaskPixels() const { return quickMask_; }
+    // Raised at every change of the quick mask, so views redraw its tint
+    // only when it changed.
+    uint64_t QuickMaskGeneration() const { return quickMaskGeneration_; }
 
     // ---- Layer growth ----
     // Painting that reaches past a raster layer's buffer enlarges it, never
@@ -728,6 +731,7 @@ private:
     std::optional<LocalSelection> localSelection_;
     std::optional<SelectionMask> quickMask_;
     std::optional<std::pair<float, float>> quickMaskLastDab_;
+    uint64_t quickMaskGeneration_ = 0;
     std::shared_ptr<const IVectorRasterizer> vectorRasterizer_;
     std::shared_ptr<const IRetouchOps> retouchOps_;
     std::shared_ptr<const IWallClock> wallClock_;

@@ -197,6 +197,27 @@ TEST_F(CanvasSelectionTest, TheMagicWandSelectsTheClickedRegionWithTheModifiersM
     Click(At(5, 5), Qt::ShiftModifier);
     twin->Engine().CreateSelectionMagicWand(5, 5, 32, SelectionMode::Add, true);
     EXPECT_EQ(*Selection(), *twin->Engine().GetSelectionMask());
+    Click(At(110, 40), Qt::ShiftModifier | Qt::AltModifier);
+    twin->Engine().CreateSelectionMagicWand(110, 40, 32, SelectionMode::Intersect, true);
+    EXPECT_EQ(*Selection(), *twin->Engine().GetSelectionMask());
+}
+
+TEST_F(CanvasSelectionTest, AMarqueeIsTheSameEitherWayAndAReleaseBesideTheCanvasStopsAtItsEdge) {
+    view->Controller().SetTool(ToolKind::Select);
+    Press(At(150, 80));
+    Move(At(40, 30));
+    Release(At(40, 30));
+    auto twin = Twin();
+    twin->Engine().CreateSelectionRect(40, 30, 150, 80, SelectionMode::Replace);
+    ASSERT_TRUE(Selection());
+    EXPECT_EQ(*Selection(), *twin->Engine().GetSelectionMask());
+
+    Press(At(120, 60));
+    Move(At(190, 95));
+    Move(At(260, 140));
+    Release(At(260, 140));
+    twin->Engine().CreateSelectionRect(120, 60, W - 1, H - 1, SelectionMode::Replace);
+    EXPECT_EQ(*Selection(), *twin->Engine().GetSelectionMask());
 }
 
 TEST_F(CanvasSelectionTest, EscapeALostGrabOrADocumentSwitchLeaveDocumentSelectionAndHistoryAsTheyWere) {
@@ -297,6 +318,16 @@ TEST_F(CanvasSelectionTest, QuickMaskStrokesPaintTheMaskAndAltErases) {
     }
     EXPECT_EQ(quick[90 * W + 5], 0);
     EXPECT_EQ(quick[40 * W + 30], 255);
+    // The tint is rebuilt only when the quick mask changed.
+    const int tints = view->Selection().Ants().TintBuildCount();
+    view->grab();
+    EXPECT_EQ(view->Selection().Ants().TintBuildCount(), tints);
+    Click(At(150, 80));
+    view->grab();
+    EXPECT_EQ(view->Selection().Ants().TintBuildCount(), tints + 1);
+    t.QuickMaskResetStroke();
+    t.QuickMaskPaint(150, 80, true, 12, 0);
+
     service->ExitQuickMask();
     ASSERT_TRUE(Selection());
     EXPECT_EQ(*Selection(), *t.QuickMaskPixels());

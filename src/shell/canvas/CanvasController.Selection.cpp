@@ -15,10 +15,6 @@ namespace zamo {
 
 namespace {
 
-bool IsDragSelectionTool(ToolKind tool) {
-    return tool == ToolKind::Select || tool == ToolKind::Lasso || tool == ToolKind::EllipseSelect;
-}
-
 bool IsPolygonSelectionTool(ToolKind tool) {
     return tool == ToolKind::PolygonSelect || tool == ToolKind::MagneticLasso;
 }
@@ -30,6 +26,10 @@ bool PaintsQuickMask(ToolKind tool) {
 uint32_t ClampedCoordinate(float v, uint32_t size) { return size == 0 ? 0 : std::min(SaturateToUInt32(v), size - 1); }
 
 }  // namespace
+
+bool CanvasController::IsDragSelectionTool(ToolKind tool) {
+    return tool == ToolKind::Select || tool == ToolKind::Lasso || tool == ToolKind::EllipseSelect;
+}
 
 SelectionMode CanvasController::GetSelectionMode(KeyModifiers modifiers) {
     const bool shift = HasAny(modifiers, KeyModifiers::Shift), alt = HasAny(modifiers, KeyModifiers::Alt);
@@ -158,14 +158,15 @@ bool CanvasController::ReleaseSelectionGesture(const PointerInput& e) {
         return true;
     }
     if (!isSelecting_ || !IsDragSelectionTool(tool_)) return false;
-    const std::optional<PointF> end = camera_.ToCanvas(e.Position.X, e.Position.Y);
-    if (end && dragStartX_ && dragStartY_ && engine_) {
+    // A release beside the canvas selects up to its edge.
+    const PointF end = camera_.ToCanvasUnclamped(e.Position.X, e.Position.Y);
+    if (dragStartX_ && dragStartY_ && engine_) {
         const SelectionMode mode = GetSelectionMode(e.Modifiers);
         zamo::Engine& engine = engine_->Engine();
         const PointF start{*dragStartX_, *dragStartY_};
         if (tool_ == ToolKind::Select) {
             const auto [x1, y1] = ClampToCanvas(start);
-            const auto [x2, y2] = ClampToCanvas(*end);
+            const auto [x2, y2] = ClampToCanvas(end);
             engine.CreateSelectionRect(x1, y1, x2, y2, mode);
             SelectionChanged(false);
         } else if (tool_ == ToolKind::Lasso) {
@@ -174,9 +175,9 @@ bool CanvasController::ReleaseSelectionGesture(const PointerInput& e) {
                 SelectionChanged(false);
             }
         } else {
-            const auto [cx, cy] = ClampToCanvas({(start.X + end->X) / 2, (start.Y + end->Y) / 2});
+            const auto [cx, cy] = ClampToCanvas({(start.X + end.X) / 2, (start.Y + end.Y) / 2});
             const auto radius = [](float a, float b) { return std::max(1u, SaturateToUInt32(std::fabs(b - a) / 2)); };
-            engine.CreateSelectionEllipse(cx, cy, radius(start.X, end->X), radius(start.Y, end->Y), mode);
+            engine.CreateSelectionEllipse(cx, cy, radius(start.X, end.X), radius(start.Y, end.Y), mode);
             SelectionChanged(false);
         }
     }

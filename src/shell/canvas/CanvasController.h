@@ -178,6 +178,8 @@ public:
     // Shift adds, Alt subtracts, both intersect, otherwise the new selection
     // replaces the old one.
     static SelectionMode GetSelectionMode(KeyModifiers modifiers);
+    // The rectangle, ellipse and lasso: the selections made by one drag.
+    static bool IsDragSelectionTool(ToolKind tool);
     bool IsSelecting() const { return isSelecting_; }
     // The lasso path or the polygon clicks so far, canvas pixels.
     const std::vector<std::pair<uint32_t, uint32_t>>& SelectionPolygon() const { return selectionPolygon_; }

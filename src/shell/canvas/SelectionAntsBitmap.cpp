@@ -70,6 +70,19 @@ void SelectionAntsBitmap::Invalidate() {
     pixels_.clear();
     border_.clear();
     width_ = height_ = 0;
+    tint_.clear();
+}
+
+std::span<const uint8_t> SelectionAntsBitmap::EnsureQuickMaskTint(const Guid& document, uint64_t generation,
+                                                                  std::span<const uint8_t> mask) {
+    if (mask.empty()) return {};
+    if (tint_.size() != mask.size() * 4 || tintDocument_ != document || tintGeneration_ != generation) {
+        tint_ = QuickMaskTint(mask);
+        tintDocument_ = document;
+        tintGeneration_ = generation;
+        ++tintBuildCount_;
+    }
+    return tint_;
 }
 
 std::vector<uint8_t> SelectionAntsBitmap::QuickMaskTint(std::span<const uint8_t> mask) {

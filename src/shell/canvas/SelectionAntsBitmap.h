@@ -37,6 +37,11 @@ public:
     // The quick-mask tint: (180, 0, 0) with alpha (25500 - 100 m) / 255, so
     // unpainted pixels are tinted most and fully painted ones not at all.
     static std::vector<uint8_t> QuickMaskTint(std::span<const uint8_t> mask);
+    // The tint of the document's quick mask, rebuilt only when the document
+    // or the quick mask's generation changed; empty for an empty mask.
+    std::span<const uint8_t> EnsureQuickMaskTint(const Guid& document, uint64_t generation,
+                                                 std::span<const uint8_t> mask);
+    int32_t TintBuildCount() const { return tintBuildCount_; }
 
 private:
     Guid document_;
@@ -50,6 +55,10 @@ private:
     // touches only these.
     std::vector<uint32_t> border_;
     int32_t buildCount_ = 0;
+    Guid tintDocument_;
+    uint64_t tintGeneration_ = 0;
+    std::vector<uint8_t> tint_;
+    int32_t tintBuildCount_ = 0;
 };
 
 }  // namespace zamo
