@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/Engine.h"
 
@@ -17,6 +18,13 @@ std::optional<size_t> LayerPixelIndex(const Layer& layer, int64_t x, int64_t y) 
     const auto index = (static_cast<size_t>(ly) * layer.Width + static_cast<size_t>(lx)) * 4;
     if (index + 4 > layer.Pixels.size()) return std::nullopt;
     return index;
+}
+
+// A canvas rectangle in the layer's own pixels, for its dirty region.
+PixelRect LayerRect(const Layer& layer, int64_t x, int64_t y, uint32_t width, uint32_t height) {
+    const int64_t lx = x - Layer::WholePixels(layer.OffsetX), ly = y - Layer::WholePixels(layer.OffsetY);
+    auto edge = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    return {edge(lx), edge(ly), edge(lx + width), edge(ly + height)};
 }
 
 // Source-over on straight alpha.
@@ -89,7 +97,8 @@ std::optional<MoveErrorKind> MoveSelectionTool::BeginMove(float x, float y) {
     startY_ = y;
     dx_ = dy_ = 0;
     moving_ = true;
-    document.MarkLayerPixelsChanged(*layer);
+    // Only the lifted box changed: the tile mirror redraws that much.
+    document.MarkLayerPixelsChanged(*layer, LayerRect(*layer, originX_, originY_, width_, height_));
     document.Dirty = true;
     ++document.ChangeCounter;
     return std::nullopt;
@@ -123,7 +132,7 @@ std::optional<MoveErrorKind> MoveSelectionTool::EndMove() {
                     CompositeOver(layer->Pixels.data() + *at, source);
             }
         }
-        document.MarkLayerPixelsChanged(*layer);
+        document.MarkLayerPixelsChanged(*layer, LayerRect(*layer, left, top, width_, height_));
     }
 
     // The entry the release records restores the selection with the pixels.

@@ -11,6 +11,7 @@
 #include "QtTestApplication.h"
 #include "app/CanvasView.h"
 #include "shell/ManualUiDispatcher.h"
+#include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/canvas/MagneticLassoSelection.h"
 
 namespace zamo {
@@ -541,6 +542,78 @@ TEST_F(CanvasSelectionTest, AMoveCancelledByEscapeALostGrabOrADocumentSwitchPuts
         EXPECT_EQ(other->Engine().GetDocument().Layers[0]->Pixels, pixels) << "the other document is untouched";
         ShowFixtureDocument();
     }
+}
+
+TEST_F(CanvasSelectionTest, TheMovePreviewStaysSharpAtFourHundredPercentAndShowsAFractionalOffset) {
+    E().CreateSelectionRect(100, 30, 109, 39, SelectionMode::Replace);
+    view->Controller().SetTool(ToolKind::Move);
+    view->Controller().Camera().SetPhysicalZoomAt({200, 150}, 4, CanvasCameraMode::Manual);
+    view->grab();
+    const std::optional<PointD> press = view->Controller().Camera().ToScreen(105, 35);
+    ASSERT_TRUE(press);
+    Press(QPoint(static_cast<int>(press->X), static_cast<int>(press->Y)));
+    ASSERT_TRUE(view->Controller().IsMovingSelection());
+    service->MoveSelectionTo(105 + 12.5f, 35 - 3);
+    const std::optional<CanvasController::FloatingMovePreview> preview = view->Controller().MovePreview();
+    ASSERT_TRUE(preview);
+    const std::optional<PointD> corner = view->Controller().Camera().ToScreen(100 + 12.5f, 30 - 3);
+    EXPECT_EQ(preview->Rect, (CanvasRect{corner->X, corner->Y, 40, 40})) << "10 x 10 pixels at 400 %";
+    const QImage g = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // One lifted pixel is a solid 4 x 4 square: no smoothing at its edges.
+    const int x = static_cast<int>(corner->X) + 8, y = static_cast<int>(corner->Y) + 8;
+    for (int dy = 0; dy < 4; ++dy)
+        for (int dx = 0; dx < 4; ++dx) EXPECT_EQ(g.pixelColor(x + dx, y + dy), QColor(0, 160, 0)) << dx << ", " << dy;
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+}
+
+// A workspace that only keeps what the canvas tells it.
+class RecordingWorkspace final : public ICanvasWorkspace {
+public:
+    ToolKind CurrentTool() const override { return ToolKind::Brush; }
+    void SetCurrentTool(ToolKind) override {}
+    void BeginSpringLoadedTool(ToolKind) override {}
+    void EndSpringLoadedTool() override {}
+    bool IsSpringLoadedToolActive() const override { return false; }
+    float StrokeSize() const override { return 20; }
+    void SetStrokeSize(float) override {}
+    void UpdateCursorCoordinates(int32_t, int32_t) override {}
+    void ClearCursorCoordinates() override {}
+    void Undo() override {}
+    void Redo() override {}
+    uint8_t MagicWandTolerance() const override { return 0; }
+    bool SelectionAntiAlias() const override { return false; }
+    double BrushHardness() const override { return 100; }
+    void ShowStatus(std::string_view key, std::vector<std::string>) override { Status.emplace_back(key); }
+
+    std::vector<std::string> Status;
+};
+
+TEST_F(CanvasSelectionTest, TheWorkspacesSettingsAndStatusLineReachTheSelectionTools) {
+    RecordingWorkspace workspace;
+    view->Controller().SetWorkspace(&workspace);
+    auto twin = Twin();
+    view->Controller().SetTool(ToolKind::MagicWand);
+    Click(At(120, 50));
+    twin->Engine().CreateSelectionMagicWand(120, 50, 0, SelectionMode::Replace, false);
+    EXPECT_EQ(*Selection(), *twin->Engine().GetSelectionMask()) << "tolerance 0, no anti-aliasing";
+
+    view->Controller().SetTool(ToolKind::Brush);
+    view->Controller().StrokeSize = 9;
+    service->EnterQuickMask();
+    Click(At(40, 40));
+    twin->Engine().EnterQuickMask();
+    twin->Engine().QuickMaskPaint(40, 40, true, 9, 1);
+    EXPECT_EQ(*E().QuickMaskPixels(), *twin->Engine().QuickMaskPixels()) << "painted at hardness 100";
+    service->CancelQuickMask();
+
+    E().SetLayerLockFlags(E().ActiveLayerId(), LayerLockFlags::Position);
+    const Bytes pixels = Pixels();
+    view->Controller().SetTool(ToolKind::Move);
+    Press(At(120, 50));
+    Release(At(130, 50));
+    EXPECT_EQ(Pixels(), pixels);
+    EXPECT_EQ(workspace.Status, (std::vector<std::string>{"Code.Status.MoveToolActiveLayerIsNotEditable"}));
+    view->Controller().SetWorkspace(nullptr);
 }
 
 }  // namespace

@@ -57,10 +57,14 @@ TEST(MoveSelectionToolTest, TheDropLandsAtTheRoundedOffsetAndUndoBringsBackPixel
     f.E.CreateSelectionRect(2, 3, 4, 4, SelectionMode::Replace);
     const Bytes pixels = f.L().Pixels;
     const Bytes selection = *f.E.GetSelectionMask();
+    Document& doc = EngineTestAccess::Doc(f.E);
+    doc.LayerDirtyRects.clear();
     ASSERT_EQ(f.Tool().BeginMove(3, 3), std::nullopt);
     EXPECT_EQ(f.L().GetPixel(3, 3), (Rgba{0, 0, 0, 0})) << "lifted";
+    EXPECT_EQ(doc.LayerDirtyRects.at(f.L().Id), (PixelRect{2, 3, 5, 5})) << "only the lifted box is redrawn";
     f.Tool().MoveTo(3 + 2.5f, 3 - 0.5f);  // ties to even: (2, 0)
     ASSERT_EQ(f.Tool().EndMove(), std::nullopt);
+    EXPECT_EQ(doc.LayerDirtyRects.at(f.L().Id), (PixelRect{2, 3, 7, 5})) << "and the box it landed in";
 
     for (int32_t y = 0; y < H; ++y)
         for (int32_t x = 0; x < W; ++x) {
