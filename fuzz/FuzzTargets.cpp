@@ -16,7 +16,15 @@
 #include "io/inspection/ImageMetadataReader.h"
 #include "io/inspection/PsdFileInspection.h"
 #include "io/native/ZamoNativeCodec.h"
+#include "io/psd/PsdDescriptor.h"
+#include "io/psd/PsdImageResources.h"
 #include "io/psd/PsdImporter.h"
+#include "io/svg/SvgMarkupReader.h"
+#include "svg/PathData.h"
+#include "svg/SvgCssStylesheet.h"
+#include "svg/SvgFlatDocument.h"
+#include "svg/SvgSceneParser.h"
+#include "svg/SvgSceneWriter.h"
 
 namespace zamo::fuzz {
 namespace {
@@ -49,6 +57,32 @@ void ReadPsd(Bytes bytes) {
         if (layer->Pixels.size() != static_cast<size_t>(layer->Width) * layer->Height * 4) std::abort();
 }
 
+// The markup scanner, scene parser and writer, the path grammar, the CSS
+// reader and the flat reader on the same text. The writer's output must
+// reach a fixed point on its second write.
+void ReadSvg(Bytes bytes) {
+    using namespace svg;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const auto scene = SvgSceneParser::Parse(text, SvgMarkupOrigin::Foreign).Scene;
+    const std::string w1 = SvgSceneWriter::WriteCore(*scene);
+    const std::string w2 = SvgSceneWriter::WriteCore(*SvgSceneParser::Parse(w1).Scene);
+    const std::string w3 = SvgSceneWriter::WriteCore(*SvgSceneParser::Parse(w2).Scene);
+    if (w3 != w2) std::abort();
+
+    std::vector<SvgSubPath> subPaths;
+    std::vector<std::string> warnings;
+    std::optional<std::string> error;
+    PathGrammar::TryParse(text, subPaths, warnings, error);
+    PathWriter::WritePathData(SvgPathDocument{.SubPaths = MakeList(subPaths)});
+
+    std::vector<SvgCssStylesheet::CssRule> rules;
+    std::vector<std::string> notes;
+    SvgCssStylesheet::ParseSheet(text, rules, notes);
+
+    SvgDocumentWriter::Write(*SvgDocumentParser::Parse(text));
+    SvgMarkupReader::ReadFromBytes(bytes, "fuzz.svgz");
+}
+
 struct Target {
     std::string_view Name;
     void (*Read)(Bytes);
@@ -79,7 +113,24 @@ constexpr Target Targets[] = {
     {"metadata", [](Bytes b) { ImageMetadataReader::Read(b); }},
     {"psd-inspection", [](Bytes b) { PsdFileInspection::Inspect(b, FileFacts{}); }},
     {"psd", [](Bytes b) { ReadPsd(b); }},
+    // The bytes as an image-resources section, and as one descriptor.
+    {"psd-resources",
+     [](Bytes b) {
+         psd::PsdResolutionInfo::TryRead(b);
+         psd::PsdDocumentResources::TryReadGuides(b);
+         psd::PsdDocumentResources::ReadLayerComps(b);
+         psd::PsdDocumentPaths::Read(b);
+         psd::PsdDocumentSlices::Read(b);
+         psd::PsdExtraChannels::BuildChannelInfo(b, 4);
+         psd::SliceCursor cursor(b);
+         try {
+             psd::PsdDescriptorParser::ReadDescriptorStructure(cursor);
+         } catch (const ZamoException&) {
+         } catch (const ArgumentOutOfRangeError&) {
+         }
+     }},
     {"encrypted", [](Bytes b) { ImageEncryption::DecryptImage(b, "fuzz"); }},
+    {"svg", ReadSvg},
 };
 
 const Target& Find(std::string_view name) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -113,6 +114,14 @@ public:
         if (auto file = AppPaths::Process().GetConfigFile("recent-tools.json")) {
             viewModel->AttachRecentTools(std::make_shared<RecentToolsService>(*file));
         }
+        // New texts are set in the installed families (fontconfig's, as
+        // the text renderer sees them).
+        viewModel->TextFontFamilies = [] {
+            std::vector<std::string> families;
+            for (const QString& family : QFontDatabase::families()) families.push_back(family.toStdString());
+            return families;
+        };
+        viewModel->RefreshTextFontOptions();
         return viewModel;
     }
     bool IsExistingFile(const std::string& path) override {

@@ -1,6 +1,8 @@
 #include "app/QuickOptionsToolbar.h"
 
+#include <cctype>
 #include <cmath>
+#include <functional>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,7 +14,7 @@
 
 #include "app/ChromeWidgets.h"
 #include "app/ViewModelBinding.h"
-#include "document/BlendModes.h"
+#include "app/widgets/BlendModeItems.h"
 #include "shell/MainViewModel.h"
 
 namespace zamo {
@@ -74,29 +76,65 @@ QToolButton* Toggle(QWidget* parent, MainViewModel& viewModel, const QString& ic
     return button;
 }
 
-// A selector of texts bound two-way to a string property; its items are
-// fixed or the view model's list. Hidden without the property.
+// The locale key of a fixed option text: `group` and the text's letters and digits
+// ("3×3 Average" -> "Ui.33Average"); an empty group keeps the text as it is (font names).
+std::string OptionKey(const std::string& group, const std::string& value) {
+    if (group.empty()) return {};
+    std::string key = group + ".";
+    for (unsigned char c : value)
+        if (std::isalnum(c)) key += static_cast<char>(c);
+    return key;
+}
+
+// Items whose data is the view model's value and whose text is that value in
+// the current language (relabelled after every switch).
+void FillChoices(QComboBox* combo, const std::vector<std::string>& values, const std::string& group) {
+    QSignalBlocker block(combo);
+    combo->clear();
+    for (const std::string& value : values) combo->addItem(Binding::ToQt(value), Binding::ToQt(value));
+    if (group.empty()) return;
+    for (int i = 0; i < combo->count(); ++i)
+        combo->setItemText(i, Binding::Localised(OptionKey(group, combo->itemData(i).toString().toStdString())));
+}
+
+// A selector bound two-way to a string property; its items are fixed
+// (`values`, texts from `group`) or the view model's list. Disabled without the property.
 void BindChoice(QComboBox* combo, MainViewModel& viewModel, const std::string& itemsProperty,
-                const std::string& selected) {
-    if (!itemsProperty.empty()) {
-        Binding::Follow(combo, viewModel, itemsProperty, [combo, itemsProperty, selected, &viewModel] {
-            QSignalBlocker block(combo);
-            combo->clear();
-            if (const auto* items = viewModel.FindProperty<std::vector<std::string>>(itemsProperty))
-                for (const std::string& item : *items) combo->addItem(Binding::ToQt(item));
-            combo->setCurrentText(Binding::ToQt(Binding::ReadText(viewModel, selected)));
-        });
-    }
-    if (!viewModel.FindProperty<std::string>(selected)) {
-        combo->setEnabled(false);
-        return;
-    }
-    Binding::Follow(combo, viewModel, selected, [combo, selected, &viewModel] {
+                const std::string& selected, const std::vector<std::string>& values = {}, const std::string& group = {},
+                std::function<void(MainViewModel&, const std::string&)> write = {}) {
+    auto select = [combo, selected, &viewModel] {
         QSignalBlocker block(combo);
-        combo->setCurrentText(Binding::ToQt(Binding::ReadText(viewModel, selected)));
-    });
-    QObject::connect(combo, &QComboBox::currentTextChanged, combo, [selected, &viewModel](const QString& text) {
-        Binding::Guarded(viewModel, [&] { viewModel.SetPropertyByName<std::string>(selected, text.toStdString()); });
+        combo->setCurrentIndex(combo->findData(Binding::ToQt(Binding::ReadText(viewModel, selected))));
+    };
+    if (!itemsProperty.empty()) {
+        Binding::Follow(combo, viewModel, itemsProperty, [combo, itemsProperty, &viewModel, select] {
+            const auto* items = viewModel.FindProperty<std::vector<std::string>>(itemsProperty);
+            FillChoices(combo, items ? *items : std::vector<std::string>{}, {});
+            select();
+        });
+    } else {
+        FillChoices(combo, values, group);
+        if (!group.empty())
+            Binding::FollowLanguage(combo, [combo, group] {
+                for (int i = 0; i < combo->count(); ++i)
+                    combo->setItemText(
+                        i, Binding::Localised(OptionKey(group, combo->itemData(i).toString().toStdString())));
+            });
+    }
+    if (!write) {
+        if (!viewModel.FindProperty<std::string>(selected)) {
+            combo->setEnabled(false);
+            return;
+        }
+        write = [selected](MainViewModel& vm, const std::string& value) {
+            vm.SetPropertyByName<std::string>(selected, value);
+        };
+    }
+    Binding::Follow(combo, viewModel, selected, select);
+    QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo, write, &viewModel](int index) {
+        if (index < 0) return;
+        const std::string value = combo->itemData(index).toString().toStdString();
+        Binding::Guarded(viewModel, [&] { write(viewModel, value); });
     });
 }
 
@@ -183,17 +221,10 @@ void AddToolOptions(QHBoxLayout* row, QWidget* parent, MainViewModel& viewModel)
                 combo->setFocusPolicy(Qt::NoFocus);
                 if (o.Form == Kind::Eyedropper) {
                     // The sample size is the view model's; the option texts name it.
-                    for (const std::string& option : MainViewModel::EyedropperSampleSizeOptions())
-                        combo->addItem(Binding::ToQt(option));
-                    std::string property = o.Property;
-                    Binding::Follow(combo, viewModel, property, [combo, property, &viewModel] {
-                        QSignalBlocker block(combo);
-                        combo->setCurrentText(Binding::ToQt(Binding::ReadText(viewModel, property)));
-                    });
-                    QObject::connect(combo, &QComboBox::currentTextChanged, combo, [&viewModel](const QString& text) {
-                        Binding::Guarded(viewModel,
-                                         [&] { viewModel.SetSelectedEyedropperSampleSizeOption(text.toStdString()); });
-                    });
+                    BindChoice(combo, viewModel, {}, o.Property, MainViewModel::EyedropperSampleSizeOptions(), "Ui",
+                               [](MainViewModel& vm, const std::string& option) {
+                                   vm.SetSelectedEyedropperSampleSizeOption(option);
+                               });
                     present = true;
                 } else {
                     BindChoice(combo, viewModel, "TextFontOptions", o.Property);
@@ -318,13 +349,21 @@ QuickOptionsToolbar::QuickOptionsToolbar(MainViewModel& viewModel, QWidget* pare
         row->addWidget(slider);
     }
 
-    // The stroke blend modes, by member name, without the groups' PassThrough.
+    // The stroke blend modes (without the groups' Pass Through), bound to the brush's.
     auto* blend = new QComboBox(this);
     blend->setObjectName(QStringLiteral("OptionsBarBrushBlendMode"));
     blend->setFixedWidth(118);
     blend->setFocusPolicy(Qt::NoFocus);
-    for (BlendMode mode : BlendModes::All)
-        if (mode != BlendMode::PassThrough) blend->addItem(Binding::ToQt(BlendModes::MemberName(mode)));
+    FillBlendModes(blend, MainViewModel::BrushBlendModeOptions());
+    Binding::Follow(blend, viewModel, "BrushBlendMode", [blend, &viewModel] {
+        QSignalBlocker block(blend);
+        blend->setCurrentIndex(blend->findData(static_cast<int>(viewModel.BrushBlendMode())));
+    });
+    QObject::connect(blend, &QComboBox::currentIndexChanged, blend, [blend, &viewModel](int index) {
+        if (index < 0) return;
+        const auto mode = static_cast<BlendMode>(blend->itemData(index).toInt());
+        Binding::Guarded(viewModel, [&] { viewModel.SetBrushBlendMode(mode); });
+    });
     Chrome::BindTip(blend, "Ui.BrushStrokeBlendMode");
     Chrome::BindVisible(blend, viewModel, "IsBrushSettingsVisible");
     row->addWidget(blend);
@@ -339,8 +378,6 @@ QuickOptionsToolbar::QuickOptionsToolbar(MainViewModel& viewModel, QWidget* pare
     previewMode->setObjectName(QStringLiteral("OptionsBarStrokePreviewMode"));
     previewMode->setFixedSize(105, 24);
     previewMode->setFocusPolicy(Qt::NoFocus);
-    previewMode->addItems(
-        {QStringLiteral("Auto"), QStringLiteral("Fast Preview"), QStringLiteral("Line"), QStringLiteral("Normal")});
     Chrome::BindTip(previewMode, "Ui.BrushStrokeInteractivePreviewModeAutoFastPreview");
     previewRow->addWidget(previewMode);
     auto* help = new QToolButton(preview);
@@ -356,7 +393,9 @@ QuickOptionsToolbar::QuickOptionsToolbar(MainViewModel& viewModel, QWidget* pare
     });
     previewRow->addWidget(help);
     Chrome::BindVisible(preview, viewModel, "IsStrokePreviewSelectorVisible");
-    BindChoice(previewMode, viewModel, {}, "SelectedStrokePreviewModeOption");
+    BindChoice(previewMode, viewModel, {}, "SelectedStrokePreviewModeOption", MainViewModel::StrokePreviewModeOptions(),
+               "PreviewModes",
+               [](MainViewModel& vm, const std::string& option) { vm.SetSelectedStrokePreviewModeOption(option); });
     row->addWidget(preview);
 
     AddToolOptions(row, this, viewModel);

@@ -265,3 +265,16 @@ std::optional<double> ParseFloatInvariant(std::string_view text) {
 }
 
 }  // namespace zamo
+
+namespace zamo {
+
+std::optional<int32_t> ParseInt32Invariant(std::string_view text) {
+    std::string_view s = Trim(text);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    int32_t value = 0;
+    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (s.empty() || error != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return value;
+}
+
+}  // namespace zamo

@@ -53,4 +53,9 @@ namespace zamo {
 // callers that need a finite value test for it.
 std::optional<double> ParseFloatInvariant(std::string_view text);
 
+// A 32-bit integer typed in the invariant culture: white space around it and
+// a leading sign allowed ("  -3 "); anything else, or a value out of range,
+// gives none.
+std::optional<int32_t> ParseInt32Invariant(std::string_view text);
+
 }  // namespace zamo

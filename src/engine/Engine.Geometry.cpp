@@ -9,8 +9,12 @@
 namespace zamo {
 
 void Engine::AfterDocumentGeometry(bool changed) {
-    // A fade's saved bytes belong to the layer as it was.
-    if (changed) document_->LastFadeOperation.reset();
+    if (changed) {
+        // A fade's saved bytes belong to the layer as it was.
+        document_->LastFadeOperation.reset();
+        // So does a transform preview's baseline.
+        transformPreview_ = {};
+    }
     ResetTileLayersFromDocument();
 }
 

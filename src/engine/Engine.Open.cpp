@@ -158,6 +158,11 @@ void Engine::InstallPsd(PsdImportResult psd) {
     doc.Guides = std::move(psd.Guides);
     doc.Paths = std::move(psd.Paths);
     doc.Slices = std::move(psd.Slices);
+    if (psd.Resolution && psd.Resolution->HorizontalPixelsPerUnit > 0) {
+        const double perUnit = psd.Resolution->HorizontalPixelsPerUnit;
+        const bool perCm = psd.Resolution->HorizontalUnit == ResolutionUnit::PixelsPerCentimeter;
+        doc.ResolutionPpi = static_cast<float>(perCm ? perUnit * 2.54 : perUnit);
+    }
     doc.PsdDocumentRoundTrip = std::move(psd.DocumentRoundTrip);
     doc.ImportedIccProfile = std::move(psd.IccProfileBytes);
     doc.Layers = std::move(psd.Layers);

@@ -277,7 +277,9 @@ void Engine::RecordLiveStrokeHistory() {
 
 void Engine::ReleaseLiveStroke() { stroke_.Release(); }
 
-bool Engine::StrokeActive() const { return stroke_.Live.Running() || redEye_.Active || spotRemoval_.Active; }
+bool Engine::StrokeActive() const {
+    return stroke_.Live.Running() || redEye_.Active || spotRemoval_.Active || recolorTool_.StrokeInProgress();
+}
 
 std::optional<std::span<const uint8_t>> Engine::TryGetLiveBaseline(uint64_t layerId) const {
     return stroke_.BaselineOf(layerId);

@@ -21,6 +21,9 @@ void Engine::ResetPerDocumentState() {
     ResetPaintState();
     quickMask_.reset();
     quickMaskLastDab_.reset();
+    transformPreview_ = {};
+    cloneTool_.Reset();
+    recolorTool_.ClearSession();
     ResetTileLayersFromDocument();
     ResetGenerations();
 }

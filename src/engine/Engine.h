@@ -25,6 +25,7 @@
 #include "document/DocumentTransforms.h"
 #include "document/LayerThumbnail.h"
 #include "document/Point3.h"
+#include "engine/CloneTool.h"
 #include "engine/EffectSupport.h"
 #include "engine/FormatServices.h"
 #include "engine/GradientTool.h"
@@ -34,10 +35,12 @@
 #include "engine/ImageCalculations.h"
 #include "engine/LayerImportNote.h"
 #include "engine/LayerInfo.h"
+#include "engine/LayerResample.h"
 #include "engine/LiveStroke.h"
 #include "engine/LiveStrokeSession.h"
 #include "engine/MirrorTool.h"
 #include "engine/MoveSelectionTool.h"
+#include "engine/RecolorTool.h"
 #include "engine/SelectionOps.h"
 #include "engine/StrokeCache.h"
 #include "engine/TileMirror.h"
@@ -75,7 +78,10 @@ struct StrokeState;
 // Engine.Masks.cpp (masks and locks), Engine.Growth.cpp (layer growth, the
 // stroke scratch, the layer-local selection), Engine.Strokes.cpp (live
 // strokes), Engine.PixelTools.cpp (strokes of the pixel tools),
-// Engine.Symmetry.cpp and Engine.Draw.cpp (whole strokes and primitives).
+// Engine.Symmetry.cpp and Engine.Draw.cpp (whole strokes and primitives),
+// Engine.Transform.cpp and Engine.TransformPreview.cpp (layer transforms,
+// moves and the transform preview). The clone stamp and the recolor tool are
+// objects of their own (CloneTool, RecolorTool) the engine owns.
 class Engine {
 public:
     using LayerIdSet = std::unordered_set<uint64_t>;
@@ -349,7 +355,7 @@ public:
     // Ends the stroke without drawing more: what it painted keeps its
     // history entry when its layer is still there.
     void AbortLiveStroke();
-    // True while a brush or pixel-tool stroke runs.
+    // True while a brush, pixel-tool, clone or recolor stroke runs.
     bool StrokeActive() const;
     const LiveStrokeSession& GetLiveStrokeSession() const { return stroke_; }
     // The running stroke's baseline when it belongs to the layer.
@@ -582,6 +588,97 @@ public:
     void FlipDocumentHorizontal();
     void FlipDocumentVertical();
 
+    // ---- Layer transforms and moves (Engine.Transform.cpp, Engine.TransformPreview.cpp) ----
+    // Each takes the layer id and does nothing for an unknown or
+    // position-locked layer; the description is the history label. With a
+    // selection scope (a canvas-sized mask) only the selected part is lifted,
+    // transformed and composited back over the rest of the layer.
+
+    // What a transform did.
+    enum class TransformOutcome : int32_t {
+        Applied = 0,
+        // Nothing to do, or refused as the operation's rules say.
+        Unchanged = 1,
+        // The result would exceed 16384 pixels on a side: refused rather
+        // than cut off.
+        TooLarge = 2,
+    };
+    struct LiquifyStamp {
+        float X = 0;
+        float Y = 0;
+        float Dx = 0;
+        float Dy = 0;
+        float Radius = 0;
+        float Strength = 0;
+        friend bool operator==(const LiquifyStamp&, const LiquifyStamp&) = default;
+    };
+    using SelectionScope = std::optional<std::span<const uint8_t>>;
+
+    // Translation, scale and rotation (radians, clockwise on the canvas)
+    // about the pivot. A vector layer's shapes are transformed instead.
+    TransformOutcome TransformLayer(
+        uint64_t layerId, std::string description, SelectionScope scope, float tx, float ty, float sx, float sy,
+        float angle, float pivotX, float pivotY,
+        LayerResample::Interpolation interpolation = LayerResample::Interpolation::Bilinear);
+    // The box of the source corners onto the destination quadrilateral.
+    TransformOutcome TransformLayerPerspective(uint64_t layerId, std::span<const PointF> sourceCorners,
+                                               std::span<const PointF> destinationCorners, std::string description,
+                                               SelectionScope scope);
+    // Inverse-distance weighting of the control points' displacements.
+    TransformOutcome TransformLayerWarp(uint64_t layerId, std::span<const PointF> sourcePoints,
+                                        std::span<const PointF> destinationPoints, std::string description,
+                                        SelectionScope scope);
+    // Liquify: the stamps' smooth displacements summed, in the layer's size.
+    TransformOutcome TransformLayerDisplacement(uint64_t layerId, std::span<const LiquifyStamp> stamps,
+                                                std::string description, SelectionScope scope);
+    // Mirrors a raster layer's pixels in place within its rectangle; false
+    // when nothing happened.
+    bool FlipLayerHorizontal(uint64_t layerId, std::string description) {
+        return FlipLayer(layerId, std::move(description), true);
+    }
+    bool FlipLayerVertical(uint64_t layerId, std::string description) {
+        return FlipLayer(layerId, std::move(description), false);
+    }
+    float SampleSelectionCoverage(SelectionScope mask, float canvasX, float canvasY) const;
+    // The layer becomes the unselected rest of before with the transformed
+    // buffer (canvas rectangle left, top, width, height) composited over it.
+    void ApplySelectionScopedResult(Layer& layer, const LayerGeometryState& before, std::vector<uint8_t> transformed,
+                                    int32_t left, int32_t top, int32_t width, int32_t height,
+                                    std::span<const uint8_t> mask) const;
+
+    // Moves the layer by (dx, dy), the nudges of the move tool included.
+    void TranslateLayer(uint64_t layerId, std::string description, float dx, float dy);
+    // Records a move the caller already applied to the layer, moving its
+    // linked layers along; one entry for all of them.
+    void CommitLayerMove(uint64_t layerId, std::string description, float beforeX, float beforeY, float afterX,
+                         float afterY);
+    struct LinkedMoveEntry {
+        int32_t Index = 0;
+        float BeforeX = 0;
+        float BeforeY = 0;
+        float AfterX = 0;
+        float AfterY = 0;
+    };
+    static void ApplyLinkedMove(LayerList& layers, const std::vector<LinkedMoveEntry>& record, bool useBefore);
+
+    // The transform preview: a baseline of the layer taken at the begin,
+    // restored before every preview step; nothing reaches the history until
+    // the commit records one entry, and a cancel puts the exact baseline
+    // back. Beginning on another layer cancels the open preview first.
+    bool BeginTransformPreview(uint64_t layerId);
+    void CommitTransformPreview(std::string description);
+    void CancelTransformPreview();
+    bool RestoreTransformPreviewBaseline();
+    bool TransformPreviewActive() const { return transformPreview_.Active; }
+
+    // ---- Clone stamp (CloneTool.cpp) ----
+    CloneTool& GetCloneTool() { return cloneTool_; }
+    const CloneTool& GetCloneTool() const { return cloneTool_; }
+
+    // ---- Recolor (RecolorTool.cpp) ----
+    RecolorTool& GetRecolorTool() { return recolorTool_; }
+    const RecolorTool& GetRecolorTool() const { return recolorTool_; }
+
     // ---- Thumbnails, variables, release ----
 
     // The layer's own pixels scaled so that the larger side is
@@ -713,6 +810,35 @@ private:
     // Runs op on the selection in place (when there is one); a change either way.
     template <typename Op>
     void EditSelection(Op&& op);
+
+    // The transform preview's state; the shapes are kept for vector layers.
+    struct TransformPreviewState {
+        bool Active = false;
+        int32_t LayerIndex = -1;
+        uint64_t LayerId = 0;
+        // Modified at the begin, for the cancel to put back.
+        bool WasModified = false;
+        std::optional<LayerGeometryState> Baseline;
+        std::optional<std::vector<VectorShape>> BaselineShapes;
+    };
+    // The end of every transform: the layer's pixels and placement changed.
+    void MarkLayerGeometryChanged(Layer& layer);
+    // Records a raster layer's geometry entry unless a preview is open.
+    void RecordTransform(int32_t index, LayerGeometryState before, const Layer& layer, std::string description);
+    // Records a vector layer's shape entry unless a preview is open.
+    void RecordShapes(int32_t index, std::vector<VectorShape> before, const Layer& layer, std::string description);
+    // Redraws a vector layer from its shapes (when a renderer is installed).
+    void RedrawVectorLayer(Layer& layer);
+    // The layer an operation of this family may move, or null.
+    Layer* MovableLayer(uint64_t layerId) const;
+    TransformOutcome FinishResample(Layer& layer, LayerGeometryState before, const LayerResample::OutputRect& rect,
+                                    std::vector<uint8_t> out, SelectionScope scope, std::string description);
+    bool FlipLayer(uint64_t layerId, std::string description, bool horizontal);
+    // The layer the open preview's baseline belongs to, or null.
+    Layer* TransformPreviewLayer() const;
+    TransformPreviewState transformPreview_;
+    CloneTool cloneTool_{*this};
+    RecolorTool recolorTool_{*this};
 
     std::unique_ptr<Document> document_;
     BrushTip brushTip_;

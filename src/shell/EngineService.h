@@ -31,7 +31,8 @@ namespace zamo {
 // Members are defined by theme: EngineService.cpp (construction and the
 // presentation), EngineService.Operations.cpp (document, layer, history and
 // symmetry edits), EngineService.Strokes.cpp (strokes and painting tools),
-// EngineService.Selection.cpp.
+// EngineService.Selection.cpp, EngineService.Transforms.cpp (transforms,
+// moves, previews, clone and recolor).
 class EngineService {
 public:
     // A new "Untitled" document of width x height with a transparent first
@@ -283,9 +284,58 @@ public:
     std::optional<FloatingSelectionBounds> GetMoveSelectionBounds() const {
         return engine_->MoveSelection().FloatingBounds();
     }
+    // ---- Layer transforms, moves and previews (EngineService.Transforms.cpp) ----
+    // Each works on the active layer with the engine's selection as its
+    // scope (none without a selection), refreshes and notifies.
+
+    Engine::TransformOutcome TransformActiveLayer(const FreeTransformParams& params,
+                                                  LayerResample::Interpolation interpolation);
+    Engine::TransformOutcome TransformActiveLayerPerspective(std::span<const PointF> sourceCorners,
+                                                             std::span<const PointF> destinationCorners);
+    Engine::TransformOutcome TransformActiveLayerWarp(std::span<const PointF> sourcePoints,
+                                                      std::span<const PointF> destinationPoints);
+    Engine::TransformOutcome TransformActiveLayerLiquify(std::span<const Engine::LiquifyStamp> stamps);
+    bool FlipActiveLayer(bool horizontal);
+    // "Move Layer": the move tool's drag and its arrow-key nudges.
+    void TranslateActiveLayer(float dx, float dy);
+    void CommitActiveLayerMove(float beforeX, float beforeY, float afterX, float afterY);
+    bool BeginTransformPreview();
+    void CommitTransformPreview(std::string description);
+    void CancelTransformPreview();
+    bool RestoreTransformPreviewBaseline();
+    // A filter dialog's live preview on the active layer; no history.
+    bool ApplyFilterPreview(const std::string& filterId, const JsonValue* parameters);
+
+    // ---- Clone stamp and recolor (EngineService.Transforms.cpp) ----
+
+    void SetCloneSettings(const CloneConfig& config) { engine_->GetCloneTool().SetSettings(config); }
+    CloneConfig CloneSettings() const { return engine_->GetCloneTool().Settings(); }
+    std::optional<CloneSourceInfo> SetCloneSource(float x, float y);
+    void ClearCloneSource();
+    std::optional<CloneErrorKind> BeginCloneStroke(float x, float y, float pressure);
+    std::optional<CloneErrorKind> CloneStrokeBatch(std::span<const StrokeSample> samples);
+    // Ends the stroke and makes it undoable at once.
+    std::optional<CloneErrorKind> EndCloneStroke();
+    void CancelCloneStroke();
+
+    void SetRecolorConfig(const RecolorConfig& config) { engine_->GetRecolorTool().SetConfig(config); }
+    const RecolorConfig& GetRecolorConfig() const { return engine_->GetRecolorTool().Config(); }
+    void SetRecolorSource(const std::optional<RecolorSource>& source);
+    std::optional<RecolorSource> SampleRecolorSource(float x, float y);
+    void ClearRecolorSession() { engine_->GetRecolorTool().ClearSession(); }
+    bool RecolorStrokeInProgress() const { return engine_->GetRecolorTool().StrokeInProgress(); }
+    // In the current brush colour.
+    bool FloodRecolor(float x, float y);
+    std::optional<RecolorErrorKind> BeginRecolorStroke(float x, float y);
+    std::optional<RecolorErrorKind> RecolorStrokeBatch(std::span<const StrokeSample> samples);
+    // Ends the stroke and makes it undoable at once.
+    std::optional<RecolorErrorKind> EndRecolorStroke();
+    void CancelRecolorStroke();
 
 private:
     void Construct();
+    // The engine's selection as a transform scope.
+    Engine::SelectionScope SelectionScope() const;
     size_t CanvasArea() const;
     // The recomposite of the user-interface thread.
     void RefreshOnUiThread();

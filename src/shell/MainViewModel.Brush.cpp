@@ -223,7 +223,7 @@ void MainViewModel::OnBrushColorChanged(uint32_t value) {
     UpdateHslFromRgb(value);
     OnPropertyChanged("ForegroundBrush");
     PushBrush();
-    SaveAppPreferences();
+    SaveColorPreferencesSoon();
 }
 
 void MainViewModel::OnSpeedDynamicsChanged(bool) {
@@ -305,12 +305,41 @@ void MainViewModel::ResetToolSettings() {
     SetSprayDensity(100);
     SetCloneSize(40);
     SetCloneOpacity(100);
+    SetCloneSmooth(0);
+    SetCloneAligned(true);
+    SetCloneMirrorX(false);
+    SetCloneMirrorY(false);
+    SetCloneColorMatch(false);
+    SetCloneSnapshotOnCtrlAltOnly(false);
+    SetCloneColorVariation(false);
+    SetCloneVariationAmount(0);
+    SetCloneSourceAngle(0);
+    SetCloneSourceScale(100);
     SetRecolorSize(40);
     SetRecolorOpacity(100);
+    SetRecolorHardness(45);
+    SetRecolorTolerance(59.5);
+    SetRecolorMode(0);
+    SetRecolorPreserveAlpha(true);
+    SetRecolorContiguous(true);
+    SetRecolorSingleSample(true);
+    SetRecolorCompletePartial(true);
+    SetRecolorSampleSize(3);
+    SetRecolorSourceColor(ToolSettingsText::NoRecolorSource);
+    SetRecolorNotice(std::string());
+    SetGradientKind(0);
+    SetGradientOpacity(100);
     SetRedEyeSize(20);
     SetRedEyeOpacity(100);
+    SetRedEyeTolerance(20);
     SetSpotRemovalSize(20);
     SetSpotRemovalOpacity(100);
+    SetFloodFillTolerance(32);
+    SetMagicWandTolerance(32);
+    SetSelectionAntiAlias(true);
+    SetSelectionContiguous(true);
+    SetTextToolSize(32);
+    SetTextToolFont(ToolSettingsText::ResolveDefaultTextFont(TextFontOptions()));
     PushBrush();
 }
 
@@ -346,6 +375,7 @@ void MainViewModel::RestoreBrushPreferences() {
     if (const std::optional<uint32_t> color = ParseColorText(preferences_.SecondaryColorHex.value_or("")))
         SetSecondaryColor(*color);
     SetIsColorPaletteExpanded(preferences_.IsColorPaletteExpanded);
+    SetSelectionAntiAlias(preferences_.SelectionAntiAlias);
     RestoreSwatchSets(preferences_.SwatchSets);
 }
 
@@ -355,6 +385,7 @@ void MainViewModel::StoreBrushPreferences(AppPreferencesData& record) const {
     record.PrimaryColorHex = FormatArgbHex(BrushColor());
     record.SecondaryColorHex = FormatArgbHex(SecondaryColor());
     record.IsColorPaletteExpanded = IsColorPaletteExpanded();
+    record.SelectionAntiAlias = SelectionAntiAlias();
     record.SwatchSets.emplace();
     for (const SwatchSetData& set : swatchSets_) record.SwatchSets->push_back(set);
 }

@@ -139,7 +139,7 @@ void MainViewModel::OnHexCodeChanged(const std::string& value) {
 
 void MainViewModel::OnSecondaryColorChanged(uint32_t) {
     OnPropertyChanged("BackgroundBrush");
-    SaveAppPreferences();
+    SaveColorPreferencesSoon();
 }
 
 void MainViewModel::OnSelectedColorTabChanged(const std::string&) {

@@ -25,6 +25,9 @@ MainViewModel::MainViewModel(EngineManager& engines, IUiDispatcher& ui, I18nServ
 MainViewModel::~MainViewModel() { Detach(); }
 
 void MainViewModel::Detach() {
+    // A colour picked just before closing is kept.
+    FlushColorPreferenceSave();
+    colorSaveTimer_.reset();
     StopDocumentFileServices();
     *alive_ = false;
     activeChanged_.Reset();
@@ -90,9 +93,10 @@ void MainViewModel::OnActiveDocumentChanged() {
     subscribedEngine_ = ActiveEngine();
     if (subscribedEngine_)
         engineChanged_ = ScopedSubscription(subscribedEngine_->Changed, [this] { OnEngineChanged(); });
-    for (std::string_view name : {"CanUndo", "CanRedo", "Title", "Engine", "ActiveEngine", "HasOpenDocument",
-                                  "CanvasDimensionsText", "TextFontOptions"})
+    for (std::string_view name :
+         {"CanUndo", "CanRedo", "Title", "Engine", "ActiveEngine", "HasOpenDocument", "CanvasDimensionsText"})
         OnPropertyChanged(name);
+    RefreshTextFontOptions();
     // Each document's engine keeps the last brush and symmetry it was given.
     PushBrush();
     PushMirrorConfig();

@@ -49,6 +49,7 @@ void MainViewModel::RegisterMenuReadouts() {
         {"BuildLabel", [this] { return V(BuildLabel()); }},
         {"SmartSelectToolTitle", [this] { return V(SmartSelectToolTitle()); }},
         {"SelectedEyedropperSampleSizeOption", [this] { return V(SelectedEyedropperSampleSizeOption()); }},
+        {"IsBrushSettingsVisible", [this] { return V(IsBrushSettingsVisible()); }},
     };
     for (const auto& [name, read] : readouts) RegisterComputedProperty(name, read);
 }

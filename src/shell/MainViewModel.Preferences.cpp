@@ -12,6 +12,7 @@ void MainViewModel::RestoreAppPreferences() {
         i18n_.Initialize(preferences_.Language.value_or("en"));
         RestoreBrushPreferences();
         RestoreViewPreferences();
+        RestoreStrokePreviewPreferences();
     } catch (...) {
         suppressPreferenceSave_ = false;
         throw;
@@ -21,11 +22,14 @@ void MainViewModel::RestoreAppPreferences() {
 
 bool MainViewModel::SaveAppPreferences() {
     if (suppressPreferenceSave_) return false;
+    // This write carries the colours too.
+    if (colorSaveTimer_) colorSaveTimer_->Stop();
     AppPreferencesData record = preferences_;
     record.Version = AppPreferencesData{}.Version;
     record.Language = i18n_.CurrentLanguage();
     StoreBrushPreferences(record);
     StoreViewPreferences(record);
+    StoreStrokePreviewPreferences(record);
     preferences_ = record;
     const bool saved = AppPreferencesStorage::Save(record);
     if (!saved && !reportedPreferenceSaveFailure_) {

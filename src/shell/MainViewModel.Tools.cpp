@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "core/NumberText.h"
@@ -16,29 +15,12 @@ namespace {
 
 constexpr int32_t kToolKindCount = static_cast<int32_t>(ToolKind::LensCorrection) + 1;
 
-std::string_view TrimSpaces(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n\v\f");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n\v\f");
-    return text.substr(first, last - first + 1);
-}
-
-// A 32-bit integer with surrounding white space and a leading sign allowed.
-std::optional<int32_t> ParseInt32(std::string_view text) {
-    text = TrimSpaces(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
 // A kind by member name or decimal value. Only defined kinds are taken: an
 // undefined value would index the per-kind tables.
 std::optional<ToolKind> ParseToolKind(std::string_view text) {
     for (int32_t v = 0; v < kToolKindCount; ++v)
         if (ToolKinds::MemberName(static_cast<ToolKind>(v)) == text) return static_cast<ToolKind>(v);
-    const std::optional<int32_t> value = ParseInt32(text);
+    const std::optional<int32_t> value = ParseInt32Invariant(text);
     if (!value || *value < 0 || *value >= kToolKindCount) return std::nullopt;
     return static_cast<ToolKind>(*value);
 }
@@ -76,6 +58,7 @@ void MainViewModel::OnSelectedToolOptionChanged(const OptionalToolOption& value)
 }
 
 void MainViewModel::OnCurrentToolChanged(ToolKind value) {
+    SetActivePluginToolId(std::nullopt);
     FinishPendingToolWork(value);
     ShowToolOwnSize(value);
     const auto option = std::find_if(toolOptions_.begin(), toolOptions_.end(),
@@ -94,6 +77,8 @@ void MainViewModel::OnCurrentToolChanged(ToolKind value) {
                                   "IsDrawTool",
                                   "IsBrushTool",
                                   "IsFloodFillTool",
+                                  "IsClassicSelectTool",
+                                  "IsCustomShapeTool",
                                   "IsCloneTool",
                                   "IsRecolorTool",
                                   "CurrentToolSettingsKind",
@@ -152,7 +137,7 @@ void MainViewModel::SelectTool(const std::string& toolKindName) {
 void MainViewModel::SelectSubTool(const std::string& parameter) {
     const auto colon = parameter.find(':');
     if (colon == std::string::npos || parameter.find(':', colon + 1) != std::string::npos) return;
-    const std::optional<int32_t> slot = ParseInt32(std::string_view(parameter).substr(0, colon));
+    const std::optional<int32_t> slot = ParseInt32Invariant(std::string_view(parameter).substr(0, colon));
     const std::optional<ToolKind> kind = ParseToolKind(std::string_view(parameter).substr(colon + 1));
     if (!slot || !kind) return;
     slotLastUsed_[*slot] = *kind;
@@ -161,7 +146,7 @@ void MainViewModel::SelectSubTool(const std::string& parameter) {
 }
 
 void MainViewModel::SelectCustomShapeTool(const std::string& indexString) {
-    const std::optional<int32_t> index = ParseInt32(indexString);
+    const std::optional<int32_t> index = ParseInt32Invariant(indexString);
     if (!index || *index < 0 || *index >= BuiltInShapeTemplateCount) return;
     SetSelectedCustomShapeIndex(*index);
     SetCurrentTool(ToolKind::CustomShape);
@@ -475,7 +460,7 @@ std::string MainViewModel::EyedropperSampleInfoText() const {
 }
 
 void MainViewModel::EyedropperSetSampleSize(const std::string& size) {
-    const std::optional<int32_t> value = ParseInt32(size);
+    const std::optional<int32_t> value = ParseInt32Invariant(size);
     if (value && *value >= 0) SetEyedropperSampleSize(static_cast<uint32_t>(*value));
 }
 

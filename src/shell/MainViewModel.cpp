@@ -27,6 +27,9 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     });
     RegisterViewReadouts();
     RegisterMenuReadouts();
+    RegisterStrokePreviewReadouts();
+    RegisterToolboxReadouts();
+    RefreshPluginTools();
 }
 
 void MainViewModel::OnStatusMessageChanged(const std::string& value) {

@@ -29,9 +29,11 @@
 #include "shell/I18nService.h"
 #include "shell/MainViewModel.Dock.h"
 #include "shell/MainViewModel.Svg.h"
+#include "shell/MainViewModel.ToolSettings.h"
 #include "shell/MainViewModel.Toolbox.h"
 #include "shell/MainViewModel.Tools.h"
 #include "shell/MainViewModel.View.h"
+#include "shell/PluginToolHost.h"
 #include "shell/RecentToolsService.h"
 #include "shell/SaveSettingsData.h"
 #include "shell/SettingsValues.h"
@@ -72,7 +74,8 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_TOOLBOX_PROPERTIES(P)                                                    \
     ZAMO_MAIN_VIEW_MODEL_VIEW_PROPERTIES(P)                                                       \
     ZAMO_MAIN_VIEW_MODEL_SVG_PROPERTIES(P)                                                        \
-    ZAMO_MAIN_VIEW_MODEL_QUICK_OPTIONS_PROPERTIES(P)
+    ZAMO_MAIN_VIEW_MODEL_QUICK_OPTIONS_PROPERTIES(P)                                              \
+    ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_PROPERTIES(P)
 
 // The layer stack and history commands (MainViewModel.Layers.cpp and
 // MainViewModel.History.cpp).
@@ -110,7 +113,8 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_LAYERS_COMMANDS(C)                                     \
     ZAMO_MAIN_VIEW_MODEL_VIEW_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                       \
-    ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)
+    ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                      \
+    ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_COMMANDS(C)
 
 // The per-tool options of the quick options toolbar that no other part of the
 // view model owns; the toolbar's sliders keep them in range.
@@ -238,6 +242,18 @@ public:
     bool IsLanguageIt() const { return IsLanguage("it"); }
     // Posts the language change to the user-interface thread and returns.
     void SwitchLanguage(const std::string& code);
+
+    // The live-stroke preview mode (the stroke-performance policy's, saved
+    // with the preferences) and its option texts "Auto", "Fast Preview",
+    // "Line", "Normal".
+    StrokePreviewMode SelectedStrokePreviewMode() const;
+    void SetSelectedStrokePreviewMode(StrokePreviewMode mode);
+    static const std::vector<std::string>& StrokePreviewModeOptions();
+    std::string SelectedStrokePreviewModeOption() const;
+    // An option text other than these three, or none, selects Auto.
+    void SetSelectedStrokePreviewModeOption(const std::optional<std::string>& option);
+    // The brush-like tools (brush settings, eraser, clone stamp, recolor) show the selector.
+    bool IsStrokePreviewSelectorVisible() const;
 
     // ---- Document files: open, save, close, autosave, recovery drafts ----
     // The pickers and prompts of this platform; none leaves the commands
@@ -680,7 +696,10 @@ public:
     // Adds the swatch to the selected set, or removes it when it is there.
     void ToggleSwatchInActiveSet(const std::string& hex);
     // The toolbox's foreground and background squares.
-    double SwatchForegroundSize() const { return IsToolboxExpanded() ? 28 : 16; }
+    double SwatchForegroundSize() const {
+        if (!IsToolboxExpanded()) return 16;
+        return UiDensity() == "Compact" ? 22 : 28;
+    }
     double SwatchBackgroundSize() const { return SwatchForegroundSize() - (IsToolboxExpanded() ? 6 : 4); }
     double SwatchGridSize() const {
         return SwatchBackgroundSize() + SwatchForegroundSize() - (IsToolboxExpanded() ? 6 : 4);
@@ -702,6 +721,67 @@ public:
     // symmetry on; false with the reason in the status line when refused.
     bool ApplySymmetryAt(double centerX, double centerY);
     void ToggleMirror();
+
+    // ---- The tool settings panel's tool sections (MainViewModel.ToolSettings.cpp) ----
+    bool IsVectorDrawingTool() const;
+    bool IsTransformTool() const { return CurrentTool() == ToolKind::Transform; }
+    bool IsTextTool() const { return CurrentTool() == ToolKind::Text; }
+    bool IsGradientTool() const { return CurrentTool() == ToolKind::Gradient; }
+    bool IsRedEyeTool() const { return CurrentTool() == ToolKind::RedEyeRemoval; }
+    bool IsPolygonTool() const;
+    bool IsStarTool() const;
+    bool IsCustomShapeTool() const { return CurrentTool() == ToolKind::CustomShape; }
+    bool IsClassicSelectTool() const;
+    bool IsMagicWandTool() const { return CurrentTool() == ToolKind::MagicWand; }
+    static const std::vector<zamo::ShapeCreateMode>& ShapeCreateModeOptions();
+    bool IsTransformWholeLayerScope() const { return !TransformSelectionScope(); }
+    void SetIsTransformWholeLayerScope(bool value) { SetTransformSelectionScope(!value); }
+    // The canvas commits, respectively reverts, its open transform.
+    Event<> TransformConfirmRequested;
+    Event<> TransformCancelRequested;
+    void ConfirmTransform();
+    void CancelTransform();
+    // The font families text can be set in (installed by the application);
+    // TextFontOptions lists them while a document is open.
+    std::function<std::vector<std::string>()> TextFontFamilies;
+    // Re-reads the families and keeps TextToolFont one of them (the listed
+    // spelling of a name that differs only in case, else the default font).
+    void RefreshTextFontOptions();
+    // The clone stamp's settings in the engine's units.
+    CloneConfig BuildCloneConfig() const;
+    std::string CloneSourceStatus() const;
+    std::string CloneSourceActionLabel() const;
+    std::string CloneSnapshotHint() const;
+    bool CloneHasNotice() const { return !CloneNotice().empty(); }
+    void CloneArmSourceSelection();
+    void CloneClearSource();
+    // A clone operation's outcome: none for success, else its error kind,
+    // shown below the section and in the status line.
+    void ReportCloneResult(std::optional<int32_t> errorKind);
+    // The recolor tool's settings in the engine's units.
+    RecolorConfig BuildRecolorConfig() const;
+    bool RecolorBrushMode() const { return RecolorMode() == 0; }
+    void SetRecolorBrushMode(bool value);
+    bool RecolorFloodMode() const { return RecolorMode() == 1; }
+    void SetRecolorFloodMode(bool value);
+    double RecolorSampleSizeDisplay() const { return RecolorSampleSize(); }
+    void SetRecolorSampleSizeDisplay(double value);
+    void RecolorSetSampleSize(const std::string& parameter);
+    bool RecolorHasSource() const;
+    std::string RecolorSourceLabel() const;
+    bool RecolorHasNotice() const { return !RecolorNotice().empty(); }
+    void RecolorClearSource();
+    // Alt+click on the canvas: the colour becomes the locked source.
+    void LockRecolorSource(uint32_t argb);
+    // A recolor operation's outcome: none for success, else its error kind.
+    void ReportRecolorResult(std::optional<int32_t> errorKind);
+    bool IsGradientLinear() const { return GradientKind() == 0; }
+    void SetIsGradientLinear(bool value);
+    bool IsGradientRadial() const { return GradientKind() == 1; }
+    void SetIsGradientRadial(bool value);
+    // What the canvas reads when the fill, gradient, red-eye and magic wand
+    // tools run.
+    CanvasToolOptions CurrentCanvasToolOptions() const;
 
     // ---- Eyedropper ----
     // The side of the averaged square: odd, 1 to 31.
@@ -960,6 +1040,16 @@ private:
     void PushBrushOnChange(const auto&) { PushBrush(); }
     void PushMirrorConfigOnChange(const auto&) { PushMirrorConfig(); }
     void OnMirrorEnabledChanged(bool);
+    void OnTransformSelectionScopeChanged(bool);
+    void OnCloneSnapshotOnCtrlAltOnlyChanged(bool);
+    void OnCloneHasSourceChanged(bool);
+    void OnCloneNoticeChanged(const std::string&);
+    void OnRecolorModeChanged(int32_t);
+    void OnRecolorSampleSizeChanged(uint32_t);
+    void OnRecolorSourceColorChanged(uint32_t);
+    void OnRecolorNoticeChanged(const std::string&);
+    void OnGradientKindChanged(int32_t);
+    void OnSelectionAntiAliasChanged(bool);
     void OnMirrorAxisIndexChanged(int32_t);
     // Sends a brush held back while a stroke ran, once it has ended.
     void PushDeferredBrush();
@@ -994,6 +1084,10 @@ private:
     // The brush settings the preferences file keeps.
     void RestoreBrushPreferences();
     void StoreBrushPreferences(AppPreferencesData& record) const;
+    void RestoreStrokePreviewPreferences();
+    void StoreStrokePreviewPreferences(AppPreferencesData& record) const;
+    void RegisterStrokePreviewReadouts();
+    ScopedSubscription strokePreviewToolSubscription_;
     std::vector<ToolOption> toolOptions_;
     std::optional<ToolKind> springLoadedPreviousTool_;
     std::map<int32_t, ToolKind> slotLastUsed_;
@@ -1062,6 +1156,9 @@ private:
 
     // ---- View state: theme, typography, density, scale, zoom, rotation ----
     ZAMO_MAIN_VIEW_MODEL_VIEW_MEMBERS
+
+    // ---- Toolbox: plugin tools, AI availability, lens correction ----
+    ZAMO_MAIN_VIEW_MODEL_TOOLBOX_MEMBERS
 
     // ---- Menu bar and quick options: the flags and texts they read by name ----
     void RegisterMenuReadouts();

@@ -580,8 +580,12 @@ public:
     void ClearCursorCoordinates() override {}
     void Undo() override {}
     void Redo() override {}
-    uint8_t MagicWandTolerance() const override { return 0; }
-    bool SelectionAntiAlias() const override { return false; }
+    CanvasToolOptions ToolOptions() const override {
+        CanvasToolOptions options;
+        options.MagicWandTolerance = 0;
+        options.SelectionAntiAlias = false;
+        return options;
+    }
     double BrushHardness() const override { return 100; }
     void ShowStatus(std::string_view key, std::vector<std::string>) override { Status.emplace_back(key); }
 

@@ -14,6 +14,7 @@
 #include "shell/MemorySettingsStore.h"
 #include "shell/SettingsStoreHost.h"
 #include "shell/ToolKind.h"
+#include "shell/canvas/StrokeRealtimePolicy.h"
 
 namespace zamo {
 namespace {
@@ -59,12 +60,17 @@ TEST_F(QuickOptionsToolbarTest, ToolDependentControlsStayHiddenWithoutTheirTool)
     QuickOptionsToolbar toolbar(*viewModel);
     toolbar.resize(1400, 28);
     toolbar.show();
+    viewModel->SetCurrentTool(ToolKind::Move);
     for (const char* name : {"OptionsBarBrushHardness", "OptionsBarBrushBlendMode", "StrokePreviewGroup",
                              "OptionsBarSprayParticle", "OptionsBarWandContiguous"}) {
         QWidget* control = toolbar.findChild<QWidget*>(name);
         ASSERT_NE(control, nullptr) << name;
         EXPECT_FALSE(control->isVisible()) << name;
     }
+    // The brush shows its own.
+    viewModel->SetCurrentTool(ToolKind::Brush);
+    for (const char* name : {"OptionsBarBrushHardness", "OptionsBarBrushBlendMode", "StrokePreviewGroup"})
+        EXPECT_TRUE(toolbar.findChild<QWidget*>(name)->isVisible()) << name;
     // The file buttons, undo and redo are always there.
     EXPECT_TRUE(toolbar.findChild<QWidget*>("SaveDocument")->isVisible());
     EXPECT_TRUE(toolbar.findChild<QWidget*>("Undo")->isVisible());
@@ -169,6 +175,54 @@ TEST_F(QuickOptionsToolbarTest, EyedropperSampleSizeFollowsItsSelector) {
     EXPECT_EQ(viewModel->EyedropperSampleSize(), 11u);
     viewModel->EyedropperSetSampleSize("3");
     EXPECT_EQ(combo->currentText(), QStringLiteral("3×3 Average"));
+    // The option texts follow the language; the choice stays.
+    I18nService::Instance().SetLanguage("de");
+    EXPECT_EQ(combo->currentText(), QStringLiteral("3×3 Durchschnitt"));
+    EXPECT_EQ(viewModel->EyedropperSampleSize(), 3u);
+    I18nService::Instance().SetLanguage("en");
+}
+
+// The stroke preview selector and the brush blend box reach what they name,
+// show localised texts and keep their choice through a language switch.
+TEST_F(QuickOptionsToolbarTest, PreviewModeAndBrushBlendBoxesBindTheirValues) {
+    QuickOptionsToolbar toolbar(*viewModel);
+    toolbar.resize(3000, 28);
+    toolbar.show();
+    viewModel->SetCurrentTool(ToolKind::Brush);
+    auto* preview = toolbar.findChild<QComboBox*>("OptionsBarStrokePreviewMode");
+    auto* blend = toolbar.findChild<QComboBox*>("OptionsBarBrushBlendMode");
+    ASSERT_TRUE(preview && blend);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_TRUE(preview->isEnabled());
+    viewModel->SetSelectedStrokePreviewMode(StrokePreviewMode::Auto);
+    preview->setCurrentIndex(preview->findText(QStringLiteral("Fast Preview")));
+    EXPECT_EQ(viewModel->SelectedStrokePreviewMode(), StrokePreviewMode::FastPreview);
+    viewModel->SetSelectedStrokePreviewModeOption("Line");
+    EXPECT_EQ(preview->currentText(), QStringLiteral("Line"));
+
+    blend->setCurrentIndex(blend->findText(QStringLiteral("Soft Light")));
+    EXPECT_EQ(viewModel->BrushBlendMode(), BlendMode::SoftLight);
+    viewModel->SetBrushBlendMode(BlendMode::Multiply);
+    EXPECT_EQ(blend->currentText(), QStringLiteral("Multiply"));
+
+    I18nService::Instance().SetLanguage("fr");
+    EXPECT_EQ(preview->currentText(), QStringLiteral("Ligne"));
+    EXPECT_EQ(blend->currentText(), QStringLiteral("Produit"));
+    I18nService::Instance().SetLanguage("en");
+    EXPECT_EQ(viewModel->SelectedStrokePreviewMode(), StrokePreviewMode::Line);
+    EXPECT_EQ(viewModel->BrushBlendMode(), BlendMode::Multiply);
+
+    viewModel->SetCurrentTool(ToolKind::MagicWand);
+    EXPECT_FALSE(preview->isVisible());
+    viewModel->SetCurrentTool(ToolKind::Eraser);
+    EXPECT_TRUE(preview->isVisible());
+
+    // The mode is kept in the preferences: a new view model restores it.
+    StrokeRealtimePolicy::SetMode(StrokePreviewMode::Auto);
+    MainViewModel restarted;
+    restarted.RestoreAppPreferences();
+    EXPECT_EQ(restarted.SelectedStrokePreviewMode(), StrokePreviewMode::Line);
+    restarted.SetSelectedStrokePreviewMode(StrokePreviewMode::Auto);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/ViewModelBinding.h"
 #include "app/color/ColorBindings.h"
 #include "app/color/ColorHexEntryDialogView.h"
+#include "app/color/ColorPaletteView.h"
 #include "app/toolbox/ToolboxPanel.h"
 #include "app/widgets/ColorWheelControl.h"
 #include "app/widgets/SvgIcon.h"
@@ -122,8 +123,8 @@ ColorPanel::ColorPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pare
         const char* Text;
         const char* Label;  // a localisation key, or none for the fixed text
     };
-    for (const Tab& tab : {Tab{"ColorTabRgbButton", "RGB", "Ui.RGB"}, Tab{"ColorTabHslButton", "HSL", nullptr},
-                           Tab{"ColorTabWheelButton", "Wheel", "Ui.Wheel"}}) {
+    for (const Tab& tab : {Tab{"ColorTabRgbButton", "RGB", "Ui.RGB"}, Tab{"ColorTabGridButton", "Grid", "Ui.Grid"},
+                           Tab{"ColorTabHslButton", "HSL", nullptr}, Tab{"ColorTabWheelButton", "Wheel", "Ui.Wheel"}}) {
         auto* button = new QToolButton(modeFlyout_);
         button->setObjectName(QString::fromLatin1(tab.Id));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -136,12 +137,20 @@ ColorPanel::ColorPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pare
             button->setProperty("active", active);
             button->setStyleSheet(active ? QStringLiteral("background: palette(highlight);") : QString());
         });
-        connect(button, &QToolButton::clicked, modeFlyout_, &QWidget::hide);
+        // Choosing a page leaves the flyout open; a press outside closes it.
         Binding::BindCommand(button, viewModel_, "SetColorTabCommand", std::string(tab.Text));
         tabs->addWidget(button);
     }
     connect(mode_, &QToolButton::clicked, modeFlyout_, &ToolFlyout::toggle);
-    column->addWidget(mode_, 0, Qt::AlignLeft);
+    auto* modeRow = new QHBoxLayout();
+    modeRow->setSpacing(4);
+    modeRow->addWidget(mode_);
+    QToolButton* search =
+        MakeIconButton(body, "ColorPaletteSearchButton", "/Assets/Icons/search.svg", 12, "Ui.Palette");
+    connect(search, &QToolButton::clicked, this, [this] { OpenColorPalette(viewModel_, window()); });
+    modeRow->addWidget(search);
+    modeRow->addStretch(1);
+    column->addLayout(modeRow);
 
     // The pages.
     QWidget* rgb = makePage("RGB", body);
@@ -150,6 +159,42 @@ ColorPanel::ColorPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pare
     addSlider(pages_.back(), "Blue", "ColorBlue", 255, nullptr);
     addSlider(pages_.back(), "Alpha", "ColorAlpha", 100, "%");
     column->addWidget(rgb);
+
+    // The grid page: a header that folds the palette, then the palette.
+    QWidget* gridPage = makePage("Grid", body);
+    auto* gridLayout = static_cast<QBoxLayout*>(gridPage->layout());
+    gridLayout->setSpacing(2);
+    auto* header = new QHBoxLayout();
+    header->setSpacing(0);
+    auto* folder = new SvgIcon(gridPage);
+    folder->setSource(QStringLiteral("/Assets/Icons/folder-closed.svg"));
+    folder->setFixedSize(12, 12);
+    header->addWidget(folder);
+    header->addSpacing(4);
+    auto* paletteTitle = new QLabel(gridPage);
+    QFont small = paletteTitle->font();
+    small.setPixelSize(10);
+    paletteTitle->setFont(small);
+    paletteTitle->setEnabled(false);
+    Binding::FollowLanguage(paletteTitle, [paletteTitle] { paletteTitle->setText(Binding::Localised("Ui.Palette")); });
+    header->addWidget(paletteTitle, 1);
+    paletteToggle_ = new QToolButton(gridPage);
+    paletteToggle_->setObjectName(QStringLiteral("ColorPaletteToggleButton"));
+    paletteToggle_->setAutoRaise(true);
+    paletteToggle_->setFixedSize(16, 16);
+    Binding::FollowLanguage(paletteToggle_, [this] { paletteToggle_->setToolTip(Binding::Localised("Ui.Palette")); });
+    Binding::BindCommand(paletteToggle_, viewModel_, "ToggleColorPaletteExpandedCommand");
+    header->addWidget(paletteToggle_);
+    gridLayout->addLayout(header);
+    palette_ = new ColorPaletteView(&viewModel_, gridPage);
+    gridLayout->addWidget(palette_);
+    Binding::Follow(palette_, viewModel_, "IsColorPaletteExpanded", [this] {
+        const bool expanded = viewModel_.IsColorPaletteExpanded();
+        palette_->setVisible(expanded);
+        // Down while folded, up while open.
+        paletteToggle_->setArrowType(expanded ? Qt::UpArrow : Qt::DownArrow);
+    });
+    column->addWidget(gridPage);
 
     QWidget* hsl = makePage("HSL", body);
     auto caption = [](QWidget* parent, QBoxLayout* into, const char* key) {
@@ -201,6 +246,18 @@ ColorPanel::ColorPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pare
         presets_.push_back(swatch);
     }
     presetRow->addStretch(1);
+    auto* history = new QToolButton(body);
+    history->setObjectName(QStringLiteral("ColorMoreHistoryButton"));
+    history->setFixedHeight(18);
+    QFont tiny = history->font();
+    tiny.setPixelSize(9);
+    history->setFont(tiny);
+    history->setStyleSheet(
+        QStringLiteral("QToolButton { background: palette(highlight); color: white; border: none; "
+                       "padding: 1px 4px; }"));
+    Binding::FollowLanguage(history, [history] { history->setText(Binding::Localised("Ui.MoreHistory")); });
+    Binding::BindCommand(history, viewModel_, "ExpandColorHistoryCommand");
+    presetRow->addWidget(history);
     column->addLayout(presetRow);
     column->addStretch(1);
 

@@ -8,14 +8,16 @@ class QToolButton;
 
 namespace zamo {
 
+class ColorPaletteView;
 class ColorWheelControl;
 class MainViewModel;
 class ToolFlyout;
 class ValueSlider;
 
 // The "Color" dock panel: the foreground and background chips with swap,
-// hex and reset, the page picker (RGB, HSL, wheel), the page's sliders, and
-// the preset swatches. Every value is the main view model's. A right press
+// hex and reset, the page picker (RGB, grid, HSL, wheel) with the palette
+// dialog beside it, the page's sliders or palette, and the preset swatches
+// with "More history". Every value is the main view model's. A right press
 // on a preset swatch makes its colour the background colour.
 class ColorPanel : public QWidget {
     Q_OBJECT
@@ -30,6 +32,8 @@ public:
     QToolButton* modeButton() const { return mode_; }
     ToolFlyout* modeFlyout() const { return modeFlyout_; }
     const std::vector<QToolButton*>& presets() const { return presets_; }
+    ColorPaletteView* palette() const { return palette_; }
+    QToolButton* paletteToggle() const { return paletteToggle_; }
 
     // A press at `x` on a bar `width` wide picks the hue x / width × 360;
     // none while the bar has no width.
@@ -54,6 +58,8 @@ private:
     ToolFlyout* modeFlyout_ = nullptr;
     std::vector<Page> pages_;
     std::vector<QToolButton*> presets_;
+    ColorPaletteView* palette_ = nullptr;
+    QToolButton* paletteToggle_ = nullptr;
 };
 
 // The widget the dock shows for the "Color" panel id.

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "app/panels/PanelControls.h"
+#include "app/widgets/BlendModeItems.h"
 #include "app/widgets/ValueSlider.h"
 #include "core/Errors.h"
 #include "document/BlendModes.h"
@@ -77,8 +78,7 @@ void BrushSettingsSection::addStrokeBlock() {
     blendMode_->setObjectName(QStringLiteral("BrushBlendMode"));
     blendMode_->setFixedHeight(26);
     SetPixelSize(blendMode_, 10);
-    for (BlendMode mode : MainViewModel::BrushBlendModeOptions())
-        blendMode_->addItem(QString::fromStdString(BlendModes::MemberName(mode)), static_cast<int>(mode));
+    FillBlendModes(blendMode_, MainViewModel::BrushBlendModeOptions());
     FollowKey(blendMode_, "Ui.BrushStrokeBlendMode", KeyedText::ToolTip);
     layout->addWidget(blendMode_);
     connect(blendMode_, &QComboBox::currentIndexChanged, this, [this, &vm](int index) {

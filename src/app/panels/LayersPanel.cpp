@@ -20,6 +20,7 @@
 
 #include "app/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
+#include "app/widgets/BlendModeItems.h"
 #include "app/widgets/ValueSlider.h"
 #include "document/BlendModes.h"
 
@@ -240,22 +241,28 @@ LayersPanel::LayersPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pa
     auto* properties = new QHBoxLayout;
     blend_ = new QComboBox(this);
     blend_->setObjectName(QStringLiteral("LayerBlendMode"));
+    std::vector<BlendMode> modes;
     for (BlendMode mode : BlendModes::All)
-        if (mode != BlendMode::PassThrough) blend_->addItem(Text(BlendModes::Label(mode)), static_cast<int>(mode));
+        if (mode != BlendMode::PassThrough) modes.push_back(mode);
+    FillBlendModes(blend_, modes);
     connect(blend_, &QComboBox::activated, this, [this](int index) {
         viewModel_.SetSelectedLayerBlendMode(static_cast<BlendMode>(blend_->itemData(index).toInt()));
     });
-    auto percentSlider = [this](const char* name, const char* label, void (MainViewModel::*set)(double)) {
+    // Plain functions rather than member-function pointers, as in the row menu (GCC 12).
+    using Setter = void (*)(MainViewModel&, double);
+    auto percentSlider = [this](const char* name, const char* label, Setter set) {
         auto* slider = new ValueSlider(this);
         slider->setObjectName(QString::fromLatin1(name));
         slider->setRange(0, 100);
         Binding::FollowLanguage(slider, [slider, label] { slider->setLabel(Tr(label)); });
         slider->setUnit(QStringLiteral("%"));
-        connect(slider, &ValueSlider::valueChanged, this, [this, set](double v) { (viewModel_.*set)(v); });
+        connect(slider, &ValueSlider::valueChanged, this, [this, set](double v) { set(viewModel_, v); });
         return slider;
     };
-    opacity_ = percentSlider("LayerOpacitySlider", "Ui.Opacity", &MainViewModel::SetSelectedLayerOpacityPercent);
-    fill_ = percentSlider("LayerFillSlider", "Ui.Fill", &MainViewModel::SetSelectedLayerFillPercent);
+    opacity_ = percentSlider("LayerOpacitySlider", "Ui.Opacity",
+                             [](MainViewModel& vm, double v) { vm.SetSelectedLayerOpacityPercent(v); });
+    fill_ = percentSlider("LayerFillSlider", "Ui.Fill",
+                          [](MainViewModel& vm, double v) { vm.SetSelectedLayerFillPercent(v); });
     properties->addWidget(blend_, 1);
     properties->addWidget(opacity_, 1);
     properties->addWidget(fill_, 1);
@@ -496,26 +503,30 @@ QMenu* LayersPanel::contextMenuFor(const std::shared_ptr<LayerItemViewModel>& ro
     select();
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("LayerContextMenu"));
-    auto add = [&](const char* key, const char* tag, void (MainViewModel::*command)()) {
+    // A plain function rather than a member-function pointer: GCC 12 miscompiles the call through
+    // a member pointer captured in this queued lambda (it reads a stale temporary).
+    using Command = void (*)(MainViewModel&);
+    auto add = [&](const char* key, const char* tag, Command command) {
         QAction* action = menu->addAction(Tr(key));
         action->setObjectName(QString::fromLatin1(tag));
-        connect(action, &QAction::triggered, this, [this, select, command] {
-            // Deferred: the command may rebuild the rows.
-            QTimer::singleShot(0, this, [this, select, command] {
-                if (select()) (viewModel_.*command)();
-            });
-        });
+        // Queued: the command may rebuild the rows (and the menu may close) under the click.
+        connect(
+            action, &QAction::triggered, this,
+            [this, select, command] {
+                if (select()) command(viewModel_);
+            },
+            Qt::QueuedConnection);
     };
-    add("Ui.DuplicateLayer", "DuplicateLayer", &MainViewModel::DuplicateLayer);
-    add("Ui.DeleteLayer", "Delete", &MainViewModel::DeleteLayer);
+    add("Ui.DuplicateLayer", "DuplicateLayer", [](MainViewModel& vm) { vm.DuplicateLayer(); });
+    add("Ui.DeleteLayer", "Delete", [](MainViewModel& vm) { vm.DeleteLayer(); });
     menu->addSeparator();
-    add("Ui.MoveLayerUp", "MoveLayerUp", &MainViewModel::MoveLayerUp);
-    add("Ui.MoveLayerDown", "MoveLayerDown", &MainViewModel::MoveLayerDown);
-    add("Ui.BringToFront", "MoveLayerToTop", &MainViewModel::MoveLayerToTop);
-    add("Ui.SendToBack", "MoveLayerToBottom", &MainViewModel::MoveLayerToBottom);
+    add("Ui.MoveLayerUp", "MoveLayerUp", [](MainViewModel& vm) { vm.MoveLayerUp(); });
+    add("Ui.MoveLayerDown", "MoveLayerDown", [](MainViewModel& vm) { vm.MoveLayerDown(); });
+    add("Ui.BringToFront", "MoveLayerToTop", [](MainViewModel& vm) { vm.MoveLayerToTop(); });
+    add("Ui.SendToBack", "MoveLayerToBottom", [](MainViewModel& vm) { vm.MoveLayerToBottom(); });
     menu->addSeparator();
-    add("Ui.MergeDown", "MergeDown", &MainViewModel::MergeDown);
-    add("Ui.FlattenImage", "FlattenImage", &MainViewModel::FlattenImage);
+    add("Ui.MergeDown", "MergeDown", [](MainViewModel& vm) { vm.MergeDown(); });
+    add("Ui.FlattenImage", "FlattenImage", [](MainViewModel& vm) { vm.FlattenImage(); });
     return menu;
 }
 

@@ -10,7 +10,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
+#include "shell/I18nService.h"
 
 namespace zamo {
 namespace {
@@ -130,7 +132,8 @@ PathsPanel::PathsPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pare
         else if (name == "PathsSummaryText")
             summary_->setText(Text(viewModel_.PathsSummaryText()));
     });
-    rebuild();
+    // The rows' kind and counts are texts of the current language.
+    Binding::FollowLanguage(this, [this] { rebuild(); });
     summary_->setText(Text(viewModel_.PathsSummaryText()));
 }
 
@@ -143,8 +146,8 @@ void PathsPanel::rebuild() {
             FollowKey(badge, "Ui.ClippingPath", KeyedText::ToolTip);
         }
         return Row(Text(row.DisplayName), badge,
-                   {Text(row.KindText()), QStringLiteral("Cont %1").arg(row.ContourCount),
-                    QStringLiteral("Knots %1").arg(row.KnotCount)},
+                   {Text(I18n::Get("Ui." + row.KindText())), Text(I18n::T("Ui.Cont0", row.ContourCount)),
+                    Text(I18n::T("Ui.Knots0", row.KnotCount))},
                    parent);
     });
     stack_->setCurrentIndex(viewModel_.HasPaths() ? 1 : 0);

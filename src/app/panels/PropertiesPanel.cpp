@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/panels/PanelControls.h"
+#include "app/widgets/BlendModeItems.h"
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"
 #include "document/BlendModes.h"
@@ -85,8 +86,7 @@ PropertiesPanel::PropertiesPanel(MainViewModel& viewModel, QWidget* parent) : QW
     blendMode_->setObjectName(QStringLiteral("SelectedLayerBlendMode"));
     blendMode_->setFixedHeight(22);
     SetPixelSize(blendMode_, 10);
-    for (BlendMode mode : MainViewModel::BlendModeOptions())
-        blendMode_->addItem(QString::fromStdString(BlendModes::MemberName(mode)), static_cast<int>(mode));
+    FillBlendModes(blendMode_, MainViewModel::BlendModeOptions());
     layout->addWidget(blendMode_);
     connect(blendMode_, &QComboBox::activated, this, [this, &vm](int index) {
         if (pulls_.pulling() || index < 0) return;

@@ -1,11 +1,15 @@
 #include "app/panels/ToolSettingsPanel.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app/ViewModelBinding.h"
 #include "app/panels/BrushSettingsSection.h"
 #include "app/panels/PanelControls.h"
 #include "app/widgets/ThemeLookup.h"
@@ -45,25 +49,41 @@ ToolSettingsPanel::ToolSettingsPanel(MainViewModel& viewModel, QWidget* parent)
     normal_->setContentsMargins(0, 0, 0, 0);
     normal_->setSpacing(0);
     rootLayout->addWidget(normal);
-    rootLayout->addStretch(1);
+    // The edit mode's flags come with SVG edit mode; until then the panel is
+    // always in normal mode.
+    pulls_.add([normal, &vm] { normal->setVisible(Binding::ReadFlag(vm, "IsNormalEditMode", true)); });
 
     QWidget* brush = addSection(
         "BrushOptionsSection", [&vm] { return vm.IsBrushSettingsVisible(); }, 0);
     brush->layout()->addWidget(new BrushSettingsSection(vm, brush, BrushSettingsSection::Stroke));
     buildEyedropper();
     buildSpray();
+    buildVectorShape();
+    buildTransform();
+    buildTextTool();
     // The symmetry box sits inside its own section so that it shows for any
     // tool while mirror drawing is on, whichever tool sections are hidden.
     QWidget* symmetry = addSection(
         "SymmetrySection", [&vm] { return vm.ShowSymmetrySection(); }, 0);
     symmetry->setContentsMargins(0, 2, 0, 2);
     symmetry->layout()->addWidget(new BrushSettingsSection(vm, symmetry, BrushSettingsSection::Symmetry));
+    buildClone();
+    buildRecolor();
+    buildGradient();
+    buildRedEye();
+    buildShapeOptions();
+    buildSelection();
 
     reset_ = new QPushButton(normal);
     reset_->setObjectName(QStringLiteral("ResetToolSettingsButton"));
+    reset_->setFixedHeight(22);
+    reset_->setContentsMargins(0, 4, 0, 4);
     FollowKey(reset_, "Ui.ResetToDefaults_2");
     normal_->addWidget(reset_);
     connect(reset_, &QPushButton::clicked, this, [&vm] { Guarded(vm, [&] { vm.ResetToolSettings(); }); });
+    buildQuickMask();
+    buildSvgStatus(root);
+    rootLayout->addStretch(1);
 
     restyle();
     pulls_.pullAll();
@@ -104,8 +124,9 @@ QLabel* ToolSettingsPanel::addText(QWidget* section, const char* key, bool wrap)
 
 ValueSlider* ToolSettingsPanel::addSlider(QWidget* section, const QString& label, double minimum, double maximum,
                                           const QString& unit, std::function<double()> get,
-                                          std::function<void(double)> set) {
+                                          std::function<void(double)> set, const char* format) {
     ValueSlider* slider = panel::AddSlider(section, label, minimum, maximum, unit);
+    slider->setFormat(QString::fromLatin1(format));
     connect(slider, &ValueSlider::valueChanged, this, [this, set = std::move(set)](double value) {
         if (!pulls_.pulling()) Guarded(viewModel_, [&] { set(value); });
     });
@@ -113,36 +134,105 @@ ValueSlider* ToolSettingsPanel::addSlider(QWidget* section, const QString& label
     return slider;
 }
 
+QLabel* ToolSettingsPanel::addBoundText(QWidget* section, std::function<std::string()> text) {
+    QLabel* label = addText(section, nullptr, true);
+    pulls_.add([label, text = std::move(text)] { label->setText(QString::fromStdString(text())); });
+    return label;
+}
+
+QCheckBox* ToolSettingsPanel::addCheck(QWidget* parent, const char* key, std::function<bool()> get,
+                                       std::function<void(bool)> set) {
+    auto* check = new QCheckBox(parent);
+    check->setObjectName(QString::fromLatin1(key));
+    SetPixelSize(check, 10);
+    FollowKey(check, key);
+    connect(check, &QCheckBox::toggled, this, [this, set = std::move(set)](bool on) {
+        if (!pulls_.pulling()) Guarded(viewModel_, [&] { set(on); });
+    });
+    pulls_.add([check, get = std::move(get)] { check->setChecked(get()); });
+    if (parent->layout()) parent->layout()->addWidget(check);
+    return check;
+}
+
+void ToolSettingsPanel::addModePair(QWidget* section, const char* name, const char* firstKey,
+                                    std::function<bool()> first, std::function<void()> checkFirst,
+                                    const char* secondKey, std::function<bool()> second,
+                                    std::function<void()> checkSecond) {
+    auto* group = new QButtonGroup(section);
+    group->setObjectName(QString::fromLatin1(name));
+    std::vector<QAbstractButton*> buttons;
+    const std::pair<const char*, std::pair<std::function<bool()>, std::function<void()>>> modes[] = {
+        {firstKey, {std::move(first), std::move(checkFirst)}},
+        {secondKey, {std::move(second), std::move(checkSecond)}}};
+    for (const auto& [key, mode] : modes) {
+        auto* radio = new QRadioButton(section);
+        radio->setObjectName(QString::fromLatin1(key));
+        SetPixelSize(radio, 10);
+        FollowKey(radio, key);
+        group->addButton(radio);
+        // Writing false does nothing: only the button being checked writes.
+        connect(radio, &QRadioButton::toggled, this, [this, check = mode.second](bool on) {
+            if (on && !pulls_.pulling()) Guarded(viewModel_, check);
+        });
+        pulls_.add([radio, checked = mode.first] { radio->setChecked(checked()); });
+        buttons.push_back(radio);
+    }
+    addButtonRow(section, buttons);
+}
+
+QWidget* ToolSettingsPanel::addButtonRow(QWidget* section, const std::vector<QAbstractButton*>& buttons) {
+    auto* row = new QWidget(section);
+    auto* grid = new QGridLayout(row);
+    grid->setContentsMargins(0, 2, 0, 0);
+    grid->setHorizontalSpacing(2);
+    int column = 0;
+    for (QAbstractButton* button : buttons) {
+        button->setParent(row);
+        // The columns share the panel's width, whatever the captions ask for.
+        button->setSizePolicy(QSizePolicy::Ignored, button->sizePolicy().verticalPolicy());
+        grid->addWidget(button, 0, column, 1, 1);
+        grid->setColumnStretch(column++, 1);
+    }
+    section->layout()->addWidget(row);
+    return row;
+}
+
+std::vector<QPushButton*> ToolSettingsPanel::addSizeButtons(QWidget* section, const char* prefix,
+                                                            std::initializer_list<const char*> sizes,
+                                                            std::function<void(const std::string&)> set) {
+    std::vector<QPushButton*> buttons;
+    for (const char* size : sizes) {
+        const std::string parameter = size;
+        QPushButton* button = makeButton(section, "", nullptr, [set, parameter] { set(parameter); });
+        button->setObjectName(QLatin1String(prefix) + QLatin1String(size));
+        button->setText(QString::fromLatin1(size) + QChar(0x00D7) + QString::fromLatin1(size));
+        buttons.push_back(button);
+    }
+    addButtonRow(section, {buttons.begin(), buttons.end()});
+    return buttons;
+}
+
+QPushButton* ToolSettingsPanel::makeButton(QWidget* parent, const char* name, const char* key,
+                                           std::function<void()> run) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFixedHeight(22);
+    SetPixelSize(button, 10);
+    if (key) FollowKey(button, key);
+    connect(button, &QPushButton::clicked, this, [this, run = std::move(run)] { Guarded(viewModel_, run); });
+    return button;
+}
+
 void ToolSettingsPanel::buildEyedropper() {
     MainViewModel& vm = viewModel_;
     QWidget* section = addSection("EyedropperSection", [&vm] { return vm.IsEyedropperTool(); });
     addTitle(section, "Ui.EyedropperSettings");
     addText(section, "Ui.SampleSizeAverageColorArea", false);
-    auto* row = new QWidget(section);
-    auto* grid = new QGridLayout(row);
-    grid->setContentsMargins(0, 2, 0, 0);
-    grid->setHorizontalSpacing(2);
-    struct Option {
-        const char* caption;
-        const char* size;
-        const char* tooltip;
-    };
-    const Option options[] = {
-        {"1\u00D71", "1", "Ui.11PointSample"}, {"3\u00D73", "3", "Ui.33Average"}, {"5\u00D75", "5", "Ui.55Average"}};
-    int column = 0;
-    for (const Option& option : options) {
-        auto* button = new QPushButton(QString::fromUtf8(option.caption), row);
-        button->setObjectName(QStringLiteral("EyedropperSize") + QLatin1String(option.size));
-        button->setFixedHeight(22);
-        SetPixelSize(button, 10);
-        FollowKey(button, option.tooltip, KeyedText::ToolTip);
-        grid->addWidget(button, 0, column, 1, 1);
-        grid->setColumnStretch(column++, 1);
-        const std::string size = option.size;
-        connect(button, &QPushButton::clicked, this,
-                [&vm, size] { Guarded(vm, [&] { vm.EyedropperSetSampleSize(size); }); });
-    }
-    section->layout()->addWidget(row);
+    const std::vector<QPushButton*> buttons =
+        addSizeButtons(section, "EyedropperSize", {"1", "3", "5"},
+                       [&vm](const std::string& size) { vm.EyedropperSetSampleSize(size); });
+    const char* tooltips[] = {"Ui.11PointSample", "Ui.33Average", "Ui.55Average"};
+    for (size_t i = 0; i < buttons.size(); ++i) FollowKey(buttons[i], tooltips[i], KeyedText::ToolTip);
     addSlider(
         section, QStringLiteral("Sample Box"), 1, 31, QStringLiteral(" px"),
         [&vm] { return vm.EyedropperSampleSizeDisplay(); }, [&vm](double v) { vm.SetEyedropperSampleSizeDisplay(v); });
@@ -179,9 +269,19 @@ QStringList ToolSettingsPanel::visibleSections() const {
 
 ValueSlider* ToolSettingsPanel::slider(const QString& label) const { return findChild<ValueSlider*>(label); }
 
+ValueSlider* ToolSettingsPanel::slider(const QString& sectionName, const QString& label) const {
+    QWidget* owner = section(sectionName);
+    return owner ? owner->findChild<ValueSlider*>(label) : nullptr;
+}
+
 void ToolSettingsPanel::restyle() {
     for (QLabel* label : titles_) SetTextColor(label, "TextPrimaryBrush", "#E6E6E6");
     for (QLabel* label : secondary_) SetTextColor(label, "TextSecondaryBrush", "#A0A0A0");
+    for (QLabel* label : accentTitles_) SetTextColor(label, "AccentBrush", "#3B82F6");
+    const QColor accent = ThemeLookup::Instance().color("AccentBrush", QColor(QStringLiteral("#3B82F6")));
+    reset_->setStyleSheet(QStringLiteral("QPushButton#ResetToolSettingsButton { background: %1; color: #FFFFFF; "
+                                         "padding: 3px 4px; }")
+                              .arg(accent.name(QColor::HexRgb)));
 }
 
 QWidget* CreateToolSettingsPanel(MainViewModel& viewModel, QWidget* parent) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include <QWidget>
@@ -9,8 +11,12 @@
 #include "core/Event.h"
 #include "shell/MainViewModel.h"
 
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPushButton;
+class QRadioButton;
 class QVBoxLayout;
 
 namespace zamo {
@@ -31,20 +37,48 @@ public:
     // The object names of the sections shown now, in panel order.
     QStringList visibleSections() const;
     ValueSlider* slider(const QString& label) const;
+    // The slider row `label` of one section ("CloneSection", "Size").
+    ValueSlider* slider(const QString& section, const QString& label) const;
     QLabel* eyedropperHint() const { return eyedropperHint_; }
 
 private:
     QWidget* addSection(const char* name, std::function<bool()> visible, int spacing = 4);
     QLabel* addTitle(QWidget* section, const char* key);
     QLabel* addText(QWidget* section, const char* key, bool wrap);
+    // A wrapping secondary line that shows what `text` returns.
+    QLabel* addBoundText(QWidget* section, std::function<std::string()> text);
     ValueSlider* addSlider(QWidget* section, const QString& label, double minimum, double maximum, const QString& unit,
-                           std::function<double()> get, std::function<void(double)> set);
+                           std::function<double()> get, std::function<void(double)> set, const char* format = "0");
+    QCheckBox* addCheck(QWidget* parent, const char* key, std::function<bool()> get, std::function<void(bool)> set);
+    // Two radio buttons of one group side by side; only a check writes.
+    void addModePair(QWidget* section, const char* name, const char* firstKey, std::function<bool()> first,
+                     std::function<void()> checkFirst, const char* secondKey, std::function<bool()> second,
+                     std::function<void()> checkSecond);
+    // A grid of equal columns holding `buttons`, added to the section.
+    QWidget* addButtonRow(QWidget* section, const std::vector<QAbstractButton*>& buttons);
+    // A row of "n×n" buttons named prefix + n, each calling `set` with its n.
+    std::vector<QPushButton*> addSizeButtons(QWidget* section, const char* prefix,
+                                             std::initializer_list<const char*> sizes,
+                                             std::function<void(const std::string&)> set);
+    QPushButton* makeButton(QWidget* parent, const char* name, const char* key, std::function<void()> run);
     void buildEyedropper();
     void buildSpray();
+    void buildVectorShape();
+    void buildTransform();
+    void buildTextTool();
+    void buildClone();
+    void buildRecolor();
+    void buildGradient();
+    void buildRedEye();
+    void buildShapeOptions();
+    void buildSelection();
+    void buildQuickMask();
+    void buildSvgStatus(QWidget* root);
     void restyle();
 
     MainViewModel& viewModel_;
     QVBoxLayout* normal_ = nullptr;
+    std::vector<QLabel*> accentTitles_;
     std::vector<QWidget*> sections_;
     panel::PullList pulls_;
     std::vector<QLabel*> secondary_;  // texts in the secondary colour

@@ -57,6 +57,8 @@ ToolboxColorArea::ToolboxColorArea(MainViewModel& viewModel, QWidget* parent) : 
         row_->setVisible(viewModel_.IsToolboxExpanded());
         layoutSwatches();
     });
+    // The compact density uses smaller swatches while the toolbox is wide.
+    Binding::Follow(this, viewModel_, "UiDensity", [this] { layoutSwatches(); });
 }
 
 QToolButton* ToolboxColorArea::makeSwatch(const char* objectName, const char* tooltipKey,

@@ -13,10 +13,11 @@
 #include "app/ViewModelBinding.h"
 #include "app/WorkspaceHost.h"
 #include "app/toolbox/ToolboxColorArea.h"
-#include "app/toolbox/ToolboxSections.h"
 #include "app/widgets/SvgIcon.h"
 #include "core/Unicode.h"
+#include "shell/I18nService.h"
 #include "shell/ToolKinds.h"
+#include "shell/ValueConverters.h"
 
 namespace zamo {
 
@@ -27,18 +28,50 @@ constexpr int ToolButtonSize = 28;
 QString Text(const char* text) { return QString::fromUtf8(text); }
 
 // The highlight of a tool, family or sub-tool button; sub-tool rows leave
-// room on the left for their icon.
-QString ActiveStyle(bool active, bool subTool) {
-    return QStringLiteral("QToolButton { background: %1; border: none; border-radius: 2px; %2 }")
+// room on the left for their icon. `text` colours a row's label.
+QString ActiveStyle(bool active, bool subTool, const QString& text) {
+    return QStringLiteral("QToolButton { background: %1; border: none; border-radius: 2px; %2 %3 }")
         .arg(active ? QStringLiteral("palette(highlight)") : QStringLiteral("transparent"),
-             subTool ? QStringLiteral("padding-left: 26px; text-align: left; font-size: 11px;") : QString());
+             subTool ? QStringLiteral("padding-left: 26px; text-align: left; font-size: 11px;") : QString(),
+             text.isEmpty() ? QString() : QStringLiteral("color: %1;").arg(text));
 }
 
-QString BalloonText(const toolbox::GridEntry& entry) {
-    QString text = Binding::Localised(entry.TitleKey);
+// A text the view model words in English, in the interface language where
+// the tables know it.
+QString Worded(const MainViewModel& viewModel, toolbox::ViewModelText text) {
+    return Binding::ToQt(I18nService::Instance().Translate((viewModel.*text)()));
+}
+
+QString BalloonText(const MainViewModel& viewModel, const toolbox::GridEntry& entry) {
+    QString text = entry.FixedTitle ? Text(entry.TitleKey) : Binding::Localised(entry.TitleKey);
     if (entry.Shortcut != nullptr && *entry.Shortcut != '\0')
         text += QStringLiteral("  (%1)").arg(Text(entry.Shortcut));
-    return text + QLatin1Char('\n') + Text(entry.Description);
+    QString description;
+    if (entry.DescriptionOf != nullptr)
+        description = Worded(viewModel, entry.DescriptionOf);
+    else if (entry.Description != nullptr)
+        description = entry.LocalisedDescription ? Binding::Localised(entry.Description) : Text(entry.Description);
+    if (!description.isEmpty()) text += QLatin1Char('\n') + description;
+    // What the AI tools need is said on the button, also while it is disabled.
+    if (entry.NoteOf != nullptr) text += QLatin1Char('\n') + Worded(viewModel, entry.NoteOf);
+    if (entry.NoteKey != nullptr) text += QLatin1Char('\n') + Binding::Localised(entry.NoteKey);
+    return text;
+}
+
+// Enables `button` while the view model's flag holds.
+void EnableWhile(QAbstractButton* button, MainViewModel& viewModel, const char* flag) {
+    if (flag == nullptr) return;
+    Binding::Follow(button, viewModel, flag,
+                    [button, &viewModel, flag] { button->setEnabled(Binding::ReadFlag(viewModel, flag, false)); });
+}
+
+SvgIcon* AddIcon(QWidget* button, const QString& source, int size, QPoint at) {
+    auto* icon = new SvgIcon(button);
+    icon->setSource(source);
+    icon->setFixedSize(size, size);
+    icon->move(at);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return icon;
 }
 
 }  // namespace
@@ -116,18 +149,128 @@ ToolboxPanel::ToolboxPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(
     Binding::Follow(this, viewModel_, "CurrentTool", [this] { refreshHighlights(); });
 }
 
-void ToolboxPanel::buildSections(QWidget* stack) {
-    auto* column = new QVBoxLayout(stack);
+QToolButton* ToolboxPanel::makeFlyoutRow(ToolFlyout* flyout, QWidget* rows, const toolbox::FlyoutEntry& row) {
+    auto* sub = new QToolButton(rows);
+    sub->setObjectName(QString::fromLatin1(row.Parameter));
+    sub->setProperty("class", QStringLiteral("subtool"));
+    sub->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    sub->setMinimumWidth(120);
+    sub->setFixedHeight(ToolButtonSize);
+    SvgIcon* icon = AddIcon(sub, Text(row.Icon), 18, QPoint(4, (ToolButtonSize - 18) / 2));
+    if (row.LabelOf != nullptr) {
+        const toolbox::ViewModelText label = row.LabelOf;
+        Binding::FollowLanguage(sub, [this, sub, label] { sub->setText(Worded(viewModel_, label)); });
+    } else {
+        const char* label = row.Label;
+        const bool fixed = row.FixedLabel;
+        Binding::FollowLanguage(sub,
+                                [sub, label, fixed] { sub->setText(fixed ? Text(label) : Binding::Localised(label)); });
+    }
+    if (const toolbox::ViewModelText tip = row.TooltipOf)
+        Binding::FollowLanguage(sub, [this, sub, tip] { sub->setToolTip(Worded(viewModel_, tip)); });
+    if (const char* key = row.TooltipKey)
+        Binding::FollowLanguage(sub, [sub, key] { sub->setToolTip(Binding::Localised(key)); });
+    // The flyout closes before the command runs.
+    QObject::connect(sub, &QToolButton::clicked, flyout, &QWidget::hide);
+    Binding::BindCommand(sub, viewModel_, row.Command, std::string(row.Parameter),
+                         row.EnabledWhen != nullptr ? std::string(row.EnabledWhen) : std::string());
+    if (row.Tool != nullptr)
+        highlights_.push_back({sub, row.Tool, true, row.ActiveBackground, row.AiColours ? icon : nullptr});
+    else
+        sub->setStyleSheet(ActiveStyle(false, true, QString()));
+    return sub;
+}
+
+QToolButton* ToolboxPanel::makeGridButton(QWidget* grid, const toolbox::GridEntry& button) {
+    auto* tool = new QToolButton(grid);
+    tool->setProperty("class", QStringLiteral("toolbtn"));
+    tool->setFixedSize(ToolButtonSize, ToolButtonSize);
+    const QPoint inset((ToolButtonSize - 22) / 2, (ToolButtonSize - 22) / 2);
+    SvgIcon* icon = AddIcon(tool, button.Icon != nullptr ? Text(button.Icon) : QString(), 22, inset);
+    if (button.FamilyIcon != nullptr) {
+        auto read = button.FamilyIcon;
+        Binding::Follow(icon, viewModel_, "CurrentTool",
+                        [this, icon, read] { icon->setSource(Binding::ToQt((viewModel_.*read)())); });
+    }
+    const toolbox::GridEntry* described = &button;
+    Binding::FollowLanguage(tool, [this, tool, described] { tool->setToolTip(BalloonText(viewModel_, *described)); });
+    highlights_.push_back({tool, button.ActiveList, false, true, button.AiColours ? icon : nullptr});
+    if (button.AutomationId != nullptr) {
+        tool->setObjectName(QString::fromLatin1(button.AutomationId));
+        tool->setAccessibleName(tool->objectName());
+    }
+
+    if (button.Flyout.empty()) {
+        if (button.AutomationId == nullptr) tool->setObjectName(QString::fromLatin1(button.Tool));
+        if (button.Command != nullptr)
+            Binding::BindCommand(tool, viewModel_, button.Command);
+        else
+            Binding::BindCommand(tool, viewModel_, "SelectToolCommand", std::string(button.Tool),
+                                 button.EnabledWhen != nullptr ? std::string(button.EnabledWhen) : std::string());
+        return tool;
+    }
+    if (button.AutomationId == nullptr)
+        tool->setObjectName(QStringLiteral("family:") + QString::fromLatin1(button.TitleKey));
+    EnableWhile(tool, viewModel_, button.EnabledWhen);
+    // The flyout marker: a small triangle in the bottom right corner.
+    auto* marker = new QLabel(QStringLiteral("▸"), tool);
+    marker->setAttribute(Qt::WA_TransparentForMouseEvents);
+    marker->setStyleSheet(QStringLiteral("font-size: 7px; color: palette(mid);"));
+    marker->adjustSize();
+    marker->move(ToolButtonSize - marker->width() - 1, ToolButtonSize - marker->height() - 1);
+    auto* flyout = new ToolFlyout(tool);
+    auto* outer = new QVBoxLayout(flyout);
+    outer->setContentsMargins(2, 2, 2, 2);
+    outer->setSpacing(0);
+    QWidget* rows = flyout;
+    QScrollArea* scroll = nullptr;
+    if (button.FlyoutMaxHeight > 0) {
+        // A long list scrolls rather than running off the screen.
+        scroll = new QScrollArea(flyout);
+        scroll->setObjectName(QStringLiteral("FlyoutScroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        rows = new QWidget(scroll);
+        scroll->setWidget(rows);
+        outer->addWidget(scroll);
+    }
+    auto* column = scroll ? new QVBoxLayout(rows) : outer;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    for (const toolbox::FlyoutEntry& row : button.Flyout) {
+        column->addWidget(makeFlyoutRow(flyout, rows, row));
+        // An empty band: the theme draws no line for the divider.
+        if (row.DividerAfter > 0) column->addSpacing(row.DividerAfter);
+    }
+    if (scroll) {
+        const QSize content = rows->sizeHint();
+        scroll->setFixedSize(content.width() + scroll->verticalScrollBar()->sizeHint().width(),
+                             std::min(content.height(), button.FlyoutMaxHeight));
+    }
+    QObject::connect(tool, &QToolButton::clicked, flyout, &ToolFlyout::toggle);
+    return tool;
+}
+
+void ToolboxPanel::buildSections(QWidget* stack) {
+    auto* outer = new QVBoxLayout(stack);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    normal_ = new QWidget(stack);
+    normal_->setObjectName(QStringLiteral("ToolboxNormalStack"));
+    auto* column = new QVBoxLayout(normal_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    outer->addWidget(normal_);
     for (const toolbox::SectionEntry& entry : toolbox::Sections()) {
+        if (entry.Flag == toolbox::AiSectionFlag) buildPluginTools(normal_, column);
         Section section;
         section.Flag = entry.Flag;
         const QColor accent = QColor::fromRgb(entry.Accent);
 
         // The header: a thin strip that opens or closes the section; its
         // name shows in the tooltip and, while expanded, as a small title.
-        auto* header = new QToolButton(stack);
+        auto* header = new QToolButton(normal_);
         header->setObjectName(QString::fromLatin1(entry.Flag));
         header->setCheckable(true);
         header->setAutoRaise(true);
@@ -158,74 +301,115 @@ void ToolboxPanel::buildSections(QWidget* stack) {
         column->addWidget(header);
 
         section.Header = header;
-        section.Grid = new QWidget(stack);
-        for (const toolbox::GridEntry& button : entry.Buttons) {
-            auto* tool = new QToolButton(section.Grid);
-            tool->setProperty("class", QStringLiteral("toolbtn"));
-            tool->setFixedSize(ToolButtonSize, ToolButtonSize);
-            auto* icon = new SvgIcon(tool);
-            icon->setFixedSize(22, 22);
-            icon->move((ToolButtonSize - 22) / 2, (ToolButtonSize - 22) / 2);
-            icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-            if (button.FamilyIcon != nullptr) {
-                auto read = button.FamilyIcon;
-                Binding::Follow(icon, viewModel_, "CurrentTool",
-                                [this, icon, read] { icon->setSource(Binding::ToQt((viewModel_.*read)())); });
-            } else {
-                icon->setSource(Text(button.Icon));
-            }
-            const toolbox::GridEntry* described = &button;
-            Binding::FollowLanguage(tool, [tool, described] { tool->setToolTip(BalloonText(*described)); });
-            highlights_.push_back({tool, button.ActiveList});
-
-            if (button.Flyout.empty()) {
-                tool->setObjectName(QString::fromLatin1(button.Tool));
-                Binding::BindCommand(tool, viewModel_, "SelectToolCommand", std::string(button.Tool));
-            } else {
-                tool->setObjectName(QStringLiteral("family:") + QString::fromLatin1(button.TitleKey));
-                // The flyout marker: a small triangle in the bottom right corner.
-                auto* marker = new QLabel(QStringLiteral("▸"), tool);
-                marker->setAttribute(Qt::WA_TransparentForMouseEvents);
-                marker->setStyleSheet(QStringLiteral("font-size: 7px; color: palette(mid);"));
-                marker->adjustSize();
-                marker->move(ToolButtonSize - marker->width() - 1, ToolButtonSize - marker->height() - 1);
-                auto* flyout = new ToolFlyout(tool);
-                auto* rows = new QVBoxLayout(flyout);
-                rows->setContentsMargins(2, 2, 2, 2);
-                rows->setSpacing(0);
-                for (const toolbox::FlyoutEntry& row : button.Flyout) {
-                    auto* sub = new QToolButton(flyout);
-                    sub->setObjectName(QString::fromLatin1(row.Parameter));
-                    sub->setProperty("class", QStringLiteral("subtool"));
-                    sub->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-                    sub->setMinimumWidth(120);
-                    sub->setFixedHeight(ToolButtonSize);
-                    auto* subIcon = new SvgIcon(sub);
-                    subIcon->setSource(Text(row.Icon));
-                    subIcon->setFixedSize(18, 18);
-                    subIcon->move(4, (ToolButtonSize - 18) / 2);
-                    subIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
-                    const char* label = row.Label;
-                    const bool fixed = row.FixedLabel;
-                    Binding::FollowLanguage(
-                        sub, [sub, label, fixed] { sub->setText(fixed ? Text(label) : Binding::Localised(label)); });
-                    // The flyout closes before the tool changes.
-                    QObject::connect(sub, &QToolButton::clicked, flyout, &QWidget::hide);
-                    Binding::BindCommand(sub, viewModel_, row.Command, std::string(row.Parameter));
-                    highlights_.push_back({sub, row.Tool});
-                    rows->addWidget(sub);
-                }
-                QObject::connect(tool, &QToolButton::clicked, flyout, &ToolFlyout::toggle);
-            }
-            section.Buttons.push_back(tool);
-        }
+        section.Grid = new QWidget(normal_);
+        for (const toolbox::GridEntry& button : entry.Buttons)
+            section.Buttons.push_back(makeGridButton(section.Grid, button));
         Binding::Follow(section.Grid, viewModel_, flag, [this, grid = section.Grid, flag] {
             grid->setVisible(Binding::ReadFlag(viewModel_, flag, true));
         });
         column->addWidget(section.Grid, 0, Qt::AlignHCenter | Qt::AlignTop);
         sections_.push_back(std::move(section));
     }
-    column->addStretch(1);
+    buildSvgGrid(stack);
+    outer->addWidget(svgGrid_, 0, Qt::AlignHCenter | Qt::AlignTop);
+    outer->addStretch(1);
+    // Exactly one of the two shows: the SVG tools while the active document
+    // is in SVG edit mode, the sections otherwise (also without a document).
+    Binding::Follow(svgGrid_, viewModel_, "IsSvgEditMode", [this] {
+        const bool svg = Binding::ReadFlag(viewModel_, "IsSvgEditMode", false);
+        normal_->setVisible(!svg);
+        svgGrid_->setVisible(svg);
+    });
+}
+
+void ToolboxPanel::buildSvgGrid(QWidget* stack) {
+    Section section;
+    section.Flag = "SvgToolGrid";
+    section.Grid = svgGrid_ = new QWidget(stack);
+    svgGrid_->setObjectName(QStringLiteral("SvgToolGrid"));
+    for (const toolbox::GridEntry& button : toolbox::SvgTools())
+        section.Buttons.push_back(makeGridButton(svgGrid_, button));
+    svgButtons_ = section.Buttons;
+    sections_.push_back(std::move(section));
+}
+
+void ToolboxPanel::buildPluginTools(QWidget* stack, QBoxLayout* column) {
+    // No header: the caption and the button show while there are tool plugins.
+    pluginCaption_ = new QWidget(stack);
+    pluginCaption_->setObjectName(QStringLiteral("PluginToolsCaption"));
+    auto* caption = new QVBoxLayout(pluginCaption_);
+    caption->setContentsMargins(2, 6, 2, 2);
+    caption->setSpacing(0);
+    auto* title = new QLabel(pluginCaption_);
+    title->setObjectName(QStringLiteral("PluginToolsTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setStyleSheet(QStringLiteral("font-size: 9px; font-weight: 600; color: palette(mid);"));
+    Binding::FollowLanguage(title, [title] { title->setText(Binding::Localised("Ui.PLUGINS")); });
+    // The title keeps its place hidden on the rail; the rule under it stays.
+    QSizePolicy keep = title->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    title->setSizePolicy(keep);
+    caption->addWidget(title);
+    auto* rule = new QWidget(pluginCaption_);
+    rule->setObjectName(QStringLiteral("PluginToolsRule"));
+    rule->setFixedHeight(1);
+    caption->addSpacing(2);
+    caption->addWidget(rule);
+    column->addWidget(pluginCaption_);
+    Binding::Follow(title, viewModel_, "IsToolboxExpanded",
+                    [this, title] { title->setVisible(viewModel_.IsToolboxExpanded()); });
+
+    Section section;
+    section.Flag = "PluginTools";
+    section.Grid = new QWidget(stack);
+    section.Grid->setObjectName(QStringLiteral("PluginToolsGrid"));
+    pluginButton_ = new QToolButton(section.Grid);
+    pluginButton_->setObjectName(QStringLiteral("PluginToolsButton"));
+    pluginButton_->setProperty("class", QStringLiteral("toolbtn"));
+    pluginButton_->setFixedSize(ToolButtonSize, ToolButtonSize);
+    pluginButton_->setText(QStringLiteral("⌘"));
+    // Never lit: the button shows no active state.
+    pluginButton_->setStyleSheet(QStringLiteral(
+        "QToolButton { background: palette(button); color: palette(highlight); border: none; border-radius: 2px; "
+        "font-size: 16px; }"));
+    Binding::FollowLanguage(pluginButton_, [this] {
+        pluginButton_->setToolTip(Binding::Localised("Ui.PluginTools") +
+                                  QStringLiteral("\nTools contributed by plugins (plugins/ directory)."));
+    });
+    pluginFlyout_ = new ToolFlyout(pluginButton_);
+    auto* rows = new QVBoxLayout(pluginFlyout_);
+    rows->setContentsMargins(2, 2, 2, 2);
+    rows->setSpacing(0);
+    QObject::connect(pluginButton_, &QToolButton::clicked, pluginFlyout_, &ToolFlyout::toggle);
+    section.Buttons.push_back(pluginButton_);
+    column->addWidget(section.Grid, 0, Qt::AlignHCenter | Qt::AlignTop);
+    Binding::Follow(section.Grid, viewModel_, "PluginTools", [this, grid = section.Grid] {
+        const bool any = viewModel_.HasPluginTools();
+        pluginCaption_->setVisible(any);
+        grid->setVisible(any);
+        refillPluginFlyout();
+    });
+    sections_.push_back(std::move(section));
+}
+
+void ToolboxPanel::refillPluginFlyout() {
+    pluginFlyout_->hide();
+    for (QToolButton* old : pluginFlyout_->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+        delete old;
+    for (const PluginToolEntry& plugin : viewModel_.PluginTools()) {
+        auto* entry = new QToolButton(pluginFlyout_);
+        entry->setObjectName(QStringLiteral("plugin:") + Binding::ToQt(plugin.Id));
+        entry->setProperty("class", QStringLiteral("subtool"));
+        entry->setMinimumWidth(120);
+        entry->setFixedHeight(ToolButtonSize);
+        entry->setStyleSheet(
+            QStringLiteral("QToolButton { border: none; text-align: left; font-size: 11px; font-weight: 600; }"));
+        // A button's text is never read as markup, whatever the plugin wrote.
+        entry->setText(Binding::ToQt(plugin.Icon) + QStringLiteral("  ") + Binding::ToQt(plugin.Label));
+        QObject::connect(entry, &QToolButton::clicked, pluginFlyout_, &QWidget::hide);
+        Binding::BindCommand(entry, viewModel_, "SelectPluginToolCommand", plugin.Id);
+        pluginFlyout_->layout()->addWidget(entry);
+    }
 }
 
 void ToolboxPanel::relayoutGrids() {
@@ -246,8 +430,13 @@ void ToolboxPanel::refreshHighlights() {
     for (const Highlight& h : highlights_) {
         const bool active = MatchesTool(h.ActiveList, current);
         h.Button->setProperty("active", active);
-        h.Button->setStyleSheet(
-            ActiveStyle(active, h.Button->property("class").toString() == QLatin1String("subtool")));
+        QString text;
+        if (h.AiIcon != nullptr) {
+            const QColor colour = QColor::fromRgba(ValueConverters::AiToolForeground(current, h.ActiveList).ToArgb());
+            h.AiIcon->setForeground(colour);
+            if (h.SubTool) text = colour.name();
+        }
+        h.Button->setStyleSheet(ActiveStyle(active && h.ActiveBackground, h.SubTool, text));
     }
 }
 

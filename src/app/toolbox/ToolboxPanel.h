@@ -6,14 +6,17 @@
 #include <QFrame>
 #include <QWidget>
 
+#include "app/toolbox/ToolboxSections.h"
 #include "shell/MainViewModel.h"
 
 class QAbstractButton;
+class QBoxLayout;
 class QGridLayout;
 class QToolButton;
 
 namespace zamo {
 
+class SvgIcon;
 class ToolboxColorArea;
 
 // The sub-tool flyout of a family button: a light-dismiss popup beside the
@@ -48,6 +51,14 @@ public:
     QToolButton* sectionHeader(const std::string& flag) const;
     std::vector<QToolButton*> gridButtons(const std::string& flag) const;
     QToolButton* collapseButton() const { return collapse_; }
+    // The normal-mode sections and, in their place in SVG edit mode, the SVG tools.
+    QWidget* normalStack() const { return normal_; }
+    QWidget* svgToolGrid() const { return svgGrid_; }
+    const std::vector<QToolButton*>& svgToolButtons() const { return svgButtons_; }
+    // The plugin tools block: its caption with the rule, and the one button
+    // whose flyout lists the tool plugins.
+    QWidget* pluginCaption() const { return pluginCaption_; }
+    QToolButton* pluginToolsButton() const { return pluginButton_; }
     ToolboxColorArea* colorArea() const { return colors_; }
 
     // Whether a button's active-state list names the current tool (ignoring
@@ -58,6 +69,10 @@ private:
     struct Highlight {
         QAbstractButton* Button;
         std::string ActiveList;
+        bool SubTool;
+        bool ActiveBackground;
+        // The icon to tint in the AI tools' colours, or none.
+        SvgIcon* AiIcon;
     };
     struct Section {
         std::string Flag;
@@ -67,6 +82,11 @@ private:
         std::vector<QToolButton*> Buttons;
     };
     void buildSections(QWidget* stack);
+    void buildSvgGrid(QWidget* stack);
+    void buildPluginTools(QWidget* stack, QBoxLayout* column);
+    void refillPluginFlyout();
+    QToolButton* makeGridButton(QWidget* grid, const toolbox::GridEntry& entry);
+    QToolButton* makeFlyoutRow(ToolFlyout* flyout, QWidget* rows, const toolbox::FlyoutEntry& entry);
     void relayoutGrids();
     void refreshHighlights();
 
@@ -74,6 +94,12 @@ private:
     QToolButton* collapse_ = nullptr;
     ToolboxColorArea* colors_ = nullptr;
     std::vector<Section> sections_;
+    QWidget* normal_ = nullptr;
+    QWidget* svgGrid_ = nullptr;
+    std::vector<QToolButton*> svgButtons_;
+    QWidget* pluginCaption_ = nullptr;
+    QToolButton* pluginButton_ = nullptr;
+    ToolFlyout* pluginFlyout_ = nullptr;
     std::vector<Highlight> highlights_;
 };
 

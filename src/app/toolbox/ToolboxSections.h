@@ -2,15 +2,21 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/MainViewModel.h"
 
 namespace zamo::toolbox {
 
+// A text the view model words itself (fixed English, read once).
+using ViewModelText = std::string (MainViewModel::*)() const;
+
 // A row of a sub-tool flyout. `Parameter` is what the command receives: a
-// tool name for SelectToolCommand, "slot:tool" for SelectSubToolCommand.
-// `Label` is a localisation key, or a fixed text when `FixedLabel` is set.
+// tool name for SelectToolCommand, "slot:tool" for SelectSubToolCommand, an
+// index for SelectCustomShapeToolCommand. `Label` is a localisation key, or
+// a fixed text when `FixedLabel` is set. `Tool` lights the row; a row
+// without one never shows an active state.
 struct FlyoutEntry {
     const char* Command;
     const char* Parameter;
@@ -18,19 +24,49 @@ struct FlyoutEntry {
     const char* Icon;
     const char* Label;
     bool FixedLabel = false;
+    // The label as the view model words it, in place of `Label`.
+    ViewModelText LabelOf = nullptr;
+    // A flag of the view model that enables the row.
+    const char* EnabledWhen = nullptr;
+    // Icon and label in the AI tools' colours instead of the theme's text colour.
+    bool AiColours = false;
+    // Whether the active row also gets the active background.
+    bool ActiveBackground = true;
+    // A plain tooltip: a localisation key, or the view model's text.
+    const char* TooltipKey = nullptr;
+    ViewModelText TooltipOf = nullptr;
+    // The height of an empty band below the row, between two groups (0: none).
+    int DividerAfter = 0;
 };
 
-// A button of a section's tool grid: a tool button when `Flyout` is empty,
-// a family button opening its flyout otherwise.
+// A button of a tool grid: a tool button when `Flyout` is empty, a family
+// button opening its flyout otherwise. Its tooltip is the balloon's text:
+// title, shortcut and description.
 struct GridEntry {
     const char* Tool;        // tool button: the tool it selects
     const char* ActiveList;  // tools that light the button, comma-separated
     const char* Icon;        // fixed icon; none when `FamilyIcon` names it
-    std::string (MainViewModel::*FamilyIcon)() const;
+    ViewModelText FamilyIcon;
     const char* TitleKey;
     const char* Shortcut;
     const char* Description;
     std::vector<FlyoutEntry> Flyout;
+    // A command of its own (run without a parameter) instead of selecting `Tool`.
+    const char* Command = nullptr;
+    // The description is a localisation key, or the view model's text.
+    bool LocalisedDescription = false;
+    ViewModelText DescriptionOf = nullptr;
+    // The title is a fixed text rather than a key.
+    bool FixedTitle = false;
+    const char* EnabledWhen = nullptr;
+    bool AiColours = false;
+    // A line added to the tooltip below the balloon text (a key, or the view model's text).
+    const char* NoteKey = nullptr;
+    ViewModelText NoteOf = nullptr;
+    // The object and accessible name, where the button has a fixed one.
+    const char* AutomationId = nullptr;
+    // The flyout scrolls beyond this height (0: it grows with its rows).
+    int FlyoutMaxHeight = 0;
 };
 
 struct SectionEntry {
@@ -41,7 +77,13 @@ struct SectionEntry {
     std::vector<GridEntry> Buttons;
 };
 
-// The sections of the normal-mode stack, top to bottom.
+// The sections of the normal-mode stack, top to bottom. The plugin tools
+// block stands before the AI section.
 const std::vector<SectionEntry>& Sections();
+inline constexpr std::string_view AiSectionFlag = "IsAiSectionExpanded";
+
+// The tools shown in place of the sections while the document is in SVG
+// edit mode, the custom-shape picker last.
+const std::vector<GridEntry>& SvgTools();
 
 }  // namespace zamo::toolbox

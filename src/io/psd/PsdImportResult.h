@@ -9,7 +9,9 @@
 #include "document/ColorMode.h"
 #include "document/DocumentGuides.h"
 #include "document/DocumentPaths.h"
+#include "document/DocumentResolution.h"
 #include "document/DocumentSlices.h"
+#include "document/ExtraChannels.h"
 #include "document/Layer.h"
 #include "document/PsdRoundTripPayload.h"
 
@@ -27,6 +29,11 @@ struct PsdImportResult {
     std::optional<DocumentGuides> Guides;
     std::optional<DocumentPaths> Paths;
     std::optional<DocumentSlices> Slices;
+    std::optional<DocumentResolution> Resolution;
+    // The layer-comps resource's header, when it decoded.
+    std::optional<PsdLayerComps> LayerComps;
+    // The names and kinds of the extra (alpha and spot) channels.
+    std::vector<ExtraChannelInfo> ExtraChannels;
     // The document-level round-trip list and the embedded ICC profile; none
     // when the file has them not.
     std::shared_ptr<const PsdDocumentRoundTripList> DocumentRoundTrip;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <random>
@@ -14,7 +15,10 @@
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
 #include "document/Layer.h"
+#include "io/psd/PsdAdjustments.h"
+#include "io/psd/PsdFillLayers.h"
 #include "io/psd/PsdHeaderValues.h"
+#include "io/psd/PsdImageResources.h"
 
 namespace zamo::psd::PsdImporter {
 namespace {
@@ -238,6 +242,17 @@ constexpr uint64_t ZipMaxRatio = 1032;
 
 bool SectionRecord(const LayerRecord& r) { return r.IsSectionEnd; }
 
+bool IsInterpretedAdjustment(std::string_view key) {
+    return key == "curv" || key == "grdm" || key == "hue2" || key == "brit" || key == "levl" || key == "phfl";
+}
+
+// Adjustments kept as they are and reported, never applied.
+bool IsRawAdjustment(std::string_view key) {
+    static constexpr std::string_view Keys[] = {"blnc", "mixr", "selc", "invr", "thrs", "post",
+                                                "expA", "blwh", "vibA", "clrL", "nvrt", "glbl"};
+    return std::find(std::begin(Keys), std::end(Keys), key) != std::end(Keys);
+}
+
 void ReadTaggedBlocks(PsdReader& reader, const PsdLengthReader& lengths, uint64_t end, LayerRecord& record) {
     while (reader.Position() < end && reader.Remaining() >= 8) {
         const std::string signature = Ascii(reader.ReadSpan(4));
@@ -276,11 +291,47 @@ void ReadTaggedBlocks(PsdReader& reader, const PsdLengthReader& lengths, uint64_
             if (data.size() >= 4) record.LayerVersion = static_cast<int32_t>(u32());
         } else if (key == "vmsk") {
             record.VectorMaskRaw = std::vector<uint8_t>(data.begin(), data.end());
+            record.VectorMask = PsdFillLayers::ParseVectorMask(data);
+        } else if (key == "SoCo") {
+            try {
+                record.SolidColor = PsdFillLayers::ParseSolidColorDescriptor(data);
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "[PsdImporter] SoCo parse failed: %s\n", error.what());
+            }
         } else if (key == "brst") {
             record.ChannelBlendingRestrictions = std::vector<uint8_t>(data.begin(), data.end());
         } else if (key == "lnsr") {
             record.NameSourceRaw = std::vector<uint8_t>(data.begin(), data.end());
+        } else if (IsInterpretedAdjustment(key)) {
+            std::optional<Adjustment> adjustment;
+            if (key == "curv") {
+                if (auto curves = PsdAdjustments::ParseCurvesAdjustment(data)) {
+                    adjustment = std::move(curves->Value);
+                    record.CurvePoints = std::move(curves->MasterPoints);
+                }
+            } else if (key == "levl") {
+                adjustment = PsdAdjustments::ParseLevelsAdjustment(data);
+            } else if (key == "grdm") {
+                adjustment = PsdAdjustments::ParseGradientMapAdjustment(data);
+            } else if (key == "hue2") {
+                adjustment = PsdAdjustments::ParseHueSaturationAdjustment(data);
+            } else if (key == "brit") {
+                adjustment = PsdAdjustments::ParseBrightnessContrastAdjustment(data);
+            } else {
+                adjustment = PsdAdjustments::ParsePhotoFilterAdjustment(data);
+            }
+            if (adjustment)
+                record.Adjustment = std::move(adjustment);
+            else if (!record.UnparsedAdjustmentKey)
+                record.UnparsedAdjustmentKey = key;
+            record.RawAdjustmentKey = key;
+            record.RawAdjustmentData = std::vector<uint8_t>(data.begin(), data.end());
+        } else if (IsRawAdjustment(key)) {
+            record.UnsupportedAdjustmentKey = key;
+            record.RawAdjustmentKey = key;
+            record.RawAdjustmentData = std::vector<uint8_t>(data.begin(), data.end());
         } else {
+            if (key == "vstk" || key == "vscg" || key == "vsms") record.HasVectorStrokeBlocks = true;
             record.UnknownBlocks.push_back({key, std::vector<uint8_t>(data.begin(), data.end())});
         }
         reader.SetPosition(start + static_cast<uint64_t>(length));
@@ -527,9 +578,30 @@ void KeepRoundTrip(Layer& layer, ParsedLayerData& p) {
     if (any) layer.PsdRoundTrip = std::move(payload);
 }
 
+// What the record's colour and alpha channels store beyond their compression fields.
+uint64_t ChannelPayloadBytes(const LayerRecord& r) {
+    if (r.Right <= r.Left || r.Bottom <= r.Top) return 0;
+    uint64_t total = 0;
+    for (const ChannelInfo& c : r.Channels)
+        if (c.Id >= -1 && c.Length > 2) total += static_cast<uint64_t>(c.Length) - 2;
+    return total;
+}
+
+bool HasVisiblePixel(const Layer& layer) {
+    for (size_t i = 3; i < layer.Pixels.size(); i += 4)
+        if (layer.Pixels[i]) return true;
+    return false;
+}
+
+bool HasUnknownBlock(const LayerRecord& r, std::string_view key) {
+    return std::any_of(r.UnknownBlocks.begin(), r.UnknownBlocks.end(),
+                       [&](const PsdRawTaggedBlock& b) { return b.Key == key; });
+}
+
 }  // namespace
 
-LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::string>&) {
+LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::string>&, int32_t canvasWidth,
+                         int32_t canvasHeight) {
     std::random_device seed;
     std::mt19937_64 random(seed());
     // Bottom first, a section end (type 3) opens a group that the next
@@ -564,6 +636,7 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
             continue;
         }
         std::shared_ptr<Layer> layer;
+        std::vector<std::string> shapeNotes;
         const bool group = r.IsGroupOpener && partner[i] >= 0;
         if (group) {
             layer = Layer::WithPixels(r.Name, 0, 0, {}, LayerType::Raster);
@@ -583,6 +656,32 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
             // Duplicate ids (merged or hand-edited files) get fresh ones.
             layer->Id = r.LayerId && used.insert(*r.LayerId).second ? *r.LayerId : freshId();
             ApplyMask(*layer, p);
+            // Fill and shape layers often store no pixels: their look is the
+            // fill inside the vector mask.
+            const uint64_t payload = ChannelPayloadBytes(r);
+            if (payload == 0 && !r.VectorMask.Disabled && r.SolidColor)
+                PsdFillLayers::RasterizeShapeLayer(*layer, &r.VectorMask, *r.SolidColor, canvasWidth, canvasHeight,
+                                                   r.Left, r.Top);
+            if (payload > 0 && !r.VectorMask.Disabled && !r.VectorMask.Paths.empty() &&
+                PsdFillLayers::ApplyVectorMaskAlpha(*layer, r.VectorMask, canvasWidth, canvasHeight))
+                shapeNotes.push_back("psd.vectormask.approximated:" + r.Name);
+            if (r.HasVectorStrokeBlocks && payload == 0) shapeNotes.push_back("psd.vectorstroke.dropped:" + r.Name);
+            if (payload == 0 && !HasVisiblePixel(*layer)) {
+                const bool pattern = HasUnknownBlock(r, "PtFl");
+                if (pattern || HasUnknownBlock(r, "GdFl"))
+                    shapeNotes.push_back((pattern ? "psd.fill.pattern-unrendered:" : "psd.fill.gradient-unrendered:") +
+                                         r.Name);
+            }
+        }
+        if (!group) {
+            layer->Adjustment = r.Adjustment;
+            layer->CurvePoints = r.CurvePoints;
+            if (r.RawAdjustmentKey && r.RawAdjustmentKey->size() == 4) {
+                std::array<uint8_t, 4> key{};
+                std::copy(r.RawAdjustmentKey->begin(), r.RawAdjustmentKey->end(), key.begin());
+                layer->AdjustmentRawKey = key;
+                layer->AdjustmentRawData = r.RawAdjustmentData;
+            }
         }
         layer->Visible = r.Visible;
         layer->Opacity = r.Opacity;
@@ -592,6 +691,10 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
         std::vector<std::string> notes;
         if (r.BlendSubstitution) notes.push_back("psd.blend.substituted:" + *r.BlendSubstitution);
         if (p.Damage) notes.push_back("psd.layer.damaged:" + r.Name + "->" + *p.Damage);
+        if (r.UnparsedAdjustmentKey && !r.Adjustment)
+            notes.push_back("psd.adjustment.unparsed:" + *r.UnparsedAdjustmentKey);
+        if (r.UnsupportedAdjustmentKey) notes.push_back("psd.adjustment.unsupported:" + *r.UnsupportedAdjustmentKey);
+        notes.insert(notes.end(), shapeNotes.begin(), shapeNotes.end());
         if (!notes.empty()) layer->ImportNotes = std::move(notes);
         KeepRoundTrip(*layer, p);
         layers.push_back(std::move(layer));
@@ -741,7 +844,12 @@ std::vector<GlobalBlock> EnumerateBlocks(std::span<const uint8_t> bytes, uint64_
 
 }  // namespace
 
-PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes) {
+namespace {
+
+// The layers (or the merged image), with the merged image data's offset and
+// the image-resources section for the document-level readers.
+PsdImportResult ImportLayers(std::span<const uint8_t> bytes, std::span<const uint8_t>& resourcesOut,
+                             uint64_t& mergedOffset, uint16_t& versionOut, uint16_t& channelsOut) {
     if (!MatchesAt(bytes, 0, "8BPS")) throw ZamoException(SignatureMessage);
     PsdReader reader(bytes);
     reader.Skip(4);
@@ -769,6 +877,9 @@ PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes) {
         for (size_t i = 0; i < 256; ++i) palette.push_back({modeData[i], modeData[i + 256], modeData[i + 512], 255});
 
     const std::span<const uint8_t> resources = reader.ReadSpan(reader.ReadU32());
+    resourcesOut = resources;
+    versionOut = lengths.Version();
+    channelsOut = h.Channels;
     bool firstExtraIsSpot = false;
     // The embedded ICC profile (resource 1039).
     for (uint64_t at = 0; at + 12 <= resources.size();) {
@@ -797,6 +908,7 @@ PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes) {
     const int64_t sectionLength =
         ReadLength(reader, lengths.SectionLengthWidth(), "layer and mask information section");
     if (sectionLength == 0) {
+        mergedOffset = reader.Position();
         MergedImageFallback(reader, lengths, h, palette, firstExtraIsSpot, result);
         return result;
     }
@@ -805,6 +917,7 @@ PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes) {
         throw ArgumentOutOfRangeError("length",
                                       "The layer and mask information section runs past the end of the file.");
     const uint64_t sectionEnd = sectionStart + static_cast<uint64_t>(sectionLength);
+    mergedOffset = sectionEnd;
     const int64_t layerInfoLength = ReadLength(reader, lengths.SectionLengthWidth(), "layer info");
     const uint64_t layerInfoStart = reader.Position();
     if (!RangeFits(layerInfoStart, static_cast<uint64_t>(layerInfoLength), sectionEnd))
@@ -893,8 +1006,23 @@ PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes) {
         parsed.push_back(std::move(data));
     }
     std::vector<std::string> documentNotes = DocumentNotes(result);
-    result.Layers = AssembleLayers(std::move(parsed), documentNotes);
+    result.Layers = AssembleLayers(std::move(parsed), documentNotes, result.CanvasWidth, result.CanvasHeight);
     result.ImportNotes = std::move(documentNotes);
+    return result;
+}
+
+}  // namespace
+
+PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes) {
+    std::span<const uint8_t> resources;
+    uint64_t mergedOffset = bytes.size();
+    uint16_t version = 1, channels = 0;
+    PsdImportResult result = ImportLayers(bytes, resources, mergedOffset, version, channels);
+    PsdDocumentResources::Attach(result, resources);
+    PsdExtraChannels::AttachExtraChannels(result, resources, SubSpan(bytes, mergedOffset, bytes.size() - mergedOffset),
+                                          version, static_cast<uint32_t>(result.CanvasWidth),
+                                          static_cast<uint32_t>(result.CanvasHeight), channels, result.ColorMode,
+                                          result.BitsPerChannel);
     return result;
 }
 

@@ -8,10 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "document/Adjustment.h"
 #include "document/BitsPerChannel.h"
 #include "document/BlendMode.h"
 #include "document/ColorMode.h"
 #include "document/PsdRoundTripPayload.h"
+#include "io/psd/PsdFillLayers.h"
 #include "io/psd/PsdImportResult.h"
 #include "io/psd/PsdReader.h"
 
@@ -47,6 +49,17 @@ struct LayerRecord {
     std::optional<std::vector<uint8_t>> ChannelBlendingRestrictions;
     std::optional<std::vector<uint8_t>> NameSourceRaw;
     std::vector<PsdRawTaggedBlock> UnknownBlocks;
+    // The adjustment the layer applies, and the block it came from kept raw.
+    std::optional<::zamo::Adjustment> Adjustment;
+    std::vector<std::pair<uint16_t, uint16_t>> CurvePoints;
+    std::optional<std::string> UnparsedAdjustmentKey;
+    std::optional<std::string> UnsupportedAdjustmentKey;
+    std::optional<std::string> RawAdjustmentKey;
+    std::optional<std::vector<uint8_t>> RawAdjustmentData;
+    // Fill and shape layers: the "SoCo" colour and the vector mask's closed subpaths.
+    std::optional<std::array<uint8_t, 3>> SolidColor;
+    PsdFillLayers::VectorMask VectorMask;
+    bool HasVectorStrokeBlocks = false;
 };
 
 // A record's decoded pixels and masks.
@@ -73,7 +86,9 @@ ParsedLayerData ReadChannelData(PsdReader& reader, const PsdLengthReader& length
                                 BitsPerChannel depth, uint16_t storedDepth, ColorMode mode,
                                 const std::vector<std::array<uint8_t, 4>>& palette);
 // Program layers bottom first, every group directly after its members.
-LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::string>& documentNotes);
+// Fill layers without pixels are drawn, and vector masks applied, at the canvas size.
+LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::string>& documentNotes,
+                         int32_t canvasWidth = 0, int32_t canvasHeight = 0);
 
 // The most bytes a channel of the given compression and stored length can
 // decode to: what bounds every allocation made for it.

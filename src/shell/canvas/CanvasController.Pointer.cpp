@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "core/Numerics.h"
+#include "engine/Engine.h"
 #include "shell/EngineService.h"
 #include "shell/canvas/CanvasController.h"
 #include "shell/canvas/ICanvasWorkspace.h"
@@ -121,7 +122,7 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
         case ToolKind::FloodFill:
             if (engine_->CanEditActiveRaster()) {
                 const auto [x, y] = ClampToCanvas(*point);
-                engine_->FloodFill(x, y, StrokeColor, 32);
+                engine_->FloodFill(x, y, StrokeColor, ToolOptions().FloodFillTolerance);
                 engine_->NotifyDocumentChanged();
             }
             isDrawing_ = false;
@@ -132,7 +133,9 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
         case ToolKind::RedEyeRemoval:
             if (engine_->BeginRedEyeStroke()) {
                 EngineService::StrokeSample first{point->X, point->Y, pressure};
-                engine_->RedEyeStrokeBatch({&first, 1}, 20, 1.0f, 0.2f);
+                const CanvasToolOptions options = ToolOptions();
+                engine_->RedEyeStrokeBatch({&first, 1}, options.RedEyeSize, options.RedEyeOpacity,
+                                           options.RedEyeTolerance);
             } else {
                 isDrawing_ = false;
             }
@@ -325,7 +328,9 @@ void CanvasController::SubmitDeferredStroke() {
 
 void CanvasController::FlushPendingRedEyeStroke() {
     if (pendingStrokeSamples_.empty() || !isDrawing_ || tool_ != ToolKind::RedEyeRemoval || !engine_) return;
-    engine_->RedEyeStrokeBatch(ToBatch(pendingStrokeSamples_), 20, 1.0f, 0.2f);
+    const CanvasToolOptions options = ToolOptions();
+    engine_->RedEyeStrokeBatch(ToBatch(pendingStrokeSamples_), options.RedEyeSize, options.RedEyeOpacity,
+                               options.RedEyeTolerance);
     pendingStrokeSamples_.clear();
     rawStrokeSamples_ = 0;
 }
@@ -402,6 +407,9 @@ void CanvasController::EndStrokeGesture() {
                 params.StartY = *dragStartY_;
                 params.EndX = end->X;
                 params.EndY = end->Y;
+                const CanvasToolOptions options = ToolOptions();
+                params.Kind = options.GradientKind;
+                params.Opacity = options.GradientOpacity;
                 engine_->ApplyGradient(params);
                 engine_->NotifyDocumentChanged();
             }

@@ -84,9 +84,9 @@ bool CanvasController::PressSelectionTool(const PointerInput& e, PointF point) {
     if (tool_ == ToolKind::MagicWand) {
         isDrawing_ = false;
         const auto [x, y] = ClampToCanvas(point);
-        engine_->Engine().CreateSelectionMagicWand(x, y, workspace_ ? workspace_->MagicWandTolerance() : 32,
-                                                   GetSelectionMode(e.Modifiers),
-                                                   workspace_ ? workspace_->SelectionAntiAlias() : true);
+        const CanvasToolOptions options = ToolOptions();
+        engine_->Engine().CreateSelectionMagicWand(x, y, options.MagicWandTolerance, GetSelectionMode(e.Modifiers),
+                                                   options.SelectionAntiAlias);
         SelectionChanged(false);
         return true;
     }

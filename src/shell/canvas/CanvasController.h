@@ -17,6 +17,7 @@
 #include "shell/canvas/CanvasGeometry.h"
 #include "shell/canvas/CanvasInput.h"
 #include "shell/canvas/HoldKeyTools.h"
+#include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/canvas/PenPressure.h"
 #include "shell/canvas/PendingStrokeSample.h"
 
@@ -238,6 +239,8 @@ private:
     void DisarmSpacePan();
     void ResolveStrokeDeferral();
     void BeginPaintStroke(const PointerInput& e, PointF point, float pressure);
+    // A magic wand click: Shift adds, Alt subtracts, both intersect.
+    CanvasToolOptions ToolOptions() const { return workspace_ ? workspace_->ToolOptions() : CanvasToolOptions{}; }
     void ProduceStrokeSample(const PointerInput& e);
     void EndStrokeGesture();
     void FlushPendingRedEyeStroke();

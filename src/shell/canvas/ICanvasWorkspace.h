@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/ToolKind.h"
+#include "shell/canvas/CanvasToolOptions.h"
 
 namespace zamo {
 
@@ -36,10 +37,9 @@ public:
     virtual void Undo() = 0;
     virtual void Redo() = 0;
 
-    // The selection tools' settings: the magic wand's colour tolerance and
-    // anti-aliasing, and the brush hardness (0..100) the quick mask paints with.
-    virtual uint8_t MagicWandTolerance() const { return 32; }
-    virtual bool SelectionAntiAlias() const { return true; }
+    // The tool options as they stand now; read at the moment a tool runs.
+    virtual CanvasToolOptions ToolOptions() const { return {}; }
+    // The brush hardness (0..100) the quick mask paints with.
     virtual double BrushHardness() const { return 0; }
     // Shows the text of a locale key, with its {N} arguments, in the status line.
     virtual void ShowStatus(std::string_view key, std::vector<std::string> arguments = {}) {

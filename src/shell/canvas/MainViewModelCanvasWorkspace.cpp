@@ -1,7 +1,5 @@
 #include "shell/canvas/MainViewModelCanvasWorkspace.h"
 
-#include <algorithm>
-
 #include "shell/I18nService.h"
 #include "shell/MainViewModel.h"
 
@@ -31,9 +29,7 @@ void MainViewModelCanvasWorkspace::Undo() { viewModel_.Undo(); }
 
 void MainViewModelCanvasWorkspace::Redo() { viewModel_.Redo(); }
 
-uint8_t MainViewModelCanvasWorkspace::MagicWandTolerance() const {
-    return static_cast<uint8_t>(std::clamp(viewModel_.MagicWandTolerance(), 0, 255));
-}
+CanvasToolOptions MainViewModelCanvasWorkspace::ToolOptions() const { return viewModel_.CurrentCanvasToolOptions(); }
 
 double MainViewModelCanvasWorkspace::BrushHardness() const { return viewModel_.BrushHardness(); }
 

@@ -23,7 +23,7 @@ public:
     void ClearCursorCoordinates() override;
     void Undo() override;
     void Redo() override;
-    uint8_t MagicWandTolerance() const override;
+    CanvasToolOptions ToolOptions() const override;
     double BrushHardness() const override;
     void ShowStatus(std::string_view key, std::vector<std::string> arguments) override;
 

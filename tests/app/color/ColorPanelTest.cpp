@@ -1,12 +1,14 @@
 #include <cmath>
 #include <limits>
 
+#include <QDialog>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include "app/QtTestApplication.h"
+#include "app/color/ColorPaletteView.h"
 #include "app/color/ColorPanel.h"
 #include "app/toolbox/ToolboxPanel.h"
 #include "app/widgets/ColorWheelControl.h"
@@ -146,6 +148,54 @@ TEST_F(ColorPanelTest, PresetsSetForegroundOnClickAndBackgroundOnRightPressOnly)
     EXPECT_EQ(vm_->BrushColor(), 0xFF000000u);
     EXPECT_EQ(vm_->SecondaryColor(), 0xFFFFFFFFu);
     EXPECT_EQ(panel_->findChild<QToolButton*>(QStringLiteral("ColorPanelHexButton"))->text(), QStringLiteral("000000"));
+}
+
+TEST_F(ColorPanelTest, TheGridPageShowsAFoldablePaletteAndTheFlyoutStaysOpen) {
+    vm_->SetIsColorPaletteExpanded(true);
+    QTest::mouseClick(panel_->modeButton(), Qt::LeftButton);
+    ASSERT_TRUE(panel_->modeFlyout()->isVisible());
+    auto* grid = panel_->modeFlyout()->findChild<QToolButton*>(QStringLiteral("ColorTabGridButton"));
+    ASSERT_NE(grid, nullptr);
+    QTest::mouseClick(grid, Qt::LeftButton);
+    EXPECT_TRUE(panel_->modeFlyout()->isVisible()) << "choosing a page leaves the flyout open";
+    EXPECT_EQ(vm_->SelectedColorTab(), "Grid");
+    EXPECT_TRUE(grid->property("active").toBool());
+    EXPECT_TRUE(panel_->modeButton()->text().startsWith(QStringLiteral("Grid")));
+    for (const char* tab : {"RGB", "HSL", "Wheel"}) EXPECT_FALSE(panel_->page(tab)->isVisible()) << tab;
+    ASSERT_TRUE(panel_->page("Grid")->isVisible());
+    ASSERT_TRUE(panel_->palette()->isVisible());
+    EXPECT_EQ(panel_->paletteToggle()->arrowType(), Qt::UpArrow);
+
+    // The palette picks like the presets do.
+    PaletteSwatch* red = panel_->palette()->swatches()[41];
+    QTest::mouseClick(red, Qt::LeftButton);
+    EXPECT_EQ(vm_->BrushColor(), 0xFFFF0040u);
+    EXPECT_EQ(panel_->findChild<QToolButton*>(QStringLiteral("ColorPanelHexButton"))->text(), QStringLiteral("FF0040"));
+
+    QTest::mouseClick(panel_->paletteToggle(), Qt::LeftButton);
+    EXPECT_FALSE(vm_->IsColorPaletteExpanded());
+    EXPECT_FALSE(panel_->palette()->isVisible());
+    EXPECT_TRUE(panel_->paletteToggle()->isVisible()) << "the header stays";
+    EXPECT_EQ(panel_->paletteToggle()->arrowType(), Qt::DownArrow);
+}
+
+TEST_F(ColorPanelTest, MoreHistoryOnlyReportsAndSearchOpensThePaletteDialog) {
+    const uint32_t before = vm_->BrushColor();
+    QTest::mouseClick(panel_->findChild<QToolButton*>(QStringLiteral("ColorMoreHistoryButton")), Qt::LeftButton);
+    EXPECT_EQ(vm_->StatusMessage(), "Color history expanded");
+    EXPECT_EQ(vm_->BrushColor(), before);
+
+    QTest::mouseClick(panel_->findChild<QToolButton*>(QStringLiteral("ColorPaletteSearchButton")), Qt::LeftButton);
+    QDialog* dialog = nullptr;
+    for (QDialog* d : panel_->findChildren<QDialog*>())
+        if (d->isVisible()) dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Palette"));
+    auto* palette = dialog->findChild<ColorPaletteView*>();
+    ASSERT_NE(palette, nullptr);
+    QTest::mouseClick(palette->swatches()[7], Qt::RightButton);
+    EXPECT_EQ(vm_->SecondaryColor(), 0xFFE8D9F8u);
+    dialog->close();
 }
 
 }  // namespace

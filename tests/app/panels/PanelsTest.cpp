@@ -15,6 +15,7 @@
 #include "app/panels/NavigatorPanel.h"
 #include "app/panels/PathsPanel.h"
 #include "app/panels/StartSurface.h"
+#include "shell/I18nService.h"
 #include "shell/dock/DockTestSupport.h"
 
 namespace zamo {
@@ -110,6 +111,18 @@ TEST_F(PanelsTest, PathsAndSlicesPanelsFollowTheViewModel) {
     auto* badge = paths.list()->itemWidget(paths.list()->item(1))->findChild<QLabel*>("PathClippingBadge");
     ASSERT_TRUE(badge);
     EXPECT_EQ(badge->text(), "clip");
+    auto rowTexts = [&](int row) {
+        QStringList texts;
+        for (QLabel* label : paths.list()->itemWidget(paths.list()->item(row))->findChildren<QLabel*>())
+            texts << label->text();
+        return texts;
+    };
+    EXPECT_TRUE(rowTexts(1).contains("Saved")) << rowTexts(1).join('|').toStdString();
+    EXPECT_TRUE(rowTexts(1).contains("Knots 0"));
+    I18nService::Instance().SetLanguage("de");
+    EXPECT_TRUE(rowTexts(1).contains("Gespeichert")) << rowTexts(1).join('|').toStdString();
+    EXPECT_TRUE(rowTexts(1).contains("Knoten 0"));
+    I18nService::Instance().SetLanguage("en");
 
     paths.list()->setCurrentRow(1);
     QCoreApplication::processEvents();  // the selection reaches the view model after the list's signal

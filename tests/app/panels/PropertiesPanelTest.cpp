@@ -10,6 +10,7 @@
 #include "app/panels/PanelTestSupport.h"
 #include "app/panels/PropertiesPanel.h"
 #include "app/widgets/ValueSlider.h"
+#include "shell/I18nService.h"
 #include "shell/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
@@ -77,10 +78,16 @@ TEST_F(PropertiesPanelTest, EditsReachTheSelectedLayerOfTheDocument) {
     QComboBox* modes = panel_->blendModeBox();
     ASSERT_EQ(modes->count(), 28);
     EXPECT_EQ(modes->itemText(0), "Normal");
-    EXPECT_EQ(modes->itemText(27), "PassThrough");
-    modes->setCurrentIndex(modes->findText(QStringLiteral("ColorBurn")));
+    EXPECT_EQ(modes->itemText(27), "Pass Through");
+    modes->setCurrentIndex(modes->findText(QStringLiteral("Color Burn")));
     emit modes->activated(modes->currentIndex());
     EXPECT_EQ(LayerNamed("<b>Base</b>")->BlendMode, BlendMode::ColorBurn);
+    // The names follow the language and the layer's mode stays chosen.
+    I18nService::Instance().SetLanguage("de");
+    EXPECT_EQ(modes->currentText(), "Farbig nachbelichten");
+    EXPECT_EQ(modes->itemText(27), "Hindurchwirken");
+    I18nService::Instance().SetLanguage("en");
+    EXPECT_EQ(modes->currentText(), "Color Burn");
     // Pass-through has no meaning for a pixel layer, so it is refused there.
     modes->setCurrentIndex(27);
     emit modes->activated(27);

@@ -1,20 +1,74 @@
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "app/QtTestApplication.h"
 #include "app/panels/BrushSettingsSection.h"
+#include "app/panels/ColorSwatchButton.h"
 #include "app/panels/PanelTestSupport.h"
 #include "app/panels/ToolSettingsPanel.h"
 #include "app/widgets/ValueSlider.h"
+#include "engine/Engine.h"
 #include "shell/MainViewModelToolsTestSupport.h"
 #include "shell/ToolKinds.h"
+#include "shell/canvas/CanvasController.h"
+#include "shell/canvas/MainViewModelCanvasWorkspace.h"
 
 namespace zamo {
 namespace {
+
+class StillClock final : public ICanvasClock {
+public:
+    std::chrono::steady_clock::time_point Now() const override { return {}; }
+};
+
+PointerInput LeftButton(double x, double y, bool down) {
+    PointerInput p;
+    p.Position = {x, y};
+    p.Buttons = down ? PointerButtons::Left : PointerButtons::None;
+    p.ChangedButton = PointerButtons::Left;
+    return p;
+}
+
+// Fills the active layer: the left half one grey, the right half a grey
+// `step` levels lighter.
+void PaintHalves(EngineService& engine, uint8_t left, uint8_t step) {
+    Layer* layer = engine.Engine().GetDocument().ActiveLayerRef();
+    ASSERT_NE(layer, nullptr);
+    for (uint32_t y = 0; y < layer->Height; ++y)
+        for (uint32_t x = 0; x < layer->Width; ++x) {
+            const uint8_t v = x < layer->Width / 2 ? left : static_cast<uint8_t>(left + step);
+            uint8_t* p = &layer->Pixels[(static_cast<size_t>(y) * layer->Width + x) * 4];
+            p[0] = p[1] = p[2] = v;
+            p[3] = 255;
+        }
+}
+
+std::array<uint8_t, 4> PixelAt(EngineService& engine, int32_t x, int32_t y) {
+    const Layer* layer = engine.Engine().GetDocument().ActiveLayerRef();
+    const uint8_t* p = &layer->Pixels[(static_cast<size_t>(y) * layer->Width + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+// The red-eye and spot-removal dabs as the engine passes them on.
+class RecordingRetouch final : public IRetouchOps {
+public:
+    struct Dab {
+        float size, opacity, tolerance;
+    };
+    void DrawRedeyeRemoval(Layer&, DrawOps::SelectionMask, std::span<const PointF>, float size, float opacity,
+                           float tolerance) const override {
+        dabs.push_back({size, opacity, tolerance});
+    }
+    void DrawSpotRemoval(Layer&, DrawOps::SelectionMask, std::span<const PointF>, float, float) const override {}
+    mutable std::vector<Dab> dabs;
+};
 
 class ToolSettingsPanelTest : public test::ToolsViewModelTest {
 protected:
@@ -23,6 +77,7 @@ protected:
         I18nService::Instance().Initialize("en");
         vm_ = MakeViewModel();
         engine_ = OpenDocument(*vm_, 120, 80);
+        workspace_ = std::make_unique<MainViewModelCanvasWorkspace>(*vm_);
         panel_.reset(static_cast<ToolSettingsPanel*>(CreateToolSettingsPanel(*vm_, nullptr)));
         panel_->resize(260, 900);
         panel_->show();
@@ -32,10 +87,37 @@ protected:
         ASSERT_NE(slider, nullptr) << label.toStdString();
         test::TypeInto(slider, text);
     }
+    void TypeIn(const char* section, const char* label, const QString& text) {
+        ValueSlider* slider = panel_->slider(QLatin1String(section), QLatin1String(label));
+        ASSERT_NE(slider, nullptr) << section << " " << label;
+        test::TypeInto(slider, text);
+    }
     QPushButton* Button(const char* name) { return panel_->findChild<QPushButton*>(QLatin1String(name)); }
+    template <typename T>
+    T* Control(const char* name) {
+        return panel_->findChild<T*>(QLatin1String(name));
+    }
+    // The canvas of the open document at zoom 1: control points are
+    // document points, and the tool options are read from the view model.
+    std::unique_ptr<CanvasController> Canvas() {
+        auto canvas = std::make_unique<CanvasController>(ui_, clock_);
+        canvas->SetViewport(120, 80);
+        canvas->SetEngine(engine_.get());
+        canvas->SetWorkspace(workspace_.get());
+        canvas->Camera().PrepareFrame(1.0, true);
+        canvas->SetTool(vm_->CurrentTool());
+        canvas->StrokeColor = {255, 0, 0, 255};
+        return canvas;
+    }
+    void Click(CanvasController& canvas, double x, double y) {
+        canvas.OnPointerPressed(LeftButton(x, y, true));
+        canvas.OnPointerReleased(LeftButton(x, y, false));
+    }
 
+    StillClock clock_;
     std::unique_ptr<MainViewModel> vm_;
     std::shared_ptr<EngineService> engine_;
+    std::unique_ptr<MainViewModelCanvasWorkspace> workspace_;
     std::unique_ptr<ToolSettingsPanel> panel_;
 };
 
@@ -46,17 +128,46 @@ TEST_F(ToolSettingsPanelTest, EachToolShowsItsOwnSectionsInPanelOrder) {
         QStringList shown;
     };
     const QString brush = QStringLiteral("BrushOptionsSection"), eyedropper = QStringLiteral("EyedropperSection"),
-                  spray = QStringLiteral("SpraySection"), symmetry = QStringLiteral("SymmetrySection");
+                  spray = QStringLiteral("SpraySection"), symmetry = QStringLiteral("SymmetrySection"),
+                  shape = QStringLiteral("VectorShapeSection"), transform = QStringLiteral("TransformSection"),
+                  text = QStringLiteral("TextToolSection"), clone = QStringLiteral("CloneSection"),
+                  recolor = QStringLiteral("RecolorSection"), gradient = QStringLiteral("GradientSection"),
+                  redEye = QStringLiteral("RedEyeSection"), polygon = QStringLiteral("PolygonSection"),
+                  star = QStringLiteral("StarSection"), custom = QStringLiteral("CustomShapeSection"),
+                  classic = QStringLiteral("ClassicSelectionSection"), wand = QStringLiteral("MagicWandSection"),
+                  fill = QStringLiteral("FloodFillSection");
     const Case cases[] = {
         {ToolKind::Brush, false, {brush, symmetry}},
         {ToolKind::Eraser, false, {brush, symmetry}},
         {ToolKind::Spray, false, {brush, spray, symmetry}},
         {ToolKind::Eyedropper, false, {eyedropper}},
         {ToolKind::Eyedropper, true, {eyedropper, symmetry}},
-        {ToolKind::Rectangle, false, {symmetry}},
+        {ToolKind::Line, false, {shape, symmetry}},
+        {ToolKind::Rectangle, false, {shape, symmetry}},
+        {ToolKind::FlowchartOffPageConnector, false, {shape, symmetry}},
+        {ToolKind::Polygon, false, {shape, symmetry, polygon}},
+        {ToolKind::VectorPolygon, false, {shape, symmetry, polygon}},
+        {ToolKind::Star, false, {shape, symmetry, star}},
+        {ToolKind::VectorStar, false, {shape, symmetry, star}},
+        {ToolKind::CustomShape, false, {shape, symmetry, custom}},
+        {ToolKind::Transform, false, {transform}},
+        {ToolKind::Text, false, {text}},
+        {ToolKind::CloneStamp, false, {clone}},
+        {ToolKind::Recolor, false, {recolor}},
+        {ToolKind::Gradient, false, {gradient}},
+        {ToolKind::Gradient, true, {symmetry, gradient}},
+        {ToolKind::RedEyeRemoval, false, {redEye}},
+        {ToolKind::Select, false, {classic}},
+        {ToolKind::Lasso, false, {classic}},
+        {ToolKind::PolygonSelect, false, {classic}},
+        {ToolKind::EllipseSelect, false, {classic}},
+        {ToolKind::MagneticLasso, false, {classic}},
+        {ToolKind::MagicWand, false, {classic, wand}},
+        {ToolKind::FloodFill, false, {fill}},
         {ToolKind::Symmetry, false, {symmetry}},
         {ToolKind::Move, false, {}},
         {ToolKind::Move, true, {symmetry}},
+        {ToolKind::Crop, false, {}},
         {ToolKind::PuppetWarp, false, {}},
         {ToolKind::SmartPatch, false, {}},
     };
@@ -134,6 +245,299 @@ TEST_F(ToolSettingsPanelTest, EditsInOneInstanceShowInAnother) {
     EXPECT_EQ(floating.visibleSections(), panel_->visibleSections());
     Type(QStringLiteral("Particle Size"), QStringLiteral("7"));
     EXPECT_EQ(floating.slider(QStringLiteral("Particle Size"))->value(), 7);
+}
+
+TEST_F(ToolSettingsPanelTest, FloodFillToleranceFromThePanelDecidesHowFarTheNextFillSpreads) {
+    vm_->SetCurrentTool(ToolKind::FloodFill);
+    auto canvas = Canvas();
+    struct Case {
+        const char* tolerance;
+        bool rightHalfFilled;
+    };
+    for (const Case& c : {Case{"29", false}, Case{"30", true}}) {
+        SCOPED_TRACE(c.tolerance);
+        PaintHalves(*engine_, 100, 30);
+        TypeIn("FloodFillSection", "Tolerance", QString::fromLatin1(c.tolerance));
+        Click(*canvas, 10, 10);
+        EXPECT_EQ(PixelAt(*engine_, 10, 10), (std::array<uint8_t, 4>{255, 0, 0, 255}));
+        EXPECT_EQ(PixelAt(*engine_, 100, 10) == (std::array<uint8_t, 4>{255, 0, 0, 255}), c.rightHalfFilled);
+    }
+    TypeIn("FloodFillSection", "Tolerance", QStringLiteral("abc"));
+    EXPECT_EQ(vm_->FloodFillTolerance(), 30) << "text that is no number is refused";
+    TypeIn("FloodFillSection", "Tolerance", QStringLiteral("400"));
+    EXPECT_EQ(vm_->FloodFillTolerance(), 255) << "the row stops at the byte's range";
+    EXPECT_EQ(panel_->slider(QStringLiteral("FloodFillSection"), QStringLiteral("Tolerance"))->valueText(), "255");
+}
+
+TEST_F(ToolSettingsPanelTest, MagicWandOptionsFromThePanelShapeTheNextSelection) {
+    vm_->SetCurrentTool(ToolKind::MagicWand);
+    PaintHalves(*engine_, 100, 30);
+    auto canvas = Canvas();
+    Control<QCheckBox>("Ui.AntiAlias")->click();
+    EXPECT_FALSE(vm_->SelectionAntiAlias());
+    TypeIn("MagicWandSection", "Tolerance", QStringLiteral("0"));
+    Click(*canvas, 10, 10);
+    const auto& tight = engine_->Engine().GetSelectionMask();
+    ASSERT_TRUE(tight.has_value());
+    EXPECT_EQ((*tight)[10 * 120 + 10], 255);
+    EXPECT_EQ((*tight)[10 * 120 + 59], 255) << "hard edged without anti-aliasing";
+    EXPECT_EQ((*tight)[10 * 120 + 60], 0);
+
+    TypeIn("MagicWandSection", "Tolerance", QStringLiteral("255"));
+    Click(*canvas, 10, 10);
+    EXPECT_EQ((*engine_->Engine().GetSelectionMask())[10 * 120 + 100], 255) << "255 takes in every pixel";
+}
+
+TEST_F(ToolSettingsPanelTest, GradientKindAndOpacityFromThePanelReachTheNextDrag) {
+    vm_->SetCurrentTool(ToolKind::Gradient);
+    EXPECT_TRUE(Control<QRadioButton>("Ui.Linear")->isChecked());
+    Control<QRadioButton>("Ui.Radial")->click();
+    EXPECT_EQ(vm_->GradientKind(), 1);
+    EXPECT_FALSE(Control<QRadioButton>("Ui.Linear")->isChecked());
+    TypeIn("GradientSection", "Opacity", QStringLiteral("50"));
+    const std::vector<uint8_t> before = engine_->Engine().GetDocument().ActiveLayerRef()->Pixels;
+    EXPECT_EQ(engine_->Engine().GetDocument().ActiveLayerRef()->Pixels, before) << "a setting alone paints nothing";
+
+    auto canvas = Canvas();
+    canvas->SecondaryColor = {0, 0, 255, 255};
+    canvas->OnPointerPressed(LeftButton(60, 40, true));
+    canvas->OnPointerMoved(LeftButton(100, 40, true));
+    canvas->OnPointerReleased(LeftButton(100, 40, false));
+
+    auto reference = engines_.OpenEmpty(120, 80);
+    GradientParams params;
+    params.StartColor = {255, 0, 0, 255};
+    params.EndColor = {0, 0, 255, 255};
+    params.Kind = 1;
+    params.Opacity = 0.5f;
+    params.StartX = 60;
+    params.StartY = 40;
+    params.EndX = 100;
+    params.EndY = 40;
+    reference->ApplyGradient(params);
+    EXPECT_EQ(engine_->Engine().GetDocument().ActiveLayerRef()->Pixels,
+              reference->Engine().GetDocument().ActiveLayerRef()->Pixels);
+}
+
+TEST_F(ToolSettingsPanelTest, RedEyeRowsReachTheNextClickAndFollowTheGeneralSize) {
+    vm_->SetCurrentTool(ToolKind::RedEyeRemoval);
+    TypeIn("RedEyeSection", "Size", QStringLiteral("35"));
+    EXPECT_EQ(vm_->RedEyeSize(), 35.0f);
+    EXPECT_EQ(vm_->StrokeSize(), 35.0f);
+    TypeIn("RedEyeSection", "Tolerance", QStringLiteral("0"));
+    EXPECT_EQ(vm_->RedEyeTolerance(), 1.0) << "the tolerance row starts at 1 %";
+    TypeIn("RedEyeSection", "Opacity", QStringLiteral("40"));
+    TypeIn("RedEyeSection", "Tolerance", QStringLiteral("30"));
+
+    // What the engine hands the red-eye operation on a click.
+    auto ops = std::make_shared<RecordingRetouch>();
+    engine_->Engine().SetRetouchOps(ops);
+    auto canvas = Canvas();
+    Click(*canvas, 60, 40);
+    ASSERT_FALSE(ops->dabs.empty());
+    for (const RecordingRetouch::Dab& dab : ops->dabs) {
+        EXPECT_EQ(dab.size, 35.0f);
+        EXPECT_FLOAT_EQ(dab.opacity, 0.4f);
+        EXPECT_FLOAT_EQ(dab.tolerance, 0.3f);
+    }
+}
+
+TEST_F(ToolSettingsPanelTest, RecolorSampleButtonsSliderAndSourceRow) {
+    vm_->SetCurrentTool(ToolKind::Recolor);
+    Button("RecolorSample9")->click();
+    EXPECT_EQ(vm_->RecolorSampleSize(), 9u);
+    EXPECT_EQ(panel_->slider(QStringLiteral("RecolorSection"), QStringLiteral("Custom sample"))->value(), 9);
+    TypeIn("RecolorSection", "Custom sample", QStringLiteral("4"));
+    EXPECT_EQ(vm_->RecolorSampleSize(), 5u);
+    EXPECT_EQ(panel_->slider(QStringLiteral("RecolorSection"), QStringLiteral("Custom sample"))->value(), 5);
+
+    auto* contiguous = Control<QCheckBox>("Ui.Contiguous");
+    EXPECT_TRUE(contiguous->isHidden());
+    Control<QRadioButton>("Ui.OneClickFlood")->click();
+    EXPECT_EQ(vm_->RecolorMode(), 1);
+    EXPECT_FALSE(contiguous->isHidden());
+    Control<QRadioButton>("Ui.BrushMode")->click();
+    EXPECT_TRUE(contiguous->isHidden());
+
+    auto* label = Control<QLabel>("RecolorSourceLabel");
+    EXPECT_EQ(label->text(), "auto (click point)");
+    EXPECT_TRUE(Button("RecolorClearSourceButton")->isHidden());
+    vm_->LockRecolorSource(0xFF1A2B3Cu);
+    EXPECT_EQ(label->text(), "#1A2B3C");
+    ASSERT_FALSE(Button("RecolorClearSourceButton")->isHidden());
+    Button("RecolorClearSourceButton")->click();
+    EXPECT_EQ(label->text(), "auto (click point)");
+    EXPECT_EQ(vm_->StatusMessage(), "Recolor source cleared");
+
+    vm_->ReportRecolorResult(0);
+    auto* notice = Control<QLabel>("RecolorNotice");
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_EQ(notice->text(), "Recolor needs an unlocked raster layer.");
+    EXPECT_EQ(vm_->StatusMessage(), "Recolor source cleared") << "a recolor failure leaves the status line";
+}
+
+TEST_F(ToolSettingsPanelTest, CloneSectionSourceButtonsVariationAndSnapshotHint) {
+    vm_->SetCurrentTool(ToolKind::CloneStamp);
+    EXPECT_EQ(Control<QLabel>("CloneSourceStatus")->text(), "No source selected");
+    EXPECT_EQ(Button("CloneChooseSourceButton")->text(), "Choose Source");
+    Button("CloneChooseSourceButton")->click();
+    EXPECT_TRUE(vm_->CloneSourceArmed());
+    EXPECT_EQ(vm_->StatusMessage(), "Click a clean area to set the clone source");
+    vm_->SetCloneHasSource(true);
+    EXPECT_EQ(Button("CloneChooseSourceButton")->text(), "Reselect Source");
+    Button("CloneClearSourceButton")->click();
+    EXPECT_FALSE(vm_->CloneHasSource());
+    EXPECT_EQ(vm_->StatusMessage(), "Clone source cleared");
+
+    ValueSlider* variation = panel_->slider(QStringLiteral("CloneSection"), QStringLiteral("Variation"));
+    EXPECT_TRUE(variation->isHidden());
+    Control<QCheckBox>("Ui.ColorVariation")->click();
+    ASSERT_FALSE(variation->isHidden());
+    TypeIn("CloneSection", "Variation", QStringLiteral("30"));
+    EXPECT_FLOAT_EQ(vm_->BuildCloneConfig().VariationAmount, 0.3f);
+    Control<QCheckBox>("Ui.ColorVariation")->click();
+    EXPECT_TRUE(variation->isHidden());
+    EXPECT_EQ(vm_->BuildCloneConfig().VariationAmount, 0.0f) << "off sends no variation";
+    EXPECT_EQ(vm_->CloneVariationAmount(), 30.0) << "and keeps the amount for next time";
+
+    auto* hint = Control<QLabel>("CloneSnapshotHint");
+    EXPECT_EQ(hint->text(), "The merged source snapshot refreshes on every target click.");
+    Control<QCheckBox>("Ui.SnapshotOnlyWithCtrlAlt")->click();
+    EXPECT_EQ(hint->text(), "The frozen source updates only when Ctrl+Alt is pressed.");
+    TypeIn("CloneSection", "Scale", QStringLiteral("5"));
+    EXPECT_EQ(vm_->CloneSourceScale(), 10.0) << "the row starts at 10 %";
+    EXPECT_FLOAT_EQ(vm_->BuildCloneConfig().SourceScale, 0.1f);
+
+    vm_->ReportCloneResult(0);
+    EXPECT_FALSE(Control<QLabel>("CloneNotice")->isHidden());
+    EXPECT_EQ(vm_->StatusMessage(), "Select a source before painting");
+    vm_->ReportCloneResult(std::nullopt);
+    EXPECT_TRUE(Control<QLabel>("CloneNotice")->isHidden());
+}
+
+TEST_F(ToolSettingsPanelTest, TransformButtonsWaitForAnOpenTransform) {
+    vm_->SetCurrentTool(ToolKind::Transform);
+    int confirmed = 0, cancelled = 0;
+    vm_->TransformConfirmRequested.Subscribe([&] { ++confirmed; });
+    vm_->TransformCancelRequested.Subscribe([&] { ++cancelled; });
+    EXPECT_FALSE(Button("TransformOkButton")->isEnabled());
+    EXPECT_FALSE(Button("TransformCancelButton")->isEnabled());
+    vm_->SetIsTransformSessionActive(true);
+    Button("TransformOkButton")->click();
+    Button("TransformCancelButton")->click();
+    EXPECT_EQ(confirmed, 1);
+    EXPECT_EQ(cancelled, 1);
+
+    Control<QRadioButton>("Ui.WholeLayer")->click();
+    EXPECT_FALSE(vm_->TransformSelectionScope());
+    EXPECT_FALSE(Control<QRadioButton>("Ui.SelectionOnly")->isChecked());
+    Button("ResetToolSettingsButton")->click();
+    EXPECT_FALSE(vm_->TransformSelectionScope()) << "the reset leaves the scope";
+    Control<QRadioButton>("Ui.SelectionOnly")->click();
+    EXPECT_TRUE(vm_->TransformSelectionScope());
+}
+
+TEST_F(ToolSettingsPanelTest, VectorShapeRowsEditTheShapeOptions) {
+    vm_->SetCurrentTool(ToolKind::Line);
+    auto* mode = Control<QComboBox>("ShapeCreateMode");
+    ASSERT_EQ(mode->count(), 2);
+    EXPECT_EQ(mode->itemText(0), "Vector");
+    EXPECT_EQ(mode->itemText(1), "Raster");
+    mode->setCurrentIndex(1);
+    emit mode->activated(1);
+    EXPECT_EQ(vm_->ShapeCreateMode(), ShapeCreateMode::Raster);
+    ValueSlider* stroke = panel_->slider(QStringLiteral("VectorShapeSection"), QStringLiteral("Stroke"));
+    EXPECT_EQ(stroke->valueText(), "10.5 px");
+    TypeIn("VectorShapeSection", "Stroke", QStringLiteral("0"));
+    EXPECT_EQ(vm_->ShapeStrokeSize(), 0.5);
+
+    Control<QCheckBox>("Ui.Fill")->click();
+    EXPECT_FALSE(vm_->ShapeFill());
+    auto* fill = Control<ColorSwatchButton>("ShapeFillColor");
+    ASSERT_TRUE(fill->isEnabled()) << "the colour stays editable with Fill off";
+    fill->click();
+    ASSERT_NE(fill->dialog(), nullptr);
+    fill->dialog()->setCurrentColor(QColor(10, 20, 30, 40));
+    EXPECT_EQ(vm_->ShapeFillColor(), 0x280A141Eu);
+    fill->dialog()->reject();
+    EXPECT_EQ(vm_->ShapeFillColor(), 0x00FFFFFFu) << "Cancel puts the colour back";
+
+    Button("ResetToolSettingsButton")->click();
+    EXPECT_EQ(vm_->ShapeCreateMode(), ShapeCreateMode::Raster) << "the reset leaves the shape options";
+    EXPECT_FALSE(vm_->ShapeFill());
+}
+
+TEST_F(ToolSettingsPanelTest, ShapeCountsAndTemplateOutliveTheReset) {
+    vm_->SetCurrentTool(ToolKind::CustomShape);
+    auto* templates = Control<QComboBox>("CustomShapeTemplate");
+    ASSERT_EQ(templates->count(), 22);
+    EXPECT_EQ(templates->currentText(), "arrow");
+    EXPECT_EQ(templates->itemText(21), "ring");
+    templates->setCurrentIndex(5);
+    emit templates->activated(5);
+    EXPECT_EQ(vm_->SelectedCustomShapeIndex(), 5);
+    vm_->SetCurrentTool(ToolKind::Polygon);
+    EXPECT_EQ(panel_->slider(QStringLiteral("PolygonSection"), QStringLiteral("Sides"))->valueText(), "5");
+    TypeIn("PolygonSection", "Sides", QStringLiteral("80"));
+    EXPECT_EQ(vm_->PolygonSides(), 64);
+    vm_->SetCurrentTool(ToolKind::Star);
+    TypeIn("StarSection", "Points", QStringLiteral("2"));
+    EXPECT_EQ(vm_->StarPoints(), 3);
+    Button("ResetToolSettingsButton")->click();
+    EXPECT_EQ(vm_->PolygonSides(), 64);
+    EXPECT_EQ(vm_->StarPoints(), 3);
+    EXPECT_EQ(vm_->SelectedCustomShapeIndex(), 5);
+}
+
+TEST_F(ToolSettingsPanelTest, TextFontBoxListsTheFamiliesAndKeepsTheListedSpelling) {
+    vm_->TextFontFamilies = [] { return std::vector<std::string>{"Liberation Mono", "DejaVu Sans", "dejavu sans"}; };
+    vm_->SetTextToolFont("dejavu SANS");
+    vm_->RefreshTextFontOptions();
+    vm_->SetCurrentTool(ToolKind::Text);
+    auto* font = Control<QComboBox>("TextToolDefaultFont");
+    ASSERT_EQ(font->count(), 2);
+    EXPECT_EQ(font->itemText(0), "DejaVu Sans");
+    EXPECT_EQ(font->currentText(), "DejaVu Sans");
+    EXPECT_EQ(vm_->TextToolFont(), "DejaVu Sans");
+    font->setCurrentIndex(1);
+    emit font->activated(1);
+    EXPECT_EQ(vm_->TextToolFont(), "Liberation Mono");
+    TypeIn("TextToolSection", "Size", QStringLiteral("900"));
+    EXPECT_EQ(vm_->TextToolSize(), 512.0f);
+    Button("ResetToolSettingsButton")->click();
+    EXPECT_EQ(vm_->TextToolFont(), "DejaVu Sans");
+    EXPECT_EQ(vm_->TextToolSize(), 32.0f);
+}
+
+TEST_F(ToolSettingsPanelTest, ResetPutsTheSelectionAndRetouchRowsBack) {
+    vm_->SetCurrentTool(ToolKind::MagicWand);
+    TypeIn("MagicWandSection", "Tolerance", QStringLiteral("100"));
+    Control<QCheckBox>("Ui.AntiAlias")->click();
+    vm_->SetFloodFillTolerance(7);
+    vm_->SetRecolorMode(1);
+    vm_->SetRecolorSampleSize(9);
+    vm_->SetGradientKind(1);
+    vm_->SetRedEyeTolerance(44);
+    vm_->SetCloneSourceScale(300);
+    const float strokeSize = vm_->StrokeSize();
+    Button("ResetToolSettingsButton")->click();
+    EXPECT_EQ(panel_->slider(QStringLiteral("MagicWandSection"), QStringLiteral("Tolerance"))->valueText(), "32");
+    EXPECT_TRUE(Control<QCheckBox>("Ui.AntiAlias")->isChecked());
+    EXPECT_EQ(vm_->FloodFillTolerance(), 32);
+    EXPECT_EQ(vm_->RecolorMode(), 0);
+    EXPECT_EQ(vm_->RecolorSampleSize(), 3u);
+    EXPECT_EQ(vm_->GradientKind(), 0);
+    EXPECT_EQ(vm_->RedEyeTolerance(), 20.0);
+    EXPECT_EQ(vm_->CloneSourceScale(), 100.0);
+    EXPECT_EQ(vm_->StrokeSize(), strokeSize) << "the red-eye reset leaves another tool's size";
+}
+
+TEST_F(ToolSettingsPanelTest, ClosingRowsShowTheirModeOnly) {
+    EXPECT_FALSE(panel_->section(QStringLiteral("QuickMaskSection"))->isVisible());
+    EXPECT_FALSE(panel_->findChild<QWidget*>(QStringLiteral("SvgModeStack"))->isVisible());
+    EXPECT_TRUE(panel_->findChild<QWidget*>(QStringLiteral("NormalModeStack"))->isVisible());
+    vm_->SetCurrentTool(ToolKind::Select);
+    EXPECT_TRUE(Button("DeselectButton")->isVisible());
 }
 
 }  // namespace

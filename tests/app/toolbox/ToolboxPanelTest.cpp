@@ -45,6 +45,7 @@ protected:
 };
 
 TEST_F(ToolboxPanelTest, EveryToolButtonAndFlyoutRowSelectsItsTool) {
+    vm_->SetIsAiProviderReady(true);
     int tools = 0;
     for (const toolbox::SectionEntry& section : toolbox::Sections()) {
         const std::vector<QToolButton*> buttons = panel_->gridButtons(section.Flag);
@@ -52,6 +53,8 @@ TEST_F(ToolboxPanelTest, EveryToolButtonAndFlyoutRowSelectsItsTool) {
         for (size_t i = 0; i < buttons.size(); ++i) {
             const toolbox::GridEntry& entry = section.Buttons[i];
             QToolButton* button = buttons[i];
+            // The lens-correction entry opens a dialog; it has its own test.
+            if (entry.Command != nullptr) continue;
             if (entry.Flyout.empty()) {
                 vm_->SetCurrentTool(ToolKind::Pen);
                 QTest::mouseClick(button, Qt::LeftButton);
@@ -90,7 +93,7 @@ TEST_F(ToolboxPanelTest, EveryToolButtonAndFlyoutRowSelectsItsTool) {
             }
         }
     }
-    EXPECT_EQ(tools, 3 + 6 + 1 + 8 + 16 + 3 + 14);
+    EXPECT_EQ(tools, 3 + 6 + 1 + 8 + 16 + 3 + 14 + 4);
 }
 
 TEST_F(ToolboxPanelTest, AFamilyKeepsItsLastToolAfterAnotherToolIsPicked) {

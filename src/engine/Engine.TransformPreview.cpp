@@ -1,0 +1,150 @@
+// Layer moves, linked moves and the transform preview.
+#include <cmath>
+#include <utility>
+
+#include "document/VectorShapeExtensions.h"
+#include "engine/Engine.h"
+#include "engine/LayerPixelOps.h"
+
+namespace zamo {
+
+void Engine::TranslateLayer(uint64_t layerId, std::string description, float dx, float dy) {
+    Layer* layer = MovableLayer(layerId);
+    if (!layer) return;
+    const int32_t index = document_->LayerIndexById(layerId);
+    if (auto* vector = std::get_if<VectorData>(&layer->Data)) {
+        std::vector<VectorShape> before = vector->Shapes;
+        for (VectorShape& shape : vector->Shapes) {
+            const VectorShapeBase& b = ShapeBase(shape);
+            shape = std::holds_alternative<FreePathShape>(shape)
+                        ? VectorShapeExtensions::Translate(shape, dx, dy)
+                        : VectorShapeExtensions::WithBounds(shape, b.X1 + dx, b.Y1 + dy, b.X2 + dx, b.Y2 + dy);
+        }
+        RedrawVectorLayer(*layer);
+        MarkLayerGeometryChanged(*layer);
+        RecordShapes(index, std::move(before), *layer, std::move(description));
+        return;
+    }
+    LayerGeometryState before = LayerPixelOps::CaptureLayerGeometryState(*layer);
+    layer->OffsetX += dx;
+    layer->OffsetY += dy;
+    MarkLayerGeometryChanged(*layer);
+    RecordTransform(index, std::move(before), *layer, std::move(description));
+}
+
+void Engine::ApplyLinkedMove(LayerList& layers, const std::vector<LinkedMoveEntry>& record, bool useBefore) {
+    for (const LinkedMoveEntry& entry : record) {
+        if (entry.Index < 0 || static_cast<size_t>(entry.Index) >= layers.size()) continue;
+        Layer& layer = *layers[static_cast<size_t>(entry.Index)];
+        layer.OffsetX = useBefore ? entry.BeforeX : entry.AfterX;
+        layer.OffsetY = useBefore ? entry.BeforeY : entry.AfterY;
+        layer.MarkContentChanged();
+    }
+}
+
+void Engine::CommitLayerMove(uint64_t layerId, std::string description, float beforeX, float beforeY, float afterX,
+                             float afterY) {
+    Layer* layer = MovableLayer(layerId);
+    if (!layer || (std::fabs(beforeX - afterX) < 0.001f && std::fabs(beforeY - afterY) < 0.001f)) return;
+    const int32_t index = document_->LayerIndexById(layerId);
+    std::vector<uint64_t> linked;
+    for (const Layer* sibling : LinkedMoveSiblingsOf(layerId)) linked.push_back(sibling->Id);
+
+    if (!linked.empty()) {
+        auto record = std::make_shared<std::vector<LinkedMoveEntry>>();
+        record->push_back({index, beforeX, beforeY, afterX, afterY});
+        const float dx = afterX - beforeX, dy = afterY - beforeY;
+        for (uint64_t id : linked) {
+            Layer* other = document_->GetLayerByIdMut(id);
+            if (!other) continue;
+            const float ox = other->OffsetX, oy = other->OffsetY;
+            other->OffsetX += dx;
+            other->OffsetY += dy;
+            record->push_back({document_->LayerIndexById(id), ox, oy, other->OffsetX, other->OffsetY});
+            MarkLayerGeometryChanged(*other);
+        }
+        RecordingDocument().PushAction([record](LayerList& layers) { ApplyLinkedMove(layers, *record, true); },
+                                       [record](LayerList& layers) { ApplyLinkedMove(layers, *record, false); },
+                                       std::move(description), 0);
+    } else {
+        LayerGeometryState before = LayerPixelOps::CaptureLayerGeometryState(*layer);
+        LayerGeometryState after = before;
+        before.Geometry.OffsetX = beforeX;
+        before.Geometry.OffsetY = beforeY;
+        after.Geometry.OffsetX = afterX;
+        after.Geometry.OffsetY = afterY;
+        RecordingDocument().PushLayerGeometrySnapshot(index, std::move(before), std::move(after),
+                                                      std::move(description));
+    }
+    MarkLayerGeometryChanged(*layer);
+}
+
+bool Engine::BeginTransformPreview(uint64_t layerId) {
+    const Layer* layer = MovableLayer(layerId);
+    const int32_t index = layer ? document_->LayerIndexById(layerId) : -1;
+    if (index < 0) return false;
+    // A preview left open on another layer would stay transformed without an
+    // entry: it is put back first.
+    if (transformPreview_.Active && transformPreview_.LayerIndex != index) CancelTransformPreview();
+    if (!transformPreview_.Active) {
+        transformPreview_.LayerIndex = index;
+        transformPreview_.LayerId = layerId;
+        transformPreview_.WasModified = document_->Modified;
+        transformPreview_.Baseline = LayerPixelOps::CaptureLayerGeometryState(*layer);
+        if (const auto* vector = std::get_if<VectorData>(&layer->Data))
+            transformPreview_.BaselineShapes = vector->Shapes;
+        else
+            transformPreview_.BaselineShapes.reset();
+    }
+    transformPreview_.Active = true;
+    return true;
+}
+
+Layer* Engine::TransformPreviewLayer() const {
+    const TransformPreviewState& preview = transformPreview_;
+    if (!preview.Baseline || preview.LayerIndex < 0 ||
+        static_cast<size_t>(preview.LayerIndex) >= document_->Layers.size())
+        return nullptr;
+    // The baseline belongs to that layer only: never restore it into
+    // another one that took its place in the list.
+    Layer* layer = document_->Layers[static_cast<size_t>(preview.LayerIndex)].get();
+    return layer->Id == preview.LayerId ? layer : nullptr;
+}
+
+bool Engine::RestoreTransformPreviewBaseline() {
+    Layer* layer = TransformPreviewLayer();
+    if (!layer) return false;
+    Document::ApplyGeometryState(*layer, *transformPreview_.Baseline);
+    if (auto* vector = std::get_if<VectorData>(&layer->Data); vector && transformPreview_.BaselineShapes)
+        vector->Shapes = *transformPreview_.BaselineShapes;
+    document_->MarkLayerPixelsChanged(*layer);
+    document_->DirtyRect = PixelRect{0, 0, document_->Width, document_->Height};
+    document_->Dirty = true;
+    ++document_->ChangeCounter;
+    return true;
+}
+
+void Engine::CommitTransformPreview(std::string description) {
+    const Layer* layer = transformPreview_.Active ? TransformPreviewLayer() : nullptr;
+    TransformPreviewState preview = std::exchange(transformPreview_, {});
+    if (!layer) return;
+    const int32_t index = preview.LayerIndex;
+    const auto* vector = std::get_if<VectorData>(&layer->Data);
+    if (vector && preview.BaselineShapes) {
+        RecordingDocument().PushVectorSnapshot(index, std::move(*preview.BaselineShapes), vector->Shapes,
+                                               std::move(description));
+    } else {
+        RecordingDocument().PushLayerGeometrySnapshot(index, std::move(*preview.Baseline),
+                                                      LayerPixelOps::CaptureLayerGeometryState(*layer),
+                                                      std::move(description));
+    }
+    document_->Modified = true;
+}
+
+void Engine::CancelTransformPreview() {
+    if (transformPreview_.Active && RestoreTransformPreviewBaseline())
+        document_->Modified = transformPreview_.WasModified;
+    transformPreview_ = {};
+}
+
+}  // namespace zamo

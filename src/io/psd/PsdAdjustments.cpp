@@ -1,0 +1,357 @@
+#include "io/psd/PsdAdjustments.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "core/ByteOrder.h"
+
+namespace zamo::psd::PsdAdjustments {
+
+namespace {
+
+// Round half to even and clamp to a byte; NaN gives 0.
+uint8_t ToByte(float v) {
+    if (std::isnan(v)) return 0;
+    const float r = std::nearbyint(v);
+    return static_cast<uint8_t>(std::clamp(r, 0.0f, 255.0f));
+}
+
+// A bounds-checked cursor in either byte order; a read past the end ends the parse.
+struct Cursor {
+    std::span<const uint8_t> d;
+    size_t at = 0;
+    bool littleEndian = false;
+    bool ok = true;
+    uint16_t U16() {
+        if (!ok || at > d.size() || d.size() - at < 2) return ok = false, 0;
+        const uint16_t v = littleEndian ? LoadU16LE(d.data() + at) : LoadU16BE(d.data() + at);
+        at += 2;
+        return v;
+    }
+    uint32_t U32() {
+        if (!ok || at > d.size() || d.size() - at < 4) return ok = false, 0;
+        const uint32_t v = LoadU32BE(d.data() + at);
+        at += 4;
+        return v;
+    }
+    uint8_t U8() {
+        if (!ok || at >= d.size()) return ok = false, 0;
+        return d[at++];
+    }
+    void Skip(size_t n) {
+        if (!ok || at > d.size() || d.size() - at < n)
+            ok = false;
+        else
+            at += n;
+    }
+};
+
+std::optional<std::vector<CurvePoint>> ReadCurve(Cursor& c) {
+    const uint16_t count = c.U16();
+    if (!c.ok || count < 2 || count > 19) return std::nullopt;
+    std::vector<CurvePoint> points;
+    for (uint16_t i = 0; i < count; ++i) {
+        const uint16_t output = c.U16(), input = c.U16();
+        if (!c.ok || output > 255 || input > 255) return std::nullopt;
+        points.emplace_back(output, input);
+    }
+    return points;
+}
+
+CurvesResult BuildCurvesAdjustment(const std::vector<std::vector<CurvePoint>>& curves) {
+    const auto master = CubicSplineLut(curves[0]);
+    CurvesResult result;
+    result.Value.Kind = AdjustmentKind::Curves;
+    result.MasterPoints = curves[0];
+    std::optional<std::vector<uint8_t>>* tables[] = {&result.Value.LutR, &result.Value.LutG, &result.Value.LutB};
+    for (size_t ch = 0; ch < 3; ++ch) {
+        std::vector<uint8_t> table(master.begin(), master.end());
+        if (curves.size() > ch + 1) {
+            const auto channel = CubicSplineLut(curves[ch + 1]);
+            for (size_t i = 0; i < 256; ++i) table[i] = channel[master[i]];
+        }
+        *tables[ch] = std::move(table);
+    }
+    return result;
+}
+
+std::optional<CurvesResult> TryParseCurvesEmbedded(std::span<const uint8_t> data) {
+    static constexpr uint8_t Tag[] = {'C', 'r', 'v', ' '};
+    const auto found = std::search(data.begin(), data.end(), std::begin(Tag), std::end(Tag));
+    if (found == data.end()) return std::nullopt;
+    Cursor c{data.subspan(static_cast<size_t>(found - data.begin()) + 4)};
+    if (c.d.size() < 10) return std::nullopt;
+    c.Skip(4);
+    if (c.U16() != 1) return std::nullopt;
+    c.Skip(2);
+    auto curve = ReadCurve(c);
+    if (!curve) return std::nullopt;
+    return BuildCurvesAdjustment({std::move(*curve)});
+}
+
+std::optional<CurvesResult> TryParseCurvesBe(std::span<const uint8_t> data) {
+    if (data.size() < 4) return std::nullopt;
+    Cursor c{data};
+    const uint16_t version = c.U16();
+    const uint16_t field = c.U16();
+    int count = 0;
+    if (version == 1)
+        count = std::popcount(field);
+    else if (version == 4)
+        count = field;
+    else
+        return std::nullopt;
+    if (count < 1 || count > 16) return std::nullopt;
+    std::vector<std::vector<CurvePoint>> curves;
+    for (int i = 0; i < count; ++i) {
+        auto curve = ReadCurve(c);
+        if (!curve) return std::nullopt;
+        curves.push_back(std::move(*curve));
+    }
+    return BuildCurvesAdjustment(curves);
+}
+
+std::optional<CurvesResult> TryParseCurvesLe(std::span<const uint8_t> data) {
+    if (data.size() < 8) return std::nullopt;
+    Cursor c{data, 0, true};
+    c.Skip(2);
+    if (c.U16() != 1) return std::nullopt;
+    c.Skip(2);
+    const uint16_t mask = c.U16();
+    if (mask == 0) return std::nullopt;
+    std::vector<std::vector<CurvePoint>> curves;
+    for (int bit = 0; bit < 16; ++bit) {
+        if (!(mask & (1u << bit))) continue;
+        auto curve = ReadCurve(c);
+        if (!curve) return std::nullopt;
+        curves.push_back(std::move(*curve));
+    }
+    if (curves.empty()) return std::nullopt;
+    return BuildCurvesAdjustment(curves);
+}
+
+struct LevelRecord {
+    int16_t InputFloor, InputCeiling, OutputFloor, OutputCeiling, Gamma;
+};
+
+std::array<uint8_t, 256> BuildSingleLevelLut(const LevelRecord& r) {
+    const float f = r.InputFloor;
+    const float h = r.InputCeiling > r.InputFloor ? r.InputCeiling : r.InputFloor + 1.0f;
+    const float gamma = r.Gamma > 0 ? r.Gamma / 100.0f : 1.0f;
+    std::array<uint8_t, 256> table{};
+    for (int i = 0; i < 256; ++i) {
+        float s;
+        if (i <= f)
+            s = 0;
+        else if (i >= h)
+            s = 1;
+        else
+            s = std::pow((i - f) / (h - f), 1.0f / gamma);
+        table[static_cast<size_t>(i)] = ToByte(s * (r.OutputCeiling - r.OutputFloor) + r.OutputFloor);
+    }
+    return table;
+}
+
+}  // namespace
+
+std::array<uint8_t, 256> CubicSplineLut(std::span<const CurvePoint> points) {
+    std::array<uint8_t, 256> table{};
+    if (points.empty()) {
+        for (int i = 0; i < 256; ++i) table[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+        return table;
+    }
+    std::vector<std::pair<float, float>> sorted;
+    for (const auto& [output, input] : points) sorted.emplace_back(float(input), float(output));
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<float> x, y;
+    for (const auto& [px, py] : sorted)
+        if (x.empty() || std::fabs(px - x.back()) >= 0.0001f) x.push_back(px), y.push_back(py);
+    const size_t n = x.size();
+    if (n == 1) {
+        table.fill(ToByte(y[0]));
+        return table;
+    }
+    std::vector<float> h(n - 1), d(n - 1), m(n);
+    for (size_t k = 0; k + 1 < n; ++k) h[k] = x[k + 1] - x[k], d[k] = (y[k + 1] - y[k]) / h[k];
+    if (n == 2) {
+        m[0] = m[1] = d[0];
+    } else {
+        m[0] = ((2 * h[0] + h[1]) * d[0] - h[0] * d[1]) / (h[0] + h[1]);
+        m[n - 1] = ((2 * h[n - 2] + h[n - 3]) * d[n - 2] - h[n - 2] * d[n - 3]) / (h[n - 2] + h[n - 3]);
+        for (size_t k = 1; k + 1 < n; ++k) {
+            if (d[k - 1] * d[k] <= 0) {
+                m[k] = 0;
+            } else {
+                const float w1 = 2 * h[k] + h[k - 1], w2 = h[k] + 2 * h[k - 1];
+                m[k] = (w1 + w2) / (w1 / d[k - 1] + w2 / d[k]);
+            }
+        }
+    }
+    for (int i = 0; i < 256; ++i) {
+        const float v = static_cast<float>(i);
+        float value;
+        if (v <= x[0]) {
+            value = y[0];
+        } else if (v >= x[n - 1]) {
+            value = y[n - 1];
+        } else {
+            size_t k = 0;
+            while (!(x[k] <= v && v <= x[k + 1])) ++k;
+            const float t = (v - x[k]) / h[k];
+            const float t2 = t * t, t3 = t2 * t;
+            value = (2 * t3 - 3 * t2 + 1) * y[k] + (t3 - 2 * t2 + t) * h[k] * m[k] + (-2 * t3 + 3 * t2) * y[k + 1] +
+                    (t3 - t2) * h[k] * m[k + 1];
+        }
+        table[static_cast<size_t>(i)] = ToByte(value);
+    }
+    return table;
+}
+
+std::array<uint8_t, 3> LabToRgb(float l, float a, float b) {
+    const float fy = (l + 16) / 116, fx = a / 500 + fy, fz = fy - b / 200;
+    auto r = [](float f) {
+        const float f3 = f * f * f;
+        return f3 > 0.008856f ? f3 : (116 * f - 16) / 903.3f;
+    };
+    const float X = r(fx) * 96.42f / 100, Y = r(fy), Z = r(fz) * 82.49f / 100;
+    const float linear[3] = {3.1338561f * X - 1.6168667f * Y - 0.4906146f * Z,
+                             -0.9787684f * X + 1.9161415f * Y + 0.033454f * Z,
+                             0.0719453f * X - 0.2289914f * Y + 1.4052427f * Z};
+    std::array<uint8_t, 3> rgb{};
+    for (int i = 0; i < 3; ++i) {
+        const float v = linear[i];
+        const float encoded = v < 0.0031308f ? 12.92f * v : 1.055f * std::pow(v, 0.41666666f) - 0.055f;
+        rgb[static_cast<size_t>(i)] = ToByte(encoded * 255);
+    }
+    return rgb;
+}
+
+std::optional<CurvesResult> ParseCurvesAdjustment(std::span<const uint8_t> data) {
+    if (auto r = TryParseCurvesEmbedded(data)) return r;
+    if (auto r = TryParseCurvesBe(data)) return r;
+    return TryParseCurvesLe(data);
+}
+
+std::optional<Adjustment> ParseLevelsAdjustment(std::span<const uint8_t> data) {
+    if (data.size() < 292 || LoadU16BE(data.data()) != 2) return std::nullopt;
+    std::array<std::array<uint8_t, 256>, 4> tables;
+    for (size_t k = 0; k < 4; ++k) {
+        const uint8_t* p = data.data() + 2 + 10 * k;
+        auto v = [&](int i) { return static_cast<int16_t>(LoadU16BE(p + 2 * i)); };
+        tables[k] = BuildSingleLevelLut({v(0), v(1), v(2), v(3), v(4)});
+    }
+    Adjustment a;
+    a.Kind = AdjustmentKind::Curves;
+    std::optional<std::vector<uint8_t>>* out[] = {&a.LutR, &a.LutG, &a.LutB};
+    for (size_t ch = 0; ch < 3; ++ch) {
+        std::vector<uint8_t> table(256);
+        for (size_t i = 0; i < 256; ++i) table[i] = tables[0][tables[ch + 1][i]];
+        *out[ch] = std::move(table);
+    }
+    return a;
+}
+
+std::optional<Adjustment> ParseGradientMapAdjustment(std::span<const uint8_t> data) {
+    Cursor c{data};
+    const uint16_t version = c.U16();
+    if (!c.ok || (version != 1 && version != 3)) return std::nullopt;
+    if (c.U8() != 0 || !c.ok) return std::nullopt;  // reversed maps are not read
+    c.U8();
+    if (c.ok && c.at + 4 <= data.size() && std::memcmp(data.data() + c.at, "Perc", 4) == 0) c.Skip(4);
+    const uint32_t nameLength = c.U32();
+    if (!c.ok || nameLength > data.size()) return std::nullopt;
+    c.Skip(size_t{nameLength} * 2);
+    const uint16_t stopCount = c.U16();
+    if (!c.ok || stopCount < 2) return std::nullopt;
+    struct Stop {
+        uint32_t Location, Midpoint;
+        std::array<float, 3> Color;
+    };
+    std::vector<Stop> stops;
+    for (uint16_t i = 0; i < stopCount; ++i) {
+        Stop s;
+        s.Location = c.U32();
+        s.Midpoint = c.U32();
+        const uint16_t space = c.U16();
+        for (float& channel : s.Color) channel = std::nearbyint(c.U16() / 257.0f);
+        c.Skip(4);
+        if (!c.ok || s.Location > 4096 || s.Midpoint > 100 || space != 0) return std::nullopt;
+        stops.push_back(s);
+    }
+    std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) { return a.Location < b.Location; });
+    Adjustment a;
+    a.Kind = AdjustmentKind::GradientMap;
+    std::vector<uint8_t> tables[3];
+    for (auto& t : tables) t.resize(256);
+    const bool direct = stops.size() == 256 && stops.front().Location == 0 && stops.back().Location == 4096;
+    for (size_t i = 0; i < 256; ++i) {
+        std::array<uint8_t, 3> colour{};
+        const float p = static_cast<float>(i) * 16.062746f;
+        if (direct) {
+            for (int ch = 0; ch < 3; ++ch) colour[size_t(ch)] = ToByte(stops[i].Color[size_t(ch)]);
+        } else if (p <= static_cast<float>(stops.front().Location)) {
+            for (int ch = 0; ch < 3; ++ch) colour[size_t(ch)] = ToByte(stops.front().Color[size_t(ch)]);
+        } else if (p >= static_cast<float>(stops.back().Location)) {
+            for (int ch = 0; ch < 3; ++ch) colour[size_t(ch)] = ToByte(stops.back().Color[size_t(ch)]);
+        } else {
+            size_t j = 0;
+            while (!(static_cast<float>(stops[j].Location) <= p && p <= static_cast<float>(stops[j + 1].Location))) ++j;
+            const float from = static_cast<float>(stops[j].Location), to = static_cast<float>(stops[j + 1].Location);
+            float t = (p - from) / (to - from);
+            const float mid = std::clamp(stops[j].Midpoint / 100.0f, 0.01f, 0.99f);
+            if (std::fabs(mid - 0.5f) >= 0.0001f) t = std::pow(t, std::log(0.5f) / std::log(mid));
+            for (size_t ch = 0; ch < 3; ++ch)
+                colour[ch] = ToByte(stops[j].Color[ch] + (stops[j + 1].Color[ch] - stops[j].Color[ch]) * t);
+        }
+        for (size_t ch = 0; ch < 3; ++ch) tables[ch][i] = colour[ch];
+    }
+    a.LutR = std::move(tables[0]);
+    a.LutG = std::move(tables[1]);
+    a.LutB = std::move(tables[2]);
+    return a;
+}
+
+std::optional<Adjustment> ParseHueSaturationAdjustment(std::span<const uint8_t> data) {
+    if (data.size() < 16 || LoadU16BE(data.data()) != 2 || data[2] != 0) return std::nullopt;
+    Adjustment a;
+    a.Kind = AdjustmentKind::HueSaturation;
+    a.Hue = static_cast<int16_t>(LoadU16BE(data.data() + 10));
+    a.Saturation = static_cast<int16_t>(LoadU16BE(data.data() + 12));
+    a.Lightness = static_cast<int16_t>(LoadU16BE(data.data() + 14));
+    return a;
+}
+
+std::optional<Adjustment> ParseBrightnessContrastAdjustment(std::span<const uint8_t> data) {
+    if (data.size() < 7 || data[6] != 0) return std::nullopt;
+    Adjustment a;
+    a.Kind = AdjustmentKind::BrightnessContrast;
+    a.Brightness = static_cast<int16_t>(LoadU16BE(data.data()));
+    a.Contrast = static_cast<int16_t>(LoadU16BE(data.data() + 2));
+    return a;
+}
+
+std::optional<Adjustment> ParsePhotoFilterAdjustment(std::span<const uint8_t> data) {
+    if (data.size() <= 16) return std::nullopt;
+    const uint16_t version = LoadU16BE(data.data()), space = LoadU16BE(data.data() + 2);
+    if ((version != 2 && version != 3) || (space != 0 && space != 7)) return std::nullopt;
+    const uint16_t c[3] = {LoadU16BE(data.data() + 4), LoadU16BE(data.data() + 6), LoadU16BE(data.data() + 8)};
+    Adjustment a;
+    a.Kind = AdjustmentKind::PhotoFilter;
+    if (space == 0) {
+        std::vector<uint8_t> colour(3);
+        for (size_t i = 0; i < 3; ++i) colour[i] = static_cast<uint8_t>(c[i] < 256 ? c[i] : c[i] >> 8);
+        a.FilterColor = std::move(colour);
+    } else {
+        const auto rgb = LabToRgb(static_cast<int16_t>(c[0]) / 100.0f, static_cast<int16_t>(c[1]) / 100.0f,
+                                  static_cast<int16_t>(c[2]) / 100.0f);
+        a.FilterColor = std::vector<uint8_t>(rgb.begin(), rgb.end());
+    }
+    const uint32_t density = LoadU32BE(data.data() + 12);
+    a.Density = static_cast<int32_t>(std::min<uint32_t>(density, 100));
+    a.PreserveLuminosity = data[16] != 0;
+    return a;
+}
+
+}  // namespace zamo::psd::PsdAdjustments

@@ -1,0 +1,272 @@
+#include "io/psd/PsdDescriptor.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "core/Errors.h"
+#include "core/Unicode.h"
+
+namespace zamo::psd {
+
+const DescriptorField* DescriptorStructure::Find(std::string_view key) const {
+    auto it = Fields.find(key);
+    return it == Fields.end() ? nullptr : &it->second;
+}
+
+const DescriptorStructure* DescriptorStructure::Child(std::string_view key) const {
+    const auto* d = Get<FieldDescriptor>(key);
+    return d ? d->Value.get() : nullptr;
+}
+
+std::string DescriptorStructure::EnumValue(std::string_view key) const {
+    const auto* e = Get<EnumeratedDescriptor>(key);
+    return e ? std::string(e->Enum.begin(), e->Enum.end()) : std::string();
+}
+
+SliceCursor::SliceCursor(std::span<const uint8_t> data, uint32_t position)
+    : data_(data.first(std::min<size_t>(data.size(), UINT32_MAX))),
+      length_(static_cast<uint32_t>(data_.size())),
+      position_(position) {}
+
+uint32_t SliceCursor::PeekU32() const {
+    if (Remaining() < 4) return 0;
+    const uint8_t* p = data_.data() + position_;
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+std::span<const uint8_t> SliceCursor::ReadBytes(uint32_t count) {
+    if (count > Remaining())
+        throw ArgumentOutOfRangeError("count", "The descriptor needs " + std::to_string(count) + " bytes at " +
+                                                   std::to_string(position_) + " of " + std::to_string(length_) + ".");
+    auto bytes = data_.subspan(position_, count);
+    position_ += count;
+    return bytes;
+}
+
+uint8_t SliceCursor::ReadU8() { return ReadBytes(1)[0]; }
+
+uint16_t SliceCursor::ReadU16() {
+    auto b = ReadBytes(2);
+    return static_cast<uint16_t>(b[0] << 8 | b[1]);
+}
+
+uint32_t SliceCursor::ReadU32() {
+    auto b = ReadBytes(4);
+    return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
+}
+
+int64_t SliceCursor::ReadI64() {
+    auto b = ReadBytes(8);
+    uint64_t v = 0;
+    for (uint8_t x : b) v = v << 8 | x;
+    return static_cast<int64_t>(v);
+}
+
+double SliceCursor::ReadDouble() { return std::bit_cast<double>(static_cast<uint64_t>(ReadI64())); }
+
+std::string SliceCursor::ReadUnicodeStringPadding(uint32_t padding) {
+    const uint32_t start = position_;
+    const uint32_t count = ReadU32();
+    if (count > Remaining() / 2) {
+        position_ = start;
+        throw ArgumentOutOfRangeError(
+            "count", "The descriptor's string of " + std::to_string(count) + " units runs past its data.");
+    }
+    auto bytes = ReadBytes(count * 2);
+    std::u16string units(count, u'\0');
+    for (uint32_t i = 0; i < count; ++i) units[i] = static_cast<char16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+    // The skip itself is not checked: a position past the end fails the next read.
+    const uint64_t used = 4 + uint64_t{count} * 2;
+    if (padding > 1 && used % padding != 0) position_ += static_cast<uint32_t>(padding - used % padding);
+    return FromUtf16(units);
+}
+
+namespace PsdDescriptorParser {
+
+namespace {
+
+bool Is(std::span<const uint8_t> tag, const char (&name)[5]) { return std::memcmp(tag.data(), name, 4) == 0; }
+
+[[noreturn]] void InvalidType() { throw ZamoException("Invalid TypeOS field."); }
+
+// Reserve no more entries than the bytes left could hold, so a damaged count
+// cannot ask for a huge allocation before the data runs out.
+template <typename Container>
+void ReserveFor(Container& c, uint32_t count, const SliceCursor& cursor, uint32_t smallest) {
+    c.reserve(std::min<uint32_t>(count, cursor.Remaining() / smallest));
+}
+
+uint32_t ReadCount(SliceCursor& cursor) {
+    const uint32_t count = cursor.ReadU32();
+    if (count >= 0x80000000u)
+        throw ArgumentOutOfRangeError("count", "The descriptor count " + std::to_string(count) + " is negative.");
+    return count;
+}
+
+UnitFloatStructure CreateUnitValue(std::span<const uint8_t> code, double value) {
+    UnitFloatStructure u;
+    u.Value = value;
+    if (Is(code, "#Ang"))
+        u.Unit = UnitKind::Angle;
+    else if (Is(code, "#Rsl"))
+        u.Unit = UnitKind::Density;
+    else if (Is(code, "#Rlt"))
+        u.Unit = UnitKind::Distance;
+    else if (Is(code, "#Nne"))
+        u.Unit = UnitKind::None, u.Value = 0;
+    else if (Is(code, "#Prc"))
+        u.Unit = UnitKind::Percent;
+    else if (Is(code, "#Pxl"))
+        u.Unit = UnitKind::Pixels;
+    else
+        throw ZamoException("Invalid unit name.");
+    return u;
+}
+
+std::vector<uint8_t> Copy(std::span<const uint8_t> b) { return {b.begin(), b.end()}; }
+
+DescriptorStructure ReadBody(SliceCursor& cursor, int depth);
+DescriptorField ReadField(SliceCursor& cursor, int depth);
+
+DescriptorField ReadReferenceItem(SliceCursor& cursor) {
+    const auto type = cursor.ReadBytes(4);
+    if (Is(type, "prop")) {
+        PropertyStructure p;
+        p.Name = cursor.ReadUnicodeStringPadding(4);
+        p.ClassId = ReadKeyLength(cursor);
+        p.KeyId = ReadKeyLength(cursor);
+        return {std::move(p)};
+    }
+    if (Is(type, "Clss")) {
+        ClassStructure c;
+        c.Name = cursor.ReadUnicodeStringPadding(4);
+        c.ClassId = ReadKeyLength(cursor);
+        return {std::move(c)};
+    }
+    if (Is(type, "Enmr")) {
+        EnumeratedReference e;
+        e.Name = cursor.ReadUnicodeStringPadding(4);
+        e.ClassId = ReadKeyLength(cursor);
+        e.TypeId = ReadKeyLength(cursor);
+        e.Enum = ReadKeyLength(cursor);
+        return {std::move(e)};
+    }
+    if (Is(type, "rele")) {
+        OffsetStructure o;
+        o.Name = cursor.ReadUnicodeStringPadding(4);
+        o.ClassId = ReadKeyLength(cursor);
+        o.Offset = cursor.ReadU32();
+        return {std::move(o)};
+    }
+    if (Is(type, "Idnt") || Is(type, "indx")) return {cursor.ReadI32()};
+    if (Is(type, "name")) {
+        NameStructure n;
+        n.Name = cursor.ReadUnicodeStringPadding(4);
+        n.ClassId = ReadKeyLength(cursor);
+        n.Value = cursor.ReadUnicodeStringPadding(4);
+        return {std::move(n)};
+    }
+    InvalidType();
+}
+
+DescriptorField ReadField(SliceCursor& cursor, int depth) {
+    if (depth > MaxDepth) throw ZamoException("The descriptor nests too deeply.");
+    const auto tag = cursor.ReadBytes(4);
+    if (Is(tag, "obj ")) {
+        FieldReference r;
+        const uint32_t count = ReadCount(cursor);
+        ReserveFor(r.Items, count, cursor, 8);
+        for (uint32_t i = 0; i < count; ++i) r.Items.push_back(ReadReferenceItem(cursor));
+        return {std::move(r)};
+    }
+    if (Is(tag, "Objc") || Is(tag, "GlbO"))
+        return {FieldDescriptor{std::make_shared<const DescriptorStructure>(ReadBody(cursor, depth + 1))}};
+    if (Is(tag, "VlLs")) {
+        FieldList l;
+        const uint32_t count = ReadCount(cursor);
+        ReserveFor(l.Items, count, cursor, 5);
+        for (uint32_t i = 0; i < count; ++i) l.Items.push_back(ReadField(cursor, depth + 1));
+        return {std::move(l)};
+    }
+    if (Is(tag, "doub")) return {cursor.ReadDouble()};
+    if (Is(tag, "UntF")) {
+        const auto code = cursor.ReadBytes(4);
+        const double value = cursor.ReadDouble();
+        return {CreateUnitValue(code, value)};
+    }
+    if (Is(tag, "TEXT")) return {cursor.ReadUnicodeStringPadding(1)};
+    if (Is(tag, "enum")) {
+        EnumeratedDescriptor e;
+        e.TypeId = ReadKeyLength(cursor);
+        e.Enum = ReadKeyLength(cursor);
+        return {std::move(e)};
+    }
+    if (Is(tag, "comp")) return {FieldLargeInteger{cursor.ReadI64()}};
+    if (Is(tag, "long")) return {cursor.ReadI32()};
+    if (Is(tag, "bool")) return {cursor.ReadU8() != 0};
+    if (Is(tag, "type") || Is(tag, "GlbC")) {
+        ClassStructure c;
+        c.Name = cursor.ReadUnicodeStringPadding(4);
+        c.ClassId = ReadKeyLength(cursor);
+        return {std::move(c)};
+    }
+    if (Is(tag, "alis")) return {AliasStructure{Copy(cursor.ReadBytes(cursor.ReadU32()))}};
+    if (Is(tag, "tdta")) return {FieldRawData{Copy(cursor.ReadBytes(cursor.ReadU32()))}};
+    if (Is(tag, "UnFl")) {
+        const auto code = cursor.ReadBytes(4);
+        const uint32_t count = cursor.ReadU32();
+        if (count >= 0x80000000u) throw ZamoException("Invalid unit float array length.");
+        FieldUnitFloats f;
+        ReserveFor(f.Values, count, cursor, 8);
+        for (uint32_t i = 0; i < count; ++i) f.Values.push_back(cursor.ReadDouble());
+        f.Unit = CreateUnitValue(code, 0);
+        return {std::move(f)};
+    }
+    if (Is(tag, "ObAr")) {
+        FieldObjectArray a;
+        a.ItemsCount = static_cast<int32_t>(cursor.ReadU32());
+        a.Value = std::make_shared<const DescriptorStructure>(ReadBody(cursor, depth + 1));
+        return {std::move(a)};
+    }
+    InvalidType();
+}
+
+DescriptorStructure ReadBody(SliceCursor& cursor, int depth) {
+    if (depth > MaxDepth) throw ZamoException("The descriptor nests too deeply.");
+    DescriptorStructure d;
+    d.Name = cursor.ReadUnicodeStringPadding(1);
+    d.ClassId = ReadKeyLength(cursor);
+    const uint32_t count = ReadCount(cursor);
+    for (uint32_t i = 0; i < count; ++i) {
+        const DescriptorBytes key = ReadKeyLength(cursor);
+        DescriptorField value = ReadField(cursor, depth);
+        d.Fields.insert_or_assign(std::string(key.begin(), key.end()), std::move(value));
+    }
+    return d;
+}
+
+}  // namespace
+
+DescriptorStructure ReadDescriptorStructure(SliceCursor& cursor) { return ReadBody(cursor, 0); }
+
+DescriptorField ReadDescriptorField(SliceCursor& cursor) { return ReadField(cursor, 0); }
+
+DescriptorBytes ReadKeyLength(SliceCursor& cursor) {
+    const uint32_t start = cursor.Position();
+    const uint32_t length = cursor.ReadU32();
+    const uint32_t n = length == 0 ? 4 : length;
+    if (n > cursor.Remaining()) {
+        cursor.Seek(start);
+        throw ArgumentOutOfRangeError("length",
+                                      "The descriptor key of " + std::to_string(n) + " bytes runs past its data.");
+    }
+    return Copy(cursor.ReadBytes(n));
+}
+
+bool IsZeroClassId(std::span<const uint8_t> bytes) {
+    return bytes.size() == 4 && std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; });
+}
+
+}  // namespace PsdDescriptorParser
+}  // namespace zamo::psd

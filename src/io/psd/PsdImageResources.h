@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "document/BitsPerChannel.h"
+#include "document/ColorMode.h"
+#include "document/DocumentGuides.h"
+#include "document/DocumentPaths.h"
+#include "document/DocumentResolution.h"
+#include "document/DocumentSlices.h"
+#include "document/ExtraChannels.h"
+#include "document/PsdRoundTripPayload.h"
+
+namespace zamo {
+struct PsdImportResult;
+}
+
+namespace zamo::psd {
+
+// One block of the image-resources section.
+struct ResourceBlock {
+    uint16_t Id = 0;
+    uint64_t Start = 0;
+    // The Pascal name's bytes (Latin-1).
+    std::span<const uint8_t> Name;
+    std::span<const uint8_t> Data;
+    uint64_t Next = 0;
+};
+
+namespace PsdExtraChannels {
+
+// The block at `position`: signature "8BIM" or "MeSa", id, Pascal name padded
+// to an even length, 32-bit size, data and its pad byte. None at the end or
+// for a block that does not fit; walks stop there.
+std::optional<ResourceBlock> TryParseBlock(std::span<const uint8_t> resources, uint64_t position);
+// Every block before the first malformed one.
+std::vector<ResourceBlock> Blocks(std::span<const uint8_t> resources);
+
+int ColorChannelCount(ColorMode mode);
+int BytesPerSample(BitsPerChannel depth);
+// The names and kinds of `count` extra channels from resources 1006, 1045 and 1077.
+std::vector<ExtraChannelInfo> BuildChannelInfo(std::span<const uint8_t> resources, int count);
+// The extra channels' planes from the merged image data (none when they
+// cannot be read; an empty list when there are none).
+std::optional<std::vector<ExtraChannelPlane>> ReadMergedExtraPlanes(std::span<const uint8_t> merged, uint16_t version,
+                                                                    uint32_t width, uint32_t height, ColorMode mode,
+                                                                    BitsPerChannel depth, int fileChannels);
+// Stores the channels with the first layer's round-trip payload and adds the
+// import notes about them.
+void AttachExtraChannels(PsdImportResult& result, std::span<const uint8_t> resources, std::span<const uint8_t> merged,
+                         uint16_t version, uint32_t width, uint32_t height, int fileChannels, ColorMode mode,
+                         BitsPerChannel depth);
+
+}  // namespace PsdExtraChannels
+
+namespace PsdResolutionInfo {
+// The first 1005 block of at least 16 bytes.
+std::optional<DocumentResolution> TryRead(std::span<const uint8_t> resources);
+}  // namespace PsdResolutionInfo
+
+namespace PsdDocumentPaths {
+// The saved paths (2000-2998), the working path (1025, last) and the clipping
+// path (2999); the second member lists the ids that did not decode.
+std::pair<std::optional<DocumentPaths>, std::vector<uint16_t>> Read(std::span<const uint8_t> resources);
+}  // namespace PsdDocumentPaths
+
+namespace PsdDocumentSlices {
+struct Result {
+    std::optional<DocumentSlices> Slices;
+    bool Present = false;
+    // -1 when the block is shorter than 4 bytes.
+    int32_t Version = 0;
+};
+Result Read(std::span<const uint8_t> resources);
+}  // namespace PsdDocumentSlices
+
+namespace PsdDocumentResources {
+std::optional<DocumentGuides> TryReadGuides(std::span<const uint8_t> resources);
+// The layer-comps record and whether a non-empty 1065 block was there.
+std::pair<std::optional<PsdLayerComps>, bool> ReadLayerComps(std::span<const uint8_t> resources);
+std::optional<PsdLayerComps> DecodeLayerComps(std::span<const uint8_t> data);
+// Guides, comps record, paths, slices and resolution onto the result and its
+// layers, with their import notes.
+void Attach(PsdImportResult& result, std::span<const uint8_t> resources);
+}  // namespace PsdDocumentResources
+
+}  // namespace zamo::psd

@@ -1,0 +1,10 @@
+#include "shell/BlendModeNames.h"
+
+#include "document/BlendModes.h"
+#include "shell/I18nService.h"
+
+namespace zamo {
+
+std::string BlendModeText(BlendMode mode) { return I18n::Get("Ui.BlendModes." + BlendModes::MemberName(mode)); }
+
+}  // namespace zamo

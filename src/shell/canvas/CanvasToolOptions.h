@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zamo {
+
+// The options the canvas reads when the fill, gradient, red-eye and magic
+// wand tools run; the defaults are what it uses without a workspace.
+struct CanvasToolOptions {
+    uint8_t FloodFillTolerance = 32;
+    uint8_t MagicWandTolerance = 32;
+    bool SelectionAntiAlias = true;
+    // 1 radial; every other value linear.
+    int32_t GradientKind = 0;
+    // Fractions 0..1.
+    float GradientOpacity = 1;
+    float RedEyeSize = 20;
+    float RedEyeOpacity = 1;
+    float RedEyeTolerance = 0.2f;
+};
+
+}  // namespace zamo

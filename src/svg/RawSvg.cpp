@@ -1,0 +1,386 @@
+#include "svg/RawSvg.h"
+
+#include <charconv>
+
+#include "core/Unicode.h"
+#include "svg/SvgMarkupText.h"
+
+namespace zamo::svg {
+
+size_t SvgWhiteSpaceLength(std::string_view s, size_t i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) return (c == ' ' || (c >= '\t' && c <= '\r')) ? 1 : 0;
+    size_t pos = i;
+    const char32_t cp = DecodeUtf8(s, pos);
+    return IsWhiteSpace(cp) || cp == 0x00A0 ? pos - i : 0;
+}
+
+std::string_view SvgTrim(std::string_view s) {
+    size_t b = 0;
+    while (b < s.size()) {
+        const size_t n = SvgWhiteSpaceLength(s, b);
+        if (n == 0) break;
+        b += n;
+    }
+    size_t e = s.size();
+    while (e > b) {
+        // Step back to the start of the last character.
+        size_t start = e - 1;
+        while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+        if (SvgWhiteSpaceLength(s, start) != e - start) break;
+        e = start;
+    }
+    return s.substr(b, e - b);
+}
+
+bool SvgIsBlank(std::string_view s) { return SvgTrim(s).empty(); }
+
+bool IsXmlName(std::string_view name) {
+    if (name.empty() || !IsValidUtf8(name)) return false;
+    auto isStart = [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+    };
+    if (!isStart(static_cast<unsigned char>(name[0]))) return false;
+    for (unsigned char c : name)
+        if (!(isStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.')) return false;
+    return true;
+}
+
+const std::string* RawSvgElement::Attribute(std::string_view name) const {
+    for (const auto& [n, v] : Attributes)
+        if (n == name) return &v;
+    return nullptr;
+}
+
+const std::string* RawSvgElement::AttributeByLocalName(std::string_view localName) const {
+    for (const auto& [n, v] : Attributes) {
+        const size_t colon = n.find(':');
+        const std::string_view local =
+            colon == std::string::npos ? std::string_view(n) : std::string_view(n).substr(colon + 1);
+        if (local == localName) return &v;
+    }
+    return nullptr;
+}
+
+void RawSvgElement::SetAttribute(std::string_view name, std::string value) {
+    for (auto& [n, v] : Attributes)
+        if (n == name) {
+            v = std::move(value);
+            return;
+        }
+    Attributes.emplace_back(std::string(name), std::move(value));
+}
+
+namespace RawSvgScanner {
+
+namespace {
+
+// Integer text as .NET reads it: white space around it, a sign for decimal.
+bool TryDecodeNumericReference(std::string_view name, std::string& out) {
+    bool hex = false;
+    if (!name.empty() && (name[0] == 'x' || name[0] == 'X')) {
+        hex = true;
+        name.remove_prefix(1);
+    }
+    name = SvgTrim(name);
+    bool negative = false;
+    if (!hex && !name.empty() && (name[0] == '+' || name[0] == '-')) {
+        negative = name[0] == '-';
+        name.remove_prefix(1);
+    }
+    if (name.empty()) return false;
+    uint64_t value = 0;
+    auto [ptr, ec] = std::from_chars(name.data(), name.data() + name.size(), value, hex ? 16 : 10);
+    if (ec != std::errc() || ptr != name.data() + name.size()) return false;
+    if (negative && value != 0) return false;
+    if (value > 0xFFFF) return false;
+    // A NUL would cut names short in C interfaces, and a lone surrogate has
+    // no UTF-8 form: both become the replacement character.
+    if (value == 0 || (value >= 0xD800 && value <= 0xDFFF)) value = 0xFFFD;
+    AppendUtf8(out, static_cast<char32_t>(value));
+    return true;
+}
+
+}  // namespace
+
+std::string DecodeEntities(std::string_view text) {
+    if (text.find('&') == std::string_view::npos) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c != '&') {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        const size_t semi = text.find(';', i + 1);
+        if (semi == std::string_view::npos || semi - i > 12) {
+            out.push_back('&');
+            ++i;
+            continue;
+        }
+        const std::string_view name = text.substr(i + 1, semi - i - 1);
+        if (name == "amp")
+            out.push_back('&');
+        else if (name == "lt")
+            out.push_back('<');
+        else if (name == "gt")
+            out.push_back('>');
+        else if (name == "quot")
+            out.push_back('"');
+        else if (name == "apos")
+            out.push_back('\'');
+        else if (!(name.size() > 1 && name[0] == '#' && TryDecodeNumericReference(name.substr(1), out)))
+            out.append(text.substr(i, semi - i + 1));
+        i = semi + 1;
+    }
+    return out;
+}
+
+namespace {
+
+class Scanner {
+public:
+    Scanner(std::string_view markup, RawSvgScanReport& report, const RawSvgLimits& limits)
+        : s_(markup), report_(report), limits_(limits) {}
+
+    std::shared_ptr<RawSvgElement> Run() {
+        size_t pos = 0;
+        while (pos < s_.size()) {
+            const size_t lt = s_.find('<', pos);
+            if (lt == std::string_view::npos) {
+                AppendText(s_.substr(pos), true);
+                break;
+            }
+            if (lt > pos) AppendText(s_.substr(pos, lt - pos), true);
+            const std::string_view rest = s_.substr(lt);
+            if (rest.size() >= 4 && rest.starts_with("<!--")) {
+                const size_t end = s_.find("-->", lt + 4);
+                if (end == std::string_view::npos) break;
+                pos = end + 3;
+                continue;
+            }
+            if (rest.size() >= 9 && rest.starts_with("<![CDATA[")) {
+                const size_t end = s_.find("]]>", lt + 9);
+                if (end == std::string_view::npos) break;
+                AppendText(s_.substr(lt + 9, end - lt - 9), false);
+                pos = end + 3;
+                continue;
+            }
+            if (rest.size() >= 2 && rest.starts_with("<?")) {
+                const size_t end = s_.find("?>", lt + 2);
+                if (end == std::string_view::npos) break;
+                pos = end + 2;
+                continue;
+            }
+            if (rest.starts_with("<!")) {
+                const size_t end = s_.find('>', lt + 2);
+                if (end == std::string_view::npos) break;
+                pos = end + 1;
+                continue;
+            }
+            const size_t gt = FindTagEnd(s_, lt);
+            if (gt == std::string_view::npos) break;
+            HandleTag(s_.substr(lt + 1, gt - lt - 1));
+            pos = gt + 1;
+        }
+        return root_;
+    }
+
+private:
+    void HandleTag(std::string_view tag) {
+        if (!tag.empty() && tag[0] == '/') {
+            if (skipped_ > 0)
+                --skipped_;
+            else if (!stack_.empty())
+                stack_.pop_back();
+            return;
+        }
+        bool selfClosing = false;
+        if (!tag.empty() && tag.back() == '/') {
+            selfClosing = true;
+            tag.remove_suffix(1);
+        }
+        auto element = ParseTag(tag);
+        if (!element) return;
+        if (skipped_ > 0 || stack_.size() >= limits_.MaxDepth) {
+            // Too deep: the element and everything inside it are dropped.
+            report_.DepthExceeded = true;
+            if (!selfClosing) ++skipped_;
+            return;
+        }
+        if (!stack_.empty()) {
+            stack_.back()->Children.push_back(element);
+            stack_.back()->Content.push_back({std::nullopt, element});
+        } else if (!root_) {
+            root_ = element;
+        }
+        if (!selfClosing) stack_.push_back(element);
+    }
+
+    std::shared_ptr<RawSvgElement> ParseTag(std::string_view t) {
+        size_t i = SkipWs(t, 0);
+        size_t nameEnd = i;
+        while (nameEnd < t.size() && t[nameEnd] != '=' && SvgWhiteSpaceLength(t, nameEnd) == 0) ++nameEnd;
+        if (nameEnd == i) return nullptr;
+        auto element = std::make_shared<RawSvgElement>();
+        element->Name = std::string(t.substr(i, nameEnd - i));
+        i = nameEnd;
+        while (true) {
+            i = SkipWs(t, i);
+            if (i >= t.size()) break;
+            size_t ne = i;
+            while (ne < t.size() && t[ne] != '=' && SvgWhiteSpaceLength(t, ne) == 0) ++ne;
+            if (ne == i) {
+                ++i;  // a stray '='
+                continue;
+            }
+            std::string name(t.substr(i, ne - i));
+            i = SkipWs(t, ne);
+            if (i >= t.size() || t[i] != '=') {
+                AddAttribute(*element, std::move(name), {});
+                continue;
+            }
+            i = SkipWs(t, i + 1);
+            if (i >= t.size()) {
+                AddAttribute(*element, std::move(name), {});
+                break;
+            }
+            if (t[i] == '"' || t[i] == '\'') {
+                const size_t close = t.find(t[i], i + 1);
+                if (close == std::string_view::npos) {
+                    AddAttribute(*element, std::move(name), t.substr(i + 1));
+                    break;
+                }
+                AddAttribute(*element, std::move(name), t.substr(i + 1, close - i - 1));
+                i = close + 1;
+            } else {
+                size_t ve = i;
+                while (ve < t.size() && SvgWhiteSpaceLength(t, ve) == 0) ++ve;
+                AddAttribute(*element, std::move(name), t.substr(i, ve - i));
+                i = ve;
+            }
+        }
+        return element;
+    }
+
+    void AddAttribute(RawSvgElement& e, std::string name, std::string_view value) {
+        if (value.size() > limits_.MaxAttributeLength) {
+            report_.AttributeTooLong = true;
+            return;
+        }
+        e.Attributes.emplace_back(std::move(name), DecodeEntities(value));
+    }
+
+    static size_t SkipWs(std::string_view t, size_t i) {
+        while (i < t.size()) {
+            const size_t n = SvgWhiteSpaceLength(t, i);
+            if (n == 0) break;
+            i += n;
+        }
+        return i;
+    }
+
+    void AppendText(std::string_view piece, bool decode) {
+        if (piece.empty() || stack_.empty() || skipped_ > 0) return;
+        RawSvgElement& top = *stack_.back();
+        if (top.Text.size() + piece.size() > limits_.MaxTextLength) {
+            report_.TextTooLong = true;
+            return;
+        }
+        std::string text = decode ? DecodeEntities(piece) : std::string(piece);
+        top.Text += text;
+        top.Content.push_back({std::move(text), nullptr});
+    }
+
+    std::string_view s_;
+    RawSvgScanReport& report_;
+    const RawSvgLimits& limits_;
+    std::vector<std::shared_ptr<RawSvgElement>> stack_;
+    std::shared_ptr<RawSvgElement> root_;
+    size_t skipped_ = 0;
+};
+
+}  // namespace
+
+std::shared_ptr<RawSvgElement> Scan(std::string_view markup, RawSvgScanReport* report, const RawSvgLimits& limits) {
+    RawSvgScanReport local;
+    if (SvgIsBlank(markup)) return nullptr;
+    return Scanner(markup, report ? *report : local, limits).Run();
+}
+
+}  // namespace RawSvgScanner
+
+namespace RawSvgWriter {
+
+namespace {
+// Iterative, so that the depth of a tree built by hand cannot overflow the
+// stack either.
+void Write(std::string& out, const RawSvgElement& root) {
+    struct Frame {
+        const RawSvgElement* e;
+        size_t next;
+    };
+    std::vector<Frame> stack;
+    auto open = [&](const RawSvgElement& e) -> bool {
+        out.push_back('<');
+        out += e.Name;
+        for (const auto& [n, v] : e.Attributes) {
+            if (!IsXmlName(n)) continue;
+            out.push_back(' ');
+            out += n;
+            out += "=\"";
+            AppendEscaped(out, v, true);
+            out.push_back('"');
+        }
+        if (e.Children.empty() && e.Text.empty()) {
+            out += "/>";
+            return false;
+        }
+        out.push_back('>');
+        if (!e.Text.empty()) AppendEscaped(out, e.Text, false);
+        return true;
+    };
+    if (!IsXmlName(root.Name)) return;
+    if (open(root)) stack.push_back({&root, 0});
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next < f.e->Children.size()) {
+            const RawSvgElement& child = *f.e->Children[f.next++];
+            if (IsXmlName(child.Name) && open(child)) stack.push_back({&child, 0});
+            continue;
+        }
+        out += "</";
+        out += f.e->Name;
+        out.push_back('>');
+        stack.pop_back();
+    }
+}
+}  // namespace
+
+std::string EscapeAttribute(std::string_view value) {
+    std::string out;
+    AppendEscaped(out, value, true);
+    return out;
+}
+
+std::string EscapeText(std::string_view value) {
+    std::string out;
+    AppendEscaped(out, value, false);
+    return out;
+}
+
+void WriteElement(std::string& out, const RawSvgElement& element) { Write(out, element); }
+
+std::string WriteElement(const RawSvgElement& element) {
+    std::string out;
+    out.reserve(64);
+    Write(out, element);
+    return out;
+}
+
+}  // namespace RawSvgWriter
+
+}  // namespace zamo::svg

@@ -1,0 +1,348 @@
+#include "svg/SvgFilters.h"
+
+#include <set>
+
+#include "svg/RawSvg.h"
+#include "svg/SvgNumbers.h"
+#include "svg/SvgValueParsers.h"
+
+namespace zamo::svg {
+
+namespace {
+
+struct KindInfo {
+    SvgFilterPrimitiveKind kind;
+    const char* element;
+    std::vector<std::string> attributes;
+};
+
+const std::vector<KindInfo>& Kinds() {
+    static const std::vector<KindInfo> kinds{
+        {SvgFilterPrimitiveKind::GaussianBlur, "feGaussianBlur", {"stdDeviation"}},
+        {SvgFilterPrimitiveKind::DropShadow,
+         "feDropShadow",
+         {"stdDeviation", "dx", "dy", "flood-color", "flood-opacity"}},
+        {SvgFilterPrimitiveKind::Offset, "feOffset", {"dx", "dy"}},
+        {SvgFilterPrimitiveKind::Blend, "feBlend", {"mode"}},
+        {SvgFilterPrimitiveKind::Composite, "feComposite", {"operator", "k1", "k2", "k3", "k4"}},
+        {SvgFilterPrimitiveKind::ColorMatrix, "feColorMatrix", {"type", "values"}},
+        {SvgFilterPrimitiveKind::Flood, "feFlood", {"flood-color", "flood-opacity"}},
+    };
+    return kinds;
+}
+
+const KindInfo* KindOf(std::string_view name) {
+    for (const auto& k : Kinds())
+        if (name == k.element) return &k;
+    return nullptr;
+}
+
+const char* KindToken(SvgFilterPrimitiveKind kind) { return Kinds()[static_cast<size_t>(kind)].element; }
+
+bool IsStandardInput(std::string_view s) {
+    return s == "SourceGraphic" || s == "SourceAlpha" || s == "BackgroundImage" || s == "BackgroundAlpha" ||
+           s == "FillPaint" || s == "StrokePaint";
+}
+
+bool IsFilterSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ','; }
+std::vector<float> SplitNumbers(std::string_view text) { return SvgNumbers::ReadList(text, IsFilterSeparator); }
+
+SvgFilterLength ReadLength(const AttributeMap& attrs, const std::string& name, SvgFilterLength fallback) {
+    const std::string* v = attrs.Find(name);
+    if (!v || SvgIsBlank(*v)) return fallback;
+    std::string_view t = SvgTrim(*v);
+    bool percent = false;
+    if (!t.empty() && t.back() == '%') {
+        percent = true;
+        t.remove_suffix(1);
+    }
+    float n = 0;
+    if (!SvgNumbers::TryParse(t, n)) return fallback;
+    return {n, percent};
+}
+
+std::optional<std::string> Text(const AttributeMap& a, const std::string& name) {
+    if (const std::string* v = a.Find(name)) return *v;
+    return std::nullopt;
+}
+
+float ReadFloat(const AttributeMap& a, const std::string& name) {
+    float v = 0;
+    if (const std::string* s = a.Find(name))
+        if (!SvgNumbers::TryParse(*s, v)) v = 0;
+    return v;
+}
+
+SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, SvgLosses& losses) {
+    static const std::set<std::string> common{"id", "in", "in2", "result", "x", "y", "width", "height"};
+    AttributeMap attrs;
+    for (const auto& [n, v] : e.Attributes) {
+        bool accepted = common.count(n) > 0;
+        for (const auto& a : kind.attributes) accepted = accepted || a == n;
+        if (!accepted)
+            losses.push_back(
+                {"filter attribute", "Attribute '" + n + "' on " + e.Name + " is outside the supported filter model"});
+        attrs.Set(n, v);
+    }
+    SvgFilterPrimitive p;
+    p.Kind = kind.kind;
+    if (const std::string* sd = attrs.Find("stdDeviation")) {
+        const auto n = SplitNumbers(*sd);
+        if (!n.empty()) {
+            p.StdDeviationX = n[0];
+            p.StdDeviationY = n.size() > 1 ? n[1] : n[0];
+        }
+    }
+    if (const std::string* values = attrs.Find("values")) {
+        auto n = SplitNumbers(*values);
+        if (!n.empty()) p.ColorMatrixValues = MakeList(std::move(n));
+    }
+    if (attrs.Contains("flood-color") || attrs.Contains("flood-opacity")) {
+        float o = 1;
+        if (const std::string* s = attrs.Find("flood-opacity"))
+            if (!SvgNumbers::TryParse(*s, o)) o = 1;
+        p.FloodOpacity = o;
+    }
+    p.Id = Text(attrs, "id");
+    p.In = Text(attrs, "in");
+    p.In2 = Text(attrs, "in2");
+    p.Result = Text(attrs, "result");
+    p.BlendMode = Text(attrs, "mode");
+    p.CompositeOperator = Text(attrs, "operator");
+    p.ColorMatrixType = Text(attrs, "type");
+    p.FloodColor = Text(attrs, "flood-color");
+    p.Dx = ReadFloat(attrs, "dx");
+    p.Dy = ReadFloat(attrs, "dy");
+    p.K1 = ReadFloat(attrs, "k1");
+    p.K2 = ReadFloat(attrs, "k2");
+    p.K3 = ReadFloat(attrs, "k3");
+    p.K4 = ReadFloat(attrs, "k4");
+    if (attrs.Contains("x") || attrs.Contains("y") || attrs.Contains("width") || attrs.Contains("height")) {
+        p.SubRegion =
+            SvgFilterRegion{ReadLength(attrs, "x", {0, false}), ReadLength(attrs, "y", {0, false}),
+                            ReadLength(attrs, "width", {100, true}), ReadLength(attrs, "height", {100, true})};
+    }
+    return p;
+}
+
+void CheckInput(const std::optional<std::string>& input, SvgFilterPrimitiveKind kind, const std::set<std::string>& seen,
+                SvgLosses& losses) {
+    if (!input || input->empty() || IsStandardInput(*input)) return;
+    const std::string name = (*input)[0] == '#' ? input->substr(1) : *input;
+    if (!seen.count(name))
+        losses.push_back({"filter input",
+                          "Input '" + *input + "' of " + KindToken(kind) + " matches no earlier result in the chain"});
+}
+
+}  // namespace
+
+namespace SvgFilterParser {
+
+SvgFilterDefinition Parse(const SvgPaintResource& resource, SvgLosses& losses) {
+    static const std::set<std::string> filterAttributes{
+        "id", "x", "y", "width", "height", "filterUnits", "primitiveUnits", "color-interpolation-filters"};
+    for (const auto& [name, value] : *resource.Attributes)
+        if (!filterAttributes.count(name))
+            losses.push_back(
+                {"filter attribute", "Filter attribute '" + name + "' is outside the supported filter model"});
+    SvgFilterDefinition d;
+    d.Id = resource.Id;
+    const AttributeMap& a = *resource.Attributes;
+    d.Region = {ReadLength(a, "x", {-10, true}), ReadLength(a, "y", {-10, true}), ReadLength(a, "width", {120, true}),
+                ReadLength(a, "height", {120, true})};
+    const std::string* fu = a.Find("filterUnits");
+    d.FilterUnits = fu && *fu == "userSpaceOnUse" ? SvgFilterUnits::UserSpaceOnUse : SvgFilterUnits::ObjectBoundingBox;
+    const std::string* pu = a.Find("primitiveUnits");
+    d.PrimitiveUnits =
+        pu && *pu == "objectBoundingBox" ? SvgPrimitiveUnits::ObjectBoundingBox : SvgPrimitiveUnits::UserSpaceOnUse;
+    std::vector<SvgFilterPrimitive> chain;
+    for (const std::string& markup : *resource.ChildMarkup) {
+        const auto wrapper = RawSvgScanner::Scan("<svg>" + markup + "</svg>");
+        if (!wrapper || wrapper->Children.empty()) {
+            losses.push_back({"filter primitive", "Filter child markup could not be parsed as an element"});
+            continue;
+        }
+        const RawSvgElement& e = *wrapper->Children[0];
+        const KindInfo* kind = KindOf(e.Name);
+        if (!kind) {
+            losses.push_back({"filter primitive", "Primitive '" + e.Name + "' is outside the supported filter chain"});
+            continue;
+        }
+        chain.push_back(ParsePrimitive(*kind, e, losses));
+    }
+    std::set<std::string> seen;
+    for (const auto& p : chain) {
+        CheckInput(p.In, p.Kind, seen, losses);
+        CheckInput(p.In2, p.Kind, seen, losses);
+        if (p.Result && !p.Result->empty()) seen.insert(*p.Result);
+        if (p.Id && !p.Id->empty()) seen.insert(*p.Id);
+    }
+    d.Primitives = MakeList(std::move(chain));
+    return d;
+}
+
+}  // namespace SvgFilterParser
+
+namespace SvgFilterReference {
+
+bool TryParseId(std::string_view reference, std::string& id) {
+    id.clear();
+    if (SvgIsBlank(reference)) return false;
+    std::string_view t = SvgTrim(reference);
+    if (t[0] == '#') {
+        id = std::string(t.substr(1));
+        return !id.empty();
+    }
+    if (t.size() < 4 || !AsciiStartsWithIgnoreCase(t, "url(") || t.back() != ')') return false;
+    std::string_view inner = SvgTrim(t.substr(4, t.size() - 5));
+    if (inner.size() > 1 && (inner[0] == '\'' || inner[0] == '"')) inner = inner.substr(1, inner.size() - 2);
+    if (inner.empty() || inner[0] != '#') return false;
+    id = std::string(inner.substr(1));
+    return !id.empty();
+}
+
+const SvgFilterDefinition* Resolve(std::string_view reference,
+                                   const std::map<std::string, SvgFilterDefinition>& definitions) {
+    std::string id;
+    if (!TryParseId(reference, id)) return nullptr;
+    const auto it = definitions.find(id);
+    return it == definitions.end() ? nullptr : &it->second;
+}
+
+}  // namespace SvgFilterReference
+
+namespace SvgFilterWriter {
+
+namespace {
+std::string Num(float v) { return SvgNumbers::Format(v, 4); }
+std::string Length(const SvgFilterLength& l) { return Num(l.Value) + (l.Percent ? "%" : ""); }
+void Append(std::string& out, const char* name, const std::string& value) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    out += RawSvgWriter::EscapeAttribute(value);
+    out += '"';
+}
+}  // namespace
+
+std::map<std::string, std::string> WriteAttributes(const SvgFilterDefinition& d) {
+    std::map<std::string, std::string> out;
+    const SvgFilterLength minus10{-10, true}, full{120, true};
+    if (!(d.Region.X == minus10)) out["x"] = Length(d.Region.X);
+    if (!(d.Region.Y == minus10)) out["y"] = Length(d.Region.Y);
+    if (!(d.Region.Width == full)) out["width"] = Length(d.Region.Width);
+    if (!(d.Region.Height == full)) out["height"] = Length(d.Region.Height);
+    if (d.FilterUnits == SvgFilterUnits::UserSpaceOnUse) out["filterUnits"] = "userSpaceOnUse";
+    if (d.PrimitiveUnits == SvgPrimitiveUnits::ObjectBoundingBox) out["primitiveUnits"] = "objectBoundingBox";
+    return out;
+}
+
+std::vector<std::string> WritePrimitives(const SvgFilterDefinition& d) {
+    std::vector<std::string> out;
+    for (const auto& p : *d.Primitives) {
+        std::string s = "<";
+        s += KindToken(p.Kind);
+        auto text = [&](const char* name, const std::optional<std::string>& v) {
+            if (v && !v->empty()) Append(s, name, *v);
+        };
+        text("id", p.Id);
+        text("in", p.In);
+        text("in2", p.In2);
+        text("result", p.Result);
+        if (p.StdDeviationX) {
+            std::string sd = Num(*p.StdDeviationX);
+            if (p.StdDeviationY && !SameFloat(*p.StdDeviationY, *p.StdDeviationX)) sd += " " + Num(*p.StdDeviationY);
+            Append(s, "stdDeviation", sd);
+        }
+        if (p.Dx != 0) Append(s, "dx", Num(p.Dx));
+        if (p.Dy != 0) Append(s, "dy", Num(p.Dy));
+        text("mode", p.BlendMode);
+        text("operator", p.CompositeOperator);
+        if (p.K1 != 0) Append(s, "k1", Num(p.K1));
+        if (p.K2 != 0) Append(s, "k2", Num(p.K2));
+        if (p.K3 != 0) Append(s, "k3", Num(p.K3));
+        if (p.K4 != 0) Append(s, "k4", Num(p.K4));
+        text("type", p.ColorMatrixType);
+        if (p.ColorMatrixValues && !(*p.ColorMatrixValues)->empty()) {
+            std::string values;
+            for (float v : **p.ColorMatrixValues) values += (values.empty() ? "" : " ") + Num(v);
+            Append(s, "values", values);
+        }
+        text("flood-color", p.FloodColor);
+        if (p.FloodOpacity) Append(s, "flood-opacity", Num(*p.FloodOpacity));
+        if (p.SubRegion) {
+            const SvgFilterLength zero{0, false}, hundred{100, true};
+            if (!(p.SubRegion->X == zero)) Append(s, "x", Length(p.SubRegion->X));
+            if (!(p.SubRegion->Y == zero)) Append(s, "y", Length(p.SubRegion->Y));
+            if (!(p.SubRegion->Width == hundred)) Append(s, "width", Length(p.SubRegion->Width));
+            if (!(p.SubRegion->Height == hundred)) Append(s, "height", Length(p.SubRegion->Height));
+        }
+        s += "/>";
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+}  // namespace SvgFilterWriter
+
+namespace SvgCapability {
+
+bool IsKeywordInput(const std::optional<std::string>& input) {
+    return !input || input->empty() || IsStandardInput(*input) || *input == "PreviousResult";
+}
+
+bool IsHexOrAbsent(const std::optional<std::string>& color) {
+    if (!color || color->empty()) return true;
+    const std::string_view t = SvgTrim(*color);
+    if (t.size() != 4 && t.size() != 7) return false;
+    if (t[0] != '#') return false;
+    for (char c : t.substr(1))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+    return true;
+}
+
+bool IsSupportedColorMatrix(const SvgFilterPrimitive& p) {
+    const size_t count = p.ColorMatrixValues ? (*p.ColorMatrixValues)->size() : 0;
+    if (!p.ColorMatrixType || *p.ColorMatrixType == "matrix") return p.ColorMatrixValues && count == 20;
+    if (*p.ColorMatrixType == "saturate" || *p.ColorMatrixType == "hueRotate") return p.ColorMatrixValues && count == 1;
+    return *p.ColorMatrixType == "luminanceToAlpha";
+}
+
+bool IsBlendToken(const std::optional<std::string>& mode) { return !mode || SvgBlendModeFromToken(*mode).has_value(); }
+
+bool IsAppliedByRenderer(const SvgFilterDefinition& d) {
+    if (d.FilterUnits != SvgFilterUnits::ObjectBoundingBox || d.PrimitiveUnits != SvgPrimitiveUnits::UserSpaceOnUse)
+        return false;
+    for (const auto& p : *d.Primitives) {
+        if (p.SubRegion || !IsKeywordInput(p.In) || !IsKeywordInput(p.In2)) return false;
+        switch (p.Kind) {
+            case SvgFilterPrimitiveKind::GaussianBlur:
+                if (!p.StdDeviationX) return false;
+                break;
+            case SvgFilterPrimitiveKind::DropShadow:
+                if (!p.StdDeviationX || !IsHexOrAbsent(p.FloodColor)) return false;
+                break;
+            case SvgFilterPrimitiveKind::Offset: break;
+            case SvgFilterPrimitiveKind::Blend:
+                if (!p.In2 || !IsBlendToken(p.BlendMode)) return false;
+                break;
+            case SvgFilterPrimitiveKind::Composite: {
+                const auto& op = p.CompositeOperator;
+                if (!p.In2 || !op || !(*op == "over" || *op == "in" || *op == "out" || *op == "atop" || *op == "xor"))
+                    return false;
+                break;
+            }
+            case SvgFilterPrimitiveKind::ColorMatrix:
+                if (!IsSupportedColorMatrix(p)) return false;
+                break;
+            case SvgFilterPrimitiveKind::Flood:
+                if (!IsHexOrAbsent(p.FloodColor)) return false;
+                break;
+        }
+    }
+    return true;
+}
+
+}  // namespace SvgCapability
+
+}  // namespace zamo::svg

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "svg/SvgScene.h"
+
+// The typed model of the SVG filter subset the system understands: seven
+// primitives chained by named results.
+namespace zamo::svg {
+
+struct SvgFilterLength {
+    float Value = 0;
+    bool Percent = false;
+    friend bool operator==(const SvgFilterLength& a, const SvgFilterLength& b) {
+        return SameFloat(a.Value, b.Value) && a.Percent == b.Percent;
+    }
+};
+
+struct SvgFilterRegion {
+    SvgFilterLength X, Y, Width, Height;
+    friend bool operator==(const SvgFilterRegion&, const SvgFilterRegion&) = default;
+};
+
+enum class SvgFilterPrimitiveKind : int32_t {
+    GaussianBlur = 0,
+    DropShadow = 1,
+    Offset = 2,
+    Blend = 3,
+    Composite = 4,
+    ColorMatrix = 5,
+    Flood = 6,
+};
+enum class SvgFilterUnits : int32_t { ObjectBoundingBox = 0, UserSpaceOnUse = 1 };
+enum class SvgPrimitiveUnits : int32_t { ObjectBoundingBox = 0, UserSpaceOnUse = 1 };
+
+struct SvgFilterPrimitive {
+    SvgFilterPrimitiveKind Kind = SvgFilterPrimitiveKind::GaussianBlur;
+    std::optional<std::string> Id, In, In2, Result;
+    std::optional<float> StdDeviationX, StdDeviationY;
+    float Dx = 0, Dy = 0;
+    std::optional<std::string> BlendMode, CompositeOperator;
+    float K1 = 0, K2 = 0, K3 = 0, K4 = 0;
+    std::optional<std::string> ColorMatrixType;
+    std::optional<SharedList<float>> ColorMatrixValues;
+    std::optional<std::string> FloodColor;
+    std::optional<float> FloodOpacity;
+    std::optional<SvgFilterRegion> SubRegion;
+};
+
+struct SvgFilterDefinition {
+    std::string Id;
+    SvgFilterRegion Region;
+    SvgFilterUnits FilterUnits = SvgFilterUnits::ObjectBoundingBox;
+    SvgPrimitiveUnits PrimitiveUnits = SvgPrimitiveUnits::UserSpaceOnUse;
+    SharedList<SvgFilterPrimitive> Primitives = EmptyList<SvgFilterPrimitive>();
+};
+
+namespace SvgFilterParser {
+// The definition of a raw filter resource; what lies outside the model is
+// reported in `losses` and dropped or ignored.
+SvgFilterDefinition Parse(const SvgPaintResource& resource, SvgLosses& losses);
+}  // namespace SvgFilterParser
+
+namespace SvgFilterReference {
+// url(#id), url('#id') or #id.
+bool TryParseId(std::string_view reference, std::string& id);
+const SvgFilterDefinition* Resolve(std::string_view reference,
+                                   const std::map<std::string, SvgFilterDefinition>& definitions);
+}  // namespace SvgFilterReference
+
+namespace SvgFilterWriter {
+// The filter element's attributes, in ordinal order of names.
+std::map<std::string, std::string> WriteAttributes(const SvgFilterDefinition& definition);
+std::vector<std::string> WritePrimitives(const SvgFilterDefinition& definition);
+}  // namespace SvgFilterWriter
+
+namespace SvgCapability {
+// Whether the scene rasteriser applies the definition exactly as modelled.
+bool IsAppliedByRenderer(const SvgFilterDefinition& definition);
+bool IsKeywordInput(const std::optional<std::string>& input);
+bool IsHexOrAbsent(const std::optional<std::string>& color);
+bool IsSupportedColorMatrix(const SvgFilterPrimitive& primitive);
+bool IsBlendToken(const std::optional<std::string>& mode);
+}  // namespace SvgCapability
+
+}  // namespace zamo::svg

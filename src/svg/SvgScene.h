@@ -1,0 +1,366 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Guid.h"
+#include "svg/SvgGeometryTypes.h"
+#include "svg/SvgPath.h"
+#include "svg/SvgShared.h"
+
+// The structured SVG scene an SVG shape carries: a view box, a tree of
+// immutable nodes and the raw resources they refer to by id. Edits build
+// new scenes that share unchanged parts; lists, maps and colour arrays
+// compare by identity, so "nothing changed" is an identity test.
+namespace zamo::svg {
+
+enum class SvgElementKind : int32_t {
+    Group = 0,
+    Path = 1,
+    Rect = 2,
+    Circle = 3,
+    Ellipse = 4,
+    Line = 5,
+    Polyline = 6,
+    Polygon = 7,
+    Text = 8,
+    Image = 9,
+    Use = 10,
+};
+
+enum class SvgBlendMode : int32_t {
+    Normal = 0,
+    Multiply = 1,
+    Screen = 2,
+    Overlay = 3,
+    Darken = 4,
+    Lighten = 5,
+    ColorDodge = 6,
+    ColorBurn = 7,
+    HardLight = 8,
+    SoftLight = 9,
+    Difference = 10,
+    Exclusion = 11,
+    Hue = 12,
+    Saturation = 13,
+    Color = 14,
+    Luminosity = 15,
+};
+// The CSS mix-blend-mode token of a mode; "normal" for any other value.
+const char* SvgBlendModeToken(SvgBlendMode mode);
+std::optional<SvgBlendMode> SvgBlendModeFromToken(std::string_view token);
+
+enum class SvgTextAnchor : int32_t { Start = 0, Middle = 1, End = 2 };
+enum class SvgWritingDirection : int32_t { LeftToRight = 0, RightToLeft = 1 };
+enum class SvgImageFit : int32_t { Stretch = 0, Contain = 1, Cover = 2 };
+enum class SvgPaintKind : int32_t {
+    None = 0,
+    Solid = 1,
+    LinearGradient = 2,
+    RadialGradient = 3,
+    Pattern = 4,
+    CurrentColor = 5,
+};
+
+struct SvgPaint {
+    SvgPaintKind Kind = SvgPaintKind::None;
+    ColorPtr Color;
+    std::optional<std::string> ResourceId;
+
+    bool IsNone() const { return Kind == SvgPaintKind::None; }
+    bool IsResourceBacked() const {
+        return Kind == SvgPaintKind::LinearGradient || Kind == SvgPaintKind::RadialGradient ||
+               Kind == SvgPaintKind::Pattern;
+    }
+    static const SvgPaint& None();
+    static const SvgPaint& CurrentColor();
+    // A solid paint of the first three or four bytes; None for fewer.
+    static SvgPaint Solid(const std::vector<uint8_t>& bytes);
+    static SvgPaint Solid(const Rgba& color);
+    static SvgPaint Resource(SvgPaintKind kind, const std::optional<std::string>& id);
+    // Same kind, resource id and colour bytes.
+    bool PaintsLike(const SvgPaint& other) const;
+
+    friend bool operator==(const SvgPaint&, const SvgPaint&) = default;
+};
+
+struct SvgSceneStyle {
+    SvgPaint Fill = SvgPaint::Solid(Rgba{0, 0, 0, 255});
+    SvgPaint Stroke = SvgPaint::None();
+    float StrokeWidth = 0;
+    bool StrokeNonScaling = false;
+    SvgLineCap LineCap = SvgLineCap::Butt;
+    SvgLineJoin LineJoin = SvgLineJoin::Miter;
+    float MiterLimit = 4;
+    SharedList<float> DashArray = EmptyList<float>();
+    float DashOffset = 0;
+    float FillOpacity = 1;
+    float StrokeOpacity = 1;
+    SvgFillRule FillRule = SvgFillRule::NonZero;
+
+    static const SvgSceneStyle& Default();
+    // Every number made safe (see the scene model's rules).
+    SvgSceneStyle Normalized() const;
+    bool RendersLike(const SvgSceneStyle& other) const;
+
+    friend bool operator==(const SvgSceneStyle& a, const SvgSceneStyle& b);
+};
+
+struct SvgTextPathData {
+    std::string Reference;
+    float StartOffset = 0;
+    bool StartOffsetIsPercent = false;
+    std::optional<std::string> Method;
+    std::optional<std::string> Spacing;
+    friend bool operator==(const SvgTextPathData& a, const SvgTextPathData& b) {
+        return a.Reference == b.Reference && SameFloat(a.StartOffset, b.StartOffset) &&
+               a.StartOffsetIsPercent == b.StartOffsetIsPercent && a.Method == b.Method && a.Spacing == b.Spacing;
+    }
+};
+
+struct SvgTextRun {
+    std::optional<std::string> Text = std::string();
+    std::optional<float> X, Y;
+    float Dx = 0, Dy = 0;
+    std::optional<SvgSceneStyle> Style;
+    std::optional<std::string> FontFamily;
+    std::optional<float> FontSize;
+    std::optional<std::string> FontWeight, FontStyle;
+    std::optional<float> LetterSpacing;
+    std::optional<SvgWritingDirection> Direction;
+    std::optional<SvgTextPathData> TextPath;
+};
+
+class SvgSceneNode;
+using SvgNodePtr = std::shared_ptr<const SvgSceneNode>;
+using SvgNodeList = SharedList<SvgNodePtr>;
+
+class SvgSceneNode {
+public:
+    virtual ~SvgSceneNode() = default;
+
+    Guid NodeId = Guid::NewGuid();
+    std::string Name;
+    std::optional<std::string> SvgId;
+    bool Visible = true;
+    bool AuthoredHidden = false;
+    bool Locked = false;
+    SvgMatrix Transform = SvgMatrix::Identity();
+    SvgSceneStyle Style = SvgSceneStyle::Default();
+    float Opacity = 1;
+    std::optional<std::string> ClipPathId, MaskId;
+    std::optional<std::string> MarkerStartId, MarkerMidId, MarkerEndId;
+    SvgBlendMode BlendMode = SvgBlendMode::Normal;
+    bool Isolated = false;
+    ColorPtr CurrentColor = MakeColor(0, 0, 0);
+    std::shared_ptr<const AttributeMap> ExtraAttributes;
+    // Only a group holds children.
+    SvgNodeList Children = EmptyList<SvgNodePtr>();
+
+    virtual SvgElementKind Kind() const = 0;
+    virtual bool CanHaveChildren() const { return false; }
+    virtual bool HasEditableGeometry() const { return false; }
+    // A copy of the same class (node id included) to change before sharing.
+    virtual std::shared_ptr<SvgSceneNode> Clone() const = 0;
+
+    bool IsIsolating() const;
+    // Opacity and style made safe; children untouched.
+    std::shared_ptr<SvgSceneNode> Normalized() const;
+
+    bool operator==(const SvgSceneNode& other) const;
+
+protected:
+    SvgSceneNode() = default;
+    SvgSceneNode(const SvgSceneNode&) = default;
+    virtual bool OwnFieldsEqual(const SvgSceneNode& other) const = 0;
+};
+
+// Copy-with-changes: a copy of the node (id kept) with `change` applied.
+template <class T, class F>
+std::shared_ptr<const T> With(const T& node, F&& change) {
+    auto copy = std::static_pointer_cast<T>(node.Clone());
+    change(*copy);
+    return copy;
+}
+
+template <class Derived, SvgElementKind K>
+class SvgSceneNodeOf : public SvgSceneNode {
+public:
+    SvgElementKind Kind() const override { return K; }
+    std::shared_ptr<SvgSceneNode> Clone() const override {
+        return std::make_shared<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+class SvgGroupSceneNode final : public SvgSceneNodeOf<SvgGroupSceneNode, SvgElementKind::Group> {
+public:
+    bool CanHaveChildren() const override { return true; }
+
+protected:
+    bool OwnFieldsEqual(const SvgSceneNode&) const override { return true; }
+};
+
+class SvgPathSceneNode final : public SvgSceneNodeOf<SvgPathSceneNode, SvgElementKind::Path> {
+public:
+    std::shared_ptr<const SvgPathDocument> Path = SvgPathDocument::Empty();
+    bool HasEditableGeometry() const override { return true; }
+
+protected:
+    bool OwnFieldsEqual(const SvgSceneNode& o) const override;
+};
+
+class SvgRectSceneNode final : public SvgSceneNodeOf<SvgRectSceneNode, SvgElementKind::Rect> {
+public:
+    float X = 0, Y = 0, Width = 0, Height = 0, RadiusX = 0, RadiusY = 0;
+    bool HasEditableGeometry() const override { return true; }
+
+protected:
+    bool OwnFieldsEqual(const SvgSceneNode& o) const override;
+};
+
+class SvgCircleSceneNode final : public SvgSceneNodeOf<SvgCircleSceneNode, SvgElementKind::Circle> {
+public:
+    float CenterX = 0, CenterY = 0, Radius = 0;
+    bool HasEditableGeometry() const override { return true; }
+
+protected:
+    bool OwnFieldsEqual(const SvgSceneNode& o) const override;
+};
+
+class SvgEllipseSceneNode final : public SvgSceneNodeOf<SvgEllipseSceneNode, SvgElementKind::Ellipse> {
+public:
+    float CenterX = 0, CenterY = 0, RadiusX = 0, RadiusY = 0;
+    bool HasEditableGeometry() const override { return true; }
+
+protected:
+    bool OwnFieldsEqual(const SvgSceneNode& o) const override;
+};
+
+class SvgLineSceneNode final : public SvgSceneNodeOf<SvgLineSceneNode, SvgElementKind::Line> {
+public:
+    float X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+    bool HasEditableGeometry() const override { return true; }
+
+protected:
+    bool OwnFieldsEqual(const SvgSceneNode& o) const override;
+};
+
+// One class for polyline and polygon; Closed tells them apart.
+class SvgPolySceneNode final : public SvgSceneNode {
+public:
+    SharedList<SvgPoint> Points = EmptyList<SvgPoint>();
+    bool Closed = false;
+    SvgElementKind Kind() const override { return Closed ? SvgElementKind::Polygon : SvgElementKind::Polyline; }
+    bool HasEditableGeometry() const override { return true; }
+    std::shared_ptr<SvgSceneNode> Clone() const override { return std::make_shared<SvgPolySceneNode>(*this); }
+
+protected:
+    bool OwnFieldsEqual(const SvgSceneNode& o) const override;
+};
+
+class SvgTextSceneNode final : public SvgSceneNodeOf<SvgTextSceneNode, SvgElementKind::Text> {
+public:
+    SharedList<SvgTextRun> Runs = EmptyList<SvgTextRun>();
+    std::string FontFamily;
+    float FontSize = 16;
+    std::string FontWeight = "normal";
+    std::string FontStyle = "normal";
+    float LetterSpacing = 0;
+    float LineHeight = 0;
+    SvgTextAnchor TextAnchor = SvgTextAnchor::Start;
+    SvgWritingDirection Direction = SvgWritingDirection::LeftToRight;
+    float X = 0, Y = 0;
+    std::optional<std::string> TextPathId;
+
+    std::string PlainText() const;
+
+protected:
+    bool OwnFieldsEqual(const SvgSceneNode& o) const override;
+};
+
+class SvgImageSceneNode final : public SvgSceneNodeOf<SvgImageSceneNode, SvgElementKind::Image> {
+public:
+    float X = 0, Y = 0, Width = 0, Height = 0;
+    std::optional<Guid> AssetId;
+    std::string Href;
+    SvgImageFit Fit = SvgImageFit::Stretch;
+
+protected:
+    bool OwnFieldsEqual(const SvgSceneNode& o) const override;
+};
+
+class SvgUseSceneNode final : public SvgSceneNodeOf<SvgUseSceneNode, SvgElementKind::Use> {
+public:
+    std::string ReferenceId;
+    std::optional<std::string> ExternalHref;
+    float X = 0, Y = 0;
+    std::optional<float> Width, Height;
+
+protected:
+    bool OwnFieldsEqual(const SvgSceneNode& o) const override;
+};
+
+struct SvgPaintResource {
+    std::string Id;
+    std::string ElementKind;
+    std::shared_ptr<const AttributeMap> Attributes = std::make_shared<const AttributeMap>();
+    SharedList<std::string> ChildMarkup = EmptyList<std::string>();
+    friend bool operator==(const SvgPaintResource&, const SvgPaintResource&) = default;
+};
+
+struct SvgClipResource {
+    std::string Id;
+    SvgNodeList Shapes = EmptyList<SvgNodePtr>();
+    SvgFillRule FillRule = SvgFillRule::NonZero;
+    bool IsMask = false;
+    bool LuminanceMask = true;
+    friend bool operator==(const SvgClipResource&, const SvgClipResource&) = default;
+};
+
+using SvgResourceMap = OrderedMap<SvgPaintResource>;
+using SvgClipMap = OrderedMap<SvgClipResource>;
+
+class SvgSceneDocument;
+using SvgScenePtr = std::shared_ptr<const SvgSceneDocument>;
+
+class SvgSceneDocument {
+public:
+    SvgViewBox ViewBox = SvgViewBox::Default();
+    std::optional<float> Width, Height;
+    std::shared_ptr<const SvgGroupSceneNode> Root = std::make_shared<const SvgGroupSceneNode>();
+    std::shared_ptr<const SvgResourceMap> Resources = std::make_shared<const SvgResourceMap>();
+    std::shared_ptr<const SvgClipMap> Clips = std::make_shared<const SvgClipMap>();
+
+    static const SvgScenePtr& Empty();
+
+    // Pre-order over the tree, root first. Iterative, so depth is no limit.
+    void Visit(const std::function<void(const SvgSceneNode&)>& visitor) const;
+    static void Visit(const SvgSceneNode& node, const std::function<void(const SvgSceneNode&)>& visitor);
+    SvgNodePtr FindNode(const Guid& id) const;
+    SvgNodePtr FindParent(const Guid& id) const;
+    // A copy whose tree is normalised node by node (ids kept).
+    SvgScenePtr Normalized() const;
+};
+
+// The result of a refusable scene edit: the new scene, or the unchanged
+// input with an English reason.
+struct SvgSceneEditResult {
+    SvgScenePtr Document;
+    bool Success = false;
+    std::optional<std::string> Reason;
+};
+
+// One diagnostic: the element, attribute or category, and an English reason.
+struct SvgStructuralLoss {
+    std::string ElementName;
+    std::string Reason;
+    friend bool operator==(const SvgStructuralLoss&, const SvgStructuralLoss&) = default;
+};
+
+using SvgLosses = std::vector<SvgStructuralLoss>;
+
+}  // namespace zamo::svg

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "svg/SvgScene.h"
+
+// Bounds of scenes and subtrees, from the nodes with editable geometry
+// (curves contribute their control polygon). Hidden nodes (not visible, or
+// display:none in the markup) and their subtrees are left out.
+namespace zamo::svg::SvgSceneGeometry {
+
+SvgBounds GetBounds(const SvgSceneDocument& document);
+// The subtree of `node` in the frame `matrix` maps its parent space to.
+SvgBounds GetBounds(const SvgSceneNode& node, const SvgMatrix& matrix);
+// What painting the scene under `placement` can touch, padded for strokes.
+SvgBounds GetPaintedBounds(const SvgSceneDocument& document, const SvgMatrix& placement);
+float MaxStrokeWidth(const SvgSceneDocument& document);
+
+}  // namespace zamo::svg::SvgSceneGeometry

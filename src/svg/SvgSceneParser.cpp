@@ -1,0 +1,419 @@
+#include "svg/SvgSceneParser.h"
+
+#include <map>
+
+#include "svg/PathData.h"
+#include "svg/RawSvg.h"
+#include "svg/SvgCssStylesheet.h"
+#include "svg/SvgFilters.h"
+#include "svg/SvgFlatDocument.h"
+#include "svg/SvgNumbers.h"
+#include "svg/SvgSceneGeometry.h"
+#include "svg/SvgSceneParserDetail.h"
+#include "svg/SvgValueParsers.h"
+
+namespace zamo::svg {
+
+using namespace SvgSceneParserDetail;
+
+namespace {
+
+bool IsResourceElement(std::string_view n) {
+    return n == "desc" || n == "mask" || n == "title" || n == "filter" || n == "marker" || n == "pattern" ||
+           n == "clipPath" || n == "metadata" || n == "linearGradient" || n == "radialGradient";
+}
+
+bool IsPaintResource(std::string_view n) {
+    return n == "mask" || n == "filter" || n == "marker" || n == "symbol" || n == "pattern" || n == "clipPath" ||
+           n == "linearGradient" || n == "radialGradient";
+}
+
+bool IsLeafName(std::string_view n) {
+    return n == "path" || n == "rect" || n == "circle" || n == "ellipse" || n == "line" || n == "polyline" ||
+           n == "polygon" || n == "image" || n == "use" || n == "text";
+}
+
+// Pre-order over the whole raw tree.
+template <class F>
+void WalkRaw(const RawSvgElement& root, F&& f) {
+    std::vector<const RawSvgElement*> stack{&root};
+    while (!stack.empty()) {
+        const RawSvgElement* e = stack.back();
+        stack.pop_back();
+        f(*e);
+        for (auto it = e->Children.rbegin(); it != e->Children.rend(); ++it) stack.push_back(it->get());
+    }
+}
+
+struct Viewport {
+    std::optional<SvgViewBox> ViewBox;
+    std::optional<float> Width, Height;
+};
+
+std::optional<float> TryReadLength(const std::string* value) {
+    if (!value) return std::nullopt;
+    std::string_view t = SvgTrim(*value);
+    if (t.size() >= 2 && AsciiEqualsIgnoreCase(t.substr(t.size() - 2), "px")) t.remove_suffix(2);
+    float v = 0;
+    if (!SvgNumbers::TryParse(t, v)) return std::nullopt;
+    return v;
+}
+
+Viewport ReadViewport(const RawSvgElement& root, SvgLosses& d) {
+    Viewport vp;
+    if (const std::string* vb = root.Attribute("viewBox"); vb && !SvgIsBlank(*vb)) {
+        const auto n = SvgDocumentParser::ReadNumbers(*vb);
+        if (n.size() == 4 && n[2] > 0 && n[3] > 0)
+            vp.ViewBox = SvgViewBox{n[0], n[1], n[2], n[3]};
+        else
+            d.push_back({"viewBox", "Malformed viewBox '" + *vb + "'"});
+    }
+    vp.Width = TryReadLength(root.Attribute("width"));
+    vp.Height = TryReadLength(root.Attribute("height"));
+    return vp;
+}
+
+class Parser {
+public:
+    Parser(SvgLosses& d) : d_(d) {}
+
+    SvgScenePtr Run(RawSvgElement& root, const SvgSceneStyle& initialStyle) {
+        const Viewport vp = ReadViewport(root, d_);
+        SvgCssStylesheet::Apply(root, d_);
+        CollectResources(root);
+        CollectClips(root);
+        std::map<std::string, SvgFilterDefinition> filters;
+        for (const auto& [id, res] : *resources_)
+            if (res.ElementKind == "filter") filters.emplace(id, SvgFilterParser::Parse(res, d_));
+        WalkRaw(root, [&](const RawSvgElement& e) {
+            const std::string* f = e.Attribute("filter");
+            if (f && !f->empty() && !SvgFilterReference::Resolve(*f, filters))
+                d_.push_back(
+                    {"filter reference", "Filter reference '" + *f + "' names no filter definition in this document"});
+        });
+        ReportScripts(root);
+        const ColorPtr rootColor = ReadCurrentColor(root);
+        const SvgSceneStyle rootStyle = ReadStyle(root, initialStyle, d_);
+        std::vector<SvgNodePtr> children;
+        for (const auto& child : root.Children)
+            if (!IsResourceElement(child->Name)) InterpretInto(*child, rootStyle, rootColor, children);
+
+        auto group = std::make_shared<SvgGroupSceneNode>();
+        group->Name = "Document";
+        group->Children = MakeList(std::move(children));
+        auto scene = std::make_shared<SvgSceneDocument>();
+        scene->Width = vp.Width;
+        scene->Height = vp.Height;
+        scene->Root = group;
+        scene->Resources = resources_;
+        scene->Clips = clips_;
+        if (vp.ViewBox) {
+            scene->ViewBox = *vp.ViewBox;
+        } else if (vp.Width && vp.Height && *vp.Width > 0 && *vp.Height > 0) {
+            scene->ViewBox = {0, 0, *vp.Width, *vp.Height};
+        } else {
+            const SvgBounds b = SvgSceneGeometry::GetBounds(*scene);
+            const float w = b.MaxX - b.MinX, h = b.MaxY - b.MinY;
+            if (std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0) scene->ViewBox = {b.MinX, b.MinY, w, h};
+        }
+        return scene->Normalized();
+    }
+
+private:
+    // Event handlers and script links are kept as markup but never run;
+    // saying so lets the user see what an exported file would carry.
+    void ReportScripts(const RawSvgElement& root) {
+        WalkRaw(root, [&](const RawSvgElement& e) {
+            for (const auto& [name, value] : e.Attributes) {
+                const bool handler = name.size() > 2 && AsciiStartsWithIgnoreCase(name, "on");
+                const bool link = AsciiStartsWithIgnoreCase(SvgTrim(value), "javascript:") &&
+                                  (name == "href" || e.AttributeByLocalName("href") == &value);
+                if (handler || link)
+                    d_.push_back({e.Name, "Script in attribute '" + name + "' is kept as markup and never run"});
+            }
+        });
+    }
+
+    // The element's id when it can key a definition; otherwise null, noted.
+    template <class V>
+    const std::string* UsableId(const RawSvgElement& e, const char* noIdReason, const OrderedMap<V>& taken) {
+        const std::string* id = e.Attribute("id");
+        if (!id || id->empty()) {
+            d_.push_back({e.Name, noIdReason});
+            return nullptr;
+        }
+        if (taken.Contains(*id)) {
+            d_.push_back({e.Name, "Duplicate id '" + *id + "'; the first definition is used"});
+            return nullptr;
+        }
+        return id;
+    }
+
+    void CollectResources(const RawSvgElement& root) {
+        auto map = std::make_shared<SvgResourceMap>();
+        WalkRaw(root, [&](const RawSvgElement& e) {
+            if (!IsPaintResource(e.Name)) return;
+            const std::string* id = UsableId(e, "Paint resource has no id and cannot be referenced", *map);
+            if (!id) return;
+            SvgPaintResource res;
+            res.Id = *id;
+            res.ElementKind = e.Name;
+            auto attrs = std::make_shared<AttributeMap>();
+            for (const auto& [n, v] : e.Attributes) attrs->Set(n, v);
+            res.Attributes = attrs;
+            std::vector<std::string> markup;
+            for (const auto& c : e.Children) markup.push_back(RawSvgWriter::WriteElement(*c));
+            res.ChildMarkup = MakeList(std::move(markup));
+            map->Set(*id, std::move(res));
+        });
+        resources_ = map;
+    }
+
+    void CollectClips(const RawSvgElement& root) {
+        auto map = std::make_shared<SvgClipMap>();
+        WalkRaw(root, [&](const RawSvgElement& e) {
+            if (e.Name != "clipPath" && e.Name != "mask") return;
+            const std::string* id = UsableId(e, "Clip or mask has no id and cannot be referenced", *map);
+            if (!id) return;
+            std::vector<SvgNodePtr> shapes;
+            for (const auto& c : e.Children) {
+                if (c->Name == "use") {
+                    d_.push_back({"clipPath", "A use element inside a clipping definition is not resolved"});
+                    continue;
+                }
+                auto shape = BuildGeometry(*c, SvgSceneStyle::Default());
+                if (!shape) continue;
+                shape->Transform = ReadTransform(*c);
+                shape->Style = ReadStyle(*c, SvgSceneStyle::Default(), d_);
+                shapes.push_back(std::move(shape));
+            }
+            if (shapes.empty()) d_.push_back({e.Name, "Clipping definition has no usable geometry"});
+            SvgClipResource clip;
+            clip.Id = *id;
+            clip.Shapes = MakeList(std::move(shapes));
+            // Read as properties: drawing tools put these inside style= too.
+            const auto clipRule = PropertyValue(e, "clip-rule");
+            const auto fillRule = PropertyValue(e, "fill-rule");
+            clip.FillRule = (clipRule && *clipRule == "evenodd") || (fillRule && *fillRule == "evenodd")
+                                ? SvgFillRule::EvenOdd
+                                : SvgFillRule::NonZero;
+            clip.IsMask = e.Name == "mask";
+            const auto maskType = PropertyValue(e, "mask-type");
+            clip.LuminanceMask = !(maskType && AsciiEqualsIgnoreCase(*maskType, "alpha"));
+            map->Set(*id, std::move(clip));
+        });
+        clips_ = map;
+    }
+
+    void InterpretInto(const RawSvgElement& e, const SvgSceneStyle& style, const ColorPtr& color,
+                       std::vector<SvgNodePtr>& out) {
+        const std::string& n = e.Name;
+        if (n == "g" || n == "a" || n == "switch") {
+            out.push_back(BuildGroup(e, style, color));
+        } else if (n == "defs" || n == "symbol") {
+            auto group = BuildGroup(e, style, color);
+            group->Visible = false;
+            group->Name = ReadName(e, n);
+            if (n == "symbol") group->AuthoredHidden = false;
+            out.push_back(std::move(group));
+        } else if (IsLeafName(n)) {
+            if (auto leaf = BuildLeaf(e, style, color)) out.push_back(std::move(leaf));
+        } else if (n == "style" || IsResourceElement(n) || IsPaintResource(n)) {
+        } else if (n == "textPath") {
+            d_.push_back({"textPath", "Text on a path is not laid out; the run is not drawn"});
+        } else {
+            d_.push_back({n, "Element is not supported by the scene parser"});
+        }
+    }
+
+    void CommonFields(SvgSceneNode& node, const RawSvgElement& e, const SvgSceneStyle& style, const ColorPtr& color) {
+        node.SvgId = ReadId(e);
+        node.Transform = ReadTransform(e);
+        node.Opacity = ReadOpacity(e);
+        node.Visible = ReadVisible(e);
+        node.AuthoredHidden = ReadAuthoredHidden(e);
+        node.Style = BakeCurrentColor(style, color);
+        node.CurrentColor = color;
+        node.ClipPathId = ReadReference(e, "clip-path");
+        node.MaskId = ReadReference(e, "mask");
+        node.Isolated = ReadIsolation(e);
+        node.ExtraAttributes = ReadExtraAttributes(e);
+    }
+
+    std::shared_ptr<SvgGroupSceneNode> BuildGroup(const RawSvgElement& e, const SvgSceneStyle& inherited,
+                                                  const ColorPtr& inheritedColor) {
+        const SvgSceneStyle style = ReadStyle(e, inherited, d_);
+        ColorPtr color = ReadCurrentColor(e);
+        if (!color) color = inheritedColor;
+        std::vector<SvgNodePtr> children;
+        for (const auto& child : e.Children)
+            if (!IsResourceElement(child->Name)) InterpretInto(*child, style, color, children);
+        auto group = std::make_shared<SvgGroupSceneNode>();
+        group->Name = ReadName(e, "group");
+        CommonFields(*group, e, style, color);
+        group->BlendMode = ReadBlendMode(e, d_);
+        group->Children = MakeList(std::move(children));
+        return group;
+    }
+
+    std::shared_ptr<SvgSceneNode> BuildLeaf(const RawSvgElement& e, const SvgSceneStyle& inherited,
+                                            const ColorPtr& inheritedColor) {
+        std::optional<SvgSceneStyle> textStyle;
+        if (e.Name == "text") textStyle = ReadStyle(e, inherited, d_);
+        auto node = BuildGeometry(e, textStyle ? *textStyle : inherited);
+        if (!node) return nullptr;
+        if (const std::string* f = e.Attribute("filter"); f && !f->empty())
+            d_.push_back({"filter", "Filter '" + *f + "' is not applied; the element renders without it"});
+        const SvgSceneStyle style = textStyle ? *textStyle : ReadStyle(e, inherited, d_);
+        ColorPtr color = ReadCurrentColor(e);
+        if (!color) color = inheritedColor;
+        node->Name = ReadName(e, e.Name);
+        CommonFields(*node, e, style, color);
+        node->MarkerStartId = ReadReference(e, "marker-start");
+        node->MarkerMidId = ReadReference(e, "marker-mid");
+        node->MarkerEndId = ReadReference(e, "marker-end");
+        node->BlendMode = ReadBlendMode(e, d_);
+        return node;
+    }
+
+    static const std::string* Href(const RawSvgElement& e) {
+        const std::string* href = e.Attribute("href");
+        return href ? href : e.AttributeByLocalName("href");
+    }
+
+    std::shared_ptr<SvgSceneNode> BuildGeometry(const RawSvgElement& e, const SvgSceneStyle& style) {
+        const std::string& n = e.Name;
+        if (n == "rect") {
+            const auto w = OptionalNumberProperty(e, "width"), h = OptionalNumberProperty(e, "height");
+            if (!w || !h || !(*w > 0) || !(*h > 0)) return nullptr;
+            float rx = NumberProperty(e, "rx");
+            const auto ryRead = OptionalNumberProperty(e, "ry");
+            float ry = ryRead ? *ryRead : rx;
+            if (rx <= 0 && ry > 0) rx = ry;
+            auto r = std::make_shared<SvgRectSceneNode>();
+            r->X = NumberProperty(e, "x");
+            r->Y = NumberProperty(e, "y");
+            r->Width = *w;
+            r->Height = *h;
+            r->RadiusX = std::clamp(rx, 0.0f, *w / 2);
+            r->RadiusY = std::clamp(ry, 0.0f, *h / 2);
+            return r;
+        }
+        if (n == "circle") {
+            const float radius = NumberProperty(e, "r");
+            if (!(radius > 0)) return nullptr;
+            auto c = std::make_shared<SvgCircleSceneNode>();
+            c->CenterX = NumberProperty(e, "cx");
+            c->CenterY = NumberProperty(e, "cy");
+            c->Radius = radius;
+            return c;
+        }
+        if (n == "ellipse") {
+            const float rx = NumberProperty(e, "rx"), ry = NumberProperty(e, "ry");
+            if (!(rx > 0) || !(ry > 0)) return nullptr;
+            auto c = std::make_shared<SvgEllipseSceneNode>();
+            c->CenterX = NumberProperty(e, "cx");
+            c->CenterY = NumberProperty(e, "cy");
+            c->RadiusX = rx;
+            c->RadiusY = ry;
+            return c;
+        }
+        if (n == "line") {
+            auto l = std::make_shared<SvgLineSceneNode>();
+            l->X1 = NumberProperty(e, "x1");
+            l->Y1 = NumberProperty(e, "y1");
+            l->X2 = NumberProperty(e, "x2");
+            l->Y2 = NumberProperty(e, "y2");
+            return l;
+        }
+        if (n == "polyline" || n == "polygon") {
+            const std::string* points = e.Attribute("points");
+            if (!points || SvgIsBlank(*points)) return nullptr;
+            const auto numbers = SvgDocumentParser::ReadNumbers(*points);
+            if (numbers.size() < 4) return nullptr;
+            std::vector<SvgPoint> pts;
+            for (size_t i = 0; i + 1 < numbers.size(); i += 2) pts.push_back({numbers[i], numbers[i + 1]});
+            auto p = std::make_shared<SvgPolySceneNode>();
+            p->Points = MakeList(std::move(pts));
+            p->Closed = n == "polygon";
+            return p;
+        }
+        if (n == "path") {
+            const std::string* d = e.Attribute("d");
+            if (!d || SvgIsBlank(*d)) return nullptr;
+            std::vector<SvgSubPath> subs;
+            std::vector<std::string> warnings;
+            std::optional<std::string> error;
+            if (!PathGrammar::TryParse(*d, subs, warnings, error)) {
+                d_.push_back({"path", error && !error->empty() ? *error : "Invalid path data"});
+                return nullptr;
+            }
+            auto doc = std::make_shared<SvgPathDocument>();
+            doc->SubPaths = MakeList(std::move(subs));
+            auto p = std::make_shared<SvgPathSceneNode>();
+            p->Path = doc;
+            return p;
+        }
+        if (n == "use") {
+            const std::string* href = Href(e);
+            if (!href || href->empty()) return nullptr;
+            const size_t hash = href->find('#');
+            const std::string id = hash == std::string::npos ? *href : href->substr(hash + 1);
+            if (id.empty()) return nullptr;
+            auto u = std::make_shared<SvgUseSceneNode>();
+            if (hash != std::string::npos && !SvgIsBlank(std::string_view(*href).substr(0, hash))) {
+                u->ExternalHref = *href;
+            } else {
+                u->ReferenceId = id;
+            }
+            u->X = NumberProperty(e, "x");
+            u->Y = NumberProperty(e, "y");
+            u->Width = OptionalNumberProperty(e, "width");
+            u->Height = OptionalNumberProperty(e, "height");
+            return u;
+        }
+        if (n == "image") {
+            const std::string* href = Href(e);
+            if (!href || href->empty()) return nullptr;
+            auto i = std::make_shared<SvgImageSceneNode>();
+            i->X = NumberProperty(e, "x");
+            i->Y = NumberProperty(e, "y");
+            i->Width = NumberProperty(e, "width");
+            i->Height = NumberProperty(e, "height");
+            i->Href = *href;
+            return i;
+        }
+        if (n == "text") return BuildText(e, style, d_);
+        return nullptr;
+    }
+
+    SvgLosses& d_;
+    std::shared_ptr<const SvgResourceMap> resources_;
+    std::shared_ptr<const SvgClipMap> clips_;
+};
+
+}  // namespace
+
+namespace SvgSceneParser {
+
+SvgSceneParseResult Parse(std::string_view markup, SvgMarkupOrigin origin) {
+    SvgSceneParseResult result;
+    RawSvgScanReport report;
+    const auto root = RawSvgScanner::Scan(markup, &report);
+    if (!root) {
+        result.Scene = SvgSceneDocument::Empty();
+        return result;
+    }
+    if (report.DepthExceeded) result.Diagnostics.push_back({"svg", "Markup nested deeper than 256 levels was dropped"});
+    if (report.AttributeTooLong)
+        result.Diagnostics.push_back({"svg", "An attribute value longer than 4 MiB was dropped"});
+    if (report.TextTooLong) result.Diagnostics.push_back({"svg", "Text longer than 4 MiB in one element was dropped"});
+    SvgSceneStyle initial = SvgSceneStyle::Default();
+    if (origin == SvgMarkupOrigin::Foreign) initial.StrokeWidth = 1;
+    result.Scene = Parser(result.Diagnostics).Run(*root, initial);
+    return result;
+}
+
+}  // namespace SvgSceneParser
+
+}  // namespace zamo::svg

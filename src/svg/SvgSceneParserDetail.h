@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "svg/RawSvg.h"
+#include "svg/SvgScene.h"
+
+// The attribute, style and text readers of the scene parser.
+namespace zamo::svg::SvgSceneParserDetail {
+
+std::optional<std::string> FindInlineStyleValue(const RawSvgElement& e, std::string_view name);
+// The inline value, else the attribute of the same name.
+std::optional<std::string> PropertyValue(const RawSvgElement& e, std::string_view name);
+// A plain number (a "px" suffix allowed); absent when missing or unreadable.
+std::optional<float> ReadNumber(const std::optional<std::string>& value);
+float NumberProperty(const RawSvgElement& e, std::string_view name, float fallback = 0);
+std::optional<float> OptionalNumberProperty(const RawSvgElement& e, std::string_view name);
+
+SvgSceneStyle ReadStyle(const RawSvgElement& e, const SvgSceneStyle& inherited, SvgLosses& diagnostics);
+SvgPaint ResolvePaint(std::string_view value, SvgLosses& diagnostics);
+ColorPtr ReadCurrentColor(const RawSvgElement& e);
+SvgSceneStyle BakeCurrentColor(const SvgSceneStyle& style, const ColorPtr& color);
+std::string ReadName(const RawSvgElement& e, std::string_view fallback);
+std::optional<std::string> ReadId(const RawSvgElement& e);
+SvgMatrix ReadTransform(const RawSvgElement& e);
+float ReadOpacity(const RawSvgElement& e);
+bool ReadVisible(const RawSvgElement& e);
+bool ReadAuthoredHidden(const RawSvgElement& e);
+std::optional<std::string> ReadReference(const RawSvgElement& e, std::string_view property);
+SvgBlendMode ReadBlendMode(const RawSvgElement& e, SvgLosses& diagnostics);
+bool ReadIsolation(const RawSvgElement& e);
+std::shared_ptr<const AttributeMap> ReadExtraAttributes(const RawSvgElement& e);
+bool IsModelledAttribute(std::string_view name);
+bool HasPresentation(const RawSvgElement& e);
+
+std::shared_ptr<SvgTextSceneNode> BuildText(const RawSvgElement& e, const SvgSceneStyle& textStyle,
+                                            SvgLosses& diagnostics);
+
+}  // namespace zamo::svg::SvgSceneParserDetail

@@ -1,0 +1,292 @@
+#include <algorithm>
+#include <set>
+
+#include "core/Unicode.h"
+#include "svg/SvgFlatDocument.h"
+#include "svg/SvgMarkupText.h"
+#include "svg/SvgNumbers.h"
+#include "svg/SvgSceneParserDetail.h"
+#include "svg/SvgValueParsers.h"
+
+namespace zamo::svg::SvgSceneParserDetail {
+
+std::optional<std::string> FindInlineStyleValue(const RawSvgElement& e, std::string_view name) {
+    const std::string* style = e.Attribute("style");
+    if (!style || SvgIsBlank(*style)) return std::nullopt;
+    std::optional<std::string> found;
+    ForEachDeclaration(*style, [&](std::string_view n, std::string_view v) {
+        if (SvgTrim(n) != name) return true;
+        found = std::string(SvgTrim(v));
+        return false;
+    });
+    return found;
+    return std::nullopt;
+}
+
+std::optional<std::string> PropertyValue(const RawSvgElement& e, std::string_view name) {
+    if (auto inlineValue = FindInlineStyleValue(e, name)) return inlineValue;
+    if (const std::string* a = e.Attribute(name)) return *a;
+    return std::nullopt;
+}
+
+std::optional<float> ReadNumber(const std::optional<std::string>& value) {
+    if (!value) return std::nullopt;
+    std::string_view t = SvgTrim(*value);
+    // CSS pixels are user units; drawing tools write them everywhere.
+    if (t.size() > 2 && t.substr(t.size() - 2) == "px") t.remove_suffix(2);
+    float v = 0;
+    if (!SvgNumbers::TryParse(t, v)) return std::nullopt;
+    return v;
+}
+
+float NumberProperty(const RawSvgElement& e, std::string_view name, float fallback) {
+    return ReadNumber(PropertyValue(e, name)).value_or(fallback);
+}
+
+std::optional<float> OptionalNumberProperty(const RawSvgElement& e, std::string_view name) {
+    return ReadNumber(PropertyValue(e, name));
+}
+
+SvgPaint ResolvePaint(std::string_view raw, SvgLosses& diagnostics) {
+    const std::string_view v = SvgTrim(raw);
+    if (AsciiEqualsIgnoreCase(v, "none")) return SvgPaint::None();
+    if (AsciiEqualsIgnoreCase(v, "currentColor")) return SvgPaint::CurrentColor();
+    if (v.size() >= 4 && AsciiStartsWithIgnoreCase(v, "url(")) {
+        const size_t open = v.find('('), close = v.find(')');
+        if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
+            diagnostics.push_back({"paint", "Malformed paint reference '" + std::string(raw) + "'"});
+            return SvgPaint::None();
+        }
+        std::string_view inner = v.substr(open + 1, close - open - 1);
+        const size_t hash = inner.find('#');
+        std::string_view id = SvgTrim(hash == std::string_view::npos ? inner : inner.substr(hash + 1));
+        // url('#g') is valid CSS: the quotes are no part of the id.
+        if (!id.empty() && (id.back() == '\'' || id.back() == '"')) id = SvgTrim(id.substr(0, id.size() - 1));
+        if (hash == std::string_view::npos && id.size() >= 2 && (id.front() == '\'' || id.front() == '"'))
+            id = SvgTrim(id.substr(1));
+        if (id.empty()) return SvgPaint::None();
+        return SvgPaint::Resource(SvgPaintKind::LinearGradient, std::string(id));
+    }
+    if (ColorPtr c = SvgColorParser::Parse(v)) return SvgPaint{SvgPaintKind::Solid, c, std::nullopt};
+    return SvgPaint::None();
+}
+
+namespace {
+
+bool IsNoneWord(std::string_view v) { return v.size() == 4 && AsciiEqualsIgnoreCase(v, "none"); }
+
+bool IsNonScaling(const std::optional<std::string>& v) {
+    if (!v) return false;
+    const std::string_view t = SvgTrim(*v);
+    return AsciiEqualsIgnoreCase(t, "non-scaling-stroke") || AsciiEqualsIgnoreCase(t, "NonScaling");
+}
+
+}  // namespace
+
+SvgSceneStyle ReadStyle(const RawSvgElement& e, const SvgSceneStyle& inherited, SvgLosses& diagnostics) {
+    SvgSceneStyle s = inherited;
+    if (auto v = PropertyValue(e, "fill")) s.Fill = ResolvePaint(*v, diagnostics);
+    if (auto v = PropertyValue(e, "stroke")) s.Stroke = ResolvePaint(*v, diagnostics);
+    if (auto v = OptionalNumberProperty(e, "stroke-width")) s.StrokeWidth = *v;
+    if (auto v = OptionalNumberProperty(e, "fill-opacity")) s.FillOpacity = *v;
+    if (auto v = OptionalNumberProperty(e, "stroke-opacity")) s.StrokeOpacity = *v;
+    if (auto v = PropertyValue(e, "stroke-linecap")) {
+        if (*v == "butt")
+            s.LineCap = SvgLineCap::Butt;
+        else if (*v == "round")
+            s.LineCap = SvgLineCap::Round;
+        else if (*v == "square")
+            s.LineCap = SvgLineCap::Square;
+    }
+    if (auto v = PropertyValue(e, "stroke-linejoin")) {
+        if (*v == "miter")
+            s.LineJoin = SvgLineJoin::Miter;
+        else if (*v == "round")
+            s.LineJoin = SvgLineJoin::Round;
+        else if (*v == "bevel")
+            s.LineJoin = SvgLineJoin::Bevel;
+    }
+    if (auto v = OptionalNumberProperty(e, "stroke-miterlimit")) s.MiterLimit = *v;
+    if (auto v = OptionalNumberProperty(e, "stroke-dashoffset")) s.DashOffset = *v;
+    // Drawing tools put dashes and the fill rule inside style= too, so both
+    // are read as properties (the writer writes them as attributes).
+    if (auto v = PropertyValue(e, "stroke-dasharray"); v && !SvgIsBlank(*v) && !IsNoneWord(*v))
+        s.DashArray = MakeList(SvgDocumentParser::ReadNumbers(*v));
+    auto vectorEffect = FindInlineStyleValue(e, "vector-effect");
+    if (!vectorEffect)
+        if (const std::string* a = e.Attribute("vector-effect")) vectorEffect = *a;
+    if (!vectorEffect)
+        if (const std::string* a = e.Attribute("VectorEffect")) vectorEffect = *a;
+    s.StrokeNonScaling = IsNonScaling(vectorEffect);
+    if (auto v = PropertyValue(e, "fill-rule")) {
+        if (*v == "nonzero")
+            s.FillRule = SvgFillRule::NonZero;
+        else if (*v == "evenodd")
+            s.FillRule = SvgFillRule::EvenOdd;
+    }
+    return s.Normalized();
+}
+
+ColorPtr ReadCurrentColor(const RawSvgElement& e) {
+    const std::string* c = e.Attribute("color");
+    return c ? SvgColorParser::Parse(*c) : nullptr;
+}
+
+SvgSceneStyle BakeCurrentColor(const SvgSceneStyle& style, const ColorPtr& color) {
+    if (!color) return style;
+    SvgSceneStyle s = style;
+    if (s.Fill.Kind == SvgPaintKind::CurrentColor) s.Fill = SvgPaint::Solid(*color);
+    if (s.Stroke.Kind == SvgPaintKind::CurrentColor) s.Stroke = SvgPaint::Solid(*color);
+    return s;
+}
+
+std::string ReadName(const RawSvgElement& e, std::string_view fallback) {
+    if (const std::string* label = e.AttributeByLocalName("label"); label && !SvgIsBlank(*label)) return *label;
+    if (const std::string* id = e.Attribute("id"); id && !SvgIsBlank(*id)) return *id;
+    return std::string(fallback);
+}
+
+std::optional<std::string> ReadId(const RawSvgElement& e) {
+    if (const std::string* id = e.Attribute("id"); id && !SvgIsBlank(*id)) return *id;
+    return std::nullopt;
+}
+
+SvgMatrix ReadTransform(const RawSvgElement& e) {
+    const std::string* t = e.Attribute("transform");
+    return t && !SvgIsBlank(*t) ? SvgTransformParser::Parse(*t) : SvgMatrix::Identity();
+}
+
+float ReadOpacity(const RawSvgElement& e) {
+    const auto v = ReadNumber(PropertyValue(e, "opacity"));
+    if (!v) return 1;
+    return std::clamp(*v, 0.0f, 1.0f);
+}
+
+bool ReadVisible(const RawSvgElement& e) {
+    if (const std::string* d = e.Attribute("display"); d && AsciiEqualsIgnoreCase(*d, "none")) return false;
+    if (const std::string* v = e.Attribute("visibility"); v && AsciiEqualsIgnoreCase(*v, "hidden")) return false;
+    return true;
+}
+
+bool ReadAuthoredHidden(const RawSvgElement& e) {
+    const auto d = PropertyValue(e, "display");
+    return d && AsciiEqualsIgnoreCase(SvgTrim(*d), "none");
+}
+
+std::optional<std::string> ReadReference(const RawSvgElement& e, std::string_view property) {
+    const auto value = PropertyValue(e, property);
+    if (!value || SvgIsBlank(*value) || AsciiEqualsIgnoreCase(SvgTrim(*value), "none")) return std::nullopt;
+    const std::string_view v = *value;
+    if (v.size() < 4 || !AsciiStartsWithIgnoreCase(v, "url(")) return std::nullopt;
+    const size_t open = v.find('('), close = v.find(')');
+    if (close == std::string_view::npos || close < open) return std::nullopt;
+    std::string_view inner = SvgTrim(v.substr(open + 1, close - open - 1));
+    if (inner.size() >= 2 && (inner[0] == '\'' || inner[0] == '"') && inner.back() == inner[0])
+        inner = inner.substr(1, inner.size() - 2);
+    const size_t hash = inner.find('#');
+    if (hash == std::string_view::npos || !SvgIsBlank(inner.substr(0, hash))) return std::nullopt;
+    const std::string_view id = SvgTrim(inner.substr(hash + 1));
+    if (id.empty()) return std::nullopt;
+    return std::string(id);
+}
+
+SvgBlendMode ReadBlendMode(const RawSvgElement& e, SvgLosses& diagnostics) {
+    const auto v = PropertyValue(e, "mix-blend-mode");
+    if (!v || SvgIsBlank(*v)) return SvgBlendMode::Normal;
+    if (auto mode = SvgBlendModeFromToken(ToLowerInvariant(SvgTrim(*v)))) return *mode;
+    diagnostics.push_back({"mix-blend-mode", "Blend mode '" + *v + "' is not supported and normal was used instead"});
+    return SvgBlendMode::Normal;
+}
+
+bool ReadIsolation(const RawSvgElement& e) {
+    const auto v = PropertyValue(e, "isolation");
+    return v && AsciiEqualsIgnoreCase(SvgTrim(*v), "isolate");
+}
+
+namespace {
+
+// The style attribute and the paint properties it may hold as attributes.
+constexpr const char* kStyleAttributes[] = {"style",
+                                            "fill",
+                                            "stroke",
+                                            "fill-opacity",
+                                            "stroke-opacity",
+                                            "stroke-width",
+                                            "stroke-linecap",
+                                            "stroke-linejoin",
+                                            "stroke-miterlimit",
+                                            "stroke-dasharray",
+                                            "stroke-dashoffset",
+                                            "fill-rule"};
+
+}  // namespace
+
+bool IsModelledAttribute(std::string_view name) {
+    static const std::set<std::string, std::less<>> modelled = [] {
+        std::set<std::string, std::less<>> names{"d",
+                                                 "r",
+                                                 "x",
+                                                 "y",
+                                                 "cx",
+                                                 "cy",
+                                                 "rx",
+                                                 "ry",
+                                                 "x1",
+                                                 "x2",
+                                                 "y1",
+                                                 "y2",
+                                                 "width",
+                                                 "height",
+                                                 "points",
+                                                 "href",
+                                                 "xlink:href",
+                                                 "id",
+                                                 "vector-effect",
+                                                 "VectorEffect",
+                                                 "color",
+                                                 "transform",
+                                                 "opacity",
+                                                 "display",
+                                                 "visibility",
+                                                 "clip-path",
+                                                 "mask",
+                                                 "marker-start",
+                                                 "marker-mid",
+                                                 "marker-end",
+                                                 "mix-blend-mode",
+                                                 "isolation",
+                                                 "font-family",
+                                                 "font-size",
+                                                 "font-weight",
+                                                 "font-style",
+                                                 "letter-spacing",
+                                                 "line-height",
+                                                 "text-anchor",
+                                                 "direction"};
+        names.insert(std::begin(kStyleAttributes), std::end(kStyleAttributes));
+        return names;
+    }();
+    return modelled.count(name) > 0;
+}
+
+std::shared_ptr<const AttributeMap> ReadExtraAttributes(const RawSvgElement& e) {
+    std::shared_ptr<AttributeMap> extra;
+    for (const auto& [n, v] : e.Attributes) {
+        if (IsModelledAttribute(n)) continue;
+        if (!extra) extra = std::make_shared<AttributeMap>();
+        extra->Set(n, v);
+    }
+    return extra;
+}
+
+bool HasPresentation(const RawSvgElement& e) {
+    auto set = [&](const char* n) {
+        const std::string* v = e.Attribute(n);
+        return v && !v->empty();
+    };
+    for (const char* n : kStyleAttributes)
+        if (set(n)) return true;
+    return set("font-weight") || set("font-style") || set("letter-spacing");
+}
+
+}  // namespace zamo::svg::SvgSceneParserDetail

@@ -1,0 +1,464 @@
+#include "svg/SvgSceneWriter.h"
+
+#include <set>
+
+#include "svg/PathData.h"
+#include "svg/RawSvg.h"
+#include "svg/SvgMarkupText.h"
+#include "svg/SvgNumbers.h"
+
+namespace zamo::svg::SvgSceneWriter {
+
+namespace {
+
+void Format(std::string& out, float v) { SvgNumbers::AppendFormatted(out, v, 3); }
+
+void Escape(std::string& out, std::string_view v) { AppendEscaped(out, v, true); }
+void EscapeText(std::string& out, std::string_view v) { AppendEscaped(out, v, false); }
+
+void Attr(std::string& out, std::string_view name, std::string_view escapedValue) {
+    AppendAttribute(out, name, escapedValue);
+}
+
+void AttrText(std::string& out, std::string_view name, std::string_view raw) {
+    std::string value;
+    Escape(value, raw);
+    AppendAttribute(out, name, value);
+}
+
+void AttrNum(std::string& out, std::string_view name, float v) {
+    std::string value;
+    Format(value, v);
+    AppendAttribute(out, name, value);
+}
+
+// Several numeric attributes in order.
+void AttrNums(std::string& out, std::initializer_list<std::pair<std::string_view, float>> attributes) {
+    for (const auto& [name, v] : attributes) AttrNum(out, name, v);
+}
+
+std::string PaintValue(const SvgPaint& p) {
+    switch (p.Kind) {
+        case SvgPaintKind::None: return "none";
+        case SvgPaintKind::Solid: return ColorHex(p.Color);
+        case SvgPaintKind::CurrentColor: return "currentColor";
+        default: {
+            std::string s = "url(#";
+            Escape(s, p.ResourceId.value_or(""));
+            return s + ")";
+        }
+    }
+}
+
+bool Differs(float a, float b) { return !(a == b); }
+
+bool DashArraysEqual(const SharedList<float>& a, const SharedList<float>& b) {
+    if (a->size() != b->size()) return false;
+    for (size_t i = 0; i < a->size(); ++i)
+        if (!((*a)[i] == (*b)[i])) return false;
+    return true;
+}
+
+const char* CapName(SvgLineCap c) {
+    return c == SvgLineCap::Round ? "round" : c == SvgLineCap::Square ? "square" : "butt";
+}
+const char* JoinName(SvgLineJoin j) {
+    return j == SvgLineJoin::Round ? "round" : j == SvgLineJoin::Bevel ? "bevel" : "miter";
+}
+
+// Writes what differs from the parent style and returns the style a reader
+// will rebuild from it. Children compare against that, not against the
+// model's parent style, so a cap or join that could not be written on a
+// stroke-less parent is still written on its children.
+SvgSceneStyle WriteStyle(std::string& out, const SvgSceneStyle& s, const SvgSceneStyle& parent) {
+    SvgSceneStyle read = s;
+    if (!s.Fill.PaintsLike(parent.Fill)) Attr(out, "fill", PaintValue(s.Fill));
+    if (!s.Stroke.PaintsLike(parent.Stroke)) Attr(out, "stroke", PaintValue(s.Stroke));
+    if (Differs(s.StrokeWidth, parent.StrokeWidth)) AttrNum(out, "stroke-width", s.StrokeWidth);
+    const bool stroked = !s.Stroke.IsNone();
+    if (s.LineCap != parent.LineCap) {
+        if (stroked)
+            Attr(out, "stroke-linecap", CapName(s.LineCap));
+        else
+            read.LineCap = parent.LineCap;
+    }
+    if (s.LineJoin != parent.LineJoin) {
+        if (stroked)
+            Attr(out, "stroke-linejoin", JoinName(s.LineJoin));
+        else
+            read.LineJoin = parent.LineJoin;
+    }
+    if (Differs(s.MiterLimit, parent.MiterLimit)) AttrNum(out, "stroke-miterlimit", s.MiterLimit);
+    if (!DashArraysEqual(s.DashArray, parent.DashArray)) {
+        if (!s.DashArray->empty()) {
+            std::string dashes;
+            for (float v : *s.DashArray) {
+                if (!dashes.empty()) dashes.push_back(' ');
+                Format(dashes, v);
+            }
+            Attr(out, "stroke-dasharray", dashes);
+        } else {
+            read.DashArray = parent.DashArray;
+        }
+    }
+    if (Differs(s.DashOffset, parent.DashOffset)) AttrNum(out, "stroke-dashoffset", s.DashOffset);
+    if (s.StrokeNonScaling) Attr(out, "vector-effect", "non-scaling-stroke");
+    if (Differs(s.FillOpacity, parent.FillOpacity)) AttrNum(out, "fill-opacity", s.FillOpacity);
+    if (Differs(s.StrokeOpacity, parent.StrokeOpacity)) AttrNum(out, "stroke-opacity", s.StrokeOpacity);
+    if (s.FillRule != parent.FillRule)
+        Attr(out, "fill-rule", s.FillRule == SvgFillRule::EvenOdd ? "evenodd" : "nonzero");
+    return read;
+}
+
+void Reference(std::string& out, std::string_view name, const std::optional<std::string>& id) {
+    if (!id || id->empty()) return;
+    std::string v = "url(#";
+    Escape(v, *id);
+    v += ")";
+    Attr(out, name, v);
+}
+
+SvgSceneStyle WriteCommonAttributes(std::string& out, const SvgSceneNode& n, const SvgSceneStyle& parent) {
+    if (n.SvgId && !n.SvgId->empty()) AttrText(out, "id", *n.SvgId);
+    if (!n.Transform.IsIdentity()) {
+        std::string m = "matrix(";
+        const float c[] = {n.Transform.A, n.Transform.B, n.Transform.C, n.Transform.D, n.Transform.E, n.Transform.F};
+        for (int i = 0; i < 6; ++i) {
+            if (i) m.push_back(' ');
+            Format(m, c[i]);
+        }
+        Attr(out, "transform", m + ")");
+    }
+    if (n.Opacity < 1) AttrNum(out, "opacity", n.Opacity);
+    if (!n.Visible) Attr(out, "display", "none");
+    Reference(out, "clip-path", n.ClipPathId);
+    Reference(out, "mask", n.MaskId);
+    Reference(out, "marker-start", n.MarkerStartId);
+    Reference(out, "marker-mid", n.MarkerMidId);
+    Reference(out, "marker-end", n.MarkerEndId);
+    if (n.BlendMode != SvgBlendMode::Normal)
+        Attr(out, "style", std::string("mix-blend-mode:") + SvgBlendModeToken(n.BlendMode));
+    if (n.Isolated) Attr(out, "isolation", "isolate");
+    const SvgSceneStyle read = WriteStyle(out, n.Style, parent);
+    if (n.ExtraAttributes)
+        for (const auto& [name, value] : *n.ExtraAttributes)
+            if (IsXmlName(name)) AttrText(out, name, value);
+    return read;
+}
+
+void Indent(std::string& out, int level) {
+    for (int i = 0; i < level; ++i) out += "  ";
+}
+
+class Writer {
+public:
+    explicit Writer(const SvgSceneDocument& doc) : doc_(doc) {
+        out_.reserve(1024);
+        for (const auto& child : *doc.Root->Children) CollectWritten(*child, true);
+        content_ = DefinitionContent();
+        for (const SvgSceneNode* n : content_) CollectWritten(*n, false);
+    }
+
+    std::string Run() {
+        out_ += "<svg";
+        Attr(out_, "xmlns", "http://www.w3.org/2000/svg");
+        Attr(out_, "xmlns:xlink", "http://www.w3.org/1999/xlink");
+        std::string vb;
+        Format(vb, doc_.ViewBox.MinX);
+        vb.push_back(' ');
+        Format(vb, doc_.ViewBox.MinY);
+        vb.push_back(' ');
+        Format(vb, doc_.ViewBox.Width);
+        vb.push_back(' ');
+        Format(vb, doc_.ViewBox.Height);
+        Attr(out_, "viewBox", vb);
+        if (doc_.Width) AttrNum(out_, "width", *doc_.Width);
+        if (doc_.Height) AttrNum(out_, "height", *doc_.Height);
+        out_ += ">\n";
+        WriteResources();
+        for (const auto& child : *doc_.Root->Children) WriteNode(*child, SvgSceneStyle::Default(), 1);
+        out_ += "</svg>\n";
+        return std::move(out_);
+    }
+
+private:
+    // Follows the tree as it will be written: a symbol definition that a
+    // group written in place carries is left out of the resource block
+    // (writing it twice would add one more copy on every save), and the
+    // definitions groups whose content goes into the block are noted.
+    void CollectWritten(const SvgSceneNode& n, bool noteDefinitions) {
+        if (n.Kind() != SvgElementKind::Group) return;
+        if (n.Name == "defs") {
+            if (noteDefinitions) defsGroups_.push_back(&n);
+            for (const auto& c : *n.Children)
+                if (c->Kind() == SvgElementKind::Group && c->Name == "symbol") CollectWritten(*c, noteDefinitions);
+            return;
+        }
+        if (n.Name == "symbol" && n.SvgId) symbolGroups_.insert(*n.SvgId);
+        for (const auto& c : *n.Children) CollectWritten(*c, noteDefinitions);
+    }
+
+    // Shapes kept inside definitions (what use nodes draw) go back into the
+    // definitions block, so they survive a save.
+    std::vector<const SvgSceneNode*> DefinitionContent() const {
+        std::vector<const SvgSceneNode*> content;
+        for (const SvgSceneNode* defs : defsGroups_)
+            for (const auto& c : *defs->Children) {
+                if (c->Kind() == SvgElementKind::Group && (c->Name == "symbol" || c->Name == "defs")) continue;
+                if (c->SvgId && doc_.Resources->Contains(*c->SvgId)) continue;
+                content.push_back(c.get());
+            }
+        return content;
+    }
+
+    void WriteResources() {
+        bool any = !content_.empty();
+        for (const auto& [id, res] : *doc_.Resources)
+            if (!(res.ElementKind == "symbol" && symbolGroups_.count(id))) any = true;
+        if (!any) return;
+        out_ += "  <defs>\n";
+        for (const auto& [id, res] : *doc_.Resources) {
+            if (res.ElementKind == "symbol" && symbolGroups_.count(id)) continue;
+            out_ += "    <";
+            out_ += res.ElementKind;
+            AttrText(out_, "id", res.Id);
+            for (const auto& [name, value] : *res.Attributes)
+                if (name != "id" && IsXmlName(name)) AttrText(out_, name, value);
+            if (res.ChildMarkup->empty()) {
+                out_ += "/>\n";
+                continue;
+            }
+            out_ += ">\n";
+            for (const auto& child : *res.ChildMarkup) {
+                out_ += "      ";
+                out_ += child;
+                out_ += "\n";
+            }
+            out_ += "    </";
+            out_ += res.ElementKind;
+            out_ += ">\n";
+        }
+        for (const SvgSceneNode* n : content_) WriteNode(*n, SvgSceneStyle::Default(), 2);
+        out_ += "  </defs>\n";
+    }
+
+    void WriteNode(const SvgSceneNode& n, const SvgSceneStyle& parent, int level) {
+        if (n.Kind() == SvgElementKind::Group)
+            WriteGroup(n, parent, level);
+        else
+            WriteLeaf(n, parent, level);
+    }
+
+    void WriteGroup(const SvgSceneNode& g, const SvgSceneStyle& parent, int level) {
+        if (g.Name == "defs") {
+            for (const auto& c : *g.Children)
+                if (c->Kind() == SvgElementKind::Group && c->Name == "symbol") WriteGroup(*c, parent, level);
+            return;
+        }
+        const bool symbol = g.Name == "symbol";
+        Indent(out_, level);
+        out_ += symbol ? "<symbol" : "<g";
+        const SvgSceneStyle read = WriteCommonAttributes(out_, g, parent);
+        if (g.Children->empty()) {
+            out_ += "/>\n";
+            return;
+        }
+        out_ += ">\n";
+        for (const auto& c : *g.Children) WriteNode(*c, read, level + 1);
+        Indent(out_, level);
+        out_ += symbol ? "</symbol>\n" : "</g>\n";
+    }
+
+    void WriteLeaf(const SvgSceneNode& n, const SvgSceneStyle& parent, int level) {
+        Indent(out_, level);
+        switch (n.Kind()) {
+            case SvgElementKind::Path: {
+                out_ += "<path";
+                AttrText(out_, "d", PathWriter::WritePathData(*static_cast<const SvgPathSceneNode&>(n).Path));
+                break;
+            }
+            case SvgElementKind::Rect: {
+                const auto& r = static_cast<const SvgRectSceneNode&>(n);
+                out_ += "<rect";
+                AttrNums(out_, {{"x", r.X}, {"y", r.Y}, {"width", r.Width}, {"height", r.Height}});
+                if (r.RadiusX > 0) AttrNum(out_, "rx", r.RadiusX);
+                if (r.RadiusY > 0) AttrNum(out_, "ry", r.RadiusY);
+                break;
+            }
+            case SvgElementKind::Circle: {
+                const auto& c = static_cast<const SvgCircleSceneNode&>(n);
+                out_ += "<circle";
+                AttrNums(out_, {{"cx", c.CenterX}, {"cy", c.CenterY}, {"r", c.Radius}});
+                break;
+            }
+            case SvgElementKind::Ellipse: {
+                const auto& e = static_cast<const SvgEllipseSceneNode&>(n);
+                out_ += "<ellipse";
+                AttrNums(out_, {{"cx", e.CenterX}, {"cy", e.CenterY}, {"rx", e.RadiusX}, {"ry", e.RadiusY}});
+                break;
+            }
+            case SvgElementKind::Line: {
+                const auto& l = static_cast<const SvgLineSceneNode&>(n);
+                out_ += "<line";
+                AttrNums(out_, {{"x1", l.X1}, {"y1", l.Y1}, {"x2", l.X2}, {"y2", l.Y2}});
+                break;
+            }
+            case SvgElementKind::Polyline:
+            case SvgElementKind::Polygon: {
+                const auto& p = static_cast<const SvgPolySceneNode&>(n);
+                out_ += p.Closed ? "<polygon" : "<polyline";
+                std::string pts;
+                for (const auto& pt : *p.Points) {
+                    if (!pts.empty()) pts.push_back(' ');
+                    Format(pts, pt.X);
+                    pts.push_back(',');
+                    Format(pts, pt.Y);
+                }
+                Attr(out_, "points", pts);
+                break;
+            }
+            case SvgElementKind::Image: {
+                const auto& i = static_cast<const SvgImageSceneNode&>(n);
+                out_ += "<image";
+                AttrNums(out_, {{"x", i.X}, {"y", i.Y}, {"width", i.Width}, {"height", i.Height}});
+                AttrText(out_, "href", i.Href);
+                break;
+            }
+            case SvgElementKind::Use: {
+                const auto& u = static_cast<const SvgUseSceneNode&>(n);
+                out_ += "<use";
+                if (u.ExternalHref && !u.ExternalHref->empty()) {
+                    AttrText(out_, "href", *u.ExternalHref);
+                } else {
+                    std::string ref = "#";
+                    Escape(ref, u.ReferenceId);
+                    Attr(out_, "href", ref);
+                }
+                if (u.X != 0) AttrNum(out_, "x", u.X);
+                if (u.Y != 0) AttrNum(out_, "y", u.Y);
+                if (u.Width) AttrNum(out_, "width", *u.Width);
+                if (u.Height) AttrNum(out_, "height", *u.Height);
+                break;
+            }
+            case SvgElementKind::Text:
+                WriteText(static_cast<const SvgTextSceneNode&>(n), parent);
+                out_ += "\n";
+                return;
+            default: break;
+        }
+        WriteCommonAttributes(out_, n, parent);
+        out_ += "/>\n";
+    }
+
+    static bool TypographyDiffers(const SvgTextRun& r, const SvgTextSceneNode& t) {
+        return (r.FontFamily && *r.FontFamily != t.FontFamily) || (r.FontSize && Differs(*r.FontSize, t.FontSize)) ||
+               (r.FontWeight && *r.FontWeight != t.FontWeight) || (r.FontStyle && *r.FontStyle != t.FontStyle) ||
+               (r.LetterSpacing && Differs(*r.LetterSpacing, t.LetterSpacing));
+    }
+
+    static bool RunNeedsTspan(const SvgTextRun& r, const SvgTextSceneNode& t) {
+        return r.X || r.Y || r.Dx != 0 || r.Dy != 0 || (r.Style && !r.Style->RendersLike(t.Style)) ||
+               (r.Direction && *r.Direction != t.Direction) || TypographyDiffers(r, t);
+    }
+
+    void WriteRunTypography(const SvgTextRun& r, const SvgTextSceneNode& t) {
+        if (r.FontFamily && *r.FontFamily != t.FontFamily) AttrText(out_, "font-family", *r.FontFamily);
+        if (r.FontSize && Differs(*r.FontSize, t.FontSize)) AttrNum(out_, "font-size", *r.FontSize);
+        if (r.FontWeight && *r.FontWeight != t.FontWeight) AttrText(out_, "font-weight", *r.FontWeight);
+        if (r.FontStyle && *r.FontStyle != t.FontStyle) AttrText(out_, "font-style", *r.FontStyle);
+        if (r.LetterSpacing && Differs(*r.LetterSpacing, t.LetterSpacing))
+            AttrNum(out_, "letter-spacing", *r.LetterSpacing);
+        if (r.Direction && *r.Direction != t.Direction)
+            Attr(out_, "direction", *r.Direction == SvgWritingDirection::RightToLeft ? "rtl" : "ltr");
+    }
+
+    void WriteText(const SvgTextSceneNode& t, const SvgSceneStyle& parent) {
+        out_ += "<text";
+        AttrNum(out_, "x", t.X);
+        AttrNum(out_, "y", t.Y);
+        if (!t.FontFamily.empty()) AttrText(out_, "font-family", t.FontFamily);
+        AttrNum(out_, "font-size", t.FontSize);
+        if (t.FontWeight != "normal") AttrText(out_, "font-weight", t.FontWeight);
+        if (t.FontStyle != "normal") AttrText(out_, "font-style", t.FontStyle);
+        if (t.LetterSpacing != 0) AttrNum(out_, "letter-spacing", t.LetterSpacing);
+        if (t.LineHeight != 0) AttrNum(out_, "line-height", t.LineHeight);
+        if (t.TextAnchor != SvgTextAnchor::Start)
+            Attr(out_, "text-anchor", t.TextAnchor == SvgTextAnchor::Middle ? "middle" : "end");
+        if (t.Direction == SvgWritingDirection::RightToLeft) Attr(out_, "direction", "rtl");
+        const SvgSceneStyle read = WriteCommonAttributes(out_, t, parent);
+        const auto& runs = *t.Runs;
+        const bool children = runs.size() > 1 || (runs.size() == 1 && (runs[0].TextPath || RunNeedsTspan(runs[0], t)));
+        out_ += ">";
+        for (const auto& r : runs) {
+            const std::string_view text = r.Text ? std::string_view(*r.Text) : std::string_view();
+            if (children && r.TextPath) {
+                const SvgTextPathData& p = *r.TextPath;
+                out_ += "<textPath";
+                if (!p.Reference.empty()) AttrText(out_, "href", p.Reference);
+                if (p.StartOffset != 0 || p.StartOffsetIsPercent) {
+                    std::string offset;
+                    Format(offset, p.StartOffset);
+                    if (p.StartOffsetIsPercent) offset += "%";
+                    Attr(out_, "startOffset", offset);
+                }
+                if (p.Method) AttrText(out_, "method", *p.Method);
+                if (p.Spacing) AttrText(out_, "spacing", *p.Spacing);
+                if (r.Style) WriteStyle(out_, *r.Style, read);
+                WriteRunTypography(r, t);
+                out_ += ">";
+                EscapeText(out_, text);
+                out_ += "</textPath>";
+            } else if (children && RunNeedsTspan(r, t)) {
+                out_ += "<tspan";
+                if (r.X) AttrNum(out_, "x", *r.X);
+                if (r.Y) AttrNum(out_, "y", *r.Y);
+                if (r.Dx != 0) AttrNum(out_, "dx", r.Dx);
+                if (r.Dy != 0) AttrNum(out_, "dy", r.Dy);
+                if (r.Style) WriteStyle(out_, *r.Style, read);
+                WriteRunTypography(r, t);
+                out_ += ">";
+                EscapeText(out_, text);
+                out_ += "</tspan>";
+            } else {
+                EscapeText(out_, text);
+            }
+        }
+        out_ += "</text>";
+    }
+
+    const SvgSceneDocument& doc_;
+    std::string out_;
+    std::set<std::string> symbolGroups_;
+    std::vector<const SvgSceneNode*> defsGroups_;
+    std::vector<const SvgSceneNode*> content_;
+};
+
+}  // namespace
+
+std::string WriteCore(const SvgSceneDocument& document) { return Writer(document).Run(); }
+
+std::string Write(const SvgSceneDocument& document, bool indented) {
+    const std::string markup = WriteCore(document);
+    return indented ? markup : Compact(markup);
+}
+
+std::string Compact(std::string_view markup) {
+    std::string out;
+    out.reserve(markup.size());
+    size_t i = 0;
+    while (i < markup.size()) {
+        const char c = markup[i++];
+        out.push_back(c);
+        if (c != '>') continue;
+        size_t j = i;
+        while (j < markup.size()) {
+            const size_t n = SvgWhiteSpaceLength(markup, j);
+            if (n == 0) break;
+            j += n;
+        }
+        if (j < markup.size() && markup[j] == '<') i = j;
+    }
+    return out;
+}
+
+}  // namespace zamo::svg::SvgSceneWriter

@@ -1,0 +1,555 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+#include "document/VectorShapeExtensions.h"
+#include "engine/Engine.h"
+#include "engine/EngineTestAccess.h"
+
+namespace zamo {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Interp = LayerResample::Interpolation;
+using Outcome = Engine::TransformOutcome;
+
+struct Fixture {
+    Engine E;
+    explicit Fixture(int32_t w = 40, int32_t h = 30) : E("Untitled", w, h, true) {}
+
+    Document& Doc() { return EngineTestAccess::Doc(E); }
+    Layer& L(size_t index = 0) { return *Doc().Layers[index]; }
+    uint64_t Id(size_t index = 0) { return L(index).Id; }
+    int32_t Entries() { return Doc().History.EntryCount(); }
+    std::string Label(int32_t entry) { return Doc().History.EntryDescription(entry).value_or(""); }
+    // Gives the layer a size, place and pixels of its own.
+    void Shape(size_t index, uint32_t w, uint32_t h, float ox, float oy, const Bytes& pixels) {
+        Layer& l = L(index);
+        l.Width = w;
+        l.Height = h;
+        l.OffsetX = ox;
+        l.OffsetY = oy;
+        l.Pixels = pixels;
+        E.ResetTileLayersFromDocument();
+    }
+};
+
+// A deterministic, textured image with smooth and sharp detail and varied
+// alpha.
+Bytes Pattern(uint32_t w, uint32_t h, bool opaque = false) {
+    Bytes px(static_cast<size_t>(w) * h * 4);
+    uint32_t seed = 12345;
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+            p[0] = static_cast<uint8_t>((x * 7 + y * 3) & 255);
+            p[1] = static_cast<uint8_t>(128 + 100 * std::sin(x * 0.05) * std::cos(y * 0.03));
+            p[2] = static_cast<uint8_t>(seed >> 24);
+            p[3] = opaque ? 255 : static_cast<uint8_t>(((x / 16 + y / 16) % 2) ? 255 : 90 + (seed >> 28));
+        }
+    return px;
+}
+
+// ---- Free transform against an independent resample ----
+
+// Keys' cubic kernel (a = -0.75) in double precision.
+double Keys(double t) {
+    const double a = -0.75;
+    t = std::fabs(t);
+    if (t < 1) return (a + 2) * t * t * t - (a + 3) * t * t + 1;
+    if (t < 2) return a * t * t * t - 5 * a * t * t + 8 * a * t - 4 * a;
+    return 0;
+}
+
+// The straight RGBA of the layer at a local position, neighbours outside the
+// layer transparent with the edge's colour, in double precision.
+bool ReferenceSample(const Bytes& px, int w, int h, double lx, double ly, bool cubic, double out[4]) {
+    if (!(lx >= -1 && lx < w && ly >= -1 && ly < h)) return false;
+    const int x0 = static_cast<int>(std::floor(lx)), y0 = static_cast<int>(std::floor(ly));
+    const double fx = lx - x0, fy = ly - y0;
+    for (int k = 0; k < 4; ++k) out[k] = 0;
+    const int lo = cubic ? -1 : 0, hi = cubic ? 2 : 1;
+    for (int i = lo; i <= hi; ++i)
+        for (int j = lo; j <= hi; ++j) {
+            const double wgt = cubic ? Keys(fx - j) * Keys(fy - i) : (j == 0 ? 1 - fx : fx) * (i == 0 ? 1 - fy : fy);
+            const int x = x0 + j, y = y0 + i;
+            const bool inside = x >= 0 && y >= 0 && x < w && y < h;
+            const int cx = std::clamp(x, 0, w - 1), cy = std::clamp(y, 0, h - 1);
+            const uint8_t* p = &px[(static_cast<size_t>(cy) * w + cx) * 4];
+            for (int k = 0; k < 3; ++k) out[k] += wgt * p[k];
+            out[3] += wgt * (inside ? p[3] : 0);
+        }
+    return true;
+}
+
+class FreeTransformReference : public ::testing::TestWithParam<Interp> {};
+
+TEST_P(FreeTransformReference, RotationAndScaleMatchAnIndependentAffineResample) {
+    constexpr int N = 1000;
+    Fixture f(N, N);
+    const Bytes source = Pattern(N, N);
+    f.Shape(0, N, N, 0, 0, source);
+    const double angle = 30 * std::acos(-1.0) / 180, scale = 0.5, tx = 17, ty = -9, pivot = 500;
+    ASSERT_EQ(f.E.TransformLayer(f.Id(), "Transform Layer", std::nullopt, tx, ty, scale, scale,
+                                 static_cast<float>(angle), pivot, pivot, GetParam()),
+              Outcome::Applied);
+
+    // The forward matrix and its inverse, built here from scratch.
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double m[2][2] = {{c * scale, -s * scale}, {s * scale, c * scale}};
+    const double det = m[0][0] * m[1][1] - m[0][1] * m[1][0];
+    const double inv[2][2] = {{m[1][1] / det, -m[0][1] / det}, {-m[1][0] / det, m[0][0] / det}};
+    double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {double{N}, 0.0}, {double{N}, double{N}}, {0.0, double{N}}}) {
+        const double fx = m[0][0] * (x - pivot) + m[0][1] * (y - pivot) + pivot + tx;
+        const double fy = m[1][0] * (x - pivot) + m[1][1] * (y - pivot) + pivot + ty;
+        minX = std::min(minX, fx), maxX = std::max(maxX, fx), minY = std::min(minY, fy), maxY = std::max(maxY, fy);
+    }
+    const Layer& out = f.L();
+    const int left = static_cast<int>(std::floor(minX)), top = static_cast<int>(std::floor(minY));
+    ASSERT_EQ(out.OffsetX, left);
+    ASSERT_EQ(out.OffsetY, top);
+    ASSERT_EQ(out.Width, static_cast<uint32_t>(std::ceil(maxX) - left + 1));
+    ASSERT_EQ(out.Height, static_cast<uint32_t>(std::ceil(maxY) - top + 1));
+
+    int worst = 0, written = 0;
+    for (uint32_t i = 0; i < out.Height; ++i)
+        for (uint32_t j = 0; j < out.Width; ++j) {
+            const double u = left + static_cast<double>(j) - tx - pivot, v = top + static_cast<double>(i) - ty - pivot;
+            const double lx = inv[0][0] * u + inv[0][1] * v + pivot, ly = inv[1][0] * u + inv[1][1] * v + pivot;
+            double ref[4] = {0, 0, 0, 0};
+            ReferenceSample(source, N, N, lx, ly, GetParam() == Interp::Bicubic, ref);
+            const uint8_t* p = &out.Pixels[(static_cast<size_t>(i) * out.Width + j) * 4];
+            if (p[3] != 0) ++written;
+            for (int k = 0; k < 4; ++k) {
+                const int expected = static_cast<int>(std::clamp(std::nearbyint(ref[k]), 0.0, 255.0));
+                worst = std::max(worst, std::abs(expected - p[k]));
+            }
+        }
+    EXPECT_LE(worst, 1);
+    // The rotated square covers about half of its bounding box.
+    EXPECT_GT(written, static_cast<int>(out.Width * out.Height / 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Interpolations, FreeTransformReference, ::testing::Values(Interp::Bilinear, Interp::Bicubic));
+
+TEST(EngineTransform, EnlargingKeepsTheLastRowAndColumnAndFadesPastThem) {
+    Fixture f;
+    f.Shape(0, 10, 10, 0, 0, Bytes(10 * 10 * 4, 200));
+    ASSERT_EQ(f.E.TransformLayer(f.Id(), "Transform Layer", std::nullopt, 0, 0, 2, 2, 0, 0, 0), Outcome::Applied);
+    const Layer& l = f.L();
+    // ceil(20) - 0 + 1 on each axis.
+    ASSERT_EQ(l.Width, 21u);
+    ASSERT_EQ(l.Height, 21u);
+    EXPECT_EQ(l.GetPixel(18, 18), (Rgba{200, 200, 200, 200}));  // source (9, 9): the last pixel, whole
+    EXPECT_EQ(l.GetPixel(19, 5)[3], 100);                       // halfway past the edge
+    EXPECT_EQ(l.GetPixel(19, 5)[0], 200);                       // no dark fringe
+    EXPECT_EQ(l.GetPixel(20, 5)[3], 0);
+    EXPECT_EQ(f.Entries(), 1);
+    EXPECT_EQ(f.Label(0), "Transform Layer");
+    EXPECT_TRUE(f.Doc().Modified);
+
+    f.E.Undo();
+    EXPECT_EQ(f.L().Width, 10u);
+    EXPECT_EQ(f.L().Pixels, Bytes(400, 200));
+}
+
+TEST(EngineTransform, RefusalsChangeNothingAndRecordNothing) {
+    struct Case {
+        const char* Name;
+        std::function<Outcome(Fixture&)> Run;
+        Outcome Expected;
+    };
+    const std::vector<Case> cases = {
+        {"translation below a thousandth",
+         [](Fixture& f) { return f.E.TransformLayer(f.Id(), "T", std::nullopt, 0.0005f, 0, 1, 1, 0, 0, 0); },
+         Outcome::Unchanged},
+        {"unknown layer", [](Fixture& f) { return f.E.TransformLayer(999999, "T", std::nullopt, 0, 0, 2, 2, 0, 0, 0); },
+         Outcome::Unchanged},
+        {"position lock",
+         [](Fixture& f) {
+             f.E.SetLayerLockFlags(f.Id(), LayerLockFlags::Position);
+             f.Doc().ClearHistory();
+             f.Doc().Modified = false;
+             return f.E.TransformLayer(f.Id(), "T", std::nullopt, 0, 0, 2, 2, 0, 0, 0);
+         },
+         Outcome::Unchanged},
+        {"a NaN angle", [](Fixture& f) { return f.E.TransformLayer(f.Id(), "T", std::nullopt, 0, 0, 1, 1, NAN, 0, 0); },
+         Outcome::Unchanged},
+        {"beyond 16384 pixels",
+         [](Fixture& f) { return f.E.TransformLayer(f.Id(), "T", std::nullopt, 0, 0, 1000, 1000, 0, 0, 0); },
+         Outcome::TooLarge},
+        {"collinear perspective",
+         [](Fixture& f) {
+             const std::array<PointF, 4> src{PointF{0, 0}, {40, 0}, {40, 30}, {0, 30}};
+             const std::array<PointF, 4> dst{PointF{0, 0}, {10, 10}, {20, 20}, {30, 30}};
+             return f.E.TransformLayerPerspective(f.Id(), src, dst, "T", std::nullopt);
+         },
+         Outcome::Unchanged},
+        {"three perspective corners",
+         [](Fixture& f) {
+             const std::array<PointF, 3> three{PointF{0, 0}, {40, 0}, {40, 30}};
+             return f.E.TransformLayerPerspective(f.Id(), three, three, "T", std::nullopt);
+         },
+         Outcome::Unchanged},
+        {"warp lists of different lengths",
+         [](Fixture& f) {
+             const std::array<PointF, 2> two{PointF{0, 0}, {1, 1}};
+             const std::array<PointF, 1> one{PointF{0, 0}};
+             return f.E.TransformLayerWarp(f.Id(), two, one, "T", std::nullopt);
+         },
+         Outcome::Unchanged},
+        {"liquify without stamps",
+         [](Fixture& f) { return f.E.TransformLayerDisplacement(f.Id(), {}, "T", std::nullopt); }, Outcome::Unchanged},
+        {"liquify stamp of radius 0.001",
+         [](Fixture& f) {
+             const Engine::LiquifyStamp stamp{20, 15, 5, 5, 0.001f, 1};
+             return f.E.TransformLayerDisplacement(f.Id(), std::span(&stamp, 1), "T", std::nullopt);
+         },
+         Outcome::Unchanged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Fixture f;
+        const Bytes pixels = Pattern(40, 30);
+        f.Shape(0, 40, 30, 0, 0, pixels);
+        f.Doc().Modified = false;
+        EXPECT_EQ(c.Run(f), c.Expected);
+        EXPECT_EQ(f.L().Pixels, pixels);
+        EXPECT_EQ(f.L().Width, 40u);
+        EXPECT_EQ(f.L().OffsetX, 0);
+        EXPECT_EQ(f.Entries(), 0);
+        EXPECT_FALSE(f.Doc().Modified);
+    }
+}
+
+TEST(EngineTransform, PerspectiveOntoItsOwnRectangleReproducesThePixels) {
+    Fixture f;
+    const Bytes pixels = Pattern(8, 8);
+    f.Shape(0, 8, 8, 0, 0, pixels);
+    const std::array<PointF, 4> box{PointF{0, 0}, {8, 0}, {8, 8}, {0, 8}};
+    ASSERT_EQ(f.E.TransformLayerPerspective(f.Id(), box, box, "Transform Perspective", std::nullopt), Outcome::Applied);
+    ASSERT_EQ(f.L().Width, 9u);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(f.L().GetPixel(x, y), (Rgba{pixels[(y * 8 + x) * 4], pixels[(y * 8 + x) * 4 + 1],
+                                                  pixels[(y * 8 + x) * 4 + 2], pixels[(y * 8 + x) * 4 + 3]}));
+    EXPECT_EQ(f.L().GetPixel(8, 3)[3], 0);  // u = 1 samples the layer's far edge
+}
+
+TEST(EngineTransform, PerspectiveMapsTheSourceCornersOntoATrapezoid) {
+    Fixture f;
+    // Quadrants: red top-left, blue bottom-right, black elsewhere.
+    Bytes pixels(16 * 16 * 4, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            uint8_t* p = &pixels[(y * 16 + x) * 4];
+            p[0] = x < 8 && y < 8 ? 255 : 0;
+            p[2] = x >= 8 && y >= 8 ? 255 : 0;
+            p[3] = 255;
+        }
+    f.Shape(0, 16, 16, 0, 0, pixels);
+    const std::array<PointF, 4> src{PointF{0, 0}, {16, 0}, {16, 16}, {0, 16}};
+    const std::array<PointF, 4> dst{PointF{10, 2}, {26, 2}, {34, 30}, {2, 30}};
+    ASSERT_EQ(f.E.TransformLayerPerspective(f.Id(), src, dst, "T", std::nullopt), Outcome::Applied);
+    EXPECT_EQ(f.L().OffsetX, 2);
+    EXPECT_EQ(f.L().OffsetY, 2);
+    EXPECT_EQ(f.L().Width, 33u);
+    EXPECT_EQ(f.L().Height, 29u);
+    const auto at = [&](int cx, int cy) { return f.L().GetPixel(cx, cy); };  // canvas pixels
+    EXPECT_EQ(at(12, 4), (Rgba{255, 0, 0, 255}));                            // near d0
+    EXPECT_EQ(at(26, 24), (Rgba{0, 0, 255, 255}));                           // towards d2
+    EXPECT_EQ(at(24, 4), (Rgba{0, 0, 0, 255}));                              // near d1
+    // Outside the trapezoid nothing is drawn.
+    EXPECT_EQ(at(3, 4)[3], 0);
+    EXPECT_EQ(at(33, 4)[3], 0);
+}
+
+TEST(EngineTransform, WarpWithOneControlPointMovesEverythingByItsDisplacement) {
+    Fixture f;
+    const Bytes pixels = Pattern(20, 10, true);
+    f.Shape(0, 20, 10, 0, 0, pixels);
+    const std::array<PointF, 1> src{PointF{5, 5}};
+    const std::array<PointF, 1> dst{PointF{8, 5}};
+    ASSERT_EQ(f.E.TransformLayerWarp(f.Id(), src, dst, "Transform Warp", std::nullopt), Outcome::Applied);
+    // The output spans the layer and the destination points only.
+    ASSERT_EQ(f.L().Width, 21u);
+    for (int x = 3; x < 21; ++x) ASSERT_EQ(f.L().GetPixel(x, 4)[0], pixels[(4 * 20 + x - 3) * 4]) << x;
+}
+
+TEST(EngineTransform, LiquifyClampsStrengthToOne) {
+    const auto run = [](float strength) {
+        Fixture f;
+        f.Shape(0, 40, 30, 0, 0, Pattern(40, 30, true));
+        const Engine::LiquifyStamp stamp{20, 15, 4, -3, 10, strength};
+        EXPECT_EQ(f.E.TransformLayerDisplacement(f.Id(), std::span(&stamp, 1), "Transform Liquify", std::nullopt),
+                  Outcome::Applied);
+        EXPECT_EQ(f.L().Width, 40u);
+        return f.L().Pixels;
+    };
+    EXPECT_EQ(run(2), run(1));
+    EXPECT_NE(run(0.5f), run(1));
+}
+
+TEST(EngineTransform, SelectionScopeMovesTheSelectedBlockOverTheRest) {
+    Fixture f(20, 20);
+    Bytes pixels(20 * 20 * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        pixels[i] = 10, pixels[i + 1] = 20, pixels[i + 2] = 30, pixels[i + 3] = 255;
+    for (int y = 5; y < 10; ++y)
+        for (int x = 5; x < 10; ++x) pixels[(y * 20 + x) * 4] = 250;
+    f.Shape(0, 20, 20, 0, 0, pixels);
+    Bytes mask(20 * 20, 0);
+    for (int y = 5; y < 10; ++y)
+        for (int x = 5; x < 10; ++x) mask[y * 20 + x] = 255;
+    ASSERT_EQ(f.E.TransformLayer(f.Id(), "Transform Layer", std::span<const uint8_t>(mask), 8, 0, 1, 1, 0, 0, 0),
+              Outcome::Applied);
+    const Layer& l = f.L();
+    // The union of the layer and the whole layer's transformed rectangle.
+    EXPECT_EQ(l.Width, 29u);
+    EXPECT_EQ(l.OffsetX, 0);
+    EXPECT_EQ(l.GetPixel(13, 7), (Rgba{250, 20, 30, 255}));  // the block at its new place
+    EXPECT_EQ(l.GetPixel(17, 7), (Rgba{250, 20, 30, 255}));
+    EXPECT_EQ(l.GetPixel(7, 7)[3], 0);                     // its old place is empty
+    EXPECT_EQ(l.GetPixel(2, 7), (Rgba{10, 20, 30, 255}));  // the unselected rest stays
+    EXPECT_EQ(l.GetPixel(19, 7), (Rgba{10, 20, 30, 255}));
+    EXPECT_EQ(l.GetPixel(25, 7)[3], 0);  // unselected pixels do not travel
+}
+
+TEST(EngineTransform, TheUnselectedRestStaysWhereANegativeFractionalOffsetShowsIt) {
+    Fixture f(20, 4);
+    Bytes pixels(10 * 4 * 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 10; ++x) {
+            uint8_t* p = &pixels[(y * 10 + x) * 4];
+            p[0] = static_cast<uint8_t>(x * 20), p[3] = 255;
+        }
+    // Drawn from canvas column 0: offsets are truncated, not floored.
+    f.Shape(0, 10, 4, -0.5f, 0, pixels);
+    Bytes mask(20 * 4, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 6; x < 10; ++x) mask[y * 20 + x] = 255;
+    ASSERT_EQ(f.E.TransformLayer(f.Id(), "Transform Layer", std::span<const uint8_t>(mask), 5, 0, 1, 1, 0, 0, 0),
+              Outcome::Applied);
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(f.L().GetPixel(x, 1), (Rgba{static_cast<uint8_t>(x * 20), 0, 0, 255})) << x;
+}
+
+TEST(EngineTransform, FlipsMirrorInPlaceAndUndo) {
+    Fixture f;
+    const Bytes pixels = Pattern(5, 3);
+    f.Shape(0, 5, 3, 7, 2, pixels);
+    ASSERT_TRUE(f.E.FlipLayerHorizontal(f.Id(), "Flip Layer Horizontal"));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) ASSERT_EQ(f.L().Pixels[(y * 5 + x) * 4], pixels[(y * 5 + 4 - x) * 4]);
+    ASSERT_TRUE(f.E.FlipLayerVertical(f.Id(), "Flip Layer Vertical"));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) ASSERT_EQ(f.L().Pixels[(y * 5 + x) * 4 + 2], pixels[((2 - y) * 5 + 4 - x) * 4 + 2]);
+    EXPECT_EQ(f.L().OffsetX, 7);
+    EXPECT_EQ(f.Entries(), 2);
+    f.E.Undo();
+    f.E.Undo();
+    EXPECT_EQ(f.L().Pixels, pixels);
+}
+
+TEST(EngineTransform, MovingALayerEndsItsFade) {
+    Fixture f;
+    f.Shape(0, 40, 30, 0, 0, Pattern(40, 30));
+    f.E.ApplyFilter("invert", nullptr);
+    ASSERT_TRUE(f.E.CanFade());
+    // Same size afterwards: only the geometry step itself can end the fade.
+    ASSERT_TRUE(f.E.FlipLayerHorizontal(f.Id(), "Flip Layer Horizontal"));
+    EXPECT_FALSE(f.E.CanFade());
+}
+
+// ---- Moves ----
+
+TEST(EngineLayerMoves, TranslateRecordsOneEntryAndUndoes) {
+    Fixture f;
+    f.E.TranslateLayer(f.Id(), "Move Layer", 1, -10);
+    EXPECT_EQ(f.L().OffsetX, 1);
+    EXPECT_EQ(f.L().OffsetY, -10);
+    ASSERT_EQ(f.Entries(), 1);
+    EXPECT_EQ(f.Label(0), "Move Layer");
+    f.E.Undo();
+    EXPECT_EQ(f.L().OffsetY, 0);
+}
+
+TEST(EngineLayerMoves, CommitWithoutMovementRecordsNothing) {
+    Fixture f;
+    f.E.CommitLayerMove(f.Id(), "Move Layer", 3, 4, 3.0005f, 4);
+    EXPECT_EQ(f.Entries(), 0);
+    f.E.CommitLayerMove(f.Id(), "Move Layer", 3, 4, 5, 4);
+    EXPECT_EQ(f.Entries(), 1);
+}
+
+TEST(EngineLayerMoves, LinkedMoveIsOneEntryForEveryLinkedLayer) {
+    Fixture f;
+    const uint64_t a = f.Id(0);
+    const uint64_t b = f.E.AddLayer("B");
+    const uint64_t c = f.E.AddLayer("C");
+    const std::array<uint64_t, 3> ids{a, b, c};
+    ASSERT_TRUE(f.E.LinkLayers(ids));
+    const int32_t before = f.Entries();
+    // The canvas already moved the dragged layer.
+    f.Doc().GetLayerByIdMut(a)->OffsetX = 6;
+    f.E.CommitLayerMove(a, "Move Layer", 0, 0, 6, 2);
+    EXPECT_EQ(f.Entries(), before + 1);
+    for (uint64_t id : {b, c}) {
+        EXPECT_EQ(f.Doc().GetLayerById(id)->OffsetX, 6);
+        EXPECT_EQ(f.Doc().GetLayerById(id)->OffsetY, 2);
+    }
+    f.E.Undo();
+    for (uint64_t id : ids) EXPECT_EQ(f.Doc().GetLayerById(id)->OffsetX, 0) << id;
+    f.E.Redo();
+    for (uint64_t id : ids) EXPECT_EQ(f.Doc().GetLayerById(id)->OffsetX, 6) << id;
+}
+
+// A shape renderer that stamps each shape's top-left corner, enough to see
+// that a vector layer is redrawn from its shapes.
+struct CornerRasterizer : IVectorRasterizer {
+    void RasterizeShape(Layer&, const VectorShape&, DrawOps::SelectionMask) const override {}
+    void RasterizeVectorLayer(Layer& layer) const override {
+        for (const VectorShape& shape : std::get<VectorData>(layer.Data).Shapes) {
+            const VectorShapeBase& b = ShapeBase(shape);
+            layer.SetPixel(static_cast<int32_t>(b.X1), static_cast<int32_t>(b.Y1), Rgba{1, 2, 3, 255});
+        }
+    }
+};
+
+struct VectorFixture : Fixture {
+    uint64_t V = 0;
+    VectorFixture() {
+        E.SetVectorRasterizer(std::make_shared<CornerRasterizer>());
+        V = E.AddVectorLayer("V");
+        RectShape rect;
+        rect.X1 = 4, rect.Y1 = 6, rect.X2 = 14, rect.Y2 = 10;
+        std::get<VectorData>(Doc().GetLayerByIdMut(V)->Data).Shapes = {rect};
+        Doc().ClearHistory();
+    }
+    const VectorShapeBase& Rect() { return ShapeBase(std::get<VectorData>(Doc().GetLayerById(V)->Data).Shapes[0]); }
+};
+
+TEST(EngineLayerMoves, TranslatingAVectorLayerMovesItsShapesNotTheLayer) {
+    VectorFixture f;
+    f.E.TranslateLayer(f.V, "Move Layer", 3, 1);
+    EXPECT_EQ(f.Rect().X1, 7);
+    EXPECT_EQ(f.Rect().Y2, 11);
+    EXPECT_EQ(f.Doc().GetLayerById(f.V)->OffsetX, 0);
+    EXPECT_EQ(f.Doc().GetLayerById(f.V)->GetPixel(7, 7), (Rgba{1, 2, 3, 255}));
+    EXPECT_EQ(f.Doc().GetLayerById(f.V)->GetPixel(4, 6)[3], 0);
+    EXPECT_EQ(f.Entries(), 1);
+}
+
+TEST(EngineTransform, VectorLayersIgnoreTheSelectionScope) {
+    VectorFixture f;
+    const Bytes none(40 * 30, 0);
+    ASSERT_EQ(f.E.TransformLayer(f.V, "Transform Layer", std::span<const uint8_t>(none), 0, 0, 2, 2, 0, 9, 8),
+              Outcome::Applied);
+    // Centre (9, 8) stays; half-extents (5, 2) double.
+    EXPECT_EQ(f.Rect().X1, -1);
+    EXPECT_EQ(f.Rect().X2, 19);
+    EXPECT_EQ(f.Rect().Y1, 4);
+    EXPECT_EQ(f.Rect().Y2, 12);
+}
+
+// ---- Transform preview ----
+
+TEST(EngineTransformPreview, StepsRecordNothingAndTheCommitRecordsOne) {
+    Fixture f;
+    const Bytes pixels = Pattern(40, 30);
+    f.Shape(0, 40, 30, 0, 0, pixels);
+    ASSERT_TRUE(f.E.BeginTransformPreview(f.Id()));
+    for (float angle : {0.1f, 0.2f, 0.3f}) {
+        ASSERT_TRUE(f.E.RestoreTransformPreviewBaseline());
+        f.E.TransformLayer(f.Id(), "Transform Free", std::nullopt, 0, 0, 1, 1, angle, 20, 15);
+    }
+    EXPECT_EQ(f.Entries(), 0);
+    const Bytes previewed = f.L().Pixels;
+
+    // The last step alone, without a preview, gives the same pixels: the
+    // steps did not compound.
+    Fixture g;
+    g.Shape(0, 40, 30, 0, 0, pixels);
+    g.E.TransformLayer(g.Id(), "Transform Free", std::nullopt, 0, 0, 1, 1, 0.3f, 20, 15);
+    EXPECT_EQ(previewed, g.L().Pixels);
+
+    f.E.CommitTransformPreview("Transform Free");
+    EXPECT_FALSE(f.E.TransformPreviewActive());
+    ASSERT_EQ(f.Entries(), 1);
+    EXPECT_EQ(f.Label(0), "Transform Free");
+    f.E.Undo();
+    EXPECT_EQ(f.L().Pixels, pixels);
+}
+
+TEST(EngineTransformPreview, CancelRestoresTheExactBytesAndTheModifiedFlag) {
+    Fixture f;
+    const Bytes pixels = Pattern(40, 30);
+    f.Shape(0, 40, 30, 3.5f, -2, pixels);
+    f.Doc().Modified = false;
+    ASSERT_TRUE(f.E.BeginTransformPreview(f.Id()));
+    f.E.TransformLayer(f.Id(), "Transform Free", std::nullopt, 4, 4, 0.7f, 1.3f, 0.5f, 0, 0);
+    f.E.TranslateLayer(f.Id(), "Move Layer", 2, 2);
+    f.E.CancelTransformPreview();
+    EXPECT_EQ(f.L().Pixels, pixels);
+    EXPECT_EQ(f.L().Width, 40u);
+    EXPECT_EQ(f.L().OffsetX, 3.5f);
+    EXPECT_EQ(f.L().OffsetY, -2);
+    EXPECT_EQ(f.Entries(), 0);
+    EXPECT_FALSE(f.Doc().Modified);
+    EXPECT_FALSE(f.E.RestoreTransformPreviewBaseline());
+}
+
+TEST(EngineTransformPreview, VectorPreviewDoesNotCompoundAndCommitsOnce) {
+    VectorFixture f;
+    ASSERT_TRUE(f.E.BeginTransformPreview(f.V));
+    for (int step = 0; step < 3; ++step) {
+        f.E.RestoreTransformPreviewBaseline();
+        f.E.TranslateLayer(f.V, "Move Layer", 5, 0);
+    }
+    EXPECT_EQ(f.Rect().X1, 9);
+    EXPECT_EQ(f.Entries(), 0);
+    f.E.CommitTransformPreview("Transform Free");
+    ASSERT_EQ(f.Entries(), 1);
+    f.E.Undo();
+    EXPECT_EQ(f.Rect().X1, 4);
+}
+
+TEST(EngineTransformPreview, BeginningOnAnotherLayerPutsTheFirstBack) {
+    Fixture f;
+    const Bytes pixels = Pattern(40, 30);
+    f.Shape(0, 40, 30, 0, 0, pixels);
+    const uint64_t other = f.E.AddLayer("Other");
+    f.Doc().ClearHistory();
+    ASSERT_TRUE(f.E.BeginTransformPreview(f.Id(0)));
+    f.E.TransformLayer(f.Id(0), "Transform Free", std::nullopt, 0, 0, 0.5f, 0.5f, 0, 0, 0);
+    ASSERT_TRUE(f.E.BeginTransformPreview(other));
+    EXPECT_EQ(f.L(0).Pixels, pixels);
+    EXPECT_EQ(f.L(0).Width, 40u);
+    EXPECT_EQ(f.Entries(), 0);
+}
+
+TEST(EngineTransformPreview, CommitAfterTheLayerWasDeletedRecordsNothing) {
+    Fixture f;
+    const uint64_t top = f.E.AddLayer("Top");
+    ASSERT_TRUE(f.E.BeginTransformPreview(top));
+    f.E.TranslateLayer(top, "Move Layer", 2, 2);
+    f.E.DeleteLayer(top);
+    const int32_t entries = f.Entries();
+    f.E.CommitTransformPreview("Transform Free");
+    EXPECT_EQ(f.Entries(), entries);
+    EXPECT_FALSE(f.E.TransformPreviewActive());
+}
+
+TEST(EngineTransformPreview, RefusedForPositionLockedLayers) {
+    Fixture f;
+    f.E.SetLayerLockFlags(f.Id(), LayerLockFlags::Position);
+    EXPECT_FALSE(f.E.BeginTransformPreview(f.Id()));
+    EXPECT_FALSE(f.E.BeginTransformPreview(424242));
+    EXPECT_FALSE(f.E.TransformPreviewActive());
+}
+
+}  // namespace
+}  // namespace zamo

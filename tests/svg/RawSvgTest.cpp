@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "svg/RawSvg.h"
+
+namespace zamo::svg {
+namespace {
+
+std::string Names(const RawSvgElement& e) {
+    std::string s = e.Name;
+    if (!e.Children.empty()) {
+        s += "(";
+        for (size_t i = 0; i < e.Children.size(); ++i) s += (i ? "," : "") + Names(*e.Children[i]);
+        s += ")";
+    }
+    return s;
+}
+
+TEST(RawSvgScannerTest, ToleratesBrokenMarkup) {
+    const struct {
+        const char* markup;
+        const char* tree;  // "" for no root
+    } cases[] = {
+        {"", ""},
+        {"  \n ", ""},
+        {"no tags", ""},
+        {"< >", ""},
+        {"<?xml version='1.0'?><!DOCTYPE svg><!-- c --><svg/>", "svg"},
+        {"<svg><g><rect></g></svg>", "svg(g(rect))"},
+        {"<svg><a/><!-- never closed <b/>", "svg(a)"},
+        {"<svg/><g><rect/></g>", "svg"},
+        {"<svg><text>1 < 2 and 3 > 2</text></svg>", "svg(text(2))"},
+        {"<svg><x a='>'/><y/></svg>", "svg(x,y)"},
+        {"<svg:svg><svg:rect/></svg:svg>", "svg:svg(svg:rect)"},
+        {"text before <svg>", "svg"},
+    };
+    for (const auto& c : cases) {
+        const auto root = RawSvgScanner::Scan(c.markup);
+        EXPECT_EQ(root ? Names(*root) : "", c.tree) << c.markup;
+    }
+    const auto bareLt = RawSvgScanner::Scan("<svg><text>1 < 2 and 3 > 2</text></svg>");
+    const auto& text = *bareLt->Children[0];
+    EXPECT_EQ(text.Text, "1 ");
+    const auto& two = *text.Children[0];
+    ASSERT_EQ(two.Attributes.size(), 2u);
+    EXPECT_EQ(two.Attributes[0], (std::pair<std::string, std::string>{"and", ""}));
+    EXPECT_EQ(two.Attributes[1], (std::pair<std::string, std::string>{"3", ""}));
+    EXPECT_EQ(two.Text, " 2");
+}
+
+TEST(RawSvgScannerTest, AttributesEntitiesAndText) {
+    const auto root = RawSvgScanner::Scan("<svg a=1 b='x y' c d = \"q&quot;\" e='<&amp;>' xlink:href='#h'></svg>");
+    ASSERT_TRUE(root);
+    const std::vector<std::pair<std::string, std::string>> expected{{"a", "1"},   {"b", "x y"}, {"c", ""},
+                                                                    {"d", "q\""}, {"e", "<&>"}, {"xlink:href", "#h"}};
+    EXPECT_EQ(root->Attributes, expected);
+    EXPECT_EQ(*root->AttributeByLocalName("href"), "#h");
+    EXPECT_EQ(root->Attribute("href"), nullptr);
+    // A quote inside an unquoted value opens no tag-level quote of its own
+    // in the attribute reader: the next quoted value runs to the end.
+    const auto unclosed = RawSvgScanner::Scan("<svg b=x\" c=\"d>");
+    ASSERT_EQ(unclosed->Attributes.size(), 2u);
+    EXPECT_EQ(unclosed->Attributes[0].second, "x\"");
+    EXPECT_EQ(unclosed->Attributes[1].second, "d");
+
+    const struct {
+        const char* in;
+        const char* out;
+    } entities[] = {
+        {"&lt;&amp;&#x41;&#65;&nbsp;&", "<&AA&nbsp;&"},
+        {"&#x1F600;&#70000;", "&#x1F600;&#70000;"},
+        {"&#0;", "\xEF\xBF\xBD"},
+        {"&AMP;", "&AMP;"},
+        {"&# 66 ;&#+67;", "BC"},
+        {"&averyveryverylongname;", "&averyveryverylongname;"},
+    };
+    for (const auto& e : entities) EXPECT_EQ(RawSvgScanner::DecodeEntities(e.in), e.out) << e.in;
+
+    const auto style = RawSvgScanner::Scan("<style><![CDATA[a&amp;b]]></style>");
+    EXPECT_EQ(style->Text, "a&amp;b");
+    const auto mixed = RawSvgScanner::Scan("<t>A<b/>C</t>");
+    ASSERT_EQ(mixed->Content.size(), 3u);
+    EXPECT_EQ(*mixed->Content[0].Text, "A");
+    EXPECT_EQ(mixed->Content[1].Element, mixed->Children[0]);
+    EXPECT_EQ(RawSvgWriter::WriteElement(*mixed), "<t>AC<b/></t>");
+}
+
+TEST(RawSvgScannerTest, BoundsNestingAndSizes) {
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "<g>";
+    deep += "<rect/>";
+    for (int i = 0; i < 100000; ++i) deep += "</g>";
+    deep += "<after/>";
+    RawSvgScanReport report;
+    const auto root = RawSvgScanner::Scan("<svg>" + deep + "</svg>", &report);
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(report.DepthExceeded);
+    size_t depth = 0;
+    for (const RawSvgElement* e = root.get(); !e->Children.empty(); e = e->Children[0].get()) ++depth;
+    EXPECT_EQ(depth + 1, 256u);  // the root counts as a level
+    // The closing tags of the dropped levels do not close the kept ones.
+    EXPECT_EQ(root->Children.back()->Name, "after");
+    EXPECT_FALSE(RawSvgWriter::WriteElement(*root).empty());
+
+    RawSvgLimits small;
+    small.MaxAttributeLength = 4;
+    small.MaxTextLength = 3;
+    RawSvgScanReport sizes;
+    const auto limited = RawSvgScanner::Scan("<svg d='123456' e='12'>abcd</svg>", &sizes, small);
+    EXPECT_EQ(limited->Attributes.size(), 1u);
+    EXPECT_TRUE(limited->Text.empty());
+    EXPECT_TRUE(sizes.AttributeTooLong);
+    EXPECT_TRUE(sizes.TextTooLong);
+}
+
+TEST(RawSvgWriterTest, EscapesAndDropsInvalidNames) {
+    RawSvgElement e;
+    e.Name = "rect";
+    e.Attributes = {{"title", "a<b&\"c'"}, {"bad\"name", "x"}, {"on", "1"}};
+    EXPECT_EQ(RawSvgWriter::WriteElement(e), "<rect title=\"a&lt;b&amp;&quot;c'\" on=\"1\"/>");
+    e.Text = "1 < 2 \"q\"";
+    EXPECT_EQ(RawSvgWriter::WriteElement(e), "<rect title=\"a&lt;b&amp;&quot;c'\" on=\"1\">1 &lt; 2 \"q\"</rect>");
+}
+
+}  // namespace
+}  // namespace zamo::svg

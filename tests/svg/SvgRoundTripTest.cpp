@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include "svg/PathData.h"
+#include "svg/RawSvg.h"
+#include "svg/SvgFixtures.h"
+#include "svg/SvgFlatDocument.h"
+#include "svg/SvgSceneIdentity.h"
+#include "svg/SvgSceneParser.h"
+#include "svg/SvgSceneSupport.h"
+#include "svg/SvgSceneWriter.h"
+
+namespace zamo::svg {
+namespace {
+
+// A path document holding only these subpaths.
+SvgPathDocument DocumentOf(SharedList<SvgSubPath> subPaths) {
+    SvgPathDocument document;
+    document.SubPaths = std::move(subPaths);
+    return document;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+bool WellFormed(const std::string& markup) {
+    pugi::xml_document doc;
+    return doc.load_string(markup.c_str(), pugi::parse_default | pugi::parse_ws_pcdata);
+}
+
+// Every fixture parses; the writer's output is well-formed and reaches a
+// fixed point on the second write; five cycles multiply no definition.
+// Files whose first and second writes differ (by the documented read-back
+// changes) are listed.
+TEST(SvgRoundTripTest, EveryFixtureReachesAFixedPoint) {
+    const auto files = test::SvgFixtures();
+    if (files.empty()) GTEST_SKIP() << "the shared SVG fixtures are not present";
+    std::vector<std::string> changedOnce;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.string());
+        const std::string input = test::ReadText(file);
+        const auto first = SvgSceneParser::Parse(input, SvgMarkupOrigin::Foreign);
+        ASSERT_TRUE(first.Scene);
+        const std::string w1 = SvgSceneWriter::WriteCore(*first.Scene);
+        ASSERT_TRUE(WellFormed(w1)) << w1;
+        const std::string w2 = SvgSceneWriter::WriteCore(*SvgSceneParser::Parse(w1).Scene);
+        const std::string w3 = SvgSceneWriter::WriteCore(*SvgSceneParser::Parse(w2).Scene);
+        EXPECT_EQ(w3, w2);
+        std::string cycled = w3;
+        for (int i = 0; i < 3; ++i) cycled = SvgSceneWriter::WriteCore(*SvgSceneParser::Parse(cycled).Scene);
+        EXPECT_EQ(Count(cycled, "<symbol"), Count(w2, "<symbol"));
+        EXPECT_EQ(SvgSceneWriter::Compact(
+                      SvgSceneWriter::WriteCore(*SvgSceneParser::Parse(SvgSceneWriter::Compact(w2)).Scene)),
+                  SvgSceneWriter::Compact(w2));
+        if (w1 != w2) changedOnce.push_back(file.lexically_relative(*test::SvgFixtureDir()).string());
+
+        // Identity captured from the stored markup comes back onto it.
+        const auto stored = SvgSceneParser::Parse(w2).Scene;
+        const std::string json = SvgSceneSupport::SerializeIdentity(*stored);
+        const auto restored = SvgSceneSupport::ParseShapeScene(w2, json).Scene;
+        EXPECT_EQ(SvgSceneSupport::SerializeIdentity(*restored), json);
+    }
+    std::string list;
+    for (const auto& f : changedOnce) list += "\n  " + f;
+    std::cout << files.size() << " files; " << changedOnce.size()
+              << " change on their first read-back (documented read-back changes):" << list << "\n";
+}
+
+// The flat reader and writer over the same files: well-formed output that
+// reads back to itself; and every path data text of the suite written and
+// read again to the same nodes.
+TEST(SvgRoundTripTest, FlatDocumentsAndPathDataOfEveryFixture) {
+    const auto files = test::SvgFixtures();
+    if (files.empty()) GTEST_SKIP() << "the shared SVG fixtures are not present";
+    size_t paths = 0;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.string());
+        const std::string input = test::ReadText(file);
+        const std::string w1 = SvgDocumentWriter::Write(*SvgDocumentParser::Parse(input));
+        ASSERT_TRUE(WellFormed(w1)) << w1;
+        const std::string w2 = SvgDocumentWriter::Write(*SvgDocumentParser::Parse(w1));
+        EXPECT_EQ(SvgDocumentWriter::Write(*SvgDocumentParser::Parse(w2)), w2);
+
+        const auto root = RawSvgScanner::Scan(input);
+        if (!root) continue;
+        std::vector<const RawSvgElement*> stack{root.get()};
+        while (!stack.empty()) {
+            const RawSvgElement* e = stack.back();
+            stack.pop_back();
+            for (const auto& c : e->Children) stack.push_back(c.get());
+            const std::string* d = e->Attribute("d");
+            if (!d) continue;
+            std::vector<SvgSubPath> first, again;
+            std::vector<std::string> warnings;
+            std::optional<std::string> error;
+            if (!PathGrammar::TryParse(*d, first, warnings, error)) continue;
+            ++paths;
+            const std::string written = PathWriter::WritePathData(DocumentOf(MakeList(first)));
+            ASSERT_TRUE(PathGrammar::TryParse(written, again, warnings, error)) << written;
+            ASSERT_EQ(first.size(), again.size()) << *d;
+            for (size_t i = 0; i < first.size(); ++i) {
+                const auto& a = *first[i].Nodes;
+                const auto& b = *again[i].Nodes;
+                // A curved closing segment comes back with its end node.
+                ASSERT_GE(b.size(), a.size()) << *d;
+                for (size_t j = 0; j < a.size(); ++j) {
+                    const float tolerance = 0.0005f + 1e-6f * std::fabs(a[j].Point.X) + 1e-6f * std::fabs(a[j].Point.Y);
+                    EXPECT_NEAR(a[j].Point.X, b[j].Point.X, tolerance) << *d;
+                    EXPECT_NEAR(a[j].Point.Y, b[j].Point.Y, tolerance) << *d;
+                }
+            }
+        }
+    }
+    EXPECT_GT(paths, 100u);
+}
+
+}  // namespace
+}  // namespace zamo::svg

@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include "svg/SvgSceneParser.h"
+
+namespace zamo::svg {
+namespace {
+
+SvgSceneParseResult P(const std::string& body, const std::string& rootAttributes = "") {
+    return SvgSceneParser::Parse("<svg" + rootAttributes + ">" + body + "</svg>");
+}
+
+const SvgSceneNode& Child(const SvgSceneParseResult& r, size_t i = 0) { return *(*r.Scene->Root->Children).at(i); }
+
+std::optional<Rgba> FillOf(const SvgSceneNode& n) {
+    if (n.Style.Fill.Kind != SvgPaintKind::Solid) return std::nullopt;
+    return *n.Style.Fill.Color;
+}
+
+TEST(SvgSceneParserTest, UnreadableMarkupGivesTheEmptyScene) {
+    for (const char* markup : {"", "   ", "no tags at all"}) {
+        const auto r = SvgSceneParser::Parse(markup);
+        EXPECT_EQ(r.Scene, SvgSceneDocument::Empty());
+        EXPECT_TRUE(r.Diagnostics.empty());
+    }
+}
+
+TEST(SvgSceneParserTest, Viewport) {
+    const struct {
+        const char* attributes;
+        const char* body;
+        SvgViewBox viewBox;
+        std::optional<float> width;
+        const char* note;
+    } cases[] = {
+        {" viewBox='0 0 100 50' width='200' height='100'", "", {0, 0, 100, 50}, 200.0f, ""},
+        {" width='200px' height='100PX'", "", {0, 0, 200, 100}, 200.0f, ""},
+        {" width='2in' height='50%'", "", {0, 0, 1, 1}, std::nullopt, ""},
+        {" width='0' height='5'", "<rect x='2' y='3' width='4' height='5'/>", {2, 3, 4, 5}, 0.0f, ""},
+        {" viewBox='0 0 0 10'", "", {0, 0, 1, 1}, std::nullopt, "Malformed viewBox '0 0 0 10'"},
+    };
+    for (const auto& c : cases) {
+        const auto r = P(c.body, c.attributes);
+        EXPECT_EQ(r.Scene->ViewBox, c.viewBox) << c.attributes;
+        EXPECT_EQ(r.Scene->Width, c.width) << c.attributes;
+        EXPECT_EQ(r.Diagnostics.empty() ? "" : r.Diagnostics[0].Reason, c.note) << c.attributes;
+    }
+}
+
+TEST(SvgSceneParserTest, Geometry) {
+    const auto r =
+        P("<rect width='10'/><rect width='20' height='10' rx='30'/><rect style='width:10;height:5'/>"
+          "<circle r='0'/><ellipse rx='3'/><polygon points='0,0 10,0 10'/><polyline points='1 2 3'/>"
+          "<path d='M0 0 L10 10'/><path/><path d='M 0 0 K'/><line/>"
+          "<use href='#a'/><use xlink:href='other.svg#a'/><use href='a'/><image width='3'/>"
+          "<image xlink:href='pic.png' width='3' height='4'/>");
+    std::vector<SvgElementKind> kinds;
+    for (const auto& c : *r.Scene->Root->Children) kinds.push_back(c->Kind());
+    using K = SvgElementKind;
+    EXPECT_EQ(kinds, (std::vector{K::Rect, K::Rect, K::Polygon, K::Path, K::Line, K::Use, K::Use, K::Use, K::Image}));
+    const auto& rounded = static_cast<const SvgRectSceneNode&>(Child(r, 0));
+    EXPECT_EQ(rounded.RadiusX, 10);
+    EXPECT_EQ(rounded.RadiusY, 5);
+    EXPECT_EQ(static_cast<const SvgRectSceneNode&>(Child(r, 1)).Height, 5);
+    EXPECT_EQ(static_cast<const SvgPolySceneNode&>(Child(r, 2)).Points->size(), 2u);
+    EXPECT_EQ(static_cast<const SvgUseSceneNode&>(Child(r, 5)).ReferenceId, "a");
+    const auto& external = static_cast<const SvgUseSceneNode&>(Child(r, 6));
+    EXPECT_EQ(external.ReferenceId, "");
+    EXPECT_EQ(external.ExternalHref, "other.svg#a");
+    EXPECT_EQ(static_cast<const SvgUseSceneNode&>(Child(r, 7)).ReferenceId, "a");
+    EXPECT_EQ(static_cast<const SvgImageSceneNode&>(Child(r, 8)).Href, "pic.png");
+    EXPECT_EQ(r.Diagnostics, (SvgLosses{{"path", "Unknown path command 'K'"}}));
+}
+
+TEST(SvgSceneParserTest, StructureAndDiagnosticsInOrder) {
+    const auto r =
+        P("<style>rect:hover{fill:red}@media print{rect{fill:blue}}</style>"
+          "<linearGradient id='g'/><linearGradient id='g'/><radialGradient/>"
+          "<g><linearGradient id='inner'/><rect width='1' height='1'/></g>"
+          "<defs><circle r='1'/></defs><symbol id='s' display='none'/><g display='none'/>"
+          "<clipPath id='c'><g/></clipPath><clipPath id='u'><use href='#x'/></clipPath>"
+          "<mask id='m' mask-type='ALPHA'><rect width='1' height='1'/></mask>"
+          "<clipPath id='e' clip-rule='nonzero' fill-rule='evenodd'><text>t</text></clipPath>"
+          "<clipPath id='i' style='clip-rule:evenodd'><rect width='1' height='1'/></clipPath>"
+          "<rect width='1' height='1' filter='url(#blur)'/><svg:rect/><foreignObject><rect/></foreignObject>"
+          "<lineargradient/><svg><rect width='1' height='1'/><pattern id='deep'/></svg><textPath/>"
+          "<rect width='1' height='1' style='mix-blend-mode:wild'/>");
+    const SvgLosses expected{
+        {"style", "selector 'rect:hover' uses an unsupported construct"},
+        {"style", "at-rule '@media' is not evaluated"},
+        {"linearGradient", "Duplicate id 'g'; the first definition is used"},
+        {"radialGradient", "Paint resource has no id and cannot be referenced"},
+        {"clipPath", "Clipping definition has no usable geometry"},
+        {"clipPath", "A use element inside a clipping definition is not resolved"},
+        {"clipPath", "Clipping definition has no usable geometry"},
+        {"filter reference", "Filter reference 'url(#blur)' names no filter definition in this document"},
+        {"filter", "Filter 'url(#blur)' is not applied; the element renders without it"},
+        {"svg:rect", "Element is not supported by the scene parser"},
+        {"foreignObject", "Element is not supported by the scene parser"},
+        {"lineargradient", "Element is not supported by the scene parser"},
+        {"svg", "Element is not supported by the scene parser"},
+        {"textPath", "Text on a path is not laid out; the run is not drawn"},
+        {"mix-blend-mode", "Blend mode 'wild' is not supported and normal was used instead"},
+    };
+    EXPECT_EQ(r.Diagnostics, expected);
+    const auto& res = *r.Scene->Resources;
+    EXPECT_TRUE(res.Contains("g") && res.Contains("inner") && res.Contains("s") && res.Contains("deep"));
+    const auto& group = Child(r, 0);
+    EXPECT_EQ(group.Name, "group");
+    EXPECT_EQ(group.Children->size(), 1u);
+    const auto& defs = Child(r, 1);
+    EXPECT_EQ(defs.Name, "defs");
+    EXPECT_FALSE(defs.Visible);
+    const auto& symbol = Child(r, 2);
+    EXPECT_FALSE(symbol.Visible);
+    EXPECT_FALSE(symbol.AuthoredHidden);
+    EXPECT_FALSE(Child(r, 3).Visible);
+    EXPECT_TRUE(Child(r, 3).AuthoredHidden);
+    const auto& clips = *r.Scene->Clips;
+    EXPECT_FALSE(clips.Find("m")->LuminanceMask);
+    EXPECT_TRUE(clips.Find("m")->IsMask);
+    EXPECT_EQ(clips.Find("e")->FillRule, SvgFillRule::EvenOdd);
+    EXPECT_EQ((*clips.Find("e")->Shapes)[0]->Kind(), SvgElementKind::Text);
+    EXPECT_EQ(clips.Find("i")->FillRule, SvgFillRule::EvenOdd);
+}
+
+TEST(SvgSceneParserTest, CssRulesMergeIntoInlineStyles) {
+    const struct {
+        const char* css;
+        const char* element;
+        std::optional<Rgba> fill;
+    } cases[] = {
+        {".a{fill:red}", "<rect class='a' width='1' height='1'/>", Rgba{255, 0, 0, 255}},
+        {".a{fill:red}", "<rect class='a' style='fill:green' width='1' height='1'/>", Rgba{0, 128, 0, 255}},
+        {"#r{fill:blue} .a{fill:red}", "<rect id='r' class='a' width='1' height='1'/>", Rgba{0, 0, 255, 255}},
+        {".a{fill:red} #r{fill:blue}", "<rect id='r' class='a' width='1' height='1'/>", Rgba{0, 0, 255, 255}},
+        {".a{fill:red}.a{fill:blue}", "<rect class='a' width='1' height='1'/>", Rgba{0, 0, 255, 255}},
+        {"rect{fill:red !important}", "<rect style='fill:green' width='1' height='1'/>", Rgba{0, 128, 0, 255}},
+        {"RECT{fill:red}", "<svg:rect width='1' height='1'/><rect width='1' height='1'/>", Rgba{255, 0, 0, 255}},
+        {".b.a{fill:red}", "<rect class=' a  b ' width='1' height='1'/>", Rgba{255, 0, 0, 255}},
+        {"g > rect{fill:red}", "<g><a><rect width='1' height='1'/></a></g>", Rgba{0, 0, 0, 255}},
+        {"g > rect{fill:red}", "<a><g><rect width='1' height='1'/></g></a>", Rgba{255, 0, 0, 255}},
+        {"g rect{fill:red}", "<g><g><rect width='1' height='1'/></g></g>", Rgba{255, 0, 0, 255}},
+        {"a[href], .a{fill:red}", "<rect class='a' width='1' height='1'/>", Rgba{255, 0, 0, 255}},
+        {"rect{fill:red}", "<rect fill='blue' width='1' height='1'/>", Rgba{255, 0, 0, 255}},
+    };
+    for (const auto& c : cases) {
+        const auto r = P(std::string("<style><![CDATA[") + c.css + "]]></style>" + c.element);
+        const SvgSceneNode* n = &Child(r, 0);
+        while (!n->Children->empty()) n = (*n->Children)[0].get();
+        EXPECT_EQ(FillOf(*n), c.fill) << c.css << " " << c.element;
+    }
+    const auto semicolon = P("<style>.a{fill:red}</style><rect class='a' style='stroke:blue;' width='1' height='1'/>");
+    EXPECT_EQ((*Child(semicolon).ExtraAttributes->Find("class")), "a");
+    EXPECT_EQ(*Child(semicolon).Style.Stroke.Color, (Rgba{0, 0, 255, 255}));
+}
+
+TEST(SvgSceneParserTest, StylesAndAttributes) {
+    const auto r =
+        P("<g color='#00ff00' stroke-width='1' stroke-dasharray='4 2'>"
+          "<rect fill='currentColor' width='1' height='1'/>"
+          "<rect fill='red' style='fill:blue;fill:red' stroke='red' stroke-linecap='Round' width='1' height='1'/>"
+          "<rect fill='url(#g) red' stroke=\"url('#q')\" stroke-dasharray=' none' width='1' height='1'/>"
+          "<rect fill='url(#g' stroke='lab(1 2 3)' width='1' height='1'/>"
+          "<rect style='stroke-width:2px;opacity:0.5;fill-rule:evenodd' vector-effect='non-scaling-stroke' "
+          "width='1' height='1'/>"
+          "<rect clip-path=\"url( '#c' )\" mask='url(a.svg#m)' opacity='1.5' display='NONE' "
+          "class='k' filter='x' inkscape:label='Named' data-x='1' width='1' height='1'/>"
+          "<rect style='display:none;mix-blend-mode: Multiply ' isolation='isolate' width='1' height='1'/>"
+          "</g>");
+    const auto& g = Child(r);
+    auto leaf = [&](size_t i) -> const SvgSceneNode& { return *(*g.Children)[i]; };
+    EXPECT_EQ(FillOf(leaf(0)), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(*leaf(0).CurrentColor, (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(FillOf(leaf(1)), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(leaf(1).Style.LineCap, SvgLineCap::Butt);
+    EXPECT_EQ(leaf(1).Style.StrokeWidth, 1);
+    EXPECT_EQ(*leaf(1).Style.DashArray, (std::vector<float>{4, 2}));
+    EXPECT_EQ(leaf(2).Style.Fill.ResourceId, "g");
+    EXPECT_EQ(leaf(2).Style.Stroke.ResourceId, "q");  // quotes are no part of the id
+    EXPECT_TRUE(leaf(2).Style.DashArray->empty());
+    EXPECT_TRUE(leaf(3).Style.Fill.IsNone());
+    EXPECT_TRUE(leaf(3).Style.Stroke.IsNone());
+    EXPECT_EQ(leaf(4).Style.StrokeWidth, 2);
+    EXPECT_EQ(leaf(4).Opacity, 0.5f);
+    EXPECT_EQ(leaf(4).Style.FillRule, SvgFillRule::EvenOdd);
+    EXPECT_TRUE(leaf(4).Style.StrokeNonScaling);
+    const auto& marked = leaf(5);
+    EXPECT_EQ(marked.ClipPathId, "c");
+    EXPECT_FALSE(marked.MaskId);
+    EXPECT_EQ(marked.Opacity, 1);
+    EXPECT_FALSE(marked.Visible);
+    EXPECT_EQ(marked.Name, "Named");
+    ASSERT_TRUE(marked.ExtraAttributes);
+    EXPECT_EQ(marked.ExtraAttributes->Size(), 4u);
+    EXPECT_TRUE(leaf(6).Visible);
+    EXPECT_TRUE(leaf(6).AuthoredHidden);
+    EXPECT_EQ(leaf(6).BlendMode, SvgBlendMode::Multiply);
+    EXPECT_TRUE(leaf(6).Isolated);
+    EXPECT_FALSE(leaf(6).ExtraAttributes);
+    EXPECT_EQ(r.Diagnostics[1], (SvgStructuralLoss{"paint", "Malformed paint reference 'url(#g'"}));
+
+    const auto noColour = P("<rect fill='currentColor' stroke='red' width='1' height='1'/>");
+    EXPECT_EQ(Child(noColour).Style.Fill.Kind, SvgPaintKind::CurrentColor);
+    EXPECT_FALSE(Child(noColour).CurrentColor);
+    EXPECT_EQ(Child(noColour).Style.StrokeWidth, 0);
+    const auto foreign =
+        SvgSceneParser::Parse("<svg><rect stroke='red' width='1' height='1'/></svg>", SvgMarkupOrigin::Foreign);
+    EXPECT_EQ(Child(foreign).Style.StrokeWidth, 1);
+}
+
+TEST(SvgSceneParserTest, TextRunsAndTextPaths) {
+    const auto r =
+        P("<text color='red' fill='currentColor' font-size='12px' text-anchor='Middle' direction='RTL'>\n"
+          "  <tspan x='10' dy='5'>A</tspan>\n  <tspan x='10 20 30' font-size='20'>B<tspan>lost</tspan></tspan>\n"
+          "<tspan fill='currentColor'>C</tspan><a>gone</a></text>"
+          "<text><textPath href='#p' startOffset='50%' method='stretch' spacing='exact'>on <tspan fill='blue'>path"
+          "</tspan></textPath><textPath startOffset='10px' spacing='wide'>x</textPath></text>");
+    const auto& t = static_cast<const SvgTextSceneNode&>(Child(r, 0));
+    EXPECT_EQ(FillOf(t), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(t.FontSize, 12);
+    EXPECT_EQ(t.TextAnchor, SvgTextAnchor::Start);
+    EXPECT_EQ(t.Direction, SvgWritingDirection::RightToLeft);
+    const auto& runs = *t.Runs;
+    ASSERT_EQ(runs.size(), 6u);
+    EXPECT_EQ(*runs[0].Text, "\n  ");
+    EXPECT_EQ(runs[1].X, 10.0f);
+    EXPECT_FALSE(runs[1].Y);
+    EXPECT_EQ(runs[1].Dy, 5);
+    EXPECT_FALSE(runs[3].X);
+    EXPECT_EQ(*runs[3].Text, "B");
+    EXPECT_FALSE(runs[3].Style);
+    EXPECT_EQ(runs[3].FontSize, 20.0f);
+    EXPECT_EQ(runs[5].Style->Fill.Kind, SvgPaintKind::CurrentColor);
+    EXPECT_EQ(t.PlainText(), "\n  A\n  B\nC");
+
+    const auto& onPath = static_cast<const SvgTextSceneNode&>(Child(r, 1));
+    const auto& p = *(*onPath.Runs)[0].TextPath;
+    EXPECT_EQ(*(*onPath.Runs)[0].Text, "on path");
+    EXPECT_EQ(p.Reference, "#p");
+    EXPECT_EQ(p.StartOffset, 50);
+    EXPECT_TRUE(p.StartOffsetIsPercent);
+    EXPECT_EQ(p.Method, "stretch");
+    const SvgLosses expected{
+        {"textPath", "A span inside textPath declares overrides; the segment carries the textPath's own style"},
+        {"textPath", "Text on a path is not laid out; the run is not drawn"},
+        {"textPath", "Text on a path has no reference; the run cannot be placed"},
+        {"textPath", "startOffset '10px' is not a number; the run starts at the beginning"},
+        {"textPath", "spacing 'wide' is not supported; the authored value is kept and the run is not laid out"},
+        {"textPath", "Text on a path is not laid out; the run is not drawn"},
+    };
+    EXPECT_EQ(r.Diagnostics, expected);
+
+    const auto typography = P("<g font-family='serif' font-size='30'><text>x</text></g>");
+    const auto& inner = static_cast<const SvgTextSceneNode&>(*(*Child(typography).Children)[0]);
+    EXPECT_EQ(inner.FontFamily, "");
+    EXPECT_EQ(inner.FontSize, 16);
+    EXPECT_FALSE(Child(typography).ExtraAttributes);
+}
+
+TEST(SvgSceneParserTest, HostileInputIsBounded) {
+    std::string deep;
+    for (int i = 0; i < 50000; ++i) deep += "<g>";
+    const auto r = SvgSceneParser::Parse("<svg>" + deep + "</svg>");
+    EXPECT_EQ(r.Diagnostics.at(0), (SvgStructuralLoss{"svg", "Markup nested deeper than 256 levels was dropped"}));
+    const auto scripted = SvgSceneParser::Parse(
+        "<svg onload='x()'><a xlink:href=' javascript:y()'><rect width='1' height='1' onclick='z()'/></a></svg>");
+    EXPECT_EQ(scripted.Diagnostics,
+              (SvgLosses{{"svg", "Script in attribute 'onload' is kept as markup and never run"},
+                         {"a", "Script in attribute 'xlink:href' is kept as markup and never run"},
+                         {"rect", "Script in attribute 'onclick' is kept as markup and never run"}}));
+    // Work that grows with elements x rules, or with many short at-rules,
+    // stays bounded.
+    std::string sheet = "<style>";
+    for (int i = 0; i < 10000; ++i) sheet += ".c" + std::to_string(i) + "{fill:red}";
+    for (int i = 0; i < 100000; ++i) sheet += "@a;";
+    sheet += "</style>";
+    for (int i = 0; i < 10000; ++i) sheet += "<rect class='c1' width='1' height='1'/>";
+    const auto styled = SvgSceneParser::Parse("<svg>" + sheet + "</svg>");
+    EXPECT_EQ(styled.Diagnostics.size(), 100001u);
+    EXPECT_EQ(styled.Diagnostics.back(),
+              (SvgStructuralLoss{"style",
+                                 "The style sheet is too large to apply to every element; the rest were left "
+                                 "unstyled"}));
+    EXPECT_EQ(FillOf(Child(styled, 0)), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(FillOf(Child(styled, 9999)), (Rgba{0, 0, 0, 255}));
+
+    // Many attributes and definitions are looked up through an index.
+    std::string wide = "<svg><rect width='1' height='1'";
+    for (int i = 0; i < 100000; ++i) wide += " data-" + std::to_string(i) + "='x'";
+    wide += "/>";
+    for (int i = 0; i < 50000; ++i) wide += "<linearGradient id='g" + std::to_string(i) + "'/>";
+    const auto many = SvgSceneParser::Parse(wide + "</svg>");
+    EXPECT_EQ(Child(many).ExtraAttributes->Size(), 100000u);
+    EXPECT_EQ(many.Scene->Resources->Size(), 50000u);
+
+    std::string longPath = "M 0 0";
+    while (longPath.size() < (1u << 20)) longPath += " L 1 1";
+    const auto big = SvgSceneParser::Parse("<svg><path d='" + longPath + "'/><rect data-x='" +
+                                           std::string(5u << 20, 'x') + "' width='1' height='1'/></svg>");
+    ASSERT_EQ(big.Scene->Root->Children->size(), 2u);
+    EXPECT_GT(static_cast<const SvgPathSceneNode&>(Child(big)).Path->NodeCount(), 100000u);
+    EXPECT_FALSE(Child(big, 1).ExtraAttributes);
+    EXPECT_EQ(big.Diagnostics, (SvgLosses{{"svg", "An attribute value longer than 4 MiB was dropped"}}));
+
+    const auto truncated = SvgSceneParser::Parse("<svg><rect width='1' height='1'/><g><path d='M 0 0 L");
+    // The unclosed group stays, empty: its path's tag never ends.
+    ASSERT_EQ(truncated.Scene->Root->Children->size(), 2u);
+    EXPECT_TRUE(Child(truncated, 1).Children->empty());
+}
+
+}  // namespace
+}  // namespace zamo::svg
