@@ -44,6 +44,7 @@
 #include "engine/SelectionOps.h"
 #include "engine/StrokeCache.h"
 #include "engine/TileMirror.h"
+#include "fx/LayerEffectRenderer.h"
 #include "io/ImageSaveOptions.h"
 #include "io/conversion/ConversionResult.h"
 #include "io/svg/SvgExportProfile.h"
@@ -520,8 +521,8 @@ public:
     void SetRetouchOps(std::shared_ptr<const IRetouchOps> ops);
     // The clock wet paint dries by; the system clock by default.
     void SetWallClock(std::shared_ptr<const IWallClock> clock);
-    // What every composite of this document draws with; the process-wide
-    // effect renderer by default.
+    // What every composite of this document draws with; the layer-effect
+    // renderer by default (NoEffectRenderer for a document without effects).
     void SetCompositeServices(CompositeServices services) { compositeServices_ = std::move(services); }
     // The exchange codecs and format plugins opens, saves and encodes use;
     // the process-wide ones by default.
@@ -568,6 +569,52 @@ public:
     // the layer changed since start was taken; "AI Inpaint" without a label.
     bool TryApplyMaskedInpaintResult(uint64_t layerId, std::span<const uint8_t> result, std::span<const uint8_t> mask,
                                      std::span<const uint8_t> start, const std::string* label);
+
+    // ---- Layer effects (Engine.Effects.cpp) ----
+    // The style editor edits a private copy of a layer's effects, previews
+    // it live (no history) and commits or cancels it. No two of the layer,
+    // the pending previews, the history and the editor ever hold the same
+    // effect object.
+
+    using EffectStack = std::vector<std::shared_ptr<LayerEffect>>;
+    // A deep copy: every effect, colour, contour and gradient copied; gloss
+    // contours, pixel sources and strings shared (they are immutable).
+    static EffectStack CloneLayerEffects(const EffectStack& effects);
+    // A copy of the layer's current (maybe previewed) list; empty for an
+    // unknown id.
+    EffectStack GetLayerEffects(uint64_t layerId) const;
+    // Shows the list on the layer without history; the first preview of a
+    // layer remembers the list it had. Nothing for an unknown or locked layer.
+    void PreviewLayerEffects(uint64_t layerId, const EffectStack& effects);
+    // One "Layer Effects" step from the remembered (or current) list to this
+    // one; sets Modified. Nothing for an unknown or locked layer.
+    void CommitLayerEffects(uint64_t layerId, const EffectStack& effects);
+    // Back to the remembered list, without history.
+    void CancelLayerEffectsPreview(uint64_t layerId);
+    // Before a save, an export or asset generation: commits every pending
+    // preview; ids whose layer is gone are dropped.
+    void CommitAllPendingLayerEffectsPreviews();
+    // When a document closes without saving.
+    void DiscardAllPendingLayerEffectsPreviews();
+    bool HasPendingLayerEffectsPreview() const { return !pendingEffectPreviews_.empty(); }
+    // Turns every effect and style of the layer off while any is on, else
+    // all on; returns the new state, false for an unknown id. No history.
+    bool ToggleLayerEffects(uint64_t layerId);
+
+    // ---- Flatten and merge (Engine.Flatten.cpp) ----
+
+    // The whole stack as displayed becomes one raster layer "Flattened"
+    // ("Flatten Image").
+    void FlattenLayers();
+    // The visible top-level pixel layers become one raster layer "Merged" of
+    // their own composite ("Merge Visible"); false when fewer than two.
+    bool MergeVisible();
+    // Composites the raster layer onto the raster layer below it in canvas
+    // space (mask, opacity, fill, mode and effects applied, the lower layer
+    // grown to hold the result) and removes it ("Merge Down"). False when
+    // there is no raster layer below, either is not raster, or the lower one
+    // is locked.
+    bool MergeDown(uint64_t upperLayerId);
 
     // ---- Document geometry (Engine.Geometry.cpp) ----
     // Each changes the canvas and every layer with one history entry and
@@ -708,6 +755,12 @@ private:
                                    std::optional<std::vector<uint8_t>> selection = std::nullopt);
     void InstallPsd(PsdImportResult psd);
     void InstallKra(KraImportResult kra);
+
+    // The layer's effect output is stale: its cache dropped, the whole
+    // canvas recomposited, its property generation bumped.
+    void InvalidateLayerEffectsPreview(Layer& layer, uint64_t layerId);
+    // Records a whole-layer step from before to the layer as it is now.
+    void PushLayerEffectsStep(const Layer& before, const Layer& after);
 
     // Bumps the topology generation after the layer list changed; the mirror
     // follows by itself at the next sync.
@@ -861,7 +914,9 @@ private:
     std::shared_ptr<const IVectorRasterizer> vectorRasterizer_;
     std::shared_ptr<const IRetouchOps> retouchOps_;
     std::shared_ptr<const IWallClock> wallClock_;
-    CompositeServices compositeServices_;
+    CompositeServices compositeServices_{LayerEffectRenderer::Shared()};
+    // Per layer id, in order of first preview: the list it had before.
+    std::vector<std::pair<uint64_t, EffectStack>> pendingEffectPreviews_;
     FormatServices formats_;
     MoveSelectionTool moveSelection_{*this};
 };

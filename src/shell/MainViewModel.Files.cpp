@@ -522,6 +522,8 @@ SaveOutcome MainViewModel::WriteWithGuards(EngineService& service, const std::st
     // Every writer below replaces the file atomically: a failure leaves the
     // old file and the document's unsaved state as they were.
     try {
+        // What the style editor shows is what gets written.
+        service.CommitAllPendingLayerEffectsPreviews();
         zamo::Engine& engine = service.Engine();
         if (ext == "psd" || ext == "kra") {
             const bool keepsAll = engine.PreviewConversionLosses(path).IsLossless();

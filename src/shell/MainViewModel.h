@@ -89,6 +89,7 @@ class IUiDispatcher;
     C(RelayCommand<>, MergeDownCommand, MergeDown, nullptr)                                      \
     C(RelayCommand<>, MergeSelectedLayersCommand, MergeSelectedLayers, nullptr)                  \
     C(RelayCommand<>, FlattenImageCommand, FlattenImage, nullptr)                                \
+    C(RelayCommand<>, MergeVisibleCommand, MergeVisible, nullptr)                                \
     C(RelayCommand<>, LinkLayersCommand, LinkLayers, &MainViewModel::CanLinkSelectedLayer)       \
     C(RelayCommand<>, UnlinkLayersCommand, UnlinkLayers, &MainViewModel::CanUnlinkSelectedLayer) \
     C(RelayCommand<>, AddLayerMaskCommand, AddLayerMask, nullptr)                                \
@@ -874,6 +875,7 @@ public:
     void MergeDown();
     void MergeSelectedLayers();
     void FlattenImage();
+    void MergeVisible();
     // Linking joins the selected layer and the one selected before it (with
     // the layers already linked to either).
     bool CanLinkSelectedLayer() const;

@@ -642,8 +642,12 @@ TEST_F(MainWindowTest, SwitchingLanguageRelabelsMenusSearchDockTitlesAndTabs) {
     const Table english = Load("en");
     // English text (in each form it is shown) to the keys that give it.
     std::map<std::string, std::vector<std::string>> keysOf;
-    for (const auto& [key, text] : english)
+    for (const auto& [key, text] : english) {
+        // Brush card names are words that layers and workspace presets are
+        // also named ("Ink", "Default"); the brushes panel's test covers them.
+        if (key.starts_with("Ui.Brushes.")) continue;
         for (const std::string& form : Forms(text)) keysOf[form].push_back(key);
+    }
 
     // The texts of the English window that come from the tables.
     struct Labelled {

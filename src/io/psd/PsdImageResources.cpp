@@ -513,6 +513,11 @@ void Attach(PsdImportResult& result, std::span<const uint8_t> resources) {
 
     result.Guides = guides;
     result.LayerComps = comps;
+    try {
+        result.LayerCompDetails = PsdLayerCompList::ReadFromDocument(resources, result.Layers);
+    } catch (const ZamoException&) {
+        result.LayerCompDetails = {};
+    }
     result.Paths = paths;
     result.Slices = slices.Slices;
 
