@@ -249,6 +249,7 @@ void CanvasView::paintEvent(QPaintEvent*) {
         SelectionOverlay::PaintGesture(p, c);
         SelectionOverlay::PaintMovePreview(p, c);
         PaintCropOverlay(p, c, size());
+        PaintPerspectiveCropOverlay(p, c);
 
         std::vector<PointD> preview = c.DeferredPreviewPolyline();
         if (!preview.empty()) {

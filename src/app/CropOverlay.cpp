@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPolygonF>
 
 #include "shell/I18nService.h"
 #include "shell/canvas/CanvasController.h"
@@ -50,6 +51,26 @@ void PaintCropOverlay(QPainter& p, const CanvasController& canvas, const QSizeF&
     p.setFont(font);
     p.setPen(Qt::white);
     p.drawText(QPointF(r.x(), y + metrics.ascent()), label);
+    p.restore();
+}
+
+void PaintPerspectiveCropOverlay(QPainter& p, const CanvasController& canvas) {
+    if (canvas.Tool() != ToolKind::PerspectiveCrop || !canvas.IsPerspectiveCropInitialized()) return;
+    QPolygonF quad;
+    for (const PointD& corner : canvas.PerspectiveCropCorners()) {
+        const std::optional<PointD> at = canvas.Camera().FromCanvas(corner.X, corner.Y);
+        if (!at) return;
+        quad << QPointF(at->X, at->Y);
+    }
+    const QColor accent(0x00, 0x78, 0xD4);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(accent, 1.5));
+    p.drawPolygon(quad);
+    p.setPen(QPen(accent, 1));
+    p.setBrush(Qt::white);
+    for (const QPointF& corner : quad) p.drawRect(QRectF(corner.x() - 5, corner.y() - 5, 10, 10));
     p.restore();
 }
 

@@ -10,4 +10,7 @@ class CanvasController;
 // rule-of-thirds lines, its border, the eight handles and its size.
 void PaintCropOverlay(QPainter& p, const CanvasController& canvas, const QSizeF& control);
 
+// The perspective crop's quad and its four corner handles.
+void PaintPerspectiveCropOverlay(QPainter& p, const CanvasController& canvas);
+
 }  // namespace zamo

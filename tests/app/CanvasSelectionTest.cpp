@@ -620,5 +620,55 @@ TEST_F(CanvasSelectionTest, TheWorkspacesSettingsAndStatusLineReachTheSelectionT
     view->Controller().SetWorkspace(nullptr);
 }
 
+TEST_F(CanvasCropTest, PerspectiveCornersAreDraggedOntoTheCanvasAndEnterStraightensAndCrops) {
+    RecordingWorkspace workspace;
+    view->Controller().SetWorkspace(&workspace);
+    CanvasController& c = view->Controller();
+    c.SetTool(ToolKind::PerspectiveCrop);
+    ASSERT_TRUE(c.IsPerspectiveCropInitialized());
+    EXPECT_EQ(c.PerspectiveCropCorners(),
+              (std::array<PointD, 4>{PointD{20, 10}, PointD{180, 10}, PointD{180, 90}, PointD{20, 90}}));
+    const int history = service->HistoryLen();
+
+    Press(At(20, 10));
+    Move(At(30, 15));
+    Release(At(30, 15));
+    Press(At(180, 90));
+    Move(At(260, 150));  // beyond the canvas: pinned to its corner
+    Release(At(260, 150));
+    EXPECT_EQ(c.PerspectiveCropCorners()[0], (PointD{30, 15}));
+    EXPECT_EQ(c.PerspectiveCropCorners()[2], (PointD{W, H}));
+
+    // Escape puts the corners back; a bow tie is refused with the status and kept.
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    EXPECT_EQ(c.PerspectiveCropCorners()[0], (PointD{20, 10}));
+    Press(At(180, 90));
+    Move(At(20, 50));
+    Release(At(20, 50));
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_EQ(workspace.Status,
+              (std::vector<std::string>{"Code.Status.PerspectiveCropTheFourCornersMustFormAConvexNonD"}));
+    EXPECT_TRUE(c.IsPerspectiveCropInitialized());
+    EXPECT_EQ(service->HistoryLen(), history);
+
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    Press(At(20, 10));
+    Move(At(30, 15));
+    Release(At(30, 15));
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_FALSE(c.IsPerspectiveCropInitialized());
+    // The twin straightens and crops by the same calls.
+    auto twin = Twin();
+    const std::array<PointF, 4> source{PointF{30, 15}, PointF{180, 10}, PointF{180, 90}, PointF{20, 90}};
+    const std::array<PointF, 4> destination{PointF{0, 0}, PointF{155, 0}, PointF{155, 78}, PointF{0, 78}};
+    twin->Engine().TransformLayerPerspective(twin->ActiveLayerId(), source, destination, "Transform Perspective",
+                                             std::nullopt);
+    twin->ApplyCrop(0, 0, 155, 78);
+    EXPECT_EQ(E().GetCanvasSize(), (std::pair<int32_t, int32_t>{155, 78}));
+    EXPECT_EQ(Pixels(), twin->Engine().GetDocument().Layers[0]->Pixels);
+    EXPECT_EQ(service->HistoryLen(), history + 2) << "the straightening and the crop";
+    view->Controller().SetWorkspace(nullptr);
+}
+
 }  // namespace
 }  // namespace zamo

@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "filter/PerspectiveCropOps.h"
 #include "shell/EngineService.h"
 #include "shell/canvas/CanvasController.h"
+#include "shell/canvas/ICanvasWorkspace.h"
 
 // The crop tool: drag a rectangle, move it from inside, resize it by its
 // eight handles (5 screen pixels of tolerance), Enter crops the document to
@@ -136,6 +138,18 @@ bool CanvasController::TryInitializeCropFromSelection() {
 }
 
 bool CanvasController::CropKey(const KeyInput& e) {
+    if (tool_ == ToolKind::PerspectiveCrop) {
+        if (e.Key == CanvasKey::Escape) {
+            InitializePerspectiveCrop();
+            Repaint();
+            return true;
+        }
+        if (e.Key == CanvasKey::Enter) {
+            CommitPerspectiveCrop();
+            return true;
+        }
+        return false;
+    }
     if (tool_ != ToolKind::Crop) return false;
     if (e.Key == CanvasKey::Escape && (cropDragging_ || cropPending_)) {
         isDrawing_ = false;
@@ -176,6 +190,74 @@ std::optional<CropPreview> CanvasController::CropPreviewGeometry() const {
     if (!a || !c || !(c->X - a->X > 0) || !(c->Y - a->Y > 0)) return std::nullopt;
     auto whole = [](float v) { return static_cast<uint32_t>(std::max(0.0f, std::nearbyint(v))); };
     return CropPreview{{a->X, a->Y, c->X - a->X, c->Y - a->Y}, whole(right - left), whole(bottom - top)};
+}
+
+void CanvasController::InitializePerspectiveCrop() {
+    perspectiveDragIndex_ = -1;
+    if (!engine_) {
+        perspectiveInitialized_ = false;
+        return;
+    }
+    const double w = engine_->CanvasWidth(), h = engine_->CanvasHeight();
+    const double mx = std::max(1.0, w * 0.1), my = std::max(1.0, h * 0.1);
+    perspectiveCorners_ = {PointD{mx, my}, PointD{w - mx, my}, PointD{w - mx, h - my}, PointD{mx, h - my}};
+    perspectiveInitialized_ = true;
+}
+
+void CanvasController::ClearPerspectiveCrop() {
+    perspectiveInitialized_ = false;
+    perspectiveDragIndex_ = -1;
+}
+
+int32_t CanvasController::HitTestPerspectiveCropCorner(double x, double y) const {
+    double tolerance = CropHandleHalfPx / std::max(0.0001, camera_.LogicalScale());
+    int32_t found = -1;
+    for (int32_t i = 0; i < 4; ++i) {
+        const double d = std::hypot(perspectiveCorners_[i].X - x, perspectiveCorners_[i].Y - y);
+        if (d <= tolerance) {
+            found = i;
+            tolerance = d;
+        }
+    }
+    return found;
+}
+
+void CanvasController::UpdatePerspectiveCropDrag(PointD screen) {
+    if (!engine_ || perspectiveDragIndex_ < 0) return;
+    const PointF p = camera_.ToCanvasUnclamped(screen.X, screen.Y);
+    if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return;
+    // A corner dragged beyond the canvas stays on its edge.
+    perspectiveCorners_[static_cast<size_t>(perspectiveDragIndex_)] = {
+        std::clamp(double(p.X), 0.0, double(engine_->CanvasWidth())),
+        std::clamp(double(p.Y), 0.0, double(engine_->CanvasHeight()))};
+    Repaint();
+}
+
+void CanvasController::CommitPerspectiveCrop() {
+    if (!engine_ || !perspectiveInitialized_) return;
+    const std::optional<std::pair<int32_t, int32_t>> size =
+        PerspectiveCropOps::TryGetOutputSize(perspectiveCorners_, static_cast<int32_t>(engine_->CanvasWidth()),
+                                             static_cast<int32_t>(engine_->CanvasHeight()));
+    if (!size) {
+        // The quad stays for the user to correct.
+        if (workspace_) workspace_->ShowStatus("Code.Status.PerspectiveCropTheFourCornersMustFormAConvexNonD");
+        return;
+    }
+    const auto w = static_cast<float>(size->first), h = static_cast<float>(size->second);
+    std::array<PointF, 4> source{};
+    for (size_t i = 0; i < 4; ++i)
+        source[i] = {static_cast<float>(perspectiveCorners_[i].X), static_cast<float>(perspectiveCorners_[i].Y)};
+    const std::array<PointF, 4> destination{PointF{0, 0}, PointF{w, 0}, PointF{w, h}, PointF{0, h}};
+    try {
+        // The whole layer is straightened, whatever is selected.
+        engine_->Engine().TransformLayerPerspective(engine_->ActiveLayerId(), source, destination,
+                                                    "Transform Perspective", std::nullopt);
+        engine_->ApplyCrop(0, 0, w, h);
+    } catch (const std::exception& error) {
+        if (workspace_) workspace_->ShowStatus("Code.Status.PerspectiveCropFailed0", {error.what()});
+    }
+    ClearPerspectiveCrop();
+    Repaint();
 }
 
 }  // namespace zamo

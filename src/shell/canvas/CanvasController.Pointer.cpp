@@ -129,6 +129,10 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
             break;
         case ToolKind::Gradient: break;
         case ToolKind::Crop: PressCrop(*point); break;
+        case ToolKind::PerspectiveCrop:
+            perspectiveDragIndex_ = HitTestPerspectiveCropCorner(point->X, point->Y);
+            isDrawing_ = perspectiveDragIndex_ >= 0;
+            break;
         case ToolKind::Move: BeginMovePress(*point); break;
         case ToolKind::RedEyeRemoval:
             if (engine_->BeginRedEyeStroke()) {
@@ -206,6 +210,10 @@ bool CanvasController::OnPointerMoved(const PointerInput& e) {
         lastPanSampleTime_ = now;
         lastPanPoint_ = e.Position;
         Repaint();
+        return true;
+    }
+    if (tool_ == ToolKind::PerspectiveCrop && perspectiveDragIndex_ >= 0) {
+        UpdatePerspectiveCropDrag(e.Position);
         return true;
     }
     if (movingSelection_) {
@@ -370,6 +378,12 @@ bool CanvasController::OnPointerReleased(const PointerInput& e) {
     if (movingSelection_ && !leftDown) {
         movingSelection_ = false;
         if (engine_) engine_->EndMoveSelection();
+        Repaint();
+        return true;
+    }
+    if (perspectiveDragIndex_ >= 0 && !leftDown) {
+        perspectiveDragIndex_ = -1;
+        isDrawing_ = false;
         Repaint();
         return true;
     }

@@ -129,6 +129,11 @@ void CanvasController::ClearInteractionStateForEngineSwap() {
     cropDragging_ = false;
     cropPending_ = false;
     cropDragMode_ = CropDragMode::None;
+    // The corners start afresh on the new canvas.
+    if (tool_ == ToolKind::PerspectiveCrop)
+        InitializePerspectiveCrop();
+    else
+        ClearPerspectiveCrop();
     auto [pixels, layers] = DocumentShape();
     strokeFrameCostMs_ = engine_ ? StrokeRealtimePolicy::EstimateInitialCost(pixels, layers) : 0;
     strokeTimer_->Stop();
@@ -157,6 +162,10 @@ void CanvasController::SetTool(ToolKind tool) {
     if (isSelecting_) CancelSelectionGesture();
     ClearCropPending();
     if (tool_ == ToolKind::Crop && TryInitializeCropFromSelection()) cropPending_ = true;
+    if (tool_ == ToolKind::PerspectiveCrop)
+        InitializePerspectiveCrop();
+    else
+        ClearPerspectiveCrop();
     UpdateCursorForToolCompatibility();
     Repaint();
 }

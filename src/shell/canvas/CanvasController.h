@@ -225,6 +225,18 @@ public:
     // None while no rectangle is dragged or pending, or it lies off the canvas.
     std::optional<CropPreview> CropPreviewGeometry() const;
 
+    // The perspective crop: four corners (top-left, top-right, bottom-right,
+    // bottom-left, document pixels) start 10 % inside the canvas and are
+    // dragged onto a skewed object; Enter straightens the quad into an
+    // upright rectangle and crops to it, Escape puts the corners back.
+    bool IsPerspectiveCropInitialized() const { return perspectiveInitialized_; }
+    const std::array<PointD, 4>& PerspectiveCropCorners() const { return perspectiveCorners_; }
+    void InitializePerspectiveCrop();
+    // The nearest corner within 5 screen pixels (the later at equal
+    // distance), or -1.
+    int32_t HitTestPerspectiveCropCorner(double x, double y) const;
+    void CommitPerspectiveCrop();
+
     // Asked for whenever the canvas needs a repaint (on the UI thread).
     std::function<void()> RequestRedraw;
     // Told when Cursor() changed.
@@ -272,6 +284,8 @@ private:
     bool ReleaseCrop();
     bool CropKey(const KeyInput& e);
     void UpdateCropCursor(CropHandle handle);
+    void ClearPerspectiveCrop();
+    void UpdatePerspectiveCropDrag(PointD screen);
     std::pair<int64_t, int32_t> DocumentShape() const;
 
     IUiDispatcher& ui_;
@@ -337,6 +351,9 @@ private:
     CropHandle cropResizeHandle_ = CropHandle::Outside;
     float cropDragStartX_ = 0, cropDragStartY_ = 0;
     std::array<float, 4> cropDragOrig_{};
+    std::array<PointD, 4> perspectiveCorners_{};
+    bool perspectiveInitialized_ = false;
+    int32_t perspectiveDragIndex_ = -1;
 };
 
 }  // namespace zamo
