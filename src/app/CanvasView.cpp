@@ -250,6 +250,17 @@ void CanvasView::paintEvent(QPaintEvent*) {
         SelectionOverlay::PaintMovePreview(p, c);
         PaintCropOverlay(p, c, size());
         PaintPerspectiveCropOverlay(p, c);
+        {
+            // Document-anchored outlines follow the pixels through the view's flips.
+            PainterState flip(p);
+            if (camera.IsViewFlipped()) {
+                QPointF centre = V.center();
+                double sx = camera.ViewFlipHorizontal() ? -1 : 1, sy = camera.ViewFlipVertical() ? -1 : 1;
+                p.setTransform(QTransform(sx, 0, 0, sy, centre.x() - sx * centre.x(), centre.y() - sy * centre.y()),
+                               true);
+            }
+            PaintDocumentOverlays(p, s, camera.PanX(), camera.PanY());
+        }
 
         std::vector<PointD> preview = c.DeferredPreviewPolyline();
         if (!preview.empty()) {

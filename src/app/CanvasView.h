@@ -9,6 +9,8 @@
 #include "app/SelectionOverlay.h"
 #include "shell/canvas/CanvasController.h"
 
+class QPainter;
+
 namespace zamo {
 
 class EngineService;
@@ -37,6 +39,10 @@ signals:
     void ViewportChanged();
 
 protected:
+    // Outlines a subclass draws over the document (paths, slices), in the
+    // document's rotated and flipped frame: scale and pan map document pixels
+    // onto the control.
+    virtual void PaintDocumentOverlays(QPainter&, double /*scale*/, double /*panX*/, double /*panY*/) {}
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;

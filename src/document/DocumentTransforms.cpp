@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
+#include "core/LargeBuffer.h"
 #include "core/Numerics.h"
 #include "document/RasterGridOps.h"
 #include "document/VectorShapeExtensions.h"
@@ -131,8 +133,40 @@ struct CanvasState {
     int32_t Height = 0;
 };
 
-CanvasState Capture(const Document& doc) {
-    return {std::make_shared<const LayerList>(Document::CloneLayers(doc.Layers)), doc.Width, doc.Height};
+// Clones of the layers with their pixels left out, for the caller to fill:
+// the buffers are moved aside while each layer is cloned.
+LayerList ClonesWithoutPixels(Document& doc) {
+    LayerList clones;
+    clones.reserve(doc.Layers.size());
+    for (const auto& layer : doc.Layers) {
+        Bytes pixels = std::move(layer->Pixels);
+        clones.push_back(Layer::CloneLayer(*layer));
+        layer->Pixels = std::move(pixels);
+    }
+    return clones;
+}
+
+// The whole state, layer-sized pixels copied into huge pages.
+CanvasState Capture(Document& doc) {
+    LayerList clones = ClonesWithoutPixels(doc);
+    for (size_t i = 0; i < clones.size(); ++i) clones[i]->Pixels = CopyLargeBuffer(doc.Layers[i]->Pixels);
+    return {std::make_shared<const LayerList>(std::move(clones)), doc.Width, doc.Height};
+}
+
+// The state before an operation that hands every layer a new pixel buffer:
+// clones of the layers, each given the buffer its layer gave up (replace
+// returns it) instead of a copy; a layer that kept its buffer has it copied.
+// The layers are cloned before any of them changes.
+template <typename Replace>
+CanvasState CaptureHandingOverPixels(Document& doc, Replace&& replace) {
+    LayerList clones = ClonesWithoutPixels(doc);
+    const int32_t width = doc.Width, height = doc.Height;
+    for (size_t i = 0; i < doc.Layers.size(); ++i) {
+        Layer& layer = *doc.Layers[i];
+        std::optional<Bytes> old = replace(layer);
+        clones[i]->Pixels = old ? std::move(*old) : CopyLargeBuffer(layer.Pixels);
+    }
+    return {std::make_shared<const LayerList>(std::move(clones)), width, height};
 }
 
 void SetCanvas(Document& doc, int64_t width, int64_t height) {
@@ -335,8 +369,9 @@ void ResampleMask(Layer& layer, const LayerMaskBounds& bounds, bool bilinear) {
     layer.MaskBounds = bounds;
 }
 
-void ResizeLayer(Document& doc, Layer& layer, const ResizePlan& plan, bool bilinear) {
-    Bytes pixels(static_cast<size_t>(uint64_t{plan.Width} * plan.Height * 4), 0);
+// Returns the pixel buffer the layer had.
+Bytes ResizeLayer(Document& doc, Layer& layer, const ResizePlan& plan, bool bilinear) {
+    Bytes pixels = NewLargeBuffer(static_cast<size_t>(uint64_t{plan.Width} * plan.Height * 4));
     if (HoldsPixels(layer))
         RasterGridOps::Resample({layer.Pixels, layer.Width, layer.Height}, {pixels, plan.Width, plan.Height}, 4,
                                 bilinear);
@@ -346,11 +381,12 @@ void ResizeLayer(Document& doc, Layer& layer, const ResizePlan& plan, bool bilin
         return scaled;
     });
     if (plan.Mask) ResampleMask(layer, *plan.Mask, bilinear);
-    layer.Pixels = std::move(pixels);
+    Bytes old = std::exchange(layer.Pixels, std::move(pixels));
     layer.Width = plan.Width;
     layer.Height = plan.Height;
     SetCanvasOrigin(layer, plan.X, plan.Y);
     MarkReplaced(doc, layer);
+    return old;
 }
 
 // --- Rotate and flip. ---
@@ -411,12 +447,16 @@ struct ShapeMapping {
     }
 };
 
-void OrientLayer(Document& doc, Layer& layer, DocumentTransform kind, int64_t canvasWidth, int64_t canvasHeight) {
+// Returns the pixel buffer the layer had, when it was replaced.
+std::optional<Bytes> OrientLayer(Document& doc, Layer& layer, DocumentTransform kind, int64_t canvasWidth,
+                                 int64_t canvasHeight) {
     const auto [x, y] = layer.CanvasOrigin();
     const auto [newX, newY] = MapRect(kind, canvasWidth, canvasHeight, x, y, layer.Width, layer.Height);
     // A buffer that does not hold the layer (an empty one from a file) has
     // nothing to turn and is kept as it is.
-    if (HoldsPixels(layer)) layer.Pixels = RasterGridOps::Orient({layer.Pixels, layer.Width, layer.Height}, 4, kind);
+    std::optional<Bytes> old;
+    if (HoldsPixels(layer))
+        old = std::exchange(layer.Pixels, RasterGridOps::Orient({layer.Pixels, layer.Width, layer.Height}, 4, kind));
     ReplaceMaps(layer, [&](ConstGrid map) { return RasterGridOps::Orient(map, 1, kind); });
     if (layer.MaskBounds && !IsEmpty(*layer.MaskBounds)) {
         const std::optional<ConstGrid> mask = MaskGrid(layer);
@@ -430,6 +470,7 @@ void OrientLayer(Document& doc, Layer& layer, DocumentTransform kind, int64_t ca
     if (SwapsAxes(kind)) std::swap(layer.Width, layer.Height);
     SetCanvasOrigin(layer, newX, newY);
     MarkReplaced(doc, layer);
+    return old;
 }
 
 }  // namespace
@@ -503,19 +544,20 @@ bool ResizeImage(Document& doc, int32_t width, int32_t height, bool bilinear) {
         if (!plans.back()) return false;
     }
 
-    CanvasState before = Capture(doc);
     const float sx = static_cast<float>(width) / static_cast<float>(doc.Width);
     const float sy = static_cast<float>(height) / static_cast<float>(doc.Height);
-    for (size_t i = 0; i < doc.Layers.size(); ++i) {
-        Layer& layer = *doc.Layers[i];
-        if (layer.Type == LayerType::Group) continue;
+    size_t i = 0;
+    CanvasState before = CaptureHandingOverPixels(doc, [&](Layer& layer) -> std::optional<Bytes> {
+        const std::optional<ResizePlan>& plan = plans[i++];
+        if (layer.Type == LayerType::Group) return std::nullopt;
         ChangeShapes(layer, [&](const VectorShape& shape) {
             VectorShape scaled = MapPoints(shape, [&](const PointF& p) { return PointF{p.X * sx, p.Y * sy}; });
             if (std::holds_alternative<FreePathShape>(shape)) return scaled;
             return VectorShapeExtensions::WithStroke(scaled, (sx + sy) * 0.5f * ShapeBase(shape).Stroke);
         });
-        if (plans[i]) ResizeLayer(doc, layer, *plans[i], bilinear);
-    }
+        if (!plan) return std::nullopt;
+        return ResizeLayer(doc, layer, *plan, bilinear);
+    });
     SetCanvas(doc, width, height);
     Record(doc, std::move(before), "Image Size");
     return true;
@@ -531,17 +573,15 @@ bool TransformDocument(Document& doc, DocumentTransform kind) {
             !MapMaskBounds(kind, width, height, *layer->MaskBounds))
             return false;
 
-    CanvasState before = Capture(doc);
     const ShapeMapping mapping{kind, static_cast<float>(width), static_cast<float>(height)};
-    for (const auto& shared : doc.Layers) {
-        Layer& layer = *shared;
-        if (layer.Type == LayerType::Group) continue;
+    CanvasState before = CaptureHandingOverPixels(doc, [&](Layer& layer) -> std::optional<Bytes> {
+        if (layer.Type == LayerType::Group) return std::nullopt;
         ChangeShapes(layer, [&](const VectorShape& shape) {
             VectorShape mapped = MapPoints(shape, mapping);
             return VectorShapeExtensions::WithAngle(mapped, mapping.Angle(ShapeBase(shape).Angle));
         });
-        OrientLayer(doc, layer, kind, width, height);
-    }
+        return OrientLayer(doc, layer, kind, width, height);
+    });
     if (SwapsAxes(kind))
         SetCanvas(doc, height, width);
     else

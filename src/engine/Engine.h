@@ -811,8 +811,10 @@ private:
 
     // Runs the stroke pipeline in the layer's heightmap and wetness map
     // (keeping a map the stroke creates) with the engine's wet paint, besides
-    // whatever the caller's state carries.
-    void RunStrokePipeline(Layer& layer, const StrokeOps::StrokeSettings& settings, StrokeOps::StrokeState state);
+    // whatever the caller's state carries. Returns the number of dabs drawn
+    // where the path counts them.
+    std::optional<uint32_t> RunStrokePipeline(Layer& layer, const StrokeOps::StrokeSettings& settings,
+                                              StrokeOps::StrokeState state);
 
     // Live strokes.
     void DrawStrokeSegment(const Point3& from, const Point3& to, float elapsedSeconds, size_t branch, bool firstDab);

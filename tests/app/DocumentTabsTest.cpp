@@ -123,5 +123,92 @@ TEST_F(DocumentTabsTest, TheZoomCommandsMoveTheVisibleCanvasAndTheCanvasReportsI
     EXPECT_DOUBLE_EQ(vm().CanvasZoom(), canvas->Controller().Camera().Zoom());
 }
 
+// The selected path and the slices are drawn where they lie on the
+// document, following the view's flips.
+TEST_F(DocumentTabsTest, TheSelectedPathAndTheSlicesAreOutlinedOnTheDocument) {
+    auto tab = Open(200, 160);
+    DocumentCanvas* canvas = CanvasOf(*tab);
+    ASSERT_NE(canvas, nullptr);
+    Document& doc = tab->Engine()->Engine().MutableDocument();
+    DocumentPaths paths;
+    DocumentPath square;
+    square.Name = "Square";
+    PathContour contour;
+    contour.Closed = true;
+    for (auto [x, y] : {std::pair{0.25, 0.25}, {0.75, 0.25}, {0.75, 0.75}, {0.25, 0.75}})
+        contour.Knots.push_back({x, y, x, y, x, y});
+    square.Contours.push_back(contour);
+    paths.Paths.push_back(square);
+    doc.Paths = paths;
+    DocumentSlices slices;
+    DocumentSlice slice;
+    slice.SliceId = 3;
+    slice.Left = 10, slice.Top = 100, slice.Right = 60, slice.Bottom = 150;
+    slices.Slices.push_back(slice);
+    doc.Slices = slices;
+    vm().RefreshPaths(&doc);
+    vm().RefreshSlices(&doc);
+    vm().SelectPathRow(0);
+    vm().SetSliceOverlayEnabled(true);
+    QCoreApplication::processEvents();
+
+    // Whether a pixel within two of the document point's place on screen matches.
+    auto near = [&](double docX, double docY, auto match) {
+        const QImage shot = canvas->grab().toImage();
+        const auto at = canvas->Controller().Camera().ToScreen(float(docX), float(docY));
+        EXPECT_TRUE(at.has_value());
+        const double ratio = shot.devicePixelRatio();
+        const int cx = int(std::lround(at->X * ratio)), cy = int(std::lround(at->Y * ratio));
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (match(shot.pixelColor(cx + dx, cy + dy))) return true;
+        return false;
+    };
+    auto orange = [](QColor c) { return c.red() > 230 && c.green() > 150 && c.green() < 200 && c.blue() < 100; };
+    auto blue = [](QColor c) { return c.blue() > 220 && c.red() < 90 && c.green() > 160; };
+    auto sliceColour = [&](QColor c) { return orange(c) || blue(c); };
+    // The square's top edge at a quarter of the height; its middle is the document.
+    EXPECT_TRUE(near(100, 40, orange));
+    EXPECT_FALSE(near(100, 80, orange));
+    EXPECT_TRUE(near(35, 150, sliceColour));
+    // Flipped, the outlines stay on the same document points.
+    canvas->Controller().Camera().SetViewFlipHorizontal(true);
+    canvas->update();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(near(150, 60, orange));
+    EXPECT_TRUE(near(10, 125, sliceColour));
+    EXPECT_FALSE(near(120, 125, sliceColour));
+    // Without the slice overlay, the slice is not drawn.
+    vm().SetSliceOverlayEnabled(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(near(10, 125, sliceColour));
+}
+
+TEST_F(DocumentTabsTest, TheGridLiesOverTheDocumentEverySpacing) {
+    auto tab = Open(400, 300);
+    DocumentCanvas* canvas = CanvasOf(*tab);
+    ASSERT_NE(canvas, nullptr);
+    vm().SetGridSpacing(50.0);
+    auto bluish = [&](double docX, double docY) {
+        const QImage shot = canvas->grab().toImage();
+        const auto at = canvas->Controller().Camera().ToScreen(float(docX), float(docY));
+        const double ratio = shot.devicePixelRatio();
+        for (int d = -1; d <= 1; ++d) {
+            const QColor c = shot.pixelColor(int(std::lround(at->X * ratio)) + d, int(std::lround(at->Y * ratio)));
+            if (c.blue() > c.red() + 15) return true;
+        }
+        return false;
+    };
+    EXPECT_FALSE(bluish(100, 77)) << "no grid until it is switched on";
+    vm().SetGridEnabled(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bluish(100, 77)) << "a minor line every 50 pixels";
+    EXPECT_FALSE(bluish(125, 77));
+    vm().SetGridSpacing(25.0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bluish(125, 77));
+    vm().SetGridEnabled(false);
+}
+
 }  // namespace
 }  // namespace zamo
