@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "app/SelectionOverlay.h"
 #include "shell/canvas/CanvasController.h"
 
 class QPainter;
@@ -29,6 +30,7 @@ public:
     void SetEngine(EngineService* engine);
     EngineService* Engine() const { return controller_->Engine(); }
     CanvasController& Controller() { return *controller_; }
+    const SelectionOverlay& Selection() const { return selectionOverlay_; }
 
     QColor WorkspaceBackground{0xEC, 0xEC, 0xEC};
 
@@ -65,6 +67,7 @@ private:
 
     std::unique_ptr<ICanvasClock> ownClock_;
     std::unique_ptr<CanvasController> controller_;
+    SelectionOverlay selectionOverlay_;
 };
 
 }  // namespace zamo

@@ -291,12 +291,11 @@ bool AcceptsCanvas(const Document& doc, int64_t width, int64_t height) {
 }
 
 // Rebases every layer onto the new canvas and records the change.
-void ChangeCanvas(Document& doc, int64_t width, int64_t height, int64_t dx, int64_t dy, bool recordHistory,
-                  const char* label) {
+void ChangeCanvas(Document& doc, const CanvasShift& shift, bool recordHistory, const char* label) {
     std::optional<CanvasState> before;
     if (recordHistory) before = Capture(doc);
-    RebaseAll(doc, Extent(width), Extent(height), dx, dy);
-    SetCanvas(doc, width, height);
+    RebaseAll(doc, Extent(shift.Width), Extent(shift.Height), shift.Dx, shift.Dy);
+    SetCanvas(doc, shift.Width, shift.Height);
     if (before) Record(doc, std::move(*before), label);
 }
 
@@ -478,24 +477,22 @@ std::optional<Bytes> OrientLayer(Document& doc, Layer& layer, DocumentTransform 
 
 bool FitsPixelLimit(uint64_t width, uint64_t height) { return FitsBuffer(width, height, 4); }
 
-bool ResizeCanvasAnchored(Document& doc, int32_t width, int32_t height, CanvasAnchor anchor, bool recordHistory) {
-    if (!AcceptsCanvas(doc, width, height)) return false;
-    const int64_t dx = AnchorShift(anchor.Horizontal, int64_t{width} - doc.Width);
-    const int64_t dy = AnchorShift(anchor.Vertical, int64_t{height} - doc.Height);
-    ChangeCanvas(doc, width, height, dx, dy, recordHistory, "Canvas Size");
-    return true;
+std::optional<CanvasShift> ResizeCanvasAnchoredShift(const Document& doc, int32_t width, int32_t height,
+                                                     CanvasAnchor anchor) {
+    if (!AcceptsCanvas(doc, width, height)) return std::nullopt;
+    return CanvasShift{width, height, AnchorShift(anchor.Horizontal, int64_t{width} - doc.Width),
+                       AnchorShift(anchor.Vertical, int64_t{height} - doc.Height)};
 }
 
-bool Crop(Document& doc, int32_t x, int32_t y, int32_t width, int32_t height) {
-    if (width <= 0 || height <= 0 || x < 0 || y < 0 || x >= doc.Width || y >= doc.Height) return false;
+std::optional<CanvasShift> CropShift(const Document& doc, int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0 || x < 0 || y < 0 || x >= doc.Width || y >= doc.Height) return std::nullopt;
     const int64_t w = std::min<int64_t>(int64_t{doc.Width} - x, width);
     const int64_t h = std::min<int64_t>(int64_t{doc.Height} - y, height);
-    if (!FitsPixelLimit(static_cast<uint64_t>(w), static_cast<uint64_t>(h))) return false;
-    ChangeCanvas(doc, w, h, -int64_t{x}, -int64_t{y}, true, "Crop");
-    return true;
+    if (!FitsPixelLimit(static_cast<uint64_t>(w), static_cast<uint64_t>(h))) return std::nullopt;
+    return CanvasShift{w, h, -int64_t{x}, -int64_t{y}};
 }
 
-bool RevealAll(Document& doc) {
+std::optional<CanvasShift> RevealAllShift(const Document& doc) {
     int64_t left = 0;
     int64_t top = 0;
     int64_t right = doc.Width;
@@ -508,8 +505,28 @@ bool RevealAll(Document& doc) {
         right = std::max(right, x + layer->Width);
         bottom = std::max(bottom, y + layer->Height);
     }
-    if (!AcceptsCanvas(doc, right - left, bottom - top)) return false;
-    ChangeCanvas(doc, right - left, bottom - top, -left, -top, true, "Reveal All");
+    if (!AcceptsCanvas(doc, right - left, bottom - top)) return std::nullopt;
+    return CanvasShift{right - left, bottom - top, -left, -top};
+}
+
+bool ResizeCanvasAnchored(Document& doc, int32_t width, int32_t height, CanvasAnchor anchor, bool recordHistory) {
+    const std::optional<CanvasShift> shift = ResizeCanvasAnchoredShift(doc, width, height, anchor);
+    if (!shift) return false;
+    ChangeCanvas(doc, *shift, recordHistory, "Canvas Size");
+    return true;
+}
+
+bool Crop(Document& doc, int32_t x, int32_t y, int32_t width, int32_t height) {
+    const std::optional<CanvasShift> shift = CropShift(doc, x, y, width, height);
+    if (!shift) return false;
+    ChangeCanvas(doc, *shift, true, "Crop");
+    return true;
+}
+
+bool RevealAll(Document& doc) {
+    const std::optional<CanvasShift> shift = RevealAllShift(doc);
+    if (!shift) return false;
+    ChangeCanvas(doc, *shift, true, "Reveal All");
     return true;
 }
 
