@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "composite/IccColorTransform.h"
+#include "composite/IccProfile.h"
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
 #include "core/Unicode.h"
@@ -216,6 +218,26 @@ void AttachExtraChannels(PsdImportResult& result, std::span<const uint8_t> resou
 }
 
 }  // namespace PsdExtraChannels
+
+namespace PsdEmbeddedProfile {
+
+std::optional<std::vector<uint8_t>> TryReadIccProfileBytes(std::span<const uint8_t> resources) {
+    for (const ResourceBlock& b : PsdExtraChannels::Blocks(resources))
+        if (b.Id == 1039 && !b.Data.empty()) return std::vector<uint8_t>(b.Data.begin(), b.Data.end());
+    return std::nullopt;
+}
+
+std::shared_ptr<const IccColorTransform> TryCreateCmykTransform(std::span<const uint8_t> resources) {
+    const auto bytes = TryReadIccProfileBytes(resources);
+    if (!bytes) return nullptr;
+    IccProfile profile;
+    if (!IccProfile::TryParse(*bytes, profile)) return nullptr;
+    auto transform = std::make_shared<IccColorTransform>();
+    if (!IccColorTransform::TryCreate(profile, *transform) || transform->InputChannels() != 4) return nullptr;
+    return transform;
+}
+
+}  // namespace PsdEmbeddedProfile
 
 namespace PsdResolutionInfo {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,7 +19,8 @@
 
 namespace zamo {
 struct PsdImportResult;
-}
+class IccColorTransform;
+}  // namespace zamo
 
 namespace zamo::psd {
 
@@ -57,6 +59,14 @@ void AttachExtraChannels(PsdImportResult& result, std::span<const uint8_t> resou
                          BitsPerChannel depth);
 
 }  // namespace PsdExtraChannels
+
+namespace PsdEmbeddedProfile {
+// The first non-empty ICC profile resource (1039).
+std::optional<std::vector<uint8_t>> TryReadIccProfileBytes(std::span<const uint8_t> resources);
+// A transform from the profile's four ink channels to sRGB; none when the
+// profile does not parse, gives no transform or is not a four-channel one.
+std::shared_ptr<const IccColorTransform> TryCreateCmykTransform(std::span<const uint8_t> resources);
+}  // namespace PsdEmbeddedProfile
 
 namespace PsdResolutionInfo {
 // The first 1005 block of at least 16 bytes.

@@ -12,6 +12,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "composite/IccColorTransform.h"
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
 #include "document/Layer.h"
@@ -221,6 +222,27 @@ std::array<uint8_t, 3> LabToRgb(uint8_t l8, uint8_t a8, uint8_t b8) {
     return {encode(r), encode(g), encode(bl)};
 }
 
+// Stored CMYK samples (255 is no ink) through the file's own profile into
+// the RGB of each RGBA pixel; alpha is left as it is.
+void ConvertCmyk(const IccColorTransform& transform, std::span<const uint8_t> c, std::span<const uint8_t> m,
+                 std::span<const uint8_t> y, std::span<const uint8_t> k, std::vector<uint8_t>& rgba) {
+    const size_t n = rgba.size() / 4;
+    constexpr size_t Run = 4096;
+    std::vector<uint8_t> ink(Run * 4), rgb(Run * 3);
+    for (size_t start = 0; start < n; start += Run) {
+        const size_t count = std::min(Run, n - start);
+        for (size_t i = 0; i < count; ++i) {
+            const size_t at = start + i;
+            ink[4 * i] = static_cast<uint8_t>(255 - c[at]);
+            ink[4 * i + 1] = static_cast<uint8_t>(255 - m[at]);
+            ink[4 * i + 2] = static_cast<uint8_t>(255 - y[at]);
+            ink[4 * i + 3] = static_cast<uint8_t>(255 - k[at]);
+        }
+        transform.TransformPixels(std::span<const uint8_t>(ink).first(count * 4), std::span(rgb).first(count * 3));
+        for (size_t i = 0; i < count; ++i) std::memcpy(rgba.data() + 4 * (start + i), rgb.data() + 3 * i, 3);
+    }
+}
+
 std::array<uint8_t, 3> ToRgb(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3, ColorMode mode, const Palette& palette) {
     switch (mode) {
         case ColorMode::Grayscale:
@@ -419,7 +441,8 @@ LayerRecord ParseLayerRecord(PsdReader& reader, const PsdLengthReader& lengths) 
 }
 
 ParsedLayerData ReadChannelData(PsdReader& reader, const PsdLengthReader& lengths, const LayerRecord& record,
-                                BitsPerChannel, uint16_t storedDepth, ColorMode mode, const Palette& palette) {
+                                BitsPerChannel, uint16_t storedDepth, ColorMode mode, const Palette& palette,
+                                const IccColorTransform* cmykTransform) {
     ParsedLayerData parsed;
     parsed.Record = record;
     const int64_t width = std::max<int64_t>(0, int64_t{record.Right} - record.Left);
@@ -512,12 +535,16 @@ ParsedLayerData ReadChannelData(PsdReader& reader, const PsdLengthReader& length
         parsed.Width = static_cast<uint32_t>(width);
         parsed.Height = static_cast<uint32_t>(height);
         parsed.Pixels.resize(static_cast<size_t>(n * 4));
-        for (uint64_t i = 0; i < n; ++i) {
-            const auto rgb = ToRgb(planes[0][i], planes[1][i], planes[2][i], planes[3][i], mode, palette);
-            uint8_t* p = parsed.Pixels.data() + 4 * i;
-            p[0] = rgb[0], p[1] = rgb[1], p[2] = rgb[2];
-            p[3] = hasAlpha ? alpha[i] : 255;
+        if (mode == ColorMode::Cmyk && cmykTransform) {
+            ConvertCmyk(*cmykTransform, planes[0], planes[1], planes[2], planes[3], parsed.Pixels);
+        } else {
+            for (uint64_t i = 0; i < n; ++i) {
+                const auto rgb = ToRgb(planes[0][i], planes[1][i], planes[2][i], planes[3][i], mode, palette);
+                uint8_t* p = parsed.Pixels.data() + 4 * i;
+                p[0] = rgb[0], p[1] = rgb[1], p[2] = rgb[2];
+            }
         }
+        for (uint64_t i = 0; i < n; ++i) parsed.Pixels[4 * i + 3] = hasAlpha ? alpha[i] : 255;
     }
     return parsed;
 }
@@ -711,9 +738,9 @@ struct Header {
     ColorMode Mode = ColorMode::Rgb;
 };
 
-std::vector<std::string> DocumentNotes(const PsdImportResult& result) {
+std::vector<std::string> DocumentNotes(const PsdImportResult& result, bool cmykThroughProfile = false) {
     std::vector<std::string> notes;
-    if (result.ColorMode == ColorMode::Cmyk || result.ColorMode == ColorMode::Multichannel ||
+    if ((result.ColorMode == ColorMode::Cmyk && !cmykThroughProfile) || result.ColorMode == ColorMode::Multichannel ||
         result.ColorMode == ColorMode::Duotone || result.ColorMode == ColorMode::Lab) {
         static const std::map<ColorMode, std::string> Names = {{ColorMode::Cmyk, "Cmyk"},
                                                                {ColorMode::Multichannel, "Multichannel"},
@@ -728,8 +755,8 @@ std::vector<std::string> DocumentNotes(const PsdImportResult& result) {
 
 // The flattened image at the end of the file as one "Background" layer.
 void MergedImageFallback(PsdReader& reader, const PsdLengthReader& lengths, const Header& h, const Palette& palette,
-                         bool firstExtraIsSpot, PsdImportResult& result) {
-    result.ImportNotes = DocumentNotes(result);
+                         bool firstExtraIsSpot, PsdImportResult& result, const IccColorTransform* cmyk) {
+    result.ImportNotes = DocumentNotes(result, cmyk != nullptr);
     result.ImportNotes.push_back("psd.layers.merged-fallback:");
     const uint64_t n = uint64_t{h.Width} * h.Height;
     if (n == 0 || reader.Remaining() < 2) return;
@@ -795,14 +822,18 @@ void MergedImageFallback(PsdReader& reader, const PsdLengthReader& lengths, cons
     }
     std::vector<uint8_t> pixels(static_cast<size_t>(n * 4));
     const size_t last = reduced.size() - 1;
+    const bool profiled = cmyk && h.Mode == ColorMode::Cmyk && reduced.size() > 3;
+    if (profiled) ConvertCmyk(*cmyk, reduced[0], reduced[1], reduced[2], reduced[3], pixels);
     for (uint64_t i = 0; i < n; ++i) {
         const uint8_t c0 = reduced[0][i];
         const uint8_t c1 = reduced[std::min<size_t>(1, last)][i];
         const uint8_t c2 = reduced[std::min<size_t>(2, last)][i];
         const uint8_t c3 = h.Mode == ColorMode::Cmyk && reduced.size() > 3 ? reduced[3][i] : 255;
-        const auto rgb = ToRgb(c0, c1, c2, c3, h.Mode, palette);
         uint8_t* p = pixels.data() + 4 * i;
-        p[0] = rgb[0], p[1] = rgb[1], p[2] = rgb[2];
+        if (!profiled) {
+            const auto rgb = ToRgb(c0, c1, c2, c3, h.Mode, palette);
+            p[0] = rgb[0], p[1] = rgb[1], p[2] = rgb[2];
+        }
         p[3] = reduced.size() > static_cast<size_t>(colour) ? reduced[static_cast<size_t>(colour)][i] : 255;
     }
     result.Layers.push_back(Layer::WithPixels("Background", h.Width, h.Height, std::move(pixels), LayerType::Raster));
@@ -878,6 +909,9 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, std::span<const uin
 
     const std::span<const uint8_t> resources = reader.ReadSpan(reader.ReadU32());
     resourcesOut = resources;
+    // A CMYK file converts through its own profile when it carries a usable one.
+    const std::shared_ptr<const IccColorTransform> cmyk =
+        h.Mode == ColorMode::Cmyk ? PsdEmbeddedProfile::TryCreateCmykTransform(resources) : nullptr;
     versionOut = lengths.Version();
     channelsOut = h.Channels;
     bool firstExtraIsSpot = false;
@@ -909,7 +943,7 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, std::span<const uin
         ReadLength(reader, lengths.SectionLengthWidth(), "layer and mask information section");
     if (sectionLength == 0) {
         mergedOffset = reader.Position();
-        MergedImageFallback(reader, lengths, h, palette, firstExtraIsSpot, result);
+        MergedImageFallback(reader, lengths, h, palette, firstExtraIsSpot, result, cmyk.get());
         return result;
     }
     const uint64_t sectionStart = reader.Position();
@@ -970,7 +1004,7 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, std::span<const uin
 
     if (stackOffset < 0) {
         reader.SetPosition(sectionEnd);
-        MergedImageFallback(reader, lengths, h, palette, firstExtraIsSpot, result);
+        MergedImageFallback(reader, lengths, h, palette, firstExtraIsSpot, result, cmyk.get());
         return result;
     }
 
@@ -1000,12 +1034,13 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, std::span<const uin
         } else {
             PsdReader channels(stack.Data());
             channels.SetPosition(channelOffset);
-            data = ReadChannelData(channels, lengths, record, result.BitsPerChannel, h.Depth, h.Mode, palette);
+            data =
+                ReadChannelData(channels, lengths, record, result.BitsPerChannel, h.Depth, h.Mode, palette, cmyk.get());
             channelOffset += total;
         }
         parsed.push_back(std::move(data));
     }
-    std::vector<std::string> documentNotes = DocumentNotes(result);
+    std::vector<std::string> documentNotes = DocumentNotes(result, cmyk != nullptr);
     result.Layers = AssembleLayers(std::move(parsed), documentNotes, result.CanvasWidth, result.CanvasHeight);
     result.ImportNotes = std::move(documentNotes);
     return result;

@@ -17,6 +17,10 @@
 #include "io/psd/PsdImportResult.h"
 #include "io/psd/PsdReader.h"
 
+namespace zamo {
+class IccColorTransform;
+}
+
 namespace zamo::psd {
 
 struct ChannelInfo {
@@ -82,9 +86,12 @@ PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes);
 LayerRecord ParseLayerRecord(PsdReader& reader, const PsdLengthReader& lengths);
 ::zamo::BlendMode PsdKeyToBlendMode(std::string_view key);
 // Decodes the record's channels starting at the reader's position.
+// A CMYK file's embedded profile converts its samples when given; without
+// one they are converted approximately.
 ParsedLayerData ReadChannelData(PsdReader& reader, const PsdLengthReader& lengths, const LayerRecord& record,
                                 BitsPerChannel depth, uint16_t storedDepth, ColorMode mode,
-                                const std::vector<std::array<uint8_t, 4>>& palette);
+                                const std::vector<std::array<uint8_t, 4>>& palette,
+                                const IccColorTransform* cmykTransform = nullptr);
 // Program layers bottom first, every group directly after its members.
 // Fill layers without pixels are drawn, and vector masks applied, at the canvas size.
 LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::string>& documentNotes,

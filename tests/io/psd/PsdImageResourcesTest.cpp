@@ -346,6 +346,23 @@ TEST(PsdImageResourcesTest, EveryFixtureReadsItsResourcesAsPsdToolsDoes) {
     EXPECT_GT(compared, 50);
     EXPECT_TRUE(differences.empty()) << differences;
 
+    // A CMYK file with its own profile converts through it and says nothing of
+    // an approximate conversion; one without a profile does.
+    for (const auto& [name, profiled] : {std::pair{"cmyk-alpha-spot.psd", true}, {"cmyk-spot.psd", false}}) {
+        const auto file =
+            std::find_if(files.begin(), files.end(), [&](const fs::path& p) { return p.filename() == name; });
+        if (file == files.end()) continue;
+        const PsdImportResult cmyk = ExchangeFormats::Psd()->ImportPsdDocument(*file);
+        const bool approximate = std::find(cmyk.ImportNotes.begin(), cmyk.ImportNotes.end(),
+                                           "psd.color.assumed-rgb:Cmyk") != cmyk.ImportNotes.end();
+        EXPECT_EQ(approximate, !profiled) << name;
+        EXPECT_EQ(PsdEmbeddedProfile::TryCreateCmykTransform(cmyk.Layers.front()->PsdRoundTrip
+                                                                 ? *cmyk.Layers.front()->PsdRoundTrip->ImageResources
+                                                                 : std::vector<uint8_t>{}) != nullptr,
+                  profiled)
+            << name;
+    }
+
     // Comps beside a last-applied entry are not a record we keep: the import says so.
     const auto comps =
         std::find_if(files.begin(), files.end(), [](const fs::path& p) { return p.filename() == "layer_comps.psd"; });

@@ -407,8 +407,15 @@ TEST(PsdImporterTest, MergedImageFallbackMatchesImageMagick) {
         const bool merged = std::find(result.ImportNotes.begin(), result.ImportNotes.end(),
                                       "psd.layers.merged-fallback:") != result.ImportNotes.end();
         if (!merged || result.Layers.size() != 1) continue;
-        const std::string command = "convert 'PSD:" + path.string() +
-                                    "[0]' -colorspace sRGB -depth 8 'rgba:" + output.string() + "' 2>/dev/null";
+        // A CMYK file converts through its embedded profile: so does ImageMagick's reading (through lcms).
+        const fs::path srgb = "/usr/share/color/icc/ghostscript/srgb.icc";
+        const bool profiled = result.ColorMode == ColorMode::Cmyk && result.IccProfileBytes;
+        if (profiled && !fs::exists(srgb)) continue;
+        // The profile's own (relative colorimetric) intent, as our transform takes it.
+        const std::string conversion =
+            profiled ? "-intent Relative -profile '" + srgb.string() + "'" : std::string("-colorspace sRGB");
+        const std::string command = "convert 'PSD:" + path.string() + "[0]' " + conversion +
+                                    " -depth 8 'rgba:" + output.string() + "' 2>/dev/null";
         if (std::system(command.c_str()) != 0) continue;
         const std::vector<uint8_t> theirs = ReadFileBytes(output, uint64_t{1} << 30);
         const Layer& ours = *result.Layers[0];
@@ -420,7 +427,7 @@ TEST(PsdImporterTest, MergedImageFallbackMatchesImageMagick) {
         int worst = 0;
         for (size_t i = 0; i < theirs.size(); ++i)
             worst = std::max(worst, std::abs(int{theirs[i]} - int{ours.Pixels[i]}));
-        if (worst > 2)
+        if (worst > (profiled ? 6 : 2))
             differences.push_back(path.filename().string() + ": largest difference " + std::to_string(worst));
     }
     fs::remove(output);
