@@ -14,6 +14,7 @@
 #include "filter/FilterSupport.h"
 #include "filter/Lut3D.h"
 #include "filter/PluginRegistry.h"
+#include "filter/QuantizeOps.h"
 
 namespace zamo::FilterOps {
 
@@ -86,6 +87,10 @@ RunFn Whole(void (*op)(Layer&, const JsonValue*)) {
     return [op](Layer& layer, const Keys&, const JsonValue* params) { op(layer, params); };
 }
 
+void ReduceColors(Layer& layer, const Keys&, const JsonValue* params) {
+    QuantizeOps::ApplyReduceColors(layer, {}, params);
+}
+
 const std::vector<BuiltIn>& Table() {
     static const std::vector<BuiltIn> table = [] {
         std::vector<BuiltIn> t = {
@@ -109,8 +114,8 @@ const std::vector<BuiltIn>& Table() {
             {"auto_tone", "Auto Tone", nullptr},
             {"auto_contrast", "Auto Contrast", nullptr},
             {"auto_color", "Auto Color", nullptr},
-            {"reduce_colors", "Reduce Colors", nullptr},
-            {"indexed", "Indexed Color", nullptr},
+            {"reduce_colors", "Reduce Colors", ReduceColors},
+            {"indexed", "Indexed Color", ReduceColors},
             {"bitmap", "Bitmap",
              [](Layer& layer, const Keys&, const JsonValue* p) { ColorModeOps::ApplyBitmap(layer, {}, p); }},
             {"cmyk", "CMYK Color",
@@ -237,10 +242,6 @@ const BuiltIn* FindBuiltIn(std::string_view id) {
     return nullptr;
 }
 
-// The ids that apply the selection mask themselves, before the general path.
-constexpr std::array<std::string_view, 6> SelfMaskingIds = {"auto_tone",   "auto_contrast", "auto_color",
-                                                            "match_color", "color_lookup",  "reduce_colors"};
-
 }  // namespace
 
 std::vector<CatalogueEntry> BuiltInFilterIds() {
@@ -292,11 +293,7 @@ bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint
     if (id == "auto_color") return AutoAdjustOps::ApplyAutoColor(layer, mask, parameters);
     if (id == "color_lookup") return ColorLookupOps::ApplyColorLookup(layer, mask, parameters);
     if (id == "match_color") return ColorTransferOps::ApplyMatchColor(layer, mask, parameters);
-    for (std::string_view selfMasking : SelfMaskingIds)
-        if (id == selfMasking) {
-            // Not in the library yet; each will apply the mask itself.
-            throw NotSupportedError("The filter '" + id + "' is not available yet.");
-        }
+    if (id == "reduce_colors") return QuantizeOps::ApplyReduceColors(layer, mask, parameters);
 
     const std::vector<uint8_t> snapshot = layer.Pixels;
     const bool wasDirty = layer.Dirty;
