@@ -59,8 +59,8 @@ std::vector<uint8_t> RunMagick(bool dither, double& seconds) {
         .write(reinterpret_cast<const char*>(Source().data()), static_cast<std::streamsize>(Source().size()));
     const std::string size = std::to_string(W) + "x" + std::to_string(H);
     const std::string command = "convert -size " + size + " -depth 8 rgba:" + in.string() +
-                                (dither ? " -dither FloydSteinberg" : " +dither") + " -colors 256 rgba:" +
-                                out.string() + " 2>/dev/null";
+                                (dither ? " -dither FloydSteinberg" : " +dither") +
+                                " -colors 256 rgba:" + out.string() + " 2>/dev/null";
     const auto start = std::chrono::steady_clock::now();
     const int status = std::system(command.c_str());
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -77,7 +77,8 @@ std::vector<uint8_t> RunMagick(bool dither, double& seconds) {
 void BM_ReduceColors256_AgainstMagick(benchmark::State& state) {
     const bool dither = state.range(0) == 1;
     auto layer = zamo::Layer::WithPixels("bench", W, H, Source(), zamo::LayerType::Raster);
-    const zamo::JsonValue params = zamo::ParseJson(dither ? R"({"colors": 256, "dither": true})" : R"({"colors": 256})");
+    const zamo::JsonValue params =
+        zamo::ParseJson(dither ? R"({"colors": 256, "dither": true})" : R"({"colors": 256})");
     double zamoSeconds = 0, magickSeconds = 0, zamoError = 0, magickError = 0;
     for (auto _ : state) {
         layer->Pixels = Source();
@@ -106,6 +107,11 @@ void BM_ReduceColors256_AgainstMagick(benchmark::State& state) {
     state.SetLabel(dither ? "Floyd-Steinberg" : "direct");
 }
 
-BENCHMARK(BM_ReduceColors256_AgainstMagick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(BM_ReduceColors256_AgainstMagick)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(2);
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "filter/Lut3D.h"
 #include "filter/PluginRegistry.h"
 #include "filter/QuantizeOps.h"
+#include "filter/StylizeOps.h"
 
 namespace zamo::FilterOps {
 
@@ -159,10 +160,10 @@ const std::vector<BuiltIn>& Table() {
             {"mosaic", "Mosaic",
              [](Layer& layer, const Keys& keys, const JsonValue*) { ApplyMosaic(layer, keys.Int("size", 8)); }},
             {"average", "Average", Plain(ApplyAverage)},
-            {"oil_paint", "Oil Paint", nullptr},
-            {"crystallize", "Crystallize", nullptr},
-            {"vignette", "Vignette", nullptr},
-            {"solarize", "Solarize", nullptr},
+            {"oil_paint", "Oil Paint", Whole(StylizeOps::ApplyOilPaint)},
+            {"crystallize", "Crystallize", Whole(StylizeOps::ApplyCrystallize)},
+            {"vignette", "Vignette", Whole(StylizeOps::ApplyVignette)},
+            {"solarize", "Solarize", Whole(StylizeOps::ApplySolarize)},
             {"pinch", "Pinch",
              [](Layer& layer, const Keys& keys, const JsonValue*) { ApplyPinch(layer, keys.Float("amount", 0.5f)); }},
             {"twirl", "Twirl",
@@ -173,7 +174,7 @@ const std::vector<BuiltIn>& Table() {
             {"add_noise", "Add Noise",
              [](Layer& layer, const Keys& keys, const JsonValue*) { ApplyAddNoise(layer, keys.Float("amount", 25)); }},
             {"clouds", "Clouds", Whole(ColorModeOps::ApplyClouds)},
-            {"dehaze", "Dehaze", nullptr},
+            {"dehaze", "Dehaze", Whole(StylizeOps::ApplyDehaze)},
             {"noise_pattern", "Noise Pattern", nullptr},
             {"texture_clouds", "Texture: Clouds", nullptr},
             {"texture_grass", "Texture: Grass", nullptr},

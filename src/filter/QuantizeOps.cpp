@@ -82,10 +82,8 @@ public:
             if (d < best || (d == best && index < bestIndex)) best = d, bestIndex = index;
             return true;
         };
-        for (ptrdiff_t i = mid; i < static_cast<ptrdiff_t>(order_.size()) && visit(i); ++i) {
-        }
-        for (ptrdiff_t i = mid - 1; i >= 0 && visit(i); --i) {
-        }
+        for (ptrdiff_t i = mid; i < static_cast<ptrdiff_t>(order_.size()) && visit(i); ++i) {}
+        for (ptrdiff_t i = mid - 1; i >= 0 && visit(i); --i) {}
         return bestIndex;
     }
 
@@ -288,7 +286,8 @@ Palette WebPalette(uint32_t n) {
     for (int r = 0; r < 6; ++r)
         for (int g = 0; g < 6; ++g)
             for (int b = 0; b < 6; ++b)
-                cube.push_back({static_cast<uint8_t>(r * 51), static_cast<uint8_t>(g * 51), static_cast<uint8_t>(b * 51)});
+                cube.push_back(
+                    {static_cast<uint8_t>(r * 51), static_cast<uint8_t>(g * 51), static_cast<uint8_t>(b * 51)});
     const size_t m = std::min<size_t>(n, cube.size());
     Palette palette;
     for (size_t i = 0; i < m; ++i) palette.push_back(cube[i * cube.size() / m]);
@@ -388,4 +387,4 @@ bool ApplyReduceColors(Layer& layer, std::span<const uint8_t> mask, const JsonVa
     return dither ? QuantizeDithered(layer, mask, palette) : QuantizeDirect(layer, mask, palette);
 }
 
-}  // namespace QuantizeOps
+}  // namespace zamo::QuantizeOps

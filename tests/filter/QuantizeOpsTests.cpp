@@ -31,8 +31,8 @@ std::shared_ptr<Layer> GradientLayer(uint32_t w, uint32_t h) {
     std::vector<uint8_t> px;
     for (uint32_t y = 0; y < h; ++y)
         for (uint32_t x = 0; x < w; ++x)
-            px.insert(px.end(), {uint8_t(x * 255 / (w - 1)), uint8_t(y * 255 / (h - 1)), uint8_t((x * 7 + y * 3) & 0xFF),
-                                 255});
+            px.insert(px.end(),
+                      {uint8_t(x * 255 / (w - 1)), uint8_t(y * 255 / (h - 1)), uint8_t((x * 7 + y * 3) & 0xFF), 255});
     return MakeLayer(w, h, std::move(px));
 }
 
@@ -42,14 +42,14 @@ TEST(QuantizeOps, ReducingToNColorsLeavesAtMostN) {
         size_t Limit;
     };
     for (const Case& c : std::initializer_list<Case>{{R"({"colors": 16})", 16},
-                                                      {R"({"colors": 16, "dither": true})", 16},
-                                                      {R"({"colors": 7, "palette": "perceptual"})", 7},
-                                                      {R"({"colors": 7, "palette": "perceptual", "dither": true})", 7},
-                                                      {R"({"colors": 16, "palette": "Web"})", 16},
-                                                      {R"({"colors": 5, "method": "grey", "dither": true})", 5},
-                                                      {R"({"colors": 1})", 2},
-                                                      {R"({"colors": 1000})", 256},
-                                                      {R"({"colors": "16"})", 256}}) {
+                                                     {R"({"colors": 16, "dither": true})", 16},
+                                                     {R"({"colors": 7, "palette": "perceptual"})", 7},
+                                                     {R"({"colors": 7, "palette": "perceptual", "dither": true})", 7},
+                                                     {R"({"colors": 16, "palette": "Web"})", 16},
+                                                     {R"({"colors": 5, "method": "grey", "dither": true})", 5},
+                                                     {R"({"colors": 1})", 2},
+                                                     {R"({"colors": 1000})", 256},
+                                                     {R"({"colors": "16"})", 256}}) {
         SCOPED_TRACE(c.Params);
         auto layer = GradientLayer(64, 48);
         JsonValue p = Params(c.Params);
@@ -113,8 +113,8 @@ TEST(QuantizeOps, NearestColourKeepsTheFirstOfEqualDistances) {
     many.push_back({1, 2, 3});
     QuantizeOps::QuantizeDirect(*layer, {}, many);
     for (size_t i = 0; i < original.size(); i += 4) {
-        const Color expected = many[QuantizeOps::NearestColorIndex({original[i], original[i + 1], original[i + 2]},
-                                                                   many, false)];
+        const Color expected =
+            many[QuantizeOps::NearestColorIndex({original[i], original[i + 1], original[i + 2]}, many, false)];
         ASSERT_EQ((Color{layer->Pixels[i], layer->Pixels[i + 1], layer->Pixels[i + 2]}), expected) << i / 4;
     }
 }
@@ -146,7 +146,8 @@ TEST(QuantizeOps, FewColoursTransparencyAndMaskStayUntouched) {
     mask[4] = 0;
     JsonValue params = Params(R"({"palette": "grey", "colors": 2, "dither": true})");
     EXPECT_TRUE(QuantizeOps::ApplyReduceColors(*layer, mask, &params));
-    for (int i : {3, 4}) EXPECT_TRUE(std::equal(px.begin() + 4 * i, px.begin() + 4 * i + 4, layer->Pixels.begin() + 4 * i));
+    for (int i : {3, 4})
+        EXPECT_TRUE(std::equal(px.begin() + 4 * i, px.begin() + 4 * i + 4, layer->Pixels.begin() + 4 * i));
     // Pixel 5 (150) gets no error from pixel 2 across the gap: 150 alone rounds to white.
     EXPECT_EQ(layer->Pixels[4 * 5], 255);
     for (int i : {0, 1, 2, 5, 6, 7}) EXPECT_TRUE(layer->Pixels[4 * i] == 0 || layer->Pixels[4 * i] == 255);
@@ -161,12 +162,12 @@ TEST(QuantizeOps, BadParametersFailBeforeAnyPixelChanges) {
         const char* Params;
         const char* Message;
     };
-    for (const Case& c : std::initializer_list<Case>{
-             {R"({"palette": "Median"})", "unknown reduce_colors palette: median"},
-             {R"({"palette": 3, "method": "bogus"})", "unknown reduce_colors palette: bogus"},
-             {R"({"colors": -1})", nullptr},
-             {R"({"colors": 2.5})", nullptr},
-             {R"({"colors": 1e1})", nullptr}}) {
+    for (const Case& c :
+         std::initializer_list<Case>{{R"({"palette": "Median"})", "unknown reduce_colors palette: median"},
+                                     {R"({"palette": 3, "method": "bogus"})", "unknown reduce_colors palette: bogus"},
+                                     {R"({"colors": -1})", nullptr},
+                                     {R"({"colors": 2.5})", nullptr},
+                                     {R"({"colors": 1e1})", nullptr}}) {
         SCOPED_TRACE(c.Params);
         auto layer = GradientLayer(8, 8);
         const auto before = layer->Pixels;
