@@ -13,6 +13,7 @@
 #include "filter/ColorTransferOps.h"
 #include "filter/FilterSupport.h"
 #include "filter/Lut3D.h"
+#include "filter/NoisePatternOps.h"
 #include "filter/PluginRegistry.h"
 #include "filter/QuantizeOps.h"
 #include "filter/StylizeOps.h"
@@ -175,7 +176,7 @@ const std::vector<BuiltIn>& Table() {
              [](Layer& layer, const Keys& keys, const JsonValue*) { ApplyAddNoise(layer, keys.Float("amount", 25)); }},
             {"clouds", "Clouds", Whole(ColorModeOps::ApplyClouds)},
             {"dehaze", "Dehaze", Whole(StylizeOps::ApplyDehaze)},
-            {"noise_pattern", "Noise Pattern", nullptr},
+            {"noise_pattern", "Noise Pattern", Whole(NoisePatternOps::ApplyNoisePattern)},
             {"texture_clouds", "Texture: Clouds", nullptr},
             {"texture_grass", "Texture: Grass", nullptr},
             {"texture_sand", "Texture: Sand", nullptr},

@@ -46,4 +46,9 @@ bool LenientBool(std::string_view key, bool fallback, const JsonValue* parameter
     return v && v->IsBool() ? v->GetBool() : fallback;
 }
 
+std::string LenientString(std::string_view key, const std::string& fallback, const JsonValue* parameters) {
+    const JsonValue* v = FindKey(key, parameters);
+    return v && v->IsString() ? v->GetString() : fallback;
+}
+
 }  // namespace zamo::FilterSupport

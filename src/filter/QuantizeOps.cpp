@@ -129,8 +129,7 @@ bool GetBool(std::string_view key, bool fallback, const JsonValue* parameters) {
 }
 
 std::string GetString(std::string_view key, const std::string& fallback, const JsonValue* parameters) {
-    const JsonValue* v = FilterSupport::FindKey(key, parameters);
-    return v && v->IsString() ? v->GetString() : fallback;
+    return FilterSupport::LenientString(key, fallback, parameters);
 }
 
 uint64_t ColorDistance(const Color& a, const Color& b, bool perceptual) {

@@ -89,11 +89,9 @@ void ApplyCrystallize(Layer& layer, const JsonValue* parameters) {
     if (w <= 0 || h <= 0) return;
     const int32_t gw = (w + s - 1) / s, gh = (h + s - 1) / s;
     // Seeds are placed before the parallel pass in one fixed order, so the
-    // pattern is the same on every run and any thread count. The top 24 bits
-    // of the Mersenne twister make a uniform float in [0, 1) on every
-    // standard library.
+    // pattern is the same on every run and any thread count.
     std::mt19937 random(1337);
-    auto uniform = [&random] { return static_cast<float>(random() >> 8) * (1.0f / 16777216.0f); };
+    auto uniform = [&random] { return FilterSupport::UniformFloat(random); };
     std::vector<std::array<float, 2>> seeds(static_cast<size_t>(gw) * gh);
     for (int32_t row = 0; row < gh; ++row)
         for (int32_t col = 0; col < gw; ++col) {
@@ -175,4 +173,4 @@ void ApplyDehaze(Layer& layer, const JsonValue* parameters) {
     });
 }
 
-}  // namespace StylizeOps
+}  // namespace zamo::StylizeOps

@@ -27,10 +27,10 @@ TEST(StylizeOps, IdentitySettingsAndEmptyLayersChangeNothing) {
         const char* Params;
     };
     for (const Case& c : std::initializer_list<Case>{{"vignette", R"({"amount": 0})"},
-                                                      {"solarize", R"({"threshold": 255})"},
-                                                      {"solarize", R"({"threshold": 900})"},
-                                                      {"dehaze", R"({"strength": 0})"},
-                                                      {"dehaze", R"({"strength": -3})"}}) {
+                                                     {"solarize", R"({"threshold": 255})"},
+                                                     {"solarize", R"({"threshold": 900})"},
+                                                     {"dehaze", R"({"strength": 0})"},
+                                                     {"dehaze", R"({"strength": -3})"}}) {
         SCOPED_TRACE(std::string(c.Id) + " " + c.Params);
         auto layer = NoiseLayer(9, 7);
         const auto before = layer->Pixels;
@@ -57,11 +57,11 @@ TEST(StylizeOps, WrongKindsAndNonWholeIntegersFail) {
         bool Format;
     };
     for (const Case& c : std::initializer_list<Case>{{"oil_paint", R"({"radius": 4.5})", true},
-                                                      {"oil_paint", R"({"radius": 4.0})", true},
-                                                      {"oil_paint", R"({"levels": 4e0})", true},
-                                                      {"crystallize", R"({"size": 99999999999})", true},
-                                                      {"solarize", R"({"threshold": "128"})", false},
-                                                      {"vignette", R"({"amount": null})", false}}) {
+                                                     {"oil_paint", R"({"radius": 4.0})", true},
+                                                     {"oil_paint", R"({"levels": 4e0})", true},
+                                                     {"crystallize", R"({"size": 99999999999})", true},
+                                                     {"solarize", R"({"threshold": "128"})", false},
+                                                     {"vignette", R"({"amount": null})", false}}) {
         SCOPED_TRACE(std::string(c.Id) + " " + c.Params);
         auto layer = NoiseLayer(6, 6);
         const auto before = layer->Pixels;
@@ -101,8 +101,8 @@ TEST(StylizeOps, CrystallizeRepeatsAndCopiesSourcePixels) {
         sourceColours.insert(source[i] | source[i + 1] << 8 | source[i + 2] << 16 | uint32_t(source[i + 3]) << 24);
     std::set<uint32_t> cells;
     for (size_t i = 0; i < source.size(); i += 4) {
-        const uint32_t c = a->Pixels[i] | a->Pixels[i + 1] << 8 | a->Pixels[i + 2] << 16 |
-                           uint32_t(a->Pixels[i + 3]) << 24;
+        const uint32_t c =
+            a->Pixels[i] | a->Pixels[i + 1] << 8 | a->Pixels[i + 2] << 16 | uint32_t(a->Pixels[i + 3]) << 24;
         ASSERT_TRUE(sourceColours.count(c)) << i / 4;
         cells.insert(c);
     }
