@@ -17,6 +17,7 @@
 #include "filter/PluginRegistry.h"
 #include "filter/QuantizeOps.h"
 #include "filter/StylizeOps.h"
+#include "filter/WaveletOps.h"
 
 namespace zamo::FilterOps {
 
@@ -231,7 +232,7 @@ const std::vector<BuiltIn>& Table() {
             {"pinstripe_border", "Tuxedo Pinstripe Border", nullptr},
             {"melt", "Melt (Dikey Damlama)", nullptr},
             {"shear", "Shear (Kaydırma)", nullptr},
-            {"wavelet_denoise", "Wavelet Denoise", nullptr},
+            {"wavelet_denoise", "Wavelet Denoise", Whole(WaveletOps::ApplyWaveletDenoise)},
         };
         return t;
     }();

@@ -94,21 +94,22 @@ void ApplyNoisePattern(Layer& layer, const JsonValue* p) {
                                               {"basic_grid", Noise::DomainWarpType::BasicGrid}},
                                              Noise::DomainWarpType::None);
     noise.WarpAmplitude = warpAmplitude;
-    noise.Fractal = Pick<Noise::FractalType>(
-        fractalType,
-        {{"fbm", Noise::FractalType::FBm}, {"ridged", Noise::FractalType::Ridged}, {"ping_pong", Noise::FractalType::PingPong}},
-        Noise::FractalType::None);
+    noise.Fractal = Pick<Noise::FractalType>(fractalType,
+                                             {{"fbm", Noise::FractalType::FBm},
+                                              {"ridged", Noise::FractalType::Ridged},
+                                              {"ping_pong", Noise::FractalType::PingPong}},
+                                             Noise::FractalType::None);
     noise.Octaves = std::min(octaves, MaxOctaves);
     noise.Lacunarity = lacunarity;
     noise.Gain = gain;
     noise.WeightedStrength = weighted;
     noise.PingPongStrength = pingPong;
-    noise.CellularDistance = Pick<Noise::CellularDistanceFunction>(
-        distance,
-        {{"euclidean_sq", Noise::CellularDistanceFunction::EuclideanSq},
-         {"manhattan", Noise::CellularDistanceFunction::Manhattan},
-         {"hybrid", Noise::CellularDistanceFunction::Hybrid}},
-        Noise::CellularDistanceFunction::Euclidean);
+    noise.CellularDistance =
+        Pick<Noise::CellularDistanceFunction>(distance,
+                                              {{"euclidean_sq", Noise::CellularDistanceFunction::EuclideanSq},
+                                               {"manhattan", Noise::CellularDistanceFunction::Manhattan},
+                                               {"hybrid", Noise::CellularDistanceFunction::Hybrid}},
+                                              Noise::CellularDistanceFunction::Euclidean);
     noise.CellularReturn = Pick<Noise::CellularReturnType>(returnType,
                                                            {{"cell_value", Noise::CellularReturnType::CellValue},
                                                             {"next_nearest", Noise::CellularReturnType::Distance2},
@@ -132,4 +133,4 @@ void ApplyNoisePattern(Layer& layer, const JsonValue* p) {
     });
 }
 
-}  // namespace NoisePatternOps
+}  // namespace zamo::NoisePatternOps

@@ -104,8 +104,8 @@ TEST(FastNoiseLite, CellularDistances) {
 }
 
 TEST(FastNoiseLite, DomainWarp) {
-    for (auto type : {Noise::DomainWarpType::None, Noise::DomainWarpType::OpenSimplex2,
-                      Noise::DomainWarpType::BasicGrid}) {
+    for (auto type :
+         {Noise::DomainWarpType::None, Noise::DomainWarpType::OpenSimplex2, Noise::DomainWarpType::BasicGrid}) {
         Noise noise(5);
         noise.Warp = type;
         noise.WarpAmplitude = type == Noise::DomainWarpType::None ? 30.0f : 0.0f;
@@ -135,9 +135,10 @@ TEST(FastNoiseLite, DomainWarp) {
 }
 
 TEST(NoisePatternOps, DeterministicGreyPatternsKeepingAlpha) {
-    for (const char* p : {"null", R"({"seed": 4, "noise_type": "cellular", "fractal_type": "fbm"})",
-                          R"({"noise_type": "open_simplex2", "domain_warp_type": "basic_grid", "fractal_type": "ridged"})",
-                          R"({"noise_type": "Perlin", "seed": 77})"}) {
+    for (const char* p :
+         {"null", R"({"seed": 4, "noise_type": "cellular", "fractal_type": "fbm"})",
+          R"({"noise_type": "open_simplex2", "domain_warp_type": "basic_grid", "fractal_type": "ridged"})",
+          R"({"noise_type": "Perlin", "seed": 77})"}) {
         SCOPED_TRACE(p);
         auto a = NoiseLayer(64, 40, 2), b = NoiseLayer(64, 40, 2);
         const auto source = a->Pixels;
