@@ -11,6 +11,7 @@
 #include "filter/ColorAdjustGraphite.h"
 #include "filter/ColorModeOps.h"
 #include "filter/ColorTransferOps.h"
+#include "filter/DistortOps.h"
 #include "filter/FilterSupport.h"
 #include "filter/Lut3D.h"
 #include "filter/NoisePatternOps.h"
@@ -230,8 +231,8 @@ const std::vector<BuiltIn>& Table() {
             {"lace_border", "Antique Lace Crochet Border", nullptr},
             {"wave_border", "Scalloped Wave Border", nullptr},
             {"pinstripe_border", "Tuxedo Pinstripe Border", nullptr},
-            {"melt", "Melt (Dikey Damlama)", nullptr},
-            {"shear", "Shear (Kaydırma)", nullptr},
+            {"melt", "Melt (Dikey Damlama)", Whole(DistortOps::ApplyMelt)},
+            {"shear", "Shear (Kaydırma)", Whole(DistortOps::ApplyShear)},
             {"wavelet_denoise", "Wavelet Denoise", Whole(WaveletOps::ApplyWaveletDenoise)},
         };
         return t;

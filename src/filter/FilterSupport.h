@@ -30,6 +30,11 @@ std::string LenientString(std::string_view key, const std::string& fallback, con
 // standard distributions).
 inline float UniformFloat(std::mt19937& random) { return static_cast<float>(random() >> 8) * (1.0f / 16777216.0f); }
 
+// The strict readers: a present key of the wrong kind fails, and so does a
+// number the type cannot hold exactly (a fraction or exponent for an integer).
+int32_t StrictInt32(std::string_view key, int32_t fallback, const JsonValue* parameters);
+bool StrictBool(std::string_view key, bool fallback, const JsonValue* parameters);
+
 // One parallel loop over rows; each call of perRow(y) writes only its own row.
 template <typename PerRow>
 void ForEachRow(int64_t height, PerRow perRow) {

@@ -26,11 +26,7 @@ uint8_t TruncByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 255
 }  // namespace
 
 int32_t GetInt(std::string_view key, int32_t fallback, const JsonValue* parameters) {
-    const JsonValue* v = FindNumber(key, parameters);
-    if (!v) return fallback;
-    const auto value = v->TryGetInt32();
-    if (!value) FilterSupport::ThrowBadNumber();
-    return *value;
+    return FilterSupport::StrictInt32(key, fallback, parameters);
 }
 
 float GetFloat(std::string_view key, float fallback, const JsonValue* parameters) {

@@ -57,10 +57,12 @@ void EachColumn(std::span<float> plane, int32_t stride, int32_t count, int32_t h
             const int32_t x0 = static_cast<int32_t>(b) * ColumnBlock;
             const int32_t n = std::min(ColumnBlock, count - x0);
             for (int32_t y = 0; y < rows; ++y)
-                for (int32_t i = 0; i < n; ++i) lines[static_cast<size_t>(i) * rows + y] = plane[static_cast<size_t>(y) * stride + x0 + i];
+                for (int32_t i = 0; i < n; ++i)
+                    lines[static_cast<size_t>(i) * rows + y] = plane[static_cast<size_t>(y) * stride + x0 + i];
             for (int32_t i = 0; i < n; ++i) op(lines.data() + static_cast<size_t>(i) * rows, half, scratch.data());
             for (int32_t y = 0; y < rows; ++y)
-                for (int32_t i = 0; i < n; ++i) plane[static_cast<size_t>(y) * stride + x0 + i] = lines[static_cast<size_t>(i) * rows + y];
+                for (int32_t i = 0; i < n; ++i)
+                    plane[static_cast<size_t>(y) * stride + x0 + i] = lines[static_cast<size_t>(i) * rows + y];
         }
     });
 }
@@ -152,4 +154,4 @@ void ApplyWaveletDenoise(Layer& layer, const JsonValue* parameters) {
     DenoiseRgba(layer.Pixels, static_cast<int32_t>(layer.Width), static_cast<int32_t>(layer.Height), scales, strength);
 }
 
-}  // namespace WaveletOps
+}  // namespace zamo::WaveletOps

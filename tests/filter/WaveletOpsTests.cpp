@@ -25,7 +25,8 @@ std::vector<uint8_t> Uniform(uint32_t w, uint32_t h, uint8_t v) {
 TEST(WaveletOps, FlatImagesAndNoOpCallsStayAsTheyAre) {
     // Every detail coefficient of a flat image is 0, whatever the strength;
     // odd sizes keep their untransformed last column or row as well.
-    for (auto [w, h] : std::initializer_list<std::pair<uint32_t, uint32_t>>{{16, 8}, {5, 4}, {4, 5}, {33, 17}, {2, 2}}) {
+    for (auto [w, h] :
+         std::initializer_list<std::pair<uint32_t, uint32_t>>{{16, 8}, {5, 4}, {4, 5}, {33, 17}, {2, 2}}) {
         for (float strength : {0.5f, 1.0f, 3.0f}) {
             auto px = Uniform(w, h, 100);
             const auto before = px;
@@ -57,10 +58,10 @@ TEST(WaveletOps, LevelsFollowTheSize) {
         float Strength;
     };
     for (const Case& c : std::initializer_list<Case>{{R"({"scales": 9})", 5, 0.5f},
-                                                      {R"({"scales": 0})", 1, 0.5f},
-                                                      {R"({"scales": 2.5})", 2, 0.5f},
-                                                      {R"({"strength": 2})", 2, 1.0f},
-                                                      {"[1, 2]", 2, 0.5f}}) {
+                                                     {R"({"scales": 0})", 1, 0.5f},
+                                                     {R"({"scales": 2.5})", 2, 0.5f},
+                                                     {R"({"strength": 2})", 2, 1.0f},
+                                                     {"[1, 2]", 2, 0.5f}}) {
         SCOPED_TRACE(c.Params);
         auto layer = NoiseLayer(128, 128, 3);
         auto expected = layer->Pixels;
@@ -128,7 +129,8 @@ for c in range(3):
     if (expected.empty()) GTEST_SKIP() << "python3 with numpy, OpenCV and PyWavelets is not available";
     WaveletOps::DenoiseRgba(px, int32_t(w), int32_t(h), 3, 0.5f);
     EXPECT_LE(test::MaxDifference(px, expected), 1);
-    EXPECT_EQ(std::vector<uint8_t>(px.begin() + 3, px.begin() + 4), std::vector<uint8_t>(expected.begin() + 3, expected.begin() + 4));
+    EXPECT_EQ(std::vector<uint8_t>(px.begin() + 3, px.begin() + 4),
+              std::vector<uint8_t>(expected.begin() + 3, expected.begin() + 4));
 }
 
 TEST(WaveletOps, SameBytesOnOneThreadAndOnAll) {
