@@ -1,12 +1,13 @@
-// Wavelet denoise on an 8000 x 6000 RGBA image at its default settings and
-// at five levels, each on all cores and on one: compare zamo/all against
-// zamo/one.
+// Wavelet denoise (default settings and five levels) and decorative borders
+// (a band of 200 pixels) on an 8000 x 6000 RGBA image, each on all cores and
+// on one: compare zamo/all against zamo/one.
 #include <benchmark/benchmark.h>
 
 #include <random>
 
 #include "core/Parallel.h"
 #include "document/Layer.h"
+#include "filter/ProceduralBorderOps.h"
 #include "filter/WaveletOps.h"
 
 namespace {
@@ -45,9 +46,26 @@ void BM_WaveletDenoise5(benchmark::State& state) {
     Run(state, [](zamo::Layer& l) { zamo::WaveletOps::DenoiseRgba(l.Pixels, W, H, 5, 0.5f); });
 }
 
+const zamo::JsonValue& WideBand() {
+    static const zamo::JsonValue params = zamo::ParseJson(R"({"size": 200})");
+    return params;
+}
+void BM_PearlBorder(benchmark::State& state) {
+    Run(state, [](zamo::Layer& l) { zamo::ProceduralBorderOps::ApplyPearlBorder(l, &WideBand()); });
+}
+void BM_MarbleBorder(benchmark::State& state) {
+    Run(state, [](zamo::Layer& l) { zamo::ProceduralBorderOps::ApplyMarbleBorder(l, &WideBand()); });
+}
+void BM_OrnateCornerFrame(benchmark::State& state) {
+    Run(state, [](zamo::Layer& l) { zamo::ProceduralBorderOps::ApplyOrnateCornerFrame(l, &WideBand()); });
+}
+
 // Argument 0: all cores; 1: one core.
 #define ZAMO_FAMILY_BENCH(fn) BENCHMARK(fn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)
 ZAMO_FAMILY_BENCH(BM_WaveletDenoise2);
 ZAMO_FAMILY_BENCH(BM_WaveletDenoise5);
+ZAMO_FAMILY_BENCH(BM_PearlBorder);
+ZAMO_FAMILY_BENCH(BM_MarbleBorder);
+ZAMO_FAMILY_BENCH(BM_OrnateCornerFrame);
 
 }  // namespace

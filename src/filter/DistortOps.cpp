@@ -63,7 +63,8 @@ void ApplyShear(Layer& layer, const JsonValue* parameters) {
     // A large amount or direction saturates instead of overflowing; the
     // shift wraps around anyway.
     auto shiftOf = [&](int64_t at, int64_t size) {
-        return SaturatingCast<int64_t>(direction * std::floor(static_cast<double>(at) / static_cast<double>(size) * amount));
+        return SaturatingCast<int64_t>(direction *
+                                       std::floor(static_cast<double>(at) / static_cast<double>(size) * amount));
     };
     if (horizontal) {
         for (int64_t y = 0; y < h; ++y) {
@@ -80,4 +81,4 @@ void ApplyShear(Layer& layer, const JsonValue* parameters) {
     }
 }
 
-}  // namespace DistortOps
+}  // namespace zamo::DistortOps

@@ -8,6 +8,7 @@
 #include "core/Errors.h"
 #include "document/Layer.h"
 #include "filter/AutoAdjustOps.h"
+#include "filter/BorderOps.h"
 #include "filter/ColorAdjustGraphite.h"
 #include "filter/ColorModeOps.h"
 #include "filter/ColorTransferOps.h"
@@ -16,6 +17,7 @@
 #include "filter/Lut3D.h"
 #include "filter/NoisePatternOps.h"
 #include "filter/PluginRegistry.h"
+#include "filter/ProceduralBorderOps.h"
 #include "filter/QuantizeOps.h"
 #include "filter/StylizeOps.h"
 #include "filter/WaveletOps.h"
@@ -201,36 +203,36 @@ const std::vector<BuiltIn>& Table() {
                  const float radius = keys.Float("radius", 1.5f);
                  ApplyUnsharpMask(layer, radius, keys.Float("amount", 1));
              }},
-            {"border", "Border", nullptr},
-            {"erode_border", "Erode Border", nullptr},
-            {"fade_border", "Fade Border", nullptr},
-            {"irregular_border", "Irregular Border", nullptr},
-            {"frame", "Two-Color Frame", nullptr},
-            {"bevel_border", "3D Bevel Border", nullptr},
-            {"shadow_border", "Drop Shadow Border", nullptr},
-            {"vignette_border", "Vignette Border", nullptr},
-            {"dashed_border", "Dashed Border", nullptr},
-            {"round_corners", "Round Corners", nullptr},
-            {"metallic_border", "Metallic Chrome Border", nullptr},
-            {"gold_frame", "Baroque Gold Leaf Frame", nullptr},
-            {"floral_border", "Floral Vine Border", nullptr},
-            {"nature_motif_border", "Nature & Bug Motif Border", nullptr},
-            {"art_deco_border", "Art Deco Geometric Border", nullptr},
-            {"filmstrip_border", "35mm Filmstrip Frame", nullptr},
-            {"celtic_border", "Celtic Knotwork Border", nullptr},
-            {"wood_frame", "Wood Grain Timber Frame", nullptr},
-            {"neon_border", "Neon Glow Cyberpunk Border", nullptr},
-            {"checker_border", "Checkerboard Tile Border", nullptr},
-            {"pearl_border", "Dotted Pearl Border", nullptr},
-            {"stitch_border", "Leather Saddle Stitch Border", nullptr},
-            {"polka_dot_border", "Polka Dot Border", nullptr},
-            {"ornate_corner_frame", "Baroque Ornate Corner Frame", nullptr},
-            {"greek_key_border", "Greek Key Meander Border", nullptr},
-            {"halftone_border", "Halftone Pop-Art Border", nullptr},
-            {"marble_border", "Carrara Marble Stone Border", nullptr},
-            {"lace_border", "Antique Lace Crochet Border", nullptr},
-            {"wave_border", "Scalloped Wave Border", nullptr},
-            {"pinstripe_border", "Tuxedo Pinstripe Border", nullptr},
+            {"border", "Border", Whole(BorderOps::ApplyBorder)},
+            {"erode_border", "Erode Border", Whole(BorderOps::ApplyErodeBorder)},
+            {"fade_border", "Fade Border", Whole(BorderOps::ApplyFadeBorder)},
+            {"irregular_border", "Irregular Border", Whole(BorderOps::ApplyIrregularBorder)},
+            {"frame", "Two-Color Frame", Whole(BorderOps::ApplyFrame)},
+            {"bevel_border", "3D Bevel Border", Whole(BorderOps::ApplyBevelBorder)},
+            {"shadow_border", "Drop Shadow Border", Whole(BorderOps::ApplyDropShadowBorder)},
+            {"vignette_border", "Vignette Border", Whole(BorderOps::ApplyVignetteBorder)},
+            {"dashed_border", "Dashed Border", Whole(BorderOps::ApplyDashedBorder)},
+            {"round_corners", "Round Corners", Whole(BorderOps::ApplyCornerRounding)},
+            {"metallic_border", "Metallic Chrome Border", Whole(ProceduralBorderOps::ApplyMetallicBorder)},
+            {"gold_frame", "Baroque Gold Leaf Frame", Whole(ProceduralBorderOps::ApplyGoldFrame)},
+            {"floral_border", "Floral Vine Border", Whole(ProceduralBorderOps::ApplyFloralBorder)},
+            {"nature_motif_border", "Nature & Bug Motif Border", Whole(ProceduralBorderOps::ApplyNatureMotifBorder)},
+            {"art_deco_border", "Art Deco Geometric Border", Whole(ProceduralBorderOps::ApplyArtDecoBorder)},
+            {"filmstrip_border", "35mm Filmstrip Frame", Whole(ProceduralBorderOps::ApplyFilmstripBorder)},
+            {"celtic_border", "Celtic Knotwork Border", Whole(ProceduralBorderOps::ApplyCelticBorder)},
+            {"wood_frame", "Wood Grain Timber Frame", Whole(ProceduralBorderOps::ApplyWoodFrame)},
+            {"neon_border", "Neon Glow Cyberpunk Border", Whole(ProceduralBorderOps::ApplyNeonBorder)},
+            {"checker_border", "Checkerboard Tile Border", Whole(ProceduralBorderOps::ApplyCheckerBorder)},
+            {"pearl_border", "Dotted Pearl Border", Whole(ProceduralBorderOps::ApplyPearlBorder)},
+            {"stitch_border", "Leather Saddle Stitch Border", Whole(ProceduralBorderOps::ApplyStitchBorder)},
+            {"polka_dot_border", "Polka Dot Border", Whole(ProceduralBorderOps::ApplyPolkaDotBorder)},
+            {"ornate_corner_frame", "Baroque Ornate Corner Frame", Whole(ProceduralBorderOps::ApplyOrnateCornerFrame)},
+            {"greek_key_border", "Greek Key Meander Border", Whole(ProceduralBorderOps::ApplyGreekKeyBorder)},
+            {"halftone_border", "Halftone Pop-Art Border", Whole(ProceduralBorderOps::ApplyHalftoneBorder)},
+            {"marble_border", "Carrara Marble Stone Border", Whole(ProceduralBorderOps::ApplyMarbleBorder)},
+            {"lace_border", "Antique Lace Crochet Border", Whole(ProceduralBorderOps::ApplyLaceBorder)},
+            {"wave_border", "Scalloped Wave Border", Whole(ProceduralBorderOps::ApplyWaveBorder)},
+            {"pinstripe_border", "Tuxedo Pinstripe Border", Whole(ProceduralBorderOps::ApplyPinstripeBorder)},
             {"melt", "Melt (Dikey Damlama)", Whole(DistortOps::ApplyMelt)},
             {"shear", "Shear (Kaydırma)", Whole(DistortOps::ApplyShear)},
             {"wavelet_denoise", "Wavelet Denoise", Whole(WaveletOps::ApplyWaveletDenoise)},

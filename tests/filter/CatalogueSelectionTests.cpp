@@ -59,7 +59,12 @@ TEST(CatalogueSelection, EveryFilterStaysInsideAFeatheredSelection) {
         bool changed = false;
         try {
             const auto found = settings.find(entry.Id);
-            const JsonValue params = found == settings.end() ? JsonValue() : test::Params(found->second);
+            // The borders paint the layer's edges, which lie outside the
+            // selection unless the band is wide enough to reach it.
+            const bool border = entry.Id.ends_with("border") || entry.Id.ends_with("frame");
+            const JsonValue params = found != settings.end() ? test::Params(found->second)
+                                     : border                ? test::Params(R"({"size": 60})")
+                                                             : JsonValue();
             changed = FilterOps::ApplyFilterMasked(*layer, entry.Id, mask, &params);
         } catch (const NotSupportedError& e) {
             EXPECT_EQ(std::string(e.what()), "The filter '" + entry.Id + "' is not available yet.");
@@ -78,8 +83,10 @@ TEST(CatalogueSelection, EveryFilterStaysInsideAFeatheredSelection) {
             insideChanged |= !same;
         }
         EXPECT_EQ(changed, insideChanged);
-        // The CMYK round trip keeps 8-bit colours as they are.
-        EXPECT_EQ(insideChanged, entry.Id != "cmyk") << "the default settings change a noisy image";
+        // The CMYK round trip keeps 8-bit colours, and rounded corners lie
+        // outside any selection that is not at a corner.
+        EXPECT_EQ(insideChanged, entry.Id != "cmyk" && entry.Id != "round_corners")
+            << "the default settings change a noisy image";
     }
     EXPECT_GE(ran, 42u);  // every family built so far and the two example plugins
     PluginRegistry::ResetForTesting();

@@ -26,11 +26,12 @@ TEST(DistortOps, ShearShiftsRowsOrColumnsWithWrap) {
         std::vector<int> Shifts;  // per row (horizontal) or column
         bool Horizontal;
     };
-    for (const Case& c : std::initializer_list<Case>{{R"({"amount": 8})", {0, 2, 4, 6}, true},
-                                                      {R"({"amount": 8, "direction": -1})", {0, -2, -4, -6}, true},
-                                                      {R"({"amount": 8, "horizontal": false})", {0, 1, 2, 3, 4, 5, 6, 7}, false},
-                                                      {R"({"amount": 8, "direction": 3})", {0, 6, 12, 18}, true},
-                                                      {R"({"amount": 2147483647, "direction": 2147483647})", {}, true}}) {
+    for (const Case& c :
+         std::initializer_list<Case>{{R"({"amount": 8})", {0, 2, 4, 6}, true},
+                                     {R"({"amount": 8, "direction": -1})", {0, -2, -4, -6}, true},
+                                     {R"({"amount": 8, "horizontal": false})", {0, 1, 2, 3, 4, 5, 6, 7}, false},
+                                     {R"({"amount": 8, "direction": 3})", {0, 6, 12, 18}, true},
+                                     {R"({"amount": 2147483647, "direction": 2147483647})", {}, true}}) {
         SCOPED_TRACE(c.Params);
         const uint32_t w = 8, h = 4;
         auto layer = Labelled(w, h);
@@ -101,9 +102,9 @@ TEST(DistortOps, StrictKeysFailBeforeAnyPixelChanges) {
         bool Format;
     };
     for (const Case& c : std::initializer_list<Case>{{"shear", R"({"horizontal": "yes"})", false},
-                                                      {"shear", R"({"amount": 12.5})", true},
-                                                      {"melt", R"({"amount": "30"})", false},
-                                                      {"melt", R"({"amount": 3e9})", true}}) {
+                                                     {"shear", R"({"amount": 12.5})", true},
+                                                     {"melt", R"({"amount": "30"})", false},
+                                                     {"melt", R"({"amount": 3e9})", true}}) {
         SCOPED_TRACE(c.Params);
         auto layer = NoiseLayer(6, 6);
         const auto before = layer->Pixels;
