@@ -22,12 +22,6 @@ uint32_t SharedDraw() {
     return shared();
 }
 
-// A draw in 0 .. bound - 1 by multiply and shift, the same on every
-// standard library (unlike the standard distributions).
-int64_t Below(uint32_t draw, int32_t bound) {
-    return static_cast<int64_t>((uint64_t{draw} * static_cast<uint64_t>(bound)) >> 32);
-}
-
 int64_t Wrap(int64_t v, int64_t size) {
     const int64_t r = v % size;
     return r < 0 ? r + size : r;
@@ -45,7 +39,8 @@ void ApplyMelt(Layer& layer, const JsonValue* parameters) {
     const std::vector<uint8_t> source = layer.Pixels;
     uint8_t* out = layer.Pixels.data();
     for (int64_t x = 0; x < w; ++x) {
-        const int64_t t = Below(seedKey ? seeded() : SharedDraw(), amount);
+        const int64_t t =
+            FilterSupport::BelowFromDraw(seedKey ? seeded() : SharedDraw(), static_cast<uint32_t>(amount));
         if (t == 0) continue;
         for (int64_t y = 0; y < h; ++y)
             std::memcpy(out + 4 * (y * w + x), source.data() + 4 * (Wrap(y - t, h) * w + x), 4);

@@ -18,6 +18,7 @@
 #include "filter/NoisePatternOps.h"
 #include "filter/PluginRegistry.h"
 #include "filter/ProceduralBorderOps.h"
+#include "filter/ProceduralTextures.h"
 #include "filter/QuantizeOps.h"
 #include "filter/StylizeOps.h"
 #include "filter/WaveletOps.h"
@@ -91,6 +92,13 @@ RunFn Plain(void (*op)(Layer&)) {
 // An operation that reads the parameter object itself.
 RunFn Whole(void (*op)(Layer&, const JsonValue*)) {
     return [op](Layer& layer, const Keys&, const JsonValue* params) { op(layer, params); };
+}
+
+// The textures share one operation that picks the material by id.
+RunFn Texture(const char* id) {
+    return [id](Layer& layer, const Keys&, const JsonValue* params) {
+        ProceduralTextures::ApplyTexture(layer, id, params);
+    };
 }
 
 void ReduceColors(Layer& layer, const Keys&, const JsonValue* params) {
@@ -181,23 +189,23 @@ const std::vector<BuiltIn>& Table() {
             {"clouds", "Clouds", Whole(ColorModeOps::ApplyClouds)},
             {"dehaze", "Dehaze", Whole(StylizeOps::ApplyDehaze)},
             {"noise_pattern", "Noise Pattern", Whole(NoisePatternOps::ApplyNoisePattern)},
-            {"texture_clouds", "Texture: Clouds", nullptr},
-            {"texture_grass", "Texture: Grass", nullptr},
-            {"texture_sand", "Texture: Sand", nullptr},
-            {"texture_dirt", "Texture: Dirt", nullptr},
-            {"texture_water", "Texture: Water", nullptr},
-            {"texture_rain", "Texture: Rain", nullptr},
-            {"texture_stone", "Texture: Stone", nullptr},
-            {"texture_bricks", "Texture: Bricks", nullptr},
-            {"texture_wood_oak", "Texture: Wood Oak", nullptr},
-            {"texture_wood_pine", "Texture: Wood Pine", nullptr},
-            {"texture_wood_dark", "Texture: Wood Dark", nullptr},
-            {"texture_metal_steel", "Texture: Metal Steel", nullptr},
-            {"texture_metal_gold", "Texture: Metal Gold", nullptr},
-            {"texture_metal_copper", "Texture: Metal Copper", nullptr},
-            {"texture_linen", "Texture: Linen", nullptr},
-            {"texture_glass", "Texture: Glass", nullptr},
-            {"sky_replacement", "Sky Replacement", nullptr},
+            {"texture_clouds", "Texture: Clouds", Texture("texture_clouds")},
+            {"texture_grass", "Texture: Grass", Texture("texture_grass")},
+            {"texture_sand", "Texture: Sand", Texture("texture_sand")},
+            {"texture_dirt", "Texture: Dirt", Texture("texture_dirt")},
+            {"texture_water", "Texture: Water", Texture("texture_water")},
+            {"texture_rain", "Texture: Rain", Texture("texture_rain")},
+            {"texture_stone", "Texture: Stone", Texture("texture_stone")},
+            {"texture_bricks", "Texture: Bricks", Texture("texture_bricks")},
+            {"texture_wood_oak", "Texture: Wood Oak", Texture("texture_wood_oak")},
+            {"texture_wood_pine", "Texture: Wood Pine", Texture("texture_wood_pine")},
+            {"texture_wood_dark", "Texture: Wood Dark", Texture("texture_wood_dark")},
+            {"texture_metal_steel", "Texture: Metal Steel", Texture("texture_metal_steel")},
+            {"texture_metal_gold", "Texture: Metal Gold", Texture("texture_metal_gold")},
+            {"texture_metal_copper", "Texture: Metal Copper", Texture("texture_metal_copper")},
+            {"texture_linen", "Texture: Linen", Texture("texture_linen")},
+            {"texture_glass", "Texture: Glass", Texture("texture_glass")},
+            {"sky_replacement", "Sky Replacement", Whole(ProceduralTextures::ApplySkyReplacement)},
             {"unsharp_mask", "Unsharp Mask",
              [](Layer& layer, const Keys& keys, const JsonValue*) {
                  const float radius = keys.Float("radius", 1.5f);

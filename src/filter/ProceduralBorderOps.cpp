@@ -72,9 +72,9 @@ void ApplyMetallicBorder(Layer& layer, const JsonValue* p) {
     Run(layer, size, [&](const Spot& s, uint8_t* px) {
         const double t = s.T();
         const double grain = (static_cast<double>((7ull * s.X + 13ull * s.Y) % 17) - 8) * 0.015;
-        const double v = std::clamp(std::exp(-std::pow((t - 0.35) * 8, 2)) * specular +
-                                        (std::sin(3 * Pi * t) * 0.5 + 0.5) * 0.6 + 0.4 + grain,
-                                    0.0, 1.8);
+        const double v = std::clamp(
+            std::exp(-std::pow((t - 0.35) * 8, 2)) * specular + (std::sin(3 * Pi * t) * 0.5 + 0.5) * 0.6 + 0.4 + grain,
+            0.0, 1.8);
         Scaled(px, c, v, c[3]);
     });
 }
@@ -210,9 +210,7 @@ void ApplyCheckerBorder(Layer& layer, const JsonValue* p) {
     const Color inner = ParseColor("innerColor", {30, 30, 35, 255}, p);
     uint32_t tile = GetUInt("tileSize", 10, p);
     if (tile < 3) tile = 2;
-    Run(layer, size, [&](const Spot& s, uint8_t* px) {
-        Put(px, (s.X / tile + s.Y / tile) % 2 == 1 ? inner : c);
-    });
+    Run(layer, size, [&](const Spot& s, uint8_t* px) { Put(px, (s.X / tile + s.Y / tile) % 2 == 1 ? inner : c); });
 }
 
 void ApplyPearlBorder(Layer& layer, const JsonValue* p) {
@@ -326,7 +324,8 @@ void ApplyMarbleBorder(Layer& layer, const JsonValue* p) {
     Run(layer, GetUInt("size", 25, p), [&](const Spot& s, uint8_t* px) {
         const double x = s.X, y = s.Y;
         const double sway = std::sin(0.08 * x + 0.04 * y);
-        const double vein = std::pow(std::fabs(std::sin((std::cos(0.03 * x - 0.07 * y) + sway) * 2.5 + 0.06 * (x + y))), 4);
+        const double vein =
+            std::pow(std::fabs(std::sin((std::cos(0.03 * x - 0.07 * y) + sway) * 2.5 + 0.06 * (x + y))), 4);
         const double base = std::sin(0.01 * x + 0.01 * y) * 0.08 + 0.9;
         Put(px, 242 * base - 140 * vein, 244 * base - 135 * vein, 246 * base - 125 * vein, 255);
     });

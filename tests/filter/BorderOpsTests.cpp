@@ -82,12 +82,11 @@ TEST(BorderOps, ColoursFromArraysAndChannelKeys) {
         Color Plain;     // ParseColor with default (1, 2, 3, 4)
         Color Specific;  // ParseSpecificColor of "color"
     };
-    for (const Case& c : std::initializer_list<Case>{
-             {R"({"color": [255, 0]})", {255, 0, 3, 4}, {255, 0, 3, 255}},
-             {R"({"color": [300, "x", 7]})", {255, 2, 7, 4}, {1, 2, 3, 4}},
-             {R"({"color": "#FF0000"})", {1, 2, 3, 4}, {1, 2, 3, 4}},
-             {R"({"red": 200, "a": 9})", {200, 2, 3, 9}, {1, 2, 3, 4}},
-             {R"({"color": "red", "g": 300})", {1, 255, 3, 4}, {1, 2, 3, 4}}}) {
+    for (const Case& c : std::initializer_list<Case>{{R"({"color": [255, 0]})", {255, 0, 3, 4}, {255, 0, 3, 255}},
+                                                     {R"({"color": [300, "x", 7]})", {255, 2, 7, 4}, {1, 2, 3, 4}},
+                                                     {R"({"color": "#FF0000"})", {1, 2, 3, 4}, {1, 2, 3, 4}},
+                                                     {R"({"red": 200, "a": 9})", {200, 2, 3, 9}, {1, 2, 3, 4}},
+                                                     {R"({"color": "red", "g": 300})", {1, 255, 3, 4}, {1, 2, 3, 4}}}) {
         SCOPED_TRACE(c.Params);
         JsonValue p = Params(c.Params);
         EXPECT_EQ(BorderOps::ParseColor({1, 2, 3, 4}, &p).first, c.Plain);
@@ -185,9 +184,9 @@ TEST(ProceduralBorderOps, BandSizesAndMotifGeometry) {
     // serial bytes.
     for (const auto& entry : FilterOps::BuiltInFilterIds()) {
         const std::string& id = entry.Id;
-        if (!(id.ends_with("_border") || id.ends_with("_frame")) || id.find("erode") == 0 ||
-            id == "fade_border" || id == "irregular_border" || id == "bevel_border" || id == "shadow_border" ||
-            id == "vignette_border" || id == "dashed_border")
+        if (!(id.ends_with("_border") || id.ends_with("_frame")) || id.find("erode") == 0 || id == "fade_border" ||
+            id == "irregular_border" || id == "bevel_border" || id == "shadow_border" || id == "vignette_border" ||
+            id == "dashed_border")
             continue;
         SCOPED_TRACE(id);
         auto untouched = Apply(id.c_str(), R"({"size": 0})");

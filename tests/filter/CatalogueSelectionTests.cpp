@@ -9,6 +9,7 @@
 #include "filter/FilterOps.h"
 #include "filter/Lut3D.h"
 #include "filter/PluginRegistry.h"
+#include "filter/ProceduralTextures.h"
 
 namespace zamo {
 namespace {
@@ -38,7 +39,9 @@ TEST(CatalogueSelection, EveryFilterStaysInsideAFeatheredSelection) {
     for (int b = 0; b < 2; ++b)
         for (int g = 0; g < 2; ++g)
             for (int r = 0; r < 2; ++r) inverse.insert(inverse.end(), {1.0f - r, 1.0f - g, 1.0f - b});
+    const std::string sky = ProceduralTextures::RegisterSkyImage({std::vector<uint8_t>(4 * 4 * 4, 200), 4, 4});
     const std::map<std::string, std::string> settings = {
+        {"sky_replacement", R"({"tolerance": 3, "sky_path": ")" + sky + R"("})"},
         {"color_lookup", ColorLookupOps::BuildParametersJson(Lut3D(2, inverse), "trilinear", 1)},
         {"match_color", R"({"l_mean": 60, "l_std": 5, "a_mean": 10, "a_std": 3, "b_mean": -20, "b_std": 4})"},
         {"brightness_contrast", R"({"use_classic": true, "brightness": 30, "contrast": 20})"},
