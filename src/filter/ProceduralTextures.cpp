@@ -190,7 +190,8 @@ void ApplyTextureMetal(Layer& layer, int32_t seed, float baseR, float baseG, flo
 void ApplyTextureLinen(Layer& layer, int32_t seed) {
     const Lattice l = MakeGrid(seed);
     Fill(layer, [&](float x, float y) {
-        const float v = Unit(0.7f + 0.15f * (std::sin(0.8f * x) + std::sin(0.8f * y)) + 0.2f * Tri(l, 0.1f * x, 0.1f * y));
+        const float v =
+            Unit(0.7f + 0.15f * (std::sin(0.8f * x) + std::sin(0.8f * y)) + 0.2f * Tri(l, 0.1f * x, 0.1f * y));
         const float t = Floor(240 * v);
         return Rgba{Channel(std::min(t + 10, 255.0f)), Channel(t), Channel(std::max(t - 15, 0.0f)), 255};
     });
@@ -238,16 +239,26 @@ void ApplyTexture(Layer& layer, std::string_view id, const JsonValue* parameters
                                                    {"texture_metal_steel", false, 0.75f, 0.77f, 0.80f},
                                                    {"texture_metal_gold", false, 0.95f, 0.78f, 0.25f},
                                                    {"texture_metal_copper", false, 0.85f, 0.53f, 0.38f}}};
-    if (id == "texture_clouds") ApplyTextureClouds(layer, seed, parameters);
-    else if (id == "texture_grass") ApplyTextureGrass(layer, seed);
-    else if (id == "texture_sand") ApplyTextureSand(layer, seed);
-    else if (id == "texture_dirt") ApplyTextureDirt(layer, seed);
-    else if (id == "texture_water") ApplyTextureWater(layer, seed);
-    else if (id == "texture_rain") ApplyTextureRain(layer, seed);
-    else if (id == "texture_stone") ApplyTextureStone(layer, seed);
-    else if (id == "texture_bricks") ApplyTextureBricks(layer, seed);
-    else if (id == "texture_linen") ApplyTextureLinen(layer, seed);
-    else if (id == "texture_glass") ApplyTextureGlass(layer, seed);
+    if (id == "texture_clouds")
+        ApplyTextureClouds(layer, seed, parameters);
+    else if (id == "texture_grass")
+        ApplyTextureGrass(layer, seed);
+    else if (id == "texture_sand")
+        ApplyTextureSand(layer, seed);
+    else if (id == "texture_dirt")
+        ApplyTextureDirt(layer, seed);
+    else if (id == "texture_water")
+        ApplyTextureWater(layer, seed);
+    else if (id == "texture_rain")
+        ApplyTextureRain(layer, seed);
+    else if (id == "texture_stone")
+        ApplyTextureStone(layer, seed);
+    else if (id == "texture_bricks")
+        ApplyTextureBricks(layer, seed);
+    else if (id == "texture_linen")
+        ApplyTextureLinen(layer, seed);
+    else if (id == "texture_glass")
+        ApplyTextureGlass(layer, seed);
     for (const Base& base : bases) {
         if (id != base.Id) continue;
         if (base.Wood)
@@ -327,7 +338,8 @@ std::vector<uint8_t> BoxBlurMask(std::span<const uint8_t> mask, uint32_t width, 
                 const int64_t wantHi = std::min<int64_t>(i + r, static_cast<int64_t>(count) - 1);
                 while (hi < wantHi) sum += in[base + static_cast<size_t>(++hi) * step];
                 while (lo < wantLo) sum -= in[base + static_cast<size_t>(lo++) * step];
-                out[base + static_cast<size_t>(i) * step] = static_cast<uint8_t>(sum / static_cast<uint64_t>(hi - lo + 1));
+                out[base + static_cast<size_t>(i) * step] =
+                    static_cast<uint8_t>(sum / static_cast<uint64_t>(hi - lo + 1));
             }
         });
     };
@@ -367,7 +379,8 @@ void ReplaceSky(Layer& layer, const SkyImage& sky, float tolerance, uint32_t fea
         const double a = mask[i] / 255.0;
         for (int c = 0; c < 3; ++c) {
             const double moved = std::clamp(px[4 * i + c] + (1 - a) * shift[c], 0.0, 255.0);
-            px[4 * i + c] = static_cast<uint8_t>(std::clamp(std::floor(moved * (1 - a) + resampled[4 * i + c] * a), 0.0, 255.0));
+            px[4 * i + c] =
+                static_cast<uint8_t>(std::clamp(std::floor(moved * (1 - a) + resampled[4 * i + c] * a), 0.0, 255.0));
         }
     }
 }

@@ -145,12 +145,12 @@ TEST(ProceduralTextures, SkyReplacementTakesOnlyRegisteredSkiesConnectedToTheTop
 
 TEST(ProceduralTextures, SkyMaskFloodAndFeather) {
     // A candidate column cut from the top by one non-candidate row is not sky.
-    const std::vector<uint8_t> candidates = {255, 255, 255, 0,   //
-                                             0,   0,   255, 0,   //
-                                             255, 0,   255, 255, //
+    const std::vector<uint8_t> candidates = {255, 255, 255, 0,    //
+                                             0,   0,   255, 0,    //
+                                             255, 0,   255, 255,  //
                                              255, 255, 0,   255};
-    EXPECT_EQ(PT::ConnectedSky(candidates, 4, 4), (std::vector<uint8_t>{255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 255,
-                                                                         255, 0, 0, 0, 255}));
+    EXPECT_EQ(PT::ConnectedSky(candidates, 4, 4),
+              (std::vector<uint8_t>{255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 0, 0, 0, 255}));
     // The running-sum blur equals the direct window average, windows cut at the edges.
     auto mask = test::NoisePixels(23, 17, 5);
     mask.resize(23 * 17);
