@@ -3,40 +3,17 @@
 // on one: compare zamo/all against zamo/one.
 #include <benchmark/benchmark.h>
 
-#include <random>
-
-#include "core/Parallel.h"
-#include "document/Layer.h"
+#include "BenchFilterImage.h"
 #include "filter/ProceduralBorderOps.h"
 #include "filter/WaveletOps.h"
 
 namespace {
 
-constexpr int W = 8000, H = 6000;
-
-const std::vector<uint8_t>& Source() {
-    static const std::vector<uint8_t> pixels = [] {
-        std::vector<uint8_t> px(static_cast<size_t>(W) * H * 4);
-        std::mt19937 random(3);
-        for (auto& b : px) b = static_cast<uint8_t>(random() & 0xFF);
-        return px;
-    }();
-    return pixels;
-}
+constexpr int W = zamo::bench::FilterW, H = zamo::bench::FilterH;
 
 template <typename Op>
 void Run(benchmark::State& state, Op op) {
-    const bool serial = state.range(0) == 1;
-    zamo::ScopedForceSerial force(serial);
-    auto layer = zamo::Layer::WithPixels("bench", W, H, Source(), zamo::LayerType::Raster);
-    for (auto _ : state) {
-        state.PauseTiming();
-        layer->Pixels = Source();
-        state.ResumeTiming();
-        op(*layer);
-        benchmark::DoNotOptimize(layer->Pixels.data());
-    }
-    state.SetLabel(serial ? "one core" : "all cores");
+    zamo::bench::RunOnFilterLayer(state, "zamo", op);
 }
 
 void BM_WaveletDenoise2(benchmark::State& state) {

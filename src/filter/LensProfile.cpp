@@ -13,9 +13,8 @@ namespace {
 
 void RequireFinite(double value, const char* name) {
     if (!std::isfinite(value))
-        throw ArgumentError(std::string("Profile ") + name + " must be a finite number (was " + FormatDisplay(value) +
-                                ").",
-                            name);
+        throw ArgumentError(
+            std::string("Profile ") + name + " must be a finite number (was " + FormatDisplay(value) + ").", name);
 }
 
 struct Row {

@@ -53,7 +53,8 @@ std::optional<Size> TryGetOutputSize(std::span<const Point> c, int32_t canvasWid
 
 std::optional<Homography> RectifyingHomography(std::span<const Point> c, int32_t width, int32_t height) {
     if (!TryValidate(c)) return std::nullopt;
-    const std::array<Point, 4> to = {{{0, 0}, {double(width), 0}, {double(width), double(height)}, {0, double(height)}}};
+    const std::array<Point, 4> to = {
+        {{0, 0}, {double(width), 0}, {double(width), double(height)}, {0, double(height)}}};
     // Eight equations in h0..h7 (h8 = 1), two per corner, solved by Gaussian
     // elimination with partial pivoting.
     std::array<std::array<double, 9>, 8> m{};

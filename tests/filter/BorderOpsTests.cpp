@@ -52,25 +52,17 @@ TEST(BorderOps, KeysAreFoundForgivinglyAndNumbersStrictly) {
     EXPECT_EQ(At(*dashed, 2, 0)[0], 128);  // a gap of 0 is still one pixel
     EXPECT_EQ(At(*dashed, 3, 0)[0], 0);
 
-    struct Bad {
-        const char* Id;
-        const char* Params;
-    };
-    for (const Bad& bad : std::initializer_list<Bad>{{"border", R"({"size": -1})"},
-                                                     {"border", R"({"size": 2.5})"},
-                                                     {"border", R"({"size": 1e1})"},
-                                                     {"border", R"({"size": -0})"},
-                                                     {"dashed_border", R"({"gapLength": 4294967296})"},
-                                                     {"erode_border", R"({"seed": 1.5})"},
-                                                     {"erode_border", R"({"color": [1, -2, 3]})"},
-                                                     {"gold_frame", R"({"SIZE": 2.5})"},
-                                                     {"checker_border", R"({"tile_size": -3})"}}) {
-        SCOPED_TRACE(std::string(bad.Id) + " " + bad.Params);
-        auto layer = Grey(8, 8);
-        JsonValue p = Params(bad.Params);
-        EXPECT_THROW(FilterOps::ApplyFilterMasked(*layer, bad.Id, {}, &p), FormatError);
-        EXPECT_EQ(layer->Pixels, Grey(8, 8)->Pixels);
-    }
+    for (auto [id, params] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"border", R"({"size": -1})"},
+                                                                    {"border", R"({"size": 2.5})"},
+                                                                    {"border", R"({"size": 1e1})"},
+                                                                    {"border", R"({"size": -0})"},
+                                                                    {"dashed_border", R"({"gapLength": 4294967296})"},
+                                                                    {"erode_border", R"({"seed": 1.5})"},
+                                                                    {"erode_border", R"({"color": [1, -2, 3]})"},
+                                                                    {"gold_frame", R"({"SIZE": 2.5})"},
+                                                                    {"checker_border", R"({"tile_size": -3})"}})
+        test::ExpectFilterFails(id, params, test::Fails::Format);
     JsonValue stringElement = Params(R"({"outer_color": [1, "x"]})");
     auto layer = Grey(8, 8);
     EXPECT_THROW(BorderOps::ApplyFrame(*layer, &stringElement), InvalidOperationError);

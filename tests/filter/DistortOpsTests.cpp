@@ -96,25 +96,11 @@ TEST(DistortOps, MeltDropsColumnsAndRepeatsForASeed) {
 }
 
 TEST(DistortOps, StrictKeysFailBeforeAnyPixelChanges) {
-    struct Case {
-        const char* Id;
-        const char* Params;
-        bool Format;
-    };
-    for (const Case& c : std::initializer_list<Case>{{"shear", R"({"horizontal": "yes"})", false},
-                                                     {"shear", R"({"amount": 12.5})", true},
-                                                     {"melt", R"({"amount": "30"})", false},
-                                                     {"melt", R"({"amount": 3e9})", true}}) {
-        SCOPED_TRACE(c.Params);
-        auto layer = NoiseLayer(6, 6);
-        const auto before = layer->Pixels;
-        JsonValue p = Params(c.Params);
-        if (c.Format)
-            EXPECT_THROW(FilterOps::ApplyFilterMasked(*layer, c.Id, {}, &p), FormatError);
-        else
-            EXPECT_THROW(FilterOps::ApplyFilterMasked(*layer, c.Id, {}, &p), InvalidOperationError);
-        EXPECT_EQ(layer->Pixels, before);
-    }
+    using test::Fails;
+    test::ExpectFilterFails("shear", R"({"horizontal": "yes"})", Fails::WrongKind);
+    test::ExpectFilterFails("shear", R"({"amount": 12.5})", Fails::Format);
+    test::ExpectFilterFails("melt", R"({"amount": "30"})", Fails::WrongKind);
+    test::ExpectFilterFails("melt", R"({"amount": 3e9})", Fails::Format);
 }
 
 }  // namespace

@@ -17,16 +17,17 @@ TEST(LensProfile, GenericInterpolatesInTheLogOfTheFocalLength) {
         double Focal, K1, K2;
         const char* Name;
     };
-    for (const Case& c : std::initializer_list<Case>{{12, -0.16, 0.04, "Generic Lens (12 mm equivalent)"},
-                                                      {16, -0.11, 0.025, "Generic Lens (16 mm equivalent)"},
-                                                      {50, 0, 0, "Generic Lens (50 mm equivalent)"},
-                                                      {200, 0.02, 0, "Generic Lens (200 mm equivalent)"},
-                                                      {20, -0.082483, 0.0178456, "Generic Lens (20 mm equivalent)"},
-                                                      {100, 0.0135195, 0, "Generic Lens (100 mm equivalent)"},
-                                                      {5, -0.16, 0.04, "Generic Lens (5 mm equivalent)"},
-                                                      {-3, -0.16, 0.04, "Generic Lens (-3 mm equivalent)"},
-                                                      {300, 0.02, 0, "Generic Lens (300 mm equivalent)"},
-                                                      {27.5, -0.0473716, 0.0091135, "Generic Lens (28 mm equivalent)"}}) {
+    for (const Case& c :
+         std::initializer_list<Case>{{12, -0.16, 0.04, "Generic Lens (12 mm equivalent)"},
+                                     {16, -0.11, 0.025, "Generic Lens (16 mm equivalent)"},
+                                     {50, 0, 0, "Generic Lens (50 mm equivalent)"},
+                                     {200, 0.02, 0, "Generic Lens (200 mm equivalent)"},
+                                     {20, -0.082483, 0.0178456, "Generic Lens (20 mm equivalent)"},
+                                     {100, 0.0135195, 0, "Generic Lens (100 mm equivalent)"},
+                                     {5, -0.16, 0.04, "Generic Lens (5 mm equivalent)"},
+                                     {-3, -0.16, 0.04, "Generic Lens (-3 mm equivalent)"},
+                                     {300, 0.02, 0, "Generic Lens (300 mm equivalent)"},
+                                     {27.5, -0.0473716, 0.0091135, "Generic Lens (28 mm equivalent)"}}) {
         SCOPED_TRACE(c.Focal);
         const LensProfile p = LensProfile::Generic(c.Focal);
         EXPECT_NEAR(p.K1(), c.K1, 1e-6);
@@ -50,7 +51,8 @@ TEST(LensProfile, TheFirstNonFiniteValueIsReported) {
         }
         return std::string("no error");
     };
-    EXPECT_EQ(message([] { LensProfile("", 0.1, NAN, INFINITY, 0); }), "Profile k2 must be a finite number (was NaN). / k2");
+    EXPECT_EQ(message([] { LensProfile("", 0.1, NAN, INFINITY, 0); }),
+              "Profile k2 must be a finite number (was NaN). / k2");
     EXPECT_EQ(message([] { LensProfile("x", 0, 0, 0, -INFINITY); }),
               "Profile p2 must be a finite number (was -Infinity). / p2");
     EXPECT_EQ(message([] { LensProfile::Generic(NAN); }),
@@ -110,8 +112,9 @@ TEST(PerspectiveCropOps, TheHomographySendsTheCornersOntoTheRectangle) {
     for (const auto& c : corners) script += "[" + std::to_string(c.X) + "," + std::to_string(c.Y) + "],";
     script += "])\ndst_pts = np.float64([";
     for (const auto& t : target) script += "[" + std::to_string(t.X) + "," + std::to_string(t.Y) + "],";
-    script += "])\nm = cv2.getPerspectiveTransform(src_pts.astype(np.float32), dst_pts.astype(np.float32), "
-              "cv2.DECOMP_SVD)\ndst = np.frombuffer((m / m[2, 2]).astype('<f8').tobytes(), dtype=np.uint8)";
+    script +=
+        "])\nm = cv2.getPerspectiveTransform(src_pts.astype(np.float32), dst_pts.astype(np.float32), "
+        "cv2.DECOMP_SVD)\ndst = np.frombuffer((m / m[2, 2]).astype('<f8').tobytes(), dtype=np.uint8)";
     const auto bytes = test::RunOpenCv(std::vector<uint8_t>(4, 0), 1, 1, script);
     if (bytes.size() != 72) GTEST_SKIP() << "python3 with OpenCV is not available";
     std::array<double, 9> cv{};

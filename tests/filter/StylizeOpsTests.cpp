@@ -51,27 +51,13 @@ TEST(StylizeOps, IdentitySettingsAndEmptyLayersChangeNothing) {
 }
 
 TEST(StylizeOps, WrongKindsAndNonWholeIntegersFail) {
-    struct Case {
-        const char* Id;
-        const char* Params;
-        bool Format;
-    };
-    for (const Case& c : std::initializer_list<Case>{{"oil_paint", R"({"radius": 4.5})", true},
-                                                     {"oil_paint", R"({"radius": 4.0})", true},
-                                                     {"oil_paint", R"({"levels": 4e0})", true},
-                                                     {"crystallize", R"({"size": 99999999999})", true},
-                                                     {"solarize", R"({"threshold": "128"})", false},
-                                                     {"vignette", R"({"amount": null})", false}}) {
-        SCOPED_TRACE(std::string(c.Id) + " " + c.Params);
-        auto layer = NoiseLayer(6, 6);
-        const auto before = layer->Pixels;
-        JsonValue p = Params(c.Params);
-        if (c.Format)
-            EXPECT_THROW(FilterOps::ApplyFilterMasked(*layer, c.Id, {}, &p), FormatError);
-        else
-            EXPECT_THROW(FilterOps::ApplyFilterMasked(*layer, c.Id, {}, &p), InvalidOperationError);
-        EXPECT_EQ(layer->Pixels, before);
-    }
+    using test::Fails;
+    test::ExpectFilterFails("oil_paint", R"({"radius": 4.5})", Fails::Format);
+    test::ExpectFilterFails("oil_paint", R"({"radius": 4.0})", Fails::Format);
+    test::ExpectFilterFails("oil_paint", R"({"levels": 4e0})", Fails::Format);
+    test::ExpectFilterFails("crystallize", R"({"size": 99999999999})", Fails::Format);
+    test::ExpectFilterFails("solarize", R"({"threshold": "128"})", Fails::WrongKind);
+    test::ExpectFilterFails("vignette", R"({"amount": null})", Fails::WrongKind);
 }
 
 TEST(StylizeOps, OilPaintTakesTheMeanOfTheCommonestBin) {
