@@ -1,6 +1,7 @@
 #include "filter/QuantizeOps.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -98,6 +99,33 @@ private:
     bool perceptual_;
     int axis_;
     std::vector<size_t> order_;
+};
+
+// Remembers the nearest palette index of every colour met, for layers large
+// enough that colours repeat: a table over all 2^24 colours, shared by the
+// row tasks. Every writer stores the same index for a colour, so relaxed
+// atomics suffice.
+class CachedNearest {
+public:
+    CachedNearest(const Palette& palette, size_t pixels) : finder_(palette, false) {
+        if (pixels >= (size_t{1} << 18)) table_ = std::vector<std::atomic<int16_t>>(size_t{1} << 24);
+        for (auto& entry : table_) entry.store(-1, std::memory_order_relaxed);
+    }
+
+    size_t Find(const Color& color) {
+        if (table_.empty()) return finder_.Find(color);
+        std::atomic<int16_t>& slot = table_[Key(color)];
+        int16_t index = slot.load(std::memory_order_relaxed);
+        if (index < 0) {
+            index = static_cast<int16_t>(finder_.Find(color));
+            slot.store(index, std::memory_order_relaxed);
+        }
+        return static_cast<size_t>(index);
+    }
+
+private:
+    NearestFinder finder_;
+    std::vector<std::atomic<int16_t>> table_;
 };
 
 std::string LowerAscii(std::string text) {
@@ -202,53 +230,67 @@ Color WeightedCentroid(std::span<const ColorCount> box) {
 
 Palette AdaptivePalette(std::span<const ColorCount> entries, uint32_t n) {
     if (n >= entries.size()) return EveryColor(entries);
+    // Boxes are ranges of one working copy. A split needs only which colours
+    // fall on each side of the weighted median along the chosen channel (the
+    // next split sorts again, and distinct colours make every sort total), so
+    // it partitions around the median value and sorts only the colours that
+    // share it, instead of sorting the whole box.
+    std::vector<ColorCount> work(entries.begin(), entries.end());
     struct Box {
-        std::vector<ColorCount> Entries;
+        size_t Begin, End;
         Color Ranges;
     };
-    std::vector<Box> boxes;
-    boxes.push_back({{entries.begin(), entries.end()}, ChannelRanges(entries)});
+    auto makeBox = [&](size_t begin, size_t end) {
+        return Box{begin, end, ChannelRanges(std::span(work).subspan(begin, end - begin))};
+    };
+    std::vector<Box> boxes = {makeBox(0, work.size())};
     while (boxes.size() < n) {
         int bestRange = 0, bestChannel = 0;
         ptrdiff_t chosen = -1;
         for (size_t b = 0; b < boxes.size(); ++b) {
-            if (boxes[b].Entries.size() <= 1) continue;
+            if (boxes[b].End - boxes[b].Begin <= 1) continue;
             for (int c = 0; c < 3; ++c) {
                 const int range = boxes[b].Ranges[c];
-                if (range > bestRange || (range == bestRange && c > bestChannel)) {
+                if (range > bestRange || (range == bestRange && c > bestChannel))
                     bestRange = range, bestChannel = c, chosen = static_cast<ptrdiff_t>(b);
-                }
             }
         }
         if (chosen < 0) break;
-        std::vector<ColorCount> box = std::move(boxes[static_cast<size_t>(chosen)].Entries);
-        boxes.erase(boxes.begin() + chosen);
+        const Box box = boxes[static_cast<size_t>(chosen)];
+        const auto first = work.begin() + static_cast<ptrdiff_t>(box.Begin);
+        const auto last = work.begin() + static_cast<ptrdiff_t>(box.End);
         const int c0 = bestChannel, c1 = (c0 + 1) % 3, c2 = (c0 + 2) % 3;
-        std::sort(box.begin(), box.end(), [&](const ColorCount& a, const ColorCount& b) {
-            if (a.Value[c0] != b.Value[c0]) return a.Value[c0] < b.Value[c0];
+        std::array<uint64_t, 256> weight{};
+        uint64_t total = 0;
+        for (auto it = first; it != last; ++it) weight[it->Value[c0]] += it->Count, total += it->Count;
+        // The median value v: the first whose running weight reaches half.
+        uint64_t below = 0;
+        int v = 0;
+        while (2 * (below + weight[static_cast<size_t>(v)]) < total) below += weight[static_cast<size_t>(v++)];
+        const auto equal = std::partition(first, last, [&](const ColorCount& e) { return e.Value[c0] < v; });
+        const auto greater = std::partition(equal, last, [&](const ColorCount& e) { return e.Value[c0] == v; });
+        std::sort(equal, greater, [&](const ColorCount& a, const ColorCount& b) {
             if (a.Value[c1] != b.Value[c1]) return a.Value[c1] < b.Value[c1];
             return a.Value[c2] < b.Value[c2];
         });
-        uint64_t total = 0;
-        for (const ColorCount& e : box) total += e.Count;
-        uint64_t accumulated = 0;
-        size_t split = box.size() - 1;
-        for (size_t i = 0; i < box.size(); ++i) {
-            accumulated += box[i].Count;
+        const size_t size = box.End - box.Begin;
+        size_t index = static_cast<size_t>(equal - first), split = size - 1;
+        uint64_t accumulated = below;
+        for (auto it = equal; it != greater; ++it, ++index) {
+            accumulated += it->Count;
             if (2 * accumulated >= total) {
-                split = std::min(i + 1, box.size() - 1);
+                split = std::min(index + 1, size - 1);
                 break;
             }
         }
-        std::vector<ColorCount> low(box.begin(), box.begin() + static_cast<ptrdiff_t>(split));
-        std::vector<ColorCount> high(box.begin() + static_cast<ptrdiff_t>(split), box.end());
-        Color lowRanges = ChannelRanges(low), highRanges = ChannelRanges(high);
-        boxes.insert(boxes.begin() + chosen, {std::move(high), highRanges});
-        boxes.insert(boxes.begin() + chosen, {std::move(low), lowRanges});
+        const size_t middle = box.Begin + split;
+        boxes[static_cast<size_t>(chosen)] = makeBox(middle, box.End);
+        boxes.insert(boxes.begin() + chosen, makeBox(box.Begin, middle));
     }
     Palette palette;
     palette.reserve(boxes.size());
-    for (const Box& box : boxes) palette.push_back(WeightedCentroid(box.Entries));
+    for (const Box& box : boxes)
+        palette.push_back(WeightedCentroid(std::span(work).subspan(box.Begin, box.End - box.Begin)));
     return palette;
 }
 
@@ -314,7 +356,7 @@ Palette BuildPalette(std::string_view kind, std::span<const ColorCount> entries,
 bool QuantizeDirect(Layer& layer, std::span<const uint8_t> mask, const Palette& palette) {
     AutoAdjustOps::ValidateMask(layer, mask);
     if (palette.empty()) return false;
-    const NearestFinder nearest(palette, false);
+    CachedNearest nearest(palette, layer.Pixels.size() / 4);
     const size_t width = layer.Width;
     uint8_t* px = layer.Pixels.data();
     // Each pixel depends only on itself, so rows run in parallel; a row
@@ -336,7 +378,7 @@ bool QuantizeDirect(Layer& layer, std::span<const uint8_t> mask, const Palette& 
 bool QuantizeDithered(Layer& layer, std::span<const uint8_t> mask, const Palette& palette) {
     AutoAdjustOps::ValidateMask(layer, mask);
     if (palette.empty()) return false;
-    const NearestFinder nearest(palette, false);
+    CachedNearest nearest(palette, layer.Pixels.size() / 4);
     const int64_t w = layer.Width, h = layer.Height;
     uint8_t* px = layer.Pixels.data();
     // Two rows of error suffice: diffusion reaches only the next row.

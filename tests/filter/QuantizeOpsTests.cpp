@@ -94,6 +94,56 @@ TEST(QuantizeOps, MedianCutAndCentroids) {
               (Palette{{0, 0, 0}, {150, 150, 150}}));
 }
 
+// Median cut as written out step by step: sort the whole chosen box, split
+// at the weighted middle, insert both halves where the box was.
+Palette ReferenceMedianCut(std::vector<QuantizeOps::ColorCount> entries, uint32_t n) {
+    std::vector<std::vector<QuantizeOps::ColorCount>> boxes = {entries};
+    while (boxes.size() < n) {
+        int bestRange = 0, bestChannel = 0, chosen = -1;
+        for (size_t b = 0; b < boxes.size(); ++b) {
+            if (boxes[b].size() <= 1) continue;
+            const Color r = QuantizeOps::ChannelRanges(boxes[b]);
+            for (int c = 0; c < 3; ++c)
+                if (r[c] > bestRange || (r[c] == bestRange && c > bestChannel))
+                    bestRange = r[c], bestChannel = c, chosen = int(b);
+        }
+        if (chosen < 0) break;
+        auto box = boxes[size_t(chosen)];
+        boxes.erase(boxes.begin() + chosen);
+        const int c0 = bestChannel;
+        std::sort(box.begin(), box.end(), [&](const auto& a, const auto& b) {
+            for (int k = 0; k < 3; ++k)
+                if (a.Value[(c0 + k) % 3] != b.Value[(c0 + k) % 3])
+                    return a.Value[(c0 + k) % 3] < b.Value[(c0 + k) % 3];
+            return false;
+        });
+        uint64_t total = 0, acc = 0;
+        for (const auto& e : box) total += e.Count;
+        size_t d = box.size() - 1;
+        for (size_t i = 0; i < box.size(); ++i)
+            if (2 * (acc += box[i].Count) >= total) {
+                d = std::min(i + 1, box.size() - 1);
+                break;
+            }
+        boxes.insert(boxes.begin() + chosen, std::vector(box.begin() + ptrdiff_t(d), box.end()));
+        boxes.insert(boxes.begin() + chosen, std::vector(box.begin(), box.begin() + ptrdiff_t(d)));
+    }
+    Palette palette;
+    for (const auto& box : boxes) palette.push_back(QuantizeOps::WeightedCentroid(box));
+    return palette;
+}
+
+TEST(QuantizeOps, MedianCutMatchesTheStepByStepSplit) {
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        auto layer = NoiseLayer(120, 90, seed);
+        for (size_t i = 0; i < layer->Pixels.size(); i += 4)
+            layer->Pixels[i + seed % 3] &= 0xF0;  // ties along one channel
+        const auto entries = QuantizeOps::ColorCounts(*layer, {});
+        for (uint32_t n : {2u, 7u, 64u, 256u})
+            EXPECT_EQ(QuantizeOps::AdaptivePalette(entries, n), ReferenceMedianCut(entries, n)) << seed << " " << n;
+    }
+}
+
 TEST(QuantizeOps, NearestColourKeepsTheFirstOfEqualDistances) {
     const Palette palette = {{10, 10, 10}, {0, 0, 0}, {20, 20, 20}, {10, 10, 10}};
     EXPECT_EQ(QuantizeOps::NearestColorIndex({15, 15, 15}, palette, false), 0u);
@@ -104,18 +154,21 @@ TEST(QuantizeOps, NearestColourKeepsTheFirstOfEqualDistances) {
               QuantizeOps::ColorDistance({0, 0, 0}, {40, 0, 0}, true));
 
     // The direct mapping agrees with the plain scan for every pixel of a
-    // noisy image against a palette with repeated and close colours.
-    auto layer = NoiseLayer(40, 30, 5);
-    for (size_t i = 3; i < layer->Pixels.size(); i += 4) layer->Pixels[i] = 255;
-    const auto original = layer->Pixels;
-    Palette many = QuantizeOps::WebPalette(50);
-    many.push_back(many[7]);
-    many.push_back({1, 2, 3});
-    QuantizeOps::QuantizeDirect(*layer, {}, many);
-    for (size_t i = 0; i < original.size(); i += 4) {
-        const Color expected =
-            many[QuantizeOps::NearestColorIndex({original[i], original[i + 1], original[i + 2]}, many, false)];
-        ASSERT_EQ((Color{layer->Pixels[i], layer->Pixels[i + 1], layer->Pixels[i + 2]}), expected) << i / 4;
+    // noisy image against a palette with repeated and close colours, on a
+    // small layer and on one large enough to cache the answers per colour.
+    for (auto [w, h] : std::initializer_list<std::pair<uint32_t, uint32_t>>{{40, 30}, {512, 512}}) {
+        auto layer = NoiseLayer(w, h, 5);
+        for (size_t i = 3; i < layer->Pixels.size(); i += 4) layer->Pixels[i] = 255;
+        const auto original = layer->Pixels;
+        Palette many = QuantizeOps::WebPalette(50);
+        many.push_back(many[7]);
+        many.push_back({1, 2, 3});
+        QuantizeOps::QuantizeDirect(*layer, {}, many);
+        for (size_t i = 0; i < original.size(); i += 4) {
+            const Color expected =
+                many[QuantizeOps::NearestColorIndex({original[i], original[i + 1], original[i + 2]}, many, false)];
+            ASSERT_EQ((Color{layer->Pixels[i], layer->Pixels[i + 1], layer->Pixels[i + 2]}), expected) << i / 4;
+        }
     }
 }
 
