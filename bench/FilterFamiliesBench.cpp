@@ -1,10 +1,12 @@
 // Wavelet denoise (default settings and five levels) and decorative borders
-// (a band of 200 pixels) on an 8000 x 6000 RGBA image, each on all cores and
-// on one: compare zamo/all against zamo/one.
+// (a band of 200 pixels) on an 8000 x 6000 RGBA image, and oil paint at
+// radius 30 on 4 megapixels, each on all cores and on one: compare zamo/all
+// against zamo/one.
 #include <benchmark/benchmark.h>
 
 #include "BenchFilterImage.h"
 #include "filter/ProceduralBorderOps.h"
+#include "filter/StylizeOps.h"
 #include "filter/WaveletOps.h"
 
 namespace {
@@ -37,6 +39,19 @@ void BM_OrnateCornerFrame(benchmark::State& state) {
     Run(state, [](zamo::Layer& l) { zamo::ProceduralBorderOps::ApplyOrnateCornerFrame(l, &WideBand()); });
 }
 
+// Oil paint at its largest radius on 4 megapixels (the top-left 2000 x 2000
+// of the image): the sliding window makes the cost grow with r, not r^2.
+void BM_OilPaint30At4Mp(benchmark::State& state) {
+    static const zamo::JsonValue params = zamo::ParseJson(R"({"radius": 30})");
+    Run(state, [](zamo::Layer& l) {
+        auto tile = zamo::Layer::WithPixels("tile", 2000, 2000,
+                                            std::vector<uint8_t>(l.Pixels.begin(), l.Pixels.begin() + 2000 * 2000 * 4),
+                                            zamo::LayerType::Raster);
+        zamo::StylizeOps::ApplyOilPaint(*tile, &params);
+        benchmark::DoNotOptimize(tile->Pixels.data());
+    });
+}
+
 // Argument 0: all cores; 1: one core.
 #define ZAMO_FAMILY_BENCH(fn) BENCHMARK(fn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)
 ZAMO_FAMILY_BENCH(BM_WaveletDenoise2);
@@ -44,5 +59,6 @@ ZAMO_FAMILY_BENCH(BM_WaveletDenoise5);
 ZAMO_FAMILY_BENCH(BM_PearlBorder);
 ZAMO_FAMILY_BENCH(BM_MarbleBorder);
 ZAMO_FAMILY_BENCH(BM_OrnateCornerFrame);
+ZAMO_FAMILY_BENCH(BM_OilPaint30At4Mp);
 
 }  // namespace

@@ -52,22 +52,22 @@ void ApplyOilPaint(Layer& layer, const JsonValue* parameters) {
         bins[i] = static_cast<uint8_t>(intensity * static_cast<float>(levels - 1));
     }
     uint8_t* out = layer.Pixels.data();
+    // Each row slides its window's histogram along: a step right adds one
+    // column and drops another, so a pixel costs O(r + levels) instead of
+    // O(r^2), with the same counts and sums as a window built afresh.
     ForEachRow(h, [&](int32_t y) {
         std::array<int64_t, 256> count{}, sumR{}, sumG{}, sumB{};
         const int32_t y0 = std::max(y - r, 0), y1 = std::min(y + r, h - 1);
+        auto column = [&](int32_t x, int64_t sign) {
+            for (int32_t yy = y0; yy <= y1; ++yy) {
+                const size_t i = static_cast<size_t>(yy) * w + x;
+                const uint8_t bin = bins[i];
+                const uint8_t* p = source.data() + 4 * i;
+                count[bin] += sign, sumR[bin] += sign * p[0], sumG[bin] += sign * p[1], sumB[bin] += sign * p[2];
+            }
+        };
+        for (int32_t x = 0; x <= std::min(r, w - 1); ++x) column(x, 1);
         for (int32_t x = 0; x < w; ++x) {
-            std::fill_n(count.begin(), levels, 0);
-            std::fill_n(sumR.begin(), levels, 0);
-            std::fill_n(sumG.begin(), levels, 0);
-            std::fill_n(sumB.begin(), levels, 0);
-            const int32_t x0 = std::max(x - r, 0), x1 = std::min(x + r, w - 1);
-            for (int32_t yy = y0; yy <= y1; ++yy)
-                for (int32_t xx = x0; xx <= x1; ++xx) {
-                    const size_t i = static_cast<size_t>(yy) * w + xx;
-                    const uint8_t bin = bins[i];
-                    const uint8_t* p = source.data() + 4 * i;
-                    ++count[bin], sumR[bin] += p[0], sumG[bin] += p[1], sumB[bin] += p[2];
-                }
             int32_t best = 0;
             for (int32_t b = 1; b < levels; ++b)
                 if (count[b] > count[best]) best = b;
@@ -75,6 +75,8 @@ void ApplyOilPaint(Layer& layer, const JsonValue* parameters) {
             o[0] = static_cast<uint8_t>(sumR[best] / count[best]);
             o[1] = static_cast<uint8_t>(sumG[best] / count[best]);
             o[2] = static_cast<uint8_t>(sumB[best] / count[best]);
+            if (x - r >= 0) column(x - r, -1);
+            if (x + r + 1 < w) column(x + r + 1, 1);
         }
     });
 }

@@ -71,6 +71,38 @@ TEST(StylizeOps, OilPaintTakesTheMeanOfTheCommonestBin) {
     // Pixel 2 sees {20, 255}: a tie of counts goes to the darker bin.
 }
 
+// Oil paint with every window counted afresh, as the recipe reads.
+std::vector<uint8_t> ReferenceOilPaint(const std::vector<uint8_t>& src, int w, int h, int r, int levels) {
+    std::vector<uint8_t> out = src;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::vector<int64_t> count(levels), sr(levels), sg(levels), sb(levels);
+            for (int yy = std::max(y - r, 0); yy <= std::min(y + r, h - 1); ++yy)
+                for (int xx = std::max(x - r, 0); xx <= std::min(x + r, w - 1); ++xx) {
+                    const uint8_t* p = src.data() + 4 * (yy * w + xx);
+                    const int bin = int(float(p[0] + p[1] + p[2]) / 3.0f / 255.0f * float(levels - 1));
+                    ++count[bin], sr[bin] += p[0], sg[bin] += p[1], sb[bin] += p[2];
+                }
+            int best = 0;
+            for (int b = 1; b < levels; ++b)
+                if (count[b] > count[best]) best = b;
+            uint8_t* o = out.data() + 4 * (y * w + x);
+            o[0] = uint8_t(sr[best] / count[best]), o[1] = uint8_t(sg[best] / count[best]),
+            o[2] = uint8_t(sb[best] / count[best]);
+        }
+    return out;
+}
+
+TEST(StylizeOps, OilPaintSlidingWindowCountsLikeAFreshWindow) {
+    for (auto [r, levels] : std::initializer_list<std::pair<int, int>>{{1, 2}, {3, 20}, {7, 255}, {30, 5}}) {
+        auto layer = NoiseLayer(37, 23, 6);
+        const auto expected = ReferenceOilPaint(layer->Pixels, 37, 23, r, levels);
+        JsonValue p = Params(R"({"radius": )" + std::to_string(r) + R"(, "levels": )" + std::to_string(levels) + "}");
+        StylizeOps::ApplyOilPaint(*layer, &p);
+        EXPECT_EQ(layer->Pixels, expected) << r << " " << levels;
+    }
+}
+
 TEST(StylizeOps, CrystallizeRepeatsAndCopiesSourcePixels) {
     auto a = NoiseLayer(70, 50, 4), b = NoiseLayer(70, 50, 4);
     const auto source = a->Pixels;
