@@ -1,10 +1,11 @@
-// Wavelet denoise (default settings and five levels) and decorative borders
-// (a band of 200 pixels) on an 8000 x 6000 RGBA image, and oil paint at
-// radius 30 on 4 megapixels, each on all cores and on one: compare zamo/all
-// against zamo/one.
+// Wavelet denoise (default settings and five levels), decorative borders (a
+// band of 200 pixels) and the noise pattern (fbm, cellular) on an 8000 x 6000
+// RGBA image, and oil paint at radius 30 on 4 megapixels, each on all cores
+// and on one: compare zamo/all against zamo/one.
 #include <benchmark/benchmark.h>
 
 #include "BenchFilterImage.h"
+#include "filter/NoisePatternOps.h"
 #include "filter/ProceduralBorderOps.h"
 #include "filter/StylizeOps.h"
 #include "filter/WaveletOps.h"
@@ -52,6 +53,17 @@ void BM_OilPaint30At4Mp(benchmark::State& state) {
     });
 }
 
+// The noise pattern at photo size: fractal Perlin of six octaves, and
+// cellular distance noise.
+void BM_NoisePatternFbm6(benchmark::State& state) {
+    static const zamo::JsonValue params = zamo::ParseJson(R"({"fractal_type": "fbm", "fractal_octaves": 6})");
+    Run(state, [](zamo::Layer& l) { zamo::NoisePatternOps::ApplyNoisePattern(l, &params); });
+}
+void BM_NoisePatternCellular(benchmark::State& state) {
+    static const zamo::JsonValue params = zamo::ParseJson(R"({"noise_type": "cellular", "scale": 40})");
+    Run(state, [](zamo::Layer& l) { zamo::NoisePatternOps::ApplyNoisePattern(l, &params); });
+}
+
 // Argument 0: all cores; 1: one core.
 #define ZAMO_FAMILY_BENCH(fn) BENCHMARK(fn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)
 ZAMO_FAMILY_BENCH(BM_WaveletDenoise2);
@@ -60,5 +72,7 @@ ZAMO_FAMILY_BENCH(BM_PearlBorder);
 ZAMO_FAMILY_BENCH(BM_MarbleBorder);
 ZAMO_FAMILY_BENCH(BM_OrnateCornerFrame);
 ZAMO_FAMILY_BENCH(BM_OilPaint30At4Mp);
+ZAMO_FAMILY_BENCH(BM_NoisePatternFbm6);
+ZAMO_FAMILY_BENCH(BM_NoisePatternCellular);
 
 }  // namespace
