@@ -26,9 +26,8 @@ std::vector<uint8_t> FeatheredSelection(int w, int h) {
     return mask;
 }
 
-// Every filter of the catalogue, on a layer with transparency, changes only
-// selected pixels; one whose family is not in the library yet says so and
-// changes nothing.
+// Every filter of the catalogue, the two example plugins included, runs on a
+// layer with transparency and changes only selected pixels.
 TEST(CatalogueSelection, EveryFilterStaysInsideAFeatheredSelection) {
     PluginRegistry::ResetForTesting();
     RegisterExamplePlugins();
@@ -59,21 +58,14 @@ TEST(CatalogueSelection, EveryFilterStaysInsideAFeatheredSelection) {
         SCOPED_TRACE(entry.Id);
         auto layer = test::NoiseLayer(W, H, 11);
         const auto original = layer->Pixels;
-        bool changed = false;
-        try {
-            const auto found = settings.find(entry.Id);
-            // The borders paint the layer's edges, which lie outside the
-            // selection unless the band is wide enough to reach it.
-            const bool border = entry.Id.ends_with("border") || entry.Id.ends_with("frame");
-            const JsonValue params = found != settings.end() ? test::Params(found->second)
-                                     : border                ? test::Params(R"({"size": 60})")
-                                                             : JsonValue();
-            changed = FilterOps::ApplyFilterMasked(*layer, entry.Id, mask, &params);
-        } catch (const NotSupportedError& e) {
-            EXPECT_EQ(std::string(e.what()), "The filter '" + entry.Id + "' is not available yet.");
-            EXPECT_EQ(layer->Pixels, original);
-            continue;
-        }
+        const auto found = settings.find(entry.Id);
+        // The borders paint the layer's edges, which lie outside the
+        // selection unless the band is wide enough to reach it.
+        const bool border = entry.Id.ends_with("border") || entry.Id.ends_with("frame");
+        const JsonValue params = found != settings.end() ? test::Params(found->second)
+                                 : border                ? test::Params(R"({"size": 60})")
+                                                         : JsonValue();
+        const bool changed = FilterOps::ApplyFilterMasked(*layer, entry.Id, mask, &params);
         ++ran;
         ASSERT_EQ(layer->Pixels.size(), original.size());
         bool insideChanged = false;
@@ -91,7 +83,7 @@ TEST(CatalogueSelection, EveryFilterStaysInsideAFeatheredSelection) {
         EXPECT_EQ(insideChanged, entry.Id != "cmyk" && entry.Id != "round_corners")
             << "the default settings change a noisy image";
     }
-    EXPECT_GE(ran, 42u);  // every family built so far and the two example plugins
+    EXPECT_EQ(ran, FilterOps::BuiltInFilterIds().size() + 2);
     PluginRegistry::ResetForTesting();
 }
 
