@@ -107,7 +107,8 @@ float Fbm(const Lattice& l, int32_t octaves, float x, float y) {
 void ApplyTextureClouds(Layer& layer, int32_t seed, const JsonValue* p) {
     const float scale = StrictFloat("scale", 1, p), roughness = StrictFloat("roughness", 0.5f, p);
     const float f = scale * 0.003f;
-    const int32_t octaves = std::min(SaturatingCast<int32_t>(roughness * 4) + 4, MaxOctaves);
+    const auto octaves =
+        static_cast<int32_t>(std::min<int64_t>(SaturatingCast<int32_t>(roughness * 4) + int64_t{4}, MaxOctaves));
     const Lattice l = MakeGrid(seed);
     Fill(layer, [&](float x, float y) {
         const float v = Unit(Fbm(l, octaves, x * f, y * f));
