@@ -147,6 +147,12 @@ TEST(BorderOps, SimpleBorderGeometry) {
 }
 
 TEST(BorderOps, SeededBordersRepeatExactly) {
+    // The published sequences of the subtractive generator for seeds 0 and 42.
+    for (auto [seed, expected] : std::initializer_list<std::pair<int32_t, std::array<int32_t, 3>>>{
+             {0, {1559595546, 1755192844, 1649316166}}, {42, {1434747710, 302596119, 269548474}}}) {
+        BorderOps::SubtractiveRandom known(seed);
+        for (int32_t value : expected) EXPECT_EQ(known.Sample(), value) << seed;
+    }
     BorderOps::SubtractiveRandom a(12345), b(12345), c(-12345), d(INT32_MIN), e(INT32_MAX);
     for (int i = 0; i < 1000; ++i) {
         const int32_t sa = a.Sample();
