@@ -7,6 +7,8 @@
 #include "app/LibSecretStore.h"
 #include "app/PlatformSetup.h"
 #include "app/ZamoApplication.h"
+#include "composite/EffectRenderers.h"
+#include "fx/LayerEffectRenderer.h"
 #include "shell/AiSettingsStorage.h"
 #include "shell/BuildInfo.h"
 #include "shell/FullscreenDiagnostics.h"
@@ -64,6 +66,9 @@ int main(int argc, char** argv) {
     I18nService::Instance().SetLanguage("en");
 
     AiSettingsStorage::SetSecretStore(std::make_shared<LibSecretStore>());
+    // Every composite of the product draws layer styles, also those made
+    // outside a document's engine.
+    EffectRenderers::Install(LayerEffectRenderer::Shared());
     ApplicationRuntime runtime;
     runtime.InstallTerminationSignals();
     runtime.Start(arguments);

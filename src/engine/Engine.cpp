@@ -24,6 +24,7 @@ void Engine::ResetPerDocumentState() {
     transformPreview_ = {};
     cloneTool_.Reset();
     recolorTool_.ClearSession();
+    pendingEffectPreviews_.clear();
     ResetTileLayersFromDocument();
     ResetGenerations();
 }

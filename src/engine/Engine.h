@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -21,6 +22,7 @@
 #include "core/Guid.h"
 #include "core/Json.h"
 #include "document/Document.h"
+#include "document/DocumentTransforms.h"
 #include "document/LayerThumbnail.h"
 #include "document/Point3.h"
 #include "engine/CloneTool.h"
@@ -37,10 +39,12 @@
 #include "engine/LiveStroke.h"
 #include "engine/LiveStrokeSession.h"
 #include "engine/MirrorTool.h"
+#include "engine/MoveSelectionTool.h"
 #include "engine/RecolorTool.h"
 #include "engine/SelectionOps.h"
 #include "engine/StrokeCache.h"
 #include "engine/TileMirror.h"
+#include "fx/LayerEffectRenderer.h"
 #include "io/ImageSaveOptions.h"
 #include "io/conversion/ConversionResult.h"
 #include "io/svg/SvgExportProfile.h"
@@ -448,6 +452,17 @@ public:
     // else the topmost one that has.
     const Layer* SelectableSampleLayer() const;
 
+    // ---- Shape queries (Engine.ShapeQueries.cpp) ----
+    // The centre of the shape's normalised bounds; none for a layer that is
+    // no vector layer or an index outside its shapes.
+    std::optional<PointF> GetVectorShapeCenter(uint64_t layerId, int32_t index) const;
+    // The shape's angle under the same conditions, else 0.
+    float VectorShapeAngle(uint64_t layerId, int32_t index) const;
+
+    // The move-selection tool of this document.
+    MoveSelectionTool& MoveSelection() { return moveSelection_; }
+    const MoveSelectionTool& MoveSelection() const { return moveSelection_; }
+
     // ---- Clipboard layers ----
     struct ClipboardRegion {
         std::vector<uint8_t> Pixels;  // RGBA
@@ -461,7 +476,7 @@ public:
     std::optional<ClipboardRegion> CopyActiveLayerRegion() const;
     // The copy; an editable layer also loses the copied pixels ("Cut").
     std::optional<ClipboardRegion> CutActiveLayerRegion();
-    // A new raster layer above the active one (no history); ArgumentError
+    // A new raster layer above the active one ("Paste"); ArgumentError
     // ("pixels") unless the buffer holds width x height x 4 bytes.
     uint64_t AddLayerFromPixels(std::string name, std::vector<uint8_t> pixels, uint32_t width, uint32_t height,
                                 float offsetX, float offsetY);
@@ -479,6 +494,9 @@ public:
     void QuickMaskResetStroke() { quickMaskLastDab_.reset(); }
     bool QuickMaskActive() const { return quickMask_.has_value(); }
     const std::optional<SelectionMask>& QuickMaskPixels() const { return quickMask_; }
+    // Raised at every change of the quick mask, so views redraw its tint
+    // only when it changed.
+    uint64_t QuickMaskGeneration() const { return quickMaskGeneration_; }
 
     // ---- Layer growth ----
     // Painting that reaches past a raster layer's buffer enlarges it, never
@@ -503,8 +521,8 @@ public:
     void SetRetouchOps(std::shared_ptr<const IRetouchOps> ops);
     // The clock wet paint dries by; the system clock by default.
     void SetWallClock(std::shared_ptr<const IWallClock> clock);
-    // What every composite of this document draws with; the process-wide
-    // effect renderer by default.
+    // What every composite of this document draws with; the layer-effect
+    // renderer by default (NoEffectRenderer for a document without effects).
     void SetCompositeServices(CompositeServices services) { compositeServices_ = std::move(services); }
     // The exchange codecs and format plugins opens, saves and encodes use;
     // the process-wide ones by default.
@@ -552,10 +570,57 @@ public:
     bool TryApplyMaskedInpaintResult(uint64_t layerId, std::span<const uint8_t> result, std::span<const uint8_t> mask,
                                      std::span<const uint8_t> start, const std::string* label);
 
+    // ---- Layer effects (Engine.Effects.cpp) ----
+    // The style editor edits a private copy of a layer's effects, previews
+    // it live (no history) and commits or cancels it. No two of the layer,
+    // the pending previews, the history and the editor ever hold the same
+    // effect object.
+
+    using EffectStack = std::vector<std::shared_ptr<LayerEffect>>;
+    // A deep copy: every effect, colour, contour and gradient copied; gloss
+    // contours, pixel sources and strings shared (they are immutable).
+    static EffectStack CloneLayerEffects(const EffectStack& effects);
+    // A copy of the layer's current (maybe previewed) list; empty for an
+    // unknown id.
+    EffectStack GetLayerEffects(uint64_t layerId) const;
+    // Shows the list on the layer without history; the first preview of a
+    // layer remembers the list it had. Nothing for an unknown or locked layer.
+    void PreviewLayerEffects(uint64_t layerId, const EffectStack& effects);
+    // One "Layer Effects" step from the remembered (or current) list to this
+    // one; sets Modified. Nothing for an unknown or locked layer.
+    void CommitLayerEffects(uint64_t layerId, const EffectStack& effects);
+    // Back to the remembered list, without history.
+    void CancelLayerEffectsPreview(uint64_t layerId);
+    // Before a save, an export or asset generation: commits every pending
+    // preview; ids whose layer is gone are dropped.
+    void CommitAllPendingLayerEffectsPreviews();
+    // When a document closes without saving.
+    void DiscardAllPendingLayerEffectsPreviews();
+    bool HasPendingLayerEffectsPreview() const { return !pendingEffectPreviews_.empty(); }
+    // Turns every effect and style of the layer off while any is on, else
+    // all on; returns the new state, false for an unknown id. No history.
+    bool ToggleLayerEffects(uint64_t layerId);
+
+    // ---- Flatten and merge (Engine.Flatten.cpp) ----
+
+    // The whole stack as displayed becomes one raster layer "Flattened"
+    // ("Flatten Image").
+    void FlattenLayers();
+    // The visible top-level pixel layers become one raster layer "Merged" of
+    // their own composite ("Merge Visible"); false when fewer than two.
+    bool MergeVisible();
+    // Composites the raster layer onto the raster layer below it in canvas
+    // space (mask, opacity, fill, mode and effects applied, the lower layer
+    // grown to hold the result) and removes it ("Merge Down"). False when
+    // there is no raster layer below, either is not raster, or the lower one
+    // is locked.
+    bool MergeDown(uint64_t upperLayerId);
+
     // ---- Document geometry (Engine.Geometry.cpp) ----
     // Each changes the canvas and every layer with one history entry and
-    // rebuilds the tile mirror. A selection made for the old canvas would
-    // select the wrong pixels, so a change that happened drops it.
+    // rebuilds the tile mirror. The selection and the quick mask move,
+    // resample and turn with the content; the entry restores the selection
+    // with the canvas on undo and redo.
 
     void Crop(int32_t x, int32_t y, int32_t width, int32_t height);
     // An anchor's sign chooses the side that stays: negative the start,
@@ -691,6 +756,12 @@ private:
     void InstallPsd(PsdImportResult psd);
     void InstallKra(KraImportResult kra);
 
+    // The layer's effect output is stale: its cache dropped, the whole
+    // canvas recomposited, its property generation bumped.
+    void InvalidateLayerEffectsPreview(Layer& layer, uint64_t layerId);
+    // Records a whole-layer step from before to the layer as it is now.
+    void PushLayerEffectsStep(const Layer& before, const Layer& after);
+
     // Bumps the topology generation after the layer list changed; the mirror
     // follows by itself at the next sync.
     void AfterLayerListChange() { BumpTopologyGeneration(); }
@@ -740,8 +811,10 @@ private:
 
     // Runs the stroke pipeline in the layer's heightmap and wetness map
     // (keeping a map the stroke creates) with the engine's wet paint, besides
-    // whatever the caller's state carries.
-    void RunStrokePipeline(Layer& layer, const StrokeOps::StrokeSettings& settings, StrokeOps::StrokeState state);
+    // whatever the caller's state carries. Returns the number of dabs drawn
+    // where the path counts them.
+    std::optional<uint32_t> RunStrokePipeline(Layer& layer, const StrokeOps::StrokeSettings& settings,
+                                              StrokeOps::StrokeState state);
 
     // Live strokes.
     void DrawStrokeSegment(const Point3& from, const Point3& to, float elapsedSeconds, size_t branch, bool firstDab);
@@ -768,9 +841,25 @@ private:
 
     // Replaces the selection every painting operation is limited by.
     void ReplaceSelection(std::optional<std::vector<uint8_t>> mask);
-    // After a geometry change: the mirror rebuilt, and the selection and the
-    // fade state dropped when the canvas changed.
+    // After a geometry change: the mirror rebuilt, and the fade state dropped
+    // when the canvas changed.
     void AfterDocumentGeometry(bool changed);
+    // A rotation or flip of the whole document.
+    void TransformDocument(DocumentTransform kind);
+    // A canvas-sized mask of the canvas before a geometry change, mapped onto
+    // the canvas after it (Engine.Selection.Geometry.cpp); empty when the
+    // change would be refused.
+    using CanvasMaskMap = std::function<SelectionMask(std::span<const uint8_t>)>;
+    CanvasMaskMap ShiftedCanvasMasks(const std::optional<DocumentTransforms::CanvasShift>& shift) const;
+    CanvasMaskMap ResampledCanvasMasks(int32_t width, int32_t height) const;
+    CanvasMaskMap OrientedCanvasMasks(DocumentTransform kind) const;
+    // Runs change (true when it changed the canvas) with the selection and
+    // the quick mask carried onto the new canvas by map; the history entry
+    // the change records carries the selection before and after.
+    bool CarrySelectionThrough(const CanvasMaskMap& map, const std::function<bool()>& change);
+    // After a history move: takes over the selection the entries brought
+    // back, and drops a selection or quick mask that no longer fits.
+    void AdoptRestoredSelection();
     // The canvas area, refused with OverflowError when it exceeds 32 bits.
     size_t CheckedCanvasArea() const;
     // Runs op on the selection in place (when there is one); a change either way.
@@ -823,11 +912,15 @@ private:
     std::optional<LocalSelection> localSelection_;
     std::optional<SelectionMask> quickMask_;
     std::optional<std::pair<float, float>> quickMaskLastDab_;
+    uint64_t quickMaskGeneration_ = 0;
     std::shared_ptr<const IVectorRasterizer> vectorRasterizer_;
     std::shared_ptr<const IRetouchOps> retouchOps_;
     std::shared_ptr<const IWallClock> wallClock_;
-    CompositeServices compositeServices_;
+    CompositeServices compositeServices_{LayerEffectRenderer::Shared()};
+    // Per layer id, in order of first preview: the list it had before.
+    std::vector<std::pair<uint64_t, EffectStack>> pendingEffectPreviews_;
     FormatServices formats_;
+    MoveSelectionTool moveSelection_{*this};
 };
 
 }  // namespace zamo

@@ -9,52 +9,54 @@ namespace zamo::PerspectiveCropOps {
 
 namespace {
 
-double Distance(Point a, Point b) { return std::hypot(b.X - a.X, b.Y - a.Y); }
-
-int32_t Rounded(double v) { return SaturatingCast<int32_t>(std::round(v)); }
+double Length(const PointD& a, const PointD& b) { return std::hypot(b.X - a.X, b.Y - a.Y); }
 
 }  // namespace
 
-double SignedArea(std::span<const Point> c) {
+double SignedArea(std::span<const PointD, 4> corners) {
     double sum = 0;
-    for (size_t i = 0; i < c.size(); ++i) {
-        const Point& a = c[i];
-        const Point& b = c[(i + 1) % c.size()];
+    for (size_t i = 0; i < 4; ++i) {
+        const PointD& a = corners[i];
+        const PointD& b = corners[(i + 1) % 4];
         sum += a.X * b.Y - b.X * a.Y;
     }
     return 0.5 * sum;
 }
 
-bool TryValidate(std::span<const Point> c) {
-    if (c.size() != 4) return false;
+bool TryValidate(std::span<const PointD> corners) {
+    if (corners.size() != 4) return false;
     for (size_t i = 0; i < 4; ++i) {
-        if (!std::isfinite(c[i].X) || !std::isfinite(c[i].Y)) return false;
-        if (!(Distance(c[i], c[(i + 1) % 4]) >= 1)) return false;
+        if (!std::isfinite(corners[i].X) || !std::isfinite(corners[i].Y)) return false;
+        if (!(Length(corners[i], corners[(i + 1) % 4]) >= 1)) return false;
     }
     double first = 0;
     for (size_t j = 0; j < 4; ++j) {
-        const Point a = c[j], b = c[(j + 1) % 4], d = c[(j + 2) % 4];
-        const double z = (b.X - a.X) * (d.Y - b.Y) - (b.Y - a.Y) * (d.X - b.X);
-        if (z == 0) return false;
+        const PointD& a = corners[j];
+        const PointD& b = corners[(j + 1) % 4];
+        const PointD& c = corners[(j + 2) % 4];
+        const double turn = (b.X - a.X) * (c.Y - b.Y) - (b.Y - a.Y) * (c.X - b.X);
+        if (turn == 0) return false;
         if (j == 0)
-            first = z;
-        else if ((z > 0) != (first > 0))
+            first = turn;
+        else if ((turn > 0) != (first > 0))
             return false;
     }
-    return std::fabs(SignedArea(c)) > 16;
+    return std::fabs(SignedArea(corners.first<4>())) > 16;
 }
 
-std::optional<Size> TryGetOutputSize(std::span<const Point> c, int32_t canvasWidth, int32_t canvasHeight) {
-    if (!TryValidate(c) || canvasWidth < 4 || canvasHeight < 4) return std::nullopt;
-    const double w = (Distance(c[0], c[1]) + Distance(c[3], c[2])) / 2;
-    const double h = (Distance(c[0], c[3]) + Distance(c[1], c[2])) / 2;
-    return Size{std::clamp(Rounded(w), 4, canvasWidth), std::clamp(Rounded(h), 4, canvasHeight)};
+std::optional<std::pair<int32_t, int32_t>> TryGetOutputSize(std::span<const PointD> corners, int32_t canvasWidth,
+                                                            int32_t canvasHeight) {
+    if (!TryValidate(corners) || canvasWidth < 4 || canvasHeight < 4) return std::nullopt;
+    const double w = (Length(corners[0], corners[1]) + Length(corners[3], corners[2])) / 2;
+    const double h = (Length(corners[0], corners[3]) + Length(corners[1], corners[2])) / 2;
+    auto size = [](double v, int32_t limit) { return std::clamp(SaturatingCast<int32_t>(std::round(v)), 4, limit); };
+    return std::make_pair(size(w, canvasWidth), size(h, canvasHeight));
 }
 
-std::optional<Homography> RectifyingHomography(std::span<const Point> c, int32_t width, int32_t height) {
+std::optional<Homography> RectifyingHomography(std::span<const PointD> c, int32_t width, int32_t height) {
     if (!TryValidate(c)) return std::nullopt;
-    const std::array<Point, 4> to = {
-        {{0, 0}, {double(width), 0}, {double(width), double(height)}, {0, double(height)}}};
+    const double w = width, h = height;
+    const std::array<PointD, 4> to = {{{0, 0}, {w, 0}, {w, h}, {0, h}}};
     // Eight equations in h0..h7 (h8 = 1), two per corner, solved by Gaussian
     // elimination with partial pivoting.
     std::array<std::array<double, 9>, 8> m{};
@@ -75,13 +77,13 @@ std::optional<Homography> RectifyingHomography(std::span<const Point> c, int32_t
             for (size_t k = col; k < 9; ++k) m[r][k] -= f * m[col][k];
         }
     }
-    Homography h{};
-    for (size_t i = 0; i < 8; ++i) h[i] = m[i][8] / m[i][i];
-    h[8] = 1;
-    return h;
+    Homography result{};
+    for (size_t i = 0; i < 8; ++i) result[i] = m[i][8] / m[i][i];
+    result[8] = 1;
+    return result;
 }
 
-Point Apply(const Homography& h, Point p) {
+PointD Apply(const Homography& h, const PointD& p) {
     const double w = h[6] * p.X + h[7] * p.Y + h[8];
     return {(h[0] * p.X + h[1] * p.Y + h[2]) / w, (h[3] * p.X + h[4] * p.Y + h[5]) / w};
 }

@@ -148,7 +148,10 @@ public:
     void SetLayerClippingMask(uint64_t id, bool enabled);
     // False for an id that names no layer.
     bool GetLayerClippingMask(uint64_t id) const;
-    bool HasUnsavedChanges() const { return engine_->GetDocument().Modified; }
+    // A pending layer-effects preview counts as an unsaved change.
+    bool HasUnsavedChanges() const {
+        return engine_->GetDocument().Modified || engine_->HasPendingLayerEffectsPreview();
+    }
     // Sets the name and the modified flag; no history, no refresh, no Changed.
     void RenameLayer(uint64_t id, std::string name);
     std::vector<LayerInfo> Layers() const { return engine_->LayerInfos(); }
@@ -168,6 +171,25 @@ public:
     // around it clipped to the canvas; none off the canvas or before a
     // composite exists.
     std::optional<Rgba> PickCompositePixel(float x, float y, int32_t sampleSize) const;
+    // Crops to the rectangle (canvas pixels) kept on the canvas and at least
+    // one pixel wide and high; one history entry.
+    void ApplyCrop(float x, float y, float width, float height);
+
+    // ---- Layer effects, flatten and merge (EngineService.Effects.cpp) ----
+    // Each refreshes the presentation and raises Changed when it changed the
+    // document.
+
+    Engine::EffectStack GetLayerEffects(uint64_t layerId) const { return engine_->GetLayerEffects(layerId); }
+    void PreviewLayerEffects(uint64_t layerId, const Engine::EffectStack& effects);
+    void CommitLayerEffects(uint64_t layerId, const Engine::EffectStack& effects);
+    void CancelLayerEffectsPreview(uint64_t layerId);
+    void CommitAllPendingLayerEffectsPreviews();
+    void DiscardAllPendingLayerEffectsPreviews();
+    bool HasPendingLayerEffectsPreview() const { return engine_->HasPendingLayerEffectsPreview(); }
+    bool ToggleLayerEffects(uint64_t layerId);
+    void FlattenLayers();
+    bool MergeVisible();
+    bool MergeDown(uint64_t upperLayerId);
 
     // ---- History ----
 
@@ -269,6 +291,18 @@ public:
     void QuickMaskPaint(float x, float y, bool add, float size, float hardness);
     void QuickMaskResetStroke();
 
+    // ---- The move-selection tool (EngineService.Selection.cpp) ----
+    // Begin lifts the selected pixels (refresh, Changed); the drag only moves
+    // the offset the canvas draws them at; end drops them with one history
+    // entry and cancel puts them back (refresh, Changed). Errors come back
+    // at once, with nothing changed.
+    std::optional<MoveErrorKind> BeginMoveSelection(float x, float y);
+    void MoveSelectionTo(float x, float y);
+    std::optional<MoveErrorKind> EndMoveSelection();
+    void CancelMoveSelection();
+    std::optional<FloatingSelectionBounds> GetMoveSelectionBounds() const {
+        return engine_->MoveSelection().FloatingBounds();
+    }
     // ---- Layer transforms, moves and previews (EngineService.Transforms.cpp) ----
     // Each works on the active layer with the engine's selection as its
     // scope (none without a selection), refreshes and notifies.

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "composite/CompositeOps.h"
+#include "core/Numerics.h"
 #include "shell/EngineManager.h"
 #include "shell/EngineService.h"
 #include "shell/MainViewModel.h"
@@ -41,8 +42,6 @@ void WalkAncestors(std::optional<uint64_t> parent, Parent&& parentOf, Step&& ste
         parent = parentOf(*parent);
     }
 }
-
-constexpr std::string_view NotAvailableYet = "not available yet";
 
 }  // namespace
 
@@ -538,11 +537,12 @@ Document::MergeResult MergeByComposite(EngineService& engine, const std::vector<
             parent = group ? group->ParentId : std::nullopt;
         }
     }
-    CompositeOps::LayerIdSet excluded;
+    Engine::LayerIdSet excluded;
     for (const auto& layer : document.Layers)
         if (!merged.contains(layer->Id)) excluded.insert(layer->Id);
-    auto pixels = CompositeOps::CompositeTiled(document.Layers, {}, static_cast<int32_t>(document.Width),
-                                               static_cast<int32_t>(document.Height), &excluded);
+    // Through the engine, so the merged pixels carry the layers' effects.
+    std::vector<uint8_t> pixels(CheckedRgbaBytes(document.Width, document.Height));
+    core.CompositeInto(pixels, 0, 0, document.Width, document.Height, &excluded);
     // The merged layer is new to the tile mirror, which takes it up at the
     // next sync by its id.
     auto result = document.MergeLayers(ids, std::move(pixels), std::move(name));
@@ -593,10 +593,23 @@ void MainViewModel::MergeSelectedLayers() {
 }
 
 void MainViewModel::FlattenImage() {
-    if (!ActiveEngine()) return;
-    // Flattening keeps layer effects only once the effect engine renders
-    // them; until then it would silently drop them.
-    SetStatusMessage("Flatten Image is " + std::string(NotAvailableYet));
+    const auto engine = ActiveEngine();
+    if (!engine || engine->Layers().empty()) return;
+    // The flattened layer holds the canvas as shown, effects rendered in.
+    engine->FlattenLayers();
+    SetStatusMessage("Image flattened");
+    NotifyHistoryStateChanged();
+}
+
+void MainViewModel::MergeVisible() {
+    const auto engine = ActiveEngine();
+    if (!engine) return;
+    if (!engine->MergeVisible()) {
+        SetStatusMessage("Merge Visible needs at least two visible layers");
+        return;
+    }
+    SetStatusMessage("Visible layers merged");
+    NotifyHistoryStateChanged();
 }
 
 // ---- Links and masks ----

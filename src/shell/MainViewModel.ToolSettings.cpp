@@ -166,8 +166,8 @@ CloneConfig MainViewModel::BuildCloneConfig() const {
     config.ColorMatch = CloneColorMatch();
     config.SnapshotOnSourceOnly = CloneSnapshotOnCtrlAltOnly();
     config.SourceAngle = static_cast<float>(CloneSourceAngle());
-    config.SourceScale = static_cast<float>(
-        std::isnan(CloneSourceScale()) ? 1.0 : std::clamp(CloneSourceScale() / 100.0, 0.1, 10.0));
+    config.SourceScale =
+        static_cast<float>(std::isnan(CloneSourceScale()) ? 1.0 : std::clamp(CloneSourceScale() / 100.0, 0.1, 10.0));
     return config;
 }
 

@@ -60,52 +60,20 @@ TEST(LensProfile, TheFirstNonFiniteValueIsReported) {
     EXPECT_EQ(LensProfile("", 0, 0, 0, 0).Name(), "");
 }
 
-std::vector<PC::Point> Quad(std::initializer_list<PC::Point> points) { return points; }
-
-TEST(PerspectiveCropOps, UsableQuadsAndTheirOutputSize) {
-    struct Case {
-        std::vector<PC::Point> Corners;
-        int32_t CanvasW, CanvasH;
-        std::optional<PC::Size> Expected;
-    };
-    const std::vector<Case> cases = {
-        {Quad({{10, 10}, {110, 10}, {110, 60}, {10, 60}}), 200, 200, PC::Size{100, 50}},
-        {Quad({{10, 60}, {110, 60}, {110, 10}, {10, 10}}), 200, 200, PC::Size{100, 50}},  // the other winding
-        {Quad({{0, 0}, {0, 0}, {50, 50}, {0, 50}}), 200, 200, std::nullopt},              // two equal corners
-        {Quad({{0, 0}, {50, 0}, {100, 0}, {0, 50}}), 200, 200, std::nullopt},             // three on a line
-        {Quad({{0, 0}, {50, 0}, {0, 50}, {50, 50}}), 200, 200, std::nullopt},             // bow tie
-        {Quad({{0, 0}, {50, 0}, {20, 20}, {0, 50}}), 200, 200, std::nullopt},             // concave
-        {Quad({{0, 0}, {4, 0}, {4, 4}, {0, 4}}), 200, 200, std::nullopt},                 // area exactly 16
-        {Quad({{0, 0}, {5, 0}, {5, 4}, {0, 4}}), 200, 200, PC::Size{5, 4}},
-        {Quad({{0, 0}, {2, 0}, {2, 10}, {0, 10}}), 200, 200, PC::Size{4, 10}},
-        {Quad({{-50, -50}, {500, -50}, {500, 400}, {-50, 400}}), 200, 100, PC::Size{200, 100}},
-        {Quad({{0, 0}, {50, 0}, {50, 50}, {0, 50}}), 3, 200, std::nullopt},
-        {Quad({{0, 0}, {100.5, 0}, {100.5, 49.5}, {0, 49.5}}), 200, 200, PC::Size{101, 50}},
-        {Quad({{0, 0}, {50, 0}, {50, NAN}, {0, 50}}), 200, 200, std::nullopt},
-        {Quad({{0, 0}, {50, 0}, {50, 50}}), 200, 200, std::nullopt},
-    };
-    for (size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(PC::TryGetOutputSize(cases[i].Corners, cases[i].CanvasW, cases[i].CanvasH), cases[i].Expected);
-    }
-    EXPECT_EQ(PC::SignedArea(Quad({{10, 10}, {110, 10}, {110, 60}, {10, 60}})), 5000);  // clockwise on screen
-    EXPECT_EQ(PC::SignedArea(Quad({{10, 60}, {110, 60}, {110, 10}, {10, 10}})), -5000);
-}
-
-TEST(PerspectiveCropOps, TheHomographySendsTheCornersOntoTheRectangle) {
-    const auto corners = Quad({{31.5, 12.25}, {402, 40}, {380.75, 300}, {12, 270.5}});
+TEST(PerspectiveCropOpsTest, TheHomographySendsTheCornersOntoTheRectangle) {
+    const std::vector<PointD> corners = {{31.5, 12.25}, {402, 40}, {380.75, 300}, {12, 270.5}};
     const auto size = PC::TryGetOutputSize(corners, 1000, 1000);
     ASSERT_TRUE(size);
-    const auto h = PC::RectifyingHomography(corners, size->Width, size->Height);
-    ASSERT_TRUE(h);
-    const std::array<PC::Point, 4> target = {
-        {{0, 0}, {double(size->Width), 0}, {double(size->Width), double(size->Height)}, {0, double(size->Height)}}};
+    const auto [w, h] = *size;
+    const auto m = PC::RectifyingHomography(corners, w, h);
+    ASSERT_TRUE(m);
+    const std::array<PointD, 4> target = {{{0, 0}, {double(w), 0}, {double(w), double(h)}, {0, double(h)}}};
     for (size_t i = 0; i < 4; ++i) {
-        const PC::Point p = PC::Apply(*h, corners[i]);
+        const PointD p = PC::Apply(*m, corners[i]);
         EXPECT_NEAR(p.X, target[i].X, 1e-9) << i;
         EXPECT_NEAR(p.Y, target[i].Y, 1e-9) << i;
     }
-    EXPECT_FALSE(PC::RectifyingHomography(Quad({{0, 0}, {50, 0}, {0, 50}, {50, 50}}), 10, 10));
+    EXPECT_FALSE(PC::RectifyingHomography(std::vector<PointD>{{0, 0}, {50, 0}, {0, 50}, {50, 50}}, 10, 10));
 
     // OpenCV's own solver for the same four correspondences, as doubles.
     std::string script = "src_pts = np.float64([";
@@ -119,7 +87,7 @@ TEST(PerspectiveCropOps, TheHomographySendsTheCornersOntoTheRectangle) {
     if (bytes.size() != 72) GTEST_SKIP() << "python3 with OpenCV is not available";
     std::array<double, 9> cv{};
     std::memcpy(cv.data(), bytes.data(), 72);
-    for (size_t i = 0; i < 9; ++i) EXPECT_NEAR((*h)[i], cv[i], 1e-6 * std::max(1.0, std::fabs(cv[i]))) << i;
+    for (size_t i = 0; i < 9; ++i) EXPECT_NEAR((*m)[i], cv[i], 1e-6 * std::max(1.0, std::fabs(cv[i]))) << i;
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 
 #include "core/Errors.h"
 #include "shell/BrushCardDefaults.h"
+#include "shell/BrushCardTexts.h"
 #include "shell/BrushCatalog.h"
 #include "shell/BrushGlyphs.h"
 #include "shell/BrushTipTextures.h"
+#include "shell/I18nService.h"
 
 namespace zamo {
 namespace {
@@ -126,6 +128,33 @@ TEST(BrushCatalogTest, CategoriesAndIcons) {
     EXPECT_EQ(BrushGlyphs::ForStyle(BrushStyle::Meadow), "avares://Zamo.App/Assets/Icons/grass.svg");
     EXPECT_EQ(BrushGlyphs::ForStyle(BrushStyle::Bitmap), "avares://Zamo.App/Assets/Icons/import_abr.svg");
     EXPECT_EQ(BrushGlyphs::ForStyle(static_cast<BrushStyle>(77)), "avares://Zamo.App/Assets/Icons/brush.svg");
+}
+
+// The keys are formed from the ids at run time, so the table check cannot
+// see them: the English table must match the catalogue card for card.
+TEST(BrushCatalogTest, CardTextsComeFromTheTablesAndFollowTheLanguage) {
+    I18nService& i18n = I18nService::Instance();
+    i18n.Initialize("en");
+    std::set<std::string> keys;
+    for (const auto& item : BrushCatalog::All()) {
+        EXPECT_TRUE(keys.insert(BrushCardTexts::KeyOf(*item)).second) << item->Id();
+        EXPECT_EQ(i18n.GetString(BrushCardTexts::KeyOf(*item) + ".Name"), item->DisplayName());
+        EXPECT_EQ(i18n.GetString(BrushCardTexts::KeyOf(*item) + ".Title"), item->Title());
+        EXPECT_EQ(i18n.GetString(BrushCardTexts::KeyOf(*item) + ".Description"), item->Description());
+    }
+    EXPECT_EQ(BrushCardTexts::KeyOf(Card("10 px")), "Ui.Brushes.10Px");
+    EXPECT_EQ(BrushCardTexts::KeyOf(Card("Char. Stick")), "Ui.Brushes.CharStick");
+
+    const BrushCardItem custom(BrushStyle::Round, "Pen", "My Pen", "Mine", 1.0f, 1.0f, nullptr, std::nullopt, true,
+                               std::string("user-1"));
+    i18n.SetLanguage("de");
+    EXPECT_EQ(BrushCardTexts::Name(Card("Pencil")), "Bleistift");
+    EXPECT_EQ(BrushCardTexts::Title(Card("Graphite")), "Graphitstift");
+    EXPECT_EQ(BrushCardTexts::Description(Card("Hard")).substr(0, 20), "Der Standardpinsel m");
+    EXPECT_EQ(Card("Pencil").Id(), "Pencil") << "the id stays English";
+    EXPECT_EQ(BrushCardTexts::Name(custom), "Pen") << "a user's card keeps the name it was given";
+    EXPECT_EQ(BrushCardTexts::Title(custom), "My Pen");
+    i18n.SetLanguage("en");
 }
 
 TEST(BrushCardParametersTest, FromTipKeepsChangedOrEnabledSectionsAndNoTimeDynamics) {

@@ -3,8 +3,10 @@
 // code names present.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -94,6 +96,102 @@ std::string WithoutCommentLines(const std::string& source) {
     return std::regex_replace(source, commentLine, "");
 }
 
+// The UTF-8 text of a C++ string literal's body.
+std::string Unescape(std::string_view body) {
+    std::string out;
+    for (size_t i = 0; i < body.size(); ++i) {
+        if (body[i] != '\\' || i + 1 == body.size()) {
+            out += body[i];
+            continue;
+        }
+        const char kind = body[++i];
+        if (kind == 'x') {
+            size_t end = i + 1;
+            while (end < body.size() && end < i + 3 && std::isxdigit(static_cast<unsigned char>(body[end]))) ++end;
+            out += static_cast<char>(std::stoi(std::string(body.substr(i + 1, end - i - 1)), nullptr, 16));
+            i = end - 1;
+        } else if (kind == 'u') {
+            const auto code = static_cast<uint32_t>(std::stoul(std::string(body.substr(i + 1, 4)), nullptr, 16));
+            if (code < 0x80) {
+                out += static_cast<char>(code);
+            } else if (code < 0x800) {
+                out += static_cast<char>(0xC0 | (code >> 6));
+                out += static_cast<char>(0x80 | (code & 0x3F));
+            } else {
+                out += static_cast<char>(0xE0 | (code >> 12));
+                out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (code & 0x3F));
+            }
+            i += 4;
+        } else {
+            out += kind == 'n' ? '\n' : kind == 't' ? '\t' : kind;
+        }
+    }
+    return out;
+}
+
+// Walks `text` from `start`, skipping string literals, and hands each other
+// character's index with the bracket depth before it to `visit`; stops at
+// the first index for which `visit` answers true (else at the end).
+size_t ScanCode(std::string_view text, size_t start, const std::function<bool(size_t, int)>& visit) {
+    int depth = 0;
+    for (size_t i = start; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+            continue;
+        }
+        if (visit(i, depth)) return i;
+        if (c == '(' || c == '[' || c == '{') ++depth;
+        if (c == ')' || c == ']' || c == '}') --depth;
+    }
+    return text.size();
+}
+
+// The texts a call's argument can take that are written out whole: the
+// argument, or each branch of a conditional, made only of string literals
+// (optionally inside std::string(...)). Composed texts are skipped.
+std::vector<std::string> WholeLiteralTexts(std::string_view argument) {
+    std::vector<std::string_view> branches;
+    size_t start = 0;
+    ScanCode(argument, 0, [&](size_t i, int depth) {
+        const char c = argument[i];
+        const bool scope =
+            c == ':' && ((i + 1 < argument.size() && argument[i + 1] == ':') || (i > 0 && argument[i - 1] == ':'));
+        if (depth == 0 && (c == '?' || c == ':') && !scope) {
+            branches.push_back(argument.substr(start, i - start));
+            start = i + 1;
+        }
+        return false;
+    });
+    branches.push_back(argument.substr(start));
+    static const std::regex whole(R"re(^\s*(?:std::string\(\s*)?((?:"(?:[^"\\]|\\.)*"\s*)+)\)?\s*$)re");
+    static const std::regex literal(R"re("((?:[^"\\]|\\.)*)")re");
+    std::vector<std::string> texts;
+    for (std::string_view branch : branches) {
+        std::match_results<std::string_view::const_iterator> match;
+        if (!std::regex_match(branch.begin(), branch.end(), match, whole)) continue;
+        const std::string literals = match[1].str();
+        std::string text;
+        for (auto it = std::sregex_iterator(literals.begin(), literals.end(), literal); it != std::sregex_iterator();
+             ++it)
+            text += Unescape((*it)[1].str());
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+// The expression that starts at `start`: a call's argument up to its ")",
+// or an assigned value up to its ";".
+std::string_view ExpressionAt(std::string_view source, size_t start) {
+    const size_t end = ScanCode(source, start, [&](size_t i, int depth) {
+        const char c = source[i];
+        return depth == 0 && (c == ')' || c == ']' || c == '}' || c == ';');
+    });
+    return source.substr(start, end - start);
+}
+
 TEST(LocaleTablesTest, AllSixTablesCarryTheSameNonEmptyTextsWithTheirPlaceholders) {
     std::vector<std::string> faults;
     const auto english = LoadTable("en", faults);
@@ -114,6 +212,47 @@ TEST(LocaleTablesTest, AllSixTablesCarryTheSameNonEmptyTextsWithTheirPlaceholder
         }
     }
     EXPECT_TRUE(faults.empty()) << Join(faults);
+}
+
+// Status texts are translated by their exact English wording, so every text
+// the code writes out whole must be one of the tables' English texts.
+TEST(LocaleTablesTest, EveryWholeStatusTextTheCodeWritesIsInTheTables) {
+    std::vector<std::string> faults;
+    std::set<std::string> englishTexts;
+    for (const auto& entry : LoadTable("en", faults)) englishTexts.insert(entry.second);
+    static const std::regex call(R"(\b(SetStatusMessage|FinishStackEdit)\(|\bStatusMessage\s*=(?!=))");
+    size_t checked = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(kSourceRoot)) {
+        const auto extension = entry.path().extension();
+        if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
+        const std::string text = WithoutCommentLines(ReadAll(entry.path()));
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
+            std::string_view argument = ExpressionAt(text, static_cast<size_t>(it->position() + it->length()));
+            // FinishStackEdit(engine, status): the status is the second argument.
+            if ((*it)[1] == "FinishStackEdit") argument = argument.substr(argument.find(',') + 1);
+            for (const std::string& status : WholeLiteralTexts(argument)) {
+                ++checked;
+                if (status.find('{') == std::string::npos && !englishTexts.contains(status))
+                    faults.push_back(fs::relative(entry.path(), kSourceRoot).string() + ": " + status);
+            }
+        }
+    }
+    EXPECT_GT(checked, 40u) << "the scan found the status texts";
+    EXPECT_TRUE(faults.empty()) << "status texts without an English entry:\n" << Join(faults);
+}
+
+TEST(LocaleTablesTest, TheStatusScanReadsWholeTextsAndSkipsComposedOnes) {
+    using Texts = std::vector<std::string>;
+    EXPECT_EQ(WholeLiteralTexts(R"("Layer added")"), Texts{"Layer added"});
+    EXPECT_EQ(WholeLiteralTexts("\"Full screen \\xE2\\x80\\x94 off\" \n \", restored\""),
+              Texts{"Full screen \u2014 off, restored"});
+    EXPECT_EQ(WholeLiteralTexts(R"(value > 0 ? "Snap: " + Text(value) : std::string("Snap: auto \u2014 radius."))"),
+              Texts{"Snap: auto \u2014 radius."});
+    EXPECT_EQ(WholeLiteralTexts(R"(ok ? "Merged" : a::b ? "Refused" : "Could not merge")"),
+              (Texts{"Merged", "Refused", "Could not merge"}));
+    EXPECT_EQ(WholeLiteralTexts(R"("Opened " + FileName(path))"), Texts{});
+    EXPECT_EQ(ExpressionAt(R"x(Set("a (b)", f(x)) + 1)x", 4), R"x("a (b)", f(x))x");
+    EXPECT_EQ(ExpressionAt(R"x(r.StatusMessage = ok ? "a;b" : g(1); next)x", 17), R"x( ok ? "a;b" : g(1))x");
 }
 
 TEST(LocaleTablesTest, EveryKeyTheCodeNamesIsInTheTables) {

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <fmt/format.h>
 
 #include "MainViewModelToolsTestSupport.h"
@@ -66,6 +68,32 @@ TEST_F(MainViewModelSwatchSetsTest, CtrlClickAddsThenRemovesAndAFullSetOnlyRemov
     EXPECT_EQ(vm->StatusMessage(), "Swatch set Reds is full (max 256 swatches).");
     vm->ToggleSwatchInActiveSet("#000005");
     EXPECT_EQ(vm->StatusMessage(), "#000005 removed from Reds");
+}
+
+// Refusals and tool reports reach the status bar through variables, so the
+// check over the sources cannot see them: they are shown translated here.
+TEST_F(MainViewModelSwatchSetsTest, RefusalsAndToolReportsShowInTheUsersLanguage) {
+    auto vm = MakeViewModel();
+    vm->SetCurrentLanguage("de");
+    const struct {
+        std::function<void()> act;
+        const char* shown;
+    } cases[] = {
+        {[&] { vm->CreateSwatchSet("All"); }, "'All' ist f\u00FCr die vollst\u00E4ndige Palette reserviert."},
+        {[&] { vm->CreateSwatchSet(" "); }, "Geben Sie einen Namen f\u00FCr die Farbfeldgruppe ein."},
+        {[&] { vm->DeleteSwatchSet(); }, "W\u00E4hlen Sie die Farbfeldgruppe, die gel\u00F6scht werden soll."},
+        {[&] { vm->ReportCloneResult(1); }, "Der Quellpunkt liegt au\u00DFerhalb der Arbeitsfl\u00E4che"},
+        {[&] { vm->ReportCloneResult(99); }, "Fehler in der Engine-Bibliothek"},
+        {[&] {
+             vm->ToggleMirror();
+             vm->ToggleMirror();
+         },
+         "Symmetrisches Zeichnen deaktiviert"},
+    };
+    for (const auto& c : cases) {
+        c.act();
+        EXPECT_EQ(vm->StatusMessage(), c.shown);
+    }
 }
 
 TEST_F(MainViewModelSwatchSetsTest, RenameDeleteSelectionAndRestart) {

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <set>
 
 #include "MainViewModelToolsTestSupport.h"
 #include "shell/ToolKinds.h"
@@ -17,6 +18,25 @@ TEST_F(MainViewModelToolStateTest, StartsWithTheBrushAndItsOption) {
     EXPECT_EQ(vm->ToolOptions().size(), 61u);
     EXPECT_EQ(vm->ToolSlots().size(), 31u);
     EXPECT_FALSE(vm->IsSpringLoadedToolActive());
+}
+
+// A tool change shows the tool's label as the status, translated by its
+// English text; the labels the views keep in English stay out of the tables.
+TEST_F(MainViewModelToolStateTest, EveryToolChangeStatusHasATranslation) {
+    std::set<std::string> english;
+    for (const auto& [key, text] : i18n_.LoadLanguageDictionary("en")) english.insert(text);
+    const std::set<std::string> keptEnglish{"Pencil / Pen", "Start/End", "Input/Output"};
+    for (ToolKind tool : ToolKinds::All()) {
+        const std::string label = ToolKinds::Label(tool);
+        if (keptEnglish.contains(label)) continue;
+        EXPECT_TRUE(english.contains(label)) << label;
+    }
+    auto vm = MakeViewModel();
+    vm->SetCurrentLanguage("de");
+    vm->SetCurrentTool(ToolKind::CloneStamp);
+    EXPECT_EQ(vm->StatusMessage(), "Kopierstempel");
+    vm->SetCurrentTool(ToolKind::PolygonSelect);
+    EXPECT_EQ(vm->StatusMessage(), "Polygonauswahl");
 }
 
 TEST_F(MainViewModelToolStateTest, AToolChangeShowsTheToolsOwnSizeAndNotifiesOnce) {

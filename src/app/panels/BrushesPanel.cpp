@@ -8,8 +8,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/ViewModelBinding.h"
 #include "app/panels/BrushSettingsSection.h"
 #include "core/Errors.h"
+#include "shell/BrushCardTexts.h"
 #include "shell/BrushCatalog.h"
 
 namespace zamo {
@@ -39,14 +41,17 @@ BrushesPanel::BrushesPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(
         button->setObjectName(QString::fromStdString(card->Id()));
         button->setFixedSize(46, 46);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        button->setText(QString::fromStdString(card->DisplayName()));
         QFont font = button->font();
         font.setPixelSize(10);
         button->setFont(font);
-        // Plain text: custom cards will carry names the user typed.
-        button->setToolTip(QStringLiteral("<p>%1</p><p>%2</p>")
-                               .arg(QString::fromStdString(card->Title()).toHtmlEscaped(),
-                                    QString::fromStdString(card->Description()).toHtmlEscaped()));
+        // The object name keeps the English id; only the shown texts follow the language.
+        Binding::FollowLanguage(button, [button, card] {
+            button->setText(Binding::ToQt(BrushCardTexts::Name(*card)));
+            // Escaped: custom cards will carry names the user typed.
+            button->setToolTip(QStringLiteral("<p>%1</p><p>%2</p>")
+                                   .arg(Binding::ToQt(BrushCardTexts::Title(*card)).toHtmlEscaped(),
+                                        Binding::ToQt(BrushCardTexts::Description(*card)).toHtmlEscaped()));
+        });
         connect(button, &QToolButton::clicked, this, [this, card] {
             try {
                 viewModel_.SelectBrushCard(card);

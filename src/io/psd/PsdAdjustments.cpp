@@ -41,8 +41,10 @@ struct Cursor {
         return d[at++];
     }
     void Skip(size_t n) {
-        if (!ok || at > d.size() || d.size() - at < n) ok = false;
-        else at += n;
+        if (!ok || at > d.size() || d.size() - at < n)
+            ok = false;
+        else
+            at += n;
     }
 };
 
@@ -95,9 +97,12 @@ std::optional<CurvesResult> TryParseCurvesBe(std::span<const uint8_t> data) {
     const uint16_t version = c.U16();
     const uint16_t field = c.U16();
     int count = 0;
-    if (version == 1) count = std::popcount(field);
-    else if (version == 4) count = field;
-    else return std::nullopt;
+    if (version == 1)
+        count = std::popcount(field);
+    else if (version == 4)
+        count = field;
+    else
+        return std::nullopt;
     if (count < 1 || count > 16) return std::nullopt;
     std::vector<std::vector<CurvePoint>> curves;
     for (int i = 0; i < count; ++i) {
@@ -138,9 +143,12 @@ std::array<uint8_t, 256> BuildSingleLevelLut(const LevelRecord& r) {
     std::array<uint8_t, 256> table{};
     for (int i = 0; i < 256; ++i) {
         float s;
-        if (i <= f) s = 0;
-        else if (i >= h) s = 1;
-        else s = std::pow((i - f) / (h - f), 1.0f / gamma);
+        if (i <= f)
+            s = 0;
+        else if (i >= h)
+            s = 1;
+        else
+            s = std::pow((i - f) / (h - f), 1.0f / gamma);
         table[static_cast<size_t>(i)] = ToByte(s * (r.OutputCeiling - r.OutputFloor) + r.OutputFloor);
     }
     return table;

@@ -70,8 +70,8 @@ std::string SliceCursor::ReadUnicodeStringPadding(uint32_t padding) {
     const uint32_t count = ReadU32();
     if (count > Remaining() / 2) {
         position_ = start;
-        throw ArgumentOutOfRangeError("count", "The descriptor's string of " + std::to_string(count) +
-                                                   " units runs past its data.");
+        throw ArgumentOutOfRangeError(
+            "count", "The descriptor's string of " + std::to_string(count) + " units runs past its data.");
     }
     auto bytes = ReadBytes(count * 2);
     std::u16string units(count, u'\0');
@@ -107,13 +107,20 @@ uint32_t ReadCount(SliceCursor& cursor) {
 UnitFloatStructure CreateUnitValue(std::span<const uint8_t> code, double value) {
     UnitFloatStructure u;
     u.Value = value;
-    if (Is(code, "#Ang")) u.Unit = UnitKind::Angle;
-    else if (Is(code, "#Rsl")) u.Unit = UnitKind::Density;
-    else if (Is(code, "#Rlt")) u.Unit = UnitKind::Distance;
-    else if (Is(code, "#Nne")) u.Unit = UnitKind::None, u.Value = 0;
-    else if (Is(code, "#Prc")) u.Unit = UnitKind::Percent;
-    else if (Is(code, "#Pxl")) u.Unit = UnitKind::Pixels;
-    else throw ZamoException("Invalid unit name.");
+    if (Is(code, "#Ang"))
+        u.Unit = UnitKind::Angle;
+    else if (Is(code, "#Rsl"))
+        u.Unit = UnitKind::Density;
+    else if (Is(code, "#Rlt"))
+        u.Unit = UnitKind::Distance;
+    else if (Is(code, "#Nne"))
+        u.Unit = UnitKind::None, u.Value = 0;
+    else if (Is(code, "#Prc"))
+        u.Unit = UnitKind::Percent;
+    else if (Is(code, "#Pxl"))
+        u.Unit = UnitKind::Pixels;
+    else
+        throw ZamoException("Invalid unit name.");
     return u;
 }
 
@@ -251,8 +258,8 @@ DescriptorBytes ReadKeyLength(SliceCursor& cursor) {
     const uint32_t n = length == 0 ? 4 : length;
     if (n > cursor.Remaining()) {
         cursor.Seek(start);
-        throw ArgumentOutOfRangeError("length", "The descriptor key of " + std::to_string(n) +
-                                                    " bytes runs past its data.");
+        throw ArgumentOutOfRangeError("length",
+                                      "The descriptor key of " + std::to_string(n) + " bytes runs past its data.");
     }
     return Copy(cursor.ReadBytes(n));
 }

@@ -117,8 +117,8 @@ std::optional<std::array<uint8_t, 3>> ParseSolidColorDescriptor(std::span<const 
 
 std::pair<std::vector<Subpath>, Bounds> ScaleVectorMaskToCanvas(const std::vector<Subpath>& paths, int32_t width,
                                                                 int32_t height) {
-    Bounds b{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-             -std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()};
+    Bounds b{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+             -std::numeric_limits<float>::max()};
     std::vector<Subpath> scaled;
     for (const Subpath& path : paths) {
         Subpath s;
@@ -227,8 +227,8 @@ void RasterizeShapeLayer(Layer& layer, const VectorMask* mask, std::array<uint8_
         const int64_t h = static_cast<int64_t>(std::ceil(b.MaxY)) + 1 - y0;
         // A mask reaching far outside the canvas must not size a huge layer.
         if (w < 1 || h < 1 || uint64_t(w) * uint64_t(h) * 4 > Layer::MaxPixelBytes) return;
-        const auto coverage = BuildPolygonCoverage(scaled, false, int32_t(x0), int32_t(y0), int32_t(w), int32_t(h),
-                                                   mask->Operations);
+        const auto coverage =
+            BuildPolygonCoverage(scaled, false, int32_t(x0), int32_t(y0), int32_t(w), int32_t(h), mask->Operations);
         std::vector<uint8_t> pixels(coverage.size() * 4, 0);
         for (size_t i = 0; i < coverage.size(); ++i) {
             if (!coverage[i]) continue;
@@ -271,7 +271,8 @@ bool ApplyVectorMaskAlpha(Layer& layer, const VectorMask& mask, int32_t canvasWi
                                                static_cast<int32_t>(layer.OffsetY), static_cast<int32_t>(layer.Width),
                                                static_cast<int32_t>(layer.Height), mask.Operations, mask.FillAll);
     for (size_t i = 0; i < coverage.size(); ++i)
-        if (coverage[i] != 255) layer.Pixels[4 * i + 3] = static_cast<uint8_t>(layer.Pixels[4 * i + 3] * coverage[i] / 255);
+        if (coverage[i] != 255)
+            layer.Pixels[4 * i + 3] = static_cast<uint8_t>(layer.Pixels[4 * i + 3] * coverage[i] / 255);
     layer.MarkContentChanged();
     return true;
 }

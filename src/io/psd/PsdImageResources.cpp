@@ -26,8 +26,7 @@ auto Decoding(F&& decode) -> std::optional<std::decay_t<decltype(*decode())>> {
         return decode();
     } catch (const ZamoException&) {
     } catch (const ArgumentOutOfRangeError&) {
-    } catch (const OverflowError&) {
-    }
+    } catch (const OverflowError&) {}
     return std::nullopt;
 }
 
@@ -95,7 +94,8 @@ std::vector<ExtraChannelInfo> BuildChannelInfo(std::span<const uint8_t> resource
                 const uint64_t units = LoadU32BE(d.data() + at);
                 if (units * 2 > d.size() - at - 4) break;
                 std::u16string text(static_cast<size_t>(units), u'\0');
-                for (size_t i = 0; i < units; ++i) text[i] = static_cast<char16_t>(LoadU16BE(d.data() + at + 4 + 2 * i));
+                for (size_t i = 0; i < units; ++i)
+                    text[i] = static_cast<char16_t>(LoadU16BE(d.data() + at + 4 + 2 * i));
                 while (!text.empty() && text.back() == u'\0') text.pop_back();
                 unicode.push_back(FromUtf16(text));
                 at += 4 + static_cast<size_t>(units) * 2;
@@ -111,8 +111,10 @@ std::vector<ExtraChannelInfo> BuildChannelInfo(std::span<const uint8_t> resource
     for (int i = 0; i < count; ++i) {
         ExtraChannelInfo c;
         const auto n = static_cast<size_t>(i);
-        if (n < unicode.size() && !unicode[n].empty()) c.Name = unicode[n];
-        else if (n < pascal.size()) c.Name = pascal[n];
+        if (n < unicode.size() && !unicode[n].empty())
+            c.Name = unicode[n];
+        else if (n < pascal.size())
+            c.Name = pascal[n];
         c.Kind = n < kinds.size() ? kinds[n] : ExtraChannelKind::Alpha;
         info.push_back(std::move(c));
     }
@@ -120,8 +122,8 @@ std::vector<ExtraChannelInfo> BuildChannelInfo(std::span<const uint8_t> resource
 }
 
 std::optional<std::vector<ExtraChannelPlane>> ReadMergedExtraPlanes(std::span<const uint8_t> merged, uint16_t version,
-                                                                   uint32_t width, uint32_t height, ColorMode mode,
-                                                                   BitsPerChannel depth, int fileChannels) {
+                                                                    uint32_t width, uint32_t height, ColorMode mode,
+                                                                    BitsPerChannel depth, int fileChannels) {
     const int colour = ColorChannelCount(mode);
     const int extra = fileChannels - colour;
     if (extra <= 0) return std::vector<ExtraChannelPlane>{};
@@ -193,8 +195,7 @@ void AttachExtraChannels(PsdImportResult& result, std::span<const uint8_t> resou
     try {
         planes = ReadMergedExtraPlanes(merged, version, width, height, mode, depth, fileChannels);
     } catch (const ArgumentOutOfRangeError&) {
-    } catch (const OverflowError&) {
-    }
+    } catch (const OverflowError&) {}
     if (planes && planes->size() == static_cast<size_t>(extra) && !result.Layers.empty()) {
         Layer& first = *result.Layers.front();
         if (!first.PsdRoundTrip) first.PsdRoundTrip.emplace();
@@ -206,7 +207,8 @@ void AttachExtraChannels(PsdImportResult& result, std::span<const uint8_t> resou
     static const char* DepthNames[] = {"Eight", "Sixteen", "ThirtyTwo"};
     for (const ExtraChannelInfo& c : info) {
         if (c.Kind == ExtraChannelKind::Spot) result.ImportNotes.push_back("psd.channel.spot:" + c.Name);
-        if (c.Kind == ExtraChannelKind::Unrecognized) result.ImportNotes.push_back("psd.channel.unknown-kind:" + c.Name);
+        if (c.Kind == ExtraChannelKind::Unrecognized)
+            result.ImportNotes.push_back("psd.channel.unknown-kind:" + c.Name);
         if (depth != BitsPerChannel::Eight)
             result.ImportNotes.push_back("psd.channel.depth-preserved:" + c.Name + " (" +
                                          DepthNames[static_cast<int>(depth)] + ")");
@@ -295,8 +297,10 @@ std::pair<std::optional<DocumentPaths>, std::vector<uint16_t>> Read(std::span<co
         if (b.Id == 1025) {
             working = DecodePath(b.Data, Latin1(b.Name), true);
         } else if (b.Id >= 2000 && b.Id <= 2998) {
-            if (auto path = DecodePath(b.Data, Latin1(b.Name), false)) saved.push_back(std::move(*path));
-            else undecoded.push_back(b.Id);
+            if (auto path = DecodePath(b.Data, Latin1(b.Name), false))
+                saved.push_back(std::move(*path));
+            else
+                undecoded.push_back(b.Id);
         } else if (b.Id == 2999) {
             const auto d = b.Data;
             if (d.empty() || d.size() < size_t{d[0]} + 7) {
@@ -509,6 +513,11 @@ void Attach(PsdImportResult& result, std::span<const uint8_t> resources) {
 
     result.Guides = guides;
     result.LayerComps = comps;
+    try {
+        result.LayerCompDetails = PsdLayerCompList::ReadFromDocument(resources, result.Layers);
+    } catch (const ZamoException&) {
+        result.LayerCompDetails = {};
+    }
     result.Paths = paths;
     result.Slices = slices.Slices;
 
@@ -529,7 +538,8 @@ void Attach(PsdImportResult& result, std::span<const uint8_t> resources) {
     }
 
     if (compsFound) {
-        if (!comps) result.ImportNotes.push_back("psd.layercomps.unsupported:");
+        if (!comps)
+            result.ImportNotes.push_back("psd.layercomps.unsupported:");
         else if (comps->CompCount > 0)
             result.ImportNotes.push_back("psd.layercomps.unsupported:" + std::to_string(comps->CompCount));
     }

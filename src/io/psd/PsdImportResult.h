@@ -14,6 +14,7 @@
 #include "document/ExtraChannels.h"
 #include "document/Layer.h"
 #include "document/PsdRoundTripPayload.h"
+#include "io/psd/PsdLayerComps.h"
 
 namespace zamo {
 
@@ -32,6 +33,9 @@ struct PsdImportResult {
     std::optional<DocumentResolution> Resolution;
     // The layer-comps resource's header, when it decoded.
     std::optional<PsdLayerComps> LayerComps;
+    // The comps themselves with each layer's state in them (none when they
+    // could not be read; the file's section still carries them for export).
+    psd::PsdLayerCompList LayerCompDetails;
     // The names and kinds of the extra (alpha and spot) channels.
     std::vector<ExtraChannelInfo> ExtraChannels;
     // The document-level round-trip list and the embedded ICC profile; none

@@ -42,6 +42,29 @@ TEST_F(BrushesPanelTest, ClickingACardPaintsWithIt) {
     EXPECT_EQ(tip.TipMask, *BrushCatalog::All()[60]->Parameters()->TipMask);
 }
 
+TEST_F(BrushesPanelTest, CardsRelabelOnALanguageSwitchAndTheChosenCardStays) {
+    auto engine = OpenDocument(*vm_);
+    BrushesPanel panel(*vm_);
+    panel.show();
+    QToolButton* chalk = panel.findChild<QToolButton*>(QStringLiteral("Chalk Tip"));
+    ASSERT_NE(chalk, nullptr);
+    EXPECT_EQ(chalk->text(), "Chalk Tip");
+    EXPECT_TRUE(chalk->toolTip().contains("Chalk Bitmap Tip"));
+    QTest::mouseClick(chalk, Qt::LeftButton);
+
+    I18nService::Instance().SetLanguage("de");
+    EXPECT_EQ(chalk->text(), "Kreide");
+    EXPECT_TRUE(chalk->toolTip().contains("Kreide-Bitmapspitze")) << chalk->toolTip().toStdString();
+    EXPECT_TRUE(chalk->toolTip().contains("Ein körniger Kreidestempel"));
+    EXPECT_EQ(chalk->objectName(), "Chalk Tip");
+    EXPECT_EQ(panel.cardButtons()[0]->text(), "Stift");
+    EXPECT_EQ(std::get<BrushPayload>(*vm_->CaptureRecentToolSnapshot().Payload).PresetId,
+              std::optional<std::string>("Chalk Tip"));
+    EXPECT_EQ(engine->Engine().GetBrushTip().Size, 46.0f);
+    I18nService::Instance().SetLanguage("en");
+    EXPECT_EQ(chalk->text(), "Chalk Tip");
+}
+
 TEST_F(BrushesPanelTest, TheGridTakesItsColumnsFromThePanelWidth) {
     EXPECT_EQ(MainViewModel::BrushCardsPerRow(97), 1);
     EXPECT_EQ(MainViewModel::BrushCardsPerRow(98), 2);

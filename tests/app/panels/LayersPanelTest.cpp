@@ -223,7 +223,10 @@ TEST_F(LayersPanelTest, StackButtonsEditTheDocumentOneStepEach) {
         EXPECT_EQ(panel->rowWidgets().size(), doc().Layers.size()) << c.button;
     }
     panel->findChild<QToolButton*>("FlattenImageButton")->click();
-    EXPECT_EQ(vm->StatusMessage(), "Flatten Image is not available yet");
+    QApplication::processEvents();
+    EXPECT_EQ(vm->StatusMessage(), "Image flattened");
+    EXPECT_EQ(doc().Layers.size(), 1u);
+    EXPECT_EQ(Rows(), DocumentTopFirst());
 }
 
 TEST_F(LayersPanelTest, SearchFiltersAtOnceAndShowsTheEmptyNote) {

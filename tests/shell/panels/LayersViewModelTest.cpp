@@ -301,8 +301,20 @@ TEST_F(LayersViewModelTest, StackCommandsNameCountAndReportRefusals) {
     EXPECT_EQ(Entries(*s), entries + 1);
     ExpectRowsMatchDocument();
 
+    const Document& document = s->Engine().GetDocument();
+    std::vector<uint8_t> shown(static_cast<size_t>(document.Width) * document.Height * 4);
+    s->Engine().CompositeInto(shown, 0, 0, static_cast<int32_t>(document.Width), static_cast<int32_t>(document.Height));
     vm.FlattenImage();
-    EXPECT_EQ(vm.StatusMessage(), "Flatten Image is not available yet");
+    EXPECT_EQ(vm.StatusMessage(), "Image flattened");
+    ASSERT_EQ(s->Layers().size(), 1u);
+    EXPECT_EQ(document.Layers[0]->Pixels, shown);
+    ExpectRowsMatchDocument();
+    vm.Undo();
+    EXPECT_EQ(s->Layers().size(), count - 1);
+    vm.MergeVisible();
+    EXPECT_EQ(vm.StatusMessage(), "Visible layers merged");
+    ExpectRowsMatchDocument();
+    vm.Undo();
     vm.RenameLayer(*vm.Layers()[0], "Renamed");
     EXPECT_EQ(s->Layers().back().Name, "Renamed");
     vm.Undo();

@@ -1,0 +1,110 @@
+// Layer effects on a 4096 x 4096 canvas: one layer, a disc of radius 1500,
+// with a drop shadow (size 50), an outer glow, a stroke (size 10) and a
+// bevel (size 20). The first render composites the layer with its effects
+// from nothing; the re-render follows a one-tile (256 x 256) stroke on the
+// layer, recompositing what the engine marks dirty for it. Each is compared
+// with the composite of the same document without effects (`x_plain`).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "composite/NoEffectRenderer.h"
+#include "engine/Engine.h"
+#include "fx/LayerEffectRenderer.h"
+
+namespace zamo {
+namespace {
+
+constexpr int32_t kCanvas = 4096;
+
+std::shared_ptr<LayerEffect> Effect(const char* kind, float size) {
+    auto e = std::make_shared<LayerEffect>();
+    e->SetKind(kind);
+    e->SetEnabled(true);
+    e->SetOpacity(0.75f);
+    e->SetColor({20, 20, 20, 255});
+    e->SetSize(size);
+    e->SetAngle(120);
+    e->SetDistance(20);
+    e->SetAltitude(30);
+    e->SetDepth(100);
+    return e;
+}
+
+std::unique_ptr<Engine> StyledDocument(bool effects) {
+    auto engine = std::make_unique<Engine>("bench", kCanvas, kCanvas, true);
+    engine->DrawEllipse(2048, 2048, 1500, 1500, {200, 120, 40, 255}, true, 1);
+    engine->CommitPendingStrokeHistory();
+    if (effects) {
+        engine->CommitLayerEffects(engine->ActiveLayerId(), {Effect("DropShadow", 50), Effect("OuterGlow", 20),
+                                                             Effect("Stroke", 10), Effect("BevelEmboss", 20)});
+    } else {
+        engine->SetCompositeServices({std::make_shared<const NoEffectRenderer>()});
+    }
+    return engine;
+}
+
+double Seconds(const std::function<void()>& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The composite of the document without effects, once, in seconds.
+double PlainSeconds() {
+    static const double seconds = [] {
+        auto plain = StyledDocument(false);
+        std::vector<uint8_t> out(static_cast<size_t>(kCanvas) * kCanvas * 4);
+        plain->CompositeInto(out, 0, 0, kCanvas, kCanvas);
+        double best = 1e9;
+        for (int i = 0; i < 3; ++i)
+            best = std::min(best, Seconds([&] { plain->CompositeInto(out, 0, 0, kCanvas, kCanvas); }));
+        return best;
+    }();
+    return seconds;
+}
+
+void BM_FirstRender(benchmark::State& state) {
+    auto engine = StyledDocument(true);
+    std::vector<uint8_t> out(static_cast<size_t>(kCanvas) * kCanvas * 4);
+    double total = 0;
+    for (auto _ : state) {
+        engine->GetDocument().Layers[0]->EffectCache.Invalidate();
+        const double s = Seconds([&] { engine->CompositeInto(out, 0, 0, kCanvas, kCanvas); });
+        total += s;
+        state.SetIterationTime(s);
+    }
+    state.counters["x_plain"] = total / static_cast<double>(state.iterations()) / PlainSeconds();
+}
+
+void BM_RerenderAfterOneTileStroke(benchmark::State& state) {
+    auto engine = StyledDocument(true);
+    std::vector<uint8_t> out(static_cast<size_t>(kCanvas) * kCanvas * 4);
+    engine->CompositeInto(out, 0, 0, kCanvas, kCanvas);
+    double total = 0;
+    uint8_t shade = 0;
+    for (auto _ : state) {
+        // A stroke that stays within one tile on the disc's edge.
+        engine->DrawRect(3456, 1920, 3456 + 255, 1920 + 255, {shade, 60, 200, 255}, true, 1);
+        shade = static_cast<uint8_t>(shade + 37);
+        const Document& document = engine->GetDocument();
+        const PixelRect dirty = document.EffectDirtyRect
+                                    ? document.DirtyRect->Union(*document.EffectDirtyRect)
+                                    : document.DirtyRect.value_or(PixelRect{0, 0, kCanvas, kCanvas});
+        const double s = Seconds([&] { engine->CompositeRegionInto(out, dirty.X0, dirty.Y0, dirty.X1, dirty.Y1); });
+        engine->MutableDocument().ClearDirty();
+        total += s;
+        state.SetIterationTime(s);
+    }
+    state.counters["x_plain"] = total / static_cast<double>(state.iterations()) / PlainSeconds();
+}
+
+BENCHMARK(BM_FirstRender)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RerenderAfterOneTileStroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,144 @@
+#include <algorithm>
+
+#include "engine/Engine.h"
+
+namespace zamo {
+namespace {
+
+// A copy of the layer whose effects are copies too, for history.
+std::shared_ptr<Layer> DetachedCopy(const Layer& layer, const Engine::EffectStack& effects) {
+    std::shared_ptr<Layer> copy = Layer::CloneLayer(layer);
+    copy->Effects = Engine::CloneLayerEffects(effects);
+    return copy;
+}
+
+}  // namespace
+
+Engine::EffectStack Engine::CloneLayerEffects(const EffectStack& effects) {
+    EffectStack copies;
+    copies.reserve(effects.size());
+    for (const auto& effect : effects) {
+        if (!effect) continue;
+        std::shared_ptr<LayerEffect> copy = effect->CloneWithAngle(effect->Angle());
+        if (effect->Contour()) copy->SetContour(std::make_shared<const ContourCurve>(*effect->Contour()));
+        if (effect->Gradient()) copy->SetGradient(std::make_shared<const GradientDef>(*effect->Gradient()));
+        copies.push_back(std::move(copy));
+    }
+    return copies;
+}
+
+Engine::EffectStack Engine::GetLayerEffects(uint64_t layerId) const {
+    const Layer* layer = document_->GetLayerById(layerId);
+    return layer ? CloneLayerEffects(layer->Effects) : EffectStack{};
+}
+
+void Engine::InvalidateLayerEffectsPreview(Layer& layer, uint64_t layerId) {
+    layer.EffectCache.Invalidate();
+    document_->Dirty = true;
+    ++document_->ChangeCounter;
+    // No rectangle: the whole canvas is recomposited, since effects reach
+    // beyond the layer.
+    document_->DirtyRect.reset();
+    document_->EffectDirtyRect.reset();
+    BumpLayerPropertyGeneration(layerId);
+}
+
+void Engine::PreviewLayerEffects(uint64_t layerId, const EffectStack& effects) {
+    Layer* layer = document_->GetLayerByIdMut(layerId);
+    if (!layer || layer->Locked) return;
+    const auto pending = std::find_if(pendingEffectPreviews_.begin(), pendingEffectPreviews_.end(),
+                                      [&](const auto& entry) { return entry.first == layerId; });
+    if (pending == pendingEffectPreviews_.end())
+        pendingEffectPreviews_.emplace_back(layerId, CloneLayerEffects(layer->Effects));
+    layer->Effects = CloneLayerEffects(effects);
+    InvalidateLayerEffectsPreview(*layer, layerId);
+}
+
+void Engine::PushLayerEffectsStep(const Layer& beforeLayer, const Layer& afterLayer) {
+    const uint64_t id = afterLayer.Id;
+    std::shared_ptr<const Layer> before = DetachedCopy(beforeLayer, beforeLayer.Effects);
+    std::shared_ptr<const Layer> after = DetachedCopy(afterLayer, afterLayer.Effects);
+    // Each restore hands the layer its own copies of the effects, so that
+    // switching an effect in place never reaches the history.
+    auto restore = [this, id](const Layer& saved, LayerList& layers) {
+        auto it = std::find_if(layers.begin(), layers.end(), [&](const auto& l) { return l && l->Id == id; });
+        if (it == layers.end()) return;
+        *it = DetachedCopy(saved, saved.Effects);
+        document_->MarkLayerPixelsChanged(**it);
+    };
+    const int64_t bytes = Document::EstimateLayerSnapshotBytes(*before) + Document::EstimateLayerSnapshotBytes(*after);
+    RecordingDocument().PushAction([restore, before](LayerList& layers) { restore(*before, layers); },
+                                   [restore, after](LayerList& layers) { restore(*after, layers); }, "Layer Effects",
+                                   bytes);
+}
+
+void Engine::CommitLayerEffects(uint64_t layerId, const EffectStack& effects) {
+    Layer* layer = document_->GetLayerByIdMut(layerId);
+    if (!layer || layer->Locked) return;
+    EffectStack remembered;
+    const auto pending = std::find_if(pendingEffectPreviews_.begin(), pendingEffectPreviews_.end(),
+                                      [&](const auto& entry) { return entry.first == layerId; });
+    if (pending != pendingEffectPreviews_.end()) {
+        remembered = std::move(pending->second);
+        pendingEffectPreviews_.erase(pending);
+    } else {
+        remembered = CloneLayerEffects(layer->Effects);
+    }
+    const std::shared_ptr<Layer> before = DetachedCopy(*layer, remembered);
+    layer->Effects = CloneLayerEffects(effects);
+    InvalidateLayerEffectsPreview(*layer, layerId);
+    PushLayerEffectsStep(*before, *layer);
+    document_->Modified = true;
+}
+
+void Engine::CancelLayerEffectsPreview(uint64_t layerId) {
+    const auto pending = std::find_if(pendingEffectPreviews_.begin(), pendingEffectPreviews_.end(),
+                                      [&](const auto& entry) { return entry.first == layerId; });
+    if (pending == pendingEffectPreviews_.end()) return;
+    EffectStack remembered = std::move(pending->second);
+    pendingEffectPreviews_.erase(pending);
+    if (Layer* layer = document_->GetLayerByIdMut(layerId)) {
+        layer->Effects = std::move(remembered);
+        InvalidateLayerEffectsPreview(*layer, layerId);
+    }
+}
+
+void Engine::CommitAllPendingLayerEffectsPreviews() {
+    std::vector<uint64_t> ids;
+    for (const auto& entry : pendingEffectPreviews_) ids.push_back(entry.first);
+    for (uint64_t id : ids) {
+        if (const Layer* layer = document_->GetLayerById(id)) {
+            CommitLayerEffects(id, layer->Effects);
+        } else {
+            std::erase_if(pendingEffectPreviews_, [&](const auto& entry) { return entry.first == id; });
+        }
+    }
+}
+
+void Engine::DiscardAllPendingLayerEffectsPreviews() {
+    std::vector<uint64_t> ids;
+    for (const auto& entry : pendingEffectPreviews_) ids.push_back(entry.first);
+    for (uint64_t id : ids) CancelLayerEffectsPreview(id);
+}
+
+bool Engine::ToggleLayerEffects(uint64_t layerId) {
+    Layer* layer = document_->GetLayerByIdMut(layerId);
+    if (!layer) return false;
+    const bool anyOn =
+        std::any_of(layer->Effects.begin(), layer->Effects.end(), [](const auto& e) { return e && e->Enabled(); }) ||
+        std::any_of(layer->Styles.begin(), layer->Styles.end(),
+                    [](const LayerStyle& style) { return std::visit([](const auto& s) { return s.Enabled; }, style); });
+    const bool on = !anyOn;
+    for (const auto& effect : layer->Effects)
+        if (effect) effect->SetEnabled(on);
+    for (LayerStyle& style : layer->Styles) {
+        LayerStyle copy = style;
+        std::visit([on](auto& s) { s.Enabled = on; }, copy);
+        style = std::move(copy);
+    }
+    InvalidateLayerEffectsPreview(*layer, layerId);
+    document_->Modified = true;
+    return on;
+}
+
+}  // namespace zamo

@@ -1,0 +1,140 @@
+#include <algorithm>
+
+#include "composite/CompositeOps.h"
+#include "core/Errors.h"
+#include "document/PixelRect.h"
+#include "engine/Engine.h"
+
+namespace zamo {
+namespace {
+
+// The canvas rectangle of a layer's pixels.
+PixelRect CanvasRect(const Layer& layer) {
+    const auto [x, y] = layer.CanvasOrigin();
+    auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
+    return {clamp(x), clamp(y), clamp(x + layer.Width), clamp(y + layer.Height)};
+}
+
+PixelRect Union(const PixelRect& a, const PixelRect& b) {
+    if (a.IsEmpty()) return b;
+    if (b.IsEmpty()) return a;
+    return {std::min(a.X0, b.X0), std::min(a.Y0, b.Y0), std::max(a.X1, b.X1), std::max(a.Y1, b.Y1)};
+}
+
+// A copy of the layer moved by (-dx, -dy), its mask with it, outside any group.
+std::shared_ptr<Layer> Moved(const Layer& layer, int32_t dx, int32_t dy) {
+    std::shared_ptr<Layer> copy = Layer::CloneLayer(layer);
+    copy->OffsetX = static_cast<float>(CanvasRect(layer).X0 - dx);
+    copy->OffsetY = static_cast<float>(CanvasRect(layer).Y0 - dy);
+    if (copy->MaskBounds) {
+        copy->MaskBounds->Left -= dx, copy->MaskBounds->Right -= dx;
+        copy->MaskBounds->Top -= dy, copy->MaskBounds->Bottom -= dy;
+    }
+    copy->ParentId.reset();
+    return copy;
+}
+
+}  // namespace
+
+void Engine::FlattenLayers() {
+    CommitPendingStrokeHistory();
+    if (document_->Layers.empty()) return;
+    std::vector<uint8_t> pixels = GetCompositePixels();
+    if (!document_->FlattenLayers(std::move(pixels), "Flattened")) return;
+    ResetTileLayersFromDocument();
+    // The list changed: preview renderers keyed on the topology must redraw.
+    AfterLayerListChange();
+}
+
+bool Engine::MergeVisible() {
+    CommitPendingStrokeHistory();
+    std::vector<uint64_t> ids;
+    LayerIdSet merged;
+    for (const auto& layer : document_->Layers) {
+        if (!layer->ParentId && layer->Visible && layer->Type != LayerType::Group && !layer->Adjustment) {
+            ids.push_back(layer->Id);
+            merged.insert(layer->Id);
+        }
+    }
+    if (ids.size() < 2) return false;
+    LayerIdSet excluded;
+    for (const auto& layer : document_->Layers)
+        if (!merged.contains(layer->Id)) excluded.insert(layer->Id);
+    std::vector<uint8_t> pixels(CheckedRgbaBytes(document_->Width, document_->Height));
+    CompositeInto(pixels, 0, 0, document_->Width, document_->Height, &excluded);
+    if (!document_->MergeLayers(ids, std::move(pixels), "Merged")) return false;
+    ResetTileLayersFromDocument();
+    AfterLayerListChange();
+    return true;
+}
+
+bool Engine::MergeDown(uint64_t upperLayerId) {
+    const int32_t index = document_->LayerIndexById(upperLayerId);
+    if (index <= 0) return false;
+    Layer& upper = *document_->Layers[static_cast<size_t>(index)];
+    Layer& lower = *document_->Layers[static_cast<size_t>(index - 1)];
+    if (upper.Type != LayerType::Raster || lower.Type != LayerType::Raster ||
+        lower.EffectiveLockFlags() != LayerLockFlags::None) {
+        return false;
+    }
+    if (upper.BlendMode == BlendMode::PassThrough)
+        throw InvalidOperationError("PassThrough is a group isolation mode, not a per-pixel blend mode");
+    CommitPendingStrokeHistory();
+
+    // The upper layer as displayed (mask, opacity, fill, mode, effects)
+    // over the lower one's own pixels, in canvas space: the lower layer
+    // grows to hold whatever the upper one draws on the canvas.
+    const PixelRect canvas{0, 0, document_->Width, document_->Height};
+    PixelRect reach = CanvasRect(upper);
+    try {
+        const EffectPadding pad = compositeServices_.Renderer()->CalculateEffectPadding(
+            CompositeOps::CollectLayerEffects(upper, document_->GlobalLightAngle()));
+        reach = {reach.X0 - pad.Left, reach.Y0 - pad.Top, reach.X1 + pad.Right, reach.Y1 + pad.Bottom};
+    } catch (const ArgumentError&) {
+    } catch (const OverflowError&) {}
+    const PixelRect target = Union(CanvasRect(lower), reach.ClampTo(canvas.X1, canvas.Y1));
+    const int32_t width = target.X1 - target.X0, height = target.Y1 - target.Y0;
+    if (width <= 0 || height <= 0) return false;
+
+    std::shared_ptr<Layer> base = Moved(lower, target.X0, target.Y0);
+    base->BlendMode = BlendMode::Normal;
+    base->Opacity = 1;
+    base->FillOpacity = 1;
+    base->Visible = true;
+    base->ClippingMask = false;
+    base->Mask.reset();
+    base->Effects.clear();
+    base->Styles.clear();
+    std::shared_ptr<Layer> top = Moved(upper, target.X0, target.Y0);
+    top->Visible = true;
+    std::vector<uint8_t> merged =
+        CompositeOps::CompositeTiled(LayerList{base, top}, {}, width, height, nullptr, compositeServices_);
+
+    LayerList before;
+    for (const auto& layer : document_->Layers) before.push_back(Layer::CloneLayer(*layer));
+    const uint64_t lowerId = lower.Id;
+    const bool sameGeometry = CanvasRect(lower) == target;
+    auto beforePixels = std::make_shared<const std::vector<uint8_t>>(lower.Pixels);
+    lower.Pixels = std::move(merged);
+    lower.Width = static_cast<uint32_t>(width);
+    lower.Height = static_cast<uint32_t>(height);
+    lower.OffsetX = static_cast<float>(target.X0);
+    lower.OffsetY = static_cast<float>(target.Y0);
+    document_->MarkLayerPixelsChanged(lower);
+    document_->Layers.erase(document_->Layers.begin() + index);
+    document_->CommitStructureSnapshot(before, true, lowerId, "Merge Down");
+    // Fade can blend the merge back while the lower layer kept its size.
+    if (sameGeometry) {
+        document_->LastFadeOperation = FadeOperation{index - 1,
+                                                     lowerId,
+                                                     std::move(beforePixels),
+                                                     std::make_shared<const std::vector<uint8_t>>(lower.Pixels),
+                                                     std::nullopt,
+                                                     "Merge Down"};
+    }
+    ResetTileLayersFromDocument();
+    AfterLayerListChange();
+    return true;
+}
+
+}  // namespace zamo

@@ -1,0 +1,128 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "document/GradientStopOrder.h"
+#include "fx/EffectGenerators.h"
+#include "fx/EmbossRelief.h"
+#include "fx/FxHelpers.h"
+#include "fx/GeneratorSupport.h"
+
+namespace zamo::EffectGenerators {
+namespace {
+
+using namespace GeneratorSupport;
+
+std::vector<float> ThreeBoxPasses(std::vector<float> field, int32_t width, int32_t height, int32_t radius) {
+    for (int pass = 0; pass < 3; ++pass) field = FxHelpers::BoxBlurF32(field, width, height, radius);
+    return field;
+}
+
+}  // namespace
+
+std::vector<uint8_t> GenerateSatin(std::span<const uint8_t> alpha, int32_t width, int32_t height, const Rgba& color,
+                                   bool invert, const ContourCurve* contour, float angle, float distance, float size,
+                                   bool wholePixels) {
+    const size_t n = CheckedMask(alpha, width, height);
+    const float d = std::max(1.0f, Finite(distance));
+    const float s = std::max(Finite(size), 0.0f);
+    const float a = FxMath::Radians(Finite(angle));
+    std::vector<uint8_t> m(n);
+    if (!wholePixels) {
+        std::vector<float> f = FxHelpers::ToFloats(alpha.first(n));
+        if (const int32_t r1 = static_cast<int32_t>(s / 4.5f + 0.5f); r1 > 0) f = ThreeBoxPasses(f, width, height, r1);
+        const float c = std::cos(a) * d, sn = std::sin(a) * d;
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+                const float diff = SampleBilinear(f, width, height, fx - c, fy + sn) -
+                                   SampleBilinear(f, width, height, fx + c, fy - sn);
+                m[static_cast<size_t>(x) + static_cast<size_t>(width) * y] = RoundToByte(std::abs(diff));
+            }
+        }
+        if (const int32_t r2 = static_cast<int32_t>(s / 3.5f + 0.5f); r2 > 0)
+            m = FxHelpers::TruncatedBytes(ThreeBoxPasses(FxHelpers::ToFloats(m), width, height, r2));
+    } else {
+        const int64_t dx = FxMath::RoundToInt(std::cos(a) * d), dy = FxMath::RoundToInt(-std::sin(a) * d);
+        auto at = [&](int64_t x, int64_t y) -> int32_t {
+            if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+            return alpha[static_cast<size_t>(x) + static_cast<size_t>(width) * static_cast<size_t>(y)];
+        };
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                m[static_cast<size_t>(x) + static_cast<size_t>(width) * y] =
+                    static_cast<uint8_t>(std::abs(at(x - dx, y - dy) - at(x + dx, y + dy)));
+        if (const int32_t r = FxMath::RoundToInt(s / 2.5f); r > 0)
+            m = FxHelpers::TruncatedBytes(ThreeBoxPasses(FxHelpers::ToFloats(m), width, height, r));
+    }
+    if (contour && !contour->Points.empty()) {
+        // Read mirrored and measured from the end, so a linear contour keeps
+        // the map as it is.
+        const std::vector<float> table = EmbossRelief::ContourCurveLut(contour, 4096);
+        const float end = table[4095];
+        for (uint8_t& v : m) {
+            const float t = std::clamp(v / 255.0f, 0.0f, 1.0f);
+            const float p = 4095.0f * (1.0f - t);
+            const size_t i = static_cast<size_t>(p);
+            const float value =
+                table[i] + (p - static_cast<float>(i)) * (table[std::min<size_t>(i + 1, 4095)] - table[i]);
+            v = ClampToByte(std::clamp(std::abs(value - end) * 255.0f, 0.0f, 255.0f));
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t v = invert ? 255 - m[i] : m[i];
+        m[i] = static_cast<uint8_t>(v * alpha[i] / 255);
+    }
+    return Paint(m, color);
+}
+
+std::vector<uint8_t> GenerateColorOverlay(std::span<const uint8_t> alpha, int32_t width, int32_t height,
+                                          const Rgba& color) {
+    const size_t n = CheckedMask(alpha, width, height);
+    return Paint(alpha.first(n), color);
+}
+
+std::vector<uint8_t> GenerateGradientOverlay(std::span<const uint8_t> alpha, int32_t width, int32_t height,
+                                             const GradientDef& source, bool reverse, float angle, float scale,
+                                             float offsetX, float offsetY) {
+    const size_t n = CheckedMask(alpha, width, height);
+    const GradientPtr gradient = GradientStopOrder::SortedForSampling(GradientPtr(GradientPtr(), &source));
+    const float a = FxMath::Radians(Finite(angle));
+    const float co = std::cos(a), si = std::sin(a);
+    const float k = scale > 0.0f ? scale / 100.0f : 1.0f;
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const float cx = Finite(offsetX) / 100.0f * w + w / 2.0f;
+    const float cy = Finite(offsetY) / 100.0f * h + h / 2.0f;
+    constexpr float largest = std::numeric_limits<float>::max();
+    const float ex = std::abs(co) > 1e-6f ? (w / 2.0f) / std::abs(co) : largest;
+    const float ey = std::abs(si) > 1e-6f ? (h / 2.0f) / std::abs(si) : largest;
+    const float span = 2.0f * std::max(1e-4f, k * std::min(ex, ey));
+    std::vector<uint8_t> out(n * 4);
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const size_t i = static_cast<size_t>(x) + static_cast<size_t>(width) * y;
+            if (alpha[i] == 0) continue;
+            const float dx = static_cast<float>(x) - cx, dy = static_cast<float>(y) - cy;
+            const float along = (co * dx - si * dy) / span;
+            const float across = (si * dx + co * dy) / span;
+            float v;
+            switch (gradient->GradientType) {
+                case 1: v = 2.0f * std::sqrt(along * along + across * across); break;
+                case 2: v = (std::atan2(-across, -along) + FxMath::Pi) / 6.2831855f; break;
+                case 3: v = std::abs(2.0f * along); break;
+                case 4: v = 2.0f * (std::abs(along) + std::abs(across)); break;
+                default: v = along + 0.5f; break;
+            }
+            v = std::clamp(v, 0.0f, 1.0f);
+            if (reverse) v = 1.0f - v;
+            const Rgba colour = SampleGradient(*gradient, v);
+            out[4 * i] = colour[0];
+            out[4 * i + 1] = colour[1];
+            out[4 * i + 2] = colour[2];
+            out[4 * i + 3] = static_cast<uint8_t>((alpha[i] * SampleGradientTransparency(*gradient, v) + 127) / 255);
+        }
+    }
+    return out;
+}
+
+}  // namespace zamo::EffectGenerators

@@ -1,0 +1,244 @@
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+
+#include "document/GradientStopOrder.h"
+#include "fx/Edt.h"
+#include "fx/EffectGenerators.h"
+#include "fx/EmbossRelief.h"
+#include "fx/FxHelpers.h"
+#include "fx/GeneratorSupport.h"
+
+namespace zamo::EffectGenerators {
+namespace {
+
+using namespace GeneratorSupport;
+
+struct Offset {
+    int64_t X = 0;
+    int64_t Y = 0;
+};
+
+// The shadow's move: angle 0 casts it to the left, 90 straight down.
+Offset ShadowOffset(float angle, float distance) {
+    const float a = FxMath::Radians(Finite(angle));
+    const float d = Finite(distance);
+    return {FxMath::RoundToInt(-std::cos(a) * d), FxMath::RoundToInt(std::sin(a) * d)};
+}
+
+// The box radius of a shadow of size pixels (0 for none).
+int32_t ShadowRadius(float size) {
+    const int32_t s = FxMath::RoundToInt(std::max(Finite(size), 0.0f));
+    return s > 0 ? std::max(1, FxMath::RoundToInt(static_cast<float>(s) / 5.0f)) : 0;
+}
+
+std::vector<float> FiveBoxPasses(std::vector<float> field, int32_t width, int32_t height, int32_t radius) {
+    for (int pass = 0; pass < 5; ++pass) field = FxHelpers::BoxBlurF32(field, width, height, radius);
+    return field;
+}
+
+// The glow values through the range and the contour, in place.
+void ShapeByRange(std::vector<float>& values, float range, const ContourCurve* contour) {
+    const float r = std::clamp(Finite(range) / 100.0f, 0.01f, 1.0f);
+    if (contour) {
+        const std::vector<float> table = EmbossRelief::ContourCurveLut(contour, 4096);
+        FxMath::ForChunks(values.size(), [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i)
+                values[i] = EmbossRelief::SampleContourLut(
+                                table, std::min(1.0f, std::clamp(values[i] / 255.0f, 0.0f, 1.0f) / r)) *
+                            255.0f;
+        });
+    } else if (r < 0.999f) {
+        FxMath::ForChunks(values.size(), [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i)
+                values[i] = 255.0f * std::min(1.0f, std::clamp(values[i] / 255.0f, 0.0f, 1.0f) / r);
+        });
+    }
+}
+
+// 255 x clamp(g + 0.5 - d, 0, 1): the hard part of a glow of radius g.
+std::vector<float> HardPart(std::span<const float> distances, float g) {
+    std::vector<float> out(distances.size());
+    FxMath::ForChunks(out.size(), [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) out[i] = 255.0f * std::clamp(g + 0.5f - distances[i], 0.0f, 1.0f);
+    });
+    return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> GenerateShadow(std::span<const uint8_t> alpha, int32_t width, int32_t height, const Rgba& color,
+                                    float angle, float distance, float spread, float size) {
+    const size_t n = CheckedMask(alpha, width, height);
+    const Offset offset = ShadowOffset(angle, distance);
+    std::vector<uint8_t> mask(n);
+    // Each source row lands on its own target row.
+    FxMath::ForRows(height, width, [&](int32_t y) {
+        const int64_t ty = y + offset.Y;
+        if (ty < 0 || ty >= height) return;
+        for (int32_t x = 0; x < width; ++x) {
+            const int64_t tx = x + offset.X;
+            const uint8_t a = alpha[static_cast<size_t>(x) + static_cast<size_t>(width) * y];
+            if (a == 0 || tx < 0 || tx >= width) continue;
+            uint8_t& m = mask[static_cast<size_t>(tx) + static_cast<size_t>(width) * static_cast<size_t>(ty)];
+            m = std::max(m, a);
+        }
+    });
+    if (const int32_t r = ShadowRadius(size); r > 0) {
+        mask = FxHelpers::TruncatedBytes(FiveBoxPasses(FxHelpers::ToFloats(mask), width, height, r));
+    }
+    FxHelpers::ApplySpread(mask, Finite(spread));
+    return Paint(mask, color);
+}
+
+std::vector<uint8_t> GenerateInnerShadow(std::span<const uint8_t> alpha, int32_t width, int32_t height,
+                                         const Rgba& color, float angle, float distance, float choke, float size) {
+    const size_t n = CheckedMask(alpha, width, height);
+    const Offset offset = ShadowOffset(angle, distance);
+    const int32_t r = ShadowRadius(size);
+    // The layer's outside, moved, on a surface padded beyond the blur's
+    // reach: the value at a padded position is 255 minus the alpha its
+    // source reads (0 off the layer). A margin wider than the reach would
+    // only add more of the same 255s, so a move of any length costs no more
+    // memory than the layer.
+    const int32_t margin = 5 * r + 2;
+    const int32_t pw = width + 2 * margin, ph = height + 2 * margin;
+    std::vector<float> q(FxMath::PixelCount(pw, ph));
+    FxMath::ForRows(ph, pw, [&](int32_t y) {
+        const int64_t sy = static_cast<int64_t>(y) - margin - offset.Y;
+        for (int32_t x = 0; x < pw; ++x) {
+            const int64_t sx = static_cast<int64_t>(x) - margin - offset.X;
+            const bool inside = sx >= 0 && sx < width && sy >= 0 && sy < height;
+            q[static_cast<size_t>(x) + static_cast<size_t>(pw) * static_cast<size_t>(y)] =
+                255.0f -
+                (inside ? alpha[static_cast<size_t>(sx) + static_cast<size_t>(width) * static_cast<size_t>(sy)] : 0.0f);
+        }
+    });
+    if (r > 0) q = FiveBoxPasses(std::move(q), pw, ph, r);
+    std::vector<uint8_t> mask = FxHelpers::TruncatedBytes(Crop(q, width, height, margin));
+    FxHelpers::ApplySpread(mask, Finite(choke));
+    for (size_t i = 0; i < n; ++i) mask[i] = static_cast<uint8_t>(mask[i] * alpha[i] / 255);
+    return Paint(mask, color);
+}
+
+std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width, int32_t height, const Rgba& color,
+                                  const GlowParams& p) {
+    const size_t n = CheckedMask(alpha, width, height);
+    GradientPtr gradient;
+    if (p.Gradient) gradient = GradientStopOrder::SortedForSampling(GradientPtr(GradientPtr(), p.Gradient));
+    const bool useGradient = gradient && !gradient->ColorStops.empty();
+
+    const float spread = std::clamp(Finite(p.Spread), 0.0f, 100.0f);
+    const float size = std::max(Finite(p.Size), 0.0f);
+    const float g = spread / 100.0f * size;
+    const float soft = size - g;
+    const float sigma = std::max(1.0f, 0.43f * std::max(soft, 0.0f));
+
+    std::vector<float> o;
+    std::optional<std::vector<float>> position;
+    if (p.Inner) {
+        const int32_t margin = static_cast<int32_t>(std::ceil(std::max(3.0f * sigma, g))) + 2;
+        const int32_t pw = width + 2 * margin, ph = height + 2 * margin;
+        const std::vector<uint8_t> padded = PadMask(alpha, width, height, margin);
+        if (p.Precise) {
+            const float fw = std::max(0.001f, 1.0f + size - g);
+            const std::vector<float> d = Crop(Roots(Edt::EdtInside(padded, pw, ph)), width, height, margin);
+            o.resize(n);
+            for (size_t i = 0; i < n; ++i) {
+                const float pos = d[i] + 0.5f;
+                o[i] = 255.0f * (pos <= g ? 1.0f : std::clamp(0.5f * (1.0f - (pos - g) / fw), 0.0f, 1.0f));
+            }
+        } else {
+            std::vector<float> q;
+            if (g > 0.0f) {
+                q = HardPart(Roots(Edt::EdtInside(padded, pw, ph)), g);
+            } else {
+                q.resize(padded.size());
+                for (size_t i = 0; i < q.size(); ++i) q[i] = 255.0f - padded[i];
+            }
+            if (soft > 0.0f) q = FxHelpers::GaussianBoxBlurF32(q, pw, ph, 3, sigma);
+            o = Crop(q, width, height, margin);
+        }
+    } else {
+        std::optional<std::vector<float>> distances;
+        auto outside = [&]() -> const std::vector<float>& {
+            if (!distances) distances = Roots(Edt::EdtOutside(alpha, width, height));
+            return *distances;
+        };
+        if (p.Precise) {
+            const float fw = std::max(0.001f, 1.0f + size - g);
+            const std::vector<float>& d = outside();
+            o.resize(n);
+            for (size_t i = 0; i < n; ++i) {
+                const float pos = d[i] + 0.5f;
+                o[i] = 255.0f * (pos <= g ? 1.0f : std::clamp(0.5f * (1.0f - (pos - g) / fw), 0.0f, 1.0f));
+            }
+        } else {
+            // The softer glow: the hard part (or the layer itself) blurred.
+            auto softer = [&] {
+                std::vector<float> map = g > 0.0f ? HardPart(outside(), g) : FxHelpers::ToFloats(alpha.first(n));
+                if (soft > 0.0f) map = FxHelpers::GaussianBoxBlurF32(map, width, height, 3, sigma);
+                return map;
+            };
+            if (useGradient) {
+                const float wide = size - std::max(0.0f, 0.6f * size - g);
+                const std::vector<float>& d = outside();
+                o.resize(n);
+                for (size_t i = 0; i < n; ++i) o[i] = 255.0f * std::clamp(wide - (d[i] - 0.5f), 0.0f, 1.0f);
+                o = FxHelpers::GaussianBoxBlurF32(o, width, height, 3, std::max(1.0f, 0.275f * size));
+                position = softer();
+            } else {
+                o = softer();
+            }
+        }
+    }
+
+    ShapeByRange(o, p.Range, p.Contour);
+    if (position) ShapeByRange(*position, p.Range, p.Contour);
+    if (p.Inner && p.Centre)
+        for (float& v : o) v = 255.0f - v;
+    if (p.Inner)
+        for (size_t i = 0; i < n; ++i) o[i] = o[i] * static_cast<float>(alpha[i]) / 255.0f;
+
+    std::vector<uint8_t> out(n * 4);
+    auto put = [&](size_t i, const Rgba& c, uint8_t strength) {
+        if (strength == 0) return;
+        out[4 * i] = c[0];
+        out[4 * i + 1] = c[1];
+        out[4 * i + 2] = c[2];
+        out[4 * i + 3] = strength;
+    };
+    if (p.Inner && useGradient) {
+        // The gradient runs from the edge to the deepest point of the layer.
+        const std::vector<float> e = Roots(Edt::EdtInside(alpha, width, height));
+        float deepest = 0;
+        for (float v : e) deepest = std::max(deepest, v);
+        if (!(deepest > 0.0f)) deepest = 1.0f;
+        for (size_t i = 0; i < n; ++i) {
+            if (alpha[i] == 0) continue;
+            const float t = std::clamp(e[i] / deepest, 0.0f, 1.0f);
+            const float pos = p.Reverse ? 1.0f - t : t;
+            put(i, SampleGradient(*gradient, pos),
+                static_cast<uint8_t>((alpha[i] * SampleGradientTransparency(*gradient, pos) + 127) / 255));
+        }
+        return out;
+    }
+    FxMath::ForChunks(n, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const uint8_t m = ClampToByte(std::clamp(o[i], 0.0f, 255.0f));
+            if (m == 0) continue;
+            if (!useGradient) {
+                put(i, color, m);
+                continue;
+            }
+            const float q = std::clamp((position ? (*position)[i] : o[i]) / 255.0f, 0.0f, 1.0f);
+            const float pos = p.Reverse ? q : 1.0f - q;
+            put(i, SampleGradient(*gradient, pos),
+                static_cast<uint8_t>((m * SampleGradientTransparency(*gradient, pos) + 127) / 255));
+        }
+    });
+    return out;
+}
+
+}  // namespace zamo::EffectGenerators

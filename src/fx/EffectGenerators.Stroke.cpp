@@ -1,0 +1,126 @@
+#include <algorithm>
+#include <cmath>
+
+#include "fx/Edt.h"
+#include "fx/EffectGenerators.h"
+#include "fx/GeneratorSupport.h"
+
+namespace zamo::EffectGenerators {
+
+using namespace GeneratorSupport;
+
+std::vector<float> ComputeStrokeCoverage(std::span<const uint8_t> alpha, int32_t width, int32_t height,
+                                         StrokePosition position, float size) {
+    const size_t n = CheckedMask(alpha, width, height);
+    const float w = std::max(1.0f, Finite(size));
+    const float reach = w + 0.5f;
+    std::vector<float> coverage(n);
+    switch (position) {
+        case StrokePosition::Inside: {
+            const std::vector<float> d = Roots(Edt::EdtInside(alpha, width, height));
+            FxMath::ForChunks(n, [&](size_t begin, size_t end) {
+                for (size_t i = begin; i < end; ++i)
+                    if (alpha[i] > 0 && d[i] < reach) coverage[i] = alpha[i] * std::clamp(reach - d[i], 0.0f, 1.0f);
+            });
+            break;
+        }
+        case StrokePosition::Center: {
+            const std::vector<float> inside = Roots(Edt::EdtInside(alpha, width, height));
+            const std::vector<float> outside = Roots(Edt::EdtOutside(alpha, width, height));
+            FxMath::ForChunks(n, [&](size_t begin, size_t end) {
+                for (size_t i = begin; i < end; ++i) {
+                    const float d = alpha[i] > 0 ? inside[i] : outside[i];
+                    coverage[i] = 255.0f * std::clamp(w / 2.0f + 1.0f - d, 0.0f, 1.0f);
+                }
+            });
+            break;
+        }
+        case StrokePosition::Outside: {
+            const std::vector<float> d = Roots(Edt::EdtOutside(BuildCoverageMask(alpha.first(n), 128), width, height));
+            FxMath::ForChunks(n, [&](size_t begin, size_t end) {
+                for (size_t i = begin; i < end; ++i)
+                    if (d[i] != 0.0f && d[i] < reach) coverage[i] = 255.0f * std::clamp(reach - d[i], 0.0f, 1.0f);
+            });
+            break;
+        }
+    }
+    return coverage;
+}
+
+std::vector<uint8_t> GenerateStroke(std::span<const uint8_t> alpha, int32_t width, int32_t height,
+                                    StrokePosition position, const Rgba& color, float size, float opacity) {
+    const std::vector<float> coverage = ComputeStrokeCoverage(alpha, width, height, position, size);
+    const float k = std::clamp(Finite(opacity), 0.0f, 1.0f);
+    std::vector<uint8_t> strength(coverage.size());
+    FxMath::ForChunks(coverage.size(), [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) strength[i] = RoundToByte(k * coverage[i]);
+    });
+    return Paint(strength, color);
+}
+
+std::vector<uint8_t> GenerateStrokeCoverage(std::span<const uint8_t> alpha, int32_t width, int32_t height,
+                                            StrokePosition position, float size) {
+    const std::vector<float> coverage = ComputeStrokeCoverage(alpha, width, height, position, size);
+    std::vector<uint8_t> band(coverage.size());
+    for (size_t i = 0; i < coverage.size(); ++i) band[i] = RoundToByte(coverage[i]);
+    return band;
+}
+
+std::vector<uint8_t> BuildCoverageMask(std::span<const uint8_t> bytes, uint8_t threshold) {
+    std::vector<uint8_t> mask(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) mask[i] = bytes[i] >= threshold ? 255 : 0;
+    return mask;
+}
+
+std::vector<uint8_t> GenerateExtrude3D(std::span<const uint8_t> alpha, int32_t width, int32_t height, const Rgba& color,
+                                       float depth, float angle, float lightX, float lightY, float lightZ) {
+    const uint64_t count = static_cast<uint64_t>(static_cast<uint32_t>(width)) * static_cast<uint32_t>(height);
+    if (count > static_cast<uint64_t>(INT32_MAX)) throw OverflowError();
+    if (alpha.size() < count) throw ArgumentError("The alpha buffer is shorter than the declared dimensions.", "alpha");
+    if (count * 4 > static_cast<uint64_t>(INT32_MAX)) throw OverflowError();
+    std::vector<uint8_t> out(static_cast<size_t>(count) * 4);
+    if (width == 0 || height == 0) return out;
+    float lx = Finite(lightX), ly = Finite(lightY), lz = Finite(lightZ);
+    const float length = std::sqrt(lx * lx + ly * ly + lz * lz);
+    if (length < 1e-6f) {
+        lx = 0, ly = 0, lz = 1;
+    } else {
+        lx /= length, ly /= length, lz /= length;
+    }
+    if (!(depth > 0.0f)) return out;
+    const float a = FxMath::Radians(Finite(angle));
+    const float co = std::cos(a), si = std::sin(a);
+    // Copies moved farther than the surface's diagonal land off it entirely,
+    // so they are not drawn: a depth from a file costs at most one pass per
+    // pixel of the diagonal.
+    const double diagonal = std::ceil(std::hypot(static_cast<double>(width), static_cast<double>(height))) + 1.0;
+    const int32_t layers =
+        static_cast<int32_t>(std::min<double>(std::max(1.0, std::ceil(static_cast<double>(depth))), diagonal));
+    const float t = std::clamp(std::max(0.0f, lz - lx * co - ly * si) * 0.65f + 0.35f, 0.0f, 1.0f);
+    const float shaded[3] = {RoundHalfEven(color[0] * t), RoundHalfEven(color[1] * t), RoundHalfEven(color[2] * t)};
+    const float colourAlpha = color[3] / 255.0f;
+    for (int32_t i = layers; i >= 1; --i) {
+        const int64_t ox = FxMath::RoundToInt(static_cast<float>(i) * co);
+        const int64_t oy = FxMath::RoundToInt(static_cast<float>(i) * si);
+        for (int32_t y = 0; y < height; ++y) {
+            const int64_t sy = y + oy;
+            if (sy < 0 || sy >= height) continue;
+            for (int32_t x = 0; x < width; ++x) {
+                const int64_t sx = x + ox;
+                if (sx < 0 || sx >= width) continue;
+                const uint8_t source =
+                    alpha[static_cast<size_t>(sx) + static_cast<size_t>(width) * static_cast<size_t>(sy)];
+                if (source == 0) continue;
+                uint8_t* px = out.data() + 4 * (static_cast<size_t>(x) + static_cast<size_t>(width) * y);
+                const float g = source / 255.0f * colourAlpha;
+                const float k = px[3] / 255.0f;
+                const float outAlpha = k * (1.0f - g) + g;
+                for (int c = 0; c < 3; ++c) px[c] = RoundToByte((px[c] * k * (1.0f - g) + shaded[c] * g) / outAlpha);
+                px[3] = RoundToByte(255.0f * outAlpha);
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace zamo::EffectGenerators

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "document/ContourCurve.h"
+#include "document/GradientDef.h"
+#include "document/LayerEffectEnums.h"
+#include "document/Rgba.h"
+
+// The effect generators: each turns a layer's alpha mask (width x height
+// bytes) into a new RGBA raster of the same size, the effect's colour with
+// its strength as alpha, (0, 0, 0, 0) where the effect is absent. They never
+// read the layer's colours, keep no state, and may run on any thread. A mask
+// shorter than width x height fails with an argument error.
+namespace zamo::EffectGenerators {
+
+// ---- Shadows and glows ----
+
+std::vector<uint8_t> GenerateShadow(std::span<const uint8_t> alpha, int32_t width, int32_t height, const Rgba& color,
+                                    float angle, float distance, float spread, float size);
+std::vector<uint8_t> GenerateInnerShadow(std::span<const uint8_t> alpha, int32_t width, int32_t height,
+                                         const Rgba& color, float angle, float distance, float choke, float size);
+
+struct GlowParams {
+    bool Inner = false;
+    bool Precise = false;
+    float Spread = 0;  // percent; the choke of an inner glow
+    float Size = 0;
+    float Range = 100;  // percent
+    bool Centre = false;
+    const GradientDef* Gradient = nullptr;
+    bool Reverse = false;
+    const ContourCurve* Contour = nullptr;
+};
+std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width, int32_t height, const Rgba& color,
+                                  const GlowParams& params);
+
+// ---- Satin and overlays ----
+
+std::vector<uint8_t> GenerateSatin(std::span<const uint8_t> alpha, int32_t width, int32_t height, const Rgba& color,
+                                   bool invert, const ContourCurve* contour, float angle, float distance, float size,
+                                   bool wholePixels);
+std::vector<uint8_t> GenerateColorOverlay(std::span<const uint8_t> alpha, int32_t width, int32_t height,
+                                          const Rgba& color);
+// The gradient laid over the surface in its own GradientType geometry;
+// offsets in percent of the surface's width and height.
+std::vector<uint8_t> GenerateGradientOverlay(std::span<const uint8_t> alpha, int32_t width, int32_t height,
+                                             const GradientDef& gradient, bool reverse, float angle, float scale,
+                                             float offsetX, float offsetY);
+
+// ---- Stroke and extrusion ----
+
+// Coverage 0..255 of a stroke of size pixels at the position.
+std::vector<float> ComputeStrokeCoverage(std::span<const uint8_t> alpha, int32_t width, int32_t height,
+                                         StrokePosition position, float size);
+// The stroke in its colour, the opacity (0..1) in the raster's alpha.
+std::vector<uint8_t> GenerateStroke(std::span<const uint8_t> alpha, int32_t width, int32_t height,
+                                    StrokePosition position, const Rgba& color, float size, float opacity);
+// The coverage rounded to bytes: the band of a stroke emboss.
+std::vector<uint8_t> GenerateStrokeCoverage(std::span<const uint8_t> alpha, int32_t width, int32_t height,
+                                            StrokePosition position, float size);
+// 255 where the input is at least threshold, else 0.
+std::vector<uint8_t> BuildCoverageMask(std::span<const uint8_t> bytes, uint8_t threshold);
+// Shaded copies of the layer moved step by step along the angle, the
+// farthest first.
+std::vector<uint8_t> GenerateExtrude3D(std::span<const uint8_t> alpha, int32_t width, int32_t height, const Rgba& color,
+                                       float depth, float angle, float lightX, float lightY, float lightZ);
+
+// ---- Sampling ----
+
+// Both expect stop lists in location order (GradientStopOrder).
+Rgba SampleGradient(const GradientDef& gradient, float t);
+uint8_t SampleGradientTransparency(const GradientDef& gradient, float t);
+// Bilinear sample of a float map; 0 outside 0..W-1 x 0..H-1.
+float SampleBilinear(std::span<const float> map, int32_t width, int32_t height, float x, float y);
+
+}  // namespace zamo::EffectGenerators

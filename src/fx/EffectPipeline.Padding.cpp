@@ -1,0 +1,154 @@
+#include <algorithm>
+#include <cmath>
+
+#include "core/Errors.h"
+#include "fx/EffectPipeline.h"
+#include "fx/FxMath.h"
+
+namespace zamo::EffectPipeline {
+namespace {
+
+constexpr int32_t MaxSupport = 4096;
+
+int32_t PlusOne(int32_t v) {
+    if (v == INT32_MAX) throw OverflowError();
+    return v + 1;
+}
+
+int32_t CheckedTimes(int32_t factor, int32_t v) {
+    const int64_t product = static_cast<int64_t>(factor) * v;
+    if (product > INT32_MAX || product < INT32_MIN) throw OverflowError();
+    return static_cast<int32_t>(product);
+}
+
+void RaiseAll(EffectPadding& padding, int32_t value) {
+    padding.Left = std::max(padding.Left, value);
+    padding.Top = std::max(padding.Top, value);
+    padding.Right = std::max(padding.Right, value);
+    padding.Bottom = std::max(padding.Bottom, value);
+}
+
+// v limited from above only: what lies below (negative, NaN) stays for the
+// validation to report.
+float AtMost(float v, float limit) { return v > limit ? limit : v; }
+
+}  // namespace
+
+void ValidateFinite(const char* name, float value) {
+    if (!std::isfinite(value)) throw ArgumentOutOfRangeError(name, value, "Effect values must be finite.");
+}
+
+void ValidateNonNegativeFinite(const char* name, float value) {
+    ValidateFinite(name, value);
+    if (value < 0.0f) throw ArgumentOutOfRangeError(name, value, "Effect distances and radii must be non-negative.");
+}
+
+int32_t CheckedRoundToInt(float value) {
+    ValidateFinite("value", value);
+    const double r = RoundHalfEven(static_cast<double>(value));
+    if (r < -2147483648.0 || r > 2147483648.0)
+        throw OverflowError("The effect coordinate exceeds supported dimensions.");
+    if (r > 2147483647.0) throw OverflowError();
+    return static_cast<int32_t>(r);
+}
+
+int32_t NonNegativeCeiling(float value) {
+    ValidateNonNegativeFinite("value", value);
+    if (value <= 0.0f) return 0;
+    if (static_cast<double>(value) > 2147483648.0)
+        throw OverflowError("The effect support radius exceeds supported dimensions.");
+    const double c = std::ceil(static_cast<double>(value));
+    if (c > 2147483647.0) throw OverflowError();
+    return static_cast<int32_t>(c);
+}
+
+int32_t CheckedNonNegativeSupport(int64_t value) {
+    return value <= 0 ? 0 : static_cast<int32_t>(std::min<int64_t>(value, MaxSupport));
+}
+
+EffectPadding CalculateEffectPadding(const EffectList& effects) {
+    EffectPadding padding;
+    const EffectList limited = WithinLimits(effects);
+    float largestStroke = 0;
+    for (const auto& effect : limited)
+        if (effect->Enabled() && effect->Kind() == "Stroke") largestStroke = std::max(largestStroke, effect->Size());
+    for (const auto& effect : limited) {
+        const LayerEffect& e = *effect;
+        if (!e.Enabled()) continue;
+        const std::string& kind = e.Kind();
+        if (kind == "Stroke" && e.Position() != StrokePosition::Inside) {
+            ValidateNonNegativeFinite("Size", e.Size());
+            const float reach = e.Position() == StrokePosition::Center ? e.Size() * 0.5f : e.Size();
+            RaiseAll(padding, PlusOne(NonNegativeCeiling(reach)));
+        } else if (kind == "OuterGlow") {
+            ValidateNonNegativeFinite("Size", e.Size());
+            const int32_t g = e.Size() <= 0.0f ? 0 : std::max(1, CheckedRoundToInt(e.Size() * 0.25f));
+            RaiseAll(padding, CheckedTimes(4, g));
+        } else if (kind == "DropShadow") {
+            ValidateFinite("Angle", e.Angle());
+            ValidateNonNegativeFinite("Distance", e.Distance());
+            ValidateNonNegativeFinite("Size", e.Size());
+            const float theta = FxMath::Radians(e.Angle());
+            const int64_t dx = CheckedRoundToInt(-std::cos(theta) * e.Distance());
+            const int64_t dy = CheckedRoundToInt(std::sin(theta) * e.Distance());
+            const int32_t m = e.Size() <= 0.0f ? 0 : std::max(1, CheckedRoundToInt(e.Size() / 5.0f));
+            const int64_t support = CheckedTimes(5, m);
+            padding.Left = std::max(padding.Left, CheckedNonNegativeSupport(support - dx));
+            padding.Top = std::max(padding.Top, CheckedNonNegativeSupport(support - dy));
+            padding.Right = std::max(padding.Right, CheckedNonNegativeSupport(support + dx));
+            padding.Bottom = std::max(padding.Bottom, CheckedNonNegativeSupport(support + dy));
+        } else if (kind == "BevelEmboss" && (e.Style() == BevelStyle::OuterBevel || e.Style() == BevelStyle::Emboss ||
+                                             e.Style() == BevelStyle::PillowEmboss)) {
+            ValidateNonNegativeFinite("Size", e.Size());
+            ValidateNonNegativeFinite("Soften", e.Soften());
+            RaiseAll(padding, PlusOne(NonNegativeCeiling(e.Size() + e.Soften())));
+        } else if (kind == "BevelEmboss" && e.Style() == BevelStyle::StrokeEmboss) {
+            ValidateNonNegativeFinite("Size", e.Size());
+            ValidateNonNegativeFinite("Soften", e.Soften());
+            RaiseAll(padding, PlusOne(NonNegativeCeiling(std::max(largestStroke, e.Size()) + e.Soften())));
+        } else if (kind == "Extrude3D") {
+            ValidateFinite("Angle", e.Angle());
+            ValidateNonNegativeFinite("Depth", e.Depth());
+            if (e.Depth() <= 0.0f) continue;
+            const float depth = static_cast<float>(NonNegativeCeiling(e.Depth()));
+            const float theta = FxMath::Radians(e.Angle());
+            const int64_t ex = CheckedRoundToInt(std::cos(theta) * depth);
+            const int64_t ey = CheckedRoundToInt(std::sin(theta) * depth);
+            padding.Left = std::max(padding.Left, CheckedNonNegativeSupport(ex));
+            padding.Top = std::max(padding.Top, CheckedNonNegativeSupport(ey));
+            padding.Right = std::max(padding.Right, CheckedNonNegativeSupport(-ex));
+            padding.Bottom = std::max(padding.Bottom, CheckedNonNegativeSupport(-ey));
+        }
+    }
+    return padding;
+}
+
+EffectList WithinLimits(const EffectList& effects) {
+    EffectList limited;
+    limited.reserve(effects.size());
+    for (const auto& effect : effects) {
+        if (!effect) continue;
+        const LayerEffect& e = *effect;
+        const bool extrude = e.Kind() == "Extrude3D";
+        const float depthLimit = extrude ? 4096.0f : 1000.0f;
+        const bool within = !(e.Size() > 250.0f) && !(e.Distance() > 30000.0f) && !(e.Spread() > 100.0f) &&
+                            !(e.Choke() > 100.0f) && !(e.Range() > 100.0f) && !(e.Soften() > 16.0f) &&
+                            !(e.Depth() > depthLimit);
+        if (within) {
+            limited.push_back(effect);
+            continue;
+        }
+        std::shared_ptr<LayerEffect> copy = e.CloneWithAngle(e.Angle());
+        copy->SetSize(AtMost(e.Size(), 250.0f));
+        copy->SetDistance(AtMost(e.Distance(), 30000.0f));
+        copy->SetSpread(AtMost(e.Spread(), 100.0f));
+        copy->SetChoke(AtMost(e.Choke(), 100.0f));
+        copy->SetRange(AtMost(e.Range(), 100.0f));
+        copy->SetSoften(AtMost(e.Soften(), 16.0f));
+        copy->SetDepth(AtMost(e.Depth(), depthLimit));
+        limited.push_back(std::move(copy));
+    }
+    return limited;
+}
+
+}  // namespace zamo::EffectPipeline

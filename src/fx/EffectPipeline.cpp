@@ -1,0 +1,458 @@
+#include "fx/EffectPipeline.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "composite/BlendOps.h"
+#include "composite/RgbaSize.h"
+#include "core/Errors.h"
+#include "fx/EffectGenerators.h"
+#include "fx/FxHelpers.h"
+#include "fx/FxMath.h"
+
+namespace zamo::EffectPipeline {
+namespace {
+
+using Buffer = std::vector<uint8_t>;
+
+constexpr Rgba OpaqueWhite{255, 255, 255, 255};
+
+const LayerEffect* FirstEnabled(const EffectList& effects, std::string_view kind) {
+    for (const auto& effect : effects)
+        if (effect && effect->Enabled() && effect->Kind() == kind) return effect.get();
+    return nullptr;
+}
+
+const LayerEffect* FirstEnabledBevel(const EffectList& effects, BevelStyle style) {
+    for (const auto& effect : effects)
+        if (effect && effect->Enabled() && effect->Kind() == "BevelEmboss" && effect->Style() == style)
+            return effect.get();
+    return nullptr;
+}
+
+template <typename Keep>
+EffectList Filtered(const EffectList& effects, Keep&& keep) {
+    EffectList kept;
+    for (const auto& effect : effects)
+        if (effect && keep(*effect)) kept.push_back(effect);
+    return kept;
+}
+
+size_t CheckedLayer(std::span<const uint8_t> pixels, int32_t width, int32_t height) {
+    const size_t n = FxMath::PixelCount(width, height);
+    CheckedRgbaBytes(width, height);
+    if (pixels.size() < n * 4)
+        throw ArgumentError("The source buffer is shorter than the declared layer dimensions.", "pixels");
+    return n;
+}
+
+void Fade(Buffer& rgba, float fillOpacity) {
+    if (!(fillOpacity < 1.0f)) return;
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = RoundToByte(rgba[i] * fillOpacity);
+}
+
+float Clamped01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
+
+// A Normal overlay mixes its colour into the layer and gives the pixel the
+// overlay's alpha (the layer's unfaded alpha).
+template <typename Mix>
+void NormalOverlay(Buffer& layer, const Buffer& overlay, size_t n, Mix&& mix) {
+    for (size_t i = 0; i < n; ++i) {
+        if (overlay[4 * i + 3] == 0) continue;
+        mix(i, layer.data() + 4 * i, overlay.data() + 4 * i);
+    }
+}
+
+void MixRgb(uint8_t* px, const uint8_t* colour, float k) {
+    for (int c = 0; c < 3; ++c) px[c] = RoundToByte(px[c] * (1.0f - k) + colour[c] * k);
+}
+
+EffectGenerators::GlowParams GlowParamsOf(const LayerEffect& e, bool inner) {
+    EffectGenerators::GlowParams p;
+    p.Inner = inner;
+    p.Precise = static_cast<int32_t>(e.Technique()) == 1;
+    p.Spread = inner ? e.Choke() : e.Spread();
+    p.Size = e.Size();
+    p.Range = e.Range();
+    p.Centre = inner && e.Source() == 1;
+    p.Gradient = e.Gradient().get();
+    p.Reverse = e.Invert();
+    p.Contour = e.Contour().get();
+    return p;
+}
+
+EmbossRelief::BevelRasters Bevel(const EffectList& effects, const LayerEffect& bevel, std::span<const uint8_t> alpha,
+                                 int32_t width, int32_t height, bool measuredStroke) {
+    return EmbossRelief::GenerateBevelEmboss(alpha, width, height, BevelParamsOf(bevel),
+                                             BuildStrokeEmbossBand(effects, bevel, alpha, width, height),
+                                             measuredStroke);
+}
+
+std::pair<Buffer, Buffer> Texture(const LayerEffect& bevel, std::span<const uint8_t> alpha, int32_t width,
+                                  int32_t height) {
+    return GenerateTextureRelief(alpha, width, height, bevel.TexturePatternName(), bevel.TextureInvert(),
+                                 bevel.TextureSource().get(), bevel.TextureScale(), bevel.TextureDepth(), bevel.Angle(),
+                                 bevel.HighlightColor(), bevel.ShadowColor());
+}
+
+void DrawPair(std::span<uint8_t> target, const Buffer& highlight, const Buffer& shadow, const LayerEffect& bevel,
+              size_t n, float scale = 1.0f) {
+    FxHelpers::CompositeEffect(target, highlight, bevel.HighlightBlend(), n, scale * bevel.HighlightOpacity());
+    FxHelpers::CompositeEffect(target, shadow, bevel.ShadowBlend(), n, scale * bevel.ShadowOpacity());
+}
+
+// The emboss relief split around the layer: its outside part below the
+// layer's own surface, its inside part over it.
+void DrawEmbossAround(Buffer& result, const EffectList& effects, const LayerEffect& bevel, const Buffer& padded,
+                      int32_t paddedWidth, int32_t paddedHeight, std::span<const uint8_t> internalSurface,
+                      int32_t width, int32_t height, EffectPadding padding) {
+    const size_t n = static_cast<size_t>(paddedWidth) * static_cast<size_t>(paddedHeight);
+    const Buffer a = FxHelpers::ExtractAlpha(padded, n);
+    auto [highlight, shadow] = Bevel(effects, bevel, a, paddedWidth, paddedHeight, false);
+    Buffer outsideHighlight = highlight, outsideShadow = shadow;
+    SplitEmbossContribution(outsideHighlight, a, false);
+    SplitEmbossContribution(outsideShadow, a, false);
+    DrawPair(result, outsideHighlight, outsideShadow, bevel, n);
+    CompositeOriginalSurface(result, paddedWidth, internalSurface, width, height, padding.Left, padding.Top);
+    SplitEmbossContribution(highlight, a, true);
+    SplitEmbossContribution(shadow, a, true);
+    DrawPair(result, highlight, shadow, bevel, n);
+}
+
+}  // namespace
+
+EmbossRelief::BevelParams BevelParamsOf(const LayerEffect& bevel) {
+    EmbossRelief::BevelParams p;
+    p.Direction = bevel.Direction();
+    p.Technique = bevel.Technique();
+    p.Style = bevel.Style();
+    p.Depth = bevel.Depth();
+    p.Size = bevel.Size();
+    p.Soften = bevel.Soften();
+    p.Angle = bevel.Angle();
+    p.Altitude = bevel.Altitude();
+    p.HighlightColor = bevel.HighlightColor();
+    p.ShadowColor = bevel.ShadowColor();
+    p.GlossContour = bevel.GlossContour() ? bevel.GlossContour().get() : bevel.Contour().get();
+    p.ProfileContour = bevel.Contour().get();
+    p.NormalBlend = bevel.HighlightBlend() == BlendMode::Normal || bevel.ShadowBlend() == BlendMode::Normal;
+    return p;
+}
+
+std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int32_t width, int32_t height,
+                                           const EffectList& effectsIn, bool deferBevelTextures, bool skipEmbossRelief,
+                                           float fillOpacity, std::vector<BehindStyleSurface>* behindSurfaces) {
+    const size_t n = CheckedLayer(pixels, width, height);
+    Buffer layer(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(n * 4));
+    Fade(layer, fillOpacity);
+    if (effectsIn.empty()) return layer;
+    const EffectList effects = WithinLimits(effectsIn);
+    const Buffer alpha = FxHelpers::ExtractAlpha(pixels, n);
+
+    if (const LayerEffect* e = FirstEnabled(effects, "PatternOverlay")) {
+        const Buffer o = GeneratePatternOverlay(alpha, width, height, e->PatternSource().get(), e->Scale(), e->Angle(),
+                                                e->OffsetHorizontal(), e->OffsetVertical());
+        if (e->BlendMode() != BlendMode::Normal) {
+            FxHelpers::CompositeInsideEffect(layer, o, e->BlendMode(), n, e->Opacity());
+        } else {
+            const float k = Clamped01(e->Opacity());
+            NormalOverlay(layer, o, n, [&](size_t, uint8_t* px, const uint8_t* op) {
+                MixRgb(px, op, k);
+                px[3] = op[3];
+            });
+        }
+    }
+    if (const LayerEffect* e = FirstEnabled(effects, "GradientOverlay"); e && e->Gradient()) {
+        const Buffer g =
+            EffectGenerators::GenerateGradientOverlay(alpha, width, height, *e->Gradient(), e->Invert(), e->Angle(),
+                                                      e->Scale(), e->OffsetHorizontal(), e->OffsetVertical());
+        if (e->BlendMode() != BlendMode::Normal) {
+            FxHelpers::CompositeInsideEffect(layer, g, e->BlendMode(), n, e->Opacity());
+        } else {
+            const float k = Clamped01(e->Opacity());
+            NormalOverlay(layer, g, n, [&](size_t i, uint8_t* px, const uint8_t* gp) {
+                MixRgb(px, gp, k * gp[3] / 255.0f);
+                px[3] = alpha[i];
+            });
+        }
+    }
+    if (const LayerEffect* e = FirstEnabled(effects, "ColorOverlay")) {
+        const Buffer c = EffectGenerators::GenerateColorOverlay(alpha, width, height, e->Color());
+        if (e->BlendMode() != BlendMode::Normal) {
+            FxHelpers::CompositeInsideEffect(layer, c, e->BlendMode(), n, e->Opacity());
+        } else {
+            const float k = Clamped01(e->Opacity());
+            NormalOverlay(layer, c, n, [&](size_t, uint8_t* px, const uint8_t* cp) {
+                MixRgb(px, e->Color().data(), k);
+                px[3] = cp[3];
+            });
+        }
+    }
+    if (const LayerEffect* e = FirstEnabled(effects, "Satin")) {
+        FxHelpers::CompositeEffectSourceScaled(
+            layer,
+            EffectGenerators::GenerateSatin(alpha, width, height, e->Color(), e->Invert(), e->Contour().get(),
+                                            e->Angle(), e->Distance(), e->Size(), e->AntiAlias()),
+            e->BlendMode(), n, e->Opacity());
+    }
+    if (const LayerEffect* e = FirstEnabled(effects, "InnerGlow")) {
+        FxHelpers::CompositeEffectSourceScaled(
+            layer, EffectGenerators::GenerateGlow(alpha, width, height, e->Color(), GlowParamsOf(*e, true)),
+            e->BlendMode(), n, e->Opacity());
+    }
+    if (const LayerEffect* e = FirstEnabled(effects, "InnerShadow")) {
+        FxHelpers::CompositeEffectSourceScaled(
+            layer,
+            EffectGenerators::GenerateInnerShadow(alpha, width, height, e->Color(), e->Angle(), e->Distance(),
+                                                  e->Choke(), e->Size()),
+            e->BlendMode(), n, e->Opacity());
+    }
+    const LayerEffect* stroke = FirstEnabled(effects, "Stroke");
+    if (stroke && stroke->Position() != StrokePosition::Outside) {
+        FxHelpers::CompositeInsideEffect(
+            layer,
+            EffectGenerators::GenerateStroke(alpha, width, height, stroke->Position(), stroke->Color(), stroke->Size(),
+                                             stroke->Opacity()),
+            stroke->BlendMode(), n, 1.0f);
+    }
+    std::optional<std::pair<Buffer, Buffer>> outsideBevel;
+    const LayerEffect* bevel = FirstEnabled(effects, "BevelEmboss");
+    if (bevel) {
+        std::optional<EmbossRelief::BevelRasters> relief;
+        const bool emboss = bevel->Style() == BevelStyle::Emboss || bevel->Style() == BevelStyle::PillowEmboss;
+        if (!(skipEmbossRelief && emboss)) relief = Bevel(effects, *bevel, alpha, width, height, false);
+        if (bevel->UseTexture() && !deferBevelTextures) {
+            const auto [th, ts] = Texture(*bevel, alpha, width, height);
+            FxHelpers::CompositeInsideEffect(layer, th, bevel->HighlightBlend(), n, bevel->HighlightOpacity());
+            FxHelpers::CompositeInsideEffect(layer, ts, bevel->ShadowBlend(), n, bevel->ShadowOpacity());
+        }
+        if (relief && (bevel->Style() == BevelStyle::OuterBevel || bevel->Style() == BevelStyle::Emboss)) {
+            Buffer insideHighlight(n * 4), insideShadow(n * 4);
+            outsideBevel.emplace(Buffer(n * 4), Buffer(n * 4));
+            for (size_t i = 0; i < n; ++i) {
+                Buffer& h = alpha[i] != 0 ? insideHighlight : outsideBevel->first;
+                Buffer& s = alpha[i] != 0 ? insideShadow : outsideBevel->second;
+                std::memcpy(h.data() + 4 * i, relief->first.data() + 4 * i, 4);
+                std::memcpy(s.data() + 4 * i, relief->second.data() + 4 * i, 4);
+            }
+            if (!deferBevelTextures) DrawPair(layer, insideHighlight, insideShadow, *bevel, n);
+        } else if (relief && !deferBevelTextures) {
+            DrawPair(layer, relief->first, relief->second, *bevel, n);
+        }
+    }
+
+    Buffer behind(n * 4);
+    auto behindEffect = [&](Buffer surface, const LayerEffect& e) {
+        if (behindSurfaces) {
+            behindSurfaces->push_back({std::move(surface), e.BlendMode(), e.Opacity()});
+        } else {
+            FxHelpers::CompositeEffect(behind, surface, e.BlendMode(), n, e.Opacity());
+        }
+    };
+    if (const LayerEffect* e = FirstEnabled(effects, "DropShadow")) {
+        behindEffect(EffectGenerators::GenerateShadow(alpha, width, height, e->Color(), e->Angle(), e->Distance(),
+                                                      e->Spread(), e->Size()),
+                     *e);
+    }
+    if (const LayerEffect* e = FirstEnabled(effects, "OuterGlow")) {
+        Buffer glow = EffectGenerators::GenerateGlow(alpha, width, height, e->Color(), GlowParamsOf(*e, false));
+        if (fillOpacity < 1.0f) {
+            // The glow does not show through the faded layer.
+            for (size_t i = 0; i < n; ++i)
+                glow[4 * i + 3] = RoundToByte((255 - alpha[i]) / 255.0f * static_cast<float>(glow[4 * i + 3]));
+        }
+        behindEffect(std::move(glow), *e);
+    }
+    if (const LayerEffect* e = FirstEnabled(effects, "Extrude3D")) {
+        const Rgba colour = e->Color()[3] != 0 ? e->Color() : OpaqueWhite;
+        FxHelpers::CompositeEffect(
+            behind,
+            EffectGenerators::GenerateExtrude3D(alpha, width, height, colour, e->Depth(), e->Angle(), e->LightX(),
+                                                e->LightY(), e->LightZ()),
+            e->BlendMode(), n, e->Opacity());
+    }
+    if (stroke && stroke->Position() == StrokePosition::Outside) {
+        FxHelpers::CompositeEffect(behind,
+                                   EffectGenerators::GenerateStroke(alpha, width, height, StrokePosition::Outside,
+                                                                    stroke->Color(), stroke->Size(), stroke->Opacity()),
+                                   stroke->BlendMode(), n, 1.0f);
+    }
+    if (outsideBevel) DrawPair(behind, outsideBevel->first, outsideBevel->second, *bevel, n);
+
+    // The layer with its inner effects over everything behind it.
+    FxHelpers::CompositeEffect(behind, layer, BlendMode::Normal, n, 1.0f);
+    return behind;
+}
+
+std::vector<uint8_t> ApplyInternalLayerEffects(std::span<const uint8_t> pixels, int32_t width, int32_t height,
+                                               const EffectList& effectsIn, bool deferBevelTextures,
+                                               float fillOpacity) {
+    const EffectList effects = WithinLimits(effectsIn);
+    const LayerEffect* bevel = FirstEnabled(effects, "BevelEmboss");
+    const bool emboss = bevel && bevel->Style() == BevelStyle::Emboss;
+    const bool pillow = bevel && bevel->Style() == BevelStyle::PillowEmboss;
+    const bool strokeEmboss = bevel && bevel->Style() == BevelStyle::StrokeEmboss && HasEnabledStroke(effects);
+    const EffectList inside = Filtered(effects, [&](const LayerEffect& e) {
+        const std::string& kind = e.Kind();
+        if (kind == "DropShadow" || kind == "OuterGlow" || kind == "Extrude3D") return false;
+        if (kind == "Stroke") return e.Position() != StrokePosition::Outside && !emboss && !strokeEmboss;
+        if (kind == "BevelEmboss") return e.Style() != BevelStyle::OuterBevel && !pillow && !strokeEmboss;
+        return true;
+    });
+    return ApplyLayerEffectsCore(pixels, width, height, inside, deferBevelTextures, emboss || pillow, fillOpacity,
+                                 nullptr);
+}
+
+std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, int32_t width, int32_t height,
+                                               const EffectList& effectsIn, EffectPadding padding, float fillOpacity,
+                                               std::optional<std::span<const uint8_t>> internalSurface,
+                                               bool deferBevelTextures,
+                                               std::vector<BehindStyleSurface>* behindSurfaces) {
+    const EffectList effects = WithinLimits(effectsIn);
+    const size_t layerPixels = CheckedLayer(pixels, width, height);
+    Buffer computed;
+    if (!internalSurface) {
+        computed = ApplyInternalLayerEffects(pixels, width, height, effects, deferBevelTextures, fillOpacity);
+        internalSurface = computed;
+    } else if (internalSurface->size() != layerPixels * 4) {
+        throw ArgumentError("The internal surface must exactly match the original layer dimensions.",
+                            "internalSurface");
+    }
+    const Buffer padded = PadLayerPixels(pixels, width, height, padding);
+    const int32_t pw = CheckedPaddedSide(padding.Left, width, padding.Right);
+    const int32_t ph = CheckedPaddedSide(padding.Top, height, padding.Bottom);
+    const size_t n = static_cast<size_t>(pw) * static_cast<size_t>(ph);
+
+    const LayerEffect* bevel = FirstEnabled(effects, "BevelEmboss");
+    const LayerEffect* embossBevel = bevel && bevel->Style() == BevelStyle::Emboss ? bevel : nullptr;
+    const EffectList outer = Filtered(effects, [](const LayerEffect& e) {
+        const std::string& kind = e.Kind();
+        return kind == "DropShadow" || kind == "OuterGlow" || kind == "Extrude3D" ||
+               (kind == "Stroke" && e.Position() == StrokePosition::Outside) ||
+               (kind == "BevelEmboss" && e.Style() == BevelStyle::OuterBevel);
+    });
+    const EffectList centre = Filtered(
+        effects, [](const LayerEffect& e) { return e.Kind() == "Stroke" && e.Position() == StrokePosition::Center; });
+    Buffer result = ApplyLayerEffectsCore(padded, pw, ph, outer, false, false, 0.0f, behindSurfaces);
+
+    auto isInsideStroke = [](const LayerEffect& e) {
+        return e.Enabled() && e.Kind() == "Stroke" && e.Position() != StrokePosition::Outside;
+    };
+    std::optional<Buffer> strokeLayer;
+    if (bevel && bevel->Style() == BevelStyle::StrokeEmboss && HasEnabledStroke(effects)) {
+        const EffectList strokes = Filtered(effects, isInsideStroke);
+        if (!strokes.empty()) strokeLayer = ApplyLayerEffectsCore(padded, pw, ph, strokes, false, false, 0.0f, nullptr);
+    } else if (!centre.empty()) {
+        // Only the part of the centre stroke where the layer is transparent.
+        Buffer c = ApplyLayerEffectsCore(padded, pw, ph, centre, false, false, 0.0f, nullptr);
+        for (size_t i = 0; i < n; ++i)
+            if (padded[4 * i + 3] != 0) c[4 * i + 3] = 0;
+        FxHelpers::CompositeEffect(result, c, BlendMode::Normal, n, 1.0f);
+    }
+
+    const LayerEffect* pillow = FirstEnabledBevel(effects, BevelStyle::PillowEmboss);
+    if (embossBevel) {
+        DrawEmbossAround(result, effects, *embossBevel, padded, pw, ph, *internalSurface, width, height, padding);
+        const EffectList strokes = Filtered(effects, isInsideStroke);
+        if (!strokes.empty()) {
+            const Buffer s = ApplyLayerEffectsCore(pixels, width, height, strokes, false, false, 0.0f, nullptr);
+            CompositeOriginalSurface(result, pw, s, width, height, padding.Left, padding.Top);
+        }
+    } else if (pillow) {
+        DrawEmbossAround(result, {}, *pillow, padded, pw, ph, *internalSurface, width, height, padding);
+    } else {
+        CompositeOriginalSurface(result, pw, *internalSurface, width, height, padding.Left, padding.Top);
+        if (strokeLayer) FxHelpers::CompositeEffect(result, *strokeLayer, BlendMode::Normal, n, 1.0f);
+        if (const LayerEffect* strokeEmboss = FirstEnabledBevel(effects, BevelStyle::StrokeEmboss)) {
+            const LayerEffect* stroke = FirstEnabled(effects, "Stroke");
+            const Buffer a = FxHelpers::ExtractAlpha(padded, n);
+            const auto band = BuildStrokeEmbossBand(effects, *strokeEmboss, a, pw, ph);
+            if (band && stroke) {
+                const auto [highlight, shadow] = EmbossRelief::GenerateBevelEmboss(
+                    a, pw, ph, BevelParamsOf(*strokeEmboss), band, stroke->Position() == StrokePosition::Center);
+                DrawPair(result, highlight, shadow, *strokeEmboss, n);
+            }
+        }
+    }
+    return result;
+}
+
+void ApplyDeferredBevelTextures(std::span<uint8_t> surface, std::span<const uint8_t> basePixels, int32_t width,
+                                int32_t height, const EffectList& effectsIn, float opacity) {
+    const size_t n = FxMath::PixelCount(width, height);
+    if (surface.size() < n * 4 || basePixels.size() < n * 4)
+        throw ArgumentError("Texture surfaces must contain the declared RGBA dimensions.");
+    const EffectList effects = WithinLimits(effectsIn);
+    const Buffer a = FxHelpers::ExtractAlpha(basePixels, n);
+    const float k = Clamped01(opacity);
+    const std::span<uint8_t> target = surface.first(n * 4);
+    for (const auto& effect : effects) {
+        if (!effect->Enabled() || effect->Kind() != "BevelEmboss") continue;
+        const auto [highlight, shadow] = Bevel(effects, *effect, a, width, height, false);
+        DrawPair(target, highlight, shadow, *effect, n, k);
+        if (effect->UseTexture()) {
+            const auto [th, ts] = Texture(*effect, a, width, height);
+            DrawPair(target, th, ts, *effect, n, k);
+        }
+    }
+}
+
+std::vector<uint8_t> PadLayerPixels(std::span<const uint8_t> pixels, int32_t width, int32_t height,
+                                    EffectPadding padding) {
+    const int32_t pw = CheckedPaddedSide(padding.Left, width, padding.Right);
+    const int32_t ph = CheckedPaddedSide(padding.Top, height, padding.Bottom);
+    CheckedLayer(pixels, width, height);
+    Buffer padded(CheckedRgbaBytes(pw, ph));
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (int32_t y = 0; y < height; ++y) {
+        std::memcpy(padded.data() + (static_cast<size_t>(y + padding.Top) * static_cast<size_t>(pw) +
+                                     static_cast<size_t>(padding.Left)) *
+                                        4,
+                    pixels.data() + static_cast<size_t>(y) * row, row);
+    }
+    return padded;
+}
+
+void CompositeOriginalSurface(std::span<uint8_t> destination, int32_t destinationWidth, std::span<const uint8_t> source,
+                              int32_t width, int32_t height, int32_t offsetX, int32_t offsetY) {
+    if (offsetX < 0 || offsetY < 0 || width < 0 || height < 0) throw OverflowError();
+    const size_t n = FxMath::PixelCount(width, height);
+    FxMath::RequireLength(source, n * 4, "source");
+    const uint64_t rows = static_cast<uint64_t>(offsetY) + static_cast<uint64_t>(height);
+    if (static_cast<int64_t>(offsetX) + width > destinationWidth ||
+        (height > 0 && rows * static_cast<uint64_t>(std::max(0, destinationWidth)) * 4 > destination.size())) {
+        throw ArgumentOutOfRangeError("destination");
+    }
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const size_t s = 4 * (static_cast<size_t>(x) + static_cast<size_t>(width) * y);
+            if (source[s + 3] == 0) continue;
+            const size_t d = 4 * (static_cast<size_t>(offsetX + x) +
+                                  static_cast<size_t>(destinationWidth) * static_cast<size_t>(offsetY + y));
+            const std::span<uint8_t> out = destination.subspan(d, 4);
+            BlendOps::BlendPixelsInto(out, source.subspan(s, 4), BlendMode::Normal, nullptr, 1.0f, out);
+        }
+    }
+}
+
+void SplitEmbossContribution(std::span<uint8_t> map, std::span<const uint8_t> alpha, bool keepInside) {
+    FxMath::RequireLength(std::span<const uint8_t>(map), alpha.size() * 4, "map");
+    for (size_t i = 0; i < alpha.size(); ++i) {
+        const uint32_t w = keepInside ? alpha[i] : 255u - alpha[i];
+        uint8_t& a = map[4 * i + 3];
+        a = static_cast<uint8_t>((w * a + 127) / 255);
+    }
+}
+
+std::optional<std::vector<uint8_t>> BuildStrokeEmbossBand(const EffectList& effects, const LayerEffect& bevel,
+                                                          std::span<const uint8_t> alpha, int32_t width,
+                                                          int32_t height) {
+    if (bevel.Style() != BevelStyle::StrokeEmboss) return std::nullopt;
+    const LayerEffect* stroke = FirstEnabled(effects, "Stroke");
+    if (!stroke) return std::nullopt;
+    return EffectGenerators::GenerateStrokeCoverage(alpha, width, height, stroke->Position(), stroke->Size());
+}
+
+bool HasEnabledStroke(const EffectList& effects) { return FirstEnabled(effects, "Stroke") != nullptr; }
+
+}  // namespace zamo::EffectPipeline

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "composite/IEffectRenderer.h"
+#include "document/EffectPixelSource.h"
+#include "document/LayerEffectCache.h"
+#include "fx/EmbossRelief.h"
+
+// The layer style of one raster layer: which enabled effects run, in which
+// order, on which surface, and how each generated picture is blended. Inside
+// the layer, over its content: pattern, gradient and colour overlay, satin,
+// inner glow, inner shadow, inside or centre stroke, bevel texture, bevel
+// highlight and shadow. Behind it: drop shadow, outer glow, 3-D extrusion,
+// outside stroke and the outside of an outer bevel or emboss. Only the first
+// enabled effect of each kind draws.
+//
+// Buffers are straight RGBA8. Every operation is reentrant and keeps no
+// state; inputs are never changed except the deferred pass's surface.
+namespace zamo::EffectPipeline {
+
+// ---- Passes ----
+
+// Every effect on the layer's own size; the behind list, when given,
+// receives the drop shadow and the outer glow instead of the result.
+std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int32_t width, int32_t height,
+                                           const EffectList& effects, bool deferBevelTextures, bool skipEmbossRelief,
+                                           float fillOpacity, std::vector<BehindStyleSurface>* behindSurfaces);
+// The effects that stay inside the layer, on its own size.
+std::vector<uint8_t> ApplyInternalLayerEffects(std::span<const uint8_t> pixels, int32_t width, int32_t height,
+                                               const EffectList& effects, bool deferBevelTextures, float fillOpacity);
+// The layer with all its effects on a surface padded by padding; the
+// interior is the internal pass (computed when absent) placed at (Left, Top).
+std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, int32_t width, int32_t height,
+                                               const EffectList& effects, EffectPadding padding, float fillOpacity,
+                                               std::optional<std::span<const uint8_t>> internalSurface,
+                                               bool deferBevelTextures,
+                                               std::vector<BehindStyleSurface>* behindSurfaces);
+// Draws every enabled bevel (and its texture) computed from the base's
+// alpha onto the surface, at opacity clamped to 0..1.
+void ApplyDeferredBevelTextures(std::span<uint8_t> surface, std::span<const uint8_t> basePixels, int32_t width,
+                                int32_t height, const EffectList& effects, float opacity);
+
+// ---- Padding ----
+
+// How far the enabled effects paint beyond the layer. Non-finite or
+// negative values fail with the validation errors below.
+EffectPadding CalculateEffectPadding(const EffectList& effects);
+
+// ---- Supporting operations ----
+
+std::vector<uint8_t> PadLayerPixels(std::span<const uint8_t> pixels, int32_t width, int32_t height,
+                                    EffectPadding padding);
+// Source pixels with non-zero alpha blended Normal over the destination
+// (of destinationWidth columns) at (offsetX, offsetY).
+void CompositeOriginalSurface(std::span<uint8_t> destination, int32_t destinationWidth, std::span<const uint8_t> source,
+                              int32_t width, int32_t height, int32_t offsetX, int32_t offsetY);
+// Weights the map's alpha by the mask (keepInside) or its complement.
+void SplitEmbossContribution(std::span<uint8_t> map, std::span<const uint8_t> alpha, bool keepInside);
+// The stroke coverage a stroke emboss is limited to: none unless the bevel
+// is a stroke emboss and an enabled stroke exists.
+std::optional<std::vector<uint8_t>> BuildStrokeEmbossBand(const EffectList& effects, const LayerEffect& bevel,
+                                                          std::span<const uint8_t> alpha, int32_t width,
+                                                          int32_t height);
+bool HasEnabledStroke(const EffectList& effects);
+// The bevel generator's parameters from a BevelEmboss effect.
+EmbossRelief::BevelParams BevelParamsOf(const LayerEffect& bevel);
+
+// ---- Pattern and texture ----
+
+// The pattern tiled over the mask's shape, mid grey without a usable one.
+std::vector<uint8_t> GeneratePatternOverlay(std::span<const uint8_t> alpha, int32_t width, int32_t height,
+                                            const EffectPixelSource* pattern, float scale, float angle, float offsetX,
+                                            float offsetY);
+// The fine relief of a bevel texture: (highlight, shadow) rasters from the
+// grey texture, or procedural waves seeded by the texture's key.
+std::pair<std::vector<uint8_t>, std::vector<uint8_t>> GenerateTextureRelief(
+    std::span<const uint8_t> alpha, int32_t width, int32_t height, std::string_view textureKey, bool invert,
+    const EffectPixelSource* texture, float textureScale, float textureDepth, float angle, const Rgba& highlightColor,
+    const Rgba& shadowColor);
+// The grey texel at (x, y), wrapping in both directions, as 0..1.
+float SampleTexture(std::span<const uint8_t> samples, int32_t width, int32_t height, int32_t x, int32_t y);
+
+// ---- Checked arithmetic ----
+
+void ValidateFinite(const char* name, float value);
+void ValidateNonNegativeFinite(const char* name, float value);
+int32_t CheckedRoundToInt(float value);
+int32_t NonNegativeCeiling(float value);
+int32_t CheckedNonNegativeSupport(int64_t value);
+
+// The effects with every amount a file can carry limited to what the style
+// editor offers (sizes 250, distances 30000, percentages 100, bevel depth
+// 1000, soften 16, extrusion depth 4096), so that no stored value can size a
+// buffer beyond those. Negative and non-finite values pass through for the
+// validation to report. Effects within the limits are kept as they are.
+EffectList WithinLimits(const EffectList& effects);
+
+}  // namespace zamo::EffectPipeline

@@ -1,0 +1,300 @@
+#include "fx/EmbossRelief.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Numerics.h"
+#include "fx/Edt.h"
+#include "fx/EffectGenerators.h"
+#include "fx/FxHelpers.h"
+#include "fx/GeneratorSupport.h"
+
+namespace zamo::EmbossRelief {
+namespace {
+
+using namespace GeneratorSupport;
+
+constexpr float ReliefThreshold = 0.0019607844f;  // 1/510
+constexpr float OpaqueCoverage = 0.9980392f;      // 254.5/255
+
+struct Light {
+    float X = 0, Y = 0, Z = 1;
+};
+
+Light LightFrom(float angle, float altitude) {
+    const float a = FxMath::Radians(Finite(angle)), e = FxMath::Radians(Finite(altitude));
+    return {std::cos(e) * std::cos(a), -std::sin(a) * std::cos(e), std::sin(e)};
+}
+
+std::vector<float> Coverage(std::span<const uint8_t> alpha, size_t n) {
+    std::vector<float> c(n);
+    for (size_t i = 0; i < n; ++i) c[i] = alpha[i] / 255.0f;
+    return c;
+}
+
+// One box pass over a line: taps 2r - 1 at full weight and two end taps of
+// weight f, samples outside the source reading 0.
+void BoxLine(const float* src, int32_t srcLength, int32_t start, float* dst, int32_t count, float f, float scale,
+             int32_t r) {
+    auto at = [&](int64_t p) { return p < 0 || p >= srcLength ? 0.0f : src[p]; };
+    float inner = 0;
+    for (int64_t q = static_cast<int64_t>(start) - r + 1; q <= static_cast<int64_t>(start) + r - 1; ++q) inner += at(q);
+    for (int32_t j = 0; j < count; ++j) {
+        const int64_t p = static_cast<int64_t>(start) + j;
+        if (j > 0) inner += at(p + r - 1) - at(p - r);
+        dst[j] = (f * (at(p - r) + at(p + r)) + inner) * scale;
+    }
+}
+
+BevelRasters Paint(const AmountMaps& maps, const BevelParams& p) {
+    return PaintBevelByteBuffers(maps.first, maps.second, p.HighlightColor, p.ShadowColor);
+}
+
+}  // namespace
+
+std::vector<float> TentBlur(std::span<const float> map, int32_t width, int32_t height, float blurWidth) {
+    const size_t n = FxMath::PixelCount(width, height);
+    FxMath::RequireLength(map, n, "map");
+    float w = blurWidth;
+    if (std::isnan(w) || w < 1.0f) w = 1.0f;
+    if (w > 512.0f) w = 512.0f;
+    const int32_t r = std::max(0, static_cast<int32_t>(std::ceil(w / 2.0f - 0.5f)));
+    const float f = std::clamp(w / 2.0f - (static_cast<float>(r) - 0.5f), 0.0f, 1.0f);
+    std::vector<float> out(map.begin(), map.begin() + static_cast<std::ptrdiff_t>(n));
+    if (r == 0) return out;
+    const float scale = 1.0f / w;
+    // Each line through two box passes, via a line longer by r on each side.
+    auto blurLine = [&](float* line, int32_t length) {
+        thread_local std::vector<float> wide, back;
+        wide.resize(static_cast<size_t>(length + 2 * r));
+        back.resize(static_cast<size_t>(length));
+        BoxLine(line, length, -r, wide.data(), length + 2 * r, f, scale, r);
+        BoxLine(wide.data(), length + 2 * r, r, back.data(), length, f, scale, r);
+        std::copy(back.begin(), back.end(), line);
+    };
+    const size_t cols = static_cast<size_t>(width), rows = static_cast<size_t>(height);
+    FxMath::ForRows(height, width, [&](int32_t y) { blurLine(out.data() + cols * static_cast<size_t>(y), width); });
+    FxMath::ForColumnBlocks(width, height, [&](int32_t x0, int32_t x1) {
+        const size_t count = static_cast<size_t>(x1 - x0);
+        std::vector<float> lines(count * rows);
+        for (size_t y = 0; y < rows; ++y)
+            for (size_t i = 0; i < count; ++i) lines[i * rows + y] = out[static_cast<size_t>(x0) + i + cols * y];
+        for (size_t i = 0; i < count; ++i) blurLine(lines.data() + i * rows, height);
+        for (size_t y = 0; y < rows; ++y)
+            for (size_t i = 0; i < count; ++i) out[static_cast<size_t>(x0) + i + cols * y] = lines[i * rows + y];
+    });
+    return out;
+}
+
+AmountMaps ShadeBevelMaps(std::span<const float> heights, std::span<const float> coverage, int32_t width,
+                          int32_t height, bool useCoverage, bool includeDiagonals, float scale, float lx, float ly,
+                          float lz, float level, const std::vector<float>* glossTable) {
+    const size_t n = FxMath::PixelCount(width, height);
+    FxMath::RequireLength(heights, n, "heights");
+    FxMath::RequireLength(coverage, n, "coverage");
+    AmountMaps maps{std::vector<float>(n), std::vector<float>(n)};
+    auto h = [&](int32_t x, int32_t y) {
+        x = std::clamp(x, 0, width - 1);
+        y = std::clamp(y, 0, height - 1);
+        return heights[static_cast<size_t>(x) + static_cast<size_t>(width) * y];
+    };
+    FxMath::ForRows(height, width, [&](int32_t y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const size_t i = static_cast<size_t>(x) + static_cast<size_t>(width) * y;
+            float weight;
+            if (useCoverage) {
+                weight = coverage[i];
+            } else {
+                const bool relief =
+                    h(x, y) > ReliefThreshold ||
+                    (includeDiagonals && (h(x - 1, y - 1) > ReliefThreshold || h(x + 1, y - 1) > ReliefThreshold ||
+                                          h(x - 1, y + 1) > ReliefThreshold || h(x + 1, y + 1) > ReliefThreshold));
+                weight = relief && coverage[i] < OpaqueCoverage ? 1.0f : 0.0f;
+            }
+            if (weight == 0.0f) continue;
+            const float gx = 0.5f * (h(x + 1, y) - h(x - 1, y)) * scale;
+            const float gy = 0.5f * (h(x, y + 1) - h(x, y - 1)) * scale;
+            float light = (-gx * lx - gy * ly + lz) / std::sqrt(gx * gx + gy * gy + 1.0f);
+            if (glossTable) light = SampleContourLut(*glossTable, light);
+            light -= level;
+            if (light > 0.0f)
+                maps.first[i] = std::clamp(light / std::max(0.001f, 1.0f - level), 0.0f, 1.0f) * weight;
+            else
+                maps.second[i] = std::clamp(-light / std::max(0.001f, level), 0.0f, 1.0f) * weight;
+        }
+    });
+    return maps;
+}
+
+BevelRasters PaintBevelByteBuffers(std::span<const float> highlight, std::span<const float> shadow,
+                                   const Rgba& highlightColor, const Rgba& shadowColor) {
+    auto paint = [](std::span<const float> amounts, const Rgba& colour) {
+        std::vector<uint8_t> strength(amounts.size());
+        for (size_t i = 0; i < amounts.size(); ++i) strength[i] = RoundToByte(255.0f * amounts[i]);
+        return GeneratorSupport::Paint(strength, colour);
+    };
+    return {paint(highlight, highlightColor), paint(shadow, shadowColor)};
+}
+
+BevelRasters GenerateBevelEmboss(std::span<const uint8_t> alpha, int32_t width, int32_t height,
+                                 const BevelParams& params, const std::optional<std::vector<uint8_t>>& strokeBand,
+                                 bool measuredStroke) {
+    if (params.Style != BevelStyle::StrokeEmboss) return GenerateBevelEmbossMeasured(alpha, width, height, params);
+    if (!measuredStroke || !strokeBand) return GenerateBevelEmbossLegacy(alpha, width, height, params, strokeBand);
+    BevelParams emboss = params;
+    emboss.Style = BevelStyle::Emboss;
+    BevelRasters rasters = GenerateBevelEmbossMeasured(alpha, width, height, emboss);
+    const std::vector<uint8_t>& band = *strokeBand;
+    FxMath::RequireLength(std::span<const uint8_t>(band), rasters.first.size() / 4, "strokeBand");
+    for (size_t i = 0; i < rasters.first.size() / 4; ++i) {
+        if (band[i] == 255) continue;
+        for (auto* raster : {&rasters.first, &rasters.second}) {
+            uint8_t& a = (*raster)[4 * i + 3];
+            a = RoundToByte(static_cast<float>(a) * band[i] / 255.0f);
+        }
+    }
+    return rasters;
+}
+
+BevelRasters GenerateBevelEmbossMeasured(std::span<const uint8_t> alpha, int32_t width, int32_t height,
+                                         const BevelParams& p) {
+    const size_t n = CheckedMask(alpha, width, height);
+    const float s = std::max(1.0f, Finite(p.Size));
+    const bool embossLike = p.Style == BevelStyle::Emboss || p.Style == BevelStyle::PillowEmboss;
+    const float radius = embossLike ? std::ceil(s / 2.0f) : s;
+    const float heightScale = p.Technique == Technique::Smooth ? radius : s / 2.0f;
+    const float k = (p.Direction == Direction::Up ? 1.0f : -1.0f) * Finite(p.Depth) / 100.0f * heightScale;
+    const Light light = LightFrom(p.Angle, p.Altitude);
+    const std::vector<float> c = Coverage(alpha, n);
+
+    std::vector<float> h;
+    if (p.Technique == Technique::Smooth) {
+        h = TentBlur(c, width, height, radius);
+    } else {
+        // Distances measured on a framed copy (so the surface's border counts
+        // as outside) or on the thresholded alpha.
+        const bool framed = p.Style == BevelStyle::InnerBevel || (p.Technique == Technique::ChiselHard && embossLike);
+        const int32_t margin = framed ? 1 : 0;
+        std::vector<uint8_t> mask =
+            framed ? PadMask(alpha, width, height, 1) : EffectGenerators::BuildCoverageMask(alpha.first(n), 128);
+        const int32_t mw = width + 2 * margin, mh = height + 2 * margin;
+        const std::vector<float> inside = Crop(Roots(Edt::EdtInside(mask, mw, mh)), width, height, margin);
+        const std::vector<float> outside = Crop(Roots(Edt::EdtOutside(mask, mw, mh)), width, height, margin);
+        h.resize(n);
+        const bool soft = p.Technique == Technique::ChiselSoft;
+        for (size_t i = 0; i < n; ++i) {
+            const float di = inside[i] - 0.5f, dout = outside[i] - 0.5f;
+            float v;
+            if (p.Style == BevelStyle::InnerBevel) {
+                v = di <= 0.0f ? 0.0f
+                    : soft     ? std::clamp(di + 1.5f, 0.0f, s + 2.0f) / (s + 1.0f)
+                               : std::clamp((di + 0.5f) / (s + 1.0f), 0.0f, 1.0f);
+            } else if (p.Style == BevelStyle::OuterBevel) {
+                v = dout <= 0.0f ? (s + 2.0f) / (s + 1.0f)
+                    : soft       ? 1.0f - std::clamp((dout + 0.5f) / (s + 1.0f), 0.0f, 1.0f)
+                                 : std::clamp(s + 1.5f - dout, 0.0f, s + 2.0f) / (s + 1.0f);
+            } else {
+                const float half = s / 2.0f + 0.5f;
+                v = di > 0.0f ? 0.5f + 0.5f * std::clamp(di / half, 0.0f, 1.0f)
+                              : 0.5f - 0.5f * std::clamp(dout / half, 0.0f, 1.0f);
+            }
+            h[i] = v;
+        }
+        if ((soft && embossLike) || p.Style == BevelStyle::PillowEmboss)
+            h = TentBlur(h, width, height, std::max(1.0f, s / 4.0f));
+    }
+    if (p.ProfileContour) {
+        const std::vector<float> profile = ContourCurveLut(p.ProfileContour, 4096);
+        for (float& v : h) v = SampleContourLut(profile, v);
+    }
+    if (Finite(p.Soften) >= 1.0f) h = TentBlur(h, width, height, p.Soften);
+    std::optional<std::vector<float>> gloss;
+    if (p.GlossContour) gloss = ContourCurveLut(p.GlossContour, 4096);
+    const std::vector<float>* glossTable = gloss ? &*gloss : nullptr;
+
+    AmountMaps maps = ShadeBevelMaps(h, c, width, height, p.Style != BevelStyle::OuterBevel,
+                                     p.Style == BevelStyle::OuterBevel && p.Technique != Technique::Smooth, k, light.X,
+                                     light.Y, light.Z, light.Z, glossTable);
+    if (embossLike && !p.NormalBlend) {
+        // Both modes non-Normal: the outside is lit too, a pillow in the
+        // opposite sense.
+        const float k2 = p.Style == BevelStyle::PillowEmboss ? -k : k;
+        const AmountMaps outside =
+            ShadeBevelMaps(h, c, width, height, false, true, k2, light.X, light.Y, light.Z, light.Z, glossTable);
+        for (size_t i = 0; i < n; ++i) {
+            const float w = 1.0f - std::min(1.0f, c[i]);
+            if (c[i] > ReliefThreshold) {
+                maps.first[i] += w * outside.first[i];
+                maps.second[i] += w * outside.second[i];
+            } else {
+                maps.first[i] = w * outside.first[i];
+                maps.second[i] = w * outside.second[i];
+            }
+        }
+    }
+    return Paint(maps, p);
+}
+
+BevelRasters GenerateBevelEmbossLegacy(std::span<const uint8_t> alpha, int32_t width, int32_t height,
+                                       const BevelParams& p, const std::optional<std::vector<uint8_t>>& strokeBand) {
+    const size_t n = CheckedMask(alpha, width, height);
+    if (strokeBand) FxMath::RequireLength(std::span<const uint8_t>(*strokeBand), n, "strokeBand");
+    const float d = std::max(0.7f, Finite(p.Size));
+    const bool smooth = p.Technique == Technique::Smooth;
+    const float e = smooth ? 0.45f * d : d;
+    const std::vector<uint8_t> mask =
+        smooth ? EffectGenerators::BuildCoverageMask(alpha.first(n), 128)
+               : std::vector<uint8_t>(alpha.begin(), alpha.begin() + static_cast<std::ptrdiff_t>(n));
+    const std::vector<float> inside = Roots(Edt::EdtInside(mask, width, height));
+    const std::vector<float> outside = Roots(Edt::EdtOutside(mask, width, height));
+    std::vector<float> h(n);
+    for (size_t i = 0; i < n; ++i) h[i] = std::clamp(inside[i] - outside[i], -e, e);
+    if (smooth) h = FxHelpers::GaussianBoxBlurF32(h, width, height, 2, std::max(2.0f, std::pow(0.21f * d, 1.22f)));
+
+    const Light light = LightFrom(p.Angle, p.Altitude);
+    const float lz = std::max(0.05f, std::sin(FxMath::Radians(Finite(p.Altitude))));
+    const float k =
+        -0.125f * Finite(p.Depth) / 100.0f * (p.Direction == Direction::Down ? -1.0f : 1.0f) * (smooth ? 1.0f : 0.5f);
+    std::vector<float> shade(n, lz);
+    auto at = [&](int32_t x, int32_t y) {
+        return h[static_cast<size_t>(std::clamp(x, 0, width - 1)) +
+                 static_cast<size_t>(width) * std::clamp(y, 0, height - 1)];
+    };
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const float gx = at(x + 1, y) - at(x - 1, y), gy = at(x, y + 1) - at(x, y - 1);
+            if (gx * gx + gy * gy < 0.005f) continue;
+            const float nx =
+                (2.0f * gx + at(x + 1, y - 1) + at(x + 1, y + 1) - at(x - 1, y - 1) - at(x - 1, y + 1)) * k;
+            const float ny =
+                (2.0f * gy + at(x - 1, y + 1) + at(x + 1, y + 1) - at(x - 1, y - 1) - at(x + 1, y - 1)) * k;
+            const float b = 1.0f / std::sqrt(nx * nx + ny * ny + 1.0f);
+            shade[static_cast<size_t>(x) + static_cast<size_t>(width) * y] =
+                std::max(0.0f, b * (nx * light.X + ny * light.Y + lz));
+        }
+    }
+    if (Finite(p.Soften) > 0.0f) shade = FxHelpers::GaussianBoxBlurF32(shade, width, height, 2, 0.43f * p.Soften);
+
+    std::vector<float> ramp(2500);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = std::pow(std::clamp((static_cast<float>(i) - 500.0f) * 0.001f, 0.0f, 1.0f), 0.2f);
+    std::vector<float> shadowTable(1024), highlightTable(1024);
+    for (size_t i = 0; i < 1024; ++i) {
+        const float g = ContourLookup(p.GlossContour, static_cast<float>(i) / 1023.0f);
+        shadowTable[i] = 255.0f * (1.0f - std::min(1.0f, g / lz));
+        highlightTable[i] = 255.0f * (1.0f - std::min(1.0f, (1.0f - g) / std::max(0.001f, 1.0f - lz)));
+    }
+    std::vector<uint8_t> highlight(n), shadow(n);
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t source = strokeBand ? (*strokeBand)[i] : alpha[i];
+        if (source == 0) continue;
+        const float cover = source / 255.0f;
+        const int32_t j = std::clamp(SaturatingCast<int32_t>((0.993f * e + h[i]) / e * 1000.0f + 500.0f), 0, 2499);
+        const int32_t v = std::clamp(SaturatingCast<int32_t>(shade[i] * 1023.0f), 0, 1023);
+        highlight[i] = RoundToByte(ramp[static_cast<size_t>(j)] * highlightTable[static_cast<size_t>(v)] * cover);
+        shadow[i] = RoundToByte(cover * ramp[static_cast<size_t>(j)] * shadowTable[static_cast<size_t>(v)]);
+    }
+    return {GeneratorSupport::Paint(highlight, p.HighlightColor), GeneratorSupport::Paint(shadow, p.ShadowColor)};
+}
+
+}  // namespace zamo::EmbossRelief

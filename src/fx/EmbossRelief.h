@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "document/ContourCurve.h"
+#include "document/LayerEffectEnums.h"
+#include "document/Point2.h"
+#include "document/Rgba.h"
+
+// The bevel and emboss relief and the contour curves every effect shapes
+// its ramps with. Pure functions; any thread may call them.
+namespace zamo::EmbossRelief {
+
+// ---- Contours ----
+
+// The contour as a table of lutSize entries, entry k its output at input
+// k / (lutSize - 1): a natural cubic spline through the points sorted by x
+// (points closer than 1e-6 in x to the last kept one dropped), clamped to
+// 0..1 between the end points, the end values beyond them. No contour, or
+// one without points, is the identity. lutSize below 2 fails with an
+// argument-out-of-range error for "lutSize".
+std::vector<float> ContourCurveLut(const ContourCurve* contour, int32_t lutSize);
+// Second derivatives of the natural spline through the first count sorted
+// points, solved in double precision.
+std::vector<float> ComputeNaturalSplineSecondDerivatives(std::span<const PointF> points, int32_t count);
+// The contour's exact output at x (clamped to 0..1), without a table.
+float ContourLookup(const ContourCurve* contour, float x);
+
+// The spline segment holding x: the first j with x <= x[j + 1], else the last.
+struct Segment {
+    int32_t Index = 0;
+    float X0 = 0, X1 = 0, Y0 = 0, Y1 = 0;
+};
+Segment SegmentLocate(std::span<const PointF> points, int32_t count, float x);
+
+// Linear reading of a table at x clamped to 0..1.
+float SampleContourLut(std::span<const float> table, float x);
+// Every entry within 0.02 of the identity.
+bool IsLinearContourLut(std::span<const float> table);
+
+// ---- Relief ----
+
+struct BevelParams {
+    ::zamo::Direction Direction = ::zamo::Direction::Up;
+    ::zamo::Technique Technique = ::zamo::Technique::Smooth;
+    BevelStyle Style = BevelStyle::InnerBevel;
+    float Depth = 100;  // percent
+    float Size = 5;     // pixels
+    float Soften = 0;   // pixels
+    float Angle = 120;  // degrees
+    float Altitude = 30;
+    Rgba HighlightColor{255, 255, 255, 255};
+    Rgba ShadowColor{0, 0, 0, 255};
+    const ContourCurve* GlossContour = nullptr;
+    const ContourCurve* ProfileContour = nullptr;
+    // True when the highlight or the shadow blends in Normal mode.
+    bool NormalBlend = false;
+};
+
+// (highlight raster, shadow raster): RGBA of width x height in the two
+// colours, the local strength as alpha.
+using BevelRasters = std::pair<std::vector<uint8_t>, std::vector<uint8_t>>;
+using AmountMaps = std::pair<std::vector<float>, std::vector<float>>;
+
+// The bevel of the alpha mask. The stroke emboss takes the legacy relief,
+// or, with measuredStroke and a stroke band, the measured emboss limited to
+// the band; every other style the measured relief.
+BevelRasters GenerateBevelEmboss(std::span<const uint8_t> alpha, int32_t width, int32_t height,
+                                 const BevelParams& params, const std::optional<std::vector<uint8_t>>& strokeBand,
+                                 bool measuredStroke);
+BevelRasters GenerateBevelEmbossMeasured(std::span<const uint8_t> alpha, int32_t width, int32_t height,
+                                         const BevelParams& params);
+BevelRasters GenerateBevelEmbossLegacy(std::span<const uint8_t> alpha, int32_t width, int32_t height,
+                                       const BevelParams& params,
+                                       const std::optional<std::vector<uint8_t>>& strokeBand);
+
+// Lights the height map from (lx, ly, lz) and splits the light around level
+// into highlight and shadow amounts, weighted by coverage or by relief.
+AmountMaps ShadeBevelMaps(std::span<const float> heights, std::span<const float> coverage, int32_t width,
+                          int32_t height, bool useCoverage, bool includeDiagonals, float scale, float lx, float ly,
+                          float lz, float level, const std::vector<float>* glossTable);
+BevelRasters PaintBevelByteBuffers(std::span<const float> highlight, std::span<const float> shadow,
+                                   const Rgba& highlightColor, const Rgba& shadowColor);
+// Two box passes per axis of total width `width` (1..512), zero beyond the
+// borders.
+std::vector<float> TentBlur(std::span<const float> map, int32_t width, int32_t height, float blurWidth);
+
+}  // namespace zamo::EmbossRelief

@@ -1,0 +1,240 @@
+#include "fx/FxHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "composite/BlendOps.h"
+#include "composite/RandomByteSource.h"
+#include "core/Parallel.h"
+#include "fx/FxMath.h"
+
+namespace zamo::FxHelpers {
+namespace {
+
+// Dissolve's bytes for one blend call: splitmix64 from a fixed seed, so that
+// layers rendered in parallel neither share a generator nor differ per run.
+class SeededBytes final : public IRandomByteSource {
+public:
+    uint8_t NextByte() override {
+        state_ += 0x9E3779B97F4A7C15ull;
+        uint64_t z = state_;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return static_cast<uint8_t>((z ^ (z >> 31)) >> 56);
+    }
+
+private:
+    uint64_t state_ = 0x5A4D4F4658ull;
+};
+
+void RequirePixels(std::span<const uint8_t> dst, std::span<const uint8_t> effect, size_t n) {
+    const size_t bytes = n * 4;
+    FxMath::RequireLength(dst, bytes, "dst");
+    FxMath::RequireLength(effect, bytes, "effect");
+}
+
+}  // namespace
+
+std::vector<uint8_t> ExtractAlpha(std::span<const uint8_t> rgba, size_t n) {
+    FxMath::RequireLength(rgba, n * 4, "rgba");
+    std::vector<uint8_t> mask(n);
+    FxMath::ForChunks(n, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) mask[i] = rgba[4 * i + 3];
+    });
+    return mask;
+}
+
+void CompositeEffect(std::span<uint8_t> dst, std::span<const uint8_t> effect, BlendMode mode, size_t n, float opacity) {
+    RequirePixels(dst, effect, n);
+    if (mode == BlendMode::Dissolve) {
+        // One generator over the pixels in order keeps Dissolve repeatable.
+        SeededBytes random;
+        BlendOps::BlendRowSkippingTransparent(dst.first(n * 4), effect.first(n * 4), mode, &random, opacity);
+        return;
+    }
+    constexpr int64_t chunk = 16384;
+    ParallelFor(
+        0, static_cast<int64_t>((n + chunk - 1) / chunk),
+        [&](int64_t begin, int64_t end) {
+            const size_t first = static_cast<size_t>(begin * chunk);
+            const size_t count = std::min(n, static_cast<size_t>(end * chunk)) - first;
+            BlendOps::BlendRowSkippingTransparent(dst.subspan(first * 4, count * 4),
+                                                  effect.subspan(first * 4, count * 4), mode, nullptr, opacity);
+        },
+        4);
+}
+
+void CompositeInsideEffect(std::span<uint8_t> dst, std::span<const uint8_t> effect, BlendMode mode, size_t n,
+                           float opacity) {
+    CompositeEffect(dst, effect, mode, n, opacity);
+}
+
+void CompositeEffectSourceScaled(std::span<uint8_t> dst, std::span<const uint8_t> effect, BlendMode mode, size_t n,
+                                 float opacity) {
+    if (mode != BlendMode::ColorDodge) {
+        CompositeEffect(dst, effect, mode, n, opacity);
+        return;
+    }
+    RequirePixels(dst, effect, n);
+    for (size_t i = 0; i < n; ++i) {
+        const size_t o = 4 * i;
+        if (effect[o + 3] == 0) continue;
+        const uint8_t source[4] = {RoundToByte(opacity * effect[o]), RoundToByte(opacity * effect[o + 1]),
+                                   RoundToByte(opacity * effect[o + 2]), effect[o + 3]};
+        BlendOps::BlendPixelsInto(dst.subspan(o, 4), source, BlendMode::ColorDodge, nullptr, 1.0f, dst.subspan(o, 4));
+    }
+}
+
+void BlendOne(std::span<uint8_t> dst, size_t i, std::span<const uint8_t> effect, size_t j, BlendMode mode,
+              float opacity) {
+    FxMath::RequireLength(dst, i + 4, "dst");
+    FxMath::RequireLength(effect, j + 4, "effect");
+    SeededBytes random;
+    BlendOps::BlendPixelsInto(dst.subspan(i, 4), effect.subspan(j, 4), mode, &random, opacity, dst.subspan(i, 4));
+}
+
+void ApplySpread(std::span<uint8_t> mask, float spread) {
+    if (!(spread > 0.0f)) return;
+    if (spread >= 100.0f) {
+        for (uint8_t& a : mask)
+            if (a != 0) a = 255;
+        return;
+    }
+    const float gain = 1.0f / (1.0f - spread / 100.0f);
+    FxMath::ForChunks(mask.size(), [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            mask[i] = static_cast<uint8_t>(std::min(255.0f, RoundHalfEven(gain * mask[i])));
+    });
+}
+
+std::vector<float> BoxBlurF32(std::span<const float> field, int32_t width, int32_t height, int32_t radius) {
+    const size_t n = FxMath::PixelCount(width, height);
+    FxMath::RequireLength(field, n, "field");
+    const int32_t r = std::max(0, radius);
+    std::vector<float> temp(n), result(n);
+    const size_t w = static_cast<size_t>(width);
+    // Rows, then columns a block at a time, every line with its own running
+    // sum: the same additions in the same order whatever the split.
+    FxMath::ForRows(height, width, [&](int32_t y) {
+        const float* in = field.data() + w * static_cast<size_t>(y);
+        float* out = temp.data() + w * static_cast<size_t>(y);
+        float sum = 0;
+        for (int32_t k = 0; k <= std::min(width - 1, r); ++k) sum += in[k];
+        for (int32_t x = 0; x < width; ++x) {
+            if (x > 0) {
+                if (x + r < width) sum += in[x + r];
+                if (x - r - 1 >= 0) sum -= in[x - r - 1];
+            }
+            out[x] = sum / static_cast<float>(std::max(1, std::min(x + r, width - 1) - std::max(x - r, 0) + 1));
+        }
+    });
+    FxMath::ForColumnBlocks(width, height, [&](int32_t x0, int32_t x1) {
+        std::vector<float> sums(static_cast<size_t>(x1 - x0), 0.0f);
+        for (int32_t k = 0; k <= std::min(height - 1, r); ++k) {
+            const float* in = temp.data() + w * static_cast<size_t>(k);
+            for (int32_t x = x0; x < x1; ++x) sums[static_cast<size_t>(x - x0)] += in[x];
+        }
+        for (int32_t y = 0; y < height; ++y) {
+            if (y > 0) {
+                if (y + r < height) {
+                    const float* add = temp.data() + w * static_cast<size_t>(y + r);
+                    for (int32_t x = x0; x < x1; ++x) sums[static_cast<size_t>(x - x0)] += add[x];
+                }
+                if (y - r - 1 >= 0) {
+                    const float* sub = temp.data() + w * static_cast<size_t>(y - r - 1);
+                    for (int32_t x = x0; x < x1; ++x) sums[static_cast<size_t>(x - x0)] -= sub[x];
+                }
+            }
+            const float taps = static_cast<float>(std::max(1, std::min(y + r, height - 1) - std::max(y - r, 0) + 1));
+            float* out = result.data() + w * static_cast<size_t>(y);
+            for (int32_t x = x0; x < x1; ++x) out[x] = sums[static_cast<size_t>(x - x0)] / taps;
+        }
+    });
+    return result;
+}
+
+std::vector<int32_t> GetGaussianBoxRadii(int32_t passes, float sigma) {
+    const int32_t n = std::max(0, passes);
+    std::vector<int32_t> radii(static_cast<size_t>(n), 0);
+    if (!(sigma > 0.0f) || n == 0) return radii;
+    const float s = 12.0f * sigma * sigma;
+    const float ideal = std::sqrt(s / static_cast<float>(n) + 1.0f);
+    int32_t wl = SaturatingCast<int32_t>(std::floor(ideal));
+    if (wl % 2 == 0) wl -= 1;
+    if (wl < 1) wl = 1;
+    const int32_t wu = wl + 2;
+    const float nwl2 = static_cast<float>(static_cast<int64_t>(n) * wl * wl);
+    const float m = RoundHalfEven((s - nwl2 - 4.0f * n * wl - 3.0f * n) / (-4.0f * wl - 4.0f));
+    for (int32_t i = 0; i < n; ++i) radii[static_cast<size_t>(i)] = ((static_cast<float>(i) < m ? wl : wu) - 1) / 2;
+    return radii;
+}
+
+std::vector<float> GaussianBoxBlurF32(std::span<const float> field, int32_t width, int32_t height, int32_t passes,
+                                      float sigma) {
+    const size_t n = FxMath::PixelCount(width, height);
+    FxMath::RequireLength(field, n, "field");
+    std::vector<float> b(field.begin(), field.begin() + static_cast<std::ptrdiff_t>(n));
+    if (!(sigma > 0.0f) || width == 0 || height == 0) return b;
+    std::vector<float> t(n);
+    const size_t w = static_cast<size_t>(width);
+    for (int32_t r : GetGaussianBoxRadii(passes, sigma)) {
+        if (r <= 0) continue;
+        const float k = 1.0f / static_cast<float>(2 * r + 1);
+        // Beyond the ends the end values are replicated.
+        FxMath::ForRows(height, width, [&](int32_t y) {
+            const float* in = b.data() + w * static_cast<size_t>(y);
+            float* out = t.data() + w * static_cast<size_t>(y);
+            const float first = in[0], last = in[width - 1];
+            auto at = [&](int32_t p) { return p < 0 ? first : (p >= width ? last : in[p]); };
+            float sum = static_cast<float>(r) * first;
+            for (int32_t p = 0; p <= r; ++p) sum += at(p);
+            for (int32_t x = 0; x < width; ++x) {
+                out[x] = sum * k;
+                sum += at(x + r + 1) - at(x - r);
+            }
+        });
+        FxMath::ForColumnBlocks(width, height, [&](int32_t x0, int32_t x1) {
+            const size_t count = static_cast<size_t>(x1 - x0);
+            const float* first = t.data();
+            const float* last = t.data() + w * static_cast<size_t>(height - 1);
+            auto row = [&](int32_t p) {
+                return p < 0 ? first : (p >= height ? last : t.data() + w * static_cast<size_t>(p));
+            };
+            std::vector<float> sums(count);
+            for (size_t i = 0; i < count; ++i) sums[i] = static_cast<float>(r) * first[x0 + static_cast<int32_t>(i)];
+            for (int32_t p = 0; p <= r; ++p) {
+                const float* in = row(p);
+                for (size_t i = 0; i < count; ++i) sums[i] += in[x0 + static_cast<int32_t>(i)];
+            }
+            for (int32_t y = 0; y < height; ++y) {
+                float* out = b.data() + w * static_cast<size_t>(y);
+                const float* add = row(y + r + 1);
+                const float* sub = row(y - r);
+                for (size_t i = 0; i < count; ++i) {
+                    const int32_t x = x0 + static_cast<int32_t>(i);
+                    out[x] = sums[i] * k;
+                    sums[i] += add[x] - sub[x];
+                }
+            }
+        });
+    }
+    return b;
+}
+
+std::vector<float> ToFloats(std::span<const uint8_t> bytes) {
+    std::vector<float> values(bytes.size());
+    FxMath::ForChunks(bytes.size(), [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) values[i] = bytes[i];
+    });
+    return values;
+}
+
+std::vector<uint8_t> TruncatedBytes(std::span<const float> values) {
+    std::vector<uint8_t> bytes(values.size());
+    FxMath::ForChunks(values.size(), [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) bytes[i] = ClampToByte(std::min(255.0f, values[i]));
+    });
+    return bytes;
+}
+
+}  // namespace zamo::FxHelpers

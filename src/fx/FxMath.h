@@ -1,0 +1,79 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "core/Errors.h"
+#include "core/Numerics.h"
+#include "core/Parallel.h"
+
+// Small numeric helpers shared by the effect kernels and generators.
+namespace zamo::FxMath {
+
+// Angles convert with this single-precision pi, so that rendered pixels do
+// not depend on how a platform rounds its own constant.
+inline constexpr float Pi = 3.1415927f;
+
+inline float Radians(float degrees) { return degrees * Pi / 180.0f; }
+
+// Round half to even, saturated to 32 bits.
+inline int32_t RoundToInt(float v) { return SaturatingCast<int32_t>(RoundHalfEven(v)); }
+
+// width x height as a count, refusing negative sides and products past
+// 2^31 - 1 like the buffers sized from them.
+inline size_t PixelCount(int64_t width, int64_t height) {
+    if (width < 0 || height < 0 || (height != 0 && width > INT32_MAX / height)) throw OverflowError();
+    return static_cast<size_t>(width) * static_cast<size_t>(height);
+}
+
+// Fails with an argument error unless the buffer holds at least count items.
+template <typename T>
+void RequireLength(std::span<T> buffer, size_t count, const char* param) {
+    if (buffer.size() < count) throw ArgumentError("The buffer is shorter than the declared dimensions.", param);
+}
+
+// Runs body(begin, end) over [0, n) in chunks on several threads, for
+// per-pixel loops whose pixels are independent.
+template <typename Body>
+void ForChunks(size_t n, Body&& body) {
+    constexpr int64_t chunk = 65536;
+    ParallelFor(
+        0, static_cast<int64_t>((n + chunk - 1) / chunk),
+        [&](int64_t first, int64_t last) {
+            body(static_cast<size_t>(first * chunk), std::min(n, static_cast<size_t>(last * chunk)));
+        },
+        1);
+}
+
+// Runs row(y) for every row of a surface on several threads.
+template <typename Row>
+void ForRows(int32_t height, int32_t width, Row&& row) {
+    ParallelFor(
+        0, height,
+        [&](int64_t first, int64_t last) {
+            for (int64_t y = first; y < last; ++y) row(static_cast<int32_t>(y));
+        },
+        std::max<int64_t>(1, 32768 / std::max(1, width)));
+}
+
+// Runs block(x0, x1) over blocks of 64 columns on several threads: vertical
+// passes walk a block row by row, reading memory in order.
+template <typename Block>
+void ForColumnBlocks(int32_t width, int32_t height, Block&& block) {
+    constexpr int32_t columns = 64;
+    const int64_t blocks = (static_cast<int64_t>(width) + columns - 1) / columns;
+    ParallelFor(
+        0, blocks,
+        [&](int64_t first, int64_t last) {
+            for (int64_t i = first; i < last; ++i) {
+                const int32_t x0 = static_cast<int32_t>(i) * columns;
+                block(x0, std::min(width, x0 + columns));
+            }
+        },
+        std::max<int64_t>(1, 32768 / std::max<int64_t>(1, static_cast<int64_t>(height) * columns)));
+}
+
+}  // namespace zamo::FxMath

@@ -1,0 +1,83 @@
+#include "fx/LayerEffectRenderer.h"
+
+#include <iterator>
+
+#include "composite/NoEffectRenderer.h"
+#include "core/Errors.h"
+#include "fx/EffectPipeline.h"
+#include "fx/ImpastoRelief.h"
+
+namespace zamo {
+namespace {
+
+// The effects whose values can be measured. The compositor draws a layer
+// with the rest rather than failing the whole document on one effect with a
+// non-finite or negative size from a file.
+EffectList Measurable(const EffectList& effects) {
+    EffectList kept;
+    kept.reserve(effects.size());
+    for (const auto& effect : effects) {
+        try {
+            EffectPipeline::CalculateEffectPadding({effect});
+            kept.push_back(effect);
+        } catch (const ArgumentError&) {
+        } catch (const OverflowError&) {}
+    }
+    return kept;
+}
+
+}  // namespace
+
+EffectPadding LayerEffectRenderer::CalculateEffectPadding(const EffectList& effects) const {
+    return EffectPipeline::CalculateEffectPadding(Measurable(effects));
+}
+
+std::vector<uint8_t> LayerEffectRenderer::ApplyInternalLayerEffects(std::span<const uint8_t> pixels, int32_t width,
+                                                                    int32_t height, const EffectList& effects,
+                                                                    bool deferBevelTexture, float fillOpacity) const {
+    try {
+        return EffectPipeline::ApplyInternalLayerEffects(pixels, width, height, Measurable(effects), deferBevelTexture,
+                                                         fillOpacity);
+    } catch (const OverflowError&) {
+        // A coordinate from the effects left the integer range: the layer
+        // is drawn unstyled.
+        return NoEffectRenderer().ApplyInternalLayerEffects(pixels, width, height, effects, deferBevelTexture,
+                                                            fillOpacity);
+    }
+}
+
+std::vector<uint8_t> LayerEffectRenderer::ApplyLayerEffectsExpanded(
+    std::span<const uint8_t> pixels, int32_t width, int32_t height, const EffectList& effects, EffectPadding padding,
+    float fillOpacity, std::optional<std::span<const uint8_t>> interior, bool deferBevelTexture,
+    std::vector<BehindStyleSurface>* behindSurfaces) const {
+    try {
+        std::vector<BehindStyleSurface> behind;
+        std::vector<uint8_t> image =
+            EffectPipeline::ApplyLayerEffectsExpanded(pixels, width, height, Measurable(effects), padding, fillOpacity,
+                                                      interior, deferBevelTexture, behindSurfaces ? &behind : nullptr);
+        if (behindSurfaces) std::move(behind.begin(), behind.end(), std::back_inserter(*behindSurfaces));
+        return image;
+    } catch (const OverflowError&) {
+        return NoEffectRenderer().ApplyLayerEffectsExpanded(pixels, width, height, effects, padding, fillOpacity,
+                                                            interior, deferBevelTexture, behindSurfaces);
+    }
+}
+
+void LayerEffectRenderer::ApplyDeferredBevelTextures(std::span<uint8_t> region, std::span<const uint8_t> shape,
+                                                     int32_t width, int32_t height, const EffectList& effects,
+                                                     float opacity) const {
+    EffectPipeline::ApplyDeferredBevelTextures(region, shape, width, height, Measurable(effects), opacity);
+}
+
+bool LayerEffectRenderer::ApplyLayerImpasto(std::span<uint8_t> pixels, int32_t width, int32_t height,
+                                            std::span<const uint8_t> heightmap, float depth, float angle,
+                                            float altitude) const {
+    return ImpastoRelief::ApplyLayerImpasto(pixels, width, height, heightmap, depth, angle, altitude);
+}
+
+std::shared_ptr<const IEffectRenderer> LayerEffectRenderer::Shared() {
+    static const std::shared_ptr<const IEffectRenderer> renderer = std::make_shared<const LayerEffectRenderer>();
+    return renderer;
+}
+
+}  // namespace zamo

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "composite/BlendOps.h"
+#include "core/Errors.h"
+#include "engine/Engine.h"
+#include "engine/EngineTestAccess.h"
+#include "fx/FxTestSupport.h"
+
+namespace zamo {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Fixture {
+    Engine E{"Untitled", 16, 12, true};
+    Document& Doc() { return EngineTestAccess::Doc(E); }
+    Layer& L(size_t index) { return *Doc().Layers[index]; }
+    void Fill(size_t index, Rgba colour, int x0 = 0, int y0 = 0, int x1 = 16, int y1 = 12) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) L(index).SetPixel(x, y, colour);
+    }
+    std::string Label(int32_t entry) { return Doc().History.EntryDescription(entry).value_or(""); }
+};
+
+std::shared_ptr<LayerEffect> Stroke() {
+    return fxtest::Effect("Stroke", [](LayerEffect& e) {
+        e.SetColor({0, 0, 255, 255});
+        e.SetSize(2);
+        e.SetPosition(StrokePosition::Outside);
+    });
+}
+
+TEST(EngineFlattenTest, FlattenEqualsTheCompositeOfTheStack) {
+    Fixture f;
+    f.Fill(0, {250, 250, 250, 255});
+    f.E.AddLayer("Top");
+    f.Fill(1, {200, 0, 0, 255}, 4, 4, 9, 9);
+    f.L(1).Effects = {Stroke()};
+    f.L(1).Opacity = 0.7f;
+    const Bytes composite = f.E.GetCompositePixels();
+    f.E.FlattenLayers();
+    ASSERT_EQ(f.Doc().Layers.size(), 1u);
+    EXPECT_EQ(f.L(0).Name, "Flattened");
+    EXPECT_TRUE(f.L(0).Effects.empty());
+    EXPECT_EQ(f.L(0).Pixels, composite);
+    EXPECT_EQ(f.E.GetCompositePixels(), composite);
+    EXPECT_EQ(f.Label(f.Doc().History.Current()), "Flatten Image");
+    f.E.Undo();
+    EXPECT_EQ(f.Doc().Layers.size(), 2u);
+    EXPECT_EQ(f.E.GetCompositePixels(), composite);
+}
+
+TEST(EngineFlattenTest, MergeVisibleTakesTheVisibleTopLevelPixelLayers) {
+    Fixture f;
+    f.L(0).Visible = false;
+    const uint64_t hidden = f.L(0).Id;
+    f.E.AddLayer("B");
+    f.Fill(1, {0, 200, 0, 255}, 0, 0, 8, 12);
+    f.E.AddLayer("C");
+    f.Fill(2, {0, 0, 200, 255}, 6, 2, 10, 6);
+    f.L(2).Effects = {Stroke()};
+    const Bytes composite = f.E.GetCompositePixels();
+    ASSERT_TRUE(f.E.MergeVisible());
+    ASSERT_EQ(f.Doc().Layers.size(), 2u);
+    EXPECT_EQ(f.L(0).Id, hidden);
+    EXPECT_EQ(f.L(1).Name, "Merged");
+    EXPECT_EQ(f.E.ActiveLayerId(), f.L(1).Id);
+    EXPECT_EQ(f.L(1).Pixels, composite) << "effects rendered in";
+
+    Fixture one;
+    one.E.AddGroup("G");
+    EXPECT_FALSE(one.E.MergeVisible());
+    EXPECT_EQ(one.Doc().Layers.size(), 2u);
+}
+
+TEST(EngineFlattenTest, MergeDownBlendsInCanvasSpaceAndUndoesInOneStep) {
+    Fixture f;
+    f.Fill(0, {200, 100, 0, 255});
+    const uint64_t upper = f.E.AddLayer("Upper");
+    f.Fill(1, {0, 100, 200, 255});
+    f.L(1).Opacity = 0.5f;
+    const Bytes lowerBefore = f.L(0).Pixels;
+    const Bytes composite = f.E.GetCompositePixels();
+    ASSERT_TRUE(f.E.MergeDown(upper));
+    ASSERT_EQ(f.Doc().Layers.size(), 1u);
+    EXPECT_EQ(f.E.ActiveLayerId(), f.L(0).Id);
+    EXPECT_EQ(f.L(0).Pixels, composite);
+    Rgba mean;
+    BlendOps::BlendPixelsInto(Rgba{200, 100, 0, 255}, Rgba{0, 100, 200, 255}, BlendMode::Normal, nullptr, 0.5f, mean);
+    EXPECT_EQ((Rgba{f.L(0).Pixels[0], f.L(0).Pixels[1], f.L(0).Pixels[2], f.L(0).Pixels[3]}), mean);
+    EXPECT_EQ(f.Label(f.Doc().History.Current()), "Merge Down");
+    EXPECT_TRUE(f.E.CanFade());
+    f.E.CommitFade(BlendMode::Normal, 0);
+    EXPECT_EQ(f.L(0).Pixels, lowerBefore);
+    EXPECT_EQ(f.Label(f.Doc().History.Current()), "Fade Merge Down");
+    f.E.Undo();
+    f.E.Undo();
+    ASSERT_EQ(f.Doc().Layers.size(), 2u);
+    EXPECT_EQ(f.L(0).Pixels, lowerBefore);
+    EXPECT_EQ(f.L(1).Id, upper);
+}
+
+TEST(EngineFlattenTest, MergeDownGrowsTheLowerLayerToWhatTheUpperDraws) {
+    Fixture f;
+    // A small lower layer at (2, 2); the upper one's outside stroke reaches
+    // beyond it.
+    auto square = [&](float x, float y, Rgba colour) {
+        auto layer = Layer::NewTransparent("Square", 4, 4);
+        layer->OffsetX = x, layer->OffsetY = y;
+        layer->Id = f.Doc().AllocateLayerId();
+        for (int py = 0; py < 4; ++py)
+            for (int px = 0; px < 4; ++px) layer->SetPixel(px, py, colour);
+        f.Doc().Layers.push_back(layer);
+        return layer->Id;
+    };
+    square(2, 2, {255, 255, 0, 255});
+    const uint64_t upper = square(8, 6, {200, 0, 0, 255});
+    f.L(2).Effects = {Stroke()};
+    f.L(0).Visible = false;
+    const Bytes composite = f.E.GetCompositePixels();
+    ASSERT_TRUE(f.E.MergeDown(upper));
+    const Layer& merged = f.L(1);
+    EXPECT_EQ(merged.OffsetX, 2);
+    EXPECT_EQ(merged.OffsetY, 2);
+    // To the stroke's reach of 3 beyond the upper square, within the canvas.
+    EXPECT_EQ(merged.Width, 13u);
+    EXPECT_EQ(merged.Height, 10u);
+    EXPECT_EQ(f.E.GetCompositePixels(), composite);
+
+    Fixture locked;
+    const uint64_t top = locked.E.AddLayer("Top");
+    locked.L(0).Locked = true;
+    EXPECT_FALSE(locked.E.MergeDown(top));
+    EXPECT_FALSE(locked.E.MergeDown(locked.L(0).Id)) << "the bottom layer";
+    locked.L(0).Locked = false;
+    locked.L(1).BlendMode = BlendMode::PassThrough;
+    EXPECT_THROW(locked.E.MergeDown(top), InvalidOperationError);
+    EXPECT_EQ(locked.Doc().Layers.size(), 2u);
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "core/Errors.h"
+#include "document/GradientStopOrder.h"
+#include "fx/EffectGenerators.h"
+#include "fx/EmbossRelief.h"
+
+namespace zamo {
+namespace {
+
+ContourCurve Curve(std::vector<PointF> points) { return ContourCurve{"c", std::move(points)}; }
+
+TEST(ContourCurvesTest, TablesOfSimpleCurves) {
+    const auto identity = EmbossRelief::ContourCurveLut(nullptr, 5);
+    EXPECT_EQ(identity, (std::vector<float>{0, 0.25f, 0.5f, 0.75f, 1}));
+    const ContourCurve diagonal = Curve({{1, 1}, {0, 0}});
+    const auto table = EmbossRelief::ContourCurveLut(&diagonal, 4096);
+    EXPECT_TRUE(EmbossRelief::IsLinearContourLut(table));
+    EXPECT_FLOAT_EQ(table[2048], 2048.0f / 4095.0f);
+
+    const ContourCurve sameX = Curve({{0.4f, 0.7f}, {0.4f, 0.1f}});
+    for (float v : EmbossRelief::ContourCurveLut(&sameX, 16)) EXPECT_FLOAT_EQ(v, 0.7f);
+
+    const ContourCurve late = Curve({{0.2f, 0.3f}, {1, 1}});
+    const auto lateTable = EmbossRelief::ContourCurveLut(&late, 11);
+    EXPECT_FLOAT_EQ(lateTable[1], 0.3f);
+    EXPECT_FLOAT_EQ(lateTable[2], 0.3f);
+    EXPECT_NEAR(lateTable[6], 0.3f + 0.7f * 0.5f, 1e-6f);
+    EXPECT_FALSE(EmbossRelief::IsLinearContourLut(lateTable));
+
+    EXPECT_THROW(EmbossRelief::ContourCurveLut(nullptr, 1), ArgumentOutOfRangeError);
+}
+
+TEST(ContourCurvesTest, NaturalSplineThroughThreePoints) {
+    // Worked by hand: M1 = -12, so at 0.25 the curve is 0.5 + 4.5 x 0.25 / 6.
+    const ContourCurve peak = Curve({{0, 0}, {0.5f, 1}, {1, 0}});
+    const auto table = EmbossRelief::ContourCurveLut(&peak, 5);
+    EXPECT_NEAR(table[1], 0.6875f, 1e-6f);
+    EXPECT_NEAR(table[2], 1.0f, 1e-6f);
+    EXPECT_NEAR(table[3], 0.6875f, 1e-6f);
+    EXPECT_NEAR(EmbossRelief::ContourLookup(&peak, 0.25f), 0.6875f, 1e-6f);
+    EXPECT_FLOAT_EQ(EmbossRelief::ContourLookup(nullptr, 1.7f), 1.0f);
+    EXPECT_FLOAT_EQ(EmbossRelief::SampleContourLut(table, 0.125f), (0 + 0.6875f) / 2);
+}
+
+GradientDef BlackToWhite(int32_t midpoint) {
+    GradientDef g;
+    g.ColorStops = {{0, {0, 0, 0, 255}}, {4096, {255, 255, 255, 255}}};
+    g.ColorStopMidpoints = {midpoint, 50};
+    return g;
+}
+
+TEST(GradientSamplingTest, EasedMidpointsAndScale) {
+    EXPECT_EQ(EffectGenerators::SampleGradient(BlackToWhite(50), 0.5f), (Rgba{128, 128, 128, 255}));
+    EXPECT_EQ(EffectGenerators::SampleGradient(BlackToWhite(25), 0.25f), (Rgba{128, 128, 128, 255}));
+    EXPECT_EQ(EffectGenerators::SampleGradient(BlackToWhite(50), 0.0f), (Rgba{0, 0, 0, 255}));
+    GradientDef stretched = BlackToWhite(50);
+    stretched.ColorStops[1].Location = 8192;
+    // t = 0.5 reads location 4096, the midpoint of the stretched span.
+    EXPECT_EQ(EffectGenerators::SampleGradient(stretched, 0.5f), (Rgba{128, 128, 128, 255}));
+    EXPECT_EQ(EffectGenerators::SampleGradient(GradientDef{}, 0.25f), (Rgba{64, 64, 64, 255}));
+    EXPECT_EQ(EffectGenerators::SampleGradientTransparency(GradientDef{}, 0.3f), 255);
+    GradientDef fading;
+    fading.TransparencyStops = {{0, 255}, {4096, 0}};
+    EXPECT_EQ(EffectGenerators::SampleGradientTransparency(fading, 0.5f), 128);
+    EXPECT_EQ(EffectGenerators::SampleGradientTransparency(fading, 1.5f), 0);
+}
+
+TEST(GradientSamplingTest, BilinearReadsInsideTheMapOnly) {
+    const std::vector<float> map{0, 10, 20, 30};
+    EXPECT_FLOAT_EQ(EffectGenerators::SampleBilinear(map, 2, 2, 0.5f, 0.5f), 15.0f);
+    EXPECT_FLOAT_EQ(EffectGenerators::SampleBilinear(map, 2, 2, 1.0f, 0.0f), 10.0f);
+    EXPECT_FLOAT_EQ(EffectGenerators::SampleBilinear(map, 2, 2, 1.5f, 0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(EffectGenerators::SampleBilinear(map, 2, 2, -0.1f, 0.0f), 0.0f);
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/Errors.h"
+#include "fx/EffectGenerators.h"
+#include "fx/EffectPipeline.h"
+#include "fx/FxTestSupport.h"
+
+namespace zamo {
+namespace {
+
+using fxtest::AlphaOf;
+using fxtest::RectMask;
+
+constexpr Rgba Black{0, 0, 0, 255};
+constexpr int W = 40, H = 40;
+
+std::vector<uint8_t> Shifted(const std::vector<uint8_t>& mask, int w, int h, int dx, int dy) {
+    std::vector<uint8_t> out(mask.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int tx = x + dx, ty = y + dy;
+            if (tx >= 0 && ty >= 0 && tx < w && ty < h)
+                out[static_cast<size_t>(tx + w * ty)] = mask[static_cast<size_t>(x + w * y)];
+        }
+    return out;
+}
+
+TEST(ShadowGeneratorTest, AHardShadowIsTheAlphaMovedByTheOffset) {
+    const auto mask = RectMask(W, H, 10, 10, 20, 25, 200);
+    struct Case {
+        float Angle, Distance;
+        int Dx, Dy;
+    };
+    for (const Case c : {Case{90, 10, 0, 10}, Case{0, 10, -10, 0}, Case{120, 8, 4, 7}, Case{180, 3, 3, 0}}) {
+        const auto shadow = EffectGenerators::GenerateShadow(mask, W, H, {9, 8, 7, 255}, c.Angle, c.Distance, 0, 0);
+        EXPECT_EQ(AlphaOf(shadow), Shifted(mask, W, H, c.Dx, c.Dy)) << c.Angle;
+        EXPECT_EQ(shadow[4 * (10 + c.Dx + W * (10 + c.Dy))], 9);
+    }
+}
+
+TEST(ShadowGeneratorTest, BlurRadiusAndSpread) {
+    const auto mask = RectMask(W, H, 15, 15, 25, 25);
+    // Size 8 blurs with radius 2: five passes reach 10 pixels.
+    const auto blurred = AlphaOf(EffectGenerators::GenerateShadow(mask, W, H, Black, 0, 0, 0, 8));
+    EXPECT_GT(blurred[10 + W * 20], 0);
+    EXPECT_EQ(blurred[4 + W * 20], 0);
+    const auto spread = AlphaOf(EffectGenerators::GenerateShadow(mask, W, H, Black, 0, 0, 100, 8));
+    for (size_t i = 0; i < spread.size(); ++i) EXPECT_EQ(spread[i], blurred[i] ? 255 : 0);
+}
+
+TEST(ShadowGeneratorTest, InnerShadowIsTheMovedOutsideInsideTheLayer) {
+    std::vector<uint8_t> mask = RectMask(W, H, 5, 5, 30, 30);
+    mask[0] = 128;
+    const auto plain = AlphaOf(EffectGenerators::GenerateInnerShadow(mask, W, H, Black, 0, 0, 0, 0));
+    EXPECT_EQ(plain[0], 63);
+    EXPECT_EQ(plain[10 + W * 10], 0);
+    // Moved 3 down: the top three rows inside the layer are in shadow.
+    const auto moved = AlphaOf(EffectGenerators::GenerateInnerShadow(mask, W, H, Black, 90, 3, 0, 0));
+    EXPECT_EQ(moved[10 + W * 7], 255);
+    EXPECT_EQ(moved[10 + W * 8], 0);
+    // A move far longer than the layer shades it all without growing the work.
+    const auto far = AlphaOf(EffectGenerators::GenerateInnerShadow(mask, W, H, Black, 90, 30000, 0, 250));
+    EXPECT_EQ(far[10 + W * 10], 255);
+}
+
+float Distance(int x, int y, int x0, int y0, int x1, int y1) {
+    const int dx = x < x0 ? x0 - x : (x >= x1 ? x - x1 + 1 : 0);
+    const int dy = y < y0 ? y0 - y : (y >= y1 ? y - y1 + 1 : 0);
+    return std::sqrt(static_cast<float>(dx * dx + dy * dy));
+}
+
+TEST(GlowGeneratorTest, PreciseOuterGlowRampsLinearlyFromTheEdge) {
+    const auto mask = RectMask(W, H, 15, 15, 25, 25);
+    EffectGenerators::GlowParams p;
+    p.Precise = true;
+    p.Size = 6;
+    const auto glow = AlphaOf(EffectGenerators::GenerateGlow(mask, W, H, Black, p));
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const float d = Distance(x, y, 15, 15, 25, 25);
+            const float v = std::clamp(0.5f * (1.0f - (d + 0.5f) / 7.0f), 0.0f, 1.0f);
+            EXPECT_NEAR(glow[static_cast<size_t>(x + W * y)], std::floor(255.0f * v), 1.0f) << x << "," << y;
+        }
+}
+
+TEST(GlowGeneratorTest, SofterAndInnerGlowsOfSizeZero) {
+    std::vector<uint8_t> mask = RectMask(W, H, 15, 15, 25, 25);
+    mask[3] = 77;
+    EffectGenerators::GlowParams outer;
+    EXPECT_EQ(AlphaOf(EffectGenerators::GenerateGlow(mask, W, H, Black, outer)), mask);
+    EffectGenerators::GlowParams inner;
+    inner.Inner = true;
+    const auto edge = AlphaOf(EffectGenerators::GenerateGlow(mask, W, H, Black, inner));
+    EXPECT_EQ(edge[20 + W * 20], 0);
+    inner.Centre = true;
+    const auto centre = AlphaOf(EffectGenerators::GenerateGlow(mask, W, H, Black, inner));
+    EXPECT_EQ(centre[20 + W * 20], 255);
+    EXPECT_EQ(centre[0], 0);
+}
+
+TEST(GlowGeneratorTest, RangeAndGradient) {
+    const auto mask = RectMask(W, H, 15, 15, 25, 25);
+    EffectGenerators::GlowParams p;
+    p.Precise = true;
+    p.Size = 6;
+    const auto full = AlphaOf(EffectGenerators::GenerateGlow(mask, W, H, Black, p));
+    p.Range = 50;
+    const auto half = AlphaOf(EffectGenerators::GenerateGlow(mask, W, H, Black, p));
+    EXPECT_NEAR(half[12 + W * 20], std::min(255, 2 * full[12 + W * 20]), 2);
+
+    // A two-stop gradient inner glow: the first stop at the border, the last
+    // at the deepest point.
+    GradientDef g;
+    g.ColorStops = {{0, {255, 0, 0, 255}}, {4096, {0, 0, 255, 255}}};
+    EffectGenerators::GlowParams inner;
+    inner.Inner = true;
+    inner.Size = 3;
+    inner.Gradient = &g;
+    const auto glow = EffectGenerators::GenerateGlow(RectMask(W, H, 15, 15, 26, 26), W, H, Black, inner);
+    EXPECT_GT(glow[4 * (15 + W * 20)], 200);
+    EXPECT_LT(glow[4 * (15 + W * 20) + 2], 50);
+    EXPECT_EQ(glow[4 * (20 + W * 20) + 2], 255);
+}
+
+TEST(StrokeGeneratorTest, WidthAndPositionAroundTheEdge) {
+    const auto mask = RectMask(W, H, 10, 10, 30, 30);
+    auto row = [&](StrokePosition position, float size, float opacity = 1) {
+        const auto s = AlphaOf(EffectGenerators::GenerateStroke(mask, W, H, position, Black, size, opacity));
+        return std::vector<uint8_t>(s.begin() + W * 20 + 4, s.begin() + W * 20 + 16);
+    };
+    // Columns 4..15: the edge lies between columns 9 and 10.
+    EXPECT_EQ(row(StrokePosition::Inside, 3), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 255, 255, 128, 0, 0, 0}));
+    EXPECT_EQ(row(StrokePosition::Outside, 3), (std::vector<uint8_t>{0, 0, 0, 128, 255, 255, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(row(StrokePosition::Center, 3), (std::vector<uint8_t>{0, 0, 0, 0, 128, 255, 255, 128, 0, 0, 0, 0}));
+    EXPECT_EQ(row(StrokePosition::Inside, 0.3f), row(StrokePosition::Inside, 1));
+    EXPECT_EQ(row(StrokePosition::Inside, 3, 0.5f), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 128, 128, 64, 0, 0, 0}));
+    EXPECT_EQ(EffectGenerators::BuildCoverageMask(std::vector<uint8_t>{127, 128, 0}, 128),
+              (std::vector<uint8_t>{0, 255, 0}));
+}
+
+TEST(ExtrudeGeneratorTest, CopiesMovedAlongTheAngleAndShadedByTheLight) {
+    const auto mask = RectMask(10, 10, 4, 4, 6, 6);
+    EXPECT_EQ(EffectGenerators::GenerateExtrude3D(mask, 10, 10, {200, 100, 50, 255}, 0, 0, 0, 0, 1),
+              std::vector<uint8_t>(400));
+    // Depth 0.2 draws one copy moved by (-1, 0) at angle 0, lit from above.
+    const auto one = EffectGenerators::GenerateExtrude3D(mask, 10, 10, {200, 100, 50, 255}, 0.2f, 0, 0, 0, 1);
+    EXPECT_EQ(AlphaOf(one), Shifted(mask, 10, 10, -1, 0));
+    EXPECT_EQ(one[4 * (3 + 10 * 4)], 200);
+    const auto side = EffectGenerators::GenerateExtrude3D(mask, 10, 10, {200, 100, 50, 255}, 0.2f, 0, 1, 0, 0);
+    EXPECT_EQ(side[4 * (3 + 10 * 4)], 70);  // 0.35 of 200
+    EXPECT_EQ(side[4 * (3 + 10 * 4) + 1], 35);
+    try {
+        EffectGenerators::GenerateExtrude3D(std::vector<uint8_t>(3), 2, 2, {1, 1, 1, 255}, 1, 0, 0, 0, 1);
+        FAIL();
+    } catch (const ArgumentError& e) {
+        EXPECT_STREQ(e.what(), "The alpha buffer is shorter than the declared dimensions.");
+        EXPECT_EQ(e.ParamName(), "alpha");
+    }
+    // A depth from a file is bounded by the surface: the result is the same
+    // as for a depth just past its diagonal.
+    EXPECT_EQ(EffectGenerators::GenerateExtrude3D(mask, 10, 10, {1, 2, 3, 255}, 1e7f, 30, 0, 0, 1),
+              EffectGenerators::GenerateExtrude3D(mask, 10, 10, {1, 2, 3, 255}, 20, 30, 0, 0, 1));
+}
+
+GradientDef RedToBlue() {
+    GradientDef g;
+    g.ColorStops = {{0, {255, 0, 0, 255}}, {4096, {0, 0, 255, 255}}};
+    g.TransparencyStops = {{0, 255}, {4096, 55}};
+    return g;
+}
+
+TEST(GradientOverlayTest, LinearGeometryAndTheFillCase) {
+    const std::vector<uint8_t> mask(20 * 10, 255);
+    const GradientDef g = RedToBlue();
+    // Angle 0, scale 100: v = (x - 10) / 20 + 0.5, so x = 0 is the start.
+    const auto raster = EffectGenerators::GenerateGradientOverlay(mask, 20, 10, g, false, 0, 100, 0, 0);
+    for (int x = 0; x < 20; ++x) {
+        const float v = (static_cast<float>(x) - 10.0f) / 20.0f + 0.5f;
+        const size_t i = 4 * static_cast<size_t>(x + 20 * 3);
+        EXPECT_EQ(raster[i], EffectGenerators::SampleGradient(g, v)[0]) << x;
+        EXPECT_EQ(raster[i + 3], EffectGenerators::SampleGradientTransparency(g, v)) << x;
+    }
+    EXPECT_EQ(raster[0], 255);
+    const auto reversed = EffectGenerators::GenerateGradientOverlay(mask, 20, 10, g, true, 0, 100, 0, 0);
+    EXPECT_EQ(reversed[2], 255);
+    // Angle 90 runs from the bottom to the top.
+    const auto vertical = EffectGenerators::GenerateGradientOverlay(mask, 20, 10, g, false, 90, 100, 0, 0);
+    EXPECT_EQ(vertical[2], 255);
+    EXPECT_GT(vertical[4 * 20 * 9], 200);
+}
+
+TEST(SatinGeneratorTest, DifferenceOfMovedCopies) {
+    const auto mask = RectMask(W, H, 0, 0, W, H);
+    // Whole pixels, size 0: empty except within the distance of the border.
+    const auto satin = AlphaOf(EffectGenerators::GenerateSatin(mask, W, H, Black, false, nullptr, 0, 4, 0, true));
+    EXPECT_EQ(satin[20 + W * 20], 0);
+    EXPECT_EQ(satin[2 + W * 20], 255);
+    EXPECT_EQ(satin[4 + W * 20], 0);
+    EXPECT_EQ(AlphaOf(EffectGenerators::GenerateSatin(mask, W, H, Black, false, nullptr, 0, 0, 0, true)),
+              AlphaOf(EffectGenerators::GenerateSatin(mask, W, H, Black, false, nullptr, 0, 1, 0, true)));
+    const auto inverted = AlphaOf(EffectGenerators::GenerateSatin(mask, W, H, Black, true, nullptr, 0, 4, 0, true));
+    EXPECT_EQ(inverted[20 + W * 20], 255);
+    EXPECT_EQ(inverted[2 + W * 20], 0);
+}
+
+TEST(PatternGeneratorTest, TilesThePatternOverTheShape) {
+    const auto mask = RectMask(8, 8, 0, 0, 8, 6, 200);
+    const auto grey = EffectPipeline::GeneratePatternOverlay(mask, 8, 8, nullptr, 100, 0, 0, 0);
+    EXPECT_EQ((std::vector<uint8_t>(grey.begin(), grey.begin() + 4)), (std::vector<uint8_t>{128, 128, 128, 200}));
+    EXPECT_EQ(grey[4 * 63 + 3], 0);
+    EffectPixelSource pattern;
+    pattern.Width = 2, pattern.Height = 2;
+    pattern.Samples = {10, 0, 0, 255, 20, 0, 0, 255, 30, 0, 0, 255, 40, 0, 0, 255};
+    const auto tiled = EffectPipeline::GeneratePatternOverlay(mask, 8, 8, &pattern, 100, 0, 0, 0);
+    EXPECT_EQ(tiled[0], 10);
+    EXPECT_EQ(tiled[4], 20);
+    EXPECT_EQ(tiled[4 * 8], 30);
+    EXPECT_EQ(tiled[4 * 2], 10);
+    const auto doubled = EffectPipeline::GeneratePatternOverlay(mask, 8, 8, &pattern, 200, 0, 0, 0);
+    EXPECT_EQ(doubled[4], 10);
+    EXPECT_EQ(doubled[4 * 2], 20);
+    EXPECT_EQ(EffectPipeline::GeneratePatternOverlay(mask, 8, 8, &pattern, 100, 0, 2, 0), tiled);
+    pattern.Samples.resize(15);
+    EXPECT_EQ(EffectPipeline::GeneratePatternOverlay(mask, 8, 8, &pattern, 100, 0, 0, 0), grey);
+}
+
+TEST(PatternGeneratorTest, TextureReliefIsSeededByItsName) {
+    const auto mask = RectMask(32, 32, 0, 0, 32, 32);
+    auto relief = [&](std::string_view name, float scale, float depth, float angle, bool invert = false) {
+        return EffectPipeline::GenerateTextureRelief(mask, 32, 32, name, invert, nullptr, scale, depth, angle,
+                                                     {255, 255, 255, 255}, {0, 0, 0, 255});
+    };
+    EXPECT_EQ(relief("Bubbles", 100, 100, 30), relief("Bubbles", 100, 100, 120));
+    EXPECT_NE(relief("Bubbles", 100, 100, 30), relief("Clouds", 100, 100, 30));
+    EXPECT_EQ(relief("Bubbles", 0, 100, 0), relief("Bubbles", 1, 100, 0));
+    EXPECT_EQ(relief("Bubbles", 5000, 100, 0), relief("Bubbles", 1000, 100, 0));
+    const auto flat = relief("Bubbles", 100, 0, 0);
+    EXPECT_EQ(flat.first, std::vector<uint8_t>(32 * 32 * 4));
+    EXPECT_EQ(flat.second, std::vector<uint8_t>(32 * 32 * 4));
+    const auto plain = relief("Bubbles", 100, 100, 0), inverted = relief("Bubbles", 100, 100, 0, true);
+    EXPECT_EQ(AlphaOf(plain.first), AlphaOf(inverted.second));
+    const std::vector<uint8_t> texels{1, 2, 3, 4, 5, 6};
+    EXPECT_FLOAT_EQ(EffectPipeline::SampleTexture(texels, 3, 2, -1, 0), 3 / 255.0f);
+    EXPECT_FLOAT_EQ(EffectPipeline::SampleTexture(texels, 3, 2, 3, 1), 4 / 255.0f);
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,417 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "composite/BlendOps.h"
+#include "core/Errors.h"
+#include "core/Parallel.h"
+#include "fx/EffectGenerators.h"
+#include "fx/EffectPipeline.h"
+#include "fx/FxTestSupport.h"
+#include "fx/LayerEffectRenderer.h"
+
+namespace zamo {
+namespace {
+
+using fxtest::AlphaOf;
+using fxtest::Effect;
+using fxtest::List;
+using fxtest::RectMask;
+using fxtest::RgbaOf;
+
+constexpr int W = 30, H = 30;
+constexpr Rgba Red{255, 0, 0, 255};
+
+std::vector<uint8_t> Square() { return RgbaOf(RectMask(W, H, 10, 10, 20, 20), Red); }
+
+std::vector<uint8_t> Core(const std::vector<uint8_t>& pixels, const EffectList& effects, float fill = 1) {
+    return EffectPipeline::ApplyLayerEffectsCore(pixels, W, H, effects, false, false, fill, nullptr);
+}
+
+TEST(EffectPipelineTest, WithoutEffectsOnlyTheFillOpacityApplies) {
+    std::vector<uint8_t> pixels = Square();
+    pixels[3] = 1;
+    EXPECT_EQ(Core(pixels, {}), pixels);
+    const auto faded = Core(pixels, {}, 0.5f);
+    EXPECT_EQ(faded[4 * (15 + W * 15) + 3], 128);
+    EXPECT_EQ(faded[3], 0);
+    auto disabled = Effect("DropShadow", [](LayerEffect& e) { e.SetSize(5); });
+    disabled->SetEnabled(false);
+    pixels[0] = 77;
+    pixels[3] = 0;
+    std::vector<uint8_t> expected = pixels;
+    expected[0] = 0;  // transparent pixels come back as transparent black
+    EXPECT_EQ(Core(pixels, List({disabled})), expected);
+    EXPECT_EQ(Core(Square(), List({Effect("stroke"), Effect("Drop Shadow")})), Square());
+}
+
+TEST(EffectPipelineTest, OnlyTheFirstEnabledEffectOfAKindDraws) {
+    auto down = [](float distance) {
+        return Effect("DropShadow", [distance](LayerEffect& e) {
+            e.SetAngle(90);
+            e.SetDistance(distance);
+        });
+    };
+    auto first = down(3), second = down(6);
+    const auto both = Core(Square(), List({first, second}));
+    EXPECT_EQ(both, Core(Square(), List({first})));
+    first->SetEnabled(false);
+    EXPECT_EQ(Core(Square(), List({first, second})), Core(Square(), List({second})));
+    EXPECT_EQ(AlphaOf(Core(Square(), List({second})))[15 + W * 25], 255);
+}
+
+TEST(EffectPipelineTest, OverlaysBlendAsTheirModesDo) {
+    const auto overlay = Effect("ColorOverlay", [](LayerEffect& e) {
+        e.SetColor({0, 0, 255, 255});
+        e.SetOpacity(0.5f);
+    });
+    const auto normal = Core(Square(), List({overlay}));
+    EXPECT_EQ((std::vector<uint8_t>(normal.begin() + 4 * (15 + W * 15), normal.begin() + 4 * (15 + W * 15) + 4)),
+              (std::vector<uint8_t>{128, 0, 128, 255}));
+    // At fill 0 the overlay still shows at the layer's unfaded alpha.
+    overlay->SetOpacity(1);
+    EXPECT_EQ(Core(Square(), List({overlay}), 0)[4 * (15 + W * 15) + 3], 255);
+    // Other modes are the blend of the overlay pixel over the layer pixel.
+    overlay->SetBlendMode(BlendMode::Multiply);
+    overlay->SetOpacity(0.7f);
+    std::vector<uint8_t> soft = Square();
+    soft[4 * (12 + W * 12) + 3] = 140;
+    const auto multiplied = Core(soft, List({overlay}));
+    std::vector<uint8_t> expected(4);
+    BlendOps::BlendPixelsInto(std::span(soft).subspan(4 * (12 + W * 12), 4), std::vector<uint8_t>{0, 0, 255, 140},
+                              BlendMode::Multiply, nullptr, 0.7f, expected);
+    EXPECT_EQ(
+        (std::vector<uint8_t>(multiplied.begin() + 4 * (12 + W * 12), multiplied.begin() + 4 * (12 + W * 12) + 4)),
+        expected);
+    EXPECT_EQ(Core(Square(), List({Effect("GradientOverlay")})), Square()) << "no gradient, nothing drawn";
+    const auto pattern = Core(Square(), List({Effect("PatternOverlay")}));
+    EXPECT_EQ(pattern[4 * (15 + W * 15)], 128);
+}
+
+TEST(EffectPipelineTest, ExtrusionWithATransparentColourIsWhite) {
+    const auto extrude = Effect("Extrude3D", [](LayerEffect& e) {
+        e.SetColor({10, 20, 30, 0});
+        e.SetDepth(3);
+    });
+    const auto out = Core(Square(), List({extrude}));
+    EXPECT_EQ(out[4 * (9 + W * 15)], 255);
+    EXPECT_EQ(out[4 * (9 + W * 15) + 1], 255);
+}
+
+EffectPadding Padding(std::shared_ptr<LayerEffect> effect) {
+    return EffectPipeline::CalculateEffectPadding(List({std::move(effect)}));
+}
+
+TEST(EffectPipelineTest, PaddingOfEachKind) {
+    auto shadow = [](float angle, float distance, float size) {
+        return Effect("DropShadow", [=](LayerEffect& e) {
+            e.SetAngle(angle);
+            e.SetDistance(distance);
+            e.SetSize(size);
+        });
+    };
+    auto stroke = [](StrokePosition position, float size) {
+        return Effect("Stroke", [=](LayerEffect& e) {
+            e.SetPosition(position);
+            e.SetSize(size);
+        });
+    };
+    auto bevel = [](BevelStyle style, float size, float soften) {
+        return Effect("BevelEmboss", [=](LayerEffect& e) {
+            e.SetStyle(style);
+            e.SetSize(size);
+            e.SetSoften(soften);
+        });
+    };
+    auto glow = [](float size) { return Effect("OuterGlow", [=](LayerEffect& e) { e.SetSize(size); }); };
+    struct Case {
+        std::shared_ptr<LayerEffect> Effect;
+        EffectPadding Expected;
+    };
+    const std::vector<Case> cases{
+        {shadow(90, 10, 5), {5, 0, 5, 15}},
+        {shadow(0, 0, 0), {0, 0, 0, 0}},
+        {shadow(0, 0, 1), {5, 5, 5, 5}},
+        {shadow(0, 100000, 0), {4096, 0, 0, 0}},
+        {glow(1), {4, 4, 4, 4}},
+        {glow(10), {8, 8, 8, 8}},
+        {stroke(StrokePosition::Center, 3), {3, 3, 3, 3}},
+        {stroke(StrokePosition::Outside, 3), {4, 4, 4, 4}},
+        {stroke(StrokePosition::Inside, 3), {0, 0, 0, 0}},
+        {bevel(BevelStyle::OuterBevel, 10, 2.5f), {14, 14, 14, 14}},
+        {bevel(BevelStyle::InnerBevel, 10, 2.5f), {0, 0, 0, 0}},
+        {Effect("Extrude3D", [](LayerEffect& e) { e.SetDepth(10); }), {10, 0, 0, 0}},
+        {Effect("InnerShadow", [](LayerEffect& e) { e.SetSize(50); }), {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Padding(c.Effect), c.Expected) << c.Effect->Kind();
+    EXPECT_EQ(EffectPipeline::CalculateEffectPadding(
+                  List({bevel(BevelStyle::StrokeEmboss, 2, 0), stroke(StrokePosition::Inside, 8)})),
+              (EffectPadding{9, 9, 9, 9}));
+    // Sizes from files are held to what the editor offers: a glow of a
+    // billion pixels pads like one of 250.
+    EXPECT_EQ(Padding(glow(1e9f)), Padding(glow(250)));
+}
+
+TEST(EffectPipelineTest, PaddingRefusesBadValues) {
+    auto expectError = [](std::shared_ptr<LayerEffect> effect, const char* param, const char* message) {
+        try {
+            Padding(std::move(effect));
+            ADD_FAILURE() << param;
+        } catch (const ArgumentOutOfRangeError& e) {
+            EXPECT_EQ(e.ParamName(), param);
+            EXPECT_STREQ(e.what(), message);
+        }
+    };
+    expectError(Effect("DropShadow", [](LayerEffect& e) { e.SetDistance(-1); }), "Distance",
+                "Effect distances and radii must be non-negative.");
+    expectError(Effect("DropShadow", [](LayerEffect& e) { e.SetAngle(std::nanf("")); }), "Angle",
+                "Effect values must be finite.");
+    expectError(Effect("OuterGlow", [](LayerEffect& e) { e.SetSize(-2); }), "Size",
+                "Effect distances and radii must be non-negative.");
+    EXPECT_EQ(EffectPipeline::CheckedNonNegativeSupport(5000), 4096);
+    EXPECT_EQ(EffectPipeline::CheckedNonNegativeSupport(-3), 0);
+    EXPECT_EQ(EffectPipeline::NonNegativeCeiling(2.1f), 3);
+    EXPECT_EQ(EffectPipeline::NonNegativeCeiling(0), 0);
+    EXPECT_THROW(EffectPipeline::CheckedRoundToInt(3e9f), OverflowError);
+}
+
+TEST(EffectPipelineTest, ExpandedPassPlacesTheLayerAndWhatReachesBeyondIt) {
+    const auto pixels = Square();
+    const LayerEffectRenderer renderer;
+    EXPECT_EQ(renderer.ApplyLayerEffectsExpanded(pixels, W, H, {}, {}, 1, std::nullopt, false, nullptr), pixels);
+    // A centre stroke of 3 reaches 3 pixels out of a layer filled to its edge.
+    const std::vector<uint8_t> full = RgbaOf(std::vector<uint8_t>(100, 255), Red);
+    const auto centre = List({Effect("Stroke", [](LayerEffect& e) {
+        e.SetPosition(StrokePosition::Center);
+        e.SetSize(3);
+        e.SetColor({0, 0, 255, 255});
+    })});
+    const EffectPadding padding = renderer.CalculateEffectPadding(centre);
+    const auto out = renderer.ApplyLayerEffectsExpanded(full, 10, 10, centre, padding, 1, std::nullopt, false, nullptr);
+    const int pw = 16;
+    ASSERT_EQ(out.size(), static_cast<size_t>(pw * pw * 4));
+    auto alphaAt = [&](int x, int y) { return out[4 * static_cast<size_t>(x + pw * y) + 3]; };
+    EXPECT_EQ(alphaAt(2, 8), 255);
+    EXPECT_EQ(alphaAt(1, 8), 128);
+    EXPECT_EQ(alphaAt(0, 8), 0);
+    EXPECT_EQ(out[4 * (8 + pw * 8)], 255) << "the layer inside";
+
+    // With a behind list the shadow and glow come back separately.
+    const auto behind = List({Effect("DropShadow", [](LayerEffect& e) { e.SetDistance(4); }),
+                              Effect("OuterGlow", [](LayerEffect& e) { e.SetSize(4); })});
+    const EffectPadding pad = renderer.CalculateEffectPadding(behind);
+    std::vector<BehindStyleSurface> surfaces;
+    const auto image = renderer.ApplyLayerEffectsExpanded(pixels, W, H, behind, pad, 1, std::nullopt, false, &surfaces);
+    ASSERT_EQ(surfaces.size(), 2u);
+    EXPECT_EQ(surfaces[0].Pixels.size(), image.size());
+    EXPECT_EQ(image, EffectPipeline::PadLayerPixels(pixels, W, H, pad));
+    const auto drawn = renderer.ApplyLayerEffectsExpanded(pixels, W, H, behind, pad, 1, std::nullopt, false, nullptr);
+    EXPECT_NE(drawn, image);
+
+    try {
+        renderer.ApplyLayerEffectsExpanded(pixels, W, H, {}, {}, 1, std::span(pixels).first(pixels.size() - 1), false,
+                                           nullptr);
+        FAIL();
+    } catch (const ArgumentError& e) {
+        EXPECT_STREQ(e.what(), "The internal surface must exactly match the original layer dimensions.");
+        EXPECT_EQ(e.ParamName(), "internalSurface");
+    }
+    EXPECT_THROW(EffectPipeline::PadLayerPixels(pixels, W, H, {-1, 0, 0, 0}), OverflowError);
+    std::vector<uint8_t> surface(10);
+    EXPECT_THROW(renderer.ApplyDeferredBevelTextures(surface, pixels, W, H, {}, 1), ArgumentError);
+}
+
+TEST(EffectPipelineTest, TheRendererLeavesOutEffectsItCannotMeasure) {
+    const LayerEffectRenderer renderer;
+    const auto stroke = Effect("Stroke", [](LayerEffect& e) {
+        e.SetPosition(StrokePosition::Outside);
+        e.SetSize(2);
+    });
+    const auto broken = Effect("DropShadow", [](LayerEffect& e) { e.SetDistance(std::nanf("")); });
+    const EffectPadding padding = renderer.CalculateEffectPadding(List({broken, stroke}));
+    EXPECT_EQ(padding, renderer.CalculateEffectPadding(List({stroke})));
+    EXPECT_EQ(
+        renderer.ApplyLayerEffectsExpanded(Square(), W, H, List({broken, stroke}), padding, 1, std::nullopt, false,
+                                           nullptr),
+        renderer.ApplyLayerEffectsExpanded(Square(), W, H, List({stroke}), padding, 1, std::nullopt, false, nullptr));
+}
+
+TEST(EffectPipelineTest, ALayerWhoseEffectsOverflowIsDrawnUnstyled) {
+    auto pattern = std::make_shared<EffectPixelSource>();
+    pattern->Width = pattern->Height = 1;
+    pattern->Samples = {9, 9, 9, 255};
+    const auto far = List({Effect("PatternOverlay", [&](LayerEffect& e) {
+        e.SetOffsetHorizontal(1e12f);
+        e.SetPatternSource(pattern);
+    })});
+    EXPECT_THROW(EffectPipeline::ApplyInternalLayerEffects(Square(), W, H, far, false, 1), OverflowError);
+    const LayerEffectRenderer renderer;
+    EXPECT_EQ(renderer.ApplyLayerEffectsExpanded(Square(), W, H, far, {}, 1, std::nullopt, false, nullptr), Square());
+}
+
+TEST(EffectPipelineTest, AHugeShadowOnAWideLayerStaysWithinItsPadding) {
+    // 30,000 x 1 pixels with a shadow of 250 at distance 30,000: the padding
+    // bounds every buffer the renderer sizes.
+    const int width = 30000;
+    const std::vector<uint8_t> line = RgbaOf(RectMask(width, 1, 100, 0, 200, 1), Red);
+    const auto effects = List({Effect("DropShadow",
+                                      [](LayerEffect& e) {
+                                          e.SetSize(1e6f);
+                                          e.SetDistance(1e9f);
+                                          e.SetAngle(0);
+                                      }),
+                               Effect("InnerShadow", [](LayerEffect& e) {
+                                   e.SetSize(1e6f);
+                                   e.SetDistance(1e9f);
+                               })});
+    const EffectPadding padding = EffectPipeline::CalculateEffectPadding(effects);
+    EXPECT_LE(std::max({padding.Left, padding.Top, padding.Right, padding.Bottom}), 4096);
+    const auto out =
+        EffectPipeline::ApplyLayerEffectsExpanded(line, width, 1, effects, padding, 1, std::nullopt, false, nullptr);
+    EXPECT_EQ(out.size(),
+              static_cast<size_t>(width + padding.Left + padding.Right) * (1 + padding.Top + padding.Bottom) * 4);
+}
+
+TEST(EffectPipelineTest, EmbossLiesAroundTheLayerAndStrokesAboveIt) {
+    const auto effects = List({Effect("BevelEmboss",
+                                      [](LayerEffect& e) {
+                                          e.SetStyle(BevelStyle::Emboss);
+                                          e.SetSize(4);
+                                          e.SetDepth(100);
+                                          e.SetAngle(90);
+                                          e.SetAltitude(30);
+                                      }),
+                               Effect("Stroke", [](LayerEffect& e) {
+                                   e.SetSize(2);
+                                   e.SetColor({0, 255, 0, 255});
+                               })});
+    const EffectPadding padding = EffectPipeline::CalculateEffectPadding(effects);
+    const auto out =
+        EffectPipeline::ApplyLayerEffectsExpanded(Square(), W, H, effects, padding, 1, std::nullopt, false, nullptr);
+    const int pw = W + padding.Left + padding.Right;
+    // The inside stroke is the top of the stack: pure green at the edge.
+    const size_t edge = 4 * static_cast<size_t>(10 + padding.Left + pw * (15 + padding.Top));
+    EXPECT_EQ((std::vector<uint8_t>(out.begin() + edge, out.begin() + edge + 4)),
+              (std::vector<uint8_t>{0, 255, 0, 255}));
+    // Something of the relief lies outside the layer.
+    bool outside = false;
+    for (int x = 0; x < padding.Left + 10; ++x)
+        outside |= out[4 * static_cast<size_t>(x + pw * (15 + padding.Top)) + 3] != 0;
+    EXPECT_TRUE(outside);
+}
+
+TEST(EffectPipelineTest, TheInternalPassKeepsWhatStaysInsideTheLayer) {
+    auto outside = Effect("Stroke", [](LayerEffect& e) {
+        e.SetPosition(StrokePosition::Outside);
+        e.SetSize(3);
+    });
+    EXPECT_EQ(
+        EffectPipeline::ApplyInternalLayerEffects(Square(), W, H, List({outside, Effect("DropShadow")}), false, 1),
+        Square());
+    auto inside = Effect("Stroke", [](LayerEffect& e) {
+        e.SetSize(2);
+        e.SetColor({0, 255, 0, 255});
+    });
+    const auto stroked = EffectPipeline::ApplyInternalLayerEffects(Square(), W, H, List({inside}), false, 1);
+    EXPECT_EQ(stroked[4 * (10 + W * 15) + 1], 255);
+    auto emboss = Effect("BevelEmboss", [](LayerEffect& e) { e.SetStyle(BevelStyle::Emboss); });
+    EXPECT_EQ(EffectPipeline::ApplyInternalLayerEffects(Square(), W, H, List({emboss, inside}), false, 1), Square())
+        << "an emboss draws its strokes itself, above its relief";
+}
+
+TEST(EffectPipelineTest, DeferredBevelsDrawOntoTheCompositedRegion) {
+    const auto bevel = Effect("BevelEmboss", [](LayerEffect& e) {
+        e.SetSize(4);
+        e.SetDepth(100);
+        e.SetAngle(90);
+        e.SetAltitude(30);
+        e.SetHighlightBlend(BlendMode::Normal);
+        e.SetHighlightOpacity(1);
+    });
+    std::vector<uint8_t> region = RgbaOf(std::vector<uint8_t>(W * H, 255), {50, 50, 50, 255});
+    const std::vector<uint8_t> untouched = region;
+    EffectPipeline::ApplyDeferredBevelTextures(region, Square(), W, H, List({bevel}), 0);
+    EXPECT_EQ(region, untouched) << "opacity 0";
+    EffectPipeline::ApplyDeferredBevelTextures(region, Square(), W, H, List({bevel}), 1);
+    EXPECT_GT(region[4 * (15 + W * 10)], 50) << "the lit top edge";
+    EXPECT_EQ(region[4 * (15 + W * 2)], 50) << "nothing outside the base's shape";
+}
+
+// Reference pictures of ours for the effects whose maths the tests do not
+// restate: a full style on a soft-edged disc.
+TEST(EffectPipelineTest, ReferencePictureOfAStyle) {
+    std::vector<uint8_t> disc(static_cast<size_t>(W * H));
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            disc[static_cast<size_t>(x + W * y)] =
+                RoundToByte(255.0f * std::clamp(9.0f - std::hypot(x - 14.5f, y - 14.5f), 0.0f, 1.0f));
+    const auto pixels = RgbaOf(disc, {200, 120, 40, 255});
+    auto gradient = std::make_shared<GradientDef>();
+    gradient->ColorStops = {{0, {255, 255, 0, 255}}, {4096, {0, 128, 255, 255}}};
+    auto contour = std::make_shared<ContourCurve>(ContourCurve{"Cone", {{0, 0}, {0.5f, 1}, {1, 0}}});
+    const auto effects = List({
+        Effect("Satin",
+               [&](LayerEffect& e) {
+                   e.SetColor({20, 0, 60, 255});
+                   e.SetDistance(5);
+                   e.SetSize(6);
+                   e.SetAngle(30);
+                   e.SetOpacity(0.6f);
+                   e.SetBlendMode(BlendMode::Multiply);
+                   e.SetContour(contour);
+               }),
+        Effect("InnerGlow",
+               [&](LayerEffect& e) {
+                   e.SetSize(5);
+                   e.SetGradient(gradient);
+                   e.SetBlendMode(BlendMode::Screen);
+                   e.SetOpacity(0.8f);
+               }),
+        Effect("OuterGlow",
+               [&](LayerEffect& e) {
+                   e.SetSize(6);
+                   e.SetSpread(20);
+                   e.SetRange(60);
+                   e.SetColor({255, 255, 190, 255});
+                   e.SetBlendMode(BlendMode::Screen);
+               }),
+        Effect("BevelEmboss",
+               [&](LayerEffect& e) {
+                   e.SetSize(5);
+                   e.SetDepth(150);
+                   e.SetAngle(120);
+                   e.SetAltitude(30);
+                   e.SetUseTexture(true);
+                   e.SetTexturePatternName("Bubbles");
+               }),
+    });
+    const EffectPadding padding = EffectPipeline::CalculateEffectPadding(effects);
+    const auto out =
+        EffectPipeline::ApplyLayerEffectsExpanded(pixels, W, H, effects, padding, 0.8f, std::nullopt, false, nullptr);
+    EXPECT_EQ(fxtest::Fingerprint(out), 14377211313102764511ull);
+}
+
+TEST(EffectPipelineTest, ParallelLayersRenderAsSerialOnes) {
+    const auto effects = List({Effect("DropShadow", [](LayerEffect& e) { e.SetSize(6); }),
+                               Effect("Stroke", [](LayerEffect& e) { e.SetSize(2); }),
+                               Effect("BevelEmboss", [](LayerEffect& e) { e.SetSize(3); })});
+    const auto pixels = Square();
+    const EffectPadding padding = EffectPipeline::CalculateEffectPadding(effects);
+    std::vector<uint8_t> serial;
+    {
+        ScopedForceSerial force;
+        serial =
+            EffectPipeline::ApplyLayerEffectsExpanded(pixels, W, H, effects, padding, 1, std::nullopt, false, nullptr);
+    }
+    std::vector<std::vector<uint8_t>> results(8);
+    ParallelFor(0, 8, [&](int64_t begin, int64_t end) {
+        for (int64_t i = begin; i < end; ++i)
+            results[static_cast<size_t>(i)] = EffectPipeline::ApplyLayerEffectsExpanded(
+                pixels, W, H, effects, padding, 1, std::nullopt, false, nullptr);
+    });
+    for (const auto& r : results) EXPECT_EQ(r, serial);
+    EXPECT_EQ(pixels, Square());
+}
+
+}  // namespace
+}  // namespace zamo

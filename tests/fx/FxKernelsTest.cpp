@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "composite/BlendOps.h"
+#include "core/Errors.h"
+#include "fx/Edt.h"
+#include "fx/FxHelpers.h"
+#include "fx/FxTestSupport.h"
+
+namespace zamo {
+namespace {
+
+TEST(FxKernelsTest, BoxBlurShrinksItsWindowAtTheBorders) {
+    const std::vector<float> row{0, 0, 9};
+    EXPECT_EQ(FxHelpers::BoxBlurF32(row, 3, 1, 1), (std::vector<float>{0, 3, 4.5f}));
+}
+
+TEST(FxKernelsTest, GaussianBoxRadii) {
+    EXPECT_EQ(FxHelpers::GetGaussianBoxRadii(3, 0), (std::vector<int32_t>{0, 0, 0}));
+    EXPECT_EQ(FxHelpers::GetGaussianBoxRadii(3, 1), (std::vector<int32_t>{0, 0, 1}));
+}
+
+TEST(FxKernelsTest, GaussianBlurKeepsAConstantFieldAndReplicatesEdges) {
+    const std::vector<float> field(7 * 5, 42.0f);
+    for (float v : FxHelpers::GaussianBoxBlurF32(field, 7, 5, 3, 4.3f)) EXPECT_FLOAT_EQ(v, 42.0f);
+    // A step keeps its two levels far from the edge and its mean at the centre.
+    std::vector<float> step(40);
+    for (int x = 20; x < 40; ++x) step[static_cast<size_t>(x)] = 10;
+    const auto blurred = FxHelpers::GaussianBoxBlurF32(step, 40, 1, 3, 2.0f);
+    EXPECT_FLOAT_EQ(blurred[0], 0.0f);
+    EXPECT_FLOAT_EQ(blurred[39], 10.0f);
+    EXPECT_NEAR(blurred[19] + blurred[20], 10.0f, 1e-4f);
+}
+
+TEST(FxKernelsTest, SpreadGain) {
+    struct Case {
+        float Spread;
+        uint8_t In, Out;
+    };
+    for (const Case c : {Case{0, 100, 100}, Case{50, 100, 200}, Case{50, 200, 255}, Case{100, 1, 255}, Case{100, 0, 0},
+                         Case{-5, 7, 7}}) {
+        std::vector<uint8_t> mask{c.In};
+        FxHelpers::ApplySpread(mask, c.Spread);
+        EXPECT_EQ(mask[0], c.Out) << c.Spread << " " << int(c.In);
+    }
+}
+
+// Brute-force squared distances: the independent reference for the
+// transform.
+std::vector<float> BruteForce(const std::vector<uint8_t>& mask, int w, int h, bool toZero) {
+    std::vector<float> out(mask.size(), Edt::Unreached);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int sy = 0; sy < h; ++sy)
+                for (int sx = 0; sx < w; ++sx) {
+                    if ((mask[static_cast<size_t>(sx + w * sy)] == 0) != toZero) continue;
+                    const float d = static_cast<float>((x - sx) * (x - sx) + (y - sy) * (y - sy));
+                    out[static_cast<size_t>(x + w * y)] = std::min(out[static_cast<size_t>(x + w * y)], d);
+                }
+    return out;
+}
+
+TEST(FxKernelsTest, DistanceTransformIsExact) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 6; ++round) {
+        const int w = 9 + round, h = 13 - round;
+        std::vector<uint8_t> mask(static_cast<size_t>(w * h));
+        for (auto& v : mask) v = random() % 3 == 0 ? 0 : 200;
+        EXPECT_EQ(Edt::EdtInside(mask, w, h), BruteForce(mask, w, h, true));
+        EXPECT_EQ(Edt::EdtOutside(mask, w, h), BruteForce(mask, w, h, false));
+    }
+    const auto single = Edt::EdtOutside(fxtest::RectMask(64, 64, 0, 0, 1, 1), 64, 64);
+    EXPECT_EQ(single[5 + 64 * 7], 25.0f + 49.0f);
+    for (float v : Edt::EdtInside(std::vector<uint8_t>(12, 9), 4, 3)) EXPECT_EQ(v, Edt::Unreached);
+}
+
+TEST(FxKernelsTest, CompositeLeavesPixelsWithoutEffectAlphaAlone) {
+    const std::vector<uint8_t> backdrop{10, 20, 30, 40, 200, 100, 50, 255};
+    const std::vector<uint8_t> effect{255, 255, 255, 0, 255, 0, 0, 0};
+    for (int mode = 0; mode < static_cast<int>(BlendMode::PassThrough); ++mode) {
+        std::vector<uint8_t> dst = backdrop;
+        FxHelpers::CompositeEffect(dst, effect, static_cast<BlendMode>(mode), 2, 1.0f);
+        EXPECT_EQ(dst, backdrop) << mode;
+    }
+}
+
+TEST(FxKernelsTest, CompositeBlendsEachCoveredPixelWithTheMode) {
+    const std::vector<uint8_t> backdrop{200, 100, 50, 255};
+    const std::vector<uint8_t> effect{90, 180, 20, 200};
+    std::vector<uint8_t> dst = backdrop;
+    FxHelpers::CompositeEffect(dst, effect, BlendMode::Multiply, 1, 0.6f);
+    std::vector<uint8_t> expected(4);
+    BlendOps::BlendPixelsInto(backdrop, effect, BlendMode::Multiply, nullptr, 0.6f, expected);
+    EXPECT_EQ(dst, expected);
+}
+
+TEST(FxKernelsTest, ColorDodgeScalesTheSourceColourInsteadOfItsAlpha) {
+    const std::vector<uint8_t> backdrop{60, 60, 60, 255};
+    std::vector<uint8_t> dst = backdrop;
+    FxHelpers::CompositeEffectSourceScaled(dst, std::vector<uint8_t>{200, 100, 50, 255}, BlendMode::ColorDodge, 1,
+                                           0.5f);
+    std::vector<uint8_t> expected(4);
+    BlendOps::BlendPixelsInto(backdrop, std::vector<uint8_t>{100, 50, 25, 255}, BlendMode::ColorDodge, nullptr, 1.0f,
+                              expected);
+    EXPECT_EQ(dst, expected);
+}
+
+TEST(FxKernelsTest, DissolveIsTheSameOnEveryRun) {
+    const std::vector<uint8_t> effect = fxtest::RgbaOf(std::vector<uint8_t>(64, 128), {255, 0, 0, 255});
+    std::vector<uint8_t> a(64 * 4), b(64 * 4);
+    FxHelpers::CompositeEffect(a, effect, BlendMode::Dissolve, 64, 1.0f);
+    FxHelpers::CompositeEffect(b, effect, BlendMode::Dissolve, 64, 1.0f);
+    EXPECT_EQ(a, b);
+}
+
+TEST(FxKernelsTest, ShortBuffersFailBeforeAnythingIsTouched) {
+    std::vector<uint8_t> dst(7, 1);
+    EXPECT_THROW(FxHelpers::CompositeEffect(dst, std::vector<uint8_t>(8), BlendMode::Normal, 2, 1), ArgumentError);
+    EXPECT_EQ(dst, std::vector<uint8_t>(7, 1));
+    EXPECT_THROW(FxHelpers::ExtractAlpha(std::vector<uint8_t>(7), 2), ArgumentError);
+    EXPECT_TRUE(FxHelpers::ExtractAlpha({}, 0).empty());
+    EXPECT_THROW(Edt::EdtInside(std::vector<uint8_t>(5), 2, 3), ArgumentError);
+}
+
+}  // namespace
+}  // namespace zamo

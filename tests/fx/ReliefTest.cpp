@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "fx/EmbossRelief.h"
+#include "fx/FxTestSupport.h"
+#include "fx/ImpastoRelief.h"
+
+namespace zamo {
+namespace {
+
+using fxtest::AlphaOf;
+using fxtest::RectMask;
+
+constexpr int W = 40, H = 40;
+
+EmbossRelief::BevelParams Bevel(BevelStyle style, Technique technique = Technique::Smooth) {
+    EmbossRelief::BevelParams p;
+    p.Style = style;
+    p.Technique = technique;
+    p.Size = 4;
+    p.Angle = 90;
+    p.Altitude = 30;
+    return p;
+}
+
+// The strength summed over rows [y0, y1).
+int RowsSum(const std::vector<uint8_t>& raster, int y0, int y1) {
+    int sum = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < W; ++x) sum += raster[4 * static_cast<size_t>(x + W * y) + 3];
+    return sum;
+}
+
+TEST(BevelTest, OnlySlopesPaintAndTheLightSideDependsOnTheDirection) {
+    const auto mask = RectMask(W, H, 8, 8, 32, 32);
+    auto [highlight, shadow] = EmbossRelief::GenerateBevelEmboss(mask, W, H, Bevel(BevelStyle::InnerBevel), {}, false);
+    EXPECT_EQ(highlight[4 * (20 + W * 20) + 3], 0) << "flat interior";
+    EXPECT_EQ(shadow[4 * (20 + W * 20) + 3], 0);
+    // Lit from the top: the upper edge lights, the lower one shades.
+    EXPECT_GT(RowsSum(highlight, 8, 14), RowsSum(highlight, 26, 32));
+    EXPECT_GT(RowsSum(shadow, 26, 32), RowsSum(shadow, 8, 14));
+    EmbossRelief::BevelParams down = Bevel(BevelStyle::InnerBevel);
+    down.Direction = Direction::Down;
+    auto [downHighlight, downShadow] = EmbossRelief::GenerateBevelEmboss(mask, W, H, down, {}, false);
+    EXPECT_GT(RowsSum(downHighlight, 26, 32), RowsSum(downHighlight, 8, 14));
+    EXPECT_GT(RowsSum(downShadow, 8, 14), RowsSum(downShadow, 26, 32));
+}
+
+TEST(BevelTest, WhereEachStylePaints) {
+    const auto mask = RectMask(W, H, 8, 8, 32, 32);
+    auto painted = [&](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, bool inside) {
+        bool any = false;
+        for (size_t i = 0; i < mask.size(); ++i)
+            if ((mask[i] != 0) == inside && (a[4 * i + 3] || b[4 * i + 3])) any = true;
+        return any;
+    };
+    for (Technique technique : {Technique::Smooth, Technique::ChiselHard, Technique::ChiselSoft}) {
+        const auto inner =
+            EmbossRelief::GenerateBevelEmboss(mask, W, H, Bevel(BevelStyle::InnerBevel, technique), {}, false);
+        EXPECT_TRUE(painted(inner.first, inner.second, true));
+        EXPECT_FALSE(painted(inner.first, inner.second, false));
+        const auto outer =
+            EmbossRelief::GenerateBevelEmboss(mask, W, H, Bevel(BevelStyle::OuterBevel, technique), {}, false);
+        EXPECT_FALSE(painted(outer.first, outer.second, true));
+        EXPECT_TRUE(painted(outer.first, outer.second, false));
+    }
+    EmbossRelief::BevelParams emboss = Bevel(BevelStyle::Emboss);
+    emboss.NormalBlend = true;
+    const auto normal = EmbossRelief::GenerateBevelEmboss(mask, W, H, emboss, {}, false);
+    EXPECT_FALSE(painted(normal.first, normal.second, false));
+    emboss.NormalBlend = false;
+    const auto lit = EmbossRelief::GenerateBevelEmboss(mask, W, H, emboss, {}, false);
+    EXPECT_TRUE(painted(lit.first, lit.second, false));
+}
+
+TEST(BevelTest, StrokeEmbossFollowsItsBand) {
+    const auto mask = RectMask(W, H, 8, 8, 32, 32);
+    const std::vector<uint8_t> band(mask.size(), 128);
+    const EmbossRelief::BevelParams p = Bevel(BevelStyle::StrokeEmboss);
+    EmbossRelief::BevelParams emboss = p;
+    emboss.Style = BevelStyle::Emboss;
+    const auto full = EmbossRelief::GenerateBevelEmbossMeasured(mask, W, H, emboss);
+    const auto measured = EmbossRelief::GenerateBevelEmboss(mask, W, H, p, band, true);
+    for (size_t i = 0; i < mask.size(); ++i) {
+        EXPECT_EQ(measured.first[4 * i + 3], RoundToByte(full.first[4 * i + 3] * 128 / 255.0f));
+        EXPECT_EQ(measured.second[4 * i + 3], RoundToByte(full.second[4 * i + 3] * 128 / 255.0f));
+    }
+    const auto legacy = EmbossRelief::GenerateBevelEmboss(mask, W, H, p, std::nullopt, false);
+    for (size_t i = 0; i < mask.size(); ++i) {
+        if (mask[i] != 0) continue;
+        EXPECT_EQ(legacy.first[4 * i + 3], 0);
+        EXPECT_EQ(legacy.second[4 * i + 3], 0);
+    }
+    EXPECT_TRUE(std::any_of(legacy.first.begin(), legacy.first.end(), [](uint8_t v) { return v != 0; }));
+}
+
+// Reference pictures of ours: the relief of a disc for each style and
+// technique, fingerprinted. A change here is a change of the rendering.
+TEST(BevelTest, ReferencePictures) {
+    std::vector<uint8_t> disc(static_cast<size_t>(W * H));
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const float d = std::hypot(x - 19.5f, y - 19.5f);
+            disc[static_cast<size_t>(x + W * y)] = RoundToByte(255.0f * std::clamp(14.0f - d, 0.0f, 1.0f));
+        }
+    struct Case {
+        BevelStyle Style;
+        Technique Tech;
+        uint64_t Expected;
+    };
+    for (const Case c : {Case{BevelStyle::InnerBevel, Technique::Smooth, 12208842366950864461ull},
+                         Case{BevelStyle::OuterBevel, Technique::ChiselHard, 10151224268261484829ull},
+                         Case{BevelStyle::Emboss, Technique::ChiselSoft, 6335457153211257357ull},
+                         Case{BevelStyle::PillowEmboss, Technique::Smooth, 6479795608062322069ull},
+                         Case{BevelStyle::StrokeEmboss, Technique::Smooth, 8713054820305559013ull}}) {
+        EmbossRelief::BevelParams p = Bevel(c.Style, c.Tech);
+        p.Soften = 2;
+        const auto [h, s] = EmbossRelief::GenerateBevelEmboss(disc, W, H, p, {}, false);
+        std::vector<uint8_t> both = h;
+        both.insert(both.end(), s.begin(), s.end());
+        EXPECT_EQ(fxtest::Fingerprint(both), c.Expected) << static_cast<int>(c.Style);
+    }
+}
+
+TEST(BevelTest, TentBlur) {
+    const std::vector<float> map{0, 0, 1, 0, 0};
+    EXPECT_EQ(EmbossRelief::TentBlur(map, 5, 1, 1), map);
+    EXPECT_EQ(EmbossRelief::TentBlur(map, 5, 1, std::nanf("")), map);
+    // Width 2: r = 1 with end weight 0.5; both axes darken toward the border.
+    const auto blurred = EmbossRelief::TentBlur(map, 5, 1, 2);
+    EXPECT_FLOAT_EQ(blurred[2], 0.375f * 0.375f);
+    EXPECT_FLOAT_EQ(blurred[1], 0.25f * 0.375f);
+    EXPECT_EQ(EmbossRelief::TentBlur(map, 5, 1, 1e6f), EmbossRelief::TentBlur(map, 5, 1, 512));
+}
+
+std::vector<uint8_t> Grey(size_t n, uint8_t v = 128) {
+    return fxtest::RgbaOf(std::vector<uint8_t>(n, 255), {v, v, v, 255});
+}
+
+TEST(ImpastoTest, LightsSlopesOnly) {
+    // Rows of [245, 255, 255]: the middle pixel's right side is higher by 10.
+    const std::vector<uint8_t> heights{245, 255, 255, 245, 255, 255, 245, 255, 255};
+    std::vector<uint8_t> pixels = Grey(9);
+    ASSERT_TRUE(ImpastoRelief::ApplyLayerImpasto(pixels, 3, 3, heights, 1, 0, 0));
+    EXPECT_EQ(pixels[4 * 4], 124);
+    EXPECT_EQ(pixels[4 * 4 + 3], 255);
+    EXPECT_EQ(pixels[4 * 5], 128) << "flat towards its neighbours";
+
+    std::vector<uint8_t> deeper = Grey(9);
+    ImpastoRelief::ApplyLayerImpasto(deeper, 3, 3, heights, 5, 0, 0);
+    EXPECT_EQ(deeper, pixels);
+
+    std::vector<uint8_t> untouched = Grey(9);
+    EXPECT_FALSE(ImpastoRelief::ApplyLayerImpasto(untouched, 3, 3, heights, 0, 0, 0));
+    EXPECT_FALSE(ImpastoRelief::ApplyLayerImpasto(untouched, 3, 3, std::vector<uint8_t>(8), 1, 0, 0));
+    EXPECT_TRUE(ImpastoRelief::ApplyLayerImpasto(untouched, 3, 3, std::vector<uint8_t>(9, 90), 1, 0, 0));
+    EXPECT_EQ(untouched, Grey(9));
+
+    std::vector<uint8_t> clear = Grey(9);
+    clear[4 * 4 + 3] = 0;
+    ImpastoRelief::ApplyLayerImpasto(clear, 3, 3, heights, 1, 0, 0);
+    EXPECT_EQ(clear[4 * 4], 128);
+    // A rectangle starting outside the layer is clamped to it.
+    std::vector<uint8_t> clamped = Grey(9);
+    ImpastoRelief::ApplyImpastoLighting(clamped, 3, 3, -5, -5, 9, 1, 0, 0, 9, heights);
+    EXPECT_EQ(clamped, pixels);
+}
+
+}  // namespace
+}  // namespace zamo
