@@ -6,40 +6,20 @@
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
-#include <random>
-
+#include "BenchFilterImage.h"
 #include "core/Parallel.h"
-#include "document/Layer.h"
 #include "filter/ColorModeOps.h"
 #include "filter/FilterOps.h"
 
 namespace {
 
-constexpr int W = 8000, H = 6000;
+constexpr int W = zamo::bench::FilterW, H = zamo::bench::FilterH;
 
-const std::vector<uint8_t>& Source() {
-    static const std::vector<uint8_t> pixels = [] {
-        std::vector<uint8_t> px(static_cast<size_t>(W) * H * 4);
-        std::mt19937 random(3);
-        for (auto& b : px) b = static_cast<uint8_t>(random() & 0xFF);
-        return px;
-    }();
-    return pixels;
-}
+const std::vector<uint8_t>& Source() { return zamo::bench::FilterSource(); }
 
 template <typename Op>
 void RunZamo(benchmark::State& state, Op op) {
-    const bool serial = state.range(0) == 1;
-    zamo::ScopedForceSerial force(serial);
-    auto layer = zamo::Layer::WithPixels("bench", W, H, Source(), zamo::LayerType::Raster);
-    for (auto _ : state) {
-        state.PauseTiming();
-        layer->Pixels = Source();
-        state.ResumeTiming();
-        op(*layer);
-        benchmark::DoNotOptimize(layer->Pixels.data());
-    }
-    state.SetLabel(serial ? "zamo one core" : "zamo all cores");
+    zamo::bench::RunOnFilterLayer(state, "zamo", op);
 }
 
 template <typename Op>

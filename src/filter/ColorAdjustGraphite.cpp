@@ -54,8 +54,7 @@ bool GetBool(std::string_view key, bool fallback, const JsonValue* parameters) {
 }
 
 std::string GetString(std::string_view key, const std::string& fallback, const JsonValue* parameters) {
-    const JsonValue* v = Find(key, parameters);
-    return v && v->IsString() ? v->GetString() : fallback;
+    return FilterSupport::LenientString(key, fallback, parameters);
 }
 
 std::array<float, 4> CubicSplines::Solve() const {

@@ -8,12 +8,20 @@
 #include "core/Errors.h"
 #include "document/Layer.h"
 #include "filter/AutoAdjustOps.h"
+#include "filter/BorderOps.h"
 #include "filter/ColorAdjustGraphite.h"
 #include "filter/ColorModeOps.h"
 #include "filter/ColorTransferOps.h"
+#include "filter/DistortOps.h"
 #include "filter/FilterSupport.h"
 #include "filter/Lut3D.h"
+#include "filter/NoisePatternOps.h"
 #include "filter/PluginRegistry.h"
+#include "filter/ProceduralBorderOps.h"
+#include "filter/ProceduralTextures.h"
+#include "filter/QuantizeOps.h"
+#include "filter/StylizeOps.h"
+#include "filter/WaveletOps.h"
 
 namespace zamo::FilterOps {
 
@@ -86,6 +94,17 @@ RunFn Whole(void (*op)(Layer&, const JsonValue*)) {
     return [op](Layer& layer, const Keys&, const JsonValue* params) { op(layer, params); };
 }
 
+// The textures share one operation that picks the material by id.
+RunFn Texture(const char* id) {
+    return [id](Layer& layer, const Keys&, const JsonValue* params) {
+        ProceduralTextures::ApplyTexture(layer, id, params);
+    };
+}
+
+void ReduceColors(Layer& layer, const Keys&, const JsonValue* params) {
+    QuantizeOps::ApplyReduceColors(layer, {}, params);
+}
+
 const std::vector<BuiltIn>& Table() {
     static const std::vector<BuiltIn> table = [] {
         std::vector<BuiltIn> t = {
@@ -109,8 +128,8 @@ const std::vector<BuiltIn>& Table() {
             {"auto_tone", "Auto Tone", nullptr},
             {"auto_contrast", "Auto Contrast", nullptr},
             {"auto_color", "Auto Color", nullptr},
-            {"reduce_colors", "Reduce Colors", nullptr},
-            {"indexed", "Indexed Color", nullptr},
+            {"reduce_colors", "Reduce Colors", ReduceColors},
+            {"indexed", "Indexed Color", ReduceColors},
             {"bitmap", "Bitmap",
              [](Layer& layer, const Keys&, const JsonValue* p) { ColorModeOps::ApplyBitmap(layer, {}, p); }},
             {"cmyk", "CMYK Color",
@@ -154,10 +173,10 @@ const std::vector<BuiltIn>& Table() {
             {"mosaic", "Mosaic",
              [](Layer& layer, const Keys& keys, const JsonValue*) { ApplyMosaic(layer, keys.Int("size", 8)); }},
             {"average", "Average", Plain(ApplyAverage)},
-            {"oil_paint", "Oil Paint", nullptr},
-            {"crystallize", "Crystallize", nullptr},
-            {"vignette", "Vignette", nullptr},
-            {"solarize", "Solarize", nullptr},
+            {"oil_paint", "Oil Paint", Whole(StylizeOps::ApplyOilPaint)},
+            {"crystallize", "Crystallize", Whole(StylizeOps::ApplyCrystallize)},
+            {"vignette", "Vignette", Whole(StylizeOps::ApplyVignette)},
+            {"solarize", "Solarize", Whole(StylizeOps::ApplySolarize)},
             {"pinch", "Pinch",
              [](Layer& layer, const Keys& keys, const JsonValue*) { ApplyPinch(layer, keys.Float("amount", 0.5f)); }},
             {"twirl", "Twirl",
@@ -168,63 +187,63 @@ const std::vector<BuiltIn>& Table() {
             {"add_noise", "Add Noise",
              [](Layer& layer, const Keys& keys, const JsonValue*) { ApplyAddNoise(layer, keys.Float("amount", 25)); }},
             {"clouds", "Clouds", Whole(ColorModeOps::ApplyClouds)},
-            {"dehaze", "Dehaze", nullptr},
-            {"noise_pattern", "Noise Pattern", nullptr},
-            {"texture_clouds", "Texture: Clouds", nullptr},
-            {"texture_grass", "Texture: Grass", nullptr},
-            {"texture_sand", "Texture: Sand", nullptr},
-            {"texture_dirt", "Texture: Dirt", nullptr},
-            {"texture_water", "Texture: Water", nullptr},
-            {"texture_rain", "Texture: Rain", nullptr},
-            {"texture_stone", "Texture: Stone", nullptr},
-            {"texture_bricks", "Texture: Bricks", nullptr},
-            {"texture_wood_oak", "Texture: Wood Oak", nullptr},
-            {"texture_wood_pine", "Texture: Wood Pine", nullptr},
-            {"texture_wood_dark", "Texture: Wood Dark", nullptr},
-            {"texture_metal_steel", "Texture: Metal Steel", nullptr},
-            {"texture_metal_gold", "Texture: Metal Gold", nullptr},
-            {"texture_metal_copper", "Texture: Metal Copper", nullptr},
-            {"texture_linen", "Texture: Linen", nullptr},
-            {"texture_glass", "Texture: Glass", nullptr},
-            {"sky_replacement", "Sky Replacement", nullptr},
+            {"dehaze", "Dehaze", Whole(StylizeOps::ApplyDehaze)},
+            {"noise_pattern", "Noise Pattern", Whole(NoisePatternOps::ApplyNoisePattern)},
+            {"texture_clouds", "Texture: Clouds", Texture("texture_clouds")},
+            {"texture_grass", "Texture: Grass", Texture("texture_grass")},
+            {"texture_sand", "Texture: Sand", Texture("texture_sand")},
+            {"texture_dirt", "Texture: Dirt", Texture("texture_dirt")},
+            {"texture_water", "Texture: Water", Texture("texture_water")},
+            {"texture_rain", "Texture: Rain", Texture("texture_rain")},
+            {"texture_stone", "Texture: Stone", Texture("texture_stone")},
+            {"texture_bricks", "Texture: Bricks", Texture("texture_bricks")},
+            {"texture_wood_oak", "Texture: Wood Oak", Texture("texture_wood_oak")},
+            {"texture_wood_pine", "Texture: Wood Pine", Texture("texture_wood_pine")},
+            {"texture_wood_dark", "Texture: Wood Dark", Texture("texture_wood_dark")},
+            {"texture_metal_steel", "Texture: Metal Steel", Texture("texture_metal_steel")},
+            {"texture_metal_gold", "Texture: Metal Gold", Texture("texture_metal_gold")},
+            {"texture_metal_copper", "Texture: Metal Copper", Texture("texture_metal_copper")},
+            {"texture_linen", "Texture: Linen", Texture("texture_linen")},
+            {"texture_glass", "Texture: Glass", Texture("texture_glass")},
+            {"sky_replacement", "Sky Replacement", Whole(ProceduralTextures::ApplySkyReplacement)},
             {"unsharp_mask", "Unsharp Mask",
              [](Layer& layer, const Keys& keys, const JsonValue*) {
                  const float radius = keys.Float("radius", 1.5f);
                  ApplyUnsharpMask(layer, radius, keys.Float("amount", 1));
              }},
-            {"border", "Border", nullptr},
-            {"erode_border", "Erode Border", nullptr},
-            {"fade_border", "Fade Border", nullptr},
-            {"irregular_border", "Irregular Border", nullptr},
-            {"frame", "Two-Color Frame", nullptr},
-            {"bevel_border", "3D Bevel Border", nullptr},
-            {"shadow_border", "Drop Shadow Border", nullptr},
-            {"vignette_border", "Vignette Border", nullptr},
-            {"dashed_border", "Dashed Border", nullptr},
-            {"round_corners", "Round Corners", nullptr},
-            {"metallic_border", "Metallic Chrome Border", nullptr},
-            {"gold_frame", "Baroque Gold Leaf Frame", nullptr},
-            {"floral_border", "Floral Vine Border", nullptr},
-            {"nature_motif_border", "Nature & Bug Motif Border", nullptr},
-            {"art_deco_border", "Art Deco Geometric Border", nullptr},
-            {"filmstrip_border", "35mm Filmstrip Frame", nullptr},
-            {"celtic_border", "Celtic Knotwork Border", nullptr},
-            {"wood_frame", "Wood Grain Timber Frame", nullptr},
-            {"neon_border", "Neon Glow Cyberpunk Border", nullptr},
-            {"checker_border", "Checkerboard Tile Border", nullptr},
-            {"pearl_border", "Dotted Pearl Border", nullptr},
-            {"stitch_border", "Leather Saddle Stitch Border", nullptr},
-            {"polka_dot_border", "Polka Dot Border", nullptr},
-            {"ornate_corner_frame", "Baroque Ornate Corner Frame", nullptr},
-            {"greek_key_border", "Greek Key Meander Border", nullptr},
-            {"halftone_border", "Halftone Pop-Art Border", nullptr},
-            {"marble_border", "Carrara Marble Stone Border", nullptr},
-            {"lace_border", "Antique Lace Crochet Border", nullptr},
-            {"wave_border", "Scalloped Wave Border", nullptr},
-            {"pinstripe_border", "Tuxedo Pinstripe Border", nullptr},
-            {"melt", "Melt (Dikey Damlama)", nullptr},
-            {"shear", "Shear (Kaydırma)", nullptr},
-            {"wavelet_denoise", "Wavelet Denoise", nullptr},
+            {"border", "Border", Whole(BorderOps::ApplyBorder)},
+            {"erode_border", "Erode Border", Whole(BorderOps::ApplyErodeBorder)},
+            {"fade_border", "Fade Border", Whole(BorderOps::ApplyFadeBorder)},
+            {"irregular_border", "Irregular Border", Whole(BorderOps::ApplyIrregularBorder)},
+            {"frame", "Two-Color Frame", Whole(BorderOps::ApplyFrame)},
+            {"bevel_border", "3D Bevel Border", Whole(BorderOps::ApplyBevelBorder)},
+            {"shadow_border", "Drop Shadow Border", Whole(BorderOps::ApplyDropShadowBorder)},
+            {"vignette_border", "Vignette Border", Whole(BorderOps::ApplyVignetteBorder)},
+            {"dashed_border", "Dashed Border", Whole(BorderOps::ApplyDashedBorder)},
+            {"round_corners", "Round Corners", Whole(BorderOps::ApplyCornerRounding)},
+            {"metallic_border", "Metallic Chrome Border", Whole(ProceduralBorderOps::ApplyMetallicBorder)},
+            {"gold_frame", "Baroque Gold Leaf Frame", Whole(ProceduralBorderOps::ApplyGoldFrame)},
+            {"floral_border", "Floral Vine Border", Whole(ProceduralBorderOps::ApplyFloralBorder)},
+            {"nature_motif_border", "Nature & Bug Motif Border", Whole(ProceduralBorderOps::ApplyNatureMotifBorder)},
+            {"art_deco_border", "Art Deco Geometric Border", Whole(ProceduralBorderOps::ApplyArtDecoBorder)},
+            {"filmstrip_border", "35mm Filmstrip Frame", Whole(ProceduralBorderOps::ApplyFilmstripBorder)},
+            {"celtic_border", "Celtic Knotwork Border", Whole(ProceduralBorderOps::ApplyCelticBorder)},
+            {"wood_frame", "Wood Grain Timber Frame", Whole(ProceduralBorderOps::ApplyWoodFrame)},
+            {"neon_border", "Neon Glow Cyberpunk Border", Whole(ProceduralBorderOps::ApplyNeonBorder)},
+            {"checker_border", "Checkerboard Tile Border", Whole(ProceduralBorderOps::ApplyCheckerBorder)},
+            {"pearl_border", "Dotted Pearl Border", Whole(ProceduralBorderOps::ApplyPearlBorder)},
+            {"stitch_border", "Leather Saddle Stitch Border", Whole(ProceduralBorderOps::ApplyStitchBorder)},
+            {"polka_dot_border", "Polka Dot Border", Whole(ProceduralBorderOps::ApplyPolkaDotBorder)},
+            {"ornate_corner_frame", "Baroque Ornate Corner Frame", Whole(ProceduralBorderOps::ApplyOrnateCornerFrame)},
+            {"greek_key_border", "Greek Key Meander Border", Whole(ProceduralBorderOps::ApplyGreekKeyBorder)},
+            {"halftone_border", "Halftone Pop-Art Border", Whole(ProceduralBorderOps::ApplyHalftoneBorder)},
+            {"marble_border", "Carrara Marble Stone Border", Whole(ProceduralBorderOps::ApplyMarbleBorder)},
+            {"lace_border", "Antique Lace Crochet Border", Whole(ProceduralBorderOps::ApplyLaceBorder)},
+            {"wave_border", "Scalloped Wave Border", Whole(ProceduralBorderOps::ApplyWaveBorder)},
+            {"pinstripe_border", "Tuxedo Pinstripe Border", Whole(ProceduralBorderOps::ApplyPinstripeBorder)},
+            {"melt", "Melt (Dikey Damlama)", Whole(DistortOps::ApplyMelt)},
+            {"shear", "Shear (Kaydırma)", Whole(DistortOps::ApplyShear)},
+            {"wavelet_denoise", "Wavelet Denoise", Whole(WaveletOps::ApplyWaveletDenoise)},
         };
         return t;
     }();
@@ -236,10 +255,6 @@ const BuiltIn* FindBuiltIn(std::string_view id) {
         if (id == entry.Id) return &entry;
     return nullptr;
 }
-
-// The ids that apply the selection mask themselves, before the general path.
-constexpr std::array<std::string_view, 6> SelfMaskingIds = {"auto_tone",   "auto_contrast", "auto_color",
-                                                            "match_color", "color_lookup",  "reduce_colors"};
 
 }  // namespace
 
@@ -292,11 +307,7 @@ bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint
     if (id == "auto_color") return AutoAdjustOps::ApplyAutoColor(layer, mask, parameters);
     if (id == "color_lookup") return ColorLookupOps::ApplyColorLookup(layer, mask, parameters);
     if (id == "match_color") return ColorTransferOps::ApplyMatchColor(layer, mask, parameters);
-    for (std::string_view selfMasking : SelfMaskingIds)
-        if (id == selfMasking) {
-            // Not in the library yet; each will apply the mask itself.
-            throw NotSupportedError("The filter '" + id + "' is not available yet.");
-        }
+    if (id == "reduce_colors") return QuantizeOps::ApplyReduceColors(layer, mask, parameters);
 
     const std::vector<uint8_t> snapshot = layer.Pixels;
     const bool wasDirty = layer.Dirty;

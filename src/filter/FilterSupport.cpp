@@ -46,4 +46,25 @@ bool LenientBool(std::string_view key, bool fallback, const JsonValue* parameter
     return v && v->IsBool() ? v->GetBool() : fallback;
 }
 
+std::string LenientString(std::string_view key, const std::string& fallback, const JsonValue* parameters) {
+    const JsonValue* v = FindKey(key, parameters);
+    return v && v->IsString() ? v->GetString() : fallback;
+}
+
+int32_t StrictInt32(std::string_view key, int32_t fallback, const JsonValue* parameters) {
+    const JsonValue* v = FindKey(key, parameters);
+    if (!v) return fallback;
+    if (!v->IsNumber()) ThrowWrongKind("Number", *v);
+    const auto value = v->TryGetInt32();
+    if (!value) ThrowBadNumber();
+    return *value;
+}
+
+bool StrictBool(std::string_view key, bool fallback, const JsonValue* parameters) {
+    const JsonValue* v = FindKey(key, parameters);
+    if (!v) return fallback;
+    if (!v->IsBool()) ThrowWrongKind("Boolean", *v);
+    return v->GetBool();
+}
+
 }  // namespace zamo::FilterSupport

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <random>
+#include <string>
 #include <string_view>
 
 #include "core/Json.h"
@@ -21,6 +23,24 @@ namespace zamo::FilterSupport {
 const JsonValue* FindKey(std::string_view key, const JsonValue* parameters);
 float LenientFloat(std::string_view key, float fallback, const JsonValue* parameters);
 bool LenientBool(std::string_view key, bool fallback, const JsonValue* parameters);
+std::string LenientString(std::string_view key, const std::string& fallback, const JsonValue* parameters);
+
+// The seeded filters' uniform float in [0, 1): the top 24 bits of one
+// Mersenne-twister draw, the same on every standard library (unlike the
+// standard distributions).
+inline float UniformFloat(std::mt19937& random) { return static_cast<float>(random() >> 8) * (1.0f / 16777216.0f); }
+
+// A uniform integer in 0 .. bound - 1 from one 32-bit draw, by multiply and
+// shift: the same on every standard library.
+inline uint32_t BelowFromDraw(uint32_t draw, uint32_t bound) {
+    return static_cast<uint32_t>((uint64_t{draw} * bound) >> 32);
+}
+inline uint32_t UniformBelow(std::mt19937& random, uint32_t bound) { return BelowFromDraw(random(), bound); }
+
+// The strict readers: a present key of the wrong kind fails, and so does a
+// number the type cannot hold exactly (a fraction or exponent for an integer).
+int32_t StrictInt32(std::string_view key, int32_t fallback, const JsonValue* parameters);
+bool StrictBool(std::string_view key, bool fallback, const JsonValue* parameters);
 
 // One parallel loop over rows; each call of perRow(y) writes only its own row.
 template <typename PerRow>

@@ -53,4 +53,39 @@ std::optional<std::pair<int32_t, int32_t>> TryGetOutputSize(std::span<const Poin
     return std::make_pair(size(w, canvasWidth), size(h, canvasHeight));
 }
 
+std::optional<Homography> RectifyingHomography(std::span<const PointD> c, int32_t width, int32_t height) {
+    if (!TryValidate(c)) return std::nullopt;
+    const double w = width, h = height;
+    const std::array<PointD, 4> to = {{{0, 0}, {w, 0}, {w, h}, {0, h}}};
+    // Eight equations in h0..h7 (h8 = 1), two per corner, solved by Gaussian
+    // elimination with partial pivoting.
+    std::array<std::array<double, 9>, 8> m{};
+    for (size_t i = 0; i < 4; ++i) {
+        const double x = c[i].X, y = c[i].Y, u = to[i].X, v = to[i].Y;
+        m[2 * i] = {x, y, 1, 0, 0, 0, -u * x, -u * y, u};
+        m[2 * i + 1] = {0, 0, 0, x, y, 1, -v * x, -v * y, v};
+    }
+    for (size_t col = 0; col < 8; ++col) {
+        size_t pivot = col;
+        for (size_t r = col + 1; r < 8; ++r)
+            if (std::fabs(m[r][col]) > std::fabs(m[pivot][col])) pivot = r;
+        if (m[pivot][col] == 0) return std::nullopt;
+        std::swap(m[col], m[pivot]);
+        for (size_t r = 0; r < 8; ++r) {
+            if (r == col) continue;
+            const double f = m[r][col] / m[col][col];
+            for (size_t k = col; k < 9; ++k) m[r][k] -= f * m[col][k];
+        }
+    }
+    Homography result{};
+    for (size_t i = 0; i < 8; ++i) result[i] = m[i][8] / m[i][i];
+    result[8] = 1;
+    return result;
+}
+
+PointD Apply(const Homography& h, const PointD& p) {
+    const double w = h[6] * p.X + h[7] * p.Y + h[8];
+    return {(h[0] * p.X + h[1] * p.Y + h[2]) / w, (h[3] * p.X + h[4] * p.Y + h[5]) / w};
+}
+
 }  // namespace zamo::PerspectiveCropOps

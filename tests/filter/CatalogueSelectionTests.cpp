@@ -9,6 +9,7 @@
 #include "filter/FilterOps.h"
 #include "filter/Lut3D.h"
 #include "filter/PluginRegistry.h"
+#include "filter/ProceduralTextures.h"
 
 namespace zamo {
 namespace {
@@ -25,9 +26,8 @@ std::vector<uint8_t> FeatheredSelection(int w, int h) {
     return mask;
 }
 
-// Every filter of the catalogue, on a layer with transparency, changes only
-// selected pixels; one whose family is not in the library yet says so and
-// changes nothing.
+// Every filter of the catalogue, the two example plugins included, runs on a
+// layer with transparency and changes only selected pixels.
 TEST(CatalogueSelection, EveryFilterStaysInsideAFeatheredSelection) {
     PluginRegistry::ResetForTesting();
     RegisterExamplePlugins();
@@ -38,7 +38,9 @@ TEST(CatalogueSelection, EveryFilterStaysInsideAFeatheredSelection) {
     for (int b = 0; b < 2; ++b)
         for (int g = 0; g < 2; ++g)
             for (int r = 0; r < 2; ++r) inverse.insert(inverse.end(), {1.0f - r, 1.0f - g, 1.0f - b});
+    const std::string sky = ProceduralTextures::RegisterSkyImage({std::vector<uint8_t>(4 * 4 * 4, 200), 4, 4});
     const std::map<std::string, std::string> settings = {
+        {"sky_replacement", R"({"tolerance": 3, "sky_path": ")" + sky + R"("})"},
         {"color_lookup", ColorLookupOps::BuildParametersJson(Lut3D(2, inverse), "trilinear", 1)},
         {"match_color", R"({"l_mean": 60, "l_std": 5, "a_mean": 10, "a_std": 3, "b_mean": -20, "b_std": 4})"},
         {"brightness_contrast", R"({"use_classic": true, "brightness": 30, "contrast": 20})"},
@@ -56,16 +58,14 @@ TEST(CatalogueSelection, EveryFilterStaysInsideAFeatheredSelection) {
         SCOPED_TRACE(entry.Id);
         auto layer = test::NoiseLayer(W, H, 11);
         const auto original = layer->Pixels;
-        bool changed = false;
-        try {
-            const auto found = settings.find(entry.Id);
-            const JsonValue params = found == settings.end() ? JsonValue() : test::Params(found->second);
-            changed = FilterOps::ApplyFilterMasked(*layer, entry.Id, mask, &params);
-        } catch (const NotSupportedError& e) {
-            EXPECT_EQ(std::string(e.what()), "The filter '" + entry.Id + "' is not available yet.");
-            EXPECT_EQ(layer->Pixels, original);
-            continue;
-        }
+        const auto found = settings.find(entry.Id);
+        // The borders paint the layer's edges, which lie outside the
+        // selection unless the band is wide enough to reach it.
+        const bool border = entry.Id.ends_with("border") || entry.Id.ends_with("frame");
+        const JsonValue params = found != settings.end() ? test::Params(found->second)
+                                 : border                ? test::Params(R"({"size": 60})")
+                                                         : JsonValue();
+        const bool changed = FilterOps::ApplyFilterMasked(*layer, entry.Id, mask, &params);
         ++ran;
         ASSERT_EQ(layer->Pixels.size(), original.size());
         bool insideChanged = false;
@@ -78,10 +78,12 @@ TEST(CatalogueSelection, EveryFilterStaysInsideAFeatheredSelection) {
             insideChanged |= !same;
         }
         EXPECT_EQ(changed, insideChanged);
-        // The CMYK round trip keeps 8-bit colours as they are.
-        EXPECT_EQ(insideChanged, entry.Id != "cmyk") << "the default settings change a noisy image";
+        // The CMYK round trip keeps 8-bit colours, and rounded corners lie
+        // outside any selection that is not at a corner.
+        EXPECT_EQ(insideChanged, entry.Id != "cmyk" && entry.Id != "round_corners")
+            << "the default settings change a noisy image";
     }
-    EXPECT_GE(ran, 42u);  // every family built so far and the two example plugins
+    EXPECT_EQ(ran, FilterOps::BuiltInFilterIds().size() + 2);
     PluginRegistry::ResetForTesting();
 }
 

@@ -65,6 +65,13 @@ inline std::vector<uint8_t> RunOpenCv(const std::vector<uint8_t>& rgba, uint32_t
     return result;
 }
 
+// The kind of error a bad parameter raises through the dispatcher.
+enum class Fails { Format, WrongKind };
+
+// Applies the filter through the dispatcher and checks that it throws the
+// expected error and leaves the layer's pixels as they were.
+void ExpectFilterFails(const char* id, const char* params, Fails kind);
+
 inline int MaxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     int worst = 0;
     for (size_t i = 0; i < a.size() && i < b.size(); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));

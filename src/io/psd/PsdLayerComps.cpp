@@ -123,8 +123,9 @@ std::vector<std::vector<uint8_t>> PsdLayerCompList::ExtractCmls(std::span<const 
             throw ZamoException("PSD shmd entry " + std::to_string(index) + " ('" + key + "') declares " +
                                 std::to_string(length) + " bytes but only " + std::to_string(d.size() - at) +
                                 " remain.");
-        if (key == "cmls") entries.emplace_back(d.begin() + static_cast<ptrdiff_t>(at),
-                                                d.begin() + static_cast<ptrdiff_t>(at + length));
+        if (key == "cmls")
+            entries.emplace_back(d.begin() + static_cast<ptrdiff_t>(at),
+                                 d.begin() + static_cast<ptrdiff_t>(at + length));
         at += length;
         const size_t padding = (4 - length % 4) % 4;
         if (padding > d.size() - at)

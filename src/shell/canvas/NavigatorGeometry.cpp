@@ -10,8 +10,8 @@ std::optional<Thumbnail> BuildThumbnail(std::span<const uint8_t> rgba, uint32_t 
     if (width == 0 || height == 0 || rgba.size() / 4 / width < height) return std::nullopt;
     Thumbnail t;
     t.Width = std::clamp<uint32_t>(width, 1, MaxThumbnailWidth);
-    t.Height = std::max<uint32_t>(
-        1, static_cast<uint32_t>(std::nearbyint(static_cast<double>(t.Width) * height / width)));
+    t.Height =
+        std::max<uint32_t>(1, static_cast<uint32_t>(std::nearbyint(static_cast<double>(t.Width) * height / width)));
     t.Rgba.resize(size_t{t.Width} * t.Height * 4);
     for (uint32_t r = 0; r < t.Height; ++r) {
         const uint64_t y0 = uint64_t{height} * r / t.Height, y1 = uint64_t{height} * (r + 1) / t.Height;
@@ -79,8 +79,10 @@ bool QuadContains(const std::array<PointD, 4>& quad, PointD p) {
         const double cross = (b.X - a.X) * (p.Y - a.Y) - (b.Y - a.Y) * (p.X - a.X);
         if (cross == 0) continue;
         const int s = cross > 0 ? 1 : -1;
-        if (sign == 0) sign = s;
-        else if (s != sign) return false;
+        if (sign == 0)
+            sign = s;
+        else if (s != sign)
+            return false;
     }
     return true;
 }

@@ -32,8 +32,7 @@ std::optional<Thumbnail> BuildThumbnail(std::span<const uint8_t> rgba, uint32_t 
 
 // Where the thumbnail lies in a navigator of that size: the largest
 // rectangle of the document's proportions inside the padding, centred.
-CanvasRect ThumbDestination(double navigatorWidth, double navigatorHeight, double documentWidth,
-                            double documentHeight);
+CanvasRect ThumbDestination(double navigatorWidth, double navigatorHeight, double documentWidth, double documentHeight);
 PointD DocumentToControl(PointD document, const CanvasRect& thumb, double documentWidth, double documentHeight);
 // Not clamped: points in the margin map outside the document.
 PointD ControlToDocument(PointD control, const CanvasRect& thumb, double documentWidth, double documentHeight);
