@@ -28,6 +28,7 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     RegisterViewReadouts();
     RegisterMenuReadouts();
     RegisterStrokePreviewReadouts();
+    RegisterSelectionCommands();
     RegisterToolboxReadouts();
     RefreshPluginTools();
 }

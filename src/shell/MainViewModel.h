@@ -28,6 +28,7 @@
 #include "shell/FileCommandHost.h"
 #include "shell/I18nService.h"
 #include "shell/MainViewModel.Dock.h"
+#include "shell/MainViewModel.SelectionCommands.h"
 #include "shell/MainViewModel.Svg.h"
 #include "shell/MainViewModel.ToolSettings.h"
 #include "shell/MainViewModel.Toolbox.h"
@@ -77,7 +78,8 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_VIEW_PROPERTIES(P)                                                       \
     ZAMO_MAIN_VIEW_MODEL_SVG_PROPERTIES(P)                                                        \
     ZAMO_MAIN_VIEW_MODEL_QUICK_OPTIONS_PROPERTIES(P)                                              \
-    ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_PROPERTIES(P)
+    ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_PROPERTIES(P)                                              \
+    ZAMO_MAIN_VIEW_MODEL_SELECTION_PROPERTIES(P)
 
 // The layer stack and history commands (MainViewModel.Layers.cpp and
 // MainViewModel.History.cpp).
@@ -117,7 +119,8 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_VIEW_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                      \
-    ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_COMMANDS(C)
+    ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_COMMANDS(C)                              \
+    ZAMO_MAIN_VIEW_MODEL_SELECTION_COMMANDS(C)
 
 // The per-tool options of the quick options toolbar that no other part of the
 // view model owns; the toolbar's sliders keep them in range.
@@ -1276,6 +1279,9 @@ private:
 
     // ---- Toolbox: plugin tools, AI availability, lens correction ----
     ZAMO_MAIN_VIEW_MODEL_TOOLBOX_MEMBERS
+
+    // ---- The Select menu and the quick mask ----
+    ZAMO_MAIN_VIEW_MODEL_SELECTION_MEMBERS
 
     // ---- Menu bar and quick options: the flags and texts they read by name ----
     void RegisterMenuReadouts();

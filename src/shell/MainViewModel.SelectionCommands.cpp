@@ -1,0 +1,72 @@
+#include "shell/EngineService.h"
+#include "shell/MainViewModel.h"
+
+namespace zamo {
+
+namespace {
+
+// The document's selection changed: recomposite and tell the views.
+void Changed(EngineService& engine) {
+    engine.RefreshComposite();
+    engine.NotifySelectionChanged();
+}
+
+}  // namespace
+
+void MainViewModel::SelectAll() {
+    const auto engine = ActiveEngine();
+    if (!engine) return;
+    engine->Engine().SelectionAll();
+    Changed(*engine);
+    SetStatusMessage("Selected all");
+}
+
+void MainViewModel::Deselect() {
+    const auto engine = ActiveEngine();
+    if (!engine) return;
+    engine->SaveSelectionMask();
+    engine->Engine().ClearSelection();
+    Changed(*engine);
+    SetStatusMessage("Deselected");
+}
+
+void MainViewModel::Reselect() {
+    const auto engine = ActiveEngine();
+    if (!engine) return;
+    if (engine->Reselect()) Changed(*engine);
+    SetStatusMessage("Reselected");
+}
+
+void MainViewModel::InvertSelection() {
+    const auto engine = ActiveEngine();
+    if (!engine) return;
+    engine->Engine().SelectionInvert();
+    Changed(*engine);
+    SetStatusMessage("Selection inverted");
+}
+
+void MainViewModel::OnQuickMaskEnabledChanged(bool enabled) {
+    const auto engine = ActiveEngine();
+    if (!engine) {
+        if (enabled) SetQuickMaskEnabled(false);  // nothing to mask without a document
+        return;
+    }
+    if (enabled == engine->Engine().QuickMaskActive()) return;
+    if (enabled) engine->EnterQuickMask();
+    else engine->ExitQuickMask();
+    SyncQuickMaskEnabled();
+}
+
+void MainViewModel::SyncQuickMaskEnabled() {
+    const auto engine = ActiveEngine();
+    SetQuickMaskEnabled(engine && engine->Engine().QuickMaskActive());
+}
+
+void MainViewModel::RegisterSelectionCommands() {
+    // A document switch, an undo or a tool may end or start the quick mask.
+    quickMaskFollow_ = ScopedSubscription(PropertyChanged, [this](std::string_view name) {
+        if (name == "Engine" || name == "CanUndo" || name == "CanRedo") SyncQuickMaskEnabled();
+    });
+}
+
+}  // namespace zamo
