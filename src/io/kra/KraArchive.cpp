@@ -144,8 +144,8 @@ void KraArchiveWriter::AddDirectory(std::string_view name) {
 }
 
 std::vector<uint8_t> KraArchiveWriter::Finish() {
-    if (zip_close(state_->Archive) != 0) throw IoError(std::string("Cannot write the KRA archive: ") +
-                                                       zip_strerror(state_->Archive));
+    if (zip_close(state_->Archive) != 0)
+        throw IoError(std::string("Cannot write the KRA archive: ") + zip_strerror(state_->Archive));
     state_->Archive = nullptr;
     zip_source_t* source = state_->Source;
     std::vector<uint8_t> bytes;

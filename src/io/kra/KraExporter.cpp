@@ -22,12 +22,9 @@ bool IsPaintLayer(const Layer& layer) { return layer.Type == LayerType::Raster |
 const char* NodeType(const Layer& layer) {
     switch (layer.Type) {
         case LayerType::Vector:
-        case LayerType::Text:
-            return "shapelayer";
-        case LayerType::Group:
-            return "grouplayer";
-        default:
-            return "paintlayer";
+        case LayerType::Text: return "shapelayer";
+        case LayerType::Group: return "grouplayer";
+        default: return "paintlayer";
     }
 }
 
@@ -90,15 +87,19 @@ public:
         xml.reserve(4096);
         xml += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
         xml += "<!DOCTYPE DOC PUBLIC '-//KDE//DTD krita 2.0//EN' 'http://www.calligra.org/DTD/krita-2.0.dtd'>\n";
-        xml += "<DOC xmlns=\"http://www.calligra.org/DTD/krita\" editor=\"Krita\" kritaVersion=\"5.1.0\" "
-               "syntaxVersion=\"2.0\">\n";
+        xml +=
+            "<DOC xmlns=\"http://www.calligra.org/DTD/krita\" editor=\"Krita\" kritaVersion=\"5.1.0\" "
+            "syntaxVersion=\"2.0\">\n";
         xml += "  <IMAGE width=\"" + std::to_string(width_) + "\" height=\"" + std::to_string(height_) + "\" name=\"" +
-               XmlEscape(title_) + "\" mime=\"application/x-kra\" colorspacename=\"RGBA\" channeldepth=\"U8\" profile=\"" +
+               XmlEscape(title_) +
+               "\" mime=\"application/x-kra\" colorspacename=\"RGBA\" channeldepth=\"U8\" profile=\"" +
                std::string(KraColorProfile::SrgbName) + "\" x-res=\"100\" y-res=\"100\">\n";
         xml += "    <layers>\n";
         if (hasSelection_)
-            xml += "      <mask x=\"0\" y=\"0\" nodetype=\"selectionmask\" active=\"1\" visible=\"1\" locked=\"0\" uuid=\"" +
-                   RandomUuid() + "\" name=\"selection\" filename=\"mask_selection\"/>\n";
+            xml +=
+                "      <mask x=\"0\" y=\"0\" nodetype=\"selectionmask\" active=\"1\" visible=\"1\" locked=\"0\" "
+                "uuid=\"" +
+                RandomUuid() + "\" name=\"selection\" filename=\"mask_selection\"/>\n";
         for (size_t i = layers_.size(); i-- > 0;)
             if (!layers_[i]->IsSectionDivider && !layers_[i]->ParentId) AppendLayer(xml, i, 0);
         if (written_.size() != byId.size())
@@ -137,8 +138,9 @@ public:
             zip.Add(side + ".durvphysics",
                     std::to_string(layer.WetnessUpdatedUnixMs) + " " + FormatFloat(layer.DryingHalfLifeSecs));
             if (!manifest.empty()) manifest += ",";
-            manifest += "{\"kra_filename\":\"layer" + std::to_string(i + 1) + "\",\"layer_id\":" +
-                        std::to_string(layer.Id) + ",\"has_heightmap\":" + (layer.Heightmap ? "true" : "false") +
+            manifest += "{\"kra_filename\":\"layer" + std::to_string(i + 1) +
+                        "\",\"layer_id\":" + std::to_string(layer.Id) +
+                        ",\"has_heightmap\":" + (layer.Heightmap ? "true" : "false") +
                         ",\"has_wetness\":" + (layer.WetnessMap ? "true" : "false") + "}";
         }
         manifest_ = manifest;
@@ -161,8 +163,8 @@ private:
                "\" colorspacename=\"RGBA\" channeldepth=\"U8\" profile=\"" + std::string(KraColorProfile::SrgbName) +
                "\" x=\"0\" y=\"0\" locked=\"" + LockedText(layer) + "\" collapsed=\"" + (layer.Collapsed ? "1" : "0") +
                "\"";
-        const bool alphaLocked =
-            (static_cast<int32_t>(layer.EffectiveLockFlags()) & static_cast<int32_t>(LayerLockFlags::Transparency)) != 0;
+        const bool alphaLocked = (static_cast<int32_t>(layer.EffectiveLockFlags()) &
+                                  static_cast<int32_t>(LayerLockFlags::Transparency)) != 0;
         if (nodeType == "paintlayer" && alphaLocked) xml += " channellockflags=\"1110\"";
         if (layer.Type == LayerType::Group && passThrough) xml += " passthrough=\"1\"";
         if (const auto style = styleIds_.find(layer.Id); style != styleIds_.end())
@@ -250,8 +252,8 @@ std::string DocumentInfo(std::string_view title) {
 std::string RandomUuid() {
     const uint64_t a = SystemRandomU64() >> 1;
     const uint64_t b = SystemRandomU64() >> 1;
-    return "{" + Hex(a >> 32, 8) + "-" + Hex((a >> 16) & 0xFFFF, 4) + "-" + Hex(a & 0xFFFF, 4) + "-" +
-           Hex(b >> 48, 4) + "-" + Hex(b & 0xFFFFFFFFFFFFull, 12) + "}";
+    return "{" + Hex(a >> 32, 8) + "-" + Hex((a >> 16) & 0xFFFF, 4) + "-" + Hex(a & 0xFFFF, 4) + "-" + Hex(b >> 48, 4) +
+           "-" + Hex(b & 0xFFFFFFFFFFFFull, 12) + "}";
 }
 
 std::string XmlEscape(std::string_view text) {
@@ -296,11 +298,12 @@ std::vector<uint8_t> BuildKra(const LayerList& layers, int32_t width, int32_t he
     if (documentSelectionMask) {
         const std::span<const uint8_t> selection = *documentSelectionMask;
         const std::array<uint8_t, 1> omitted{0};
-        zip.Add(name + "/layers/mask_selection.pixelselection",
-                EncodeTiles(
-                    1, 0, 0, width, height,
-                    [&](int64_t x, int64_t y, uint8_t* cell) { cell[0] = selection[static_cast<size_t>(y * width + x)]; },
-                    omitted));
+        zip.Add(
+            name + "/layers/mask_selection.pixelselection",
+            EncodeTiles(
+                1, 0, 0, width, height,
+                [&](int64_t x, int64_t y, uint8_t* cell) { cell[0] = selection[static_cast<size_t>(y * width + x)]; },
+                omitted));
         zip.Add(name + "/layers/mask_selection.pixelselection.defaultpixel", std::vector<uint8_t>{0});
     }
     if (!writer.Manifest().empty())

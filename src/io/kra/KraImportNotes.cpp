@@ -44,9 +44,11 @@ std::string Describe(std::string_view note) {
         return "Colour profile " + Quoted(rest) +
                " is not supported; colours in the imported layers are not colour-corrected.";
     if (TrySplitTag(note, ProfileAssumedSrgb, rest))
-        return "Colour profile " + Quoted(rest) + " is not recognised; sRGB was assumed, so colours may differ slightly.";
+        return "Colour profile " + Quoted(rest) +
+               " is not recognised; sRGB was assumed, so colours may differ slightly.";
     if (TrySplitTag(note, SelectionInactive, rest))
-        return "Selection " + Quoted(rest) + " exists in the file but is not the active selection, so it was not imported.";
+        return "Selection " + Quoted(rest) +
+               " exists in the file but is not the active selection, so it was not imported.";
     if (TrySplitTag(note, SelectionMissingPayload, rest))
         return "Selection " + Quoted(rest) + " has no readable pixel data and was not imported.";
     if (TrySplitTag(note, PixelsDamaged, rest))

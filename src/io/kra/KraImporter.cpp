@@ -86,7 +86,8 @@ bool ColorSpaceDeclaresAlpha(std::string_view name) {
     if (name.empty()) return false;
     const char last = name.back();
     if (last == 'A' || last == 'a') return true;
-    if ((last == 'F' || last == 'f') && name.size() >= 2) return name[name.size() - 2] == 'A' || name[name.size() - 2] == 'a';
+    if ((last == 'F' || last == 'f') && name.size() >= 2)
+        return name[name.size() - 2] == 'A' || name[name.size() - 2] == 'a';
     return false;
 }
 
@@ -139,9 +140,9 @@ void CollectLayerInfos(const pugi::xml_node& container, const std::optional<std:
     for (pugi::xml_node child = container.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element) continue;
         const std::string lowered = ToLowerInvariant(LocalName(child));
-        const bool layerElement = IsLayerElementName(lowered) ||
-                                  (lowered == "mask" && std::string_view(child.attribute("nodetype").value()) ==
-                                                            "transparencymask");
+        const bool layerElement =
+            IsLayerElementName(lowered) ||
+            (lowered == "mask" && std::string_view(child.attribute("nodetype").value()) == "transparencymask");
         if (layerElement && !std::string_view(child.attribute("filename").value()).empty()) {
             out.push_back(ReadInfo(child, lowered, parent, documentProfile));
             const std::string fileName = out.back().FileName;
@@ -163,7 +164,8 @@ std::optional<std::string> FindKritaLayerFile(const KraArchiveReader& archive, c
                                               std::string_view nodeType) {
     for (const std::string& name : archive.Names())
         if (name == fileName || name.ends_with("/layers/" + fileName) || name.ends_with("/" + fileName) ||
-            name.ends_with(fileName + ".png") || name.ends_with(fileName + ".tiff") || name.ends_with(fileName + ".tif"))
+            name.ends_with(fileName + ".png") || name.ends_with(fileName + ".tiff") ||
+            name.ends_with(fileName + ".tif"))
             return name;
     if (nodeType == "shapelayer" || nodeType == "vectorlayer")
         return archive.FirstEndingWith(fileName + ".shapelayer/content.svg");
@@ -181,7 +183,8 @@ void ApplyCompositeOp(Layer& layer, std::string_view identifier) {
     const std::string trimmed(Trim(identifier));
     if (mode == BlendMode::PassThrough && !layer.IsGroup) {
         layer.BlendMode = BlendMode::Normal;
-        AddNote(layer, std::string(KraImportNotes::BlendSubstituted) + trimmed + "->Normal (pass-through is group-only)");
+        AddNote(layer,
+                std::string(KraImportNotes::BlendSubstituted) + trimmed + "->Normal (pass-through is group-only)");
         return;
     }
     layer.BlendMode = mode;
@@ -198,10 +201,8 @@ std::optional<std::string> ApplyProfileTransfer(const std::string& profile, std:
             for (size_t i = 0; i + 3 < pixels.size(); i += 4)
                 for (size_t c = 0; c < 3; ++c) pixels[i + c] = LinearToSrgb(pixels[i + c]);
             return std::nullopt;
-        case KraProfileTransfer::Unsupported:
-            return std::string(KraImportNotes::ProfileUnsupported) + profile;
-        case KraProfileTransfer::SrgbIdentity:
-            break;
+        case KraProfileTransfer::Unsupported: return std::string(KraImportNotes::ProfileUnsupported) + profile;
+        case KraProfileTransfer::SrgbIdentity: break;
     }
     if (!KraColorProfile::IsKnown(profile)) return std::string(KraImportNotes::ProfileAssumedSrgb) + profile;
     return std::nullopt;
@@ -226,12 +227,16 @@ public:
             }
         }
         result.Layers = Fallback();
+        // The merged image is the canvas.
+        result.CanvasWidth = static_cast<int32_t>(result.Layers[0]->Width);
+        result.CanvasHeight = static_cast<int32_t>(result.Layers[0]->Height);
         return result;
     }
 
 private:
     LayerList Fallback() {
-        if (!archive_.Contains("mergedimage.png")) throw ZamoException("No maindoc.xml or mergedimage.png found in KRA file");
+        if (!archive_.Contains("mergedimage.png"))
+            throw ZamoException("No maindoc.xml or mergedimage.png found in KRA file");
         const RgbaImage image = ImageCodecs::LoadRgba(archive_.Read("mergedimage.png", MaxArchiveBytes), "png");
         auto layer = Layer::WithPixels("Krita Import", static_cast<uint32_t>(image.Width),
                                        static_cast<uint32_t>(image.Height), image.Rgba, LayerType::Raster);
@@ -264,7 +269,8 @@ private:
             if (!layer) continue;
             layer->Id = ids[it->FileName];
             if (it->ParentFileName)
-                if (const auto parent = ids.find(*it->ParentFileName); parent != ids.end()) layer->ParentId = parent->second;
+                if (const auto parent = ids.find(*it->ParentFileName); parent != ids.end())
+                    layer->ParentId = parent->second;
             built.emplace_back(it->FileName, std::move(layer));
         }
         for (const KritaLayerInfo& info : infos) {
@@ -325,12 +331,9 @@ private:
         switch (bytes.size()) {
             case 1:
             case 2:
-            case 4:
-                return bytes;
-            case 8:
-                return std::vector<uint8_t>{bytes[1], bytes[3], bytes[5], bytes[7]};
-            default:
-                return std::nullopt;
+            case 4: return bytes;
+            case 8: return std::vector<uint8_t>{bytes[1], bytes[3], bytes[5], bytes[7]};
+            default: return std::nullopt;
         }
     }
 
@@ -374,8 +377,8 @@ private:
                                 std::to_string(info.FilterVersion) + "); imported as a pass-through layer.");
             if (const auto selection = archive_.FirstEndingWith(info.FileName + ".pixelselection", "/layers/")) {
                 bool damaged = false;
-                if (auto mask = DecodeSingle(*selection, info.X, info.Y, DefaultPixel(info.FileName + ".pixelselection"),
-                                             damaged)) {
+                if (auto mask = DecodeSingle(*selection, info.X, info.Y,
+                                             DefaultPixel(info.FileName + ".pixelselection"), damaged)) {
                     layer->Mask = std::move(*mask);
                     layer->MaskBounds = LayerMaskBounds{0, 0, height_, width_};
                 }
@@ -486,7 +489,8 @@ private:
         if (!entry) return;
         try {
             const std::vector<uint8_t> bytes = archive_.Read(*entry, MaxMaindocBytes);
-            const JsonValue root = ParseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+            const JsonValue root =
+                ParseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
             const JsonValue* entries = root.IsObject() ? root.Find("entries") : nullptr;
             if (!entries || !entries->IsArray()) return;
             for (const JsonValue& item : entries->Items()) {

@@ -49,23 +49,12 @@ int32_t OutputChannels(KraTileLayout layout) { return layout == KraTileLayout::S
 void ConvertCell(KraTileLayout layout, const uint8_t* tile, size_t plane, size_t cell, uint8_t* out) {
     const auto at = [&](size_t p) { return tile[p * plane + cell]; };
     switch (layout) {
-        case KraTileLayout::Bgra8:
-            out[0] = at(2), out[1] = at(1), out[2] = at(0), out[3] = at(3);
-            break;
-        case KraTileLayout::Bgra16:
-            out[0] = at(5), out[1] = at(3), out[2] = at(1), out[3] = at(7);
-            break;
-        case KraTileLayout::GrayA8:
-            out[0] = out[1] = out[2] = at(0), out[3] = at(1);
-            break;
-        case KraTileLayout::GrayA16:
-            out[0] = out[1] = out[2] = at(1), out[3] = at(3);
-            break;
-        case KraTileLayout::Single8:
-            out[0] = at(0);
-            break;
-        case KraTileLayout::Unsupported:
-            break;
+        case KraTileLayout::Bgra8: out[0] = at(2), out[1] = at(1), out[2] = at(0), out[3] = at(3); break;
+        case KraTileLayout::Bgra16: out[0] = at(5), out[1] = at(3), out[2] = at(1), out[3] = at(7); break;
+        case KraTileLayout::GrayA8: out[0] = out[1] = out[2] = at(0), out[3] = at(1); break;
+        case KraTileLayout::GrayA16: out[0] = out[1] = out[2] = at(1), out[3] = at(3); break;
+        case KraTileLayout::Single8: out[0] = at(0); break;
+        case KraTileLayout::Unsupported: break;
     }
 }
 
@@ -100,9 +89,12 @@ std::optional<KraTileHeader> ParseTileHeader(std::span<const uint8_t> bytes) {
         const std::vector<std::string_view> pieces = SplitWhiteSpace(window.substr(lineStart, lineEnd - lineStart));
         if (pieces.size() >= 2) {
             const std::optional<int64_t> value = ParseInteger(pieces[1]);
-            if (pieces[0] == "TILEWIDTH") header.TileWidth = value ? static_cast<int32_t>(std::clamp<int64_t>(*value, -1, MaxTileEdge + 1)) : 64;
-            if (pieces[0] == "TILEHEIGHT") header.TileHeight = value ? static_cast<int32_t>(std::clamp<int64_t>(*value, -1, MaxTileEdge + 1)) : 64;
-            if (pieces[0] == "PIXELSIZE") header.PixelSize = value ? static_cast<int32_t>(std::clamp<int64_t>(*value, -1, 64)) : 4;
+            if (pieces[0] == "TILEWIDTH")
+                header.TileWidth = value ? static_cast<int32_t>(std::clamp<int64_t>(*value, -1, MaxTileEdge + 1)) : 64;
+            if (pieces[0] == "TILEHEIGHT")
+                header.TileHeight = value ? static_cast<int32_t>(std::clamp<int64_t>(*value, -1, MaxTileEdge + 1)) : 64;
+            if (pieces[0] == "PIXELSIZE")
+                header.PixelSize = value ? static_cast<int32_t>(std::clamp<int64_t>(*value, -1, 64)) : 4;
         }
         lineStart = lineEnd + 1;
     }
@@ -115,8 +107,8 @@ std::optional<KraTileHeader> ParseTileHeader(std::span<const uint8_t> bytes) {
 }
 
 std::optional<KraTileImage> ParseVersTiles(std::span<const uint8_t> bytes, const KraTileHeader& header,
-                                           KraTileLayout layout, int32_t canvasWidth, int32_t canvasHeight,
-                                           int32_t x, int32_t y, std::optional<std::span<const uint8_t>> defaultPixel) {
+                                           KraTileLayout layout, int32_t canvasWidth, int32_t canvasHeight, int32_t x,
+                                           int32_t y, std::optional<std::span<const uint8_t>> defaultPixel) {
     KraTileImage image;
     const int32_t channels = OutputChannels(layout);
     image.Pixels.assign(static_cast<size_t>(canvasWidth) * static_cast<size_t>(canvasHeight) * channels, 0);
@@ -138,7 +130,8 @@ std::optional<KraTileImage> ParseVersTiles(std::span<const uint8_t> bytes, const
         std::vector<std::string_view> pieces;
         for (size_t start = 0;;) {
             const size_t comma = line.find(',', start);
-            pieces.push_back(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+            pieces.push_back(
+                line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
             if (comma == std::string_view::npos) break;
             start = comma + 1;
         }
@@ -216,7 +209,8 @@ std::vector<uint8_t> EncodeTiles(int32_t pixelSize, int64_t left, int64_t top, i
             }
             if (!content) continue;
             const std::vector<uint8_t> packed = LzfCodec::Compress(tile);
-            records += std::to_string(tx) + "," + std::to_string(ty) + ",LZF," + std::to_string(packed.size() + 1) + "\n";
+            records +=
+                std::to_string(tx) + "," + std::to_string(ty) + ",LZF," + std::to_string(packed.size() + 1) + "\n";
             records += '\1';
             records.append(reinterpret_cast<const char*>(packed.data()), packed.size());
             ++count;
@@ -236,17 +230,13 @@ KraTileLayout LayoutFor(int32_t pixelSize, std::string_view colorSpace) {
     const bool gray = StartsWithIgnoreCase(colorSpace, "GRAY");
     const bool floating = colorSpace.find('F') != std::string_view::npos && !StartsWithIgnoreCase(colorSpace, "F");
     switch (pixelSize) {
-        case 1:
-            return KraTileLayout::Single8;
-        case 2:
-            return KraTileLayout::GrayA8;
+        case 1: return KraTileLayout::Single8;
+        case 2: return KraTileLayout::GrayA8;
         case 4:
             if (gray) return floating ? KraTileLayout::Unsupported : KraTileLayout::GrayA16;
             return KraTileLayout::Bgra8;
-        case 8:
-            return gray || floating ? KraTileLayout::Unsupported : KraTileLayout::Bgra16;
-        default:
-            return KraTileLayout::Unsupported;
+        case 8: return gray || floating ? KraTileLayout::Unsupported : KraTileLayout::Bgra16;
+        default: return KraTileLayout::Unsupported;
     }
 }
 

@@ -11,11 +11,11 @@ namespace zamo::kra {
 
 // How the planes of a raw tile become output pixels.
 enum class KraTileLayout {
-    Bgra8,      // 4 planes: blue, green, red, alpha
-    Bgra16,     // 8 planes: the same as 16-bit little-endian values
-    GrayA8,     // 2 planes: grey, alpha
-    GrayA16,    // 4 planes: grey and alpha as 16-bit little-endian values
-    Single8,    // 1 plane: a mask or selection value
+    Bgra8,    // 4 planes: blue, green, red, alpha
+    Bgra16,   // 8 planes: the same as 16-bit little-endian values
+    GrayA8,   // 2 planes: grey, alpha
+    GrayA16,  // 4 planes: grey and alpha as 16-bit little-endian values
+    Single8,  // 1 plane: a mask or selection value
     Unsupported,
 };
 
@@ -45,8 +45,8 @@ struct KraTileImage {
 // for colour, the first byte for one-byte files) or zero without one, so
 // areas without tiles take the default. None without a data section.
 std::optional<KraTileImage> ParseVersTiles(std::span<const uint8_t> bytes, const KraTileHeader& header,
-                                           KraTileLayout layout, int32_t canvasWidth, int32_t canvasHeight,
-                                           int32_t x, int32_t y, std::optional<std::span<const uint8_t>> defaultPixel);
+                                           KraTileLayout layout, int32_t canvasWidth, int32_t canvasHeight, int32_t x,
+                                           int32_t y, std::optional<std::span<const uint8_t>> defaultPixel);
 
 // A tile file of 64 x 64 tiles over the canvas-coordinate rectangle
 // [left, right) x [top, bottom), with pixelSize planar bytes per cell.

@@ -64,7 +64,9 @@ TEST(KraTilesTest, TilesOfOtherSizesAndEncodingsLandWhereTheySay) {
     file.Tile(0, 32, "NONE", Planar(32, {7, 8, 9, 100}));
     const Bytes pixels = Read(file.Data(), KraTileLayout::Bgra8, 64, 64);
     ASSERT_EQ(pixels.size(), 64u * 64 * 4);
-    const auto at = [&](int x, int y) { return Bytes(pixels.begin() + (y * 64 + x) * 4, pixels.begin() + (y * 64 + x) * 4 + 4); };
+    const auto at = [&](int x, int y) {
+        return Bytes(pixels.begin() + (y * 64 + x) * 4, pixels.begin() + (y * 64 + x) * 4 + 4);
+    };
     EXPECT_EQ(at(5, 5), (Bytes{3, 2, 1, 255}));
     EXPECT_EQ(at(40, 31), (Bytes{6, 5, 4, 200}));
     EXPECT_EQ(at(31, 40), (Bytes{9, 8, 7, 100}));
@@ -80,7 +82,10 @@ TEST(KraTilesTest, LayoutsConvertToStraightRgba) {
         Bytes rgba;
     };
     const Case cases[] = {
-        {"16-bit colour keeps the high bytes", 8, "RGBA16", {0x34, 0x12, 0x78, 0x56, 0xBC, 0x9A, 0xFF, 0xFF},
+        {"16-bit colour keeps the high bytes",
+         8,
+         "RGBA16",
+         {0x34, 0x12, 0x78, 0x56, 0xBC, 0x9A, 0xFF, 0xFF},
          {0x9A, 0x56, 0x12, 0xFF}},
         {"grey with alpha", 2, "GRAYA", {90, 10}, {90, 90, 90, 10}},
         {"16-bit grey", 4, "GRAYAU16", {0x00, 0x80, 0xFF, 0xFF}, {0x80, 0x80, 0x80, 0xFF}},
@@ -155,14 +160,14 @@ TEST(KraTilesTest, HeadersThatWouldSizeHugeTilesAreRefused) {
 TEST(KraTilesTest, EncoderListsOnlyTilesWithContent) {
     // 100 x 70 with one opaque pixel in the last tile: one tile at 64,64.
     const Bytes file = EncodeTiles(
-        1, 0, 0, 100, 70, [](int64_t x, int64_t y, uint8_t* cell) { cell[0] = x == 99 && y == 69 ? 9 : 0; },
-        Bytes{0});
+        1, 0, 0, 100, 70, [](int64_t x, int64_t y, uint8_t* cell) { cell[0] = x == 99 && y == 69 ? 9 : 0; }, Bytes{0});
     const std::string text(file.begin(), file.end());
     EXPECT_TRUE(text.starts_with("VERSION 2\nTILEWIDTH 64\nTILEHEIGHT 64\nPIXELSIZE 1\nDATA 1\n64,64,LZF,"));
     const Bytes back = Read(file, KraTileLayout::Single8, 100, 70);
     EXPECT_EQ(back[69 * 100 + 99], 9);
     EXPECT_EQ(std::count(back.begin(), back.end(), 0), 100 * 70 - 1);
-    const Bytes none = EncodeTiles(1, 0, 0, 10, 10, [](int64_t, int64_t, uint8_t* cell) { cell[0] = 255; }, Bytes{255});
+    const Bytes none = EncodeTiles(
+        1, 0, 0, 10, 10, [](int64_t, int64_t, uint8_t* cell) { cell[0] = 255; }, Bytes{255});
     EXPECT_TRUE(std::string(none.begin(), none.end()).ends_with("DATA 0\n"));
 }
 

@@ -15,12 +15,12 @@ TEST(KraVocabularyTest, CompositeOpsResolveIgnoringCaseAndSpace) {
         bool exact;
     };
     const Case cases[] = {
-        {"LINEAR_Burn", BlendMode::LinearBurn, true},    {"  linear-burn ", BlendMode::LinearBurn, true},
-        {"linearburn", BlendMode::LinearBurn, true},     {"", BlendMode::Normal, true},
-        {"add", BlendMode::LinearDodge, false},          {"inverse_subtract", BlendMode::LinearBurn, false},
-        {"greater", BlendMode::Normal, false},           {"no such op", BlendMode::Normal, false},
-        {"hard_mix", BlendMode::HardMix, true},          {"hard mix", BlendMode::Normal, false},
-        {"pass through", BlendMode::PassThrough, true},  {"svg:luminosity", BlendMode::Luminosity, true},
+        {"LINEAR_Burn", BlendMode::LinearBurn, true},   {"  linear-burn ", BlendMode::LinearBurn, true},
+        {"linearburn", BlendMode::LinearBurn, true},    {"", BlendMode::Normal, true},
+        {"add", BlendMode::LinearDodge, false},         {"inverse_subtract", BlendMode::LinearBurn, false},
+        {"greater", BlendMode::Normal, false},          {"no such op", BlendMode::Normal, false},
+        {"hard_mix", BlendMode::HardMix, true},         {"hard mix", BlendMode::Normal, false},
+        {"pass through", BlendMode::PassThrough, true}, {"svg:luminosity", BlendMode::Luminosity, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -63,7 +63,8 @@ TEST(KraVocabularyTest, NotesReadAsSentences) {
         ImportLossImpact impact;
         std::optional<std::string> label;
     };
-    const std::string filter = "Unsupported KRA adjustment filter 'blur' (version 0); imported as a pass-through layer.";
+    const std::string filter =
+        "Unsupported KRA adjustment filter 'blur' (version 0); imported as a pass-through layer.";
     const Case cases[] = {
         {"kra.blend.substituted:pass through->Normal (pass-through is group-only)",
          "Blend mode \"pass through\" is not supported; using Normal. (pass-through is group-only)",
