@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "core/Files.h"
-#include "io/IoTestSupport.h"
 #include "io/ImageCodecs.h"
+#include "io/IoTestSupport.h"
 #include "io/kra/KraArchive.h"
 #include "io/kra/KraExchange.h"
 #include "io/kra/KraExporter.h"
@@ -100,7 +100,8 @@ Bytes MaskOnCanvas(const Layer& layer) {
     const LayerMaskBounds& b = *layer.MaskBounds;
     for (int32_t y = std::max(b.Top, 0); y < std::min(b.Bottom, H); ++y)
         for (int32_t x = std::max(b.Left, 0); x < std::min(b.Right, W); ++x)
-            mask[static_cast<size_t>(y * W + x)] = (*layer.Mask)[static_cast<size_t>((y - b.Top) * (b.Right - b.Left) + x - b.Left)];
+            mask[static_cast<size_t>(y * W + x)] =
+                (*layer.Mask)[static_cast<size_t>((y - b.Top) * (b.Right - b.Left) + x - b.Left)];
     return mask;
 }
 
@@ -115,7 +116,8 @@ std::string RunReference(const Bytes& file) {
     test::TempDir dir;
     const auto path = dir.Path() / "peer.kra";
     AtomicWriteFile(path, file);
-    const std::string command = "/usr/bin/python3 " ZAMO_TEST_SOURCE_DIR "/io/kra/kra_reference.py '" + path.string() + "'";
+    const std::string command =
+        "/usr/bin/python3 " ZAMO_TEST_SOURCE_DIR "/io/kra/kra_reference.py '" + path.string() + "'";
     FILE* pipe = popen(command.c_str(), "r");
     EXPECT_NE(pipe, nullptr);
     std::string out;
@@ -142,25 +144,33 @@ TEST(KraExchangeTest, AnIndependentReaderSeesTheArchiveTreeAndPixels) {
     }
     // zipfile's method numbers: 0 stored, 8 deflated.
     const std::vector<std::string> expectedEntries = {
-        "mimetype 0", "maindoc.xml 8", "documentinfo.xml 8", "mergedimage.png 8", "preview.png 8",
-        "My doc/layers/layer1 8", "My doc/layers/layer1.defaultpixel 8",
-        "My doc/layers/layer2 8", "My doc/layers/layer2_mask 8", "My doc/layers/layer2_mask.defaultpixel 8",
+        "mimetype 0",
+        "maindoc.xml 8",
+        "documentinfo.xml 8",
+        "mergedimage.png 8",
+        "preview.png 8",
+        "My doc/layers/layer1 8",
+        "My doc/layers/layer1.defaultpixel 8",
+        "My doc/layers/layer2 8",
+        "My doc/layers/layer2_mask 8",
+        "My doc/layers/layer2_mask.defaultpixel 8",
         "My doc/layers/layer2.defaultpixel 8",
-        "My doc/layers/layer3 8", "My doc/layers/layer3.defaultpixel 8",
-        "My doc/layers/durv_layer_13.durvraw 8", "My doc/layers/durv_layer_13.durvheightmap 8",
-        "My doc/layers/durv_layer_13.durvimpasto 8", "My doc/layers/durv_layer_13.durvwetness 8",
+        "My doc/layers/layer3 8",
+        "My doc/layers/layer3.defaultpixel 8",
+        "My doc/layers/durv_layer_13.durvraw 8",
+        "My doc/layers/durv_layer_13.durvheightmap 8",
+        "My doc/layers/durv_layer_13.durvimpasto 8",
+        "My doc/layers/durv_layer_13.durvwetness 8",
         "My doc/layers/durv_layer_13.durvphysics 8",
-        "My doc/layers/layer6 8", "My doc/layers/layer6.defaultpixel 8",
+        "My doc/layers/layer6 8",
+        "My doc/layers/layer6.defaultpixel 8",
         "durv_sidecar_manifest.json 8",
     };
     EXPECT_EQ(entries, expectedEntries);
     const std::vector<std::string> expectedTree = {
-        "0 paintlayer linear_burn 255 1 layer6 Top",
-        "0 grouplayer normal 255 1 layer5 Group A&B",
-        "1 grouplayer screen 255 1 layer4 Inner",
-        "2 paintlayer normal 255 0 layer3 Deep",
-        "1 paintlayer multiply 128 1 layer2 Child <1>",
-        "2 transparencymask normal 255 1 layer2_mask Transparency Mask",
+        "0 paintlayer linear_burn 255 1 layer6 Top",    "0 grouplayer normal 255 1 layer5 Group A&B",
+        "1 grouplayer screen 255 1 layer4 Inner",       "2 paintlayer normal 255 0 layer3 Deep",
+        "1 paintlayer multiply 128 1 layer2 Child <1>", "2 transparencymask normal 255 1 layer2_mask Transparency Mask",
         "0 paintlayer normal 255 1 layer1 Back",
     };
     EXPECT_EQ(tree, expectedTree);
@@ -283,21 +293,38 @@ TEST(KraExchangeTest, LayerAttributesAreReadAsWritersVaryThem) {
         {"opacity=\"0.5\"", 0.5f, true, LayerLockFlags::None, BlendMode::Normal, {}},
         {"opacity=\"1\" visible=\"False\" locked=\"True\"", 1, true, LayerLockFlags::None, BlendMode::Normal, {}},
         {"visible=\"0\" locked=\"1\"", 1, false, LayerLockFlags::All, BlendMode::Normal, {}},
-        {"channellockflags=\"1110\" colorspacename=\"RGBA\"", 1, true, LayerLockFlags::Transparency,
-         BlendMode::Normal, {}},
+        {"channellockflags=\"1110\" colorspacename=\"RGBA\"",
+         1,
+         true,
+         LayerLockFlags::Transparency,
+         BlendMode::Normal,
+         {}},
         {"channellockflags=\"1110\" colorspacename=\"RGB\"", 1, true, LayerLockFlags::None, BlendMode::Normal, {}},
-        {"compositeop=\"pass through\"", 1, true, LayerLockFlags::None, BlendMode::Normal,
+        {"compositeop=\"pass through\"",
+         1,
+         true,
+         LayerLockFlags::None,
+         BlendMode::Normal,
          {"kra.blend.substituted:pass through->Normal (pass-through is group-only)"}},
-        {"compositeop=\"add\"", 1, true, LayerLockFlags::None, BlendMode::LinearDodge,
+        {"compositeop=\"add\"",
+         1,
+         true,
+         LayerLockFlags::None,
+         BlendMode::LinearDodge,
          {"kra.blend.substituted:add->LinearDodge"}},
-        {"compositeop=\"zap\" profile=\"Chemical proof\"", 1, true, LayerLockFlags::None, BlendMode::Normal,
+        {"compositeop=\"zap\" profile=\"Chemical proof\"",
+         1,
+         true,
+         LayerLockFlags::None,
+         BlendMode::Normal,
          {"kra.blend.unrecognized:zap->Normal", "kra.profile.unsupported:Chemical proof"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attributes);
-        const Bytes file = Archive(Maindoc("<layer name=\"L\" filename=\"p\" nodetype=\"paintlayer\" " + c.attributes + "/>",
-                                           "width=\"4\" height=\"2\" profile=\"sRGB built-in\""),
-                                   {{"d/layers/p.png", Png(4, 2, 1)}});
+        const Bytes file =
+            Archive(Maindoc("<layer name=\"L\" filename=\"p\" nodetype=\"paintlayer\" " + c.attributes + "/>",
+                            "width=\"4\" height=\"2\" profile=\"sRGB built-in\""),
+                    {{"d/layers/p.png", Png(4, 2, 1)}});
         const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(file);
         ASSERT_EQ(result.Layers.size(), 1u);
         const Layer& layer = *result.Layers[0];
@@ -333,13 +360,14 @@ TEST(KraExchangeTest, ImagesProfilesMasksAndSelectionsAsOtherWritersStoreThem) {
     const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(file);
     ASSERT_EQ(result.Layers.size(), 1u);
     const Layer& layer = *result.Layers[0];
-    const Bytes expected = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    const Bytes expected = {0, 0, 0, 0,   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                             0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(layer.Pixels, expected);
     ASSERT_TRUE(layer.Mask);
     EXPECT_EQ(*layer.Mask, Bytes(8, 200));
     EXPECT_EQ(result.Selection, Bytes(8, 77));
-    EXPECT_EQ(result.ImportNotes, (std::vector<std::string>{"kra.selection.inactive:second", "kra.selection.inactive:off"}));
+    EXPECT_EQ(result.ImportNotes,
+              (std::vector<std::string>{"kra.selection.inactive:second", "kra.selection.inactive:off"}));
     // The linear value 139 shows as 195 once encoded.
     const Bytes lit = Archive(Maindoc("<layer name=\"Lin\" filename=\"p\" nodetype=\"paintlayer\" "
                                       "profile=\"sRGB-elle-V2-g10.icc\"/>"),
@@ -350,7 +378,8 @@ TEST(KraExchangeTest, ImagesProfilesMasksAndSelectionsAsOtherWritersStoreThem) {
 
 TEST(KraExchangeTest, DamagedAndHostileArchives) {
     // Without maindoc.xml the merged image is the one layer.
-    const KraImportResult merged = KraImporter::ImportKraDocumentFromBytes(Archive("", {{"mergedimage.png", Png(3, 2, 5)}}));
+    const KraImportResult merged =
+        KraImporter::ImportKraDocumentFromBytes(Archive("", {{"mergedimage.png", Png(3, 2, 5)}}));
     ASSERT_EQ(merged.Layers.size(), 1u);
     EXPECT_EQ(merged.Layers[0]->Name, "Krita Import");
     EXPECT_EQ(merged.Layers[0]->Pixels, test::NoiseImage(3, 2, 5));
@@ -362,12 +391,13 @@ TEST(KraExchangeTest, DamagedAndHostileArchives) {
     EXPECT_EQ(test::MessageOf([] { KraImporter::ImportKraDocumentFromBytes(Archive(Maindoc(""))); }),
               "No valid layers found in maindoc.xml");
     EXPECT_EQ(test::MessageOf([] {
-                  KraImporter::ImportKraDocumentFromBytes(
-                      Archive(Maindoc("<layer filename=\"g\" nodetype=\"grouplayer\"/>",
-                                      "width=\"1000000\" height=\"1000000\"")));
+                  KraImporter::ImportKraDocumentFromBytes(Archive(Maindoc(
+                      "<layer filename=\"g\" nodetype=\"grouplayer\"/>", "width=\"1000000\" height=\"1000000\"")));
               }),
               "KRA canvas 1000000 x 1000000 is larger than this editor can open");
-    EXPECT_EQ(test::MessageOf([] { KraImporter::ImportKraDocumentFromBytes(Bytes{'P', 'K', 3, 4, 0}); }),
+    EXPECT_EQ(test::MessageOf([] {
+                  KraImporter::ImportKraDocumentFromBytes(Bytes{'P', 'K', 3, 4, 0});
+              }),
               "Not a KRA archive: Not a zip archive");
 
     // 40 MiB of zeros deflate to little, but a 4 x 2 canvas caps its
@@ -380,8 +410,9 @@ TEST(KraExchangeTest, DamagedAndHostileArchives) {
 
     // A tile cut short leaves a note and the rest of the layer.
     std::string tiles = "VERSION 2\nTILEWIDTH 64\nTILEHEIGHT 64\nPIXELSIZE 4\nDATA 1\n0,0,LZF,900\n\1\3";
-    const Bytes cut = Archive(Maindoc("<layer name=\"Cut\" filename=\"p\" nodetype=\"paintlayer\" profile=\"sRGB built-in\"/>"),
-                              {{"d/layers/p", Bytes(tiles.begin(), tiles.end())}});
+    const Bytes cut =
+        Archive(Maindoc("<layer name=\"Cut\" filename=\"p\" nodetype=\"paintlayer\" profile=\"sRGB built-in\"/>"),
+                {{"d/layers/p", Bytes(tiles.begin(), tiles.end())}});
     const KraImportResult damaged = KraImporter::ImportKraDocumentFromBytes(cut);
     ASSERT_EQ(damaged.Layers.size(), 1u);
     EXPECT_EQ(damaged.Layers[0]->ImportNotes, (std::vector<std::string>{"kra.pixels.damaged:Cut"}));
@@ -391,7 +422,8 @@ TEST(KraExchangeTest, DamagedAndHostileArchives) {
     // layer, not a failed import.
     const Bytes png = Png(4, 2, 3);
     KraArchiveWriter zip;
-    zip.Add("maindoc.xml", Maindoc("<layer name=\"C\" filename=\"p\" nodetype=\"paintlayer\" profile=\"sRGB built-in\"/>"));
+    zip.Add("maindoc.xml",
+            Maindoc("<layer name=\"C\" filename=\"p\" nodetype=\"paintlayer\" profile=\"sRGB built-in\"/>"));
     zip.Add("d/layers/p.png", png, false);
     Bytes corrupt = zip.Finish();
     const auto at = std::search(corrupt.begin(), corrupt.end(), png.begin(), png.end());
@@ -403,7 +435,8 @@ TEST(KraExchangeTest, DamagedAndHostileArchives) {
 }
 
 TEST(KraExchangeTest, AdjustmentLayersTheEditorCannotModelKeepTheirPlace) {
-    const Bytes file = Archive(Maindoc("<layer name=\"Blur\" filename=\"f\" nodetype=\"adjustmentlayer\" filtername=\"blur\"/>"));
+    const Bytes file =
+        Archive(Maindoc("<layer name=\"Blur\" filename=\"f\" nodetype=\"adjustmentlayer\" filtername=\"blur\"/>"));
     const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(file);
     ASSERT_EQ(result.Layers.size(), 1u);
     EXPECT_EQ(result.Layers[0]->ImportNotes,
@@ -415,6 +448,46 @@ TEST(KraExchangeTest, AdjustmentLayersTheEditorCannotModelKeepTheirPlace) {
                       Archive(Maindoc("<layer name=\"A\" filename=\"f\" nodetype=\"adjustmentlayer\"/>")));
               }),
               "Malformed KRA adjustment layer 'A' has no filtername");
+}
+
+}  // namespace
+}  // namespace zamo::kra
+
+namespace zamo::kra {
+namespace {
+
+// A file another program wrote (Python's zipfile, tiles as LZF literal runs).
+TEST(KraExchangeTest, AFileWrittenElsewhereImportsWithItsTree) {
+    const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(test::Fixture("kra/seed.kra"));
+    EXPECT_EQ(result.CanvasWidth, 90);
+    EXPECT_EQ(result.CanvasHeight, 50);
+    ASSERT_EQ(result.Layers.size(), 3u);
+    const Layer& adjustment = *result.Layers[0];
+    const Layer& paint = *result.Layers[1];
+    const Layer& group = *result.Layers[2];
+    EXPECT_EQ(paint.Name, "P");
+    EXPECT_EQ(paint.ParentId, group.Id);
+    EXPECT_EQ(paint.BlendMode, BlendMode::Multiply);
+    EXPECT_NEAR(paint.Opacity, 128 / 255.0, 1e-6);
+    EXPECT_EQ(paint.EffectiveLockFlags(), LayerLockFlags::Transparency);
+    // Tile cell (0, 2) lies at canvas (3, 0); its planes hold B, G, R, A.
+    const size_t cell = 2 * 64 + 0;
+    const size_t at = (0 * 90 + 3) * 4;
+    EXPECT_EQ(paint.Pixels[at], static_cast<uint8_t>(cell * 5));
+    EXPECT_EQ(paint.Pixels[at + 1], static_cast<uint8_t>(cell * 3));
+    EXPECT_EQ(paint.Pixels[at + 2], static_cast<uint8_t>(cell * 7));
+    EXPECT_EQ(paint.Pixels[at + 3], 255);
+    // Past the two tiles the layer is transparent.
+    EXPECT_EQ(paint.Pixels[(10 * 90 + 2) * 4 + 3], 0);
+    ASSERT_TRUE(paint.Mask);
+    EXPECT_EQ((*paint.Mask)[0 * 90 + 5], 5);
+    EXPECT_EQ((*paint.Mask)[0 * 90 + 80], 255);
+    EXPECT_EQ(group.Type, LayerType::Group);
+    EXPECT_EQ(group.BlendMode, BlendMode::PassThrough);
+    EXPECT_TRUE(group.Collapsed);
+    EXPECT_EQ(adjustment.ImportNotes->size(), 1u);
+    ASSERT_TRUE(result.Selection);
+    EXPECT_EQ((*result.Selection)[7], 7);
 }
 
 }  // namespace
