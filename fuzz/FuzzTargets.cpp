@@ -12,6 +12,7 @@
 #include "core/Json.h"
 #include "io/ImageCodecs.h"
 #include "io/ImageEncryption.h"
+#include "io/abr/AbrFile.h"
 #include "io/inspection/IccProfileDirectory.h"
 #include "io/inspection/ImageMetadataReader.h"
 #include "io/inspection/PsdFileInspection.h"
@@ -163,6 +164,7 @@ constexpr Target Targets[] = {
     {"svg", ReadSvg},
     {"kra", ReadKra},
     {"kra-tiles", ReadKraTiles},
+    {"abr", [](Bytes b) { abr::AbrFile::Parse(b); }},
 };
 
 const Target& Find(std::string_view name) {
