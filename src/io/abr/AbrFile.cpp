@@ -402,8 +402,8 @@ void AbrPackBits::Decode(std::span<const uint8_t> source, std::span<uint8_t> des
              " expected bytes.");
 }
 
-std::vector<uint8_t> AbrPackBits::DecodeChannelRows(std::span<const uint8_t> source, int64_t rows,
-                                                    int64_t bytesPerRow, bool wideCounts) {
+std::vector<uint8_t> AbrPackBits::DecodeChannelRows(std::span<const uint8_t> source, int64_t rows, int64_t bytesPerRow,
+                                                    bool wideCounts) {
     const size_t countSize = wideCounts ? 4 : 2;
     if (rows <= 0 || bytesPerRow <= 0 || static_cast<uint64_t>(rows) * countSize > source.size())
         Fail("Truncated PackBits row table.");
@@ -417,7 +417,8 @@ std::vector<uint8_t> AbrPackBits::DecodeChannelRows(std::span<const uint8_t> sou
         if (wideCounts && (packed & 0x80000000u)) Fail("Truncated PackBits row data.");
         if (packed > source.size() - at) Fail("Truncated PackBits row data.");
         Decode(source.subspan(at, static_cast<size_t>(packed)),
-               std::span<uint8_t>(plane).subspan(static_cast<size_t>(row * bytesPerRow), static_cast<size_t>(bytesPerRow)));
+               std::span<uint8_t>(plane).subspan(static_cast<size_t>(row * bytesPerRow),
+                                                 static_cast<size_t>(bytesPerRow)));
         at += static_cast<size_t>(packed);
     }
     return plane;

@@ -12,10 +12,13 @@
 #include "io/kra/KraArchive.h"
 #include "io/kra/KraColorProfile.h"
 #include "io/kra/KraCompositeOpVocabulary.h"
+#include "io/kra/KraShapeSvg.h"
 #include "io/kra/KraTiles.h"
 
 namespace zamo::kra::KraExporter {
 namespace {
+
+using Bytes = std::vector<uint8_t>;
 
 bool IsPaintLayer(const Layer& layer) { return layer.Type == LayerType::Raster || layer.Type == LayerType::Mask; }
 
@@ -120,8 +123,17 @@ public:
         std::string manifest;
         for (size_t i = 0; i < layers_.size(); ++i) {
             const Layer& layer = *layers_[i];
-            if (layer.IsSectionDivider || !IsPaintLayer(layer)) continue;
+            if (layer.IsSectionDivider) continue;
             const std::string base = title_ + "/layers/layer" + std::to_string(i + 1);
+            if (WriteShapeLayer(zip, layer, base)) {
+                // The rendered pixels travel beside the SVG, so this system
+                // gets the layer back exactly as it was drawn.
+                const std::string side = title_ + "/layers/durv_layer_" + std::to_string(layer.Id);
+                zip.Add(side + ".durvraw", PixelsOnCanvas(layer));
+                AddManifestEntry(manifest, i, layer);
+                continue;
+            }
+            if (!IsPaintLayer(layer)) continue;
             zip.Add(base, LayerTiles(layer));
             if (HasMask(layer)) {
                 zip.Add(base + "_mask", MaskTiles(layer));
@@ -149,6 +161,39 @@ public:
     const std::string& Manifest() const { return manifest_; }
 
 private:
+    static void AddManifestEntry(std::string& manifest, size_t index, const Layer& layer) {
+        if (!manifest.empty()) manifest += ",";
+        manifest += "{\"kra_filename\":\"layer" + std::to_string(index + 1) +
+                    "\",\"layer_id\":" + std::to_string(layer.Id) +
+                    ",\"has_heightmap\":" + (layer.Heightmap ? "true" : "false") +
+                    ",\"has_wetness\":" + (layer.WetnessMap ? "true" : "false") + "}";
+    }
+
+    // A vector layer with vector data or a text layer with text data as a
+    // shape layer's SVG; false for every other layer.
+    bool WriteShapeLayer(KraArchiveWriter& zip, const Layer& layer, const std::string& base) const {
+        std::string svg;
+        if (const auto* vector = std::get_if<VectorData>(&layer.Data); vector && layer.Type == LayerType::Vector) {
+            svg = KraShapeSvg::ShapesToSvg(vector->Shapes, width_, height_);
+        } else if (const auto* text = std::get_if<TextData>(&layer.Data); text && layer.Type == LayerType::Text) {
+            svg = KraShapeSvg::TextToSvg(*text, width_, height_);
+        } else {
+            return false;
+        }
+        zip.AddDirectory(base + ".shapelayer/");
+        zip.Add(base + ".shapelayer/content.svg", svg);
+        return true;
+    }
+
+    Bytes PixelsOnCanvas(const Layer& layer) const {
+        Bytes canvas(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
+        for (int32_t y = 0; y < height_; ++y)
+            for (int32_t x = 0; x < width_; ++x)
+                layer.TryGetPixel(x, y,
+                                  std::span<uint8_t>(canvas).subspan((static_cast<size_t>(y) * width_ + x) * 4, 4));
+        return canvas;
+    }
+
     void AppendLayer(std::string& xml, size_t index, int depth) {
         const Layer& layer = *layers_[index];
         if (!written_.insert(layer.Id).second) return;

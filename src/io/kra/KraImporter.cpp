@@ -17,6 +17,7 @@
 #include "io/kra/KraColorProfile.h"
 #include "io/kra/KraCompositeOpVocabulary.h"
 #include "io/kra/KraImportNotes.h"
+#include "io/kra/KraShapeSvg.h"
 #include "io/kra/KraTiles.h"
 
 namespace zamo::kra::KraImporter {
@@ -434,15 +435,23 @@ private:
         ApplyCommon(*layer, info);
         for (std::string& note : notes) AddNote(*layer, std::move(note));
         if (shape) {
-            // The shapes themselves are not drawn here; the SVG stays with
-            // the layer so that nothing of it is lost.
-            layer->Type = LayerType::Vector;
-            layer->Data = VectorData{};
-            layer->AdjustmentRawKey = std::array<uint8_t, 4>{'s', 'v', 'g', ' '};
-            layer->AdjustmentRawData = std::move(bytes);
-        } else {
-            RestoreSidecars(*layer, info);
+            const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            std::optional<TextData> textData;
+            if (text.find("<text") != std::string_view::npos) textData = KraShapeSvg::ParseText(bytes);
+            if (textData) {
+                layer->Type = LayerType::Text;
+                layer->Data = std::move(*textData);
+            } else {
+                layer->Type = LayerType::Vector;
+                layer->Data = VectorData{KraShapeSvg::ParseShapes(bytes, width_, height_)};
+                // The SVG as read stays with the layer.
+                layer->AdjustmentRawKey = std::array<uint8_t, 4>{'s', 'v', 'g', ' '};
+                layer->AdjustmentRawData = std::move(bytes);
+            }
         }
+        // The shapes are drawn by the editor's renderer; a file from this
+        // system brings their pixels along.
+        RestoreSidecars(*layer, info);
         return layer;
     }
 

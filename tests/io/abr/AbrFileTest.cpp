@@ -44,7 +44,13 @@ Bytes Gradient(size_t size) {
 // A sample body: the rectangle, depth, compression and plane.
 Bytes SampleBody(int32_t width, int32_t height, uint16_t depth, uint8_t compression, const Bytes& plane) {
     Out o;
-    o.U32(3).U32(5).U32(static_cast<uint32_t>(3 + height)).U32(static_cast<uint32_t>(5 + width)).U16(depth).U8(compression).Raw(plane);
+    o.U32(3)
+        .U32(5)
+        .U32(static_cast<uint32_t>(3 + height))
+        .U32(static_cast<uint32_t>(5 + width))
+        .U16(depth)
+        .U8(compression)
+        .Raw(plane);
     return o.b;
 }
 
@@ -55,8 +61,9 @@ Bytes PackRows(const Bytes& plane, size_t rowBytes) {
         Out row;
         for (size_t k = 0; k < rowBytes; k += 128) {
             const size_t n = std::min<size_t>(128, rowBytes - k);
-            row.U8(static_cast<uint32_t>(n - 1)).Raw(Bytes(plane.begin() + static_cast<std::ptrdiff_t>(at + k),
-                                                            plane.begin() + static_cast<std::ptrdiff_t>(at + k + n)));
+            row.U8(static_cast<uint32_t>(n - 1))
+                .Raw(Bytes(plane.begin() + static_cast<std::ptrdiff_t>(at + k),
+                           plane.begin() + static_cast<std::ptrdiff_t>(at + k + n)));
         }
         table.U16(static_cast<uint32_t>(row.b.size()));
         rows.Raw(row.b);
@@ -64,7 +71,9 @@ Bytes PackRows(const Bytes& plane, size_t rowBytes) {
     return table.Raw(rows.b).b;
 }
 
-Bytes LegacyRecord(uint16_t type, const Bytes& body) { return Out().U16(type).U32(static_cast<uint32_t>(body.size())).Raw(body).b; }
+Bytes LegacyRecord(uint16_t type, const Bytes& body) {
+    return Out().U16(type).U32(static_cast<uint32_t>(body.size())).Raw(body).b;
+}
 
 Bytes SampledBody(std::string_view name, const Bytes& sample) {
     Out o;
@@ -137,8 +146,7 @@ TEST(AbrFileTest, SampleRecordsAreCheckedBeforeTheyAllocate) {
         {SampleBody(2, 2, 12, 0, {}), "Unsupported sample depth 12 (8 or 16)."},
         {SampleBody(2, 2, 8, 0, {1, 2}), "Truncated raw sample plane."},
         {SampleBody(2, 2, 8, 7, {}), "Unsupported sample compression 7 (0 raw, 1 PackBits)."},
-        {SampleBody(16, 1, 8, 1, Out().U16(2).U8(0xF7).U8(5).b),
-         "PackBits stream decoded 10 of 16 expected bytes."},
+        {SampleBody(16, 1, 8, 1, Out().U16(2).U8(0xF7).U8(5).b), "PackBits stream decoded 10 of 16 expected bytes."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.warning);
@@ -172,7 +180,14 @@ Bytes Descriptor(std::string_view key, const std::vector<Object>& items) {
         o.Text("Objc").Unicode("").Key(item.ClassId).U32(item.SampleId.empty() ? 1 : 2);
         o.Key("Nm  ").Text("TEXT").Unicode(item.Name);
         if (!item.SampleId.empty())
-            o.Key("Brsh").Text("Objc").Unicode("").Key("computedBrush").U32(1).Key("sampledData").Text("TEXT").Unicode(item.SampleId);
+            o.Key("Brsh")
+                .Text("Objc")
+                .Unicode("")
+                .Key("computedBrush")
+                .U32(1)
+                .Key("sampledData")
+                .Text("TEXT")
+                .Unicode(item.SampleId);
     }
     return o.b;
 }
@@ -200,8 +215,8 @@ TEST(AbrFileTest, ModernFilesReadSamplesPresetsAndGroups) {
     const std::vector<Object> presets = {
         {"brushPreset", "Soft", "$id-1"}, {"brushPreset", "Hard", "$id-3"}, {"brushPreset", "Loose", ""}};
     const std::vector<Object> hierarchy = {
-        {"preset", "", ""}, {"Grup", " Inks ", ""}, {"Grup", "", ""}, {"preset", "", ""}, {"groupEnd", "", ""},
-        {"groupEnd", "", ""}, {"groupEnd", "", ""},
+        {"preset", "", ""},   {"Grup", " Inks ", ""}, {"Grup", "", ""},     {"preset", "", ""},
+        {"groupEnd", "", ""}, {"groupEnd", "", ""},   {"groupEnd", "", ""},
     };
     Out file;
     file.U16(10).U16(2);
@@ -245,7 +260,10 @@ TEST(AbrFileTest, MutatedFilesParseOrFailWithTheSystemsErrors) {
     Out modern;
     Out samp;
     samp.Raw(SampEntry("$a", SampleBody(4, 4, 8, 1, PackRows(Gradient(16), 4))));
-    modern.U16(6).U16(2).Raw(Section("samp", samp.b)).Raw(Section("desc", Descriptor("Brsh", {{"brushPreset", "A", "$a"}})));
+    modern.U16(6)
+        .U16(2)
+        .Raw(Section("samp", samp.b))
+        .Raw(Section("desc", Descriptor("Brsh", {{"brushPreset", "A", "$a"}})));
     modern.Raw(Section("phry", Descriptor("hierarchy", {{"Grup", "G", ""}, {"preset", "", ""}, {"groupEnd", "", ""}})));
     const std::vector<Bytes> seeds = {legacy.b, modern.b};
     std::mt19937 random(0xAB2);
