@@ -18,10 +18,17 @@
 #include "io/kra/KraCompositeOpVocabulary.h"
 #include "io/kra/KraImportNotes.h"
 #include "io/kra/KraShapeSvg.h"
+#include "io/kra/KraText.h"
 #include "io/kra/KraTiles.h"
 
 namespace zamo::kra::KraImporter {
 namespace {
+
+using KraText::ParseFloat;
+
+std::vector<std::string_view> Words(const std::vector<uint8_t>& bytes) {
+    return KraText::Words(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
 
 constexpr uint64_t MaxMaindocBytes = uint64_t{64} << 20;
 constexpr uint64_t MaxArchiveBytes = uint64_t{16} << 30;
@@ -60,20 +67,8 @@ pugi::xml_node FirstChild(const pugi::xml_node& parent, std::string_view name) {
 }
 
 int32_t IntAttr(const pugi::xml_node& node, const char* name) {
-    std::string_view text = Trim(node.attribute(name).value());
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() ? value : 0;
-}
-
-std::optional<float> ParseFloat(std::string_view text) {
-    text = Trim(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    float value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    return value;
+    const std::optional<int64_t> value = KraText::ParseInteger(node.attribute(name).value());
+    return value && *value >= INT32_MIN && *value <= INT32_MAX ? static_cast<int32_t>(*value) : 0;
 }
 
 bool FlagAttr(const pugi::xml_node& node, const char* name) {
@@ -531,19 +526,6 @@ private:
         }
     }
 
-    static std::vector<std::string_view> Words(const std::vector<uint8_t>& bytes) {
-        std::vector<std::string_view> words;
-        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        size_t i = 0;
-        while (i < text.size()) {
-            while (i < text.size() && IsWhiteSpace(static_cast<unsigned char>(text[i]))) ++i;
-            const size_t start = i;
-            while (i < text.size() && !IsWhiteSpace(static_cast<unsigned char>(text[i]))) ++i;
-            if (i > start) words.push_back(text.substr(start, i - start));
-        }
-        return words;
-    }
-
     void RestoreSidecars(Layer& layer, const KritaLayerInfo& info) {
         const auto known = sidecarKeys_.find(info.FileName);
         const std::string key = known != sidecarKeys_.end() ? known->second : "durv_layer_" + std::to_string(layer.Id);
@@ -569,9 +551,7 @@ private:
         if (auto text = Sidecar(key, info.FileName, ".durvphysics", 4096)) {
             const std::vector<std::string_view> words = Words(*text);
             if (!words.empty()) {
-                int64_t ms = 0;
-                const auto [end, error] = std::from_chars(words[0].data(), words[0].data() + words[0].size(), ms);
-                if (error == std::errc() && end == words[0].data() + words[0].size()) layer.WetnessUpdatedUnixMs = ms;
+                if (const std::optional<int64_t> ms = KraText::ParseInteger(words[0])) layer.WetnessUpdatedUnixMs = *ms;
             }
             if (words.size() >= 2)
                 if (const std::optional<float> halfLife = ParseFloat(words[1])) layer.DryingHalfLifeSecs = *halfLife;

@@ -8,9 +8,13 @@
 #include "core/NumberText.h"
 #include "core/Unicode.h"
 #include "io/kra/KraExporter.h"
+#include "io/kra/KraText.h"
 
 namespace zamo::kra::KraShapeSvg {
 namespace {
+
+using KraText::ParseFloat;
+using KraText::Words;
 
 constexpr const char* SvgNamespace = "http://www.w3.org/2000/svg";
 
@@ -35,16 +39,6 @@ float MinF(float a, float b) {
     if (std::isnan(a) || a < b) return a;
     if (a == b && std::signbit(a)) return a;
     return b;
-}
-
-std::optional<float> ParseFloat(std::string_view text) {
-    text = Trim(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    float value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || text.empty()) return std::nullopt;
-    (void)end;
-    return value;
 }
 
 float Attr(const pugi::xml_node& node, const char* name, float fallback = 0) {
@@ -86,20 +80,9 @@ std::pair<float, float> Translation(std::string_view transform) {
 float Dimension(std::string_view text) {
     text = Trim(text);
     size_t n = 0;
-    while (n < text.size() && (std::isdigit(static_cast<unsigned char>(text[n])) || text[n] == '.' || text[n] == '-')) ++n;
+    while (n < text.size() && (std::isdigit(static_cast<unsigned char>(text[n])) || text[n] == '.' || text[n] == '-'))
+        ++n;
     return ParseFloat(text.substr(0, n)).value_or(0);
-}
-
-std::vector<std::string_view> Words(std::string_view text, char separator) {
-    std::vector<std::string_view> words;
-    size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && (text[i] == separator || IsWhiteSpace(static_cast<unsigned char>(text[i])))) ++i;
-        const size_t start = i;
-        while (i < text.size() && text[i] != separator && !IsWhiteSpace(static_cast<unsigned char>(text[i]))) ++i;
-        if (i > start) words.push_back(text.substr(start, i - start));
-    }
-    return words;
 }
 
 // The path data this system writes: "M x y", "L x y" pairs and "Z".
@@ -240,7 +223,8 @@ std::vector<VectorShape> ParseShapes(std::span<const uint8_t> svg, int32_t canva
     const pugi::xml_node root = document.document_element();
     float vw = 0, vh = 0;
     if (EqualsIgnoreCase(LocalName(root), "svg")) {
-        const char* box = root.attribute("viewBox") ? root.attribute("viewBox").value() : root.attribute("viewbox").value();
+        const char* box =
+            root.attribute("viewBox") ? root.attribute("viewBox").value() : root.attribute("viewbox").value();
         const std::vector<std::string_view> pieces = Words(box, ' ');
         if (pieces.size() >= 4) {
             vw = ParseFloat(pieces[2]).value_or(0);

@@ -9,33 +9,15 @@
 
 #include "core/Unicode.h"
 #include "io/LzfCodec.h"
+#include "io/kra/KraText.h"
 
 namespace zamo::kra {
 namespace {
 
+using KraText::ParseInteger;
+
 constexpr size_t HeaderWindow = 2048;
 constexpr int32_t MaxTileEdge = 1024;
-
-std::optional<int64_t> ParseInteger(std::string_view text) {
-    text = Trim(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    return value;
-}
-
-std::vector<std::string_view> SplitWhiteSpace(std::string_view line) {
-    std::vector<std::string_view> pieces;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && IsWhiteSpace(static_cast<unsigned char>(line[i]))) ++i;
-        const size_t start = i;
-        while (i < line.size() && !IsWhiteSpace(static_cast<unsigned char>(line[i]))) ++i;
-        if (i > start) pieces.push_back(line.substr(start, i - start));
-    }
-    return pieces;
-}
 
 bool IsFormatPixelSize(int64_t size) {
     for (const int64_t known : {1, 2, 4, 5, 8, 10, 16, 20})
@@ -86,7 +68,7 @@ std::optional<KraTileHeader> ParseTileHeader(std::span<const uint8_t> bytes) {
     while (lineStart <= data) {
         size_t lineEnd = window.find('\n', lineStart);
         if (lineEnd == std::string_view::npos) lineEnd = window.size();
-        const std::vector<std::string_view> pieces = SplitWhiteSpace(window.substr(lineStart, lineEnd - lineStart));
+        const std::vector<std::string_view> pieces = KraText::Words(window.substr(lineStart, lineEnd - lineStart));
         if (pieces.size() >= 2) {
             const std::optional<int64_t> value = ParseInteger(pieces[1]);
             if (pieces[0] == "TILEWIDTH")

@@ -29,8 +29,8 @@ TEST(KraShapeSvgTest, ShapesAreWrittenAsPlainSvgElements) {
     path.Closed = true;
     RectShape rect = With<RectShape>(30, 40, 10, 10);
     rect.Fill = true;
-    const std::vector<VectorShape> shapes = {path, rect, With<CircleShape>(0, 0, 100, 40), With<LineShape>(1, 2, 3, 4.5f),
-                                             With<StarShape>(0, 0, 5, 5)};
+    const std::vector<VectorShape> shapes = {path, rect, With<CircleShape>(0, 0, 100, 40),
+                                             With<LineShape>(1, 2, 3, 4.5f), With<StarShape>(0, 0, 5, 5)};
     EXPECT_EQ(KraShapeSvg::ShapesToSvg(shapes, 400, 300),
               "<svg width='400' height='300' xmlns='http://www.w3.org/2000/svg'>\n"
               "  <path d='M 0 0 L 10 0 L 10 10 Z ' fill='none' stroke='#ff0010' stroke-width='2.5' />\n"
