@@ -111,14 +111,6 @@ public:
         return xml;
     }
 
-    void AssignStyles() {
-        for (const auto& layer : layers_)
-            if (!layer->IsSectionDivider && !layer->Styles.empty()) {
-                std::string id = RandomUuid();
-                styleIds_[layer->Id] = id.substr(1, id.size() - 2);
-            }
-    }
-
     void WriteLayerEntries(KraArchiveWriter& zip) {
         std::string manifest;
         for (size_t i = 0; i < layers_.size(); ++i) {
@@ -212,8 +204,6 @@ private:
                                   static_cast<int32_t>(LayerLockFlags::Transparency)) != 0;
         if (nodeType == "paintlayer" && alphaLocked) xml += " channellockflags=\"1110\"";
         if (layer.Type == LayerType::Group && passThrough) xml += " passthrough=\"1\"";
-        if (const auto style = styleIds_.find(layer.Id); style != styleIds_.end())
-            xml += " layerstyle=\"{" + style->second + "}\"";
         xml += ">\n";
         std::vector<size_t> children;
         for (size_t i = 0; i < layers_.size(); ++i)
@@ -272,7 +262,6 @@ private:
     std::string title_;
     bool hasSelection_;
     std::set<uint64_t> written_;
-    std::map<uint64_t, std::string> styleIds_;
     std::string manifest_;
 };
 
@@ -327,7 +316,6 @@ std::vector<uint8_t> BuildKra(const LayerList& layers, int32_t width, int32_t he
                                 " does not match canvas area " + std::to_string(area) + ".",
                             "documentSelectionMask");
     Writer writer(layers, width, height, name, documentSelectionMask.has_value());
-    writer.AssignStyles();
     const std::string maindoc = writer.Maindoc();
     // Encoded first: a composite or canvas the encoder refuses stops the
     // export before anything else is built.
