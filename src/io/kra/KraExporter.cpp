@@ -9,6 +9,7 @@
 #include "core/SystemRandom.h"
 #include "core/Unicode.h"
 #include "io/ImageCodecs.h"
+#include "io/kra/KraAdjustments.h"
 #include "io/kra/KraArchive.h"
 #include "io/kra/KraColorProfile.h"
 #include "io/kra/KraCompositeOpVocabulary.h"
@@ -43,10 +44,10 @@ std::string OpacityText(float opacity) {
     return std::to_string(static_cast<int>(std::nearbyint(std::clamp(opacity, 0.0f, 1.0f) * 255.0f)));
 }
 
-std::string LockedText(const Layer& layer) {
+std::string LockedText(const Layer& layer, bool paintLayer) {
     const int32_t flags = static_cast<int32_t>(layer.EffectiveLockFlags());
     if (flags & 6) return "1";
-    if (IsPaintLayer(layer)) return "0";
+    if (paintLayer) return "0";
     return flags ? "1" : "0";
 }
 
@@ -66,7 +67,14 @@ uint8_t MaskAt(const Layer& layer, int64_t x, int64_t y) {
 class Writer {
 public:
     Writer(const LayerList& layers, int32_t width, int32_t height, std::string title, bool hasSelection)
-        : layers_(layers), width_(width), height_(height), title_(std::move(title)), hasSelection_(hasSelection) {}
+        : layers_(layers), width_(width), height_(height), title_(std::move(title)), hasSelection_(hasSelection) {
+        // Every configuration is made first, so a refused one stops the
+        // export before anything is built.
+        for (const auto& layer : layers_)
+            configs_.push_back(layer->Adjustment && !layer->IsSectionDivider
+                                   ? std::optional(KraAdjustments::EncodeAdjustment(*layer->Adjustment))
+                                   : std::nullopt);
+    }
 
     std::string Maindoc() {
         std::map<uint64_t, size_t> byId;
@@ -117,6 +125,14 @@ public:
             const Layer& layer = *layers_[i];
             if (layer.IsSectionDivider) continue;
             const std::string base = title_ + "/layers/layer" + std::to_string(i + 1);
+            if (configs_[i]) {
+                zip.Add(base + ".filterconfig", configs_[i]->Xml);
+                if (HasMask(layer)) {
+                    zip.Add(base + ".pixelselection", MaskTiles(layer));
+                    zip.Add(base + ".pixelselection.defaultpixel", Bytes{layer.MaskDefaultColor});
+                }
+                continue;
+            }
             if (WriteShapeLayer(zip, layer, base)) {
                 // The rendered pixels travel beside the SVG, so this system
                 // gets the layer back exactly as it was drawn.
@@ -191,27 +207,33 @@ private:
         if (!written_.insert(layer.Id).second) return;
         const std::string outer(static_cast<size_t>(6 + 4 * depth), ' ');
         const std::string inner(static_cast<size_t>(10 + 4 * depth), ' ');
-        const std::string nodeType = NodeType(layer);
+        const std::optional<KraAdjustmentConfig>& config = configs_[index];
+        const std::string nodeType = config ? "adjustmentlayer" : NodeType(layer);
         const bool passThrough = layer.BlendMode == BlendMode::PassThrough;
         xml += outer + "<layer name=\"" + XmlEscape(layer.Name) + "\" filename=\"layer" + std::to_string(index + 1) +
                "\" nodetype=\"" + nodeType + "\" visible=\"" + (layer.Visible ? "1" : "0") + "\" opacity=\"" +
                OpacityText(layer.Opacity) + "\" uuid=\"" + RandomUuid() + "\" compositeop=\"" +
                (passThrough ? "normal" : KraCompositeOpVocabulary::KritaIdForOrNormal(layer.BlendMode)) +
                "\" colorspacename=\"RGBA\" channeldepth=\"U8\" profile=\"" + std::string(KraColorProfile::SrgbName) +
-               "\" x=\"0\" y=\"0\" locked=\"" + LockedText(layer) + "\" collapsed=\"" + (layer.Collapsed ? "1" : "0") +
-               "\"";
+               "\" x=\"0\" y=\"0\" locked=\"" + LockedText(layer, nodeType == "paintlayer") + "\" collapsed=\"" +
+               (layer.Collapsed ? "1" : "0") + "\"";
         const bool alphaLocked = (static_cast<int32_t>(layer.EffectiveLockFlags()) &
                                   static_cast<int32_t>(LayerLockFlags::Transparency)) != 0;
         if (nodeType == "paintlayer" && alphaLocked) xml += " channellockflags=\"1110\"";
+        if (config)
+            xml += " filtername=\"" + config->FilterName + "\" filterversion=\"" +
+                   std::to_string(config->FilterVersion) + "\"";
         if (layer.Type == LayerType::Group && passThrough) xml += " passthrough=\"1\"";
         xml += ">\n";
         std::vector<size_t> children;
         for (size_t i = 0; i < layers_.size(); ++i)
             if (!layers_[i]->IsSectionDivider && layers_[i]->ParentId == layer.Id) children.push_back(i);
-        if (!children.empty() || HasMask(layer)) {
+        // An adjustment layer's mask travels as its own pixel selection.
+        const bool listedMask = HasMask(layer) && !config;
+        if (!children.empty() || listedMask) {
             xml += inner + "<layers>\n";
             for (auto it = children.rbegin(); it != children.rend(); ++it) AppendLayer(xml, *it, depth + 1);
-            if (HasMask(layer))
+            if (listedMask)
                 xml += inner + "    <layer name=\"Transparency Mask\" filename=\"layer" + std::to_string(index + 1) +
                        "_mask\" nodetype=\"transparencymask\" visible=\"1\" opacity=\"255\" uuid=\"" + RandomUuid() +
                        "\" compositeop=\"normal\" colorspacename=\"GRAYA\" channeldepth=\"U8\" profile=\"" +
@@ -261,6 +283,7 @@ private:
     int32_t height_;
     std::string title_;
     bool hasSelection_;
+    std::vector<std::optional<KraAdjustmentConfig>> configs_;
     std::set<uint64_t> written_;
     std::string manifest_;
 };

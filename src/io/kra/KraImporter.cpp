@@ -13,6 +13,7 @@
 #include "core/Unicode.h"
 #include "document/BlendModes.h"
 #include "io/ImageCodecs.h"
+#include "io/kra/KraAdjustments.h"
 #include "io/kra/KraArchive.h"
 #include "io/kra/KraColorProfile.h"
 #include "io/kra/KraCompositeOpVocabulary.h"
@@ -369,8 +370,7 @@ private:
                 throw ZamoException("Malformed KRA adjustment layer '" + info.Name + "' has no filtername");
             auto layer = NewCanvasLayer(info, TakeCanvas(4));
             ApplyCommon(*layer, info);
-            AddNote(*layer, "Unsupported KRA adjustment filter '" + info.FilterName + "' (version " +
-                                std::to_string(info.FilterVersion) + "); imported as a pass-through layer.");
+            ApplyAdjustment(*layer, info);
             if (const auto selection = archive_.FirstEndingWith(info.FileName + ".pixelselection", "/layers/")) {
                 bool damaged = false;
                 if (auto mask = DecodeSingle(*selection, info.X, info.Y,
@@ -383,6 +383,32 @@ private:
             return layer;
         }
         return BuildPaint(info);
+    }
+
+    // A modelled filter becomes the layer's adjustment. One the editor
+    // cannot represent exactly leaves a transparent pass-through layer and a
+    // note, so that the rest of the file still opens.
+    void ApplyAdjustment(Layer& layer, const KritaLayerInfo& info) const {
+        if (KraAdjustments::ExpectedVersion(info.FilterName) < 0) {
+            AddNote(layer, "Unsupported KRA adjustment filter '" + info.FilterName + "' (version " +
+                               std::to_string(info.FilterVersion) + "); imported as a pass-through layer.");
+            return;
+        }
+        const std::optional<std::string> entry = archive_.FirstEndingWith(info.FileName + ".filterconfig", "/layers/");
+        if (!entry)
+            throw ZamoException("Malformed KRA adjustment layer '" + info.Name + "' is missing " + info.FileName +
+                                ".filterconfig");
+        const std::vector<uint8_t> xml = archive_.Read(*entry, MaxMaindocBytes);
+        try {
+            if (info.FilterVersion != KraAdjustments::ExpectedVersion(info.FilterName))
+                throw ZamoException("Unsupported KRA adjustment filter '" + info.FilterName + "' version " +
+                                    std::to_string(info.FilterVersion) + " on layer '" + info.Name + "'");
+            layer.Adjustment = KraAdjustments::ParseAdjustment(
+                info.FilterName, std::string_view(reinterpret_cast<const char*>(xml.data()), xml.size()));
+        } catch (const ZamoException& error) {
+            AddNote(layer, "KRA adjustment layer '" + info.Name + "': " + error.what() +
+                               "; imported as a pass-through layer.");
+        }
     }
 
     std::shared_ptr<Layer> BuildPaint(const KritaLayerInfo& info) {

@@ -21,6 +21,7 @@ std::optional<T> Parse(std::string_view text) {
 
 std::optional<int64_t> ParseInteger(std::string_view text) { return Parse<int64_t>(text); }
 std::optional<float> ParseFloat(std::string_view text) { return Parse<float>(text); }
+std::optional<double> ParseDouble(std::string_view text) { return Parse<double>(text); }
 
 std::vector<std::string_view> Words(std::string_view text, char separator) {
     const auto gap = [&](char c) {

@@ -11,6 +11,7 @@ namespace zamo::kra::KraText {
 
 std::optional<int64_t> ParseInteger(std::string_view text);
 std::optional<float> ParseFloat(std::string_view text);
+std::optional<double> ParseDouble(std::string_view text);
 // The pieces between runs of white space (and of `separator` when given).
 std::vector<std::string_view> Words(std::string_view text, char separator = '\0');
 
