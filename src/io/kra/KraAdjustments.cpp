@@ -245,7 +245,8 @@ Adjustment ParseGradientMap(const std::map<std::string, std::string>& params) {
             } else {
                 size_t k = 0;
                 while (!(offsets[k] <= at && at <= offsets[k + 1])) ++k;
-                value = colours[k][c] + (at - offsets[k]) / (offsets[k + 1] - offsets[k]) * (colours[k + 1][c] - colours[k][c]);
+                value = colours[k][c] +
+                        (at - offsets[k]) / (offsets[k + 1] - offsets[k]) * (colours[k + 1][c] - colours[k][c]);
             }
             (**tables[c])[static_cast<size_t>(i)] = RoundByte(value);
         }
@@ -295,7 +296,8 @@ Adjustment ParseBrightnessContrast(const std::map<std::string, std::string>& par
         Fail("KRA Brightness/Contrast transfer has no recoverable slope");
     const double k = (n * sxy - sx * sy) / d;
     const double q = (sy - k * sx) / n;
-    if (std::fabs(k) < std::numeric_limits<double>::denorm_min()) Fail("KRA Brightness/Contrast transfer is not invertible");
+    if (std::fabs(k) < std::numeric_limits<double>::denorm_min())
+        Fail("KRA Brightness/Contrast transfer is not invertible");
     const double m = k - 1;
     adjustment.Contrast = static_cast<float>(m > 0 ? (std::atan(m) + 0.01) / (std::numbers::pi / 2) * 100 : m * 100);
     adjustment.Brightness = static_cast<float>((m * 0.5 + q / 255) / k * 255);
@@ -334,7 +336,8 @@ KraAdjustmentConfig EncodeAdjustment(const Adjustment& a) {
             ValidateLuts(a, "KRA Curves");
             const Lut identity = Identity();
             Params params = {{"nTransfers", "8"}};
-            const Lut* curves[8] = {&identity, &*a.LutR, &*a.LutG, &*a.LutB, &identity, &identity, &identity, &identity};
+            const Lut* curves[8] = {&identity, &*a.LutR,  &*a.LutG,  &*a.LutB,
+                                    &identity, &identity, &identity, &identity};
             for (int i = 0; i < 8; ++i) params.emplace_back("curve" + std::to_string(i), CurveToString(*curves[i]));
             return {"perchannel", 1, ParamsXml(1, params)};
         }
@@ -342,9 +345,10 @@ KraAdjustmentConfig EncodeAdjustment(const Adjustment& a) {
             ValidateLuts(a, "KRA Gradient Map");
             std::string gradient = "<gradient type=\"stop\" name=\"DURV\">";
             for (size_t i = 0; i < 256; ++i)
-                gradient += "<stop offset=\"" + Nine(i / 255.0) + "\" bitdepth=\"U8\" alpha=\"1\" stoptype=\"0\"><RGB r=\"" +
-                            Nine((*a.LutR)[i] / 255.0) + "\" g=\"" + Nine((*a.LutG)[i] / 255.0) + "\" b=\"" +
-                            Nine((*a.LutB)[i] / 255.0) + "\"/></stop>";
+                gradient += "<stop offset=\"" + Nine(i / 255.0) +
+                            "\" bitdepth=\"U8\" alpha=\"1\" stoptype=\"0\"><RGB r=\"" + Nine((*a.LutR)[i] / 255.0) +
+                            "\" g=\"" + Nine((*a.LutG)[i] / 255.0) + "\" b=\"" + Nine((*a.LutB)[i] / 255.0) +
+                            "\"/></stop>";
             gradient += "</gradient>";
             return {"gradientmap", 2, ParamsXml(2, {{"gradientXML", gradient}, {"colorMode", "0"}})};
         }

@@ -95,16 +95,19 @@ TEST(KraAdjustmentsTest, WhatCannotBeRepresentedIsRefused) {
         {"perchannel",
          Params(1, "<param name=\"nTransfers\">6</param>" + Curve(identity) + "<param name=\"curve1\">" + identity +
                        "</param><param name=\"curve2\">" + identity + "</param><param name=\"curve3\">" + identity +
-                       "</param><param name=\"curve4\">" + identity + "</param><param name=\"curve5\">0,0.5;1,1;</param>"),
+                       "</param><param name=\"curve4\">" + identity +
+                       "</param><param name=\"curve5\">0,0.5;1,1;</param>"),
          "Unsupported KRA perchannel edit in alpha/HSL virtual channel 5"},
         {"perchannel", Params(1, "<param name=\"nTransfers\">3</param>" + Curve("0,0;0,1;")),
          "KRA curve requires at least two strictly ordered points"},
-        {"perchannel", Params(1, "<param name=\"nTransfers\">3</param>" + Curve("0;1,1;")), "Malformed KRA curve point"},
+        {"perchannel", Params(1, "<param name=\"nTransfers\">3</param>" + Curve("0;1,1;")),
+         "Malformed KRA curve point"},
         {"perchannel", Params(1, "<param name=\"nTransfers\">3</param>" + Curve("0,0;1,1.5;")),
          "KRA curve point is outside normalized finite bounds"},
         {"hsvadjustment", Params(0, "<param name=\"colorize\">1</param>"),
          "Only non-colorized Krita HSL adjustment mode is supported"},
-        {"hsvadjustment", Params(0, "<param name=\"h\">181</param><param name=\"s\">0</param><param name=\"v\">0</param>"),
+        {"hsvadjustment",
+         Params(0, "<param name=\"h\">181</param><param name=\"s\">0</param><param name=\"v\">0</param>"),
          "KRA HSL adjustment values are outside supported ranges"},
         {"brightnesscontrast", Params(1, "<param name=\"transfer\">0,65535</param>"),
          "KRA Brightness/Contrast transfer requires 256 samples, got 2"},
@@ -120,17 +123,17 @@ TEST(KraAdjustmentsTest, WhatCannotBeRepresentedIsRefused) {
     hsl.Hue = 181;
     EXPECT_EQ(test::MessageOf([&] { KraAdjustments::EncodeAdjustment(hsl); }),
               "KRA Hue/Saturation values must be hue -180..=180 and saturation/lightness -100..=100");
-    EXPECT_EQ(test::MessageOf([] {
-                  KraAdjustments::EncodeAdjustment(Tables(AdjustmentKind::Curves, Lut(3), Identity(), Lut{}));
-              }),
+    EXPECT_EQ(test::MessageOf(
+                  [] { KraAdjustments::EncodeAdjustment(Tables(AdjustmentKind::Curves, Lut(3), Identity(), Lut{})); }),
               "KRA Curves requires exactly 256 entries in every LUT (got 3, 256, 0)");
     // A gradient of black to white maps every value to itself.
     const std::string gradient =
         "<gradient><stop offset=\"0\"><RGB r=\"0\" g=\"0\" b=\"0\"/></stop><stop offset=\"1\"><RGB r=\"1\" g=\"1\" "
         "b=\"1\"/></stop></gradient>";
     const Adjustment map = KraAdjustments::ParseAdjustment(
-        "gradientmap", Params(2, "<param name=\"colorMode\">0</param><param type=\"string\" name=\"gradientXML\"><![CDATA[" +
-                                     gradient + "]]></param>"));
+        "gradientmap",
+        Params(2, "<param name=\"colorMode\">0</param><param type=\"string\" name=\"gradientXML\"><![CDATA[" +
+                      gradient + "]]></param>"));
     EXPECT_EQ(map.LutR, Identity());
 }
 
