@@ -35,7 +35,8 @@ std::pair<int32_t, int32_t> FitSize(int32_t width, int32_t height, int32_t cap) 
     if (width <= cap && height <= cap) return {width, height};
     const float scale = std::max(static_cast<float>(std::max(width, height)) / static_cast<float>(cap), 1.0f);
     const auto fit = [&](int32_t v) {
-        return static_cast<int32_t>(std::clamp(std::nearbyint(static_cast<float>(v) / scale), 1.0f, static_cast<float>(cap)));
+        return static_cast<int32_t>(
+            std::clamp(std::nearbyint(static_cast<float>(v) / scale), 1.0f, static_cast<float>(cap)));
     };
     return {fit(width), fit(height)};
 }

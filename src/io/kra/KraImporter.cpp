@@ -295,12 +295,17 @@ private:
         return archive_.Read(name, std::min(MaxArchiveBytes, CanvasBytes(16) + (uint64_t{16} << 20)));
     }
 
-    std::vector<uint8_t> TakeCanvas(uint64_t channels) {
+    // Counts a canvas buffer against the import's memory limit.
+    void Reserve(uint64_t channels) {
         const uint64_t bytes = CanvasBytes(channels);
         if (bytes > limits_.MaxTotalPixelBytes - std::min(used_, limits_.MaxTotalPixelBytes))
             throw ZamoException("KRA file needs more layer memory than this editor allows");
         used_ += bytes;
-        return std::vector<uint8_t>(static_cast<size_t>(bytes), 0);
+    }
+
+    std::vector<uint8_t> TakeCanvas(uint64_t channels) {
+        Reserve(channels);
+        return std::vector<uint8_t>(static_cast<size_t>(CanvasBytes(channels)), 0);
     }
 
     std::shared_ptr<Layer> NewCanvasLayer(const KritaLayerInfo& info, std::vector<uint8_t> pixels) {
@@ -338,7 +343,7 @@ private:
     std::optional<KraTileImage> DecodeTiles(const std::vector<uint8_t>& bytes, KraTileLayout layout,
                                             const KraTileHeader& header, int32_t x, int32_t y,
                                             const std::optional<std::vector<uint8_t>>& defaultPixel) {
-        TakeCanvas(layout == KraTileLayout::Single8 ? 1 : 4);
+        Reserve(layout == KraTileLayout::Single8 ? 1 : 4);
         std::optional<std::span<const uint8_t>> fill;
         if (defaultPixel) fill = std::span<const uint8_t>(*defaultPixel);
         return ParseVersTiles(bytes, header, layout, width_, height_, x, y, fill);

@@ -400,6 +400,18 @@ TEST(KraExchangeTest, DamagedAndHostileArchives) {
               }),
               "Not a KRA archive: Not a zip archive");
 
+    // Layers are counted against the import's memory limit before they are
+    // allocated: three groups of 4 x 2 need 96 bytes.
+    KraImportLimits tight;
+    tight.MaxTotalPixelBytes = 95;
+    EXPECT_EQ(test::MessageOf([&] {
+                  KraImporter::ImportKraDocumentFromBytes(
+                      Archive(Maindoc("<layer filename=\"a\" nodetype=\"grouplayer\"/><layer filename=\"b\" "
+                                      "nodetype=\"grouplayer\"/><layer filename=\"c\" nodetype=\"grouplayer\"/>")),
+                      tight);
+              }),
+              "KRA file needs more layer memory than this editor allows");
+
     // 40 MiB of zeros deflate to little, but a 4 x 2 canvas caps its
     // entries far below that.
     const Bytes bomb = Archive(Maindoc("<layer name=\"B\" filename=\"p\" nodetype=\"paintlayer\"/>"),
