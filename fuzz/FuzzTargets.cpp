@@ -12,9 +12,12 @@
 #include "core/Json.h"
 #include "io/ImageCodecs.h"
 #include "io/ImageEncryption.h"
+#include "io/abr/AbrFile.h"
 #include "io/inspection/IccProfileDirectory.h"
 #include "io/inspection/ImageMetadataReader.h"
 #include "io/inspection/PsdFileInspection.h"
+#include "io/kra/KraImporter.h"
+#include "io/kra/KraTiles.h"
 #include "io/native/ZamoNativeCodec.h"
 #include "io/psd/PsdDescriptor.h"
 #include "io/psd/PsdImageResources.h"
@@ -48,6 +51,34 @@ void ReadIcc(Bytes bytes) {
         }
     }
     IccProfileDirectory::Describe(bytes);
+}
+
+// Canvases far below the editor's limits keep each input's memory small.
+void ReadKra(Bytes bytes) {
+    kra::KraImportLimits limits;
+    limits.MaxCanvasSide = 4096;
+    limits.MaxTotalPixelBytes = uint64_t{256} << 20;
+    const KraImportResult result = kra::KraImporter::ImportKraDocumentFromBytes(bytes, limits);
+    for (const auto& layer : result.Layers)
+        if (layer->Pixels.size() != static_cast<size_t>(layer->Width) * layer->Height * 4) std::abort();
+}
+
+// One tile file read in every layout onto a small canvas, with the layer
+// origin taken from the input's first bytes.
+void ReadKraTiles(Bytes bytes) {
+    const std::optional<kra::KraTileHeader> header = kra::ParseTileHeader(bytes);
+    if (!header) return;
+    const int32_t origin = bytes.empty() ? 0 : static_cast<int8_t>(bytes[0]);
+    for (const kra::KraTileLayout layout : {kra::KraTileLayout::Bgra8, kra::KraTileLayout::Bgra16,
+                                            kra::KraTileLayout::GrayA8, kra::KraTileLayout::GrayA16,
+                                            kra::KraTileLayout::Single8}) {
+        const int32_t needs = layout == kra::KraTileLayout::Bgra16 ? 8
+                              : layout == kra::KraTileLayout::GrayA8 ? 2
+                              : layout == kra::KraTileLayout::Single8 ? 1 : 4;
+        if (header->PixelSize < needs) continue;
+        const std::array<uint8_t, 4> fill = {1, 2, 3, 4};
+        kra::ParseVersTiles(bytes, *header, layout, 130, 70, origin, -origin, std::span<const uint8_t>(fill));
+    }
 }
 
 void ReadPsd(Bytes bytes) {
@@ -131,6 +162,9 @@ constexpr Target Targets[] = {
      }},
     {"encrypted", [](Bytes b) { ImageEncryption::DecryptImage(b, "fuzz"); }},
     {"svg", ReadSvg},
+    {"kra", ReadKra},
+    {"kra-tiles", ReadKraTiles},
+    {"abr", [](Bytes b) { abr::AbrFile::Parse(b); }},
 };
 
 const Target& Find(std::string_view name) {

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/Errors.h"
+#include "io/kra/KraExchange.h"
 #include "io/psd/PsdExchange.h"
 
 namespace zamo::ExchangeFormats {
@@ -10,9 +11,9 @@ namespace {
 
 struct Installed {
     std::mutex Lock;
-    // The built-in PSD codec; tests may replace it.
+    // The built-in PSD and KRA codecs; tests may replace them.
     std::shared_ptr<const IPsdExchange> Psd = std::make_shared<psd::PsdExchange>();
-    std::shared_ptr<const IKraExchange> Kra;
+    std::shared_ptr<const IKraExchange> Kra = std::make_shared<kra::KraExchange>();
     std::shared_ptr<const ISvgExchange> Svg;
 };
 

@@ -30,7 +30,7 @@ DocumentFormatKind ResolveFormat(std::string_view formatLabel) {
 
 std::string Describe(DocumentFormatKind format, std::string_view note) {
     if (Trim(note).empty()) return std::string();
-    return format == DocumentFormatKind::Psd ? PsdImportNotes::Describe(note) : KraImportNotes::Describe(note);
+    return format == DocumentFormatKind::Psd ? PsdImportNotes::Describe(note) : kra::KraImportNotes::Describe(note);
 }
 
 std::string Describe(std::string_view formatLabel, std::string_view note) {
@@ -39,11 +39,11 @@ std::string Describe(std::string_view formatLabel, std::string_view note) {
 }
 
 ImportLossImpact Impact(DocumentFormatKind format, std::string_view note) {
-    return format == DocumentFormatKind::Psd ? PsdImportNotes::Impact(note) : KraImportNotes::Impact(note);
+    return format == DocumentFormatKind::Psd ? PsdImportNotes::Impact(note) : kra::KraImportNotes::Impact(note);
 }
 
 std::optional<std::string> ShortLabel(DocumentFormatKind format, std::string_view note) {
-    return format == DocumentFormatKind::Psd ? PsdImportNotes::ShortLabel(note) : KraImportNotes::ShortLabel(note);
+    return format == DocumentFormatKind::Psd ? PsdImportNotes::ShortLabel(note) : kra::KraImportNotes::ShortLabel(note);
 }
 
 std::string FormatLabelForPath(std::string_view path) {

@@ -4,6 +4,7 @@
 
 #include "core/Errors.h"
 #include "io/IoTestSupport.h"
+#include "io/kra/KraExchange.h"
 
 namespace zamo {
 namespace {
@@ -16,14 +17,18 @@ struct NoKra final : IKraExchange {
 };
 
 TEST(ExchangeFormatsTest, AFormatWithoutCodecIsNotAvailable) {
-    // PSD comes built in; removing it leaves the format unavailable.
+    // PSD and KRA come built in; removing one leaves its format unavailable.
     const std::shared_ptr<const IPsdExchange> builtIn = ExchangeFormats::Psd();
     ASSERT_NE(builtIn, nullptr);
     ExchangeFormats::SetPsd(nullptr);
     EXPECT_THROW(ExchangeFormats::Psd(), NotSupportedError);
     EXPECT_EQ(test::MessageOf([] { ExchangeFormats::Psd(); }), "PSD and PSB files are not available in this build.");
     ExchangeFormats::SetPsd(builtIn);
+    const std::shared_ptr<const IKraExchange> builtInKra = ExchangeFormats::Kra();
+    ASSERT_NE(builtInKra, nullptr);
+    ExchangeFormats::SetKra(nullptr);
     EXPECT_EQ(test::MessageOf([] { ExchangeFormats::Kra(); }), "KRA files are not available in this build.");
+    ExchangeFormats::SetKra(builtInKra);
     EXPECT_EQ(test::MessageOf([] { ExchangeFormats::Svg(); }), "SVG files are not available in this build.");
 }
 
@@ -36,6 +41,7 @@ TEST(ExchangeFormatsTest, AnInstalledCodecOutlivesItsRemoval) {
     kra.reset();
     EXPECT_EQ(held->ImportKraDocumentFromBytes({}).Layers.size(), 0u);
     EXPECT_THROW(ExchangeFormats::Kra(), NotSupportedError);
+    ExchangeFormats::SetKra(std::make_shared<kra::KraExchange>());
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST(EngineManagerTest, FilesAreLoadedByTheirLowerCasedExtension) {
     const Case cases[] = {
         {"picture.PSB", garbage, "Not a PSD/PSB document: expected the 8BPS file signature."},
         {"picture.psd", garbage, "Not a PSD/PSB document: expected the 8BPS file signature."},
-        {"painting.Kra", garbage, "KRA files are not available in this build."},
+        {"painting.Kra", garbage, "Not a KRA archive: Not a zip archive"},
         {"drawing.svgz", garbage, "Opening SVG documents is not available yet."},
         {"legacy.dq", native, ""},
         {"document.DURV", native, ""},

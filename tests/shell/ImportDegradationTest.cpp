@@ -86,8 +86,8 @@ TEST(ImportDegradationNotice, TheLabelPicksTheVocabulary) {
     EXPECT_EQ(raw.Notes.front().What, "psd.blend.substituted:x");
     EXPECT_EQ(ImportNotePresenter::Describe("psd", "  "), "");
     EXPECT_EQ(PsdImportNotes::Impact(""), ImportLossImpact::Content);
-    EXPECT_EQ(KraImportNotes::ShortLabel("kra.selection.inactive:"), "Selection");
-    EXPECT_EQ(KraImportNotes::Impact("kra.selection.missing-payload:x"), ImportLossImpact::Information);
+    EXPECT_EQ(kra::KraImportNotes::ShortLabel("kra.selection.inactive:"), "Selection");
+    EXPECT_EQ(kra::KraImportNotes::Impact("kra.selection.missing-payload:x"), ImportLossImpact::Information);
     EXPECT_FALSE(PsdImportNotes::ShortLabel("psd.unknown.key:x"));
     EXPECT_EQ(PsdImportNotes::Describe("psd.unknown.key:x"), "psd.unknown.key:x");
 }

@@ -1,32 +1,78 @@
 #include "io/kra/KraImportNotes.h"
 
-#include <array>
+#include <utility>
 
-#include "io/ImportNoteVocabulary.h"
+#include "core/Unicode.h"
 
-namespace zamo::KraImportNotes {
-
+namespace zamo::kra::KraImportNotes {
 namespace {
 
-using ImportNoteVocabulary::Entry;
-constexpr ImportLossImpact C = ImportLossImpact::Content;
-constexpr ImportLossImpact I = ImportLossImpact::Information;
+bool TrySplitTag(std::string_view note, std::string_view key, std::string_view& rest) {
+    rest = {};
+    if (!note.starts_with(key)) return false;
+    rest = note.substr(key.size());
+    return true;
+}
 
-constexpr std::array Table{
-    Entry{"kra.blend.substituted:", "The blend mode was replaced by the closest one ZAMO has ({0}).", "Blend mode", C},
-    Entry{"kra.blend.unrecognized:", "The blend mode is not known and Normal was used ({0}).", "Blend mode", C},
-    Entry{"kra.profile.unsupported:", "The colour profile is not supported ({0}).", "Colour profile", C},
-    Entry{"kra.profile.assumed-srgb:", "The colour profile was taken as sRGB ({0}).", "Colour profile", C},
-    Entry{"kra.selection.inactive:", "The saved selection was not made active ({0}).", "Selection", I},
-    Entry{"kra.selection.missing-payload:", "The saved selection had no pixel data ({0}).", "Selection", I},
-};
+std::pair<std::string, std::string> SplitArrow(std::string_view text) {
+    const size_t arrow = text.find("->");
+    if (arrow == std::string_view::npos) return {std::string(text), std::string(text)};
+    return {std::string(text.substr(0, arrow)), std::string(text.substr(arrow + 2))};
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 }  // namespace
 
-std::string Describe(std::string_view note) { return ImportNoteVocabulary::Describe(Table, note); }
+std::string Describe(std::string_view note) {
+    if (IsNullOrWhiteSpace(note)) return "";
+    std::string_view rest;
+    if (TrySplitTag(note, BlendSubstituted, rest)) {
+        auto [op, target] = SplitArrow(rest);
+        std::string suffix;
+        if (const size_t paren = target.find(" ("); paren != std::string::npos) {
+            suffix = " " + target.substr(paren + 1);
+            target.resize(paren);
+        }
+        return "Blend mode " + Quoted(op) + " is not supported; using " + target + "." + suffix;
+    }
+    if (TrySplitTag(note, BlendUnrecognized, rest)) {
+        const auto [op, target] = SplitArrow(rest);
+        return "Unrecognised blend mode " + Quoted(op) + " in the file; using " + target + ".";
+    }
+    if (TrySplitTag(note, ProfileUnsupported, rest))
+        return "Colour profile " + Quoted(rest) +
+               " is not supported; colours in the imported layers are not colour-corrected.";
+    if (TrySplitTag(note, ProfileAssumedSrgb, rest))
+        return "Colour profile " + Quoted(rest) +
+               " is not recognised; sRGB was assumed, so colours may differ slightly.";
+    if (TrySplitTag(note, SelectionInactive, rest))
+        return "Selection " + Quoted(rest) +
+               " exists in the file but is not the active selection, so it was not imported.";
+    if (TrySplitTag(note, SelectionMissingPayload, rest))
+        return "Selection " + Quoted(rest) + " has no readable pixel data and was not imported.";
+    if (TrySplitTag(note, PixelsDamaged, rest))
+        return "Layer " + Quoted(rest) + " has damaged pixel data; the unreadable parts are transparent.";
+    if (TrySplitTag(note, PixelsUnsupported, rest)) {
+        const auto [layer, space] = SplitArrow(rest);
+        return "Layer " + Quoted(layer) + " uses the colour space " + Quoted(space) +
+               ", which cannot be read; it was imported transparent.";
+    }
+    return std::string(note);
+}
 
-ImportLossImpact Impact(std::string_view note) { return ImportNoteVocabulary::Impact(Table, note); }
+ImportLossImpact Impact(std::string_view note) {
+    if (note.starts_with(SelectionInactive) || note.starts_with(SelectionMissingPayload))
+        return ImportLossImpact::Information;
+    return ImportLossImpact::Content;
+}
 
-std::optional<std::string> ShortLabel(std::string_view note) { return ImportNoteVocabulary::ShortLabel(Table, note); }
+std::optional<std::string> ShortLabel(std::string_view note) {
+    if (note.starts_with(BlendSubstituted) || note.starts_with(BlendUnrecognized)) return "Blend mode";
+    if (note.starts_with(ProfileUnsupported) || note.starts_with(ProfileAssumedSrgb)) return "Colour profile";
+    if (note.starts_with(SelectionInactive) || note.starts_with(SelectionMissingPayload)) return "Selection";
+    if (note.starts_with(PixelsDamaged) || note.starts_with(PixelsUnsupported)) return "Pixels";
+    return std::nullopt;
+}
 
-}  // namespace zamo::KraImportNotes
+}  // namespace zamo::kra::KraImportNotes

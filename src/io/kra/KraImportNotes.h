@@ -6,11 +6,29 @@
 
 #include "document/ImportLossImpact.h"
 
-// The vocabulary of the KRA importer's notes ("kra.<what>:<detail>").
-namespace zamo::KraImportNotes {
+namespace zamo::kra {
 
+// The keyed notes the KRA importer attaches to layers and documents, and
+// their sentences for the user.
+namespace KraImportNotes {
+
+inline constexpr std::string_view BlendSubstituted = "kra.blend.substituted:";
+inline constexpr std::string_view BlendUnrecognized = "kra.blend.unrecognized:";
+inline constexpr std::string_view ProfileUnsupported = "kra.profile.unsupported:";
+inline constexpr std::string_view ProfileAssumedSrgb = "kra.profile.assumed-srgb:";
+inline constexpr std::string_view SelectionInactive = "kra.selection.inactive:";
+inline constexpr std::string_view SelectionMissingPayload = "kra.selection.missing-payload:";
+// A layer whose tiles were cut short or could not be read: the layer name.
+inline constexpr std::string_view PixelsDamaged = "kra.pixels.damaged:";
+// A layer stored in a colour space this system does not read: the layer
+// name, "->" and the colour space.
+inline constexpr std::string_view PixelsUnsupported = "kra.pixels.unsupported:";
+
+// The sentence of a note: empty for a blank note, the note itself when it
+// has no key.
 std::string Describe(std::string_view note);
 ImportLossImpact Impact(std::string_view note);
 std::optional<std::string> ShortLabel(std::string_view note);
 
-}  // namespace zamo::KraImportNotes
+}  // namespace KraImportNotes
+}  // namespace zamo::kra

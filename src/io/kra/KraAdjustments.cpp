@@ -1,0 +1,394 @@
+#include "io/kra/KraAdjustments.h"
+
+#include <pugixml.hpp>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <numbers>
+#include <optional>
+
+#include "core/Errors.h"
+#include "core/NumberText.h"
+#include "core/Unicode.h"
+#include "io/kra/KraExporter.h"
+#include "io/kra/KraText.h"
+
+namespace zamo::kra::KraAdjustments {
+namespace {
+
+using Lut = std::vector<uint8_t>;
+using Params = std::vector<std::pair<std::string, std::string>>;
+
+[[noreturn]] void Fail(const std::string& message) { throw ZamoException(message); }
+
+std::string Nine(double v) { return FormatFixed(v, 9); }
+
+uint8_t RoundByte(double v) { return static_cast<uint8_t>(std::clamp(std::round(v), 0.0, 255.0)); }
+
+Lut Identity() {
+    Lut lut(256);
+    for (int i = 0; i < 256; ++i) lut[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+    return lut;
+}
+
+std::string CurveToString(const Lut& lut) {
+    std::string text;
+    for (size_t i = 0; i < 256; ++i) text += Nine(i / 255.0) + "," + Nine(lut[i] / 255.0) + ";";
+    return text;
+}
+
+std::string ParamsXml(int32_t version, const Params& params) {
+    std::string xml = "<!DOCTYPE params><params version=\"" + std::to_string(version) + "\">";
+    for (const auto& [name, value] : params) {
+        if (name == "gradientXML") {
+            xml += "<param type=\"string\" name=\"" + name + "\"><![CDATA[" + value + "]]></param>";
+        } else {
+            xml += "<param name=\"" + name + "\">" + KraExporter::XmlEscape(value) + "</param>";
+        }
+    }
+    return xml + "</params>";
+}
+
+const Lut& Table(const std::optional<Lut>& lut) {
+    static const Lut empty;
+    return lut ? *lut : empty;
+}
+
+void ValidateLuts(const Adjustment& a, const char* label) {
+    const size_t r = Table(a.LutR).size(), g = Table(a.LutG).size(), b = Table(a.LutB).size();
+    if (r != 256 || g != 256 || b != 256)
+        Fail(std::string(label) + " requires exactly 256 entries in every LUT (got " + std::to_string(r) + ", " +
+             std::to_string(g) + ", " + std::to_string(b) + ")");
+}
+
+// The parameters and version of a configuration document.
+std::pair<std::map<std::string, std::string>, int32_t> ParseParams(std::string_view xml) {
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed = document.load_buffer(xml.data(), xml.size());
+    if (!parsed) Fail(std::string("Malformed KRA filter configuration: ") + parsed.description());
+    const pugi::xml_node root = document.document_element();
+    if (std::string_view(root.name()) != "params") Fail("Malformed KRA filter configuration: missing <params>");
+    const std::optional<int64_t> version = KraText::ParseInteger(root.attribute("version").value());
+    if (!version || *version < INT32_MIN || *version > INT32_MAX) Fail("Invalid KRA filter configuration version");
+    std::map<std::string, std::string> params;
+    for (const pugi::xml_node param : root.children("param")) {
+        if (!param.attribute("name")) Fail("KRA filter parameter is missing its name");
+        if (param.child("param")) Fail("Malformed nested KRA filter parameter");
+        params[param.attribute("name").value()] = param.text().get();
+    }
+    return {params, static_cast<int32_t>(*version)};
+}
+
+const std::string& Required(const std::map<std::string, std::string>& params, const std::string& name) {
+    const auto found = params.find(name);
+    if (found == params.end()) Fail("KRA filter configuration is missing '" + name + "'");
+    return found->second;
+}
+
+int32_t ParseI32(const std::map<std::string, std::string>& params, const std::string& name) {
+    const std::optional<int64_t> value = KraText::ParseInteger(Required(params, name));
+    if (!value || *value < INT32_MIN || *value > INT32_MAX) Fail("Invalid KRA integer parameter '" + name + "'");
+    return static_cast<int32_t>(*value);
+}
+
+bool ParseBool(std::string_view text) {
+    const std::string lowered = ToLowerInvariant(Trim(text));
+    if (lowered == "1" || lowered == "true") return true;
+    if (lowered == "0" || lowered == "false") return false;
+    Fail("Invalid KRA boolean value '" + std::string(text) + "'");
+}
+
+float ParseFinite(const std::map<std::string, std::string>& params, const std::string& name) {
+    const std::optional<float> value = KraText::ParseFloat(Required(params, name));
+    if (!value) Fail("Invalid KRA float parameter '" + name + "'");
+    if (!std::isfinite(*value)) Fail("KRA float parameter '" + name + "' is not finite");
+    return *value;
+}
+
+double ParseUnit(std::string_view text, const std::string& label) {
+    const std::optional<double> value = KraText::ParseDouble(text);
+    if (!value || !std::isfinite(*value) || *value < 0 || *value > 1) Fail("KRA " + label + " is outside 0..=1");
+    return *value;
+}
+
+Lut ParseCurve(std::string_view text) {
+    std::vector<double> xs, ys;
+    for (const std::string_view piece : KraText::Words(text, ';')) {
+        const size_t comma = piece.find(',');
+        if (comma == std::string_view::npos || piece.find(',', comma + 1) != std::string_view::npos)
+            Fail("Malformed KRA curve point");
+        double point[2];
+        for (int k = 0; k < 2; ++k) {
+            const std::string_view part = Trim(k == 0 ? piece.substr(0, comma) : piece.substr(comma + 1));
+            const std::optional<double> value = KraText::ParseDouble(part);
+            if (!value || !std::isfinite(*value) || *value < 0 || *value > 1)
+                Fail("KRA curve point is outside normalized finite bounds");
+            point[k] = *value;
+        }
+        xs.push_back(255 * point[0]);
+        ys.push_back(255 * point[1]);
+    }
+    const size_t n = xs.size();
+    for (size_t k = 1; k < n; ++k)
+        if (!(xs[k] > xs[k - 1])) Fail("KRA curve requires at least two strictly ordered points");
+    if (n < 2) Fail("KRA curve requires at least two strictly ordered points");
+    // A natural cubic spline through the points.
+    std::vector<double> s(n, 0), u(n, 0);
+    for (size_t k = 1; k + 1 < n; ++k) {
+        const double sigma = (xs[k] - xs[k - 1]) / (xs[k + 1] - xs[k - 1]);
+        const double p = sigma * s[k - 1] + 2;
+        s[k] = (sigma - 1) / p;
+        u[k] = (6 * ((ys[k + 1] - ys[k]) / (xs[k + 1] - xs[k]) - (ys[k] - ys[k - 1]) / (xs[k] - xs[k - 1])) /
+                    (xs[k + 1] - xs[k - 1]) -
+                sigma * u[k - 1]) /
+               p;
+    }
+    s[n - 1] = 0;
+    for (size_t k = n - 1; k-- > 0;) s[k] = s[k] * s[k + 1] + u[k];
+    Lut lut(256);
+    size_t k = 0;
+    for (int j = 0; j < 256; ++j) {
+        const double v = j;
+        double value;
+        if (v <= xs[0]) {
+            value = ys[0];
+        } else if (v >= xs[n - 1]) {
+            value = ys[n - 1];
+        } else {
+            while (!(xs[k] <= v && v <= xs[k + 1])) ++k;
+            const double h = xs[k + 1] - xs[k];
+            const double a = (xs[k + 1] - v) / h;
+            const double b = (v - xs[k]) / h;
+            value = a * ys[k] + b * ys[k + 1] + ((a * a * a - a) * s[k] + (b * b * b - b) * s[k + 1]) * h * h / 6;
+        }
+        lut[static_cast<size_t>(j)] = RoundByte(value);
+    }
+    return lut;
+}
+
+Adjustment ParseCurves(const std::map<std::string, std::string>& params) {
+    const std::optional<int64_t> n = KraText::ParseInteger(Required(params, "nTransfers"));
+    if (!n || *n < 0) Fail("Invalid KRA perchannel nTransfers");
+    if (*n != 3 && *n != 4 && *n != 6 && *n != 8)
+        Fail("Unsupported KRA perchannel layout with " + std::to_string(*n) + " transfers");
+    std::vector<Lut> curves;
+    for (int64_t i = 0; i < *n; ++i) curves.push_back(ParseCurve(Required(params, "curve" + std::to_string(i))));
+    const bool withMaster = *n >= 6;
+    const Lut master = withMaster ? curves[0] : Identity();
+    const size_t first = withMaster ? 1 : 0;
+    for (size_t i = first + 3; i < curves.size(); ++i)
+        if (curves[i] != Identity())
+            Fail("Unsupported KRA perchannel edit in alpha/HSL virtual channel " + std::to_string(i));
+    Adjustment adjustment;
+    adjustment.Kind = AdjustmentKind::Curves;
+    std::optional<Lut>* tables[3] = {&adjustment.LutR, &adjustment.LutG, &adjustment.LutB};
+    for (size_t c = 0; c < 3; ++c) {
+        Lut lut(256);
+        for (size_t i = 0; i < 256; ++i) lut[i] = master[curves[first + c][i]];
+        *tables[c] = std::move(lut);
+    }
+    return adjustment;
+}
+
+Adjustment ParseGradientMap(const std::map<std::string, std::string>& params) {
+    const auto mode = params.find("colorMode");
+    if (mode == params.end() || mode->second != "0") Fail("Only Krita Gradient Map blend color mode is supported");
+    const std::string& xml = Required(params, "gradientXML");
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed = document.load_buffer(xml.data(), xml.size());
+    if (!parsed) Fail(std::string("Malformed KRA embedded gradient: ") + parsed.description());
+    std::vector<double> offsets;
+    std::vector<std::array<double, 3>> colours;
+    std::optional<double> open;
+    const auto required = [](const pugi::xml_node& node, const char* name) {
+        if (!node.attribute(name)) Fail(std::string("KRA filter configuration is missing '") + name + "'");
+        return std::string_view(node.attribute(name).value());
+    };
+    for (pugi::xml_node node = document.document_element(); node;) {
+        const std::string_view name = node.name();
+        if (name == "stop") {
+            const std::string_view alpha = node.attribute("alpha") ? node.attribute("alpha").value() : "1";
+            const std::string_view type = node.attribute("stoptype") ? node.attribute("stoptype").value() : "0";
+            if (alpha != "1" || type != "0") Fail("KRA Gradient Map alpha or variable stops are unsupported");
+            open = ParseUnit(required(node, "offset"), "gradient offset");
+        } else if (name == "RGB") {
+            if (!open) Fail("KRA Gradient Map RGB color has no stop");
+            offsets.push_back(*open);
+            colours.push_back({std::round(ParseUnit(required(node, "r"), "red") * 255),
+                               std::round(ParseUnit(required(node, "g"), "green") * 255),
+                               std::round(ParseUnit(required(node, "b"), "blue") * 255)});
+        }
+        // Document order: first child, else next sibling, else up.
+        if (node.first_child()) {
+            node = node.first_child();
+        } else {
+            while (node && !node.next_sibling()) node = node.parent();
+            if (node) node = node.next_sibling();
+        }
+    }
+    bool ordered = offsets.size() >= 2;
+    for (size_t k = 1; k < offsets.size(); ++k) ordered = ordered && offsets[k] > offsets[k - 1];
+    if (!ordered) Fail("KRA Gradient Map requires at least two ordered RGB stops");
+    Adjustment adjustment;
+    adjustment.Kind = AdjustmentKind::GradientMap;
+    std::optional<Lut>* tables[3] = {&adjustment.LutR, &adjustment.LutG, &adjustment.LutB};
+    for (std::optional<Lut>* table : tables) *table = Lut(256);
+    for (int i = 0; i < 256; ++i) {
+        const double at = i / 255.0;
+        for (size_t c = 0; c < 3; ++c) {
+            double value;
+            if (at <= offsets.front()) {
+                value = colours.front()[c];
+            } else if (at >= offsets.back()) {
+                value = colours.back()[c];
+            } else {
+                size_t k = 0;
+                while (!(offsets[k] <= at && at <= offsets[k + 1])) ++k;
+                value = colours[k][c] +
+                        (at - offsets[k]) / (offsets[k + 1] - offsets[k]) * (colours[k + 1][c] - colours[k][c]);
+            }
+            (**tables[c])[static_cast<size_t>(i)] = RoundByte(value);
+        }
+    }
+    return adjustment;
+}
+
+Adjustment ParseHueSaturation(const std::map<std::string, std::string>& params) {
+    const auto type = params.find("type");
+    const auto colorize = params.find("colorize");
+    if ((type != params.end() && type->second != "1") || (colorize != params.end() && ParseBool(colorize->second)))
+        Fail("Only non-colorized Krita HSL adjustment mode is supported");
+    const int32_t h = ParseI32(params, "h"), s = ParseI32(params, "s"), v = ParseI32(params, "v");
+    if (h < -180 || h > 180 || s < -100 || s > 100 || v < -100 || v > 100)
+        Fail("KRA HSL adjustment values are outside supported ranges");
+    Adjustment adjustment;
+    adjustment.Kind = AdjustmentKind::HueSaturation;
+    adjustment.Hue = h, adjustment.Saturation = s, adjustment.Lightness = v;
+    return adjustment;
+}
+
+Adjustment ParseBrightnessContrast(const std::map<std::string, std::string>& params) {
+    Adjustment adjustment;
+    adjustment.Kind = AdjustmentKind::BrightnessContrast;
+    if (params.contains("durvBrightness") && params.contains("durvContrast")) {
+        adjustment.Brightness = ParseFinite(params, "durvBrightness");
+        adjustment.Contrast = ParseFinite(params, "durvContrast");
+        return adjustment;
+    }
+    std::vector<int32_t> samples;
+    for (const std::string_view piece : KraText::Words(Required(params, "transfer"), ',')) {
+        const std::optional<int64_t> value = KraText::ParseInteger(piece);
+        if (!value || *value < 0 || *value > 65535) Fail("Malformed KRA Brightness/Contrast transfer");
+        samples.push_back(static_cast<int32_t>((*value + 128) / 257));
+    }
+    if (samples.size() != 256)
+        Fail("KRA Brightness/Contrast transfer requires 256 samples, got " + std::to_string(samples.size()));
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (size_t x = 0; x < 256; ++x) {
+        const double y = samples[x];
+        if (!(y > 0 && y < 255)) continue;
+        n += 1, sx += x, sy += y, sxx += double(x) * x, sxy += double(x) * y;
+    }
+    if (n < 2) Fail("KRA Brightness/Contrast transfer is too clipped to recover losslessly");
+    const double d = n * sxx - sx * sx;
+    if (std::fabs(d) < std::numeric_limits<double>::denorm_min())
+        Fail("KRA Brightness/Contrast transfer has no recoverable slope");
+    const double k = (n * sxy - sx * sy) / d;
+    const double q = (sy - k * sx) / n;
+    if (std::fabs(k) < std::numeric_limits<double>::denorm_min())
+        Fail("KRA Brightness/Contrast transfer is not invertible");
+    const double m = k - 1;
+    adjustment.Contrast = static_cast<float>(m > 0 ? (std::atan(m) + 0.01) / (std::numbers::pi / 2) * 100 : m * 100);
+    adjustment.Brightness = static_cast<float>((m * 0.5 + q / 255) / k * 255);
+    const Lut lut = BrightnessContrastLut(adjustment.Brightness, adjustment.Contrast);
+    for (size_t i = 0; i < 256; ++i)
+        if (lut[i] != samples[i])
+            Fail("KRA Brightness/Contrast transfer is an arbitrary curve and cannot be represented by ZAMO scalars");
+    return adjustment;
+}
+
+}  // namespace
+
+std::vector<uint8_t> BrightnessContrastLut(float brightness, float contrast) {
+    float c = contrast / 100.0f;
+    if (c > 0) c = std::tan(c * std::numbers::pi_v<float> * 0.5f - 0.01f);
+    float a = brightness / 255.0f;
+    a = a + a * c - c * 0.5f;
+    Lut lut(256);
+    for (int i = 0; i < 256; ++i) {
+        const float x = static_cast<float>(i) / 255.0f;
+        lut[static_cast<size_t>(i)] = static_cast<uint8_t>(std::round(std::clamp(x + x * c + a, 0.0f, 1.0f) * 255.0f));
+    }
+    return lut;
+}
+
+int32_t ExpectedVersion(std::string_view filterName) {
+    if (filterName == "perchannel" || filterName == "brightnesscontrast") return 1;
+    if (filterName == "gradientmap") return 2;
+    if (filterName == "hsvadjustment") return 0;
+    return -1;
+}
+
+KraAdjustmentConfig EncodeAdjustment(const Adjustment& a) {
+    switch (a.Kind) {
+        case AdjustmentKind::Curves: {
+            ValidateLuts(a, "KRA Curves");
+            const Lut identity = Identity();
+            Params params = {{"nTransfers", "8"}};
+            const Lut* curves[8] = {&identity, &*a.LutR,  &*a.LutG,  &*a.LutB,
+                                    &identity, &identity, &identity, &identity};
+            for (int i = 0; i < 8; ++i) params.emplace_back("curve" + std::to_string(i), CurveToString(*curves[i]));
+            return {"perchannel", 1, ParamsXml(1, params)};
+        }
+        case AdjustmentKind::GradientMap: {
+            ValidateLuts(a, "KRA Gradient Map");
+            std::string gradient = "<gradient type=\"stop\" name=\"DURV\">";
+            for (size_t i = 0; i < 256; ++i)
+                gradient += "<stop offset=\"" + Nine(i / 255.0) +
+                            "\" bitdepth=\"U8\" alpha=\"1\" stoptype=\"0\"><RGB r=\"" + Nine((*a.LutR)[i] / 255.0) +
+                            "\" g=\"" + Nine((*a.LutG)[i] / 255.0) + "\" b=\"" + Nine((*a.LutB)[i] / 255.0) +
+                            "\"/></stop>";
+            gradient += "</gradient>";
+            return {"gradientmap", 2, ParamsXml(2, {{"gradientXML", gradient}, {"colorMode", "0"}})};
+        }
+        case AdjustmentKind::HueSaturation:
+            if (a.Hue < -180 || a.Hue > 180 || a.Saturation < -100 || a.Saturation > 100 || a.Lightness < -100 ||
+                a.Lightness > 100)
+                Fail("KRA Hue/Saturation values must be hue -180..=180 and saturation/lightness -100..=100");
+            return {"hsvadjustment", 0,
+                    ParamsXml(0, {{"h", std::to_string(a.Hue)},
+                                  {"s", std::to_string(a.Saturation)},
+                                  {"v", std::to_string(a.Lightness)},
+                                  {"type", "1"},
+                                  {"colorize", "false"},
+                                  {"compatibilityMode", "false"}})};
+        default: {
+            if (!std::isfinite(a.Brightness) || !std::isfinite(a.Contrast))
+                Fail("KRA Brightness/Contrast values must be finite");
+            const Lut lut = BrightnessContrastLut(a.Brightness, a.Contrast);
+            std::string transfer;
+            for (size_t i = 0; i < 256; ++i) transfer += (i ? "," : "") + std::to_string(lut[i] * 257);
+            return {"brightnesscontrast", 1,
+                    ParamsXml(1, {{"transfer", transfer},
+                                  {"curve", CurveToString(lut)},
+                                  {"durvBrightness", FormatFloat(a.Brightness)},
+                                  {"durvContrast", FormatFloat(a.Contrast)}})};
+        }
+    }
+}
+
+Adjustment ParseAdjustment(std::string_view filterName, std::string_view xml) {
+    const auto [params, version] = ParseParams(xml);
+    const int32_t expected = ExpectedVersion(filterName);
+    if (expected < 0) Fail("Unsupported KRA adjustment filter '" + std::string(filterName) + "'");
+    if (version != expected)
+        Fail("Unsupported KRA " + std::string(filterName) + " filter configuration version " + std::to_string(version) +
+             " (expected " + std::to_string(expected) + ")");
+    if (filterName == "perchannel") return ParseCurves(params);
+    if (filterName == "gradientmap") return ParseGradientMap(params);
+    if (filterName == "hsvadjustment") return ParseHueSaturation(params);
+    return ParseBrightnessContrast(params);
+}
+
+}  // namespace zamo::kra::KraAdjustments

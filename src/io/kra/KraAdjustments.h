@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/Adjustment.h"
+
+namespace zamo::kra {
+
+// An adjustment layer's filter as a KRA file names and configures it.
+struct KraAdjustmentConfig {
+    std::string FilterName;
+    int32_t FilterVersion = 0;
+    std::string Xml;
+
+    friend bool operator==(const KraAdjustmentConfig&, const KraAdjustmentConfig&) = default;
+};
+
+// Curves ("perchannel"), gradient maps, hue/saturation ("hsvadjustment") and
+// brightness/contrast, both ways; whatever the other side cannot represent
+// exactly is refused with a ZamoException.
+namespace KraAdjustments {
+
+KraAdjustmentConfig EncodeAdjustment(const Adjustment& adjustment);
+Adjustment ParseAdjustment(std::string_view filterName, std::string_view xml);
+// The filters read and the configuration version each is written with; -1
+// for a filter this system does not model.
+int32_t ExpectedVersion(std::string_view filterName);
+std::vector<uint8_t> BrightnessContrastLut(float brightness, float contrast);
+
+}  // namespace KraAdjustments
+}  // namespace zamo::kra

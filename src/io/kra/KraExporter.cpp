@@ -1,0 +1,370 @@
+#include "io/kra/KraExporter.h"
+
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "core/Errors.h"
+#include "core/NumberText.h"
+#include "core/SystemRandom.h"
+#include "core/Unicode.h"
+#include "io/ImageCodecs.h"
+#include "io/kra/KraAdjustments.h"
+#include "io/kra/KraArchive.h"
+#include "io/kra/KraColorProfile.h"
+#include "io/kra/KraCompositeOpVocabulary.h"
+#include "io/kra/KraShapeSvg.h"
+#include "io/kra/KraTiles.h"
+
+namespace zamo::kra::KraExporter {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+bool IsPaintLayer(const Layer& layer) { return layer.Type == LayerType::Raster || layer.Type == LayerType::Mask; }
+
+const char* NodeType(const Layer& layer) {
+    switch (layer.Type) {
+        case LayerType::Vector:
+        case LayerType::Text: return "shapelayer";
+        case LayerType::Group: return "grouplayer";
+        default: return "paintlayer";
+    }
+}
+
+std::string Hex(uint64_t value, int digits) {
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string text(static_cast<size_t>(digits), '0');
+    for (int i = digits - 1; i >= 0; --i, value >>= 4) text[static_cast<size_t>(i)] = Digits[value & 15];
+    return text;
+}
+
+std::string OpacityText(float opacity) {
+    if (std::isnan(opacity)) return "0";
+    return std::to_string(static_cast<int>(std::nearbyint(std::clamp(opacity, 0.0f, 1.0f) * 255.0f)));
+}
+
+std::string LockedText(const Layer& layer, bool paintLayer) {
+    const int32_t flags = static_cast<int32_t>(layer.EffectiveLockFlags());
+    if (flags & 6) return "1";
+    if (paintLayer) return "0";
+    return flags ? "1" : "0";
+}
+
+bool HasMask(const Layer& layer) { return layer.Mask.has_value(); }
+
+// The mask value at a canvas pixel, as the compositor reads it.
+uint8_t MaskAt(const Layer& layer, int64_t x, int64_t y) {
+    const std::vector<uint8_t>& mask = *layer.Mask;
+    if (!layer.MaskBounds) return layer.MaskDefaultColor;
+    const LayerMaskBounds& b = *layer.MaskBounds;
+    if (x < b.Left || x >= b.Right || y < b.Top || y >= b.Bottom) return layer.MaskDefaultColor;
+    const uint64_t index = static_cast<uint64_t>(y - b.Top) * static_cast<uint64_t>(int64_t{b.Right} - b.Left) +
+                           static_cast<uint64_t>(x - b.Left);
+    return index < mask.size() ? mask[index] : layer.MaskDefaultColor;
+}
+
+class Writer {
+public:
+    Writer(const LayerList& layers, int32_t width, int32_t height, std::string title, bool hasSelection)
+        : layers_(layers), width_(width), height_(height), title_(std::move(title)), hasSelection_(hasSelection) {
+        // Every configuration is made first, so a refused one stops the
+        // export before anything is built.
+        for (const auto& layer : layers_)
+            configs_.push_back(layer->Adjustment && !layer->IsSectionDivider
+                                   ? std::optional(KraAdjustments::EncodeAdjustment(*layer->Adjustment))
+                                   : std::nullopt);
+    }
+
+    std::string Maindoc() {
+        std::map<uint64_t, size_t> byId;
+        for (size_t i = 0; i < layers_.size(); ++i) {
+            const Layer& layer = *layers_[i];
+            if (layer.IsSectionDivider) continue;
+            if (!byId.emplace(layer.Id, i).second)
+                throw ZamoException("Cannot export KRA hierarchy with duplicate layer id " + std::to_string(layer.Id));
+        }
+        for (const auto& layer : layers_) {
+            if (layer->IsSectionDivider || !layer->ParentId) continue;
+            const auto parent = byId.find(*layer->ParentId);
+            if (parent == byId.end())
+                throw ZamoException("Cannot export KRA layer '" + layer->Name + "' with missing parent " +
+                                    std::to_string(*layer->ParentId));
+            if (layers_[parent->second]->Type != LayerType::Group)
+                throw ZamoException("Cannot export KRA layer '" + layer->Name + "' because parent " +
+                                    std::to_string(*layer->ParentId) + " is not a group");
+        }
+        std::string xml;
+        xml.reserve(4096);
+        xml += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        xml += "<!DOCTYPE DOC PUBLIC '-//KDE//DTD krita 2.0//EN' 'http://www.calligra.org/DTD/krita-2.0.dtd'>\n";
+        xml +=
+            "<DOC xmlns=\"http://www.calligra.org/DTD/krita\" editor=\"Krita\" kritaVersion=\"5.1.0\" "
+            "syntaxVersion=\"2.0\">\n";
+        xml += "  <IMAGE width=\"" + std::to_string(width_) + "\" height=\"" + std::to_string(height_) + "\" name=\"" +
+               XmlEscape(title_) +
+               "\" mime=\"application/x-kra\" colorspacename=\"RGBA\" channeldepth=\"U8\" profile=\"" +
+               std::string(KraColorProfile::SrgbName) + "\" x-res=\"100\" y-res=\"100\">\n";
+        xml += "    <layers>\n";
+        if (hasSelection_)
+            xml +=
+                "      <mask x=\"0\" y=\"0\" nodetype=\"selectionmask\" active=\"1\" visible=\"1\" locked=\"0\" "
+                "uuid=\"" +
+                RandomUuid() + "\" name=\"selection\" filename=\"mask_selection\"/>\n";
+        for (size_t i = layers_.size(); i-- > 0;)
+            if (!layers_[i]->IsSectionDivider && !layers_[i]->ParentId) AppendLayer(xml, i, 0);
+        if (written_.size() != byId.size())
+            throw ZamoException("Cannot export KRA hierarchy because one or more layers are unreachable");
+        xml += "    </layers>\n  </IMAGE>\n</DOC>\n";
+        return xml;
+    }
+
+    void WriteLayerEntries(KraArchiveWriter& zip) {
+        std::string manifest;
+        for (size_t i = 0; i < layers_.size(); ++i) {
+            const Layer& layer = *layers_[i];
+            if (layer.IsSectionDivider) continue;
+            const std::string base = title_ + "/layers/layer" + std::to_string(i + 1);
+            if (configs_[i]) {
+                zip.Add(base + ".filterconfig", configs_[i]->Xml);
+                if (HasMask(layer)) {
+                    zip.Add(base + ".pixelselection", MaskTiles(layer));
+                    zip.Add(base + ".pixelselection.defaultpixel", Bytes{layer.MaskDefaultColor});
+                }
+                continue;
+            }
+            if (WriteShapeLayer(zip, layer, base)) {
+                // The rendered pixels travel beside the SVG, so this system
+                // gets the layer back exactly as it was drawn.
+                const std::string side = title_ + "/layers/durv_layer_" + std::to_string(layer.Id);
+                zip.Add(side + ".durvraw", PixelsOnCanvas(layer));
+                AddManifestEntry(manifest, i, layer);
+                continue;
+            }
+            if (!IsPaintLayer(layer)) continue;
+            zip.Add(base, LayerTiles(layer));
+            if (HasMask(layer)) {
+                zip.Add(base + "_mask", MaskTiles(layer));
+                zip.Add(base + "_mask.defaultpixel", std::vector<uint8_t>{layer.MaskDefaultColor});
+            }
+            zip.Add(base + ".defaultpixel", std::vector<uint8_t>(4, 0));
+            if (!layer.Heightmap && !layer.WetnessMap) continue;
+            const std::string side = title_ + "/layers/durv_layer_" + std::to_string(layer.Id);
+            zip.Add(side + ".durvraw", layer.Pixels);
+            if (layer.Heightmap) zip.Add(side + ".durvheightmap", *layer.Heightmap);
+            zip.Add(side + ".durvimpasto", FormatFloat(layer.ImpastoDepth) + " " + FormatFloat(layer.ImpastoAngle) +
+                                               " " + FormatFloat(layer.ImpastoAltitude));
+            if (layer.WetnessMap) zip.Add(side + ".durvwetness", *layer.WetnessMap);
+            zip.Add(side + ".durvphysics",
+                    std::to_string(layer.WetnessUpdatedUnixMs) + " " + FormatFloat(layer.DryingHalfLifeSecs));
+            if (!manifest.empty()) manifest += ",";
+            manifest += "{\"kra_filename\":\"layer" + std::to_string(i + 1) +
+                        "\",\"layer_id\":" + std::to_string(layer.Id) +
+                        ",\"has_heightmap\":" + (layer.Heightmap ? "true" : "false") +
+                        ",\"has_wetness\":" + (layer.WetnessMap ? "true" : "false") + "}";
+        }
+        manifest_ = manifest;
+    }
+
+    const std::string& Manifest() const { return manifest_; }
+
+private:
+    static void AddManifestEntry(std::string& manifest, size_t index, const Layer& layer) {
+        if (!manifest.empty()) manifest += ",";
+        manifest += "{\"kra_filename\":\"layer" + std::to_string(index + 1) +
+                    "\",\"layer_id\":" + std::to_string(layer.Id) +
+                    ",\"has_heightmap\":" + (layer.Heightmap ? "true" : "false") +
+                    ",\"has_wetness\":" + (layer.WetnessMap ? "true" : "false") + "}";
+    }
+
+    // A vector layer with vector data or a text layer with text data as a
+    // shape layer's SVG; false for every other layer.
+    bool WriteShapeLayer(KraArchiveWriter& zip, const Layer& layer, const std::string& base) const {
+        std::string svg;
+        if (const auto* vector = std::get_if<VectorData>(&layer.Data); vector && layer.Type == LayerType::Vector) {
+            svg = KraShapeSvg::ShapesToSvg(vector->Shapes, width_, height_);
+        } else if (const auto* text = std::get_if<TextData>(&layer.Data); text && layer.Type == LayerType::Text) {
+            svg = KraShapeSvg::TextToSvg(*text, width_, height_);
+        } else {
+            return false;
+        }
+        zip.AddDirectory(base + ".shapelayer/");
+        zip.Add(base + ".shapelayer/content.svg", svg);
+        return true;
+    }
+
+    Bytes PixelsOnCanvas(const Layer& layer) const {
+        Bytes canvas(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
+        for (int32_t y = 0; y < height_; ++y)
+            for (int32_t x = 0; x < width_; ++x)
+                layer.TryGetPixel(x, y,
+                                  std::span<uint8_t>(canvas).subspan((static_cast<size_t>(y) * width_ + x) * 4, 4));
+        return canvas;
+    }
+
+    void AppendLayer(std::string& xml, size_t index, int depth) {
+        const Layer& layer = *layers_[index];
+        if (!written_.insert(layer.Id).second) return;
+        const std::string outer(static_cast<size_t>(6 + 4 * depth), ' ');
+        const std::string inner(static_cast<size_t>(10 + 4 * depth), ' ');
+        const std::optional<KraAdjustmentConfig>& config = configs_[index];
+        const std::string nodeType = config ? "adjustmentlayer" : NodeType(layer);
+        const bool passThrough = layer.BlendMode == BlendMode::PassThrough;
+        xml += outer + "<layer name=\"" + XmlEscape(layer.Name) + "\" filename=\"layer" + std::to_string(index + 1) +
+               "\" nodetype=\"" + nodeType + "\" visible=\"" + (layer.Visible ? "1" : "0") + "\" opacity=\"" +
+               OpacityText(layer.Opacity) + "\" uuid=\"" + RandomUuid() + "\" compositeop=\"" +
+               (passThrough ? "normal" : KraCompositeOpVocabulary::KritaIdForOrNormal(layer.BlendMode)) +
+               "\" colorspacename=\"RGBA\" channeldepth=\"U8\" profile=\"" + std::string(KraColorProfile::SrgbName) +
+               "\" x=\"0\" y=\"0\" locked=\"" + LockedText(layer, nodeType == "paintlayer") + "\" collapsed=\"" +
+               (layer.Collapsed ? "1" : "0") + "\"";
+        const bool alphaLocked = (static_cast<int32_t>(layer.EffectiveLockFlags()) &
+                                  static_cast<int32_t>(LayerLockFlags::Transparency)) != 0;
+        if (nodeType == "paintlayer" && alphaLocked) xml += " channellockflags=\"1110\"";
+        if (config)
+            xml += " filtername=\"" + config->FilterName + "\" filterversion=\"" +
+                   std::to_string(config->FilterVersion) + "\"";
+        if (layer.Type == LayerType::Group && passThrough) xml += " passthrough=\"1\"";
+        xml += ">\n";
+        std::vector<size_t> children;
+        for (size_t i = 0; i < layers_.size(); ++i)
+            if (!layers_[i]->IsSectionDivider && layers_[i]->ParentId == layer.Id) children.push_back(i);
+        // An adjustment layer's mask travels as its own pixel selection.
+        const bool listedMask = HasMask(layer) && !config;
+        if (!children.empty() || listedMask) {
+            xml += inner + "<layers>\n";
+            for (auto it = children.rbegin(); it != children.rend(); ++it) AppendLayer(xml, *it, depth + 1);
+            if (listedMask)
+                xml += inner + "    <layer name=\"Transparency Mask\" filename=\"layer" + std::to_string(index + 1) +
+                       "_mask\" nodetype=\"transparencymask\" visible=\"1\" opacity=\"255\" uuid=\"" + RandomUuid() +
+                       "\" compositeop=\"normal\" colorspacename=\"GRAYA\" channeldepth=\"U8\" profile=\"" +
+                       std::string(KraColorProfile::GrayName) + "\" x=\"0\" y=\"0\" />\n";
+            xml += inner + "</layers>\n";
+        }
+        xml += outer + "</layer>\n";
+    }
+
+    // The layer's whole extent in canvas coordinates, so that pixels beyond
+    // the canvas edge are kept too.
+    std::vector<uint8_t> LayerTiles(const Layer& layer) const {
+        const int64_t ox = Layer::WholePixels(layer.OffsetX);
+        const int64_t oy = Layer::WholePixels(layer.OffsetY);
+        const int64_t w = layer.Width;
+        const uint64_t held = layer.Pixels.size();
+        const std::array<uint8_t, 4> empty{};
+        return EncodeTiles(
+            4, ox, oy, ox + layer.Width, oy + layer.Height,
+            [&](int64_t x, int64_t y, uint8_t* cell) {
+                const uint64_t at = static_cast<uint64_t>((y - oy) * w + (x - ox)) * 4;
+                if (at + 3 >= held) {
+                    std::fill_n(cell, 4, 0);
+                    return;
+                }
+                const uint8_t* p = layer.Pixels.data() + at;
+                if (p[3] == 0) {
+                    std::fill_n(cell, 4, 0);
+                    return;
+                }
+                cell[0] = p[2], cell[1] = p[1], cell[2] = p[0], cell[3] = p[3];
+            },
+            empty);
+    }
+
+    // The mask over the canvas in the same coordinates as the pixels; tiles
+    // that hold only the default value are left to the default pixel.
+    std::vector<uint8_t> MaskTiles(const Layer& layer) const {
+        const std::array<uint8_t, 1> omitted{layer.MaskDefaultColor};
+        return EncodeTiles(
+            1, 0, 0, width_, height_, [&](int64_t x, int64_t y, uint8_t* cell) { cell[0] = MaskAt(layer, x, y); },
+            omitted);
+    }
+
+    const LayerList& layers_;
+    int32_t width_;
+    int32_t height_;
+    std::string title_;
+    bool hasSelection_;
+    std::vector<std::optional<KraAdjustmentConfig>> configs_;
+    std::set<uint64_t> written_;
+    std::string manifest_;
+};
+
+std::string DocumentInfo(std::string_view title) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE document-info PUBLIC '-//KDE//DTD document-info 1.1//EN' "
+           "'http://www.calligra.org/DTD/document-info-1.1.dtd'>\n"
+           "<document-info xmlns=\"http://www.calligra.org/DTD/document-info\">\n"
+           " <about>\n"
+           "  <title>" +
+           XmlEscape(title) +
+           "</title>\n"
+           "  <initial-creator>zamo</initial-creator>\n"
+           "  <editing-cycles>1</editing-cycles>\n"
+           "  <creation-date>2026-01-01T00:00:00</creation-date>\n"
+           " </about>\n"
+           "</document-info>\n";
+}
+
+}  // namespace
+
+std::string RandomUuid() {
+    const uint64_t a = SystemRandomU64() >> 1;
+    const uint64_t b = SystemRandomU64() >> 1;
+    return "{" + Hex(a >> 32, 8) + "-" + Hex((a >> 16) & 0xFFFF, 4) + "-" + Hex(a & 0xFFFF, 4) + "-" + Hex(b >> 48, 4) +
+           "-" + Hex(b & 0xFFFFFFFFFFFFull, 12) + "}";
+}
+
+std::string XmlEscape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&apos;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::vector<uint8_t> BuildKra(const LayerList& layers, int32_t width, int32_t height,
+                              std::span<const uint8_t> composite, std::string_view title,
+                              std::optional<std::span<const uint8_t>> documentSelectionMask) {
+    const std::string name = IsNullOrWhiteSpace(title) ? "document" : std::string(title);
+    const uint64_t area = static_cast<uint64_t>(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0));
+    if (documentSelectionMask && documentSelectionMask->size() != area)
+        throw ArgumentError("Selection mask length " + std::to_string(documentSelectionMask->size()) +
+                                " does not match canvas area " + std::to_string(area) + ".",
+                            "documentSelectionMask");
+    Writer writer(layers, width, height, name, documentSelectionMask.has_value());
+    const std::string maindoc = writer.Maindoc();
+    // Encoded first: a composite or canvas the encoder refuses stops the
+    // export before anything else is built.
+    const std::vector<uint8_t> merged = ImageCodecs::EncodePng(composite, width, height);
+
+    KraArchiveWriter zip;
+    zip.Add("mimetype", std::string_view("application/x-krita"), false);
+    zip.Add("maindoc.xml", maindoc);
+    zip.Add("documentinfo.xml", DocumentInfo(name));
+    zip.Add("mergedimage.png", merged);
+    zip.Add("preview.png", merged);
+    writer.WriteLayerEntries(zip);
+    if (documentSelectionMask) {
+        const std::span<const uint8_t> selection = *documentSelectionMask;
+        const std::array<uint8_t, 1> omitted{0};
+        zip.Add(
+            name + "/layers/mask_selection.pixelselection",
+            EncodeTiles(
+                1, 0, 0, width, height,
+                [&](int64_t x, int64_t y, uint8_t* cell) { cell[0] = selection[static_cast<size_t>(y * width + x)]; },
+                omitted));
+        zip.Add(name + "/layers/mask_selection.pixelselection.defaultpixel", std::vector<uint8_t>{0});
+    }
+    if (!writer.Manifest().empty())
+        zip.Add("durv_sidecar_manifest.json", "{\"version\":1,\"entries\":[" + writer.Manifest() + "]}");
+    return zip.Finish();
+}
+
+}  // namespace zamo::kra::KraExporter

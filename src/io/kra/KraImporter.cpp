@@ -1,0 +1,650 @@
+#include "io/kra/KraImporter.h"
+
+#include <pugixml.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <map>
+
+#include "core/Errors.h"
+#include "core/Files.h"
+#include "core/Json.h"
+#include "core/SystemRandom.h"
+#include "core/Unicode.h"
+#include "document/BlendModes.h"
+#include "io/ImageCodecs.h"
+#include "io/kra/KraAdjustments.h"
+#include "io/kra/KraArchive.h"
+#include "io/kra/KraColorProfile.h"
+#include "io/kra/KraCompositeOpVocabulary.h"
+#include "io/kra/KraImportNotes.h"
+#include "io/kra/KraShapeSvg.h"
+#include "io/kra/KraText.h"
+#include "io/kra/KraTiles.h"
+
+namespace zamo::kra::KraImporter {
+namespace {
+
+using KraText::ParseFloat;
+
+std::vector<std::string_view> Words(const std::vector<uint8_t>& bytes) {
+    return KraText::Words(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+constexpr uint64_t MaxMaindocBytes = uint64_t{64} << 20;
+constexpr uint64_t MaxArchiveBytes = uint64_t{16} << 30;
+// Deeper layer nesting than any editor writes is not descended into.
+constexpr int MaxNesting = 256;
+
+struct KritaLayerInfo {
+    std::string Name;
+    std::string FileName;
+    std::string NodeType = "paintlayer";
+    std::string CompositeOp = "normal";
+    std::optional<std::string> ParentFileName;
+    std::string FilterName;
+    std::string Profile;
+    std::string ColorSpace;
+    float Opacity = 1;
+    int32_t X = 0, Y = 0;
+    int32_t FilterVersion = 0;
+    bool Visible = true;
+    bool Locked = false;
+    bool AlphaLocked = false;
+    bool Collapsed = false;
+    bool PassThrough = false;
+};
+
+std::string_view LocalName(const pugi::xml_node& node) {
+    std::string_view name = node.name();
+    const size_t colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+pugi::xml_node FirstChild(const pugi::xml_node& parent, std::string_view name) {
+    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element && LocalName(child) == name) return child;
+    return {};
+}
+
+int32_t IntAttr(const pugi::xml_node& node, const char* name) {
+    const std::optional<int64_t> value = KraText::ParseInteger(node.attribute(name).value());
+    return value && *value >= INT32_MIN && *value <= INT32_MAX ? static_cast<int32_t>(*value) : 0;
+}
+
+bool FlagAttr(const pugi::xml_node& node, const char* name) {
+    const std::string_view text = node.attribute(name).value();
+    return text == "1" || text == "true";
+}
+
+bool ColorSpaceDeclaresAlpha(std::string_view name) {
+    if (name.empty()) return true;
+    while (!name.empty() && name.back() >= '0' && name.back() <= '9') name.remove_suffix(1);
+    if (name.empty()) return false;
+    const char last = name.back();
+    if (last == 'A' || last == 'a') return true;
+    if ((last == 'F' || last == 'f') && name.size() >= 2)
+        return name[name.size() - 2] == 'A' || name[name.size() - 2] == 'a';
+    return false;
+}
+
+bool IsLayerElementName(std::string_view lowered) {
+    for (const char* kind : {"layer", "filllayer", "grouplayer", "paintlayer", "shapelayer", "filterlayer",
+                             "vectorlayer", "adjustmentlayer"})
+        if (lowered == kind) return true;
+    return false;
+}
+
+KritaLayerInfo ReadInfo(const pugi::xml_node& element, std::string_view lowered,
+                        const std::optional<std::string>& parent, const std::string& documentProfile) {
+    KritaLayerInfo info;
+    info.FileName = element.attribute("filename").value();
+    const pugi::xml_attribute name = element.attribute("name");
+    info.Name = name ? name.value() : info.FileName;
+    if (const pugi::xml_attribute type = element.attribute("nodetype")) {
+        info.NodeType = type.value();
+    } else {
+        info.NodeType = std::string(lowered);
+    }
+    if (const pugi::xml_attribute op = element.attribute("compositeop")) info.CompositeOp = op.value();
+    info.ParentFileName = parent;
+    info.FilterName = element.attribute("filtername").value();
+    const std::string_view profile = element.attribute("profile").value();
+    info.Profile = profile.empty() ? documentProfile : std::string(profile);
+    info.ColorSpace = element.attribute("colorspacename").value();
+    if (const std::optional<float> opacity = ParseFloat(element.attribute("opacity").value()))
+        info.Opacity = *opacity > 1 ? *opacity / 255.0f : *opacity;
+    info.X = IntAttr(element, "x");
+    info.Y = IntAttr(element, "y");
+    info.FilterVersion = IntAttr(element, "filterversion");
+    const std::string_view visible = element.attribute("visible").value();
+    info.Visible = !(visible == "0" || visible == "false");
+    info.Locked = FlagAttr(element, "locked");
+    const std::string_view lockFlags = element.attribute("channellockflags").value();
+    info.AlphaLocked = !lockFlags.empty() && lockFlags.back() == '0' && ColorSpaceDeclaresAlpha(info.ColorSpace);
+    info.Collapsed = FlagAttr(element, "collapsed");
+    info.PassThrough = FlagAttr(element, "passthrough") || FlagAttr(element, "pass-through");
+    return info;
+}
+
+// Layer elements in document order, each parent before its descendants.
+// Masks kept the way other writers store them (`mask` elements with the
+// transparency-mask node type, inside a layer's `masks` list) are collected
+// as masks of the enclosing layer.
+void CollectLayerInfos(const pugi::xml_node& container, const std::optional<std::string>& parent,
+                       const std::string& documentProfile, std::vector<KritaLayerInfo>& out, int depth) {
+    if (depth > MaxNesting) return;
+    for (pugi::xml_node child = container.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element) continue;
+        const std::string lowered = ToLowerInvariant(LocalName(child));
+        const bool layerElement =
+            IsLayerElementName(lowered) ||
+            (lowered == "mask" && std::string_view(child.attribute("nodetype").value()) == "transparencymask");
+        if (layerElement && !std::string_view(child.attribute("filename").value()).empty()) {
+            out.push_back(ReadInfo(child, lowered, parent, documentProfile));
+            const std::string fileName = out.back().FileName;
+            CollectLayerInfos(child, fileName, documentProfile, out, depth + 1);
+        } else {
+            CollectLayerInfos(child, parent, documentProfile, out, depth + 1);
+        }
+    }
+}
+
+uint64_t FreshId() {
+    for (;;) {
+        const uint64_t id = SystemRandomU64() >> 1;
+        if (id != 0 && id != (uint64_t{1} << 63) - 1) return id;
+    }
+}
+
+std::optional<std::string> FindKritaLayerFile(const KraArchiveReader& archive, const std::string& fileName,
+                                              std::string_view nodeType) {
+    for (const std::string& name : archive.Names())
+        if (name == fileName || name.ends_with("/layers/" + fileName) || name.ends_with("/" + fileName) ||
+            name.ends_with(fileName + ".png") || name.ends_with(fileName + ".tiff") ||
+            name.ends_with(fileName + ".tif"))
+            return name;
+    if (nodeType == "shapelayer" || nodeType == "vectorlayer")
+        return archive.FirstEndingWith(fileName + ".shapelayer/content.svg");
+    return std::nullopt;
+}
+
+void AddNote(Layer& layer, std::string note) {
+    if (!layer.ImportNotes) layer.ImportNotes.emplace();
+    layer.ImportNotes->push_back(std::move(note));
+}
+
+void ApplyCompositeOp(Layer& layer, std::string_view identifier) {
+    BlendMode mode = BlendMode::Normal;
+    const bool resolved = KraCompositeOpVocabulary::TryResolve(identifier, mode);
+    const std::string trimmed(Trim(identifier));
+    if (mode == BlendMode::PassThrough && !layer.IsGroup) {
+        layer.BlendMode = BlendMode::Normal;
+        AddNote(layer,
+                std::string(KraImportNotes::BlendSubstituted) + trimmed + "->Normal (pass-through is group-only)");
+        return;
+    }
+    layer.BlendMode = mode;
+    if (resolved) return;
+    const std::string_view key = KraCompositeOpVocabulary::IsKnownRegistryOpOutsideVocabulary(trimmed)
+                                     ? KraImportNotes::BlendSubstituted
+                                     : KraImportNotes::BlendUnrecognized;
+    AddNote(layer, std::string(key) + trimmed + "->" + BlendModes::MemberName(mode));
+}
+
+std::optional<std::string> ApplyProfileTransfer(const std::string& profile, std::vector<uint8_t>& pixels) {
+    switch (KraColorProfile::TransferFor(profile)) {
+        case KraProfileTransfer::LinearToSrgb:
+            for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+                for (size_t c = 0; c < 3; ++c) pixels[i + c] = LinearToSrgb(pixels[i + c]);
+            return std::nullopt;
+        case KraProfileTransfer::Unsupported: return std::string(KraImportNotes::ProfileUnsupported) + profile;
+        case KraProfileTransfer::SrgbIdentity: break;
+    }
+    if (!KraColorProfile::IsKnown(profile)) return std::string(KraImportNotes::ProfileAssumedSrgb) + profile;
+    return std::nullopt;
+}
+
+class Reader {
+public:
+    Reader(const KraArchiveReader& archive, const KraImportLimits& limits) : archive_(archive), limits_(limits) {}
+
+    KraImportResult Import() {
+        KraImportResult result;
+        if (archive_.Contains("maindoc.xml")) {
+            const std::vector<uint8_t> text = archive_.Read("maindoc.xml", MaxMaindocBytes);
+            pugi::xml_document document;
+            // Default parsing skips the document type declaration and never
+            // loads anything external.
+            const pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size());
+            if (!parsed) throw ZamoException(std::string("Malformed maindoc.xml: ") + parsed.description());
+            if (const pugi::xml_node root = document.document_element()) {
+                ParseMaindoc(root, result);
+                return result;
+            }
+        }
+        result.Layers = Fallback();
+        // The merged image is the canvas.
+        result.CanvasWidth = static_cast<int32_t>(result.Layers[0]->Width);
+        result.CanvasHeight = static_cast<int32_t>(result.Layers[0]->Height);
+        return result;
+    }
+
+private:
+    LayerList Fallback() {
+        if (!archive_.Contains("mergedimage.png"))
+            throw ZamoException("No maindoc.xml or mergedimage.png found in KRA file");
+        const RgbaImage image = ImageCodecs::LoadRgba(archive_.Read("mergedimage.png", MaxArchiveBytes), "png");
+        auto layer = Layer::WithPixels("Krita Import", static_cast<uint32_t>(image.Width),
+                                       static_cast<uint32_t>(image.Height), image.Rgba, LayerType::Raster);
+        layer->Id = FreshId();
+        return {layer};
+    }
+
+    void ParseMaindoc(const pugi::xml_node& root, KraImportResult& result) {
+        const pugi::xml_node image = FirstChild(root, "IMAGE");
+        width_ = image ? IntAttr(image, "width") : 0;
+        height_ = image ? IntAttr(image, "height") : 0;
+        if (width_ < 0 || height_ < 0 || width_ > limits_.MaxCanvasSide || height_ > limits_.MaxCanvasSide ||
+            CanvasBytes(4) > Layer::MaxPixelBytes)
+            throw ZamoException("KRA canvas " + std::to_string(width_) + " x " + std::to_string(height_) +
+                                " is larger than this editor can open");
+        const std::string documentProfile = image ? image.attribute("profile").value() : "";
+
+        std::vector<KritaLayerInfo> infos;
+        CollectLayerInfos(root, std::nullopt, documentProfile, infos, 0);
+        LoadSidecarManifest();
+
+        std::map<std::string, uint64_t> ids;
+        for (const KritaLayerInfo& info : infos)
+            if (info.NodeType != "transparencymask") ids[info.FileName] = FreshId();
+
+        std::vector<std::pair<std::string, std::shared_ptr<Layer>>> built;
+        for (auto it = infos.rbegin(); it != infos.rend(); ++it) {
+            if (it->NodeType == "transparencymask") continue;
+            std::shared_ptr<Layer> layer = Build(*it);
+            if (!layer) continue;
+            layer->Id = ids[it->FileName];
+            if (it->ParentFileName)
+                if (const auto parent = ids.find(*it->ParentFileName); parent != ids.end())
+                    layer->ParentId = parent->second;
+            built.emplace_back(it->FileName, std::move(layer));
+        }
+        for (const KritaLayerInfo& info : infos) {
+            if (info.NodeType != "transparencymask" || !info.ParentFileName) continue;
+            for (auto& [fileName, layer] : built)
+                if (fileName == *info.ParentFileName) {
+                    AttachMask(*layer, info);
+                    break;
+                }
+        }
+        if (built.empty()) throw ZamoException("No valid layers found in maindoc.xml");
+        for (auto& entry : built) result.Layers.push_back(std::move(entry.second));
+        result.CanvasWidth = width_;
+        result.CanvasHeight = height_;
+        ReadDocumentSelection(root, result);
+    }
+
+    uint64_t CanvasBytes(uint64_t channels) const {
+        return static_cast<uint64_t>(width_) * static_cast<uint64_t>(height_) * channels;
+    }
+
+    // An entry that may not inflate beyond what a canvas of this size could
+    // reasonably hold.
+    std::vector<uint8_t> ReadEntry(const std::string& name) const {
+        return archive_.Read(name, std::min(MaxArchiveBytes, CanvasBytes(16) + (uint64_t{16} << 20)));
+    }
+
+    // Counts a canvas buffer against the import's memory limit.
+    void Reserve(uint64_t channels) {
+        const uint64_t bytes = CanvasBytes(channels);
+        if (bytes > limits_.MaxTotalPixelBytes - std::min(used_, limits_.MaxTotalPixelBytes))
+            throw ZamoException("KRA file needs more layer memory than this editor allows");
+        used_ += bytes;
+    }
+
+    std::vector<uint8_t> TakeCanvas(uint64_t channels) {
+        Reserve(channels);
+        return std::vector<uint8_t>(static_cast<size_t>(CanvasBytes(channels)), 0);
+    }
+
+    std::shared_ptr<Layer> NewCanvasLayer(const KritaLayerInfo& info, std::vector<uint8_t> pixels) {
+        return Layer::WithPixels(info.Name, static_cast<uint32_t>(width_), static_cast<uint32_t>(height_),
+                                 std::move(pixels), LayerType::Raster);
+    }
+
+    void ApplyCommon(Layer& layer, const KritaLayerInfo& info) {
+        layer.Visible = info.Visible;
+        layer.Opacity = info.Opacity;
+        if (layer.IsGroup && info.PassThrough) {
+            layer.BlendMode = BlendMode::PassThrough;
+        } else {
+            ApplyCompositeOp(layer, info.CompositeOp);
+        }
+        layer.Locked = info.Locked || info.AlphaLocked;
+        layer.LockFlags = !info.Locked && info.AlphaLocked ? LayerLockFlags::Transparency : LayerLockFlags::None;
+        layer.Collapsed = info.Collapsed;
+    }
+
+    std::optional<std::vector<uint8_t>> DefaultPixel(const std::string& fileName) const {
+        const std::optional<std::string> name = archive_.FirstEndingWith(fileName + ".defaultpixel");
+        if (!name) return std::nullopt;
+        const std::vector<uint8_t> bytes = archive_.Read(*name, 64);
+        switch (bytes.size()) {
+            case 1:
+            case 2:
+            case 4: return bytes;
+            case 8: return std::vector<uint8_t>{bytes[1], bytes[3], bytes[5], bytes[7]};
+            default: return std::nullopt;
+        }
+    }
+
+    // A tile file on the canvas; none without a usable header.
+    std::optional<KraTileImage> DecodeTiles(const std::vector<uint8_t>& bytes, KraTileLayout layout,
+                                            const KraTileHeader& header, int32_t x, int32_t y,
+                                            const std::optional<std::vector<uint8_t>>& defaultPixel) {
+        Reserve(layout == KraTileLayout::Single8 ? 1 : 4);
+        std::optional<std::span<const uint8_t>> fill;
+        if (defaultPixel) fill = std::span<const uint8_t>(*defaultPixel);
+        return ParseVersTiles(bytes, header, layout, width_, height_, x, y, fill);
+    }
+
+    // A one-byte-per-pixel tile file (a mask or selection) on the canvas.
+    std::optional<std::vector<uint8_t>> DecodeSingle(const std::string& entry, int32_t x, int32_t y,
+                                                     const std::optional<std::vector<uint8_t>>& defaultPixel,
+                                                     bool& damaged) {
+        const std::vector<uint8_t> bytes = ReadEntry(entry);
+        const std::optional<KraTileHeader> header = ParseTileHeader(bytes);
+        if (!header || header->PixelSize != 1) return std::nullopt;
+        std::optional<KraTileImage> image = DecodeTiles(bytes, KraTileLayout::Single8, *header, x, y, defaultPixel);
+        if (!image) return std::nullopt;
+        damaged = image->Damaged;
+        return std::move(image->Pixels);
+    }
+
+    std::shared_ptr<Layer> Build(const KritaLayerInfo& info) {
+        if (info.NodeType == "grouplayer") {
+            auto layer = NewCanvasLayer(info, TakeCanvas(4));
+            layer->Type = LayerType::Group;
+            layer->IsGroup = true;
+            ApplyCommon(*layer, info);
+            return layer;
+        }
+        if (info.NodeType == "adjustmentlayer" || info.NodeType == "filterlayer") {
+            if (info.FilterName.empty())
+                throw ZamoException("Malformed KRA adjustment layer '" + info.Name + "' has no filtername");
+            auto layer = NewCanvasLayer(info, TakeCanvas(4));
+            ApplyCommon(*layer, info);
+            ApplyAdjustment(*layer, info);
+            if (const auto selection = archive_.FirstEndingWith(info.FileName + ".pixelselection", "/layers/")) {
+                bool damaged = false;
+                if (auto mask = DecodeSingle(*selection, info.X, info.Y,
+                                             DefaultPixel(info.FileName + ".pixelselection"), damaged)) {
+                    layer->Mask = std::move(*mask);
+                    layer->MaskBounds = LayerMaskBounds{0, 0, height_, width_};
+                }
+                if (damaged) AddNote(*layer, std::string(KraImportNotes::PixelsDamaged) + info.Name);
+            }
+            return layer;
+        }
+        return BuildPaint(info);
+    }
+
+    // A modelled filter becomes the layer's adjustment. One the editor
+    // cannot represent exactly leaves a transparent pass-through layer and a
+    // note, so that the rest of the file still opens.
+    void ApplyAdjustment(Layer& layer, const KritaLayerInfo& info) const {
+        if (KraAdjustments::ExpectedVersion(info.FilterName) < 0) {
+            AddNote(layer, "Unsupported KRA adjustment filter '" + info.FilterName + "' (version " +
+                               std::to_string(info.FilterVersion) + "); imported as a pass-through layer.");
+            return;
+        }
+        const std::optional<std::string> entry = archive_.FirstEndingWith(info.FileName + ".filterconfig", "/layers/");
+        if (!entry)
+            throw ZamoException("Malformed KRA adjustment layer '" + info.Name + "' is missing " + info.FileName +
+                                ".filterconfig");
+        const std::vector<uint8_t> xml = archive_.Read(*entry, MaxMaindocBytes);
+        try {
+            if (info.FilterVersion != KraAdjustments::ExpectedVersion(info.FilterName))
+                throw ZamoException("Unsupported KRA adjustment filter '" + info.FilterName + "' version " +
+                                    std::to_string(info.FilterVersion) + " on layer '" + info.Name + "'");
+            layer.Adjustment = KraAdjustments::ParseAdjustment(
+                info.FilterName, std::string_view(reinterpret_cast<const char*>(xml.data()), xml.size()));
+        } catch (const ZamoException& error) {
+            AddNote(layer, "KRA adjustment layer '" + info.Name + "': " + error.what() +
+                               "; imported as a pass-through layer.");
+        }
+    }
+
+    std::shared_ptr<Layer> BuildPaint(const KritaLayerInfo& info) {
+        const std::optional<std::string> entry = FindKritaLayerFile(archive_, info.FileName, info.NodeType);
+        if (!entry) return nullptr;
+        std::vector<std::string> notes;
+        std::vector<uint8_t> bytes;
+        try {
+            bytes = ReadEntry(*entry);
+        } catch (const ZamoException& error) {
+            // A member too large to inflate is refused; a damaged one
+            // leaves its layer transparent.
+            if (std::string_view(error.what()).find("is larger than") != std::string_view::npos) throw;
+            notes.push_back(std::string(KraImportNotes::PixelsDamaged) + info.Name);
+        }
+        std::vector<uint8_t> pixels;
+        const bool shape = info.NodeType == "shapelayer" || info.NodeType == "vectorlayer";
+        if (!shape && bytes.size() > 3 && std::string_view(reinterpret_cast<const char*>(bytes.data()), 4) == "VERS") {
+            const std::optional<KraTileHeader> header = ParseTileHeader(bytes);
+            const KraTileLayout layout =
+                header ? LayoutFor(header->PixelSize, info.ColorSpace) : KraTileLayout::Unsupported;
+            if (layout == KraTileLayout::Unsupported)
+                notes.push_back(std::string(KraImportNotes::PixelsUnsupported) + info.Name + "->" + info.ColorSpace);
+            std::optional<KraTileImage> image;
+            if (header && layout != KraTileLayout::Unsupported)
+                image = DecodeTiles(bytes, layout, *header, info.X, info.Y, DefaultPixel(info.FileName));
+            if (image && image->Damaged) notes.push_back(std::string(KraImportNotes::PixelsDamaged) + info.Name);
+            if (image && layout == KraTileLayout::Single8) {
+                pixels = TakeCanvas(4);
+                for (size_t i = 0; i < image->Pixels.size(); ++i) {
+                    pixels[i * 4] = pixels[i * 4 + 1] = pixels[i * 4 + 2] = image->Pixels[i];
+                    pixels[i * 4 + 3] = 255;
+                }
+            } else if (image) {
+                pixels = std::move(image->Pixels);
+            } else {
+                pixels = TakeCanvas(4);
+            }
+        } else {
+            pixels = TakeCanvas(4);
+            if (!shape) PlaceImage(bytes, info.X, info.Y, pixels);
+        }
+        if (std::optional<std::string> note = ApplyProfileTransfer(info.Profile, pixels)) notes.push_back(*note);
+        auto layer = NewCanvasLayer(info, std::move(pixels));
+        ApplyCommon(*layer, info);
+        for (std::string& note : notes) AddNote(*layer, std::move(note));
+        if (shape) {
+            const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            std::optional<TextData> textData;
+            if (text.find("<text") != std::string_view::npos) textData = KraShapeSvg::ParseText(bytes);
+            if (textData) {
+                layer->Type = LayerType::Text;
+                layer->Data = std::move(*textData);
+            } else {
+                layer->Type = LayerType::Vector;
+                layer->Data = VectorData{KraShapeSvg::ParseShapes(bytes, width_, height_)};
+                // The SVG as read stays with the layer.
+                layer->AdjustmentRawKey = std::array<uint8_t, 4>{'s', 'v', 'g', ' '};
+                layer->AdjustmentRawData = std::move(bytes);
+            }
+        }
+        // The shapes are drawn by the editor's renderer; a file from this
+        // system brings their pixels along.
+        RestoreSidecars(*layer, info);
+        return layer;
+    }
+
+    void PlaceImage(std::span<const uint8_t> bytes, int32_t x, int32_t y, std::vector<uint8_t>& canvas) const {
+        RgbaImage image;
+        try {
+            image = ImageCodecs::LoadRgba(bytes, "png");
+        } catch (const Exception&) {
+            return;
+        }
+        for (int64_t row = 0; row < image.Height; ++row) {
+            const int64_t cy = int64_t{y} + row;
+            if (cy < 0 || cy >= height_) continue;
+            for (int64_t column = 0; column < image.Width; ++column) {
+                const int64_t cx = int64_t{x} + column;
+                if (cx < 0 || cx >= width_) continue;
+                std::copy_n(image.Rgba.begin() + (row * image.Width + column) * 4, 4,
+                            canvas.begin() + (cy * width_ + cx) * 4);
+            }
+        }
+    }
+
+    void AttachMask(Layer& layer, const KritaLayerInfo& info) {
+        const std::optional<std::string> entry = FindKritaLayerFile(archive_, info.FileName, info.NodeType);
+        if (!entry) return;
+        bool damaged = false;
+        std::optional<std::vector<uint8_t>> mask;
+        try {
+            mask = DecodeSingle(*entry, info.X, info.Y, DefaultPixel(info.FileName), damaged);
+        } catch (const ZamoException&) {
+            // A mask that cannot be read is dropped, as the layer is whole
+            // without it.
+            damaged = true;
+        }
+        if (damaged) AddNote(layer, std::string(KraImportNotes::PixelsDamaged) + info.Name);
+        if (!mask) return;
+        layer.Mask = std::move(*mask);
+        layer.MaskBounds = LayerMaskBounds{0, 0, height_, width_};
+        layer.MaskDefaultColor = 0;
+    }
+
+    void LoadSidecarManifest() {
+        const std::optional<std::string> entry = archive_.FirstEndingWith("durv_sidecar_manifest.json");
+        if (!entry) return;
+        try {
+            const std::vector<uint8_t> bytes = archive_.Read(*entry, MaxMaindocBytes);
+            const JsonValue root =
+                ParseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+            const JsonValue* entries = root.IsObject() ? root.Find("entries") : nullptr;
+            if (!entries || !entries->IsArray()) return;
+            for (const JsonValue& item : entries->Items()) {
+                if (!item.IsObject()) continue;
+                const JsonValue* file = item.Find("kra_filename");
+                const JsonValue* id = item.Find("layer_id");
+                if (!file || !file->IsString() || file->GetString().empty() || !id || !id->IsNumber()) continue;
+                // Written unsigned; older files may hold a signed value.
+                std::optional<uint64_t> value = id->TryGetUInt64();
+                if (!value)
+                    if (const std::optional<int64_t> signedValue = id->TryGetInt64())
+                        value = static_cast<uint64_t>(*signedValue);
+                if (value) sidecarKeys_[file->GetString()] = "durv_layer_" + std::to_string(*value);
+            }
+        } catch (const Exception&) {
+            // An unreadable manifest only costs the exact restore.
+        }
+    }
+
+    std::optional<std::vector<uint8_t>> Sidecar(const std::string& key, const std::string& fileName,
+                                                std::string_view extension, uint64_t maxBytes) const {
+        std::optional<std::string> name = archive_.FirstEndingWith("/" + key + std::string(extension));
+        if (!name) name = archive_.FirstEndingWith("/" + fileName + std::string(extension));
+        if (!name) return std::nullopt;
+        try {
+            return archive_.Read(*name, maxBytes);
+        } catch (const ZamoException&) {
+            return std::nullopt;
+        }
+    }
+
+    void RestoreSidecars(Layer& layer, const KritaLayerInfo& info) {
+        const auto known = sidecarKeys_.find(info.FileName);
+        const std::string key = known != sidecarKeys_.end() ? known->second : "durv_layer_" + std::to_string(layer.Id);
+        const uint64_t canvas = CanvasBytes(4);
+        if (auto raw = Sidecar(key, info.FileName, ".durvraw", canvas); raw && raw->size() == canvas) {
+            layer.Pixels = std::move(*raw);
+            layer.MarkContentChanged();
+        }
+        const uint64_t mapBytes = CanvasBytes(1);
+        // The maps hold one byte per layer pixel; others would be misread.
+        if (auto map = Sidecar(key, info.FileName, ".durvheightmap", mapBytes); map && map->size() == mapBytes)
+            layer.Heightmap = std::move(*map);
+        if (auto text = Sidecar(key, info.FileName, ".durvimpasto", 4096)) {
+            const std::vector<std::string_view> words = Words(*text);
+            if (words.size() >= 3) {
+                layer.ImpastoDepth = ParseFloat(words[0]).value_or(0);
+                layer.ImpastoAngle = ParseFloat(words[1]).value_or(0);
+                layer.ImpastoAltitude = ParseFloat(words[2]).value_or(0);
+            }
+        }
+        if (auto map = Sidecar(key, info.FileName, ".durvwetness", mapBytes); map && map->size() == mapBytes)
+            layer.WetnessMap = std::move(*map);
+        if (auto text = Sidecar(key, info.FileName, ".durvphysics", 4096)) {
+            const std::vector<std::string_view> words = Words(*text);
+            if (!words.empty()) {
+                if (const std::optional<int64_t> ms = KraText::ParseInteger(words[0])) layer.WetnessUpdatedUnixMs = *ms;
+            }
+            if (words.size() >= 2)
+                if (const std::optional<float> halfLife = ParseFloat(words[1])) layer.DryingHalfLifeSecs = *halfLife;
+        }
+    }
+
+    void ReadDocumentSelection(const pugi::xml_node& root, KraImportResult& result) {
+        if (width_ == 0 || height_ == 0) return;
+        const pugi::xml_node layers = FirstChild(FirstChild(root, "IMAGE"), "layers");
+        if (!layers) return;
+        for (pugi::xml_node child = layers.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element ||
+                std::string_view(child.attribute("nodetype").value()) != "selectionmask")
+                continue;
+            const std::string fileName = child.attribute("filename").value();
+            std::string name = child.attribute("name") ? child.attribute("name").value() : fileName;
+            if (!child.attribute("name") && fileName.empty()) name = "selection";
+            if (!FlagAttr(child, "active") || result.Selection) {
+                result.ImportNotes.push_back(std::string(KraImportNotes::SelectionInactive) + name);
+                continue;
+            }
+            if (fileName.empty()) continue;
+            std::optional<std::vector<uint8_t>> selection;
+            if (const auto entry = archive_.FirstEndingWith(fileName + ".pixelselection")) {
+                bool damaged = false;
+                try {
+                    selection = DecodeSingle(*entry, 0, 0, DefaultPixel(fileName + ".pixelselection"), damaged);
+                } catch (const ZamoException&) {
+                    selection.reset();
+                }
+            }
+            if (selection) {
+                result.Selection = std::move(selection);
+            } else {
+                result.ImportNotes.push_back(std::string(KraImportNotes::SelectionMissingPayload) + name);
+            }
+        }
+    }
+
+    const KraArchiveReader& archive_;
+    const KraImportLimits& limits_;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    uint64_t used_ = 0;
+    std::map<std::string, std::string> sidecarKeys_;
+};
+
+}  // namespace
+
+KraImportResult ImportKraDocumentFromBytes(std::span<const uint8_t> bytes, const KraImportLimits& limits) {
+    const KraArchiveReader archive(bytes);
+    return Reader(archive, limits).Import();
+}
+
+KraImportResult ImportKraDocument(const std::filesystem::path& path, const KraImportLimits& limits) {
+    return ImportKraDocumentFromBytes(ReadFileBytes(path, MaxArchiveBytes), limits);
+}
+
+uint8_t LinearToSrgb(uint8_t value) {
+    double c = value / 255.0;
+    c = c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
+    return static_cast<uint8_t>(std::clamp(std::nearbyint(c * 255), 0.0, 255.0));
+}
+
+}  // namespace zamo::kra::KraImporter

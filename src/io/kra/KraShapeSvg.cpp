@@ -1,0 +1,272 @@
+#include "io/kra/KraShapeSvg.h"
+
+#include <pugixml.hpp>
+
+#include <charconv>
+#include <cmath>
+
+#include "core/NumberText.h"
+#include "core/Unicode.h"
+#include "io/kra/KraExporter.h"
+#include "io/kra/KraText.h"
+
+namespace zamo::kra::KraShapeSvg {
+namespace {
+
+using KraText::ParseFloat;
+using KraText::Words;
+
+constexpr const char* SvgNamespace = "http://www.w3.org/2000/svg";
+
+std::string Num(float v) { return FormatFloat(v); }
+
+std::string Hex(const Rgba& c) {
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string text = "#";
+    // Alpha only when it is not opaque, so that plain readers see #rrggbb.
+    for (int i = 0; i < (c[3] == 255 ? 3 : 4); ++i) text += {Digits[c[i] >> 4], Digits[c[i] & 15]};
+    return text;
+}
+
+std::string Paint(const VectorShapeBase& s, bool withFill) {
+    std::string text;
+    if (withFill) text += s.Fill ? "fill='" + Hex(s.FillColor) + "' " : "fill='none' ";
+    return text + "stroke='" + Hex(s.Color) + "' stroke-width='" + Num(s.Stroke) + "' />\n";
+}
+
+// The first value when it is smaller, NaN, or the negative of two zeros.
+float MinF(float a, float b) {
+    if (std::isnan(a) || a < b) return a;
+    if (a == b && std::signbit(a)) return a;
+    return b;
+}
+
+float Attr(const pugi::xml_node& node, const char* name, float fallback = 0) {
+    return ParseFloat(node.attribute(name).value()).value_or(fallback);
+}
+
+std::string_view LocalName(const pugi::xml_node& node) {
+    std::string_view name = node.name();
+    const size_t colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+std::optional<Rgba> ParseColor(std::string_view text) {
+    text = Trim(text);
+    if (text.empty() || text == "none") return Rgba{0, 0, 0, 0};
+    if (!text.starts_with('#') || text.size() < 7) return Rgba{0, 0, 0, 255};
+    Rgba color{0, 0, 0, 255};
+    for (size_t i = 0; i < (text.size() >= 9 ? 4u : 3u); ++i) {
+        uint8_t byte = 0;
+        const auto [end, error] = std::from_chars(text.data() + 1 + i * 2, text.data() + 3 + i * 2, byte, 16);
+        if (error != std::errc() || end != text.data() + 3 + i * 2) return std::nullopt;
+        color[i] = byte;
+    }
+    return color;
+}
+
+std::pair<float, float> Translation(std::string_view transform) {
+    const size_t start = transform.find("translate(");
+    if (start == std::string_view::npos) return {0, 0};
+    const size_t end = transform.find(')', start);
+    if (end == std::string_view::npos) return {0, 0};
+    const std::string_view inner = transform.substr(start + 10, end - start - 10);
+    const size_t comma = inner.find(',');
+    const float tx = ParseFloat(inner.substr(0, comma)).value_or(0);
+    const float ty = comma == std::string_view::npos ? 0 : ParseFloat(inner.substr(comma + 1)).value_or(0);
+    return {tx, ty};
+}
+
+float Dimension(std::string_view text) {
+    text = Trim(text);
+    size_t n = 0;
+    while (n < text.size() && (std::isdigit(static_cast<unsigned char>(text[n])) || text[n] == '.' || text[n] == '-'))
+        ++n;
+    return ParseFloat(text.substr(0, n)).value_or(0);
+}
+
+// The path data this system writes: "M x y", "L x y" pairs and "Z".
+std::optional<FreePathShape> ParsePath(std::string_view data) {
+    FreePathShape path;
+    const std::vector<std::string_view> words = Words(data, ',');
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == "Z" || words[i] == "z") {
+            path.Closed = true;
+        } else if ((words[i] == "M" || words[i] == "L") && i + 2 < words.size()) {
+            const std::optional<float> x = ParseFloat(words[i + 1]);
+            const std::optional<float> y = ParseFloat(words[i + 2]);
+            if (!x || !y) return std::nullopt;
+            path.Pts.push_back({*x, *y});
+            i += 2;
+        } else {
+            // Curves and other commands are not drawn here.
+            return std::nullopt;
+        }
+    }
+    if (path.Pts.size() < 2) return std::nullopt;
+    return path;
+}
+
+void Walk(const pugi::xml_node& parent, float sx, float sy, std::vector<VectorShape>& out, int depth) {
+    if (depth > 64) return;
+    for (pugi::xml_node node = parent.first_child(); node; node = node.next_sibling()) {
+        if (node.type() != pugi::node_element) continue;
+        Walk(node, sx, sy, out, depth + 1);
+        const std::string kind = ToLowerInvariant(LocalName(node));
+        const auto [tx, ty] = Translation(node.attribute("transform").value());
+        const auto X = [&, tx = tx](float v) { return (v + tx) * sx; };
+        const auto Y = [&, ty = ty](float v) { return (v + ty) * sy; };
+        VectorShapeBase base;
+        const std::optional<Rgba> stroke =
+            node.attribute("stroke") ? ParseColor(node.attribute("stroke").value()) : Rgba{0, 0, 0, 255};
+        const std::optional<Rgba> fill =
+            node.attribute("fill") ? ParseColor(node.attribute("fill").value()) : Rgba{255, 255, 255, 255};
+        if (!stroke || !fill) throw std::invalid_argument("colour");
+        base.Color = *stroke;
+        base.FillColor = *fill;
+        base.Stroke = node.attribute("stroke-width") ? Attr(node, "stroke-width", 1) * sx : sx;
+        const std::string_view fillText = node.attribute("fill").value();
+        base.Fill = node.attribute("fill") && fillText != "none";
+        if (kind == "rect") {
+            const float w = Attr(node, "width"), h = Attr(node, "height");
+            if (w <= 0 || h <= 0) continue;
+            RectShape rect;
+            static_cast<VectorShapeBase&>(rect) = base;
+            rect.X1 = X(Attr(node, "x")), rect.Y1 = Y(Attr(node, "y"));
+            rect.X2 = X(Attr(node, "x") + w), rect.Y2 = Y(Attr(node, "y") + h);
+            out.emplace_back(rect);
+        } else if (kind == "circle" || kind == "ellipse") {
+            const float rx = kind == "circle" ? Attr(node, "r") : Attr(node, "rx");
+            const float ry = kind == "circle" ? Attr(node, "r") : Attr(node, "ry");
+            if (rx <= 0 || ry <= 0) continue;
+            CircleShape circle;
+            static_cast<VectorShapeBase&>(circle) = base;
+            const float cx = Attr(node, "cx"), cy = Attr(node, "cy");
+            circle.X1 = X(cx - rx), circle.Y1 = Y(cy - ry), circle.X2 = X(cx + rx), circle.Y2 = Y(cy + ry);
+            out.emplace_back(circle);
+        } else if (kind == "line") {
+            LineShape line;
+            static_cast<VectorShapeBase&>(line) = base;
+            line.X1 = X(Attr(node, "x1")), line.Y1 = Y(Attr(node, "y1"));
+            line.X2 = X(Attr(node, "x2")), line.Y2 = Y(Attr(node, "y2"));
+            out.emplace_back(line);
+        } else if (kind == "polygon" || kind == "polyline" || kind == "path") {
+            std::optional<FreePathShape> path;
+            if (kind == "path") {
+                path = ParsePath(node.attribute("d").value());
+            } else {
+                FreePathShape points;
+                for (const std::string_view pair : Words(node.attribute("points").value(), ' ')) {
+                    const size_t comma = pair.find(',');
+                    if (comma == std::string_view::npos) continue;
+                    const std::optional<float> x = ParseFloat(pair.substr(0, comma));
+                    const std::optional<float> y = ParseFloat(pair.substr(comma + 1));
+                    if (x && y) points.Pts.push_back({*x, *y});
+                }
+                points.Closed = kind == "polygon";
+                if (points.Pts.size() >= 2) path = points;
+            }
+            if (!path) continue;
+            const bool closed = path->Closed;
+            const std::vector<PointF> pts = path->Pts;
+            static_cast<VectorShapeBase&>(*path) = base;
+            path->Closed = closed;
+            path->Pts.clear();
+            for (const PointF& p : pts) path->Pts.push_back({X(p.X), Y(p.Y)});
+            out.emplace_back(*path);
+        }
+    }
+}
+
+}  // namespace
+
+std::string ShapesToSvg(const std::vector<VectorShape>& shapes, int32_t canvasWidth, int32_t canvasHeight) {
+    std::string svg = "<svg width='" + std::to_string(canvasWidth) + "' height='" + std::to_string(canvasHeight) +
+                      "' xmlns='" + SvgNamespace + "'>\n";
+    for (const VectorShape& shape : shapes) {
+        if (const auto* path = std::get_if<FreePathShape>(&shape)) {
+            std::string d;
+            for (size_t i = 0; i < path->Pts.size(); ++i)
+                d += (i ? "L " : "M ") + Num(path->Pts[i].X) + " " + Num(path->Pts[i].Y) + " ";
+            if (path->Closed) d += "Z ";
+            svg += "  <path d='" + d + "' " + Paint(*path, true);
+        } else if (const auto* rect = std::get_if<RectShape>(&shape)) {
+            svg += "  <rect x='" + Num(MinF(rect->X1, rect->X2)) + "' y='" + Num(MinF(rect->Y1, rect->Y2)) +
+                   "' width='" + Num(std::fabs(rect->X2 - rect->X1)) + "' height='" +
+                   Num(std::fabs(rect->Y2 - rect->Y1)) + "' " + Paint(*rect, true);
+        } else if (const auto* circle = std::get_if<CircleShape>(&shape)) {
+            // Written with both radii, so an ellipse stays an ellipse.
+            svg += "  <ellipse cx='" + Num((circle->X1 + circle->X2) * 0.5f) + "' cy='" +
+                   Num((circle->Y1 + circle->Y2) * 0.5f) + "' rx='" + Num(std::fabs(circle->X2 - circle->X1) * 0.5f) +
+                   "' ry='" + Num(std::fabs(circle->Y2 - circle->Y1) * 0.5f) + "' " + Paint(*circle, true);
+        } else if (const auto* line = std::get_if<LineShape>(&shape)) {
+            svg += "  <line x1='" + Num(line->X1) + "' y1='" + Num(line->Y1) + "' x2='" + Num(line->X2) + "' y2='" +
+                   Num(line->Y2) + "' " + Paint(*line, false);
+        }
+    }
+    return svg + "</svg>";
+}
+
+std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasHeight) {
+    std::string rotation;
+    if (text.Angle != 0 || std::isnan(text.Angle))
+        rotation = " transform='rotate(" + Num(text.Angle) + " " + Num(text.X) + " " + Num(text.Y) + ")'";
+    return std::string("<svg xmlns='") + SvgNamespace + "' width='" + std::to_string(canvasWidth) + "' height='" +
+           std::to_string(canvasHeight) + "'><text x='" + Num(text.X) + "' y='" + Num(text.Y) + "' font-family='" +
+           KraExporter::XmlEscape(text.Font) + "' font-size='" + Num(text.Size) + "' fill='" + Hex(text.Color) + "'" +
+           rotation + ">" + KraExporter::XmlEscape(text.Text) + "</text></svg>";
+}
+
+std::vector<VectorShape> ParseShapes(std::span<const uint8_t> svg, int32_t canvasWidth, int32_t canvasHeight) {
+    pugi::xml_document document;
+    if (!document.load_buffer(svg.data(), svg.size())) return {};
+    const pugi::xml_node root = document.document_element();
+    float vw = 0, vh = 0;
+    if (EqualsIgnoreCase(LocalName(root), "svg")) {
+        const char* box =
+            root.attribute("viewBox") ? root.attribute("viewBox").value() : root.attribute("viewbox").value();
+        const std::vector<std::string_view> pieces = Words(box, ' ');
+        if (pieces.size() >= 4) {
+            vw = ParseFloat(pieces[2]).value_or(0);
+            vh = ParseFloat(pieces[3]).value_or(0);
+        }
+        if (!(vw > 0 && vh > 0)) {
+            vw = Dimension(root.attribute("width").value());
+            vh = Dimension(root.attribute("height").value());
+        }
+    }
+    const float sx = vw > 0 ? static_cast<float>(canvasWidth) / vw : 1;
+    const float sy = vh > 0 ? static_cast<float>(canvasHeight) / vh : 1;
+    std::vector<VectorShape> shapes;
+    try {
+        Walk(root, sx, sy, shapes, 0);
+    } catch (const std::invalid_argument&) {
+        // An unreadable colour spoils the layer's shapes.
+        return {};
+    }
+    return shapes;
+}
+
+std::optional<TextData> ParseText(std::span<const uint8_t> svg) {
+    pugi::xml_document document;
+    if (!document.load_buffer(svg.data(), svg.size())) return std::nullopt;
+    const pugi::xpath_node found = document.select_node("//*[local-name()='text']");
+    const pugi::xml_node node = found.node();
+    if (!node || !node.attribute("x") || !node.attribute("y") || !node.attribute("font-size")) return std::nullopt;
+    TextData text;
+    text.Text = node.text().get();
+    text.Font = node.attribute("font-family") ? node.attribute("font-family").value() : "Arial";
+    text.Size = ParseFloat(node.attribute("font-size").value()).value_or(12);
+    text.X = Attr(node, "x");
+    text.Y = Attr(node, "y");
+    const std::optional<Rgba> color = ParseColor(node.attribute("fill") ? node.attribute("fill").value() : "#000000");
+    text.Color = color && (*color)[3] != 0 ? *color : Rgba{0, 0, 0, 255};
+    const std::string_view transform = node.attribute("transform").value();
+    if (transform.starts_with("rotate(")) {
+        const std::vector<std::string_view> pieces = Words(transform.substr(7), ' ');
+        if (!pieces.empty()) text.Angle = ParseFloat(pieces[0]).value_or(0);
+    }
+    return text;
+}
+
+}  // namespace zamo::kra::KraShapeSvg

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "document/TextData.h"
+#include "document/VectorShape.h"
+
+namespace zamo::kra::KraShapeSvg {
+
+// The SVG of a vector layer: rectangles, ellipses, lines and free paths;
+// other shape kinds are not written.
+std::string ShapesToSvg(const std::vector<VectorShape>& shapes, int32_t canvasWidth, int32_t canvasHeight);
+// The SVG of a text layer: one text element with font, size, colour,
+// position and rotation.
+std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasHeight);
+
+// The shapes of a shape layer's SVG scaled onto the canvas by its viewBox
+// (or width and height); nothing when it is no well-formed SVG.
+std::vector<VectorShape> ParseShapes(std::span<const uint8_t> svg, int32_t canvasWidth, int32_t canvasHeight);
+// The first text element of a shape layer's SVG, its entities decoded.
+std::optional<TextData> ParseText(std::span<const uint8_t> svg);
+
+}  // namespace zamo::kra::KraShapeSvg

@@ -1,0 +1,181 @@
+#include "io/kra/KraAdjustments.h"
+
+#include <gtest/gtest.h>
+
+#include "io/IoTestSupport.h"
+#include "io/kra/KraArchive.h"
+#include "io/kra/KraExchange.h"
+#include "io/kra/KraImporter.h"
+
+namespace zamo::kra {
+namespace {
+
+using Lut = std::vector<uint8_t>;
+
+Lut Identity() {
+    Lut lut(256);
+    for (int i = 0; i < 256; ++i) lut[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+    return lut;
+}
+
+Lut Ramp(int a, int b) {
+    Lut lut(256);
+    for (int i = 0; i < 256; ++i) lut[static_cast<size_t>(i)] = static_cast<uint8_t>((i * a + b) % 256);
+    return lut;
+}
+
+Adjustment Tables(AdjustmentKind kind, Lut r, Lut g, Lut b) {
+    Adjustment a;
+    a.Kind = kind;
+    a.LutR = std::move(r), a.LutG = std::move(g), a.LutB = std::move(b);
+    return a;
+}
+
+std::string Params(int version, const std::string& body) {
+    return "<!DOCTYPE params><params version=\"" + std::to_string(version) + "\">" + body + "</params>";
+}
+
+std::string Curve(const std::string& points) { return "<param name=\"curve0\">" + points + "</param>"; }
+
+TEST(KraAdjustmentsTest, EveryModelledKindRoundTripsExactly) {
+    Adjustment hsl;
+    hsl.Kind = AdjustmentKind::HueSaturation;
+    hsl.Hue = -120, hsl.Saturation = 40, hsl.Lightness = -7;
+    Adjustment bc;
+    bc.Kind = AdjustmentKind::BrightnessContrast;
+    bc.Brightness = 12.5f, bc.Contrast = -30;
+    const Adjustment cases[] = {
+        Tables(AdjustmentKind::Curves, Identity(), Identity(), Identity()),
+        Tables(AdjustmentKind::GradientMap, Ramp(3, 7), Ramp(255, 0), Identity()),
+        hsl,
+        bc,
+    };
+    for (const Adjustment& a : cases) {
+        const KraAdjustmentConfig config = KraAdjustments::EncodeAdjustment(a);
+        SCOPED_TRACE(config.FilterName);
+        EXPECT_EQ(config.FilterVersion, KraAdjustments::ExpectedVersion(config.FilterName));
+        const Adjustment back = KraAdjustments::ParseAdjustment(config.FilterName, config.Xml);
+        EXPECT_EQ(back.Kind, a.Kind);
+        EXPECT_EQ(back.LutR, a.LutR);
+        EXPECT_EQ(back.LutG, a.LutG);
+        EXPECT_EQ(back.LutB, a.LutB);
+        EXPECT_EQ(std::tie(back.Hue, back.Saturation, back.Lightness, back.Brightness, back.Contrast),
+                  std::tie(a.Hue, a.Saturation, a.Lightness, a.Brightness, a.Contrast));
+    }
+    const KraAdjustmentConfig curves =
+        KraAdjustments::EncodeAdjustment(Tables(AdjustmentKind::Curves, Identity(), Identity(), Identity()));
+    EXPECT_NE(curves.Xml.find("<param name=\"nTransfers\">8</param><param name=\"curve0\">0.000000000,0.000000000;"
+                              "0.003921569,0.003921569;"),
+              std::string::npos);
+    // A neutral brightness/contrast reads back from its transfer alone.
+    bc.Brightness = 0, bc.Contrast = 0;
+    std::string transfer;
+    for (int i = 0; i < 256; ++i) transfer += (i ? "," : "") + std::to_string(i * 257);
+    const Adjustment fromTransfer = KraAdjustments::ParseAdjustment(
+        "brightnesscontrast", Params(1, "<param name=\"transfer\">" + transfer + "</param>"));
+    EXPECT_EQ(fromTransfer.Brightness, 0);
+    EXPECT_EQ(fromTransfer.Contrast, 0);
+}
+
+TEST(KraAdjustmentsTest, WhatCannotBeRepresentedIsRefused) {
+    struct Case {
+        std::string filter;
+        std::string xml;
+        std::string message;
+    };
+    const std::string identity = "0,0;1,1;";
+    const Case cases[] = {
+        {"perchannel", "<nope/>", "Malformed KRA filter configuration: missing <params>"},
+        {"perchannel", "<params version=\"x\"/>", "Invalid KRA filter configuration version"},
+        {"perchannel", "<params", "Malformed KRA filter configuration: Error parsing start element tag"},
+        {"perchannel", Params(2, ""), "Unsupported KRA perchannel filter configuration version 2 (expected 1)"},
+        {"blur", Params(1, ""), "Unsupported KRA adjustment filter 'blur'"},
+        {"perchannel", Params(1, "<param name=\"nTransfers\">5</param>"),
+         "Unsupported KRA perchannel layout with 5 transfers"},
+        {"perchannel",
+         Params(1, "<param name=\"nTransfers\">6</param>" + Curve(identity) + "<param name=\"curve1\">" + identity +
+                       "</param><param name=\"curve2\">" + identity + "</param><param name=\"curve3\">" + identity +
+                       "</param><param name=\"curve4\">" + identity +
+                       "</param><param name=\"curve5\">0,0.5;1,1;</param>"),
+         "Unsupported KRA perchannel edit in alpha/HSL virtual channel 5"},
+        {"perchannel", Params(1, "<param name=\"nTransfers\">3</param>" + Curve("0,0;0,1;")),
+         "KRA curve requires at least two strictly ordered points"},
+        {"perchannel", Params(1, "<param name=\"nTransfers\">3</param>" + Curve("0;1,1;")),
+         "Malformed KRA curve point"},
+        {"perchannel", Params(1, "<param name=\"nTransfers\">3</param>" + Curve("0,0;1,1.5;")),
+         "KRA curve point is outside normalized finite bounds"},
+        {"hsvadjustment", Params(0, "<param name=\"colorize\">1</param>"),
+         "Only non-colorized Krita HSL adjustment mode is supported"},
+        {"hsvadjustment",
+         Params(0, "<param name=\"h\">181</param><param name=\"s\">0</param><param name=\"v\">0</param>"),
+         "KRA HSL adjustment values are outside supported ranges"},
+        {"brightnesscontrast", Params(1, "<param name=\"transfer\">0,65535</param>"),
+         "KRA Brightness/Contrast transfer requires 256 samples, got 2"},
+        {"gradientmap", Params(2, "<param name=\"colorMode\">1</param>"),
+         "Only Krita Gradient Map blend color mode is supported"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(test::MessageOf([&] { KraAdjustments::ParseAdjustment(c.filter, c.xml); }), c.message);
+    }
+    Adjustment hsl;
+    hsl.Kind = AdjustmentKind::HueSaturation;
+    hsl.Hue = 181;
+    EXPECT_EQ(test::MessageOf([&] { KraAdjustments::EncodeAdjustment(hsl); }),
+              "KRA Hue/Saturation values must be hue -180..=180 and saturation/lightness -100..=100");
+    EXPECT_EQ(test::MessageOf(
+                  [] { KraAdjustments::EncodeAdjustment(Tables(AdjustmentKind::Curves, Lut(3), Identity(), Lut{})); }),
+              "KRA Curves requires exactly 256 entries in every LUT (got 3, 256, 0)");
+    // A gradient of black to white maps every value to itself.
+    const std::string gradient =
+        "<gradient><stop offset=\"0\"><RGB r=\"0\" g=\"0\" b=\"0\"/></stop><stop offset=\"1\"><RGB r=\"1\" g=\"1\" "
+        "b=\"1\"/></stop></gradient>";
+    const Adjustment map = KraAdjustments::ParseAdjustment(
+        "gradientmap",
+        Params(2, "<param name=\"colorMode\">0</param><param type=\"string\" name=\"gradientXML\"><![CDATA[" +
+                      gradient + "]]></param>"));
+    EXPECT_EQ(map.LutR, Identity());
+}
+
+TEST(KraAdjustmentsTest, AdjustmentLayersRoundTripAndUnrepresentableOnesStillOpen) {
+    auto back = Layer::WithPixels("Back", 8, 4, test::NoiseImage(8, 4, 1), LayerType::Raster);
+    back->Id = 1;
+    auto curves = Layer::NewTransparent("Curves", 8, 4);
+    curves->Id = 2;
+    curves->Adjustment = Tables(AdjustmentKind::Curves, Ramp(1, 9), Identity(), Identity());
+    curves->Mask = std::vector<uint8_t>(32, 0);
+    (*curves->Mask)[5] = 200;
+    curves->MaskBounds = LayerMaskBounds{0, 0, 4, 8};
+    MemorySink sink;
+    KraExchange().SaveKraToStream({back, curves}, 8, 4, test::NoiseImage(8, 4, 2), "a", sink, std::nullopt);
+    const KraImportResult result = KraExchange().ImportKraDocumentFromBytes(sink.Bytes());
+    ASSERT_EQ(result.Layers.size(), 2u);
+    const Layer& layer = *result.Layers[1];
+    ASSERT_TRUE(layer.Adjustment);
+    EXPECT_EQ(layer.Adjustment->LutR, curves->Adjustment->LutR);
+    EXPECT_EQ(layer.Mask, curves->Mask);
+    EXPECT_FALSE(layer.ImportNotes);
+
+    // A colorized HSL layer written elsewhere keeps its place with a note.
+    KraArchiveWriter zip;
+    zip.Add("maindoc.xml",
+            std::string_view("<DOC><IMAGE width=\"2\" height=\"1\"><layers><layer name=\"Tint\" filename=\"f\" "
+                             "nodetype=\"adjustmentlayer\" filtername=\"hsvadjustment\" filterversion=\"0\"/>"
+                             "</layers></IMAGE></DOC>"));
+    zip.Add("d/layers/f.filterconfig", Params(0, "<param name=\"colorize\">true</param>"));
+    const KraImportResult tinted = KraExchange().ImportKraDocumentFromBytes(zip.Finish());
+    ASSERT_EQ(tinted.Layers.size(), 1u);
+    EXPECT_FALSE(tinted.Layers[0]->Adjustment);
+    EXPECT_EQ(tinted.Layers[0]->ImportNotes,
+              (std::vector<std::string>{"KRA adjustment layer 'Tint': Only non-colorized Krita HSL adjustment mode is "
+                                        "supported; imported as a pass-through layer."}));
+    KraArchiveWriter missing;
+    missing.Add("maindoc.xml",
+                std::string_view("<DOC><IMAGE width=\"2\" height=\"1\"><layers><layer name=\"Tint\" filename=\"f\" "
+                                 "nodetype=\"adjustmentlayer\" filtername=\"hsvadjustment\"/></layers></IMAGE></DOC>"));
+    EXPECT_EQ(test::MessageOf([&] { KraExchange().ImportKraDocumentFromBytes(missing.Finish()); }),
+              "Malformed KRA adjustment layer 'Tint' is missing f.filterconfig");
+}
+
+}  // namespace
+}  // namespace zamo::kra

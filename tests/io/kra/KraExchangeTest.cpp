@@ -1,0 +1,506 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "core/Files.h"
+#include "io/ImageCodecs.h"
+#include "io/IoTestSupport.h"
+#include "io/kra/KraArchive.h"
+#include "io/kra/KraExchange.h"
+#include "io/kra/KraExporter.h"
+#include "io/kra/KraImporter.h"
+
+namespace zamo::kra {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr int32_t W = 70;
+constexpr int32_t H = 40;
+
+std::shared_ptr<Layer> Raster(const std::string& name, uint32_t w, uint32_t h, uint32_t seed, uint64_t id) {
+    Bytes pixels = test::NoiseImage(static_cast<int>(w), static_cast<int>(h), seed);
+    // Some fully transparent pixels, whose colour the format does not keep.
+    for (size_t i = 0; i < pixels.size(); i += 4 * 7) pixels[i + 3] = 0;
+    auto layer = Layer::WithPixels(name, w, h, std::move(pixels), LayerType::Raster);
+    layer->Id = id;
+    return layer;
+}
+
+std::shared_ptr<Layer> Group(const std::string& name, uint64_t id) {
+    auto layer = Layer::NewTransparent(name, W, H);
+    layer->Type = LayerType::Group;
+    layer->IsGroup = true;
+    layer->Id = id;
+    return layer;
+}
+
+// Back; Group A&B (pass-through) holding Child (offset past the canvas edge,
+// masked) and Inner (a group holding Deep, with paint maps); Top.
+LayerList SampleDocument() {
+    auto back = Raster("Back", W, H, 1, 11);
+    auto child = Raster("Child <1>", 80, 30, 2, 12);
+    child->OffsetX = 10;
+    child->OffsetY = 15;
+    child->BlendMode = BlendMode::Multiply;
+    child->Opacity = 0.5f;
+    child->Locked = true;
+    child->LockFlags = LayerLockFlags::Transparency;
+    child->ParentId = 15;
+    child->Mask = Bytes(static_cast<size_t>(60 * 20));
+    for (size_t i = 0; i < child->Mask->size(); ++i) (*child->Mask)[i] = static_cast<uint8_t>(i * 7);
+    child->MaskBounds = LayerMaskBounds{10, 5, 30, 65};
+    child->MaskDefaultColor = 255;
+    auto deep = Raster("Deep", W, H, 3, 13);
+    deep->ParentId = 14;
+    deep->Visible = false;
+    deep->Heightmap = Bytes(static_cast<size_t>(W * H), 9);
+    deep->WetnessMap = Bytes(static_cast<size_t>(W * H), 4);
+    deep->ImpastoDepth = 0.35f;
+    deep->ImpastoAngle = 30;
+    deep->ImpastoAltitude = 60;
+    deep->WetnessUpdatedUnixMs = 1000;
+    deep->DryingHalfLifeSecs = 30.5f;
+    auto inner = Group("Inner", 14);
+    inner->ParentId = 15;
+    inner->BlendMode = BlendMode::Screen;
+    auto group = Group("Group A&B", 15);
+    group->BlendMode = BlendMode::PassThrough;
+    group->Collapsed = true;
+    auto top = Raster("Top", W, H, 4, 16);
+    top->BlendMode = BlendMode::LinearBurn;
+    top->Locked = true;
+    return {back, child, deep, inner, group, top};
+}
+
+Bytes Export(const LayerList& layers, std::optional<Bytes> selection = std::nullopt) {
+    MemorySink sink;
+    std::optional<std::span<const uint8_t>> span;
+    if (selection) span = std::span<const uint8_t>(*selection);
+    KraExchange().SaveKraToStream(layers, W, H, test::NoiseImage(W, H, 9), "My doc", sink, span);
+    return sink.Take();
+}
+
+// The layer's pixels as the canvas shows them, with transparent pixels zero.
+Bytes OnCanvas(const Layer& layer) {
+    Bytes canvas(static_cast<size_t>(W * H * 4), 0);
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x) {
+            uint8_t* out = canvas.data() + (y * W + x) * 4;
+            std::array<uint8_t, 4> px{};
+            if (layer.TryGetPixel(x, y, px) && px[3] != 0) std::copy(px.begin(), px.end(), out);
+        }
+    return canvas;
+}
+
+Bytes MaskOnCanvas(const Layer& layer) {
+    Bytes mask(static_cast<size_t>(W * H), layer.MaskDefaultColor);
+    const LayerMaskBounds& b = *layer.MaskBounds;
+    for (int32_t y = std::max(b.Top, 0); y < std::min(b.Bottom, H); ++y)
+        for (int32_t x = std::max(b.Left, 0); x < std::min(b.Right, W); ++x)
+            mask[static_cast<size_t>(y * W + x)] =
+                (*layer.Mask)[static_cast<size_t>((y - b.Top) * (b.Right - b.Left) + x - b.Left)];
+    return mask;
+}
+
+std::string Hex(const Bytes& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string text;
+    for (const uint8_t b : bytes) text += {digits[b >> 4], digits[b & 15]};
+    return text;
+}
+
+std::string RunReference(const Bytes& file) {
+    test::TempDir dir;
+    const auto path = dir.Path() / "peer.kra";
+    AtomicWriteFile(path, file);
+    const std::string command =
+        "/usr/bin/python3 " ZAMO_TEST_SOURCE_DIR "/io/kra/kra_reference.py '" + path.string() + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    EXPECT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
+    EXPECT_EQ(pclose(pipe), 0);
+    return out;
+}
+
+TEST(KraExchangeTest, AnIndependentReaderSeesTheArchiveTreeAndPixels) {
+    const LayerList layers = SampleDocument();
+    const std::string out = RunReference(Export(layers));
+    std::istringstream lines(out);
+    std::vector<std::string> entries;
+    std::vector<std::string> tree;
+    std::map<std::string, std::string> pixels;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("entry ")) entries.push_back(line.substr(6));
+        if (line.starts_with("layer ")) tree.push_back(line.substr(6));
+        if (line.starts_with("pixels ")) {
+            const size_t space = line.find(' ', 7);
+            pixels[line.substr(7, space - 7)] = line.substr(space + 1);
+        }
+    }
+    // zipfile's method numbers: 0 stored, 8 deflated.
+    const std::vector<std::string> expectedEntries = {
+        "mimetype 0",
+        "maindoc.xml 8",
+        "documentinfo.xml 8",
+        "mergedimage.png 8",
+        "preview.png 8",
+        "My doc/layers/layer1 8",
+        "My doc/layers/layer1.defaultpixel 8",
+        "My doc/layers/layer2 8",
+        "My doc/layers/layer2_mask 8",
+        "My doc/layers/layer2_mask.defaultpixel 8",
+        "My doc/layers/layer2.defaultpixel 8",
+        "My doc/layers/layer3 8",
+        "My doc/layers/layer3.defaultpixel 8",
+        "My doc/layers/durv_layer_13.durvraw 8",
+        "My doc/layers/durv_layer_13.durvheightmap 8",
+        "My doc/layers/durv_layer_13.durvimpasto 8",
+        "My doc/layers/durv_layer_13.durvwetness 8",
+        "My doc/layers/durv_layer_13.durvphysics 8",
+        "My doc/layers/layer6 8",
+        "My doc/layers/layer6.defaultpixel 8",
+        "durv_sidecar_manifest.json 8",
+    };
+    EXPECT_EQ(entries, expectedEntries);
+    const std::vector<std::string> expectedTree = {
+        "0 paintlayer linear_burn 255 1 layer6 Top",    "0 grouplayer normal 255 1 layer5 Group A&B",
+        "1 grouplayer screen 255 1 layer4 Inner",       "2 paintlayer normal 255 0 layer3 Deep",
+        "1 paintlayer multiply 128 1 layer2 Child <1>", "2 transparencymask normal 255 1 layer2_mask Transparency Mask",
+        "0 paintlayer normal 255 1 layer1 Back",
+    };
+    EXPECT_EQ(tree, expectedTree);
+    EXPECT_EQ(pixels["layer1"], Hex(OnCanvas(*layers[0])));
+    EXPECT_EQ(pixels["layer2"], Hex(OnCanvas(*layers[1])));
+    EXPECT_EQ(pixels["layer2_mask"], Hex(MaskOnCanvas(*layers[1])));
+    EXPECT_EQ(pixels["layer6"], Hex(OnCanvas(*layers[5])));
+}
+
+TEST(KraExchangeTest, ADocumentRoundTripsWithItsTreePixelsAndPaintData) {
+    const LayerList source = SampleDocument();
+    Bytes selection(static_cast<size_t>(W * H), 0);
+    for (size_t i = 100; i < 900; ++i) selection[i] = static_cast<uint8_t>(i);
+    const KraImportResult result = KraExchange().ImportKraDocumentFromBytes(Export(source, selection));
+    EXPECT_EQ(result.CanvasWidth, W);
+    EXPECT_EQ(result.CanvasHeight, H);
+    EXPECT_EQ(result.Selection, selection);
+    EXPECT_TRUE(result.ImportNotes.empty());
+    ASSERT_EQ(result.Layers.size(), source.size());
+    std::map<uint64_t, size_t> position;
+    for (size_t i = 0; i < result.Layers.size(); ++i) position[result.Layers[i]->Id] = i;
+    std::map<uint64_t, size_t> sourcePosition;
+    for (size_t i = 0; i < source.size(); ++i) sourcePosition[source[i]->Id] = i;
+    for (size_t i = 0; i < source.size(); ++i) {
+        const Layer& in = *source[i];
+        const Layer& out = *result.Layers[i];
+        SCOPED_TRACE(in.Name);
+        EXPECT_EQ(out.Name, in.Name);
+        EXPECT_EQ(out.Type, in.Type);
+        EXPECT_EQ(out.IsGroup, in.IsGroup);
+        EXPECT_NE(out.Id, in.Id);
+        EXPECT_EQ(out.ParentId.has_value(), in.ParentId.has_value());
+        if (in.ParentId) EXPECT_EQ(position.at(*out.ParentId), sourcePosition.at(*in.ParentId));
+        EXPECT_EQ(out.Visible, in.Visible);
+        EXPECT_NEAR(out.Opacity, in.Opacity, 1.0 / 255);
+        EXPECT_EQ(out.BlendMode, in.BlendMode);
+        EXPECT_EQ(out.EffectiveLockFlags(), in.EffectiveLockFlags());
+        EXPECT_EQ(out.Collapsed, in.Collapsed);
+        EXPECT_FALSE(out.ImportNotes);
+        EXPECT_EQ(out.Width, static_cast<uint32_t>(W));
+        if (in.Type == LayerType::Raster && !in.Heightmap) EXPECT_EQ(out.Pixels, OnCanvas(in));
+        EXPECT_EQ(out.Mask.has_value(), in.Mask.has_value());
+        if (in.Mask) EXPECT_EQ(MaskOnCanvas(out), MaskOnCanvas(in));
+    }
+    // The paint maps and the exact pixels come back from the sidecar files.
+    const Layer& deep = *result.Layers[2];
+    EXPECT_EQ(deep.Pixels, source[2]->Pixels);
+    EXPECT_EQ(deep.Heightmap, source[2]->Heightmap);
+    EXPECT_EQ(deep.WetnessMap, source[2]->WetnessMap);
+    EXPECT_EQ(deep.ImpastoDepth, 0.35f);
+    EXPECT_EQ(deep.ImpastoAngle, 30);
+    EXPECT_EQ(deep.ImpastoAltitude, 60);
+    EXPECT_EQ(deep.WetnessUpdatedUnixMs, 1000);
+    EXPECT_EQ(deep.DryingHalfLifeSecs, 30.5f);
+}
+
+TEST(KraExchangeTest, HierarchyFaultsAreRefusedBeforeAnythingIsWritten) {
+    struct Case {
+        const char* what;
+        std::function<void(LayerList&)> change;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"duplicate id", [](LayerList& l) { l[5]->Id = 11; }, "Cannot export KRA hierarchy with duplicate layer id 11"},
+        {"missing parent", [](LayerList& l) { l[0]->ParentId = 99; },
+         "Cannot export KRA layer 'Back' with missing parent 99"},
+        {"parent not a group", [](LayerList& l) { l[5]->ParentId = 11; },
+         "Cannot export KRA layer 'Top' because parent 11 is not a group"},
+        {"a cycle", [](LayerList& l) { l[4]->ParentId = 14; },
+         "Cannot export KRA hierarchy because one or more layers are unreachable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LayerList layers = SampleDocument();
+        c.change(layers);
+        MemorySink sink;
+        EXPECT_EQ(test::MessageOf([&] {
+                      KraExchange().SaveKraToStream(layers, W, H, test::NoiseImage(W, H, 9), "d", sink, std::nullopt);
+                  }),
+                  c.message);
+        EXPECT_TRUE(sink.Bytes().empty());
+    }
+    MemorySink sink;
+    const Bytes shortSelection(10);
+    EXPECT_EQ(test::MessageOf([&] {
+                  KraExchange().SaveKraToStream(SampleDocument(), W, H, test::NoiseImage(W, H, 9), "d", sink,
+                                                std::span<const uint8_t>(shortSelection));
+              }),
+              "Selection mask length 10 does not match canvas area 2800.");
+    EXPECT_TRUE(sink.Bytes().empty());
+}
+
+// A hand-made archive for the importer's tolerance.
+Bytes Archive(const std::string& maindoc, std::vector<std::pair<std::string, Bytes>> entries = {}) {
+    KraArchiveWriter zip;
+    zip.Add("mimetype", std::string_view("application/x-krita"), false);
+    if (!maindoc.empty()) zip.Add("maindoc.xml", maindoc);
+    for (auto& [name, bytes] : entries) zip.Add(name, std::move(bytes));
+    return zip.Finish();
+}
+
+std::string Maindoc(const std::string& layers, const std::string& image = "width=\"4\" height=\"2\"") {
+    return "<?xml version=\"1.0\"?><DOC xmlns=\"http://www.calligra.org/DTD/krita\"><IMAGE " + image + "><layers>" +
+           layers + "</layers></IMAGE></DOC>";
+}
+
+Bytes Png(int w, int h, uint32_t seed) { return ImageCodecs::EncodePng(test::NoiseImage(w, h, seed), w, h); }
+
+TEST(KraExchangeTest, LayerAttributesAreReadAsWritersVaryThem) {
+    struct Case {
+        std::string attributes;
+        float opacity;
+        bool visible;
+        LayerLockFlags locks;
+        BlendMode mode;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"opacity=\"255\"", 1, true, LayerLockFlags::None, BlendMode::Normal, {}},
+        {"opacity=\"0.5\"", 0.5f, true, LayerLockFlags::None, BlendMode::Normal, {}},
+        {"opacity=\"1\" visible=\"False\" locked=\"True\"", 1, true, LayerLockFlags::None, BlendMode::Normal, {}},
+        {"visible=\"0\" locked=\"1\"", 1, false, LayerLockFlags::All, BlendMode::Normal, {}},
+        {"channellockflags=\"1110\" colorspacename=\"RGBA\"",
+         1,
+         true,
+         LayerLockFlags::Transparency,
+         BlendMode::Normal,
+         {}},
+        {"channellockflags=\"1110\" colorspacename=\"RGB\"", 1, true, LayerLockFlags::None, BlendMode::Normal, {}},
+        {"compositeop=\"pass through\"",
+         1,
+         true,
+         LayerLockFlags::None,
+         BlendMode::Normal,
+         {"kra.blend.substituted:pass through->Normal (pass-through is group-only)"}},
+        {"compositeop=\"add\"",
+         1,
+         true,
+         LayerLockFlags::None,
+         BlendMode::LinearDodge,
+         {"kra.blend.substituted:add->LinearDodge"}},
+        {"compositeop=\"zap\" profile=\"Chemical proof\"",
+         1,
+         true,
+         LayerLockFlags::None,
+         BlendMode::Normal,
+         {"kra.blend.unrecognized:zap->Normal", "kra.profile.unsupported:Chemical proof"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        const Bytes file =
+            Archive(Maindoc("<layer name=\"L\" filename=\"p\" nodetype=\"paintlayer\" " + c.attributes + "/>",
+                            "width=\"4\" height=\"2\" profile=\"sRGB built-in\""),
+                    {{"d/layers/p.png", Png(4, 2, 1)}});
+        const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(file);
+        ASSERT_EQ(result.Layers.size(), 1u);
+        const Layer& layer = *result.Layers[0];
+        EXPECT_FLOAT_EQ(layer.Opacity, c.opacity);
+        EXPECT_EQ(layer.Visible, c.visible);
+        EXPECT_EQ(layer.EffectiveLockFlags(), c.locks);
+        EXPECT_EQ(layer.BlendMode, c.mode);
+        EXPECT_EQ(layer.ImportNotes.value_or(std::vector<std::string>{}), c.notes);
+        EXPECT_EQ(layer.Pixels, test::NoiseImage(4, 2, 1));
+    }
+}
+
+TEST(KraExchangeTest, ImagesProfilesMasksAndSelectionsAsOtherWritersStoreThem) {
+    // A PNG entry placed at (-1, 1); a linear-light profile; a mask element
+    // inside a masks list; two active selections, the second noted.
+    const std::string layers =
+        "<layer name=\"Lin\" filename=\"p\" nodetype=\"paintlayer\" x=\"-1\" y=\"1\" profile=\"sRGB-elle-V2-g10.icc\">"
+        "<masks><mask name=\"m\" filename=\"m1\" nodetype=\"transparencymask\"/></masks></layer>"
+        "<mask nodetype=\"selectionmask\" active=\"1\" name=\"first\" filename=\"s1\"/>"
+        "<mask nodetype=\"selectionmask\" active=\"1\" name=\"second\" filename=\"s2\"/>"
+        "<mask nodetype=\"selectionmask\" active=\"0\" name=\"off\" filename=\"s3\"/>";
+    const Bytes grey = ImageCodecs::EncodePng(Bytes{139, 139, 139, 200, 0, 0, 0, 255}, 2, 1);
+    // One-byte tile files without tiles: their default pixel fills them.
+    const auto single = [] {
+        const std::string head = "VERSION 2\nTILEWIDTH 64\nTILEHEIGHT 64\nPIXELSIZE 1\nDATA 0\n";
+        return Bytes(head.begin(), head.end());
+    };
+    const Bytes file = Archive(Maindoc(layers), {{"d/layers/p.png", grey},
+                                                 {"d/layers/m1", single()},
+                                                 {"d/layers/m1.defaultpixel", Bytes{200}},
+                                                 {"d/layers/s1.pixelselection", single()},
+                                                 {"d/layers/s1.pixelselection.defaultpixel", Bytes{77}}});
+    const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(file);
+    ASSERT_EQ(result.Layers.size(), 1u);
+    const Layer& layer = *result.Layers[0];
+    const Bytes expected = {0, 0, 0, 0,   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                            0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(layer.Pixels, expected);
+    ASSERT_TRUE(layer.Mask);
+    EXPECT_EQ(*layer.Mask, Bytes(8, 200));
+    EXPECT_EQ(result.Selection, Bytes(8, 77));
+    EXPECT_EQ(result.ImportNotes,
+              (std::vector<std::string>{"kra.selection.inactive:second", "kra.selection.inactive:off"}));
+    // The linear value 139 shows as 195 once encoded.
+    const Bytes lit = Archive(Maindoc("<layer name=\"Lin\" filename=\"p\" nodetype=\"paintlayer\" "
+                                      "profile=\"sRGB-elle-V2-g10.icc\"/>"),
+                              {{"d/layers/p.png", grey}});
+    const Bytes litPixels = KraImporter::ImportKraDocumentFromBytes(lit).Layers[0]->Pixels;
+    EXPECT_EQ(Bytes(litPixels.begin(), litPixels.begin() + 4), (Bytes{195, 195, 195, 200}));
+}
+
+TEST(KraExchangeTest, DamagedAndHostileArchives) {
+    // Without maindoc.xml the merged image is the one layer.
+    const KraImportResult merged =
+        KraImporter::ImportKraDocumentFromBytes(Archive("", {{"mergedimage.png", Png(3, 2, 5)}}));
+    ASSERT_EQ(merged.Layers.size(), 1u);
+    EXPECT_EQ(merged.Layers[0]->Name, "Krita Import");
+    EXPECT_EQ(merged.Layers[0]->Pixels, test::NoiseImage(3, 2, 5));
+    EXPECT_EQ(merged.CanvasWidth, 3);
+    EXPECT_EQ(merged.CanvasHeight, 2);
+
+    EXPECT_EQ(test::MessageOf([] { KraImporter::ImportKraDocumentFromBytes(Archive("")); }),
+              "No maindoc.xml or mergedimage.png found in KRA file");
+    EXPECT_EQ(test::MessageOf([] { KraImporter::ImportKraDocumentFromBytes(Archive(Maindoc(""))); }),
+              "No valid layers found in maindoc.xml");
+    EXPECT_EQ(test::MessageOf([] {
+                  KraImporter::ImportKraDocumentFromBytes(Archive(Maindoc(
+                      "<layer filename=\"g\" nodetype=\"grouplayer\"/>", "width=\"1000000\" height=\"1000000\"")));
+              }),
+              "KRA canvas 1000000 x 1000000 is larger than this editor can open");
+    EXPECT_EQ(test::MessageOf([] {
+                  KraImporter::ImportKraDocumentFromBytes(Bytes{'P', 'K', 3, 4, 0});
+              }),
+              "Not a KRA archive: Not a zip archive");
+
+    // Layers are counted against the import's memory limit before they are
+    // allocated: three groups of 4 x 2 need 96 bytes.
+    KraImportLimits tight;
+    tight.MaxTotalPixelBytes = 95;
+    EXPECT_EQ(test::MessageOf([&] {
+                  KraImporter::ImportKraDocumentFromBytes(
+                      Archive(Maindoc("<layer filename=\"a\" nodetype=\"grouplayer\"/><layer filename=\"b\" "
+                                      "nodetype=\"grouplayer\"/><layer filename=\"c\" nodetype=\"grouplayer\"/>")),
+                      tight);
+              }),
+              "KRA file needs more layer memory than this editor allows");
+
+    // 40 MiB of zeros deflate to little, but a 4 x 2 canvas caps its
+    // entries far below that.
+    const Bytes bomb = Archive(Maindoc("<layer name=\"B\" filename=\"p\" nodetype=\"paintlayer\"/>"),
+                               {{"d/layers/p", Bytes(40u << 20, 0)}});
+    EXPECT_LT(bomb.size(), 1u << 20);
+    EXPECT_EQ(test::MessageOf([&] { KraImporter::ImportKraDocumentFromBytes(bomb); }),
+              "KRA member 'd/layers/p' is larger than 16777344 bytes");
+
+    // A tile cut short leaves a note and the rest of the layer.
+    std::string tiles = "VERSION 2\nTILEWIDTH 64\nTILEHEIGHT 64\nPIXELSIZE 4\nDATA 1\n0,0,LZF,900\n\1\3";
+    const Bytes cut =
+        Archive(Maindoc("<layer name=\"Cut\" filename=\"p\" nodetype=\"paintlayer\" profile=\"sRGB built-in\"/>"),
+                {{"d/layers/p", Bytes(tiles.begin(), tiles.end())}});
+    const KraImportResult damaged = KraImporter::ImportKraDocumentFromBytes(cut);
+    ASSERT_EQ(damaged.Layers.size(), 1u);
+    EXPECT_EQ(damaged.Layers[0]->ImportNotes, (std::vector<std::string>{"kra.pixels.damaged:Cut"}));
+    EXPECT_EQ(damaged.Layers[0]->Pixels, Bytes(32, 0));
+
+    // A stored entry whose bytes no longer match its checksum is a damaged
+    // layer, not a failed import.
+    const Bytes png = Png(4, 2, 3);
+    KraArchiveWriter zip;
+    zip.Add("maindoc.xml",
+            Maindoc("<layer name=\"C\" filename=\"p\" nodetype=\"paintlayer\" profile=\"sRGB built-in\"/>"));
+    zip.Add("d/layers/p.png", png, false);
+    Bytes corrupt = zip.Finish();
+    const auto at = std::search(corrupt.begin(), corrupt.end(), png.begin(), png.end());
+    ASSERT_NE(at, corrupt.end());
+    at[png.size() - 20] ^= 0xFF;
+    const KraImportResult broken = KraImporter::ImportKraDocumentFromBytes(corrupt);
+    ASSERT_EQ(broken.Layers.size(), 1u);
+    EXPECT_EQ(broken.Layers[0]->ImportNotes, (std::vector<std::string>{"kra.pixels.damaged:C"}));
+}
+
+TEST(KraExchangeTest, AdjustmentLayersTheEditorCannotModelKeepTheirPlace) {
+    const Bytes file =
+        Archive(Maindoc("<layer name=\"Blur\" filename=\"f\" nodetype=\"adjustmentlayer\" filtername=\"blur\"/>"));
+    const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(file);
+    ASSERT_EQ(result.Layers.size(), 1u);
+    EXPECT_EQ(result.Layers[0]->ImportNotes,
+              (std::vector<std::string>{
+                  "Unsupported KRA adjustment filter 'blur' (version 0); imported as a pass-through layer."}));
+    EXPECT_EQ(result.Layers[0]->Pixels, Bytes(32, 0));
+    EXPECT_EQ(test::MessageOf([] {
+                  KraImporter::ImportKraDocumentFromBytes(
+                      Archive(Maindoc("<layer name=\"A\" filename=\"f\" nodetype=\"adjustmentlayer\"/>")));
+              }),
+              "Malformed KRA adjustment layer 'A' has no filtername");
+}
+
+}  // namespace
+}  // namespace zamo::kra
+
+namespace zamo::kra {
+namespace {
+
+// A file another program wrote (Python's zipfile, tiles as LZF literal runs).
+TEST(KraExchangeTest, AFileWrittenElsewhereImportsWithItsTree) {
+    const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(test::Fixture("kra/seed.kra"));
+    EXPECT_EQ(result.CanvasWidth, 90);
+    EXPECT_EQ(result.CanvasHeight, 50);
+    ASSERT_EQ(result.Layers.size(), 3u);
+    const Layer& adjustment = *result.Layers[0];
+    const Layer& paint = *result.Layers[1];
+    const Layer& group = *result.Layers[2];
+    EXPECT_EQ(paint.Name, "P");
+    EXPECT_EQ(paint.ParentId, group.Id);
+    EXPECT_EQ(paint.BlendMode, BlendMode::Multiply);
+    EXPECT_NEAR(paint.Opacity, 128 / 255.0, 1e-6);
+    EXPECT_EQ(paint.EffectiveLockFlags(), LayerLockFlags::Transparency);
+    // Tile cell (0, 2) lies at canvas (3, 0); its planes hold B, G, R, A.
+    const size_t cell = 2 * 64 + 0;
+    const size_t at = (0 * 90 + 3) * 4;
+    EXPECT_EQ(paint.Pixels[at], static_cast<uint8_t>(cell * 5));
+    EXPECT_EQ(paint.Pixels[at + 1], static_cast<uint8_t>(cell * 3));
+    EXPECT_EQ(paint.Pixels[at + 2], static_cast<uint8_t>(cell * 7));
+    EXPECT_EQ(paint.Pixels[at + 3], 255);
+    // Past the two tiles the layer is transparent.
+    EXPECT_EQ(paint.Pixels[(10 * 90 + 2) * 4 + 3], 0);
+    ASSERT_TRUE(paint.Mask);
+    EXPECT_EQ((*paint.Mask)[0 * 90 + 5], 5);
+    EXPECT_EQ((*paint.Mask)[0 * 90 + 80], 255);
+    EXPECT_EQ(group.Type, LayerType::Group);
+    EXPECT_EQ(group.BlendMode, BlendMode::PassThrough);
+    EXPECT_TRUE(group.Collapsed);
+    EXPECT_EQ(adjustment.ImportNotes->size(), 1u);
+    ASSERT_TRUE(result.Selection);
+    EXPECT_EQ((*result.Selection)[7], 7);
+}
+
+}  // namespace
+}  // namespace zamo::kra

@@ -1,0 +1,143 @@
+#include "io/kra/KraShapeSvg.h"
+
+#include <gtest/gtest.h>
+
+#include "io/IoTestSupport.h"
+#include "io/kra/KraExchange.h"
+
+namespace zamo::kra {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Of(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+template <typename S>
+S With(float x1, float y1, float x2, float y2) {
+    S shape;
+    shape.X1 = x1, shape.Y1 = y1, shape.X2 = x2, shape.Y2 = y2;
+    shape.Stroke = 2.5f;
+    shape.Color = {255, 0, 16, 255};
+    shape.FillColor = {1, 2, 3, 128};
+    shape.Fill = false;
+    return shape;
+}
+
+TEST(KraShapeSvgTest, ShapesAreWrittenAsPlainSvgElements) {
+    FreePathShape path = With<FreePathShape>(0, 0, 0, 0);
+    path.Pts = {{0, 0}, {10, 0}, {10, 10}};
+    path.Closed = true;
+    RectShape rect = With<RectShape>(30, 40, 10, 10);
+    rect.Fill = true;
+    const std::vector<VectorShape> shapes = {path, rect, With<CircleShape>(0, 0, 100, 40),
+                                             With<LineShape>(1, 2, 3, 4.5f), With<StarShape>(0, 0, 5, 5)};
+    EXPECT_EQ(KraShapeSvg::ShapesToSvg(shapes, 400, 300),
+              "<svg width='400' height='300' xmlns='http://www.w3.org/2000/svg'>\n"
+              "  <path d='M 0 0 L 10 0 L 10 10 Z ' fill='none' stroke='#ff0010' stroke-width='2.5' />\n"
+              "  <rect x='10' y='10' width='20' height='30' fill='#01020380' stroke='#ff0010' stroke-width='2.5' />\n"
+              "  <ellipse cx='50' cy='20' rx='50' ry='20' fill='none' stroke='#ff0010' stroke-width='2.5' />\n"
+              "  <line x1='1' y1='2' x2='3' y2='4.5' stroke='#ff0010' stroke-width='2.5' />\n"
+              "</svg>");
+    TextData text;
+    text.Text = "A&B <1>";
+    text.Font = "Sans";
+    text.Size = 12.5f;
+    text.Color = {0, 128, 255, 255};
+    text.X = 5;
+    text.Y = 6;
+    EXPECT_EQ(KraShapeSvg::TextToSvg(text, 40, 30),
+              "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='30'><text x='5' y='6' font-family='Sans' "
+              "font-size='12.5' fill='#0080ff'>A&amp;B &lt;1&gt;</text></svg>");
+    text.Angle = 30;
+    EXPECT_NE(KraShapeSvg::TextToSvg(text, 40, 30).find(" transform='rotate(30 5 6)'>"), std::string::npos);
+    // Read back, the text keeps its characters.
+    const std::optional<TextData> back = KraShapeSvg::ParseText(Of(KraShapeSvg::TextToSvg(text, 40, 30)));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Text, "A&B <1>");
+    EXPECT_EQ(back->Font, "Sans");
+    EXPECT_EQ(back->Size, 12.5f);
+    EXPECT_EQ(back->Color, (Rgba{0, 128, 255, 255}));
+    EXPECT_EQ(back->Angle, 30);
+}
+
+TEST(KraShapeSvgTest, ShapesAreReadScaledOntoTheCanvas) {
+    const std::string svg =
+        "<svg viewBox='0 0 200 100' xmlns='http://www.w3.org/2000/svg'>"
+        "<g transform='translate(5,5)'><rect x='10' y='10' width='50' height='20' fill='#ff000080'/></g>"
+        "<rect x='1' y='1' width='0' height='5'/>"
+        "<circle cx='10' cy='10' r='5' stroke-width='3'/>"
+        "<line x1='3' y1='3' x2='3' y2='3'/>"
+        "<polygon points='0,0 10,0 10,10'/><polyline points='0 0 10 0 10 10'/>"
+        "<ellipse cx='0' cy='0' rx='4' ry='2' fill='none' transform='translate(1,2)'/></svg>";
+    const std::vector<VectorShape> shapes = KraShapeSvg::ParseShapes(Of(svg), 400, 400);
+    ASSERT_EQ(shapes.size(), 5u);
+    const auto& rect = std::get<RectShape>(shapes[0]);
+    EXPECT_EQ(std::tie(rect.X1, rect.Y1, rect.X2, rect.Y2), std::make_tuple(20.0f, 40.0f, 120.0f, 120.0f));
+    EXPECT_TRUE(rect.Fill);
+    EXPECT_EQ(rect.FillColor, (Rgba{255, 0, 0, 128}));
+    const auto& circle = std::get<CircleShape>(shapes[1]);
+    EXPECT_EQ(circle.X2 - circle.X1, 20.0f);
+    EXPECT_EQ(circle.Stroke, 6.0f);
+    EXPECT_FALSE(circle.Fill);
+    EXPECT_TRUE(std::holds_alternative<LineShape>(shapes[2]));
+    const auto& polygon = std::get<FreePathShape>(shapes[3]);
+    EXPECT_EQ(polygon.Pts.size(), 3u);
+    EXPECT_TRUE(polygon.Closed);
+    const auto& ellipse = std::get<CircleShape>(shapes[4]);
+    EXPECT_EQ(std::tie(ellipse.X1, ellipse.Y1), std::make_tuple(-6.0f, 0.0f));
+    // Without a viewBox the width and height scale; an unreadable colour
+    // spoils the layer; malformed markup gives nothing.
+    const std::vector<VectorShape> sized = KraShapeSvg::ParseShapes(
+        Of("<svg width='300px' height='150px'><rect x='0' y='0' width='30' height='15'/></svg>"), 600, 600);
+    ASSERT_EQ(sized.size(), 1u);
+    EXPECT_EQ(std::get<RectShape>(sized[0]).X2, 60.0f);
+    EXPECT_EQ(std::get<RectShape>(sized[0]).Y2, 60.0f);
+    EXPECT_TRUE(KraShapeSvg::ParseShapes(Of("<svg><rect width='2' height='2' fill='#zz0000'/></svg>"), 9, 9).empty());
+    EXPECT_TRUE(KraShapeSvg::ParseShapes(Of("<svg><rect"), 9, 9).empty());
+}
+
+TEST(KraShapeSvgTest, VectorAndTextLayersRoundTripWithTheirPixels) {
+    auto vector = Layer::NewVector("Shapes", 20, 10);
+    RectShape rect = With<RectShape>(2, 2, 8, 6);
+    rect.Fill = true;
+    rect.FillColor = {9, 8, 7, 255};
+    FreePathShape path = With<FreePathShape>(0, 0, 0, 0);
+    path.Pts = {{1, 1}, {5.5f, 2}, {3, 9}};
+    std::get<VectorData>(vector->Data).Shapes = {rect, path};
+    vector->Pixels = test::NoiseImage(20, 10, 4);
+    vector->Id = 1;
+    auto text = Layer::NewText("Title", 20, 10);
+    std::get<TextData>(text->Data).Text = "Hi & bye";
+    std::get<TextData>(text->Data).Font = "Serif";
+    std::get<TextData>(text->Data).Size = 9;
+    std::get<TextData>(text->Data).Color = {10, 20, 30, 255};
+    std::get<TextData>(text->Data).X = 3;
+    std::get<TextData>(text->Data).Y = 7;
+    text->Pixels = test::NoiseImage(20, 10, 5);
+    text->Id = 2;
+    MemorySink sink;
+    KraExchange().SaveKraToStream({vector, text}, 20, 10, test::NoiseImage(20, 10, 6), "v", sink, std::nullopt);
+    const KraImportResult result = KraExchange().ImportKraDocumentFromBytes(sink.Bytes());
+    ASSERT_EQ(result.Layers.size(), 2u);
+    const Layer& shapes = *result.Layers[0];
+    EXPECT_EQ(shapes.Type, LayerType::Vector);
+    const std::vector<VectorShape>& back = std::get<VectorData>(shapes.Data).Shapes;
+    ASSERT_EQ(back.size(), 2u);
+    const auto& r = std::get<RectShape>(back[0]);
+    EXPECT_EQ(std::tie(r.X1, r.Y1, r.X2, r.Y2, r.Stroke), std::make_tuple(2.0f, 2.0f, 8.0f, 6.0f, 2.5f));
+    EXPECT_EQ(r.FillColor, (Rgba{9, 8, 7, 255}));
+    EXPECT_EQ(r.Color, (Rgba{255, 0, 16, 255}));
+    EXPECT_EQ(std::get<FreePathShape>(back[1]).Pts, path.Pts);
+    EXPECT_EQ(shapes.Pixels, vector->Pixels);
+    const Layer& title = *result.Layers[1];
+    EXPECT_EQ(title.Type, LayerType::Text);
+    const TextData& data = std::get<TextData>(title.Data);
+    EXPECT_EQ(data.Text, "Hi & bye");
+    EXPECT_EQ(data.Font, "Serif");
+    EXPECT_EQ(std::tie(data.Size, data.X, data.Y), std::make_tuple(9.0f, 3.0f, 7.0f));
+    EXPECT_EQ(data.Color, (Rgba{10, 20, 30, 255}));
+    EXPECT_EQ(title.Pixels, text->Pixels);
+}
+
+}  // namespace
+}  // namespace zamo::kra
