@@ -33,9 +33,8 @@ std::vector<uint8_t> Shaded(uint32_t w, uint32_t h, uint32_t seed) {
             uint8_t* p = pixels.data() + (size_t{y} * w + x) * 4;
             const double shade = 0.5 + 0.5 * std::sin((x + seed * 97) * 0.004) * std::cos(y * 0.003);
             for (int c = 0; c < 3; ++c)
-                p[c] = static_cast<uint8_t>(
-                    std::clamp(static_cast<int>(shade * (180 + 25 * c)) + static_cast<int>((state >> (8 * c)) & 15) - 8,
-                               0, 255));
+                p[c] = static_cast<uint8_t>(std::clamp(
+                    static_cast<int>(shade * (180 + 25 * c)) + static_cast<int>((state >> (8 * c)) & 15) - 8, 0, 255));
             p[3] = 255;
         }
     return pixels;
@@ -51,9 +50,9 @@ const Document& Sample() {
     static const Document doc = [] {
         Document d;
         for (int i = 0; i < LayerCount; ++i) {
-            auto layer = Layer::WithPixels("Layer " + std::to_string(i), LayerWidth, LayerHeight,
-                                           Shaded(LayerWidth, LayerHeight, static_cast<uint32_t>(i)),
-                                           LayerType::Raster);
+            auto layer =
+                Layer::WithPixels("Layer " + std::to_string(i), LayerWidth, LayerHeight,
+                                  Shaded(LayerWidth, LayerHeight, static_cast<uint32_t>(i)), LayerType::Raster);
             layer->OffsetX = static_cast<float>((i % 5) * LayerWidth);
             layer->OffsetY = static_cast<float>((i / 5 % 5) * LayerHeight);
             layer->Id = static_cast<uint64_t>(i + 1);
