@@ -17,6 +17,7 @@
 #include "io/psd/PsdAdjustmentsWriter.h"
 #include "io/psd/PsdEffectsWriter.h"
 #include "io/psd/PsdImageResources.h"
+#include "io/psd/PsdTypeWriter.h"
 #include "io/psd/PsdWriter.h"
 
 namespace zamo::psd::PsdExporter {
@@ -536,8 +537,10 @@ std::vector<uint8_t> ExtraData(const Layer& layer, RecordKind kind, const Rect& 
         for (const PsdRawTaggedBlock& b : p->EffectBlocks)
             if (b.Key.size() == 4 && !b.Data.empty()) WriteTaggedBlock(x, version, b.Key, b.Data);
     }
-    // 14. Type: not written from the model yet; a kept record is written below.
-    const bool writesText = false;
+    // 14. Type from the model's text; without it a kept record is written below.
+    const TextData* text = layer.Type == LayerType::Text ? std::get_if<TextData>(&layer.Data) : nullptr;
+    const bool writesText = text != nullptr;
+    if (text) WriteExactBlock(x, version, "TySh", PsdTypeWriter::BuildTyShBlock(*text));
     // 15. Adjustment.
     if (std::optional<PsdRawTaggedBlock> block = PsdAdjustmentEncoder::AdjustmentBlock(layer))
         WriteTaggedBlock(x, version, block->Key, block->Data);

@@ -34,8 +34,7 @@ std::vector<uint8_t> FlattenLayersRgba(uint32_t width, uint32_t height, const La
     for (size_t index = 0; index < layers.size(); ++index) {
         const Layer* layer = layers[index].get();
         if (!layer || layer->Type == LayerType::Group || layer->IsGroup) continue;
-        const bool shown =
-            layer->Visible && layer->Opacity > 0 && (!include || include(index, *layer));
+        const bool shown = layer->Visible && layer->Opacity > 0 && (!include || include(index, *layer));
         if (!layer->ClippingMask) {
             base = layer;
             baseShown = shown;
@@ -52,11 +51,13 @@ std::vector<uint8_t> FlattenLayersRgba(uint32_t width, uint32_t height, const La
         for (int64_t y = y0; y < y1; ++y) {
             // Pixels past the end of a short buffer are transparent.
             source.assign(count * 4, 0);
-            const uint64_t from = (static_cast<uint64_t>(y - at.Top) * layer->Width + static_cast<uint64_t>(x0 - at.Left)) * 4;
+            const uint64_t from =
+                (static_cast<uint64_t>(y - at.Top) * layer->Width + static_cast<uint64_t>(x0 - at.Left)) * 4;
             if (from < layer->Pixels.size())
                 std::copy_n(layer->Pixels.begin() + static_cast<ptrdiff_t>(from),
                             std::min<uint64_t>(count * 4, layer->Pixels.size() - from), source.begin());
-            std::span<uint8_t> row(out.data() + (static_cast<size_t>(y) * width + static_cast<size_t>(x0)) * 4, count * 4);
+            std::span<uint8_t> row(out.data() + (static_cast<size_t>(y) * width + static_cast<size_t>(x0)) * 4,
+                                   count * 4);
             if (layer->ClippingMask) {
                 weights.resize(count);
                 for (size_t i = 0; i < count; ++i)

@@ -604,3 +604,42 @@ TEST(PsdExporterTest, EveryFixtureExportsWithTheSameTree) {
 
 }  // namespace
 }  // namespace zamo::psd
+
+namespace zamo::psd {
+namespace {
+
+// A text layer's type record reads back in psd_tools with its text, size,
+// alignment and run lengths covering the text.
+TEST(PsdExporterTest, TextLayersReadBackInPsdTools) {
+    if (!PsdToolsAvailable()) GTEST_SKIP() << "psd_tools is not installed";
+    struct Case {
+        std::string Text;
+        float Size;
+        TextAlignment Alignment;
+        std::string Font;
+        std::string Expected;
+    };
+    const Case cases[] = {
+        {"Hello world", 30, TextAlignment::Center, "", "T|Hello world\\r|30|2|12|12|Arial"},
+        {"Right (12.3457)\r", 12.345678f, TextAlignment::Right, "DejaVu Sans",
+         "T|Right (12.3457)\\r|12.3457|1|16|16|DejaVu Sans"},
+        {"Ünïcødé 🎨", 10, TextAlignment::Left, "", "T|Ünïcødé 🎨\\r|10|0|11|11|Arial"},
+    };
+    const Scratch scratch;
+    for (const Case& c : cases) {
+        auto layer = Layer::NewText("T", 20, 10);
+        TextData data;
+        data.Text = c.Text;
+        data.Size = c.Size;
+        data.Alignment = c.Alignment;
+        data.Font = c.Font;
+        data.Color = {255, 0, 0, 255};
+        layer->Data = data;
+        const auto lines = PsdToolsScript("psd_text.py", scratch.Write("text.psd", Export({layer}, 20, 10)));
+        ASSERT_TRUE(lines) << c.Text;
+        EXPECT_EQ(*lines, std::vector<std::string>{c.Expected});
+    }
+}
+
+}  // namespace
+}  // namespace zamo::psd

@@ -25,9 +25,9 @@ TEST(PsdFlattenTest, NothingIncludedIsTransparent) {
     auto clear = Solid(3, 2, {1, 2, 3, 255});
     clear->Opacity = 0;
     EXPECT_EQ(PsdFlatten::FlattenLayersRgba(3, 2, {hidden, clear}), std::vector<uint8_t>(24, 0));
-    EXPECT_EQ(PsdFlatten::FlattenLayersRgba(3, 2, {Solid(3, 2, {1, 2, 3, 255})},
-                                            [](size_t, const Layer&) { return false; }),
-              std::vector<uint8_t>(24, 0));
+    EXPECT_EQ(
+        PsdFlatten::FlattenLayersRgba(3, 2, {Solid(3, 2, {1, 2, 3, 255})}, [](size_t, const Layer&) { return false; }),
+        std::vector<uint8_t>(24, 0));
 }
 
 TEST(PsdFlattenTest, LayersArePlacedAndBlendedInOrder) {
