@@ -637,7 +637,12 @@ std::vector<uint8_t> Export(const Inputs& in, int version) {
     if (failure) std::rethrow_exception(failure);
     if (needsPsb) throw NeedsPsb{};
 
+    // Reserved up front: the channel data is most of the file.
+    size_t channelBytes = 0;
+    for (const EncodedRecord& r : records)
+        for (const LayerChannel& c : r.Channels) channelBytes += c.Data.size() + 2;
     PsdWriter info;
+    info.Reserve(channelBytes + records.size() * 1024);
     info.WriteI16(static_cast<int32_t>(records.size()));
     for (const EncodedRecord& r : records) {
         const Layer& layer = *r.Plan.Source;
@@ -668,9 +673,12 @@ std::vector<uint8_t> Export(const Inputs& in, int version) {
             info.WriteBytes(c.Data);
         }
 
+    // The layer channels are no longer needed once copied.
+    records.clear();
     const std::vector<uint8_t> region = GlobalRegion(in, version);
     const uint64_t total = static_cast<uint64_t>(sectionWidth) + info.Size() + 4 + region.size();
     if (version == 1 && total > 0xFFFFFFFFull) throw NeedsPsb{};
+    file.Reserve(file.Size() + static_cast<size_t>(total) + 16 + static_cast<size_t>(in.Width) * in.Height * 4);
     file.WriteSized(total, sectionWidth, "layer and mask information section");
     file.WriteSized(info.Size(), sectionWidth, "layer info");
     file.WriteBytes(info.Bytes());

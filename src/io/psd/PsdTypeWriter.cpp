@@ -54,8 +54,13 @@ public:
     Engine& Integer(int64_t v) { return Ascii(std::to_string(v)); }
     Engine& Flag(bool v) { return Ascii(v ? "true" : "false"); }
     Engine& Colour(const Rgba& c) {
-        return Number(c[3] / 255.0f).Ascii(" ").Number(c[0] / 255.0f).Ascii(" ").Number(c[1] / 255.0f).Ascii(" ").Number(
-            c[2] / 255.0f);
+        return Number(c[3] / 255.0f)
+            .Ascii(" ")
+            .Number(c[0] / 255.0f)
+            .Ascii(" ")
+            .Number(c[1] / 255.0f)
+            .Ascii(" ")
+            .Number(c[2] / 255.0f);
     }
     const std::vector<uint8_t>& Bytes() const { return bytes_; }
 
@@ -93,8 +98,9 @@ void Resources(Engine& e, const TextData& t) {
     e.Ascii(" /FillColor << /Type 1 /Values [ ").Colour(t.Color);
     e.Ascii(" ] >> /FillFlag true /StrokeFlag false /FillFirst true >> >> ] /FontSet [ << /Name (")
         .String(t.Font.empty() ? "Arial" : t.Font)
-        .Ascii(") /Script 0 /FontType 0 /Synthetic 0 >> ] /SuperscriptSize .583 /SuperscriptPosition .333"
-               " /SubscriptSize .583 /SubscriptPosition .333 /SmallCapSize .7 >>");
+        .Ascii(
+            ") /Script 0 /FontType 0 /Synthetic 0 >> ] /SuperscriptSize .583 /SuperscriptPosition .333"
+            " /SubscriptSize .583 /SubscriptPosition .333 /SmallCapSize .7 >>");
 }
 
 std::vector<uint8_t> EngineData(const TextData& t, const std::string& text) {
@@ -102,25 +108,28 @@ std::vector<uint8_t> EngineData(const TextData& t, const std::string& text) {
     const int a = Justification(t.Alignment);
     Engine e;
     e.Ascii("<< /EngineDict << /Editor << /Text (").String(text).Ascii(") >>");
-    e.Ascii(" /StyleRun << /DefaultRunData << /StyleSheet << /StyleSheetData << >> >> >>"
-            " /RunArray [ << /StyleSheet << /StyleSheetData << ");
+    e.Ascii(
+        " /StyleRun << /DefaultRunData << /StyleSheet << /StyleSheetData << >> >> >>"
+        " /RunArray [ << /StyleSheet << /StyleSheetData << ");
     StyleSheetData(e, t);
     e.Ascii(" /Leading ").Number(t.Leading).Ascii(" /Tracking ").Number(t.Tracking);
     e.Ascii(" /BaselineShift ").Number(t.BaselineShift).Ascii(" /FillColor << /Type 1 /Values [ ").Colour(t.Color);
     e.Ascii(" ] >> >> >> >> ] /RunLengthArray [ ").Integer(static_cast<int64_t>(n)).Ascii(" ] /IsJoinable 1 >>");
-    e.Ascii(" /ParagraphRun << /DefaultRunData << /ParagraphSheet << /DefaultStyleSheet 0 /Properties << >> >>"
-            " /Adjustments << /Axis [ 1.0 0.0 1.0 ] /XY [ 0.0 0.0 ] >> >>"
-            " /RunArray [ << /ParagraphSheet << /DefaultStyleSheet 0 /Properties << /Justification ")
+    e.Ascii(
+         " /ParagraphRun << /DefaultRunData << /ParagraphSheet << /DefaultStyleSheet 0 /Properties << >> >>"
+         " /Adjustments << /Axis [ 1.0 0.0 1.0 ] /XY [ 0.0 0.0 ] >> >>"
+         " /RunArray [ << /ParagraphSheet << /DefaultStyleSheet 0 /Properties << /Justification ")
         .Integer(a)
         .Ascii(" >> >> /Adjustments << /Axis [ 1.0 0.0 1.0 ] /XY [ 0.0 0.0 ] >> >> ] /RunLengthArray [ ")
         .Integer(static_cast<int64_t>(n))
         .Ascii(" ] /IsJoinable 1 >>");
     e.Ascii(" /GridInfo << /GridIsOn false /ShowGrid false /GridSize 18.0 /GridLeading 22.0 >>");
-    e.Ascii(" /AntiAlias 4 /UseFractionalGlyphWidths true /Rendered << /Version 1 /Shapes << /WritingDirection 0"
-            " /Children [ << /ShapeType 0 /Procession 0 /Lines << /WritingDirection 0 /Children [ ] >>"
-            " /Cookie << /Photoshop << /ShapeType 0 /PointBase [ 0.0 0.0 ] /Base << /ShapeType 0"
-            " /TransformPoint0 [ 1.0 0.0 ] /TransformPoint1 [ 0.0 1.0 ] /TransformPoint2 [ 0.0 0.0 ] >> >> >> >> ]"
-            " >> >>");
+    e.Ascii(
+        " /AntiAlias 4 /UseFractionalGlyphWidths true /Rendered << /Version 1 /Shapes << /WritingDirection 0"
+        " /Children [ << /ShapeType 0 /Procession 0 /Lines << /WritingDirection 0 /Children [ ] >>"
+        " /Cookie << /Photoshop << /ShapeType 0 /PointBase [ 0.0 0.0 ] /Base << /ShapeType 0"
+        " /TransformPoint0 [ 1.0 0.0 ] /TransformPoint1 [ 0.0 1.0 ] /TransformPoint2 [ 0.0 0.0 ] >> >> >> >> ]"
+        " >> >>");
     e.Ascii(" >>");
     // A space before each dictionary: readers take "/Name<<" for one token.
     e.Ascii(" /ResourceDict ");

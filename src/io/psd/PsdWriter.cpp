@@ -1,11 +1,13 @@
 #include "io/psd/PsdWriter.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
 
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
+#include "core/Parallel.h"
 #include "core/Unicode.h"
 #include "io/psd/PsdReader.h"
 
@@ -85,22 +87,39 @@ std::vector<uint8_t> PsdWriter::RleCompressRows(std::span<const uint8_t> samples
                                       "RLE row-length entries are 2 bytes in a PSD and 4 bytes in a PSB.");
     if (rowBytes != 0 && rows > samples.size() / rowBytes)
         throw ArgumentOutOfRangeError("src", "The sample buffer is smaller than width times height.");
+    // Rows pack independently: bands of them in parallel, joined in order.
+    constexpr uint64_t BandRows = 64;
+    const uint64_t bands = (rows + BandRows - 1) / BandRows;
+    std::vector<std::vector<uint8_t>> packed(static_cast<size_t>(bands));
+    std::vector<uint64_t> lengths(static_cast<size_t>(rows));
+    ParallelFor(0, static_cast<int64_t>(bands), [&](int64_t from, int64_t to) {
+        for (int64_t band = from; band < to; ++band) {
+            std::vector<uint8_t>& out = packed[static_cast<size_t>(band)];
+            const uint64_t end = std::min<uint64_t>(rows, (static_cast<uint64_t>(band) + 1) * BandRows);
+            for (uint64_t y = static_cast<uint64_t>(band) * BandRows; y < end; ++y) {
+                const std::vector<uint8_t> row = PsdReader::PackBitsCompress(
+                    samples.subspan(static_cast<size_t>(y * rowBytes), static_cast<size_t>(rowBytes)));
+                lengths[static_cast<size_t>(y)] = row.size();
+                out.insert(out.end(), row.begin(), row.end());
+            }
+        }
+    });
+    size_t total = static_cast<size_t>(rows * static_cast<uint64_t>(rowLengthBytes));
+    for (const auto& band : packed) total += band.size();
     std::vector<uint8_t> out(static_cast<size_t>(rows * static_cast<uint64_t>(rowLengthBytes)));
-    out.reserve(out.size() + static_cast<size_t>(rows * rowBytes / 2) + 64);
+    out.reserve(total);
     for (uint64_t y = 0; y < rows; ++y) {
-        const std::vector<uint8_t> packed = PsdReader::PackBitsCompress(
-            samples.subspan(static_cast<size_t>(y * rowBytes), static_cast<size_t>(rowBytes)));
         uint8_t* entry = out.data() + y * static_cast<uint64_t>(rowLengthBytes);
         if (rowLengthBytes == 4) {
-            StoreU32BE(entry, static_cast<uint32_t>(packed.size()));
+            StoreU32BE(entry, static_cast<uint32_t>(lengths[static_cast<size_t>(y)]));
         } else {
-            if (packed.size() > 0xFFFF)
-                throw ZamoException("PSD RLE row length " + std::to_string(packed.size()) +
+            if (lengths[static_cast<size_t>(y)] > 0xFFFF)
+                throw ZamoException("PSD RLE row length " + std::to_string(lengths[static_cast<size_t>(y)]) +
                                     " does not fit the 2-byte version-1 row-length table.");
-            StoreU16BE(entry, static_cast<uint16_t>(packed.size()));
+            StoreU16BE(entry, static_cast<uint16_t>(lengths[static_cast<size_t>(y)]));
         }
-        out.insert(out.end(), packed.begin(), packed.end());
     }
+    for (const auto& band : packed) out.insert(out.end(), band.begin(), band.end());
     return out;
 }
 

@@ -37,6 +37,7 @@ public:
     // hold fails with "PSD <what> length <v> does not fit ...".
     void WriteSized(uint64_t value, int width, std::string_view what);
 
+    void Reserve(size_t bytes) { bytes_.reserve(bytes); }
     size_t Size() const { return bytes_.size(); }
     const std::vector<uint8_t>& Bytes() const { return bytes_; }
     std::vector<uint8_t> Take() { return std::move(bytes_); }

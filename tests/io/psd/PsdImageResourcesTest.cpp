@@ -269,8 +269,7 @@ std::vector<std::string> OurResources(const PsdImportResult& r) {
         line << "guides|" << r.Guides->Version << '|' << r.Guides->HorizontalGridCycle << '|'
              << r.Guides->VerticalGridCycle << '|';
         for (size_t i = 0; i < r.Guides->Guides.size(); ++i)
-            line << (i ? "," : "") << number(r.Guides->Guides[i].Position) << ':'
-                 << int(r.Guides->Guides[i].Direction);
+            line << (i ? "," : "") << number(r.Guides->Guides[i].Position) << ':' << int(r.Guides->Guides[i].Direction);
         out.push_back(line.str());
     }
     if (r.Slices) {
@@ -280,8 +279,8 @@ std::vector<std::string> OurResources(const PsdImportResult& r) {
         line << "slices|" << r.Slices->Version << '|' << group << '|' << r.Slices->Slices.size() << '|';
         for (size_t i = 0; i < r.Slices->Slices.size(); ++i) {
             const auto& s = r.Slices->Slices[i];
-            line << (i ? "," : "") << s.SliceId << ':' << s.SliceType << ':' << s.Left << ',' << s.Top << ','
-                 << s.Right << ',' << s.Bottom;
+            line << (i ? "," : "") << s.SliceId << ':' << s.SliceType << ':' << s.Left << ',' << s.Top << ',' << s.Right
+                 << ',' << s.Bottom;
         }
         out.push_back(line.str());
     }
@@ -338,8 +337,8 @@ TEST(PsdImageResourcesTest, EveryFixtureReadsItsResourcesAsPsdToolsDoes) {
     EXPECT_TRUE(differences.empty()) << differences;
 
     // Comps beside a last-applied entry are not a record we keep: the import says so.
-    const auto comps = std::find_if(files.begin(), files.end(),
-                                    [](const fs::path& p) { return p.filename() == "layer_comps.psd"; });
+    const auto comps =
+        std::find_if(files.begin(), files.end(), [](const fs::path& p) { return p.filename() == "layer_comps.psd"; });
     ASSERT_NE(comps, files.end());
     const PsdImportResult result = ExchangeFormats::Psd()->ImportPsdDocument(*comps);
     EXPECT_FALSE(result.LayerComps);
