@@ -1,6 +1,5 @@
 #include "io/psd/PsdExchange.h"
 
-#include "core/Errors.h"
 #include "core/Files.h"
 #include "io/psd/PsdExporter.h"
 #include "io/psd/PsdImporter.h"

@@ -16,6 +16,7 @@
 #include "io/psd/PsdAdjustments.h"
 #include "io/psd/PsdAdjustmentsWriter.h"
 #include "io/psd/PsdFixtures.h"
+#include "io/psd/PsdFlatten.h"
 #include "io/psd/PsdImporter.h"
 #include "io/psd/PsdOracle.h"
 #include "io/psd/PsdReader.h"
@@ -639,6 +640,50 @@ TEST(PsdExporterTest, TextLayersReadBackInPsdTools) {
         ASSERT_TRUE(lines) << c.Text;
         EXPECT_EQ(*lines, std::vector<std::string>{c.Expected});
     }
+}
+
+}  // namespace
+}  // namespace zamo::psd
+
+namespace zamo::psd {
+namespace {
+
+// psd_tools composites the exported layers as our flattener does, for the
+// modes and properties both implement.
+TEST(PsdExporterTest, PsdToolsCompositesTheLayersAsWeDo) {
+    if (!PsdToolsAvailable()) GTEST_SKIP() << "psd_tools is not installed";
+    LayerList layers = {Solid("Back", 24, 16, {40, 120, 200, 255})};
+    struct Step {
+        BlendMode Mode;
+        float Opacity;
+        Rgba Colour;
+    };
+    const Step steps[] = {{BlendMode::Multiply, 1, {200, 100, 50, 255}},
+                          {BlendMode::Screen, 0.5f, {10, 200, 90, 255}},
+                          {BlendMode::Darken, 1, {90, 90, 90, 200}},
+                          {BlendMode::Lighten, 0.75f, {250, 10, 10, 128}},
+                          {BlendMode::Normal, 0.6f, {0, 0, 0, 255}}};
+    int i = 0;
+    for (const Step& s : steps) {
+        auto layer =
+            Solid("L" + std::to_string(i), 10, 8, s.Colour, static_cast<float>(i * 3), static_cast<float>(i * 2));
+        layer->BlendMode = s.Mode;
+        layer->Opacity = s.Opacity;
+        layers.push_back(layer);
+        ++i;
+    }
+    const std::vector<uint8_t> ours = PsdFlatten::FlattenLayersRgba(24, 16, layers);
+    const Scratch scratch;
+    const fs::path file = scratch.Write("blend.psd", PsdExporter::ExportPsdBytes(layers, 24, 16, ours, ColorMode::Rgb,
+                                                                                 BitsPerChannel::Eight, {}, false));
+    const fs::path out = scratch.Dir() / "blend.rgba";
+    ASSERT_TRUE(CommandOutput("/usr/bin/python3 '" + std::string(ZAMO_TEST_SOURCE_DIR) + "/io/psd/psd_composite.py' '" +
+                              file.string() + "' '" + out.string() + "' 2>/dev/null"));
+    const std::vector<uint8_t> theirs = ReadFileBytes(out, 1 << 20);
+    ASSERT_EQ(theirs.size(), ours.size());
+    int worst = 0;
+    for (size_t k = 0; k < ours.size(); ++k) worst = std::max(worst, std::abs(theirs[k] - ours[k]));
+    EXPECT_LE(worst, 2);
 }
 
 }  // namespace
