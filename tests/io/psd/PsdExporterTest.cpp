@@ -557,6 +557,20 @@ TEST(PsdExporterTest, EveryFixtureExportsWithTheSameTree) {
         ++exported;
         const PsdImportResult second = PsdImporter::ImportPsdDocumentFromBytes(bytes);
         if (OurTree(second) != OurTree(first)) differences.push_back(name + ": our re-import differs");
+        // A file of its merged image alone is written with that image as its
+        // layer, and duotone as grayscale: their notes go.
+        auto documentNotes = [](std::vector<std::string> notes) {
+            std::erase(notes, "psd.layers.merged-fallback:");
+            std::erase(notes, "psd.color.assumed-rgb:Duotone");
+            return notes;
+        };
+        if (documentNotes(second.ImportNotes) != documentNotes(first.ImportNotes)) {
+            std::string notes;
+            for (const auto& n : first.ImportNotes) notes += n + ";";
+            notes += " vs ";
+            for (const auto& n : second.ImportNotes) notes += n + ";";
+            differences.push_back(name + ": document notes differ " + notes);
+        }
         for (size_t i = 0; i < std::min(first.Layers.size(), second.Layers.size()); ++i) {
             const Layer& a = *first.Layers[i];
             const Layer& b = *second.Layers[i];
