@@ -622,8 +622,9 @@ std::vector<uint8_t> Export(const Inputs& in, int version) {
                     r.Channels = EmptyChannels(in.Mode);
                 } else {
                     const Layer& layer = *r.Plan.Source;
-                    r.Channels =
-                        CreateLayerChannels(layer, in.Mode, in.Depth, IsRoundTripPayloadPristine(layer), rowWidth);
+                    // A group's pixels (editor groups hold a transparent canvas) have no PSD form.
+                    r.Channels = CreateLayerChannels(layer, in.Mode, in.Depth, IsRoundTripPayloadPristine(layer),
+                                                     rowWidth, r.Plan.Kind == RecordKind::Plain);
                 }
             } catch (const NeedsPsb&) {
                 needsPsb = true;
@@ -808,8 +809,8 @@ std::vector<uint8_t> EncodePsdChannel(std::span<const uint8_t> plane, uint32_t w
 }
 
 std::vector<LayerChannel> CreateLayerChannels(const Layer& layer, ColorMode mode, BitsPerChannel depth,
-                                              bool includeRealUserMask, int rowLengthBytes) {
-    const uint32_t w = layer.Width, h = layer.Height;
+                                              bool includeRealUserMask, int rowLengthBytes, bool includePixels) {
+    const uint32_t w = includePixels ? layer.Width : 0, h = includePixels ? layer.Height : 0;
     const uint64_t count = uint64_t{w} * h;
     std::vector<LayerChannel> channels;
     std::vector<std::vector<uint8_t>> planes = ColourPlanes(layer.Pixels, count, mode);

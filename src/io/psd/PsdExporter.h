@@ -50,9 +50,10 @@ uint32_t RgbToLab(uint8_t r, uint8_t g, uint8_t b);
 std::vector<uint8_t> EncodePsdChannel(std::span<const uint8_t> plane, uint32_t width, uint32_t height,
                                       BitsPerChannel depth, int rowLengthBytes);
 // Colour channels (ids from 0), alpha (-1), user mask (-2) and, when asked,
-// the kept real user mask (-3) of a layer.
+// the kept real user mask (-3) of a layer. Without pixels (a group's record)
+// the colour and alpha channels have no rows.
 std::vector<LayerChannel> CreateLayerChannels(const Layer& layer, ColorMode mode, BitsPerChannel depth,
-                                              bool includeRealUserMask, int rowLengthBytes);
+                                              bool includeRealUserMask, int rowLengthBytes, bool includePixels = true);
 // The layer-mask data body of a layer record; rectangles are absolute and made
 // relative to the layer when flag bit 0 is set.
 std::vector<uint8_t> BuildMaskBody(const MaskInfo& info, int32_t layerLeft, int32_t layerTop);

@@ -107,7 +107,11 @@ LayerList SampleDocument() {
     adjustment.Hue = 30;
     adjustment.Saturation = -20;
     curves->Adjustment = adjustment;
-    auto outer = Group("Outer", 1);
+    // As the editor makes groups: a transparent canvas-sized layer.
+    auto outer = Layer::NewTransparent("Outer", 40, 30);
+    outer->Type = LayerType::Group;
+    outer->IsGroup = true;
+    outer->Id = 1;
     outer->BlendMode = BlendMode::PassThrough;
     auto top = Solid("Top", 6, 6, {9, 9, 9, 128}, 30, 20);
     top->Id = 16;
@@ -135,7 +139,9 @@ TEST(PsdExporterTest, LayeredDocumentReadsBackTheSameInPsdToolsAndOurImporter) {
     for (size_t i = 0; i < layers.size(); ++i) {
         const Layer& ours = *layers[i];
         const Layer& theirs = *back.Layers[i];
-        EXPECT_EQ(theirs.Pixels, ours.Pixels) << ours.Name;
+        if (!IsGroupLayer(ours)) {
+            EXPECT_EQ(theirs.Pixels, ours.Pixels) << ours.Name;
+        }
         EXPECT_EQ(theirs.BlendMode, ours.BlendMode) << ours.Name;
         EXPECT_EQ(theirs.Collapsed, ours.Collapsed) << ours.Name;
         EXPECT_EQ(theirs.Mask, ours.Mask) << ours.Name;
@@ -143,6 +149,26 @@ TEST(PsdExporterTest, LayeredDocumentReadsBackTheSameInPsdToolsAndOurImporter) {
         if (!IsGroupLayer(ours)) {
             EXPECT_EQ(theirs.Id, ours.Id) << ours.Name;
         }
+    }
+    // Group records carry no pixel rows, whatever the group layer holds.
+    {
+        PsdReader reader(bytes);
+        reader.SetPosition(26);
+        reader.Skip(reader.ReadU32());
+        reader.Skip(reader.ReadU32());
+        reader.Skip(8);
+        const PsdLengthReader lengths(1);
+        const int count = reader.ReadI16();
+        int groupRecords = 0;
+        for (int r = 0; r < count; ++r) {
+            const LayerRecord record = PsdImporter::ParseLayerRecord(reader, lengths);
+            if (!record.IsGroupOpener && !record.IsSectionEnd) continue;
+            ++groupRecords;
+            for (const ChannelInfo& c : record.Channels) {
+                if (c.Id >= -1) EXPECT_EQ(c.Length, 2) << record.Name << " channel " << c.Id;
+            }
+        }
+        EXPECT_EQ(groupRecords, 4);
     }
     ASSERT_TRUE(back.Layers[5]->Adjustment);
     EXPECT_EQ(back.Layers[5]->Adjustment->Hue, 30);
