@@ -165,7 +165,8 @@ TEST(PsdExporterTest, LayeredDocumentReadsBackTheSameInPsdToolsAndOurImporter) {
             if (!record.IsGroupOpener && !record.IsSectionEnd) continue;
             ++groupRecords;
             for (const ChannelInfo& c : record.Channels) {
-                if (c.Id >= -1) EXPECT_EQ(c.Length, 2) << record.Name << " channel " << c.Id;
+                if (c.Id < -1) continue;
+                EXPECT_EQ(c.Length, 2) << record.Name << " channel " << c.Id;
             }
         }
         EXPECT_EQ(groupRecords, 4);
