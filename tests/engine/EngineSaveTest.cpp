@@ -221,7 +221,6 @@ TEST(EngineSaveTest, EncodingInAFormatWithoutCodecChangesNothing) {
     } catch (const NotSupportedError& e) {
         EXPECT_STREQ(e.what(), "SVG files are not available in this build.");
     }
-    EXPECT_THROW(f.E->EncodeDocumentAsBytes("psd", "art.psd", SvgExportProfile::Editable, nullptr), NotSupportedError);
     EXPECT_THROW(f.E->EncodeDocumentAsBytes("nosuch", "art.nosuch", SvgExportProfile::Editable, nullptr), Exception);
     EXPECT_TRUE(f.Doc().Modified);
     EXPECT_TRUE(f.Events->Seen.empty());

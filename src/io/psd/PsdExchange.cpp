@@ -1,7 +1,7 @@
 #include "io/psd/PsdExchange.h"
 
-#include "core/Errors.h"
 #include "core/Files.h"
+#include "io/psd/PsdExporter.h"
 #include "io/psd/PsdImporter.h"
 
 namespace zamo::psd {
@@ -20,10 +20,13 @@ PsdImportResult PsdExchange::ImportPsdDocumentFromBytes(std::span<const uint8_t>
     return PsdImporter::ImportPsdDocumentFromBytes(bytes);
 }
 
-std::vector<uint8_t> PsdExchange::ExportPsdBytes(const LayerList&, int32_t, int32_t, std::span<const uint8_t>,
-                                                 ColorMode, BitsPerChannel, std::span<const PsdRawTaggedBlock>,
-                                                 bool) const {
-    throw NotSupportedError("PSD and PSB export is not available yet.");
+std::vector<uint8_t> PsdExchange::ExportPsdBytes(const LayerList& layers, int32_t width, int32_t height,
+                                                 std::span<const uint8_t> compositeRgba, ColorMode colorMode,
+                                                 BitsPerChannel bitsPerChannel,
+                                                 std::span<const PsdRawTaggedBlock> documentRoundTrip,
+                                                 bool forcePsb) const {
+    return PsdExporter::ExportPsdBytes(layers, width, height, compositeRgba, colorMode, bitsPerChannel,
+                                       documentRoundTrip, forcePsb);
 }
 
 }  // namespace zamo::psd

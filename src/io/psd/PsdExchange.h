@@ -4,8 +4,7 @@
 
 namespace zamo::psd {
 
-// The PSD and PSB codec the exchange interface installs. Import only for
-// now: export reports that it is not available yet.
+// The PSD and PSB codec the exchange interface installs.
 class PsdExchange final : public IPsdExchange {
 public:
     PsdImportResult ImportPsdDocument(const std::filesystem::path& path) const override;

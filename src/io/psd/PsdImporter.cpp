@@ -16,6 +16,7 @@
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
 #include "document/Layer.h"
+#include "document/PsdContentSignature.h"
 #include "io/psd/PsdAdjustments.h"
 #include "io/psd/PsdFillLayers.h"
 #include "io/psd/PsdHeaderValues.h"
@@ -280,7 +281,7 @@ void ReadTaggedBlocks(PsdReader& reader, const PsdLengthReader& lengths, uint64_
         const std::string signature = Ascii(reader.ReadSpan(4));
         if (signature != "8BIM" && signature != "8B64") break;
         const std::string key = Ascii(reader.ReadSpan(4));
-        const int width = lengths.TaggedBlockLengthWidth(key);
+        const int width = lengths.IsPsb() && signature == "8B64" ? 8 : lengths.TaggedBlockLengthWidth(key);
         if (reader.Remaining() < static_cast<uint64_t>(width)) break;
         const int64_t length = ReadLength(reader, width, "tagged block '" + key + "'");
         const uint64_t start = reader.Position();
@@ -598,9 +599,21 @@ void KeepRoundTrip(Layer& layer, ParsedLayerData& p) {
         payload.MaskFlags = r.Mask->Flags & 0xE0;
         any = any || payload.MaskFlags != 0;
     }
-    if (!r.UnknownBlocks.empty()) {
-        payload.UnknownBlocks = std::move(r.UnknownBlocks);
+    // Effects, placed-layer records and the effects reference point have
+    // their own places in the payload: an export writes them by their own
+    // rules.
+    for (PsdRawTaggedBlock& block : r.UnknownBlocks) {
         any = true;
+        if (block.Key == "lfx2" || block.Key == "lmfx" || block.Key == "lfxs" || block.Key == "lrFX") {
+            payload.EffectBlocks.push_back(std::move(block));
+        } else if (block.Key == "PlLd" || block.Key == "SoLd" || block.Key == "SoLE") {
+            payload.PristineBlocks.push_back(std::move(block));
+        } else if (block.Key == "fxrp" && block.Data.size() == 16) {
+            payload.ReferencePoint = PointD{std::bit_cast<double>(LoadU64BE(block.Data.data())),
+                                            std::bit_cast<double>(LoadU64BE(block.Data.data() + 8))};
+        } else {
+            payload.UnknownBlocks.push_back(std::move(block));
+        }
     }
     if (any) layer.PsdRoundTrip = std::move(payload);
 }
@@ -853,7 +866,8 @@ std::vector<GlobalBlock> EnumerateBlocks(std::span<const uint8_t> bytes, uint64_
     std::vector<GlobalBlock> blocks;
     while (start + 12 <= end && (MatchesAt(bytes, start, "8BIM") || MatchesAt(bytes, start, "8B64"))) {
         const std::string key = Ascii(SubSpan(bytes, start + 4, 4));
-        const int width = lengths.TaggedBlockLengthWidth(key);
+        // PSB writers mark 8-byte lengths with "8B64", also for keys outside the long set.
+        const int width = lengths.IsPsb() && MatchesAt(bytes, start, "8B64") ? 8 : lengths.TaggedBlockLengthWidth(key);
         uint64_t length = 0;
         if (width == 8) {
             const std::span<const uint8_t> field = SubSpan(bytes, start + 8, 8);
@@ -1058,6 +1072,9 @@ PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes) {
                                           version, static_cast<uint32_t>(result.CanvasWidth),
                                           static_cast<uint32_t>(result.CanvasHeight), channels, result.ColorMode,
                                           result.BitsPerChannel);
+    // The fingerprint an export compares with to tell an edited layer.
+    for (const auto& layer : result.Layers)
+        if (layer->PsdRoundTrip) layer->PsdRoundTrip->ContentSignature = PsdContentSignature::Compute(*layer);
     return result;
 }
 

@@ -14,6 +14,7 @@
 #include "io/psd/PsdFixtures.h"
 #include "io/psd/PsdImageResources.h"
 #include "io/psd/PsdImportResult.h"
+#include "io/psd/PsdOracle.h"
 
 namespace zamo::psd {
 namespace {
@@ -293,18 +294,7 @@ std::vector<std::string> OurResources(const PsdImportResult& r) {
 }
 
 std::optional<std::vector<std::string>> TheirResources(const fs::path& file) {
-    const std::string command = "/usr/bin/python3 '" + std::string(ZAMO_TEST_SOURCE_DIR) +
-                                "/io/psd/psd_resources.py' '" + file.string() + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return std::nullopt;
-    std::string output;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    if (pclose(pipe) != 0) return std::nullopt;
-    std::vector<std::string> lines;
-    std::istringstream stream(output);
-    for (std::string line; std::getline(stream, line);) lines.push_back(line);
-    return lines;
+    return PsdToolsScript("psd_resources.py", file);
 }
 
 TEST(PsdImageResourcesTest, EveryFixtureReadsItsResourcesAsPsdToolsDoes) {

@@ -17,6 +17,7 @@
 #include "io/ExchangeFormats.h"
 #include "io/IoTestSupport.h"
 #include "io/psd/PsdFixtures.h"
+#include "io/psd/PsdOracle.h"
 #include "io/psd/PsdReader.h"
 
 namespace zamo::psd {
@@ -188,64 +189,6 @@ TEST(PsdImporterTest, TruncatedAndMutatedFixturesFailCleanly) {
         }
     }
 }
-
-// Our tree in the form tests/io/psd/psd_tree.py prints psd_tools' one.
-std::string BlendKey(BlendMode mode) {
-    static const std::map<BlendMode, std::string> Keys = [] {
-        std::map<BlendMode, std::string> keys;
-        for (const char* key : {"norm", "diss", "dark", "mul ", "idiv", "lbrn", "dkCl", "lite", "scrn", "div ",
-                                "lddg", "lgCl", "over", "sLit", "hLit", "vLit", "lLit", "pLit", "hMix", "diff",
-                                "smud", "fsub", "fdiv", "hue ", "sat ", "colr", "lum ", "pass"})
-            keys.emplace(PsdImporter::PsdKeyToBlendMode(key), key);
-        return keys;
-    }();
-    return Keys.at(mode);
-}
-
-std::vector<std::string> OurTree(const PsdImportResult& result) {
-    std::map<uint64_t, const Layer*> byId;
-    for (const auto& layer : result.Layers) byId[layer->Id] = layer.get();
-    std::vector<std::string> lines;
-    for (const auto& layer : result.Layers) {
-        int depth = 0;
-        for (auto parent = layer->ParentId; parent && byId.count(*parent); parent = byId[*parent]->ParentId) ++depth;
-        const bool group = layer->Type == LayerType::Group;
-        std::ostringstream line;
-        line << (group ? "group" : "layer") << '|' << depth << '|' << layer->Name << '|' << (layer->Visible ? 1 : 0)
-             << '|' << std::lround(layer->Opacity * 255) << '|' << (group ? "-" : BlendKey(layer->BlendMode)) << '|'
-             << (layer->ClippingMask ? 1 : 0) << '|';
-        if (group)
-            line << '-';
-        else
-            line << layer->OffsetX << ',' << layer->OffsetY << ',' << layer->OffsetX + layer->Width << ','
-                 << layer->OffsetY + layer->Height;
-        line << '|';
-        if (layer->Mask && layer->MaskBounds && !layer->Mask->empty())
-            line << layer->MaskBounds->Left << ',' << layer->MaskBounds->Top << ',' << layer->MaskBounds->Right << ','
-                 << layer->MaskBounds->Bottom;
-        else
-            line << '-';
-        lines.push_back(line.str());
-    }
-    return lines;
-}
-
-std::optional<std::vector<std::string>> PsdToolsTree(const fs::path& file) {
-    const std::string command = "/usr/bin/python3 '" + std::string(ZAMO_TEST_SOURCE_DIR) + "/io/psd/psd_tree.py' '" +
-                                file.string() + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return std::nullopt;
-    std::string output;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    if (pclose(pipe) != 0) return std::nullopt;
-    std::vector<std::string> lines;
-    std::istringstream stream(output);
-    for (std::string line; std::getline(stream, line);) lines.push_back(line);
-    return lines;
-}
-
-bool PsdToolsAvailable() { return std::system("/usr/bin/python3 -c 'import psd_tools' >/dev/null 2>&1") == 0; }
 
 TEST(PsdImporterTest, EveryFixtureOpensAndMatchesPsdTools) {
     const std::vector<fs::path> files = Fixtures();

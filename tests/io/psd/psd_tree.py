@@ -23,7 +23,8 @@ def walk(group, depth, out):
         out.append("|".join([
             "group" if layer.is_group() else "layer",
             str(depth),
-            layer.name,
+            # psd_tools leaves surrogate pairs of names unjoined.
+            layer.name.encode("utf-16-le", "surrogatepass").decode("utf-16-le"),
             "1" if layer.visible else "0",
             str(record.opacity),
             record.blend_mode.value.decode("latin-1") if not layer.is_group() else "-",

@@ -1,0 +1,254 @@
+#include "io/psd/PsdAdjustmentsWriter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Errors.h"
+#include "io/psd/PsdAdjustments.h"
+#include "io/psd/PsdWriter.h"
+
+namespace zamo::psd::PsdAdjustmentEncoder {
+
+namespace {
+
+constexpr size_t MaxCurvePoints = 19;
+
+std::span<const uint8_t> Table(const std::optional<std::vector<uint8_t>>& lut) {
+    return lut ? std::span<const uint8_t>(*lut) : std::span<const uint8_t>();
+}
+
+void ValidateLuts(std::span<const uint8_t> r, std::span<const uint8_t> g, std::span<const uint8_t> b,
+                  const std::string& name) {
+    if (r.size() != 256 || g.size() != 256 || b.size() != 256)
+        throw ZamoException(name + " adjustment requires exactly 256 entries in every LUT (got " +
+                            std::to_string(r.size()) + ", " + std::to_string(g.size()) + ", " +
+                            std::to_string(b.size()) + ")");
+}
+
+bool ValidCurvePoints(std::span<const CurvePoint> points) {
+    if (points.size() < 2 || points.size() > MaxCurvePoints) return false;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (points[i].first > 255 || points[i].second > 255) return false;
+        for (size_t j = 0; j < i; ++j)
+            if (points[j].second == points[i].second) return false;
+    }
+    return true;
+}
+
+bool Reproduces(std::span<const CurvePoint> points, std::span<const uint8_t> table) {
+    const std::array<uint8_t, 256> lut = PsdAdjustments::CubicSplineLut(points);
+    return std::equal(lut.begin(), lut.end(), table.begin(), table.end());
+}
+
+// Greedy fitting: add the input the spline misses most until it matches or
+// the point budget is spent. `exact` tells which.
+std::vector<CurvePoint> FitCurve(std::span<const uint8_t> table, bool& exact) {
+    std::vector<CurvePoint> points = {{table[0], 0}, {table[255], 255}};
+    while (true) {
+        const std::array<uint8_t, 256> s = PsdAdjustments::CubicSplineLut(points);
+        int worst = -1, worstError = 0;
+        for (int j = 1; j <= 254; ++j) {
+            if (std::any_of(points.begin(), points.end(), [&](const CurvePoint& p) { return p.second == j; })) continue;
+            const int error = std::abs(int{s[j]} - int{table[j]});
+            if (error > 0 && error >= worstError) worst = j, worstError = error;
+        }
+        exact = std::equal(s.begin(), s.end(), table.begin());
+        if (exact || worst < 0 || points.size() == MaxCurvePoints) return points;
+        points.push_back({table[worst], static_cast<uint16_t>(worst)});
+        std::sort(points.begin(), points.end(),
+                  [](const CurvePoint& a, const CurvePoint& b) { return a.second < b.second; });
+    }
+}
+
+void WriteCurve(PsdWriter& w, std::span<const CurvePoint> points) {
+    w.WriteU16(static_cast<uint32_t>(points.size()));
+    for (const CurvePoint& p : points) {
+        w.WriteU16(p.first);
+        w.WriteU16(p.second);
+    }
+}
+
+int16_t ToI16(double v) {
+    if (!std::isfinite(v)) return 0;
+    return static_cast<int16_t>(std::clamp(std::round(v), -32768.0, 32767.0));
+}
+
+int16_t CheckedI16(int32_t v, const char* what) {
+    if (v < -32768 || v > 32767)
+        throw ZamoException(std::string("PSD hue2 ") + what + " is outside the signed 16-bit range");
+    return static_cast<int16_t>(v);
+}
+
+std::vector<uint8_t> EncodeGradientMap(std::span<const uint8_t> r, std::span<const uint8_t> g,
+                                       std::span<const uint8_t> b) {
+    ValidateLuts(r, g, b, "Gradient Map");
+    PsdWriter w;
+    w.WriteU16(1);
+    w.WriteU8(0);
+    w.WriteU8(0);
+    w.WriteUnicodeString("ZAMO");
+    w.WriteU16(256);
+    for (uint32_t i = 0; i < 256; ++i) {
+        w.WriteU32(i * 4096 / 255);
+        w.WriteU32(50);
+        w.WriteU16(0);
+        w.WriteU16(r[i] * 257u);
+        w.WriteU16(g[i] * 257u);
+        w.WriteU16(b[i] * 257u);
+        w.WriteU16(0);
+        w.WriteU16(0);
+    }
+    w.WriteU16(2);
+    for (uint32_t location : {0u, 4096u}) {
+        w.WriteU32(location);
+        w.WriteU32(50);
+        w.WriteU16(100);
+    }
+    for (uint32_t v : {2u, 4096u, 32u, 0u}) w.WriteU16(v);
+    w.WriteU32(0);
+    w.WriteU16(1);
+    w.WriteU16(1);
+    w.WriteU32(0);
+    w.WriteU16(3);
+    w.WriteZeros(32);
+    return w.Take();
+}
+
+std::vector<uint8_t> EncodeHueSaturation(const Adjustment& a) {
+    const int16_t hue = CheckedI16(a.Hue, "hue");
+    const int16_t saturation = CheckedI16(a.Saturation, "saturation");
+    const int16_t lightness = CheckedI16(a.Lightness, "lightness");
+    PsdWriter w;
+    w.WriteU16(2);
+    w.WriteZeros(8);
+    w.WriteI16(hue);
+    w.WriteI16(saturation);
+    w.WriteI16(lightness);
+    w.WriteZeros(84);
+    return w.Take();
+}
+
+std::vector<uint8_t> EncodeBrightnessContrast(const Adjustment& a) {
+    PsdWriter w;
+    w.WriteI16(ToI16(a.Brightness));
+    w.WriteI16(ToI16(a.Contrast));
+    w.WriteU16(127);
+    w.WriteU8(0);
+    return w.Take();
+}
+
+std::vector<uint8_t> EncodePhotoFilter(const Adjustment& a) {
+    static const std::vector<uint8_t> Warm = {236, 138, 0};
+    const std::vector<uint8_t>& colour = a.FilterColor ? *a.FilterColor : Warm;
+    PsdWriter w;
+    w.WriteU16(2);
+    w.WriteU16(0);
+    for (size_t c = 0; c < 3; ++c) w.WriteU16(c < colour.size() ? colour[c] * 257u : 0u);
+    w.WriteU16(0);
+    w.WriteU32(static_cast<uint32_t>(std::clamp(a.Density, 0, 100)));
+    w.WriteU8(a.PreserveLuminosity ? 1 : 0);
+    w.WriteZeros(3);
+    return w.Take();
+}
+
+bool SameAdjustment(const Adjustment& a, const Adjustment& b) {
+    if (a.Kind != b.Kind) return false;
+    switch (a.Kind) {
+        case AdjustmentKind::Curves:
+        case AdjustmentKind::GradientMap: return a.LutR == b.LutR && a.LutG == b.LutG && a.LutB == b.LutB;
+        case AdjustmentKind::HueSaturation:
+            return a.Hue == b.Hue && a.Saturation == b.Saturation && a.Lightness == b.Lightness;
+        case AdjustmentKind::PhotoFilter:
+            return a.FilterColor == b.FilterColor && a.Density == b.Density &&
+                   a.PreserveLuminosity == b.PreserveLuminosity;
+        default: return a.Brightness == b.Brightness && a.Contrast == b.Contrast;
+    }
+}
+
+// What the kept block reads as, so an edit since import can be told apart.
+std::optional<Adjustment> DecodeKept(std::string_view key, std::span<const uint8_t> data) {
+    if (key == "curv") {
+        auto curves = PsdAdjustments::ParseCurvesAdjustment(data);
+        return curves ? std::optional<Adjustment>(curves->Value) : std::nullopt;
+    }
+    if (key == "levl") return PsdAdjustments::ParseLevelsAdjustment(data);
+    if (key == "grdm") return PsdAdjustments::ParseGradientMapAdjustment(data);
+    if (key == "hue2") return PsdAdjustments::ParseHueSaturationAdjustment(data);
+    if (key == "brit") return PsdAdjustments::ParseBrightnessContrastAdjustment(data);
+    if (key == "phfl") return PsdAdjustments::ParsePhotoFilterAdjustment(data);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string AdjustmentKey(const Adjustment& adjustment) {
+    switch (adjustment.Kind) {
+        case AdjustmentKind::Curves: return "curv";
+        case AdjustmentKind::GradientMap: return "grdm";
+        case AdjustmentKind::HueSaturation: return "hue2";
+        case AdjustmentKind::PhotoFilter: return "phfl";
+        default: return "brit";
+    }
+}
+
+std::optional<std::vector<CurvePoint>> LutToCurvePoints(std::span<const uint8_t> table) {
+    if (table.size() != 256) return std::nullopt;
+    bool exact = false;
+    std::vector<CurvePoint> points = FitCurve(table, exact);
+    if (!exact) return std::nullopt;
+    return points;
+}
+
+std::vector<uint8_t> EncodeCurves(std::span<const uint8_t> r, std::span<const uint8_t> g, std::span<const uint8_t> b,
+                                  std::span<const CurvePoint> points) {
+    ValidateLuts(r, g, b, "Curves");
+    PsdWriter w;
+    w.WriteU16(4);
+    if (std::equal(r.begin(), r.end(), g.begin()) && std::equal(r.begin(), r.end(), b.begin()) &&
+        ValidCurvePoints(points) && Reproduces(points, r)) {
+        w.WriteU16(1);
+        WriteCurve(w, points);
+        return w.Take();
+    }
+    w.WriteU16(4);
+    const CurvePoint identity[] = {{0, 0}, {255, 255}};
+    WriteCurve(w, identity);
+    for (std::span<const uint8_t> table : {r, g, b}) {
+        bool exact = false;
+        WriteCurve(w, FitCurve(table, exact));
+    }
+    return w.Take();
+}
+
+std::vector<uint8_t> EncodeAdjustment(const Adjustment& a, std::span<const CurvePoint> curvePoints) {
+    switch (a.Kind) {
+        case AdjustmentKind::Curves: return EncodeCurves(Table(a.LutR), Table(a.LutG), Table(a.LutB), curvePoints);
+        case AdjustmentKind::GradientMap: return EncodeGradientMap(Table(a.LutR), Table(a.LutG), Table(a.LutB));
+        case AdjustmentKind::HueSaturation: return EncodeHueSaturation(a);
+        case AdjustmentKind::PhotoFilter: return EncodePhotoFilter(a);
+        default: return EncodeBrightnessContrast(a);
+    }
+}
+
+std::optional<PsdRawTaggedBlock> AdjustmentBlock(const Layer& layer) {
+    std::optional<std::string> rawKey;
+    if (layer.AdjustmentRawKey && layer.AdjustmentRawData)
+        rawKey = std::string(layer.AdjustmentRawKey->begin(), layer.AdjustmentRawKey->end());
+    if (layer.Adjustment) {
+        if (rawKey) {
+            const std::string key = AdjustmentKey(*layer.Adjustment);
+            // Levels are held as curves tables.
+            if (key == *rawKey || (*rawKey == "levl" && key == "curv")) {
+                const std::optional<Adjustment> kept = DecodeKept(*rawKey, *layer.AdjustmentRawData);
+                if (kept && SameAdjustment(*kept, *layer.Adjustment))
+                    return PsdRawTaggedBlock{*rawKey, *layer.AdjustmentRawData};
+            }
+        }
+        return PsdRawTaggedBlock{AdjustmentKey(*layer.Adjustment),
+                                 EncodeAdjustment(*layer.Adjustment, layer.CurvePoints)};
+    }
+    if (rawKey) return PsdRawTaggedBlock{*rawKey, *layer.AdjustmentRawData};
+    return std::nullopt;
+}
+
+}  // namespace zamo::psd::PsdAdjustmentEncoder

@@ -1,0 +1,920 @@
+#include "io/psd/PsdExporter.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+
+#include "core/ByteOrder.h"
+#include "core/Errors.h"
+#include "core/Numerics.h"
+#include "core/Parallel.h"
+#include "document/PsdContentSignature.h"
+#include "io/psd/PsdAdjustmentsWriter.h"
+#include "io/psd/PsdEffectsWriter.h"
+#include "io/psd/PsdImageResources.h"
+#include "io/psd/PsdTypeWriter.h"
+#include "io/psd/PsdWriter.h"
+
+namespace zamo::psd::PsdExporter {
+
+namespace {
+
+// PSD (version 1) limits: a side of 30000 pixels and 2-byte row lengths.
+constexpr uint32_t MaxPsdSide = 30000;
+
+// Raised while writing version 1 when something needs PSB's wider fields;
+// the export then starts again as PSB.
+struct NeedsPsb {};
+
+// Blocks the codec writes or interprets itself, so never written again as
+// kept unknown blocks.
+bool IsHandledKey(std::string_view key) {
+    static const std::set<std::string, std::less<>> Keys = {
+        "lsct", "curv", "grdm", "hue2", "brit", "levl", "phfl", "iOpa", "TySh", "lfx2", "lmfx",
+        "lfxs", "lrFX", "luni", "lspf", "fxrp", "knko", "infx", "clbl", "PlLd", "SoLd", "SoLE",
+        "brst", "lyid", "lclr", "lnsr", "lyvr", "ZAMO", "DURV", "vmsk", "SoCo", "blnc", "mixr",
+        "selc", "invr", "thrs", "post", "expA", "blwh", "vibA", "clrL", "nvrt", "glbl"};
+    return Keys.count(key) != 0;
+}
+
+bool IsGroupLayer(const Layer& layer) { return layer.IsGroup || layer.Type == LayerType::Group; }
+
+uint8_t Gray(uint8_t r, uint8_t g, uint8_t b) {
+    const float v = 0.2126f * r + 0.7152f * g + 0.0722f * b;
+    return static_cast<uint8_t>(std::clamp(std::nearbyint(v), 0.0f, 255.0f));
+}
+
+// The colour planes of `count` RGBA pixels in the mode's stored form.
+std::vector<std::vector<uint8_t>> ColourPlanes(std::span<const uint8_t> rgba, uint64_t count, ColorMode mode) {
+    const int channels = PsdChannelCount(mode);
+    std::vector<std::vector<uint8_t>> planes(static_cast<size_t>(channels),
+                                             std::vector<uint8_t>(static_cast<size_t>(count)));
+    const uint64_t whole = std::min<uint64_t>(count, rgba.size() / 4);
+    ParallelFor(
+        0, static_cast<int64_t>(whole),
+        [&](int64_t from, int64_t to) {
+            for (int64_t i = from; i < to; ++i) {
+                const uint8_t* p = rgba.data() + 4 * i;
+                switch (HeaderMode(mode)) {
+                    case 1: planes[0][i] = Gray(p[0], p[1], p[2]); break;
+                    case 4: {
+                        // Stored inverted (255 is no ink), with the colour
+                        // inks relative to the non-black part, so a reader's
+                        // (255 - C)(255 - K) product gives the colour back.
+                        const uint8_t m = std::max({p[0], p[1], p[2]});
+                        for (int c = 0; c < 3; ++c)
+                            planes[c][i] = m == 0 ? 255 : static_cast<uint8_t>((uint32_t{p[c]} * 255 + m / 2) / m);
+                        planes[3][i] = m;
+                        break;
+                    }
+                    case 9: {
+                        const uint32_t lab = RgbToLab(p[0], p[1], p[2]);
+                        planes[0][i] = static_cast<uint8_t>(lab);
+                        planes[1][i] = static_cast<uint8_t>(lab >> 8);
+                        planes[2][i] = static_cast<uint8_t>(lab >> 16);
+                        break;
+                    }
+                    default:
+                        planes[0][i] = p[0];
+                        planes[1][i] = p[1];
+                        planes[2][i] = p[2];
+                }
+            }
+        },
+        4096);
+    // Pixels the buffer does not hold are transparent black.
+    if (HeaderMode(mode) == 4)
+        for (uint64_t i = whole; i < count; ++i) planes[0][i] = planes[1][i] = planes[2][i] = 255, planes[3][i] = 0;
+    return planes;
+}
+
+std::vector<uint8_t> Rle(std::span<const uint8_t> samples, uint64_t rowBytes, uint64_t rows, int rowLengthBytes) {
+    try {
+        return PsdWriter::RleCompressRows(samples, rowBytes, rows, rowLengthBytes);
+    } catch (const ZamoException&) {
+        // Only a row too long for the 2-byte table fails here.
+        if (rowLengthBytes == 2) throw NeedsPsb{};
+        throw;
+    }
+}
+
+// The layer rectangle: whole pixels by floor, so the rectangle always has
+// the width and height the channels are encoded with.
+struct Rect {
+    int32_t Top = 0, Left = 0, Bottom = 0, Right = 0;
+};
+
+Rect LayerRect(const Layer& layer) {
+    const int64_t left = Layer::WholePixels(layer.OffsetX);
+    const int64_t top = Layer::WholePixels(layer.OffsetY);
+    const int64_t right = left + layer.Width;
+    const int64_t bottom = top + layer.Height;
+    constexpr int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+    if (left < lo || top < lo || right > hi || bottom > hi)
+        throw OverflowError("The layer \"" + layer.Name + "\" lies outside the coordinates a PSD file can hold.");
+    return {static_cast<int32_t>(top), static_cast<int32_t>(left), static_cast<int32_t>(bottom),
+            static_cast<int32_t>(right)};
+}
+
+void WriteTaggedBlock(PsdWriter& w, int version, std::string_view key, std::span<const uint8_t> data) {
+    const bool wide = version == 2 && PsdLengthReader::IsLongLengthKey(key);
+    w.WriteAscii(wide ? "8B64" : "8BIM");
+    w.WriteAscii(key);
+    const uint64_t length = (data.size() + 1) / 2 * 2;
+    w.WriteSized(length, wide ? 8 : 4, "tagged block '" + std::string(key) + "'");
+    w.WriteBytes(data);
+    if (data.size() & 1) w.WriteU8(0);
+}
+
+// "luni", "TySh" and kept unknown blocks: the exact length, one pad byte
+// after an odd length that the length does not count.
+void WriteExactBlock(PsdWriter& w, int version, std::string_view key, std::span<const uint8_t> data) {
+    const bool wide = version == 2 && PsdLengthReader::IsLongLengthKey(key);
+    w.WriteAscii(wide ? "8B64" : "8BIM");
+    w.WriteAscii(key);
+    w.WriteSized(data.size(), wide ? 8 : 4, "tagged block '" + std::string(key) + "'");
+    w.WriteBytes(data);
+    if (data.size() & 1) w.WriteU8(0);
+}
+
+std::vector<uint8_t> U32Bytes(uint32_t v) {
+    std::vector<uint8_t> b(4);
+    StoreU32BE(b.data(), v);
+    return b;
+}
+
+void WriteRange(PsdWriter& w, const BlendIfRange& r) {
+    w.WriteU8(r.BlackStart);
+    w.WriteU8(r.BlackEnd);
+    w.WriteU8(r.WhiteStart);
+    w.WriteU8(r.WhiteEnd);
+}
+
+// The model's ranges, else a kept field of another length than the 40 bytes
+// the model reads, else full ranges.
+void WriteBlendingRanges(PsdWriter& w, const std::optional<BlendIfRanges>& model, const std::vector<uint8_t>* kept) {
+    PsdWriter ranges;
+    const BlendIfRanges defaults;
+    if (!model && kept && !kept->empty() && kept->size() != 40) {
+        ranges.WriteBytes(*kept);
+    } else {
+        const BlendIfRanges& r = model ? *model : defaults;
+        WriteRange(ranges, r.ThisLayer);
+        WriteRange(ranges, r.Underlying);
+        for (size_t i = 0; i < 4; ++i) {
+            WriteRange(ranges, r.ThisLayerChannels[i]);
+            WriteRange(ranges, r.UnderlyingChannels[i]);
+        }
+    }
+    w.WriteU32(static_cast<uint32_t>(ranges.Size()));
+    w.WriteBytes(ranges.Bytes());
+}
+
+bool HasMaskParameters(const Layer& layer) {
+    return layer.UserMaskDensity || layer.UserMaskFeather || layer.VectorMaskDensity || layer.VectorMaskFeather;
+}
+
+// With parameters the body is long enough that readers take it for the long
+// form, so it is written in the long form with an empty real mask, as
+// Photoshop does.
+bool NeedsEmptyRealMask(const Layer& layer, bool includeReal) {
+    const bool real = includeReal && layer.PsdRoundTrip && layer.PsdRoundTrip->RealUserMask;
+    return layer.MaskBounds && HasMaskParameters(layer) && !real;
+}
+
+MaskInfo MaskFromLayer(const Layer& layer, const LayerMaskBounds& b, bool includeReal) {
+    MaskInfo info;
+    info.Top = b.Top, info.Left = b.Left, info.Bottom = b.Bottom, info.Right = b.Right;
+    info.DefaultColor = layer.MaskDefaultColor;
+    info.Flags = static_cast<uint8_t>((layer.MaskPositionRelative ? 1 : 0) | (layer.MaskDisabled ? 2 : 0) |
+                                      (layer.MaskInvertOnBlend ? 4 : 0) | (layer.MaskFromRenderedData ? 8 : 0) |
+                                      (layer.PsdRoundTrip ? layer.PsdRoundTrip->MaskFlags & 0xE0 : 0));
+    info.UserMaskDensity = layer.UserMaskDensity;
+    info.UserMaskFeather = layer.UserMaskFeather;
+    info.VectorMaskDensity = layer.VectorMaskDensity;
+    info.VectorMaskFeather = layer.VectorMaskFeather;
+    if (includeReal && layer.PsdRoundTrip && layer.PsdRoundTrip->RealUserMask) {
+        const PsdRealUserMask& real = *layer.PsdRoundTrip->RealUserMask;
+        info.HasReal = true;
+        info.RealFlags = real.Flags;
+        info.RealBackground = real.DefaultColor;
+        info.RealTop = real.Top, info.RealLeft = real.Left, info.RealBottom = real.Bottom, info.RealRight = real.Right;
+    }
+    if (NeedsEmptyRealMask(layer, includeReal)) info.HasReal = true;
+    return info;
+}
+
+std::optional<std::vector<uint8_t>> BuildDurvSidecar(const Layer& layer) {
+    if (!layer.Heightmap && !layer.WetnessMap) return std::nullopt;
+    PsdWriter w;
+    const size_t h = layer.Heightmap ? layer.Heightmap->size() : 0;
+    const size_t wet = layer.WetnessMap ? layer.WetnessMap->size() : 0;
+    w.WriteAscii("DURV");
+    w.WriteU16(1);
+    w.WriteU32(layer.Width);
+    w.WriteU32(layer.Height);
+    w.WriteU32(static_cast<uint32_t>(layer.Pixels.size()));
+    w.WriteU32(static_cast<uint32_t>(h));
+    w.WriteU32(static_cast<uint32_t>(wet));
+    w.WriteU64(static_cast<uint64_t>(layer.WetnessUpdatedUnixMs));
+    w.WriteF32(layer.DryingHalfLifeSecs);
+    w.WriteF32(layer.ImpastoDepth);
+    w.WriteF32(layer.ImpastoAngle);
+    w.WriteF32(layer.ImpastoAltitude);
+    w.WriteBytes(layer.Pixels);
+    if (layer.Heightmap) w.WriteBytes(*layer.Heightmap);
+    if (layer.WetnessMap) w.WriteBytes(*layer.WetnessMap);
+    return w.Take();
+}
+
+uint32_t LockBits(const Layer& layer) {
+    if (layer.LockFlags != LayerLockFlags::None || layer.Locked) {
+        const auto flags = static_cast<uint32_t>(layer.EffectiveLockFlags());
+        // "Lock all" is its own bit; bit 3 would mean the artboard nesting lock.
+        return (flags & 7u) | ((flags & 7u) == 7u ? 0x80000000u : 0u);
+    }
+    return layer.PsdRoundTrip && layer.PsdRoundTrip->ProtectionFlags
+               ? static_cast<uint32_t>(*layer.PsdRoundTrip->ProtectionFlags)
+               : 0u;
+}
+
+// The kept "clbl"/"infx" value while it still says what the layer's flag
+// says, else the flag.
+uint32_t GroupBlendValue(const std::optional<int32_t>& kept, bool flag) {
+    if (kept && (*kept != 0) == flag) return static_cast<uint32_t>(*kept);
+    return flag ? 1u : 0u;
+}
+
+// Truncated like the format's other readers expect (0.5 gives 127), with a
+// little slack so that an imported byte / 255 comes back as the same byte.
+uint8_t OpacityByte(float opacity) {
+    return static_cast<uint8_t>(std::clamp(SaturateToInt32(static_cast<double>(opacity) * 255.0 + 1e-4), 0, 255));
+}
+
+enum class RecordKind { Plain, Divider, Opener };
+
+struct RecordPlan {
+    const Layer* Source = nullptr;
+    RecordKind Kind = RecordKind::Plain;
+};
+
+// Layer records bottom first: every group is written as a divider below its
+// first member and an opener above its last, as PSD readers rebuild groups
+// from such pairs.
+std::vector<RecordPlan> PlanRecords(const LayerList& layers) {
+    std::unordered_map<uint64_t, const Layer*> groups;
+    for (const auto& layer : layers)
+        if (layer && IsGroupLayer(*layer)) groups.emplace(layer->Id, layer.get());
+    std::set<uint64_t> closed;
+    auto chain = [&](const Layer& layer) {
+        std::vector<uint64_t> ids;
+        std::optional<uint64_t> parent = layer.ParentId;
+        while (parent && groups.count(*parent) && !closed.count(*parent) && ids.size() <= layers.size()) {
+            if (std::find(ids.begin(), ids.end(), *parent) != ids.end()) break;  // a cycle
+            ids.push_back(*parent);
+            parent = groups.at(*parent)->ParentId;
+        }
+        std::reverse(ids.begin(), ids.end());
+        return ids;
+    };
+    std::vector<RecordPlan> plan;
+    std::vector<uint64_t> open;
+    auto close = [&] {
+        closed.insert(open.back());
+        plan.push_back({groups.at(open.back()), RecordKind::Opener});
+        open.pop_back();
+    };
+    for (const auto& layer : layers) {
+        if (!layer || layer->IsSectionDivider) continue;
+        const bool group = IsGroupLayer(*layer);
+        if (group && closed.count(layer->Id)) continue;
+        std::vector<uint64_t> target = chain(*layer);
+        if (group) target.push_back(layer->Id);
+        auto isPrefix = [&] {
+            return open.size() <= target.size() && std::equal(open.begin(), open.end(), target.begin());
+        };
+        while (!isPrefix()) close();
+        for (size_t k = open.size(); k < target.size(); ++k) {
+            plan.push_back({groups.at(target[k]), RecordKind::Divider});
+            open.push_back(target[k]);
+        }
+        if (group)
+            close();
+        else
+            plan.push_back({layer.get(), RecordKind::Plain});
+    }
+    while (!open.empty()) close();
+    return plan;
+}
+
+struct Inputs {
+    const LayerList& Layers;
+    uint32_t Width, Height;
+    std::span<const uint8_t> Composite;
+    ColorMode Mode;
+    BitsPerChannel Depth;
+    std::span<const PsdRawTaggedBlock> DocumentRoundTrip;
+};
+
+// The document's extra channels when they still fit the canvas and depth.
+const PsdRoundTripPayload* ResolveExtraChannels(const Inputs& in) {
+    for (const auto& layer : in.Layers) {
+        if (!layer || !layer->PsdRoundTrip || layer->PsdRoundTrip->ExtraChannels.empty()) continue;
+        const PsdRoundTripPayload& p = *layer->PsdRoundTrip;
+        const int bps = PsdBytesPerSample(in.Depth);
+        for (const ExtraChannelPlane& plane : p.ExtraChannels)
+            if (plane.Width != static_cast<int32_t>(in.Width) || plane.Height != static_cast<int32_t>(in.Height) ||
+                plane.BytesPerSample != bps || plane.Data.size() < uint64_t{in.Width} * in.Height * bps)
+                return nullptr;
+        return &p;
+    }
+    return nullptr;
+}
+
+std::vector<uint8_t> ResolutionSection() {
+    PsdWriter w;
+    w.WriteAscii("8BIM");
+    w.WriteU16(1005);
+    w.WriteU16(0);
+    w.WriteU32(16);
+    for (int i = 0; i < 2; ++i) {
+        w.WriteI32(72 << 16);  // 72 pixels per inch
+        w.WriteU16(1);         // pixels per inch
+        w.WriteU16(1);         // inches
+    }
+    return w.Take();
+}
+
+void WriteResourceBlock(PsdWriter& w, uint16_t id, std::span<const uint8_t> data) {
+    w.WriteAscii("8BIM");
+    w.WriteU16(id);
+    w.WriteU16(0);
+    w.WriteU32(static_cast<uint32_t>(data.size()));
+    w.WriteBytes(data);
+    if (data.size() & 1) w.WriteU8(0);
+}
+
+std::vector<uint8_t> EncodeGuides(const DocumentGuides& guides) {
+    PsdWriter w;
+    w.WriteU32(guides.Version);
+    w.WriteU32(guides.HorizontalGridCycle);
+    w.WriteU32(guides.VerticalGridCycle);
+    w.WriteU32(static_cast<uint32_t>(guides.Guides.size()));
+    for (const DocumentGuide& g : guides.Guides) {
+        // The location is signed: a guide left of or above the canvas stays there.
+        w.WriteI32(SaturateToInt32(std::round(g.Position * 32)));
+        w.WriteU8(static_cast<uint8_t>(g.Direction));
+    }
+    return w.Take();
+}
+
+std::vector<uint8_t> EncodeLayerComps(const PsdLayerComps& comps) {
+    PsdWriter w;
+    w.WriteU32(comps.DescriptorVersion);
+    w.WriteUnicodeString(comps.DescriptorName);
+    w.WriteU32(static_cast<uint32_t>(comps.ClassId.size()));
+    w.WriteBytes(comps.ClassId);
+    w.WriteU32(1);
+    w.WriteU32(static_cast<uint32_t>(comps.ListKey.size()));
+    w.WriteBytes(comps.ListKey);
+    w.WriteAscii("VlLs");
+    w.WriteU32(static_cast<uint32_t>(comps.CompCount));
+    return w.Take();
+}
+
+// The imported section with the resources that describe the document as it
+// was dropped, or rewritten from the model; unchanged when it does not walk
+// to its end.
+std::vector<uint8_t> RewriteResources(std::span<const uint8_t> resources, const std::set<uint16_t>& drop,
+                                      const DocumentGuides* guides, const PsdLayerComps* comps) {
+    std::vector<ResourceBlock> blocks;
+    uint64_t at = 0;
+    while (at < resources.size()) {
+        std::optional<ResourceBlock> b = PsdExtraChannels::TryParseBlock(resources, at);
+        if (!b) return {resources.begin(), resources.end()};
+        at = b->Next;
+        blocks.push_back(*b);
+    }
+    PsdWriter w;
+    for (const ResourceBlock& b : blocks) {
+        if (drop.count(b.Id)) continue;
+        if (b.Id == 1032 && guides)
+            WriteResourceBlock(w, 1032, EncodeGuides(*guides));
+        else if (b.Id == 1065 && comps && comps->CompCount == 0)
+            WriteResourceBlock(w, 1065, EncodeLayerComps(*comps));
+        else
+            w.WriteBytes(resources.subspan(static_cast<size_t>(b.Start), static_cast<size_t>(b.Next - b.Start)));
+    }
+    return w.Take();
+}
+
+std::vector<uint8_t> ImageResources(const Inputs& in, bool writesExtraChannels) {
+    const PsdRoundTripPayload* source = nullptr;
+    for (const auto& layer : in.Layers)
+        if (layer && layer->PsdRoundTrip && layer->PsdRoundTrip->ImageResources &&
+            !layer->PsdRoundTrip->ImageResources->empty()) {
+            source = &*layer->PsdRoundTrip;
+            break;
+        }
+    if (!source) return ResolutionSection();
+    const bool pristine = AreImportedResourcesPristine(in.Layers);
+    std::set<uint16_t> drop;
+    // Channel names, identifiers and display info must match the channels written.
+    // Only when the import had extra channels that are not written now: a
+    // file whose names describe no channel keeps them as it had them.
+    bool hadExtraChannels = false;
+    for (const auto& layer : in.Layers)
+        hadExtraChannels =
+            hadExtraChannels || (layer && layer->PsdRoundTrip && !layer->PsdRoundTrip->ExtraChannels.empty());
+    if (!writesExtraChannels && hadExtraChannels) drop = {1006, 1045, 1053, 1077};
+    if (pristine) {
+        if (drop.empty()) return *source->ImageResources;
+        return RewriteResources(*source->ImageResources, drop, nullptr, nullptr);
+    }
+    // Group information, thumbnail and layer selection describe the document as imported.
+    drop.insert({1026, 1036, 1069});
+    return RewriteResources(*source->ImageResources, drop, source->Guides.get(), source->LayerComps.get());
+}
+
+std::vector<uint8_t> GlobalRegion(const Inputs& in, int version) {
+    PsdWriter w;
+    for (const PsdRawTaggedBlock& b : in.DocumentRoundTrip) {
+        if (b.Key.size() != 4) continue;
+        const bool wide = version == 2 && PsdLengthReader::IsLongLengthKey(b.Key);
+        w.WriteAscii(wide ? "8B64" : "8BIM");
+        w.WriteAscii(b.Key);
+        w.WriteSized(b.Data.size(), wide ? 8 : 4, "tagged block '" + b.Key + "'");
+        w.WriteBytes(b.Data);
+        w.WriteZeros((4 - b.Data.size() % 4) % 4);
+    }
+    return w.Take();
+}
+
+// The channels of an empty rectangle: no rows, so no data after the
+// compression field.
+std::vector<LayerChannel> EmptyChannels(ColorMode mode) {
+    std::vector<LayerChannel> channels;
+    channels.push_back({-1, {}});
+    for (int c = 0; c < PsdChannelCount(mode); ++c) channels.push_back({static_cast<int16_t>(c), {}});
+    return channels;
+}
+
+std::vector<uint8_t> ExtraData(const Layer& layer, RecordKind kind, const Rect& rect, int version) {
+    PsdWriter x;
+    const PsdRoundTripPayload* p = layer.PsdRoundTrip ? &*layer.PsdRoundTrip : nullptr;
+    const bool pristine = IsRoundTripPayloadPristine(layer);
+    if (kind == RecordKind::Divider) {
+        x.WriteU32(0);
+        WriteBlendingRanges(x, std::nullopt, nullptr);
+        const std::string name = "</Layer group>";
+        x.WritePascalString(name, 4);
+        PsdWriter luni;
+        luni.WriteUnicodeString(name);
+        WriteExactBlock(x, version, "luni", luni.Bytes());
+        WriteTaggedBlock(x, version, "lsct", U32Bytes(3));
+        return x.Take();
+    }
+    // 1. Mask data.
+    if (layer.MaskBounds) {
+        const std::vector<uint8_t> body =
+            BuildMaskBody(MaskFromLayer(layer, *layer.MaskBounds, pristine), rect.Left, rect.Top);
+        x.WriteU32(static_cast<uint32_t>(body.size()));
+        x.WriteBytes(body);
+    } else if (layer.Adjustment || layer.AdjustmentRawKey) {
+        MaskInfo info;
+        info.DefaultColor = 255;
+        info.UserMaskDensity = 255;
+        info.UserMaskFeather = 0.0;
+        const std::vector<uint8_t> body = BuildMaskBody(info, 0, 0);
+        x.WriteU32(static_cast<uint32_t>(body.size()));
+        x.WriteBytes(body);
+    } else {
+        x.WriteU32(0);
+    }
+    // 2-4. Blending ranges and names.
+    WriteBlendingRanges(x, layer.BlendIf, p && p->BlendingRanges ? &*p->BlendingRanges : nullptr);
+    x.WritePascalString(layer.Name, 4);
+    PsdWriter luni;
+    luni.WriteUnicodeString(layer.Name);
+    WriteExactBlock(x, version, "luni", luni.Bytes());
+    // 5-10. Layer properties PSD has.
+    WriteTaggedBlock(x, version, "clbl",
+                     U32Bytes(GroupBlendValue(p ? p->BlendClippedElements : std::nullopt, layer.BlendClippedAsGroup)));
+    WriteTaggedBlock(
+        x, version, "infx",
+        U32Bytes(GroupBlendValue(p ? p->BlendInteriorElements : std::nullopt, layer.BlendInteriorAsGroup)));
+    WriteTaggedBlock(x, version, "knko", U32Bytes(p && p->Knockout ? static_cast<uint32_t>(*p->Knockout) : 0));
+    WriteTaggedBlock(x, version, "lspf", U32Bytes(LockBits(layer)));
+    std::vector<uint8_t> label(8, 0);
+    label[1] = static_cast<uint8_t>(layer.ColorLabel);
+    WriteTaggedBlock(x, version, "lclr", label);
+    {
+        PsdWriter fxrp;
+        fxrp.WriteF64(pristine && p && p->ReferencePoint ? p->ReferencePoint->X : 0.0);
+        fxrp.WriteF64(pristine && p && p->ReferencePoint ? p->ReferencePoint->Y : 0.0);
+        WriteTaggedBlock(x, version, "fxrp", fxrp.Bytes());
+    }
+    WriteTaggedBlock(x, version, "lyvr", U32Bytes(p && p->LayerVersion ? static_cast<uint32_t>(*p->LayerVersion) : 1u));
+    if (p && p->NameSource && p->NameSource->size() == 4) WriteTaggedBlock(x, version, "lnsr", *p->NameSource);
+    // 11-12. Id and section.
+    WriteTaggedBlock(x, version, "lyid", U32Bytes(layer.Id == 0 ? 1u : static_cast<uint32_t>(layer.Id)));
+    if (kind == RecordKind::Opener) {
+        PsdWriter lsct;
+        lsct.WriteU32(layer.Collapsed ? 2 : 1);
+        lsct.WriteAscii("8BIM");
+        lsct.WriteAscii(BlendModeToPsdKey(layer.BlendMode));
+        WriteTaggedBlock(x, version, "lsct", lsct.Bytes());
+    }
+    // 13. Effects: the model's, else the blocks kept from the import.
+    if (!layer.Effects.empty()) {
+        WriteTaggedBlock(x, version, "lfx2", PsdEffectsWriter::WriteLfx2Block(layer));
+    } else if (p) {
+        for (const PsdRawTaggedBlock& b : p->EffectBlocks)
+            if (b.Key.size() == 4 && !b.Data.empty()) WriteTaggedBlock(x, version, b.Key, b.Data);
+    }
+    // 14. Type from the model's text; without it a kept record is written below.
+    const TextData* text = layer.Type == LayerType::Text ? std::get_if<TextData>(&layer.Data) : nullptr;
+    const bool writesText = text != nullptr;
+    if (text) WriteExactBlock(x, version, "TySh", PsdTypeWriter::BuildTyShBlock(*text));
+    // 15. Adjustment.
+    if (std::optional<PsdRawTaggedBlock> block = PsdAdjustmentEncoder::AdjustmentBlock(layer))
+        WriteTaggedBlock(x, version, block->Key, block->Data);
+    // 17. Content-dependent kept blocks.
+    if (p && pristine)
+        for (const PsdRawTaggedBlock& b : p->PristineBlocks)
+            if (b.Key.size() == 4 && !b.Data.empty()) WriteTaggedBlock(x, version, b.Key, b.Data);
+    // 18. The program's own paint data.
+    if (std::optional<std::vector<uint8_t>> sidecar = BuildDurvSidecar(layer))
+        WriteTaggedBlock(x, version, "ZAMO", *sidecar);
+    // 19-20. Fill opacity and blending restrictions.
+    const uint8_t fill = ToFillOpacityWireByte(layer.FillOpacity);
+    if (fill != 255 || !layer.Effects.empty())
+        WriteTaggedBlock(x, version, "iOpa", std::vector<uint8_t>{fill, 0, 0, 0});
+    if (!layer.Effects.empty() || (p && p->BlendingRestrictions && !p->BlendingRestrictions->empty()))
+        WriteTaggedBlock(x, version, "brst",
+                         p && p->BlendingRestrictions ? *p->BlendingRestrictions : std::vector<uint8_t>{});
+    // 21. What only an unedited layer may carry.
+    if (p && pristine) {
+        // A kept type record stands until the layer holds text of its own.
+        for (const PsdRawTaggedBlock& b : p->UnknownBlocks)
+            if (b.Key.size() == 4 && (!IsHandledKey(b.Key) || (b.Key == "TySh" && !writesText)))
+                WriteExactBlock(x, version, b.Key, b.Data);
+        if (p->VectorMask && !p->VectorMask->empty()) WriteTaggedBlock(x, version, "vmsk", *p->VectorMask);
+    }
+    return x.Take();
+}
+
+struct EncodedRecord {
+    RecordPlan Plan;
+    Rect Bounds;
+    std::vector<LayerChannel> Channels;
+};
+
+std::vector<uint8_t> Export(const Inputs& in, int version) {
+    const int rowWidth = version == 2 ? 4 : 2;
+    const int sectionWidth = version == 2 ? 8 : 4;
+    const PsdRoundTripPayload* extra = ResolveExtraChannels(in);
+    const size_t extraCount = extra ? extra->ExtraChannels.size() : 0;
+
+    PsdWriter file;
+    // Header.
+    file.WriteAscii("8BPS");
+    file.WriteU16(static_cast<uint32_t>(version));
+    file.WriteZeros(6);
+    file.WriteU16(static_cast<uint32_t>(PsdChannelCount(in.Mode) + extraCount));
+    file.WriteU32(in.Height);
+    file.WriteU32(in.Width);
+    file.WriteU16(static_cast<uint32_t>(PsdBytesPerSample(in.Depth) * 8));
+    file.WriteU16(HeaderMode(in.Mode));
+    // Colour mode data: none, as no mode written needs a table.
+    file.WriteU32(0);
+    // Image resources.
+    const std::vector<uint8_t> resources = ImageResources(in, extra != nullptr);
+    file.WriteU32(static_cast<uint32_t>(resources.size()));
+    file.WriteBytes(resources);
+
+    // Layer records with their channels, encoded in parallel.
+    const std::vector<RecordPlan> plan = PlanRecords(in.Layers);
+    if (plan.size() > 32767)
+        throw ZamoException("A PSD file holds at most 32767 layer records; this document needs " +
+                            std::to_string(plan.size()) + ".");
+    std::vector<EncodedRecord> records(plan.size());
+    for (size_t i = 0; i < plan.size(); ++i) {
+        records[i].Plan = plan[i];
+        records[i].Bounds = plan[i].Kind == RecordKind::Plain ? LayerRect(*plan[i].Source) : Rect{};
+        if (plan[i].Kind == RecordKind::Opener) {
+            const Rect r = LayerRect(*plan[i].Source);
+            records[i].Bounds = {r.Top, r.Left, r.Top, r.Left};
+        }
+    }
+    std::exception_ptr failure;
+    std::atomic<bool> needsPsb{false};
+    ParallelFor(0, static_cast<int64_t>(records.size()), [&](int64_t from, int64_t to) {
+        for (int64_t i = from; i < to; ++i) {
+            EncodedRecord& r = records[static_cast<size_t>(i)];
+            try {
+                if (r.Plan.Kind == RecordKind::Divider) {
+                    r.Channels = EmptyChannels(in.Mode);
+                } else {
+                    const Layer& layer = *r.Plan.Source;
+                    // A group's pixels (editor groups hold a transparent canvas) have no PSD form.
+                    r.Channels = CreateLayerChannels(layer, in.Mode, in.Depth, IsRoundTripPayloadPristine(layer),
+                                                     rowWidth, r.Plan.Kind == RecordKind::Plain);
+                }
+            } catch (const NeedsPsb&) {
+                needsPsb = true;
+            } catch (...) {
+                static std::mutex guard;
+                std::lock_guard lock(guard);
+                if (!failure) failure = std::current_exception();
+            }
+        }
+    });
+    if (failure) std::rethrow_exception(failure);
+    if (needsPsb) throw NeedsPsb{};
+
+    // Reserved up front: the channel data is most of the file.
+    size_t channelBytes = 0;
+    for (const EncodedRecord& r : records)
+        for (const LayerChannel& c : r.Channels) channelBytes += c.Data.size() + 2;
+    PsdWriter info;
+    info.Reserve(channelBytes + records.size() * 1024);
+    info.WriteI16(static_cast<int32_t>(records.size()));
+    for (const EncodedRecord& r : records) {
+        const Layer& layer = *r.Plan.Source;
+        info.WriteI32(r.Bounds.Top);
+        info.WriteI32(r.Bounds.Left);
+        info.WriteI32(r.Bounds.Bottom);
+        info.WriteI32(r.Bounds.Right);
+        info.WriteU16(static_cast<uint32_t>(r.Channels.size()));
+        for (const LayerChannel& c : r.Channels) {
+            info.WriteI16(c.Id);
+            if (version == 1 && c.Data.size() + 2 > 0xFFFFFFFFull) throw NeedsPsb{};
+            info.WriteSized(c.Data.size() + 2, sectionWidth, "layer channel data");
+        }
+        info.WriteAscii("8BIM");
+        const bool divider = r.Plan.Kind == RecordKind::Divider;
+        info.WriteAscii(divider ? "norm" : BlendModeToPsdKey(layer.BlendMode));
+        info.WriteU8(divider ? 255 : OpacityByte(layer.Opacity));
+        info.WriteU8(!divider && layer.ClippingMask ? 1 : 0);
+        info.WriteU8(divider ? static_cast<uint8_t>(24 | (layer.Visible ? 0 : 2)) : ComputeLayerFlags(layer));
+        info.WriteU8(0);
+        const std::vector<uint8_t> extraData = ExtraData(layer, r.Plan.Kind, r.Bounds, version);
+        info.WriteU32(static_cast<uint32_t>(extraData.size()));
+        info.WriteBytes(extraData);
+    }
+    for (const EncodedRecord& r : records)
+        for (const LayerChannel& c : r.Channels) {
+            info.WriteU16(1);
+            info.WriteBytes(c.Data);
+        }
+
+    // The layer channels are no longer needed once copied.
+    records.clear();
+    const std::vector<uint8_t> region = GlobalRegion(in, version);
+    const uint64_t total = static_cast<uint64_t>(sectionWidth) + info.Size() + 4 + region.size();
+    if (version == 1 && total > 0xFFFFFFFFull) throw NeedsPsb{};
+    file.Reserve(file.Size() + static_cast<size_t>(total) + 16 + static_cast<size_t>(in.Width) * in.Height * 4);
+    file.WriteSized(total, sectionWidth, "layer and mask information section");
+    file.WriteSized(info.Size(), sectionWidth, "layer info");
+    file.WriteBytes(info.Bytes());
+    file.WriteU32(0);
+    file.WriteBytes(region);
+
+    // Merged image: the colour planes of the composite, then the extra channels.
+    const uint64_t pixels = uint64_t{in.Width} * in.Height;
+    std::vector<std::vector<uint8_t>> merged;
+    {
+        std::vector<std::vector<uint8_t>> planes = ColourPlanes(in.Composite, pixels, in.Mode);
+        merged.resize(planes.size() + extraCount);
+        std::atomic<bool> tooLong{false};
+        ParallelFor(0, static_cast<int64_t>(merged.size()), [&](int64_t from, int64_t to) {
+            for (int64_t c = from; c < to; ++c) {
+                try {
+                    if (static_cast<size_t>(c) < planes.size()) {
+                        merged[c] = EncodePsdChannel(planes[c], in.Width, in.Height, in.Depth, rowWidth);
+                    } else {
+                        const ExtraChannelPlane& plane = extra->ExtraChannels[c - planes.size()];
+                        merged[c] = Rle(plane.Data, uint64_t{in.Width} * plane.BytesPerSample, in.Height, rowWidth);
+                    }
+                } catch (const NeedsPsb&) {
+                    tooLong = true;
+                }
+            }
+        });
+        if (tooLong) throw NeedsPsb{};
+    }
+    file.WriteU16(1);
+    const uint64_t tableBytes = uint64_t{in.Height} * rowWidth;
+    for (const auto& channel : merged) file.WriteBytes(std::span(channel).first(static_cast<size_t>(tableBytes)));
+    for (const auto& channel : merged) file.WriteBytes(std::span(channel).subspan(static_cast<size_t>(tableBytes)));
+    return file.Take();
+}
+
+}  // namespace
+
+uint16_t HeaderMode(ColorMode mode) {
+    switch (mode) {
+        case ColorMode::Grayscale:
+        case ColorMode::Bitmap:
+        case ColorMode::Duotone: return 1;
+        case ColorMode::Cmyk: return 4;
+        case ColorMode::Multichannel: return 7;
+        case ColorMode::Lab: return 9;
+        default: return 3;
+    }
+}
+
+int PsdChannelCount(ColorMode mode) {
+    switch (HeaderMode(mode)) {
+        case 1: return 1;
+        case 4: return 4;
+        default: return 3;
+    }
+}
+
+int PsdBytesPerSample(BitsPerChannel depth) {
+    switch (depth) {
+        case BitsPerChannel::Sixteen: return 2;
+        case BitsPerChannel::ThirtyTwo: return 4;
+        default: return 1;
+    }
+}
+
+std::string BlendModeToPsdKey(BlendMode mode) {
+    static constexpr const char* Keys[] = {
+        "norm", "diss", "dark", "mul ", "idiv", "lbrn", "dkCl", "lite", "scrn", "div ", "lddg", "lgCl", "over", "sLit",
+        "hLit", "vLit", "lLit", "pLit", "hMix", "diff", "smud", "fsub", "fdiv", "hue ", "sat ", "colr", "lum ", "pass"};
+    const auto i = static_cast<int32_t>(mode);
+    return i >= 0 && i < 28 ? Keys[i] : "norm";
+}
+
+uint8_t ComputeLayerFlags(const Layer& layer) {
+    uint8_t flags = 8;
+    if (IsGroupLayer(layer)) {
+        flags = 24;
+    } else if (layer.Adjustment || layer.AdjustmentRawKey) {
+        bool visible = false;
+        for (size_t i = 3; i < layer.Pixels.size() && !visible; i += 4) visible = layer.Pixels[i] > 0;
+        flags = !visible && layer.MaskBounds ? 56 : 24;
+    }
+    return static_cast<uint8_t>(flags | (layer.Visible ? 0 : 2));
+}
+
+uint8_t ToFillOpacityWireByte(float fill) {
+    if (std::isnan(fill)) return 0;
+    return static_cast<uint8_t>(std::round(std::clamp(fill, 0.0f, 1.0f) * 255.0f));
+}
+
+uint32_t RgbToLab(uint8_t r8, uint8_t g8, uint8_t b8) {
+    auto linear = [](uint8_t v) {
+        const float c = v / 255.0f;
+        return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+    };
+    const float r = linear(r8), g = linear(g8), b = linear(b8);
+    // PSD's Lab is relative to D50: sRGB adapted with the Bradford matrix.
+    const float x = (0.4360747f * r + 0.3850649f * g + 0.1430804f * b) / 0.9642f;
+    const float y = 0.2225045f * r + 0.7168786f * g + 0.0606169f * b;
+    const float z = (0.0139322f * r + 0.0970760f * g + 0.7139452f * b) / 0.8251f;
+    auto f = [](float t) { return t > 0.008856f ? std::cbrt(t) : 7.787f * t + 0.13793103f; };
+    const float l = std::clamp(116 * f(y) - 16, 0.0f, 100.0f);
+    const float a = std::clamp(500 * (f(x) - f(y)) + 128, 0.0f, 255.0f);
+    const float bb = std::clamp(200 * (f(y) - f(z)) + 128, 0.0f, 255.0f);
+    const auto L = static_cast<uint32_t>(std::nearbyint(l * 2.55f));
+    const auto A = static_cast<uint32_t>(std::nearbyint(a));
+    const auto B = static_cast<uint32_t>(std::nearbyint(bb));
+    return std::min(L, 255u) | (A << 8) | (B << 16);
+}
+
+std::vector<uint8_t> EncodePsdChannel(std::span<const uint8_t> plane, uint32_t width, uint32_t height,
+                                      BitsPerChannel depth, int rowLengthBytes) {
+    const int bps = PsdBytesPerSample(depth);
+    if (bps == 1) return Rle(plane, width, height, rowLengthBytes);
+    const uint64_t count = uint64_t{width} * height;
+    std::vector<uint8_t> samples(static_cast<size_t>(count * bps));
+    for (uint64_t i = 0; i < count && i < plane.size(); ++i) {
+        uint8_t* s = samples.data() + i * bps;
+        if (bps == 2) {
+            s[0] = s[1] = plane[i];
+        } else {
+            StoreU32BE(s, std::bit_cast<uint32_t>(plane[i] / 255.0f));
+        }
+    }
+    return Rle(samples, uint64_t{width} * bps, height, rowLengthBytes);
+}
+
+std::vector<LayerChannel> CreateLayerChannels(const Layer& layer, ColorMode mode, BitsPerChannel depth,
+                                              bool includeRealUserMask, int rowLengthBytes, bool includePixels) {
+    const uint32_t w = includePixels ? layer.Width : 0, h = includePixels ? layer.Height : 0;
+    const uint64_t count = uint64_t{w} * h;
+    std::vector<LayerChannel> channels;
+    std::vector<std::vector<uint8_t>> planes = ColourPlanes(layer.Pixels, count, mode);
+    std::vector<uint8_t> alpha(static_cast<size_t>(count));
+    for (uint64_t i = 0; i < count && 4 * i + 3 < layer.Pixels.size(); ++i) alpha[i] = layer.Pixels[4 * i + 3];
+    channels.push_back({-1, EncodePsdChannel(alpha, w, h, depth, rowLengthBytes)});
+    for (size_t c = 0; c < planes.size(); ++c)
+        channels.push_back({static_cast<int16_t>(c), EncodePsdChannel(planes[c], w, h, depth, rowLengthBytes)});
+    if (layer.Mask && !layer.Mask->empty() && layer.MaskBounds) {
+        const LayerMaskBounds& b = *layer.MaskBounds;
+        const int64_t mw = int64_t{b.Right} - b.Left, mh = int64_t{b.Bottom} - b.Top;
+        if (mw > 0 && mh > 0) {
+            if (static_cast<uint64_t>(mw * mh) > layer.Mask->size())
+                throw ArgumentOutOfRangeError("src", "The sample buffer is smaller than width times height.");
+            // Mask samples are stored at the document's depth like colour.
+            channels.push_back({-2, EncodePsdChannel(*layer.Mask, static_cast<uint32_t>(mw), static_cast<uint32_t>(mh),
+                                                     depth, rowLengthBytes)});
+        }
+    }
+    if (includeRealUserMask && layer.PsdRoundTrip && layer.PsdRoundTrip->RealUserMask) {
+        const PsdRealUserMask& real = *layer.PsdRoundTrip->RealUserMask;
+        const int64_t rw = int64_t{real.Right} - real.Left, rh = int64_t{real.Bottom} - real.Top;
+        if (rw > 0 && rh > 0 && !real.Pixels.empty() && static_cast<uint64_t>(rw * rh) <= real.Pixels.size())
+            channels.push_back({-3, EncodePsdChannel(real.Pixels, static_cast<uint32_t>(rw), static_cast<uint32_t>(rh),
+                                                     depth, rowLengthBytes)});
+    }
+    if (NeedsEmptyRealMask(layer, includeRealUserMask) ||
+        (includeRealUserMask && layer.MaskBounds && layer.PsdRoundTrip && layer.PsdRoundTrip->RealUserMask &&
+         std::none_of(channels.begin(), channels.end(), [](const LayerChannel& c) { return c.Id == -3; })))
+        channels.push_back({-3, {}});
+    return channels;
+}
+
+std::vector<uint8_t> BuildMaskBody(const MaskInfo& m, int32_t layerLeft, int32_t layerTop) {
+    const bool params =
+        m.UserMaskDensity.has_value() || m.UserMaskFeather || m.VectorMaskDensity.has_value() || m.VectorMaskFeather;
+    const size_t valueBytes = (m.UserMaskDensity ? 1 : 0) + (m.UserMaskFeather ? 8 : 0) +
+                              (m.VectorMaskDensity ? 1 : 0) + (m.VectorMaskFeather ? 8 : 0);
+    const size_t size = (18 + (m.HasReal ? 18 : 0) + (params ? 1 + valueBytes : 0) + 3) / 4 * 4;
+    PsdWriter w;
+    const bool relative = m.Flags & 1;
+    w.WriteI32(m.Top - (relative ? layerTop : 0));
+    w.WriteI32(m.Left - (relative ? layerLeft : 0));
+    w.WriteI32(m.Bottom - (relative ? layerTop : 0));
+    w.WriteI32(m.Right - (relative ? layerLeft : 0));
+    w.WriteU8(m.DefaultColor);
+    w.WriteU8(static_cast<uint8_t>(params ? (m.Flags | 16) : (m.Flags & ~16)));
+    if (m.HasReal) {
+        const bool realRelative = m.RealFlags & 1;
+        w.WriteU8(m.RealFlags);
+        w.WriteU8(m.RealBackground);
+        w.WriteI32(m.RealTop - (realRelative ? layerTop : 0));
+        w.WriteI32(m.RealLeft - (realRelative ? layerLeft : 0));
+        w.WriteI32(m.RealBottom - (realRelative ? layerTop : 0));
+        w.WriteI32(m.RealRight - (realRelative ? layerLeft : 0));
+    }
+    if (params) {
+        w.WriteU8(static_cast<uint8_t>((m.UserMaskDensity ? 1 : 0) | (m.UserMaskFeather ? 2 : 0) |
+                                       (m.VectorMaskDensity ? 4 : 0) | (m.VectorMaskFeather ? 8 : 0)));
+        if (m.UserMaskDensity) w.WriteU8(*m.UserMaskDensity);
+        if (m.UserMaskFeather) w.WriteF64(*m.UserMaskFeather);
+        if (m.VectorMaskDensity) w.WriteU8(*m.VectorMaskDensity);
+        if (m.VectorMaskFeather) w.WriteF64(*m.VectorMaskFeather);
+    }
+    std::vector<uint8_t> body = w.Take();
+    body.resize(std::max(size, body.size()), 0);
+    return body;
+}
+
+bool IsRoundTripPayloadPristine(const Layer& layer) {
+    if (!layer.PsdRoundTrip || !layer.PsdRoundTrip->ContentSignature) return true;
+    return *layer.PsdRoundTrip->ContentSignature == PsdContentSignature::Compute(layer);
+}
+
+bool AreImportedResourcesPristine(const LayerList& layers) {
+    for (const auto& layer : layers) {
+        if (!layer || !layer->PsdRoundTrip) return false;
+        const auto& signature = layer->PsdRoundTrip->ContentSignature;
+        if (signature && *signature != PsdContentSignature::Compute(*layer)) return false;
+    }
+    return true;
+}
+
+std::vector<uint8_t> ExportPsdBytes(const LayerList& layers, int32_t width, int32_t height,
+                                    std::span<const uint8_t> compositeRgba, ColorMode mode, BitsPerChannel depth,
+                                    std::span<const PsdRawTaggedBlock> documentRoundTrip, bool forcePsb) {
+    if (width <= 0 || height <= 0 || width > 300000 || height > 300000)
+        throw ArgumentOutOfRangeError("width", "A PSB canvas is 1 to 300000 pixels on each side.");
+    const uint64_t bytes = uint64_t(static_cast<uint32_t>(width)) * static_cast<uint32_t>(height) * 4;
+    // A short composite would be written as a blank image: refuse it.
+    if (compositeRgba.size() < bytes)
+        throw ArgumentError("The composite image is smaller than width times height RGBA pixels.", "compositeRgba");
+    const Inputs in{
+        layers,           static_cast<uint32_t>(width), static_cast<uint32_t>(height), compositeRgba, mode, depth,
+        documentRoundTrip};
+    bool psb = forcePsb || in.Width > MaxPsdSide || in.Height > MaxPsdSide;
+    for (const auto& layer : layers)
+        if (layer && (layer->Width > MaxPsdSide || layer->Height > MaxPsdSide)) psb = true;
+    if (!psb) {
+        try {
+            return Export(in, 1);
+        } catch (const NeedsPsb&) {}
+    }
+    return Export(in, 2);
+}
+
+}  // namespace zamo::psd::PsdExporter

@@ -1,0 +1,191 @@
+#include "io/psd/PsdTypeWriter.h"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <string_view>
+
+#include "core/NumberText.h"
+#include "core/Numerics.h"
+#include "core/Unicode.h"
+#include "io/psd/PsdWriter.h"
+
+namespace zamo::psd::PsdTypeWriter {
+
+namespace {
+
+void Key(PsdWriter& w, std::string_view key) {
+    w.WriteU32(key.size() == 4 ? 0 : static_cast<uint32_t>(key.size()));
+    w.WriteAscii(key);
+}
+
+void EnumItem(PsdWriter& w, std::string_view key, std::string_view type, std::string_view value) {
+    Key(w, key);
+    w.WriteAscii("enum");
+    Key(w, type);
+    Key(w, value);
+}
+
+void DoubleItem(PsdWriter& w, std::string_view key, double v) {
+    Key(w, key);
+    w.WriteAscii("doub");
+    w.WriteF64(v);
+}
+
+// EngineData text: ASCII, with strings as UTF-16 behind a byte-order mark and
+// the bytes of "(", ")" and "\" escaped.
+class Engine {
+public:
+    Engine& Ascii(std::string_view text) {
+        bytes_.insert(bytes_.end(), text.begin(), text.end());
+        return *this;
+    }
+    Engine& String(std::string_view utf8) {
+        bytes_.push_back(0xFE);
+        bytes_.push_back(0xFF);
+        for (char16_t unit : ToUtf16(utf8))
+            for (uint8_t b : {static_cast<uint8_t>(unit >> 8), static_cast<uint8_t>(unit)}) {
+                if (b == 0x28 || b == 0x29 || b == 0x5C) bytes_.push_back(0x5C);
+                bytes_.push_back(b);
+            }
+        return *this;
+    }
+    Engine& Number(float v) { return Ascii(FormatTrimmed(v, 4)); }
+    Engine& Integer(int64_t v) { return Ascii(std::to_string(v)); }
+    Engine& Flag(bool v) { return Ascii(v ? "true" : "false"); }
+    Engine& Colour(const Rgba& c) {
+        return Number(c[3] / 255.0f)
+            .Ascii(" ")
+            .Number(c[0] / 255.0f)
+            .Ascii(" ")
+            .Number(c[1] / 255.0f)
+            .Ascii(" ")
+            .Number(c[2] / 255.0f);
+    }
+    const std::vector<uint8_t>& Bytes() const { return bytes_; }
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
+// Photoshop's justification codes: right is 1 and centre 2.
+int Justification(TextAlignment alignment) {
+    switch (alignment) {
+        case TextAlignment::Right: return 1;
+        case TextAlignment::Center: return 2;
+        case TextAlignment::Justify: return 3;
+        default: return 0;
+    }
+}
+
+void StyleSheetData(Engine& e, const TextData& t) {
+    const bool bold = t.FontStyle == TextFontStyle::Bold || t.FontStyle == TextFontStyle::BoldItalic;
+    const bool italic = t.FontStyle == TextFontStyle::Italic || t.FontStyle == TextFontStyle::BoldItalic;
+    e.Ascii("/Font 0 /FontSize ").Number(t.Size).Ascii(" /FauxBold ").Flag(bold).Ascii(" /FauxItalic ").Flag(italic);
+    e.Ascii(" /FontStyle ").Integer(static_cast<int32_t>(t.FontStyle)).Ascii(" /AutoKerning true");
+}
+
+void Resources(Engine& e, const TextData& t) {
+    const int a = Justification(t.Alignment);
+    e.Ascii("<< /TheNormalStyleSheet 0 /TheNormalParagraphSheet 0 /ParagraphSheetSet [ << /Name (")
+        .String("Normal RGB")
+        .Ascii(") /DefaultStyleSheet 0 /Properties << /Justification ")
+        .Integer(a)
+        .Ascii(" >> >> ] /StyleSheetSet [ << /Name (")
+        .String("Normal RGB")
+        .Ascii(") /StyleSheetData << ");
+    StyleSheetData(e, t);
+    e.Ascii(" /FillColor << /Type 1 /Values [ ").Colour(t.Color);
+    e.Ascii(" ] >> /FillFlag true /StrokeFlag false /FillFirst true >> >> ] /FontSet [ << /Name (")
+        .String(t.Font.empty() ? "Arial" : t.Font)
+        .Ascii(
+            ") /Script 0 /FontType 0 /Synthetic 0 >> ] /SuperscriptSize .583 /SuperscriptPosition .333"
+            " /SubscriptSize .583 /SubscriptPosition .333 /SmallCapSize .7 >>");
+}
+
+std::vector<uint8_t> EngineData(const TextData& t, const std::string& text) {
+    const size_t n = Utf16Length(text);
+    const int a = Justification(t.Alignment);
+    Engine e;
+    e.Ascii("<< /EngineDict << /Editor << /Text (").String(text).Ascii(") >>");
+    e.Ascii(
+        " /StyleRun << /DefaultRunData << /StyleSheet << /StyleSheetData << >> >> >>"
+        " /RunArray [ << /StyleSheet << /StyleSheetData << ");
+    StyleSheetData(e, t);
+    e.Ascii(" /Leading ").Number(t.Leading).Ascii(" /Tracking ").Number(t.Tracking);
+    e.Ascii(" /BaselineShift ").Number(t.BaselineShift).Ascii(" /FillColor << /Type 1 /Values [ ").Colour(t.Color);
+    e.Ascii(" ] >> >> >> >> ] /RunLengthArray [ ").Integer(static_cast<int64_t>(n)).Ascii(" ] /IsJoinable 1 >>");
+    e.Ascii(
+         " /ParagraphRun << /DefaultRunData << /ParagraphSheet << /DefaultStyleSheet 0 /Properties << >> >>"
+         " /Adjustments << /Axis [ 1.0 0.0 1.0 ] /XY [ 0.0 0.0 ] >> >>"
+         " /RunArray [ << /ParagraphSheet << /DefaultStyleSheet 0 /Properties << /Justification ")
+        .Integer(a)
+        .Ascii(" >> >> /Adjustments << /Axis [ 1.0 0.0 1.0 ] /XY [ 0.0 0.0 ] >> >> ] /RunLengthArray [ ")
+        .Integer(static_cast<int64_t>(n))
+        .Ascii(" ] /IsJoinable 1 >>");
+    e.Ascii(" /GridInfo << /GridIsOn false /ShowGrid false /GridSize 18.0 /GridLeading 22.0 >>");
+    e.Ascii(
+        " /AntiAlias 4 /UseFractionalGlyphWidths true /Rendered << /Version 1 /Shapes << /WritingDirection 0"
+        " /Children [ << /ShapeType 0 /Procession 0 /Lines << /WritingDirection 0 /Children [ ] >>"
+        " /Cookie << /Photoshop << /ShapeType 0 /PointBase [ 0.0 0.0 ] /Base << /ShapeType 0"
+        " /TransformPoint0 [ 1.0 0.0 ] /TransformPoint1 [ 0.0 1.0 ] /TransformPoint2 [ 0.0 0.0 ] >> >> >> >> ]"
+        " >> >>");
+    e.Ascii(" >>");
+    // A space before each dictionary: readers take "/Name<<" for one token.
+    e.Ascii(" /ResourceDict ");
+    Resources(e, t);
+    e.Ascii(" /DocumentResources ");
+    Resources(e, t);
+    e.Ascii(" >>");
+    return e.Bytes();
+}
+
+int32_t RoundToInt(float v) { return SaturateToInt32(std::nearbyint(v)); }
+
+}  // namespace
+
+std::vector<uint8_t> BuildTyShBlock(const TextData& t) {
+    const std::string text = t.Text.ends_with('\r') ? t.Text : t.Text + '\r';
+    PsdWriter w;
+    const double theta = t.Angle * std::numbers::pi / 180.0;
+    w.WriteU16(1);
+    for (double v : {std::cos(theta), std::sin(theta), -std::sin(theta), std::cos(theta), static_cast<double>(t.X),
+                     static_cast<double>(t.Y)})
+        w.WriteF64(v);
+    w.WriteU16(50);
+    w.WriteU32(16);
+    w.WriteU32(0);
+    Key(w, "TxLr");
+    w.WriteU32(6);
+    Key(w, "Txt ");
+    w.WriteAscii("TEXT");
+    w.WriteUnicodeString(text);
+    EnumItem(w, "textGridding", "textGridding", "None");
+    EnumItem(w, "Ornt", "Ornt", t.Orientation == TextOrientation::Vertical ? "Vert" : "Hrzn");
+    EnumItem(w, "AntA", "Annt", "antiAliasSharp");
+    Key(w, "TextIndex");
+    w.WriteAscii("long");
+    w.WriteI32(0);
+    const std::vector<uint8_t> engine = EngineData(t, text);
+    Key(w, "EngineData");
+    w.WriteAscii("tdta");
+    w.WriteU32(static_cast<uint32_t>(engine.size()));
+    w.WriteBytes(engine);
+    w.WriteU16(1);
+    w.WriteU32(16);
+    w.WriteU32(0);
+    Key(w, "warp");
+    w.WriteU32(5);
+    EnumItem(w, "warpStyle", "warpStyle", t.Warp.Kind.empty() ? "warpNone" : t.Warp.Kind);
+    DoubleItem(w, "warpValue", t.Warp.Bend);
+    DoubleItem(w, "warpPerspective", t.Warp.Horizontal);
+    DoubleItem(w, "warpPerspectiveOther", t.Warp.Vertical);
+    EnumItem(w, "warpRotate", "Ornt", "Hrzn");
+    w.WriteI32(RoundToInt(t.X));
+    w.WriteI32(RoundToInt(t.Y));
+    w.WriteI32(RoundToInt(t.X + std::max(t.UnrotatedW, t.BoxWidth)));
+    w.WriteI32(RoundToInt(t.Y + std::max(t.UnrotatedH, t.BoxHeight)));
+    return w.Take();
+}
+
+}  // namespace zamo::psd::PsdTypeWriter

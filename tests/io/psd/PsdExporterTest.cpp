@@ -1,0 +1,731 @@
+#include "io/psd/PsdExporter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include <unistd.h>
+
+#include "core/ByteOrder.h"
+#include "core/Errors.h"
+#include "core/Files.h"
+#include "document/PsdContentSignature.h"
+#include "io/psd/PsdAdjustments.h"
+#include "io/psd/PsdAdjustmentsWriter.h"
+#include "io/psd/PsdFixtures.h"
+#include "io/psd/PsdFlatten.h"
+#include "io/psd/PsdImporter.h"
+#include "io/psd/PsdOracle.h"
+#include "io/psd/PsdReader.h"
+
+namespace zamo::psd {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::shared_ptr<Layer> Solid(std::string name, uint32_t w, uint32_t h, Rgba colour, float x = 0, float y = 0) {
+    std::vector<uint8_t> pixels(size_t{w} * h * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4) std::copy(colour.begin(), colour.end(), pixels.begin() + i);
+    auto layer = Layer::WithPixels(std::move(name), w, h, std::move(pixels), LayerType::Raster);
+    layer->OffsetX = x;
+    layer->OffsetY = y;
+    return layer;
+}
+
+bool IsGroupLayer(const Layer& layer) { return layer.IsGroup || layer.Type == LayerType::Group; }
+
+std::shared_ptr<Layer> Group(std::string name, uint64_t id) {
+    auto group = Layer::WithPixels(std::move(name), 0, 0, {}, LayerType::Group);
+    group->IsGroup = true;
+    group->Id = id;
+    return group;
+}
+
+std::vector<uint8_t> Opaque(uint32_t w, uint32_t h, Rgba colour) { return Solid("", w, h, colour)->Pixels; }
+
+std::vector<uint8_t> Export(const LayerList& layers, int32_t w, int32_t h, ColorMode mode = ColorMode::Rgb,
+                            BitsPerChannel depth = BitsPerChannel::Eight,
+                            std::span<const PsdRawTaggedBlock> global = {}) {
+    return PsdExporter::ExportPsdBytes(layers, w, h,
+                                       Opaque(static_cast<uint32_t>(w), static_cast<uint32_t>(h), {10, 20, 30, 255}),
+                                       mode, depth, global, false);
+}
+
+class Scratch {
+public:
+    Scratch() : dir_(fs::temp_directory_path() / ("zamo-psd-export-" + std::to_string(::getpid()))) {
+        fs::create_directories(dir_);
+    }
+    ~Scratch() { fs::remove_all(dir_); }
+    fs::path Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        const fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    const fs::path& Dir() const { return dir_; }
+
+private:
+    fs::path dir_;
+};
+
+// Six layers in two nested groups, one collapsed and one pass-through, with
+// masks, clipping, three blend modes, a hidden layer, an emoji name and an
+// adjustment.
+LayerList SampleDocument() {
+    LayerList layers;
+    auto background = Solid("Background", 40, 30, {200, 200, 200, 255});
+    background->Id = 11;
+    auto base = Solid("Base 🎨", 20, 10, {255, 0, 0, 255}, 5, 4);
+    base->Id = 12;
+    base->ParentId = 2;
+    base->BlendMode = BlendMode::Multiply;
+    base->Opacity = 0.5f;
+    base->Mask = std::vector<uint8_t>(8 * 6, 255);
+    base->MaskBounds = LayerMaskBounds{5, 6, 11, 14};
+    auto clipped = Solid("Clipped", 10, 10, {0, 0, 255, 200}, 8, 2);
+    clipped->Id = 13;
+    clipped->ParentId = 2;
+    clipped->ClippingMask = true;
+    clipped->BlendMode = BlendMode::Screen;
+    auto inner = Group("Inner", 2);
+    inner->ParentId = 1;
+    inner->Collapsed = true;
+    auto hidden = Solid("Hidden", 4, 4, {0, 255, 0, 255}, -2, -3);
+    hidden->Id = 14;
+    hidden->ParentId = 1;
+    hidden->Visible = false;
+    hidden->BlendMode = BlendMode::Overlay;
+    auto curves = Layer::WithPixels("Curves", 0, 0, {}, LayerType::Raster);
+    curves->Id = 15;
+    curves->ParentId = 1;
+    Adjustment adjustment;
+    adjustment.Kind = AdjustmentKind::HueSaturation;
+    adjustment.Hue = 30;
+    adjustment.Saturation = -20;
+    curves->Adjustment = adjustment;
+    // As the editor makes groups: a transparent canvas-sized layer.
+    auto outer = Layer::NewTransparent("Outer", 40, 30);
+    outer->Type = LayerType::Group;
+    outer->IsGroup = true;
+    outer->Id = 1;
+    outer->BlendMode = BlendMode::PassThrough;
+    auto top = Solid("Top", 6, 6, {9, 9, 9, 128}, 30, 20);
+    top->Id = 16;
+    top->FillOpacity = 0.5f;
+    for (auto& l : {background, base, clipped, inner, hidden, curves, outer, top}) layers.push_back(l);
+    return layers;
+}
+
+TEST(PsdExporterTest, LayeredDocumentReadsBackTheSameInPsdToolsAndOurImporter) {
+    const LayerList layers = SampleDocument();
+    const std::vector<uint8_t> bytes = Export(layers, 40, 30);
+    const PsdImportResult back = PsdImporter::ImportPsdDocumentFromBytes(bytes);
+    const std::vector<std::string> expected = {
+        "layer|0|Background|1|255|norm|0|0,0,40,30|-",
+        "layer|2|Base 🎨|1|127|mul |0|5,4,25,14|6,5,14,11",
+        "layer|2|Clipped|1|255|scrn|1|8,2,18,12|-",
+        "group|1|Inner|1|255|-|0|-|-",
+        "layer|1|Hidden|0|255|over|0|-2,-3,2,1|-",
+        "layer|1|Curves|1|255|norm|0|0,0,0,0|-",
+        "group|0|Outer|1|255|-|0|-|-",
+        "layer|0|Top|1|255|norm|0|30,20,36,26|-",
+    };
+    EXPECT_EQ(OurTree(back), expected);
+    ASSERT_EQ(back.Layers.size(), layers.size());
+    for (size_t i = 0; i < layers.size(); ++i) {
+        const Layer& ours = *layers[i];
+        const Layer& theirs = *back.Layers[i];
+        if (!IsGroupLayer(ours)) {
+            EXPECT_EQ(theirs.Pixels, ours.Pixels) << ours.Name;
+        }
+        EXPECT_EQ(theirs.BlendMode, ours.BlendMode) << ours.Name;
+        EXPECT_EQ(theirs.Collapsed, ours.Collapsed) << ours.Name;
+        EXPECT_EQ(theirs.Mask, ours.Mask) << ours.Name;
+        EXPECT_FLOAT_EQ(theirs.FillOpacity, std::round(ours.FillOpacity * 255) / 255) << ours.Name;
+        if (!IsGroupLayer(ours)) {
+            EXPECT_EQ(theirs.Id, ours.Id) << ours.Name;
+        }
+    }
+    // Group records carry no pixel rows, whatever the group layer holds.
+    {
+        PsdReader reader(bytes);
+        reader.SetPosition(26);
+        reader.Skip(reader.ReadU32());
+        reader.Skip(reader.ReadU32());
+        reader.Skip(8);
+        const PsdLengthReader lengths(1);
+        const int count = reader.ReadI16();
+        int groupRecords = 0;
+        for (int r = 0; r < count; ++r) {
+            const LayerRecord record = PsdImporter::ParseLayerRecord(reader, lengths);
+            if (!record.IsGroupOpener && !record.IsSectionEnd) continue;
+            ++groupRecords;
+            for (const ChannelInfo& c : record.Channels) {
+                if (c.Id < -1) continue;
+                EXPECT_EQ(c.Length, 2) << record.Name << " channel " << c.Id;
+            }
+        }
+        EXPECT_EQ(groupRecords, 4);
+    }
+    ASSERT_TRUE(back.Layers[5]->Adjustment);
+    EXPECT_EQ(back.Layers[5]->Adjustment->Hue, 30);
+    EXPECT_EQ(back.Layers[5]->Adjustment->Saturation, -20);
+
+    if (!PsdToolsAvailable()) GTEST_SKIP() << "psd_tools is not installed";
+    const Scratch scratch;
+    const std::optional<std::vector<std::string>> theirs = PsdToolsTree(scratch.Write("sample.psd", bytes));
+    ASSERT_TRUE(theirs);
+    EXPECT_EQ(*theirs, expected);
+}
+
+TEST(PsdExporterTest, CompositeIsTheMergedImageImageMagickReads) {
+    if (std::system("convert -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is not installed";
+    const Scratch scratch;
+    std::vector<uint8_t> composite(16 * 8 * 4);
+    for (size_t i = 0; i < composite.size(); i += 4) {
+        composite[i] = static_cast<uint8_t>(i);
+        composite[i + 1] = static_cast<uint8_t>(255 - i / 2);
+        composite[i + 2] = static_cast<uint8_t>(i * 7);
+        composite[i + 3] = 255;
+    }
+    const LayerList layers = {Layer::WithPixels("Only", 16, 8, composite, LayerType::Raster)};
+    struct Case {
+        ColorMode Mode;
+        BitsPerChannel Depth;
+        int Tolerance;
+    };
+    for (const Case& c :
+         {Case{ColorMode::Rgb, BitsPerChannel::Eight, 0}, Case{ColorMode::Rgb, BitsPerChannel::Sixteen, 0},
+          Case{ColorMode::Cmyk, BitsPerChannel::Eight, 3}}) {
+        const fs::path file = scratch.Write(
+            "composite.psd", PsdExporter::ExportPsdBytes(layers, 16, 8, composite, c.Mode, c.Depth, {}, false));
+        const fs::path out = scratch.Dir() / "composite.rgba";
+        // Without a profile ImageMagick takes CMYK as plain inks.
+        const std::string command =
+            "convert 'PSD:" + file.string() + "[0]' -colorspace sRGB -depth 8 'rgba:" + out.string() + "' 2>/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        const std::vector<uint8_t> theirs = ReadFileBytes(out, 1 << 20);
+        ASSERT_EQ(theirs.size(), composite.size());
+        int worst = 0;
+        for (size_t i = 0; i < theirs.size(); ++i) worst = std::max(worst, std::abs(theirs[i] - composite[i]));
+        EXPECT_LE(worst, c.Tolerance) << static_cast<int>(c.Mode) << " " << static_cast<int>(c.Depth);
+    }
+}
+
+// Every colour mode and depth the exporter writes comes back through our own
+// importer; layer pixels are kept as closely as the mode can hold them.
+TEST(PsdExporterTest, ModesAndDepthsRoundTripThroughTheImporter) {
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < 64; ++i) {
+        const uint8_t v = static_cast<uint8_t>(i * 4);
+        for (uint8_t b : {v, static_cast<uint8_t>(255 - v), static_cast<uint8_t>(v / 2), static_cast<uint8_t>(i * 3)})
+            pixels.push_back(b);
+    }
+    const LayerList layers = {Layer::WithPixels("Ramp", 8, 8, pixels, LayerType::Raster)};
+    layers[0]->Mask = std::vector<uint8_t>(16, 0);
+    (*layers[0]->Mask)[5] = 255;
+    layers[0]->MaskBounds = LayerMaskBounds{2, 2, 6, 6};
+    struct Case {
+        ColorMode Mode;
+        BitsPerChannel Depth;
+        uint16_t HeaderMode;
+        int Tolerance;
+        bool Gray;
+    };
+    const Case cases[] = {
+        {ColorMode::Rgb, BitsPerChannel::Eight, 3, 0, false},
+        {ColorMode::Rgb, BitsPerChannel::Sixteen, 3, 0, false},
+        {ColorMode::Rgb, BitsPerChannel::ThirtyTwo, 3, 1, false},
+        {ColorMode::Cmyk, BitsPerChannel::Eight, 4, 2, false},
+        // Eight-bit Lab steps are coarse in dark, saturated colours.
+        {ColorMode::Lab, BitsPerChannel::Eight, 9, 10, false},
+        {ColorMode::Grayscale, BitsPerChannel::Eight, 1, 0, true},
+        // No standard form without their tables: written as grayscale.
+        {ColorMode::Bitmap, BitsPerChannel::Eight, 1, 0, true},
+        {ColorMode::Duotone, BitsPerChannel::Eight, 1, 0, true},
+        // The document keeps no palette: written as RGB.
+        {ColorMode::Indexed, BitsPerChannel::Eight, 3, 0, false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> bytes =
+            PsdExporter::ExportPsdBytes(layers, 8, 8, pixels, c.Mode, c.Depth, {}, false);
+        EXPECT_EQ(LoadU16BE(bytes.data() + 24), c.HeaderMode);
+        const PsdImportResult back = PsdImporter::ImportPsdDocumentFromBytes(bytes);
+        ASSERT_EQ(back.Layers.size(), 1u);
+        const Layer& layer = *back.Layers[0];
+        EXPECT_EQ(layer.Mask, layers[0]->Mask) << "mode " << c.HeaderMode;
+        int worst = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            const uint8_t gray = static_cast<uint8_t>(
+                std::nearbyint(0.2126f * pixels[i] + 0.7152f * pixels[i + 1] + 0.0722f * pixels[i + 2]));
+            for (size_t k = 0; k < 3; ++k)
+                worst = std::max(worst, std::abs(layer.Pixels[i + k] - (c.Gray ? gray : pixels[i + k])));
+            EXPECT_EQ(layer.Pixels[i + 3], pixels[i + 3]);
+        }
+        EXPECT_LE(worst, c.Tolerance) << "mode " << c.HeaderMode << " depth " << static_cast<int>(c.Depth);
+    }
+}
+
+struct Sizes {
+    uint16_t Version;
+    uint64_t SectionLength;
+};
+
+Sizes ReadSizes(const std::vector<uint8_t>& bytes) {
+    const uint16_t version = LoadU16BE(bytes.data() + 4);
+    uint64_t at = 26;
+    at += 4 + LoadU32BE(bytes.data() + at);
+    at += 4 + LoadU32BE(bytes.data() + at);
+    return {version, version == 2 ? LoadU64BE(bytes.data() + at) : LoadU32BE(bytes.data() + at)};
+}
+
+// PSB is chosen for a wide canvas, a wide layer and rows too long for the
+// 2-byte row table; each reads back whole.
+TEST(PsdExporterTest, LargeCanvasesAndLayersSwitchToPsb) {
+    struct Case {
+        const char* What;
+        int32_t Width, Height;
+        uint32_t LayerWidth;
+        BitsPerChannel Depth;
+        uint16_t Version;
+    };
+    const Case cases[] = {
+        {"small", 100, 10, 100, BitsPerChannel::Eight, 1},
+        {"wide canvas", 30001, 10, 10, BitsPerChannel::Eight, 2},
+        {"wide layer", 100, 10, 30001, BitsPerChannel::Eight, 2},
+        {"long float rows", 20000, 2, 20000, BitsPerChannel::ThirtyTwo, 2},
+    };
+    const Scratch scratch;
+    const bool oracle = PsdToolsAvailable();
+    for (const Case& c : cases) {
+        // Noise so that rows do not pack.
+        std::vector<uint8_t> pixels(size_t{c.LayerWidth} * 2 * 4);
+        uint32_t seed = 7;
+        for (uint8_t& b : pixels) b = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
+        const LayerList layers = {Layer::WithPixels("Noise", c.LayerWidth, 2, pixels, LayerType::Raster)};
+        const std::vector<uint8_t> bytes = PsdExporter::ExportPsdBytes(
+            layers, c.Width, c.Height, Opaque(c.Width, c.Height, {1, 2, 3, 255}), ColorMode::Rgb, c.Depth, {}, false);
+        const Sizes sizes = ReadSizes(bytes);
+        EXPECT_EQ(sizes.Version, c.Version) << c.What;
+        const PsdImportResult back = PsdImporter::ImportPsdDocumentFromBytes(bytes);
+        ASSERT_EQ(back.Layers.size(), 1u) << c.What;
+        EXPECT_EQ(back.Layers[0]->Pixels, pixels) << c.What;
+        if (oracle && c.Width * c.Height < 1000000) {
+            const auto tree = PsdToolsTree(scratch.Write("large.psd", bytes));
+            ASSERT_TRUE(tree) << c.What;
+            EXPECT_EQ(tree->size(), 1u) << c.What;
+        }
+    }
+}
+
+TEST(PsdExporterTest, RefusesWhatItCannotWriteFaithfully) {
+    const LayerList layers = {Solid("A", 4, 4, {1, 2, 3, 255})};
+    try {
+        PsdExporter::ExportPsdBytes(layers, 4, 4, std::vector<uint8_t>(4 * 4 * 4 - 1), ColorMode::Rgb,
+                                    BitsPerChannel::Eight, {}, false);
+        ADD_FAILURE() << "a short composite was written";
+    } catch (const ArgumentError& error) {
+        EXPECT_STREQ(error.what(), "The composite image is smaller than width times height RGBA pixels.");
+    }
+    layers[0]->Mask = std::vector<uint8_t>(3);
+    layers[0]->MaskBounds = LayerMaskBounds{0, 0, 2, 2};
+    EXPECT_THROW(Export(layers, 4, 4), ArgumentOutOfRangeError);
+    layers[0]->Mask.reset();
+    layers[0]->MaskBounds.reset();
+    Adjustment curves;
+    curves.LutR = std::vector<uint8_t>(255);
+    curves.LutG = curves.LutB = std::vector<uint8_t>(256);
+    layers[0]->Adjustment = curves;
+    try {
+        Export(layers, 4, 4);
+        ADD_FAILURE() << "a malformed curves table was written";
+    } catch (const ZamoException& error) {
+        EXPECT_STREQ(error.what(), "Curves adjustment requires exactly 256 entries in every LUT (got 255, 256, 256)");
+    }
+}
+
+// Record-level details other readers depend on.
+TEST(PsdExporterTest, RecordFieldsFollowTheFormat) {
+    auto half = Solid("Half", 10, 1, {1, 1, 1, 255}, -0.5f, 0);
+    half->Opacity = 0.5f;
+    half->FillOpacity = 0.5f;
+    half->Id = 0;
+    half->Locked = true;
+    const std::vector<uint8_t> bytes = Export({half}, 20, 4);
+    const PsdImportResult back = PsdImporter::ImportPsdDocumentFromBytes(bytes);
+    ASSERT_EQ(back.Layers.size(), 1u);
+    const Layer& layer = *back.Layers[0];
+    // A fractional negative offset keeps the rectangle as wide as the channels,
+    // at the whole pixel the layer model draws it at.
+    EXPECT_EQ(layer.OffsetX, 0);
+    EXPECT_EQ(layer.Width, 10u);
+    EXPECT_EQ(layer.Pixels, half->Pixels);
+    EXPECT_EQ(std::lround(layer.Opacity * 255), 127);
+    EXPECT_EQ(std::lround(layer.FillOpacity * 255), 128);
+    EXPECT_EQ(layer.Id, 1u);
+    ASSERT_TRUE(layer.PsdRoundTrip && layer.PsdRoundTrip->ProtectionFlags);
+    EXPECT_EQ(static_cast<uint32_t>(*layer.PsdRoundTrip->ProtectionFlags), 0x80000007u);
+}
+
+// Without an imported section the resources are the 28-byte resolution block.
+TEST(PsdExporterTest, ResourcesAreKeptWhilePristineAndRewrittenAfterEdits) {
+    const std::vector<uint8_t> fresh = Export({Solid("A", 2, 2, {1, 2, 3, 255})}, 2, 2);
+    EXPECT_EQ(LoadU32BE(fresh.data() + 30), 28u);
+
+    auto guides = std::make_shared<DocumentGuides>();
+    guides->Guides = {{10.5, GuideDirection::Vertical}, {-3, GuideDirection::Horizontal}};
+    std::vector<uint8_t> section;
+    auto block = [&](uint16_t id, std::vector<uint8_t> data) {
+        for (char c : std::string("8BIM")) section.push_back(static_cast<uint8_t>(c));
+        section.push_back(static_cast<uint8_t>(id >> 8));
+        section.push_back(static_cast<uint8_t>(id));
+        section.insert(section.end(), {0, 0, 0, 0, 0, static_cast<uint8_t>(data.size())});
+        section.insert(section.end(), data.begin(), data.end());
+        if (data.size() & 1) section.push_back(0);
+    };
+    block(1036, {1, 2, 3});                      // thumbnail: dropped once edited
+    block(1032, std::vector<uint8_t>(16 + 10));  // guides: rewritten once edited
+    block(2000, {9, 9, 9, 9});                   // kept as it is
+    auto layer = Solid("A", 2, 2, {1, 2, 3, 255});
+    layer->PsdRoundTrip.emplace();
+    layer->PsdRoundTrip->ImageResources = std::make_shared<const std::vector<uint8_t>>(section);
+    layer->PsdRoundTrip->Guides = guides;
+    layer->PsdRoundTrip->UnknownBlocks = {{"abcd", {1, 2, 3}}, {"lfx2", {4}}};
+    layer->PsdRoundTrip->ContentSignature = PsdContentSignature::Compute(*layer);
+    auto resourcesOf = [](const std::vector<uint8_t>& bytes) {
+        const uint32_t length = LoadU32BE(bytes.data() + 30);
+        return std::vector<uint8_t>(bytes.begin() + 34, bytes.begin() + 34 + length);
+    };
+    const PsdImportResult pristine = PsdImporter::ImportPsdDocumentFromBytes(Export({layer}, 2, 2));
+    EXPECT_EQ(*pristine.Layers[0]->PsdRoundTrip->ImageResources, section);
+    EXPECT_EQ(pristine.Layers[0]->PsdRoundTrip->UnknownBlocks, (std::vector<PsdRawTaggedBlock>{{"abcd", {1, 2, 3}}}));
+
+    layer->Pixels[0] ^= 1;
+    const std::vector<uint8_t> edited = Export({layer}, 2, 2);
+    const std::vector<uint8_t> resources = resourcesOf(edited);
+    std::vector<uint8_t> expected;
+    section.swap(expected);
+    std::vector<uint8_t> guideData = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2};
+    for (uint8_t b : {0, 0, 1, 0x50, 0}) guideData.push_back(b);           // 10.5 px = 336
+    for (uint8_t b : {0xFF, 0xFF, 0xFF, 0xA0, 1}) guideData.push_back(b);  // -3 px stays negative
+    block(1032, guideData);
+    block(2000, {9, 9, 9, 9});
+    EXPECT_EQ(resources, section);
+    const PsdImportResult back = PsdImporter::ImportPsdDocumentFromBytes(edited);
+    EXPECT_FALSE(back.Layers[0]->PsdRoundTrip->UnknownBlocks.size());
+    ASSERT_TRUE(back.Guides);
+    EXPECT_EQ(back.Guides->Guides, guides->Guides);
+}
+
+// The global blocks of an import are written back with the file's widths.
+TEST(PsdExporterTest, DocumentBlocksAreWrittenBackInPsdAndPsb) {
+    const std::vector<PsdRawTaggedBlock> blocks = {{"Patt", {1, 2, 3}}, {"FMsk", {4, 5, 6, 7, 8}}};
+    for (bool psb : {false, true}) {
+        const std::vector<uint8_t> bytes =
+            PsdExporter::ExportPsdBytes({Solid("A", 2, 2, {1, 2, 3, 255})}, 2, 2, Opaque(2, 2, {0, 0, 0, 255}),
+                                        ColorMode::Rgb, BitsPerChannel::Eight, blocks, psb);
+        const PsdImportResult back = PsdImporter::ImportPsdDocumentFromBytes(bytes);
+        ASSERT_TRUE(back.DocumentRoundTrip) << psb;
+        EXPECT_EQ(*back.DocumentRoundTrip, blocks) << psb;
+    }
+}
+
+TEST(PsdExporterTest, AdjustmentBlocksReadBackToTheSameValues) {
+    std::vector<uint8_t> identity(256), bumped(256);
+    for (int i = 0; i < 256; ++i) identity[i] = bumped[i] = static_cast<uint8_t>(i);
+    bumped[128] = 200;
+    using Point = PsdAdjustmentEncoder::CurvePoint;
+    const std::vector<Point> ends = {{0, 0}, {255, 255}};
+    EXPECT_EQ(PsdAdjustmentEncoder::EncodeCurves(identity, identity, identity, ends),
+              (std::vector<uint8_t>{0, 4, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0xFF, 0, 0xFF}));
+    const std::optional<std::vector<Point>> fitted = PsdAdjustmentEncoder::LutToCurvePoints(bumped);
+    ASSERT_TRUE(fitted);
+    EXPECT_LE(fitted->size(), 19u);
+    EXPECT_NE(std::find(fitted->begin(), fitted->end(), Point{200, 128}), fitted->end());
+
+    Adjustment curves;
+    curves.LutR = identity, curves.LutG = bumped, curves.LutB = std::vector<uint8_t>(256, 40);
+    Adjustment gradient = curves;
+    gradient.Kind = AdjustmentKind::GradientMap;
+    gradient.LutR = gradient.LutG = gradient.LutB = identity;
+    Adjustment hue;
+    hue.Kind = AdjustmentKind::HueSaturation;
+    hue.Hue = 200, hue.Saturation = -100;
+    Adjustment brightness;
+    brightness.Kind = AdjustmentKind::BrightnessContrast;
+    brightness.Brightness = -20, brightness.Contrast = 35;
+    Adjustment filter;
+    filter.Kind = AdjustmentKind::PhotoFilter;
+    filter.FilterColor = std::vector<uint8_t>{10, 20, 30};
+    filter.Density = 60;
+    filter.PreserveLuminosity = true;
+    for (const Adjustment& a : {curves, gradient, hue, brightness, filter}) {
+        const std::vector<uint8_t> data = PsdAdjustmentEncoder::EncodeAdjustment(a, {});
+        const std::string key = PsdAdjustmentEncoder::AdjustmentKey(a);
+        std::optional<Adjustment> back;
+        if (key == "curv") back = PsdAdjustments::ParseCurvesAdjustment(data)->Value;
+        if (key == "grdm") back = PsdAdjustments::ParseGradientMapAdjustment(data);
+        if (key == "hue2") back = PsdAdjustments::ParseHueSaturationAdjustment(data);
+        if (key == "brit") back = PsdAdjustments::ParseBrightnessContrastAdjustment(data);
+        if (key == "phfl") back = PsdAdjustments::ParsePhotoFilterAdjustment(data);
+        ASSERT_TRUE(back) << key;
+        EXPECT_EQ(back->LutR, a.LutR) << key;
+        EXPECT_EQ(back->LutG, a.LutG) << key;
+        EXPECT_EQ(back->LutB, a.LutB) << key;
+        EXPECT_EQ(back->Hue, a.Hue) << key;
+        EXPECT_EQ(back->Saturation, a.Saturation) << key;
+        EXPECT_EQ(back->Brightness, a.Brightness) << key;
+        EXPECT_EQ(back->Contrast, a.Contrast) << key;
+        if (key == "phfl") {
+            EXPECT_EQ(back->FilterColor, a.FilterColor);
+            EXPECT_EQ(back->Density, a.Density);
+            EXPECT_EQ(back->PreserveLuminosity, a.PreserveLuminosity);
+        }
+    }
+    hue.Hue = 40000;
+    EXPECT_THROW(PsdAdjustmentEncoder::EncodeAdjustment(hue, {}), ZamoException);
+}
+
+// A kept adjustment block is written again only while the layer's adjustment
+// is still what it holds.
+TEST(PsdExporterTest, KeptAdjustmentBlocksGiveWayToEdits) {
+    Adjustment brightness;
+    brightness.Kind = AdjustmentKind::BrightnessContrast;
+    brightness.Brightness = 12;
+    const std::vector<uint8_t> kept = {0, 12, 0, 0, 0, 127, 0, 0xAB};
+    auto layer = Layer::WithPixels("B", 0, 0, {}, LayerType::Raster);
+    layer->Adjustment = PsdAdjustments::ParseBrightnessContrastAdjustment(kept);
+    ASSERT_TRUE(layer->Adjustment);
+    layer->AdjustmentRawKey = std::array<uint8_t, 4>{'b', 'r', 'i', 't'};
+    layer->AdjustmentRawData = kept;
+    EXPECT_EQ(PsdAdjustmentEncoder::AdjustmentBlock(*layer)->Data, kept);
+    layer->Adjustment->Brightness = 30;
+    const std::optional<PsdRawTaggedBlock> edited = PsdAdjustmentEncoder::AdjustmentBlock(*layer);
+    EXPECT_EQ(edited->Key, "brit");
+    EXPECT_EQ(PsdAdjustments::ParseBrightnessContrastAdjustment(edited->Data)->Brightness, 30);
+}
+
+std::shared_ptr<LayerEffect> Effect(const std::string& kind) {
+    auto effect = std::make_shared<LayerEffect>();
+    effect->SetKind(kind);
+    effect->SetEnabled(true);
+    effect->SetOpacity(0.75f);
+    effect->SetAngle(90);
+    effect->SetDistance(5);
+    effect->SetSize(3);
+    effect->SetColor({255, 0, 0, 255});
+    if (kind == "GradientOverlay") effect->SetGradient(std::make_shared<GradientDef>(GradientDef::BlackToWhite()));
+    return effect;
+}
+
+TEST(PsdExporterTest, LayerEffectsReadBackInPsdTools) {
+    if (!PsdToolsAvailable()) GTEST_SKIP() << "psd_tools is not installed";
+    auto layer = Solid("Styled", 8, 8, {0, 0, 0, 255});
+    for (const char* kind : {"DropShadow", "InnerShadow", "OuterGlow", "InnerGlow", "BevelEmboss", "Satin",
+                             "ColorOverlay", "GradientOverlay", "PatternOverlay", "Stroke", "Extrude3D"})
+        layer->Effects.push_back(Effect(kind));
+    layer->Effects[0]->SetEnabled(false);
+    const Scratch scratch;
+    const auto lines = PsdToolsScript("psd_effects.py", scratch.Write("effects.psd", Export({layer}, 8, 8)));
+    ASSERT_TRUE(lines);
+    std::vector<std::string> kinds;
+    for (const std::string& line : *lines) kinds.push_back(line.substr(0, line.find('|', 7) + 2));
+    // psd_tools lists enabled effects only: the disabled shadow is not there.
+    EXPECT_EQ(kinds,
+              (std::vector<std::string>{"Styled|InnerShadow|1", "Styled|OuterGlow|1", "Styled|InnerGlow|1",
+                                        "Styled|BevelEmboss|1", "Styled|Satin|1", "Styled|ColorOverlay|1",
+                                        "Styled|GradientOverlay|1", "Styled|PatternOverlay|1", "Styled|Stroke|1"}));
+    for (const std::string& line : *lines) {
+        if (line.find("|InnerShadow|") != std::string::npos) {
+            EXPECT_NE(line.find("opacity=75.0"), std::string::npos) << line;
+            EXPECT_NE(line.find("distance=5.0"), std::string::npos) << line;
+        }
+        if (line.find("|GradientOverlay|") != std::string::npos) {
+            EXPECT_NE(line.find("midpoint=50"), std::string::npos) << line;
+            EXPECT_NE(line.find("stop_opacity=100.0Percent"), std::string::npos) << line;
+        }
+    }
+}
+
+// Every shared fixture that imports also exports, and psd_tools reads the
+// export with the tree our import has; with nothing edited, the kept blocks
+// and resources come back byte for byte.
+TEST(PsdExporterTest, EveryFixtureExportsWithTheSameTree) {
+    const std::vector<fs::path> files = test::PsdFixtures();
+    if (files.empty()) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    const bool oracle = PsdToolsAvailable();
+    const Scratch scratch;
+    std::vector<std::string> differences;
+    int exported = 0;
+    for (const fs::path& path : files) {
+        if (fs::file_size(path) > (16u << 20)) continue;
+        const std::string name = path.filename().string();
+        PsdImportResult first;
+        try {
+            first = PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(path, uint64_t{1} << 30));
+        } catch (const std::exception&) {
+            continue;
+        }
+        std::vector<uint8_t> composite(size_t(first.CanvasWidth) * first.CanvasHeight * 4, 255);
+        std::vector<uint8_t> bytes;
+        std::span<const PsdRawTaggedBlock> global;
+        if (first.DocumentRoundTrip) global = *first.DocumentRoundTrip;
+        try {
+            bytes = PsdExporter::ExportPsdBytes(first.Layers, first.CanvasWidth, first.CanvasHeight, composite,
+                                                first.ColorMode, first.BitsPerChannel, global, false);
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << name << " does not export: " << error.what();
+            continue;
+        }
+        ++exported;
+        const PsdImportResult second = PsdImporter::ImportPsdDocumentFromBytes(bytes);
+        if (OurTree(second) != OurTree(first)) differences.push_back(name + ": our re-import differs");
+        // A file of its merged image alone is written with that image as its
+        // layer, and duotone as grayscale: their notes go.
+        auto documentNotes = [](std::vector<std::string> notes) {
+            std::erase(notes, "psd.layers.merged-fallback:");
+            std::erase(notes, "psd.color.assumed-rgb:Duotone");
+            return notes;
+        };
+        if (documentNotes(second.ImportNotes) != documentNotes(first.ImportNotes)) {
+            std::string notes;
+            for (const auto& n : first.ImportNotes) notes += n + ";";
+            notes += " vs ";
+            for (const auto& n : second.ImportNotes) notes += n + ";";
+            differences.push_back(name + ": document notes differ " + notes);
+        }
+        for (size_t i = 0; i < std::min(first.Layers.size(), second.Layers.size()); ++i) {
+            const Layer& a = *first.Layers[i];
+            const Layer& b = *second.Layers[i];
+            // A vector mask is drawn into the pixels at import and kept: the
+            // second import draws it once more over the edges.
+            const bool vectorMasked = a.PsdRoundTrip && a.PsdRoundTrip->VectorMask;
+            // Lab holds 8-bit L, a and b: RGB comes back within a few levels.
+            int worst = a.Pixels.size() == b.Pixels.size() ? 0 : 255;
+            for (size_t k = 0; worst < 255 && k < a.Pixels.size(); ++k)
+                worst = std::max(worst, std::abs(a.Pixels[k] - b.Pixels[k]));
+            if (worst > (first.ColorMode == ColorMode::Lab ? 10 : 0) && !vectorMasked)
+                differences.push_back(name + " '" + a.Name + "': pixels differ");
+            if (a.PsdRoundTrip && b.PsdRoundTrip) {
+                if (a.PsdRoundTrip->UnknownBlocks != b.PsdRoundTrip->UnknownBlocks) {
+                    std::string keys;
+                    for (const auto& k : a.PsdRoundTrip->UnknownBlocks) keys += k.Key + ",";
+                    keys += " vs ";
+                    for (const auto& k : b.PsdRoundTrip->UnknownBlocks) keys += k.Key + ",";
+                    differences.push_back(name + " '" + a.Name + "': kept blocks differ " + keys);
+                }
+                if (a.PsdRoundTrip->ImageResources && b.PsdRoundTrip->ImageResources &&
+                    *a.PsdRoundTrip->ImageResources != *b.PsdRoundTrip->ImageResources)
+                    differences.push_back(name + ": image resources differ");
+            }
+        }
+        // psd_tools must read the export where it reads the original.
+        if (!oracle || !PsdToolsTree(path)) continue;
+        const auto theirs = PsdToolsTree(scratch.Write("fixture.psd", bytes));
+        if (!theirs) {
+            differences.push_back(name + ": psd_tools cannot read the export");
+            continue;
+        }
+        if (*theirs != OurTree(first)) {
+            std::string text = name + ":\n  ours:\n";
+            for (const auto& l : OurTree(first)) text += "    " + l + "\n";
+            text += "  psd_tools:\n";
+            for (const auto& l : *theirs) text += "    " + l + "\n";
+            differences.push_back(text);
+        }
+    }
+    EXPECT_GT(exported, 50);
+    std::string all;
+    for (const auto& d : differences) all += d + "\n";
+    EXPECT_TRUE(differences.empty()) << differences.size() << " differences:\n" << all;
+}
+
+}  // namespace
+}  // namespace zamo::psd
+
+namespace zamo::psd {
+namespace {
+
+// A text layer's type record reads back in psd_tools with its text, size,
+// alignment and run lengths covering the text.
+TEST(PsdExporterTest, TextLayersReadBackInPsdTools) {
+    if (!PsdToolsAvailable()) GTEST_SKIP() << "psd_tools is not installed";
+    struct Case {
+        std::string Text;
+        float Size;
+        TextAlignment Alignment;
+        std::string Font;
+        std::string Expected;
+    };
+    const Case cases[] = {
+        {"Hello world", 30, TextAlignment::Center, "", "T|Hello world\\r|30|2|12|12|Arial"},
+        {"Right (12.3457)\r", 12.345678f, TextAlignment::Right, "DejaVu Sans",
+         "T|Right (12.3457)\\r|12.3457|1|16|16|DejaVu Sans"},
+        {"Ünïcødé 🎨", 10, TextAlignment::Left, "", "T|Ünïcødé 🎨\\r|10|0|11|11|Arial"},
+    };
+    const Scratch scratch;
+    for (const Case& c : cases) {
+        auto layer = Layer::NewText("T", 20, 10);
+        TextData data;
+        data.Text = c.Text;
+        data.Size = c.Size;
+        data.Alignment = c.Alignment;
+        data.Font = c.Font;
+        data.Color = {255, 0, 0, 255};
+        layer->Data = data;
+        const auto lines = PsdToolsScript("psd_text.py", scratch.Write("text.psd", Export({layer}, 20, 10)));
+        ASSERT_TRUE(lines) << c.Text;
+        EXPECT_EQ(*lines, std::vector<std::string>{c.Expected});
+    }
+}
+
+}  // namespace
+}  // namespace zamo::psd
+
+namespace zamo::psd {
+namespace {
+
+// psd_tools composites the exported layers as our flattener does, for the
+// modes and properties both implement.
+TEST(PsdExporterTest, PsdToolsCompositesTheLayersAsWeDo) {
+    if (!PsdToolsAvailable()) GTEST_SKIP() << "psd_tools is not installed";
+    LayerList layers = {Solid("Back", 24, 16, {40, 120, 200, 255})};
+    struct Step {
+        BlendMode Mode;
+        float Opacity;
+        Rgba Colour;
+    };
+    const Step steps[] = {{BlendMode::Multiply, 1, {200, 100, 50, 255}},
+                          {BlendMode::Screen, 0.5f, {10, 200, 90, 255}},
+                          {BlendMode::Darken, 1, {90, 90, 90, 200}},
+                          {BlendMode::Lighten, 0.75f, {250, 10, 10, 128}},
+                          {BlendMode::Normal, 0.6f, {0, 0, 0, 255}}};
+    int i = 0;
+    for (const Step& s : steps) {
+        auto layer =
+            Solid("L" + std::to_string(i), 10, 8, s.Colour, static_cast<float>(i * 3), static_cast<float>(i * 2));
+        layer->BlendMode = s.Mode;
+        layer->Opacity = s.Opacity;
+        layers.push_back(layer);
+        ++i;
+    }
+    const std::vector<uint8_t> ours = PsdFlatten::FlattenLayersRgba(24, 16, layers);
+    const Scratch scratch;
+    const fs::path file = scratch.Write("blend.psd", PsdExporter::ExportPsdBytes(layers, 24, 16, ours, ColorMode::Rgb,
+                                                                                 BitsPerChannel::Eight, {}, false));
+    const fs::path out = scratch.Dir() / "blend.rgba";
+    ASSERT_TRUE(CommandOutput("/usr/bin/python3 '" + std::string(ZAMO_TEST_SOURCE_DIR) + "/io/psd/psd_composite.py' '" +
+                              file.string() + "' '" + out.string() + "' 2>/dev/null"));
+    const std::vector<uint8_t> theirs = ReadFileBytes(out, 1 << 20);
+    ASSERT_EQ(theirs.size(), ours.size());
+    int worst = 0;
+    for (size_t k = 0; k < ours.size(); ++k) worst = std::max(worst, std::abs(theirs[k] - ours[k]));
+    EXPECT_LE(worst, 2);
+}
+
+}  // namespace
+}  // namespace zamo::psd
