@@ -432,6 +432,10 @@ std::vector<uint8_t> ImageResources(const Inputs& in, bool writesExtraChannels) 
         hadExtraChannels =
             hadExtraChannels || (layer && layer->PsdRoundTrip && !layer->PsdRoundTrip->ExtraChannels.empty());
     if (!writesExtraChannels && hadExtraChannels) drop = {1006, 1045, 1053, 1077};
+    // CMYK samples are written by the direct conversion from RGB, not through
+    // an ink profile: a profile kept in the file would shift their colours
+    // for every reader that honours it (this importer among them).
+    if (in.Mode == ColorMode::Cmyk) drop.insert(1039);
     if (pristine) {
         if (drop.empty()) return *source->ImageResources;
         return RewriteResources(*source->ImageResources, drop, nullptr, nullptr);

@@ -17,6 +17,7 @@
 #include "io/psd/PsdAdjustmentsWriter.h"
 #include "io/psd/PsdFixtures.h"
 #include "io/psd/PsdFlatten.h"
+#include "io/psd/PsdImageResources.h"
 #include "io/psd/PsdImporter.h"
 #include "io/psd/PsdOracle.h"
 #include "io/psd/PsdReader.h"
@@ -586,10 +587,20 @@ TEST(PsdExporterTest, EveryFixtureExportsWithTheSameTree) {
         if (OurTree(second) != OurTree(first)) differences.push_back(name + ": our re-import differs");
         // A file of its merged image alone is written with that image as its
         // layer, and duotone as grayscale: their notes go.
-        auto documentNotes = [](std::vector<std::string> notes) {
+        // A CMYK file is written without its ink profile (its samples come from
+        // the direct conversion), so its re-import converts directly and says so.
+        const bool cmykProfile = first.ColorMode == ColorMode::Cmyk && first.IccProfileBytes;
+        auto documentNotes = [cmykProfile](std::vector<std::string> notes) {
             std::erase(notes, "psd.layers.merged-fallback:");
             std::erase(notes, "psd.color.assumed-rgb:Duotone");
+            if (cmykProfile) std::erase(notes, "psd.color.assumed-rgb:Cmyk");
             return notes;
+        };
+        auto withoutProfile = [](const std::vector<uint8_t>& section) {
+            std::vector<uint8_t> kept;
+            for (const ResourceBlock& b : PsdExtraChannels::Blocks(section))
+                if (b.Id != 1039) kept.insert(kept.end(), section.begin() + b.Start, section.begin() + b.Next);
+            return kept;
         };
         if (documentNotes(second.ImportNotes) != documentNotes(first.ImportNotes)) {
             std::string notes;
@@ -619,7 +630,7 @@ TEST(PsdExporterTest, EveryFixtureExportsWithTheSameTree) {
                     differences.push_back(name + " '" + a.Name + "': kept blocks differ " + keys);
                 }
                 if (a.PsdRoundTrip->ImageResources && b.PsdRoundTrip->ImageResources &&
-                    *a.PsdRoundTrip->ImageResources != *b.PsdRoundTrip->ImageResources)
+                    withoutProfile(*a.PsdRoundTrip->ImageResources) != withoutProfile(*b.PsdRoundTrip->ImageResources))
                     differences.push_back(name + ": image resources differ");
             }
         }
