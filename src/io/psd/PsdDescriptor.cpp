@@ -70,8 +70,8 @@ std::string SliceCursor::ReadUnicodeStringPadding(uint32_t padding) {
     const uint32_t count = ReadU32();
     if (count > Remaining() / 2) {
         position_ = start;
-        throw ArgumentOutOfRangeError("count", "The descriptor's string of " + std::to_string(count) +
-                                                   " units runs past its data.");
+        throw ArgumentOutOfRangeError(
+            "count", "The descriptor's string of " + std::to_string(count) + " units runs past its data.");
     }
     auto bytes = ReadBytes(count * 2);
     std::u16string units(count, u'\0');
@@ -107,20 +107,27 @@ uint32_t ReadCount(SliceCursor& cursor) {
 UnitFloatStructure CreateUnitValue(std::span<const uint8_t> code, double value) {
     UnitFloatStructure u;
     u.Value = value;
-    if (Is(code, "#Ang")) u.Unit = UnitKind::Angle;
-    else if (Is(code, "#Rsl")) u.Unit = UnitKind::Density;
-    else if (Is(code, "#Rlt")) u.Unit = UnitKind::Distance;
-    else if (Is(code, "#Nne")) u.Unit = UnitKind::None, u.Value = 0;
-    else if (Is(code, "#Prc")) u.Unit = UnitKind::Percent;
-    else if (Is(code, "#Pxl")) u.Unit = UnitKind::Pixels;
-    else throw ZamoException("Invalid unit name.");
+    if (Is(code, "#Ang"))
+        u.Unit = UnitKind::Angle;
+    else if (Is(code, "#Rsl"))
+        u.Unit = UnitKind::Density;
+    else if (Is(code, "#Rlt"))
+        u.Unit = UnitKind::Distance;
+    else if (Is(code, "#Nne"))
+        u.Unit = UnitKind::None, u.Value = 0;
+    else if (Is(code, "#Prc"))
+        u.Unit = UnitKind::Percent;
+    else if (Is(code, "#Pxl"))
+        u.Unit = UnitKind::Pixels;
+    else
+        throw ZamoException("Invalid unit name.");
     return u;
 }
 
 std::vector<uint8_t> Copy(std::span<const uint8_t> b) { return {b.begin(), b.end()}; }
 
-DescriptorStructure ReadBody(SliceCursor& cursor, int depth);
-DescriptorField ReadField(SliceCursor& cursor, int depth);
+DescriptorStructure ReadBody(SliceCursor& cursor, int depth, bool lenient = false);
+DescriptorField ReadField(SliceCursor& cursor, int depth, bool lenient = false);
 
 DescriptorField ReadReferenceItem(SliceCursor& cursor) {
     const auto type = cursor.ReadBytes(4);
@@ -163,7 +170,7 @@ DescriptorField ReadReferenceItem(SliceCursor& cursor) {
     InvalidType();
 }
 
-DescriptorField ReadField(SliceCursor& cursor, int depth) {
+DescriptorField ReadField(SliceCursor& cursor, int depth, bool lenient) {
     if (depth > MaxDepth) throw ZamoException("The descriptor nests too deeply.");
     const auto tag = cursor.ReadBytes(4);
     if (Is(tag, "obj ")) {
@@ -174,12 +181,12 @@ DescriptorField ReadField(SliceCursor& cursor, int depth) {
         return {std::move(r)};
     }
     if (Is(tag, "Objc") || Is(tag, "GlbO"))
-        return {FieldDescriptor{std::make_shared<const DescriptorStructure>(ReadBody(cursor, depth + 1))}};
+        return {FieldDescriptor{std::make_shared<const DescriptorStructure>(ReadBody(cursor, depth + 1, lenient))}};
     if (Is(tag, "VlLs")) {
         FieldList l;
         const uint32_t count = ReadCount(cursor);
         ReserveFor(l.Items, count, cursor, 5);
-        for (uint32_t i = 0; i < count; ++i) l.Items.push_back(ReadField(cursor, depth + 1));
+        for (uint32_t i = 0; i < count; ++i) l.Items.push_back(ReadField(cursor, depth + 1, lenient));
         return {std::move(l)};
     }
     if (Is(tag, "doub")) return {cursor.ReadDouble()};
@@ -219,23 +226,45 @@ DescriptorField ReadField(SliceCursor& cursor, int depth) {
     if (Is(tag, "ObAr")) {
         FieldObjectArray a;
         a.ItemsCount = static_cast<int32_t>(cursor.ReadU32());
-        a.Value = std::make_shared<const DescriptorStructure>(ReadBody(cursor, depth + 1));
+        a.Value = std::make_shared<const DescriptorStructure>(ReadBody(cursor, depth + 1, lenient));
         return {std::move(a)};
     }
     InvalidType();
 }
 
-DescriptorStructure ReadBody(SliceCursor& cursor, int depth) {
+// The items of a body whose header has been read. A lenient body stops at
+// the first item it cannot read, and so does every body around it: after a
+// bad item the position no longer marks the start of the next one.
+void ReadItems(SliceCursor& cursor, DescriptorStructure& d, uint32_t count, int depth, bool lenient) {
+    for (uint32_t i = 0; i < count; ++i) {
+        DescriptorBytes key;
+        DescriptorField value;
+        if (lenient) {
+            try {
+                key = ReadKeyLength(cursor);
+                value = ReadField(cursor, depth, true);
+            } catch (const std::exception&) {
+                d.Truncated = true;
+                return;
+            }
+            if (const auto* child = value.As<FieldDescriptor>(); child && child->Value->Truncated) d.Truncated = true;
+        } else {
+            key = ReadKeyLength(cursor);
+            value = ReadField(cursor, depth);
+        }
+        std::string name(key.begin(), key.end());
+        if (d.Fields.insert_or_assign(name, std::move(value)).second) d.Keys.push_back(std::move(name));
+        if (d.Truncated) return;
+    }
+}
+
+DescriptorStructure ReadBody(SliceCursor& cursor, int depth, bool lenient) {
     if (depth > MaxDepth) throw ZamoException("The descriptor nests too deeply.");
     DescriptorStructure d;
     d.Name = cursor.ReadUnicodeStringPadding(1);
     d.ClassId = ReadKeyLength(cursor);
     const uint32_t count = ReadCount(cursor);
-    for (uint32_t i = 0; i < count; ++i) {
-        const DescriptorBytes key = ReadKeyLength(cursor);
-        DescriptorField value = ReadField(cursor, depth);
-        d.Fields.insert_or_assign(std::string(key.begin(), key.end()), std::move(value));
-    }
+    ReadItems(cursor, d, count, depth, lenient);
     return d;
 }
 
@@ -245,14 +274,25 @@ DescriptorStructure ReadDescriptorStructure(SliceCursor& cursor) { return ReadBo
 
 DescriptorField ReadDescriptorField(SliceCursor& cursor) { return ReadField(cursor, 0); }
 
+DescriptorStructure ReadDescriptorBody(SliceCursor& cursor, const BodyOptions& options) {
+    DescriptorStructure d;
+    if (options.Named) d.Name = cursor.ReadUnicodeStringPadding(1);
+    d.ClassId = ReadKeyLength(cursor);
+    const uint32_t count = ReadCount(cursor);
+    if (count > options.MaxItems)
+        throw ArgumentOutOfRangeError("count", "The descriptor holds " + std::to_string(count) + " items.");
+    ReadItems(cursor, d, count, 0, options.Lenient);
+    return d;
+}
+
 DescriptorBytes ReadKeyLength(SliceCursor& cursor) {
     const uint32_t start = cursor.Position();
     const uint32_t length = cursor.ReadU32();
     const uint32_t n = length == 0 ? 4 : length;
     if (n > cursor.Remaining()) {
         cursor.Seek(start);
-        throw ArgumentOutOfRangeError("length", "The descriptor key of " + std::to_string(n) +
-                                                    " bytes runs past its data.");
+        throw ArgumentOutOfRangeError("length",
+                                      "The descriptor key of " + std::to_string(n) + " bytes runs past its data.");
     }
     return Copy(cursor.ReadBytes(n));
 }
