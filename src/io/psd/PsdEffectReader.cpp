@@ -9,6 +9,7 @@
 
 #include "document/BlendModes.h"
 #include "document/Contours.h"
+#include "io/psd/PsdImporter.h"
 
 namespace zamo::psd {
 
@@ -520,11 +521,21 @@ float Fixed(int32_t v) { return v > -65536 && v < 65536 ? static_cast<float>(v) 
 
 constexpr double Q16 = 1.0 / 65536.0;
 
+// Legacy records store the layer blend keys ("mul ", "scrn"); the descriptor
+// codes are accepted besides. Pass-through is no effect mode.
+BlendMode LegacyBlend(std::span<const uint8_t> data, uint64_t position) {
+    const std::string key = ReadBlend(data, position);
+    if (EffectVocabulary::KnowsMode(EffectFamily::Psd, key))
+        return EffectVocabulary::ResolveMode(EffectFamily::Psd, key);
+    const BlendMode mode = PsdImporter::PsdKeyToBlendMode(key);
+    return mode == BlendMode::PassThrough ? BlendMode::Normal : mode;
+}
+
 std::shared_ptr<LayerEffect> StandardRecord(std::string_view key, std::span<const uint8_t> body) {
     auto i32 = [&](uint64_t at) { return ReadI32(body, at); };
     auto byte = [&](uint64_t at) { return at < body.size() ? body[at] : uint8_t{0}; };
     auto psdColor = [&](uint64_t at) { return ReadPsdColor(body.subspan(std::min<uint64_t>(at, body.size()))); };
-    auto blend = [&](uint64_t at) { return EffectVocabulary::ResolveMode(EffectFamily::Psd, ReadBlend(body, at)); };
+    auto blend = [&](uint64_t at) { return LegacyBlend(body, at); };
     std::shared_ptr<LayerEffect> e;
     if ((key == "dsdw" || key == "isdw") && body.size() >= 45) {
         const bool drop = key == "dsdw";
@@ -576,7 +587,7 @@ constexpr CompactKind CompactKinds[] = {{"DrSn", 41}, {"InSh", 41}, {"OrGl", 41}
 std::shared_ptr<LayerEffect> CompactRecord(std::string_view key, std::span<const uint8_t> p) {
     auto u16 = [&](uint64_t at) { return ReadU16(p, at); };
     auto i32 = [&](uint64_t at) { return ReadI32(p, at); };
-    auto blend = [&](uint64_t at) { return EffectVocabulary::ResolveMode(EffectFamily::Psd, ReadBlend(p, at)); };
+    auto blend = [&](uint64_t at) { return LegacyBlend(p, at); };
     auto q = [](double v) { return static_cast<float>(v * Q16); };
     auto shared = [&](std::string_view kind) {
         auto e = NewEffect(kind, p[0] != 0);

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Prints the layer effects of a PSD file as psd_tools reads its effect
-descriptor blocks ("lfx2", "lmfx", "lfxs"), one effect a line, layers bottom
-first in record order:
+descriptor blocks ("lfx2", "lmfx", "lfxs"), one effect a line, layers in
+record order (bottom first):
 layer|kind|enabled|blend|opacity|r,g,b|size|distance|angle
-Numbers are printed with two decimals, "-" where the kind has no such field.
+Numbers are printed with two decimals, "-" where the kind has no such field;
+a line "--" ends each layer.
 The PSD importer tests compare their own effect lists with this output."""
 import sys
 
@@ -72,10 +73,14 @@ def effect_line(layer, kind, item):
 
 def main():
     psd = PSDImage.open(sys.argv[1])
-    for layer in psd.descendants():
-        blocks = layer.tagged_blocks
+    # The records themselves: psd_tools' layer tree can list clipped layers twice.
+    for record in psd._record.layer_and_mask_information.layer_info.layer_records:
+        blocks = record.tagged_blocks
         if blocks is None:
             continue
+        name = record.name
+        if Tag.UNICODE_LAYER_NAME in blocks:
+            name = blocks.get_data(Tag.UNICODE_LAYER_NAME)
         for tag in (Tag.OBJECT_BASED_EFFECTS_LAYER_INFO, Tag.OBJECT_BASED_EFFECTS_LAYER_INFO_V0,
                     Tag.OBJECT_BASED_EFFECTS_LAYER_INFO_V1):
             if tag not in blocks:
@@ -86,7 +91,8 @@ def main():
                 items = value if isinstance(value, List) else [value]
                 for item in items:
                     if isinstance(item, Descriptor) and item.classID in KINDS:
-                        print(effect_line(layer.name, KINDS[item.classID], item))
+                        print(effect_line(name, KINDS[item.classID], item))
+            print("--")
             break
 
 
