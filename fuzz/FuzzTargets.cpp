@@ -16,7 +16,9 @@
 #include "io/inspection/ImageMetadataReader.h"
 #include "io/inspection/PsdFileInspection.h"
 #include "io/native/ZamoNativeCodec.h"
+#include "io/kra/KraLayerStyles.h"
 #include "io/psd/PsdDescriptor.h"
+#include "io/psd/PsdEffectReader.h"
 #include "io/psd/PsdImageResources.h"
 #include "io/psd/PsdImporter.h"
 #include "io/svg/SvgMarkupReader.h"
@@ -48,6 +50,16 @@ void ReadIcc(Bytes bytes) {
         }
     }
     IccProfileDirectory::Describe(bytes);
+}
+
+void ReadEffectBlocks(Bytes bytes) {
+    for (auto read : {+[](Bytes b) { psd::PsdEffectReader::ReadLfx2(b); }, +[](Bytes b) { psd::PsdEffectReader::ParseLrFx(b); },
+                      +[](Bytes b) { kra::KraEffectReader::ParseAslStyles(b); }}) {
+        try {
+            read(bytes);
+        } catch (const psd::LayerEffectParseError&) {
+        }
+    }
 }
 
 void ReadPsd(Bytes bytes) {
@@ -129,6 +141,8 @@ constexpr Target Targets[] = {
          } catch (const ArgumentOutOfRangeError&) {
          }
      }},
+    // The bytes as each kind of layer-style block.
+    {"psd-effects", ReadEffectBlocks},
     {"encrypted", [](Bytes b) { ImageEncryption::DecryptImage(b, "fuzz"); }},
     {"svg", ReadSvg},
 };

@@ -177,6 +177,15 @@ struct Reader {
         e.SetAntiAliasGloss(Flag("antialiasGloss"));
         e.SetUseShape(Flag("useShape"));
     }
+    // Shadows and glows: "Ckmt" is the outer kind's spread and the inner kind's choke.
+    void Spread(LayerEffect& e, bool outer) const {
+        if (outer)
+            e.SetSpread(Number("Ckmt", 0));
+        else
+            e.SetChoke(Number("Ckmt", 0));
+        e.SetSize(Number("blur", 5));
+        e.SetNoise(Number("Nose", 0));
+    }
     void Offsets(LayerEffect& e, const DescriptorStructure* o) const {
         e.SetOffsetHorizontal(o ? DescGetUnitF32(*o, "Hrzn").value_or(0) : 0);
         e.SetOffsetVertical(o ? DescGetUnitF32(*o, "Vrtc").value_or(0) : 0);
@@ -190,12 +199,7 @@ void BuildShadow(const Reader& r, LayerEffect& e) {
     e.SetOpacity(r.Opacity("Opct", 100));
     e.SetAngle(FirstUnitFloat(r.D, AngleKeys).value_or(120));
     e.SetDistance(r.Number("Dstn", 5));
-    if (drop)
-        e.SetSpread(r.Number("Ckmt", 0));
-    else
-        e.SetChoke(r.Number("Ckmt", 0));
-    e.SetSize(r.Number("blur", 5));
-    e.SetNoise(r.Number("Nose", 0));
+    r.Spread(e, drop);
     e.SetContour(r.Contour("TrnS"));
     r.CommonFlags(e);
 }
@@ -208,12 +212,7 @@ void BuildGlow(const Reader& r, LayerEffect& e) {
     if (!gradient.ColorStops.empty()) fallback = gradient.ColorStops.front().Color;
     e.SetColor(r.Color(fallback));
     e.SetOpacity(r.Opacity("Opct", 100));
-    if (outer)
-        e.SetSpread(r.Number("Ckmt", 0));
-    else
-        e.SetChoke(r.Number("Ckmt", 0));
-    e.SetSize(r.Number("blur", 5));
-    e.SetNoise(r.Number("Nose", 0));
+    r.Spread(e, outer);
     const auto technique = DescGetEnum(r.D, "GlwT");
     e.SetTechnique(technique && (*technique == "SfBL" || *technique == "SftR") ? Technique::Smooth
                                                                                : Technique::ChiselHard);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "io/psd/EffectDescriptorBytes.h"
 
@@ -372,6 +373,30 @@ TEST(Lfx2ReaderTest, ReadsStandardBlocksAndReportsDamage) {
     EXPECT_TRUE(damaged.Damaged);
     ASSERT_GE(damaged.Effects.size(), 2u);
     EXPECT_EQ(damaged.Effects[1]->Kind(), "ColorOverlay");
+}
+
+TEST(Lfx2ReaderTest, TracesReadingsOnlyWhenAsked) {
+    const std::vector<uint8_t> block = Lfx2Block({{"masterFXSwitch", Bool(true)}, {"DrSh\x1b", Obj({})}});
+    struct Case {
+        const char* Zamo;
+        const char* Legacy;
+        bool Traced;
+    };
+    for (const Case& c :
+         {Case{"1", nullptr, true}, Case{"0", "1", false}, Case{nullptr, "1", true}, Case{nullptr, nullptr, false}}) {
+        c.Zamo ? setenv("ZAMO_PSD_TRACE", c.Zamo, 1) : unsetenv("ZAMO_PSD_TRACE");
+        c.Legacy ? setenv("DURV_PSD_TRACE", c.Legacy, 1) : unsetenv("DURV_PSD_TRACE");
+        testing::internal::CaptureStderr();
+        PsdEffectReader::ReadLfx2(block);
+        const std::string trace = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(trace.find("[psd-lfx2] offset=8 named=true entries=2 keys=masterFXSwitch,DrSh\\x1B effects=0") !=
+                      std::string::npos,
+                  c.Traced)
+            << trace;
+        if (!c.Traced) EXPECT_TRUE(trace.empty()) << trace;
+    }
+    unsetenv("ZAMO_PSD_TRACE");
+    unsetenv("DURV_PSD_TRACE");
 }
 
 }  // namespace

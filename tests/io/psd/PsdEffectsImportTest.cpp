@@ -23,9 +23,9 @@ std::vector<uint8_t> ReadFile(const fs::path& path) {
 
 // The descriptor code the file would hold for a mode.
 std::string BlendCode(BlendMode mode) {
-    for (const char* code : {"Nrml", "Dslv", "Drkn", "Mltp", "CBrn", "LBrn", "DKrC", "Lghn", "Scrn", "CDdg", "LDdg",
-                             "LtCl", "Ovrl", "SftL", "HrdL", "VvdL", "LnrL", "PnLt", "HrdM", "Dffc", "Xclu", "Subt",
-                             "ClcD", "H   ", "Strt", "Clr ", "Lmns"})
+    for (const char* code : {"Nrml", "Dslv", "Drkn", "Mltp", "CBrn", "LBrn", "DKrC", "Lghn", "Scrn",
+                             "CDdg", "LDdg", "LtCl", "Ovrl", "SftL", "HrdL", "VvdL", "LnrL", "PnLt",
+                             "HrdM", "Dffc", "Xclu", "Subt", "ClcD", "H   ", "Strt", "Clr ", "Lmns"})
         if (EffectVocabulary::ResolveMode(EffectFamily::Psd, code) == mode) return code;
     return "?";
 }
@@ -62,17 +62,11 @@ std::string EffectLine(const std::string& layer, const LayerEffect& e) {
 }
 
 std::optional<std::vector<std::string>> PsdToolsEffects(const fs::path& file) {
-    const std::string command = "/usr/bin/python3 '" + std::string(ZAMO_TEST_SOURCE_DIR) +
-                                "/io/psd/psd_effects.py' '" + file.string() + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return std::nullopt;
-    std::string output;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    if (pclose(pipe) != 0) return std::nullopt;
+    const std::optional<std::string> output = test::RunPsdToolsScript("psd_effects.py", file);
+    if (!output) return std::nullopt;
     // Each layer's lines joined, sorted: the two readers order layers differently.
     std::vector<std::string> blocks;
-    std::istringstream stream(output);
+    std::istringstream stream(*output);
     std::string block;
     for (std::string line; std::getline(stream, line);) {
         if (line == "--") {

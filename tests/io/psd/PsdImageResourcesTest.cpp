@@ -268,8 +268,7 @@ std::vector<std::string> OurResources(const PsdImportResult& r) {
         line << "guides|" << r.Guides->Version << '|' << r.Guides->HorizontalGridCycle << '|'
              << r.Guides->VerticalGridCycle << '|';
         for (size_t i = 0; i < r.Guides->Guides.size(); ++i)
-            line << (i ? "," : "") << number(r.Guides->Guides[i].Position) << ':'
-                 << int(r.Guides->Guides[i].Direction);
+            line << (i ? "," : "") << number(r.Guides->Guides[i].Position) << ':' << int(r.Guides->Guides[i].Direction);
         out.push_back(line.str());
     }
     if (r.Slices) {
@@ -279,8 +278,8 @@ std::vector<std::string> OurResources(const PsdImportResult& r) {
         line << "slices|" << r.Slices->Version << '|' << group << '|' << r.Slices->Slices.size() << '|';
         for (size_t i = 0; i < r.Slices->Slices.size(); ++i) {
             const auto& s = r.Slices->Slices[i];
-            line << (i ? "," : "") << s.SliceId << ':' << s.SliceType << ':' << s.Left << ',' << s.Top << ','
-                 << s.Right << ',' << s.Bottom;
+            line << (i ? "," : "") << s.SliceId << ':' << s.SliceType << ':' << s.Left << ',' << s.Top << ',' << s.Right
+                 << ',' << s.Bottom;
         }
         out.push_back(line.str());
     }
@@ -294,16 +293,10 @@ std::vector<std::string> OurResources(const PsdImportResult& r) {
 }
 
 std::optional<std::vector<std::string>> TheirResources(const fs::path& file) {
-    const std::string command = "/usr/bin/python3 '" + std::string(ZAMO_TEST_SOURCE_DIR) +
-                                "/io/psd/psd_resources.py' '" + file.string() + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return std::nullopt;
-    std::string output;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    if (pclose(pipe) != 0) return std::nullopt;
+    const std::optional<std::string> output = zamo::test::RunPsdToolsScript("psd_resources.py", file);
+    if (!output) return std::nullopt;
     std::vector<std::string> lines;
-    std::istringstream stream(output);
+    std::istringstream stream(*output);
     for (std::string line; std::getline(stream, line);) lines.push_back(line);
     return lines;
 }
@@ -348,8 +341,8 @@ TEST(PsdImageResourcesTest, EveryFixtureReadsItsResourcesAsPsdToolsDoes) {
     EXPECT_TRUE(differences.empty()) << differences;
 
     // Comps beside a last-applied entry are not a record we keep: the import says so.
-    const auto comps = std::find_if(files.begin(), files.end(),
-                                    [](const fs::path& p) { return p.filename() == "layer_comps.psd"; });
+    const auto comps =
+        std::find_if(files.begin(), files.end(), [](const fs::path& p) { return p.filename() == "layer_comps.psd"; });
     ASSERT_NE(comps, files.end());
     const PsdImportResult result = ExchangeFormats::Psd()->ImportPsdDocument(*comps);
     EXPECT_FALSE(result.LayerComps);

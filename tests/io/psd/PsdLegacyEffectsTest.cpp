@@ -76,9 +76,9 @@ TEST(LegacyEffectsTest, ReadsEveryStandardRecordInOrder) {
 
     const Desc common = Desc{}.U32(2).U8(1).U16(0);
     const Desc solid = Desc{}.U32(2).Raw("8BIMnorm").Append(PsdColor(1, 2, 3)).U8(128).U8(1).Append(PsdColor(0, 0, 0));
-    const Desc block = Block(7, {Record("cmnS", common), Record("dsdw", Shadow(5)), Record("isdw", Shadow(5)),
-                                 Record("oglw", Glow(false)), Record("iglw", Glow(true)), Record("bevl", Bevel()),
-                                 Record("sofi", solid)});
+    const Desc block = Block(
+        7, {Record("cmnS", common), Record("dsdw", Shadow(5)), Record("isdw", Shadow(5)), Record("oglw", Glow(false)),
+            Record("iglw", Glow(true)), Record("bevl", Bevel()), Record("sofi", solid)});
     const EffectList effects = PsdEffectReader::ParseLrFx(block.Bytes);
     EXPECT_EQ(Kinds(effects), (std::vector<std::string>{"DropShadow", "InnerShadow", "OuterGlow", "InnerGlow",
                                                         "BevelEmboss", "ColorOverlay"}));
