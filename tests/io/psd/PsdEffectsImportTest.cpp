@@ -7,6 +7,8 @@
 #include <map>
 #include <sstream>
 
+#include "io/AllocationProbe.h"
+#include "io/kra/KraLayerStyles.h"
 #include "io/psd/PsdEffectReader.h"
 #include "io/psd/PsdFixtures.h"
 #include "io/psd/PsdImporter.h"
@@ -155,6 +157,50 @@ TEST(PsdEffectsImportTest, ADamagedDescriptorKeepsTheEffectsBeforeTheDamage) {
     EXPECT_TRUE(std::all_of(result.Layers.begin(), result.Layers.end(), [&](const auto& layer) {
         return layer == *damaged || layer->Effects.empty() || layer->Effects.size() == 10;
     }));
+}
+
+// Every layer-style block of the effects fixtures, damaged in many small
+// ways, read as each kind of block: nothing may crash, hang or allocate far
+// beyond the data.
+TEST(PsdEffectsImportTest, MutatedBlocksOfTheFixturesAreReadSafely) {
+    const std::vector<fs::path> files = EffectFixtures();
+    if (files.empty()) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    std::vector<std::vector<uint8_t>> blocks;
+    for (const fs::path& path : {files.front(), files.back()}) {
+        const std::vector<uint8_t> bytes = ReadFile(path);
+        for (const char* key : {"lfx2", "lmfx", "lrFX"}) {
+            const auto [start, length] = FindBlock(bytes, key);
+            if (length > 0 && start + length <= bytes.size())
+                blocks.emplace_back(bytes.begin() + static_cast<ptrdiff_t>(start),
+                                    bytes.begin() + static_cast<ptrdiff_t>(start + length));
+        }
+    }
+    ASSERT_GE(blocks.size(), 2u);
+    auto readAll = [](std::span<const uint8_t> data) {
+        try {
+            PsdEffectReader::ReadLfx2(data);
+        } catch (const LayerEffectParseError&) {}
+        try {
+            PsdEffectReader::ParseLrFx(data);
+        } catch (const LayerEffectParseError&) {}
+        try {
+            kra::KraEffectReader::ParseAslStyles(data);
+        } catch (const LayerEffectParseError&) {}
+    };
+    const test::AllocationProbe probe;
+    size_t largest = 0;
+    for (const std::vector<uint8_t>& block : blocks) {
+        largest = std::max(largest, block.size());
+        for (size_t at = 0; at < block.size(); at += 7) {
+            for (uint8_t flip : {uint8_t{0x80}, uint8_t{0xFF}}) {
+                std::vector<uint8_t> mutated = block;
+                mutated[at] ^= flip;
+                readAll(mutated);
+            }
+            readAll(std::span(block).first(at));
+        }
+    }
+    EXPECT_TRUE(probe.Within(largest * 64)) << probe.Largest();
 }
 
 }  // namespace
