@@ -193,6 +193,15 @@ DescriptorField ReadField(SliceCursor& cursor, int depth, bool lenient) {
     if (Is(tag, "UntF")) {
         const auto code = cursor.ReadBytes(4);
         const double value = cursor.ReadDouble();
+        // A lenient reader keeps a number in a unit it does not know rather
+        // than losing the rest of the body.
+        if (lenient) {
+            try {
+                return {CreateUnitValue(code, value)};
+            } catch (const ZamoException&) {
+                return {UnitFloatStructure{UnitKind::None, value}};
+            }
+        }
         return {CreateUnitValue(code, value)};
     }
     if (Is(tag, "TEXT")) return {cursor.ReadUnicodeStringPadding(1)};

@@ -53,9 +53,11 @@ std::string TrimText(std::string_view s) {
     return std::string(s);
 }
 
-// Red, green and blue from the channels of an RGB object.
-void ApplyRgbChannels(const DescriptorStructure& c, EffectColor& color) {
+// Red, green and blue from the channels of an RGB object, in entry order,
+// and from the channels of objects directly inside it.
+void ApplyRgbChannels(const DescriptorStructure& c, EffectColor& color, bool nested) {
     for (const std::string& key : c.Keys) {
+        if (const DescriptorStructure* inner = nested ? c.Child(key) : nullptr) ApplyRgbChannels(*inner, color, false);
         const auto* v = c.Get<double>(key);
         if (!v) continue;
         if (key == "Rd  " || key == "R   ")
@@ -196,10 +198,7 @@ std::optional<EffectColor> ParseColorFromKey(const DescriptorStructure& d, std::
         return FromHsb(NumberAt(*c, "H   ").value_or(0), NumberAt(*c, "Strt").value_or(0),
                        NumberAt(*c, "Brgh").value_or(0));
     EffectColor color{0, 0, 0, 255};
-    for (const std::string& k : c->Keys) {
-        if (const DescriptorStructure* inner = c->Child(k)) ApplyRgbChannels(*inner, color);
-    }
-    ApplyRgbChannels(*c, color);
+    ApplyRgbChannels(*c, color, true);
     return color;
 }
 

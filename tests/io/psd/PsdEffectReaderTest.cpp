@@ -88,7 +88,6 @@ TEST(EffectDescriptorBodyTest, HostileValuesEndTheBodyWithoutLosingEarlierItems)
         {"list count with the top bit set", Desc{}.Raw("VlLs").U32(0xFFFFFFFFu)},
         {"unknown type", Desc{}.Raw("Zzzz").U32(7)},
         {"text longer than the data", Desc{}.Raw("TEXT").U32(0x7FFFFFFF)},
-        {"unit float in an unknown unit", Desc{}.Raw("UntF").Raw("#Xyz").F64(1)},
     };
     for (const Case& c : cases) {
         Desc body = Body({{"Opct", UntF(75)}});
@@ -98,6 +97,13 @@ TEST(EffectDescriptorBodyTest, HostileValuesEndTheBodyWithoutLosingEarlierItems)
         EXPECT_TRUE(d.Truncated) << c.Name;
         EXPECT_EQ(d.Keys, (std::vector<std::string>{"Opct"})) << c.Name;
     }
+}
+
+TEST(EffectDescriptorBodyTest, NumbersInUnknownUnitsAreKept) {
+    const DescriptorStructure d = Parse(Body({{"blur", UntF(4, "#Mlm")}, {"Dstn", UntF(2, "#Pxl")}}));
+    EXPECT_FALSE(d.Truncated);
+    EXPECT_EQ(DescriptorAccessors::DescGetUnitF32(d, "blur"), 4.0f);
+    EXPECT_EQ(DescriptorAccessors::DescGetUnitF32(d, "Dstn"), 2.0f);
 }
 
 TEST(EffectDescriptorBodyTest, DeepNestingIsRefusedQuickly) {
