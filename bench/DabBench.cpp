@@ -2,13 +2,19 @@
 // of a half-transparent layer: the uncapped kernels soon blend over opaque
 // paint, the capped one always blends over the half-transparent base. And one
 // long stroke of capped dabs (the target: a 2000 px stroke at size 100 and
-// spacing 0.25 well inside a 16 ms frame).
+// spacing 0.25 well inside a 16 ms frame). The plain dab also reports the
+// memory floor of its pixels (read and written once at the copy bandwidth of
+// one thread, measured in the same run) and its ratio to it.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <vector>
 
 #include "BenchCanvas.h"
+#include "BenchPercentile.h"
 #include "brush/BrushCore.h"
 #include "brush/DabOps.h"
 
@@ -20,25 +26,52 @@ constexpr float Hardness = 0.8f;
 // Below 1 so no pixel takes the opaque-source shortcut of the blend.
 constexpr float Opacity = 0.5f;
 
-// Draws one dab per iteration at the centre of a canvas that fits it.
+// Draws one dab per iteration at the centre of a canvas that fits it;
+// returns the wall-clock seconds per dab.
 template <typename Draw>
-void Dabs(benchmark::State& state, Draw draw) {
+double Dabs(benchmark::State& state, Draw draw) {
     const auto size = static_cast<float>(state.range(0));
     const auto side = static_cast<int32_t>(size) + 16;
     BenchCanvas canvas(side, side);
     const float centre = side * 0.5f;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         draw(canvas, centre, size);
         benchmark::ClobberMemory();
     }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     state.SetItemsProcessed(state.iterations());
     state.counters["px/dab"] = (size + 1.0f) * (size + 1.0f);
+    return elapsed.count() / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+
+// Bytes per second of one thread copying a buffer far larger than the
+// caches (each byte read once and written once), the median of five copies.
+double CopyBandwidth() {
+    static const double bandwidth = [] {
+        constexpr size_t bytes = size_t{256} << 20;
+        std::vector<uint8_t> from(bytes, 1), to(bytes, 2);
+        std::vector<double> runs;
+        for (int i = 0; i < 5; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            std::memcpy(to.data(), from.data(), bytes);
+            benchmark::ClobberMemory();
+            runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        return static_cast<double>(bytes) / Percentile(runs, 0.5);
+    }();
+    return bandwidth;
 }
 
 void Plain(benchmark::State& state) {
-    Dabs(state, [](BenchCanvas& canvas, float c, float size) {
+    // Every pixel of the dab's square read and written once.
+    const auto size = static_cast<double>(state.range(0));
+    const double floor = (size + 1) * (size + 1) * 8 / CopyBandwidth();
+    const double perDab = Dabs(state, [](BenchCanvas& canvas, float c, float size) {
         DabOps::DrawDab(canvas.Target(), Colour, false, c, c, size, Hardness, Opacity);
     });
+    state.counters["floor_us"] = floor * 1e6;
+    state.counters["x_floor"] = perDab / floor;
 }
 
 void Rotated(benchmark::State& state) {

@@ -1,9 +1,13 @@
 // Native-format save and load of ten 4000 x 3000 layers (480 MB of raw
 // pixels), photographic and mostly empty. Throughput counts raw pixel bytes;
 // peak_rss_mb is the process's peak resident size so far, so run one case
-// per process (--benchmark_filter) to read it per case.
+// per process (--benchmark_filter) to read it per case. BM_SaveFile saves to
+// a file as the editor does. BM_SaveBesidePigz saves ten photographic
+// 2048 x 2048 layers to a file and, in the same run, times pigz -1 (every
+// core) compressing the same raw bytes from a file to /dev/null.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,13 +16,18 @@
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "PeerBench.h"
 #include "io/native/ZamoNativeCodec.h"
 
 namespace zamo {
 namespace {
 
-constexpr uint32_t Width = 4000;
-constexpr uint32_t Height = 3000;
+constexpr uint32_t PhotoWidth = 4000;
+constexpr uint32_t PhotoHeight = 3000;
 constexpr int LayerCount = 10;
 
 double PeakRssMb() {
@@ -35,7 +44,7 @@ uint32_t Next(uint32_t& state) {
 }
 
 // Smooth shading with sensor-like noise: deflate finds little to repeat.
-std::vector<uint8_t> Photographic(int seed) {
+std::vector<uint8_t> Photographic(int seed, uint32_t Width = PhotoWidth, uint32_t Height = PhotoHeight) {
     std::vector<uint8_t> pixels(size_t{Width} * Height * 4);
     uint32_t state = 0x9E3779B9u ^ static_cast<uint32_t>(seed * 7919 + 1);
     for (uint32_t y = 0; y < Height; ++y) {
@@ -55,6 +64,7 @@ std::vector<uint8_t> Photographic(int seed) {
 
 // Transparent but for a painted band.
 std::vector<uint8_t> MostlyEmpty(int seed) {
+    constexpr uint32_t Width = PhotoWidth, Height = PhotoHeight;
     std::vector<uint8_t> pixels(size_t{Width} * Height * 4, 0);
     const uint32_t top = 100 + static_cast<uint32_t>(seed) * 200;
     for (uint32_t y = top; y < top + 150; ++y)
@@ -68,14 +78,14 @@ std::vector<uint8_t> MostlyEmpty(int seed) {
     return pixels;
 }
 
-NativeDocumentResult Build(bool photo) {
+NativeDocumentResult Build(bool photo, uint32_t Width = PhotoWidth, uint32_t Height = PhotoHeight) {
     NativeDocumentResult doc;
     doc.Name = photo ? "Photographic" : "Mostly empty";
     doc.CanvasWidth = Width;
     doc.CanvasHeight = Height;
     for (int i = 0; i < LayerCount; ++i) {
         auto layer = Layer::WithPixels("Layer " + std::to_string(i), Width, Height,
-                                       photo ? Photographic(i) : MostlyEmpty(i), LayerType::Raster);
+                                       photo ? Photographic(i, Width, Height) : MostlyEmpty(i), LayerType::Raster);
         layer->Id = static_cast<uint64_t>(i + 1);
         doc.Layers.push_back(std::move(layer));
     }
@@ -92,7 +102,15 @@ const NativeDocumentResult& Document(bool photographic) {
     return empty;
 }
 
-constexpr int64_t RawBytes = int64_t{Width} * Height * 4 * LayerCount;
+constexpr int64_t RawBytes = int64_t{PhotoWidth} * PhotoHeight * 4 * LayerCount;
+
+// A file in the system's temporary folder, removed when done.
+struct TemporaryFile {
+    std::filesystem::path Path;
+    explicit TemporaryFile(const std::string& name)
+        : Path(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {}
+    ~TemporaryFile() { std::filesystem::remove(Path); }
+};
 
 void BM_Save(benchmark::State& state) {
     const NativeDocumentResult& doc = Document(state.range(0) != 0);
@@ -107,6 +125,37 @@ void BM_Save(benchmark::State& state) {
     state.counters["peak_rss_mb"] = PeakRssMb();
 }
 
+void BM_SaveFile(benchmark::State& state) {
+    const NativeDocumentResult& doc = Document(state.range(0) != 0);
+    const TemporaryFile file("zamo-bench-save.zamo");
+    for (auto _ : state) ZamoNativeCodec::SaveNativeDocument(doc, file.Path);
+    state.SetBytesProcessed(state.iterations() * RawBytes);
+    state.counters["file_mb"] = static_cast<double>(std::filesystem::file_size(file.Path)) / 1e6;
+    state.counters["peak_rss_mb"] = PeakRssMb();
+}
+
+void BM_SaveBesidePigz(benchmark::State& state) {
+    constexpr uint32_t side = 2048;
+    const NativeDocumentResult doc = Build(true, side, side);
+    const TemporaryFile raw("zamo-bench-raw.bin"), saved("zamo-bench-pigz.zamo");
+    {
+        std::ofstream out(raw.Path, std::ios::binary);
+        for (const auto& layer : doc.Layers)
+            out.write(reinterpret_cast<const char*>(layer->Pixels.data()),
+                      static_cast<std::streamsize>(layer->Pixels.size()));
+    }
+    const std::string pigz = "pigz -1 -c '" + raw.Path.string() + "' > /dev/null";
+    PeerTimings timings;
+    for (auto _ : state) {
+        timings.Iterate(
+            state, [&] { ZamoNativeCodec::SaveNativeDocument(doc, saved.Path); },
+            [&] {
+                if (std::system(pigz.c_str()) != 0) state.SkipWithError("pigz failed");
+            });
+    }
+    timings.Report(state, "pigz");
+}
+
 void BM_Load(benchmark::State& state) {
     const std::vector<uint8_t> file = ZamoNativeCodec::EncodeNativeDocument(Document(state.range(0) != 0));
     for (auto _ : state) {
@@ -119,6 +168,8 @@ void BM_Load(benchmark::State& state) {
 
 // Argument 1: photographic layers; 0: mostly empty ones.
 BENCHMARK(BM_Save)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveFile)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveBesidePigz)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

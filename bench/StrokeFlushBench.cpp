@@ -1,8 +1,9 @@
 // One flush of a live stroke as the canvas drives it every 16 ms: sixteen
-// pointer samples through StrokeTo, the region composite of what they
-// painted (which brings the tile mirror up to date) and a preview snapshot.
+// pointer samples through StrokeTo, the region composite of the document's
+// dirty rectangle as the presentation refresh does it (which brings the tile
+// mirror up to date) and a preview snapshot.
 // A 4096 x 4096 canvas with ten layers; the stroke runs on the middle one.
-// Brush sizes 10, 100 and 500 at opacity 0.5 (through the stroke scratch)
+// Brush sizes 10, 100, 500 and 1000 at opacity 0.5 (through the stroke scratch)
 // and 1. Each flush is timed on its own; the counters give the median and
 // the 95th percentile in milliseconds.
 #include <benchmark/benchmark.h>
@@ -59,24 +60,19 @@ void BM_LiveStrokeFlush(benchmark::State& state) {
     PointerPath path;
     auto [x, y] = path.Next();
     engine->BeginStroke(x, y, 1);
-    const float reach = tip.Size * 1.5f + 8;
 
     std::vector<double> flushes;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        float minX = x, minY = y, maxX = x, maxY = y;
         for (int32_t i = 0; i < kSamplesPerFlush; ++i) {
             std::tie(x, y) = path.Next();
             engine->StrokeTo(x, y, 1, 0.001f);
-            minX = std::min(minX, x);
-            minY = std::min(minY, y);
-            maxX = std::max(maxX, x);
-            maxY = std::max(maxY, y);
         }
-        engine->CompositeRegionInto(output, static_cast<int32_t>(std::max(0.0f, minX - reach)),
-                                    static_cast<int32_t>(std::max(0.0f, minY - reach)),
-                                    static_cast<int32_t>(std::min<float>(kCanvas, maxX + reach + 1)),
-                                    static_cast<int32_t>(std::min<float>(kCanvas, maxY + reach + 1)));
+        // What the presentation refresh does: the document's dirty rectangle
+        // only, then the document is clean again.
+        if (const std::optional<PixelRect> dirty = engine->GetDocument().DirtyRect)
+            engine->CompositeRegionInto(output, dirty->X0, dirty->Y0, dirty->X1, dirty->Y1);
+        engine->MutableDocument().ClearDirty();
         benchmark::DoNotOptimize(engine->CreatePreviewSnapshot());
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(elapsed.count());
@@ -88,7 +84,7 @@ void BM_LiveStrokeFlush(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveStrokeFlush)
     ->ArgNames({"size", "opacity%"})
-    ->ArgsProduct({{10, 100, 500}, {50, 100}})
+    ->ArgsProduct({{10, 100, 500, 1000}, {50, 100}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

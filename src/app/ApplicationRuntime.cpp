@@ -114,6 +114,7 @@ public:
         if (auto file = AppPaths::Process().GetConfigFile("recent-tools.json")) {
             viewModel->AttachRecentTools(std::make_shared<RecentToolsService>(*file));
         }
+        viewModel->AttachRecentFiles(std::make_shared<RecentFilesService>());
         // New texts are set in the installed families (fontconfig's, as
         // the text renderer sees them).
         viewModel->TextFontFamilies = [] {
@@ -137,7 +138,7 @@ public:
         runtime_.window_ = new MainWindow(viewModel);
         runtime_.window_->setAttribute(Qt::WA_DeleteOnClose, false);
         runtime_.window_->installEventFilter(&runtime_);
-        new QtFileCommandHost(viewModel, runtime_.window_);  // the window owns it
+        new QtFileCommandHost(viewModel, runtime_.window_, *runtime_.window_);  // the window owns it
     }
     void SetMainWindowAppId(std::string_view appId) override { TrySetWaylandAppId(runtime_.window_, appId); }
     void WatchOpenedWindows(std::string_view appId) override {

@@ -101,6 +101,8 @@ QCursor For(CanvasCursor cursor) {
         case CanvasCursor::Arrow: return QCursor(Qt::ArrowCursor);
         case CanvasCursor::IBeam: return QCursor(Qt::IBeamCursor);
         case CanvasCursor::Move: return QCursor(Qt::SizeAllCursor);
+        case CanvasCursor::SizeNorthSouth: return QCursor(Qt::SizeVerCursor);
+        case CanvasCursor::SizeWestEast: return QCursor(Qt::SizeHorCursor);
         case CanvasCursor::Forbidden: return QCursor(Qt::ForbiddenCursor);
         case CanvasCursor::Hand: return QCursor(Qt::OpenHandCursor);
         case CanvasCursor::Eyedropper: {

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "app/CanvasCursors.h"
+#include "app/CropOverlay.h"
 #include "app/QtUiDispatcher.h"
 #include "shell/EngineService.h"
 #include "shell/canvas/CanvasOverlayGeometry.h"
@@ -230,6 +231,7 @@ void CanvasView::paintEvent(QPaintEvent*) {
             QImage image(bitmap->Pixels.data(), static_cast<int>(bitmap->Width), static_cast<int>(bitmap->Height),
                          static_cast<qsizetype>(bitmap->Stride()), QImage::Format_RGBA8888);
             p.drawImage(V, image, ToQt(frame.Source));
+            selectionOverlay_.PaintMasks(p, c, *engine, ToQt(frame.Source), V);
         }
         p.setPen(QPen(QColor(0x88, 0x88, 0x88), 1));
         p.setBrush(Qt::NoBrush);
@@ -244,6 +246,21 @@ void CanvasView::paintEvent(QPaintEvent*) {
             }
         }
         drawArtboards();
+        SelectionOverlay::PaintGesture(p, c);
+        SelectionOverlay::PaintMovePreview(p, c);
+        PaintCropOverlay(p, c, size());
+        PaintPerspectiveCropOverlay(p, c);
+        {
+            // Document-anchored outlines follow the pixels through the view's flips.
+            PainterState flip(p);
+            if (camera.IsViewFlipped()) {
+                QPointF centre = V.center();
+                double sx = camera.ViewFlipHorizontal() ? -1 : 1, sy = camera.ViewFlipVertical() ? -1 : 1;
+                p.setTransform(QTransform(sx, 0, 0, sy, centre.x() - sx * centre.x(), centre.y() - sy * centre.y()),
+                               true);
+            }
+            PaintDocumentOverlays(p, s, camera.PanX(), camera.PanY());
+        }
 
         std::vector<PointD> preview = c.DeferredPreviewPolyline();
         if (!preview.empty()) {
@@ -297,6 +314,10 @@ void CanvasView::resizeEvent(QResizeEvent* e) {
 // ---- Input ----
 
 bool CanvasView::event(QEvent* e) {
+    // The pointer grab went elsewhere (a popup, another window): the release
+    // of a selection drag will not come.
+    if (e->type() == QEvent::UngrabMouse || e->type() == QEvent::WindowDeactivate)
+        QtUiDispatcher::Guard([&] { controller_->OnPointerCaptureLost(); }, nullptr);
     // The canvas's own keys (space, the tool letters) win over window shortcuts.
     if (e->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(e);
@@ -461,6 +482,7 @@ void CanvasView::showEvent(QShowEvent* e) {
 void CanvasView::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
     controller_->SetViewVisible(false);
+    selectionOverlay_.Invalidate();
 }
 
 }  // namespace zamo

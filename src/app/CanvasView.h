@@ -6,7 +6,10 @@
 
 #include <memory>
 
+#include "app/SelectionOverlay.h"
 #include "shell/canvas/CanvasController.h"
+
+class QPainter;
 
 namespace zamo {
 
@@ -27,6 +30,7 @@ public:
     void SetEngine(EngineService* engine);
     EngineService* Engine() const { return controller_->Engine(); }
     CanvasController& Controller() { return *controller_; }
+    const SelectionOverlay& Selection() const { return selectionOverlay_; }
 
     QColor WorkspaceBackground{0xEC, 0xEC, 0xEC};
 
@@ -35,6 +39,10 @@ signals:
     void ViewportChanged();
 
 protected:
+    // Outlines a subclass draws over the document (paths, slices), in the
+    // document's rotated and flipped frame: scale and pan map document pixels
+    // onto the control.
+    virtual void PaintDocumentOverlays(QPainter&, double /*scale*/, double /*panX*/, double /*panY*/) {}
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -59,6 +67,7 @@ private:
 
     std::unique_ptr<ICanvasClock> ownClock_;
     std::unique_ptr<CanvasController> controller_;
+    SelectionOverlay selectionOverlay_;
 };
 
 }  // namespace zamo

@@ -1,8 +1,14 @@
 #include "app/DocumentCanvas.h"
 
+#include <cmath>
+
+#include <QPainter>
+#include <QPainterPath>
+
 #include "app/ViewModelBinding.h"
 #include "shell/EngineService.h"
 #include "shell/MainViewModel.h"
+#include "shell/canvas/DocumentOverlayGeometry.h"
 
 namespace zamo {
 namespace {
@@ -49,10 +55,97 @@ void DocumentCanvas::FollowViewModel() {
         Controller().Camera().SetZoom(viewModel_.CanvasZoom());
         update();
     });
+    // The paths and slices panels choose what the overlays show.
+    for (const char* name : {"SelectedPathContours", "SlicesForOverlay", "SelectedSliceIndex", "SliceOverlayEnabled",
+                             "PathRows", "SliceRows", "GridEnabled", "GridSpacing"})
+        Binding::Follow(this, viewModel_, name, [this] { update(); });
     connect(this, &CanvasView::ViewportChanged, this, [this] {
         if (!isVisible() || Controller().Camera().Zoom() == viewModel_.CanvasZoom()) return;
         Binding::Guarded(viewModel_, [this] { viewModel_.SetCanvasZoom(Controller().Camera().Zoom()); });
     });
+}
+
+void DocumentCanvas::PaintGrid(QPainter& p, double scale, double panX, double panY) {
+    const double spacing = viewModel_.GridSpacing();
+    const double w = engine_->CanvasWidth(), h = engine_->CanvasHeight();
+    if (!(spacing > 0) || w <= 0 || h <= 0) return;
+    // The lines span the document on screen, never the workspace around it.
+    const double right = panX + w * scale, bottom = panY + h * scale;
+    const QPen minor(QColor(96, 144, 248, 90), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    const QPen major(QColor(96, 144, 248, 170), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    // The control bounds the lines; a rotated view may show any of the
+    // document's, so there its extent does.
+    const bool rotated = std::fmod(Controller().Camera().ViewRotationDeg(), 360.0) != 0;
+    const double lengthX = rotated ? std::max<double>(width(), right) : width();
+    const double lengthY = rotated ? std::max<double>(height(), bottom) : height();
+    for (const auto& line : DocumentOverlayGeometry::BuildAxisLines(scale, panX, lengthX, w, spacing)) {
+        const double x = std::nearbyint(line.PositionDip) + 0.5;
+        p.setPen(line.IsMajor ? major : minor);
+        p.drawLine(QPointF(x, panY), QPointF(x, bottom));
+    }
+    for (const auto& line : DocumentOverlayGeometry::BuildAxisLines(scale, panY, lengthY, h, spacing)) {
+        const double y = std::nearbyint(line.PositionDip) + 0.5;
+        p.setPen(line.IsMajor ? major : minor);
+        p.drawLine(QPointF(panX, y), QPointF(right, y));
+    }
+}
+
+void DocumentCanvas::PaintDocumentOverlays(QPainter& p, double scale, double panX, double panY) {
+    if (!(scale > 0)) return;
+    p.save();
+    if (viewModel_.GridEnabled()) PaintGrid(p, scale, panX, panY);
+    // The panels describe the active document only.
+    if (viewModel_.ActiveEngine().get() != engine_.get()) {
+        p.restore();
+        return;
+    }
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto& contours = viewModel_.SelectedPathContours();
+    if (!contours.empty()) {
+        const auto projected = DocumentOverlayGeometry::ProjectContours(contours, engine_->CanvasWidth(),
+                                                                        engine_->CanvasHeight(), scale, panX, panY);
+        const QColor orange(0xFF, 0xB0, 0x40);
+        for (const auto& contour : projected) {
+            if (!contour.Segments.empty()) {
+                QPainterPath path(QPointF(contour.Start.X, contour.Start.Y));
+                for (const auto& s : contour.Segments)
+                    path.cubicTo(s.Control1.X, s.Control1.Y, s.Control2.X, s.Control2.Y, s.To.X, s.To.Y);
+                p.setPen(QPen(orange, 1.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+                p.setBrush(Qt::NoBrush);
+                p.drawPath(path);
+            }
+            // The white dot marks where the contour starts.
+            p.setPen(QPen(Qt::white, 1.5));
+            p.setBrush(Qt::white);
+            p.drawEllipse(QPointF(contour.Start.X, contour.Start.Y), 2.5, 2.5);
+        }
+    }
+    if (viewModel_.SliceOverlayEnabled()) {
+        const std::vector<DocumentSlice> slices = viewModel_.SlicesForOverlay();
+        const int selected = viewModel_.SelectedSliceIndex();
+        QFont font({QStringLiteral("Inter"), QStringLiteral("Arial")});
+        font.setPixelSize(10);
+        p.setFont(font);
+        const QFontMetricsF metrics(font);
+        for (size_t i = 0; i < slices.size(); ++i) {
+            const CanvasRect r = DocumentOverlayGeometry::ProjectSlice(slices[i], scale, panX, panY);
+            if (!(r.Width > 0) || !(r.Height > 0)) continue;
+            const bool isSelected = static_cast<int>(i) == selected;
+            const QColor colour = isSelected ? QColor(0xFF, 0xB0, 0x40) : QColor(0x38, 0xBD, 0xF8);
+            const QRectF rect(r.X, r.Y, r.Width, r.Height);
+            if (isSelected) p.fillRect(rect, QColor(0xFF, 0xB0, 0x40, 36));
+            p.setPen(QPen(colour, isSelected ? 2.0 : 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(rect);
+            const QString label = QString::number(slices[i].SliceId);
+            const PointD origin = DocumentOverlayGeometry::SliceLabelOrigin(r, metrics.height());
+            p.fillRect(QRectF(origin.X, origin.Y, metrics.horizontalAdvance(label) + 4, metrics.height() + 2),
+                       QColor(0, 0, 0, 160));
+            p.setPen(colour);
+            p.drawText(QPointF(origin.X + 2, origin.Y + 1 + metrics.ascent()), label);
+        }
+    }
+    p.restore();
 }
 
 }  // namespace zamo

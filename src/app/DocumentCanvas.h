@@ -20,8 +20,14 @@ public:
                    QWidget* parent = nullptr);
     ~DocumentCanvas() override;
 
+protected:
+    // The selected path and, while the slice overlay is on, the document's slices.
+    void PaintDocumentOverlays(QPainter& p, double scale, double panX, double panY) override;
+
 private:
     void FollowViewModel();
+    // Minor lines every grid spacing and major ones every fifth, over the document.
+    void PaintGrid(QPainter& p, double scale, double panX, double panY);
 
     MainViewModel& viewModel_;
     std::shared_ptr<EngineService> engine_;

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QWidget>
 
+#include "shell/Task.h"
+#include "shell/TaskSource.h"
+
 namespace zamo {
 
 // One editor dialog as its opener builds it: the content, a title, a size,
@@ -12,6 +15,8 @@ namespace zamo {
 class EditorDialog : public QObject {
     Q_OBJECT
 public:
+    // Fails with an argument-null error for "body" when there is no content.
+    // A body that is an EditorDialogView asks through its own CloseRequested.
     EditorDialog(QWidget* body, QString title, int width, int height, bool canResize, bool isModal,
                  QObject* parent = nullptr);
 
@@ -25,6 +30,9 @@ public:
 
     // Completes the dialog; a second call does nothing.
     void Close();
+    // Ends after Close, from the event loop: code awaiting it never runs
+    // inside the closing window's own notification.
+    Task<> WhenClosed() const;
 
 signals:
     // The content asks to be closed.
@@ -39,11 +47,15 @@ private:
     bool canResize_;
     bool isModal_;
     bool closed_ = false;
+    TaskSource<bool> whenClosed_;
 };
 
-// Shows the dialog in a separate window owned by `owner`, sized as the dialog
-// asks (at least min(320, width) × min(240, height)), modal to the owner or
-// free; the dialog is closed when the window closes, and the other way round.
-void ShowInWindow(QWidget* owner, EditorDialog* dialog);
+// Shows the dialog in a window of its own, sized as the dialog asks (at
+// least min(320, width) × min(240, height)): a modal one owned by `owner`
+// and centred on it, a modeless one free-standing. The dialog is closed
+// when the window closes, and the other way round; the body is taken out
+// of the window again, so the same view can be shown later. Fails with an
+// argument-null error naming "owner" or "dialog".
+Task<> ShowInWindow(QWidget* owner, EditorDialog* dialog);
 
 }  // namespace zamo

@@ -110,6 +110,37 @@ void FillWorkspaceMenu(QMenu* menu, MainViewModel& viewModel) {
     for (const std::string& name : deletable) PresetItem(remove, name, "DeleteWorkspacePresetCommand", viewModel);
 }
 
+// The recent files, their pin and unpin submenus and "Clear Recent Files",
+// as the view model lists them; file names are shown as they are.
+void FillRecentFiles(QMenu* menu, const std::vector<RecentFileItem>& items, MainViewModel& viewModel) {
+    for (const RecentFileItem& item : items) {
+        if (item.IsSeparator()) {
+            menu->addSeparator();
+            continue;
+        }
+        const QString text = Binding::ToQt(I18n::Text(item.DisplayName)).replace('&', QStringLiteral("&&"));
+        if (item.SubItems) {
+            QMenu* submenu = menu->addMenu(text);
+            submenu->menuAction()->setEnabled(item.IsEnabled);
+            FillRecentFiles(submenu, *item.SubItems, viewModel);
+            continue;
+        }
+        QAction* action = menu->addAction(text);
+        action->setObjectName(QStringLiteral("RecentFileItem"));
+        if (item.CommandParameter) {
+            action->setToolTip(Binding::ToQt(*item.CommandParameter));
+            action->setProperty("zamoParameter", Binding::ToQt(*item.CommandParameter));
+        }
+        if (item.Command.empty()) {
+            action->setEnabled(item.IsEnabled);
+            continue;
+        }
+        action->setProperty(CommandProperty, Binding::ToQt(item.Command));
+        Binding::BindCommand(action, viewModel, item.Command,
+                             item.CommandParameter ? CommandParameter(*item.CommandParameter) : CommandParameter());
+    }
+}
+
 QAction* AddEntry(QMenu* menu, const MenuEntry& entry, MainViewModel& viewModel) {
     QAction* action = nullptr;
     switch (entry.Kind) {
@@ -122,6 +153,13 @@ QAction* AddEntry(QMenu* menu, const MenuEntry& entry, MainViewModel& viewModel)
             // are not part of the command search.
             if (entry.Kind != MenuEntryKind::Submenu) submenu->setProperty(GeneratedProperty, true);
             Populate(submenu, entry.Children, viewModel);
+            if (entry.Kind == MenuEntryKind::RecentFiles) {
+                submenu->setObjectName(QStringLiteral("RecentFilesMenu"));
+                Binding::Follow(submenu, viewModel, "RecentFiles", [submenu, &viewModel] {
+                    submenu->clear();
+                    FillRecentFiles(submenu, viewModel.RecentFiles(), viewModel);
+                });
+            }
             action = menu->addMenu(submenu);
             BindHeader(action, entry, viewModel);
             if (!entry.EnabledWhen.empty()) {

@@ -1,5 +1,7 @@
 #include "app/QtFileCommandHost.h"
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -12,12 +14,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTimer>
 
+#include "app/EditorHosts.h"
+#include "app/dialogs/CommonPrompts.h"
+#include "app/files/FilePrompts.h"
+#include "app/files/ImportDegradationView.h"
+#include "app/files/SaveFormatOptionsView.h"
 #include "core/Unicode.h"
 #include "shell/DocumentRecoveryService.h"
 #include "shell/I18nService.h"
@@ -45,14 +51,14 @@ QStringList NameFilters(const std::vector<FileTypeFilter>& types) {
     return filters;
 }
 
-// A window-modal message box that deletes itself when closed; the caller
-// reads the clicked button in its finished handler.
-QMessageBox* MessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
-    auto* box = new QMessageBox(icon, title, text, QMessageBox::NoButton, parent);
-    box->setTextFormat(Qt::PlainText);  // file and layer names come from files
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    return box;
+// The answer of a prompt once it has closed, read through `member`; the
+// default when the view is already gone.
+template <typename View, typename Member, typename Value>
+Value Answered(const QPointer<View>& view, Member member, Value dismissed) {
+    if (!view) return dismissed;
+    Value value = std::invoke(member, *view);
+    view->deleteLater();
+    return value;
 }
 
 // A window-modal dialog that deletes itself when closed.
@@ -73,67 +79,29 @@ Task<bool> Opened(QDialog* dialog, TaskSource<bool> source) {
     return source.GetTask();
 }
 
-// The options the dialog offers per extension: an ImageSaveOptions member
-// and its choices (label key, value), the first one the default.
-struct Choice {
-    const char* Key;
-    int32_t Value;
-};
-struct OptionField {
-    const char* Label;
-    std::optional<int32_t> ImageSaveOptions::*Member;
-    std::vector<Choice> Choices;  // empty: a 1..100 quality box
-};
-
-std::vector<OptionField> FieldsFor(const std::string& ext) {
-    if (ext == "jpg" || ext == "jpeg") return {{"Ui.SaveOptionsQuality", &ImageSaveOptions::JpegQuality, {}}};
-    if (ext == "webp") return {{"Ui.SaveOptionsQuality", &ImageSaveOptions::WebpQuality, {}}};
-    if (ext == "png")
-        return {{"Ui.SaveOptionsBitDepth",
-                 &ImageSaveOptions::PngBitDepth,
-                 {{"Ui.SaveOptions8Bit", 8}, {"Ui.SaveOptions16Bit", 16}}},
-                {"Ui.SaveOptionsColor",
-                 &ImageSaveOptions::PngColorType,
-                 {{"Ui.SaveOptionsRgba", 0},
-                  {"Ui.SaveOptionsRgb", 1},
-                  {"Ui.SaveOptionsGray", 2},
-                  {"Ui.SaveOptionsGrayAlpha", 3}}}};
-    if (ext == "tif" || ext == "tiff")
-        return {{"Ui.SaveOptionsCompression",
-                 &ImageSaveOptions::TiffCompression,
-                 {{"Ui.SaveOptionsLzw", 1},
-                  {"Ui.SaveOptionsNone", 0},
-                  {"Ui.SaveOptionsDeflate", 2},
-                  {"Ui.SaveOptionsPackBits", 3}}}};
-    if (ext == "bmp")
-        return {{"Ui.SaveOptionsPixels",
-                 &ImageSaveOptions::BmpBitsPerPixel,
-                 {{"Ui.SaveOptions32Bit", 32}, {"Ui.SaveOptions24Bit", 24}}}};
-    if (ext == "tga")
-        return {{"Ui.SaveOptionsPixels",
-                 &ImageSaveOptions::TgaBitsPerPixel,
-                 {{"Ui.SaveOptions32Bit", 32}, {"Ui.SaveOptions24Bit", 24}}},
-                {"Ui.SaveOptionsCompression",
-                 &ImageSaveOptions::TgaRle,
-                 {{"Ui.SaveOptionsNone", 0}, {"Ui.SaveOptionsRle", 1}}}};
-    if (ext == "pnm" || ext == "pbm" || ext == "pgm" || ext == "ppm")
-        return {{"Ui.SaveOptionsColor",
-                 &ImageSaveOptions::PnmKind,
-                 {{"Ui.SaveOptionsColour", 0}, {"Ui.SaveOptionsGray", 1}, {"Ui.SaveOptionsBlackAndWhite", 2}}}};
-    return {};  // GIF: nothing to choose beyond the defaults
-}
-
 }  // namespace
 
-QtFileCommandHost::QtFileCommandHost(MainViewModel& viewModel, QWidget* window)
-    : QObject(window), viewModel_(viewModel), window_(window) {
+QtFileCommandHost::QtFileCommandHost(MainViewModel& viewModel, QWidget* window, IEditorDialogHost& dialogs)
+    : QObject(window), viewModel_(viewModel), window_(window), dialogs_(&dialogs) {
     viewModel_.SetFileCommandHost(this);
+    // The workspace preset name is asked through the same dialog host.
+    viewModel_.WorkspacePresetNamePrompt = [this](std::string suggested, std::vector<std::string> taken) {
+        return AskWorkspacePresetName(std::move(suggested), std::move(taken));
+    };
     // After the window is shown, so the prompt has its owner on screen.
     QTimer::singleShot(0, this, [this] { OfferRecoveryDraft(); });
 }
 
 QtFileCommandHost::~QtFileCommandHost() {
     if (viewModel_.FileCommandHost() == this) viewModel_.SetFileCommandHost(nullptr);
+    viewModel_.WorkspacePresetNamePrompt = nullptr;
+}
+
+Task<std::optional<std::string>> QtFileCommandHost::AskWorkspacePresetName(std::string suggested,
+                                                                           std::vector<std::string> taken) {
+    QPointer<WorkspacePresetNameView> view = new WorkspacePresetNameView(suggested, taken);
+    co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Save Workspace"), 360, 190);
+    co_return Answered(view, &WorkspacePresetNameView::Result, std::optional<std::string>());
 }
 
 Task<std::optional<std::string>> QtFileCommandHost::PickSaveFile(SavePickerRequest request) {
@@ -179,127 +147,57 @@ Task<std::vector<std::string>> QtFileCommandHost::PickOpenFiles(OpenPickerReques
     return source.GetTask();
 }
 
-Task<SaveChoice> QtFileCommandHost::ConfirmSave(std::string documentTitle) {
-    TaskSource<SaveChoice> source;
-    auto* box = MessageBox(window_, QMessageBox::Warning, Text("Ui.UnsavedChangesTitle"),
-                           Text("Ui.SaveChangesTo0BeforeClosing", {documentTitle}));
-    box->setObjectName(QStringLiteral("ConfirmSaveDialog"));
-    QPushButton* save = box->addButton(Text("Ui.SaveButton"), QMessageBox::AcceptRole);
-    QPushButton* discard = box->addButton(Text("Ui.DontSaveButton"), QMessageBox::DestructiveRole);
-    box->addButton(Text("Ui.CancelButton"), QMessageBox::RejectRole);
-    box->setDefaultButton(save);
-    connect(box, &QMessageBox::finished, box, [source, box, save, discard](int) mutable {
-        const auto* clicked = box->clickedButton();
-        source.SetResult(clicked == save      ? SaveChoice::Save
-                         : clicked == discard ? SaveChoice::Discard
-                                              : SaveChoice::Cancel);
+Task<std::optional<std::string>> QtFileCommandHost::PickFolder(std::string title) {
+    TaskSource<std::optional<std::string>> source;
+    auto* dialog = new QFileDialog(window_, Qt(title));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("FolderDialog"));
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    auto chosen = std::make_shared<std::optional<std::string>>();
+    connect(dialog, &QFileDialog::fileSelected, dialog,
+            [chosen](const QString& folder) { *chosen = folder.toStdString(); });
+    connect(dialog, &QFileDialog::finished, dialog, [source, chosen](int result) mutable {
+        source.SetResult(result == QDialog::Accepted ? *chosen : std::nullopt);
     });
-    box->open();
+    dialog->open();
     return source.GetTask();
+}
+
+Task<SaveChoice> QtFileCommandHost::ConfirmSave(std::string documentTitle) {
+    QPointer<ConfirmSaveView> view = new ConfirmSaveView(documentTitle);
+    co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Unsaved Changes"), ConfirmSaveView::PreferredWidth,
+                              ConfirmSaveView::PreferredHeight);
+    co_return Answered(view, &ConfirmSaveView::Choice, SaveChoice::Cancel);
 }
 
 Task<FlatWarningAnswer> QtFileCommandHost::ShowFlatWarning(FlatWarningRequest request) {
-    TaskSource<FlatWarningAnswer> source;
-    QString text;
-    if (request.Losses.empty()) {
-        text = Text("Ui.TheExistingFileWillBeReplacedByAFlattened0Image", {request.Label});
-    } else {
-        text = Text("Ui.Saving0WillDropTheFollowing", {request.Label});
-        for (const std::string& loss : request.Losses) text += "\n\u2022 " + Qt(loss);
-    }
-    auto* box = MessageBox(window_, QMessageBox::Warning, Text("Ui.PossibleDataLossTitle"), text);
-    box->setObjectName(QStringLiteral("FlatSaveWarningDialog"));
-    QPushButton* flat = box->addButton(Text("Ui.SaveFlattened"), QMessageBox::AcceptRole);
-    QPushButton* native =
-        request.IsCopy ? nullptr : box->addButton(Text("Ui.SaveAsZamoInstead"), QMessageBox::ActionRole);
-    box->addButton(Text("Ui.CancelButton"), QMessageBox::RejectRole);
-    if (request.Losses.empty() && !request.IsCopy)
-        box->setCheckBox(new QCheckBox(Text("Ui.DontAskAgainForThisFile"), box));
-    connect(box, &QMessageBox::finished, box, [source, box, flat, native](int) mutable {
-        const auto* clicked = box->clickedButton();
-        FlatWarningAnswer answer;
-        answer.Choice = clicked == flat               ? WarningChoice::ProceedFlat
-                        : native && clicked == native ? WarningChoice::SwitchToDurv
-                                                      : WarningChoice::Cancel;
-        answer.SuppressForFile = box->checkBox() && box->checkBox()->isChecked();
-        source.SetResult(answer);
-    });
-    box->open();
-    return source.GetTask();
+    QPointer<FlatSaveWarningView> view = new FlatSaveWarningView(request.Label, request.Losses);
+    if (request.IsCopy) view->HideDurvAndSuppress();
+    co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Possible data loss"),
+                              FlatSaveWarningView::PreferredWidth, FlatSaveWarningView::PreferredHeight);
+    FlatWarningAnswer answer;
+    answer.Choice = Answered(view, &FlatSaveWarningView::Choice, WarningChoice::Cancel);
+    answer.SuppressForFile = Answered(view, &FlatSaveWarningView::SuppressForSession, false);
+    co_return answer;
 }
 
 Task<bool> QtFileCommandHost::ConfirmConversionLosses(std::string label, std::vector<std::string> losses) {
-    TaskSource<bool> source;
-    QString text = Text("Ui.Saving0WillDropTheFollowing", {label});
-    for (const std::string& loss : losses) text += "\n\u2022 " + Qt(loss);
-    auto* box = MessageBox(window_, QMessageBox::Warning, Text("Ui.PossibleDataLossTitle"), text);
-    box->setObjectName(QStringLiteral("ConversionWarningDialog"));
-    QPushButton* proceed = box->addButton(Text("Ui.SaveAnyway"), QMessageBox::AcceptRole);
-    box->addButton(Text("Ui.CancelButton"), QMessageBox::RejectRole);
-    connect(box, &QMessageBox::finished, box,
-            [source, box, proceed](int) mutable { source.SetResult(box->clickedButton() == proceed); });
-    box->open();
-    return source.GetTask();
+    QPointer<FlatSaveWarningView> view = new FlatSaveWarningView(label, losses);
+    view->MakeConversion(label);
+    co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Possible data loss"),
+                              FlatSaveWarningView::PreferredWidth, FlatSaveWarningView::PreferredHeight);
+    co_return Answered(view, &FlatSaveWarningView::Choice, WarningChoice::Cancel) == WarningChoice::ProceedFlat;
 }
 
 Task<std::optional<ImageSaveOptions>> QtFileCommandHost::AskFormatOptions(std::string extension,
                                                                           SaveSummaryContext summary) {
-    TaskSource<std::optional<ImageSaveOptions>> source;
-    const std::string ext = ToLowerInvariant(extension);
-    auto* dialog =
-        NewDialog(window_, QStringLiteral("SaveFormatOptionsDialog"), Text("Ui.0Options", {ToUpperInvariant(ext)}));
-    auto* form = new QFormLayout(dialog);
-    auto* about = new QLabel(Qt(std::to_string(summary.Width) + " \u00d7 " + std::to_string(summary.Height) + " px, " +
-                                summary.ColorModeLabel),
-                             dialog);
-    about->setTextFormat(Qt::PlainText);
-    form->addRow(about);
-    const std::vector<OptionField> fields = FieldsFor(ext);
-    std::vector<QWidget*> editors;
-    for (const OptionField& field : fields) {
-        QWidget* editor = nullptr;
-        if (field.Choices.empty()) {
-            auto* spin = new QSpinBox(dialog);
-            spin->setRange(1, 100);
-            spin->setValue(92);
-            editor = spin;
-        } else {
-            auto* combo = new QComboBox(dialog);
-            for (const Choice& choice : field.Choices) combo->addItem(Text(choice.Key), choice.Value);
-            editor = combo;
-        }
-        editor->setObjectName(QString::fromUtf8(field.Label));
-        form->addRow(Text(field.Label), editor);
-        editors.push_back(editor);
-    }
-    QCheckBox* lossless = nullptr;
-    if (ext == "webp") {
-        lossless = new QCheckBox(Text("Ui.SaveOptionsLossless"), dialog);
-        lossless->setObjectName(QStringLiteral("Ui.SaveOptionsLossless"));
-        form->addRow(lossless);
-    }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(Text("Ui.OkButton"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(Text("Ui.CancelButton"));
-    form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    connect(dialog, &QDialog::finished, dialog, [source, fields, editors, lossless](int result) mutable {
-        if (result != QDialog::Accepted) {
-            source.SetResult(std::nullopt);
-            return;
-        }
-        ImageSaveOptions options;
-        for (size_t i = 0; i < fields.size(); ++i) {
-            if (auto* spin = qobject_cast<QSpinBox*>(editors[i])) options.*fields[i].Member = spin->value();
-            if (auto* combo = qobject_cast<QComboBox*>(editors[i]))
-                options.*fields[i].Member = combo->currentData().toInt();
-        }
-        if (lossless) options.WebpLossless = lossless->isChecked();
-        source.SetResult(options);
-    });
-    dialog->open();
-    return source.GetTask();
+    auto model = std::make_shared<SaveFormatOptionsDialogViewModel>(ToLowerInvariant(extension), std::move(summary));
+    QPointer<SaveFormatOptionsView> view = new SaveFormatOptionsView(model);
+    co_await ShowEditorDialog(*dialogs_, view, Qt(model->Heading()), SaveFormatOptionsView::PreferredWidth,
+                              SaveFormatOptionsView::PreferredHeight);
+    if (!Answered(view, &SaveFormatOptionsView::Confirmed, false)) co_return std::nullopt;
+    co_return model->BuildOptions();
 }
 
 Task<bool> QtFileCommandHost::AskNewDocument(std::shared_ptr<NewDocumentDialogViewModel> model) {
@@ -534,13 +432,45 @@ Task<bool> QtFileCommandHost::AskSaveBackupSettings(std::shared_ptr<SaveBackupSe
 }
 
 Task<bool> QtFileCommandHost::ShowMessage(std::string title, std::string text) {
-    TaskSource<bool> source;
-    auto* box = MessageBox(window_, QMessageBox::Warning, Qt(title), Qt(text));
-    box->setObjectName(QStringLiteral("FileMessageDialog"));
-    box->addButton(Text("Ui.OkButton"), QMessageBox::AcceptRole);
-    connect(box, &QMessageBox::finished, box, [source](int) mutable { source.SetResult(true); });
-    box->open();
-    return source.GetTask();
+    co_await ShowMessageAsync(*dialogs_, Qt(title), Qt(text));
+    co_return true;
+}
+
+Task<std::optional<std::string>> QtFileCommandHost::AskPassword(PasswordDialogMode mode) {
+    const bool encrypt = mode == PasswordDialogMode::Encrypt;
+    QPointer<PasswordDialogView> view = new PasswordDialogView(mode);
+    co_await ShowEditorDialog(*dialogs_, view,
+                              encrypt ? QStringLiteral("Encrypt Image") : QStringLiteral("Decrypt Image"), 460,
+                              encrypt ? 320 : 210);
+    if (!view || !view->Confirmed() || !view->Password() || view->Password()->empty()) {
+        if (view) view->deleteLater();
+        co_return std::nullopt;
+    }
+    std::optional<std::string> password = view->Password();
+    // The view's copy goes now; the caller wipes its own after use.
+    view->Forget();
+    view->deleteLater();
+    co_return password;
+}
+
+Task<bool> QtFileCommandHost::ConfirmSvgLosses(std::vector<std::string> lines) {
+    QPointer<SvgExportLossView> view = new SvgExportLossView(lines);
+    co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Save SVG anyway?"), 560, 460);
+    co_return Answered(view, &SvgExportLossView::Accepted, false);
+}
+
+Task<bool> QtFileCommandHost::ShowImportNotice(std::shared_ptr<ImportDegradationDialogViewModel> model) {
+    QPointer<ImportDegradationView> view = new ImportDegradationView(model);
+    co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Some content could not be imported exactly"), 480, 460);
+    if (view) view->deleteLater();
+    co_return true;
+}
+
+Task<bool> QtFileCommandHost::ConfirmRemove(std::string message) {
+    QPointer<ConfirmRemoveView> view = new ConfirmRemoveView(Qt(message));
+    co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Confirm Removal"), ConfirmRemoveView::PreferredWidth,
+                              ConfirmRemoveView::PreferredHeight);
+    co_return Answered(view, &ConfirmRemoveView::Confirmed, false);
 }
 
 void QtFileCommandHost::OfferRecoveryDraft() {
@@ -552,24 +482,22 @@ void QtFileCommandHost::OfferRecoveryDraft() {
     const std::string details = "Saved " + age + " \u2022 " + std::to_string(metadata->CanvasWidth) + "\u00d7" +
                                 std::to_string(metadata->CanvasHeight) + " px \u2022 " +
                                 std::to_string(metadata->LayerCount) + " layer(s)";
-    auto* box =
-        MessageBox(window_, QMessageBox::Question, Text("Ui.UnsavedWorkDetected"),
-                   Text("Ui.AnAutoSavedDraftWasFoundFromAPreviousSession") + "\n\n" + Qt(name) + "\n" + Qt(details));
-    box->setObjectName(QStringLiteral("AutoRecoveryDialog"));
-    QPushButton* recover = box->addButton(Text("Ui.RecoverDocument"), QMessageBox::AcceptRole);
-    box->addButton(Text("Ui.DiscardDraft"), QMessageBox::DestructiveRole);
-    box->setDefaultButton(recover);
-    // Closing the prompt any other way keeps the draft for the next start.
-    connect(box, &QMessageBox::finished, this, [this, box, recover](int) {
-        const auto* clicked = box->clickedButton();
-        if (clicked == recover) {
-            viewModel_.RecoverDraft();
-        } else if (clicked) {
-            viewModel_.DiscardRecoveryDraft();
-        }
-    });
     Trace::Write("Recovery draft offered: " + name);
-    box->open();
+    AskAboutDraft(Qt(name), Qt(details));
+}
+
+Task<> QtFileCommandHost::AskAboutDraft(QString name, QString details) {
+    QPointer<RecoveryPromptView> view = new RecoveryPromptView(name, details);
+    const QPointer<QtFileCommandHost> self(this);
+    co_await ShowEditorDialog(*dialogs_, view, Text("Ui.UnsavedWorkDetected"), 460, 230);
+    // Closing the prompt any other way keeps the draft for the next start.
+    const auto answer = Answered(view, &RecoveryPromptView::Result, RecoveryPromptView::Answer::Keep);
+    if (!self) co_return;
+    if (answer == RecoveryPromptView::Answer::Recover) {
+        viewModel_.RecoverDraft();
+    } else if (answer == RecoveryPromptView::Answer::Discard) {
+        viewModel_.DiscardRecoveryDraft();
+    }
 }
 
 }  // namespace zamo

@@ -8,24 +8,26 @@
 
 namespace zamo {
 
+class IEditorDialogHost;
 class MainViewModel;
 
 // The desktop's answers to the file commands: the file pickers are
-// QFileDialogs and the prompts message boxes and a small options dialog,
-// all window-modal to the main window and never run in a nested event loop
-// (each completes the task it handed out). Created with the main window as
+// QFileDialogs, the prompts editor dialogs shown through the window's dialog
+// host, all window-modal to the main window and never run in a nested event
+// loop (each completes the task it handed out). Created with the main window as
 // its parent; it installs itself on the view model and, once the window is
 // up, offers a recovery draft left by an earlier session.
 class QtFileCommandHost final : public QObject, public IFileCommandHost {
     Q_OBJECT
 public:
-    QtFileCommandHost(MainViewModel& viewModel, QWidget* window);
+    QtFileCommandHost(MainViewModel& viewModel, QWidget* window, IEditorDialogHost& dialogs);
     ~QtFileCommandHost() override;
 
     bool HasStorageProvider() const override { return window_ != nullptr; }
     bool HasDialogHost() const override { return window_ != nullptr; }
     Task<std::optional<std::string>> PickSaveFile(SavePickerRequest request) override;
     Task<std::vector<std::string>> PickOpenFiles(OpenPickerRequest request) override;
+    Task<std::optional<std::string>> PickFolder(std::string title) override;
     Task<SaveChoice> ConfirmSave(std::string documentTitle) override;
     Task<FlatWarningAnswer> ShowFlatWarning(FlatWarningRequest request) override;
     Task<bool> ConfirmConversionLosses(std::string label, std::vector<std::string> losses) override;
@@ -34,14 +36,22 @@ public:
     Task<bool> AskSize(std::shared_ptr<SizeDialogModel> model) override;
     Task<bool> AskSaveBackupSettings(std::shared_ptr<SaveBackupSettingsDialogViewModel> model) override;
     Task<bool> ShowMessage(std::string title, std::string text) override;
+    Task<std::optional<std::string>> AskPassword(PasswordDialogMode mode) override;
+    Task<bool> ConfirmSvgLosses(std::vector<std::string> lines) override;
+    Task<bool> ShowImportNotice(std::shared_ptr<ImportDegradationDialogViewModel> model) override;
+    Task<bool> ConfirmRemove(std::string message) override;
 
     // Shows the auto-recovery prompt when a usable draft is stored; Recover
     // opens it as a new unsaved tab, Discard (or the close button) removes it.
     void OfferRecoveryDraft();
 
 private:
+    Task<std::optional<std::string>> AskWorkspacePresetName(std::string suggested, std::vector<std::string> taken);
+    Task<> AskAboutDraft(QString name, QString details);
+
     MainViewModel& viewModel_;
     QPointer<QWidget> window_;
+    IEditorDialogHost* dialogs_;
 };
 
 }  // namespace zamo

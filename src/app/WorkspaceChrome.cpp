@@ -20,6 +20,8 @@
 #include "app/panels/BrushesPanel.h"
 #include "app/panels/HistoryPanel.h"
 #include "app/panels/LayersPanel.h"
+#include "app/panels/NavigatorPanel.h"
+#include "app/panels/NavigatorView.h"
 #include "app/panels/PathsPanel.h"
 #include "app/panels/PropertiesPanel.h"
 #include "app/panels/StartSurface.h"
@@ -127,6 +129,7 @@ WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QW
             if (panel.Id == "Color") return CreateColorPanel(viewModel_);
             if (panel.Id == "ToolSettings") return CreateToolSettingsPanel(viewModel_, nullptr);
             if (panel.Id == "Properties") return CreatePropertiesPanel(viewModel_, nullptr);
+            if (panel.Id == "Navigator") return CreateNavigatorPanel();
             return nullptr;
         };
         dockHost_ = new DockHost(*factory, panels, [this](DocumentDockable& dockable) -> QWidget* {
@@ -154,6 +157,19 @@ WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QW
         auto* start = new StartSurface;
         connect(start, &StartSurface::newDocumentRequested, this, [this] { RunCommand("NewDocumentCommand"); });
         connect(start, &StartSurface::openRequested, this, [this] { RunCommand("OpenFileCommand"); });
+        connect(start, &StartSurface::recentFileRequested, this, [this](const QString& path) {
+            ICommand& open = viewModel_.OpenRecentFileCommand();
+            const CommandParameter parameter(path.toStdString());
+            Binding::Guarded(viewModel_, [&] {
+                if (open.CanExecute(parameter)) open.Execute(parameter);
+            });
+        });
+        Binding::Follow(start, viewModel_, "StartRecentFiles", [this, start] {
+            std::vector<StartRecentFile> files;
+            for (const RecentFileItem& item : viewModel_.StartRecentFiles())
+                files.push_back({Binding::ToQt(item.DisplayName), Binding::ToQt(item.FilePath().value_or(""))});
+            start->setRecentFiles(files);
+        });
         workspace_->SetStartSurface(start);
     }
     Binding::Follow(this, viewModel, "UiScale", [this] { ApplyUiScale(); });
@@ -209,6 +225,33 @@ void WorkspaceChrome::resizeEvent(QResizeEvent* event) {
     for (ResizeGrip* grip : grips_)
         if ((grip->Edges() & (Qt::LeftEdge | Qt::RightEdge)) && (grip->Edges() & (Qt::TopEdge | Qt::BottomEdge)))
             grip->raise();
+}
+
+QWidget* WorkspaceChrome::CreateNavigatorPanel() {
+    // The zoom bar reads and writes the view model's zoom; the picture is the
+    // active document with the canvas's view on it.
+    NavigatorZoomBinding binding;
+    MainViewModel& vm = viewModel_;
+    binding.Zoom = [&vm] { return vm.CanvasZoom(); };
+    binding.PercentText = [&vm] { return Binding::ToQt(vm.ZoomPercentText()); };
+    binding.SetZoomFromSlider = [&vm](double zoom) {
+        Binding::Guarded(vm, [&] {
+            vm.SetCanvasZoomMode(CanvasCameraMode::Manual);
+            vm.SetCanvasZoom(zoom);
+        });
+    };
+    binding.TrySetPercent = [&vm](const QString& text) {
+        bool ok = false;
+        Binding::Guarded(vm, [&] { ok = vm.TrySetZoomPercent(text.toStdString()); });
+        return ok;
+    };
+    binding.ZoomIn = [&vm] { Binding::Guarded(vm, [&] { vm.ZoomIn(); }); };
+    binding.ZoomOut = [&vm] { Binding::Guarded(vm, [&] { vm.ZoomOut(); }); };
+    auto* panel = new NavigatorPanel(std::move(binding));
+    panel->setThumbnail(new NavigatorView(vm, panel));
+    for (const char* name : {"CanvasZoom", "ZoomPercentText"})
+        Binding::Follow(panel, vm, name, [panel] { panel->syncFromViewModel(); });
+    return panel;
 }
 
 }  // namespace zamo

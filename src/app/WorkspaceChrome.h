@@ -53,6 +53,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QWidget* CreateNavigatorPanel();
     void ApplyUiScale();
     void RunCommand(const std::string& name);
 

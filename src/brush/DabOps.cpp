@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "brush/Brng.h"
 #include "brush/BrushCore.h"
 #include "brush/StyleMath.h"
 #include "core/Numerics.h"
+#include "core/Parallel.h"
 #include "document/PixelRect.h"
 
 namespace zamo::DabOps {
@@ -80,6 +82,9 @@ public:
         }
     }
 
+    float Start() const { return start_; }
+    float Width() const { return width_; }
+
     float operator()(float distance) const {
         // The flat core needs no division.
         if (distance <= start_) return 1.0f;
@@ -92,6 +97,50 @@ private:
     float width_;
 };
 
+// Rows of a dab at least this large are painted on the thread pool, in
+// tasks of about this many pixels; below it a task costs more than it saves.
+// Every kernel touches only the pixel (and coverage byte) it is handed, so the
+// split never changes a byte.
+constexpr int64_t ParallelDabPixels = 128 * 128;
+constexpr int64_t PixelsPerTask = 32 * 1024;
+
+template <typename Row>
+void ForEachRow(const PixelRect& rect, const Row& row) {
+    if (rect.Width() * rect.Height() < ParallelDabPixels) {
+        for (int32_t i = rect.Y0; i < rect.Y1; ++i) row(i);
+        return;
+    }
+    ParallelFor(
+        rect.Y0, rect.Y1,
+        [&](int64_t first, int64_t end) {
+            for (int64_t i = first; i < end; ++i) row(static_cast<int32_t>(i));
+        },
+        std::max<int64_t>(1, PixelsPerTask / rect.Width()));
+}
+
+// Hands the pixels [from, to) of row i of a dab to paint(pixel index,
+// coverage, selection weight) where the coverage is positive.
+template <typename Coverage, typename Paint>
+[[gnu::always_inline]] inline void RasteriseRow(const DabTarget& target, float x, float y, const ITipSections* sections,
+                                                float depth, const Coverage& coverage, const Paint& paint, int32_t i,
+                                                int32_t from, int32_t to) {
+    const float dy = static_cast<float>(i) - y;
+    const size_t rowStart = static_cast<size_t>(i) * static_cast<size_t>(target.Width);
+    for (int32_t j = from; j < to; ++j) {
+        const size_t index = rowStart + static_cast<size_t>(j);
+        const float m = StyleMath::MaskFactor(target.Mask, index);
+        if (m == 0.0f) continue;
+        const float dx = static_cast<float>(j) - x;
+        float c = coverage(j, i, dx, dy);
+        if (!(c > 0.0f)) continue;
+        if (sections) {
+            c = sections->Modulate(j, i, c, dx, dy, depth);
+            if (!(c > 0.0f)) continue;
+        }
+        paint(index, c, m);
+    }
+}
+
 // Walks the selected pixels of a dab and hands every one with positive
 // coverage to paint(pixel index, coverage, selection weight). coverage(column,
 // row, dx, dy) returns 0 or less outside the dab.
@@ -100,23 +149,8 @@ void Rasterise(const DabTarget& target, float x, float y, float r, const ITipSec
                Paint paint) {
     const float depth = sections ? sections->NextTextureDepth() : 0.0f;
     const PixelRect rect = CandidateRect(target, x, y, r);
-    for (int32_t i = rect.Y0; i < rect.Y1; ++i) {
-        const float dy = static_cast<float>(i) - y;
-        const size_t rowStart = static_cast<size_t>(i) * static_cast<size_t>(target.Width);
-        for (int32_t j = rect.X0; j < rect.X1; ++j) {
-            const size_t index = rowStart + static_cast<size_t>(j);
-            const float m = StyleMath::MaskFactor(target.Mask, index);
-            if (m == 0.0f) continue;
-            const float dx = static_cast<float>(j) - x;
-            float c = coverage(j, i, dx, dy);
-            if (!(c > 0.0f)) continue;
-            if (sections) {
-                c = sections->Modulate(j, i, c, dx, dy, depth);
-                if (!(c > 0.0f)) continue;
-            }
-            paint(index, c, m);
-        }
-    }
+    ForEachRow(rect,
+               [&](int32_t i) { RasteriseRow(target, x, y, sections, depth, coverage, paint, i, rect.X0, rect.X1); });
 }
 
 // The footprint of the round and stamped kernels. Draws the dab's noise seed
@@ -139,6 +173,10 @@ public:
     }
 
     float Radius() const { return r_; }
+    // Neither stamped nor aliased: the falloff alone, as the wide rows paint it.
+    bool Plain() const { return stamp_.empty() && !flags_.Aliased; }
+    float Outer2() const { return outer2_; }
+    const Falloff& Edge() const { return falloff_; }
 
     [[gnu::always_inline]] float operator()(int32_t column, int32_t row, float dx, float dy) const {
         if (hardSquare_) return std::fabs(dx) >= r_ || std::fabs(dy) >= r_ ? 0.0f : 1.0f;
@@ -174,6 +212,131 @@ private:
     uint32_t seedX_ = 0;
     uint32_t seedY_ = 0;
 };
+
+// Eight pixels of a plain round dab at a time (no stamp, sections or
+// aliasing), in 256-bit registers where the processor has them. Each lane
+// takes the same single-precision operations in the same order as the pixel
+// kernel (TipFalloff, the dab alpha and BlendOver), so the bytes are the same.
+constexpr int32_t RowLanes = 8;
+using Lanes = float __attribute__((vector_size(4 * RowLanes)));
+using Ints = int32_t __attribute__((vector_size(4 * RowLanes)));
+using Words = uint32_t __attribute__((vector_size(4 * RowLanes)));
+
+struct RoundRow {
+    float X;
+    float Outer2;
+    float Start;
+    float Width;
+    float ColourAlpha;
+    float Opacity;
+    Rgba Colour;
+    bool Erase;
+};
+
+[[gnu::always_inline]] inline Lanes Splat(float v) { return Lanes{} + v; }
+[[gnu::always_inline]] inline Words SplatWord(uint32_t v) { return Words{} + v; }
+
+// RoundToByte, lane-wise, left as floats.
+[[gnu::always_inline]] inline Lanes RoundLanes(Lanes v) {
+    const Lanes top = Splat(255.0f);
+    const Lanes clamped = v > Splat(0.0f) ? (v < top ? v : top) : Splat(0.0f);
+    return (clamped + 8388608.0f) - 8388608.0f;
+}
+
+// Between bytes held in words and floats holding whole numbers 0 to 255.
+[[gnu::always_inline]] inline Lanes ToLanes(Words v) {
+    return __builtin_convertvector(reinterpret_cast<Ints>(v), Lanes);
+}
+[[gnu::always_inline]] inline Words ToWords(Lanes v) {
+    return reinterpret_cast<Words>(__builtin_convertvector(v, Ints));
+}
+
+// Compiled without errno (see CMakeLists.txt), so this is one vector square
+// root, correctly rounded like the scalar one.
+[[gnu::always_inline]] inline Lanes SqrtLanes(Lanes v) {
+    Lanes r{};
+    for (int32_t l = 0; l < RowLanes; ++l) r[l] = std::sqrt(v[l]);
+    return r;
+}
+
+// Paints whole groups of eight of the pixels [from, to) of one row (row and
+// mask point at column 0); returns where the groups end, for the pixel
+// kernel to finish the row. Inlined into a baseline and a 256-bit copy.
+[[gnu::always_inline]] inline int32_t PaintRoundRowBody(const RoundRow& k, uint8_t* row, const uint8_t* mask,
+                                                        int32_t from, int32_t to, float dy) {
+    const Lanes steps = {0, 1, 2, 3, 4, 5, 6, 7};
+    const Lanes dy2 = Splat(dy * dy);
+    const Lanes one = Splat(1.0f);
+    const Lanes zero = Splat(0.0f);
+    const Words colour = SplatWord(StyleMath::PackValues(k.Colour[0], k.Colour[1], k.Colour[2], 0));
+    const Words bytes = SplatWord(0xFF);
+    int32_t j = from;
+    for (; j + RowLanes <= to; j += RowLanes) {
+        const Lanes dx = (Splat(static_cast<float>(j)) + steps) - k.X;
+        const Lanes d2 = dx * dx + dy2;
+        Ints inside = d2 <= Splat(k.Outer2);
+        Lanes m = one;
+        if (mask) {
+            Words w{};
+            for (int32_t l = 0; l < RowLanes; ++l) w[l] = mask[j + l];
+            m = ToLanes(w) / 255.0f;
+            inside &= m != zero;
+        }
+        const Lanes distance = SqrtLanes(d2);
+        Lanes e = (distance - k.Start) / k.Width;
+        e = e < zero ? zero : (one < e ? one : e);
+        const Lanes c = distance <= Splat(k.Start) ? one : one - e * e * (3.0f - 2.0f * e);
+        inside &= c > zero;
+        bool any = false;
+        for (int32_t l = 0; l < RowLanes; ++l) any |= inside[l] != 0;
+        if (!any) continue;
+
+        const Lanes alpha = RoundLanes(m * (k.ColourAlpha * (c * k.Opacity)) * 255.0f);
+        const Words a = ToWords(alpha);
+        Words old;
+        std::memcpy(&old, row + static_cast<size_t>(j) * 4, sizeof old);
+        const Words da = old >> 24;
+        Words painted;
+        if (k.Erase) {
+            const Lanes kept = RoundLanes(ToLanes(da) / 255.0f * (1.0f - alpha / 255.0f) * 255.0f);
+            painted = (old & SplatWord(0x00FFFFFF)) | (ToWords(kept) << 24);
+        } else {
+            const Lanes o = alpha / 255.0f;
+            const Lanes r = ToLanes(da) / 255.0f;
+            const Lanes rest = 1.0f - o;
+            const Lanes out = r * rest + o;
+            const auto channel = [&](uint32_t shift) {
+                const Lanes d = ToLanes((old >> shift) & bytes);
+                const Lanes s = Splat(static_cast<float>(k.Colour[shift / 8]));
+                return ToWords(RoundLanes((d * r * rest + s * o) / out)) << shift;
+            };
+            const Words blended = channel(0) | channel(8) | channel(16) | (ToWords(RoundLanes(255.0f * out)) << 24);
+            // The shortcuts of BlendOver: nothing, the colour itself, and the
+            // colour over a transparent pixel.
+            const Words over = (da == 0u) | (a == 255u) ? colour | (a << 24) : blended;
+            painted = a == 0u ? old : over;
+        }
+        const Words result = inside ? painted : old;
+        std::memcpy(row + static_cast<size_t>(j) * 4, &result, sizeof result);
+    }
+    return j;
+}
+
+int32_t PaintRoundRow(const RoundRow& k, uint8_t* row, const uint8_t* mask, int32_t from, int32_t to, float dy) {
+    return PaintRoundRowBody(k, row, mask, from, to, dy);
+}
+
+[[gnu::target("avx2")]] int32_t PaintRoundRowWide(const RoundRow& k, uint8_t* row, const uint8_t* mask, int32_t from,
+                                                  int32_t to, float dy) {
+    return PaintRoundRowBody(k, row, mask, from, to, dy);
+}
+
+using RoundRowKernel = int32_t (*)(const RoundRow&, uint8_t*, const uint8_t*, int32_t, int32_t, float);
+
+RoundRowKernel RoundRowOfThisProcessor() {
+    static const RoundRowKernel kernel = __builtin_cpu_supports("avx2") ? &PaintRoundRowWide : &PaintRoundRow;
+    return kernel;
+}
 
 // The footprint of the rotated elliptical kernels.
 class RotatedFootprint {
@@ -239,9 +402,28 @@ void DrawDabWithStamp(const DabTarget& target, const Rgba& colour, bool erase, f
     if (!target.IsPaintable() || !FiniteDab(x, y, size)) return;
     const RoundFootprint footprint(size, hardness, roundness, stamp, flags);
     const float colourAlpha = ByteUnitTable[colour[3]];
-    Rasterise(target, x, y, footprint.Radius(), sections, footprint, [&](size_t index, float c, float m) {
+    const auto paint = [&](size_t index, float c, float m) {
         const uint8_t alpha = RoundToByte(m * (colourAlpha * (c * opacity)) * 255.0f);
         PaintPixel(target.Pixels.data() + index * 4, colour, erase, alpha);
+    };
+    if (sections || !footprint.Plain()) {
+        Rasterise(target, x, y, footprint.Radius(), sections, footprint, paint);
+        return;
+    }
+    const RoundRow constants{
+        x, footprint.Outer2(), footprint.Edge().Start(), footprint.Edge().Width(), colourAlpha, opacity, colour, erase};
+    const RoundRowKernel kernel = RoundRowOfThisProcessor();
+    const PixelRect rect = CandidateRect(target, x, y, footprint.Radius());
+    ForEachRow(rect, [&](int32_t i) {
+        const size_t rowStart = static_cast<size_t>(i) * static_cast<size_t>(target.Width);
+        // A mask that ends within the row leaves the row to the pixel kernel.
+        const bool masked = target.Mask.has_value();
+        const bool wholeMask = !masked || target.Mask->size() >= rowStart + static_cast<size_t>(rect.X1);
+        const int32_t done = wholeMask ? kernel(constants, target.Pixels.data() + rowStart * 4,
+                                                masked ? target.Mask->data() + rowStart : nullptr, rect.X0, rect.X1,
+                                                static_cast<float>(i) - y)
+                                       : rect.X0;
+        RasteriseRow(target, x, y, nullptr, 0.0f, footprint, paint, i, done, rect.X1);
     });
 }
 

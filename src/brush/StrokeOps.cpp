@@ -93,6 +93,7 @@ public:
     }
 
     void Run() {
+        s_.DabsDrawn = 0;
         const std::span<const Point3> points = c_.Points;
         if (points.size() == 1) {
             PointDab(points[0]);
@@ -234,7 +235,8 @@ private:
     }
 
     void Draw(float x, float y, float size, float pressure, float opacity, float angle, float roundness,
-              const DabColour& colour, float colourAmount) const {
+              const DabColour& colour, float colourAmount) {
+        ++*s_.DabsDrawn;
         StyleDab dab;
         dab.Target = c_.Target;
         dab.Colour = colour.Colour;

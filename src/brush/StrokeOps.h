@@ -115,6 +115,10 @@ struct StrokeState {
     std::optional<WetPaintState>* WetState = nullptr;
     // The spacing, timing and build-up remainders of the stroke so far.
     BuildUpState* Remainders = nullptr;
+    // Set by the dab path only, to the number of dabs it drew: a live stroke
+    // whose segment fell between two dabs has nothing to recomposite. The
+    // other paths leave it empty (they may paint without a dab).
+    std::optional<uint32_t> DabsDrawn;
 };
 
 // The highest build-up rate, dabs per second.

@@ -57,6 +57,19 @@ template <typename T>
     }
 }
 
+// The square root of a float or of every lane, correctly rounded alike (the
+// file is compiled without errno, so the lanes take one vector instruction).
+template <typename T>
+[[gnu::always_inline]] inline T Sqrt(T v) {
+    if constexpr (std::is_same_v<T, float>) {
+        return std::sqrt(v);
+    } else {
+        T r{};
+        for (size_t i = 0; i < LaneCount; ++i) r[i] = std::sqrt(v[i]);
+        return r;
+    }
+}
+
 // Colour burn and colour dodge as W3C compositing defines them: the
 // backdrop is tested first, so a white backdrop stays white under any burn
 // and a black one stays black under any dodge.
@@ -92,8 +105,7 @@ template <BlendMode M, typename T>
     } else if constexpr (M == Overlay) {
         return b < 0.5f ? 2.0f * b * s : 1.0f - 2.0f * (1.0f - b) * (1.0f - s);
     } else if constexpr (M == SoftLight) {
-        static_assert(std::is_same_v<T, float>);
-        return s <= 0.5f ? b - (1.0f - 2.0f * s) * b * (1.0f - b) : b + (2.0f * s - 1.0f) * (std::sqrt(b) - b);
+        return s <= 0.5f ? b - (1.0f - 2.0f * s) * b * (1.0f - b) : b + (2.0f * s - 1.0f) * (Sqrt(b) - b);
     } else if constexpr (M == HardLight) {
         return s < 0.5f ? 2.0f * b * s : 1.0f - 2.0f * (1.0f - b) * (1.0f - s);
     } else if constexpr (M == VividLight) {
@@ -121,11 +133,10 @@ template <BlendMode M, typename T>
     }
 }
 
-// The modes blended LaneCount pixels at a time: the separable ones but the
-// soft light's square root.
+// The modes blended LaneCount pixels at a time: the separable ones.
 template <BlendMode M>
 constexpr bool LaneWise = (M != BlendMode::Dissolve) && (M != BlendMode::DarkerColor) &&
-                          (M != BlendMode::LighterColor) && (M != BlendMode::SoftLight) && (M < BlendMode::Hue);
+                          (M != BlendMode::LighterColor) && (M < BlendMode::Hue);
 
 float Lum(const Rgb& c) { return 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2]; }
 

@@ -6,6 +6,7 @@
 #include "composite/CompositeCall.h"
 #include "composite/EffectRenderers.h"
 #include "core/Errors.h"
+#include "core/LargeBuffer.h"
 #include "core/Parallel.h"
 #include "document/RgbaView.h"
 
@@ -142,16 +143,19 @@ std::vector<uint8_t> CompositeTiled(const LayerList& layers, TileMirrorList tile
                                     const LayerIdSet* excludedIds, const CompositeServices& services) {
     size_t bytes = 0;
     if (!CheckedRgbaSize(width, height, std::numeric_limits<int32_t>::max(), bytes)) InvalidCall();
-    std::vector<uint8_t> output(bytes);
+    std::vector<uint8_t> output = NewLargeBuffer(bytes);
     CompositeTiledIntoRangeCore(layers, tileMirrors, width, height, 0, 0, width, height, output, 0,
                                 static_cast<int32_t>(layers.size()), excludedIds, services);
     return output;
 }
 
-void CompositeTiledIntoRangeCore(const LayerList& layers, TileMirrorList tileMirrors, int32_t width, int32_t height,
-                                 int32_t x0, int32_t y0, int32_t x1, int32_t y1, std::span<uint8_t> output,
-                                 int32_t rangeStart, int32_t rangeEnd, const LayerIdSet* excludedIds,
-                                 const CompositeServices& services) {
+namespace {
+
+// The walk of CompositeTiledIntoRangeCore; with replace set, each band of
+// the output is cleared as the walk reaches it instead of blended over.
+void ComposeInto(const LayerList& layers, TileMirrorList tileMirrors, int32_t width, int32_t height, int32_t x0,
+                 int32_t y0, int32_t x1, int32_t y1, std::span<uint8_t> output, int32_t rangeStart, int32_t rangeEnd,
+                 const LayerIdSet* excludedIds, const CompositeServices& services, bool replace) {
     // Both sides below 2^31: the product fits in 64 bits.
     if (rangeStart < 0 || rangeEnd < rangeStart || static_cast<size_t>(rangeEnd) > layers.size() || width < 0 ||
         height < 0 || !RgbaView::Tight(output, width, height)) {
@@ -185,8 +189,31 @@ void CompositeTiledIntoRangeCore(const LayerList& layers, TileMirrorList tileMir
     for (const auto& layer : layers) {
         if (layer->Type == LayerType::Group && !layer->Visible) call.HiddenGroups.insert(layer->Id);
     }
+    if (replace) plan.Add(ClearStep{CompositePlan::OutputSurface});
     ComposeRange(call, rangeStart, rangeEnd, Nesting{}, CompositePlan::OutputSurface);
     plan.Run();
+}
+
+}  // namespace
+
+void CompositeTiledIntoRangeCore(const LayerList& layers, TileMirrorList tileMirrors, int32_t width, int32_t height,
+                                 int32_t x0, int32_t y0, int32_t x1, int32_t y1, std::span<uint8_t> output,
+                                 int32_t rangeStart, int32_t rangeEnd, const LayerIdSet* excludedIds,
+                                 const CompositeServices& services) {
+    ComposeInto(layers, tileMirrors, width, height, x0, y0, x1, y1, output, rangeStart, rangeEnd, excludedIds, services,
+                false);
+}
+
+void CompositeTiledRegionInto(const LayerList& layers, TileMirrorList tileMirrors, int32_t width, int32_t height,
+                              int32_t x0, int32_t y0, int32_t x1, int32_t y1, std::span<uint8_t> output,
+                              const LayerIdSet* excludedIds, const CompositeServices& services) {
+    ComposeInto(layers, tileMirrors, width, height, x0, y0, x1, y1, output, 0, static_cast<int32_t>(layers.size()),
+                excludedIds, services, true);
+}
+
+void CompositeTiled(const LayerList& layers, TileMirrorList tileMirrors, int32_t width, int32_t height,
+                    std::span<uint8_t> output, const LayerIdSet* excludedIds, const CompositeServices& services) {
+    CompositeTiledRegionInto(layers, tileMirrors, width, height, 0, 0, width, height, output, excludedIds, services);
 }
 
 void ComposeRange(CompositeCall& call, int32_t start, int32_t end, const Nesting& nesting, int32_t target) {

@@ -80,6 +80,22 @@ private:
 std::vector<uint8_t> CompositeTiled(const LayerList& layers, TileMirrorList tileMirrors, int32_t width, int32_t height,
                                     const LayerIdSet* excludedIds = nullptr, const CompositeServices& services = {});
 
+// The whole document over the whole canvas into output, a canvas of width x
+// height that the caller keeps, replacing what it held; errors as
+// CompositeTiledIntoRangeCore's.
+void CompositeTiled(const LayerList& layers, TileMirrorList tileMirrors, int32_t width, int32_t height,
+                    std::span<uint8_t> output, const LayerIdSet* excludedIds = nullptr,
+                    const CompositeServices& services = {});
+
+// The whole document over the region x0, y0 inclusive to x1, y1 exclusive,
+// clamped to the canvas, of output (a canvas of width x height), replacing
+// what the region held: each band of rows is cleared as the walk reaches it,
+// so the region is passed over once and never zeroed ahead. Errors as
+// CompositeTiledIntoRangeCore's.
+void CompositeTiledRegionInto(const LayerList& layers, TileMirrorList tileMirrors, int32_t width, int32_t height,
+                              int32_t x0, int32_t y0, int32_t x1, int32_t y1, std::span<uint8_t> output,
+                              const LayerIdSet* excludedIds = nullptr, const CompositeServices& services = {});
+
 // Composites layers rangeStart (inclusive) to rangeEnd (exclusive) over the
 // region x0, y0 inclusive to x1, y1 exclusive, clamped to the canvas, onto
 // output (a canvas of width x height, rows of width x 4 bytes), blending over

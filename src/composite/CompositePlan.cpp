@@ -214,7 +214,13 @@ void CompositePlan::RunBandStep(const PlanStep& step, int32_t y0, int32_t y1) co
                                           *adjust->Adjustment, layer, false);
     } else if (const auto* clear = std::get_if<ClearStep>(&step)) {
         const PlanSurface& target = surfaces_[static_cast<size_t>(clear->Surface)];
-        std::memset(target.At(x0_, y0), 0, static_cast<size_t>(y1 - y0) * static_cast<size_t>(target.Width) * 4);
+        const auto rowBytes = static_cast<size_t>(x1_ - x0_) * 4;
+        if (rowBytes == static_cast<size_t>(target.Width) * 4) {
+            std::memset(target.At(x0_, y0), 0, static_cast<size_t>(y1 - y0) * rowBytes);
+        } else {
+            // The region of the caller's canvas: only its own columns.
+            for (int32_t y = y0; y < y1; ++y) std::memset(target.At(x0_, y), 0, rowBytes);
+        }
     }
 }
 

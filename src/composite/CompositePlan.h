@@ -105,7 +105,8 @@ struct AdjustStep {
     int32_t Target = 0;
 };
 
-// Zeroes a temporary surface over the region.
+// Zeroes a surface over the region: a temporary one, or the output when the
+// walk replaces what it held.
 struct ClearStep {
     int32_t Surface = 0;
 };

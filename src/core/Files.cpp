@@ -1,5 +1,6 @@
 #include "core/Files.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -316,6 +317,49 @@ std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path, uint64_t m
         bytes.insert(bytes.end(), buffer, buffer + n);
     }
     return bytes;
+}
+
+std::optional<SpillFile> SpillFile::Create(const std::filesystem::path& folder) {
+    const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : folder;
+    const int fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) return std::nullopt;
+    return SpillFile(fd, where);
+}
+
+SpillFile::SpillFile(SpillFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), folder_(std::move(other.folder_)), size_(std::exchange(other.size_, 0)) {}
+
+SpillFile& SpillFile::operator=(SpillFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        folder_ = std::move(other.folder_);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+SpillFile::~SpillFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void SpillFile::Append(std::span<const uint8_t> bytes) {
+    FdSink(fd_, folder_).Write(bytes);
+    size_ += bytes.size();
+}
+
+void SpillFile::CopyTo(OutputSink& target) const {
+    constexpr size_t PieceBytes = size_t{4} << 20;
+    std::vector<uint8_t> piece(static_cast<size_t>(std::min<uint64_t>(size_, PieceBytes)));
+    for (uint64_t at = 0; at < size_;) {
+        const auto want = static_cast<size_t>(std::min<uint64_t>(size_ - at, piece.size()));
+        const ssize_t n = ::pread(fd_, piece.data(), want, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ThrowSystemError("Could not read back a temporary file in", folder_, errno);
+        if (n == 0) throw IoError("A temporary file in '" + folder_.string() + "' ended early.");
+        target.Write(std::span(piece).first(static_cast<size_t>(n)));
+        at += static_cast<uint64_t>(n);
+    }
 }
 
 }  // namespace zamo

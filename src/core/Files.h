@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,32 @@ MoveResult AtomicWriteNewFile(const std::filesystem::path& path, std::span<const
 MoveResult MoveWithoutOverwrite(const std::filesystem::path& from, const std::filesystem::path& to);
 // Copies a file to a path that must not exist yet; never replaces one.
 MoveResult CopyWithoutOverwrite(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// An unnamed temporary file in a folder (O_TMPFILE, mode 0600), for bytes a
+// writer must hold until it knows what goes before them: appended in order,
+// then copied into a sink. It disappears when the object does. Create returns
+// nothing where the file system keeps no unnamed files; writes and copies that
+// fail raise IoError.
+class SpillFile {
+public:
+    static std::optional<SpillFile> Create(const std::filesystem::path& folder);
+    SpillFile(SpillFile&& other) noexcept;
+    SpillFile& operator=(SpillFile&& other) noexcept;
+    SpillFile(const SpillFile&) = delete;
+    SpillFile& operator=(const SpillFile&) = delete;
+    ~SpillFile();
+
+    void Append(std::span<const uint8_t> bytes);
+    uint64_t Size() const { return size_; }
+    // Everything appended so far, from the start, into target.
+    void CopyTo(OutputSink& target) const;
+
+private:
+    SpillFile(int fd, std::filesystem::path folder) : fd_(fd), folder_(std::move(folder)) {}
+    int fd_ = -1;
+    std::filesystem::path folder_;
+    uint64_t size_ = 0;
+};
 
 // Reads a whole file. Fails with FileNotFoundError when it does not exist and
 // IoError when it cannot be read or is larger than maxBytes.

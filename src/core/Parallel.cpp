@@ -4,6 +4,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_pipeline.h>
 
 namespace zamo {
 namespace {
@@ -29,6 +30,41 @@ void ParallelFor(int64_t begin, int64_t end, const std::function<void(int64_t, i
                           body(r.begin(), r.end());
                           handOver.fetch_add(1, std::memory_order_release);
                       });
+    handOver.load(std::memory_order_acquire);
+}
+
+void ParallelOrdered(int64_t count, int64_t inFlight, const std::function<void(int64_t)>& work,
+                     const std::function<void(int64_t)>& take) {
+    if (count <= 0) return;
+    if (forceSerial.load(std::memory_order_relaxed) || inFlight <= 1) {
+        for (int64_t i = 0; i < count; ++i) {
+            work(i);
+            take(i);
+        }
+        return;
+    }
+    // The same visible hand-over as ParallelFor's, from stage to stage.
+    std::atomic<int64_t> handOver{0};
+    handOver.store(0, std::memory_order_release);
+    int64_t next = 0;
+    tbb::parallel_pipeline(
+        static_cast<size_t>(inFlight),
+        tbb::make_filter<void, int64_t>(tbb::filter_mode::serial_in_order, [&](tbb::flow_control& control) -> int64_t {
+            if (next == count) {
+                control.stop();
+                return 0;
+            }
+            return next++;
+        }) & tbb::make_filter<int64_t, int64_t>(tbb::filter_mode::parallel, [&](int64_t i) {
+            handOver.load(std::memory_order_acquire);
+            work(i);
+            handOver.fetch_add(1, std::memory_order_release);
+            return i;
+        }) & tbb::make_filter<int64_t, void>(tbb::filter_mode::serial_in_order, [&](int64_t i) {
+            handOver.load(std::memory_order_acquire);
+            take(i);
+            handOver.fetch_add(1, std::memory_order_release);
+        }));
     handOver.load(std::memory_order_acquire);
 }
 

@@ -11,8 +11,18 @@ namespace zamo {
 // sub-range worth a task.
 void ParallelFor(int64_t begin, int64_t end, const std::function<void(int64_t, int64_t)>& body, int64_t grain = 1);
 
+// Runs work(i) for every i of [0, count) on the thread pool, at most inFlight
+// at once, and take(i) after each on one thread at a time in the order of i,
+// without waiting for the rest: results that must go out in order as soon as
+// they are ready. Items in flight lie within inFlight of the oldest one not
+// yet taken, so a ring of inFlight slots indexed by i % inFlight can carry
+// the results from work to take.
+void ParallelOrdered(int64_t count, int64_t inFlight, const std::function<void(int64_t)>& work,
+                     const std::function<void(int64_t)>& take);
+
 // When set, ParallelFor runs the whole range as one call on the calling
-// thread. Tests use it to compare parallel and serial results.
+// thread, and ParallelOrdered every item in order there. Tests use it to
+// compare parallel and serial results.
 void SetForceSerial(bool serial);
 bool IsForceSerial();
 

@@ -105,6 +105,19 @@ public:
     HistoryManager<LayerList> History{HistoryMaxEntries, HistoryByteBudget};
     std::shared_ptr<DeclaredMetadataBox> TopDeclaredMetadata;
 
+    // The engine keeps the selection (one byte per canvas pixel, or none);
+    // an entry that changes the canvas or moves the selection carries it, so
+    // that undo and redo bring back the selection that fits the pixels.
+    struct SelectionStates {
+        std::optional<std::vector<uint8_t>> Before;
+        std::optional<std::vector<uint8_t>> After;
+    };
+    // Taken by the next PushAction for the entry it records.
+    std::optional<SelectionStates> NextEntrySelection;
+    // Left by the undo (Before) or redo (After) of an entry that carries a
+    // selection, for the engine to take over; the last one applied wins.
+    std::optional<std::optional<std::vector<uint8_t>>> RestoredSelection;
+
     // Lookups; none changes anything, none throws.
     Layer* ActiveLayerRef() const;
     std::optional<uint64_t> ActiveLayerId() const;
@@ -159,6 +172,10 @@ public:
     // kind: 0 raster, 1 vector, 2 text (anything else raster).
     uint64_t AddLayerInternal(const std::string& name, int32_t kind);
     uint64_t AddLayerFromTemplate(const Layer& layer, std::string description);
+    // Inserts the layer at the list position (clamped to the list) with a new
+    // id and makes it active; undo removes it again and reactivates the
+    // layer that was active, redo puts a fresh copy back.
+    uint64_t InsertLayerAt(std::shared_ptr<Layer> layer, int32_t index, std::string description);
     uint64_t AddGroup(const std::string& name);
     uint64_t AddVectorLayerWithShapes(std::string name, std::vector<VectorShape> shapes, std::string description);
     uint64_t AddVectorLayerWithShape(std::string name, VectorShape shape, std::string description);

@@ -63,19 +63,28 @@ void Document::PushAction(LayerAction undo, LayerAction redo, std::string descri
     const DeclaredMetadataBox before = previous ? *previous : DeclaredMetadataBox{ColorMode, BitsPerChannel};
     auto box = std::make_shared<DeclaredMetadataBox>(DeclaredMetadataBox{ColorMode, BitsPerChannel});
     TopDeclaredMetadata = box;
+    std::shared_ptr<const SelectionStates> selection;
+    if (NextEntrySelection) {
+        for (const auto* mask : {&NextEntrySelection->Before, &NextEntrySelection->After})
+            if (*mask) bytes += static_cast<int64_t>((*mask)->size());
+        selection = std::make_shared<const SelectionStates>(std::move(*NextEntrySelection));
+        NextEntrySelection.reset();
+    }
 
     HistoryManager<LayerList>::Action action;
-    action.Undo = [this, previous, before, undo = std::move(undo)](LayerList& layers) {
+    action.Undo = [this, previous, before, selection, undo = std::move(undo)](LayerList& layers) {
         ColorMode = before.ColorMode;
         BitsPerChannel = before.BitsPerChannel;
         TopDeclaredMetadata = previous;
         if (undo) undo(layers);
+        if (selection) RestoredSelection = selection->Before;
     };
-    action.Redo = [this, box, redo = std::move(redo)](LayerList& layers) {
+    action.Redo = [this, box, selection, redo = std::move(redo)](LayerList& layers) {
         ColorMode = box->ColorMode;
         BitsPerChannel = box->BitsPerChannel;
         TopDeclaredMetadata = box;
         if (redo) redo(layers);
+        if (selection) RestoredSelection = selection->After;
     };
     action.Description = [description = std::move(description)] { return std::optional<std::string>(description); };
     History.Push(std::move(action), bytes);

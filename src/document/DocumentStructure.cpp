@@ -29,15 +29,16 @@ struct AddedLayerRules {
     bool TracksActive = false;
 };
 
-// Gives the layer a new id, appends it at the top, makes it active and
-// records the entry that removes and re-inserts it.
-uint64_t AppendRecordedLayer(Document& doc, std::shared_ptr<Layer> layer, std::string description,
+// Gives the layer a new id, inserts it at the list position (the top for
+// the size of the list), makes it active and records the entry that removes
+// it (found by its id) and re-inserts a fresh copy.
+uint64_t InsertRecordedLayer(Document& doc, std::shared_ptr<Layer> layer, size_t position, std::string description,
                              AddedLayerRules rules) {
     const std::optional<uint64_t> previousActive = doc.ActiveLayerId();
     layer->Id = doc.AllocateLayerId();
     const uint64_t id = layer->Id;
-    doc.Layers.push_back(layer);
-    const size_t index = doc.Layers.size() - 1;
+    const size_t index = std::min(position, doc.Layers.size());
+    InsertAt(doc.Layers, index, layer);
     doc.SetActiveLayer(static_cast<int32_t>(index));
     if (rules.Structural) {
         doc.MarkStructuralChange();
@@ -50,8 +51,10 @@ uint64_t AppendRecordedLayer(Document& doc, std::shared_ptr<Layer> layer, std::s
     std::shared_ptr<const Layer> stored = Layer::CloneLayer(*layer);
     const int64_t bytes = Document::EstimateLayerSnapshotBytes(*stored);
     Document* target = &doc;
-    auto undo = [target, index, previousActive, rules](LayerList& layers) {
-        if (index < layers.size()) layers.erase(layers.begin() + static_cast<std::ptrdiff_t>(index));
+    auto undo = [target, id, previousActive, rules](LayerList& layers) {
+        const auto it =
+            std::find_if(layers.begin(), layers.end(), [id](const auto& candidate) { return candidate->Id == id; });
+        if (it != layers.end()) layers.erase(it);
         if (rules.TracksActive) target->SavedActiveLayerId = previousActive;
     };
     auto redo = [target, index, id, stored, rules](LayerList& layers) {
@@ -61,6 +64,11 @@ uint64_t AppendRecordedLayer(Document& doc, std::shared_ptr<Layer> layer, std::s
     doc.PushAction(std::move(undo), std::move(redo), std::move(description), bytes);
     doc.SavedActiveLayerId = id;
     return id;
+}
+
+uint64_t AppendRecordedLayer(Document& doc, std::shared_ptr<Layer> layer, std::string description,
+                             AddedLayerRules rules) {
+    return InsertRecordedLayer(doc, std::move(layer), doc.Layers.size(), std::move(description), rules);
 }
 
 // The raster layer that replaces flattened or merged layers.
@@ -121,6 +129,12 @@ uint64_t Document::AddLayerFromTemplate(const Layer& layer, std::string descript
     // the group's contiguous subtree.
     copy->ParentId.reset();
     return AppendRecordedLayer(*this, std::move(copy), std::move(description), {true, true});
+}
+
+uint64_t Document::InsertLayerAt(std::shared_ptr<Layer> layer, int32_t index, std::string description) {
+    layer->MarkContentChanged();
+    return InsertRecordedLayer(*this, std::move(layer), static_cast<size_t>(std::max(index, 0)), std::move(description),
+                               {true, true});
 }
 
 uint64_t Document::AddGroup(const std::string& name) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
+#include "core/LargeBuffer.h"
 #include "core/Numerics.h"
 #include "document/RasterGridOps.h"
 #include "document/VectorShapeExtensions.h"
@@ -131,8 +133,40 @@ struct CanvasState {
     int32_t Height = 0;
 };
 
-CanvasState Capture(const Document& doc) {
-    return {std::make_shared<const LayerList>(Document::CloneLayers(doc.Layers)), doc.Width, doc.Height};
+// Clones of the layers with their pixels left out, for the caller to fill:
+// the buffers are moved aside while each layer is cloned.
+LayerList ClonesWithoutPixels(Document& doc) {
+    LayerList clones;
+    clones.reserve(doc.Layers.size());
+    for (const auto& layer : doc.Layers) {
+        Bytes pixels = std::move(layer->Pixels);
+        clones.push_back(Layer::CloneLayer(*layer));
+        layer->Pixels = std::move(pixels);
+    }
+    return clones;
+}
+
+// The whole state, layer-sized pixels copied into huge pages.
+CanvasState Capture(Document& doc) {
+    LayerList clones = ClonesWithoutPixels(doc);
+    for (size_t i = 0; i < clones.size(); ++i) clones[i]->Pixels = CopyLargeBuffer(doc.Layers[i]->Pixels);
+    return {std::make_shared<const LayerList>(std::move(clones)), doc.Width, doc.Height};
+}
+
+// The state before an operation that hands every layer a new pixel buffer:
+// clones of the layers, each given the buffer its layer gave up (replace
+// returns it) instead of a copy; a layer that kept its buffer has it copied.
+// The layers are cloned before any of them changes.
+template <typename Replace>
+CanvasState CaptureHandingOverPixels(Document& doc, Replace&& replace) {
+    LayerList clones = ClonesWithoutPixels(doc);
+    const int32_t width = doc.Width, height = doc.Height;
+    for (size_t i = 0; i < doc.Layers.size(); ++i) {
+        Layer& layer = *doc.Layers[i];
+        std::optional<Bytes> old = replace(layer);
+        clones[i]->Pixels = old ? std::move(*old) : CopyLargeBuffer(layer.Pixels);
+    }
+    return {std::make_shared<const LayerList>(std::move(clones)), width, height};
 }
 
 void SetCanvas(Document& doc, int64_t width, int64_t height) {
@@ -257,12 +291,11 @@ bool AcceptsCanvas(const Document& doc, int64_t width, int64_t height) {
 }
 
 // Rebases every layer onto the new canvas and records the change.
-void ChangeCanvas(Document& doc, int64_t width, int64_t height, int64_t dx, int64_t dy, bool recordHistory,
-                  const char* label) {
+void ChangeCanvas(Document& doc, const CanvasShift& shift, bool recordHistory, const char* label) {
     std::optional<CanvasState> before;
     if (recordHistory) before = Capture(doc);
-    RebaseAll(doc, Extent(width), Extent(height), dx, dy);
-    SetCanvas(doc, width, height);
+    RebaseAll(doc, Extent(shift.Width), Extent(shift.Height), shift.Dx, shift.Dy);
+    SetCanvas(doc, shift.Width, shift.Height);
     if (before) Record(doc, std::move(*before), label);
 }
 
@@ -336,8 +369,9 @@ void ResampleMask(Layer& layer, const LayerMaskBounds& bounds, bool bilinear) {
     layer.MaskBounds = bounds;
 }
 
-void ResizeLayer(Document& doc, Layer& layer, const ResizePlan& plan, bool bilinear) {
-    Bytes pixels(static_cast<size_t>(uint64_t{plan.Width} * plan.Height * 4), 0);
+// Returns the pixel buffer the layer had.
+Bytes ResizeLayer(Document& doc, Layer& layer, const ResizePlan& plan, bool bilinear) {
+    Bytes pixels = NewLargeBuffer(static_cast<size_t>(uint64_t{plan.Width} * plan.Height * 4));
     if (HoldsPixels(layer))
         RasterGridOps::Resample({layer.Pixels, layer.Width, layer.Height}, {pixels, plan.Width, plan.Height}, 4,
                                 bilinear);
@@ -347,11 +381,12 @@ void ResizeLayer(Document& doc, Layer& layer, const ResizePlan& plan, bool bilin
         return scaled;
     });
     if (plan.Mask) ResampleMask(layer, *plan.Mask, bilinear);
-    layer.Pixels = std::move(pixels);
+    Bytes old = std::exchange(layer.Pixels, std::move(pixels));
     layer.Width = plan.Width;
     layer.Height = plan.Height;
     SetCanvasOrigin(layer, plan.X, plan.Y);
     MarkReplaced(doc, layer);
+    return old;
 }
 
 // --- Rotate and flip. ---
@@ -412,12 +447,16 @@ struct ShapeMapping {
     }
 };
 
-void OrientLayer(Document& doc, Layer& layer, DocumentTransform kind, int64_t canvasWidth, int64_t canvasHeight) {
+// Returns the pixel buffer the layer had, when it was replaced.
+std::optional<Bytes> OrientLayer(Document& doc, Layer& layer, DocumentTransform kind, int64_t canvasWidth,
+                                 int64_t canvasHeight) {
     const auto [x, y] = layer.CanvasOrigin();
     const auto [newX, newY] = MapRect(kind, canvasWidth, canvasHeight, x, y, layer.Width, layer.Height);
     // A buffer that does not hold the layer (an empty one from a file) has
     // nothing to turn and is kept as it is.
-    if (HoldsPixels(layer)) layer.Pixels = RasterGridOps::Orient({layer.Pixels, layer.Width, layer.Height}, 4, kind);
+    std::optional<Bytes> old;
+    if (HoldsPixels(layer))
+        old = std::exchange(layer.Pixels, RasterGridOps::Orient({layer.Pixels, layer.Width, layer.Height}, 4, kind));
     ReplaceMaps(layer, [&](ConstGrid map) { return RasterGridOps::Orient(map, 1, kind); });
     if (layer.MaskBounds && !IsEmpty(*layer.MaskBounds)) {
         const std::optional<ConstGrid> mask = MaskGrid(layer);
@@ -431,30 +470,29 @@ void OrientLayer(Document& doc, Layer& layer, DocumentTransform kind, int64_t ca
     if (SwapsAxes(kind)) std::swap(layer.Width, layer.Height);
     SetCanvasOrigin(layer, newX, newY);
     MarkReplaced(doc, layer);
+    return old;
 }
 
 }  // namespace
 
 bool FitsPixelLimit(uint64_t width, uint64_t height) { return FitsBuffer(width, height, 4); }
 
-bool ResizeCanvasAnchored(Document& doc, int32_t width, int32_t height, CanvasAnchor anchor, bool recordHistory) {
-    if (!AcceptsCanvas(doc, width, height)) return false;
-    const int64_t dx = AnchorShift(anchor.Horizontal, int64_t{width} - doc.Width);
-    const int64_t dy = AnchorShift(anchor.Vertical, int64_t{height} - doc.Height);
-    ChangeCanvas(doc, width, height, dx, dy, recordHistory, "Canvas Size");
-    return true;
+std::optional<CanvasShift> ResizeCanvasAnchoredShift(const Document& doc, int32_t width, int32_t height,
+                                                     CanvasAnchor anchor) {
+    if (!AcceptsCanvas(doc, width, height)) return std::nullopt;
+    return CanvasShift{width, height, AnchorShift(anchor.Horizontal, int64_t{width} - doc.Width),
+                       AnchorShift(anchor.Vertical, int64_t{height} - doc.Height)};
 }
 
-bool Crop(Document& doc, int32_t x, int32_t y, int32_t width, int32_t height) {
-    if (width <= 0 || height <= 0 || x < 0 || y < 0 || x >= doc.Width || y >= doc.Height) return false;
+std::optional<CanvasShift> CropShift(const Document& doc, int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0 || x < 0 || y < 0 || x >= doc.Width || y >= doc.Height) return std::nullopt;
     const int64_t w = std::min<int64_t>(int64_t{doc.Width} - x, width);
     const int64_t h = std::min<int64_t>(int64_t{doc.Height} - y, height);
-    if (!FitsPixelLimit(static_cast<uint64_t>(w), static_cast<uint64_t>(h))) return false;
-    ChangeCanvas(doc, w, h, -int64_t{x}, -int64_t{y}, true, "Crop");
-    return true;
+    if (!FitsPixelLimit(static_cast<uint64_t>(w), static_cast<uint64_t>(h))) return std::nullopt;
+    return CanvasShift{w, h, -int64_t{x}, -int64_t{y}};
 }
 
-bool RevealAll(Document& doc) {
+std::optional<CanvasShift> RevealAllShift(const Document& doc) {
     int64_t left = 0;
     int64_t top = 0;
     int64_t right = doc.Width;
@@ -467,8 +505,28 @@ bool RevealAll(Document& doc) {
         right = std::max(right, x + layer->Width);
         bottom = std::max(bottom, y + layer->Height);
     }
-    if (!AcceptsCanvas(doc, right - left, bottom - top)) return false;
-    ChangeCanvas(doc, right - left, bottom - top, -left, -top, true, "Reveal All");
+    if (!AcceptsCanvas(doc, right - left, bottom - top)) return std::nullopt;
+    return CanvasShift{right - left, bottom - top, -left, -top};
+}
+
+bool ResizeCanvasAnchored(Document& doc, int32_t width, int32_t height, CanvasAnchor anchor, bool recordHistory) {
+    const std::optional<CanvasShift> shift = ResizeCanvasAnchoredShift(doc, width, height, anchor);
+    if (!shift) return false;
+    ChangeCanvas(doc, *shift, recordHistory, "Canvas Size");
+    return true;
+}
+
+bool Crop(Document& doc, int32_t x, int32_t y, int32_t width, int32_t height) {
+    const std::optional<CanvasShift> shift = CropShift(doc, x, y, width, height);
+    if (!shift) return false;
+    ChangeCanvas(doc, *shift, true, "Crop");
+    return true;
+}
+
+bool RevealAll(Document& doc) {
+    const std::optional<CanvasShift> shift = RevealAllShift(doc);
+    if (!shift) return false;
+    ChangeCanvas(doc, *shift, true, "Reveal All");
     return true;
 }
 
@@ -486,19 +544,20 @@ bool ResizeImage(Document& doc, int32_t width, int32_t height, bool bilinear) {
         if (!plans.back()) return false;
     }
 
-    CanvasState before = Capture(doc);
     const float sx = static_cast<float>(width) / static_cast<float>(doc.Width);
     const float sy = static_cast<float>(height) / static_cast<float>(doc.Height);
-    for (size_t i = 0; i < doc.Layers.size(); ++i) {
-        Layer& layer = *doc.Layers[i];
-        if (layer.Type == LayerType::Group) continue;
+    size_t i = 0;
+    CanvasState before = CaptureHandingOverPixels(doc, [&](Layer& layer) -> std::optional<Bytes> {
+        const std::optional<ResizePlan>& plan = plans[i++];
+        if (layer.Type == LayerType::Group) return std::nullopt;
         ChangeShapes(layer, [&](const VectorShape& shape) {
             VectorShape scaled = MapPoints(shape, [&](const PointF& p) { return PointF{p.X * sx, p.Y * sy}; });
             if (std::holds_alternative<FreePathShape>(shape)) return scaled;
             return VectorShapeExtensions::WithStroke(scaled, (sx + sy) * 0.5f * ShapeBase(shape).Stroke);
         });
-        if (plans[i]) ResizeLayer(doc, layer, *plans[i], bilinear);
-    }
+        if (!plan) return std::nullopt;
+        return ResizeLayer(doc, layer, *plan, bilinear);
+    });
     SetCanvas(doc, width, height);
     Record(doc, std::move(before), "Image Size");
     return true;
@@ -514,17 +573,15 @@ bool TransformDocument(Document& doc, DocumentTransform kind) {
             !MapMaskBounds(kind, width, height, *layer->MaskBounds))
             return false;
 
-    CanvasState before = Capture(doc);
     const ShapeMapping mapping{kind, static_cast<float>(width), static_cast<float>(height)};
-    for (const auto& shared : doc.Layers) {
-        Layer& layer = *shared;
-        if (layer.Type == LayerType::Group) continue;
+    CanvasState before = CaptureHandingOverPixels(doc, [&](Layer& layer) -> std::optional<Bytes> {
+        if (layer.Type == LayerType::Group) return std::nullopt;
         ChangeShapes(layer, [&](const VectorShape& shape) {
             VectorShape mapped = MapPoints(shape, mapping);
             return VectorShapeExtensions::WithAngle(mapped, mapping.Angle(ShapeBase(shape).Angle));
         });
-        OrientLayer(doc, layer, kind, width, height);
-    }
+        return OrientLayer(doc, layer, kind, width, height);
+    });
     if (SwapsAxes(kind))
         SetCanvas(doc, height, width);
     else

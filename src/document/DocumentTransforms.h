@@ -31,6 +31,22 @@ namespace DocumentTransforms {
 // True when one layer of width x height RGBA pixels fits Layer::MaxPixelBytes.
 bool FitsPixelLimit(uint64_t width, uint64_t height);
 
+// The new canvas of a canvas size, crop or reveal all, and where the old
+// canvas's top-left corner lands on it, so that what the engine keeps per
+// canvas pixel (the selection) can move with the content.
+struct CanvasShift {
+    int64_t Width = 0;
+    int64_t Height = 0;
+    int64_t Dx = 0;
+    int64_t Dy = 0;
+};
+
+// The change each operation below would make; absent when it would refuse.
+std::optional<CanvasShift> ResizeCanvasAnchoredShift(const Document& doc, int32_t width, int32_t height,
+                                                     CanvasAnchor anchor);
+std::optional<CanvasShift> RevealAllShift(const Document& doc);
+std::optional<CanvasShift> CropShift(const Document& doc, int32_t x, int32_t y, int32_t width, int32_t height);
+
 // Changes the canvas to width x height with the content placed by the anchor;
 // every layer is rebased onto the new canvas and what falls outside is
 // dropped. Without recordHistory the change is neither recorded nor marks

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/Errors.h"
+#include "core/LargeBuffer.h"
 #include "core/Numerics.h"
 #include "core/Parallel.h"
 
@@ -180,7 +181,7 @@ std::vector<uint8_t> Orient(ConstGrid source, uint32_t channels, DocumentTransfo
     const bool swap = SwapsAxes(kind);
     const uint64_t width = swap ? source.Height : source.Width;
     const uint64_t height = swap ? source.Width : source.Height;
-    std::vector<uint8_t> result(static_cast<size_t>(bytes));
+    std::vector<uint8_t> result = NewLargeBuffer(static_cast<size_t>(bytes));
     if (bytes == 0) return result;
     const SourceWalk walk = WalkFor(kind, source.Width, source.Height, channels);
     const auto rows = [&](int64_t begin, int64_t end) {

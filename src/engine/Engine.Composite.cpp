@@ -56,11 +56,9 @@ void Engine::CompositeInto(std::span<uint8_t> output, int32_t x0, int32_t y0, in
     const int32_t w = document_->Width, h = document_->Height;
     RequireCanvasBuffer(output, w, h, "output");
     SyncTileLayers();
-    ClearRegion(output, w, h, x0, y0, x1, y1);
     const std::vector<const TiledLayer*> mirrors = MirrorPointers();
-    CompositeOps::CompositeTiledIntoRangeCore(document_->Layers, mirrors, w, h, x0, y0, x1, y1, output, 0,
-                                              static_cast<int32_t>(document_->Layers.size()), excludedIds,
-                                              compositeServices_);
+    CompositeOps::CompositeTiledRegionInto(document_->Layers, mirrors, w, h, x0, y0, x1, y1, output, excludedIds,
+                                           compositeServices_);
 }
 
 void Engine::CompositeRegionInto(std::span<uint8_t> output, int32_t x0, int32_t y0, int32_t x1, int32_t y1,

@@ -10,7 +10,6 @@ namespace zamo {
 
 void Engine::AfterDocumentGeometry(bool changed) {
     if (changed) {
-        ReplaceSelection(std::nullopt);
         // A fade's saved bytes belong to the layer as it was.
         document_->LastFadeOperation.reset();
         // So does a transform preview's baseline.
@@ -20,18 +19,26 @@ void Engine::AfterDocumentGeometry(bool changed) {
 }
 
 void Engine::Crop(int32_t x, int32_t y, int32_t width, int32_t height) {
-    AfterDocumentGeometry(DocumentTransforms::Crop(RecordingDocument(), x, y, width, height));
+    Document& document = RecordingDocument();
+    AfterDocumentGeometry(
+        CarrySelectionThrough(ShiftedCanvasMasks(DocumentTransforms::CropShift(document, x, y, width, height)),
+                              [&] { return DocumentTransforms::Crop(document, x, y, width, height); }));
 }
 
 void Engine::ResizeCanvasAnchored(int32_t width, int32_t height, int32_t anchorX, int32_t anchorY, bool recordHistory) {
     const auto code = [](int32_t anchor) { return anchor < 0 ? 0 : (anchor == 0 ? 1 : 2); };
+    const CanvasAnchor anchor{code(anchorX), code(anchorY)};
     Document& document = recordHistory ? RecordingDocument() : *document_;
-    AfterDocumentGeometry(DocumentTransforms::ResizeCanvasAnchored(document, width, height,
-                                                                   {code(anchorX), code(anchorY)}, recordHistory));
+    AfterDocumentGeometry(CarrySelectionThrough(
+        ShiftedCanvasMasks(DocumentTransforms::ResizeCanvasAnchoredShift(document, width, height, anchor)),
+        [&] { return DocumentTransforms::ResizeCanvasAnchored(document, width, height, anchor, recordHistory); }));
 }
 
 void Engine::ResizeImage(int32_t width, int32_t height) {
-    const bool changed = DocumentTransforms::ResizeImage(RecordingDocument(), width, height, true);
+    Document& document = RecordingDocument();
+    const bool changed = CarrySelectionThrough(ResampledCanvasMasks(width, height), [&] {
+        return DocumentTransforms::ResizeImage(document, width, height, true);
+    });
     if (changed && vectorRasterizer_) {
         for (const auto& layer : document_->Layers) {
             if (layer->Type == LayerType::Group || !std::holds_alternative<VectorData>(layer->Data)) continue;
@@ -44,32 +51,27 @@ void Engine::ResizeImage(int32_t width, int32_t height) {
 }
 
 bool Engine::RevealAll() {
-    const bool changed = DocumentTransforms::RevealAll(RecordingDocument());
+    Document& document = RecordingDocument();
+    const bool changed = CarrySelectionThrough(ShiftedCanvasMasks(DocumentTransforms::RevealAllShift(document)),
+                                               [&] { return DocumentTransforms::RevealAll(document); });
     if (changed) AfterDocumentGeometry(true);
     return changed;
 }
 
-void Engine::RotateDocument90Cw() {
-    AfterDocumentGeometry(
-        DocumentTransforms::TransformDocument(RecordingDocument(), DocumentTransform::Rotate90Clockwise));
+void Engine::TransformDocument(DocumentTransform kind) {
+    Document& document = RecordingDocument();
+    AfterDocumentGeometry(CarrySelectionThrough(OrientedCanvasMasks(kind),
+                                                [&] { return DocumentTransforms::TransformDocument(document, kind); }));
 }
 
-void Engine::RotateDocument90Ccw() {
-    AfterDocumentGeometry(
-        DocumentTransforms::TransformDocument(RecordingDocument(), DocumentTransform::Rotate90CounterClockwise));
-}
+void Engine::RotateDocument90Cw() { TransformDocument(DocumentTransform::Rotate90Clockwise); }
 
-void Engine::RotateDocument180() {
-    AfterDocumentGeometry(DocumentTransforms::TransformDocument(RecordingDocument(), DocumentTransform::Rotate180));
-}
+void Engine::RotateDocument90Ccw() { TransformDocument(DocumentTransform::Rotate90CounterClockwise); }
 
-void Engine::FlipDocumentHorizontal() {
-    AfterDocumentGeometry(
-        DocumentTransforms::TransformDocument(RecordingDocument(), DocumentTransform::FlipHorizontal));
-}
+void Engine::RotateDocument180() { TransformDocument(DocumentTransform::Rotate180); }
 
-void Engine::FlipDocumentVertical() {
-    AfterDocumentGeometry(DocumentTransforms::TransformDocument(RecordingDocument(), DocumentTransform::FlipVertical));
-}
+void Engine::FlipDocumentHorizontal() { TransformDocument(DocumentTransform::FlipHorizontal); }
+
+void Engine::FlipDocumentVertical() { TransformDocument(DocumentTransform::FlipVertical); }
 
 }  // namespace zamo

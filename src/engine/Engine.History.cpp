@@ -18,6 +18,7 @@ void Engine::StepHistory(bool redo) {
     Document& document = RecordingDocument();
     redo ? document.Redo() : document.Undo();
     AfterLayerListChange();
+    AdoptRestoredSelection();
     using namespace EngineEventPayload;
     if (redo)
         PublishEngineEvent("redo", Object({Bool("canRedo", document.History.CanRedo())}));
@@ -41,6 +42,7 @@ bool Engine::RestoreHistorySnapshot(int32_t snapshotId) {
     // cannot leave its pixels behind without an entry.
     if (!RecordingDocument().RestoreHistorySnapshot(snapshotId)) return false;
     AfterLayerListChange();
+    AdoptRestoredSelection();
     using namespace EngineEventPayload;
     PublishEngineEvent("history_snapshot_restored", Object({Int("snapshotId", snapshotId)}));
     return true;
@@ -49,6 +51,7 @@ bool Engine::RestoreHistorySnapshot(int32_t snapshotId) {
 void Engine::JumpToHistory(int32_t targetIndex) {
     RecordingDocument().JumpToHistory(targetIndex);
     AfterLayerListChange();
+    AdoptRestoredSelection();
 }
 
 }  // namespace zamo

@@ -110,11 +110,9 @@ uint64_t Engine::AddLayerFromPixels(std::string name, std::vector<uint8_t> pixel
     std::shared_ptr<Layer> layer = Layer::WithPixels(name, width, height, std::move(pixels), LayerType::Raster);
     layer->OffsetX = offsetX;
     layer->OffsetY = offsetY;
-    layer->Id = document.AllocateLayerId();
-    const uint64_t id = layer->Id;
-    const int32_t index = TopLevelInsertIndexAboveActive();
-    document.Layers.insert(document.Layers.begin() + index, std::move(layer));
-    document.ActiveLayerIndex = index;
+    // Recorded, so that undo takes the pasted layer away rather than an
+    // older step below it.
+    const uint64_t id = document.InsertLayerAt(std::move(layer), TopLevelInsertIndexAboveActive(), "Paste");
     MarkDocumentChanged();
     AfterLayerListChange();
     PromoteRasterDocumentIfNeeded();

@@ -168,6 +168,7 @@ void Engine::EnterQuickMask() {
     const size_t area = CheckedCanvasArea();
     quickMask_ = selection_ && selection_->size() == area ? *selection_ : SelectionMask(area, 0);
     quickMaskLastDab_.reset();
+    ++quickMaskGeneration_;
 }
 
 void Engine::ExitQuickMask() {
@@ -175,6 +176,7 @@ void Engine::ExitQuickMask() {
     SelectionMask mask = std::move(*quickMask_);
     quickMask_.reset();
     quickMaskLastDab_.reset();
+    ++quickMaskGeneration_;
     const bool empty = std::all_of(mask.begin(), mask.end(), [](uint8_t v) { return v == 0; });
     ReplaceSelection(empty ? std::nullopt : std::optional<SelectionMask>(std::move(mask)));
 }
@@ -183,6 +185,7 @@ void Engine::CancelQuickMask() {
     if (!quickMask_) return;
     quickMask_.reset();
     quickMaskLastDab_.reset();
+    ++quickMaskGeneration_;
 }
 
 void Engine::QuickMaskPaint(float x, float y, bool add, float size, float hardness) {
@@ -207,6 +210,7 @@ void Engine::QuickMaskPaint(float x, float y, bool add, float size, float hardne
         PaintQuickMaskDab(*quickMask_, w, h, value, x, y, r, hardness);
     }
     quickMaskLastDab_ = std::make_pair(x, y);
+    ++quickMaskGeneration_;
 }
 
 }  // namespace zamo

@@ -52,7 +52,8 @@ EffectSupportDescriptor Engine::GetActiveLayerEffectSupport(const Layer& layer) 
     return {true, 0, 0, 0, 0, true};
 }
 
-void Engine::RunStrokePipeline(Layer& layer, const StrokeOps::StrokeSettings& settings, StrokeOps::StrokeState state) {
+std::optional<uint32_t> Engine::RunStrokePipeline(Layer& layer, const StrokeOps::StrokeSettings& settings,
+                                                  StrokeOps::StrokeState state) {
     if (layer.Heightmap) state.Heightmap = *layer.Heightmap;
     std::vector<uint8_t> created;
     state.WetnessMap = layer.WetnessMap ? &*layer.WetnessMap : &created;
@@ -61,6 +62,7 @@ void Engine::RunStrokePipeline(Layer& layer, const StrokeOps::StrokeSettings& se
     if (!created.empty()) layer.WetnessMap = std::move(created);
     if (settings.Tip && StrokeTraits::IsWetStroke(*settings.Tip))
         layer.WetnessUpdatedUnixMs = WallClock().UnixMilliseconds();
+    return state.DabsDrawn;
 }
 
 void Engine::BeginStroke(float x, float y, float pressure) {
@@ -188,7 +190,9 @@ void Engine::DrawStrokeSegment(const Point3& from, const Point3& to, float elaps
     StrokeOps::StrokeState state;
     state.SketchTrail = tip.Style == BrushStyle::Sketch ? &stroke_.SketchTrail : nullptr;
     state.Remainders = &stroke_.BuildUp[branch];
-    RunStrokePipeline(*layer, c, state);
+    // A segment shorter than the spacing often falls between two dabs: it
+    // painted nothing, so nothing is recomposited, marked or mirrored.
+    if (RunStrokePipeline(*layer, c, state) == 0u) return;
 
     const float d = StrokeTraits::BrushDirtyRadius(tip);
     const PixelRect rect =

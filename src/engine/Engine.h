@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -21,6 +22,7 @@
 #include "core/Guid.h"
 #include "core/Json.h"
 #include "document/Document.h"
+#include "document/DocumentTransforms.h"
 #include "document/LayerThumbnail.h"
 #include "document/Point3.h"
 #include "engine/CloneTool.h"
@@ -37,6 +39,7 @@
 #include "engine/LiveStroke.h"
 #include "engine/LiveStrokeSession.h"
 #include "engine/MirrorTool.h"
+#include "engine/MoveSelectionTool.h"
 #include "engine/RecolorTool.h"
 #include "engine/SelectionOps.h"
 #include "engine/StrokeCache.h"
@@ -449,6 +452,17 @@ public:
     // else the topmost one that has.
     const Layer* SelectableSampleLayer() const;
 
+    // ---- Shape queries (Engine.ShapeQueries.cpp) ----
+    // The centre of the shape's normalised bounds; none for a layer that is
+    // no vector layer or an index outside its shapes.
+    std::optional<PointF> GetVectorShapeCenter(uint64_t layerId, int32_t index) const;
+    // The shape's angle under the same conditions, else 0.
+    float VectorShapeAngle(uint64_t layerId, int32_t index) const;
+
+    // The move-selection tool of this document.
+    MoveSelectionTool& MoveSelection() { return moveSelection_; }
+    const MoveSelectionTool& MoveSelection() const { return moveSelection_; }
+
     // ---- Clipboard layers ----
     struct ClipboardRegion {
         std::vector<uint8_t> Pixels;  // RGBA
@@ -462,7 +476,7 @@ public:
     std::optional<ClipboardRegion> CopyActiveLayerRegion() const;
     // The copy; an editable layer also loses the copied pixels ("Cut").
     std::optional<ClipboardRegion> CutActiveLayerRegion();
-    // A new raster layer above the active one (no history); ArgumentError
+    // A new raster layer above the active one ("Paste"); ArgumentError
     // ("pixels") unless the buffer holds width x height x 4 bytes.
     uint64_t AddLayerFromPixels(std::string name, std::vector<uint8_t> pixels, uint32_t width, uint32_t height,
                                 float offsetX, float offsetY);
@@ -480,6 +494,9 @@ public:
     void QuickMaskResetStroke() { quickMaskLastDab_.reset(); }
     bool QuickMaskActive() const { return quickMask_.has_value(); }
     const std::optional<SelectionMask>& QuickMaskPixels() const { return quickMask_; }
+    // Raised at every change of the quick mask, so views redraw its tint
+    // only when it changed.
+    uint64_t QuickMaskGeneration() const { return quickMaskGeneration_; }
 
     // ---- Layer growth ----
     // Painting that reaches past a raster layer's buffer enlarges it, never
@@ -601,8 +618,9 @@ public:
 
     // ---- Document geometry (Engine.Geometry.cpp) ----
     // Each changes the canvas and every layer with one history entry and
-    // rebuilds the tile mirror. A selection made for the old canvas would
-    // select the wrong pixels, so a change that happened drops it.
+    // rebuilds the tile mirror. The selection and the quick mask move,
+    // resample and turn with the content; the entry restores the selection
+    // with the canvas on undo and redo.
 
     void Crop(int32_t x, int32_t y, int32_t width, int32_t height);
     // An anchor's sign chooses the side that stays: negative the start,
@@ -793,8 +811,10 @@ private:
 
     // Runs the stroke pipeline in the layer's heightmap and wetness map
     // (keeping a map the stroke creates) with the engine's wet paint, besides
-    // whatever the caller's state carries.
-    void RunStrokePipeline(Layer& layer, const StrokeOps::StrokeSettings& settings, StrokeOps::StrokeState state);
+    // whatever the caller's state carries. Returns the number of dabs drawn
+    // where the path counts them.
+    std::optional<uint32_t> RunStrokePipeline(Layer& layer, const StrokeOps::StrokeSettings& settings,
+                                              StrokeOps::StrokeState state);
 
     // Live strokes.
     void DrawStrokeSegment(const Point3& from, const Point3& to, float elapsedSeconds, size_t branch, bool firstDab);
@@ -821,9 +841,25 @@ private:
 
     // Replaces the selection every painting operation is limited by.
     void ReplaceSelection(std::optional<std::vector<uint8_t>> mask);
-    // After a geometry change: the mirror rebuilt, and the selection and the
-    // fade state dropped when the canvas changed.
+    // After a geometry change: the mirror rebuilt, and the fade state dropped
+    // when the canvas changed.
     void AfterDocumentGeometry(bool changed);
+    // A rotation or flip of the whole document.
+    void TransformDocument(DocumentTransform kind);
+    // A canvas-sized mask of the canvas before a geometry change, mapped onto
+    // the canvas after it (Engine.Selection.Geometry.cpp); empty when the
+    // change would be refused.
+    using CanvasMaskMap = std::function<SelectionMask(std::span<const uint8_t>)>;
+    CanvasMaskMap ShiftedCanvasMasks(const std::optional<DocumentTransforms::CanvasShift>& shift) const;
+    CanvasMaskMap ResampledCanvasMasks(int32_t width, int32_t height) const;
+    CanvasMaskMap OrientedCanvasMasks(DocumentTransform kind) const;
+    // Runs change (true when it changed the canvas) with the selection and
+    // the quick mask carried onto the new canvas by map; the history entry
+    // the change records carries the selection before and after.
+    bool CarrySelectionThrough(const CanvasMaskMap& map, const std::function<bool()>& change);
+    // After a history move: takes over the selection the entries brought
+    // back, and drops a selection or quick mask that no longer fits.
+    void AdoptRestoredSelection();
     // The canvas area, refused with OverflowError when it exceeds 32 bits.
     size_t CheckedCanvasArea() const;
     // Runs op on the selection in place (when there is one); a change either way.
@@ -876,6 +912,7 @@ private:
     std::optional<LocalSelection> localSelection_;
     std::optional<SelectionMask> quickMask_;
     std::optional<std::pair<float, float>> quickMaskLastDab_;
+    uint64_t quickMaskGeneration_ = 0;
     std::shared_ptr<const IVectorRasterizer> vectorRasterizer_;
     std::shared_ptr<const IRetouchOps> retouchOps_;
     std::shared_ptr<const IWallClock> wallClock_;
@@ -883,6 +920,7 @@ private:
     // Per layer id, in order of first preview: the list it had before.
     std::vector<std::pair<uint64_t, EffectStack>> pendingEffectPreviews_;
     FormatServices formats_;
+    MoveSelectionTool moveSelection_{*this};
 };
 
 }  // namespace zamo

@@ -105,9 +105,13 @@ EngineManager::ServicePtr EngineManager::OpenFromFile(const std::filesystem::pat
     return service;
 }
 
+EngineManager::ServicePtr EngineManager::OpenEncryptedDetached(const std::filesystem::path& path,
+                                                               std::string_view password) const {
+    return LoadLogged("[open] ", ".durv-enc", [&](zamo::Engine& engine) { engine.LoadEncrypted(path, password); });
+}
+
 EngineManager::ServicePtr EngineManager::OpenEncrypted(const std::filesystem::path& path, std::string_view password) {
-    auto service =
-        LoadLogged("[open] ", ".durv-enc", [&](zamo::Engine& engine) { engine.LoadEncrypted(path, password); });
+    auto service = OpenEncryptedDetached(path, password);
     service->RefreshComposite();
     AddAndActivate(service);
     return service;

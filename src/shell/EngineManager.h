@@ -43,6 +43,8 @@ public:
     // thread and then registers the service.
     ServicePtr OpenFromFileDetached(const std::filesystem::path& path) const { return LoadFileEngine(path); }
     ServicePtr OpenFromBytesDetached(std::span<const uint8_t> data, const std::string& fileName) const;
+    // Decrypts a password-encrypted image into a one-layer document.
+    ServicePtr OpenEncryptedDetached(const std::filesystem::path& path, std::string_view password) const;
     // Loads a file by its extension into a new service. The open log line is
     // written whether the loader succeeds or throws; its failure reaches the
     // caller.

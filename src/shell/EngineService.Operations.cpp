@@ -23,6 +23,18 @@ uint64_t EngineService::AddVectorLayer(std::string name) {
     return id;
 }
 
+void EngineService::ApplyCrop(float x, float y, float width, float height) {
+    const uint32_t w = CanvasWidth(), h = CanvasHeight();
+    if (w == 0 || h == 0) return;
+    const uint32_t left = std::min(SaturateToUInt32(x), w - 1);
+    const uint32_t top = std::min(SaturateToUInt32(y), h - 1);
+    const uint32_t cropWidth = std::max(1u, SaturateToUInt32(std::min(width, static_cast<float>(w - left))));
+    const uint32_t cropHeight = std::max(1u, SaturateToUInt32(std::min(height, static_cast<float>(h - top))));
+    engine_->Crop(static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(cropWidth),
+                  static_cast<int32_t>(cropHeight));
+    RefreshAndNotify();
+}
+
 uint64_t EngineService::AddTextLayer(std::string name) {
     const uint64_t id = engine_->AddTextLayer(std::move(name));
     Refresh();

@@ -4,6 +4,7 @@
 
 #include "core/Errors.h"
 #include "core/Numerics.h"
+#include "engine/PixWorkImage.h"
 
 // The selection operations: the engine holds the selection and the quick
 // mask; the service keeps the saved selections and builds the colour-range
@@ -57,24 +58,26 @@ const Layer* EngineService::ColorRangeSampleLayer() const { return engine_->Sele
 
 std::vector<uint8_t> EngineService::ColorRangeMask(const Layer& layer, uint8_t red, uint8_t green, uint8_t blue,
                                                    uint8_t fuzziness, uint32_t width, uint32_t height) {
-    const auto low = [fuzziness](uint8_t v) { return v > fuzziness ? v - fuzziness : 0; };
-    const auto high = [fuzziness](uint8_t v) { return std::min(255, v + fuzziness); };
-    const int lo[3] = {low(red), low(green), low(blue)};
-    const int hi[3] = {high(red), high(green), high(blue)};
-
-    const auto [ox, oy] = layer.CanvasOrigin();
+    const auto low = [fuzziness](uint8_t v) { return static_cast<uint8_t>(v > fuzziness ? v - fuzziness : 0); };
+    const auto high = [fuzziness](uint8_t v) { return static_cast<uint8_t>(std::min(255, v + fuzziness)); };
     std::vector<uint8_t> mask(static_cast<size_t>(width) * height, 0);
     if (!HasPixels(layer)) return mask;
+
+    // Alpha is not looked at: the range is one of colour alone.
+    PixWorkImage work(static_cast<int32_t>(layer.Width), static_cast<int32_t>(layer.Height));
+    std::copy(layer.Pixels.begin(), layer.Pixels.end(), work.Pixels.begin());
+    const std::vector<PwColorRange> range{{low(red), low(green), low(blue), high(red), high(green), high(blue)}};
+    PixWorkColor::ColorThreshold(&work, &range, {255, 255, 255}, {0, 0, 0}, false);
+
+    const auto [ox, oy] = layer.CanvasOrigin();
     for (int64_t j = 0; j < layer.Height; ++j) {
         const int64_t y = oy + j;
         if (y < 0 || y >= height) continue;
         for (int64_t i = 0; i < layer.Width; ++i) {
             const int64_t x = ox + i;
             if (x < 0 || x >= width) continue;
-            const uint8_t* p = layer.Pixels.data() + (static_cast<size_t>(j) * layer.Width + i) * 4;
-            // Alpha is not looked at: the range is one of colour alone.
-            if (p[0] >= lo[0] && p[0] <= hi[0] && p[1] >= lo[1] && p[1] <= hi[1] && p[2] >= lo[2] && p[2] <= hi[2])
-                mask[static_cast<size_t>(y) * width + static_cast<size_t>(x)] = 255;
+            mask[static_cast<size_t>(y) * width + static_cast<size_t>(x)] =
+                work.Pixels[(static_cast<size_t>(j) * layer.Width + static_cast<size_t>(i)) * 4];
         }
     }
     return mask;
@@ -141,5 +144,25 @@ void EngineService::QuickMaskPaint(float x, float y, bool add, float size, float
 void EngineService::QuickMaskResetStroke() { engine_->QuickMaskResetStroke(); }
 
 size_t EngineService::CanvasArea() const { return static_cast<size_t>(CanvasWidth()) * CanvasHeight(); }
+
+std::optional<MoveErrorKind> EngineService::BeginMoveSelection(float x, float y) {
+    if (std::optional<MoveErrorKind> error = engine_->MoveSelection().BeginMove(x, y)) return error;
+    RefreshAndNotify();
+    return std::nullopt;
+}
+
+void EngineService::MoveSelectionTo(float x, float y) { engine_->MoveSelection().MoveTo(x, y); }
+
+std::optional<MoveErrorKind> EngineService::EndMoveSelection() {
+    if (std::optional<MoveErrorKind> error = engine_->MoveSelection().EndMove()) return error;
+    RefreshAndNotify();
+    return std::nullopt;
+}
+
+void EngineService::CancelMoveSelection() {
+    if (!engine_->MoveSelection().Moving()) return;
+    engine_->MoveSelection().CancelMove();
+    RefreshAndNotify();
+}
 
 }  // namespace zamo

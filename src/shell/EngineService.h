@@ -171,6 +171,9 @@ public:
     // around it clipped to the canvas; none off the canvas or before a
     // composite exists.
     std::optional<Rgba> PickCompositePixel(float x, float y, int32_t sampleSize) const;
+    // Crops to the rectangle (canvas pixels) kept on the canvas and at least
+    // one pixel wide and high; one history entry.
+    void ApplyCrop(float x, float y, float width, float height);
 
     // ---- Layer effects, flatten and merge (EngineService.Effects.cpp) ----
     // Each refreshes the presentation and raises Changed when it changed the
@@ -288,6 +291,18 @@ public:
     void QuickMaskPaint(float x, float y, bool add, float size, float hardness);
     void QuickMaskResetStroke();
 
+    // ---- The move-selection tool (EngineService.Selection.cpp) ----
+    // Begin lifts the selected pixels (refresh, Changed); the drag only moves
+    // the offset the canvas draws them at; end drops them with one history
+    // entry and cancel puts them back (refresh, Changed). Errors come back
+    // at once, with nothing changed.
+    std::optional<MoveErrorKind> BeginMoveSelection(float x, float y);
+    void MoveSelectionTo(float x, float y);
+    std::optional<MoveErrorKind> EndMoveSelection();
+    void CancelMoveSelection();
+    std::optional<FloatingSelectionBounds> GetMoveSelectionBounds() const {
+        return engine_->MoveSelection().FloatingBounds();
+    }
     // ---- Layer transforms, moves and previews (EngineService.Transforms.cpp) ----
     // Each works on the active layer with the engine's selection as its
     // scope (none without a selection), refreshes and notifies.

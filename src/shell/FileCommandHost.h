@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "io/ImageSaveOptions.h"
+#include "shell/ImportDegradationDialogViewModel.h"
 #include "shell/NewDocumentDialogViewModel.h"
 #include "shell/SaveBackupSettingsDialogViewModel.h"
 #include "shell/SizeDialogModel.h"
@@ -22,6 +23,9 @@ enum class WarningChoice : int32_t { Cancel = 0, ProceedFlat = 1, SwitchToDurv =
 
 // The answer of the unsaved-changes prompt.
 enum class SaveChoice : int32_t { Cancel = 0, Save = 1, Discard = 2 };
+
+// What the password prompt asks for: a new password twice, or one to try.
+enum class PasswordDialogMode : int32_t { Encrypt = 0, Decrypt = 1 };
 
 // One entry of a file picker's type list.
 struct FileTypeFilter {
@@ -64,6 +68,9 @@ struct SaveSummaryContext {
     uint32_t Height = 0;
     bool HasAlpha = true;
     std::string ColorModeLabel;  // "RGB/8"
+
+    bool HasSize() const { return Width != 0 && Height != 0; }
+    friend bool operator==(const SaveSummaryContext&, const SaveSummaryContext&) = default;
 };
 
 // The pickers and prompts the file commands need from the platform: the
@@ -80,6 +87,8 @@ public:
     // The chosen local path; none when the picker was cancelled.
     virtual Task<std::optional<std::string>> PickSaveFile(SavePickerRequest request) = 0;
     virtual Task<std::vector<std::string>> PickOpenFiles(OpenPickerRequest request) = 0;
+    // One folder; none when the picker was cancelled.
+    virtual Task<std::optional<std::string>> PickFolder(std::string title) = 0;
 
     // The unsaved-changes prompt for the tab titled `documentTitle`.
     virtual Task<SaveChoice> ConfirmSave(std::string documentTitle) = 0;
@@ -98,6 +107,16 @@ public:
     virtual Task<bool> AskSaveBackupSettings(std::shared_ptr<SaveBackupSettingsDialogViewModel> model) = 0;
     // A message the user acknowledges (a file that cannot be opened).
     virtual Task<bool> ShowMessage(std::string title, std::string text) = 0;
+    // The image password; none when the prompt was cancelled. The caller
+    // hands it to the encryption only and wipes it afterwards.
+    virtual Task<std::optional<std::string>> AskPassword(PasswordDialogMode mode) = 0;
+    // "Save SVG anyway?" over the loss lines; true to save.
+    virtual Task<bool> ConfirmSvgLosses(std::vector<std::string> lines) = 0;
+    // The import-degradation notice over `model`; ends when it has closed,
+    // with the model's SuppressForFile as the user left it.
+    virtual Task<bool> ShowImportNotice(std::shared_ptr<ImportDegradationDialogViewModel> model) = 0;
+    // A Yes/No question before an entry is dropped; true for Yes.
+    virtual Task<bool> ConfirmRemove(std::string message) = 0;
 };
 
 }  // namespace zamo

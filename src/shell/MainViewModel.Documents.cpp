@@ -34,6 +34,7 @@ void MainViewModel::Detach() {
     documentsChanged_.Reset();
     engineChanged_.Reset();
     subscribedEngine_.reset();
+    recentFilesChanged_.Reset();
 }
 
 std::string MainViewModel::BuildLabel() const { return BuildInfo::FormatBuildLabel(BuildInfo::BuildId()); }

@@ -103,10 +103,11 @@ Task<> MainViewModel::OpenSaveBackupSettings() {
 // ---- Pickers' file types ----
 
 std::vector<FileTypeFilter> MainViewModel::OpenFileTypes() {
-    return {{"Images and documents",
-             {"*.zamo", "*.durv", "*.psd", "*.psb",  "*.kra", "*.svg", "*.svgz", "*.png", "*.jpg", "*.jpeg", "*.webp",
-              "*.bmp",  "*.gif",  "*.tif", "*.tiff", "*.tga", "*.pnm", "*.pbm",  "*.pgm", "*.ppm", "*.qoi",  "*.ico"}},
-            {"All files", {"*"}}};
+    return {
+        {"Images and documents", {"*.zamo", "*.durv", "*.psd",  "*.psb", "*.kra", "*.svg", "*.svgz",     "*.png",
+                                  "*.jpg",  "*.jpeg", "*.webp", "*.bmp", "*.gif", "*.tif", "*.tiff",     "*.tga",
+                                  "*.pnm",  "*.pbm",  "*.pgm",  "*.ppm", "*.qoi", "*.ico", "*.zamo-enc", "*.durv-enc"}},
+        {"All files", {"*"}}};
 }
 
 std::vector<FileTypeFilter> MainViewModel::SaveAsFileTypes(std::string_view currentExtension, bool includeNative) {
@@ -261,6 +262,8 @@ Task<> MainViewModel::OpenFile() {
 }
 
 Task<bool> MainViewModel::OpenDocumentAsync(std::string path) {
+    // Encrypted images open through their password prompt.
+    if (IsEncryptedImagePath(path)) co_return co_await DecryptAndOpenEncryptedFileAsync(std::move(path));
     if (fileOperationBusy_) {
         SetStatusMessage("A file operation is already in progress");
         co_return false;
@@ -269,6 +272,7 @@ Task<bool> MainViewModel::OpenDocumentAsync(std::string path) {
     const std::shared_ptr<bool> alive = alive_;
     fileOperationBusy_ = true;
     std::string failure;
+    std::shared_ptr<EngineService> openedService;
     try {
         engines_->Reclaimer().FlushPendingReclaim();
         EngineManager* engines = engines_;
@@ -288,7 +292,9 @@ Task<bool> MainViewModel::OpenDocumentAsync(std::string path) {
         if (!opened.Service->PublishPreparedPresentation(opened.Presentation))
             throw InvalidOperationError("The decoded presentation became stale before publication.");
         RegisterPreparedDocument(opened.Service, std::make_shared<DocumentViewModel>(opened.Service, path));
+        if (recentFiles_) recentFiles_->Add(path);
         SetStatusMessage("Opened " + FileName(path));
+        openedService = opened.Service;
     } catch (const std::exception& error) {
         failure = error.what();
     } catch (...) {
@@ -296,11 +302,24 @@ Task<bool> MainViewModel::OpenDocumentAsync(std::string path) {
     }
     if (!*alive) co_return false;
     fileOperationBusy_ = false;
-    if (failure.empty()) co_return true;
+    if (failure.empty()) {
+        co_await ShowImportDegradationNoticeAsync(path, std::move(openedService));
+        co_return true;
+    }
     SetStatusMessage("Open failed: " + failure);
     if (fileHost_ && fileHost_->HasDialogHost())
         co_await fileHost_->ShowMessage("Open failed", FileName(path) + ": " + failure);
     co_return false;
+}
+
+Task<> MainViewModel::ShowImportDegradationNoticeAsync(std::string path, std::shared_ptr<EngineService> service) {
+    if (!service || !service->HasImportNotes() || importDegradationNoticeSuppressed_) co_return;
+    if (!fileHost_ || !fileHost_->HasDialogHost()) co_return;
+    auto model = std::make_shared<ImportDegradationDialogViewModel>(ImportNotePresenter::FormatLabelForPath(path),
+                                                                    service->ImportNotes());
+    const std::shared_ptr<bool> alive = alive_;
+    co_await fileHost_->ShowImportNotice(model);
+    if (*alive && model->SuppressForFile) importDegradationNoticeSuppressed_ = true;
 }
 
 Task<> MainViewModel::OpenQueuedFiles() {
@@ -309,6 +328,10 @@ Task<> MainViewModel::OpenQueuedFiles() {
     while (*alive && !queuedOpens_.empty()) {
         const std::string path = queuedOpens_.front();
         queuedOpens_.erase(queuedOpens_.begin());
+        if (IsEncryptedImagePath(path) && (!fileHost_ || !fileHost_->HasDialogHost())) {
+            SetStatusMessage("Cannot open encrypted file without a dialog host: " + FileName(path));
+            continue;
+        }
         co_await OpenDocumentAsync(path);
     }
     if (*alive) drainingOpens_ = false;
@@ -423,7 +446,10 @@ Task<SaveOutcome> MainViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<EngineS
             options = co_await fileHost_->AskFormatOptions(ext, BuildSaveSummaryContext(*service));
             if (!options) co_return SaveOutcome::Cancelled;
         }
-        if (ext != "svg") {
+        if (IsSvgExtension(ext)) {
+            if (!co_await ConfirmSvgExportLossesInteractiveAsync(CollectSvgExportLosses(*service, path)))
+                co_return SaveOutcome::Cancelled;
+        } else {
             const WarningChoice choice =
                 co_await ShowFlatWarningAsync(path, label, service->Engine().GetFlatSaveLosses(), asCopy);
             if (choice == WarningChoice::Cancel) co_return SaveOutcome::Cancelled;
@@ -436,6 +462,53 @@ Task<SaveOutcome> MainViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<EngineS
     if (asCopy) document.Modified = wasModified;
     FinishSaveBookkeeping(*service, path, adoptPath, label, asCopy);
     co_return SaveOutcome::Saved;
+}
+
+std::vector<std::string> MainViewModel::CollectSvgExportLosses(EngineService& service, const std::string& path) {
+    std::vector<std::string> lines;
+    try {
+        for (const ConversionLoss& loss : service.Engine().PreviewConversionLosses(path).Losses)
+            lines.push_back(loss.ToString());
+    } catch (const NotSupportedError&) {
+        // No loss report covers this target: nothing known is dropped.
+    }
+    return lines;
+}
+
+std::string MainViewModel::BuildSvgExportLossDetail(const std::vector<std::string>& lines) {
+    constexpr size_t Shown = 8;
+    std::string detail;
+    for (size_t i = 0; i < lines.size() && i < Shown; ++i) {
+        if (i > 0) detail += '\n';
+        detail += lines[i];
+    }
+    if (lines.size() > Shown) detail += "\n\u2026 and " + std::to_string(lines.size() - Shown) + " more";
+    return detail;
+}
+
+bool MainViewModel::ConfirmSvgExport(const std::string& detail) {
+    SvgExportLossDetail = detail;
+    if (SvgExportLossConfirmation) return SvgExportLossConfirmation(detail);
+    SetStatusMessage("SVG export will drop content: " + detail);
+    return true;
+}
+
+Task<bool> MainViewModel::ConfirmSvgExportLossesInteractiveAsync(std::vector<std::string> lines) {
+    if (lines.empty()) co_return true;
+    const std::string detail = BuildSvgExportLossDetail(lines);
+    SvgExportLossDetail = detail;
+    if (SvgExportLossConfirmation) co_return SvgExportLossConfirmation(detail);
+    if (!fileHost_ || !fileHost_->HasDialogHost()) {
+        SetStatusMessage("SVG export will drop content: " + detail);
+        co_return true;
+    }
+    const std::shared_ptr<bool> alive = alive_;
+    const size_t count = lines.size();
+    const bool accepted = co_await fileHost_->ConfirmSvgLosses(std::move(lines));
+    if (!*alive) co_return false;
+    SetStatusMessage(accepted ? "Saving SVG with " + std::to_string(count) + " known loss(es): " + detail
+                              : "SVG export cancelled");
+    co_return accepted;
 }
 
 Task<std::optional<SaveOutcome>> MainViewModel::ConfirmConversionLossesAsync(EngineService& service, std::string path,
@@ -470,11 +543,15 @@ Task<SaveOutcome> MainViewModel::InPlaceSaveWithGuardsAsync(std::shared_ptr<Engi
         // not only when the format changes.
         if (const auto refused = co_await ConfirmConversionLossesAsync(*service, path, label)) co_return *refused;
     } else {
-        const std::vector<std::string> losses =
-            ext == "svg" ? std::vector<std::string>() : service->Engine().GetFlatSaveLosses();
-        const WarningChoice choice = co_await ShowFlatWarningAsync(path, label, losses, false);
-        if (choice == WarningChoice::Cancel) co_return SaveOutcome::Cancelled;
-        if (choice == WarningChoice::SwitchToDurv) co_return co_await RedirectToDurvAsync(service, path);
+        if (IsSvgExtension(ext)) {
+            if (!co_await ConfirmSvgExportLossesInteractiveAsync(CollectSvgExportLosses(*service, path)))
+                co_return SaveOutcome::Cancelled;
+        } else {
+            const WarningChoice choice =
+                co_await ShowFlatWarningAsync(path, label, service->Engine().GetFlatSaveLosses(), false);
+            if (choice == WarningChoice::Cancel) co_return SaveOutcome::Cancelled;
+            if (choice == WarningChoice::SwitchToDurv) co_return co_await RedirectToDurvAsync(service, path);
+        }
     }
     if (!IsDocumentOpen(*service)) co_return SaveOutcome::Cancelled;
     const SaveOutcome outcome = WriteWithGuards(*service, path, nullptr);
@@ -562,6 +639,7 @@ Task<SaveOutcome> MainViewModel::RedirectToDurvAsync(std::shared_ptr<EngineServi
 
 void MainViewModel::FinishSaveBookkeeping(EngineService& service, const std::string& path, bool adoptPath,
                                           const std::string& label, bool asCopy) {
+    if (recentFiles_) recentFiles_->Add(path);
     if (asCopy) {
         SetStatusMessage("Copied to " + label);
     } else {
@@ -706,10 +784,14 @@ void MainViewModel::StopDocumentFileServices() {
 std::shared_ptr<DocumentViewModel> MainViewModel::RecoveryCandidate() const {
     // The active tab when it holds unsaved work, else the first tab that
     // does: a clean tab never replaces the draft of a dirty one.
+    // Decrypted images never reach the disk unencrypted, not even as a draft.
+    const auto eligible = [this](const DocumentViewModel* tab) {
+        return HasBlockingUnsavedWork(tab) && !HoldsDecryptedContent(tab->Engine().get());
+    };
     const auto active = FindDocumentForEngine(ActiveEngine().get());
-    if (HasBlockingUnsavedWork(active.get())) return active;
+    if (eligible(active.get())) return active;
     for (const auto& tab : openDocuments_)
-        if (HasBlockingUnsavedWork(tab.get())) return tab;
+        if (eligible(tab.get())) return tab;
     return nullptr;
 }
 

@@ -47,6 +47,8 @@ void MainViewModel::RegisterMenuReadouts() {
         {"IsLanguageFr", [this] { return V(IsLanguageFr()); }},
         {"IsLanguageIt", [this] { return V(IsLanguageIt()); }},
         {"BuildLabel", [this] { return V(BuildLabel()); }},
+        {"HasRecentFiles", [this] { return V(HasRecentFiles()); }},
+        {"HasStartRecentFiles", [this] { return V(HasStartRecentFiles()); }},
         {"SmartSelectToolTitle", [this] { return V(SmartSelectToolTitle()); }},
         {"SelectedEyedropperSampleSizeOption", [this] { return V(SelectedEyedropperSampleSizeOption()); }},
         {"IsBrushSettingsVisible", [this] { return V(IsBrushSettingsVisible()); }},

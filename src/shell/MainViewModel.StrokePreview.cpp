@@ -30,9 +30,12 @@ std::string MainViewModel::SelectedStrokePreviewModeOption() const {
 
 void MainViewModel::SetSelectedStrokePreviewModeOption(const std::optional<std::string>& option) {
     StrokePreviewMode mode = StrokePreviewMode::Auto;
-    if (option == "Fast Preview") mode = StrokePreviewMode::FastPreview;
-    else if (option == "Line") mode = StrokePreviewMode::Line;
-    else if (option == "Normal") mode = StrokePreviewMode::Normal;
+    if (option == "Fast Preview")
+        mode = StrokePreviewMode::FastPreview;
+    else if (option == "Line")
+        mode = StrokePreviewMode::Line;
+    else if (option == "Normal")
+        mode = StrokePreviewMode::Normal;
     SetSelectedStrokePreviewMode(mode);
 }
 
@@ -60,7 +63,8 @@ void MainViewModel::StoreStrokePreviewPreferences(AppPreferencesData& record) co
 
 void MainViewModel::RegisterStrokePreviewReadouts() {
     using V = ComputedValue;
-    RegisterComputedProperty("SelectedStrokePreviewModeOption", [this] { return V(SelectedStrokePreviewModeOption()); });
+    RegisterComputedProperty("SelectedStrokePreviewModeOption",
+                             [this] { return V(SelectedStrokePreviewModeOption()); });
     RegisterComputedProperty("IsStrokePreviewSelectorVisible", [this] { return V(IsStrokePreviewSelectorVisible()); });
     strokePreviewToolSubscription_ = ScopedSubscription(PropertyChanged, [this](std::string_view name) {
         if (name == "CurrentTool") OnPropertyChanged("IsStrokePreviewSelectorVisible");

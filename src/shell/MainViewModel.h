@@ -34,6 +34,8 @@
 #include "shell/MainViewModel.Tools.h"
 #include "shell/MainViewModel.View.h"
 #include "shell/PluginToolHost.h"
+#include "shell/RecentFileItem.h"
+#include "shell/RecentFilesService.h"
 #include "shell/RecentToolsService.h"
 #include "shell/SaveSettingsData.h"
 #include "shell/SettingsValues.h"
@@ -137,16 +139,31 @@ class IUiDispatcher;
     C(RelayCommand<>, FlattenLayersCommand, FlattenLayers, nullptr)
 
 // The document file commands (MainViewModel.Files.cpp).
-#define ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                          \
-    C(AsyncRelayCommand<>, NewDocumentCommand, NewDocumentAsync, nullptr)              \
-    C(AsyncRelayCommand<>, OpenFileCommand, OpenFile, nullptr)                         \
-    C(AsyncRelayCommand<>, OpenCanvasSizeDialogCommand, OpenCanvasSizeDialog, nullptr) \
-    C(AsyncRelayCommand<>, OpenImageSizeDialogCommand, OpenImageSizeDialog, nullptr)   \
-    C(AsyncRelayCommand<>, SaveDocumentCommand, SaveDocument, nullptr)                 \
-    C(AsyncRelayCommand<>, SaveAsExecuteCommand, SaveAsExecuteAsync, nullptr)          \
-    C(AsyncRelayCommand<>, SaveCopyExecuteCommand, SaveCopyExecuteAsync, nullptr)      \
-    C(AsyncRelayCommand<>, CloseDocumentCommand, CloseDocumentAsync, nullptr)          \
-    C(AsyncRelayCommand<>, OpenSaveBackupSettingsCommand, OpenSaveBackupSettings, nullptr)
+#define ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                               \
+    C(AsyncRelayCommand<>, NewDocumentCommand, NewDocumentAsync, nullptr)                   \
+    C(AsyncRelayCommand<>, OpenFileCommand, OpenFile, nullptr)                              \
+    C(AsyncRelayCommand<>, OpenCanvasSizeDialogCommand, OpenCanvasSizeDialog, nullptr)      \
+    C(AsyncRelayCommand<>, OpenImageSizeDialogCommand, OpenImageSizeDialog, nullptr)        \
+    C(AsyncRelayCommand<>, SaveDocumentCommand, SaveDocument, nullptr)                      \
+    C(AsyncRelayCommand<>, SaveAsExecuteCommand, SaveAsExecuteAsync, nullptr)               \
+    C(AsyncRelayCommand<>, SaveCopyExecuteCommand, SaveCopyExecuteAsync, nullptr)           \
+    C(AsyncRelayCommand<>, CloseDocumentCommand, CloseDocumentAsync, nullptr)               \
+    C(AsyncRelayCommand<>, OpenSaveBackupSettingsCommand, OpenSaveBackupSettings, nullptr)  \
+    ZAMO_MAIN_VIEW_MODEL_RECENT_FILES_COMMANDS(C)                                           \
+    C(AsyncRelayCommand<>, EncryptImageCommand, EncryptImage, nullptr)                      \
+    C(AsyncRelayCommand<>, DecryptImageCommand, DecryptImage, nullptr)                      \
+    C(AsyncRelayCommand<>, ExportSelectionAsPngCommand, ExportSelectionAsPngAsync, nullptr) \
+    C(AsyncRelayCommand<>, QuickExportPngCommand, QuickExportPngAsync, nullptr)             \
+    C(AsyncRelayCommand<>, GenerateAssetsCommand, GenerateAssetsAsync, nullptr)
+
+// The recent files commands (MainViewModel.RecentFiles.cpp).
+#define ZAMO_MAIN_VIEW_MODEL_RECENT_FILES_COMMANDS(C)                                          \
+    C(AsyncRelayCommand<std::string>, OpenRecentFileCommand, OpenRecentFile, nullptr)          \
+    C(RelayCommand<std::string>, PinRecentFileCommand, PinRecentFile, nullptr)                 \
+    C(RelayCommand<std::string>, UnpinRecentFileCommand, UnpinRecentFile, nullptr)             \
+    C(RelayCommand<std::string>, TogglePinRecentFileCommand, TogglePinRecentFile, nullptr)     \
+    C(RelayCommand<std::string>, RemoveRecentFileEntryCommand, RemoveRecentFileEntry, nullptr) \
+    C(AsyncRelayCommand<>, ClearRecentFilesCommand, ClearRecentFiles, nullptr)
 
 class ICommand;
 
@@ -281,6 +298,15 @@ public:
     // read when the view model starts).
     SaveSettingsData SaveSettings;
 
+    // True when the active layer of the active document may be filtered;
+    // otherwise says why in the status line (with a notice for a locked or
+    // non-raster layer) and returns false. allowLockedIfNewLayer lets every
+    // existing layer pass.
+    bool CheckCanEditActiveRasterLayer(bool allowLockedIfNewLayer);
+    // A notice the user acknowledges, not awaited; nothing without a dialog
+    // host.
+    void ShowAlert(const std::string& title, const std::string& message);
+
     // File > Save & Backup Settings: reloads the record, shows it and writes
     // it back after OK.
     Task<> OpenSaveBackupSettings();
@@ -306,6 +332,23 @@ public:
     // Decodes on a worker, then adds the tab; a file that cannot be opened
     // is named in a prompt and the status line, and opens nothing.
     Task<bool> OpenDocumentAsync(std::string path);
+    // ---- SVG export losses ----
+    // What saving this document as SVG drops, one line each, from the
+    // conversion loss report of the SVG target (only the document saved).
+    std::vector<std::string> CollectSvgExportLosses(EngineService& service, const std::string& path);
+    // The first eight lines, then "… and N more".
+    static std::string BuildSvgExportLossDetail(const std::vector<std::string>& lines);
+    // Never asks: the callback decides when set, else the status says what
+    // is dropped and the export goes on.
+    bool ConfirmSvgExport(const std::string& detail);
+    // Asks through "Save SVG anyway?" when there are losses; true to go on.
+    Task<bool> ConfirmSvgExportLossesInteractiveAsync(std::vector<std::string> lines);
+    std::string SvgExportLossDetail;
+    std::function<bool(const std::string&)> SvgExportLossConfirmation;
+
+    // After an open whose importer left notes: the notice listing them,
+    // unless the user chose not to see it again this session.
+    Task<> ShowImportDegradationNoticeAsync(std::string path, std::shared_ptr<EngineService> service);
     bool IsFileOperationBusy() const { return fileOperationBusy_; }
 
     Task<> SaveDocument();
@@ -796,6 +839,72 @@ public:
     std::string EyedropperSampleInfoText() const;
     void EyedropperSetSampleSize(const std::string& size);
 
+    // ---- Selection export and quick export (MainViewModel.Exports.cpp) ----
+    // The selection's bounding box of the flattened image, rescaled, into a
+    // chosen PNG file.
+    Task<> ExportSelectionAsPngAsync();
+    // The flattened document into a new PNG file in the last export folder,
+    // without asking; an existing file is never replaced.
+    Task<> QuickExportPngAsync();
+    // The folder of the last quick export (app_preferences.json).
+    const NullableString& LastExportDirectory() const { return preferences_.LastExportDirectory; }
+    double ExportSelectionScalePercent = 100;
+    double ExportSelectionDpi = 0;
+    double ResolveSelectionExportScale() const;
+    // Every raster layer named like an image file ("logo.png",
+    // "hero.jpg@2x") into the "assets" folder of a chosen folder.
+    Task<> GenerateAssetsAsync();
+    struct ExportRegion {
+        std::vector<uint8_t> Pixels;
+        uint32_t Width = 0;
+        uint32_t Height = 0;
+    };
+    static ExportRegion CropCanvasRegion(std::span<const uint8_t> canvas, uint32_t canvasWidth, uint32_t canvasHeight,
+                                         uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1);
+    static ExportRegion ScaleExportRegion(ExportRegion region, double scale);
+    static std::string ResolveDefaultExportDirectory(std::string_view remembered);
+    static std::string BuildUniquePngPath(const std::string& directory, const std::string& documentName,
+                                          const std::function<bool(const std::string&)>& exists);
+    static std::string SanitizeExportFileStem(std::string_view documentName);
+
+    // ---- Encrypted images (MainViewModel.Encryption.cpp) ----
+    // ".zamo-enc" or ".durv-enc" in any letter case.
+    static bool IsEncryptedImagePath(std::string_view path);
+    // Encrypts the active document's flattened image into a chosen file;
+    // the document keeps its unsaved mark, since its layers are not saved.
+    Task<> EncryptImage();
+    // Picks an encrypted file and opens it after asking for its password.
+    Task<> DecryptImage();
+    // Asks for the password until it fits or the user cancels; true when a
+    // tab was added. The tab has no path (saving asks where, and never
+    // writes unencrypted pixels over the encrypted file) and is never kept
+    // in a recovery draft.
+    Task<bool> DecryptAndOpenEncryptedFileAsync(std::string path);
+    bool HoldsDecryptedContent(const EngineService* service) const;
+
+    // ---- Recent files (MainViewModel.RecentFiles.cpp) ----
+    // Follows the service's list (the application passes the one in the
+    // settings store); null detaches.
+    void AttachRecentFiles(std::shared_ptr<RecentFilesService> service);
+    RecentFilesService* RecentFileList() const { return recentFiles_.get(); }
+    // The submenu's items and the start surface's list, rebuilt on every
+    // change of the list ("RecentFiles" and "StartRecentFiles" announce it).
+    const std::vector<RecentFileItem>& RecentFiles() const { return recentFileItems_; }
+    const std::vector<RecentFileItem>& StartRecentFiles() const { return startRecentFileItems_; }
+    bool HasRecentFiles() const { return !recentFileItems_.empty(); }
+    bool HasStartRecentFiles() const { return !startRecentFileItems_.empty(); }
+    void RefreshRecentFiles();
+    // Opens the file, or its cached bytes when it is gone; with neither,
+    // asks whether to drop the entry.
+    Task<> OpenRecentFile(std::string path);
+    void PinRecentFile(const std::string& path);
+    void UnpinRecentFile(const std::string& path);
+    void TogglePinRecentFile(const std::string& path);
+    void RemoveRecentFileEntry(const std::string& path);
+    Task<> RemoveRecentFileEntryWithConfirmation(std::string path);
+    Task<> ClearRecentFiles();
+    void ClearRecentFilesWithoutConfirmation();
+
     // ---- Recent tools ----
     // Follows the service's list (the application passes the one on
     // "recent-tools.json" in the configuration folder); null detaches.
@@ -1101,6 +1210,12 @@ private:
     // The picked card's id, kept so a recent tool can pick it again.
     std::optional<std::string> brushCardId_;
     std::shared_ptr<RecentToolsService> recentTools_;
+    std::shared_ptr<RecentFilesService> recentFiles_;
+    std::vector<std::weak_ptr<EngineService>> decryptedDocuments_;
+    bool importDegradationNoticeSuppressed_ = false;
+    ScopedSubscription recentFilesChanged_;
+    std::vector<RecentFileItem> recentFileItems_;
+    std::vector<RecentFileItem> startRecentFileItems_;
     ScopedSubscription recentToolsChanged_;
     std::vector<ToolSnapshot> recentToolChips_;
 

@@ -3,20 +3,25 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QMenu>
 #include <QPushButton>
 
 #include "AppTestEnvironment.h"
 #include "QtTestApplication.h"
 #include "app/ApplicationRuntime.h"
+#include "app/panels/StartSurface.h"
 #include "core/Files.h"
+#include "io/ImageEncryption.h"
+#include "io/psd/PsdFixtures.h"
 #include "shell/EngineManager.h"
 #include "shell/EngineService.h"
 #include "shell/SaveSettingsStorage.h"
@@ -52,20 +57,30 @@ T* WaitForWindow(const char* objectName) {
 void AnswerFileDialog(const char* objectName, const std::string& path) {
     auto* dialog = WaitForWindow<QFileDialog>(objectName);
     ASSERT_NE(dialog, nullptr) << objectName;
+    // The folder first: a dialog still settling on its own folder would
+    // otherwise take the name in that folder.
+    dialog->setDirectory(QString::fromStdString(fs::path(path).parent_path().string()));
     dialog->selectFile(QString::fromStdString(path));
+    // What a person types goes into the name field, whatever the dialog
+    // made of the selection.
+    if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText(QString::fromStdString(path));
     QMetaObject::invokeMethod(dialog, "accept");
 }
 
-void ClickButton(const char* objectName, const char* key) {
-    auto* box = WaitForWindow<QMessageBox>(objectName);
-    ASSERT_NE(box, nullptr) << objectName;
-    const QString label = QString::fromStdString(I18nService::Instance().GetString(key));
-    for (QAbstractButton* button : box->buttons())
-        if (button->text() == label) {
-            button->click();
-            return;
-        }
-    FAIL() << "no button " << key << " in " << objectName;
+// Clicks a button of the prompt whose window carries the view's name.
+void ClickButton(const char* viewName, const char* buttonName) {
+    QWidget* window = WaitForWindow(viewName);
+    ASSERT_NE(window, nullptr) << viewName;
+    auto* button = window->findChild<QPushButton*>(QLatin1String(buttonName));
+    ASSERT_NE(button, nullptr) << buttonName << " in " << viewName;
+    button->click();
+}
+
+QString LabelText(const char* viewName, const char* labelName) {
+    QWidget* window = WaitForWindow(viewName);
+    if (!window) return {};
+    auto* label = window->findChild<QLabel*>(QLatin1String(labelName));
+    return label ? label->text() : QString();
 }
 
 // The real start-up with its main window and file host; the pickers and
@@ -79,6 +94,9 @@ protected:
         runtime_ = std::make_unique<ApplicationRuntime>([this](int) { exited_ = true; });
         runtime_->Start({});
         vm().RecoveryService().ClearRecovery();
+        // The recent list lives in the shared test configuration folder.
+        for (const std::string& path : vm().RecentFileList()->PinnedEntries()) vm().RecentFileList()->Unpin(path);
+        vm().RecentFileList()->RemoveUnpinned();
     }
     void TearDown() override {
         for (QWidget* widget : QApplication::topLevelWidgets())
@@ -160,37 +178,40 @@ TEST_F(DocumentFilesUiTest, SaveAsPngOfALayeredDocumentAsksForOptionsWarnsAndKee
     auto tab = NewPaintedDocument();
     RunCommand(vm().SaveAsExecuteCommand());
     AnswerFileDialog("SaveFileDialog", PathOf("flat.png"));
-    QDialog* options = WaitForWindow<QDialog>("SaveFormatOptionsDialog");
+    QWidget* options = WaitForWindow("SaveFormatOptionsView");
     ASSERT_NE(options, nullptr);
     EXPECT_EQ(options->windowTitle(), "PNG Options");
-    auto* depth = options->findChild<QComboBox*>("Ui.SaveOptionsBitDepth");
+    EXPECT_EQ(LabelText("SaveFormatOptionsView", "SummaryHeadline"), "PNG \u00B7 40 \u00D7 30 px \u00B7 RGB/8");
+    EXPECT_EQ(LabelText("SaveFormatOptionsView", "EstimatedSizeText"), "\u2248 2.3 KB (estimate)");
+    auto* depth = options->findChild<QComboBox*>("PngBitDepth");
     ASSERT_NE(depth, nullptr);
-    depth->setCurrentIndex(1);  // 16 bits
-    options->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    depth->setCurrentIndex(1);                                           // 16 bits
+    options->findChild<QComboBox*>("PngColorType")->setCurrentIndex(2);  // grayscale
+    EXPECT_EQ(LabelText("SaveFormatOptionsView", "EstimatedSizeText"), "\u2248 1.2 KB (estimate)");
+    ClickButton("SaveFormatOptionsView", "OkButton");
 
-    auto* warning = WaitForWindow<QMessageBox>("FlatSaveWarningDialog");
-    ASSERT_NE(warning, nullptr);
-    EXPECT_TRUE(warning->text().startsWith("Saving as PNG will drop the following:")) << warning->text().toStdString();
-    ClickButton("FlatSaveWarningDialog", "Ui.SaveFlattened");
+    EXPECT_EQ(LabelText("FlatSaveWarningView", "FormatLabel"),
+              "Saving as PNG will flatten the image. The following will be lost:");
+    EXPECT_EQ(WaitForWindow("FlatSaveWarningView")->windowTitle(), "Possible data loss");
+    ClickButton("FlatSaveWarningView", "ContinueButton");
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved PNG"; })) << vm().StatusMessage();
     EXPECT_TRUE(tab->IsDirty());
     const auto bytes = ReadFileBytes(PathOf("flat.png"), 1 << 20);
     ASSERT_GT(bytes.size(), 25u);
     EXPECT_EQ(bytes[24], 16);  // IHDR bit depth
+    EXPECT_EQ(bytes[25], 0);   // IHDR colour type: grayscale
 }
 
 TEST_F(DocumentFilesUiTest, ClosingADirtyTabAsksAndDontSaveClosesWithoutWriting) {
     auto tab = NewPaintedDocument();
     RunCommand(vm().CloseDocumentCommand());
-    auto* box = WaitForWindow<QMessageBox>("ConfirmSaveDialog");
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), "Save changes to Untitled \u25CF before closing?");
-    ClickButton("ConfirmSaveDialog", "Ui.CancelButton");
+    EXPECT_EQ(LabelText("ConfirmSaveView", "QuestionText"), "Save changes to <b>Untitled \u25CF</b>?");
+    ClickButton("ConfirmSaveView", "CancelButton");
     SpinUntil([] { return false; }, 50);
     EXPECT_NE(vm().FindDocumentForEngine(tab->Engine().get()), nullptr);
 
     RunCommand(vm().CloseDocumentCommand());
-    ClickButton("ConfirmSaveDialog", "Ui.DontSaveButton");
+    ClickButton("ConfirmSaveView", "DontSaveButton");
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Document closed"; }));
     EXPECT_EQ(vm().FindDocumentForEngine(tab->Engine().get()), nullptr);
     EXPECT_TRUE(fs::is_empty(folder_));
@@ -202,12 +223,13 @@ TEST_F(DocumentFilesUiTest, AFileThatCannotBeReadIsNamedInAPromptAndOpensNothing
     const size_t tabs = vm().OpenDocuments().size();
     RunCommand(vm().OpenFileCommand());
     AnswerFileDialog("OpenFileDialog", path);
-    auto* box = WaitForWindow<QMessageBox>("FileMessageDialog");
-    ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(box->text().startsWith("damaged.png: ")) << box->text().toStdString();
+    const QString message = LabelText("MessageDialogView", "MessageBlock");
+    EXPECT_TRUE(message.startsWith("damaged.png: ")) << message.toStdString();
+    EXPECT_EQ(LabelText("MessageDialogView", "TitleBlock"), "Open failed");
     EXPECT_TRUE(vm().StatusMessage().starts_with("Open failed: ")) << vm().StatusMessage();
     EXPECT_EQ(vm().OpenDocuments().size(), tabs);
-    box->buttons().front()->click();
+    ClickButton("MessageDialogView", "OkButton");
+    EXPECT_TRUE(SpinUntil([] { return OpenWindow("MessageDialogView") == nullptr; }));
 }
 
 TEST_F(DocumentFilesUiTest, TheNextStartOffersTheDraftAndRecoverOpensIt) {
@@ -216,7 +238,7 @@ TEST_F(DocumentFilesUiTest, TheNextStartOffersTheDraftAndRecoverOpensIt) {
     const auto pixels = tab->Engine()->Engine().GetDocument().Layers.back()->Pixels;
     runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
     runtime_->Start({});
-    ClickButton("AutoRecoveryDialog", "Ui.RecoverDocument");
+    ClickButton("RecoveryPromptView", "RecoverDocumentButton");
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Recovered Untitled"; })) << vm().StatusMessage();
     const auto recovered = ActiveTab();
     ASSERT_NE(recovered, nullptr);
@@ -284,16 +306,153 @@ TEST_F(DocumentFilesUiTest, BackupSettingsAreWrittenAfterOkAndUsedByTheNextSave)
 TEST_F(DocumentFilesUiTest, ClosingTheWindowAsksAboutUnsavedWorkAndClosesOnlyAfterTheAnswer) {
     NewPaintedDocument();
     runtime_->Window()->close();
-    ClickButton("ConfirmSaveDialog", "Ui.CancelButton");
+    ClickButton("ConfirmSaveView", "CancelButton");
     SpinUntil([] { return false; }, 100);
     EXPECT_TRUE(runtime_->Window()->isVisible());
     EXPECT_FALSE(exited_);
 
     runtime_->Window()->close();
-    ClickButton("ConfirmSaveDialog", "Ui.DontSaveButton");
+    ClickButton("ConfirmSaveView", "DontSaveButton");
     ASSERT_TRUE(SpinUntil([&] { return exited_; }));
     EXPECT_FALSE(runtime_->Window()->isVisible());
     EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+TEST_F(DocumentFilesUiTest, ASavedFileIsOfferedInTheRecentMenuAndTheStartSurfaceAndReopens) {
+    NewPaintedDocument();
+    const std::string path = PathOf("again.zamo");
+    RunCommand(vm().SaveAsExecuteCommand());
+    AnswerFileDialog("SaveFileDialog", path);
+    ASSERT_TRUE(SpinUntil([&] { return fs::exists(path); }));
+    auto* recent = runtime_->Window()->findChild<QMenu*>("RecentFilesMenu");
+    ASSERT_NE(recent, nullptr);
+    QStringList texts;
+    for (QAction* action : recent->actions()) texts << (action->isSeparator() ? "---" : action->text());
+    EXPECT_EQ(texts, (QStringList{"again.zamo", "---", "Pin to Top", "Clear Recent Files"}));
+    EXPECT_TRUE(recent->menuAction()->isEnabled());
+    auto* start = runtime_->Window()->findChild<StartSurface*>();
+    ASSERT_NE(start, nullptr);
+    ASSERT_EQ(start->recentFileButtons().size(), 1);
+
+    const size_t tabs = vm().OpenDocuments().size();
+    recent->actions().front()->trigger();
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened again.zamo"; })) << vm().StatusMessage();
+    EXPECT_EQ(vm().OpenDocuments().size(), tabs + 1);
+    EXPECT_EQ(ActiveTab()->FilePath(), path);
+}
+
+TEST_F(DocumentFilesUiTest, ARecentFileThatIsGoneIsRemovedOnlyAfterYes) {
+    const std::string path = PathOf("gone.png");
+    vm().RecentFileList()->Add(path);
+    auto* start = runtime_->Window()->findChild<StartSurface*>();
+    ASSERT_EQ(start->recentFileButtons().size(), 1);
+    const size_t tabs = vm().OpenDocuments().size();
+    start->recentFileButtons().front()->click();
+    const QString question = LabelText("ConfirmRemoveView", "MessageText");
+    EXPECT_EQ(question.toStdString(),
+              "The file could not be found:\n" + path + "\n\nRemove it from the Recent Files list?");
+    EXPECT_EQ(WaitForWindow("ConfirmRemoveView")->windowTitle(), "Confirm Removal");
+    ClickButton("ConfirmRemoveView", "NoButton");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Kept in the recent files list"; }));
+    EXPECT_EQ(vm().RecentFileList()->Entries().size(), 1u);
+
+    start->recentFileButtons().front()->click();
+    ClickButton("ConfirmRemoveView", "YesButton");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Removed from the recent files list"; }));
+    EXPECT_TRUE(vm().RecentFileList()->Entries().empty());
+    EXPECT_TRUE(start->recentFileButtons().isEmpty());
+    EXPECT_EQ(vm().OpenDocuments().size(), tabs);
+}
+
+// Types a password into the open prompt and presses OK.
+void AnswerPassword(const char* password) {
+    QWidget* window = WaitForWindow("PasswordDialogView");
+    ASSERT_NE(window, nullptr);
+    window->findChild<QLineEdit*>("PasswordBox")->setText(QString::fromUtf8(password));
+    window->findChild<QPushButton*>("OkButton")->click();
+}
+
+TEST_F(DocumentFilesUiTest, AnEncryptedFileOpensAfterItsPasswordAndAWrongOneAsksAgain) {
+    const std::string path = PathOf("photo.zamo-enc");
+    const std::vector<uint8_t> rgba = {10, 20, 30, 255, 40, 50, 60, 255};
+    AtomicWriteFile(path, ImageEncryption::EncryptImage(rgba, 2, 1, "open sesame", 1000));
+    RunCommand(vm().OpenFileCommand());
+    AnswerFileDialog("OpenFileDialog", path);
+    EXPECT_EQ(WaitForWindow("PasswordDialogView")->windowTitle(), "Decrypt Image");
+    AnswerPassword("wrong");
+    EXPECT_EQ(LabelText("MessageDialogView", "TitleBlock"), "Decryption Failed");
+    EXPECT_TRUE(vm().StatusMessage().starts_with("Decryption failed: ")) << vm().StatusMessage();
+    ClickButton("MessageDialogView", "OkButton");
+    AnswerPassword("open sesame");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Decrypted photo.zamo-enc"; })) << vm().StatusMessage();
+    EXPECT_EQ(ActiveTab()->Engine()->Engine().GetCompositePixels(), rgba);
+    EXPECT_FALSE(ActiveTab()->FilePath().has_value());
+}
+
+TEST_F(DocumentFilesUiTest, EncryptImageAsksTwiceAndWritesWhatDecryptsToTheImage) {
+    auto tab = NewPaintedDocument();
+    RunCommand(vm().EncryptImageCommand());
+    QWidget* prompt = WaitForWindow("PasswordDialogView");
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->windowTitle(), "Encrypt Image");
+    prompt->findChild<QLineEdit*>("PasswordBox")->setText("   ");
+    prompt->findChild<QPushButton*>("OkButton")->click();
+    EXPECT_EQ(prompt->findChild<QLabel*>("ErrorText")->text(), "Password cannot be empty.");
+    prompt->findChild<QLineEdit*>("PasswordBox")->setText("two");
+    prompt->findChild<QLineEdit*>("ConfirmPasswordBox")->setText("two");
+    prompt->findChild<QPushButton*>("OkButton")->click();
+    const std::string path = PathOf("flat.zamo-enc");
+    AnswerFileDialog("SaveFileDialog", path);
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Encrypted and saved to flat.zamo-enc"; }, 20000))
+        << vm().StatusMessage();
+    const RgbaImage image = ImageEncryption::DecryptImage(ReadFileBytes(path, 1 << 20), "two");
+    EXPECT_EQ(image.Rgba, tab->Engine()->Engine().GetCompositePixels());
+    EXPECT_TRUE(tab->IsDirty());
+}
+
+TEST_F(DocumentFilesUiTest, APsdThatLostItsDepthShowsTheImportNoticeUntilSilenced) {
+    const auto dir = test::PsdFixtureDir();
+    if (!dir || !fs::exists(*dir / "16bit5x5.psd")) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    const std::string path = (*dir / "16bit5x5.psd").string();
+    RunCommand(vm().OpenFileCommand());
+    AnswerFileDialog("OpenFileDialog", path);
+    QWidget* notice = WaitForWindow("ImportDegradationView");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->windowTitle(), "Some content could not be imported exactly");
+    EXPECT_EQ(LabelText("ImportDegradationView", "SummaryText"),
+              "Some document-level state in this Photoshop (PSD) file could not be carried over.");
+    EXPECT_EQ(LabelText("ImportDegradationView", "Where"), "Document");
+    notice->findChild<QPushButton*>("CopyDetailsButton")->click();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("Document: "))
+        << QGuiApplication::clipboard()->text().toStdString();
+    notice->findChild<QCheckBox*>("SuppressForSession")->setChecked(true);
+    ClickButton("ImportDegradationView", "OkButton");
+    ASSERT_TRUE(SpinUntil([] { return OpenWindow("ImportDegradationView") == nullptr; }));
+    EXPECT_EQ(vm().StatusMessage(), "Opened 16bit5x5.psd");
+    const size_t tabs = vm().OpenDocuments().size();
+    ASSERT_TRUE(SpinUntil([&] { return vm().OpenFileCommand().CanExecute({}); }));
+
+    RunCommand(vm().OpenFileCommand());
+    AnswerFileDialog("OpenFileDialog", path);
+    ASSERT_TRUE(SpinUntil([&] { return vm().OpenDocuments().size() == tabs + 1; }));
+    SpinUntil([] { return false; }, 200);
+    EXPECT_EQ(OpenWindow("ImportDegradationView"), nullptr);
+}
+
+TEST_F(DocumentFilesUiTest, GenerateAssetsWritesTheNamedLayersIntoTheChosenFolder) {
+    auto tab = NewPaintedDocument();
+    tab->Engine()->Engine().MutableDocument().Layers.back()->Name = "ink.png@2x";
+    RunCommand(vm().GenerateAssetsCommand());
+    auto* picker = WaitForWindow<QFileDialog>("FolderDialog");
+    ASSERT_NE(picker, nullptr);
+    picker->setDirectory(QString::fromStdString(folder_.string()));
+    picker->selectFile(QString::fromStdString(folder_.string()));
+    QMetaObject::invokeMethod(picker, "accept");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage().starts_with("Generated "); })) << vm().StatusMessage();
+    EXPECT_EQ(vm().StatusMessage(), "Generated 1 asset(s) into " + (folder_ / "assets").string() + ".");
+    const auto png = ReadFileBytes(folder_ / "assets" / "ink@2x.png", 1 << 20);
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png[19], 80);  // IHDR width: twice the 40 px layer
 }
 
 }  // namespace

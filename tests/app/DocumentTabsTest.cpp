@@ -11,9 +11,11 @@
 #include "app/ApplicationRuntime.h"
 #include "app/DocumentCanvas.h"
 #include "app/MainWindow.h"
+#include "app/panels/NavigatorView.h"
 #include "shell/DocumentTab.h"
 #include "shell/EngineManager.h"
 #include "shell/EngineService.h"
+#include "shell/canvas/NavigatorGeometry.h"
 
 namespace zamo {
 namespace {
@@ -121,6 +123,144 @@ TEST_F(DocumentTabsTest, TheZoomCommandsMoveTheVisibleCanvasAndTheCanvasReportsI
     QCoreApplication::processEvents();
     EXPECT_NE(canvas->Controller().Camera().Zoom(), commanded) << "the wheel did not zoom";
     EXPECT_DOUBLE_EQ(vm().CanvasZoom(), canvas->Controller().Camera().Zoom());
+}
+
+// The selected path and the slices are drawn where they lie on the
+// document, following the view's flips.
+TEST_F(DocumentTabsTest, TheSelectedPathAndTheSlicesAreOutlinedOnTheDocument) {
+    auto tab = Open(200, 160);
+    DocumentCanvas* canvas = CanvasOf(*tab);
+    ASSERT_NE(canvas, nullptr);
+    Document& doc = tab->Engine()->Engine().MutableDocument();
+    DocumentPaths paths;
+    DocumentPath square;
+    square.Name = "Square";
+    PathContour contour;
+    contour.Closed = true;
+    for (auto [x, y] : {std::pair{0.25, 0.25}, {0.75, 0.25}, {0.75, 0.75}, {0.25, 0.75}})
+        contour.Knots.push_back({x, y, x, y, x, y});
+    square.Contours.push_back(contour);
+    paths.Paths.push_back(square);
+    doc.Paths = paths;
+    DocumentSlices slices;
+    DocumentSlice slice;
+    slice.SliceId = 3;
+    slice.Left = 10, slice.Top = 100, slice.Right = 60, slice.Bottom = 150;
+    slices.Slices.push_back(slice);
+    doc.Slices = slices;
+    vm().RefreshPaths(&doc);
+    vm().RefreshSlices(&doc);
+    vm().SelectPathRow(0);
+    vm().SetSliceOverlayEnabled(true);
+    QCoreApplication::processEvents();
+
+    // Whether a pixel within two of the document point's place on screen matches.
+    auto near = [&](double docX, double docY, auto match) {
+        const QImage shot = canvas->grab().toImage();
+        const auto at = canvas->Controller().Camera().ToScreen(float(docX), float(docY));
+        EXPECT_TRUE(at.has_value());
+        const double ratio = shot.devicePixelRatio();
+        const int cx = int(std::lround(at->X * ratio)), cy = int(std::lround(at->Y * ratio));
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (match(shot.pixelColor(cx + dx, cy + dy))) return true;
+        return false;
+    };
+    auto orange = [](QColor c) { return c.red() > 230 && c.green() > 150 && c.green() < 200 && c.blue() < 100; };
+    auto blue = [](QColor c) { return c.blue() > 220 && c.red() < 90 && c.green() > 160; };
+    auto sliceColour = [&](QColor c) { return orange(c) || blue(c); };
+    // The square's top edge at a quarter of the height; its middle is the document.
+    EXPECT_TRUE(near(100, 40, orange));
+    EXPECT_FALSE(near(100, 80, orange));
+    EXPECT_TRUE(near(35, 150, sliceColour));
+    // Flipped, the outlines stay on the same document points.
+    canvas->Controller().Camera().SetViewFlipHorizontal(true);
+    canvas->update();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(near(150, 60, orange));
+    EXPECT_TRUE(near(10, 125, sliceColour));
+    EXPECT_FALSE(near(120, 125, sliceColour));
+    // Without the slice overlay, the slice is not drawn.
+    vm().SetSliceOverlayEnabled(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(near(10, 125, sliceColour));
+}
+
+TEST_F(DocumentTabsTest, TheGridLiesOverTheDocumentEverySpacing) {
+    auto tab = Open(400, 300);
+    DocumentCanvas* canvas = CanvasOf(*tab);
+    ASSERT_NE(canvas, nullptr);
+    vm().SetGridSpacing(50.0);
+    auto bluish = [&](double docX, double docY) {
+        const QImage shot = canvas->grab().toImage();
+        const auto at = canvas->Controller().Camera().ToScreen(float(docX), float(docY));
+        const double ratio = shot.devicePixelRatio();
+        for (int d = -1; d <= 1; ++d) {
+            const QColor c = shot.pixelColor(int(std::lround(at->X * ratio)) + d, int(std::lround(at->Y * ratio)));
+            if (c.blue() > c.red() + 15) return true;
+        }
+        return false;
+    };
+    EXPECT_FALSE(bluish(100, 77)) << "no grid until it is switched on";
+    vm().SetGridEnabled(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bluish(100, 77)) << "a minor line every 50 pixels";
+    EXPECT_FALSE(bluish(125, 77));
+    vm().SetGridSpacing(25.0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bluish(125, 77));
+    vm().SetGridEnabled(false);
+}
+
+// The navigator shows the active document with the canvas's view on it; a
+// press beside the view centres the canvas there, a drag on it pans along.
+TEST_F(DocumentTabsTest, TheNavigatorShowsTheViewAndMovesTheCanvas) {
+    auto tab = Open(800, 600);
+    DocumentCanvas* canvas = CanvasOf(*tab);
+    ASSERT_NE(canvas, nullptr);
+    auto* navigator = new NavigatorView(vm(), runtime_->Window());
+    navigator->setGeometry(0, 0, 208, 164);
+    navigator->show();
+    navigator->refresh();
+    ASSERT_FALSE(navigator->thumbnail().isNull());
+    EXPECT_EQ(navigator->thumbnail().width(), 256);
+    EXPECT_EQ(navigator->thumbnail().height(), 192);
+
+    CanvasCamera& camera = canvas->Controller().Camera();
+    camera.SetZoomMode(CanvasCameraMode::Manual);
+    camera.SetZoom(camera.Zoom() * 4);
+    canvas->repaint();
+    auto centre = [&] {
+        const auto quad = NavigatorGeometry::ViewportQuad(camera);
+        return PointD{((*quad)[0].X + (*quad)[2].X) / 2, ((*quad)[0].Y + (*quad)[2].Y) / 2};
+    };
+    const CanvasRect thumb = navigator->thumbDestination();
+    auto onThumb = [&](double docX, double docY) {
+        const PointD c = NavigatorGeometry::DocumentToControl({docX, docY}, thumb, 800, 600);
+        return QPoint(int(std::lround(c.X)), int(std::lround(c.Y)));
+    };
+    // A press on the document's upper left, outside the view, centres it there
+    // (far enough in that the canvas's pan limits do not hold it back).
+    QTest::mouseClick(navigator, Qt::LeftButton, {}, onThumb(250, 220));
+    canvas->repaint();
+    EXPECT_NEAR(centre().X, 250, 8);
+    EXPECT_NEAR(centre().Y, 220, 8);
+    EXPECT_FALSE(navigator->isDraggingViewport());
+
+    // A drag that starts on the view carries it along.
+    const PointD before = centre();
+    QTest::mousePress(navigator, Qt::LeftButton, {}, onThumb(before.X, before.Y));
+    EXPECT_TRUE(navigator->isDraggingViewport());
+    QMouseEvent move(QEvent::MouseMove, QPointF(onThumb(before.X + 100, before.Y + 50)),
+                     navigator->mapToGlobal(QPointF(onThumb(before.X + 100, before.Y + 50))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(navigator, &move);
+    QTest::mouseRelease(navigator, Qt::LeftButton, {}, onThumb(before.X + 100, before.Y + 50));
+    canvas->repaint();
+    EXPECT_FALSE(navigator->isDraggingViewport());
+    EXPECT_NEAR(centre().X, before.X + 100, 8);
+    EXPECT_NEAR(centre().Y, before.Y + 50, 8);
+    delete navigator;
 }
 
 }  // namespace

@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "QtTestApplication.h"
 #include "app/CommandSearchPopup.h"
 #include "app/MainWindow.h"
@@ -33,6 +36,7 @@
 #include "app/WorkspaceChrome.h"
 #include "app/dock/DockHost.h"
 #include "app/widgets/SplashScreenOverlay.h"
+#include "app/widgets/ValueSlider.h"
 #include "core/Errors.h"
 #include "shell/EngineManager.h"
 #include "shell/EngineService.h"
@@ -729,8 +733,21 @@ TEST_F(MainWindowTest, NoLabelIsCutOffAtTheDefaultWindowSizeInAnyLanguage) {
             EXPECT_LE(needed, button->width()) << Describe(button) << ": \"" << button->text().toStdString() << "\"";
             ++checked;
         }
+        for (const ValueSlider* slider : window->findChildren<ValueSlider*>()) {
+            if (!slider->isVisible()) continue;
+            EXPECT_TRUE(slider->showsWholeText())
+                << Describe(slider) << ": \"" << slider->label().toStdString() << "\" " << slider->width() << " wide";
+            ++checked;
+        }
         EXPECT_GT(checked, 0u);
+        // scripts/screenshots keeps the window in every language to look at.
+        if (const char* folder = std::getenv("ZAMO_SCREENSHOT_DIR")) {
+            std::filesystem::create_directories(folder);
+            EXPECT_TRUE(window->grab().save(QString::fromLocal8Bit(folder) + "/language-" +
+                                            QString::fromStdString(language.Code) + ".png"));
+        }
     }
+    I18nService::Instance().SetLanguage("en");
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 
@@ -92,18 +91,15 @@ TEST(RecoveryCrashTest, AKilledProcessLeavesADraftThatTheNextStartsOfferAndRecov
     // The next start: Recover opens the edited document as unsaved work.
     ApplicationRuntime runtime([](int) {});
     runtime.Start({});
-    QMessageBox* offer = nullptr;
+    QWidget* offer = nullptr;
     ASSERT_TRUE(SpinUntil(
         [&] {
             for (QWidget* widget : QApplication::topLevelWidgets())
-                if (widget->objectName() == "AutoRecoveryDialog" && widget->isVisible())
-                    offer = qobject_cast<QMessageBox*>(widget);
+                if (widget->objectName() == "RecoveryPromptView" && widget->isVisible()) offer = widget;
             return offer != nullptr;
         },
         5000));
-    const QString recover = QString::fromStdString(I18nService::Instance().GetString("Ui.RecoverDocument"));
-    for (QAbstractButton* button : offer->buttons())
-        if (button->text() == recover) button->click();
+    offer->findChild<QPushButton*>("RecoverDocumentButton")->click();
     MainViewModel& vm = runtime.ViewModel();
     ASSERT_TRUE(SpinUntil([&] { return vm.StatusMessage() == "Recovered Probe"; }, 5000)) << vm.StatusMessage();
     const auto tab = vm.FindDocumentForEngine(vm.ActiveEngine().get());

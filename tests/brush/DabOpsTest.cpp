@@ -8,6 +8,7 @@
 #include "brush/DabOps.h"
 #include "brush/Xoshiro256StarStar.h"
 #include "core/Errors.h"
+#include "core/Parallel.h"
 
 namespace zamo {
 namespace {
@@ -123,6 +124,55 @@ TEST(DabOps, SelectionMaskLimitsAndScalesTheDab) {
     EXPECT_EQ(canvas.Alpha(6, 5), 255);
     EXPECT_EQ(canvas.Alpha(5, 6), 0);
     EXPECT_EQ(canvas.Alpha(5, 4), 255);
+}
+
+// Round dabs of every kind over a background that holds every alpha and
+// many colours, through a selection mask with every byte that stops short
+// of the last rows. The digests were taken from the pixel-by-pixel kernel;
+// the wide and the row-parallel ones must give the same bytes, serial or not.
+TEST(DabOps, RoundDabsKeepTheirBytesAtEverySize) {
+    struct Case {
+        float Size, Hardness, Opacity;
+        uint8_t ColourAlpha;
+        bool Erase, Masked;
+        float X, Y;
+        uint64_t Digest;
+    };
+    const Case cases[] = {
+        {301, 0.8f, 0.5f, 255, false, false, 165.3f, 164.7f, 11466741458923691083ull},
+        {301, 0.0f, 1.0f, 128, false, true, 160.5f, 170.25f, 15542998642838975675ull},
+        {301, 1.0f, 1.0f, 255, false, false, 165, 165, 16121605898118433255ull},
+        {301, 0.5f, 0.7f, 255, true, true, 150.1f, 180.9f, 14530617472093672022ull},
+        {40, 0.3f, 0.9f, 200, false, false, 20.6f, 300.2f, 12361794821520894702ull},
+        {7, 0.9f, 1.0f, 255, false, false, 3.2f, 3.7f, 9632767206557391440ull},
+        {500, 0.6f, 0.4f, 255, false, true, 100, 200, 4997473438118864016ull},
+    };
+    constexpr int32_t side = 330;
+    std::vector<uint8_t> mask(static_cast<size_t>(side) * (side - 7));
+    for (size_t i = 0; i < mask.size(); ++i) mask[i] = static_cast<uint8_t>(i * 37 % 256);
+    const auto digest = [](const std::vector<uint8_t>& bytes) {
+        uint64_t h = 14695981039346656037ull;
+        for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+        return h;
+    };
+    for (const bool serial : {false, true}) {
+        const ScopedForceSerial scope(serial);
+        for (const Case& c : cases) {
+            Canvas canvas(side, side);
+            for (int32_t y = 0; y < side; ++y) {
+                for (int32_t x = 0; x < side; ++x) {
+                    uint8_t* p = canvas.pixels.data() + (static_cast<size_t>(y) * side + x) * 4;
+                    p[0] = static_cast<uint8_t>(x * 7 + y * 3);
+                    p[1] = static_cast<uint8_t>((x * 5) ^ y);
+                    p[2] = static_cast<uint8_t>(y * 11);
+                    p[3] = static_cast<uint8_t>(x * 13 + y * 29);
+                }
+            }
+            const DabTarget target = c.Masked ? canvas.Target(mask) : canvas.Target();
+            DabOps::DrawDab(target, {40, 200, 90, c.ColourAlpha}, c.Erase, c.X, c.Y, c.Size, c.Hardness, c.Opacity);
+            EXPECT_EQ(digest(canvas.pixels), c.Digest) << c.Size << " " << c.Hardness << " serial " << serial;
+        }
+    }
 }
 
 TEST(DabOps, DabsOffTheBufferOrOnABadBufferDrawNothing) {

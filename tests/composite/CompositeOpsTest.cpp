@@ -322,6 +322,32 @@ TEST(CompositeOps, ParallelRowsAndRegionsGiveTheSameBytes) {
     EXPECT_EQ(stitched, serial);
 }
 
+// The replacing composites clear each band as they reach it: whatever the
+// buffer held, the region shows the document and nothing outside it moves.
+TEST(CompositeOps, ReplacingCompositesIgnoreWhatTheBufferHeld) {
+    BusyDocument document;
+    constexpr int32_t Size = BusyDocument::Size;
+    ScopedRenderer install(document.renderer);
+    const std::vector<uint8_t> expected = document.Full();
+    std::vector<uint8_t> whole(expected.size(), 0xAB);
+    CompositeOps::CompositeTiled(document.layers, document.mirrors, Size, Size, whole);
+    EXPECT_EQ(whole, expected);
+
+    for (auto [x0, y0, x1, y1] :
+         {std::array{0, 0, 300, 300}, std::array{37, 61, 251, 170}, std::array{280, 5, 400, 9}}) {
+        std::vector<uint8_t> region(expected.size(), 0xAB);
+        CompositeOps::CompositeTiledRegionInto(document.layers, document.mirrors, Size, Size, x0, y0, x1, y1, region);
+        for (int32_t y = 0; y < Size; ++y) {
+            for (int32_t x = 0; x < Size; ++x) {
+                const bool inside = x >= x0 && x < x1 && y >= y0 && y < y1;
+                ASSERT_EQ(PixelAt(region, Size, x, y),
+                          inside ? PixelAt(expected, Size, x, y) : (Rgba{0xAB, 0xAB, 0xAB, 0xAB}))
+                    << x << "," << y << " of " << x0 << "," << y0 << " " << x1 << "," << y1;
+            }
+        }
+    }
+}
+
 TEST(CompositeOps, ConcurrentCompositesOfOneDocumentAgree) {
     BusyDocument document;
     ScopedRenderer install(document.renderer);

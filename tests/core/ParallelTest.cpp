@@ -43,6 +43,39 @@ TEST(Parallel, TheCallerSeesThePoolsWrites) {
     }
 }
 
+// Work runs on the pool; every item is taken once, in order, one at a time,
+// and an item's slot in a ring of inFlight is never reused before it is taken.
+TEST(Parallel, OrderedItemsAreTakenInOrderWithinTheirRing) {
+    for (const bool serial : {false, true}) {
+        const ScopedForceSerial scope(serial);
+        constexpr int64_t count = 2000, inFlight = 7;
+        std::vector<int64_t> ring(inFlight, -1);
+        std::vector<int64_t> taken;
+        std::atomic<int> taking{0};
+        ParallelOrdered(
+            count, inFlight,
+            [&](int64_t i) {
+                int64_t& slot = ring[static_cast<size_t>(i % inFlight)];
+                EXPECT_EQ(slot, i < inFlight ? -1 : i - inFlight) << i;
+                volatile uint64_t spin = 0;
+                for (int64_t k = 0; k < (i * 7919) % 500; ++k) spin = spin + static_cast<uint64_t>(k);
+                slot = i;
+            },
+            [&](int64_t i) {
+                EXPECT_EQ(taking.fetch_add(1), 0);
+                EXPECT_EQ(ring[static_cast<size_t>(i % inFlight)], i);
+                taken.push_back(i);
+                taking.fetch_sub(1);
+            });
+        ASSERT_EQ(taken.size(), static_cast<size_t>(count)) << serial;
+        for (int64_t i = 0; i < count; ++i) ASSERT_EQ(taken[static_cast<size_t>(i)], i) << serial;
+    }
+    int calls = 0;
+    ParallelOrdered(
+        0, 4, [&](int64_t) { ++calls; }, [&](int64_t) { ++calls; });
+    EXPECT_EQ(calls, 0);
+}
+
 TEST(Parallel, ForceSerialRunsOneCallOnTheCallingThread) {
     ScopedForceSerial serial;
     EXPECT_TRUE(IsForceSerial());

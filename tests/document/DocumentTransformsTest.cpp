@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numeric>
 
 #include "core/Errors.h"
@@ -373,6 +374,54 @@ std::pair<int64_t, int64_t> Mapped(DocumentTransform kind, int64_t w, int64_t h,
 constexpr DocumentTransform kKinds[] = {DocumentTransform::Rotate90Clockwise,
                                         DocumentTransform::Rotate90CounterClockwise, DocumentTransform::Rotate180,
                                         DocumentTransform::FlipHorizontal, DocumentTransform::FlipVertical};
+
+// The undo entry keeps the layers' old buffers themselves: undo and redo give
+// back every byte, for layers with maps, a layer whose buffer is too short to
+// hold it and a group.
+TEST(DocumentTransformsTest, UndoAndRedoOfWholeDocumentChangesGiveBackEveryByte) {
+    struct Bytewise {
+        Bytes Pixels;
+        std::optional<Bytes> Heightmap;
+        uint32_t Width, Height;
+        bool operator==(const Bytewise&) const = default;
+    };
+    const auto snapshot = [](const Document& doc) {
+        std::vector<Bytewise> layers;
+        for (const auto& layer : doc.Layers)
+            layers.push_back({layer->Pixels, layer->Heightmap, layer->Width, layer->Height});
+        return layers;
+    };
+    const std::function<bool(Document&)> changes[] = {
+        [](Document& doc) { return TransformDocument(doc, DocumentTransform::Rotate90Clockwise); },
+        [](Document& doc) { return TransformDocument(doc, DocumentTransform::FlipVertical); },
+        [](Document& doc) { return ResizeImage(doc, 7, 3, true); },
+        [](Document& doc) { return ResizeImage(doc, 12, 10, false); },
+    };
+    for (size_t c = 0; c < std::size(changes); ++c) {
+        auto painted = Ramp(5, 4, 1, 1);
+        painted->Heightmap = Bytes(20);
+        std::iota(painted->Heightmap->begin(), painted->Heightmap->end(), uint8_t{3});
+        auto short_ = Ramp(3, 3);
+        short_->Pixels.resize(8);
+        auto group = std::make_shared<Layer>();
+        group->Type = LayerType::Group;
+        auto doc = WithLayers(6, 5, {Ramp(6, 5), painted, short_, group});
+        const std::vector<Bytewise> before = snapshot(*doc);
+        ASSERT_TRUE(changes[c](*doc)) << c;
+        const std::vector<Bytewise> after = snapshot(*doc);
+        EXPECT_NE(after, before) << c;
+        // A turn keeps the short buffer; a resize gives the layer a blank one.
+        if (c < 2) {
+            EXPECT_EQ(after[2].Pixels, before[2].Pixels) << c;
+        }
+        doc->Undo();
+        EXPECT_EQ(snapshot(*doc), before) << c;
+        doc->Redo();
+        EXPECT_EQ(snapshot(*doc), after) << c;
+        doc->Undo();
+        EXPECT_EQ(snapshot(*doc), before) << c;
+    }
+}
 
 TEST(DocumentTransformsTest, RotateClockwiseMovesPixelsAndShapes) {
     auto layer = Ramp(3, 2);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 
 #include "composite/BlendOps.h"
@@ -255,7 +257,7 @@ TEST(EngineFiltersTest, FadeBlendsTheLastFilterBackAndIsUndoable) {
 namespace zamo {
 namespace {
 
-TEST(EngineGeometryTest, GeometryChangesDropTheSelectionAndTheFade) {
+TEST(EngineGeometryTest, GeometryChangesMoveTheSelectionAndDropTheFade) {
     Fixture s;
     s.Paint();
     EngineTestAccess::SetSelection(s.E, Bytes(6 * 4, 255));
@@ -268,7 +270,12 @@ TEST(EngineGeometryTest, GeometryChangesDropTheSelectionAndTheFade) {
     EXPECT_EQ(s.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{8, 6}));
     EXPECT_EQ(s.L().GetPixel(0, 2)[0], before[0]);
     EXPECT_EQ(s.L().GetPixel(5, 5)[1], before[4 * 23 + 1]);
-    EXPECT_FALSE(EngineTestAccess::Selection(s.E)) << "a selection of the old canvas";
+    ASSERT_TRUE(EngineTestAccess::Selection(s.E));
+    const Bytes& moved = *EngineTestAccess::Selection(s.E);
+    ASSERT_EQ(moved.size(), 8u * 6) << "the selection follows the canvas";
+    EXPECT_EQ(std::count(moved.begin(), moved.end(), 255), 6 * 4);
+    EXPECT_EQ(moved[2 * 8 + 0], 255) << "the old canvas sits at the left and bottom";
+    EXPECT_EQ(moved[0], 0);
     EXPECT_FALSE(s.E.CanFade());
     // A filter after the change runs on the whole (new) layer.
     s.E.ApplyFilter("invert", nullptr);

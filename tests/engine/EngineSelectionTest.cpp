@@ -297,7 +297,7 @@ TEST(EngineClipboardTest, CutClearsEveryPixelUnderTheSoftSelectionAndUndoes) {
     EXPECT_EQ(layer.Pixels, before);
 }
 
-TEST(EngineClipboardTest, PasteGoesAboveTheOutermostGroupAndRefusesAWrongBuffer) {
+TEST(EngineClipboardTest, PasteGoesAboveTheOutermostGroupIsUndoableAndRefusesAWrongBuffer) {
     Engine e("Untitled", 20, 20, true);
     const auto events = Listen(e);
     const uint64_t outer = e.AddGroup("Outer");
@@ -320,9 +320,20 @@ TEST(EngineClipboardTest, PasteGoesAboveTheOutermostGroupAndRefusesAWrongBuffer)
     EXPECT_EQ(indexOf(id), indexOf(outer) + 1);
     EXPECT_LT(indexOf(id), indexOf(above));
     EXPECT_EQ(doc.ActiveLayerIndex, indexOf(id));
-    EXPECT_EQ(doc.History.EntryCount(), entries);
     EXPECT_EQ(doc.Layers[indexOf(id)]->OffsetX, 4.5f);
     EXPECT_EQ(events->Names().back(), "layer_added");
+    // The paste is a step of its own: undo takes the pasted layer away and
+    // leaves the older steps alone.
+    ASSERT_EQ(doc.History.EntryCount(), entries + 1);
+    EXPECT_EQ(doc.History.EntryDescription(entries), "Paste");
+    const size_t layers = doc.Layers.size();
+    e.Undo();
+    EXPECT_EQ(indexOf(id), -1);
+    EXPECT_EQ(doc.Layers.size(), layers - 1);
+    EXPECT_EQ(e.ActiveLayerId(), painted);
+    e.Redo();
+    EXPECT_EQ(indexOf(id), indexOf(outer) + 1);
+    EXPECT_EQ(doc.Layers[indexOf(id)]->Pixels, Bytes(3 * 2 * 4, 200));
 
     const size_t count = doc.Layers.size();
     EXPECT_THROW(e.AddLayerFromPixels("Short", Bytes(5, 0), 3, 2, 0, 0), ArgumentError);

@@ -429,6 +429,13 @@ TEST(EngineStrokesTest, ALargeSoftHairyBrushPaintsLiveAsItDoesWhole) {
     }
 }
 
+// Points 0 to count along y = 50 from x = 20, step apart, at full pressure.
+std::vector<Point3> SamplesAcross(float step, int count) {
+    std::vector<Point3> points;
+    for (int i = 0; i <= count; ++i) points.push_back({20 + step * static_cast<float>(i), 50, 1});
+    return points;
+}
+
 // Pointer samples closer than the spacing: the live wet stroke lays the
 // dabs of the same line drawn whole through a few points, one every step.
 TEST(EngineStrokesTest, AWetStrokeDrawnLiveEqualsTheStrokeDrawnWhole) {
@@ -437,8 +444,7 @@ TEST(EngineStrokesTest, AWetStrokeDrawnLiveEqualsTheStrokeDrawnWhole) {
     tip.Size = 10;
     tip.Hardness = 1;
     tip.WetnessDeposit = 0.5f;
-    std::vector<Point3> samples;
-    for (int i = 0; i <= 32; ++i) samples.push_back({20 + 1.25f * i, 50, 1});
+    const std::vector<Point3> samples = SamplesAcross(1.25f, 32);
 
     Fixture live, whole;
     for (Fixture* f : {&live, &whole}) f->E.SetBrushTip(tip);
@@ -450,6 +456,43 @@ TEST(EngineStrokesTest, AWetStrokeDrawnLiveEqualsTheStrokeDrawnWhole) {
     EXPECT_GT(whole.MaxAlpha(), 0);
     EXPECT_TRUE(live.L().Pixels == whole.L().Pixels);
     EXPECT_TRUE(live.L().WetnessMap == whole.L().WetnessMap);
+}
+
+// Samples closer than the spacing through the scratch, over paint already
+// there: a sample that falls between two dabs changes nothing and dirties
+// nothing, and the stroke still ends as the same line drawn whole.
+TEST(EngineStrokesTest, SamplesBetweenDabsDirtyNothingAndTheStrokeEndsAsDrawnWhole) {
+    BrushTip tip;
+    tip.Size = 10;
+    tip.Hardness = 0.5f;
+    tip.Opacity = 0.5f;
+    const std::vector<Point3> samples = SamplesAcross(1.25f, 32);
+
+    Fixture live, whole;
+    for (Fixture* f : {&live, &whole}) {
+        f->E.SetBrushTip(tip);
+        f->E.DrawRect(30, 40, 45, 60, {0, 90, 200, 160}, true, 1);
+        f->E.CommitPendingStrokeHistory();
+    }
+    live.E.BeginStroke(samples[0].X, samples[0].Y, 1);
+    int clean = 0;
+    for (size_t i = 1; i < samples.size(); ++i) {
+        live.Doc().ClearDirty();
+        const uint64_t generation = live.L().ContentGeneration();
+        live.E.StrokeTo(samples[i].X, samples[i].Y, 1, 0.008f);
+        // Dabs every 2.5 pixels: every other sample lands between two.
+        if (live.L().ContentGeneration() == generation) {
+            EXPECT_FALSE(live.Doc().DirtyRect) << i;
+            ++clean;
+        } else {
+            ASSERT_TRUE(live.Doc().DirtyRect) << i;
+        }
+    }
+    EXPECT_EQ(clean, 16);
+    live.E.EndStroke();
+    whole.E.DrawStroke(SamplesAcross(2.5f, 16));
+    EXPECT_GT(whole.MaxAlpha(), 160);
+    EXPECT_TRUE(live.L().Pixels == whole.L().Pixels);
 }
 
 TEST(EngineStrokesTest, TheSketchTrailIsEmptiedAtThePressAndMovesWithTheLayer) {

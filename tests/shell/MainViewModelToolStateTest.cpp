@@ -28,7 +28,8 @@ TEST_F(MainViewModelToolStateTest, EveryToolChangeStatusHasATranslation) {
     const std::set<std::string> keptEnglish{"Pencil / Pen", "Start/End", "Input/Output"};
     for (ToolKind tool : ToolKinds::All()) {
         const std::string label = ToolKinds::Label(tool);
-        if (!keptEnglish.contains(label)) EXPECT_TRUE(english.contains(label)) << label;
+        if (keptEnglish.contains(label)) continue;
+        EXPECT_TRUE(english.contains(label)) << label;
     }
     auto vm = MakeViewModel();
     vm->SetCurrentLanguage("de");

@@ -43,6 +43,12 @@ public:
     Task<std::vector<std::string>> PickOpenFiles(OpenPickerRequest) override {
         return Answer(OpenPaths, std::vector<std::string>());
     }
+    std::deque<std::optional<std::string>> Folders;
+    std::vector<std::string> FolderTitles;
+    Task<std::optional<std::string>> PickFolder(std::string title) override {
+        FolderTitles.push_back(std::move(title));
+        return Answer(Folders, std::optional<std::string>());
+    }
     Task<SaveChoice> ConfirmSave(std::string documentTitle) override {
         ConfirmedTitles.push_back(std::move(documentTitle));
         return Answer(SaveChoices, SaveChoice::Cancel);
@@ -77,6 +83,34 @@ public:
     Task<bool> ShowMessage(std::string title, std::string text) override {
         Messages.push_back(title + ": " + text);
         return TaskSource<bool>::FromResult(true);
+    }
+
+    // Each answer is a password, or none for Cancel; an empty queue cancels.
+    std::deque<std::optional<std::string>> Passwords;
+    std::vector<PasswordDialogMode> PasswordModes;
+    Task<std::optional<std::string>> AskPassword(PasswordDialogMode mode) override {
+        PasswordModes.push_back(mode);
+        return Answer(Passwords, std::optional<std::string>());
+    }
+    std::deque<bool> SvgAnswers;
+    std::vector<std::vector<std::string>> SvgLossLines;
+    Task<bool> ConfirmSvgLosses(std::vector<std::string> lines) override {
+        SvgLossLines.push_back(std::move(lines));
+        return Answer(SvgAnswers, false);
+    }
+    // The notices shown; each is answered with SuppressNotices.
+    std::vector<std::shared_ptr<ImportDegradationDialogViewModel>> ImportNotices;
+    bool SuppressNotices = false;
+    Task<bool> ShowImportNotice(std::shared_ptr<ImportDegradationDialogViewModel> model) override {
+        model->SuppressForFile = SuppressNotices;
+        ImportNotices.push_back(std::move(model));
+        return TaskSource<bool>::FromResult(true);
+    }
+    std::deque<bool> RemoveAnswers;
+    std::vector<std::string> RemoveQuestions;
+    Task<bool> ConfirmRemove(std::string message) override {
+        RemoveQuestions.push_back(std::move(message));
+        return Answer(RemoveAnswers, false);
     }
 
 private:

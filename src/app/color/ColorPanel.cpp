@@ -279,7 +279,8 @@ QWidget* ColorPanel::makePage(const std::string& tab, QWidget* parent) {
 void ColorPanel::addSlider(Page& page, const char* label, const char* property, double maximum, const char* unit) {
     auto* slider = new ValueSlider(page.Widget);
     slider->setObjectName(QString::fromLatin1(property));
-    slider->setLabel(QString::fromLatin1(label));
+    const std::string key = std::string("Ui.ColorChannels.") + label;
+    Binding::FollowLanguage(slider, [slider, key] { slider->setLabel(Binding::Localised(key)); });
     slider->setRange(0, maximum);
     slider->setStep(1);
     slider->setFormat(QStringLiteral("0"));

@@ -263,7 +263,9 @@ LayersPanel::LayersPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pa
                              [](MainViewModel& vm, double v) { vm.SetSelectedLayerOpacityPercent(v); });
     fill_ = percentSlider("LayerFillSlider", "Ui.Fill",
                           [](MainViewModel& vm, double v) { vm.SetSelectedLayerFillPercent(v); });
-    properties->addWidget(blend_, 1);
+    // The blend mode on its own row: the two sliders need the width for
+    // their label and value in every language.
+    layout->addWidget(blend_);
     properties->addWidget(opacity_, 1);
     properties->addWidget(fill_, 1);
     layout->addLayout(properties);

@@ -276,18 +276,29 @@ void ToolboxPanel::buildSections(QWidget* stack) {
         header->setAutoRaise(true);
         header->setToolButtonStyle(Qt::ToolButtonTextOnly);
         header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        header->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 8px; font-weight: 600; border: none; "
-                                             "border-bottom: 1px solid %1; padding: 0; margin: 0 5px; }")
-                                  .arg(accent.name()));
         const std::string flag = entry.Flag;
         const char* titleKey = entry.TitleKey;
         const char* tooltipKey = entry.TooltipKey;
-        auto refreshHeader = [this, header, flag, titleKey] {
+        auto refreshHeader = [this, header, flag, titleKey, accent] {
             const bool open = Binding::ReadFlag(viewModel_, flag, true);
             header->setChecked(open);
             const QString glyph = open ? QStringLiteral("-") : QStringLiteral("+");
-            header->setText(viewModel_.IsToolboxExpanded() ? glyph + QLatin1Char(' ') + Binding::Localised(titleKey)
-                                                           : glyph);
+            const QString text =
+                viewModel_.IsToolboxExpanded() ? glyph + QLatin1Char(' ') + Binding::Localised(titleKey) : glyph;
+            // A long name in some languages takes a smaller size rather than
+            // being cut off by the strip's margins.
+            int pixels = 8;
+            for (QFont font = header->font(); pixels > 6; --pixels) {
+                font.setPixelSize(pixels);
+                font.setWeight(QFont::DemiBold);
+                if (QFontMetrics(font).horizontalAdvance(text) <= viewModel_.ToolboxWidth() - 18) break;
+            }
+            header->setStyleSheet(
+                QStringLiteral("QToolButton { color: %1; font-size: %2px; font-weight: 600; border: none; "
+                               "border-bottom: 1px solid %1; padding: 0; margin: 0 5px; }")
+                    .arg(accent.name())
+                    .arg(pixels));
+            header->setText(text);
         };
         Binding::Follow(header, viewModel_, flag, refreshHeader);
         Binding::Follow(header, viewModel_, "IsToolboxExpanded", refreshHeader);

@@ -288,6 +288,16 @@ void ValueSlider::paintStudioField(QPainter& painter) {
     drawText(value, std::max(6.0, textRight - 6 - valueWidth), y, primary);
 }
 
+bool ValueSlider::showsWholeText() const {
+    if (styleVariant_) return true;
+    const QFontMetricsF metrics(FieldFont(10.5));
+    const double textRight = width() - StepperWidth;
+    const double valueWidth = metrics.horizontalAdvance(valueText());
+    if (label_.isEmpty()) return valueWidth + 6 <= textRight;
+    if (textRight >= metrics.horizontalAdvance(label_) + 12 + valueWidth + 6) return true;
+    return metrics.horizontalAdvance(label_ + QStringLiteral(": ") + valueText()) + 8 <= textRight;
+}
+
 void ValueSlider::paintStyleVariant(QPainter& painter) {
     const bool dark = ThemeLookup::Instance().isDarkVariant();
     const QColor fill = Themed("style_slider_fill", dark ? "#808080" : "#9A9A9A");

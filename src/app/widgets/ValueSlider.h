@@ -38,6 +38,9 @@ public:
     QString editBuffer() const { return QString::fromStdString(model_.EditBuffer()); }
     // The value as the field shows it: the format and the unit.
     QString valueText() const;
+    const QString& label() const { return label_; }
+    // Whether the label and the value fit the field without being clipped.
+    bool showsWholeText() const;
     const ValueSliderModel& model() const { return model_; }
 
     QSize sizeHint() const override { return {120, 20}; }

@@ -3,10 +3,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 #include "core/Errors.h"
 #include "core/Parallel.h"
+
+#include <tbb/enumerable_thread_specific.h>
 
 namespace zamo::NativeBlobs {
 
@@ -40,29 +43,32 @@ public:
     void Reset() { deflateReset(&z_); }
 
     // Raw deflate data of data, continuing after dictionary; the last chunk
-    // of a stream ends it, every other one ends on a byte boundary.
+    // of a stream ends it, every other one ends on a byte boundary. The
+    // deflater's own buffer, kept from chunk to chunk, takes zlib's worst
+    // case; the result is an exact copy, so a chunk holds only its own bytes.
     std::vector<uint8_t> Run(std::span<const uint8_t> dictionary, std::span<const uint8_t> data, bool last) {
         if (!dictionary.empty()) deflateSetDictionary(&z_, dictionary.data(), static_cast<uInt>(dictionary.size()));
-        std::vector<uint8_t> out(deflateBound(&z_, static_cast<uLong>(data.size())) + 16);
+        const size_t bound = deflateBound(&z_, static_cast<uLong>(data.size())) + 16;
+        if (out_.size() < bound) out_.resize(bound);
         z_.next_in = const_cast<Bytef*>(data.data());
         z_.avail_in = static_cast<uInt>(data.size());
         const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
         size_t produced = 0;
         for (;;) {
-            z_.next_out = out.data() + produced;
-            z_.avail_out = static_cast<uInt>(out.size() - produced);
+            z_.next_out = out_.data() + produced;
+            z_.avail_out = static_cast<uInt>(out_.size() - produced);
             const int result = deflate(&z_, flush);
-            produced = out.size() - z_.avail_out;
+            produced = out_.size() - z_.avail_out;
             if (result == Z_STREAM_END || (!last && result == Z_OK && z_.avail_in == 0 && z_.avail_out > 0)) break;
             if (result != Z_OK && result != Z_BUF_ERROR) throw FormatError("zlib could not compress a blob.");
-            out.resize(out.size() * 2);
+            out_.resize(out_.size() * 2);
         }
-        out.resize(produced);
-        return out;
+        return {out_.begin(), out_.begin() + static_cast<ptrdiff_t>(produced)};
     }
 
 private:
     z_stream z_{};
+    std::vector<uint8_t> out_;
 };
 
 }  // namespace
@@ -80,7 +86,8 @@ std::vector<uint8_t> CompressedBlob::Joined() const {
     return bytes;
 }
 
-std::vector<CompressedBlob> CompressAll(std::span<const std::span<const uint8_t>> inputs) {
+void CompressInOrder(std::span<const std::span<const uint8_t>> inputs, size_t inFlight,
+                     const std::function<void(size_t, std::vector<uint8_t>)>& take) {
     std::vector<Chunk> chunks;
     for (size_t i = 0; i < inputs.size(); ++i) {
         const size_t size = inputs[i].size();
@@ -92,36 +99,50 @@ std::vector<CompressedBlob> CompressAll(std::span<const std::span<const uint8_t>
         } while (begin < size);
     }
 
-    std::vector<std::vector<uint8_t>> deflated(chunks.size());
-    std::vector<uLong> checks(chunks.size());
-    ParallelFor(0, static_cast<int64_t>(chunks.size()), [&](int64_t first, int64_t last) {
-        Deflater deflater;
-        for (int64_t k = first; k < last; ++k) {
+    // One deflater per thread, made when the thread first takes a chunk.
+    tbb::enumerable_thread_specific<Deflater> deflaters;
+    struct Slot {
+        std::vector<uint8_t> Bytes;
+        uLong Check = 0;
+    };
+    const size_t ring = std::max<size_t>(1, std::min(inFlight, chunks.size()));
+    std::vector<Slot> slots(ring);
+    uLong adler = adler32_z(0, nullptr, 0);
+    ParallelOrdered(
+        static_cast<int64_t>(chunks.size()), static_cast<int64_t>(ring),
+        [&](int64_t k) {
             const Chunk& c = chunks[static_cast<size_t>(k)];
             const std::span<const uint8_t> input = inputs[c.input];
             const std::span<const uint8_t> data = input.subspan(c.begin, c.end - c.begin);
             const size_t windowBegin = c.begin > WindowBytes ? c.begin - WindowBytes : 0;
-            if (k > first) deflater.Reset();
-            deflated[static_cast<size_t>(k)] =
-                deflater.Run(input.subspan(windowBegin, c.begin - windowBegin), data, c.end == input.size());
-            checks[static_cast<size_t>(k)] =
-                adler32_z(adler32_z(0, nullptr, 0), data.data(), static_cast<z_size_t>(data.size()));
-        }
-    });
+            Deflater& deflater = deflaters.local();
+            deflater.Reset();
+            Slot& slot = slots[static_cast<size_t>(k) % ring];
+            slot.Bytes = deflater.Run(input.subspan(windowBegin, c.begin - windowBegin), data, c.end == input.size());
+            slot.Check = adler32_z(adler32_z(0, nullptr, 0), data.data(), static_cast<z_size_t>(data.size()));
+        },
+        // Handed over in file order: each stream's header before its first
+        // chunk, its check value after its last.
+        [&](int64_t k) {
+            const Chunk& c = chunks[static_cast<size_t>(k)];
+            Slot& slot = slots[static_cast<size_t>(k) % ring];
+            if (c.begin == 0) {
+                adler = adler32_z(0, nullptr, 0);
+                take(c.input, {std::begin(StreamHeader), std::end(StreamHeader)});
+            }
+            adler = adler32_combine(adler, slot.Check, static_cast<z_off_t>(c.end - c.begin));
+            take(c.input, std::move(slot.Bytes));
+            if (c.end == inputs[c.input].size()) {
+                take(c.input, {static_cast<uint8_t>(adler >> 24), static_cast<uint8_t>(adler >> 16),
+                               static_cast<uint8_t>(adler >> 8), static_cast<uint8_t>(adler)});
+            }
+        });
+}
 
+std::vector<CompressedBlob> CompressAll(std::span<const std::span<const uint8_t>> inputs) {
     std::vector<CompressedBlob> blobs(inputs.size());
-    std::vector<uLong> adler(inputs.size(), adler32_z(0, nullptr, 0));
-    for (auto& blob : blobs) blob.Parts.emplace_back(std::begin(StreamHeader), std::end(StreamHeader));
-    for (size_t k = 0; k < chunks.size(); ++k) {
-        const Chunk& c = chunks[k];
-        adler[c.input] = adler32_combine(adler[c.input], checks[k], static_cast<z_off_t>(c.end - c.begin));
-        blobs[c.input].Parts.push_back(std::move(deflated[k]));
-    }
-    for (size_t i = 0; i < blobs.size(); ++i) {
-        const uLong a = adler[i];
-        blobs[i].Parts.push_back({static_cast<uint8_t>(a >> 24), static_cast<uint8_t>(a >> 16),
-                                  static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(a)});
-    }
+    CompressInOrder(inputs, std::numeric_limits<size_t>::max(),
+                    [&](size_t blob, std::vector<uint8_t> part) { blobs[blob].Parts.push_back(std::move(part)); });
     return blobs;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -21,6 +22,13 @@ struct CompressedBlob {
 // before it, and joined at byte boundaries into one stream; the output
 // depends only on the inputs, never on the number of threads.
 std::vector<CompressedBlob> CompressAll(std::span<const std::span<const uint8_t>> inputs);
+
+// The same streams handed to take(input index, bytes) piece by piece in
+// order (input after input, each from its header to its check value) as
+// soon as they are ready, with at most inFlight chunks compressed and not
+// yet taken, so only that many chunks' bytes are held at once.
+void CompressInOrder(std::span<const std::span<const uint8_t>> inputs, size_t inFlight,
+                     const std::function<void(size_t, std::vector<uint8_t>)>& take);
 
 // The most bytes a zlib stream of the given length can inflate to (deflate
 // codes at most 258 bytes in two bits), so a size declared elsewhere can be

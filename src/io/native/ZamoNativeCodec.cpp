@@ -348,20 +348,26 @@ struct EncodedDocument {
     }
 };
 
-EncodedDocument Encode(const NativeDocumentResult& doc, const NativeCodecOptions& options) {
+// Every blob the document writes, in file order, each of the size its layer
+// needs: buffers of the wrong size are written as that size.
+struct BlobInputs {
+    std::deque<std::vector<uint8_t>> Resized;
+    std::vector<BlobInput> Inputs;
+    std::vector<std::span<const uint8_t>> Spans;
+};
+
+void CollectBlobs(const NativeDocumentResult& doc, BlobInputs& blobs) {
     for (const auto& layer : doc.Layers)
         if (!layer) throw ArgumentNullError("document", "The document's layer list holds a null layer.");
 
-    // Buffers of the wrong size are written as the size the layer needs.
-    std::deque<std::vector<uint8_t>> resized;
     auto fit = [&](const std::vector<uint8_t>& bytes, uint64_t size, uint8_t fill) -> std::span<const uint8_t> {
         if (bytes.size() == size) return bytes;
-        auto& copy = resized.emplace_back(
+        auto& copy = blobs.Resized.emplace_back(
             bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(std::min<uint64_t>(size, bytes.size())));
         copy.resize(static_cast<size_t>(size), fill);
         return copy;
     };
-    std::vector<BlobInput> inputs;
+    std::vector<BlobInput>& inputs = blobs.Inputs;
     for (size_t i = 0; i < doc.Layers.size(); ++i) {
         const Layer& layer = *doc.Layers[i];
         inputs.push_back({i, BlobKind::Pixels, fit(layer.Pixels, PixelBytes(layer), 0)});
@@ -374,17 +380,18 @@ EncodedDocument Encode(const NativeDocumentResult& doc, const NativeCodecOptions
         if (layer.PlacedGraphicSource && !layer.PlacedGraphicSource->Data.empty())
             inputs.push_back({i, BlobKind::PlacedSource, layer.PlacedGraphicSource->Data});
     }
-    std::vector<std::span<const uint8_t>> spans;
-    spans.reserve(inputs.size());
-    for (const BlobInput& input : inputs) spans.push_back(input.bytes);
-    EncodedDocument encoded;
-    encoded.Blobs = NativeBlobs::CompressAll(spans);
-    const auto& blobs = encoded.Blobs;
+    blobs.Spans.reserve(inputs.size());
+    for (const BlobInput& input : inputs) blobs.Spans.push_back(input.bytes);
+}
 
+// The header and metadata of a document whose compressed blobs have the
+// given sizes, in the order of the inputs.
+void DescribeBlobs(const NativeDocumentResult& doc, const NativeCodecOptions& options,
+                   const std::vector<BlobInput>& inputs, const std::vector<uint64_t>& sizes, EncodedDocument& encoded) {
     std::vector<LayerBlobPlaces> places(doc.Layers.size());
     uint64_t offset = 0;
     for (size_t k = 0; k < inputs.size(); ++k) {
-        const BlobPlace place{offset, blobs[k].Size()};
+        const BlobPlace place{offset, sizes[k]};
         offset += place.Length;
         LayerBlobPlaces& p = places[inputs[k].layer];
         switch (inputs[k].kind) {
@@ -410,8 +417,23 @@ EncodedDocument Encode(const NativeDocumentResult& doc, const NativeCodecOptions
     StoreU32LE(encoded.Header.data() + 4, static_cast<uint32_t>(FormatVersion));
     StoreU32LE(encoded.Header.data() + 8, static_cast<uint32_t>(encoded.Metadata.size()));
     encoded.Preview = doc.Preview ? &*doc.Preview : nullptr;
+}
+
+EncodedDocument Encode(const NativeDocumentResult& doc, const NativeCodecOptions& options) {
+    BlobInputs blobs;
+    CollectBlobs(doc, blobs);
+    EncodedDocument encoded;
+    encoded.Blobs = NativeBlobs::CompressAll(blobs.Spans);
+    std::vector<uint64_t> sizes;
+    for (const auto& blob : encoded.Blobs) sizes.push_back(blob.Size());
+    DescribeBlobs(doc, options, blobs.Inputs, sizes, encoded);
     return encoded;
 }
+
+// Chunks in flight when a save streams its blobs through a spill file:
+// enough to keep every core busy, few enough that the compressed bytes held
+// stay small beside the layers.
+constexpr size_t StreamChunksInFlight = 48;
 
 }  // namespace
 
@@ -430,7 +452,29 @@ std::vector<uint8_t> EncodeNativeDocument(const NativeDocumentResult& document, 
 
 void SaveNativeDocument(const NativeDocumentResult& document, const std::filesystem::path& path,
                         const NativeCodecOptions& options) {
-    AtomicWriteFile(path, [&](OutputSink& sink) { SaveNativeDocumentToStream(document, sink, options); });
+    // The metadata gives every blob's compressed size, so it is known only
+    // once all are compressed: they go to an unnamed file beside the target
+    // as they finish, instead of all waiting in memory.
+    std::optional<SpillFile> spill = SpillFile::Create(path.parent_path());
+    if (!spill) {
+        AtomicWriteFile(path, [&](OutputSink& sink) { SaveNativeDocumentToStream(document, sink, options); });
+        return;
+    }
+    BlobInputs blobs;
+    CollectBlobs(document, blobs);
+    std::vector<uint64_t> sizes(blobs.Spans.size(), 0);
+    NativeBlobs::CompressInOrder(blobs.Spans, StreamChunksInFlight, [&](size_t blob, std::vector<uint8_t> part) {
+        sizes[blob] += part.size();
+        spill->Append(part);
+    });
+    EncodedDocument encoded;
+    DescribeBlobs(document, options, blobs.Inputs, sizes, encoded);
+    AtomicWriteFile(path, [&](OutputSink& sink) {
+        sink.Write(encoded.Header);
+        sink.Write(encoded.Metadata);
+        spill->CopyTo(sink);
+        if (encoded.Preview) sink.Write(encoded.Preview->Bytes);
+    });
 }
 
 NativeDocumentResult LoadNativeDocument(std::span<const uint8_t> file, const NativeCodecOptions& options) {

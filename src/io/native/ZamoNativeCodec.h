@@ -50,7 +50,9 @@ void SaveNativeDocumentToStream(const NativeDocumentResult& document, OutputSink
 // The file as bytes.
 std::vector<uint8_t> EncodeNativeDocument(const NativeDocumentResult& document, const NativeCodecOptions& options = {});
 // Writes the file through a temporary file that replaces path only once it
-// is complete, so a failed save leaves the previous file as it was.
+// is complete, so a failed save leaves the previous file as it was. The
+// compressed blobs wait in an unnamed file in the same folder, not in
+// memory, where the file system allows one; the bytes are the same.
 void SaveNativeDocument(const NativeDocumentResult& document, const std::filesystem::path& path,
                         const NativeCodecOptions& options = {});
 

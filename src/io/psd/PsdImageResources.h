@@ -48,8 +48,8 @@ std::vector<ExtraChannelInfo> BuildChannelInfo(std::span<const uint8_t> resource
 // The extra channels' planes from the merged image data (none when they
 // cannot be read; an empty list when there are none).
 std::optional<std::vector<ExtraChannelPlane>> ReadMergedExtraPlanes(std::span<const uint8_t> merged, uint16_t version,
-                                                                   uint32_t width, uint32_t height, ColorMode mode,
-                                                                   BitsPerChannel depth, int fileChannels);
+                                                                    uint32_t width, uint32_t height, ColorMode mode,
+                                                                    BitsPerChannel depth, int fileChannels);
 // Stores the channels with the first layer's round-trip payload and adds the
 // import notes about them.
 void AttachExtraChannels(PsdImportResult& result, std::span<const uint8_t> resources, std::span<const uint8_t> merged,

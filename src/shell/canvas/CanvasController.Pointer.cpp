@@ -34,11 +34,6 @@ std::vector<EngineService::StrokeSample> ToBatch(const std::vector<PendingStroke
     return batch;
 }
 
-uint32_t ClampedCanvasCoordinate(float v, uint32_t size) {
-    if (size == 0) return 0;
-    return std::min(SaturateToUInt32(v), size - 1);
-}
-
 }  // namespace
 
 void CanvasController::StartPanning(PointD position) {
@@ -95,6 +90,7 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
         Repaint();
         return true;
     }
+    if (PressQuickMask(e, *point)) return true;
     if (!IsToolCompatibleWithActiveLayer()) {
         isDrawing_ = false;
         return true;
@@ -112,10 +108,11 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
     float pressure = pressure_.ToPressure(e, PressureSensitivity);
 
     if (temporary == TemporaryTool::Move) {
-        isDrawing_ = false;
+        BeginMovePress(*point);
         Repaint();
         return true;
     }
+    if (PressSelectionTool(e, *point)) return true;
 
     switch (tool_) {
         case ToolKind::Pen:
@@ -124,18 +121,19 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
         case ToolKind::Spray: BeginPaintStroke(e, {point->X, point->Y}, pressure); return true;
         case ToolKind::FloodFill:
             if (engine_->CanEditActiveRaster()) {
-                engine_->FloodFill(ClampedCanvasCoordinate(point->X, engine_->CanvasWidth()),
-                                   ClampedCanvasCoordinate(point->Y, engine_->CanvasHeight()), StrokeColor,
-                                   ToolOptions().FloodFillTolerance);
+                const auto [x, y] = ClampToCanvas(*point);
+                engine_->FloodFill(x, y, StrokeColor, ToolOptions().FloodFillTolerance);
                 engine_->NotifyDocumentChanged();
             }
             isDrawing_ = false;
             break;
         case ToolKind::Gradient: break;
-        case ToolKind::MagicWand:
-            SelectWithMagicWand(*point, e.Modifiers);
-            isDrawing_ = false;
+        case ToolKind::Crop: PressCrop(*point); break;
+        case ToolKind::PerspectiveCrop:
+            perspectiveDragIndex_ = HitTestPerspectiveCropCorner(point->X, point->Y);
+            isDrawing_ = perspectiveDragIndex_ >= 0;
             break;
+        case ToolKind::Move: BeginMovePress(*point); break;
         case ToolKind::RedEyeRemoval:
             if (engine_->BeginRedEyeStroke()) {
                 EngineService::StrokeSample first{point->X, point->Y, pressure};
@@ -154,19 +152,6 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
     }
     Repaint();
     return true;
-}
-
-void CanvasController::SelectWithMagicWand(PointF point, KeyModifiers modifiers) {
-    const bool add = HasAny(modifiers, KeyModifiers::Shift), subtract = HasAny(modifiers, KeyModifiers::Alt);
-    const SelectionMode mode = add && subtract ? SelectionMode::Intersect
-                               : add           ? SelectionMode::Add
-                               : subtract      ? SelectionMode::Subtract
-                                               : SelectionMode::Replace;
-    const CanvasToolOptions options = ToolOptions();
-    engine_->Engine().CreateSelectionMagicWand(ClampedCanvasCoordinate(point.X, engine_->CanvasWidth()),
-                                               ClampedCanvasCoordinate(point.Y, engine_->CanvasHeight()),
-                                               options.MagicWandTolerance, mode, options.SelectionAntiAlias);
-    engine_->NotifySelectionChanged();
 }
 
 void CanvasController::BeginPaintStroke(const PointerInput& e, PointF point, float pressure) {
@@ -227,12 +212,31 @@ bool CanvasController::OnPointerMoved(const PointerInput& e) {
         Repaint();
         return true;
     }
+    if (tool_ == ToolKind::PerspectiveCrop && perspectiveDragIndex_ >= 0) {
+        UpdatePerspectiveCropDrag(e.Position);
+        return true;
+    }
+    if (movingSelection_) {
+        if (point) {
+            engine_->MoveSelectionTo(point->X, point->Y);
+            Repaint();
+        }
+        return true;
+    }
+    if (cropDragging_) {
+        // A crop drag goes on beside the canvas.
+        const PointF at = point ? *point : camera_.ToCanvasUnclamped(e.Position.X, e.Position.Y);
+        ApplyCropDrag(at.X, at.Y);
+        return true;
+    }
+    if (MoveSelectionGesture(point)) return true;
     if (tool_ == ToolKind::Move || tool_ == ToolKind::Transform) return false;
     if (isDrawing_) {
         if (!CollectsOwnPoints(tool_)) ProduceStrokeSample(e);
         return true;
     }
     UpdateCursorForToolCompatibility();
+    if (tool_ == ToolKind::Crop && cropPending_ && point) UpdateCropCursor(HitTestCropHandle(point->X, point->Y));
     Repaint();
     return false;
 }
@@ -371,6 +375,20 @@ bool CanvasController::OnPointerReleased(const PointerInput& e) {
         Repaint();
         return true;
     }
+    if (movingSelection_ && !leftDown) {
+        movingSelection_ = false;
+        if (engine_) engine_->EndMoveSelection();
+        Repaint();
+        return true;
+    }
+    if (perspectiveDragIndex_ >= 0 && !leftDown) {
+        perspectiveDragIndex_ = -1;
+        isDrawing_ = false;
+        Repaint();
+        return true;
+    }
+    if (!leftDown && ReleaseCrop()) return true;
+    if (!leftDown && ReleaseSelectionGesture(e)) return true;
     if (isDrawing_ && !leftDown) {
         EndStrokeGesture();
         return true;

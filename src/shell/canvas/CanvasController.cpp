@@ -14,6 +14,7 @@ namespace zamo {
 namespace {
 
 constexpr std::chrono::milliseconds StrokeFrameInterval{16};
+constexpr std::chrono::milliseconds MarchingAntsInterval{50};
 
 bool IsModifierKey(CanvasKey key) {
     switch (key) {
@@ -34,6 +35,8 @@ bool IsModifierKey(CanvasKey key) {
 CanvasController::CanvasController(IUiDispatcher& ui, const ICanvasClock& clock) : ui_(ui), clock_(clock) {
     strokeTimer_ = ui_.CreateTimer([this] { OnStrokeFrame(); }, false);
     strokeTimer_->Start(StrokeFrameInterval);
+    antsTimer_ = ui_.CreateTimer([this] { StepMarchingAnts(); }, false);
+    antsTimer_->Start(MarchingAntsInterval);
     camera_.RequestRedraw = [this] { Repaint(); };
     camera_.RequestFrameTimer = [this] {
         if (!strokeTimer_->IsActive()) strokeTimer_->Start(StrokeFrameInterval);
@@ -53,6 +56,8 @@ void CanvasController::Repaint() {
 
 void CanvasController::SetEngine(EngineService* engine) {
     if (engine == engine_) return;
+    // Lifted pixels go back into the document they came from.
+    CancelMoveGesture();
     if (engine_) engine_->Changed.Unsubscribe(engineChanged_);
     engine_ = engine;
     engineChanged_ = 0;
@@ -116,6 +121,19 @@ void CanvasController::ClearInteractionStateForEngineSwap() {
     isResizingBrush_ = false;
     strokeRealtimeThrottled_ = false;
     documentStrokeDeferred_ = false;
+    // A selection gesture belongs to the document it started on.
+    isSelecting_ = false;
+    selectionPolygon_.clear();
+    quickMaskDragging_ = false;
+    lastSelectionIsAi_ = false;
+    cropDragging_ = false;
+    cropPending_ = false;
+    cropDragMode_ = CropDragMode::None;
+    // The corners start afresh on the new canvas.
+    if (tool_ == ToolKind::PerspectiveCrop)
+        InitializePerspectiveCrop();
+    else
+        ClearPerspectiveCrop();
     auto [pixels, layers] = DocumentShape();
     strokeFrameCostMs_ = engine_ ? StrokeRealtimePolicy::EstimateInitialCost(pixels, layers) : 0;
     strokeTimer_->Stop();
@@ -126,9 +144,11 @@ void CanvasController::SetViewVisible(bool visible) {
     viewVisible_ = visible;
     if (visible) {
         strokeTimer_->Start(StrokeFrameInterval);
+        antsTimer_->Start(MarchingAntsInterval);
         Repaint();
     } else {
         strokeTimer_->Stop();
+        antsTimer_->Stop();
     }
 }
 
@@ -137,6 +157,15 @@ bool CanvasController::IsStrokeTimerActive() const { return strokeTimer_->IsActi
 void CanvasController::SetTool(ToolKind tool) {
     if (tool == tool_) return;
     tool_ = tool;
+    // A polygon or drag of the previous tool does not carry over; the crop
+    // tool starts from the selection's bounds.
+    if (isSelecting_) CancelSelectionGesture();
+    ClearCropPending();
+    if (tool_ == ToolKind::Crop && TryInitializeCropFromSelection()) cropPending_ = true;
+    if (tool_ == ToolKind::PerspectiveCrop)
+        InitializePerspectiveCrop();
+    else
+        ClearPerspectiveCrop();
     UpdateCursorForToolCompatibility();
     Repaint();
 }
@@ -243,6 +272,22 @@ bool CanvasController::OnKeyDown(const KeyInput& e) {
         spacePanArmed_ = true;
         UpdateCursorForToolCompatibility();
         Repaint();
+        return true;
+    }
+    if (CropKey(e)) return true;
+    if (e.Key == CanvasKey::Escape && movingSelection_) {
+        CancelMoveGesture();
+        return true;
+    }
+    if (e.Key == CanvasKey::Escape && QuickMaskActive()) {
+        quickMaskDragging_ = false;
+        isDrawing_ = false;
+        engine_->CancelQuickMask();
+        Repaint();
+        return true;
+    }
+    if (e.Key == CanvasKey::Escape && isSelecting_) {
+        CancelSelectionGesture();
         return true;
     }
     if (e.Key == CanvasKey::Escape && tool_ == ToolKind::RedEyeRemoval && engine_) {

@@ -5,13 +5,16 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "core/Event.h"
 #include "document/Rgba.h"
+#include "engine/SelectionOps.h"
 #include "shell/IUiDispatcher.h"
 #include "shell/ToolKinds.h"
 #include "shell/canvas/CanvasCamera.h"
+#include "shell/canvas/CanvasGeometry.h"
 #include "shell/canvas/CanvasInput.h"
 #include "shell/canvas/HoldKeyTools.h"
 #include "shell/canvas/ICanvasWorkspace.h"
@@ -25,8 +28,54 @@ class ICanvasWorkspace;
 
 enum class CanvasBackdrop : int32_t { Checker = 0, White = 1, Black = 2, Grey = 3 };
 
+// What the selection gesture in progress shows, in control units (unrotated
+// view): a marquee, an ellipse's bounds, or the lasso or polygon so far with
+// the rubber band from its last point to the pointer.
+struct SelectionGesturePreview {
+    enum class Shape : int32_t { None, Rectangle, Ellipse, Polyline };
+    Shape Kind = Shape::None;
+    CanvasRect Box;
+    std::vector<PointD> Points;
+    std::optional<PointD> RubberBandEnd;
+};
+
 // The cursor the canvas shows.
-enum class CanvasCursor : int32_t { Arrow, IBeam, Cross, Move, Forbidden, Hand, Eyedropper, Bucket };
+enum class CanvasCursor : int32_t {
+    Arrow,
+    IBeam,
+    Cross,
+    Move,
+    Forbidden,
+    Hand,
+    Eyedropper,
+    Bucket,
+    SizeNorthSouth,
+    SizeWestEast
+};
+
+// Which part of the pending crop rectangle lies under a point.
+enum class CropHandle : int32_t {
+    Outside = 0,
+    Inside = 1,
+    TopLeft = 2,
+    Top = 3,
+    TopRight = 4,
+    Right = 5,
+    BottomRight = 6,
+    Bottom = 7,
+    BottomLeft = 8,
+    Left = 9
+};
+
+enum class CropDragMode : int32_t { None = 0, New = 1, Move = 2, Resize = 3 };
+
+// The crop rectangle as the canvas shows it: clipped to the canvas, in
+// control units, with the clipped size in document pixels for its label.
+struct CropPreview {
+    CanvasRect Rect;
+    uint32_t Width = 0;
+    uint32_t Height = 0;
+};
 
 // The canvas without pixels on screen: the document it shows, its camera,
 // the state of every pointer and key gesture, and the stroke queue that
@@ -125,6 +174,69 @@ public:
     void FlushPendingStroke();
     void SubmitDeferredStroke();
 
+    // ---- Selection gestures (CanvasController.Selection.cpp) ----
+
+    // Shift adds, Alt subtracts, both intersect, otherwise the new selection
+    // replaces the old one.
+    static SelectionMode GetSelectionMode(KeyModifiers modifiers);
+    // The rectangle, ellipse and lasso: the selections made by one drag.
+    static bool IsDragSelectionTool(ToolKind tool);
+    bool IsSelecting() const { return isSelecting_; }
+    // The lasso path or the polygon clicks so far, canvas pixels.
+    const std::vector<std::pair<uint32_t, uint32_t>>& SelectionPolygon() const { return selectionPolygon_; }
+    bool IsQuickMaskDragging() const { return quickMaskDragging_; }
+    // The current selection came from segmentation or an AI removal area.
+    bool LastSelectionIsAi() const { return lastSelectionIsAi_; }
+    // The marching ants' dash phase, 0..7; the 50 ms ants timer steps it
+    // while a selection shows or a selection gesture runs.
+    uint32_t MarchingAntsOffset() const { return marchingAntsOffset_; }
+    void StepMarchingAnts();
+    SelectionGesturePreview SelectionPreview() const;
+    // The pointer grab was taken away mid-gesture (a popup, another window):
+    // a selection drag is dropped, a quick-mask or crop drag ends.
+    void OnPointerCaptureLost();
+
+    // ---- Moving selected pixels (CanvasController.Selection.cpp) ----
+
+    bool IsMovingSelection() const { return movingSelection_; }
+    // The lifted pixels where the drag has taken them, in control units.
+    struct FloatingMovePreview {
+        CanvasRect Rect;
+        std::span<const uint8_t> Pixels;
+        uint32_t Width = 0;
+        uint32_t Height = 0;
+    };
+    std::optional<FloatingMovePreview> MovePreview() const;
+
+    // ---- Crop (CanvasController.Crop.cpp) ----
+
+    bool IsCropPending() const { return cropPending_; }
+    bool IsCropDragging() const { return cropDragging_; }
+    // The rectangle, normalised: left, top, right, bottom (document pixels).
+    std::array<float, 4> CropRectangle() const;
+    CropHandle HitTestCropHandle(float x, float y) const;
+    // Crops the document to the pending rectangle when it is wider and higher
+    // than 4 pixels, then forgets it.
+    void CommitCropRectangle();
+    void ClearCropPending();
+    // The rectangle becomes the selection's bounds; false without a selection
+    // that selects anything.
+    bool TryInitializeCropFromSelection();
+    // None while no rectangle is dragged or pending, or it lies off the canvas.
+    std::optional<CropPreview> CropPreviewGeometry() const;
+
+    // The perspective crop: four corners (top-left, top-right, bottom-right,
+    // bottom-left, document pixels) start 10 % inside the canvas and are
+    // dragged onto a skewed object; Enter straightens the quad into an
+    // upright rectangle and crops to it, Escape puts the corners back.
+    bool IsPerspectiveCropInitialized() const { return perspectiveInitialized_; }
+    const std::array<PointD, 4>& PerspectiveCropCorners() const { return perspectiveCorners_; }
+    void InitializePerspectiveCrop();
+    // The nearest corner within 5 screen pixels (the later at equal
+    // distance), or -1.
+    int32_t HitTestPerspectiveCropCorner(double x, double y) const;
+    void CommitPerspectiveCrop();
+
     // Asked for whenever the canvas needs a repaint (on the UI thread).
     std::function<void()> RequestRedraw;
     // Told when Cursor() changed.
@@ -140,14 +252,40 @@ private:
     void ResolveStrokeDeferral();
     void BeginPaintStroke(const PointerInput& e, PointF point, float pressure);
     // A magic wand click: Shift adds, Alt subtracts, both intersect.
-    void SelectWithMagicWand(PointF point, KeyModifiers modifiers);
     CanvasToolOptions ToolOptions() const { return workspace_ ? workspace_->ToolOptions() : CanvasToolOptions{}; }
     void ProduceStrokeSample(const PointerInput& e);
     void EndStrokeGesture();
     void FlushPendingRedEyeStroke();
     void SpringLoadTool(ToolKind tool);
     void ReleaseSpringLoadedTool();
-    bool QuickMaskActive() const { return false; }
+    bool QuickMaskActive() const;
+    // A point as the engine's selection commands take it: on the canvas, in
+    // whole pixels.
+    std::pair<uint32_t, uint32_t> ClampToCanvas(PointF point) const;
+    // The selection tools' press, move and release; false when the tool or
+    // the state is not theirs.
+    bool PressSelectionTool(const PointerInput& e, PointF point);
+    void PolygonClick(const PointerInput& e, PointF point);
+    bool MoveSelectionGesture(std::optional<PointF> point);
+    bool ReleaseSelectionGesture(const PointerInput& e);
+    bool PressQuickMask(const PointerInput& e, PointF point);
+    void PaintQuickMaskAt(PointF point, KeyModifiers modifiers);
+    // Drops the selection gesture in progress without selecting anything.
+    void CancelSelectionGesture();
+    // Tells the views that the engine's selection changed.
+    void SelectionChanged(bool byAi);
+    // The move tool's press: lifts the selected pixels under the point.
+    void BeginMovePress(PointF point);
+    // Puts lifted pixels back (Escape, a lost grab, a document switch).
+    void CancelMoveGesture();
+    // The crop tool's press, move and release, and its keys.
+    void PressCrop(PointF point);
+    void ApplyCropDrag(float x, float y);
+    bool ReleaseCrop();
+    bool CropKey(const KeyInput& e);
+    void UpdateCropCursor(CropHandle handle);
+    void ClearPerspectiveCrop();
+    void UpdatePerspectiveCropDrag(PointD screen);
     std::pair<int64_t, int32_t> DocumentShape() const;
 
     IUiDispatcher& ui_;
@@ -195,6 +333,27 @@ private:
     bool isResizingBrush_ = false;
     float initialBrushSize_ = 0;
     std::optional<PointD> resizeAnchorScreen_;
+
+    // Selection gestures.
+    bool isSelecting_ = false;
+    std::vector<std::pair<uint32_t, uint32_t>> selectionPolygon_;
+    bool lastSelectionIsAi_ = false;
+    bool quickMaskDragging_ = false;
+    bool movingSelection_ = false;
+    uint32_t marchingAntsOffset_ = 0;
+    std::unique_ptr<IUiTimer> antsTimer_;
+
+    // Crop: two opposite corners in any order, and the gesture's start.
+    float cropX0_ = 0, cropY0_ = 0, cropX1_ = 0, cropY1_ = 0;
+    bool cropDragging_ = false;
+    bool cropPending_ = false;
+    CropDragMode cropDragMode_ = CropDragMode::None;
+    CropHandle cropResizeHandle_ = CropHandle::Outside;
+    float cropDragStartX_ = 0, cropDragStartY_ = 0;
+    std::array<float, 4> cropDragOrig_{};
+    std::array<PointD, 4> perspectiveCorners_{};
+    bool perspectiveInitialized_ = false;
+    int32_t perspectiveDragIndex_ = -1;
 };
 
 }  // namespace zamo

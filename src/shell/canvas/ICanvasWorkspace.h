@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "shell/ToolKind.h"
 #include "shell/canvas/CanvasToolOptions.h"
@@ -36,6 +39,13 @@ public:
 
     // The tool options as they stand now; read at the moment a tool runs.
     virtual CanvasToolOptions ToolOptions() const { return {}; }
+    // The brush hardness (0..100) the quick mask paints with.
+    virtual double BrushHardness() const { return 0; }
+    // Shows the text of a locale key, with its {N} arguments, in the status line.
+    virtual void ShowStatus(std::string_view key, std::vector<std::string> arguments = {}) {
+        (void)key;
+        (void)arguments;
+    }
 };
 
 }  // namespace zamo

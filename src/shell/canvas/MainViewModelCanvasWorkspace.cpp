@@ -1,5 +1,6 @@
 #include "shell/canvas/MainViewModelCanvasWorkspace.h"
 
+#include "shell/I18nService.h"
 #include "shell/MainViewModel.h"
 
 namespace zamo {
@@ -29,5 +30,11 @@ void MainViewModelCanvasWorkspace::Undo() { viewModel_.Undo(); }
 void MainViewModelCanvasWorkspace::Redo() { viewModel_.Redo(); }
 
 CanvasToolOptions MainViewModelCanvasWorkspace::ToolOptions() const { return viewModel_.CurrentCanvasToolOptions(); }
+
+double MainViewModelCanvasWorkspace::BrushHardness() const { return viewModel_.BrushHardness(); }
+
+void MainViewModelCanvasWorkspace::ShowStatus(std::string_view key, std::vector<std::string> arguments) {
+    viewModel_.SetStatusMessage(I18nService::Instance().GetString(key, arguments));
+}
 
 }  // namespace zamo

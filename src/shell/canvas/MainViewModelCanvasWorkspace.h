@@ -24,6 +24,8 @@ public:
     void Undo() override;
     void Redo() override;
     CanvasToolOptions ToolOptions() const override;
+    double BrushHardness() const override;
+    void ShowStatus(std::string_view key, std::vector<std::string> arguments) override;
 
 private:
     MainViewModel& viewModel_;

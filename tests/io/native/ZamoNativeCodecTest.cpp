@@ -12,6 +12,7 @@
 #include "core/Json.h"
 #include "io/IoTestSupport.h"
 #include "io/native/ModelComparisons.h"
+#include "io/native/NativeBlobs.h"
 #include "io/native/NativeJsonTestSupport.h"
 #include "io/native/NativeTestModels.h"
 #include "io/native/ZamoNativeCodec.h"
@@ -696,12 +697,47 @@ TEST(ZamoNativeCodec, MutatedFilesLoadOrFailCleanly) {
     EXPECT_GT(loaded, 0);
 }
 
+// Compressed a few chunks at a time, the streams come out whole, in order and
+// the same as compressed all at once: empty, shorter than one chunk, exactly
+// one and several with a short last one.
+TEST(ZamoNativeCodec, BlobsCompressedInWindowsAreTheSameStreams) {
+    constexpr size_t MiB = size_t{1} << 20;
+    std::vector<std::vector<uint8_t>> inputs{
+        {}, std::vector<uint8_t>(10, 7), std::vector<uint8_t>(MiB), std::vector<uint8_t>(3 * MiB + MiB / 2)};
+    uint32_t state = 12345;
+    for (auto& input : inputs)
+        for (size_t i = 0; i < input.size(); ++i) {
+            state = state * 1664525u + 1013904223u;
+            input[i] = static_cast<uint8_t>(i % 4096 < 2048 ? i / 64 : state >> 24);
+        }
+    const std::vector<std::span<const uint8_t>> spans(inputs.begin(), inputs.end());
+    const std::vector<NativeBlobs::CompressedBlob> whole = NativeBlobs::CompressAll(spans);
+    for (const size_t window : {size_t{1}, size_t{2}, size_t{5}}) {
+        std::vector<std::vector<uint8_t>> streams(inputs.size());
+        size_t lastInput = 0;
+        NativeBlobs::CompressInOrder(spans, window, [&](size_t input, std::vector<uint8_t> part) {
+            EXPECT_GE(input, lastInput) << window;
+            lastInput = input;
+            streams[input].insert(streams[input].end(), part.begin(), part.end());
+        });
+        for (size_t i = 0; i < inputs.size(); ++i) {
+            EXPECT_EQ(streams[i], whole[i].Joined()) << i << " window " << window;
+            EXPECT_EQ(NativeBlobs::Inflate(streams[i], inputs[i].size()), inputs[i]) << i;
+        }
+    }
+}
+
 TEST(ZamoNativeCodec, SavesReplaceTheFileOnlyWhenComplete) {
     test::TempDir dir;
     const auto path = dir.Path() / "doc.zamo";
     const auto doc = RichDocument();
-    SaveNativeDocument(FromDocument(*doc), path);
+    NativeDocumentResult saved = FromDocument(*doc);
+    saved.Preview = NativePreview{{1, 2, 3, 4, 5}, 3, 2};
+    SaveNativeDocument(saved, path);
     const std::vector<uint8_t> before = ReadFileBytes(path, 1u << 30);
+    // The blobs waited in an unnamed file beside it; the bytes are those of
+    // the file encoded in memory.
+    EXPECT_EQ(before, EncodeNativeDocument(saved));
     const NativeDocumentResult loaded = LoadNativeDocument(path);
     EXPECT_EQ(loaded.Layers.size(), doc->Layers.size());
 

@@ -238,6 +238,8 @@ TEST_F(CanvasControllerTest, OnlyPaintToolsStartBesideTheCanvasAndForeignToolsPa
     }
     EXPECT_EQ(Pixels(), before);
     EXPECT_EQ(service.HistoryLen(), history);
+    // The lasso drag selected a sliver; the fill below is for the whole layer.
+    service.Engine().ClearSelection();
 
     canvas.SetTool(ToolKind::FloodFill);
     canvas.StrokeColor = {0, 0, 255, 255};

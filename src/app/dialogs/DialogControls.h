@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace zamo::dialog {
+
+// A label that shows its text as it is: titles and messages may carry file
+// or layer names, never markup.
+QLabel* PlainLabel(QWidget* parent, const QString& text = {});
+// A button labelled from a "Ui." key that follows language switches.
+QPushButton* KeyedButton(QWidget* parent, const char* objectName, const char* key, int minimumWidth);
+// The hidden, wrapping red line a prompt shows its refusals in.
+QLabel* ErrorLine(QWidget* parent, int pixelSize);
+
+}  // namespace zamo::dialog

@@ -1,0 +1,41 @@
+#include "core/LargeBuffer.h"
+
+#include <sys/mman.h>
+
+namespace zamo {
+namespace {
+
+constexpr uintptr_t HugePageBytes = uintptr_t{2} << 20;
+// Below this the huge pages inside the buffer would be few.
+constexpr size_t LargeBytes = size_t{8} << 20;
+
+// An empty vector with room for bytes, whose whole huge pages are asked for
+// before anything touches them; a refusal (no transparent huge pages here)
+// just leaves the small ones.
+std::vector<uint8_t> Reserved(size_t bytes) {
+    std::vector<uint8_t> buffer;
+    buffer.reserve(bytes);
+    const auto start = reinterpret_cast<uintptr_t>(buffer.data());
+    const uintptr_t first = (start + HugePageBytes - 1) & ~(HugePageBytes - 1);
+    const uintptr_t end = (start + bytes) & ~(HugePageBytes - 1);
+    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    return buffer;
+}
+
+}  // namespace
+
+std::vector<uint8_t> NewLargeBuffer(size_t bytes, uint8_t fill) {
+    if (bytes < LargeBytes) return std::vector<uint8_t>(bytes, fill);
+    std::vector<uint8_t> buffer = Reserved(bytes);
+    buffer.resize(bytes, fill);
+    return buffer;
+}
+
+std::vector<uint8_t> CopyLargeBuffer(std::span<const uint8_t> bytes) {
+    if (bytes.size() < LargeBytes) return {bytes.begin(), bytes.end()};
+    std::vector<uint8_t> buffer = Reserved(bytes.size());
+    buffer.assign(bytes.begin(), bytes.end());
+    return buffer;
+}
+
+}  // namespace zamo

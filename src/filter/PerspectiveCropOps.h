@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+
+#include "document/Point2.h"
+
+// The geometry of the perspective crop: whether four corners (top-left,
+// top-right, bottom-right, bottom-left, either winding) make a usable
+// quadrilateral, and the upright size it straightens into. No pixels.
+namespace zamo::PerspectiveCropOps {
+
+// The shoelace area of the four corners; positive when they run clockwise
+// on the y-down canvas.
+double SignedArea(std::span<const PointD, 4> corners);
+
+// Four finite corners, every edge at least 1 pixel long, strictly convex
+// (no three on a line, no bow tie) and an area above 16 square pixels.
+bool TryValidate(std::span<const PointD> corners);
+
+// The mean lengths of the top and bottom edges (width) and of the left and
+// right ones (height), rounded half away from zero and held to
+// 4..canvas size; none for an unusable quad or a canvas below 4 x 4.
+std::optional<std::pair<int32_t, int32_t>> TryGetOutputSize(std::span<const PointD> corners, int32_t canvasWidth,
+                                                            int32_t canvasHeight);
+
+}  // namespace zamo::PerspectiveCropOps

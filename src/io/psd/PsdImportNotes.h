@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "document/ImportLossImpact.h"
+
+// The vocabulary of the PSD importer's notes ("psd.<what>:<detail>"): the
+// sentence a person reads, a short category and what the loss costs.
+namespace zamo::PsdImportNotes {
+
+// The English sentence; the note itself for a key it does not know, "" for a
+// blank note.
+std::string Describe(std::string_view note);
+ImportLossImpact Impact(std::string_view note);
+// The category ("Blend mode"); none for a blank note or an unknown key.
+std::optional<std::string> ShortLabel(std::string_view note);
+
+}  // namespace zamo::PsdImportNotes

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/Engine.h"
+#include "engine/EngineTestAccess.h"
+
+namespace zamo {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr int32_t W = 6, H = 4;
+
+// A selection of distinct values, and the bottom layer's alpha painted with
+// the same bytes: whatever a geometry change does to the layer it must do to
+// the selection.
+struct Fixture {
+    Engine E{"Untitled", W, H, true};
+    Bytes Mask;
+
+    Fixture() {
+        Mask.resize(W * H);
+        for (size_t i = 0; i < Mask.size(); ++i) Mask[i] = static_cast<uint8_t>(i * 11 + 3);
+        Layer& layer = *EngineTestAccess::Doc(E).Layers[0];
+        for (size_t i = 0; i < Mask.size(); ++i) {
+            layer.Pixels[i * 4] = 200;
+            layer.Pixels[i * 4 + 3] = Mask[i];
+        }
+        E.SetSelectionMask(Mask);
+    }
+
+    Bytes LayerAlphaOnCanvas() {
+        const auto [w, h] = E.GetCanvasSize();
+        return SelectionOps::FromLayerAlpha(*EngineTestAccess::Doc(E).Layers[0], w, h);
+    }
+};
+
+TEST(EngineSelectionGeometryTest, TheSelectionFollowsEveryGeometryChangeAndComesBackWithUndo) {
+    struct Case {
+        const char* Name;
+        std::function<void(Fixture&)> Prepare;
+        std::function<void(Engine&)> Change;
+    };
+    const auto none = [](Fixture&) {};
+    const std::vector<Case> cases = {
+        {"crop", none, [](Engine& e) { e.Crop(1, 1, 4, 2); }},
+        {"canvas size", none, [](Engine& e) { e.ResizeCanvasAnchored(9, 7, 1, 0, true); }},
+        {"canvas size smaller", none, [](Engine& e) { e.ResizeCanvasAnchored(3, 3, 0, -1, true); }},
+        {"image size", none, [](Engine& e) { e.ResizeImage(13, 3); }},
+        {"reveal all",
+         [](Fixture& f) {
+             f.E.AddLayer("Beside");
+             Layer& beside = *EngineTestAccess::Doc(f.E).Layers[1];
+             beside.OffsetX = -2;
+             beside.OffsetY = -1;
+         },
+         [](Engine& e) { ASSERT_TRUE(e.RevealAll()); }},
+        {"rotate clockwise", none, [](Engine& e) { e.RotateDocument90Cw(); }},
+        {"rotate counter-clockwise", none, [](Engine& e) { e.RotateDocument90Ccw(); }},
+        {"rotate 180", none, [](Engine& e) { e.RotateDocument180(); }},
+        {"flip horizontal", none, [](Engine& e) { e.FlipDocumentHorizontal(); }},
+        {"flip vertical", none, [](Engine& e) { e.FlipDocumentVertical(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Fixture f;
+        c.Prepare(f);
+        f.E.EnterQuickMask();
+        c.Change(f.E);
+        const auto [w, h] = f.E.GetCanvasSize();
+        ASSERT_TRUE(f.E.GetSelectionMask());
+        const Bytes after = *f.E.GetSelectionMask();
+        ASSERT_EQ(after.size(), static_cast<size_t>(w) * h);
+        EXPECT_EQ(after, f.LayerAlphaOnCanvas()) << "moved, resampled or turned with the pixels";
+        ASSERT_TRUE(f.E.QuickMaskPixels());
+        EXPECT_EQ(*f.E.QuickMaskPixels(), after) << "the quick mask follows too";
+
+        f.E.Undo();
+        EXPECT_EQ(f.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{W, H}));
+        ASSERT_TRUE(f.E.GetSelectionMask());
+        EXPECT_EQ(*f.E.GetSelectionMask(), f.Mask);
+        EXPECT_FALSE(f.E.QuickMaskActive()) << "a quick mask of the other canvas ends";
+        f.E.Redo();
+        ASSERT_TRUE(f.E.GetSelectionMask());
+        EXPECT_EQ(*f.E.GetSelectionMask(), after);
+    }
+}
+
+TEST(EngineSelectionGeometryTest, HistoryBringsBackTheSelectionOfTheEntryNotALaterOne) {
+    Fixture f;
+    f.E.Crop(2, 1, 3, 3);
+    // A selection made on the cropped canvas cannot outlive the undo.
+    f.E.SelectionAll();
+    f.E.Undo();
+    ASSERT_TRUE(f.E.GetSelectionMask());
+    EXPECT_EQ(*f.E.GetSelectionMask(), f.Mask);
+
+    f.E.ClearSelection();
+    f.E.Redo();
+    ASSERT_TRUE(f.E.GetSelectionMask()) << "the crop's own result";
+    EXPECT_EQ(f.E.GetSelectionMask()->size(), 9u);
+
+    // Without a selection there is nothing to carry, and undo leaves none.
+    f.E.ClearSelection();
+    f.E.FlipDocumentHorizontal();
+    EXPECT_FALSE(f.E.GetSelectionMask());
+    f.E.SelectionAll();
+    f.E.Undo();
+    EXPECT_FALSE(f.E.GetSelectionMask());
+    f.E.JumpToHistory(-1);
+    ASSERT_TRUE(f.E.GetSelectionMask());
+    EXPECT_EQ(*f.E.GetSelectionMask(), f.Mask);
+}
+
+TEST(EngineSelectionGeometryTest, ARefusedChangeLeavesTheSelectionAlone) {
+    Fixture f;
+    const uint64_t generation = f.E.SelectionGeneration();
+    f.E.Crop(W, 0, 2, 2);
+    f.E.ResizeImage(0, 5);
+    f.E.ResizeCanvasAnchored(W, H, 0, 0, true);
+    EXPECT_EQ(f.E.SelectionGeneration(), generation);
+    EXPECT_EQ(*f.E.GetSelectionMask(), f.Mask);
+    EXPECT_FALSE(EngineTestAccess::Doc(f.E).NextEntrySelection) << "nothing left for a later entry";
+
+    // A canvas preview without history moves the selection there and back.
+    f.E.ResizeCanvasAnchored(W + 4, H + 2, 0, 0, false);
+    f.E.ResizeCanvasAnchored(W, H, 0, 0, false);
+    EXPECT_EQ(*f.E.GetSelectionMask(), f.Mask);
+}
+
+}  // namespace
+}  // namespace zamo
