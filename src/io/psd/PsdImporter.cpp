@@ -265,14 +265,13 @@ void ReadLayerEffects(LayerRecord& record, const std::string& key, std::span<con
             return;
         }
         PsdEffectReader::Lfx2Result read = PsdEffectReader::ReadLfx2(data);
-        if (read.Damaged || !read.Readable)
+        if (!read.Readable)
+            record.EffectNotes.push_back("psd.effects.unparsed:" + record.Name + "->" + key);
+        else if (read.Damaged)
             record.EffectNotes.push_back("psd.effects.damaged:" + record.Name + "->" + key);
-        if (!read.Effects.empty()) {
-            record.Effects = std::move(read.Effects);
-            record.EffectsFromDescriptor = true;
-        }
+        if (!read.Effects.empty()) record.Effects = std::move(read.Effects);
     } catch (const std::exception& error) {
-        record.EffectNotes.push_back("psd.effects.damaged:" + record.Name + "->" + key + ": " + error.what());
+        record.EffectNotes.push_back("psd.effects.unparsed:" + record.Name + "->" + key + ": " + error.what());
     }
 }
 

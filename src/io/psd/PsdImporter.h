@@ -65,7 +65,6 @@ struct LayerRecord {
     // The layer style, from the descriptor blocks or else the legacy block,
     // and notes on blocks that could not be read whole.
     std::vector<std::shared_ptr<::zamo::LayerEffect>> Effects;
-    bool EffectsFromDescriptor = false;
     std::vector<std::string> EffectNotes;
 };
 

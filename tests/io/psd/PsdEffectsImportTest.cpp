@@ -11,6 +11,7 @@
 #include "io/kra/KraLayerStyles.h"
 #include "io/psd/PsdEffectReader.h"
 #include "io/psd/PsdFixtures.h"
+#include "io/psd/PsdImportNotes.h"
 #include "io/psd/PsdImporter.h"
 
 namespace zamo::psd {
@@ -149,6 +150,8 @@ TEST(PsdEffectsImportTest, ADamagedDescriptorKeepsTheEffectsBeforeTheDamage) {
                            [](const std::string& n) { return n.starts_with("psd.effects.damaged:"); });
     });
     ASSERT_NE(damaged, result.Layers.end());
+    EXPECT_NE(PsdImportNotes::Describe((*damaged)->ImportNotes->back()).find("could only be read in part"),
+              std::string::npos);
     std::vector<std::string> kinds;
     for (const auto& e : (*damaged)->Effects) kinds.push_back(e->Kind());
     EXPECT_EQ(kinds, (std::vector<std::string>{"DropShadow", "InnerShadow", "OuterGlow", "ColorOverlay",
