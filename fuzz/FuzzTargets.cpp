@@ -19,7 +19,9 @@
 #include "io/kra/KraImporter.h"
 #include "io/kra/KraTiles.h"
 #include "io/native/ZamoNativeCodec.h"
+#include "io/kra/KraLayerStyles.h"
 #include "io/psd/PsdDescriptor.h"
+#include "io/psd/PsdEffectReader.h"
 #include "io/psd/PsdImageResources.h"
 #include "io/psd/PsdImporter.h"
 #include "io/svg/SvgMarkupReader.h"
@@ -78,6 +80,16 @@ void ReadKraTiles(Bytes bytes) {
         if (header->PixelSize < needs) continue;
         const std::array<uint8_t, 4> fill = {1, 2, 3, 4};
         kra::ParseVersTiles(bytes, *header, layout, 130, 70, origin, -origin, std::span<const uint8_t>(fill));
+    }
+}
+
+void ReadEffectBlocks(Bytes bytes) {
+    for (auto read : {+[](Bytes b) { psd::PsdEffectReader::ReadLfx2(b); }, +[](Bytes b) { psd::PsdEffectReader::ParseLrFx(b); },
+                      +[](Bytes b) { kra::KraEffectReader::ParseAslStyles(b); }}) {
+        try {
+            read(bytes);
+        } catch (const psd::LayerEffectParseError&) {
+        }
     }
 }
 
@@ -160,6 +172,8 @@ constexpr Target Targets[] = {
          } catch (const ArgumentOutOfRangeError&) {
          }
      }},
+    // The bytes as each kind of layer-style block.
+    {"psd-effects", ReadEffectBlocks},
     {"encrypted", [](Bytes b) { ImageEncryption::DecryptImage(b, "fuzz"); }},
     {"svg", ReadSvg},
     {"kra", ReadKra},

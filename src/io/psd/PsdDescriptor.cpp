@@ -126,8 +126,8 @@ UnitFloatStructure CreateUnitValue(std::span<const uint8_t> code, double value) 
 
 std::vector<uint8_t> Copy(std::span<const uint8_t> b) { return {b.begin(), b.end()}; }
 
-DescriptorStructure ReadBody(SliceCursor& cursor, int depth);
-DescriptorField ReadField(SliceCursor& cursor, int depth);
+DescriptorStructure ReadBody(SliceCursor& cursor, int depth, bool lenient = false);
+DescriptorField ReadField(SliceCursor& cursor, int depth, bool lenient = false);
 
 DescriptorField ReadReferenceItem(SliceCursor& cursor) {
     const auto type = cursor.ReadBytes(4);
@@ -170,7 +170,7 @@ DescriptorField ReadReferenceItem(SliceCursor& cursor) {
     InvalidType();
 }
 
-DescriptorField ReadField(SliceCursor& cursor, int depth) {
+DescriptorField ReadField(SliceCursor& cursor, int depth, bool lenient) {
     if (depth > MaxDepth) throw ZamoException("The descriptor nests too deeply.");
     const auto tag = cursor.ReadBytes(4);
     if (Is(tag, "obj ")) {
@@ -181,18 +181,27 @@ DescriptorField ReadField(SliceCursor& cursor, int depth) {
         return {std::move(r)};
     }
     if (Is(tag, "Objc") || Is(tag, "GlbO"))
-        return {FieldDescriptor{std::make_shared<const DescriptorStructure>(ReadBody(cursor, depth + 1))}};
+        return {FieldDescriptor{std::make_shared<const DescriptorStructure>(ReadBody(cursor, depth + 1, lenient))}};
     if (Is(tag, "VlLs")) {
         FieldList l;
         const uint32_t count = ReadCount(cursor);
         ReserveFor(l.Items, count, cursor, 5);
-        for (uint32_t i = 0; i < count; ++i) l.Items.push_back(ReadField(cursor, depth + 1));
+        for (uint32_t i = 0; i < count; ++i) l.Items.push_back(ReadField(cursor, depth + 1, lenient));
         return {std::move(l)};
     }
     if (Is(tag, "doub")) return {cursor.ReadDouble()};
     if (Is(tag, "UntF")) {
         const auto code = cursor.ReadBytes(4);
         const double value = cursor.ReadDouble();
+        // A lenient reader keeps a number in a unit it does not know rather
+        // than losing the rest of the body.
+        if (lenient) {
+            try {
+                return {CreateUnitValue(code, value)};
+            } catch (const ZamoException&) {
+                return {UnitFloatStructure{UnitKind::None, value}};
+            }
+        }
         return {CreateUnitValue(code, value)};
     }
     if (Is(tag, "TEXT")) return {cursor.ReadUnicodeStringPadding(1)};
@@ -226,23 +235,45 @@ DescriptorField ReadField(SliceCursor& cursor, int depth) {
     if (Is(tag, "ObAr")) {
         FieldObjectArray a;
         a.ItemsCount = static_cast<int32_t>(cursor.ReadU32());
-        a.Value = std::make_shared<const DescriptorStructure>(ReadBody(cursor, depth + 1));
+        a.Value = std::make_shared<const DescriptorStructure>(ReadBody(cursor, depth + 1, lenient));
         return {std::move(a)};
     }
     InvalidType();
 }
 
-DescriptorStructure ReadBody(SliceCursor& cursor, int depth) {
+// The items of a body whose header has been read. A lenient body stops at
+// the first item it cannot read, and so does every body around it: after a
+// bad item the position no longer marks the start of the next one.
+void ReadItems(SliceCursor& cursor, DescriptorStructure& d, uint32_t count, int depth, bool lenient) {
+    for (uint32_t i = 0; i < count; ++i) {
+        DescriptorBytes key;
+        DescriptorField value;
+        if (lenient) {
+            try {
+                key = ReadKeyLength(cursor);
+                value = ReadField(cursor, depth, true);
+            } catch (const std::exception&) {
+                d.Truncated = true;
+                return;
+            }
+            if (const auto* child = value.As<FieldDescriptor>(); child && child->Value->Truncated) d.Truncated = true;
+        } else {
+            key = ReadKeyLength(cursor);
+            value = ReadField(cursor, depth);
+        }
+        std::string name(key.begin(), key.end());
+        if (d.Fields.insert_or_assign(name, std::move(value)).second) d.Keys.push_back(std::move(name));
+        if (d.Truncated) return;
+    }
+}
+
+DescriptorStructure ReadBody(SliceCursor& cursor, int depth, bool lenient) {
     if (depth > MaxDepth) throw ZamoException("The descriptor nests too deeply.");
     DescriptorStructure d;
     d.Name = cursor.ReadUnicodeStringPadding(1);
     d.ClassId = ReadKeyLength(cursor);
     const uint32_t count = ReadCount(cursor);
-    for (uint32_t i = 0; i < count; ++i) {
-        const DescriptorBytes key = ReadKeyLength(cursor);
-        DescriptorField value = ReadField(cursor, depth);
-        d.Fields.insert_or_assign(std::string(key.begin(), key.end()), std::move(value));
-    }
+    ReadItems(cursor, d, count, depth, lenient);
     return d;
 }
 
@@ -251,6 +282,17 @@ DescriptorStructure ReadBody(SliceCursor& cursor, int depth) {
 DescriptorStructure ReadDescriptorStructure(SliceCursor& cursor) { return ReadBody(cursor, 0); }
 
 DescriptorField ReadDescriptorField(SliceCursor& cursor) { return ReadField(cursor, 0); }
+
+DescriptorStructure ReadDescriptorBody(SliceCursor& cursor, const BodyOptions& options) {
+    DescriptorStructure d;
+    if (options.Named) d.Name = cursor.ReadUnicodeStringPadding(1);
+    d.ClassId = ReadKeyLength(cursor);
+    const uint32_t count = ReadCount(cursor);
+    if (count > options.MaxItems)
+        throw ArgumentOutOfRangeError("count", "The descriptor holds " + std::to_string(count) + " items.");
+    ReadItems(cursor, d, count, 0, options.Lenient);
+    return d;
+}
 
 DescriptorBytes ReadKeyLength(SliceCursor& cursor) {
     const uint32_t start = cursor.Position();

@@ -102,6 +102,11 @@ struct DescriptorStructure {
     DescriptorBytes ClassId;
     // One value per key (a repeated key keeps the last one).
     std::map<std::string, DescriptorField, std::less<>> Fields;
+    // The keys of Fields in file order, each once.
+    std::vector<std::string> Keys;
+    // Read leniently and the data ended or went bad before every item was
+    // read: Fields holds the items before that point.
+    bool Truncated = false;
 
     const DescriptorField* Find(std::string_view key) const;
     template <typename T>
@@ -154,6 +159,17 @@ inline constexpr int MaxDepth = 64;
 DescriptorStructure ReadDescriptorStructure(SliceCursor& cursor);
 // One type tag and its value.
 DescriptorField ReadDescriptorField(SliceCursor& cursor);
+// A descriptor body that may start without its Unicode name (`named` false:
+// directly with the class id). A lenient read fails only when the name, class
+// id or item count cannot be read or the count exceeds `maxItems`; an item
+// that cannot be read ends the body (and every body around it) with the items
+// before it, marked Truncated. Nesting stays bounded by MaxDepth.
+struct BodyOptions {
+    bool Named = true;
+    bool Lenient = false;
+    uint32_t MaxItems = 0xFFFFFFFFu;
+};
+DescriptorStructure ReadDescriptorBody(SliceCursor& cursor, const BodyOptions& options);
 // A key, class id, type id or enumerator: length 0 means exactly 4 bytes follow.
 DescriptorBytes ReadKeyLength(SliceCursor& cursor);
 bool IsZeroClassId(std::span<const uint8_t> bytes);

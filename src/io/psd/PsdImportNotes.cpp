@@ -37,6 +37,8 @@ constexpr std::array Table{
     Entry{"psd.adjustment.unparsed:", "The adjustment layer's settings could not be read ({0}).", "Adjustment", C},
     Entry{"psd.adjustment.unsupported:", "This kind of adjustment layer is not supported ({0}).", "Adjustment", C},
     Entry{"psd.effects.unparsed:", "The layer effects could not be read ({0}).", "Layer effects", C},
+    Entry{"psd.effects.damaged:", "The layer effects were damaged and could only be read in part ({0}).",
+          "Layer effects", C},
     Entry{"psd.fill.gradient-unrendered:", "The gradient fill layer was not rendered ({0}).", "Fill layer", C},
     Entry{"psd.fill.pattern-unrendered:", "The pattern fill layer was not rendered ({0}).", "Fill layer", C},
     Entry{"psd.text.unrendered:", "The text layer was kept as its last rendered pixels ({0}).", "Text", C},

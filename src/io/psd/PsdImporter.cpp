@@ -18,6 +18,7 @@
 #include "document/Layer.h"
 #include "document/PsdContentSignature.h"
 #include "io/psd/PsdAdjustments.h"
+#include "io/psd/PsdEffectReader.h"
 #include "io/psd/PsdFillLayers.h"
 #include "io/psd/PsdHeaderValues.h"
 #include "io/psd/PsdImageResources.h"
@@ -276,6 +277,27 @@ bool IsRawAdjustment(std::string_view key) {
     return std::find(std::begin(Keys), std::end(Keys), key) != std::end(Keys);
 }
 
+// A descriptor block's effects replace any read before; the legacy block
+// counts only while there are none. A damaged block keeps what it yielded,
+// with a note, and never costs the layer its other blocks.
+void ReadLayerEffects(LayerRecord& record, const std::string& key, std::span<const uint8_t> data) {
+    try {
+        if (key == "lrFX") {
+            if (!record.Effects.empty()) return;
+            record.Effects = PsdEffectReader::ParseLrFx(data);
+            return;
+        }
+        PsdEffectReader::Lfx2Result read = PsdEffectReader::ReadLfx2(data);
+        if (!read.Readable)
+            record.EffectNotes.push_back("psd.effects.unparsed:" + record.Name + "->" + key);
+        else if (read.Damaged)
+            record.EffectNotes.push_back("psd.effects.damaged:" + record.Name + "->" + key);
+        if (!read.Effects.empty()) record.Effects = std::move(read.Effects);
+    } catch (const std::exception& error) {
+        record.EffectNotes.push_back("psd.effects.unparsed:" + record.Name + "->" + key + ": " + error.what());
+    }
+}
+
 void ReadTaggedBlocks(PsdReader& reader, const PsdLengthReader& lengths, uint64_t end, LayerRecord& record) {
     while (reader.Position() < end && reader.Remaining() >= 8) {
         const std::string signature = Ascii(reader.ReadSpan(4));
@@ -355,6 +377,8 @@ void ReadTaggedBlocks(PsdReader& reader, const PsdLengthReader& lengths, uint64_
             record.RawAdjustmentData = std::vector<uint8_t>(data.begin(), data.end());
         } else {
             if (key == "vstk" || key == "vscg" || key == "vsms") record.HasVectorStrokeBlocks = true;
+            if (key == "lfx2" || key == "lmfx" || key == "lfxs" || key == "lrFX") ReadLayerEffects(record, key, data);
+            // Kept raw as well, so that saving back keeps what was not understood.
             record.UnknownBlocks.push_back({key, std::vector<uint8_t>(data.begin(), data.end())});
         }
         reader.SetPosition(start + static_cast<uint64_t>(length));
@@ -735,6 +759,8 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
             notes.push_back("psd.adjustment.unparsed:" + *r.UnparsedAdjustmentKey);
         if (r.UnsupportedAdjustmentKey) notes.push_back("psd.adjustment.unsupported:" + *r.UnsupportedAdjustmentKey);
         notes.insert(notes.end(), shapeNotes.begin(), shapeNotes.end());
+        notes.insert(notes.end(), r.EffectNotes.begin(), r.EffectNotes.end());
+        layer->Effects = r.Effects;
         if (!notes.empty()) layer->ImportNotes = std::move(notes);
         KeepRoundTrip(*layer, p);
         layers.push_back(std::move(layer));

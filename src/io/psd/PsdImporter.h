@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +13,7 @@
 #include "document/BitsPerChannel.h"
 #include "document/BlendMode.h"
 #include "document/ColorMode.h"
+#include "document/LayerEffect.h"
 #include "document/PsdRoundTripPayload.h"
 #include "io/psd/PsdFillLayers.h"
 #include "io/psd/PsdImportResult.h"
@@ -64,6 +66,10 @@ struct LayerRecord {
     std::optional<std::array<uint8_t, 3>> SolidColor;
     PsdFillLayers::VectorMask VectorMask;
     bool HasVectorStrokeBlocks = false;
+    // The layer style, from the descriptor blocks or else the legacy block,
+    // and notes on blocks that could not be read whole.
+    std::vector<std::shared_ptr<::zamo::LayerEffect>> Effects;
+    std::vector<std::string> EffectNotes;
 };
 
 // A record's decoded pixels and masks.

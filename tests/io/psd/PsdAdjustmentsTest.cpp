@@ -153,14 +153,9 @@ TEST(PsdFillLayersTest, VectorMasksCoverWhatPsdToolsShows) {
     std::string differences;
     for (const auto& path : files) {
         if (path.extension() != ".psd" || std::filesystem::file_size(path) > (4u << 20)) continue;
-        const std::string command = "/usr/bin/python3 '" + std::string(ZAMO_TEST_SOURCE_DIR) +
-                                    "/io/psd/psd_vmask.py' '" + path.string() + "' 2>/dev/null";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) continue;
-        std::string output;
-        char buffer[4096];
-        while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-        if (pclose(pipe) != 0 || output.empty()) continue;
+        const std::optional<std::string> run = zamo::test::RunPsdToolsScript("psd_vmask.py", path);
+        if (!run || run->empty()) continue;
+        const std::string& output = *run;
         const PsdImportResult result = ExchangeFormats::Psd()->ImportPsdDocument(path);
         std::vector<const Layer*> layers;
         for (const auto& layer : result.Layers)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zamo::test {
@@ -31,6 +33,23 @@ inline std::vector<std::filesystem::path> PsdFixtures() {
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+// The standard output of one of the psd_tools scripts beside the tests run
+// over a file (and an extra argument); none when the script fails.
+inline std::optional<std::string> RunPsdToolsScript(const char* script, const std::filesystem::path& file,
+                                                    const std::filesystem::path& extra = {}) {
+    std::string command =
+        "/usr/bin/python3 '" + std::string(ZAMO_TEST_SOURCE_DIR) + "/io/psd/" + script + "' '" + file.string() + "'";
+    if (!extra.empty()) command += " '" + extra.string() + "'";
+    command += " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::string output;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    if (pclose(pipe) != 0) return std::nullopt;
+    return output;
 }
 
 }  // namespace zamo::test

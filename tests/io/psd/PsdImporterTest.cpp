@@ -257,16 +257,10 @@ struct TheirLayer {
 };
 
 std::vector<TheirLayer> PsdToolsPixels(const fs::path& file, const fs::path& scratch) {
-    const std::string command = "/usr/bin/python3 '" + std::string(ZAMO_TEST_SOURCE_DIR) + "/io/psd/psd_pixels.py' '" +
-                                file.string() + "' '" + scratch.string() + "' 2>/dev/null";
     std::vector<TheirLayer> layers;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return layers;
-    std::string output;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    if (pclose(pipe) != 0) return {};
-    std::istringstream stream(output);
+    const std::optional<std::string> output = test::RunPsdToolsScript("psd_pixels.py", file, scratch);
+    if (!output) return layers;
+    std::istringstream stream(*output);
     for (std::string line; std::getline(stream, line);) {
         TheirLayer layer;
         const size_t a = line.find('|'), c = line.rfind('|'), b = line.rfind('|', c - 1);

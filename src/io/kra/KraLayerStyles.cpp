@@ -1,0 +1,63 @@
+#include "io/kra/KraLayerStyles.h"
+
+#include <cstring>
+
+#include "core/Unicode.h"
+#include "io/psd/PsdEffectReader.h"
+
+namespace zamo::kra::KraEffectReader {
+
+using namespace psd;
+
+namespace {
+
+std::string StyleUuid(const DescriptorStructure& identity) {
+    const auto* text = identity.Get<std::string>("Idnt");
+    if (!text) return {};
+    std::string_view s = Trim(*text);
+    while (!s.empty() && s.front() == '\0') s.remove_prefix(1);
+    while (!s.empty() && s.back() == '\0') s.remove_suffix(1);
+    return std::string(s);
+}
+
+}  // namespace
+
+std::vector<KraAslStyleEntry> ParseAslStyles(std::span<const uint8_t> data) {
+    const uint64_t size = data.size();
+    if (size < 14) throw LayerEffectParseError("ASL data too short");
+    if (std::memcmp(data.data() + 2, "8BSL", 4) != 0) throw LayerEffectParseError("Invalid ASL signature");
+    const uint64_t countAt = 12 + uint64_t{DescriptorAccessors::ReadU32(data, 8)};
+    if (countAt > size || size - countAt < 4) throw LayerEffectParseError("ASL truncated before numStyles");
+    const uint32_t count = DescriptorAccessors::ReadU32(data, countAt);
+    std::vector<KraAslStyleEntry> styles;
+    uint64_t start = countAt + 4;
+    for (uint32_t n = 0; n < count && start <= size && size - start >= 8; ++n) {
+        const uint64_t end = start + 4 + uint64_t{DescriptorAccessors::ReadU32(data, start)};
+        // A record longer than the data is read as far as the data goes.
+        const std::span<const uint8_t> record = data.first(static_cast<size_t>(std::min(end, size)));
+        std::string uuid;
+        std::vector<std::shared_ptr<LayerEffect>> effects;
+        uint64_t at = start + 4;
+        for (int part = 0; part < 2; ++part) {
+            if (at > record.size() || record.size() - at < 8) break;
+            SliceCursor cursor(record, static_cast<uint32_t>(at + 4));
+            DescriptorStructure d;
+            try {
+                d = PsdDescriptorParser::ReadDescriptorBody(cursor, {true, true});
+            } catch (const std::exception&) {
+                break;
+            }
+            if (part == 0)
+                uuid = StyleUuid(d);
+            else
+                EffectWalker::CollectEffects(EffectFamily::Kra, d, effects);
+            at = cursor.Position();
+        }
+        if (!effects.empty()) styles.push_back({std::move(uuid), std::move(effects)});
+        if (end >= size) break;
+        start = end;
+    }
+    return styles;
+}
+
+}  // namespace zamo::kra::KraEffectReader

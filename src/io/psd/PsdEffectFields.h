@@ -1,0 +1,83 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Errors.h"
+#include "document/ContourCurve.h"
+#include "document/GradientDef.h"
+#include "document/LayerEffectEnums.h"
+#include "document/Rgba.h"
+#include "io/psd/PsdDescriptor.h"
+
+namespace zamo::psd {
+
+// A layer-style block too damaged to read at all; the message is English.
+class LayerEffectParseError : public ZamoException {
+public:
+    using ZamoException::ZamoException;
+};
+
+using EffectColor = ::zamo::Rgba;
+
+// Fixed-width big-endian fields of raw effect records. A field that does not
+// fit before the end yields its default, so that truncation reads as the end
+// of what there is.
+namespace DescriptorAccessors {
+
+uint16_t ReadU16(std::span<const uint8_t> data, uint64_t position);
+uint32_t ReadU32(std::span<const uint8_t> data, uint64_t position);
+int32_t ReadI32(std::span<const uint8_t> data, uint64_t position);
+// Four bytes R, G, B, A; opaque black past the end.
+EffectColor ReadColor(std::span<const uint8_t> data, uint64_t position);
+// A 10-byte colour record (space, four 16-bit components): the high bytes of
+// the first three components, alpha 255; opaque black when shorter than 10.
+EffectColor ReadPsdColor(std::span<const uint8_t> record);
+// A 4-byte blend-mode key as stored; "Nrml" past the end.
+std::string ReadBlend(std::span<const uint8_t> data, uint64_t position);
+
+// Typed lookups in a parsed effect object; absent when the key is missing or
+// holds another kind of value.
+std::optional<bool> DescGetBool(const DescriptorStructure& d, std::string_view key);
+// The enumerator of an "enum" value.
+std::optional<std::string> DescGetEnum(const DescriptorStructure& d, std::string_view key);
+// Unit floats, doubles, large and plain integers, as a float; units are not converted.
+std::optional<float> DescGetUnitF32(const DescriptorStructure& d, std::string_view key);
+const DescriptorStructure* DescGetObject(const DescriptorStructure& d, std::string_view key);
+// Text with white space and then NUL characters trimmed at both ends.
+std::optional<std::string> DescGetText(const DescriptorStructure& d, std::string_view key);
+// The text under `textKey` inside the object under `objectKey`.
+std::optional<std::string> DescGetPatternText(const DescriptorStructure& d, std::string_view objectKey,
+                                              std::string_view textKey);
+const std::vector<DescriptorField>* DescGetList(const DescriptorStructure& d, std::string_view key);
+
+// The first alias that holds a value of the wanted kind.
+std::optional<std::string> FirstEnum(const DescriptorStructure& d, std::span<const std::string_view> keys);
+std::optional<float> FirstUnitFloat(const DescriptorStructure& d, std::span<const std::string_view> keys);
+const DescriptorStructure* FirstObject(const DescriptorStructure& d, std::span<const std::string_view> keys);
+
+// The colour object under "Clr ", "hglC", "sdwC" or "DrC ", the first found.
+std::optional<EffectColor> ParseColorFromEntries(const DescriptorStructure& d);
+// An RGB, grey or HSB colour object under the key (alpha 255); other colour
+// models give opaque black.
+std::optional<EffectColor> ParseColorFromKey(const DescriptorStructure& d, std::string_view key);
+// A contour object: its named points, scaled to 0..1 when stored on 0..255,
+// or the points of the named preset when it stores none.
+std::optional<ContourCurve> ParseContourFromKey(const DescriptorStructure& d, std::string_view key);
+void PopulatePresetContour(ContourCurve& curve);
+// The gradient object under "Grad", "gradient" or "gradientFill"; without
+// one an empty gradient.
+GradientDef ParseGradientFromEntries(const DescriptorStructure& d);
+// 1..4 stay (outer bevel, emboss, pillow, stroke emboss); anything else is
+// an inner bevel.
+BevelStyle BevelStyleFromValue(uint16_t value);
+
+}  // namespace DescriptorAccessors
+
+}  // namespace zamo::psd
