@@ -19,8 +19,7 @@ namespace {
 using CustomBrushData = BrushLibraryStorage::CustomBrushData;
 
 int64_t NowUnixMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -124,8 +123,8 @@ void BrushCardsViewModel::LoadBrushLibrary() {
     bool added = false;
     for (const CustomBrushData& entry : customBrushes_) {
         const std::string id = entry.Id.empty() ? entry.DisplayName : entry.Id;
-        const bool known = std::any_of(brushCards_.begin(), brushCards_.end(),
-                                       [&](const auto& card) { return card->Id() == id; });
+        const bool known =
+            std::any_of(brushCards_.begin(), brushCards_.end(), [&](const auto& card) { return card->Id() == id; });
         if (known) continue;
         brushCards_.push_back(CreateBrushCard(BuildCustomBrushCard(entry)));
         added = true;
@@ -141,8 +140,8 @@ std::shared_ptr<BrushCardItem> BrushCardsViewModel::BuildCustomBrushCard(const C
     std::string description = IsNullOrWhiteSpace(custom.Description)
                                   ? i18n_.GetString("Ui.CustomBrushDefaultDescription")
                                   : custom.Description;
-    return std::make_shared<BrushCardItem>(custom.Style, custom.DisplayName, custom.Title, std::move(description),
-                                           1.0f, 1.0f, std::move(parameters), std::nullopt, true, custom.Id);
+    return std::make_shared<BrushCardItem>(custom.Style, custom.DisplayName, custom.Title, std::move(description), 1.0f,
+                                           1.0f, std::move(parameters), std::nullopt, true, custom.Id);
 }
 
 CustomBrushData* BrushCardsViewModel::FindEntry(const std::string& id) {
@@ -170,8 +169,8 @@ Task<> BrushCardsViewModel::SaveCurrentBrushAs() {
         owner_.SetStatusMessage(i18n_.GetString("Code.Status.SavingABrushNeedsADialogHostInThisEnvironment"));
         co_return;
     }
-    const auto customCount = std::count_if(brushCards_.begin(), brushCards_.end(),
-                                           [](const auto& card) { return card->IsCustom(); });
+    const auto customCount =
+        std::count_if(brushCards_.begin(), brushCards_.end(), [](const auto& card) { return card->IsCustom(); });
     auto model = std::make_shared<BrushNameDialogModel>(
         "My " + BrushStyleName(owner_.BrushStyle()) + " " + std::to_string(customCount + 1), BrushNames(), false);
     const std::shared_ptr<bool> alive = alive_;

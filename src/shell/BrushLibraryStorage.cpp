@@ -65,8 +65,8 @@ BrushLibraryStorage::CustomBrushData ReadEntry(const JsonValue& entry, const std
         if (!builtin->IsBool()) Refuse(at + ".Builtin", "true or false");
         data.Builtin = builtin->GetBool();
     }
-    for (auto [name, field] : {std::pair{"CreatedUnixMs", &data.CreatedUnixMs},
-                               std::pair{"ModifiedUnixMs", &data.ModifiedUnixMs}}) {
+    for (auto [name, field] :
+         {std::pair{"CreatedUnixMs", &data.CreatedUnixMs}, std::pair{"ModifiedUnixMs", &data.ModifiedUnixMs}}) {
         const JsonValue* v = Member(entry, name);
         if (v == nullptr) continue;
         const std::optional<int64_t> value = v->TryGetInt64();
@@ -146,8 +146,7 @@ BrushLibraryStorage::LibraryData BrushLibraryStorage::Deserialize(std::string_vi
 
 BrushLibraryStorage::LibraryData BrushLibraryStorage::Load() {
     LibraryData data;
-    const bool used =
-        SettingsRecovery::ReadFile(configPath_, [&](std::string_view text) { data = Deserialize(text); });
+    const bool used = SettingsRecovery::ReadFile(configPath_, [&](std::string_view text) { data = Deserialize(text); });
     std::error_code ec;
     // Refused and still in place: it could not be moved aside.
     if (!used && std::filesystem::exists(configPath_, ec)) saveBlocked_ = true;

@@ -4,7 +4,6 @@
 
 namespace zamo {
 
-
 BrushNameDialogModel::BrushNameDialogModel(std::string suggestedName, const std::vector<std::string>& takenNames,
                                            bool allowExisting)
     : Name(std::move(suggestedName)), taken_(takenNames.begin(), takenNames.end()), allowExisting_(allowExisting) {}

@@ -227,12 +227,10 @@ struct Writer {
         w.EndObject();
     }
     template <typename E>
-        requires std::is_enum_v<E>
-    void Put(E v) {
-        w.Int(static_cast<int32_t>(v));
-    }
+    requires std::is_enum_v<E>
+    void Put(E v) { w.Int(static_cast<int32_t>(v)); }
     template <typename S>
-        requires std::is_class_v<S>
+    requires std::is_class_v<S>
     void Put(const S& section) {
         w.StartObject();
         VisitSection(section, *this);
@@ -300,14 +298,14 @@ struct Reader {
         VisitDynamic(out, r);
     }
     template <typename E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     static void Get(const JsonValue& v, const std::string& at, E& out) {
         const std::optional<int32_t> i = v.TryGetInt32();
         if (!i || *i < 0 || *i > LastValue<E>()) Fail(at, "a defined enumeration value");
         out = static_cast<E>(*i);
     }
     template <typename S>
-        requires std::is_class_v<S>
+    requires std::is_class_v<S>
     static void Get(const JsonValue& v, const std::string& at, S& out) {
         if (!v.IsObject()) Fail(at, "an object");
         Reader r{v, at};

@@ -85,8 +85,7 @@ TEST_F(BrushCardsViewModelTest, SearchAndCategoryFilterKeepPinnedCardsFirst) {
 
     brushes.SetBrushSearchText("");
     brushes.SetBrushCategoryFilter("Ink");
-    EXPECT_EQ(Names(brushes.FilteredBrushCards()),
-              (std::vector<std::string>{last->DisplayName(), "Ink", "Callig."}));
+    EXPECT_EQ(Names(brushes.FilteredBrushCards()), (std::vector<std::string>{last->DisplayName(), "Ink", "Callig."}));
     brushes.SetBrushCategoryFilter("ink");  // categories compare exactly
     EXPECT_EQ(Names(brushes.FilteredBrushCards()), (std::vector<std::string>{last->DisplayName()}));
 

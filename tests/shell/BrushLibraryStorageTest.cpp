@@ -182,11 +182,9 @@ TEST(BrushLibraryStorageTest, ThePathComesFromTheEnvironmentOrTheConfigurationFo
         fs::path expected;
     };
     const Case cases[] = {
-        {std::nullopt, std::nullopt, defaultFile},
-        {"/x/mine.json", "/y/legacy.json", "/x/mine.json"},
+        {std::nullopt, std::nullopt, defaultFile}, {"/x/mine.json", "/y/legacy.json", "/x/mine.json"},
         {"", "/y/legacy.json", defaultFile},  // set, even blank: the legacy one is not read
-        {"   ", std::nullopt, defaultFile},
-        {std::nullopt, "/y/legacy.json", "/y/legacy.json"},
+        {"   ", std::nullopt, defaultFile},        {std::nullopt, "/y/legacy.json", "/y/legacy.json"},
     };
     for (const Case& c : cases) {
         FakeEnvironment env;

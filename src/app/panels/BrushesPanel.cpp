@@ -2,20 +2,33 @@
 
 #include <algorithm>
 
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/ViewModelBinding.h"
 #include "app/panels/BrushSettingsSection.h"
-#include "core/Errors.h"
-#include "shell/BrushCatalog.h"
+#include "shell/BrushCardsViewModel.h"
 
 namespace zamo {
 
+namespace {
+
+QString Text(const std::string& key) { return QString::fromStdString(I18nService::Instance().GetString(key)); }
+
+}  // namespace
+
 BrushesPanel::BrushesPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(parent), viewModel_(viewModel) {
     setObjectName(QStringLiteral("BrushesRoot"));
+    BrushCardsViewModel& brushes = viewModel_.Brushes();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
@@ -28,44 +41,150 @@ BrushesPanel::BrushesPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(
     column->setSpacing(4);
     scroll->setWidget(content);
 
-    auto* palette = new QWidget(content);
-    palette->setObjectName(QStringLiteral("BrushPaletteHost"));
-    grid_ = new QGridLayout(palette);
+    auto* filters = new QHBoxLayout;
+    filters->setSpacing(4);
+    search_ = new QLineEdit(content);
+    search_->setObjectName(QStringLiteral("BrushSearch"));
+    search_->setFixedHeight(26);
+    filters->addWidget(search_, 1);
+    category_ = new QComboBox(content);
+    category_->setObjectName(QStringLiteral("BrushCategory"));
+    category_->setFixedHeight(26);
+    category_->setMinimumWidth(96);
+    for (const std::string& name : BrushCardsViewModel::BrushCategoryOptions())
+        category_->addItem(QString(), QString::fromStdString(name));
+    filters->addWidget(category_);
+    column->addLayout(filters);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        Binding::Guarded(viewModel_, [&] { viewModel_.Brushes().SetBrushSearchText(text.toStdString()); });
+    });
+    connect(category_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index < 0) return;
+        const std::string name = category_->itemData(index).toString().toStdString();
+        Binding::Guarded(viewModel_, [&] { viewModel_.Brushes().SetBrushCategoryFilter(name); });
+    });
+
+    save_ = new QPushButton(content);
+    save_->setObjectName(QStringLiteral("SaveCustomBrush"));
+    column->addWidget(save_);
+    connect(save_, &QPushButton::clicked, this, [this] {
+        Binding::Guarded(viewModel_, [&] { viewModel_.Brushes().SaveCurrentBrushAsCommand().Execute({}); });
+    });
+
+    palette_ = new QWidget(content);
+    palette_->setObjectName(QStringLiteral("BrushPaletteHost"));
+    grid_ = new QGridLayout(palette_);
     grid_->setContentsMargins(0, 2, 0, 2);
     grid_->setSpacing(4);
-    column->addWidget(palette);
-    for (const auto& card : BrushCatalog::All()) {
-        auto* button = new QToolButton(palette);
-        button->setObjectName(QString::fromStdString(card->Id()));
-        button->setFixedSize(46, 46);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        button->setText(QString::fromStdString(card->DisplayName()));
-        QFont font = button->font();
-        font.setPixelSize(10);
-        button->setFont(font);
-        // Plain text: custom cards will carry names the user typed.
-        button->setToolTip(QStringLiteral("<p>%1</p><p>%2</p>")
-                               .arg(QString::fromStdString(card->Title()).toHtmlEscaped(),
-                                    QString::fromStdString(card->Description()).toHtmlEscaped()));
-        connect(button, &QToolButton::clicked, this, [this, card] {
-            try {
-                viewModel_.SelectBrushCard(card);
-            } catch (...) {
-                viewModel_.SetStatusMessage(DescribeException(std::current_exception()));
-            }
-        });
-        cards_.push_back(button);
-    }
+    column->addWidget(palette_);
 
     settings_ = new BrushSettingsSection(viewModel_, content);
     settings_->setContentsMargins(0, 6, 0, 0);
     column->addWidget(settings_);
     column->addStretch(1);
 
-    layoutCards();
+    relabel();
+    refreshCards();
     changed_ = ScopedSubscription(viewModel_.PropertyChanged, [this](std::string_view name) {
-        if (name == "BrushColumns") layoutCards();
+        if (name == "BrushColumns") layoutCards(false);
     });
+    cardsChanged_ = ScopedSubscription(brushes.PropertyChanged, [this](std::string_view name) {
+        if (name == "FilteredBrushCards") refreshCards();
+    });
+    language_ = ScopedSubscription(I18nService::Instance().LanguageChanged, [this] { relabel(); });
+}
+
+void BrushesPanel::relabel() {
+    search_->setPlaceholderText(Text("Ui.SearchBrushes"));
+    for (int i = 0; i < category_->count(); ++i)
+        category_->setItemText(i, Text("Ui.BrushCategory" + category_->itemData(i).toString().toStdString()));
+    save_->setText(Text("Ui.SaveCurrentAsBrush"));
+}
+
+QToolButton* BrushesPanel::buttonFor(const std::shared_ptr<BrushCardViewModel>& card) {
+    auto found = buttons_.find(card.get());
+    if (found != buttons_.end()) return found->second;
+    auto* button = new QToolButton(palette_);
+    button->setObjectName(QString::fromStdString(card->Id()));
+    button->setFixedSize(46, 46);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setText(QString::fromStdString(card->DisplayName()));
+    QFont font = button->font();
+    font.setPixelSize(10);
+    button->setFont(font);
+    // Escaped: custom cards carry names the user typed.
+    button->setToolTip(QStringLiteral("<p>%1</p><p>%2</p>")
+                           .arg(QString::fromStdString(card->Title()).toHtmlEscaped(),
+                                QString::fromStdString(card->Description()).toHtmlEscaped()));
+    button->setContextMenuPolicy(Qt::CustomContextMenu);
+    std::weak_ptr<BrushCardViewModel> weak = card;
+    connect(button, &QToolButton::clicked, this, [this, weak] {
+        if (auto c = weak.lock()) Binding::Guarded(viewModel_, [&] { c->SelectCommand().Execute({}); });
+    });
+    connect(button, &QToolButton::customContextMenuRequested, this, [this, button](const QPoint& at) {
+        std::unique_ptr<QMenu> menu = cardMenu(button);
+        if (!menu) return;
+        QMenu* shown = menu.release();
+        shown->setAttribute(Qt::WA_DeleteOnClose);
+        shown->popup(button->mapToGlobal(at));
+    });
+    buttons_.emplace(card.get(), button);
+    return button;
+}
+
+std::unique_ptr<QMenu> BrushesPanel::cardMenu(QToolButton* button) {
+    std::shared_ptr<BrushCardViewModel> card;
+    for (const auto& c : viewModel_.Brushes().BrushCards()) {
+        auto found = buttons_.find(c.get());
+        if (found != buttons_.end() && found->second == button) card = c;
+    }
+    if (!card) return nullptr;
+    auto menu = std::make_unique<QMenu>(this);
+    menu->setObjectName(QStringLiteral("BrushCardMenu"));
+    std::weak_ptr<BrushCardViewModel> weak = card;
+    const auto add = [&](const char* key, const char* name, ICommand& command) {
+        QAction* action = menu->addAction(Text(key));
+        action->setObjectName(QString::fromUtf8(name));
+        action->setEnabled(command.CanExecute({}));
+        connect(action, &QAction::triggered, this, [this, weak, &command] {
+            // The card (and so the command) may have gone while the menu was open.
+            if (auto c = weak.lock()) Binding::Guarded(viewModel_, [&] { command.Execute({}); });
+        });
+    };
+    add(card->IsPinned() ? "Ui.UnpinFromTop" : "Ui.PinToTop", "PinCard", card->TogglePinCommand());
+    menu->addSeparator();
+    add("Ui.Rename", "RenameCard", card->RenameCommand());
+    add("Ui.UpdateWithCurrentSettings", "UpdateCard", card->UpdateCommand());
+    for (auto [key, name, offset] :
+         {std::tuple{"Ui.MoveBrushUp", "MoveCardUp", -1}, std::tuple{"Ui.MoveBrushDown", "MoveCardDown", 1}}) {
+        QAction* action = menu->addAction(Text(key));
+        action->setObjectName(QString::fromUtf8(name));
+        action->setEnabled(card->IsCustom());
+        connect(action, &QAction::triggered, this, [this, weak, offset] {
+            if (auto c = weak.lock())
+                Binding::Guarded(viewModel_, [&] { viewModel_.Brushes().MoveCustomBrush(c.get(), offset); });
+        });
+    }
+    add("Ui.Delete", "DeleteCard", card->DeleteCommand());
+    return menu;
+}
+
+void BrushesPanel::refreshCards() {
+    const BrushCardsViewModel& brushes = viewModel_.Brushes();
+    for (auto it = buttons_.begin(); it != buttons_.end();) {
+        const bool listed = std::any_of(brushes.BrushCards().begin(), brushes.BrushCards().end(),
+                                        [&](const auto& c) { return c.get() == it->first; });
+        if (listed) {
+            ++it;
+            continue;
+        }
+        grid_->removeWidget(it->second);
+        it->second->deleteLater();
+        it = buttons_.erase(it);
+    }
+    shown_.clear();
+    for (const auto& card : brushes.FilteredBrushCards()) shown_.push_back(buttonFor(card));
+    layoutCards(true);
 }
 
 void BrushesPanel::resizeEvent(QResizeEvent* event) {
@@ -74,19 +193,20 @@ void BrushesPanel::resizeEvent(QResizeEvent* event) {
 }
 
 void BrushesPanel::applyMeasuredWidth(int width) {
-    try {
-        viewModel_.UpdateBrushColumns(std::max(0, width - 8));
-    } catch (...) {
-        viewModel_.SetStatusMessage(DescribeException(std::current_exception()));
-    }
+    Binding::Guarded(viewModel_, [&] { viewModel_.UpdateBrushColumns(std::max(0, width - 8)); });
 }
 
-void BrushesPanel::layoutCards() {
+void BrushesPanel::layoutCards(bool force) {
     const int columns = std::max(1, static_cast<int>(viewModel_.BrushColumns()));
-    if (columns == laidOutColumns_) return;
-    for (QToolButton* button : cards_) grid_->removeWidget(button);
-    for (size_t i = 0; i < cards_.size(); ++i)
-        grid_->addWidget(cards_[i], static_cast<int>(i) / columns, static_cast<int>(i) % columns);
+    if (!force && columns == laidOutColumns_) return;
+    for (const auto& [card, button] : buttons_) {
+        grid_->removeWidget(button);
+        button->hide();
+    }
+    for (size_t i = 0; i < shown_.size(); ++i) {
+        grid_->addWidget(shown_[i], static_cast<int>(i) / columns, static_cast<int>(i) % columns);
+        shown_[i]->show();
+    }
     laidOutColumns_ = columns;
 }
 
