@@ -10,6 +10,7 @@
 #include "shell/BrushCardDefaults.h"
 #include "shell/BrushCatalog.h"
 #include "shell/I18nService.h"
+#include "shell/IUiDispatcher.h"
 #include "shell/MainViewModel.h"
 
 namespace zamo {
@@ -51,9 +52,108 @@ BrushCardsViewModel::BrushCardsViewModel(MainViewModel& owner, I18nService& i18n
     : owner_(owner), i18n_(i18n), saveAs_([this] { SaveCurrentBrushAs(); }) {
     for (const auto& item : BrushCatalog::All()) brushCards_.push_back(CreateBrushCard(item));
     ApplyBrushFilter();
+    ownerChanged_ = ScopedSubscription(owner_.PropertyChanged, [this](std::string_view name) {
+        static constexpr std::string_view PreviewInputs[] = {
+            "BrushStyle", "StrokeSize",     "BrushOpacity", "BrushHardness", "BrushSpacing", "BrushFlow",
+            "BrushAngle", "BrushRoundness", "ColorVariant", "VariantAmount", "BrushColor"};
+        if (!previewsStarted_ ||
+            std::find(std::begin(PreviewInputs), std::end(PreviewInputs), name) == std::end(PreviewInputs))
+            return;
+        ScheduleSelectedPreview();
+        if (name == "BrushColor") RefreshBrushCardPreviewsAsync();
+    });
 }
 
-BrushCardsViewModel::~BrushCardsViewModel() { *alive_ = false; }
+void BrushCardsViewModel::ScheduleSelectedPreview() {
+    IUiDispatcher* ui = owner_.UiDispatcher;
+    if (!ui) {
+        RefreshSelectedBrushPreviewAsync();
+        return;
+    }
+    // Picking a card sets a dozen settings at once: one picture for all.
+    if (selectedPreviewPosted_) return;
+    selectedPreviewPosted_ = true;
+    ui->Post([this, alive = std::weak_ptr<bool>(alive_)] {
+        const auto living = alive.lock();
+        if (!living || !*living) return;
+        selectedPreviewPosted_ = false;
+        RefreshSelectedBrushPreviewAsync();
+    });
+}
+
+void BrushCardsViewModel::SetPreviewCache(std::shared_ptr<BrushPreviewCache> previews) {
+    previews_ = std::move(previews);
+    for (const auto& card : brushCards_) card->SetPreviewCache(previews_);
+}
+
+void BrushCardsViewModel::StartCardPreviews() {
+    if (!previews_) return;
+    previewsStarted_ = true;
+    RefreshSelectedBrushPreviewAsync();
+    for (const auto& card : brushCards_) {
+        card->RefreshAsync();
+        card->RefreshTipThumbnailAsync();
+    }
+}
+
+Task<> BrushCardsViewModel::RefreshSelectedBrushPreviewAsync() {
+    if (!previews_) co_return;
+    auto p = std::make_shared<BrushCardParameters>();
+    p->Size = owner_.StrokeSize();
+    p->Opacity = owner_.BrushOpacity();
+    p->Hardness = static_cast<float>(owner_.BrushHardness());
+    p->Spacing = static_cast<float>(owner_.BrushSpacing());
+    p->Flow = static_cast<float>(owner_.BrushFlow());
+    p->Angle = static_cast<float>(owner_.BrushAngle());
+    p->Roundness = static_cast<float>(owner_.BrushRoundness());
+    p->ColorVariant = owner_.ColorVariant();
+    p->VariantAmount = static_cast<float>(owner_.VariantAmount());
+    if (const auto& e = owner_.BrushCardExtras()) {
+        p->Jitter = e->Jitter;
+        p->Scatter = e->Scatter;
+        p->RotationRandom = e->RotationRandom;
+        p->Density = e->Density;
+        p->ShapeDynamics = e->ShapeDynamics;
+        p->Scattering = e->Scattering;
+        p->Texture = e->Texture;
+        p->DualBrush = e->DualBrush;
+        p->ColorDynamics = e->ColorDynamics;
+        p->Transfer = e->Transfer;
+        p->Pose = e->Pose;
+        p->TipMask = e->TipMask;
+        p->TipMaskWidth = e->TipMaskWidth;
+        p->TipMaskHeight = e->TipMaskHeight;
+    } else {
+        p->Jitter = p->Scatter = p->RotationRandom = 0.0f;
+        p->Density = 100.0f;
+    }
+    const uint64_t generation = ++selectedGeneration_;
+    const std::shared_ptr<bool> alive = alive_;
+    const std::shared_ptr<BrushPreviewCache> previews = previews_;
+    BrushPreviewImagePtr image =
+        co_await previews->GetAsync(owner_.BrushStyle(), owner_.BrushColor(), 300, 64, 1.0f, 1.0f, std::move(p));
+    // A later refresh started meanwhile has the newer settings.
+    if (*alive && generation == selectedGeneration_) ShowSelectedPreview(std::move(image));
+}
+
+void BrushCardsViewModel::ShowSelectedPreview(BrushPreviewImagePtr image) {
+    if (image == selectedPreview_) return;
+    OnPropertyChanging("SelectedBrushPreview");
+    selectedPreview_ = std::move(image);
+    OnPropertyChanged("SelectedBrushPreview");
+}
+
+Task<> BrushCardsViewModel::RefreshBrushCardPreviewsAsync() {
+    const std::shared_ptr<bool> alive = alive_;
+    // A copy: the list may change while the cards render.
+    const std::vector<std::shared_ptr<BrushCardViewModel>> cards = brushCards_;
+    for (size_t i = 0; i < cards.size() && *alive; ++i) co_await cards[i]->RefreshColorAsync();
+}
+
+BrushCardsViewModel::~BrushCardsViewModel() {
+    *alive_ = false;
+    if (previews_) previews_->Detach();
+}
 
 std::shared_ptr<BrushCardViewModel> BrushCardsViewModel::CreateBrushCard(std::shared_ptr<BrushCardItem> item) {
     BrushCardViewModel::Actions actions;
@@ -62,12 +162,16 @@ std::shared_ptr<BrushCardViewModel> BrushCardsViewModel::CreateBrushCard(std::sh
     actions.Rename = [this](BrushCardViewModel& card) { RenameCustomBrush(&card); };
     actions.Update = [this](BrushCardViewModel& card) { UpdateCustomBrush(&card); };
     actions.Delete = [this](BrushCardViewModel& card) { DeleteCustomBrush(&card); };
-    return std::make_shared<BrushCardViewModel>(std::move(item), std::move(actions));
+    return std::make_shared<BrushCardViewModel>(std::move(item), std::move(actions), previews_,
+                                                [this] { return owner_.BrushColor(); });
 }
 
 void BrushCardsViewModel::AddCustomCard(std::shared_ptr<BrushCardViewModel> card) {
-    brushCards_.push_back(std::move(card));
+    brushCards_.push_back(card);
     OnPropertyChanged("BrushCards");
+    if (!previewsStarted_) return;
+    card->RefreshAsync();
+    card->RefreshTipThumbnailAsync();
 }
 
 void BrushCardsViewModel::SetBrushSearchText(const std::string& value) {
@@ -120,16 +224,12 @@ void BrushCardsViewModel::LoadBrushLibrary() {
     BrushLibraryStorage::LibraryData data = storage_ ? storage_->Load() : BrushLibraryStorage::LibraryData{};
     customBrushes_ = std::move(data.CustomBrushes);
     pinnedIds_ = std::set<std::string>(data.PinnedIds.begin(), data.PinnedIds.end());
-    bool added = false;
     for (const CustomBrushData& entry : customBrushes_) {
         const std::string id = entry.Id.empty() ? entry.DisplayName : entry.Id;
         const bool known =
             std::any_of(brushCards_.begin(), brushCards_.end(), [&](const auto& card) { return card->Id() == id; });
-        if (known) continue;
-        brushCards_.push_back(CreateBrushCard(BuildCustomBrushCard(entry)));
-        added = true;
+        if (!known) AddCustomCard(CreateBrushCard(BuildCustomBrushCard(entry)));
     }
-    if (added) OnPropertyChanged("BrushCards");
     for (const auto& card : brushCards_) card->SetIsPinned(pinnedIds_.contains(card->Id()));
     ApplyBrushFilter();
 }
@@ -262,6 +362,10 @@ void BrushCardsViewModel::ReplaceCustomCard(BrushCardViewModel* card, const Cust
     if (it == brushCards_.end()) return;
     std::shared_ptr<BrushCardViewModel> replacement = CreateBrushCard(BuildCustomBrushCard(entry));
     replacement->SetIsPinned(card->IsPinned());
+    if (previewsStarted_) {
+        replacement->RefreshAsync();
+        replacement->RefreshTipThumbnailAsync();
+    }
     *it = std::move(replacement);
     OnPropertyChanged("BrushCards");
     ApplyBrushFilter();

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "core/Event.h"
 #include "shell/BrushCardViewModel.h"
 #include "shell/BrushDialogHost.h"
 #include "shell/BrushLibraryStorage.h"
+#include "shell/BrushPreviewCache.h"
 #include "shell/ObservableObject.h"
 #include "shell/RelayCommand.h"
 #include "shell/Task.h"
@@ -73,6 +75,21 @@ public:
 
     RelayCommand<>& SaveCurrentBrushAsCommand() { return saveAs_; }
 
+    // Where the card and brush previews are rendered; none draws none.
+    void SetPreviewCache(std::shared_ptr<BrushPreviewCache> previews);
+    const std::shared_ptr<BrushPreviewCache>& PreviewCache() const { return previews_; }
+    // Starts the preview and tip renders of every card and the selected
+    // brush preview, without waiting. Called by the panel that shows them;
+    // from then on the previews follow the brush settings and new cards.
+    void StartCardPreviews();
+    // The current brush (its settings and the card's tip and sections) at
+    // 300 x 64; "SelectedBrushPreview" is raised when it changes. Only the
+    // latest of overlapping refreshes is kept.
+    const BrushPreviewImagePtr& SelectedBrushPreview() const { return selectedPreview_; }
+    Task<> RefreshSelectedBrushPreviewAsync();
+    // Every card again, one after the other, in the current colour.
+    Task<> RefreshBrushCardPreviewsAsync();
+
 private:
     std::shared_ptr<BrushCardViewModel> CreateBrushCard(std::shared_ptr<BrushCardItem> item);
     void AddCustomCard(std::shared_ptr<BrushCardViewModel> card);
@@ -82,6 +99,9 @@ private:
     // change stays in the session and is written with the next one).
     void SaveBrushLibrary();
     void Status(std::string_view key, const std::string& argument);
+    void ShowSelectedPreview(BrushPreviewImagePtr image);
+    // The current-brush picture once the settings changes in hand are in.
+    void ScheduleSelectedPreview();
 
     MainViewModel& owner_;
     I18nService& i18n_;
@@ -94,6 +114,12 @@ private:
     std::vector<BrushLibraryStorage::CustomBrushData> customBrushes_;
     std::set<std::string> pinnedIds_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::shared_ptr<BrushPreviewCache> previews_;
+    BrushPreviewImagePtr selectedPreview_;
+    uint64_t selectedGeneration_ = 0;
+    bool previewsStarted_ = false;
+    bool selectedPreviewPosted_ = false;
+    ScopedSubscription ownerChanged_;
     RelayCommand<> saveAs_;
 };
 

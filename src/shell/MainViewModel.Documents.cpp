@@ -24,6 +24,7 @@ MainViewModel::MainViewModel(EngineManager& engines, IUiDispatcher& ui, I18nServ
     // brush library in memory too.
     if (SettingsStoreHost::Current()->IsPersistent())
         brushes_->SetLibraryStorage(BrushLibraryStorage::CreateDefault(SystemEnvironment::Instance()));
+    brushes_->SetPreviewCache(std::make_shared<BrushPreviewCache>(ui));
     brushes_->LoadBrushLibrary();
     ReportSettingsNotices();
     OnActiveDocumentChanged();

@@ -6,8 +6,12 @@
 #include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -23,6 +27,25 @@ namespace zamo {
 namespace {
 
 QString Text(const std::string& key) { return QString::fromStdString(I18nService::Instance().GetString(key)); }
+
+// The label of a catalogue category; an unknown one is shown as it is.
+QString CategoryLabel(const std::string& name) {
+    static const std::map<std::string, std::string, std::less<>> keys{
+        {"All", "Ui.BrushCategoryAll"},         {"Basic", "Ui.BrushCategoryBasic"},
+        {"Sketch", "Ui.BrushCategorySketch"},   {"Ink", "Ui.BrushCategoryInk"},
+        {"Paint", "Ui.BrushCategoryPaint"},     {"Nature", "Ui.BrushCategoryNature"},
+        {"Texture", "Ui.BrushCategoryTexture"}, {"Effect", "Ui.BrushCategoryEffect"},
+        {"Mixer", "Ui.BrushCategoryMixer"},     {"Custom", "Ui.BrushCategoryCustom"}};
+    const auto found = keys.find(name);
+    return found == keys.end() ? QString::fromStdString(name) : Text(found->second);
+}
+
+// The previews are straight-alpha RGBA.
+QPixmap ToPixmap(const BrushPreviewImagePtr& image) {
+    if (!image || image->Width <= 0 || image->Height <= 0) return {};
+    const QImage view(image->Rgba.data(), image->Width, image->Height, image->Width * 4, QImage::Format_RGBA8888);
+    return QPixmap::fromImage(view.copy());
+}
 
 }  // namespace
 
@@ -71,6 +94,12 @@ BrushesPanel::BrushesPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(
         Binding::Guarded(viewModel_, [&] { viewModel_.Brushes().SaveCurrentBrushAsCommand().Execute({}); });
     });
 
+    brushPreview_ = new QLabel(content);
+    brushPreview_->setObjectName(QStringLiteral("SelectedBrushPreview"));
+    brushPreview_->setFixedHeight(50);
+    brushPreview_->setAlignment(Qt::AlignCenter);
+    column->addWidget(brushPreview_);
+
     palette_ = new QWidget(content);
     palette_->setObjectName(QStringLiteral("BrushPaletteHost"));
     grid_ = new QGridLayout(palette_);
@@ -90,24 +119,32 @@ BrushesPanel::BrushesPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(
     });
     cardsChanged_ = ScopedSubscription(brushes.PropertyChanged, [this](std::string_view name) {
         if (name == "FilteredBrushCards") refreshCards();
+        if (name == "SelectedBrushPreview") showSelectedPreview();
     });
+    Binding::Guarded(viewModel_, [&] { brushes.StartCardPreviews(); });
     language_ = ScopedSubscription(I18nService::Instance().LanguageChanged, [this] { relabel(); });
+}
+
+void BrushesPanel::showSelectedPreview() {
+    const QPixmap picture = ToPixmap(viewModel_.Brushes().SelectedBrushPreview());
+    brushPreview_->setPixmap(picture.isNull() ? picture : picture.scaled(150, 32));
 }
 
 void BrushesPanel::relabel() {
     search_->setPlaceholderText(Text("Ui.SearchBrushes"));
     for (int i = 0; i < category_->count(); ++i)
-        category_->setItemText(i, Text("Ui.BrushCategory" + category_->itemData(i).toString().toStdString()));
+        category_->setItemText(i, CategoryLabel(category_->itemData(i).toString().toStdString()));
     save_->setText(Text("Ui.SaveCurrentAsBrush"));
 }
 
 QToolButton* BrushesPanel::buttonFor(const std::shared_ptr<BrushCardViewModel>& card) {
     auto found = buttons_.find(card.get());
-    if (found != buttons_.end()) return found->second;
+    if (found != buttons_.end()) return found->second.Button;
     auto* button = new QToolButton(palette_);
     button->setObjectName(QString::fromStdString(card->Id()));
     button->setFixedSize(46, 46);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setIconSize(QSize(40, 16));
     button->setText(QString::fromStdString(card->DisplayName()));
     QFont font = button->font();
     font.setPixelSize(10);
@@ -128,7 +165,14 @@ QToolButton* BrushesPanel::buttonFor(const std::shared_ptr<BrushCardViewModel>& 
         shown->setAttribute(Qt::WA_DeleteOnClose);
         shown->popup(button->mapToGlobal(at));
     });
-    buttons_.emplace(card.get(), button);
+    const auto showPreview = [button, weak] {
+        if (auto c = weak.lock()) button->setIcon(QIcon(ToPixmap(c->Preview())));
+    };
+    showPreview();
+    CardButton entry{button, ScopedSubscription(card->PropertyChanged, [showPreview](std::string_view name) {
+                         if (name == "Preview") showPreview();
+                     })};
+    buttons_.emplace(card.get(), std::move(entry));
     return button;
 }
 
@@ -136,7 +180,7 @@ std::unique_ptr<QMenu> BrushesPanel::cardMenu(QToolButton* button) {
     std::shared_ptr<BrushCardViewModel> card;
     for (const auto& c : viewModel_.Brushes().BrushCards()) {
         auto found = buttons_.find(c.get());
-        if (found != buttons_.end() && found->second == button) card = c;
+        if (found != buttons_.end() && found->second.Button == button) card = c;
     }
     if (!card) return nullptr;
     auto menu = std::make_unique<QMenu>(this);
@@ -178,8 +222,8 @@ void BrushesPanel::refreshCards() {
             ++it;
             continue;
         }
-        grid_->removeWidget(it->second);
-        it->second->deleteLater();
+        grid_->removeWidget(it->second.Button);
+        it->second.Button->deleteLater();
         it = buttons_.erase(it);
     }
     shown_.clear();
@@ -199,9 +243,9 @@ void BrushesPanel::applyMeasuredWidth(int width) {
 void BrushesPanel::layoutCards(bool force) {
     const int columns = std::max(1, static_cast<int>(viewModel_.BrushColumns()));
     if (!force && columns == laidOutColumns_) return;
-    for (const auto& [card, button] : buttons_) {
-        grid_->removeWidget(button);
-        button->hide();
+    for (const auto& [card, entry] : buttons_) {
+        grid_->removeWidget(entry.Button);
+        entry.Button->hide();
     }
     for (size_t i = 0; i < shown_.size(); ++i) {
         grid_->addWidget(shown_[i], static_cast<int>(i) / columns, static_cast<int>(i) % columns);

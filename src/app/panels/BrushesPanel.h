@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QGridLayout;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -24,8 +25,9 @@ class BrushSettingsSection;
 // The brushes dock panel: the search box and category choice, the button
 // that saves the current brush as a custom one, the filtered brush cards in
 // a grid whose column count follows the panel's width (pinned cards first,
-// each with its pin, rename, update, move and delete menu), and the brush
-// settings section below. Clicking a card picks it for painting.
+// each with its pin, rename, update, move and delete menu, and its stroke
+// preview), the picture of the current brush and the brush settings section
+// below. Clicking a card picks it for painting.
 class BrushesPanel : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +39,8 @@ public:
     QLineEdit* searchBox() const { return search_; }
     QComboBox* categoryBox() const { return category_; }
     QPushButton* saveButton() const { return save_; }
+    // The picture of the current brush.
+    QLabel* brushPreview() const { return brushPreview_; }
     // The context menu of a card's button, built as it would open.
     std::unique_ptr<QMenu> cardMenu(QToolButton* button);
     // The grid's column count as laid out.
@@ -62,7 +66,14 @@ private:
     QPushButton* save_ = nullptr;
     QWidget* palette_ = nullptr;
     QGridLayout* grid_ = nullptr;
-    std::map<const BrushCardViewModel*, QToolButton*> buttons_;
+    void showSelectedPreview();
+
+    QLabel* brushPreview_ = nullptr;
+    struct CardButton {
+        QToolButton* Button = nullptr;
+        ScopedSubscription Changed;
+    };
+    std::map<const BrushCardViewModel*, CardButton> buttons_;
     std::vector<QToolButton*> shown_;
     BrushSettingsSection* settings_ = nullptr;
     int laidOutColumns_ = 0;

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -16,6 +18,7 @@
 #include "app/panels/BrushNameDialog.h"
 #include "app/panels/BrushesPanel.h"
 #include "shell/BrushCardsViewModel.h"
+#include "shell/BrushPreviewCache.h"
 #include "shell/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
@@ -48,6 +51,9 @@ protected:
         dialogs_ = std::make_unique<QtBrushDialogHost>(vm_->Brushes(), *host_, nullptr);
     }
     void TearDown() override {
+        // Renders still running finish before the dispatcher goes.
+        if (const auto& cache = vm_->Brushes().PreviewCache())
+            ui_.RunUntil([&] { return cache->InFlightCount() == 0; });
         dialogs_.reset();
         panel_.reset();
         I18nService::Instance().Initialize("en");
@@ -150,7 +156,8 @@ TEST_F(BrushLibraryPanelTest, SearchAndCategoryNarrowTheCardsShown) {
 
     I18nService::Instance().SetLanguage("de");
     EXPECT_EQ(panel_->categoryBox()->currentText(), "Eigene");
-    EXPECT_EQ(panel_->saveButton()->text(), QString::fromStdString(I18nService::Instance().GetString("Ui.SaveCurrentAsBrush")));
+    EXPECT_EQ(panel_->saveButton()->text(),
+              QString::fromStdString(I18nService::Instance().GetString("Ui.SaveCurrentAsBrush")));
     EXPECT_NE(panel_->saveButton()->text(), "Save current as brush");
 }
 
@@ -204,6 +211,43 @@ TEST_F(BrushLibraryPanelTest, TheCardMenuPinsRenamesMovesAndDeletes) {
     ASSERT_EQ(stored.CustomBrushes.size(), 1u);
     EXPECT_TRUE(stored.PinnedIds.empty());
     EXPECT_EQ(panel_->cardButtons().size(), 63u);
+}
+
+TEST_F(BrushLibraryPanelTest, CardsAndTheCurrentBrushShowTheirEngineRenderedPreviews) {
+    BrushCardsViewModel& brushes = vm_->Brushes();
+    const std::shared_ptr<BrushPreviewCache>& cache = brushes.PreviewCache();
+    ASSERT_NE(cache, nullptr);
+    ASSERT_TRUE(ui_.RunUntil([&] {
+        return cache->InFlightCount() == 0 && brushes.SelectedBrushPreview() &&
+               std::all_of(brushes.BrushCards().begin(), brushes.BrushCards().end(),
+                           [](const auto& card) { return card->Preview() && card->TipThumbnail(); });
+    }));
+    const int64_t rendered = cache->RenderCount();
+    EXPECT_EQ(rendered, 62 * 2 + 1);
+    QCoreApplication::processEvents();
+    for (QToolButton* button : panel_->cardButtons())
+        EXPECT_FALSE(button->icon().isNull()) << button->objectName().toStdString();
+    EXPECT_FALSE(panel_->brushPreview()->pixmap().isNull());
+
+    // The card's picture is the engine's stroke for the card.
+    const auto& pencil = *std::find_if(brushes.BrushCards().begin(), brushes.BrushCards().end(),
+                                       [](const auto& c) { return c->Id() == "Pencil"; });
+    const auto& item = *pencil->Item();
+    EXPECT_EQ(pencil->Preview()->Rgba, BrushPreviewCache::RenderRgba(item.Style(), vm_->BrushColor(), 46, 24,
+                                                                     BrushPreviewCache::EffectivePreview::From(
+                                                                         item.Style(), item.HardnessScale(),
+                                                                         item.SizeScale(), item.Parameters().get())));
+
+    // A settings change renders the current brush again; the cards stay cached.
+    const BrushPreviewImagePtr before = brushes.SelectedBrushPreview();
+    vm_->SetBrushHardness(5.0);
+    ASSERT_TRUE(ui_.RunUntil([&] { return brushes.SelectedBrushPreview() != before; }));
+    EXPECT_EQ(cache->RenderCount(), rendered + 1);
+    // Picking a card (a dozen settings at once) renders the current brush once.
+    QTest::mouseClick(Button("Pencil"), Qt::LeftButton);
+    ui_.RunPending();
+    ASSERT_TRUE(ui_.RunUntil([&] { return cache->InFlightCount() == 0; }));
+    EXPECT_EQ(cache->RenderCount(), rendered + 2);
 }
 
 }  // namespace
