@@ -117,7 +117,8 @@ uint64_t Seed(BrushStyle style, uint32_t color) {
 std::vector<Point3> BuildPath(int32_t width, int32_t height) {
     const float w = static_cast<float>(width), hgt = static_cast<float>(height);
     const float m = 0.1f * w, s = w - 2 * m, c = 0.55f * hgt, h = 0.22f * hgt;
-    const PointF p0{m, c + h}, p1{m + 0.34f * s, c - 1.5f * h}, p2{m + 0.66f * s, c + 1.4f * h}, p3{w - m, c - 0.8f * h};
+    const PointF p0{m, c + h}, p1{m + 0.34f * s, c - 1.5f * h}, p2{m + 0.66f * s, c + 1.4f * h},
+        p3{w - m, c - 0.8f * h};
     const int32_t n = std::max(64, static_cast<int32_t>(s));
     std::vector<Point3> points;
     points.reserve(static_cast<size_t>(n) + 1);
@@ -231,9 +232,7 @@ private:
     std::exception_ptr error_;
 };
 
-BrushPreviewCache::BrushPreviewCache(IUiDispatcher& ui) : handoff_(std::make_shared<Handoff>()) {
-    handoff_->Ui = &ui;
-}
+BrushPreviewCache::BrushPreviewCache(IUiDispatcher& ui) : handoff_(std::make_shared<Handoff>()) { handoff_->Ui = &ui; }
 
 void BrushPreviewCache::Detach() {
     std::lock_guard lock(handoff_->Lock);
@@ -298,8 +297,8 @@ std::vector<uint8_t> BrushPreviewCache::RenderRgba(BrushStyle style, uint32_t co
     return rgba;
 }
 
-std::vector<uint8_t> BrushPreviewCache::RenderTipRgba(BrushStyle style, uint32_t color, int32_t width,
-                                                      int32_t height, const EffectivePreview& e) {
+std::vector<uint8_t> BrushPreviewCache::RenderTipRgba(BrushStyle style, uint32_t color, int32_t width, int32_t height,
+                                                      const EffectivePreview& e) {
     CheckSize(width, height);
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
     if (width <= 2 || height <= 2) return rgba;
@@ -383,8 +382,8 @@ Task<BrushPreviewImagePtr> BrushPreviewCache::RenderFor(const Key& key, BrushSty
     return render;
 }
 
-Task<BrushPreviewImagePtr> BrushPreviewCache::Render(std::shared_ptr<BrushPreviewCache> self, Key key,
-                                                     BrushStyle style, uint32_t color, EffectivePreview effective) {
+Task<BrushPreviewImagePtr> BrushPreviewCache::Render(std::shared_ptr<BrushPreviewCache> self, Key key, BrushStyle style,
+                                                     uint32_t color, EffectivePreview effective) {
     const int32_t width = key.Width, height = key.Height;
     const bool thumbnail = key.Thumbnail;
     std::vector<uint8_t> pixels;

@@ -145,8 +145,7 @@ private:
     static Task<BrushPreviewImagePtr> Failed(std::exception_ptr error);
     BrushPreviewImagePtr LookUp(const Key& key);
     // The render under way for the key, or a new one.
-    Task<BrushPreviewImagePtr> RenderFor(const Key& key, BrushStyle style, uint32_t color,
-                                         EffectivePreview effective);
+    Task<BrushPreviewImagePtr> RenderFor(const Key& key, BrushStyle style, uint32_t color, EffectivePreview effective);
     static Task<BrushPreviewImagePtr> Render(std::shared_ptr<BrushPreviewCache> self, Key key, BrushStyle style,
                                              uint32_t color, EffectivePreview effective);
     void Forget(const Key& key);

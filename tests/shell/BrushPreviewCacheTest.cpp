@@ -8,8 +8,8 @@
 #include "shell/BrushCardsViewModel.h"
 #include "shell/BrushCatalog.h"
 #include "shell/BrushPreviewCache.h"
-#include "shell/ManualUiDispatcher.h"
 #include "shell/MainViewModel.h"
+#include "shell/ManualUiDispatcher.h"
 
 namespace zamo::test {
 namespace {
@@ -84,8 +84,7 @@ TEST_F(BrushPreviewCacheTest, APreviewIsTheStrokeTheEnginePaintsOnACanvasOfItsSi
                                 t * t * t * (c - 0.8f * h),
                             0.25f + 0.75f * std::sin(std::numbers::pi_v<float> * t)});
         }
-        Xoshiro256StarStar generator((static_cast<uint64_t>(style) * 0x100000001B3ull) ^ 0x9E3779B97F4A7C15ull ^
-                                     color);
+        Xoshiro256StarStar generator((static_cast<uint64_t>(style) * 0x100000001B3ull) ^ 0x9E3779B97F4A7C15ull ^ color);
         Brng::Scoped(generator, [&](IRng&) { engine.DrawStroke(path); });
         const Document& document = engine.GetDocument();
         const std::vector<uint8_t>& painted = document.Layers[document.ActiveLayerIndex]->Pixels;
@@ -231,14 +230,12 @@ TEST_F(BrushPreviewCacheTest, EvictionKeepsTheBudgetAndFailuresAreNotRemembered)
     auto broken = std::make_shared<BrushCardParameters>();
     broken->TipMask = std::make_shared<std::vector<uint8_t>>(std::vector<uint8_t>{255});
     broken->TipMaskWidth = broken->TipMaskHeight = 8;
-    const Task<BrushPreviewImagePtr> failed =
-        cache_->GetAsync(BrushStyle::Bitmap, 0xFF000000u, 46, 24, 1, 1, broken);
+    const Task<BrushPreviewImagePtr> failed = cache_->GetAsync(BrushStyle::Bitmap, 0xFF000000u, 46, 24, 1, 1, broken);
     ASSERT_TRUE(ui_.RunUntil([&] { return failed.IsCompleted(); }));
     EXPECT_TRUE(failed.IsFaulted());
     EXPECT_EQ(cache_->InFlightCount(), 0u);
     const int64_t before = cache_->RenderCount();
-    const Task<BrushPreviewImagePtr> retried =
-        cache_->GetAsync(BrushStyle::Bitmap, 0xFF000000u, 46, 24, 1, 1, broken);
+    const Task<BrushPreviewImagePtr> retried = cache_->GetAsync(BrushStyle::Bitmap, 0xFF000000u, 46, 24, 1, 1, broken);
     EXPECT_EQ(cache_->RenderCount(), before + 1);
     ui_.RunUntil([&] { return retried.IsCompleted(); });
 }
