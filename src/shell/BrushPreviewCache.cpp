@@ -102,6 +102,23 @@ void ApplyPreviewDynamics(BrushTip& tip, const Effective& e) {
     ForEachDrawnSection(tip, *e.Dynamics, [](auto& to, const auto& from) { to = from; });
 }
 
+// The tip both kinds of picture start from: full opacity and flow, dense
+// dabs, the card's hardness, mask and sections; the angle in degrees.
+BrushTip PreviewTip(BrushStyle style, float size, const Effective& e, float roundness, float angleDegrees) {
+    BrushTip tip;
+    tip.Style = style;
+    tip.Size = size;
+    tip.Opacity = 1.0f;
+    tip.Hardness = e.Hardness;
+    tip.Spacing = 0.08f;
+    tip.Flow = 1.0f;
+    tip.Roundness = roundness;
+    tip.Angle = angleDegrees * std::numbers::pi_v<float> / 180.0f;
+    ApplyPreviewTipMask(tip, e);
+    ApplyPreviewDynamics(tip, e);
+    return tip;
+}
+
 Rgba Paint(uint32_t argb) {
     return {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb),
             static_cast<uint8_t>(argb >> 24)};
@@ -272,16 +289,9 @@ std::vector<uint8_t> BrushPreviewCache::RenderRgba(BrushStyle style, uint32_t co
     const bool transport = IsTransportStyle(style);
     if (transport) FillBaseBand(rgba, width, height, paint);
     const std::vector<Point3> points = BuildPath(width, height);
-    BrushTip tip;
-    tip.Style = style;
-    tip.Size = std::max(3.0f, static_cast<float>(height) * 0.2f * e.SizeScale);
-    tip.Opacity = 1.0f;
-    tip.Hardness = e.Hardness;
-    tip.Spacing = 0.08f;
-    tip.Flow = 1.0f;
     const bool fixedShape = IsFixedShapeStyle(style);
-    tip.Roundness = fixedShape ? 1.0f : e.Roundness;
-    tip.Angle = fixedShape ? 0.0f : e.Angle * std::numbers::pi_v<float> / 180.0f;
+    BrushTip tip = PreviewTip(style, std::max(3.0f, static_cast<float>(height) * 0.2f * e.SizeScale), e,
+                              fixedShape ? 1.0f : e.Roundness, fixedShape ? 0.0f : e.Angle);
     tip.Jitter = e.Jitter;
     tip.Scatter = e.Scatter;
     tip.SprayParticleSize = std::max(1.0f, tip.Size * 0.06f);
@@ -291,8 +301,6 @@ std::vector<uint8_t> BrushPreviewCache::RenderRgba(BrushStyle style, uint32_t co
     tip.PaintThickness = 0.5f;
     tip.DepletionRate = 0.0f;
     tip.WetnessDeposit = transport ? 0.6f : 0.0f;
-    ApplyPreviewTipMask(tip, e);
-    ApplyPreviewDynamics(tip, e);
     Stroke(rgba, width, height, points, tip, paint, true, Seed(style, color));
     return rgba;
 }
@@ -303,17 +311,7 @@ std::vector<uint8_t> BrushPreviewCache::RenderTipRgba(BrushStyle style, uint32_t
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
     if (width <= 2 || height <= 2) return rgba;
     const std::array<Point3, 1> points{Point3{width * 0.5f, height * 0.5f, 1.0f}};
-    BrushTip tip;
-    tip.Style = style;
-    tip.Size = static_cast<float>(std::min(width, height)) * 0.9f;
-    tip.Opacity = 1.0f;
-    tip.Hardness = e.Hardness;
-    tip.Spacing = 0.08f;
-    tip.Flow = 1.0f;
-    tip.Roundness = e.Roundness;
-    tip.Angle = e.Angle * std::numbers::pi_v<float> / 180.0f;
-    ApplyPreviewTipMask(tip, e);
-    ApplyPreviewDynamics(tip, e);
+    const BrushTip tip = PreviewTip(style, static_cast<float>(std::min(width, height)) * 0.9f, e, e.Roundness, e.Angle);
     Stroke(rgba, width, height, points, tip, Paint(color), false, Seed(style, color));
     return rgba;
 }

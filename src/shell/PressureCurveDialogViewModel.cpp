@@ -18,7 +18,9 @@ std::vector<PressureCurvePoint> PresetPoints(PressureCurvePreset preset) {
     }
 }
 
-std::string TooFew() { return "A pressure curve needs at least " + std::to_string(PressureCurve::MinPoints) + " points."; }
+std::string TooFew() {
+    return "A pressure curve needs at least " + std::to_string(PressureCurve::MinPoints) + " points.";
+}
 std::string TooMany() {
     return "A pressure curve supports at most " + std::to_string(PressureCurve::MaxPoints) + " points.";
 }

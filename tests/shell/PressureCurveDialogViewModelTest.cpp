@@ -29,8 +29,9 @@ TEST(PressureCurveDialogViewModelTest, AddSplitsTheWidestGapAndRemoveKeepsASelec
         PressureCurvePoint added;
         int32_t at;
     };
-    for (const Case& c : {Case{PressureCurvePreset::Linear, {0.5, 0.5}, 1}, Case{PressureCurvePreset::Soft, {0.25, 0.1}, 1},
-                          Case{PressureCurvePreset::Hard, {0.65, 0.9}, 2}}) {
+    for (const Case& c :
+         {Case{PressureCurvePreset::Linear, {0.5, 0.5}, 1}, Case{PressureCurvePreset::Soft, {0.25, 0.1}, 1},
+          Case{PressureCurvePreset::Hard, {0.65, 0.9}, 2}}) {
         Model model;
         model.ApplyPreset(c.preset);
         model.AddPoint();
@@ -115,4 +116,4 @@ TEST(PressureCurveDialogViewModelTest, FallingOutputsMakeAFlatCurveAndLoadingRes
 }
 
 }  // namespace
-}  // namespace zamo
+}  // namespace zamo::test
