@@ -117,3 +117,42 @@ TEST(PressureCurveDialogViewModelTest, FallingOutputsMakeAFlatCurveAndLoadingRes
 
 }  // namespace
 }  // namespace zamo::test
+
+#include "shell/PressureCurvePlot.h"
+
+namespace zamo::test {
+namespace {
+
+TEST(PressureCurvePlotTest, ThePlotLeavesRoomForTheLabelsAndSamplesAboutOncePerPixel) {
+    using Plot = PressureCurvePlot;
+    const Plot plot = Plot::Layout(280, 180, PressureCurve::Identity(), std::nullopt, 1);
+    ASSERT_TRUE(plot.Visible);
+    EXPECT_EQ(plot.Left, 26);
+    EXPECT_EQ(plot.Top, 10);
+    EXPECT_EQ(plot.Width, 244);
+    EXPECT_EQ(plot.Height, 148);
+    EXPECT_EQ(plot.DiagonalFrom, (Plot::PointD{26, 158}));
+    EXPECT_EQ(plot.DiagonalTo, (Plot::PointD{270, 10}));
+    EXPECT_EQ(plot.CurvePath.size(), 244u);
+    ASSERT_EQ(plot.Markers.size(), 2u);  // the curve's own points
+    EXPECT_FALSE(plot.Markers[0].Selected);
+    EXPECT_TRUE(plot.Markers[1].Selected);
+    EXPECT_EQ(plot.Markers[1].Radius, 5.5);
+
+    EXPECT_EQ(Plot::Layout(1036, 180, PressureCurve::Identity(), std::nullopt, -1).CurvePath.size(), 512u);
+    EXPECT_EQ(Plot::Layout(50, 180, PressureCurve::Identity(), std::nullopt, -1).CurvePath.size(), 32u);
+    EXPECT_FALSE(Plot::Layout(39, 180, PressureCurve::Identity(), std::nullopt, 0).Visible);
+    EXPECT_FALSE(Plot::Layout(280, 39, PressureCurve::Identity(), std::nullopt, 0).Visible);
+
+    // Raw points are marked as they are, also where the curve does not go.
+    const std::vector<PressureCurvePoint> raw{{0, 0}, {0.5, 0.8}, {1, 0.3}};
+    const Plot flat = Plot::Layout(280, 180, PressureCurve::Create(raw), raw, 7);
+    EXPECT_LT(flat.CurvePath.back().Y, flat.Markers[2].Centre.Y);
+    EXPECT_TRUE(std::none_of(flat.Markers.begin(), flat.Markers.end(), [](const auto& m) { return m.Selected; }));
+    const Plot none = Plot::Layout(280, 180, std::nullopt, std::nullopt, 0);
+    EXPECT_TRUE(none.CurvePath.empty());
+    EXPECT_TRUE(none.Markers.empty());
+}
+
+}  // namespace
+}  // namespace zamo::test
