@@ -18,10 +18,12 @@
 #include "app/MainWindow.h"
 #include "app/QtFileCommandHost.h"
 #include "app/ThemeStyler.h"
+#include "app/panels/BrushNameDialog.h"
 #include "core/NumberText.h"
 #include "core/Unicode.h"
 #include "shell/AppPaths.h"
 #include "shell/AppPreferencesStorage.h"
+#include "shell/BrushCardsViewModel.h"
 #include "shell/FullscreenDiagnostics.h"
 #include "shell/RecentToolsService.h"
 #include "shell/SystemEnvironment.h"
@@ -139,6 +141,7 @@ public:
         runtime_.window_->setAttribute(Qt::WA_DeleteOnClose, false);
         runtime_.window_->installEventFilter(&runtime_);
         new QtFileCommandHost(viewModel, runtime_.window_, *runtime_.window_);  // the window owns it
+        new QtBrushDialogHost(viewModel.Brushes(), *runtime_.window_, runtime_.window_);
     }
     void SetMainWindowAppId(std::string_view appId) override { TrySetWaylandAppId(runtime_.window_, appId); }
     void WatchOpenedWindows(std::string_view appId) override {

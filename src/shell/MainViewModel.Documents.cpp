@@ -2,11 +2,14 @@
 
 #include "core/NumberText.h"
 #include "shell/AiSettingsStorage.h"
+#include "shell/BrushCardsViewModel.h"
+#include "shell/BrushLibraryStorage.h"
 #include "shell/BuildInfo.h"
 #include "shell/EngineManager.h"
 #include "shell/MainViewModel.h"
 #include "shell/SettingsRecovery.h"
 #include "shell/SettingsStoreHost.h"
+#include "shell/SystemEnvironment.h"
 
 namespace zamo {
 
@@ -17,6 +20,12 @@ MainViewModel::MainViewModel(EngineManager& engines, IUiDispatcher& ui, I18nServ
     activeChanged_ = ScopedSubscription(engines.ActiveChanged, [this] { OnActiveDocumentChanged(); });
     documentsChanged_ = ScopedSubscription(engines.DocumentsChanged, [this] { OnDocumentsChanged(); });
     RestoreAppPreferences();
+    // Settings kept in memory (no configuration folder, tests) keep the
+    // brush library in memory too.
+    if (SettingsStoreHost::Current()->IsPersistent())
+        brushes_->SetLibraryStorage(BrushLibraryStorage::CreateDefault(SystemEnvironment::Instance()));
+    brushes_->SetPreviewCache(std::make_shared<BrushPreviewCache>(ui));
+    brushes_->LoadBrushLibrary();
     ReportSettingsNotices();
     OnActiveDocumentChanged();
     StartDocumentFileServices();

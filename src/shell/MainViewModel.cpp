@@ -1,6 +1,7 @@
 #include "shell/MainViewModel.h"
 
 #include "core/Errors.h"
+#include "shell/BrushCardsViewModel.h"
 #include "shell/SettingsStoreHost.h"
 #include "shell/ToolKinds.h"
 
@@ -31,6 +32,7 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     RegisterSelectionCommands();
     RegisterToolboxReadouts();
     RefreshPluginTools();
+    brushes_ = std::make_unique<BrushCardsViewModel>(*this, i18n_);
 }
 
 void MainViewModel::OnStatusMessageChanged(const std::string& value) {

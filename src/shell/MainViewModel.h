@@ -169,6 +169,7 @@ class IUiDispatcher;
     C(AsyncRelayCommand<>, ClearRecentFilesCommand, ClearRecentFiles, nullptr)
 
 class ICommand;
+class BrushCardsViewModel;
 
 // The hub of the user interface: the state and the commands that every view
 // binds to by name.
@@ -675,6 +676,8 @@ public:
     void ApplyBrushCardExtrasToTip(BrushTip& tip) const;
     const std::shared_ptr<const BrushCardParameters>& BrushCardExtras() const { return brushCardExtras_; }
     void SelectBrushCard(const std::shared_ptr<BrushCardItem>& item);
+    // The brush cards, their filter and the custom brush library.
+    BrushCardsViewModel& Brushes() const { return *brushes_; }
     void SelectBrushStyle(const std::string& styleName);
     void SelectBrushStyle(zamo::BrushStyle style);
     RelayCommand<std::string>& SelectBrushStyleCommand();
@@ -1208,6 +1211,7 @@ private:
     bool applyingBrushCard_ = false;
     bool brushPushDeferred_ = false;
     std::shared_ptr<const BrushCardParameters> brushCardExtras_;
+    std::unique_ptr<BrushCardsViewModel> brushes_;
     std::unique_ptr<RelayCommand<std::string>> selectBrushStyleCommand_;
     void RestoreBrushPayload(const BrushPayload& payload);
     // The picked card's id, kept so a recent tool can pick it again.

@@ -636,7 +636,8 @@ TEST_F(MainWindowTest, SwitchingLanguageRelabelsMenusSearchDockTitlesAndTabs) {
     const auto service = engines.OpenEmpty(32, 24);
     viewModel->AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
     viewModel->OnActiveDocumentChanged();
-    service->AddLayer("Ink");
+    // A name no table holds: user content stays as typed in every language.
+    service->AddLayer("Inkwork");
     service->NotifyDocumentChanged();
     window = std::make_unique<MainWindow>(*viewModel);
     window->show();

@@ -2,7 +2,17 @@
 
 #include <algorithm>
 
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPixmap>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
@@ -13,11 +23,38 @@
 #include "core/Errors.h"
 #include "shell/BrushCardTexts.h"
 #include "shell/BrushCatalog.h"
+#include "shell/BrushCardsViewModel.h"
 
 namespace zamo {
 
+namespace {
+
+QString Text(const std::string& key) { return QString::fromStdString(I18nService::Instance().GetString(key)); }
+
+// The label of a catalogue category; an unknown one is shown as it is.
+QString CategoryLabel(const std::string& name) {
+    static const std::map<std::string, std::string, std::less<>> keys{
+        {"All", "Ui.BrushCategoryAll"},         {"Basic", "Ui.BrushCategoryBasic"},
+        {"Sketch", "Ui.BrushCategorySketch"},   {"Ink", "Ui.BrushCategoryInk"},
+        {"Paint", "Ui.BrushCategoryPaint"},     {"Nature", "Ui.BrushCategoryNature"},
+        {"Texture", "Ui.BrushCategoryTexture"}, {"Effect", "Ui.BrushCategoryEffect"},
+        {"Mixer", "Ui.BrushCategoryMixer"},     {"Custom", "Ui.BrushCategoryCustom"}};
+    const auto found = keys.find(name);
+    return found == keys.end() ? QString::fromStdString(name) : Text(found->second);
+}
+
+// The previews are straight-alpha RGBA.
+QPixmap ToPixmap(const BrushPreviewImagePtr& image) {
+    if (!image || image->Width <= 0 || image->Height <= 0) return {};
+    const QImage view(image->Rgba.data(), image->Width, image->Height, image->Width * 4, QImage::Format_RGBA8888);
+    return QPixmap::fromImage(view.copy());
+}
+
+}  // namespace
+
 BrushesPanel::BrushesPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(parent), viewModel_(viewModel) {
     setObjectName(QStringLiteral("BrushesRoot"));
+    BrushCardsViewModel& brushes = viewModel_.Brushes();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
@@ -30,47 +67,175 @@ BrushesPanel::BrushesPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(
     column->setSpacing(4);
     scroll->setWidget(content);
 
-    auto* palette = new QWidget(content);
-    palette->setObjectName(QStringLiteral("BrushPaletteHost"));
-    grid_ = new QGridLayout(palette);
+    auto* filters = new QHBoxLayout;
+    filters->setSpacing(4);
+    search_ = new QLineEdit(content);
+    search_->setObjectName(QStringLiteral("BrushSearch"));
+    search_->setFixedHeight(26);
+    filters->addWidget(search_, 1);
+    category_ = new QComboBox(content);
+    category_->setObjectName(QStringLiteral("BrushCategory"));
+    category_->setFixedHeight(26);
+    category_->setMinimumWidth(96);
+    for (const std::string& name : BrushCardsViewModel::BrushCategoryOptions())
+        category_->addItem(QString(), QString::fromStdString(name));
+    filters->addWidget(category_);
+    column->addLayout(filters);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        Binding::Guarded(viewModel_, [&] { viewModel_.Brushes().SetBrushSearchText(text.toStdString()); });
+    });
+    connect(category_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index < 0) return;
+        const std::string name = category_->itemData(index).toString().toStdString();
+        Binding::Guarded(viewModel_, [&] { viewModel_.Brushes().SetBrushCategoryFilter(name); });
+    });
+
+    save_ = new QPushButton(content);
+    save_->setObjectName(QStringLiteral("SaveCustomBrush"));
+    column->addWidget(save_);
+    connect(save_, &QPushButton::clicked, this, [this] {
+        Binding::Guarded(viewModel_, [&] { viewModel_.Brushes().SaveCurrentBrushAsCommand().Execute({}); });
+    });
+
+    brushPreview_ = new QLabel(content);
+    brushPreview_->setObjectName(QStringLiteral("SelectedBrushPreview"));
+    brushPreview_->setFixedHeight(50);
+    brushPreview_->setAlignment(Qt::AlignCenter);
+    column->addWidget(brushPreview_);
+
+    palette_ = new QWidget(content);
+    palette_->setObjectName(QStringLiteral("BrushPaletteHost"));
+    grid_ = new QGridLayout(palette_);
     grid_->setContentsMargins(0, 2, 0, 2);
     grid_->setSpacing(4);
-    column->addWidget(palette);
-    for (const auto& card : BrushCatalog::All()) {
-        auto* button = new QToolButton(palette);
-        button->setObjectName(QString::fromStdString(card->Id()));
-        button->setFixedSize(46, 46);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        QFont font = button->font();
-        font.setPixelSize(10);
-        button->setFont(font);
-        // The object name keeps the English id; only the shown texts follow the language.
-        Binding::FollowLanguage(button, [button, card] {
-            button->setText(Binding::ToQt(BrushCardTexts::Name(*card)));
-            // Escaped: custom cards will carry names the user typed.
-            button->setToolTip(QStringLiteral("<p>%1</p><p>%2</p>")
-                                   .arg(Binding::ToQt(BrushCardTexts::Title(*card)).toHtmlEscaped(),
-                                        Binding::ToQt(BrushCardTexts::Description(*card)).toHtmlEscaped()));
-        });
-        connect(button, &QToolButton::clicked, this, [this, card] {
-            try {
-                viewModel_.SelectBrushCard(card);
-            } catch (...) {
-                viewModel_.SetStatusMessage(DescribeException(std::current_exception()));
-            }
-        });
-        cards_.push_back(button);
-    }
+    column->addWidget(palette_);
 
     settings_ = new BrushSettingsSection(viewModel_, content);
     settings_->setContentsMargins(0, 6, 0, 0);
     column->addWidget(settings_);
     column->addStretch(1);
 
-    layoutCards();
+    relabel();
+    refreshCards();
     changed_ = ScopedSubscription(viewModel_.PropertyChanged, [this](std::string_view name) {
-        if (name == "BrushColumns") layoutCards();
+        if (name == "BrushColumns") layoutCards(false);
     });
+    cardsChanged_ = ScopedSubscription(brushes.PropertyChanged, [this](std::string_view name) {
+        if (name == "FilteredBrushCards") refreshCards();
+        if (name == "SelectedBrushPreview") showSelectedPreview();
+    });
+    Binding::Guarded(viewModel_, [&] { brushes.StartCardPreviews(); });
+    language_ = ScopedSubscription(I18nService::Instance().LanguageChanged, [this] { relabel(); });
+}
+
+void BrushesPanel::showSelectedPreview() {
+    const QPixmap picture = ToPixmap(viewModel_.Brushes().SelectedBrushPreview());
+    brushPreview_->setPixmap(picture.isNull() ? picture : picture.scaled(150, 32));
+}
+
+void BrushesPanel::relabel() {
+    search_->setPlaceholderText(Text("Ui.SearchBrushes"));
+    for (int i = 0; i < category_->count(); ++i)
+        category_->setItemText(i, CategoryLabel(category_->itemData(i).toString().toStdString()));
+    save_->setText(Text("Ui.SaveCurrentAsBrush"));
+}
+
+QToolButton* BrushesPanel::buttonFor(const std::shared_ptr<BrushCardViewModel>& card) {
+    auto found = buttons_.find(card.get());
+    if (found != buttons_.end()) return found->second.Button;
+    auto* button = new QToolButton(palette_);
+    button->setObjectName(QString::fromStdString(card->Id()));
+    button->setFixedSize(46, 46);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setIconSize(QSize(40, 16));
+    QFont font = button->font();
+    font.setPixelSize(10);
+    button->setFont(font);
+    // The object name keeps the English id; only the shown texts follow the
+    // language. Escaped: custom cards carry names the user typed.
+    const std::shared_ptr<BrushCardItem> item = card->Item();
+    Binding::FollowLanguage(button, [button, item] {
+        button->setText(Binding::ToQt(BrushCardTexts::Name(*item)));
+        button->setToolTip(QStringLiteral("<p>%1</p><p>%2</p>")
+                               .arg(Binding::ToQt(BrushCardTexts::Title(*item)).toHtmlEscaped(),
+                                    Binding::ToQt(BrushCardTexts::Description(*item)).toHtmlEscaped()));
+    });
+    button->setContextMenuPolicy(Qt::CustomContextMenu);
+    std::weak_ptr<BrushCardViewModel> weak = card;
+    connect(button, &QToolButton::clicked, this, [this, weak] {
+        if (auto c = weak.lock()) Binding::Guarded(viewModel_, [&] { c->SelectCommand().Execute({}); });
+    });
+    connect(button, &QToolButton::customContextMenuRequested, this, [this, button](const QPoint& at) {
+        std::unique_ptr<QMenu> menu = cardMenu(button);
+        if (!menu) return;
+        QMenu* shown = menu.release();
+        shown->setAttribute(Qt::WA_DeleteOnClose);
+        shown->popup(button->mapToGlobal(at));
+    });
+    const auto showPreview = [button, weak] {
+        if (auto c = weak.lock()) button->setIcon(QIcon(ToPixmap(c->Preview())));
+    };
+    showPreview();
+    CardButton entry{button, ScopedSubscription(card->PropertyChanged, [showPreview](std::string_view name) {
+                         if (name == "Preview") showPreview();
+                     })};
+    buttons_.emplace(card.get(), std::move(entry));
+    return button;
+}
+
+std::unique_ptr<QMenu> BrushesPanel::cardMenu(QToolButton* button) {
+    std::shared_ptr<BrushCardViewModel> card;
+    for (const auto& c : viewModel_.Brushes().BrushCards()) {
+        auto found = buttons_.find(c.get());
+        if (found != buttons_.end() && found->second.Button == button) card = c;
+    }
+    if (!card) return nullptr;
+    auto menu = std::make_unique<QMenu>(this);
+    menu->setObjectName(QStringLiteral("BrushCardMenu"));
+    std::weak_ptr<BrushCardViewModel> weak = card;
+    const auto add = [&](const char* key, const char* name, ICommand& command) {
+        QAction* action = menu->addAction(Text(key));
+        action->setObjectName(QString::fromUtf8(name));
+        action->setEnabled(command.CanExecute({}));
+        connect(action, &QAction::triggered, this, [this, weak, &command] {
+            // The card (and so the command) may have gone while the menu was open.
+            if (auto c = weak.lock()) Binding::Guarded(viewModel_, [&] { command.Execute({}); });
+        });
+    };
+    add(card->IsPinned() ? "Ui.UnpinFromTop" : "Ui.PinToTop", "PinCard", card->TogglePinCommand());
+    menu->addSeparator();
+    add("Ui.Rename", "RenameCard", card->RenameCommand());
+    add("Ui.UpdateWithCurrentSettings", "UpdateCard", card->UpdateCommand());
+    for (auto [key, name, offset] :
+         {std::tuple{"Ui.MoveBrushUp", "MoveCardUp", -1}, std::tuple{"Ui.MoveBrushDown", "MoveCardDown", 1}}) {
+        QAction* action = menu->addAction(Text(key));
+        action->setObjectName(QString::fromUtf8(name));
+        action->setEnabled(card->IsCustom());
+        connect(action, &QAction::triggered, this, [this, weak, offset] {
+            if (auto c = weak.lock())
+                Binding::Guarded(viewModel_, [&] { viewModel_.Brushes().MoveCustomBrush(c.get(), offset); });
+        });
+    }
+    add("Ui.Delete", "DeleteCard", card->DeleteCommand());
+    return menu;
+}
+
+void BrushesPanel::refreshCards() {
+    const BrushCardsViewModel& brushes = viewModel_.Brushes();
+    for (auto it = buttons_.begin(); it != buttons_.end();) {
+        const bool listed = std::any_of(brushes.BrushCards().begin(), brushes.BrushCards().end(),
+                                        [&](const auto& c) { return c.get() == it->first; });
+        if (listed) {
+            ++it;
+            continue;
+        }
+        grid_->removeWidget(it->second.Button);
+        it->second.Button->deleteLater();
+        it = buttons_.erase(it);
+    }
+    shown_.clear();
+    for (const auto& card : brushes.FilteredBrushCards()) shown_.push_back(buttonFor(card));
+    layoutCards(true);
 }
 
 void BrushesPanel::resizeEvent(QResizeEvent* event) {
@@ -79,19 +244,20 @@ void BrushesPanel::resizeEvent(QResizeEvent* event) {
 }
 
 void BrushesPanel::applyMeasuredWidth(int width) {
-    try {
-        viewModel_.UpdateBrushColumns(std::max(0, width - 8));
-    } catch (...) {
-        viewModel_.SetStatusMessage(DescribeException(std::current_exception()));
-    }
+    Binding::Guarded(viewModel_, [&] { viewModel_.UpdateBrushColumns(std::max(0, width - 8)); });
 }
 
-void BrushesPanel::layoutCards() {
+void BrushesPanel::layoutCards(bool force) {
     const int columns = std::max(1, static_cast<int>(viewModel_.BrushColumns()));
-    if (columns == laidOutColumns_) return;
-    for (QToolButton* button : cards_) grid_->removeWidget(button);
-    for (size_t i = 0; i < cards_.size(); ++i)
-        grid_->addWidget(cards_[i], static_cast<int>(i) / columns, static_cast<int>(i) % columns);
+    if (!force && columns == laidOutColumns_) return;
+    for (const auto& [card, entry] : buttons_) {
+        grid_->removeWidget(entry.Button);
+        entry.Button->hide();
+    }
+    for (size_t i = 0; i < shown_.size(); ++i) {
+        grid_->addWidget(shown_[i], static_cast<int>(i) / columns, static_cast<int>(i) % columns);
+        shown_[i]->show();
+    }
     laidOutColumns_ = columns;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+#include <memory>
 #include <vector>
 
 #include <QWidget>
@@ -7,24 +9,40 @@
 #include "core/Event.h"
 #include "shell/MainViewModel.h"
 
+class QComboBox;
 class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
 class QToolButton;
 
 namespace zamo {
 
+class BrushCardViewModel;
 class BrushSettingsSection;
 
-// The brushes dock panel: the built-in brush cards in a grid whose column
-// count follows the panel's width, and the brush settings section below.
-// Clicking a card picks it for painting.
+// The brushes dock panel: the search box and category choice, the button
+// that saves the current brush as a custom one, the filtered brush cards in
+// a grid whose column count follows the panel's width (pinned cards first,
+// each with its pin, rename, update, move and delete menu, and its stroke
+// preview), the picture of the current brush and the brush settings section
+// below. Clicking a card picks it for painting.
 class BrushesPanel : public QWidget {
     Q_OBJECT
 public:
     explicit BrushesPanel(MainViewModel& viewModel, QWidget* parent = nullptr);
 
-    // The card buttons in catalogue order.
-    const std::vector<QToolButton*>& cardButtons() const { return cards_; }
+    // The buttons of the cards shown, in the filtered order.
+    const std::vector<QToolButton*>& cardButtons() const { return shown_; }
     BrushSettingsSection* settingsSection() const { return settings_; }
+    QLineEdit* searchBox() const { return search_; }
+    QComboBox* categoryBox() const { return category_; }
+    QPushButton* saveButton() const { return save_; }
+    // The picture of the current brush.
+    QLabel* brushPreview() const { return brushPreview_; }
+    // The context menu of a card's button, built as it would open.
+    std::unique_ptr<QMenu> cardMenu(QToolButton* button);
     // The grid's column count as laid out.
     int columnCount() const { return laidOutColumns_; }
 
@@ -35,14 +53,33 @@ private:
     // Tells the view model the width the cards can use (the panel less its
     // margins), never below 0.
     void applyMeasuredWidth(int width);
-    void layoutCards();
+    QToolButton* buttonFor(const std::shared_ptr<BrushCardViewModel>& card);
+    // Shows the filtered cards, creating buttons for new cards and dropping
+    // those of cards that left the list.
+    void refreshCards();
+    void layoutCards(bool force);
+    void relabel();
 
     MainViewModel& viewModel_;
+    QLineEdit* search_ = nullptr;
+    QComboBox* category_ = nullptr;
+    QPushButton* save_ = nullptr;
+    QWidget* palette_ = nullptr;
     QGridLayout* grid_ = nullptr;
-    std::vector<QToolButton*> cards_;
+    void showSelectedPreview();
+
+    QLabel* brushPreview_ = nullptr;
+    struct CardButton {
+        QToolButton* Button = nullptr;
+        ScopedSubscription Changed;
+    };
+    std::map<const BrushCardViewModel*, CardButton> buttons_;
+    std::vector<QToolButton*> shown_;
     BrushSettingsSection* settings_ = nullptr;
     int laidOutColumns_ = 0;
     ScopedSubscription changed_;
+    ScopedSubscription cardsChanged_;
+    ScopedSubscription language_;
 };
 
 // The widget the dock shows for the "Brushes" panel id.

@@ -1,0 +1,423 @@
+#include "shell/BrushCardsViewModel.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "brush/BrushStyle.h"
+#include "core/Errors.h"
+#include "core/Guid.h"
+#include "core/Unicode.h"
+#include "shell/BrushCardDefaults.h"
+#include "shell/BrushCatalog.h"
+#include "shell/I18nService.h"
+#include "shell/IUiDispatcher.h"
+#include "shell/MainViewModel.h"
+
+namespace zamo {
+
+namespace {
+
+using CustomBrushData = BrushLibraryStorage::CustomBrushData;
+
+int64_t NowUnixMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string NewCustomId() {
+    std::string hex = Guid::NewGuid().ToString();
+    std::erase(hex, '-');
+    return "custom-" + hex;
+}
+
+// The ten sections side by side: the captured tip's, the stored tip's and
+// the current card's.
+template <typename F>
+void ForEachSection(BrushTip& tip, const BrushTip& previous, const BrushCardParameters& card, F&& f) {
+    f(tip.ShapeDynamics, previous.ShapeDynamics, card.ShapeDynamics);
+    f(tip.Scattering, previous.Scattering, card.Scattering);
+    f(tip.Texture, previous.Texture, card.Texture);
+    f(tip.DualBrush, previous.DualBrush, card.DualBrush);
+    f(tip.ColorDynamics, previous.ColorDynamics, card.ColorDynamics);
+    f(tip.Transfer, previous.Transfer, card.Transfer);
+    f(tip.Pose, previous.Pose, card.Pose);
+    f(tip.Smoothing, previous.Smoothing, card.Smoothing);
+    f(tip.Locks, previous.Locks, card.Locks);
+    f(tip.Mixer, previous.Mixer, card.Mixer);
+}
+
+}  // namespace
+
+BrushCardsViewModel::BrushCardsViewModel(MainViewModel& owner, I18nService& i18n)
+    : owner_(owner), i18n_(i18n), saveAs_([this] { SaveCurrentBrushAs(); }) {
+    for (const auto& item : BrushCatalog::All()) brushCards_.push_back(CreateBrushCard(item));
+    ApplyBrushFilter();
+    ownerChanged_ = ScopedSubscription(owner_.PropertyChanged, [this](std::string_view name) {
+        static constexpr std::string_view PreviewInputs[] = {
+            "BrushStyle", "StrokeSize",     "BrushOpacity", "BrushHardness", "BrushSpacing", "BrushFlow",
+            "BrushAngle", "BrushRoundness", "ColorVariant", "VariantAmount", "BrushColor"};
+        if (!previewsStarted_ ||
+            std::find(std::begin(PreviewInputs), std::end(PreviewInputs), name) == std::end(PreviewInputs))
+            return;
+        ScheduleSelectedPreview();
+        if (name == "BrushColor") RefreshBrushCardPreviewsAsync();
+    });
+}
+
+void BrushCardsViewModel::ScheduleSelectedPreview() {
+    IUiDispatcher* ui = owner_.UiDispatcher;
+    if (!ui) {
+        RefreshSelectedBrushPreviewAsync();
+        return;
+    }
+    // Picking a card sets a dozen settings at once: one picture for all.
+    if (selectedPreviewPosted_) return;
+    selectedPreviewPosted_ = true;
+    ui->Post([this, alive = std::weak_ptr<bool>(alive_)] {
+        const auto living = alive.lock();
+        if (!living || !*living) return;
+        selectedPreviewPosted_ = false;
+        RefreshSelectedBrushPreviewAsync();
+    });
+}
+
+void BrushCardsViewModel::SetPreviewCache(std::shared_ptr<BrushPreviewCache> previews) {
+    previews_ = std::move(previews);
+    for (const auto& card : brushCards_) card->SetPreviewCache(previews_);
+}
+
+void BrushCardsViewModel::StartCardPreviews() {
+    if (!previews_) return;
+    previewsStarted_ = true;
+    RefreshSelectedBrushPreviewAsync();
+    for (const auto& card : brushCards_) {
+        card->RefreshAsync();
+        card->RefreshTipThumbnailAsync();
+    }
+}
+
+Task<> BrushCardsViewModel::RefreshSelectedBrushPreviewAsync() {
+    if (!previews_) co_return;
+    auto p = std::make_shared<BrushCardParameters>();
+    p->Size = owner_.StrokeSize();
+    p->Opacity = owner_.BrushOpacity();
+    p->Hardness = static_cast<float>(owner_.BrushHardness());
+    p->Spacing = static_cast<float>(owner_.BrushSpacing());
+    p->Flow = static_cast<float>(owner_.BrushFlow());
+    p->Angle = static_cast<float>(owner_.BrushAngle());
+    p->Roundness = static_cast<float>(owner_.BrushRoundness());
+    p->ColorVariant = owner_.ColorVariant();
+    p->VariantAmount = static_cast<float>(owner_.VariantAmount());
+    if (const auto& e = owner_.BrushCardExtras()) {
+        p->Jitter = e->Jitter;
+        p->Scatter = e->Scatter;
+        p->RotationRandom = e->RotationRandom;
+        p->Density = e->Density;
+        p->ShapeDynamics = e->ShapeDynamics;
+        p->Scattering = e->Scattering;
+        p->Texture = e->Texture;
+        p->DualBrush = e->DualBrush;
+        p->ColorDynamics = e->ColorDynamics;
+        p->Transfer = e->Transfer;
+        p->Pose = e->Pose;
+        p->TipMask = e->TipMask;
+        p->TipMaskWidth = e->TipMaskWidth;
+        p->TipMaskHeight = e->TipMaskHeight;
+    } else {
+        p->Jitter = p->Scatter = p->RotationRandom = 0.0f;
+        p->Density = 100.0f;
+    }
+    const uint64_t generation = ++selectedGeneration_;
+    const std::shared_ptr<bool> alive = alive_;
+    const std::shared_ptr<BrushPreviewCache> previews = previews_;
+    BrushPreviewImagePtr image =
+        co_await previews->GetAsync(owner_.BrushStyle(), owner_.BrushColor(), 300, 64, 1.0f, 1.0f, std::move(p));
+    // A later refresh started meanwhile has the newer settings.
+    if (*alive && generation == selectedGeneration_) ShowSelectedPreview(std::move(image));
+}
+
+void BrushCardsViewModel::ShowSelectedPreview(BrushPreviewImagePtr image) {
+    if (image == selectedPreview_) return;
+    OnPropertyChanging("SelectedBrushPreview");
+    selectedPreview_ = std::move(image);
+    OnPropertyChanged("SelectedBrushPreview");
+}
+
+Task<> BrushCardsViewModel::RefreshBrushCardPreviewsAsync() {
+    const std::shared_ptr<bool> alive = alive_;
+    // A copy: the list may change while the cards render.
+    const std::vector<std::shared_ptr<BrushCardViewModel>> cards = brushCards_;
+    for (size_t i = 0; i < cards.size() && *alive; ++i) co_await cards[i]->RefreshColorAsync();
+}
+
+BrushCardsViewModel::~BrushCardsViewModel() {
+    *alive_ = false;
+    if (previews_) previews_->Detach();
+}
+
+std::shared_ptr<BrushCardViewModel> BrushCardsViewModel::CreateBrushCard(std::shared_ptr<BrushCardItem> item) {
+    BrushCardViewModel::Actions actions;
+    actions.Select = [this](const std::shared_ptr<BrushCardItem>& picked) { owner_.SelectBrushCard(picked); };
+    actions.TogglePin = [this](BrushCardViewModel& card) { TogglePinBrush(&card); };
+    actions.Rename = [this](BrushCardViewModel& card) { RenameCustomBrush(&card); };
+    actions.Update = [this](BrushCardViewModel& card) { UpdateCustomBrush(&card); };
+    actions.Delete = [this](BrushCardViewModel& card) { DeleteCustomBrush(&card); };
+    return std::make_shared<BrushCardViewModel>(std::move(item), std::move(actions), previews_,
+                                                [this] { return owner_.BrushColor(); });
+}
+
+void BrushCardsViewModel::AddCustomCard(std::shared_ptr<BrushCardViewModel> card) {
+    brushCards_.push_back(card);
+    OnPropertyChanged("BrushCards");
+    if (!previewsStarted_) return;
+    card->RefreshAsync();
+    card->RefreshTipThumbnailAsync();
+}
+
+void BrushCardsViewModel::SetBrushSearchText(const std::string& value) {
+    if (value == searchText_) return;
+    OnPropertyChanging("BrushSearchText");
+    searchText_ = value;
+    ApplyBrushFilter();
+    OnPropertyChanged("BrushSearchText");
+}
+
+void BrushCardsViewModel::SetBrushCategoryFilter(const std::string& value) {
+    if (value == category_) return;
+    OnPropertyChanging("BrushCategoryFilter");
+    category_ = value;
+    ApplyBrushFilter();
+    OnPropertyChanged("BrushCategoryFilter");
+}
+
+std::span<const std::string> BrushCardsViewModel::BrushCategoryOptions() { return BrushCatalog::Categories(); }
+
+bool BrushCardsViewModel::BrushCardMatchesFilter(const BrushCardItem& item, std::string_view searchText,
+                                                 std::string_view category) {
+    if (!category.empty() && category != "All" && BrushCatalog::CategoryFor(item) != category) return false;
+    const std::string term = ToUpperInvariant(Trim(searchText));
+    if (term.empty()) return true;
+    return ToUpperInvariant(item.DisplayName()).find(term) != std::string::npos ||
+           ToUpperInvariant(item.Title()).find(term) != std::string::npos;
+}
+
+void BrushCardsViewModel::ApplyBrushFilter() {
+    std::vector<std::shared_ptr<BrushCardViewModel>> kept;
+    for (const auto& card : brushCards_)
+        if (card->IsPinned() || BrushCardMatchesFilter(*card->Item(), searchText_, category_)) kept.push_back(card);
+    std::stable_partition(kept.begin(), kept.end(), [](const auto& card) { return card->IsPinned(); });
+    filtered_ = std::move(kept);
+    OnPropertyChanged("FilteredBrushCards");
+}
+
+std::vector<std::string> BrushCardsViewModel::BrushNames() const {
+    std::vector<std::string> names;
+    for (const auto& card : brushCards_) names.push_back(card->DisplayName());
+    return names;
+}
+
+void BrushCardsViewModel::SetLibraryStorage(std::unique_ptr<BrushLibraryStorage> storage) {
+    storage_ = std::move(storage);
+}
+
+void BrushCardsViewModel::LoadBrushLibrary() {
+    BrushLibraryStorage::LibraryData data = storage_ ? storage_->Load() : BrushLibraryStorage::LibraryData{};
+    customBrushes_ = std::move(data.CustomBrushes);
+    pinnedIds_ = std::set<std::string>(data.PinnedIds.begin(), data.PinnedIds.end());
+    for (const CustomBrushData& entry : customBrushes_) {
+        const std::string id = entry.Id.empty() ? entry.DisplayName : entry.Id;
+        const bool known =
+            std::any_of(brushCards_.begin(), brushCards_.end(), [&](const auto& card) { return card->Id() == id; });
+        if (!known) AddCustomCard(CreateBrushCard(BuildCustomBrushCard(entry)));
+    }
+    for (const auto& card : brushCards_) card->SetIsPinned(pinnedIds_.contains(card->Id()));
+    ApplyBrushFilter();
+}
+
+std::shared_ptr<BrushCardItem> BrushCardsViewModel::BuildCustomBrushCard(const CustomBrushData& custom) {
+    std::shared_ptr<const BrushCardParameters> parameters =
+        custom.Tip ? BrushCardParameters::FromTip(*custom.Tip) : BrushCardDefaults::ForStyle(custom.Style, 1, 1);
+    std::string description = IsNullOrWhiteSpace(custom.Description)
+                                  ? i18n_.GetString("Ui.CustomBrushDefaultDescription")
+                                  : custom.Description;
+    return std::make_shared<BrushCardItem>(custom.Style, custom.DisplayName, custom.Title, std::move(description), 1.0f,
+                                           1.0f, std::move(parameters), std::nullopt, true, custom.Id);
+}
+
+CustomBrushData* BrushCardsViewModel::FindEntry(const std::string& id) {
+    auto it = std::find_if(customBrushes_.begin(), customBrushes_.end(),
+                           [&](const CustomBrushData& entry) { return entry.Id == id; });
+    return it == customBrushes_.end() ? nullptr : &*it;
+}
+
+void BrushCardsViewModel::SaveBrushLibrary() {
+    if (!storage_) return;
+    try {
+        storage_->Save({customBrushes_, std::vector<std::string>(pinnedIds_.begin(), pinnedIds_.end())});
+    } catch (const std::exception& error) {
+        Status("Code.Status.CouldNotSaveTheBrushLibrary0", error.what());
+    }
+}
+
+void BrushCardsViewModel::Status(std::string_view key, const std::string& argument) {
+    const std::string arguments[] = {argument};
+    owner_.SetStatusMessage(i18n_.GetString(key, arguments));
+}
+
+Task<> BrushCardsViewModel::SaveCurrentBrushAs() {
+    if (!dialogHost_) {
+        owner_.SetStatusMessage(i18n_.GetString("Code.Status.SavingABrushNeedsADialogHostInThisEnvironment"));
+        co_return;
+    }
+    const auto customCount =
+        std::count_if(brushCards_.begin(), brushCards_.end(), [](const auto& card) { return card->IsCustom(); });
+    auto model = std::make_shared<BrushNameDialogModel>(
+        "My " + BrushStyleName(owner_.BrushStyle()) + " " + std::to_string(customCount + 1), BrushNames(), false);
+    const std::shared_ptr<bool> alive = alive_;
+    co_await dialogHost_->AskBrushName(model);
+    if (!*alive || !model->Confirmed || !model->Result || IsNullOrWhiteSpace(*model->Result)) co_return;
+    const int64_t now = NowUnixMs();
+    CustomBrushData entry;
+    entry.Id = NewCustomId();
+    entry.DisplayName = entry.Title = std::string(Trim(*model->Result));
+    entry.Style = owner_.BrushStyle();
+    entry.Tip = std::make_shared<BrushTip>(owner_.BuildBrushTip());
+    entry.CreatedUnixMs = entry.ModifiedUnixMs = now;
+    customBrushes_.push_back(entry);
+    AddCustomCard(CreateBrushCard(BuildCustomBrushCard(entry)));
+    SaveBrushLibrary();
+    ApplyBrushFilter();
+    Status("Code.Status.SavedBrush0", entry.DisplayName);
+}
+
+BrushTip BrushCardsViewModel::CarryOverTipDetails(const BrushTip& previous, BrushTip captured) const {
+    if (captured.TipMask.empty() && !previous.TipMask.empty()) {
+        captured.TipMask = previous.TipMask;
+        captured.TipMaskWidth = previous.TipMaskWidth;
+        captured.TipMaskHeight = previous.TipMaskHeight;
+    }
+    const std::shared_ptr<const BrushCardParameters>& extras = owner_.BrushCardExtras();
+    BrushCardParameters none;
+    const BrushCardParameters& e = extras ? *extras : none;
+    // Sections the current card supplied are the current settings; the
+    // others are what the brush stored before.
+    ForEachSection(captured, previous, e, [](auto& section, const auto& stored, const auto& fromCard) {
+        if (fromCard == nullptr || section != fromCard) section = stored;
+    });
+    captured.Noise = previous.Noise;
+    captured.WetEdges = previous.WetEdges;
+    captured.BuildUp = previous.BuildUp;
+    captured.BuildUpRate = previous.BuildUpRate;
+    captured.ProtectTexture = previous.ProtectTexture;
+    captured.SpacingEnabled = previous.SpacingEnabled;
+    captured.FlipX = previous.FlipX;
+    captured.FlipY = previous.FlipY;
+    captured.Aliased = previous.Aliased;
+    captured.Square = previous.Square;
+    return captured;
+}
+
+void BrushCardsViewModel::UpdateCustomBrush(BrushCardViewModel* card) {
+    if (!card || !card->IsCustom()) return;
+    CustomBrushData* entry = FindEntry(card->Id());
+    if (!entry) return;
+    const BrushTip captured = owner_.BuildBrushTip();
+    entry->Style = owner_.BrushStyle();
+    entry->Tip = std::make_shared<BrushTip>(entry->Tip ? CarryOverTipDetails(*entry->Tip, captured) : captured);
+    entry->ModifiedUnixMs = NowUnixMs();
+    const std::string name = entry->DisplayName;
+    const std::shared_ptr<BrushTip> tip = entry->Tip;
+    SaveBrushLibrary();
+    card->RefreshParameters(card->Item()->Parameters()->WithSectionsFrom(*tip));
+    Status("Code.Status.UpdatedBrush0", name);
+}
+
+Task<> BrushCardsViewModel::RenameCustomBrush(BrushCardViewModel* card) {
+    if (!card || !card->IsCustom()) co_return;
+    if (!dialogHost_) {
+        owner_.SetStatusMessage(i18n_.GetString("Code.Status.RenamingABrushNeedsADialogHostInThisEnvironment"));
+        co_return;
+    }
+    // The card may leave the list while the prompt is open.
+    const std::shared_ptr<BrushCardViewModel> held = [&] {
+        for (const auto& c : brushCards_)
+            if (c.get() == card) return c;
+        return std::shared_ptr<BrushCardViewModel>();
+    }();
+    auto model = std::make_shared<BrushNameDialogModel>(card->DisplayName(), BrushNames(), true);
+    const std::shared_ptr<bool> alive = alive_;
+    co_await dialogHost_->AskBrushName(model);
+    if (!*alive || !held || !model->Confirmed || !model->Result || IsNullOrWhiteSpace(*model->Result)) co_return;
+    CustomBrushData* entry = FindEntry(held->Id());
+    if (!entry) co_return;
+    entry->DisplayName = entry->Title = std::string(Trim(*model->Result));
+    entry->ModifiedUnixMs = NowUnixMs();
+    const CustomBrushData copy = *entry;
+    SaveBrushLibrary();
+    ReplaceCustomCard(held.get(), copy);
+}
+
+void BrushCardsViewModel::ReplaceCustomCard(BrushCardViewModel* card, const CustomBrushData& entry) {
+    auto it = std::find_if(brushCards_.begin(), brushCards_.end(), [&](const auto& c) { return c.get() == card; });
+    if (it == brushCards_.end()) return;
+    std::shared_ptr<BrushCardViewModel> replacement = CreateBrushCard(BuildCustomBrushCard(entry));
+    replacement->SetIsPinned(card->IsPinned());
+    if (previewsStarted_) {
+        replacement->RefreshAsync();
+        replacement->RefreshTipThumbnailAsync();
+    }
+    *it = std::move(replacement);
+    OnPropertyChanged("BrushCards");
+    ApplyBrushFilter();
+}
+
+void BrushCardsViewModel::DeleteCustomBrush(BrushCardViewModel* card) {
+    if (!card || !card->IsCustom()) return;
+    // Held: the list may own the last reference.
+    std::shared_ptr<BrushCardViewModel> held;
+    for (const auto& c : brushCards_)
+        if (c.get() == card) held = c;
+    const std::string id = card->Id();
+    const std::string name = card->DisplayName();
+    std::erase_if(customBrushes_, [&](const CustomBrushData& entry) { return entry.Id == id; });
+    pinnedIds_.erase(id);
+    card->SetIsPinned(false);
+    std::erase_if(brushCards_, [&](const auto& c) { return c.get() == card; });
+    OnPropertyChanged("BrushCards");
+    SaveBrushLibrary();
+    ApplyBrushFilter();
+    Status("Code.Status.DeletedBrush0", name);
+}
+
+void BrushCardsViewModel::TogglePinBrush(BrushCardViewModel* card) {
+    if (!card) return;
+    card->SetIsPinned(!card->IsPinned());
+    if (card->IsPinned())
+        pinnedIds_.insert(card->Id());
+    else
+        pinnedIds_.erase(card->Id());
+    SaveBrushLibrary();
+    ApplyBrushFilter();
+}
+
+void BrushCardsViewModel::MoveCustomBrush(BrushCardViewModel* card, int offset) {
+    if (!card || !card->IsCustom() || (offset != -1 && offset != 1)) return;
+    auto entry = std::find_if(customBrushes_.begin(), customBrushes_.end(),
+                              [&](const CustomBrushData& e) { return e.Id == card->Id(); });
+    if (entry == customBrushes_.end()) return;
+    const auto from = entry - customBrushes_.begin();
+    const auto to = from + offset;
+    if (to < 0 || to >= static_cast<std::ptrdiff_t>(customBrushes_.size())) return;
+    // The entries and the custom cards keep the same relative order.
+    auto target = std::find_if(brushCards_.begin(), brushCards_.end(),
+                               [&](const auto& c) { return c->IsCustom() && c->Id() == customBrushes_[to].Id; });
+    auto source = std::find_if(brushCards_.begin(), brushCards_.end(), [&](const auto& c) { return c.get() == card; });
+    if (target == brushCards_.end() || source == brushCards_.end()) return;
+    std::swap(customBrushes_[from], customBrushes_[to]);
+    std::iter_swap(source, target);
+    OnPropertyChanged("BrushCards");
+    SaveBrushLibrary();
+    ApplyBrushFilter();
+}
+
+}  // namespace zamo

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/Event.h"
+#include "shell/BrushCardViewModel.h"
+#include "shell/BrushDialogHost.h"
+#include "shell/BrushLibraryStorage.h"
+#include "shell/BrushPreviewCache.h"
+#include "shell/ObservableObject.h"
+#include "shell/RelayCommand.h"
+#include "shell/Task.h"
+
+namespace zamo {
+
+class I18nService;
+class MainViewModel;
+
+// The brush cards of the brushes panel: the built-in cards then the user's
+// custom brushes, the search and category filter (pinned cards first), and
+// the custom brush library behind them (save-as, update, rename, delete,
+// pin), persisted in brush_library.json.
+class BrushCardsViewModel : public ObservableObject {
+public:
+    BrushCardsViewModel(MainViewModel& owner, I18nService& i18n);
+    ~BrushCardsViewModel() override;
+
+    // Every card: the built-in ones in catalogue order, then the custom ones
+    // in library order. "BrushCards" is raised when the list changes.
+    const std::vector<std::shared_ptr<BrushCardViewModel>>& BrushCards() const { return brushCards_; }
+    // The cards the panel shows; "FilteredBrushCards" is raised on refill.
+    const std::vector<std::shared_ptr<BrushCardViewModel>>& FilteredBrushCards() const { return filtered_; }
+
+    const std::string& BrushSearchText() const { return searchText_; }
+    void SetBrushSearchText(const std::string& value);
+    const std::string& BrushCategoryFilter() const { return category_; }
+    void SetBrushCategoryFilter(const std::string& value);
+    static std::span<const std::string> BrushCategoryOptions();
+
+    static bool BrushCardMatchesFilter(const BrushCardItem& item, std::string_view searchText,
+                                       std::string_view category);
+    void ApplyBrushFilter();
+    // The display names of all cards, in list order.
+    std::vector<std::string> BrushNames() const;
+
+    // The library file; none keeps the library for the session only.
+    void SetLibraryStorage(std::unique_ptr<BrushLibraryStorage> storage);
+    BrushLibraryStorage* BrushLibrary() const { return storage_.get(); }
+    void SetDialogHost(IBrushDialogHost* host) { dialogHost_ = host; }
+    IBrushDialogHost* DialogHost() const { return dialogHost_; }
+
+    // Reads the library and adds a card for each entry whose id no card has yet.
+    void LoadBrushLibrary();
+    void ReloadBrushLibrary() { LoadBrushLibrary(); }
+    std::shared_ptr<BrushCardItem> BuildCustomBrushCard(const BrushLibraryStorage::CustomBrushData& custom);
+    const std::vector<BrushLibraryStorage::CustomBrushData>& CustomBrushes() const { return customBrushes_; }
+
+    Task<> SaveCurrentBrushAs();
+    void UpdateCustomBrush(BrushCardViewModel* card);
+    Task<> RenameCustomBrush(BrushCardViewModel* card);
+    void DeleteCustomBrush(BrushCardViewModel* card);
+    void TogglePinBrush(BrushCardViewModel* card);
+    // A custom card moved one place up (-1) or down (+1) among the custom
+    // cards (the library's order); nothing for a built-in card or at either end.
+    void MoveCustomBrush(BrushCardViewModel* card, int offset);
+
+    // The saved tip keeps what the current brush does not carry: its mask
+    // when the current one has none, every section the current card did not
+    // supply, and its tip flags.
+    BrushTip CarryOverTipDetails(const BrushTip& previous, BrushTip captured) const;
+
+    RelayCommand<>& SaveCurrentBrushAsCommand() { return saveAs_; }
+
+    // Where the card and brush previews are rendered; none draws none.
+    void SetPreviewCache(std::shared_ptr<BrushPreviewCache> previews);
+    const std::shared_ptr<BrushPreviewCache>& PreviewCache() const { return previews_; }
+    // Starts the preview and tip renders of every card and the selected
+    // brush preview, without waiting. Called by the panel that shows them;
+    // from then on the previews follow the brush settings and new cards.
+    void StartCardPreviews();
+    // The current brush (its settings and the card's tip and sections) at
+    // 300 x 64; "SelectedBrushPreview" is raised when it changes. Only the
+    // latest of overlapping refreshes is kept.
+    const BrushPreviewImagePtr& SelectedBrushPreview() const { return selectedPreview_; }
+    Task<> RefreshSelectedBrushPreviewAsync();
+    // Every card again, one after the other, in the current colour.
+    Task<> RefreshBrushCardPreviewsAsync();
+
+private:
+    std::shared_ptr<BrushCardViewModel> CreateBrushCard(std::shared_ptr<BrushCardItem> item);
+    void AddCustomCard(std::shared_ptr<BrushCardViewModel> card);
+    void ReplaceCustomCard(BrushCardViewModel* card, const BrushLibraryStorage::CustomBrushData& entry);
+    BrushLibraryStorage::CustomBrushData* FindEntry(const std::string& id);
+    // Writes the library; a failure is reported in the status line (the
+    // change stays in the session and is written with the next one).
+    void SaveBrushLibrary();
+    void Status(std::string_view key, const std::string& argument);
+    void ShowSelectedPreview(BrushPreviewImagePtr image);
+    // The current-brush picture once the settings changes in hand are in.
+    void ScheduleSelectedPreview();
+
+    MainViewModel& owner_;
+    I18nService& i18n_;
+    std::vector<std::shared_ptr<BrushCardViewModel>> brushCards_;
+    std::vector<std::shared_ptr<BrushCardViewModel>> filtered_;
+    std::string searchText_;
+    std::string category_ = "All";
+    std::unique_ptr<BrushLibraryStorage> storage_;
+    IBrushDialogHost* dialogHost_ = nullptr;
+    std::vector<BrushLibraryStorage::CustomBrushData> customBrushes_;
+    std::set<std::string> pinnedIds_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::shared_ptr<BrushPreviewCache> previews_;
+    BrushPreviewImagePtr selectedPreview_;
+    uint64_t selectedGeneration_ = 0;
+    bool previewsStarted_ = false;
+    bool selectedPreviewPosted_ = false;
+    ScopedSubscription ownerChanged_;
+    RelayCommand<> saveAs_;
+};
+
+}  // namespace zamo
