@@ -11,8 +11,8 @@ namespace zamo::GuideEditing {
 namespace {
 
 void Store(Document& document, const std::vector<DocumentGuide>& guides) {
-    DocumentGuides record = document.Guides.value_or(
-        DocumentGuides{DefaultGuidesVersion, DefaultGridCycle, DefaultGridCycle, {}});
+    DocumentGuides record =
+        document.Guides.value_or(DocumentGuides{DefaultGuidesVersion, DefaultGridCycle, DefaultGridCycle, {}});
     record.Guides = guides;
     document.Guides = std::move(record);
 }
@@ -117,8 +117,8 @@ double SnapPosition(double position, double extent, bool snapEnabled, double sca
     return best;
 }
 
-std::optional<DocumentGuide> FindGuideAt(const std::vector<DocumentGuide>& guides, double documentX,
-                                         double documentY, double canvasWidth, double canvasHeight, double scale) {
+std::optional<DocumentGuide> FindGuideAt(const std::vector<DocumentGuide>& guides, double documentX, double documentY,
+                                         double canvasWidth, double canvasHeight, double scale) {
     if (!(scale > 0)) return std::nullopt;
     const double t = HitToleranceDip / scale;
     for (const DocumentGuide& guide : guides) {

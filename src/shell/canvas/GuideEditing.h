@@ -46,8 +46,8 @@ std::optional<DocumentGuide> TryMoveGuide(EngineService* engine, const DocumentG
 double SnapPosition(double position, double extent, bool snapEnabled, double scale, double gridSpacingDocPx);
 // The first guide within 6 screen px of the point, over the document's
 // span along the guide (with the same margin).
-std::optional<DocumentGuide> FindGuideAt(const std::vector<DocumentGuide>& guides, double documentX,
-                                         double documentY, double canvasWidth, double canvasHeight, double scale);
+std::optional<DocumentGuide> FindGuideAt(const std::vector<DocumentGuide>& guides, double documentX, double documentY,
+                                         double canvasWidth, double canvasHeight, double scale);
 
 inline double CanvasToDocument(double canvasPosition, double scale, double pan) {
     return (canvasPosition - pan) / scale;

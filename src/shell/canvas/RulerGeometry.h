@@ -32,9 +32,9 @@ inline constexpr double MajorTickLengthDip = 7.0;
 inline constexpr double MinorTickLengthDip = 4.0;
 inline constexpr double LabelFontSize = 9.0;
 
-inline constexpr std::array<double, 24> StepCandidates = {
-    1,     2,     5,     10,     20,     25,     50,     100,    200,    250,    500,    1000,
-    2000,  2500,  5000,  10000,  20000,  25000,  50000,  100000, 200000, 250000, 500000, 1000000};
+inline constexpr std::array<double, 24> StepCandidates = {1,     2,     5,     10,     20,     25,     50,     100,
+                                                          200,   250,   500,   1000,   2000,   2500,   5000,   10000,
+                                                          20000, 25000, 50000, 100000, 200000, 250000, 500000, 1000000};
 
 inline double DocumentToRuler(double documentCoordinate, double scale, double pan) {
     return documentCoordinate * scale + pan;

@@ -24,15 +24,14 @@ struct SnapCase {
 
 TEST(GuideEditingTest, SnapsToEdgesAndCentreFirstThenToANearerGridLine) {
     const SnapCase cases[] = {
-        {495, 1, 0, true, 500},   // centre
-        {509, 1, 0, true, 509},   // 9 away from everything: unchanged
-        {130, 1, 64, true, 128},  // grid
-        {4, 1, 64, true, 0},      // the edge comes first and is as near
-        {996, 1, 0, true, 1000},  // far edge
-        {495, 1, 0, false, 495},  // snapping off
-        {495, 2, 0, true, 495},   // at 200 % the reach is 4 document pixels
-        {497, 2, 0, true, 500},
-        {1020, 1, 1020, true, 1020},  // a grid line beyond the document is not a candidate
+        {495, 1, 0, true, 500},                                // centre
+        {509, 1, 0, true, 509},                                // 9 away from everything: unchanged
+        {130, 1, 64, true, 128},                               // grid
+        {4, 1, 64, true, 0},                                   // the edge comes first and is as near
+        {996, 1, 0, true, 1000},                               // far edge
+        {495, 1, 0, false, 495},                               // snapping off
+        {495, 2, 0, true, 495},                                // at 200 % the reach is 4 document pixels
+        {497, 2, 0, true, 500},  {1020, 1, 1020, true, 1020},  // a grid line beyond the document is not a candidate
     };
     for (const SnapCase& c : cases)
         EXPECT_EQ(SnapPosition(c.position, 1000, c.enabled, c.scale, c.grid), c.expected) << c.position;

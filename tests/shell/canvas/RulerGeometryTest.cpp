@@ -18,9 +18,8 @@ struct StepCase {
 
 TEST(RulerGeometryTest, MajorStepIsTheFirstCandidateSixtyFourDipApartWithinTheDocument) {
     const StepCase cases[] = {
-        {1, 3000, 100},      {0.5, 3000, 200},   {40, 3000, 2},     {64, 3000, 1},
-        {0.5, 60, 50},       {1, 0.5, 1},        {8, 3000, 10},     {0.25, 3000, 500},
-        {1e-9, 1e9, 1000000}, {0.001, 3000, 2500},
+        {1, 3000, 100}, {0.5, 3000, 200}, {40, 3000, 2},     {64, 3000, 1},        {0.5, 60, 50},
+        {1, 0.5, 1},    {8, 3000, 10},    {0.25, 3000, 500}, {1e-9, 1e9, 1000000}, {0.001, 3000, 2500},
     };
     for (const StepCase& c : cases)
         EXPECT_EQ(SelectMajorStep(c.scale, c.extent), c.major) << c.scale << " " << c.extent;
