@@ -69,21 +69,16 @@ void GuideInteractionController::EndDrag() {
 
 bool GuideInteractionController::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            return OnPressed(watched, static_cast<QMouseEvent*>(event));
-        case QEvent::MouseMove:
-            return OnMoved(static_cast<QMouseEvent*>(event));
-        case QEvent::MouseButtonRelease:
-            return OnReleased(static_cast<QMouseEvent*>(event));
+        case QEvent::MouseButtonPress: return OnPressed(watched, static_cast<QMouseEvent*>(event));
+        case QEvent::MouseMove: return OnMoved(static_cast<QMouseEvent*>(event));
+        case QEvent::MouseButtonRelease: return OnReleased(static_cast<QMouseEvent*>(event));
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
-            if (watched == canvas_ && key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier &&
-                selected_)
+            if (watched == canvas_ && key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier && selected_)
                 return TryDeleteSelected();
             break;
         }
-        default:
-            break;
+        default: break;
     }
     return QObject::eventFilter(watched, event);
 }
@@ -183,8 +178,7 @@ bool GuideInteractionController::OnReleased(QMouseEvent* e) {
 bool GuideInteractionController::TryDeleteSelected() {
     const std::optional<DocumentGuide> guide = selected_;
     EngineService* engine = Engine();
-    const std::vector<DocumentGuide> reference =
-        dragging_ ? guidesBeforeDrag_ : GuideEditing::ReadGuides(engine);
+    const std::vector<DocumentGuide> reference = dragging_ ? guidesBeforeDrag_ : GuideEditing::ReadGuides(engine);
     EndDrag();
     selected_.reset();
     if (!guide || !engine || !GuideEditing::TryRemoveGuide(engine, *guide, false)) return false;
