@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "composite/GpuPreviewRenderer.h"
+#include "composite/PreviewRendererHost.h"
 
 namespace zamo {
 namespace {
@@ -276,6 +277,28 @@ TEST(GpuPreviewRendererTest, ValidatesFramesWithoutCompositing) {
     EXPECT_EQ(renderer.UpdateSnapshot(Snapshot({Layer(1, {Tile(1, 0, 0, 1)})})), PreviewTileUploadStats{});
     EXPECT_FALSE(renderer.Resize(10, 10));
     EXPECT_FALSE(renderer.DrawToCanvas(backend, {0, 0, 1, 1}, {0, 0, 1, 1}, 1, 1));
+}
+
+}  // namespace
+}  // namespace zamo
+
+namespace zamo {
+namespace {
+
+TEST(GpuPreviewRendererTest, TheHostFallsBackToTheCpuWhenTheGpuRendererCannotDraw) {
+    PreviewRendererHost host(std::make_unique<GpuPreviewRenderer>(), PreviewBackendMode::Gpu);
+    EXPECT_EQ(host.SelectBackend(PreviewBackendMode::Gpu).Status, "GPU unavailable; using CPU fallback.");
+    ASSERT_TRUE(host.Resize(4, 4));
+    EXPECT_EQ(host.ReportGpuReady().Backend, PreviewBackendKind::SkiaGpu);
+    // Never initialised on a context (no accelerator): the frame comes from the CPU renderer.
+    int composed = 0;
+    const PreviewFrameRequest request{{1}, {1}, 4, 4, {0, 0, 4, 4, 1}, PreviewInvalidation::Full()};
+    const PreviewFrameResult result =
+        host.Render(request, [&](std::span<uint8_t>, uint32_t, uint32_t, PreviewDirtyRegion) { ++composed; });
+    EXPECT_EQ(result.Status, PreviewFrameStatus::Rendered);
+    EXPECT_EQ(composed, 1);
+    EXPECT_EQ(host.ActiveBackend(), PreviewBackendKind::Cpu);
+    EXPECT_EQ(host.GpuCapability(), GpuCapability::Failed);
 }
 
 }  // namespace
