@@ -92,8 +92,8 @@ bool GpuLeaseCompositor::Draw(ITextureBackend& context, TextureRect source, Text
     return DrawCore(context, source, destination, opacity, deviceScale);
 }
 
-bool GpuLeaseCompositor::DrawCore(ITextureBackend& context, TextureRect source, TextureRect destination,
-                                  float opacity, double deviceScale) {
+bool GpuLeaseCompositor::DrawCore(ITextureBackend& context, TextureRect source, TextureRect destination, float opacity,
+                                  double deviceScale) {
     if (disposeRequested_) {
         ReleaseContextResources();
         return false;
@@ -115,10 +115,8 @@ bool GpuLeaseCompositor::DrawCore(ITextureBackend& context, TextureRect source, 
         return false;
     }
     const double s = std::max(1.0, deviceScale);
-    const int32_t width =
-        std::max(1, static_cast<int32_t>(std::ceil(s * (destination.Right - destination.Left))));
-    const int32_t height =
-        std::max(1, static_cast<int32_t>(std::ceil(s * (destination.Bottom - destination.Top))));
+    const int32_t width = std::max(1, static_cast<int32_t>(std::ceil(s * (destination.Right - destination.Left))));
+    const int32_t height = std::max(1, static_cast<int32_t>(std::ceil(s * (destination.Bottom - destination.Top))));
     if (!EnsureTargets(context, width, height)) {
         Log(fmt::format("[gpu] Draw: EnsureTargets failed (w={},h={})", width, height));
         return false;
@@ -140,8 +138,8 @@ bool GpuLeaseCompositor::DrawCore(ITextureBackend& context, TextureRect source, 
             if (it == textures_.end()) return false;
             context.DrawTexture(*it->second.Image,
                                 {0, 0, static_cast<float>(tile.Width), static_cast<float>(tile.Height)},
-                                {(r.Left - source.Left) * sx, (r.Top - source.Top) * sy,
-                                 (r.Right - source.Left) * sx, (r.Bottom - source.Top) * sy},
+                                {(r.Left - source.Left) * sx, (r.Top - source.Top) * sy, (r.Right - source.Left) * sx,
+                                 (r.Bottom - source.Top) * sy},
                                 layer.BlendMode, alpha);
             it->second.LastUse = ++usageClock_;
         }

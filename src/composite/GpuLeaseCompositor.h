@@ -33,8 +33,8 @@ class GpuLeaseCompositor {
 public:
     static constexpr int64_t DefaultByteBudget = 268435456;
     static constexpr int64_t MinimumByteBudget = 1048576;
-    static constexpr BlendMode SupportedModes[] = {BlendMode::Normal,  BlendMode::Multiply, BlendMode::Screen,
-                                                   BlendMode::Overlay, BlendMode::Darken,   BlendMode::Lighten,
+    static constexpr BlendMode SupportedModes[] = {BlendMode::Normal,     BlendMode::Multiply, BlendMode::Screen,
+                                                   BlendMode::Overlay,    BlendMode::Darken,   BlendMode::Lighten,
                                                    BlendMode::LinearDodge};
 
     // (document id, layer id, tile x, tile y, CPU-fallback tile)
@@ -61,8 +61,7 @@ public:
     // Latest wins: an older pending snapshot is overwritten.
     void EnqueueSnapshot(PreviewRenderSnapshot snapshot);
     bool EnsureInitialized(ITextureBackend& context);
-    bool Draw(ITextureBackend& context, TextureRect source, TextureRect destination, float opacity,
-              double deviceScale);
+    bool Draw(ITextureBackend& context, TextureRect source, TextureRect destination, float opacity, double deviceScale);
     void RequestDispose();
     // Releases at once when no draw runs, else at the start of the next draw.
     void ReleaseNow();

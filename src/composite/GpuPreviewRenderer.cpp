@@ -53,16 +53,10 @@ PreviewFrameResult GpuPreviewRenderer::Render(const PreviewFrameRequest& request
         return Rejected(PreviewFrameStatus::Stale);
     PreviewDirtyRegion region;
     switch (request.Invalidation.Kind) {
-        case PreviewInvalidationKind::Clean:
-            break;
-        case PreviewInvalidationKind::Bounded:
-            region = Clamp(request.Invalidation.Region, width_, height_);
-            break;
-        case PreviewInvalidationKind::Full:
-            region = {0, 0, width_, height_};
-            break;
-        default:
-            throw std::out_of_range("The invalidation kind is undefined.");
+        case PreviewInvalidationKind::Clean: break;
+        case PreviewInvalidationKind::Bounded: region = Clamp(request.Invalidation.Region, width_, height_); break;
+        case PreviewInvalidationKind::Full: region = {0, 0, width_, height_}; break;
+        default: throw std::out_of_range("The invalidation kind is undefined.");
     }
     documentGeneration_ = request.DocumentGeneration;
     frameGeneration_ = request.FrameGeneration;

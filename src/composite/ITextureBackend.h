@@ -37,8 +37,7 @@ public:
     // A 1 x 1 budgeted render target made, cleared and flushed.
     virtual bool ProbeSurface() = 0;
     // A texture of straight-alpha RGBA rows of width x 4 bytes; none on failure.
-    virtual std::unique_ptr<IBackendTexture> Upload(std::span<const uint8_t> rgba, uint32_t width,
-                                                    uint32_t height) = 0;
+    virtual std::unique_ptr<IBackendTexture> Upload(std::span<const uint8_t> rgba, uint32_t width, uint32_t height) = 0;
     // (Re)creates the front and back off-screen targets.
     virtual bool CreateTargets(int32_t width, int32_t height) = 0;
     virtual void ReleaseTargets() = 0;

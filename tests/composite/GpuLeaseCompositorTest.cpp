@@ -4,8 +4,8 @@
 
 #include <functional>
 #include <limits>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "composite/GpuPreviewRenderer.h"
@@ -61,7 +61,12 @@ public:
 
 PreviewTileDescriptor Tile(uint64_t layer, uint32_t tx, uint32_t ty, uint64_t generation, uint32_t size = 256,
                            int shortBy = 0) {
-    return {layer, tx, ty, generation, size, size,
+    return {layer,
+            tx,
+            ty,
+            generation,
+            size,
+            size,
             std::make_shared<const std::vector<uint8_t>>(size * size * 4 - shortBy, 0)};
 }
 
@@ -135,8 +140,8 @@ TEST_F(GpuLeaseCompositorTest, DrawsTheLatestSnapshotAndUploadsOnlyChangedTilesI
 
 TEST_F(GpuLeaseCompositorTest, LayersOutsideTheGpuPathAreSkippedOrFailTheDraw) {
     // ColorBurn has no blender: left out, the draw succeeds; opacity follows the alpha rule.
-    compositor.EnqueueSnapshot(Snapshot({Layer(1, {Tile(1, 0, 0, 1)}, 0.5f),
-                                         Layer(2, {Tile(2, 0, 0, 1)}, 1, BlendMode::ColorBurn)}));
+    compositor.EnqueueSnapshot(
+        Snapshot({Layer(1, {Tile(1, 0, 0, 1)}, 0.5f), Layer(2, {Tile(2, 0, 0, 1)}, 1, BlendMode::ColorBurn)}));
     ASSERT_TRUE(DrawView());
     ASSERT_EQ(backend.draws.size(), 1u);
     EXPECT_EQ(backend.draws[0].Alpha, 127);
