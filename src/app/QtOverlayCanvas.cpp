@@ -14,10 +14,10 @@ class QtOverlayCanvas::Scope {
 public:
     explicit Scope(const QtOverlayCanvas& canvas) : painter_(canvas.painter_) {
         painter_.save();
-        painter_.setClipRect(QRectF(canvas.ToScreenX(0), canvas.ToScreenY(0),
-                                    canvas.ToScreenLength(canvas.documentWidth_),
-                                    canvas.ToScreenLength(canvas.documentHeight_)),
-                             Qt::IntersectClip);
+        painter_.setClipRect(
+            QRectF(canvas.ToScreenX(0), canvas.ToScreenY(0), canvas.ToScreenLength(canvas.documentWidth_),
+                   canvas.ToScreenLength(canvas.documentHeight_)),
+            Qt::IntersectClip);
         painter_.setRenderHint(QPainter::Antialiasing, true);
     }
     ~Scope() { painter_.restore(); }
@@ -47,8 +47,7 @@ QPen QtOverlayCanvas::PenFromRgba(std::span<const uint8_t> color, double thickne
     return pen;
 }
 
-void QtOverlayCanvas::FillRectangle(double x, double y, double width, double height,
-                                    std::span<const uint8_t> color) {
+void QtOverlayCanvas::FillRectangle(double x, double y, double width, double height, std::span<const uint8_t> color) {
     const QRectF box(ToScreenX(Coordinate(x)), ToScreenY(Coordinate(y)), ToScreenLength(Coordinate(width)),
                      ToScreenLength(Coordinate(height)));
     const QColor fill = ColorFromRgba(color);
@@ -66,8 +65,8 @@ void QtOverlayCanvas::DrawLine(double x1, double y1, double x2, double y2, std::
     painter_.drawLine(from, to);
 }
 
-void QtOverlayCanvas::DrawEllipse(double cx, double cy, double radiusX, double radiusY,
-                                  std::span<const uint8_t> color, double thickness, bool filled) {
+void QtOverlayCanvas::DrawEllipse(double cx, double cy, double radiusX, double radiusY, std::span<const uint8_t> color,
+                                  double thickness, bool filled) {
     const QRectF box(ToScreenX(Coordinate(cx) - Coordinate(radiusX)), ToScreenY(Coordinate(cy) - Coordinate(radiusY)),
                      ToScreenLength(2 * radiusX), ToScreenLength(2 * radiusY));
     const QColor colour = ColorFromRgba(color);

@@ -73,8 +73,7 @@ std::vector<OverlayFailure> DrawAll(OverlayContext& context) {
         std::string id;
         try {
             id = plugin->Id();
-        } catch (...) {
-        }
+        } catch (...) {}
         if (disable) Entries().erase(it);
         failures.push_back({std::move(id), std::move(message), disable});
     }
