@@ -107,7 +107,7 @@ bool GuideInteractionController::OnPressed(QObject* watched, QMouseEvent* e) {
         GuideEditing::TryAddGuide(engine, guide, false);
         BeginDrag(guide);
         canvas_->update();
-        SetStatus("Code.Status.GuideCreatedReleaseOnTheCanvasToKeepIt");
+        SetStatus("Code.Status.GuideCreatedReleaseOnTheCanvasToKeepItOnTheRuler");
         return true;
     }
     if (watched != canvas_) return false;
@@ -117,7 +117,7 @@ bool GuideInteractionController::OnPressed(QObject* watched, QMouseEvent* e) {
         return false;
     }
     BeginDrag(*hit);
-    SetStatus("Code.Status.GuideSelectedDragToMoveDeleteRemovesIt");
+    SetStatus("Code.Status.GuideSelectedDragToMoveDeleteRemovesItDropOnARul");
     return true;
 }
 

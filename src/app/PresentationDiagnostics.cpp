@@ -54,10 +54,10 @@ CaptureFiles BuildCapture(CanvasView& canvas, EngineService& engine) {
     CaptureFiles files;
     std::string report;
     auto line = [&report](const std::string& text) { report += text + "\n"; };
-    line("ZAMO presentation capture " +
-         QDateTime::currentDateTime().toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
-             .toString(Qt::ISODateWithMs)
-             .toStdString());
+    line("ZAMO presentation capture " + QDateTime::currentDateTime()
+                                            .toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
+                                            .toString(Qt::ISODateWithMs)
+                                            .toStdString());
     line("os=" + QSysInfo::prettyProductName().toStdString() + " browser=False android=False");
     line("render mode env=" + EnvironmentMode());
     const CanvasCamera& camera = canvas.Controller().Camera();
@@ -105,7 +105,8 @@ CaptureFiles BuildCapture(CanvasView& canvas, EngineService& engine) {
                          bitmap->Width, bitmap->Height, translucent,
                          compare ? std::to_string(mismatches) : "(sizes differ or no composite)"));
         if (count == static_cast<size_t>(bitmap->Width) * bitmap->Height && count > 0)
-            files.emplace_back("bitmap.png", EncodePng(RgbaImage(bitmap->Pixels.data(), bitmap->Width, bitmap->Height)));
+            files.emplace_back("bitmap.png",
+                               EncodePng(RgbaImage(bitmap->Pixels.data(), bitmap->Width, bitmap->Height)));
     }
 
     const int32_t sw = SaturatedSide(canvas.width() * scaling);
@@ -115,8 +116,9 @@ CaptureFiles BuildCapture(CanvasView& canvas, EngineService& engine) {
     screen.fill(Qt::transparent);
     if (canvas.width() > 0 && canvas.height() > 0) canvas.render(&screen);
     files.emplace_back("screen.png", EncodePng(screen));
-    line(fmt::format("screen capture={}x{} (re-rendered through RenderTargetBitmap; compare visually with the live window)",
-                     sw, sh));
+    line(fmt::format(
+        "screen capture={}x{} (re-rendered through RenderTargetBitmap; compare visually with the live window)", sw,
+        sh));
     files.emplace_back("report.txt", QByteArray::fromStdString(report));
     return files;
 }
