@@ -43,6 +43,16 @@ void GuideInteractionController::SetStatus(const char* key, std::vector<std::str
     viewModel_.SetStatusMessage(I18nService::Instance().GetString(key, arguments));
 }
 
+PointD GuideInteractionController::ToDocument(QPointF globalPosition) const {
+    // The inverse of the view the guides are drawn in: pan, scale, rotation
+    // and flips, so a guide is picked and dragged where it is shown.
+    const CanvasCamera& c = canvas_->Controller().Camera();
+    const QPointF position = canvas_->mapFromGlobal(globalPosition);
+    const PointD p = CanvasCamera::ViewportToDocument(position.x(), position.y(), c.PanX(), c.PanY(), Scale(),
+                                                      c.ViewRotationDeg(), c.ViewportWidth(), c.ViewportHeight());
+    return {c.FlipDocumentX(p.X), c.FlipDocumentY(p.Y)};
+}
+
 bool GuideInteractionController::IsOverOwnRuler(QPointF globalPosition) const {
     for (const RulerControl* ruler : {horizontalRuler_.data(), verticalRuler_.data()}) {
         if (!ruler || !ruler->isVisible() || ruler->width() <= 0 || ruler->height() <= 0) continue;
@@ -88,10 +98,9 @@ bool GuideInteractionController::OnPressed(QObject* watched, QMouseEvent* e) {
     EngineService* engine = Engine();
     const double scale = Scale();
     if (!engine || !(scale > 0)) return false;
-    const CanvasCamera& camera = canvas_->Controller().Camera();
-    const QPointF position = canvas_->mapFromGlobal(e->globalPosition());
-    const double x = GuideEditing::CanvasToDocument(position.x(), scale, camera.PanX());
-    const double y = GuideEditing::CanvasToDocument(position.y(), scale, camera.PanY());
+    const PointD at = ToDocument(e->globalPosition());
+    const double x = at.X;
+    const double y = at.Y;
     const double width = engine->CanvasWidth();
     const double height = engine->CanvasHeight();
     guidesBeforeDrag_ = GuideEditing::ReadGuides(engine);
@@ -127,12 +136,10 @@ bool GuideInteractionController::OnMoved(QMouseEvent* e) {
     const double scale = Scale();
     // Over a ruler the guide stays put, ready to be dropped there.
     if (!engine || IsOverOwnRuler(e->globalPosition()) || !(scale > 0)) return true;
-    const CanvasCamera& camera = canvas_->Controller().Camera();
-    const QPointF position = canvas_->mapFromGlobal(e->globalPosition());
+    const PointD pointer = ToDocument(e->globalPosition());
     const bool horizontal = dragGuide_->Direction == GuideDirection::Horizontal;
     const double extent = horizontal ? engine->CanvasHeight() : engine->CanvasWidth();
-    double at = GuideEditing::CanvasToDocument(horizontal ? position.y() : position.x(), scale,
-                                               horizontal ? camera.PanY() : camera.PanX());
+    double at = horizontal ? pointer.Y : pointer.X;
     at = std::clamp(at, 0.0, std::max(0.0, extent));
     at = GuideEditing::SnapPosition(at, extent, viewModel_.SnapEnabled(), scale, SnapGridSpacing());
     if (at == dragGuide_->Position) return true;

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "document/DocumentGuides.h"
+#include "document/Point2.h"
 
 class QMouseEvent;
 
@@ -42,6 +43,7 @@ private:
     bool OnMoved(QMouseEvent* e);
     bool OnReleased(QMouseEvent* e);
     bool IsOverOwnRuler(QPointF globalPosition) const;
+    PointD ToDocument(QPointF globalPosition) const;
     double Scale() const;
     double SnapGridSpacing() const;
     void BeginDrag(const DocumentGuide& guide);

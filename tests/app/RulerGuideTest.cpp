@@ -19,6 +19,7 @@
 #include "shell/ManualUiDispatcher.h"
 #include "shell/MemorySettingsStore.h"
 #include "shell/SettingsStoreHost.h"
+#include "shell/canvas/GuideEditing.h"
 #include "shell/canvas/RulerGeometry.h"
 
 namespace zamo {
@@ -221,6 +222,23 @@ TEST_F(RulerGuideTest, GuidesDrawnOutMovedAndDroppedBackAreOneHistoryStepEach) {
     service->Redo();
     EXPECT_TRUE(Guides().empty());
     EXPECT_EQ(service->HistoryLen(), afterRemove);
+}
+
+TEST_F(RulerGuideTest, GuidesArePickedWhereTheyAreShownInARotatedAndFlippedView) {
+    ShowAt(0.5);
+    GuideEditing::TryAddGuide(service.get(), V(300), false);
+    CanvasCamera& camera = canvas->Controller().Camera();
+    camera.SetViewFlipHorizontal(true);
+    camera.SetViewRotationDeg(90);
+    canvas->grab();
+    // Where document point (300, 100) is drawn now.
+    const PointD shown = CanvasCamera::DocumentToViewport(
+        camera.FlipDocumentX(300), camera.FlipDocumentY(100), camera.PanX(), camera.PanY(), Scale(),
+        camera.ViewRotationDeg(), camera.ViewportWidth(), camera.ViewportHeight());
+    const QPoint press(qRound(shown.X), qRound(shown.Y));
+    ASSERT_NE(press, OnCanvas(300, 100));
+    Drag(canvas, press, {});
+    EXPECT_EQ(guides->selected(), V(300));
 }
 
 TEST_F(RulerGuideTest, GuidesSurviveANativeSaveAndLoadAndAreIgnoredWhenDisabled) {
