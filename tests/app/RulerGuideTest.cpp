@@ -155,6 +155,9 @@ TEST_F(RulerGuideTest, RulersDrawTicksAndLabelsWhereTheCanvasShowsTheDocument) {
     EXPECT_FALSE(IsInk(top.pixelColor(px + 20, 15)));  // a minor is 4 long, a major 7
     EXPECT_TRUE(IsInk(top.pixelColor(px + 100, 15)));
     EXPECT_TRUE(IsBackground(top.pixelColor(px + 10, 19)));
+    // The origin tick carries no label.
+    for (int x = px + 2; x < px + 16; ++x)
+        for (int y = 1; y < 12; ++y) EXPECT_TRUE(IsBackground(top.pixelColor(x, y))) << x << "," << y;
 }
 
 TEST_F(RulerGuideTest, ThePointerMarkerFollowsThePointerOverTheCanvas) {
