@@ -5,8 +5,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/QtOverlayCanvas.h"
 #include "app/ViewModelBinding.h"
 #include "shell/EngineService.h"
+#include "shell/I18nService.h"
 #include "shell/MainViewModel.h"
 #include "shell/canvas/DocumentOverlayGeometry.h"
 
@@ -94,6 +96,15 @@ void DocumentCanvas::PaintDocumentOverlays(QPainter& p, double scale, double pan
     if (!(scale > 0)) return;
     p.save();
     if (viewModel_.GridEnabled()) PaintGrid(p, scale, panX, panY);
+    const CanvasCamera& camera = Controller().Camera();
+    DrawPluginOverlays(p, camera.FitScale(), camera.Zoom(), panX, panY, static_cast<int32_t>(engine_->CanvasWidth()),
+                       static_cast<int32_t>(engine_->CanvasHeight()), [this](const OverlayFailure& failure) {
+                           // A disabled overlay is told to the user; the canvas goes on drawing.
+                           if (!failure.Disabled) return;
+                           const std::string arguments[] = {failure.Id, failure.Message};
+                           viewModel_.SetStatusMessage(
+                               I18nService::Instance().GetString("Code.Status.OverlayPlugin0WasDisabled1", arguments));
+                       });
     // The panels describe the active document only.
     if (viewModel_.ActiveEngine().get() != engine_.get()) {
         p.restore();

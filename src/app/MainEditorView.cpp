@@ -4,12 +4,15 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include "app/CanvasView.h"
 #include "app/EditorDialog.h"
 #include "app/MainWindow.h"
+#include "app/PresentationDiagnostics.h"
 #include "app/QtKeyChord.h"
 #include "app/ViewModelBinding.h"
 #include "app/WorkspaceChrome.h"
 #include "core/Errors.h"
+#include "shell/I18nService.h"
 #include "shell/ICommand.h"
 #include "shell/MainViewModel.h"
 
@@ -70,7 +73,17 @@ void MainEditorView::keyPressEvent(QKeyEvent* event) {
         }
     }
     if (chord.Key == "F12" && chord.Ctrl && chord.Shift) {
-        viewModel_.SetStatusMessage("Presentation capture: no visible canvas.");
+        CanvasView* target = nullptr;
+        for (CanvasView* canvas : findChildren<CanvasView*>())
+            if (canvas->isVisible() && canvas->Engine()) {
+                target = canvas;
+                break;
+            }
+        if (target)
+            PresentationDiagnostics::Capture(*target, viewModel_);
+        else
+            viewModel_.SetStatusMessage(
+                I18nService::Instance().GetString("Code.Status.PresentationCaptureNoVisibleCanvas"));
         event->accept();
         return;
     }

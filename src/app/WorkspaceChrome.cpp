@@ -9,7 +9,9 @@
 #include "app/ChromeWidgets.h"
 #include "app/DocumentCanvas.h"
 #include "app/EditorHosts.h"
+#include "app/GuideInteractionController.h"
 #include "app/QuickOptionsToolbar.h"
+#include "app/RulerControl.h"
 #include "app/StatusBarView.h"
 #include "app/TitleBar.h"
 #include "app/ViewModelBinding.h"
@@ -138,6 +140,12 @@ WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QW
             if (tab && tab->Document()->Engine() && viewModel_.UiDispatcher) {
                 auto* canvas = new DocumentCanvas(viewModel_, tab->Document()->Engine(), *viewModel_.UiDispatcher);
                 view->SetCanvas(canvas);
+                auto* horizontal = new RulerControl(Qt::Horizontal);
+                auto* vertical = new RulerControl(Qt::Vertical);
+                view->SetRulers(horizontal, vertical);
+                horizontal->setCanvas(canvas);
+                vertical->setCanvas(canvas);
+                new GuideInteractionController(viewModel_, canvas, horizontal, vertical, view);
                 // The heads-up colour picker lies over the canvas it serves.
                 new HudColorPickerOverlay(viewModel_, canvas);
             }

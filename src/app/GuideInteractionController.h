@@ -1,0 +1,65 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+
+#include "document/DocumentGuides.h"
+#include "document/Point2.h"
+
+class QMouseEvent;
+
+namespace zamo {
+
+class CanvasView;
+class EngineService;
+class MainViewModel;
+class RulerControl;
+
+// Guide gestures on one canvas and its two rulers: a press on a ruler draws a
+// new guide out, a press near a guide picks it up, a drop on a ruler deletes
+// it, Delete removes the selected one. It filters the canvas's and the
+// rulers' events, so it sees every press before the canvas's tools do; each
+// finished gesture is one history step (none when nothing changed).
+class GuideInteractionController final : public QObject {
+    Q_OBJECT
+public:
+    GuideInteractionController(MainViewModel& viewModel, CanvasView* canvas, RulerControl* horizontalRuler,
+                               RulerControl* verticalRuler, QObject* parent = nullptr);
+
+    std::optional<DocumentGuide> selected() const { return selected_; }
+    bool isDragging() const { return dragging_; }
+    // Removes the selected guide (Delete without modifiers on the canvas).
+    bool TryDeleteSelected();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool OnPressed(QObject* watched, QMouseEvent* e);
+    bool OnMoved(QMouseEvent* e);
+    bool OnReleased(QMouseEvent* e);
+    bool IsOverOwnRuler(QPointF globalPosition) const;
+    PointD ToDocument(QPointF globalPosition) const;
+    double Scale() const;
+    double SnapGridSpacing() const;
+    void BeginDrag(const DocumentGuide& guide);
+    void EndDrag();
+    void SetStatus(const char* key, std::vector<std::string> arguments = {});
+    EngineService* Engine() const;
+
+    MainViewModel& viewModel_;
+    QPointer<CanvasView> canvas_;
+    QPointer<RulerControl> horizontalRuler_;
+    QPointer<RulerControl> verticalRuler_;
+    std::optional<DocumentGuide> selected_;
+    bool dragging_ = false;
+    std::optional<DocumentGuide> dragGuide_;
+    std::optional<DocumentGuide> dragGuideAtStart_;
+    std::vector<DocumentGuide> guidesBeforeDrag_;
+};
+
+}  // namespace zamo

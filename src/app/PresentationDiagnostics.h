@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QByteArray>
+
+namespace zamo {
+
+class CanvasView;
+class EngineService;
+class MainViewModel;
+
+// A snapshot of how the canvas presents its document, to trace a wrong
+// picture to the stage that made it: the engine's composite, the published
+// bitmap or the screen rendering. Writes a text report and up to three PNG
+// images into a new private folder and tells the user where.
+namespace PresentationDiagnostics {
+
+using CaptureFiles = std::vector<std::pair<std::string, QByteArray>>;
+
+// "composite.png" (when the composite is usable), "bitmap.png" (when there
+// is a bitmap), "screen.png" and "report.txt", in that order.
+CaptureFiles BuildCapture(CanvasView& canvas, EngineService& engine);
+// Writes the capture under root/zamo-diag/<local time> (root defaults to the
+// temporary folder) and sets the status message; returns the folder, or an
+// empty path when nothing was written.
+std::filesystem::path Capture(CanvasView& canvas, MainViewModel& viewModel, std::filesystem::path root = {});
+
+}  // namespace PresentationDiagnostics
+
+}  // namespace zamo
