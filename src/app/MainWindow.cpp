@@ -13,6 +13,7 @@
 #include "app/CommandSearchPopup.h"
 #include "app/EditorDialog.h"
 #include "app/LayoutShot.h"
+#include "app/MenuBuilder.h"
 #include "app/QtKeyChord.h"
 #include "app/QtPlacementWindow.h"
 #include "app/TitleBar.h"
@@ -114,6 +115,11 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
     splash_->setObjectName(QStringLiteral("SplashOverlay"));
     splash_->setGeometry(rect());
     splash_->raise();
+    keyTarget_->CustomShortcuts = [this](const KeyChord& chord) { return viewModel_.TryDispatchCustomShortcut(chord); };
+    MenuBuilder::ShowCustomShortcuts(chrome_->Title()->Menu(), viewModel_);
+    shortcutsChanged_ = ScopedSubscription(viewModel_.CustomShortcutsChanged, [this] {
+        MenuBuilder::ShowCustomShortcuts(chrome_->Title()->Menu(), viewModel_);
+    });
     qApp->installEventFilter(this);
     LayoutShot::ScheduleIfRequested(this, "main-window", SystemEnvironment::Instance());
 }
@@ -153,7 +159,10 @@ void MainWindow::ApplyDefaultPlacement() {
 }
 
 void MainWindow::RebuildCommandSearchIndex() {
-    palette_.SetIndex(CommandSearchIndex::Build(CommandSearchPopup::ReadMenuTree(chrome_->Title()->Menu())));
+    std::vector<CommandSearchEntry> entries =
+        CommandSearchIndex::Build(CommandSearchPopup::ReadMenuTree(chrome_->Title()->Menu()));
+    viewModel_.SetShortcutDispatchIndex(entries);
+    palette_.SetIndex(std::move(entries));
     ++commandSearchIndexBuildCount_;
 }
 

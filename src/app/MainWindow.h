@@ -104,6 +104,7 @@ private:
     std::unique_ptr<ViewModelKeyTarget> keyTarget_;
     CloseGuard guard_;
     CommandPalette palette_;
+    ScopedSubscription shortcutsChanged_;
     CommandSearchPopup* searchPopup_ = nullptr;
     SubscriptionToken paletteChanged_ = 0;
     int commandSearchIndexBuildCount_ = 0;
