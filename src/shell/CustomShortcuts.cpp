@@ -15,9 +15,9 @@ namespace {
 constexpr std::array<std::string_view, 4> ModifierOrder{"Ctrl", "Alt", "Shift", "Meta"};
 
 // Key names that are only a modifier held on its own.
-constexpr std::string_view BareModifiers[] = {"LWin",      "RWin",     "LeftShift", "RightShift", "LeftCtrl",
-                                              "RightCtrl", "LeftAlt",  "RightAlt",  "System",     "Shift",
-                                              "Ctrl",      "Control",  "Alt",       "Meta",       "Win"};
+constexpr std::string_view BareModifiers[] = {"LWin",      "RWin",    "LeftShift", "RightShift", "LeftCtrl",
+                                              "RightCtrl", "LeftAlt", "RightAlt",  "System",     "Shift",
+                                              "Ctrl",      "Control", "Alt",       "Meta",       "Win"};
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -93,7 +93,8 @@ std::string CustomShortcutTable::EntryKey(const CommandSearchEntry& entry) {
     return key;
 }
 
-bool CustomShortcutTable::Restore(const StringMap& stored, const std::function<bool(std::string_view)>& isKnownCommand) {
+bool CustomShortcutTable::Restore(const StringMap& stored,
+                                  const std::function<bool(std::string_view)>& isKnownCommand) {
     bindings_.clear();
     bool dropped = false;
     for (const auto& [key, value] : stored) {

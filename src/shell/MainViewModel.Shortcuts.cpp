@@ -1,5 +1,5 @@
-#include "shell/ICommand.h"
 #include "shell/MainViewModel.h"
+#include "shell/ICommand.h"
 
 namespace zamo {
 

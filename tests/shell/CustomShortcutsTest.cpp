@@ -39,8 +39,14 @@ TEST(ShortcutGesturesTest, KeyPressesAndWrittenGesturesShareOneText) {
         std::string Written;
         std::string Text;
     } written[] = {
-        {"Alt+Ctrl+C", "Ctrl+Alt+C"}, {"Ctrl+D0", "Ctrl+0"}, {"  Ctrl+S  ", "Ctrl+S"}, {"Ctrl++", "Ctrl+="},
-        {"Ctrl+OemPlus", "Ctrl+="},   {"Shift+F5", "Shift+F5"}, {"Shift", ""},         {"   ", ""},
+        {"Alt+Ctrl+C", "Ctrl+Alt+C"},
+        {"Ctrl+D0", "Ctrl+0"},
+        {"  Ctrl+S  ", "Ctrl+S"},
+        {"Ctrl++", "Ctrl+="},
+        {"Ctrl+OemPlus", "Ctrl+="},
+        {"Shift+F5", "Shift+F5"},
+        {"Shift", ""},
+        {"   ", ""},
         // Another letter case is another gesture, kept as written.
         {"ctrl+s", "ctrl+s"},
     };
@@ -103,8 +109,8 @@ TEST_F(CustomShortcutTableTest, EntriesAreTheCommandAndItsParameter) {
 }
 
 TEST_F(CustomShortcutTableTest, RefusedAndResetBindings) {
-    for (auto [key, gesture] : {std::pair<std::string, std::string>{"", "Ctrl+S"}, {KeyOf(open_), "  "},
-                                {KeyOf(open_), "Shift"}})
+    for (auto [key, gesture] :
+         {std::pair<std::string, std::string>{"", "Ctrl+S"}, {KeyOf(open_), "  "}, {KeyOf(open_), "Shift"}})
         EXPECT_FALSE(table_.Set(key, gesture).Stored) << gesture;
     const auto reserved = table_.Set(KeyOf(open_), "Ctrl+K");
     EXPECT_FALSE(reserved.Stored);
