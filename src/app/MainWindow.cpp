@@ -103,7 +103,7 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
     QLineEdit* box = chrome_->Title()->SearchBox();
     searchPopup_ = new CommandSearchPopup(palette_, this);
     searchPopup_->RowClicked = [this, box](const CommandSearchEntry& entry) {
-        palette_.Execute(entry, [this](const CommandSearchEntry& e) { RunSearchEntry(e); });
+        palette_.Execute(entry, [this](const CommandSearchEntry& e) { return RunSearchEntry(e); });
         box->setText(Binding::ToQt(palette_.Text()));
     };
     connect(box, &QLineEdit::textEdited, this, [this](const QString& text) { palette_.SetText(text.toStdString()); });
@@ -254,13 +254,17 @@ void MainWindow::FocusCommandSearchBox() {
     box->selectAll();
 }
 
-void MainWindow::RunSearchEntry(const CommandSearchEntry& entry) {
+bool MainWindow::RunSearchEntry(const CommandSearchEntry& entry) {
     ICommand* command = viewModel_.FindCommand(entry.Command);
-    if (!command) return;
+    if (!command) return false;
     const CommandParameter parameter = entry.Parameter.empty() ? CommandParameter() : CommandParameter(entry.Parameter);
+    bool ran = false;
     Binding::Guarded(viewModel_, [&] {
-        if (command->CanExecute(parameter)) command->Execute(parameter);
+        if (!command->CanExecute(parameter)) return;
+        ran = true;
+        command->Execute(parameter);
     });
+    return ran;
 }
 
 void MainWindow::PlaceSearchPopup() {
@@ -270,7 +274,7 @@ void MainWindow::PlaceSearchPopup() {
 
 bool MainWindow::HandleSearchBoxKey(QKeyEvent* event) {
     QLineEdit* box = chrome_->Title()->SearchBox();
-    auto run = [this](const CommandSearchEntry& e) { RunSearchEntry(e); };
+    auto run = [this](const CommandSearchEntry& e) { return RunSearchEntry(e); };
     switch (event->key()) {
         case Qt::Key_Up: palette_.MoveSelection(-1); return true;
         case Qt::Key_Down:

@@ -89,7 +89,8 @@ private:
     bool HandleWindowKeyBinding(QKeyEvent* event);
     bool HandleSearchBoxKey(QKeyEvent* event);
     void OpenSearch();
-    void RunSearchEntry(const CommandSearchEntry& entry);
+    // Whether the entry's command could execute and ran.
+    bool RunSearchEntry(const CommandSearchEntry& entry);
     void PlaceSearchPopup();
     void OfferDrop(QDragMoveEvent* event);
     void StartClosePrompt();
