@@ -16,8 +16,12 @@ namespace zamo {
 namespace {
 
 CommandSearchMenuNode Node(const MenuEntry& entry) {
-    CommandSearchMenuNode node{entry.HeaderKey.empty() ? entry.Literal : entry.HeaderKey.substr(3), entry.Command,
-                               entry.Parameter, entry.Gesture, !entry.ItemsSource.empty(), {}};
+    CommandSearchMenuNode node{entry.HeaderKey.empty() ? entry.Literal : entry.HeaderKey.substr(3),
+                               entry.Command,
+                               entry.Parameter,
+                               entry.Gesture,
+                               !entry.ItemsSource.empty(),
+                               {}};
     for (const MenuEntry& child : entry.Children) node.Children.push_back(Node(child));
     return node;
 }
@@ -41,7 +45,8 @@ void BM_CommandSearchKeystroke(benchmark::State& state) {
             const auto start = std::chrono::steady_clock::now();
             palette.SetText(query.substr(0, n));
             benchmark::DoNotOptimize(palette.Results().data());
-            micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+            micros.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         }
         palette.Reset();
     }
