@@ -158,21 +158,7 @@ TEST_F(CustomShortcutTableTest, RestoreDropsUnknownCommandsAndSecondBindingsOfAK
     EXPECT_NE(trace_[2].find("ZoomCommand"), std::string::npos);
 }
 
-// Counts the writes of the preferences file over an in-memory store.
-class CountingStore final : public ISettingsStore {
-public:
-    bool IsPersistent() const override { return true; }
-    std::optional<std::string> Read(std::string_view key) override { return inner_.Read(key); }
-    bool Write(std::string_view key, std::string_view payload) override {
-        if (key == AppPreferencesStorage::SettingsKey) ++PreferenceWrites;
-        return inner_.Write(key, payload);
-    }
-    bool Delete(std::string_view key) override { return inner_.Delete(key); }
-    int PreferenceWrites = 0;
-
-private:
-    MemorySettingsStore inner_;
-};
+using test::CountingStore;
 
 class MainViewModelShortcutsTest : public test::ToolsViewModelTest {
 protected:

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "MainViewModelToolsTestSupport.h"
+#include "SurfaceReport.h"
 #include "shell/ICommand.h"
 
 namespace zamo {
@@ -78,23 +79,17 @@ TEST_F(MainViewModelCommandListTest, ListedCommandsHaveTheirKindsAndAnswerWithou
             missing[c.Group].push_back(c.Name);
             continue;
         }
-        if (!KindDeviations.contains(c.Name))
+        if (!KindDeviations.contains(c.Name)) {
             EXPECT_EQ(dynamic_cast<IAsyncRelayCommand*>(command) != nullptr, c.Asynchronous) << c.Name;
+        }
         // Without a document, every guarded command is unavailable.
         bool can = true;
         EXPECT_NO_THROW(can = command->CanExecute({})) << c.Name;
-        if (c.Predicate) EXPECT_FALSE(can) << c.Name;
+        if (c.Predicate) {
+            EXPECT_FALSE(can) << c.Name;
+        }
     }
-    std::ostringstream report;
-    for (const auto& [group, commands] : missing) {
-        const auto reason = Pending.find(group);
-        EXPECT_NE(reason, Pending.end()) << group << " is missing " << commands.front();
-        report << group << " (" << (reason == Pending.end() ? "?" : reason->second) << "):";
-        for (std::string_view name : commands) report << ' ' << name;
-        report << '\n';
-    }
-    RecordProperty("MissingCommands", report.str());
-    std::cout << "Commands not yet on the view model, by group:\n" << report.str();
+    test::ReportMissingByGroup(missing, Pending, "MissingCommands");
 }
 
 TEST_F(MainViewModelCommandListTest, EveryCommandAnswersForANewEmptyDocument) {

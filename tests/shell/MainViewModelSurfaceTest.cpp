@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "MainViewModelToolsTestSupport.h"
+#include "SurfaceReport.h"
 
 namespace zamo {
 namespace {
@@ -136,16 +137,7 @@ TEST_F(MainViewModelSurfaceTest, ListedPropertiesExistOnceWithTheirDefaults) {
         else
             EXPECT_EQ(*value, l.Default) << l.Name;
     }
-    std::ostringstream report;
-    for (const auto& [group, properties] : missing) {
-        const auto reason = Pending.find(group);
-        EXPECT_NE(reason, Pending.end()) << group << " is missing " << properties.front();
-        report << group << " (" << (reason == Pending.end() ? "?" : reason->second) << "):";
-        for (std::string_view name : properties) report << ' ' << name;
-        report << '\n';
-    }
-    RecordProperty("MissingProperties", report.str());
-    std::cout << "Properties not yet on the view model, by group:\n" << report.str();
+    test::ReportMissingByGroup(missing, Pending, "MissingProperties");
 }
 
 TEST_F(MainViewModelSurfaceTest, EveryChangeIsAnnouncedOnceAndAnEqualValueNotAtAll) {
@@ -158,8 +150,9 @@ TEST_F(MainViewModelSurfaceTest, EveryChangeIsAnnouncedOnceAndAnEqualValueNotAtA
         changed_.clear();
         if (!Vary(*vm, p.Name, kind)) continue;
         ++walked;
-        if (!corrected.contains(p.Name))
+        if (!corrected.contains(p.Name)) {
             EXPECT_EQ(std::count(changed_.begin(), changed_.end(), std::string(p.Name)), 1) << p.Name;
+        }
         changed_.clear();
         Repeat(*vm, p.Name, kind);
         EXPECT_TRUE(changed_.empty()) << p.Name << " raised " << (changed_.empty() ? "" : changed_.front());
