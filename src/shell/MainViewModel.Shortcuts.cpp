@@ -1,4 +1,6 @@
 #include "shell/MainViewModel.h"
+#include "core/Unicode.h"
+#include "shell/ColorText.h"
 #include "shell/ICommand.h"
 
 namespace zamo {
@@ -48,6 +50,13 @@ bool MainViewModel::TryDispatchCustomShortcut(const KeyChord& chord) {
         if (command->CanExecute(parameter)) command->Execute(parameter);
     }
     return true;
+}
+
+std::string MainViewModel::ColorToPreferenceHex(uint32_t argb) { return FormatArgbHex(argb); }
+
+uint32_t MainViewModel::ParsePreferenceColor(std::string_view text, uint32_t fallback) {
+    if (IsNullOrWhiteSpace(text)) return fallback;
+    return ParseColorText(Trim(text)).value_or(fallback);
 }
 
 }  // namespace zamo

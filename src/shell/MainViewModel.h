@@ -264,6 +264,10 @@ public:
     bool TryDispatchCustomShortcut(const KeyChord& chord);
     // Raised after the custom bindings changed, so menus show the new keys.
     Event<> CustomShortcutsChanged;
+    // Colours in the preferences file: "#AARRGGBB" upper case; a blank or
+    // unreadable text gives the fallback.
+    static std::string ColorToPreferenceHex(uint32_t argb);
+    static uint32_t ParsePreferenceColor(std::string_view text, uint32_t fallback);
 
     const std::vector<LanguageOption>& SupportedLanguages() const { return i18n_.SupportedLanguages(); }
     const std::string& CurrentLanguage() const { return i18n_.CurrentLanguage(); }

@@ -212,5 +212,21 @@ TEST_F(MainViewModelShortcutsTest, BindingsPersistThroughThePreferencesAndSurviv
     EXPECT_FALSE(restarted->IsShortcutCustomized(key));
 }
 
+TEST(PreferenceColorsTest, WrittenAsArgbAndReadBackWithAFallback) {
+    EXPECT_EQ(MainViewModel::ColorToPreferenceHex(0xFFFF0000u), "#FFFF0000");
+    EXPECT_EQ(MainViewModel::ColorToPreferenceHex(0x0A0B0C0Du), "#0A0B0C0D");
+    const uint32_t fallback = 0xFF123456u;
+    const struct {
+        std::string_view Text;
+        uint32_t Color;
+    } cases[] = {{"", fallback},
+                 {"   ", fallback},
+                 {"#zzzzzz", fallback},
+                 {"#FFFF0000", 0xFFFF0000u},
+                 {" #80ff0000 ", 0x80FF0000u},
+                 {"#00FF00", 0xFF00FF00u}};
+    for (const auto& c : cases) EXPECT_EQ(MainViewModel::ParsePreferenceColor(c.Text, fallback), c.Color) << c.Text;
+}
+
 }  // namespace
 }  // namespace zamo
