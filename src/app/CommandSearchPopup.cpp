@@ -26,7 +26,11 @@ CommandSearchMenuNode ReadAction(const QAction* action) {
                       .toStdString();
     node.Command = action->property(MenuBuilder::CommandProperty).toString().toStdString();
     node.Parameter = action->property("zamoParameter").toString().toStdString();
-    node.Gesture = action->text().section(QLatin1Char('\t'), 1).toStdString();
+    // The entry's own gesture, not a custom one the menu shows in its place.
+    const QString own = action->property(MenuBuilder::GestureProperty).toString();
+    node.Gesture =
+        (own.isEmpty() ? action->text().section(QLatin1Char('\t'), 1) : MenuBuilder::GestureDisplay(own.toStdString()))
+            .toStdString();
     if (const QMenu* menu = action->menu()) {
         node.Generated = menu->property(MenuBuilder::GeneratedProperty).toBool();
         for (const QAction* child : menu->actions())

@@ -13,6 +13,7 @@
 #include "app/CommandSearchPopup.h"
 #include "app/EditorDialog.h"
 #include "app/LayoutShot.h"
+#include "app/MenuBuilder.h"
 #include "app/QtKeyChord.h"
 #include "app/QtPlacementWindow.h"
 #include "app/TitleBar.h"
@@ -102,7 +103,7 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
     QLineEdit* box = chrome_->Title()->SearchBox();
     searchPopup_ = new CommandSearchPopup(palette_, this);
     searchPopup_->RowClicked = [this, box](const CommandSearchEntry& entry) {
-        palette_.Execute(entry, [this](const CommandSearchEntry& e) { RunSearchEntry(e); });
+        palette_.Execute(entry, [this](const CommandSearchEntry& e) { return RunSearchEntry(e); });
         box->setText(Binding::ToQt(palette_.Text()));
     };
     connect(box, &QLineEdit::textEdited, this, [this](const QString& text) { palette_.SetText(text.toStdString()); });
@@ -114,6 +115,11 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
     splash_->setObjectName(QStringLiteral("SplashOverlay"));
     splash_->setGeometry(rect());
     splash_->raise();
+    keyTarget_->CustomShortcuts = [this](const KeyChord& chord) { return viewModel_.TryDispatchCustomShortcut(chord); };
+    MenuBuilder::ShowCustomShortcuts(chrome_->Title()->Menu(), viewModel_);
+    shortcutsChanged_ = ScopedSubscription(viewModel_.CustomShortcutsChanged, [this] {
+        MenuBuilder::ShowCustomShortcuts(chrome_->Title()->Menu(), viewModel_);
+    });
     qApp->installEventFilter(this);
     LayoutShot::ScheduleIfRequested(this, "main-window", SystemEnvironment::Instance());
 }
@@ -153,7 +159,10 @@ void MainWindow::ApplyDefaultPlacement() {
 }
 
 void MainWindow::RebuildCommandSearchIndex() {
-    palette_.SetIndex(CommandSearchIndex::Build(CommandSearchPopup::ReadMenuTree(chrome_->Title()->Menu())));
+    std::vector<CommandSearchEntry> entries =
+        CommandSearchIndex::Build(CommandSearchPopup::ReadMenuTree(chrome_->Title()->Menu()));
+    viewModel_.SetShortcutDispatchIndex(entries);
+    palette_.SetIndex(std::move(entries));
     ++commandSearchIndexBuildCount_;
 }
 
@@ -245,13 +254,17 @@ void MainWindow::FocusCommandSearchBox() {
     box->selectAll();
 }
 
-void MainWindow::RunSearchEntry(const CommandSearchEntry& entry) {
+bool MainWindow::RunSearchEntry(const CommandSearchEntry& entry) {
     ICommand* command = viewModel_.FindCommand(entry.Command);
-    if (!command) return;
+    if (!command) return false;
     const CommandParameter parameter = entry.Parameter.empty() ? CommandParameter() : CommandParameter(entry.Parameter);
+    bool ran = false;
     Binding::Guarded(viewModel_, [&] {
-        if (command->CanExecute(parameter)) command->Execute(parameter);
+        if (!command->CanExecute(parameter)) return;
+        ran = true;
+        command->Execute(parameter);
     });
+    return ran;
 }
 
 void MainWindow::PlaceSearchPopup() {
@@ -261,7 +274,7 @@ void MainWindow::PlaceSearchPopup() {
 
 bool MainWindow::HandleSearchBoxKey(QKeyEvent* event) {
     QLineEdit* box = chrome_->Title()->SearchBox();
-    auto run = [this](const CommandSearchEntry& e) { RunSearchEntry(e); };
+    auto run = [this](const CommandSearchEntry& e) { return RunSearchEntry(e); };
     switch (event->key()) {
         case Qt::Key_Up: palette_.MoveSelection(-1); return true;
         case Qt::Key_Down:

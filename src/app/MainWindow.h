@@ -89,7 +89,8 @@ private:
     bool HandleWindowKeyBinding(QKeyEvent* event);
     bool HandleSearchBoxKey(QKeyEvent* event);
     void OpenSearch();
-    void RunSearchEntry(const CommandSearchEntry& entry);
+    // Whether the entry's command could execute and ran.
+    bool RunSearchEntry(const CommandSearchEntry& entry);
     void PlaceSearchPopup();
     void OfferDrop(QDragMoveEvent* event);
     void StartClosePrompt();
@@ -104,6 +105,7 @@ private:
     std::unique_ptr<ViewModelKeyTarget> keyTarget_;
     CloseGuard guard_;
     CommandPalette palette_;
+    ScopedSubscription shortcutsChanged_;
     CommandSearchPopup* searchPopup_ = nullptr;
     SubscriptionToken paletteChanged_ = 0;
     int commandSearchIndexBuildCount_ = 0;

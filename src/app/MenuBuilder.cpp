@@ -27,16 +27,13 @@ const char* CapabilityFlag(HostCapability capability) {
     return nullptr;
 }
 
-QString GestureDisplay(const std::string& gesture) {
-    if (gesture.empty()) return {};
-    QKeySequence sequence = QKeySequence::fromString(Binding::ToQt(GestureToPortableText(gesture)));
-    QString text = sequence.toString(QKeySequence::NativeText);
-    return text.isEmpty() ? Binding::ToQt(gesture) : text;
-}
-
 void BindHeader(QAction* action, const MenuEntry& entry, MainViewModel& viewModel) {
-    const QString gesture = GestureDisplay(entry.Gesture);
-    auto compose = [gesture](const QString& header) { return gesture.isEmpty() ? header : header + '\t' + gesture; };
+    const QString own = GestureDisplay(entry.Gesture);
+    auto compose = [action, own](const QString& header) {
+        const QString custom = action->property(CustomGestureProperty).toString();
+        const QString gesture = custom.isEmpty() ? own : custom;
+        return gesture.isEmpty() ? header : header + '\t' + gesture;
+    };
     if (!entry.HeaderKey.empty()) {
         action->setProperty(KeyProperty, Binding::ToQt(entry.HeaderKey));
         std::string key = entry.HeaderKey;
@@ -242,6 +239,42 @@ QAction* AddEntry(QMenu* menu, const MenuEntry& entry, MainViewModel& viewModel)
 
 void Populate(QMenu* menu, const std::vector<MenuEntry>& entries, MainViewModel& viewModel) {
     for (const MenuEntry& entry : entries) AddEntry(menu, entry, viewModel);
+}
+
+namespace {
+
+void ShowCustomShortcuts(QMenu* menu, const MainViewModel& viewModel) {
+    for (QAction* action : menu->actions()) {
+        if (QMenu* sub = action->menu()) ShowCustomShortcuts(sub, viewModel);
+        const QString command = action->property(CommandProperty).toString();
+        if (command.isEmpty()) continue;
+        CommandSearchEntry entry;
+        entry.Command = command.toStdString();
+        entry.Parameter = action->property("zamoParameter").toString().toStdString();
+        const std::optional<std::string> custom = viewModel.FindCustomShortcut(CustomShortcutTable::EntryKey(entry));
+        const QString shown = custom ? GestureDisplay(*custom) : QString();
+        if (shown == action->property(CustomGestureProperty).toString()) continue;
+        action->setProperty(CustomGestureProperty, shown);
+        const QString own = GestureDisplay(action->property(GestureProperty).toString().toStdString());
+        const QString gesture = shown.isEmpty() ? own : shown;
+        const QString header = action->text().section('\t', 0, 0);
+        action->setText(gesture.isEmpty() ? header : header + '\t' + gesture);
+    }
+}
+
+}  // namespace
+
+QString GestureDisplay(const std::string& gesture) {
+    if (gesture.empty()) return {};
+    QKeySequence sequence = QKeySequence::fromString(Binding::ToQt(GestureToPortableText(gesture)));
+    QString text = sequence.toString(QKeySequence::NativeText);
+    return text.isEmpty() ? Binding::ToQt(gesture) : text;
+}
+
+void ShowCustomShortcuts(QMenuBar* bar, const MainViewModel& viewModel) {
+    if (!bar) return;
+    for (QAction* action : bar->actions())
+        if (QMenu* menu = action->menu()) ShowCustomShortcuts(menu, viewModel);
 }
 
 QMenuBar* BuildMenuBar(MainViewModel& viewModel, MenuHost host, QWidget* parent) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
 #include <vector>
+
+#include <QString>
 
 #include "shell/MenuModel.h"
 
@@ -25,9 +28,16 @@ inline constexpr char KeyProperty[] = "zamoI18nKey";
 inline constexpr char CommandProperty[] = "zamoCommand";
 inline constexpr char GestureProperty[] = "zamoGesture";
 inline constexpr char GeneratedProperty[] = "zamoGenerated";
+// The user's own gesture of an entry, shown in place of its menu gesture.
+inline constexpr char CustomGestureProperty[] = "zamoCustomGesture";
 
 QMenuBar* BuildMenuBar(MainViewModel& viewModel, MenuHost host, QWidget* parent);
 void Populate(QMenu* menu, const std::vector<MenuEntry>& entries, MainViewModel& viewModel);
+// The shown text of a gesture written as in the menu model ("Ctrl+D0").
+QString GestureDisplay(const std::string& gesture);
+// Shows each entry's custom keyboard shortcut, or its own gesture again where
+// the user has none.
+void ShowCustomShortcuts(QMenuBar* bar, const MainViewModel& viewModel);
 
 }  // namespace MenuBuilder
 

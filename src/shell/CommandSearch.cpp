@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "core/Unicode.h"
+
 namespace zamo {
 
 namespace {
@@ -11,18 +13,9 @@ constexpr std::string_view Ellipsis = "\xE2\x80\xA6";
 constexpr std::string_view ExcludedMenus[] = {"Plugin Items", "Recent Files", "Recent", "Plugin Panels",
                                               "Plugin Filters"};
 
-std::string Lower(std::string_view text) {
-    std::string result(text);
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return result;
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
+// Invariant lower case of every letter (accented and non-Latin ones too), so
+// a query typed in capitals finds the labels of every language.
+std::string Lower(std::string_view text) { return ToLowerInvariant(text); }
 
 bool IsExcluded(std::string_view title) {
     return std::find(std::begin(ExcludedMenus), std::end(ExcludedMenus), title) != std::end(ExcludedMenus);
@@ -55,12 +48,15 @@ size_t LeadingJunk(std::string_view text) {
 
 void Walk(const CommandSearchMenuNode& node, const std::string& path, std::vector<CommandSearchEntry>& out) {
     const std::string title = CommandSearchIndex::CleanTitle(node.Header);
-    if (node.Generated || IsExcluded(title)) return;
-    if (!node.Command.empty() && !title.empty()) {
+    if (node.Generated) return;
+    // A plugin or recent-items header is no command and no path part; the
+    // entries under it are found under its parent.
+    const bool nonAction = IsExcluded(title);
+    if (!node.Command.empty() && !title.empty() && !nonAction) {
         out.push_back({title, path.empty() ? "(menu)" : path, node.Command, node.Parameter, node.Gesture});
     }
     if (node.Children.empty()) return;
-    const std::string childPath = path.empty() ? title : path + " > " + title;
+    const std::string childPath = title.empty() || nonAction ? path : (path.empty() ? title : path + " > " + title);
     for (const CommandSearchMenuNode& child : node.Children) Walk(child, childPath, out);
 }
 
@@ -80,19 +76,15 @@ std::string CleanTitle(std::string_view header) {
             again = true;
         }
     }
-    text.remove_prefix(LeadingJunk(text));
+    // A header without any letter or digit is only trimmed.
+    const size_t junk = LeadingJunk(text);
+    if (junk < text.size()) text.remove_prefix(junk);
     return std::string(Trim(text));
 }
 
 std::vector<CommandSearchEntry> Build(const std::vector<CommandSearchMenuNode>& menuBar) {
     std::vector<CommandSearchEntry> entries;
-    for (const CommandSearchMenuNode& top : menuBar) {
-        const std::string title = CleanTitle(top.Header);
-        if (top.Generated || IsExcluded(title)) continue;
-        for (const CommandSearchMenuNode& child : top.Children) Walk(child, title, entries);
-        if (!top.Command.empty() && !title.empty())
-            entries.push_back({title, "(menu)", top.Command, top.Parameter, top.Gesture});
-    }
+    for (const CommandSearchMenuNode& top : menuBar) Walk(top, std::string(), entries);
     std::set<std::pair<std::string, std::string>> seen;
     std::vector<CommandSearchEntry> unique;
     for (CommandSearchEntry& e : entries)
@@ -134,7 +126,8 @@ std::vector<CommandSearchEntry> Rank(const std::vector<CommandSearchEntry>& entr
     }
     std::stable_sort(kept.begin(), kept.end(), [](const Scored& a, const Scored& b) {
         if (a.Rank != b.Rank) return a.Rank < b.Rank;
-        if (a.Entry->Title.size() != b.Entry->Title.size()) return a.Entry->Title.size() < b.Entry->Title.size();
+        const size_t la = Utf16Length(a.Entry->Title), lb = Utf16Length(b.Entry->Title);
+        if (la != lb) return la < lb;
         return a.Title < b.Title;
     });
     std::vector<CommandSearchEntry> result;
@@ -191,7 +184,7 @@ void CommandPalette::MoveSelection(int delta) {
     Changed.Emit();
 }
 
-void CommandPalette::InvokeSelected(const std::function<void(const CommandSearchEntry&)>& run) {
+void CommandPalette::InvokeSelected(const Runner& run) {
     if (selected_ && *selected_ < results_.size()) {
         Execute(CommandSearchEntry(results_[*selected_]), run);
         return;
@@ -199,13 +192,13 @@ void CommandPalette::InvokeSelected(const std::function<void(const CommandSearch
     Reset();
 }
 
-void CommandPalette::Execute(const CommandSearchEntry& entry,
-                             const std::function<void(const CommandSearchEntry&)>& run) {
+void CommandPalette::Execute(const CommandSearchEntry& entry, const Runner& run) {
     const CommandSearchEntry chosen = entry;
+    Reset();
+    // Only a command that ran is remembered as recently used.
+    if (!run || !run(chosen)) return;
     std::erase(recent_, chosen);
     recent_.insert(recent_.begin(), chosen);
-    Reset();
-    if (run) run(chosen);
 }
 
 void CommandPalette::Reset() {

@@ -40,8 +40,9 @@ namespace CommandSearchIndex {
 std::string CleanTitle(std::string_view header);
 
 // Every entry with a command, under the path of its ancestors' cleaned
-// headers (" > ", "(menu)" at the top); the plugin, recent-file and recent
-// filter submenus and generated lists are left out; duplicates of title and
+// headers (" > ", "(menu)" at the top). The plugin, recent-file and recent
+// filter headers are neither entries nor path parts (what they hold is found
+// under their parent); generated lists are left out; duplicates of title and
 // path dropped; sorted by title, then path, ignoring case.
 std::vector<CommandSearchEntry> Build(const std::vector<CommandSearchMenuNode>& menuBar);
 
@@ -49,8 +50,8 @@ std::vector<CommandSearchEntry> Build(const std::vector<CommandSearchMenuNode>& 
 // entries; otherwise every space-separated part must occur in the entry's
 // lower-case title and path, and titles that start with the query come
 // first, then titles that contain it, then the rest, each by title length
-// and title. Lower-casing is invariant (ASCII), so no locale turns "I" into
-// a dotless "ı".
+// (UTF-16 units) and title. Lower-casing is invariant (Unicode simple case
+// mapping), so "ÖN" finds "Önizleme" and no locale turns "I" into a dotless "ı".
 std::vector<CommandSearchEntry> Rank(const std::vector<CommandSearchEntry>& entries, std::string_view query, int limit);
 
 }  // namespace CommandSearchIndex
@@ -77,9 +78,12 @@ public:
     void Refresh();
     // One row up (negative) or down, from before the first row when none is selected.
     void MoveSelection(int delta);
-    // Runs the selected row (through `run`) and resets; nothing to run only resets.
-    void InvokeSelected(const std::function<void(const CommandSearchEntry&)>& run);
-    void Execute(const CommandSearchEntry& entry, const std::function<void(const CommandSearchEntry&)>& run);
+    // Runs an entry and answers whether it ran (its command could execute).
+    using Runner = std::function<bool(const CommandSearchEntry&)>;
+    // Resets, then runs the selected row through `run`; nothing to run only
+    // resets. A row that ran is listed first from then on.
+    void InvokeSelected(const Runner& run);
+    void Execute(const CommandSearchEntry& entry, const Runner& run);
     void Reset();
 
 private:

@@ -13,6 +13,7 @@ void MainViewModel::RestoreAppPreferences() {
         RestoreBrushPreferences();
         RestoreViewPreferences();
         RestoreStrokePreviewPreferences();
+        RestoreCustomShortcuts();
     } catch (...) {
         suppressPreferenceSave_ = false;
         throw;
@@ -30,6 +31,7 @@ bool MainViewModel::SaveAppPreferences() {
     StoreBrushPreferences(record);
     StoreViewPreferences(record);
     StoreStrokePreviewPreferences(record);
+    record.CustomShortcuts = shortcuts_.Store();
     preferences_ = record;
     const bool saved = AppPreferencesStorage::Save(record);
     if (!saved && !reportedPreferenceSaveFailure_) {

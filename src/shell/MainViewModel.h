@@ -22,6 +22,7 @@
 #include "shell/AutoSaveTimer.h"
 #include "shell/BrushCardItem.h"
 #include "shell/CanvasCameraMode.h"
+#include "shell/CustomShortcuts.h"
 #include "shell/DocumentRecoveryService.h"
 #include "shell/DocumentViewModel.h"
 #include "shell/EditorCapabilities.h"
@@ -246,6 +247,31 @@ public:
     // Writes the preferences file from the view model; false when the write
     // failed (reported once in the status line).
     bool SaveAppPreferences();
+
+    // ---- Custom keyboard shortcuts (MainViewModel.Shortcuts.cpp) ----
+    // Entry keys are CustomShortcutTable::EntryKey (command and parameter).
+    void SetShortcutDispatchIndex(std::vector<CommandSearchEntry> entries);
+    const std::vector<CommandSearchEntry>& GetShortcutEntries() const { return shortcuts_.DispatchIndex(); }
+    std::optional<std::string> FindCustomShortcut(std::string_view key) const { return shortcuts_.Find(key); }
+    bool IsShortcutCustomized(std::string_view key) const { return shortcuts_.IsCustomized(key); }
+    std::string GetEffectiveShortcut(std::string_view key) const { return shortcuts_.Effective(key); }
+    // Stores and saves unless refused; a reserved key sets the status message.
+    CustomShortcutTable::Assignment SetCustomShortcut(std::string_view key, std::string_view gesture);
+    std::optional<CommandSearchEntry> FindShortcutConflict(std::string_view excludeKey,
+                                                           std::string_view gesture) const {
+        return shortcuts_.FindConflict(excludeKey, gesture);
+    }
+    bool ResetCustomShortcut(std::string_view key);
+    void ResetAllCustomShortcuts();
+    // True when a custom binding ran (or would have, had its command been
+    // able to) or a rebound menu gesture was swallowed.
+    bool TryDispatchCustomShortcut(const KeyChord& chord);
+    // Raised after the custom bindings changed, so menus show the new keys.
+    Event<> CustomShortcutsChanged;
+    // Colours in the preferences file: "#AARRGGBB" upper case; a blank or
+    // unreadable text gives the fallback.
+    static std::string ColorToPreferenceHex(uint32_t argb);
+    static uint32_t ParsePreferenceColor(std::string_view text, uint32_t fallback);
 
     const std::vector<LanguageOption>& SupportedLanguages() const { return i18n_.SupportedLanguages(); }
     const std::string& CurrentLanguage() const { return i18n_.CurrentLanguage(); }
@@ -1080,6 +1106,8 @@ private:
     // values that no property of this view model holds are kept.
     AppPreferencesData preferences_;
     bool suppressPreferenceSave_ = false;
+    CustomShortcutTable shortcuts_;
+    void RestoreCustomShortcuts();
     bool reportedPreferenceSaveFailure_ = false;
 
     // ---- Document files ----

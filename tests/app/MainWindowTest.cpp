@@ -38,6 +38,7 @@
 #include "app/widgets/SplashScreenOverlay.h"
 #include "app/widgets/ValueSlider.h"
 #include "core/Errors.h"
+#include "shell/CustomShortcuts.h"
 #include "shell/EngineManager.h"
 #include "shell/EngineService.h"
 #include "shell/I18nService.h"
@@ -442,6 +443,45 @@ TEST_F(MainWindowTest, PluginShortcutsRunThroughTheRealKeyPath) {
     EXPECT_EQ(viewModel->StatusMessage(), "Plugin action: sample.invert");
     QTest::keyClick(dock, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(viewModel->StatusMessage(), "Unknown plugin action: missing");
+}
+
+TEST_F(MainWindowTest, CustomShortcutsRunFromTheKeysAndShowInTheMenus) {
+    QList<QAction*> actions;
+    for (QAction* top : window->Chrome()->Title()->Menu()->actions())
+        if (top->menu()) CollectActions(top->menu(), actions);
+    QAction* scaleUp = nullptr;
+    for (QAction* action : actions)
+        if (action->property(MenuBuilder::CommandProperty).toString() == QStringLiteral("UiScaleIncreaseCommand"))
+            scaleUp = action;
+    ASSERT_NE(scaleUp, nullptr);
+    const QString own = scaleUp->text().section('\t', 1);
+    ASSERT_FALSE(own.isEmpty());
+    CommandSearchEntry entry;
+    entry.Command = "UiScaleIncreaseCommand";
+    const std::string key = CustomShortcutTable::EntryKey(entry);
+
+    viewModel->SetCustomShortcut(key, "Ctrl+Shift+F9");
+    EXPECT_EQ(scaleUp->text().section('\t', 1), QStringLiteral("Ctrl+Shift+F9"));
+    QWidget* dock = window->Chrome()->Dock();
+    dock->setFocus();
+    double scale = viewModel->UiScale();
+    QTest::keyClick(dock, Qt::Key_F9, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_GT(viewModel->UiScale(), scale);
+    // The entry's own gesture no longer fires, in any language.
+    scale = viewModel->UiScale();
+    QTest::keyClick(dock, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(viewModel->UiScale(), scale);
+    I18nService::Instance().SetLanguage("de");
+    window->RebuildCommandSearchIndex();
+    EXPECT_EQ(scaleUp->text().section('\t', 1), QStringLiteral("Ctrl+Shift+F9"));
+    QTest::keyClick(dock, Qt::Key_F9, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_GT(viewModel->UiScale(), scale);
+
+    EXPECT_TRUE(viewModel->ResetCustomShortcut(key));
+    EXPECT_EQ(scaleUp->text().section('\t', 1), own);
+    scale = viewModel->UiScale();
+    QTest::keyClick(dock, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_GT(viewModel->UiScale(), scale);
 }
 
 }  // namespace

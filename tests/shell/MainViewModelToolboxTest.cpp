@@ -27,21 +27,7 @@ std::shared_ptr<IToolPlugin> Plugin(std::string id, std::string label = "Tool", 
     return std::make_shared<FakeToolPlugin>(std::move(id), std::move(label), std::move(icon));
 }
 
-// Counts the writes of the preferences file over an in-memory store.
-class CountingStore final : public ISettingsStore {
-public:
-    bool IsPersistent() const override { return true; }
-    std::optional<std::string> Read(std::string_view key) override { return inner_.Read(key); }
-    bool Write(std::string_view key, std::string_view payload) override {
-        if (key == AppPreferencesStorage::SettingsKey) ++PreferenceWrites;
-        return inner_.Write(key, payload);
-    }
-    bool Delete(std::string_view key) override { return inner_.Delete(key); }
-    int PreferenceWrites = 0;
-
-private:
-    MemorySettingsStore inner_;
-};
+using test::CountingStore;
 
 class MainViewModelToolboxTest : public test::ToolsViewModelTest {
 protected:

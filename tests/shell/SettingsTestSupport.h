@@ -1,7 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
+#include "shell/AppPreferencesStorage.h"
 #include "shell/MemorySettingsStore.h"
 #include "shell/SettingsRecovery.h"
 #include "shell/SettingsStoreHost.h"
@@ -25,6 +29,22 @@ public:
 private:
     std::shared_ptr<ISettingsStore> previous_;
     std::shared_ptr<MemorySettingsStore> store_;
+};
+
+// Counts the writes of the preferences file over an in-memory store.
+class CountingStore final : public ISettingsStore {
+public:
+    bool IsPersistent() const override { return true; }
+    std::optional<std::string> Read(std::string_view key) override { return inner_.Read(key); }
+    bool Write(std::string_view key, std::string_view payload) override {
+        if (key == AppPreferencesStorage::SettingsKey) ++PreferenceWrites;
+        return inner_.Write(key, payload);
+    }
+    bool Delete(std::string_view key) override { return inner_.Delete(key); }
+    int PreferenceWrites = 0;
+
+private:
+    MemorySettingsStore inner_;
 };
 
 }  // namespace zamo::test

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace zamo::test {
+
+// Checks that every group with missing members names why (the feature they
+// wait for), and prints and records the missing members by group.
+inline void ReportMissingByGroup(const std::map<std::string_view, std::vector<std::string_view>>& missing,
+                                 const std::map<std::string_view, std::string_view>& pending, const char* what) {
+    std::ostringstream report;
+    for (const auto& [group, members] : missing) {
+        const auto reason = pending.find(group);
+        EXPECT_NE(reason, pending.end()) << group << " is missing " << members.front();
+        report << group << " (" << (reason == pending.end() ? "?" : reason->second) << "):";
+        for (std::string_view name : members) report << ' ' << name;
+        report << '\n';
+    }
+    ::testing::Test::RecordProperty(what, report.str());
+    std::cout << what << " not yet on the view model, by group:\n" << report.str();
+}
+
+}  // namespace zamo::test
