@@ -47,10 +47,9 @@ void MainViewModel::InvertSelection() {
 
 void MainViewModel::OnQuickMaskEnabledChanged(bool enabled) {
     const auto engine = ActiveEngine();
-    if (!engine) {
-        if (enabled) SetQuickMaskEnabled(false);  // nothing to mask without a document
-        return;
-    }
+    // Without a document there is nothing to mask: the next document's own
+    // state replaces the value when it becomes active.
+    if (!engine) return;
     if (enabled == engine->Engine().QuickMaskActive()) return;
     if (enabled) engine->EnterQuickMask();
     else engine->ExitQuickMask();

@@ -46,8 +46,9 @@ TEST_F(MainViewModelSelectionCommandsTest, TheSelectMenuActsOnTheActiveDocument)
 TEST_F(MainViewModelSelectionCommandsTest, QuickMaskFollowsTheActiveDocument) {
     auto vm = MakeViewModel();
     vm->SetQuickMaskEnabled(true);
-    EXPECT_FALSE(vm->QuickMaskEnabled()) << "no document, no quick mask";
     auto first = OpenDocument(*vm);
+    EXPECT_FALSE(vm->QuickMaskEnabled()) << "the opened document has no quick mask";
+    EXPECT_FALSE(first->Engine().QuickMaskActive());
     vm->ToggleQuickMaskCommand().Execute({});
     EXPECT_TRUE(vm->QuickMaskEnabled());
     EXPECT_TRUE(first->Engine().QuickMaskActive());
