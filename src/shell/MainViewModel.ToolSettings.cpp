@@ -134,6 +134,8 @@ const std::vector<zamo::ShapeCreateMode>& MainViewModel::ShapeCreateModeOptions(
 
 void MainViewModel::OnTransformSelectionScopeChanged(bool) { OnPropertyChanged("IsTransformWholeLayerScope"); }
 
+void MainViewModel::FreeTransform() { SetCurrentTool(ToolKind::Transform); }
+
 void MainViewModel::ConfirmTransform() { TransformConfirmRequested(); }
 
 void MainViewModel::CancelTransform() { TransformCancelRequested(); }

@@ -783,6 +783,8 @@ public:
     // The canvas commits, respectively reverts, its open transform.
     Event<> TransformConfirmRequested;
     Event<> TransformCancelRequested;
+    // Opens the free-transform session on the active document's canvas.
+    void FreeTransform();
     void ConfirmTransform();
     void CancelTransform();
     // The font families text can be set in (installed by the application);

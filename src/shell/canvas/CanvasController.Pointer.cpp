@@ -134,6 +134,7 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
             isDrawing_ = perspectiveDragIndex_ >= 0;
             break;
         case ToolKind::Move: BeginMovePress(*point); break;
+        case ToolKind::Transform: PressTransform(e); break;
         case ToolKind::RedEyeRemoval:
             if (engine_->BeginRedEyeStroke()) {
                 EngineService::StrokeSample first{point->X, point->Y, pressure};
@@ -230,6 +231,10 @@ bool CanvasController::OnPointerMoved(const PointerInput& e) {
         return true;
     }
     if (MoveSelectionGesture(point)) return true;
+    if (transformDragging_) {
+        UpdateTransformDrag(e.Position, e.Modifiers);
+        return true;
+    }
     if (tool_ == ToolKind::Move || tool_ == ToolKind::Transform) return false;
     if (isDrawing_) {
         if (!CollectsOwnPoints(tool_)) ProduceStrokeSample(e);
@@ -388,6 +393,12 @@ bool CanvasController::OnPointerReleased(const PointerInput& e) {
         return true;
     }
     if (!leftDown && ReleaseCrop()) return true;
+    if (transformDragging_ && !leftDown) {
+        // The preview stays; nothing is committed before the apply.
+        transformDragging_ = false;
+        Repaint();
+        return true;
+    }
     if (!leftDown && ReleaseSelectionGesture(e)) return true;
     if (isDrawing_ && !leftDown) {
         EndStrokeGesture();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Event.h"
+#include "document/FreeTransformParams.h"
 #include "document/Rgba.h"
 #include "engine/SelectionOps.h"
 #include "shell/IUiDispatcher.h"
@@ -68,6 +69,29 @@ enum class CropHandle : int32_t {
 };
 
 enum class CropDragMode : int32_t { None = 0, New = 1, Move = 2, Resize = 3 };
+
+// The part of the free-transform frame a point grabs.
+enum class TransformHandle : int32_t {
+    None = 0,
+    Move = 1,
+    TopLeft = 2,
+    Top = 3,
+    TopRight = 4,
+    Left = 5,
+    Right = 6,
+    BottomLeft = 7,
+    Bottom = 8,
+    BottomRight = 9,
+    Rotate = 10
+};
+
+// The free-transform frame on screen (control units): the mapped corners,
+// the rotate handle above the top edge and the transformed pivot.
+struct TransformFrame {
+    PointD TopLeft, TopRight, BottomRight, BottomLeft;
+    PointD RotateHandle;
+    PointD Centre;
+};
 
 // The crop rectangle as the canvas shows it: clipped to the canvas, in
 // control units, with the clipped size in document pixels for its label.
@@ -237,6 +261,31 @@ public:
     int32_t HitTestPerspectiveCropCorner(double x, double y) const;
     void CommitPerspectiveCrop();
 
+    // ---- Free transform (CanvasController.Transform.cpp) ----
+
+    // One session over the active layer while the tool is Transform: the
+    // handles move, scale and rotate it about its centre, previewed live on
+    // the layer; Enter applies it as one history entry, Escape puts the
+    // exact pixels back.
+    bool IsTransformActive() const { return transformActive_; }
+    bool IsTransformDragging() const { return transformDragging_; }
+    // The transform as it stands, with the pivot at the frame's centre.
+    FreeTransformParams CurrentFreeTransform() const;
+    // left, top, right, bottom in document pixels.
+    const std::array<float, 4>& TransformBounds() const { return transformBounds_; }
+    void InitializeTransformSession();
+    bool HasPendingTransformChange() const;
+    std::optional<TransformFrame> TransformedFrame() const;
+    TransformHandle HitTestTransformHandle(PointD screen) const;
+    // Commits a pending change (one entry) or drops the preview, closes the
+    // session and hands over to the move tool.
+    void ApplyTransform();
+    // Restores the untouched layer, closes the session and hands over to the
+    // move tool.
+    void CancelTransform();
+    // Back to rest with the session still open.
+    void ResetTransform();
+
     // Asked for whenever the canvas needs a repaint (on the UI thread).
     std::function<void()> RequestRedraw;
     // Told when Cursor() changed.
@@ -287,6 +336,15 @@ private:
     void ClearPerspectiveCrop();
     void UpdatePerspectiveCropDrag(PointD screen);
     std::pair<int64_t, int32_t> DocumentShape() const;
+    // The free-transform press, drag and the end of the session.
+    bool PressTransform(const PointerInput& e);
+    void UpdateTransformDrag(PointD screen, KeyModifiers modifiers);
+    void RefreshTransformPreview();
+    void ApplyTransformCore();
+    void CloseTransformSession();
+    void LeaveTransformTool();
+    bool TransformKey(const KeyInput& e);
+    std::optional<PointD> MapTransformed(float x, float y) const;
 
     IUiDispatcher& ui_;
     const ICanvasClock& clock_;
@@ -354,6 +412,20 @@ private:
     std::array<PointD, 4> perspectiveCorners_{};
     bool perspectiveInitialized_ = false;
     int32_t perspectiveDragIndex_ = -1;
+
+    // Free transform: the frame, the transform about its centre, and the
+    // values at the press of the drag in progress.
+    bool transformActive_ = false;
+    bool transformDragging_ = false;
+    std::array<float, 4> transformBounds_{};
+    float transformPivotX_ = 0, transformPivotY_ = 0;
+    float transformTx_ = 0, transformTy_ = 0;
+    float transformScaleX_ = 1, transformScaleY_ = 1;
+    float transformAngle_ = 0;
+    TransformHandle activeTransformHandle_ = TransformHandle::None;
+    PointD transformDragStart_;
+    float dragInitialTx_ = 0, dragInitialTy_ = 0, dragInitialScaleX_ = 1, dragInitialScaleY_ = 1, dragInitialAngle_ = 0;
+    double dragInitialDist_ = 1, dragInitialPointerAngle_ = 0;
 };
 
 }  // namespace zamo

@@ -41,6 +41,10 @@ public:
     virtual CanvasToolOptions ToolOptions() const { return {}; }
     // The brush hardness (0..100) the quick mask paints with.
     virtual double BrushHardness() const { return 0; }
+    // Whether a pixel transform keeps to the selection.
+    virtual bool TransformSelectionScope() const { return false; }
+    // Told when a free-transform session opens or closes.
+    virtual void SetTransformSessionActive(bool active) { (void)active; }
     // Shows the text of a locale key, with its {N} arguments, in the status line.
     virtual void ShowStatus(std::string_view key, std::vector<std::string> arguments = {}) {
         (void)key;

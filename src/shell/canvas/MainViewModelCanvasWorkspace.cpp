@@ -37,4 +37,10 @@ void MainViewModelCanvasWorkspace::ShowStatus(std::string_view key, std::vector<
     viewModel_.SetStatusMessage(I18nService::Instance().GetString(key, arguments));
 }
 
+bool MainViewModelCanvasWorkspace::TransformSelectionScope() const { return viewModel_.TransformSelectionScope(); }
+
+void MainViewModelCanvasWorkspace::SetTransformSessionActive(bool active) {
+    if (viewModel_.IsTransformSessionActive() != active) viewModel_.SetIsTransformSessionActive(active);
+}
+
 }  // namespace zamo

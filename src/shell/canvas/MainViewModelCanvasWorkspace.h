@@ -26,6 +26,8 @@ public:
     CanvasToolOptions ToolOptions() const override;
     double BrushHardness() const override;
     void ShowStatus(std::string_view key, std::vector<std::string> arguments) override;
+    bool TransformSelectionScope() const override;
+    void SetTransformSessionActive(bool active) override;
 
 private:
     MainViewModel& viewModel_;
