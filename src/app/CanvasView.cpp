@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "app/CanvasCursors.h"
+#include "app/CloneOverlay.h"
 #include "app/CropOverlay.h"
 #include "app/QtUiDispatcher.h"
 #include "app/TransformOverlay.h"
@@ -252,6 +253,7 @@ void CanvasView::paintEvent(QPaintEvent*) {
         PaintCropOverlay(p, c, size());
         PaintPerspectiveCropOverlay(p, c);
         PaintTransformOverlay(p, c);
+        PaintCloneOverlay(p, c);
         {
             // Document-anchored outlines follow the pixels through the view's flips.
             PainterState flip(p);

@@ -112,8 +112,8 @@ protected:
     // The twin document given the same transform directly.
     LayerState Expected(const FreeTransformParams& p) {
         auto twin = ServiceWith(ui, Pattern());
-        twin->Engine().TransformLayer(twin->ActiveLayerId(), "Transform Free", std::nullopt, p.TranslateX,
-                                      p.TranslateY, p.ScaleX, p.ScaleY, p.AngleRad, p.PivotX, p.PivotY);
+        twin->Engine().TransformLayer(twin->ActiveLayerId(), "Transform Free", std::nullopt, p.TranslateX, p.TranslateY,
+                                      p.ScaleX, p.ScaleY, p.AngleRad, p.PivotX, p.PivotY);
         return StateOf(*twin);
     }
 

@@ -135,6 +135,8 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
             break;
         case ToolKind::Move: BeginMovePress(*point); break;
         case ToolKind::Transform: PressTransform(e); break;
+        case ToolKind::CloneStamp: PressClone(e, *point, pressure); return true;
+        case ToolKind::Recolor: PressRecolor(e, *point); return true;
         case ToolKind::RedEyeRemoval:
             if (engine_->BeginRedEyeStroke()) {
                 EngineService::StrokeSample first{point->X, point->Y, pressure};
@@ -305,6 +307,8 @@ void CanvasController::ProduceStrokeSample(const PointerInput& e) {
 void CanvasController::OnStrokeFrame() {
     if (tool_ == ToolKind::RedEyeRemoval)
         FlushPendingRedEyeStroke();
+    else if (IsToolStroke(tool_))
+        FlushPendingToolStroke();
     else if (!CollectsOwnPoints(tool_))
         FlushPendingStroke();
     if (camera_.IsFlickPanning()) camera_.AdvanceFlickPan(CanvasCamera::FlickFrameSeconds);
@@ -312,7 +316,7 @@ void CanvasController::OnStrokeFrame() {
 }
 
 void CanvasController::FlushPendingStroke() {
-    if (pendingStrokeSamples_.empty() || !isDrawing_ || CollectsOwnPoints(tool_)) return;
+    if (pendingStrokeSamples_.empty() || !isDrawing_ || CollectsOwnPoints(tool_) || IsToolStroke(tool_)) return;
     if (strokeRealtimeThrottled_) {
         deferredStrokePath_.insert(deferredStrokePath_.end(), pendingStrokeSamples_.begin(),
                                    pendingStrokeSamples_.end());
@@ -410,6 +414,8 @@ bool CanvasController::OnPointerReleased(const PointerInput& e) {
 void CanvasController::EndStrokeGesture() {
     if (tool_ == ToolKind::RedEyeRemoval) {
         FlushPendingRedEyeStroke();
+    } else if (IsToolStroke(tool_)) {
+        EndToolStroke();
     } else if (tool_ != ToolKind::Gradient && !CollectsOwnPoints(tool_)) {
         FlushPendingStroke();
         if (strokeRealtimeThrottled_) SubmitDeferredStroke();

@@ -200,6 +200,8 @@ void CanvasController::OnPointerCaptureLost() {
     CancelMoveGesture();
     // A crop drag ends where it stood; nothing is cropped before Enter.
     ReleaseCrop();
+    // A clone or recolor stroke that lost its grab puts its pixels back.
+    CancelToolStroke();
     // A transform drag that lost its grab goes back to rest, pixels and all.
     if (transformDragging_) ResetTransform();
 }

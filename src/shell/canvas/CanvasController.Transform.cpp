@@ -125,14 +125,10 @@ TransformHandle CanvasController::HitTestTransformHandle(PointD p) const {
     const double rx = p.X - f.RotateHandle.X, ry = p.Y - f.RotateHandle.Y;
     if (rx * rx + ry * ry <= RotateHitRadiusSq) return TransformHandle::Rotate;
     const std::pair<PointD, TransformHandle> squares[] = {
-        {f.TopLeft, TransformHandle::TopLeft},
-        {Mid(f.TopLeft, f.TopRight), TransformHandle::Top},
-        {f.TopRight, TransformHandle::TopRight},
-        {Mid(f.TopRight, f.BottomRight), TransformHandle::Right},
-        {f.BottomRight, TransformHandle::BottomRight},
-        {Mid(f.BottomRight, f.BottomLeft), TransformHandle::Bottom},
-        {f.BottomLeft, TransformHandle::BottomLeft},
-        {Mid(f.BottomLeft, f.TopLeft), TransformHandle::Left},
+        {f.TopLeft, TransformHandle::TopLeft},         {Mid(f.TopLeft, f.TopRight), TransformHandle::Top},
+        {f.TopRight, TransformHandle::TopRight},       {Mid(f.TopRight, f.BottomRight), TransformHandle::Right},
+        {f.BottomRight, TransformHandle::BottomRight}, {Mid(f.BottomRight, f.BottomLeft), TransformHandle::Bottom},
+        {f.BottomLeft, TransformHandle::BottomLeft},   {Mid(f.BottomLeft, f.TopLeft), TransformHandle::Left},
     };
     for (const auto& [at, handle] : squares)
         if (Near(p, at)) return handle;
@@ -216,7 +212,7 @@ void CanvasController::RefreshTransformPreview() {
     if (!engine_ || !transformActive_) return;
     if (DocumentShape().first <= LivePreviewPixelLimit) {
         const bool started = engine_->Engine().TransformPreviewActive() ? engine_->RestoreTransformPreviewBaseline()
-                                                                         : engine_->BeginTransformPreview();
+                                                                        : engine_->BeginTransformPreview();
         if (started) ApplyTransformCore();
     }
     Repaint();
@@ -228,9 +224,8 @@ void CanvasController::ApplyTransform() {
     // Applied whether or not a live preview ran: above the preview limit the
     // dragged transform would otherwise be lost.
     if (HasPendingTransformChange()) {
-        const bool previewing = engine_->Engine().TransformPreviewActive()
-                                    ? engine_->RestoreTransformPreviewBaseline()
-                                    : engine_->BeginTransformPreview();
+        const bool previewing = engine_->Engine().TransformPreviewActive() ? engine_->RestoreTransformPreviewBaseline()
+                                                                           : engine_->BeginTransformPreview();
         if (previewing) {
             const FreeTransformParams params = CurrentFreeTransform();
             ApplyTransformCore();

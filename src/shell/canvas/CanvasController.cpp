@@ -59,6 +59,7 @@ void CanvasController::SetEngine(EngineService* engine) {
     // Lifted pixels go back into the document they came from, and so do the
     // pixels of a transform in progress.
     CancelMoveGesture();
+    CancelToolStroke();
     if (transformActive_) {
         ResetTransform();
         transformActive_ = false;
@@ -300,6 +301,7 @@ bool CanvasController::OnKeyDown(const KeyInput& e) {
         CancelSelectionGesture();
         return true;
     }
+    if (e.Key == CanvasKey::Escape && IsToolStroke(tool_) && CancelToolStroke()) return true;
     if (e.Key == CanvasKey::Escape && tool_ == ToolKind::RedEyeRemoval && engine_) {
         engine_->CancelRedEyeStroke();
         isDrawing_ = false;

@@ -70,6 +70,20 @@ enum class CropHandle : int32_t {
 
 enum class CropDragMode : int32_t { None = 0, New = 1, Move = 2, Resize = 3 };
 
+// Where the clone stamp takes from, on screen (control units): the source
+// marker, the sample point under the pointer and the brush footprint.
+struct CloneOverlayGeometry {
+    std::optional<PointD> Source;
+    std::optional<PointD> Sample;
+    std::optional<PointD> Pointer;
+    double FootprintRadius = 1;
+    double CoreRadius = 1;
+    bool HasSource = false;
+    // The next click chooses the source.
+    bool Armed = false;
+    bool Drawing = false;
+};
+
 // The part of the free-transform frame a point grabs.
 enum class TransformHandle : int32_t {
     None = 0,
@@ -286,6 +300,11 @@ public:
     // Back to rest with the session still open.
     void ResetTransform();
 
+    // ---- Clone stamp and recolor (CanvasController.Clone.cpp) ----
+
+    // None unless the clone stamp is the tool.
+    std::optional<CloneOverlayGeometry> CloneOverlay() const;
+
     // Asked for whenever the canvas needs a repaint (on the UI thread).
     std::function<void()> RequestRedraw;
     // Told when Cursor() changed.
@@ -345,6 +364,14 @@ private:
     void LeaveTransformTool();
     bool TransformKey(const KeyInput& e);
     std::optional<PointD> MapTransformed(float x, float y) const;
+    // The clone and recolor strokes: press, the queue's flush, the release
+    // and the cancel that restores the stroke's pixels (false: none ran).
+    static bool IsToolStroke(ToolKind tool);
+    void PressClone(const PointerInput& e, PointF point, float pressure);
+    void PressRecolor(const PointerInput& e, PointF point);
+    void FlushPendingToolStroke();
+    void EndToolStroke();
+    bool CancelToolStroke();
 
     IUiDispatcher& ui_;
     const ICanvasClock& clock_;
