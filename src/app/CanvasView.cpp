@@ -254,6 +254,7 @@ void CanvasView::paintEvent(QPaintEvent*) {
         PaintPerspectiveCropOverlay(p, c);
         PaintTransformOverlay(p, c);
         PaintCloneOverlay(p, c);
+        PaintShapeDragPreview(p, c);
         {
             // Document-anchored outlines follow the pixels through the view's flips.
             PainterState flip(p);

@@ -54,4 +54,27 @@ void PaintCloneOverlay(QPainter& p, const CanvasController& canvas) {
     p.restore();
 }
 
+void PaintShapeDragPreview(QPainter& p, const CanvasController& canvas) {
+    const std::optional<ShapeBox> box = canvas.ShapeDragBox();
+    if (!box) return;
+    const auto& camera = canvas.Camera();
+    const std::optional<PointD> a = camera.ToScreen(box->X0, box->Y0), b = camera.ToScreen(box->X1, box->Y1);
+    if (!a || !b) return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre = (ToQt(*a) + ToQt(*b)) / 2;
+    p.translate(centre);
+    p.rotate(box->Angle * 180.0 / 3.14159265358979323846);
+    const QRectF r = QRectF(ToQt(*a) - centre, ToQt(*b) - centre).normalized();
+    p.setPen(Pen(QColor(0x38, 0xA4, 0xF8), 1.5));
+    p.setBrush(Qt::NoBrush);
+    if (canvas.Tool() == ToolKind::Line || canvas.Tool() == ToolKind::VectorArrow)
+        p.drawLine(ToQt(*a) - centre, ToQt(*b) - centre);
+    else if (canvas.Tool() == ToolKind::Ellipse)
+        p.drawEllipse(r);
+    else
+        p.drawRect(r);
+    p.restore();
+}
+
 }  // namespace zamo

@@ -10,4 +10,8 @@ class CanvasController;
 // under the pointer and the brush footprint.
 void PaintCloneOverlay(QPainter& p, const CanvasController& canvas);
 
+// The outline of the shape being dragged: its box (an ellipse for the
+// ellipse tool) or, for the line-like tools, its segment, turned by its angle.
+void PaintShapeDragPreview(QPainter& p, const CanvasController& canvas);
+
 }  // namespace zamo

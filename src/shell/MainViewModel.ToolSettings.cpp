@@ -323,6 +323,10 @@ CanvasToolOptions MainViewModel::CurrentCanvasToolOptions() const {
     options.RedEyeSize = RedEyeSize();
     options.RedEyeOpacity = static_cast<float>(RedEyeOpacity() / 100.0);
     options.RedEyeTolerance = static_cast<float>(RedEyeTolerance() / 100.0);
+    options.ShapeStrokeSize = static_cast<float>(ShapeStrokeSize());
+    options.ShapeFill = ShapeFill();
+    options.PolygonSides = static_cast<uint32_t>(std::max(3, PolygonSides()));
+    options.StarPoints = static_cast<uint32_t>(std::max(3, StarPoints()));
     return options;
 }
 

@@ -12,6 +12,7 @@
 #include "CanvasTestSupport.h"
 #include "QtTestApplication.h"
 #include "app/CanvasView.h"
+#include "engine/IVectorRasterizer.h"
 #include "shell/ManualUiDispatcher.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 
@@ -55,6 +56,7 @@ public:
     }
     void ReportCloneResult(std::optional<int32_t> error) override { cloneErrors.push_back(error); }
     std::optional<RecolorConfig> RecolorSettings() const override { return recolor; }
+    CanvasToolOptions ToolOptions() const override { return options; }
     void RecolorSourceSampled(Rgba colour) override { sampled = colour; }
 
     ToolKind tool = ToolKind::CloneStamp;
@@ -64,6 +66,18 @@ public:
     std::vector<bool> chosen;
     std::vector<std::optional<int32_t>> cloneErrors;
     std::optional<Rgba> sampled;
+    CanvasToolOptions options;
+};
+
+// Keeps the shape records the engine is asked to draw, and marks a pixel.
+struct RecordingRasterizer : IVectorRasterizer {
+    void RasterizeShape(Layer& layer, const VectorShape& shape, DrawOps::SelectionMask) const override {
+        shapes->push_back(shape);
+        layer.SetPixel(static_cast<int32_t>(++drawn), 0, {1, 2, 3, 255});
+    }
+    void RasterizeVectorLayer(Layer&) const override {}
+    std::shared_ptr<std::vector<VectorShape>> shapes = std::make_shared<std::vector<VectorShape>>();
+    mutable size_t drawn = 0;
 };
 
 // Zoom 1, centred in a 400 x 300 view: document (x, y) is control (x + 100, y + 100).
@@ -236,6 +250,80 @@ TEST_F(CanvasCloneRecolorTest, AStrokeCancelledMidwayLeavesTheDocumentExactlyAsB
         }
     }
     view->SetEngine(service.get());
+}
+
+TEST_F(CanvasCloneRecolorTest, AShapeDragCommitsTheRecordItsModifiersShapeAndEscapeDropsIt) {
+    auto rasterizer = std::make_shared<RecordingRasterizer>();
+    service->Engine().SetVectorRasterizer(rasterizer);
+    view->Controller().StrokeColor = Rgba{10, 20, 30, 255};
+    view->Controller().SecondaryColor = Rgba{200, 100, 50, 255};
+    workspace.options.ShapeStrokeSize = 4;
+    workspace.options.PolygonSides = 7;
+    struct Case {
+        ToolKind Tool;
+        QPoint From, To;
+        Qt::KeyboardModifiers Keys;
+        float X1, Y1, X2, Y2, Angle;
+        const char* Name;
+    };
+    const std::vector<Case> cases = {
+        // Dragged up and left: the box is normalised.
+        {ToolKind::Rectangle, At(120, 70), At(40, 30), Qt::NoModifier, 40, 30, 120, 70, 0, "Rectangle"},
+        // Control squares the box at its top-left corner.
+        {ToolKind::Ellipse, At(40, 30), At(100, 50), Qt::ControlModifier, 40, 30, 100, 90, 0, "Ellipse"},
+        // A line is a horizontal segment about the drag's middle, turned by
+        // its angle, which Shift snaps to 15 degrees (40 degrees -> 45).
+        {ToolKind::Line, At(50, 20), At(50 + 77, 20 + 64), Qt::ShiftModifier, 88.5f - 50.07f, 52, 88.5f + 50.07f, 52,
+         0.7853982f, "Line"},
+        {ToolKind::Polygon, At(10, 10), At(30, 40), Qt::NoModifier, 10, 10, 30, 40, 0, "Polygon"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        view->Controller().SetTool(c.Tool);
+        const int history = service->HistoryLen();
+        rasterizer->shapes->clear();
+        QTest::mousePress(view.get(), Qt::LeftButton, c.Keys, c.From);
+        QMouseEvent move(QEvent::MouseMove, QPointF(c.To), view->mapToGlobal(QPointF(c.To)), Qt::NoButton,
+                         Qt::LeftButton, c.Keys);
+        QApplication::sendEvent(view.get(), &move);
+        ASSERT_TRUE(view->Controller().ShapeDragBox());
+        EXPECT_TRUE(rasterizer->shapes->empty()) << "nothing is drawn before the release";
+        QTest::mouseRelease(view.get(), Qt::LeftButton, c.Keys, c.To);
+        ASSERT_EQ(rasterizer->shapes->size(), 1u);
+        const VectorShapeBase& b = ShapeBase(rasterizer->shapes->front());
+        EXPECT_EQ(b.Name, c.Name);
+        EXPECT_NEAR(b.X1, c.X1, 0.05);
+        EXPECT_NEAR(b.Y1, c.Y1, 0.05);
+        EXPECT_NEAR(b.X2, c.X2, 0.05);
+        EXPECT_NEAR(b.Y2, c.Y2, 0.05);
+        EXPECT_NEAR(b.Angle, c.Angle, 1e-5);
+        EXPECT_EQ(b.Color, (Rgba{10, 20, 30, 255}));
+        EXPECT_EQ(b.FillColor, (Rgba{200, 100, 50, 255}));
+        EXPECT_EQ(b.Stroke, 4);
+        EXPECT_EQ(b.Fill, c.Tool != ToolKind::Line);
+        if (c.Tool == ToolKind::Polygon) EXPECT_EQ(std::get<PolygonShape>(rasterizer->shapes->front()).Sides, 7u);
+        EXPECT_EQ(service->HistoryLen(), history + 1);
+    }
+
+    // Escape and a lost grab drop the drag: nothing is drawn or recorded.
+    view->Controller().SetTool(ToolKind::Rectangle);
+    const Bytes before = Pixels();
+    const int history = service->HistoryLen();
+    rasterizer->shapes->clear();
+    for (int way = 0; way < 2; ++way) {
+        Press(At(20, 20));
+        Move(At(60, 60));
+        if (way == 0) {
+            QTest::keyClick(view.get(), Qt::Key_Escape);
+        } else {
+            QEvent ungrab(QEvent::UngrabMouse);
+            QApplication::sendEvent(view.get(), &ungrab);
+        }
+        Release(At(60, 60));
+    }
+    EXPECT_TRUE(rasterizer->shapes->empty());
+    EXPECT_EQ(Pixels(), before);
+    EXPECT_EQ(service->HistoryLen(), history);
 }
 
 }  // namespace

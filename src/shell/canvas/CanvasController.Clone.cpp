@@ -1,5 +1,8 @@
+#include <algorithm>
+
 #include "engine/Engine.h"
 #include "shell/EngineService.h"
+#include "shell/ToolKinds.h"
 #include "shell/canvas/CanvasController.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 
@@ -106,6 +109,35 @@ bool CanvasController::CancelToolStroke() {
     rawStrokeSamples_ = 0;
     Repaint();
     return true;
+}
+
+std::optional<ShapeBox> CanvasController::ShapeDragBox() const { return isDrawing_ ? CurrentShapeBox() : std::nullopt; }
+
+std::optional<ShapeBox> CanvasController::CurrentShapeBox() const {
+    if (!ToolKinds::IsShape(tool_) || !dragStartX_ || !dragStartY_ || !currentPointerPos_) return std::nullopt;
+    const std::optional<PointF> end = camera_.ToCanvas(currentPointerPos_->X, currentPointerPos_->Y);
+    const PointF at = end ? *end : camera_.ToCanvasUnclamped(currentPointerPos_->X, currentPointerPos_->Y);
+    return ComputeShapeBoundsAndAngle(tool_, *dragStartX_, *dragStartY_, at.X, at.Y, currentModifiers_);
+}
+
+void CanvasController::CommitShape() {
+    if (!engine_) return;
+    const std::optional<ShapeBox> box = CurrentShapeBox();
+    if (!box) return;
+    const CanvasToolOptions options = ToolOptions();
+    ShapeStyle style;
+    style.Color = StrokeColor;
+    style.FillColor = SecondaryColor;
+    style.Stroke = std::max(1.0f, options.ShapeStrokeSize > 0 ? options.ShapeStrokeSize : StrokeSize);
+    style.Fill = options.ShapeFill;
+    style.PolygonSides = options.PolygonSides;
+    style.StarPoints = options.StarPoints;
+    // The shape is rasterised into the active layer, with its mirror copies
+    // when mirror painting is on.
+    if (const std::optional<VectorShape> shape = CreateShapeForTool(tool_, *box, style)) {
+        engine_->DrawSymmetricVectorShape(*shape);
+        engine_->NotifyDocumentChanged();
+    }
 }
 
 std::optional<CloneOverlayGeometry> CanvasController::CloneOverlay() const {

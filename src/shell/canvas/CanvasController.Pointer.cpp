@@ -148,6 +148,8 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
             }
             break;
         default:
+            // A shape tool drags its box until the release commits it.
+            if (ToolKinds::IsShape(tool_)) break;
             // Every other tool acts only through its own gesture; outside it
             // (the SVG anchor tools outside SVG mode, say) a press paints nothing.
             isDrawing_ = false;
@@ -240,6 +242,8 @@ bool CanvasController::OnPointerMoved(const PointerInput& e) {
     if (tool_ == ToolKind::Move || tool_ == ToolKind::Transform) return false;
     if (isDrawing_) {
         if (!CollectsOwnPoints(tool_)) ProduceStrokeSample(e);
+        // The shape preview follows the pointer.
+        if (ToolKinds::IsShape(tool_)) Repaint();
         return true;
     }
     UpdateCursorForToolCompatibility();
@@ -444,6 +448,8 @@ void CanvasController::EndStrokeGesture() {
                 engine_->ApplyGradient(params);
                 engine_->NotifyDocumentChanged();
             }
+        } else if (ToolKinds::IsShape(tool_)) {
+            CommitShape();
         } else if (tool_ == ToolKind::RedEyeRemoval) {
             engine_->EndRedEyeStroke();
         } else if (ToolKinds::IsDrawTool(tool_)) {

@@ -302,6 +302,14 @@ bool CanvasController::OnKeyDown(const KeyInput& e) {
         return true;
     }
     if (e.Key == CanvasKey::Escape && IsToolStroke(tool_) && CancelToolStroke()) return true;
+    if (e.Key == CanvasKey::Escape && isDrawing_ && ToolKinds::IsShape(tool_)) {
+        // The shape drag is dropped; nothing was drawn yet.
+        isDrawing_ = false;
+        dragStartX_.reset();
+        dragStartY_.reset();
+        Repaint();
+        return true;
+    }
     if (e.Key == CanvasKey::Escape && tool_ == ToolKind::RedEyeRemoval && engine_) {
         engine_->CancelRedEyeStroke();
         isDrawing_ = false;

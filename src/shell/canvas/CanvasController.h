@@ -21,6 +21,7 @@
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/canvas/PenPressure.h"
 #include "shell/canvas/PendingStrokeSample.h"
+#include "shell/canvas/ShapeConstruction.h"
 
 namespace zamo {
 
@@ -300,6 +301,11 @@ public:
     // Back to rest with the session still open.
     void ResetTransform();
 
+    // ---- Shape tools (CanvasController.Clone.cpp) ----
+
+    // The box of the shape drag in progress, as the release would commit it.
+    std::optional<ShapeBox> ShapeDragBox() const;
+
     // ---- Clone stamp and recolor (CanvasController.Clone.cpp) ----
 
     // None unless the clone stamp is the tool.
@@ -372,6 +378,8 @@ private:
     void FlushPendingToolStroke();
     void EndToolStroke();
     bool CancelToolStroke();
+    void CommitShape();
+    std::optional<ShapeBox> CurrentShapeBox() const;
 
     IUiDispatcher& ui_;
     const ICanvasClock& clock_;
