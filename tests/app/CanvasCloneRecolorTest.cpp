@@ -35,19 +35,8 @@ QImage Pattern() {
 }
 
 // The panel's side of the tools: settings handed out, results kept.
-class PanelWorkspace final : public ICanvasWorkspace {
+class PanelWorkspace final : public StubWorkspace {
 public:
-    ToolKind CurrentTool() const override { return tool; }
-    void SetCurrentTool(ToolKind t) override { tool = t; }
-    void BeginSpringLoadedTool(ToolKind) override {}
-    void EndSpringLoadedTool() override {}
-    bool IsSpringLoadedToolActive() const override { return false; }
-    float StrokeSize() const override { return 20; }
-    void SetStrokeSize(float) override {}
-    void UpdateCursorCoordinates(int32_t, int32_t) override {}
-    void ClearCursorCoordinates() override {}
-    void Undo() override {}
-    void Redo() override {}
     std::optional<CloneConfig> CloneSettings() const override { return clone; }
     bool CloneSourceArmed() const override { return armed; }
     void CloneSourceChosen(bool ok) override {
@@ -59,7 +48,6 @@ public:
     CanvasToolOptions ToolOptions() const override { return options; }
     void RecolorSourceSampled(Rgba colour) override { sampled = colour; }
 
-    ToolKind tool = ToolKind::CloneStamp;
     CloneConfig clone;
     RecolorConfig recolor;
     bool armed = false;
@@ -105,16 +93,10 @@ protected:
 
     static QPoint At(int x, int y) { return {x + 100, y + 100}; }
     Bytes Pixels() { return service->Engine().GetDocument().Layers[0]->Pixels; }
-    void Press(QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier) {
-        QTest::mousePress(view.get(), Qt::LeftButton, m, p);
-    }
-    void Release(QPoint p) { QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, p); }
-    void Move(QPoint p) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(p), view->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(view.get(), &move);
-        ui.AdvanceBy(16ms);
-    }
+    CanvasPointer Pointer() { return {view.get(), ui}; }
+    void Press(QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier) { Pointer().Press(p, m); }
+    void Release(QPoint p) { Pointer().Release(p); }
+    void Move(QPoint p) { Pointer().Move(p); }
     // A stroke through the points, in document pixels.
     void Stroke(const std::vector<PointF>& points) {
         Press(At(int(points[0].X), int(points[0].Y)));
@@ -217,15 +199,7 @@ TEST_F(CanvasCloneRecolorTest, RecolorStrokesFloodsAndSamplesAsTheEngineToolDoes
 
 TEST_F(CanvasCloneRecolorTest, AStrokeCancelledMidwayLeavesTheDocumentExactlyAsBefore) {
     auto other = ServiceWith(ui, Pattern());
-    const std::vector<std::pair<const char*, std::function<void()>>> cancels = {
-        {"escape", [this] { QTest::keyClick(view.get(), Qt::Key_Escape); }},
-        {"lost grab",
-         [this] {
-             QEvent ungrab(QEvent::UngrabMouse);
-             QApplication::sendEvent(view.get(), &ungrab);
-         }},
-        {"document switch", [this, &other] { view->SetEngine(other.get()); }},
-    };
+    const auto cancels = GestureCancels(*view, *other);
     for (ToolKind kind : {ToolKind::CloneStamp, ToolKind::Recolor}) {
         for (const auto& [name, cancel] : cancels) {
             SCOPED_TRACE(::testing::Message() << static_cast<int>(kind) << " " << name);
@@ -282,13 +256,11 @@ TEST_F(CanvasCloneRecolorTest, AShapeDragCommitsTheRecordItsModifiersShapeAndEsc
         view->Controller().SetTool(c.Tool);
         const int history = service->HistoryLen();
         rasterizer->shapes->clear();
-        QTest::mousePress(view.get(), Qt::LeftButton, c.Keys, c.From);
-        QMouseEvent move(QEvent::MouseMove, QPointF(c.To), view->mapToGlobal(QPointF(c.To)), Qt::NoButton,
-                         Qt::LeftButton, c.Keys);
-        QApplication::sendEvent(view.get(), &move);
+        Pointer().Press(c.From, c.Keys);
+        Pointer().Move(c.To, c.Keys);
         ASSERT_TRUE(view->Controller().ShapeDragBox());
         EXPECT_TRUE(rasterizer->shapes->empty()) << "nothing is drawn before the release";
-        QTest::mouseRelease(view.get(), Qt::LeftButton, c.Keys, c.To);
+        Pointer().Release(c.To, c.Keys);
         ASSERT_EQ(rasterizer->shapes->size(), 1u);
         const VectorShapeBase& b = ShapeBase(rasterizer->shapes->front());
         EXPECT_EQ(b.Name, c.Name);
@@ -310,17 +282,17 @@ TEST_F(CanvasCloneRecolorTest, AShapeDragCommitsTheRecordItsModifiersShapeAndEsc
     const Bytes before = Pixels();
     const int history = service->HistoryLen();
     rasterizer->shapes->clear();
-    for (int way = 0; way < 2; ++way) {
+    auto other = ServiceWith(ui, Pattern());
+    for (const auto& [name, cancel] : GestureCancels(*view, *other)) {
+        SCOPED_TRACE(name);
+        view->SetEngine(service.get());
+        view->Controller().Camera().SetPhysicalZoomAt({200, 150}, 1, CanvasCameraMode::Manual);
         Press(At(20, 20));
         Move(At(60, 60));
-        if (way == 0) {
-            QTest::keyClick(view.get(), Qt::Key_Escape);
-        } else {
-            QEvent ungrab(QEvent::UngrabMouse);
-            QApplication::sendEvent(view.get(), &ungrab);
-        }
+        cancel();
         Release(At(60, 60));
     }
+    view->SetEngine(service.get());
     EXPECT_TRUE(rasterizer->shapes->empty());
     EXPECT_EQ(Pixels(), before);
     EXPECT_EQ(service->HistoryLen(), history);

@@ -92,17 +92,10 @@ protected:
     }
 
     CanvasController& C() { return view->Controller(); }
-    void Press(QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier) {
-        QTest::mousePress(view.get(), Qt::LeftButton, m, p);
-    }
-    void Release(QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier) {
-        QTest::mouseRelease(view.get(), Qt::LeftButton, m, p);
-    }
-    void Move(QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(p), view->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::LeftButton, m);
-        QApplication::sendEvent(view.get(), &move);
-        ui.AdvanceBy(16ms);
-    }
+    CanvasPointer Pointer() { return {view.get(), ui}; }
+    void Press(QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier) { Pointer().Press(p, m); }
+    void Release(QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier) { Pointer().Release(p, m); }
+    void Move(QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier) { Pointer().Move(p, m); }
     void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers m = Qt::NoModifier) {
         Press(from, m);
         Move((from + to) / 2, m);
@@ -189,16 +182,7 @@ TEST_F(CanvasTransformTest, EachHandleDragCommitsWhatItPreviewedAsOneEntry) {
 
 TEST_F(CanvasTransformTest, EscapeALostGrabOrADocumentSwitchPutTheExactPixelsBack) {
     auto other = ServiceWith(ui, Pattern());
-    const std::vector<std::pair<const char*, std::function<void()>>> cancels = {
-        {"escape", [this] { QTest::keyClick(view.get(), Qt::Key_Escape); }},
-        {"lost grab",
-         [this] {
-             QEvent ungrab(QEvent::UngrabMouse);
-             QApplication::sendEvent(view.get(), &ungrab);
-         }},
-        {"document switch", [this, &other] { view->SetEngine(other.get()); }},
-    };
-    for (const auto& [name, cancel] : cancels) {
+    for (const auto& [name, cancel] : GestureCancels(*view, *other)) {
         SCOPED_TRACE(name);
         view->SetEngine(service.get());
         view->Controller().Camera().SetPhysicalZoomAt({200, 150}, 1, CanvasCameraMode::Manual);
