@@ -273,7 +273,9 @@ TEST_F(CanvasCloneRecolorTest, AShapeDragCommitsTheRecordItsModifiersShapeAndEsc
         EXPECT_EQ(b.FillColor, (Rgba{200, 100, 50, 255}));
         EXPECT_EQ(b.Stroke, 4);
         EXPECT_EQ(b.Fill, c.Tool != ToolKind::Line);
-        if (c.Tool == ToolKind::Polygon) EXPECT_EQ(std::get<PolygonShape>(rasterizer->shapes->front()).Sides, 7u);
+        if (c.Tool == ToolKind::Polygon) {
+            EXPECT_EQ(std::get<PolygonShape>(rasterizer->shapes->front()).Sides, 7u);
+        }
         EXPECT_EQ(service->HistoryLen(), history + 1);
     }
 

@@ -198,7 +198,7 @@ void CanvasController::UpdateTransformDrag(PointD pointer, KeyModifiers modifier
             transformScaleX_ = ratio * dragInitialScaleX_;
             transformScaleY_ = ratio * dragInitialScaleY_;
             break;
-        case TransformHandle::None: return;
+        default: return;  // None and the endpoint handles do not transform
     }
     RefreshTransformPreview();
 }

@@ -11,6 +11,7 @@
 #include "core/Event.h"
 #include "document/FreeTransformParams.h"
 #include "document/Rgba.h"
+#include "document/VectorShape.h"
 #include "engine/SelectionOps.h"
 #include "shell/IUiDispatcher.h"
 #include "shell/ToolKinds.h"
@@ -85,20 +86,9 @@ struct CloneOverlayGeometry {
     bool Drawing = false;
 };
 
-// The part of the free-transform frame a point grabs.
-enum class TransformHandle : int32_t {
-    None = 0,
-    Move = 1,
-    TopLeft = 2,
-    Top = 3,
-    TopRight = 4,
-    Left = 5,
-    Right = 6,
-    BottomLeft = 7,
-    Bottom = 8,
-    BottomRight = 9,
-    Rotate = 10
-};
+// The part of the free-transform frame a point grabs is a VectorEditHandle
+// (never its endpoints).
+using TransformHandle = VectorEditHandle;
 
 // The free-transform frame on screen (control units): the mapped corners,
 // the rotate handle above the top edge and the transformed pivot.
