@@ -14,8 +14,10 @@
 #include <cmath>
 
 #include "app/CanvasCursors.h"
+#include "app/CloneOverlay.h"
 #include "app/CropOverlay.h"
 #include "app/QtUiDispatcher.h"
+#include "app/TransformOverlay.h"
 #include "shell/EngineService.h"
 #include "shell/canvas/CanvasOverlayGeometry.h"
 #include "shell/canvas/StrokeRealtimePolicy.h"
@@ -250,6 +252,9 @@ void CanvasView::paintEvent(QPaintEvent*) {
         SelectionOverlay::PaintMovePreview(p, c);
         PaintCropOverlay(p, c, size());
         PaintPerspectiveCropOverlay(p, c);
+        PaintTransformOverlay(p, c);
+        PaintCloneOverlay(p, c);
+        PaintShapeDragPreview(p, c);
         {
             // Document-anchored outlines follow the pixels through the view's flips.
             PainterState flip(p);

@@ -61,6 +61,14 @@ void DocumentCanvas::FollowViewModel() {
     for (const char* name : {"SelectedPathContours", "SlicesForOverlay", "SelectedSliceIndex", "SliceOverlayEnabled",
                              "PathRows", "SliceRows", "GridEnabled", "GridSpacing"})
         Binding::Follow(this, viewModel_, name, [this] { update(); });
+    // Only the active document's canvas answers the panel's buttons.
+    auto mine = [this] { return viewModel_.ActiveEngine().get() == engine_.get(); };
+    transformConfirm_ = ScopedSubscription(viewModel_.TransformConfirmRequested, [this, mine] {
+        if (mine()) Controller().ApplyTransform();
+    });
+    transformCancel_ = ScopedSubscription(viewModel_.TransformCancelRequested, [this, mine] {
+        if (mine()) Controller().CancelTransform();
+    });
     connect(this, &CanvasView::ViewportChanged, this, [this] {
         if (!isVisible() || Controller().Camera().Zoom() == viewModel_.CanvasZoom()) return;
         Binding::Guarded(viewModel_, [this] { viewModel_.SetCanvasZoom(Controller().Camera().Zoom()); });

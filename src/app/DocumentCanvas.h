@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/CanvasView.h"
+#include "core/Event.h"
 #include "shell/canvas/MainViewModelCanvasWorkspace.h"
 
 namespace zamo {
@@ -32,6 +33,8 @@ private:
     MainViewModel& viewModel_;
     std::shared_ptr<EngineService> engine_;
     MainViewModelCanvasWorkspace workspace_;
+    // The tool settings' confirm and cancel of the transform session.
+    ScopedSubscription transformConfirm_, transformCancel_;
 };
 
 }  // namespace zamo

@@ -1,5 +1,5 @@
-#include "shell/EngineService.h"
 #include "shell/MainViewModel.h"
+#include "shell/EngineService.h"
 
 namespace zamo {
 
@@ -51,8 +51,10 @@ void MainViewModel::OnQuickMaskEnabledChanged(bool enabled) {
     // state replaces the value when it becomes active.
     if (!engine) return;
     if (enabled == engine->Engine().QuickMaskActive()) return;
-    if (enabled) engine->EnterQuickMask();
-    else engine->ExitQuickMask();
+    if (enabled)
+        engine->EnterQuickMask();
+    else
+        engine->ExitQuickMask();
     SyncQuickMaskEnabled();
 }
 
@@ -62,9 +64,15 @@ void MainViewModel::SyncQuickMaskEnabled() {
 }
 
 void MainViewModel::RegisterSelectionCommands() {
-    // A document switch, an undo or a tool may end or start the quick mask.
+    RegisterComputedProperty("CanFreeTransform", [this] { return ComputedValue(CanFreeTransform()); });
+    // A document switch, an undo or a tool may end or start the quick mask;
+    // a change of layer may allow or forbid a free transform.
     quickMaskFollow_ = ScopedSubscription(PropertyChanged, [this](std::string_view name) {
         if (name == "Engine" || name == "CanUndo" || name == "CanRedo") SyncQuickMaskEnabled();
+        if (name == "Engine" || name == "SelectedLayerIndex" || name == "Layers" || name == "CanUndo") {
+            OnPropertyChanged("CanFreeTransform");
+            FreeTransformCommand().NotifyCanExecuteChanged();
+        }
     });
 }
 

@@ -4,6 +4,7 @@
 #include "core/NumberText.h"
 #include "core/Numerics.h"
 #include "core/Unicode.h"
+#include "shell/EngineService.h"
 #include "shell/MainViewModel.h"
 #include "shell/ToolKinds.h"
 
@@ -133,6 +134,21 @@ const std::vector<zamo::ShapeCreateMode>& MainViewModel::ShapeCreateModeOptions(
 // ---- Transform ----
 
 void MainViewModel::OnTransformSelectionScopeChanged(bool) { OnPropertyChanged("IsTransformWholeLayerScope"); }
+
+void MainViewModel::FreeTransform() {
+    if (CanFreeTransform()) SetCurrentTool(ToolKind::Transform);
+}
+
+bool MainViewModel::CanFreeTransform() const {
+    const auto engine = ActiveEngine();
+    if (!engine) return false;
+    const Document& doc = engine->Engine().GetDocument();
+    if (doc.ActiveLayerIndex < 0 || static_cast<size_t>(doc.ActiveLayerIndex) >= doc.Layers.size()) return false;
+    const Layer& layer = *doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
+    const bool kind = layer.Type == LayerType::Raster || layer.Type == LayerType::Vector;
+    return kind &&
+           (static_cast<int32_t>(layer.EffectiveLockFlags()) & static_cast<int32_t>(LayerLockFlags::Position)) == 0;
+}
 
 void MainViewModel::ConfirmTransform() { TransformConfirmRequested(); }
 
@@ -321,6 +337,10 @@ CanvasToolOptions MainViewModel::CurrentCanvasToolOptions() const {
     options.RedEyeSize = RedEyeSize();
     options.RedEyeOpacity = static_cast<float>(RedEyeOpacity() / 100.0);
     options.RedEyeTolerance = static_cast<float>(RedEyeTolerance() / 100.0);
+    options.ShapeStrokeSize = static_cast<float>(ShapeStrokeSize());
+    options.ShapeFill = ShapeFill();
+    options.PolygonSides = static_cast<uint32_t>(std::max(3, PolygonSides()));
+    options.StarPoints = static_cast<uint32_t>(std::max(3, StarPoints()));
     return options;
 }
 

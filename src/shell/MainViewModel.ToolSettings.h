@@ -96,6 +96,7 @@ std::string SvgModeStatus(const SvgPathSummary& summary);
     P(bool, SelectionAntiAlias, true, OnSelectionAntiAliasChanged, NoAction)
 
 #define ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_COMMANDS(C)                                       \
+    C(RelayCommand<>, FreeTransformCommand, FreeTransform, &MainViewModel::CanFreeTransform) \
     C(RelayCommand<>, ConfirmTransformCommand, ConfirmTransform, nullptr)                    \
     C(RelayCommand<>, CancelTransformCommand, CancelTransform, nullptr)                      \
     C(RelayCommand<>, CloneArmSourceSelectionCommand, CloneArmSourceSelection, nullptr)      \

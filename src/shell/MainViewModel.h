@@ -815,6 +815,12 @@ public:
     // The canvas commits, respectively reverts, its open transform.
     Event<> TransformConfirmRequested;
     Event<> TransformCancelRequested;
+    // Opens the free-transform session on the active document's canvas.
+    // Selects the Transform tool when the active layer can be transformed.
+    void FreeTransform();
+    // A document is open and its active layer is a raster or vector layer
+    // whose position is not locked.
+    bool CanFreeTransform() const;
     void ConfirmTransform();
     void CancelTransform();
     // The font families text can be set in (installed by the application);

@@ -567,19 +567,8 @@ TEST_F(CanvasSelectionTest, TheMovePreviewStaysSharpAtFourHundredPercentAndShows
 }
 
 // A workspace that only keeps what the canvas tells it.
-class RecordingWorkspace final : public ICanvasWorkspace {
+class RecordingWorkspace final : public StubWorkspace {
 public:
-    ToolKind CurrentTool() const override { return ToolKind::Brush; }
-    void SetCurrentTool(ToolKind) override {}
-    void BeginSpringLoadedTool(ToolKind) override {}
-    void EndSpringLoadedTool() override {}
-    bool IsSpringLoadedToolActive() const override { return false; }
-    float StrokeSize() const override { return 20; }
-    void SetStrokeSize(float) override {}
-    void UpdateCursorCoordinates(int32_t, int32_t) override {}
-    void ClearCursorCoordinates() override {}
-    void Undo() override {}
-    void Redo() override {}
     CanvasToolOptions ToolOptions() const override {
         CanvasToolOptions options;
         options.MagicWandTolerance = 0;

@@ -1,12 +1,22 @@
 #pragma once
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QMouseEvent>
+#include <QTest>
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include "app/CanvasView.h"
 #include "shell/EngineService.h"
+#include "shell/ManualUiDispatcher.h"
 #include "shell/canvas/CanvasInput.h"
+#include "shell/canvas/ICanvasWorkspace.h"
 
 namespace zamo {
 
@@ -29,5 +39,59 @@ inline std::unique_ptr<EngineService> ServiceWith(IUiDispatcher& ui, const QImag
     service->RefreshComposite();
     return service;
 }
+
+// The left button on the canvas: a move carries the held button and lets the
+// 16 ms stroke frame run.
+struct CanvasPointer {
+    QWidget* Canvas;
+    ManualUiDispatcher& Ui;
+
+    void Press(QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier) const {
+        QTest::mousePress(Canvas, Qt::LeftButton, m, p);
+    }
+    void Release(QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier) const {
+        QTest::mouseRelease(Canvas, Qt::LeftButton, m, p);
+    }
+    void Move(QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier) const {
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), Canvas->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::LeftButton,
+                         m);
+        QApplication::sendEvent(Canvas, &move);
+        Ui.AdvanceBy(std::chrono::milliseconds(16));
+    }
+};
+
+// Escape, a lost pointer grab and a switch to the other document, each sent
+// in the middle of a gesture.
+inline std::vector<std::pair<const char*, std::function<void()>>> GestureCancels(CanvasView& view,
+                                                                                 EngineService& other) {
+    return {
+        {"escape", [&view] { QTest::keyClick(&view, Qt::Key_Escape); }},
+        {"lost grab",
+         [&view] {
+             QEvent ungrab(QEvent::UngrabMouse);
+             QApplication::sendEvent(&view, &ungrab);
+         }},
+        {"document switch", [&view, &other] { view.SetEngine(&other); }},
+    };
+}
+
+// A workspace with the brush tool and no history, for tests that override
+// the parts they watch.
+class StubWorkspace : public ICanvasWorkspace {
+public:
+    ToolKind CurrentTool() const override { return tool; }
+    void SetCurrentTool(ToolKind t) override { tool = t; }
+    void BeginSpringLoadedTool(ToolKind) override {}
+    void EndSpringLoadedTool() override {}
+    bool IsSpringLoadedToolActive() const override { return false; }
+    float StrokeSize() const override { return 20; }
+    void SetStrokeSize(float) override {}
+    void UpdateCursorCoordinates(int32_t, int32_t) override {}
+    void ClearCursorCoordinates() override {}
+    void Undo() override {}
+    void Redo() override {}
+
+    ToolKind tool = ToolKind::Brush;
+};
 
 }  // namespace zamo

@@ -134,6 +134,9 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
             isDrawing_ = perspectiveDragIndex_ >= 0;
             break;
         case ToolKind::Move: BeginMovePress(*point); break;
+        case ToolKind::Transform: PressTransform(e); break;
+        case ToolKind::CloneStamp: PressClone(e, *point, pressure); return true;
+        case ToolKind::Recolor: PressRecolor(e, *point); return true;
         case ToolKind::RedEyeRemoval:
             if (engine_->BeginRedEyeStroke()) {
                 EngineService::StrokeSample first{point->X, point->Y, pressure};
@@ -145,6 +148,8 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
             }
             break;
         default:
+            // A shape tool drags its box until the release commits it.
+            if (ToolKinds::IsShape(tool_)) break;
             // Every other tool acts only through its own gesture; outside it
             // (the SVG anchor tools outside SVG mode, say) a press paints nothing.
             isDrawing_ = false;
@@ -230,9 +235,15 @@ bool CanvasController::OnPointerMoved(const PointerInput& e) {
         return true;
     }
     if (MoveSelectionGesture(point)) return true;
+    if (transformDragging_) {
+        UpdateTransformDrag(e.Position, e.Modifiers);
+        return true;
+    }
     if (tool_ == ToolKind::Move || tool_ == ToolKind::Transform) return false;
     if (isDrawing_) {
         if (!CollectsOwnPoints(tool_)) ProduceStrokeSample(e);
+        // The shape preview follows the pointer.
+        if (ToolKinds::IsShape(tool_)) Repaint();
         return true;
     }
     UpdateCursorForToolCompatibility();
@@ -300,6 +311,8 @@ void CanvasController::ProduceStrokeSample(const PointerInput& e) {
 void CanvasController::OnStrokeFrame() {
     if (tool_ == ToolKind::RedEyeRemoval)
         FlushPendingRedEyeStroke();
+    else if (IsToolStroke(tool_))
+        FlushPendingToolStroke();
     else if (!CollectsOwnPoints(tool_))
         FlushPendingStroke();
     if (camera_.IsFlickPanning()) camera_.AdvanceFlickPan(CanvasCamera::FlickFrameSeconds);
@@ -307,7 +320,7 @@ void CanvasController::OnStrokeFrame() {
 }
 
 void CanvasController::FlushPendingStroke() {
-    if (pendingStrokeSamples_.empty() || !isDrawing_ || CollectsOwnPoints(tool_)) return;
+    if (pendingStrokeSamples_.empty() || !isDrawing_ || CollectsOwnPoints(tool_) || IsToolStroke(tool_)) return;
     if (strokeRealtimeThrottled_) {
         deferredStrokePath_.insert(deferredStrokePath_.end(), pendingStrokeSamples_.begin(),
                                    pendingStrokeSamples_.end());
@@ -388,6 +401,12 @@ bool CanvasController::OnPointerReleased(const PointerInput& e) {
         return true;
     }
     if (!leftDown && ReleaseCrop()) return true;
+    if (transformDragging_ && !leftDown) {
+        // The preview stays; nothing is committed before the apply.
+        transformDragging_ = false;
+        Repaint();
+        return true;
+    }
     if (!leftDown && ReleaseSelectionGesture(e)) return true;
     if (isDrawing_ && !leftDown) {
         EndStrokeGesture();
@@ -399,6 +418,8 @@ bool CanvasController::OnPointerReleased(const PointerInput& e) {
 void CanvasController::EndStrokeGesture() {
     if (tool_ == ToolKind::RedEyeRemoval) {
         FlushPendingRedEyeStroke();
+    } else if (IsToolStroke(tool_)) {
+        EndToolStroke();
     } else if (tool_ != ToolKind::Gradient && !CollectsOwnPoints(tool_)) {
         FlushPendingStroke();
         if (strokeRealtimeThrottled_) SubmitDeferredStroke();
@@ -427,6 +448,8 @@ void CanvasController::EndStrokeGesture() {
                 engine_->ApplyGradient(params);
                 engine_->NotifyDocumentChanged();
             }
+        } else if (ToolKinds::IsShape(tool_)) {
+            CommitShape();
         } else if (tool_ == ToolKind::RedEyeRemoval) {
             engine_->EndRedEyeStroke();
         } else if (ToolKinds::IsDrawTool(tool_)) {

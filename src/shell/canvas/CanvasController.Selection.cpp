@@ -200,6 +200,15 @@ void CanvasController::OnPointerCaptureLost() {
     CancelMoveGesture();
     // A crop drag ends where it stood; nothing is cropped before Enter.
     ReleaseCrop();
+    // A clone or recolor stroke that lost its grab puts its pixels back; a
+    // shape drag is dropped before anything is drawn.
+    CancelToolStroke();
+    if (isDrawing_ && ToolKinds::IsShape(tool_)) {
+        isDrawing_ = false;
+        Repaint();
+    }
+    // A transform drag that lost its grab goes back to rest, pixels and all.
+    if (transformDragging_) ResetTransform();
 }
 
 void CanvasController::StepMarchingAnts() {

@@ -56,8 +56,15 @@ void CanvasController::Repaint() {
 
 void CanvasController::SetEngine(EngineService* engine) {
     if (engine == engine_) return;
-    // Lifted pixels go back into the document they came from.
+    // Lifted pixels go back into the document they came from, and so do the
+    // pixels of a transform in progress.
     CancelMoveGesture();
+    CancelToolStroke();
+    if (transformActive_) {
+        ResetTransform();
+        transformActive_ = false;
+        if (workspace_) workspace_->SetTransformSessionActive(false);
+    }
     if (engine_) engine_->Changed.Unsubscribe(engineChanged_);
     engine_ = engine;
     engineChanged_ = 0;
@@ -156,7 +163,9 @@ bool CanvasController::IsStrokeTimerActive() const { return strokeTimer_->IsActi
 
 void CanvasController::SetTool(ToolKind tool) {
     if (tool == tool_) return;
+    const ToolKind previous = tool_;
     tool_ = tool;
+    if (previous == ToolKind::Transform) LeaveTransformTool();
     // A polygon or drag of the previous tool does not carry over; the crop
     // tool starts from the selection's bounds.
     if (isSelecting_) CancelSelectionGesture();
@@ -166,6 +175,7 @@ void CanvasController::SetTool(ToolKind tool) {
         InitializePerspectiveCrop();
     else
         ClearPerspectiveCrop();
+    if (tool_ == ToolKind::Transform) InitializeTransformSession();
     UpdateCursorForToolCompatibility();
     Repaint();
 }
@@ -275,6 +285,7 @@ bool CanvasController::OnKeyDown(const KeyInput& e) {
         return true;
     }
     if (CropKey(e)) return true;
+    if (TransformKey(e)) return true;
     if (e.Key == CanvasKey::Escape && movingSelection_) {
         CancelMoveGesture();
         return true;
@@ -288,6 +299,15 @@ bool CanvasController::OnKeyDown(const KeyInput& e) {
     }
     if (e.Key == CanvasKey::Escape && isSelecting_) {
         CancelSelectionGesture();
+        return true;
+    }
+    if (e.Key == CanvasKey::Escape && IsToolStroke(tool_) && CancelToolStroke()) return true;
+    if (e.Key == CanvasKey::Escape && isDrawing_ && ToolKinds::IsShape(tool_)) {
+        // The shape drag is dropped; nothing was drawn yet.
+        isDrawing_ = false;
+        dragStartX_.reset();
+        dragStartY_.reset();
+        Repaint();
         return true;
     }
     if (e.Key == CanvasKey::Escape && tool_ == ToolKind::RedEyeRemoval && engine_) {

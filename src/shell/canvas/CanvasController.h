@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/Event.h"
+#include "document/FreeTransformParams.h"
 #include "document/Rgba.h"
+#include "document/VectorShape.h"
 #include "engine/SelectionOps.h"
 #include "shell/IUiDispatcher.h"
 #include "shell/ToolKinds.h"
@@ -20,6 +22,7 @@
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/canvas/PenPressure.h"
 #include "shell/canvas/PendingStrokeSample.h"
+#include "shell/canvas/ShapeConstruction.h"
 
 namespace zamo {
 
@@ -68,6 +71,32 @@ enum class CropHandle : int32_t {
 };
 
 enum class CropDragMode : int32_t { None = 0, New = 1, Move = 2, Resize = 3 };
+
+// Where the clone stamp takes from, on screen (control units): the source
+// marker, the sample point under the pointer and the brush footprint.
+struct CloneOverlayGeometry {
+    std::optional<PointD> Source;
+    std::optional<PointD> Sample;
+    std::optional<PointD> Pointer;
+    double FootprintRadius = 1;
+    double CoreRadius = 1;
+    bool HasSource = false;
+    // The next click chooses the source.
+    bool Armed = false;
+    bool Drawing = false;
+};
+
+// The part of the free-transform frame a point grabs is a VectorEditHandle
+// (never its endpoints).
+using TransformHandle = VectorEditHandle;
+
+// The free-transform frame on screen (control units): the mapped corners,
+// the rotate handle above the top edge and the transformed pivot.
+struct TransformFrame {
+    PointD TopLeft, TopRight, BottomRight, BottomLeft;
+    PointD RotateHandle;
+    PointD Centre;
+};
 
 // The crop rectangle as the canvas shows it: clipped to the canvas, in
 // control units, with the clipped size in document pixels for its label.
@@ -237,6 +266,41 @@ public:
     int32_t HitTestPerspectiveCropCorner(double x, double y) const;
     void CommitPerspectiveCrop();
 
+    // ---- Free transform (CanvasController.Transform.cpp) ----
+
+    // One session over the active layer while the tool is Transform: the
+    // handles move, scale and rotate it about its centre, previewed live on
+    // the layer; Enter applies it as one history entry, Escape puts the
+    // exact pixels back.
+    bool IsTransformActive() const { return transformActive_; }
+    bool IsTransformDragging() const { return transformDragging_; }
+    // The transform as it stands, with the pivot at the frame's centre.
+    FreeTransformParams CurrentFreeTransform() const;
+    // left, top, right, bottom in document pixels.
+    const std::array<float, 4>& TransformBounds() const { return transformBounds_; }
+    void InitializeTransformSession();
+    bool HasPendingTransformChange() const;
+    std::optional<TransformFrame> TransformedFrame() const;
+    TransformHandle HitTestTransformHandle(PointD screen) const;
+    // Commits a pending change (one entry) or drops the preview, closes the
+    // session and hands over to the move tool.
+    void ApplyTransform();
+    // Restores the untouched layer, closes the session and hands over to the
+    // move tool.
+    void CancelTransform();
+    // Back to rest with the session still open.
+    void ResetTransform();
+
+    // ---- Shape tools (CanvasController.Clone.cpp) ----
+
+    // The box of the shape drag in progress, as the release would commit it.
+    std::optional<ShapeBox> ShapeDragBox() const;
+
+    // ---- Clone stamp and recolor (CanvasController.Clone.cpp) ----
+
+    // None unless the clone stamp is the tool.
+    std::optional<CloneOverlayGeometry> CloneOverlay() const;
+
     // Asked for whenever the canvas needs a repaint (on the UI thread).
     std::function<void()> RequestRedraw;
     // Told when Cursor() changed.
@@ -287,6 +351,25 @@ private:
     void ClearPerspectiveCrop();
     void UpdatePerspectiveCropDrag(PointD screen);
     std::pair<int64_t, int32_t> DocumentShape() const;
+    // The free-transform press, drag and the end of the session.
+    bool PressTransform(const PointerInput& e);
+    void UpdateTransformDrag(PointD screen, KeyModifiers modifiers);
+    void RefreshTransformPreview();
+    void ApplyTransformCore();
+    void CloseTransformSession();
+    void LeaveTransformTool();
+    bool TransformKey(const KeyInput& e);
+    std::optional<PointD> MapTransformed(float x, float y) const;
+    // The clone and recolor strokes: press, the queue's flush, the release
+    // and the cancel that restores the stroke's pixels (false: none ran).
+    static bool IsToolStroke(ToolKind tool);
+    void PressClone(const PointerInput& e, PointF point, float pressure);
+    void PressRecolor(const PointerInput& e, PointF point);
+    void FlushPendingToolStroke();
+    void EndToolStroke();
+    bool CancelToolStroke();
+    void CommitShape();
+    std::optional<ShapeBox> CurrentShapeBox() const;
 
     IUiDispatcher& ui_;
     const ICanvasClock& clock_;
@@ -354,6 +437,20 @@ private:
     std::array<PointD, 4> perspectiveCorners_{};
     bool perspectiveInitialized_ = false;
     int32_t perspectiveDragIndex_ = -1;
+
+    // Free transform: the frame, the transform about its centre, and the
+    // values at the press of the drag in progress.
+    bool transformActive_ = false;
+    bool transformDragging_ = false;
+    std::array<float, 4> transformBounds_{};
+    float transformPivotX_ = 0, transformPivotY_ = 0;
+    float transformTx_ = 0, transformTy_ = 0;
+    float transformScaleX_ = 1, transformScaleY_ = 1;
+    float transformAngle_ = 0;
+    TransformHandle activeTransformHandle_ = TransformHandle::None;
+    PointD transformDragStart_;
+    float dragInitialTx_ = 0, dragInitialTy_ = 0, dragInitialScaleX_ = 1, dragInitialScaleY_ = 1, dragInitialAngle_ = 0;
+    double dragInitialDist_ = 1, dragInitialPointerAngle_ = 0;
 };
 
 }  // namespace zamo

@@ -17,6 +17,11 @@ struct CanvasToolOptions {
     float RedEyeSize = 20;
     float RedEyeOpacity = 1;
     float RedEyeTolerance = 0.2f;
+    // The shape tools; a stroke of 0 takes the brush size.
+    float ShapeStrokeSize = 0;
+    bool ShapeFill = true;
+    uint32_t PolygonSides = 6;
+    uint32_t StarPoints = 5;
 };
 
 }  // namespace zamo

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/CloneTool.h"
+#include "engine/RecolorTool.h"
 #include "shell/ToolKind.h"
 #include "shell/canvas/CanvasToolOptions.h"
 
@@ -41,6 +44,22 @@ public:
     virtual CanvasToolOptions ToolOptions() const { return {}; }
     // The brush hardness (0..100) the quick mask paints with.
     virtual double BrushHardness() const { return 0; }
+    // Whether a pixel transform keeps to the selection.
+    virtual bool TransformSelectionScope() const { return false; }
+    // Told when a free-transform session opens or closes.
+    virtual void SetTransformSessionActive(bool active) { (void)active; }
+    // The clone stamp's panel settings, read at each press; none keeps the
+    // engine's own.
+    virtual std::optional<CloneConfig> CloneSettings() const { return std::nullopt; }
+    // The next click chooses the clone source.
+    virtual bool CloneSourceArmed() const { return false; }
+    virtual void CloneSourceChosen(bool chosen) { (void)chosen; }
+    // A clone or recolor error kind for the panel's notice; none clears it.
+    virtual void ReportCloneResult(std::optional<int32_t> error) { (void)error; }
+    virtual std::optional<RecolorConfig> RecolorSettings() const { return std::nullopt; }
+    // The colour a sampling click locked as the recolor source.
+    virtual void RecolorSourceSampled(Rgba colour) { (void)colour; }
+    virtual void ReportRecolorResult(std::optional<int32_t> error) { (void)error; }
     // Shows the text of a locale key, with its {N} arguments, in the status line.
     virtual void ShowStatus(std::string_view key, std::vector<std::string> arguments = {}) {
         (void)key;

@@ -37,4 +37,40 @@ void MainViewModelCanvasWorkspace::ShowStatus(std::string_view key, std::vector<
     viewModel_.SetStatusMessage(I18nService::Instance().GetString(key, arguments));
 }
 
+bool MainViewModelCanvasWorkspace::TransformSelectionScope() const { return viewModel_.TransformSelectionScope(); }
+
+void MainViewModelCanvasWorkspace::SetTransformSessionActive(bool active) {
+    if (viewModel_.IsTransformSessionActive() != active) viewModel_.SetIsTransformSessionActive(active);
+}
+
+std::optional<CloneConfig> MainViewModelCanvasWorkspace::CloneSettings() const { return viewModel_.BuildCloneConfig(); }
+
+bool MainViewModelCanvasWorkspace::CloneSourceArmed() const { return viewModel_.CloneSourceArmed(); }
+
+void MainViewModelCanvasWorkspace::CloneSourceChosen(bool chosen) {
+    viewModel_.SetCloneSourceArmed(false);
+    if (chosen) {
+        viewModel_.SetCloneHasSource(true);
+        viewModel_.SetCloneNotice(std::string());
+    } else {
+        viewModel_.SetCloneNotice("Source point is outside the canvas");
+    }
+}
+
+void MainViewModelCanvasWorkspace::ReportCloneResult(std::optional<int32_t> error) {
+    viewModel_.ReportCloneResult(error);
+}
+
+std::optional<RecolorConfig> MainViewModelCanvasWorkspace::RecolorSettings() const {
+    return viewModel_.BuildRecolorConfig();
+}
+
+void MainViewModelCanvasWorkspace::RecolorSourceSampled(Rgba colour) {
+    viewModel_.LockRecolorSource((uint32_t{colour[0]} << 16) | (uint32_t{colour[1]} << 8) | colour[2]);
+}
+
+void MainViewModelCanvasWorkspace::ReportRecolorResult(std::optional<int32_t> error) {
+    viewModel_.ReportRecolorResult(error);
+}
+
 }  // namespace zamo

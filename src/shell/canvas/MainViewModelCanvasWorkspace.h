@@ -26,6 +26,15 @@ public:
     CanvasToolOptions ToolOptions() const override;
     double BrushHardness() const override;
     void ShowStatus(std::string_view key, std::vector<std::string> arguments) override;
+    bool TransformSelectionScope() const override;
+    void SetTransformSessionActive(bool active) override;
+    std::optional<CloneConfig> CloneSettings() const override;
+    bool CloneSourceArmed() const override;
+    void CloneSourceChosen(bool chosen) override;
+    void ReportCloneResult(std::optional<int32_t> error) override;
+    std::optional<RecolorConfig> RecolorSettings() const override;
+    void RecolorSourceSampled(Rgba colour) override;
+    void ReportRecolorResult(std::optional<int32_t> error) override;
 
 private:
     MainViewModel& viewModel_;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QPainter>
+
+namespace zamo {
+
+class CanvasController;
+
+// The clone stamp's source marker, the sample point the brush copies from
+// under the pointer and the brush footprint.
+void PaintCloneOverlay(QPainter& p, const CanvasController& canvas);
+
+// The outline of the shape being dragged: its box (an ellipse for the
+// ellipse tool) or, for the line-like tools, its segment, turned by its angle.
+void PaintShapeDragPreview(QPainter& p, const CanvasController& canvas);
+
+}  // namespace zamo

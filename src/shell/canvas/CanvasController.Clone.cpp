@@ -1,0 +1,164 @@
+#include <algorithm>
+
+#include "engine/Engine.h"
+#include "shell/EngineService.h"
+#include "shell/ToolKinds.h"
+#include "shell/canvas/CanvasController.h"
+#include "shell/canvas/ICanvasWorkspace.h"
+
+// The clone stamp and the recolor brush: their strokes ride the canvas's
+// stroke queue like a brush stroke, but each batch goes to the engine tool,
+// which keeps the stroke's before-pixels so a cancel restores them exactly.
+namespace zamo {
+
+namespace {
+
+std::vector<EngineService::StrokeSample> Batch(const std::vector<PendingStrokeSample>& samples) {
+    std::vector<EngineService::StrokeSample> batch;
+    batch.reserve(samples.size());
+    for (const auto& s : samples) batch.push_back({s.X, s.Y, s.Pressure});
+    return batch;
+}
+
+template <typename Kind>
+std::optional<int32_t> Code(std::optional<Kind> error) {
+    return error ? std::optional<int32_t>(static_cast<int32_t>(*error)) : std::nullopt;
+}
+
+}  // namespace
+
+bool CanvasController::IsToolStroke(ToolKind tool) { return tool == ToolKind::CloneStamp || tool == ToolKind::Recolor; }
+
+void CanvasController::PressClone(const PointerInput& e, PointF point, float pressure) {
+    if (workspace_)
+        if (const std::optional<CloneConfig> config = workspace_->CloneSettings()) engine_->SetCloneSettings(*config);
+    // Alt (with or without Control) or an armed panel picks the source.
+    if ((workspace_ && workspace_->CloneSourceArmed()) || HasAny(e.Modifiers, KeyModifiers::Alt)) {
+        isDrawing_ = false;
+        const bool chosen = engine_->SetCloneSource(point.X, point.Y).has_value();
+        if (workspace_) workspace_->CloneSourceChosen(chosen);
+        Repaint();
+        return;
+    }
+    strokeRealtimeThrottled_ = false;
+    const std::optional<CloneErrorKind> error = engine_->BeginCloneStroke(point.X, point.Y, pressure);
+    isDrawing_ = !error;
+    if (workspace_) workspace_->ReportCloneResult(Code(error));
+    Repaint();
+}
+
+void CanvasController::PressRecolor(const PointerInput& e, PointF point) {
+    if (workspace_)
+        if (const std::optional<RecolorConfig> config = workspace_->RecolorSettings())
+            engine_->SetRecolorConfig(*config);
+    isDrawing_ = false;
+    if (HasAny(e.Modifiers, KeyModifiers::Alt | KeyModifiers::Control)) {
+        if (const std::optional<RecolorSource> source = engine_->SampleRecolorSource(point.X, point.Y))
+            if (workspace_) workspace_->RecolorSourceSampled(source->Rgba);
+        Repaint();
+        return;
+    }
+    engine_->Engine().BrushColor = StrokeColor;
+    if (engine_->GetRecolorConfig().Mode == 1) {
+        engine_->FloodRecolor(point.X, point.Y);
+        Repaint();
+        return;
+    }
+    strokeRealtimeThrottled_ = false;
+    const std::optional<RecolorErrorKind> error = engine_->BeginRecolorStroke(point.X, point.Y);
+    isDrawing_ = !error;
+    if (workspace_) workspace_->ReportRecolorResult(Code(error));
+    Repaint();
+}
+
+void CanvasController::FlushPendingToolStroke() {
+    if (pendingStrokeSamples_.empty() || !isDrawing_ || !engine_) return;
+    const std::vector<EngineService::StrokeSample> batch = Batch(pendingStrokeSamples_);
+    pendingStrokeSamples_.clear();
+    rawStrokeSamples_ = 0;
+    if (tool_ == ToolKind::CloneStamp) {
+        if (auto error = engine_->CloneStrokeBatch(batch); error && workspace_)
+            workspace_->ReportCloneResult(Code(error));
+    } else if (tool_ == ToolKind::Recolor) {
+        if (auto error = engine_->RecolorStrokeBatch(batch); error && workspace_)
+            workspace_->ReportRecolorResult(Code(error));
+    }
+}
+
+void CanvasController::EndToolStroke() {
+    FlushPendingToolStroke();
+    if (!engine_) return;
+    if (tool_ == ToolKind::CloneStamp) {
+        const auto error = engine_->EndCloneStroke();
+        if (workspace_) workspace_->ReportCloneResult(Code(error));
+    } else if (tool_ == ToolKind::Recolor) {
+        const auto error = engine_->EndRecolorStroke();
+        if (workspace_) workspace_->ReportRecolorResult(Code(error));
+    }
+}
+
+bool CanvasController::CancelToolStroke() {
+    if (!engine_) return false;
+    const bool clone = engine_->Engine().GetCloneTool().StrokeInProgress();
+    const bool recolor = engine_->RecolorStrokeInProgress();
+    if (!clone && !recolor) return false;
+    if (clone) engine_->CancelCloneStroke();
+    if (recolor) engine_->CancelRecolorStroke();
+    isDrawing_ = false;
+    pendingStrokeSamples_.clear();
+    rawStrokeSamples_ = 0;
+    Repaint();
+    return true;
+}
+
+std::optional<ShapeBox> CanvasController::ShapeDragBox() const { return isDrawing_ ? CurrentShapeBox() : std::nullopt; }
+
+std::optional<ShapeBox> CanvasController::CurrentShapeBox() const {
+    if (!ToolKinds::IsShape(tool_) || !dragStartX_ || !dragStartY_ || !currentPointerPos_) return std::nullopt;
+    const std::optional<PointF> end = camera_.ToCanvas(currentPointerPos_->X, currentPointerPos_->Y);
+    const PointF at = end ? *end : camera_.ToCanvasUnclamped(currentPointerPos_->X, currentPointerPos_->Y);
+    return ComputeShapeBoundsAndAngle(tool_, *dragStartX_, *dragStartY_, at.X, at.Y, currentModifiers_);
+}
+
+void CanvasController::CommitShape() {
+    if (!engine_) return;
+    const std::optional<ShapeBox> box = CurrentShapeBox();
+    if (!box) return;
+    const CanvasToolOptions options = ToolOptions();
+    ShapeStyle style;
+    style.Color = StrokeColor;
+    style.FillColor = SecondaryColor;
+    style.Stroke = std::max(1.0f, options.ShapeStrokeSize > 0 ? options.ShapeStrokeSize : StrokeSize);
+    style.Fill = options.ShapeFill;
+    style.PolygonSides = options.PolygonSides;
+    style.StarPoints = options.StarPoints;
+    // The shape is rasterised into the active layer, with its mirror copies
+    // when mirror painting is on.
+    if (const std::optional<VectorShape> shape = CreateShapeForTool(tool_, *box, style)) {
+        engine_->DrawSymmetricVectorShape(*shape);
+        engine_->NotifyDocumentChanged();
+    }
+}
+
+std::optional<CloneOverlayGeometry> CanvasController::CloneOverlay() const {
+    if (!engine_ || tool_ != ToolKind::CloneStamp) return std::nullopt;
+    CloneOverlayGeometry g;
+    const CloneTool& tool = engine_->Engine().GetCloneTool();
+    g.Armed = workspace_ && workspace_->CloneSourceArmed();
+    const std::optional<CloneSourceInfo> source = tool.SourceInfo();
+    if (source) g.Source = camera_.ToScreen(source->X, source->Y);
+    g.HasSource = source.has_value();
+    if (currentPointerPos_) {
+        g.Pointer = currentPointerPos_;
+        const double size = static_cast<double>(tool.Settings().Size) * camera_.LogicalScale();
+        g.FootprintRadius = std::max(1.0, size * 0.5);
+        g.CoreRadius = std::max(1.0, (1 - tool.Settings().Smooth * 0.5) * size * 0.5);
+        if (const std::optional<PointF> d = camera_.ToCanvas(currentPointerPos_->X, currentPointerPos_->Y))
+            if (const std::optional<PointF> sample = tool.SamplePosition(d->X, d->Y))
+                g.Sample = camera_.ToScreen(sample->X, sample->Y);
+    }
+    g.Drawing = isDrawing_;
+    return g;
+}
+
+}  // namespace zamo

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+
+#include "document/Rgba.h"
+#include "document/VectorShape.h"
+#include "shell/ToolKind.h"
+#include "shell/canvas/CanvasInput.h"
+
+namespace zamo {
+
+// A shape drag's box in document pixels and its rotation in radians.
+struct ShapeBox {
+    float X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+    float Angle = 0;
+};
+
+// The colours and outline a committed shape takes.
+struct ShapeStyle {
+    Rgba Color{0, 0, 0, 255};
+    Rgba FillColor{255, 255, 255, 255};
+    float Stroke = 1;
+    bool Fill = true;
+    float Hardness = 1;
+    uint32_t PolygonSides = 6;
+    uint32_t StarPoints = 5;
+};
+
+// The one geometry rule of a shape drag, shared by the preview and the
+// commit: line-like tools become a horizontal segment centred on the drag
+// and turned by its angle (Shift snaps it to 15 degrees); every other shape
+// is the normalised box, a square with Control.
+ShapeBox ComputeShapeBoundsAndAngle(ToolKind tool, float x0, float y0, float x1, float y1, KeyModifiers modifiers);
+
+// The record a shape tool commits for the box; none for the tools whose
+// shapes this canvas does not build (custom shapes, connectors, flowchart
+// nodes) and for every other tool.
+std::optional<VectorShape> CreateShapeForTool(ToolKind tool, const ShapeBox& box, const ShapeStyle& style);
+
+}  // namespace zamo

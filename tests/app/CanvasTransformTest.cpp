@@ -1,0 +1,314 @@
+// The free transform driven on the real canvas: handle drags preview on the
+// layer, Enter commits what the preview showed as one entry, and every way
+// out of a drag puts the exact pixels back.
+#include <QMouseEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "AppTestEnvironment.h"
+#include "CanvasTestSupport.h"
+#include "QtTestApplication.h"
+#include "app/ApplicationRuntime.h"
+#include "app/CanvasView.h"
+#include "app/DocumentCanvas.h"
+#include "app/MainWindow.h"
+#include "shell/DocumentTab.h"
+#include "shell/EngineManager.h"
+#include "shell/ManualUiDispatcher.h"
+#include "shell/canvas/ICanvasWorkspace.h"
+
+namespace zamo {
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<uint8_t>;
+
+constexpr int W = 200, H = 100;
+constexpr float Pi = std::numbers::pi_v<float>;
+
+// Opaque red with a green 60 x 40 block at (100, 30) and a blue ramp row,
+// so moves, scales and turns all change pixels.
+QImage Pattern() {
+    QImage image(W, H, QImage::Format_RGBA8888);
+    image.fill(QColor(255, 0, 0));
+    for (int y = 30; y < 70; ++y)
+        for (int x = 100; x < 160; ++x) image.setPixelColor(x, y, QColor(0, 160, 0));
+    for (int x = 0; x < W; ++x) image.setPixelColor(x, 10, QColor(0, 0, x));
+    return image;
+}
+
+struct LayerState {
+    Bytes Pixels;
+    float OffsetX, OffsetY;
+    uint32_t Width, Height;
+};
+
+LayerState StateOf(EngineService& service) {
+    const Layer& l = *service.Engine().GetDocument().Layers[0];
+    return {l.Pixels, l.OffsetX, l.OffsetY, l.Width, l.Height};
+}
+
+// Same geometry and every channel within one level.
+void ExpectWithinOneLevel(const LayerState& actual, const LayerState& expected) {
+    ASSERT_EQ(actual.Width, expected.Width);
+    ASSERT_EQ(actual.Height, expected.Height);
+    EXPECT_FLOAT_EQ(actual.OffsetX, expected.OffsetX);
+    EXPECT_FLOAT_EQ(actual.OffsetY, expected.OffsetY);
+    ASSERT_EQ(actual.Pixels.size(), expected.Pixels.size());
+    int worst = 0;
+    for (size_t i = 0; i < actual.Pixels.size(); ++i)
+        worst = std::max(worst, std::abs(int(actual.Pixels[i]) - int(expected.Pixels[i])));
+    EXPECT_LE(worst, 1);
+}
+
+// The canvas at zoom 1, centred in a 400 x 300 view: document pixel (x, y)
+// lies under control point (x + 100, y + 100). The frame of the whole layer
+// has its top-left corner at (100, 100), its centre at (200, 150) and its
+// rotate handle 24 pixels above the top edge, at (200, 76).
+class CanvasTransformTest : public ::testing::Test {
+protected:
+    CanvasTransformTest() {
+        QtTestApplication::Ensure();
+        view = std::make_unique<CanvasView>(ui, nullptr, &clock);
+        view->resize(400, 300);
+        view->show();
+        Fresh();
+    }
+
+    // A new fixture document on the canvas, at zoom 1.
+    void Fresh() {
+        auto next = ServiceWith(ui, Pattern());
+        view->SetEngine(next.get());
+        service = std::move(next);
+        view->grab();
+        view->Controller().Camera().SetPhysicalZoomAt({200, 150}, 1, CanvasCameraMode::Manual);
+    }
+
+    CanvasController& C() { return view->Controller(); }
+    CanvasPointer Pointer() { return {view.get(), ui}; }
+    void Press(QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier) { Pointer().Press(p, m); }
+    void Release(QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier) { Pointer().Release(p, m); }
+    void Move(QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier) { Pointer().Move(p, m); }
+    void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        Press(from, m);
+        Move((from + to) / 2, m);
+        Move(to, m);
+        Release(to, m);
+    }
+    // The twin document given the same transform directly.
+    LayerState Expected(const FreeTransformParams& p) {
+        auto twin = ServiceWith(ui, Pattern());
+        twin->Engine().TransformLayer(twin->ActiveLayerId(), "Transform Free", std::nullopt, p.TranslateX, p.TranslateY,
+                                      p.ScaleX, p.ScaleY, p.AngleRad, p.PivotX, p.PivotY);
+        return StateOf(*twin);
+    }
+
+    ManualUiDispatcher ui;
+    FrozenClock clock;
+    std::unique_ptr<EngineService> service;
+    std::unique_ptr<CanvasView> view;
+};
+
+TEST_F(CanvasTransformTest, EachHandleDragCommitsWhatItPreviewedAsOneEntry) {
+    struct Case {
+        const char* Name;
+        QPoint From, To;
+        Qt::KeyboardModifiers Keys;
+        float Tx, Ty, ScaleX, ScaleY, Angle;
+    };
+    const std::vector<Case> cases = {
+        {"inside moves", {180, 140}, {210, 120}, Qt::NoModifier, 30, -20, 1, 1, 0},
+        // Corner handles scale by the distance from the centre on both axes.
+        {"corner halves", {100, 100}, {150, 125}, Qt::NoModifier, 0, 0, 0.5f, 0.5f, 0},
+        // Past the centre the distance grows again, and the sign stays.
+        {"corner crossing the centre", {100, 100}, {250, 175}, Qt::NoModifier, 0, 0, 0.5f, 0.5f, 0},
+        {"side stretches one axis", {300, 150}, {400, 150}, Qt::NoModifier, 0, 0, 2, 1, 0},
+        {"side with Shift stretches both", {300, 150}, {400, 150}, Qt::ShiftModifier, 0, 0, 2, 2, 0},
+        {"top stretches the other axis", {200, 100}, {200, 125}, Qt::NoModifier, 0, 0, 1, 0.5f, 0},
+        {"rotate handle turns", {200, 76}, {274, 150}, Qt::NoModifier, 0, 0, 1, 1, Pi / 2},
+        // 40 degrees from the centre snaps to 45 with Shift.
+        {"rotate with Shift snaps", {200, 76}, {200 + 77, 150 + 64}, Qt::ShiftModifier, 0, 0, 1, 1, Pi / 4 + Pi / 2},
+        // Just outside a corner, beyond its square, the frame turns too.
+        {"corner zone turns", {85, 88}, {85, 212}, Qt::NoModifier, 0, 0, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const LayerState before = StateOf(*service);
+        const int history = service->HistoryLen();
+        C().SetTool(ToolKind::Transform);
+        ASSERT_TRUE(C().IsTransformActive());
+        Drag(c.From, c.To, c.Keys);
+        const FreeTransformParams p = C().CurrentFreeTransform();
+        EXPECT_NEAR(p.TranslateX, c.Tx, 1e-3);
+        EXPECT_NEAR(p.TranslateY, c.Ty, 1e-3);
+        EXPECT_NEAR(p.ScaleX, c.ScaleX, 1e-3);
+        EXPECT_NEAR(p.ScaleY, c.ScaleY, 1e-3);
+        if (std::string(c.Name) == "corner zone turns") {
+            // The turn is measured around the centre from the press.
+            const float expected = std::atan2(62.f, -115.f) - std::atan2(-62.f, -115.f);
+            EXPECT_NEAR(std::remainder(p.AngleRad - expected, 2 * Pi), 0, 1e-3);
+        } else {
+            EXPECT_NEAR(std::remainder(p.AngleRad - c.Angle, 2 * Pi), 0, 1e-3);
+        }
+        EXPECT_EQ(service->HistoryLen(), history) << "a drag records nothing";
+        const LayerState preview = StateOf(*service);
+        EXPECT_TRUE(preview.Pixels != before.Pixels || preview.OffsetX != before.OffsetX) << "previewed live";
+
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        EXPECT_FALSE(C().IsTransformActive());
+        EXPECT_EQ(C().Tool(), ToolKind::Move);
+        ASSERT_EQ(service->HistoryLen(), history + 1);
+        EXPECT_EQ(service->HistoryDescription(history), "Transform Free");
+        ASSERT_TRUE(service->LastFreeTransform);
+        EXPECT_EQ(service->LastFreeTransform->ScaleX, p.ScaleX);
+        ExpectWithinOneLevel(StateOf(*service), preview);
+        ExpectWithinOneLevel(StateOf(*service), Expected(p));
+
+        service->Undo();
+        const LayerState undone = StateOf(*service);
+        EXPECT_EQ(undone.Pixels, before.Pixels);
+        EXPECT_EQ(undone.Width, before.Width);
+        EXPECT_EQ(undone.OffsetX, before.OffsetX);
+        Fresh();
+    }
+}
+
+TEST_F(CanvasTransformTest, EscapeALostGrabOrADocumentSwitchPutTheExactPixelsBack) {
+    auto other = ServiceWith(ui, Pattern());
+    for (const auto& [name, cancel] : GestureCancels(*view, *other)) {
+        SCOPED_TRACE(name);
+        view->SetEngine(service.get());
+        view->Controller().Camera().SetPhysicalZoomAt({200, 150}, 1, CanvasCameraMode::Manual);
+        C().SetTool(ToolKind::Transform);
+        const LayerState before = StateOf(*service);
+        const int history = service->HistoryLen();
+        const bool modified = service->Engine().GetDocument().Modified;
+        // The bottom-right corner, dragged outward.
+        Press({300, 200});
+        Move({340, 230});
+        ASSERT_NE(StateOf(*service).Pixels, before.Pixels);
+        cancel();
+        Release({340, 230});
+        const LayerState after = StateOf(*service);
+        EXPECT_EQ(after.Pixels, before.Pixels);
+        EXPECT_EQ(after.OffsetX, before.OffsetX);
+        EXPECT_EQ(after.Width, before.Width);
+        EXPECT_EQ(service->HistoryLen(), history);
+        EXPECT_EQ(service->Engine().GetDocument().Modified, modified);
+        EXPECT_FALSE(service->Engine().TransformPreviewActive());
+        EXPECT_FALSE(C().IsTransformDragging());
+        // Nothing is left to commit afterwards.
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        EXPECT_EQ(StateOf(*service).Pixels, before.Pixels);
+        EXPECT_EQ(service->HistoryLen(), history);
+        C().SetTool(ToolKind::Brush);
+    }
+    view->SetEngine(service.get());
+}
+
+TEST_F(CanvasTransformTest, AnApplyWithoutAChangeOrAPressOffTheFrameRecordsNothing) {
+    const LayerState before = StateOf(*service);
+    const int history = service->HistoryLen();
+    C().SetTool(ToolKind::Transform);
+    // Far outside the frame and its corner zones nothing is grabbed.
+    Drag({20, 20}, {60, 60});
+    EXPECT_FALSE(C().HasPendingTransformChange());
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_EQ(StateOf(*service).Pixels, before.Pixels);
+    EXPECT_EQ(service->HistoryLen(), history);
+    EXPECT_FALSE(service->LastFreeTransform);
+}
+
+TEST_F(CanvasTransformTest, ASelectionFramesTheTransformAndLeavingTheToolKeepsTheChange) {
+    service->Engine().CreateSelectionRect(100, 30, 160, 70, SelectionMode::Replace);
+    C().SetTool(ToolKind::Transform);
+    const std::array<float, 4> bounds{100, 30, 161, 71};
+    EXPECT_EQ(C().TransformBounds(), bounds);
+    const int history = service->HistoryLen();
+    // Inside the block's frame, control (230, 150).
+    Drag({230, 150}, {200, 150});
+    C().SetTool(ToolKind::Brush);
+    EXPECT_FALSE(C().IsTransformActive());
+    ASSERT_EQ(service->HistoryLen(), history + 1);
+    EXPECT_EQ(service->HistoryDescription(history), "Transform Free");
+    EXPECT_EQ(C().Tool(), ToolKind::Brush);
+}
+
+// Above eight million pixels only the frame moves while dragging, and the
+// change is still applied when the tool changes rather than lost.
+TEST_F(CanvasTransformTest, ALargeCanvasMovesOnlyTheFrameYetStillApplies) {
+    QImage big(3000, 3000, QImage::Format_RGBA8888);
+    big.fill(QColor(0, 0, 255));
+    for (int y = 0; y < 3000; ++y) big.setPixelColor(y, y, QColor(255, 255, 255));
+    auto large = ServiceWith(ui, big);
+    view->SetEngine(large.get());
+    view->grab();
+    const Bytes before = large->Engine().GetDocument().Layers[0]->Pixels;
+    const int history = large->HistoryLen();
+    C().SetTool(ToolKind::Transform);
+    const TransformFrame frame = *C().TransformedFrame();
+    const QPoint centre(int(frame.Centre.X), int(frame.Centre.Y));
+    Drag(centre, centre + QPoint(20, 0));
+    EXPECT_GT(C().CurrentFreeTransform().TranslateX, 0);
+    EXPECT_EQ(large->Engine().GetDocument().Layers[0]->Pixels, before);
+    EXPECT_NEAR(C().TransformedFrame()->Centre.X, frame.Centre.X + 20, 1e-3);
+    C().SetTool(ToolKind::Brush);
+    EXPECT_EQ(large->HistoryLen(), history + 1);
+    const Layer& moved = *large->Engine().GetDocument().Layers[0];
+    EXPECT_TRUE(moved.Pixels != before || moved.OffsetX != 0);
+    view->SetEngine(service.get());
+}
+
+// The menu's Free Transform opens the session on the active document's
+// canvas, and the tool settings' OK commits it.
+TEST(FreeTransformCommandTest, TheCommandOpensTheSessionAndTheConfirmCommitsIt) {
+    if (test::AppTestHome().empty()) GTEST_SKIP() << "no test home";
+    QtTestApplication::Ensure();
+    auto runtime = std::make_unique<ApplicationRuntime>([](int) {});
+    runtime->Start({});
+    runtime->Window()->show();
+    QCoreApplication::processEvents();
+    MainViewModel& vm = runtime->ViewModel();
+    auto tab = std::make_shared<DocumentViewModel>(runtime->Engines().OpenEmpty(120, 80), std::nullopt);
+    vm.AddOpenDocument(tab);
+    vm.OnActiveDocumentChanged();
+    QCoreApplication::processEvents();
+    DocumentCanvas* canvas = nullptr;
+    for (auto* c : runtime->Window()->findChildren<DocumentCanvas*>())
+        if (c->Engine() == tab->Engine().get()) canvas = c;
+    ASSERT_NE(canvas, nullptr);
+    EngineService& engine = *tab->Engine();
+    const int history = engine.HistoryLen();
+
+    vm.FreeTransformCommand().Execute({});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm.CurrentTool(), ToolKind::Transform);
+    ASSERT_TRUE(canvas->Controller().IsTransformActive());
+    EXPECT_TRUE(vm.IsTransformSessionActive());
+    const TransformFrame frame = *canvas->Controller().TransformedFrame();
+    const QPoint centre(int(frame.Centre.X), int(frame.Centre.Y));
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, centre);
+    QMouseEvent move(QEvent::MouseMove, QPointF(centre + QPoint(15, 5)), canvas->mapToGlobal(QPointF(centre)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &move);
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, centre + QPoint(15, 5));
+
+    vm.ConfirmTransformCommand().Execute({});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(canvas->Controller().IsTransformActive());
+    EXPECT_FALSE(vm.IsTransformSessionActive());
+    EXPECT_EQ(vm.CurrentTool(), ToolKind::Move);
+    ASSERT_EQ(engine.HistoryLen(), history + 1);
+    EXPECT_EQ(engine.HistoryDescription(history), "Transform Free");
+    runtime.reset();
+}
+
+}  // namespace
+}  // namespace zamo
