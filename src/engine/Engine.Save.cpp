@@ -72,7 +72,7 @@ std::vector<uint8_t> PsdBytes(const FormatServices& formats, const Document& doc
     std::span<const PsdRawTaggedBlock> roundTrip;
     if (doc.PsdDocumentRoundTrip) roundTrip = *doc.PsdDocumentRoundTrip;
     return formats.Psd()->ExportPsdBytes(doc.Layers, doc.Width, doc.Height, composite, doc.ColorMode,
-                                         doc.BitsPerChannel, roundTrip, forcePsb);
+                                         doc.BitsPerChannel, roundTrip, forcePsb, doc.ResolutionPpi);
 }
 
 void WriteKra(const FormatServices& formats, const Document& doc, std::span<const uint8_t> composite,

@@ -174,14 +174,16 @@ struct FakePsd final : IPsdExchange {
         return Result;
     }
     Bytes ExportPsdBytes(const LayerList& layers, int32_t width, int32_t height, std::span<const uint8_t> composite,
-                         ColorMode, BitsPerChannel, std::span<const PsdRawTaggedBlock> documentRoundTrip,
-                         bool forcePsb) const override {
+                         ColorMode, BitsPerChannel, std::span<const PsdRawTaggedBlock> documentRoundTrip, bool forcePsb,
+                         double resolutionPpi) const override {
+        ResolutionPpi = resolutionPpi;
         Calls.push_back("export " + std::to_string(layers.size()) + " " + std::to_string(width) + "x" +
                         std::to_string(height) + " " + std::to_string(composite.size()));
         ForcedPsb = forcePsb;
         DocumentRoundTrip.assign(documentRoundTrip.begin(), documentRoundTrip.end());
         return {'8', 'B', 'P', 'S'};
     }
+    mutable double ResolutionPpi = 0;
 };
 
 struct FakeKra final : IKraExchange {

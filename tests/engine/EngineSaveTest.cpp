@@ -118,10 +118,12 @@ TEST(EngineSaveTest, ExportsLeaveTheQueueAndModifiedAlone) {
 
     f.E->ExportKra(folder / "poster.kra");
     EXPECT_EQ(ReadFile(folder / "poster.kra"), Text("PK\x03\x04poster"));
+    f.E->MutableDocument().ResolutionPpi = 300;
     f.E->ExportPsd(folder / "poster.psd");
     EXPECT_EQ(ReadFile(folder / "poster.psd"), Text("8BPS"));
     EXPECT_EQ(exchange.Psd->Calls, (std::vector<std::string>{"export 2 40x30 4800"}));
     EXPECT_FALSE(exchange.Psd->ForcedPsb);
+    EXPECT_EQ(exchange.Psd->ResolutionPpi, 300) << "the document's resolution goes to the file";
 
     EXPECT_EQ(f.E->GetStrokeCache().Count(), 1u);
     EXPECT_TRUE(f.Doc().Modified);

@@ -28,12 +28,13 @@ public:
     // The file bytes of the layers over a canvas of width x height, with the
     // flattened canvas as the file's composite image and the document-level
     // round-trip list of an earlier import (empty when there was none): PSB
-    // when forced or when a side exceeds 30000 pixels, PSD otherwise.
+    // when forced or when a side exceeds 30000 pixels, PSD otherwise. The
+    // resolution is written when the layers bring no imported resources.
     virtual std::vector<uint8_t> ExportPsdBytes(const LayerList& layers, int32_t width, int32_t height,
                                                 std::span<const uint8_t> compositeRgba, ColorMode colorMode,
                                                 BitsPerChannel bitsPerChannel,
-                                                std::span<const PsdRawTaggedBlock> documentRoundTrip,
-                                                bool forcePsb) const = 0;
+                                                std::span<const PsdRawTaggedBlock> documentRoundTrip, bool forcePsb,
+                                                double resolutionPpi = 72) const = 0;
 };
 
 }  // namespace zamo

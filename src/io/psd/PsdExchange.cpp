@@ -23,10 +23,10 @@ PsdImportResult PsdExchange::ImportPsdDocumentFromBytes(std::span<const uint8_t>
 std::vector<uint8_t> PsdExchange::ExportPsdBytes(const LayerList& layers, int32_t width, int32_t height,
                                                  std::span<const uint8_t> compositeRgba, ColorMode colorMode,
                                                  BitsPerChannel bitsPerChannel,
-                                                 std::span<const PsdRawTaggedBlock> documentRoundTrip,
-                                                 bool forcePsb) const {
+                                                 std::span<const PsdRawTaggedBlock> documentRoundTrip, bool forcePsb,
+                                                 double resolutionPpi) const {
     return PsdExporter::ExportPsdBytes(layers, width, height, compositeRgba, colorMode, bitsPerChannel,
-                                       documentRoundTrip, forcePsb);
+                                       documentRoundTrip, forcePsb, resolutionPpi);
 }
 
 }  // namespace zamo::psd

@@ -12,8 +12,8 @@ public:
     std::vector<uint8_t> ExportPsdBytes(const LayerList& layers, int32_t width, int32_t height,
                                         std::span<const uint8_t> compositeRgba, ColorMode colorMode,
                                         BitsPerChannel bitsPerChannel,
-                                        std::span<const PsdRawTaggedBlock> documentRoundTrip,
-                                        bool forcePsb) const override;
+                                        std::span<const PsdRawTaggedBlock> documentRoundTrip, bool forcePsb,
+                                        double resolutionPpi = 72) const override;
 };
 
 }  // namespace zamo::psd

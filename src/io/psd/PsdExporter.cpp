@@ -319,6 +319,7 @@ struct Inputs {
     ColorMode Mode;
     BitsPerChannel Depth;
     std::span<const PsdRawTaggedBlock> DocumentRoundTrip;
+    double ResolutionPpi = 72;
 };
 
 // The document's extra channels when they still fit the canvas and depth.
@@ -336,16 +337,21 @@ const PsdRoundTripPayload* ResolveExtraChannels(const Inputs& in) {
     return nullptr;
 }
 
-std::vector<uint8_t> ResolutionSection() {
+// The resolution block alone: the document's pixels per inch in 16.16 fixed
+// point (half away from zero, saturated; 72 for a value that is no number).
+std::vector<uint8_t> ResolutionSection(double ppi) {
+    if (!(ppi > 0) || !std::isfinite(ppi)) ppi = 72;
+    const double fixed = std::round(ppi * 65536);
+    const int32_t stored = fixed >= 2147483647.0 ? INT32_MAX : static_cast<int32_t>(fixed);
     PsdWriter w;
     w.WriteAscii("8BIM");
     w.WriteU16(1005);
     w.WriteU16(0);
     w.WriteU32(16);
     for (int i = 0; i < 2; ++i) {
-        w.WriteI32(72 << 16);  // 72 pixels per inch
-        w.WriteU16(1);         // pixels per inch
-        w.WriteU16(1);         // inches
+        w.WriteI32(stored);
+        w.WriteU16(1);  // pixels per inch
+        w.WriteU16(1);  // inches
     }
     return w.Take();
 }
@@ -421,7 +427,7 @@ std::vector<uint8_t> ImageResources(const Inputs& in, bool writesExtraChannels) 
             source = &*layer->PsdRoundTrip;
             break;
         }
-    if (!source) return ResolutionSection();
+    if (!source) return ResolutionSection(in.ResolutionPpi);
     const bool pristine = AreImportedResourcesPristine(in.Layers);
     std::set<uint16_t> drop;
     // Channel names, identifiers and display info must match the channels written.
@@ -900,16 +906,22 @@ bool AreImportedResourcesPristine(const LayerList& layers) {
 
 std::vector<uint8_t> ExportPsdBytes(const LayerList& layers, int32_t width, int32_t height,
                                     std::span<const uint8_t> compositeRgba, ColorMode mode, BitsPerChannel depth,
-                                    std::span<const PsdRawTaggedBlock> documentRoundTrip, bool forcePsb) {
+                                    std::span<const PsdRawTaggedBlock> documentRoundTrip, bool forcePsb,
+                                    double resolutionPpi) {
     if (width <= 0 || height <= 0 || width > 300000 || height > 300000)
         throw ArgumentOutOfRangeError("width", "A PSB canvas is 1 to 300000 pixels on each side.");
     const uint64_t bytes = uint64_t(static_cast<uint32_t>(width)) * static_cast<uint32_t>(height) * 4;
     // A short composite would be written as a blank image: refuse it.
     if (compositeRgba.size() < bytes)
         throw ArgumentError("The composite image is smaller than width times height RGBA pixels.", "compositeRgba");
-    const Inputs in{
-        layers,           static_cast<uint32_t>(width), static_cast<uint32_t>(height), compositeRgba, mode, depth,
-        documentRoundTrip};
+    const Inputs in{layers,
+                    static_cast<uint32_t>(width),
+                    static_cast<uint32_t>(height),
+                    compositeRgba,
+                    mode,
+                    depth,
+                    documentRoundTrip,
+                    resolutionPpi};
     bool psb = forcePsb || in.Width > MaxPsdSide || in.Height > MaxPsdSide;
     for (const auto& layer : layers)
         if (layer && (layer->Width > MaxPsdSide || layer->Height > MaxPsdSide)) psb = true;

@@ -31,7 +31,8 @@ namespace PsdExporter {
 // for round trip.
 std::vector<uint8_t> ExportPsdBytes(const LayerList& layers, int32_t width, int32_t height,
                                     std::span<const uint8_t> compositeRgba, ColorMode mode, BitsPerChannel depth,
-                                    std::span<const PsdRawTaggedBlock> documentRoundTrip, bool forcePsb);
+                                    std::span<const PsdRawTaggedBlock> documentRoundTrip, bool forcePsb,
+                                    double resolutionPpi = 72);
 
 // The header's colour mode as written and its colour channel count. Modes
 // the layer model cannot hand over faithfully are written as their nearest

@@ -376,6 +376,12 @@ TEST(PsdExporterTest, RecordFieldsFollowTheFormat) {
 TEST(PsdExporterTest, ResourcesAreKeptWhilePristineAndRewrittenAfterEdits) {
     const std::vector<uint8_t> fresh = Export({Solid("A", 2, 2, {1, 2, 3, 255})}, 2, 2);
     EXPECT_EQ(LoadU32BE(fresh.data() + 30), 28u);
+    // The document's own resolution, in 16.16 fixed point.
+    const std::vector<uint8_t> composite(2 * 2 * 4, 255);
+    const std::vector<uint8_t> at300 = PsdExporter::ExportPsdBytes(
+        {Solid("A", 2, 2, {1, 2, 3, 255})}, 2, 2, composite, ColorMode::Rgb, BitsPerChannel::Eight, {}, false, 300.5);
+    EXPECT_EQ(LoadU32BE(at300.data() + 46), 0x012C8000u);
+    EXPECT_EQ(PsdImporter::ImportPsdDocumentFromBytes(at300).Resolution->HorizontalPixelsPerUnit, 300.5);
 
     auto guides = std::make_shared<DocumentGuides>();
     guides->Guides = {{10.5, GuideDirection::Vertical}, {-3, GuideDirection::Horizontal}};
