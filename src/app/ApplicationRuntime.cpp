@@ -16,6 +16,7 @@
 #include <QWindow>
 
 #include "app/MainWindow.h"
+#include "app/QtClipboardHost.h"
 #include "app/QtFileCommandHost.h"
 #include "app/ThemeStyler.h"
 #include "app/panels/BrushNameDialog.h"
@@ -142,6 +143,9 @@ public:
         runtime_.window_->installEventFilter(&runtime_);
         new QtFileCommandHost(viewModel, runtime_.window_, *runtime_.window_);  // the window owns it
         new QtBrushDialogHost(viewModel.Brushes(), *runtime_.window_, runtime_.window_);
+        // The desktop's clipboard holds no state of its own here: one serves every window.
+        static QtClipboardHost clipboard;
+        viewModel.SetClipboardHost(&clipboard);
     }
     void SetMainWindowAppId(std::string_view appId) override { TrySetWaylandAppId(runtime_.window_, appId); }
     void WatchOpenedWindows(std::string_view appId) override {

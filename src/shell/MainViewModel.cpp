@@ -30,6 +30,7 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     RegisterMenuReadouts();
     RegisterStrokePreviewReadouts();
     RegisterSelectionCommands();
+    RegisterClipboard();
     RegisterToolboxReadouts();
     RefreshPluginTools();
     brushes_ = std::make_unique<BrushCardsViewModel>(*this, i18n_);

@@ -22,12 +22,14 @@
 #include "shell/AutoSaveTimer.h"
 #include "shell/BrushCardItem.h"
 #include "shell/CanvasCameraMode.h"
+#include "shell/ClipboardBuffer.h"
 #include "shell/CustomShortcuts.h"
 #include "shell/DocumentRecoveryService.h"
 #include "shell/DocumentViewModel.h"
 #include "shell/EditorCapabilities.h"
 #include "shell/FileCommandHost.h"
 #include "shell/I18nService.h"
+#include "shell/MainViewModel.Clipboard.h"
 #include "shell/MainViewModel.Dock.h"
 #include "shell/MainViewModel.SelectionCommands.h"
 #include "shell/MainViewModel.Svg.h"
@@ -121,7 +123,8 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                      \
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_COMMANDS(C)                              \
-    ZAMO_MAIN_VIEW_MODEL_SELECTION_COMMANDS(C)
+    ZAMO_MAIN_VIEW_MODEL_SELECTION_COMMANDS(C)                                  \
+    ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_COMMANDS(C)
 
 // The per-tool options of the quick options toolbar that no other part of the
 // view model owns; the toolbar's sliders keep them in range.
@@ -1320,6 +1323,9 @@ private:
 
     // ---- The Select menu and the quick mask ----
     ZAMO_MAIN_VIEW_MODEL_SELECTION_MEMBERS
+
+    // ---- Copy, cut and paste ----
+    ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_MEMBERS
 
     // ---- Menu bar and quick options: the flags and texts they read by name ----
     void RegisterMenuReadouts();

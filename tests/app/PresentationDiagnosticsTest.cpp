@@ -73,7 +73,9 @@ TEST_F(PresentationDiagnosticsTest, AnOpaqueDocumentIsWrittenToAPrivateFolderWit
 
     // Two captures in one second share the folder and overwrite its files.
     const std::filesystem::path again = PresentationDiagnostics::Capture(canvas, *viewModel, root);
-    if (again == folder) EXPECT_TRUE(std::filesystem::exists(again / "report.txt"));
+    if (again == folder) {
+        EXPECT_TRUE(std::filesystem::exists(again / "report.txt"));
+    }
 }
 
 TEST_F(PresentationDiagnosticsTest, MissingPiecesAreReportedInsteadOfCaptured) {

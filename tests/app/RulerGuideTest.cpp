@@ -128,7 +128,9 @@ TEST_F(RulerGuideTest, RulersDrawTicksAndLabelsWhereTheCanvasShowsTheDocument) {
             if (x >= top.width()) continue;
             // Every tick hangs from the canvas side; only the origin crosses the ruler.
             EXPECT_TRUE(IsInk(top.pixelColor(x, 19))) << zoom << " tick " << t.DocumentValue;
-            if (t.DocumentValue == 0) EXPECT_TRUE(IsInk(top.pixelColor(x, 2))) << zoom;
+            if (t.DocumentValue == 0) {
+                EXPECT_TRUE(IsInk(top.pixelColor(x, 2))) << zoom;
+            }
             if (t.IsMajor) ++majors;
         }
         EXPECT_GE(majors, 2) << zoom;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "shell/ClipboardBuffer.h"
+
+namespace zamo {
+
+// The desktop's clipboard through Qt: a copy is offered as an image, as PNG
+// and BMP bytes and with the copy's token; a paste reads the image back.
+class QtClipboardHost final : public IClipboardHost {
+public:
+    static constexpr const char* TokenFormat = "application/x-zamo-token";
+
+    bool Publish(std::span<const uint8_t> cleanedRgba, uint32_t width, uint32_t height, std::span<const uint8_t> bmp,
+                 const Guid& token) override;
+    bool HoldsOwnData() const override;
+    std::optional<std::vector<uint8_t>> Token() const override;
+    std::optional<ClipboardImage> Image() const override;
+};
+
+}  // namespace zamo

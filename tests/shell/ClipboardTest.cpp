@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "MainViewModelToolsTestSupport.h"
+#include "core/Errors.h"
+#include "shell/ClipboardBuffer.h"
+
+namespace zamo {
+namespace {
+
+TEST(ClipboardPixelsTest, BmpLayoutAndCleaningFollowTheFormat) {
+    const std::vector<uint8_t> red = {255, 0, 0, 255};
+    const std::vector<uint8_t> bmp = ClipboardPixels::EncodeBmp(red, 1, 1);
+    ASSERT_EQ(bmp.size(), 126u);
+    EXPECT_EQ(std::vector<uint8_t>(bmp.begin() + 122, bmp.end()), (std::vector<uint8_t>{0, 0, 255, 255}));
+    EXPECT_EQ(bmp[0], 'B');
+    EXPECT_EQ(std::string(bmp.begin() + 70, bmp.begin() + 74), "BGRs") << "the sRGB tag";
+    // Rows bottom-up: the first stored row is the source's last.
+    const std::vector<uint8_t> two = {1, 1, 1, 255, 1, 1, 1, 255, 2, 2, 2, 255, 2, 2, 2, 255};
+    EXPECT_EQ(ClipboardPixels::EncodeBmp(two, 2, 2)[122], 2);
+    EXPECT_THROW(ClipboardPixels::EncodeBmp(red, 0, 1), ArgumentError);
+    EXPECT_THROW(ClipboardPixels::EncodeBmp(red, 2, 2), ArgumentError);
+    // Invisible colour does not count.
+    const std::vector<uint8_t> ghost = {9, 9, 9, 0, 1, 2, 3, 255};
+    EXPECT_EQ(ClipboardPixels::Cleaned(ghost), (std::vector<uint8_t>{0, 0, 0, 0, 1, 2, 3, 255}));
+    EXPECT_EQ(ClipboardPixels::Hash(ClipboardPixels::Cleaned(ghost), 2, 1),
+              ClipboardPixels::Hash(std::vector<uint8_t>{0, 0, 0, 0, 1, 2, 3, 255}, 2, 1));
+}
+
+// A desktop clipboard in memory, as another program may leave it.
+struct FakeClipboard : IClipboardHost {
+    std::optional<ClipboardImage> Held;
+    std::optional<std::vector<uint8_t>> HeldToken;
+    bool Own = false;
+    bool Publish(std::span<const uint8_t> rgba, uint32_t w, uint32_t h, std::span<const uint8_t>,
+                 const Guid& token) override {
+        Held = ClipboardImage{{rgba.begin(), rgba.end()}, w, h};
+        HeldToken = std::vector<uint8_t>(token.Bytes.begin(), token.Bytes.end());
+        Own = true;
+        return true;
+    }
+    bool HoldsOwnData() const override { return Own; }
+    std::optional<std::vector<uint8_t>> Token() const override { return HeldToken; }
+    std::optional<ClipboardImage> Image() const override { return Held; }
+    void ReplacedBySomeoneElse(ClipboardImage image) {
+        Held = std::move(image);
+        HeldToken.reset();
+        Own = false;
+    }
+};
+
+class ClipboardCommandsTest : public test::ToolsViewModelTest {};
+
+TEST_F(ClipboardCommandsTest, CopyCutAndPasteMoveThePixelsBetweenLayersAndDocuments) {
+    MainViewModel::Clipboard().Clear();
+    auto vm = MakeViewModel();
+    FakeClipboard desktop;
+    vm->SetClipboardHost(&desktop);
+    auto engine = OpenDocument(*vm, 40, 30);
+    // A 4 x 4 red square at (10, 6) in a selection.
+    {
+        Document& doc = engine->Engine().MutableDocument();
+        Layer& layer = *doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
+        for (uint32_t y = 6; y < 10; ++y)
+            for (uint32_t x = 10; x < 14; ++x) {
+                uint8_t* p = layer.Pixels.data() + (size_t{y} * layer.Width + x) * 4;
+                p[0] = 255, p[1] = 0, p[2] = 0, p[3] = 255;
+            }
+        layer.MarkContentChanged();
+        std::vector<uint8_t> mask(40 * 30, 0);
+        for (uint32_t y = 6; y < 10; ++y)
+            for (uint32_t x = 10; x < 14; ++x) mask[y * 40 + x] = 255;
+        engine->SetSelectionMask(mask);
+    }
+    vm->CopyCommand().Execute({});
+    ASSERT_TRUE(MainViewModel::Clipboard().HasContent());
+    EXPECT_EQ(MainViewModel::Clipboard().Width(), 4u);
+    EXPECT_EQ(vm->StatusMessage(), "Copied 4\u00D74 px to clipboard.");
+    ASSERT_TRUE(desktop.Held);
+    EXPECT_EQ(desktop.Held->Width, 4u);
+    EXPECT_TRUE(vm->IsInternalClipboard());
+
+    // Paste in place puts the square back where it was, on a new layer.
+    const size_t before = engine->Engine().GetDocument().Layers.size();
+    vm->PasteInPlaceCommand().Execute({});
+    const Document& doc = engine->Engine().GetDocument();
+    ASSERT_EQ(doc.Layers.size(), before + 1);
+    const Layer& pasted = *doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
+    EXPECT_EQ(pasted.OffsetX, 10);
+    EXPECT_EQ(pasted.OffsetY, 6);
+    EXPECT_EQ(pasted.Pixels[0], 255);
+    EXPECT_EQ(vm->CurrentTool(), ToolKind::Transform);
+
+    // Another document takes a plain paste centred on its canvas.
+    auto other = OpenDocument(*vm, 100, 100);
+    vm->PasteCommand().Execute({});
+    const Document& second = other->Engine().GetDocument();
+    EXPECT_EQ(second.Layers[static_cast<size_t>(second.ActiveLayerIndex)]->OffsetX, 48);
+
+    // Someone else's picture on the desktop wins over the buffer.
+    desktop.ReplacedBySomeoneElse(ClipboardImage{std::vector<uint8_t>(2 * 2 * 4, 7), 2, 2});
+    EXPECT_FALSE(vm->IsInternalClipboard());
+    vm->PasteCommand().Execute({});
+    EXPECT_EQ(second.Layers[static_cast<size_t>(second.ActiveLayerIndex)]->Width, 2u);
+    MainViewModel::Clipboard().Clear();
+}
+
+TEST_F(ClipboardCommandsTest, CutClearsTheSelectedPixelsAndAnEmptyClipboardSaysSo) {
+    MainViewModel::Clipboard().Clear();
+    auto vm = MakeViewModel();
+    auto engine = OpenDocument(*vm, 20, 20);
+    vm->PasteCommand().Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "Clipboard is empty.");
+    std::vector<uint8_t> mask(20 * 20, 0);
+    mask[0] = 255;
+    engine->SetSelectionMask(mask);
+    const Document& doc = engine->Engine().GetDocument();
+    Layer& layer = *engine->Engine().MutableDocument().Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
+    layer.Pixels[0] = 40, layer.Pixels[3] = 255;
+    layer.MarkContentChanged();
+    vm->CutCommand().Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "Cut 1\u00D71 px to clipboard.");
+    EXPECT_EQ(doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)]->Pixels[3], 0);
+    EXPECT_TRUE(MainViewModel::Clipboard().HasContent());
+    MainViewModel::Clipboard().Clear();
+}
+
+}  // namespace
+}  // namespace zamo
