@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "svg/SvgGradientPaint.h"
+#include "svg/SvgScene.h"
+
+// Pattern and marker paint servers resolved from a scene's raw resources,
+// each with its content parsed into scene nodes.
+namespace zamo::svg {
+
+enum class SvgMarkerOrient : int32_t { Auto = 0, AutoStartReverse = 1, Angle = 2 };
+enum class SvgMarkerSlot : int32_t { Start = 0, Mid = 1, End = 2 };
+
+struct SvgPatternPaint {
+    std::string Id;
+    SvgNodeList Content = EmptyList<SvgNodePtr>();
+    float Width = 0, Height = 0;
+    SvgGradientUnits Units = SvgGradientUnits::ObjectBoundingBox;
+    float X = 0, Y = 0;
+    SvgMatrix Transform = SvgMatrix::Identity();
+    // Content coordinates into the tile, from the view box.
+    SvgMatrix ViewBoxTransform = SvgMatrix::Identity();
+
+    bool IsUsable() const { return Width > 0 && Height > 0 && !Content->empty(); }
+    friend bool operator==(const SvgPatternPaint& a, const SvgPatternPaint& b);
+};
+
+struct SvgMarkerPaint {
+    std::string Id;
+    SvgNodeList Content = EmptyList<SvgNodePtr>();
+    float MarkerWidth = 3, MarkerHeight = 3;
+    bool ScalesWithStroke = true;
+    float RefX = 0, RefY = 0;
+    SvgMarkerOrient Orient = SvgMarkerOrient::Auto;
+    float AngleDegrees = 0;
+    // Content coordinates into the marker viewport, from the view box;
+    // the identity without one.
+    SvgMatrix ViewBoxTransform = SvgMatrix::Identity();
+
+    bool IsUsable() const { return !Content->empty() && MarkerWidth > 0 && MarkerHeight > 0; }
+    friend bool operator==(const SvgMarkerPaint& a, const SvgMarkerPaint& b);
+};
+
+std::string ToString(const SvgPatternPaint& paint);
+std::string ToString(const SvgMarkerPaint& paint);
+
+using SvgPatternMap = std::map<std::string, SvgPatternPaint>;
+using SvgMarkerMap = std::map<std::string, SvgMarkerPaint>;
+
+namespace SvgPatternResolver {
+// Null scenes fail ("document").
+SvgPatternMap ResolveAll(const SvgSceneDocument* document);
+SvgMarkerMap ResolveAllMarkers(const SvgSceneDocument* document);
+// Fits a "min-x min-y width height" view box into a w x h viewport, centred
+// and keeping its aspect ratio; the identity for a malformed box.
+SvgMatrix ResolveViewBox(const SvgPaintResource& resource, float w, float h);
+}  // namespace SvgPatternResolver
+
+}  // namespace zamo::svg
