@@ -1,0 +1,197 @@
+#include <cmath>
+
+#include "core/Numerics.h"
+#include "svg/SvgSceneRasterizer.h"
+#include "svg/SvgSceneRasterizerDetail.h"
+#include "svg/SvgSceneRenderer.h"
+#include "vector/ScanlineFill.h"
+
+namespace zamo::svg::SvgSceneRasterizer {
+
+using Detail::ScratchLayer;
+
+namespace {
+
+// Tiles larger than this many pixels a side are not drawn: the tile image
+// is allocated before anything is known about what it holds.
+constexpr float MaxTileSide = 4096;
+
+bool SolidColor(const SvgPaint& paint, Rgba& color) {
+    if (paint.Kind != SvgPaintKind::Solid || !paint.Color) return false;
+    color = *paint.Color;
+    return true;
+}
+
+uint8_t ScaledAlpha(uint8_t alpha, float factor) {
+    const float v = static_cast<float>(alpha) * factor;
+    return v <= 0 || std::isnan(v) ? 0 : (v >= 255 ? 255 : static_cast<uint8_t>(v));
+}
+
+SvgMatrix Translate(float x, float y) { return {1, 0, 0, 1, x, y}; }
+SvgMatrix Scale(float sx, float sy) { return {sx, 0, 0, sy, 0, 0}; }
+
+// Draws one content node of a pattern tile or a marker with solid fills
+// and strokes; other paints draw nothing. Only a leaf's own opacity counts.
+bool DrawContentNode(Layer& layer, const SvgSceneNode& node, float alpha, const SvgMatrix& matrix) {
+    if (!node.Visible || node.AuthoredHidden) return false;
+    const SvgMatrix m = matrix * node.Transform;
+    if (node.Kind() == SvgElementKind::Group) {
+        bool drew = false;
+        for (const auto& child : *node.Children) drew |= DrawContentNode(layer, *child, alpha, m);
+        return drew;
+    }
+    if (!node.HasEditableGeometry()) return false;
+    const auto lines = SvgSceneRenderer::Tessellate(node, m);
+    const SvgSceneStyle& style = node.Style;
+    const float opacity = MathClamp(node.Opacity, 0.0f, 1.0f) * alpha;
+    bool drew = false;
+    Rgba color;
+    if (SolidColor(style.Fill, color)) {
+        vector::Outline contours;
+        for (const auto& line : lines)
+            if (line.Points.size() > 2) contours.push_back(Detail::ToTuples(line.Points));
+        color[3] = ScaledAlpha(color[3], style.FillOpacity * opacity);
+        if (!contours.empty() && color[3] != 0) {
+            Detail::FillContours(layer, contours, color, style.FillRule == SvgFillRule::EvenOdd);
+            drew = true;
+        }
+    }
+    if (SolidColor(style.Stroke, color) && style.StrokeWidth > 0) {
+        const float s = SvgSceneRenderer::StrokeScale(m);
+        const auto dashes = SvgSceneRenderer::ScaleDashArray(style.DashArray, s);
+        vector::Outline outline;
+        for (const auto& line : lines) {
+            if (line.Points.size() < 2) continue;
+            auto pieces = Detail::StrokeOutline(line.Points, line.Closed, style.LineCap, style.LineJoin, *dashes,
+                                                s * style.StrokeWidth, style.MiterLimit, s * style.DashOffset);
+            outline.insert(outline.end(), pieces.begin(), pieces.end());
+        }
+        color[3] = ScaledAlpha(color[3], style.StrokeOpacity * opacity);
+        if (!outline.empty() && color[3] != 0) {
+            Detail::FillContours(layer, outline, color, false);
+            drew = true;
+        }
+    }
+    return drew;
+}
+
+struct Vec {
+    float X, Y;
+};
+
+Vec Direction(bool reverse, SvgPoint a, SvgPoint b) {
+    const float dx = b.X - a.X, dy = b.Y - a.Y, l = std::sqrt(dx * dx + dy * dy);
+    if (!(l > 1e-6f)) return reverse ? Vec{-1, 0} : Vec{1, 0};
+    return reverse ? Vec{-dx / l, -dy / l} : Vec{dx / l, dy / l};
+}
+
+Vec DirectionBetween(SvgPoint p, SvgPoint q, SvgPoint r) {
+    const Vec d1 = Direction(false, p, q), d2 = Direction(false, q, r);
+    const float sx = d1.X + d2.X, sy = d1.Y + d2.Y, l = std::sqrt(sx * sx + sy * sy);
+    return l <= 1e-6f ? d1 : Vec{sx / l, sy / l};
+}
+
+int32_t StampMarker(Layer& layer, const SvgMarkerPaint& marker, SvgPoint point, Vec direction, float scale,
+                    float alpha) {
+    if (marker.Orient == SvgMarkerOrient::Angle) {
+        const float a = marker.AngleDegrees * 3.1415927f / 180;
+        direction = {std::cos(a), std::sin(a)};
+    }
+    const float angle = std::atan2(direction.Y, direction.X);
+    const SvgMatrix& vb = marker.ViewBoxTransform;
+    const SvgMatrix matrix = Translate(point.X, point.Y) * SvgMatrix::Rotation(angle, 0, 0) * Scale(scale, scale) *
+                             SvgMatrix{vb.A, vb.B, vb.C, vb.D, 0, 0} * Translate(-marker.RefX, -marker.RefY);
+    bool drew = false;
+    for (const auto& node : *marker.Content) drew |= DrawContentNode(layer, *node, alpha, matrix);
+    return drew ? 1 : 0;
+}
+
+}  // namespace
+
+int32_t PaintMarkers(Layer& layer, const SvgSceneStrokeCommand& stroke) {
+    const auto& pts = *stroke.Polyline;
+    if ((!stroke.MarkerStart && !stroke.MarkerMid && !stroke.MarkerEnd) || pts.size() < 2) return 0;
+    const bool scales = (stroke.MarkerStart && stroke.MarkerStart->ScalesWithStroke) ||
+                        (stroke.MarkerMid && stroke.MarkerMid->ScalesWithStroke) ||
+                        (stroke.MarkerEnd && stroke.MarkerEnd->ScalesWithStroke);
+    const float scale = scales ? MathMax(0.01f, stroke.Width) : 1.0f;
+    int32_t count = 0;
+    if (stroke.MarkerStart)
+        count += StampMarker(layer, *stroke.MarkerStart, pts[0],
+                             Direction(stroke.MarkerStart->Orient == SvgMarkerOrient::AutoStartReverse, pts[0], pts[1]),
+                             scale, stroke.Alpha);
+    if (stroke.MarkerMid)
+        for (size_t k = 1; k + 1 < pts.size(); ++k)
+            count += StampMarker(layer, *stroke.MarkerMid, pts[k], DirectionBetween(pts[k - 1], pts[k], pts[k + 1]),
+                                 scale, stroke.Alpha);
+    if (stroke.MarkerEnd)
+        count += StampMarker(layer, *stroke.MarkerEnd, pts.back(), Direction(false, pts[pts.size() - 2], pts.back()),
+                             scale, stroke.Alpha);
+    return count;
+}
+
+int32_t PaintPatternFill(Layer& layer, const SvgPatternPaint& pattern, const SvgSceneFillCommand& fill) {
+    if (!pattern.IsUsable()) return 0;
+    const vector::Outline contours = Detail::ToTuples(fill.Contours);
+    SvgBoundsBuilder bounds;
+    for (const auto& c : contours)
+        for (const auto& p : c) bounds.Include({p.X, p.Y});
+    if (!bounds.Found) return 0;
+    SvgMatrix m;
+    if (pattern.Units == SvgGradientUnits::UserSpaceOnUse) {
+        m = fill.Transform;
+    } else {
+        // Bounding-box fractions of the shape in its own user space.
+        SvgMatrix inverse;
+        SvgSceneRenderer::TryInvert(fill.Transform, inverse);
+        SvgBoundsBuilder user;
+        for (const auto& c : contours)
+            for (const auto& p : c) user.Include(inverse.Apply({p.X, p.Y}));
+        const float bw = MathMax(0.001f, user.MaxX - user.MinX), bh = MathMax(0.001f, user.MaxY - user.MinY);
+        m = fill.Transform * Translate(user.MinX, user.MinY) * Scale(bw, bh);
+    }
+    const SvgPoint origin = m.Apply({pattern.X, pattern.Y});
+    const Vec u{pattern.Width * m.A, pattern.Width * m.B}, v{pattern.Height * m.C, pattern.Height * m.D};
+    const float lu = std::hypot(u.X, u.Y), lv = std::hypot(v.X, v.Y);
+    if (!(lu > 0.01f) || !(lv > 0.01f)) return 0;
+    const float det = u.X * v.Y - u.Y * v.X;
+    if (!(std::fabs(det) >= 1e-12f)) return 0;
+    if (lu > MaxTileSide || lv > MaxTileSide) return 0;
+    // One tile drawn once at about layer resolution, then sampled for every
+    // pixel the fill covers: the cost no longer grows with the tile count.
+    const auto tw = static_cast<uint32_t>(std::ceil(lu)), th = static_cast<uint32_t>(std::ceil(lv));
+    ScratchLayer tile(tw, th, "svg-pattern");
+    const SvgMatrix tileMatrix = Scale(static_cast<float>(tw) / pattern.Width, static_cast<float>(th) / pattern.Height) *
+                                 pattern.ViewBoxTransform;
+    bool drew = false;
+    for (const auto& node : *pattern.Content) drew |= DrawContentNode(tile.Get(), *node, 1.0f, tileMatrix);
+    if (!drew) return 0;
+    ScratchLayer coverage(layer.Width, layer.Height, "svg-coverage");
+    Detail::PaintCoverage(coverage, contours, fill.FillRule == SvgFillRule::EvenOdd);
+    const auto w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
+    const int32_t x0 = std::max(0, SaturateToInt32(std::floor(bounds.MinX)) - 1);
+    const int32_t x1 = std::min(w, SaturateToInt32(std::ceil(bounds.MaxX)) + 2);
+    const int32_t y0 = std::max(0, SaturateToInt32(std::floor(bounds.MinY)));
+    const int32_t y1 = std::min(h, SaturateToInt32(std::ceil(bounds.MaxY)) + 1);
+    const float alpha = Clamp01(fill.Alpha);
+    const auto& cov = coverage.Get().Pixels;
+    const auto& tilePixels = tile.Get().Pixels;
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x) {
+            const uint8_t c = cov[(static_cast<size_t>(y) * layer.Width + x) * 4 + 3];
+            if (c == 0) continue;
+            const float px = static_cast<float>(x) + 0.5f - origin.X, py = static_cast<float>(y) + 0.5f - origin.Y;
+            float i = (px * v.Y - py * v.X) / det, j = (py * u.X - px * u.Y) / det;
+            i -= std::floor(i);
+            j -= std::floor(j);
+            const auto tx = std::min(tw - 1, static_cast<uint32_t>(i * static_cast<float>(tw)));
+            const auto ty = std::min(th - 1, static_cast<uint32_t>(j * static_cast<float>(th)));
+            Rgba color;
+            std::copy_n(&tilePixels[(static_cast<size_t>(ty) * tw + tx) * 4], 4, color.begin());
+            color[3] = RoundToByte(static_cast<float>(color[3]) * alpha * (static_cast<float>(c) / 255.0f));
+            if (color[3] != 0) vector::VectorOps::BlendPixelPublic(layer, x, y, color);
+        }
+    return 1;
+}
+
+}  // namespace zamo::svg::SvgSceneRasterizer

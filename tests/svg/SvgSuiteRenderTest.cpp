@@ -1,0 +1,75 @@
+// Every file of the public SVG suite rendered at its reference's size and
+// compared with the reference PNG. The share of files within tolerance is
+// reported per area; an area below its recorded floor fails.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <iostream>
+#include <map>
+#include <mutex>
+
+#include "SvgFixtures.h"
+#include "SvgSuiteRender.h"
+#include "core/Parallel.h"
+
+namespace zamo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The share of passing files reached per area; raise as rendering improves.
+const std::map<std::string, double> Floors = {
+    {"shapes", 0.0},    {"painting", 0.0},  {"paint-servers", 0.0}, {"masking", 0.0},
+    {"filters", 0.0},   {"structure", 0.0}, {"text", 0.0},
+};
+
+TEST(SvgSuiteRenderTest, SharesOfFilesWithinToleranceStayAboveTheirFloors) {
+    const auto dir = SvgFixtureDir();
+    if (!dir) GTEST_SKIP() << "the SVG suite is not beside the checkout";
+    const auto files = SvgFixtures();
+    ASSERT_FALSE(files.empty());
+    std::vector<int> passed(files.size(), 0);
+    std::vector<std::string> notes(files.size());
+    ParallelFor(0, static_cast<int64_t>(files.size()), [&](int64_t begin, int64_t end) {
+        for (int64_t i = begin; i < end; ++i) {
+            const auto& file = files[static_cast<size_t>(i)];
+            const auto reference = ReadPng(fs::path(file).replace_extension(".png"));
+            if (!reference) {
+                notes[static_cast<size_t>(i)] = "no reference";
+                continue;
+            }
+            try {
+                const auto ours = RenderSvg(ReadText(file), reference->Width, reference->Height);
+                const auto diff = Compare(ours, *reference);
+                passed[static_cast<size_t>(i)] = diff.Within(0.005, 4) ? 1 : 0;
+                notes[static_cast<size_t>(i)] = "gross " + std::to_string(diff.GrossFraction) + ", mean " +
+                                                std::to_string(diff.MeanAbsolute);
+            } catch (const std::exception& e) {
+                notes[static_cast<size_t>(i)] = std::string("threw: ") + e.what();
+            }
+        }
+    });
+    std::map<std::string, std::pair<int, int>> areas;
+    std::ostringstream failing;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const auto relative = fs::relative(files[i], *dir);
+        auto& [pass, total] = areas[relative.begin()->string()];
+        ++total;
+        pass += passed[i];
+        if (!passed[i]) failing << "  " << relative.string() << " (" << notes[i] << ")\n";
+    }
+    std::cout << "Failing files:\n" << failing.str();
+    for (const auto& [area, counts] : areas) {
+        const double share = static_cast<double>(counts.first) / counts.second;
+        std::cout << area << ": " << counts.first << " of " << counts.second << " within tolerance (" << share * 100
+                  << "%)\n";
+        const auto floor = Floors.find(area);
+        if (floor != Floors.end()) {
+            EXPECT_GE(share, floor->second) << area;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zamo::test
