@@ -261,6 +261,9 @@ struct Resolution {
     // Ids whose resolution is under way: a link back to one of them ends
     // the chain as if it were absent.
     std::set<std::string> inProgress;
+    // Which coordinates some gradient of an id's chain wrote, bit by bit
+    // in the order x1 y1 x2 y2 cx cy r fx fy.
+    std::map<std::string, unsigned> written;
 
     const SvgGradientPaint* Resolve(const std::string& id) {
         if (const auto it = resolved.find(id); it != resolved.end()) return &it->second;
@@ -270,11 +273,16 @@ struct Resolution {
         if (!radial && r->ElementKind != "linearGradient") return nullptr;
         if (!inProgress.insert(id).second) return nullptr;
         SvgGradientPaint paint;
+        unsigned mask = 0;
         if (const auto parent = InheritId(*r); parent && *parent != id)
-            if (const SvgGradientPaint* base = Resolve(*parent)) paint = *base;
+            if (const SvgGradientPaint* base = Resolve(*parent)) {
+                paint = *base;
+                mask = written[*parent];
+            }
         inProgress.erase(id);
         paint.IsRadial = radial;
-        ApplyCoordinates(paint, *r, radial);
+        mask |= ApplyCoordinates(paint, *r, radial);
+        if (paint.Units == SvgGradientUnits::UserSpaceOnUse) ApplyUserSpaceDefaults(paint, mask);
         const std::string* spread = Attr(*r, "spreadMethod");
         paint.Spread = spread && *spread == "repeat"    ? SvgGradientSpread::Repeat
                        : spread && *spread == "reflect" ? SvgGradientSpread::Reflect
@@ -285,31 +293,49 @@ struct Resolution {
         }
         if (auto stops = ReadStops(*r); !stops->empty()) paint.Stops = std::move(stops);
         if (!paint.IsUsable()) return nullptr;
+        written[id] = mask;
         return &resolved.emplace(id, paint).first->second;
     }
 
-    void ApplyCoordinates(SvgGradientPaint& p, const SvgPaintResource& r, bool radial) const {
+    // In user space the SVG defaults are fractions of the viewport (x2 at
+    // 100%, the circle at 50%), not the bounding-box numbers.
+    void ApplyUserSpaceDefaults(SvgGradientPaint& p, unsigned mask) const {
+        const float w = document.ViewBox.Width, h = document.ViewBox.Height;
+        const float values[] = {0, 0, w, 0, w / 2, h / 2, std::sqrt((w * w + h * h) / 2) / 2};
+        float* fields[] = {&p.X1, &p.Y1, &p.X2, &p.Y2, &p.Cx, &p.Cy, &p.R};
+        for (unsigned bit = 0; bit < 7; ++bit)
+            if (!(mask & (1u << bit))) *fields[bit] = values[bit];
+        if (!(mask & (1u << 7))) p.Fx = p.Cx;
+        if (!(mask & (1u << 8))) p.Fy = p.Cy;
+    }
+
+    unsigned ApplyCoordinates(SvgGradientPaint& p, const SvgPaintResource& r, bool radial) const {
         const std::string* units = Attr(r, "gradientUnits");
         p.Units = units && *units == "userSpaceOnUse" ? SvgGradientUnits::UserSpaceOnUse
                                                       : SvgGradientUnits::ObjectBoundingBox;
         const float w = document.ViewBox.Width, h = document.ViewBox.Height;
         const float diagonal = std::sqrt((w * w + h * h) / 2);
-        const auto read = [&](const char* name, float& field, float reference) {
-            if (const auto v = Coordinate(r, name, p.Units, reference)) field = *v;
+        unsigned mask = 0;
+        const auto read = [&](const char* name, float& field, float reference, unsigned bit) {
+            if (const auto v = Coordinate(r, name, p.Units, reference)) {
+                field = *v;
+                mask |= 1u << bit;
+            }
         };
         if (!radial) {
-            read("x1", p.X1, w);
-            read("y1", p.Y1, h);
-            read("x2", p.X2, w);
-            read("y2", p.Y2, h);
-            return;
+            read("x1", p.X1, w, 0);
+            read("y1", p.Y1, h, 1);
+            read("x2", p.X2, w, 2);
+            read("y2", p.Y2, h, 3);
+            return mask;
         }
-        read("cx", p.Cx, w);
-        read("cy", p.Cy, h);
-        read("r", p.R, diagonal);
+        read("cx", p.Cx, w, 4);
+        read("cy", p.Cy, h, 5);
+        read("r", p.R, diagonal, 6);
         const auto fx = Coordinate(r, "fx", p.Units, w), fy = Coordinate(r, "fy", p.Units, h);
         p.Fx = fx.value_or(p.Cx);
         p.Fy = fy.value_or(p.Cy);
+        return mask | (fx ? 1u << 7 : 0u) | (fy ? 1u << 8 : 0u);
     }
 };
 

@@ -49,7 +49,11 @@ void ApplyMaskStencil(std::span<uint8_t> buffer, int32_t width, int32_t height,
     for (const auto& shape : *shapes) {
         const auto contours = Detail::ToTuples(shape.Contours);
         if (contours.empty() || !shape.Color) continue;
-        Detail::FillContours(mask.Get(), contours, *shape.Color, rule == SvgFillRule::EvenOdd);
+        if (shape.Gradient)
+            Detail::PaintGradient(mask.Get(), *shape.Gradient, contours, rule == SvgFillRule::EvenOdd,
+                                  (*shape.Color)[3] / 255.0f, shape.Transform, contours);
+        else
+            Detail::FillContours(mask.Get(), contours, *shape.Color, rule == SvgFillRule::EvenOdd);
     }
     const size_t pixels = static_cast<size_t>(width) * height;
     std::vector<uint8_t> weights(pixels);

@@ -101,34 +101,6 @@ SvgBounds UserBounds(const vector::Outline& contours, const SvgMatrix& inverse) 
     return b.Result();
 }
 
-// Paints a gradient through the contours' coverage. The gradient lives in
-// the shape's user space: pixel centres are mapped back through the
-// user-to-layer matrix, so user-space coordinates and bounding boxes stay
-// where the file put them whatever the placement.
-int32_t PaintGradient(Layer& layer, const SvgGradientPaint& gradient, const vector::Outline& contours, bool evenOdd,
-                      float alpha, const SvgMatrix& transform, const vector::Outline& boundsContours) {
-    if (contours.empty()) return 0;
-    const PixelBox box = BoxOf(contours, layer);
-    if (box.x0 >= box.x1 || box.y0 >= box.y1) return 0;
-    SvgMatrix inverse;
-    SvgSceneRenderer::TryInvert(transform, inverse);
-    const SvgBounds bounds = UserBounds(boundsContours, inverse);
-    ScratchLayer coverage(layer.Width, layer.Height, "svg-coverage");
-    PaintCoverage(coverage, contours, evenOdd);
-    const float a = Clamp01(alpha);
-    const auto& cov = coverage.Get().Pixels;
-    for (int32_t y = box.y0; y < box.y1; ++y)
-        for (int32_t x = box.x0; x < box.x1; ++x) {
-            const uint8_t c = cov[(static_cast<size_t>(y) * layer.Width + x) * 4 + 3];
-            if (c == 0) continue;
-            const SvgPoint p = inverse.Apply({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
-            Rgba color = gradient.Sample(p.X, p.Y, bounds);
-            color[3] = RoundToByte(static_cast<float>(color[3]) * a * (static_cast<float>(c) / 255.0f));
-            if (color[3] != 0) vector::VectorOps::BlendPixelPublic(layer, x, y, color);
-        }
-    return 1;
-}
-
 int32_t RasterizeNode(Layer& layer, const SvgSceneRenderNode& node, int depth);
 
 int32_t RasterizeGroup(Layer& layer, const SvgSceneGroupRenderNode& group, int depth) {
@@ -192,6 +164,34 @@ int32_t PaintStroke(Layer& layer, const SvgSceneStrokeCommand& stroke) {
 }
 
 }  // namespace
+
+// Paints a gradient through the contours' coverage. The gradient lives in
+// the shape's user space: pixel centres are mapped back through the
+// user-to-layer matrix, so user-space coordinates and bounding boxes stay
+// where the file put them whatever the placement.
+int32_t PaintGradient(Layer& layer, const SvgGradientPaint& gradient, const vector::Outline& contours, bool evenOdd,
+                      float alpha, const SvgMatrix& transform, const vector::Outline& boundsContours) {
+    if (contours.empty()) return 0;
+    const PixelBox box = BoxOf(contours, layer);
+    if (box.x0 >= box.x1 || box.y0 >= box.y1) return 0;
+    SvgMatrix inverse;
+    SvgSceneRenderer::TryInvert(transform, inverse);
+    const SvgBounds bounds = UserBounds(boundsContours, inverse);
+    ScratchLayer coverage(layer.Width, layer.Height, "svg-coverage");
+    PaintCoverage(coverage, contours, evenOdd);
+    const float a = Clamp01(alpha);
+    const auto& cov = coverage.Get().Pixels;
+    for (int32_t y = box.y0; y < box.y1; ++y)
+        for (int32_t x = box.x0; x < box.x1; ++x) {
+            const uint8_t c = cov[(static_cast<size_t>(y) * layer.Width + x) * 4 + 3];
+            if (c == 0) continue;
+            const SvgPoint p = inverse.Apply({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
+            Rgba color = gradient.Sample(p.X, p.Y, bounds);
+            color[3] = RoundToByte(static_cast<float>(color[3]) * a * (static_cast<float>(c) / 255.0f));
+            if (color[3] != 0) vector::VectorOps::BlendPixelPublic(layer, x, y, color);
+        }
+    return 1;
+}
 
 int32_t RasterizeItem(Layer& layer, const SvgSceneDrawItem& item) {
     if (item.Filter) return RasterizeFiltered(layer, item, *item.Filter);

@@ -40,6 +40,11 @@ void FillContours(Layer& layer, const vector::Outline& contours, const Rgba& col
 // layer; its alpha then weighs paint sampled per pixel.
 void PaintCoverage(ScratchLayer& coverage, const vector::Outline& contours, bool evenOdd);
 
+// Paints a gradient through the contours' coverage, sampled in the user
+// space of the user-to-layer matrix; boundsContours give the bounding box.
+int32_t PaintGradient(Layer& layer, const SvgGradientPaint& gradient, const vector::Outline& contours, bool evenOdd,
+                      float alpha, const SvgMatrix& transform, const vector::Outline& boundsContours);
+
 int32_t RasterizeItem(Layer& layer, const SvgSceneDrawItem& item);
 int32_t RasterizeFiltered(Layer& layer, const SvgSceneDrawItem& item, const SvgSceneFilterCommand& filter);
 

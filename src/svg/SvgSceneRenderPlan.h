@@ -135,6 +135,10 @@ struct SvgSceneClipCommand {
 struct SvgSceneMaskShape {
     SvgPolygonList Contours = EmptyList<SvgPointList>();
     ColorPtr Color = MakeColor(0, 0, 0);
+    // A gradient-filled mask shape (masks fading out are mostly drawn so)
+    // with the shape's user-to-layer matrix; Color is then unused.
+    std::optional<SvgGradientPaint> Gradient;
+    SvgMatrix Transform = SvgMatrix::Identity();
     friend bool operator==(const SvgSceneMaskShape&, const SvgSceneMaskShape&) = default;
 };
 

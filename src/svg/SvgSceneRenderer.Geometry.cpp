@@ -267,16 +267,29 @@ std::optional<SvgSceneMaskCommand> PlanBuilder::ResolveMask(const std::optional<
     std::vector<SvgSceneMaskShape> shapes;
     for (size_t i = 0; i < mask->Shapes->size(); ++i) {
         const auto& shape = (*mask->Shapes)[i];
-        const SvgPaint& fill = shape->Style.Fill;
+        const SvgPaint fill = shape->Style.Fill.Kind == SvgPaintKind::CurrentColor
+                                  ? ResolvePaint(shape->Style.Fill, *shape)
+                                  : shape->Style.Fill;
         if (fill.Kind == SvgPaintKind::None) continue;
-        if (HasColor(fill)) {
-            auto polygons = FillablePolygons(*shape, w * shape->Transform);
-            if (!polygons.empty()) shapes.push_back({MakeList(std::move(polygons)), fill.Color});
+        // The shape's own opacities weigh its colour, as they weigh any
+        // drawing of the mask's content.
+        const float alpha = MathClamp(shape->Opacity, 0.0f, 1.0f) * MathClamp(shape->Style.FillOpacity, 0.0f, 1.0f);
+        const SvgMatrix m = w * shape->Transform;
+        const auto gradient = Lookup(fill, gradients);
+        if (HasColor(fill) || (gradient && gradient->IsUsable())) {
+            auto polygons = FillablePolygons(*shape, m);
+            if (polygons.empty()) continue;
+            Rgba color = HasColor(fill) ? *fill.Color : Rgba{255, 255, 255, 255};
+            color[3] = RoundToByte(static_cast<float>(color[3]) * alpha);
+            SvgSceneMaskShape entry{MakeList(std::move(polygons)), std::make_shared<const Rgba>(color), std::nullopt, m};
+            if (!HasColor(fill)) entry.Gradient = gradient;
+            shapes.push_back(std::move(entry));
         } else {
             Report(*id + ":paint" + std::to_string(i), *id + " (mask shape uses a paint that cannot be resolved)");
         }
     }
-    if (shapes.empty()) return std::nullopt;
+    // A mask without anything to show hides its element entirely, as an
+    // empty luminance or alpha image does.
     return SvgSceneMaskCommand{MakeList(std::move(shapes)), mask->LuminanceMask, mask->FillRule};
 }
 

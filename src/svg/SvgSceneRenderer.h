@@ -19,7 +19,7 @@ struct Polyline {
 
 // Every use instance, marker and nested reference together may emit at most
 // this many draw items per plan; deeper expansion is cut with a note.
-inline constexpr size_t ItemBudget = 1'000'000;
+inline constexpr size_t ItemBudget = 200'000;
 
 // Maps the view box onto the rectangle (x1, y1)-(x2, y2) in layer pixels,
 // rotated by angle (radians) about its centre. Null documents fail.

@@ -35,6 +35,15 @@ inline std::optional<RgbaImage> ReadPng(const std::filesystem::path& path) {
     return out;
 }
 
+inline bool WritePng(const std::filesystem::path& path, const RgbaImage& image) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = image.Width;
+    png.height = image.Height;
+    png.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&png, path.c_str(), 0, image.Pixels.data(), 0, nullptr) != 0;
+}
+
 inline RgbaImage RenderSvg(const std::string& markup, uint32_t width, uint32_t height) {
     const auto parsed = svg::SvgSceneParser::Parse(markup, svg::SvgMarkupOrigin::Foreign);
     const auto& scene = *parsed.Scene;
@@ -49,7 +58,7 @@ inline RgbaImage RenderSvg(const std::string& markup, uint32_t width, uint32_t h
 // How far a render is from its reference: both are composited over white,
 // and a pixel differs grossly when a channel is off by more than 48 away
 // from any alpha edge (our edges are anti-aliased along rows only, so a
-// one-pixel band at edges is excused).
+// one-pixel band at edges is excused, from the mean difference too).
 struct ImageDifference {
     double GrossFraction = 1;
     double MeanAbsolute = 255;
@@ -76,21 +85,23 @@ inline ImageDifference Compare(const RgbaImage& a, const RgbaImage& b) {
             }
         return hi - lo > 16;
     };
-    int64_t gross = 0;
+    int64_t gross = 0, counted = 0;
     double sum = 0;
     for (int64_t y = 0; y < h; ++y)
         for (int64_t x = 0; x < w; ++x) {
             const auto i = static_cast<size_t>(y * w + x);
+            if (edge(a.Pixels, x, y) || edge(b.Pixels, x, y)) continue;
             double worst = 0;
             for (int c = 0; c < 3; ++c) {
                 const double d = std::abs(over(a.Pixels, i, c) - over(b.Pixels, i, c));
                 worst = std::max(worst, d);
                 sum += d;
             }
-            if (worst > 48 && !edge(a.Pixels, x, y) && !edge(b.Pixels, x, y)) ++gross;
+            ++counted;
+            if (worst > 48) ++gross;
         }
     const double n = static_cast<double>(w * h);
-    return {static_cast<double>(gross) / n, sum / (3 * n)};
+    return {static_cast<double>(gross) / n, counted ? sum / (3.0 * static_cast<double>(counted)) : 0.0};
 }
 
 }  // namespace zamo::test

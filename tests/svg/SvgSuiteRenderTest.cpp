@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -31,6 +32,8 @@ TEST(SvgSuiteRenderTest, SharesOfFilesWithinToleranceStayAboveTheirFloors) {
     ASSERT_FALSE(files.empty());
     std::vector<int> passed(files.size(), 0);
     std::vector<std::string> notes(files.size());
+    // Set to a folder to keep our renders of the failing files there.
+    const char* outDir = std::getenv("ZAMO_SVG_SUITE_OUT");
     ParallelFor(0, static_cast<int64_t>(files.size()), [&](int64_t begin, int64_t end) {
         for (int64_t i = begin; i < end; ++i) {
             const auto& file = files[static_cast<size_t>(i)];
@@ -43,6 +46,12 @@ TEST(SvgSuiteRenderTest, SharesOfFilesWithinToleranceStayAboveTheirFloors) {
                 const auto ours = RenderSvg(ReadText(file), reference->Width, reference->Height);
                 const auto diff = Compare(ours, *reference);
                 passed[static_cast<size_t>(i)] = diff.Within(0.005, 4) ? 1 : 0;
+                if (!passed[static_cast<size_t>(i)] && outDir) {
+                    const auto name = fs::relative(file, *dir).replace_extension(".png").string();
+                    std::string flat = name;
+                    std::replace(flat.begin(), flat.end(), '/', '_');
+                    WritePng(fs::path(outDir) / flat, ours);
+                }
                 notes[static_cast<size_t>(i)] = "gross " + std::to_string(diff.GrossFraction) + ", mean " +
                                                 std::to_string(diff.MeanAbsolute);
             } catch (const std::exception& e) {
