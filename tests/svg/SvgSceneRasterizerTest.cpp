@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "core/Errors.h"
+#include "svg/SvgSceneParser.h"
+#include "svg/SvgSceneRasterizer.h"
+#include "svg/SvgSceneRenderer.h"
+
+namespace zamo::svg {
+namespace {
+
+struct Render {
+    std::shared_ptr<Layer> layer;
+    int32_t count = 0;
+    Rgba At(int x, int y) const {
+        const size_t i = (static_cast<size_t>(y) * layer->Width + static_cast<size_t>(x)) * 4;
+        return {layer->Pixels[i], layer->Pixels[i + 1], layer->Pixels[i + 2], layer->Pixels[i + 3]};
+    }
+    uint8_t Alpha(int x, int y) const { return At(x, y)[3]; }
+};
+
+// The scene's 100 x 100 view box drawn onto a size x size layer.
+Render Draw(const std::string& body, uint32_t size = 100) {
+    const auto scene = SvgSceneParser::Parse("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">" +
+                                                 body + "</svg>",
+                                             SvgMarkupOrigin::Foreign)
+                           .Scene;
+    const auto f = static_cast<float>(size);
+    const auto plan = SvgSceneRenderer::BuildPlan(
+        scene.get(), SvgSceneRenderer::BuildPlacementTransform(scene.get(), 0, 0, f, f, 0));
+    Render r{Layer::NewVector("t", size, size)};
+    r.count = SvgSceneRasterizer::Rasterize(*r.layer, *plan);
+    return r;
+}
+
+const Rgba Clear{0, 0, 0, 0}, Red{255, 0, 0, 255}, Green{0, 128, 0, 255};
+
+TEST(SvgSceneRasterizerTest, EmptyPlansAndInvisibleGroupsDrawNothing) {
+    EXPECT_EQ(Draw("").count, 0);
+    const auto hidden = Draw("<g opacity='0'><rect width='50' height='50' fill='red'/></g>");
+    EXPECT_EQ(hidden.count, 1);
+    EXPECT_EQ(hidden.At(10, 10), Clear);
+    auto tooSmall = Layer::NewVector("t", 10, 10);
+    tooSmall->Pixels.resize(10);
+    EXPECT_THROW(SvgSceneRasterizer::Rasterize(*tooSmall, SvgSceneRenderPlan{}), ArgumentError);
+}
+
+TEST(SvgSceneRasterizerTest, FillRulesDecideHoles) {
+    const std::string square = "M10 10 H90 V90 H10 Z M30 30 V70 H70 V30 Z";
+    const auto evenOdd = Draw("<path fill='red' fill-rule='evenodd' d='" + square + "'/>");
+    const auto nonZero = Draw("<path fill='red' d='" + square + "'/>");
+    const auto sameWay = Draw("<path fill='red' d='M10 10 H90 V90 H10 Z M30 30 H70 V70 H30 Z'/>");
+    EXPECT_EQ(evenOdd.At(50, 50), Clear);
+    EXPECT_EQ(evenOdd.At(20, 50), Red);
+    EXPECT_EQ(nonZero.At(50, 50), Clear);
+    EXPECT_EQ(sameWay.At(50, 50), Red);
+}
+
+TEST(SvgSceneRasterizerTest, StrokesSitOnTheirFillAndCloseTheirFirstCorner) {
+    const auto r = Draw("<rect x='20' y='20' width='60' height='60' fill='none' stroke='red' stroke-width='10'/>");
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{16, 16}, {83, 16}, {83, 83}, {16, 83}, {50, 22}})
+        EXPECT_EQ(r.At(x, y), Red) << x << "," << y;
+    EXPECT_EQ(r.At(50, 50), Clear);
+    EXPECT_EQ(r.At(50, 14), Clear);
+}
+
+TEST(SvgSceneRasterizerTest, UserSpaceGradientsStayInUserSpaceUnderThePlacement) {
+    const std::string body =
+        "<linearGradient id='g' gradientUnits='userSpaceOnUse' x1='0' x2='100'>"
+        "<stop offset='0' stop-color='#000000'/><stop offset='1' stop-color='#FFFFFF'/></linearGradient>"
+        "<rect width='100' height='100' fill='url(#g)'/>";
+    const auto r = Draw(body, 200);
+    EXPECT_NEAR(r.At(100, 100)[0], 128, 2);
+    EXPECT_NEAR(r.At(199, 100)[0], 255, 2);
+    EXPECT_NEAR(r.At(0, 100)[0], 0, 2);
+}
+
+TEST(SvgSceneRasterizerTest, ClipsAndMasksWeighTheGroupsAlpha) {
+    const auto clip = Draw("<clipPath id='c'><rect width='100' height='20'/><rect y='60' width='100' height='20'/>"
+                           "</clipPath><clipPath id='none'/>"
+                           "<rect width='100' height='100' fill='red' clip-path='url(#c)'/>"
+                           "<rect width='100' height='100' fill='green' clip-path='url(#none)'/>");
+    EXPECT_EQ(clip.At(50, 10), Red);
+    EXPECT_EQ(clip.At(50, 40), Clear);
+    EXPECT_EQ(clip.At(50, 70), Red);
+    EXPECT_EQ(clip.At(50, 90), Clear);
+
+    const auto masks = Draw(
+        "<mask id='white'><rect width='100' height='100' fill='white'/></mask>"
+        "<mask id='black'><rect width='100' height='100' fill='black'/></mask>"
+        "<mask id='alpha' mask-type='alpha'><rect width='100' height='100' fill='black'/></mask>"
+        "<mask id='empty'/>"
+        "<rect width='25' height='100' fill='red' mask='url(#white)'/>"
+        "<rect x='25' width='25' height='100' fill='red' mask='url(#black)'/>"
+        "<rect x='50' width='25' height='100' fill='red' mask='url(#alpha)'/>"
+        "<rect x='75' width='25' height='100' fill='red' mask='url(#empty)'/>");
+    EXPECT_EQ(masks.At(10, 50), Red);
+    EXPECT_EQ(masks.At(35, 50), Clear);
+    EXPECT_EQ(masks.At(60, 50), Red);
+    EXPECT_EQ(masks.At(85, 50), Clear);
+}
+
+TEST(SvgSceneRasterizerTest, FilterChainsRunInsideTheirRegion) {
+    const auto offset = Draw("<filter id='f' x='0' y='0' width='1' height='1'><feOffset dx='3'/></filter>"
+                             "<rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>");
+    EXPECT_EQ(offset.At(11, 20), Clear);
+    EXPECT_EQ(offset.At(14, 20), Red);
+    EXPECT_EQ(offset.At(29, 20), Red);
+    EXPECT_EQ(offset.At(31, 20), Clear);
+
+    const auto arithmetic =
+        Draw("<filter id='f'><feComposite in2='SourceGraphic' operator='arithmetic' k2='0'/></filter>"
+             "<rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>");
+    EXPECT_EQ(arithmetic.At(20, 20), Red);
+
+    const auto flood = Draw("<filter id='f' x='0' y='0' width='2' height='1'><feFlood flood-color='#008000'/>"
+                            "</filter><rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>");
+    EXPECT_EQ(flood.At(20, 20), Green);
+    EXPECT_EQ(flood.At(45, 20), Green);
+    EXPECT_EQ(flood.At(55, 20), Clear);
+
+    // SourceAlpha is the graphic's alpha in black.
+    const auto alpha = Draw("<filter id='f' x='0' y='0' width='1' height='1'><feOffset in='SourceAlpha'/></filter>"
+                            "<rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>");
+    EXPECT_EQ(alpha.At(20, 20), (Rgba{0, 0, 0, 255}));
+
+    // A blur grows with the placement's scale: 2 user units at twice the size.
+    const std::string blur = "<filter id='f'><feGaussianBlur stdDeviation='2'/></filter>"
+                             "<rect x='40' y='40' width='20' height='20' fill='red' filter='url(#f)'/>";
+    EXPECT_EQ(Draw(blur, 100).Alpha(37, 50), Draw(blur, 200).Alpha(74, 100));
+}
+
+TEST(SvgSceneRasterizerTest, PatternTilesFollowTheUserSpaceOfTheShape) {
+    const auto r = Draw(
+        "<pattern id='p' width='20' height='20' patternUnits='userSpaceOnUse' viewBox='0 0 10 10'>"
+        "<rect width='5' height='5' fill='red'/></pattern>"
+        "<g transform='translate(10 5)'><rect width='80' height='80' fill='url(#p)'/></g>");
+    EXPECT_EQ(r.At(15, 10), Red);
+    EXPECT_EQ(r.At(35, 10), Red);
+    EXPECT_EQ(r.At(25, 10), Clear);
+    EXPECT_EQ(r.At(15, 20), Clear);
+    EXPECT_EQ(r.At(5, 10), Clear);
+}
+
+TEST(SvgSceneRasterizerTest, MarkersAreStampedAlongThePath) {
+    const std::string marker =
+        "<marker id='m' refX='0' refY='1' markerWidth='10' markerHeight='2' markerUnits='userSpaceOnUse' orient='";
+    const std::string content = "'><rect width='10' height='2' fill='red'/></marker>";
+    const auto autoOriented =
+        Draw(marker + "auto" + content +
+             "<polyline points='20,20 60,20 60,60' fill='none' stroke='none' marker-start='url(#m)' "
+             "marker-mid='url(#m)' marker-end='url(#m)'/>");
+    EXPECT_EQ(autoOriented.At(25, 20), Red);  // along +x at the start
+    EXPECT_EQ(autoOriented.At(60, 64), Red);  // along +y at the end
+    EXPECT_EQ(autoOriented.At(20, 25), Clear);
+    const auto down = Draw(marker + "90" + content +
+                           "<polyline points='20,20 60,20' fill='none' stroke='black' marker-start='url(#m)'/>");
+    EXPECT_EQ(down.At(20, 25), Red);
+    EXPECT_EQ(down.At(25, 25), Clear);
+}
+
+}  // namespace
+}  // namespace zamo::svg
