@@ -30,14 +30,54 @@ uint8_t ScaledAlpha(uint8_t alpha, float factor) {
 SvgMatrix Translate(float x, float y) { return {1, 0, 0, 1, x, y}; }
 SvgMatrix Scale(float sx, float sy) { return {sx, 0, 0, sy, 0, 0}; }
 
+// The part of a contour inside a convex polygon (Sutherland-Hodgman). Inside
+// the convex region the clipped contours cover exactly what the originals
+// did, under either fill rule.
+vector::PointList ClipToConvex(const vector::PointList& contour, const vector::PointList& convex) {
+    float area = 0;
+    for (size_t i = 0; i < convex.size(); ++i) {
+        const auto& a = convex[i];
+        const auto& b = convex[(i + 1) % convex.size()];
+        area += a.X * b.Y - b.X * a.Y;
+    }
+    const float orientation = area < 0 ? -1.0f : 1.0f;
+    vector::PointList out = contour;
+    for (size_t i = 0; i < convex.size() && !out.empty(); ++i) {
+        const auto a = convex[i], b = convex[(i + 1) % convex.size()];
+        const auto side = [&](const PointF& p) { return orientation * ((b.X - a.X) * (p.Y - a.Y) - (b.Y - a.Y) * (p.X - a.X)); };
+        vector::PointList next;
+        for (size_t k = 0; k < out.size(); ++k) {
+            const PointF p = out[k], q = out[(k + 1) % out.size()];
+            const float sp = side(p), sq = side(q);
+            if (sp >= 0) next.push_back(p);
+            if ((sp >= 0) != (sq >= 0)) {
+                const float t = sp / (sp - sq);
+                next.push_back({p.X + (q.X - p.X) * t, p.Y + (q.Y - p.Y) * t});
+            }
+        }
+        out = std::move(next);
+    }
+    return out;
+}
+
+void ClipAll(vector::Outline& contours, const vector::PointList* clip) {
+    if (!clip) return;
+    vector::Outline kept;
+    for (const auto& c : contours)
+        if (auto clipped = ClipToConvex(c, *clip); clipped.size() >= 3) kept.push_back(std::move(clipped));
+    contours = std::move(kept);
+}
+
 // Draws one content node of a pattern tile or a marker with solid fills
 // and strokes; other paints draw nothing. Only a leaf's own opacity counts.
-bool DrawContentNode(Layer& layer, const SvgSceneNode& node, float alpha, const SvgMatrix& matrix) {
+// A clip (a convex polygon in layer pixels) cuts everything drawn.
+bool DrawContentNode(Layer& layer, const SvgSceneNode& node, float alpha, const SvgMatrix& matrix,
+                     const vector::PointList* clip = nullptr) {
     if (!node.Visible || node.AuthoredHidden) return false;
     const SvgMatrix m = matrix * node.Transform;
     if (node.Kind() == SvgElementKind::Group) {
         bool drew = false;
-        for (const auto& child : *node.Children) drew |= DrawContentNode(layer, *child, alpha, m);
+        for (const auto& child : *node.Children) drew |= DrawContentNode(layer, *child, alpha, m, clip);
         return drew;
     }
     if (!node.HasEditableGeometry()) return false;
@@ -50,6 +90,7 @@ bool DrawContentNode(Layer& layer, const SvgSceneNode& node, float alpha, const 
         vector::Outline contours;
         for (const auto& line : lines)
             if (line.Points.size() > 2) contours.push_back(Detail::ToTuples(line.Points));
+        ClipAll(contours, clip);
         color[3] = ScaledAlpha(color[3], style.FillOpacity * opacity);
         if (!contours.empty() && color[3] != 0) {
             Detail::FillContours(layer, contours, color, style.FillRule == SvgFillRule::EvenOdd);
@@ -66,6 +107,7 @@ bool DrawContentNode(Layer& layer, const SvgSceneNode& node, float alpha, const 
                                                 s * style.StrokeWidth, style.MiterLimit, s * style.DashOffset);
             outline.insert(outline.end(), pieces.begin(), pieces.end());
         }
+        ClipAll(outline, clip);
         color[3] = ScaledAlpha(color[3], style.StrokeOpacity * opacity);
         if (!outline.empty() && color[3] != 0) {
             Detail::FillContours(layer, outline, color, false);
@@ -99,10 +141,19 @@ int32_t StampMarker(Layer& layer, const SvgMarkerPaint& marker, SvgPoint point, 
     }
     const float angle = std::atan2(direction.Y, direction.X);
     const SvgMatrix& vb = marker.ViewBoxTransform;
-    const SvgMatrix matrix = Translate(point.X, point.Y) * SvgMatrix::Rotation(angle, 0, 0) * Scale(scale, scale) *
-                             SvgMatrix{vb.A, vb.B, vb.C, vb.D, 0, 0} * Translate(-marker.RefX, -marker.RefY);
+    const SvgMatrix placed = Translate(point.X, point.Y) * SvgMatrix::Rotation(angle, 0, 0) * Scale(scale, scale);
+    const SvgMatrix matrix = placed * SvgMatrix{vb.A, vb.B, vb.C, vb.D, 0, 0} * Translate(-marker.RefX, -marker.RefY);
+    // Markers hide what overflows their viewport, as SVG's default does.
+    const SvgPoint ref = vb.Apply({marker.RefX, marker.RefY});
+    const SvgMatrix viewport = placed * Translate(-ref.X, -ref.Y);
+    vector::PointList clip;
+    for (const SvgPoint corner : {SvgPoint{0, 0}, SvgPoint{marker.MarkerWidth, 0},
+                                  SvgPoint{marker.MarkerWidth, marker.MarkerHeight}, SvgPoint{0, marker.MarkerHeight}}) {
+        const SvgPoint p = viewport.Apply(corner);
+        clip.push_back({p.X, p.Y});
+    }
     bool drew = false;
-    for (const auto& node : *marker.Content) drew |= DrawContentNode(layer, *node, alpha, matrix);
+    for (const auto& node : *marker.Content) drew |= DrawContentNode(layer, *node, alpha, matrix, &clip);
     return drew ? 1 : 0;
 }
 
@@ -115,18 +166,38 @@ int32_t PaintMarkers(Layer& layer, const SvgSceneStrokeCommand& stroke) {
                         (stroke.MarkerMid && stroke.MarkerMid->ScalesWithStroke) ||
                         (stroke.MarkerEnd && stroke.MarkerEnd->ScalesWithStroke);
     const float scale = scales ? MathMax(0.01f, stroke.Width) : 1.0f;
+    // Markers sit on the shape's vertices; the flattened points of curves
+    // between them only give the directions there.
+    std::vector<size_t> vertices;
+    for (const int32_t v : *stroke.Vertices)
+        if (v >= 0 && static_cast<size_t>(v) < pts.size()) vertices.push_back(static_cast<size_t>(v));
+    if (vertices.empty())
+        for (size_t k = 0; k < pts.size(); ++k) vertices.push_back(k);
+    const size_t last = pts.size() - 1;
+    // A closed shape ends where it began, coming in along its closing segment.
+    const bool closes = stroke.Closed && !(pts.back() == pts.front());
     int32_t count = 0;
     if (stroke.MarkerStart)
         count += StampMarker(layer, *stroke.MarkerStart, pts[0],
                              Direction(stroke.MarkerStart->Orient == SvgMarkerOrient::AutoStartReverse, pts[0], pts[1]),
                              scale, stroke.Alpha);
-    if (stroke.MarkerMid)
-        for (size_t k = 1; k + 1 < pts.size(); ++k)
-            count += StampMarker(layer, *stroke.MarkerMid, pts[k], DirectionBetween(pts[k - 1], pts[k], pts[k + 1]),
+    if (stroke.MarkerMid) {
+        for (size_t n = 1; n < vertices.size(); ++n) {
+            const size_t k = vertices[n];
+            if (k == 0 || (k == last && !closes)) continue;
+            const SvgPoint next = k == last ? pts[0] : pts[k + 1];
+            count += StampMarker(layer, *stroke.MarkerMid, pts[k], DirectionBetween(pts[k - 1], pts[k], next), scale,
+                                 stroke.Alpha);
+        }
+    }
+    if (stroke.MarkerEnd) {
+        if (closes)
+            count += StampMarker(layer, *stroke.MarkerEnd, pts[0], Direction(false, pts[last], pts[0]), scale,
+                                 stroke.Alpha);
+        else
+            count += StampMarker(layer, *stroke.MarkerEnd, pts[last], Direction(false, pts[last - 1], pts[last]),
                                  scale, stroke.Alpha);
-    if (stroke.MarkerEnd)
-        count += StampMarker(layer, *stroke.MarkerEnd, pts.back(), Direction(false, pts[pts.size() - 2], pts.back()),
-                             scale, stroke.Alpha);
+    }
     return count;
 }
 

@@ -61,6 +61,9 @@ struct SvgSceneStrokeCommand {
     std::optional<SvgGradientPaint> Gradient;
     std::optional<SvgPatternPaint> Pattern;
     std::optional<SvgMarkerPaint> MarkerStart, MarkerMid, MarkerEnd;
+    // The polyline's points that are the shape's vertices, where markers
+    // go; empty means every point is one.
+    SharedList<int32_t> Vertices = EmptyList<int32_t>();
     // The shape's user-to-layer matrix, which places user-space gradients.
     SvgMatrix Transform = SvgMatrix::Identity();
     friend bool operator==(const SvgSceneStrokeCommand& a, const SvgSceneStrokeCommand& b) {
@@ -69,7 +72,7 @@ struct SvgSceneStrokeCommand {
                a.DashArray == b.DashArray && SameFloat(a.DashOffset, b.DashOffset) &&
                SameFloat(a.MiterLimit, b.MiterLimit) && a.Closed == b.Closed && a.Gradient == b.Gradient &&
                a.Pattern == b.Pattern && a.MarkerStart == b.MarkerStart && a.MarkerMid == b.MarkerMid &&
-               a.MarkerEnd == b.MarkerEnd && a.Transform == b.Transform;
+               a.MarkerEnd == b.MarkerEnd && a.Vertices == b.Vertices && a.Transform == b.Transform;
     }
 };
 

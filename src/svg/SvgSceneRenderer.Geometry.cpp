@@ -26,6 +26,9 @@ std::vector<SvgPoint> EllipsePoints(float cx, float cy, float rx, float ry) {
     return points;
 }
 
+// An ellipse is four arcs; their ends are its vertices.
+std::vector<int32_t> QuarterVertices() { return {0, 16, 32, 48}; }
+
 // Samples the segment from p to q at 16 steps when it is curved.
 bool AppendCurve(std::vector<SvgPoint>& out, const SvgPathNode& p, const SvgPathNode& q) {
     const SvgPoint p0 = out.back();
@@ -67,14 +70,23 @@ float SpanOf(const SvgFilterLength& length, float size) {
 
 }  // namespace
 
-std::vector<SvgPoint> FlattenSubPath(const SvgSubPath& subPath) {
+std::vector<SvgPoint> FlattenSubPath(const SvgSubPath& subPath, std::vector<int32_t>* vertices) {
     std::vector<SvgPoint> out;
     const auto& nodes = *subPath.Nodes;
     if (nodes.empty()) return out;
+    const auto mark = [&] {
+        if (vertices) vertices->push_back(static_cast<int32_t>(out.size() - 1));
+    };
     out.push_back(nodes[0].Point);
-    for (size_t i = 1; i < nodes.size(); ++i)
+    mark();
+    for (size_t i = 1; i < nodes.size(); ++i) {
         if (!AppendCurve(out, nodes[i - 1], nodes[i])) out.push_back(nodes[i].Point);
-    if (subPath.Closed && nodes.size() >= 2) AppendCurve(out, nodes.back(), nodes[0]);
+        mark();
+    }
+    if (subPath.Closed && nodes.size() >= 2 && AppendCurve(out, nodes.back(), nodes[0])) {
+        // The repeated first point is the closing vertex, not a new one.
+        if (vertices) vertices->push_back(0);
+    }
     return out;
 }
 
@@ -111,22 +123,32 @@ std::vector<Polyline> Tessellate(const SvgSceneNode& node, const SvgMatrix& m) {
     if (const auto* path = dynamic_cast<const SvgPathSceneNode*>(&node)) {
         for (const auto& sub : *path->Path->SubPaths) {
             if (sub.Nodes->size() < 2) continue;
-            auto points = FlattenSubPath(sub);
+            std::vector<int32_t> vertices;
+            auto points = FlattenSubPath(sub, &vertices);
             if (points.size() < 2) continue;
-            lines.push_back({Project(points, m), sub.Closed});
+            // A curved close repeats the first point; drop that repeat from
+            // the vertex list, the polyline already ends there.
+            if (vertices.size() > 1 && vertices.back() == 0) vertices.pop_back();
+            lines.push_back({Project(points, m), sub.Closed, std::move(vertices)});
         }
     } else if (const auto* rect = dynamic_cast<const SvgRectSceneNode*>(&node)) {
-        lines.push_back({Project(RectPoints(*rect), m), true});
+        auto points = RectPoints(*rect);
+        std::vector<int32_t> vertices{0, 1, 2, 3};
+        if (points.size() == 36) vertices = {0, 8, 9, 17, 18, 26, 27, 35};
+        lines.push_back({Project(points, m), true, std::move(vertices)});
     } else if (const auto* circle = dynamic_cast<const SvgCircleSceneNode*>(&node)) {
-        lines.push_back(
-            {Project(EllipsePoints(circle->CenterX, circle->CenterY, circle->Radius, circle->Radius), m), true});
+        lines.push_back({Project(EllipsePoints(circle->CenterX, circle->CenterY, circle->Radius, circle->Radius), m),
+                         true, QuarterVertices()});
     } else if (const auto* ellipse = dynamic_cast<const SvgEllipseSceneNode*>(&node)) {
         lines.push_back(
-            {Project(EllipsePoints(ellipse->CenterX, ellipse->CenterY, ellipse->RadiusX, ellipse->RadiusY), m), true});
+            {Project(EllipsePoints(ellipse->CenterX, ellipse->CenterY, ellipse->RadiusX, ellipse->RadiusY), m), true,
+             QuarterVertices()});
     } else if (const auto* line = dynamic_cast<const SvgLineSceneNode*>(&node)) {
-        lines.push_back({Project({{line->X1, line->Y1}, {line->X2, line->Y2}}, m), false});
+        lines.push_back({Project({{line->X1, line->Y1}, {line->X2, line->Y2}}, m), false, {0, 1}});
     } else if (const auto* poly = dynamic_cast<const SvgPolySceneNode*>(&node)) {
-        lines.push_back({Project(*poly->Points, m), poly->Closed});
+        std::vector<int32_t> vertices(poly->Points->size());
+        for (size_t i = 0; i < vertices.size(); ++i) vertices[i] = static_cast<int32_t>(i);
+        lines.push_back({Project(*poly->Points, m), poly->Closed, std::move(vertices)});
     }
     return lines;
 }
@@ -226,6 +248,7 @@ void PlanBuilder::EmitGeometry(const SvgSceneNode& node, const SvgSceneStyle& st
             stroke.MarkerStart = markerStart;
             stroke.MarkerMid = markerMid;
             stroke.MarkerEnd = markerEnd;
+            if (hasMarkers) stroke.Vertices = MakeList(lines[i].Vertices);
             stroke.Transform = w;
             SvgSceneDrawItem item;
             item.Stroke = std::move(stroke);

@@ -15,6 +15,9 @@ namespace zamo::svg::SvgSceneRenderer {
 struct Polyline {
     std::vector<SvgPoint> Points;
     bool Closed = false;
+    // Indices of the points that are vertices of the shape (segment ends),
+    // where markers go; curves add flattened points between them.
+    std::vector<int32_t> Vertices;
 };
 
 // Every use instance, marker and nested reference together may emit at most
@@ -33,7 +36,7 @@ std::vector<Polyline> Tessellate(const SvgSceneNode& node, const SvgMatrix& matr
 std::vector<SvgPoint> RectPoints(const SvgRectSceneNode& node);
 // Line ends, with curves sampled at 16 parameter steps; a curved closing
 // segment of a closed subpath included.
-std::vector<SvgPoint> FlattenSubPath(const SvgSubPath& subPath);
+std::vector<SvgPoint> FlattenSubPath(const SvgSubPath& subPath, std::vector<int32_t>* vertices = nullptr);
 // The geometric mean of the lengths of the matrix's column vectors; 1 when
 // that is not a positive finite number.
 float StrokeScale(const SvgMatrix& matrix);

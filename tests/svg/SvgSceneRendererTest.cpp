@@ -182,6 +182,10 @@ TEST(SvgSceneRendererTest, MarkersTravelWithStrokesAlsoWhenNothingIsStroked) {
     ASSERT_TRUE(stroke.has_value());
     EXPECT_TRUE(stroke->MarkerMid.has_value());
     EXPECT_TRUE(stroke->Paint.IsNone());
+    // Markers go on vertices, not on the points that flatten a curve.
+    const auto curve = Plan("<marker id='m'><rect width='1' height='1'/></marker>"
+                            "<path d='M0 0 C10 0 10 10 20 10 L30 10' fill='none' stroke='black' marker-mid='url(#m)'/>");
+    EXPECT_EQ(*(*curve->Items)[0].Stroke->Vertices, (std::vector<int32_t>{0, 16, 17}));
 }
 
 TEST(SvgSceneRendererTest, TextRunsFollowPathsOnlyWhenAnchoredAtTheStart) {
