@@ -48,8 +48,7 @@ struct Outliner {
 
     // A join at P between the segment just walked (dA, nA) and the next one
     // (dB, nB), on side s; earlier/later give the turn in path order.
-    void JoinIfOuter(Polygon& out, SvgPoint p, Vec dA, Vec nA, Vec dB, Vec nB, float s, Vec earlier,
-                     Vec later) const {
+    void JoinIfOuter(Polygon& out, SvgPoint p, Vec dA, Vec nA, Vec dB, Vec nB, float s, Vec earlier, Vec later) const {
         const float c = earlier.X * later.Y - earlier.Y * later.X;
         const bool leftOuter = c < 0;
         if ((s > 0) != leftOuter) return;

@@ -68,15 +68,12 @@ std::string FmtFloat(float v) { return SvgNumbers::Format(v); }
 float SvgGradientPaint::ApplySpread(float t) const {
     if (!std::isfinite(t)) return 0;
     switch (Spread) {
-        case SvgGradientSpread::Repeat:
-            t = std::fmod(t, 1.0f);
-            return t < 0 ? t + 1 : t;
+        case SvgGradientSpread::Repeat: t = std::fmod(t, 1.0f); return t < 0 ? t + 1 : t;
         case SvgGradientSpread::Reflect:
             t = std::fmod(t, 2.0f);
             if (t < 0) t += 2;
             return t > 1 ? 2 - t : t;
-        default:
-            return Clamp01(t);
+        default: return Clamp01(t);
     }
 }
 
@@ -126,9 +123,9 @@ std::string ToString(const SvgGradientPaint& g) {
     s += ", Stops = " + std::to_string(g.Stops->size()) + " stops";
     s += ", Units = " + std::to_string(static_cast<int>(g.Units));
     s += ", Spread = " + std::to_string(static_cast<int>(g.Spread));
-    const std::pair<const char*, float> fields[] = {{"X1", g.X1}, {"Y1", g.Y1}, {"X2", g.X2}, {"Y2", g.Y2},
-                                                    {"Cx", g.Cx}, {"Cy", g.Cy}, {"R", g.R},   {"Fx", g.Fx},
-                                                    {"Fy", g.Fy}};
+    const std::pair<const char*, float> fields[] = {{"X1", g.X1}, {"Y1", g.Y1}, {"X2", g.X2},
+                                                    {"Y2", g.Y2}, {"Cx", g.Cx}, {"Cy", g.Cy},
+                                                    {"R", g.R},   {"Fx", g.Fx}, {"Fy", g.Fy}};
     for (const auto& [name, value] : fields) s += std::string(", ") + name + " = " + FmtFloat(value);
     s += ", Transform = " + ToString(g.Transform);
     s += ", IsUsable = ";

@@ -36,8 +36,7 @@ SvgNodeList ParseContent(const SvgPaintResource& r) {
         if (!parsed.Scene || parsed.Scene->Root->Children->empty()) return EmptyList<SvgNodePtr>();
         return MakeList(std::vector<SvgNodePtr>(*parsed.Scene->Root->Children));
     } catch (const FormatError&) {
-    } catch (const ArgumentError&) {
-    }
+    } catch (const ArgumentError&) {}
     return EmptyList<SvgNodePtr>();
 }
 
@@ -49,8 +48,8 @@ std::optional<SvgPatternPaint> Resolve(const SvgPaintResource& r) {
     p.Content = ParseContent(r);
     if (p.Content->empty()) return std::nullopt;
     const std::string* units = r.Attributes->Find("patternUnits");
-    p.Units = units && *units == "userSpaceOnUse" ? SvgGradientUnits::UserSpaceOnUse
-                                                  : SvgGradientUnits::ObjectBoundingBox;
+    p.Units =
+        units && *units == "userSpaceOnUse" ? SvgGradientUnits::UserSpaceOnUse : SvgGradientUnits::ObjectBoundingBox;
     if (const std::string* t = r.Attributes->Find("patternTransform")) p.Transform = SvgTransformParser::Parse(*t);
     p.X = NumberOf(r, "x");
     p.Y = NumberOf(r, "y");

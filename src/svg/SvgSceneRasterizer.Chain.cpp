@@ -160,12 +160,10 @@ bool ExpandColorMatrix(const SvgFilterPrimitive& p, std::span<float, 20> m) {
         rows = table;
     } else if (*p.ColorMatrixType == "hueRotate") {
         const float a = v * 3.1415927f / 180, c = std::cos(a), s = std::sin(a);
-        const float t[15] = {0.213f + 0.787f * c - 0.213f * s, 0.715f - 0.715f * c - 0.715f * s,
-                             0.072f - 0.072f * c + 0.928f * s, 0, 0,
-                             0.213f - 0.213f * c + 0.143f * s, 0.715f + 0.285f * c + 0.140f * s,
-                             0.072f - 0.072f * c - 0.283f * s, 0, 0,
-                             0.213f - 0.213f * c - 0.787f * s, 0.715f - 0.715f * c + 0.715f * s,
-                             0.072f + 0.928f * c + 0.072f * s, 0, 0};
+        const float t[15] = {
+            0.213f + 0.787f * c - 0.213f * s, 0.715f - 0.715f * c - 0.715f * s, 0.072f - 0.072f * c + 0.928f * s, 0, 0,
+            0.213f - 0.213f * c + 0.143f * s, 0.715f + 0.285f * c + 0.140f * s, 0.072f - 0.072f * c - 0.283f * s, 0, 0,
+            0.213f - 0.213f * c - 0.787f * s, 0.715f - 0.715f * c + 0.715f * s, 0.072f + 0.928f * c + 0.072f * s, 0, 0};
         std::copy(std::begin(t), std::end(t), table);
         rows = table;
     } else {
@@ -220,9 +218,7 @@ struct Chain {
     bool Run(const SvgFilterPrimitive& p) {
         using Kind = SvgFilterPrimitiveKind;
         switch (p.Kind) {
-            case Kind::GaussianBlur:
-                Blur(current, p);
-                return true;
+            case Kind::GaussianBlur: Blur(current, p); return true;
             case Kind::DropShadow: {
                 uint8_t r, g, b;
                 if (!TryParseHexColor(p.FloodColor.value_or(""), r, g, b)) return false;
@@ -256,8 +252,7 @@ struct Chain {
                 int32_t op = 0;
                 if (!p.In2 || !TryTranslateCompositeOperator(p.CompositeOperator, op)) return false;
                 Second(p.In2);
-                vector::CompositeKernel::ApplyCore(spare, current, static_cast<int32_t>(Count()), op, 0, 1, 1, 0,
-                                                   true);
+                vector::CompositeKernel::ApplyCore(spare, current, static_cast<int32_t>(Count()), op, 0, 1, 1, 0, true);
                 current.swap(spare);
                 return true;
             }
@@ -271,8 +266,8 @@ struct Chain {
                 uint8_t r, g, b;
                 if (!TryParseHexColor(p.FloodColor.value_or(""), r, g, b)) return false;
                 const uint8_t a = ClampToByte(p.FloodOpacity.value_or(1.0f) * 255.0f + 0.5f);
-                vector::FloodKernel::ApplyCore(current, static_cast<int32_t>(Count()), ScaleByte(r, a),
-                                               ScaleByte(g, a), ScaleByte(b, a), a, true);
+                vector::FloodKernel::ApplyCore(current, static_cast<int32_t>(Count()), ScaleByte(r, a), ScaleByte(g, a),
+                                               ScaleByte(b, a), a, true);
                 return true;
             }
         }
@@ -285,8 +280,14 @@ struct Chain {
 bool ApplyFilterChain(std::span<uint8_t> region, int32_t width, int32_t height, const SvgSceneFilterCommand& filter) {
     if (!filter.Definition) return false;
     const size_t n = static_cast<size_t>(width) * height * 4;
-    Chain chain{region, width, height, filter, {region.begin(), region.begin() + static_cast<std::ptrdiff_t>(n)}, {},
-                {}};
+    // A filter without primitives has no result: nothing of the element
+    // shows, as SVG prescribes.
+    if (filter.Definition->Primitives->empty()) {
+        std::fill(region.begin(), region.begin() + static_cast<std::ptrdiff_t>(n), uint8_t{0});
+        return true;
+    }
+    Chain chain{region, width, height, filter, {region.begin(), region.begin() + static_cast<std::ptrdiff_t>(n)},
+                {},     {}};
     chain.current = chain.source;
     chain.spare.resize(n);
     for (const auto& primitive : *filter.Definition->Primitives) {

@@ -44,7 +44,9 @@ vector::PointList ClipToConvex(const vector::PointList& contour, const vector::P
     vector::PointList out = contour;
     for (size_t i = 0; i < convex.size() && !out.empty(); ++i) {
         const auto a = convex[i], b = convex[(i + 1) % convex.size()];
-        const auto side = [&](const PointF& p) { return orientation * ((b.X - a.X) * (p.Y - a.Y) - (b.Y - a.Y) * (p.X - a.X)); };
+        const auto side = [&](const PointF& p) {
+            return orientation * ((b.X - a.X) * (p.Y - a.Y) - (b.Y - a.Y) * (p.X - a.X));
+        };
         vector::PointList next;
         for (size_t k = 0; k < out.size(); ++k) {
             const PointF p = out[k], q = out[(k + 1) % out.size()];
@@ -147,8 +149,9 @@ int32_t StampMarker(Layer& layer, const SvgMarkerPaint& marker, SvgPoint point, 
     const SvgPoint ref = vb.Apply({marker.RefX, marker.RefY});
     const SvgMatrix viewport = placed * Translate(-ref.X, -ref.Y);
     vector::PointList clip;
-    for (const SvgPoint corner : {SvgPoint{0, 0}, SvgPoint{marker.MarkerWidth, 0},
-                                  SvgPoint{marker.MarkerWidth, marker.MarkerHeight}, SvgPoint{0, marker.MarkerHeight}}) {
+    for (const SvgPoint corner :
+         {SvgPoint{0, 0}, SvgPoint{marker.MarkerWidth, 0}, SvgPoint{marker.MarkerWidth, marker.MarkerHeight},
+          SvgPoint{0, marker.MarkerHeight}}) {
         const SvgPoint p = viewport.Apply(corner);
         clip.push_back({p.X, p.Y});
     }
@@ -192,11 +195,11 @@ int32_t PaintMarkers(Layer& layer, const SvgSceneStrokeCommand& stroke) {
     }
     if (stroke.MarkerEnd) {
         if (closes)
-            count += StampMarker(layer, *stroke.MarkerEnd, pts[0], Direction(false, pts[last], pts[0]), scale,
-                                 stroke.Alpha);
+            count +=
+                StampMarker(layer, *stroke.MarkerEnd, pts[0], Direction(false, pts[last], pts[0]), scale, stroke.Alpha);
         else
-            count += StampMarker(layer, *stroke.MarkerEnd, pts[last], Direction(false, pts[last - 1], pts[last]),
-                                 scale, stroke.Alpha);
+            count += StampMarker(layer, *stroke.MarkerEnd, pts[last], Direction(false, pts[last - 1], pts[last]), scale,
+                                 stroke.Alpha);
     }
     return count;
 }
@@ -232,8 +235,9 @@ int32_t PaintPatternFill(Layer& layer, const SvgPatternPaint& pattern, const Svg
     // pixel the fill covers: the cost no longer grows with the tile count.
     const auto tw = static_cast<uint32_t>(std::ceil(lu)), th = static_cast<uint32_t>(std::ceil(lv));
     ScratchLayer tile(tw, th, "svg-pattern");
-    const SvgMatrix tileMatrix = Scale(static_cast<float>(tw) / pattern.Width, static_cast<float>(th) / pattern.Height) *
-                                 pattern.ViewBoxTransform;
+    const SvgMatrix tileMatrix =
+        Scale(static_cast<float>(tw) / pattern.Width, static_cast<float>(th) / pattern.Height) *
+        pattern.ViewBoxTransform;
     bool drew = false;
     for (const auto& node : *pattern.Content) drew |= DrawContentNode(tile.Get(), *node, 1.0f, tileMatrix);
     if (!drew) return 0;

@@ -213,10 +213,10 @@ int32_t Rasterize(Layer& layer, const SvgSceneRenderPlan& plan) {
 
 BlendMode TranslateBlendMode(SvgBlendMode mode) {
     static constexpr BlendMode table[] = {
-        BlendMode::Normal,     BlendMode::Multiply,  BlendMode::Screen,     BlendMode::Overlay,
-        BlendMode::Darken,     BlendMode::Lighten,   BlendMode::ColorDodge, BlendMode::ColorBurn,
-        BlendMode::HardLight,  BlendMode::SoftLight, BlendMode::Difference, BlendMode::Exclusion,
-        BlendMode::Hue,        BlendMode::Saturation, BlendMode::Color,     BlendMode::Luminosity};
+        BlendMode::Normal,    BlendMode::Multiply,   BlendMode::Screen,     BlendMode::Overlay,
+        BlendMode::Darken,    BlendMode::Lighten,    BlendMode::ColorDodge, BlendMode::ColorBurn,
+        BlendMode::HardLight, BlendMode::SoftLight,  BlendMode::Difference, BlendMode::Exclusion,
+        BlendMode::Hue,       BlendMode::Saturation, BlendMode::Color,      BlendMode::Luminosity};
     const auto i = static_cast<int32_t>(mode);
     return i >= 0 && i < 16 ? table[i] : BlendMode::Normal;
 }

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <typeinfo>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "svg/SvgFilters.h"
@@ -161,9 +161,8 @@ struct SvgSceneFilterCommand {
     float ScaleX = 1, ScaleY = 1;
     SvgMatrix Linear = SvgMatrix::Identity();
     friend bool operator==(const SvgSceneFilterCommand& a, const SvgSceneFilterCommand& b) {
-        return a.Definition == b.Definition && a.X == b.X && a.Y == b.Y && a.Width == b.Width &&
-               a.Height == b.Height && SameFloat(a.ScaleX, b.ScaleX) && SameFloat(a.ScaleY, b.ScaleY) &&
-               a.Linear == b.Linear;
+        return a.Definition == b.Definition && a.X == b.X && a.Y == b.Y && a.Width == b.Width && a.Height == b.Height &&
+               SameFloat(a.ScaleX, b.ScaleX) && SameFloat(a.ScaleY, b.ScaleY) && a.Linear == b.Linear;
     }
 };
 
@@ -224,8 +223,8 @@ public:
 protected:
     bool Equals(const SvgSceneRenderNode& other) const override {
         const auto& o = static_cast<const SvgSceneGroupRenderNode&>(other);
-        return Children == o.Children && SameFloat(Opacity, o.Opacity) && BlendMode == o.BlendMode &&
-               Clip == o.Clip && Mask == o.Mask && ClipsAll == o.ClipsAll;
+        return Children == o.Children && SameFloat(Opacity, o.Opacity) && BlendMode == o.BlendMode && Clip == o.Clip &&
+               Mask == o.Mask && ClipsAll == o.ClipsAll;
     }
 };
 

@@ -45,7 +45,8 @@ bool AppendCurve(std::vector<SvgPoint>& out, const SvgPathNode& p, const SvgPath
         const SvgPoint c = *p.OutControl, p2 = q.Point;
         for (int i = 1; i <= 16; ++i) {
             const float t = static_cast<float>(i) / 16, u = 1 - t;
-            out.push_back({u * u * p0.X + 2 * u * t * c.X + t * t * p2.X, u * u * p0.Y + 2 * u * t * c.Y + t * t * p2.Y});
+            out.push_back(
+                {u * u * p0.X + 2 * u * t * c.X + t * t * p2.X, u * u * p0.Y + 2 * u * t * c.Y + t * t * p2.Y});
         }
         return true;
     }
@@ -213,8 +214,14 @@ void PlanBuilder::EmitGeometry(const SvgSceneNode& node, const SvgSceneStyle& st
             if (p->size() > 2) contours.push_back(p);
     std::optional<SvgSceneFillCommand> fill;
     if (!contours.empty()) {
-        fill = SvgSceneFillCommand{contours.front(), fillPaint, fillAlpha, style.FillRule, Lookup(fillPaint, gradients),
-                                   MakeList(std::move(contours)), Lookup(fillPaint, patterns), w};
+        fill = SvgSceneFillCommand{contours.front(),
+                                   fillPaint,
+                                   fillAlpha,
+                                   style.FillRule,
+                                   Lookup(fillPaint, gradients),
+                                   MakeList(std::move(contours)),
+                                   Lookup(fillPaint, patterns),
+                                   w};
     }
     const auto markerStart = ResolveMarker(node.MarkerStartId, markers);
     const auto markerMid = ResolveMarker(node.MarkerMidId, markers);
@@ -304,7 +311,8 @@ std::optional<SvgSceneMaskCommand> PlanBuilder::ResolveMask(const std::optional<
             if (polygons.empty()) continue;
             Rgba color = HasColor(fill) ? *fill.Color : Rgba{255, 255, 255, 255};
             color[3] = RoundToByte(static_cast<float>(color[3]) * alpha);
-            SvgSceneMaskShape entry{MakeList(std::move(polygons)), std::make_shared<const Rgba>(color), std::nullopt, m};
+            SvgSceneMaskShape entry{MakeList(std::move(polygons)), std::make_shared<const Rgba>(color), std::nullopt,
+                                    m};
             if (!HasColor(fill)) entry.Gradient = gradient;
             shapes.push_back(std::move(entry));
         } else {

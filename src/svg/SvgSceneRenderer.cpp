@@ -44,8 +44,7 @@ void Flatten(const SvgRenderNodeList& nodes, SvgBlendMode blend, float opacity,
             out.push_back(std::move(item));
         } else if (const auto* group = dynamic_cast<const SvgSceneGroupRenderNode*>(node.get())) {
             Flatten(group->Children, group->BlendMode != SvgBlendMode::Normal ? group->BlendMode : blend,
-                    opacity * group->Opacity, group->Clip ? group->Clip : clip, group->Mask ? group->Mask : mask,
-                    out);
+                    opacity * group->Opacity, group->Clip ? group->Clip : clip, group->Mask ? group->Mask : mask, out);
         }
     }
 }
@@ -234,8 +233,7 @@ std::optional<SvgSceneTextPathPlacement> PlanBuilder::BuildPathPlacement(const S
     points.reserve(lines.front().Points.size());
     for (const SvgPoint p : lines.front().Points) points.push_back(inverse.Apply(p));
     return SvgSceneTextPathPlacement{MakeList(std::move(points)), run.TextPath->StartOffset,
-                                     run.TextPath->StartOffsetIsPercent, run.TextPath->Method,
-                                     run.TextPath->Spacing};
+                                     run.TextPath->StartOffsetIsPercent, run.TextPath->Method, run.TextPath->Spacing};
 }
 
 void PlanBuilder::EmitUseInstance(const SvgUseSceneNode& use, ItemList& items, float e, const SvgMatrix& world) {
@@ -248,8 +246,8 @@ void PlanBuilder::EmitUseInstance(const SvgUseSceneNode& use, ItemList& items, f
     EmitReferencedContent(*target, items, e, world * Translation(use.X, use.Y), chain, 0);
 }
 
-void PlanBuilder::EmitReferencedContent(const SvgSceneNode& node, ItemList& items, float opacity,
-                                        const SvgMatrix& m, std::set<std::string>& chain, int depth) {
+void PlanBuilder::EmitReferencedContent(const SvgSceneNode& node, ItemList& items, float opacity, const SvgMatrix& m,
+                                        std::set<std::string>& chain, int depth) {
     if (depth > 32) {
         Report("use-depth", "use (nesting is too deep or contains a cycle)");
         return;
@@ -332,8 +330,7 @@ bool TryReferenceId(std::string_view text, std::string& id) {
     }
     if (t.size() < 4 || !AsciiStartsWithIgnoreCase(t, "url") || t[3] != '(' || t.back() != ')') return false;
     std::string_view inner = Trim(t.substr(4, t.size() - 5));
-    if (inner.size() > 1 && (inner.front() == '\'' || inner.front() == '"'))
-        inner = inner.substr(1, inner.size() - 2);
+    if (inner.size() > 1 && (inner.front() == '\'' || inner.front() == '"')) inner = inner.substr(1, inner.size() - 2);
     if (inner.empty() || inner.front() != '#') return false;
     id = std::string(inner.substr(1));
     return !id.empty();

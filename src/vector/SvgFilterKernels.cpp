@@ -145,8 +145,8 @@ void ApplyCore(std::span<uint8_t> pixels, int32_t width, int32_t height, bool, f
 
 namespace OffsetKernel {
 
-void Apply(std::span<uint8_t> destination, std::span<const uint8_t> source, int32_t width, int32_t height,
-           int32_t dx, int32_t dy) {
+void Apply(std::span<uint8_t> destination, std::span<const uint8_t> source, int32_t width, int32_t height, int32_t dx,
+           int32_t dy) {
     CheckRegion(width, height);
     const size_t n = RegionBytes(width, height);
     if (destination.size() < n || source.size() < n) throw ArgumentError("Buffer is smaller than the region.");
@@ -196,8 +196,7 @@ void Premultiply(uint8_t* p) {
 }  // namespace
 
 void Apply(std::span<uint8_t> backdrop, std::span<const uint8_t> source, BlendMode mode, float opacity) {
-    if (backdrop.size() != source.size())
-        throw ArgumentError("Backdrop and source regions must have the same length.");
+    if (backdrop.size() != source.size()) throw ArgumentError("Backdrop and source regions must have the same length.");
     const size_t pixels = backdrop.size() / 4;
     for (size_t i = 0; i < pixels; ++i) {
         uint8_t s[4] = {source[i * 4], source[i * 4 + 1], source[i * 4 + 2], source[i * 4 + 3]};

@@ -23,8 +23,8 @@ int32_t Radius(float sigma);
 
 namespace OffsetKernel {
 // destination(x, y) = source(x - dx, y - dy); everything else transparent.
-void Apply(std::span<uint8_t> destination, std::span<const uint8_t> source, int32_t width, int32_t height,
-           int32_t dx, int32_t dy);
+void Apply(std::span<uint8_t> destination, std::span<const uint8_t> source, int32_t width, int32_t height, int32_t dx,
+           int32_t dy);
 }  // namespace OffsetKernel
 
 namespace FloodKernel {

@@ -10,15 +10,14 @@ namespace {
 
 SvgGradientPaint TwoStops(Rgba a, Rgba b, SvgGradientSpread spread = SvgGradientSpread::Pad) {
     SvgGradientPaint g;
-    g.Stops = MakeList(std::vector<SvgGradientStop>{{0, std::make_shared<const Rgba>(a)},
-                                                    {1, std::make_shared<const Rgba>(b)}});
+    g.Stops = MakeList(
+        std::vector<SvgGradientStop>{{0, std::make_shared<const Rgba>(a)}, {1, std::make_shared<const Rgba>(b)}});
     g.Spread = spread;
     return g;
 }
 
 SvgScenePtr Scene(const std::string& body) {
-    return SvgSceneParser::Parse("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 200 100\">" + body +
-                                     "</svg>",
+    return SvgSceneParser::Parse("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 200 100\">" + body + "</svg>",
                                  SvgMarkupOrigin::Foreign)
         .Scene;
 }

@@ -20,13 +20,13 @@ struct Render {
 
 // The scene's 100 x 100 view box drawn onto a size x size layer.
 Render Draw(const std::string& body, uint32_t size = 100) {
-    const auto scene = SvgSceneParser::Parse("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">" +
-                                                 body + "</svg>",
-                                             SvgMarkupOrigin::Foreign)
-                           .Scene;
+    const auto scene =
+        SvgSceneParser::Parse("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">" + body + "</svg>",
+                              SvgMarkupOrigin::Foreign)
+            .Scene;
     const auto f = static_cast<float>(size);
-    const auto plan = SvgSceneRenderer::BuildPlan(
-        scene.get(), SvgSceneRenderer::BuildPlacementTransform(scene.get(), 0, 0, f, f, 0));
+    const auto plan =
+        SvgSceneRenderer::BuildPlan(scene.get(), SvgSceneRenderer::BuildPlacementTransform(scene.get(), 0, 0, f, f, 0));
     Render r{Layer::NewVector("t", size, size)};
     r.count = SvgSceneRasterizer::Rasterize(*r.layer, *plan);
     return r;
@@ -75,10 +75,11 @@ TEST(SvgSceneRasterizerTest, UserSpaceGradientsStayInUserSpaceUnderThePlacement)
 }
 
 TEST(SvgSceneRasterizerTest, ClipsAndMasksWeighTheGroupsAlpha) {
-    const auto clip = Draw("<clipPath id='c'><rect width='100' height='20'/><rect y='60' width='100' height='20'/>"
-                           "</clipPath><clipPath id='none'/>"
-                           "<rect width='100' height='100' fill='red' clip-path='url(#c)'/>"
-                           "<rect width='100' height='100' fill='green' clip-path='url(#none)'/>");
+    const auto clip = Draw(
+        "<clipPath id='c'><rect width='100' height='20'/><rect y='60' width='100' height='20'/>"
+        "</clipPath><clipPath id='none'/>"
+        "<rect width='100' height='100' fill='red' clip-path='url(#c)'/>"
+        "<rect width='100' height='100' fill='green' clip-path='url(#none)'/>");
     EXPECT_EQ(clip.At(50, 10), Red);
     EXPECT_EQ(clip.At(50, 40), Clear);
     EXPECT_EQ(clip.At(50, 70), Red);
@@ -100,32 +101,39 @@ TEST(SvgSceneRasterizerTest, ClipsAndMasksWeighTheGroupsAlpha) {
 }
 
 TEST(SvgSceneRasterizerTest, FilterChainsRunInsideTheirRegion) {
-    const auto offset = Draw("<filter id='f' x='0' y='0' width='1' height='1'><feOffset dx='3'/></filter>"
-                             "<rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>");
+    const auto offset = Draw(
+        "<filter id='f' x='0' y='0' width='1' height='1'><feOffset dx='3'/></filter>"
+        "<rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>");
     EXPECT_EQ(offset.At(11, 20), Clear);
     EXPECT_EQ(offset.At(14, 20), Red);
     EXPECT_EQ(offset.At(29, 20), Red);
     EXPECT_EQ(offset.At(31, 20), Clear);
 
-    const auto arithmetic =
-        Draw("<filter id='f'><feComposite in2='SourceGraphic' operator='arithmetic' k2='0'/></filter>"
-             "<rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>");
+    const auto arithmetic = Draw(
+        "<filter id='f'><feComposite in2='SourceGraphic' operator='arithmetic' k2='0'/></filter>"
+        "<rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>");
     EXPECT_EQ(arithmetic.At(20, 20), Red);
 
-    const auto flood = Draw("<filter id='f' x='0' y='0' width='2' height='1'><feFlood flood-color='#008000'/>"
-                            "</filter><rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>");
+    const auto flood = Draw(
+        "<filter id='f' x='0' y='0' width='2' height='1'><feFlood flood-color='#008000'/>"
+        "</filter><rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>");
     EXPECT_EQ(flood.At(20, 20), Green);
     EXPECT_EQ(flood.At(45, 20), Green);
     EXPECT_EQ(flood.At(55, 20), Clear);
 
+    const auto empty = Draw("<filter id='f'/><rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>");
+    EXPECT_EQ(empty.At(20, 20), Clear);
+
     // SourceAlpha is the graphic's alpha in black.
-    const auto alpha = Draw("<filter id='f' x='0' y='0' width='1' height='1'><feOffset in='SourceAlpha'/></filter>"
-                            "<rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>");
+    const auto alpha = Draw(
+        "<filter id='f' x='0' y='0' width='1' height='1'><feOffset in='SourceAlpha'/></filter>"
+        "<rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>");
     EXPECT_EQ(alpha.At(20, 20), (Rgba{0, 0, 0, 255}));
 
     // A blur grows with the placement's scale: 2 user units at twice the size.
-    const std::string blur = "<filter id='f'><feGaussianBlur stdDeviation='2'/></filter>"
-                             "<rect x='40' y='40' width='20' height='20' fill='red' filter='url(#f)'/>";
+    const std::string blur =
+        "<filter id='f'><feGaussianBlur stdDeviation='2'/></filter>"
+        "<rect x='40' y='40' width='20' height='20' fill='red' filter='url(#f)'/>";
     EXPECT_EQ(Draw(blur, 100).Alpha(37, 50), Draw(blur, 200).Alpha(74, 100));
 }
 

@@ -13,10 +13,11 @@ namespace {
 using namespace SvgSceneRenderer;
 
 SvgScenePtr Scene(const std::string& body) {
-    return SvgSceneParser::Parse("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
-                                 " viewBox=\"0 0 100 100\">" +
-                                     body + "</svg>",
-                                 SvgMarkupOrigin::Foreign)
+    return SvgSceneParser::Parse(
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
+               " viewBox=\"0 0 100 100\">" +
+                   body + "</svg>",
+               SvgMarkupOrigin::Foreign)
         .Scene;
 }
 
@@ -30,8 +31,9 @@ const SvgSceneGroupRenderNode* GroupAt(const SvgSceneRenderPlan& plan, size_t i)
 }
 
 TEST(SvgSceneRendererTest, GroupsCarryOpacityAndBlendWhileItemsCarryItFlattened) {
-    const auto plan = Plan("<g opacity='0.5'><rect width='10' height='10' fill-opacity='0.8'/></g>"
-                           "<path d='M0 0 L10 0 L10 10 z' style='mix-blend-mode:multiply' opacity='0.25'/>");
+    const auto plan = Plan(
+        "<g opacity='0.5'><rect width='10' height='10' fill-opacity='0.8'/></g>"
+        "<path d='M0 0 L10 0 L10 10 z' style='mix-blend-mode:multiply' opacity='0.25'/>");
     ASSERT_EQ(plan->Nodes->size(), 2u);
     const auto* group = GroupAt(*plan, 0);
     ASSERT_NE(group, nullptr);
@@ -80,8 +82,8 @@ TEST(SvgSceneRendererTest, TessellationOfBasicShapes) {
     EXPECT_EQ(RectPoints(rect).size(), 4u);
 
     SvgSubPath cubic;
-    cubic.Nodes = MakeList(std::vector<SvgPathNode>{SvgPathNode::Smooth(0, 0, 0, 0, 5, 5),
-                                                    SvgPathNode::Smooth(10, 0, 5, 5, 0, 0)});
+    cubic.Nodes = MakeList(
+        std::vector<SvgPathNode>{SvgPathNode::Smooth(0, 0, 0, 0, 5, 5), SvgPathNode::Smooth(10, 0, 5, 5, 0, 0)});
     EXPECT_EQ(FlattenSubPath(cubic).size(), 17u);
 }
 
@@ -93,9 +95,10 @@ TEST(SvgSceneRendererTest, SubpathsFillOnceAndStrokeEach) {
     EXPECT_EQ((*plan->Items)[0].Fill->Contours->size(), 3u);
     EXPECT_FALSE((*plan->Items)[1].Fill.has_value());
     EXPECT_FLOAT_EQ((*plan->Items)[1].Stroke->Width, 6);
-    const auto nonScaling = Plan("<line x2='10' stroke='black' stroke-width='2' stroke-dasharray='1 2' "
-                                 "vector-effect='non-scaling-stroke'/>",
-                                 SvgMatrix{3, 0, 0, 3, 0, 0});
+    const auto nonScaling = Plan(
+        "<line x2='10' stroke='black' stroke-width='2' stroke-dasharray='1 2' "
+        "vector-effect='non-scaling-stroke'/>",
+        SvgMatrix{3, 0, 0, 3, 0, 0});
     ASSERT_EQ(nonScaling->Items->size(), 1u);
     EXPECT_FLOAT_EQ((*nonScaling->Items)[0].Stroke->Width, 2);
     EXPECT_EQ(*(*nonScaling->Items)[0].Stroke->DashArray, (std::vector<float>{3, 6}));
@@ -108,9 +111,8 @@ TEST(SvgSceneRendererTest, UnresolvedReferencesAreReportedOnce) {
         "<rect width='1' height='1' fill='url(#ok)'/><rect width='1' height='1' fill='url(#missing)'/>"
         "<g clip-path='url(#nowhere)'><rect width='1' height='1'/></g>"
         "<g clip-path='url(#nowhere)'><rect width='1' height='1'/></g><use href='#ghost'/>");
-    EXPECT_EQ(*plan->UnsupportedPaints,
-              (std::vector<std::string>{"missing (unknown)", "nowhere (unresolved clip-path)",
-                                        "ghost (unresolved use reference)"}));
+    EXPECT_EQ(*plan->UnsupportedPaints, (std::vector<std::string>{"missing (unknown)", "nowhere (unresolved clip-path)",
+                                                                  "ghost (unresolved use reference)"}));
     const auto* group = GroupAt(*plan, 2);
     ASSERT_NE(group, nullptr);
     EXPECT_FALSE(group->Clip.has_value());
@@ -126,8 +128,7 @@ TEST(SvgSceneRendererTest, UseCyclesDepthAndExpansionAreCut) {
     deep += "</defs><use href='#u40'/><use href='#u40'/>";
     const auto tooDeep = Plan(deep);
     EXPECT_TRUE(tooDeep->Items->empty());
-    EXPECT_EQ(*tooDeep->UnsupportedPaints,
-              (std::vector<std::string>{"use (nesting is too deep or contains a cycle)"}));
+    EXPECT_EQ(*tooDeep->UnsupportedPaints, (std::vector<std::string>{"use (nesting is too deep or contains a cycle)"}));
 
     // Nine levels of ten uses each would be 10^9 rectangles.
     std::string bomb = "<defs><rect id='l0' width='1' height='1'/>";
@@ -143,8 +144,9 @@ TEST(SvgSceneRendererTest, UseCyclesDepthAndExpansionAreCut) {
 }
 
 TEST(SvgSceneRendererTest, UseOpacityAppliesOnceAndTheTargetsDoesNot) {
-    const auto plan = Plan("<defs><rect id='r' width='1' height='1' opacity='0.5' fill-opacity='0.5'/></defs>"
-                           "<use href='#r' opacity='0.5' x='10'/>");
+    const auto plan = Plan(
+        "<defs><rect id='r' width='1' height='1' opacity='0.5' fill-opacity='0.5'/></defs>"
+        "<use href='#r' opacity='0.5' x='10'/>");
     ASSERT_EQ(plan->Items->size(), 1u);
     EXPECT_FLOAT_EQ((*plan->Items)[0].Fill->Alpha, 0.25f);
     EXPECT_FLOAT_EQ((*(*plan->Items)[0].Fill->Contour)[0].X, 10);
@@ -175,16 +177,18 @@ TEST(SvgSceneRendererTest, ClipsMasksAndFiltersReduceToCommands) {
 }
 
 TEST(SvgSceneRendererTest, MarkersTravelWithStrokesAlsoWhenNothingIsStroked) {
-    const auto plan = Plan("<marker id='m'><rect width='1' height='1'/></marker>"
-                           "<polyline points='0,0 10,0 10,10' fill='none' marker-mid='url(#m)'/>");
+    const auto plan = Plan(
+        "<marker id='m'><rect width='1' height='1'/></marker>"
+        "<polyline points='0,0 10,0 10,10' fill='none' marker-mid='url(#m)'/>");
     ASSERT_EQ(plan->Items->size(), 1u);
     const auto& stroke = (*plan->Items)[0].Stroke;
     ASSERT_TRUE(stroke.has_value());
     EXPECT_TRUE(stroke->MarkerMid.has_value());
     EXPECT_TRUE(stroke->Paint.IsNone());
     // Markers go on vertices, not on the points that flatten a curve.
-    const auto curve = Plan("<marker id='m'><rect width='1' height='1'/></marker>"
-                            "<path d='M0 0 C10 0 10 10 20 10 L30 10' fill='none' stroke='black' marker-mid='url(#m)'/>");
+    const auto curve = Plan(
+        "<marker id='m'><rect width='1' height='1'/></marker>"
+        "<path d='M0 0 C10 0 10 10 20 10 L30 10' fill='none' stroke='black' marker-mid='url(#m)'/>");
     EXPECT_EQ(*(*curve->Items)[0].Stroke->Vertices, (std::vector<int32_t>{0, 16, 17}));
 }
 

@@ -47,8 +47,8 @@ inline bool WritePng(const std::filesystem::path& path, const RgbaImage& image) 
 inline RgbaImage RenderSvg(const std::string& markup, uint32_t width, uint32_t height) {
     const auto parsed = svg::SvgSceneParser::Parse(markup, svg::SvgMarkupOrigin::Foreign);
     const auto& scene = *parsed.Scene;
-    const auto placement = svg::SvgSceneRenderer::BuildPlacementTransform(
-        &scene, 0, 0, static_cast<float>(width), static_cast<float>(height), 0);
+    const auto placement = svg::SvgSceneRenderer::BuildPlacementTransform(&scene, 0, 0, static_cast<float>(width),
+                                                                          static_cast<float>(height), 0);
     const auto plan = svg::SvgSceneRenderer::BuildPlan(&scene, placement);
     auto layer = Layer::NewVector("svg", width, height);
     svg::SvgSceneRasterizer::Rasterize(*layer, *plan);

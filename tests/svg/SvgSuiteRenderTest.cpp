@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 
 // The share of passing files reached per area; raise as rendering improves.
 const std::map<std::string, double> Floors = {
-    {"shapes", 0.0},    {"painting", 0.0},  {"paint-servers", 0.0}, {"masking", 0.0},
-    {"filters", 0.0},   {"structure", 0.0}, {"text", 0.0},
+    {"shapes", 0.88},  {"painting", 0.61},  {"paint-servers", 0.69}, {"masking", 0.35},
+    {"filters", 0.37}, {"structure", 0.40}, {"text", 0.50},
 };
 
 TEST(SvgSuiteRenderTest, SharesOfFilesWithinToleranceStayAboveTheirFloors) {
@@ -52,8 +52,8 @@ TEST(SvgSuiteRenderTest, SharesOfFilesWithinToleranceStayAboveTheirFloors) {
                     std::replace(flat.begin(), flat.end(), '/', '_');
                     WritePng(fs::path(outDir) / flat, ours);
                 }
-                notes[static_cast<size_t>(i)] = "gross " + std::to_string(diff.GrossFraction) + ", mean " +
-                                                std::to_string(diff.MeanAbsolute);
+                notes[static_cast<size_t>(i)] =
+                    "gross " + std::to_string(diff.GrossFraction) + ", mean " + std::to_string(diff.MeanAbsolute);
             } catch (const std::exception& e) {
                 notes[static_cast<size_t>(i)] = std::string("threw: ") + e.what();
             }

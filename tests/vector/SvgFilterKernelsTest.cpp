@@ -97,7 +97,8 @@ TEST(SvgFilterKernelsTest, ArgumentErrorsNameTheirParameter) {
         std::string param, message;
     } cases[] = {
         {[&] { GaussianBlurKernel::ApplyCore(big, 0, 1, true, 1, 1); }, "width", "Region dimensions must be positive."},
-        {[&] { GaussianBlurKernel::ApplyCore(small, 2, 2, true, 1, 1); }, "pixels", "Buffer is smaller than the region."},
+        {[&] { GaussianBlurKernel::ApplyCore(small, 2, 2, true, 1, 1); }, "pixels",
+         "Buffer is smaller than the region."},
         {[&] { OffsetKernel::Apply(big, small, 2, 2, 0, 0); }, "", "Buffer is smaller than the region."},
         {[&] { FloodKernel::ApplyCore(big, -1, 0, 0, 0, 0, true); }, "count", "Pixel count cannot be negative."},
         {[&] { FloodKernel::ApplyCore(small, 2, 0, 0, 0, 0, true); }, "pixels",
