@@ -207,10 +207,7 @@ int32_t PaintMarkers(Layer& layer, const SvgSceneStrokeCommand& stroke) {
 int32_t PaintPatternFill(Layer& layer, const SvgPatternPaint& pattern, const SvgSceneFillCommand& fill) {
     if (!pattern.IsUsable()) return 0;
     const vector::Outline contours = Detail::ToTuples(fill.Contours);
-    SvgBoundsBuilder bounds;
-    for (const auto& c : contours)
-        for (const auto& p : c) bounds.Include({p.X, p.Y});
-    if (!bounds.Found) return 0;
+    if (contours.empty()) return 0;
     SvgMatrix m;
     if (pattern.Units == SvgGradientUnits::UserSpaceOnUse) {
         m = fill.Transform;
@@ -241,20 +238,9 @@ int32_t PaintPatternFill(Layer& layer, const SvgPatternPaint& pattern, const Svg
     bool drew = false;
     for (const auto& node : *pattern.Content) drew |= DrawContentNode(tile.Get(), *node, 1.0f, tileMatrix);
     if (!drew) return 0;
-    ScratchLayer coverage(layer.Width, layer.Height, "svg-coverage");
-    Detail::PaintCoverage(coverage, contours, fill.FillRule == SvgFillRule::EvenOdd);
-    const auto w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
-    const int32_t x0 = std::max(0, SaturateToInt32(std::floor(bounds.MinX)) - 1);
-    const int32_t x1 = std::min(w, SaturateToInt32(std::ceil(bounds.MaxX)) + 2);
-    const int32_t y0 = std::max(0, SaturateToInt32(std::floor(bounds.MinY)));
-    const int32_t y1 = std::min(h, SaturateToInt32(std::ceil(bounds.MaxY)) + 1);
-    const float alpha = Clamp01(fill.Alpha);
-    const auto& cov = coverage.Get().Pixels;
     const auto& tilePixels = tile.Get().Pixels;
-    for (int32_t y = y0; y < y1; ++y)
-        for (int32_t x = x0; x < x1; ++x) {
-            const uint8_t c = cov[(static_cast<size_t>(y) * layer.Width + x) * 4 + 3];
-            if (c == 0) continue;
+    const bool painted = Detail::PaintThroughCoverage(
+        layer, contours, fill.FillRule == SvgFillRule::EvenOdd, fill.Alpha, [&](int32_t x, int32_t y) {
             const float px = static_cast<float>(x) + 0.5f - origin.X, py = static_cast<float>(y) + 0.5f - origin.Y;
             float i = (px * v.Y - py * v.X) / det, j = (py * u.X - px * u.Y) / det;
             i -= std::floor(i);
@@ -263,10 +249,9 @@ int32_t PaintPatternFill(Layer& layer, const SvgPatternPaint& pattern, const Svg
             const auto ty = std::min(th - 1, static_cast<uint32_t>(j * static_cast<float>(th)));
             Rgba color;
             std::copy_n(&tilePixels[(static_cast<size_t>(ty) * tw + tx) * 4], 4, color.begin());
-            color[3] = RoundToByte(static_cast<float>(color[3]) * alpha * (static_cast<float>(c) / 255.0f));
-            if (color[3] != 0) vector::VectorOps::BlendPixelPublic(layer, x, y, color);
-        }
-    return 1;
+            return color;
+        });
+    return painted ? 1 : 0;
 }
 
 }  // namespace zamo::svg::SvgSceneRasterizer

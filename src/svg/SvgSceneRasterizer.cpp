@@ -58,6 +58,21 @@ void FillContours(Layer& layer, const vector::Outline& contours, const Rgba& col
     vector::VectorOps::FillContours(layer, contours, color, evenOdd);
 }
 
+void BlendPixel(Layer& layer, int32_t x, int32_t y, const Rgba& color) {
+    vector::VectorOps::BlendPixelPublic(layer, x, y, color);
+}
+
+PixelBox BoxOf(const vector::Outline& contours, const Layer& layer) {
+    SvgBoundsBuilder b;
+    for (const auto& c : contours)
+        for (const auto& p : c) b.Include({p.X, p.Y});
+    if (!b.Found) return {};
+    const auto w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
+    // Span ends reach one pixel beyond their crossing.
+    return {std::max(0, SaturateToInt32(std::floor(b.MinX)) - 1), std::max(0, SaturateToInt32(std::floor(b.MinY))),
+            std::min(w, SaturateToInt32(std::ceil(b.MaxX)) + 2), std::min(h, SaturateToInt32(std::ceil(b.MaxY)) + 1)};
+}
+
 void PaintCoverage(ScratchLayer& coverage, const vector::Outline& contours, bool evenOdd) {
     FillContours(coverage.Get(), contours, Rgba{255, 255, 255, 255}, evenOdd);
 }
@@ -72,26 +87,6 @@ vector::Outline StrokeOutline(std::span<const SvgPoint> polyline, bool closed, S
 }
 
 namespace {
-
-struct PixelBox {
-    int32_t x0, y0, x1, y1;  // exclusive ends
-};
-
-PixelBox BoxOf(const vector::Outline& contours, const Layer& layer) {
-    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
-    for (const auto& c : contours)
-        for (const auto& p : c) {
-            minX = std::min(minX, p.X);
-            minY = std::min(minY, p.Y);
-            maxX = std::max(maxX, p.X);
-            maxY = std::max(maxY, p.Y);
-        }
-    if (!std::isfinite(minX) || !std::isfinite(minY) || !std::isfinite(maxX) || !std::isfinite(maxY))
-        return {0, 0, 0, 0};
-    const auto w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
-    return {std::max(0, SaturateToInt32(std::floor(minX)) - 1), std::max(0, SaturateToInt32(std::floor(minY))),
-            std::min(w, SaturateToInt32(std::ceil(maxX)) + 2), std::min(h, SaturateToInt32(std::ceil(maxY)) + 1)};
-}
 
 // The user-space bounds of layer-space points under the inverse matrix.
 SvgBounds UserBounds(const vector::Outline& contours, const SvgMatrix& inverse) {
@@ -171,26 +166,17 @@ int32_t PaintStroke(Layer& layer, const SvgSceneStrokeCommand& stroke) {
 // where the file put them whatever the placement.
 int32_t PaintGradient(Layer& layer, const SvgGradientPaint& gradient, const vector::Outline& contours, bool evenOdd,
                       float alpha, const SvgMatrix& transform, const vector::Outline& boundsContours) {
-    if (contours.empty()) return 0;
-    const PixelBox box = BoxOf(contours, layer);
-    if (box.x0 >= box.x1 || box.y0 >= box.y1) return 0;
     SvgMatrix inverse;
     SvgSceneRenderer::TryInvert(transform, inverse);
     const SvgBounds bounds = UserBounds(boundsContours, inverse);
-    ScratchLayer coverage(layer.Width, layer.Height, "svg-coverage");
-    PaintCoverage(coverage, contours, evenOdd);
-    const float a = Clamp01(alpha);
-    const auto& cov = coverage.Get().Pixels;
-    for (int32_t y = box.y0; y < box.y1; ++y)
-        for (int32_t x = box.x0; x < box.x1; ++x) {
-            const uint8_t c = cov[(static_cast<size_t>(y) * layer.Width + x) * 4 + 3];
-            if (c == 0) continue;
-            const SvgPoint p = inverse.Apply({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
-            Rgba color = gradient.Sample(p.X, p.Y, bounds);
-            color[3] = RoundToByte(static_cast<float>(color[3]) * a * (static_cast<float>(c) / 255.0f));
-            if (color[3] != 0) vector::VectorOps::BlendPixelPublic(layer, x, y, color);
-        }
-    return 1;
+    return PaintThroughCoverage(
+               layer, contours, evenOdd, alpha,
+               [&](int32_t x, int32_t y) {
+                   const SvgPoint p = inverse.Apply({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
+                   return gradient.Sample(p.X, p.Y, bounds);
+               })
+               ? 1
+               : 0;
 }
 
 int32_t RasterizeItem(Layer& layer, const SvgSceneDrawItem& item) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/Numerics.h"
 #include "svg/SvgSceneRasterizer.h"
 #include "vector/VectorTypes.h"
 
@@ -29,6 +30,8 @@ private:
 // Width x height x 4 in 64-bit arithmetic.
 size_t LayerBytes(const Layer& layer);
 
+void BlendPixel(Layer& layer, int32_t x, int32_t y, const Rgba& color);
+
 vector::Outline ToTuples(const SvgPolygonList& contours);
 vector::PointList ToTuples(std::span<const SvgPoint> points);
 
@@ -39,6 +42,35 @@ void FillContours(Layer& layer, const vector::Outline& contours, const Rgba& col
 // Draws the contours as coverage (opaque white) into a cleared scratch
 // layer; its alpha then weighs paint sampled per pixel.
 void PaintCoverage(ScratchLayer& coverage, const vector::Outline& contours, bool evenOdd);
+
+// Whole pixels around the contours within the layer; exclusive ends.
+struct PixelBox {
+    int32_t X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+    bool Empty() const { return X0 >= X1 || Y0 >= Y1; }
+};
+PixelBox BoxOf(const vector::Outline& contours, const Layer& layer);
+
+// Blends sample(x, y) onto every pixel the contours cover, its alpha
+// weighed by alpha and the coverage: the anti-aliased edges of solid
+// fills, for paints that vary per pixel. False when nothing is covered.
+template <class Sample>
+bool PaintThroughCoverage(Layer& layer, const vector::Outline& contours, bool evenOdd, float alpha, Sample&& sample) {
+    const PixelBox box = BoxOf(contours, layer);
+    if (contours.empty() || box.Empty()) return false;
+    ScratchLayer coverage(layer.Width, layer.Height, "svg-coverage");
+    PaintCoverage(coverage, contours, evenOdd);
+    const float a = alpha > 1 ? 1.0f : (alpha > 0 ? alpha : 0.0f);
+    const auto& cov = coverage.Get().Pixels;
+    for (int32_t y = box.Y0; y < box.Y1; ++y)
+        for (int32_t x = box.X0; x < box.X1; ++x) {
+            const uint8_t c = cov[(static_cast<size_t>(y) * layer.Width + static_cast<size_t>(x)) * 4 + 3];
+            if (c == 0) continue;
+            Rgba color = sample(x, y);
+            color[3] = RoundToByte(static_cast<float>(color[3]) * a * (static_cast<float>(c) / 255.0f));
+            if (color[3] != 0) BlendPixel(layer, x, y, color);
+        }
+    return true;
+}
 
 // Paints a gradient through the contours' coverage, sampled in the user
 // space of the user-to-layer matrix; boundsContours give the bounding box.
