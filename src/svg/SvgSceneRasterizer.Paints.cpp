@@ -12,9 +12,10 @@ using Detail::ScratchLayer;
 
 namespace {
 
-// Tiles larger than this many pixels a side are not drawn: the tile image
-// is allocated before anything is known about what it holds.
-constexpr float MaxTileSide = 4096;
+// The tile image is drawn at layer resolution up to this many pixels a side
+// and sampled more coarsely beyond, so its size is bounded before it is
+// allocated.
+constexpr float MaxTileSide = 2048;
 
 bool SolidColor(const SvgPaint& paint, Rgba& color) {
     if (paint.Kind != SvgPaintKind::Solid || !paint.Color) return false;
@@ -227,10 +228,10 @@ int32_t PaintPatternFill(Layer& layer, const SvgPatternPaint& pattern, const Svg
     if (!(lu > 0.01f) || !(lv > 0.01f)) return 0;
     const float det = u.X * v.Y - u.Y * v.X;
     if (!(std::fabs(det) >= 1e-12f)) return 0;
-    if (lu > MaxTileSide || lv > MaxTileSide) return 0;
     // One tile drawn once at about layer resolution, then sampled for every
     // pixel the fill covers: the cost no longer grows with the tile count.
-    const auto tw = static_cast<uint32_t>(std::ceil(lu)), th = static_cast<uint32_t>(std::ceil(lv));
+    const auto tw = static_cast<uint32_t>(std::ceil(MathMin(lu, MaxTileSide)));
+    const auto th = static_cast<uint32_t>(std::ceil(MathMin(lv, MaxTileSide)));
     ScratchLayer tile(tw, th, "svg-pattern");
     const SvgMatrix tileMatrix =
         Scale(static_cast<float>(tw) / pattern.Width, static_cast<float>(th) / pattern.Height) *

@@ -15,7 +15,11 @@ namespace zamo::svg::SvgSceneRasterizer {
 namespace Detail {
 
 namespace {
+// Scratch layers this thread may keep for reuse, by bytes, so that a few
+// huge layers are not held for the life of the thread.
+constexpr size_t RetainedScratchBytes = size_t{64} << 20;
 thread_local std::vector<std::shared_ptr<Layer>> freeLayers;
+thread_local size_t retainedBytes = 0;
 }  // namespace
 
 ScratchLayer::ScratchLayer(uint32_t width, uint32_t height, const char* name) {
@@ -23,6 +27,7 @@ ScratchLayer::ScratchLayer(uint32_t width, uint32_t height, const char* name) {
     if (!freeLayers.empty()) {
         layer_ = std::move(freeLayers.back());
         freeLayers.pop_back();
+        retainedBytes -= layer_->Pixels.capacity();
         layer_->Name = name;
         layer_->Width = width;
         layer_->Height = height;
@@ -33,8 +38,10 @@ ScratchLayer::ScratchLayer(uint32_t width, uint32_t height, const char* name) {
 }
 
 ScratchLayer::~ScratchLayer() {
-    // Keep a few per thread; nested groups need one each.
-    if (freeLayers.size() < 8) freeLayers.push_back(std::move(layer_));
+    const size_t bytes = layer_->Pixels.capacity();
+    if (retainedBytes + bytes > RetainedScratchBytes) return;
+    retainedBytes += bytes;
+    freeLayers.push_back(std::move(layer_));
 }
 
 size_t LayerBytes(const Layer& layer) { return static_cast<size_t>(layer.Width) * layer.Height * 4; }

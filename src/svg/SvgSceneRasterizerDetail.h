@@ -57,14 +57,24 @@ template <class Sample>
 bool PaintThroughCoverage(Layer& layer, const vector::Outline& contours, bool evenOdd, float alpha, Sample&& sample) {
     const PixelBox box = BoxOf(contours, layer);
     if (contours.empty() || box.Empty()) return false;
-    ScratchLayer coverage(layer.Width, layer.Height, "svg-coverage");
-    PaintCoverage(coverage, contours, evenOdd);
+    // Coverage of the box alone, so that small shapes on large layers cost
+    // what they cover.
+    const auto bw = static_cast<uint32_t>(box.X1 - box.X0), bh = static_cast<uint32_t>(box.Y1 - box.Y0);
+    ScratchLayer coverage(bw, bh, "svg-coverage");
+    vector::Outline shifted = contours;
+    for (auto& c : shifted)
+        for (auto& p : c) {
+            p.X -= static_cast<float>(box.X0);
+            p.Y -= static_cast<float>(box.Y0);
+        }
+    PaintCoverage(coverage, shifted, evenOdd);
     const float a = alpha > 1 ? 1.0f : (alpha > 0 ? alpha : 0.0f);
     const auto& cov = coverage.Get().Pixels;
-    for (int32_t y = box.Y0; y < box.Y1; ++y)
-        for (int32_t x = box.X0; x < box.X1; ++x) {
-            const uint8_t c = cov[(static_cast<size_t>(y) * layer.Width + static_cast<size_t>(x)) * 4 + 3];
+    for (uint32_t row = 0; row < bh; ++row)
+        for (uint32_t col = 0; col < bw; ++col) {
+            const uint8_t c = cov[(static_cast<size_t>(row) * bw + col) * 4 + 3];
             if (c == 0) continue;
+            const int32_t x = box.X0 + static_cast<int32_t>(col), y = box.Y0 + static_cast<int32_t>(row);
             Rgba color = sample(x, y);
             color[3] = RoundToByte(static_cast<float>(color[3]) * a * (static_cast<float>(c) / 255.0f));
             if (color[3] != 0) BlendPixel(layer, x, y, color);
