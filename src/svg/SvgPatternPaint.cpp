@@ -55,6 +55,9 @@ std::optional<SvgPatternPaint> Resolve(const SvgPaintResource& r) {
     p.Y = NumberOf(r, "y");
     p.Id = r.Id;
     p.ViewBoxTransform = SvgPatternResolver::ResolveViewBox(r, p.Width, p.Height);
+    p.ViewBox = SvgPatternResolver::ReadViewBox(r);
+    const std::string* contentUnits = r.Attributes->Find("patternContentUnits");
+    p.ContentInBoundingBox = contentUnits && *contentUnits == "objectBoundingBox";
     return p;
 }
 
@@ -104,7 +107,8 @@ std::string Num(float v) { return SvgNumbers::Format(v); }
 bool operator==(const SvgPatternPaint& a, const SvgPatternPaint& b) {
     return a.Id == b.Id && a.Content == b.Content && SameFloat(a.Width, b.Width) && SameFloat(a.Height, b.Height) &&
            a.Units == b.Units && SameFloat(a.X, b.X) && SameFloat(a.Y, b.Y) && a.Transform == b.Transform &&
-           a.ViewBoxTransform == b.ViewBoxTransform;
+           a.ViewBoxTransform == b.ViewBoxTransform && a.ViewBox == b.ViewBox &&
+           a.ContentInBoundingBox == b.ContentInBoundingBox;
 }
 
 bool operator==(const SvgMarkerPaint& a, const SvgMarkerPaint& b) {
@@ -132,9 +136,9 @@ std::string ToString(const SvgMarkerPaint& m) {
 
 namespace SvgPatternResolver {
 
-SvgMatrix ResolveViewBox(const SvgPaintResource& resource, float w, float h) {
+std::optional<SvgViewBox> ReadViewBox(const SvgPaintResource& resource) {
     const std::string* text = resource.Attributes->Find("viewBox");
-    if (!text || text->empty()) return SvgMatrix::Identity();
+    if (!text || text->empty()) return std::nullopt;
     std::vector<std::string> parts;
     std::string current;
     for (const char c : *text) {
@@ -146,17 +150,26 @@ SvgMatrix ResolveViewBox(const SvgPaintResource& resource, float w, float h) {
         }
     }
     if (!current.empty()) parts.push_back(std::move(current));
-    if (parts.size() != 4) return SvgMatrix::Identity();
+    if (parts.size() != 4) return std::nullopt;
     float v[4];
     for (int i = 0; i < 4; ++i) {
         const auto n = TryNumber(&parts[i]);
-        if (!n) return SvgMatrix::Identity();
+        if (!n) return std::nullopt;
         v[i] = *n;
     }
-    if (!(v[2] > 0 && v[3] > 0)) return SvgMatrix::Identity();
-    const float sx = w / v[2], sy = h / v[3], s = sx < sy ? sx : sy;
-    const float tx = (w - s * v[2]) / 2, ty = (h - s * v[3]) / 2;
-    return SvgMatrix{1, 0, 0, 1, tx, ty} * SvgMatrix{s, 0, 0, s, 0, 0} * SvgMatrix{1, 0, 0, 1, -v[0], -v[1]};
+    if (!(v[2] > 0 && v[3] > 0)) return std::nullopt;
+    return SvgViewBox{v[0], v[1], v[2], v[3]};
+}
+
+SvgMatrix FitViewBox(const SvgViewBox& box, float w, float h) {
+    const float sx = w / box.Width, sy = h / box.Height, s = sx < sy ? sx : sy;
+    const float tx = (w - s * box.Width) / 2, ty = (h - s * box.Height) / 2;
+    return SvgMatrix{1, 0, 0, 1, tx, ty} * SvgMatrix{s, 0, 0, s, 0, 0} * SvgMatrix{1, 0, 0, 1, -box.MinX, -box.MinY};
+}
+
+SvgMatrix ResolveViewBox(const SvgPaintResource& resource, float w, float h) {
+    const auto box = ReadViewBox(resource);
+    return box ? FitViewBox(*box, w, h) : SvgMatrix::Identity();
 }
 
 SvgPatternMap ResolveAll(const SvgSceneDocument* document) {

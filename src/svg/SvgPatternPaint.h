@@ -23,6 +23,12 @@ struct SvgPatternPaint {
     SvgMatrix Transform = SvgMatrix::Identity();
     // Content coordinates into the tile, from the view box.
     SvgMatrix ViewBoxTransform = SvgMatrix::Identity();
+    // The view box as read, fitted again into the tile the pattern gets
+    // once a bounding box is known.
+    std::optional<SvgViewBox> ViewBox;
+    // patternContentUnits="objectBoundingBox": content in fractions of the
+    // painted shape's bounding box (without a view box).
+    bool ContentInBoundingBox = false;
 
     bool IsUsable() const { return Width > 0 && Height > 0 && !Content->empty(); }
     friend bool operator==(const SvgPatternPaint& a, const SvgPatternPaint& b);
@@ -57,6 +63,8 @@ SvgMarkerMap ResolveAllMarkers(const SvgSceneDocument* document);
 // Fits a "min-x min-y width height" view box into a w x h viewport, centred
 // and keeping its aspect ratio; the identity for a malformed box.
 SvgMatrix ResolveViewBox(const SvgPaintResource& resource, float w, float h);
+std::optional<SvgViewBox> ReadViewBox(const SvgPaintResource& resource);
+SvgMatrix FitViewBox(const SvgViewBox& box, float w, float h);
 }  // namespace SvgPatternResolver
 
 }  // namespace zamo::svg

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "core/Numerics.h"
+#include "svg/SvgPatternPaint.h"
 #include "svg/SvgSceneRasterizer.h"
 #include "svg/SvgSceneRasterizerDetail.h"
 #include "svg/SvgSceneRenderer.h"
@@ -209,21 +210,22 @@ int32_t PaintPatternFill(Layer& layer, const SvgPatternPaint& pattern, const Svg
     if (!pattern.IsUsable()) return 0;
     const vector::Outline contours = Detail::ToTuples(fill.Contours);
     if (contours.empty()) return 0;
-    SvgMatrix m;
-    if (pattern.Units == SvgGradientUnits::UserSpaceOnUse) {
-        m = fill.Transform;
-    } else {
-        // Bounding-box fractions of the shape in its own user space.
-        SvgMatrix inverse;
-        SvgSceneRenderer::TryInvert(fill.Transform, inverse);
-        SvgBoundsBuilder user;
-        for (const auto& c : contours)
-            for (const auto& p : c) user.Include(inverse.Apply({p.X, p.Y}));
-        const float bw = MathMax(0.001f, user.MaxX - user.MinX), bh = MathMax(0.001f, user.MaxY - user.MinY);
-        m = fill.Transform * Translate(user.MinX, user.MinY) * Scale(bw, bh);
-    }
-    const SvgPoint origin = m.Apply({pattern.X, pattern.Y});
-    const Vec u{pattern.Width * m.A, pattern.Width * m.B}, v{pattern.Height * m.C, pattern.Height * m.D};
+    // The tile lattice in the pattern's own space (user units, or the
+    // bounding box in user units), carried to the layer by the shape's
+    // user-to-layer matrix and the pattern transform.
+    SvgMatrix inverse;
+    SvgSceneRenderer::TryInvert(fill.Transform, inverse);
+    SvgBoundsBuilder user;
+    for (const auto& c : contours)
+        for (const auto& p : c) user.Include(inverse.Apply({p.X, p.Y}));
+    const float bw = MathMax(0.001f, user.MaxX - user.MinX), bh = MathMax(0.001f, user.MaxY - user.MinY);
+    const bool box = pattern.Units == SvgGradientUnits::ObjectBoundingBox;
+    const SvgPoint start =
+        box ? SvgPoint{user.MinX + pattern.X * bw, user.MinY + pattern.Y * bh} : SvgPoint{pattern.X, pattern.Y};
+    const float tileW = box ? pattern.Width * bw : pattern.Width, tileH = box ? pattern.Height * bh : pattern.Height;
+    const SvgMatrix m = fill.Transform * pattern.Transform;
+    const SvgPoint origin = m.Apply(start);
+    const Vec u{tileW * m.A, tileW * m.B}, v{tileH * m.C, tileH * m.D};
     const float lu = std::hypot(u.X, u.Y), lv = std::hypot(v.X, v.Y);
     if (!(lu > 0.01f) || !(lv > 0.01f)) return 0;
     const float det = u.X * v.Y - u.Y * v.X;
@@ -233,9 +235,10 @@ int32_t PaintPatternFill(Layer& layer, const SvgPatternPaint& pattern, const Svg
     const auto tw = static_cast<uint32_t>(std::ceil(MathMin(lu, MaxTileSide)));
     const auto th = static_cast<uint32_t>(std::ceil(MathMin(lv, MaxTileSide)));
     ScratchLayer tile(tw, th, "svg-pattern");
-    const SvgMatrix tileMatrix =
-        Scale(static_cast<float>(tw) / pattern.Width, static_cast<float>(th) / pattern.Height) *
-        pattern.ViewBoxTransform;
+    const SvgMatrix content = pattern.ViewBox ? SvgPatternResolver::FitViewBox(*pattern.ViewBox, tileW, tileH)
+                              : pattern.ContentInBoundingBox ? Scale(bw, bh)
+                                                             : SvgMatrix::Identity();
+    const SvgMatrix tileMatrix = Scale(static_cast<float>(tw) / tileW, static_cast<float>(th) / tileH) * content;
     bool drew = false;
     for (const auto& node : *pattern.Content) drew |= DrawContentNode(tile.Get(), *node, 1.0f, tileMatrix);
     if (!drew) return 0;

@@ -149,6 +149,23 @@ TEST(SvgSceneRasterizerTest, PatternTilesFollowTheUserSpaceOfTheShape) {
     EXPECT_EQ(r.At(5, 10), Clear);
 }
 
+TEST(SvgSceneRasterizerTest, BoundingBoxTilesHoldUserSpaceContentAndFollowThePatternTransform) {
+    // Tiles of a fifth of the 50-unit box (10 units), their content 5 user
+    // units wide, not 5 box widths.
+    const auto box = Draw(
+        "<pattern id='p' width='0.2' height='0.2'><rect width='5' height='5' fill='red'/>"
+        "</pattern><rect x='20' y='20' width='50' height='50' fill='url(#p)'/>");
+    EXPECT_EQ(box.At(22, 22), Red);
+    EXPECT_EQ(box.At(27, 22), Clear);
+    EXPECT_EQ(box.At(32, 22), Red);
+    const auto moved = Draw(
+        "<pattern id='p' width='20' height='20' patternUnits='userSpaceOnUse' "
+        "patternTransform='translate(10 0)'><rect width='10' height='10' fill='red'/></pattern>"
+        "<rect width='100' height='100' fill='url(#p)'/>");
+    EXPECT_EQ(moved.At(5, 5), Clear);
+    EXPECT_EQ(moved.At(15, 5), Red);
+}
+
 TEST(SvgSceneRasterizerTest, MarkersAreStampedAlongThePath) {
     const std::string marker =
         "<marker id='m' refX='0' refY='1' markerWidth='10' markerHeight='2' markerUnits='userSpaceOnUse' orient='";
