@@ -1,5 +1,6 @@
 #include "svg/SvgSceneRasterizer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "composite/BlendOps.h"
@@ -109,7 +110,7 @@ int32_t RasterizeGroup(Layer& layer, const SvgSceneGroupRenderNode& group, int d
     if (group.ClipsAll) return 0;
     // Past the depth limit a plain group adds nothing but a buffer; one
     // that composites differently still draws, without isolation.
-    if (depth >= MaxGroupDepth) {
+    if (depth >= GroupDepthLimit(layer.Width, layer.Height)) {
         int32_t count = 0;
         for (const auto& child : *group.Children) count += RasterizeNode(layer, *child, depth);
         return count;
@@ -202,6 +203,11 @@ int32_t Rasterize(Layer& layer, const SvgSceneRenderPlan& plan) {
     int32_t count = 0;
     for (const auto& node : *plan.Nodes) count += Detail::RasterizeNode(layer, *node, 0);
     return count;
+}
+
+int GroupDepthLimit(uint32_t width, uint32_t height) {
+    const size_t bytes = std::max<size_t>(1, static_cast<size_t>(width) * height * 4);
+    return static_cast<int>(std::clamp<size_t>(GroupBufferBytes / bytes, 2, MaxGroupDepth));
 }
 
 BlendMode TranslateBlendMode(SvgBlendMode mode) {

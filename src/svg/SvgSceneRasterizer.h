@@ -16,8 +16,11 @@ namespace zamo::svg::SvgSceneRasterizer {
 
 // Group buffers nested deeper than this are not opened: deeper groups draw
 // straight into the enclosing one, so a crafted file cannot hold one
-// layer-sized buffer per level without bound.
+// layer-sized buffer per level without bound. Large layers get fewer levels,
+// so that the open buffers stay within GroupBufferBytes together.
 inline constexpr int MaxGroupDepth = 32;
+inline constexpr size_t GroupBufferBytes = size_t{512} << 20;
+int GroupDepthLimit(uint32_t width, uint32_t height);
 
 // Returns the number of drawing operations that put paint down. A layer
 // whose pixel buffer is shorter than its size fails with an argument error.

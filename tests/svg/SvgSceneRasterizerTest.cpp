@@ -44,6 +44,20 @@ TEST(SvgSceneRasterizerTest, EmptyPlansAndInvisibleGroupsDrawNothing) {
     EXPECT_THROW(SvgSceneRasterizer::Rasterize(*tooSmall, SvgSceneRenderPlan{}), ArgumentError);
 }
 
+TEST(SvgSceneRasterizerTest, DeepGroupNestingStopsOpeningBuffers) {
+    EXPECT_EQ(SvgSceneRasterizer::GroupDepthLimit(200, 200), SvgSceneRasterizer::MaxGroupDepth);
+    EXPECT_EQ(SvgSceneRasterizer::GroupDepthLimit(4096, 4096), 8);
+    EXPECT_EQ(SvgSceneRasterizer::GroupDepthLimit(30000, 20000), 2);
+    // Past the limit the content still draws, into the enclosing buffer.
+    std::string nested;
+    for (int i = 0; i < 40; ++i) nested += "<g opacity='0.99'>";
+    nested += "<rect width='50' height='50' fill='red'/>";
+    for (int i = 0; i < 40; ++i) nested += "</g>";
+    const auto r = Draw(nested);
+    EXPECT_EQ(r.count, 1);
+    EXPECT_GT(r.Alpha(10, 10), 0);
+}
+
 TEST(SvgSceneRasterizerTest, FillRulesDecideHoles) {
     const std::string square = "M10 10 H90 V90 H10 Z M30 30 V70 H70 V30 Z";
     const auto evenOdd = Draw("<path fill='red' fill-rule='evenodd' d='" + square + "'/>");
