@@ -112,6 +112,15 @@ TEST(SvgSceneRasterizerTest, ClipsAndMasksWeighTheGroupsAlpha) {
     EXPECT_EQ(masks.At(35, 50), Clear);
     EXPECT_EQ(masks.At(60, 50), Red);
     EXPECT_EQ(masks.At(85, 50), Clear);
+
+    // A mask drawn with a gradient fades its element out across it.
+    const auto fade = Draw("<linearGradient id='g'><stop offset='0' stop-color='white'/>"
+                           "<stop offset='1' stop-color='black'/></linearGradient>"
+                           "<mask id='m'><rect width='100' height='100' fill='url(#g)'/></mask>"
+                           "<rect width='100' height='100' fill='red' mask='url(#m)'/>");
+    EXPECT_GT(fade.Alpha(5, 50), 240);
+    EXPECT_NEAR(fade.Alpha(50, 50), 128, 4);
+    EXPECT_LT(fade.Alpha(95, 50), 15);
 }
 
 TEST(SvgSceneRasterizerTest, FilterChainsRunInsideTheirRegion) {
@@ -195,6 +204,13 @@ TEST(SvgSceneRasterizerTest, MarkersAreStampedAlongThePath) {
                            "<polyline points='20,20 60,20' fill='none' stroke='black' marker-start='url(#m)'/>");
     EXPECT_EQ(down.At(20, 25), Red);
     EXPECT_EQ(down.At(25, 25), Clear);
+    // Content beyond the marker's viewport is cut away.
+    const auto cut = Draw("<marker id='m' markerWidth='4' markerHeight='4' refX='2' refY='2' "
+                          "markerUnits='userSpaceOnUse'><rect x='-20' y='-20' width='40' height='40' fill='red'/>"
+                          "</marker><line x1='50' y1='50' x2='80' y2='50' stroke='none' marker-start='url(#m)'/>");
+    EXPECT_EQ(cut.At(50, 50), Red);
+    EXPECT_EQ(cut.At(55, 50), Clear);
+    EXPECT_EQ(cut.At(50, 45), Clear);
 }
 
 }  // namespace
