@@ -152,9 +152,14 @@ struct Outliner {
 std::vector<Polygon> SplitOnDashes(const Polygon& points, std::span<const float> dashArray, float dashOffset,
                                    bool& dashed) {
     dashed = false;
+    // A negative or non-finite entry makes the whole pattern invalid and the
+    // stroke solid, as SVG has it; zeros stay (zero-length dashes still
+    // get their caps).
     std::vector<float> pattern;
-    for (const float v : dashArray)
-        if (std::isfinite(v) && v > 0) pattern.push_back(v);
+    for (const float v : dashArray) {
+        if (!std::isfinite(v) || v < 0) return {points};
+        pattern.push_back(v);
+    }
     if (pattern.empty()) return {points};
     if (pattern.size() % 2 == 1) {
         const size_t n = pattern.size();
@@ -167,7 +172,7 @@ std::vector<Polygon> SplitOnDashes(const Polygon& points, std::span<const float>
     float phase = std::isfinite(dashOffset) ? std::fmod(dashOffset, total) : 0.0f;
     if (phase < 0) phase += total;
     size_t k = 0;
-    while (phase >= pattern[k]) {
+    while (phase > 0 && phase >= pattern[k]) {
         phase -= pattern[k];
         k = (k + 1) % pattern.size();
     }
@@ -188,6 +193,11 @@ std::vector<Polygon> SplitOnDashes(const Polygon& points, std::span<const float>
             }
             remaining -= step;
             if (remaining <= 1e-6f) {
+                // A dash of no length points along its segment, so that its
+                // caps have a direction.
+                if (k % 2 == 0 && dash.size() >= 2 && dash.front() == dash.back())
+                    dash.back() = {dash.back().X + (b.X - a.X) / len * 1e-3f,
+                                   dash.back().Y + (b.Y - a.Y) / len * 1e-3f};
                 if (k % 2 == 0 && dash.size() >= 2) result.push_back(dash);
                 dash.clear();
                 k = (k + 1) % pattern.size();

@@ -22,7 +22,7 @@ std::vector<Polygon> BuildOutline(std::span<const SvgPoint> points, bool closed,
                                   std::span<const float> dashArray, float width, float miterLimit, float dashOffset);
 
 // The pieces of the polyline that the dash pattern draws; the polyline
-// itself when the pattern dashes nothing.
+// itself when the pattern dashes nothing or is invalid (a negative entry).
 std::vector<Polygon> SplitOnDashes(const Polygon& points, std::span<const float> dashArray, float dashOffset,
                                    bool& dashed);
 

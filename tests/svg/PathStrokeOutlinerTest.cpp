@@ -57,9 +57,17 @@ TEST(PathStrokeOutlinerTest, DashesSplitTheLine) {
     EXPECT_EQ(dashes({10, 5}, 0), (Spans{{0, 10}, {15, 25}}));
     EXPECT_EQ(dashes({10, 5}, -3), (Spans{{3, 13}, {18, 25}}));
     EXPECT_EQ(dashes({10}, 0), (Spans{{0, 10}, {20, 25}}));
-    EXPECT_EQ(dashes({5, 0, 5}, 0), (Spans{{0, 5}, {10, 15}, {20, 25}}));
+    // Gaps of no length join dashes; a negative entry or NaN leaves the
+    // stroke solid, as does a pattern summing to nothing.
+    EXPECT_EQ(dashes({10, 0}, 0), (Spans{{0, 10}, {10, 20}, {20, 25}}));
+    EXPECT_EQ(dashes({20, 40, -20}, 0), (Spans{{0, 25}}));
     EXPECT_EQ(dashes({0, 0}, 0), (Spans{{0, 25}}));
     EXPECT_EQ(dashes({NAN}, 0), (Spans{{0, 25}}));
+    // Dashes of no length still get their caps: dots.
+    const auto dots = Outline(line, false, SvgLineCap::Round, SvgLineJoin::Miter, {0, 10}, 2);
+    ASSERT_EQ(dots.size(), 3u);
+    EXPECT_NEAR(dots[1][0].X, 10, 1e-3);
+    EXPECT_NEAR(dots[1][0].Y, 1, 1e-3);
     EXPECT_TRUE(Outline({{0, 0}, {10, 0}}, false, SvgLineCap::Butt, SvgLineJoin::Miter, {1, 100}, 2, 4, 2).empty());
 }
 
