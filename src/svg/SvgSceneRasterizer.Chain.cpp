@@ -32,10 +32,11 @@ int HexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 }  // namespace
 
 void ApplyClipStencil(std::span<uint8_t> buffer, int32_t width, int32_t height, const SvgPolygonList& contours,
-                      SvgFillRule rule) {
+                      SvgFillRule rule, int32_t x0, int32_t y0) {
     if (contours->empty()) return;
     ScratchLayer coverage(static_cast<uint32_t>(width), static_cast<uint32_t>(height), "svg-clip");
-    Detail::PaintCoverage(coverage, Detail::ToTuples(contours), rule == SvgFillRule::EvenOdd);
+    Detail::FillContours(Detail::Canvas(coverage.Get(), x0, y0), Detail::ToTuples(contours), Rgba{255, 255, 255, 255},
+                         rule == SvgFillRule::EvenOdd);
     const size_t pixels = static_cast<size_t>(width) * height;
     std::vector<uint8_t> weights(pixels);
     const auto& cov = coverage.Get().Pixels;
@@ -44,16 +45,18 @@ void ApplyClipStencil(std::span<uint8_t> buffer, int32_t width, int32_t height, 
 }
 
 void ApplyMaskStencil(std::span<uint8_t> buffer, int32_t width, int32_t height,
-                      const SharedList<SvgSceneMaskShape>& shapes, SvgFillRule rule, bool luminance) {
+                      const SharedList<SvgSceneMaskShape>& shapes, SvgFillRule rule, bool luminance, int32_t x0,
+                      int32_t y0) {
     ScratchLayer mask(static_cast<uint32_t>(width), static_cast<uint32_t>(height), "svg-mask");
+    const Detail::Canvas canvas(mask.Get(), x0, y0);
     for (const auto& shape : *shapes) {
         const auto contours = Detail::ToTuples(shape.Contours);
         if (contours.empty() || !shape.Color) continue;
         if (shape.Gradient)
-            Detail::PaintGradient(mask.Get(), *shape.Gradient, contours, rule == SvgFillRule::EvenOdd,
+            Detail::PaintGradient(canvas, *shape.Gradient, contours, rule == SvgFillRule::EvenOdd,
                                   (*shape.Color)[3] / 255.0f, shape.Transform, contours);
         else
-            Detail::FillContours(mask.Get(), contours, *shape.Color, rule == SvgFillRule::EvenOdd);
+            Detail::FillContours(canvas, contours, *shape.Color, rule == SvgFillRule::EvenOdd);
     }
     const size_t pixels = static_cast<size_t>(width) * height;
     std::vector<uint8_t> weights(pixels);
@@ -302,33 +305,25 @@ bool ApplyFilterChain(std::span<uint8_t> region, int32_t width, int32_t height, 
 
 namespace Detail {
 
-int32_t RasterizeFiltered(Layer& layer, const SvgSceneDrawItem& item, const SvgSceneFilterCommand& filter) {
-    const int64_t x0 = std::max<int64_t>(0, filter.X), y0 = std::max<int64_t>(0, filter.Y);
-    const int64_t x1 = std::min<int64_t>(int64_t{filter.X} + filter.Width, layer.Width);
-    const int64_t y1 = std::min<int64_t>(int64_t{filter.Y} + filter.Height, layer.Height);
+int32_t RasterizeFiltered(const Canvas& layer, const SvgSceneDrawItem& item, const SvgSceneFilterCommand& filter) {
+    // The region within the canvas: the item draws into a buffer of that
+    // window alone, and what falls outside it is discarded.
+    const int64_t x0 = std::max<int64_t>(layer.X0, filter.X), y0 = std::max<int64_t>(layer.Y0, filter.Y);
+    const int64_t x1 = std::min<int64_t>(int64_t{filter.X} + filter.Width, layer.X1());
+    const int64_t y1 = std::min<int64_t>(int64_t{filter.Y} + filter.Height, layer.Y1());
     if (x0 >= x1 || y0 >= y1) return 0;
-    const auto rw = static_cast<int32_t>(x1 - x0), rh = static_cast<int32_t>(y1 - y0);
-    ScratchLayer scratch(layer.Width, layer.Height, "svg-filter");
+    const auto rw = static_cast<uint32_t>(x1 - x0), rh = static_cast<uint32_t>(y1 - y0);
+    ScratchLayer region(rw, rh, "svg-filter");
     SvgSceneDrawItem plain = item;
     plain.Filter.reset();
-    const int32_t count = RasterizeItem(scratch.Get(), plain);
+    const int32_t count =
+        RasterizeItem(Canvas(region.Get(), static_cast<int32_t>(x0), static_cast<int32_t>(y0)), plain);
     if (count == 0) return 0;
-    std::vector<uint8_t> region(static_cast<size_t>(rw) * rh * 4);
-    const auto& src = scratch.Get().Pixels;
-    for (int32_t row = 0; row < rh; ++row)
-        std::memcpy(&region[static_cast<size_t>(row) * rw * 4],
-                    &src[(static_cast<size_t>(y0 + row) * layer.Width + static_cast<size_t>(x0)) * 4],
-                    static_cast<size_t>(rw) * 4);
-    Premultiply(region);
-    ApplyFilterChain(region, rw, rh, filter);
-    Unpremultiply(region);
-    const BlendMode mode = TranslateBlendMode(item.BlendMode);
-    for (int32_t row = 0; row < rh; ++row) {
-        const size_t at = (static_cast<size_t>(y0 + row) * layer.Width + static_cast<size_t>(x0)) * 4;
-        BlendOps::BlendRowSkippingTransparent({&layer.Pixels[at], static_cast<size_t>(rw) * 4},
-                                              {&region[static_cast<size_t>(row) * rw * 4], static_cast<size_t>(rw) * 4},
-                                              mode, nullptr, 1.0f);
-    }
+    Premultiply(region.Bytes());
+    ApplyFilterChain(region.Bytes(), static_cast<int32_t>(rw), static_cast<int32_t>(rh), filter);
+    Unpremultiply(region.Bytes());
+    CompositeInto(layer, region.Bytes(), rw, rh, static_cast<int32_t>(x0), static_cast<int32_t>(y0), item.BlendMode,
+                  1.0f);
     return count;
 }
 

@@ -75,7 +75,7 @@ void ClipAll(vector::Outline& contours, const vector::PointList* clip) {
 // Draws one content node of a pattern tile or a marker with solid fills
 // and strokes; other paints draw nothing. Only a leaf's own opacity counts.
 // A clip (a convex polygon in layer pixels) cuts everything drawn.
-bool DrawContentNode(Layer& layer, const SvgSceneNode& node, float alpha, const SvgMatrix& matrix,
+bool DrawContentNode(const Detail::Canvas& layer, const SvgSceneNode& node, float alpha, const SvgMatrix& matrix,
                      const vector::PointList* clip = nullptr) {
     if (!node.Visible || node.AuthoredHidden) return false;
     const SvgMatrix m = matrix * node.Transform;
@@ -137,8 +137,8 @@ Vec DirectionBetween(SvgPoint p, SvgPoint q, SvgPoint r) {
     return l <= 1e-6f ? d1 : Vec{sx / l, sy / l};
 }
 
-int32_t StampMarker(Layer& layer, const SvgMarkerPaint& marker, SvgPoint point, Vec direction, float scale,
-                    float alpha) {
+int32_t StampMarker(const Detail::Canvas& layer, const SvgMarkerPaint& marker, SvgPoint point, Vec direction,
+                    float scale, float alpha) {
     if (marker.Orient == SvgMarkerOrient::Angle) {
         const float a = marker.AngleDegrees * 3.1415927f / 180;
         direction = {std::cos(a), std::sin(a)};
@@ -164,7 +164,9 @@ int32_t StampMarker(Layer& layer, const SvgMarkerPaint& marker, SvgPoint point, 
 
 }  // namespace
 
-int32_t PaintMarkers(Layer& layer, const SvgSceneStrokeCommand& stroke) {
+namespace Detail {
+
+int32_t PaintMarkers(const Canvas& layer, const SvgSceneStrokeCommand& stroke) {
     const auto& pts = *stroke.Polyline;
     if ((!stroke.MarkerStart && !stroke.MarkerMid && !stroke.MarkerEnd) || pts.size() < 2) return 0;
     const bool scales = (stroke.MarkerStart && stroke.MarkerStart->ScalesWithStroke) ||
@@ -206,7 +208,7 @@ int32_t PaintMarkers(Layer& layer, const SvgSceneStrokeCommand& stroke) {
     return count;
 }
 
-int32_t PaintPatternFill(Layer& layer, const SvgPatternPaint& pattern, const SvgSceneFillCommand& fill) {
+int32_t PaintPatternFill(const Canvas& layer, const SvgPatternPaint& pattern, const SvgSceneFillCommand& fill) {
     if (!pattern.IsUsable()) return 0;
     const vector::Outline contours = Detail::ToTuples(fill.Contours);
     if (contours.empty()) return 0;
@@ -257,5 +259,7 @@ int32_t PaintPatternFill(Layer& layer, const SvgPatternPaint& pattern, const Svg
         });
     return painted ? 1 : 0;
 }
+
+}  // namespace Detail
 
 }  // namespace zamo::svg::SvgSceneRasterizer

@@ -62,23 +62,130 @@ vector::Outline ToTuples(const SvgPolygonList& contours) {
     return out;
 }
 
-void FillContours(Layer& layer, const vector::Outline& contours, const Rgba& color, bool evenOdd) {
-    vector::VectorOps::FillContours(layer, contours, color, evenOdd);
+void FillContours(const Canvas& canvas, const vector::Outline& contours, const Rgba& color, bool evenOdd) {
+    if (canvas.X0 == 0 && canvas.Y0 == 0) {
+        vector::VectorOps::FillContours(canvas.Target, contours, color, evenOdd);
+        return;
+    }
+    vector::Outline shifted = contours;
+    for (auto& c : shifted)
+        for (auto& p : c) {
+            p.X -= static_cast<float>(canvas.X0);
+            p.Y -= static_cast<float>(canvas.Y0);
+        }
+    vector::VectorOps::FillContours(canvas.Target, shifted, color, evenOdd);
 }
 
-void BlendPixel(Layer& layer, int32_t x, int32_t y, const Rgba& color) {
-    vector::VectorOps::BlendPixelPublic(layer, x, y, color);
+void BlendPixel(const Canvas& canvas, int32_t x, int32_t y, const Rgba& color) {
+    vector::VectorOps::BlendPixelPublic(canvas.Target, x - canvas.X0, y - canvas.Y0, color);
 }
 
-PixelBox BoxOf(const vector::Outline& contours, const Layer& layer) {
+namespace {
+
+int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+PixelBox Within(const PixelBox& box, const Canvas& canvas) {
+    return {std::max(box.X0, canvas.X0), std::max(box.Y0, canvas.Y0), Clamp32(std::min<int64_t>(box.X1, canvas.X1())),
+            Clamp32(std::min<int64_t>(box.Y1, canvas.Y1()))};
+}
+
+PixelBox Intersect(const PixelBox& a, const PixelBox& b) {
+    return {std::max(a.X0, b.X0), std::max(a.Y0, b.Y0), std::min(a.X1, b.X1), std::min(a.Y1, b.Y1)};
+}
+
+PixelBox Union(const PixelBox& a, const PixelBox& b) {
+    if (a.Empty()) return b;
+    if (b.Empty()) return a;
+    return {std::min(a.X0, b.X0), std::min(a.Y0, b.Y0), std::max(a.X1, b.X1), std::max(a.Y1, b.Y1)};
+}
+
+// The pixels around the points seen, widened by pad; span ends reach one
+// pixel beyond their crossing.
+PixelBox Around(const SvgBoundsBuilder& b, float pad) {
+    if (!b.Found) return {};
+    return {SaturateToInt32(std::floor(b.MinX - pad)) - 1, SaturateToInt32(std::floor(b.MinY - pad)) - 1,
+            SaturateToInt32(std::ceil(b.MaxX + pad)) + 2, SaturateToInt32(std::ceil(b.MaxY + pad)) + 2};
+}
+
+void Include(SvgBoundsBuilder& b, const SvgPolygonList& contours) {
+    for (const auto& c : *contours)
+        for (const SvgPoint p : *c) b.Include(p);
+}
+
+}  // namespace
+
+PixelBox BoxOf(const vector::Outline& contours, const Canvas& canvas) {
     SvgBoundsBuilder b;
     for (const auto& c : contours)
         for (const auto& p : c) b.Include({p.X, p.Y});
-    if (!b.Found) return {};
-    const auto w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
-    // Span ends reach one pixel beyond their crossing.
-    return {std::max(0, SaturateToInt32(std::floor(b.MinX)) - 1), std::max(0, SaturateToInt32(std::floor(b.MinY))),
-            std::min(w, SaturateToInt32(std::ceil(b.MaxX)) + 2), std::min(h, SaturateToInt32(std::ceil(b.MaxY)) + 1)};
+    return Within(Around(b, 0), canvas);
+}
+
+std::optional<PixelBox> ReachOf(const SvgSceneRenderNode& node) {
+    if (const auto* leaf = dynamic_cast<const SvgSceneLeafRenderNode*>(&node)) {
+        const SvgSceneDrawItem& item = leaf->Item;
+        if (item.Filter)
+            return PixelBox{item.Filter->X, item.Filter->Y, Clamp32(int64_t{item.Filter->X} + item.Filter->Width),
+                            Clamp32(int64_t{item.Filter->Y} + item.Filter->Height)};
+        if (item.Text) return std::nullopt;
+        PixelBox box;
+        if (item.Fill) {
+            SvgBoundsBuilder b;
+            Include(b, item.Fill->Contours);
+            box = Around(b, 0);
+        }
+        if (const auto& stroke = item.Stroke) {
+            if (stroke->MarkerStart || stroke->MarkerMid || stroke->MarkerEnd) return std::nullopt;
+            // Miter joins reach half the width times the limit, square caps
+            // half the width times the square root of 2.
+            const float limit = std::isfinite(stroke->MiterLimit) ? std::max(stroke->MiterLimit, 1.5f) : 4.0f;
+            const float pad = stroke->Width > 0 ? stroke->Width * 0.5f * limit : 0.0f;
+            if (!std::isfinite(pad)) return std::nullopt;
+            SvgBoundsBuilder b;
+            for (const SvgPoint p : *stroke->Polyline) b.Include(p);
+            box = Union(box, Around(b, pad));
+        }
+        return box;
+    }
+    const auto* group = dynamic_cast<const SvgSceneGroupRenderNode*>(&node);
+    if (!group || group->ClipsAll) return PixelBox{};
+    std::optional<PixelBox> box = PixelBox{};
+    for (const auto& child : *group->Children) {
+        const auto reach = ReachOf(*child);
+        if (!reach) {
+            box.reset();
+            break;
+        }
+        box = Union(*box, *reach);
+    }
+    const auto limit = [&](const PixelBox& region) { box = box ? Intersect(*box, region) : region; };
+    if (group->Clip) {
+        SvgBoundsBuilder b;
+        Include(b, group->Clip->Contours);
+        limit(Around(b, 0));
+    }
+    if (group->Mask) {
+        SvgBoundsBuilder b;
+        for (const auto& shape : *group->Mask->Shapes) Include(b, shape.Contours);
+        limit(Around(b, 0));
+    }
+    return box;
+}
+
+void CompositeInto(const Canvas& canvas, std::span<const uint8_t> buffer, uint32_t w, uint32_t h, int32_t x0,
+                   int32_t y0, SvgBlendMode mode, float opacity) {
+    if (!(opacity > 0)) return;
+    const BlendMode m = TranslateBlendMode(mode);
+    const PixelBox box = Within(PixelBox{x0, y0, Clamp32(int64_t{x0} + w), Clamp32(int64_t{y0} + h)}, canvas);
+    if (box.Empty()) return;
+    const auto cols = static_cast<size_t>(box.X1 - box.X0);
+    for (int32_t y = box.Y0; y < box.Y1; ++y) {
+        const size_t from = (static_cast<size_t>(y - y0) * w + static_cast<size_t>(box.X0 - x0)) * 4;
+        const size_t to =
+            (static_cast<size_t>(y - canvas.Y0) * canvas.Width + static_cast<size_t>(box.X0 - canvas.X0)) * 4;
+        BlendOps::BlendRowSkippingTransparent({&canvas.Target.Pixels[to], cols * 4}, buffer.subspan(from, cols * 4), m,
+                                              nullptr, opacity);
+    }
 }
 
 void PaintCoverage(ScratchLayer& coverage, const vector::Outline& contours, bool evenOdd) {
@@ -104,36 +211,45 @@ SvgBounds UserBounds(const vector::Outline& contours, const SvgMatrix& inverse) 
     return b.Result();
 }
 
-int32_t RasterizeNode(Layer& layer, const SvgSceneRenderNode& node, int depth);
+int32_t RasterizeNode(const Canvas& layer, const SvgSceneRenderNode& node, int depth);
 
-int32_t RasterizeGroup(Layer& layer, const SvgSceneGroupRenderNode& group, int depth) {
+int32_t RasterizeGroup(const Canvas& layer, const SvgSceneGroupRenderNode& group, int depth) {
     if (group.ClipsAll) return 0;
+    // The group's buffer covers what its content can reach on this canvas.
+    const auto reach = ReachOf(group);
+    const PixelBox canvasBox{layer.X0, layer.Y0, Clamp32(layer.X1()), Clamp32(layer.Y1())};
+    const PixelBox box = reach ? Within(*reach, layer) : canvasBox;
+    if (box.Empty()) return 0;
+    const auto w = static_cast<uint32_t>(box.X1 - box.X0), h = static_cast<uint32_t>(box.Y1 - box.Y0);
     // Past the depth limit a plain group adds nothing but a buffer; one
     // that composites differently still draws, without isolation.
-    if (depth >= GroupDepthLimit(layer.Width, layer.Height)) {
+    if (depth >= GroupDepthLimit(w, h)) {
         int32_t count = 0;
         for (const auto& child : *group.Children) count += RasterizeNode(layer, *child, depth);
         return count;
     }
-    ScratchLayer buffer(layer.Width, layer.Height, "svg-group");
+    ScratchLayer buffer(w, h, "svg-group");
+    const Canvas inner(buffer.Get(), box.X0, box.Y0);
     int32_t count = 0;
-    for (const auto& child : *group.Children) count += RasterizeNode(buffer.Get(), *child, depth + 1);
-    const auto w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
-    if (group.Clip) ApplyClipStencil(buffer.Bytes(), w, h, group.Clip->Contours, group.Clip->FillRule);
+    for (const auto& child : *group.Children) count += RasterizeNode(inner, *child, depth + 1);
+    const auto iw = static_cast<int32_t>(w), ih = static_cast<int32_t>(h);
+    if (group.Clip)
+        ApplyClipStencil(buffer.Bytes(), iw, ih, group.Clip->Contours, group.Clip->FillRule, box.X0, box.Y0);
     if (group.Mask)
-        ApplyMaskStencil(buffer.Bytes(), w, h, group.Mask->Shapes, group.Mask->FillRule, group.Mask->Luminance);
-    CompositeBuffer(layer, buffer.Bytes(), group.BlendMode, group.Opacity);
+        ApplyMaskStencil(buffer.Bytes(), iw, ih, group.Mask->Shapes, group.Mask->FillRule, group.Mask->Luminance,
+                         box.X0, box.Y0);
+    CompositeInto(layer, buffer.Bytes(), w, h, box.X0, box.Y0, group.BlendMode, group.Opacity);
     return count;
 }
 
-int32_t RasterizeNode(Layer& layer, const SvgSceneRenderNode& node, int depth) {
+int32_t RasterizeNode(const Canvas& layer, const SvgSceneRenderNode& node, int depth) {
     if (const auto* leaf = dynamic_cast<const SvgSceneLeafRenderNode*>(&node)) return RasterizeItem(layer, leaf->Item);
     if (const auto* group = dynamic_cast<const SvgSceneGroupRenderNode*>(&node))
         return RasterizeGroup(layer, *group, depth);
     throw InvalidOperationError("Unable to cast the render node to a leaf or group node.");
 }
 
-int32_t PaintFill(Layer& layer, const SvgSceneFillCommand& fill) {
+int32_t PaintFill(const Canvas& layer, const SvgSceneFillCommand& fill) {
     if (fill.Pattern && fill.Pattern->IsUsable()) return PaintPatternFill(layer, *fill.Pattern, fill);
     const bool evenOdd = fill.FillRule == SvgFillRule::EvenOdd;
     if (fill.Gradient && fill.Gradient->IsUsable()) {
@@ -148,7 +264,7 @@ int32_t PaintFill(Layer& layer, const SvgSceneFillCommand& fill) {
     return 1;
 }
 
-int32_t PaintStroke(Layer& layer, const SvgSceneStrokeCommand& stroke) {
+int32_t PaintStroke(const Canvas& layer, const SvgSceneStrokeCommand& stroke) {
     int32_t count = PaintMarkers(layer, stroke);
     const float width = stroke.Width;
     if (!(width > 0) || stroke.Polyline->size() < 2) return count;
@@ -172,8 +288,8 @@ int32_t PaintStroke(Layer& layer, const SvgSceneStrokeCommand& stroke) {
 // the shape's user space: pixel centres are mapped back through the
 // user-to-layer matrix, so user-space coordinates and bounding boxes stay
 // where the file put them whatever the placement.
-int32_t PaintGradient(Layer& layer, const SvgGradientPaint& gradient, const vector::Outline& contours, bool evenOdd,
-                      float alpha, const SvgMatrix& transform, const vector::Outline& boundsContours) {
+int32_t PaintGradient(const Canvas& layer, const SvgGradientPaint& gradient, const vector::Outline& contours,
+                      bool evenOdd, float alpha, const SvgMatrix& transform, const vector::Outline& boundsContours) {
     SvgMatrix inverse;
     SvgSceneRenderer::TryInvert(transform, inverse);
     const SvgBounds bounds = UserBounds(boundsContours, inverse);
@@ -187,7 +303,7 @@ int32_t PaintGradient(Layer& layer, const SvgGradientPaint& gradient, const vect
                : 0;
 }
 
-int32_t RasterizeItem(Layer& layer, const SvgSceneDrawItem& item) {
+int32_t RasterizeItem(const Canvas& layer, const SvgSceneDrawItem& item) {
     if (item.Filter) return RasterizeFiltered(layer, item, *item.Filter);
     int32_t count = 0;
     if (item.Fill) count += PaintFill(layer, *item.Fill);
@@ -201,7 +317,8 @@ int32_t Rasterize(Layer& layer, const SvgSceneRenderPlan& plan) {
     if (layer.Pixels.size() < Detail::LayerBytes(layer))
         throw ArgumentError("The layer's pixels are fewer than its size needs.", "layer");
     int32_t count = 0;
-    for (const auto& node : *plan.Nodes) count += Detail::RasterizeNode(layer, *node, 0);
+    const Detail::Canvas canvas(layer);
+    for (const auto& node : *plan.Nodes) count += Detail::RasterizeNode(canvas, *node, 0);
     return count;
 }
 
@@ -221,10 +338,17 @@ BlendMode TranslateBlendMode(SvgBlendMode mode) {
 }
 
 void CompositeBuffer(Layer& layer, std::span<const uint8_t> buffer, SvgBlendMode mode, float opacity) {
-    if (!(opacity > 0)) return;
-    const BlendMode m = TranslateBlendMode(mode);
-    const size_t n = std::min(Detail::LayerBytes(layer), buffer.size());
-    BlendOps::BlendRowSkippingTransparent({layer.Pixels.data(), n}, buffer.first(n), m, nullptr, opacity);
+    if (buffer.size() < Detail::LayerBytes(layer))
+        throw ArgumentError("The buffer is smaller than the layer.", "buffer");
+    Detail::CompositeInto(layer, buffer, layer.Width, layer.Height, 0, 0, mode, opacity);
+}
+
+int32_t PaintPatternFill(Layer& layer, const SvgPatternPaint& pattern, const SvgSceneFillCommand& fill) {
+    return Detail::PaintPatternFill(Detail::Canvas(layer), pattern, fill);
+}
+
+int32_t PaintMarkers(Layer& layer, const SvgSceneStrokeCommand& stroke) {
+    return Detail::PaintMarkers(Detail::Canvas(layer), stroke);
 }
 
 bool TryResolveColor(const SvgPaint& paint, float alpha, Rgba& color) {

@@ -32,12 +32,14 @@ void CompositeBuffer(Layer& layer, std::span<const uint8_t> buffer, SvgBlendMode
 // The paint's colour with its alpha scaled; false when nothing would show.
 bool TryResolveColor(const SvgPaint& paint, float alpha, Rgba& color);
 
-// Clears the alpha of every pixel whose centre lies outside the contours.
+// Weighs the alpha of every pixel by its coverage by the contours (0
+// outside them). The buffer stands for layer pixels from (x0, y0).
 void ApplyClipStencil(std::span<uint8_t> buffer, int32_t width, int32_t height, const SvgPolygonList& contours,
-                      SvgFillRule rule);
+                      SvgFillRule rule, int32_t x0 = 0, int32_t y0 = 0);
 // Multiplies the buffer's alpha by the mask's alpha or luminance.
 void ApplyMaskStencil(std::span<uint8_t> buffer, int32_t width, int32_t height,
-                      const SharedList<SvgSceneMaskShape>& shapes, SvgFillRule rule, bool luminance);
+                      const SharedList<SvgSceneMaskShape>& shapes, SvgFillRule rule, bool luminance, int32_t x0 = 0,
+                      int32_t y0 = 0);
 
 // Runs the chain over a premultiplied region; false (region untouched) when
 // a primitive cannot run. Deviations and offsets are in user units, scaled

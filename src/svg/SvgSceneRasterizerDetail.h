@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/Numerics.h"
@@ -10,7 +11,7 @@
 // Machinery shared by the rasteriser's files.
 namespace zamo::svg::SvgSceneRasterizer::Detail {
 
-// A cleared layer-sized scratch layer borrowed from this thread's free list
+// A cleared scratch layer borrowed from this thread's free list
 // and handed back when the lease ends, also when an error unwinds it.
 class ScratchLayer {
 public:
@@ -30,31 +31,52 @@ private:
 // Width x height x 4 in 64-bit arithmetic.
 size_t LayerBytes(const Layer& layer);
 
-void BlendPixel(Layer& layer, int32_t x, int32_t y, const Rgba& color);
+// What is drawn into: a layer, or a buffer standing for the window of the
+// layer whose top-left pixel is (X0, Y0). Everything is drawn in layer
+// pixels; a window takes only what falls inside it, so group and filter
+// buffers need only cover what their content can reach.
+struct Canvas {
+    Canvas(Layer& target, int32_t x0 = 0, int32_t y0 = 0)
+        : Target(target), X0(x0), Y0(y0), Width(target.Width), Height(target.Height) {}
+    Layer& Target;
+    int32_t X0, Y0;
+    uint32_t Width, Height;
+    int64_t X1() const { return int64_t{X0} + Width; }
+    int64_t Y1() const { return int64_t{Y0} + Height; }
+};
+
+void BlendPixel(const Canvas& canvas, int32_t x, int32_t y, const Rgba& color);
+// Blends a w x h buffer standing for layer pixels from (x0, y0) onto the
+// canvas, skipping transparent pixels.
+void CompositeInto(const Canvas& canvas, std::span<const uint8_t> buffer, uint32_t w, uint32_t h, int32_t x0,
+                   int32_t y0, SvgBlendMode mode, float opacity);
 
 vector::Outline ToTuples(const SvgPolygonList& contours);
 vector::PointList ToTuples(std::span<const SvgPoint> points);
 
 // Fills contours into the layer; stroke outlines go through here with the
 // non-zero rule so that the crossing offsets at inner corners stay filled.
-void FillContours(Layer& layer, const vector::Outline& contours, const Rgba& color, bool evenOdd);
+void FillContours(const Canvas& canvas, const vector::Outline& contours, const Rgba& color, bool evenOdd);
 
 // Draws the contours as coverage (opaque white) into a cleared scratch
 // layer; its alpha then weighs paint sampled per pixel.
 void PaintCoverage(ScratchLayer& coverage, const vector::Outline& contours, bool evenOdd);
 
-// Whole pixels around the contours within the layer; exclusive ends.
+// Whole layer pixels; exclusive ends.
 struct PixelBox {
     int32_t X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
     bool Empty() const { return X0 >= X1 || Y0 >= Y1; }
 };
-PixelBox BoxOf(const vector::Outline& contours, const Layer& layer);
+// Around the contours (with the pixel that span ends reach), within the
+// canvas.
+PixelBox BoxOf(const vector::Outline& contours, const Canvas& canvas);
 
 // Blends sample(x, y) onto every pixel the contours cover, its alpha
 // weighed by alpha and the coverage: the anti-aliased edges of solid
 // fills, for paints that vary per pixel. False when nothing is covered.
 template <class Sample>
-bool PaintThroughCoverage(Layer& layer, const vector::Outline& contours, bool evenOdd, float alpha, Sample&& sample) {
+bool PaintThroughCoverage(const Canvas& layer, const vector::Outline& contours, bool evenOdd, float alpha,
+                          Sample&& sample) {
     const PixelBox box = BoxOf(contours, layer);
     if (contours.empty() || box.Empty()) return false;
     // Coverage of the box alone, so that small shapes on large layers cost
@@ -84,11 +106,17 @@ bool PaintThroughCoverage(Layer& layer, const vector::Outline& contours, bool ev
 
 // Paints a gradient through the contours' coverage, sampled in the user
 // space of the user-to-layer matrix; boundsContours give the bounding box.
-int32_t PaintGradient(Layer& layer, const SvgGradientPaint& gradient, const vector::Outline& contours, bool evenOdd,
-                      float alpha, const SvgMatrix& transform, const vector::Outline& boundsContours);
+int32_t PaintGradient(const Canvas& layer, const SvgGradientPaint& gradient, const vector::Outline& contours,
+                      bool evenOdd, float alpha, const SvgMatrix& transform, const vector::Outline& boundsContours);
 
-int32_t RasterizeItem(Layer& layer, const SvgSceneDrawItem& item);
-int32_t RasterizeFiltered(Layer& layer, const SvgSceneDrawItem& item, const SvgSceneFilterCommand& filter);
+int32_t RasterizeItem(const Canvas& layer, const SvgSceneDrawItem& item);
+int32_t RasterizeFiltered(const Canvas& layer, const SvgSceneDrawItem& item, const SvgSceneFilterCommand& filter);
+int32_t PaintPatternFill(const Canvas& layer, const SvgPatternPaint& pattern, const SvgSceneFillCommand& fill);
+int32_t PaintMarkers(const Canvas& layer, const SvgSceneStrokeCommand& stroke);
+
+// The layer pixels a render node can paint, or nothing when that is not
+// known (markers and text reach beyond their geometry).
+std::optional<PixelBox> ReachOf(const SvgSceneRenderNode& node);
 
 // The outline polygons of a stroke.
 vector::Outline StrokeOutline(std::span<const SvgPoint> polyline, bool closed, SvgLineCap cap, SvgLineJoin join,

@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "svg/SvgSceneParser.h"
 #include "svg/SvgSceneRasterizer.h"
+#include "svg/SvgSceneRasterizerDetail.h"
 #include "svg/SvgSceneRenderer.h"
 
 namespace zamo::svg {
@@ -56,6 +57,40 @@ TEST(SvgSceneRasterizerTest, DeepGroupNestingStopsOpeningBuffers) {
     const auto r = Draw(nested);
     EXPECT_EQ(r.count, 1);
     EXPECT_GT(r.Alpha(10, 10), 0);
+}
+
+TEST(SvgSceneRasterizerTest, GroupBuffersCoverWhatTheirContentReaches) {
+    const auto scene = [](const std::string& body) {
+        return SvgSceneParser::Parse(
+                   "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 1000 1000\">" + body + "</svg>",
+                   SvgMarkupOrigin::Foreign)
+            .Scene;
+    };
+    const auto reach = [&](const std::string& body) {
+        const auto s = scene(body);
+        const auto plan = SvgSceneRenderer::BuildPlan(s.get(), SvgMatrix::Identity());
+        return SvgSceneRasterizer::Detail::ReachOf(*(*plan->Nodes)[0]);
+    };
+    using Box = SvgSceneRasterizer::Detail::PixelBox;
+    const auto box = [](const std::optional<Box>& b) {
+        return b ? std::make_tuple(b->X0, b->Y0, b->X1, b->Y1) : std::make_tuple(-1, -1, -1, -1);
+    };
+    EXPECT_EQ(box(reach("<g opacity='0.5'><rect x='900' y='900' width='50' height='50'/></g>")),
+              std::make_tuple(899, 899, 952, 952));
+    // A stroke reaches out by half its width times the miter limit.
+    EXPECT_EQ(box(reach("<g opacity='0.5'><rect x='900' y='900' width='50' height='50' stroke='red' "
+                        "stroke-width='4'/></g>")),
+              std::make_tuple(891, 891, 960, 960));
+    EXPECT_EQ(box(reach("<marker id='m'><rect width='1' height='1'/></marker><g opacity='0.5'>"
+                        "<line x2='10' stroke='red' marker-end='url(#m)'/></g>")),
+              std::make_tuple(-1, -1, -1, -1));
+    EXPECT_EQ(box(reach("<clipPath id='c'><rect width='10' height='10'/></clipPath><g clip-path='url(#c)'>"
+                        "<rect width='500' height='500'/></g>")),
+              std::make_tuple(-1, -1, 12, 12));
+
+    const auto far = Draw("<g opacity='0.5'><rect x='90' y='90' width='5' height='5' fill='red'/></g>", 1000);
+    EXPECT_EQ(far.At(920, 920), (Rgba{255, 0, 0, 128}));
+    EXPECT_EQ(far.At(890, 920), Clear);
 }
 
 TEST(SvgSceneRasterizerTest, FillRulesDecideHoles) {
@@ -114,10 +149,11 @@ TEST(SvgSceneRasterizerTest, ClipsAndMasksWeighTheGroupsAlpha) {
     EXPECT_EQ(masks.At(85, 50), Clear);
 
     // A mask drawn with a gradient fades its element out across it.
-    const auto fade = Draw("<linearGradient id='g'><stop offset='0' stop-color='white'/>"
-                           "<stop offset='1' stop-color='black'/></linearGradient>"
-                           "<mask id='m'><rect width='100' height='100' fill='url(#g)'/></mask>"
-                           "<rect width='100' height='100' fill='red' mask='url(#m)'/>");
+    const auto fade = Draw(
+        "<linearGradient id='g'><stop offset='0' stop-color='white'/>"
+        "<stop offset='1' stop-color='black'/></linearGradient>"
+        "<mask id='m'><rect width='100' height='100' fill='url(#g)'/></mask>"
+        "<rect width='100' height='100' fill='red' mask='url(#m)'/>");
     EXPECT_GT(fade.Alpha(5, 50), 240);
     EXPECT_NEAR(fade.Alpha(50, 50), 128, 4);
     EXPECT_LT(fade.Alpha(95, 50), 15);
@@ -205,9 +241,10 @@ TEST(SvgSceneRasterizerTest, MarkersAreStampedAlongThePath) {
     EXPECT_EQ(down.At(20, 25), Red);
     EXPECT_EQ(down.At(25, 25), Clear);
     // Content beyond the marker's viewport is cut away.
-    const auto cut = Draw("<marker id='m' markerWidth='4' markerHeight='4' refX='2' refY='2' "
-                          "markerUnits='userSpaceOnUse'><rect x='-20' y='-20' width='40' height='40' fill='red'/>"
-                          "</marker><line x1='50' y1='50' x2='80' y2='50' stroke='none' marker-start='url(#m)'/>");
+    const auto cut = Draw(
+        "<marker id='m' markerWidth='4' markerHeight='4' refX='2' refY='2' "
+        "markerUnits='userSpaceOnUse'><rect x='-20' y='-20' width='40' height='40' fill='red'/>"
+        "</marker><line x1='50' y1='50' x2='80' y2='50' stroke='none' marker-start='url(#m)'/>");
     EXPECT_EQ(cut.At(50, 50), Red);
     EXPECT_EQ(cut.At(55, 50), Clear);
     EXPECT_EQ(cut.At(50, 45), Clear);
