@@ -293,6 +293,9 @@ int32_t PaintGradient(const Canvas& layer, const SvgGradientPaint& gradient, con
     SvgMatrix inverse;
     SvgSceneRenderer::TryInvert(transform, inverse);
     const SvgBounds bounds = UserBounds(boundsContours, inverse);
+    // A bounding box without area (a straight line) gives a bounding-box
+    // gradient nothing to span: SVG draws nothing then.
+    if (gradient.Units == SvgGradientUnits::ObjectBoundingBox && !(bounds.Width() > 0 && bounds.Height() > 0)) return 0;
     return PaintThroughCoverage(
                layer, contours, evenOdd, alpha,
                [&](int32_t x, int32_t y) {

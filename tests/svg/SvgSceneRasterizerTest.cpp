@@ -121,6 +121,14 @@ TEST(SvgSceneRasterizerTest, UserSpaceGradientsStayInUserSpaceUnderThePlacement)
     EXPECT_NEAR(r.At(100, 100)[0], 128, 2);
     EXPECT_NEAR(r.At(199, 100)[0], 255, 2);
     EXPECT_NEAR(r.At(0, 100)[0], 0, 2);
+
+    // A horizontal line has no bounding box area for a bounding-box gradient.
+    const auto line = Draw(
+        "<linearGradient id='g'><stop offset='0' stop-color='red'/></linearGradient>"
+        "<linearGradient id='h'><stop offset='0' stop-color='red'/>"
+        "<stop offset='1' stop-color='blue'/></linearGradient>"
+        "<line x1='10' y1='50' x2='90' y2='50' stroke='url(#h)' stroke-width='4'/>");
+    EXPECT_EQ(line.At(50, 50), Clear);
 }
 
 TEST(SvgSceneRasterizerTest, ClipsAndMasksWeighTheGroupsAlpha) {
