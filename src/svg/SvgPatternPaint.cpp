@@ -111,27 +111,12 @@ bool operator==(const SvgPatternPaint& a, const SvgPatternPaint& b) {
            a.ContentInBoundingBox == b.ContentInBoundingBox;
 }
 
-bool operator==(const SvgMarkerPaint& a, const SvgMarkerPaint& b) {
-    return a.Id == b.Id && a.Content == b.Content && SameFloat(a.MarkerWidth, b.MarkerWidth) &&
-           SameFloat(a.MarkerHeight, b.MarkerHeight) && a.ScalesWithStroke == b.ScalesWithStroke &&
-           SameFloat(a.RefX, b.RefX) && SameFloat(a.RefY, b.RefY) && a.Orient == b.Orient &&
-           SameFloat(a.AngleDegrees, b.AngleDegrees) && a.ViewBoxTransform == b.ViewBoxTransform;
-}
-
 std::string ToString(const SvgPatternPaint& p) {
     return "SvgPatternPaint { Id = " + p.Id + ", Content = " + std::to_string(p.Content->size()) +
            " nodes, Width = " + Num(p.Width) + ", Height = " + Num(p.Height) +
            ", Units = " + std::to_string(static_cast<int>(p.Units)) + ", X = " + Num(p.X) + ", Y = " + Num(p.Y) +
            ", Transform = " + ToString(p.Transform) + ", ViewBoxTransform = " + ToString(p.ViewBoxTransform) +
            ", IsUsable = " + (p.IsUsable() ? "True" : "False") + " }";
-}
-
-std::string ToString(const SvgMarkerPaint& m) {
-    return "SvgMarkerPaint { Id = " + m.Id + ", Content = " + std::to_string(m.Content->size()) +
-           " nodes, MarkerWidth = " + Num(m.MarkerWidth) + ", MarkerHeight = " + Num(m.MarkerHeight) +
-           ", ScalesWithStroke = " + (m.ScalesWithStroke ? "True" : "False") + ", RefX = " + Num(m.RefX) +
-           ", RefY = " + Num(m.RefY) + ", Orient = " + std::to_string(static_cast<int>(m.Orient)) +
-           ", AngleDegrees = " + Num(m.AngleDegrees) + ", IsUsable = " + (m.IsUsable() ? "True" : "False") + " }";
 }
 
 namespace SvgPatternResolver {

@@ -5,14 +5,12 @@
 #include <string>
 
 #include "svg/SvgGradientPaint.h"
+#include "svg/SvgMarkerPaint.h"
 #include "svg/SvgScene.h"
 
-// Pattern and marker paint servers resolved from a scene's raw resources,
-// each with its content parsed into scene nodes.
+// Pattern paint servers resolved from a scene's raw resources, with their
+// content parsed into scene nodes; markers are resolved here too.
 namespace zamo::svg {
-
-enum class SvgMarkerOrient : int32_t { Auto = 0, AutoStartReverse = 1, Angle = 2 };
-enum class SvgMarkerSlot : int32_t { Start = 0, Mid = 1, End = 2 };
 
 struct SvgPatternPaint {
     std::string Id;
@@ -34,27 +32,9 @@ struct SvgPatternPaint {
     friend bool operator==(const SvgPatternPaint& a, const SvgPatternPaint& b);
 };
 
-struct SvgMarkerPaint {
-    std::string Id;
-    SvgNodeList Content = EmptyList<SvgNodePtr>();
-    float MarkerWidth = 3, MarkerHeight = 3;
-    bool ScalesWithStroke = true;
-    float RefX = 0, RefY = 0;
-    SvgMarkerOrient Orient = SvgMarkerOrient::Auto;
-    float AngleDegrees = 0;
-    // Content coordinates into the marker viewport, from the view box;
-    // the identity without one.
-    SvgMatrix ViewBoxTransform = SvgMatrix::Identity();
-
-    bool IsUsable() const { return !Content->empty() && MarkerWidth > 0 && MarkerHeight > 0; }
-    friend bool operator==(const SvgMarkerPaint& a, const SvgMarkerPaint& b);
-};
-
 std::string ToString(const SvgPatternPaint& paint);
-std::string ToString(const SvgMarkerPaint& paint);
 
 using SvgPatternMap = std::map<std::string, SvgPatternPaint>;
-using SvgMarkerMap = std::map<std::string, SvgMarkerPaint>;
 
 namespace SvgPatternResolver {
 // Null scenes fail ("document").
