@@ -312,10 +312,11 @@ int32_t RasterizeFiltered(const Canvas& layer, const SvgSceneDrawItem& item, con
     const int64_t x1 = std::min<int64_t>(int64_t{filter.X} + filter.Width, layer.X1());
     const int64_t y1 = std::min<int64_t>(int64_t{filter.Y} + filter.Height, layer.Y1());
     if (x0 >= x1 || y0 >= y1) return 0;
-    const auto rw = static_cast<uint32_t>(x1 - x0), rh = static_cast<uint32_t>(y1 - y0);
-    ScratchLayer region(rw, rh, "svg-filter");
     SvgSceneDrawItem plain = item;
     plain.Filter.reset();
+    if ((x1 - x0) * (y1 - y0) > MaxFilterPixels) return RasterizeItem(layer, plain);
+    const auto rw = static_cast<uint32_t>(x1 - x0), rh = static_cast<uint32_t>(y1 - y0);
+    ScratchLayer region(rw, rh, "svg-filter");
     const int32_t count =
         RasterizeItem(Canvas(region.Get(), static_cast<int32_t>(x0), static_cast<int32_t>(y0)), plain);
     if (count == 0) return 0;

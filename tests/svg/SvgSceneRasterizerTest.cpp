@@ -197,6 +197,13 @@ TEST(SvgSceneRasterizerTest, FilterChainsRunInsideTheirRegion) {
         "<rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>");
     EXPECT_EQ(alpha.At(20, 20), (Rgba{0, 0, 0, 255}));
 
+    // A region too large for the chain's buffers leaves the item unfiltered.
+    const auto huge = Draw(
+        "<filter id='f' x='0' y='0' width='1' height='1'><feFlood flood-color='#008000'/></filter>"
+        "<rect width='100' height='100' fill='red' filter='url(#f)'/>",
+        3000);
+    EXPECT_EQ(huge.At(1500, 1500), Red);
+
     // A blur grows with the placement's scale: 2 user units at twice the size.
     const std::string blur =
         "<filter id='f'><feGaussianBlur stdDeviation='2'/></filter>"
