@@ -261,6 +261,7 @@ struct Resolution {
     // Which coordinates some gradient of an id's chain wrote, bit by bit
     // in the order x1 y1 x2 y2 cx cy r fx fy.
     std::map<std::string, unsigned> written;
+    std::vector<std::string>* loops;
 
     const SvgGradientPaint* Resolve(const std::string& id) {
         if (const auto it = resolved.find(id); it != resolved.end()) return &it->second;
@@ -268,7 +269,10 @@ struct Resolution {
         if (!r) return nullptr;
         const bool radial = r->ElementKind == "radialGradient";
         if (!radial && r->ElementKind != "linearGradient") return nullptr;
-        if (!inProgress.insert(id).second) return nullptr;
+        if (!inProgress.insert(id).second) {
+            if (loops) loops->push_back(id);
+            return nullptr;
+        }
         SvgGradientPaint paint;
         unsigned mask = 0;
         if (const auto parent = InheritId(*r); parent && *parent != id)
@@ -338,9 +342,9 @@ struct Resolution {
 
 }  // namespace
 
-SvgGradientMap ResolveAll(const SvgSceneDocument* document) {
+SvgGradientMap ResolveAll(const SvgSceneDocument* document, std::vector<std::string>* loops) {
     if (!document) throw ArgumentNullError("document");
-    Resolution resolution{*document, {}, {}};
+    Resolution resolution{*document, {}, {}, {}, loops};
     for (const auto& [id, resource] : *document->Resources) resolution.Resolve(id);
     return std::move(resolution.resolved);
 }

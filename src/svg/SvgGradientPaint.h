@@ -50,8 +50,10 @@ using SvgGradientMap = std::map<std::string, SvgGradientPaint>;
 
 namespace SvgGradientResolver {
 // Every usable "linearGradient" and "radialGradient" resource of the scene,
-// with href inheritance followed. Null scenes fail ("document").
-SvgGradientMap ResolveAll(const SvgSceneDocument* document);
+// with href inheritance followed. An href that leads back into its own
+// chain counts as absent; the ids whose link closed such a loop go to
+// loops when given. Null scenes fail ("document").
+SvgGradientMap ResolveAll(const SvgSceneDocument* document, std::vector<std::string>* loops = nullptr);
 
 // The quoted value of an attribute inside raw element markup (a stop), or
 // nothing; the name may end a longer attribute name.

@@ -1,6 +1,8 @@
 #include "svg/SvgSceneRenderer.h"
 
 #include <cmath>
+#include <map>
+#include <set>
 
 #include "core/Errors.h"
 #include "core/Numerics.h"
@@ -63,9 +65,41 @@ namespace Detail {
 
 PlanBuilder::PlanBuilder(const SvgSceneDocument& doc)
     : document(doc),
-      gradients(SvgGradientResolver::ResolveAll(&doc)),
       patterns(SvgPatternResolver::ResolveAll(&doc)),
-      markers(SvgPatternResolver::ResolveAllMarkers(&doc)) {}
+      markers(SvgPatternResolver::ResolveAllMarkers(&doc)) {
+    // In the body: the loop list is a member declared after the maps.
+    gradients = SvgGradientResolver::ResolveAll(&doc, &gradientLoops_);
+}
+
+void PlanBuilder::NoteCycles() {
+    std::set<std::string> noted;
+    for (const auto& id : gradientLoops_)
+        if (noted.insert(id).second) cycleNotes_.push_back(id + " (gradient reference cycle)");
+    // A pattern's content drawn with a paint that leads back to the pattern
+    // would draw itself; content paints are never followed into patterns,
+    // so the loop is only noted.
+    std::map<std::string, std::set<std::string>> uses;
+    for (const auto& [id, pattern] : patterns)
+        for (const auto& node : *pattern.Content)
+            SvgSceneDocument::Visit(*node, [&](const SvgSceneNode& n) {
+                for (const SvgPaint* paint : {&n.Style.Fill, &n.Style.Stroke})
+                    if (paint->IsResourceBacked() && paint->ResourceId) uses[id].insert(*paint->ResourceId);
+            });
+    for (const auto& [id, pattern] : patterns) {
+        std::set<std::string> seen;
+        std::vector<std::string> stack(uses[id].begin(), uses[id].end());
+        bool loops = false;
+        while (!stack.empty() && !loops) {
+            const std::string next = stack.back();
+            stack.pop_back();
+            if (next == id) loops = true;
+            if (!seen.insert(next).second) continue;
+            const auto it = uses.find(next);
+            if (it != uses.end()) stack.insert(stack.end(), it->second.begin(), it->second.end());
+        }
+        if (loops) cycleNotes_.push_back(id + " (pattern reference cycle)");
+    }
+}
 
 void PlanBuilder::Report(const std::string& key, const std::string& message) {
     if (reportedKeys_.insert(key).second) unsupported_.push_back(message);
@@ -110,6 +144,8 @@ SvgRenderPlanPtr PlanBuilder::Build(const SvgMatrix& placement) {
                               (m != markers.end() && m->second.IsUsable());
         if (!resolved) kept.push_back(message);
     }
+    NoteCycles();
+    kept.insert(kept.end(), cycleNotes_.begin(), cycleNotes_.end());
     auto plan = std::make_shared<SvgSceneRenderPlan>();
     plan->Items = MakeList(std::move(items));
     plan->UnsupportedPaints = MakeList(std::move(kept));

@@ -23,6 +23,7 @@ struct ClipResult {
 class PlanBuilder {
 public:
     explicit PlanBuilder(const SvgSceneDocument& document);
+    PlanBuilder(const PlanBuilder&) = delete;
 
     SvgRenderPlanPtr Build(const SvgMatrix& placement);
 
@@ -53,6 +54,11 @@ private:
                                std::set<std::string>& chain, int depth);
     void CollectIds(const SvgSceneNode& root, const SvgMatrix& placement);
 
+    // References cut because they loop back on themselves; reported
+    // whether or not the resource still resolves.
+    void NoteCycles();
+    std::vector<std::string> gradientLoops_;
+    std::vector<std::string> cycleNotes_;
     std::vector<std::string> unsupported_;
     std::set<std::string> reportedKeys_;
     std::unordered_map<std::string, SvgMatrix> idTransforms_;

@@ -143,6 +143,17 @@ TEST(SvgSceneRendererTest, UseCyclesDepthAndExpansionAreCut) {
     EXPECT_EQ(*cut->UnsupportedPaints, (std::vector<std::string>{"use (expansion exceeds the budget)"}));
 }
 
+TEST(SvgSceneRendererTest, PaintServersReferringToThemselvesAreNoted) {
+    const auto plan = Plan(
+        "<linearGradient id='a' href='#b'/><linearGradient id='b' href='#a'><stop offset='0'/></linearGradient>"
+        "<pattern id='p' width='10' height='10' patternUnits='userSpaceOnUse'>"
+        "<rect width='5' height='5' fill='url(#p)'/><rect width='2' height='2' fill='red'/></pattern>"
+        "<rect width='50' height='50' fill='url(#p)'/><rect width='50' height='50' fill='url(#b)'/>");
+    EXPECT_EQ(*plan->UnsupportedPaints,
+              (std::vector<std::string>{"a (gradient reference cycle)", "p (pattern reference cycle)"}));
+    EXPECT_TRUE(plan->Gradients->count("b"));
+}
+
 TEST(SvgSceneRendererTest, UseOpacityAppliesOnceAndTheTargetsDoesNot) {
     const auto plan = Plan(
         "<defs><rect id='r' width='1' height='1' opacity='0.5' fill-opacity='0.5'/></defs>"
