@@ -35,6 +35,15 @@ Render Draw(const std::string& body, uint32_t size = 100) {
 
 const Rgba Clear{0, 0, 0, 0}, Red{255, 0, 0, 255}, Green{0, 128, 0, 255};
 
+struct Expected {
+    int X, Y;
+    Rgba Color;
+};
+
+void ExpectAt(const Render& r, std::initializer_list<Expected> pixels) {
+    for (const auto& p : pixels) EXPECT_EQ(r.At(p.X, p.Y), p.Color) << p.X << "," << p.Y;
+}
+
 TEST(SvgSceneRasterizerTest, EmptyPlansAndInvisibleGroupsDrawNothing) {
     EXPECT_EQ(Draw("").count, 0);
     const auto hidden = Draw("<g opacity='0'><rect width='50' height='50' fill='red'/></g>");
@@ -124,7 +133,6 @@ TEST(SvgSceneRasterizerTest, UserSpaceGradientsStayInUserSpaceUnderThePlacement)
 
     // A horizontal line has no bounding box area for a bounding-box gradient.
     const auto line = Draw(
-        "<linearGradient id='g'><stop offset='0' stop-color='red'/></linearGradient>"
         "<linearGradient id='h'><stop offset='0' stop-color='red'/>"
         "<stop offset='1' stop-color='blue'/></linearGradient>"
         "<line x1='10' y1='50' x2='90' y2='50' stroke='url(#h)' stroke-width='4'/>");
@@ -137,10 +145,7 @@ TEST(SvgSceneRasterizerTest, ClipsAndMasksWeighTheGroupsAlpha) {
         "</clipPath><clipPath id='none'/>"
         "<rect width='100' height='100' fill='red' clip-path='url(#c)'/>"
         "<rect width='100' height='100' fill='green' clip-path='url(#none)'/>");
-    EXPECT_EQ(clip.At(50, 10), Red);
-    EXPECT_EQ(clip.At(50, 40), Clear);
-    EXPECT_EQ(clip.At(50, 70), Red);
-    EXPECT_EQ(clip.At(50, 90), Clear);
+    ExpectAt(clip, {{50, 10, Red}, {50, 40, Clear}, {50, 70, Red}, {50, 90, Clear}});
 
     const auto masks = Draw(
         "<mask id='white'><rect width='100' height='100' fill='white'/></mask>"
@@ -151,10 +156,7 @@ TEST(SvgSceneRasterizerTest, ClipsAndMasksWeighTheGroupsAlpha) {
         "<rect x='25' width='25' height='100' fill='red' mask='url(#black)'/>"
         "<rect x='50' width='25' height='100' fill='red' mask='url(#alpha)'/>"
         "<rect x='75' width='25' height='100' fill='red' mask='url(#empty)'/>");
-    EXPECT_EQ(masks.At(10, 50), Red);
-    EXPECT_EQ(masks.At(35, 50), Clear);
-    EXPECT_EQ(masks.At(60, 50), Red);
-    EXPECT_EQ(masks.At(85, 50), Clear);
+    ExpectAt(masks, {{10, 50, Red}, {35, 50, Clear}, {60, 50, Red}, {85, 50, Clear}});
 
     // A mask drawn with a gradient fades its element out across it.
     const auto fade = Draw(
@@ -171,10 +173,7 @@ TEST(SvgSceneRasterizerTest, FilterChainsRunInsideTheirRegion) {
     const auto offset = Draw(
         "<filter id='f' x='0' y='0' width='1' height='1'><feOffset dx='3'/></filter>"
         "<rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>");
-    EXPECT_EQ(offset.At(11, 20), Clear);
-    EXPECT_EQ(offset.At(14, 20), Red);
-    EXPECT_EQ(offset.At(29, 20), Red);
-    EXPECT_EQ(offset.At(31, 20), Clear);
+    ExpectAt(offset, {{11, 20, Clear}, {14, 20, Red}, {29, 20, Red}, {31, 20, Clear}});
 
     const auto arithmetic = Draw(
         "<filter id='f'><feComposite in2='SourceGraphic' operator='arithmetic' k2='0'/></filter>"
@@ -184,9 +183,7 @@ TEST(SvgSceneRasterizerTest, FilterChainsRunInsideTheirRegion) {
     const auto flood = Draw(
         "<filter id='f' x='0' y='0' width='2' height='1'><feFlood flood-color='#008000'/>"
         "</filter><rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>");
-    EXPECT_EQ(flood.At(20, 20), Green);
-    EXPECT_EQ(flood.At(45, 20), Green);
-    EXPECT_EQ(flood.At(55, 20), Clear);
+    ExpectAt(flood, {{20, 20, Green}, {45, 20, Green}, {55, 20, Clear}});
 
     const auto empty = Draw("<filter id='f'/><rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>");
     EXPECT_EQ(empty.At(20, 20), Clear);
@@ -216,11 +213,7 @@ TEST(SvgSceneRasterizerTest, PatternTilesFollowTheUserSpaceOfTheShape) {
         "<pattern id='p' width='20' height='20' patternUnits='userSpaceOnUse' viewBox='0 0 10 10'>"
         "<rect width='5' height='5' fill='red'/></pattern>"
         "<g transform='translate(10 5)'><rect width='80' height='80' fill='url(#p)'/></g>");
-    EXPECT_EQ(r.At(15, 10), Red);
-    EXPECT_EQ(r.At(35, 10), Red);
-    EXPECT_EQ(r.At(25, 10), Clear);
-    EXPECT_EQ(r.At(15, 20), Clear);
-    EXPECT_EQ(r.At(5, 10), Clear);
+    ExpectAt(r, {{15, 10, Red}, {35, 10, Red}, {25, 10, Clear}, {15, 20, Clear}, {5, 10, Clear}});
 }
 
 TEST(SvgSceneRasterizerTest, BoundingBoxTilesHoldUserSpaceContentAndFollowThePatternTransform) {
@@ -229,9 +222,7 @@ TEST(SvgSceneRasterizerTest, BoundingBoxTilesHoldUserSpaceContentAndFollowThePat
     const auto box = Draw(
         "<pattern id='p' width='0.2' height='0.2'><rect width='5' height='5' fill='red'/>"
         "</pattern><rect x='20' y='20' width='50' height='50' fill='url(#p)'/>");
-    EXPECT_EQ(box.At(22, 22), Red);
-    EXPECT_EQ(box.At(27, 22), Clear);
-    EXPECT_EQ(box.At(32, 22), Red);
+    ExpectAt(box, {{22, 22, Red}, {27, 22, Clear}, {32, 22, Red}});
     const auto moved = Draw(
         "<pattern id='p' width='20' height='20' patternUnits='userSpaceOnUse' "
         "patternTransform='translate(10 0)'><rect width='10' height='10' fill='red'/></pattern>"
@@ -260,9 +251,7 @@ TEST(SvgSceneRasterizerTest, MarkersAreStampedAlongThePath) {
         "<marker id='m' markerWidth='4' markerHeight='4' refX='2' refY='2' "
         "markerUnits='userSpaceOnUse'><rect x='-20' y='-20' width='40' height='40' fill='red'/>"
         "</marker><line x1='50' y1='50' x2='80' y2='50' stroke='none' marker-start='url(#m)'/>");
-    EXPECT_EQ(cut.At(50, 50), Red);
-    EXPECT_EQ(cut.At(55, 50), Clear);
-    EXPECT_EQ(cut.At(50, 45), Clear);
+    ExpectAt(cut, {{50, 50, Red}, {55, 50, Clear}, {50, 45, Clear}});
 }
 
 }  // namespace
