@@ -16,16 +16,67 @@ namespace {
 
 using psd::DescriptorStructure;
 
-constexpr std::string_view KnownKeyList[] = {
-    "Nm  ", "Brsh", "useTipDynamics", "flipX", "flipY", "brushProjection", "minimumDiameter", "minimumRoundness",
-    "tiltScale", "szVr", "angleDynamics", "roundnessDynamics", "useScatter", "Spcn", "Cnt ", "bothAxes",
-    "countDynamics", "scatterDynamics", "dualBrush", "brushGroup", "useTexture", "TxtC", "interpretation",
-    "textureBlendMode", "textureDepth", "minimumDepth", "textureDepthDynamics", "Txtr", "textureScale", "InvT",
-    "protectTexture", "textureBrightness", "textureContrast", "usePaintDynamics", "prVr", "opVr", "wtVr", "mxVr",
-    "useColorDynamics", "clVr", "H   ", "Strt", "Brgh", "purity", "colorDynamicsPerTip", "Wtdg", "Nose", "Rpt ",
-    "useLegacy", "useBrushPose", "overridePoseAngle", "overridePoseTiltX", "overridePoseTiltY",
-    "overridePosePressure", "brushPosePressure", "brushPoseTiltX", "brushPoseTiltY", "brushPoseAngle",
-    "toolOptions", "usePressureOverridesFlow", "useBrushSize"};
+constexpr std::string_view KnownKeyList[] = {"Nm  ",
+                                             "Brsh",
+                                             "useTipDynamics",
+                                             "flipX",
+                                             "flipY",
+                                             "brushProjection",
+                                             "minimumDiameter",
+                                             "minimumRoundness",
+                                             "tiltScale",
+                                             "szVr",
+                                             "angleDynamics",
+                                             "roundnessDynamics",
+                                             "useScatter",
+                                             "Spcn",
+                                             "Cnt ",
+                                             "bothAxes",
+                                             "countDynamics",
+                                             "scatterDynamics",
+                                             "dualBrush",
+                                             "brushGroup",
+                                             "useTexture",
+                                             "TxtC",
+                                             "interpretation",
+                                             "textureBlendMode",
+                                             "textureDepth",
+                                             "minimumDepth",
+                                             "textureDepthDynamics",
+                                             "Txtr",
+                                             "textureScale",
+                                             "InvT",
+                                             "protectTexture",
+                                             "textureBrightness",
+                                             "textureContrast",
+                                             "usePaintDynamics",
+                                             "prVr",
+                                             "opVr",
+                                             "wtVr",
+                                             "mxVr",
+                                             "useColorDynamics",
+                                             "clVr",
+                                             "H   ",
+                                             "Strt",
+                                             "Brgh",
+                                             "purity",
+                                             "colorDynamicsPerTip",
+                                             "Wtdg",
+                                             "Nose",
+                                             "Rpt ",
+                                             "useLegacy",
+                                             "useBrushPose",
+                                             "overridePoseAngle",
+                                             "overridePoseTiltX",
+                                             "overridePoseTiltY",
+                                             "overridePosePressure",
+                                             "brushPosePressure",
+                                             "brushPoseTiltX",
+                                             "brushPoseTiltY",
+                                             "brushPoseAngle",
+                                             "toolOptions",
+                                             "usePressureOverridesFlow",
+                                             "useBrushSize"};
 
 const std::unordered_set<std::string_view>& KnownKeys() {
     static const std::unordered_set<std::string_view> keys(std::begin(KnownKeyList), std::end(KnownKeyList));
@@ -155,7 +206,9 @@ public:
                 tip.Roundness = roundness;
                 tip.Spacing = spacing;
                 fallback = AbrMap::LegacyComputedName(computed->Diameter, roundness, hardness);
-            } else if (const auto* sampled = std::get_if<AbrSampledTip>(&brush.Tip)) {
+            } else {
+                // The reader keeps computed and sampled tips only; other payloads were warned about there.
+                const auto* sampled = std::get_if<AbrSampledTip>(&brush.Tip);
                 fallback = "Sampled Brush " + std::to_string(i + 1);
                 current_ = name.empty() ? fallback : name;
                 if (sampled->Sample.Data.empty()) {
@@ -165,10 +218,6 @@ public:
                 ApplySample(tip, sampled->Sample, false);
                 tip.Aliased = !brush.AntiAlias;
                 tip.Spacing = spacing;
-            } else {
-                current_ = name.empty() ? "legacy brush " + std::to_string(i + 1) : name;
-                Warn("tip", "unsupported legacy tip payload; brush skipped");
-                continue;
             }
             const std::string presetName = name.empty() ? fallback : name;
             current_ = presetName;
@@ -304,25 +353,15 @@ private:
             case 1:
             case 2:
             case 3:
-            case 4:
-                dynamic.Control = static_cast<int32_t>(k);
-                break;
-            case 5:
-                dynamic.Control = 6;
-                break;
-            case 6:
-                dynamic.Control = 7;
-                break;
+            case 4: dynamic.Control = static_cast<int32_t>(k); break;
+            case 5: dynamic.Control = 6; break;
+            case 6: dynamic.Control = 7; break;
             case 7:
                 dynamic.Control = 5;
                 Warn(std::string(label) + ".bVTy", "initial-rotation control mapped to Rotation");
                 break;
-            case 8:
-                dynamic.Control = 5;
-                break;
-            default:
-                dynamic.Control = 0;
-                break;
+            case 8: dynamic.Control = 5; break;
+            default: dynamic.Control = 0; break;
         }
         dynamic.Jitter = std::max(PctF(c, "jitter"), 0.0f);
         if (const auto steps = Num(c, "fStp"))
@@ -358,8 +397,8 @@ private:
         }
         if (found)
             if (auto tile = AbrTipRaster::PatternTile(*found)) return std::move(*tile);
-        Warn("texture pattern",
-             "\"" + (name.empty() ? id : name) + "\" is not embedded in the file; a procedural paper texture stands in");
+        Warn("texture pattern", "\"" + (name.empty() ? id : name) +
+                                    "\" is not embedded in the file; a procedural paper texture stands in");
         return BrushPattern{};
     }
 
@@ -448,8 +487,8 @@ private:
             texture->Scale = std::clamp(Pct(&d, "textureScale").value_or(1.0f), 0.01f, 10.0f);
             texture->Brightness = std::clamp(NumF(&d, "textureBrightness") / 150.0f, -1.0f, 1.0f);
             texture->Mode = ResolveMaskMode(EnumText(d, "textureBlendMode"), "textureBlendMode");
-            texture->Depth = Pct(&d, "textureDepth").has_value() ? std::clamp(PctF(&d, "textureDepth"), 0.0f, 1.0f)
-                                                                  : 1.0f;
+            texture->Depth =
+                Pct(&d, "textureDepth").has_value() ? std::clamp(PctF(&d, "textureDepth"), 0.0f, 1.0f) : 1.0f;
             const float contrast = NumF(&d, "textureContrast");
             texture->Contrast = std::clamp(contrast < 0 ? contrast / 50.0f : contrast / 100.0f, -1.0f, 1.0f);
             texture->DepthDynamic = Dynamic(Child(&d, "textureDepthDynamics"), "textureDepthDynamics");
@@ -585,8 +624,8 @@ std::string AbrMap::PresetId(std::string_view setName, size_t index, std::string
 }
 
 std::string AbrMap::LegacyComputedName(int32_t diameter, float roundness, float hardness) {
-    const char* kind = roundness >= 0.9f ? (hardness >= 0.5f ? "Round" : "Soft Round")
-                                         : (hardness >= 0.5f ? "Flat" : "Soft Flat");
+    const char* kind =
+        roundness >= 0.9f ? (hardness >= 0.5f ? "Round" : "Soft Round") : (hardness >= 0.5f ? "Flat" : "Soft Flat");
     return std::to_string(std::max(diameter, 1)) + " px " + kind;
 }
 
@@ -596,20 +635,47 @@ std::optional<BlendMode> AbrMap::BlendModeFor(std::string_view key) {
         BlendMode Mode;
     };
     static constexpr Entry table[] = {
-        {"Nrml", BlendMode::Normal},        {"Dslv", BlendMode::Dissolve},       {"Drkn", BlendMode::Darken},
-        {"Mltp", BlendMode::Multiply},      {"CBrn", BlendMode::ColorBurn},      {"LnBr", BlendMode::LinearBurn},
-        {"linearBurn", BlendMode::LinearBurn}, {"DrkC", BlendMode::DarkerColor}, {"Lghn", BlendMode::Lighten},
-        {"Scrn", BlendMode::Screen},        {"CDdg", BlendMode::ColorDodge},     {"LnDr", BlendMode::LinearDodge},
-        {"linearDodge", BlendMode::LinearDodge}, {"LghC", BlendMode::LighterColor}, {"Ovrl", BlendMode::Overlay},
-        {"SftL", BlendMode::SoftLight},     {"softLight", BlendMode::SoftLight}, {"HrdL", BlendMode::HardLight},
-        {"hardLight", BlendMode::HardLight}, {"VdLt", BlendMode::VividLight},    {"vividLight", BlendMode::VividLight},
-        {"LnLt", BlendMode::LinearLight},   {"linearLight", BlendMode::LinearLight}, {"PnLt", BlendMode::PinLight},
-        {"pinLight", BlendMode::PinLight},  {"HrdM", BlendMode::HardMix},        {"hardMix", BlendMode::HardMix},
-        {"Diff", BlendMode::Difference},    {"Excl", BlendMode::Exclusion},      {"Sbtr", BlendMode::Subtract},
-        {"subtract", BlendMode::Subtract},  {"Divs", BlendMode::Divide},         {"divide", BlendMode::Divide},
-        {"Hue ", BlendMode::Hue},           {"hue", BlendMode::Hue},             {"Sat ", BlendMode::Saturation},
-        {"saturation", BlendMode::Saturation}, {"Colr", BlendMode::Color},       {"color", BlendMode::Color},
-        {"Lum ", BlendMode::Luminosity},    {"luminosity", BlendMode::Luminosity},
+        {"Nrml", BlendMode::Normal},
+        {"Dslv", BlendMode::Dissolve},
+        {"Drkn", BlendMode::Darken},
+        {"Mltp", BlendMode::Multiply},
+        {"CBrn", BlendMode::ColorBurn},
+        {"LnBr", BlendMode::LinearBurn},
+        {"linearBurn", BlendMode::LinearBurn},
+        {"DrkC", BlendMode::DarkerColor},
+        {"Lghn", BlendMode::Lighten},
+        {"Scrn", BlendMode::Screen},
+        {"CDdg", BlendMode::ColorDodge},
+        {"LnDr", BlendMode::LinearDodge},
+        {"linearDodge", BlendMode::LinearDodge},
+        {"LghC", BlendMode::LighterColor},
+        {"Ovrl", BlendMode::Overlay},
+        {"SftL", BlendMode::SoftLight},
+        {"softLight", BlendMode::SoftLight},
+        {"HrdL", BlendMode::HardLight},
+        {"hardLight", BlendMode::HardLight},
+        {"VdLt", BlendMode::VividLight},
+        {"vividLight", BlendMode::VividLight},
+        {"LnLt", BlendMode::LinearLight},
+        {"linearLight", BlendMode::LinearLight},
+        {"PnLt", BlendMode::PinLight},
+        {"pinLight", BlendMode::PinLight},
+        {"HrdM", BlendMode::HardMix},
+        {"hardMix", BlendMode::HardMix},
+        {"Diff", BlendMode::Difference},
+        {"Excl", BlendMode::Exclusion},
+        {"Sbtr", BlendMode::Subtract},
+        {"subtract", BlendMode::Subtract},
+        {"Divs", BlendMode::Divide},
+        {"divide", BlendMode::Divide},
+        {"Hue ", BlendMode::Hue},
+        {"hue", BlendMode::Hue},
+        {"Sat ", BlendMode::Saturation},
+        {"saturation", BlendMode::Saturation},
+        {"Colr", BlendMode::Color},
+        {"color", BlendMode::Color},
+        {"Lum ", BlendMode::Luminosity},
+        {"luminosity", BlendMode::Luminosity},
     };
     for (const Entry& entry : table)
         if (entry.Key == key) return entry.Mode;
@@ -622,11 +688,16 @@ std::optional<BrushMaskMode> AbrMap::MaskMode(std::string_view key) {
         BrushMaskMode Mode;
     };
     static constexpr Entry table[] = {
-        {"Mltp", BrushMaskMode::Multiply},       {"Sbtr", BrushMaskMode::Subtract},
-        {"Drkn", BrushMaskMode::Darken},         {"Ovrl", BrushMaskMode::Overlay},
-        {"CDdg", BrushMaskMode::ColorDodge},     {"CBrn", BrushMaskMode::ColorBurn},
-        {"linearBurn", BrushMaskMode::LinearBurn}, {"hardMix", BrushMaskMode::HardMix},
-        {"linearHeight", BrushMaskMode::LinearHeight}, {"Hght", BrushMaskMode::Height},
+        {"Mltp", BrushMaskMode::Multiply},
+        {"Sbtr", BrushMaskMode::Subtract},
+        {"Drkn", BrushMaskMode::Darken},
+        {"Ovrl", BrushMaskMode::Overlay},
+        {"CDdg", BrushMaskMode::ColorDodge},
+        {"CBrn", BrushMaskMode::ColorBurn},
+        {"linearBurn", BrushMaskMode::LinearBurn},
+        {"hardMix", BrushMaskMode::HardMix},
+        {"linearHeight", BrushMaskMode::LinearHeight},
+        {"Hght", BrushMaskMode::Height},
         {"height", BrushMaskMode::Height},
     };
     for (const Entry& entry : table)

@@ -17,8 +17,7 @@ struct Reader {
 
     size_t Remaining() const { return Data.size() - Position; }
     void Need(size_t count) const {
-        if (count > Remaining())
-            Fail("Unexpected end of pattern data at offset " + std::to_string(Position) + ".");
+        if (count > Remaining()) Fail("Unexpected end of pattern data at offset " + std::to_string(Position) + ".");
     }
     uint8_t U8() {
         Need(1);
@@ -206,12 +205,9 @@ AbrPattern ReadPattern(Reader& r, Budgets& budgets) {
 int32_t ModeChannels(uint32_t mode) {
     switch (mode) {
         case 3:
-        case 9:
-            return 3;
-        case 4:
-            return 4;
-        default:
-            return 1;
+        case 9: return 3;
+        case 4: return 4;
+        default: return 1;
     }
 }
 
@@ -221,7 +217,8 @@ std::vector<uint8_t> DecodeSlot(const ChannelSlot& slot) {
     if (size == 0) return {};
     if (slot.Compression == 1) {
         std::vector<uint8_t> plane = AbrPackBits::DecodeChannelRows(slot.Data, slot.Height, rowBytes, false);
-        if (static_cast<int64_t>(plane.size()) != size) Fail("Raw pattern channel payload does not match its rectangle.");
+        if (static_cast<int64_t>(plane.size()) != size)
+            Fail("Raw pattern channel payload does not match its rectangle.");
         return plane;
     }
     if (static_cast<int64_t>(slot.Data.size()) != size)
@@ -235,7 +232,8 @@ std::vector<uint8_t> PlaceSlot(const ChannelSlot& slot, std::vector<uint8_t> pla
     if (slot.Width == patternWidth && slot.Height == patternHeight && slot.X == 0 && slot.Y == 0) {
         if (depth == 1 && patternWidth % 8 != 0) {
             const auto keep = static_cast<uint8_t>(0xFF << (8 - patternWidth % 8));
-            for (int64_t y = 0; y < patternHeight; ++y) plane[static_cast<size_t>(y * patternRow + patternRow - 1)] &= keep;
+            for (int64_t y = 0; y < patternHeight; ++y)
+                plane[static_cast<size_t>(y * patternRow + patternRow - 1)] &= keep;
         }
         return plane;
     }

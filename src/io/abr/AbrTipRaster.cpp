@@ -55,8 +55,7 @@ std::optional<std::vector<float>> UnitPlane(const AbrPattern& pattern, size_t ch
                 plane[i] = std::isfinite(value) && value > 0 ? std::min(value, 1.0f) : 0.0f;
             }
             return plane;
-        default:
-            return std::nullopt;
+        default: return std::nullopt;
     }
 }
 

@@ -36,7 +36,7 @@ struct Pattern {
     uint32_t Mode = 1;
     std::string Name = "Paper";
     std::string Id = "id-1";
-    Bytes Palette;        // indexed only
+    Bytes Palette;           // indexed only
     bool ExtraFour = false;  // the four bytes some writers put after the palette
     uint32_t ListVersion = 3;
     int32_t Width = 4, Height = 2;
@@ -331,8 +331,7 @@ TEST(AbrPatternBlockTest, PatternsBecomeGreyTextureTiles) {
     indexed.Palette = Bytes(768, 0);
     (*indexed.Palette)[3] = (*indexed.Palette)[4] = (*indexed.Palette)[5] = 255;
     EXPECT_EQ(AbrTipRaster::PatternTile(indexed)->Pixels, (Bytes{0, 255}));
-    EXPECT_EQ(AbrTipRaster::PatternTile(PatternOf(1, 2, 1, 16, {{0x80, 0x00, 0xFF, 0xFF}}))->Pixels,
-              (Bytes{128, 255}));
+    EXPECT_EQ(AbrTipRaster::PatternTile(PatternOf(1, 2, 1, 16, {{0x80, 0x00, 0xFF, 0xFF}}))->Pixels, (Bytes{128, 255}));
     const Bytes floats = {0x7F, 0xC0, 0, 0, 0xBF, 0x80, 0, 0, 0x40, 0, 0, 0, 0x3F, 0, 0, 0};  // NaN, -1, 2, 0.5
     EXPECT_EQ(AbrTipRaster::PatternTile(PatternOf(1, 4, 1, 32, {floats}))->Pixels, (Bytes{0, 0, 255, 128}));
     // A plane shorter than the pattern gives nothing.
