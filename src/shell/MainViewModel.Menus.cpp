@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "shell/BrushCardsViewModel.h"
 #include "shell/ToolKinds.h"
 
 namespace zamo {
@@ -61,5 +62,7 @@ ICommand* MainViewModel::FindMenuCommand(std::string_view name) {
     if (name == "SetSnapDistanceCommand") return &SetSnapDistanceCommand();
     return nullptr;
 }
+
+Task<> MainViewModel::ImportBrushes() { return Brushes().ImportBrushes(); }
 
 }  // namespace zamo

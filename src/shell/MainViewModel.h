@@ -143,7 +143,8 @@ class IUiDispatcher;
     C(RelayCommand<std::string>, SwitchLanguageCommand, SwitchLanguage, nullptr) \
     /* The menus' names for the layer stack's own commands. */                   \
     C(RelayCommand<>, NewLayerCommand, NewLayer, nullptr)                        \
-    C(RelayCommand<>, FlattenLayersCommand, FlattenLayers, nullptr)
+    C(RelayCommand<>, FlattenLayersCommand, FlattenLayers, nullptr)              \
+    C(AsyncRelayCommand<>, ImportBrushesCommand, ImportBrushes, nullptr)
 
 // The document file commands (MainViewModel.Files.cpp).
 #define ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                               \
@@ -1331,6 +1332,8 @@ private:
     void RegisterMenuReadouts();
     void NewLayer() { AddLayer(); }
     void FlattenLayers() { FlattenImage(); }
+    // Brush sets go into the brush library (BrushCardsViewModel).
+    Task<> ImportBrushes();
     // Commands the menus reach by name that live outside the command table.
     ICommand* FindMenuCommand(std::string_view name);
     ScopedSubscription quickOptionsToolSubscription_;

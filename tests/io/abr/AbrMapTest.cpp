@@ -61,7 +61,7 @@ TEST(AbrMapTest, LegacyBrushesGetTheirNamesTipsAndSpacing) {
     file.Version = 2;
     const auto computed = [](int32_t d, int32_t r, int32_t h, int16_t a = 0) { return AbrComputedTip{d, r, a, h}; };
     file.LegacyBrushes = {
-        {"", 0, true, computed(0, 100, 0)},      // 1 px Soft Round, spacing 0.25
+        {"", 0, true, computed(0, 100, 0)},         // 1 px Soft Round, spacing 0.25
         {"", 300, true, computed(30, 50, 80, 90)},  // 30 px Flat, spacing 3
         {"  Chalk  ", 25, true, computed(9, 0, 150)},
         {"", 25, false, AbrSampledTip{Sample("", 3, 2)}},
@@ -110,8 +110,9 @@ TEST(AbrMapTest, SampledTipsAreFoundByIdOrByBeingTheOnlyOne) {
     AbrImport two = Map(Modern({sampled("A", "$b"), sampled("B", "$none")}, {Sample("$a", 2, 2), Sample("$b", 5, 3)}));
     ASSERT_EQ(two.Presets.size(), 1u);
     EXPECT_EQ(two.Presets[0].Tip.TipMaskWidth, 5);
-    EXPECT_EQ(two.Warnings, (std::vector<std::string>{
-                                "\"B\" (#2): sampled tip: referenced sample is missing from the file; preset skipped"}));
+    EXPECT_EQ(two.Warnings,
+              (std::vector<std::string>{
+                  "\"B\" (#2): sampled tip: referenced sample is missing from the file; preset skipped"}));
     // Samples without presets become bare tips; presets without descriptors fall back on their sample.
     AbrFileData bare;
     bare.Samples = {Sample("$a", 2, 2), Sample("$b", 3, 3)};
