@@ -484,19 +484,19 @@ int BrushCardsViewModel::AddImportedBrushes(const abr::AbrImport& import, const 
     const size_t warnings = import.Warnings.size();
     std::string warningPart;
     if (warnings == 1) {
-        warningPart = i18n_.GetString("Code.Status.OneBrushImportWarning");
+        warningPart = i18n_.GetString("Code.Status.1Warning");
     } else if (warnings > 1) {
         const std::string arguments[] = {std::to_string(warnings)};
-        warningPart = i18n_.GetString("Code.Status.BrushImportWarnings0", arguments);
+        warningPart = i18n_.GetString("Code.Status.0Warnings", arguments);
     }
     // A failed save has said so; the brushes stay for the session.
     if (!saved) return count;
     if (count == 1) {
         const std::string arguments[] = {fileName, warningPart};
-        owner_.SetStatusMessage(i18n_.GetString("Code.Status.ImportedOneBrushFrom01", arguments));
+        owner_.SetStatusMessage(i18n_.GetString("Code.Status.Imported1BrushFrom01", arguments));
     } else {
         const std::string arguments[] = {std::to_string(count), fileName, warningPart};
-        owner_.SetStatusMessage(i18n_.GetString("Code.Status.ImportedBrushesFrom012", arguments));
+        owner_.SetStatusMessage(i18n_.GetString("Code.Status.Imported0BrushesFrom12", arguments));
     }
     return count;
 }
