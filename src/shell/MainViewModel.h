@@ -29,6 +29,7 @@
 #include "shell/EditorCapabilities.h"
 #include "shell/FileCommandHost.h"
 #include "shell/I18nService.h"
+#include "shell/MainViewModel.BrushDynamics.h"
 #include "shell/MainViewModel.Clipboard.h"
 #include "shell/MainViewModel.Dock.h"
 #include "shell/MainViewModel.SelectionCommands.h"
@@ -82,7 +83,8 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_SVG_PROPERTIES(P)                                                        \
     ZAMO_MAIN_VIEW_MODEL_QUICK_OPTIONS_PROPERTIES(P)                                              \
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_PROPERTIES(P)                                              \
-    ZAMO_MAIN_VIEW_MODEL_SELECTION_PROPERTIES(P)
+    ZAMO_MAIN_VIEW_MODEL_SELECTION_PROPERTIES(P)                                                  \
+    ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_PROPERTIES(P)
 
 // The layer stack and history commands (MainViewModel.Layers.cpp and
 // MainViewModel.History.cpp).
@@ -124,7 +126,8 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                      \
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_COMMANDS(C)                              \
     ZAMO_MAIN_VIEW_MODEL_SELECTION_COMMANDS(C)                                  \
-    ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_COMMANDS(C)
+    ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_COMMANDS(C)                                  \
+    ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_COMMANDS(C)
 
 // The per-tool options of the quick options toolbar that no other part of the
 // view model owns; the toolbar's sliders keep them in range.
@@ -1327,6 +1330,9 @@ private:
 
     // ---- Copy, cut and paste ----
     ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_MEMBERS
+
+    // ---- Brush dynamics editing ----
+    ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_MEMBERS
 
     // ---- Menu bar and quick options: the flags and texts they read by name ----
     void RegisterMenuReadouts();
