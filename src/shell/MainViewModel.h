@@ -147,7 +147,8 @@ class IUiDispatcher;
     /* The menus' names for the layer stack's own commands. */                   \
     C(RelayCommand<>, NewLayerCommand, NewLayer, nullptr)                        \
     C(RelayCommand<>, FlattenLayersCommand, FlattenLayers, nullptr)              \
-    C(AsyncRelayCommand<>, ImportBrushesCommand, ImportBrushes, nullptr)
+    C(AsyncRelayCommand<>, ImportBrushesCommand, ImportBrushes, nullptr)         \
+    C(AsyncRelayCommand<>, OpenPerformanceCalibrationDialogCommand, OpenPerformanceCalibrationDialog, nullptr)
 
 // The document file commands (MainViewModel.Files.cpp).
 #define ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                               \
@@ -177,6 +178,7 @@ class IUiDispatcher;
     C(AsyncRelayCommand<>, ClearRecentFilesCommand, ClearRecentFiles, nullptr)
 
 class ICommand;
+class IApplicationDialogHost;
 class BrushCardsViewModel;
 
 // The hub of the user interface: the state and the commands that every view
@@ -313,6 +315,8 @@ public:
     // ---- Document files: open, save, close, autosave, recovery drafts ----
     // The pickers and prompts of this platform; none leaves the commands
     // without them (they report it and take the safe answer).
+    void SetApplicationDialogHost(IApplicationDialogHost* host) { appDialogs_ = host; }
+    IApplicationDialogHost* ApplicationDialogHost() const { return appDialogs_; }
     void SetFileCommandHost(IFileCommandHost* host) { fileHost_ = host; }
     IFileCommandHost* FileCommandHost() const { return fileHost_; }
     // What this host allows; the accessors read one flag each.
@@ -1142,6 +1146,7 @@ private:
     Task<std::optional<SaveOutcome>> ConfirmConversionLossesAsync(EngineService& service, std::string path,
                                                                   std::string label);
     IFileCommandHost* fileHost_ = nullptr;
+    IApplicationDialogHost* appDialogs_ = nullptr;
     bool fileOperationBusy_ = false;
     std::set<std::string> overwritePromptSuppressed_;  // lower-case paths
     std::unique_ptr<AutoSaveTimer> autoSave_;
@@ -1340,6 +1345,8 @@ private:
     void FlattenLayers() { FlattenImage(); }
     // Brush sets go into the brush library (BrushCardsViewModel).
     Task<> ImportBrushes();
+    // Measures the stroke rendering speed and sets the deferred-preview set-points.
+    Task<> OpenPerformanceCalibrationDialog();
     // Commands the menus reach by name that live outside the command table.
     ICommand* FindMenuCommand(std::string_view name);
     ScopedSubscription quickOptionsToolSubscription_;
