@@ -1,10 +1,10 @@
 #include "vector/MeshDelaunay.h"
 
 #include <algorithm>
-#include <utility>
-#include <vector>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/Errors.h"
 
@@ -50,8 +50,8 @@ private:
 
 // Strictly inside: a point on the circle is not. A collinear (degenerate)
 // triangle contains nothing.
-bool CircumcircleContains(const std::vector<double>& xs, const std::vector<double>& ys, int32_t a, int32_t b,
-                          int32_t c, double px, double py) {
+bool CircumcircleContains(const std::vector<double>& xs, const std::vector<double>& ys, int32_t a, int32_t b, int32_t c,
+                          double px, double py) {
     const double ax = xs[static_cast<size_t>(a)], ay = ys[static_cast<size_t>(a)];
     const double bx = xs[static_cast<size_t>(b)], by = ys[static_cast<size_t>(b)];
     const double cx = xs[static_cast<size_t>(c)], cy = ys[static_cast<size_t>(c)];
@@ -75,8 +75,7 @@ bool TriangleHoldsOtherPoint(const std::vector<double>& xs, const std::vector<do
                              int32_t b, int32_t c) {
     for (int32_t p = 0; p < n; ++p) {
         if (p == a || p == b || p == c) continue;
-        if (Orientation(xs, ys, a, b, p) >= 0 && Orientation(xs, ys, b, c, p) >= 0 &&
-            Orientation(xs, ys, c, a, p) >= 0)
+        if (Orientation(xs, ys, a, b, p) >= 0 && Orientation(xs, ys, b, c, p) >= 0 && Orientation(xs, ys, c, a, p) >= 0)
             return true;
     }
     return false;
@@ -88,8 +87,8 @@ bool TriangleHoldsOtherPoint(const std::vector<double>& xs, const std::vector<do
 // mesh's boundary and the hull, so each reflex corner of the boundary is an
 // ear of a pocket; cutting those ears (when no other point lies in them)
 // until none is left fills every pocket.
-void FillHullPockets(std::vector<MeshTriangle>& triangles, const std::vector<double>& xs,
-                     const std::vector<double>& ys, int32_t n) {
+void FillHullPockets(std::vector<MeshTriangle>& triangles, const std::vector<double>& xs, const std::vector<double>& ys,
+                     int32_t n) {
     for (bool added = true; added;) {
         added = false;
         // Directed edges of the triangles, each turned counter-clockwise.

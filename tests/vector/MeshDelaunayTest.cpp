@@ -72,10 +72,12 @@ TEST(MeshDelaunayTest, RandomPinSetsAreDelaunayAndCoverTheHull) {
             const double ax = xs[t.A], ay = ys[t.A], bx = xs[t.B], by = ys[t.B], cx = xs[t.C], cy = ys[t.C];
             area += std::abs((bx - ax) * (cy - ay) - (cx - ax) * (by - ay)) / 2;
             const double d = 2 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by));
-            const double ux = ((ax * ax + ay * ay) * (by - cy) + (bx * bx + by * by) * (cy - ay) +
-                               (cx * cx + cy * cy) * (ay - by)) / d;
-            const double uy = ((ax * ax + ay * ay) * (cx - bx) + (bx * bx + by * by) * (ax - cx) +
-                               (cx * cx + cy * cy) * (bx - ax)) / d;
+            const double ux =
+                ((ax * ax + ay * ay) * (by - cy) + (bx * bx + by * by) * (cy - ay) + (cx * cx + cy * cy) * (ay - by)) /
+                d;
+            const double uy =
+                ((ax * ax + ay * ay) * (cx - bx) + (bx * bx + by * by) * (ax - cx) + (cx * cx + cy * cy) * (bx - ax)) /
+                d;
             const double r2 = (ax - ux) * (ax - ux) + (ay - uy) * (ay - uy);
             for (int i = 0; i < n; ++i) {
                 if (i == t.A || i == t.B || i == t.C) continue;

@@ -142,7 +142,8 @@ TEST(MeshWarpKernelTest, VectorisedAndScalarPathsGiveIdenticalBytes) {
             m.ty.push_back(m.sy.back() + jitter(rng));
         }
         m.tris.clear();
-        for (const MeshTriangle& t : MeshDelaunay::Triangulate(m.sx, m.sy)) m.tris.insert(m.tris.end(), {t.A, t.B, t.C});
+        for (const MeshTriangle& t : MeshDelaunay::Triangulate(m.sx, m.sy))
+            m.tris.insert(m.tris.end(), {t.A, t.B, t.C});
         Bytes scalar(src.size()), vectorised(src.size());
         const int32_t a = Warp(scalar, src, w, h, m, false);
         const int32_t b = Warp(vectorised, src, w, h, m, true);
@@ -171,8 +172,8 @@ TEST(MeshWarpKernelTest, BadArgumentsAreRefusedInOrder) {
          "Every vertex array must have the same length.", ""},
         {"short source",
          [&] {
-             MeshWarpKernel::WarpCore(out, std::span<const uint8_t>(src).first(src.size() - 1), w, h, four, four,
-                                      four, four, five, true);
+             MeshWarpKernel::WarpCore(out, std::span<const uint8_t>(src).first(src.size() - 1), w, h, four, four, four,
+                                      four, five, true);
          },
          "Buffer is smaller than the region.", ""},
         {"region beyond 2^31 bytes",
