@@ -14,8 +14,7 @@ namespace zamo {
 namespace {
 
 bool IsPaintLocked(const Layer& layer) {
-    return layer.Locked ||
-           (layer.EffectiveLockFlags() & LayerLockFlags::Paint) != LayerLockFlags::None;
+    return layer.Locked || (layer.EffectiveLockFlags() & LayerLockFlags::Paint) != LayerLockFlags::None;
 }
 
 // The selection over the layer's pixels, one byte per layer pixel: a layer
@@ -153,7 +152,8 @@ void PuppetWarpTool::ApplyToLayer(Layer& layer, const PixelRect& region) {
             const float share = m / 255.0f;
             const uint8_t* base = base_.data() + p * 4;
             for (int c = 0; c < 4; ++c)
-                out[c] = RoundToByteAwayFromZero(static_cast<float>(base[c]) + share * (static_cast<float>(warped[c]) - base[c]));
+                out[c] = RoundToByteAwayFromZero(static_cast<float>(base[c]) +
+                                                 share * (static_cast<float>(warped[c]) - base[c]));
         }
     }
     Document& document = engine_.MutableDocument();

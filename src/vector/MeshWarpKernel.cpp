@@ -4,9 +4,15 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/Errors.h"
 #include "core/Numerics.h"
+#include "core/Parallel.h"
 
 namespace zamo::vector::MeshWarpKernel {
 
@@ -15,6 +21,8 @@ namespace {
 // A pixel on an edge shared by two triangles is written by both; the later
 // triangle's value stays.
 constexpr float kInsideTolerance = -0.0001f;
+// Below this many pixels in its box a triangle is drawn on the calling thread.
+constexpr int64_t kParallelArea = 64 * 1024;
 
 // Four floats in one register; GCC and Clang keep the scalar order of
 // operations lane by lane (no contraction under -ffp-contract=off).
@@ -34,24 +42,60 @@ struct TriangleMap {
     float Dx[3], Dy[3];
 };
 
+typedef uint8_t Byte4 __attribute__((vector_size(4)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
+
+Float4 LoadPixel(const uint8_t* p) {
+#if defined(__SSE2__)
+    // Widening bytes lane by lane is slow in generic code before SSE4.1.
+    int32_t word;
+    std::memcpy(&word, p, 4);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero);
+    return reinterpret_cast<Float4>(_mm_cvtepi32_ps(wide));
+#else
+    Byte4 bytes;
+    std::memcpy(&bytes, p, 4);
+    return __builtin_convertvector(bytes, Float4);
+#endif
+}
+
+// trunc(v + copysign(0.49999997, v)) clamped to 0..255, lane by lane: a
+// value of 0 or less (or NaN) gives 0 whatever its rounding, and above 0 the
+// truncating conversion is the truncation.
+Byte4 ClampToBytes(Float4 v) {
+    Float4 shifted = v + 0.49999997f;
+    shifted = shifted < 255.0f ? shifted : 255.0f;
+    const Int4 whole = __builtin_convertvector(shifted, Int4) & (v > 0.0f);
+#if defined(__SSE2__)
+    // 0..255 in every lane: the saturating packs keep the values.
+    const __m128i words = _mm_packs_epi32(reinterpret_cast<__m128i>(whole), _mm_setzero_si128());
+    const int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(words, _mm_setzero_si128()));
+    Byte4 bytes;
+    std::memcpy(&bytes, &packed, 4);
+    return bytes;
+#else
+    return __builtin_convertvector(whole, Byte4);
+#endif
+}
+
+// The four channels (straight, not premultiplied) at once, each with the
+// arithmetic of one channel alone.
 void WriteBilinear(const Region& region, float sx, float sy, int32_t x, int32_t y) {
     const int32_t w = region.Width, h = region.Height;
     sx = std::clamp(sx, 0.0f, static_cast<float>(w - 1));
     sy = std::clamp(sy, 0.0f, static_cast<float>(h - 1));
-    const auto x0 = static_cast<int32_t>(std::floor(sx)), y0 = static_cast<int32_t>(std::floor(sy));
+    // Both are 0 or more now, so truncation is the floor.
+    const auto x0 = static_cast<int32_t>(sx), y0 = static_cast<int32_t>(sy);
     const float fx = sx - static_cast<float>(x0), fy = sy - static_cast<float>(y0);
     const int32_t x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
     const auto at = [w](int32_t px, int32_t py) { return (static_cast<size_t>(py) * w + px) * 4; };
-    const uint8_t* s00 = region.Source + at(x0, y0);
-    const uint8_t* s10 = region.Source + at(x1, y0);
-    const uint8_t* s01 = region.Source + at(x0, y1);
-    const uint8_t* s11 = region.Source + at(x1, y1);
-    uint8_t* out = region.Destination + at(x, y);
-    for (int c = 0; c < 4; ++c) {
-        const float top = s00[c] + (static_cast<float>(s10[c]) - s00[c]) * fx;
-        const float bottom = s01[c] + (static_cast<float>(s11[c]) - s01[c]) * fx;
-        out[c] = ClampToByte(top + (bottom - top) * fy);
-    }
+    const Float4 s00 = LoadPixel(region.Source + at(x0, y0)), s10 = LoadPixel(region.Source + at(x1, y0));
+    const Float4 s01 = LoadPixel(region.Source + at(x0, y1)), s11 = LoadPixel(region.Source + at(x1, y1));
+    const Float4 top = s00 + (s10 - s00) * fx;
+    const Float4 bottom = s01 + (s11 - s01) * fx;
+    const Byte4 out = ClampToBytes(top + (bottom - top) * fy);
+    std::memcpy(region.Destination + at(x, y), &out, 4);
 }
 
 // The pixel (x, y) at its integer coordinates; by the row terms by[i] =
@@ -82,6 +126,24 @@ void WarpVectorPixelGroup(const Region& region, const TriangleMap& m, const floa
     }
 }
 
+// The columns of the row that can pass the inside test, widened by two
+// pixels past what double precision gives for each plane, so that the exact
+// single-precision test still decides every pixel near an edge; the rest of
+// the box fails it anyway. Where a pixel is visited never changes its bytes.
+std::pair<int32_t, int32_t> RowSpan(const TriangleMap& m, const float* by, int32_t left, int32_t right) {
+    double lo = left, hi = right;
+    for (int i = 0; i < 3; ++i) {
+        const double a = m.A[i], rest = double{m.C[i]} + by[i] - kInsideTolerance;
+        // a x + rest >= 0
+        if (a > 0)
+            lo = std::max(lo, -rest / a - 2);
+        else if (a < 0)
+            hi = std::min(hi, -rest / a + 2);
+    }
+    if (!(lo <= hi)) return {left, left - 1};
+    return {static_cast<int32_t>(std::floor(lo)), static_cast<int32_t>(std::ceil(hi))};
+}
+
 // A box end as a pixel index within 0..last; NaN gives 0.
 int32_t BoxEdge(float v, int32_t last) { return std::clamp(SaturateToInt32(v), 0, last); }
 
@@ -108,14 +170,25 @@ bool WarpTriangle(const Region& region, const float (&px)[3], const float (&py)[
     const int32_t bottom = BoxEdge(std::ceil(std::max({y0, y1, y2})), region.Height - 1);
     if (left > right || top > bottom) return false;
 
-    for (int32_t y = top; y <= bottom; ++y) {
-        const auto fy = static_cast<float>(y);
-        const float by[3] = {m.B[0] * fy, m.B[1] * fy, m.B[2] * fy};
-        int32_t x = left;
-        if (vectorised)
-            for (; x + 3 <= right; x += 4) WarpVectorPixelGroup(region, m, by, x, y);
-        for (; x <= right; ++x) WarpScalarPixel(region, m, by, x, y);
-    }
+    // Rows of one triangle write apart from each other and only read the
+    // source, so they may run at once; triangles stay in order, as a later
+    // one wins on a shared edge.
+    const auto rows = [&](int64_t from, int64_t to) {
+        for (auto y = static_cast<int32_t>(from); y < to; ++y) {
+            const auto fy = static_cast<float>(y);
+            const float by[3] = {m.B[0] * fy, m.B[1] * fy, m.B[2] * fy};
+            const auto [first, last] = RowSpan(m, by, left, right);
+            int32_t x = first;
+            if (vectorised)
+                for (; x + 3 <= last; x += 4) WarpVectorPixelGroup(region, m, by, x, y);
+            for (; x <= last; ++x) WarpScalarPixel(region, m, by, x, y);
+        }
+    };
+    const int64_t area = (int64_t{right} - left + 1) * (int64_t{bottom} - top + 1);
+    if (area < kParallelArea)
+        rows(top, int64_t{bottom} + 1);
+    else
+        ParallelFor(top, int64_t{bottom} + 1, rows, 16);
     return true;
 }
 
@@ -126,12 +199,7 @@ bool Overlaps(std::span<const uint8_t> a, std::span<const uint8_t> b) {
 
 }  // namespace
 
-uint8_t ClampToByte(float v) {
-    const float rounded = std::trunc(v + std::copysign(0.49999997f, v));
-    if (!(rounded > 0)) return 0;
-    if (rounded >= 255) return 255;
-    return static_cast<uint8_t>(rounded);
-}
+uint8_t ClampToByte(float v) { return ClampToBytes(Float4{v, v, v, v})[0]; }
 
 int32_t WarpCore(std::span<uint8_t> destination, std::span<const uint8_t> source, int32_t width, int32_t height,
                  std::span<const float> sourceXs, std::span<const float> sourceYs, std::span<const float> targetXs,

@@ -52,18 +52,29 @@ std::vector<Segment> MarchSquares(const CornerGrid& grid, int32_t width, int32_t
             const int code = grid.At(x, y) + 2 * grid.At(x + 1, y) + 4 * grid.At(x + 1, y + 1) + 8 * grid.At(x, y + 1);
             if (code == 0 || code == 15) continue;
             const auto fx = static_cast<float>(x), fy = static_cast<float>(y);
-            const PointF top{fx + 0.5f, fy}, right{fx + 1, fy + 0.5f}, bottom{fx + 0.5f, fy + 1},
-                left{fx, fy + 0.5f};
+            const PointF top{fx + 0.5f, fy}, right{fx + 1, fy + 0.5f}, bottom{fx + 0.5f, fy + 1}, left{fx, fy + 0.5f};
             const auto add = [&segments](PointF a, PointF b) { segments.push_back({a.X, a.Y, b.X, b.Y}); };
             switch (code) {
-                case 1: case 14: add(left, top); break;
-                case 2: case 13: add(top, right); break;
-                case 3: case 12: add(left, right); break;
-                case 4: case 11: add(right, bottom); break;
-                case 5: add(left, top); add(right, bottom); break;
-                case 6: case 9: add(top, bottom); break;
-                case 7: case 8: add(bottom, left); break;
-                case 10: add(top, right); add(bottom, left); break;
+                case 1:
+                case 14: add(left, top); break;
+                case 2:
+                case 13: add(top, right); break;
+                case 3:
+                case 12: add(left, right); break;
+                case 4:
+                case 11: add(right, bottom); break;
+                case 5:
+                    add(left, top);
+                    add(right, bottom);
+                    break;
+                case 6:
+                case 9: add(top, bottom); break;
+                case 7:
+                case 8: add(bottom, left); break;
+                case 10:
+                    add(top, right);
+                    add(bottom, left);
+                    break;
                 default: break;
             }
         }

@@ -26,8 +26,9 @@ struct Fixture {
         // Every pixel different, so that any move of pixels shows.
         for (int32_t y = 0; y < H; ++y)
             for (int32_t x = 0; x < W; ++x)
-                L().SetPixel(x, y, {static_cast<uint8_t>(x * 6), static_cast<uint8_t>(y * 8),
-                                    static_cast<uint8_t>((x * y) % 256), static_cast<uint8_t>(100 + x + y)});
+                L().SetPixel(x, y,
+                             {static_cast<uint8_t>(x * 6), static_cast<uint8_t>(y * 8),
+                              static_cast<uint8_t>((x * y) % 256), static_cast<uint8_t>(100 + x + y)});
         Doc().Modified = false;
     }
     Document& Doc() { return EngineTestAccess::Doc(E); }

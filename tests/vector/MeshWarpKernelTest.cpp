@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/Parallel.h"
 #include "vector/MeshDelaunay.h"
 
 namespace zamo::vector {
@@ -225,6 +227,35 @@ TEST(MeshWarpKernelTest, ClampToByteRoundsHalvesAwayFromZero) {
     const std::pair<float, int> cases[] = {{254.5f, 255}, {-0.4f, 0}, {2.5f, 3}, {2.49f, 2},
                                            {300.f, 255},  {-7.f, 0},  {0.5f, 1}, {127.5f, 128}};
     for (auto [v, expected] : cases) EXPECT_EQ(MeshWarpKernel::ClampToByte(v), expected) << v;
+    // Against the rounding as written: the truncation of v plus 0.49999997
+    // carrying v's sign, then clamped.
+    for (float v = -3.0f; v < 259.0f; v = std::nextafter(v, 300.0f) + 0.0009765625f) {
+        const float t = std::trunc(v + std::copysign(0.49999997f, v));
+        const int expected = t <= 0 ? 0 : (t >= 255 ? 255 : static_cast<int>(t));
+        ASSERT_EQ(MeshWarpKernel::ClampToByte(v), expected) << v;
+    }
+    EXPECT_EQ(MeshWarpKernel::ClampToByte(NAN), 0);
+}
+
+// Large triangles spread their rows over threads; the bytes are those of one
+// thread.
+TEST(MeshWarpKernelTest, ThreadedRowsGiveTheSerialBytes) {
+    const int32_t w = 520, h = 400;
+    const Bytes src = RandomImage(w, h, 9);
+    Mesh m(0, 0);
+    m.sx = {10, 500, 500, 10, 250};
+    m.sy = {10, 10, 390, 390, 200};
+    m.tx = {10, 500, 500, 10, 263.5f};
+    m.ty = {10, 10, 390, 390, 181.25f};
+    m.tris = {1, 0, 4, 2, 1, 4, 0, 3, 4, 3, 2, 4};
+    Bytes threaded(src.size()), serial(src.size());
+    Warp(threaded, src, w, h, m, true);
+    {
+        ScopedForceSerial one;
+        Warp(serial, src, w, h, m, true);
+    }
+    EXPECT_EQ(threaded, serial);
+    EXPECT_NE(threaded, src);
 }
 
 }  // namespace

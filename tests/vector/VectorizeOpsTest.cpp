@@ -151,8 +151,7 @@ TEST(VectorizeOpsTest, DegenerateImagesGiveNothing) {
     ok.Fill(1, 1, 2, 2);
     EXPECT_TRUE(Trace(wide, 1).empty());
     EXPECT_TRUE(Trace(tall, 1).empty());
-    EXPECT_TRUE(
-        VectorizeOps::ExtractContours(std::span(ok.Rgba).first(ok.Rgba.size() - 1), 4, 4, 128, 1.0f).empty());
+    EXPECT_TRUE(VectorizeOps::ExtractContours(std::span(ok.Rgba).first(ok.Rgba.size() - 1), 4, 4, 128, 1.0f).empty());
     EXPECT_TRUE(VectorizeOps::ExtractContours({}, 4, 4, 128, 1.0f).empty());
 }
 
@@ -175,10 +174,25 @@ TEST(VectorizeOpsTest, InkTouchingTheEdgeClosesBeyondIt) {
     image.Fill(7, 3, 9, 6);
     const std::vector<FreePathShape> shapes = Trace(image, 0);
     ASSERT_EQ(shapes.size(), 1u);
-    EXPECT_EQ(shapes[0].Pts,
-              Pts({{7, 2.5},    {6.5, 3},  {6.5, 4},  {6.5, 5},  {6.5, 6},  {6.5, 7},  {7, 7.5},  {8, 7.5},
-                   {9, 7.5},    {10, 7.5}, {10.5, 7}, {10.5, 6}, {10.5, 5}, {10.5, 4}, {10.5, 3}, {10, 2.5},
-                   {9, 2.5},    {8, 2.5},  {7, 2.5}}));
+    EXPECT_EQ(shapes[0].Pts, Pts({{7, 2.5},
+                                  {6.5, 3},
+                                  {6.5, 4},
+                                  {6.5, 5},
+                                  {6.5, 6},
+                                  {6.5, 7},
+                                  {7, 7.5},
+                                  {8, 7.5},
+                                  {9, 7.5},
+                                  {10, 7.5},
+                                  {10.5, 7},
+                                  {10.5, 6},
+                                  {10.5, 5},
+                                  {10.5, 4},
+                                  {10.5, 3},
+                                  {10, 2.5},
+                                  {9, 2.5},
+                                  {8, 2.5},
+                                  {7, 2.5}}));
     ExpectCoverageMatchesInk(image, shapes, "edge block");
 
     // The whole image as ink: one boundary round it.
