@@ -80,8 +80,8 @@ void BM_WarpKernel2000(benchmark::State& state) {
     for (const vector::MeshTriangle& t : vector::MeshDelaunay::Triangulate(xs, ys))
         triangles.insert(triangles.end(), {t.A, t.B, t.C});
     for (auto _ : state) {
-        benchmark::DoNotOptimize(vector::MeshWarpKernel::WarpCore(output, source, kSide, kSide, xs, ys, tx, ty,
-                                                                  triangles, vectorised));
+        benchmark::DoNotOptimize(
+            vector::MeshWarpKernel::WarpCore(output, source, kSide, kSide, xs, ys, tx, ty, triangles, vectorised));
         benchmark::ClobberMemory();
     }
 }
