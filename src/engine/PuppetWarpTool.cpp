@@ -62,13 +62,8 @@ PuppetWarpStatus PuppetWarpTool::BeginSession(uint64_t layerId) {
     height_ = layer->Height;
     base_ = layer->Pixels;
     mask_ = ProjectSelectionToLayer(document, *layer, *selection);
+    // Pins, mesh and the previewed box start empty: Cancel reset them.
     output_.assign(bytes, 0);
-    restX_.clear();
-    restY_.clear();
-    targetX_.clear();
-    targetY_.clear();
-    triangles_.clear();
-    previewed_ = {};
     return PuppetWarpStatus::Ok;
 }
 
