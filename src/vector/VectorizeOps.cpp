@@ -116,8 +116,10 @@ std::optional<float> MidlinePoint(const Segment& s) {
 }
 
 // Cuts a hole into an outline: from the outline's point nearest the hole's
-// first point, round the hole and back. The two passes of the bridge cancel
-// in the fill, so the hole stays open.
+// first point, round the hole the other way and back. The bridge's two
+// passes cancel, and the hole winds against the outline (the trace runs
+// both the same way), so the hole stays open under the even-odd and the
+// non-zero rule alike.
 void CutHole(Chain& outline, const Chain& hole) {
     const PointF start = hole.front();
     size_t nearest = 0;
@@ -130,7 +132,7 @@ void CutHole(Chain& outline, const Chain& hole) {
             nearest = i;
         }
     }
-    Chain inserted(hole.begin(), hole.end());
+    Chain inserted(hole.rbegin(), hole.rend());
     inserted.push_back(outline[nearest]);
     outline.insert(outline.begin() + static_cast<std::ptrdiff_t>(nearest) + 1, inserted.begin(), inserted.end());
 }

@@ -145,9 +145,9 @@ TEST(VectorOpenCvTest, SimplificationMatchesApproxPolyDp) {
         const std::vector<PointF> ours = VectorizeOps::SimplifyDouglasPeucker(chain, epsilon);
         bool secondPassApplies = false;
         for (size_t i = 1; i + 1 < ours.size(); ++i)
-            secondPassApplies = secondPassApplies || VectorizeOps::PerpendicularDistance(ours[i], ours[i - 1],
-                                                                                         ours[i + 1]) <=
-                                                         epsilon * std::sqrt(0.5f) + 1e-4f;
+            secondPassApplies =
+                secondPassApplies || VectorizeOps::PerpendicularDistance(ours[i], ours[i - 1], ours[i + 1]) <=
+                                         epsilon * std::sqrt(0.5f) + 1e-4f;
         if (!secondPassApplies) {
             ASSERT_EQ(ours, expected) << "run " << run;
             ++exact;

@@ -37,7 +37,9 @@ void CanvasController::ShowPuppetWarpRefusal(PuppetWarpStatus status) {
         case PuppetWarpStatus::NoSelection:
             workspace_->ShowStatus("Code.Status.PuppetWarpRequiresAnActiveSelection");
             break;
-        case PuppetWarpStatus::LockedLayer: workspace_->ShowStatus("Code.Status.PuppetWarpCannotEditALockedLayer"); break;
+        case PuppetWarpStatus::LockedLayer:
+            workspace_->ShowStatus("Code.Status.PuppetWarpCannotEditALockedLayer");
+            break;
         case PuppetWarpStatus::NotRaster: workspace_->ShowStatus("Code.Status.PuppetWarpRequiresARasterLayer"); break;
         case PuppetWarpStatus::InvalidPin:
             workspace_->ShowStatus("Code.Status.PuppetWarpRejectedANonFinitePinPosition");
