@@ -32,9 +32,9 @@ using Chain = std::vector<PointF>;
 // 45 degrees. Every boundary closes, also where the ink touches the image
 // edge, and the holes of an area are cut into its outline (joined to it by
 // a zero-width bridge, winding the other way), so a fill by either rule
-// leaves them open. A tolerance above 0.05
-// simplifies each boundary to that many pixels. An image smaller than 2 x 2,
-// or a buffer shorter than width x height x 4, gives no shape.
+// leaves them open. A tolerance above 0.05 simplifies each boundary to that
+// many pixels. An image smaller than 2 x 2, or a buffer shorter than
+// width x height x 4, gives no shape.
 std::vector<VectorShape> ExtractContours(std::span<const uint8_t> rgba, int32_t width, int32_t height,
                                          uint8_t threshold, float tolerance);
 
