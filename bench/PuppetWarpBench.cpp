@@ -1,7 +1,8 @@
 // The puppet warp at the sizes a drag meets: one preview frame (mesh,
 // warp, masked write into the layer) of a 2000 x 2000 layer with 20 pins
 // while one pin is dragged, the warp kernel alone in both of its paths, and
-// the triangulation of 200 pins.
+// the triangulation of 200 pins. Beside them, the tracing of a 4096 x 4096
+// line drawing into contours.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "engine/Engine.h"
 #include "vector/MeshDelaunay.h"
 #include "vector/MeshWarpKernel.h"
+#include "vector/VectorizeOps.h"
 
 namespace zamo {
 namespace {
@@ -98,6 +100,26 @@ void BM_Triangulate200Pins(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(vector::MeshDelaunay::Triangulate(xs, ys));
 }
 BENCHMARK(BM_Triangulate200Pins)->Unit(benchmark::kMicrosecond);
+
+// Rings of ink lines on white, many of them with holes: about a million
+// boundary segments.
+void BM_VectorizeLineArt4096(benchmark::State& state) {
+    constexpr int32_t side = 4096;
+    std::vector<uint8_t> image(static_cast<size_t>(side) * side * 4, 255);
+    for (int32_t y = 0; y < side; ++y)
+        for (int32_t x = 0; x < side; ++x) {
+            const int32_t cx = x % 128 - 64, cy = y % 128 - 64;
+            const int32_t r2 = cx * cx + cy * cy;
+            if ((r2 > 400 && r2 < 900) || (r2 > 2500 && r2 < 3100) || (x + 3 * y) % 257 < 2) {
+                uint8_t* p = image.data() + (static_cast<size_t>(y) * side + x) * 4;
+                p[0] = p[1] = p[2] = 0;
+            }
+        }
+    size_t shapes = 0;
+    for (auto _ : state) shapes = vector::VectorizeOps::ExtractContours(image, side, side, 128, 1.0f).size();
+    state.counters["shapes"] = static_cast<double>(shapes);
+}
+BENCHMARK(BM_VectorizeLineArt4096)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace zamo
