@@ -54,11 +54,11 @@ std::vector<uint8_t> CairoCoverage(const std::vector<VectorShape>& shapes, int32
 
 TEST(VectorizeCairoTest, FilledContoursCoverTheInkUnderBothFillRules) {
     Ink image{40, 30, std::vector<uint8_t>(40 * 30 * 4, 0)};
-    image.Fill(2, 2, 25, 25, true);    // a ring ...
-    image.Fill(6, 6, 21, 21, false);   // ... with a hole
-    image.Fill(11, 11, 15, 15, true);  // an island in the hole
-    image.Fill(30, 0, 39, 29, true);   // a block along three image edges
-    image.Fill(33, 10, 36, 19, false); // with a hole of its own
+    image.Fill(2, 2, 25, 25, true);     // a ring ...
+    image.Fill(6, 6, 21, 21, false);    // ... with a hole
+    image.Fill(11, 11, 15, 15, true);   // an island in the hole
+    image.Fill(30, 0, 39, 29, true);    // a block along three image edges
+    image.Fill(33, 10, 36, 19, false);  // with a hole of its own
     for (float tolerance : {0.0f, 1.0f}) {
         const std::vector<VectorShape> shapes =
             VectorizeOps::ExtractContours(image.Rgba, image.Width, image.Height, 128, tolerance);
