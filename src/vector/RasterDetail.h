@@ -50,9 +50,10 @@ struct DiscProfile {
         Ramp = std::fmax(radius - Inner, 2.0f);
     }
 
+    // A disc of radius 0 still paints the pixel its centre hits exactly.
     uint8_t Alpha(float d, uint8_t alpha) const {
-        if (!(d < Radius)) return 0;
         if (d <= Inner) return alpha;
+        if (!(d < Radius)) return 0;
         const float coverage = 1.0f - (d - Inner) / Ramp;
         if (!(coverage > 0.0f)) return 0;
         return RoundToByte(coverage * static_cast<float>(alpha));

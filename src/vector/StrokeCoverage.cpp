@@ -25,7 +25,12 @@ StrokeCoverage::StrokeCoverage(int32_t layerWidth, int32_t layerHeight, float le
 }
 
 void StrokeCoverage::AddSegment(float x1, float y1, float x2, float y2, float radius, float hardness, uint8_t alpha) {
-    if (alpha_.empty() || !(radius > 0.0f) || !std::isfinite(radius)) return;
+    if (alpha_.empty() || !(radius >= 0.0f) || !std::isfinite(radius)) return;
+    if (alpha <= strongest_ && strongestCells_ == alpha_.size()) return;
+    if (alpha > strongest_) {
+        strongest_ = alpha;
+        strongestCells_ = 0;
+    }
     if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
     const float dx = x2 - x1;
     const float dy = y2 - y1;
@@ -68,7 +73,10 @@ void StrokeCoverage::AddSegment(float x1, float y1, float x2, float y2, float ra
                 best = std::min(best, std::sqrt(ex * ex + ey * ey));
             }
             uint8_t& cell = row[px - left_];
-            cell = std::max(cell, disc.Alpha(best, alpha));
+            const uint8_t a = disc.Alpha(best, alpha);
+            if (a <= cell) continue;
+            cell = a;
+            if (a == strongest_) ++strongestCells_;
         }
     }
 }

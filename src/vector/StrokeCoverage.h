@@ -37,6 +37,10 @@ private:
     int32_t width_ = 0;
     int32_t height_ = 0;
     std::vector<uint8_t> alpha_;
+    // Cells that hold the strongest alpha so far; once all do, no segment
+    // can add anything, which keeps huge strokes over small layers cheap.
+    uint8_t strongest_ = 0;
+    size_t strongestCells_ = 0;
 };
 
 }  // namespace zamo::vector
