@@ -52,8 +52,9 @@ TEST(VectorLayerRasterTest, EmptyRegionsAndOtherLayersChangeNothing) {
 
 TEST(VectorLayerRasterTest, PadsChainShapesTogether) {
     // Each shape reaches the next only through their pads (stroke 2 + 8).
-    auto layer = VectorLayer(200, 40, {Boxed<RectShape>(10, 10, 20, 20, 2), Boxed<RectShape>(35, 10, 45, 20, 2),
-                                       Boxed<RectShape>(60, 10, 70, 20, 2)});
+    auto layer = VectorLayer(200, 40,
+                             {Boxed<RectShape>(10, 10, 20, 20, 2), Boxed<RectShape>(35, 10, 45, 20, 2),
+                              Boxed<RectShape>(60, 10, 70, 20, 2)});
     const auto redrawn = RasterizeVectorLayerRegion(*layer, {12, 12, 14, 14});
     ASSERT_TRUE(redrawn);
     EXPECT_EQ(redrawn->Right, 80u);
@@ -76,11 +77,8 @@ TEST(VectorLayerRasterTest, RegionRedrawMatchesFullRedrawAfterMoves) {
     node.ShapeId.Bytes[0] = 1;
     ConnectorShape connector = Boxed<ConnectorShape>(170, 170, 180, 180, 3);
     connector.Source = {node.ShapeId, VectorPortKind::Right};
-    std::vector<VectorShape> shapes{node,
-                                    connector,
-                                    Boxed<ArrowShape>(100, 100, 150, 100, 8),
-                                    Boxed<CircleShape>(30, 120, 80, 170, 4),
-                                    Boxed<StarShape>(120, 20, 180, 80, 2)};
+    std::vector<VectorShape> shapes{node, connector, Boxed<ArrowShape>(100, 100, 150, 100, 8),
+                                    Boxed<CircleShape>(30, 120, 80, 170, 4), Boxed<StarShape>(120, 20, 180, 80, 2)};
     auto layer = VectorLayer(200, 200, shapes);
     for (int step = 0; step < 40; ++step) {
         auto& data = std::get<VectorData>(layer->Data);
