@@ -26,8 +26,7 @@ std::string Wrap(std::string_view pathData) {
 }
 
 std::string WrapCompound(std::string_view outer, std::string_view inner) {
-    return std::string(
-               R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1 1"><path fill-rule="evenodd" d=")") +
+    return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1 1"><path fill-rule="evenodd" d=")") +
            std::string(outer) + " " + std::string(inner) + R"("/></svg>)";
 }
 
@@ -54,7 +53,8 @@ std::string StarSvg(int32_t points, float innerRadius) {
 }
 
 std::string GearSvg(int32_t teeth) {
-    return Wrap(Polygon(4 * std::max(4, teeth), 0.0f, [](int32_t i) { return i % 4 == 1 || i % 4 == 2 ? 0.5f : 0.38f; }));
+    return Wrap(
+        Polygon(4 * std::max(4, teeth), 0.0f, [](int32_t i) { return i % 4 == 1 || i % 4 == 2 ? 0.5f : 0.38f; }));
 }
 
 std::string ArrowSvg(bool thick) {
@@ -115,8 +115,7 @@ struct Entry {
 
 constexpr std::array<Entry, 22> Table{{
     {"arrow", [](const Parameters& p) { return ArrowSvg(Parameter(p, "thick", 0) > 0.5f); }},
-    {"star",
-     [](const Parameters& p) { return StarSvg(Count(p, "points", 5, 3), Parameter(p, "inner_radius", 0.5f)); }},
+    {"star", [](const Parameters& p) { return StarSvg(Count(p, "points", 5, 3), Parameter(p, "inner_radius", 0.5f)); }},
     {"rhombus", ZAMO_SIMPLE("M 0.5,0 L 1,0.5 L 0.5,1 L 0,0.5 Z")},
     {"diamond", ZAMO_SIMPLE("M 0.5,0 L 1,0.5 L 0.5,1 L 0,0.5 Z")},
     {"cylinder", ZAMO_SIMPLE("M 0.1,0.2 C 0.1,0.08 0.9,0.08 0.9,0.2 L 0.9,0.8 C 0.9,0.92 0.1,0.92 0.1,0.8 Z")},

@@ -13,8 +13,12 @@ TEST(SvgShapeFactoryTest, StyleComesFromTheFirstStyledPath) {
         zamo::Rgba color;
     } cases[] = {
         {R"(<svg viewBox="0 0 10 10"><path stroke="#ff0000" stroke-width="0.3" fill="none" d="M0 0L10 0L10 10Z"/></svg>)",
-         1, false, {255, 0, 0, 255}},
-        {R"(<svg viewBox="0 0 10 10"><path stroke-width="7" fill="#00ff00" d="M0 0L10 0L10 10Z"/></svg>)", 0, true,
+         1,
+         false,
+         {255, 0, 0, 255}},
+        {R"(<svg viewBox="0 0 10 10"><path stroke-width="7" fill="#00ff00" d="M0 0L10 0L10 10Z"/></svg>)",
+         0,
+         true,
          {255, 255, 255, 255}},
         {R"(<svg viewBox="0 0 10 10"></svg>)", 1, false, {255, 255, 255, 255}},
     };

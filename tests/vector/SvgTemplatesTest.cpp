@@ -32,15 +32,16 @@ TEST(SvgTemplatesTest, GeneratedPathsAreExactWhateverTheLocale) {
         const Parameters* parameters;
         std::string expected;
     } cases[] = {
-        {"pentagon", nullptr,
-         Wrapped("M 0.500,0.020 L 0.957,0.352 L 0.782,0.888 L 0.218,0.888 L 0.043,0.352 Z")},
+        {"pentagon", nullptr, Wrapped("M 0.500,0.020 L 0.957,0.352 L 0.782,0.888 L 0.218,0.888 L 0.043,0.352 Z")},
         {"Star", nullptr,
          Wrapped("M 0.500,0.000 L 0.647,0.298 L 0.976,0.345 L 0.738,0.577 L 0.794,0.905 L 0.500,0.750 L 0.206,0.905 "
                  "L 0.262,0.577 L 0.024,0.345 L 0.353,0.298 Z")},
-        {"arrow", nullptr, Wrapped("M 0,0.440 L 0.700,0.440 L 0.700,0.100 L 1,0.5 L 0.700,0.900 L 0.700,0.560 L 0,0.560 Z")},
+        {"arrow", nullptr,
+         Wrapped("M 0,0.440 L 0.700,0.440 L 0.700,0.100 L 1,0.5 L 0.700,0.900 L 0.700,0.560 L 0,0.560 Z")},
         {"arrow", &halfThick,
          Wrapped("M 0,0.440 L 0.700,0.440 L 0.700,0.100 L 1,0.5 L 0.700,0.900 L 0.700,0.560 L 0,0.560 Z")},
-        {"arrow", &thick, Wrapped("M 0,0.380 L 0.700,0.380 L 0.700,0.100 L 1,0.5 L 0.700,0.900 L 0.700,0.620 L 0,0.620 Z")},
+        {"arrow", &thick,
+         Wrapped("M 0,0.380 L 0.700,0.380 L 0.700,0.100 L 1,0.5 L 0.700,0.900 L 0.700,0.620 L 0,0.620 Z")},
         {"rhombus", nullptr, Wrapped("M 0.5,0 L 1,0.5 L 0.5,1 L 0,0.5 Z")},
         {" star", nullptr, ""},
         {"square", nullptr, ""},
