@@ -36,7 +36,8 @@ TEST(VectorEditOpsTest, HandlesByZoomAndPriority) {
         {{500, 500}, 0, VectorEditHandle::TopLeft},  // zoom 0 acts as 1e-4: a tolerance of 70000
     };
     for (const auto& c : cases)
-        EXPECT_EQ(HitTestHandle(box, 0, c.point, c.zoom), c.expected) << c.point.X << "," << c.point.Y << " zoom " << c.zoom;
+        EXPECT_EQ(HitTestHandle(box, 0, c.point, c.zoom), c.expected)
+            << c.point.X << "," << c.point.Y << " zoom " << c.zoom;
     // A box narrower than two tolerances: TopLeft before Top.
     EXPECT_EQ(HitTestHandle({0, 0, 6, 50}, 0, {3, 0}, 1), VectorEditHandle::TopLeft);
     // Rotate before TopLeft where both reach.
@@ -89,13 +90,16 @@ TEST(VectorEditOpsTest, TransformsMoveTurnAndReEndShapes) {
     EXPECT_EQ(BoxOf(TransformShape(VectorEditHandle::Move, rect, false, false, {0, 0}, {5, -3}, false)),
               (ShapeBox{5, -3, 105, 47}));
     // End points move only line-like shapes, which may become shorter than a pixel.
-    EXPECT_EQ(TransformShape(VectorEditHandle::EndEndpoint, rect, false, false, {0, 0}, {5, 5}, false), VectorShape(rect));
+    EXPECT_EQ(TransformShape(VectorEditHandle::EndEndpoint, rect, false, false, {0, 0}, {5, 5}, false),
+              VectorShape(rect));
     LineShape line;
     line.X2 = 10;
-    const VectorShape shortened = TransformShape(VectorEditHandle::EndEndpoint, line, false, false, {10, 0}, {0.5f, 0}, false);
+    const VectorShape shortened =
+        TransformShape(VectorEditHandle::EndEndpoint, line, false, false, {10, 0}, {0.5f, 0}, false);
     EXPECT_FLOAT_EQ(ShapeBase(shortened).X2, 0.5f);
     // A drag that would leave a box under one pixel keeps the shape.
-    EXPECT_EQ(TransformShape(VectorEditHandle::Move, rect, false, false, {0, 0}, {INFINITY, 0}, false), VectorShape(rect));
+    EXPECT_EQ(TransformShape(VectorEditHandle::Move, rect, false, false, {0, 0}, {INFINITY, 0}, false),
+              VectorShape(rect));
     FreePathShape path;
     path.Pts = {{0, 0}, {10, 10}};
     EXPECT_EQ(TransformShape(VectorEditHandle::Rotate, path, false, false, {10, 0}, {0, 10}, false), VectorShape(path));
