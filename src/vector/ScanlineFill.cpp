@@ -92,8 +92,9 @@ void FillContours(Layer& layer, std::span<const PointList> contours, const Rgba&
     const auto width = static_cast<int32_t>(layer.Width);
     if (total == 0 || width == 0) return;
 
-    const int32_t firstRow = std::max(0, FloorToInt(minY));
-    const int32_t lastRow = std::min(CeilToInt(maxY), height - 1);
+    int32_t firstRow = std::max(0, FloorToInt(minY));
+    int32_t lastRow = std::min(CeilToInt(maxY), height - 1);
+    detail::LimitRows(layer, firstRow, lastRow);
     if (firstRow > lastRow) return;
     std::vector<Crossing> crossings(total);
     const std::span<uint8_t> pixels(layer.Pixels);
@@ -146,8 +147,9 @@ void FillPolygon(Layer& layer, std::span<const PointF> points, const Rgba& color
     const auto height = static_cast<int32_t>(layer.Height);
     const auto width = static_cast<int32_t>(layer.Width);
     if (width == 0) return;
-    const int32_t firstRow = std::max(0, FloorToInt(minY));
-    const int32_t lastRow = std::min(CeilToInt(maxY), height - 1);
+    int32_t firstRow = std::max(0, FloorToInt(minY));
+    int32_t lastRow = std::min(CeilToInt(maxY), height - 1);
+    detail::LimitRows(layer, firstRow, lastRow);
     if (firstRow > lastRow) return;
     std::vector<Crossing> crossings(n + 2);
     const std::span<uint8_t> pixels(layer.Pixels);
@@ -170,6 +172,9 @@ void FillPolygon(Layer& layer, std::span<const PointF> points, const Rgba& color
 
 void BlendPixelPublic(Layer& layer, int32_t x, int32_t y, const Rgba& color) {
     if (x < 0 || y < 0 || static_cast<uint32_t>(x) >= layer.Width || static_cast<uint32_t>(y) >= layer.Height) return;
+    int32_t row = y, last = y;
+    detail::LimitRows(layer, row, last);
+    if (row > last) return;
     detail::CheckPixels(layer);
     BlendPixelAt(layer.Pixels, static_cast<size_t>(y) * layer.Width + static_cast<size_t>(x), color);
 }
@@ -186,8 +191,9 @@ void DrawFilledCircleSmooth(Layer& layer, const Rgba& color, std::span<const uin
     // Whole pixels inside the disc, each visited once: stepping from the
     // centre by whole offsets and rounding would skip every other pixel
     // around a centre at x.5 and blend its neighbours twice.
-    const int32_t top = std::max(0, CeilToInt(cy - radius));
-    const int32_t bottom = std::min(height - 1, FloorToInt(cy + radius));
+    int32_t top = std::max(0, CeilToInt(cy - radius));
+    int32_t bottom = std::min(height - 1, FloorToInt(cy + radius));
+    detail::LimitRows(layer, top, bottom);
     for (int32_t py = top; py <= bottom; ++py) {
         const float dy = static_cast<float>(py) - cy;
         const float half = std::sqrt(std::fmax(radius * radius - dy * dy, 0.0f));

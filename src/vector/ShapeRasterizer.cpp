@@ -6,6 +6,7 @@
 
 #include "core/Numerics.h"
 #include "vector/FlowchartOps.h"
+#include "vector/RasterDetail.h"
 #include "vector/ScanlineFill.h"
 #include "vector/ShapeOutlines.h"
 #include "vector/ShapePoints.h"
@@ -45,8 +46,7 @@ public:
                 bottom = std::max(bottom, p.Y);
             }
         }
-        StrokeCoverage coverage(static_cast<int32_t>(layer_.Width), static_cast<int32_t>(layer_.Height), left - r,
-                                top - r, right + r, bottom + r);
+        StrokeCoverage coverage(layer_, left - r, top - r, right + r, bottom + r);
         const float hardness = CurrentHardness();
         for (const auto& [a, b] : segments_) coverage.AddSegment(a.X, a.Y, b.X, b.Y, r, hardness, color_[3]);
         coverage.CompositeInto(layer_, color_, clip_);
@@ -201,7 +201,9 @@ void RasterizeShape(Layer& layer, const VectorShape& shape, std::span<const uint
             }
         },
         shape);
-    layer.MarkContentChanged();
+    // Bands of one layer drawn on several threads leave the mark to the
+    // caller.
+    if (!detail::InWindow(layer)) layer.MarkContentChanged();
 }
 
 }  // namespace zamo::vector::VectorOps

@@ -208,8 +208,9 @@ VectorShape TransformShape(VectorEditHandle handle, const VectorShape& shape, bo
             return VectorShapeExtensions::WithAngle(shape, angle);
         }
         default: {
-            const ShapeBox b = ResizeBounds(handle, aspectLock, aboutCentre, VectorShapeExtensions::NormalizedBounds(shape),
-                                            InverseRotateDelta(dx, dy, base.Angle));
+            const ShapeBox b =
+                ResizeBounds(handle, aspectLock, aboutCentre, VectorShapeExtensions::NormalizedBounds(shape),
+                             InverseRotateDelta(dx, dy, base.Angle));
             return FiniteShapeOrOriginal(VectorShapeExtensions::WithBounds(shape, b.X1, b.Y1, b.X2, b.Y2), shape);
         }
     }

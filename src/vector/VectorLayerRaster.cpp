@@ -7,6 +7,7 @@
 
 #include "core/Errors.h"
 #include "core/Numerics.h"
+#include "core/Parallel.h"
 #include "vector/FlowchartOps.h"
 #include "vector/RasterDetail.h"
 #include "vector/ShapeOutlines.h"
@@ -65,7 +66,44 @@ void ClearVectorBg(Layer& layer) {
 void RasterizeVectorLayer(Layer& layer) {
     const auto* data = std::get_if<VectorData>(&layer.Data);
     if (data == nullptr) return;
-    for (const VectorShape& shape : data->Shapes) DrawContained(layer, shape);
+    const std::vector<VectorShape>& shapes = data->Shapes;
+    constexpr int32_t Band = 64;
+    const auto height = static_cast<int32_t>(layer.Height);
+    const int32_t bands = (height + Band - 1) / Band;
+    if (bands < 2 || shapes.size() < 2 || IsForceSerial()) {
+        for (const VectorShape& shape : shapes) DrawContained(layer, shape);
+        return;
+    }
+    // Bands of rows on several threads, each drawing every shape that can
+    // reach it in list order: every pixel sees the same composites in the
+    // same order as one thread drawing the whole layer.
+    detail::CheckPixels(layer);
+    std::vector<std::optional<ShapeBox>> reach(shapes.size());
+    ParallelFor(
+        0, static_cast<int64_t>(shapes.size()),
+        [&](int64_t begin, int64_t end) {
+            for (int64_t i = begin; i < end; ++i) {
+                const VectorShape& shape = shapes[static_cast<size_t>(i)];
+                const std::optional<ShapeBox> box = PaintedBounds(shape, *data);
+                const float pad = std::fabs(ShapeBase(shape).Stroke) + 8.0f;
+                if (box && std::isfinite(pad))
+                    reach[static_cast<size_t>(i)] = ShapeBox{box->X1, box->Y1 - pad, box->X2, box->Y2 + pad};
+            }
+        },
+        64);
+    ParallelFor(0, bands, [&](int64_t begin, int64_t end) {
+        for (int64_t band = begin; band < end; ++band) {
+            const auto top = static_cast<int32_t>(band) * Band;
+            const int32_t bottom = std::min(height, top + Band);
+            const detail::ScopedRowWindow window(layer, top, bottom);
+            for (size_t i = 0; i < shapes.size(); ++i) {
+                const std::optional<ShapeBox>& r = reach[i];
+                if (r && (r->Y2 < static_cast<float>(top) || r->Y1 > static_cast<float>(bottom))) continue;
+                DrawContained(layer, shapes[i]);
+            }
+        }
+    });
+    layer.MarkContentChanged();
 }
 
 std::optional<VectorRegion> RasterizeVectorLayerRegion(Layer& layer, VectorRegion region) {

@@ -106,3 +106,24 @@ TEST(VectorLayerRasterTest, RegionRedrawMatchesFullRedrawAfterMoves) {
 
 }  // namespace
 }  // namespace zamo::vector
+
+#include "core/Parallel.h"
+#include "vector/MixedShapes.h"
+
+namespace zamo::vector {
+namespace {
+
+TEST(VectorLayerRasterTest, BandsOnManyThreadsDrawWhatOneThreadDraws) {
+    const std::vector<VectorShape> shapes = test::MixedShapes(400, 600, 500);
+    auto parallel = VectorLayer(600, 500, shapes);
+    auto serial = Layer::NewVector("s", 600, 500);
+    std::get<VectorData>(serial->Data).Shapes = shapes;
+    {
+        const ScopedForceSerial one;
+        RasterizeVectorLayer(*serial);
+    }
+    EXPECT_EQ(parallel->Pixels, serial->Pixels);
+}
+
+}  // namespace
+}  // namespace zamo::vector
