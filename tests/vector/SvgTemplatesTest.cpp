@@ -78,9 +78,9 @@ TEST(SvgTemplatesTest, LibraryHoldsTheBuiltInsAndAddsAllOrNothing) {
         std::vector<CustomShapeTemplate> batch;
         const char* message;
     } refused[] = {
-        {{{"star", "", "<svg/>"}}, "Custom shape kind 'star' already exists in the library."},
-        {{valid, {" ", "x", "<svg/>"}}, "A custom shape template needs a non-empty kind."},
-        {{valid, {"blank", "x", " \t"}}, "Custom shape 'blank' needs non-empty SVG markup."},
+        {{{"star", "", "<svg/>", std::nullopt}}, "Custom shape kind 'star' already exists in the library."},
+        {{valid, {" ", "x", "<svg/>", std::nullopt}}, "A custom shape template needs a non-empty kind."},
+        {{valid, {"blank", "x", " \t", std::nullopt}}, "Custom shape 'blank' needs non-empty SVG markup."},
         {{valid, valid}, "Custom shape kind 'logo' already exists in the library."},
     };
     for (const auto& r : refused) {
@@ -92,7 +92,7 @@ TEST(SvgTemplatesTest, LibraryHoldsTheBuiltInsAndAddsAllOrNothing) {
         }
         EXPECT_EQ(library.Templates().size(), 22u);
     }
-    const std::vector<CustomShapeTemplate> accepted{valid, {"Star", "Big star", "<svg/>"}};
+    const std::vector<CustomShapeTemplate> accepted{valid, {"Star", "Big star", "<svg/>", std::nullopt}};
     library.AddRange(accepted);
     ASSERT_EQ(library.CustomTemplates().size(), 2u);
     EXPECT_EQ(library.CustomTemplates()[0].Label, "logo");
