@@ -63,14 +63,14 @@ bool ChangeShapeOfKind(std::vector<VectorShape>& shapes, int32_t shapeIdx, Chang
 
 }  // namespace
 
-#define ZAMO_RECORD_KIND(Kind, label, change)                                                   \
-    int32_t index = -1;                                                                         \
-    Layer* layer = EditableVectorLayer(layerId, index);                                         \
-    if (!layer) return;                                                                         \
-    CommitPendingStrokeHistory();                                                               \
-    std::vector<VectorShape>& live = std::get<VectorData>(layer->Data).Shapes;                  \
-    std::vector<VectorShape> before = live;                                                     \
-    if (!ChangeShapeOfKind<Kind>(live, shapeIdx, change)) return;                               \
+#define ZAMO_RECORD_KIND(Kind, label, change)                                  \
+    int32_t index = -1;                                                        \
+    Layer* layer = EditableVectorLayer(layerId, index);                        \
+    if (!layer) return;                                                        \
+    CommitPendingStrokeHistory();                                              \
+    std::vector<VectorShape>& live = std::get<VectorData>(layer->Data).Shapes; \
+    std::vector<VectorShape> before = live;                                    \
+    if (!ChangeShapeOfKind<Kind>(live, shapeIdx, change)) return;              \
     RecordVectorChange(index, *layer, std::move(before), label)
 
 void Engine::SetFlowchartNodeLabel(uint64_t layerId, int32_t shapeIdx, const FlowchartLabel& label) {

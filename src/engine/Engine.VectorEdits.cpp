@@ -18,8 +18,8 @@ using vector::VectorRegion;
 namespace {
 
 template <typename S>
-constexpr bool IsFillable = !std::is_same_v<S, LineShape> && !std::is_same_v<S, FlowchartNodeShape> &&
-                            !std::is_same_v<S, ConnectorShape>;
+constexpr bool IsFillable =
+    !std::is_same_v<S, LineShape> && !std::is_same_v<S, FlowchartNodeShape> && !std::is_same_v<S, ConnectorShape>;
 
 bool IsFillableShape(const VectorShape& shape) {
     return std::visit([]<typename S>(const S&) { return IsFillable<S>; }, shape);
@@ -205,18 +205,20 @@ bool Engine::CommitVectorShapeEdit(uint64_t layerId, int32_t shapeIdx, const Vec
     const Layer* layer = document_->GetLayerById(layerId);
     const auto* data = layer ? std::get_if<VectorData>(&layer->Data) : nullptr;
     if (!data || shapeIdx < 0 || static_cast<size_t>(shapeIdx) >= data->Shapes.size()) return false;
-    return SnapshotVectorEdit(layerId, "Update Vector Shape", [&](std::vector<VectorShape>& shapes) {
-               VectorShape& shape = shapes[static_cast<size_t>(shapeIdx)];
-               shape = ApplyVectorShapeEditValues(shape, values);
-           }).has_value();
+    return SnapshotVectorEdit(layerId, "Update Vector Shape",
+                              [&](std::vector<VectorShape>& shapes) {
+                                  VectorShape& shape = shapes[static_cast<size_t>(shapeIdx)];
+                                  shape = ApplyVectorShapeEditValues(shape, values);
+                              })
+        .has_value();
 }
 
 // The setters whose bad index fails: the edit checks before it changes.
-#define ZAMO_SET_SHAPE(label, change)                                                             \
-    SnapshotVectorEdit(layerId, label, [&](std::vector<VectorShape>& shapes) {                    \
-        CheckIndex(shapes, shapeIdx);                                                             \
-        VectorShape& shape = shapes[static_cast<size_t>(shapeIdx)];                               \
-        shape = change;                                                                           \
+#define ZAMO_SET_SHAPE(label, change)                                          \
+    SnapshotVectorEdit(layerId, label, [&](std::vector<VectorShape>& shapes) { \
+        CheckIndex(shapes, shapeIdx);                                          \
+        VectorShape& shape = shapes[static_cast<size_t>(shapeIdx)];            \
+        shape = change;                                                        \
     })
 
 void Engine::SetVectorShapeColor(uint64_t layerId, int32_t shapeIdx, const Rgba& color) {
@@ -254,9 +256,9 @@ namespace {
 // The kind's record name, as the delete label shows it.
 std::string KindName(const VectorShape& shape) {
     static constexpr std::array<const char*, std::variant_size_v<VectorShape>> names{
-        "LineShape",    "RectShape",     "CircleShape",  "ArrowShape",    "StarShape",
-        "PolygonShape", "RhombusShape",  "CylinderShape", "HeartShape",   "BubbleShape",
-        "GearShape",    "CrossShape",    "CrescentShape", "BoltShape",    "Arrow4Shape",
+        "LineShape",    "RectShape",     "CircleShape",        "ArrowShape",    "StarShape",
+        "PolygonShape", "RhombusShape",  "CylinderShape",      "HeartShape",    "BubbleShape",
+        "GearShape",    "CrossShape",    "CrescentShape",      "BoltShape",     "Arrow4Shape",
         "SvgShape",     "FreePathShape", "FlowchartNodeShape", "ConnectorShape"};
     return names[shape.index()];
 }
@@ -267,8 +269,7 @@ void Engine::DeleteVectorShape(uint64_t layerId, int32_t shapeIdx) {
     const auto shapes = GetLayerShapesDirect(layerId);
     if (!shapes || shapeIdx < 0 || static_cast<size_t>(shapeIdx) >= shapes->size()) return;
     const std::string label = "Delete Vector Shape (" + KindName((*shapes)[static_cast<size_t>(shapeIdx)]) + ")";
-    SnapshotVectorEdit(layerId, label,
-                       [&](std::vector<VectorShape>& live) { live.erase(live.begin() + shapeIdx); });
+    SnapshotVectorEdit(layerId, label, [&](std::vector<VectorShape>& live) { live.erase(live.begin() + shapeIdx); });
 }
 
 void Engine::ReorderVectorShape(uint64_t layerId, int32_t fromIdx, int32_t toIdx) {
@@ -294,8 +295,8 @@ bool Engine::SetVectorShapeAngle(uint64_t layerId, int32_t shapeIdx, float angle
     return true;
 }
 
-std::optional<VectorRegion> Engine::TransformVectorShape(uint64_t layerId, int32_t shapeIdx, bool deferRaster,
-                                                         float x1, float y1, float x2, float y2, float angleRadians) {
+std::optional<VectorRegion> Engine::TransformVectorShape(uint64_t layerId, int32_t shapeIdx, bool deferRaster, float x1,
+                                                         float y1, float x2, float y2, float angleRadians) {
     const auto shapes = GetLayerShapesDirect(layerId);
     if (!shapes || shapeIdx < 0 || static_cast<size_t>(shapeIdx) >= shapes->size()) return std::nullopt;
     return SnapshotVectorEdit(
