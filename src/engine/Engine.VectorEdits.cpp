@@ -87,6 +87,14 @@ std::optional<VectorRegion> ComputeShapeListDirtyRect(const std::vector<VectorSh
                         std::min(SaturateToUnsigned(std::ceil(static_cast<double>(bottom)) + 1), height)};
 }
 
+// The live shape at the index of a vector layer, or null.
+const VectorShape* LiveShape(const Document& document, uint64_t layerId, int32_t shapeIdx) {
+    const Layer* layer = document.GetLayerById(layerId);
+    const auto* data = layer ? std::get_if<VectorData>(&layer->Data) : nullptr;
+    if (!data || shapeIdx < 0 || static_cast<size_t>(shapeIdx) >= data->Shapes.size()) return nullptr;
+    return &data->Shapes[static_cast<size_t>(shapeIdx)];
+}
+
 void CheckIndex(const std::vector<VectorShape>& shapes, int32_t shapeIdx) {
     if (shapeIdx < 0 || static_cast<size_t>(shapeIdx) >= shapes.size()) throw ArgumentOutOfRangeError("shapeIdx");
 }
@@ -202,9 +210,7 @@ bool Engine::PreviewVectorShapeEdit(uint64_t layerId, int32_t shapeIdx, const Ve
 }
 
 bool Engine::CommitVectorShapeEdit(uint64_t layerId, int32_t shapeIdx, const VectorShapeEditValues& values) {
-    const Layer* layer = document_->GetLayerById(layerId);
-    const auto* data = layer ? std::get_if<VectorData>(&layer->Data) : nullptr;
-    if (!data || shapeIdx < 0 || static_cast<size_t>(shapeIdx) >= data->Shapes.size()) return false;
+    if (!LiveShape(*document_, layerId, shapeIdx)) return false;
     return SnapshotVectorEdit(layerId, "Update Vector Shape",
                               [&](std::vector<VectorShape>& shapes) {
                                   VectorShape& shape = shapes[static_cast<size_t>(shapeIdx)];
@@ -266,17 +272,14 @@ std::string KindName(const VectorShape& shape) {
 }  // namespace
 
 void Engine::DeleteVectorShape(uint64_t layerId, int32_t shapeIdx) {
-    const auto shapes = GetLayerShapesDirect(layerId);
-    if (!shapes || shapeIdx < 0 || static_cast<size_t>(shapeIdx) >= shapes->size()) return;
-    const std::string label = "Delete Vector Shape (" + KindName((*shapes)[static_cast<size_t>(shapeIdx)]) + ")";
+    const VectorShape* shape = LiveShape(*document_, layerId, shapeIdx);
+    if (!shape) return;
+    const std::string label = "Delete Vector Shape (" + KindName(*shape) + ")";
     SnapshotVectorEdit(layerId, label, [&](std::vector<VectorShape>& live) { live.erase(live.begin() + shapeIdx); });
 }
 
 void Engine::ReorderVectorShape(uint64_t layerId, int32_t fromIdx, int32_t toIdx) {
-    const auto shapes = GetLayerShapesDirect(layerId);
-    if (!shapes) return;
-    const auto inList = [&](int32_t i) { return i >= 0 && static_cast<size_t>(i) < shapes->size(); };
-    if (!inList(fromIdx) || !inList(toIdx)) return;
+    if (!LiveShape(*document_, layerId, fromIdx) || !LiveShape(*document_, layerId, toIdx)) return;
     SnapshotVectorEdit(layerId, "Reorder Vector Shape", [&](std::vector<VectorShape>& live) {
         VectorShape moved = std::move(live[static_cast<size_t>(fromIdx)]);
         live.erase(live.begin() + fromIdx);
@@ -285,9 +288,8 @@ void Engine::ReorderVectorShape(uint64_t layerId, int32_t fromIdx, int32_t toIdx
 }
 
 bool Engine::SetVectorShapeAngle(uint64_t layerId, int32_t shapeIdx, float angleRadians) {
-    const auto shapes = GetLayerShapesDirect(layerId);
-    if (!shapes || shapeIdx < 0 || static_cast<size_t>(shapeIdx) >= shapes->size()) return false;
-    if (!IsRotatable((*shapes)[static_cast<size_t>(shapeIdx)])) return false;
+    const VectorShape* shape = LiveShape(*document_, layerId, shapeIdx);
+    if (!shape || !IsRotatable(*shape)) return false;
     SnapshotVectorEdit(layerId, "Rotate Vector Shape", [&](std::vector<VectorShape>& live) {
         VectorShape& shape = live[static_cast<size_t>(shapeIdx)];
         shape = VSE::WithAngle(shape, angleRadians);
@@ -297,8 +299,7 @@ bool Engine::SetVectorShapeAngle(uint64_t layerId, int32_t shapeIdx, float angle
 
 std::optional<VectorRegion> Engine::TransformVectorShape(uint64_t layerId, int32_t shapeIdx, bool deferRaster, float x1,
                                                          float y1, float x2, float y2, float angleRadians) {
-    const auto shapes = GetLayerShapesDirect(layerId);
-    if (!shapes || shapeIdx < 0 || static_cast<size_t>(shapeIdx) >= shapes->size()) return std::nullopt;
+    if (!LiveShape(*document_, layerId, shapeIdx)) return std::nullopt;
     return SnapshotVectorEdit(
         layerId, "Transform Vector Shape",
         [&](std::vector<VectorShape>& live) {
@@ -311,8 +312,7 @@ std::optional<VectorRegion> Engine::TransformVectorShape(uint64_t layerId, int32
 
 void Engine::BatchSetVectorShapeProperties(uint64_t layerId, int32_t shapeIdx, float stroke, bool fill,
                                            const Rgba& fillColor, float hardness, float angleRadians) {
-    const auto shapes = GetLayerShapesDirect(layerId);
-    if (!shapes || shapeIdx < 0 || static_cast<size_t>(shapeIdx) >= shapes->size()) return;
+    if (!LiveShape(*document_, layerId, shapeIdx)) return;
     SnapshotVectorEdit(layerId, "Update Shape Properties", [&](std::vector<VectorShape>& live) {
         VectorShape& shape = live[static_cast<size_t>(shapeIdx)];
         shape = WithFill(VSE::WithHardness(VSE::WithStroke(shape, stroke), hardness), fill, fillColor);
@@ -321,18 +321,16 @@ void Engine::BatchSetVectorShapeProperties(uint64_t layerId, int32_t shapeIdx, f
 }
 
 void Engine::SetVectorPolygonSides(uint64_t layerId, int32_t shapeIdx, int32_t sides) {
-    const auto shapes = GetLayerShapesDirect(layerId);
-    if (!shapes || shapeIdx < 0 || static_cast<size_t>(shapeIdx) >= shapes->size()) return;
-    if (!std::holds_alternative<PolygonShape>((*shapes)[static_cast<size_t>(shapeIdx)])) return;
+    const VectorShape* shape = LiveShape(*document_, layerId, shapeIdx);
+    if (!shape || !std::holds_alternative<PolygonShape>(*shape)) return;
     SnapshotVectorEdit(layerId, "Change Polygon Sides", [&](std::vector<VectorShape>& live) {
         std::get<PolygonShape>(live[static_cast<size_t>(shapeIdx)]).Sides = ClampCount(sides);
     });
 }
 
 void Engine::SetVectorStarPoints(uint64_t layerId, int32_t shapeIdx, int32_t points) {
-    const auto shapes = GetLayerShapesDirect(layerId);
-    if (!shapes || shapeIdx < 0 || static_cast<size_t>(shapeIdx) >= shapes->size()) return;
-    if (!std::holds_alternative<StarShape>((*shapes)[static_cast<size_t>(shapeIdx)])) return;
+    const VectorShape* shape = LiveShape(*document_, layerId, shapeIdx);
+    if (!shape || !std::holds_alternative<StarShape>(*shape)) return;
     SnapshotVectorEdit(layerId, "Change Star Points", [&](std::vector<VectorShape>& live) {
         std::get<StarShape>(live[static_cast<size_t>(shapeIdx)]).Points = ClampCount(points);
     });

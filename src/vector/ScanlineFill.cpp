@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "vector/RasterDetail.h"
@@ -18,6 +20,29 @@ namespace {
 thread_local float currentHardness = 1.0f;
 
 bool IsFinite(const PointF& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
+
+// Widens [minY, maxY] by the points; false when one is not finite: a NaN or
+// infinite x would give a crossing that lands spans on the wrong pixels, so
+// such geometry draws nothing.
+bool ExtendRows(std::span<const PointF> points, float& minY, float& maxY) {
+    for (const PointF& p : points) {
+        if (!IsFinite(p)) return false;
+        minY = std::min(minY, p.Y);
+        maxY = std::max(maxY, p.Y);
+    }
+    return true;
+}
+
+// The layer rows from floor(minY) to ceiling(maxY) this thread may write;
+// none when that leaves nothing.
+std::optional<std::pair<int32_t, int32_t>> RowsToFill(const Layer& layer, float minY, float maxY) {
+    if (layer.Width == 0) return std::nullopt;
+    int32_t first = std::max(0, FloorToInt(minY));
+    int32_t last = std::min(CeilToInt(maxY), static_cast<int32_t>(layer.Height) - 1);
+    detail::LimitRows(layer, first, last);
+    if (first > last) return std::nullopt;
+    return std::pair{first, last};
+}
 
 struct Crossing {
     float X;
@@ -80,22 +105,12 @@ void FillContours(Layer& layer, std::span<const PointList> contours, const Rgba&
     for (const PointList& contour : contours) {
         if (contour.size() < 3) continue;
         total += contour.size();
-        for (const PointF& p : contour) {
-            // A NaN or infinite x would give a crossing that lands spans on
-            // the wrong pixels, so any non-finite point draws nothing.
-            if (!IsFinite(p)) return;
-            minY = std::min(minY, p.Y);
-            maxY = std::max(maxY, p.Y);
-        }
+        if (!ExtendRows(contour, minY, maxY)) return;
     }
-    const auto height = static_cast<int32_t>(layer.Height);
+    const std::optional<std::pair<int32_t, int32_t>> rows = total == 0 ? std::nullopt : RowsToFill(layer, minY, maxY);
+    if (!rows) return;
     const auto width = static_cast<int32_t>(layer.Width);
-    if (total == 0 || width == 0) return;
-
-    int32_t firstRow = std::max(0, FloorToInt(minY));
-    int32_t lastRow = std::min(CeilToInt(maxY), height - 1);
-    detail::LimitRows(layer, firstRow, lastRow);
-    if (firstRow > lastRow) return;
+    const auto [firstRow, lastRow] = *rows;
     std::vector<Crossing> crossings(total);
     const std::span<uint8_t> pixels(layer.Pixels);
 
@@ -139,18 +154,11 @@ void FillPolygon(Layer& layer, std::span<const PointF> points, const Rgba& color
     if (n < 3) return;
     float minY = INFINITY;
     float maxY = -INFINITY;
-    for (const PointF& p : points) {
-        if (!IsFinite(p)) return;
-        minY = std::min(minY, p.Y);
-        maxY = std::max(maxY, p.Y);
-    }
-    const auto height = static_cast<int32_t>(layer.Height);
+    if (!ExtendRows(points, minY, maxY)) return;
+    const std::optional<std::pair<int32_t, int32_t>> rows = RowsToFill(layer, minY, maxY);
+    if (!rows) return;
     const auto width = static_cast<int32_t>(layer.Width);
-    if (width == 0) return;
-    int32_t firstRow = std::max(0, FloorToInt(minY));
-    int32_t lastRow = std::min(CeilToInt(maxY), height - 1);
-    detail::LimitRows(layer, firstRow, lastRow);
-    if (firstRow > lastRow) return;
+    const auto [firstRow, lastRow] = *rows;
     std::vector<Crossing> crossings(n + 2);
     const std::span<uint8_t> pixels(layer.Pixels);
 

@@ -37,6 +37,40 @@ bool MovesBottom(VectorEditHandle h) {
     return h == VectorEditHandle::BottomLeft || h == VectorEditHandle::Bottom || h == VectorEditHandle::BottomRight;
 }
 
+// One axis of a resize: the low edge (left or top) stops a pixel short of
+// the high one and the other way round; about the centre the opposite edge
+// mirrors the moved one.
+void MoveEdges(float& low, float& high, float oldLow, float oldHigh, bool moveLow, bool moveHigh, float delta,
+               bool aboutCentre) {
+    const float centre = (oldLow + oldHigh) / 2.0f;
+    if (moveLow) {
+        low = std::min(oldLow + delta, oldHigh - 1.0f);
+        if (aboutCentre) high = 2.0f * centre - low;
+    }
+    if (moveHigh) {
+        high = std::max(oldHigh + delta, oldLow + 1.0f);
+        if (aboutCentre) low = 2.0f * centre - high;
+    }
+}
+
+// One axis of an aspect-locked resize: the extent of the size ends at the
+// old high edge when the low edge moved, starts at the old low edge when the
+// high one did, and is centred otherwise or about the centre.
+void Place(float& low, float& high, float oldLow, float oldHigh, bool moveLow, bool moveHigh, float size,
+           bool aboutCentre) {
+    if (aboutCentre || (!moveLow && !moveHigh)) {
+        const float centre = (oldLow + oldHigh) / 2.0f;
+        low = centre - size / 2.0f;
+        high = centre + size / 2.0f;
+    } else if (moveLow) {
+        low = oldHigh - size;
+        high = oldHigh;
+    } else {
+        low = oldLow;
+        high = oldLow + size;
+    }
+}
+
 float Distance2(PointF a, PointF b) { return (a.X - b.X) * (a.X - b.X) + (a.Y - b.Y) * (a.Y - b.Y); }
 
 }  // namespace
@@ -127,25 +161,9 @@ ShapeBox ResizeBounds(VectorEditHandle h, bool aspectLock, bool aboutCentre, con
     const bool left = MovesLeft(h), right = MovesRight(h), top = MovesTop(h), bottom = MovesBottom(h);
     if (!left && !right && !top && !bottom) return box;
     const float k = aboutCentre ? 2.0f : 1.0f;
-    const float cx = (box.X1 + box.X2) / 2.0f;
-    const float cy = (box.Y1 + box.Y2) / 2.0f;
     ShapeBox r = box;
-    if (left) {
-        r.X1 = std::min(box.X1 + k * delta.X, box.X2 - 1.0f);
-        if (aboutCentre) r.X2 = 2.0f * cx - r.X1;
-    }
-    if (right) {
-        r.X2 = std::max(box.X2 + k * delta.X, box.X1 + 1.0f);
-        if (aboutCentre) r.X1 = 2.0f * cx - r.X2;
-    }
-    if (top) {
-        r.Y1 = std::min(box.Y1 + k * delta.Y, box.Y2 - 1.0f);
-        if (aboutCentre) r.Y2 = 2.0f * cy - r.Y1;
-    }
-    if (bottom) {
-        r.Y2 = std::max(box.Y2 + k * delta.Y, box.Y1 + 1.0f);
-        if (aboutCentre) r.Y1 = 2.0f * cy - r.Y2;
-    }
+    MoveEdges(r.X1, r.X2, box.X1, box.X2, left, right, k * delta.X, aboutCentre);
+    MoveEdges(r.Y1, r.Y2, box.Y1, box.Y2, top, bottom, k * delta.Y, aboutCentre);
     if (aspectLock) {
         const float ratio = std::max(1e-4f, (box.X2 - box.X1) / std::max(1.0f, box.Y2 - box.Y1));
         float w = std::max(1.0f, r.X2 - r.X1);
@@ -154,20 +172,8 @@ ShapeBox ResizeBounds(VectorEditHandle h, bool aspectLock, bool aboutCentre, con
             hh = std::max(1.0f, w / ratio);
         else
             w = std::max(1.0f, ratio * hh);
-        const float ax = aboutCentre ? cx : left ? box.X2 : right ? box.X1 : cx;
-        const float ay = aboutCentre ? cy : top ? box.Y2 : bottom ? box.Y1 : cy;
-        if (aboutCentre || (!left && !right))
-            r.X1 = ax - w / 2.0f, r.X2 = ax + w / 2.0f;
-        else if (left)
-            r.X1 = ax - w, r.X2 = ax;
-        else
-            r.X1 = ax, r.X2 = ax + w;
-        if (aboutCentre || (!top && !bottom))
-            r.Y1 = ay - hh / 2.0f, r.Y2 = ay + hh / 2.0f;
-        else if (top)
-            r.Y1 = ay - hh, r.Y2 = ay;
-        else
-            r.Y1 = ay, r.Y2 = ay + hh;
+        Place(r.X1, r.X2, box.X1, box.X2, left, right, w, aboutCentre);
+        Place(r.Y1, r.Y2, box.Y1, box.Y2, top, bottom, hh, aboutCentre);
     }
     if (!Finite(r) || !(r.X2 - r.X1 >= 1.0f) || !(r.Y2 - r.Y1 >= 1.0f)) return box;
     return r;

@@ -5,21 +5,17 @@
 
 #include "svg/SvgVectorFlattener.h"
 #include "vector/ShapeOutlines.h"
+#include "vector/VectorTestSupport.h"
 
 namespace zamo::vector {
 namespace {
+
+using test::Boxed;
 
 using VectorOps::OutlinePoints;
 using VectorOps::RenderedBounds;
 
 constexpr float Pi = std::numbers::pi_v<float>;
-
-template <typename S>
-S Boxed(float x1, float y1, float x2, float y2) {
-    S s;
-    s.X1 = x1, s.Y1 = y1, s.X2 = x2, s.Y2 = y2;
-    return s;
-}
 
 float Distance(PointF a, PointF b) { return std::hypot(a.X - b.X, a.Y - b.Y); }
 

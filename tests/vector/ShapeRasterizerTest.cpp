@@ -11,9 +11,15 @@
 #include "vector/ShapePoints.h"
 #include "vector/ShapeRasterizer.h"
 #include "vector/SvgPathBridge.h"
+#include "vector/VectorTestSupport.h"
 
 namespace zamo::vector {
 namespace {
+
+using test::AlphaAt;
+using test::Alphas;
+using test::Boxed;
+using test::Painted;
 
 using VectorOps::OutlinePoints;
 using VectorOps::RasterizeShape;
@@ -22,29 +28,6 @@ using VectorOps::WithAlpha;
 constexpr Rgba Black{0, 0, 0, 255};
 constexpr Rgba Invisible{0, 0, 0, 0};
 constexpr Rgba White{255, 255, 255, 255};
-
-template <typename S>
-S Boxed(float x1, float y1, float x2, float y2) {
-    S s;
-    s.X1 = x1, s.Y1 = y1, s.X2 = x2, s.Y2 = y2;
-    return s;
-}
-
-uint8_t AlphaAt(const Layer& layer, int x, int y) {
-    return layer.Pixels[(static_cast<size_t>(y) * layer.Width + x) * 4 + 3];
-}
-
-std::vector<uint8_t> Alphas(const Layer& layer) {
-    std::vector<uint8_t> alphas(static_cast<size_t>(layer.Width) * layer.Height);
-    for (size_t i = 0; i < alphas.size(); ++i) alphas[i] = layer.Pixels[i * 4 + 3];
-    return alphas;
-}
-
-int Painted(const Layer& layer) {
-    int count = 0;
-    for (size_t i = 3; i < layer.Pixels.size(); i += 4) count += layer.Pixels[i] != 0;
-    return count;
-}
 
 TEST(ShapeRasterizerTest, WithAlphaRoundsHalfToEven) {
     EXPECT_EQ(WithAlpha({1, 2, 3, 255}, 0.5f), (Rgba{1, 2, 3, 128}));

@@ -4,6 +4,7 @@
 
 #include "vector/ShapeRasterizer.h"
 #include "vector/VectorLayerRaster.h"
+#include "vector/VectorTestSupport.h"
 
 namespace zamo::vector {
 namespace {
@@ -11,10 +12,10 @@ namespace {
 using VectorOps::RasterizeVectorLayer;
 using VectorOps::RasterizeVectorLayerRegion;
 
+// A black-outlined shape of the kind in the box.
 template <typename S>
 S Boxed(float x1, float y1, float x2, float y2, float stroke = 0) {
-    S s;
-    s.X1 = x1, s.Y1 = y1, s.X2 = x2, s.Y2 = y2;
+    S s = test::Boxed<S>(x1, y1, x2, y2);
     s.Stroke = stroke;
     s.Color = {0, 0, 0, 255};
     return s;
