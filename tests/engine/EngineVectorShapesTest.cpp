@@ -72,7 +72,8 @@ namespace zamo {
 namespace {
 
 struct VectorFixture {
-    Engine E{"Untitled", 120, 90, true};
+    explicit VectorFixture(int32_t width = 120, int32_t height = 90) : E("Untitled", width, height, true) {}
+    Engine E;
     uint64_t Id = E.AddVectorLayer("Shapes");
 
     Document& Doc() { return EngineTestAccess::Doc(E); }
@@ -233,6 +234,37 @@ TEST(EngineVectorEditsTest, RasterizingALayerIsOneUndoableStep) {
     EXPECT_EQ(f.L().Type, LayerType::Vector);
     ASSERT_EQ(f.Shapes().size(), 1u);
     EXPECT_EQ(f.L().Pixels, pixels);
+}
+
+// The pixels of the layer redrawn whole from its shapes.
+std::vector<uint8_t> FullRedraw(const Layer& layer) {
+    auto full = Layer::CloneLayer(layer);
+    std::fill(full->Pixels.begin(), full->Pixels.end(), uint8_t{0});
+    VectorShapeRasterizer::Shared()->RasterizeVectorLayer(*full);
+    return full->Pixels;
+}
+
+TEST(EngineVectorEditsTest, RegionRedrawsAfterEditsLeaveWhatAFullRedrawGives) {
+    // Connector routes follow their node far from the connector's own box,
+    // and a thick arrow's head reaches past its box and its pad.
+    VectorFixture f(400, 300);
+    FlowchartNodeShape node = Boxed<FlowchartNodeShape>(10, 10, 40, 30);
+    node.ShapeId = Guid::NewGuid();
+    ConnectorShape link = Boxed<ConnectorShape>(100, 80, 110, 85);
+    link.Source = {node.ShapeId, VectorPortKind::Right};
+    link.SourceMarker = ConnectorMarkerKind::Diamond;
+    ArrowShape arrow = Boxed<ArrowShape>(150, 200, 300, 200);
+    arrow.Stroke = 14;
+    for (const VectorShape& shape : std::vector<VectorShape>{node, link, arrow}) f.E.AddVectorShape(shape);
+    EXPECT_EQ(f.L().Pixels, FullRedraw(f.L())) << "added";
+    f.E.SetVectorShapeBounds(f.Id, 0, 60, 5, 95, 30);
+    EXPECT_EQ(f.L().Pixels, FullRedraw(f.L())) << "node moved";
+    f.E.TransformVectorShape(f.Id, 2, false, 150, 230, 300, 230, 0.4f);
+    EXPECT_EQ(f.L().Pixels, FullRedraw(f.L())) << "arrow moved and turned";
+    f.E.SetVectorShapeStroke(f.Id, 2, 2);
+    EXPECT_EQ(f.L().Pixels, FullRedraw(f.L())) << "arrow thinned";
+    f.E.Undo();
+    EXPECT_EQ(f.L().Pixels, FullRedraw(f.L())) << "undone";
 }
 
 TEST(EngineVectorConnectorsTest, NodesConnectorsAndHitTests) {
