@@ -141,6 +141,17 @@ void DrawSvgFlatPath(Layer& layer, const SvgShape& s, const Paints& paints, Stro
     stroker.Flush();
 }
 
+// A shape whose extent is not finite draws nothing rather than the finite
+// sides of an infinite box; an arrow of no length has no direction for its
+// head. Connectors are measured along their route and SVG shapes by their
+// flattened path, which the drawing skips where it is not finite.
+bool Drawable(const VectorShape& shape) {
+    if (std::holds_alternative<ConnectorShape>(shape) || std::holds_alternative<SvgShape>(shape)) return true;
+    if (const auto* arrow = std::get_if<ArrowShape>(&shape))
+        if (arrow->X1 == arrow->X2 && arrow->Y1 == arrow->Y2) return false;
+    return RenderedBounds(shape).has_value();
+}
+
 }  // namespace
 
 Rgba WithAlpha(const Rgba& color, float factor) {
@@ -153,6 +164,10 @@ void RasterizeShape(Layer& layer, const VectorShape& shape, std::span<const uint
     const Paints paints{WithAlpha(base.Color, base.Opacity),
                         WithAlpha(base.FillColor, layer.FillOpacity * base.Opacity), base.Fill};
     Stroker stroker(layer, paints.Stroke, clip, base.Stroke);
+    if (!Drawable(shape)) {
+        if (!detail::InWindow(layer)) layer.MarkContentChanged();
+        return;
+    }
 
     std::visit(
         [&]<typename S>(const S& s) {

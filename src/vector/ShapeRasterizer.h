@@ -21,7 +21,8 @@ Rgba WithAlpha(const Rgba& color, float factor);
 // stroke pass is gathered and composited once, so joins and overlapping
 // discs do not darken a translucent outline. Connectors draw only on layers
 // holding vector data, whose shapes they route between. Degenerate geometry
-// draws nothing; SVG markup that does not read fails with the parser's error.
+// (a box or points that are not finite, an arrow of no length) draws
+// nothing; SVG markup that does not read fails with the parser's error.
 void RasterizeShape(Layer& layer, const VectorShape& shape, std::span<const uint8_t> clip);
 
 }  // namespace zamo::vector::VectorOps

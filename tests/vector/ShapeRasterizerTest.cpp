@@ -273,6 +273,21 @@ std::vector<KindCase> Kinds() {
              return VectorShape(v);
          }},
     };
+    for (const uint32_t sides : {3u, 100u}) {
+        kinds.push_back({"polygon at a side limit", [=](float s) {
+                             auto a = box(PolygonShape{}, s);
+                             a.Sides = sides;
+                             return VectorShape(a);
+                         }});
+        kinds.push_back({"star at a point limit", [=](float s) {
+                             auto a = box(StarShape{}, s);
+                             a.Points = sides;
+                             // Thinner spikes than a pixel are all span ends,
+                             // which ramp outward where cairo sees nothing.
+                             a.InnerRadius = 0.9f;
+                             return VectorShape(a);
+                         }});
+    }
     for (int k = 0; k < 12; ++k)
         kinds.push_back({"flowchart node", [=](float s) {
                              auto n = box(FlowchartNodeShape{}, s);
@@ -317,6 +332,33 @@ TEST(ShapeRasterizerTest, EveryKindFillsAsCairoFillsItsOutline) {
                 EXPECT_EQ(test::CountInteriorMismatches(w, h, Alphas(*layer), cairo), 0)
                     << kind.name << " at " << scale << " turned " << angle;
             }
+        }
+    }
+}
+
+TEST(ShapeRasterizerTest, DegenerateBoxesDrawNothingWhateverTheKind) {
+    svg::InstallVectorPathFlattener();
+    const float nan = NAN, inf = INFINITY;
+    const struct {
+        const char* name;
+        float x1, y1, x2, y2;
+    } boxes[] = {
+        {"zero size", 20, 20, 20, 20},          {"NaN corner", nan, 5, 30, 30},
+        {"infinite corner", 5, 5, inf, 30},     {"both infinite", -inf, -inf, inf, inf},
+        {"NaN everywhere", nan, nan, nan, nan},
+    };
+    for (const KindCase& kind : Kinds()) {
+        for (const auto& b : boxes) {
+            VectorShape shape = kind.make(1);
+            VectorShapeBase& base = ShapeBase(shape);
+            base.X1 = b.x1, base.Y1 = b.y1, base.X2 = b.x2, base.Y2 = b.y2;
+            base.Color = Black;
+            if (auto* path = std::get_if<FreePathShape>(&shape)) path->Pts = {{b.x1, b.y1}, {b.x2, b.y2}, {b.x1, b.y2}};
+            auto layer = Layer::NewTransparent("v", 40, 40);
+            EXPECT_NO_THROW(RasterizeShape(*layer, shape, {})) << kind.name << ", " << b.name;
+            // The SVG library maps markup onto at least a one-pixel box.
+            if (std::holds_alternative<SvgShape>(shape) && std::string_view(b.name) == "zero size") continue;
+            EXPECT_EQ(Painted(*layer), 0) << kind.name << ", " << b.name;
         }
     }
 }
