@@ -15,6 +15,8 @@ public:
     virtual ~IApplicationDialogHost() = default;
     // "Canvas Performance Calibration" (modal); completes once it closes.
     virtual Task<> ShowPerformanceCalibration(std::shared_ptr<PerformanceCalibrationDialogViewModel> model) = 0;
+    // "Pressure Curve" (modal), starting from the linear preset; completes once it closes.
+    virtual Task<> ShowPressureCurve() = 0;
 };
 
 }  // namespace zamo

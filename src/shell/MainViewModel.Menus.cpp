@@ -82,4 +82,12 @@ Task<> MainViewModel::OpenPerformanceCalibrationDialog() {
     co_await appDialogs_->ShowPerformanceCalibration(model);
 }
 
+Task<> MainViewModel::OpenPressureCurve() {
+    if (!appDialogs_) {
+        SetStatusMessage("Pressure curve needs a dialog host in this environment.");
+        co_return;
+    }
+    co_await appDialogs_->ShowPressureCurve();
+}
+
 }  // namespace zamo

@@ -142,13 +142,14 @@ class IUiDispatcher;
     P(double, GradientOpacity, 100.0, NoHook, NoAction)
 
 // The menu bar's own commands (MainViewModel.Menus.cpp).
-#define ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                   \
-    C(RelayCommand<std::string>, SwitchLanguageCommand, SwitchLanguage, nullptr) \
-    /* The menus' names for the layer stack's own commands. */                   \
-    C(RelayCommand<>, NewLayerCommand, NewLayer, nullptr)                        \
-    C(RelayCommand<>, FlattenLayersCommand, FlattenLayers, nullptr)              \
-    C(AsyncRelayCommand<>, ImportBrushesCommand, ImportBrushes, nullptr)         \
-    C(AsyncRelayCommand<>, OpenPerformanceCalibrationDialogCommand, OpenPerformanceCalibrationDialog, nullptr)
+#define ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                                                 \
+    C(RelayCommand<std::string>, SwitchLanguageCommand, SwitchLanguage, nullptr)                               \
+    /* The menus' names for the layer stack's own commands. */                                                 \
+    C(RelayCommand<>, NewLayerCommand, NewLayer, nullptr)                                                      \
+    C(RelayCommand<>, FlattenLayersCommand, FlattenLayers, nullptr)                                            \
+    C(AsyncRelayCommand<>, ImportBrushesCommand, ImportBrushes, nullptr)                                       \
+    C(AsyncRelayCommand<>, OpenPerformanceCalibrationDialogCommand, OpenPerformanceCalibrationDialog, nullptr) \
+    C(AsyncRelayCommand<>, OpenPressureCurveCommand, OpenPressureCurve, nullptr)
 
 // The document file commands (MainViewModel.Files.cpp).
 #define ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                               \
@@ -1347,6 +1348,8 @@ private:
     Task<> ImportBrushes();
     // Measures the stroke rendering speed and sets the deferred-preview set-points.
     Task<> OpenPerformanceCalibrationDialog();
+    // The pen-pressure curve editor; its outcome is not applied to strokes yet.
+    Task<> OpenPressureCurve();
     // Commands the menus reach by name that live outside the command table.
     ICommand* FindMenuCommand(std::string_view name);
     ScopedSubscription quickOptionsToolSubscription_;

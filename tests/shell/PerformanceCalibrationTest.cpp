@@ -106,7 +106,8 @@ TEST_F(PerformanceCalibrationTest, AFailedRunSaysWhyAndChangesNothingElse) {
 
 TEST_F(PerformanceCalibrationTest, ApplyStoresTheSetPointsAndCancelStoresNothing) {
     int applied = 0, closes = 0;
-    PerformanceCalibrationDialogViewModel model(ui_, [&] { ++applied; }, bench_.Function());
+    PerformanceCalibrationDialogViewModel model(
+        ui_, [&] { ++applied; }, bench_.Function());
     ScopedSubscription closing(model.RequestClose, [&] { ++closes; });
     model.SetCustomPixelThreshold(500'000);
     model.SetCustomLayerThreshold(0);
@@ -129,6 +130,11 @@ public:
         Shown = std::move(model);
         co_return;
     }
+    int PressureCurves = 0;
+    Task<> ShowPressureCurve() override {
+        ++PressureCurves;
+        co_return;
+    }
 };
 
 class PerformanceCalibrationCommandTest : public FileCommandsTest {};
@@ -144,6 +150,15 @@ TEST_F(PerformanceCalibrationCommandTest, TheCommandNeedsADialogHost) {
     ui_.RunPending();
     ASSERT_NE(dialogs.Shown, nullptr);
     EXPECT_EQ(dialogs.Shown->PerformanceTier(), "Not Profiled");
+    vm_->SetApplicationDialogHost(nullptr);
+    ICommand* curve = vm_->FindCommand("OpenPressureCurveCommand");
+    ASSERT_NE(curve, nullptr);
+    curve->Execute({});
+    EXPECT_EQ(vm_->StatusMessage(), "Pressure curve needs a dialog host in this environment.");
+    vm_->SetApplicationDialogHost(&dialogs);
+    curve->Execute({});
+    ui_.RunPending();
+    EXPECT_EQ(dialogs.PressureCurves, 1);
     vm_->SetApplicationDialogHost(nullptr);
 }
 

@@ -14,6 +14,7 @@
 #include "app/EditorHosts.h"
 #include "app/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
+#include "app/panels/PressureCurveDialog.h"
 #include "shell/I18nService.h"
 #include "shell/MainViewModel.h"
 #include "shell/PerformanceCalibrationDialogViewModel.h"
@@ -201,9 +202,8 @@ PerformanceCalibrationDialogView::PerformanceCalibrationDialogView(
     auto* apply = new QPushButton;
     apply->setObjectName(QStringLiteral("ApplySaveButton"));
     apply->setFixedWidth(110);
-    Binding::FollowLanguage(apply, [apply] {
-        apply->setText(Binding::MenuText(I18nService::Instance().GetString("Ui.ApplySave")));
-    });
+    Binding::FollowLanguage(
+        apply, [apply] { apply->setText(Binding::MenuText(I18nService::Instance().GetString("Ui.ApplySave"))); });
     connect(apply, &QPushButton::clicked, this, [this] { viewModel_->ApplyCommand().Execute({}); });
     buttons->addWidget(cancel);
     buttons->addWidget(apply);
@@ -222,13 +222,29 @@ QtApplicationDialogs::~QtApplicationDialogs() {
 Task<> QtApplicationDialogs::ShowPerformanceCalibration(std::shared_ptr<PerformanceCalibrationDialogViewModel> model) {
     TaskSource<bool> closed;
     auto* view = new PerformanceCalibrationDialogView(model);
-    auto* dialog = new EditorDialog(view, Binding::Localised("Ui.CanvasPerformanceCalibration"), 540, 520, false,
-                                    true, this);
+    auto* dialog =
+        new EditorDialog(view, Binding::Localised("Ui.CanvasPerformanceCalibration"), 540, 520, false, true, this);
     dialog->setObjectName(QStringLiteral("PerformanceCalibrationDialog"));
     // Apply and Cancel ask to close through the view model.
     auto subscription = std::make_shared<ScopedSubscription>(model->RequestClose, [dialog] { dialog->Close(); });
     connect(dialog, &EditorDialog::Closed, this, [closed, view, dialog, subscription]() mutable {
         subscription->Reset();
+        view->deleteLater();
+        dialog->deleteLater();
+        closed.SetResult(true);
+    });
+    host_.ShowDialogAsync(dialog);
+    co_await closed.GetTask();
+}
+
+Task<> QtApplicationDialogs::ShowPressureCurve() {
+    TaskSource<bool> closed;
+    auto* view = new PressureCurveDialog;
+    // The title is the dialog's fixed name.
+    auto* dialog = new EditorDialog(view, QStringLiteral("Pressure Curve"), 460, 440, false, true, this);
+    dialog->setObjectName(QStringLiteral("PressureCurveDialog"));
+    connect(view, &PressureCurveDialog::closeRequested, dialog, &EditorDialog::Close);
+    connect(dialog, &EditorDialog::Closed, this, [closed, view, dialog]() mutable {
         view->deleteLater();
         dialog->deleteLater();
         closed.SetResult(true);

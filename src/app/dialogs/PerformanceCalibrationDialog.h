@@ -41,6 +41,8 @@ public:
     ~QtApplicationDialogs() override;
 
     Task<> ShowPerformanceCalibration(std::shared_ptr<PerformanceCalibrationDialogViewModel> model) override;
+    // "Pressure Curve", 460 x 440, fixed, modal.
+    Task<> ShowPressureCurve() override;
 
 private:
     MainViewModel& viewModel_;

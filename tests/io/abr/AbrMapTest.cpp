@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "core/Errors.h"
+#include "io/IoTestSupport.h"
 
 namespace zamo::abr {
 namespace {
@@ -282,6 +283,31 @@ TEST(AbrMapTest, BlendKeysAndNames) {
     EXPECT_FALSE(AbrMap::MaskMode("Hght "));
     EXPECT_EQ(AbrMap::LegacyComputedName(12, 0.95f, 0.2f), "12 px Soft Round");
     EXPECT_EQ(AbrMap::LegacyComputedName(-3, 0.5f, 0.1f), "1 px Soft Flat");
+}
+
+TEST(AbrMapTest, ATexturedSeedMapsWithItsEmbeddedPattern) {
+    const AbrFileData file = AbrFile::Parse(test::Fixture("abr/modern-v10-patterns.abr"));
+    ASSERT_EQ(file.Patterns.size(), 1u);
+    EXPECT_EQ(file.Patterns[0].Channels.size(), 3u);
+    EXPECT_TRUE(file.Patterns[0].Alpha);
+    const AbrImport result = AbrMap::MapFile(&file, "seeds");
+    EXPECT_TRUE(result.Warnings.empty()) << result.Warnings.front();
+    ASSERT_EQ(result.Presets.size(), 1u);
+    const BrushTip& tip = result.Presets[0].Tip;
+    EXPECT_EQ(result.Presets[0].Name, "Textured");
+    EXPECT_EQ(tip.Size, 40);
+    EXPECT_FLOAT_EQ(tip.Spacing, 0.3f);
+    ASSERT_TRUE(tip.Texture);
+    EXPECT_EQ(tip.Texture->Pattern.Kind, 1);
+    EXPECT_EQ(tip.Texture->Pattern.Width, 16);
+    EXPECT_EQ(tip.Texture->Pattern.Height, 8);
+    ASSERT_TRUE(tip.DualBrush);
+    EXPECT_EQ(tip.DualBrush->Size, 12);
+    ASSERT_TRUE(tip.ShapeDynamics);
+    EXPECT_EQ(tip.ShapeDynamics->SizeDynamic.Control, 2);
+    EXPECT_FLOAT_EQ(tip.ShapeDynamics->SizeDynamic.Jitter, 0.25f);
+    EXPECT_FLOAT_EQ(tip.Opacity, 0.8f);
+    EXPECT_EQ(tip.BlendMode, BlendMode::Multiply);
 }
 
 }  // namespace
