@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -12,6 +13,36 @@
 
 // Machinery shared by the raster primitives; not for outside callers.
 namespace zamo::vector::detail {
+
+// The rows of one layer that this thread may write while bands of the layer
+// are drawn on several threads at once; other layers are not limited.
+struct RowWindow {
+    const Layer* Target = nullptr;
+    int32_t Top = 0;
+    int32_t Bottom = 0;
+};
+inline thread_local RowWindow rowWindow;
+
+class ScopedRowWindow {
+public:
+    ScopedRowWindow(const Layer& layer, int32_t top, int32_t bottom) : previous_(rowWindow) {
+        rowWindow = {&layer, top, bottom};
+    }
+    ~ScopedRowWindow() { rowWindow = previous_; }
+    ScopedRowWindow(const ScopedRowWindow&) = delete;
+    ScopedRowWindow& operator=(const ScopedRowWindow&) = delete;
+
+private:
+    RowWindow previous_;
+};
+
+// Narrows [first, last] to the rows this thread may write into the layer.
+inline void LimitRows(const Layer& layer, int32_t& first, int32_t& last) {
+    if (rowWindow.Target != &layer) return;
+    first = std::max(first, rowWindow.Top);
+    last = std::min(last, rowWindow.Bottom - 1);
+}
+inline bool InWindow(const Layer& layer) { return rowWindow.Target == &layer; }
 
 inline int32_t FloorToInt(float v) { return SaturateToInt32(std::floor(static_cast<double>(v))); }
 inline int32_t CeilToInt(float v) { return SaturateToInt32(std::ceil(static_cast<double>(v))); }
@@ -50,9 +81,10 @@ struct DiscProfile {
         Ramp = std::fmax(radius - Inner, 2.0f);
     }
 
+    // A disc of radius 0 still paints the pixel its centre hits exactly.
     uint8_t Alpha(float d, uint8_t alpha) const {
-        if (!(d < Radius)) return 0;
         if (d <= Inner) return alpha;
+        if (!(d < Radius)) return 0;
         const float coverage = 1.0f - (d - Inner) / Ramp;
         if (!(coverage > 0.0f)) return 0;
         return RoundToByte(coverage * static_cast<float>(alpha));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "vector/RasterDetail.h"
@@ -19,20 +21,51 @@ thread_local float currentHardness = 1.0f;
 
 bool IsFinite(const PointF& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
 
-// Insertion sort by x; an entry moves left only past strictly greater x, so
-// equal crossings keep the order in which the edges were met.
-void SortCrossings(std::span<float> xs, std::span<int32_t> dirs, size_t count) {
-    for (size_t i = 1; i < count; ++i) {
-        const float x = xs[i];
-        const int32_t dir = dirs[i];
+// Widens [minY, maxY] by the points; false when one is not finite: a NaN or
+// infinite x would give a crossing that lands spans on the wrong pixels, so
+// such geometry draws nothing.
+bool ExtendRows(std::span<const PointF> points, float& minY, float& maxY) {
+    for (const PointF& p : points) {
+        if (!IsFinite(p)) return false;
+        minY = std::min(minY, p.Y);
+        maxY = std::max(maxY, p.Y);
+    }
+    return true;
+}
+
+// The layer rows from floor(minY) to ceiling(maxY) this thread may write;
+// none when that leaves nothing.
+std::optional<std::pair<int32_t, int32_t>> RowsToFill(const Layer& layer, float minY, float maxY) {
+    if (layer.Width == 0) return std::nullopt;
+    int32_t first = std::max(0, FloorToInt(minY));
+    int32_t last = std::min(CeilToInt(maxY), static_cast<int32_t>(layer.Height) - 1);
+    detail::LimitRows(layer, first, last);
+    if (first > last) return std::nullopt;
+    return std::pair{first, last};
+}
+
+struct Crossing {
+    float X;
+    int32_t Dir;
+};
+
+// Sorts by x, equal crossings keeping the order in which the edges were met:
+// an insertion sort for the few crossings a row usually has, a stable merge
+// sort (the same order) where a many-pointed outline gives a row thousands.
+void SortCrossings(std::span<Crossing> crossings) {
+    const auto byX = [](const Crossing& a, const Crossing& b) { return a.X < b.X; };
+    if (crossings.size() > 64) {
+        std::stable_sort(crossings.begin(), crossings.end(), byX);
+        return;
+    }
+    for (size_t i = 1; i < crossings.size(); ++i) {
+        const Crossing c = crossings[i];
         size_t j = i;
-        while (j > 0 && xs[j - 1] > x) {
-            xs[j] = xs[j - 1];
-            dirs[j] = dirs[j - 1];
+        while (j > 0 && crossings[j - 1].X > c.X) {
+            crossings[j] = crossings[j - 1];
             --j;
         }
-        xs[j] = x;
-        dirs[j] = dir;
+        crossings[j] = c;
     }
 }
 
@@ -72,23 +105,13 @@ void FillContours(Layer& layer, std::span<const PointList> contours, const Rgba&
     for (const PointList& contour : contours) {
         if (contour.size() < 3) continue;
         total += contour.size();
-        for (const PointF& p : contour) {
-            // A NaN or infinite x would give a crossing that lands spans on
-            // the wrong pixels, so any non-finite point draws nothing.
-            if (!IsFinite(p)) return;
-            minY = std::min(minY, p.Y);
-            maxY = std::max(maxY, p.Y);
-        }
+        if (!ExtendRows(contour, minY, maxY)) return;
     }
-    const auto height = static_cast<int32_t>(layer.Height);
+    const std::optional<std::pair<int32_t, int32_t>> rows = total == 0 ? std::nullopt : RowsToFill(layer, minY, maxY);
+    if (!rows) return;
     const auto width = static_cast<int32_t>(layer.Width);
-    if (total == 0 || width == 0) return;
-
-    const int32_t firstRow = std::max(0, FloorToInt(minY));
-    const int32_t lastRow = std::min(CeilToInt(maxY), height - 1);
-    if (firstRow > lastRow) return;
-    std::vector<float> xs(total);
-    std::vector<int32_t> dirs(total);
+    const auto [firstRow, lastRow] = *rows;
+    std::vector<Crossing> crossings(total);
     const std::span<uint8_t> pixels(layer.Pixels);
 
     for (int32_t y = firstRow; y <= lastRow; ++y) {
@@ -101,13 +124,11 @@ void FillContours(Layer& layer, std::span<const PointList> contours, const Rgba&
                 const PointF& a = contour[j];
                 const PointF& b = contour[(j + 1) % n];
                 if ((s < a.Y) == (s < b.Y)) continue;
-                xs[count] = a.X + (b.X - a.X) * ((s - a.Y) / (b.Y - a.Y));
-                dirs[count] = b.Y > a.Y ? 1 : -1;
-                ++count;
+                crossings[count++] = {a.X + (b.X - a.X) * ((s - a.Y) / (b.Y - a.Y)), b.Y > a.Y ? 1 : -1};
             }
         }
         if (count < 2) continue;
-        SortCrossings(xs, dirs, count);
+        SortCrossings(std::span(crossings).first(count));
 
         bool inside = false;
         int32_t winding = 0;
@@ -117,11 +138,11 @@ void FillContours(Layer& layer, std::span<const PointList> contours, const Rgba&
             if (evenOdd) {
                 now = !inside;
             } else {
-                winding += dirs[k];
+                winding += crossings[k].Dir;
                 now = winding != 0;
             }
-            if (!inside && now) spanStart = xs[k];
-            if (inside && !now) FillSpan(pixels, width, y, color, spanStart, xs[k]);
+            if (!inside && now) spanStart = crossings[k].X;
+            if (inside && !now) FillSpan(pixels, width, y, color, spanStart, crossings[k].X);
             inside = now;
         }
     }
@@ -133,19 +154,12 @@ void FillPolygon(Layer& layer, std::span<const PointF> points, const Rgba& color
     if (n < 3) return;
     float minY = INFINITY;
     float maxY = -INFINITY;
-    for (const PointF& p : points) {
-        if (!IsFinite(p)) return;
-        minY = std::min(minY, p.Y);
-        maxY = std::max(maxY, p.Y);
-    }
-    const auto height = static_cast<int32_t>(layer.Height);
+    if (!ExtendRows(points, minY, maxY)) return;
+    const std::optional<std::pair<int32_t, int32_t>> rows = RowsToFill(layer, minY, maxY);
+    if (!rows) return;
     const auto width = static_cast<int32_t>(layer.Width);
-    if (width == 0) return;
-    const int32_t firstRow = std::max(0, FloorToInt(minY));
-    const int32_t lastRow = std::min(CeilToInt(maxY), height - 1);
-    if (firstRow > lastRow) return;
-    std::vector<float> xs(n + 2);
-    std::vector<int32_t> unused(n + 2);
+    const auto [firstRow, lastRow] = *rows;
+    std::vector<Crossing> crossings(n + 2);
     const std::span<uint8_t> pixels(layer.Pixels);
 
     for (int32_t y = firstRow; y <= lastRow; ++y) {
@@ -156,16 +170,19 @@ void FillPolygon(Layer& layer, std::span<const PointF> points, const Rgba& color
             const PointF& b = points[(k + 1) % n];
             if (!((a.Y > s && s >= b.Y) || (b.Y > s && s >= a.Y))) continue;
             if (std::fabs(b.Y - a.Y) <= 1e-6f) continue;
-            xs[count++] = a.X + ((s - a.Y) / (b.Y - a.Y)) * (b.X - a.X);
+            crossings[count++] = {a.X + ((s - a.Y) / (b.Y - a.Y)) * (b.X - a.X), 0};
         }
         if (count < 2) continue;
-        SortCrossings(xs, unused, count);
-        for (size_t k = 0; k + 1 < count; k += 2) FillSpan(pixels, width, y, color, xs[k], xs[k + 1]);
+        SortCrossings(std::span(crossings).first(count));
+        for (size_t k = 0; k + 1 < count; k += 2) FillSpan(pixels, width, y, color, crossings[k].X, crossings[k + 1].X);
     }
 }
 
 void BlendPixelPublic(Layer& layer, int32_t x, int32_t y, const Rgba& color) {
     if (x < 0 || y < 0 || static_cast<uint32_t>(x) >= layer.Width || static_cast<uint32_t>(y) >= layer.Height) return;
+    int32_t row = y, last = y;
+    detail::LimitRows(layer, row, last);
+    if (row > last) return;
     detail::CheckPixels(layer);
     BlendPixelAt(layer.Pixels, static_cast<size_t>(y) * layer.Width + static_cast<size_t>(x), color);
 }
@@ -173,7 +190,7 @@ void BlendPixelPublic(Layer& layer, int32_t x, int32_t y, const Rgba& color) {
 void DrawFilledCircleSmooth(Layer& layer, const Rgba& color, std::span<const uint8_t> clip, float cx, float cy,
                             float radius, float hardness) {
     detail::CheckPixels(layer);
-    if (!std::isfinite(cx) || !std::isfinite(cy) || !(radius > 0.0f) || !std::isfinite(radius)) return;
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !(radius >= 0.0f) || !std::isfinite(radius)) return;
     const auto width = static_cast<int32_t>(layer.Width);
     const auto height = static_cast<int32_t>(layer.Height);
     const detail::DiscProfile disc(radius, hardness);
@@ -182,8 +199,9 @@ void DrawFilledCircleSmooth(Layer& layer, const Rgba& color, std::span<const uin
     // Whole pixels inside the disc, each visited once: stepping from the
     // centre by whole offsets and rounding would skip every other pixel
     // around a centre at x.5 and blend its neighbours twice.
-    const int32_t top = std::max(0, CeilToInt(cy - radius));
-    const int32_t bottom = std::min(height - 1, FloorToInt(cy + radius));
+    int32_t top = std::max(0, CeilToInt(cy - radius));
+    int32_t bottom = std::min(height - 1, FloorToInt(cy + radius));
+    detail::LimitRows(layer, top, bottom);
     for (int32_t py = top; py <= bottom; ++py) {
         const float dy = static_cast<float>(py) - cy;
         const float half = std::sqrt(std::fmax(radius * radius - dy * dy, 0.0f));

@@ -13,19 +13,36 @@ using detail::FloorToInt;
 StrokeCoverage::StrokeCoverage(int32_t layerWidth, int32_t layerHeight, float left, float top, float right,
                                float bottom)
     : layerWidth_(layerWidth) {
+    Cover(0, layerHeight - 1, left, top, right, bottom);
+}
+
+StrokeCoverage::StrokeCoverage(const Layer& layer, float left, float top, float right, float bottom)
+    : layerWidth_(static_cast<int32_t>(layer.Width)) {
+    int32_t first = 0;
+    int32_t last = static_cast<int32_t>(layer.Height) - 1;
+    detail::LimitRows(layer, first, last);
+    Cover(first, last, left, top, right, bottom);
+}
+
+void StrokeCoverage::Cover(int32_t firstRow, int32_t lastRow, float left, float top, float right, float bottom) {
     if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom)) return;
     left_ = std::max(0, CeilToInt(left));
-    top_ = std::max(0, CeilToInt(top));
-    const int32_t last = std::min(layerWidth - 1, FloorToInt(right));
-    const int32_t lastRow = std::min(layerHeight - 1, FloorToInt(bottom));
-    if (last < left_ || lastRow < top_) return;
+    top_ = std::max(firstRow, CeilToInt(top));
+    const int32_t last = std::min(layerWidth_ - 1, FloorToInt(right));
+    const int32_t bottomRow = std::min(lastRow, FloorToInt(bottom));
+    if (last < left_ || bottomRow < top_) return;
     width_ = last - left_ + 1;
-    height_ = lastRow - top_ + 1;
+    height_ = bottomRow - top_ + 1;
     alpha_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0);
 }
 
 void StrokeCoverage::AddSegment(float x1, float y1, float x2, float y2, float radius, float hardness, uint8_t alpha) {
-    if (alpha_.empty() || !(radius > 0.0f) || !std::isfinite(radius)) return;
+    if (alpha_.empty() || !(radius >= 0.0f) || !std::isfinite(radius)) return;
+    if (alpha <= strongest_ && strongestCells_ == alpha_.size()) return;
+    if (alpha > strongest_) {
+        strongest_ = alpha;
+        strongestCells_ = 0;
+    }
     if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
     const float dx = x2 - x1;
     const float dy = y2 - y1;
@@ -68,7 +85,10 @@ void StrokeCoverage::AddSegment(float x1, float y1, float x2, float y2, float ra
                 best = std::min(best, std::sqrt(ex * ex + ey * ey));
             }
             uint8_t& cell = row[px - left_];
-            cell = std::max(cell, disc.Alpha(best, alpha));
+            const uint8_t a = disc.Alpha(best, alpha);
+            if (a <= cell) continue;
+            cell = a;
+            if (a == strongest_) ++strongestCells_;
         }
     }
 }

@@ -18,11 +18,15 @@ bool IsBlank(std::string_view text) {
 
 void SetFlattener(Flattener flattener) { installed.store(flattener, std::memory_order_release); }
 
-Outline ToPoints(std::string_view markup, int32_t closing, float x1, float y1, float x2, float y2) {
+FlatPath Flatten(std::string_view markup, int32_t closing, float x1, float y1, float x2, float y2) {
     if (IsBlank(markup)) return {};
     const Flattener flattener = installed.load(std::memory_order_acquire);
     if (flattener == nullptr) return {};
     return flattener(markup, closing, x1, y1, x2, y2);
+}
+
+Outline ToPoints(std::string_view markup, int32_t closing, float x1, float y1, float x2, float y2) {
+    return Flatten(markup, closing, x1, y1, x2, y2).Contours;
 }
 
 }  // namespace zamo::vector::SvgPathBridge

@@ -11,10 +11,18 @@
 // nothing.
 namespace zamo::vector::SvgPathBridge {
 
-// Parses the markup and flattens it onto the box (x1, y1)-(x2, y2): one
-// point list per sub-path, the document's view box mapped onto the box. Parse
+// Flat path markup as the shape rasteriser fills it.
+struct FlatPath {
+    // One point list per sub-path, the document's view box mapped onto the
+    // box.
+    Outline Contours;
+    // The document's fill rule is even-odd.
+    bool EvenOdd = false;
+};
+
+// Parses the markup and flattens it onto the box (x1, y1)-(x2, y2). Parse
 // errors propagate to the caller.
-using Flattener = Outline (*)(std::string_view markup, int32_t closing, float x1, float y1, float x2, float y2);
+using Flattener = FlatPath (*)(std::string_view markup, int32_t closing, float x1, float y1, float x2, float y2);
 
 // Installs the flattener for every thread; null removes it.
 void SetFlattener(Flattener flattener);
@@ -22,5 +30,7 @@ void SetFlattener(Flattener flattener);
 // Blank or whitespace markup gives an empty outline without parsing;
 // otherwise the installed flattener's result (empty when none is).
 Outline ToPoints(std::string_view markup, int32_t closing, float x1, float y1, float x2, float y2);
+// The same with the document's fill rule.
+FlatPath Flatten(std::string_view markup, int32_t closing, float x1, float y1, float x2, float y2);
 
 }  // namespace zamo::vector::SvgPathBridge

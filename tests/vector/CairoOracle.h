@@ -11,21 +11,39 @@
 
 namespace zamo::vector::test {
 
-// cairo's anti-aliased coverage (0..255 per pixel) of the contours filled
-// with the given rule, rows top to bottom.
-inline std::vector<uint8_t> CairoCoverage(int width, int height, std::span<const PointList> contours, bool evenOdd) {
+// cairo's anti-aliased coverage (0..255 per pixel, rows top to bottom) of
+// the contours moved by (dx, dy), filled with the rule given or, with a line
+// width, stroked with round caps and joins (closed contours joined back to
+// their start).
+struct CairoPaint {
+    bool EvenOdd = false;
+    float LineWidth = 0;
+    bool Closed = true;
+    float Dx = 0;
+    float Dy = 0;
+};
+
+inline std::vector<uint8_t> CairoCoverage(int width, int height, std::span<const PointList> contours,
+                                          CairoPaint paint) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
     cairo_t* cr = cairo_create(surface);
-    cairo_set_fill_rule(cr, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    cairo_set_fill_rule(cr, paint.EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+    cairo_set_tolerance(cr, 0.05);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, paint.LineWidth);
     for (const PointList& contour : contours) {
-        if (contour.size() < 3) continue;
-        cairo_move_to(cr, contour[0].X, contour[0].Y);
-        for (size_t i = 1; i < contour.size(); ++i) cairo_line_to(cr, contour[i].X, contour[i].Y);
-        cairo_close_path(cr);
+        if (contour.size() < (paint.LineWidth > 0 ? 2u : 3u)) continue;
+        cairo_move_to(cr, contour[0].X + paint.Dx, contour[0].Y + paint.Dy);
+        for (size_t i = 1; i < contour.size(); ++i) cairo_line_to(cr, contour[i].X + paint.Dx, contour[i].Y + paint.Dy);
+        if (paint.Closed) cairo_close_path(cr);
     }
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
-    cairo_fill(cr);
+    if (paint.LineWidth > 0)
+        cairo_stroke(cr);
+    else
+        cairo_fill(cr);
     cairo_surface_flush(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
@@ -35,6 +53,10 @@ inline std::vector<uint8_t> CairoCoverage(int width, int height, std::span<const
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     return coverage;
+}
+
+inline std::vector<uint8_t> CairoCoverage(int width, int height, std::span<const PointList> contours, bool evenOdd) {
+    return CairoCoverage(width, height, contours, CairoPaint{evenOdd});
 }
 
 // Pixels where our coverage and cairo's differ by more than one level away

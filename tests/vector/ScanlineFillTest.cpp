@@ -9,9 +9,13 @@
 #include "vector/CairoOracle.h"
 #include "vector/ScanlineFill.h"
 #include "vector/ShapePoints.h"
+#include "vector/VectorTestSupport.h"
 
 namespace zamo::vector {
 namespace {
+
+using test::AlphaAt;
+using test::Alphas;
 
 using VectorOps::BlendPixelPublic;
 using VectorOps::DrawFilledCircleSmooth;
@@ -23,16 +27,6 @@ constexpr Rgba Red{255, 0, 0, 255};
 constexpr Rgba HalfRed{255, 0, 0, 200};
 
 std::shared_ptr<Layer> Transparent(uint32_t w, uint32_t h) { return Layer::NewTransparent("t", w, h); }
-
-uint8_t AlphaAt(const Layer& layer, int x, int y) {
-    return layer.Pixels[(static_cast<size_t>(y) * layer.Width + x) * 4 + 3];
-}
-
-std::vector<uint8_t> Alphas(const Layer& layer) {
-    std::vector<uint8_t> alphas(static_cast<size_t>(layer.Width) * layer.Height);
-    for (size_t i = 0; i < alphas.size(); ++i) alphas[i] = layer.Pixels[i * 4 + 3];
-    return alphas;
-}
 
 // Rows that hold any painted pixel.
 std::vector<int> PaintedRows(const Layer& layer) {

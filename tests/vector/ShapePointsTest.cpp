@@ -82,9 +82,9 @@ TEST(ShapePointsTest, RotateSvgPointsTurnsAboutTheBoxCentre) {
 }
 
 int flattenCalls = 0;
-Outline CountingFlattener(std::string_view markup, int32_t, float x1, float y1, float, float) {
+SvgPathBridge::FlatPath CountingFlattener(std::string_view markup, int32_t, float x1, float y1, float, float) {
     ++flattenCalls;
-    return {{{x1, y1}, {static_cast<float>(markup.size()), 0}}};
+    return {{{{x1, y1}, {static_cast<float>(markup.size()), 0}}}, true};
 }
 
 TEST(ShapePointsTest, BlankMarkupNeverReachesTheParser) {
