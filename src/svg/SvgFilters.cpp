@@ -291,14 +291,11 @@ bool IsKeywordInput(const std::optional<std::string>& input) {
     return !input || input->empty() || IsStandardInput(*input) || *input == "PreviousResult";
 }
 
-bool IsHexOrAbsent(const std::optional<std::string>& color) {
-    if (!color || color->empty()) return true;
-    const std::string_view t = SvgTrim(*color);
-    if (t.size() != 4 && t.size() != 7) return false;
-    if (t[0] != '#') return false;
-    for (char c : t.substr(1))
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
-    return true;
+std::optional<Rgba> ReadFloodColor(const std::optional<std::string>& color) {
+    if (!color || SvgIsBlank(*color)) return Rgba{0, 0, 0, 255};
+    if (AsciiEqualsIgnoreCase(SvgTrim(*color), "transparent")) return Rgba{0, 0, 0, 0};
+    if (const ColorPtr parsed = SvgColorParser::Parse(*color)) return *parsed;
+    return std::nullopt;
 }
 
 bool IsSupportedColorMatrix(const SvgFilterPrimitive& p) {
@@ -320,7 +317,7 @@ bool IsAppliedByRenderer(const SvgFilterDefinition& d) {
                 if (!p.StdDeviationX) return false;
                 break;
             case SvgFilterPrimitiveKind::DropShadow:
-                if (!p.StdDeviationX || !IsHexOrAbsent(p.FloodColor)) return false;
+                if (!p.StdDeviationX || !ReadFloodColor(p.FloodColor)) return false;
                 break;
             case SvgFilterPrimitiveKind::Offset: break;
             case SvgFilterPrimitiveKind::Blend:
@@ -336,7 +333,7 @@ bool IsAppliedByRenderer(const SvgFilterDefinition& d) {
                 if (!IsSupportedColorMatrix(p)) return false;
                 break;
             case SvgFilterPrimitiveKind::Flood:
-                if (!IsHexOrAbsent(p.FloodColor)) return false;
+                if (!ReadFloodColor(p.FloodColor)) return false;
                 break;
         }
     }

@@ -83,7 +83,10 @@ namespace SvgCapability {
 // Whether the scene rasteriser applies the definition exactly as modelled.
 bool IsAppliedByRenderer(const SvgFilterDefinition& definition);
 bool IsKeywordInput(const std::optional<std::string>& input);
-bool IsHexOrAbsent(const std::optional<std::string>& color);
+// A flood or shadow colour as the chain reads it: absent or empty is opaque
+// black, "transparent" is transparent black, anything else what the colour
+// parser reads (names, hexadecimal and functional forms, with their alpha).
+std::optional<Rgba> ReadFloodColor(const std::optional<std::string>& color);
 bool IsSupportedColorMatrix(const SvgFilterPrimitive& primitive);
 bool IsBlendToken(const std::optional<std::string>& mode);
 }  // namespace SvgCapability

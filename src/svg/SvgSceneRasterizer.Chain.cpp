@@ -3,6 +3,7 @@
 
 #include "composite/BlendOps.h"
 #include "core/Numerics.h"
+#include "svg/SvgFilters.h"
 #include "svg/SvgSceneRasterizer.h"
 #include "svg/SvgSceneRasterizerDetail.h"
 #include "vector/SvgFilterKernels.h"
@@ -25,9 +26,6 @@ void WeighAlpha(std::span<uint8_t> buffer, size_t pixels, const std::vector<uint
 uint8_t ScaleByte(uint8_t c, uint8_t a) { return ClampToByte(static_cast<float>(a) * c / 255.0f + 0.5f); }
 
 int32_t WholePixels(float v) { return SaturateToInt32(std::nearbyint(static_cast<double>(v))); }
-
-bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-int HexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 
 }  // namespace
 
@@ -89,28 +87,6 @@ void Unpremultiply(std::span<uint8_t> bytes) {
         for (int c = 0; c < 3; ++c)
             bytes[i + c] = a == 0 ? 0 : ClampToByte(static_cast<float>(bytes[i + c] * 255) / a + 0.5f);
     }
-}
-
-bool TryParseHexColor(std::string_view text, uint8_t& r, uint8_t& g, uint8_t& b) {
-    r = g = b = 0;
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-    if (text.empty()) return true;
-    if (text.front() != '#') return false;
-    const std::string_view digits = text.substr(1);
-    for (const char c : digits)
-        if (!IsHexDigit(c)) return false;
-    if (digits.size() == 3) {
-        r = static_cast<uint8_t>(HexValue(digits[0]) * 17);
-        g = static_cast<uint8_t>(HexValue(digits[1]) * 17);
-        b = static_cast<uint8_t>(HexValue(digits[2]) * 17);
-        return true;
-    }
-    if (digits.size() != 6) return false;
-    r = static_cast<uint8_t>(HexValue(digits[0]) * 16 + HexValue(digits[1]));
-    g = static_cast<uint8_t>(HexValue(digits[2]) * 16 + HexValue(digits[3]));
-    b = static_cast<uint8_t>(HexValue(digits[4]) * 16 + HexValue(digits[5]));
-    return true;
 }
 
 bool TryTranslateBlendToken(const std::optional<std::string>& token, BlendMode& mode) {
@@ -223,11 +199,12 @@ struct Chain {
         switch (p.Kind) {
             case Kind::GaussianBlur: Blur(current, p); return true;
             case Kind::DropShadow: {
-                uint8_t r, g, b;
-                if (!TryParseHexColor(p.FloodColor.value_or(""), r, g, b)) return false;
+                const auto color = SvgCapability::ReadFloodColor(p.FloodColor);
+                if (!color) return false;
+                const auto [r, g, b, ca] = *color;
                 Shift(p, spare);
                 Blur(spare, p);
-                const float opacity = p.FloodOpacity.value_or(1.0f);
+                const float opacity = p.FloodOpacity.value_or(1.0f) * static_cast<float>(ca) / 255.0f;
                 for (size_t i = 0; i < spare.size(); i += 4) {
                     const uint8_t a = ClampToByte(static_cast<float>(spare[i + 3]) / 255.0f * opacity * 255.0f + 0.5f);
                     spare[i] = ScaleByte(r, a);
@@ -266,9 +243,10 @@ struct Chain {
                 return true;
             }
             case Kind::Flood: {
-                uint8_t r, g, b;
-                if (!TryParseHexColor(p.FloodColor.value_or(""), r, g, b)) return false;
-                const uint8_t a = ClampToByte(p.FloodOpacity.value_or(1.0f) * 255.0f + 0.5f);
+                const auto color = SvgCapability::ReadFloodColor(p.FloodColor);
+                if (!color) return false;
+                const auto [r, g, b, ca] = *color;
+                const uint8_t a = ClampToByte(p.FloodOpacity.value_or(1.0f) * static_cast<float>(ca) + 0.5f);
                 vector::FloodKernel::ApplyCore(current, static_cast<int32_t>(Count()), ScaleByte(r, a), ScaleByte(g, a),
                                                ScaleByte(b, a), a, true);
                 return true;

@@ -50,7 +50,6 @@ void ApplyMaskStencil(std::span<uint8_t> buffer, int32_t width, int32_t height,
 bool ApplyFilterChain(std::span<uint8_t> region, int32_t width, int32_t height, const SvgSceneFilterCommand& filter);
 void Premultiply(std::span<uint8_t> bytes);
 void Unpremultiply(std::span<uint8_t> bytes);
-bool TryParseHexColor(std::string_view text, uint8_t& r, uint8_t& g, uint8_t& b);
 bool TryTranslateBlendToken(const std::optional<std::string>& token, BlendMode& mode);
 bool TryTranslateCompositeOperator(const std::optional<std::string>& text, int32_t& op);
 bool ExpandColorMatrix(const SvgFilterPrimitive& primitive, std::span<float, 20> matrix);

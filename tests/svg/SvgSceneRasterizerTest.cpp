@@ -184,6 +184,12 @@ TEST(SvgSceneRasterizerTest, FilterChainsRunInsideTheirRegion) {
         "<filter id='f' x='0' y='0' width='2' height='1'><feFlood flood-color='#008000'/>"
         "</filter><rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>");
     ExpectAt(flood, {{20, 20, Green}, {45, 20, Green}, {55, 20, Clear}});
+    // Flood colours are read like any colour, their alpha times the opacity.
+    const auto functional = Draw(
+        "<filter id='f' x='0' y='0' width='1' height='1'>"
+        "<feFlood flood-color='rgba(0, 128, 0, 0.5)' flood-opacity='0.5'/></filter>"
+        "<rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>");
+    EXPECT_EQ(functional.At(20, 20), (Rgba{0, 128, 0, 64}));
 
     const auto empty = Draw("<filter id='f'/><rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>");
     EXPECT_EQ(empty.At(20, 20), Clear);
