@@ -102,7 +102,15 @@ Rgba SvgGradientPaint::Sample(float x, float y, const SvgBounds& bounds) const {
     if (Stops->empty()) return {0, 0, 0, 0};
     if (Stops->size() == 1) return *Stops->front().Color;
     if (!Transform.IsIdentity()) {
-        const SvgPoint p = Transform.Invert().Apply({x, y});
+        const float w = bounds.Width(), h = bounds.Height();
+        SvgPoint p{x, y};
+        // A bounding-box gradient's transform acts in the box's units: from
+        // its corner, in fractions of its sides (rotate(30) turns about the
+        // corner of the box, not about the user-space origin).
+        const bool boxUnits = Units == SvgGradientUnits::ObjectBoundingBox && w > 0 && h > 0;
+        if (boxUnits) p = {(p.X - bounds.MinX) / w, (p.Y - bounds.MinY) / h};
+        p = Transform.Invert().Apply(p);
+        if (boxUnits) p = {bounds.MinX + p.X * w, bounds.MinY + p.Y * h};
         x = p.X;
         y = p.Y;
     }

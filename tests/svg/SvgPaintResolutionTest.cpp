@@ -44,6 +44,17 @@ TEST(SvgGradientPaintTest, SamplesInterpolatePremultipliedAndSpreadByMethod) {
     disc.IsRadial = true;
     disc.R = 0;
     EXPECT_EQ(disc.Sample(0.5f, 0.5f, Unit), white);
+
+    // A bounding-box gradient's transform is in fractions of the box; a
+    // user-space one in user units.
+    auto shifted = TwoStops(black, white);
+    shifted.Transform = SvgMatrix{1, 0, 0, 1, 0.5f, 0};
+    const SvgBounds box{100, 100, 200, 200};
+    EXPECT_EQ(shifted.Sample(175, 150, box), (Rgba{64, 64, 64, 255}));
+    shifted.Units = SvgGradientUnits::UserSpaceOnUse;
+    shifted.X2 = 100;
+    shifted.Transform = SvgMatrix{1, 0, 0, 1, 50, 0};
+    EXPECT_EQ(shifted.Sample(75, 0, box), (Rgba{64, 64, 64, 255}));
 }
 
 TEST(SvgGradientPaintTest, RadialParameterRunsFromTheFocalPointToTheCircle) {
