@@ -172,7 +172,9 @@ int32_t PaintMarkers(const Canvas& layer, const SvgSceneStrokeCommand& stroke) {
     const bool scales = (stroke.MarkerStart && stroke.MarkerStart->ScalesWithStroke) ||
                         (stroke.MarkerMid && stroke.MarkerMid->ScalesWithStroke) ||
                         (stroke.MarkerEnd && stroke.MarkerEnd->ScalesWithStroke);
-    const float scale = scales ? MathMax(0.01f, stroke.Width) : 1.0f;
+    // User-space markers are in the shape's user units, which the placement
+    // scales like everything else.
+    const float scale = scales ? MathMax(0.01f, stroke.Width) : SvgSceneRenderer::StrokeScale(stroke.Transform);
     // Markers sit on the shape's vertices; the flattened points of curves
     // between them only give the directions there.
     std::vector<size_t> vertices;

@@ -253,11 +253,13 @@ TEST(SvgSceneRasterizerTest, MarkersAreStampedAlongThePath) {
     EXPECT_EQ(down.At(20, 25), Red);
     EXPECT_EQ(down.At(25, 25), Clear);
     // Content beyond the marker's viewport is cut away.
-    const auto cut = Draw(
+    const std::string cutMarker =
         "<marker id='m' markerWidth='4' markerHeight='4' refX='2' refY='2' "
         "markerUnits='userSpaceOnUse'><rect x='-20' y='-20' width='40' height='40' fill='red'/>"
-        "</marker><line x1='50' y1='50' x2='80' y2='50' stroke='none' marker-start='url(#m)'/>");
-    ExpectAt(cut, {{50, 50, Red}, {55, 50, Clear}, {50, 45, Clear}});
+        "</marker><line x1='50' y1='50' x2='80' y2='50' stroke='none' marker-start='url(#m)'/>";
+    ExpectAt(Draw(cutMarker), {{50, 50, Red}, {55, 50, Clear}, {50, 45, Clear}});
+    // User units of a user-space marker grow with the placement.
+    ExpectAt(Draw(cutMarker, 200), {{103, 100, Red}, {100, 97, Red}, {106, 100, Clear}});
 }
 
 }  // namespace
