@@ -28,6 +28,19 @@ TEST(PathStrokeOutlinerTest, CapsOfAStraightLine) {
     EXPECT_NEAR(round[0][2 + 7].X, 11, 0.02);  // the end cap's middle point
     EXPECT_TRUE(Outline(line, false, SvgLineCap::Butt, SvgLineJoin::Miter, {}, 0).empty());
     EXPECT_TRUE(Outline({{0, 0}}, false, SvgLineCap::Butt, SvgLineJoin::Miter, {}, 2).empty());
+
+    // A line of no length shows its caps alone: a square, or a round dot.
+    const std::vector<SvgPoint> dot{{5, 5}, {5, 5}};
+    EXPECT_TRUE(Outline(dot, false, SvgLineCap::Butt, SvgLineJoin::Miter, {}, 2).empty());
+    EXPECT_EQ(Outline(dot, false, SvgLineCap::Square, SvgLineJoin::Miter, {}, 2),
+              (std::vector<Polygon>{{{5, 6}, {6, 6}, {6, 4}, {5, 4}, {4, 4}, {4, 6}}}));
+    const auto disc = Outline(dot, false, SvgLineCap::Round, SvgLineJoin::Round, {}, 2);
+    ASSERT_EQ(disc.size(), 1u);
+    ASSERT_EQ(disc[0].size(), 2u + 2 * 15);
+    for (const SvgPoint p : disc[0]) EXPECT_NEAR(std::hypot(p.X - 5, p.Y - 5), 1, 1e-5);
+    // Repeated points inside a line add no joins.
+    EXPECT_EQ(Outline({{0, 0}, {10, 0}, {10, 0}}, false, SvgLineCap::Butt, SvgLineJoin::Round, {}, 2),
+              (std::vector<Polygon>{{{0, 1}, {10, 1}, {10, -1}, {0, -1}}}));
 }
 
 TEST(PathStrokeOutlinerTest, MiterLimitDecidesBetweenMiterAndBevel) {
