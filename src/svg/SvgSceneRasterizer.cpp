@@ -269,14 +269,19 @@ int32_t PaintStroke(const Canvas& layer, const SvgSceneStrokeCommand& stroke) {
     const float width = stroke.Width;
     if (!(width > 0) || stroke.Polyline->size() < 2) return count;
     const bool gradient = stroke.Gradient && stroke.Gradient->IsUsable();
+    const bool pattern = !gradient && stroke.Pattern && stroke.Pattern->IsUsable();
     Rgba color;
-    if (!gradient && !TryResolveColor(stroke.Paint, stroke.Alpha, color)) return count;
+    if (!gradient && !pattern && !TryResolveColor(stroke.Paint, stroke.Alpha, color)) return count;
     const auto outline = StrokeOutline(*stroke.Polyline, stroke.Closed, stroke.LineCap, stroke.LineJoin,
                                        *stroke.DashArray, width, stroke.MiterLimit, stroke.DashOffset);
     if (outline.empty()) return count;
-    if (gradient) {
+    if (gradient || pattern) {
+        // Paint servers span the geometry's bounding box, not the outline's.
         const vector::Outline geometry{ToTuples(*stroke.Polyline)};
-        return count + PaintGradient(layer, *stroke.Gradient, outline, false, stroke.Alpha, stroke.Transform, geometry);
+        return count +
+               (gradient
+                    ? PaintGradient(layer, *stroke.Gradient, outline, false, stroke.Alpha, stroke.Transform, geometry)
+                    : PaintPattern(layer, *stroke.Pattern, outline, false, stroke.Alpha, stroke.Transform, geometry));
     }
     FillContours(layer, outline, color, false);
     return count + 1;

@@ -112,6 +112,10 @@ int32_t PaintGradient(const Canvas& layer, const SvgGradientPaint& gradient, con
 int32_t RasterizeItem(const Canvas& layer, const SvgSceneDrawItem& item);
 int32_t RasterizeFiltered(const Canvas& layer, const SvgSceneDrawItem& item, const SvgSceneFilterCommand& filter);
 int32_t PaintPatternFill(const Canvas& layer, const SvgPatternPaint& pattern, const SvgSceneFillCommand& fill);
+// Paints a pattern through the contours' coverage; boundsContours give the
+// bounding box a bounding-box tile is laid out on.
+int32_t PaintPattern(const Canvas& layer, const SvgPatternPaint& pattern, const vector::Outline& contours, bool evenOdd,
+                     float alpha, const SvgMatrix& transform, const vector::Outline& boundsContours);
 int32_t PaintMarkers(const Canvas& layer, const SvgSceneStrokeCommand& stroke);
 
 // The layer pixels a render node can paint, or nothing when that is not

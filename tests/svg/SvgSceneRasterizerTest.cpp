@@ -222,6 +222,15 @@ TEST(SvgSceneRasterizerTest, PatternTilesFollowTheUserSpaceOfTheShape) {
     ExpectAt(r, {{15, 10, Red}, {35, 10, Red}, {25, 10, Clear}, {15, 20, Clear}, {5, 10, Clear}});
 }
 
+TEST(SvgSceneRasterizerTest, PatternStrokesTileTheirOutline) {
+    const auto r = Draw(
+        "<pattern id='p' width='10' height='10' patternUnits='userSpaceOnUse'>"
+        "<rect width='5' height='10' fill='red'/></pattern>"
+        "<line x1='0' y1='50' x2='100' y2='50' stroke='url(#p)' stroke-width='4'/>"
+        "<line x1='0' y1='80' x2='100' y2='80' stroke='url(#p)' stroke-width='4' stroke-opacity='0.5'/>");
+    ExpectAt(r, {{2, 50, Red}, {7, 50, Clear}, {12, 50, Red}, {2, 45, Clear}, {2, 80, Rgba{255, 0, 0, 128}}});
+}
+
 TEST(SvgSceneRasterizerTest, BoundingBoxTilesHoldUserSpaceContentAndFollowThePatternTransform) {
     // Tiles of a fifth of the 50-unit box (10 units), their content 5 user
     // units wide, not 5 box widths.
