@@ -308,8 +308,7 @@ bool IsSupportedColorMatrix(const SvgFilterPrimitive& p) {
 bool IsBlendToken(const std::optional<std::string>& mode) { return !mode || SvgBlendModeFromToken(*mode).has_value(); }
 
 bool IsAppliedByRenderer(const SvgFilterDefinition& d) {
-    if (d.FilterUnits != SvgFilterUnits::ObjectBoundingBox || d.PrimitiveUnits != SvgPrimitiveUnits::UserSpaceOnUse)
-        return false;
+    if (d.PrimitiveUnits != SvgPrimitiveUnits::UserSpaceOnUse) return false;
     for (const auto& p : *d.Primitives) {
         if (p.SubRegion || !IsKeywordInput(p.In) || !IsKeywordInput(p.In2)) return false;
         switch (p.Kind) {

@@ -345,10 +345,34 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const Svg
         for (const SvgPoint p : *item.Stroke->Polyline) bounds.Include(p);
     if (!bounds.Found) return std::nullopt;
     const float bw = bounds.MaxX - bounds.MinX, bh = bounds.MaxY - bounds.MinY;
-    if (!(bw > 0 && bh > 0)) return std::nullopt;
     const SvgFilterRegion& r = definition->Region;
-    const float left = bounds.MinX + SpanOf(r.X, bw), top = bounds.MinY + SpanOf(r.Y, bh);
-    const float right = left + SpanOf(r.Width, bw), bottom = top + SpanOf(r.Height, bh);
+    float left, top, right, bottom;
+    if (definition->FilterUnits == SvgFilterUnits::UserSpaceOnUse) {
+        // A region in user units (percentages of the viewport), carried to
+        // the layer; a turned region is covered by its axis-aligned box.
+        const auto user = [](const SvgFilterLength& l, float size) {
+            return l.Percent ? size * l.Value / 100 : l.Value;
+        };
+        const float vw = document.ViewBox.Width, vh = document.ViewBox.Height;
+        const float x = user(r.X, vw), y = user(r.Y, vh), rw = user(r.Width, vw), rh = user(r.Height, vh);
+        if (!(rw > 0 && rh > 0)) return std::nullopt;
+        SvgBoundsBuilder region;
+        for (const SvgPoint corner :
+             {SvgPoint{x, y}, SvgPoint{x + rw, y}, SvgPoint{x, y + rh}, SvgPoint{x + rw, y + rh}})
+            region.Include(w.Apply(corner));
+        if (!region.Found) return std::nullopt;
+        left = region.MinX;
+        top = region.MinY;
+        right = region.MaxX;
+        bottom = region.MaxY;
+    } else {
+        // A box without area gives bounding-box units nothing to span.
+        if (!(bw > 0 && bh > 0)) return std::nullopt;
+        left = bounds.MinX + SpanOf(r.X, bw);
+        top = bounds.MinY + SpanOf(r.Y, bh);
+        right = left + SpanOf(r.Width, bw);
+        bottom = top + SpanOf(r.Height, bh);
+    }
     const int32_t x0 = SaturateToInt32(std::floor(left)), y0 = SaturateToInt32(std::floor(top));
     const int32_t x1 = SaturateToInt32(std::ceil(right)), y1 = SaturateToInt32(std::ceil(bottom));
     if (!(x0 < x1 && y0 < y1)) return std::nullopt;

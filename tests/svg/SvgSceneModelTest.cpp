@@ -213,7 +213,8 @@ TEST(SvgCapabilityTest, WhatTheRendererApplies) {
         bool applied;
     } cases[] = {
         {{}, "", true},
-        {{{"filterUnits", "userSpaceOnUse"}}, "<feOffset/>", false},
+        {{{"filterUnits", "userSpaceOnUse"}}, "<feOffset/>", true},
+        {{{"primitiveUnits", "objectBoundingBox"}}, "<feOffset/>", false},
         {{}, "<feComposite in2='SourceGraphic' operator='arithmetic'/>", false},
         {{}, "<feComposite in2='SourceGraphic' operator='in'/>", true},
         {{}, "<feColorMatrix type='saturate' values='0.5'/>", true},

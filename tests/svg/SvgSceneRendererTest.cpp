@@ -185,6 +185,22 @@ TEST(SvgSceneRendererTest, ClipsMasksAndFiltersReduceToCommands) {
     ASSERT_TRUE(filter.has_value());
     EXPECT_EQ(std::make_tuple(filter->X, filter->Y, filter->Width, filter->Height), std::make_tuple(4, 6, 20, 20));
     EXPECT_FLOAT_EQ(filter->ScaleX, 2);
+
+    // A user-space region is in user units (percentages of the viewport) and
+    // also serves geometry without area.
+    const auto user = Plan(
+        "<filter id='u' filterUnits='userSpaceOnUse' x='10' y='20' width='30' height='40'><feOffset/></filter>"
+        "<filter id='d' filterUnits='userSpaceOnUse'><feOffset/></filter>"
+        "<line x1='0' y1='50' x2='100' y2='50' stroke='black' filter='url(#u)'/>"
+        "<line x1='0' y1='50' x2='100' y2='50' stroke='black' filter='url(#d)'/>",
+        SvgMatrix{2, 0, 0, 2, 0, 0});
+    ASSERT_EQ(user->Nodes->size(), 2u);
+    const auto region = [&](size_t i) {
+        const auto& f = dynamic_cast<const SvgSceneLeafRenderNode&>(*(*user->Nodes)[i]).Item.Filter;
+        return f ? std::make_tuple(f->X, f->Y, f->Width, f->Height) : std::make_tuple(0, 0, 0, 0);
+    };
+    EXPECT_EQ(region(0), std::make_tuple(20, 40, 60, 80));
+    EXPECT_EQ(region(1), std::make_tuple(-20, -20, 240, 240));
 }
 
 TEST(SvgSceneRendererTest, MarkersTravelWithStrokesAlsoWhenNothingIsStroked) {
