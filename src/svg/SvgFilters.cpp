@@ -287,8 +287,13 @@ std::vector<std::string> WritePrimitives(const SvgFilterDefinition& d) {
 
 namespace SvgCapability {
 
-bool IsKeywordInput(const std::optional<std::string>& input) {
-    return !input || input->empty() || IsStandardInput(*input) || *input == "PreviousResult";
+std::string_view ResultName(std::string_view input) {
+    return !input.empty() && input[0] == '#' ? input.substr(1) : input;
+}
+
+bool IsRenderableInput(const std::optional<std::string>& input, const std::set<std::string, std::less<>>& results) {
+    if (!input || input->empty() || IsStandardInput(*input) || *input == "PreviousResult") return true;
+    return results.count(ResultName(*input)) > 0;
 }
 
 std::optional<Rgba> ReadFloodColor(const std::optional<std::string>& color) {
@@ -309,8 +314,10 @@ bool IsBlendToken(const std::optional<std::string>& mode) { return !mode || SvgB
 
 bool IsAppliedByRenderer(const SvgFilterDefinition& d) {
     if (d.PrimitiveUnits != SvgPrimitiveUnits::UserSpaceOnUse) return false;
+    std::set<std::string, std::less<>> results;
     for (const auto& p : *d.Primitives) {
-        if (p.SubRegion || !IsKeywordInput(p.In) || !IsKeywordInput(p.In2)) return false;
+        if (p.SubRegion || !IsRenderableInput(p.In, results) || !IsRenderableInput(p.In2, results)) return false;
+        if (p.Result && !p.Result->empty()) results.insert(*p.Result);
         switch (p.Kind) {
             case SvgFilterPrimitiveKind::GaussianBlur:
                 if (!p.StdDeviationX) return false;

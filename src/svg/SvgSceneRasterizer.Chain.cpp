@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include "composite/BlendOps.h"
 #include "core/Numerics.h"
@@ -162,19 +163,28 @@ struct Chain {
     int32_t width, height;
     const SvgSceneFilterCommand& filter;
     std::vector<uint8_t> source, current, spare;
+    // The images earlier primitives named with their result attribute.
+    std::map<std::string, std::vector<uint8_t>, std::less<>> results;
 
     size_t Count() const { return static_cast<size_t>(width) * height; }
 
-    // SourceGraphic is the region; SourceAlpha is its alpha alone.
+    // SourceGraphic is the region; SourceAlpha is its alpha alone; the
+    // background and paint images are not gathered and read the source
+    // graphic instead; a name is an earlier primitive's result.
     bool LoadInput(const std::optional<std::string>& in, std::vector<uint8_t>& into) const {
         if (!in) return false;
-        if (*in == "SourceGraphic") {
+        if (*in == "SourceGraphic" || *in == "BackgroundImage" || *in == "BackgroundAlpha" || *in == "FillPaint" ||
+            *in == "StrokePaint") {
             into = source;
             return true;
         }
         if (*in == "SourceAlpha") {
             into = source;
             for (size_t i = 0; i < into.size(); i += 4) into[i] = into[i + 1] = into[i + 2] = 0;
+            return true;
+        }
+        if (const auto it = results.find(SvgCapability::ResultName(*in)); it != results.end()) {
+            into = it->second;
             return true;
         }
         return false;
@@ -268,7 +278,7 @@ bool ApplyFilterChain(std::span<uint8_t> region, int32_t width, int32_t height, 
         return true;
     }
     Chain chain{region, width, height, filter, {region.begin(), region.begin() + static_cast<std::ptrdiff_t>(n)},
-                {},     {}};
+                {},     {},    {}};
     chain.current = chain.source;
     chain.spare.resize(n);
     for (const auto& primitive : *filter.Definition->Primitives) {
@@ -276,6 +286,7 @@ bool ApplyFilterChain(std::span<uint8_t> region, int32_t width, int32_t height, 
         // what the previous primitive left.
         chain.LoadInput(primitive.In, chain.current);
         if (!chain.Run(primitive)) return false;
+        if (primitive.Result && !primitive.Result->empty()) chain.results[*primitive.Result] = chain.current;
     }
     std::copy(chain.current.begin(), chain.current.end(), region.begin());
     return true;

@@ -227,6 +227,7 @@ TEST(SvgCapabilityTest, WhatTheRendererApplies) {
         {{}, "<feBlend in2='SourceGraphic' mode='multiply'/>", true},
         {{}, "<feGaussianBlur/>", false},
         {{}, "<feOffset in='named'/>", false},
+        {{}, "<feOffset in='BackgroundImage'/>", true},
         {{}, "<feOffset x='1'/>", false},
     };
     for (const auto& c : cases) {

@@ -194,6 +194,15 @@ TEST(SvgSceneRasterizerTest, FilterChainsRunInsideTheirRegion) {
     const auto empty = Draw("<filter id='f'/><rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>");
     EXPECT_EQ(empty.At(20, 20), Clear);
 
+    // Named results are read back by later primitives: a shadow of the
+    // graphic's alpha under the graphic itself.
+    const auto named = Draw(
+        "<filter id='f' x='0' y='0' width='2' height='1'>"
+        "<feOffset in='SourceAlpha' dx='20' result='shadow'/><feFlood flood-color='#008000'/>"
+        "<feComposite in='SourceGraphic' in2='shadow' operator='over'/></filter>"
+        "<rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>");
+    ExpectAt(named, {{20, 20, Red}, {45, 20, Rgba{0, 0, 0, 255}}, {55, 20, Clear}});
+
     // SourceAlpha is the graphic's alpha in black.
     const auto alpha = Draw(
         "<filter id='f' x='0' y='0' width='1' height='1'><feOffset in='SourceAlpha'/></filter>"
