@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "composite/BlendOps.h"
 #include "core/Numerics.h"
@@ -281,12 +282,26 @@ bool ApplyFilterChain(std::span<uint8_t> region, int32_t width, int32_t height, 
                 {},     {},    {}};
     chain.current = chain.source;
     chain.spare.resize(n);
+    // Only the results some primitive reads are kept, and they share a
+    // byte budget: a chain of many named results over a large region cannot
+    // hold a region-sized copy for each.
+    std::set<std::string, std::less<>> read;
+    for (const auto& p : *filter.Definition->Primitives)
+        for (const auto& in : {p.In, p.In2})
+            if (in) read.emplace(SvgCapability::ResultName(*in));
+    size_t kept = 0;
     for (const auto& primitive : *filter.Definition->Primitives) {
-        // The input: the source keywords load afresh; anything else reads
-        // what the previous primitive left.
+        // The input: the source keywords and named results load afresh;
+        // anything else reads what the previous primitive left.
         chain.LoadInput(primitive.In, chain.current);
         if (!chain.Run(primitive)) return false;
-        if (primitive.Result && !primitive.Result->empty()) chain.results[*primitive.Result] = chain.current;
+        if (!primitive.Result || !read.count(*primitive.Result)) continue;
+        auto& slot = chain.results[*primitive.Result];
+        if (slot.empty()) {
+            if (kept + n > MaxFilterResultBytes) return false;
+            kept += n;
+        }
+        slot = chain.current;
     }
     std::copy(chain.current.begin(), chain.current.end(), region.begin());
     return true;

@@ -24,6 +24,9 @@ int GroupDepthLimit(uint32_t width, uint32_t height);
 // A filter region of more layer pixels than this draws its item without the
 // filter: the chain's buffers (a blur holds 32 bytes a pixel) stay bounded.
 inline constexpr int64_t MaxFilterPixels = int64_t{1} << 23;
+// The named results one chain keeps together; past it the item draws
+// unfiltered.
+inline constexpr size_t MaxFilterResultBytes = size_t{256} << 20;
 
 // Returns the number of drawing operations that put paint down. A layer
 // whose pixel buffer is shorter than its size fails with an argument error.
