@@ -318,6 +318,11 @@ struct SvgClipResource {
     SvgFillRule FillRule = SvgFillRule::NonZero;
     bool IsMask = false;
     bool LuminanceMask = true;
+    // The clip path's own transform (a mask's has no effect), and whether
+    // the content is in fractions of the clipped element's bounding box
+    // (clipPathUnits, maskContentUnits).
+    SvgMatrix Transform = SvgMatrix::Identity();
+    bool BoundingBoxUnits = false;
     friend bool operator==(const SvgClipResource&, const SvgClipResource&) = default;
 };
 

@@ -198,6 +198,9 @@ private:
                                 ? SvgFillRule::EvenOdd
                                 : SvgFillRule::NonZero;
             clip.IsMask = e.Name == "mask";
+            if (!clip.IsMask) clip.Transform = ReadTransform(e);
+            const std::string* units = e.Attribute(clip.IsMask ? "maskContentUnits" : "clipPathUnits");
+            clip.BoundingBoxUnits = units && *units == "objectBoundingBox";
             const auto maskType = PropertyValue(e, "mask-type");
             clip.LuminanceMask = !(maskType && AsciiEqualsIgnoreCase(*maskType, "alpha"));
             map->Set(*id, std::move(clip));

@@ -2,6 +2,7 @@
 
 #include "core/Numerics.h"
 #include "svg/SvgFilters.h"
+#include "svg/SvgSceneGeometry.h"
 #include "svg/SvgSceneRenderer.h"
 #include "svg/SvgSceneRendererDetail.h"
 
@@ -63,6 +64,35 @@ std::vector<SvgPointList> FillablePolygons(const SvgSceneNode& shape, const SvgM
     for (auto& line : Tessellate(shape, m))
         if (line.Points.size() > 2) contours.push_back(ToList(std::move(line.Points)));
     return contours;
+}
+
+// The node's bounding box in its own user space.
+SvgBoundsBuilder OwnBounds(const SvgSceneNode& node) {
+    SvgBoundsBuilder b;
+    if (node.Kind() == SvgElementKind::Group) {
+        for (const auto& child : *node.Children) {
+            const SvgBounds c = SvgSceneGeometry::GetBounds(*child, SvgMatrix::Identity());
+            if (c == SvgBounds{}) continue;  // nothing there
+            b.Include({c.MinX, c.MinY});
+            b.Include({c.MaxX, c.MaxY});
+        }
+    } else if (node.HasEditableGeometry()) {
+        for (const auto& line : Tessellate(node, SvgMatrix::Identity()))
+            for (const SvgPoint p : line.Points) b.Include(p);
+    }
+    return b;
+}
+
+// The matrix that carries a clip or mask's content to the layer: the
+// clipped node's user space, the resource's transform and, for
+// bounding-box units, the node's box. Nothing when the box has no area.
+std::optional<SvgMatrix> ContentMatrix(const SvgClipResource& clip, const SvgMatrix& world, const SvgSceneNode& node) {
+    const SvgMatrix m = world * clip.Transform;
+    if (!clip.BoundingBoxUnits) return m;
+    const SvgBoundsBuilder b = OwnBounds(node);
+    const float w = b.MaxX - b.MinX, h = b.MaxY - b.MinY;
+    if (!b.Found || !(w > 0 && h > 0)) return std::nullopt;
+    return m * SvgMatrix{w, 0, 0, h, b.MinX, b.MinY};
 }
 
 float SpanOf(const SvgFilterLength& length, float size) {
@@ -271,13 +301,18 @@ void PlanBuilder::EmitGeometry(const SvgSceneNode& node, const SvgSceneStyle& st
         if (auto filter = ResolveFilterCommand(node, items.back(), w)) items.back().Filter = std::move(filter);
 }
 
-ClipResult PlanBuilder::ResolveClip(const std::optional<std::string>& id, const SvgMatrix& w) {
+ClipResult PlanBuilder::ResolveClip(const std::optional<std::string>& id, const SvgMatrix& world,
+                                    const SvgSceneNode& node) {
     if (!id) return {};
     const SvgClipResource* clip = document.Clips->Find(*id);
     if (!clip || clip->IsMask) {
         Report(*id, *id + " (unresolved clip-path)");
         return {};
     }
+    // Bounding-box units on a node without a box leave nothing to show.
+    const auto content = ContentMatrix(*clip, world, node);
+    if (!content) return {std::nullopt, true};
+    const SvgMatrix& w = *content;
     std::vector<SvgPointList> contours;
     for (const auto& shape : *clip->Shapes) {
         auto polygons = FillablePolygons(*shape, w * shape->Transform);
@@ -287,7 +322,8 @@ ClipResult PlanBuilder::ResolveClip(const std::optional<std::string>& id, const 
     return {SvgSceneClipCommand{MakeList(std::move(contours)), clip->FillRule}, false};
 }
 
-std::optional<SvgSceneMaskCommand> PlanBuilder::ResolveMask(const std::optional<std::string>& id, const SvgMatrix& w) {
+std::optional<SvgSceneMaskCommand> PlanBuilder::ResolveMask(const std::optional<std::string>& id,
+                                                            const SvgMatrix& world, const SvgSceneNode& node) {
     if (!id) return std::nullopt;
     const SvgClipResource* mask = document.Clips->Find(*id);
     if (!mask || !mask->IsMask) {
@@ -295,6 +331,10 @@ std::optional<SvgSceneMaskCommand> PlanBuilder::ResolveMask(const std::optional<
         return std::nullopt;
     }
     std::vector<SvgSceneMaskShape> shapes;
+    const auto content = ContentMatrix(*mask, world, node);
+    // An empty mask hides its element, as a box without area does here.
+    if (!content) return SvgSceneMaskCommand{MakeList(std::move(shapes)), mask->LuminanceMask, mask->FillRule};
+    const SvgMatrix& w = *content;
     for (size_t i = 0; i < mask->Shapes->size(); ++i) {
         const auto& shape = (*mask->Shapes)[i];
         const SvgPaint fill = shape->Style.Fill.Kind == SvgPaintKind::CurrentColor

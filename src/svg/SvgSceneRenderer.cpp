@@ -160,8 +160,8 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
     // Hidden by display:none in the file draws nothing, as in any browser.
     if (!node.Visible || node.AuthoredHidden) return EmptyList<SvgRenderNodePtr>();
     const SvgMatrix world = parent * node.Transform;
-    const ClipResult clip = ResolveClip(node.ClipPathId, world);
-    auto mask = ResolveMask(node.MaskId, world);
+    const ClipResult clip = ResolveClip(node.ClipPathId, world, node);
+    auto mask = ResolveMask(node.MaskId, world, node);
     const bool isGroup = node.Kind() == SvgElementKind::Group;
     const bool clipped = clip.Clip.has_value() || clip.ClipsAll;
     const bool wrapped =

@@ -31,8 +31,11 @@ public:
     void EmitGeometry(const SvgSceneNode& node, const SvgSceneStyle& style, ItemList& items, float opacity,
                       const SvgMatrix& world);
     SvgPaint ResolvePaint(const SvgPaint& paint, const SvgSceneNode& node);
-    ClipResult ResolveClip(const std::optional<std::string>& id, const SvgMatrix& world);
-    std::optional<SvgSceneMaskCommand> ResolveMask(const std::optional<std::string>& id, const SvgMatrix& world);
+    // The node is the clipped or masked one: bounding-box units are
+    // fractions of its bounding box.
+    ClipResult ResolveClip(const std::optional<std::string>& id, const SvgMatrix& world, const SvgSceneNode& node);
+    std::optional<SvgSceneMaskCommand> ResolveMask(const std::optional<std::string>& id, const SvgMatrix& world,
+                                                   const SvgSceneNode& node);
     std::optional<SvgSceneFilterCommand> ResolveFilterCommand(const SvgSceneNode& node, const SvgSceneDrawItem& item,
                                                               const SvgMatrix& world);
     void Report(const std::string& key, const std::string& message);

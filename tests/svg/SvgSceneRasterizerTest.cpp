@@ -167,6 +167,24 @@ TEST(SvgSceneRasterizerTest, ClipsAndMasksWeighTheGroupsAlpha) {
     EXPECT_GT(fade.Alpha(5, 50), 240);
     EXPECT_NEAR(fade.Alpha(50, 50), 128, 4);
     EXPECT_LT(fade.Alpha(95, 50), 15);
+
+    // Bounding-box content units are fractions of the clipped element's box
+    // (a box without area shows nothing); a clip path's transform moves it.
+    const auto units = Draw(
+        "<clipPath id='b' clipPathUnits='objectBoundingBox'><rect width='0.5' height='1'/></clipPath>"
+        "<clipPath id='t' transform='translate(50 0)'><rect width='10' height='100'/></clipPath>"
+        "<mask id='m' maskContentUnits='objectBoundingBox'><rect width='0.5' height='1' fill='white'/></mask>"
+        "<rect x='20' width='40' height='20' fill='red' clip-path='url(#b)'/>"
+        "<rect y='30' width='100' height='20' fill='red' clip-path='url(#t)'/>"
+        "<line x1='0' y1='60' x2='100' y2='60' stroke='red' stroke-width='4' clip-path='url(#b)'/>"
+        "<rect x='20' y='80' width='40' height='20' fill='red' mask='url(#m)'/>");
+    ExpectAt(units, {{25, 10, Red},
+                     {45, 10, Clear},
+                     {55, 40, Red},
+                     {5, 40, Clear},
+                     {50, 60, Clear},
+                     {25, 90, Red},
+                     {45, 90, Clear}});
 }
 
 TEST(SvgSceneRasterizerTest, FilterChainsRunInsideTheirRegion) {
