@@ -175,6 +175,13 @@ private:
             if (e.Name != "clipPath" && e.Name != "mask") return;
             const std::string* id = UsableId(e, "Clip or mask has no id and cannot be referenced", *map);
             if (!id) return;
+            SvgClipResource clip;
+            // Read as properties: drawing tools put these inside style= too.
+            const auto clipRule = PropertyValue(e, "clip-rule");
+            const auto fillRule = PropertyValue(e, "fill-rule");
+            clip.FillRule = (clipRule && *clipRule == "evenodd") || (fillRule && *fillRule == "evenodd")
+                                ? SvgFillRule::EvenOdd
+                                : SvgFillRule::NonZero;
             std::vector<SvgNodePtr> shapes;
             for (const auto& c : e.Children) {
                 if (c->Name == "use") {
@@ -185,18 +192,19 @@ private:
                 if (!shape) continue;
                 shape->Transform = ReadTransform(*c);
                 shape->Style = ReadStyle(*c, SvgSceneStyle::Default(), d_);
+                // A clip shape's fill rule is its clip rule, its own or the
+                // clip path's (clip-rule is inherited).
+                if (e.Name == "clipPath") {
+                    const auto own = PropertyValue(*c, "clip-rule");
+                    shape->Style.FillRule = own && *own == "evenodd"   ? SvgFillRule::EvenOdd
+                                            : own && *own == "nonzero" ? SvgFillRule::NonZero
+                                                                       : clip.FillRule;
+                }
                 shapes.push_back(std::move(shape));
             }
             if (shapes.empty()) d_.push_back({e.Name, "Clipping definition has no usable geometry"});
-            SvgClipResource clip;
             clip.Id = *id;
             clip.Shapes = MakeList(std::move(shapes));
-            // Read as properties: drawing tools put these inside style= too.
-            const auto clipRule = PropertyValue(e, "clip-rule");
-            const auto fillRule = PropertyValue(e, "fill-rule");
-            clip.FillRule = (clipRule && *clipRule == "evenodd") || (fillRule && *fillRule == "evenodd")
-                                ? SvgFillRule::EvenOdd
-                                : SvgFillRule::NonZero;
             clip.IsMask = e.Name == "mask";
             if (!clip.IsMask) clip.Transform = ReadTransform(e);
             const std::string* units = e.Attribute(clip.IsMask ? "maskContentUnits" : "clipPathUnits");

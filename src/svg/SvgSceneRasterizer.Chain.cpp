@@ -33,10 +33,20 @@ int32_t WholePixels(float v) { return SaturateToInt32(std::nearbyint(static_cast
 
 void ApplyClipStencil(std::span<uint8_t> buffer, int32_t width, int32_t height, const SvgPolygonList& contours,
                       SvgFillRule rule, int32_t x0, int32_t y0) {
-    if (contours->empty()) return;
+    ApplyClipStencil(buffer, width, height, SvgSceneClipCommand{contours, rule, EmptyList<SvgPointList>()}, x0, y0);
+}
+
+void ApplyClipStencil(std::span<uint8_t> buffer, int32_t width, int32_t height, const SvgSceneClipCommand& clip,
+                      int32_t x0, int32_t y0) {
+    if (clip.Contours->empty() && clip.OtherRuleContours->empty()) return;
     ScratchLayer coverage(static_cast<uint32_t>(width), static_cast<uint32_t>(height), "svg-clip");
-    Detail::FillContours(Detail::Canvas(coverage.Get(), x0, y0), Detail::ToTuples(contours), Rgba{255, 255, 255, 255},
-                         rule == SvgFillRule::EvenOdd);
+    const Detail::Canvas canvas(coverage.Get(), x0, y0);
+    const bool evenOdd = clip.FillRule == SvgFillRule::EvenOdd;
+    // Opaque white over opaque white: the coverage is the union.
+    if (!clip.Contours->empty())
+        Detail::FillContours(canvas, Detail::ToTuples(clip.Contours), Rgba{255, 255, 255, 255}, evenOdd);
+    if (!clip.OtherRuleContours->empty())
+        Detail::FillContours(canvas, Detail::ToTuples(clip.OtherRuleContours), Rgba{255, 255, 255, 255}, !evenOdd);
     const size_t pixels = static_cast<size_t>(width) * height;
     std::vector<uint8_t> weights(pixels);
     const auto& cov = coverage.Get().Pixels;

@@ -162,6 +162,7 @@ std::optional<PixelBox> ReachOf(const SvgSceneRenderNode& node) {
     if (group->Clip) {
         SvgBoundsBuilder b;
         Include(b, group->Clip->Contours);
+        Include(b, group->Clip->OtherRuleContours);
         limit(Around(b, 0));
     }
     if (group->Mask) {
@@ -233,8 +234,7 @@ int32_t RasterizeGroup(const Canvas& layer, const SvgSceneGroupRenderNode& group
     int32_t count = 0;
     for (const auto& child : *group.Children) count += RasterizeNode(inner, *child, depth + 1);
     const auto iw = static_cast<int32_t>(w), ih = static_cast<int32_t>(h);
-    if (group.Clip)
-        ApplyClipStencil(buffer.Bytes(), iw, ih, group.Clip->Contours, group.Clip->FillRule, box.X0, box.Y0);
+    if (group.Clip) ApplyClipStencil(buffer.Bytes(), iw, ih, *group.Clip, box.X0, box.Y0);
     if (group.Mask)
         ApplyMaskStencil(buffer.Bytes(), iw, ih, group.Mask->Shapes, group.Mask->FillRule, group.Mask->Luminance,
                          box.X0, box.Y0);

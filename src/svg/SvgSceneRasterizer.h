@@ -42,6 +42,10 @@ bool TryResolveColor(const SvgPaint& paint, float alpha, Rgba& color);
 // outside them). The buffer stands for layer pixels from (x0, y0).
 void ApplyClipStencil(std::span<uint8_t> buffer, int32_t width, int32_t height, const SvgPolygonList& contours,
                       SvgFillRule rule, int32_t x0 = 0, int32_t y0 = 0);
+// The same for a clip command: the union of its contours under its rule
+// and of those under the other rule.
+void ApplyClipStencil(std::span<uint8_t> buffer, int32_t width, int32_t height, const SvgSceneClipCommand& clip,
+                      int32_t x0 = 0, int32_t y0 = 0);
 // Multiplies the buffer's alpha by the mask's alpha or luminance.
 void ApplyMaskStencil(std::span<uint8_t> buffer, int32_t width, int32_t height,
                       const SharedList<SvgSceneMaskShape>& shapes, SvgFillRule rule, bool luminance, int32_t x0 = 0,

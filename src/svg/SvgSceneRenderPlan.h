@@ -132,6 +132,9 @@ struct SvgSceneTextCommand {
 struct SvgSceneClipCommand {
     SvgPolygonList Contours = EmptyList<SvgPointList>();
     SvgFillRule FillRule = SvgFillRule::NonZero;
+    // Contours of the clip's shapes whose own clip rule is the other one;
+    // the clip is the union of both.
+    SvgPolygonList OtherRuleContours = EmptyList<SvgPointList>();
     friend bool operator==(const SvgSceneClipCommand&, const SvgSceneClipCommand&) = default;
 };
 

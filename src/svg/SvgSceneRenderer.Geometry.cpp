@@ -313,13 +313,15 @@ ClipResult PlanBuilder::ResolveClip(const std::optional<std::string>& id, const 
     const auto content = ContentMatrix(*clip, world, node);
     if (!content) return {std::nullopt, true};
     const SvgMatrix& w = *content;
-    std::vector<SvgPointList> contours;
+    // Each shape keeps its own clip rule (in its style's fill rule).
+    std::vector<SvgPointList> contours, other;
     for (const auto& shape : *clip->Shapes) {
         auto polygons = FillablePolygons(*shape, w * shape->Transform);
-        contours.insert(contours.end(), polygons.begin(), polygons.end());
+        auto& into = shape->Style.FillRule == clip->FillRule ? contours : other;
+        into.insert(into.end(), polygons.begin(), polygons.end());
     }
-    if (contours.empty()) return {std::nullopt, true};
-    return {SvgSceneClipCommand{MakeList(std::move(contours)), clip->FillRule}, false};
+    if (contours.empty() && other.empty()) return {std::nullopt, true};
+    return {SvgSceneClipCommand{MakeList(std::move(contours)), clip->FillRule, MakeList(std::move(other))}, false};
 }
 
 std::optional<SvgSceneMaskCommand> PlanBuilder::ResolveMask(const std::optional<std::string>& id,

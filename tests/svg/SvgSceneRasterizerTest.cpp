@@ -168,6 +168,20 @@ TEST(SvgSceneRasterizerTest, ClipsAndMasksWeighTheGroupsAlpha) {
     EXPECT_NEAR(fade.Alpha(50, 50), 128, 4);
     EXPECT_LT(fade.Alpha(95, 50), 15);
 
+    // Each clip shape has its own clip rule; the clip is their union.
+    const std::string donut = "d='M0 0H40V40H0Z M10 10H30V30H10Z'";
+    const auto rules = Draw("<clipPath id='eo'><path " + donut +
+                            " clip-rule='evenodd'/></clipPath><clipPath id='mixed'>"
+                            "<path transform='translate(0 50)' " +
+                            donut +
+                            " clip-rule='evenodd'/>"
+                            "<path transform='translate(50 50)' " +
+                            donut +
+                            "/></clipPath>"
+                            "<rect width='40' height='40' fill='red' clip-path='url(#eo)'/>"
+                            "<rect y='50' width='100' height='50' fill='red' clip-path='url(#mixed)'/>");
+    ExpectAt(rules, {{5, 20, Red}, {20, 20, Clear}, {5, 55, Red}, {20, 70, Clear}, {70, 70, Red}, {45, 70, Clear}});
+
     // Bounding-box content units are fractions of the clipped element's box
     // (a box without area shows nothing); a clip path's transform moves it.
     const auto units = Draw(
