@@ -192,6 +192,8 @@ private:
                 if (!shape) continue;
                 shape->Transform = ReadTransform(*c);
                 shape->Style = ReadStyle(*c, SvgSceneStyle::Default(), d_);
+                shape->Visible = ReadVisible(*c);
+                shape->AuthoredHidden = ReadAuthoredHidden(*c);
                 // A clip shape's fill rule is its clip rule, its own or the
                 // clip path's (clip-rule is inherited).
                 if (e.Name == "clipPath") {

@@ -316,6 +316,8 @@ ClipResult PlanBuilder::ResolveClip(const std::optional<std::string>& id, const 
     // Each shape keeps its own clip rule (in its style's fill rule).
     std::vector<SvgPointList> contours, other;
     for (const auto& shape : *clip->Shapes) {
+        // Hidden shapes add nothing; with none left the clip hides all.
+        if (!shape->Visible || shape->AuthoredHidden) continue;
         auto polygons = FillablePolygons(*shape, w * shape->Transform);
         auto& into = shape->Style.FillRule == clip->FillRule ? contours : other;
         into.insert(into.end(), polygons.begin(), polygons.end());
@@ -339,6 +341,7 @@ std::optional<SvgSceneMaskCommand> PlanBuilder::ResolveMask(const std::optional<
     const SvgMatrix& w = *content;
     for (size_t i = 0; i < mask->Shapes->size(); ++i) {
         const auto& shape = (*mask->Shapes)[i];
+        if (!shape->Visible || shape->AuthoredHidden) continue;
         const SvgPaint fill = shape->Style.Fill.Kind == SvgPaintKind::CurrentColor
                                   ? ResolvePaint(shape->Style.Fill, *shape)
                                   : shape->Style.Fill;

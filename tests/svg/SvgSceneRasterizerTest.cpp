@@ -181,6 +181,12 @@ TEST(SvgSceneRasterizerTest, ClipsAndMasksWeighTheGroupsAlpha) {
                             "<rect width='40' height='40' fill='red' clip-path='url(#eo)'/>"
                             "<rect y='50' width='100' height='50' fill='red' clip-path='url(#mixed)'/>");
     ExpectAt(rules, {{5, 20, Red}, {20, 20, Clear}, {5, 55, Red}, {20, 70, Clear}, {70, 70, Red}, {45, 70, Clear}});
+    // Hidden clip shapes add nothing: a clip of hidden shapes hides all.
+    const auto hiddenClip = Draw(
+        "<clipPath id='h'><rect width='50' height='50' visibility='hidden'/>"
+        "<rect x='50' width='50' height='50' style='display:none'/></clipPath>"
+        "<rect width='100' height='100' fill='red' clip-path='url(#h)'/>");
+    ExpectAt(hiddenClip, {{25, 25, Clear}, {75, 25, Clear}});
 
     // Bounding-box content units are fractions of the clipped element's box
     // (a box without area shows nothing); a clip path's transform moves it.
