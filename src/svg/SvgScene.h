@@ -323,6 +323,8 @@ struct SvgClipResource {
     // (clipPathUnits, maskContentUnits).
     SvgMatrix Transform = SvgMatrix::Identity();
     bool BoundingBoxUnits = false;
+    // A clip path clipped in turn by another (the intersection of both).
+    std::optional<std::string> ClipPathId;
     friend bool operator==(const SvgClipResource&, const SvgClipResource&) = default;
 };
 

@@ -208,7 +208,10 @@ private:
             clip.Id = *id;
             clip.Shapes = MakeList(std::move(shapes));
             clip.IsMask = e.Name == "mask";
-            if (!clip.IsMask) clip.Transform = ReadTransform(e);
+            if (!clip.IsMask) {
+                clip.Transform = ReadTransform(e);
+                clip.ClipPathId = ReadReference(e, "clip-path");
+            }
             const std::string* units = e.Attribute(clip.IsMask ? "maskContentUnits" : "clipPathUnits");
             clip.BoundingBoxUnits = units && *units == "objectBoundingBox";
             const auto maskType = PropertyValue(e, "mask-type");

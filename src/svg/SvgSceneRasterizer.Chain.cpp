@@ -33,25 +33,29 @@ int32_t WholePixels(float v) { return SaturateToInt32(std::nearbyint(static_cast
 
 void ApplyClipStencil(std::span<uint8_t> buffer, int32_t width, int32_t height, const SvgPolygonList& contours,
                       SvgFillRule rule, int32_t x0, int32_t y0) {
-    ApplyClipStencil(buffer, width, height, SvgSceneClipCommand{contours, rule, EmptyList<SvgPointList>()}, x0, y0);
+    ApplyClipStencil(buffer, width, height, SvgSceneClipCommand{contours, rule, EmptyList<SvgPointList>(), nullptr}, x0,
+                     y0);
 }
 
 void ApplyClipStencil(std::span<uint8_t> buffer, int32_t width, int32_t height, const SvgSceneClipCommand& clip,
                       int32_t x0, int32_t y0) {
-    if (clip.Contours->empty() && clip.OtherRuleContours->empty()) return;
-    ScratchLayer coverage(static_cast<uint32_t>(width), static_cast<uint32_t>(height), "svg-clip");
-    const Detail::Canvas canvas(coverage.Get(), x0, y0);
-    const bool evenOdd = clip.FillRule == SvgFillRule::EvenOdd;
-    // Opaque white over opaque white: the coverage is the union.
-    if (!clip.Contours->empty())
-        Detail::FillContours(canvas, Detail::ToTuples(clip.Contours), Rgba{255, 255, 255, 255}, evenOdd);
-    if (!clip.OtherRuleContours->empty())
-        Detail::FillContours(canvas, Detail::ToTuples(clip.OtherRuleContours), Rgba{255, 255, 255, 255}, !evenOdd);
-    const size_t pixels = static_cast<size_t>(width) * height;
-    std::vector<uint8_t> weights(pixels);
-    const auto& cov = coverage.Get().Pixels;
-    for (size_t i = 0; i < pixels; ++i) weights[i] = cov[i * 4 + 3];
-    WeighAlpha(buffer, pixels, weights);
+    if (!clip.Contours->empty() || !clip.OtherRuleContours->empty()) {
+        ScratchLayer coverage(static_cast<uint32_t>(width), static_cast<uint32_t>(height), "svg-clip");
+        const Detail::Canvas canvas(coverage.Get(), x0, y0);
+        const bool evenOdd = clip.FillRule == SvgFillRule::EvenOdd;
+        // Opaque white over opaque white: the coverage is the union.
+        if (!clip.Contours->empty())
+            Detail::FillContours(canvas, Detail::ToTuples(clip.Contours), Rgba{255, 255, 255, 255}, evenOdd);
+        if (!clip.OtherRuleContours->empty())
+            Detail::FillContours(canvas, Detail::ToTuples(clip.OtherRuleContours), Rgba{255, 255, 255, 255}, !evenOdd);
+        const size_t pixels = static_cast<size_t>(width) * height;
+        std::vector<uint8_t> weights(pixels);
+        const auto& cov = coverage.Get().Pixels;
+        for (size_t i = 0; i < pixels; ++i) weights[i] = cov[i * 4 + 3];
+        WeighAlpha(buffer, pixels, weights);
+    }
+    // Clipped by a clip that is clipped in turn: both weigh the alpha.
+    if (clip.Within) ApplyClipStencil(buffer, width, height, *clip.Within, x0, y0);
 }
 
 void ApplyMaskStencil(std::span<uint8_t> buffer, int32_t width, int32_t height,

@@ -135,6 +135,8 @@ struct SvgSceneClipCommand {
     // Contours of the clip's shapes whose own clip rule is the other one;
     // the clip is the union of both.
     SvgPolygonList OtherRuleContours = EmptyList<SvgPointList>();
+    // A clip this one is itself clipped by: what shows is the intersection.
+    std::shared_ptr<const SvgSceneClipCommand> Within;
     friend bool operator==(const SvgSceneClipCommand&, const SvgSceneClipCommand&) = default;
 };
 

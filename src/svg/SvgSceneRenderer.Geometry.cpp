@@ -304,10 +304,32 @@ void PlanBuilder::EmitGeometry(const SvgSceneNode& node, const SvgSceneStyle& st
 ClipResult PlanBuilder::ResolveClip(const std::optional<std::string>& id, const SvgMatrix& world,
                                     const SvgSceneNode& node) {
     if (!id) return {};
-    const SvgClipResource* clip = document.Clips->Find(*id);
+    std::set<std::string> chain;
+    return ResolveClip(*id, world, node, chain);
+}
+
+ClipResult PlanBuilder::ResolveClip(const std::string& id, const SvgMatrix& world, const SvgSceneNode& node,
+                                    std::set<std::string>& chain) {
+    const SvgClipResource* clip = document.Clips->Find(id);
     if (!clip || clip->IsMask) {
-        Report(*id, *id + " (unresolved clip-path)");
+        Report(id, id + " (unresolved clip-path)");
         return {};
+    }
+    // The clip path's own clip, resolved first: when it hides everything,
+    // so does this one.
+    std::shared_ptr<const SvgSceneClipCommand> within;
+    if (clip->ClipPathId) {
+        if (chain.count(*clip->ClipPathId) || *clip->ClipPathId == id) {
+            Report("cycle:" + *clip->ClipPathId, *clip->ClipPathId + " (clip-path reference cycle)");
+        } else if (chain.size() >= MaxClipNesting) {
+            Report("clip-depth", "clip-path (nesting is too deep)");
+        } else {
+            chain.insert(id);
+            const ClipResult outer = ResolveClip(*clip->ClipPathId, world, node, chain);
+            chain.erase(id);
+            if (outer.ClipsAll) return outer;
+            if (outer.Clip) within = std::make_shared<const SvgSceneClipCommand>(*outer.Clip);
+        }
     }
     // Bounding-box units on a node without a box leave nothing to show.
     const auto content = ContentMatrix(*clip, world, node);
@@ -323,7 +345,8 @@ ClipResult PlanBuilder::ResolveClip(const std::optional<std::string>& id, const 
         into.insert(into.end(), polygons.begin(), polygons.end());
     }
     if (contours.empty() && other.empty()) return {std::nullopt, true};
-    return {SvgSceneClipCommand{MakeList(std::move(contours)), clip->FillRule, MakeList(std::move(other))}, false};
+    return {SvgSceneClipCommand{MakeList(std::move(contours)), clip->FillRule, MakeList(std::move(other)), within},
+            false};
 }
 
 std::optional<SvgSceneMaskCommand> PlanBuilder::ResolveMask(const std::optional<std::string>& id,

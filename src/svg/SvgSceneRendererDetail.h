@@ -34,6 +34,10 @@ public:
     // The node is the clipped or masked one: bounding-box units are
     // fractions of its bounding box.
     ClipResult ResolveClip(const std::optional<std::string>& id, const SvgMatrix& world, const SvgSceneNode& node);
+    // `chain` holds the clip paths being resolved: a link back to one of
+    // them is cut with a note.
+    ClipResult ResolveClip(const std::string& id, const SvgMatrix& world, const SvgSceneNode& node,
+                           std::set<std::string>& chain);
     std::optional<SvgSceneMaskCommand> ResolveMask(const std::optional<std::string>& id, const SvgMatrix& world,
                                                    const SvgSceneNode& node);
     std::optional<SvgSceneFilterCommand> ResolveFilterCommand(const SvgSceneNode& node, const SvgSceneDrawItem& item,

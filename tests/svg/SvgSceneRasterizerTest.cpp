@@ -181,6 +181,17 @@ TEST(SvgSceneRasterizerTest, ClipsAndMasksWeighTheGroupsAlpha) {
                             "<rect width='40' height='40' fill='red' clip-path='url(#eo)'/>"
                             "<rect y='50' width='100' height='50' fill='red' clip-path='url(#mixed)'/>");
     ExpectAt(rules, {{5, 20, Red}, {20, 20, Clear}, {5, 55, Red}, {20, 70, Clear}, {70, 70, Red}, {45, 70, Clear}});
+    // A clip path clipped by another shows their intersection; a cycle of
+    // such clips is cut where it closes.
+    const auto nested = Draw(
+        "<clipPath id='left'><rect width='50' height='100'/></clipPath>"
+        "<clipPath id='top' clip-path='url(#left)'><rect width='100' height='50'/></clipPath>"
+        "<clipPath id='a' clip-path='url(#b)'><rect width='50' height='100'/></clipPath>"
+        "<clipPath id='b' clip-path='url(#a)'><rect y='50' width='100' height='50'/></clipPath>"
+        "<rect width='100' height='100' fill='red' clip-path='url(#top)'/>"
+        "<rect width='100' height='100' fill='green' clip-path='url(#a)'/>");
+    ExpectAt(nested, {{25, 25, Red}, {75, 25, Clear}, {25, 75, Green}, {75, 75, Clear}});
+
     // Hidden clip shapes add nothing: a clip of hidden shapes hides all.
     const auto hiddenClip = Draw(
         "<clipPath id='h'><rect width='50' height='50' visibility='hidden'/>"

@@ -143,7 +143,7 @@ TEST(SvgSceneRendererTest, UseCyclesDepthAndExpansionAreCut) {
     EXPECT_EQ(*cut->UnsupportedPaints, (std::vector<std::string>{"use (expansion exceeds the budget)"}));
 }
 
-TEST(SvgSceneRendererTest, PaintServersReferringToThemselvesAreNoted) {
+TEST(SvgSceneRendererTest, ResourcesReferringToThemselvesAreNoted) {
     const auto plan = Plan(
         "<linearGradient id='a' href='#b'/><linearGradient id='b' href='#a'><stop offset='0'/></linearGradient>"
         "<pattern id='p' width='10' height='10' patternUnits='userSpaceOnUse'>"
@@ -152,6 +152,23 @@ TEST(SvgSceneRendererTest, PaintServersReferringToThemselvesAreNoted) {
     EXPECT_EQ(*plan->UnsupportedPaints,
               (std::vector<std::string>{"a (gradient reference cycle)", "p (pattern reference cycle)"}));
     EXPECT_TRUE(plan->Gradients->count("b"));
+
+    const auto clips = Plan(
+        "<clipPath id='a' clip-path='url(#b)'><rect width='5' height='5'/></clipPath>"
+        "<clipPath id='b' clip-path='url(#a)'><rect width='5' height='5'/></clipPath>"
+        "<rect width='50' height='50' clip-path='url(#a)'/><rect width='50' height='50' clip-path='url(#a)'/>");
+    EXPECT_EQ(*clips->UnsupportedPaints, (std::vector<std::string>{"a (clip-path reference cycle)"}));
+    ASSERT_TRUE(GroupAt(*clips, 0)->Clip.has_value());
+    ASSERT_TRUE(GroupAt(*clips, 0)->Clip->Within);
+    EXPECT_FALSE(GroupAt(*clips, 0)->Clip->Within->Within);
+
+    // A long chain of clipped clip paths is cut at a fixed depth.
+    std::string chain;
+    for (int i = 0; i < 200; ++i)
+        chain += "<clipPath id='c" + std::to_string(i) + "' clip-path='url(#c" + std::to_string(i + 1) +
+                 ")'><rect width='5' height='5'/></clipPath>";
+    const auto deep = Plan(chain + "<rect width='50' height='50' clip-path='url(#c0)'/>");
+    EXPECT_EQ(*deep->UnsupportedPaints, (std::vector<std::string>{"clip-path (nesting is too deep)"}));
 }
 
 TEST(SvgSceneRendererTest, UseOpacityAppliesOnceAndTheTargetsDoesNot) {
