@@ -211,6 +211,20 @@ private:
             if (!clip.IsMask) {
                 clip.Transform = ReadTransform(e);
                 clip.ClipPathId = ReadReference(e, "clip-path");
+            } else {
+                const std::string* maskUnits = e.Attribute("maskUnits");
+                clip.Region.UserSpace = maskUnits && *maskUnits == "userSpaceOnUse";
+                const char* names[] = {"x", "y", "width", "height"};
+                for (size_t i = 0; i < 4; ++i) {
+                    const std::string* a = e.Attribute(names[i]);
+                    if (!a) continue;
+                    const std::string_view t = SvgTrim(*a);
+                    const bool percent = !t.empty() && t.back() == '%';
+                    const auto v = ReadNumber(std::string(percent ? t.substr(0, t.size() - 1) : t));
+                    if (!v) continue;
+                    clip.Region.Values[i] = *v;
+                    clip.Region.Percent[i] = percent;
+                }
             }
             const std::string* units = e.Attribute(clip.IsMask ? "maskContentUnits" : "clipPathUnits");
             clip.BoundingBoxUnits = units && *units == "objectBoundingBox";

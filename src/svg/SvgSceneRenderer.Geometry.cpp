@@ -349,6 +349,35 @@ ClipResult PlanBuilder::ResolveClip(const std::string& id, const SvgMatrix& worl
             false};
 }
 
+ClipResult PlanBuilder::MaskRegion(const std::optional<std::string>& id, const SvgMatrix& world,
+                                   const SvgSceneNode& node, const ClipResult& clip) const {
+    const SvgClipResource* mask = id ? document.Clips->Find(*id) : nullptr;
+    if (!mask || !mask->IsMask || clip.ClipsAll) return clip;
+    const SvgMaskRegion& r = mask->Region;
+    float v[4];
+    if (r.UserSpace) {
+        const float reference[] = {document.ViewBox.Width, document.ViewBox.Height, document.ViewBox.Width,
+                                   document.ViewBox.Height};
+        for (size_t i = 0; i < 4; ++i) v[i] = r.Percent[i] ? r.Values[i] / 100 * reference[i] : r.Values[i];
+    } else {
+        const SvgBoundsBuilder b = OwnBounds(node);
+        const float w = b.MaxX - b.MinX, h = b.MaxY - b.MinY;
+        if (!b.Found || !(w > 0 && h > 0)) return {std::nullopt, true};
+        const float origin[] = {b.MinX, b.MinY, 0, 0}, size[] = {w, h, w, h};
+        for (size_t i = 0; i < 4; ++i) v[i] = origin[i] + (r.Percent[i] ? r.Values[i] / 100 : r.Values[i]) * size[i];
+    }
+    // A region without area shows nothing.
+    if (!(v[2] > 0 && v[3] > 0)) return {std::nullopt, true};
+    std::vector<SvgPoint> quad;
+    for (const SvgPoint corner : {SvgPoint{v[0], v[1]}, SvgPoint{v[0] + v[2], v[1]}, SvgPoint{v[0] + v[2], v[1] + v[3]},
+                                  SvgPoint{v[0], v[1] + v[3]}})
+        quad.push_back(world.Apply(corner));
+    std::vector<SvgPointList> contours{ToList(std::move(quad))};
+    SvgSceneClipCommand region{MakeList(std::move(contours)), SvgFillRule::NonZero, EmptyList<SvgPointList>(),
+                               clip.Clip ? std::make_shared<const SvgSceneClipCommand>(*clip.Clip) : nullptr};
+    return {std::move(region), false};
+}
+
 std::optional<SvgSceneMaskCommand> PlanBuilder::ResolveMask(const std::optional<std::string>& id,
                                                             const SvgMatrix& world, const SvgSceneNode& node) {
     if (!id) return std::nullopt;

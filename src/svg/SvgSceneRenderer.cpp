@@ -160,8 +160,10 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
     // Hidden by display:none in the file draws nothing, as in any browser.
     if (!node.Visible || node.AuthoredHidden) return EmptyList<SvgRenderNodePtr>();
     const SvgMatrix world = parent * node.Transform;
-    const ClipResult clip = ResolveClip(node.ClipPathId, world, node);
+    const ClipResult ownClip = ResolveClip(node.ClipPathId, world, node);
     auto mask = ResolveMask(node.MaskId, world, node);
+    // A mask shows nothing beyond its region: the region clips the node too.
+    const ClipResult clip = MaskRegion(node.MaskId, world, node, ownClip);
     const bool isGroup = node.Kind() == SvgElementKind::Group;
     const bool clipped = clip.Clip.has_value() || clip.ClipsAll;
     const bool wrapped =

@@ -40,6 +40,10 @@ public:
                            std::set<std::string>& chain);
     std::optional<SvgSceneMaskCommand> ResolveMask(const std::optional<std::string>& id, const SvgMatrix& world,
                                                    const SvgSceneNode& node);
+    // The region of the node's mask as a clip (nothing when it has no mask
+    // that resolves), clipped in turn by the node's own clip.
+    ClipResult MaskRegion(const std::optional<std::string>& id, const SvgMatrix& world, const SvgSceneNode& node,
+                          const ClipResult& clip) const;
     std::optional<SvgSceneFilterCommand> ResolveFilterCommand(const SvgSceneNode& node, const SvgSceneDrawItem& item,
                                                               const SvgMatrix& world);
     void Report(const std::string& key, const std::string& message);

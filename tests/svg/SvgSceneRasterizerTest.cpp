@@ -199,6 +199,18 @@ TEST(SvgSceneRasterizerTest, ClipsAndMasksWeighTheGroupsAlpha) {
         "<rect width='100' height='100' fill='red' clip-path='url(#h)'/>");
     ExpectAt(hiddenClip, {{25, 25, Clear}, {75, 25, Clear}});
 
+    // A mask shows nothing beyond its region: by default a tenth of the
+    // geometry's box around it (a thick stroke is cut), or what its own
+    // units say.
+    const auto regions = Draw(
+        "<mask id='d'><rect width='100' height='100' fill='white'/></mask>"
+        "<mask id='u' maskUnits='userSpaceOnUse' x='0' y='50' width='50%' height='50'>"
+        "<rect width='100' height='100' fill='white'/></mask>"
+        "<rect x='20' y='20' width='20' height='20' fill='red' mask='url(#d)'/>"
+        "<rect x='20' y='20' width='20' height='20' fill='none' stroke='red' stroke-width='20' mask='url(#d)'/>"
+        "<rect y='50' width='100' height='50' fill='red' mask='url(#u)'/>");
+    ExpectAt(regions, {{30, 30, Red}, {19, 30, Red}, {17, 30, Clear}, {25, 75, Red}, {75, 75, Clear}});
+
     // Bounding-box content units are fractions of the clipped element's box
     // (a box without area shows nothing); a clip path's transform moves it.
     const auto units = Draw(
