@@ -63,6 +63,13 @@ public:
     // buffer shares them, leaving this one empty.
     operator std::vector<uint8_t>() const& { return Bytes(); }
     operator std::vector<uint8_t>() &&;
+    // A read-only view that never copies, even from a non-const buffer: a
+    // std::span<const uint8_t> parameter or variable takes this conversion
+    // rather than the span's range constructor (which would go through the
+    // mutable data()). Spell an explicit std::span<const uint8_t>(...) over
+    // std::as_const(buffer) for the same.
+    operator std::span<const uint8_t>() const noexcept { return {data(), size()}; }
+    operator std::span<const uint8_t>() noexcept { return std::as_const(*this); }
 
     size_t size() const noexcept {
         const Storage* s = Current();
