@@ -36,8 +36,17 @@ TEST(PixelBuffer, EveryMutableAccessCopiesSharedBytesFirstAndLeavesTheOtherBuffe
         {"data", [](PixelBuffer& b) { b.data()[1] = 0; }, {1, 0, 3, 4, 5, 6, 7, 8}},
         {"index", [](PixelBuffer& b) { b[7] = 0; }, {1, 2, 3, 4, 5, 6, 7, 0}},
         {"begin and end", [](PixelBuffer& b) { std::fill(b.begin(), b.end(), 9); }, Bytes(8, 9)},
-        {"span", [](PixelBuffer& b) { std::span<uint8_t> s(b); s[0] = 0; }, {0, 2, 3, 4, 5, 6, 7, 8}},
-        {"range for", [](PixelBuffer& b) { for (uint8_t& v : b) v = 2; }, Bytes(8, 2)},
+        {"span",
+         [](PixelBuffer& b) {
+             std::span<uint8_t> s(b);
+             s[0] = 0;
+         },
+         {0, 2, 3, 4, 5, 6, 7, 8}},
+        {"range for",
+         [](PixelBuffer& b) {
+             for (uint8_t& v : b) v = 2;
+         },
+         Bytes(8, 2)},
         {"resize up", [](PixelBuffer& b) { b.resize(10, 5); }, {1, 2, 3, 4, 5, 6, 7, 8, 5, 5}},
         {"resize down", [](PixelBuffer& b) { b.resize(3); }, {1, 2, 3}},
         {"assign", [](PixelBuffer& b) { b.assign(4, 6); }, Bytes(4, 6)},
