@@ -8,6 +8,7 @@
 #include "vector/FlowchartOps.h"
 #include "vector/RasterDetail.h"
 #include "vector/ScanlineFill.h"
+#include "vector/ShapeLabels.h"
 #include "vector/ShapeOutlines.h"
 #include "vector/ShapePoints.h"
 #include "vector/StrokeCoverage.h"
@@ -165,6 +166,7 @@ void RasterizeShape(Layer& layer, const VectorShape& shape, std::span<const uint
                         WithAlpha(base.FillColor, layer.FillOpacity * base.Opacity), base.Fill};
     Stroker stroker(layer, paints.Stroke, clip, base.Stroke);
     if (!Drawable(shape)) {
+        RenderShapeLabel(layer, shape);
         if (!detail::InWindow(layer)) layer.MarkContentChanged();
         return;
     }
@@ -216,6 +218,7 @@ void RasterizeShape(Layer& layer, const VectorShape& shape, std::span<const uint
             }
         },
         shape);
+    RenderShapeLabel(layer, shape);
     // Bands of one layer drawn on several threads leave the mark to the
     // caller.
     if (!detail::InWindow(layer)) layer.MarkContentChanged();

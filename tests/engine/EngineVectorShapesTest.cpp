@@ -188,7 +188,7 @@ TEST(EngineVectorEditsTest, PreviewsChangeTheListAndCommitsRecordTheRest) {
     f.E.AddVectorShape(Boxed<RectShape>(10, 10, 40, 40));
     const int32_t entries = f.Entries();
     f.Doc().Modified = false;
-    Engine::VectorShapeEditValues values{3, {0, 0, 255, 255}, true, {0, 0, 0, 255}, 1, 0, 10, 10, 60, 40};
+    Engine::VectorShapeEditValues values{3, {0, 0, 255, 255}, true, {0, 0, 0, 255}, 1, 0, 10, 10, 60, 40, 6, 5, {}};
     EXPECT_TRUE(f.E.PreviewVectorShapeEdit(f.Id, 0, values));
     EXPECT_EQ(f.At(50, 25), (Rgba{0, 0, 0, 255}));
     EXPECT_FALSE(f.Doc().Modified);
