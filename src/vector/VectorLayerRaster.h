@@ -2,10 +2,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 
 #include "document/Layer.h"
-#include "document/VectorShapeExtensions.h"
 
 // Rebuilding a vector layer's pixels, which are a cache of its shapes.
 namespace zamo::vector {
@@ -20,12 +18,6 @@ struct VectorRegion {
 };
 
 namespace VectorOps {
-
-// What the shape can paint on a layer holding these shapes: its rendered
-// bounds, or a connector's route (which follows the shapes it is attached to)
-// with its markers, together with its label. No value when the shape has no
-// finite extent.
-std::optional<ShapeBox> LayerPaintedBounds(const VectorShape& shape, std::span<const VectorShape> shapes);
 
 // Every byte of the layer's pixels becomes 0.
 void ClearVectorBg(Layer& layer);

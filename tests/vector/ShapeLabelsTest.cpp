@@ -9,6 +9,7 @@
 #include "core/Parallel.h"
 #include "vector/MixedShapes.h"
 #include "vector/ShapeLabels.h"
+#include "vector/ShapeOutlines.h"
 #include "vector/ShapeRasterizer.h"
 #include "vector/VectorLayerRaster.h"
 #include "vector/VectorTestSupport.h"
