@@ -424,6 +424,48 @@ TEST(ShapeRasterizerTest, DegenerateBoxesDrawNothingWhateverTheKind) {
     }
 }
 
+TEST(ShapeRasterizerTest, CorruptMembersNeverThrowOrHang) {
+    // What a damaged file can hold in the members besides the box, on every
+    // kind: each must draw in bounded time without failing.
+    svg::InstallVectorPathFlattener();
+    const float nan = NAN, inf = INFINITY;
+    const struct {
+        const char* name;
+        std::function<void(VectorShapeBase&)> spoil;
+    } spoils[] = {
+        {"NaN stroke", [=](VectorShapeBase& b) { b.Stroke = nan; }},
+        {"infinite stroke", [=](VectorShapeBase& b) { b.Stroke = inf; }},
+        {"huge stroke", [](VectorShapeBase& b) { b.Stroke = 1e9f; }},
+        {"negative stroke", [](VectorShapeBase& b) { b.Stroke = -7; }},
+        {"NaN angle", [=](VectorShapeBase& b) { b.Angle = nan; }},
+        {"infinite angle", [=](VectorShapeBase& b) { b.Angle = -inf; }},
+        {"huge angle", [](VectorShapeBase& b) { b.Angle = 1e30f; }},
+        {"NaN hardness", [=](VectorShapeBase& b) { b.Hardness = nan; }},
+        {"NaN opacity", [=](VectorShapeBase& b) { b.Opacity = nan; }},
+        {"infinite opacity", [=](VectorShapeBase& b) { b.Opacity = inf; }},
+    };
+    const auto start = std::chrono::steady_clock::now();
+    for (const KindCase& kind : Kinds()) {
+        for (const auto& spoil : spoils) {
+            VectorShape shape = kind.make(1);
+            ShapeBase(shape).Color = Black;
+            spoil.spoil(ShapeBase(shape));
+            auto layer = Layer::NewTransparent("v", 64, 48);
+            EXPECT_NO_THROW(RasterizeShape(*layer, shape, {})) << kind.name << ", " << spoil.name;
+        }
+    }
+    for (const float radius : {nan, inf, -inf, 1e30f}) {
+        auto rect = Boxed<RectShape>(5, 5, 60, 40);
+        rect.Radius = radius;
+        auto star = Boxed<StarShape>(5, 5, 60, 40);
+        star.InnerRadius = radius;
+        auto layer = Layer::NewTransparent("v", 64, 48);
+        EXPECT_NO_THROW(RasterizeShape(*layer, rect, {}));
+        EXPECT_NO_THROW(RasterizeShape(*layer, star, {}));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
 TEST(ShapeRasterizerTest, StrokesFollowCairoRoundStrokes) {
     // Discs sample pixel (x, y) at (x, y); cairo at the pixel centre.
     const test::CairoPaint closed{false, 0, true, 0.5f, 0.5f};
