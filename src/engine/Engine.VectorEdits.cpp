@@ -64,15 +64,16 @@ uint32_t SaturateToUnsigned(double v) {
     return static_cast<uint32_t>(v);
 }
 
-// The padded bounds of every shape of both lists; the whole layer when one
-// cannot be measured, none for no shapes.
+// The padded bounds of what every shape of both lists paints on its layer
+// (connector routes and labels included); the whole layer when one cannot be
+// measured, none for no shapes.
 std::optional<VectorRegion> ComputeShapeListDirtyRect(const std::vector<VectorShape>& before,
                                                       const std::vector<VectorShape>& after, uint32_t width,
                                                       uint32_t height) {
     float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
     for (const auto* list : {&before, &after}) {
         for (const VectorShape& shape : *list) {
-            const std::optional<ShapeBox> box = vector::VectorOps::RenderedBounds(shape);
+            const std::optional<ShapeBox> box = vector::VectorOps::LayerPaintedBounds(shape, *list);
             if (!box) return VectorRegion{0, 0, width, height};
             const float pad = std::max(1.0f, std::fabs(ShapeBase(shape).Stroke)) + 8.0f;
             left = std::min(left, box->X1 - pad);

@@ -10,6 +10,14 @@ vector::SvgPathBridge::FlatPath FlattenForVector(std::string_view markup, int32_
     const std::shared_ptr<const SvgPathDocument> document = SvgDocumentParser::Parse(markup);
     vector::SvgPathBridge::FlatPath flat;
     flat.EvenOdd = document->FillRule == SvgFillRule::EvenOdd;
+    flat.ViewBoxWidth = document->ViewBox.Width;
+    for (const SvgSubPath& sub : *document->SubPaths) {
+        if (!sub.Style) continue;
+        flat.Dashes = vector::SvgPathBridge::DashStyle{
+            std::vector<float>(sub.Style->DashArray->begin(), sub.Style->DashArray->end()),
+            static_cast<int32_t>(sub.Style->LineCap), static_cast<int32_t>(sub.Style->LineJoin)};
+        break;
+    }
     for (const SvgPathTessellator::Polyline& line :
          SvgPathTessellator::Tessellate(*document, closing != 0, x1, y1, x2, y2)) {
         vector::PointList& points = flat.Contours.emplace_back();

@@ -6,6 +6,7 @@
 
 #include "core/Errors.h"
 #include "vector/FlowchartOps.h"
+#include "vector/ShapeLabels.h"
 #include "vector/ShapePoints.h"
 #include "vector/SvgPathBridge.h"
 
@@ -249,6 +250,29 @@ std::optional<ShapeBox> RenderedBounds(const VectorShape& shape) {
     // left it out would leave stale head pixels behind.
     if (std::holds_alternative<ArrowShape>(shape)) extent.Add(OutlinePoints(shape));
     return extent.Box();
+}
+
+std::optional<ShapeBox> LayerPaintedBounds(const VectorShape& shape, std::span<const VectorShape> shapes) {
+    std::optional<ShapeBox> box;
+    if (const auto* connector = std::get_if<ConnectorShape>(&shape)) {
+        ShapeBox route{INFINITY, INFINITY, -INFINITY, -INFINITY};
+        for (const PointF& p : FlowchartOps::GenerateConnectorRoute(*connector, shapes)) {
+            if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return std::nullopt;
+            route = {std::min(route.X1, p.X), std::min(route.Y1, p.Y), std::max(route.X2, p.X),
+                     std::max(route.Y2, p.Y)};
+        }
+        // The longest marker (the diamond at size 12) reaches 14.4 behind its
+        // tip.
+        constexpr float Marker = 14.4f;
+        box = ShapeBox{route.X1 - Marker, route.Y1 - Marker, route.X2 + Marker, route.Y2 + Marker};
+    } else {
+        box = RenderedBounds(shape);
+    }
+    if (!box) return std::nullopt;
+    if (const std::optional<ShapeBox> label = LabelBounds(shape))
+        box = ShapeBox{std::min(box->X1, label->X1), std::min(box->Y1, label->Y1), std::max(box->X2, label->X2),
+                       std::max(box->Y2, label->Y2)};
+    return box;
 }
 
 }  // namespace zamo::vector::VectorOps

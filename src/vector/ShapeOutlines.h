@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 
 #include "document/VectorShape.h"
 #include "document/VectorShapeExtensions.h"
@@ -21,6 +22,12 @@ Outline OutlinePoints(const VectorShape& shape);
 // with its head, a free path's points, an SVG shape's flattened path. No
 // value when the shape has no finite extent.
 std::optional<ShapeBox> RenderedBounds(const VectorShape& shape);
+
+// What the shape can paint on a layer holding these shapes: its rendered
+// bounds, or a connector's route (which follows the shapes it is attached to)
+// with its markers, together with its label. No value when the shape has no
+// finite extent.
+std::optional<ShapeBox> LayerPaintedBounds(const VectorShape& shape, std::span<const VectorShape> shapes);
 
 // Vertex lists are capped so that a corrupt count cannot exhaust memory:
 // past this many vertices a star or polygon is already a circle at any size

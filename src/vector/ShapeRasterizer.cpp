@@ -8,6 +8,7 @@
 #include "vector/FlowchartOps.h"
 #include "vector/RasterDetail.h"
 #include "vector/ScanlineFill.h"
+#include "vector/ShapeLabels.h"
 #include "vector/ShapeOutlines.h"
 #include "vector/ShapePoints.h"
 #include "vector/StrokeCoverage.h"
@@ -132,11 +133,35 @@ void DrawConnector(Layer& layer, const ConnectorShape& s, const Paints& paints, 
     marker(s.SourceMarker, route[0], route[1]);
 }
 
+// Each dash of every contour outlined and filled on its own, as the markup's
+// dash pattern scaled from its view box onto the box. The clip mask does not
+// apply.
+void StrokeFlatPathDashed(Layer& layer, const SvgPathBridge::FlatPath& path, SvgPathBridge::StrokeOutliner outliner,
+                          const Rgba& color, float width, float dashScale) {
+    std::vector<float> dashes = path.Dashes->DashArray;
+    for (float& d : dashes) d *= dashScale;
+    for (const PointList& contour : path.Contours) {
+        if (contour.size() < 2) continue;
+        const PointF first = contour.front(), last = contour.back();
+        const bool closed =
+            contour.size() > 2 && std::fabs(first.X - last.X) <= 0.01f && std::fabs(first.Y - last.Y) <= 0.01f;
+        for (const PointList& polygon :
+             outliner(contour, closed, path.Dashes->LineCap, path.Dashes->LineJoin, dashes, width, 4.0f, 0.0f))
+            if (polygon.size() > 2) FillPolygon(layer, polygon, color);
+    }
+}
+
 void DrawSvgFlatPath(Layer& layer, const SvgShape& s, const Paints& paints, Stroker& stroker) {
     SvgPathBridge::FlatPath path = SvgPathBridge::Flatten(s.Svg, 1, s.X1, s.Y1, s.X2, s.Y2);
     RotateSvgPoints(path.Contours, s.X1, s.Y1, s.X2, s.Y2, s.Angle);
     if (paints.Filled && !path.Contours.empty()) FillContours(layer, path.Contours, paints.Fill, path.EvenOdd);
     if (!(s.Stroke > 0.0f)) return;
+    const SvgPathBridge::StrokeOutliner outliner = SvgPathBridge::InstalledStrokeOutliner();
+    if (path.Dashes && !path.Dashes->DashArray.empty() && outliner != nullptr) {
+        const float scale = path.ViewBoxWidth > 0.0f ? std::fabs(s.X2 - s.X1) / path.ViewBoxWidth : 1.0f;
+        StrokeFlatPathDashed(layer, path, outliner, paints.Stroke, s.Stroke, scale);
+        return;
+    }
     for (const PointList& contour : path.Contours) stroker.Closed(contour);
     stroker.Flush();
 }
@@ -165,6 +190,7 @@ void RasterizeShape(Layer& layer, const VectorShape& shape, std::span<const uint
                         WithAlpha(base.FillColor, layer.FillOpacity * base.Opacity), base.Fill};
     Stroker stroker(layer, paints.Stroke, clip, base.Stroke);
     if (!Drawable(shape)) {
+        RenderShapeLabel(layer, shape);
         if (!detail::InWindow(layer)) layer.MarkContentChanged();
         return;
     }
@@ -216,6 +242,7 @@ void RasterizeShape(Layer& layer, const VectorShape& shape, std::span<const uint
             }
         },
         shape);
+    RenderShapeLabel(layer, shape);
     // Bands of one layer drawn on several threads leave the mark to the
     // caller.
     if (!detail::InWindow(layer)) layer.MarkContentChanged();

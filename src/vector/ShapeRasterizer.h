@@ -19,7 +19,7 @@ Rgba WithAlpha(const Rgba& color, float factor);
 // colour (scaled by the shape's opacity), then marks the layer changed. Only
 // strokes honour a non-empty clip mask (one byte per layer pixel). Each
 // stroke pass is gathered and composited once, so joins and overlapping
-// discs do not darken a translucent outline. Connectors draw only on layers
+// discs do not darken a translucent outline. The label goes over the shape. Connectors draw only on layers
 // holding vector data, whose shapes they route between. Degenerate geometry
 // (a box or points that are not finite, an arrow of no length) draws
 // nothing; SVG markup that does not read fails with the parser's error.

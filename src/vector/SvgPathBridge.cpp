@@ -7,6 +7,7 @@ namespace zamo::vector::SvgPathBridge {
 namespace {
 
 std::atomic<Flattener> installed{nullptr};
+std::atomic<StrokeOutliner> outliner{nullptr};
 
 bool IsBlank(std::string_view text) {
     for (const char c : text)
@@ -17,6 +18,10 @@ bool IsBlank(std::string_view text) {
 }  // namespace
 
 void SetFlattener(Flattener flattener) { installed.store(flattener, std::memory_order_release); }
+
+void SetStrokeOutliner(StrokeOutliner value) { outliner.store(value, std::memory_order_release); }
+
+StrokeOutliner InstalledStrokeOutliner() { return outliner.load(std::memory_order_acquire); }
 
 FlatPath Flatten(std::string_view markup, int32_t closing, float x1, float y1, float x2, float y2) {
     if (IsBlank(markup)) return {};

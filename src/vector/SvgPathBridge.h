@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "vector/VectorTypes.h"
 
@@ -11,6 +14,17 @@
 // nothing.
 namespace zamo::vector::SvgPathBridge {
 
+// The dash pattern of the first styled sub-path, which a flat path's stroke
+// follows.
+struct DashStyle {
+    // Dash and gap lengths in the markup's units.
+    std::vector<float> DashArray;
+    // SVG's line caps (butt 0, round 1, square 2) and joins (miter 0, round
+    // 1, bevel 2).
+    int32_t LineCap = 0;
+    int32_t LineJoin = 0;
+};
+
 // Flat path markup as the shape rasteriser fills it.
 struct FlatPath {
     // One point list per sub-path, the document's view box mapped onto the
@@ -18,6 +32,10 @@ struct FlatPath {
     Outline Contours;
     // The document's fill rule is even-odd.
     bool EvenOdd = false;
+    // The width of the document's view box, which scales its dashes.
+    float ViewBoxWidth = 0;
+    // None when no sub-path is styled.
+    std::optional<DashStyle> Dashes;
 };
 
 // Parses the markup and flattens it onto the box (x1, y1)-(x2, y2). Parse
@@ -26,6 +44,18 @@ using Flattener = FlatPath (*)(std::string_view markup, int32_t closing, float x
 
 // Installs the flattener for every thread; null removes it.
 void SetFlattener(Flattener flattener);
+
+// Cuts one stroked polyline into dashes by the dash lengths from the offset
+// and outlines each with the width, caps and joins: polygons that together
+// cover the stroke.
+using StrokeOutliner = std::vector<PointList> (*)(std::span<const PointF> points, bool closed, int32_t cap,
+                                                  int32_t join, std::span<const float> dashes, float width,
+                                                  float miterLimit, float dashOffset);
+
+// Installs the outliner dashed flat paths are stroked with; null removes it.
+// Until one is installed dashed paths are stroked solid.
+void SetStrokeOutliner(StrokeOutliner outliner);
+StrokeOutliner InstalledStrokeOutliner();
 
 // Blank or whitespace markup gives an empty outline without parsing;
 // otherwise the installed flattener's result (empty when none is).

@@ -25,21 +25,6 @@ void DrawContained(Layer& layer, const VectorShape& shape) {
     }
 }
 
-// What a shape can paint within its layer: a connector follows the shapes it
-// is attached to, far from its own stored box, and carries its markers.
-std::optional<ShapeBox> PaintedBounds(const VectorShape& shape, const VectorData& data) {
-    const auto* connector = std::get_if<ConnectorShape>(&shape);
-    if (connector == nullptr) return RenderedBounds(shape);
-    ShapeBox box{INFINITY, INFINITY, -INFINITY, -INFINITY};
-    for (const PointF& p : FlowchartOps::GenerateConnectorRoute(*connector, data.Shapes)) {
-        if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return std::nullopt;
-        box = {std::min(box.X1, p.X), std::min(box.Y1, p.Y), std::max(box.X2, p.X), std::max(box.Y2, p.Y)};
-    }
-    // The longest marker (the diamond at size 12) reaches 14.4 behind its tip.
-    constexpr float Marker = 14.4f;
-    return ShapeBox{box.X1 - Marker, box.Y1 - Marker, box.X2 + Marker, box.Y2 + Marker};
-}
-
 struct Rect {
     int32_t L, T, R, B;
     friend bool operator==(const Rect&, const Rect&) = default;
@@ -84,7 +69,7 @@ void RasterizeVectorLayer(Layer& layer) {
         [&](int64_t begin, int64_t end) {
             for (int64_t i = begin; i < end; ++i) {
                 const VectorShape& shape = shapes[static_cast<size_t>(i)];
-                const std::optional<ShapeBox> box = PaintedBounds(shape, *data);
+                const std::optional<ShapeBox> box = LayerPaintedBounds(shape, data->Shapes);
                 const float pad = std::fabs(ShapeBase(shape).Stroke) + 8.0f;
                 if (box && std::isfinite(pad))
                     reach[static_cast<size_t>(i)] = ShapeBox{box->X1, box->Y1 - pad, box->X2, box->Y2 + pad};
@@ -121,7 +106,7 @@ std::optional<VectorRegion> RasterizeVectorLayerRegion(Layer& layer, VectorRegio
     std::vector<std::pair<ShapeBox, float>> bounds;
     bounds.reserve(data->Shapes.size());
     for (const VectorShape& shape : data->Shapes) {
-        const std::optional<ShapeBox> box = PaintedBounds(shape, *data);
+        const std::optional<ShapeBox> box = LayerPaintedBounds(shape, data->Shapes);
         if (!box) return RedrawAll(layer);
         bounds.emplace_back(*box, std::fabs(ShapeBase(shape).Stroke) + 8.0f);
     }

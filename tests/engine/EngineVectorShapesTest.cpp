@@ -7,6 +7,7 @@
 #include "engine/EngineFileTestSupport.h"
 #include "engine/EngineTestAccess.h"
 #include "engine/VectorShapeRasterizer.h"
+#include "vector/LabelTestSupport.h"
 
 namespace zamo {
 namespace {
@@ -188,7 +189,7 @@ TEST(EngineVectorEditsTest, PreviewsChangeTheListAndCommitsRecordTheRest) {
     f.E.AddVectorShape(Boxed<RectShape>(10, 10, 40, 40));
     const int32_t entries = f.Entries();
     f.Doc().Modified = false;
-    Engine::VectorShapeEditValues values{3, {0, 0, 255, 255}, true, {0, 0, 0, 255}, 1, 0, 10, 10, 60, 40};
+    Engine::VectorShapeEditValues values{3, {0, 0, 255, 255}, true, {0, 0, 0, 255}, 1, 0, 10, 10, 60, 40, 6, 5, {}};
     EXPECT_TRUE(f.E.PreviewVectorShapeEdit(f.Id, 0, values));
     EXPECT_EQ(f.At(50, 25), (Rgba{0, 0, 0, 255}));
     EXPECT_FALSE(f.Doc().Modified);
@@ -265,6 +266,19 @@ TEST(EngineVectorEditsTest, RegionRedrawsAfterEditsLeaveWhatAFullRedrawGives) {
     EXPECT_EQ(f.L().Pixels, FullRedraw(f.L())) << "arrow thinned";
     f.E.Undo();
     EXPECT_EQ(f.L().Pixels, FullRedraw(f.L())) << "undone";
+}
+
+TEST(EngineVectorEditsTest, RegionRedrawsCoverLabelsWiderThanTheirShape) {
+    // The label of a short line reaches far past it on both sides; moved
+    // along its row it must leave nothing of itself behind.
+    vector::VectorOps::SetSharedTextRenderer(std::make_shared<vector::test::BlockRenderer>());
+    VectorFixture f(400, 120);
+    LineShape line = Boxed<LineShape>(140, 60, 160, 60);
+    line.Label.Text = "a label wider than its line";
+    f.E.AddVectorShape(line);
+    f.E.SetVectorShapeBounds(f.Id, 0, 300, 60, 320, 60);
+    EXPECT_EQ(f.L().Pixels, FullRedraw(f.L()));
+    vector::VectorOps::SetSharedTextRenderer(nullptr);
 }
 
 TEST(EngineVectorConnectorsTest, NodesConnectorsAndHitTests) {

@@ -202,6 +202,67 @@ TEST(ShapeRasterizerTest, SvgShapesFillTheirFlatPath) {
     EXPECT_EQ(AlphaAt(*layer, 20, 20), 0);
 }
 
+// Records what the dashed stroke asks of the outliner and answers with one
+// square of the stroke's width about each contour's first point.
+struct OutlinerCall {
+    size_t Points;
+    bool Closed;
+    int32_t Cap;
+    std::vector<float> Dashes;
+    float Width, MiterLimit, Offset;
+};
+std::vector<OutlinerCall> outlinerCalls;
+
+std::vector<PointList> SquareOutliner(std::span<const PointF> points, bool closed, int32_t cap, int32_t,
+                                      std::span<const float> dashes, float width, float miterLimit, float offset) {
+    outlinerCalls.push_back({points.size(), closed, cap, {dashes.begin(), dashes.end()}, width, miterLimit, offset});
+    const PointF p = points.front();
+    const float h = width / 2;
+    return {{{p.X - h, p.Y - h}, {p.X + h, p.Y - h}, {p.X + h, p.Y + h}, {p.X - h, p.Y + h}}, {{0, 0}, {1, 1}}};
+}
+
+TEST(ShapeRasterizerTest, DashedSvgStrokesFillTheOutlinersPolygons) {
+    svg::InstallVectorPathFlattener();
+    auto shape = Boxed<SvgShape>(0, 0, 100, 100);
+    // One closed and one open sub-path, dashed in view-box units.
+    shape.Svg = R"(<svg viewBox="0 0 10 10"><path stroke="#000" stroke-dasharray="2 1" stroke-linecap="round" )"
+                R"(d="M2 2 L8 2 L8 8 Z M1 9 L5 9 L9 8"/></svg>)";
+    shape.Fill = false;
+    shape.Stroke = 4;
+    shape.Color = {0, 0, 255, 255};
+    shape.Opacity = 0.5f;
+    // The clip mask stops solid strokes but not dashed ones.
+    const std::vector<uint8_t> clip(100 * 100, 0);
+
+    // Without an outliner the dashed path is stroked solid.
+    auto solid = Layer::NewTransparent("v", 100, 100);
+    RasterizeShape(*solid, shape, {});
+    EXPECT_GT(AlphaAt(*solid, 50, 20), 0);
+
+    SvgPathBridge::SetStrokeOutliner(&SquareOutliner);
+    outlinerCalls.clear();
+    auto dashed = Layer::NewTransparent("v", 100, 100);
+    RasterizeShape(*dashed, shape, clip);
+    SvgPathBridge::SetStrokeOutliner(nullptr);
+
+    ASSERT_EQ(outlinerCalls.size(), 2u);
+    EXPECT_TRUE(outlinerCalls[0].Closed);
+    EXPECT_FALSE(outlinerCalls[1].Closed);
+    for (const OutlinerCall& call : outlinerCalls) {
+        EXPECT_EQ(call.Dashes, (std::vector<float>{20, 10}));
+        EXPECT_EQ(call.Cap, 1);
+        EXPECT_EQ(call.Width, 4);
+        EXPECT_EQ(call.MiterLimit, 4);
+        EXPECT_EQ(call.Offset, 0);
+    }
+    // Only the squares are painted, in the stroke colour at the shape's
+    // opacity; the two-point polygon is dropped.
+    EXPECT_EQ(AlphaAt(*dashed, 20, 20), 128);
+    EXPECT_EQ(AlphaAt(*dashed, 10, 90), 128);
+    EXPECT_EQ(AlphaAt(*dashed, 50, 20), 0);
+    EXPECT_EQ(AlphaAt(*dashed, 0, 0), 0);
+}
+
 // Every kind at three scales, upright and turned, against cairo's coverage
 // of the same outline. Fills sample pixel (x, y) at (x, y) where cairo
 // samples (x + 0.5, y + 0.5): the polygon fills sample rows at their top, so
@@ -361,6 +422,48 @@ TEST(ShapeRasterizerTest, DegenerateBoxesDrawNothingWhateverTheKind) {
             EXPECT_EQ(Painted(*layer), 0) << kind.name << ", " << b.name;
         }
     }
+}
+
+TEST(ShapeRasterizerTest, CorruptMembersNeverThrowOrHang) {
+    // What a damaged file can hold in the members besides the box, on every
+    // kind: each must draw in bounded time without failing.
+    svg::InstallVectorPathFlattener();
+    const float nan = NAN, inf = INFINITY;
+    const struct {
+        const char* name;
+        std::function<void(VectorShapeBase&)> spoil;
+    } spoils[] = {
+        {"NaN stroke", [=](VectorShapeBase& b) { b.Stroke = nan; }},
+        {"infinite stroke", [=](VectorShapeBase& b) { b.Stroke = inf; }},
+        {"huge stroke", [](VectorShapeBase& b) { b.Stroke = 1e9f; }},
+        {"negative stroke", [](VectorShapeBase& b) { b.Stroke = -7; }},
+        {"NaN angle", [=](VectorShapeBase& b) { b.Angle = nan; }},
+        {"infinite angle", [=](VectorShapeBase& b) { b.Angle = -inf; }},
+        {"huge angle", [](VectorShapeBase& b) { b.Angle = 1e30f; }},
+        {"NaN hardness", [=](VectorShapeBase& b) { b.Hardness = nan; }},
+        {"NaN opacity", [=](VectorShapeBase& b) { b.Opacity = nan; }},
+        {"infinite opacity", [=](VectorShapeBase& b) { b.Opacity = inf; }},
+    };
+    const auto start = std::chrono::steady_clock::now();
+    for (const KindCase& kind : Kinds()) {
+        for (const auto& spoil : spoils) {
+            VectorShape shape = kind.make(1);
+            ShapeBase(shape).Color = Black;
+            spoil.spoil(ShapeBase(shape));
+            auto layer = Layer::NewTransparent("v", 64, 48);
+            EXPECT_NO_THROW(RasterizeShape(*layer, shape, {})) << kind.name << ", " << spoil.name;
+        }
+    }
+    for (const float radius : {nan, inf, -inf, 1e30f}) {
+        auto rect = Boxed<RectShape>(5, 5, 60, 40);
+        rect.Radius = radius;
+        auto star = Boxed<StarShape>(5, 5, 60, 40);
+        star.InnerRadius = radius;
+        auto layer = Layer::NewTransparent("v", 64, 48);
+        EXPECT_NO_THROW(RasterizeShape(*layer, rect, {}));
+        EXPECT_NO_THROW(RasterizeShape(*layer, star, {}));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(ShapeRasterizerTest, StrokesFollowCairoRoundStrokes) {
