@@ -28,7 +28,10 @@ ScratchLayer::ScratchLayer(uint32_t width, uint32_t height, const char* name) {
     if (!freeLayers.empty()) {
         layer_ = std::move(freeLayers.back());
         freeLayers.pop_back();
-        retainedBytes -= layer_->Pixels.capacity();
+        retainedBytes -= layer_->Pixels.size();
+        // A much smaller lease starts afresh, so that what a kept layer
+        // holds stays close to the bytes counted for it.
+        if (size_ < layer_->Pixels.size() / 2) layer_->Pixels.clear();
         layer_->Name = name;
         layer_->Width = width;
         layer_->Height = height;
@@ -39,7 +42,7 @@ ScratchLayer::ScratchLayer(uint32_t width, uint32_t height, const char* name) {
 }
 
 ScratchLayer::~ScratchLayer() {
-    const size_t bytes = layer_->Pixels.capacity();
+    const size_t bytes = layer_->Pixels.size();
     if (retainedBytes + bytes > RetainedScratchBytes) return;
     retainedBytes += bytes;
     freeLayers.push_back(std::move(layer_));
