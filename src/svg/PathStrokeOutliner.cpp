@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "vector/SvgPathBridge.h"
+
 namespace zamo::svg::PathStrokeOutliner {
 
 namespace {
@@ -245,5 +247,23 @@ std::vector<Polygon> BuildOutline(std::span<const SvgPoint> points, bool closed,
     }
     return output;
 }
+
+std::vector<vector::PointList> OutlineForVector(std::span<const PointF> points, bool closed, int32_t cap, int32_t join,
+                                                std::span<const float> dashes, float width, float miterLimit,
+                                                float dashOffset) {
+    Polygon line;
+    line.reserve(points.size());
+    for (const PointF p : points) line.push_back({p.X, p.Y});
+    std::vector<vector::PointList> out;
+    for (const Polygon& polygon : BuildOutline(line, closed, static_cast<SvgLineCap>(cap),
+                                               static_cast<SvgLineJoin>(join), dashes, width, miterLimit, dashOffset)) {
+        vector::PointList& outline = out.emplace_back();
+        outline.reserve(polygon.size());
+        for (const SvgPoint p : polygon) outline.push_back({p.X, p.Y});
+    }
+    return out;
+}
+
+void InstallForVector() { vector::SvgPathBridge::SetStrokeOutliner(&OutlineForVector); }
 
 }  // namespace zamo::svg::PathStrokeOutliner

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "svg/PathStrokeOutliner.h"
+#include "svg/SvgVectorFlattener.h"
 #include "vector/ScanlineFill.h"
+#include "vector/SvgPathBridge.h"
 
 namespace zamo::svg {
 namespace {
@@ -106,6 +108,25 @@ TEST(PathStrokeOutlinerTest, ClosedStrokesAreJoinedAllRoundAndInnerCornersStayFi
     fill(Outline({{2, 30}, {12, 5}, {22, 30}, {32, 5}}, false, SvgLineCap::Butt, SvgLineJoin::Miter, {}, 8));
     EXPECT_EQ(alpha(12, 9), 255);
     EXPECT_EQ(alpha(22, 26), 255);
+}
+
+TEST(PathStrokeOutlinerTest, TheVectorLibraryCutsDashedStrokesWithIt) {
+    svg::InstallVectorPathFlattener();
+    const auto outliner = vector::SvgPathBridge::InstalledStrokeOutliner();
+    ASSERT_NE(outliner, nullptr);
+    const std::vector<PointF> line{{0, 0}, {25, 0}};
+    const std::vector<float> dashes{10, 5};
+    const auto pieces = outliner(line, false, 2, 0, dashes, 2, 4, 0);
+    const auto expected = Outline({{0, 0}, {25, 0}}, false, SvgLineCap::Square, SvgLineJoin::Miter, dashes, 2);
+    ASSERT_EQ(pieces.size(), expected.size());
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        ASSERT_EQ(pieces[i].size(), expected[i].size());
+        for (size_t k = 0; k < pieces[i].size(); ++k) {
+            EXPECT_EQ(pieces[i][k].X, expected[i][k].X);
+            EXPECT_EQ(pieces[i][k].Y, expected[i][k].Y);
+        }
+    }
+    vector::SvgPathBridge::SetStrokeOutliner(nullptr);
 }
 
 }  // namespace
