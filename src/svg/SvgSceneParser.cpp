@@ -1,5 +1,6 @@
 #include "svg/SvgSceneParser.h"
 
+#include <array>
 #include <map>
 
 #include "svg/PathData.h"
@@ -276,8 +277,12 @@ private:
         ColorPtr color = ReadCurrentColor(e);
         if (!color) color = inheritedColor;
         std::vector<SvgNodePtr> children;
+        // Marker properties are inherited: the group passes its own on.
+        markers_.push_back({MarkerProperty(e, "marker-start", 0), MarkerProperty(e, "marker-mid", 1),
+                            MarkerProperty(e, "marker-end", 2)});
         for (const auto& child : e.Children)
             if (!IsResourceElement(child->Name)) InterpretInto(*child, style, color, children);
+        markers_.pop_back();
         auto group = std::make_shared<SvgGroupSceneNode>();
         group->Name = ReadName(e, "group");
         CommonFields(*group, e, style, color);
@@ -299,9 +304,9 @@ private:
         if (!color) color = inheritedColor;
         node->Name = ReadName(e, e.Name);
         CommonFields(*node, e, style, color);
-        node->MarkerStartId = ReadReference(e, "marker-start");
-        node->MarkerMidId = ReadReference(e, "marker-mid");
-        node->MarkerEndId = ReadReference(e, "marker-end");
+        node->MarkerStartId = MarkerProperty(e, "marker-start", 0);
+        node->MarkerMidId = MarkerProperty(e, "marker-mid", 1);
+        node->MarkerEndId = MarkerProperty(e, "marker-end", 2);
         node->BlendMode = ReadBlendMode(e, d_);
         return node;
     }
@@ -417,7 +422,18 @@ private:
         return nullptr;
     }
 
+    // A marker property of the element: its own value ("none" clears it),
+    // else the style's marker shorthand, else what its group passes down.
+    std::optional<std::string> MarkerProperty(const RawSvgElement& e, const char* name, size_t slot) const {
+        std::optional<std::string> value = PropertyValue(e, name);
+        if (!value) value = FindInlineStyleValue(e, "marker");
+        if (!value) return markers_.empty() ? std::nullopt : markers_.back()[slot];
+        return ReadReferenceValue(*value);
+    }
+
     SvgLosses& d_;
+    // The marker references each open group passes to its children.
+    std::vector<std::array<std::optional<std::string>, 3>> markers_;
     std::shared_ptr<const SvgResourceMap> resources_;
     std::shared_ptr<const SvgClipMap> clips_;
 };

@@ -234,6 +234,20 @@ TEST(SvgSceneRendererTest, MarkersTravelWithStrokesAlsoWhenNothingIsStroked) {
         "<marker id='m'><rect width='1' height='1'/></marker>"
         "<path d='M0 0 C10 0 10 10 20 10 L30 10' fill='none' stroke='black' marker-mid='url(#m)'/>");
     EXPECT_EQ(*(*curve->Items)[0].Stroke->Vertices, (std::vector<int32_t>{0, 16, 17}));
+    // Marker properties are inherited from groups ("none" stops that), and
+    // the marker shorthand of a style sets all three.
+    const auto inherited = Plan(
+        "<marker id='m'><rect width='1' height='1'/></marker>"
+        "<g marker-start='url(#m)' stroke='black'><path d='M0 0L10 0'/><path d='M0 0L10 0' marker-start='none'/></g>"
+        "<path d='M0 0L10 0' style='marker:url(#m)'/>");
+    ASSERT_EQ(inherited->Items->size(), 3u);
+    const auto markers = [&](size_t i) {
+        const auto& s = *(*inherited->Items)[i].Stroke;
+        return std::make_tuple(s.MarkerStart.has_value(), s.MarkerMid.has_value(), s.MarkerEnd.has_value());
+    };
+    EXPECT_EQ(markers(0), std::make_tuple(true, false, false));
+    EXPECT_EQ(markers(1), std::make_tuple(false, false, false));
+    EXPECT_EQ(markers(2), std::make_tuple(true, true, true));
 }
 
 TEST(SvgSceneRendererTest, TextRunsFollowPathsOnlyWhenAnchoredAtTheStart) {
