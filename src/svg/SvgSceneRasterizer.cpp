@@ -117,6 +117,10 @@ void Include(SvgBoundsBuilder& b, const SvgPolygonList& contours) {
 
 }  // namespace
 
+PixelBox FilterBox(const SvgSceneFilterCommand& f) {
+    return {f.X, f.Y, Clamp32(int64_t{f.X} + f.Width), Clamp32(int64_t{f.Y} + f.Height)};
+}
+
 PixelBox BoxOf(const vector::Outline& contours, const Canvas& canvas) {
     SvgBoundsBuilder b;
     for (const auto& c : contours)
@@ -127,9 +131,7 @@ PixelBox BoxOf(const vector::Outline& contours, const Canvas& canvas) {
 std::optional<PixelBox> ReachOf(const SvgSceneRenderNode& node) {
     if (const auto* leaf = dynamic_cast<const SvgSceneLeafRenderNode*>(&node)) {
         const SvgSceneDrawItem& item = leaf->Item;
-        if (item.Filter)
-            return PixelBox{item.Filter->X, item.Filter->Y, Clamp32(int64_t{item.Filter->X} + item.Filter->Width),
-                            Clamp32(int64_t{item.Filter->Y} + item.Filter->Height)};
+        if (item.Filter) return FilterBox(*item.Filter);
         if (item.Text) return std::nullopt;
         PixelBox box;
         if (item.Fill) {
@@ -153,13 +155,17 @@ std::optional<PixelBox> ReachOf(const SvgSceneRenderNode& node) {
     const auto* group = dynamic_cast<const SvgSceneGroupRenderNode*>(&node);
     if (!group || group->ClipsAll) return PixelBox{};
     std::optional<PixelBox> box = PixelBox{};
-    for (const auto& child : *group->Children) {
-        const auto reach = ReachOf(*child);
-        if (!reach) {
-            box.reset();
-            break;
+    if (const auto& f = group->Filter) {
+        box = FilterBox(*f);
+    } else {
+        for (const auto& child : *group->Children) {
+            const auto reach = ReachOf(*child);
+            if (!reach) {
+                box.reset();
+                break;
+            }
+            box = Union(*box, *reach);
         }
-        box = Union(*box, *reach);
     }
     const auto limit = [&](const PixelBox& region) { box = box ? Intersect(*box, region) : region; };
     if (group->Clip) {
@@ -237,6 +243,13 @@ int32_t RasterizeGroup(const Canvas& layer, const SvgSceneGroupRenderNode& group
     int32_t count = 0;
     for (const auto& child : *group.Children) count += RasterizeNode(inner, *child, depth + 1);
     const auto iw = static_cast<int32_t>(w), ih = static_cast<int32_t>(h);
+    // The filter runs over the content first (its region is the buffer);
+    // a region too large for the chain's buffers leaves the content as drawn.
+    if (group.Filter && count != 0 && static_cast<int64_t>(w) * h <= MaxFilterPixels) {
+        Premultiply(buffer.Bytes());
+        ApplyFilterChain(buffer.Bytes(), iw, ih, *group.Filter);
+        Unpremultiply(buffer.Bytes());
+    }
     if (group.Clip) ApplyClipStencil(buffer.Bytes(), iw, ih, *group.Clip, box.X0, box.Y0);
     if (group.Mask)
         ApplyMaskStencil(buffer.Bytes(), iw, ih, group.Mask->Shapes, group.Mask->FillRule, group.Mask->Luminance,

@@ -67,6 +67,8 @@ struct PixelBox {
     int32_t X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
     bool Empty() const { return X0 >= X1 || Y0 >= Y1; }
 };
+// The filter's region.
+PixelBox FilterBox(const SvgSceneFilterCommand& filter);
 // Around the contours (with the pixel that span ends reach), within the
 // canvas.
 PixelBox BoxOf(const vector::Outline& contours, const Canvas& canvas);

@@ -424,6 +424,18 @@ std::optional<SvgSceneMaskCommand> PlanBuilder::ResolveMask(const std::optional<
 std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const SvgSceneNode& node,
                                                                        const SvgSceneDrawItem& item,
                                                                        const SvgMatrix& w) {
+    SvgBoundsBuilder bounds;
+    if (item.Fill)
+        for (const auto& contour : *item.Fill->Contours)
+            for (const SvgPoint p : *contour) bounds.Include(p);
+    if (item.Stroke)
+        for (const SvgPoint p : *item.Stroke->Polyline) bounds.Include(p);
+    return ResolveFilterCommand(node, bounds, w);
+}
+
+std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const SvgSceneNode& node,
+                                                                       const SvgBoundsBuilder& bounds,
+                                                                       const SvgMatrix& w) {
     if (!node.ExtraAttributes) return std::nullopt;
     const std::string* reference = node.ExtraAttributes->Find("filter");
     if (!reference) return std::nullopt;
@@ -434,12 +446,6 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const Svg
     SvgLosses losses;
     auto definition = std::make_shared<const SvgFilterDefinition>(SvgFilterParser::Parse(*resource, losses));
     if (!losses.empty() || !SvgCapability::IsAppliedByRenderer(*definition)) return std::nullopt;
-    SvgBoundsBuilder bounds;
-    if (item.Fill)
-        for (const auto& contour : *item.Fill->Contours)
-            for (const SvgPoint p : *contour) bounds.Include(p);
-    if (item.Stroke)
-        for (const SvgPoint p : *item.Stroke->Polyline) bounds.Include(p);
     if (!bounds.Found) return std::nullopt;
     const float bw = bounds.MaxX - bounds.MinX, bh = bounds.MaxY - bounds.MinY;
     const SvgFilterRegion& r = definition->Region;

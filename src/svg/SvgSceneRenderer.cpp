@@ -6,6 +6,7 @@
 
 #include "core/Errors.h"
 #include "core/Numerics.h"
+#include "svg/SvgSceneGeometry.h"
 #include "svg/SvgSceneRendererDetail.h"
 #include "svg/SvgTextOnPath.h"
 #include "svg/SvgValueParsers.h"
@@ -156,6 +157,21 @@ SvgRenderPlanPtr PlanBuilder::Build(const SvgMatrix& placement) {
     return plan;
 }
 
+namespace {
+
+// What a group's content covers in layer pixels, for the group's filter.
+SvgBoundsBuilder GroupBounds(const SvgSceneNode& group, const SvgMatrix& parent) {
+    SvgBoundsBuilder b;
+    if (!group.ExtraAttributes || !group.ExtraAttributes->Find("filter")) return b;
+    const SvgBounds bounds = SvgSceneGeometry::GetBounds(group, parent);
+    if (bounds == SvgBounds{}) return b;
+    b.Include({bounds.MinX, bounds.MinY});
+    b.Include({bounds.MaxX, bounds.MaxY});
+    return b;
+}
+
+}  // namespace
+
 SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherited, const SvgMatrix& parent) {
     // Hidden by display:none in the file draws nothing, as in any browser.
     if (!node.Visible || node.AuthoredHidden) return EmptyList<SvgRenderNodePtr>();
@@ -177,9 +193,12 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
             const auto sub = WalkTree(*child, inherited, world);
             children.insert(children.end(), sub->begin(), sub->end());
         }
-        if (node.IsIsolating() || clip.ClipsAll) {
+        // A filter on a group runs over what its content drew.
+        auto filter = ResolveFilterCommand(node, GroupBounds(node, parent), world);
+        if (node.IsIsolating() || clip.ClipsAll || filter) {
             return MakeList(std::vector<SvgRenderNodePtr>{std::make_shared<const SvgSceneGroupRenderNode>(
-                MakeList(std::move(children)), own, node.BlendMode, clip.Clip, std::move(mask), clip.ClipsAll)});
+                MakeList(std::move(children)), own, node.BlendMode, clip.Clip, std::move(mask), clip.ClipsAll,
+                std::move(filter))});
         }
         return MakeList(std::move(children));
     }

@@ -46,6 +46,9 @@ public:
                           const ClipResult& clip) const;
     std::optional<SvgSceneFilterCommand> ResolveFilterCommand(const SvgSceneNode& node, const SvgSceneDrawItem& item,
                                                               const SvgMatrix& world);
+    // The same for what the bounds (layer pixels) hold: a group's content.
+    std::optional<SvgSceneFilterCommand> ResolveFilterCommand(const SvgSceneNode& node, const SvgBoundsBuilder& bounds,
+                                                              const SvgMatrix& world);
     void Report(const std::string& key, const std::string& message);
 
     const SvgSceneNode* FindById(const std::string& id) const;

@@ -264,6 +264,13 @@ TEST(SvgSceneRasterizerTest, FilterChainsRunInsideTheirRegion) {
         "<rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>");
     ExpectAt(named, {{20, 20, Red}, {45, 20, Rgba{0, 0, 0, 255}}, {55, 20, Clear}});
 
+    // A filter on a group runs over what its content drew, as one image.
+    const auto group = Draw(
+        "<filter id='f' x='0' y='0' width='2' height='1'><feOffset dx='10'/></filter>"
+        "<g filter='url(#f)'><rect x='10' y='10' width='10' height='10' fill='red'/>"
+        "<rect x='20' y='10' width='10' height='10' fill='green'/></g>");
+    ExpectAt(group, {{15, 15, Clear}, {25, 15, Red}, {35, 15, Green}, {45, 15, Clear}});
+
     // SourceAlpha is the graphic's alpha in black.
     const auto alpha = Draw(
         "<filter id='f' x='0' y='0' width='1' height='1'><feOffset in='SourceAlpha'/></filter>"
