@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "core/Numerics.h"
+#include "svg/SvgFilterFunctions.h"
 #include "svg/SvgFilters.h"
 #include "svg/SvgSceneGeometry.h"
 #include "svg/SvgSceneRenderer.h"
@@ -440,17 +441,35 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const Svg
     const std::string* reference = node.ExtraAttributes->Find("filter");
     if (!reference) return std::nullopt;
     std::string id;
-    if (!SvgFilterReference::TryParseId(*reference, id)) return std::nullopt;
-    const SvgPaintResource* resource = document.Resources->Find(id);
-    if (!resource || resource->ElementKind != "filter") return std::nullopt;
-    SvgLosses losses;
-    auto definition = std::make_shared<const SvgFilterDefinition>(SvgFilterParser::Parse(*resource, losses));
-    if (!losses.empty() || !SvgCapability::IsAppliedByRenderer(*definition)) return std::nullopt;
+    std::shared_ptr<const SvgFilterDefinition> definition;
+    bool functions = false;
+    if (SvgFilterReference::TryParseId(*reference, id)) {
+        const SvgPaintResource* resource = document.Resources->Find(id);
+        if (!resource || resource->ElementKind != "filter") return std::nullopt;
+        SvgLosses losses;
+        definition = std::make_shared<const SvgFilterDefinition>(SvgFilterParser::Parse(*resource, losses));
+        if (!losses.empty()) return std::nullopt;
+    } else if (auto list = SvgFilterFunctions::TryParse(*reference,
+                                                        node.CurrentColor ? *node.CurrentColor : Rgba{0, 0, 0, 255})) {
+        definition = std::make_shared<const SvgFilterDefinition>(std::move(*list));
+        functions = true;
+    } else {
+        return std::nullopt;
+    }
+    if (!SvgCapability::IsAppliedByRenderer(*definition)) return std::nullopt;
     if (!bounds.Found) return std::nullopt;
     const float bw = bounds.MaxX - bounds.MinX, bh = bounds.MaxY - bounds.MinY;
     const SvgFilterRegion& r = definition->Region;
     float left, top, right, bottom;
-    if (definition->FilterUnits == SvgFilterUnits::UserSpaceOnUse) {
+    if (functions) {
+        // Filter functions have no region: the box of what they can reach.
+        const float scale = std::max(std::hypot(w.A, w.B), std::hypot(w.C, w.D));
+        const float pad = SvgFilterFunctions::Reach(*definition) * scale + 1;
+        left = bounds.MinX - pad;
+        top = bounds.MinY - pad;
+        right = bounds.MaxX + pad;
+        bottom = bounds.MaxY + pad;
+    } else if (definition->FilterUnits == SvgFilterUnits::UserSpaceOnUse) {
         // A region in user units (percentages of the viewport), carried to
         // the layer; a turned region is covered by its axis-aligned box.
         const auto user = [](const SvgFilterLength& l, float size) {

@@ -271,6 +271,12 @@ TEST(SvgSceneRasterizerTest, FilterChainsRunInsideTheirRegion) {
         "<rect x='20' y='10' width='10' height='10' fill='green'/></g>");
     ExpectAt(group, {{15, 15, Clear}, {25, 15, Red}, {35, 15, Green}, {45, 15, Clear}});
 
+    // Filter functions are chains of their own.
+    const auto functions = Draw(
+        "<rect x='10' y='10' width='20' height='20' fill='red' filter='opacity(0.5)'/>"
+        "<rect x='50' y='10' width='20' height='20' fill='red' filter='invert()'/>");
+    ExpectAt(functions, {{20, 20, Rgba{255, 0, 0, 128}}, {60, 20, Rgba{0, 255, 255, 255}}});
+
     // SourceAlpha is the graphic's alpha in black.
     const auto alpha = Draw(
         "<filter id='f' x='0' y='0' width='1' height='1'><feOffset in='SourceAlpha'/></filter>"
