@@ -1,7 +1,7 @@
 #include "svg/SvgFilterFunctions.h"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -99,9 +99,19 @@ SvgFilterPrimitive Matrix(const float (&m)[20]) {
     return p;
 }
 
+// A colour matrix of one of the types that take one value.
+SvgFilterPrimitive TypedMatrix(const char* type, float value) {
+    SvgFilterPrimitive p;
+    p.Kind = SvgFilterPrimitiveKind::ColorMatrix;
+    p.ColorMatrixType = type;
+    p.ColorMatrixValues = MakeList(std::vector<float>{value});
+    return p;
+}
+
 // Scales red, green and blue by `slope` and adds `intercept`.
 SvgFilterPrimitive Linear(float slope, float intercept) {
-    const float m[20] = {slope, 0, 0, 0, intercept, 0, slope, 0, 0, intercept, 0, 0, slope, 0, intercept, 0, 0, 0, 1, 0};
+    const float m[20] = {slope, 0, 0,     0, intercept, 0, slope, 0, 0, intercept,
+                         0,     0, slope, 0, intercept, 0, 0,     0, 1, 0};
     return Matrix(m);
 }
 
@@ -145,8 +155,7 @@ std::optional<SvgFilterPrimitive> DropShadow(const std::vector<std::string_view>
     return p;
 }
 
-std::optional<SvgFilterPrimitive> Function(std::string_view name, std::string_view argText,
-                                           const Rgba& currentColor) {
+std::optional<SvgFilterPrimitive> Function(std::string_view name, std::string_view argText, const Rgba& currentColor) {
     const auto args = Tokens(argText);
     if (name == "drop-shadow") return DropShadow(args, currentColor);
     if (args.size() > 1) return std::nullopt;
@@ -162,38 +171,24 @@ std::optional<SvgFilterPrimitive> Function(std::string_view name, std::string_vi
     if (name == "hue-rotate") {
         const auto a = arg ? Angle(*arg) : std::optional(0.0f);
         if (!a) return std::nullopt;
-        SvgFilterPrimitive p;
-        p.Kind = SvgFilterPrimitiveKind::ColorMatrix;
-        p.ColorMatrixType = "hueRotate";
-        p.ColorMatrixValues = MakeList(std::vector<float>{*a});
-        return p;
+        return TypedMatrix("hueRotate", *a);
     }
     const auto amount = arg ? Amount(*arg) : std::optional(1.0f);
     if (!amount) return std::nullopt;
     const float a = *amount, clamped = a > 1 ? 1.0f : a;
-    if (name == "grayscale") {
+    // At amount 1 the full matrix, at 0 the identity, in between a mix.
+    const auto toward = [&](const float(&full)[9]) {
         const float k = 1 - clamped;
-        const float m[20] = {0.2126f + 0.7874f * k, 0.7152f - 0.7152f * k, 0.0722f - 0.0722f * k, 0, 0,
-                             0.2126f - 0.2126f * k, 0.7152f + 0.2848f * k, 0.0722f - 0.0722f * k, 0, 0,
-                             0.2126f - 0.2126f * k, 0.7152f - 0.7152f * k, 0.0722f + 0.9278f * k, 0, 0,
-                             0,                     0,                     0,                     1, 0};
+        float m[20] = {};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) m[r * 5 + c] = full[r * 3 + c] + ((r == c ? 1.0f : 0.0f) - full[r * 3 + c]) * k;
+        m[18] = 1;
         return Matrix(m);
-    }
-    if (name == "sepia") {
-        const float k = 1 - clamped;
-        const float m[20] = {0.393f + 0.607f * k, 0.769f - 0.769f * k, 0.189f - 0.189f * k, 0, 0,
-                             0.349f - 0.349f * k, 0.686f + 0.314f * k, 0.168f - 0.168f * k, 0, 0,
-                             0.272f - 0.272f * k, 0.534f - 0.534f * k, 0.131f + 0.869f * k, 0, 0,
-                             0,                   0,                   0,                   1, 0};
-        return Matrix(m);
-    }
-    if (name == "saturate") {
-        SvgFilterPrimitive p;
-        p.Kind = SvgFilterPrimitiveKind::ColorMatrix;
-        p.ColorMatrixType = "saturate";
-        p.ColorMatrixValues = MakeList(std::vector<float>{a});
-        return p;
-    }
+    };
+    if (name == "grayscale")
+        return toward({0.2126f, 0.7152f, 0.0722f, 0.2126f, 0.7152f, 0.0722f, 0.2126f, 0.7152f, 0.0722f});
+    if (name == "sepia") return toward({0.393f, 0.769f, 0.189f, 0.349f, 0.686f, 0.168f, 0.272f, 0.534f, 0.131f});
+    if (name == "saturate") return TypedMatrix("saturate", a);
     if (name == "invert") return Linear(1 - 2 * clamped, clamped);
     if (name == "brightness") return Linear(a, 0);
     if (name == "contrast") return Linear(a, 0.5f - 0.5f * a);
