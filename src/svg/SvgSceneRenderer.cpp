@@ -80,12 +80,14 @@ void PlanBuilder::NoteCycles() {
     // would draw itself; content paints are never followed into patterns,
     // so the loop is only noted.
     std::map<std::string, std::set<std::string>> uses;
-    for (const auto& [id, pattern] : patterns)
+    for (const auto& [id, pattern] : patterns) {
+        auto& used = uses[id];
         for (const auto& node : *pattern.Content)
             SvgSceneDocument::Visit(*node, [&](const SvgSceneNode& n) {
                 for (const SvgPaint* paint : {&n.Style.Fill, &n.Style.Stroke})
-                    if (paint->IsResourceBacked() && paint->ResourceId) uses[id].insert(*paint->ResourceId);
+                    if (paint->IsResourceBacked() && paint->ResourceId) used.insert(*paint->ResourceId);
             });
+    }
     for (const auto& [id, pattern] : patterns) {
         std::set<std::string> seen;
         std::vector<std::string> stack(uses[id].begin(), uses[id].end());
