@@ -106,8 +106,10 @@ PixelBox Union(const PixelBox& a, const PixelBox& b) {
 // pixel beyond their crossing.
 PixelBox Around(const SvgBoundsBuilder& b, float pad) {
     if (!b.Found) return {};
-    return {SaturateToInt32(std::floor(b.MinX - pad)) - 1, SaturateToInt32(std::floor(b.MinY - pad)) - 1,
-            SaturateToInt32(std::ceil(b.MaxX + pad)) + 2, SaturateToInt32(std::ceil(b.MaxY + pad)) + 2};
+    // Widened in 64 bits: a box at the end of the integer range stays there.
+    const auto widen = [](float v, int64_t by) { return Clamp32(int64_t{SaturateToInt32(v)} + by); };
+    return {widen(std::floor(b.MinX - pad), -1), widen(std::floor(b.MinY - pad), -1), widen(std::ceil(b.MaxX + pad), 2),
+            widen(std::ceil(b.MaxY + pad), 2)};
 }
 
 void Include(SvgBoundsBuilder& b, const SvgPolygonList& contours) {

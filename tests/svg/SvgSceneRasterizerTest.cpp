@@ -96,6 +96,9 @@ TEST(SvgSceneRasterizerTest, GroupBuffersCoverWhatTheirContentReaches) {
     EXPECT_EQ(box(reach("<clipPath id='c'><rect width='10' height='10'/></clipPath><g clip-path='url(#c)'>"
                         "<rect width='500' height='500'/></g>")),
               std::make_tuple(-1, -1, 12, 12));
+    // Geometry at the end of the integer range keeps its box there.
+    EXPECT_EQ(box(reach("<g opacity='0.5'><rect width='2e17' height='10'/></g>")),
+              std::make_tuple(-1, -1, INT32_MAX, 12));
 
     const auto far = Draw("<g opacity='0.5'><rect x='90' y='90' width='5' height='5' fill='red'/></g>", 1000);
     EXPECT_EQ(far.At(920, 920), (Rgba{255, 0, 0, 128}));
