@@ -64,6 +64,11 @@ private:
     std::optional<SvgSceneTextPathPlacement> BuildPathPlacement(const SvgTextSceneNode& node, const SvgTextRun& run,
                                                                 const SvgMatrix& world);
     void EmitUseInstance(const SvgUseSceneNode& use, ItemList& items, float opacity, const SvgMatrix& world);
+    // The view box of a symbol fitted into the use's viewport, and the
+    // viewport as a clip (within the use's own clip); identity and the clip
+    // unchanged for other targets.
+    SvgMatrix SymbolViewport(const SvgSceneNode& target, const SvgUseSceneNode& use) const;
+    ClipResult SymbolClip(const SvgUseSceneNode& use, const SvgMatrix& world, const ClipResult& clip) const;
     void EmitReferencedContent(const SvgSceneNode& node, ItemList& items, float opacity, const SvgMatrix& m,
                                std::set<std::string>& chain, int depth);
     void CollectIds(const SvgSceneNode& root, const SvgMatrix& placement);

@@ -332,6 +332,14 @@ TEST(SvgSceneRasterizerTest, BoundingBoxTilesHoldUserSpaceContentAndFollowThePat
     EXPECT_EQ(moved.At(15, 5), Red);
 }
 
+TEST(SvgSceneRasterizerTest, SymbolsFitTheirViewBoxIntoTheUseAndHideWhatOverflows) {
+    const auto r = Draw(
+        "<symbol id='s' viewBox='0 0 10 10'><rect width='10' height='10' fill='red'/>"
+        "<rect x='10' width='10' height='10' fill='green'/></symbol>"
+        "<use href='#s' x='10' y='10' width='20' height='20'/>");
+    ExpectAt(r, {{12, 12, Red}, {28, 28, Red}, {8, 20, Clear}, {35, 20, Clear}});
+}
+
 TEST(SvgSceneRasterizerTest, MarkersAreStampedAlongThePath) {
     const std::string marker =
         "<marker id='m' refX='0' refY='1' markerWidth='10' markerHeight='2' markerUnits='userSpaceOnUse' orient='";
