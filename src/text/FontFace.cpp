@@ -25,8 +25,7 @@ void CheckFontBytes(const std::vector<uint8_t>& bytes) {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) throw InvalidOperationError("FreeType could not be initialised.");
     FT_Face face = nullptr;
-    const FT_Error error =
-        FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face);
+    const FT_Error error = FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face);
     if (face) FT_Done_Face(face);
     FT_Done_FreeType(library);
     if (error != 0) {
@@ -54,9 +53,9 @@ void FontFace::Open() const {
     std::call_once(opened_, [this] {
         hb_blob_t* blob = nullptr;
         if (bytes_) {
-            blob = hb_blob_create(reinterpret_cast<const char*>(bytes_->data()),
-                                  static_cast<unsigned>(bytes_->size()), HB_MEMORY_MODE_READONLY,
-                                  new std::shared_ptr<const std::vector<uint8_t>>(bytes_), ReleaseBytes);
+            blob = hb_blob_create(reinterpret_cast<const char*>(bytes_->data()), static_cast<unsigned>(bytes_->size()),
+                                  HB_MEMORY_MODE_READONLY, new std::shared_ptr<const std::vector<uint8_t>>(bytes_),
+                                  ReleaseBytes);
         } else {
             blob = hb_blob_create_from_file(path_.c_str());
         }

@@ -102,7 +102,8 @@ void TextCanvas::Paint(const std::function<void(GlyphSink&)>& build, const Rgba&
             if (cover == 0) continue;
             std::span<uint8_t, 4> pixel(out + static_cast<size_t>(x) * 4, 4);
             const std::array<uint8_t, 4> base{pixel[0], pixel[1], pixel[2], pixel[3]};
-            BlendOps::BlendPixelsInto(base, color, BlendMode::Normal, nullptr, static_cast<float>(cover) / 255.0f, pixel);
+            BlendOps::BlendPixelsInto(base, color, BlendMode::Normal, nullptr, static_cast<float>(cover) / 255.0f,
+                                      pixel);
         }
     }
 }

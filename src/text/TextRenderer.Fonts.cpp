@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "text/TextRenderer.h"
+#include "text/TextWarpShape.h"
 
 namespace zamo::text {
 
@@ -52,8 +53,7 @@ TextFontResolution TextRenderer::ResolveFontFamily(std::optional<std::string_vie
     const std::string requested(requestedName.value_or(""));
     if (auto it = families_.find(requested); it != families_.end()) return {requested, it->first, false};
     for (std::string_view fallback : FallbackFamilies)
-        if (auto it = families_.find(std::string(fallback)); it != families_.end())
-            return {requested, it->first, true};
+        if (auto it = families_.find(std::string(fallback)); it != families_.end()) return {requested, it->first, true};
     if (families_.empty()) throw ArgumentError("Font '" + requested + "' is not loaded.", "requestedName");
     return {requested, families_.begin()->first, true};
 }
@@ -99,7 +99,10 @@ float TextRenderer::GetRasterInset(const TextData& data) {
     float m = data.StrokeWidth > 0 ? data.StrokeWidth : 0.0f;
     for (const TextStyleRun& run : data.StyleRuns)
         if (run.StrokeWidth > m) m = run.StrokeWidth;
-    return std::ceil(m) + 4;
+    // Warped glyphs move by up to the warp's displacement; the margin holds
+    // them so that no warp cuts glyphs off at the raster's edge.
+    const float warp = TextWarpShape::MaxDisplacement(data.Warp.Kind, data.Warp.Bend, MathMax(1.0f, data.Size) * 1.2f);
+    return std::ceil(m) + 4 + std::ceil(warp);
 }
 
 }  // namespace zamo::text

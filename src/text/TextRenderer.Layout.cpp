@@ -113,10 +113,10 @@ TextLayoutResult TextRenderer::Layout(const TextData& data) const {
                 MathMax(0.0f, clusters[i].Advance + ResolveGlyph(data, clusters[i].SourceStart, family).Tracking);
         AppendWrappedLines(data, text, std::move(clusters), start, end, raw);
         if (end >= length) break;
-        const int32_t breakLength = text[static_cast<size_t>(end)] == u'\r' && end + 1 < length &&
-                                            text[static_cast<size_t>(end) + 1] == u'\n'
-                                        ? 2
-                                        : 1;
+        const int32_t breakLength =
+            text[static_cast<size_t>(end)] == u'\r' && end + 1 < length && text[static_cast<size_t>(end) + 1] == u'\n'
+                ? 2
+                : 1;
         start = end + breakLength;
         if (start == length) {
             raw.push_back({start, start, start, {}, 0});
@@ -160,10 +160,11 @@ TextLayoutResult TextRenderer::Layout(const TextData& data) const {
         clusters->reserve(line.Clusters.size());
         stops->reserve(line.Clusters.size() + 1);
         for (const RawLayoutCluster& c : line.Clusters)
-            clusters->push_back({c.SourceStart, c.SourceEnd,
-                                 FromUtf16(std::u16string_view(text).substr(static_cast<size_t>(c.SourceStart),
-                                                                            static_cast<size_t>(c.SourceEnd - c.SourceStart))),
-                                 0, 0, c.Advance});
+            clusters->push_back(
+                {c.SourceStart, c.SourceEnd,
+                 FromUtf16(std::u16string_view(text).substr(static_cast<size_t>(c.SourceStart),
+                                                            static_cast<size_t>(c.SourceEnd - c.SourceStart))),
+                 0, 0, c.Advance});
         float x, y;
         float lineWidth, lineHeight;
         // Logical cluster indices in visual order (left to right; top to
@@ -249,8 +250,8 @@ TextLayoutResult TextRenderer::Layout(const TextData& data) const {
             float pen = left;
             const float baseline = (*clusters)[k].Y + ascent;
             for (const ShapedGlyph& g : raw_.Glyphs) {
-                glyphs->push_back({raw_.Face, raw_.Size, g.Id, static_cast<int32_t>(k), pen + g.XOffset,
-                                   baseline - g.YOffset});
+                glyphs->push_back(
+                    {raw_.Face, raw_.Size, g.Id, static_cast<int32_t>(k), pen + g.XOffset, baseline - g.YOffset});
                 pen += g.XAdvance;
             }
         }

@@ -36,8 +36,9 @@ public:
             for (int i = 1; i <= 8; ++i) {
                 const float t = static_cast<float>(i) * 0.125f, mt = 1 - t;
                 const float a = mt * mt * mt, b = 3 * mt * mt * t, c = 3 * mt * t * t, d = t * t * t;
-                figure_->push_back(i == 8 ? PointF{x, y}
-                                          : PointF{a * p0.X + b * x1 + c * x2 + d * x, a * p0.Y + b * y1 + c * y2 + d * y});
+                figure_->push_back(
+                    i == 8 ? PointF{x, y}
+                           : PointF{a * p0.X + b * x1 + c * x2 + d * x, a * p0.Y + b * y1 + c * y2 + d * y});
             }
         }
         pen_ = {x, y};

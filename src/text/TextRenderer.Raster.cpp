@@ -31,8 +31,7 @@ Finished FinishRotation(TextCanvas& canvas, float angle, PointF anchor, PointF u
     std::vector<uint8_t> pixels = canvas.TakePixels();
     if (!(std::fabs(angle) > RotationThreshold)) return {std::move(pixels), w, h, unrotatedOrigin};
     TextRasterOps::RotatedRaster rotated = TextRasterOps::RotateRgba(pixels, w, h, angle);
-    const PointF origin =
-        TextRasterOps::RotatedOrigin(w, h, rotated.Width, rotated.Height, anchor.X, anchor.Y, angle);
+    const PointF origin = TextRasterOps::RotatedOrigin(w, h, rotated.Width, rotated.Height, anchor.X, anchor.Y, angle);
     return {std::move(rotated.Pixels), rotated.Width, rotated.Height, origin};
 }
 
@@ -71,7 +70,9 @@ TextRasterResult TextRenderer::RasterizeText(std::string_view text, std::string_
     // raster, so alignment has nothing to move.
     const PointF pen{4 - ink.Left, 4 - ink.Top};
     canvas.Fill(build(pen.X, pen.Y), color);
-    Finished done = FinishRotation(canvas, angle, pen, {0, 0});
+    // The anchor is the raster's corner whether or not the text turns, so
+    // crossing the rotation threshold does not make the text jump.
+    Finished done = FinishRotation(canvas, angle, {0, 0}, {0, 0});
     result.Pixels = std::move(done.Pixels);
     result.Width = done.Width;
     result.Height = done.Height;
@@ -89,8 +90,8 @@ TextRasterResult TextRenderer::RasterizeTextData(const TextData& data, bool anti
             if (!IsNullOrWhiteSpace(run.Font) && !FindFamily(run.Font)) fallback = true;
 
     if (UsesSimpleRasterPath(data)) {
-        TextRasterResult result = RasterizeText(data.Text, data.Font, data.Color, data.Alignment, data.Size,
-                                                data.Angle, antialias, data.FontStyle);
+        TextRasterResult result = RasterizeText(data.Text, data.Font, data.Color, data.Alignment, data.Size, data.Angle,
+                                                antialias, data.FontStyle);
         result.FontFallbackUsed = fallback;
         return result;
     }
@@ -116,8 +117,7 @@ TextRasterResult TextRenderer::RasterizeTextData(const TextData& data, bool anti
             const float dx = pad + warp.X, dy = pad + style.BaselineShift + warp.Y;
             const std::span<const TextPlacedGlyph> clusterGlyphs(glyphs.data() + g, next - g);
             auto build = [&](GlyphSink& sink) { SendGlyphs(clusterGlyphs, dx, dy, sink); };
-            if (style.StrokeWidth > 0)
-                canvas.Stroke(build, style.StrokeColor, std::max(0.75f, 2 * style.StrokeWidth));
+            if (style.StrokeWidth > 0) canvas.Stroke(build, style.StrokeColor, std::max(0.75f, 2 * style.StrokeWidth));
             canvas.Fill(build, style.Color);
             g = next;
         }

@@ -121,7 +121,8 @@ public:
     // A style run's family when the table has it, else the layer family.
     TextGlyphStyle ResolveGlyph(const TextData& data, int32_t index, const NamedFamily& layerFamily) const;
     static const TextParagraphRun* ResolveParagraph(const TextData& data, int32_t index);
-    // The margin between a text raster's edge and layout space.
+    // The margin between a text raster's edge and layout space: 4 pixels,
+    // the widest stroke and the reach of the warp.
     static float GetRasterInset(const TextData& data);
 
     // ---- Layout ----
@@ -158,8 +159,8 @@ public:
 
     // ---- Glyph outlines and run measurement ----
 
-    GlyphOutline BuildRunOutline(std::string_view text, std::string_view fontName, TextFontStyle fontStyle,
-                                 float size, float tracking) const;
+    GlyphOutline BuildRunOutline(std::string_view text, std::string_view fontName, TextFontStyle fontStyle, float size,
+                                 float tracking) const;
     // Where the start of the first baseline lies in the unrotated raster of
     // RasterizeTextData.
     PointF MeasureRunOrigin(const TextData& data) const;

@@ -81,9 +81,8 @@ void ShapeRun(std::u16string_view text, int32_t paraStart, int32_t paraEnd, cons
     const int32_t runStart = bounds[run.First], runEnd = bounds[run.Last];
 
     std::unique_ptr<hb_buffer_t, void (*)(hb_buffer_t*)> buffer(hb_buffer_create(), hb_buffer_destroy);
-    hb_buffer_add_utf16(buffer.get(), reinterpret_cast<const uint16_t*>(text.data()) + paraStart,
-                        paraEnd - paraStart, static_cast<unsigned>(runStart - paraStart),
-                        runEnd - runStart);
+    hb_buffer_add_utf16(buffer.get(), reinterpret_cast<const uint16_t*>(text.data()) + paraStart, paraEnd - paraStart,
+                        static_cast<unsigned>(runStart - paraStart), runEnd - runStart);
     hb_buffer_set_direction(buffer.get(), first.RightToLeft() ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     if (run.Script != HB_SCRIPT_COMMON) hb_buffer_set_script(buffer.get(), run.Script);
     hb_buffer_guess_segment_properties(buffer.get());
@@ -194,8 +193,9 @@ std::vector<RawLayoutCluster> ShapeGraphemes(std::u16string_view text, int32_t s
 
 LineGlyphs ShapeLine(std::u16string_view text, const TextFont& font) {
     const auto length = static_cast<int32_t>(text.size());
-    std::vector<RawLayoutCluster> clusters =
-        ShapeParagraph(text, 0, length, [&](int32_t) { return ShapingStyle{font.Face, font.Size}; });
+    std::vector<RawLayoutCluster> clusters = ShapeParagraph(text, 0, length, [&](int32_t) {
+        return ShapingStyle{font.Face, font.Size};
+    });
     std::vector<uint8_t> levels;
     levels.reserve(clusters.size());
     for (const RawLayoutCluster& c : clusters) levels.push_back(c.BidiLevel);

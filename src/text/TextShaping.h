@@ -52,8 +52,7 @@ struct ShapingStyle {
 // Cuts text[start, end) into grapheme clusters and shapes it; style(i) gives
 // the style at source index i.
 template <typename StyleAt>
-std::vector<RawLayoutCluster> ShapeParagraph(std::u16string_view text, int32_t start, int32_t end,
-                                             StyleAt&& style);
+std::vector<RawLayoutCluster> ShapeParagraph(std::u16string_view text, int32_t start, int32_t end, StyleAt&& style);
 
 // The same with the styles given per grapheme start (the non-template core).
 std::vector<RawLayoutCluster> ShapeGraphemes(std::u16string_view text, int32_t start, int32_t end,

@@ -31,6 +31,20 @@ std::string NormalizeKind(std::optional<std::string_view> kind) {
     return ToLowerInvariant(name);
 }
 
+float MaxDisplacement(std::optional<std::string_view> kind, float bend, float amplitude) {
+    static constexpr std::string_view Styles[] = {"arc",        "arclower", "arcupper", "arch",    "shelllower",
+                                                  "shellupper", "bulge",    "fish",     "flag",    "wave",
+                                                  "rise",       "fisheye",  "inflate",  "squeeze", "cylinder"};
+    const std::string name = NormalizeKind(kind);
+    if (!(std::fabs(bend) > 0) || !std::isfinite(bend) || !std::isfinite(amplitude)) return 0;
+    // The twist turns a point of the unit square by at most a quarter turn
+    // times the bend; the others scale factors of at most 2 by the bend.
+    if (name == "twist") return 3 * std::fabs(amplitude);
+    for (std::string_view style : Styles)
+        if (name == style) return 2 * std::fabs(bend / 100 * amplitude);
+    return 0;
+}
+
 PointF Evaluate(std::optional<std::string_view> kind, float u, float v, float bend, float amplitude) {
     u = u < 0 ? 0.0f : (u > 1 ? 1.0f : u);
     v = v < 0 ? 0.0f : (v > 1 ? 1.0f : v);

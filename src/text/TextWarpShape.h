@@ -17,5 +17,8 @@ namespace zamo::text::TextWarpShape {
 std::string NormalizeKind(std::optional<std::string_view> kind);
 // (0, 0) for unknown styles; u and v are clamped to 0..1.
 PointF Evaluate(std::optional<std::string_view> kind, float u, float v, float bend, float amplitude);
+// A bound of |dx| and |dy| that Evaluate gives anywhere on the block; 0 for
+// no warp.
+float MaxDisplacement(std::optional<std::string_view> kind, float bend, float amplitude);
 
 }  // namespace zamo::text::TextWarpShape

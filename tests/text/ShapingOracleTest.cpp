@@ -46,9 +46,9 @@ std::vector<OracleGlyph> OracleShape(const std::filesystem::path& font, const st
     const auto textFile = std::filesystem::temp_directory_path() / ("zamo-hb-" + std::to_string(getpid()) + ".txt");
     for (const Segment& segment : segments) {
         std::ofstream(textFile, std::ios::binary) << segment.Text;
-        const std::string json = Run("hb-shape --output-format=json --no-glyph-names --direction=" +
-                                     std::string(segment.Direction) + " --text-file='" + textFile.string() + "' '" +
-                                     font.string() + "'");
+        const std::string json =
+            Run("hb-shape --output-format=json --no-glyph-names --direction=" + std::string(segment.Direction) +
+                " --text-file='" + textFile.string() + "' '" + font.string() + "'");
         const JsonValue parsed = ParseJson(json);
         for (const JsonValue& g : parsed.Items()) {
             auto num = [&](const char* key) { return *g.Find(key)->TryGetDouble(); };
@@ -78,7 +78,9 @@ TEST(ShapingOracleTest, GlyphsAndPenPositionsMatchHbShape) {
         {"hebrew with digits", dejavu.c_str(), 2048, {{" עולם", "rtl"}, {"42", "ltr"}, {"שלום ", "rtl"}}},
         {"devanagari conjuncts and matras", "NotoSansDevanagari-Regular.ttf", 1000, {{"नमस्ते क्षत्रिय", "ltr"}}},
         // A zero-width-joiner sequence shapes into one glyph.
-        {"emoji sequence", "TwitterColorEmoji.subset.ttf", 2048,
+        {"emoji sequence",
+         "TwitterColorEmoji.subset.ttf",
+         2048,
          {{"\xF0\x9F\x98\x80 \xF0\x9F\x8F\xB3\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x8C\x88", "ltr"}}},
     };
     const std::string logical[] = {"office fit AVATAR", "مرحبا 123", "שלום 42 עולם", "नमस्ते क्षत्रिय",
