@@ -21,7 +21,9 @@ TextData Box(std::string text, float width) {
 TEST(CaretGeometryTest, IndicesClampToTheNearestCaretIndex) {
     const TextRenderer renderer = test::BlocksRenderer();
     // Stops at 0, 1, 3, 4: the emoji is two code units.
-    const TextData data = BlocksText("A\xF0\x9F\x98\x80" "A");
+    const TextData data = BlocksText(
+        "A\xF0\x9F\x98\x80"
+        "A");
     const TextLayoutResult layout = renderer.Layout(data);
     const float t = 24 / 14.4f;
     struct Case {

@@ -12,9 +12,8 @@ TEST(TextWarpShapeTest, NamesNormaliseToTheStyleTheySelect) {
         std::optional<std::string_view> kind;
         const char* normal;
     };
-    const Case cases[] = {{std::nullopt, "none"}, {"", "none"},        {"  ", "none"},
-                          {" warpArc ", "arc"},   {"WARPARCLOWER", "arclower"}, {"warp", "warp"},
-                          {"ARC", "arc"}};
+    const Case cases[] = {{std::nullopt, "none"},       {"", "none"},     {"  ", "none"}, {" warpArc ", "arc"},
+                          {"WARPARCLOWER", "arclower"}, {"warp", "warp"}, {"ARC", "arc"}};
     for (const Case& c : cases) EXPECT_EQ(TextWarpShape::NormalizeKind(c.kind), c.normal);
     for (const Case& c : cases) {
         const PointF d = Evaluate(c.kind, 0.5f, 0.25f, 50, 24);
@@ -66,8 +65,8 @@ TEST(TextWarpShapeTest, StylesDisplaceAsTheirFormulasSay) {
 }
 
 TEST(TextWarpShapeTest, TheMaximumDisplacementBoundsEveryStyle) {
-    const char* kinds[] = {"arc",   "arclower", "arcupper", "arch", "shelllower", "shellupper", "bulge",   "fish",
-                           "flag",  "wave",     "rise",     "fisheye", "inflate", "squeeze",    "twist", "cylinder"};
+    const char* kinds[] = {"arc",  "arclower", "arcupper", "arch",    "shelllower", "shellupper", "bulge", "fish",
+                           "flag", "wave",     "rise",     "fisheye", "inflate",    "squeeze",    "twist", "cylinder"};
     for (const char* kind : kinds)
         for (float bend : {-100.0f, 35.0f, 100.0f}) {
             const float bound = TextWarpShape::MaxDisplacement(kind, bend, 24);
