@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 
 #include "core/Errors.h"
@@ -98,8 +99,17 @@ TextLayoutResult TextRenderer::Layout(const TextData& data) const {
 
     // Raw lines: hard paragraphs at CR, LF or CR LF, each shaped and wrapped.
     std::vector<RawLayoutLine> raw;
+    // The style at an index depends only on the run covering it, so each
+    // run (and the text outside runs) is resolved once.
+    std::map<const TextStyleRun*, TextGlyphStyle> styles;
+    auto glyphStyle = [&](int32_t index) -> const TextGlyphStyle& {
+        const TextStyleRun* run = data.FindStyleRun(index);
+        auto it = styles.find(run);
+        if (it == styles.end()) it = styles.emplace(run, ResolveGlyph(data, index, family)).first;
+        return it->second;
+    };
     auto styleAt = [&](int32_t index) {
-        const TextGlyphStyle style = ResolveGlyph(data, index, family);
+        const TextGlyphStyle& style = glyphStyle(index);
         return ShapingStyle{style.Font.Face, style.Size};
     };
     for (int32_t start = 0;;) {
@@ -110,7 +120,7 @@ TextLayoutResult TextRenderer::Layout(const TextData& data) const {
         // Tracking after every cluster but the paragraph's last.
         for (size_t i = 0; i + 1 < clusters.size(); ++i)
             clusters[i].Advance =
-                MathMax(0.0f, clusters[i].Advance + ResolveGlyph(data, clusters[i].SourceStart, family).Tracking);
+                MathMax(0.0f, clusters[i].Advance + glyphStyle(clusters[i].SourceStart).Tracking);
         AppendWrappedLines(data, text, std::move(clusters), start, end, raw);
         if (end >= length) break;
         const int32_t breakLength =
