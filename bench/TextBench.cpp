@@ -19,8 +19,8 @@ const TextRenderer& Renderer() {
 }
 
 TextData Paragraph() {
-    static const char* words[] = {"layers", "brush", "the", "canvas", "of", "painted", "light", "and",
-                                  "colour", "with", "soft", "edges", "glazing", "over", "shadow", "text"};
+    static const char* words[] = {"layers", "brush", "the",  "canvas", "of",      "painted", "light",  "and",
+                                  "colour", "with",  "soft", "edges",  "glazing", "over",    "shadow", "text"};
     TextData data;
     data.Font = "DejaVu Sans";
     data.Size = 12;

@@ -244,8 +244,8 @@ std::vector<RectF> Engine::GetTextSelectionRects(uint64_t layerId, int32_t ancho
     std::vector<RectF> out;
     const auto g = TextGeometryOf(layerId);
     if (!g) return out;
-    for (const text::TextSelectionRect& r : text::TextRenderer::GetSelectionRects(
-             *g->Data, CachedTextLayout(*g->Target, *g->Data), anchor, caret))
+    for (const text::TextSelectionRect& r :
+         text::TextRenderer::GetSelectionRects(*g->Data, CachedTextLayout(*g->Target, *g->Data), anchor, caret))
         out.push_back(g->RasterRectToCanvas({r.X + g->Inset, r.Y + g->Inset, r.Width, r.Height}));
     return out;
 }
@@ -254,8 +254,8 @@ std::vector<TextSelectionQuad> Engine::GetTextSelectionQuads(uint64_t layerId, i
     std::vector<TextSelectionQuad> out;
     const auto g = TextGeometryOf(layerId);
     if (!g) return out;
-    for (const text::TextSelectionRect& r : text::TextRenderer::GetSelectionRects(
-             *g->Data, CachedTextLayout(*g->Target, *g->Data), anchor, caret)) {
+    for (const text::TextSelectionRect& r :
+         text::TextRenderer::GetSelectionRects(*g->Data, CachedTextLayout(*g->Target, *g->Data), anchor, caret)) {
         const float x = r.X + g->Inset, y = r.Y + g->Inset;
         const PointF p0 = g->RasterToCanvas(x, y), p1 = g->RasterToCanvas(x + r.Width, y),
                      p2 = g->RasterToCanvas(x + r.Width, y + r.Height), p3 = g->RasterToCanvas(x, y + r.Height);
@@ -345,7 +345,8 @@ bool Engine::UpdateTextLayerData(uint64_t layerId, TextData data, bool preserveV
     const std::optional<RectF> newBounds = CachedTextPixelBounds(*layer);
     TextData& stored = std::get<TextData>(layer->Data);
     if (preserveVisualAnchor && oldBounds && newBounds && !Rotated(stored)) {
-        stored.OffsetX += HorizontalAnchor(stored.Alignment, *oldBounds) - HorizontalAnchor(stored.Alignment, *newBounds);
+        stored.OffsetX +=
+            HorizontalAnchor(stored.Alignment, *oldBounds) - HorizontalAnchor(stored.Alignment, *newBounds);
         stored.OffsetY += oldBounds->Y - newBounds->Y;
         textCaches_.PixelBoundsByLayer.erase(layerId);
     }

@@ -119,8 +119,7 @@ TextLayoutResult TextRenderer::Layout(const TextData& data) const {
         std::vector<RawLayoutCluster> clusters = ShapeParagraph(text, start, end, styleAt);
         // Tracking after every cluster but the paragraph's last.
         for (size_t i = 0; i + 1 < clusters.size(); ++i)
-            clusters[i].Advance =
-                MathMax(0.0f, clusters[i].Advance + glyphStyle(clusters[i].SourceStart).Tracking);
+            clusters[i].Advance = MathMax(0.0f, clusters[i].Advance + glyphStyle(clusters[i].SourceStart).Tracking);
         AppendWrappedLines(data, text, std::move(clusters), start, end, raw);
         if (end >= length) break;
         const int32_t breakLength =

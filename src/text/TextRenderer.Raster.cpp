@@ -137,12 +137,9 @@ TextRasterResult TextRenderer::RasterizeTextData(const TextData& data, bool anti
 
 namespace {
 
-std::string FallbackNote(const TextData& data, const std::string& resolved) {
-    return "Font '" + data.Font + "' is not available; '" + resolved + "' is used instead.";
-}
-
 // Puts a raster on a text layer and records the layout results on its data.
-void ApplyRaster(Layer& layer, TextData& data, TextRasterResult raster, const TextRenderer& renderer) {
+void ApplyRaster(Layer& layer, TextRasterResult raster, const TextRenderer& renderer) {
+    TextData& data = std::get<TextData>(layer.Data);
     layer.Width = static_cast<uint32_t>(std::max(1, raster.Width));
     layer.Height = static_cast<uint32_t>(std::max(1, raster.Height));
     layer.Pixels = raster.Pixels.empty() ? std::vector<uint8_t>(4, 0) : std::move(raster.Pixels);
@@ -151,25 +148,29 @@ void ApplyRaster(Layer& layer, TextData& data, TextRasterResult raster, const Te
     data.UnrotatedW = raster.LayoutWidth;
     data.UnrotatedH = raster.LayoutHeight;
     data.FontFallbackUsed = raster.FontFallbackUsed;
-    // A missing layer font is worth telling the user once.
-    const TextFontResolution resolution = renderer.ResolveFontFamily(data.Font);
-    if (resolution.FallbackUsed && !data.Text.empty() && !IsNullOrWhiteSpace(data.Font)) {
-        const std::string note = FallbackNote(data, resolution.ResolvedName);
-        if (!layer.ImportNotes) layer.ImportNotes.emplace();
-        if (std::find(layer.ImportNotes->begin(), layer.ImportNotes->end(), note) == layer.ImportNotes->end())
-            layer.ImportNotes->push_back(note);
-    }
+    renderer.NoteMissingFont(layer);
 }
 
 }  // namespace
+
+void TextRenderer::NoteMissingFont(Layer& layer) const {
+    const auto* data = std::get_if<TextData>(&layer.Data);
+    if (!data || data->Text.empty() || IsNullOrWhiteSpace(data->Font) || families_.empty()) return;
+    const TextFontResolution resolution = ResolveFontFamily(data->Font);
+    if (!resolution.FallbackUsed) return;
+    const std::string note =
+        "Font '" + data->Font + "' is not available; '" + resolution.ResolvedName + "' is used instead.";
+    if (!layer.ImportNotes) layer.ImportNotes.emplace();
+    if (std::find(layer.ImportNotes->begin(), layer.ImportNotes->end(), note) == layer.ImportNotes->end())
+        layer.ImportNotes->push_back(note);
+}
 
 std::shared_ptr<Layer> TextRenderer::CreateTextLayer(const TextData& data) const {
     TextRasterResult raster = RasterizeTextData(data, true);
     std::shared_ptr<Layer> layer = Layer::NewText("Text Layer", static_cast<uint32_t>(std::max(1, raster.Width)),
                                                   static_cast<uint32_t>(std::max(1, raster.Height)));
-    TextData copy = data;
-    ApplyRaster(*layer, copy, std::move(raster), *this);
-    layer->Data = std::move(copy);
+    layer->Data = data;
+    ApplyRaster(*layer, std::move(raster), *this);
     layer->MarkContentChanged();
     return layer;
 }
@@ -178,7 +179,7 @@ void TextRenderer::RefreshTextLayer(Layer& layer) const {
     TextData* data = std::get_if<TextData>(&layer.Data);
     if (!data) throw InvalidOperationError("Not a text layer");
     TextRasterResult raster = RasterizeTextData(*data, true);
-    ApplyRaster(layer, *data, std::move(raster), *this);
+    ApplyRaster(layer, std::move(raster), *this);
     layer.MarkContentChanged();
     layer.EffectCache.Invalidate();
 }

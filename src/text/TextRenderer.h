@@ -153,6 +153,8 @@ public:
     // Re-renders a text layer from its TextData; InvalidOperationError "Not
     // a text layer" otherwise. The layer changes only once rendering worked.
     void RefreshTextLayer(Layer& layer) const;
+    // Adds a note to a text layer whose font is not available (once).
+    void NoteMissingFont(Layer& layer) const;
     // data with its sizes scaled; ArgumentOutOfRangeError ("scale") for a
     // scale that is not finite and positive.
     TextRaster RasterizeTextDataAtScale(const TextData& data, bool antialias, float scale) const;

@@ -126,8 +126,7 @@ TEST(EngineTextLayersTest, TheVisualAnchorKeepsTheAlignedEdge) {
         const float before = std::get<TextData>(f.LayerById(id).Data).OffsetX;
         data.Text = "AAAA";
         ASSERT_TRUE(f.E->UpdateTextLayerData(id, data, true));
-        EXPECT_EQ(std::get<TextData>(f.LayerById(id).Data).OffsetX - before, c.shift)
-            << static_cast<int>(c.alignment);
+        EXPECT_EQ(std::get<TextData>(f.LayerById(id).Data).OffsetX - before, c.shift) << static_cast<int>(c.alignment);
     }
 }
 
@@ -267,6 +266,24 @@ TEST(EngineTextLayersTest, ATextLayerSurvivesANativeSaveWithItsTextRunsAndPixels
     const std::vector<uint8_t> pixels = layer->Pixels;
     ASSERT_TRUE(reopened.UpdateTextLayerData(id, back, false));
     EXPECT_EQ(reopened.GetDocument().GetLayerById(id)->Pixels, pixels);
+}
+
+TEST(EngineTextLayersTest, OpeningTextInAMissingFontNotesTheFallback) {
+    ScratchFolder folder;
+    TextFixture f;
+    TextData data = TextFixture::At("AB");
+    data.Font = "Lost Family";
+    const uint64_t id = f.E->CreateTextPreview(data);
+    EXPECT_TRUE(std::get<TextData>(f.LayerById(id).Data).FontFallbackUsed);
+    f.E->SaveNative(folder / "lost.zamo");
+
+    Engine reopened("Untitled", 1, 1, true);
+    reopened.SetTextRenderer(std::make_shared<const text::TextRenderer>(test::BlocksRenderer()));
+    reopened.LoadNative(folder / "lost.zamo");
+    const std::vector<LayerImportNote> notes = reopened.GetImportNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].LayerId, id);
+    EXPECT_EQ(notes[0].Note, "Font 'Lost Family' is not available; 'Zamo Blocks' is used instead.");
 }
 
 }  // namespace

@@ -98,10 +98,13 @@ TEST(TextRasterTest, TheTwoPathsSizeAndPlaceTheirRasters) {
         EXPECT_EQ(r.OriginX, c.origin.X);
         EXPECT_EQ(r.OriginY, c.origin.Y);
         // Every painted pixel of unstroked text has the fill colour exactly.
-        if (c.data.StrokeWidth <= 0)
-            for (size_t i = 0; i < r.Pixels.size(); i += 4)
-                if (r.Pixels[i + 3])
+        if (c.data.StrokeWidth <= 0) {
+            for (size_t i = 0; i < r.Pixels.size(); i += 4) {
+                if (r.Pixels[i + 3]) {
                     ASSERT_EQ((Rgba{r.Pixels[i], r.Pixels[i + 1], r.Pixels[i + 2], r.Pixels[i + 3]}), plain.Color);
+                }
+            }
+        }
     }
     const TextRasterResult r = renderer.RasterizeTextData(stroked, true);
     EXPECT_EQ(PixelAt(r, 5, 15), stroked.StrokeColor);
