@@ -92,9 +92,7 @@ void AppendWrappedLines(const TextData& data, std::u16string_view text, std::vec
 TextLayoutResult TextRenderer::Layout(const TextData& data) const {
     const NamedFamily family = LayerFamily(data);
     const std::u16string text = ToUtf16(data.Text);
-    if (text.size() > MaxTextLength)
-        throw ZamoException("The text is too long to lay out: " + std::to_string(text.size()) +
-                            " characters, at most " + std::to_string(MaxTextLength) + ".");
+    CheckTextLength(text.size());
     const auto length = static_cast<int32_t>(text.size());
 
     // Raw lines: hard paragraphs at CR, LF or CR LF, each shaped and wrapped.

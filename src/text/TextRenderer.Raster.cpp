@@ -51,9 +51,6 @@ TextRasterResult TextRenderer::RasterizeText(std::string_view text, std::string_
                                              TextFontStyle fontStyle) const {
     if (text.empty()) return {};
     const std::u16string text16 = ToUtf16(text);
-    if (text16.size() > MaxTextLength)
-        throw ZamoException("The text is too long to lay out: " + std::to_string(text16.size()) +
-                            " characters, at most " + std::to_string(MaxTextLength) + ".");
     const TextFont font = ResolveFont(fontName, static_cast<int32_t>(fontStyle), size);
     const LineGlyphs line = ShapeLine(text16, font);
     auto build = [&](float dx, float dy) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/Errors.h"
+#include "text/TextRenderer.h"
 
 namespace zamo::text {
 
@@ -126,6 +127,13 @@ void ShapeRun(std::u16string_view text, int32_t paraStart, int32_t paraEnd, cons
 
 }  // namespace
 
+void CheckTextLength(size_t utf16Length) {
+    const size_t limit = TextRenderer::MaxTextLength;
+    if (utf16Length > limit)
+        throw ZamoException("The text is too long to lay out: " + std::to_string(utf16Length) +
+                            " characters, at most " + std::to_string(limit) + ".");
+}
+
 std::vector<int32_t> GraphemeBoundaries(std::u16string_view text, int32_t start, int32_t end) {
     std::vector<int32_t> bounds{start};
     if (start >= end) return bounds;
@@ -192,6 +200,7 @@ std::vector<RawLayoutCluster> ShapeGraphemes(std::u16string_view text, int32_t s
 }
 
 LineGlyphs ShapeLine(std::u16string_view text, const TextFont& font) {
+    CheckTextLength(text.size());
     const auto length = static_cast<int32_t>(text.size());
     std::vector<RawLayoutCluster> clusters = ShapeParagraph(text, 0, length, [&](int32_t) {
         return ShapingStyle{font.Face, font.Size};

@@ -42,6 +42,9 @@ struct RawLayoutCluster {
     bool RightToLeft() const { return (BidiLevel & 1) != 0; }
 };
 
+// ZamoException for a text longer than the renderer lays out.
+void CheckTextLength(size_t utf16Length);
+
 // A font and size per code unit of the paragraph, as style resolution gives
 // them.
 struct ShapingStyle {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <sstream>
+
 #include "core/Errors.h"
+#include "core/Unicode.h"
 #include "text/TextTestFonts.h"
 
 // Layout with the synthetic blocks font at 20 px: A and B advance 10 (A then
@@ -204,8 +209,20 @@ TEST(TextLayoutTest, RightToLeftClustersStandInVisualOrderWithCaretsAtTheirTrail
 
 TEST(TextLayoutTest, OverlongTextIsRefused) {
     const TextRenderer renderer = test::BlocksRenderer();
+    // A million characters in many short paragraphs, as a file may bring
+    // them: refused by every way in, before any shaping.
+    std::string million;
+    for (int i = 0; i < 100000; ++i) million += "AAAAAAAAA\n";
+    const std::string longLine(TextRenderer::MaxTextLength + 1, 'A');
+    const std::function<void()> calls[] = {
+        [&] { renderer.Layout(BlocksText(million)); },
+        [&] { renderer.RasterizeTextData(BlocksText(longLine), true); },
+        [&] { renderer.BuildRunOutline(longLine, "Zamo Blocks", TextFontStyle::Regular, 20, 0); },
+        [&] { renderer.MeasureRunOrigin(BlocksText(longLine)); },
+    };
+    for (const auto& call : calls) EXPECT_THROW(call(), ZamoException);
     try {
-        renderer.Layout(BlocksText(std::string(TextRenderer::MaxTextLength + 1, 'A')));
+        renderer.Layout(BlocksText(longLine));
         FAIL();
     } catch (const ZamoException& e) {
         EXPECT_STREQ(e.what(), "The text is too long to lay out: 200001 characters, at most 200000.");
@@ -222,6 +239,40 @@ TEST(TextLayoutTest, SeparateLayoutsAreNeverEqualButKeepTheirValues) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     EXPECT_EQ((TextCaretStop{1, nan, 0, 1, 2}), (TextCaretStop{1, nan, -0.0f, 1, 2}));
     EXPECT_NE(a.CaretIndices().data(), a.CaretIndices().data());
+}
+
+// Unicode's own grapheme break test: the caret indices of every case are
+// exactly its break positions (in UTF-16 units), so a caret never lands
+// inside a cluster. Cases with CR or LF are left out: those break
+// paragraphs here.
+TEST(TextLayoutTest, CaretsStandAtUnicodeGraphemeBoundaries) {
+    std::ifstream in("/usr/share/unicode/auxiliary/GraphemeBreakTest.txt");
+    if (!in) GTEST_SKIP() << "GraphemeBreakTest.txt (unicode-data) is not installed";
+    const TextRenderer renderer = test::BlocksRenderer();
+    int checked = 0;
+    for (std::string line; std::getline(in, line);) {
+        line = line.substr(0, line.find('#'));
+        if (line.empty()) continue;
+        std::istringstream tokens(line);
+        std::string text;
+        std::vector<int32_t> breaks;
+        int32_t units = 0;
+        bool skip = false;
+        for (std::string token; tokens >> token;) {
+            if (token == "\xC3\xB7") {
+                breaks.push_back(units);
+            } else if (token != "\xC3\x97") {
+                const auto cp = static_cast<char32_t>(std::stoul(token, nullptr, 16));
+                skip = skip || cp == 0x0A || cp == 0x0D || (cp >= 0xD800 && cp < 0xE000);
+                AppendUtf8(text, cp);
+                units += cp > 0xFFFF ? 2 : 1;
+            }
+        }
+        if (skip) continue;
+        EXPECT_EQ(renderer.Layout(BlocksText(text)).CaretIndices(), breaks) << line;
+        ++checked;
+    }
+    EXPECT_GT(checked, 400);
 }
 
 }  // namespace
