@@ -9,13 +9,13 @@
 
 namespace zamo::text::TextRasterOps {
 
-RotatedRaster RotateRgba(std::span<const uint8_t> pixels, int32_t w, int32_t h, double angleDegrees) {
+TextRaster RotateRgba(std::span<const uint8_t> pixels, int32_t w, int32_t h, double angleDegrees) {
     const double r = angleDegrees * std::numbers::pi / 180.0, c = std::cos(r), s = std::sin(r);
     const double newW = std::ceil(std::fabs(w * c) + std::fabs(h * s));
     const double newH = std::ceil(std::fabs(w * s) + std::fabs(h * c));
     const int32_t W = std::max(1, SaturateToInt32(newW)), H = std::max(1, SaturateToInt32(newH));
     CheckRasterSize(W, H);
-    RotatedRaster out{std::vector<uint8_t>(static_cast<size_t>(W) * static_cast<size_t>(H) * 4, 0), W, H};
+    TextRaster out{std::vector<uint8_t>(static_cast<size_t>(W) * static_cast<size_t>(H) * 4, 0), W, H};
     const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0, cxd = (W - 1) / 2.0, cyd = (H - 1) / 2.0;
     auto at = [&](int32_t x, int32_t y) { return pixels.data() + (static_cast<size_t>(y) * w + x) * 4; };
     ParallelFor(0, H, [&](int64_t rowBegin, int64_t rowEnd) {

@@ -30,7 +30,7 @@ Finished FinishRotation(TextCanvas& canvas, float angle, PointF anchor, PointF u
     const int32_t w = canvas.Width(), h = canvas.Height();
     std::vector<uint8_t> pixels = canvas.TakePixels();
     if (!(std::fabs(angle) > RotationThreshold)) return {std::move(pixels), w, h, unrotatedOrigin};
-    TextRasterOps::RotatedRaster rotated = TextRasterOps::RotateRgba(pixels, w, h, angle);
+    TextRaster rotated = TextRasterOps::RotateRgba(pixels, w, h, angle);
     const PointF origin = TextRasterOps::RotatedOrigin(w, h, rotated.Width, rotated.Height, anchor.X, anchor.Y, angle);
     return {std::move(rotated.Pixels), rotated.Width, rotated.Height, origin};
 }

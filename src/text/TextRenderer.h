@@ -16,6 +16,7 @@
 #include "document/TextData.h"
 #include "text/FontFace.h"
 #include "text/TextLayoutRecords.h"
+#include "text/TextRasterOps.h"
 
 namespace zamo::text {
 
@@ -45,12 +46,6 @@ struct TextRasterResult {
     // The layer font, or a font a style run names, was not available and a
     // fallback was used.
     bool FontFallbackUsed = false;
-};
-
-struct TextRaster {
-    std::vector<uint8_t> Pixels;
-    int32_t Width = 0;
-    int32_t Height = 0;
 };
 
 struct VisualCaretMove {
