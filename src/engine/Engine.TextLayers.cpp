@@ -315,6 +315,7 @@ void Engine::ExpandTextDirtyBounds(const std::optional<RectF>& bounds) {
     if (!bounds) return;
     const Document& doc = *document_;
     auto clampTo = [](double v, int32_t limit) {
+        if (std::isnan(v)) return 0u;
         return static_cast<uint32_t>(std::clamp(v, 0.0, static_cast<double>(std::max(0, limit))));
     };
     const uint32_t x0 = clampTo(std::floor(bounds->X - 2.0), doc.Width);

@@ -16,18 +16,35 @@ namespace zamo::text {
 
 namespace {
 
+// Points cairo's fixed-point coordinates hold with room to spare; a path
+// with a point beyond them (or not finite, from a NaN size, shift or warp in
+// a file) is not drawn at all, since cairo would stop drawing for good.
+bool Drawable(float x, float y) { return std::fabs(x) < 4.0e6f && std::fabs(y) < 4.0e6f; }
+
 class CairoSink : public GlyphSink {
 public:
     explicit CairoSink(cairo_t* cr) : cr_(cr) {}
-    void MoveTo(float x, float y) override { cairo_move_to(cr_, x, y); }
-    void LineTo(float x, float y) override { cairo_line_to(cr_, x, y); }
-    void CubicTo(float x1, float y1, float x2, float y2, float x, float y) override {
-        cairo_curve_to(cr_, x1, y1, x2, y2, x, y);
+    void MoveTo(float x, float y) override {
+        if (Check(x, y)) cairo_move_to(cr_, x, y);
     }
-    void ClosePath() override { cairo_close_path(cr_); }
+    void LineTo(float x, float y) override {
+        if (Check(x, y)) cairo_line_to(cr_, x, y);
+    }
+    void CubicTo(float x1, float y1, float x2, float y2, float x, float y) override {
+        if (Check(x1, y1) && Check(x2, y2) && Check(x, y)) cairo_curve_to(cr_, x1, y1, x2, y2, x, y);
+    }
+    void ClosePath() override {
+        if (!bad_) cairo_close_path(cr_);
+    }
+    bool Bad() const { return bad_; }
 
 private:
+    bool Check(float x, float y) {
+        bad_ = bad_ || !Drawable(x, y);
+        return !bad_;
+    }
     cairo_t* cr_;
+    bool bad_ = false;
 };
 
 }  // namespace
@@ -67,6 +84,10 @@ void TextCanvas::Paint(const std::function<void(GlyphSink&)>& build, const Rgba&
     cairo_new_path(cr_);
     CairoSink sink(cr_);
     build(sink);
+    if (sink.Bad() || !std::isfinite(width)) {
+        cairo_new_path(cr_);
+        return;
+    }
     cairo_set_line_width(cr_, width);
     double x0, y0, x1, y1;
     if (stroke)
@@ -113,8 +134,8 @@ InkBounds MeasureInk(const std::function<void(GlyphSink&)>& build) {
     cairo_t* cr = cairo_create(surface);
     CairoSink sink(cr);
     build(sink);
-    double x0, y0, x1, y1;
-    cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (!sink.Bad()) cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     if (x1 <= x0 || y1 <= y0) return {};

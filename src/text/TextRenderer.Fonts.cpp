@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "text/TextRenderer.h"
+#include "text/TextShaping.h"
 #include "text/TextWarpShape.h"
 
 namespace zamo::text {
@@ -68,7 +69,7 @@ TextFont TextRenderer::ResolveFont(std::string_view name, int32_t style, float s
         const TextFontResolution resolution = ResolveFontFamily(name);
         return NamedFamily{resolution.ResolvedName, FindFamily(resolution.ResolvedName)};
     }();
-    return {family.Name, family.Family->Styles[StyleSlot(style)], MathMax(1.0f, size)};
+    return {family.Name, family.Family->Styles[StyleSlot(style)], AtLeastOne(size)};
 }
 
 const TextParagraphRun* TextRenderer::ResolveParagraph(const TextData& data, int32_t index) {
@@ -81,7 +82,7 @@ TextGlyphStyle TextRenderer::ResolveGlyph(const TextData& data, int32_t index, c
     const std::string& familyName = run && !run->Font.empty() ? run->Font : data.Font;
     if (auto it = families_.find(familyName); it != families_.end()) family = {it->first, &it->second};
     const TextFontStyle style = run ? run->Style : data.FontStyle;
-    const float size = MathMax(1.0f, run && run->Size > 0 ? run->Size : data.Size);
+    const float size = AtLeastOne(run && run->Size > 0 ? run->Size : data.Size);
 
     TextGlyphStyle glyph;
     glyph.Font = {family.Name, family.Family->Styles[StyleSlot(static_cast<int32_t>(style))], size};
@@ -101,7 +102,7 @@ float TextRenderer::GetRasterInset(const TextData& data) {
         if (run.StrokeWidth > m) m = run.StrokeWidth;
     // Warped glyphs move by up to the warp's displacement; the margin holds
     // them so that no warp cuts glyphs off at the raster's edge.
-    const float warp = TextWarpShape::MaxDisplacement(data.Warp.Kind, data.Warp.Bend, MathMax(1.0f, data.Size) * 1.2f);
+    const float warp = TextWarpShape::MaxDisplacement(data.Warp.Kind, data.Warp.Bend, AtLeastOne(data.Size) * 1.2f);
     return std::ceil(m) + 4 + std::ceil(warp);
 }
 

@@ -117,7 +117,7 @@ TextLayoutResult TextRenderer::Layout(const TextData& data) const {
         std::vector<RawLayoutCluster> clusters = ShapeParagraph(text, start, end, styleAt);
         // Tracking after every cluster but the paragraph's last.
         for (size_t i = 0; i + 1 < clusters.size(); ++i)
-            clusters[i].Advance = MathMax(0.0f, clusters[i].Advance + glyphStyle(clusters[i].SourceStart).Tracking);
+            clusters[i].Advance = Positive(clusters[i].Advance + glyphStyle(clusters[i].SourceStart).Tracking);
         AppendWrappedLines(data, text, std::move(clusters), start, end, raw);
         if (end >= length) break;
         const int32_t breakLength =
@@ -131,7 +131,7 @@ TextLayoutResult TextRenderer::Layout(const TextData& data) const {
         }
     }
 
-    const float defaultLineHeight = LineHeightFactor * MathMax(1.0f, data.Size);
+    const float defaultLineHeight = LineHeightFactor * AtLeastOne(data.Size);
     std::vector<float> heights;
     heights.reserve(raw.size());
     for (const RawLayoutLine& line : raw) {

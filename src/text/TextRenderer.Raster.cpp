@@ -95,7 +95,7 @@ TextRasterResult TextRenderer::RasterizeTextData(const TextData& data, bool anti
 
     const TextLayoutResult layout = Layout(data);
     const NamedFamily family = LayerFamily(data);
-    const float amplitude = MathMax(1.0f, data.Size) * 1.2f;
+    const float amplitude = AtLeastOne(data.Size) * 1.2f;
     const float pad = GetRasterInset(data);
     const float strokeMargin = pad - 4;
     const int32_t w = std::max(1, CeilToInt(layout.Width) + 2 * static_cast<int32_t>(pad));

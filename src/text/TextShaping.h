@@ -42,6 +42,9 @@ struct RawLayoutCluster {
     bool RightToLeft() const { return (BidiLevel & 1) != 0; }
 };
 
+// Font sizes below 1 are raised to 1; so is a NaN size from a file.
+inline float AtLeastOne(float size) { return size >= 1 ? size : 1.0f; }
+
 // ZamoException for a text longer than the renderer lays out.
 void CheckTextLength(size_t utf16Length);
 

@@ -267,5 +267,33 @@ TEST(TextRasterTest, HugeRastersAreRefusedBeforeAllocation) {
     EXPECT_THROW(renderer.RasterizeTextData(data, true), ZamoException);
 }
 
+TEST(TextRasterTest, NonFiniteNumbersFromAFileStillGiveAConsistentRaster) {
+    const TextRenderer renderer = test::BlocksRenderer();
+    struct Case {
+        const char* name;
+        void (*change)(TextData&);
+    };
+    const Case cases[] = {
+        {"nan size", [](TextData& d) { d.Size = std::numeric_limits<float>::quiet_NaN(); }},
+        {"nan tracking", [](TextData& d) { d.Tracking = std::numeric_limits<float>::quiet_NaN(); }},
+        {"nan shift", [](TextData& d) { d.BaselineShift = std::numeric_limits<float>::quiet_NaN(); }},
+        {"huge shift", [](TextData& d) { d.BaselineShift = 1e30f; }},
+        {"nan bend",
+         [](TextData& d) {
+             d.Warp.Kind = "arc";
+             d.Warp.Bend = std::numeric_limits<float>::quiet_NaN();
+         }},
+        {"nan angle", [](TextData& d) { d.Angle = std::numeric_limits<float>::quiet_NaN(); }},
+        {"nan leading", [](TextData& d) { d.Leading = std::numeric_limits<float>::quiet_NaN(); }},
+    };
+    for (const Case& c : cases) {
+        TextData data = BlocksText("AB\nA");
+        c.change(data);
+        const TextRasterResult r = renderer.RasterizeTextData(data, true);
+        EXPECT_EQ(r.Pixels.size(), static_cast<size_t>(r.Width) * r.Height * 4) << c.name;
+        EXPECT_GT(r.Width, 0) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace zamo::text
