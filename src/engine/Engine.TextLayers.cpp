@@ -147,17 +147,21 @@ float HorizontalAnchor(TextAlignment alignment, const RectF& b) {
 }  // namespace
 
 std::optional<RectF> Engine::CachedTextPixelBounds(const Layer& layer) {
+    const auto* data = std::get_if<TextData>(&layer.Data);
+    if (!data) return std::nullopt;
+    const float originX = layer.OffsetX + data->OffsetX, originY = layer.OffsetY + data->OffsetY;
     auto it = textCaches_.PixelBoundsByLayer.find(layer.Id);
     if (it != textCaches_.PixelBoundsByLayer.end() && it->second.Width == layer.Width &&
-        it->second.Height == layer.Height && it->second.PixelLength == layer.Pixels.size())
+        it->second.Height == layer.Height && it->second.PixelLength == layer.Pixels.size() &&
+        it->second.Generation == layer.ContentGeneration() && it->second.OriginX == originX &&
+        it->second.OriginY == originY)
         return it->second.Bounds;
     std::optional<RectF> bounds;
-    if (const auto* data = std::get_if<TextData>(&layer.Data))
-        if (const auto ink = MeasureAlphaBounds(layer.Pixels, layer.Width, layer.Height))
-            bounds = RectF{layer.OffsetX + data->OffsetX + static_cast<float>(ink->X0),
-                           layer.OffsetY + data->OffsetY + static_cast<float>(ink->Y0),
-                           static_cast<float>(ink->X1 - ink->X0), static_cast<float>(ink->Y1 - ink->Y0)};
-    textCaches_.PixelBoundsByLayer[layer.Id] = {layer.Width, layer.Height, layer.Pixels.size(), bounds};
+    if (const auto ink = MeasureAlphaBounds(layer.Pixels, layer.Width, layer.Height))
+        bounds = RectF{originX + static_cast<float>(ink->X0), originY + static_cast<float>(ink->Y0),
+                       static_cast<float>(ink->X1 - ink->X0), static_cast<float>(ink->Y1 - ink->Y0)};
+    textCaches_.PixelBoundsByLayer[layer.Id] = {
+        layer.Width, layer.Height, layer.Pixels.size(), layer.ContentGeneration(), originX, originY, bounds};
     return bounds;
 }
 

@@ -59,14 +59,22 @@ std::vector<DisplayTextPreview> Engine::GetDisplayTextPreviews(float targetScale
         const auto* data = std::get_if<TextData>(&layer.Data);
         if (!ids.contains(layer.Id) || !data) continue;
         const auto key = std::make_pair(layer.Id, ScaleKey(targetScale));
+        const PointF origin = TextCanvasOrigin(layer, *data, *document_);
         auto it = textCaches_.Previews.find(key);
-        if (it == textCaches_.Previews.end()) {
+        const bool fresh = it != textCaches_.Previews.end() && it->second.Generation == layer.ContentGeneration() &&
+                           it->second.OriginX == origin.X && it->second.OriginY == origin.Y;
+        if (!fresh) {
+            // The preview's pixels are capped like vector previews: a
+            // higher zoom is drawn from a raster of the capped scale.
+            const double area = std::max(1.0, static_cast<double>(layer.Width) * layer.Height);
+            const double side = std::max(1u, std::max(layer.Width, layer.Height));
+            const auto scale = static_cast<float>(
+                std::min({static_cast<double>(targetScale), std::sqrt(TextLayerCaches::PreviewPixelCap / area),
+                          (text::TextRenderer::MaxRasterSide - 64) / side}));
             text::TextRaster raster;
             try {
-                raster = textRenderer_->RasterizeTextDataAtScale(*data, true, targetScale);
+                raster = textRenderer_->RasterizeTextDataAtScale(*data, true, scale);
             } catch (const ZamoException&) {
-                // Too large at this scale: the canvas shows the composite's
-                // document-resolution pixels instead.
                 continue;
             }
             if (raster.Pixels.empty() || raster.Width <= 0 || raster.Height <= 0) continue;
@@ -74,19 +82,25 @@ std::vector<DisplayTextPreview> Engine::GetDisplayTextPreviews(float targetScale
             preview.LayerId = layer.Id;
             preview.Width = static_cast<uint32_t>(raster.Width);
             preview.Height = static_cast<uint32_t>(raster.Height);
-            const PointF origin = TextCanvasOrigin(layer, *data, *document_);
+            preview.RasterScale = scale;
             preview.CanvasX = origin.X;
             preview.CanvasY = origin.Y;
             // The ink of both rasters starts at the same canvas point.
             const auto pixelBounds = CachedTextPixelBounds(layer);
             const auto ink = MeasureAlphaBounds(raster.Pixels, preview.Width, preview.Height);
             if (pixelBounds && ink) {
-                preview.CanvasX = pixelBounds->X - static_cast<float>(ink->X0) / targetScale;
-                preview.CanvasY = pixelBounds->Y - static_cast<float>(ink->Y0) / targetScale;
+                preview.CanvasX = pixelBounds->X - static_cast<float>(ink->X0) / scale;
+                preview.CanvasY = pixelBounds->Y - static_cast<float>(ink->Y0) / scale;
             }
             preview.Pixels = std::make_shared<const std::vector<uint8_t>>(std::move(raster.Pixels));
+            if (it != textCaches_.Previews.end())
+                textCaches_.PreviewBytes -= static_cast<int64_t>(it->second.Preview.Pixels->size());
             textCaches_.PreviewBytes += static_cast<int64_t>(preview.Pixels->size());
-            it = textCaches_.Previews.insert_or_assign(key, TextLayerCaches::PreviewEntry{std::move(preview), 0}).first;
+            it =
+                textCaches_.Previews
+                    .insert_or_assign(key, TextLayerCaches::PreviewEntry{std::move(preview), 0,
+                                                                         layer.ContentGeneration(), origin.X, origin.Y})
+                    .first;
         }
         it->second.LastUse = ++textCaches_.UseCounter;
         DisplayTextPreview preview = it->second.Preview;

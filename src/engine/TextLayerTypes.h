@@ -31,9 +31,8 @@ struct TextCaretLine {
     float X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
 };
 
-// A text layer rasterised at the display scale (Scale raster pixels per
-// canvas pixel), drawn by the canvas over the composite at (CanvasX,
-// CanvasY).
+// A text layer rasterised at the display scale, drawn by the canvas over
+// the composite with its top-left corner at (CanvasX, CanvasY).
 struct DisplayTextPreview {
     uint64_t LayerId = 0;
     std::shared_ptr<const std::vector<uint8_t>> Pixels;
@@ -41,16 +40,25 @@ struct DisplayTextPreview {
     uint32_t Height = 0;
     float CanvasX = 0;
     float CanvasY = 0;
+    // Raster pixels per canvas pixel: the display scale, or less where the
+    // raster would pass the preview cap.
+    float RasterScale = 1;
     float Opacity = 1;
     int32_t LayerIndex = 0;
 };
 
 // The engine's per-layer caches of text geometry and display previews.
 struct TextLayerCaches {
+    // Valid while the layer's pixels (content generation, size, length) and
+    // its canvas origin are those it was measured at, so a moved layer or
+    // one swapped back by undo is measured anew.
     struct PixelBounds {
         uint32_t Width = 0;
         uint32_t Height = 0;
         size_t PixelLength = 0;
+        uint64_t Generation = 0;
+        float OriginX = 0;
+        float OriginY = 0;
         std::optional<RectF> Bounds;
     };
     // Valid while the layer's content generation and its TextData (by
@@ -60,12 +68,19 @@ struct TextLayerCaches {
         size_t DataHash = 0;
         text::TextLayoutResult Result;
     };
+    // Valid while the layer's content generation and canvas origin are those
+    // it was made at.
     struct PreviewEntry {
         DisplayTextPreview Preview;
         uint64_t LastUse = 0;
+        uint64_t Generation = 0;
+        float OriginX = 0;
+        float OriginY = 0;
     };
     // Previews are kept to this many bytes of pixels.
     static constexpr int64_t PreviewBudget = 268435456;
+    // A preview raster holds at most this many pixels.
+    static constexpr double PreviewPixelCap = 64000000;
 
     std::map<uint64_t, PixelBounds> PixelBoundsByLayer;
     std::map<uint64_t, Layout> LayoutByLayer;

@@ -286,5 +286,39 @@ TEST(EngineTextLayersTest, OpeningTextInAMissingFontNotesTheFallback) {
     EXPECT_EQ(notes[0].Note, "Font 'Lost Family' is not available; 'Zamo Blocks' is used instead.");
 }
 
+TEST(EngineTextLayersTest, CachedBoundsAndPreviewsFollowAMovedOrSwappedLayer) {
+    TextFixture f;
+    Document& doc = EngineTestAccess::Doc(*f.E);
+    const uint64_t id = f.E->CreateTextPreview(TextFixture::At("AB"));
+    const float x = f.E->GetTextLayerPixelBounds(id)->X;
+    const float previewX = f.E->GetDisplayTextPreviews(2).front().CanvasX;
+    doc.GetLayerByIdMut(id)->OffsetX += 30;
+    EXPECT_EQ(f.E->GetTextLayerPixelBounds(id)->X, x + 30);
+    EXPECT_EQ(f.E->GetDisplayTextPreviews(2).front().CanvasX, previewX + 30);
+
+    // A layer put back by history (a clone of other pixels) is not taken
+    // for the one the preview was made of.
+    const std::shared_ptr<Layer> before = Layer::CloneLayer(*doc.GetLayerById(id));
+    ASSERT_TRUE(f.E->UpdateTextLayerData(id, TextFixture::At("ABAB"), false));
+    const uint32_t wide = f.E->GetDisplayTextPreviews(2).front().Width;
+    doc.Layers.back() = Layer::CloneLayer(*before);
+    EXPECT_LT(f.E->GetDisplayTextPreviews(2).front().Width, wide);
+}
+
+TEST(EngineTextLayersTest, PreviewsAreCappedAtSixtyFourMillionPixels) {
+    TextFixture f;
+    TextData data = TextFixture::At("AAAA\nAAAA", 0, 0);
+    data.Size = 400;
+    const uint64_t id = f.E->CreateTextPreview(data);
+    const Layer& layer = f.LayerById(id);
+    const auto previews = f.E->GetDisplayTextPreviews(16);
+    ASSERT_EQ(previews.size(), 1u);
+    const DisplayTextPreview& p = previews.front();
+    EXPECT_LT(p.RasterScale, 16);
+    EXPECT_LE(static_cast<double>(p.Width) * p.Height, 64000000 * 1.05);
+    // The text scales; its 4 px margins do not.
+    EXPECT_NEAR(p.Width, (layer.Width - 8.0f) * p.RasterScale + 8, 2);
+}
+
 }  // namespace
 }  // namespace zamo
