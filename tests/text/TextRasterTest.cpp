@@ -110,6 +110,16 @@ TEST(TextRasterTest, TheTwoPathsSizeAndPlaceTheirRasters) {
     EXPECT_EQ(PixelAt(r, 5, 15), stroked.StrokeColor);
     EXPECT_EQ(PixelAt(r, 11, 15), stroked.Color);
     EXPECT_EQ(PixelAt(r, 3, 15)[3], 0);
+
+    // A 0.2 stroke is drawn 0.75 wide: 0.375 px of it shows outside the
+    // glyph (raster inset 5), in the stroke colour at that coverage.
+    stroked.StrokeWidth = 0.2f;
+    const TextRasterResult thin = renderer.RasterizeTextData(stroked, true);
+    const Rgba edge = PixelAt(thin, 4, 15);
+    EXPECT_EQ((Rgba{edge[0], edge[1], edge[2], 255}), stroked.StrokeColor);
+    EXPECT_NEAR(edge[3], 0.375 * 255, 12);
+    EXPECT_EQ(PixelAt(thin, 3, 15)[3], 0);
+    EXPECT_EQ(PixelAt(thin, 6, 15), stroked.Color);
 }
 
 TEST(TextRasterTest, RotationStartsAboveAHundredthOfADegree) {
