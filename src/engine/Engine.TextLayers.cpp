@@ -334,15 +334,19 @@ bool Engine::UpdateTextLayerData(uint64_t layerId, TextData data, bool preserveV
     Layer* layer = doc.GetLayerByIdMut(layerId);
     if (!TextDataOf(layer) || layer->Locked) return false;
     const std::optional<RectF> oldBounds = CachedTextPixelBounds(*layer);
-    const int32_t index = doc.LayerIndexById(layerId);
-    std::shared_ptr<Layer> backup = Layer::CloneLayer(*layer);
+    // The renderer changes the layer only once rendering worked, so a
+    // failure needs the data and the offset put back, in place.
+    LayerData previous = std::move(layer->Data);
+    const float previousX = layer->OffsetX, previousY = layer->OffsetY;
     try {
         layer->Data = std::move(data);
         layer->OffsetX = 0;
         layer->OffsetY = 0;
         textRenderer_->RefreshTextLayer(*layer);
     } catch (const std::exception&) {
-        doc.Layers[static_cast<size_t>(index)] = std::move(backup);
+        layer->Data = std::move(previous);
+        layer->OffsetX = previousX;
+        layer->OffsetY = previousY;
         return false;
     }
     layer->Dirty = true;

@@ -108,8 +108,12 @@ TEST(EngineTextLayersTest, EditingReRendersThatLayerAlone) {
     TextData tooWide = TextFixture::At("A");
     tooWide.LayoutKind = TextLayoutKind::Paragraph;
     tooWide.BoxWidth = 1e6f;
+    const std::vector<uint8_t> secondPixels = f.LayerById(second).Pixels;
+    const Layer* secondLayer = &f.LayerById(second);
     EXPECT_FALSE(f.E->UpdateTextLayerData(second, tooWide, false));
+    EXPECT_EQ(&f.LayerById(second), secondLayer);
     EXPECT_EQ(std::get<TextData>(f.LayerById(second).Data).Text, "ABAB");
+    EXPECT_EQ(f.LayerById(second).Pixels, secondPixels);
 }
 
 TEST(EngineTextLayersTest, TheVisualAnchorKeepsTheAlignedEdge) {
