@@ -72,6 +72,15 @@ void FontFace::Open() const {
         }
         ascender_ = ascender;
         hb_font_make_immutable(font_);
+        colorLayers_ = hb_ot_color_has_layers(face_);
+        if (colorLayers_) {
+            unsigned count = hb_ot_color_palette_get_colors(face_, 0, 0, nullptr, nullptr);
+            std::vector<hb_color_t> colors(count);
+            hb_ot_color_palette_get_colors(face_, 0, 0, &count, colors.data());
+            for (hb_color_t c : colors)
+                palette_.push_back(
+                    {hb_color_get_red(c), hb_color_get_green(c), hb_color_get_blue(c), hb_color_get_alpha(c)});
+        }
     });
 }
 
@@ -88,6 +97,22 @@ uint32_t FontFace::UnitsPerEm() const {
 int32_t FontFace::Ascender() const {
     Open();
     return ascender_;
+}
+
+std::vector<FontFace::ColorLayer> FontFace::ColorLayers(uint32_t glyph) const {
+    Open();
+    std::vector<ColorLayer> layers;
+    if (!colorLayers_) return layers;
+    unsigned count = hb_ot_color_glyph_get_layers(face_, glyph, 0, nullptr, nullptr);
+    std::vector<hb_ot_color_layer_t> found(count);
+    hb_ot_color_glyph_get_layers(face_, glyph, 0, &count, found.data());
+    for (const hb_ot_color_layer_t& layer : found) {
+        ColorLayer out{layer.glyph, std::nullopt};
+        // 0xFFFF is the text's own colour; an index past the palette too.
+        if (layer.color_index < palette_.size()) out.Color = palette_[layer.color_index];
+        layers.push_back(out);
+    }
+    return layers;
 }
 
 const std::vector<InstalledFace>& InstalledFaces() {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,6 +36,15 @@ public:
     int32_t Ascender() const;
     const std::string& Path() const { return path_; }
 
+    // One layer of a colour glyph: a glyph filled in a colour of the
+    // font's first palette (R, G, B, A), or in the text's colour when none.
+    struct ColorLayer {
+        uint32_t Glyph = 0;
+        std::optional<std::array<uint8_t, 4>> Color;
+    };
+    // The colour layers of the glyph (COLR); empty for a plain glyph.
+    std::vector<ColorLayer> ColorLayers(uint32_t glyph) const;
+
 private:
     void Open() const;
 
@@ -45,6 +56,8 @@ private:
     mutable hb_font_t* font_ = nullptr;
     mutable uint32_t upem_ = 1000;
     mutable int32_t ascender_ = 0;
+    mutable std::vector<std::array<uint8_t, 4>> palette_;
+    mutable bool colorLayers_ = false;
 };
 
 // A family as the registry holds it: the face to use for each of the four

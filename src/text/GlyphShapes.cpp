@@ -65,4 +65,10 @@ void DrawGlyph(const FontFace& face, uint32_t glyphId, float size, float penX, f
     hb_font_get_glyph_shape(face.Font(), glyphId, Funcs(), &context);
 }
 
+void DrawGlyphInk(const FontFace& face, uint32_t glyphId, float size, float penX, float baselineY, GlyphSink& sink) {
+    const std::vector<FontFace::ColorLayer> layers = face.ColorLayers(glyphId);
+    if (layers.empty()) return DrawGlyph(face, glyphId, size, penX, baselineY, sink);
+    for (const FontFace::ColorLayer& layer : layers) DrawGlyph(face, layer.Glyph, size, penX, baselineY, sink);
+}
+
 }  // namespace zamo::text

@@ -21,5 +21,8 @@ public:
 };
 
 void DrawGlyph(const FontFace& face, uint32_t glyphId, float size, float penX, float baselineY, GlyphSink& sink);
+// The glyph's outline, or the outlines of its colour layers when it is a
+// colour glyph (whose own outline is usually empty): what its ink covers.
+void DrawGlyphInk(const FontFace& face, uint32_t glyphId, float size, float penX, float baselineY, GlyphSink& sink);
 
 }  // namespace zamo::text

@@ -85,7 +85,7 @@ PointF TextRenderer::MeasureRunOrigin(const TextData& data) const {
     if (UsesSimpleRasterPath(data)) {
         const LineGlyphs line = ShapeLine(ToUtf16(data.Text), font);
         const InkBounds ink = MeasureInk([&](GlyphSink& sink) {
-            for (const TextPlacedGlyph& g : line.Glyphs) DrawGlyph(*g.Face, g.GlyphId, g.Size, g.X, g.Y, sink);
+            for (const TextPlacedGlyph& g : line.Glyphs) DrawGlyphInk(*g.Face, g.GlyphId, g.Size, g.X, g.Y, sink);
         });
         return {4 - ink.Left, 4 - ink.Top + ascent};
     }

@@ -15,7 +15,29 @@ namespace {
 constexpr float RotationThreshold = 0.01f;
 
 void SendGlyphs(std::span<const TextPlacedGlyph> glyphs, float dx, float dy, GlyphSink& sink) {
-    for (const TextPlacedGlyph& g : glyphs) DrawGlyph(*g.Face, g.GlyphId, g.Size, g.X + dx, g.Y + dy, sink);
+    for (const TextPlacedGlyph& g : glyphs) DrawGlyphInk(*g.Face, g.GlyphId, g.Size, g.X + dx, g.Y + dy, sink);
+}
+
+// Fills the glyphs in the colour; colour glyphs (emoji) paint their layers
+// over the plain ones, each layer's alpha scaled by the text's.
+void FillGlyphs(TextCanvas& canvas, std::span<const TextPlacedGlyph> glyphs, float dx, float dy, const Rgba& color) {
+    std::vector<TextPlacedGlyph> plain;
+    std::vector<std::pair<const TextPlacedGlyph*, std::vector<FontFace::ColorLayer>>> colored;
+    for (const TextPlacedGlyph& g : glyphs) {
+        std::vector<FontFace::ColorLayer> layers = g.Face->ColorLayers(g.GlyphId);
+        if (layers.empty())
+            plain.push_back(g);
+        else
+            colored.emplace_back(&g, std::move(layers));
+    }
+    if (!plain.empty()) canvas.Fill([&](GlyphSink& sink) { SendGlyphs(plain, dx, dy, sink); }, color);
+    for (const auto& [g, layers] : colored)
+        for (const FontFace::ColorLayer& layer : layers) {
+            Rgba paint = layer.Color.value_or(color);
+            if (layer.Color) paint[3] = static_cast<uint8_t>((paint[3] * color[3] + 127) / 255);
+            canvas.Fill([&](GlyphSink& sink) { DrawGlyph(*g->Face, layer.Glyph, g->Size, g->X + dx, g->Y + dy, sink); },
+                        paint);
+        }
 }
 
 struct Finished {
@@ -66,7 +88,7 @@ TextRasterResult TextRenderer::RasterizeText(std::string_view text, std::string_
     // One placement for every alignment: a single line fills its own tight
     // raster, so alignment has nothing to move.
     const PointF pen{4 - ink.Left, 4 - ink.Top};
-    canvas.Fill(build(pen.X, pen.Y), color);
+    FillGlyphs(canvas, line.Glyphs, pen.X, pen.Y, color);
     // The anchor is the raster's corner whether or not the text turns, so
     // crossing the rotation threshold does not make the text jump.
     Finished done = FinishRotation(canvas, angle, {0, 0}, {0, 0});
@@ -115,7 +137,7 @@ TextRasterResult TextRenderer::RasterizeTextData(const TextData& data, bool anti
             const std::span<const TextPlacedGlyph> clusterGlyphs(glyphs.data() + g, next - g);
             auto build = [&](GlyphSink& sink) { SendGlyphs(clusterGlyphs, dx, dy, sink); };
             if (style.StrokeWidth > 0) canvas.Stroke(build, style.StrokeColor, std::max(0.75f, 2 * style.StrokeWidth));
-            canvas.Fill(build, style.Color);
+            FillGlyphs(canvas, clusterGlyphs, dx, dy, style.Color);
             g = next;
         }
     }

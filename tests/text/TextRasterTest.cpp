@@ -305,5 +305,35 @@ TEST(TextRasterTest, NonFiniteNumbersFromAFileStillGiveAConsistentRaster) {
     }
 }
 
+// ZamoColor.ttf's "C" at 20 px: a red 10 x 14 box (palette colour) under
+// a 6 x 6 box in the text's colour, 4 px in from the box's left and top.
+TEST(TextRasterTest, ColourGlyphsPaintTheirLayersInThePaletteColours) {
+    TextRenderer renderer(TextRenderer::FontSet::None);
+    renderer.LoadFont("Zamo Color",
+                      test::ReadFontBytes(std::filesystem::path(ZAMO_TEST_DATA_DIR) / "text" / "ZamoColor.ttf"));
+    TextData data;
+    data.Font = "Zamo Color";
+    data.Size = 20;
+    data.Color = {0, 0, 255, 255};
+    data.Text = "C";
+    struct Case {
+        const char* name;
+        bool layout;
+        uint8_t alpha;
+        int32_t top;  // the red box's top row
+    };
+    for (const Case c : {Case{"simple", false, 255, 4}, Case{"layout", true, 255, 6}, Case{"half", false, 128, 4}}) {
+        SCOPED_TRACE(c.name);
+        data.ParagraphRuns.assign(c.layout ? 1 : 0, TextParagraphRun{});
+        data.Color[3] = c.alpha;
+        const TextRasterResult r = renderer.RasterizeTextData(data, true);
+        EXPECT_EQ(InkBox(r.Pixels, r.Width, r.Height), (Box{4, c.top, 14, c.top + 14}));
+        EXPECT_EQ(PixelAt(r, 5, c.top + 1), (Rgba{255, 0, 0, c.alpha}));
+        if (c.alpha == 255) {
+            EXPECT_EQ(PixelAt(r, 9, c.top + 6), data.Color);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zamo::text
