@@ -32,6 +32,9 @@ struct TextLayoutCluster {
     // After kerning and tracking; never negative.
     float Advance = 0;
 
+    // Diagnostics: "TextLayoutCluster { Member = value, ... }" (lists by their size).
+    std::string ToString() const;
+
     friend bool operator==(const TextLayoutCluster& a, const TextLayoutCluster& b) {
         return a.SourceStart == b.SourceStart && a.SourceEnd == b.SourceEnd && a.Text == b.Text &&
                NanEquals(a.X, b.X) && NanEquals(a.Y, b.Y) && NanEquals(a.Advance, b.Advance);
@@ -46,6 +49,9 @@ struct TextCaretStop {
     float Y = 0;
     float Width = 0;
     float Height = 0;
+
+    // Diagnostics: "TextCaretStop { Member = value, ... }" (lists by their size).
+    std::string ToString() const;
 
     friend bool operator==(const TextCaretStop& a, const TextCaretStop& b) {
         return a.SourceIndex == b.SourceIndex && NanEquals(a.X, b.X) && NanEquals(a.Y, b.Y) &&
@@ -84,6 +90,9 @@ struct TextLayoutLine {
     // the record's value).
     std::shared_ptr<const std::vector<TextPlacedGlyph>> Glyphs;
 
+    // Diagnostics: "TextLayoutLine { Member = value, ... }" (lists by their size).
+    std::string ToString() const;
+
     friend bool operator==(const TextLayoutLine& a, const TextLayoutLine& b) {
         return a.SourceStart == b.SourceStart && a.SourceEnd == b.SourceEnd && NanEquals(a.X, b.X) &&
                NanEquals(a.Y, b.Y) && NanEquals(a.Width, b.Width) && NanEquals(a.Height, b.Height) &&
@@ -104,6 +113,9 @@ struct TextLayoutResult {
     // new array on each call.
     std::vector<int32_t> CaretIndices() const;
 
+    // Diagnostics: "TextLayoutResult { Member = value, ... }" (lists by their size).
+    std::string ToString() const;
+
     friend bool operator==(const TextLayoutResult& a, const TextLayoutResult& b) {
         return NanEquals(a.Width, b.Width) && NanEquals(a.Height, b.Height) && a.HasOverflow == b.HasOverflow &&
                a.Lines == b.Lines;
@@ -116,6 +128,9 @@ struct TextSelectionRect {
     float Y = 0;
     float Width = 0;
     float Height = 0;
+
+    // Diagnostics: "TextSelectionRect { Member = value, ... }" (lists by their size).
+    std::string ToString() const;
 
     friend bool operator==(const TextSelectionRect& a, const TextSelectionRect& b) {
         return NanEquals(a.X, b.X) && NanEquals(a.Y, b.Y) && NanEquals(a.Width, b.Width) &&
@@ -130,6 +145,9 @@ struct TextFontResolution {
     // The family name in use, in the family table's form.
     std::string ResolvedName;
     bool FallbackUsed = false;
+
+    // Diagnostics: "TextFontResolution { Member = value, ... }" (lists by their size).
+    std::string ToString() const;
 
     friend bool operator==(const TextFontResolution&, const TextFontResolution&) = default;
 };

@@ -239,6 +239,11 @@ TEST(TextLayoutTest, SeparateLayoutsAreNeverEqualButKeepTheirValues) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     EXPECT_EQ((TextCaretStop{1, nan, 0, 1, 2}), (TextCaretStop{1, nan, -0.0f, 1, 2}));
     EXPECT_NE(a.CaretIndices().data(), a.CaretIndices().data());
+    EXPECT_EQ(a.ToString(),
+              "TextLayoutResult { Width = 19, Height = 24, HasOverflow = False, Lines = [1 items], "
+              "CaretIndices = [0, 1, 2] }");
+    EXPECT_EQ((TextCaretStop{1, nan, 0.5f, 1, 2}).ToString(),
+              "TextCaretStop { SourceIndex = 1, X = NaN, Y = 0.5, Width = 1, Height = 2 }");
 }
 
 // Unicode's own grapheme break test: the caret indices of every case are
