@@ -89,11 +89,17 @@ void TextCanvas::Paint(const std::function<void(GlyphSink&)>& build, const Rgba&
         return;
     }
     cairo_set_line_width(cr_, width);
+    // The control points' box (cheap; exact extents would tessellate the
+    // path once more), grown by half the stroke.
     double x0, y0, x1, y1;
-    if (stroke)
-        cairo_stroke_extents(cr_, &x0, &y0, &x1, &y1);
-    else
-        cairo_fill_extents(cr_, &x0, &y0, &x1, &y1);
+    cairo_path_extents(cr_, &x0, &y0, &x1, &y1);
+    if (stroke) {
+        const double half = width / 2 + 1;
+        x0 -= half;
+        y0 -= half;
+        x1 += half;
+        y1 += half;
+    }
     // Only the path's box of the coverage surface is cleared, drawn and read.
     const int32_t left = std::max(0, static_cast<int32_t>(std::floor(std::max(x0, -1.0))) - 1);
     const int32_t top = std::max(0, static_cast<int32_t>(std::floor(std::max(y0, -1.0))) - 1);

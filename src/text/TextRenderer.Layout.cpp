@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <optional>
 
 #include "core/Errors.h"
@@ -97,17 +96,9 @@ TextLayoutResult TextRenderer::Layout(const TextData& data) const {
 
     // Raw lines: hard paragraphs at CR, LF or CR LF, each shaped and wrapped.
     std::vector<RawLayoutLine> raw;
-    // The style at an index depends only on the run covering it, so each
-    // run (and the text outside runs) is resolved once.
-    std::map<const TextStyleRun*, TextGlyphStyle> styles;
-    auto glyphStyle = [&](int32_t index) -> const TextGlyphStyle& {
-        const TextStyleRun* run = data.FindStyleRun(index);
-        auto it = styles.find(run);
-        if (it == styles.end()) it = styles.emplace(run, ResolveGlyph(data, index, family)).first;
-        return it->second;
-    };
+    GlyphStyles styles(*this, data, family);
     auto styleAt = [&](int32_t index) {
-        const TextGlyphStyle& style = glyphStyle(index);
+        const TextGlyphStyle& style = styles.At(index);
         return ShapingStyle{style.Font.Face, style.Size};
     };
     for (int32_t start = 0;;) {
@@ -117,7 +108,7 @@ TextLayoutResult TextRenderer::Layout(const TextData& data) const {
         std::vector<RawLayoutCluster> clusters = ShapeParagraph(text, start, end, styleAt);
         // Tracking after every cluster but the paragraph's last.
         for (size_t i = 0; i + 1 < clusters.size(); ++i)
-            clusters[i].Advance = Positive(clusters[i].Advance + glyphStyle(clusters[i].SourceStart).Tracking);
+            clusters[i].Advance = Positive(clusters[i].Advance + styles.At(clusters[i].SourceStart).Tracking);
         AppendWrappedLines(data, text, std::move(clusters), start, end, raw);
         if (end >= length) break;
         const int32_t breakLength =

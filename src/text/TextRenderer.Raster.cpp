@@ -116,7 +116,7 @@ TextRasterResult TextRenderer::RasterizeTextData(const TextData& data, bool anti
     }
 
     const TextLayoutResult layout = Layout(data);
-    const NamedFamily family = LayerFamily(data);
+    GlyphStyles styles(*this, data, LayerFamily(data));
     const float amplitude = AtLeastOne(data.Size) * 1.2f;
     const float pad = GetRasterInset(data);
     const float strokeMargin = pad - 4;
@@ -129,7 +129,7 @@ TextRasterResult TextRenderer::RasterizeTextData(const TextData& data, bool anti
             size_t next = g;
             while (next < glyphs.size() && glyphs[next].Cluster == glyphs[g].Cluster) ++next;
             const TextLayoutCluster& cluster = (*line.Clusters)[static_cast<size_t>(glyphs[g].Cluster)];
-            const TextGlyphStyle style = ResolveGlyph(data, cluster.SourceStart, family);
+            const TextGlyphStyle& style = styles.At(cluster.SourceStart);
             const float u = layout.Width > 0 ? (cluster.X + cluster.Advance / 2) / layout.Width : 0.0f;
             const float v = layout.Height > 0 ? cluster.Y / layout.Height : 0.0f;
             const PointF warp = TextWarpShape::Evaluate(data.Warp.Kind, u, v, data.Warp.Bend, amplitude);

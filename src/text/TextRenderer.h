@@ -169,6 +169,26 @@ private:
 
     const FontFamily* FindFamily(std::string_view name) const;
 
+    // The style at an index depends only on the style run covering it, so
+    // each run (and the text outside runs) is resolved once per call.
+    class GlyphStyles {
+    public:
+        GlyphStyles(const TextRenderer& renderer, const TextData& data, NamedFamily family)
+            : renderer_(renderer), data_(data), family_(std::move(family)) {}
+        const TextGlyphStyle& At(int32_t index) {
+            const TextStyleRun* run = data_.FindStyleRun(index);
+            auto it = styles_.find(run);
+            if (it == styles_.end()) it = styles_.emplace(run, renderer_.ResolveGlyph(data_, index, family_)).first;
+            return it->second;
+        }
+
+    private:
+        const TextRenderer& renderer_;
+        const TextData& data_;
+        NamedFamily family_;
+        std::map<const TextStyleRun*, TextGlyphStyle> styles_;
+    };
+
     std::map<std::string, FontFamily, IgnoreCaseLess> families_;
 };
 
