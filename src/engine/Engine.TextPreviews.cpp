@@ -121,14 +121,14 @@ void Engine::RemoveDisplayTextPreviewCache(uint64_t layerId) {
 }
 
 void Engine::EvictDisplayPreviewsToBudget(float scale) {
-    if (textCaches_.PreviewBytes <= TextLayerCaches::PreviewBudget) return;
+    if (textCaches_.PreviewBytes <= textCaches_.PreviewBudget) return;
     const uint32_t inUse = ScaleKey(scale);
     std::vector<std::pair<uint64_t, std::pair<uint64_t, uint32_t>>> candidates;
     for (const auto& [key, entry] : textCaches_.Previews)
         if (key.second != inUse) candidates.push_back({entry.LastUse, key});
     std::sort(candidates.begin(), candidates.end());
     for (const auto& [lastUse, key] : candidates) {
-        if (textCaches_.PreviewBytes <= TextLayerCaches::PreviewBudget) break;
+        if (textCaches_.PreviewBytes <= textCaches_.PreviewBudget) break;
         auto it = textCaches_.Previews.find(key);
         textCaches_.PreviewBytes -= static_cast<int64_t>(it->second.Preview.Pixels->size());
         textCaches_.Previews.erase(it);

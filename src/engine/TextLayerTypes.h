@@ -78,7 +78,7 @@ struct TextLayerCaches {
         float OriginY = 0;
     };
     // Previews are kept to this many bytes of pixels.
-    static constexpr int64_t PreviewBudget = 268435456;
+    static constexpr int64_t DefaultPreviewBudget = 268435456;
     // A preview raster holds at most this many pixels.
     static constexpr double PreviewPixelCap = 64000000;
 
@@ -88,12 +88,18 @@ struct TextLayerCaches {
     std::map<std::pair<uint64_t, uint32_t>, PreviewEntry> Previews;
     int64_t PreviewBytes = 0;
     uint64_t UseCounter = 0;
+    int64_t PreviewBudget = DefaultPreviewBudget;
 
     void DropGeometry(uint64_t layerId) {
         PixelBoundsByLayer.erase(layerId);
         LayoutByLayer.erase(layerId);
     }
-    void Clear() { *this = {}; }
+    // Forgets every entry; the budget stays.
+    void Clear() {
+        const int64_t budget = PreviewBudget;
+        *this = {};
+        PreviewBudget = budget;
+    }
 };
 
 }  // namespace zamo

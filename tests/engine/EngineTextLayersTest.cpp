@@ -79,6 +79,59 @@ TEST(EngineTextLayersTest, RotatedTextMapsCanvasPointsBackToTheSameCaret) {
     EXPECT_EQ(f.E->HitTestTextLayer(quads[0].X0 + 1, quads[0].Y0 + 5), id);
 }
 
+TEST(EngineTextLayersTest, AngleBelowAHundredthOfADegreeCountsAsUnrotated) {
+    struct Case {
+        float angle;
+        bool rotated;
+    };
+    for (const Case c : {Case{0.005f, false}, Case{-0.005f, false}, Case{0.02f, true}, Case{-0.02f, true}}) {
+        TextFixture f;
+        TextData data = TextFixture::At("AAAA\nAA");
+        data.Angle = c.angle;
+        const uint64_t id = f.E->CreateTextPreview(data);
+        const auto caret = f.E->GetTextCaretBounds(id, 7);
+        ASSERT_TRUE(caret);
+        // The caret after the second line's "AA": 20 px in, one line down.
+        const bool atUnrotatedPlace = caret->X == 100 + 4 + 20 && caret->Y == 50 + 4 + 24;
+        EXPECT_EQ(atUnrotatedPlace, !c.rotated) << c.angle;
+    }
+}
+
+TEST(EngineTextLayersTest, OverBudgetPreviewsOfOtherScalesGoLeastRecentlyUsedFirst) {
+    TextFixture f;
+    Document& doc = EngineTestAccess::Doc(*f.E);
+    const uint64_t a = f.E->CreateTextPreview(TextFixture::At("A", 10, 10));
+    const uint64_t b = f.E->CreateTextPreview(TextFixture::At("AAAA", 10, 100));
+    auto bytesOf = [](const std::vector<DisplayTextPreview>& previews, uint64_t id) {
+        for (const DisplayTextPreview& p : previews)
+            if (p.LayerId == id) return static_cast<int64_t>(p.Pixels->size());
+        return int64_t{0};
+    };
+    const std::vector<DisplayTextPreview> atOne = f.E->GetDisplayTextPreviews(1);
+    // Only A is drawn at scale 1 once more, so B's scale-1 preview is the
+    // least recently used.
+    doc.GetLayerByIdMut(b)->Visible = false;
+    ASSERT_EQ(f.E->GetDisplayTextPreviews(1).size(), 1u);
+    doc.GetLayerByIdMut(b)->Visible = true;
+    const int64_t scaleOne = f.E->DisplayPreviewBytes();
+    ASSERT_EQ(scaleOne, bytesOf(atOne, a) + bytesOf(atOne, b));
+
+    const std::vector<DisplayTextPreview> atTwo = f.E->GetDisplayTextPreviews(2);
+    const int64_t all = f.E->DisplayPreviewBytes();
+    const int64_t scaleTwo = bytesOf(atTwo, a) + bytesOf(atTwo, b);
+    ASSERT_EQ(all, scaleOne + scaleTwo);
+
+    // One byte over: B's scale-1 preview goes, A's stays.
+    EngineTestAccess::SetDisplayPreviewBudget(*f.E, all - 1);
+    f.E->GetDisplayTextPreviews(2);
+    EXPECT_EQ(f.E->DisplayPreviewBytes(), all - bytesOf(atOne, b));
+    // A budget below what scale 2 alone needs drops every other scale and
+    // keeps the scale in use, even over the budget.
+    EngineTestAccess::SetDisplayPreviewBudget(*f.E, 1);
+    EXPECT_EQ(f.E->GetDisplayTextPreviews(2).size(), 2u);
+    EXPECT_EQ(f.E->DisplayPreviewBytes(), scaleTwo);
+}
+
 TEST(EngineTextLayersTest, EditingReRendersThatLayerAlone) {
     TextFixture f;
     const uint64_t raster = f.E->GetDocument().Layers.front()->Id;
