@@ -79,6 +79,25 @@ TEST(EngineTextLayersTest, RotatedTextMapsCanvasPointsBackToTheSameCaret) {
     EXPECT_EQ(f.E->HitTestTextLayer(quads[0].X0 + 1, quads[0].Y0 + 5), id);
 }
 
+TEST(EngineTextLayersTest, ACanvasSizedRasterPlacesItsTextAtTheDataAnchor) {
+    TextFixture f;
+    const uint64_t id = f.E->CreateTextPreview(TextFixture::At("AAA"));
+    // As an import leaves it: the raster covers the canvas at no offset.
+    Layer& layer = *EngineTestAccess::Doc(*f.E).GetLayerByIdMut(id);
+    TextData& data = std::get<TextData>(layer.Data);
+    layer.Width = 400;
+    layer.Height = 300;
+    layer.Pixels.assign(400 * 300 * 4, 0);
+    layer.OffsetX = layer.OffsetY = 0;
+    data.OffsetX = data.OffsetY = 0;
+    EXPECT_EQ(f.E->GetTextCaretBounds(id, 1)->X, 100 + 4 + 10);
+    EXPECT_EQ(f.E->HitTestTextCaret(id, 114, 66), 1);
+    // One pixel narrower, it is an ordinary raster placed by its offsets.
+    layer.Width = 399;
+    layer.Pixels.resize(399 * 300 * 4);
+    EXPECT_EQ(f.E->GetTextCaretBounds(id, 1)->X, 4 + 10);
+}
+
 TEST(EngineTextLayersTest, AngleBelowAHundredthOfADegreeCountsAsUnrotated) {
     struct Case {
         float angle;
