@@ -258,7 +258,7 @@ TEST(EngineTextLayersTest, LayoutAndPixelBounds) {
     Layer& layer = *EngineTestAccess::Doc(*f.E).GetLayerByIdMut(id);
     for (size_t i = 3; i < layer.Pixels.size(); i += 4) layer.Pixels[i] = std::min<uint8_t>(layer.Pixels[i], 10);
     // A buffer of another length is measured anew.
-    layer.Pixels.push_back(0);
+    layer.Pixels.resize(layer.Pixels.size() + 1, 0);
     EXPECT_EQ(f.E->GetTextLayerPixelBounds(id), std::nullopt);
 }
 
