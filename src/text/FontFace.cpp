@@ -77,9 +77,10 @@ void FontFace::Open() const {
             unsigned count = hb_ot_color_palette_get_colors(face_, 0, 0, nullptr, nullptr);
             std::vector<hb_color_t> colors(count);
             hb_ot_color_palette_get_colors(face_, 0, 0, &count, colors.data());
+            auto byte = [](unsigned v) { return static_cast<uint8_t>(v); };
             for (hb_color_t c : colors)
-                palette_.push_back(
-                    {hb_color_get_red(c), hb_color_get_green(c), hb_color_get_blue(c), hb_color_get_alpha(c)});
+                palette_.push_back({byte(hb_color_get_red(c)), byte(hb_color_get_green(c)), byte(hb_color_get_blue(c)),
+                                    byte(hb_color_get_alpha(c))});
         }
     });
 }

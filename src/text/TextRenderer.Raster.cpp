@@ -31,13 +31,15 @@ void FillGlyphs(TextCanvas& canvas, std::span<const TextPlacedGlyph> glyphs, flo
             colored.emplace_back(&g, std::move(layers));
     }
     if (!plain.empty()) canvas.Fill([&](GlyphSink& sink) { SendGlyphs(plain, dx, dy, sink); }, color);
-    for (const auto& [g, layers] : colored)
-        for (const FontFace::ColorLayer& layer : layers) {
+    for (const auto& entry : colored) {
+        const TextPlacedGlyph* g = entry.first;
+        for (const FontFace::ColorLayer& layer : entry.second) {
             Rgba paint = layer.Color.value_or(color);
             if (layer.Color) paint[3] = static_cast<uint8_t>((paint[3] * color[3] + 127) / 255);
             canvas.Fill([&](GlyphSink& sink) { DrawGlyph(*g->Face, layer.Glyph, g->Size, g->X + dx, g->Y + dy, sink); },
                         paint);
         }
+    }
 }
 
 struct Finished {
