@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 #include "core/Errors.h"
 #include "text/TextRasterOps.h"
@@ -333,6 +334,41 @@ TEST(TextRasterTest, ColourGlyphsPaintTheirLayersInThePaletteColours) {
             EXPECT_EQ(PixelAt(r, 9, c.top + 6), data.Color);
         }
     }
+}
+
+// One renderer serves several threads at once, the same TextData too: faces
+// open lazily on first use, and nothing is written into the data.
+TEST(TextRasterTest, ThreadsShareOneRendererAndOneTextData) {
+    const TextRenderer renderer;
+    TextData data;
+    data.Text = "Serif \u05E9\u05DC\u05D5\u05DD 42 office\nsecond line";
+    data.Font = "DejaVu Serif";
+    data.Size = 18;
+    data.Color = {30, 40, 50, 255};
+    data.Angle = 12;
+    TextStyleRun run;
+    run.Start = 6;
+    run.Length = 4;
+    run.Font = "Noto Sans Hebrew";
+    run.Size = 22;
+    data.StyleRuns.push_back(run);
+    const TextData& shared = data;
+    std::vector<TextRasterResult> results(4);
+    std::vector<std::thread> threads;
+    for (TextRasterResult& result : results)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 3; ++i) {
+                renderer.Layout(shared);
+                result = renderer.RasterizeTextData(shared, true);
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    ASSERT_FALSE(results[0].Pixels.empty());
+    for (const TextRasterResult& result : results) {
+        EXPECT_EQ(result.Width, results[0].Width);
+        EXPECT_EQ(result.Pixels, results[0].Pixels);
+    }
+    EXPECT_EQ(renderer.RasterizeTextData(shared, true).Pixels, results[0].Pixels);
 }
 
 }  // namespace
