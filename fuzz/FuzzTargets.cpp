@@ -31,6 +31,7 @@
 #include "svg/SvgFlatDocument.h"
 #include "svg/SvgSceneParser.h"
 #include "svg/SvgSceneWriter.h"
+#include "text/TextRenderer.h"
 
 namespace zamo::fuzz {
 namespace {
@@ -127,6 +128,71 @@ void ReadSvg(Bytes bytes) {
     SvgMarkupReader::ReadFromBytes(bytes, "fuzz.svgz");
 }
 
+// A text layer as a file may bring it: the first bytes set its layout and
+// style, the rest is its text (any bytes). Layout, every caret query,
+// rasterisation and outlines must answer without fault, and every caret
+// index must lie inside the text.
+void ReadText(Bytes bytes) {
+    if (bytes.size() < 12) return;
+    static const text::TextRenderer renderer;
+    auto f = [&](size_t i) { return static_cast<float>(static_cast<int8_t>(bytes[i])); };
+    static constexpr const char* Fonts[] = {"DejaVu Sans", "Noto Sans Arabic", "No Such Family", ""};
+    static constexpr const char* Warps[] = {"", "arc", "warpFlag", "twist", "bulge", "none"};
+    TextData data;
+    data.Font = Fonts[bytes[0] % 4];
+    data.Size = 1 + bytes[1] % 48;
+    data.LayoutKind = static_cast<TextLayoutKind>(bytes[2] & 1);
+    data.Orientation = static_cast<TextOrientation>((bytes[2] >> 1) & 1);
+    data.Alignment = static_cast<TextAlignment>((bytes[2] >> 2) % 5);
+    data.Angle = static_cast<float>(bytes[2] >> 5) * 23.5f;
+    data.BoxWidth = bytes[3];
+    data.BoxHeight = bytes[4] & 0x80 ? bytes[4] & 0x7F : 0;
+    data.Tracking = f(5) / 8;
+    data.Leading = f(6) / 4;
+    data.StrokeWidth = static_cast<float>(bytes[7] & 7) / 2;
+    data.StrokeColor = {0, 0, 200, 255};
+    data.Color = {10, 20, 30, bytes[7]};
+    data.Warp.Kind = Warps[(bytes[7] >> 3) % 6];
+    data.Warp.Bend = f(8);
+    if (bytes[9] & 1) {
+        TextStyleRun run;
+        run.Start = bytes[9] >> 1;
+        run.Length = bytes[10];
+        run.Size = static_cast<float>(bytes[11] % 64);
+        run.Font = Fonts[bytes[11] >> 6];
+        run.Color = Rgba{200, 0, 0, 255};
+        run.StrokeWidth = f(8) / 32;
+        data.StyleRuns.push_back(run);
+    }
+    if (bytes[9] & 2) {
+        TextParagraphRun para;
+        para.Length = bytes[10];
+        para.FirstLineIndent = f(11);
+        para.LeftIndent = f(10) / 2;
+        para.SpaceBefore = f(5);
+        data.ParagraphRuns.push_back(para);
+    }
+    data.Text.assign(reinterpret_cast<const char*>(bytes.data()) + 12, bytes.size() - 12);
+
+    const text::TextLayoutResult layout = renderer.Layout(data);
+    const std::vector<int32_t> carets = layout.CaretIndices();
+    const auto length = static_cast<int32_t>(ToUtf16(data.Text).size());
+    if (carets.empty() || carets.front() < 0 || carets.back() > length) std::abort();
+    for (int32_t i = -1; i <= length + 1; ++i) {
+        text::TextRenderer::MeasureCaret(data, layout, i);
+        text::TextRenderer::GetVisualLineRange(layout, i);
+        const text::VisualCaretMove move = text::TextRenderer::MoveCaretVisual(data, layout, i, 1, std::nullopt);
+        text::TextRenderer::MoveCaretVisual(data, layout, move.Index, -1, move.Axis);
+        text::TextRenderer::GetSelectionRects(data, layout, 0, i);
+        text::TextRenderer::HitTestCaret(layout, static_cast<float>(i) * 3, static_cast<float>(i));
+    }
+    const text::TextRasterResult raster = renderer.RasterizeTextData(data, bytes[0] & 4);
+    if (raster.Pixels.size() != static_cast<size_t>(raster.Width) * static_cast<size_t>(raster.Height) * 4)
+        std::abort();
+    renderer.BuildRunOutline(data.Text, data.Font, data.FontStyle, data.Size, data.Tracking);
+    renderer.MeasureRunOrigin(data);
+}
+
 struct Target {
     std::string_view Name;
     void (*Read)(Bytes);
@@ -177,6 +243,7 @@ constexpr Target Targets[] = {
     {"psd-effects", ReadEffectBlocks},
     {"encrypted", [](Bytes b) { ImageEncryption::DecryptImage(b, "fuzz"); }},
     {"svg", ReadSvg},
+    {"text", ReadText},
     {"kra", ReadKra},
     {"kra-tiles", ReadKraTiles},
     {"abr",
