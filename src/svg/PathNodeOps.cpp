@@ -98,8 +98,8 @@ SvgSubPath InsertNodeOnSegment(const SvgSubPath& subPath, int segmentIndex, floa
     Nodes nodes = *subPath.Nodes;
     SvgPathNode inserted;
     if (seg.Kind == SvgSegmentKind::Cubic && seg.FirstControl && seg.SecondControl) {
-        const SvgPoint p01 = Lerp(seg.Start, *seg.FirstControl, t), p12 = Lerp(*seg.FirstControl, *seg.SecondControl, t),
-                       p23 = Lerp(*seg.SecondControl, seg.End, t);
+        const SvgPoint p01 = Lerp(seg.Start, *seg.FirstControl, t),
+                       p12 = Lerp(*seg.FirstControl, *seg.SecondControl, t), p23 = Lerp(*seg.SecondControl, seg.End, t);
         const SvgPoint p012 = Lerp(p01, p12, t), p123 = Lerp(p12, p23, t);
         nodes[segmentIndex].OutControl = p01;
         nodes[endIndex].InControl = p23;
@@ -281,8 +281,7 @@ SvgNodeKind ClassifyNode(const SvgSubPath& subPath, int nodeIndex) {
     if (!(lenIn > 1e-6f) || !(lenOut > 1e-6f)) return SvgNodeKind::Corner;
     const float cross = (p.X - in.X) * (out.Y - p.Y) - (p.Y - in.Y) * (out.X - p.X);
     if (std::fabs(cross) / (lenIn * lenOut) > 0.001f) return SvgNodeKind::Corner;
-    return std::fabs(lenIn - lenOut) <= 0.001f * std::max(lenIn, lenOut) ? SvgNodeKind::Symmetric
-                                                                          : SvgNodeKind::Smooth;
+    return std::fabs(lenIn - lenOut) <= 0.001f * std::max(lenIn, lenOut) ? SvgNodeKind::Symmetric : SvgNodeKind::Smooth;
 }
 
 SvgSubPath ConvertNode(const SvgSubPath& subPath, int nodeIndex, SvgNodeKind target) {

@@ -49,8 +49,8 @@ bool Outline(const SvgSceneNode& n, SvgBounds& box, std::vector<SvgSubPath>& out
         case SvgElementKind::Rect: {
             const auto& r = static_cast<const SvgRectSceneNode&>(n);
             box = {r.X, r.Y, r.X + r.Width, r.Y + r.Height};
-            outline = {Polygon({{r.X, r.Y}, {r.X + r.Width, r.Y}, {r.X + r.Width, r.Y + r.Height}, {r.X, r.Y + r.Height}},
-                               true)};
+            outline = {Polygon(
+                {{r.X, r.Y}, {r.X + r.Width, r.Y}, {r.X + r.Width, r.Y + r.Height}, {r.X, r.Y + r.Height}}, true)};
             return true;
         }
         case SvgElementKind::Circle:

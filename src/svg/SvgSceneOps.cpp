@@ -156,7 +156,8 @@ SvgSceneEditResult InsertAt(const SvgScenePtr& document, const Guid& containerId
     const SvgNodePtr container = document->FindNode(containerId);
     if (!container) return Refuse(document, "Container not found");
     if (!container->CanHaveChildren()) return Refuse(document, "Target node cannot contain children");
-    if (document->FindNode(node->NodeId)) return Refuse(document, "A node with this identity is already in the document");
+    if (document->FindNode(node->NodeId))
+        return Refuse(document, "A node with this identity is already in the document");
     const auto& group = static_cast<const SvgGroupSceneNode&>(*container);
     std::vector<SvgNodePtr> children = *group.Children;
     index = std::clamp(index, 0, static_cast<int>(children.size()));
@@ -190,7 +191,8 @@ SvgSceneEditResult Group(const SvgScenePtr& document, const std::vector<Guid>& n
     if (!parent) return Refuse(document, "Top-level objects cannot be grouped by this command");
     for (size_t i = 1; i < nodeIds.size(); ++i) {
         const SvgNodePtr p = document->FindParent(nodeIds[i]);
-        if (!p || p->NodeId != parent->NodeId) return Refuse(document, "All grouped objects must share the same parent");
+        if (!p || p->NodeId != parent->NodeId)
+            return Refuse(document, "All grouped objects must share the same parent");
     }
     const std::set<Guid> selected(nodeIds.begin(), nodeIds.end());
     std::vector<SvgNodePtr> grouped, remaining;

@@ -23,7 +23,8 @@ SvgSceneEditResult Group(const SvgScenePtr& document, const std::vector<Guid>& n
 SvgSceneEditResult Ungroup(const SvgScenePtr& document, const Guid& groupId);
 // The same scene instance when nothing was replaced.
 SvgScenePtr ReplaceNode(const SvgScenePtr& document, const Guid& nodeId, const SvgNodePtr& replacement);
-SvgSceneEditResult Duplicate(const SvgScenePtr& document, const std::vector<Guid>& nodeIds, std::vector<Guid>& newNodeIds);
+SvgSceneEditResult Duplicate(const SvgScenePtr& document, const std::vector<Guid>& nodeIds,
+                             std::vector<Guid>& newNodeIds);
 SvgSceneEditResult Clone(const SvgScenePtr& document, const std::vector<Guid>& nodeIds, std::vector<Guid>& newNodeIds);
 SvgSceneEditResult MakeUnique(const SvgScenePtr& document, const Guid& useNodeId, std::optional<Guid>& newNodeId);
 

@@ -19,8 +19,8 @@ SvgSceneEditResult Refuse(const SvgScenePtr& document, std::string reason) {
 }
 
 bool IsFiniteMatrix(const SvgMatrix& m) {
-    return std::isfinite(m.A) && std::isfinite(m.B) && std::isfinite(m.C) && std::isfinite(m.D) &&
-           std::isfinite(m.E) && std::isfinite(m.F);
+    return std::isfinite(m.A) && std::isfinite(m.B) && std::isfinite(m.C) && std::isfinite(m.D) && std::isfinite(m.E) &&
+           std::isfinite(m.F);
 }
 
 SvgScenePtr WithTransform(const SvgScenePtr& document, const SvgSceneNode& node, const SvgMatrix& transform) {
@@ -85,14 +85,15 @@ SvgSceneEditResult Scale(const SvgScenePtr& document, const Guid& nodeId, float 
         return Refuse(document, "Scale factor is not finite");
     if (sx == 0 || sy == 0) return Refuse(document, "A zero scale would collapse the object and cannot be undone");
     if (sx == 1 && sy == 1) return Refuse(document, "Nothing to scale");
-    const SvgMatrix m =
-        SvgMatrix{1, 0, 0, 1, originX, originY} * SvgMatrix{sx, 0, 0, sy, 0, 0} * SvgMatrix{1, 0, 0, 1, -originX, -originY};
+    const SvgMatrix m = SvgMatrix{1, 0, 0, 1, originX, originY} * SvgMatrix{sx, 0, 0, sy, 0, 0} *
+                        SvgMatrix{1, 0, 0, 1, -originX, -originY};
     return Compose(document, nodeId, "Scale", m);
 }
 
 SvgSceneEditResult Rotate(const SvgScenePtr& document, const Guid& nodeId, float angle, float cx, float cy) {
     Require(document);
-    if (!std::isfinite(angle) || !std::isfinite(cx) || !std::isfinite(cy)) return Refuse(document, "Angle is not finite");
+    if (!std::isfinite(angle) || !std::isfinite(cx) || !std::isfinite(cy))
+        return Refuse(document, "Angle is not finite");
     if (angle == 0) return Refuse(document, "Nothing to rotate");
     return Compose(document, nodeId, "Rotate", SvgMatrix::Rotation(angle, cx, cy));
 }

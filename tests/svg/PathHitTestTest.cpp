@@ -46,8 +46,7 @@ TEST(PathHitTestTest, SegmentHitsFindClosingEdgesAndCurves) {
     EXPECT_NEAR(top.Point.Y, 7.5f, 1e-3f);
 
     // A cubic without its second control is a straight line.
-    const auto broken = DocumentOf(
-        {SubPathOf({a, {{10, 0}, std::nullopt, std::nullopt, SvgSegmentKind::Cubic}})});
+    const auto broken = DocumentOf({SubPathOf({a, {{10, 0}, std::nullopt, std::nullopt, SvgSegmentKind::Cubic}})});
     EXPECT_NEAR(PathHitTest::HitTestSegment(*broken, {5, 1}, 2).Distance, 1, 1e-5f);
 }
 

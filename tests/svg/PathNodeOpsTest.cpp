@@ -4,9 +4,9 @@
 
 #include <cmath>
 
+#include "SvgPathTestUtil.h"
 #include "core/Errors.h"
 #include "svg/PathHitTest.h"
-#include "SvgPathTestUtil.h"
 
 namespace zamo::svg {
 namespace {
@@ -67,7 +67,8 @@ TEST(PathNodeOpsTest, InsertingSplitsCurvesWithoutChangingTheirShape) {
 
     // The cubic closing segment of a closed subpath gets its node at the end.
     std::vector<SvgPathNode> nodes{{{0, 0}, SvgPoint{-5, 5}, std::nullopt, SvgSegmentKind::Cubic},
-                                   SvgPathNode::Corner(10, 0), SvgPathNode::Corner(10, 10),
+                                   SvgPathNode::Corner(10, 0),
+                                   SvgPathNode::Corner(10, 10),
                                    SvgPathNode::Corner(0, 10)};
     nodes[3].OutControl = SvgPoint{-5, 10};
     const SvgSubPath closed = SubPathOf(nodes, true);
@@ -75,8 +76,8 @@ TEST(PathNodeOpsTest, InsertingSplitsCurvesWithoutChangingTheirShape) {
     ASSERT_EQ(inserted.NodeCount(), 5u);
     EXPECT_NE((*inserted.Nodes)[0].InControl, (*closed.Nodes)[0].InControl);
 
-    for (const SvgSubPath& refused : {PathNodeOps::InsertNodeOnSegment(cubic, 1, 0.5f),
-                                      PathNodeOps::InsertNodeOnSegment(cubic, 0, NAN)})
+    for (const SvgSubPath& refused :
+         {PathNodeOps::InsertNodeOnSegment(cubic, 1, 0.5f), PathNodeOps::InsertNodeOnSegment(cubic, 0, NAN)})
         EXPECT_TRUE(Same(refused, cubic));
 }
 
@@ -189,8 +190,8 @@ TEST(PathNodeOpsTest, ClosingOpeningJoiningAndCutting) {
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ((*back.Nodes)[i], (*square.Nodes)[i]);
     EXPECT_EQ(PathNodeOps::OpenSubPath(Polyline({{0, 0}, {1, 0}}, true)).NodeCount(), 3u);
 
-    const SvgSubPath joined = PathNodeOps::JoinSubPaths(Polyline({{0, 0}, {1, 0}, {2, 0}}),
-                                                        Polyline({{9, 9}, {3, 0}, {4, 0}, {5, 0}}));
+    const SvgSubPath joined =
+        PathNodeOps::JoinSubPaths(Polyline({{0, 0}, {1, 0}, {2, 0}}), Polyline({{9, 9}, {3, 0}, {4, 0}, {5, 0}}));
     ASSERT_EQ(joined.NodeCount(), 6u);
     EXPECT_EQ((*joined.Nodes)[2].Point, (SvgPoint{2, 0}));
     EXPECT_TRUE(Same(PathNodeOps::JoinSubPaths(square, ring), square));

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "core/Errors.h"
 #include "SvgPathTestUtil.h"
+#include "core/Errors.h"
 
 namespace zamo::svg {
 namespace {

@@ -114,9 +114,8 @@ TEST(SvgSceneOpsTest, InsertRemoveAndReplaceShareUntouchedSubtrees) {
     auto renamed = With(*a, [](SvgRectSceneNode& r) { r.Name = "renamed"; });
     EXPECT_EQ(SvgSceneOps::ReplaceNode(scene, a->NodeId, Rect("other")), scene);
     EXPECT_EQ(SvgSceneOps::ReplaceNode(scene, Guid::NewGuid(), Rect("other")), scene);
-    EXPECT_EQ(SvgSceneOps::ReplaceNode(scene, scene->Root->NodeId, With(*a, [&](SvgRectSceneNode& r) {
-                                           r.NodeId = scene->Root->NodeId;
-                                       })),
+    EXPECT_EQ(SvgSceneOps::ReplaceNode(scene, scene->Root->NodeId,
+                                       With(*a, [&](SvgRectSceneNode& r) { r.NodeId = scene->Root->NodeId; })),
               scene);
     const auto replaced = SvgSceneOps::ReplaceNode(scene, a->NodeId, renamed);
     EXPECT_EQ(replaced->FindNode(a->NodeId)->Name, "renamed");
@@ -212,13 +211,13 @@ TEST(SvgSceneOpsTest, DetachingKeepsTheInstancesOwnPlacementAndOpacity) {
         u.X = 3;
     });
     std::optional<Guid> newId;
-    const auto plain = SvgSceneOps::MakeUnique(SvgSceneOps::ReplaceNode(cloned.Document, use->NodeId, moved),
-                                               use->NodeId, newId);
+    const auto plain =
+        SvgSceneOps::MakeUnique(SvgSceneOps::ReplaceNode(cloned.Document, use->NodeId, moved), use->NodeId, newId);
     EXPECT_EQ(plain.Document->FindNode(*newId)->Transform, (SvgMatrix{2, 0, 0, 2, 6, 0}));
 
     const auto faded = With(*moved, [](SvgUseSceneNode& u) { u.Opacity = 0.5f; });
-    const auto wrapped = SvgSceneOps::MakeUnique(SvgSceneOps::ReplaceNode(cloned.Document, use->NodeId, faded),
-                                                 use->NodeId, newId);
+    const auto wrapped =
+        SvgSceneOps::MakeUnique(SvgSceneOps::ReplaceNode(cloned.Document, use->NodeId, faded), use->NodeId, newId);
     const auto group = wrapped.Document->FindNode(*newId);
     ASSERT_EQ(group->Kind(), SvgElementKind::Group);
     EXPECT_EQ(group->Opacity, 0.5f);

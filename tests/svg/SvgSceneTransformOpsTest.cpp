@@ -25,7 +25,9 @@ struct Fixture {
         s->Root = root;
         scene = s;
     }
-    SvgMatrix ChildTransform(const SvgSceneEditResult& r) const { return r.Document->FindNode(child->NodeId)->Transform; }
+    SvgMatrix ChildTransform(const SvgSceneEditResult& r) const {
+        return r.Document->FindNode(child->NodeId)->Transform;
+    }
 };
 
 TEST(SvgSceneTransformOpsTest, MovesAreInDocumentSpace) {
