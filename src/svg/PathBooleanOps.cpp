@@ -85,7 +85,8 @@ public:
                 continue;
             }
             for (int64_t y = y0; y <= y1; ++y)
-                for (int64_t x = x0; x <= x1; ++x) cells_[static_cast<size_t>(y * cols_ + x)].push_back(static_cast<int>(i));
+                for (int64_t x = x0; x <= x1; ++x)
+                    cells_[static_cast<size_t>(y * cols_ + x)].push_back(static_cast<int>(i));
         }
         stamp_.assign(edges.size(), 0);
     }
@@ -290,12 +291,14 @@ void CollectCuts(Operand& a, Operand& b) {
                          const double u = (ry * (ax - px) - rx * (ay - py)) / d;
                          constexpr double slack = 1e-9;
                          if (t < -slack || t > 1 + slack || u < -slack || u > 1 + slack) return;
-                         const bool cutA = t > 1e-4 && t < 0.9999, cutB = u > 1e-4 && u < 0.9999;
+                         const bool cutA = t > 1e-4 && t<0.9999, cutB = u> 1e-4 && u < 0.9999;
                          if (!cutA && !cutB) return;
                          // Near a vertex the crossing is that vertex.
                          SvgPoint p{static_cast<float>(px + t * rx), static_cast<float>(py + t * ry)};
-                         if (!cutA) p = t < 0.5 ? At(e.A) : At(e.B);
-                         else if (!cutB) p = u < 0.5 ? At(f.A) : At(f.B);
+                         if (!cutA)
+                             p = t < 0.5 ? At(e.A) : At(e.B);
+                         else if (!cutB)
+                             p = u < 0.5 ? At(f.A) : At(f.B);
                          if (cutA) a.Cuts[i].push_back({t, p});
                          if (cutB) b.Cuts[j].push_back({u, p});
                      });
@@ -380,7 +383,8 @@ void ClassifyOperand(Operand& own, Operand& other, SvgBooleanOp op, bool isFirst
 class StartIndex {
 public:
     explicit StartIndex(const std::vector<Fragment>& fragments) {
-        for (size_t i = 0; i < fragments.size(); ++i) cells_[Key(Cx(fragments[i].A.X), Cx(fragments[i].A.Y))].push_back(static_cast<int>(i));
+        for (size_t i = 0; i < fragments.size(); ++i)
+            cells_[Key(Cx(fragments[i].A.X), Cx(fragments[i].A.Y))].push_back(static_cast<int>(i));
     }
     template <class F>
     void Near(SvgPoint p, F&& f) const {

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <cmath>
 
+#include "SvgPathTestUtil.h"
 #include "core/Errors.h"
 #include "svg/PathHitTest.h"
-#include "SvgPathTestUtil.h"
 
 namespace zamo::svg {
 namespace {
@@ -169,11 +169,14 @@ TEST(PathBooleanOpsTest, FillsAgreeWithTheOperandsEverywhere) {
     std::vector<SvgPathNode> star;
     for (int i = 0; i < 5; ++i) {
         const double a = (i * 2 % 5) * 2 * M_PI / 5 - M_PI / 2;
-        star.push_back(SvgPathNode::Corner(5 + static_cast<float>(30 * std::cos(a)),
-                                           5 + static_cast<float>(30 * std::sin(a))));
+        star.push_back(
+            SvgPathNode::Corner(5 + static_cast<float>(30 * std::cos(a)), 5 + static_cast<float>(30 * std::sin(a))));
     }
     const Doc starDoc = WithRule(DocumentOf({SubPathOf(star, true)}), SvgFillRule::EvenOdd);
-    const std::pair<Doc, Doc> pairs[] = {{donut, bar}, {bar, evenOddDonut}, {circle, donut}, {starDoc, circle},
+    const std::pair<Doc, Doc> pairs[] = {{donut, bar},
+                                         {bar, evenOddDonut},
+                                         {circle, donut},
+                                         {starDoc, circle},
                                          {circle, DocumentOf({Reversed(Circle(12, 9, 17))})}};
     for (size_t k = 0; k < std::size(pairs); ++k)
         for (auto op : {SvgBooleanOp::Union, SvgBooleanOp::Intersect, SvgBooleanOp::Subtract, SvgBooleanOp::Exclude}) {
@@ -211,7 +214,8 @@ TEST(PathBooleanOpsTest, LargeOperandsFinish) {
         for (int i = 0; i < n; ++i) {
             const double a = 2 * M_PI * i / n;
             const double r = 1000 + 20 * std::sin(a * 97);
-            nodes.push_back(SvgPathNode::Corner(cx + static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))));
+            nodes.push_back(
+                SvgPathNode::Corner(cx + static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))));
         }
         return DocumentOf({SubPathOf(std::move(nodes), true)});
     };
