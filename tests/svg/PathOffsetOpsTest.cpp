@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "core/Errors.h"
 #include "SvgPathTestUtil.h"
+#include "core/Errors.h"
 
 namespace zamo::svg {
 namespace {
@@ -56,15 +56,15 @@ TEST(PathOffsetOpsTest, OpenPolylinesAndUnusableSubpaths) {
 
 TEST(PathOffsetOpsTest, RdpKeepsWhatLeavesTheChord) {
     const SvgSubPath run = Polyline({{0, 0}, {5, 0.5f}, {10, 0}, {15, 3}, {20, 0}});
-    EXPECT_EQ(PointsOf(PathOffsetOps::SimplifyRdp(run, 1)),
-              (std::vector<SvgPoint>{{0, 0}, {10, 0}, {15, 3}, {20, 0}}));
+    EXPECT_EQ(PointsOf(PathOffsetOps::SimplifyRdp(run, 1)), (std::vector<SvgPoint>{{0, 0}, {10, 0}, {15, 3}, {20, 0}}));
     for (float bad : {0.0f, -1.0f, NAN, INFINITY}) EXPECT_TRUE(Same(PathOffsetOps::SimplifyRdp(run, bad), run));
 
     // A curve's end node and the node before it stay.
     SvgPathNode b = SvgPathNode::Corner(2, 0.1f);
     b.OutControl = SvgPoint{3, 5};
-    const SvgSubPath curved = SubPathOf({SvgPathNode::Corner(0, 0), SvgPathNode::Corner(1, 0.05f), b,
-                                         CubicTo(6, 0, 5, 5), SvgPathNode::Corner(7, 0.01f), SvgPathNode::Corner(9, 0)});
+    const SvgSubPath curved =
+        SubPathOf({SvgPathNode::Corner(0, 0), SvgPathNode::Corner(1, 0.05f), b, CubicTo(6, 0, 5, 5),
+                   SvgPathNode::Corner(7, 0.01f), SvgPathNode::Corner(9, 0)});
     const auto kept = PointsOf(PathOffsetOps::SimplifyRdp(curved, 1));
     EXPECT_EQ(kept, (std::vector<SvgPoint>{{0, 0}, {2, 0.1f}, {6, 0}, {7, 0.01f}, {9, 0}}));
 
@@ -85,7 +85,8 @@ TEST(PathOffsetOpsTest, FitCurvesReplacesRunsThatOneCubicMatches) {
     std::vector<SvgPathNode> quarter;
     for (int i = 0; i <= 4; ++i) {
         const double a = i * M_PI / 8;
-        quarter.push_back(SvgPathNode::Corner(static_cast<float>(100 * std::cos(a)), static_cast<float>(100 * std::sin(a))));
+        quarter.push_back(
+            SvgPathNode::Corner(static_cast<float>(100 * std::cos(a)), static_cast<float>(100 * std::sin(a))));
     }
     const SvgSubPath arc = SubPathOf(quarter);
     EXPECT_TRUE(Same(PathOffsetOps::FitCurves(arc, 1), arc));
@@ -97,7 +98,8 @@ TEST(PathOffsetOpsTest, FitCurvesReplacesRunsThatOneCubicMatches) {
     const SvgSubPath straight = Polyline({{0, 0}, {1, 0}, {2, 0}, {3, 0}});
     const SvgSubPath zigzag = Polyline({{0, 0}, {1, 5}, {2, -5}, {3, 0}});
     const SvgSubPath triangle = Polyline({{0, 0}, {5, 0}, {0, 5}}, true);
-    for (const SvgSubPath& same : {straight, zigzag, triangle}) EXPECT_TRUE(Same(PathOffsetOps::FitCurves(same, 0.5f), same));
+    for (const SvgSubPath& same : {straight, zigzag, triangle})
+        EXPECT_TRUE(Same(PathOffsetOps::FitCurves(same, 0.5f), same));
     const auto doc = DocumentOf({arc});
     EXPECT_EQ(PathOffsetOps::FitCurves(doc, 1), doc);
     EXPECT_NE(PathOffsetOps::FitCurves(doc, 5), doc);
