@@ -24,7 +24,8 @@ std::shared_ptr<const SvgPathDocument> Ring(float cx, int n) {
     for (int i = 0; i < n; ++i) {
         const double a = 2 * M_PI * i / n;
         const double r = 1000 + 20 * std::sin(a * 97);
-        nodes.push_back(SvgPathNode::Corner(cx + static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))));
+        nodes.push_back(
+            SvgPathNode::Corner(cx + static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))));
     }
     SvgSubPath s;
     s.Nodes = MakeList(std::move(nodes));
