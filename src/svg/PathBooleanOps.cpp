@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "svg/PathTransformOps.h"
 
 namespace zamo::svg::PathBooleanOps {
 
@@ -620,16 +621,7 @@ std::shared_ptr<const SvgPathDocument> Simplify(const std::shared_ptr<const SvgP
                                                 float tolerance) {
     if (!document) throw ArgumentNullError("document");
     if (!std::isfinite(tolerance) || !(tolerance > 0)) return document;
-    std::vector<SvgSubPath> list;
-    bool changed = false;
-    for (const auto& s : *document->SubPaths) {
-        list.push_back(Simplify(s, tolerance));
-        changed = changed || list.back().Nodes != s.Nodes;
-    }
-    if (!changed) return document;
-    auto result = std::make_shared<SvgPathDocument>(*document);
-    result->SubPaths = MakeList(std::move(list));
-    return result;
+    return PathTransformOps::MapSubPaths(document, [&](const SvgSubPath& s) { return Simplify(s, tolerance); });
 }
 
 }  // namespace zamo::svg::PathBooleanOps

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Errors.h"
+#include "svg/PathTransformOps.h"
 
 namespace zamo::svg::PathNodeOps {
 
@@ -265,11 +266,9 @@ std::shared_ptr<const SvgPathDocument> AppendSubPath(const std::shared_ptr<const
                                                      const SvgSubPath& subPath) {
     if (!document) throw ArgumentNullError("document");
     if (subPath.Nodes->empty()) return document;
-    auto result = std::make_shared<SvgPathDocument>(*document);
     std::vector<SvgSubPath> list = *document->SubPaths;
     list.push_back(subPath);
-    result->SubPaths = MakeList(std::move(list));
-    return result;
+    return PathTransformOps::WithSubPaths(*document, std::move(list));
 }
 
 SvgNodeKind ClassifyNode(const SvgSubPath& subPath, int nodeIndex) {
@@ -346,11 +345,9 @@ std::shared_ptr<const SvgPathDocument> ReplaceSubPath(const std::shared_ptr<cons
                                                       int subPathIndex, const SvgSubPath& subPath) {
     if (!document || subPathIndex < 0 || static_cast<size_t>(subPathIndex) >= document->SubPaths->size())
         return document;
-    auto result = std::make_shared<SvgPathDocument>(*document);
     std::vector<SvgSubPath> list = *document->SubPaths;
     list[subPathIndex] = subPath;
-    result->SubPaths = MakeList(std::move(list));
-    return result;
+    return PathTransformOps::WithSubPaths(*document, std::move(list));
 }
 
 }  // namespace zamo::svg::PathNodeOps

@@ -7,6 +7,7 @@
 
 #include "core/Errors.h"
 #include "svg/PathHitTest.h"
+#include "svg/PathTransformOps.h"
 
 namespace zamo::svg::PathOffsetOps {
 
@@ -192,23 +193,11 @@ std::optional<Cubic> TryFitCubic(const Points& p, float tolerance) {
 
 bool BadTolerance(float tolerance) { return !std::isfinite(tolerance) || !(tolerance > 0); }
 
-std::shared_ptr<const SvgPathDocument> WithSubPaths(const SvgPathDocument& document, std::vector<SvgSubPath> list) {
-    auto result = std::make_shared<SvgPathDocument>(document);
-    result->SubPaths = MakeList(std::move(list));
-    return result;
-}
-
 std::shared_ptr<const SvgPathDocument> EachSubPath(const std::shared_ptr<const SvgPathDocument>& document,
                                                    float tolerance, SvgSubPath (*op)(const SvgSubPath&, float)) {
     if (!document) throw ArgumentNullError("document");
     if (BadTolerance(tolerance) || document->SubPaths->empty()) return document;
-    std::vector<SvgSubPath> list;
-    bool changed = false;
-    for (const auto& s : *document->SubPaths) {
-        list.push_back(op(s, tolerance));
-        changed = changed || list.back().Nodes != s.Nodes;
-    }
-    return changed ? WithSubPaths(*document, std::move(list)) : document;
+    return PathTransformOps::MapSubPaths(document, [&](const SvgSubPath& s) { return op(s, tolerance); });
 }
 
 SvgSubPath WithNodes(const SvgSubPath& subPath, Nodes nodes) {
@@ -234,7 +223,7 @@ std::shared_ptr<const SvgPathDocument> Offset(const std::shared_ptr<const SvgPat
         for (const SvgPoint p : *offset) nodes.push_back(SvgPathNode::Corner(p.X, p.Y));
         list.push_back(WithNodes(s, std::move(nodes)));
     }
-    return list.empty() ? document : WithSubPaths(*document, std::move(list));
+    return list.empty() ? document : PathTransformOps::WithSubPaths(*document, std::move(list));
 }
 
 SvgSubPath SimplifyRdp(const SvgSubPath& subPath, float tolerance) {

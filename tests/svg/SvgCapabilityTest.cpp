@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "SvgPathTestUtil.h"
 #include "core/Errors.h"
 #include "svg/SvgSceneParser.h"
-#include "SvgPathTestUtil.h"
 
 namespace zamo::svg {
 namespace {
@@ -68,18 +68,20 @@ TEST(SvgCapabilityTest, NotesForFiltersTheRendererAppliesAreWithdrawn) {
     for (const Case& c : cases) {
         const auto parsed = withFilter(c.defs);
         int notes = 0;
-        for (const auto& d : parsed.Diagnostics) notes += d.ElementName == "filter" && d.Reason.find("is not applied") != std::string::npos;
+        for (const auto& d : parsed.Diagnostics)
+            notes += d.ElementName == "filter" && d.Reason.find("is not applied") != std::string::npos;
         ASSERT_EQ(notes, 1) << c.defs;
         const auto report = SvgCapability::Describe(parsed.Scene, parsed.Diagnostics);
         int left = 0;
-        for (const auto& d : *report.Losses) left += d.ElementName == "filter" && d.Reason.find("is not applied") != std::string::npos;
+        for (const auto& d : *report.Losses)
+            left += d.ElementName == "filter" && d.Reason.find("is not applied") != std::string::npos;
         EXPECT_EQ(left, c.withdrawn ? 0 : 1) << c.defs;
         EXPECT_EQ(report.IsFullySupported, report.Losses->empty());
     }
     // Other elements are never withdrawn by the filter rule.
     const auto parsed = withFilter("<filter id='f'><feGaussianBlur stdDeviation='2'/></filter>");
-    EXPECT_FALSE(SvgCapability::IsAppliedFilterLoss("rect", "Filter 'url(#f)' is not applied; the element renders without it",
-                                                    *parsed.Scene));
+    EXPECT_FALSE(SvgCapability::IsAppliedFilterLoss(
+        "rect", "Filter 'url(#f)' is not applied; the element renders without it", *parsed.Scene));
 }
 
 TEST(SvgCapabilityTest, RenderableTextPathRunsWithdrawTheFirstNotes) {
