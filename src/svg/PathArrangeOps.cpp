@@ -42,8 +42,6 @@ std::vector<size_t> OrderBy(const std::vector<float>& values) {
 
 }  // namespace
 
-
-
 namespace PathArrangeOps {
 
 SvgPathDocumentPtr Align(const SvgPathDocumentPtr& document, SvgAlignTarget target, SvgArrangeReference reference) {
@@ -75,8 +73,7 @@ SvgPathDocumentPtr Distribute(const SvgPathDocumentPtr& document, SvgDistributeA
                               SvgArrangeReference reference) {
     if (!document) throw ArgumentNullError("document");
     const size_t count = document->SubPaths->size();
-    if (reference == SvgArrangeReference::First || reference == SvgArrangeReference::Last || count < 3)
-        return document;
+    if (reference == SvgArrangeReference::First || reference == SvgArrangeReference::Last || count < 3) return document;
     const bool horizontal = axis == SvgDistributeAxis::Horizontal;
     std::vector<float> minima, extents;
     for (const auto& s : *document->SubPaths) {
@@ -105,8 +102,8 @@ SvgPathDocumentPtr Distribute(const SvgPathDocumentPtr& document, SvgDistributeA
     for (size_t i : order) {
         const float offset = cursor - minima[i];
         if (offset != 0) {
-            const SvgSubPath moved =
-                horizontal ? PathTransformOps::Translate(list[i], offset, 0) : PathTransformOps::Translate(list[i], 0, offset);
+            const SvgSubPath moved = horizontal ? PathTransformOps::Translate(list[i], offset, 0)
+                                                : PathTransformOps::Translate(list[i], 0, offset);
             changed = changed || moved.Nodes != list[i].Nodes;
             list[i] = moved;
         }
@@ -115,8 +112,8 @@ SvgPathDocumentPtr Distribute(const SvgPathDocumentPtr& document, SvgDistributeA
     return changed ? PathTransformOps::WithSubPaths(*document, std::move(list)) : document;
 }
 
-SvgPathDocumentPtr AlignNode(const SvgPathDocumentPtr& document, int subPathIndex, int nodeIndex,
-                             SvgAlignTarget target, SvgArrangeReference reference) {
+SvgPathDocumentPtr AlignNode(const SvgPathDocumentPtr& document, int subPathIndex, int nodeIndex, SvgAlignTarget target,
+                             SvgArrangeReference reference) {
     if (!document) throw ArgumentNullError("document");
     if (!ValidIndex(*document, subPathIndex)) return document;
     const SvgSubPath& s = (*document->SubPaths)[subPathIndex];

@@ -6,7 +6,6 @@
 
 namespace zamo::svg::PathOrderOps {
 
-
 SvgPathDocumentPtr Move(const SvgPathDocumentPtr& document, int subPathIndex, SvgZOrderMove move) {
     if (!document) throw ArgumentNullError("document");
     const int count = static_cast<int>(document->SubPaths->size());

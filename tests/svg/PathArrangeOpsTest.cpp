@@ -4,9 +4,9 @@
 
 #include <cmath>
 
+#include "SvgPathTestUtil.h"
 #include "core/Errors.h"
 #include "svg/PathOrderOps.h"
-#include "SvgPathTestUtil.h"
 
 namespace zamo::svg {
 namespace {
@@ -90,8 +90,10 @@ TEST(PathArrangeOpsTest, NodesAlignAndSpace) {
     } cases[] = {
         {doc, 5, "Subpath not found"},
         {doc, 1, "A closed subpath's anchors cannot be spaced without tearing it open"},
-        {DocumentOf({Polyline({{0, 0}, {1, 1}})}), 0, "Spacing anchors needs an open subpath with at least three nodes"},
-        {DocumentOf({Polyline({{0, 0}, {INFINITY, 1}, {2, 2}})}), 0, "The anchors have no measurable span to space across"},
+        {DocumentOf({Polyline({{0, 0}, {1, 1}})}), 0,
+         "Spacing anchors needs an open subpath with at least three nodes"},
+        {DocumentOf({Polyline({{0, 0}, {INFINITY, 1}, {2, 2}})}), 0,
+         "The anchors have no measurable span to space across"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PathArrangeOps::DistributeNodes(c.doc, c.index, SvgDistributeAxis::Horizontal, reason), c.doc);
