@@ -60,8 +60,10 @@ SvgPoint EvaluateCubic(SvgPoint p0, SvgPoint p1, SvgPoint p2, SvgPoint p3, float
 
 Points Flatten(const SvgSubPath& subPath) {
     Points out;
+    // Points that are not finite carry no geometry; keeping them would turn
+    // every neighbouring offset point into NaN.
     for (const SvgPoint p : PathHitTest::Flatten(subPath))
-        if (out.empty() || !NearlyEqual(p, out.back())) out.push_back(p);
+        if (std::isfinite(p.X) && std::isfinite(p.Y) && (out.empty() || !NearlyEqual(p, out.back()))) out.push_back(p);
     if (out.size() >= 2 && NearlyEqual(out.back(), out.front())) out.pop_back();
     return out;
 }

@@ -22,8 +22,9 @@ std::string Hex(const Rgba& c) {
 SvgPaintResource ToResource(const SvgGradientPaint& g, const std::string& id) {
     std::vector<std::pair<std::string, std::string>> a{
         {"gradientUnits", g.Units == SvgGradientUnits::UserSpaceOnUse ? "userSpaceOnUse" : "objectBoundingBox"},
-        {"spreadMethod",
-         g.Spread == SvgGradientSpread::Repeat ? "repeat" : (g.Spread == SvgGradientSpread::Reflect ? "reflect" : "pad")},
+        {"spreadMethod", g.Spread == SvgGradientSpread::Repeat
+                             ? "repeat"
+                             : (g.Spread == SvgGradientSpread::Reflect ? "reflect" : "pad")},
     };
     if (g.IsRadial) {
         for (const auto& [name, v] : {std::pair{"cx", g.Cx}, {"cy", g.Cy}, {"r", g.R}, {"fx", g.Fx}, {"fy", g.Fy}})
@@ -66,7 +67,8 @@ SvgSceneEditResult ApplyGradient(const SvgScenePtr& document, const std::vector<
             return Refuse(document, "The reference \"" + ref + "\" cannot be resolved to a gradient");
     }
     const std::string id =
-        existing && !IsReferencedOutside(*document, nodeIds, [&](const SvgSceneNode& n) { return PaintUses(n, *existing); })
+        existing &&
+                !IsReferencedOutside(*document, nodeIds, [&](const SvgSceneNode& n) { return PaintUses(n, *existing); })
             ? *existing
             : FreshResourceId(*document, "gradient");
     const SvgPaint paint =

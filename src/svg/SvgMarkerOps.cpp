@@ -11,7 +11,8 @@ using SvgPaintResourceEdits::Refuse;
 
 template <class Node>
 auto& SlotOf(Node& n, SvgMarkerSlot slot) {
-    return slot == SvgMarkerSlot::Start ? n.MarkerStartId : (slot == SvgMarkerSlot::Mid ? n.MarkerMidId : n.MarkerEndId);
+    return slot == SvgMarkerSlot::Start ? n.MarkerStartId
+                                        : (slot == SvgMarkerSlot::Mid ? n.MarkerMidId : n.MarkerEndId);
 }
 
 std::string OrientText(SvgMarkerOrient orient, float degrees) {

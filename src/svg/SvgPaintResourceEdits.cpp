@@ -35,8 +35,7 @@ SvgSceneEditResult Refuse(const SvgScenePtr& document, std::string reason) {
 }
 
 SvgSceneEditResult WriteAndPoint(const SvgScenePtr& document, const std::vector<Guid>& selection,
-                                 const SvgPaintResource& resource,
-                                 const std::function<void(SvgSceneNode&)>& change) {
+                                 const SvgPaintResource& resource, const std::function<void(SvgSceneNode&)>& change) {
     auto resources = std::make_shared<SvgResourceMap>(*document->Resources);
     resources->Set(resource.Id, resource);
     auto withResource = std::make_shared<SvgSceneDocument>(*document);

@@ -25,8 +25,7 @@ bool PaintUses(const SvgSceneNode& node, const std::string& id);
 // and every selected node passed through `change`; a refusal when a
 // selected node is missing.
 SvgSceneEditResult WriteAndPoint(const SvgScenePtr& document, const std::vector<Guid>& selection,
-                                 const SvgPaintResource& resource,
-                                 const std::function<void(SvgSceneNode&)>& change);
+                                 const SvgPaintResource& resource, const std::function<void(SvgSceneNode&)>& change);
 SvgSceneEditResult Refuse(const SvgScenePtr& document, std::string reason);
 // "0.######" (or the given number of decimals) and "matrix(a b c d e f)".
 std::string Num(float value, int decimals = 6);

@@ -21,9 +21,9 @@ struct SvgPatternPaint {
     bool IsUsable() const { return Width > 0 && Height > 0 && !Content->empty(); }
 
     friend bool operator==(const SvgPatternPaint& a, const SvgPatternPaint& b) {
-        return a.Id == b.Id && a.Content == b.Content && SameFloat(a.Width, b.Width) &&
-               SameFloat(a.Height, b.Height) && a.Units == b.Units && SameFloat(a.X, b.X) && SameFloat(a.Y, b.Y) &&
-               a.Transform == b.Transform && a.ViewBoxTransform == b.ViewBoxTransform;
+        return a.Id == b.Id && a.Content == b.Content && SameFloat(a.Width, b.Width) && SameFloat(a.Height, b.Height) &&
+               a.Units == b.Units && SameFloat(a.X, b.X) && SameFloat(a.Y, b.Y) && a.Transform == b.Transform &&
+               a.ViewBoxTransform == b.ViewBoxTransform;
     }
 };
 

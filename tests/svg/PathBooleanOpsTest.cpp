@@ -124,6 +124,11 @@ TEST(PathBooleanOpsTest, RefusalsNameTheReason) {
     std::optional<std::string> reason;
     EXPECT_THROW(PathBooleanOps::Apply(nullptr, square, SvgBooleanOp::Union, reason), ArgumentNullError);
     EXPECT_THROW(PathBooleanOps::Apply(square, nullptr, SvgBooleanOp::Union, reason), ArgumentNullError);
+    // The same two nodes joined by a cubic enclose an area.
+    SvgPathNode start = SvgPathNode::Corner(0, 0);
+    start.OutControl = SvgPoint{0, 20};
+    const Doc lens = DocumentOf({SubPathOf({start, CubicTo(10, 10, 10, 30)}, true)});
+    EXPECT_TRUE(Combine(square, lens, SvgBooleanOp::Intersect));
     // A union with an empty operand rebuilds the other.
     EXPECT_TRUE(Combine(square, line, SvgBooleanOp::Union));
 }

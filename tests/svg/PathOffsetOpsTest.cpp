@@ -46,6 +46,9 @@ TEST(PathOffsetOpsTest, OpenPolylinesAndUnusableSubpaths) {
     // A hairpin offsets along the incoming normal only.
     const auto hairpin = PathOffsetOps::Offset(DocumentOf({Polyline({{0, 0}, {10, 0}, {0, 0.0f}})}), 1);
     EXPECT_EQ(PointsOf((*hairpin->SubPaths)[0])[1], (SvgPoint{10, 1}));
+    // Points that are not finite are passed over.
+    const auto broken = PathOffsetOps::Offset(DocumentOf({Polyline({{0, 0}, {NAN, 4}, {10, 0}})}), 3);
+    EXPECT_EQ(PointsOf((*broken->SubPaths)[0]), (std::vector<SvgPoint>{{0, 3}, {10, 3}}));
     // Curves come back as corner polylines.
     SvgPathNode a = SvgPathNode::Corner(0, 0);
     a.OutControl = SvgPoint{0, 10};

@@ -74,13 +74,15 @@ TEST(SvgPaintResourceOpsTest, GradientsAreWrittenAndSharedOnesCopied) {
     EXPECT_EQ(Attr(res, "gradientUnits"), "objectBoundingBox");
     EXPECT_EQ(Attr(res, "x2"), "1");
     EXPECT_EQ(Attr(res, "gradientTransform"), "<absent>");
-    EXPECT_EQ(*res.ChildMarkup, (std::vector<std::string>{"<stop offset=\"0\" stop-color=\"#ff0000\"/>",
-                                                          "<stop offset=\"1\" stop-color=\"#0000ff\" stop-opacity=\"0.501961\"/>"}));
+    EXPECT_EQ(*res.ChildMarkup,
+              (std::vector<std::string>{"<stop offset=\"0\" stop-color=\"#ff0000\"/>",
+                                        "<stop offset=\"1\" stop-color=\"#0000ff\" stop-opacity=\"0.501961\"/>"}));
 
     // Used by the selection alone: rewritten in place, radial now.
     auto only = Using(Rect(), "gradient");
     const auto scene = SceneOf({only}, {Raw("gradient", "linearGradient")});
-    const auto inPlace = SvgGradientOps::ApplyGradient(scene, {only->NodeId}, SvgPaintRole::Fill, Gradient(255, true), id);
+    const auto inPlace =
+        SvgGradientOps::ApplyGradient(scene, {only->NodeId}, SvgPaintRole::Fill, Gradient(255, true), id);
     EXPECT_EQ(id, "gradient");
     EXPECT_EQ(Resource(inPlace, "gradient").ElementKind, "radialGradient");
     EXPECT_EQ(inPlace.Document->Resources->Size(), 1u);
@@ -220,7 +222,8 @@ TEST(SvgPaintResourceOpsTest, PatternsFromSelectionAndTileEdits) {
     boxed.Attributes = attrs;
     resources->Set("pattern2", boxed);
     withBox->Resources = resources;
-    const auto wider = SvgPatternOps::SetPatternTile(withBox, {rect->NodeId}, SvgPaintRole::Fill, 12.5f, {}, {}, {}, id);
+    const auto wider =
+        SvgPatternOps::SetPatternTile(withBox, {rect->NodeId}, SvgPaintRole::Fill, 12.5f, {}, {}, {}, id);
     ASSERT_TRUE(wider.Success);
     const auto& edited = Resource(wider, "pattern2");
     EXPECT_EQ(Attr(edited, "width"), "12.5");
@@ -236,7 +239,8 @@ TEST(SvgPaintResourceOpsTest, MarkersAndTheirShapes) {
     marker.RefX = 1.23456f;
     marker.Orient = SvgMarkerOrient::AutoStartReverse;
     std::string id;
-    const auto applied = SvgMarkerOps::ApplyMarker(SceneOf({a, b}), {a->NodeId, b->NodeId}, SvgMarkerSlot::End, marker, id);
+    const auto applied =
+        SvgMarkerOps::ApplyMarker(SceneOf({a, b}), {a->NodeId, b->NodeId}, SvgMarkerSlot::End, marker, id);
     ASSERT_TRUE(applied.Success);
     EXPECT_EQ(id, "marker");
     const auto& res = Resource(applied, "marker");
@@ -253,8 +257,8 @@ TEST(SvgPaintResourceOpsTest, MarkersAndTheirShapes) {
     EXPECT_EQ(Attr(Resource(angled, "marker"), "markerUnits"), "userSpaceOnUse");
 
     // Shared with b: a gets a copy with its own id attribute.
-    const auto copy = SvgMarkerOps::SetMarkerShape(applied.Document, {a->NodeId}, SvgMarkerSlot::End, 6.0f, {}, {},
-                                                   {}, {}, {}, {}, id);
+    const auto copy = SvgMarkerOps::SetMarkerShape(applied.Document, {a->NodeId}, SvgMarkerSlot::End, 6.0f, {}, {}, {},
+                                                   {}, {}, {}, id);
     ASSERT_TRUE(copy.Success);
     EXPECT_EQ(id, "marker2");
     EXPECT_EQ(Attr(Resource(copy, "marker2"), "id"), "marker2");
