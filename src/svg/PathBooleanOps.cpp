@@ -159,24 +159,26 @@ public:
         }
     }
 
-    bool Contains(SvgFillRule rule, SvgPoint p) const {
+    // Computed in double: the probes beside an edge lie far closer to it
+    // than a float could tell apart.
+    bool Contains(SvgFillRule rule, double px, double py) const {
         if (bands_.empty()) return false;
         int winding = 0;
         bool inside = false;
         auto visit = [&](const Edge& e) {
-            const float ax = e.A.X, ay = e.A.Y, bx = e.B.X, by = e.B.Y;
+            const double ax = e.A.X, ay = e.A.Y, bx = e.B.X, by = e.B.Y;
             if (rule == SvgFillRule::NonZero) {
-                const float isLeft = (bx - ax) * (p.Y - ay) - (by - ay) * (p.X - ax);
-                if (ay <= p.Y) {
-                    if (p.Y < by && isLeft > 0) ++winding;
-                } else if (by <= p.Y && isLeft < 0) {
+                const double isLeft = (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+                if (ay <= py) {
+                    if (py < by && isLeft > 0) ++winding;
+                } else if (by <= py && isLeft < 0) {
                     --winding;
                 }
-            } else if ((p.Y < ay) != (p.Y < by) && p.X < ax + (bx - ax) * (p.Y - ay) / (by - ay)) {
+            } else if ((py < ay) != (py < by) && px < ax + (bx - ax) * (py - ay) / (by - ay)) {
                 inside = !inside;
             }
         };
-        const int64_t band = Band(p.Y);
+        const int64_t band = Band(py);
         if (band >= 0 && band < count_)
             for (int i : bands_[static_cast<size_t>(band)]) visit((*edges_)[i]);
         for (int i : tall_) visit((*edges_)[i]);
@@ -184,9 +186,7 @@ public:
     }
 
 private:
-    int64_t Band(float y) const {
-        return std::clamp<int64_t>(Cell((static_cast<double>(y) - minY_) / height_), -1, count_);
-    }
+    int64_t Band(double y) const { return std::clamp<int64_t>(Cell((y - minY_) / height_), -1, count_); }
 
     const std::vector<Edge>* edges_ = nullptr;
     double minY_ = 0, height_ = 1;
@@ -272,36 +272,49 @@ void BuildEdges(Operand& operand) {
     operand.Winding.Build(operand.Edges);
 }
 
+struct Crossing {
+    double T = 0, U = 0;
+    SvgPoint P;
+    bool CutsFirst = false, CutsSecond = false;
+};
+
+// Where edge e crosses edge f. A crossing within the matching distance of
+// a vertex is that vertex and does not cut the edge the vertex ends, so
+// both boundaries meet at one and the same point.
+bool TryCross(const Edge& e, const Edge& f, Crossing& c) {
+    const double px = e.A.X, py = e.A.Y, rx = double(e.B.X) - px, ry = double(e.B.Y) - py;
+    const double ax = f.A.X, ay = f.A.Y, sx = double(f.B.X) - ax, sy = double(f.B.Y) - ay;
+    const double d = rx * sy - ry * sx;
+    if (std::fabs(d) < 1e-12) return false;
+    c.T = (sy * (ax - px) - sx * (ay - py)) / d;
+    c.U = (ry * (ax - px) - rx * (ay - py)) / d;
+    constexpr double slack = 1e-9;
+    if (c.T < -slack || c.T > 1 + slack || c.U < -slack || c.U > 1 + slack) return false;
+    c.P = {static_cast<float>(px + c.T * rx), static_cast<float>(py + c.T * ry)};
+    const bool atE = Within(c.P, At(e.A)) || Within(c.P, At(e.B));
+    const bool atF = Within(c.P, At(f.A)) || Within(c.P, At(f.B));
+    c.CutsFirst = !atE && c.T > 0 && c.T < 1;
+    c.CutsSecond = !atF && c.U > 0 && c.U < 1;
+    if (atE)
+        c.P = Within(c.P, At(e.A)) ? At(e.A) : At(e.B);
+    else if (atF)
+        c.P = Within(c.P, At(f.A)) ? At(f.A) : At(f.B);
+    return c.CutsFirst || c.CutsSecond;
+}
+
 // Every crossing of an edge of `a` with an edge of `b`, computed once and
-// given to both, so the two boundaries meet at the very same point. With
-// `a` and `b` the same operand this finds its self-crossings, where its own
-// fill can change along an edge.
+// given to both. With `a` and `b` the same operand this finds its
+// self-crossings, where its own fill can change along an edge.
 void CollectCuts(Operand& a, Operand& b) {
     const bool self = &a == &b;
     for (size_t i = 0; i < a.Edges.size(); ++i) {
         const Edge& e = a.Edges[i];
-        const double px = e.A.X, py = e.A.Y, rx = double(e.B.X) - px, ry = double(e.B.Y) - py;
         b.Grid.Query(std::min(e.A.X, e.B.X), std::min(e.A.Y, e.B.Y), std::max(e.A.X, e.B.X), std::max(e.A.Y, e.B.Y),
                      [&](int j) {
-                         if (self && j <= static_cast<int>(i)) return;
-                         const Edge& f = b.Edges[j];
-                         const double ax = f.A.X, ay = f.A.Y, sx = double(f.B.X) - ax, sy = double(f.B.Y) - ay;
-                         const double d = rx * sy - ry * sx;
-                         if (std::fabs(d) < 1e-12) return;
-                         const double t = (sy * (ax - px) - sx * (ay - py)) / d;
-                         const double u = (ry * (ax - px) - rx * (ay - py)) / d;
-                         constexpr double slack = 1e-9;
-                         if (t < -slack || t > 1 + slack || u < -slack || u > 1 + slack) return;
-                         const bool cutA = t > 1e-4 && t<0.9999, cutB = u> 1e-4 && u < 0.9999;
-                         if (!cutA && !cutB) return;
-                         // Near a vertex the crossing is that vertex.
-                         SvgPoint p{static_cast<float>(px + t * rx), static_cast<float>(py + t * ry)};
-                         if (!cutA)
-                             p = t < 0.5 ? At(e.A) : At(e.B);
-                         else if (!cutB)
-                             p = u < 0.5 ? At(f.A) : At(f.B);
-                         if (cutA) a.Cuts[i].push_back({t, p});
-                         if (cutB) b.Cuts[j].push_back({u, p});
+                         Crossing c;
+                         if ((self && j <= static_cast<int>(i)) || !TryCross(e, b.Edges[j], c)) return;
+                         if (c.CutsFirst) a.Cuts[i].push_back({c.T, c.P});
+                         if (c.CutsSecond) b.Cuts[j].push_back({c.U, c.P});
                      });
     }
 }
@@ -330,9 +343,11 @@ void ClassifyOperand(Operand& own, Operand& other, SvgBooleanOp op, bool isFirst
         const Edge& e = own.Edges[i];
         auto& cuts = own.Cuts[i];
         std::sort(cuts.begin(), cuts.end(), [](const Cut& x, const Cut& y) { return x.S < y.S; });
+        // Crossings that fall together (within the matching distance) make
+        // one stop; the pieces between stops join end to end exactly.
         std::vector<Cut> stops{{0, At(e.A)}};
         for (const Cut& c : cuts)
-            if (c.S - stops.back().S > 1e-4 && 1 - c.S > 1e-4) stops.push_back(c);
+            if (!Within(c.P, stops.back().P) && !Within(c.P, At(e.B))) stops.push_back(c);
         stops.push_back({1, At(e.B)});
         const bool curved = e.A.SegmentIndex >= 0 && e.A.SegmentIndex == e.B.SegmentIndex;
         for (size_t k = 0; k + 1 < stops.size(); ++k) {
@@ -348,17 +363,20 @@ void ClassifyOperand(Operand& own, Operand& other, SvgBooleanOp op, bool isFirst
             // The second operand's copy of a shared boundary piece is the
             // first one's twin: it gets the same answers, so one is enough.
             if (coincident && !isFirst) continue;
-            const float h = std::min((std::fabs(m.X) + 1 + std::fabs(m.Y)) * 1e-4f, 0.25f * len);
-            const SvgPoint n{-dy / len * h, dx / len * h};
-            const SvgPoint left{m.X + n.X, m.Y + n.Y}, right{m.X - n.X, m.Y - n.Y};
-            const bool ownLeft = own.Winding.Contains(own.Rule, left), ownRight = own.Winding.Contains(own.Rule, right);
+            // Probes just beside the piece, nearer than any other feature a
+            // float can hold apart at this magnitude.
+            const double h = std::min((std::fabs(m.X) + 1.0 + std::fabs(m.Y)) * 1e-6, 0.25 * len);
+            const double nx = -dy / len * h, ny = dx / len * h;
+            const double lx = m.X + nx, ly = m.Y + ny, rx = m.X - nx, ry = m.Y - ny;
+            const bool ownLeft = own.Winding.Contains(own.Rule, lx, ly);
+            const bool ownRight = own.Winding.Contains(own.Rule, rx, ry);
             bool otherLeft, otherRight;
             if (coincident) {
-                otherLeft = other.Winding.Contains(other.Rule, left);
-                otherRight = other.Winding.Contains(other.Rule, right);
-                if (otherLeft == otherRight) otherLeft = otherRight = other.Winding.Contains(other.Rule, m);
+                otherLeft = other.Winding.Contains(other.Rule, lx, ly);
+                otherRight = other.Winding.Contains(other.Rule, rx, ry);
+                if (otherLeft == otherRight) otherLeft = otherRight = other.Winding.Contains(other.Rule, m.X, m.Y);
             } else {
-                otherLeft = otherRight = other.Winding.Contains(other.Rule, m);
+                otherLeft = otherRight = other.Winding.Contains(other.Rule, m.X, m.Y);
             }
             const bool resultLeft = isFirst ? Evaluate(ownLeft, otherLeft, op) : Evaluate(otherLeft, ownLeft, op);
             const bool resultRight = isFirst ? Evaluate(ownRight, otherRight, op) : Evaluate(otherRight, ownRight, op);

@@ -211,6 +211,21 @@ TEST(PathBooleanOpsTest, DegenerateInputNeverHangsOrCrashes) {
     EXPECT_EQ(SvgGeometry::GetBounds(*overlapping->SubPaths), (SvgBounds{0, 0, 15, 15}));
 }
 
+TEST(PathBooleanOpsTest, CrossingsCloseTogetherOnLongEdges) {
+    // A sliver whose two sides cross the big square's top edge 0.05 apart,
+    // far less than a ten-thousandth of that edge.
+    const Doc big = DocumentOf({Square(0, 0, 10000)});
+    const Doc sliver = DocumentOf({Polyline({{5000, -50}, {5000.05f, -50}, {5000.05f, 50}, {5000, 50}}, true)});
+    for (auto op : {SvgBooleanOp::Union, SvgBooleanOp::Intersect, SvgBooleanOp::Subtract, SvgBooleanOp::Exclude}) {
+        std::optional<std::string> reason;
+        const Doc result = Combine(big, sliver, op, &reason);
+        ASSERT_TRUE(result) << static_cast<int>(op) << " " << reason.value_or("");
+        EXPECT_EQ(Inside(result, {5000.025f, -25}), op == SvgBooleanOp::Union || op == SvgBooleanOp::Exclude);
+        EXPECT_EQ(Inside(result, {5000.025f, 25}), op == SvgBooleanOp::Union || op == SvgBooleanOp::Intersect);
+        EXPECT_EQ(Inside(result, {100, 100}), op != SvgBooleanOp::Intersect);
+    }
+}
+
 TEST(PathBooleanOpsTest, LargeOperandsFinish) {
     // Two wavy rings of 100,000 points each.
     auto ring = [](float cx, int n) {

@@ -3,19 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "SvgPathTestUtil.h"
+#include "SvgSceneTestUtil.h"
 #include "core/Errors.h"
 #include "svg/SvgSceneParser.h"
 
 namespace zamo::svg {
 namespace {
 
-SvgScenePtr SceneOf(std::vector<SvgNodePtr> children) {
-    auto scene = std::make_shared<SvgSceneDocument>();
-    auto root = std::make_shared<SvgGroupSceneNode>();
-    root->Children = MakeList(std::move(children));
-    scene->Root = root;
-    return scene;
-}
+using test::SceneOf;
 
 std::vector<std::string> Features(const SvgCapabilityReport& r) { return *r.Features; }
 

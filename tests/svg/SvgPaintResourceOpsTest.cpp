@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "SvgSceneTestUtil.h"
 #include "core/Errors.h"
 #include "svg/SvgGradientOps.h"
 #include "svg/SvgMarkerOps.h"
@@ -10,22 +11,9 @@
 namespace zamo::svg {
 namespace {
 
-std::shared_ptr<SvgRectSceneNode> Rect(float x = 0, float y = 0, float w = 10, float h = 10) {
-    auto r = std::make_shared<SvgRectSceneNode>();
-    r->X = x, r->Y = y, r->Width = w, r->Height = h;
-    return r;
-}
+using test::SceneOf;
 
-SvgScenePtr SceneOf(std::vector<SvgNodePtr> children, std::vector<SvgPaintResource> resources = {}) {
-    auto scene = std::make_shared<SvgSceneDocument>();
-    auto root = std::make_shared<SvgGroupSceneNode>();
-    root->Children = MakeList(std::move(children));
-    scene->Root = root;
-    auto map = std::make_shared<SvgResourceMap>();
-    for (auto& r : resources) map->Set(r.Id, r);
-    scene->Resources = map;
-    return scene;
-}
+auto Rect(float x = 0, float y = 0, float w = 10, float h = 10) { return test::RectNode(x, y, w, h); }
 
 SvgPaintResource Raw(std::string id, std::string kind, std::vector<std::pair<std::string, std::string>> attrs = {}) {
     auto map = std::make_shared<AttributeMap>();

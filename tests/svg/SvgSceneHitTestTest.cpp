@@ -5,28 +5,16 @@
 #include <cmath>
 
 #include "SvgPathTestUtil.h"
+#include "SvgSceneTestUtil.h"
 #include "core/Errors.h"
 
 namespace zamo::svg {
 namespace {
 
-std::shared_ptr<SvgRectSceneNode> Rect(float x, float y, float w, float h) {
-    auto r = std::make_shared<SvgRectSceneNode>();
-    r->X = x, r->Y = y, r->Width = w, r->Height = h;
-    return r;
-}
+using test::GroupOf;
+using test::SceneOf;
 
-std::shared_ptr<SvgGroupSceneNode> GroupOf(std::vector<SvgNodePtr> children) {
-    auto g = std::make_shared<SvgGroupSceneNode>();
-    g->Children = MakeList(std::move(children));
-    return g;
-}
-
-SvgScenePtr SceneOf(std::vector<SvgNodePtr> children) {
-    auto scene = std::make_shared<SvgSceneDocument>();
-    scene->Root = GroupOf(std::move(children));
-    return scene;
-}
+auto Rect(float x, float y, float w, float h) { return test::RectNode(x, y, w, h); }
 
 TEST(SvgSceneHitTestTest, OutlinesFillsAndMisses) {
     auto hollow = Rect(0, 0, 100, 100);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "SvgSceneTestUtil.h"
 #include "core/Errors.h"
 #include "svg/SvgSceneParser.h"
 #include "svg/SvgSceneWriter.h"
@@ -11,24 +12,14 @@
 namespace zamo::svg {
 namespace {
 
-std::shared_ptr<SvgRectSceneNode> Rect(std::string name, float x = 0) {
-    auto r = std::make_shared<SvgRectSceneNode>();
+std::shared_ptr<SvgRectSceneNode> Rect(std::string name) {
+    auto r = test::RectNode(0, 0, 10, 10);
     r->Name = std::move(name);
-    r->X = x, r->Width = 10, r->Height = 10;
     return r;
 }
 
-std::shared_ptr<SvgGroupSceneNode> GroupOf(std::vector<SvgNodePtr> children) {
-    auto g = std::make_shared<SvgGroupSceneNode>();
-    g->Children = MakeList(std::move(children));
-    return g;
-}
-
-SvgScenePtr SceneOf(std::vector<SvgNodePtr> children) {
-    auto scene = std::make_shared<SvgSceneDocument>();
-    scene->Root = GroupOf(std::move(children));
-    return scene;
-}
+using test::GroupOf;
+using test::SceneOf;
 
 std::vector<std::string> Names(const SvgSceneNode& parent) {
     std::vector<std::string> names;
