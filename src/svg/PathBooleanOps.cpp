@@ -14,7 +14,12 @@ namespace zamo::svg::PathBooleanOps {
 
 namespace {
 
-constexpr float kEps = 1e-4f;
+constexpr float kBaseEps = 1e-4f;
+// The distance within which two points are one: 1e-4, or a few float steps
+// at the operands' magnitude when that is more, since crossings computed
+// from different edge pairs round apart by about that much. Set by Apply
+// for its own call on its own thread.
+thread_local float kEps = kBaseEps;
 
 struct ContourPoint {
     float X = 0, Y = 0;
@@ -71,7 +76,9 @@ public:
         }
         const SvgBounds b = box.Result();
         minX_ = b.MinX, minY_ = b.MinY;
-        const double side = std::max(1.0, std::ceil(std::sqrt(static_cast<double>(edges.size()))));
+        // About four cells per edge: boundaries fill few of them, so the
+        // occupied ones stay short.
+        const double side = std::max(1.0, std::ceil(std::sqrt(4.0 * static_cast<double>(edges.size()))));
         cols_ = rows_ = static_cast<int64_t>(side);
         cellW_ = std::max(static_cast<double>(b.MaxX) - b.MinX, 1e-6) / side;
         cellH_ = std::max(static_cast<double>(b.MaxY) - b.MinY, 1e-6) / side;
@@ -302,6 +309,29 @@ bool TryCross(const Edge& e, const Edge& f, Crossing& c) {
     return c.CutsFirst || c.CutsSecond;
 }
 
+bool IsPointOnSegment(SvgPoint p, SvgPoint a, SvgPoint b);
+
+// Where edge `e` overlaps a collinear edge, the other's end points that lie
+// inside it cut it, so that each shared piece starts and ends alike on both.
+void CutAtOverlap(const Edge& e, const Edge& f, std::vector<Cut>& cuts) {
+    const double rx = double(e.B.X) - e.A.X, ry = double(e.B.Y) - e.A.Y, rr = rx * rx + ry * ry;
+    if (!(rr > 0)) return;
+    for (const ContourPoint& q : {f.A, f.B}) {
+        const SvgPoint p = At(q);
+        if (Within(p, At(e.A)) || Within(p, At(e.B)) || !IsPointOnSegment(p, At(e.A), At(e.B))) continue;
+        cuts.push_back({((p.X - double(e.A.X)) * rx + (p.Y - double(e.A.Y)) * ry) / rr, p});
+    }
+}
+
+// Edges too close to parallel for a crossing to say where they meet; where
+// they overlap, their end points cut each other instead.
+bool NearlyParallel(const Edge& e, const Edge& f) {
+    const double rx = double(e.B.X) - e.A.X, ry = double(e.B.Y) - e.A.Y;
+    const double sx = double(f.B.X) - f.A.X, sy = double(f.B.Y) - f.A.Y;
+    const double cross = rx * sy - ry * sx;
+    return cross * cross <= 1e-12 * (rx * rx + ry * ry) * (sx * sx + sy * sy);
+}
+
 // Every crossing of an edge of `a` with an edge of `b`, computed once and
 // given to both. With `a` and `b` the same operand this finds its
 // self-crossings, where its own fill can change along an edge.
@@ -309,12 +339,18 @@ void CollectCuts(Operand& a, Operand& b) {
     const bool self = &a == &b;
     for (size_t i = 0; i < a.Edges.size(); ++i) {
         const Edge& e = a.Edges[i];
-        b.Grid.Query(std::min(e.A.X, e.B.X), std::min(e.A.Y, e.B.Y), std::max(e.A.X, e.B.X), std::max(e.A.Y, e.B.Y),
-                     [&](int j) {
+        b.Grid.Query(std::min(e.A.X, e.B.X) - kEps, std::min(e.A.Y, e.B.Y) - kEps, std::max(e.A.X, e.B.X) + kEps,
+                     std::max(e.A.Y, e.B.Y) + kEps, [&](int j) {
+                         if (self && j <= static_cast<int>(i)) return;
+                         const Edge& f = b.Edges[j];
                          Crossing c;
-                         if ((self && j <= static_cast<int>(i)) || !TryCross(e, b.Edges[j], c)) return;
-                         if (c.CutsFirst) a.Cuts[i].push_back({c.T, c.P});
-                         if (c.CutsSecond) b.Cuts[j].push_back({c.U, c.P});
+                         if (TryCross(e, f, c)) {
+                             if (c.CutsFirst) a.Cuts[i].push_back({c.T, c.P});
+                             if (c.CutsSecond) b.Cuts[j].push_back({c.U, c.P});
+                         } else if (NearlyParallel(e, f)) {
+                             CutAtOverlap(e, f, a.Cuts[i]);
+                             CutAtOverlap(f, e, b.Cuts[j]);
+                         }
                      });
     }
 }
@@ -338,6 +374,44 @@ bool Evaluate(bool inFirst, bool inSecond, SvgBooleanOp op) {
     return false;
 }
 
+double SquaredDistanceToSegment(double px, double py, const Edge& e) {
+    const double ax = e.A.X, ay = e.A.Y, vx = double(e.B.X) - ax, vy = double(e.B.Y) - ay;
+    const double vv = vx * vx + vy * vy;
+    double t = vv > 0 ? ((px - ax) * vx + (py - ay) * vy) / vv : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double dx = px - (ax + t * vx), dy = py - (ay + t * vy);
+    return dx * dx + dy * dy;
+}
+
+// Whether edge f lies on the very line of edge e (both its ends on it, up
+// to rounding): such an edge is on both sides' boundary alike. An edge
+// merely near the line is not, and the probes must stay off it.
+bool IsAlong(const Edge& f, const Edge& e) {
+    const double ax = e.A.X, ay = e.A.Y, vx = double(e.B.X) - ax, vy = double(e.B.Y) - ay;
+    const double len = std::hypot(vx, vy);
+    if (!(len > 0)) return false;
+    const double tolerance = (std::fabs(ax) + std::fabs(ay) + len + 1) * 1e-9;
+    auto off = [&](const ContourPoint& q) { return std::fabs(vx * (q.Y - ay) - vy * (q.X - ax)) / len; };
+    return off(f.A) <= tolerance && off(f.B) <= tolerance;
+}
+
+// How far beside a point on edge `e` the inside tests may probe without
+// passing over another edge: at most `h`, less where an edge that crosses
+// or passes the line comes nearer.
+double Clearance(double mx, double my, double h, const Edge& e, Operand& operand, const Edge* self) {
+    const float r = static_cast<float>(h);
+    const double floor = (std::fabs(mx) + 1.0 + std::fabs(my)) * 1e-10;
+    operand.Grid.Query(static_cast<float>(mx) - r, static_cast<float>(my) - r, static_cast<float>(mx) + r,
+                       static_cast<float>(my) + r, [&](int j) {
+                           const Edge& f = operand.Edges[j];
+                           if (&f == self) return;
+                           const double dd = SquaredDistanceToSegment(mx, my, f);
+                           if (dd >= 4 * h * h || IsAlong(f, e)) return;
+                           h = std::max(std::sqrt(dd) * 0.5, floor);
+                       });
+    return h;
+}
+
 void ClassifyOperand(Operand& own, Operand& other, SvgBooleanOp op, bool isFirst, std::vector<Fragment>& fragments) {
     for (size_t i = 0; i < own.Edges.size(); ++i) {
         const Edge& e = own.Edges[i];
@@ -350,33 +424,36 @@ void ClassifyOperand(Operand& own, Operand& other, SvgBooleanOp op, bool isFirst
             if (!Within(c.P, stops.back().P) && !Within(c.P, At(e.B))) stops.push_back(c);
         stops.push_back({1, At(e.B)});
         const bool curved = e.A.SegmentIndex >= 0 && e.A.SegmentIndex == e.B.SegmentIndex;
+        const double ex = double(e.B.X) - e.A.X, ey = double(e.B.Y) - e.A.Y, elen = std::hypot(ex, ey);
         for (size_t k = 0; k + 1 < stops.size(); ++k) {
             const SvgPoint p = stops[k].P, q = stops[k + 1].P;
             const float dx = q.X - p.X, dy = q.Y - p.Y;
             const float len = std::sqrt(dx * dx + dy * dy);
-            if (!(len > 1e-9f)) continue;
+            if (!(len > 1e-9f) || !(elen > 0)) continue;
             const SvgPoint m{(p.X + q.X) * 0.5f, (p.Y + q.Y) * 0.5f};
             bool coincident = false;
             other.Grid.Query(m.X - kEps, m.Y - kEps, m.X + kEps, m.Y + kEps, [&](int j) {
                 if (!coincident && IsPointOnSegment(m, At(other.Edges[j].A), At(other.Edges[j].B))) coincident = true;
             });
-            // The second operand's copy of a shared boundary piece is the
-            // first one's twin: it gets the same answers, so one is enough.
-            if (coincident && !isFirst) continue;
-            // Probes just beside the piece, nearer than any other feature a
-            // float can hold apart at this magnitude.
-            const double h = std::min((std::fabs(m.X) + 1.0 + std::fabs(m.Y)) * 1e-6, 0.25 * len);
-            const double nx = -dy / len * h, ny = dx / len * h;
-            const double lx = m.X + nx, ly = m.Y + ny, rx = m.X - nx, ry = m.Y - ny;
+            // The probes stand on either side of the edge itself (in double,
+            // off its exact line), nearer than any other edge.
+            const double s = (stops[k].S + stops[k + 1].S) * 0.5;
+            const double mx = e.A.X + s * ex, my = e.A.Y + s * ey;
+            double h = std::min((std::fabs(mx) + 1.0 + std::fabs(my)) * 1e-6, 0.25 * len);
+            h = Clearance(mx, my, h, e, own, &e);
+            h = Clearance(mx, my, h, e, other, nullptr);
+            const double nx = -ey / elen * h, ny = ex / elen * h;
+            const double lx = mx + nx, ly = my + ny, rx = mx - nx, ry = my - ny;
             const bool ownLeft = own.Winding.Contains(own.Rule, lx, ly);
             const bool ownRight = own.Winding.Contains(own.Rule, rx, ry);
             bool otherLeft, otherRight;
+            // On a shared boundary the other operand is probed beside it too;
+            // its answer on the line itself would be a matter of rounding.
             if (coincident) {
                 otherLeft = other.Winding.Contains(other.Rule, lx, ly);
                 otherRight = other.Winding.Contains(other.Rule, rx, ry);
-                if (otherLeft == otherRight) otherLeft = otherRight = other.Winding.Contains(other.Rule, m.X, m.Y);
             } else {
-                otherLeft = otherRight = other.Winding.Contains(other.Rule, m.X, m.Y);
+                otherLeft = otherRight = other.Winding.Contains(other.Rule, mx, my);
             }
             const bool resultLeft = isFirst ? Evaluate(ownLeft, otherLeft, op) : Evaluate(otherLeft, ownLeft, op);
             const bool resultRight = isFirst ? Evaluate(ownRight, otherRight, op) : Evaluate(otherRight, ownRight, op);
@@ -423,6 +500,27 @@ private:
     }
     std::unordered_map<uint64_t, std::vector<int>> cells_;
 };
+
+// Pieces of boundary that lie on one another (shared by both operands, or
+// by two edges of one operand) get the same answers on both sides and come
+// out as the same directed fragment: one of them is the boundary.
+std::vector<Fragment> DropRepeated(const std::vector<Fragment>& fragments) {
+    const StartIndex starts(fragments);
+    std::vector<char> dropped(fragments.size(), 0);
+    for (size_t i = 0; i < fragments.size(); ++i) {
+        if (dropped[i]) continue;
+        starts.Near(fragments[i].A, [&](int j) {
+            if (static_cast<size_t>(j) > i && !dropped[j] && Within(fragments[j].A, fragments[i].A) &&
+                Within(fragments[j].B, fragments[i].B))
+                dropped[j] = 1;
+        });
+    }
+    std::vector<Fragment> kept;
+    kept.reserve(fragments.size());
+    for (size_t i = 0; i < fragments.size(); ++i)
+        if (!dropped[i]) kept.push_back(fragments[i]);
+    return kept;
+}
 
 int FindNext(const std::vector<Fragment>& fragments, const std::vector<char>& visited, const StartIndex& starts,
              int current, SvgPoint point) {
@@ -585,6 +683,14 @@ std::shared_ptr<const SvgPathDocument> Apply(const std::shared_ptr<const SvgPath
         reason = "One path encloses no area, so the intersection is empty";
         return nullptr;
     }
+    float magnitude = 0;
+    for (const Operand* o : {&a, &b})
+        for (const auto& contour : o->Contours)
+            for (const ContourPoint& p : contour) magnitude = std::max({magnitude, std::fabs(p.X), std::fabs(p.Y)});
+    struct Scope {
+        explicit Scope(float eps) { kEps = eps; }
+        ~Scope() { kEps = kBaseEps; }
+    } scope(std::max(kBaseEps, magnitude * 8 * std::numeric_limits<float>::epsilon()));
     BuildEdges(a);
     BuildEdges(b);
     CollectCuts(a, b);
@@ -593,6 +699,7 @@ std::shared_ptr<const SvgPathDocument> Apply(const std::shared_ptr<const SvgPath
     std::vector<Fragment> fragments;
     ClassifyOperand(a, b, op, true, fragments);
     ClassifyOperand(b, a, op, false, fragments);
+    fragments = DropRepeated(fragments);
     if (fragments.empty()) {
         reason = "The operation leaves no area";
         return nullptr;

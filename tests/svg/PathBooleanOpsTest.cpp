@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
+#include <random>
 
 #include "SvgPathTestUtil.h"
 #include "core/Errors.h"
@@ -42,14 +42,15 @@ Doc Combine(const Doc& a, const Doc& b, SvgBooleanOp op, std::optional<std::stri
 
 bool Inside(const Doc& d, SvgPoint p) { return d && PathHitTest::FillContains(*d->SubPaths, d->FillRule, p); }
 
-// Samples a grid and compares the result's fill with the operation applied
-// to the operands' fills, away from every boundary.
-int Mismatches(const Doc& a, const Doc& b, SvgBooleanOp op, const Doc& result) {
+// Samples a grid over [from, to)² and compares the result's fill with the
+// operation applied to the operands' fills, away from every boundary.
+int Mismatches(const Doc& a, const Doc& b, SvgBooleanOp op, const Doc& result, float from = -40, float to = 60,
+               float step = 1.5f, float margin = 0.2f) {
     int wrong = 0;
-    for (float y = -40.25f; y < 60; y += 1.5f)
-        for (float x = -40.25f; x < 60; x += 1.5f) {
+    for (float y = from + 0.17f * step; y < to; y += step)
+        for (float x = from + 0.13f * step; x < to; x += step) {
             const SvgPoint p{x, y};
-            if (PathHitTest::HitTestSegment(*a, p, 0.2f).Found || PathHitTest::HitTestSegment(*b, p, 0.2f).Found)
+            if (PathHitTest::HitTestSegment(*a, p, margin).Found || PathHitTest::HitTestSegment(*b, p, margin).Found)
                 continue;
             const bool inA = Inside(a, p), inB = Inside(b, p);
             const bool expected = op == SvgBooleanOp::Union       ? inA || inB
@@ -224,6 +225,50 @@ TEST(PathBooleanOpsTest, CrossingsCloseTogetherOnLongEdges) {
         EXPECT_EQ(Inside(result, {5000.025f, 25}), op == SvgBooleanOp::Union || op == SvgBooleanOp::Intersect);
         EXPECT_EQ(Inside(result, {100, 100}), op != SvgBooleanOp::Intersect);
     }
+}
+
+// Random polygons, one or two subpaths each, on coarse integer grids
+// (shared vertices, collinear overlaps, spikes that double back, touching
+// corners) and with free coordinates: every operation closes its contours
+// and fills what the operands' fills say it should.
+TEST(PathBooleanOpsTest, RandomPolygonsCombineConsistently) {
+    std::mt19937 random(42);
+    auto polygon = [&](float grid, bool integral, SvgFillRule rule) {
+        std::uniform_int_distribution<int> count(3, 8), subPaths(1, 2), cell(0, static_cast<int>(grid));
+        std::uniform_real_distribution<float> free(0, grid);
+        std::vector<SvgSubPath> list;
+        for (int s = subPaths(random); s > 0; --s) {
+            std::vector<SvgPathNode> nodes;
+            for (int n = count(random); n > 0; --n) {
+                const float x = integral ? static_cast<float>(cell(random)) : free(random);
+                const float y = integral ? static_cast<float>(cell(random)) : free(random);
+                nodes.push_back(SvgPathNode::Corner(x, y));
+            }
+            list.push_back(SubPathOf(std::move(nodes), true));
+        }
+        return WithRule(DocumentOf(std::move(list)), rule);
+    };
+    const struct {
+        float grid;
+        bool integral;
+    } settings[] = {{4, true}, {10, true}, {1000, true}, {10, false}};
+    for (const auto& setting : settings)
+        for (int k = 0; k < 80; ++k) {
+            const SvgFillRule rule = k % 2 ? SvgFillRule::EvenOdd : SvgFillRule::NonZero;
+            const Doc a = polygon(setting.grid, setting.integral, rule),
+                      b = polygon(setting.grid, setting.integral, rule);
+            for (auto op :
+                 {SvgBooleanOp::Union, SvgBooleanOp::Intersect, SvgBooleanOp::Subtract, SvgBooleanOp::Exclude}) {
+                std::optional<std::string> reason;
+                const Doc result = Combine(a, b, op, &reason);
+                if (!result) {
+                    EXPECT_EQ(reason.value_or(""), "The operation leaves no area") << setting.grid << " " << k;
+                }
+                const int wrong =
+                    Mismatches(a, b, op, result, 0, setting.grid, setting.grid / 20, setting.grid * 0.002f);
+                EXPECT_EQ(wrong, 0) << setting.grid << " " << k << " op " << static_cast<int>(op);
+            }
+        }
 }
 
 TEST(PathBooleanOpsTest, LargeOperandsFinish) {
