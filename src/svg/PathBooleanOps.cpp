@@ -501,6 +501,45 @@ private:
     std::unordered_map<uint64_t, std::vector<int>> cells_;
 };
 
+// End points within the matching distance of each other, directly or
+// through a chain of such neighbours, become one point (the first met), so
+// that "meets" is the same relation at every junction of a tight cluster
+// of crossings. Pieces that shrink to nothing are dropped.
+std::vector<Fragment> MergeEndpoints(const std::vector<Fragment>& fragments) {
+    std::vector<SvgPoint> points;
+    points.reserve(fragments.size() * 2);
+    for (const Fragment& f : fragments) {
+        points.push_back(f.A);
+        points.push_back(f.B);
+    }
+    std::vector<int> parent(points.size());
+    for (size_t i = 0; i < parent.size(); ++i) parent[i] = static_cast<int>(i);
+    auto find = [&](int i) {
+        while (parent[i] != i) i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    std::vector<Fragment> asPoints;
+    asPoints.reserve(points.size());
+    for (const SvgPoint p : points) asPoints.push_back({p, p});
+    const StartIndex index(asPoints);
+    for (size_t i = 0; i < points.size(); ++i)
+        index.Near(points[i], [&](int j) {
+            if (!Within(points[i], points[j])) return;
+            const int a = find(static_cast<int>(i)), b = find(j);
+            if (a != b) parent[std::max(a, b)] = std::min(a, b);
+        });
+    std::vector<Fragment> merged;
+    merged.reserve(fragments.size());
+    for (size_t k = 0; k < fragments.size(); ++k) {
+        Fragment f = fragments[k];
+        f.A = points[find(static_cast<int>(2 * k))];
+        f.B = points[find(static_cast<int>(2 * k + 1))];
+        if (f.A.X == f.B.X && f.A.Y == f.B.Y) continue;
+        merged.push_back(f);
+    }
+    return merged;
+}
+
 // Pieces of boundary that lie on one another (shared by both operands, or
 // by two edges of one operand) get the same answers on both sides and come
 // out as the same directed fragment: one of them is the boundary.
@@ -699,7 +738,7 @@ std::shared_ptr<const SvgPathDocument> Apply(const std::shared_ptr<const SvgPath
     std::vector<Fragment> fragments;
     ClassifyOperand(a, b, op, true, fragments);
     ClassifyOperand(b, a, op, false, fragments);
-    fragments = DropRepeated(fragments);
+    fragments = DropRepeated(MergeEndpoints(fragments));
     if (fragments.empty()) {
         reason = "The operation leaves no area";
         return nullptr;

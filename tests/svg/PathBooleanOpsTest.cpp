@@ -271,6 +271,32 @@ TEST(PathBooleanOpsTest, RandomPolygonsCombineConsistently) {
         }
 }
 
+// Random loops of cubic curves (handles anywhere in the box, so the
+// curves cross themselves and each other) always close their contours.
+TEST(PathBooleanOpsTest, RandomCurvesCombineIntoClosedContours) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> coordinate(0, 10);
+    auto loop = [&] {
+        std::vector<SvgPathNode> nodes;
+        for (int n = 0; n < 5; ++n) {
+            SvgPathNode node = SvgPathNode::Smooth(coordinate(random), coordinate(random), coordinate(random),
+                                                   coordinate(random), coordinate(random), coordinate(random));
+            if (n % 2) node.SegmentKind = SvgSegmentKind::Line;
+            nodes.push_back(node);
+        }
+        return DocumentOf({SubPathOf(std::move(nodes), true)});
+    };
+    for (int k = 0; k < 200; ++k) {
+        const Doc a = loop(), b = loop();
+        for (auto op : {SvgBooleanOp::Union, SvgBooleanOp::Intersect, SvgBooleanOp::Subtract, SvgBooleanOp::Exclude}) {
+            std::optional<std::string> reason;
+            if (!Combine(a, b, op, &reason)) {
+                EXPECT_EQ(reason.value_or(""), "The operation leaves no area") << k << " op " << static_cast<int>(op);
+            }
+        }
+    }
+}
+
 TEST(PathBooleanOpsTest, LargeOperandsFinish) {
     // Two wavy rings of 100,000 points each.
     auto ring = [](float cx, int n) {
