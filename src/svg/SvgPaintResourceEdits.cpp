@@ -58,16 +58,23 @@ std::string FormatMatrix(const SvgMatrix& m, int decimals) {
            Num(m.D, decimals) + " " + Num(m.E, decimals) + " " + Num(m.F, decimals) + ")";
 }
 
+// One child markup string per content node, as the markup scanner holds a
+// child element (no white space between tags), so that a written resource
+// reads back to the same markup.
 SharedList<std::string> SerializeContent(const SvgNodeList& content) {
     if (content->empty()) return EmptyList<std::string>();
-    auto scene = std::make_shared<SvgSceneDocument>(*SvgSceneDocument::Empty());
-    auto root = std::make_shared<SvgGroupSceneNode>();
-    root->Children = content;
-    scene->Root = root;
-    const std::string markup = SvgSceneWriter::WriteCore(*scene);
-    const size_t open = markup.find('>'), close = markup.rfind("</svg>");
-    if (open == std::string::npos || close == std::string::npos || open >= close) return EmptyList<std::string>();
-    return MakeList(std::vector<std::string>{markup.substr(open + 1, close - open - 1)});
+    std::vector<std::string> children;
+    for (const SvgNodePtr& node : *content) {
+        auto scene = std::make_shared<SvgSceneDocument>(*SvgSceneDocument::Empty());
+        auto root = std::make_shared<SvgGroupSceneNode>();
+        root->Children = MakeList(std::vector<SvgNodePtr>{node});
+        scene->Root = root;
+        const std::string markup = SvgSceneWriter::Compact(SvgSceneWriter::WriteCore(*scene));
+        const size_t open = markup.find('>'), close = markup.rfind("</svg>");
+        if (open == std::string::npos || close == std::string::npos || open >= close) return EmptyList<std::string>();
+        children.push_back(markup.substr(open + 1, close - open - 1));
+    }
+    return MakeList(std::move(children));
 }
 
 std::shared_ptr<const AttributeMap> Attributes(std::vector<std::pair<std::string, std::string>> entries) {

@@ -5,6 +5,7 @@
 #include "svg/SvgGradientOps.h"
 #include "svg/SvgMarkerOps.h"
 #include "svg/SvgPatternOps.h"
+#include "svg/SvgSceneOps.h"
 #include "svg/SvgSceneParser.h"
 #include "svg/SvgSceneWriter.h"
 
@@ -254,6 +255,40 @@ TEST(SvgPaintResourceOpsTest, MarkersAndTheirShapes) {
     EXPECT_EQ(Attr(Resource(copy, "marker"), "markerWidth"), "3");
     EXPECT_EQ(copy.Document->FindNode(a->NodeId)->MarkerEndId, "marker2");
     EXPECT_EQ(copy.Document->FindNode(b->NodeId)->MarkerEndId, "marker");
+}
+
+}  // namespace
+}  // namespace zamo::svg
+
+namespace zamo::svg {
+namespace {
+
+// A scene edited by grouping, duplicating, cloning and the three paint
+// edits writes markup that reads back to the same markup.
+TEST(SvgPaintResourceOpsTest, EditedScenesRoundTripThroughMarkup) {
+    auto a = Rect(0, 0, 10, 10), b = Rect(20, 0, 10, 10), c = Rect(40, 0, 10, 10);
+    a->SvgId = "a";
+    SvgScenePtr scene = SceneOf({a, b, c});
+    std::vector<Guid> ids;
+    std::string id;
+    scene = SvgSceneOps::Group(scene, {a->NodeId, b->NodeId}, "pair").Document;
+    scene = SvgSceneOps::Duplicate(scene, {a->NodeId}, ids).Document;
+    scene = SvgSceneOps::Clone(scene, {c->NodeId}, ids).Document;
+    scene = SvgGradientOps::ApplyGradient(scene, {a->NodeId}, SvgPaintRole::Fill, Gradient(100, true), id).Document;
+    std::optional<SvgPatternPaint> tile;
+    scene = SvgPatternOps::MakePatternFromSelection(scene, {b->NodeId}, tile, id).Document;
+    scene = SvgPatternOps::ApplyPattern(scene, {b->NodeId}, SvgPaintRole::Stroke, *tile, id).Document;
+    SvgMarkerPaint marker;
+    marker.Content = MakeList(std::vector<SvgNodePtr>{test::GroupOf({Rect(0, 0, 1, 1), Rect(1, 1, 1, 1)}), Rect()});
+    scene = SvgMarkerOps::ApplyMarker(scene, {b->NodeId}, SvgMarkerSlot::Mid, marker, id).Document;
+    EXPECT_EQ(scene->Resources->Find("marker")->ChildMarkup->size(), 2u);
+
+    const std::string written = SvgSceneWriter::WriteCore(*scene);
+    const auto parsed = SvgSceneParser::Parse(written);
+    EXPECT_EQ(SvgSceneWriter::WriteCore(*parsed.Scene), written);
+    for (const char* expected :
+         {"<g", "aCopy1", "<symbol", "<use", "<radialGradient", "<pattern", "<marker", "marker-mid=\"url(#marker)\""})
+        EXPECT_NE(written.find(expected), std::string::npos) << expected;
 }
 
 }  // namespace
