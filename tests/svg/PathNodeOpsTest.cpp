@@ -91,7 +91,7 @@ TEST(PathNodeOpsTest, DeletingReconcilesTheMergedSegment) {
     SvgPathNode a = SvgPathNode::Corner(0, 0);
     a.OutControl = SvgPoint{1, 1};
     const SvgSubPath open = SubPathOf({a, CubicTo(5, 0, 4, 1), SvgPathNode::Corner(9, 0)});
-    const auto& first = (*PathNodeOps::DeleteNode(open, 0).Nodes)[0];
+    const auto first = (*PathNodeOps::DeleteNode(open, 0).Nodes)[0];
     EXPECT_EQ(first.SegmentKind, SvgSegmentKind::Line);
     EXPECT_FALSE(first.InControl);
 
