@@ -18,9 +18,9 @@
 #include "io/inspection/ImageMetadataReader.h"
 #include "io/inspection/PsdFileInspection.h"
 #include "io/kra/KraImporter.h"
+#include "io/kra/KraLayerStyles.h"
 #include "io/kra/KraTiles.h"
 #include "io/native/ZamoNativeCodec.h"
-#include "io/kra/KraLayerStyles.h"
 #include "io/psd/PsdDescriptor.h"
 #include "io/psd/PsdEffectReader.h"
 #include "io/psd/PsdImageResources.h"
@@ -30,6 +30,8 @@
 #include "svg/SvgCssStylesheet.h"
 #include "svg/SvgFlatDocument.h"
 #include "svg/SvgSceneParser.h"
+#include "svg/SvgSceneRasterizer.h"
+#include "svg/SvgSceneRenderer.h"
 #include "svg/SvgSceneWriter.h"
 
 namespace zamo::fuzz {
@@ -72,12 +74,13 @@ void ReadKraTiles(Bytes bytes) {
     const std::optional<kra::KraTileHeader> header = kra::ParseTileHeader(bytes);
     if (!header) return;
     const int32_t origin = bytes.empty() ? 0 : static_cast<int8_t>(bytes[0]);
-    for (const kra::KraTileLayout layout : {kra::KraTileLayout::Bgra8, kra::KraTileLayout::Bgra16,
-                                            kra::KraTileLayout::GrayA8, kra::KraTileLayout::GrayA16,
-                                            kra::KraTileLayout::Single8}) {
-        const int32_t needs = layout == kra::KraTileLayout::Bgra16 ? 8
-                              : layout == kra::KraTileLayout::GrayA8 ? 2
-                              : layout == kra::KraTileLayout::Single8 ? 1 : 4;
+    for (const kra::KraTileLayout layout :
+         {kra::KraTileLayout::Bgra8, kra::KraTileLayout::Bgra16, kra::KraTileLayout::GrayA8,
+          kra::KraTileLayout::GrayA16, kra::KraTileLayout::Single8}) {
+        const int32_t needs = layout == kra::KraTileLayout::Bgra16    ? 8
+                              : layout == kra::KraTileLayout::GrayA8  ? 2
+                              : layout == kra::KraTileLayout::Single8 ? 1
+                                                                      : 4;
         if (header->PixelSize < needs) continue;
         const std::array<uint8_t, 4> fill = {1, 2, 3, 4};
         kra::ParseVersTiles(bytes, *header, layout, 130, 70, origin, -origin, std::span<const uint8_t>(fill));
@@ -85,12 +88,12 @@ void ReadKraTiles(Bytes bytes) {
 }
 
 void ReadEffectBlocks(Bytes bytes) {
-    for (auto read : {+[](Bytes b) { psd::PsdEffectReader::ReadLfx2(b); }, +[](Bytes b) { psd::PsdEffectReader::ParseLrFx(b); },
-                      +[](Bytes b) { kra::KraEffectReader::ParseAslStyles(b); }}) {
+    for (auto read :
+         {+[](Bytes b) { psd::PsdEffectReader::ReadLfx2(b); }, +[](Bytes b) { psd::PsdEffectReader::ParseLrFx(b); },
+          +[](Bytes b) { kra::KraEffectReader::ParseAslStyles(b); }}) {
         try {
             read(bytes);
-        } catch (const psd::LayerEffectParseError&) {
-        }
+        } catch (const psd::LayerEffectParseError&) {}
     }
 }
 
@@ -99,6 +102,19 @@ void ReadPsd(Bytes bytes) {
     // Every layer the importer returns holds the pixels it reports.
     for (const auto& layer : result.Layers)
         if (layer->Pixels.size() != static_cast<size_t>(layer->Width) * layer->Height * 4) std::abort();
+}
+
+// A scene placed on a small layer, planned and drawn: paints, strokes,
+// markers, patterns, clips, masks and filters on whatever the file holds.
+void DrawSvg(Bytes bytes) {
+    using namespace svg;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const auto scene = SvgSceneParser::Parse(text, SvgMarkupOrigin::Foreign).Scene;
+    const auto plan = SvgSceneRenderer::BuildPlan(
+        scene.get(), SvgSceneRenderer::BuildPlacementTransform(scene.get(), 0, 0, 64, 64, 0.3f));
+    auto layer = Layer::NewVector("fuzz", 64, 64);
+    SvgSceneRasterizer::Rasterize(*layer, *plan);
+    if (layer->Pixels.size() != 64 * 64 * 4) std::abort();
 }
 
 // The markup scanner, scene parser and writer, the path grammar, the CSS
@@ -170,13 +186,13 @@ constexpr Target Targets[] = {
          try {
              psd::PsdDescriptorParser::ReadDescriptorStructure(cursor);
          } catch (const ZamoException&) {
-         } catch (const ArgumentOutOfRangeError&) {
-         }
+         } catch (const ArgumentOutOfRangeError&) {}
      }},
     // The bytes as each kind of layer-style block.
     {"psd-effects", ReadEffectBlocks},
     {"encrypted", [](Bytes b) { ImageEncryption::DecryptImage(b, "fuzz"); }},
     {"svg", ReadSvg},
+    {"svg-render", DrawSvg},
     {"kra", ReadKra},
     {"kra-tiles", ReadKraTiles},
     {"abr",

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "svg/SvgScene.h"
@@ -21,15 +22,16 @@ struct SvgMarkerPaint {
     float RefX = 0, RefY = 0;
     SvgMarkerOrient Orient = SvgMarkerOrient::Auto;
     float AngleDegrees = 0;
+    // Content coordinates into the marker viewport, from the view box;
+    // the identity without one.
+    SvgMatrix ViewBoxTransform = SvgMatrix::Identity();
 
     bool IsUsable() const { return !Content->empty() && MarkerWidth > 0 && MarkerHeight > 0; }
-
-    friend bool operator==(const SvgMarkerPaint& a, const SvgMarkerPaint& b) {
-        return a.Id == b.Id && a.Content == b.Content && SameFloat(a.MarkerWidth, b.MarkerWidth) &&
-               SameFloat(a.MarkerHeight, b.MarkerHeight) && a.ScalesWithStroke == b.ScalesWithStroke &&
-               SameFloat(a.RefX, b.RefX) && SameFloat(a.RefY, b.RefY) && a.Orient == b.Orient &&
-               SameFloat(a.AngleDegrees, b.AngleDegrees);
-    }
+    friend bool operator==(const SvgMarkerPaint& a, const SvgMarkerPaint& b);
 };
+
+std::string ToString(const SvgMarkerPaint& paint);
+
+using SvgMarkerMap = std::map<std::string, SvgMarkerPaint>;
 
 }  // namespace zamo::svg

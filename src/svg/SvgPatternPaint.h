@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 
 #include "svg/SvgGradientPaint.h"
+#include "svg/SvgMarkerPaint.h"
 #include "svg/SvgScene.h"
 
-// A resolved pattern paint server: the content one tile draws and the tile.
+// Pattern paint servers resolved from a scene's raw resources, with their
+// content parsed into scene nodes; markers are resolved here too.
 namespace zamo::svg {
 
 struct SvgPatternPaint {
@@ -15,16 +19,32 @@ struct SvgPatternPaint {
     SvgGradientUnits Units = SvgGradientUnits::ObjectBoundingBox;
     float X = 0, Y = 0;
     SvgMatrix Transform = SvgMatrix::Identity();
-    // Content coordinates into the tile (from the pattern's view box).
+    // Content coordinates into the tile, from the view box.
     SvgMatrix ViewBoxTransform = SvgMatrix::Identity();
+    // The view box as read, fitted again into the tile the pattern gets
+    // once a bounding box is known.
+    std::optional<SvgViewBox> ViewBox;
+    // patternContentUnits="objectBoundingBox": content in fractions of the
+    // painted shape's bounding box (without a view box).
+    bool ContentInBoundingBox = false;
 
     bool IsUsable() const { return Width > 0 && Height > 0 && !Content->empty(); }
-
-    friend bool operator==(const SvgPatternPaint& a, const SvgPatternPaint& b) {
-        return a.Id == b.Id && a.Content == b.Content && SameFloat(a.Width, b.Width) && SameFloat(a.Height, b.Height) &&
-               a.Units == b.Units && SameFloat(a.X, b.X) && SameFloat(a.Y, b.Y) && a.Transform == b.Transform &&
-               a.ViewBoxTransform == b.ViewBoxTransform;
-    }
+    friend bool operator==(const SvgPatternPaint& a, const SvgPatternPaint& b);
 };
+
+std::string ToString(const SvgPatternPaint& paint);
+
+using SvgPatternMap = std::map<std::string, SvgPatternPaint>;
+
+namespace SvgPatternResolver {
+// Null scenes fail ("document").
+SvgPatternMap ResolveAll(const SvgSceneDocument* document);
+SvgMarkerMap ResolveAllMarkers(const SvgSceneDocument* document);
+// Fits a "min-x min-y width height" view box into a w x h viewport, centred
+// and keeping its aspect ratio; the identity for a malformed box.
+SvgMatrix ResolveViewBox(const SvgPaintResource& resource, float w, float h);
+std::optional<SvgViewBox> ReadViewBox(const SvgPaintResource& resource);
+SvgMatrix FitViewBox(const SvgViewBox& box, float w, float h);
+}  // namespace SvgPatternResolver
 
 }  // namespace zamo::svg
