@@ -7,6 +7,7 @@
 
 #include "core/Errors.h"
 #include "svg/PathHitTest.h"
+#include "svg/PathStrokeOutliner.h"
 #include "svg/PathTransformOps.h"
 
 namespace zamo::svg::PathOffsetOps {
@@ -226,6 +227,38 @@ std::shared_ptr<const SvgPathDocument> Offset(const std::shared_ptr<const SvgPat
         list.push_back(WithNodes(s, std::move(nodes)));
     }
     return list.empty() ? document : PathTransformOps::WithSubPaths(*document, std::move(list));
+}
+
+std::shared_ptr<const SvgPathDocument> StrokeToPath(const std::shared_ptr<const SvgPathDocument>& document,
+                                                    SvgLineCap cap, SvgLineJoin join, std::span<const float> dashArray,
+                                                    float width, float miterLimit, float dashOffset) {
+    if (!document) throw ArgumentNullError("document");
+    if (!std::isfinite(width) || !(width > 0)) return document;
+    std::vector<SvgSubPath> list;
+    for (const auto& s : *document->SubPaths) {
+        if (s.NodeCount() <= 1) continue;
+        Points points = Flatten(s);
+        if (points.size() <= 1) continue;
+        if (s.Closed && !NearlyEqual(points.back(), points.front())) points.push_back(points.front());
+        for (const auto& polygon :
+             PathStrokeOutliner::BuildOutline(points, s.Closed, cap, join, dashArray, width, miterLimit, dashOffset)) {
+            if (polygon.size() <= 2) continue;
+            Nodes nodes;
+            nodes.reserve(polygon.size());
+            for (const SvgPoint p : polygon) nodes.push_back(SvgPathNode::Corner(p.X, p.Y));
+            SvgSubPath outline = WithNodes(s, std::move(nodes));
+            outline.Closed = true;
+            list.push_back(std::move(outline));
+        }
+    }
+    if (list.empty()) return document;
+    auto result = PathTransformOps::WithSubPaths(*document, std::move(list));
+    if (result->FillRule == SvgFillRule::NonZero) return result;
+    // Under even-odd the crossings at inner corners and the overlaps of
+    // round joins would show as holes in the outline.
+    auto nonZero = std::make_shared<SvgPathDocument>(*result);
+    nonZero->FillRule = SvgFillRule::NonZero;
+    return nonZero;
 }
 
 SvgSubPath SimplifyRdp(const SvgSubPath& subPath, float tolerance) {

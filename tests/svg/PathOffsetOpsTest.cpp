@@ -6,6 +6,7 @@
 
 #include "SvgPathTestUtil.h"
 #include "core/Errors.h"
+#include "svg/PathHitTest.h"
 
 namespace zamo::svg {
 namespace {
@@ -106,6 +107,81 @@ TEST(PathOffsetOpsTest, FitCurvesReplacesRunsThatOneCubicMatches) {
     const auto doc = DocumentOf({arc});
     EXPECT_EQ(PathOffsetOps::FitCurves(doc, 1), doc);
     EXPECT_NE(PathOffsetOps::FitCurves(doc, 5), doc);
+}
+
+TEST(PathOffsetOpsTest, StrokeToPathOutlinesEveryStroke) {
+    auto style = std::make_shared<SvgStyle>();
+    style->StrokeWidth = 2;
+    SvgSubPath line = Polyline({{0, 0}, {10, 0}});
+    line.Style = style;
+    const auto doc = DocumentOf({line, Polyline({{4, 4}})});
+    const std::vector<float> none;
+    for (const float width : {0.0f, -1.0f, NAN, INFINITY})
+        EXPECT_EQ(PathOffsetOps::StrokeToPath(doc, SvgLineCap::Butt, SvgLineJoin::Miter, none, width, 4, 0), doc);
+    EXPECT_THROW(PathOffsetOps::StrokeToPath(nullptr, SvgLineCap::Butt, SvgLineJoin::Miter, none, 2, 4, 0),
+                 ArgumentNullError);
+
+    const auto butt = PathOffsetOps::StrokeToPath(doc, SvgLineCap::Butt, SvgLineJoin::Miter, none, 2, 4, 0);
+    ASSERT_EQ(butt->SubPaths->size(), 1u);
+    const SvgSubPath& outline = (*butt->SubPaths)[0];
+    EXPECT_TRUE(outline.Closed);
+    EXPECT_EQ(outline.Style, style);
+    EXPECT_EQ(PointsOf(outline), (std::vector<SvgPoint>{{0, 1}, {10, 1}, {10, -1}, {0, -1}}));
+
+    // Dashes become one outline each; a line lying wholly in a gap gives
+    // nothing, so the document comes back unchanged.
+    const std::vector<float> dashes{4, 2};
+    EXPECT_EQ(PathOffsetOps::StrokeToPath(doc, SvgLineCap::Butt, SvgLineJoin::Miter, dashes, 2, 4, 0)->SubPaths->size(),
+              2u);
+    const std::vector<float> gap{1, 100};
+    EXPECT_EQ(PathOffsetOps::StrokeToPath(doc, SvgLineCap::Butt, SvgLineJoin::Miter, gap, 2, 4, 2), doc);
+}
+
+TEST(PathOffsetOpsTest, StrokeOutlinesCoverTheStrokeUnderEitherRule) {
+    struct Case {
+        const char* name;
+        SvgSubPath path;
+        SvgLineJoin join;
+        std::vector<SvgPoint> inside, outside;
+    };
+    SvgPathNode start = SvgPathNode::Corner(0, 0);
+    start.OutControl = SvgPoint{0, 20};
+    const std::vector<Case> cases{
+        // The ring of a closed square: the band about each edge, not the middle.
+        {"square",
+         Square(0, 0, 10),
+         SvgLineJoin::Miter,
+         {{-0.5f, 5}, {0.5f, 5}, {5, 10.5f}, {-0.9f, -0.9f}},
+         {{5, 5}, {-2.5f, 5}, {12.5f, 5}}},
+        // The inner corner of a thick turn, where the outline crosses itself.
+        {"turn",
+         Polyline({{0, 0}, {10, 0}, {10, 10}}),
+         SvgLineJoin::Round,
+         {{9, 1}, {8.5f, 1.5f}, {11, -1}, {5, 0}},
+         {{5, 5}, {12.5f, -2.5f}}},
+        // Curves are flattened before outlining.
+        {"curve",
+         SubPathOf({start, CubicTo(10, 0, 10, 20)}),
+         SvgLineJoin::Bevel,
+         {{0, 1}, {5, 15}, {10, 1}},
+         {{5, 5}, {-3, 0}}},
+    };
+    for (const SvgFillRule rule : {SvgFillRule::NonZero, SvgFillRule::EvenOdd}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto doc = std::make_shared<SvgPathDocument>(*DocumentOf({c.path}));
+            doc->FillRule = rule;
+            const auto stroked =
+                PathOffsetOps::StrokeToPath(doc, SvgLineCap::Butt, c.join, std::vector<float>{}, 4, 4, 0);
+            ASSERT_NE(stroked, doc);
+            EXPECT_EQ(stroked->FillRule, SvgFillRule::NonZero);
+            EXPECT_FALSE(stroked->HasCurves());
+            for (const SvgPoint p : c.inside)
+                EXPECT_TRUE(PathHitTest::FillContains(*stroked->SubPaths, stroked->FillRule, p)) << p.X << "," << p.Y;
+            for (const SvgPoint p : c.outside)
+                EXPECT_FALSE(PathHitTest::FillContains(*stroked->SubPaths, stroked->FillRule, p)) << p.X << "," << p.Y;
+        }
+    }
 }
 
 }  // namespace
