@@ -135,6 +135,13 @@ TEST(PathOffsetOpsTest, StrokeToPathOutlinesEveryStroke) {
               2u);
     const std::vector<float> gap{1, 100};
     EXPECT_EQ(PathOffsetOps::StrokeToPath(doc, SvgLineCap::Butt, SvgLineJoin::Miter, gap, 2, 4, 2), doc);
+    // A fine pattern along a line of astronomical length is refused instead
+    // of being cut without end.
+    const auto huge = DocumentOf({Polyline({{0, 0}, {1e30f, 0}})});
+    const std::vector<float> fine{1, 1};
+    EXPECT_EQ(PathOffsetOps::StrokeToPath(huge, SvgLineCap::Butt, SvgLineJoin::Miter, fine, 2, 4, 0), huge);
+    EXPECT_EQ(PathOffsetOps::StrokeToPath(huge, SvgLineCap::Butt, SvgLineJoin::Miter, none, 2, 4, 0)->SubPaths->size(),
+              1u);
 }
 
 TEST(PathOffsetOpsTest, StrokeOutlinesCoverTheStrokeUnderEitherRule) {
