@@ -135,7 +135,7 @@ std::shared_ptr<SvgUseSceneNode> NewInstance(const std::string& referenceId) {
 // everything a group applies to its content as a whole.
 bool AffectsRender(const SvgSceneNode& g) {
     return !g.Transform.IsIdentity() || g.Opacity < 1 || g.ClipPathId || g.MaskId ||
-           g.BlendMode != SvgBlendMode::Normal || !g.Visible || g.AuthoredHidden ||
+           g.BlendMode != SvgBlendMode::Normal || g.Isolated || !g.Visible || g.AuthoredHidden ||
            (g.ExtraAttributes && g.ExtraAttributes->Contains("filter"));
 }
 
@@ -221,8 +221,14 @@ SvgSceneEditResult Ungroup(const SvgScenePtr& document, const Guid& groupId) {
     if (!parent) return Refuse(document, "Group has no parent");
     if (AffectsRender(*group))
         return Refuse(document,
-                      "This group carries a transform, opacity, clip, mask, filter, blend mode or hidden state; its "
-                      "children cannot be promoted without changing the render");
+                      "This group carries a transform, opacity, clip, mask, filter, blend mode, isolation or hidden "
+                      "state; its children cannot be promoted without changing the render");
+    // Instances of the group would lose what they draw along with its id
+    // (the group itself is no use node, so excluding it excludes nothing).
+    if (group->SvgId && HasOtherReference(*document, *group->SvgId, groupId))
+        return Refuse(document,
+                      "Clone instances refer to this group; its children cannot be promoted without changing the "
+                      "render");
     const int index = IndexOf(*parent, groupId);
     if (index < 0) return Refuse(document, "Group not found in its parent");
     std::vector<SvgNodePtr> children = *parent->Children;
@@ -348,13 +354,18 @@ SvgSceneEditResult MakeUnique(const SvgScenePtr& document, const Guid& useNodeId
         }
     } else {
         content = CopyWithFreshIds(*definition, taken)->Clone();
+        // A definition is often hidden where it stands (a symbol or defs
+        // group read from a file); instances draw it all the same, and so
+        // must the object that replaces one.
+        content->Visible = true;
     }
     // The instance's own transform and position both place the content, so
     // a moved instance stays where it is when detached.
     const SvgMatrix offset{1, 0, 0, 1, use.X, use.Y};
-    const bool wrap = use.Opacity < 1 || use.ClipPathId || use.MaskId || use.BlendMode != SvgBlendMode::Normal;
+    const bool wrap =
+        use.Opacity < 1 || use.ClipPathId || use.MaskId || use.BlendMode != SvgBlendMode::Normal || use.Isolated;
     content->Transform = (wrap ? offset : use.Transform * offset) * content->Transform;
-    SvgNodePtr replacement = content;
+    std::shared_ptr<SvgSceneNode> replacement = content;
     // What the instance applies to its content as a whole travels on a
     // wrapping group, so the detached object draws as the instance did.
     if (wrap) {
@@ -363,10 +374,16 @@ SvgSceneEditResult MakeUnique(const SvgScenePtr& document, const Guid& useNodeId
         wrapper->ClipPathId = use.ClipPathId;
         wrapper->MaskId = use.MaskId;
         wrapper->BlendMode = use.BlendMode;
+        wrapper->Isolated = use.Isolated;
         wrapper->Transform = use.Transform;
         wrapper->Children = MakeList(std::vector<SvgNodePtr>{content});
         replacement = wrapper;
     }
+    // A hidden instance stays hidden, and whatever referred to the instance
+    // by its markup id now finds the object that took its place.
+    replacement->Visible = use.Visible;
+    replacement->AuthoredHidden = replacement->AuthoredHidden || use.AuthoredHidden;
+    if (use.SvgId) replacement->SvgId = use.SvgId;
     std::vector<SvgNodePtr> children = *parent->Children;
     children[index] = replacement;
     SvgScenePtr current = ReplaceGroup(document, *parent, WithChildren(*parent, std::move(children)));

@@ -6,7 +6,10 @@
 
 #include "SvgSceneTestUtil.h"
 #include "core/Errors.h"
+#include "document/Layer.h"
 #include "svg/SvgSceneParser.h"
+#include "svg/SvgSceneRasterizer.h"
+#include "svg/SvgSceneRenderer.h"
 #include "svg/SvgSceneWriter.h"
 
 namespace zamo::svg {
@@ -33,17 +36,26 @@ const SvgUseSceneNode& AsUse(const SvgNodePtr& n) {
 }
 
 TEST(SvgSceneOpsTest, RefusalsKeepTheSceneAndGiveTheReason) {
+    constexpr const char* kChangesRender =
+        "This group carries a transform, opacity, clip, mask, filter, blend mode, isolation or hidden state; its "
+        "children cannot be promoted without changing the render";
     auto a = Rect("A"), b = Rect("B");
     auto inner = Rect("inner");
     auto moved = GroupOf({inner});
     moved->Transform = {2, 0, 0, 2, 0, 0};
     auto clipped = GroupOf({Rect("c")});
     clipped->ClipPathId = "clip";
+    auto isolated = GroupOf({Rect("i")});
+    isolated->Isolated = true;
+    auto shared = GroupOf({Rect("s")});
+    shared->SvgId = "shared";
+    auto instance = std::make_shared<SvgUseSceneNode>();
+    instance->ReferenceId = "shared";
     auto use = std::make_shared<SvgUseSceneNode>();
     use->ReferenceId = "missing";
     auto sized = std::make_shared<SvgUseSceneNode>();
     sized->Width = 5;
-    const auto scene = SceneOf({a, b, moved, clipped, use, sized});
+    const auto scene = SceneOf({a, b, moved, clipped, isolated, shared, instance, use, sized});
     const Guid root = scene->Root->NodeId, stranger = Guid::NewGuid();
     std::vector<Guid> ids;
     std::optional<Guid> id;
@@ -63,12 +75,11 @@ TEST(SvgSceneOpsTest, RefusalsKeepTheSceneAndGiveTheReason) {
         {SvgSceneOps::Group(scene, {a->NodeId, inner->NodeId}, "g"), "All grouped objects must share the same parent"},
         {SvgSceneOps::Ungroup(scene, root), "The document root cannot be dissolved"},
         {SvgSceneOps::Ungroup(scene, a->NodeId), "Group not found"},
-        {SvgSceneOps::Ungroup(scene, moved->NodeId),
-         "This group carries a transform, opacity, clip, mask, filter, blend mode or hidden state; its children "
-         "cannot be promoted without changing the render"},
-        {SvgSceneOps::Ungroup(scene, clipped->NodeId),
-         "This group carries a transform, opacity, clip, mask, filter, blend mode or hidden state; its children "
-         "cannot be promoted without changing the render"},
+        {SvgSceneOps::Ungroup(scene, moved->NodeId), kChangesRender},
+        {SvgSceneOps::Ungroup(scene, clipped->NodeId), kChangesRender},
+        {SvgSceneOps::Ungroup(scene, isolated->NodeId), kChangesRender},
+        {SvgSceneOps::Ungroup(scene, shared->NodeId),
+         "Clone instances refer to this group; its children cannot be promoted without changing the render"},
         {SvgSceneOps::Duplicate(scene, {}, ids), "Nothing is selected to duplicate"},
         {SvgSceneOps::Duplicate(scene, {stranger}, ids), "Node not found"},
         {SvgSceneOps::Duplicate(scene, {root}, ids), "The document root cannot be copied"},
@@ -214,6 +225,64 @@ TEST(SvgSceneOpsTest, DetachingKeepsTheInstancesOwnPlacementAndOpacity) {
     EXPECT_EQ(group->Opacity, 0.5f);
     EXPECT_EQ(group->Transform, (SvgMatrix{2, 0, 0, 2, 0, 0}));
     EXPECT_EQ((*group->Children)[0]->Transform, (SvgMatrix{1, 0, 0, 1, 3, 0}));
+}
+
+std::vector<uint8_t> Draw(const SvgSceneDocument& scene) {
+    const auto plan =
+        SvgSceneRenderer::BuildPlan(&scene, SvgSceneRenderer::BuildPlacementTransform(&scene, 0, 0, 40, 40, 0));
+    auto layer = Layer::NewVector("svg", 40, 40);
+    SvgSceneRasterizer::Rasterize(*layer, *plan);
+    return {layer->Pixels.begin(), layer->Pixels.end()};
+}
+
+TEST(SvgSceneOpsTest, DetachingAndUngroupingKeepThePicture) {
+    // Each file is drawn, every use in it detached (or every group
+    // dissolved), and drawn again.
+    const char* head = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
+                       R"(viewBox="0 0 40 40">)";
+    const struct {
+        const char* name;
+        const char* body;
+        bool ungroup;
+    } cases[] = {
+        {"symbol read from a file",
+         R"(<symbol id="s"><rect x="5" y="5" width="20" height="20" fill="green"/>)"
+         R"(</symbol><use xlink:href="#s" x="10"/>)",
+         false},
+        {"shape inside defs", R"(<defs><rect id="r" width="20" height="20" fill="green"/></defs><use href="#r"/>)",
+         false},
+        {"hidden instance",
+         R"(<defs><rect id="r" width="20" height="20" fill="green"/></defs>)"
+         R"(<use href="#r" display="none"/>)",
+         false},
+        {"instance of an instance",
+         R"(<rect id="r" width="20" height="10" fill="green"/>)"
+         R"(<use id="u1" href="#r" y="12"/><use href="#u1" x="20"/>)",
+         false},
+        {"plain groups", R"(<g><g><rect width="20" height="10" fill="green"/></g><circle cx="30" cy="30" r="5"/></g>)",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SvgScenePtr scene =
+            SvgSceneParser::Parse(std::string(head) + c.body + "</svg>", SvgMarkupOrigin::Foreign).Scene;
+        const auto before = Draw(*scene);
+        std::vector<Guid> targets;
+        scene->Visit([&](const SvgSceneNode& n) {
+            if (n.Kind() == (c.ungroup ? SvgElementKind::Group : SvgElementKind::Use) && &n != scene->Root.get())
+                targets.push_back(n.NodeId);
+        });
+        ASSERT_FALSE(targets.empty());
+        for (const Guid& id : targets) {
+            std::optional<Guid> newId;
+            const auto edit = c.ungroup ? SvgSceneOps::Ungroup(scene, id) : SvgSceneOps::MakeUnique(scene, id, newId);
+            ASSERT_TRUE(edit.Success) << edit.Reason.value_or("");
+            scene = edit.Document;
+        }
+        EXPECT_EQ(Draw(*scene), before);
+        // And once more after a save.
+        EXPECT_EQ(Draw(*SvgSceneParser::Parse(SvgSceneWriter::WriteCore(*scene)).Scene), before);
+    }
 }
 
 TEST(SvgSceneOpsTest, PolygonAndStarPoints) {
