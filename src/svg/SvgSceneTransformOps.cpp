@@ -34,7 +34,10 @@ SvgSceneEditResult Compose(const SvgScenePtr& document, const Guid& nodeId, cons
     const SvgNodePtr node = document->FindNode(nodeId);
     if (!node) return Refuse(document, "Object not found");
     if (IsLocked(document, nodeId)) return Refuse(document, "Object is locked");
-    const SvgScenePtr result = WithTransform(document, *node, m * node->Transform);
+    const SvgMatrix transform = m * node->Transform;
+    // Repeated huge scales overflow; the product would be saved as zeros.
+    if (!IsFiniteMatrix(transform)) return Refuse(document, "Transform is not finite");
+    const SvgScenePtr result = WithTransform(document, *node, transform);
     if (result == document) return Refuse(document, label + " could not be applied");
     return {result, true, std::nullopt};
 }

@@ -43,7 +43,10 @@ TEST(SvgSceneTransformOpsTest, RefusalsAndTheirOrder) {
     const Fixture plain(SvgMatrix::Identity());
     const Fixture collapsed({0, 0, 0, 0, 0, 0});
     const Fixture locked(SvgMatrix::Identity(), true);
+    const Fixture tiny({1e-4f, 0, 0, 1e-4f, 0, 0});
     const Guid c = plain.child->NodeId;
+    const auto huge = SvgSceneTransformOps::Scale(plain.scene, c, 1e30f, 1e30f, 0, 0);
+    ASSERT_TRUE(huge.Success);
     struct Case {
         SvgSceneEditResult result;
         SvgScenePtr scene;
@@ -59,6 +62,10 @@ TEST(SvgSceneTransformOpsTest, RefusalsAndTheirOrder) {
         {SvgSceneTransformOps::Scale(plain.scene, c, 0, 1, 0, 0), plain.scene,
          "A zero scale would collapse the object and cannot be undone"},
         {SvgSceneTransformOps::Scale(plain.scene, c, 1, 1, 5, 5), plain.scene, "Nothing to scale"},
+        {SvgSceneTransformOps::Scale(huge.Document, c, 1e30f, 1, 0, 0), huge.Document, "Transform is not finite"},
+        // A huge move under a small-scaled group maps to an infinite offset.
+        {SvgSceneTransformOps::Translate(tiny.scene, tiny.child->NodeId, 1e35f, 0), tiny.scene,
+         "Transform is not finite"},
         {SvgSceneTransformOps::Rotate(plain.scene, c, NAN, 0, 0), plain.scene, "Angle is not finite"},
         {SvgSceneTransformOps::Rotate(plain.scene, c, 0, 0, 0), plain.scene, "Nothing to rotate"},
         {SvgSceneTransformOps::Rotate(locked.scene, locked.child->NodeId, 1, 0, 0), locked.scene, "Object is locked"},
