@@ -1,5 +1,7 @@
 #include "svg/SvgMarkerOps.h"
 
+#include <cmath>
+
 #include "core/Errors.h"
 #include "svg/SvgPaintResourceEdits.h"
 
@@ -87,8 +89,12 @@ SvgSceneEditResult SetMarkerShape(const SvgScenePtr& document, const std::vector
     if (!document) throw ArgumentNullError("document");
     resourceId.clear();
     if (nodeIds.empty()) return Refuse(document, SvgPaintResourceEdits::kNothingSelected);
-    if (width && !(*width > 0)) return Refuse(document, "A marker needs a positive width");
-    if (height && !(*height > 0)) return Refuse(document, "A marker needs a positive height");
+    // Numbers that are not finite would be written as 0.
+    auto bad = [](const std::optional<float>& v) { return v && !std::isfinite(*v); };
+    if (width && !(*width > 0 && std::isfinite(*width))) return Refuse(document, "A marker needs a positive width");
+    if (height && !(*height > 0 && std::isfinite(*height))) return Refuse(document, "A marker needs a positive height");
+    if (bad(refX) || bad(refY)) return Refuse(document, "A marker needs a finite reference point");
+    if (bad(degrees)) return Refuse(document, "An angle orientation needs finite degrees");
     std::optional<std::string> orient;
     if (orientation || degrees) {
         const SvgMarkerOrient o = orientation.value_or(SvgMarkerOrient::Angle);

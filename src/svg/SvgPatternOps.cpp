@@ -1,5 +1,7 @@
 #include "svg/SvgPatternOps.h"
 
+#include <cmath>
+
 #include "core/Errors.h"
 #include "svg/SvgPaintResourceEdits.h"
 #include "svg/SvgSceneGeometry.h"
@@ -121,8 +123,13 @@ SvgSceneEditResult SetPatternTile(const SvgScenePtr& document, const std::vector
     if (!document) throw ArgumentNullError("document");
     resourceId.clear();
     if (nodeIds.empty()) return Refuse(document, kNothingSelected);
-    if (width && !(*width > 0)) return Refuse(document, "A pattern tile needs a positive width");
-    if (height && !(*height > 0)) return Refuse(document, "A pattern tile needs a positive height");
+    // Numbers that are not finite would be written as 0.
+    auto bad = [](const std::optional<float>& v) { return v && !std::isfinite(*v); };
+    if (width && !(*width > 0 && std::isfinite(*width)))
+        return Refuse(document, "A pattern tile needs a positive width");
+    if (height && !(*height > 0 && std::isfinite(*height)))
+        return Refuse(document, "A pattern tile needs a positive height");
+    if (bad(x) || bad(y)) return Refuse(document, "A pattern tile needs a finite position");
     std::optional<std::string> existing;
     if (auto refusal = TryReadPatternRole(*document, nodeIds[0], role, existing)) return Refuse(document, *refusal);
     if (!existing) return Refuse(document, "The fill does not reference a pattern");

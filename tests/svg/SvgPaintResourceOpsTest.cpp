@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "SvgSceneTestUtil.h"
 #include "core/Errors.h"
 #include "svg/SvgGradientOps.h"
@@ -147,6 +149,10 @@ TEST(SvgPaintResourceOpsTest, Refusals) {
          "A pattern tile needs a positive width"},
         {SvgPatternOps::SetPatternTile(scene, {patterned->NodeId}, SvgPaintRole::Fill, {}, -1.0f, {}, {}, id),
          "A pattern tile needs a positive height"},
+        {SvgPatternOps::SetPatternTile(scene, {patterned->NodeId}, SvgPaintRole::Fill, INFINITY, {}, {}, {}, id),
+         "A pattern tile needs a positive width"},
+        {SvgPatternOps::SetPatternTile(scene, {patterned->NodeId}, SvgPaintRole::Fill, {}, {}, 1.0f, NAN, id),
+         "A pattern tile needs a finite position"},
         {SvgPatternOps::SetPatternTile(scene, {solid->NodeId}, SvgPaintRole::Stroke, 5.0f, {}, {}, {}, id),
          "The fill does not reference a pattern"},
         {SvgPatternOps::MakePatternFromSelection(scene, {}, made, id), "Nothing is selected to edit"},
@@ -161,6 +167,13 @@ TEST(SvgPaintResourceOpsTest, Refusals) {
         {SvgMarkerOps::SetMarkerShape(scene, {solid->NodeId}, SvgMarkerSlot::End, {}, {}, {}, {},
                                       SvgMarkerOrient::Angle, {}, {}, id),
          "An angle orientation needs degrees"},
+        {SvgMarkerOps::SetMarkerShape(scene, {solid->NodeId}, SvgMarkerSlot::End, {}, INFINITY, {}, {}, {}, {}, {}, id),
+         "A marker needs a positive height"},
+        {SvgMarkerOps::SetMarkerShape(scene, {solid->NodeId}, SvgMarkerSlot::End, {}, {}, -INFINITY, {}, {}, {}, {},
+                                      id),
+         "A marker needs a finite reference point"},
+        {SvgMarkerOps::SetMarkerShape(scene, {solid->NodeId}, SvgMarkerSlot::End, {}, {}, {}, {}, {}, NAN, {}, id),
+         "An angle orientation needs finite degrees"},
         {SvgMarkerOps::SetMarkerShape(scene, {solid->NodeId}, SvgMarkerSlot::Start, 2.0f, {}, {}, {}, {}, {}, {}, id),
          "The slot does not reference a marker"},
     };
