@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "svg/SvgFilters.h"
+#include "svg/SvgSceneRenderer.h"
 
 namespace zamo::svg::SvgCapability {
 
@@ -90,6 +91,10 @@ SvgCapabilityReport Describe(const SvgScenePtr& document, const SvgLosses& diagn
     SvgLosses kept;
     for (const auto& d : diagnostics)
         if (!IsAppliedFilterLoss(d.ElementName, d.Reason, *document)) kept.push_back(d);
+    kept = DropRenderedTextPathLosses(
+        kept, *document, [](const SvgSceneDocument& scene, const SvgSceneNode& node, const SvgTextRun& run) {
+            return SvgSceneRenderer::IsTextPathRenderable(&scene, &node, run);
+        });
     return Report(*document, std::move(kept));
 }
 

@@ -21,7 +21,8 @@ struct SvgCapabilityReport {
 namespace SvgCapability {
 
 // Features of the tree; as losses, the diagnostics without the parser's
-// notes for filters that the renderer does apply.
+// notes for filters that the renderer does apply and for text-path runs
+// that it does lay out.
 SvgCapabilityReport Describe(const SvgScenePtr& document, const SvgLosses& diagnostics);
 // Features only; no losses. Throws ArgumentNullError("document").
 SvgCapabilityReport Describe(const SvgScenePtr& document);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "SvgPathTestUtil.h"
 #include "SvgSceneTestUtil.h"
 #include "core/Errors.h"
@@ -94,6 +96,21 @@ TEST(SvgCapabilityTest, RenderableTextPathRunsWithdrawTheFirstNotes) {
     const auto never = [](const SvgSceneDocument&, const SvgSceneNode&, const SvgTextRun&) { return false; };
     EXPECT_EQ(SvgCapability::DropRenderedTextPathLosses(losses, *scene, always), (SvgLosses{other, note}));
     EXPECT_EQ(SvgCapability::DropRenderedTextPathLosses(losses, *scene, never), losses);
+}
+
+TEST(SvgCapabilityTest, ReportsOfParsedFilesKeepOnlyTheTextPathsThatAreNotDrawn) {
+    // One run follows a path that exists and is drawn; the other refers to
+    // nothing, so its note stays.
+    const auto parsed = SvgSceneParser::Parse(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">)"
+        R"(<path id="p" d="M10 50 L90 50"/>)"
+        R"(<text><textPath href="#p">drawn</textPath></text><text><textPath href="#q">lost</textPath></text></svg>)",
+        SvgMarkupOrigin::Foreign);
+    const SvgStructuralLoss note{"textPath", "Text on a path is not laid out; the run is not drawn"};
+    ASSERT_EQ(std::count(parsed.Diagnostics.begin(), parsed.Diagnostics.end(), note), 2);
+    const auto report = SvgCapability::Describe(parsed.Scene, parsed.Diagnostics);
+    EXPECT_EQ(std::count(report.Losses->begin(), report.Losses->end(), note), 1);
+    EXPECT_FALSE(report.IsFullySupported);
 }
 
 }  // namespace
