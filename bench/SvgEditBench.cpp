@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "SvgPathTestUtil.h"
 #include "svg/PathBooleanOps.h"
 #include "svg/SvgSceneHitTest.h"
 
@@ -17,27 +18,9 @@ namespace {
 
 using namespace zamo::svg;
 
-// A wavy ring of n corner points around (cx, 0).
-std::shared_ptr<const SvgPathDocument> Ring(float cx, int n) {
-    std::vector<SvgPathNode> nodes;
-    nodes.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        const double a = 2 * M_PI * i / n;
-        const double r = 1000 + 20 * std::sin(a * 97);
-        nodes.push_back(
-            SvgPathNode::Corner(cx + static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))));
-    }
-    SvgSubPath s;
-    s.Nodes = MakeList(std::move(nodes));
-    s.Closed = true;
-    auto d = std::make_shared<SvgPathDocument>();
-    d->SubPaths = MakeList(std::vector<SvgSubPath>{s});
-    return d;
-}
-
 void BM_BooleanUnion(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const auto a = Ring(0, n), b = Ring(700, n);
+    const auto a = test::WavyRing(0, n), b = test::WavyRing(700, n);
     for (auto _ : state) {
         std::optional<std::string> reason;
         auto result = PathBooleanOps::Apply(a, b, SvgBooleanOp::Union, reason);

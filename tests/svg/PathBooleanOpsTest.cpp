@@ -299,18 +299,7 @@ TEST(PathBooleanOpsTest, RandomCurvesCombineIntoClosedContours) {
 
 TEST(PathBooleanOpsTest, LargeOperandsFinish) {
     // Two wavy rings of 100,000 points each.
-    auto ring = [](float cx, int n) {
-        std::vector<SvgPathNode> nodes;
-        nodes.reserve(n);
-        for (int i = 0; i < n; ++i) {
-            const double a = 2 * M_PI * i / n;
-            const double r = 1000 + 20 * std::sin(a * 97);
-            nodes.push_back(
-                SvgPathNode::Corner(cx + static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))));
-        }
-        return DocumentOf({SubPathOf(std::move(nodes), true)});
-    };
-    const Doc a = ring(0, 100000), b = ring(700, 100000);
+    const Doc a = WavyRing(0, 100000), b = WavyRing(700, 100000);
     for (auto op : {SvgBooleanOp::Union, SvgBooleanOp::Intersect}) {
         const Doc result = Combine(a, b, op);
         ASSERT_TRUE(result);

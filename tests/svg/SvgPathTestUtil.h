@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cmath>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "svg/SvgPath.h"
@@ -34,6 +36,20 @@ inline std::shared_ptr<const SvgPathDocument> DocumentOf(std::vector<SvgSubPath>
 // the previous node's out handle set by the caller.
 inline SvgPathNode CubicTo(float x, float y, float inX, float inY) {
     return {{x, y}, SvgPoint{inX, inY}, std::nullopt, SvgSegmentKind::Cubic};
+}
+
+// A closed ring of n corner points around (cx, 0), radius 1000 with 97
+// waves of 20: a large operand whose edges cross another ring's often.
+inline std::shared_ptr<const SvgPathDocument> WavyRing(float cx, int n) {
+    std::vector<SvgPathNode> nodes;
+    nodes.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * i / n;
+        const double r = 1000 + 20 * std::sin(a * 97);
+        nodes.push_back(
+            SvgPathNode::Corner(cx + static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))));
+    }
+    return DocumentOf({SubPathOf(std::move(nodes), true)});
 }
 
 inline bool Same(const SvgSubPath& a, const SvgSubPath& b) { return a.Nodes == b.Nodes && a.Closed == b.Closed; }
