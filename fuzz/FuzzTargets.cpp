@@ -26,9 +26,14 @@
 #include "io/psd/PsdImageResources.h"
 #include "io/psd/PsdImporter.h"
 #include "io/svg/SvgMarkupReader.h"
+#include "svg/PathArrangeOps.h"
+#include "svg/PathBooleanOps.h"
 #include "svg/PathData.h"
+#include "svg/PathNodeOps.h"
+#include "svg/PathOffsetOps.h"
 #include "svg/SvgCssStylesheet.h"
 #include "svg/SvgFlatDocument.h"
+#include "svg/SvgSceneHitTest.h"
 #include "svg/SvgSceneParser.h"
 #include "svg/SvgSceneRasterizer.h"
 #include "svg/SvgSceneRenderer.h"
@@ -117,6 +122,54 @@ void DrawSvg(Bytes bytes) {
     if (layer->Pixels.size() != 64 * 64 * 4) std::abort();
 }
 
+// The path editor's geometry on the shapes of a file read as one flat
+// document: the first subpath against the others in every boolean, offsets,
+// strokes to outlines, simplification, fitting, arrangement and node edits;
+// and object picking on its scene. Whatever a boolean returns is closed.
+void EditSvgPaths(Bytes bytes) {
+    using namespace svg;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const auto scene = SvgSceneParser::Parse(text, SvgMarkupOrigin::Foreign).Scene;
+    for (const SvgPoint p : {SvgPoint{10, 10}, SvgPoint{50, 50}, SvgPoint{100, 100}})
+        SvgSceneHitTest::HitTestObject(scene, p, 2);
+    const auto document = SvgDocumentParser::Parse(text);
+    const auto& subPaths = *document->SubPaths;
+    if (subPaths.empty()) return;
+    auto first = std::make_shared<SvgPathDocument>(*document);
+    first->SubPaths = MakeList(std::vector<SvgSubPath>{subPaths[0]});
+    auto rest = std::make_shared<SvgPathDocument>(*document);
+    rest->SubPaths = MakeList(std::vector<SvgSubPath>(subPaths.begin() + 1, subPaths.end()));
+    for (auto op : {SvgBooleanOp::Union, SvgBooleanOp::Intersect, SvgBooleanOp::Subtract, SvgBooleanOp::Exclude}) {
+        std::optional<std::string> reason;
+        const auto result = PathBooleanOps::Apply(first, rest, op, reason);
+        if (!result && !reason) std::abort();
+        if (result)
+            for (const auto& s : *result->SubPaths)
+                if (!s.Closed) std::abort();
+    }
+    PathOffsetOps::Offset(document, 3);
+    PathOffsetOps::Offset(document, -3);
+    const float dashes[] = {4, 2};
+    PathOffsetOps::StrokeToPath(document, SvgLineCap::Round, SvgLineJoin::Round, dashes, 2, 4, 1);
+    PathOffsetOps::StrokeToPath(document, SvgLineCap::Square, SvgLineJoin::Miter, {}, 5, 10, 0);
+    PathOffsetOps::SimplifyRdp(document, 1);
+    PathOffsetOps::FitCurves(document, 1);
+    PathBooleanOps::Simplify(document, 1);
+    PathArrangeOps::Align(document, SvgAlignTarget::HorizontalCenter, SvgArrangeReference::Combined);
+    PathArrangeOps::Distribute(document, SvgDistributeAxis::Vertical, SvgArrangeReference::Page);
+    std::optional<std::string> reason;
+    PathArrangeOps::DistributeNodes(document, 0, SvgDistributeAxis::Horizontal, reason);
+    const SvgSubPath& s = subPaths[0];
+    for (int i = 0; i < static_cast<int>(s.NodeCount()) && i < 8; ++i) {
+        PathNodeOps::InsertNodeOnSegment(s, i, 0.3f);
+        PathNodeOps::DeleteNode(s, i);
+        PathNodeOps::ConvertNode(s, i, PathNodeOps::SvgNodeKind::Symmetric);
+        PathNodeOps::ConvertSegment(s, i, SvgSegmentKind::Quadratic);
+        PathNodeOps::ScissorsAtNode(s, i);
+    }
+    PathNodeOps::OpenSubPath(PathNodeOps::CloseSubPath(s, 1));
+}
+
 // The markup scanner, scene parser and writer, the path grammar, the CSS
 // reader and the flat reader on the same text. The writer's output must
 // reach a fixed point on its second write.
@@ -193,6 +246,7 @@ constexpr Target Targets[] = {
     {"encrypted", [](Bytes b) { ImageEncryption::DecryptImage(b, "fuzz"); }},
     {"svg", ReadSvg},
     {"svg-render", DrawSvg},
+    {"svg-edit", EditSvgPaths},
     {"kra", ReadKra},
     {"kra-tiles", ReadKraTiles},
     {"abr",
