@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "SvgCairoMask.h"
 #include "SvgPathTestUtil.h"
 #include "core/Errors.h"
 #include "svg/PathHitTest.h"
@@ -194,6 +195,56 @@ TEST(PathBooleanOpsTest, FillsAgreeWithTheOperandsEverywhere) {
             EXPECT_EQ(Mismatches(pairs[k].first, pairs[k].second, op, result), 0)
                 << "pair " << k << " op " << static_cast<int>(op);
         }
+}
+
+// cairo fills each operand exactly, curves as curves, and the expected area
+// is their pixelwise combination; the result, filled by cairo too, must
+// match it away from the edges and differ by under 0.5 % of the area.
+TEST(PathBooleanOpsTest, CurvedResultsMatchCairosFillOfTheOperands) {
+    const auto shift = [](const SvgSubPath& s, float dx, float dy) {
+        return SvgGeometry::Transform(s, {1, 0, 0, 1, dx, dy});
+    };
+    SvgPathNode a = SvgPathNode::Corner(4, 36);
+    a.OutControl = SvgPoint{4, -8};
+    SvgPathNode b{{36, 36}, SvgPoint{36, -8}, std::nullopt, SvgSegmentKind::Cubic};
+    b.OutControl = SvgPoint{20, 50};
+    const SvgSubPath arch = SubPathOf({a, b, {{4, 36}, std::nullopt, std::nullopt, SvgSegmentKind::Quadratic}}, true);
+    const Doc ring = DocumentOf({Circle(16, 18, 13), Reversed(Circle(16, 18, 6))});
+    const Doc evenOddRing = WithRule(DocumentOf({Circle(24, 22, 12), Circle(24, 22, 5)}), SvgFillRule::EvenOdd);
+    const std::pair<Doc, Doc> pairs[] = {
+        {ring, evenOddRing},
+        {DocumentOf({arch}), ring},
+        {DocumentOf({Circle(20, 20, 15)}), DocumentOf({shift(Square(0, 0, 14), 25, 25)})},
+    };
+    for (size_t k = 0; k < std::size(pairs); ++k) {
+        CairoMask first, second;
+        first.Fill(*pairs[k].first->SubPaths, pairs[k].first->FillRule);
+        second.Fill(*pairs[k].second->SubPaths, pairs[k].second->FillRule);
+        const auto inFirst = first.Pixels(), inSecond = second.Pixels();
+        for (auto op : {SvgBooleanOp::Union, SvgBooleanOp::Intersect, SvgBooleanOp::Subtract, SvgBooleanOp::Exclude}) {
+            SCOPED_TRACE(testing::Message() << "pair " << k << " op " << static_cast<int>(op));
+            std::vector<bool> want(inFirst.size());
+            size_t area = 0;
+            for (size_t i = 0; i < want.size(); ++i) {
+                const bool f = inFirst[i], g = inSecond[i];
+                want[i] = op == SvgBooleanOp::Union       ? f || g
+                          : op == SvgBooleanOp::Intersect ? f && g
+                          : op == SvgBooleanOp::Subtract  ? f && !g
+                                                          : f != g;
+                area += f || g;
+            }
+            const Doc result = Combine(pairs[k].first, pairs[k].second, op);
+            ASSERT_TRUE(result);
+            EXPECT_TRUE(result->HasCurves());
+            CairoMask ours;
+            ours.Fill(*result->SubPaths, result->FillRule);
+            const auto got = ours.Pixels();
+            size_t differing = 0;
+            for (size_t i = 0; i < want.size(); ++i) differing += want[i] != got[i];
+            EXPECT_EQ(InteriorMismatches(want, got), 0);
+            EXPECT_LT(static_cast<double>(differing), 0.005 * static_cast<double>(area));
+        }
+    }
 }
 
 TEST(PathBooleanOpsTest, DegenerateInputNeverHangsOrCrashes) {

@@ -1,11 +1,11 @@
 #include "svg/PathOffsetOps.h"
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "SvgCairoMask.h"
 #include "SvgPathTestUtil.h"
 #include "core/Errors.h"
 #include "svg/PathHitTest.h"
@@ -193,35 +193,6 @@ TEST(PathOffsetOpsTest, StrokeOutlinesCoverTheStrokeUnderEitherRule) {
     }
 }
 
-// Draws at 4 pixels per unit into a 160 x 160 mask without anti-aliasing.
-struct CairoMask {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 160, 160);
-    cairo_t* cr = cairo_create(surface);
-    CairoMask() {
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-        cairo_scale(cr, 4, 4);
-    }
-    ~CairoMask() {
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-    }
-    void Trace(const SvgSubPath& s) {
-        const auto points = PathHitTest::Flatten(s);
-        cairo_move_to(cr, points[0].X, points[0].Y);
-        for (size_t i = 1; i < points.size(); ++i) cairo_line_to(cr, points[i].X, points[i].Y);
-        if (s.Closed) cairo_close_path(cr);
-    }
-    std::vector<bool> Pixels() {
-        cairo_surface_flush(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        std::vector<bool> out;
-        for (int y = 0; y < 160; ++y)
-            for (int x = 0; x < 160; ++x) out.push_back(data[y * stride + x] > 127);
-        return out;
-    }
-};
-
 TEST(PathOffsetOpsTest, StrokeOutlinesCoverWhatCairoStrokes) {
     struct Case {
         const char* name;
@@ -252,47 +223,30 @@ TEST(PathOffsetOpsTest, StrokeOutlinesCoverWhatCairoStrokes) {
         SCOPED_TRACE(c.name);
         const float width = 4;
         CairoMask reference;
-        cairo_set_line_width(reference.cr, width);
-        cairo_set_line_cap(reference.cr, c.cap == SvgLineCap::Round    ? CAIRO_LINE_CAP_ROUND
-                                         : c.cap == SvgLineCap::Square ? CAIRO_LINE_CAP_SQUARE
-                                                                       : CAIRO_LINE_CAP_BUTT);
-        cairo_set_line_join(reference.cr, c.join == SvgLineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
-                                          : c.join == SvgLineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
-                                                                         : CAIRO_LINE_JOIN_MITER);
-        cairo_set_miter_limit(reference.cr, c.miterLimit);
+        cairo_t* cr = reference.Context();
+        cairo_set_line_width(cr, width);
+        cairo_set_line_cap(cr, c.cap == SvgLineCap::Round    ? CAIRO_LINE_CAP_ROUND
+                               : c.cap == SvgLineCap::Square ? CAIRO_LINE_CAP_SQUARE
+                                                             : CAIRO_LINE_CAP_BUTT);
+        cairo_set_line_join(cr, c.join == SvgLineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
+                                : c.join == SvgLineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                               : CAIRO_LINE_JOIN_MITER);
+        cairo_set_miter_limit(cr, c.miterLimit);
         const std::vector<double> dashes(c.dashes.begin(), c.dashes.end());
-        cairo_set_dash(reference.cr, dashes.data(), static_cast<int>(dashes.size()), 0);
+        cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), 0);
         reference.Trace(c.path);
-        cairo_stroke(reference.cr);
+        cairo_stroke(cr);
 
         // An even-odd source: the outlines must fill right all the same.
         auto source = std::make_shared<SvgPathDocument>(*DocumentOf({c.path}));
         source->FillRule = SvgFillRule::EvenOdd;
         const auto outline = PathOffsetOps::StrokeToPath(source, c.cap, c.join, c.dashes, width, c.miterLimit, 0);
         CairoMask ours;
-        cairo_set_fill_rule(
-            ours.cr, outline->FillRule == SvgFillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-        for (const auto& s : *outline->SubPaths) ours.Trace(s);
-        cairo_fill(ours.cr);
+        ours.Fill(*outline->SubPaths, outline->FillRule);
 
-        const auto want = reference.Pixels(), got = ours.Pixels();
-        int covered = 0, wrong = 0;
-        for (size_t i = 0; i < want.size(); ++i) {
-            covered += want[i];
-            if (want[i] == got[i]) continue;
-            // Away from cairo's edge the two must agree: round joins and
-            // caps here are polygons, so edges may differ by a pixel.
-            const int x = static_cast<int>(i % 160), y = static_cast<int>(i / 160);
-            bool edge = false;
-            for (int dy = -2; dy <= 2; ++dy)
-                for (int dx = -2; dx <= 2; ++dx) {
-                    const int nx = std::clamp(x + dx, 0, 159), ny = std::clamp(y + dy, 0, 159);
-                    edge = edge || want[static_cast<size_t>(ny) * 160 + nx] != want[i];
-                }
-            wrong += !edge;
-        }
-        EXPECT_GT(covered, 1000);
-        EXPECT_EQ(wrong, 0);
+        const auto want = reference.Pixels();
+        EXPECT_GT(std::count(want.begin(), want.end(), true), 1000);
+        EXPECT_EQ(InteriorMismatches(want, ours.Pixels()), 0);
     }
 }
 
