@@ -5,8 +5,10 @@
 #include "SvgSceneTestUtil.h"
 #include "core/Errors.h"
 #include "svg/SvgGradientOps.h"
+#include "svg/SvgGradientPaint.h"
 #include "svg/SvgMarkerOps.h"
 #include "svg/SvgPatternOps.h"
+#include "svg/SvgPatternPaint.h"
 #include "svg/SvgSceneOps.h"
 #include "svg/SvgSceneParser.h"
 #include "svg/SvgSceneWriter.h"
@@ -105,6 +107,74 @@ TEST(SvgPaintResourceOpsTest, WrittenResourcesReadBackThroughMarkup) {
         if (n.Kind() == SvgElementKind::Rect) fill = n.Style.Fill.ResourceId;
     });
     EXPECT_EQ(fill, "gradient");
+}
+
+// What an edit writes, saved and read back, resolves to the paint it was
+// given (numbers to the decimals written).
+TEST(SvgPaintResourceOpsTest, WrittenPaintsResolveBackToWhatWasApplied) {
+    auto r = Rect();
+    const auto scene = SceneOf({r});
+    const auto reread = [](const SvgSceneEditResult& edit) {
+        EXPECT_TRUE(edit.Success) << edit.Reason.value_or("");
+        return SvgSceneParser::Parse(SvgSceneWriter::WriteCore(*edit.Document)).Scene;
+    };
+    std::string id;
+
+    SvgGradientPaint g = Gradient(128, true);
+    g.Units = SvgGradientUnits::UserSpaceOnUse;
+    g.Spread = SvgGradientSpread::Reflect;
+    g.Cx = 5.25f, g.Cy = 4, g.R = 7.123456f, g.Fx = 3, g.Fy = 2.5f;
+    g.Transform = {1, 0.5f, 0, 1, 3, -2};
+    const auto gradients = SvgGradientResolver::ResolveAll(
+        reread(SvgGradientOps::ApplyGradient(scene, {r->NodeId}, SvgPaintRole::Fill, g, id)).get());
+    ASSERT_EQ(gradients.count(id), 1u);
+    const SvgGradientPaint& back = gradients.at(id);
+    EXPECT_TRUE(back.IsRadial);
+    EXPECT_EQ(back.Units, g.Units);
+    EXPECT_EQ(back.Spread, g.Spread);
+    for (const auto& [got, want] : {std::pair{back.Cx, g.Cx},
+                                    {back.Cy, g.Cy},
+                                    {back.R, g.R},
+                                    {back.Fx, g.Fx},
+                                    {back.Fy, g.Fy},
+                                    {back.Transform.B, g.Transform.B},
+                                    {back.Transform.F, g.Transform.F}})
+        EXPECT_NEAR(got, want, 1e-6f);
+    ASSERT_EQ(back.Stops->size(), 2u);
+    EXPECT_TRUE(SameBytes((*back.Stops)[1].Color, MakeColor(0, 0, 255, 128)));
+    EXPECT_EQ((*back.Stops)[1].Offset, 1.0f);
+
+    SvgPatternPaint p;
+    p.Width = 6, p.Height = 4.5f, p.X = 1, p.Y = -2;
+    p.Units = SvgGradientUnits::UserSpaceOnUse;
+    p.Transform = {2, 0, 0, 2, 0, 0};
+    p.Content = MakeList(std::vector<SvgNodePtr>{Rect(0, 0, 3, 3), Rect(3, 3, 3, 1)});
+    const auto patterns = SvgPatternResolver::ResolveAll(
+        reread(SvgPatternOps::ApplyPattern(scene, {r->NodeId}, SvgPaintRole::Stroke, p, id)).get());
+    ASSERT_EQ(patterns.count(id), 1u);
+    const SvgPatternPaint& tile = patterns.at(id);
+    EXPECT_EQ(std::tie(tile.Width, tile.Height, tile.X, tile.Y), std::tie(p.Width, p.Height, p.X, p.Y));
+    EXPECT_EQ(tile.Units, p.Units);
+    EXPECT_EQ(tile.Transform, p.Transform);
+    EXPECT_EQ(tile.Content->size(), 2u);
+
+    SvgMarkerPaint m;
+    m.MarkerWidth = 4, m.MarkerHeight = 2;
+    m.RefX = 1.23456f, m.RefY = 0.5f;
+    m.Orient = SvgMarkerOrient::Angle;
+    m.AngleDegrees = 30;
+    m.ScalesWithStroke = false;
+    m.Content = p.Content;
+    const auto markers = SvgPatternResolver::ResolveAllMarkers(
+        reread(SvgMarkerOps::ApplyMarker(scene, {r->NodeId}, SvgMarkerSlot::Start, m, id)).get());
+    ASSERT_EQ(markers.count(id), 1u);
+    const SvgMarkerPaint& mark = markers.at(id);
+    EXPECT_EQ(std::tie(mark.MarkerWidth, mark.MarkerHeight, mark.RefY, mark.AngleDegrees),
+              std::tie(m.MarkerWidth, m.MarkerHeight, m.RefY, m.AngleDegrees));
+    EXPECT_NEAR(mark.RefX, 1.2346f, 1e-6f);
+    EXPECT_EQ(mark.Orient, SvgMarkerOrient::Angle);
+    EXPECT_FALSE(mark.ScalesWithStroke);
+    EXPECT_EQ(mark.Content->size(), 2u);
 }
 
 TEST(SvgPaintResourceOpsTest, Refusals) {
