@@ -336,6 +336,11 @@ SvgSceneEditResult MakeUnique(const SvgScenePtr& document, const Guid& useNodeId
     if (index < 0) return Refuse(document, "Node not found in its parent");
     const SvgNodePtr definition = FindBySvgId(*document, use.ReferenceId);
     if (!definition) return Refuse(document, "The reference \"" + use.ReferenceId + "\" cannot be resolved");
+    // An instance inside what it refers to is a reference cycle, which
+    // draws nothing; its copy would hold the definition within itself.
+    for (SvgNodePtr p = parent; p; p = document->FindParent(p->NodeId))
+        if (p->NodeId == definition->NodeId)
+            return Refuse(document, "The instance lies inside the definition it refers to");
 
     std::set<std::string> taken = CollectSvgIds(*document);
     const bool isSymbol = definition->Kind() == SvgElementKind::Group && definition->Name == "symbol";

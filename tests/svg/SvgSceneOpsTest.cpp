@@ -55,7 +55,11 @@ TEST(SvgSceneOpsTest, RefusalsKeepTheSceneAndGiveTheReason) {
     use->ReferenceId = "missing";
     auto sized = std::make_shared<SvgUseSceneNode>();
     sized->Width = 5;
-    const auto scene = SceneOf({a, b, moved, clipped, isolated, shared, instance, use, sized});
+    auto looping = std::make_shared<SvgUseSceneNode>();
+    looping->ReferenceId = "loop";
+    auto loop = GroupOf({looping});
+    loop->SvgId = "loop";
+    const auto scene = SceneOf({a, b, moved, clipped, isolated, shared, instance, use, sized, loop});
     const Guid root = scene->Root->NodeId, stranger = Guid::NewGuid();
     std::vector<Guid> ids;
     std::optional<Guid> id;
@@ -89,6 +93,7 @@ TEST(SvgSceneOpsTest, RefusalsKeepTheSceneAndGiveTheReason) {
         {SvgSceneOps::MakeUnique(scene, sized->NodeId, id),
          "The instance overrides the definition's size, so it cannot be detached losslessly"},
         {SvgSceneOps::MakeUnique(scene, use->NodeId, id), "The reference \"missing\" cannot be resolved"},
+        {SvgSceneOps::MakeUnique(scene, looping->NodeId, id), "The instance lies inside the definition it refers to"},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(c.result.Success) << c.reason;
