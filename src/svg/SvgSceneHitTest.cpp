@@ -1,7 +1,11 @@
 #include "svg/SvgSceneHitTest.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/Errors.h"
 #include "svg/PathHitTest.h"
@@ -112,6 +116,80 @@ bool TestGeometry(const SvgSceneNode& n, SvgPoint p, float tolerance, bool& onOu
     return false;
 }
 
+// Instances are picked through what they draw: the referenced node and its
+// subtree, placed by the instance, nested instances followed up to the
+// depth the renderer follows and never round a cycle.
+class InstanceTester {
+public:
+    InstanceTester(const SvgSceneDocument& document, SvgPoint point, float tolerance)
+        : document_(document), point_(point), tolerance_(tolerance) {}
+
+    // The nearest outline distance (or 0 for a fill hit) of the content the
+    // instance draws under `world` (the instance's own matrix).
+    bool Test(const SvgUseSceneNode& use, const SvgMatrix& world, bool& onOutline, float& distance) {
+        chain_.clear();
+        found_ = false;
+        Follow(use, world, 0);
+        if (found_) onOutline = onOutline_, distance = distance_;
+        return found_;
+    }
+
+private:
+    static constexpr int MaxDepth = 32;
+
+    const SvgSceneNode* FindById(const std::string& id) {
+        if (!indexed_) {
+            indexed_ = true;
+            document_.Visit([&](const SvgSceneNode& n) {
+                if (n.SvgId) index_.emplace(*n.SvgId, &n);
+            });
+        }
+        const auto it = index_.find(id);
+        return it == index_.end() ? nullptr : it->second;
+    }
+
+    void Follow(const SvgUseSceneNode& use, const SvgMatrix& world, int depth) {
+        if (depth > MaxDepth || use.ReferenceId.empty() || use.ExternalHref) return;
+        const SvgSceneNode* target = FindById(use.ReferenceId);
+        if (!target || std::find(chain_.begin(), chain_.end(), use.ReferenceId) != chain_.end()) return;
+        chain_.push_back(use.ReferenceId);
+        // The definition itself may be hidden where it stands (a symbol);
+        // what lies inside it is tested as drawn.
+        Walk(*target, world * SvgMatrix{1, 0, 0, 1, use.X, use.Y}, depth, true);
+        chain_.pop_back();
+    }
+
+    void Walk(const SvgSceneNode& n, const SvgMatrix& parent, int depth, bool top) {
+        if (found_ && !onOutline_) return;
+        if (n.AuthoredHidden || (!top && !n.Visible)) return;
+        const SvgMatrix m = parent * n.Transform;
+        for (const auto& child : *n.Children) Walk(*child, m, depth, false);
+        if (n.Kind() == SvgElementKind::Use) {
+            Follow(static_cast<const SvgUseSceneNode&>(n), m, depth + 1);
+            return;
+        }
+        if (!n.HasEditableGeometry()) return;
+        const float det = m.Determinant();
+        if (!(std::fabs(det) >= 1e-12f)) return;
+        const float scale = std::sqrt(std::fabs(det));
+        bool outline = false;
+        float d = 0;
+        if (!TestGeometry(n, m.Invert().Apply(point_), tolerance_ / scale, outline, d)) return;
+        d = outline ? d * scale : 0;
+        // A fill hit beats every outline hit; of outline hits the nearest.
+        if (!found_ || !outline || d < distance_) found_ = true, onOutline_ = outline, distance_ = d;
+    }
+
+    const SvgSceneDocument& document_;
+    SvgPoint point_;
+    float tolerance_;
+    bool indexed_ = false;
+    std::unordered_map<std::string, const SvgSceneNode*> index_;
+    std::vector<std::string> chain_;
+    bool found_ = false, onOutline_ = false;
+    float distance_ = 0;
+};
+
 }  // namespace
 
 SvgSceneHit HitTestObject(const std::shared_ptr<const SvgSceneDocument>& document, SvgPoint point, float tolerance) {
@@ -126,6 +204,7 @@ SvgSceneHit HitTestObject(const std::shared_ptr<const SvgSceneDocument>& documen
     // Pre-order with an explicit stack: only groups hold children and only
     // shapes are tested, so this meets the shapes in document order.
     std::vector<Item> stack{{document->Root.get(), SvgMatrix::Identity(), 0}};
+    InstanceTester instances(*document, point, tolerance);
     while (!stack.empty()) {
         const Item item = stack.back();
         stack.pop_back();
@@ -134,6 +213,14 @@ SvgSceneHit HitTestObject(const std::shared_ptr<const SvgSceneDocument>& documen
         const SvgMatrix m = item.parent * n.Transform;
         const auto& children = *n.Children;
         for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({it->get(), m, item.depth + 1});
+        if (n.Kind() == SvgElementKind::Use) {
+            bool onOutline = false;
+            float distance = 0;
+            if (!instances.Test(static_cast<const SvgUseSceneNode&>(n), m, onOutline, distance)) continue;
+            if (best.Found && best.Depth > item.depth) continue;
+            best = {true, n.NodeId, item.depth, onOutline, distance};
+            continue;
+        }
         if (!n.HasEditableGeometry()) continue;
         const float det = m.Determinant();
         if (!(std::fabs(det) >= 1e-12f)) continue;

@@ -22,7 +22,9 @@ struct SvgSceneHit {
 
 namespace SvgSceneHitTest {
 // The deepest shape under the point (the later of equally deep ones);
-// point and tolerance are in the scene's user units. Throws
+// a use node (a clone instance) counts as a shape wherever what it draws
+// lies under the point. Point and tolerance are in the scene's user units.
+// Throws
 // ArgumentNullError("document") for a null scene.
 SvgSceneHit HitTestObject(const std::shared_ptr<const SvgSceneDocument>& document, SvgPoint point, float tolerance);
 }  // namespace SvgSceneHitTest

@@ -88,5 +88,42 @@ TEST(SvgSceneHitTestTest, AllSubpathsAndScaledTolerances) {
     EXPECT_FALSE(SvgSceneHitTest::HitTestObject(scene, {105, 50}, 2).Found);
 }
 
+TEST(SvgSceneHitTestTest, InstancesArePickedThroughWhatTheyDraw) {
+    // A hidden definition drawn by two instances, one moved and one nested
+    // through a second instance; a use of itself draws nothing.
+    auto shape = Rect(0, 0, 10, 10);
+    auto definition = GroupOf({shape});
+    definition->SvgId = "def";
+    definition->Visible = false;
+    auto moved = std::make_shared<SvgUseSceneNode>();
+    moved->ReferenceId = "def";
+    moved->X = 100;
+    moved->SvgId = "moved";
+    auto nested = std::make_shared<SvgUseSceneNode>();
+    nested->ReferenceId = "moved";
+    nested->Transform = {2, 0, 0, 2, 0, 100};
+    auto selfish = std::make_shared<SvgUseSceneNode>();
+    selfish->ReferenceId = "loop";
+    auto beside = Rect(300, 0, 10, 10);
+    auto loop = GroupOf({selfish, beside});
+    loop->SvgId = "loop";
+    const auto scene = SceneOf({definition, moved, nested, loop});
+
+    EXPECT_FALSE(SvgSceneHitTest::HitTestObject(scene, {5, 5}, 0.5f).Found);
+    const auto direct = SvgSceneHitTest::HitTestObject(scene, {105, 5}, 0.5f);
+    EXPECT_EQ(direct.NodeId, moved->NodeId);
+    EXPECT_FALSE(direct.OnOutline);
+    EXPECT_EQ(direct.Depth, 1);
+    // The nested instance draws at 2 x (100..110) + (0, 100).
+    EXPECT_EQ(SvgSceneHitTest::HitTestObject(scene, {210, 110}, 0.5f).NodeId, nested->NodeId);
+    const auto edge = SvgSceneHitTest::HitTestObject(scene, {200.5f, 110}, 1);
+    EXPECT_EQ(edge.NodeId, nested->NodeId);
+    EXPECT_TRUE(edge.OnOutline);
+    EXPECT_NEAR(edge.Distance, 0.5f, 1e-4f);
+    // The walk round the cycle ends; the later rect of the same depth wins.
+    EXPECT_EQ(SvgSceneHitTest::HitTestObject(scene, {305, 5}, 0.5f).NodeId, beside->NodeId);
+    EXPECT_FALSE(SvgSceneHitTest::HitTestObject(scene, {150, 50}, 0.5f).Found);
+}
+
 }  // namespace
 }  // namespace zamo::svg
