@@ -136,6 +136,9 @@ public:
 
 private:
     static constexpr int MaxDepth = 32;
+    // Nodes one query may visit inside instances: nested instances can
+    // multiply what they draw exponentially.
+    static constexpr int Budget = 200'000;
 
     const SvgSceneNode* FindById(const std::string& id) {
         if (!indexed_) {
@@ -160,7 +163,7 @@ private:
     }
 
     void Walk(const SvgSceneNode& n, const SvgMatrix& parent, int depth, bool top) {
-        if (found_ && !onOutline_) return;
+        if ((found_ && !onOutline_) || ++visited_ > Budget) return;
         if (n.AuthoredHidden || (!top && !n.Visible)) return;
         const SvgMatrix m = parent * n.Transform;
         for (const auto& child : *n.Children) Walk(*child, m, depth, false);
@@ -188,6 +191,7 @@ private:
     std::vector<std::string> chain_;
     bool found_ = false, onOutline_ = false;
     float distance_ = 0;
+    int visited_ = 0;
 };
 
 }  // namespace

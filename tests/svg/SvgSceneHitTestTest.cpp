@@ -123,6 +123,29 @@ TEST(SvgSceneHitTestTest, InstancesArePickedThroughWhatTheyDraw) {
     // The walk round the cycle ends; the later rect of the same depth wins.
     EXPECT_EQ(SvgSceneHitTest::HitTestObject(scene, {305, 5}, 0.5f).NodeId, beside->NodeId);
     EXPECT_FALSE(SvgSceneHitTest::HitTestObject(scene, {150, 50}, 0.5f).Found);
+
+    // Nine levels of ten instances each would draw 10^9 shapes; a query
+    // gives up within its budget instead.
+    std::vector<SvgNodePtr> levels;
+    auto base = Rect(1000, 1000, 1, 1);
+    base->SvgId = "l0";
+    levels.push_back(base);
+    for (int k = 1; k <= 9; ++k) {
+        std::vector<SvgNodePtr> uses;
+        for (int i = 0; i < 10; ++i) {
+            auto u = std::make_shared<SvgUseSceneNode>();
+            u->ReferenceId = "l" + std::to_string(k - 1);
+            uses.push_back(u);
+        }
+        auto level = GroupOf(uses);
+        level->SvgId = "l" + std::to_string(k);
+        level->Visible = false;
+        levels.push_back(level);
+    }
+    auto bomb = std::make_shared<SvgUseSceneNode>();
+    bomb->ReferenceId = "l9";
+    levels.push_back(bomb);
+    EXPECT_FALSE(SvgSceneHitTest::HitTestObject(SceneOf(levels), {0, 0}, 1).Found);
 }
 
 }  // namespace
