@@ -116,6 +116,20 @@ bool TestGeometry(const SvgSceneNode& n, SvgPoint p, float tolerance, bool& onOu
     return false;
 }
 
+// Tests shape `n` drawn under the world matrix `m` at the scene point p.
+// The tolerance is a scene length: it is measured in the shape's own units
+// through the mean scale of the inverse, and the distance is reported back
+// in scene units. A collapsed matrix hits nothing.
+bool TestShape(const SvgSceneNode& n, const SvgMatrix& m, SvgPoint p, float tolerance, bool& onOutline,
+               float& distance) {
+    const float det = m.Determinant();
+    if (!(std::fabs(det) >= 1e-12f)) return false;
+    const float scale = std::sqrt(std::fabs(det));
+    if (!TestGeometry(n, m.Invert().Apply(p), tolerance / scale, onOutline, distance)) return false;
+    distance *= scale;
+    return true;
+}
+
 // Instances are picked through what they draw: the referenced node and its
 // subtree, placed by the instance, nested instances followed up to the
 // depth the renderer follows and never round a cycle.
@@ -171,14 +185,9 @@ private:
             Follow(static_cast<const SvgUseSceneNode&>(n), m, depth + 1);
             return;
         }
-        if (!n.HasEditableGeometry()) return;
-        const float det = m.Determinant();
-        if (!(std::fabs(det) >= 1e-12f)) return;
-        const float scale = std::sqrt(std::fabs(det));
         bool outline = false;
         float d = 0;
-        if (!TestGeometry(n, m.Invert().Apply(point_), tolerance_ / scale, outline, d)) return;
-        d = outline ? d * scale : 0;
+        if (!n.HasEditableGeometry() || !TestShape(n, m, point_, tolerance_, outline, d)) return;
         // A fill hit beats every outline hit; of outline hits the nearest.
         if (!found_ || !outline || d < distance_) found_ = true, onOutline_ = outline, distance_ = d;
     }
@@ -217,26 +226,13 @@ SvgSceneHit HitTestObject(const std::shared_ptr<const SvgSceneDocument>& documen
         const SvgMatrix m = item.parent * n.Transform;
         const auto& children = *n.Children;
         for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({it->get(), m, item.depth + 1});
-        if (n.Kind() == SvgElementKind::Use) {
-            bool onOutline = false;
-            float distance = 0;
-            if (!instances.Test(static_cast<const SvgUseSceneNode&>(n), m, onOutline, distance)) continue;
-            if (best.Found && best.Depth > item.depth) continue;
-            best = {true, n.NodeId, item.depth, onOutline, distance};
-            continue;
-        }
-        if (!n.HasEditableGeometry()) continue;
-        const float det = m.Determinant();
-        if (!(std::fabs(det) >= 1e-12f)) continue;
-        // The tolerance is a scene length: measure it in the shape's own
-        // units through the mean scale of the inverse, and report the
-        // distance back in scene units.
-        const float scale = std::sqrt(std::fabs(det));
         bool onOutline = false;
         float distance = 0;
-        if (!TestGeometry(n, m.Invert().Apply(point), tolerance / scale, onOutline, distance)) continue;
-        if (best.Found && best.Depth > item.depth) continue;
-        best = {true, n.NodeId, item.depth, onOutline, distance * scale};
+        const bool hit = n.Kind() == SvgElementKind::Use
+                             ? instances.Test(static_cast<const SvgUseSceneNode&>(n), m, onOutline, distance)
+                             : n.HasEditableGeometry() && TestShape(n, m, point, tolerance, onOutline, distance);
+        if (!hit || (best.Found && best.Depth > item.depth)) continue;
+        best = {true, n.NodeId, item.depth, onOutline, distance};
     }
     return best;
 }
