@@ -18,18 +18,25 @@
 #include "io/inspection/ImageMetadataReader.h"
 #include "io/inspection/PsdFileInspection.h"
 #include "io/kra/KraImporter.h"
+#include "io/kra/KraLayerStyles.h"
 #include "io/kra/KraTiles.h"
 #include "io/native/ZamoNativeCodec.h"
-#include "io/kra/KraLayerStyles.h"
 #include "io/psd/PsdDescriptor.h"
 #include "io/psd/PsdEffectReader.h"
 #include "io/psd/PsdImageResources.h"
 #include "io/psd/PsdImporter.h"
 #include "io/svg/SvgMarkupReader.h"
+#include "svg/PathArrangeOps.h"
+#include "svg/PathBooleanOps.h"
 #include "svg/PathData.h"
+#include "svg/PathNodeOps.h"
+#include "svg/PathOffsetOps.h"
 #include "svg/SvgCssStylesheet.h"
 #include "svg/SvgFlatDocument.h"
+#include "svg/SvgSceneHitTest.h"
 #include "svg/SvgSceneParser.h"
+#include "svg/SvgSceneRasterizer.h"
+#include "svg/SvgSceneRenderer.h"
 #include "svg/SvgSceneWriter.h"
 #include "text/TextRenderer.h"
 
@@ -73,12 +80,13 @@ void ReadKraTiles(Bytes bytes) {
     const std::optional<kra::KraTileHeader> header = kra::ParseTileHeader(bytes);
     if (!header) return;
     const int32_t origin = bytes.empty() ? 0 : static_cast<int8_t>(bytes[0]);
-    for (const kra::KraTileLayout layout : {kra::KraTileLayout::Bgra8, kra::KraTileLayout::Bgra16,
-                                            kra::KraTileLayout::GrayA8, kra::KraTileLayout::GrayA16,
-                                            kra::KraTileLayout::Single8}) {
-        const int32_t needs = layout == kra::KraTileLayout::Bgra16 ? 8
-                              : layout == kra::KraTileLayout::GrayA8 ? 2
-                              : layout == kra::KraTileLayout::Single8 ? 1 : 4;
+    for (const kra::KraTileLayout layout :
+         {kra::KraTileLayout::Bgra8, kra::KraTileLayout::Bgra16, kra::KraTileLayout::GrayA8,
+          kra::KraTileLayout::GrayA16, kra::KraTileLayout::Single8}) {
+        const int32_t needs = layout == kra::KraTileLayout::Bgra16    ? 8
+                              : layout == kra::KraTileLayout::GrayA8  ? 2
+                              : layout == kra::KraTileLayout::Single8 ? 1
+                                                                      : 4;
         if (header->PixelSize < needs) continue;
         const std::array<uint8_t, 4> fill = {1, 2, 3, 4};
         kra::ParseVersTiles(bytes, *header, layout, 130, 70, origin, -origin, std::span<const uint8_t>(fill));
@@ -86,12 +94,12 @@ void ReadKraTiles(Bytes bytes) {
 }
 
 void ReadEffectBlocks(Bytes bytes) {
-    for (auto read : {+[](Bytes b) { psd::PsdEffectReader::ReadLfx2(b); }, +[](Bytes b) { psd::PsdEffectReader::ParseLrFx(b); },
-                      +[](Bytes b) { kra::KraEffectReader::ParseAslStyles(b); }}) {
+    for (auto read :
+         {+[](Bytes b) { psd::PsdEffectReader::ReadLfx2(b); }, +[](Bytes b) { psd::PsdEffectReader::ParseLrFx(b); },
+          +[](Bytes b) { kra::KraEffectReader::ParseAslStyles(b); }}) {
         try {
             read(bytes);
-        } catch (const psd::LayerEffectParseError&) {
-        }
+        } catch (const psd::LayerEffectParseError&) {}
     }
 }
 
@@ -100,6 +108,67 @@ void ReadPsd(Bytes bytes) {
     // Every layer the importer returns holds the pixels it reports.
     for (const auto& layer : result.Layers)
         if (layer->Pixels.size() != static_cast<size_t>(layer->Width) * layer->Height * 4) std::abort();
+}
+
+// A scene placed on a small layer, planned and drawn: paints, strokes,
+// markers, patterns, clips, masks and filters on whatever the file holds.
+void DrawSvg(Bytes bytes) {
+    using namespace svg;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const auto scene = SvgSceneParser::Parse(text, SvgMarkupOrigin::Foreign).Scene;
+    const auto plan = SvgSceneRenderer::BuildPlan(
+        scene.get(), SvgSceneRenderer::BuildPlacementTransform(scene.get(), 0, 0, 64, 64, 0.3f));
+    auto layer = Layer::NewVector("fuzz", 64, 64);
+    SvgSceneRasterizer::Rasterize(*layer, *plan);
+    if (layer->Pixels.size() != 64 * 64 * 4) std::abort();
+}
+
+// The path editor's geometry on the shapes of a file read as one flat
+// document: the first subpath against the others in every boolean, offsets,
+// strokes to outlines, simplification, fitting, arrangement and node edits;
+// and object picking on its scene. Whatever a boolean returns is closed.
+void EditSvgPaths(Bytes bytes) {
+    using namespace svg;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const auto scene = SvgSceneParser::Parse(text, SvgMarkupOrigin::Foreign).Scene;
+    for (const SvgPoint p : {SvgPoint{10, 10}, SvgPoint{50, 50}, SvgPoint{100, 100}})
+        SvgSceneHitTest::HitTestObject(scene, p, 2);
+    const auto document = SvgDocumentParser::Parse(text);
+    const auto& subPaths = *document->SubPaths;
+    if (subPaths.empty()) return;
+    auto first = std::make_shared<SvgPathDocument>(*document);
+    first->SubPaths = MakeList(std::vector<SvgSubPath>{subPaths[0]});
+    auto rest = std::make_shared<SvgPathDocument>(*document);
+    rest->SubPaths = MakeList(std::vector<SvgSubPath>(subPaths.begin() + 1, subPaths.end()));
+    for (auto op : {SvgBooleanOp::Union, SvgBooleanOp::Intersect, SvgBooleanOp::Subtract, SvgBooleanOp::Exclude}) {
+        std::optional<std::string> reason;
+        const auto result = PathBooleanOps::Apply(first, rest, op, reason);
+        if (!result && !reason) std::abort();
+        if (result)
+            for (const auto& s : *result->SubPaths)
+                if (!s.Closed) std::abort();
+    }
+    PathOffsetOps::Offset(document, 3);
+    PathOffsetOps::Offset(document, -3);
+    const float dashes[] = {4, 2};
+    PathOffsetOps::StrokeToPath(document, SvgLineCap::Round, SvgLineJoin::Round, dashes, 2, 4, 1);
+    PathOffsetOps::StrokeToPath(document, SvgLineCap::Square, SvgLineJoin::Miter, {}, 5, 10, 0);
+    PathOffsetOps::SimplifyRdp(document, 1);
+    PathOffsetOps::FitCurves(document, 1);
+    PathBooleanOps::Simplify(document, 1);
+    PathArrangeOps::Align(document, SvgAlignTarget::HorizontalCenter, SvgArrangeReference::Combined);
+    PathArrangeOps::Distribute(document, SvgDistributeAxis::Vertical, SvgArrangeReference::Page);
+    std::optional<std::string> reason;
+    PathArrangeOps::DistributeNodes(document, 0, SvgDistributeAxis::Horizontal, reason);
+    const SvgSubPath& s = subPaths[0];
+    for (int i = 0; i < static_cast<int>(s.NodeCount()) && i < 8; ++i) {
+        PathNodeOps::InsertNodeOnSegment(s, i, 0.3f);
+        PathNodeOps::DeleteNode(s, i);
+        PathNodeOps::ConvertNode(s, i, PathNodeOps::SvgNodeKind::Symmetric);
+        PathNodeOps::ConvertSegment(s, i, SvgSegmentKind::Quadratic);
+        PathNodeOps::ScissorsAtNode(s, i);
+    }
+    PathNodeOps::OpenSubPath(PathNodeOps::CloseSubPath(s, 1));
 }
 
 // The markup scanner, scene parser and writer, the path grammar, the CSS
@@ -236,13 +305,14 @@ constexpr Target Targets[] = {
          try {
              psd::PsdDescriptorParser::ReadDescriptorStructure(cursor);
          } catch (const ZamoException&) {
-         } catch (const ArgumentOutOfRangeError&) {
-         }
+         } catch (const ArgumentOutOfRangeError&) {}
      }},
     // The bytes as each kind of layer-style block.
     {"psd-effects", ReadEffectBlocks},
     {"encrypted", [](Bytes b) { ImageEncryption::DecryptImage(b, "fuzz"); }},
     {"svg", ReadSvg},
+    {"svg-render", DrawSvg},
+    {"svg-edit", EditSvgPaths},
     {"text", ReadText},
     {"kra", ReadKra},
     {"kra-tiles", ReadKraTiles},
