@@ -11,6 +11,7 @@
 #include "io/ImageCodecs.h"
 #include "io/kra/KraAdjustments.h"
 #include "io/kra/KraArchive.h"
+#include "io/kra/KraAslDescriptorWriter.h"
 #include "io/kra/KraColorProfile.h"
 #include "io/kra/KraCompositeOpVocabulary.h"
 #include "io/kra/KraShapeSvg.h"
@@ -74,6 +75,20 @@ public:
             configs_.push_back(layer->Adjustment && !layer->IsSectionDivider
                                    ? std::optional(KraAdjustments::EncodeAdjustment(*layer->Adjustment))
                                    : std::nullopt);
+        for (const auto& layer : layers_) {
+            if (layer->Styles.empty()) continue;
+            std::string identifier = RandomUuid();
+            identifier = identifier.substr(1, identifier.size() - 2);
+            styles_.emplace_back(identifier, layer->Styles);
+            styleIds_[layer->Id] = std::move(identifier);
+        }
+    }
+
+    // The layer-style library of every layer with style records; none when
+    // no layer has any.
+    std::optional<std::vector<uint8_t>> LayerStyles() const {
+        if (styles_.empty()) return std::nullopt;
+        return KraAslDescriptorWriter::WriteAslStyles(styles_);
     }
 
     std::string Maindoc() {
@@ -224,6 +239,8 @@ private:
             xml += " filtername=\"" + config->FilterName + "\" filterversion=\"" +
                    std::to_string(config->FilterVersion) + "\"";
         if (layer.Type == LayerType::Group && passThrough) xml += " passthrough=\"1\"";
+        if (const auto style = styleIds_.find(layer.Id); style != styleIds_.end())
+            xml += " layerstyle=\"{" + style->second + "}\"";
         xml += ">\n";
         std::vector<size_t> children;
         for (size_t i = 0; i < layers_.size(); ++i)
@@ -285,6 +302,8 @@ private:
     bool hasSelection_;
     std::vector<std::optional<KraAdjustmentConfig>> configs_;
     std::set<uint64_t> written_;
+    std::vector<KraAslStyleSource> styles_;
+    std::map<uint64_t, std::string> styleIds_;
     std::string manifest_;
 };
 
@@ -351,6 +370,8 @@ std::vector<uint8_t> BuildKra(const LayerList& layers, int32_t width, int32_t he
     zip.Add("mergedimage.png", merged);
     zip.Add("preview.png", merged);
     writer.WriteLayerEntries(zip);
+    if (const std::optional<std::vector<uint8_t>> styles = writer.LayerStyles())
+        zip.Add(name + "/annotations/layerstyles.asl", *styles);
     if (documentSelectionMask) {
         const std::span<const uint8_t> selection = *documentSelectionMask;
         const std::array<uint8_t, 1> omitted{0};
