@@ -37,7 +37,9 @@ struct Layout {
         b.insert(b.end(), text.begin(), text.end());
         return *this;
     }
-    Layout& Key(std::string_view key) { return U32(key.size() == 4 ? 0 : static_cast<uint32_t>(key.size())).Ascii(key); }
+    Layout& Key(std::string_view key) {
+        return U32(key.size() == 4 ? 0 : static_cast<uint32_t>(key.size())).Ascii(key);
+    }
     Layout& Text(std::string_view ascii) {
         U32(static_cast<uint32_t>(ascii.size() + 1));
         for (const char c : ascii) U16(static_cast<uint8_t>(c));
@@ -170,8 +172,7 @@ TEST(KraLayerStylesTest, EachKindWritesItsItemsInOrder) {
         LayerStyle style;
         std::string keys;
     } cases[] = {
-        {"drop shadow", DropShadowStyle{},
-         "enab,Md  ,Clr ,Opct,uglg,lagl,Dstn,Ckmt,blur,Nose,AntA,TrnS,layerConceals"},
+        {"drop shadow", DropShadowStyle{}, "enab,Md  ,Clr ,Opct,uglg,lagl,Dstn,Ckmt,blur,Nose,AntA,TrnS,layerConceals"},
         {"inner shadow", InnerShadowStyle{}, "enab,Md  ,Clr ,Opct,uglg,lagl,Dstn,Ckmt,blur,Nose,AntA,TrnS"},
         {"outer glow without stops", outer, "enab,Md  ,Clr ,Opct,GlwT,Ckmt,blur,Nose,ShdN,AntA,TrnS,Inpr"},
         {"inner glow with a gradient", inner, "enab,Md  ,Grad,Opct,GlwT,Ckmt,blur,ShdN,Nose,AntA,glwS,TrnS,Inpr"},
@@ -491,13 +492,12 @@ std::shared_ptr<Layer> StyledLayer(const std::string& name, uint64_t id, std::ve
 TEST(KraLayerStylesTest, EveryKindRoundTripsThroughExportAndImportWithItsFields) {
     const std::vector<RoundTrip> cases = RoundTrips();
     LayerList layers;
-    for (size_t i = 0; i < cases.size(); ++i)
-        layers.push_back(StyledLayer(cases[i].what, 100 + i, {cases[i].in}));
+    for (size_t i = 0; i < cases.size(); ++i) layers.push_back(StyledLayer(cases[i].what, 100 + i, {cases[i].in}));
     // One layer holding one record of every kind, in an order of its own.
     std::vector<size_t> mixed;
-    for (const char* what : {"pattern overlay", "satin", "drop shadow", "gradient stroke", "bevel with contour and texture",
-                             "inner glow with a gradient", "colour overlay", "outer glow", "inner shadow, disabled",
-                             "gradient overlay"})
+    for (const char* what :
+         {"pattern overlay", "satin", "drop shadow", "gradient stroke", "bevel with contour and texture",
+          "inner glow with a gradient", "colour overlay", "outer glow", "inner shadow, disabled", "gradient overlay"})
         for (size_t i = 0; i < cases.size(); ++i)
             if (std::string_view(cases[i].what) == what) mixed.push_back(i);
     std::vector<LayerStyle> all;
@@ -591,10 +591,12 @@ TEST(KraLayerStylesTest, ADamagedOrMissingLibraryCostsOnlyTheStylesWithNotes) {
         bool documentNote;
         bool oneKeeps, twoKeeps;
     } cases[] = {
-        {"not a library", [](StyledArchive& a) { a.Member(StyledArchive::Asl) = Bytes{'x', 'y', 'z'}; }, true, false,
-         false},
-        {"a wrong signature",
-         [](StyledArchive& a) { a.Member(StyledArchive::Asl)[2] = 'X'; }, true, false, false},
+        {"not a library",
+         [](StyledArchive& a) {
+             a.Member(StyledArchive::Asl) = Bytes{'x', 'y', 'z'};
+         },
+         true, false, false},
+        {"a wrong signature", [](StyledArchive& a) { a.Member(StyledArchive::Asl)[2] = 'X'; }, true, false, false},
         {"cut inside the second style",
          [](StyledArchive& a) {
              Bytes& asl = a.Member(StyledArchive::Asl);
@@ -608,8 +610,8 @@ TEST(KraLayerStylesTest, ADamagedOrMissingLibraryCostsOnlyTheStylesWithNotes) {
              asl[16] = 0x7F;
          },
          true, true, false},
-        {"more styles counted than held",
-         [](StyledArchive& a) { a.Member(StyledArchive::Asl)[15] = 3; }, true, true, true},
+        {"more styles counted than held", [](StyledArchive& a) { a.Member(StyledArchive::Asl)[15] = 3; }, true, true,
+         true},
         {"no library",
          [](StyledArchive& a) {
              std::erase_if(a.members, [](const auto& m) { return m.first == StyledArchive::Asl; });
