@@ -140,11 +140,8 @@ public:
     void AddPhasePoint(std::string_view key, float x, float y) { AddPoint(key, false, x, y); }
     void AddOffsetPoint(std::string_view key, float x, float y) { AddPoint(key, true, x, y); }
 
-    // The key when given, then the descriptor (tagged "Objc" only after a key).
-    void WriteTo(Bytes& out, std::string_view key = {}) const {
-        if (!key.empty()) WriteVarString(out, key);
-        WriteObject(out, !key.empty());
-    }
+    // A top-level descriptor: bare, without a key or type tag.
+    void WriteTo(Bytes& out) const { WriteObject(out, false); }
     void WriteObject(Bytes& out, bool withTag) const {
         if (withTag) WriteAscii(out, "Objc");
         WriteDescriptorHeader(out, "", classId_, static_cast<uint32_t>(items_.size()));
@@ -419,10 +416,17 @@ void WriteSatin(Descriptor& lefx, const SatinStyle& s) {
     lefx.Add("ChFX", d);
 }
 
+// The three overlays open alike: switch, blend mode, opacity.
+template <typename OverlayStyle>
+Descriptor Overlay(std::string_view classId, const OverlayStyle& o) {
+    Descriptor d = Effect(classId, o);
+    AddBlend(d, "Md  ", o.BlendMode);
+    d.AddUnitFloat("Opct", "#Prc", OpacityPct(o.Opacity));
+    return d;
+}
+
 void WriteColorOverlay(Descriptor& lefx, const ColorOverlayStyle& c) {
-    Descriptor d = Effect("SoFi", c);
-    AddBlend(d, "Md  ", c.BlendMode);
-    d.AddUnitFloat("Opct", "#Prc", OpacityPct(c.Opacity));
+    Descriptor d = Overlay("SoFi", c);
     d.AddColor("Clr ", c.Color);
     lefx.Add("SoFi", d);
 }
@@ -430,9 +434,7 @@ void WriteColorOverlay(Descriptor& lefx, const ColorOverlayStyle& c) {
 GradientDef DefaultGradient(uint32_t type) { return GradientDef::BlackToWhite(type); }
 
 void WriteGradientOverlay(Descriptor& lefx, const GradientOverlayStyle& g) {
-    Descriptor d = Effect("GrFl", g);
-    AddBlend(d, "Md  ", g.BlendMode);
-    d.AddUnitFloat("Opct", "#Prc", OpacityPct(g.Opacity));
+    Descriptor d = Overlay("GrFl", g);
     d.AddGradient("Grad", g.Gradient ? *g.Gradient : DefaultGradient(g.GradientType));
     d.AddUnitFloat("Angl", "#Ang", g.Angle);
     // The style the compositor draws: a type inside the gradient wins over
@@ -448,9 +450,7 @@ void WriteGradientOverlay(Descriptor& lefx, const GradientOverlayStyle& g) {
 }
 
 void WritePatternOverlay(Descriptor& lefx, const PatternOverlayStyle& p) {
-    Descriptor d = Effect("patternFill", p);
-    AddBlend(d, "Md  ", p.BlendMode);
-    d.AddUnitFloat("Opct", "#Prc", OpacityPct(p.Opacity));
+    Descriptor d = Overlay("patternFill", p);
     d.AddPatternReference("Ptrn", p.PatternId, p.PatternName);
     d.AddUnitFloat("Scl ", "#Prc", ClampPct(p.Scale));
     d.AddBool("Algn", p.AlignWithLayer);

@@ -1,6 +1,6 @@
+#include "io/kra/KraImporter.h"
 #include "document/BlendModes.h"
 #include "document/StyleLabels.h"
-#include "io/kra/KraImporter.h"
 
 namespace zamo::kra::KraImporter {
 namespace {
