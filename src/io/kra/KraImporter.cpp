@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "core/Errors.h"
 #include "core/Files.h"
@@ -547,14 +548,18 @@ private:
     }
 
     // A layer naming a style takes its effects and their records; one whose
-    // style is not in the library keeps none and says so.
-    void ApplyLayerStyles(Layer& layer, const KritaLayerInfo& info) const {
+    // style is not in the library keeps none and says so. Effects are
+    // editable objects, so a second layer naming the same style gets copies
+    // rather than the first layer's.
+    void ApplyLayerStyles(Layer& layer, const KritaLayerInfo& info) {
         if (info.LayerStyleUuid.empty()) return;
         const auto style = styles_.find(info.LayerStyleUuid);
         if (style == styles_.end()) {
             AddNote(layer, std::string(KraImportNotes::StyleMissing) + info.LayerStyleUuid);
             return;
         }
+        if (!usedStyles_.insert(info.LayerStyleUuid).second)
+            for (auto& effect : style->second) effect = effect->CloneWithAngle(effect->Angle());
         layer.Effects = style->second;
         layer.Styles.clear();
         for (const auto& effect : style->second)
@@ -672,6 +677,7 @@ private:
     uint64_t used_ = 0;
     std::map<std::string, std::string> sidecarKeys_;
     std::map<std::string, std::vector<std::shared_ptr<LayerEffect>>, std::less<>> styles_;
+    std::set<std::string> usedStyles_;
 };
 
 }  // namespace

@@ -647,5 +647,25 @@ TEST(KraLayerStylesTest, ADamagedOrMissingLibraryCostsOnlyTheStylesWithNotes) {
     }
 }
 
+TEST(KraLayerStylesTest, LayersNamingOneStyleGetEffectsOfTheirOwn) {
+    StyledArchive archive;
+    Bytes& maindoc = archive.Member("maindoc.xml");
+    std::string text(maindoc.begin(), maindoc.end());
+    text.replace(text.find(archive.two), archive.two.size(), archive.one);
+    maindoc.assign(text.begin(), text.end());
+    const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(archive.Build());
+    ASSERT_EQ(result.Layers.size(), 2u);
+    const Layer& one = *result.Layers[0];
+    const Layer& two = *result.Layers[1];
+    ASSERT_EQ(one.Effects.size(), 1u);
+    ASSERT_EQ(two.Effects.size(), 1u);
+    EXPECT_NE(one.Effects[0], two.Effects[0]);
+    EXPECT_EQ(two.Effects[0]->Kind(), "ColorOverlay");
+    EXPECT_EQ(one.Styles, two.Styles);
+    const float opacity = two.Effects[0]->Opacity();
+    one.Effects[0]->SetOpacity(opacity + 0.25f);
+    EXPECT_EQ(two.Effects[0]->Opacity(), opacity);
+}
+
 }  // namespace
 }  // namespace zamo::kra
