@@ -14,6 +14,7 @@
 #include "io/kra/KraAslDescriptorWriter.h"
 #include "io/kra/KraColorProfile.h"
 #include "io/kra/KraCompositeOpVocabulary.h"
+#include "io/kra/KraImporter.h"
 #include "io/kra/KraShapeSvg.h"
 #include "io/kra/KraTiles.h"
 
@@ -54,6 +55,18 @@ std::string LockedText(const Layer& layer, bool paintLayer) {
 
 bool HasMask(const Layer& layer) { return layer.Mask.has_value(); }
 
+// The layer's style as the compositor draws it: the records of its effects
+// (the form the style editor works on), then its style records.
+std::vector<LayerStyle> LayerStyleOf(const Layer& layer) {
+    std::vector<LayerStyle> styles;
+    for (const auto& effect : layer.Effects)
+        if (effect)
+            if (std::optional<LayerStyle> record = KraImporter::EffectToLayerStyle(*effect))
+                styles.push_back(std::move(*record));
+    styles.insert(styles.end(), layer.Styles.begin(), layer.Styles.end());
+    return styles;
+}
+
 // The mask value at a canvas pixel, as the compositor reads it.
 uint8_t MaskAt(const Layer& layer, int64_t x, int64_t y) {
     const std::vector<uint8_t>& mask = *layer.Mask;
@@ -76,10 +89,11 @@ public:
                                    ? std::optional(KraAdjustments::EncodeAdjustment(*layer->Adjustment))
                                    : std::nullopt);
         for (const auto& layer : layers_) {
-            if (layer->Styles.empty()) continue;
+            std::vector<LayerStyle> styles = LayerStyleOf(*layer);
+            if (styles.empty()) continue;
             std::string identifier = RandomUuid();
             identifier = identifier.substr(1, identifier.size() - 2);
-            styles_.emplace_back(identifier, layer->Styles);
+            styles_.emplace_back(identifier, std::move(styles));
             styleIds_[layer->Id] = std::move(identifier);
         }
     }

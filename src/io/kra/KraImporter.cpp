@@ -547,10 +547,12 @@ private:
             if (style.IsUsable()) styles_[style.Uuid] = std::move(style.Effects);
     }
 
-    // A layer naming a style takes its effects and their records; one whose
-    // style is not in the library keeps none and says so. Effects are
-    // editable objects, so a second layer naming the same style gets copies
-    // rather than the first layer's.
+    // A layer naming a style takes its effects; one whose style is not in
+    // the library keeps none and says so. The effects are the layer's only
+    // copy of its style: the compositor draws a layer's effects and its
+    // style records alike, so records beside them would draw every effect
+    // twice. Effects are editable objects, so a second layer naming the same
+    // style gets copies rather than the first layer's.
     void ApplyLayerStyles(Layer& layer, const KritaLayerInfo& info) {
         if (info.LayerStyleUuid.empty()) return;
         const auto style = styles_.find(info.LayerStyleUuid);
@@ -561,10 +563,6 @@ private:
         if (!usedStyles_.insert(info.LayerStyleUuid).second)
             for (auto& effect : style->second) effect = effect->CloneWithAngle(effect->Angle());
         layer.Effects = style->second;
-        layer.Styles.clear();
-        for (const auto& effect : style->second)
-            if (std::optional<LayerStyle> record = EffectToLayerStyle(*effect))
-                layer.Styles.push_back(std::move(*record));
     }
 
     void LoadSidecarManifest() {

@@ -25,9 +25,9 @@ namespace KraImporter {
 KraImportResult ImportKraDocumentFromBytes(std::span<const uint8_t> bytes, const KraImportLimits& limits = {});
 KraImportResult ImportKraDocument(const std::filesystem::path& path, const KraImportLimits& limits = {});
 
-// The stored record of an effect read from a layer-style library: blend
-// modes as their labels, choices as their names; none for a kind without a
-// record (such as "Extrude3D").
+// The stored record of an effect: blend modes as their labels, choices as
+// their names; none for a kind without a record (such as "Extrude3D"). The
+// exporter writes effects through it.
 std::optional<LayerStyle> EffectToLayerStyle(const LayerEffect& effect);
 
 // The sRGB encoding of an 8-bit linear-light value (halves to even).

@@ -241,7 +241,7 @@ TEST(KraExchangeTest, ADocumentRoundTripsWithItsTreePixelsAndPaintData) {
         EXPECT_EQ(out.BlendMode, in.BlendMode);
         EXPECT_EQ(out.EffectiveLockFlags(), in.EffectiveLockFlags());
         EXPECT_EQ(out.Collapsed, in.Collapsed);
-        EXPECT_EQ(out.Styles.size(), in.Styles.size());
+        EXPECT_TRUE(out.Styles.empty());
         EXPECT_EQ(out.Effects.size(), in.Styles.size());
         EXPECT_FALSE(out.ImportNotes);
         EXPECT_EQ(out.Width, static_cast<uint32_t>(W));

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <variant>
 
+#include "composite/CompositeOps.h"
 #include "core/Errors.h"
 #include "document/BlendModes.h"
 #include "document/Contours.h"
@@ -500,9 +501,16 @@ TEST(KraLayerStylesTest, EveryKindRoundTripsThroughExportAndImportWithItsFields)
           "inner glow with a gradient", "colour overlay", "outer glow", "inner shadow, disabled", "gradient overlay"})
         for (size_t i = 0; i < cases.size(); ++i)
             if (std::string_view(cases[i].what) == what) mixed.push_back(i);
-    std::vector<LayerStyle> all;
-    for (const size_t i : mixed) all.push_back(cases[i].in);
-    layers.push_back(StyledLayer("All", 99, all));
+    // Its first records as the effects the style editor makes, the rest as
+    // stored records: the file keeps them in the order they are drawn.
+    auto combinedSource = StyledLayer("All", 99, {});
+    for (size_t k = 0; k < mixed.size(); ++k) {
+        if (k < 4)
+            combinedSource->Effects.push_back(CompositeOps::StyleToEffect(cases[mixed[k]].in));
+        else
+            combinedSource->Styles.push_back(cases[mixed[k]].in);
+    }
+    layers.push_back(combinedSource);
     layers.push_back(StyledLayer("Plain", 98, {}));
 
     const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(Export(layers));
@@ -513,20 +521,25 @@ TEST(KraLayerStylesTest, EveryKindRoundTripsThroughExportAndImportWithItsFields)
         cases[i].lost(style);
         return style;
     };
+    auto record = [](const Layer& layer, size_t k) {
+        return KraImporter::EffectToLayerStyle(*layer.Effects.at(k)).value();
+    };
+    auto enabled = [](const LayerStyle& style) { return std::visit([](const auto& s) { return s.Enabled; }, style); };
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
         const Layer& layer = *result.Layers[i];
         EXPECT_FALSE(layer.ImportNotes);
-        ASSERT_EQ(layer.Styles.size(), 1u);
-        EXPECT_EQ(Differences(layer.Styles[0], expected(i)), "");
+        // The effects are the layer's one copy of its style, drawn once.
+        EXPECT_TRUE(layer.Styles.empty());
         ASSERT_EQ(layer.Effects.size(), 1u);
-        EXPECT_EQ(KraImporter::EffectToLayerStyle(*layer.Effects[0]), layer.Styles[0]);
+        EXPECT_EQ(Differences(record(layer, 0), expected(i)), "");
+        EXPECT_EQ(CompositeOps::CollectLayerEffects(layer, 120).size(), enabled(cases[i].in) ? 1u : 0u);
     }
     const Layer& combined = *result.Layers[cases.size()];
-    ASSERT_EQ(combined.Styles.size(), mixed.size());
+    ASSERT_EQ(combined.Effects.size(), mixed.size());
     for (size_t k = 0; k < mixed.size(); ++k) {
         SCOPED_TRACE(std::string("all: ") + cases[mixed[k]].what);
-        EXPECT_EQ(Differences(combined.Styles[k], expected(mixed[k])), "");
+        EXPECT_EQ(Differences(record(combined, k), expected(mixed[k])), "");
     }
     EXPECT_TRUE(result.Layers.back()->Styles.empty());
     EXPECT_TRUE(result.Layers.back()->Effects.empty());
@@ -637,7 +650,7 @@ TEST(KraLayerStylesTest, ADamagedOrMissingLibraryCostsOnlyTheStylesWithNotes) {
         for (const auto& [layer, keeps, uuid] : {std::tuple{result.Layers[0], c.oneKeeps, archive.one},
                                                  std::tuple{result.Layers[1], c.twoKeeps, archive.two}}) {
             SCOPED_TRACE(layer->Name);
-            EXPECT_EQ(layer->Styles.size(), keeps ? 1u : 0u);
+            EXPECT_TRUE(layer->Styles.empty());
             EXPECT_EQ(layer->Effects.size(), keeps ? 1u : 0u);
             if (keeps)
                 EXPECT_FALSE(layer->ImportNotes);
@@ -661,7 +674,7 @@ TEST(KraLayerStylesTest, LayersNamingOneStyleGetEffectsOfTheirOwn) {
     ASSERT_EQ(two.Effects.size(), 1u);
     EXPECT_NE(one.Effects[0], two.Effects[0]);
     EXPECT_EQ(two.Effects[0]->Kind(), "ColorOverlay");
-    EXPECT_EQ(one.Styles, two.Styles);
+    EXPECT_EQ(KraImporter::EffectToLayerStyle(*one.Effects[0]), KraImporter::EffectToLayerStyle(*two.Effects[0]));
     const float opacity = two.Effects[0]->Opacity();
     one.Effects[0]->SetOpacity(opacity + 0.25f);
     EXPECT_EQ(two.Effects[0]->Opacity(), opacity);
