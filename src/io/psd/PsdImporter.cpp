@@ -15,6 +15,7 @@
 #include "composite/IccColorTransform.h"
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
+#include "core/Parallel.h"
 #include "document/Layer.h"
 #include "document/PsdContentSignature.h"
 #include "io/psd/PsdAdjustments.h"
@@ -501,31 +502,44 @@ ParsedLayerData ReadChannelData(PsdReader& reader, const PsdLengthReader& length
     }
 
     const uint64_t planeBytes = parsed.Damage ? 0 : (hasArea ? n : 0);
-    std::array<std::vector<uint8_t>, 4> planes;
-    std::vector<uint8_t> alpha;
-    bool hasAlpha = false;
-    if (planeBytes != 0) {
-        for (auto& plane : planes) plane.assign(static_cast<size_t>(planeBytes), 0);
-        alpha.assign(static_cast<size_t>(planeBytes), 255);
-    }
-    for (const ChannelInfo& c : record.Channels) {
-        const uint64_t start = reader.Position();
-        if (c.Length == 0) continue;
-        const std::span<const uint8_t> body = reader.ReadSpan(static_cast<uint64_t>(c.Length));
-        reader.SetPosition(start + static_cast<uint64_t>(c.Length));
-        if (parsed.Damage || body.size() < 2) continue;
+    const uint64_t rowBytes = RowBytes(static_cast<uint64_t>(width), storedDepth);
+
+    // Every channel decodes on its own into its own slot, on all cores; the
+    // results are then taken in file order, so the first damaged channel
+    // stops the layer as a serial read would.
+    struct Decoded {
+        std::vector<uint8_t> Samples;
+        bool Present = false;
+        std::optional<std::string> Error;
+    };
+    const size_t channelCount = record.Channels.size();
+    std::vector<std::span<const uint8_t>> bodies(channelCount);
+    for (size_t i = 0; i < channelCount; ++i)
+        if (record.Channels[i].Length != 0)
+            bodies[i] = reader.ReadSpan(static_cast<uint64_t>(record.Channels[i].Length));
+    std::vector<Decoded> decoded(channelCount);
+    auto decodeOne = [&](size_t i) {
+        const ChannelInfo& c = record.Channels[i];
+        const std::span<const uint8_t> body = bodies[i];
+        if (body.size() < 2 || parsed.Damage) return;
         const uint16_t compression = LoadU16BE(body.data());
         const std::span<const uint8_t> data = body.subspan(2);
+        Decoded& out = decoded[i];
         try {
             if (c.Id >= -1 && c.Id <= 3) {
-                if (planeBytes == 0) continue;
+                if (planeBytes == 0) return;
                 const uint16_t effective = compression <= 3 ? compression : 0;
-                const std::vector<uint8_t> decoded = DecodeChannel(
-                    effective, data, RowBytes(static_cast<uint64_t>(width), storedDepth), static_cast<uint64_t>(height),
-                    rowLengthWidth, static_cast<uint64_t>(width), bytesPerSample);
-                std::vector<uint8_t>& target = c.Id == -1 ? alpha : planes[static_cast<size_t>(c.Id)];
-                ReducePlane(decoded, storedDepth, static_cast<uint64_t>(width), static_cast<uint64_t>(height), target);
-                if (c.Id == -1) hasAlpha = true;
+                std::vector<uint8_t> samples =
+                    DecodeChannel(effective, data, rowBytes, static_cast<uint64_t>(height), rowLengthWidth,
+                                  static_cast<uint64_t>(width), bytesPerSample);
+                if (storedDepth == 8 && samples.size() == n) {
+                    out.Samples = std::move(samples);
+                } else {
+                    out.Samples.assign(static_cast<size_t>(n), c.Id == -1 ? 255 : 0);
+                    ReducePlane(samples, storedDepth, static_cast<uint64_t>(width), static_cast<uint64_t>(height),
+                                out.Samples);
+                }
+                out.Present = true;
             } else if ((c.Id == -2 || c.Id == -3) && record.Mask && compression <= 3) {
                 const MaskInfo& m = *record.Mask;
                 const int32_t top = c.Id == -3 ? m.RealTop : m.Top, left = c.Id == -3 ? m.RealLeft : m.Left;
@@ -535,41 +549,85 @@ ParsedLayerData ReadChannelData(PsdReader& reader, const PsdLengthReader& length
                 const uint64_t mn = static_cast<uint64_t>(mw) * static_cast<uint64_t>(mh);
                 // Mask samples are stored at the document's depth.
                 const uint16_t maskDepth = storedDepth == 1 ? 8 : storedDepth;
-                const uint64_t rowBytes = RowBytes(static_cast<uint64_t>(mw), maskDepth);
+                const uint64_t maskRowBytes = RowBytes(static_cast<uint64_t>(mw), maskDepth);
                 if (mn == 0 || mn > Layer::MaxPixelBytes / 4 ||
-                    rowBytes * static_cast<uint64_t>(mh) > MaxDecodedBytes(compression, data.size()))
-                    continue;
-                const std::vector<uint8_t> decoded =
-                    DecodeChannel(compression, data, rowBytes, static_cast<uint64_t>(mh), rowLengthWidth,
+                    maskRowBytes * static_cast<uint64_t>(mh) > MaxDecodedBytes(compression, data.size()))
+                    return;
+                const std::vector<uint8_t> samples =
+                    DecodeChannel(compression, data, maskRowBytes, static_cast<uint64_t>(mh), rowLengthWidth,
                                   static_cast<uint64_t>(mw), maskDepth / 8);
-                std::vector<uint8_t> samples(static_cast<size_t>(mn));
-                ReducePlane(decoded, maskDepth, static_cast<uint64_t>(mw), static_cast<uint64_t>(mh), samples);
-                if (c.Id == -2) {
-                    parsed.MaskPixels = std::move(samples);
-                } else if (m.HasReal) {
-                    parsed.RealUserMask =
-                        PsdRealUserMask{std::move(samples), m.RealTop,   m.RealLeft,      m.RealBottom,
-                                        m.RealRight,        m.RealFlags, m.RealBackground};
-                }
+                out.Samples.resize(static_cast<size_t>(mn));
+                ReducePlane(samples, maskDepth, static_cast<uint64_t>(mw), static_cast<uint64_t>(mh), out.Samples);
+                out.Present = true;
             }
         } catch (const Exception& error) {
-            parsed.Damage = error.what();
+            out.Error = error.what();
+        }
+    };
+    ParallelFor(0, static_cast<int64_t>(channelCount), [&](int64_t from, int64_t to) {
+        for (int64_t i = from; i < to; ++i) decodeOne(static_cast<size_t>(i));
+    });
+
+    std::array<std::vector<uint8_t>, 4> planes;
+    std::vector<uint8_t> alpha;
+    for (size_t i = 0; i < channelCount && !parsed.Damage; ++i) {
+        Decoded& d = decoded[i];
+        if (d.Error) {
+            parsed.Damage = std::move(d.Error);
+            break;
+        }
+        if (!d.Present) continue;
+        const int16_t id = record.Channels[i].Id;
+        if (id == -1) {
+            alpha = std::move(d.Samples);
+        } else if (id >= 0 && id <= 3) {
+            planes[static_cast<size_t>(id)] = std::move(d.Samples);
+        } else if (id == -2) {
+            parsed.MaskPixels = std::move(d.Samples);
+        } else if (id == -3 && record.Mask->HasReal) {
+            const MaskInfo& m = *record.Mask;
+            parsed.RealUserMask = PsdRealUserMask{std::move(d.Samples), m.RealTop,   m.RealLeft,      m.RealBottom,
+                                                  m.RealRight,          m.RealFlags, m.RealBackground};
         }
     }
+    decoded.clear();
     if (planeBytes != 0 && !parsed.Damage && !SectionRecord(record)) {
         parsed.Width = static_cast<uint32_t>(width);
         parsed.Height = static_cast<uint32_t>(height);
+        // A colour channel the record does not store reads as zero.
+        static const uint8_t Zero = 0;
+        auto sample = [&](size_t plane, uint64_t i) -> uint8_t {
+            return planes[plane].empty() ? Zero : planes[plane][static_cast<size_t>(i)];
+        };
         parsed.Pixels.resize(static_cast<size_t>(n * 4));
         if (mode == ColorMode::Cmyk && cmykTransform) {
+            for (auto& plane : planes)
+                if (plane.empty()) plane.assign(static_cast<size_t>(n), 0);
             ConvertCmyk(*cmykTransform, planes[0], planes[1], planes[2], planes[3], parsed.Pixels);
         } else {
-            for (uint64_t i = 0; i < n; ++i) {
-                const auto rgb = ToRgb(planes[0][i], planes[1][i], planes[2][i], planes[3][i], mode, palette);
-                uint8_t* p = parsed.Pixels.data() + 4 * i;
-                p[0] = rgb[0], p[1] = rgb[1], p[2] = rgb[2];
-            }
+            ParallelFor(
+                0, static_cast<int64_t>(n),
+                [&](int64_t from, int64_t to) {
+                    for (uint64_t i = static_cast<uint64_t>(from); i < static_cast<uint64_t>(to); ++i) {
+                        uint8_t* p = parsed.Pixels.data() + 4 * i;
+                        if (mode == ColorMode::Rgb) {
+                            p[0] = sample(0, i), p[1] = sample(1, i), p[2] = sample(2, i);
+                            continue;
+                        }
+                        const auto rgb = ToRgb(sample(0, i), sample(1, i), sample(2, i), sample(3, i), mode, palette);
+                        p[0] = rgb[0], p[1] = rgb[1], p[2] = rgb[2];
+                    }
+                },
+                1 << 16);
         }
-        for (uint64_t i = 0; i < n; ++i) parsed.Pixels[4 * i + 3] = hasAlpha ? alpha[i] : 255;
+        const bool hasAlpha = !alpha.empty();
+        ParallelFor(
+            0, static_cast<int64_t>(n),
+            [&](int64_t from, int64_t to) {
+                for (int64_t i = from; i < to; ++i)
+                    parsed.Pixels[4 * static_cast<size_t>(i) + 3] = hasAlpha ? alpha[static_cast<size_t>(i)] : 255;
+            },
+            1 << 16);
     }
     return parsed;
 }
@@ -1059,27 +1117,34 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, std::span<const uin
     records.reserve(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(count), stack.Remaining() / 18)));
     for (int i = 0; i < count; ++i) records.push_back(ParseLayerRecord(stack, lengths));
 
-    std::vector<ParsedLayerData> parsed;
-    parsed.reserve(records.size());
+    // The channel data follow the records in their order: every record's
+    // start is known up front, so the records decode independently, on all
+    // cores, each into its own slot.
+    std::vector<uint64_t> channelStarts(records.size());
+    std::vector<bool> fits(records.size());
     uint64_t channelOffset = stack.Position();
-    for (LayerRecord& record : records) {
+    for (size_t i = 0; i < records.size(); ++i) {
         uint64_t total = 0;
-        for (const ChannelInfo& c : record.Channels) total += static_cast<uint64_t>(c.Length);
-        ParsedLayerData data;
-        if (!RangeFits(channelOffset, total, stack.Length())) {
-            // A damaged layer is reported on it; the layers below still open.
-            data.Record = std::move(record);
-            data.Damage = "its channel data runs past the end of the layer info";
-            channelOffset = stack.Length();
-        } else {
-            PsdReader channels(stack.Data());
-            channels.SetPosition(channelOffset);
-            data =
-                ReadChannelData(channels, lengths, record, result.BitsPerChannel, h.Depth, h.Mode, palette, cmyk.get());
-            channelOffset += total;
-        }
-        parsed.push_back(std::move(data));
+        for (const ChannelInfo& c : records[i].Channels) total += static_cast<uint64_t>(c.Length);
+        channelStarts[i] = channelOffset;
+        fits[i] = RangeFits(channelOffset, total, stack.Length());
+        channelOffset = fits[i] ? channelOffset + total : stack.Length();
     }
+    std::vector<ParsedLayerData> parsed(records.size());
+    ParallelFor(0, static_cast<int64_t>(records.size()), [&](int64_t from, int64_t to) {
+        for (auto i = static_cast<size_t>(from); i < static_cast<size_t>(to); ++i) {
+            if (!fits[i]) {
+                // A damaged layer is reported on it; the layers below still open.
+                parsed[i].Record = std::move(records[i]);
+                parsed[i].Damage = "its channel data runs past the end of the layer info";
+                continue;
+            }
+            PsdReader channels(stack.Data());
+            channels.SetPosition(channelStarts[i]);
+            parsed[i] = ReadChannelData(channels, lengths, records[i], result.BitsPerChannel, h.Depth, h.Mode, palette,
+                                        cmyk.get());
+        }
+    });
     std::vector<std::string> documentNotes = DocumentNotes(result, cmyk != nullptr);
     result.Layers = AssembleLayers(std::move(parsed), documentNotes, result.CanvasWidth, result.CanvasHeight);
     result.ImportNotes = std::move(documentNotes);
