@@ -35,10 +35,14 @@ const fs::path& SampleFile() {
         const std::vector<uint8_t> bytes =
             ExchangeFormats::Psd()->ExportPsdBytes(doc.Layers, bench::CanvasWidth, bench::CanvasHeight, doc.Composite,
                                                    ColorMode::Rgb, BitsPerChannel::Eight, {}, false);
-        const fs::path file = fs::temp_directory_path() / ("zamo-psd-import-bench-" + std::to_string(getpid()) + ".psd");
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
-        std::atexit([] { std::error_code ignored; fs::remove(SampleFile(), ignored); });
+        const fs::path file =
+            fs::temp_directory_path() / ("zamo-psd-import-bench-" + std::to_string(getpid()) + ".psd");
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove(SampleFile(), ignored);
+        });
         return file;
     }();
     return path;

@@ -377,6 +377,8 @@ void ReadTaggedBlocks(PsdReader& reader, const PsdLengthReader& lengths, uint64_
             record.RawAdjustmentKey = key;
             record.RawAdjustmentData = std::vector<uint8_t>(data.begin(), data.end());
         } else {
+            if (key == "GdFl") record.GradientFill = PsdFillLayers::TryParseGradientFill(data);
+            if (key == "PtFl") record.PatternFill = PsdFillLayers::TryParsePatternFill(data);
             if (key == "vstk" || key == "vscg" || key == "vsms") record.HasVectorStrokeBlocks = true;
             if (key == "lfx2" || key == "lmfx" || key == "lfxs" || key == "lrFX") ReadLayerEffects(record, key, data);
             // Kept raw as well, so that saving back keeps what was not understood.
@@ -723,7 +725,7 @@ bool HasUnknownBlock(const LayerRecord& r, std::string_view key) {
 }  // namespace
 
 LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::string>&, int32_t canvasWidth,
-                         int32_t canvasHeight) {
+                         int32_t canvasHeight, std::span<const PsdFillLayers::EmbeddedPattern> patterns) {
     std::random_device seed;
     std::mt19937_64 random(seed());
     // Bottom first, a section end (type 3) opens a group that the next
@@ -781,9 +783,20 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
             // Fill and shape layers often store no pixels: their look is the
             // fill inside the vector mask.
             const uint64_t payload = ChannelPayloadBytes(r);
-            if (payload == 0 && !r.VectorMask.Disabled && r.SolidColor)
+            const bool drawFill = payload == 0 && !r.VectorMask.Disabled;
+            const PsdFillLayers::EmbeddedPattern* pattern =
+                drawFill && r.PatternFill
+                    ? PsdFillLayers::FindPattern(patterns, r.PatternFill->PatternId, r.PatternFill->PatternName)
+                    : nullptr;
+            if (drawFill && r.SolidColor)
                 PsdFillLayers::RasterizeShapeLayer(*layer, &r.VectorMask, *r.SolidColor, canvasWidth, canvasHeight,
                                                    r.Left, r.Top);
+            else if (drawFill && r.GradientFill)
+                PsdFillLayers::RasterizeGradientFillLayer(*layer, &r.VectorMask, *r.GradientFill, canvasWidth,
+                                                          canvasHeight, r.Left, r.Top);
+            else if (pattern)
+                PsdFillLayers::RasterizePatternFillLayer(*layer, &r.VectorMask, *r.PatternFill, *pattern, canvasWidth,
+                                                         canvasHeight, r.Left, r.Top);
             if (payload > 0 && !r.VectorMask.Disabled && !r.VectorMask.Paths.empty() &&
                 PsdFillLayers::ApplyVectorMaskAlpha(*layer, r.VectorMask, canvasWidth, canvasHeight))
                 shapeNotes.push_back("psd.vectormask.approximated:" + r.Name);
@@ -1091,6 +1104,15 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, std::span<const uin
         stackEnd = layerInfoEnd;
     }
 
+    // The embedded patterns that pattern fills, overlays and textures use.
+    std::vector<PsdFillLayers::EmbeddedPattern> patterns;
+    for (const GlobalBlock& b : blocks)
+        if (b.Key == "Patt" || b.Key == "Pat2" || b.Key == "Pat3") {
+            std::vector<PsdFillLayers::EmbeddedPattern> more =
+                PsdFillLayers::ParsePatternCollection(SubSpan(bytes, b.DataOffset, b.DataLength));
+            std::move(more.begin(), more.end(), std::back_inserter(patterns));
+        }
+
     // What the model does not read of the global region is kept for export.
     auto roundTrip = std::make_shared<PsdDocumentRoundTripList>();
     for (const GlobalBlock& b : blocks) {
@@ -1146,7 +1168,8 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, std::span<const uin
         }
     });
     std::vector<std::string> documentNotes = DocumentNotes(result, cmyk != nullptr);
-    result.Layers = AssembleLayers(std::move(parsed), documentNotes, result.CanvasWidth, result.CanvasHeight);
+    for (const ParsedLayerData& p : parsed) PsdFillLayers::AttachEmbeddedTextures(p.Record.Effects, patterns);
+    result.Layers = AssembleLayers(std::move(parsed), documentNotes, result.CanvasWidth, result.CanvasHeight, patterns);
     result.ImportNotes = std::move(documentNotes);
     return result;
 }

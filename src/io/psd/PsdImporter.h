@@ -65,6 +65,9 @@ struct LayerRecord {
     // Fill and shape layers: the "SoCo" colour and the vector mask's closed subpaths.
     std::optional<std::array<uint8_t, 3>> SolidColor;
     PsdFillLayers::VectorMask VectorMask;
+    // Gradient and pattern fills ("GdFl", "PtFl"), when they read.
+    std::optional<PsdFillLayers::GradientFill> GradientFill;
+    std::optional<PsdFillLayers::PatternFill> PatternFill;
     bool HasVectorStrokeBlocks = false;
     // The layer style, from the descriptor blocks or else the legacy block,
     // and notes on blocks that could not be read whole.
@@ -100,8 +103,10 @@ ParsedLayerData ReadChannelData(PsdReader& reader, const PsdLengthReader& length
                                 const IccColorTransform* cmykTransform = nullptr);
 // Program layers bottom first, every group directly after its members.
 // Fill layers without pixels are drawn, and vector masks applied, at the canvas size.
+// Pattern fills take their pattern from the document's embedded patterns.
 LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::string>& documentNotes,
-                         int32_t canvasWidth = 0, int32_t canvasHeight = 0);
+                         int32_t canvasWidth = 0, int32_t canvasHeight = 0,
+                         std::span<const PsdFillLayers::EmbeddedPattern> patterns = {});
 
 // The most bytes a channel of the given compression and stored length can
 // decode to: what bounds every allocation made for it.
