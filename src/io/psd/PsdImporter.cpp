@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "composite/IccColorTransform.h"
+#include "composite/SmartObjectRenderer.h"
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
 #include "core/Parallel.h"
@@ -21,6 +22,7 @@
 #include "io/psd/PsdAdjustments.h"
 #include "io/psd/PsdEffectReader.h"
 #include "io/psd/PsdFillLayers.h"
+#include "io/psd/PsdFlatten.h"
 #include "io/psd/PsdHeaderValues.h"
 #include "io/psd/PsdImageResources.h"
 
@@ -377,6 +379,13 @@ void ReadTaggedBlocks(PsdReader& reader, const PsdLengthReader& lengths, uint64_
             record.RawAdjustmentKey = key;
             record.RawAdjustmentData = std::vector<uint8_t>(data.begin(), data.end());
         } else {
+            if (key == "SoLd" || key == "SoLE" || key == "PlLd") {
+                // The smart-object descriptor says more than the older block.
+                if (!record.PlacedInfo || key != "PlLd")
+                    if (auto info = PsdPlacedGraphic::TryParsePlacedBlock(key, data))
+                        record.PlacedInfo = std::move(info);
+            }
+            if (PsdPlacedGraphic::BlockCarriesSmartFilters(key, data)) record.HasSmartFilters = true;
             if (key == "GdFl") record.GradientFill = PsdFillLayers::TryParseGradientFill(data);
             if (key == "PtFl") record.PatternFill = PsdFillLayers::TryParsePatternFill(data);
             if (key == "vstk" || key == "vscg" || key == "vsms") record.HasVectorStrokeBlocks = true;
@@ -722,10 +731,73 @@ bool HasUnknownBlock(const LayerRecord& r, std::string_view key) {
                        [&](const PsdRawTaggedBlock& b) { return b.Key == key; });
 }
 
+// A placed graphic keeps the placement and its source's bytes; its stored
+// pixels stand, or the source is drawn into the placement when it stored
+// none. What is not reproduced becomes notes.
+void PlacePlacedGraphic(Layer& layer, const LayerRecord& r, uint64_t payload,
+                        std::span<const PsdSmartObjectSource> sources, std::vector<std::string>& notes) {
+    const PsdPlacedGraphicInfo& info = *r.PlacedInfo;
+    layer.PlacedGraphicPlacement = info.ToPlacement();
+    const PsdSmartObjectSource* source = info.Id.empty() ? nullptr : PsdSmartObjectSources::FindBound(sources, info.Id);
+    if (source) {
+        PlacedGraphicSourceBinding binding;
+        binding.FileName = source->Name;
+        if (source->Data) binding.Data = *source->Data;
+        binding.LinkPath = source->LinkPath;
+        layer.PlacedGraphicSource = std::move(binding);
+    }
+    // Linked files are never opened on the file's behalf: an external source
+    // is there only when its record carries a copy of the file.
+    const bool missing =
+        source && source->LinkKind != PsdLinkKind::Embedded && (!source->Data || source->Data->empty());
+    if (payload == 0 && source && !missing && layer.Width > 0 && layer.Height > 0 && layer.Width <= INT32_MAX &&
+        layer.Height <= INT32_MAX) {
+        std::vector<uint8_t> pixels;
+        int32_t w = 0, h = 0;
+        if (source->Document) {
+            w = source->Document->CanvasWidth, h = source->Document->CanvasHeight;
+            if (w > 0 && h > 0)
+                pixels = PsdFlatten::FlattenLayersRgba(uint32_t(w), uint32_t(h), source->Document->Layers);
+        } else if (source->Image) {
+            w = source->Image->Width, h = source->Image->Height;
+            pixels = source->Image->Rgba;
+        }
+        if (!pixels.empty()) {
+            const size_t bytes = size_t(layer.Width) * size_t(layer.Height) * 4;
+            if (layer.Pixels.size() != bytes) layer.Pixels.assign(bytes, 0);
+            const std::array<double, 8> q = info.AuthoritativeQuad();
+            const double dx = r.Left, dy = r.Top;
+            SmartObjectRenderer::RenderQuad(pixels, w, h, layer.Pixels, q[0] - dx, q[1] - dy, q[2] - dx, q[3] - dy,
+                                            q[4] - dx, q[5] - dy, q[6] - dx, q[7] - dy, int32_t(layer.Width),
+                                            int32_t(layer.Height));
+            layer.MarkContentChanged();
+        }
+    }
+    if (missing) {
+        PsdLinkedSource link;
+        link.Name = source->Name, link.LinkPath = source->LinkPath, link.Kind = source->LinkKind;
+        notes.push_back("psd.smartobject.link-missing:" + r.Name + " (" + PsdPlacedGraphic::DescribeStoredLink(link) +
+                        ")");
+    } else if (payload == 0 && source && !source->Document && !source->Image) {
+        notes.push_back("psd.smartobject.source-raw:" + r.Name);
+    } else {
+        notes.push_back("psd.smartobject.rasterized:" + r.Name);
+    }
+    if (info.Warp) {
+        std::string note = "psd.smartobject.warp-unapplied:" + r.Name;
+        if (info.WarpStyleName && !info.WarpStyleName->empty()) note += " (" + *info.WarpStyleName + ")";
+        if (!info.Warp->MeshPoints.empty()) note += " mesh=" + std::to_string(info.Warp->MeshPoints.size());
+        notes.push_back(std::move(note));
+    }
+    if (info.CompId) notes.push_back("psd.smartobject.source-comp:" + r.Name);
+    if (r.HasSmartFilters) notes.push_back("psd.smartobject.smartfilters-unapplied:" + r.Name);
+}
+
 }  // namespace
 
 LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::string>&, int32_t canvasWidth,
-                         int32_t canvasHeight, std::span<const PsdFillLayers::EmbeddedPattern> patterns) {
+                         int32_t canvasHeight, std::span<const PsdFillLayers::EmbeddedPattern> patterns,
+                         std::span<const PsdSmartObjectSource> sources) {
     std::random_device seed;
     std::mt19937_64 random(seed());
     // Bottom first, a section end (type 3) opens a group that the next
@@ -800,6 +872,7 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
             if (payload > 0 && !r.VectorMask.Disabled && !r.VectorMask.Paths.empty() &&
                 PsdFillLayers::ApplyVectorMaskAlpha(*layer, r.VectorMask, canvasWidth, canvasHeight))
                 shapeNotes.push_back("psd.vectormask.approximated:" + r.Name);
+            if (r.PlacedInfo) PlacePlacedGraphic(*layer, r, payload, sources, shapeNotes);
             if (r.HasVectorStrokeBlocks && payload == 0) shapeNotes.push_back("psd.vectorstroke.dropped:" + r.Name);
             if (payload == 0 && !HasVisiblePixel(*layer)) {
                 const bool pattern = HasUnknownBlock(r, "PtFl");
@@ -1169,7 +1242,14 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, std::span<const uin
     });
     std::vector<std::string> documentNotes = DocumentNotes(result, cmyk != nullptr);
     for (const ParsedLayerData& p : parsed) PsdFillLayers::AttachEmbeddedTextures(p.Record.Effects, patterns);
-    result.Layers = AssembleLayers(std::move(parsed), documentNotes, result.CanvasWidth, result.CanvasHeight, patterns);
+    // The placed-graphic sources of the global region's link blocks.
+    std::vector<PsdLinkedSource> links;
+    for (const GlobalBlock& b : blocks)
+        if (b.Key == "lnk2" || b.Key == "lnk3" || b.Key == "lnkD" || b.Key == "lnkE")
+            PsdPlacedGraphic::ReadLinkRecords(SubSpan(bytes, b.DataOffset, b.DataLength), links);
+    result.SmartObjectSources = PsdSmartObjectSources::DecodeSmartObjectSources(links);
+    result.Layers = AssembleLayers(std::move(parsed), documentNotes, result.CanvasWidth, result.CanvasHeight, patterns,
+                                   result.SmartObjectSources);
     result.ImportNotes = std::move(documentNotes);
     return result;
 }

@@ -17,6 +17,7 @@
 #include "document/PsdRoundTripPayload.h"
 #include "io/psd/PsdFillLayers.h"
 #include "io/psd/PsdImportResult.h"
+#include "io/psd/PsdPlacedGraphics.h"
 #include "io/psd/PsdReader.h"
 
 namespace zamo {
@@ -68,6 +69,10 @@ struct LayerRecord {
     // Gradient and pattern fills ("GdFl", "PtFl"), when they read.
     std::optional<PsdFillLayers::GradientFill> GradientFill;
     std::optional<PsdFillLayers::PatternFill> PatternFill;
+    // A placed graphic: what its placed-layer block says, and whether smart
+    // filters are applied to it.
+    std::optional<PsdPlacedGraphicInfo> PlacedInfo;
+    bool HasSmartFilters = false;
     bool HasVectorStrokeBlocks = false;
     // The layer style, from the descriptor blocks or else the legacy block,
     // and notes on blocks that could not be read whole.
@@ -106,7 +111,8 @@ ParsedLayerData ReadChannelData(PsdReader& reader, const PsdLengthReader& length
 // Pattern fills take their pattern from the document's embedded patterns.
 LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::string>& documentNotes,
                          int32_t canvasWidth = 0, int32_t canvasHeight = 0,
-                         std::span<const PsdFillLayers::EmbeddedPattern> patterns = {});
+                         std::span<const PsdFillLayers::EmbeddedPattern> patterns = {},
+                         std::span<const PsdSmartObjectSource> sources = {});
 
 // The most bytes a channel of the given compression and stored length can
 // decode to: what bounds every allocation made for it.

@@ -26,19 +26,20 @@ using Bytes = std::vector<uint8_t>;
 // ---- Gradient and pattern fill descriptors ----
 
 Desc Cmyk(double c, double m, double y, double k) {
-    return test::Obj({{"Cyn ", test::Doub(c)}, {"Mgnt", test::Doub(m)}, {"Ylw ", test::Doub(y)}, {"Blck", test::Doub(k)}},
-                     "CMYC");
+    return test::Obj(
+        {{"Cyn ", test::Doub(c)}, {"Mgnt", test::Doub(m)}, {"Ylw ", test::Doub(y)}, {"Blck", test::Doub(k)}}, "CMYC");
 }
 
 Bytes GradientBlock(std::string_view type, std::vector<Desc> colourStops, bool withTransparency = true,
                     uint32_t version = 16) {
     std::vector<Desc> stops;
     for (size_t i = 0; i < colourStops.size(); ++i)
-        stops.push_back(test::Obj({{"Clr ", colourStops[i]},
-                                   {"Type", test::Enum("Clry", "UsrS")},
-                                   {"Lctn", test::Long(static_cast<uint32_t>(i * 4096 / std::max<size_t>(1, colourStops.size() - 1)))},
-                                   {"Mdpn", test::Long(50)}},
-                                  "Clrt"));
+        stops.push_back(test::Obj(
+            {{"Clr ", colourStops[i]},
+             {"Type", test::Enum("Clry", "UsrS")},
+             {"Lctn", test::Long(static_cast<uint32_t>(i * 4096 / std::max<size_t>(1, colourStops.size() - 1)))},
+             {"Mdpn", test::Long(50)}},
+            "Clrt"));
     std::vector<test::Item> gradient = {{"Nm  ", test::Text(u"Test")}, {"Clrs", test::List(stops)}};
     if (withTransparency)
         gradient.push_back({"Trns", test::List({test::Obj({{"Opct", test::UntF(100)}, {"Lctn", test::Long(0)}}),
@@ -88,7 +89,8 @@ TEST(PsdFillLayersTest, GradientFillDescriptors) {
 }
 
 TEST(PsdFillLayersTest, LinearGradientFillCoversTheCanvas) {
-    const auto fill = PsdFillLayers::TryParseGradientFill(GradientBlock("Lnr ", {test::Rgb(255, 0, 0), test::Rgb(0, 0, 255)}));
+    const auto fill =
+        PsdFillLayers::TryParseGradientFill(GradientBlock("Lnr ", {test::Rgb(255, 0, 0), test::Rgb(0, 0, 255)}));
     ASSERT_TRUE(fill);
     auto layer = Layer::WithPixels("fill", 0, 0, {}, LayerType::Raster);
     PsdFillLayers::RasterizeGradientFillLayer(*layer, nullptr, *fill, 16, 2, 0, 0);
@@ -263,8 +265,9 @@ TEST(PsdFillLayersTest, EffectsGetTheirPatternPixels) {
     unmatched->SetPatternId("id-2");
     std::vector<std::string> raised;
     for (const auto& e : {overlay, bevel, unmatched})
-        e->PropertyChanged.Subscribe(
-            [&raised](const LayerEffect& effect, std::string_view name) { raised.push_back(effect.Kind() + "." + std::string(name)); });
+        e->PropertyChanged.Subscribe([&raised](const LayerEffect& effect, std::string_view name) {
+            raised.push_back(effect.Kind() + "." + std::string(name));
+        });
     const std::vector<std::shared_ptr<LayerEffect>> effects = {overlay, bevel, unmatched};
     PsdFillLayers::AttachEmbeddedTextures(effects, patterns);
     ASSERT_TRUE(overlay->PatternSource());
@@ -282,7 +285,8 @@ TEST(PsdFillLayersTest, EffectsGetTheirPatternPixels) {
 // The layer over the canvas, its user mask applied, as straight RGBA8.
 std::vector<uint8_t> OnCanvas(const Layer& layer, int32_t width, int32_t height) {
     std::vector<uint8_t> out(size_t(width) * size_t(height) * 4, 0);
-    const auto ox = static_cast<int64_t>(std::floor(layer.OffsetX)), oy = static_cast<int64_t>(std::floor(layer.OffsetY));
+    const auto ox = static_cast<int64_t>(std::floor(layer.OffsetX)),
+               oy = static_cast<int64_t>(std::floor(layer.OffsetY));
     for (int64_t y = 0; y < height; ++y)
         for (int64_t x = 0; x < width; ++x) {
             const int64_t lx = x - ox, ly = y - oy;
@@ -293,7 +297,8 @@ std::vector<uint8_t> OnCanvas(const Layer& layer, int32_t width, int32_t height)
                 const LayerMaskBounds& m = *layer.MaskBounds;
                 const int64_t mw = int64_t(m.Right) - m.Left;
                 const bool inside = x >= m.Left && x < m.Right && y >= m.Top && y < m.Bottom;
-                const uint8_t v = inside ? (*layer.Mask)[size_t((y - m.Top) * mw + (x - m.Left))] : layer.MaskDefaultColor;
+                const uint8_t v =
+                    inside ? (*layer.Mask)[size_t((y - m.Top) * mw + (x - m.Left))] : layer.MaskDefaultColor;
                 o[3] = static_cast<uint8_t>(o[3] * v / 255);
             }
         }
@@ -336,7 +341,8 @@ TEST(PsdFillLayersTest, DrawnFillsMatchPsdTools) {
                 either += a || b;
                 if (mine[i + 3] > 128 && theirs[i + 3] > 128) {
                     ++opaque;
-                    for (int c = 0; c < 3; ++c) colourError += uint64_t(std::abs(int(mine[i + c]) - int(theirs[i + c])));
+                    for (int c = 0; c < 3; ++c)
+                        colourError += uint64_t(std::abs(int(mine[i + c]) - int(theirs[i + c])));
                 }
             }
             const double overlap = either ? double(both) / double(either) : 1.0;

@@ -1,0 +1,418 @@
+#include "io/psd/PsdPlacedGraphics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/ByteOrder.h"
+#include "core/Errors.h"
+#include "io/ImageCodecs.h"
+#include "io/psd/PsdDescriptor.h"
+#include "io/psd/PsdImportResult.h"
+#include "io/psd/PsdImporter.h"
+#include "io/psd/PsdReader.h"
+
+namespace zamo::psd {
+
+std::array<double, 8> PsdPlacedGraphicInfo::AuthoritativeQuad() const {
+    if (NonAffineTransform.size() != 8) return Transform;
+    std::array<double, 8> quad{};
+    std::copy(NonAffineTransform.begin(), NonAffineTransform.end(), quad.begin());
+    return quad;
+}
+
+PlacedGraphicPlacement PsdPlacedGraphicInfo::ToPlacement() const {
+    PlacedGraphicPlacement placement;
+    placement.SourceId = Id;
+    const auto& t = Transform;
+    placement.Quad = {{t[0], t[1]}, {t[2], t[3]}, {t[4], t[5]}, {t[6], t[7]}};
+    placement.Warp = Warp;
+    placement.Width = Width;
+    placement.Height = Height;
+    return placement;
+}
+
+namespace {
+
+double Number(const DescriptorField* f) {
+    if (!f) return 0;
+    if (const auto* d = f->As<double>()) return *d;
+    if (const auto* u = f->As<UnitFloatStructure>()) return u->Unit == UnitKind::None ? 0 : u->Value;
+    if (const auto* i = f->As<int32_t>()) return *i;
+    return 0;
+}
+
+std::string Text(const DescriptorField* f) {
+    const auto* s = f ? f->As<std::string>() : nullptr;
+    if (!s) return {};
+    std::string text = *s;
+    while (!text.empty() && text.back() == '\0') text.pop_back();
+    return text;
+}
+
+std::vector<double> Numbers(const DescriptorField* f) {
+    std::vector<double> values;
+    if (const auto* list = f ? f->As<FieldList>() : nullptr)
+        for (const DescriptorField& item : list->Items) values.push_back(Number(&item));
+    return values;
+}
+
+int32_t SaturatedInt(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483648.0) return std::numeric_limits<int32_t>::max();
+    if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(v);
+}
+
+std::string Ascii(std::span<const uint8_t> bytes) {
+    std::string text;
+    for (uint8_t c : bytes) text.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    return text;
+}
+
+int32_t WarpStyle(std::string_view key) {
+    static constexpr std::string_view Styles[] = {
+        "warpArc",   "warpArcLower", "warpArcUpper", "warpArch",    "warpShellLower", "warpShellUpper",
+        "warpBulge", "warpFish",     "warpFlag",     "warpWave",    "warpRise",       "warpFisheye",
+        "warpInflate", "warpSqueeze", "warpTwist",   "warpCylinder"};
+    const auto it = std::find(std::begin(Styles), std::end(Styles), key);
+    return it == std::end(Styles) ? 1 : static_cast<int32_t>(it - std::begin(Styles)) + 2;
+}
+
+void ReadWarp(const DescriptorField* field, PsdPlacedGraphicInfo& info) {
+    const auto* d = field ? field->As<FieldDescriptor>() : nullptr;
+    if (!d || !d->Value) return;
+    const DescriptorStructure& w = *d->Value;
+    const auto* style = w.Get<EnumeratedDescriptor>("warpStyle");
+    if (!style) return;
+    const std::string key = Ascii(style->Enum);
+    if (key == "warpNone") return;
+    PlacedGraphicWarp warp;
+    warp.Style = WarpStyle(key);
+    const auto* rotate = w.Get<EnumeratedDescriptor>("warpRotate");
+    warp.Vertical = rotate && Ascii(rotate->Enum) == "Vrtc";
+    if (const DescriptorStructure* bounds = w.Child("bounds")) {
+        warp.Left = Number(bounds->Find("Left"));
+        warp.Top = Number(bounds->Find("Top "));
+        warp.Right = Number(bounds->Find("Rght"));
+        warp.Bottom = Number(bounds->Find("Btom"));
+    }
+    warp.UOrder = SaturatedInt(Number(w.Find("uOrder")));
+    warp.VOrder = SaturatedInt(Number(w.Find("vOrder")));
+    warp.Value = Number(w.Find("warpValue"));
+    warp.Perspective = Number(w.Find("warpPerspective"));
+    warp.PerspectiveOther = Number(w.Find("warpPerspectiveOther"));
+    if (const DescriptorStructure* envelope = w.Child("customEnvelopeWarp"))
+        if (const auto* mesh = envelope->Get<FieldObjectArray>("meshPoints"); mesh && mesh->Value) {
+            const auto* xs = mesh->Value->Get<FieldUnitFloats>("Hrzn");
+            const auto* ys = mesh->Value->Get<FieldUnitFloats>("Vrtc");
+            const size_t n = xs ? xs->Values.size() : 0;
+            if (n > 0 && ys && ys->Values.size() == n && mesh->ItemsCount == static_cast<int32_t>(n)) {
+                std::vector<PointD> points;
+                for (size_t i = 0; i < n; ++i) points.push_back({xs->Values[i], ys->Values[i]});
+                if (std::all_of(points.begin(), points.end(),
+                                [](const PointD& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }))
+                    warp.MeshPoints = PlacedGraphicWarp::MeshFromPoints(points, warp.UOrder);
+            }
+        }
+    info.Warp = std::move(warp);
+    info.WarpStyleName = key;
+}
+
+void Validate(const std::vector<double>& values, PsdPlacedGraphicInfo& info) {
+    if (values.size() != 8) throw ZamoException("Placed graphic transform must carry exactly eight floats.");
+    if (!std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); }))
+        throw ZamoException("Placed graphic transform must carry finite floats.");
+    std::copy(values.begin(), values.end(), info.Transform.begin());
+}
+
+PsdPlacedGraphicInfo ParseSoLd(std::span<const uint8_t> data) {
+    if (data.size() < 12 || !MatchesAt(data, 0, "soLD"))
+        throw ZamoException("Smart object block does not start with the soLD signature.");
+    SliceCursor cursor(data, 12);
+    const DescriptorStructure d = PsdDescriptorParser::ReadDescriptorStructure(cursor);
+    PsdPlacedGraphicInfo info;
+    info.Id = Text(d.Find("Idnt"));
+    Validate(Numbers(d.Find("Trnf")), info);
+    std::vector<double> nonAffine = Numbers(d.Find("nonAffineTransform"));
+    if (nonAffine.size() == 8 && std::all_of(nonAffine.begin(), nonAffine.end(), [](double v) { return std::isfinite(v); }))
+        info.NonAffineTransform = std::move(nonAffine);
+    if (const DescriptorField* flags = d.Find("Annt")) {
+        if (const auto* i = flags->As<int32_t>()) {
+            info.TransformFlags = static_cast<uint32_t>(*i);
+        } else if (const auto* v = flags->As<double>()) {
+            info.TransformFlags = std::isnan(*v) || *v <= 0 ? 0u
+                                  : *v >= 4294967296.0   ? 4294967295u
+                                                         : static_cast<uint32_t>(*v);
+        }
+    }
+    if (const DescriptorStructure* size = d.Child("Sz  ")) {
+        info.Width = Number(size->Find("Wdth"));
+        info.Height = Number(size->Find("Hght"));
+    }
+    ReadWarp(d.Find("warp"), info);
+    if (const DescriptorField* comp = d.Find("comp")) {
+        if (const auto* i = comp->As<int32_t>()) info.CompId = *i;
+        else if (const auto* v = comp->As<double>()) info.CompId = SaturatedInt(std::trunc(*v));
+    }
+    return info;
+}
+
+PsdPlacedGraphicInfo ParsePlLd(std::span<const uint8_t> data) {
+    PsdReader reader(data);
+    if (data.size() < 4 || !MatchesAt(data, 0, "plcL"))
+        throw ZamoException("Placed layer block does not start with the plcL signature.");
+    reader.Skip(8);
+    PsdPlacedGraphicInfo info;
+    info.Id = Ascii(reader.ReadSpan(reader.ReadU8()));
+    reader.Skip(8);
+    info.TransformFlags = reader.ReadU32();
+    reader.Skip(4);
+    std::vector<double> values;
+    for (int i = 0; i < 8; ++i) values.push_back(std::bit_cast<double>(reader.ReadU64()));
+    Validate(values, info);
+    try {
+        reader.Skip(8);
+        SliceCursor cursor(data, static_cast<uint32_t>(reader.Position()));
+        const DescriptorStructure warp = PsdDescriptorParser::ReadDescriptorStructure(cursor);
+        DescriptorField field{FieldDescriptor{std::make_shared<const DescriptorStructure>(warp)}};
+        ReadWarp(&field, info);
+    } catch (const Exception&) {
+        // The warp is read under its own guard: the placement stands without it.
+    }
+    return info;
+}
+
+}  // namespace
+
+namespace PsdPlacedGraphic {
+
+std::optional<PsdPlacedGraphicInfo> TryParsePlacedBlock(std::string_view key, std::span<const uint8_t> data) {
+    try {
+        if (key == "SoLd" || key == "SoLE") return ParseSoLd(data);
+        if (key == "PlLd") return ParsePlLd(data);
+    } catch (const Exception&) {
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+bool LooksLocal(std::string_view text) {
+    if (text.size() >= 7) {
+        std::string scheme(text.substr(0, 7));
+        std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](char c) { return char(std::tolower(c)); });
+        if (scheme == "file://") return true;
+    }
+    return !text.empty() && text.front() == '/';
+}
+
+std::string ChooseLinkPath(const DescriptorStructure& d) {
+    const std::string a = Text(d.Find("fullPath")), b = Text(d.Find("originalPath")), c = Text(d.Find("relPath"));
+    if (LooksLocal(a)) return a;
+    if (LooksLocal(b)) return b;
+    if (!a.empty()) return a;
+    if (!b.empty()) return b;
+    return c;
+}
+
+std::optional<PsdLinkedSource> ReadRecord(std::span<const uint8_t> record) {
+    PsdReader reader(record);
+    PsdLinkedSource link;
+    const std::string type = Ascii(reader.ReadSpan(4));
+    if (type == "liFD") link.Kind = PsdLinkKind::Embedded;
+    else if (type == "liFE") link.Kind = PsdLinkKind::External;
+    else if (type == "liFA") link.Kind = PsdLinkKind::Alias;
+    else return std::nullopt;
+    const auto version = static_cast<int32_t>(reader.ReadU32());
+    link.Id = Ascii(reader.ReadSpan(reader.ReadU8()));
+    link.Name = reader.ReadUnicodeString();
+    if (!link.Name.empty() && link.Name.back() == '\0') link.Name.pop_back();
+    link.FileType = Ascii(reader.ReadSpan(4));
+    reader.Skip(4);  // the creator
+    const auto dataLength = static_cast<int64_t>(reader.ReadU64());
+    if (dataLength < 0) return std::nullopt;
+    auto takeData = [&] {
+        if (static_cast<uint64_t>(dataLength) > reader.Remaining()) return false;
+        const std::span<const uint8_t> bytes = reader.ReadSpan(static_cast<uint64_t>(dataLength));
+        link.Data.assign(bytes.begin(), bytes.end());
+        return true;
+    };
+    if (reader.ReadU8() != 0) {
+        reader.Skip(4);
+        SliceCursor cursor(record, static_cast<uint32_t>(reader.Position()));
+        PsdDescriptorParser::ReadDescriptorStructure(cursor);
+        reader.SetPosition(cursor.Position());
+    }
+    if (link.Kind == PsdLinkKind::Embedded) {
+        if (!takeData()) return std::nullopt;
+    } else if (link.Kind == PsdLinkKind::External) {
+        reader.Skip(4);
+        SliceCursor cursor(record, static_cast<uint32_t>(reader.Position()));
+        link.LinkPath = ChooseLinkPath(PsdDescriptorParser::ReadDescriptorStructure(cursor));
+        reader.SetPosition(cursor.Position());
+        // The date: year (4), month, day, hour, minute (1 each), seconds (8).
+        if (version > 3) reader.Skip(16);
+        reader.Skip(8);  // the file size
+        if (version >= 3 && !takeData()) return std::nullopt;
+    } else {
+        reader.Skip(8);
+    }
+    if (version >= 5 && reader.Remaining() >= 4) reader.ReadUnicodeString();
+    if (version >= 6 && reader.Remaining() >= 8) reader.Skip(8);
+    if (version >= 7 && reader.Remaining() >= 1) reader.Skip(1);
+    if (link.Kind == PsdLinkKind::External && version == 2 && !takeData()) return std::nullopt;
+    return link;
+}
+
+}  // namespace
+
+void ReadLinkRecords(std::span<const uint8_t> body, std::vector<PsdLinkedSource>& into) {
+    uint64_t at = 0;
+    while (at + 8 <= body.size()) {
+        const auto length = static_cast<int64_t>(LoadU64BE(body.data() + at));
+        if (length < 8 || !RangeFits(at + 8, static_cast<uint64_t>(length), body.size())) break;
+        try {
+            if (auto link = ReadRecord(body.subspan(static_cast<size_t>(at + 8), static_cast<size_t>(length))))
+                into.push_back(std::move(*link));
+        } catch (const Exception&) {
+            // A damaged record is skipped; the next one may still read.
+        }
+        at += 8 + static_cast<uint64_t>(length);
+        if (length % 4) at += 4 - static_cast<uint64_t>(length % 4);
+    }
+}
+
+std::vector<PsdLinkedSource> ReadLinkedSources(std::span<const uint8_t> region, uint16_t version) {
+    std::vector<PsdLinkedSource> links;
+    const PsdLengthReader lengths(version);
+    for (uint64_t i = 0; i + 12 <= region.size();) {
+        const bool header = MatchesAt(region, i, "8BIM") || MatchesAt(region, i, "8B64");
+        const std::string key = header ? Ascii(region.subspan(static_cast<size_t>(i + 4), 4)) : "";
+        if (key != "lnkD" && key != "lnk2" && key != "lnk3" && key != "lnkE") {
+            ++i;
+            continue;
+        }
+        const int width = lengths.TaggedBlockLengthWidth(key);
+        if (i + 8 + static_cast<uint64_t>(width) > region.size()) {
+            ++i;
+            continue;
+        }
+        PsdReader reader(region);
+        reader.SetPosition(i + 8);
+        const int64_t length =
+            PsdLengthReader::Narrow(PsdLengthReader::ReadSized(reader, width), "tagged block '" + key + "'");
+        const uint64_t body = i + 8 + static_cast<uint64_t>(width);
+        if (!RangeFits(body, static_cast<uint64_t>(length), region.size())) {
+            ++i;
+            continue;
+        }
+        ReadLinkRecords(region.subspan(static_cast<size_t>(body), static_cast<size_t>(length)), links);
+        i = body + static_cast<uint64_t>(length);
+    }
+    return links;
+}
+
+PlacedGraphicSourceKind Classify(std::span<const uint8_t> b) {
+    if (b.empty()) return PlacedGraphicSourceKind::Unknown;
+    if (b.size() > 6 && MatchesAt(b, 0, "8BPS")) {
+        if (b[4] != 0) return PlacedGraphicSourceKind::Unknown;
+        return b[5] == 1 ? PlacedGraphicSourceKind::Psd
+               : b[5] == 2 ? PlacedGraphicSourceKind::Psb
+                           : PlacedGraphicSourceKind::Unknown;
+    }
+    static constexpr uint8_t Png[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+    if (b.size() > 7 && std::equal(std::begin(Png), std::end(Png), b.begin())) return PlacedGraphicSourceKind::Png;
+    if (b.size() > 2 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return PlacedGraphicSourceKind::Jpeg;
+    if (b.size() > 3 && MatchesAt(b, 0, "%PDF")) return PlacedGraphicSourceKind::Pdf;
+    if (b.size() > 3 && MatchesAt(b, 0, "%!PS")) return PlacedGraphicSourceKind::PostScript;
+    return PlacedGraphicSourceKind::Unknown;
+}
+
+std::optional<PsdSmartObjectSourceImage> TryDecodeImage(std::span<const uint8_t> bytes, PlacedGraphicSourceKind kind) {
+    if (kind != PlacedGraphicSourceKind::Png && kind != PlacedGraphicSourceKind::Jpeg) return std::nullopt;
+    try {
+        RgbaImage image = ImageCodecs::LoadRgba(bytes, kind == PlacedGraphicSourceKind::Png ? "png" : "jpg");
+        if (image.Width <= 0 || image.Height <= 0 || image.Rgba.empty()) return std::nullopt;
+        return PsdSmartObjectSourceImage{std::move(image.Rgba), image.Width, image.Height};
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
+}
+
+bool BlockCarriesSmartFilters(std::string_view key, std::span<const uint8_t> data) {
+    if (data.empty()) return false;
+    if (key == "FMsk") return true;
+    if ((key != "SoLd" && key != "SoLE") || data.size() < 12 || !MatchesAt(data, 0, "soLD")) return false;
+    try {
+        SliceCursor cursor(data, 12);
+        const DescriptorStructure d = PsdDescriptorParser::ReadDescriptorStructure(cursor);
+        const DescriptorStructure* filters = d.Child("filterFX");
+        const auto* list = filters ? filters->Get<FieldList>("filterFXList") : nullptr;
+        return list && !list->Items.empty();
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+std::string DescribeStoredLink(const PsdLinkedSource& link) {
+    const std::string text = link.LinkPath.empty() ? link.Name : link.LinkPath;
+    const bool alias = link.Kind == PsdLinkKind::Alias;
+    if (!text.empty()) return alias ? "alias " + text : text;
+    return alias ? "alias" : "external link";
+}
+
+}  // namespace PsdPlacedGraphic
+
+namespace PsdSmartObjectSources {
+
+namespace {
+thread_local int nestingDepth = 0;
+thread_local int nestedImports = 0;
+
+// Counts one nested import for as long as it runs, whatever way it ends.
+struct NestingGuard {
+    NestingGuard() { ++nestingDepth, ++nestedImports; }
+    ~NestingGuard() { --nestingDepth; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+};
+}  // namespace
+
+std::vector<PsdSmartObjectSource> DecodeSmartObjectSources(const std::vector<PsdLinkedSource>& links) {
+    if (nestingDepth == 0) nestedImports = 0;
+    std::vector<PsdSmartObjectSource> sources;
+    for (const PsdLinkedSource& link : links) {
+        PsdSmartObjectSource source;
+        source.Id = link.Id;
+        source.Name = link.Name;
+        source.LinkKind = link.Kind;
+        source.LinkPath = link.LinkPath;
+        source.FileType = link.FileType;
+        source.Data = std::make_shared<const std::vector<uint8_t>>(link.Data);
+        source.Kind = PsdPlacedGraphic::Classify(link.Data);
+        if (source.Kind == PlacedGraphicSourceKind::Psd && nestingDepth < MaxNestingDepth &&
+            nestedImports < MaxNestedImports) {
+            const NestingGuard guard;
+            try {
+                source.Document = std::make_shared<const PsdImportResult>(PsdImporter::ImportPsdDocumentFromBytes(link.Data));
+            } catch (const Exception&) {
+                // A source that does not open stays as its bytes.
+            }
+        } else {
+            source.Image = PsdPlacedGraphic::TryDecodeImage(link.Data, source.Kind);
+        }
+        sources.push_back(std::move(source));
+    }
+    return sources;
+}
+
+const PsdSmartObjectSource* FindBound(std::span<const PsdSmartObjectSource> sources, std::string_view id) {
+    for (const PsdSmartObjectSource& s : sources)
+        if (s.Id == id) return &s;
+    return nullptr;
+}
+
+}  // namespace PsdSmartObjectSources
+
+}  // namespace zamo::psd

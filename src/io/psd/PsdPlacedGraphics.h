@@ -1,0 +1,103 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/PlacedGraphicPlacement.h"
+#include "document/PlacedGraphicSource.h"
+
+namespace zamo {
+struct PsdImportResult;
+}
+
+// Placed graphics (smart objects): the placed-layer blocks of a layer
+// ("SoLd", "SoLE", "PlLd"), the linked-file records of the document
+// ("lnk2", "lnk3", "lnkD", "lnkE") that hold or name their sources, and the
+// sources decoded for showing.
+namespace zamo::psd {
+
+// What a placed-layer block says about its layer.
+struct PsdPlacedGraphicInfo {
+    std::string Id;
+    // x0, y0 .. x3, y3 of the placed quadrilateral in canvas pixels, finite.
+    std::array<double, 8> Transform{};
+    // Empty, or 8 finite values.
+    std::vector<double> NonAffineTransform;
+    std::optional<PlacedGraphicWarp> Warp;
+    std::optional<std::string> WarpStyleName;
+    double Width = 0, Height = 0;
+    uint32_t TransformFlags = 0;
+    std::optional<int32_t> CompId;
+
+    std::array<double, 8> AuthoritativeQuad() const;
+    PlacedGraphicPlacement ToPlacement() const;
+};
+
+enum class PsdLinkKind : int32_t { Embedded = 0, External = 1, Alias = 2 };
+
+// One linked-file record.
+struct PsdLinkedSource {
+    std::string Id, Name;
+    // The four-character file type stored with the record ("png ", "8BPS").
+    std::string FileType;
+    std::vector<uint8_t> Data;
+    std::string LinkPath;
+    PsdLinkKind Kind = PsdLinkKind::Embedded;
+};
+
+struct PsdSmartObjectSourceImage {
+    std::vector<uint8_t> Rgba;
+    int32_t Width = 0, Height = 0;
+};
+
+// A linked source as decoded at import.
+struct PsdSmartObjectSource {
+    std::string Id, Name;
+    PsdLinkKind LinkKind = PsdLinkKind::Embedded;
+    std::string LinkPath, FileType;
+    std::shared_ptr<const std::vector<uint8_t>> Data;
+    PlacedGraphicSourceKind Kind = PlacedGraphicSourceKind::Unknown;
+    std::shared_ptr<const PsdImportResult> Document;
+    std::optional<PsdSmartObjectSourceImage> Image;
+};
+
+namespace PsdPlacedGraphic {
+
+// None for another key or a block that does not read whole.
+std::optional<PsdPlacedGraphicInfo> TryParsePlacedBlock(std::string_view key, std::span<const uint8_t> data);
+// The linked-file records of a global region, in file order; damaged records
+// are skipped.
+std::vector<PsdLinkedSource> ReadLinkedSources(std::span<const uint8_t> region, uint16_t version);
+// The records of one link block's body.
+void ReadLinkRecords(std::span<const uint8_t> body, std::vector<PsdLinkedSource>& into);
+PlacedGraphicSourceKind Classify(std::span<const uint8_t> bytes);
+std::optional<PsdSmartObjectSourceImage> TryDecodeImage(std::span<const uint8_t> bytes, PlacedGraphicSourceKind kind);
+bool BlockCarriesSmartFilters(std::string_view key, std::span<const uint8_t> data);
+// The text the link-missing note names a stored link by.
+std::string DescribeStoredLink(const PsdLinkedSource& link);
+
+}  // namespace PsdPlacedGraphic
+
+namespace PsdSmartObjectSources {
+
+// Nested PSD sources are imported at most this deep on one thread, and at
+// most this many in one import (an embedded document may embed itself).
+inline constexpr int MaxNestingDepth = 8;
+inline constexpr int MaxNestedImports = 32;
+
+// Every embedded source decoded: PSD sources imported, PNG and JPEG decoded,
+// the rest kept as bytes. External files are never read: a file named by an
+// untrusted document is not opened on its behalf.
+std::vector<PsdSmartObjectSource> DecodeSmartObjectSources(const std::vector<PsdLinkedSource>& links);
+const PsdSmartObjectSource* FindBound(std::span<const PsdSmartObjectSource> sources, std::string_view id);
+
+}  // namespace PsdSmartObjectSources
+
+}  // namespace zamo::psd

@@ -1,0 +1,298 @@
+#include "io/psd/PsdPlacedGraphics.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <sstream>
+
+#include "core/ByteOrder.h"
+#include "core/Files.h"
+#include "io/ImageCodecs.h"
+#include "io/psd/EffectDescriptorBytes.h"
+#include "io/psd/PsdFixtures.h"
+#include "io/psd/PsdImportResult.h"
+#include "io/psd/PsdImporter.h"
+#include "io/psd/PsdOracle.h"
+
+namespace zamo::psd {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Desc;
+using Bytes = std::vector<uint8_t>;
+
+TEST(PsdPlacedGraphicsTest, SourcesAreSniffedByTheirFirstBytes) {
+    struct Case {
+        Bytes Data;
+        PlacedGraphicSourceKind Kind;
+    };
+    const std::vector<Case> cases = {
+        {{}, PlacedGraphicSourceKind::Unknown},
+        {{'8', 'B', 'P', 'S', 0, 1, 0}, PlacedGraphicSourceKind::Psd},
+        {{'8', 'B', 'P', 'S', 0, 2, 0}, PlacedGraphicSourceKind::Psb},
+        {{'8', 'B', 'P', 'S', 1, 1, 0}, PlacedGraphicSourceKind::Unknown},
+        {{'8', 'B', 'P', 'S', 0, 1}, PlacedGraphicSourceKind::Unknown},
+        {{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0}, PlacedGraphicSourceKind::Png},
+        {{0xFF, 0xD8, 0xFF}, PlacedGraphicSourceKind::Jpeg},
+        {{0xFF, 0xD8}, PlacedGraphicSourceKind::Unknown},
+        {{'%', 'P', 'D', 'F'}, PlacedGraphicSourceKind::Pdf},
+        {{'%', 'P', 'D'}, PlacedGraphicSourceKind::Unknown},
+        {{'%', '!', 'P', 'S', '-'}, PlacedGraphicSourceKind::PostScript},
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(PsdPlacedGraphic::Classify(cases[i].Data), cases[i].Kind) << "case " << i;
+    EXPECT_FALSE(PsdPlacedGraphic::TryDecodeImage(Bytes{'%', 'P', 'D', 'F', 0}, PlacedGraphicSourceKind::Pdf));
+}
+
+// ---- Placed-layer blocks ----
+
+Desc Numbers(const std::vector<double>& values) {
+    std::vector<Desc> items;
+    for (double v : values) items.push_back(test::Doub(v));
+    return test::List(items);
+}
+
+Desc MeshWarp(std::string_view style, int uOrder, size_t points, size_t verticals) {
+    Desc xs, ys;
+    xs.Raw("UnFl").Raw("#Pxl").U32(static_cast<uint32_t>(points));
+    for (size_t i = 0; i < points; ++i) xs.F64(double(i));
+    ys.Raw("UnFl").Raw("#Pxl").U32(static_cast<uint32_t>(verticals));
+    for (size_t i = 0; i < verticals; ++i) ys.F64(double(i) * 2);
+    Desc mesh;
+    mesh.Raw("ObAr").U32(static_cast<uint32_t>(points)).Append(test::Body({{"Hrzn", xs}, {"Vrtc", ys}}, "rationalPoint"));
+    return test::Obj({{"warpStyle", test::Enum("warpStyle", style)},
+                      {"warpValue", test::Doub(10)},
+                      {"uOrder", test::Long(static_cast<uint32_t>(uOrder))},
+                      {"vOrder", test::Long(4)},
+                      {"customEnvelopeWarp", test::Obj({{"meshPoints", mesh}}, "customEnvelopeWarp")}},
+                     "warp");
+}
+
+Bytes SoLd(const std::vector<test::Item>& items) { return Desc{}.Raw("soLD").U32(4).U32(16).Append(test::Body(items)).Bytes; }
+
+TEST(PsdPlacedGraphicsTest, SmartObjectBlocks) {
+    const std::vector<double> quad = {10, 20, 110, 20, 110, 70, 10, 70};
+    struct Case {
+        const char* What;
+        Bytes Block;
+        bool Reads;
+        int32_t Style;  // 0: no warp
+        size_t MeshPoints;
+        int32_t Columns;
+    };
+    const std::vector<Case> cases = {
+        {"plain", SoLd({{"Idnt", test::Text(u"abc\0")}, {"Trnf", Numbers(quad)}}), true, 0, 0, 0},
+        {"seven corners", SoLd({{"Trnf", Numbers({1, 2, 3, 4, 5, 6, 7})}}), false, 0, 0, 0},
+        {"a NaN corner", SoLd({{"Trnf", Numbers({1, 2, 3, 4, 5, 6, 7, std::nan("")})}}), false, 0, 0, 0},
+        {"custom mesh", SoLd({{"Trnf", Numbers(quad)}, {"warp", MeshWarp("warpCustom", 4, 16, 16)}}), true, 1, 16, 4},
+        {"mesh order not dividing", SoLd({{"Trnf", Numbers(quad)}, {"warp", MeshWarp("warpArc", 5, 16, 16)}}), true,
+         2, 16, 16},
+        {"mesh of unequal axes", SoLd({{"Trnf", Numbers(quad)}, {"warp", MeshWarp("warpCustom", 4, 16, 15)}}), true, 1,
+         0, 0},
+        {"no warp", SoLd({{"Trnf", Numbers(quad)}, {"warp", MeshWarp("warpNone", 4, 16, 16)}}), true, 0, 0, 0},
+        {"wrong signature", Desc{}.Raw("soLX").U32(4).U32(16).Bytes, false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const auto info = PsdPlacedGraphic::TryParsePlacedBlock("SoLd", c.Block);
+        ASSERT_EQ(info.has_value(), c.Reads) << c.What;
+        if (!info) continue;
+        EXPECT_EQ(info->ToPlacement().Quad.BottomRight.X, 110) << c.What;
+        EXPECT_EQ(info->ToPlacement().Quad.BottomRight.Y, 70) << c.What;
+        ASSERT_EQ(info->Warp.has_value(), c.Style != 0) << c.What;
+        if (!info->Warp) continue;
+        EXPECT_EQ(info->Warp->Style, c.Style) << c.What;
+        ASSERT_EQ(info->Warp->MeshPoints.size(), c.MeshPoints) << c.What;
+        if (c.MeshPoints) EXPECT_EQ(info->Warp->MeshPoints.back().Column, c.Columns - 1) << c.What;
+    }
+    EXPECT_EQ(PsdPlacedGraphic::TryParsePlacedBlock("SoLd", cases[0].Block)->Id, "abc");
+
+    // The older block: the id, the eight doubles, and a warp read on its own guard.
+    Desc plcl;
+    plcl.Raw("plcL").U32(3).U8(3).Raw("xyz").U32(1).U32(1).U32(16).U32(2);
+    for (double v : quad) plcl.F64(v);
+    const auto older = PsdPlacedGraphic::TryParsePlacedBlock("PlLd", plcl.Bytes);
+    ASSERT_TRUE(older);
+    EXPECT_EQ(older->Id, "xyz");
+    EXPECT_EQ(older->TransformFlags, 16u);
+    EXPECT_FALSE(older->Warp);
+    Bytes cut = plcl.Bytes;
+    cut.resize(cut.size() - 4);
+    EXPECT_FALSE(PsdPlacedGraphic::TryParsePlacedBlock("PlLd", cut));
+}
+
+// ---- Linked-file records and nested sources ----
+
+// One linked-file record, with its 8-byte length and padding.
+Desc LinkRecord(std::string_view type, std::string_view id, std::u16string_view name, const Bytes& data,
+                uint32_t version = 7) {
+    Desc r;
+    r.Raw(type).U32(version).U8(static_cast<uint8_t>(id.size())).Raw(id).Name(name).Raw("png ").Raw("8BIM");
+    r.U64(data.size()).U8(0);
+    r.Bytes.insert(r.Bytes.end(), data.begin(), data.end());
+    if (type == "liFA") r.U64(0);
+    Desc framed;
+    framed.U64(r.Bytes.size()).Append(r);
+    while (framed.Bytes.size() % 4) framed.U8(0);
+    return framed;
+}
+
+// A PSD of one canvas-sized layer whose global region carries an "lnk2"
+// block with the records, and a "SoLd" on the layer naming `placedId`;
+// the layer stores pixels unless `empty` (its channels then hold nothing).
+Bytes PsdWithSources(const std::vector<Desc>& records, std::string_view placedId, bool empty = false) {
+    constexpr uint32_t W = 4, H = 4;
+    const Bytes placed =
+        SoLd({{"Idnt", test::Text(std::u16string(placedId.begin(), placedId.end()))},
+              {"Trnf", Numbers({0, 0, double(W), 0, double(W), double(H), 0, double(H)})}});
+    Desc extra;
+    extra.U32(0).U32(0).U8(3).Raw("Obj");
+    extra.Raw("8BIMSoLd").U32(static_cast<uint32_t>(placed.size())).Append(Desc{placed});
+    while (extra.Bytes.size() % 2) extra.U8(0);
+    const uint32_t channelBytes = empty ? 0 : 2 + W * H;
+    Desc info;
+    info.U16(1).U32(0).U32(0).U32(H).U32(W).U16(3);
+    for (uint16_t id : {0, 1, 2}) info.U16(id).U32(channelBytes);
+    info.Raw("8BIMnorm").U8(255).U8(0).U8(0).U8(0).U32(static_cast<uint32_t>(extra.Bytes.size())).Append(extra);
+    if (!empty)
+        for (int c = 0; c < 3; ++c) {
+            info.U16(0);
+            for (uint32_t i = 0; i < W * H; ++i) info.U8(200);
+        }
+    while (info.Bytes.size() % 2) info.U8(0);
+    Desc body;
+    for (const Desc& r : records) body.Append(r);
+    Desc section;
+    section.U32(static_cast<uint32_t>(info.Bytes.size())).Append(info).U32(0);
+    section.Raw("8BIMlnk2").U32(static_cast<uint32_t>(body.Bytes.size())).Append(body);
+    Desc file;
+    file.Raw("8BPS").U16(1).U32(0).U16(0).U16(3).U32(H).U32(W).U16(8).U16(3).U32(0).U32(0);
+    file.U32(static_cast<uint32_t>(section.Bytes.size())).Append(section);
+    file.U16(0);
+    for (uint32_t i = 0; i < 3 * W * H; ++i) file.U8(9);
+    return file.Bytes;
+}
+
+Bytes RedPng() {
+    const Bytes rgba = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    return ImageCodecs::EncodePng(rgba, 2, 2);
+}
+
+TEST(PsdPlacedGraphicsTest, LinkRecordsAndTheirSources) {
+    // Records of several lengths each padded to four bytes; an unknown
+    // record type is passed over.
+    const Bytes png = RedPng();
+    const std::vector<Desc> records = {LinkRecord("liFD", "a", u"red.png", png),
+                                       LinkRecord("liFX", "b", u"odd", Bytes(3, 1)),
+                                       LinkRecord("liFD", "c", u"blob.bin\0", Bytes(13, 7)),
+                                       LinkRecord("liFA", "d", u"alias", {})};
+    const PsdImportResult result = PsdImporter::ImportPsdDocumentFromBytes(PsdWithSources(records, "a", true));
+    ASSERT_EQ(result.SmartObjectSources.size(), 3u);
+    const auto& [red, blob, alias] =
+        std::tie(result.SmartObjectSources[0], result.SmartObjectSources[1], result.SmartObjectSources[2]);
+    EXPECT_EQ(red.Kind, PlacedGraphicSourceKind::Png);
+    ASSERT_TRUE(red.Image);
+    EXPECT_EQ(red.Image->Width, 2);
+    EXPECT_EQ(blob.Name, "blob.bin");  // one trailing NUL unit dropped
+    EXPECT_EQ(blob.Data->size(), 13u);
+    EXPECT_EQ(alias.LinkKind, PsdLinkKind::Alias);
+
+    // The layer stored no pixels: its source is drawn into its placement.
+    ASSERT_EQ(result.Layers.size(), 1u);
+    const Layer& layer = *result.Layers[0];
+    ASSERT_TRUE(layer.PlacedGraphicPlacement);
+    EXPECT_EQ(layer.PlacedGraphicPlacement->SourceId, "a");
+    ASSERT_TRUE(layer.PlacedGraphicSource);
+    EXPECT_EQ(layer.PlacedGraphicSource->FileName, "red.png");
+    EXPECT_EQ(layer.PlacedGraphicSource->Data, png);
+    ASSERT_EQ(layer.Pixels.size(), 64u);
+    for (size_t i = 0; i < 64; i += 4)
+        EXPECT_EQ((std::array{layer.Pixels[i], layer.Pixels[i + 1], layer.Pixels[i + 2], layer.Pixels[i + 3]}),
+                  (std::array<uint8_t, 4>{255, 0, 0, 255}))
+            << i / 4;
+
+    // An alias is never followed; an undecodable source with no stored
+    // pixels is reported raw.
+    auto notesOf = [](const Bytes& file) {
+        const PsdImportResult r = PsdImporter::ImportPsdDocumentFromBytes(file);
+        return r.Layers.at(0)->ImportNotes.value_or(std::vector<std::string>{});
+    };
+    EXPECT_EQ(notesOf(PsdWithSources(records, "d", true)),
+              (std::vector<std::string>{"psd.smartobject.link-missing:Obj (alias alias)"}));
+    EXPECT_EQ(notesOf(PsdWithSources(records, "c", true)),
+              (std::vector<std::string>{"psd.smartobject.source-raw:Obj"}));
+    EXPECT_EQ(notesOf(PsdWithSources(records, "a", false)),
+              (std::vector<std::string>{"psd.smartobject.rasterized:Obj"}));
+}
+
+TEST(PsdPlacedGraphicsTest, NestedSourcesStopAtTheNestingLimit) {
+    // Each document embeds the one before it, ten deep.
+    Bytes inner = PsdWithSources({}, "none");
+    for (int level = 0; level < 10; ++level) inner = PsdWithSources({LinkRecord("liFD", "n", u"nested.psd", inner)}, "n");
+    const PsdImportResult outer = PsdImporter::ImportPsdDocumentFromBytes(inner);
+    int depth = 0;
+    for (const PsdImportResult* at = &outer; !at->SmartObjectSources.empty() && at->SmartObjectSources[0].Document;
+         at = at->SmartObjectSources[0].Document.get())
+        ++depth;
+    EXPECT_EQ(depth, PsdSmartObjectSources::MaxNestingDepth);
+}
+
+// Placed layers of every fixture against psd_tools: id, file name, where
+// the source lives, what kind it is and the placed quadrilateral.
+TEST(PsdPlacedGraphicsTest, FixturesMatchPsdTools) {
+    const std::vector<fs::path> files = test::PsdFixtures();
+    if (files.empty()) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    if (!PsdToolsAvailable()) GTEST_SKIP() << "psd_tools is not installed";
+    int compared = 0;
+    std::vector<std::string> differences;
+    for (const fs::path& path : files) {
+        const std::optional<std::string> listing = test::RunPsdToolsScript("psd_smartobjects.py", path);
+        if (!listing || listing->empty()) continue;
+        const PsdImportResult result = PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(path, uint64_t{1} << 30));
+        std::vector<const Layer*> leaves;
+        for (const auto& layer : result.Layers)
+            if (layer->Type != LayerType::Group) leaves.push_back(layer.get());
+        for (const std::string& theirs : Lines(*listing)) {
+            const size_t index = std::stoul(theirs.substr(0, theirs.find('|')));
+            if (index < 1 || index > leaves.size()) {
+                differences.push_back(path.filename().string() + ": no layer " + std::to_string(index));
+                continue;
+            }
+            const Layer& layer = *leaves[index - 1];
+            std::ostringstream ours;
+            ours << index << '|' << layer.Name << '|';
+            if (layer.PlacedGraphicPlacement) {
+                const PlacedGraphicPlacement& p = *layer.PlacedGraphicPlacement;
+                const PsdSmartObjectSource* source = PsdSmartObjectSources::FindBound(result.SmartObjectSources, p.SourceId);
+                static const char* Types[] = {"", "8bps", "8bpb", "png", "jpg", "pdf", "ps"};
+                const bool external = source && source->LinkKind != PsdLinkKind::Embedded;
+                // An external link carries no bytes to sniff: psd_tools
+                // names the file type stored with the record.
+                std::string type = source ? Types[static_cast<int>(source->Kind)] : "";
+                if (external) {
+                    type = source->FileType;
+                    std::transform(type.begin(), type.end(), type.begin(), [](char c) { return char(std::tolower(c)); });
+                    while (!type.empty() && type.back() == ' ') type.pop_back();
+                }
+                ours << p.SourceId << '|' << (layer.PlacedGraphicSource ? layer.PlacedGraphicSource->FileName : "") << '|'
+                     << (external ? "external" : "data") << '|' << type << '|';
+                const auto& q = p.Quad;
+                for (const PointD& c : {q.TopLeft, q.TopRight, q.BottomRight, q.BottomLeft})
+                    ours << c.X << ',' << c.Y << ',';
+            }
+            // psd_tools prints the corners as %g.
+            std::string mine = ours.str();
+            if (mine.ends_with(",")) mine.pop_back();
+            ++compared;
+            if (mine != theirs) differences.push_back(path.filename().string() + ":\n  ours " + mine + "\n  psd_tools " + theirs);
+        }
+    }
+    EXPECT_GE(compared, 6);
+    std::string all;
+    for (const auto& d : differences) all += d + "\n";
+    EXPECT_TRUE(differences.empty()) << all;
+}
+
+}  // namespace
+}  // namespace zamo::psd
