@@ -1250,6 +1250,11 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, std::span<const uin
     result.SmartObjectSources = PsdSmartObjectSources::DecodeSmartObjectSources(links);
     result.Layers = AssembleLayers(std::move(parsed), documentNotes, result.CanvasWidth, result.CanvasHeight, patterns,
                                    result.SmartObjectSources);
+    std::vector<PsdLinkGroup> linkGroups;
+    for (const GlobalBlock& b : blocks)
+        if (b.Key == "lnk2")
+            PsdLinkGroups::ReadLinkGroupRecords(SubSpan(bytes, b.DataOffset, b.DataLength), linkGroups);
+    PsdLinkGroups::ApplyToLayers(linkGroups, result.Layers);
     result.ImportNotes = std::move(documentNotes);
     return result;
 }

@@ -1,6 +1,7 @@
 #include "io/psd/PsdPlacedGraphics.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -70,11 +71,25 @@ std::string Ascii(std::span<const uint8_t> bytes) {
     return text;
 }
 
+// The records of a link block body, each without its 8-byte length: a
+// length below 8 or past the body ends the walk; records pad to 4 bytes.
+template <typename Visit>
+void WalkLinkRecords(std::span<const uint8_t> body, Visit&& visit) {
+    uint64_t at = 0;
+    while (at + 8 <= body.size()) {
+        const auto length = static_cast<int64_t>(LoadU64BE(body.data() + at));
+        if (length < 8 || !RangeFits(at + 8, static_cast<uint64_t>(length), body.size())) break;
+        visit(body.subspan(static_cast<size_t>(at + 8), static_cast<size_t>(length)));
+        at += 8 + static_cast<uint64_t>(length);
+        if (length % 4) at += 4 - static_cast<uint64_t>(length % 4);
+    }
+}
+
 int32_t WarpStyle(std::string_view key) {
-    static constexpr std::string_view Styles[] = {
-        "warpArc",   "warpArcLower", "warpArcUpper", "warpArch",    "warpShellLower", "warpShellUpper",
-        "warpBulge", "warpFish",     "warpFlag",     "warpWave",    "warpRise",       "warpFisheye",
-        "warpInflate", "warpSqueeze", "warpTwist",   "warpCylinder"};
+    static constexpr std::string_view Styles[] = {"warpArc",        "warpArcLower",   "warpArcUpper", "warpArch",
+                                                  "warpShellLower", "warpShellUpper", "warpBulge",    "warpFish",
+                                                  "warpFlag",       "warpWave",       "warpRise",     "warpFisheye",
+                                                  "warpInflate",    "warpSqueeze",    "warpTwist",    "warpCylinder"};
     const auto it = std::find(std::begin(Styles), std::end(Styles), key);
     return it == std::end(Styles) ? 1 : static_cast<int32_t>(it - std::begin(Styles)) + 2;
 }
@@ -135,15 +150,16 @@ PsdPlacedGraphicInfo ParseSoLd(std::span<const uint8_t> data) {
     info.Id = Text(d.Find("Idnt"));
     Validate(Numbers(d.Find("Trnf")), info);
     std::vector<double> nonAffine = Numbers(d.Find("nonAffineTransform"));
-    if (nonAffine.size() == 8 && std::all_of(nonAffine.begin(), nonAffine.end(), [](double v) { return std::isfinite(v); }))
+    if (nonAffine.size() == 8 &&
+        std::all_of(nonAffine.begin(), nonAffine.end(), [](double v) { return std::isfinite(v); }))
         info.NonAffineTransform = std::move(nonAffine);
     if (const DescriptorField* flags = d.Find("Annt")) {
         if (const auto* i = flags->As<int32_t>()) {
             info.TransformFlags = static_cast<uint32_t>(*i);
         } else if (const auto* v = flags->As<double>()) {
             info.TransformFlags = std::isnan(*v) || *v <= 0 ? 0u
-                                  : *v >= 4294967296.0   ? 4294967295u
-                                                         : static_cast<uint32_t>(*v);
+                                  : *v >= 4294967296.0      ? 4294967295u
+                                                            : static_cast<uint32_t>(*v);
         }
     }
     if (const DescriptorStructure* size = d.Child("Sz  ")) {
@@ -152,8 +168,10 @@ PsdPlacedGraphicInfo ParseSoLd(std::span<const uint8_t> data) {
     }
     ReadWarp(d.Find("warp"), info);
     if (const DescriptorField* comp = d.Find("comp")) {
-        if (const auto* i = comp->As<int32_t>()) info.CompId = *i;
-        else if (const auto* v = comp->As<double>()) info.CompId = SaturatedInt(std::trunc(*v));
+        if (const auto* i = comp->As<int32_t>())
+            info.CompId = *i;
+        else if (const auto* v = comp->As<double>())
+            info.CompId = SaturatedInt(std::trunc(*v));
     }
     return info;
 }
@@ -191,8 +209,7 @@ std::optional<PsdPlacedGraphicInfo> TryParsePlacedBlock(std::string_view key, st
     try {
         if (key == "SoLd" || key == "SoLE") return ParseSoLd(data);
         if (key == "PlLd") return ParsePlLd(data);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     return std::nullopt;
 }
 
@@ -220,10 +237,14 @@ std::optional<PsdLinkedSource> ReadRecord(std::span<const uint8_t> record) {
     PsdReader reader(record);
     PsdLinkedSource link;
     const std::string type = Ascii(reader.ReadSpan(4));
-    if (type == "liFD") link.Kind = PsdLinkKind::Embedded;
-    else if (type == "liFE") link.Kind = PsdLinkKind::External;
-    else if (type == "liFA") link.Kind = PsdLinkKind::Alias;
-    else return std::nullopt;
+    if (type == "liFD")
+        link.Kind = PsdLinkKind::Embedded;
+    else if (type == "liFE")
+        link.Kind = PsdLinkKind::External;
+    else if (type == "liFA")
+        link.Kind = PsdLinkKind::Alias;
+    else
+        return std::nullopt;
     const auto version = static_cast<int32_t>(reader.ReadU32());
     link.Id = Ascii(reader.ReadSpan(reader.ReadU8()));
     link.Name = reader.ReadUnicodeString();
@@ -268,19 +289,13 @@ std::optional<PsdLinkedSource> ReadRecord(std::span<const uint8_t> record) {
 }  // namespace
 
 void ReadLinkRecords(std::span<const uint8_t> body, std::vector<PsdLinkedSource>& into) {
-    uint64_t at = 0;
-    while (at + 8 <= body.size()) {
-        const auto length = static_cast<int64_t>(LoadU64BE(body.data() + at));
-        if (length < 8 || !RangeFits(at + 8, static_cast<uint64_t>(length), body.size())) break;
+    WalkLinkRecords(body, [&](std::span<const uint8_t> record) {
         try {
-            if (auto link = ReadRecord(body.subspan(static_cast<size_t>(at + 8), static_cast<size_t>(length))))
-                into.push_back(std::move(*link));
+            if (auto link = ReadRecord(record)) into.push_back(std::move(*link));
         } catch (const Exception&) {
             // A damaged record is skipped; the next one may still read.
         }
-        at += 8 + static_cast<uint64_t>(length);
-        if (length % 4) at += 4 - static_cast<uint64_t>(length % 4);
-    }
+    });
 }
 
 std::vector<PsdLinkedSource> ReadLinkedSources(std::span<const uint8_t> region, uint16_t version) {
@@ -317,7 +332,7 @@ PlacedGraphicSourceKind Classify(std::span<const uint8_t> b) {
     if (b.empty()) return PlacedGraphicSourceKind::Unknown;
     if (b.size() > 6 && MatchesAt(b, 0, "8BPS")) {
         if (b[4] != 0) return PlacedGraphicSourceKind::Unknown;
-        return b[5] == 1 ? PlacedGraphicSourceKind::Psd
+        return b[5] == 1   ? PlacedGraphicSourceKind::Psd
                : b[5] == 2 ? PlacedGraphicSourceKind::Psb
                            : PlacedGraphicSourceKind::Unknown;
     }
@@ -395,7 +410,8 @@ std::vector<PsdSmartObjectSource> DecodeSmartObjectSources(const std::vector<Psd
             nestedImports < MaxNestedImports) {
             const NestingGuard guard;
             try {
-                source.Document = std::make_shared<const PsdImportResult>(PsdImporter::ImportPsdDocumentFromBytes(link.Data));
+                source.Document =
+                    std::make_shared<const PsdImportResult>(PsdImporter::ImportPsdDocumentFromBytes(link.Data));
             } catch (const Exception&) {
                 // A source that does not open stays as its bytes.
             }
@@ -414,5 +430,71 @@ const PsdSmartObjectSource* FindBound(std::span<const PsdSmartObjectSource> sour
 }
 
 }  // namespace PsdSmartObjectSources
+
+namespace PsdLinkGroups {
+
+namespace {
+
+std::optional<PsdLinkGroup> ReadGroup(std::span<const uint8_t> record) {
+    if (record.size() <= 8 || !MatchesAt(record, 0, "liFG") || LoadU32BE(record.data() + 4) != 2) return std::nullopt;
+    const uint8_t idLength = record[8];
+    if (idLength == 0 || !RangeFits(9, idLength, record.size())) return std::nullopt;
+    const std::optional<Guid> id = Guid::Parse(Ascii(record.subspan(9, idLength)));
+    uint32_t units = 0;
+    const uint64_t textAt = 9 + uint64_t{idLength} + 4;
+    if (!id || !TryLoadU32BE(record, 9 + uint64_t{idLength}, units) || units == 0 ||
+        !RangeFits(textAt, uint64_t{units} * 2, record.size()))
+        return std::nullopt;
+    std::string text;
+    for (uint32_t i = 0; i < units; ++i) {
+        const uint16_t unit = LoadU16BE(record.data() + textAt + 2 * i);
+        if (unit == 0) break;
+        if (unit >= 0x80) return std::nullopt;  // decimal ids and commas only
+        text.push_back(static_cast<char>(unit));
+    }
+    PsdLinkGroup group{*id, {}};
+    size_t from = 0;
+    while (true) {
+        const size_t comma = text.find(',', from);
+        std::string piece = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        const size_t first = piece.find_first_not_of(" \t"), last = piece.find_last_not_of(" \t");
+        piece = first == std::string::npos ? "" : piece.substr(first, last - first + 1);
+        int32_t value = 0;
+        const char* begin = piece.data() + (!piece.empty() && piece[0] == '+' ? 1 : 0);
+        const auto [end, error] = std::from_chars(begin, piece.data() + piece.size(), value);
+        if (piece.empty() || error != std::errc() || end != piece.data() + piece.size()) return std::nullopt;
+        group.MemberLayerIds.push_back(value);
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+    }
+    return group;
+}
+
+}  // namespace
+
+void ReadLinkGroupRecords(std::span<const uint8_t> body, std::vector<PsdLinkGroup>& into) {
+    WalkLinkRecords(body, [&](std::span<const uint8_t> record) {
+        std::optional<PsdLinkGroup> group = ReadGroup(record);
+        if (!group) return;
+        for (const PsdLinkGroup& known : into)
+            if (known.GroupId == group->GroupId) return;
+        into.push_back(std::move(*group));
+    });
+}
+
+void ApplyToLayers(std::span<const PsdLinkGroup> groups, const LayerList& layers) {
+    if (groups.empty() || layers.empty()) return;
+    std::map<uint64_t, Layer*> byId;
+    for (const auto& layer : layers)
+        if (layer) byId.emplace(layer->Id, layer.get());
+    for (const PsdLinkGroup& group : groups)
+        for (int32_t member : group.MemberLayerIds) {
+            // Ids are written as 32-bit values.
+            const auto it = byId.find(static_cast<uint64_t>(static_cast<uint32_t>(member)));
+            if (it != byId.end()) it->second->LinkGroupId = group.GroupId;
+        }
+}
+
+}  // namespace PsdLinkGroups
 
 }  // namespace zamo::psd

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Guid.h"
+#include "document/Layer.h"
 #include "document/PlacedGraphicPlacement.h"
 #include "document/PlacedGraphicSource.h"
 
@@ -99,5 +101,21 @@ std::vector<PsdSmartObjectSource> DecodeSmartObjectSources(const std::vector<Psd
 const PsdSmartObjectSource* FindBound(std::span<const PsdSmartObjectSource> sources, std::string_view id);
 
 }  // namespace PsdSmartObjectSources
+
+// The system's own link groups, kept as "liFG" records in "lnk2" blocks.
+struct PsdLinkGroup {
+    Guid GroupId;
+    std::vector<int32_t> MemberLayerIds;
+};
+
+namespace PsdLinkGroups {
+
+// The groups of one link block's body, appended in order; a group whose id
+// was already read is passed over.
+void ReadLinkGroupRecords(std::span<const uint8_t> body, std::vector<PsdLinkGroup>& into);
+// Every named layer gets its group's id (a layer named twice, the later one).
+void ApplyToLayers(std::span<const PsdLinkGroup> groups, const LayerList& layers);
+
+}  // namespace PsdLinkGroups
 
 }  // namespace zamo::psd

@@ -61,7 +61,9 @@ Desc MeshWarp(std::string_view style, int uOrder, size_t points, size_t vertical
     ys.Raw("UnFl").Raw("#Pxl").U32(static_cast<uint32_t>(verticals));
     for (size_t i = 0; i < verticals; ++i) ys.F64(double(i) * 2);
     Desc mesh;
-    mesh.Raw("ObAr").U32(static_cast<uint32_t>(points)).Append(test::Body({{"Hrzn", xs}, {"Vrtc", ys}}, "rationalPoint"));
+    mesh.Raw("ObAr")
+        .U32(static_cast<uint32_t>(points))
+        .Append(test::Body({{"Hrzn", xs}, {"Vrtc", ys}}, "rationalPoint"));
     return test::Obj({{"warpStyle", test::Enum("warpStyle", style)},
                       {"warpValue", test::Doub(10)},
                       {"uOrder", test::Long(static_cast<uint32_t>(uOrder))},
@@ -70,7 +72,9 @@ Desc MeshWarp(std::string_view style, int uOrder, size_t points, size_t vertical
                      "warp");
 }
 
-Bytes SoLd(const std::vector<test::Item>& items) { return Desc{}.Raw("soLD").U32(4).U32(16).Append(test::Body(items)).Bytes; }
+Bytes SoLd(const std::vector<test::Item>& items) {
+    return Desc{}.Raw("soLD").U32(4).U32(16).Append(test::Body(items)).Bytes;
+}
 
 TEST(PsdPlacedGraphicsTest, SmartObjectBlocks) {
     const std::vector<double> quad = {10, 20, 110, 20, 110, 70, 10, 70};
@@ -87,8 +91,8 @@ TEST(PsdPlacedGraphicsTest, SmartObjectBlocks) {
         {"seven corners", SoLd({{"Trnf", Numbers({1, 2, 3, 4, 5, 6, 7})}}), false, 0, 0, 0},
         {"a NaN corner", SoLd({{"Trnf", Numbers({1, 2, 3, 4, 5, 6, 7, std::nan("")})}}), false, 0, 0, 0},
         {"custom mesh", SoLd({{"Trnf", Numbers(quad)}, {"warp", MeshWarp("warpCustom", 4, 16, 16)}}), true, 1, 16, 4},
-        {"mesh order not dividing", SoLd({{"Trnf", Numbers(quad)}, {"warp", MeshWarp("warpArc", 5, 16, 16)}}), true,
-         2, 16, 16},
+        {"mesh order not dividing", SoLd({{"Trnf", Numbers(quad)}, {"warp", MeshWarp("warpArc", 5, 16, 16)}}), true, 2,
+         16, 16},
         {"mesh of unequal axes", SoLd({{"Trnf", Numbers(quad)}, {"warp", MeshWarp("warpCustom", 4, 16, 15)}}), true, 1,
          0, 0},
         {"no warp", SoLd({{"Trnf", Numbers(quad)}, {"warp", MeshWarp("warpNone", 4, 16, 16)}}), true, 0, 0, 0},
@@ -143,9 +147,8 @@ Desc LinkRecord(std::string_view type, std::string_view id, std::u16string_view 
 // the layer stores pixels unless `empty` (its channels then hold nothing).
 Bytes PsdWithSources(const std::vector<Desc>& records, std::string_view placedId, bool empty = false) {
     constexpr uint32_t W = 4, H = 4;
-    const Bytes placed =
-        SoLd({{"Idnt", test::Text(std::u16string(placedId.begin(), placedId.end()))},
-              {"Trnf", Numbers({0, 0, double(W), 0, double(W), double(H), 0, double(H)})}});
+    const Bytes placed = SoLd({{"Idnt", test::Text(std::u16string(placedId.begin(), placedId.end()))},
+                               {"Trnf", Numbers({0, 0, double(W), 0, double(W), double(H), 0, double(H)})}});
     Desc extra;
     extra.U32(0).U32(0).U8(3).Raw("Obj");
     extra.Raw("8BIMSoLd").U32(static_cast<uint32_t>(placed.size())).Append(Desc{placed});
@@ -183,10 +186,9 @@ TEST(PsdPlacedGraphicsTest, LinkRecordsAndTheirSources) {
     // Records of several lengths each padded to four bytes; an unknown
     // record type is passed over.
     const Bytes png = RedPng();
-    const std::vector<Desc> records = {LinkRecord("liFD", "a", u"red.png", png),
-                                       LinkRecord("liFX", "b", u"odd", Bytes(3, 1)),
-                                       LinkRecord("liFD", "c", u"blob.bin\0", Bytes(13, 7)),
-                                       LinkRecord("liFA", "d", u"alias", {})};
+    const std::vector<Desc> records = {
+        LinkRecord("liFD", "a", u"red.png", png), LinkRecord("liFX", "b", u"odd", Bytes(3, 1)),
+        LinkRecord("liFD", "c", u"blob.bin\0", Bytes(13, 7)), LinkRecord("liFA", "d", u"alias", {})};
     const PsdImportResult result = PsdImporter::ImportPsdDocumentFromBytes(PsdWithSources(records, "a", true));
     ASSERT_EQ(result.SmartObjectSources.size(), 3u);
     const auto& [red, blob, alias] =
@@ -229,13 +231,56 @@ TEST(PsdPlacedGraphicsTest, LinkRecordsAndTheirSources) {
 TEST(PsdPlacedGraphicsTest, NestedSourcesStopAtTheNestingLimit) {
     // Each document embeds the one before it, ten deep.
     Bytes inner = PsdWithSources({}, "none");
-    for (int level = 0; level < 10; ++level) inner = PsdWithSources({LinkRecord("liFD", "n", u"nested.psd", inner)}, "n");
+    for (int level = 0; level < 10; ++level)
+        inner = PsdWithSources({LinkRecord("liFD", "n", u"nested.psd", inner)}, "n");
     const PsdImportResult outer = PsdImporter::ImportPsdDocumentFromBytes(inner);
     int depth = 0;
     for (const PsdImportResult* at = &outer; !at->SmartObjectSources.empty() && at->SmartObjectSources[0].Document;
          at = at->SmartObjectSources[0].Document.get())
         ++depth;
     EXPECT_EQ(depth, PsdSmartObjectSources::MaxNestingDepth);
+}
+
+// A link-group record framed like every record of a link block.
+Desc GroupRecord(std::string_view guid, std::u16string_view members, uint32_t version = 2) {
+    Desc r;
+    r.Raw("liFG").U32(version).U8(static_cast<uint8_t>(guid.size())).Raw(guid);
+    r.U32(static_cast<uint32_t>(members.size() + 1));
+    for (char16_t c : members) r.U16(c);
+    r.U16(0).Raw("8BPS").Raw("ZAMO").U64(0).U8(0);
+    Desc framed;
+    framed.U64(r.Bytes.size()).Append(r);
+    while (framed.Bytes.size() % 4) framed.U8(0);
+    return framed;
+}
+
+TEST(PsdPlacedGraphicsTest, LinkGroupsMarkTheirLayers) {
+    const std::string a = "0f8fad5b-d9cb-469f-a165-70867728950e", b = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
+    const std::string c = "9a7b3c2d-1e0f-4a5b-8c7d-6e5f4a3b2c1d";
+    Desc body;
+    body.Append(LinkRecord("liFD", "src", u"a.png", Bytes(5, 1)))  // another record kind is passed over
+        .Append(GroupRecord(a, u"3,7"))
+        .Append(GroupRecord(a, u"9"))        // the same group again: the first one counts
+        .Append(GroupRecord(b, u" 12 ,+9"))  // white space and a sign are allowed
+        .Append(GroupRecord(c, u"3,,7"))     // an empty piece spoils the record
+        .Append(GroupRecord(c, u"4", 1));    // another version
+    std::vector<PsdLinkGroup> groups;
+    PsdLinkGroups::ReadLinkGroupRecords(body.Bytes, groups);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].GroupId.ToString(), a);
+    EXPECT_EQ(groups[0].MemberLayerIds, (std::vector<int32_t>{3, 7}));
+    EXPECT_EQ(groups[1].MemberLayerIds, (std::vector<int32_t>{12, 9}));
+
+    LayerList layers;
+    for (uint64_t id : {3, 7, 9, 5}) {
+        layers.push_back(Layer::WithPixels("L" + std::to_string(id), 0, 0, {}, LayerType::Raster));
+        layers.back()->Id = id;
+    }
+    PsdLinkGroups::ApplyToLayers(groups, layers);
+    EXPECT_EQ(layers[0]->LinkGroupId, groups[0].GroupId);
+    EXPECT_EQ(layers[1]->LinkGroupId, groups[0].GroupId);
+    EXPECT_EQ(layers[2]->LinkGroupId, groups[1].GroupId);
+    EXPECT_FALSE(layers[3]->LinkGroupId);
 }
 
 // Placed layers of every fixture against psd_tools: id, file name, where
@@ -264,7 +309,8 @@ TEST(PsdPlacedGraphicsTest, FixturesMatchPsdTools) {
             ours << index << '|' << layer.Name << '|';
             if (layer.PlacedGraphicPlacement) {
                 const PlacedGraphicPlacement& p = *layer.PlacedGraphicPlacement;
-                const PsdSmartObjectSource* source = PsdSmartObjectSources::FindBound(result.SmartObjectSources, p.SourceId);
+                const PsdSmartObjectSource* source =
+                    PsdSmartObjectSources::FindBound(result.SmartObjectSources, p.SourceId);
                 static const char* Types[] = {"", "8bps", "8bpb", "png", "jpg", "pdf", "ps"};
                 const bool external = source && source->LinkKind != PsdLinkKind::Embedded;
                 // An external link carries no bytes to sniff: psd_tools
@@ -272,11 +318,12 @@ TEST(PsdPlacedGraphicsTest, FixturesMatchPsdTools) {
                 std::string type = source ? Types[static_cast<int>(source->Kind)] : "";
                 if (external) {
                     type = source->FileType;
-                    std::transform(type.begin(), type.end(), type.begin(), [](char c) { return char(std::tolower(c)); });
+                    std::transform(type.begin(), type.end(), type.begin(),
+                                   [](char c) { return char(std::tolower(c)); });
                     while (!type.empty() && type.back() == ' ') type.pop_back();
                 }
-                ours << p.SourceId << '|' << (layer.PlacedGraphicSource ? layer.PlacedGraphicSource->FileName : "") << '|'
-                     << (external ? "external" : "data") << '|' << type << '|';
+                ours << p.SourceId << '|' << (layer.PlacedGraphicSource ? layer.PlacedGraphicSource->FileName : "")
+                     << '|' << (external ? "external" : "data") << '|' << type << '|';
                 const auto& q = p.Quad;
                 for (const PointD& c : {q.TopLeft, q.TopRight, q.BottomRight, q.BottomLeft})
                     ours << c.X << ',' << c.Y << ',';
@@ -285,7 +332,8 @@ TEST(PsdPlacedGraphicsTest, FixturesMatchPsdTools) {
             std::string mine = ours.str();
             if (mine.ends_with(",")) mine.pop_back();
             ++compared;
-            if (mine != theirs) differences.push_back(path.filename().string() + ":\n  ours " + mine + "\n  psd_tools " + theirs);
+            if (mine != theirs)
+                differences.push_back(path.filename().string() + ":\n  ours " + mine + "\n  psd_tools " + theirs);
         }
     }
     EXPECT_GE(compared, 6);
