@@ -17,6 +17,7 @@
 #include "io/psd/PsdAdjustmentsWriter.h"
 #include "io/psd/PsdEffectsWriter.h"
 #include "io/psd/PsdImageResources.h"
+#include "io/psd/PsdTypeReader.h"
 #include "io/psd/PsdTypeWriter.h"
 #include "io/psd/PsdWriter.h"
 
@@ -550,7 +551,11 @@ std::vector<uint8_t> ExtraData(const Layer& layer, RecordKind kind, const Rect& 
     // 14. Type from the model's text; without it a kept record is written below.
     const TextData* text = layer.Type == LayerType::Text ? std::get_if<TextData>(&layer.Data) : nullptr;
     const bool writesText = text != nullptr;
-    if (text) WriteExactBlock(x, version, "TySh", PsdTypeWriter::BuildTyShBlock(*text));
+    // Imported type that was not edited keeps its own block, with everything
+    // in it that the model does not hold.
+    if (text)
+        WriteExactBlock(x, version, "TySh",
+                        TyShParser::IsAsRead(*text) ? *text->TyShRaw : PsdTypeWriter::BuildTyShBlock(*text));
     // 15. Adjustment.
     if (std::optional<PsdRawTaggedBlock> block = PsdAdjustmentEncoder::AdjustmentBlock(layer))
         WriteTaggedBlock(x, version, block->Key, block->Data);

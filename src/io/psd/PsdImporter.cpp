@@ -25,6 +25,7 @@
 #include "io/psd/PsdFlatten.h"
 #include "io/psd/PsdHeaderValues.h"
 #include "io/psd/PsdImageResources.h"
+#include "io/psd/PsdTypeReader.h"
 
 namespace zamo::psd::PsdImporter {
 namespace {
@@ -386,6 +387,13 @@ void ReadTaggedBlocks(PsdReader& reader, const PsdLengthReader& lengths, uint64_
                         record.PlacedInfo = std::move(info);
             }
             if (PsdPlacedGraphic::BlockCarriesSmartFilters(key, data)) record.HasSmartFilters = true;
+            if (key == "TySh") {
+                TyShParseResult text = TyShParser::Parse(data, record.Name);
+                if (text.Text) {
+                    text.Text->TyShRaw = std::vector<uint8_t>(data.begin(), data.end());
+                    record.Text = std::move(text.Text);
+                }
+            }
             if (key == "GdFl") record.GradientFill = PsdFillLayers::TryParseGradientFill(data);
             if (key == "PtFl") record.PatternFill = PsdFillLayers::TryParsePatternFill(data);
             if (key == "vstk" || key == "vscg" || key == "vsms") record.HasVectorStrokeBlocks = true;
@@ -873,6 +881,12 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
                 PsdFillLayers::ApplyVectorMaskAlpha(*layer, r.VectorMask, canvasWidth, canvasHeight))
                 shapeNotes.push_back("psd.vectormask.approximated:" + r.Name);
             if (r.PlacedInfo) PlacePlacedGraphic(*layer, r, payload, sources, shapeNotes);
+            // Type keeps the pixels it was stored with; the text is there to edit.
+            if (r.Text) {
+                layer->Type = LayerType::Text;
+                layer->Data = *r.Text;
+                if (payload == 0 && !HasVisiblePixel(*layer)) shapeNotes.push_back("psd.text.unrendered:" + r.Name);
+            }
             if (r.HasVectorStrokeBlocks && payload == 0) shapeNotes.push_back("psd.vectorstroke.dropped:" + r.Name);
             if (payload == 0 && !HasVisiblePixel(*layer)) {
                 const bool pattern = HasUnknownBlock(r, "PtFl");

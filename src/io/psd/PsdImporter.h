@@ -15,6 +15,7 @@
 #include "document/ColorMode.h"
 #include "document/LayerEffect.h"
 #include "document/PsdRoundTripPayload.h"
+#include "document/TextData.h"
 #include "io/psd/PsdFillLayers.h"
 #include "io/psd/PsdImportResult.h"
 #include "io/psd/PsdPlacedGraphics.h"
@@ -73,6 +74,8 @@ struct LayerRecord {
     // filters are applied to it.
     std::optional<PsdPlacedGraphicInfo> PlacedInfo;
     bool HasSmartFilters = false;
+    // A type layer's text as read from its "TySh" block (the block kept in it).
+    std::optional<TextData> Text;
     bool HasVectorStrokeBlocks = false;
     // The layer style, from the descriptor blocks or else the legacy block,
     // and notes on blocks that could not be read whole.

@@ -1,14 +1,23 @@
 #!/usr/bin/python3
 """Prints what psd_tools reads of each type layer of a PSD file, one layer a
-line: name|text|font size|justification|style run lengths|paragraph run lengths|font"""
+line, bottom layer first and group members before their group:
+name|text|font size|justification|style run lengths|paragraph run lengths|font"""
 import sys
 
 from psd_tools import PSDImage
 
 
+def leaves(group):
+    for layer in group:  # psd_tools lists members bottom first
+        if layer.is_group():
+            yield from leaves(layer)
+        else:
+            yield layer
+
+
 def main():
     psd = PSDImage.open(sys.argv[1])
-    for layer in psd.descendants():
+    for layer in leaves(psd):
         if layer.kind != "type":
             continue
         engine = layer.engine_dict
