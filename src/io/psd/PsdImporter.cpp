@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -327,7 +328,10 @@ void ReadTaggedBlocks(PsdReader& reader, const PsdLengthReader& lengths, uint64_
         } else if (key == "lyid") {
             if (u32() != 0) record.LayerId = u32();
         } else if (key == "lclr") {
-            if (data.size() >= 2 && data[1] <= 7) record.ColorLabel = data[1];
+            if (data.size() >= 2 && data[0] == 0 && data[1] <= 7)
+                record.ColorLabel = data[1];
+            else
+                record.DroppedMetadataKeys = "lclr";
         } else if (key == "lspf") {
             if (data.size() >= 4) record.Protection = u32();
         } else if (key == "knko") {
@@ -394,6 +398,9 @@ void ReadTaggedBlocks(PsdReader& reader, const PsdLengthReader& lengths, uint64_
                     record.Text = std::move(text.Text);
                 }
             }
+            if (key == "fxrp" && data.size() == 16)
+                record.ReferencePoint = std::array{std::bit_cast<double>(LoadU64BE(data.data())),
+                                                   std::bit_cast<double>(LoadU64BE(data.data() + 8))};
             if (key == "GdFl") record.GradientFill = PsdFillLayers::TryParseGradientFill(data);
             if (key == "PtFl") record.PatternFill = PsdFillLayers::TryParsePatternFill(data);
             if (key == "vstk" || key == "vscg" || key == "vsms") record.HasVectorStrokeBlocks = true;
@@ -739,6 +746,18 @@ bool HasUnknownBlock(const LayerRecord& r, std::string_view key) {
                        [&](const PsdRawTaggedBlock& b) { return b.Key == key; });
 }
 
+// At most two decimals, trailing zeros dropped, a point whatever the locale.
+std::string TwoDecimals(double v) {
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 2).ptr;
+    std::string out(text, end);
+    if (out.find('.') != std::string::npos) {
+        while (out.back() == '0') out.pop_back();
+        if (out.back() == '.') out.pop_back();
+    }
+    return out == "-0" ? "0" : out;
+}
+
 // A placed graphic keeps the placement and its source's bytes; its stored
 // pixels stand, or the source is drawn into the placement when it stored
 // none. What is not reproduced becomes notes.
@@ -917,6 +936,15 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
             notes.push_back("psd.adjustment.unparsed:" + *r.UnparsedAdjustmentKey);
         if (r.UnsupportedAdjustmentKey) notes.push_back("psd.adjustment.unsupported:" + *r.UnsupportedAdjustmentKey);
         notes.insert(notes.end(), shapeNotes.begin(), shapeNotes.end());
+        if (group && r.Knockout.value_or(0) != 0) notes.push_back("psd.knockout.dropped:");
+        if (group && r.BlendInterior.value_or(0) != 0) notes.push_back("psd.clipping.interior-dropped:");
+        if (r.DroppedMetadataKeys) notes.push_back("psd.metadata.dropped:" + *r.DroppedMetadataKeys);
+        if (r.Mask && (r.Mask->UserMaskFeather.value_or(0) != 0 || r.Mask->VectorMaskFeather.value_or(0) != 0))
+            notes.push_back("psd.mask.feather-unapplied:" + r.Name);
+        if (r.ReferencePoint && !r.Effects.empty() &&
+            (std::abs((*r.ReferencePoint)[0]) > 0.5 || std::abs((*r.ReferencePoint)[1]) > 0.5))
+            notes.push_back("psd.effect.reference-point:" + TwoDecimals((*r.ReferencePoint)[0]) + "," +
+                            TwoDecimals((*r.ReferencePoint)[1]));
         notes.insert(notes.end(), r.EffectNotes.begin(), r.EffectNotes.end());
         layer->Effects = r.Effects;
         if (!notes.empty()) layer->ImportNotes = std::move(notes);

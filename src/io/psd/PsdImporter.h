@@ -49,6 +49,10 @@ struct LayerRecord {
     bool IsGroupClosed = false;
     std::optional<std::string> SectionBlendKey;
     uint8_t ColorLabel = 0;
+    // Metadata blocks whose values the model cannot hold ("lclr").
+    std::optional<std::string> DroppedMetadataKeys;
+    // The effects' reference point ("fxrp").
+    std::optional<std::array<double, 2>> ReferencePoint;
     std::optional<uint32_t> Protection;
     std::optional<uint32_t> LayerId;
     std::optional<int32_t> Knockout, BlendInterior, BlendClipped, LayerVersion;

@@ -29,7 +29,8 @@ std::string Latin1(std::span<const uint8_t> bytes) {
 
 std::string Utf16Be(std::span<const uint8_t> bytes) {
     std::u16string units;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) units.push_back(static_cast<char16_t>(LoadU16BE(bytes.data() + i)));
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        units.push_back(static_cast<char16_t>(LoadU16BE(bytes.data() + i)));
     return FromUtf16(units);
 }
 
@@ -358,9 +359,11 @@ std::optional<Rgba> FindColor(const EngineDataValue* node) {
     if (colour->Type == EngineDataValue::Kind::Dictionary) values = colour->Get("Values");
     if (!values || values->Type != EngineDataValue::Kind::Array) return std::nullopt;
     const auto& c = values->Items;
-    if (c.size() >= 4) return Rgba{ColorComponent(c[1].get()), ColorComponent(c[2].get()), ColorComponent(c[3].get()),
-                                   ColorComponent(c[0].get())};
-    if (c.size() == 3) return Rgba{ColorComponent(c[0].get()), ColorComponent(c[1].get()), ColorComponent(c[2].get()), 255};
+    if (c.size() >= 4)
+        return Rgba{ColorComponent(c[1].get()), ColorComponent(c[2].get()), ColorComponent(c[3].get()),
+                    ColorComponent(c[0].get())};
+    if (c.size() == 3)
+        return Rgba{ColorComponent(c[0].get()), ColorComponent(c[1].get()), ColorComponent(c[2].get()), 255};
     return std::nullopt;
 }
 
@@ -378,7 +381,7 @@ TextAlignment ParseAlignment(const EngineDataValue* v) {
     // Photoshop's numeric codes: 0 left, 1 right, 2 centre, 3 and above justified.
     if (const auto n = AsNumber(v)) {
         const int64_t code = SaturatingRound(*n);
-        return code == 1 ? TextAlignment::Right
+        return code == 1   ? TextAlignment::Right
                : code == 2 ? TextAlignment::Center
                : code >= 3 ? TextAlignment::Justify
                            : TextAlignment::Left;
@@ -412,7 +415,8 @@ void ReadStyleRuns(const EngineDataValue* root, TextData& text, std::vector<std:
     if (!styleRun || styleRun->Type != EngineDataValue::Kind::Dictionary) return;
     const EngineDataValue* runs = styleRun->Get("RunArray");
     const EngineDataValue* lengths = styleRun->Get("RunLengthArray");
-    if (!runs || !lengths || runs->Type != EngineDataValue::Kind::Array || lengths->Type != EngineDataValue::Kind::Array)
+    if (!runs || !lengths || runs->Type != EngineDataValue::Kind::Array ||
+        lengths->Type != EngineDataValue::Kind::Array)
         return;
     const int64_t textLength = static_cast<int64_t>(Utf16Length(text.Text));
     int64_t start = 0;
@@ -528,8 +532,8 @@ TyShParseResult Parse(std::span<const uint8_t> bytes, std::string_view fallbackT
                               : TextLayoutKind::Point;
         text.Alignment = ParseAlignment(FindValue(root, "Justification"));
         const std::string orientation = Lower(AsString(FindValue(root, "Orientation")).value_or(""));
-        text.Orientation = orientation.find("vert") != std::string::npos ? TextOrientation::Vertical
-                                                                         : TextOrientation::Horizontal;
+        text.Orientation =
+            orientation.find("vert") != std::string::npos ? TextOrientation::Vertical : TextOrientation::Horizontal;
         if (const TyShValue* ornt = FindTyShValue(textDescriptor.get(), "Ornt"); ornt && ornt->Text == "Vert")
             text.Orientation = TextOrientation::Vertical;
         text.X = static_cast<float>(t[4]);
@@ -588,8 +592,9 @@ TyShParseResult Parse(std::span<const uint8_t> bytes, std::string_view fallbackT
     if (const size_t name = payload.find("/Name ("); name != std::string::npos)
         if (const size_t close = payload.find(')', name + 7); close != std::string::npos) {
             const std::span<const uint8_t> raw = bytes.subspan(name + 7, close - name - 7);
-            std::string font = raw.size() >= 2 && raw[0] == 0xFE && raw[1] == 0xFF ? Utf16Be(raw.subspan(2))
-                                                                                 : std::string(raw.begin(), raw.end());
+            std::string font = raw.size() >= 2 && raw[0] == 0xFE && raw[1] == 0xFF
+                                   ? Utf16Be(raw.subspan(2))
+                                   : std::string(raw.begin(), raw.end());
             const size_t first = font.find_first_not_of(std::string(" \t\r\n\0", 5));
             const size_t last = font.find_last_not_of(std::string(" \t\r\n\0", 5));
             font = first == std::string::npos ? "" : font.substr(first, last - first + 1);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -220,6 +221,72 @@ TEST(PsdImporterTest, ParallelDecodingGivesTheSerialLayers) {
         }
         EXPECT_EQ(layersOf(inputs[i]), serial) << (i == 0 ? "40 layers" : files[i - 1].filename().string());
     }
+}
+
+// What the model cannot reproduce of a record becomes a note on its layer.
+TEST(PsdImporterTest, RecordsThatLoseSomethingCarryNotes) {
+    struct Case {
+        const char* What;
+        std::function<void(LayerRecord&)> Set;
+        std::vector<std::string> Notes;
+    };
+    const auto effect = std::make_shared<LayerEffect>();
+    const std::vector<Case> cases = {
+        {"an unknown colour label",
+         [](LayerRecord& r) { r.DroppedMetadataKeys = "lclr"; },
+         {"psd.metadata.dropped:lclr"}},
+        {"a feathered mask",
+         [](LayerRecord& r) {
+             r.Mask = MaskInfo{};
+             r.Mask->UserMaskFeather = 2.5;
+         },
+         {"psd.mask.feather-unapplied:L"}},
+        {"a far reference point",
+         [&](LayerRecord& r) {
+             r.ReferencePoint = std::array{1.0, 2.5};
+             r.Effects = {effect};
+         },
+         {"psd.effect.reference-point:1,2.5"}},
+        {"a near reference point",
+         [&](LayerRecord& r) {
+             r.ReferencePoint = std::array{0.25, 0.4};
+             r.Effects = {effect};
+         },
+         {}},
+        {"a reference point without effects",
+         [](LayerRecord& r) {
+             r.ReferencePoint = std::array{7.0, 7.0};
+         },
+         {}},
+        {"type without pixels", [](LayerRecord& r) { r.Text = TextData{}; }, {"psd.text.unrendered:L"}},
+    };
+    for (const Case& c : cases) {
+        ParsedLayerData p;
+        p.Record.Name = "L";
+        c.Set(p.Record);
+        std::vector<ParsedLayerData> parsed;
+        parsed.push_back(std::move(p));
+        std::vector<std::string> documentNotes;
+        const LayerList layers = PsdImporter::AssembleLayers(std::move(parsed), documentNotes, 10, 10);
+        ASSERT_EQ(layers.size(), 1u) << c.What;
+        EXPECT_EQ(layers[0]->ImportNotes.value_or(std::vector<std::string>{}), c.Notes) << c.What;
+    }
+    // A group's knockout and interior blending are dropped; a layer's are
+    // kept for export without a note.
+    std::vector<ParsedLayerData> parsed(3);
+    parsed[0].Record.IsSectionEnd = true;
+    parsed[1].Record.Name = "inside";
+    parsed[1].Record.Knockout = 1;
+    parsed[2].Record.Name = "G";
+    parsed[2].Record.IsGroupOpener = true;
+    parsed[2].Record.Knockout = 1;
+    parsed[2].Record.BlendInterior = 1;
+    std::vector<std::string> documentNotes;
+    const LayerList layers = PsdImporter::AssembleLayers(std::move(parsed), documentNotes, 10, 10);
+    ASSERT_EQ(layers.size(), 2u);
+    EXPECT_FALSE(layers[0]->ImportNotes);
+    EXPECT_EQ(layers[1]->ImportNotes.value_or(std::vector<std::string>{}),
+              (std::vector<std::string>{"psd.knockout.dropped:", "psd.clipping.interior-dropped:"}));
 }
 
 TEST(PsdImporterTest, EveryFixtureOpensAndMatchesPsdTools) {

@@ -53,11 +53,14 @@ TEST(PsdTypeReaderTest, EngineDataSyntax) {
         {"an array cut short", "<< /A [ 1 2", "EngineData array is truncated."},
         {"no value", "<< /A >>", "EngineData token is empty."},
         {"not a dictionary", "[ 1 ]", "EngineData root is not a dictionary."},
-        {"nested too deeply", std::string(3 * 10000, ' ').replace(0, 0, [] {
-             std::string s;
-             for (int i = 0; i < 10000; ++i) s += "<</A ";
-             return s;
-         }()),
+        {"nested too deeply",
+         std::string(3 * 10000, ' ')
+             .replace(0, 0,
+                      [] {
+                          std::string s;
+                          for (int i = 0; i < 10000; ++i) s += "<</A ";
+                          return s;
+                      }()),
          "EngineData nests too deeply."},
     };
     for (const Case& c : cases) {
@@ -74,7 +77,8 @@ TEST(PsdTypeReaderTest, EngineDataSyntax) {
     EXPECT_EQ(EngineDataParser::Parse(Ascii("<< /S (x(y)z) >>")).Get("S")->Text, "x(y)z");
     // A repeated key keeps its first place and its last value; UTF-16 strings
     // start with their byte-order mark.
-    const EngineDataValue d = EngineDataParser::Parse(Ascii("<< /A 1 /B true /A 2 /N /Name /U (\xFE\xFF\x00h\x00i) >>"s));
+    const EngineDataValue d =
+        EngineDataParser::Parse(Ascii("<< /A 1 /B true /A 2 /N /Name /U (\xFE\xFF\x00h\x00i) >>"s));
     ASSERT_EQ(d.Entries.size(), 4u);
     EXPECT_EQ(d.Entries[0].first, "A");
     EXPECT_EQ(d.Get("A")->Number, 2);
@@ -129,8 +133,10 @@ TEST(PsdTypeReaderTest, TypeBlocks) {
         {"version 2", TyShBlock(u"x", engine, 2), false, {"Unsupported TySh version 2."}},
         {"no EngineData", TyShBlock(u"Hi", std::nullopt), true, {"TySh text descriptor has no EngineData value."}},
         {"bad EngineData", TyShBlock(u"Hi", "<< /A >>"), true, {"EngineData parse failed: EngineData token is empty."}},
-        {"runs longer than the text", TyShBlock(u"Hi", "<< /StyleRun << /RunArray [ << >> ] /RunLengthArray [ 9 ] >> >>"),
-         true, {"StyleRun exceeds the UTF-16 text length."}},
+        {"runs longer than the text",
+         TyShBlock(u"Hi", "<< /StyleRun << /RunArray [ << >> ] /RunLengthArray [ 9 ] >> >>"),
+         true,
+         {"StyleRun exceeds the UTF-16 text length."}},
     };
     for (const Case& c : cases) {
         const TyShParseResult r = TyShParser::Parse(c.Block, "layer");
@@ -180,8 +186,8 @@ TEST(PsdTypeReaderTest, FixturesMatchPsdTools) {
             if (layer->Type == LayerType::Text) texts.push_back(layer.get());
         const std::vector<std::string> theirs = Lines(*listing);
         if (texts.size() != theirs.size()) {
-            differences.push_back(path.filename().string() + ": " + std::to_string(texts.size()) + " text layers, psd_tools " +
-                                  std::to_string(theirs.size()));
+            differences.push_back(path.filename().string() + ": " + std::to_string(texts.size()) +
+                                  " text layers, psd_tools " + std::to_string(theirs.size()));
             continue;
         }
         for (size_t i = 0; i < texts.size(); ++i) {
