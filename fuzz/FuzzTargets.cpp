@@ -1,6 +1,7 @@
 #include "FuzzTargets.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
@@ -22,8 +23,11 @@
 #include "io/kra/KraLayerStyles.h"
 #include "io/psd/PsdDescriptor.h"
 #include "io/psd/PsdEffectReader.h"
+#include "io/psd/PsdFillLayers.h"
 #include "io/psd/PsdImageResources.h"
 #include "io/psd/PsdImporter.h"
+#include "io/psd/PsdPlacedGraphics.h"
+#include "io/psd/PsdTypeReader.h"
 #include "io/svg/SvgMarkupReader.h"
 #include "svg/PathData.h"
 #include "svg/SvgCssStylesheet.h"
@@ -91,6 +95,37 @@ void ReadEffectBlocks(Bytes bytes) {
         } catch (const psd::LayerEffectParseError&) {
         }
     }
+}
+
+// The bytes as each kind of fill, placed-layer, type, pattern and link
+// block. Readers that answer none must still hold what they report.
+void ReadLayerBlocks(Bytes bytes) {
+    ReadEffectBlocks(bytes);
+    psd::PsdFillLayers::TryParseGradientFill(bytes);
+    psd::PsdFillLayers::TryParsePatternFill(bytes);
+    try {
+        psd::PsdFillLayers::ParseSolidColorDescriptor(bytes);
+    } catch (const Exception&) {
+    }
+    try {
+        for (const auto& p : psd::PsdFillLayers::ParsePatternCollection(bytes))
+            if (p.Rgba.size() != size_t(p.Width) * size_t(p.Height) * 4 || p.Gray.size() != size_t(p.Width) * size_t(p.Height))
+                std::abort();
+    } catch (const OverflowError&) {
+    }
+    for (std::string_view key : {"SoLd", "PlLd"})
+        if (const auto info = psd::PsdPlacedGraphic::TryParsePlacedBlock(key, bytes))
+            for (double v : info->Transform)
+                if (!std::isfinite(v)) std::abort();
+    psd::PsdPlacedGraphic::BlockCarriesSmartFilters("SoLd", bytes);
+    std::vector<psd::PsdLinkedSource> links;
+    psd::PsdPlacedGraphic::ReadLinkRecords(bytes, links);
+    std::vector<psd::PsdLinkGroup> groups;
+    psd::PsdLinkGroups::ReadLinkGroupRecords(bytes, groups);
+    const psd::TyShParseResult text = psd::TyShParser::Parse(bytes, "fuzz");
+    if (text.Text && text.Text->IsEditable != text.IsEditable) std::abort();
+    // A link block longer than its length field may say fails the scan.
+    psd::PsdPlacedGraphic::ReadLinkedSources(bytes, 2);
 }
 
 void ReadPsd(Bytes bytes) {
@@ -172,8 +207,9 @@ constexpr Target Targets[] = {
          } catch (const ArgumentOutOfRangeError&) {
          }
      }},
-    // The bytes as each kind of layer-style block.
-    {"psd-effects", ReadEffectBlocks},
+    // The bytes as each kind of layer-style, fill, placed-layer, type,
+    // pattern and link block.
+    {"psd-effects", ReadLayerBlocks},
     {"encrypted", [](Bytes b) { ImageEncryption::DecryptImage(b, "fuzz"); }},
     {"svg", ReadSvg},
     {"kra", ReadKra},

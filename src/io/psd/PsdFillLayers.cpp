@@ -249,7 +249,10 @@ void RasterizeFillLayer(Layer& layer, const VectorMask* mask, const FillPaint& p
         layer.OffsetY = static_cast<float>(y0);
         return;
     }
-    if (canvasWidth <= 0 || canvasHeight <= 0) return;
+    // A canvas too large for one layer buffer is not filled.
+    if (canvasWidth <= 0 || canvasHeight <= 0 ||
+        uint64_t(canvasWidth) * uint64_t(canvasHeight) * 4 > Layer::MaxPixelBytes)
+        return;
     // Without a mask the fill covers the canvas; a mask that starts full or is
     // inverted covers it too, less its shapes.
     std::vector<uint8_t> coverage;

@@ -783,7 +783,7 @@ void PlacePlacedGraphic(Layer& layer, const LayerRecord& r, uint64_t payload,
         int32_t w = 0, h = 0;
         if (source->Document) {
             w = source->Document->CanvasWidth, h = source->Document->CanvasHeight;
-            if (w > 0 && h > 0)
+            if (w > 0 && h > 0 && uint64_t(w) * uint64_t(h) * 4 <= Layer::MaxPixelBytes)
                 pixels = PsdFlatten::FlattenLayersRgba(uint32_t(w), uint32_t(h), source->Document->Layers);
         } else if (source->Image) {
             w = source->Image->Width, h = source->Image->Height;
