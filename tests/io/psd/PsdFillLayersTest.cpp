@@ -315,64 +315,62 @@ TEST(PsdFillLayersTest, DrawnFillsMatchPsdTools) {
     const fs::path scratch = fs::temp_directory_path() / ("zamo-psd-fills-" + std::to_string(::getpid()));
     int compared = 0;
     std::vector<std::string> differences;
-    for (const fs::path& path : files) {
-        if (fs::file_size(path) > (8u << 20)) continue;
-        fs::remove_all(scratch);
-        fs::create_directories(scratch);
-        const std::optional<std::string> listing = test::RunPsdToolsScript("psd_fills.py", path, scratch);
-        if (!listing || listing->empty()) continue;
-        const PsdImportResult result = PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(path, uint64_t{1} << 30));
-        std::vector<const Layer*> ours;
-        for (const auto& layer : result.Layers)
-            if (layer->Type != LayerType::Group) ours.push_back(layer.get());
-        for (const std::string& line : Lines(*listing)) {
-            const size_t bar = line.find('|');
-            const int index = std::stoi(line.substr(0, bar));
-            const std::string what = path.filename().string() + " '" + line.substr(bar + 1) + "'";
-            const Bytes theirs = ReadFileBytes(scratch / (std::to_string(index) + ".rgba"), uint64_t{1} << 30);
-            ASSERT_LE(static_cast<size_t>(index), ours.size()) << what;
-            const Bytes mine = OnCanvas(*ours[size_t(index) - 1], result.CanvasWidth, result.CanvasHeight);
-            ASSERT_EQ(mine.size(), theirs.size()) << what;
-            ++compared;
-            uint64_t both = 0, either = 0, opaque = 0, colourError = 0;
-            for (size_t i = 0; i < mine.size(); i += 4) {
-                const bool a = mine[i + 3] > 0, b = theirs[i + 3] > 0;
-                both += a && b;
-                either += a || b;
-                if (mine[i + 3] > 128 && theirs[i + 3] > 128) {
-                    ++opaque;
-                    for (int c = 0; c < 3; ++c)
-                        colourError += uint64_t(std::abs(int(mine[i + c]) - int(theirs[i + c])));
+    fs::create_directories(scratch);
+    ForEachListedFixture(
+        files, "psd_fills.py",
+        [&](const fs::path& path, const PsdImportResult& result, const std::vector<std::string>& listing) {
+            std::vector<const Layer*> ours;
+            for (const auto& layer : result.Layers)
+                if (layer->Type != LayerType::Group) ours.push_back(layer.get());
+            for (const std::string& line : listing) {
+                const size_t bar = line.find('|');
+                const int index = std::stoi(line.substr(0, bar));
+                const std::string what = path.filename().string() + " '" + line.substr(bar + 1) + "'";
+                const Bytes theirs = ReadFileBytes(scratch / (std::to_string(index) + ".rgba"), uint64_t{1} << 30);
+                ASSERT_LE(static_cast<size_t>(index), ours.size()) << what;
+                const Bytes mine = OnCanvas(*ours[size_t(index) - 1], result.CanvasWidth, result.CanvasHeight);
+                ASSERT_EQ(mine.size(), theirs.size()) << what;
+                ++compared;
+                uint64_t both = 0, either = 0, opaque = 0, colourError = 0;
+                for (size_t i = 0; i < mine.size(); i += 4) {
+                    const bool a = mine[i + 3] > 0, b = theirs[i + 3] > 0;
+                    both += a && b;
+                    either += a || b;
+                    if (mine[i + 3] > 128 && theirs[i + 3] > 128) {
+                        ++opaque;
+                        for (int c = 0; c < 3; ++c)
+                            colourError += uint64_t(std::abs(int(mine[i + c]) - int(theirs[i + c])));
+                    }
+                }
+                const double overlap = either ? double(both) / double(either) : 1.0;
+                const double meanError = opaque ? double(colourError) / double(opaque * 3) : 0.0;
+                // Colours are compared on solid fills and on gradients that span at
+                // least 16 pixels (psd_tools samples a gradient at pixel centres
+                // across the span, we at pixel corners); psd_tools tiles patterns
+                // from the layer's corner, Photoshop from the canvas origin.
+                const Layer& layer = *ours[size_t(index) - 1];
+                const bool pattern = line.ends_with("|patternfill") || layer.Name.find("Ellipse") != std::string::npos;
+                const bool colourComparable = !pattern && layer.Width >= 16 && layer.Height >= 16;
+                // psd_tools sizes the span of a gradient at a multiple of 90
+                // degrees by the width whatever the angle: on a shape whose sides
+                // differ the colours drift further apart.
+                const double tolerance = line.ends_with("|shape") ? 16 : 6;
+                // Known and kept: Lab gradient stops are not read (the layer keeps
+                // its unrendered-gradient note), and a vector mask's open
+                // subpaths draw nothing while psd_tools closes them.
+                const std::string file = path.filename().string();
+                if (file == "4x4_16bit_lab.psd" || file.starts_with("pen-text.ps")) {
+                    std::printf("known difference, %s: overlap %.3f\n", what.c_str(), overlap);
+                    continue;
+                }
+                if (overlap < 0.97 || (colourComparable && meanError > tolerance)) {
+                    std::ostringstream text;
+                    text << what << ": overlap " << overlap << ", mean colour error " << meanError << '\n';
+                    differences.push_back(text.str());
                 }
             }
-            const double overlap = either ? double(both) / double(either) : 1.0;
-            const double meanError = opaque ? double(colourError) / double(opaque * 3) : 0.0;
-            // Colours are compared on solid fills and on gradients that span at
-            // least 16 pixels (psd_tools samples a gradient at pixel centres
-            // across the span, we at pixel corners); psd_tools tiles patterns
-            // from the layer's corner, Photoshop from the canvas origin.
-            const Layer& layer = *ours[size_t(index) - 1];
-            const bool pattern = line.ends_with("|patternfill") || layer.Name.find("Ellipse") != std::string::npos;
-            const bool colourComparable = !pattern && layer.Width >= 16 && layer.Height >= 16;
-            // psd_tools sizes the span of a gradient at a multiple of 90
-            // degrees by the width whatever the angle: on a shape whose sides
-            // differ the colours drift further apart.
-            const double tolerance = line.ends_with("|shape") ? 16 : 6;
-            // Known and kept: Lab gradient stops are not read (the layer keeps
-            // its unrendered-gradient note), and a vector mask's open
-            // subpaths draw nothing while psd_tools closes them.
-            const std::string file = path.filename().string();
-            if (file == "4x4_16bit_lab.psd" || file.starts_with("pen-text.ps")) {
-                std::printf("known difference, %s: overlap %.3f\n", what.c_str(), overlap);
-                continue;
-            }
-            if (overlap < 0.97 || (colourComparable && meanError > tolerance)) {
-                std::ostringstream text;
-                text << what << ": overlap " << overlap << ", mean colour error " << meanError << '\n';
-                differences.push_back(text.str());
-            }
-        }
-    }
+        },
+        scratch);
     fs::remove_all(scratch);
     EXPECT_GE(compared, 8);
     std::string all;

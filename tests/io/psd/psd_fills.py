@@ -11,13 +11,8 @@ import warnings
 
 from psd_tools import PSDImage
 
-
-def leaves(group):
-    for layer in group:  # psd_tools lists members bottom first
-        if layer.is_group():
-            yield from leaves(layer)
-        else:
-            yield layer
+sys.dont_write_bytecode = True  # the tree stays clean
+from psd_walk import leaves  # noqa: E402
 
 
 def main():
