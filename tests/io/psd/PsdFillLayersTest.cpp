@@ -318,11 +318,11 @@ TEST(PsdFillLayersTest, DrawnFillsMatchPsdTools) {
     fs::create_directories(scratch);
     ForEachListedFixture(
         files, "psd_fills.py",
-        [&](const fs::path& path, const PsdImportResult& result, const std::vector<std::string>& listing) {
-            std::vector<const Layer*> ours;
-            for (const auto& layer : result.Layers)
-                if (layer->Type != LayerType::Group) ours.push_back(layer.get());
-            for (const std::string& line : listing) {
+        [&](const ListedFixture& fixture) {
+            const fs::path& path = fixture.Path;
+            const PsdImportResult& result = fixture.Result;
+            const std::vector<const Layer*>& ours = fixture.Leaves;
+            for (const std::string& line : fixture.Listing) {
                 const size_t bar = line.find('|');
                 const int index = std::stoi(line.substr(0, bar));
                 const std::string what = path.filename().string() + " '" + line.substr(bar + 1) + "'";

@@ -291,50 +291,48 @@ TEST(PsdPlacedGraphicsTest, FixturesMatchPsdTools) {
     if (!PsdToolsAvailable()) GTEST_SKIP() << "psd_tools is not installed";
     int compared = 0;
     std::vector<std::string> differences;
-    ForEachListedFixture(
-        files, "psd_smartobjects.py",
-        [&](const fs::path& path, const PsdImportResult& result, const std::vector<std::string>& listing) {
-            std::vector<const Layer*> leaves;
-            for (const auto& layer : result.Layers)
-                if (layer->Type != LayerType::Group) leaves.push_back(layer.get());
-            for (const std::string& theirs : listing) {
-                const size_t index = std::stoul(theirs.substr(0, theirs.find('|')));
-                if (index < 1 || index > leaves.size()) {
-                    differences.push_back(path.filename().string() + ": no layer " + std::to_string(index));
-                    continue;
-                }
-                const Layer& layer = *leaves[index - 1];
-                std::ostringstream ours;
-                ours << index << '|' << layer.Name << '|';
-                if (layer.PlacedGraphicPlacement) {
-                    const PlacedGraphicPlacement& p = *layer.PlacedGraphicPlacement;
-                    const PsdSmartObjectSource* source =
-                        PsdSmartObjectSources::FindBound(result.SmartObjectSources, p.SourceId);
-                    static const char* Types[] = {"", "8bps", "8bpb", "png", "jpg", "pdf", "ps"};
-                    const bool external = source && source->LinkKind != PsdLinkKind::Embedded;
-                    // An external link carries no bytes to sniff: psd_tools
-                    // names the file type stored with the record.
-                    std::string type = source ? Types[static_cast<int>(source->Kind)] : "";
-                    if (external) {
-                        type = source->FileType;
-                        std::transform(type.begin(), type.end(), type.begin(),
-                                       [](char c) { return char(std::tolower(c)); });
-                        while (!type.empty() && type.back() == ' ') type.pop_back();
-                    }
-                    ours << p.SourceId << '|' << (layer.PlacedGraphicSource ? layer.PlacedGraphicSource->FileName : "")
-                         << '|' << (external ? "external" : "data") << '|' << type << '|';
-                    const auto& q = p.Quad;
-                    for (const PointD& c : {q.TopLeft, q.TopRight, q.BottomRight, q.BottomLeft})
-                        ours << c.X << ',' << c.Y << ',';
-                }
-                // psd_tools prints the corners as %g.
-                std::string mine = ours.str();
-                if (mine.ends_with(",")) mine.pop_back();
-                ++compared;
-                if (mine != theirs)
-                    differences.push_back(path.filename().string() + ":\n  ours " + mine + "\n  psd_tools " + theirs);
+    ForEachListedFixture(files, "psd_smartobjects.py", [&](const ListedFixture& fixture) {
+        const fs::path& path = fixture.Path;
+        const PsdImportResult& result = fixture.Result;
+        const std::vector<const Layer*>& leaves = fixture.Leaves;
+        for (const std::string& theirs : fixture.Listing) {
+            const size_t index = std::stoul(theirs.substr(0, theirs.find('|')));
+            if (index < 1 || index > leaves.size()) {
+                differences.push_back(path.filename().string() + ": no layer " + std::to_string(index));
+                continue;
             }
-        });
+            const Layer& layer = *leaves[index - 1];
+            std::ostringstream ours;
+            ours << index << '|' << layer.Name << '|';
+            if (layer.PlacedGraphicPlacement) {
+                const PlacedGraphicPlacement& p = *layer.PlacedGraphicPlacement;
+                const PsdSmartObjectSource* source =
+                    PsdSmartObjectSources::FindBound(result.SmartObjectSources, p.SourceId);
+                static const char* Types[] = {"", "8bps", "8bpb", "png", "jpg", "pdf", "ps"};
+                const bool external = source && source->LinkKind != PsdLinkKind::Embedded;
+                // An external link carries no bytes to sniff: psd_tools
+                // names the file type stored with the record.
+                std::string type = source ? Types[static_cast<int>(source->Kind)] : "";
+                if (external) {
+                    type = source->FileType;
+                    std::transform(type.begin(), type.end(), type.begin(),
+                                   [](char c) { return char(std::tolower(c)); });
+                    while (!type.empty() && type.back() == ' ') type.pop_back();
+                }
+                ours << p.SourceId << '|' << (layer.PlacedGraphicSource ? layer.PlacedGraphicSource->FileName : "")
+                     << '|' << (external ? "external" : "data") << '|' << type << '|';
+                const auto& q = p.Quad;
+                for (const PointD& c : {q.TopLeft, q.TopRight, q.BottomRight, q.BottomLeft})
+                    ours << c.X << ',' << c.Y << ',';
+            }
+            // psd_tools prints the corners as %g.
+            std::string mine = ours.str();
+            if (mine.ends_with(",")) mine.pop_back();
+            ++compared;
+            if (mine != theirs)
+                differences.push_back(path.filename().string() + ":\n  ours " + mine + "\n  psd_tools " + theirs);
+        }
+    });
     EXPECT_GE(compared, 6);
     std::string all;
     for (const auto& d : differences) all += d + "\n";

@@ -177,41 +177,40 @@ TEST(PsdTypeReaderTest, FixturesMatchPsdTools) {
     if (!PsdToolsAvailable()) GTEST_SKIP() << "psd_tools is not installed";
     int compared = 0;
     std::vector<std::string> differences;
-    ForEachListedFixture(
-        files, "psd_text.py",
-        [&](const fs::path& path, const PsdImportResult& result, const std::vector<std::string>& theirs) {
-            std::vector<const Layer*> texts;
-            for (const auto& layer : result.Layers)
-                if (layer->Type == LayerType::Text) texts.push_back(layer.get());
-            if (texts.size() != theirs.size()) {
-                differences.push_back(path.filename().string() + ": " + std::to_string(texts.size()) +
-                                      " text layers, psd_tools " + std::to_string(theirs.size()));
-                return;
-            }
-            for (size_t i = 0; i < texts.size(); ++i) {
-                const Layer& layer = *texts[i];
-                const TextData& t = std::get<TextData>(layer.Data);
-                std::string text;
-                for (char c : t.Text) text += c == '\r' ? std::string("\\r") : std::string(1, c);
-                static const int Codes[] = {0, 2, 1, 3};
-                std::ostringstream ours;
-                ours << layer.Name << '|' << text << '|' << t.Size << '|' << Codes[static_cast<int>(t.Alignment)]
-                     << '|';
-                for (size_t r = 0; r < t.StyleRuns.size(); ++r)
-                    ours << (r ? "," : "") << t.StyleRuns[r].Length + (r + 1 == t.StyleRuns.size() ? 1 : 0);
-                const std::string& line = theirs[i];
-                const std::string mine = ours.str();
-                // The fonts: ours must be one of the set psd_tools lists last.
-                const std::string fonts = "," + line.substr(line.rfind('|') + 1) + ",";
-                const std::string head = line.substr(0, line.rfind('|', line.rfind('|') - 1));
-                ++compared;
-                if (mine != head || fonts.find("," + t.Font + ",") == std::string::npos)
-                    differences.push_back(path.filename().string() + ":\n  ours " + mine + " font " + t.Font +
-                                          "\n  psd_tools " + line);
-                if (!t.IsEditable)
-                    differences.push_back(path.filename().string() + " '" + layer.Name + "' is not editable");
-            }
-        });
+    ForEachListedFixture(files, "psd_text.py", [&](const ListedFixture& fixture) {
+        const fs::path& path = fixture.Path;
+        const std::vector<std::string>& theirs = fixture.Listing;
+        std::vector<const Layer*> texts;
+        for (const Layer* layer : fixture.Leaves)
+            if (layer->Type == LayerType::Text) texts.push_back(layer);
+        if (texts.size() != theirs.size()) {
+            differences.push_back(path.filename().string() + ": " + std::to_string(texts.size()) +
+                                  " text layers, psd_tools " + std::to_string(theirs.size()));
+            return;
+        }
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const Layer& layer = *texts[i];
+            const TextData& t = std::get<TextData>(layer.Data);
+            std::string text;
+            for (char c : t.Text) text += c == '\r' ? std::string("\\r") : std::string(1, c);
+            static const int Codes[] = {0, 2, 1, 3};
+            std::ostringstream ours;
+            ours << layer.Name << '|' << text << '|' << t.Size << '|' << Codes[static_cast<int>(t.Alignment)] << '|';
+            for (size_t r = 0; r < t.StyleRuns.size(); ++r)
+                ours << (r ? "," : "") << t.StyleRuns[r].Length + (r + 1 == t.StyleRuns.size() ? 1 : 0);
+            const std::string& line = theirs[i];
+            const std::string mine = ours.str();
+            // The fonts: ours must be one of the set psd_tools lists last.
+            const std::string fonts = "," + line.substr(line.rfind('|') + 1) + ",";
+            const std::string head = line.substr(0, line.rfind('|', line.rfind('|') - 1));
+            ++compared;
+            if (mine != head || fonts.find("," + t.Font + ",") == std::string::npos)
+                differences.push_back(path.filename().string() + ":\n  ours " + mine + " font " + t.Font +
+                                      "\n  psd_tools " + line);
+            if (!t.IsEditable)
+                differences.push_back(path.filename().string() + " '" + layer.Name + "' is not editable");
+        }
+    });
     EXPECT_GE(compared, 10);
     std::string all;
     for (const auto& d : differences) all += d + "\n";
