@@ -17,6 +17,7 @@
 #include "io/psd/PsdAdjustmentsWriter.h"
 #include "io/psd/PsdEffectsWriter.h"
 #include "io/psd/PsdImageResources.h"
+#include "io/psd/PsdPlacedGraphics.h"
 #include "io/psd/PsdTypeReader.h"
 #include "io/psd/PsdTypeWriter.h"
 #include "io/psd/PsdWriter.h"
@@ -559,10 +560,15 @@ std::vector<uint8_t> ExtraData(const Layer& layer, RecordKind kind, const Rect& 
     // 15. Adjustment.
     if (std::optional<PsdRawTaggedBlock> block = PsdAdjustmentEncoder::AdjustmentBlock(layer))
         WriteTaggedBlock(x, version, block->Key, block->Data);
-    // 17. Content-dependent kept blocks.
-    if (p && pristine)
-        for (const PsdRawTaggedBlock& b : p->PristineBlocks)
-            if (b.Key.size() == 4 && !b.Data.empty()) WriteTaggedBlock(x, version, b.Key, b.Data);
+    // 17. Content-dependent kept blocks; a placed layer that was only moved
+    // keeps its placed-layer blocks with their corners moved along.
+    if (p) {
+        std::optional<PsdPlacedGraphicGeometry::GeometryEdit> moved;
+        if (!pristine) moved = PsdPlacedGraphicGeometry::PlanGeometryOnlyEdit(layer);
+        if (pristine || moved)
+            for (const PsdRawTaggedBlock& b : moved ? moved->Blocks : p->PristineBlocks)
+                if (b.Key.size() == 4 && !b.Data.empty()) WriteTaggedBlock(x, version, b.Key, b.Data);
+    }
     // 18. The program's own paint data.
     if (std::optional<std::vector<uint8_t>> sidecar = BuildDurvSidecar(layer))
         WriteTaggedBlock(x, version, "ZAMO", *sidecar);

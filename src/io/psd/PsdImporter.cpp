@@ -1313,9 +1313,14 @@ PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes) {
                                           version, static_cast<uint32_t>(result.CanvasWidth),
                                           static_cast<uint32_t>(result.CanvasHeight), channels, result.ColorMode,
                                           result.BitsPerChannel);
-    // The fingerprint an export compares with to tell an edited layer.
+    // The fingerprints an export compares with to tell an edited layer from
+    // an unedited or only moved one.
     for (const auto& layer : result.Layers)
-        if (layer->PsdRoundTrip) layer->PsdRoundTrip->ContentSignature = PsdContentSignature::Compute(*layer);
+        if (layer->PsdRoundTrip) {
+            layer->PsdRoundTrip->ContentSignature = PsdContentSignature::Compute(*layer);
+            layer->PsdRoundTrip->PixelSignature = PsdContentSignature::ComputePixelContent(*layer);
+            layer->PsdRoundTrip->ImportedOffset = PointF{layer->OffsetX, layer->OffsetY};
+        }
     return result;
 }
 

@@ -1,12 +1,14 @@
 #include "io/psd/PsdPlacedGraphics.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
+#include "document/PsdContentSignature.h"
 #include "io/ImageCodecs.h"
 #include "io/psd/PsdDescriptor.h"
 #include "io/psd/PsdImportResult.h"
@@ -430,6 +432,142 @@ const PsdSmartObjectSource* FindBound(std::span<const PsdSmartObjectSource> sour
 }
 
 }  // namespace PsdSmartObjectSources
+
+namespace PsdPlacedGraphicGeometry {
+
+namespace {
+
+bool DoubleAt(std::span<const uint8_t> data, uint64_t at, double expected) {
+    return at + 8 <= data.size() && LoadU64BE(data.data() + at) == std::bit_cast<uint64_t>(expected);
+}
+
+// The offsets of the eight doubles of a transform list whose type tag
+// stands at `at`: the value must be a list of exactly eight doubles, laid
+// out as "VlLs", the count, then "doub" and the bits of each item.
+std::optional<std::vector<uint64_t>> ListValueOffsets(std::span<const uint8_t> data, uint64_t at,
+                                                      const DescriptorField& field) {
+    const auto* list = field.As<FieldList>();
+    if (!list || list->Items.size() != 8 || at + 104 > data.size() || !MatchesAt(data, at, "VlLs") ||
+        LoadU32BE(data.data() + at + 4) != 8)
+        return std::nullopt;
+    std::vector<uint64_t> offsets;
+    for (uint64_t i = 0; i < 8; ++i) {
+        const auto* value = list->Items[i].As<double>();
+        const uint64_t b = at + 8 + 12 * i;
+        if (!value || !MatchesAt(data, b, "doub") || !DoubleAt(data, b + 4, *value)) return std::nullopt;
+        offsets.push_back(b + 4);
+    }
+    return offsets;
+}
+
+// The "Trnf" offsets, then the "nonAffineTransform" ones when present, of a
+// soLD block whose transform reads back bit for bit.
+std::optional<std::vector<uint64_t>> SoLdOffsets(std::span<const uint8_t> data) {
+    const std::optional<PsdPlacedGraphicInfo> info = PsdPlacedGraphic::TryParsePlacedBlock("SoLd", data);
+    if (!info || data.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+    std::optional<std::vector<uint64_t>> transform, nonAffine;
+    try {
+        SliceCursor cursor(data, 12);
+        const uint32_t nameUnits = cursor.ReadU32();
+        if (nameUnits > cursor.Remaining() / 2) return std::nullopt;
+        cursor.ReadBytes(nameUnits * 2);
+        const uint32_t classLength = cursor.ReadU32();
+        cursor.ReadBytes(classLength == 0 ? 4 : classLength);
+        const uint32_t count = cursor.ReadU32();
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t keyLength = cursor.ReadU32();
+            const std::string key = Ascii(cursor.ReadBytes(keyLength == 0 ? 4 : keyLength));
+            const uint32_t at = cursor.Position();
+            const DescriptorField field = PsdDescriptorParser::ReadDescriptorField(cursor);
+            if (key != "Trnf" && key != "nonAffineTransform") continue;
+            auto& slot = key == "Trnf" ? transform : nonAffine;
+            if (slot) return std::nullopt;  // a second one: which one counts is unclear
+            slot = ListValueOffsets(data, at, field);
+            if (!slot) return std::nullopt;
+        }
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
+    if (!transform) return std::nullopt;
+    for (size_t i = 0; i < 8; ++i)
+        if (!DoubleAt(data, (*transform)[i], info->Transform[i])) return std::nullopt;
+    if (nonAffine) transform->insert(transform->end(), nonAffine->begin(), nonAffine->end());
+    return transform;
+}
+
+// The offsets of the eight doubles of a plcL block.
+std::optional<std::vector<uint64_t>> PlLdOffsets(std::span<const uint8_t> data) {
+    if (data.size() <= 8 || !MatchesAt(data, 0, "plcL")) return std::nullopt;
+    const std::optional<PsdPlacedGraphicInfo> info = PsdPlacedGraphic::TryParsePlacedBlock("PlLd", data);
+    if (!info) return std::nullopt;
+    const uint64_t n = data[8];
+    if (data.size() < n + 89) return std::nullopt;
+    std::vector<uint64_t> offsets;
+    for (uint64_t i = 0; i < 8; ++i) {
+        const uint64_t at = n + 25 + 8 * i;
+        if (!DoubleAt(data, at, info->Transform[i])) return std::nullopt;
+        offsets.push_back(at);
+    }
+    return offsets;
+}
+
+}  // namespace
+
+std::optional<GeometryEdit> PlanGeometryOnlyEdit(const Layer& layer) {
+    const std::optional<PsdRoundTripPayload>& p = layer.PsdRoundTrip;
+    if (!p || p->PristineBlocks.empty() || !p->ContentSignature || !p->PixelSignature || !p->ImportedOffset)
+        return std::nullopt;
+    const uint64_t content = PsdContentSignature::Compute(layer);
+    if (content == *p->ContentSignature || PsdContentSignature::ComputePixelContent(layer) != *p->PixelSignature)
+        return std::nullopt;
+    GeometryEdit edit;
+    edit.Dx = static_cast<double>(layer.OffsetX) - static_cast<double>(p->ImportedOffset->X);
+    edit.Dy = static_cast<double>(layer.OffsetY) - static_cast<double>(p->ImportedOffset->Y);
+    if (edit.Dx == 0 && edit.Dy == 0) return std::nullopt;
+    edit.ContentSignature = content;
+    // Every offset is found before any byte is written: no block is ever half moved.
+    std::vector<std::vector<uint64_t>> offsets;
+    for (const PsdRawTaggedBlock& block : p->PristineBlocks) {
+        std::optional<std::vector<uint64_t>> found;
+        if (block.Key == "SoLd" || block.Key == "SoLE")
+            found = SoLdOffsets(block.Data);
+        else if (block.Key == "PlLd")
+            found = PlLdOffsets(block.Data);
+        if (!found) return std::nullopt;
+        offsets.push_back(std::move(*found));
+    }
+    edit.Blocks = p->PristineBlocks;
+    for (size_t b = 0; b < edit.Blocks.size(); ++b)
+        for (size_t i = 0; i < offsets[b].size(); ++i) {
+            uint8_t* at = edit.Blocks[b].Data.data() + offsets[b][i];
+            const double moved = std::bit_cast<double>(LoadU64BE(at)) + (i % 2 == 0 ? edit.Dx : edit.Dy);
+            const uint64_t bits = std::bit_cast<uint64_t>(moved);
+            StoreU32BE(at, static_cast<uint32_t>(bits >> 32));
+            StoreU32BE(at + 4, static_cast<uint32_t>(bits));
+        }
+    return edit;
+}
+
+bool TryApplyGeometryOnlyEdit(Layer& layer) {
+    std::optional<GeometryEdit> edit = PlanGeometryOnlyEdit(layer);
+    if (!edit) return false;
+    PsdRoundTripPayload& p = *layer.PsdRoundTrip;
+    p.PristineBlocks = std::move(edit->Blocks);
+    if (layer.PlacedGraphicPlacement)
+        layer.PlacedGraphicPlacement = TranslatePlacement(*layer.PlacedGraphicPlacement, edit->Dx, edit->Dy);
+    p.ContentSignature = edit->ContentSignature;
+    p.ImportedOffset = PointF{layer.OffsetX, layer.OffsetY};
+    return true;
+}
+
+PlacedGraphicPlacement TranslatePlacement(const PlacedGraphicPlacement& placement, double dx, double dy) {
+    PlacedGraphicPlacement moved = placement;
+    for (PointD* corner : {&moved.Quad.TopLeft, &moved.Quad.TopRight, &moved.Quad.BottomRight, &moved.Quad.BottomLeft})
+        corner->X += dx, corner->Y += dy;
+    return moved;
+}
+
+}  // namespace PsdPlacedGraphicGeometry
 
 namespace PsdLinkGroups {
 

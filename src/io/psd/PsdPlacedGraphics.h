@@ -14,6 +14,7 @@
 #include "document/Layer.h"
 #include "document/PlacedGraphicPlacement.h"
 #include "document/PlacedGraphicSource.h"
+#include "document/PsdRoundTripPayload.h"
 
 namespace zamo {
 struct PsdImportResult;
@@ -101,6 +102,30 @@ std::vector<PsdSmartObjectSource> DecodeSmartObjectSources(const std::vector<Psd
 const PsdSmartObjectSource* FindBound(std::span<const PsdSmartObjectSource> sources, std::string_view id);
 
 }  // namespace PsdSmartObjectSources
+
+// A placed layer that was only moved since import keeps its placed-layer
+// blocks for the round trip, with their corners moved along.
+namespace PsdPlacedGraphicGeometry {
+
+struct GeometryEdit {
+    // The layer's kept placed-layer blocks with every corner moved.
+    std::vector<PsdRawTaggedBlock> Blocks;
+    double Dx = 0, Dy = 0;
+    // The layer's content signature now.
+    uint64_t ContentSignature = 0;
+};
+
+// The edit when the layer moved and its size and pixels did not change,
+// and every kept block is a placed-layer block whose corners can be found
+// exactly; none otherwise. The layer is not changed.
+std::optional<GeometryEdit> PlanGeometryOnlyEdit(const Layer& layer);
+// Applies the planned edit to the layer: its kept blocks, its placement,
+// and the signature and offset recorded at import, so that the payload
+// matches the layer again. False, with nothing changed, when there is none.
+bool TryApplyGeometryOnlyEdit(Layer& layer);
+PlacedGraphicPlacement TranslatePlacement(const PlacedGraphicPlacement& placement, double dx, double dy);
+
+}  // namespace PsdPlacedGraphicGeometry
 
 // The system's own link groups, kept as "liFG" records in "lnk2" blocks.
 struct PsdLinkGroup {

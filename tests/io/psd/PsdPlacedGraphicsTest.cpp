@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "core/ByteOrder.h"
 #include "core/Files.h"
+#include "document/PsdContentSignature.h"
 #include "io/ImageCodecs.h"
 #include "io/psd/EffectDescriptorBytes.h"
+#include "io/psd/PsdExporter.h"
 #include "io/psd/PsdFixtures.h"
 #include "io/psd/PsdImportResult.h"
 #include "io/psd/PsdImporter.h"
@@ -108,7 +112,9 @@ TEST(PsdPlacedGraphicsTest, SmartObjectBlocks) {
         if (!info->Warp) continue;
         EXPECT_EQ(info->Warp->Style, c.Style) << c.What;
         ASSERT_EQ(info->Warp->MeshPoints.size(), c.MeshPoints) << c.What;
-        if (c.MeshPoints) EXPECT_EQ(info->Warp->MeshPoints.back().Column, c.Columns - 1) << c.What;
+        if (c.MeshPoints) {
+            EXPECT_EQ(info->Warp->MeshPoints.back().Column, c.Columns - 1) << c.What;
+        }
     }
     EXPECT_EQ(PsdPlacedGraphic::TryParsePlacedBlock("SoLd", cases[0].Block)->Id, "abc");
 
@@ -281,6 +287,138 @@ TEST(PsdPlacedGraphicsTest, LinkGroupsMarkTheirLayers) {
     EXPECT_EQ(layers[1]->LinkGroupId, groups[0].GroupId);
     EXPECT_EQ(layers[2]->LinkGroupId, groups[1].GroupId);
     EXPECT_FALSE(layers[3]->LinkGroupId);
+}
+
+// ---- Moving a placed layer ----
+
+// A layer as an import leaves it: 2 x 2 at (10, 20), its fingerprints and
+// offset recorded and the placed-layer blocks kept.
+std::shared_ptr<Layer> ImportedPlacedLayer(std::vector<PsdRawTaggedBlock> blocks) {
+    auto layer = Layer::WithPixels("Obj", 2, 2, Bytes(16, 200), LayerType::Raster);
+    layer->OffsetX = 10, layer->OffsetY = 20;
+    PsdRoundTripPayload payload;
+    payload.PristineBlocks = std::move(blocks);
+    payload.ContentSignature = PsdContentSignature::Compute(*layer);
+    payload.PixelSignature = PsdContentSignature::ComputePixelContent(*layer);
+    payload.ImportedOffset = PointF{10, 20};
+    if (const auto info =
+            PsdPlacedGraphic::TryParsePlacedBlock(payload.PristineBlocks[0].Key, payload.PristineBlocks[0].Data))
+        layer->PlacedGraphicPlacement = info->ToPlacement();
+    layer->PsdRoundTrip = std::move(payload);
+    return layer;
+}
+
+TEST(PsdPlacedGraphicsTest, AMovedPlacedLayerMovesItsKeptCorners) {
+    const std::vector<double> quad = {10, 20, 12, 20, 12, 22, 10, 22};
+    const Bytes soLd = SoLd({{"Idnt", test::Text(u"abc")},
+                             {"Trnf", Numbers(quad)},
+                             {"nonAffineTransform", Numbers(quad)},
+                             {"Sz  ", test::Obj({{"Wdth", test::Doub(2)}, {"Hght", test::Doub(2)}})}});
+    Desc plcl;
+    plcl.Raw("plcL").U32(3).U8(3).Raw("xyz").U32(1).U32(1).U32(16).U32(2);
+    for (double v : quad) plcl.F64(v);
+    std::vector<Desc> longs;
+    for (double v : quad) longs.push_back(test::Long(static_cast<uint32_t>(v)));
+    struct Case {
+        const char* What;
+        std::vector<PsdRawTaggedBlock> Blocks;
+        float Dx, Dy;
+        bool Repainted;
+        bool Moves;
+    };
+    const std::vector<Case> cases = {
+        {"soLD with a non-affine quad", {{"SoLd", soLd}}, 10, -5, false, true},
+        {"plcL and soLD together", {{"PlLd", plcl.Bytes}, {"SoLE", soLd}}, 0.5f, 3, false, true},
+        {"not moved", {{"SoLd", soLd}}, 0, 0, false, false},
+        {"moved and repainted", {{"SoLd", soLd}}, 10, -5, true, false},
+        {"two transforms", {{"SoLd", SoLd({{"Trnf", Numbers(quad)}, {"Trnf", Numbers(quad)}})}}, 10, -5, false, false},
+        {"corners stored as integers", {{"SoLd", SoLd({{"Trnf", test::List(longs)}})}}, 10, -5, false, false},
+        {"another kept block", {{"SoLd", soLd}, {"FMsk", Bytes(4, 1)}}, 10, -5, false, false},
+    };
+    for (const Case& c : cases) {
+        const auto layer = ImportedPlacedLayer(c.Blocks);
+        layer->OffsetX += c.Dx, layer->OffsetY += c.Dy;
+        if (c.Repainted) layer->Pixels[0] = 7;
+        const PsdRoundTripPayload before = *layer->PsdRoundTrip;
+        const auto edit = PsdPlacedGraphicGeometry::PlanGeometryOnlyEdit(*layer);
+        ASSERT_EQ(edit.has_value(), c.Moves) << c.What;
+        ASSERT_EQ(PsdPlacedGraphicGeometry::TryApplyGeometryOnlyEdit(*layer), c.Moves) << c.What;
+        if (!c.Moves) {
+            EXPECT_EQ(layer->PsdRoundTrip->PristineBlocks, before.PristineBlocks) << c.What;
+            continue;
+        }
+        for (const PsdRawTaggedBlock& block : layer->PsdRoundTrip->PristineBlocks) {
+            const auto info = PsdPlacedGraphic::TryParsePlacedBlock(block.Key, block.Data);
+            ASSERT_TRUE(info) << c.What;
+            for (size_t i = 0; i < 8; ++i) {
+                EXPECT_EQ(info->Transform[i], quad[i] + (i % 2 ? c.Dy : c.Dx)) << c.What << " corner value " << i;
+                if (block.Key != "PlLd") {
+                    EXPECT_EQ(info->NonAffineTransform.at(i), info->Transform[i]) << c.What << " value " << i;
+                }
+            }
+            // Nothing else in the block changed.
+            EXPECT_EQ(block.Data.size(), before.PristineBlocks.front().Key == block.Key
+                                             ? before.PristineBlocks.front().Data.size()
+                                             : before.PristineBlocks.back().Data.size());
+        }
+        EXPECT_EQ(layer->PlacedGraphicPlacement->Quad.BottomRight.X, quad[4] + c.Dx) << c.What;
+        EXPECT_EQ(layer->PlacedGraphicPlacement->Quad.TopLeft.Y, quad[1] + c.Dy) << c.What;
+        // The payload matches the layer again: a second pass moves nothing.
+        EXPECT_FALSE(PsdPlacedGraphicGeometry::PlanGeometryOnlyEdit(*layer)) << c.What;
+    }
+}
+
+// Placed layers of a real file moved by (10, -5) and exported: psd_tools
+// reads the moved corners, a second export is the same bytes, and a
+// repainted placed layer is no longer written as one.
+TEST(PsdPlacedGraphicsTest, MovedPlacedLayersExportTheirMovedCorners) {
+    const std::optional<fs::path> dir = test::PsdFixtureDir();
+    if (!dir) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    const fs::path file = *dir / "placedLayer.psd";
+    if (!PsdToolsAvailable()) GTEST_SKIP() << "psd_tools is not installed";
+    const std::optional<std::string> before = test::RunPsdToolsScript("psd_smartobjects.py", file);
+    ASSERT_TRUE(before);
+    PsdImportResult imported = PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(file, uint64_t{1} << 30));
+    std::vector<Layer*> placed;
+    for (const auto& layer : imported.Layers)
+        if (layer->PlacedGraphicPlacement) placed.push_back(layer.get());
+    ASSERT_GE(placed.size(), 2u);
+    for (Layer* layer : placed) layer->OffsetX += 10, layer->OffsetY -= 5;
+    placed.back()->Pixels[3] ^= 1;  // repainted
+    const std::string repainted = placed.back()->Name;
+
+    auto exportNow = [&] {
+        std::span<const PsdRawTaggedBlock> global;
+        if (imported.DocumentRoundTrip) global = *imported.DocumentRoundTrip;
+        const std::vector<uint8_t> composite(size_t(imported.CanvasWidth) * imported.CanvasHeight * 4, 255);
+        return PsdExporter::ExportPsdBytes(imported.Layers, imported.CanvasWidth, imported.CanvasHeight, composite,
+                                           imported.ColorMode, imported.BitsPerChannel, global, false);
+    };
+    const Bytes first = exportNow();
+    EXPECT_EQ(exportNow(), first);
+    const fs::path moved = fs::temp_directory_path() / ("zamo-placed-" + std::to_string(::getpid()) + ".psd");
+    std::ofstream(moved, std::ios::binary)
+        .write(reinterpret_cast<const char*>(first.data()), static_cast<std::streamsize>(first.size()));
+    const std::optional<std::string> after = test::RunPsdToolsScript("psd_smartobjects.py", moved);
+    fs::remove(moved);
+    ASSERT_TRUE(after);
+
+    // The same lines with every corner moved, but for the repainted layer.
+    std::vector<std::string> expected;
+    for (const std::string& line : Lines(*before)) {
+        const size_t corners = line.rfind('|') + 1;
+        if (line.find('|' + repainted + '|') != std::string::npos) continue;
+        std::istringstream values(line.substr(corners));
+        std::ostringstream movedValues;
+        int i = 0;
+        for (std::string v; std::getline(values, v, ','); ++i)
+            movedValues << (i ? "," : "") << std::stod(v) + (i % 2 ? -5 : 10);
+        expected.push_back(line.substr(0, corners) + movedValues.str());
+    }
+    std::vector<std::string> actual;
+    for (const std::string& line : Lines(*after)) actual.push_back(line.substr(line.find('|')));
+    for (std::string& line : expected) line = line.substr(line.find('|'));
+    EXPECT_EQ(actual, expected);
 }
 
 // Placed layers of every fixture against psd_tools: id, file name, where
