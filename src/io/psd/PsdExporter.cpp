@@ -455,7 +455,11 @@ std::vector<uint8_t> ImageResources(const Inputs& in, bool writesExtraChannels) 
 
 std::vector<uint8_t> GlobalRegion(const Inputs& in, int version) {
     PsdWriter w;
-    for (const PsdRawTaggedBlock& b : in.DocumentRoundTrip) {
+    // Sources no placed layer shows any more are left behind; the layers'
+    // link groups are written as they are now.
+    const std::vector<PsdRawTaggedBlock> blocks = PsdLinkGroups::MergeIntoBlocks(
+        PsdOrphanLinkRecords::Prune({in.DocumentRoundTrip.begin(), in.DocumentRoundTrip.end()}, in.Layers), in.Layers);
+    for (const PsdRawTaggedBlock& b : blocks) {
         if (b.Key.size() != 4) continue;
         const bool wide = version == 2 && PsdLengthReader::IsLongLengthKey(b.Key);
         w.WriteAscii(wide ? "8B64" : "8BIM");

@@ -1231,7 +1231,8 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, std::span<const uin
     // What the model does not read of the global region is kept for export.
     auto roundTrip = std::make_shared<PsdDocumentRoundTripList>();
     for (const GlobalBlock& b : blocks) {
-        if (&b == layerBlock) continue;
+        // The own link groups are written anew from the layers.
+        if (&b == layerBlock || b.Key == PsdLinkGroups::BlockKey) continue;
         const std::span<const uint8_t> data = SubSpan(bytes, b.DataOffset, b.DataLength);
         roundTrip->push_back({b.Key, std::vector<uint8_t>(data.begin(), data.end())});
     }
@@ -1294,7 +1295,7 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, std::span<const uin
                                    result.SmartObjectSources);
     std::vector<PsdLinkGroup> linkGroups;
     for (const GlobalBlock& b : blocks)
-        if (b.Key == "lnk2")
+        if (b.Key == "lnk2" || b.Key == PsdLinkGroups::BlockKey)
             PsdLinkGroups::ReadLinkGroupRecords(SubSpan(bytes, b.DataOffset, b.DataLength), linkGroups);
     PsdLinkGroups::ApplyToLayers(linkGroups, result.Layers);
     result.ImportNotes = std::move(documentNotes);

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
@@ -85,6 +86,28 @@ void WalkLinkRecords(std::span<const uint8_t> body, Visit&& visit) {
         at += 8 + static_cast<uint64_t>(length);
         if (length % 4) at += 4 - static_cast<uint64_t>(length % 4);
     }
+}
+
+// The body with only the records `keep` accepts, each kept byte for byte
+// with its length and padding; none when a record or its padding runs past
+// the body, or, when `exact`, the records do not end at the body's end
+// (fewer than 8 bytes after the last record are otherwise left out).
+template <typename Keep>
+std::optional<std::vector<uint8_t>> KeepLinkRecords(std::span<const uint8_t> body, bool exact, Keep&& keep) {
+    std::vector<uint8_t> kept;
+    uint64_t at = 0;
+    while (at + 8 <= body.size()) {
+        const auto length = static_cast<int64_t>(LoadU64BE(body.data() + at));
+        if (length < 8) return std::nullopt;
+        const uint64_t padded = static_cast<uint64_t>(length) + (4 - static_cast<uint64_t>(length) % 4) % 4;
+        if (!RangeFits(at + 8, padded, body.size())) return std::nullopt;
+        if (keep(body.subspan(static_cast<size_t>(at + 8), static_cast<size_t>(length))))
+            kept.insert(kept.end(), body.begin() + static_cast<ptrdiff_t>(at),
+                        body.begin() + static_cast<ptrdiff_t>(at + 8 + padded));
+        at += 8 + padded;
+    }
+    if (exact && at != body.size()) return std::nullopt;
+    return kept;
 }
 
 int32_t WarpStyle(std::string_view key) {
@@ -633,6 +656,120 @@ void ApplyToLayers(std::span<const PsdLinkGroup> groups, const LayerList& layers
         }
 }
 
+std::vector<PsdLinkGroup> FromLayers(const LayerList& layers) {
+    std::vector<PsdLinkGroup> groups;
+    for (const auto& layer : layers) {
+        if (!layer || !layer->LinkGroupId) continue;
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&](const PsdLinkGroup& g) { return g.GroupId == *layer->LinkGroupId; });
+        if (group == groups.end()) group = groups.insert(groups.end(), PsdLinkGroup{*layer->LinkGroupId, {}});
+        // As "lyid" writes it.
+        const auto id = static_cast<int32_t>(layer->Id == 0 ? 1u : static_cast<uint32_t>(layer->Id));
+        if (std::find(group->MemberLayerIds.begin(), group->MemberLayerIds.end(), id) == group->MemberLayerIds.end())
+            group->MemberLayerIds.push_back(id);
+    }
+    return groups;
+}
+
+std::vector<uint8_t> BuildRecords(std::span<const PsdLinkGroup> groups) {
+    std::vector<uint8_t> out;
+    auto u32 = [&](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+    };
+    auto ascii = [&](std::string_view text) { out.insert(out.end(), text.begin(), text.end()); };
+    for (const PsdLinkGroup& group : groups) {
+        std::string members;
+        for (int32_t id : group.MemberLayerIds) members += (members.empty() ? "" : ",") + std::to_string(id);
+        const std::string guid = group.GroupId.ToString();
+        const size_t at = out.size();
+        u32(0), u32(0);  // the record's length, set below
+        ascii("liFG");
+        u32(2);
+        out.push_back(static_cast<uint8_t>(guid.size()));
+        ascii(guid);
+        u32(static_cast<uint32_t>(members.size() + 1));
+        for (char c : members) out.push_back(0), out.push_back(static_cast<uint8_t>(c));
+        out.push_back(0), out.push_back(0);
+        ascii("8BPS"), ascii("ZAMO");
+        u32(0), u32(0);    // no data
+        out.push_back(0);  // no open descriptor
+        const uint64_t length = out.size() - at - 8;
+        for (int i = 0; i < 8; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(length >> (56 - 8 * i));
+        out.resize(out.size() + (4 - length % 4) % 4, 0);
+    }
+    return out;
+}
+
+std::vector<PsdRawTaggedBlock> MergeIntoBlocks(std::vector<PsdRawTaggedBlock> blocks, const LayerList& layers) {
+    std::erase_if(blocks, [](const PsdRawTaggedBlock& b) { return b.Key == BlockKey; });
+    for (auto it = blocks.begin(); it != blocks.end();) {
+        if (it->Key == "lnk2") {
+            bool dropped = false;
+            const std::optional<std::vector<uint8_t>> kept =
+                KeepLinkRecords(it->Data, false, [&](std::span<const uint8_t> record) {
+                    const bool group = MatchesAt(record, 0, "liFG");
+                    dropped = dropped || group;
+                    return !group;
+                });
+            if (kept && dropped) {
+                if (kept->empty()) {
+                    it = blocks.erase(it);
+                    continue;
+                }
+                it->Data = *kept;
+            }
+        }
+        ++it;
+    }
+    const std::vector<PsdLinkGroup> groups = FromLayers(layers);
+    if (!groups.empty()) blocks.push_back({std::string(BlockKey), BuildRecords(groups)});
+    return blocks;
+}
+
 }  // namespace PsdLinkGroups
+
+namespace PsdOrphanLinkRecords {
+
+std::vector<PsdRawTaggedBlock> Prune(std::vector<PsdRawTaggedBlock> blocks, const LayerList& layers) {
+    std::set<std::string, std::less<>> referenced;
+    for (const auto& layer : layers) {
+        if (!layer) continue;
+        if (layer->PlacedGraphicPlacement && !layer->PlacedGraphicPlacement->SourceId.empty())
+            referenced.insert(layer->PlacedGraphicPlacement->SourceId);
+        if (!layer->PsdRoundTrip) continue;
+        for (const PsdRawTaggedBlock& b : layer->PsdRoundTrip->PristineBlocks) {
+            if ((b.Key != "PlLd" && b.Key != "SoLd" && b.Key != "SoLE") || b.Data.empty()) continue;
+            const std::optional<PsdPlacedGraphicInfo> info = PsdPlacedGraphic::TryParsePlacedBlock(b.Key, b.Data);
+            // What a block that does not read refers to is unknown: keep every source.
+            if (!info || info->Id.empty()) return blocks;
+            referenced.insert(info->Id);
+        }
+    }
+    for (auto it = blocks.begin(); it != blocks.end();) {
+        if (it->Key == "lnkD" || it->Key == "lnk2" || it->Key == "lnk3" || it->Key == "lnkE") {
+            bool dropped = false;
+            const std::optional<std::vector<uint8_t>> kept =
+                KeepLinkRecords(it->Data, true, [&](std::span<const uint8_t> record) {
+                    if (record.size() <= 9 || !MatchesAt(record, 0, "liFD") || record[8] == 0 ||
+                        !RangeFits(9, record[8], record.size()))
+                        return true;
+                    const bool orphan = !referenced.contains(Ascii(record.subspan(9, record[8])));
+                    dropped = dropped || orphan;
+                    return !orphan;
+                });
+            if (kept && dropped) {
+                if (kept->empty()) {
+                    it = blocks.erase(it);
+                    continue;
+                }
+                it->Data = *kept;
+            }
+        }
+        ++it;
+    }
+    return blocks;
+}
+
+}  // namespace PsdOrphanLinkRecords
 
 }  // namespace zamo::psd

@@ -127,7 +127,10 @@ PlacedGraphicPlacement TranslatePlacement(const PlacedGraphicPlacement& placemen
 
 }  // namespace PsdPlacedGraphicGeometry
 
-// The system's own link groups, kept as "liFG" records in "lnk2" blocks.
+// The system's own link groups, kept as "liFG" records. Written under a
+// global block of their own (BlockKey): other readers refuse a "lnk2" block
+// holding records of a type they do not know, and with it every linked
+// source. Read from there and from "lnk2" blocks.
 struct PsdLinkGroup {
     Guid GroupId;
     std::vector<int32_t> MemberLayerIds;
@@ -141,6 +144,28 @@ void ReadLinkGroupRecords(std::span<const uint8_t> body, std::vector<PsdLinkGrou
 // Every named layer gets its group's id (a layer named twice, the later one).
 void ApplyToLayers(std::span<const PsdLinkGroup> groups, const LayerList& layers);
 
+inline constexpr std::string_view BlockKey = "ZAMO";
+
+// The layers' groups in the order their ids are first met, each member by
+// the id its layer is written with.
+std::vector<PsdLinkGroup> FromLayers(const LayerList& layers);
+// The records of the groups as a link block's body holds them.
+std::vector<uint8_t> BuildRecords(std::span<const PsdLinkGroup> groups);
+// The kept global blocks with the layers' groups in place of any written
+// before: "liFG" records leave the "lnk2" blocks (a block left without
+// records goes), the own block is written anew, or not at all without groups.
+std::vector<PsdRawTaggedBlock> MergeIntoBlocks(std::vector<PsdRawTaggedBlock> blocks, const LayerList& layers);
+
 }  // namespace PsdLinkGroups
+
+namespace PsdOrphanLinkRecords {
+
+// The kept global blocks without the embedded linked files that no layer's
+// placement or kept placed-layer block names any more (a deleted or
+// rasterised smart object leaves no source behind). Everything stays when a
+// kept placed-layer block does not read or a link block does not walk.
+std::vector<PsdRawTaggedBlock> Prune(std::vector<PsdRawTaggedBlock> blocks, const LayerList& layers);
+
+}  // namespace PsdOrphanLinkRecords
 
 }  // namespace zamo::psd

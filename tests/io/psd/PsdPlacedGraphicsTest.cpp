@@ -11,6 +11,7 @@
 
 #include "core/ByteOrder.h"
 #include "core/Files.h"
+#include "core/Guid.h"
 #include "document/PsdContentSignature.h"
 #include "io/ImageCodecs.h"
 #include "io/psd/EffectDescriptorBytes.h"
@@ -142,6 +143,9 @@ Desc LinkRecord(std::string_view type, std::string_view id, std::u16string_view 
     r.U64(data.size()).U8(0);
     r.Bytes.insert(r.Bytes.end(), data.begin(), data.end());
     if (type == "liFA") r.U64(0);
+    if (version >= 5) r.U32(0);  // no child document id
+    if (version >= 6) r.F64(0);  // the modification time
+    if (version >= 7) r.U8(0);   // unlocked
     Desc framed;
     framed.U64(r.Bytes.size()).Append(r);
     while (framed.Bytes.size() % 4) framed.U8(0);
@@ -287,6 +291,116 @@ TEST(PsdPlacedGraphicsTest, LinkGroupsMarkTheirLayers) {
     EXPECT_EQ(layers[1]->LinkGroupId, groups[0].GroupId);
     EXPECT_EQ(layers[2]->LinkGroupId, groups[1].GroupId);
     EXPECT_FALSE(layers[3]->LinkGroupId);
+}
+
+TEST(PsdPlacedGraphicsTest, LinkGroupsAndOrphanSourcesOnExport) {
+    const std::string a = "0f8fad5b-d9cb-469f-a165-70867728950e", b = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
+    LayerList layers;
+    for (auto [id, group] : std::vector<std::pair<uint64_t, std::string>>{{3, a}, {0, b}, {7, a}, {9, ""}}) {
+        layers.push_back(Layer::WithPixels("L", 0, 0, {}, LayerType::Raster));
+        layers.back()->Id = id;
+        if (!group.empty()) layers.back()->LinkGroupId = Guid::Parse(group);
+    }
+    // Groups in the order first met, a layer id of 0 as the 1 "lyid" writes.
+    const std::vector<PsdLinkGroup> groups = PsdLinkGroups::FromLayers(layers);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].MemberLayerIds, (std::vector<int32_t>{3, 7}));
+    EXPECT_EQ(groups[1].MemberLayerIds, (std::vector<int32_t>{1}));
+    EXPECT_EQ(PsdLinkGroups::BuildRecords(groups),
+              Desc{}.Append(GroupRecord(a, u"3,7")).Append(GroupRecord(b, u"1")).Bytes);
+
+    const Desc embedded = LinkRecord("liFD", "a", u"a.png", Bytes(5, 1));
+    const Desc orphan = LinkRecord("liFD", "c", u"c.png", Bytes(13, 2));
+    const Desc external = LinkRecord("liFE", "e", u"e.png", {});
+    auto body = [](std::initializer_list<Desc> records) {
+        Desc d;
+        for (const Desc& r : records) d.Append(r);
+        return d.Bytes;
+    };
+    // Link groups leave "lnk2" for their own block.
+    struct MergeCase {
+        const char* What;
+        std::vector<PsdRawTaggedBlock> Blocks;
+        bool Grouped;
+        std::vector<PsdRawTaggedBlock> Expected;
+    };
+    const Bytes own = PsdLinkGroups::BuildRecords(groups);
+    const std::vector<MergeCase> merges = {
+        {"an old group record beside a source",
+         {{"lnk2", body({embedded, GroupRecord(b, u"4")})}, {"Patt", {1}}},
+         true,
+         {{"lnk2", embedded.Bytes}, {"Patt", {1}}, {"ZAMO", own}}},
+        {"only group records and no groups", {{"lnk2", body({GroupRecord(b, u"4")})}, {"ZAMO", {1}}}, false, {}},
+        {"a link block that does not walk",
+         {{"lnk2", {0, 0, 0, 0, 0, 0, 0, 3}}},
+         false,
+         {{"lnk2", {0, 0, 0, 0, 0, 0, 0, 3}}}},
+    };
+    for (const MergeCase& c : merges)
+        EXPECT_EQ(PsdLinkGroups::MergeIntoBlocks(c.Blocks, c.Grouped ? layers : LayerList{}), c.Expected) << c.What;
+
+    // Embedded sources no layer names go; external ones always stay.
+    auto placed = [](const std::string& id) {
+        auto layer = Layer::WithPixels("P", 0, 0, {}, LayerType::Raster);
+        layer->PsdRoundTrip = PsdRoundTripPayload{};
+        layer->PsdRoundTrip->PristineBlocks.push_back(
+            {"SoLd", SoLd({{"Idnt", test::Text(std::u16string(id.begin(), id.end()))},
+                           {"Trnf", Numbers({0, 0, 1, 0, 1, 1, 0, 1})}})});
+        return layer;
+    };
+    auto byPlacement = Layer::WithPixels("Q", 0, 0, {}, LayerType::Raster);
+    byPlacement->PlacedGraphicPlacement = PlacedGraphicPlacement{"c", {}, std::nullopt, 0, 0};
+    auto unreadable = placed("a");
+    unreadable->PsdRoundTrip->PristineBlocks[0].Data.resize(20);
+    const std::vector<PsdRawTaggedBlock> kept = {{"lnk2", body({embedded, orphan, external})},
+                                                 {"lnkE", body({orphan})}};
+    struct PruneCase {
+        const char* What;
+        LayerList Layers;
+        std::vector<PsdRawTaggedBlock> Expected;
+    };
+    const std::vector<PruneCase> prunes = {
+        {"one source named", {placed("a")}, {{"lnk2", body({embedded, external})}}},
+        {"named by a placement", {byPlacement}, {{"lnk2", body({orphan, external})}, {"lnkE", body({orphan})}}},
+        {"a placed block that does not read", {placed("x"), unreadable}, kept},
+    };
+    for (const PruneCase& c : prunes) EXPECT_EQ(PsdOrphanLinkRecords::Prune(kept, c.Layers), c.Expected) << c.What;
+}
+
+// A document with a placed layer, an orphaned source and a link group,
+// exported: psd_tools reads every link block without a complaint and finds
+// the one source left, and our import finds the group again.
+TEST(PsdPlacedGraphicsTest, ExportedLinksReadInPsdTools) {
+    if (!PsdToolsAvailable()) GTEST_SKIP() << "psd_tools is not installed";
+    const std::vector<Desc> records = {LinkRecord("liFD", "a", u"red.png", RedPng()),
+                                       LinkRecord("liFD", "c", u"gone.png", RedPng())};
+    PsdImportResult imported = PsdImporter::ImportPsdDocumentFromBytes(PsdWithSources(records, "a"));
+    ASSERT_EQ(imported.Layers.size(), 1u);
+    const Guid group = *Guid::Parse("0f8fad5b-d9cb-469f-a165-70867728950e");
+    imported.Layers[0]->LinkGroupId = group;
+    std::span<const PsdRawTaggedBlock> global;
+    if (imported.DocumentRoundTrip) global = *imported.DocumentRoundTrip;
+    const Bytes bytes = PsdExporter::ExportPsdBytes(imported.Layers, imported.CanvasWidth, imported.CanvasHeight,
+                                                    Bytes(size_t(imported.CanvasWidth) * imported.CanvasHeight * 4, 9),
+                                                    imported.ColorMode, imported.BitsPerChannel, global, false);
+    const fs::path file = fs::temp_directory_path() / ("zamo-links-" + std::to_string(::getpid()) + ".psd");
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const std::optional<std::string> listing = test::RunPsdToolsScript("psd_links.py", file);
+    fs::remove(file);
+    ASSERT_TRUE(listing);
+    std::vector<std::string> lines = Lines(*listing);
+    // Our own link-group block is a key psd_tools does not know; it says so and reads on.
+    std::erase_if(lines, [](const std::string& l) {
+        return l.starts_with("warning|Unknown tagged block: b'ZAMO'") || l.starts_with("warning|Unknown key: b'ZAMO'");
+    });
+    EXPECT_EQ(lines, (std::vector<std::string>{"source|a|red.png|" + std::to_string(RedPng().size())}));
+
+    const PsdImportResult again = PsdImporter::ImportPsdDocumentFromBytes(bytes);
+    ASSERT_EQ(again.Layers.size(), 1u);
+    EXPECT_EQ(again.Layers[0]->LinkGroupId, group);
+    ASSERT_EQ(again.SmartObjectSources.size(), 1u);
+    EXPECT_EQ(again.SmartObjectSources[0].Id, "a");
 }
 
 // ---- Moving a placed layer ----
