@@ -9,7 +9,9 @@
 
 #include "composite/IccColorTransform.h"
 #include "composite/IccProfile.h"
+#include "document/PsdContentSignature.h"
 #include "core/Errors.h"
+#include "core/Guid.h"
 #include "core/Json.h"
 #include "io/ImageCodecs.h"
 #include "io/ImageEncryption.h"
@@ -127,6 +129,23 @@ void ReadLayerBlocks(Bytes bytes) {
     if (text.Text && text.Text->IsEditable != text.IsEditable) std::abort();
     // A link block longer than its length field may say fails the scan.
     psd::PsdPlacedGraphic::ReadLinkedSources(bytes, 2);
+
+    // The same bytes kept as a link block and as a moved layer's placed-layer
+    // blocks, as an export rewrites them: a block that moves must still read.
+    const std::vector<uint8_t> data(bytes.begin(), bytes.end());
+    auto layer = Layer::WithPixels("fuzz", 1, 1, {1, 2, 3, 4}, LayerType::Raster);
+    layer->PsdRoundTrip = PsdRoundTripPayload{};
+    layer->PsdRoundTrip->PristineBlocks = {{"SoLd", data}, {"PlLd", data}};
+    layer->PsdRoundTrip->ContentSignature = 0;
+    layer->PsdRoundTrip->PixelSignature = PsdContentSignature::ComputePixelContent(*layer);
+    layer->PsdRoundTrip->ImportedOffset = PointF{-3, 0};
+    layer->LinkGroupId = Guid::NewGuid();
+    const LayerList layers = {layer};
+    const std::vector<PsdRawTaggedBlock> kept = {{"lnk2", data}, {"lnkE", data}};
+    psd::PsdLinkGroups::MergeIntoBlocks(psd::PsdOrphanLinkRecords::Prune(kept, layers), layers);
+    if (const auto edit = psd::PsdPlacedGraphicGeometry::PlanGeometryOnlyEdit(*layer))
+        for (const PsdRawTaggedBlock& block : edit->Blocks)
+            if (!psd::PsdPlacedGraphic::TryParsePlacedBlock(block.Key, block.Data)) std::abort();
 }
 
 void ReadPsd(Bytes bytes) {

@@ -238,6 +238,45 @@ TEST(PsdPlacedGraphicsTest, LinkRecordsAndTheirSources) {
               (std::vector<std::string>{"psd.smartobject.rasterized:Obj"}));
 }
 
+// An external link record (version 7, no data of its own) naming `path`.
+Desc ExternalRecord(std::string_view id, std::u16string_view name, std::u16string_view path) {
+    Desc r;
+    r.Raw("liFE").U32(7).U8(static_cast<uint8_t>(id.size())).Raw(id).Name(name).Raw("png ").Raw("8BIM");
+    r.U64(0).U8(0);
+    r.U32(16).Append(
+        test::Body({{"fullPath", test::Text(path)}, {"relPath", test::Text(u"x.png")}}, "ExternalFileLink"));
+    r.U32(2026).U8(1).U8(1).U8(0).U8(0).F64(0);  // the date
+    r.U64(0);                                    // the file size
+    r.U32(0).F64(0).U8(0);
+    Desc framed;
+    framed.U64(r.Bytes.size()).Append(r);
+    while (framed.Bytes.size() % 4) framed.U8(0);
+    return framed;
+}
+
+TEST(PsdPlacedGraphicsTest, LinkedFilesAreNeverOpened) {
+    // A readable PNG named by a document: opening the document must not read it.
+    const fs::path png = fs::temp_directory_path() / ("zamo-linked-" + std::to_string(::getpid()) + ".png");
+    const Bytes red = RedPng();
+    std::ofstream(png, std::ios::binary)
+        .write(reinterpret_cast<const char*>(red.data()), static_cast<std::streamsize>(red.size()));
+    const std::string local = png.string();
+    for (const std::string& path : {"FILE://" + local, local}) {
+        const std::u16string wide(path.begin(), path.end());
+        const PsdImportResult result =
+            PsdImporter::ImportPsdDocumentFromBytes(PsdWithSources({ExternalRecord("x", u"red.png", wide)}, "x", true));
+        ASSERT_EQ(result.SmartObjectSources.size(), 1u) << path;
+        const PsdSmartObjectSource& source = result.SmartObjectSources[0];
+        EXPECT_EQ(source.LinkKind, PsdLinkKind::External) << path;
+        EXPECT_EQ(source.LinkPath, path);
+        EXPECT_TRUE(source.Data->empty()) << path;
+        EXPECT_FALSE(source.Image) << path;
+        EXPECT_EQ(result.Layers.at(0)->ImportNotes,
+                  (std::vector<std::string>{"psd.smartobject.link-missing:Obj (" + path + ")"}));
+    }
+    fs::remove(png);
+}
+
 TEST(PsdPlacedGraphicsTest, NestedSourcesStopAtTheNestingLimit) {
     // Each document embeds the one before it, ten deep.
     Bytes inner = PsdWithSources({}, "none");
