@@ -110,6 +110,29 @@ std::optional<std::vector<uint8_t>> KeepLinkRecords(std::span<const uint8_t> bod
     return kept;
 }
 
+// Drops the records `drop` accepts from the link blocks `isLinkBlock`
+// names; a block left without records goes, one that does not walk stays
+// as it is.
+template <typename IsLinkBlock, typename Drop>
+void DropLinkRecords(std::vector<PsdRawTaggedBlock>& blocks, IsLinkBlock&& isLinkBlock, bool exact, Drop&& drop) {
+    for (auto it = blocks.begin(); it != blocks.end();) {
+        bool dropped = false;
+        std::optional<std::vector<uint8_t>> kept;
+        if (isLinkBlock(it->Key))
+            kept = KeepLinkRecords(it->Data, exact, [&](std::span<const uint8_t> record) {
+                const bool gone = drop(record);
+                dropped = dropped || gone;
+                return !gone;
+            });
+        if (kept && dropped && kept->empty()) {
+            it = blocks.erase(it);
+            continue;
+        }
+        if (kept && dropped) it->Data = std::move(*kept);
+        ++it;
+    }
+}
+
 int32_t WarpStyle(std::string_view key) {
     static constexpr std::string_view Styles[] = {"warpArc",        "warpArcLower",   "warpArcUpper", "warpArch",
                                                   "warpShellLower", "warpShellUpper", "warpBulge",    "warpFish",
@@ -702,25 +725,9 @@ std::vector<uint8_t> BuildRecords(std::span<const PsdLinkGroup> groups) {
 
 std::vector<PsdRawTaggedBlock> MergeIntoBlocks(std::vector<PsdRawTaggedBlock> blocks, const LayerList& layers) {
     std::erase_if(blocks, [](const PsdRawTaggedBlock& b) { return b.Key == BlockKey; });
-    for (auto it = blocks.begin(); it != blocks.end();) {
-        if (it->Key == "lnk2") {
-            bool dropped = false;
-            const std::optional<std::vector<uint8_t>> kept =
-                KeepLinkRecords(it->Data, false, [&](std::span<const uint8_t> record) {
-                    const bool group = MatchesAt(record, 0, "liFG");
-                    dropped = dropped || group;
-                    return !group;
-                });
-            if (kept && dropped) {
-                if (kept->empty()) {
-                    it = blocks.erase(it);
-                    continue;
-                }
-                it->Data = *kept;
-            }
-        }
-        ++it;
-    }
+    DropLinkRecords(
+        blocks, [](std::string_view key) { return key == "lnk2"; }, false,
+        [](std::span<const uint8_t> record) { return MatchesAt(record, 0, "liFG"); });
     const std::vector<PsdLinkGroup> groups = FromLayers(layers);
     if (!groups.empty()) blocks.push_back({std::string(BlockKey), BuildRecords(groups)});
     return blocks;
@@ -745,28 +752,13 @@ std::vector<PsdRawTaggedBlock> Prune(std::vector<PsdRawTaggedBlock> blocks, cons
             referenced.insert(info->Id);
         }
     }
-    for (auto it = blocks.begin(); it != blocks.end();) {
-        if (it->Key == "lnkD" || it->Key == "lnk2" || it->Key == "lnk3" || it->Key == "lnkE") {
-            bool dropped = false;
-            const std::optional<std::vector<uint8_t>> kept =
-                KeepLinkRecords(it->Data, true, [&](std::span<const uint8_t> record) {
-                    if (record.size() <= 9 || !MatchesAt(record, 0, "liFD") || record[8] == 0 ||
-                        !RangeFits(9, record[8], record.size()))
-                        return true;
-                    const bool orphan = !referenced.contains(Ascii(record.subspan(9, record[8])));
-                    dropped = dropped || orphan;
-                    return !orphan;
-                });
-            if (kept && dropped) {
-                if (kept->empty()) {
-                    it = blocks.erase(it);
-                    continue;
-                }
-                it->Data = *kept;
-            }
-        }
-        ++it;
-    }
+    DropLinkRecords(
+        blocks, [](std::string_view key) { return key == "lnkD" || key == "lnk2" || key == "lnk3" || key == "lnkE"; },
+        true,
+        [&](std::span<const uint8_t> record) {
+            return record.size() > 9 && MatchesAt(record, 0, "liFD") && record[8] != 0 &&
+                   RangeFits(9, record[8], record.size()) && !referenced.contains(Ascii(record.subspan(9, record[8])));
+        });
     return blocks;
 }
 
