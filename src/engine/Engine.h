@@ -536,6 +536,7 @@ public:
     // What every composite of this document draws with; the layer-effect
     // renderer by default (NoEffectRenderer for a document without effects).
     void SetCompositeServices(CompositeServices services) { compositeServices_ = std::move(services); }
+    const CompositeServices& GetCompositeServices() const { return compositeServices_; }
     // The exchange codecs and format plugins opens, saves and encodes use;
     // the process-wide ones by default.
     void SetFormatServices(FormatServices formats) { formats_ = std::move(formats); }
