@@ -564,9 +564,15 @@ std::optional<EmbeddedPattern> ParseEmbeddedPattern(std::span<const uint8_t> dat
         const uint32_t channelCount = reader.ReadU32();
         if (channelCount > 2147483645u) return std::nullopt;
         std::vector<std::vector<uint8_t>> channels;
-        for (uint64_t i = 0; i < uint64_t{channelCount} + 2 && reader.Position() < listEnd; ++i)
+        // The count is the file's word: a read that moves no further ends the
+        // list (a few bytes too short for another channel would otherwise be
+        // tried two billion times).
+        for (uint64_t i = 0; i < uint64_t{channelCount} + 2 && reader.Position() < listEnd; ++i) {
+            const uint64_t at = reader.Position();
             if (auto channel = ReadPatternChannel(reader, listEnd, pattern.Width, pattern.Height))
                 channels.push_back(std::move(*channel));
+            if (reader.Position() == at) break;
+        }
         const size_t n = static_cast<size_t>(width * height);
         if (channels.empty() || channels[0].size() < n) return std::nullopt;
         const bool rgb = mode == 3 && channels.size() >= 3 && channels[1].size() >= n && channels[2].size() >= n;

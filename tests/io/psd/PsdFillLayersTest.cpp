@@ -119,7 +119,9 @@ struct PatternRecord {
     uint32_t Channels = 3;
     std::string Id = "id-1";
     std::u16string Name = u"Checks";
-    std::optional<int32_t> ListLength;  // overrides the true length
+    std::optional<int32_t> ListLength;         // overrides the true length
+    std::optional<uint32_t> DeclaredChannels;  // overrides the channel count the list declares
+    uint32_t TrailingBytes = 0;                // zero bytes at the list's end
 
     // Sample s of channel c (8-bit value).
     static uint8_t Sample(uint32_t c, size_t s) { return static_cast<uint8_t>(40 * c + 10 * s + 5); }
@@ -149,8 +151,9 @@ struct PatternRecord {
             channels.U16(static_cast<uint16_t>(Depth)).U8(Compression).Append(data);
         }
         Desc list;
-        list.U32(0).U32(0).U32(static_cast<uint32_t>(Height)).U32(static_cast<uint32_t>(Width)).U32(Channels);
-        list.Append(channels);
+        list.U32(0).U32(0).U32(static_cast<uint32_t>(Height)).U32(static_cast<uint32_t>(Width));
+        list.U32(DeclaredChannels.value_or(Channels)).Append(channels);
+        for (uint32_t i = 0; i < TrailingBytes; ++i) list.U8(0);
         Desc record;
         record.U32(1).U32(Mode).U16(static_cast<uint16_t>(Height)).U16(static_cast<uint16_t>(Width)).Name(Name);
         record.U8(static_cast<uint8_t>(Id.size())).Raw(Id);
@@ -192,6 +195,10 @@ TEST(PsdFillLayersTest, EmbeddedPatternRecords) {
     wide.Width = PsdFillLayers::MaxPatternSide + 1, wide.Height = 1;
     PatternRecord cut;
     cut.ListLength = 4000;
+    // Too few bytes after the channels for another one, and a count that
+    // asks for two billion more: the read stops at once.
+    PatternRecord endless;
+    endless.DeclaredChannels = 2147483645u, endless.TrailingBytes = 3;
     const std::vector<Case> cases = {
         {"raw RGB", PatternRecord{}, std::array{s(0), s(1), s(2)}},
         {"RLE grey", grey, std::array{s(0), s(0), s(0)}},
@@ -199,6 +206,7 @@ TEST(PsdFillLayersTest, EmbeddedPatternRecords) {
         {"16-bit samples", deep, std::array{s(0), s(1), s(2)}},
         {"wider than a pattern may be", wide, std::nullopt},
         {"image list past the record", cut, std::nullopt},
+        {"a channel count beyond the list", endless, std::array{s(0), s(1), s(2)}},
     };
     for (const Case& c : cases) {
         const auto pattern = PsdFillLayers::ParseEmbeddedPattern(c.Record.Encode());
