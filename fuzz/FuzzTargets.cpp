@@ -1,6 +1,7 @@
 #include "FuzzTargets.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
@@ -8,7 +9,9 @@
 
 #include "composite/IccColorTransform.h"
 #include "composite/IccProfile.h"
+#include "document/PsdContentSignature.h"
 #include "core/Errors.h"
+#include "core/Guid.h"
 #include "core/Json.h"
 #include "io/ImageCodecs.h"
 #include "io/ImageEncryption.h"
@@ -23,8 +26,11 @@
 #include "io/native/ZamoNativeCodec.h"
 #include "io/psd/PsdDescriptor.h"
 #include "io/psd/PsdEffectReader.h"
+#include "io/psd/PsdFillLayers.h"
 #include "io/psd/PsdImageResources.h"
 #include "io/psd/PsdImporter.h"
+#include "io/psd/PsdPlacedGraphics.h"
+#include "io/psd/PsdTypeReader.h"
 #include "io/svg/SvgMarkupReader.h"
 #include "svg/PathArrangeOps.h"
 #include "svg/PathBooleanOps.h"
@@ -101,6 +107,54 @@ void ReadEffectBlocks(Bytes bytes) {
             read(bytes);
         } catch (const psd::LayerEffectParseError&) {}
     }
+}
+
+// The bytes as each kind of fill, placed-layer, type, pattern and link
+// block. Readers that answer none must still hold what they report.
+void ReadLayerBlocks(Bytes bytes) {
+    ReadEffectBlocks(bytes);
+    psd::PsdFillLayers::TryParseGradientFill(bytes);
+    psd::PsdFillLayers::TryParsePatternFill(bytes);
+    try {
+        psd::PsdFillLayers::ParseSolidColorDescriptor(bytes);
+    } catch (const Exception&) {
+    }
+    try {
+        for (const auto& p : psd::PsdFillLayers::ParsePatternCollection(bytes))
+            if (p.Rgba.size() != size_t(p.Width) * size_t(p.Height) * 4 || p.Gray.size() != size_t(p.Width) * size_t(p.Height))
+                std::abort();
+    } catch (const OverflowError&) {
+    }
+    for (std::string_view key : {"SoLd", "PlLd"})
+        if (const auto info = psd::PsdPlacedGraphic::TryParsePlacedBlock(key, bytes))
+            for (double v : info->Transform)
+                if (!std::isfinite(v)) std::abort();
+    psd::PsdPlacedGraphic::BlockCarriesSmartFilters("SoLd", bytes);
+    std::vector<psd::PsdLinkedSource> links;
+    psd::PsdPlacedGraphic::ReadLinkRecords(bytes, links);
+    std::vector<psd::PsdLinkGroup> groups;
+    psd::PsdLinkGroups::ReadLinkGroupRecords(bytes, groups);
+    const psd::TyShParseResult text = psd::TyShParser::Parse(bytes, "fuzz");
+    if (text.Text && text.Text->IsEditable != text.IsEditable) std::abort();
+    // A link block longer than its length field may say fails the scan.
+    psd::PsdPlacedGraphic::ReadLinkedSources(bytes, 2);
+
+    // The same bytes kept as a link block and as a moved layer's placed-layer
+    // blocks, as an export rewrites them: a block that moves must still read.
+    const std::vector<uint8_t> data(bytes.begin(), bytes.end());
+    auto layer = Layer::WithPixels("fuzz", 1, 1, {1, 2, 3, 4}, LayerType::Raster);
+    layer->PsdRoundTrip = PsdRoundTripPayload{};
+    layer->PsdRoundTrip->PristineBlocks = {{"SoLd", data}, {"PlLd", data}};
+    layer->PsdRoundTrip->ContentSignature = 0;
+    layer->PsdRoundTrip->PixelSignature = PsdContentSignature::ComputePixelContent(*layer);
+    layer->PsdRoundTrip->ImportedOffset = PointF{-3, 0};
+    layer->LinkGroupId = Guid::NewGuid();
+    const LayerList layers = {layer};
+    const std::vector<PsdRawTaggedBlock> kept = {{"lnk2", data}, {"lnkE", data}};
+    psd::PsdLinkGroups::MergeIntoBlocks(psd::PsdOrphanLinkRecords::Prune(kept, layers), layers);
+    if (const auto edit = psd::PsdPlacedGraphicGeometry::PlanGeometryOnlyEdit(*layer))
+        for (const PsdRawTaggedBlock& block : edit->Blocks)
+            if (!psd::PsdPlacedGraphic::TryParsePlacedBlock(block.Key, block.Data)) std::abort();
 }
 
 void ReadPsd(Bytes bytes) {
@@ -307,8 +361,9 @@ constexpr Target Targets[] = {
          } catch (const ZamoException&) {
          } catch (const ArgumentOutOfRangeError&) {}
      }},
-    // The bytes as each kind of layer-style block.
-    {"psd-effects", ReadEffectBlocks},
+    // The bytes as each kind of layer-style, fill, placed-layer, type,
+    // pattern and link block.
+    {"psd-effects", ReadLayerBlocks},
     {"encrypted", [](Bytes b) { ImageEncryption::DecryptImage(b, "fuzz"); }},
     {"svg", ReadSvg},
     {"svg-render", DrawSvg},
