@@ -44,11 +44,13 @@
 #include "engine/RecolorTool.h"
 #include "engine/SelectionOps.h"
 #include "engine/StrokeCache.h"
+#include "engine/TextLayerTypes.h"
 #include "engine/TileMirror.h"
 #include "fx/LayerEffectRenderer.h"
 #include "io/ImageSaveOptions.h"
 #include "io/conversion/ConversionResult.h"
 #include "io/svg/SvgExportProfile.h"
+#include "text/TextRenderer.h"
 #include "vector/VectorLayerRaster.h"
 
 namespace zamo {
@@ -295,7 +297,10 @@ public:
     void BumpLayerPropertyGeneration(uint64_t layerId) { tileMirror_.BumpLayerProperty(layerId); }
     void BumpTopologyGeneration() { tileMirror_.BumpTopology(); }
     // Every counter back to 0, every preview cache dropped, a new DocumentId.
-    void ResetGenerations() { tileMirror_.ResetGenerations(); }
+    void ResetGenerations() {
+        tileMirror_.ResetGenerations();
+        textCaches_.Clear();
+    }
 
     uint64_t DocumentGeneration() const { return tileMirror_.DocumentGeneration(); }
     uint64_t TopologyGeneration() const { return tileMirror_.TopologyGeneration(); }
@@ -310,6 +315,67 @@ public:
 
     PreviewRenderSnapshot CreatePreviewSnapshot();
 
+    // ---- Text layers (Engine.TextLayers.cpp, Engine.TextPreviews.cpp) ----
+    // The text tool's operations: none records history (the caller records
+    // a finished edit through the document's text snapshots). Canvas space
+    // maps to the renderer's layout space through the layer's placement,
+    // the raster inset and the rotation about the text's rotation centre.
+    // Unknown or non-text layers give the empty answers.
+
+    // The renderer of this document's fonts (one of the installed fonts by
+    // default); a null renderer is ignored.
+    const text::TextRenderer& GetTextRenderer() const { return *textRenderer_; }
+    void SetTextRenderer(std::shared_ptr<const text::TextRenderer> renderer) {
+        if (renderer) textRenderer_ = std::move(renderer);
+    }
+    // A new top-level "Text Layer" of the rasterised data, active; its id,
+    // or 0 when rasterising failed.
+    uint64_t CreateTextPreview(const TextData& data);
+    std::optional<RectF> GetTextCaretBounds(uint64_t layerId, int32_t index);
+    std::optional<TextCaretLine> GetTextCaretLine(uint64_t layerId, int32_t index);
+    std::optional<int32_t> HitTestTextCaret(uint64_t layerId, float canvasX, float canvasY);
+    // Axis-aligned boxes of the (rotated) selection rectangles.
+    std::vector<RectF> GetTextSelectionRects(uint64_t layerId, int32_t anchor, int32_t caret);
+    std::vector<TextSelectionQuad> GetTextSelectionQuads(uint64_t layerId, int32_t anchor, int32_t caret);
+    // Direction -1 is the previous visual line, +1 the next.
+    std::optional<text::VisualCaretMove> MoveTextCaretVisual(uint64_t layerId, int32_t index, int32_t direction,
+                                                             std::optional<float> preferredAxis);
+    std::optional<text::VisualLineRange> GetTextVisualLineRange(uint64_t layerId, int32_t index);
+    std::shared_ptr<Layer> GetTextLayerSnapshot(uint64_t layerId) const;
+    std::optional<TextData> GetTextLayerData(uint64_t layerId) const;
+    // The canvas box of the raster's pixels with alpha above 10.
+    std::optional<RectF> GetTextLayerPixelBounds(uint64_t layerId);
+    std::optional<PointF> GetTextRotationCenter(uint64_t layerId);
+    std::optional<RectF> GetTextLayerLayoutBounds(uint64_t layerId);
+    // Puts data on the layer and re-renders that layer alone; with
+    // preserveVisualAnchor unrotated text keeps its aligned edge in place.
+    // False for a missing, non-text or locked layer, or when rendering
+    // failed (the layer is then as it was).
+    bool UpdateTextLayerData(uint64_t layerId, TextData data, bool preserveVisualAnchor);
+    // Puts a copy of the snapshot back over the text layer with its id.
+    bool RestoreTextLayerSnapshot(const Layer& snapshot);
+    // Removes a text layer without history.
+    bool RemoveTextPreview(uint64_t layerId);
+    // The topmost editable text layer holding the point, or 0.
+    uint64_t HitTestTextLayer(float x, float y);
+    // The topmost visible text layer holding the point.
+    std::optional<uint64_t> FindTextLayerAtPoint(float x, float y);
+    static bool IsEditableTextLayer(const Layer& layer);
+
+    // Display previews: the unbroken run of plain editable text layers at the
+    // top of the stack, rasterised at the display scale for the canvas to
+    // draw over a composite that excludes them.
+    static bool IsDisplayTextLayer(const Layer& layer);
+    LayerIdSet GetDisplayTextLayerIds() const;
+    // Bottom first. ArgumentOutOfRangeError ("targetScale") for a scale that
+    // is not finite and positive.
+    std::vector<DisplayTextPreview> GetDisplayTextPreviews(float targetScale);
+    void RemoveDisplayTextPreviewCache(uint64_t layerId);
+    // Drops the least recently used previews of other scales until the
+    // cached pixels fit the budget.
+    void EvictDisplayPreviewsToBudget(float scale);
+    int64_t DisplayPreviewBytes() const { return textCaches_.PreviewBytes; }
+
     // ---- Layer properties, masks and locks ----
     // An unknown id changes nothing; none of these records history.
 
@@ -319,6 +385,8 @@ public:
     void SetLayerFillOpacity(uint64_t id, float fillOpacity);
     void SetLayerBlendMode(uint64_t id, BlendMode mode);
     void SetLayerClippingMask(uint64_t id, bool enabled);
+    // The label colour the layers panel shows; the pixels do not change.
+    void SetLayerColorLabel(uint64_t id, LayerColorLabel label);
     // A canvas-sized mask: a copy of mask when it holds canvas width x height
     // bytes (default colour 0), else all 255 (default colour 255). False for a
     // layer that has one. "Add Layer Mask".
@@ -971,6 +1039,13 @@ private:
     template <typename Op>
     void EditSelection(Op&& op);
 
+    // Text layer geometry (Engine.TextLayers.cpp).
+    struct TextGeometry;
+    std::optional<TextGeometry> TextGeometryOf(uint64_t layerId);
+    const text::TextLayoutResult& CachedTextLayout(const Layer& layer, const TextData& data);
+    std::optional<RectF> CachedTextPixelBounds(const Layer& layer);
+    void ExpandTextDirtyBounds(const std::optional<RectF>& bounds);
+
     // The transform preview's state; the shapes are kept for vector layers.
     struct TransformPreviewState {
         bool Active = false;
@@ -1023,6 +1098,8 @@ private:
     std::vector<LayerImportNote> importNotes_;
 
     TileMirror tileMirror_;
+    std::shared_ptr<const text::TextRenderer> textRenderer_ = std::make_shared<const text::TextRenderer>();
+    TextLayerCaches textCaches_;
     MirrorTool mirrorTool_;
     LiveStrokeSession stroke_;
     RetouchStroke redEye_;

@@ -29,16 +29,19 @@ ScratchLayer::ScratchLayer(uint32_t width, uint32_t height, const char* name) {
         layer_ = std::move(freeLayers.back());
         freeLayers.pop_back();
         retainedBytes -= layer_->Pixels.size();
-        // A much smaller lease starts afresh, so that what a kept layer
-        // holds stays close to the bytes counted for it.
-        if (size_ < layer_->Pixels.size() / 2) layer_->Pixels.clear();
         layer_->Name = name;
         layer_->Width = width;
         layer_->Height = height;
     } else {
         layer_ = Layer::WithPixels(name, width, height, {}, LayerType::Vector);
     }
-    layer_->Pixels.assign(size_, 0);
+    // A buffer of another size is replaced rather than refilled, so every
+    // scratch buffer holds exactly its size and the retained bytes count
+    // what is kept.
+    if (layer_->Pixels.size() == size_)
+        layer_->Pixels.assign(size_, 0);
+    else
+        layer_->Pixels = std::vector<uint8_t>(size_, 0);
 }
 
 ScratchLayer::~ScratchLayer() {
