@@ -358,10 +358,14 @@ template <bool SkipTransparent, bool Fused>
     // prefetcher fetching the next bytes while these are blended. A multiple
     // of eight pixels, so no piece ends in single pixels.
     constexpr size_t MaxBlendRun = 1024;
+    // The tests also ask for the bytes this far ahead, past the page ends
+    // where the processor's own prefetcher stops.
+    constexpr size_t Ahead = 2048;
     size_t offset = 0;
     while (offset < blocks) {
         size_t start = offset;
         while (offset < blocks && AllOpaque(src + offset)) {
+            __builtin_prefetch(src + offset + Ahead);
             offset += 16;
             if (offset - start == MaxRun) {
                 std::memcpy(dst + start, src + start, MaxRun);
@@ -371,6 +375,7 @@ template <bool SkipTransparent, bool Fused>
         std::memcpy(dst + start, src + start, offset - start);
         start = offset;
         while (offset < blocks && !AllOpaque(src + offset)) {
+            __builtin_prefetch(src + offset + Ahead);
             offset += 16;
             if (offset - start == MaxBlendRun) {
                 BlendRange<BlendMode::Normal, SkipTransparent, Fused>(dst + start, src + start, MaxBlendRun / 4,
