@@ -229,12 +229,13 @@ using PixelKernel = void (*)(const uint8_t*, const uint8_t*, IRandomByteSource*,
 
 constexpr uint64_t AlphaBytes = 0xFF000000FF000000ull;
 
-bool AllOpaque(const uint8_t* block16) {
-    uint64_t lo;
-    uint64_t hi;
-    std::memcpy(&lo, block16, 8);
-    std::memcpy(&hi, block16 + 8, 8);
-    return (lo & hi & AlphaBytes) == AlphaBytes;
+// The pixels the opaque-run test takes at once: as many as a blend of lanes.
+constexpr size_t OpaqueBlockBytes = 32;
+
+[[gnu::always_inline]] inline bool AllOpaque(const uint8_t* block) {
+    uint64_t words[OpaqueBlockBytes / 8];
+    std::memcpy(words, block, sizeof words);
+    return (words[0] & words[1] & words[2] & words[3] & AlphaBytes) == AlphaBytes;
 }
 
 // Lane-wise BlendByte.
@@ -346,11 +347,11 @@ template <BlendMode M, bool SkipTransparent, bool Fused>
     }
 }
 
-// Normal at full opacity: runs of opaque 16-byte blocks are copied whole, so
+// Normal at full opacity: runs of opaque 32-byte blocks are copied whole, so
 // covering an opaque layer costs a memory copy; the runs between are blended.
 template <bool SkipTransparent, bool Fused>
 [[gnu::always_inline]] inline void BlendNormalOpaque(uint8_t* dst, const uint8_t* src, size_t bytes, float opacity) {
-    const size_t blocks = bytes / 16 * 16;
+    const size_t blocks = bytes / OpaqueBlockBytes * OpaqueBlockBytes;
     // Runs are copied while the bytes just tested are still in the cache.
     constexpr size_t MaxRun = 8192;
     // Runs to blend are cut shorter: a long test that runs ahead of the
@@ -366,7 +367,7 @@ template <bool SkipTransparent, bool Fused>
         size_t start = offset;
         while (offset < blocks && AllOpaque(src + offset)) {
             __builtin_prefetch(src + offset + Ahead);
-            offset += 16;
+            offset += OpaqueBlockBytes;
             if (offset - start == MaxRun) {
                 std::memcpy(dst + start, src + start, MaxRun);
                 start = offset;
@@ -376,7 +377,7 @@ template <bool SkipTransparent, bool Fused>
         start = offset;
         while (offset < blocks && !AllOpaque(src + offset)) {
             __builtin_prefetch(src + offset + Ahead);
-            offset += 16;
+            offset += OpaqueBlockBytes;
             if (offset - start == MaxBlendRun) {
                 BlendRange<BlendMode::Normal, SkipTransparent, Fused>(dst + start, src + start, MaxBlendRun / 4,
                                                                       opacity, nullptr);
