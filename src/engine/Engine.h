@@ -318,6 +318,8 @@ public:
     void SetLayerFillOpacity(uint64_t id, float fillOpacity);
     void SetLayerBlendMode(uint64_t id, BlendMode mode);
     void SetLayerClippingMask(uint64_t id, bool enabled);
+    // The label colour the layers panel shows; the pixels do not change.
+    void SetLayerColorLabel(uint64_t id, LayerColorLabel label);
     // A canvas-sized mask: a copy of mask when it holds canvas width x height
     // bytes (default colour 0), else all 255 (default colour 255). False for a
     // layer that has one. "Add Layer Mask".

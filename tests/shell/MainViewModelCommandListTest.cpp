@@ -33,7 +33,7 @@ constexpr ListedCommand Listed[] = {
 const std::map<std::string_view, std::string_view> Pending{
     {"File and document", "batch encryption and the viewer come with their dialogs"},
     {"Edit and clipboard", "the clipboard, fill, stroke and transform commands come with their tools"},
-    {"Layer structure and image geometry", "vector and text layers, artboards, crop and image rotation"},
+    {"Layer structure and image geometry", "vector and text layers, artboards, the crop tool's confirm and cancel"},
     {"Selection", "the selection commands come with the selection menu"},
     {"Text layers", "text editing"},
     {"Layers panel, layer properties and layer style", "the layer style editor and the panel's filters"},
