@@ -238,11 +238,16 @@ constexpr size_t OpaqueBlockBytes = 32;
     return (words[0] & words[1] & words[2] & words[3] & AlphaBytes) == AlphaBytes;
 }
 
-// Lane-wise BlendByte.
+// Lane-wise BlendByte. With Clamp false the caller knows every lane lies in
+// 0 .. 1 + 2^-23, where both clamps change nothing: v stays within 0.5 ..
+// 255.5 and truncates to the byte the clamped value gives.
+template <bool Clamp = true>
 [[gnu::always_inline]] inline Words ToByteLanes(Lanes v) {
     v = v * 255.0f + 0.5f;
-    v = v > 0.0f ? v : Lanes{};
-    v = v >= 255.0f ? Lanes{} + 255.0f : v;
+    if constexpr (Clamp) {
+        v = v > 0.0f ? v : Lanes{};
+        v = v >= 255.0f ? Lanes{} + 255.0f : v;
+    }
     return reinterpret_cast<Words>(__builtin_convertvector(v, Ints));
 }
 
@@ -277,6 +282,21 @@ template <bool Fused>
     return all == ~uint64_t{0};
 }
 
+// The blend of LaneCount pixels over an opaque backdrop, as BlendLanes
+// explains.
+template <BlendMode M, bool Fused, bool Clamp>
+[[gnu::always_inline]] inline Words OverOpaque(Words source, Words backdrop, Lanes as) {
+    const Lanes keep = 1.0f - as;
+    Words blended = Words{} + 0xFF000000u;
+#pragma GCC unroll 3
+    for (int c = 0; c < 3; ++c) {
+        const Lanes cs = UnitLanes<Fused>(source, c);
+        const Lanes cb = UnitLanes<Fused>(backdrop, c);
+        blended |= ToByteLanes<Clamp>(as * BlendChannel<M, Lanes>(cb, cs) + keep * cb) << (8 * c);
+    }
+    return blended;
+}
+
 // BlendPixel<M> of LaneCount pixels at weights w. With SkipTransparent a
 // source alpha of 0 leaves the destination pixel as it is.
 template <BlendMode M, bool SkipTransparent, bool Fused>
@@ -290,17 +310,19 @@ template <BlendMode M, bool SkipTransparent, bool Fused>
     const Words alpha = source >> 24;
     const Lanes as = UnitLanes<Fused>(source, 3) * w;
     Words blended;
-    if (AllLanes(((backdrop >> 24) == 255) & (w <= 1.0f))) {
+    // The weight tests apart, so that a loop of one weight hoists them.
+    if (AllOpaque(dst) && AllLanes(w <= 1.0f)) {
         // Over an opaque backdrop ab is 1 and ao = (1 - as) + as is exactly
         // 1 for every as in 0..1, so the general formula below reduces,
         // without any rounding changing, to as x blended + (1 - as) x cb.
-        const Lanes keep = 1.0f - as;
-        blended = Words{} + 0xFF000000u;
-#pragma GCC unroll 3
-        for (int c = 0; c < 3; ++c) {
-            const Lanes cs = UnitLanes<Fused>(source, c);
-            const Lanes cb = UnitLanes<Fused>(backdrop, c);
-            blended |= ToByteLanes(as * BlendChannel<M, Lanes>(cb, cs) + keep * cb) << (8 * c);
+        // In Normal that is as x cs + (1 - as) x cb: with as in 0..1 each
+        // rounded product is at most its weight and their sum at most one
+        // ulp over 1, so the bytes need no clamping.
+        if constexpr (M == BlendMode::Normal) {
+            blended = AllLanes(w >= 0.0f) ? OverOpaque<M, Fused, false>(source, backdrop, as)
+                                          : OverOpaque<M, Fused, true>(source, backdrop, as);
+        } else {
+            blended = OverOpaque<M, Fused, true>(source, backdrop, as);
         }
     } else {
         const Lanes ab = UnitLanes<Fused>(backdrop, 3);
@@ -325,9 +347,9 @@ template <BlendMode M, bool SkipTransparent, bool Fused>
 }
 
 [[gnu::always_inline]] inline bool AllTransparentLanes(const uint8_t* pixels) {
-    Words words;
-    std::memcpy(&words, pixels, sizeof words);
-    return AllLanes((words >> 24) == 0);
+    uint64_t words[sizeof(Words) / 8];
+    std::memcpy(words, pixels, sizeof words);
+    return ((words[0] | words[1] | words[2] | words[3]) & AlphaBytes) == 0;
 }
 
 // LaneCount pixels at a time, at weights[i] or else opacity.
@@ -335,11 +357,20 @@ template <BlendMode M, bool SkipTransparent, bool Fused>
 [[gnu::always_inline]] inline void BlendRange(uint8_t* dst, const uint8_t* src, size_t pixels, float opacity,
                                               const float* weights) {
     size_t i = 0;
-    for (; i + LaneCount <= pixels; i += LaneCount) {
-        if (SkipTransparent && AllTransparentLanes(src + i * 4)) continue;
-        Lanes w = Lanes{} + opacity;
-        if (weights) std::memcpy(&w, weights + i, sizeof w);
-        BlendLanes<M, SkipTransparent, Fused>(dst + i * 4, src + i * 4, w);
+    if (weights) {
+        for (; i + LaneCount <= pixels; i += LaneCount) {
+            if (SkipTransparent && AllTransparentLanes(src + i * 4)) continue;
+            Lanes w;
+            std::memcpy(&w, weights + i, sizeof w);
+            BlendLanes<M, SkipTransparent, Fused>(dst + i * 4, src + i * 4, w);
+        }
+    } else {
+        // One weight for the whole range: its tests leave the loop.
+        const Lanes w = Lanes{} + opacity;
+        for (; i + LaneCount <= pixels; i += LaneCount) {
+            if (SkipTransparent && AllTransparentLanes(src + i * 4)) continue;
+            BlendLanes<M, SkipTransparent, Fused>(dst + i * 4, src + i * 4, w);
+        }
     }
     for (; i < pixels; ++i) {
         if (SkipTransparent && src[i * 4 + 3] == 0) continue;
