@@ -462,6 +462,16 @@ TEST(CompositeOps, CompositesKeepTheirBytesOnEveryBlendPath) {
              return stack.Full();
          },
          0xbdc21d4b2e21a1c9ull},
+        {"a layer whose bytes end mid-row",
+         [] {
+             NoiseStack stack(4);
+             for (size_t i = 1; i < stack.layers.size(); ++i) {
+                 PixelBuffer& pixels = stack.layers[i]->Pixels;
+                 pixels.resize(pixels.size() - (NoiseStack::Width * (20 + 9 * i) + 37 * i) * 4);
+             }
+             return stack.Full();
+         },
+         0x4a1ef79fe26c4540ull},
         {"region into a kept buffer",
          [] {
              NoiseStack stack(6);
