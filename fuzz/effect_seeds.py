@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Writes seeds for the psd-effects fuzz target: the effect blocks ("lfx2",
-"lmfx", "lfxs", "lrFX") of the PSD files in a folder, and a layer-style
-library built around each descriptor block.
+"lmfx", "lfxs", "lrFX"), fill, placed-layer and type blocks and the pattern
+and linked-file blocks of the PSD files in a folder, and a layer-style
+library built around each effect descriptor block.
 usage: effect_seeds.py FIXTURES_DIR OUT_DIR"""
 import os
 import struct
@@ -9,7 +10,8 @@ import sys
 
 
 def blocks(data):
-    for key in (b"lfx2", b"lmfx", b"lfxs", b"lrFX"):
+    for key in (b"lfx2", b"lmfx", b"lfxs", b"lrFX", b"GdFl", b"PtFl", b"SoCo", b"SoLd", b"SoLE", b"PlLd", b"TySh",
+                b"Patt", b"lnk2", b"lnkE", b"lnkD"):
         at = 0
         while True:
             at = data.find(b"8BIM" + key, at)
@@ -48,7 +50,7 @@ def main():
                 stem = os.path.join(out, "%s-%d" % (key, len(seen)))
                 with open(stem, "wb") as f:
                     f.write(block)
-                if key != "lrFX" and len(block) > 8:
+                if key in ("lfx2", "lmfx", "lfxs") and len(block) > 8:
                     with open(stem + ".asl", "wb") as f:
                         f.write(library(block[8:]))
 

@@ -11,8 +11,10 @@
 #include "io/ImageCodecs.h"
 #include "io/kra/KraAdjustments.h"
 #include "io/kra/KraArchive.h"
+#include "io/kra/KraAslDescriptorWriter.h"
 #include "io/kra/KraColorProfile.h"
 #include "io/kra/KraCompositeOpVocabulary.h"
+#include "io/kra/KraImporter.h"
 #include "io/kra/KraShapeSvg.h"
 #include "io/kra/KraTiles.h"
 
@@ -53,6 +55,18 @@ std::string LockedText(const Layer& layer, bool paintLayer) {
 
 bool HasMask(const Layer& layer) { return layer.Mask.has_value(); }
 
+// The layer's style as the compositor draws it: the records of its effects
+// (the form the style editor works on), then its style records.
+std::vector<LayerStyle> LayerStyleOf(const Layer& layer) {
+    std::vector<LayerStyle> styles;
+    for (const auto& effect : layer.Effects)
+        if (effect)
+            if (std::optional<LayerStyle> record = KraImporter::EffectToLayerStyle(*effect))
+                styles.push_back(std::move(*record));
+    styles.insert(styles.end(), layer.Styles.begin(), layer.Styles.end());
+    return styles;
+}
+
 // The mask value at a canvas pixel, as the compositor reads it.
 uint8_t MaskAt(const Layer& layer, int64_t x, int64_t y) {
     const std::vector<uint8_t>& mask = *layer.Mask;
@@ -74,6 +88,21 @@ public:
             configs_.push_back(layer->Adjustment && !layer->IsSectionDivider
                                    ? std::optional(KraAdjustments::EncodeAdjustment(*layer->Adjustment))
                                    : std::nullopt);
+        for (const auto& layer : layers_) {
+            std::vector<LayerStyle> styles = LayerStyleOf(*layer);
+            if (styles.empty()) continue;
+            std::string identifier = RandomUuid();
+            identifier = identifier.substr(1, identifier.size() - 2);
+            styles_.emplace_back(identifier, std::move(styles));
+            styleIds_[layer->Id] = std::move(identifier);
+        }
+    }
+
+    // The layer-style library of every layer with style records; none when
+    // no layer has any.
+    std::optional<std::vector<uint8_t>> LayerStyles() const {
+        if (styles_.empty()) return std::nullopt;
+        return KraAslDescriptorWriter::WriteAslStyles(styles_);
     }
 
     std::string Maindoc() {
@@ -224,6 +253,8 @@ private:
             xml += " filtername=\"" + config->FilterName + "\" filterversion=\"" +
                    std::to_string(config->FilterVersion) + "\"";
         if (layer.Type == LayerType::Group && passThrough) xml += " passthrough=\"1\"";
+        if (const auto style = styleIds_.find(layer.Id); style != styleIds_.end())
+            xml += " layerstyle=\"{" + style->second + "}\"";
         xml += ">\n";
         std::vector<size_t> children;
         for (size_t i = 0; i < layers_.size(); ++i)
@@ -285,6 +316,8 @@ private:
     bool hasSelection_;
     std::vector<std::optional<KraAdjustmentConfig>> configs_;
     std::set<uint64_t> written_;
+    std::vector<KraAslStyleSource> styles_;
+    std::map<uint64_t, std::string> styleIds_;
     std::string manifest_;
 };
 
@@ -351,6 +384,8 @@ std::vector<uint8_t> BuildKra(const LayerList& layers, int32_t width, int32_t he
     zip.Add("mergedimage.png", merged);
     zip.Add("preview.png", merged);
     writer.WriteLayerEntries(zip);
+    if (const std::optional<std::vector<uint8_t>> styles = writer.LayerStyles())
+        zip.Add(name + "/annotations/layerstyles.asl", *styles);
     if (documentSelectionMask) {
         const std::span<const uint8_t> selection = *documentSelectionMask;
         const std::array<uint8_t, 1> omitted{0};

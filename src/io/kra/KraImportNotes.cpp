@@ -58,6 +58,12 @@ std::string Describe(std::string_view note) {
         return "Layer " + Quoted(layer) + " uses the colour space " + Quoted(space) +
                ", which cannot be read; it was imported transparent.";
     }
+    if (TrySplitTag(note, StylesDamaged, rest))
+        return "The layer styles in " + Quoted(rest) +
+               " are damaged; the layers whose styles could not be read were imported without them.";
+    if (TrySplitTag(note, StyleMissing, rest))
+        return "Layer style " + Quoted(rest) +
+               " is not in the file's style library; the layer was imported without it.";
     return std::string(note);
 }
 
@@ -72,6 +78,7 @@ std::optional<std::string> ShortLabel(std::string_view note) {
     if (note.starts_with(ProfileUnsupported) || note.starts_with(ProfileAssumedSrgb)) return "Colour profile";
     if (note.starts_with(SelectionInactive) || note.starts_with(SelectionMissingPayload)) return "Selection";
     if (note.starts_with(PixelsDamaged) || note.starts_with(PixelsUnsupported)) return "Pixels";
+    if (note.starts_with(StylesDamaged) || note.starts_with(StyleMissing)) return "Layer style";
     return std::nullopt;
 }
 

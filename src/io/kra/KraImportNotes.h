@@ -24,6 +24,13 @@ inline constexpr std::string_view PixelsDamaged = "kra.pixels.damaged:";
 // name, "->" and the colour space.
 inline constexpr std::string_view PixelsUnsupported = "kra.pixels.unsupported:";
 
+// A layer-style library that could not be read, wholly or in part (a
+// document note): the archive entry's name.
+inline constexpr std::string_view StylesDamaged = "kra.styles.damaged:";
+// A layer naming a style the library does not hold (or no longer holds
+// readably): the style's identifier.
+inline constexpr std::string_view StyleMissing = "kra.styles.missing:";
+
 // The sentence of a note: empty for a blank note, the note itself when it
 // has no key.
 std::string Describe(std::string_view note);

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "core/Errors.h"
 #include "core/Files.h"
@@ -18,6 +19,7 @@
 #include "io/kra/KraColorProfile.h"
 #include "io/kra/KraCompositeOpVocabulary.h"
 #include "io/kra/KraImportNotes.h"
+#include "io/kra/KraLayerStyles.h"
 #include "io/kra/KraShapeSvg.h"
 #include "io/kra/KraText.h"
 #include "io/kra/KraTiles.h"
@@ -42,6 +44,7 @@ struct KritaLayerInfo {
     std::string NodeType = "paintlayer";
     std::string CompositeOp = "normal";
     std::optional<std::string> ParentFileName;
+    std::string LayerStyleUuid;
     std::string FilterName;
     std::string Profile;
     std::string ColorSpace;
@@ -108,6 +111,10 @@ KritaLayerInfo ReadInfo(const pugi::xml_node& element, std::string_view lowered,
     }
     if (const pugi::xml_attribute op = element.attribute("compositeop")) info.CompositeOp = op.value();
     info.ParentFileName = parent;
+    std::string_view style = Trim(element.attribute("layerstyle").value());
+    while (!style.empty() && style.front() == '{') style.remove_prefix(1);
+    while (!style.empty() && style.back() == '}') style.remove_suffix(1);
+    info.LayerStyleUuid = std::string(style);
     info.FilterName = element.attribute("filtername").value();
     const std::string_view profile = element.attribute("profile").value();
     info.Profile = profile.empty() ? documentProfile : std::string(profile);
@@ -250,6 +257,7 @@ private:
             throw ZamoException("KRA canvas " + std::to_string(width_) + " x " + std::to_string(height_) +
                                 " is larger than this editor can open");
         const std::string documentProfile = image ? image.attribute("profile").value() : "";
+        LoadAslStyles(result);
 
         std::vector<KritaLayerInfo> infos;
         CollectLayerInfos(root, std::nullopt, documentProfile, infos, 0);
@@ -385,6 +393,7 @@ private:
                 }
                 if (damaged) AddNote(*layer, std::string(KraImportNotes::PixelsDamaged) + info.Name);
             }
+            ApplyLayerStyles(*layer, info);
             return layer;
         }
         return BuildPaint(info);
@@ -475,6 +484,7 @@ private:
                 layer->AdjustmentRawData = std::move(bytes);
             }
         }
+        ApplyLayerStyles(*layer, info);
         // The shapes are drawn by the editor's renderer; a file from this
         // system brings their pixels along.
         RestoreSidecars(*layer, info);
@@ -517,6 +527,42 @@ private:
         layer.Mask = std::move(*mask);
         layer.MaskBounds = LayerMaskBounds{0, 0, height_, width_};
         layer.MaskDefaultColor = 0;
+    }
+
+    // The styles of the archive's layer-style library by identifier. A
+    // library that cannot be read, wholly or in part, costs only the styles
+    // it held, with a note on the document.
+    void LoadAslStyles(KraImportResult& result) {
+        const std::optional<std::string> entry = archive_.FirstEndingWith("layerstyles.asl");
+        if (!entry) return;
+        KraAslLibrary library;
+        try {
+            library = KraEffectReader::ReadAslStyles(archive_.Read(*entry, MaxMaindocBytes));
+        } catch (const Exception&) {
+            library.Styles.clear();
+            library.Damaged = true;
+        }
+        if (library.Damaged) result.ImportNotes.push_back(std::string(KraImportNotes::StylesDamaged) + *entry);
+        for (KraAslStyleEntry& style : library.Styles)
+            if (style.IsUsable()) styles_[style.Uuid] = std::move(style.Effects);
+    }
+
+    // A layer naming a style takes its effects; one whose style is not in
+    // the library keeps none and says so. The effects are the layer's only
+    // copy of its style: the compositor draws a layer's effects and its
+    // style records alike, so records beside them would draw every effect
+    // twice. Effects are editable objects, so a second layer naming the same
+    // style gets copies rather than the first layer's.
+    void ApplyLayerStyles(Layer& layer, const KritaLayerInfo& info) {
+        if (info.LayerStyleUuid.empty()) return;
+        const auto style = styles_.find(info.LayerStyleUuid);
+        if (style == styles_.end()) {
+            AddNote(layer, std::string(KraImportNotes::StyleMissing) + info.LayerStyleUuid);
+            return;
+        }
+        if (!usedStyles_.insert(info.LayerStyleUuid).second)
+            for (auto& effect : style->second) effect = effect->CloneWithAngle(effect->Angle());
+        layer.Effects = style->second;
     }
 
     void LoadSidecarManifest() {
@@ -628,6 +674,8 @@ private:
     int32_t height_ = 0;
     uint64_t used_ = 0;
     std::map<std::string, std::string> sidecarKeys_;
+    std::map<std::string, std::vector<std::shared_ptr<LayerEffect>>, std::less<>> styles_;
+    std::set<std::string> usedStyles_;
 };
 
 }  // namespace

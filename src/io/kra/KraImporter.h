@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 
+#include "document/LayerEffect.h"
+#include "document/LayerStyles.h"
 #include "io/kra/KraImportResult.h"
 
 namespace zamo::kra {
@@ -21,6 +24,11 @@ namespace KraImporter {
 
 KraImportResult ImportKraDocumentFromBytes(std::span<const uint8_t> bytes, const KraImportLimits& limits = {});
 KraImportResult ImportKraDocument(const std::filesystem::path& path, const KraImportLimits& limits = {});
+
+// The stored record of an effect: blend modes as their labels, choices as
+// their names; none for a kind without a record (such as "Extrude3D"). The
+// exporter writes effects through it.
+std::optional<LayerStyle> EffectToLayerStyle(const LayerEffect& effect);
 
 // The sRGB encoding of an 8-bit linear-light value (halves to even).
 uint8_t LinearToSrgb(uint8_t value);

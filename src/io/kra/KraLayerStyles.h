@@ -18,6 +18,14 @@ struct KraAslStyleEntry {
     bool IsUsable() const { return !Uuid.empty() && !Effects.empty(); }
 };
 
+// What a layer-style library held: the usable styles and whether any part
+// of it (a style record, its descriptors, styles the count promised) was cut
+// short or unreadable.
+struct KraAslLibrary {
+    std::vector<KraAslStyleEntry> Styles;
+    bool Damaged = false;
+};
+
 namespace KraEffectReader {
 
 // The bytes of a "layerstyles.asl" archive entry. Throws
@@ -26,6 +34,8 @@ namespace KraEffectReader {
 // damaged style ends the reading with the styles before it. Styles without
 // effects are left out.
 std::vector<KraAslStyleEntry> ParseAslStyles(std::span<const uint8_t> data);
+// The same reading, telling whether it met damage past the header.
+KraAslLibrary ReadAslStyles(std::span<const uint8_t> data);
 
 }  // namespace KraEffectReader
 

@@ -17,6 +17,8 @@
 #include "io/psd/PsdAdjustmentsWriter.h"
 #include "io/psd/PsdEffectsWriter.h"
 #include "io/psd/PsdImageResources.h"
+#include "io/psd/PsdPlacedGraphics.h"
+#include "io/psd/PsdTypeReader.h"
 #include "io/psd/PsdTypeWriter.h"
 #include "io/psd/PsdWriter.h"
 
@@ -453,7 +455,11 @@ std::vector<uint8_t> ImageResources(const Inputs& in, bool writesExtraChannels) 
 
 std::vector<uint8_t> GlobalRegion(const Inputs& in, int version) {
     PsdWriter w;
-    for (const PsdRawTaggedBlock& b : in.DocumentRoundTrip) {
+    // Sources no placed layer shows any more are left behind; the layers'
+    // link groups are written as they are now.
+    const std::vector<PsdRawTaggedBlock> blocks = PsdLinkGroups::MergeIntoBlocks(
+        PsdOrphanLinkRecords::Prune({in.DocumentRoundTrip.begin(), in.DocumentRoundTrip.end()}, in.Layers), in.Layers);
+    for (const PsdRawTaggedBlock& b : blocks) {
         if (b.Key.size() != 4) continue;
         const bool wide = version == 2 && PsdLengthReader::IsLongLengthKey(b.Key);
         w.WriteAscii(wide ? "8B64" : "8BIM");
@@ -550,14 +556,23 @@ std::vector<uint8_t> ExtraData(const Layer& layer, RecordKind kind, const Rect& 
     // 14. Type from the model's text; without it a kept record is written below.
     const TextData* text = layer.Type == LayerType::Text ? std::get_if<TextData>(&layer.Data) : nullptr;
     const bool writesText = text != nullptr;
-    if (text) WriteExactBlock(x, version, "TySh", PsdTypeWriter::BuildTyShBlock(*text));
+    // Imported type that was not edited keeps its own block, with everything
+    // in it that the model does not hold.
+    if (text)
+        WriteExactBlock(x, version, "TySh",
+                        TyShParser::IsAsRead(*text) ? *text->TyShRaw : PsdTypeWriter::BuildTyShBlock(*text));
     // 15. Adjustment.
     if (std::optional<PsdRawTaggedBlock> block = PsdAdjustmentEncoder::AdjustmentBlock(layer))
         WriteTaggedBlock(x, version, block->Key, block->Data);
-    // 17. Content-dependent kept blocks.
-    if (p && pristine)
-        for (const PsdRawTaggedBlock& b : p->PristineBlocks)
-            if (b.Key.size() == 4 && !b.Data.empty()) WriteTaggedBlock(x, version, b.Key, b.Data);
+    // 17. Content-dependent kept blocks; a placed layer that was only moved
+    // keeps its placed-layer blocks with their corners moved along.
+    if (p) {
+        std::optional<PsdPlacedGraphicGeometry::GeometryEdit> moved;
+        if (!pristine) moved = PsdPlacedGraphicGeometry::PlanGeometryOnlyEdit(layer);
+        if (pristine || moved)
+            for (const PsdRawTaggedBlock& b : moved ? moved->Blocks : p->PristineBlocks)
+                if (b.Key.size() == 4 && !b.Data.empty()) WriteTaggedBlock(x, version, b.Key, b.Data);
+    }
     // 18. The program's own paint data.
     if (std::optional<std::vector<uint8_t>> sidecar = BuildDurvSidecar(layer))
         WriteTaggedBlock(x, version, "ZAMO", *sidecar);

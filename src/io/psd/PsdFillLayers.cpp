@@ -1,11 +1,17 @@
 #include "io/psd/PsdFillLayers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
+#include "fx/EffectGenerators.h"
+#include "io/psd/PsdEffectFields.h"
+#include "io/psd/PsdReader.h"
 
 namespace zamo::psd::PsdFillLayers {
 
@@ -216,8 +222,8 @@ std::vector<uint8_t> BuildPolygonCoverage(const std::vector<Subpath>& scaled, bo
     return coverage;
 }
 
-void RasterizeShapeLayer(Layer& layer, const VectorMask* mask, std::array<uint8_t, 3> rgb, int32_t canvasWidth,
-                         int32_t canvasHeight, int32_t left, int32_t top) {
+void RasterizeFillLayer(Layer& layer, const VectorMask* mask, const FillPaint& paint, int32_t canvasWidth,
+                        int32_t canvasHeight, int32_t left, int32_t top) {
     if (mask && !mask->Paths.empty() && !mask->FillAll && !mask->Inverted) {
         const auto [scaled, b] = ScaleVectorMaskToCanvas(mask->Paths, canvasWidth, canvasHeight);
         if (scaled.empty()) return;
@@ -230,17 +236,23 @@ void RasterizeShapeLayer(Layer& layer, const VectorMask* mask, std::array<uint8_
         const auto coverage =
             BuildPolygonCoverage(scaled, false, int32_t(x0), int32_t(y0), int32_t(w), int32_t(h), mask->Operations);
         std::vector<uint8_t> pixels(coverage.size() * 4, 0);
+        paint(x0, y0, w, h, pixels);
         for (size_t i = 0; i < coverage.size(); ++i) {
-            if (!coverage[i]) continue;
             uint8_t* p = pixels.data() + 4 * i;
-            p[0] = rgb[0], p[1] = rgb[1], p[2] = rgb[2], p[3] = coverage[i];
+            if (!coverage[i])
+                p[0] = p[1] = p[2] = p[3] = 0;
+            else
+                p[3] = static_cast<uint8_t>(p[3] * coverage[i] / 255);
         }
         SetPixels(layer, uint32_t(w), uint32_t(h), std::move(pixels));
         layer.OffsetX = static_cast<float>(x0);
         layer.OffsetY = static_cast<float>(y0);
         return;
     }
-    if (canvasWidth <= 0 || canvasHeight <= 0) return;
+    // A canvas too large for one layer buffer is not filled.
+    if (canvasWidth <= 0 || canvasHeight <= 0 ||
+        uint64_t(canvasWidth) * uint64_t(canvasHeight) * 4 > Layer::MaxPixelBytes)
+        return;
     // Without a mask the fill covers the canvas; a mask that starts full or is
     // inverted covers it too, less its shapes.
     std::vector<uint8_t> coverage;
@@ -251,13 +263,62 @@ void RasterizeShapeLayer(Layer& layer, const VectorMask* mask, std::array<uint8_
                                             mask->FillAll);
     }
     std::vector<uint8_t> pixels(static_cast<size_t>(canvasWidth) * static_cast<size_t>(canvasHeight) * 4);
-    for (size_t i = 0; i < pixels.size(); i += 4) {
-        pixels[i] = rgb[0], pixels[i + 1] = rgb[1], pixels[i + 2] = rgb[2];
-        pixels[i + 3] = coverage.empty() ? 255 : coverage[i / 4];
-    }
+    paint(0, 0, canvasWidth, canvasHeight, pixels);
+    if (!coverage.empty())
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            pixels[i + 3] = static_cast<uint8_t>(pixels[i + 3] * coverage[i / 4] / 255);
     SetPixels(layer, uint32_t(canvasWidth), uint32_t(canvasHeight), std::move(pixels));
     layer.OffsetX = coverage.empty() ? static_cast<float>(left) : 0.0f;
     layer.OffsetY = coverage.empty() ? static_cast<float>(top) : 0.0f;
+}
+
+void RasterizeShapeLayer(Layer& layer, const VectorMask* mask, std::array<uint8_t, 3> rgb, int32_t canvasWidth,
+                         int32_t canvasHeight, int32_t left, int32_t top) {
+    const FillPaint solid = [rgb](int64_t, int64_t, int64_t, int64_t, std::vector<uint8_t>& pixels) {
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            pixels[i] = rgb[0], pixels[i + 1] = rgb[1], pixels[i + 2] = rgb[2], pixels[i + 3] = 255;
+    };
+    RasterizeFillLayer(layer, mask, solid, canvasWidth, canvasHeight, left, top);
+}
+
+void RasterizeGradientFillLayer(Layer& layer, const VectorMask* mask, const GradientFill& fill, int32_t canvasWidth,
+                                int32_t canvasHeight, int32_t left, int32_t top) {
+    // The gradient spans what it fills: the shape's bounds, or the canvas
+    // (Photoshop aligns a fill's gradient with its layer).
+    const FillPaint gradient = [&](int64_t, int64_t, int64_t w, int64_t h, std::vector<uint8_t>& pixels) {
+        const std::vector<uint8_t> full(static_cast<size_t>(w * h), 255);
+        pixels = EffectGenerators::GenerateGradientOverlay(
+            full, static_cast<int32_t>(w), static_cast<int32_t>(h), fill.Gradient, fill.Reverse, fill.Gradient.Angle,
+            fill.Gradient.Scale, fill.OffsetHorizontal, fill.OffsetVertical);
+    };
+    RasterizeFillLayer(layer, mask, gradient, canvasWidth, canvasHeight, left, top);
+}
+
+void RasterizePatternFillLayer(Layer& layer, const VectorMask* mask, const PatternFill& fill,
+                               const EmbeddedPattern& pattern, int32_t canvasWidth, int32_t canvasHeight, int32_t left,
+                               int32_t top) {
+    if (pattern.Width <= 0 || pattern.Height <= 0 ||
+        pattern.Rgba.size() != static_cast<size_t>(pattern.Width) * static_cast<size_t>(pattern.Height) * 4)
+        return;
+    const double scale = std::isfinite(fill.Scale) && fill.Scale > 0 ? fill.Scale / 100.0 : 1.0;
+    const double phaseX = std::isfinite(fill.PhaseX) ? fill.PhaseX : 0,
+                 phaseY = std::isfinite(fill.PhaseY) ? fill.PhaseY : 0;
+    auto wrap = [](double v, int32_t size) {
+        const auto i = static_cast<int64_t>(std::floor(v));
+        const int64_t m = i % size;
+        return static_cast<size_t>(m < 0 ? m + size : m);
+    };
+    const FillPaint tile = [&](int64_t x0, int64_t y0, int64_t w, int64_t h, std::vector<uint8_t>& pixels) {
+        for (int64_t y = 0; y < h; ++y) {
+            const size_t py = wrap((static_cast<double>(y0 + y) - phaseY) / scale, pattern.Height);
+            for (int64_t x = 0; x < w; ++x) {
+                const size_t px = wrap((static_cast<double>(x0 + x) - phaseX) / scale, pattern.Width);
+                std::memcpy(pixels.data() + 4 * (y * w + x),
+                            pattern.Rgba.data() + 4 * (py * static_cast<size_t>(pattern.Width) + px), 4);
+            }
+        }
+    };
+    RasterizeFillLayer(layer, mask, tile, canvasWidth, canvasHeight, left, top);
 }
 
 bool ApplyVectorMaskAlpha(Layer& layer, const VectorMask& mask, int32_t canvasWidth, int32_t canvasHeight) {
@@ -275,6 +336,307 @@ bool ApplyVectorMaskAlpha(Layer& layer, const VectorMask& mask, int32_t canvasWi
             layer.Pixels[4 * i + 3] = static_cast<uint8_t>(layer.Pixels[4 * i + 3] * coverage[i] / 255);
     layer.MarkContentChanged();
     return true;
+}
+
+namespace {
+
+uint8_t InkCoverageToByte(float percent) {
+    return static_cast<uint8_t>(std::clamp(std::nearbyint(percent / 100.0f * 255.0f), 0.0f, 255.0f));
+}
+
+// An ink amount (0 no ink) under black to the RGB channel it leaves.
+uint8_t CmykChannelToRgb(uint8_t ink, uint8_t black) {
+    return static_cast<uint8_t>(std::min(255u, ((255u - ink) * (255u - black) + 127) / 255));
+}
+
+std::optional<Rgba> ReadGradientStopColor(const DescriptorStructure& d) {
+    if (const auto rgb = ReadRgbFromDescriptor(d)) return Rgba{(*rgb)[0], (*rgb)[1], (*rgb)[2], 255};
+    // Grey documents store grey stops as a percentage of black ink.
+    if (const float grey = ReadFloatField(d.Find("Gry ")); !std::isnan(grey)) {
+        const auto v = static_cast<uint8_t>(255 - InkCoverageToByte(grey));
+        return Rgba{v, v, v, 255};
+    }
+    const float c = ReadFloatField(d.Find("Cyn ")), m = ReadFloatField(d.Find("Mgnt"));
+    const float y = ReadFloatField(d.Find("Ylw ")), k = ReadFloatField(d.Find("Blck"));
+    if (std::isnan(c) || std::isnan(m) || std::isnan(y) || std::isnan(k)) return std::nullopt;
+    const uint8_t black = InkCoverageToByte(k);
+    return Rgba{CmykChannelToRgb(InkCoverageToByte(c), black), CmykChannelToRgb(InkCoverageToByte(m), black),
+                CmykChannelToRgb(InkCoverageToByte(y), black), 255};
+}
+
+int32_t ReadGradientStopMidpoint(const DescriptorStructure& d) {
+    const float v = ReadFloatField(d.Find("Mdpn"));
+    return std::isnan(v) ? 50 : static_cast<int32_t>(std::clamp(std::nearbyint(v), -1e9f, 1e9f));
+}
+
+uint32_t Location(float v) { return static_cast<uint32_t>(std::min(std::nearbyint(v), 4294967295.0f)); }
+
+// The descriptor after a block's version 16.
+std::optional<DescriptorStructure> VersionedDescriptor(std::span<const uint8_t> data) {
+    if (data.size() < 8 || LoadU32BE(data.data()) != 16) return std::nullopt;
+    SliceCursor cursor(data, 4);
+    return PsdDescriptorParser::ReadDescriptorStructure(cursor);
+}
+
+std::string TrimNuls(std::string text) {
+    const size_t first = text.find_first_not_of('\0');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of('\0') - first + 1);
+}
+
+}  // namespace
+
+GradientDef ReadGradientFillStops(const DescriptorStructure& gradient) {
+    GradientDef g;
+    g.Midpoint = 50;
+    g.Angle = 0;
+    g.Scale = 100;
+    g.GradientType = 0;
+    if (const auto* colours = gradient.Get<FieldList>("Clrs"))
+        for (const DescriptorField& item : colours->Items) {
+            const auto* stop = item.As<FieldDescriptor>();
+            if (!stop || !stop->Value) continue;
+            const DescriptorStructure* colour = stop->Value->Child("Clr ");
+            const std::optional<Rgba> rgba = colour ? ReadGradientStopColor(*colour) : std::nullopt;
+            const float location = ReadFloatField(stop->Value->Find("Lctn"));
+            if (!rgba || std::isnan(location) || location < 0) continue;
+            g.ColorStops.push_back({Location(location), *rgba});
+            g.ColorStopMidpoints.push_back(ReadGradientStopMidpoint(*stop->Value));
+        }
+    if (const auto* transparency = gradient.Get<FieldList>("Trns"))
+        for (const DescriptorField& item : transparency->Items) {
+            const auto* stop = item.As<FieldDescriptor>();
+            if (!stop || !stop->Value) continue;
+            const float opacity = ReadFloatField(stop->Value->Find("Opct"));
+            const float location = ReadFloatField(stop->Value->Find("Lctn"));
+            if (std::isnan(opacity) || std::isnan(location) || location < 0) continue;
+            const auto alpha = static_cast<uint8_t>(std::clamp(opacity, 0.0f, 100.0f) / 100.0f * 255.0f);
+            g.TransparencyStops.push_back({Location(location), alpha});
+            g.TransparencyStopMidpoints.push_back(ReadGradientStopMidpoint(*stop->Value));
+        }
+    return g;
+}
+
+std::optional<GradientFill> TryParseGradientFill(std::span<const uint8_t> data) {
+    try {
+        const std::optional<DescriptorStructure> d = VersionedDescriptor(data);
+        if (!d) return std::nullopt;
+        static const std::pair<std::string_view, GradientStyle> Styles[] = {
+            {"Lnr ", GradientStyle::Linear},    {"Rdl ", GradientStyle::Radial},  {"Angl", GradientStyle::Angle},
+            {"Rflc", GradientStyle::Reflected}, {"Dmnd", GradientStyle::Diamond},
+        };
+        const std::string type = d->EnumValue("Type");
+        const auto style =
+            std::find_if(std::begin(Styles), std::end(Styles), [&](const auto& entry) { return entry.first == type; });
+        if (style == std::end(Styles)) return std::nullopt;
+        const DescriptorStructure* gradient = d->Child("Grad");
+        if (!gradient) return std::nullopt;
+        GradientFill fill;
+        fill.Gradient = ReadGradientFillStops(*gradient);
+        if (fill.Gradient.ColorStops.size() < 2 || fill.Gradient.TransparencyStops.empty()) return std::nullopt;
+        fill.Gradient.GradientType = static_cast<uint32_t>(style->second);
+        // Photoshop leaves out the scale and the offset at their defaults.
+        const float angle = ReadFloatField(d->Find("Angl")), scale = ReadFloatField(d->Find("Scl "));
+        fill.Gradient.Angle = std::isnan(angle) ? 0 : angle;
+        fill.Gradient.Scale = std::isnan(scale) ? 100 : scale;
+        if (const DescriptorStructure* offset = d->Child("Ofst")) {
+            const float h = ReadFloatField(offset->Find("Hrzn")), v = ReadFloatField(offset->Find("Vrtc"));
+            fill.OffsetHorizontal = std::isnan(h) ? 0 : h;
+            fill.OffsetVertical = std::isnan(v) ? 0 : v;
+        }
+        const auto* reverse = d->Get<bool>("Rvrs");
+        fill.Reverse = reverse && *reverse;
+        return fill;
+    } catch (const Exception& error) {
+        std::fprintf(stderr, "[PsdImporter] GdFl parse failed: %s\n", error.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<PatternFill> TryParsePatternFill(std::span<const uint8_t> data) {
+    try {
+        const std::optional<DescriptorStructure> d = VersionedDescriptor(data);
+        if (!d) return std::nullopt;
+        const DescriptorStructure* pattern = d->Child("Ptrn");
+        if (!pattern) return std::nullopt;
+        PatternFill fill;
+        if (const auto* id = pattern->Get<std::string>("Idnt")) fill.PatternId = TrimNuls(*id);
+        if (const auto* name = pattern->Get<std::string>("Nm  ")) fill.PatternName = TrimNuls(*name);
+        if (fill.PatternId.empty() && fill.PatternName.empty()) return std::nullopt;
+        const float scale = ReadFloatField(d->Find("Scl "));
+        if (!std::isnan(scale) && scale > 0) fill.Scale = scale;
+        if (const DescriptorStructure* phase = d->Child("phase")) {
+            const float x = ReadFloatField(phase->Find("Hrzn")), y = ReadFloatField(phase->Find("Vrtc"));
+            fill.PhaseX = std::isnan(x) ? 0 : x;
+            fill.PhaseY = std::isnan(y) ? 0 : y;
+        }
+        return fill;
+    } catch (const Exception& error) {
+        std::fprintf(stderr, "[PsdImporter] PtFl parse failed: %s\n", error.what());
+        return std::nullopt;
+    }
+}
+
+namespace {
+
+// One channel of a pattern's image list as 8-bit samples, or none when it
+// is not written, not of the pattern's size or not decodable.
+std::optional<std::vector<uint8_t>> ReadPatternChannel(PsdReader& reader, uint64_t end, int32_t width, int32_t height) {
+    if (reader.Position() + 4 > end) return std::nullopt;
+    if (reader.ReadU32() == 0) return std::nullopt;
+    if (reader.Position() + 4 > end) return std::nullopt;
+    const uint32_t length = reader.ReadU32();
+    if (length & 0x80000000u) throw OverflowError("A pattern channel's length is negative.");
+    if (length < 23 || !RangeFits(reader.Position(), length, end)) return std::nullopt;
+    const uint64_t channelEnd = reader.Position() + length;
+    const uint32_t depth = reader.ReadU32();
+    const int32_t top = reader.ReadI32(), left = reader.ReadI32(), bottom = reader.ReadI32(), right = reader.ReadI32();
+    const uint16_t pixelDepth = reader.ReadU16();
+    const uint8_t compression = reader.ReadU8();
+    const std::span<const uint8_t> data = reader.ReadSpan(length - 23);
+    reader.SetPosition(channelEnd);
+    // 16- and 32-bit documents ("Pat2", "Pat3") store deeper samples.
+    if (depth != pixelDepth || (depth != 8 && depth != 16 && depth != 32)) return std::nullopt;
+    const bool empty = right <= left || bottom <= top;
+    if (!empty && (int64_t{right} - left != width || int64_t{bottom} - top != height)) return std::nullopt;
+    const uint64_t n = uint64_t(width) * uint64_t(height);
+    const uint64_t bytesPerSample = depth / 8, rowBytes = uint64_t(width) * bytesPerSample;
+    std::vector<uint8_t> stored;
+    if (compression == 0) {
+        if (data.size() < n * bytesPerSample) return std::nullopt;
+        stored.assign(data.begin(), data.begin() + static_cast<ptrdiff_t>(n * bytesPerSample));
+    } else if (compression == 1) {
+        const uint64_t table = uint64_t(height) * 2;
+        // PackBits cannot grow two bytes into more than 128.
+        if (data.size() < table || n * bytesPerSample > (data.size() - table) * 64 + 128) return std::nullopt;
+        stored.assign(static_cast<size_t>(n * bytesPerSample), 0);
+        uint64_t offset = table;
+        for (int32_t y = 0; y < height; ++y) {
+            const uint64_t rowLength = LoadU16BE(data.data() + 2 * static_cast<size_t>(y));
+            if (!RangeFits(offset, rowLength, data.size())) break;
+            PsdReader::PackBitsDecompress(
+                data.subspan(static_cast<size_t>(offset), static_cast<size_t>(rowLength)),
+                std::span<uint8_t>(stored).subspan(static_cast<size_t>(y * rowBytes), static_cast<size_t>(rowBytes)));
+            offset += rowLength;
+        }
+    } else {
+        return std::nullopt;
+    }
+    if (depth == 8) return stored;
+    std::vector<uint8_t> samples(static_cast<size_t>(n));
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (depth == 16) {
+            samples[i] = static_cast<uint8_t>((LoadU16BE(stored.data() + 2 * i) + 128) / 257);
+        } else {
+            const float v = std::bit_cast<float>(LoadU32BE(stored.data() + 4 * i));
+            samples[i] = std::isfinite(v) ? static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)) : 0;
+        }
+    }
+    return samples;
+}
+
+}  // namespace
+
+std::optional<EmbeddedPattern> ParseEmbeddedPattern(std::span<const uint8_t> data) {
+    try {
+        PsdReader reader(data);
+        if (reader.ReadU32() != 1) return std::nullopt;
+        const uint32_t mode = reader.ReadU32();
+        reader.Skip(4);  // the point: height and width
+        EmbeddedPattern pattern;
+        pattern.Name = TrimNuls(reader.ReadUnicodeString());
+        pattern.Id = TrimNuls(reader.ReadPascalString(1));
+        std::span<const uint8_t> colourTable;
+        if (mode == 2) colourTable = reader.ReadSpan(772).first(768);
+        if (reader.ReadU32() != 3) return std::nullopt;
+        const uint32_t listLength = reader.ReadU32();
+        if (listLength & 0x80000000u) throw OverflowError("A pattern's image list length is negative.");
+        if (!RangeFits(reader.Position(), listLength, data.size())) return std::nullopt;
+        const uint64_t listEnd = reader.Position() + listLength;
+        const int32_t top = reader.ReadI32(), left = reader.ReadI32(), bottom = reader.ReadI32(),
+                      right = reader.ReadI32();
+        if (left >= right || top >= bottom) return std::nullopt;
+        const int64_t width = int64_t{right} - left, height = int64_t{bottom} - top;
+        if (width > MaxPatternSide || height > MaxPatternSide || uint64_t(width * height) > MaxPatternPixels)
+            return std::nullopt;
+        pattern.Width = static_cast<int32_t>(width);
+        pattern.Height = static_cast<int32_t>(height);
+        const uint32_t channelCount = reader.ReadU32();
+        if (channelCount > 2147483645u) return std::nullopt;
+        std::vector<std::vector<uint8_t>> channels;
+        // The count is the file's word: a read that moves no further ends the
+        // list (a few bytes too short for another channel would otherwise be
+        // tried two billion times).
+        for (uint64_t i = 0; i < uint64_t{channelCount} + 2 && reader.Position() < listEnd; ++i) {
+            const uint64_t at = reader.Position();
+            if (auto channel = ReadPatternChannel(reader, listEnd, pattern.Width, pattern.Height))
+                channels.push_back(std::move(*channel));
+            if (reader.Position() == at) break;
+        }
+        const size_t n = static_cast<size_t>(width * height);
+        if (channels.empty() || channels[0].size() < n) return std::nullopt;
+        const bool rgb = mode == 3 && channels.size() >= 3 && channels[1].size() >= n && channels[2].size() >= n;
+        pattern.Gray.resize(n);
+        pattern.Rgba.resize(n * 4);
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t first = channels[0][i];
+            uint8_t r = first, g = first, b = first;
+            if (rgb) {
+                g = channels[1][i], b = channels[2][i];
+            } else if (!colourTable.empty()) {
+                // Indexed patterns store palette indices: look the colours up.
+                r = colourTable[first * 3u], g = colourTable[first * 3u + 1], b = colourTable[first * 3u + 2];
+            }
+            uint8_t* p = pattern.Rgba.data() + 4 * i;
+            p[0] = r, p[1] = g, p[2] = b, p[3] = 255;
+            pattern.Gray[i] = rgb || !colourTable.empty() ? static_cast<uint8_t>((r * 77 + g * 150 + b * 29 + 128) >> 8)
+                                                          : channels[0][i];
+        }
+        return pattern;
+    } catch (const OverflowError&) {
+        throw;
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
+}
+
+std::vector<EmbeddedPattern> ParsePatternCollection(std::span<const uint8_t> data) {
+    std::vector<EmbeddedPattern> patterns;
+    uint64_t at = 0;
+    while (at + 4 <= data.size()) {
+        const uint32_t length = LoadU32BE(data.data() + at);
+        if (length == 0 || (length & 0x80000000u) || !RangeFits(at + 4, length, data.size())) break;
+        if (auto pattern = ParseEmbeddedPattern(data.subspan(static_cast<size_t>(at + 4), length)))
+            patterns.push_back(std::move(*pattern));
+        const uint64_t padded = (uint64_t{length} + 3) / 4 * 4;
+        if (!RangeFits(at + 4, padded, data.size())) break;
+        at += 4 + padded;
+    }
+    return patterns;
+}
+
+const EmbeddedPattern* FindPattern(std::span<const EmbeddedPattern> patterns, std::string_view id,
+                                   std::string_view name) {
+    for (const EmbeddedPattern& p : patterns)
+        if ((!id.empty() && p.Id == id) || (!name.empty() && p.Name == name)) return &p;
+    return nullptr;
+}
+
+void AttachEmbeddedTextures(std::span<const std::shared_ptr<LayerEffect>> effects,
+                            std::span<const EmbeddedPattern> patterns) {
+    if (patterns.empty()) return;
+    for (const auto& effect : effects) {
+        if (!effect) continue;
+        if (effect->UseTexture())
+            if (const EmbeddedPattern* p =
+                    FindPattern(patterns, effect->TexturePatternId(), effect->TexturePatternName()))
+                effect->SetTextureSource(std::make_shared<const EffectPixelSource>(
+                    EffectPixelSource{p->Gray, uint32_t(p->Width), uint32_t(p->Height)}));
+        if (effect->Kind() == "PatternOverlay")
+            if (const EmbeddedPattern* p = FindPattern(patterns, effect->PatternId(), effect->PatternName()))
+                effect->SetPatternSource(std::make_shared<const EffectPixelSource>(
+                    EffectPixelSource{p->Rgba, uint32_t(p->Width), uint32_t(p->Height)}));
+    }
 }
 
 }  // namespace zamo::psd::PsdFillLayers

@@ -2,11 +2,17 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "document/GradientDef.h"
 #include "document/Layer.h"
+#include "document/LayerEffect.h"
 #include "io/psd/PsdDescriptor.h"
 
 namespace zamo::psd::PsdFillLayers {
@@ -46,9 +52,67 @@ std::pair<std::vector<Subpath>, Bounds> ScaleVectorMaskToCanvas(const std::vecto
 std::vector<uint8_t> BuildPolygonCoverage(const std::vector<Subpath>& scaled, bool inverted, int32_t x0, int32_t y0,
                                           int32_t width, int32_t height, std::span<const int16_t> operations = {},
                                           bool fillAll = false);
+// A "GdFl" block: the gradient with its angle and scale, its geometry
+// (GradientStyle) from the fill's "Type", and the offset from the canvas
+// centre in percent of the canvas.
+struct GradientFill {
+    GradientDef Gradient;
+    float OffsetHorizontal = 0, OffsetVertical = 0;
+    bool Reverse = false;
+};
+// None when the block is not version 16, names a geometry with no meaning
+// here, or holds fewer than two colour stops or no transparency stop.
+std::optional<GradientFill> TryParseGradientFill(std::span<const uint8_t> data);
+// The stops of a gradient descriptor: RGB or CMYK colours, locations, midpoints.
+GradientDef ReadGradientFillStops(const DescriptorStructure& gradient);
+
+// A "PtFl" block: which embedded pattern it tiles, at what scale (percent)
+// and from which phase (canvas pixels).
+struct PatternFill {
+    std::string PatternId, PatternName;
+    float Scale = 100;
+    float PhaseX = 0, PhaseY = 0;
+};
+std::optional<PatternFill> TryParsePatternFill(std::span<const uint8_t> data);
+
+// One pattern of the document's "Patt", "Pat2" or "Pat3" block.
+struct EmbeddedPattern {
+    std::string Id, Name;
+    std::vector<uint8_t> Gray;  // Width x Height
+    std::vector<uint8_t> Rgba;  // Width x Height x 4, opaque
+    int32_t Width = 0, Height = 0;
+};
+inline constexpr int32_t MaxPatternSide = 16384;
+inline constexpr uint64_t MaxPatternPixels = 67108864;
+// The records of a pattern block, in order; damaged records are left out.
+std::vector<EmbeddedPattern> ParsePatternCollection(std::span<const uint8_t> data);
+std::optional<EmbeddedPattern> ParseEmbeddedPattern(std::span<const uint8_t> data);
+// The first pattern whose id or name matches (empty values never match).
+const EmbeddedPattern* FindPattern(std::span<const EmbeddedPattern> patterns, std::string_view id,
+                                   std::string_view name);
+// Pattern overlays get their pattern's colours and textured effects its grey
+// samples, through the effects' setters.
+void AttachEmbeddedTextures(std::span<const std::shared_ptr<LayerEffect>> effects,
+                            std::span<const EmbeddedPattern> patterns);
+
+// Paints the fill over the canvas rectangle (x0, y0, width, height) into
+// RGBA8 rows (the buffer holds width x height pixels).
+using FillPaint =
+    std::function<void(int64_t x0, int64_t y0, int64_t width, int64_t height, std::vector<uint8_t>& rgba)>;
+// A fill layer without pixels: the paint inside its vector mask (the layer
+// then covers the mask's bounds), or over the canvas without one.
+void RasterizeFillLayer(Layer& layer, const VectorMask* mask, const FillPaint& paint, int32_t canvasWidth,
+                        int32_t canvasHeight, int32_t left, int32_t top);
 // A fill layer without pixels: the colour inside its vector mask, or over the canvas without one.
 void RasterizeShapeLayer(Layer& layer, const VectorMask* mask, std::array<uint8_t, 3> rgb, int32_t canvasWidth,
                          int32_t canvasHeight, int32_t left, int32_t top);
+// The gradient over the shape's bounds, or over the canvas without a shape.
+void RasterizeGradientFillLayer(Layer& layer, const VectorMask* mask, const GradientFill& fill, int32_t canvasWidth,
+                                int32_t canvasHeight, int32_t left, int32_t top);
+// The pattern tiled over the canvas from the fill's phase.
+void RasterizePatternFillLayer(Layer& layer, const VectorMask* mask, const PatternFill& fill,
+                               const EmbeddedPattern& pattern, int32_t canvasWidth, int32_t canvasHeight, int32_t left,
+                               int32_t top);
 // Multiplies the layer's alpha by the vector mask's coverage; false when nothing applied.
 bool ApplyVectorMaskAlpha(Layer& layer, const VectorMask& mask, int32_t canvasWidth, int32_t canvasHeight);
 

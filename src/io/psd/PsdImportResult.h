@@ -15,6 +15,7 @@
 #include "document/Layer.h"
 #include "document/PsdRoundTripPayload.h"
 #include "io/psd/PsdLayerComps.h"
+#include "io/psd/PsdPlacedGraphics.h"
 
 namespace zamo {
 
@@ -42,6 +43,9 @@ struct PsdImportResult {
     // when the file has them not.
     std::shared_ptr<const PsdDocumentRoundTripList> DocumentRoundTrip;
     std::shared_ptr<const std::vector<uint8_t>> IccProfileBytes;
+    // The document's placed-graphic sources, in record order: embedded PSD
+    // sources imported, PNG and JPEG decoded, the rest kept as bytes.
+    std::vector<psd::PsdSmartObjectSource> SmartObjectSources;
     int32_t CanvasWidth = 0;
     int32_t CanvasHeight = 0;
     ::zamo::ColorMode ColorMode = ::zamo::ColorMode::Rgb;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,15 +14,19 @@
 #include <unordered_set>
 
 #include "composite/IccColorTransform.h"
+#include "composite/SmartObjectRenderer.h"
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
+#include "core/Parallel.h"
 #include "document/Layer.h"
 #include "document/PsdContentSignature.h"
 #include "io/psd/PsdAdjustments.h"
 #include "io/psd/PsdEffectReader.h"
 #include "io/psd/PsdFillLayers.h"
+#include "io/psd/PsdFlatten.h"
 #include "io/psd/PsdHeaderValues.h"
 #include "io/psd/PsdImageResources.h"
+#include "io/psd/PsdTypeReader.h"
 
 namespace zamo::psd::PsdImporter {
 namespace {
@@ -323,7 +328,10 @@ void ReadTaggedBlocks(PsdReader& reader, const PsdLengthReader& lengths, uint64_
         } else if (key == "lyid") {
             if (u32() != 0) record.LayerId = u32();
         } else if (key == "lclr") {
-            if (data.size() >= 2 && data[1] <= 7) record.ColorLabel = data[1];
+            if (data.size() >= 2 && data[0] == 0 && data[1] <= 7)
+                record.ColorLabel = data[1];
+            else
+                record.DroppedMetadataKeys = "lclr";
         } else if (key == "lspf") {
             if (data.size() >= 4) record.Protection = u32();
         } else if (key == "knko") {
@@ -376,6 +384,25 @@ void ReadTaggedBlocks(PsdReader& reader, const PsdLengthReader& lengths, uint64_
             record.RawAdjustmentKey = key;
             record.RawAdjustmentData = std::vector<uint8_t>(data.begin(), data.end());
         } else {
+            if (key == "SoLd" || key == "SoLE" || key == "PlLd") {
+                // The smart-object descriptor says more than the older block.
+                if (!record.PlacedInfo || key != "PlLd")
+                    if (auto info = PsdPlacedGraphic::TryParsePlacedBlock(key, data))
+                        record.PlacedInfo = std::move(info);
+            }
+            if (PsdPlacedGraphic::BlockCarriesSmartFilters(key, data)) record.HasSmartFilters = true;
+            if (key == "TySh") {
+                TyShParseResult text = TyShParser::Parse(data, record.Name);
+                if (text.Text) {
+                    text.Text->TyShRaw = std::vector<uint8_t>(data.begin(), data.end());
+                    record.Text = std::move(text.Text);
+                }
+            }
+            if (key == "fxrp" && data.size() == 16)
+                record.ReferencePoint = std::array{std::bit_cast<double>(LoadU64BE(data.data())),
+                                                   std::bit_cast<double>(LoadU64BE(data.data() + 8))};
+            if (key == "GdFl") record.GradientFill = PsdFillLayers::TryParseGradientFill(data);
+            if (key == "PtFl") record.PatternFill = PsdFillLayers::TryParsePatternFill(data);
             if (key == "vstk" || key == "vscg" || key == "vsms") record.HasVectorStrokeBlocks = true;
             if (key == "lfx2" || key == "lmfx" || key == "lfxs" || key == "lrFX") ReadLayerEffects(record, key, data);
             // Kept raw as well, so that saving back keeps what was not understood.
@@ -501,31 +528,44 @@ ParsedLayerData ReadChannelData(PsdReader& reader, const PsdLengthReader& length
     }
 
     const uint64_t planeBytes = parsed.Damage ? 0 : (hasArea ? n : 0);
-    std::array<std::vector<uint8_t>, 4> planes;
-    std::vector<uint8_t> alpha;
-    bool hasAlpha = false;
-    if (planeBytes != 0) {
-        for (auto& plane : planes) plane.assign(static_cast<size_t>(planeBytes), 0);
-        alpha.assign(static_cast<size_t>(planeBytes), 255);
-    }
-    for (const ChannelInfo& c : record.Channels) {
-        const uint64_t start = reader.Position();
-        if (c.Length == 0) continue;
-        const std::span<const uint8_t> body = reader.ReadSpan(static_cast<uint64_t>(c.Length));
-        reader.SetPosition(start + static_cast<uint64_t>(c.Length));
-        if (parsed.Damage || body.size() < 2) continue;
+    const uint64_t rowBytes = RowBytes(static_cast<uint64_t>(width), storedDepth);
+
+    // Every channel decodes on its own into its own slot, on all cores; the
+    // results are then taken in file order, so the first damaged channel
+    // stops the layer as a serial read would.
+    struct Decoded {
+        std::vector<uint8_t> Samples;
+        bool Present = false;
+        std::optional<std::string> Error;
+    };
+    const size_t channelCount = record.Channels.size();
+    std::vector<std::span<const uint8_t>> bodies(channelCount);
+    for (size_t i = 0; i < channelCount; ++i)
+        if (record.Channels[i].Length != 0)
+            bodies[i] = reader.ReadSpan(static_cast<uint64_t>(record.Channels[i].Length));
+    std::vector<Decoded> decoded(channelCount);
+    auto decodeOne = [&](size_t i) {
+        const ChannelInfo& c = record.Channels[i];
+        const std::span<const uint8_t> body = bodies[i];
+        if (body.size() < 2 || parsed.Damage) return;
         const uint16_t compression = LoadU16BE(body.data());
         const std::span<const uint8_t> data = body.subspan(2);
+        Decoded& out = decoded[i];
         try {
             if (c.Id >= -1 && c.Id <= 3) {
-                if (planeBytes == 0) continue;
+                if (planeBytes == 0) return;
                 const uint16_t effective = compression <= 3 ? compression : 0;
-                const std::vector<uint8_t> decoded = DecodeChannel(
-                    effective, data, RowBytes(static_cast<uint64_t>(width), storedDepth), static_cast<uint64_t>(height),
-                    rowLengthWidth, static_cast<uint64_t>(width), bytesPerSample);
-                std::vector<uint8_t>& target = c.Id == -1 ? alpha : planes[static_cast<size_t>(c.Id)];
-                ReducePlane(decoded, storedDepth, static_cast<uint64_t>(width), static_cast<uint64_t>(height), target);
-                if (c.Id == -1) hasAlpha = true;
+                std::vector<uint8_t> samples =
+                    DecodeChannel(effective, data, rowBytes, static_cast<uint64_t>(height), rowLengthWidth,
+                                  static_cast<uint64_t>(width), bytesPerSample);
+                if (storedDepth == 8 && samples.size() == n) {
+                    out.Samples = std::move(samples);
+                } else {
+                    out.Samples.assign(static_cast<size_t>(n), c.Id == -1 ? 255 : 0);
+                    ReducePlane(samples, storedDepth, static_cast<uint64_t>(width), static_cast<uint64_t>(height),
+                                out.Samples);
+                }
+                out.Present = true;
             } else if ((c.Id == -2 || c.Id == -3) && record.Mask && compression <= 3) {
                 const MaskInfo& m = *record.Mask;
                 const int32_t top = c.Id == -3 ? m.RealTop : m.Top, left = c.Id == -3 ? m.RealLeft : m.Left;
@@ -535,41 +575,85 @@ ParsedLayerData ReadChannelData(PsdReader& reader, const PsdLengthReader& length
                 const uint64_t mn = static_cast<uint64_t>(mw) * static_cast<uint64_t>(mh);
                 // Mask samples are stored at the document's depth.
                 const uint16_t maskDepth = storedDepth == 1 ? 8 : storedDepth;
-                const uint64_t rowBytes = RowBytes(static_cast<uint64_t>(mw), maskDepth);
+                const uint64_t maskRowBytes = RowBytes(static_cast<uint64_t>(mw), maskDepth);
                 if (mn == 0 || mn > Layer::MaxPixelBytes / 4 ||
-                    rowBytes * static_cast<uint64_t>(mh) > MaxDecodedBytes(compression, data.size()))
-                    continue;
-                const std::vector<uint8_t> decoded =
-                    DecodeChannel(compression, data, rowBytes, static_cast<uint64_t>(mh), rowLengthWidth,
+                    maskRowBytes * static_cast<uint64_t>(mh) > MaxDecodedBytes(compression, data.size()))
+                    return;
+                const std::vector<uint8_t> samples =
+                    DecodeChannel(compression, data, maskRowBytes, static_cast<uint64_t>(mh), rowLengthWidth,
                                   static_cast<uint64_t>(mw), maskDepth / 8);
-                std::vector<uint8_t> samples(static_cast<size_t>(mn));
-                ReducePlane(decoded, maskDepth, static_cast<uint64_t>(mw), static_cast<uint64_t>(mh), samples);
-                if (c.Id == -2) {
-                    parsed.MaskPixels = std::move(samples);
-                } else if (m.HasReal) {
-                    parsed.RealUserMask =
-                        PsdRealUserMask{std::move(samples), m.RealTop,   m.RealLeft,      m.RealBottom,
-                                        m.RealRight,        m.RealFlags, m.RealBackground};
-                }
+                out.Samples.resize(static_cast<size_t>(mn));
+                ReducePlane(samples, maskDepth, static_cast<uint64_t>(mw), static_cast<uint64_t>(mh), out.Samples);
+                out.Present = true;
             }
         } catch (const Exception& error) {
-            parsed.Damage = error.what();
+            out.Error = error.what();
+        }
+    };
+    ParallelFor(0, static_cast<int64_t>(channelCount), [&](int64_t from, int64_t to) {
+        for (int64_t i = from; i < to; ++i) decodeOne(static_cast<size_t>(i));
+    });
+
+    std::array<std::vector<uint8_t>, 4> planes;
+    std::vector<uint8_t> alpha;
+    for (size_t i = 0; i < channelCount && !parsed.Damage; ++i) {
+        Decoded& d = decoded[i];
+        if (d.Error) {
+            parsed.Damage = std::move(d.Error);
+            break;
+        }
+        if (!d.Present) continue;
+        const int16_t id = record.Channels[i].Id;
+        if (id == -1) {
+            alpha = std::move(d.Samples);
+        } else if (id >= 0 && id <= 3) {
+            planes[static_cast<size_t>(id)] = std::move(d.Samples);
+        } else if (id == -2) {
+            parsed.MaskPixels = std::move(d.Samples);
+        } else if (id == -3 && record.Mask->HasReal) {
+            const MaskInfo& m = *record.Mask;
+            parsed.RealUserMask = PsdRealUserMask{std::move(d.Samples), m.RealTop,   m.RealLeft,      m.RealBottom,
+                                                  m.RealRight,          m.RealFlags, m.RealBackground};
         }
     }
+    decoded.clear();
     if (planeBytes != 0 && !parsed.Damage && !SectionRecord(record)) {
         parsed.Width = static_cast<uint32_t>(width);
         parsed.Height = static_cast<uint32_t>(height);
+        // A colour channel the record does not store reads as zero.
+        static const uint8_t Zero = 0;
+        auto sample = [&](size_t plane, uint64_t i) -> uint8_t {
+            return planes[plane].empty() ? Zero : planes[plane][static_cast<size_t>(i)];
+        };
         parsed.Pixels.resize(static_cast<size_t>(n * 4));
         if (mode == ColorMode::Cmyk && cmykTransform) {
+            for (auto& plane : planes)
+                if (plane.empty()) plane.assign(static_cast<size_t>(n), 0);
             ConvertCmyk(*cmykTransform, planes[0], planes[1], planes[2], planes[3], parsed.Pixels);
         } else {
-            for (uint64_t i = 0; i < n; ++i) {
-                const auto rgb = ToRgb(planes[0][i], planes[1][i], planes[2][i], planes[3][i], mode, palette);
-                uint8_t* p = parsed.Pixels.data() + 4 * i;
-                p[0] = rgb[0], p[1] = rgb[1], p[2] = rgb[2];
-            }
+            ParallelFor(
+                0, static_cast<int64_t>(n),
+                [&](int64_t from, int64_t to) {
+                    for (uint64_t i = static_cast<uint64_t>(from); i < static_cast<uint64_t>(to); ++i) {
+                        uint8_t* p = parsed.Pixels.data() + 4 * i;
+                        if (mode == ColorMode::Rgb) {
+                            p[0] = sample(0, i), p[1] = sample(1, i), p[2] = sample(2, i);
+                            continue;
+                        }
+                        const auto rgb = ToRgb(sample(0, i), sample(1, i), sample(2, i), sample(3, i), mode, palette);
+                        p[0] = rgb[0], p[1] = rgb[1], p[2] = rgb[2];
+                    }
+                },
+                1 << 16);
         }
-        for (uint64_t i = 0; i < n; ++i) parsed.Pixels[4 * i + 3] = hasAlpha ? alpha[i] : 255;
+        const bool hasAlpha = !alpha.empty();
+        ParallelFor(
+            0, static_cast<int64_t>(n),
+            [&](int64_t from, int64_t to) {
+                for (int64_t i = from; i < to; ++i)
+                    parsed.Pixels[4 * static_cast<size_t>(i) + 3] = hasAlpha ? alpha[static_cast<size_t>(i)] : 255;
+            },
+            1 << 16);
     }
     return parsed;
 }
@@ -662,10 +746,85 @@ bool HasUnknownBlock(const LayerRecord& r, std::string_view key) {
                        [&](const PsdRawTaggedBlock& b) { return b.Key == key; });
 }
 
+// At most two decimals, trailing zeros dropped, a point whatever the locale.
+std::string TwoDecimals(double v) {
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 2).ptr;
+    std::string out(text, end);
+    if (out.find('.') != std::string::npos) {
+        while (out.back() == '0') out.pop_back();
+        if (out.back() == '.') out.pop_back();
+    }
+    return out == "-0" ? "0" : out;
+}
+
+// A placed graphic keeps the placement and its source's bytes; its stored
+// pixels stand, or the source is drawn into the placement when it stored
+// none. What is not reproduced becomes notes.
+void PlacePlacedGraphic(Layer& layer, const LayerRecord& r, uint64_t payload,
+                        std::span<const PsdSmartObjectSource> sources, std::vector<std::string>& notes) {
+    const PsdPlacedGraphicInfo& info = *r.PlacedInfo;
+    layer.PlacedGraphicPlacement = info.ToPlacement();
+    const PsdSmartObjectSource* source = info.Id.empty() ? nullptr : PsdSmartObjectSources::FindBound(sources, info.Id);
+    if (source) {
+        PlacedGraphicSourceBinding binding;
+        binding.FileName = source->Name;
+        if (source->Data) binding.Data = *source->Data;
+        binding.LinkPath = source->LinkPath;
+        layer.PlacedGraphicSource = std::move(binding);
+    }
+    // Linked files are never opened on the file's behalf: an external source
+    // is there only when its record carries a copy of the file.
+    const bool missing =
+        source && source->LinkKind != PsdLinkKind::Embedded && (!source->Data || source->Data->empty());
+    if (payload == 0 && source && !missing && layer.Width > 0 && layer.Height > 0 && layer.Width <= INT32_MAX &&
+        layer.Height <= INT32_MAX) {
+        std::vector<uint8_t> pixels;
+        int32_t w = 0, h = 0;
+        if (source->Document) {
+            w = source->Document->CanvasWidth, h = source->Document->CanvasHeight;
+            if (w > 0 && h > 0 && uint64_t(w) * uint64_t(h) * 4 <= Layer::MaxPixelBytes)
+                pixels = PsdFlatten::FlattenLayersRgba(uint32_t(w), uint32_t(h), source->Document->Layers);
+        } else if (source->Image) {
+            w = source->Image->Width, h = source->Image->Height;
+            pixels = source->Image->Rgba;
+        }
+        if (!pixels.empty()) {
+            const size_t bytes = size_t(layer.Width) * size_t(layer.Height) * 4;
+            if (layer.Pixels.size() != bytes) layer.Pixels.assign(bytes, 0);
+            const std::array<double, 8> q = info.AuthoritativeQuad();
+            const double dx = r.Left, dy = r.Top;
+            SmartObjectRenderer::RenderQuad(pixels, w, h, layer.Pixels, q[0] - dx, q[1] - dy, q[2] - dx, q[3] - dy,
+                                            q[4] - dx, q[5] - dy, q[6] - dx, q[7] - dy, int32_t(layer.Width),
+                                            int32_t(layer.Height));
+            layer.MarkContentChanged();
+        }
+    }
+    if (missing) {
+        PsdLinkedSource link;
+        link.Name = source->Name, link.LinkPath = source->LinkPath, link.Kind = source->LinkKind;
+        notes.push_back("psd.smartobject.link-missing:" + r.Name + " (" + PsdPlacedGraphic::DescribeStoredLink(link) +
+                        ")");
+    } else if (payload == 0 && source && !source->Document && !source->Image) {
+        notes.push_back("psd.smartobject.source-raw:" + r.Name);
+    } else {
+        notes.push_back("psd.smartobject.rasterized:" + r.Name);
+    }
+    if (info.Warp) {
+        std::string note = "psd.smartobject.warp-unapplied:" + r.Name;
+        if (info.WarpStyleName && !info.WarpStyleName->empty()) note += " (" + *info.WarpStyleName + ")";
+        if (!info.Warp->MeshPoints.empty()) note += " mesh=" + std::to_string(info.Warp->MeshPoints.size());
+        notes.push_back(std::move(note));
+    }
+    if (info.CompId) notes.push_back("psd.smartobject.source-comp:" + r.Name);
+    if (r.HasSmartFilters) notes.push_back("psd.smartobject.smartfilters-unapplied:" + r.Name);
+}
+
 }  // namespace
 
 LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::string>&, int32_t canvasWidth,
-                         int32_t canvasHeight) {
+                         int32_t canvasHeight, std::span<const PsdFillLayers::EmbeddedPattern> patterns,
+                         std::span<const PsdSmartObjectSource> sources) {
     std::random_device seed;
     std::mt19937_64 random(seed());
     // Bottom first, a section end (type 3) opens a group that the next
@@ -723,12 +882,30 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
             // Fill and shape layers often store no pixels: their look is the
             // fill inside the vector mask.
             const uint64_t payload = ChannelPayloadBytes(r);
-            if (payload == 0 && !r.VectorMask.Disabled && r.SolidColor)
+            const bool drawFill = payload == 0 && !r.VectorMask.Disabled;
+            const PsdFillLayers::EmbeddedPattern* pattern =
+                drawFill && r.PatternFill
+                    ? PsdFillLayers::FindPattern(patterns, r.PatternFill->PatternId, r.PatternFill->PatternName)
+                    : nullptr;
+            if (drawFill && r.SolidColor)
                 PsdFillLayers::RasterizeShapeLayer(*layer, &r.VectorMask, *r.SolidColor, canvasWidth, canvasHeight,
                                                    r.Left, r.Top);
+            else if (drawFill && r.GradientFill)
+                PsdFillLayers::RasterizeGradientFillLayer(*layer, &r.VectorMask, *r.GradientFill, canvasWidth,
+                                                          canvasHeight, r.Left, r.Top);
+            else if (pattern)
+                PsdFillLayers::RasterizePatternFillLayer(*layer, &r.VectorMask, *r.PatternFill, *pattern, canvasWidth,
+                                                         canvasHeight, r.Left, r.Top);
             if (payload > 0 && !r.VectorMask.Disabled && !r.VectorMask.Paths.empty() &&
                 PsdFillLayers::ApplyVectorMaskAlpha(*layer, r.VectorMask, canvasWidth, canvasHeight))
                 shapeNotes.push_back("psd.vectormask.approximated:" + r.Name);
+            if (r.PlacedInfo) PlacePlacedGraphic(*layer, r, payload, sources, shapeNotes);
+            // Type keeps the pixels it was stored with; the text is there to edit.
+            if (r.Text) {
+                layer->Type = LayerType::Text;
+                layer->Data = *r.Text;
+                if (payload == 0 && !HasVisiblePixel(*layer)) shapeNotes.push_back("psd.text.unrendered:" + r.Name);
+            }
             if (r.HasVectorStrokeBlocks && payload == 0) shapeNotes.push_back("psd.vectorstroke.dropped:" + r.Name);
             if (payload == 0 && !HasVisiblePixel(*layer)) {
                 const bool pattern = HasUnknownBlock(r, "PtFl");
@@ -759,6 +936,15 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
             notes.push_back("psd.adjustment.unparsed:" + *r.UnparsedAdjustmentKey);
         if (r.UnsupportedAdjustmentKey) notes.push_back("psd.adjustment.unsupported:" + *r.UnsupportedAdjustmentKey);
         notes.insert(notes.end(), shapeNotes.begin(), shapeNotes.end());
+        if (group && r.Knockout.value_or(0) != 0) notes.push_back("psd.knockout.dropped:");
+        if (group && r.BlendInterior.value_or(0) != 0) notes.push_back("psd.clipping.interior-dropped:");
+        if (r.DroppedMetadataKeys) notes.push_back("psd.metadata.dropped:" + *r.DroppedMetadataKeys);
+        if (r.Mask && (r.Mask->UserMaskFeather.value_or(0) != 0 || r.Mask->VectorMaskFeather.value_or(0) != 0))
+            notes.push_back("psd.mask.feather-unapplied:" + r.Name);
+        if (r.ReferencePoint && !r.Effects.empty() &&
+            (std::abs((*r.ReferencePoint)[0]) > 0.5 || std::abs((*r.ReferencePoint)[1]) > 0.5))
+            notes.push_back("psd.effect.reference-point:" + TwoDecimals((*r.ReferencePoint)[0]) + "," +
+                            TwoDecimals((*r.ReferencePoint)[1]));
         notes.insert(notes.end(), r.EffectNotes.begin(), r.EffectNotes.end());
         layer->Effects = r.Effects;
         if (!notes.empty()) layer->ImportNotes = std::move(notes);
@@ -1033,10 +1219,20 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, std::span<const uin
         stackEnd = layerInfoEnd;
     }
 
+    // The embedded patterns that pattern fills, overlays and textures use.
+    std::vector<PsdFillLayers::EmbeddedPattern> patterns;
+    for (const GlobalBlock& b : blocks)
+        if (b.Key == "Patt" || b.Key == "Pat2" || b.Key == "Pat3") {
+            std::vector<PsdFillLayers::EmbeddedPattern> more =
+                PsdFillLayers::ParsePatternCollection(SubSpan(bytes, b.DataOffset, b.DataLength));
+            std::move(more.begin(), more.end(), std::back_inserter(patterns));
+        }
+
     // What the model does not read of the global region is kept for export.
     auto roundTrip = std::make_shared<PsdDocumentRoundTripList>();
     for (const GlobalBlock& b : blocks) {
-        if (&b == layerBlock) continue;
+        // The own link groups are written anew from the layers.
+        if (&b == layerBlock || b.Key == PsdLinkGroups::BlockKey) continue;
         const std::span<const uint8_t> data = SubSpan(bytes, b.DataOffset, b.DataLength);
         roundTrip->push_back({b.Key, std::vector<uint8_t>(data.begin(), data.end())});
     }
@@ -1059,29 +1255,49 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, std::span<const uin
     records.reserve(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(count), stack.Remaining() / 18)));
     for (int i = 0; i < count; ++i) records.push_back(ParseLayerRecord(stack, lengths));
 
-    std::vector<ParsedLayerData> parsed;
-    parsed.reserve(records.size());
+    // The channel data follow the records in their order: every record's
+    // start is known up front, so the records decode independently, on all
+    // cores, each into its own slot.
+    std::vector<uint64_t> channelStarts(records.size());
+    std::vector<bool> fits(records.size());
     uint64_t channelOffset = stack.Position();
-    for (LayerRecord& record : records) {
+    for (size_t i = 0; i < records.size(); ++i) {
         uint64_t total = 0;
-        for (const ChannelInfo& c : record.Channels) total += static_cast<uint64_t>(c.Length);
-        ParsedLayerData data;
-        if (!RangeFits(channelOffset, total, stack.Length())) {
-            // A damaged layer is reported on it; the layers below still open.
-            data.Record = std::move(record);
-            data.Damage = "its channel data runs past the end of the layer info";
-            channelOffset = stack.Length();
-        } else {
-            PsdReader channels(stack.Data());
-            channels.SetPosition(channelOffset);
-            data =
-                ReadChannelData(channels, lengths, record, result.BitsPerChannel, h.Depth, h.Mode, palette, cmyk.get());
-            channelOffset += total;
-        }
-        parsed.push_back(std::move(data));
+        for (const ChannelInfo& c : records[i].Channels) total += static_cast<uint64_t>(c.Length);
+        channelStarts[i] = channelOffset;
+        fits[i] = RangeFits(channelOffset, total, stack.Length());
+        channelOffset = fits[i] ? channelOffset + total : stack.Length();
     }
+    std::vector<ParsedLayerData> parsed(records.size());
+    ParallelFor(0, static_cast<int64_t>(records.size()), [&](int64_t from, int64_t to) {
+        for (auto i = static_cast<size_t>(from); i < static_cast<size_t>(to); ++i) {
+            if (!fits[i]) {
+                // A damaged layer is reported on it; the layers below still open.
+                parsed[i].Record = std::move(records[i]);
+                parsed[i].Damage = "its channel data runs past the end of the layer info";
+                continue;
+            }
+            PsdReader channels(stack.Data());
+            channels.SetPosition(channelStarts[i]);
+            parsed[i] = ReadChannelData(channels, lengths, records[i], result.BitsPerChannel, h.Depth, h.Mode, palette,
+                                        cmyk.get());
+        }
+    });
     std::vector<std::string> documentNotes = DocumentNotes(result, cmyk != nullptr);
-    result.Layers = AssembleLayers(std::move(parsed), documentNotes, result.CanvasWidth, result.CanvasHeight);
+    for (const ParsedLayerData& p : parsed) PsdFillLayers::AttachEmbeddedTextures(p.Record.Effects, patterns);
+    // The placed-graphic sources of the global region's link blocks.
+    std::vector<PsdLinkedSource> links;
+    for (const GlobalBlock& b : blocks)
+        if (b.Key == "lnk2" || b.Key == "lnk3" || b.Key == "lnkD" || b.Key == "lnkE")
+            PsdPlacedGraphic::ReadLinkRecords(SubSpan(bytes, b.DataOffset, b.DataLength), links);
+    result.SmartObjectSources = PsdSmartObjectSources::DecodeSmartObjectSources(links);
+    result.Layers = AssembleLayers(std::move(parsed), documentNotes, result.CanvasWidth, result.CanvasHeight, patterns,
+                                   result.SmartObjectSources);
+    std::vector<PsdLinkGroup> linkGroups;
+    for (const GlobalBlock& b : blocks)
+        if (b.Key == "lnk2" || b.Key == PsdLinkGroups::BlockKey)
+            PsdLinkGroups::ReadLinkGroupRecords(SubSpan(bytes, b.DataOffset, b.DataLength), linkGroups);
+    PsdLinkGroups::ApplyToLayers(linkGroups, result.Layers);
     result.ImportNotes = std::move(documentNotes);
     return result;
 }
@@ -1098,9 +1314,14 @@ PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes) {
                                           version, static_cast<uint32_t>(result.CanvasWidth),
                                           static_cast<uint32_t>(result.CanvasHeight), channels, result.ColorMode,
                                           result.BitsPerChannel);
-    // The fingerprint an export compares with to tell an edited layer.
+    // The fingerprints an export compares with to tell an edited layer from
+    // an unedited or only moved one.
     for (const auto& layer : result.Layers)
-        if (layer->PsdRoundTrip) layer->PsdRoundTrip->ContentSignature = PsdContentSignature::Compute(*layer);
+        if (layer->PsdRoundTrip) {
+            layer->PsdRoundTrip->ContentSignature = PsdContentSignature::Compute(*layer);
+            layer->PsdRoundTrip->PixelSignature = PsdContentSignature::ComputePixelContent(*layer);
+            layer->PsdRoundTrip->ImportedOffset = PointF{layer->OffsetX, layer->OffsetY};
+        }
     return result;
 }
 

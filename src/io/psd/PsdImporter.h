@@ -15,8 +15,10 @@
 #include "document/ColorMode.h"
 #include "document/LayerEffect.h"
 #include "document/PsdRoundTripPayload.h"
+#include "document/TextData.h"
 #include "io/psd/PsdFillLayers.h"
 #include "io/psd/PsdImportResult.h"
+#include "io/psd/PsdPlacedGraphics.h"
 #include "io/psd/PsdReader.h"
 
 namespace zamo {
@@ -47,6 +49,10 @@ struct LayerRecord {
     bool IsGroupClosed = false;
     std::optional<std::string> SectionBlendKey;
     uint8_t ColorLabel = 0;
+    // Metadata blocks whose values the model cannot hold ("lclr").
+    std::optional<std::string> DroppedMetadataKeys;
+    // The effects' reference point ("fxrp").
+    std::optional<std::array<double, 2>> ReferencePoint;
     std::optional<uint32_t> Protection;
     std::optional<uint32_t> LayerId;
     std::optional<int32_t> Knockout, BlendInterior, BlendClipped, LayerVersion;
@@ -65,6 +71,15 @@ struct LayerRecord {
     // Fill and shape layers: the "SoCo" colour and the vector mask's closed subpaths.
     std::optional<std::array<uint8_t, 3>> SolidColor;
     PsdFillLayers::VectorMask VectorMask;
+    // Gradient and pattern fills ("GdFl", "PtFl"), when they read.
+    std::optional<PsdFillLayers::GradientFill> GradientFill;
+    std::optional<PsdFillLayers::PatternFill> PatternFill;
+    // A placed graphic: what its placed-layer block says, and whether smart
+    // filters are applied to it.
+    std::optional<PsdPlacedGraphicInfo> PlacedInfo;
+    bool HasSmartFilters = false;
+    // A type layer's text as read from its "TySh" block (the block kept in it).
+    std::optional<TextData> Text;
     bool HasVectorStrokeBlocks = false;
     // The layer style, from the descriptor blocks or else the legacy block,
     // and notes on blocks that could not be read whole.
@@ -100,8 +115,11 @@ ParsedLayerData ReadChannelData(PsdReader& reader, const PsdLengthReader& length
                                 const IccColorTransform* cmykTransform = nullptr);
 // Program layers bottom first, every group directly after its members.
 // Fill layers without pixels are drawn, and vector masks applied, at the canvas size.
+// Pattern fills take their pattern from the document's embedded patterns.
 LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::string>& documentNotes,
-                         int32_t canvasWidth = 0, int32_t canvasHeight = 0);
+                         int32_t canvasWidth = 0, int32_t canvasHeight = 0,
+                         std::span<const PsdFillLayers::EmbeddedPattern> patterns = {},
+                         std::span<const PsdSmartObjectSource> sources = {});
 
 // The most bytes a channel of the given compression and stored length can
 // decode to: what bounds every allocation made for it.

@@ -38,7 +38,8 @@ std::shared_ptr<Layer> Group(const std::string& name, uint64_t id) {
 }
 
 // Back; Group A&B (pass-through) holding Child (offset past the canvas edge,
-// masked) and Inner (a group holding Deep, with paint maps); Top.
+// masked, with a colour overlay) and Inner (a group holding Deep, with paint
+// maps); Top (with a drop shadow and a stroke).
 LayerList SampleDocument() {
     auto back = Raster("Back", W, H, 1, 11);
     auto child = Raster("Child <1>", 80, 30, 2, 12);
@@ -53,6 +54,12 @@ LayerList SampleDocument() {
     for (size_t i = 0; i < child->Mask->size(); ++i) (*child->Mask)[i] = static_cast<uint8_t>(i * 7);
     child->MaskBounds = LayerMaskBounds{10, 5, 30, 65};
     child->MaskDefaultColor = 255;
+    ColorOverlayStyle overlay;
+    overlay.Enabled = true;
+    overlay.Opacity = 0.5f;
+    overlay.Color = {10, 200, 30, 255};
+    overlay.BlendMode = "Multiply";
+    child->Styles = {overlay};
     auto deep = Raster("Deep", W, H, 3, 13);
     deep->ParentId = 14;
     deep->Visible = false;
@@ -72,6 +79,15 @@ LayerList SampleDocument() {
     auto top = Raster("Top", W, H, 4, 16);
     top->BlendMode = BlendMode::LinearBurn;
     top->Locked = true;
+    DropShadowStyle shadow;
+    shadow.Enabled = true;
+    shadow.Opacity = 0.75f;
+    shadow.Distance = 5;
+    StrokeStyle stroke;
+    stroke.Enabled = true;
+    stroke.Size = 3;
+    stroke.Position = "Outside";
+    top->Styles = {shadow, stroke};
     return {back, child, deep, inner, group, top};
 }
 
@@ -134,9 +150,19 @@ TEST(KraExchangeTest, AnIndependentReaderSeesTheArchiveTreeAndPixels) {
     std::vector<std::string> entries;
     std::vector<std::string> tree;
     std::map<std::string, std::string> pixels;
+    std::map<std::string, std::string> styleOf;
+    std::map<std::string, std::string> effectKeys;
     for (std::string line; std::getline(lines, line);) {
         if (line.starts_with("entry ")) entries.push_back(line.substr(6));
         if (line.starts_with("layer ")) tree.push_back(line.substr(6));
+        if (line.starts_with("layerstyle ")) {
+            const size_t space = line.find(' ', 11);
+            styleOf[line.substr(11, space - 11)] = line.substr(space + 1);
+        }
+        if (line.starts_with("style ")) {
+            const size_t space = line.find(' ', 6);
+            effectKeys["{" + line.substr(6, space - 6) + "}"] = line.substr(space + 1);
+        }
         if (line.starts_with("pixels ")) {
             const size_t space = line.find(' ', 7);
             pixels[line.substr(7, space - 7)] = line.substr(space + 1);
@@ -164,9 +190,15 @@ TEST(KraExchangeTest, AnIndependentReaderSeesTheArchiveTreeAndPixels) {
         "My doc/layers/durv_layer_13.durvphysics 8",
         "My doc/layers/layer6 8",
         "My doc/layers/layer6.defaultpixel 8",
+        "My doc/annotations/layerstyles.asl 8",
         "durv_sidecar_manifest.json 8",
     };
     EXPECT_EQ(entries, expectedEntries);
+    // Each styled layer names its own style of the library, in braces.
+    ASSERT_EQ(styleOf.size(), 2u);
+    EXPECT_NE(styleOf["layer2"], styleOf["layer6"]);
+    EXPECT_EQ(effectKeys[styleOf["layer2"]], "Scl ,masterFXSwitch,SoFi");
+    EXPECT_EQ(effectKeys[styleOf["layer6"]], "Scl ,masterFXSwitch,DrSh,FrFX");
     const std::vector<std::string> expectedTree = {
         "0 paintlayer linear_burn 255 1 layer6 Top",    "0 grouplayer normal 255 1 layer5 Group A&B",
         "1 grouplayer screen 255 1 layer4 Inner",       "2 paintlayer normal 255 0 layer3 Deep",
@@ -209,6 +241,8 @@ TEST(KraExchangeTest, ADocumentRoundTripsWithItsTreePixelsAndPaintData) {
         EXPECT_EQ(out.BlendMode, in.BlendMode);
         EXPECT_EQ(out.EffectiveLockFlags(), in.EffectiveLockFlags());
         EXPECT_EQ(out.Collapsed, in.Collapsed);
+        EXPECT_TRUE(out.Styles.empty());
+        EXPECT_EQ(out.Effects.size(), in.Styles.size());
         EXPECT_FALSE(out.ImportNotes);
         EXPECT_EQ(out.Width, static_cast<uint32_t>(W));
         if (in.Type == LayerType::Raster && !in.Heightmap) EXPECT_EQ(out.Pixels, OnCanvas(in));

@@ -16,8 +16,8 @@ using Bytes = std::vector<uint8_t>;
 constexpr int32_t W = 70;
 constexpr int32_t H = 40;
 
-// The members of an exported two-layer document with a mask and a
-// selection, each one open to mutation before the archive is rebuilt.
+// The members of an exported two-layer document with a mask, layer styles
+// and a selection, each one open to mutation before the archive is rebuilt.
 std::vector<std::pair<std::string, Bytes>> SampleMembers() {
     auto back = Layer::WithPixels("Back", W, H, test::NoiseImage(W, H, 1), LayerType::Raster);
     back->Id = 1;
@@ -27,6 +27,14 @@ std::vector<std::pair<std::string, Bytes>> SampleMembers() {
     top->Mask = test::NoiseImage(10, 10, 3);
     top->MaskBounds = LayerMaskBounds{0, 0, 20, 20};
     top->Heightmap = Bytes(static_cast<size_t>(50 * 30), 5);
+    auto gradient = std::make_shared<GradientDef>(GradientDef::BlackToWhite(2));
+    OuterGlowStyle glow;
+    glow.Gradient = gradient;
+    StrokeStyle stroke;
+    stroke.FillType = "Gradient";
+    stroke.Gradient = gradient;
+    back->Styles = {DropShadowStyle{}, BevelEmbossStyle{}};
+    top->Styles = {glow, stroke, PatternOverlayStyle{}};
     const Bytes selection(static_cast<size_t>(W * H), 90);
     const Bytes file = KraExporter::BuildKra({back, top}, W, H, test::NoiseImage(W, H, 4), "d", selection);
     const KraArchiveReader reader(file);

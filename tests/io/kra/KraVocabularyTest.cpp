@@ -86,6 +86,13 @@ TEST(KraVocabularyTest, NotesReadAsSentences) {
          ImportLossImpact::Information, "Selection"},
         {"kra.selection.missing-payload:sel", "Selection \"sel\" has no readable pixel data and was not imported.",
          ImportLossImpact::Information, "Selection"},
+        {"kra.styles.damaged:d/annotations/layerstyles.asl",
+         "The layer styles in \"d/annotations/layerstyles.asl\" are damaged; the layers whose styles could not be "
+         "read were imported without them.",
+         ImportLossImpact::Content, "Layer style"},
+        {"kra.styles.missing:1234-ab",
+         "Layer style \"1234-ab\" is not in the file's style library; the layer was imported without it.",
+         ImportLossImpact::Content, "Layer style"},
         {filter, filter, ImportLossImpact::Content, std::nullopt},
         {"KRA.BLEND.SUBSTITUTED:x->y", "KRA.BLEND.SUBSTITUTED:x->y", ImportLossImpact::Content, std::nullopt},
         {"  ", "", ImportLossImpact::Content, std::nullopt},

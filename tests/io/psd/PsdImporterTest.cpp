@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -14,6 +15,7 @@
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
 #include "core/Files.h"
+#include "core/Parallel.h"
 #include "io/ExchangeFormats.h"
 #include "io/IoTestSupport.h"
 #include "io/psd/PsdFixtures.h"
@@ -54,9 +56,10 @@ std::vector<uint8_t> LayeredFile(int16_t storedCount, int layers, uint32_t w, ui
             records.U16(static_cast<uint16_t>(id)), records.U32(2 + w * h);
         records.Text("8BIMnorm"), records.U8(200), records.U8(0), records.U8(0), records.U8(0);
         const std::string name = "L" + std::to_string(i);
-        records.U32(4 + 4 + 4);  // mask, ranges, name padded to 4
+        const size_t padding = (4 - (1 + name.size()) % 4) % 4;
+        records.U32(static_cast<uint32_t>(4 + 4 + 1 + name.size() + padding));  // mask, ranges, padded name
         records.U32(0), records.U32(0), records.U8(static_cast<uint8_t>(name.size())), records.Text(name);
-        records.U8(0);
+        for (size_t k = 0; k < padding; ++k) records.U8(0);
     }
     for (int i = 0; i < layers; ++i)
         for (uint8_t value : {uint8_t{255}, uint8_t{10}, uint8_t{20}, uint8_t{30}}) {
@@ -188,6 +191,102 @@ TEST(PsdImporterTest, TruncatedAndMutatedFixturesFailCleanly) {
             } catch (const Exception&) {}
         }
     }
+}
+
+// Channels and records decode on all cores; the layers must not depend on
+// the order in which the tasks finish.
+TEST(PsdImporterTest, ParallelDecodingGivesTheSerialLayers) {
+    std::vector<fs::path> files = Fixtures();
+    if (files.empty()) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    auto layersOf = [](const std::vector<uint8_t>& bytes) {
+        std::vector<std::string> out;
+        for (const auto& layer : PsdImporter::ImportPsdDocumentFromBytes(bytes).Layers) {
+            std::string line = layer->Name + '|' + std::to_string(layer->Width) + 'x' + std::to_string(layer->Height);
+            line.append(layer->Pixels.begin(), layer->Pixels.end());
+            if (layer->Mask) line.append(layer->Mask->begin(), layer->Mask->end());
+            if (layer->ImportNotes)
+                for (const auto& note : *layer->ImportNotes) line += '|' + note;
+            out.push_back(std::move(line));
+        }
+        return out;
+    };
+    // A file of many small layers as well, where the tasks interleave most.
+    std::vector<std::vector<uint8_t>> inputs = {LayeredFile(40, 40, 33, 17)};
+    for (const fs::path& path : files) inputs.push_back(ReadFixture(path));
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        std::vector<std::string> serial;
+        {
+            const ScopedForceSerial force;
+            serial = layersOf(inputs[i]);
+        }
+        EXPECT_EQ(layersOf(inputs[i]), serial) << (i == 0 ? "40 layers" : files[i - 1].filename().string());
+    }
+}
+
+// What the model cannot reproduce of a record becomes a note on its layer.
+TEST(PsdImporterTest, RecordsThatLoseSomethingCarryNotes) {
+    struct Case {
+        const char* What;
+        std::function<void(LayerRecord&)> Set;
+        std::vector<std::string> Notes;
+    };
+    const auto effect = std::make_shared<LayerEffect>();
+    const std::vector<Case> cases = {
+        {"an unknown colour label",
+         [](LayerRecord& r) { r.DroppedMetadataKeys = "lclr"; },
+         {"psd.metadata.dropped:lclr"}},
+        {"a feathered mask",
+         [](LayerRecord& r) {
+             r.Mask = MaskInfo{};
+             r.Mask->UserMaskFeather = 2.5;
+         },
+         {"psd.mask.feather-unapplied:L"}},
+        {"a far reference point",
+         [&](LayerRecord& r) {
+             r.ReferencePoint = std::array{1.0, 2.5};
+             r.Effects = {effect};
+         },
+         {"psd.effect.reference-point:1,2.5"}},
+        {"a near reference point",
+         [&](LayerRecord& r) {
+             r.ReferencePoint = std::array{0.25, 0.4};
+             r.Effects = {effect};
+         },
+         {}},
+        {"a reference point without effects",
+         [](LayerRecord& r) {
+             r.ReferencePoint = std::array{7.0, 7.0};
+         },
+         {}},
+        {"type without pixels", [](LayerRecord& r) { r.Text = TextData{}; }, {"psd.text.unrendered:L"}},
+    };
+    for (const Case& c : cases) {
+        ParsedLayerData p;
+        p.Record.Name = "L";
+        c.Set(p.Record);
+        std::vector<ParsedLayerData> parsed;
+        parsed.push_back(std::move(p));
+        std::vector<std::string> documentNotes;
+        const LayerList layers = PsdImporter::AssembleLayers(std::move(parsed), documentNotes, 10, 10);
+        ASSERT_EQ(layers.size(), 1u) << c.What;
+        EXPECT_EQ(layers[0]->ImportNotes.value_or(std::vector<std::string>{}), c.Notes) << c.What;
+    }
+    // A group's knockout and interior blending are dropped; a layer's are
+    // kept for export without a note.
+    std::vector<ParsedLayerData> parsed(3);
+    parsed[0].Record.IsSectionEnd = true;
+    parsed[1].Record.Name = "inside";
+    parsed[1].Record.Knockout = 1;
+    parsed[2].Record.Name = "G";
+    parsed[2].Record.IsGroupOpener = true;
+    parsed[2].Record.Knockout = 1;
+    parsed[2].Record.BlendInterior = 1;
+    std::vector<std::string> documentNotes;
+    const LayerList layers = PsdImporter::AssembleLayers(std::move(parsed), documentNotes, 10, 10);
+    ASSERT_EQ(layers.size(), 2u);
+    EXPECT_FALSE(layers[0]->ImportNotes);
+    EXPECT_EQ(layers[1]->ImportNotes.value_or(std::vector<std::string>{}),
+              (std::vector<std::string>{"psd.knockout.dropped:", "psd.clipping.interior-dropped:"}));
 }
 
 TEST(PsdImporterTest, EveryFixtureOpensAndMatchesPsdTools) {

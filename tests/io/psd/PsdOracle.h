@@ -4,12 +4,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/Files.h"
+#include "io/psd/PsdFixtures.h"
 #include "io/psd/PsdImportResult.h"
 #include "io/psd/PsdImporter.h"
 
@@ -59,6 +62,34 @@ inline std::optional<std::vector<std::string>> PsdToolsScript(const std::string&
 
 inline std::optional<std::vector<std::string>> PsdToolsTree(const std::filesystem::path& file) {
     return PsdToolsScript("psd_tree.py", file);
+}
+
+// What ForEachListedFixture hands over for one fixture.
+struct ListedFixture {
+    std::filesystem::path Path;
+    PsdImportResult Result;
+    // Our non-group layers, bottom first: the order tests/io/psd/psd_walk.py
+    // lists psd_tools' layers in.
+    std::vector<const Layer*> Leaves;
+    std::vector<std::string> Listing;
+};
+
+// Every fixture (up to 8 MB) on which a psd_tools script beside the tests
+// lists something, with our import of it and the script's lines; `extra` is
+// the script's second argument.
+inline void ForEachListedFixture(const std::vector<std::filesystem::path>& files, const char* script,
+                                 const std::function<void(const ListedFixture&)>& visit,
+                                 const std::filesystem::path& extra = {}) {
+    for (const std::filesystem::path& path : files) {
+        if (std::filesystem::file_size(path) > (8u << 20)) continue;
+        const std::optional<std::string> listing = test::RunPsdToolsScript(script, path, extra);
+        if (!listing || listing->empty()) continue;
+        ListedFixture fixture{
+            path, PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(path, uint64_t{1} << 30)), {}, Lines(*listing)};
+        for (const auto& layer : fixture.Result.Layers)
+            if (layer->Type != LayerType::Group) fixture.Leaves.push_back(layer.get());
+        visit(fixture);
+    }
 }
 
 inline bool PsdToolsAvailable() { return std::system("/usr/bin/python3 -c 'import psd_tools' >/dev/null 2>&1") == 0; }

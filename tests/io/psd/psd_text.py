@@ -1,14 +1,18 @@
 #!/usr/bin/python3
 """Prints what psd_tools reads of each type layer of a PSD file, one layer a
-line: name|text|font size|justification|style run lengths|paragraph run lengths|font"""
+line, bottom layer first and group members before their group:
+name|text|font size|justification|style run lengths|paragraph run lengths|font"""
 import sys
 
 from psd_tools import PSDImage
 
+sys.dont_write_bytecode = True  # the tree stays clean
+from psd_walk import leaves  # noqa: E402
+
 
 def main():
     psd = PSDImage.open(sys.argv[1])
-    for layer in psd.descendants():
+    for layer in leaves(psd):
         if layer.kind != "type":
             continue
         engine = layer.engine_dict

@@ -1,0 +1,151 @@
+// Opening an 8000 x 6000 PSD with 50 layers (BenchPsdDocument.h, written once
+// by our own exporter in the set-up) against psd_tools (python3, every layer
+// decoded to pixels) and ImageMagick (convert, every layer read) opening the
+// same file in the same run; each iteration runs ours and the peer in turn.
+// Counters: each one's median time and the ratio (below 1: Zamo is faster),
+// and each one's peak resident memory in MB with the ratio. Ours is the
+// growth of this process's peak over the import (the peak is reset before
+// it); a peer's is its process's peak, interpreter included.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "BenchPercentile.h"
+#include "BenchPsdDocument.h"
+#include "PeerBench.h"
+#include "core/Files.h"
+#include "io/ExchangeFormats.h"
+
+namespace zamo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path& SampleFile() {
+    static const fs::path path = [] {
+        const bench::Document& doc = bench::Sample();
+        const std::vector<uint8_t> bytes =
+            ExchangeFormats::Psd()->ExportPsdBytes(doc.Layers, bench::CanvasWidth, bench::CanvasHeight, doc.Composite,
+                                                   ColorMode::Rgb, BitsPerChannel::Eight, {}, false);
+        const fs::path file =
+            fs::temp_directory_path() / ("zamo-psd-import-bench-" + std::to_string(getpid()) + ".psd");
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove(SampleFile(), ignored);
+        });
+        return file;
+    }();
+    return path;
+}
+
+// kB from a "Name:   1234 kB" line of /proc/self/status.
+double StatusMb(const char* key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key, 0) == 0) return std::strtod(line.c_str() + std::string(key).size(), nullptr) / 1024.0;
+    return 0;
+}
+
+// The peak resident memory our import adds: the kernel's high-water mark is
+// reset to the current size first.
+template <typename Run>
+double OwnPeakMb(Run&& run) {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const double before = StatusMb("VmRSS:");
+    run();
+    return StatusMb("VmHWM:") - before;
+}
+
+// Runs the command line through /bin/sh and returns the child's peak
+// resident memory in MB, or a negative value when it fails.
+double PeerPeakMb(const std::string& command) {
+    const pid_t child = fork();
+    if (child == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child) return -1;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+bool Available(const std::string& probe) { return std::system((probe + " >/dev/null 2>&1").c_str()) == 0; }
+
+struct Peer {
+    const char* Name;
+    std::string Probe;
+    std::string Command;  // %s: the file
+};
+
+const Peer& PeerAt(int index) {
+    static const std::vector<Peer> peers = {
+        {"psd_tools", "/usr/bin/python3 -c 'import psd_tools'",
+         "/usr/bin/python3 -c 'import sys; from psd_tools import PSDImage\n"
+         "psd = PSDImage.open(sys.argv[1])\n"
+         "[layer.numpy() for layer in psd.descendants() if not layer.is_group()]' "},
+        {"magick", "command -v convert", "convert "},
+    };
+    return peers[static_cast<size_t>(index)];
+}
+
+void BM_PsdImportAgainstPeer(benchmark::State& state) {
+    const Peer& peer = PeerAt(static_cast<int>(state.range(0)));
+    if (!Available(peer.Probe)) {
+        state.SkipWithError((std::string(peer.Name) + " is not installed").c_str());
+        return;
+    }
+    const fs::path& file = SampleFile();
+    std::string command = peer.Command + "'" + file.string() + "'";
+    if (std::string(peer.Name) == "magick") command += " null:";
+    command += " >/dev/null 2>&1";
+    PeerTimings timings;
+    std::vector<double> ourPeak, theirPeak;
+    size_t layers = 0;
+    for (auto _ : state) {
+        timings.Iterate(
+            state,
+            [&] {
+                ourPeak.push_back(OwnPeakMb([&] {
+                    const PsdImportResult result = ExchangeFormats::Psd()->ImportPsdDocument(file);
+                    layers = result.Layers.size();
+                    benchmark::DoNotOptimize(result.Layers.data());
+                }));
+            },
+            [&] {
+                const double peak = PeerPeakMb(command);
+                if (peak < 0) state.SkipWithError((std::string(peer.Name) + " failed to read the file").c_str());
+                theirPeak.push_back(peak);
+            });
+    }
+    timings.Report(state, peer.Name);
+    if (!ourPeak.empty()) {
+        const double ours = Percentile(ourPeak, 0.5), theirs = Percentile(theirPeak, 0.5);
+        state.counters["zamo_peak_mb"] = ours;
+        state.counters[std::string(peer.Name) + "_peak_mb"] = theirs;
+        state.counters["peak_ratio"] = theirs > 0 ? ours / theirs : 0;
+    }
+    state.counters["layers"] = static_cast<double>(layers);
+    state.counters["file_mb"] = static_cast<double>(fs::file_size(file)) / (1 << 20);
+}
+BENCHMARK(BM_PsdImportAgainstPeer)
+    ->ArgName("peer")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,584 @@
+#include "io/kra/KraAslDescriptorWriter.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <functional>
+
+#include "core/Errors.h"
+#include "core/Unicode.h"
+#include "document/Contours.h"
+#include "document/StyleLabels.h"
+
+namespace zamo::kra::KraAslDescriptorWriter {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr std::string_view DefaultPatternName = "Default/orangeslices";
+constexpr std::string_view DefaultPatternId = "b4a43394-d71c-11e5-b1ae-a548a96ef5f9";
+
+void WriteUInt16(Bytes& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v >> 8));
+    out.push_back(static_cast<uint8_t>(v));
+}
+
+void WriteUInt32(Bytes& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void WriteInt32Value(Bytes& out, int32_t v) { WriteUInt32(out, static_cast<uint32_t>(v)); }
+
+void WriteRawDouble(Bytes& out, double v) {
+    const auto bits = std::bit_cast<uint64_t>(v);
+    for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(bits >> shift));
+}
+
+void WriteAscii(Bytes& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
+
+// A key, class id or enumerator: four-character ones with the length 0.
+void WriteVarString(Bytes& out, std::string_view key) {
+    WriteUInt32(out, key.size() == 4 ? 0 : static_cast<uint32_t>(key.size()));
+    WriteAscii(out, key);
+}
+
+// The UTF-16 units of the text and one terminating zero unit.
+void WriteUnicodeString(Bytes& out, std::string_view utf8) {
+    const std::u16string units = ToUtf16(utf8);
+    WriteUInt32(out, static_cast<uint32_t>(units.size() + 1));
+    for (const char16_t unit : units) WriteUInt16(out, unit);
+    WriteUInt16(out, 0);
+}
+
+void WriteDescriptorHeader(Bytes& out, std::string_view name, std::string_view classId, uint32_t count) {
+    WriteUnicodeString(out, name);
+    WriteVarString(out, classId);
+    WriteUInt32(out, count);
+}
+
+void PadToFourBytes(Bytes& out) {
+    while (out.size() % 4 != 0) out.push_back(0);
+}
+
+double Clamp(float v, float lo, float hi) { return std::isnan(v) ? lo : std::clamp(v, lo, hi); }
+double OpacityPct(float v) { return Clamp(v, 0, 1) * 100.0; }
+double ClampPct(float v) { return Clamp(v, 0, 100); }
+double ClampRange(float v) { return Clamp(v, 1, 100); }
+
+// The percentage of an opacity byte, raised by an ulp where needed so that a
+// reader converting it back with a truncation gets the same byte.
+double BytePct(uint8_t opacity) {
+    double pct = opacity * 100.0 / 255.0;
+    while (pct / 100.0 * 255.0 < opacity) pct = std::nextafter(pct, 200.0);
+    return pct;
+}
+
+// One action descriptor under construction: its class id and its encoded
+// items (key, type tag and value each).
+class Descriptor {
+public:
+    explicit Descriptor(std::string classId) : classId_(std::move(classId)) {}
+
+    void Add(std::string_view key, const std::function<void(Bytes&)>& value) {
+        Bytes item;
+        WriteVarString(item, key);
+        value(item);
+        items_.push_back(std::move(item));
+    }
+    void Add(std::string_view key, const Descriptor& child) {
+        Add(key, [&](Bytes& out) { child.WriteObject(out, true); });
+    }
+    void AddBool(std::string_view key, bool v) {
+        Add(key, [&](Bytes& out) {
+            WriteAscii(out, "bool");
+            out.push_back(v ? 1 : 0);
+        });
+    }
+    void AddEnum(std::string_view key, std::string_view type, std::string_view value) {
+        Add(key, [&](Bytes& out) {
+            WriteAscii(out, "enum");
+            WriteVarString(out, type);
+            WriteVarString(out, value);
+        });
+    }
+    void AddUnitFloat(std::string_view key, std::string_view unit, double v) {
+        Add(key, [&](Bytes& out) {
+            WriteAscii(out, "UntF");
+            WriteAscii(out, unit);
+            WriteRawDouble(out, v);
+        });
+    }
+    void AddDouble(std::string_view key, double v) {
+        Add(key, [&](Bytes& out) {
+            WriteAscii(out, "doub");
+            WriteRawDouble(out, v);
+        });
+    }
+    void AddLong(std::string_view key, int32_t v) {
+        Add(key, [&](Bytes& out) {
+            WriteAscii(out, "long");
+            WriteInt32Value(out, v);
+        });
+    }
+    void AddText(std::string_view key, std::string_view text) {
+        Add(key, [&](Bytes& out) {
+            WriteAscii(out, "TEXT");
+            WriteUnicodeString(out, text);
+        });
+    }
+    void AddList(std::string_view key, const std::vector<Descriptor>& objects) {
+        Add(key, [&](Bytes& out) {
+            WriteAscii(out, "VlLs");
+            WriteUInt32(out, static_cast<uint32_t>(objects.size()));
+            for (const Descriptor& object : objects) object.WriteObject(out, true);
+        });
+    }
+    void AddColor(std::string_view key, const Rgba& color);
+    void AddContour(std::string_view key, const ContourPtr& contour);
+    void AddGradient(std::string_view key, const GradientDef& gradient);
+    void AddPatternReference(std::string_view key, std::string_view id, std::string_view name);
+    void AddPhasePoint(std::string_view key, float x, float y) { AddPoint(key, false, x, y); }
+    void AddOffsetPoint(std::string_view key, float x, float y) { AddPoint(key, true, x, y); }
+
+    // A top-level descriptor: bare, without a key or type tag.
+    void WriteTo(Bytes& out) const { WriteObject(out, false); }
+    void WriteObject(Bytes& out, bool withTag) const {
+        if (withTag) WriteAscii(out, "Objc");
+        WriteDescriptorHeader(out, "", classId_, static_cast<uint32_t>(items_.size()));
+        for (const Bytes& item : items_) out.insert(out.end(), item.begin(), item.end());
+    }
+
+private:
+    void AddPoint(std::string_view key, bool asPercent, float x, float y) {
+        Descriptor point("Pnt ");
+        if (asPercent) {
+            point.AddUnitFloat("Hrzn", "#Prc", x);
+            point.AddUnitFloat("Vrtc", "#Prc", y);
+        } else {
+            point.AddDouble("Hrzn", x);
+            point.AddDouble("Vrtc", y);
+        }
+        Add(key, point);
+    }
+
+    std::string classId_;
+    std::vector<Bytes> items_;
+};
+
+void Descriptor::AddColor(std::string_view key, const Rgba& color) {
+    Descriptor rgb("RGBC");
+    rgb.AddDouble("Rd  ", color[0]);
+    rgb.AddDouble("Grn ", color[1]);
+    rgb.AddDouble("Bl  ", color[2]);
+    Add(key, rgb);
+}
+
+void Descriptor::AddContour(std::string_view key, const ContourPtr& contour) {
+    const ContourPtr curve = contour ? contour : Contours::LinearContour("Linear");
+    Descriptor shape("ShpC");
+    shape.AddText("Nm  ", curve->Name.empty() ? "Linear" : curve->Name);
+    std::vector<PointF> points = curve->Points;
+    if (points.empty()) points = {{0, 0}, {1, 1}};
+    std::vector<Descriptor> list;
+    for (const PointF& p : points) {
+        Descriptor point("CrPt");
+        point.AddDouble("Hrzn", p.X * 255.0);
+        point.AddDouble("Vrtc", p.Y * 255.0);
+        list.push_back(std::move(point));
+    }
+    shape.AddList("Crv ", list);
+    Add(key, shape);
+}
+
+int32_t StopLocation(uint32_t location) { return static_cast<int32_t>(std::min<uint32_t>(location, 4096)); }
+
+int32_t Midpoint(const std::vector<int32_t>& midpoints, size_t index) {
+    return index < midpoints.size() ? std::clamp(midpoints[index], 0, 100) : 50;
+}
+
+void Descriptor::AddGradient(std::string_view key, const GradientDef& source) {
+    GradientDef gradient = source;
+    if (gradient.ColorStops.empty()) {
+        gradient.ColorStops = GradientDef::BlackToWhite().ColorStops;
+        gradient.ColorStopMidpoints.clear();
+    }
+    Descriptor grad("Grdn");
+    grad.AddText("Nm  ", "");
+    grad.AddEnum("GrdF", "GrdF", "CstS");
+    grad.AddDouble("Intr", 4096);
+    std::vector<Descriptor> colors;
+    for (size_t i = 0; i < gradient.ColorStops.size(); ++i) {
+        Descriptor stop("Clrt");
+        stop.AddColor("Clr ", gradient.ColorStops[i].Color);
+        stop.AddEnum("Type", "Clry", "UsrS");
+        stop.AddLong("Lctn", StopLocation(gradient.ColorStops[i].Location));
+        stop.AddLong("Mdpn", Midpoint(gradient.ColorStopMidpoints, i));
+        colors.push_back(std::move(stop));
+    }
+    grad.AddList("Clrs", colors);
+    std::vector<Descriptor> transparencies;
+    for (size_t i = 0; i < std::max<size_t>(gradient.TransparencyStops.size(), 1); ++i) {
+        Descriptor stop("TrnS");
+        if (gradient.TransparencyStops.empty()) {
+            stop.AddUnitFloat("Opct", "#Prc", 100);
+            stop.AddLong("Lctn", 0);
+            stop.AddLong("Mdpn", 50);
+        } else {
+            stop.AddUnitFloat("Opct", "#Prc", BytePct(gradient.TransparencyStops[i].Opacity));
+            stop.AddLong("Lctn", StopLocation(gradient.TransparencyStops[i].Location));
+            stop.AddLong("Mdpn", Midpoint(gradient.TransparencyStopMidpoints, i));
+        }
+        transparencies.push_back(std::move(stop));
+    }
+    grad.AddList("Trns", transparencies);
+    Add(key, grad);
+}
+
+void Descriptor::AddPatternReference(std::string_view key, std::string_view id, std::string_view name) {
+    Descriptor pattern("Ptrn");
+    pattern.AddText("Nm  ", name.empty() ? DefaultPatternName : name);
+    pattern.AddText("Idnt", id.empty() ? DefaultPatternId : id);
+    Add(key, pattern);
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) { return ToLowerInvariant(a) == ToLowerInvariant(b); }
+
+std::string WithoutSpaces(std::string_view text) {
+    std::string out;
+    for (const char c : text)
+        if (c != ' ') out += c;
+    return out;
+}
+
+std::string_view AslTechniqueKey(std::string_view technique) {
+    return EqualsIgnoringCase(technique, "softer") ? "SfBL" : "PrBL";
+}
+
+std::string_view SourceKey(std::string_view source) { return EqualsIgnoringCase(source, "center") ? "SrcC" : "SrcE"; }
+
+std::string_view AslBevelTechniqueKey(std::string_view technique) {
+    const std::string t = WithoutSpaces(technique);
+    return t == "ChiselHard" ? "PrBL" : t == "ChiselSoft" ? "Slmt" : "SfBL";
+}
+
+std::string_view AslBevelStyleKey(std::string_view style) {
+    const std::string s = WithoutSpaces(style);
+    return s == "OuterBevel"     ? "OtrB"
+           : s == "Emboss"       ? "Embs"
+           : s == "PillowEmboss" ? "PlEb"
+           : s == "StrokeEmboss" ? "strokeEmboss"
+                                 : "InrB";
+}
+
+std::string_view StrokePositionKey(std::string_view position) {
+    return position == "Outside" ? "OutF" : position == "Inside" ? "InsF" : "CtrF";
+}
+
+std::string_view StrokeFillKey(std::string_view fill) {
+    return fill == "Gradient" ? "GrFl" : fill == "Pattern" ? "Ptrn" : "SClr";
+}
+
+std::string_view GradientTypeKey(uint32_t type) {
+    switch (type) {
+        case 1: return "Rdl ";
+        case 2: return "Angl";
+        case 3: return "Rflc";
+        case 4: return "Dmnd";
+        default: return "Lnr ";
+    }
+}
+
+void AddBlend(Descriptor& d, std::string_view key, std::string_view label) {
+    d.AddEnum(key, "BlnM", AslBlendKey(label));
+}
+
+template <typename Record>
+Descriptor Effect(std::string_view classId, const Record& record) {
+    Descriptor d{std::string(classId)};
+    d.AddBool("enab", record.Enabled);
+    return d;
+}
+
+template <typename ShadowStyle>
+Descriptor Shadow(std::string_view classId, const ShadowStyle& s) {
+    Descriptor d = Effect(classId, s);
+    AddBlend(d, "Md  ", s.BlendMode);
+    d.AddColor("Clr ", s.Color);
+    d.AddUnitFloat("Opct", "#Prc", OpacityPct(s.Opacity));
+    d.AddBool("uglg", false);
+    d.AddUnitFloat("lagl", "#Ang", s.Angle);
+    d.AddUnitFloat("Dstn", "#Pxl", s.Distance);
+    d.AddUnitFloat("Ckmt", "#Pxl", s.Spread);
+    d.AddUnitFloat("blur", "#Pxl", s.Size);
+    d.AddUnitFloat("Nose", "#Prc", ClampPct(s.Noise));
+    d.AddBool("AntA", s.AntiAlias);
+    d.AddContour("TrnS", s.Contour);
+    return d;
+}
+
+void WriteDropShadow(Descriptor& lefx, const DropShadowStyle& s) {
+    Descriptor d = Shadow("DrSh", s);
+    d.AddBool("layerConceals", s.KnockOut);
+    lefx.Add("DrSh", d);
+}
+
+void WriteInnerShadow(Descriptor& lefx, const InnerShadowStyle& s) { lefx.Add("IrSh", Shadow("IrSh", s)); }
+
+template <typename GlowStyle>
+void AddGlowFill(Descriptor& d, const GlowStyle& g) {
+    if (g.Gradient && !g.Gradient->ColorStops.empty())
+        d.AddGradient("Grad", *g.Gradient);
+    else
+        d.AddColor("Clr ", g.Color);
+}
+
+template <typename GlowStyle>
+Descriptor Glow(std::string_view classId, const GlowStyle& g) {
+    Descriptor d = Effect(classId, g);
+    AddBlend(d, "Md  ", g.BlendMode);
+    AddGlowFill(d, g);
+    d.AddUnitFloat("Opct", "#Prc", OpacityPct(g.Opacity));
+    d.AddEnum("GlwT", "BETE", AslTechniqueKey(g.Technique));
+    d.AddUnitFloat("Ckmt", "#Pxl", g.Spread);
+    d.AddUnitFloat("blur", "#Pxl", g.Size);
+    return d;
+}
+
+void WriteOuterGlow(Descriptor& lefx, const OuterGlowStyle& g) {
+    Descriptor d = Glow("OrGl", g);
+    d.AddUnitFloat("Nose", "#Prc", ClampPct(g.Noise));
+    d.AddUnitFloat("ShdN", "#Prc", ClampPct(g.Jitter));
+    d.AddBool("AntA", g.AntiAlias);
+    d.AddContour("TrnS", g.Contour);
+    d.AddUnitFloat("Inpr", "#Prc", ClampRange(g.Range));
+    lefx.Add("OrGl", d);
+}
+
+void WriteInnerGlow(Descriptor& lefx, const InnerGlowStyle& g) {
+    Descriptor d = Glow("IrGl", g);
+    d.AddUnitFloat("ShdN", "#Prc", ClampPct(g.Jitter));
+    d.AddUnitFloat("Nose", "#Prc", ClampPct(g.Noise));
+    d.AddBool("AntA", g.AntiAlias);
+    d.AddEnum("glwS", "IGSr", SourceKey(g.Source));
+    d.AddContour("TrnS", g.Contour);
+    d.AddUnitFloat("Inpr", "#Prc", ClampRange(g.Range));
+    lefx.Add("IrGl", d);
+}
+
+void WriteBevelEmboss(Descriptor& lefx, const BevelEmbossStyle& b) {
+    Descriptor d = Effect("ebbl", b);
+    AddBlend(d, "hglM", b.HighlightBlendMode);
+    d.AddColor("hglC", b.HighlightColor);
+    d.AddUnitFloat("hglO", "#Prc", OpacityPct(b.HighlightOpacity));
+    AddBlend(d, "sdwM", b.ShadowBlendMode);
+    d.AddColor("sdwC", b.ShadowColor);
+    d.AddUnitFloat("sdwO", "#Prc", OpacityPct(b.ShadowOpacity));
+    d.AddEnum("bvlT", "bvlT", AslBevelTechniqueKey(b.Technique));
+    d.AddEnum("bvlS", "BESl", AslBevelStyleKey(b.Style));
+    d.AddBool("uglg", false);
+    d.AddUnitFloat("lagl", "#Ang", b.Angle);
+    d.AddUnitFloat("Lald", "#Ang", b.Altitude);
+    d.AddUnitFloat("srgR", "#Prc", Clamp(b.Depth, 0, 1000));
+    d.AddUnitFloat("blur", "#Pxl", b.Size);
+    d.AddEnum("bvlD", "BESs", EqualsIgnoringCase(b.Direction, "down") ? "Out " : "In  ");
+    d.AddContour("TrnS", b.ContourCurve ? b.ContourCurve : Contours::LinearContour(b.Contour));
+    d.AddBool("antialiasGloss", b.AntiAliasGloss);
+    d.AddUnitFloat("Sftn", "#Pxl", b.Soften);
+    if (b.UseShape) {
+        d.AddBool("useShape", true);
+        d.AddContour("MpgS", Contours::LinearContour(b.Contour));
+        d.AddBool("AntA", b.AntiAliasGloss);
+        d.AddUnitFloat("Inpr", "#Prc", ClampPct(b.ContourRange));
+    }
+    d.AddBool("useTexture", b.UseTexture);
+    if (b.UseTexture) {
+        d.AddBool("InvT", b.TextureInvert);
+        d.AddBool("Algn", b.TextureAlign);
+        d.AddUnitFloat("Scl ", "#Prc", Clamp(b.TextureScale, 1, 1000));
+        d.AddUnitFloat("textureDepth", "#Prc", Clamp(b.TextureDepth, 0, 1000));
+        d.AddPatternReference("Ptrn", b.TexturePatternId, b.TexturePatternName);
+        d.AddPhasePoint("phase", b.TexturePhase.X, b.TexturePhase.Y);
+    }
+    lefx.Add("ebbl", d);
+}
+
+void WriteSatin(Descriptor& lefx, const SatinStyle& s) {
+    Descriptor d = Effect("ChFX", s);
+    AddBlend(d, "Md  ", s.BlendMode);
+    d.AddColor("Clr ", s.Color);
+    d.AddBool("AntA", s.AntiAlias);
+    d.AddBool("Invr", s.Invert);
+    d.AddUnitFloat("Opct", "#Prc", OpacityPct(s.Opacity));
+    d.AddUnitFloat("lagl", "#Ang", s.Angle);
+    d.AddUnitFloat("Dstn", "#Pxl", s.Distance);
+    d.AddUnitFloat("blur", "#Pxl", s.Size);
+    d.AddContour("MpgS", s.Contour);
+    lefx.Add("ChFX", d);
+}
+
+// The three overlays open alike: switch, blend mode, opacity.
+template <typename OverlayStyle>
+Descriptor Overlay(std::string_view classId, const OverlayStyle& o) {
+    Descriptor d = Effect(classId, o);
+    AddBlend(d, "Md  ", o.BlendMode);
+    d.AddUnitFloat("Opct", "#Prc", OpacityPct(o.Opacity));
+    return d;
+}
+
+void WriteColorOverlay(Descriptor& lefx, const ColorOverlayStyle& c) {
+    Descriptor d = Overlay("SoFi", c);
+    d.AddColor("Clr ", c.Color);
+    lefx.Add("SoFi", d);
+}
+
+GradientDef DefaultGradient(uint32_t type) { return GradientDef::BlackToWhite(type); }
+
+void WriteGradientOverlay(Descriptor& lefx, const GradientOverlayStyle& g) {
+    Descriptor d = Overlay("GrFl", g);
+    d.AddGradient("Grad", g.Gradient ? *g.Gradient : DefaultGradient(g.GradientType));
+    d.AddUnitFloat("Angl", "#Ang", g.Angle);
+    // The style the compositor draws: a type inside the gradient wins over
+    // the record's own.
+    const uint32_t type = g.Gradient && g.Gradient->GradientType != 0 ? g.Gradient->GradientType : g.GradientType;
+    d.AddEnum("Type", "GrdT", GradientTypeKey(type));
+    d.AddBool("Rvrs", g.Reverse);
+    d.AddBool("Algn", g.AlignWithLayer);
+    d.AddUnitFloat("Scl ", "#Prc", ClampPct(g.Scale));
+    d.AddOffsetPoint("Ofst", g.OffsetHorizontal, g.OffsetVertical);
+    d.AddBool("Dthr", g.Dither);
+    lefx.Add("GrFl", d);
+}
+
+void WritePatternOverlay(Descriptor& lefx, const PatternOverlayStyle& p) {
+    Descriptor d = Overlay("patternFill", p);
+    d.AddPatternReference("Ptrn", p.PatternId, p.PatternName);
+    d.AddUnitFloat("Scl ", "#Prc", ClampPct(p.Scale));
+    d.AddBool("Algn", p.AlignWithLayer);
+    d.AddPhasePoint("phase", p.Phase.X, p.Phase.Y);
+    lefx.Add("patternFill", d);
+}
+
+void WriteStroke(Descriptor& lefx, const StrokeStyle& s) {
+    Descriptor d = Effect("FrFX", s);
+    d.AddEnum("Styl", "FStl", StrokePositionKey(s.Position));
+    d.AddEnum("PntT", "FrFl", StrokeFillKey(s.FillType));
+    AddBlend(d, "Md  ", s.BlendMode);
+    d.AddUnitFloat("Opct", "#Prc", OpacityPct(s.Opacity));
+    d.AddUnitFloat("Sz  ", "#Pxl", s.Size);
+    if (EqualsIgnoringCase(s.FillType, "gradient")) {
+        d.AddGradient("Grad", s.Gradient ? *s.Gradient : DefaultGradient(0));
+        d.AddUnitFloat("Angl", "#Ang", s.Angle);
+        d.AddEnum("Type", "GrdT", GradientTypeKey(s.Gradient ? s.Gradient->GradientType : 0));
+        d.AddBool("Rvrs", false);
+        d.AddUnitFloat("Scl ", "#Prc", ClampPct(s.Scale));
+        d.AddBool("Algn", true);
+        d.AddOffsetPoint("Ofst", 0, 0);
+        d.AddBool("Dthr", false);
+    } else if (EqualsIgnoringCase(s.FillType, "pattern")) {
+        d.AddPatternReference("Ptrn", "", s.PatternName);
+        d.AddUnitFloat("Scl ", "#Prc", ClampPct(s.Scale));
+        d.AddBool("Lnkd", true);
+        d.AddPhasePoint("phase", 0, 0);
+    } else {
+        d.AddColor("Clr ", s.Color);
+    }
+    lefx.Add("FrFX", d);
+}
+
+struct StyleWriters {
+    Descriptor& Lefx;
+    void operator()(const DropShadowStyle& s) const { WriteDropShadow(Lefx, s); }
+    void operator()(const InnerShadowStyle& s) const { WriteInnerShadow(Lefx, s); }
+    void operator()(const OuterGlowStyle& s) const { WriteOuterGlow(Lefx, s); }
+    void operator()(const InnerGlowStyle& s) const { WriteInnerGlow(Lefx, s); }
+    void operator()(const BevelEmbossStyle& s) const { WriteBevelEmboss(Lefx, s); }
+    void operator()(const SatinStyle& s) const { WriteSatin(Lefx, s); }
+    void operator()(const ColorOverlayStyle& s) const { WriteColorOverlay(Lefx, s); }
+    void operator()(const GradientOverlayStyle& s) const { WriteGradientOverlay(Lefx, s); }
+    void operator()(const PatternOverlayStyle& s) const { WritePatternOverlay(Lefx, s); }
+    void operator()(const StrokeStyle& s) const { WriteStroke(Lefx, s); }
+};
+
+}  // namespace
+
+std::string_view AslBlendKey(std::string_view label) {
+    struct Row {
+        std::string_view Label, Key;
+    };
+    static constexpr Row Rows[] = {
+        {"Normal", "Nrml"},
+        {"Dissolve", "Dslv"},
+        {"Darken", "Drkn"},
+        {"Multiply", "Mltp"},
+        {"Color Burn", "CBrn"},
+        {"Linear Burn", "linearBurn"},
+        {"Darker Color", "darkerColor"},
+        {"Lighten", "Lghn"},
+        {"Screen", "Scrn"},
+        {"Color Dodge", "CDdg"},
+        {"Linear Dodge", "linearDodge"},
+        {"Lighter Color", "lighterColor"},
+        {"Overlay", "Ovrl"},
+        {"Soft Light", "SftL"},
+        {"Hard Light", "HrdL"},
+        {"Vivid Light", "vividLight"},
+        {"Linear Light", "linearLight"},
+        {"Pin Light", "pinLight"},
+        {"Hard Mix", "hardMix"},
+        {"Difference", "Dfrn"},
+        {"Exclusion", "Xclu"},
+        {"Subtract", "Sbtr"},
+        {"Divide", "divide"},
+        {"Hue", "H   "},
+        {"Saturation", "Strt"},
+        {"Color", "Clr "},
+        {"Luminosity", "Lmns"},
+    };
+    for (const Row& row : Rows)
+        if (row.Label == label) return row.Key;
+    return "Nrml";
+}
+
+std::vector<uint8_t> BuildStyleBlock(std::string_view identifier, std::span<const LayerStyle> styles) {
+    Bytes out;
+    WriteUInt32(out, 16);
+    Descriptor identity("null");
+    identity.AddText("Nm  ", "");
+    identity.AddText("Idnt", identifier);
+    identity.WriteTo(out);
+    WriteUInt32(out, 16);
+    Descriptor lefx("Lefx");
+    lefx.AddUnitFloat("Scl ", "#Prc", 100);
+    lefx.AddBool("masterFXSwitch", true);
+    for (const LayerStyle& style : styles) std::visit(StyleWriters{lefx}, style);
+    Descriptor styl("Styl");
+    styl.Add("documentMode", Descriptor("documentMode"));
+    styl.Add("Lefx", lefx);
+    styl.WriteTo(out);
+    return out;
+}
+
+std::vector<uint8_t> WriteAslStyles(std::span<const KraAslStyleSource> stylesPerLayer) {
+    for (const auto& [identifier, styles] : stylesPerLayer) {
+        if (styles.empty())
+            throw ArgumentError("Every ASL style entry must carry at least one style", "stylesPerLayer");
+        if (IsNullOrWhiteSpace(identifier))
+            throw ArgumentError("Every ASL style entry must carry a uuid", "stylesPerLayer");
+    }
+    if (stylesPerLayer.empty()) throw ArgumentError("At least one ASL style entry is required", "stylesPerLayer");
+    Bytes out;
+    WriteUInt16(out, 2);
+    WriteAscii(out, "8BSL");
+    WriteUInt16(out, 3);
+    WriteUInt32(out, 0);
+    WriteUInt32(out, static_cast<uint32_t>(stylesPerLayer.size()));
+    for (const auto& [identifier, styles] : stylesPerLayer) {
+        const Bytes block = BuildStyleBlock(identifier, styles);
+        WriteUInt32(out, static_cast<uint32_t>(block.size()));
+        out.insert(out.end(), block.begin(), block.end());
+    }
+    PadToFourBytes(out);
+    return out;
+}
+
+}  // namespace zamo::kra::KraAslDescriptorWriter

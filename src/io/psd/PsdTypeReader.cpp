@@ -1,0 +1,633 @@
+#include "io/psd/PsdTypeReader.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <tuple>
+
+#include "core/ByteOrder.h"
+#include "core/Unicode.h"
+
+namespace zamo::psd {
+
+namespace {
+
+// The readers' own failure: it becomes a diagnostic and never leaves Parse.
+class TyShParseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string Latin1(std::span<const uint8_t> bytes) {
+    std::u16string units(bytes.begin(), bytes.end());
+    return FromUtf16(units);
+}
+
+std::string Utf16Be(std::span<const uint8_t> bytes) {
+    std::u16string units;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        units.push_back(static_cast<char16_t>(LoadU16BE(bytes.data() + i)));
+    return FromUtf16(units);
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+// ---- The binary descriptor of the block ----
+
+struct TyShValue {
+    enum class Kind { Container, Raw, Scalar };
+    Kind Type = Kind::Scalar;
+    bool HasFields = false;
+    std::map<std::string, std::shared_ptr<TyShValue>, std::less<>> Fields;
+    std::vector<std::shared_ptr<TyShValue>> Children;
+    std::optional<std::vector<uint8_t>> RawData;
+    std::optional<std::string> Text;
+    std::optional<double> Number;
+};
+
+class BinaryReader {
+public:
+    explicit BinaryReader(std::span<const uint8_t> data) : data_(data) {}
+    size_t Position() const { return at_; }
+
+    std::span<const uint8_t> Read(uint64_t count) {
+        if (!RangeFits(at_, count, data_.size())) throw TyShParseError("TySh payload is truncated.");
+        const std::span<const uint8_t> bytes = data_.subspan(at_, static_cast<size_t>(count));
+        at_ += static_cast<size_t>(count);
+        return bytes;
+    }
+    uint16_t U16() { return LoadU16BE(Read(2).data()); }
+    uint32_t U32() { return LoadU32BE(Read(4).data()); }
+    uint64_t U64() { return LoadU64BE(Read(8).data()); }
+    double Double() { return std::bit_cast<double>(U64()); }
+    std::string Key() {
+        const uint32_t length = U32();
+        const std::span<const uint8_t> bytes = Read(length == 0 ? 4 : length);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    std::string Unicode() {
+        const uint32_t count = U32();
+        if (count > 1000000) throw TyShParseError("TySh Unicode string is excessive.");
+        return Utf16Be(Read(uint64_t{count} * 2));
+    }
+
+    std::shared_ptr<TyShValue> Descriptor(int depth = 0) {
+        if (depth > 64) throw TyShParseError("TySh descriptor nests too deeply.");
+        Unicode();
+        Key();
+        const uint32_t count = U32();
+        if (count > 100000) throw TyShParseError("TySh descriptor item count is excessive.");
+        auto value = std::make_shared<TyShValue>();
+        value->Type = TyShValue::Kind::Container;
+        value->HasFields = true;
+        for (uint32_t i = 0; i < count; ++i) {
+            const std::string key = Key();
+            const std::span<const uint8_t> type = Read(4);
+            auto item = Value(std::string(type.begin(), type.end()), depth);
+            value->Fields[key] = item;
+            value->Children.push_back(std::move(item));
+        }
+        return value;
+    }
+
+    std::shared_ptr<TyShValue> Value(const std::string& type, int depth) {
+        auto value = std::make_shared<TyShValue>();
+        if (type == "TEXT") {
+            value->Text = Unicode();
+        } else if (type == "long") {
+            value->Number = static_cast<int32_t>(U32());
+        } else if (type == "comp") {
+            value->Number = static_cast<double>(static_cast<int64_t>(U64()));
+        } else if (type == "doub") {
+            value->Number = Double();
+        } else if (type == "UntF") {
+            Read(4);
+            value->Number = Double();
+        } else if (type == "bool") {
+            Read(1);
+        } else if (type == "enum") {
+            Key();
+            value->Text = Key();
+        } else if (type == "Objc" || type == "GlbO") {
+            return Descriptor(depth + 1);
+        } else if (type == "ObAr") {
+            U32();
+            return Descriptor(depth + 1);
+        } else if (type == "VlLs") {
+            const uint32_t count = U32();
+            if (count > 100000) throw TyShParseError("TySh list item count is excessive.");
+            value->Type = TyShValue::Kind::Container;
+            for (uint32_t i = 0; i < count; ++i) {
+                const std::span<const uint8_t> itemType = Read(4);
+                value->Children.push_back(Value(std::string(itemType.begin(), itemType.end()), depth + 1));
+            }
+        } else if (type == "tdta") {
+            const uint32_t length = U32();
+            if (length > data_.size() - at_) throw TyShParseError("TySh raw data length exceeds payload.");
+            const std::span<const uint8_t> bytes = Read(length);
+            value->Type = TyShValue::Kind::Raw;
+            value->RawData = std::vector<uint8_t>(bytes.begin(), bytes.end());
+        } else {
+            throw TyShParseError("Unknown TySh descriptor type '" + type + "'.");
+        }
+        return value;
+    }
+
+private:
+    std::span<const uint8_t> data_;
+    size_t at_ = 0;
+};
+
+const TyShValue* FindTyShValue(const TyShValue* value, std::string_view key) {
+    if (!value || value->Type != TyShValue::Kind::Container) return nullptr;
+    if (value->HasFields)
+        if (const auto it = value->Fields.find(key); it != value->Fields.end()) return it->second.get();
+    for (const auto& child : value->Children)
+        if (const TyShValue* found = FindTyShValue(child.get(), key)) return found;
+    return nullptr;
+}
+
+std::optional<float> FindTyShNumber(const TyShValue* value, std::string_view key) {
+    const TyShValue* found = FindTyShValue(value, key);
+    if (!found || !found->Number) return std::nullopt;
+    return static_cast<float>(*found->Number);
+}
+
+// ---- EngineData ----
+
+class Tokenizer {
+public:
+    explicit Tokenizer(std::span<const uint8_t> data) : data_(data) {}
+
+    EngineDataValue ReadValue(int depth) {
+        SkipWhitespace();
+        if (StartsWith("<<")) return ReadDictionary(depth);
+        if (Peek() == '[') return ReadArray(depth);
+        if (Peek() == '(') return ReadString();
+        return ReadToken();
+    }
+
+private:
+    uint8_t Peek() const { return at_ < data_.size() ? data_[at_] : 0; }
+    bool AtEnd() const { return at_ >= data_.size(); }
+    bool StartsWith(std::string_view text) const {
+        return data_.size() - std::min(at_, data_.size()) >= text.size() &&
+               std::memcmp(data_.data() + at_, text.data(), text.size()) == 0;
+    }
+    void SkipWhitespace() {
+        while (!AtEnd() && (Peek() == 9 || Peek() == 10 || Peek() == 13 || Peek() == 32)) ++at_;
+    }
+    static void CheckDepth(int depth) {
+        if (depth >= EngineDataParser::MaxDepth) throw TyShParseError("EngineData nests too deeply.");
+    }
+
+    EngineDataValue ReadDictionary(int depth) {
+        CheckDepth(depth);
+        at_ += 2;
+        EngineDataValue dictionary;
+        dictionary.Type = EngineDataValue::Kind::Dictionary;
+        while (true) {
+            SkipWhitespace();
+            if (StartsWith(">>")) {
+                at_ += 2;
+                return dictionary;
+            }
+            if (AtEnd() || Peek() != '/')
+                throw TyShParseError("EngineData dictionary key is invalid at offset " + std::to_string(at_) + ".");
+            const EngineDataValue keyToken = ReadToken();
+            const std::string key = keyToken.Type == EngineDataValue::Kind::Name ? keyToken.Text : "";
+            auto value = std::make_shared<EngineDataValue>(ReadValue(depth + 1));
+            const auto it = std::find_if(dictionary.Entries.begin(), dictionary.Entries.end(),
+                                         [&](const auto& entry) { return entry.first == key; });
+            if (it != dictionary.Entries.end())
+                it->second = std::move(value);
+            else
+                dictionary.Entries.emplace_back(key, std::move(value));
+        }
+    }
+
+    EngineDataValue ReadArray(int depth) {
+        CheckDepth(depth);
+        ++at_;
+        EngineDataValue array;
+        array.Type = EngineDataValue::Kind::Array;
+        while (true) {
+            SkipWhitespace();
+            if (AtEnd()) throw TyShParseError("EngineData array is truncated.");
+            if (Peek() == ']') {
+                ++at_;
+                return array;
+            }
+            array.Items.push_back(std::make_shared<EngineDataValue>(ReadValue(depth + 1)));
+        }
+    }
+
+    EngineDataValue ReadString() {
+        if (at_ + 1 >= data_.size()) throw TyShParseError("EngineData string is truncated.");
+        ++at_;
+        std::vector<uint8_t> bytes;
+        int nesting = 0;
+        while (!AtEnd()) {
+            const uint8_t c = data_[at_++];
+            if (c == '\\') {
+                if (!AtEnd()) bytes.push_back(data_[at_++]);
+                continue;
+            }
+            if (c == '(') {
+                ++nesting;
+            } else if (c == ')') {
+                if (nesting == 0) break;
+                --nesting;
+            }
+            bytes.push_back(c);
+        }
+        EngineDataValue value;
+        value.Type = EngineDataValue::Kind::String;
+        value.Text = bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF
+                         ? Utf16Be(std::span<const uint8_t>(bytes).subspan(2))
+                         : Latin1(bytes);
+        return value;
+    }
+
+    static bool EndsToken(uint8_t c) {
+        return (c >= 9 && c <= 13) || c == 32 || c == 133 || c == 160 || c == '(' || c == ')' || c == '[' || c == ']';
+    }
+
+    EngineDataValue ReadToken() {
+        const size_t start = at_;
+        while (!AtEnd() && !EndsToken(Peek()) && !StartsWith(">>") && !StartsWith("<<")) ++at_;
+        if (at_ == start) throw TyShParseError("EngineData token is empty.");
+        const std::string token = Latin1(data_.subspan(start, at_ - start));
+        EngineDataValue value;
+        if (token == "true" || token == "false") {
+            value.Type = EngineDataValue::Kind::Boolean;
+            value.Boolean = token == "true";
+            return value;
+        }
+        const char* begin = token.data() + (token[0] == '+' ? 1 : 0);
+        double number = 0;
+        const auto [end, error] = std::from_chars(begin, token.data() + token.size(), number);
+        if (error == std::errc() && end == token.data() + token.size() && begin != end) {
+            value.Type = EngineDataValue::Kind::Number;
+            value.Number = number;
+            return value;
+        }
+        value.Type = EngineDataValue::Kind::Name;
+        value.Text = token[0] == '/' ? token.substr(1) : token;
+        return value;
+    }
+
+    std::span<const uint8_t> data_;
+    size_t at_ = 0;
+};
+
+const EngineDataValue* FindValue(const EngineDataValue* node, std::string_view key) {
+    if (!node) return nullptr;
+    if (node->Type == EngineDataValue::Kind::Dictionary) {
+        if (const EngineDataValue* own = node->Get(key)) return own;
+        for (const auto& [name, value] : node->Entries)
+            if (const EngineDataValue* found = FindValue(value.get(), key)) return found;
+    } else if (node->Type == EngineDataValue::Kind::Array) {
+        for (const auto& item : node->Items)
+            if (const EngineDataValue* found = FindValue(item.get(), key)) return found;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> AsString(const EngineDataValue* v) {
+    if (v && (v->Type == EngineDataValue::Kind::String || v->Type == EngineDataValue::Kind::Name)) return v->Text;
+    return std::nullopt;
+}
+
+std::optional<double> AsNumber(const EngineDataValue* v) {
+    if (v && v->Type == EngineDataValue::Kind::Number) return v->Number;
+    return std::nullopt;
+}
+
+std::optional<float> FindNumber(const EngineDataValue* node, std::string_view key) {
+    const auto n = AsNumber(FindValue(node, key));
+    return n ? std::optional<float>(static_cast<float>(*n)) : std::nullopt;
+}
+
+std::optional<bool> FindBoolean(const EngineDataValue* node, std::string_view key) {
+    const EngineDataValue* v = FindValue(node, key);
+    if (v && v->Type == EngineDataValue::Kind::Boolean) return v->Boolean;
+    return std::nullopt;
+}
+
+int64_t SaturatingRound(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 9.2e18) return std::numeric_limits<int64_t>::max();
+    if (v <= -9.2e18) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(std::nearbyint(v));
+}
+
+std::optional<std::string> ResolveFontName(const EngineDataValue* root, const EngineDataValue* value) {
+    if (!value) return std::nullopt;
+    if (auto text = AsString(value)) return text;
+    for (std::string_view key : {"Name", "Font"})
+        if (auto text = AsString(FindValue(value, key)); text && !text->empty()) return text;
+    if (value->Type != EngineDataValue::Kind::Number) return std::nullopt;
+    const int64_t index = SaturatingRound(value->Number);
+    const EngineDataValue* set = FindValue(root, "FontSet");
+    if (!set || set->Type != EngineDataValue::Kind::Array || index < 0 || index >= int64_t(set->Items.size()))
+        return std::nullopt;
+    const EngineDataValue* entry = set->Items[static_cast<size_t>(index)].get();
+    for (std::string_view key : {"Name", "Font", "FamilyName"})
+        if (auto text = AsString(FindValue(entry, key))) return text;
+    return std::nullopt;
+}
+
+uint8_t ColorComponent(const EngineDataValue* v) {
+    double n = v && v->Type == EngineDataValue::Kind::Number ? v->Number : 0;
+    if (n <= 1) n *= 255;
+    return static_cast<uint8_t>(std::clamp<int64_t>(SaturatingRound(n), 0, 255));
+}
+
+std::optional<Rgba> FindColor(const EngineDataValue* node) {
+    const EngineDataValue* colour = FindValue(node, "FillColor");
+    if (!colour) colour = FindValue(node, "Color");
+    if (!colour) return std::nullopt;
+    const EngineDataValue* values = colour;
+    if (colour->Type == EngineDataValue::Kind::Dictionary) values = colour->Get("Values");
+    if (!values || values->Type != EngineDataValue::Kind::Array) return std::nullopt;
+    const auto& c = values->Items;
+    if (c.size() >= 4)
+        return Rgba{ColorComponent(c[1].get()), ColorComponent(c[2].get()), ColorComponent(c[3].get()),
+                    ColorComponent(c[0].get())};
+    if (c.size() == 3)
+        return Rgba{ColorComponent(c[0].get()), ColorComponent(c[1].get()), ColorComponent(c[2].get()), 255};
+    return std::nullopt;
+}
+
+TextFontStyle ParseFontStyle(const std::optional<std::string>& style, const std::string& font) {
+    const std::string text = Lower(style ? *style : font);
+    const bool bold = text.find("bold") != std::string::npos;
+    const bool italic = text.find("italic") != std::string::npos || text.find("oblique") != std::string::npos;
+    return bold && italic ? TextFontStyle::BoldItalic
+           : bold         ? TextFontStyle::Bold
+           : italic       ? TextFontStyle::Italic
+                          : TextFontStyle::Regular;
+}
+
+TextAlignment ParseAlignment(const EngineDataValue* v) {
+    // Photoshop's numeric codes: 0 left, 1 right, 2 centre, 3 and above justified.
+    if (const auto n = AsNumber(v)) {
+        const int64_t code = SaturatingRound(*n);
+        return code == 1   ? TextAlignment::Right
+               : code == 2 ? TextAlignment::Center
+               : code >= 3 ? TextAlignment::Justify
+                           : TextAlignment::Left;
+    }
+    const std::string text = Lower(AsString(v).value_or(""));
+    if (text == "center" || text == "centerjustified") return TextAlignment::Center;
+    if (text == "right" || text == "rightjustified") return TextAlignment::Right;
+    return TextAlignment::Left;
+}
+
+std::optional<std::string> ReadPrimaryText(std::span<const uint8_t> bytes) {
+    static constexpr std::string_view Marker = "Txt TEXT";
+    for (size_t p = 0; p + 12 <= bytes.size(); ++p) {
+        if (std::memcmp(bytes.data() + p, Marker.data(), Marker.size()) != 0) continue;
+        const uint64_t count = LoadU32BE(bytes.data() + p + 8);
+        if (!RangeFits(p + 12, count * 2, bytes.size())) return std::nullopt;
+        return Utf16Be(bytes.subspan(p + 12, static_cast<size_t>(count * 2)));
+    }
+    return std::nullopt;
+}
+
+std::string TrimTrailingBreaks(std::string text) {
+    while (!text.empty() && (text.back() == '\0' || text.back() == '\r' || text.back() == '\n')) text.pop_back();
+    return text;
+}
+
+// Style runs: "StyleRun" pairs its run data with run lengths in UTF-16 units;
+// the last run counts the terminating return, which the text no longer holds.
+void ReadStyleRuns(const EngineDataValue* root, TextData& text, std::vector<std::string>& diagnostics) {
+    const EngineDataValue* styleRun = FindValue(root, "StyleRun");
+    if (!styleRun || styleRun->Type != EngineDataValue::Kind::Dictionary) return;
+    const EngineDataValue* runs = styleRun->Get("RunArray");
+    const EngineDataValue* lengths = styleRun->Get("RunLengthArray");
+    if (!runs || !lengths || runs->Type != EngineDataValue::Kind::Array ||
+        lengths->Type != EngineDataValue::Kind::Array)
+        return;
+    const int64_t textLength = static_cast<int64_t>(Utf16Length(text.Text));
+    int64_t start = 0;
+    const size_t count = std::min(runs->Items.size(), lengths->Items.size());
+    for (size_t i = 0; i < count; ++i) {
+        int64_t length = std::clamp<int64_t>(SaturatingRound(AsNumber(lengths->Items[i].get()).value_or(0)), 0,
+                                             std::numeric_limits<int32_t>::max());
+        // The terminating return of the last run is not part of the text.
+        if (i + 1 == count && start + length == textLength + 1) --length;
+        if (start + length > textLength) {
+            diagnostics.push_back("StyleRun exceeds the UTF-16 text length.");
+            text.IsEditable = false;
+            return;
+        }
+        const EngineDataValue* data = runs->Items[i].get();
+        TextStyleRun run;
+        run.Start = static_cast<int32_t>(start);
+        run.Length = static_cast<int32_t>(length);
+        const auto font = ResolveFontName(root, FindValue(data, "Font"));
+        run.Font = font.value_or(text.Font);
+        run.Size = FindNumber(data, "FontSize").value_or(text.Size);
+        run.Tracking = FindNumber(data, "Tracking").value_or(text.Tracking);
+        run.BaselineShift = FindNumber(data, "BaselineShift").value_or(text.BaselineShift);
+        run.Color = FindColor(data).value_or(text.Color);
+        run.Style = ParseFontStyle(AsString(FindValue(data, "FontStyle")), text.Font);
+        text.StyleRuns.push_back(std::move(run));
+        start += length;
+    }
+}
+
+}  // namespace
+
+const EngineDataValue* EngineDataValue::Get(std::string_view key) const {
+    for (const auto& [name, value] : Entries)
+        if (name == key) return value.get();
+    return nullptr;
+}
+
+namespace EngineDataParser {
+
+EngineDataValue Parse(std::span<const uint8_t> bytes) {
+    Tokenizer tokenizer(bytes);
+    EngineDataValue root = tokenizer.ReadValue(0);
+    if (root.Type != EngineDataValue::Kind::Dictionary) throw TyShParseError("EngineData root is not a dictionary.");
+    return root;
+}
+
+}  // namespace EngineDataParser
+
+namespace TyShParser {
+
+TyShParseResult Parse(std::span<const uint8_t> bytes, std::string_view fallbackText) {
+    TyShParseResult result;
+    std::vector<std::string>& diagnostics = result.Diagnostics;
+    try {
+        BinaryReader reader(bytes);
+        const uint16_t version = reader.U16();
+        if (version != 1) {
+            diagnostics.push_back("Unsupported TySh version " + std::to_string(version) + ".");
+            return result;
+        }
+        double t[6];
+        for (double& v : t) v = reader.Double();
+        reader.U16();
+        reader.U32();
+        const std::shared_ptr<TyShValue> textDescriptor = reader.Descriptor();
+        reader.U16();
+        reader.U32();
+        const std::shared_ptr<TyShValue> warpDescriptor = reader.Descriptor();
+        int32_t box[4];
+        for (int32_t& v : box) v = static_cast<int32_t>(reader.U32());
+
+        bool editable = true;
+        std::optional<EngineDataValue> engine;
+        const TyShValue* engineValue = FindTyShValue(textDescriptor.get(), "EngineData");
+        if (engineValue && engineValue->RawData) {
+            try {
+                engine = EngineDataParser::Parse(*engineValue->RawData);
+            } catch (const TyShParseError& error) {
+                diagnostics.push_back(std::string("EngineData parse failed: ") + error.what());
+                editable = false;
+            }
+        } else {
+            diagnostics.push_back("TySh text descriptor has no EngineData value.");
+            editable = false;
+        }
+        const EngineDataValue* root = engine ? &*engine : nullptr;
+
+        TextData text;
+        std::optional<std::string> primary = ReadPrimaryText(bytes);
+        if (!primary) primary = AsString(FindValue(root, "Text"));
+        text.Text = TrimTrailingBreaks(primary ? *primary : std::string(fallbackText));
+        text.Font = ResolveFontName(root, FindValue(root, "Font")).value_or("Arial");
+        text.Size = FindNumber(root, "FontSize").value_or(24);
+        text.Color = FindColor(root).value_or(Rgba{0, 0, 0, 255});
+        text.FontStyle = ParseFontStyle(AsString(FindValue(root, "FontStyle")), text.Font);
+        if (const auto style = FindNumber(root, "FontStyle")) {
+            const float clamped = std::isnan(*style) ? 0.0f : std::clamp(*style, 0.0f, 3.0f);
+            text.FontStyle = static_cast<TextFontStyle>(static_cast<int>(clamped));
+        } else {
+            const bool bold = FindBoolean(root, "FauxBold").value_or(false);
+            const bool italic = FindBoolean(root, "FauxItalic").value_or(false);
+            if (bold || italic)
+                text.FontStyle = bold && italic ? TextFontStyle::BoldItalic
+                                 : bold         ? TextFontStyle::Bold
+                                                : TextFontStyle::Italic;
+        }
+        text.Tracking = FindNumber(root, "Tracking").value_or(0);
+        text.Leading = FindNumber(root, "Leading").value_or(0);
+        const std::string textType = Lower(AsString(FindValue(root, "TextType")).value_or(""));
+        text.LayoutKind = textType.find("paragraph") != std::string::npos || FindValue(root, "ParagraphRun")
+                              ? TextLayoutKind::Paragraph
+                              : TextLayoutKind::Point;
+        text.Alignment = ParseAlignment(FindValue(root, "Justification"));
+        const std::string orientation = Lower(AsString(FindValue(root, "Orientation")).value_or(""));
+        text.Orientation =
+            orientation.find("vert") != std::string::npos ? TextOrientation::Vertical : TextOrientation::Horizontal;
+        if (const TyShValue* ornt = FindTyShValue(textDescriptor.get(), "Ornt"); ornt && ornt->Text == "Vert")
+            text.Orientation = TextOrientation::Vertical;
+        text.X = static_cast<float>(t[4]);
+        text.Y = static_cast<float>(t[5]);
+        text.Angle = static_cast<float>(std::atan2(t[1], t[0]) * 180 / 3.14159265358979323846);
+        text.BoxWidth = static_cast<float>(std::max<int64_t>(0, int64_t{box[2]} - box[0]));
+        text.BoxHeight = static_cast<float>(std::max<int64_t>(0, int64_t{box[3]} - box[1]));
+        text.IsEditable = editable;
+        ReadStyleRuns(root, text, diagnostics);
+        const TyShValue* style = FindTyShValue(warpDescriptor.get(), "warpStyle");
+        if (!style) style = FindTyShValue(warpDescriptor.get(), "WarpStyle");
+        if (style) {
+            TextWarpData warp;
+            warp.Kind = style->Text.value_or("");
+            warp.Bend = FindTyShNumber(warpDescriptor.get(), "warpValue").value_or(0);
+            warp.Horizontal = FindTyShNumber(warpDescriptor.get(), "warpPerspective").value_or(0);
+            warp.Vertical = FindTyShNumber(warpDescriptor.get(), "warpPerspectiveOther").value_or(0);
+            if (warp.Kind.empty()) diagnostics.push_back("TySh warp style has no readable name.");
+            text.Warp = std::move(warp);
+        }
+        text.ParseDiagnostics = diagnostics;
+        result.IsEditable = text.IsEditable;
+        result.Text = std::move(text);
+        return result;
+    } catch (const TyShParseError& error) {
+        diagnostics.push_back(error.what());
+    }
+    // What earlier versions of this system wrote: no readable descriptor, but
+    // the transform at its fixed place and the text item.
+    const std::optional<std::string> primary = bytes.size() > 49 ? ReadPrimaryText(bytes) : std::nullopt;
+    if (!primary) return result;
+    TextData text;
+    text.Text = TrimTrailingBreaks(*primary);
+    const auto at = [&](size_t offset) { return std::bit_cast<double>(LoadU64BE(bytes.data() + offset)); };
+    text.X = static_cast<float>(at(34));
+    text.Y = static_cast<float>(at(42));
+    text.Angle = static_cast<float>(std::atan2(at(10), at(2)) * 180 / 3.14159265358979323846);
+    // Searched byte for byte: keys and numbers are ASCII.
+    const std::string payload(bytes.begin(), bytes.end());
+    auto legacyNumber = [&](std::string_view key) -> std::optional<float> {
+        size_t p = payload.find(key);
+        if (p == std::string::npos) return std::nullopt;
+        p += key.size();
+        while (p < payload.size() && std::isspace(static_cast<unsigned char>(payload[p]))) ++p;
+        size_t end = p;
+        while (end < payload.size() && (std::isdigit(static_cast<unsigned char>(payload[end])) ||
+                                        std::string_view("+-.eE").find(payload[end]) != std::string_view::npos))
+            ++end;
+        float v = 0;
+        const char* begin = payload.data() + p + (p < end && payload[p] == '+' ? 1 : 0);
+        const auto [stop, error] = std::from_chars(begin, payload.data() + end, v);
+        if (error != std::errc() || begin == payload.data() + end) return std::nullopt;
+        return v;
+    };
+    text.Font = "Arial";
+    if (const size_t name = payload.find("/Name ("); name != std::string::npos)
+        if (const size_t close = payload.find(')', name + 7); close != std::string::npos) {
+            const std::span<const uint8_t> raw = bytes.subspan(name + 7, close - name - 7);
+            std::string font = raw.size() >= 2 && raw[0] == 0xFE && raw[1] == 0xFF
+                                   ? Utf16Be(raw.subspan(2))
+                                   : std::string(raw.begin(), raw.end());
+            const size_t first = font.find_first_not_of(std::string(" \t\r\n\0", 5));
+            const size_t last = font.find_last_not_of(std::string(" \t\r\n\0", 5));
+            font = first == std::string::npos ? "" : font.substr(first, last - first + 1);
+            if (!font.empty()) text.Font = font;
+        }
+    text.Size = legacyNumber("/FontSize").value_or(24);
+    const int style = static_cast<int>(std::clamp(legacyNumber("/FontStyle").value_or(0), 0.0f, 3.0f));
+    text.FontStyle = style != 0 ? static_cast<TextFontStyle>(style) : ParseFontStyle(std::nullopt, text.Font);
+    text.Tracking = legacyNumber("/Tracking").value_or(0);
+    text.Leading = legacyNumber("/Leading").value_or(0);
+    text.LayoutKind = static_cast<TextLayoutKind>(std::clamp(legacyNumber("/LayoutKind").value_or(0), 0.0f, 1.0f));
+    text.BoxWidth = std::max(0.0f, legacyNumber("/BoxWidth").value_or(0));
+    text.BoxHeight = std::max(0.0f, legacyNumber("/BoxHeight").value_or(0));
+    text.Color = Rgba{0, 0, 0, 255};
+    text.IsEditable = true;
+    diagnostics.push_back("Legacy ZAMO TySh payload detected; Photoshop descriptor fields are unavailable.");
+    text.ParseDiagnostics = diagnostics;
+    result.IsEditable = true;
+    result.Text = std::move(text);
+    return result;
+}
+
+bool IsAsRead(const TextData& text) {
+    if (!text.TyShRaw) return false;
+    const TyShParseResult read = Parse(*text.TyShRaw, "");
+    if (!read.Text) return false;
+    const auto settings = [](const TextData& t) {
+        return std::tie(t.Text, t.Font, t.Size, t.Color, t.X, t.Y, t.Angle, t.Alignment, t.Orientation, t.LayoutKind,
+                        t.BoxWidth, t.BoxHeight, t.FontStyle, t.Leading, t.Tracking, t.StyleRuns, t.Warp);
+    };
+    return settings(*read.Text) == settings(text);
+}
+
+}  // namespace TyShParser
+
+}  // namespace zamo::psd

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "document/TextData.h"
+
+// Reading a type layer's "TySh" block: the transform, the text and warp
+// descriptors, the text box, and inside the text descriptor the EngineData
+// text where the styled text, its runs, fonts and colours live.
+namespace zamo::psd {
+
+// One value of the EngineData syntax.
+struct EngineDataValue {
+    enum class Kind { Dictionary, Array, String, Number, Boolean, Name };
+    Kind Type = Kind::Dictionary;
+    std::string Text;  // strings and names (UTF-8)
+    double Number = 0;
+    bool Boolean = false;
+    // Keys in the order of their first appearance.
+    std::vector<std::pair<std::string, std::shared_ptr<EngineDataValue>>> Entries;
+    std::vector<std::shared_ptr<EngineDataValue>> Items;
+
+    // This dictionary's own entry, or null.
+    const EngineDataValue* Get(std::string_view key) const;
+};
+
+namespace EngineDataParser {
+// Dictionaries and arrays nest at most this deep.
+inline constexpr int MaxDepth = 256;
+// The root dictionary; malformed data fails with a message of the reader's own.
+EngineDataValue Parse(std::span<const uint8_t> bytes);
+}  // namespace EngineDataParser
+
+struct TyShParseResult {
+    std::optional<TextData> Text;
+    std::vector<std::string> Diagnostics;
+    bool IsEditable = false;
+};
+
+namespace TyShParser {
+// Never fails on the block's content: what cannot be read becomes
+// diagnostics and, where the text can no longer be edited faithfully, a text
+// marked not editable. The fallback text stands in when the block holds none.
+TyShParseResult Parse(std::span<const uint8_t> bytes, std::string_view fallbackText);
+// Whether the text still reads as its kept block says (its text, styling,
+// runs, place and box), so that the block can be written back as it was.
+bool IsAsRead(const TextData& text);
+}  // namespace TyShParser
+
+}  // namespace zamo::psd

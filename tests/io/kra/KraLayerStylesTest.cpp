@@ -1,0 +1,684 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <functional>
+#include <tuple>
+#include <variant>
+
+#include "composite/CompositeOps.h"
+#include "core/Errors.h"
+#include "document/BlendModes.h"
+#include "document/Contours.h"
+#include "io/IoTestSupport.h"
+#include "io/kra/KraArchive.h"
+#include "io/kra/KraAslDescriptorWriter.h"
+#include "io/kra/KraExporter.h"
+#include "io/kra/KraImporter.h"
+#include "io/kra/KraLayerStyles.h"
+#include "io/psd/PsdEffectFields.h"
+
+namespace zamo::kra {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr int32_t W = 8;
+constexpr int32_t H = 6;
+
+// The byte layout of an ASL file, spelled out for the expected bytes.
+struct Layout {
+    Bytes b;
+    Layout& U16(uint32_t v) {
+        b.push_back(static_cast<uint8_t>(v >> 8));
+        b.push_back(static_cast<uint8_t>(v));
+        return *this;
+    }
+    Layout& U32(uint32_t v) { return U16(v >> 16).U16(v & 0xFFFF); }
+    Layout& Ascii(std::string_view text) {
+        b.insert(b.end(), text.begin(), text.end());
+        return *this;
+    }
+    Layout& Key(std::string_view key) {
+        return U32(key.size() == 4 ? 0 : static_cast<uint32_t>(key.size())).Ascii(key);
+    }
+    Layout& Text(std::string_view ascii) {
+        U32(static_cast<uint32_t>(ascii.size() + 1));
+        for (const char c : ascii) U16(static_cast<uint8_t>(c));
+        return U16(0);
+    }
+    Layout& Double(double v) {
+        const auto bits = std::bit_cast<uint64_t>(v);
+        return U32(static_cast<uint32_t>(bits >> 32)).U32(static_cast<uint32_t>(bits));
+    }
+    // An empty-named descriptor header.
+    Layout& Object(std::string_view classId, uint32_t count) { return Text("").Key(classId).U32(count); }
+};
+
+TEST(KraLayerStylesTest, AColourOverlayIsWrittenByteForByteAndReadBack) {
+    ColorOverlayStyle overlay;
+    overlay.Enabled = true;
+    overlay.Opacity = 0.5f;
+    overlay.Color = {255, 0, 128, 255};
+    overlay.BlendMode = "Multiply";
+    const std::vector<KraAslStyleSource> sources = {{"ab", {overlay}}};
+    const Bytes file = KraAslDescriptorWriter::WriteAslStyles(sources);
+
+    Layout block;
+    block.U32(16).Object("null", 2);
+    block.Key("Nm  ").Ascii("TEXT").Text("");
+    block.Key("Idnt").Ascii("TEXT").Text("ab");
+    block.U32(16).Object("Styl", 2);
+    block.Key("documentMode").Ascii("Objc").Object("documentMode", 0);
+    block.Key("Lefx").Ascii("Objc").Object("Lefx", 3);
+    block.Key("Scl ").Ascii("UntF").Ascii("#Prc").Double(100);
+    block.Key("masterFXSwitch").Ascii("bool").Ascii("\1");
+    block.Key("SoFi").Ascii("Objc").Object("SoFi", 4);
+    block.Key("enab").Ascii("bool").Ascii("\1");
+    block.Key("Md  ").Ascii("enum").Key("BlnM").Key("Mltp");
+    block.Key("Opct").Ascii("UntF").Ascii("#Prc").Double(50);
+    block.Key("Clr ").Ascii("Objc").Object("RGBC", 3);
+    block.Key("Rd  ").Ascii("doub").Double(255);
+    block.Key("Grn ").Ascii("doub").Double(0);
+    block.Key("Bl  ").Ascii("doub").Double(128);
+    Layout expected;
+    expected.U16(2).Ascii("8BSL").U16(3).U32(0).U32(1).U32(static_cast<uint32_t>(block.b.size()));
+    expected.b.insert(expected.b.end(), block.b.begin(), block.b.end());
+    while (expected.b.size() % 4) expected.b.push_back(0);
+    EXPECT_EQ(file, expected.b);
+
+    const std::vector<KraAslStyleEntry> read = KraEffectReader::ParseAslStyles(file);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].Uuid, "ab");
+    ASSERT_EQ(read[0].Effects.size(), 1u);
+    const LayerEffect& effect = *read[0].Effects[0];
+    EXPECT_EQ(effect.Kind(), "ColorOverlay");
+    EXPECT_TRUE(effect.Enabled());
+    EXPECT_EQ(effect.BlendMode(), BlendMode::Multiply);
+    EXPECT_FLOAT_EQ(effect.Opacity(), 0.5f);
+    EXPECT_EQ(effect.Color(), (Rgba{255, 0, 128, 255}));
+}
+
+TEST(KraLayerStylesTest, TheLibraryRefusesEntriesWithoutStylesOrIdentifier) {
+    const std::vector<KraAslStyleSource> noStyle = {{"a", {ColorOverlayStyle{}}}, {"b", {}}};
+    const std::vector<KraAslStyleSource> blank = {{" ", {ColorOverlayStyle{}}}};
+    const struct {
+        std::span<const KraAslStyleSource> sources;
+        std::string message;
+    } cases[] = {
+        {noStyle, "Every ASL style entry must carry at least one style"},
+        {blank, "Every ASL style entry must carry a uuid"},
+        {{}, "At least one ASL style entry is required"},
+    };
+    for (const auto& c : cases) {
+        try {
+            KraAslDescriptorWriter::WriteAslStyles(c.sources);
+            ADD_FAILURE() << c.message;
+        } catch (const ArgumentError& error) {
+            EXPECT_EQ(error.what(), c.message);
+            EXPECT_EQ(error.ParamName(), "stylesPerLayer");
+        }
+    }
+}
+
+// The effect object one record becomes, read by the descriptor parser.
+psd::DescriptorStructure EffectObject(const LayerStyle& style) {
+    const std::vector<LayerStyle> styles = {style};
+    const Bytes block = KraAslDescriptorWriter::BuildStyleBlock("x", styles);
+    psd::SliceCursor cursor(block, 4);
+    psd::PsdDescriptorParser::ReadDescriptorBody(cursor, {});
+    cursor.ReadU32();
+    const psd::DescriptorStructure styl = psd::PsdDescriptorParser::ReadDescriptorBody(cursor, {});
+    EXPECT_EQ(cursor.Position(), block.size());
+    const psd::DescriptorStructure* lefx = styl.Child("Lefx");
+    EXPECT_TRUE(lefx && lefx->Keys.size() == 3);
+    if (!lefx || lefx->Keys.size() != 3) return {};
+    const psd::DescriptorStructure* effect = lefx->Child(lefx->Keys[2]);
+    EXPECT_EQ(std::string(effect->ClassId.begin(), effect->ClassId.end()), lefx->Keys[2]);
+    return *effect;
+}
+
+std::string Keys(const psd::DescriptorStructure& d) {
+    std::string keys;
+    for (const std::string& key : d.Keys) keys += (keys.empty() ? "" : ",") + key;
+    return keys;
+}
+
+GradientPtr MakeGradient(uint32_t type) {
+    auto g = std::make_shared<GradientDef>();
+    g->ColorStops = {{0, {10, 20, 30, 255}}, {2048, {200, 100, 50, 255}}, {4096, {0, 0, 255, 255}}};
+    g->ColorStopMidpoints = {40, 60, 50};
+    // 21 is one of the bytes whose exact percentage reads back one lower.
+    g->TransparencyStops = {{0, 255}, {2048, 21}, {4096, 0}};
+    g->TransparencyStopMidpoints = {30, 50, 50};
+    g->GradientType = type;
+    return g;
+}
+
+TEST(KraLayerStylesTest, EachKindWritesItsItemsInOrder) {
+    const GradientPtr noStops = std::make_shared<GradientDef>();
+    OuterGlowStyle outer;
+    outer.Gradient = noStops;
+    InnerGlowStyle inner;
+    inner.Gradient = MakeGradient(0);
+    BevelEmbossStyle plain;
+    BevelEmbossStyle full;
+    full.UseShape = full.UseTexture = true;
+    StrokeStyle colour;
+    StrokeStyle gradient;
+    gradient.FillType = "gradient";
+    StrokeStyle pattern;
+    pattern.FillType = "Pattern";
+    const struct {
+        const char* what;
+        LayerStyle style;
+        std::string keys;
+    } cases[] = {
+        {"drop shadow", DropShadowStyle{}, "enab,Md  ,Clr ,Opct,uglg,lagl,Dstn,Ckmt,blur,Nose,AntA,TrnS,layerConceals"},
+        {"inner shadow", InnerShadowStyle{}, "enab,Md  ,Clr ,Opct,uglg,lagl,Dstn,Ckmt,blur,Nose,AntA,TrnS"},
+        {"outer glow without stops", outer, "enab,Md  ,Clr ,Opct,GlwT,Ckmt,blur,Nose,ShdN,AntA,TrnS,Inpr"},
+        {"inner glow with a gradient", inner, "enab,Md  ,Grad,Opct,GlwT,Ckmt,blur,ShdN,Nose,AntA,glwS,TrnS,Inpr"},
+        {"plain bevel", plain,
+         "enab,hglM,hglC,hglO,sdwM,sdwC,sdwO,bvlT,bvlS,uglg,lagl,Lald,srgR,blur,bvlD,TrnS,antialiasGloss,Sftn,"
+         "useTexture"},
+        {"bevel with contour and texture", full,
+         "enab,hglM,hglC,hglO,sdwM,sdwC,sdwO,bvlT,bvlS,uglg,lagl,Lald,srgR,blur,bvlD,TrnS,antialiasGloss,Sftn,"
+         "useShape,MpgS,AntA,Inpr,useTexture,InvT,Algn,Scl ,textureDepth,Ptrn,phase"},
+        {"satin", SatinStyle{}, "enab,Md  ,Clr ,AntA,Invr,Opct,lagl,Dstn,blur,MpgS"},
+        {"colour overlay", ColorOverlayStyle{}, "enab,Md  ,Opct,Clr "},
+        {"gradient overlay", GradientOverlayStyle{}, "enab,Md  ,Opct,Grad,Angl,Type,Rvrs,Algn,Scl ,Ofst,Dthr"},
+        {"pattern overlay", PatternOverlayStyle{}, "enab,Md  ,Opct,Ptrn,Scl ,Algn,phase"},
+        {"colour stroke", colour, "enab,Styl,PntT,Md  ,Opct,Sz  ,Clr "},
+        {"gradient stroke", gradient, "enab,Styl,PntT,Md  ,Opct,Sz  ,Grad,Angl,Type,Rvrs,Scl ,Algn,Ofst,Dthr"},
+        {"pattern stroke", pattern, "enab,Styl,PntT,Md  ,Opct,Sz  ,Ptrn,Scl ,Lnkd,phase"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Keys(EffectObject(c.style)), c.keys);
+    }
+}
+
+TEST(KraLayerStylesTest, ValuesAreClampedAndChoicesBecomeTheirKeys) {
+    using namespace psd::DescriptorAccessors;
+    ColorOverlayStyle over;
+    over.Opacity = 1.5f;
+    ColorOverlayStyle under;
+    under.Opacity = -0.2f;
+    under.BlendMode = "Pass Through";
+    DropShadowStyle noisy;
+    noisy.Noise = 150;
+    OuterGlowStyle narrow;
+    narrow.Range = 0;
+    BevelEmbossStyle hard;
+    hard.Technique = "Chisel Hard";
+    hard.Style = "Pillow Emboss";
+    hard.Direction = "DOWN";
+    BevelEmbossStyle stroked;
+    stroked.Style = "Stroke Emboss";
+    stroked.Technique = "Chisel Soft";
+    StrokeStyle lower;
+    lower.FillType = "gradient";
+    lower.Position = "outside";
+    InnerGlowStyle centre;
+    centre.Technique = "SOFTER";
+    centre.Source = "center";
+    GradientOverlayStyle radial;
+    radial.Gradient = MakeGradient(1);
+    GradientOverlayStyle diamond;
+    diamond.GradientType = 4;
+    const struct {
+        const char* what;
+        LayerStyle style;
+        std::string key;
+        std::variant<double, std::string> value;
+    } cases[] = {
+        {"opacity above 1", over, "Opct", 100.0},
+        {"opacity below 0", under, "Opct", 0.0},
+        {"blend outside the vocabulary", under, "Md  ", "Nrml"},
+        {"drop shadow noise", noisy, "Nose", 100.0},
+        {"outer glow range", narrow, "Inpr", 1.0},
+        {"bevel technique with a space", hard, "bvlT", "PrBL"},
+        {"bevel style with a space", hard, "bvlS", "PlEb"},
+        {"bevel direction in capitals", hard, "bvlD", "Out "},
+        {"stroke emboss", stroked, "bvlS", "strokeEmboss"},
+        {"chisel soft", stroked, "bvlT", "Slmt"},
+        {"lower-case gradient stroke", lower, "PntT", "SClr"},
+        {"lower-case position", lower, "Styl", "CtrF"},
+        {"glow technique", centre, "GlwT", "SfBL"},
+        {"glow source", centre, "glwS", "SrcC"},
+        {"gradient's own type", radial, "Type", "Rdl "},
+        {"record's type without a gradient", diamond, "Type", "Dmnd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const psd::DescriptorStructure d = EffectObject(c.style);
+        if (const auto* number = std::get_if<double>(&c.value))
+            EXPECT_EQ(DescGetUnitF32(d, c.key), *number);
+        else
+            EXPECT_EQ(DescGetEnum(d, c.key), std::get<std::string>(c.value));
+    }
+
+    // A pattern overlay without a pattern refers to the default one.
+    const psd::DescriptorStructure pattern = EffectObject(PatternOverlayStyle{});
+    EXPECT_EQ(DescGetPatternText(pattern, "Ptrn", "Nm  "), "Default/orangeslices");
+    EXPECT_EQ(DescGetPatternText(pattern, "Ptrn", "Idnt"), "b4a43394-d71c-11e5-b1ae-a548a96ef5f9");
+
+    // Stops: locations capped at 4096, midpoints at 0..100, transparency as
+    // a percentage of the opacity byte; a gradient overlay without a
+    // gradient draws black to white.
+    auto wide = std::make_shared<GradientDef>();
+    wide->ColorStops = {{5000, {1, 2, 3, 255}}};
+    wide->ColorStopMidpoints = {150};
+    wide->TransparencyStops = {{9999, 51}};
+    wide->TransparencyStopMidpoints = {-4};
+    GradientOverlayStyle clamped;
+    clamped.Gradient = wide;
+    const GradientDef read = ParseGradientFromEntries(EffectObject(clamped));
+    EXPECT_EQ(read.ColorStops, (std::vector<GradientColorStop>{{4096, {1, 2, 3, 255}}}));
+    EXPECT_EQ(read.ColorStopMidpoints, std::vector<int32_t>{100});
+    EXPECT_EQ(read.TransparencyStops, (std::vector<GradientTransparencyStop>{{4096, 51}}));
+    EXPECT_EQ(read.TransparencyStopMidpoints, std::vector<int32_t>{0});
+    const psd::DescriptorStructure grad = *EffectObject(GradientOverlayStyle{}).Child("Grad");
+    const auto* opacity = (*DescGetList(grad, "Trns"))[0].As<psd::FieldDescriptor>();
+    EXPECT_EQ(DescGetUnitF32(*opacity->Value, "Opct"), 100.0f);
+    const GradientDef standard = ParseGradientFromEntries(EffectObject(GradientOverlayStyle{}));
+    EXPECT_EQ(standard.ColorStops, GradientDef::BlackToWhite().ColorStops);
+    EXPECT_EQ(standard.TransparencyStops, (std::vector<GradientTransparencyStop>{{0, 255}}));
+}
+
+TEST(KraLayerStylesTest, EveryBlendLabelOfTheVocabularyComesBack) {
+    for (int32_t m = 0; m <= 27; ++m) {
+        const auto mode = static_cast<BlendMode>(m);
+        if (mode == BlendMode::PassThrough) continue;
+        SCOPED_TRACE(BlendModes::Label(mode));
+        ColorOverlayStyle overlay;
+        overlay.BlendMode = BlendModes::Label(mode);
+        const std::vector<KraAslStyleSource> sources = {{"s", {overlay}}};
+        const auto read = KraEffectReader::ParseAslStyles(KraAslDescriptorWriter::WriteAslStyles(sources));
+        ASSERT_EQ(read.size(), 1u);
+        const std::optional<LayerStyle> style = KraImporter::EffectToLayerStyle(*read[0].Effects[0]);
+        ASSERT_TRUE(style && std::holds_alternative<ColorOverlayStyle>(*style));
+        EXPECT_EQ(std::get<ColorOverlayStyle>(*style).BlendMode, overlay.BlendMode);
+    }
+}
+
+// Field-by-field equality of two records: floats within rounding, contours
+// and gradients by content (they are shared objects, compared by identity
+// otherwise).
+bool Same(float a, float b) { return std::abs(a - b) <= 1e-4f * std::max(1.0f, std::abs(a)); }
+bool Same(const PointF& a, const PointF& b) { return Same(a.X, b.X) && Same(a.Y, b.Y); }
+bool Same(const ContourPtr& a, const ContourPtr& b) {
+    if (!a || !b) return !a && !b;
+    if (a->Name != b->Name || a->Points.size() != b->Points.size()) return false;
+    for (size_t i = 0; i < a->Points.size(); ++i)
+        if (!Same(a->Points[i], b->Points[i])) return false;
+    return true;
+}
+bool Same(const GradientPtr& a, const GradientPtr& b) {
+    if (!a || !b) return !a && !b;
+    return a->ColorStops == b->ColorStops && a->ColorStopMidpoints == b->ColorStopMidpoints &&
+           a->TransparencyStops == b->TransparencyStops &&
+           a->TransparencyStopMidpoints == b->TransparencyStopMidpoints && a->GradientType == b->GradientType;
+}
+template <typename T>
+bool Same(const T& a, const T& b) {
+    return a == b;
+}
+
+template <typename Tuple, size_t... I>
+std::string Differences(const Tuple& a, const Tuple& b, std::index_sequence<I...>) {
+    std::string out;
+    ((out += Same(std::get<I>(a), std::get<I>(b)) ? "" : " field " + std::to_string(I)), ...);
+    return out;
+}
+
+std::string Differences(const LayerStyle& a, const LayerStyle& b) {
+    if (a.index() != b.index()) return "another kind";
+    return std::visit(
+        [&](const auto& x) {
+            const auto& y = std::get<std::decay_t<decltype(x)>>(b);
+            using Tie = decltype(x.Tie());
+            return Differences(x.Tie(), y.Tie(), std::make_index_sequence<std::tuple_size_v<Tie>>());
+        },
+        a);
+}
+
+struct RoundTrip {
+    const char* what;
+    LayerStyle in;
+    // What the file does not carry, or the reader does not take back.
+    std::function<void(LayerStyle&)> lost;
+};
+
+std::vector<RoundTrip> RoundTrips() {
+    const auto cone = std::make_shared<const ContourCurve>(ContourCurve{"Cone", {{0, 0}, {0.5f, 1}, {1, 0}}});
+    const GradientPtr gradient = MakeGradient(0);
+    std::vector<RoundTrip> cases;
+    auto none = [](LayerStyle&) {};
+
+    DropShadowStyle drop;
+    drop.Enabled = true, drop.Opacity = 0.75f, drop.Angle = 120, drop.Distance = 5, drop.Spread = 10, drop.Size = 7;
+    drop.Color = {1, 2, 3, 255}, drop.BlendMode = "Multiply", drop.Noise = 12, drop.AntiAlias = true;
+    drop.KnockOut = true, drop.Contour = cone;
+    cases.push_back({"drop shadow", drop, none});
+
+    InnerShadowStyle innerShadow;
+    innerShadow.Opacity = 0.4f, innerShadow.Angle = -30, innerShadow.Distance = 3, innerShadow.Spread = 20;
+    innerShadow.Size = 9, innerShadow.Color = {200, 10, 10, 255}, innerShadow.BlendMode = "Linear Burn";
+    innerShadow.Noise = 5, innerShadow.AntiAlias = true, innerShadow.Contour = cone;
+    cases.push_back({"inner shadow, disabled", innerShadow, none});
+
+    OuterGlowStyle outer;
+    outer.Enabled = true, outer.Opacity = 0.6f, outer.Spread = 15, outer.Size = 20, outer.Color = {255, 255, 190, 255};
+    outer.BlendMode = "Screen", outer.Technique = "Precise", outer.Range = 40, outer.Jitter = 8, outer.Noise = 3;
+    outer.AntiAlias = true, outer.Reverse = true, outer.Contour = cone;
+    cases.push_back({"outer glow", outer, [](LayerStyle& s) {
+                         auto& g = std::get<OuterGlowStyle>(s);
+                         g.AntiAlias = g.Reverse = false;
+                     }});
+
+    InnerGlowStyle innerGlow;
+    innerGlow.Enabled = true, innerGlow.Opacity = 0.5f, innerGlow.Spread = 5, innerGlow.Size = 12;
+    innerGlow.Color = {9, 9, 9, 255}, innerGlow.BlendMode = "Color Dodge", innerGlow.Technique = "Softer";
+    innerGlow.Source = "Center", innerGlow.Range = 70, innerGlow.Jitter = 2, innerGlow.Noise = 4;
+    innerGlow.Gradient = gradient;
+    cases.push_back({"inner glow with a gradient", innerGlow, [](LayerStyle& s) {
+                         auto& g = std::get<InnerGlowStyle>(s);
+                         g.Color = g.Gradient->ColorStops[0].Color;
+                         g.Contour = Contours::LinearContour("Linear");
+                     }});
+
+    BevelEmbossStyle bevel;
+    bevel.Enabled = true, bevel.Depth = 250, bevel.Size = 10, bevel.Angle = 135, bevel.Altitude = 40;
+    bevel.HighlightOpacity = 0.8f, bevel.ShadowOpacity = 0.6f, bevel.Direction = "Down";
+    bevel.Style = "PillowEmboss", bevel.Technique = "ChiselSoft", bevel.Soften = 3;
+    bevel.HighlightBlendMode = "Overlay", bevel.HighlightColor = {250, 240, 230, 255};
+    bevel.ShadowBlendMode = "Color Burn", bevel.ShadowColor = {5, 6, 7, 255}, bevel.Contour = "Cone";
+    bevel.ContourCurve = cone, bevel.AntiAliasGloss = true, bevel.ContourRange = 60, bevel.UseShape = true;
+    bevel.UseTexture = true, bevel.TextureInvert = true, bevel.TextureAlign = false, bevel.TextureScale = 150;
+    bevel.TextureDepth = 300, bevel.TexturePatternId = "pid", bevel.TexturePatternName = "Bricks";
+    bevel.TexturePhase = {4, 5};
+    cases.push_back({"bevel with contour and texture", bevel, [](LayerStyle& s) {
+                         auto& b = std::get<BevelEmbossStyle>(s);
+                         b.ContourRange = 0;
+                         b.TexturePhase = {};
+                     }});
+
+    BevelEmbossStyle plainBevel;
+    plainBevel.Enabled = true, plainBevel.Depth = 100, plainBevel.Size = 5, plainBevel.Angle = 90;
+    plainBevel.Altitude = 30, plainBevel.HighlightOpacity = plainBevel.ShadowOpacity = 0.75f;
+    plainBevel.Style = "Outer Bevel", plainBevel.Technique = "Chisel Hard";
+    plainBevel.HighlightColor = {255, 255, 255, 255}, plainBevel.ShadowColor = {0, 0, 0, 255};
+    cases.push_back({"bevel without contour", plainBevel, [](LayerStyle& s) {
+                         auto& b = std::get<BevelEmbossStyle>(s);
+                         b.Style = "OuterBevel";
+                         b.Technique = "ChiselHard";
+                         b.Contour = "Linear";
+                         b.ContourCurve = Contours::LinearContour("Linear");
+                     }});
+
+    SatinStyle satin;
+    satin.Enabled = true, satin.Opacity = 0.5f, satin.Angle = 19, satin.Distance = 11, satin.Size = 14;
+    satin.Color = {0, 0, 0, 255}, satin.Invert = true, satin.BlendMode = "Difference", satin.AntiAlias = true;
+    satin.Contour = cone;
+    cases.push_back({"satin", satin, none});
+
+    ColorOverlayStyle overlay;
+    overlay.Enabled = true, overlay.Opacity = 0.9f, overlay.Color = {12, 34, 56, 255}, overlay.BlendMode = "Hue";
+    cases.push_back({"colour overlay", overlay, none});
+
+    GradientOverlayStyle gradientOverlay;
+    gradientOverlay.Enabled = true, gradientOverlay.Opacity = 0.7f, gradientOverlay.BlendMode = "Soft Light";
+    gradientOverlay.Angle = 45, gradientOverlay.Scale = 80, gradientOverlay.GradientType = 3;
+    gradientOverlay.OffsetHorizontal = 10, gradientOverlay.OffsetVertical = -20, gradientOverlay.Reverse = true;
+    gradientOverlay.AlignWithLayer = false, gradientOverlay.Dither = true, gradientOverlay.Gradient = MakeGradient(3);
+    cases.push_back({"gradient overlay", gradientOverlay, none});
+
+    GradientOverlayStyle typed;
+    typed.Enabled = true, typed.Opacity = 1, typed.Scale = 100, typed.Gradient = MakeGradient(1);
+    cases.push_back({"gradient overlay typed by its gradient", typed,
+                     [](LayerStyle& s) { std::get<GradientOverlayStyle>(s).GradientType = 1; }});
+
+    GradientOverlayStyle bare;
+    bare.Enabled = true, bare.Opacity = 1, bare.GradientType = 4;
+    cases.push_back({"gradient overlay without a gradient", bare, [](LayerStyle& s) {
+                         auto drawn = std::make_shared<GradientDef>(GradientDef::BlackToWhite(4));
+                         drawn->ColorStopMidpoints = {50, 50};
+                         drawn->TransparencyStops = {{0, 255}};
+                         drawn->TransparencyStopMidpoints = {50};
+                         std::get<GradientOverlayStyle>(s).Gradient = drawn;
+                     }});
+
+    PatternOverlayStyle patternOverlay;
+    patternOverlay.Enabled = true, patternOverlay.Opacity = 1, patternOverlay.Scale = 50;
+    patternOverlay.PatternName = "Dots", patternOverlay.PatternId = "id-1", patternOverlay.Angle = 30;
+    patternOverlay.Phase = {3, 7};
+    cases.push_back(
+        {"pattern overlay", patternOverlay, [](LayerStyle& s) { std::get<PatternOverlayStyle>(s).Angle = 0; }});
+
+    // Strokes keep no scale or angle in the file.
+    auto strokeLoses = [](LayerStyle& s) {
+        auto& stroke = std::get<StrokeStyle>(s);
+        stroke.Scale = stroke.Angle = 0;
+    };
+    StrokeStyle colourStroke;
+    colourStroke.Enabled = true, colourStroke.Size = 3, colourStroke.Position = "Outside", colourStroke.Opacity = 1;
+    colourStroke.Color = {255, 0, 0, 255}, colourStroke.BlendMode = "Normal", colourStroke.FillType = "Color";
+    cases.push_back({"colour stroke", colourStroke, strokeLoses});
+
+    StrokeStyle gradientStroke = colourStroke;
+    gradientStroke.Position = "Inside", gradientStroke.FillType = "Gradient", gradientStroke.Gradient = gradient;
+    gradientStroke.Color = {1, 1, 1, 255}, gradientStroke.Angle = 30, gradientStroke.Scale = 70;
+    cases.push_back({"gradient stroke", gradientStroke, [gradient, strokeLoses](LayerStyle& s) {
+                         strokeLoses(s);
+                         std::get<StrokeStyle>(s).Color = gradient->ColorStops[0].Color;
+                     }});
+
+    StrokeStyle patternStroke = colourStroke;
+    patternStroke.Position = "Center", patternStroke.FillType = "Pattern", patternStroke.PatternName = "Dots";
+    cases.push_back({"pattern stroke", patternStroke, strokeLoses});
+    return cases;
+}
+
+Bytes Export(const LayerList& layers) {
+    return KraExporter::BuildKra(layers, W, H, Bytes(W * H * 4, 0), "d", std::nullopt);
+}
+
+std::shared_ptr<Layer> StyledLayer(const std::string& name, uint64_t id, std::vector<LayerStyle> styles) {
+    auto layer = Layer::NewTransparent(name, W, H);
+    layer->Id = id;
+    layer->Styles = std::move(styles);
+    return layer;
+}
+
+TEST(KraLayerStylesTest, EveryKindRoundTripsThroughExportAndImportWithItsFields) {
+    const std::vector<RoundTrip> cases = RoundTrips();
+    LayerList layers;
+    for (size_t i = 0; i < cases.size(); ++i) layers.push_back(StyledLayer(cases[i].what, 100 + i, {cases[i].in}));
+    // One layer holding one record of every kind, in an order of its own.
+    std::vector<size_t> mixed;
+    for (const char* what :
+         {"pattern overlay", "satin", "drop shadow", "gradient stroke", "bevel with contour and texture",
+          "inner glow with a gradient", "colour overlay", "outer glow", "inner shadow, disabled", "gradient overlay"})
+        for (size_t i = 0; i < cases.size(); ++i)
+            if (std::string_view(cases[i].what) == what) mixed.push_back(i);
+    // Its first records as the effects the style editor makes, the rest as
+    // stored records: the file keeps them in the order they are drawn.
+    auto combinedSource = StyledLayer("All", 99, {});
+    for (size_t k = 0; k < mixed.size(); ++k) {
+        if (k < 4)
+            combinedSource->Effects.push_back(CompositeOps::StyleToEffect(cases[mixed[k]].in));
+        else
+            combinedSource->Styles.push_back(cases[mixed[k]].in);
+    }
+    layers.push_back(combinedSource);
+    layers.push_back(StyledLayer("Plain", 98, {}));
+
+    const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(Export(layers));
+    EXPECT_TRUE(result.ImportNotes.empty());
+    ASSERT_EQ(result.Layers.size(), layers.size());
+    auto expected = [&](size_t i) {
+        LayerStyle style = cases[i].in;
+        cases[i].lost(style);
+        return style;
+    };
+    auto record = [](const Layer& layer, size_t k) {
+        return KraImporter::EffectToLayerStyle(*layer.Effects.at(k)).value();
+    };
+    auto enabled = [](const LayerStyle& style) { return std::visit([](const auto& s) { return s.Enabled; }, style); };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const Layer& layer = *result.Layers[i];
+        EXPECT_FALSE(layer.ImportNotes);
+        // The effects are the layer's one copy of its style, drawn once.
+        EXPECT_TRUE(layer.Styles.empty());
+        ASSERT_EQ(layer.Effects.size(), 1u);
+        EXPECT_EQ(Differences(record(layer, 0), expected(i)), "");
+        EXPECT_EQ(CompositeOps::CollectLayerEffects(layer, 120).size(), enabled(cases[i].in) ? 1u : 0u);
+    }
+    const Layer& combined = *result.Layers[cases.size()];
+    ASSERT_EQ(combined.Effects.size(), mixed.size());
+    for (size_t k = 0; k < mixed.size(); ++k) {
+        SCOPED_TRACE(std::string("all: ") + cases[mixed[k]].what);
+        EXPECT_EQ(Differences(record(combined, k), expected(mixed[k])), "");
+    }
+    EXPECT_TRUE(result.Layers.back()->Styles.empty());
+    EXPECT_TRUE(result.Layers.back()->Effects.empty());
+}
+
+TEST(KraLayerStylesTest, EffectsWithoutARecordKindAddNone) {
+    LayerEffect extrude;
+    extrude.SetKind("Extrude3D");
+    EXPECT_FALSE(KraImporter::EffectToLayerStyle(extrude));
+    LayerEffect glow;
+    glow.SetKind("OuterGlow");
+    glow.SetTechnique(Technique::ChiselHard);
+    EXPECT_EQ(std::get<OuterGlowStyle>(*KraImporter::EffectToLayerStyle(glow)).Technique, "Precise");
+    LayerEffect bevel;
+    bevel.SetKind("BevelEmboss");
+    const auto unnamed = std::make_shared<const ContourCurve>(ContourCurve{"", {{0, 1}, {1, 0}}});
+    bevel.SetGlossContour(unnamed);
+    const auto record = std::get<BevelEmbossStyle>(*KraImporter::EffectToLayerStyle(bevel));
+    EXPECT_EQ(record.Contour, "Linear");
+    EXPECT_EQ(record.ContourCurve, unnamed);
+}
+
+// The members of an archive with two styled layers, One (a colour overlay)
+// and Two (a drop shadow), and the uuids of their styles.
+struct StyledArchive {
+    std::vector<std::pair<std::string, Bytes>> members;
+    std::string one, two;
+
+    StyledArchive() {
+        ColorOverlayStyle overlay;
+        overlay.Enabled = true;
+        DropShadowStyle shadow;
+        shadow.Enabled = true;
+        const Bytes file = Export({StyledLayer("One", 1, {overlay}), StyledLayer("Two", 2, {shadow})});
+        const KraArchiveReader reader(file);
+        for (const std::string& name : reader.Names()) members.emplace_back(name, reader.Read(name, 1 << 24));
+        const auto styles = KraEffectReader::ParseAslStyles(Member(Asl));
+        one = styles.at(0).Uuid;
+        two = styles.at(1).Uuid;
+    }
+
+    static constexpr const char* Asl = "d/annotations/layerstyles.asl";
+
+    Bytes& Member(std::string_view name) {
+        for (auto& [n, bytes] : members)
+            if (n == name) return bytes;
+        throw std::out_of_range(std::string(name));
+    }
+
+    Bytes Build() const {
+        KraArchiveWriter zip;
+        for (const auto& [name, bytes] : members) zip.Add(name, bytes);
+        return zip.Finish();
+    }
+};
+
+TEST(KraLayerStylesTest, ADamagedOrMissingLibraryCostsOnlyTheStylesWithNotes) {
+    const std::string damaged = std::string("kra.styles.damaged:") + StyledArchive::Asl;
+    const struct {
+        const char* what;
+        std::function<void(StyledArchive&)> change;
+        bool documentNote;
+        bool oneKeeps, twoKeeps;
+    } cases[] = {
+        {"not a library",
+         [](StyledArchive& a) {
+             a.Member(StyledArchive::Asl) = Bytes{'x', 'y', 'z'};
+         },
+         true, false, false},
+        {"a wrong signature", [](StyledArchive& a) { a.Member(StyledArchive::Asl)[2] = 'X'; }, true, false, false},
+        {"cut inside the second style",
+         [](StyledArchive& a) {
+             Bytes& asl = a.Member(StyledArchive::Asl);
+             const uint32_t first = uint32_t{asl[16]} << 24 | uint32_t{asl[17]} << 16 | asl[18] << 8 | asl[19];
+             asl.resize(16 + 4 + first + 60);
+         },
+         true, true, false},
+        {"a first length past the end",
+         [](StyledArchive& a) {
+             Bytes& asl = a.Member(StyledArchive::Asl);
+             asl[16] = 0x7F;
+         },
+         true, true, false},
+        {"more styles counted than held", [](StyledArchive& a) { a.Member(StyledArchive::Asl)[15] = 3; }, true, true,
+         true},
+        {"no library",
+         [](StyledArchive& a) {
+             std::erase_if(a.members, [](const auto& m) { return m.first == StyledArchive::Asl; });
+         },
+         false, false, false},
+        {"a reference to a style the library lacks",
+         [](StyledArchive& a) {
+             Bytes& maindoc = a.Member("maindoc.xml");
+             std::string text(maindoc.begin(), maindoc.end());
+             text.replace(text.find(a.one), a.one.size(), "nope");
+             maindoc.assign(text.begin(), text.end());
+             a.one = "nope";
+         },
+         false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StyledArchive archive;
+        c.change(archive);
+        const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(archive.Build());
+        EXPECT_EQ(result.ImportNotes, c.documentNote ? std::vector<std::string>{damaged} : std::vector<std::string>{});
+        ASSERT_EQ(result.Layers.size(), 2u);
+        for (const auto& [layer, keeps, uuid] : {std::tuple{result.Layers[0], c.oneKeeps, archive.one},
+                                                 std::tuple{result.Layers[1], c.twoKeeps, archive.two}}) {
+            SCOPED_TRACE(layer->Name);
+            EXPECT_TRUE(layer->Styles.empty());
+            EXPECT_EQ(layer->Effects.size(), keeps ? 1u : 0u);
+            if (keeps)
+                EXPECT_FALSE(layer->ImportNotes);
+            else
+                EXPECT_EQ(layer->ImportNotes, (std::vector<std::string>{"kra.styles.missing:" + uuid}));
+        }
+    }
+}
+
+TEST(KraLayerStylesTest, LayersNamingOneStyleGetEffectsOfTheirOwn) {
+    StyledArchive archive;
+    Bytes& maindoc = archive.Member("maindoc.xml");
+    std::string text(maindoc.begin(), maindoc.end());
+    text.replace(text.find(archive.two), archive.two.size(), archive.one);
+    maindoc.assign(text.begin(), text.end());
+    const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(archive.Build());
+    ASSERT_EQ(result.Layers.size(), 2u);
+    const Layer& one = *result.Layers[0];
+    const Layer& two = *result.Layers[1];
+    ASSERT_EQ(one.Effects.size(), 1u);
+    ASSERT_EQ(two.Effects.size(), 1u);
+    EXPECT_NE(one.Effects[0], two.Effects[0]);
+    EXPECT_EQ(two.Effects[0]->Kind(), "ColorOverlay");
+    EXPECT_EQ(KraImporter::EffectToLayerStyle(*one.Effects[0]), KraImporter::EffectToLayerStyle(*two.Effects[0]));
+    const float opacity = two.Effects[0]->Opacity();
+    one.Effects[0]->SetOpacity(opacity + 0.25f);
+    EXPECT_EQ(two.Effects[0]->Opacity(), opacity);
+}
+
+}  // namespace
+}  // namespace zamo::kra

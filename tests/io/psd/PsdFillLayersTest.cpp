@@ -1,0 +1,390 @@
+#include "io/psd/PsdFillLayers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "core/Errors.h"
+#include "core/Files.h"
+#include "io/psd/EffectDescriptorBytes.h"
+#include "io/psd/PsdFixtures.h"
+#include "io/psd/PsdImporter.h"
+#include "io/psd/PsdOracle.h"
+
+namespace zamo::psd {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Desc;
+using Bytes = std::vector<uint8_t>;
+
+// ---- Gradient and pattern fill descriptors ----
+
+Desc Cmyk(double c, double m, double y, double k) {
+    return test::Obj(
+        {{"Cyn ", test::Doub(c)}, {"Mgnt", test::Doub(m)}, {"Ylw ", test::Doub(y)}, {"Blck", test::Doub(k)}}, "CMYC");
+}
+
+Bytes GradientBlock(std::string_view type, std::vector<Desc> colourStops, bool withTransparency = true,
+                    uint32_t version = 16) {
+    std::vector<Desc> stops;
+    for (size_t i = 0; i < colourStops.size(); ++i)
+        stops.push_back(test::Obj(
+            {{"Clr ", colourStops[i]},
+             {"Type", test::Enum("Clry", "UsrS")},
+             {"Lctn", test::Long(static_cast<uint32_t>(i * 4096 / std::max<size_t>(1, colourStops.size() - 1)))},
+             {"Mdpn", test::Long(50)}},
+            "Clrt"));
+    std::vector<test::Item> gradient = {{"Nm  ", test::Text(u"Test")}, {"Clrs", test::List(stops)}};
+    if (withTransparency)
+        gradient.push_back({"Trns", test::List({test::Obj({{"Opct", test::UntF(100)}, {"Lctn", test::Long(0)}}),
+                                                test::Obj({{"Opct", test::UntF(50)}, {"Lctn", test::Long(4096)}})})});
+    return Desc{}
+        .U32(version)
+        .Append(test::Body({{"Angl", test::UntF(0, "#Ang")},
+                            {"Type", test::Enum("GrdT", type)},
+                            {"Grad", test::Obj(gradient, "Grdn")}}))
+        .Bytes;
+}
+
+TEST(PsdFillLayersTest, GradientFillDescriptors) {
+    const Desc red = test::Rgb(255, 0, 0), cyan = Cmyk(100, 0, 0, 0);
+    struct Case {
+        const char* What;
+        Bytes Block;
+        std::optional<GradientStyle> Style;
+    };
+    std::vector<Case> cases = {
+        {"linear", GradientBlock("Lnr ", {red, cyan}), GradientStyle::Linear},
+        {"radial", GradientBlock("Rdl ", {red, cyan}), GradientStyle::Radial},
+        {"diamond", GradientBlock("Dmnd", {red, cyan}), GradientStyle::Diamond},
+        {"unknown geometry", GradientBlock("Wave", {red, cyan}), std::nullopt},
+        {"one colour stop", GradientBlock("Lnr ", {red}), std::nullopt},
+        {"no transparency stop", GradientBlock("Lnr ", {red, cyan}, false), std::nullopt},
+        {"version 15", GradientBlock("Lnr ", {red, cyan}, true, 15), std::nullopt},
+    };
+    const Bytes whole = GradientBlock("Lnr ", {red, cyan});
+    cases.push_back({"cut short", Bytes(whole.begin(), whole.begin() + 40), std::nullopt});
+    for (const Case& c : cases) {
+        const auto fill = PsdFillLayers::TryParseGradientFill(c.Block);
+        ASSERT_EQ(fill.has_value(), c.Style.has_value()) << c.What;
+        if (!fill) continue;
+        EXPECT_EQ(fill->Gradient.GradientType, static_cast<uint32_t>(*c.Style)) << c.What;
+        // Photoshop leaves the scale and the offset out at their defaults.
+        EXPECT_EQ(fill->Gradient.Scale, 100) << c.What;
+        EXPECT_EQ(fill->OffsetHorizontal, 0) << c.What;
+        ASSERT_EQ(fill->Gradient.ColorStops.size(), 2u);
+        EXPECT_EQ(fill->Gradient.ColorStops[0].Color, (Rgba{255, 0, 0, 255}));
+        // A CMYK stop converts from ink: full cyan leaves no red.
+        EXPECT_EQ(fill->Gradient.ColorStops[1].Color, (Rgba{0, 255, 255, 255}));
+        EXPECT_EQ(fill->Gradient.ColorStops[1].Location, 4096u);
+        ASSERT_EQ(fill->Gradient.TransparencyStops.size(), 2u);
+        EXPECT_EQ(fill->Gradient.TransparencyStops[1].Opacity, 127);
+    }
+}
+
+TEST(PsdFillLayersTest, LinearGradientFillCoversTheCanvas) {
+    const auto fill =
+        PsdFillLayers::TryParseGradientFill(GradientBlock("Lnr ", {test::Rgb(255, 0, 0), test::Rgb(0, 0, 255)}));
+    ASSERT_TRUE(fill);
+    auto layer = Layer::WithPixels("fill", 0, 0, {}, LayerType::Raster);
+    PsdFillLayers::RasterizeGradientFillLayer(*layer, nullptr, *fill, 16, 2, 0, 0);
+    ASSERT_EQ(layer->Width, 16u);
+    ASSERT_EQ(layer->Height, 2u);
+    const auto& p = layer->Pixels;
+    // Angle 0 runs left to right: red and opaque at the left, blue and half
+    // transparent at the right, and the rows alike.
+    EXPECT_GT(p[0], 200);
+    EXPECT_LT(p[2], 60);
+    EXPECT_GT(p[4 * 15 + 2], 200);
+    EXPECT_LT(p[4 * 15], 60);
+    EXPECT_GT(p[3], 240);
+    EXPECT_NEAR(p[4 * 15 + 3], 135, 10);
+    for (size_t x = 1; x < 16; ++x) EXPECT_LE(p[4 * x], p[4 * (x - 1)]) << x;
+    EXPECT_TRUE(std::equal(p.begin(), p.begin() + 64, p.begin() + 64));
+}
+
+// ---- Embedded patterns ----
+
+struct PatternRecord {
+    uint32_t Mode = 3;
+    int32_t Width = 2, Height = 2;
+    uint32_t Depth = 8;
+    uint8_t Compression = 0;
+    uint32_t Channels = 3;
+    std::string Id = "id-1";
+    std::u16string Name = u"Checks";
+    std::optional<int32_t> ListLength;         // overrides the true length
+    std::optional<uint32_t> DeclaredChannels;  // overrides the channel count the list declares
+    uint32_t TrailingBytes = 0;                // zero bytes at the list's end
+
+    // Sample s of channel c (8-bit value).
+    static uint8_t Sample(uint32_t c, size_t s) { return static_cast<uint8_t>(40 * c + 10 * s + 5); }
+
+    Bytes Encode() const {
+        Desc channels;
+        const size_t n = size_t(Width) * size_t(Height);
+        for (uint32_t c = 0; c < Channels; ++c) {
+            Desc data;
+            if (Compression == 1) {
+                // Each row a literal run.
+                for (int32_t y = 0; y < Height; ++y) data.U16(static_cast<uint16_t>(1 + Width * Depth / 8));
+                for (int32_t y = 0; y < Height; ++y) {
+                    data.U8(static_cast<uint8_t>(Width * Depth / 8 - 1));
+                    for (int32_t x = 0; x < Width; ++x) data.U8(Sample(c, size_t(y * Width + x)));
+                }
+            } else {
+                for (size_t s = 0; s < n; ++s) {
+                    if (Depth == 16)
+                        data.U16(static_cast<uint16_t>(Sample(c, s) * 257));
+                    else
+                        data.U8(Sample(c, s));
+                }
+            }
+            channels.U32(1).U32(static_cast<uint32_t>(23 + data.Bytes.size())).U32(Depth);
+            channels.U32(0).U32(0).U32(static_cast<uint32_t>(Height)).U32(static_cast<uint32_t>(Width));
+            channels.U16(static_cast<uint16_t>(Depth)).U8(Compression).Append(data);
+        }
+        Desc list;
+        list.U32(0).U32(0).U32(static_cast<uint32_t>(Height)).U32(static_cast<uint32_t>(Width));
+        list.U32(DeclaredChannels.value_or(Channels)).Append(channels);
+        for (uint32_t i = 0; i < TrailingBytes; ++i) list.U8(0);
+        Desc record;
+        record.U32(1).U32(Mode).U16(static_cast<uint16_t>(Height)).U16(static_cast<uint16_t>(Width)).Name(Name);
+        record.U8(static_cast<uint8_t>(Id.size())).Raw(Id);
+        if (Mode == 2) {
+            // A palette that maps index i to (255 - i, i, 7).
+            for (int i = 0; i < 256; ++i) record.U8(static_cast<uint8_t>(255 - i)).U8(static_cast<uint8_t>(i)).U8(7);
+            record.U32(0);
+        }
+        record.U32(3).U32(ListLength ? static_cast<uint32_t>(*ListLength) : static_cast<uint32_t>(list.Bytes.size()));
+        record.Append(list);
+        return record.Bytes;
+    }
+};
+
+Bytes Collection(const std::vector<Bytes>& records) {
+    Desc d;
+    for (const Bytes& r : records) {
+        d.U32(static_cast<uint32_t>(r.size())).Bytes.insert(d.Bytes.end(), r.begin(), r.end());
+        while (d.Bytes.size() % 4) d.U8(0);
+    }
+    return d.Bytes;
+}
+
+TEST(PsdFillLayersTest, EmbeddedPatternRecords) {
+    struct Case {
+        const char* What;
+        PatternRecord Record;
+        // The RGB of sample 1, or none when the record is skipped.
+        std::optional<std::array<uint8_t, 3>> Second;
+    };
+    const auto s = [](uint32_t c) { return PatternRecord::Sample(c, 1); };
+    PatternRecord grey;
+    grey.Mode = 1, grey.Channels = 1, grey.Compression = 1;
+    PatternRecord indexed;
+    indexed.Mode = 2, indexed.Channels = 1;
+    PatternRecord deep;
+    deep.Depth = 16;
+    PatternRecord wide;
+    wide.Width = PsdFillLayers::MaxPatternSide + 1, wide.Height = 1;
+    PatternRecord cut;
+    cut.ListLength = 4000;
+    // Too few bytes after the channels for another one, and a count that
+    // asks for two billion more: the read stops at once.
+    PatternRecord endless;
+    endless.DeclaredChannels = 2147483645u, endless.TrailingBytes = 3;
+    const std::vector<Case> cases = {
+        {"raw RGB", PatternRecord{}, std::array{s(0), s(1), s(2)}},
+        {"RLE grey", grey, std::array{s(0), s(0), s(0)}},
+        {"indexed through its palette", indexed, std::array{uint8_t(255 - s(0)), s(0), uint8_t(7)}},
+        {"16-bit samples", deep, std::array{s(0), s(1), s(2)}},
+        {"wider than a pattern may be", wide, std::nullopt},
+        {"image list past the record", cut, std::nullopt},
+        {"a channel count beyond the list", endless, std::array{s(0), s(1), s(2)}},
+    };
+    for (const Case& c : cases) {
+        const auto pattern = PsdFillLayers::ParseEmbeddedPattern(c.Record.Encode());
+        ASSERT_EQ(pattern.has_value(), c.Second.has_value()) << c.What;
+        if (!pattern) continue;
+        EXPECT_EQ(pattern->Id, "id-1") << c.What;
+        EXPECT_EQ(pattern->Name, "Checks") << c.What;
+        ASSERT_EQ(pattern->Rgba.size(), 16u) << c.What;
+        EXPECT_EQ((std::array{pattern->Rgba[4], pattern->Rgba[5], pattern->Rgba[6]}), *c.Second) << c.What;
+        EXPECT_EQ(pattern->Rgba[7], 255) << c.What;
+        const auto [r, g, b] = *c.Second;
+        EXPECT_EQ(pattern->Gray[1], c.Record.Mode == 1 ? r : (r * 77 + g * 150 + b * 29 + 128) >> 8) << c.What;
+    }
+    PatternRecord negative;
+    negative.ListLength = -8;
+    EXPECT_THROW(PsdFillLayers::ParseEmbeddedPattern(negative.Encode()), OverflowError);
+
+    // A collection keeps the readable records around a damaged one, and a
+    // record length past the end stops it.
+    const Bytes collection = Collection({PatternRecord{}.Encode(), wide.Encode(), grey.Encode()});
+    EXPECT_EQ(PsdFillLayers::ParsePatternCollection(collection).size(), 2u);
+    Bytes overlong = collection;
+    overlong[0] = 0x7F;
+    EXPECT_TRUE(PsdFillLayers::ParsePatternCollection(overlong).empty());
+}
+
+TEST(PsdFillLayersTest, PatternFillTilesFromItsPhase) {
+    auto pattern = PsdFillLayers::ParseEmbeddedPattern(PatternRecord{}.Encode());
+    ASSERT_TRUE(pattern);
+    PsdFillLayers::PatternFill fill;
+    fill.PatternId = "id-1";
+    fill.PhaseX = 1;
+    auto layer = Layer::WithPixels("fill", 0, 0, {}, LayerType::Raster);
+    PsdFillLayers::RasterizePatternFillLayer(*layer, nullptr, fill, *pattern, 5, 3, 0, 0);
+    ASSERT_EQ(layer->Width, 5u);
+    ASSERT_EQ(layer->Height, 3u);
+    auto red = [&](size_t x, size_t y) { return layer->Pixels[4 * (y * 5 + x)]; };
+    const uint8_t a = PatternRecord::Sample(0, 0), b = PatternRecord::Sample(0, 1);
+    const uint8_t c = PatternRecord::Sample(0, 2), d = PatternRecord::Sample(0, 3);
+    // Shifted one pixel right: column 0 shows the pattern's column 1.
+    EXPECT_EQ((std::vector{red(0, 0), red(1, 0), red(2, 0), red(3, 0), red(4, 0)}), (std::vector{b, a, b, a, b}));
+    EXPECT_EQ((std::vector{red(0, 1), red(1, 1), red(0, 2)}), (std::vector{d, c, b}));
+
+    // Found by id or by name, never by an empty value.
+    const std::vector<PsdFillLayers::EmbeddedPattern> patterns = {*pattern};
+    EXPECT_TRUE(PsdFillLayers::FindPattern(patterns, "id-1", ""));
+    EXPECT_TRUE(PsdFillLayers::FindPattern(patterns, "other", "Checks"));
+    EXPECT_FALSE(PsdFillLayers::FindPattern(patterns, "", ""));
+}
+
+TEST(PsdFillLayersTest, EffectsGetTheirPatternPixels) {
+    auto pattern = PsdFillLayers::ParseEmbeddedPattern(PatternRecord{}.Encode());
+    ASSERT_TRUE(pattern);
+    const std::vector<PsdFillLayers::EmbeddedPattern> patterns = {*pattern};
+    auto overlay = std::make_shared<LayerEffect>();
+    overlay->SetKind("PatternOverlay");
+    overlay->SetPatternName("Checks");
+    auto bevel = std::make_shared<LayerEffect>();
+    bevel->SetKind("BevelEmboss");
+    bevel->SetUseTexture(true);
+    bevel->SetTexturePatternId("id-1");
+    auto unmatched = std::make_shared<LayerEffect>();
+    unmatched->SetKind("PatternOverlay");
+    unmatched->SetPatternId("id-2");
+    std::vector<std::string> raised;
+    for (const auto& e : {overlay, bevel, unmatched})
+        e->PropertyChanged.Subscribe([&raised](const LayerEffect& effect, std::string_view name) {
+            raised.push_back(effect.Kind() + "." + std::string(name));
+        });
+    const std::vector<std::shared_ptr<LayerEffect>> effects = {overlay, bevel, unmatched};
+    PsdFillLayers::AttachEmbeddedTextures(effects, patterns);
+    ASSERT_TRUE(overlay->PatternSource());
+    EXPECT_EQ(overlay->PatternSource()->Samples, pattern->Rgba);
+    ASSERT_TRUE(bevel->TextureSource());
+    EXPECT_EQ(bevel->TextureSource()->Samples, pattern->Gray);
+    EXPECT_FALSE(unmatched->PatternSource());
+    // The same pixels again change nothing and raise nothing.
+    PsdFillLayers::AttachEmbeddedTextures(effects, patterns);
+    EXPECT_EQ(raised, (std::vector<std::string>{"PatternOverlay.PatternSource", "BevelEmboss.TextureSource"}));
+}
+
+// ---- Against psd_tools ----
+
+// The layer over the canvas, its user mask applied, as straight RGBA8.
+std::vector<uint8_t> OnCanvas(const Layer& layer, int32_t width, int32_t height) {
+    std::vector<uint8_t> out(size_t(width) * size_t(height) * 4, 0);
+    const auto ox = static_cast<int64_t>(std::floor(layer.OffsetX)),
+               oy = static_cast<int64_t>(std::floor(layer.OffsetY));
+    for (int64_t y = 0; y < height; ++y)
+        for (int64_t x = 0; x < width; ++x) {
+            const int64_t lx = x - ox, ly = y - oy;
+            if (lx < 0 || ly < 0 || lx >= int64_t(layer.Width) || ly >= int64_t(layer.Height)) continue;
+            uint8_t* o = out.data() + 4 * (y * width + x);
+            std::memcpy(o, layer.Pixels.data() + 4 * (ly * int64_t(layer.Width) + lx), 4);
+            if (layer.Mask && layer.MaskBounds && !layer.MaskDisabled) {
+                const LayerMaskBounds& m = *layer.MaskBounds;
+                const int64_t mw = int64_t(m.Right) - m.Left;
+                const bool inside = x >= m.Left && x < m.Right && y >= m.Top && y < m.Bottom;
+                const uint8_t v =
+                    inside ? (*layer.Mask)[size_t((y - m.Top) * mw + (x - m.Left))] : layer.MaskDefaultColor;
+                o[3] = static_cast<uint8_t>(o[3] * v / 255);
+            }
+        }
+    return out;
+}
+
+// Layers that store no pixels, drawn from their fill, against psd_tools'
+// rendering of them: the covered area (alpha above 0) must agree, and the
+// colour where both are mostly opaque.
+TEST(PsdFillLayersTest, DrawnFillsMatchPsdTools) {
+    const std::vector<fs::path> files = test::PsdFixtures();
+    if (files.empty()) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    if (!PsdToolsAvailable()) GTEST_SKIP() << "psd_tools is not installed";
+    const fs::path scratch = fs::temp_directory_path() / ("zamo-psd-fills-" + std::to_string(::getpid()));
+    int compared = 0;
+    std::vector<std::string> differences;
+    fs::create_directories(scratch);
+    ForEachListedFixture(
+        files, "psd_fills.py",
+        [&](const ListedFixture& fixture) {
+            const fs::path& path = fixture.Path;
+            const PsdImportResult& result = fixture.Result;
+            const std::vector<const Layer*>& ours = fixture.Leaves;
+            for (const std::string& line : fixture.Listing) {
+                const size_t bar = line.find('|');
+                const int index = std::stoi(line.substr(0, bar));
+                const std::string what = path.filename().string() + " '" + line.substr(bar + 1) + "'";
+                const Bytes theirs = ReadFileBytes(scratch / (std::to_string(index) + ".rgba"), uint64_t{1} << 30);
+                ASSERT_LE(static_cast<size_t>(index), ours.size()) << what;
+                const Bytes mine = OnCanvas(*ours[size_t(index) - 1], result.CanvasWidth, result.CanvasHeight);
+                ASSERT_EQ(mine.size(), theirs.size()) << what;
+                ++compared;
+                uint64_t both = 0, either = 0, opaque = 0, colourError = 0;
+                for (size_t i = 0; i < mine.size(); i += 4) {
+                    const bool a = mine[i + 3] > 0, b = theirs[i + 3] > 0;
+                    both += a && b;
+                    either += a || b;
+                    if (mine[i + 3] > 128 && theirs[i + 3] > 128) {
+                        ++opaque;
+                        for (int c = 0; c < 3; ++c)
+                            colourError += uint64_t(std::abs(int(mine[i + c]) - int(theirs[i + c])));
+                    }
+                }
+                const double overlap = either ? double(both) / double(either) : 1.0;
+                const double meanError = opaque ? double(colourError) / double(opaque * 3) : 0.0;
+                // Colours are compared on solid fills and on gradients that span at
+                // least 16 pixels (psd_tools samples a gradient at pixel centres
+                // across the span, we at pixel corners); psd_tools tiles patterns
+                // from the layer's corner, Photoshop from the canvas origin.
+                const Layer& layer = *ours[size_t(index) - 1];
+                const bool pattern = line.ends_with("|patternfill") || layer.Name.find("Ellipse") != std::string::npos;
+                const bool colourComparable = !pattern && layer.Width >= 16 && layer.Height >= 16;
+                // psd_tools sizes the span of a gradient at a multiple of 90
+                // degrees by the width whatever the angle: on a shape whose sides
+                // differ the colours drift further apart.
+                const double tolerance = line.ends_with("|shape") ? 16 : 6;
+                // Known and kept: Lab gradient stops are not read (the layer keeps
+                // its unrendered-gradient note), and a vector mask's open
+                // subpaths draw nothing while psd_tools closes them.
+                const std::string file = path.filename().string();
+                if (file == "4x4_16bit_lab.psd" || file.starts_with("pen-text.ps")) {
+                    std::printf("known difference, %s: overlap %.3f\n", what.c_str(), overlap);
+                    continue;
+                }
+                if (overlap < 0.97 || (colourComparable && meanError > tolerance)) {
+                    std::ostringstream text;
+                    text << what << ": overlap " << overlap << ", mean colour error " << meanError << '\n';
+                    differences.push_back(text.str());
+                }
+            }
+        },
+        scratch);
+    fs::remove_all(scratch);
+    EXPECT_GE(compared, 8);
+    std::string all;
+    for (const auto& d : differences) all += d;
+    EXPECT_TRUE(differences.empty()) << all;
+}
+
+}  // namespace
+}  // namespace zamo::psd

@@ -1,0 +1,221 @@
+#include "io/psd/PsdTypeReader.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "core/Files.h"
+#include "core/Unicode.h"
+#include "io/psd/EffectDescriptorBytes.h"
+#include "io/psd/PsdFixtures.h"
+#include "io/psd/PsdImporter.h"
+#include "io/psd/PsdOracle.h"
+
+namespace zamo::psd {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Desc;
+using Bytes = std::vector<uint8_t>;
+using namespace std::string_literals;
+
+Bytes Ascii(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+// A "TySh" block: the transform (a rotation of 90 degrees when asked), the
+// text descriptor with the text and the EngineData, a warp descriptor and
+// the box 10, 20, 110, 70.
+Bytes TyShBlock(std::u16string_view text, std::optional<std::string_view> engine, uint16_t version = 1,
+                std::vector<test::Item> warp = {}) {
+    Desc d;
+    d.U16(version);
+    for (double v : {1.0, 0.0, 0.0, 1.0, 40.0, 60.0}) d.F64(v);
+    d.U16(50).U32(16);
+    std::vector<test::Item> items = {{"Txt ", test::Text(text)}};
+    if (engine) items.push_back({"EngineData", Desc{}.Raw("tdta").U32(uint32_t(engine->size())).Raw(*engine)});
+    d.Append(test::Body(items, "TxLr"));
+    d.U16(1).U32(16).Append(test::Body(warp, "warp"));
+    for (uint32_t v : {10u, 20u, 110u, 70u}) d.U32(v);
+    return d.Bytes;
+}
+
+TEST(PsdTypeReaderTest, EngineDataSyntax) {
+    struct Case {
+        const char* What;
+        std::string Data;
+        std::string Error;  // empty: reads
+    };
+    const std::vector<Case> cases = {
+        {"escaped parenthesis", "<< /S (a\\)b) >>", ""},
+        {"balanced inner pair", "<< /S (x(y)z) >>", ""},
+        {"string to the end", "<< /S (open", "EngineData dictionary key is invalid at offset 11."},
+        {"lone parenthesis last", "<< /S (", "EngineData string is truncated."},
+        {"a key without its slash", "<< S 1 >>", "EngineData dictionary key is invalid at offset 3."},
+        {"an array cut short", "<< /A [ 1 2", "EngineData array is truncated."},
+        {"no value", "<< /A >>", "EngineData token is empty."},
+        {"not a dictionary", "[ 1 ]", "EngineData root is not a dictionary."},
+        {"nested too deeply",
+         std::string(3 * 10000, ' ')
+             .replace(0, 0,
+                      [] {
+                          std::string s;
+                          for (int i = 0; i < 10000; ++i) s += "<</A ";
+                          return s;
+                      }()),
+         "EngineData nests too deeply."},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        std::optional<EngineDataValue> value;
+        try {
+            value = EngineDataParser::Parse(Ascii(c.Data));
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.Error) << c.What;
+    }
+    EXPECT_EQ(EngineDataParser::Parse(Ascii("<< /S (a\\)b) >>")).Get("S")->Text, "a)b");
+    EXPECT_EQ(EngineDataParser::Parse(Ascii("<< /S (x(y)z) >>")).Get("S")->Text, "x(y)z");
+    // A repeated key keeps its first place and its last value; UTF-16 strings
+    // start with their byte-order mark.
+    const EngineDataValue d =
+        EngineDataParser::Parse(Ascii("<< /A 1 /B true /A 2 /N /Name /U (\xFE\xFF\x00h\x00i) >>"s));
+    ASSERT_EQ(d.Entries.size(), 4u);
+    EXPECT_EQ(d.Entries[0].first, "A");
+    EXPECT_EQ(d.Get("A")->Number, 2);
+    EXPECT_TRUE(d.Get("B")->Boolean);
+    EXPECT_EQ(d.Get("N")->Type, EngineDataValue::Kind::Name);
+    EXPECT_EQ(d.Get("N")->Text, "Name");
+    EXPECT_EQ(d.Get("U")->Text, "hi");
+}
+
+TEST(PsdTypeReaderTest, TypeBlocks) {
+    const std::string engine =
+        "<< /EngineDict << /StyleRun << /RunArray [ << /StyleSheet << /StyleSheetData << /Font 1 /FontSize 36.5 "
+        "/FauxBold true /FillColor << /Type 1 /Values [ 1 .5 0 0 ] >> >> >> >> << /StyleSheet << /StyleSheetData "
+        "<< /FontSize 12 /FillColor << /Values [ 1 0 0 1 ] >> >> >> >> ] /RunLengthArray [ 2 4 ] >> "
+        "/ParagraphRun << /RunArray [ << /ParagraphSheet << /Properties << /Justification 2 >> >> >> ] >> >> "
+        "/ResourceDict << /FontSet [ << /Name (Arial) >> << /Name (\xFE\xFF\x00G\x00"
+        "e\x00o) >> ] >> >>"s;
+    const std::vector<test::Item> arc = {{"warpStyle", test::Enum("warpStyle", "warpArc")},
+                                         {"warpValue", test::Doub(50)}};
+    const TyShParseResult read = TyShParser::Parse(TyShBlock(u"Hello\r\0", engine, 1, arc), "fallback");
+    ASSERT_TRUE(read.Text);
+    const TextData& t = *read.Text;
+    EXPECT_EQ(t.Text, "Hello");
+    EXPECT_EQ(t.Font, "Geo");
+    EXPECT_EQ(t.Size, 36.5f);
+    EXPECT_EQ(t.Color, (Rgba{128, 0, 0, 255}));  // 0.5 x 255 rounds to even
+    EXPECT_EQ(t.FontStyle, TextFontStyle::Bold);
+    EXPECT_EQ(t.Alignment, TextAlignment::Center);
+    EXPECT_EQ(t.LayoutKind, TextLayoutKind::Paragraph);
+    EXPECT_EQ(t.X, 40);
+    EXPECT_EQ(t.Y, 60);
+    EXPECT_EQ(t.BoxWidth, 100);
+    EXPECT_EQ(t.BoxHeight, 50);
+    EXPECT_EQ(t.Warp.Kind, "warpArc");
+    EXPECT_EQ(t.Warp.Bend, 50);
+    EXPECT_TRUE(read.IsEditable);
+    // Two runs: the second's length counts the return the text ends with.
+    ASSERT_EQ(t.StyleRuns.size(), 2u);
+    EXPECT_EQ(t.StyleRuns[0].Length, 2);
+    EXPECT_EQ(t.StyleRuns[1].Start, 2);
+    EXPECT_EQ(t.StyleRuns[1].Length, 3);
+    EXPECT_EQ(t.StyleRuns[1].Size, 12);
+    EXPECT_EQ(t.StyleRuns[1].Color, (Rgba{0, 0, 255, 255}));
+
+    struct Case {
+        const char* What;
+        Bytes Block;
+        bool HasText;
+        std::vector<std::string> Diagnostics;
+    };
+    const std::vector<Case> cases = {
+        {"version 2", TyShBlock(u"x", engine, 2), false, {"Unsupported TySh version 2."}},
+        {"no EngineData", TyShBlock(u"Hi", std::nullopt), true, {"TySh text descriptor has no EngineData value."}},
+        {"bad EngineData", TyShBlock(u"Hi", "<< /A >>"), true, {"EngineData parse failed: EngineData token is empty."}},
+        {"runs longer than the text",
+         TyShBlock(u"Hi", "<< /StyleRun << /RunArray [ << >> ] /RunLengthArray [ 9 ] >> >>"),
+         true,
+         {"StyleRun exceeds the UTF-16 text length."}},
+    };
+    for (const Case& c : cases) {
+        const TyShParseResult r = TyShParser::Parse(c.Block, "layer");
+        EXPECT_EQ(r.Text.has_value(), c.HasText) << c.What;
+        EXPECT_EQ(r.Diagnostics, c.Diagnostics) << c.What;
+        EXPECT_FALSE(r.IsEditable) << c.What;
+        if (r.Text && c.What == std::string("no EngineData")) {
+            EXPECT_EQ(r.Text->Text, "Hi");
+            EXPECT_EQ(r.Text->Font, "Arial");
+            EXPECT_EQ(r.Text->Size, 24);
+            EXPECT_EQ(r.Text->Color, (Rgba{0, 0, 0, 255}));
+        }
+    }
+
+    // What earlier versions wrote: the descriptor does not read, the text
+    // item and the settings spelled out do.
+    Bytes legacy = TyShBlock(u"Old", std::nullopt);
+    const std::string spelled = "Txt TEXT\0\0\0\x04\0O\0l\0d\0\0 /FontSize 18 /Name (Helvetica)"s;
+    legacy.resize(56);
+    legacy.insert(legacy.end(), {'?', '?', '?', '?'});
+    legacy.insert(legacy.end(), spelled.begin(), spelled.end());
+    const TyShParseResult old = TyShParser::Parse(legacy, "");
+    ASSERT_TRUE(old.Text);
+    EXPECT_EQ(old.Text->Text, "Old");
+    EXPECT_EQ(old.Text->Size, 18);
+    EXPECT_EQ(old.Text->Font, "Helvetica");
+    EXPECT_TRUE(old.IsEditable);
+    EXPECT_EQ(old.Diagnostics.back(),
+              "Legacy ZAMO TySh payload detected; Photoshop descriptor fields are unavailable.");
+}
+
+// Every type layer of the fixtures against psd_tools: the text, the first
+// run's size, the justification code, the style run lengths and a font of
+// the font set.
+TEST(PsdTypeReaderTest, FixturesMatchPsdTools) {
+    const std::vector<fs::path> files = test::PsdFixtures();
+    if (files.empty()) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    if (!PsdToolsAvailable()) GTEST_SKIP() << "psd_tools is not installed";
+    int compared = 0;
+    std::vector<std::string> differences;
+    ForEachListedFixture(files, "psd_text.py", [&](const ListedFixture& fixture) {
+        const fs::path& path = fixture.Path;
+        const std::vector<std::string>& theirs = fixture.Listing;
+        std::vector<const Layer*> texts;
+        for (const Layer* layer : fixture.Leaves)
+            if (layer->Type == LayerType::Text) texts.push_back(layer);
+        if (texts.size() != theirs.size()) {
+            differences.push_back(path.filename().string() + ": " + std::to_string(texts.size()) +
+                                  " text layers, psd_tools " + std::to_string(theirs.size()));
+            return;
+        }
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const Layer& layer = *texts[i];
+            const TextData& t = std::get<TextData>(layer.Data);
+            std::string text;
+            for (char c : t.Text) text += c == '\r' ? std::string("\\r") : std::string(1, c);
+            static const int Codes[] = {0, 2, 1, 3};
+            std::ostringstream ours;
+            ours << layer.Name << '|' << text << '|' << t.Size << '|' << Codes[static_cast<int>(t.Alignment)] << '|';
+            for (size_t r = 0; r < t.StyleRuns.size(); ++r)
+                ours << (r ? "," : "") << t.StyleRuns[r].Length + (r + 1 == t.StyleRuns.size() ? 1 : 0);
+            const std::string& line = theirs[i];
+            const std::string mine = ours.str();
+            // The fonts: ours must be one of the set psd_tools lists last.
+            const std::string fonts = "," + line.substr(line.rfind('|') + 1) + ",";
+            const std::string head = line.substr(0, line.rfind('|', line.rfind('|') - 1));
+            ++compared;
+            if (mine != head || fonts.find("," + t.Font + ",") == std::string::npos)
+                differences.push_back(path.filename().string() + ":\n  ours " + mine + " font " + t.Font +
+                                      "\n  psd_tools " + line);
+            if (!t.IsEditable)
+                differences.push_back(path.filename().string() + " '" + layer.Name + "' is not editable");
+        }
+    });
+    EXPECT_GE(compared, 10);
+    std::string all;
+    for (const auto& d : differences) all += d + "\n";
+    EXPECT_TRUE(differences.empty()) << all;
+}
+
+}  // namespace
+}  // namespace zamo::psd
