@@ -21,7 +21,9 @@
 
 #include "app/EditorHosts.h"
 #include "app/dialogs/CommonPrompts.h"
+#include "app/files/BatchEncryptionDialogView.h"
 #include "app/files/FilePrompts.h"
+#include "app/files/ImageInformationView.h"
 #include "app/files/ImportDegradationView.h"
 #include "app/files/SaveFormatOptionsView.h"
 #include "core/Unicode.h"
@@ -471,6 +473,20 @@ Task<bool> QtFileCommandHost::ConfirmRemove(std::string message) {
     co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Confirm Removal"), ConfirmRemoveView::PreferredWidth,
                               ConfirmRemoveView::PreferredHeight);
     co_return Answered(view, &ConfirmRemoveView::Confirmed, false);
+}
+
+Task<> QtFileCommandHost::ShowImageInformation(std::shared_ptr<ImageInformationFeed> feed) {
+    QPointer<ImageInformationView> view = new ImageInformationView(feed);
+    co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Image Information"), 900, 640, true);
+    // Reports that arrive later are for nobody.
+    feed->Close();
+    if (view) view->deleteLater();
+}
+
+Task<> QtFileCommandHost::ShowBatchEncryption() {
+    QPointer<BatchEncryptionDialogView> view = new BatchEncryptionDialogView(this);
+    co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Batch Image Encryption & Decryption"), 580, 560);
+    if (view) view->deleteLater();
 }
 
 void QtFileCommandHost::OfferRecoveryDraft() {

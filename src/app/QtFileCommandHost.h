@@ -40,6 +40,8 @@ public:
     Task<bool> ConfirmSvgLosses(std::vector<std::string> lines) override;
     Task<bool> ShowImportNotice(std::shared_ptr<ImportDegradationDialogViewModel> model) override;
     Task<bool> ConfirmRemove(std::string message) override;
+    Task<> ShowImageInformation(std::shared_ptr<ImageInformationFeed> feed) override;
+    Task<> ShowBatchEncryption() override;
 
     // Shows the auto-recovery prompt when a usable draft is stored; Recover
     // opens it as a new unsaved tab, Discard (or the close button) removes it.

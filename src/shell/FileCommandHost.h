@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "io/ImageSaveOptions.h"
+#include "shell/ImageInformationSheet.h"
 #include "shell/ImportDegradationDialogViewModel.h"
 #include "shell/NewDocumentDialogViewModel.h"
 #include "shell/SaveBackupSettingsDialogViewModel.h"
@@ -117,6 +118,12 @@ public:
     virtual Task<bool> ShowImportNotice(std::shared_ptr<ImportDegradationDialogViewModel> model) = 0;
     // A Yes/No question before an entry is dropped; true for Yes.
     virtual Task<bool> ConfirmRemove(std::string message) = 0;
+    // The image information dialog over `feed`; ends when it has closed,
+    // after closing the feed.
+    virtual Task<> ShowImageInformation(std::shared_ptr<ImageInformationFeed> feed) = 0;
+    // The batch encryption dialog; ends when it has closed. Its passwords
+    // stay inside the dialog and are wiped when a run ends and when it closes.
+    virtual Task<> ShowBatchEncryption() = 0;
 };
 
 }  // namespace zamo

@@ -80,6 +80,14 @@ Task<> MainViewModel::EncryptImage() {
     }
 }
 
+Task<> MainViewModel::BatchEncryption() {
+    if (!fileHost_ || !fileHost_->HasDialogHost()) {
+        SetStatusMessage("Batch encryption needs a dialog host in this environment.");
+        co_return;
+    }
+    co_await fileHost_->ShowBatchEncryption();
+}
+
 Task<> MainViewModel::DecryptImage() {
     if (!fileHost_ || !fileHost_->HasDialogHost()) {
         SetStatusMessage("Decryption needs a dialog host in this environment.");

@@ -159,6 +159,8 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_RECENT_FILES_COMMANDS(C)                                           \
     C(AsyncRelayCommand<>, EncryptImageCommand, EncryptImage, nullptr)                      \
     C(AsyncRelayCommand<>, DecryptImageCommand, DecryptImage, nullptr)                      \
+    C(AsyncRelayCommand<>, BatchEncryptionCommand, BatchEncryption, nullptr)                \
+    C(AsyncRelayCommand<>, OpenImageInformationCommand, OpenImageInformation, nullptr)      \
     C(AsyncRelayCommand<>, ExportSelectionAsPngCommand, ExportSelectionAsPngAsync, nullptr) \
     C(AsyncRelayCommand<>, QuickExportPngCommand, QuickExportPngAsync, nullptr)             \
     C(AsyncRelayCommand<>, GenerateAssetsCommand, GenerateAssetsAsync, nullptr)
@@ -922,6 +924,15 @@ public:
     // in a recovery draft.
     Task<bool> DecryptAndOpenEncryptedFileAsync(std::string path);
     bool HoldsDecryptedContent(const EngineService* service) const;
+    // Shows the batch encryption dialog and waits until it closes.
+    Task<> BatchEncryption();
+
+    // ---- Image information (MainViewModel.Information.cpp) ----
+    // Shows the report of the active document, then hands the dialog the
+    // composite's statistics and, for a document with a file, the file's
+    // metadata, as long as it stays open.
+    Task<> OpenImageInformation();
+    ApplicationFacts CurrentApplicationFacts(const EngineService& service) const;
 
     // ---- Recent files (MainViewModel.RecentFiles.cpp) ----
     // Follows the service's list (the application passes the one in the

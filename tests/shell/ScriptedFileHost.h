@@ -112,6 +112,20 @@ public:
         RemoveQuestions.push_back(std::move(message));
         return Answer(RemoveAnswers, false);
     }
+    // The information dialog stays open until the test closes it.
+    std::shared_ptr<ImageInformationFeed> InformationFeed;
+    TaskSource<bool> InformationClosed;
+    Task<> ShowImageInformation(std::shared_ptr<ImageInformationFeed> feed) override {
+        InformationFeed = std::move(feed);
+        co_await InformationClosed.GetTask();
+        InformationFeed->Close();
+    }
+    void CloseInformation() { InformationClosed.SetResult(true); }
+    int BatchDialogs = 0;
+    Task<> ShowBatchEncryption() override {
+        ++BatchDialogs;
+        co_return;
+    }
 
 private:
     // Runs the next scripted edit of a dialog's model; none left is Cancel.
