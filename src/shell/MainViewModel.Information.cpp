@@ -1,4 +1,3 @@
-#include <chrono>
 #include <filesystem>
 
 #include "io/inspection/FileInspection.h"
@@ -55,7 +54,7 @@ Task<> MainViewModel::OpenImageInformation() {
     const std::shared_ptr<bool> alive = alive_;
     if (ui_) {
         // The dialog is on screen before the composite is analysed.
-        co_await Delay(*ui_, std::chrono::milliseconds(0));
+        co_await Yielded(*ui_);
         if (*alive && feed->IsOpen() && IsDocumentOpen(*service)) {
             const std::vector<uint8_t> composite = service->Engine().GetCompositePixels();
             feed->Apply(BuildDocumentReport(*service, name, facts, composite));

@@ -11,14 +11,23 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 
 #include "AppTestEnvironment.h"
 #include "QtTestApplication.h"
 #include "app/ApplicationRuntime.h"
+#include "app/files/BatchEncryptionDialogView.h"
+#include "app/files/ImageInformationView.h"
 #include "app/panels/StartSurface.h"
+#include "app/widgets/HistogramControls.h"
 #include "core/Files.h"
 #include "io/ImageEncryption.h"
 #include "io/psd/PsdFixtures.h"
@@ -229,7 +238,7 @@ TEST_F(DocumentFilesUiTest, AFileThatCannotBeReadIsNamedInAPromptAndOpensNothing
     EXPECT_TRUE(vm().StatusMessage().starts_with("Open failed: ")) << vm().StatusMessage();
     EXPECT_EQ(vm().OpenDocuments().size(), tabs);
     ClickButton("MessageDialogView", "OkButton");
-    EXPECT_TRUE(SpinUntil([] { return OpenWindow("MessageDialogView") == nullptr; }));
+    EXPECT_TRUE(SpinUntil([] { return OpenWindow("MessageDialog") == nullptr; }));
 }
 
 TEST_F(DocumentFilesUiTest, TheNextStartOffersTheDraftAndRecoverOpensIt) {
@@ -453,6 +462,175 @@ TEST_F(DocumentFilesUiTest, GenerateAssetsWritesTheNamedLayersIntoTheChosenFolde
     const auto png = ReadFileBytes(folder_ / "assets" / "ink@2x.png", 1 << 20);
     ASSERT_GT(png.size(), 24u);
     EXPECT_EQ(png[19], 80);  // IHDR width: twice the 40 px layer
+}
+
+// The rows of a tab of the information dialog, each under its section:
+// (section, label, value), in the order shown.
+struct InfoRow {
+    QString Section, Label, Value;
+};
+std::vector<InfoRow> RowsOf(ImageInformationView& view, int tab) {
+    std::vector<InfoRow> rows;
+    auto* page = view.findChild<QWidget*>(QStringLiteral("InformationTab%1").arg(tab));
+    QString section;
+    for (int i = 0; page && i < page->layout()->count(); ++i) {
+        QWidget* widget = page->layout()->itemAt(i)->widget();
+        if (!widget) continue;
+        if (widget->objectName() == "SectionHeader") section = static_cast<QLabel*>(widget)->text();
+        if (widget->objectName() == "InfoRow") {
+            auto* label = widget->findChild<QLabel*>("RowLabel");
+            auto* value = widget->findChild<QLabel*>("RowValue");
+            EXPECT_EQ(value->textFormat(), Qt::PlainText);
+            rows.push_back({section, label->text(), value->text()});
+        }
+    }
+    return rows;
+}
+
+// exiftool's EXIF tags of a file: name (as `-s` prints it) and value.
+std::map<std::string, std::string> ExiftoolFields(const std::string& path) {
+    QProcess exiftool;
+    exiftool.start(QStringLiteral("exiftool"),
+                   {QStringLiteral("-s"), QStringLiteral("-EXIF:All"), QString::fromStdString(path)});
+    std::map<std::string, std::string> fields;
+    if (!exiftool.waitForFinished(20000) || exiftool.exitCode() != 0) return fields;
+    for (const QString& line : QString::fromUtf8(exiftool.readAllStandardOutput()).split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0) fields[line.left(colon).trimmed().toStdString()] = line.mid(colon + 1).trimmed().toStdString();
+    }
+    return fields;
+}
+
+TEST_F(DocumentFilesUiTest, ImageInformationShowsTheSameExifFieldsAsExiftool) {
+    const std::string path = std::string(ZAMO_SOURCE_DIR) + "/tests/data/app/exif-camera.jpg";
+    const auto expected = ExiftoolFields(path);
+    if (expected.empty()) GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
+    RunCommand(vm().OpenFileCommand());
+    AnswerFileDialog("OpenFileDialog", path);
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened exif-camera.jpg"; })) << vm().StatusMessage();
+    RunCommand(vm().OpenImageInformationCommand());
+    QWidget* window = WaitForWindow("ImageInformationView");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Image Information");
+    auto* view = window->findChild<ImageInformationView*>();
+    if (!view) view = qobject_cast<ImageInformationView*>(window);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return view->Report().File.has_value(); }, 20000));
+    EXPECT_EQ(view->Tabs()->count(), 5);
+    EXPECT_EQ(view->Tabs()->tabText(3), "Metadata");
+
+    // exiv2 and exiftool name one tag differently.
+    const std::map<std::string, std::string> aliases{{"ISOSpeedRatings", "ISO"}};
+    std::map<std::string, std::string> shown;
+    for (const InfoRow& row : RowsOf(*view, 3)) {
+        if (!row.Section.startsWith("EXIF (")) continue;
+        std::string name = row.Label.toStdString();
+        std::erase(name, ' ');
+        if (const auto alias = aliases.find(name); alias != aliases.end()) name = alias->second;
+        shown[name] = row.Value.toStdString();
+    }
+    std::vector<std::string> expectedNames, shownNames;
+    for (const auto& [name, value] : expected) expectedNames.push_back(name);
+    for (const auto& [name, value] : shown) shownNames.push_back(name);
+    EXPECT_EQ(shownNames, expectedNames);
+    // Texts come across as they are, markup included.
+    for (const char* text :
+         {"Make", "Model", "Software", "Artist", "Copyright", "DateTimeOriginal", "ImageDescription"})
+        EXPECT_EQ(shown[text], expected.at(text)) << text;
+    EXPECT_EQ(shown["ImageDescription"], "<b>x</b>");
+
+    // The overview has the file's facts, the histogram tab the composite's.
+    std::map<QString, QString> overview;
+    for (const InfoRow& row : RowsOf(*view, 0)) overview[row.Label] = row.Value;
+    EXPECT_EQ(overview["File name"], "exif-camera.jpg");
+    EXPECT_EQ(overview["Dimensions"], "8 \u00D7 6 px");
+    EXPECT_EQ(overview["File size"], QString::number(fs::file_size(path)) + " B");
+    ASSERT_EQ(view->Report().Channels.size(), 5u);
+    EXPECT_EQ(view->Histogram()->report()->Channels.size(), 5u);
+    EXPECT_EQ(view->Report().Alpha.Opaque, 48);
+
+    window->findChild<QPushButton*>("CopyButton")->click();
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith("ZAMO Image Information\n")) << copied.toStdString();
+    EXPECT_TRUE(copied.contains("[EXIF] Make = Zamo Test Camera\n"));
+    window->findChild<QPushButton*>("CloseButton")->click();
+    EXPECT_TRUE(SpinUntil([] { return OpenWindow("ImageInformationView") == nullptr; }));
+}
+
+TEST_F(DocumentFilesUiTest, BatchEncryptionChecksItsFieldsEncryptsAFolderAndDecryptsItBack) {
+    for (const char* name : {"a.png", "b.bmp"}) {
+        auto tab = NewPaintedDocument();
+        tab->Engine()->Engine().SaveAs(PathOf(name), fs::path(name).extension().string().substr(1), nullptr);
+    }
+    fs::create_directories(folder_ / "inner");
+    fs::copy_file(PathOf("a.png"), folder_ / "inner" / "c.png");
+    RunCommand(vm().BatchEncryptionCommand());
+    QWidget* window = WaitForWindow("BatchEncryptionDialogView");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Batch Image Encryption & Decryption");
+    auto* view = window->findChild<BatchEncryptionDialogView*>();
+    if (!view) view = qobject_cast<BatchEncryptionDialogView*>(window);
+    ASSERT_NE(view, nullptr);
+    auto* status = window->findChild<QLabel*>("StatusText");
+    EXPECT_EQ(status->text(), "Ready.");
+    auto notice = [&](const char* expected) {
+        window->findChild<QPushButton*>("StartButton")->click();
+        QWidget* message = WaitForWindow("MessageDialog");
+        ASSERT_NE(message, nullptr) << expected;
+        EXPECT_EQ(message->findChild<QLabel*>("MessageBlock")->text(), expected);
+        message->close();
+        ASSERT_TRUE(SpinUntil([] { return OpenWindow("MessageDialog") == nullptr; }));
+    };
+    notice("Please add at least one file to process.");
+
+    // A folder is scanned without its subfolders, and fills the output folder.
+    view->AddFolder(folder_.string());
+    view->AddFolder(folder_.string());
+    EXPECT_EQ(view->Files().Files(), (std::vector<std::string>{PathOf("a.png"), PathOf("b.bmp")}));
+    EXPECT_EQ(status->text(), "Added 0 files from folder (2 total).");
+    auto* output = window->findChild<QLineEdit*>("OutputFolderBox");
+    EXPECT_EQ(output->text().toStdString(), folder_.string());
+    output->setText(QString::fromStdString((folder_ / "out").string()));
+    window->findChild<QLineEdit*>("PasswordBox")->setText("  ");
+    notice("Password cannot be empty.");
+    window->findChild<QLineEdit*>("PasswordBox")->setText(" s3cret ");
+    window->findChild<QLineEdit*>("ConfirmPasswordBox")->setText("s3cret");
+    notice("Passwords do not match.");
+    window->findChild<QLineEdit*>("ConfirmPasswordBox")->setText(" s3cret ");
+    window->findChild<QPushButton*>("StartButton")->click();
+    EXPECT_FALSE(window->findChild<QPushButton*>("CloseButton")->isEnabled());
+    QWidget* done = WaitForWindow("MessageDialog");
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(status->text(), "Completed: All 2 files processed successfully.");
+    EXPECT_EQ(window->findChild<QProgressBar*>("BatchProgressBar")->value(), 100);
+    EXPECT_TRUE(window->findChild<QPushButton*>("CloseButton")->isEnabled());
+    done->close();
+    ASSERT_TRUE(SpinUntil([] { return OpenWindow("MessageDialog") == nullptr; }));
+    const RgbaImage a =
+        ImageEncryption::DecryptImage(ReadFileBytes(folder_ / "out" / "a.durv-enc", 1 << 20), " s3cret ");
+    EXPECT_EQ(a.Width, 40u);
+
+    // Decrypting the run's output into another folder gives the pixels back.
+    window->findChild<QRadioButton*>("DecryptRadio")->setChecked(true);
+    EXPECT_FALSE(window->findChild<QWidget*>("ConfirmPasswordPanel")->isVisible());
+    window->findChild<QPushButton*>("ClearAllButton")->click();
+    EXPECT_EQ(status->text(), "Cleared files list.");
+    view->AddFolder((folder_ / "out").string());
+    EXPECT_EQ(view->Files().Files().size(), 2u);
+    output->setText(QString::fromStdString((folder_ / "back").string()));
+    window->findChild<QPushButton*>("StartButton")->click();
+    done = WaitForWindow("MessageDialog");
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(status->text(), "Completed: All 2 files processed successfully.");
+    done->close();
+    ASSERT_TRUE(SpinUntil([] { return OpenWindow("MessageDialog") == nullptr; }));
+    EXPECT_TRUE(fs::exists(folder_ / "back" / "a.png"));
+
+    // Closing takes the typed password away with the dialog.
+    QPointer<QLineEdit> password = window->findChild<QLineEdit*>("PasswordBox");
+    window->findChild<QPushButton*>("CloseButton")->click();
+    ASSERT_TRUE(SpinUntil([] { return OpenWindow("BatchEncryptionDialogView") == nullptr; }));
+    EXPECT_TRUE(!password || password->text().isEmpty());
 }
 
 }  // namespace

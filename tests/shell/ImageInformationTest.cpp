@@ -1,0 +1,175 @@
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "FileCommandsTestSupport.h"
+#include "core/Files.h"
+#include "io/png/PngCodec.h"
+#include "shell/ImageInformationSheet.h"
+
+namespace zamo {
+namespace {
+
+namespace fs = std::filesystem;
+using ImageInformationSheet::BlockKind;
+
+// The value of the first row with that label on a tab, or "<missing>".
+std::string RowValue(const ImageInformationSheet::Tab& tab, const std::string& label) {
+    for (const auto& block : tab.Blocks)
+        if (block.Kind == BlockKind::Row && block.Label == label) return block.Value;
+    return "<missing>";
+}
+
+size_t CountKind(const ImageInformationSheet::Tab& tab, BlockKind kind) {
+    size_t count = 0;
+    for (const auto& block : tab.Blocks) count += block.Kind == kind;
+    return count;
+}
+
+bool HasLine(const std::string& text, const std::string& line) {
+    return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+}
+
+TEST(ImageInformationFormat, BytesTimestampsAndPhysicalSizes) {
+    struct Case {
+        int64_t Bytes;
+        const char* Text;
+    };
+    for (const Case& c : {Case{0, "0 B"}, Case{1023, "1023 B"}, Case{1024, "1.0 KB (1024 bytes)"},
+                          Case{1048575, "1024.0 KB (1048575 bytes)"}, Case{1048576, "1.00 MB (1048576 bytes)"}})
+        EXPECT_EQ(ImageInformationSheet::FormatBytes(c.Bytes), c.Text) << c.Bytes;
+    EXPECT_EQ(ImageInformationSheet::FormatTimestamp(std::chrono::system_clock::from_time_t(1715000000), "?"),
+              "2024-05-06 12:53:20 UTC");
+    EXPECT_EQ(ImageInformationSheet::FormatTimestamp(std::nullopt, "?"), "?");
+    ImageFacts image{.Width = 300, .Height = 150};
+    EXPECT_EQ(ImageInformationSheet::FormatPhysical(image, "?"), "?");
+    image.ResolutionPpi = 0;
+    EXPECT_EQ(ImageInformationSheet::FormatPhysical(image, "?"), "?");
+    image.ResolutionPpi = 100;
+    EXPECT_EQ(ImageInformationSheet::FormatPhysical(image, "?"), "7.62 \u00D7 3.81 cm (3 \u00D7 1.5 in)");
+    FileFacts file{.Extension = "tif"};
+    EXPECT_EQ(ImageInformationSheet::FormatContainer(file, "?"), "TIF");
+    file.DetectedFormat = "TIFF";
+    EXPECT_EQ(ImageInformationSheet::FormatContainer(file, "?"), "TIFF");
+    EXPECT_EQ(ImageInformationSheet::FormatContainer(std::nullopt, "?"), "?");
+}
+
+class ImageInformationSheetTest : public test::FileCommandsTest {};
+
+TEST_F(ImageInformationSheetTest, AnUnsavedReportShowsItsFallbacksInTheTabsAndTheText) {
+    ImageInspectionReport report;
+    report.DocumentName = "Sketch";
+    report.Image = ImageFacts{.Width = 4, .Height = 2, .LayerCount = 1};
+    report.Channels.resize(3);  // red, green and blue only
+    report.Metadata = {{"EXIF", "Artist", "", std::nullopt}, {"PSD Resource", "Slices", "", 42}};
+    const auto tabs = ImageInformationSheet::BuildTabs(report, i18n_, 1234);
+    ASSERT_EQ(tabs.size(), 5u);
+    EXPECT_EQ(tabs[0].Title, "Overview");
+    EXPECT_EQ(RowValue(tabs[0], "Path"), "(not saved to disk)");
+    EXPECT_EQ(RowValue(tabs[0], "File name"), "(untitled)");
+    EXPECT_EQ(RowValue(tabs[0], "Dimensions"), "4 \u00D7 2 px");
+    EXPECT_EQ(RowValue(tabs[0], "Resolution"), "(unknown)");
+    EXPECT_EQ(RowValue(tabs[0], "Physical size"), "(unknown)");
+    EXPECT_EQ(CountKind(tabs[1], BlockKind::TableRow), 3u);
+    EXPECT_EQ(RowValue(tabs[3], "Artist"), "(empty)");
+    EXPECT_EQ(RowValue(tabs[3], "Slices"), "(42 raw bytes)");
+    EXPECT_EQ(tabs[3].Blocks[0].Text, "EXIF (1)");
+    EXPECT_EQ(RowValue(tabs[4], "Build"), "build.1234");
+    EXPECT_EQ(RowValue(tabs[4], "Render backend"), "unknown");
+    EXPECT_EQ(RowValue(tabs[4], "Tile size"), "256 px");
+    EXPECT_EQ(RowValue(tabs[4], "Presentation bitmap"), "(unknown)");
+    EXPECT_EQ(RowValue(tabs[4], "ZAMO sidecar data"), "none");
+
+    const std::string text = ImageInformationSheet::BuildReportText(report);
+    EXPECT_TRUE(text.starts_with("ZAMO Image Information\n======================\nDocument: Sketch\n")) << text;
+    EXPECT_TRUE(HasLine(text, "Path: (not saved)"));
+    EXPECT_TRUE(HasLine(text, "Dimensions: 4x2"));
+    EXPECT_TRUE(HasLine(text, "PSD image resources\n-------------------"));
+    EXPECT_TRUE(HasLine(text, "Channel statistics"));
+    EXPECT_TRUE(HasLine(text, "[EXIF] Artist = "));
+    EXPECT_FALSE(HasLine(text, "Warnings"));
+
+    // Without statistics, metadata or warnings those sections go; the PSD one stays.
+    report.Channels.clear();
+    report.Metadata.clear();
+    const std::string bare = ImageInformationSheet::BuildReportText(report);
+    for (const char* heading : {"Channel statistics", "Metadata", "Warnings"}) EXPECT_FALSE(HasLine(bare, heading));
+    EXPECT_TRUE(bare.ends_with("\nPSD image resources\n-------------------\n")) << bare;
+    const auto emptyTabs = ImageInformationSheet::BuildTabs(report, i18n_, 1);
+    EXPECT_EQ(emptyTabs[1].Blocks.back().Text, "No pixel statistics are available yet.");
+    EXPECT_EQ(emptyTabs[3].Blocks.back().Text, "No embedded metadata was found for this document.");
+}
+
+TEST_F(ImageInformationSheetTest, TheTabsFollowTheLanguage) {
+    i18n_.SetLanguage("de");
+    ImageInspectionReport report;
+    const auto tabs = ImageInformationSheet::BuildTabs(report, i18n_, 1);
+    EXPECT_EQ(tabs[0].Title, "Übersicht");
+    EXPECT_EQ(RowValue(tabs[0], "Pfad"), "(nicht auf dem Datenträger gespeichert)");
+}
+
+class ImageInformationCommandTest : public test::FileCommandsTest {
+protected:
+    void SetUp() override {
+        FileCommandsTest::SetUp();
+        vm_->SetFileCommandHost(&host_);
+        folder_ = fs::temp_directory_path() / ("zamo-info-" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+    std::shared_ptr<DocumentViewModel> Open(std::optional<std::string> path) {
+        auto service = engines_.OpenEmpty(4, 2);
+        Layer& layer = *service->Engine().MutableDocument().Layers.back();
+        // Opaque red but for one transparent pixel.
+        for (size_t i = 4; i < layer.Pixels.size(); i += 4) layer.Pixels[i] = 200, layer.Pixels[i + 3] = 255;
+        layer.MarkContentChanged();
+        service->RefreshComposite();
+        auto tab = std::make_shared<DocumentViewModel>(service, std::move(path));
+        vm_->AddOpenDocument(tab);
+        vm_->OnActiveDocumentChanged();
+        return tab;
+    }
+    fs::path folder_;
+};
+
+TEST_F(ImageInformationCommandTest, TheReportGrowsFromFactsToPixelsToTheFileWhileTheDialogIsOpen) {
+    const std::string path = (folder_ / "tiny.png").string();
+    AtomicWriteFile(path, PngCodec::EncodeWithOptions(std::vector<uint8_t>(4 * 2 * 4, 255), 4, 2, nullptr));
+    Open(path);
+    const Task<> shown = vm_->OpenImageInformation();
+    ASSERT_TRUE(host_.InformationFeed);
+    const auto& feed = *host_.InformationFeed;
+    EXPECT_EQ(feed.Report().DocumentName, "tiny.png");
+    EXPECT_TRUE(feed.Report().Channels.empty());
+    EXPECT_FALSE(feed.Report().File);
+    ui_.RunUntil([&] { return feed.Report().File.has_value(); });
+    ASSERT_TRUE(feed.Report().File);
+    EXPECT_EQ(feed.Report().Channels.size(), 5u);
+    EXPECT_EQ(feed.Report().Alpha.Transparent, 1);
+    EXPECT_EQ(feed.Report().File->FileName, "tiny.png");
+    EXPECT_FALSE(shown.IsCompleted());
+    host_.CloseInformation();
+    ui_.RunUntil([&] { return shown.IsCompleted(); });
+    EXPECT_TRUE(shown.IsCompleted());
+}
+
+TEST_F(ImageInformationCommandTest, AClosedDialogGetsNoLaterReportAndMissingHostsAreNamed) {
+    vm_->OpenImageInformation();
+    EXPECT_EQ(vm_->StatusMessage(), "No open document");
+    EXPECT_FALSE(host_.InformationFeed);
+    Open(std::nullopt);
+    const Task<> shown = vm_->OpenImageInformation();
+    ASSERT_TRUE(host_.InformationFeed);
+    host_.CloseInformation();
+    ui_.RunUntil([&] { return shown.IsCompleted(); });
+    EXPECT_TRUE(host_.InformationFeed->Report().Channels.empty());
+
+    host_.DialogHost = false;
+    vm_->OpenImageInformation();
+    EXPECT_EQ(vm_->StatusMessage(), "Image Information needs a dialog host in this environment");
+    vm_->BatchEncryption();
+    EXPECT_EQ(vm_->StatusMessage(), "Batch encryption needs a dialog host in this environment.");
+}
+
+}  // namespace
+}  // namespace zamo
