@@ -26,6 +26,7 @@
 #include "app/ApplicationRuntime.h"
 #include "app/files/BatchEncryptionDialogView.h"
 #include "app/files/ImageInformationView.h"
+#include "app/panels/HistogramPanel.h"
 #include "app/panels/StartSurface.h"
 #include "app/widgets/HistogramControls.h"
 #include "core/Files.h"
@@ -631,6 +632,30 @@ TEST_F(DocumentFilesUiTest, BatchEncryptionChecksItsFieldsEncryptsAFolderAndDecr
     window->findChild<QPushButton*>("CloseButton")->click();
     ASSERT_TRUE(SpinUntil([] { return OpenWindow("BatchEncryptionDialogView") == nullptr; }));
     EXPECT_TRUE(!password || password->text().isEmpty());
+}
+
+TEST_F(DocumentFilesUiTest, TheHistogramPanelPlotsTheActiveDocumentAndSwitchesChannels) {
+    HistogramPanel panel(vm());
+    panel.resize(300, 240);
+    auto tab = NewPaintedDocument();
+    // The painted layer announces its new pixels to the composite.
+    tab->Engine()->Engine().MutableDocument().Layers.back()->MarkContentChanged();
+    tab->Engine()->Engine().MutableDocument().Dirty = true;
+    tab->Engine()->RefreshComposite();
+    tab->Engine()->NotifyDocumentChanged();
+    ASSERT_TRUE(SpinUntil([&] { return panel.Plot()->series() && panel.Plot()->series()->size() == 3; }));
+    EXPECT_EQ(panel.StatsText()->toolTip(), "1,200 px \u00B7 256 bins");
+    QComboBox* channel = panel.ChannelSelector();
+    ASSERT_EQ(channel->count(), 5);
+    EXPECT_EQ(channel->currentText(), "RGB");
+    channel->setCurrentIndex(channel->findData("Red"));
+    EXPECT_EQ(vm().HistogramChannel(), "Red");
+    ASSERT_EQ(panel.Plot()->series()->size(), 1u);
+    // 40 of 1200 pixels are painted red (200).
+    EXPECT_TRUE(SpinUntil([&] { return (*panel.Plot()->series())[0].Bins->at(200) == 40; }));
+    EXPECT_TRUE(panel.StatsText()->toolTip().startsWith("Mean ")) << panel.StatsText()->toolTip().toStdString();
+    vm().SetHistogramChannel("Blue");
+    EXPECT_EQ(channel->currentText(), "Blue");
 }
 
 }  // namespace
