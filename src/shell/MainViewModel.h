@@ -16,6 +16,7 @@
 
 #include "brush/BrushTip.h"
 #include "core/Event.h"
+#include "document/FreeTransformParams.h"
 #include "engine/MirrorTool.h"
 #include "engine/SymmetryGeometry.h"
 #include "shell/AppPreferencesData.h"
@@ -31,6 +32,7 @@
 #include "shell/I18nService.h"
 #include "shell/MainViewModel.Clipboard.h"
 #include "shell/MainViewModel.Dock.h"
+#include "shell/MainViewModel.EditCommands.h"
 #include "shell/MainViewModel.SelectionCommands.h"
 #include "shell/MainViewModel.Svg.h"
 #include "shell/MainViewModel.ToolSettings.h"
@@ -124,7 +126,8 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                      \
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_COMMANDS(C)                              \
     ZAMO_MAIN_VIEW_MODEL_SELECTION_COMMANDS(C)                                  \
-    ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_COMMANDS(C)
+    ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_COMMANDS(C)                                  \
+    ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)
 
 // The per-tool options of the quick options toolbar that no other part of the
 // view model owns; the toolbar's sliders keep them in range.
@@ -1337,6 +1340,9 @@ private:
 
     // ---- Copy, cut and paste ----
     ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_MEMBERS
+
+    // ---- Fill, clear and repeated transforms ----
+    ZAMO_MAIN_VIEW_MODEL_EDIT_MEMBERS
 
     // ---- Menu bar and quick options: the flags and texts they read by name ----
     void RegisterMenuReadouts();

@@ -1,0 +1,164 @@
+#include "core/Unicode.h"
+#include "document/Layer.h"
+#include "engine/LayerResample.h"
+#include "shell/EngineService.h"
+#include "shell/MainViewModel.h"
+
+namespace zamo {
+
+namespace {
+
+const Layer* ActiveLayerOf(const EngineService& service) {
+    const Document& document = service.Engine().GetDocument();
+    const int32_t index = document.ActiveLayerIndex;
+    if (index < 0 || static_cast<size_t>(index) >= document.Layers.size()) return nullptr;
+    return document.Layers[static_cast<size_t>(index)].get();
+}
+
+Rgba RgbaOf(uint32_t argb) {
+    return {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb),
+            static_cast<uint8_t>(argb >> 24)};
+}
+
+constexpr const char* RefusedPaint = "The active layer cannot be painted: it is locked or not a raster layer";
+
+}  // namespace
+
+bool MainViewModel::CanEditActiveRasterForEdit() const {
+    const auto service = ActiveEngine();
+    const Layer* layer = service ? ActiveLayerOf(*service) : nullptr;
+    // The paint lock counts as well as the old all-in-one flag: the engine
+    // refuses both, so the entries must not promise an edit.
+    return layer && layer->Type == LayerType::Raster && !layer->Locked &&
+           (static_cast<int32_t>(layer->EffectiveLockFlags()) & static_cast<int32_t>(LayerLockFlags::Paint)) == 0;
+}
+
+bool MainViewModel::CanTransformAgain() const {
+    return CanFreeTransform() && lastFreeTransform_ && lastFreeTransform_->HasEffect() && !IsTransformSessionActive();
+}
+
+bool MainViewModel::CanFade() const {
+    const auto service = ActiveEngine();
+    return service && service->Engine().CanFade();
+}
+
+std::string MainViewModel::FadeMenuHeader() const {
+    const std::string plain = "Fade\u2026";
+    const auto service = ActiveEngine();
+    if (!service || !service->Engine().CanFade()) return plain;
+    const auto& fade = service->Engine().GetDocument().LastFadeOperation;
+    if (!fade || fade->Description.empty()) return plain;
+    std::string label = fade->Description;
+    // "Filter: Unsharp Mask" reads "Fade Unsharp Mask…".
+    if (label.size() >= 8 && EqualsIgnoreCase(std::string_view(label).substr(0, 6), "filter") &&
+        label.compare(6, 2, ": ") == 0)
+        label.erase(0, 8);
+    return "Fade " + label + "\u2026";
+}
+
+void MainViewModel::SetLastFreeTransform(std::optional<FreeTransformParams> params) {
+    lastFreeTransform_ = std::move(params);
+    OnPropertyChanged("CanTransformAgain");
+    TransformAgainCommand().NotifyCanExecuteChanged();
+    StepAndRepeatCommand().NotifyCanExecuteChanged();
+}
+
+void MainViewModel::AdoptActiveFreeTransform() {
+    const auto service = ActiveEngine();
+    if (service && service->LastFreeTransform && service->LastFreeTransform != lastFreeTransform_)
+        SetLastFreeTransform(service->LastFreeTransform);
+}
+
+void MainViewModel::FillSelection() {
+    const auto service = ActiveEngine();
+    if (!service) return;
+    if (!CanEditActiveRasterForEdit()) {
+        SetStatusMessage(RefusedPaint);
+        return;
+    }
+    const bool hadSelection = service->Engine().GetSelectionMask().has_value();
+    service->Engine().FillActiveLayerOrSelection(RgbaOf(BrushColor()));
+    service->RefreshComposite();
+    service->NotifyDocumentChanged();
+    NotifyHistoryStateChanged();
+    SetStatusMessage(hadSelection ? "Filled selection with foreground color" : "Filled layer with foreground color");
+}
+
+void MainViewModel::ClearLayer() {
+    const auto service = ActiveEngine();
+    if (!service) return;
+    if (!CanEditActiveRasterForEdit()) {
+        SetStatusMessage(RefusedPaint);
+        return;
+    }
+    const bool hadSelection = service->Engine().GetSelectionMask().has_value();
+    service->Engine().ClearActiveLayerSelectionAware();
+    service->RefreshComposite();
+    service->NotifyDocumentChanged();
+    NotifyHistoryStateChanged();
+    SetStatusMessage(hadSelection ? "Cleared selection" : "Cleared layer");
+}
+
+void MainViewModel::TransformAgain() {
+    const auto service = ActiveEngine();
+    if (!service || !CanTransformAgain()) return;
+    const FreeTransformParams params = *lastFreeTransform_;
+    if (service->TransformActiveLayer(params, LayerResample::Interpolation::Bilinear) !=
+        Engine::TransformOutcome::Applied) {
+        SetStatusMessage("Transform Again could not be applied to the active layer");
+        return;
+    }
+    NotifyHistoryStateChanged();
+    SetStatusMessage("Applied Transform Again (Ctrl+Shift+T)");
+}
+
+void MainViewModel::StepAndRepeat() {
+    const auto service = ActiveEngine();
+    if (!service || !CanTransformAgain()) return;
+    const Layer* layer = ActiveLayerOf(*service);
+    if (!layer) return;
+    const FreeTransformParams params = *lastFreeTransform_;
+    service->DuplicateLayer(layer->Id);
+    if (service->TransformActiveLayer(params, LayerResample::Interpolation::Bilinear) !=
+        Engine::TransformOutcome::Applied) {
+        SetStatusMessage("Step and Repeat could not transform the copy");
+        return;
+    }
+    RefreshLayers();
+    NotifyHistoryStateChanged();
+    SetStatusMessage("Applied Step and Repeat (Ctrl+Alt+Shift+T)");
+}
+
+void MainViewModel::NotifyEditCommandStates() {
+    for (std::string_view name : {"CanEditActiveRasterForEdit", "CanFillActiveLayerOrSelection", "CanClearActiveLayer",
+                                  "CanTransformAgain", "CanFade", "FadeMenuHeader"})
+        OnPropertyChanged(name);
+    FillSelectionCommand().NotifyCanExecuteChanged();
+    ClearLayerCommand().NotifyCanExecuteChanged();
+    TransformAgainCommand().NotifyCanExecuteChanged();
+    StepAndRepeatCommand().NotifyCanExecuteChanged();
+}
+
+void MainViewModel::RegisterEditCommands() {
+    RegisterComputedProperty("CanEditActiveRasterForEdit",
+                             [this] { return ComputedValue(CanEditActiveRasterForEdit()); });
+    RegisterComputedProperty("CanFillActiveLayerOrSelection",
+                             [this] { return ComputedValue(CanFillActiveLayerOrSelection()); });
+    RegisterComputedProperty("CanClearActiveLayer", [this] { return ComputedValue(CanClearActiveLayer()); });
+    RegisterComputedProperty("CanTransformAgain", [this] { return ComputedValue(CanTransformAgain()); });
+    RegisterComputedProperty("CanFade", [this] { return ComputedValue(CanFade()); });
+    RegisterComputedProperty("FadeMenuHeader", [this] { return ComputedValue(FadeMenuHeader()); });
+    editCommandsFollow_ = ScopedSubscription(PropertyChanged, [this](std::string_view name) {
+        if (name == "Engine" || name == "SelectedLayerIndex" || name == "Layers" || name == "CanUndo") {
+            AdoptActiveFreeTransform();
+            NotifyEditCommandStates();
+        }
+        if (name == "IsTransformSessionActive") {
+            OnPropertyChanged("CanTransformAgain");
+            TransformAgainCommand().NotifyCanExecuteChanged();
+            StepAndRepeatCommand().NotifyCanExecuteChanged();
+        }
+    });
+}
+
+}  // namespace zamo

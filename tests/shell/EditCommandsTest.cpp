@@ -1,0 +1,107 @@
+#include "FileCommandsTestSupport.h"
+#include "document/FadeOperation.h"
+
+namespace zamo {
+namespace {
+
+class EditCommandsTest : public test::FileCommandsTest {
+protected:
+    // A 4 x 2 document of one transparent raster layer, active.
+    EngineService& Open() {
+        auto service = engines_.OpenEmpty(4, 2);
+        auto tab = std::make_shared<DocumentViewModel>(service, std::nullopt);
+        vm_->AddOpenDocument(tab);
+        vm_->OnActiveDocumentChanged();
+        return *service;
+    }
+    static Layer& Active(EngineService& service) {
+        Document& document = service.Engine().MutableDocument();
+        return *document.Layers[static_cast<size_t>(document.ActiveLayerIndex)];
+    }
+    static std::array<uint8_t, 4> Pixel(const Layer& layer, int x, int y) {
+        const uint8_t* p = layer.Pixels.data() + (static_cast<size_t>(y) * layer.Width + x) * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+};
+
+TEST_F(EditCommandsTest, FillAndClearFollowTheSelectionAndRefuseAPaintLockedLayer) {
+    EngineService& service = Open();
+    vm_->SetBrushColor(0xFF102030u);
+    ASSERT_TRUE(vm_->FillSelectionCommand().CanExecute({}));
+    vm_->FillSelectionCommand().Execute({});
+    EXPECT_EQ(vm_->StatusMessage(), "Filled layer with foreground color");
+    EXPECT_EQ(Pixel(Active(service), 3, 1), (std::array<uint8_t, 4>{0x10, 0x20, 0x30, 0xFF}));
+    EXPECT_TRUE(vm_->CanUndo());
+
+    // With the left half selected, Clear empties only that half.
+    std::vector<uint8_t> mask(8, 0);
+    mask[0] = mask[1] = mask[4] = mask[5] = 255;
+    service.SetSelectionMask(mask);
+    vm_->ClearLayerCommand().Execute({});
+    EXPECT_EQ(vm_->StatusMessage(), "Cleared selection");
+    EXPECT_EQ(Pixel(Active(service), 0, 0)[3], 0);
+    EXPECT_EQ(Pixel(Active(service), 3, 0)[3], 255);
+
+    // A paint lock disables both entries, and a direct call says why.
+    Active(service).LockFlags = LayerLockFlags::Paint;
+    vm_->NotifyEditCommandStates();
+    EXPECT_FALSE(vm_->FillSelectionCommand().CanExecute({}));
+    EXPECT_FALSE(vm_->ClearLayerCommand().CanExecute({}));
+    const auto before = Active(service).Pixels;
+    vm_->FillSelection();
+    EXPECT_EQ(vm_->StatusMessage(), "The active layer cannot be painted: it is locked or not a raster layer");
+    EXPECT_EQ(Active(service).Pixels, before);
+}
+
+TEST_F(EditCommandsTest, FadeHeaderNamesTheLastEditWithoutItsFilterPrefix) {
+    EngineService& service = Open();
+    EXPECT_EQ(vm_->FadeMenuHeader(), "Fade\u2026");
+    EXPECT_FALSE(vm_->CanFade());
+    const Layer& layer = Active(service);
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(layer.Pixels);
+    struct Case {
+        const char* Label;
+        const char* Header;
+    };
+    for (const Case& c : {Case{"Filter: Unsharp Mask", "Fade Unsharp Mask\u2026"}, Case{"FILTER: Noise", "Fade Noise\u2026"},
+                          Case{"Brush", "Fade Brush\u2026"}, Case{"Filter:Blur", "Fade Filter:Blur\u2026"}}) {
+        FadeOperation fade;
+        fade.LayerId = layer.Id;
+        fade.Before = fade.After = bytes;
+        fade.Description = c.Label;
+        service.Engine().MutableDocument().LastFadeOperation = fade;
+        EXPECT_TRUE(vm_->CanFade()) << c.Label;
+        EXPECT_EQ(vm_->FadeMenuHeader(), c.Header) << c.Label;
+    }
+}
+
+TEST_F(EditCommandsTest, TransformAgainRepeatsTheLastTransformAndStepAndRepeatOnACopy) {
+    EngineService& service = Open();
+    vm_->SetBrushColor(0xFFFF0000u);
+    vm_->FillSelection();
+    EXPECT_FALSE(vm_->TransformAgainCommand().CanExecute({}));
+    FreeTransformParams tiny;
+    tiny.ScaleX = 1.00005f;
+    vm_->SetLastFreeTransform(tiny);
+    EXPECT_FALSE(vm_->TransformAgainCommand().CanExecute({}));  // no effect above 0.0001
+
+    FreeTransformParams shift;
+    shift.TranslateX = 2;
+    vm_->SetLastFreeTransform(shift);
+    ASSERT_TRUE(vm_->TransformAgainCommand().CanExecute({}));
+    vm_->SetIsTransformSessionActive(true);
+    EXPECT_FALSE(vm_->TransformAgainCommand().CanExecute({}));
+    vm_->SetIsTransformSessionActive(false);
+    vm_->TransformAgainCommand().Execute({});
+    EXPECT_EQ(vm_->StatusMessage(), "Applied Transform Again (Ctrl+Shift+T)");
+    EXPECT_EQ(Active(service).OffsetX, 2);
+
+    const size_t layers = service.Engine().GetDocument().Layers.size();
+    vm_->StepAndRepeatCommand().Execute({});
+    EXPECT_EQ(vm_->StatusMessage(), "Applied Step and Repeat (Ctrl+Alt+Shift+T)");
+    ASSERT_EQ(service.Engine().GetDocument().Layers.size(), layers + 1);
+    EXPECT_EQ(Active(service).OffsetX, 4);
+}
+
+}  // namespace
+}  // namespace zamo
