@@ -1,8 +1,8 @@
+#include "shell/MainViewModel.h"
 #include "core/Unicode.h"
 #include "document/Layer.h"
 #include "engine/LayerResample.h"
 #include "shell/EngineService.h"
-#include "shell/MainViewModel.h"
 
 namespace zamo {
 

@@ -4,37 +4,37 @@
 // (MainViewModel.EditCommands.cpp), with the enabling rules of the Edit
 // menu's entries.
 
-#define ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)                                                                \
+#define ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)                                                             \
     C(RelayCommand<>, FillSelectionCommand, FillSelection, &MainViewModel::CanFillActiveLayerOrSelection) \
     C(RelayCommand<>, ClearLayerCommand, ClearLayer, &MainViewModel::CanClearActiveLayer)                 \
     C(RelayCommand<>, TransformAgainCommand, TransformAgain, &MainViewModel::CanTransformAgain)           \
     C(RelayCommand<>, StepAndRepeatCommand, StepAndRepeat, &MainViewModel::CanTransformAgain)
 
-#define ZAMO_MAIN_VIEW_MODEL_EDIT_MEMBERS                                                                     \
-public:                                                                                                       \
-    /* The active layer is a raster layer whose pixels may be painted                                         \
-       (neither locked nor paint-locked). */                                                                  \
-    bool CanEditActiveRasterForEdit() const;                                                                  \
-    bool CanFillActiveLayerOrSelection() const { return CanEditActiveRasterForEdit(); }                       \
-    bool CanClearActiveLayer() const { return CanEditActiveRasterForEdit(); }                                 \
-    /* A free transform with an effect to repeat, and no transform open. */                                   \
-    bool CanTransformAgain() const;                                                                           \
-    bool CanFade() const;                                                                                     \
-    /* "Fade…", or "Fade <last edit>…" while the last edit can be faded. */                                   \
-    std::string FadeMenuHeader() const;                                                                       \
-    /* The last committed free transform of any document; it survives                                        \
-       document switches. */                                                                                  \
-    const std::optional<FreeTransformParams>& LastFreeTransform() const { return lastFreeTransform_; }        \
-    void SetLastFreeTransform(std::optional<FreeTransformParams> params);                                     \
-    void FillSelection();                                                                                     \
-    void ClearLayer();                                                                                        \
-    void TransformAgain();                                                                                    \
-    void StepAndRepeat();                                                                                     \
-    void NotifyEditCommandStates();                                                                           \
-                                                                                                              \
-private:                                                                                                      \
-    void RegisterEditCommands();                                                                              \
-    /* Takes a transform the canvas committed on the active document. */                                      \
-    void AdoptActiveFreeTransform();                                                                          \
-    std::optional<FreeTransformParams> lastFreeTransform_;                                                    \
+#define ZAMO_MAIN_VIEW_MODEL_EDIT_MEMBERS                                                              \
+public:                                                                                                \
+    /* The active layer is a raster layer whose pixels may be painted                                  \
+       (neither locked nor paint-locked). */                                                           \
+    bool CanEditActiveRasterForEdit() const;                                                           \
+    bool CanFillActiveLayerOrSelection() const { return CanEditActiveRasterForEdit(); }                \
+    bool CanClearActiveLayer() const { return CanEditActiveRasterForEdit(); }                          \
+    /* A free transform with an effect to repeat, and no transform open. */                            \
+    bool CanTransformAgain() const;                                                                    \
+    bool CanFade() const;                                                                              \
+    /* "Fade…", or "Fade <last edit>…" while the last edit can be faded. */                        \
+    std::string FadeMenuHeader() const;                                                                \
+    /* The last committed free transform of any document; it survives                                  \
+       document switches. */                                                                           \
+    const std::optional<FreeTransformParams>& LastFreeTransform() const { return lastFreeTransform_; } \
+    void SetLastFreeTransform(std::optional<FreeTransformParams> params);                              \
+    void FillSelection();                                                                              \
+    void ClearLayer();                                                                                 \
+    void TransformAgain();                                                                             \
+    void StepAndRepeat();                                                                              \
+    void NotifyEditCommandStates();                                                                    \
+                                                                                                       \
+private:                                                                                               \
+    void RegisterEditCommands();                                                                       \
+    /* Takes a transform the canvas committed on the active document. */                               \
+    void AdoptActiveFreeTransform();                                                                   \
+    std::optional<FreeTransformParams> lastFreeTransform_;                                             \
     ScopedSubscription editCommandsFollow_;

@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 
 #include "AppTestEnvironment.h"
@@ -656,6 +657,86 @@ TEST_F(DocumentFilesUiTest, TheHistogramPanelPlotsTheActiveDocumentAndSwitchesCh
     EXPECT_TRUE(panel.StatsText()->toolTip().startsWith("Mean ")) << panel.StatsText()->toolTip().toStdString();
     vm().SetHistogramChannel("Blue");
     EXPECT_EQ(channel->currentText(), "Blue");
+}
+
+// Runs a program while the event loop keeps serving the X clipboard (the
+// program asks this process for the data it reads).
+QByteArray RunServed(const QString& program, const QStringList& arguments, int* exitCode = nullptr) {
+    QProcess process;
+    process.start(program, arguments);
+    SpinUntil([&] { return process.state() == QProcess::NotRunning; }, 30000);
+    if (exitCode) *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return process.readAllStandardOutput();
+}
+
+// Under a real X server (the test below starts one): Zamo owns the
+// clipboard after a copy and xclip reads the pixels; xclip owns it after
+// placing a picture and Zamo pastes that.
+TEST_F(DocumentFilesUiTest, SystemClipboardUnderXExchangesPicturesWithXclip) {
+    if (qgetenv("ZAMO_X_CLIPBOARD_CHILD") != "1") GTEST_SKIP() << "runs in the X server the next test starts";
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    auto tab = NewPaintedDocument();
+    Layer& ink = *tab->Engine()->Engine().MutableDocument().Layers.back();
+    RunCommand(vm().CopyCommand());
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Copied 40\u00D730 px to clipboard."; }))
+        << vm().StatusMessage();
+    ASSERT_TRUE(SpinUntil([] { return QGuiApplication::clipboard()->ownsClipboard(); }));
+    const QString targets = RunServed("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"});
+    for (const char* target : {"image/png", "image/bmp", "application/x-zamo-token"})
+        EXPECT_TRUE(targets.contains(QLatin1String(target))) << target << " in " << targets.toStdString();
+    int exit = -1;
+    const QByteArray png = RunServed("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, &exit);
+    ASSERT_EQ(exit, 0);
+    const QImage copied = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGBA8888);
+    ASSERT_EQ(copied.size(), QSize(40, 30));
+    for (int y = 0; y < 30; ++y)
+        ASSERT_EQ(0, std::memcmp(copied.constScanLine(y), ink.Pixels.data() + size_t(y) * 40 * 4, 40 * 4)) << y;
+    EXPECT_TRUE(vm().IsInternalClipboard());
+
+    // A 4000 x 3000 picture another program placed there.
+    QImage outside(4000, 3000, QImage::Format_RGBA8888);
+    for (int y = 0; y < outside.height(); ++y)
+        for (int x = 0; x < outside.width(); ++x) outside.setPixelColor(x, y, QColor(x % 256, y % 256, 77, 255));
+    const QString file = QString::fromStdString(PathOf("outside.png"));
+    ASSERT_TRUE(outside.save(file, "PNG"));
+    ASSERT_TRUE(QProcess::startDetached("xclip", {"-selection", "clipboard", "-t", "image/png", "-i", file}));
+    ASSERT_TRUE(SpinUntil([] { return !QGuiApplication::clipboard()->ownsClipboard(); }, 10000));
+    EXPECT_FALSE(vm().IsInternalClipboard());
+    RunCommand(vm().PasteCommand());
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage().starts_with("Pasted "); }, 60000)) << vm().StatusMessage();
+    EXPECT_EQ(vm().StatusMessage(), "Pasted 4000\u00D73000 px as 'Pasted Layer 3'.");
+    const Document& document = tab->Engine()->Engine().GetDocument();
+    const Layer& pasted = *document.Layers[static_cast<size_t>(document.ActiveLayerIndex)];
+    ASSERT_EQ(pasted.Width, 4000);
+    ASSERT_EQ(pasted.Height, 3000);
+    for (const QPoint p : {QPoint(0, 0), QPoint(3999, 2999), QPoint(1234, 567)}) {
+        const uint8_t* px = pasted.Pixels.data() + (size_t(p.y()) * 4000 + p.x()) * 4;
+        EXPECT_EQ(px[0], p.x() % 256);
+        EXPECT_EQ(px[1], p.y() % 256);
+        EXPECT_EQ(px[2], 77);
+        EXPECT_EQ(px[3], 255);
+    }
+}
+
+TEST(SystemClipboardTest, CopyAndPasteWithXclipUnderXvfb) {
+    if (qgetenv("ZAMO_X_CLIPBOARD_CHILD") == "1") GTEST_SKIP() << "the X server child itself";
+    for (const char* tool : {"xvfb-run", "Xvfb", "xclip"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (packages xvfb and xclip)";
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("ZAMO_X_CLIPBOARD_CHILD", "1");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start("xvfb-run", {"-a", "-s", "-screen 0 1280x800x24",
+                             QString::fromStdString(fs::read_symlink("/proc/self/exe").string()),
+                             "--gtest_filter=DocumentFilesUiTest.SystemClipboardUnderXExchangesPicturesWithXclip"});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(child.waitForFinished(180000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 }  // namespace

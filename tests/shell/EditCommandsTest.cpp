@@ -63,8 +63,9 @@ TEST_F(EditCommandsTest, FadeHeaderNamesTheLastEditWithoutItsFilterPrefix) {
         const char* Label;
         const char* Header;
     };
-    for (const Case& c : {Case{"Filter: Unsharp Mask", "Fade Unsharp Mask\u2026"}, Case{"FILTER: Noise", "Fade Noise\u2026"},
-                          Case{"Brush", "Fade Brush\u2026"}, Case{"Filter:Blur", "Fade Filter:Blur\u2026"}}) {
+    for (const Case& c :
+         {Case{"Filter: Unsharp Mask", "Fade Unsharp Mask\u2026"}, Case{"FILTER: Noise", "Fade Noise\u2026"},
+          Case{"Brush", "Fade Brush\u2026"}, Case{"Filter:Blur", "Fade Filter:Blur\u2026"}}) {
         FadeOperation fade;
         fade.LayerId = layer.Id;
         fade.Before = fade.After = bytes;
