@@ -739,5 +739,46 @@ TEST(SystemClipboardTest, CopyAndPasteWithXclipUnderXvfb) {
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
+// Pictures of the information dialog's tabs and of the batch dialog,
+// written when ZAMO_SCREENSHOT_DIR is set (scripts/screenshots).
+TEST_F(DocumentFilesUiTest, InformationAndBatchDialogScreenshots) {
+    const char* folder = std::getenv("ZAMO_SCREENSHOT_DIR");
+    if (folder) fs::create_directories(folder);
+    auto save = [&](QWidget* window, const QString& name) {
+        QCoreApplication::processEvents();
+        const QImage shot = window->grab().toImage();
+        EXPECT_GT(shot.width(), 300) << name.toStdString();
+        if (folder) EXPECT_TRUE(shot.save(QString::fromLocal8Bit(folder) + "/" + name + ".png"));
+    };
+    RunCommand(vm().OpenFileCommand());
+    AnswerFileDialog("OpenFileDialog", std::string(ZAMO_SOURCE_DIR) + "/tests/data/app/exif-camera.jpg");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened exif-camera.jpg"; })) << vm().StatusMessage();
+    RunCommand(vm().OpenImageInformationCommand());
+    QWidget* window = WaitForWindow("ImageInformationView");
+    ASSERT_NE(window, nullptr);
+    auto* view = window->findChild<ImageInformationView*>();
+    if (!view) view = qobject_cast<ImageInformationView*>(window);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return view->Report().File.has_value(); }, 20000));
+    const char* names[] = {"overview", "histogram", "transparency", "metadata", "application"};
+    for (int tab = 0; tab < ImageInformationView::TabCount; ++tab) {
+        view->Tabs()->setCurrentIndex(tab);
+        save(window, QStringLiteral("image-information-") + names[tab]);
+    }
+    window->findChild<QPushButton*>("CloseButton")->click();
+    ASSERT_TRUE(SpinUntil([] { return OpenWindow("ImageInformationView") == nullptr; }));
+
+    RunCommand(vm().BatchEncryptionCommand());
+    QWidget* batch = WaitForWindow("BatchEncryptionDialogView");
+    ASSERT_NE(batch, nullptr);
+    auto* batchView = batch->findChild<BatchEncryptionDialogView*>();
+    if (!batchView) batchView = qobject_cast<BatchEncryptionDialogView*>(batch);
+    ASSERT_NE(batchView, nullptr);
+    batchView->AddPaths({std::string(ZAMO_SOURCE_DIR) + "/tests/data/app/exif-camera.jpg",
+                         std::string(ZAMO_SOURCE_DIR) + "/tests/data/app/red-3x2.png"});
+    save(batch, QStringLiteral("batch-encryption"));
+    batch->findChild<QPushButton*>("CloseButton")->click();
+}
+
 }  // namespace
 }  // namespace zamo
