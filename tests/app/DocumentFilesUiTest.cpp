@@ -148,7 +148,7 @@ protected:
 
 TEST_F(DocumentFilesUiTest, NewPaintSaveAsNativeCloseAndOpenGiveBackTheSameLayersAndPixels) {
     RunCommand(vm().NewDocumentCommand());
-    QDialog* dialog = WaitForWindow<QDialog>("NewDocumentDialog");
+    QWidget* dialog = WaitForWindow("NewDocumentView");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "New Image");
     dialog->findChild<QDoubleSpinBox*>("Width")->setValue(40);
@@ -260,7 +260,7 @@ TEST_F(DocumentFilesUiTest, TheNextStartOffersTheDraftAndRecoverOpensIt) {
 TEST_F(DocumentFilesUiTest, CanvasSizeGrowsTheCanvasFromTheChosenAnchorAndRefusesBadFields) {
     auto tab = NewPaintedDocument();
     RunCommand(vm().OpenCanvasSizeDialogCommand());
-    QDialog* dialog = WaitForWindow<QDialog>("CanvasSizeDialog");
+    QWidget* dialog = WaitForWindow("CanvasSizeView");
     ASSERT_NE(dialog, nullptr);
     auto* width = dialog->findChild<QLineEdit*>("CanvasWidthBox");
     auto* height = dialog->findChild<QLineEdit*>("CanvasHeightBox");
@@ -341,6 +341,13 @@ TEST_F(DocumentFilesUiTest, ASavedFileIsOfferedInTheRecentMenuAndTheStartSurface
     for (QAction* action : recent->actions()) texts << (action->isSeparator() ? "---" : action->text());
     EXPECT_EQ(texts, (QStringList{"again.zamo", "---", "Pin to Top", "Clear Recent Files"}));
     EXPECT_TRUE(recent->menuAction()->isEnabled());
+    // The pin marks the pin action, and the entry once it is pinned.
+    EXPECT_TRUE(recent->actions().front()->icon().isNull());
+    EXPECT_FALSE(recent->actions()[2]->icon().isNull());
+    vm().PinRecentFile(path);
+    ASSERT_TRUE(SpinUntil([&] { return !recent->actions().front()->icon().isNull(); }));
+    EXPECT_EQ(recent->actions().front()->text(), "again.zamo");
+    vm().UnpinRecentFile(path);
     auto* start = runtime_->Window()->findChild<StartSurface*>();
     ASSERT_NE(start, nullptr);
     ASSERT_EQ(start->recentFileButtons().size(), 1);
@@ -739,9 +746,10 @@ TEST(SystemClipboardTest, CopyAndPasteWithXclipUnderXvfb) {
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
-// Pictures of the information dialog's tabs and of the batch dialog,
-// written when ZAMO_SCREENSHOT_DIR is set (scripts/screenshots).
-TEST_F(DocumentFilesUiTest, InformationAndBatchDialogScreenshots) {
+// Pictures of the information dialog's tabs, the batch dialog and the
+// document set-up dialogs, written when ZAMO_SCREENSHOT_DIR is set
+// (scripts/screenshots).
+TEST_F(DocumentFilesUiTest, FileDialogScreenshots) {
     const char* folder = std::getenv("ZAMO_SCREENSHOT_DIR");
     if (folder) fs::create_directories(folder);
     auto save = [&](QWidget* window, const QString& name) {
@@ -778,6 +786,18 @@ TEST_F(DocumentFilesUiTest, InformationAndBatchDialogScreenshots) {
                          std::string(ZAMO_SOURCE_DIR) + "/tests/data/app/red-3x2.png"});
     save(batch, QStringLiteral("batch-encryption"));
     batch->findChild<QPushButton*>("CloseButton")->click();
+    ASSERT_TRUE(SpinUntil([] { return OpenWindow("BatchEncryptionDialogView") == nullptr; }));
+
+    for (auto [command, view, name] : {std::tuple{"NewDocumentCommand", "NewDocumentView", "new-document"},
+                                       std::tuple{"OpenCanvasSizeDialogCommand", "CanvasSizeView", "canvas-size"},
+                                       std::tuple{"OpenImageSizeDialogCommand", "ImageSizeView", "image-size"}}) {
+        RunCommand(*vm().FindCommand(command));
+        QWidget* shown = WaitForWindow(view);
+        ASSERT_NE(shown, nullptr) << view;
+        save(shown, QString::fromLatin1(name));
+        shown->findChild<QPushButton*>("CancelButton")->click();
+        ASSERT_TRUE(SpinUntil([view] { return OpenWindow(view) == nullptr; })) << view;
+    }
 }
 
 }  // namespace
