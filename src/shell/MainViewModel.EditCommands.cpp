@@ -69,7 +69,8 @@ void MainViewModel::AdoptActiveFreeTransform() {
         SetLastFreeTransform(service->LastFreeTransform);
 }
 
-void MainViewModel::FillSelection() {
+void MainViewModel::PaintActiveLayer(const std::function<void(Engine&)>& edit, const char* selectionStatus,
+                                     const char* layerStatus) {
     const auto service = ActiveEngine();
     if (!service) return;
     if (!CanEditActiveRasterForEdit()) {
@@ -77,26 +78,22 @@ void MainViewModel::FillSelection() {
         return;
     }
     const bool hadSelection = service->Engine().GetSelectionMask().has_value();
-    service->Engine().FillActiveLayerOrSelection(RgbaOf(BrushColor()));
+    edit(service->Engine());
     service->RefreshComposite();
     service->NotifyDocumentChanged();
     NotifyHistoryStateChanged();
-    SetStatusMessage(hadSelection ? "Filled selection with foreground color" : "Filled layer with foreground color");
+    SetStatusMessage(hadSelection ? selectionStatus : layerStatus);
+}
+
+void MainViewModel::FillSelection() {
+    const Rgba colour = RgbaOf(BrushColor());
+    PaintActiveLayer([&colour](Engine& engine) { engine.FillActiveLayerOrSelection(colour); },
+                     "Filled selection with foreground color", "Filled layer with foreground color");
 }
 
 void MainViewModel::ClearLayer() {
-    const auto service = ActiveEngine();
-    if (!service) return;
-    if (!CanEditActiveRasterForEdit()) {
-        SetStatusMessage(RefusedPaint);
-        return;
-    }
-    const bool hadSelection = service->Engine().GetSelectionMask().has_value();
-    service->Engine().ClearActiveLayerSelectionAware();
-    service->RefreshComposite();
-    service->NotifyDocumentChanged();
-    NotifyHistoryStateChanged();
-    SetStatusMessage(hadSelection ? "Cleared selection" : "Cleared layer");
+    PaintActiveLayer([](Engine& engine) { engine.ClearActiveLayerSelectionAware(); }, "Cleared selection",
+                     "Cleared layer");
 }
 
 void MainViewModel::TransformAgain() {

@@ -34,6 +34,10 @@ public:                                                                         
                                                                                                        \
 private:                                                                                               \
     void RegisterEditCommands();                                                                       \
+    /* Runs a pixel edit of the active layer and reports it by whether a                               \
+       selection scoped it; a layer that may not be painted is refused. */                             \
+    void PaintActiveLayer(const std::function<void(Engine&)>& edit, const char* selectionStatus,       \
+                          const char* layerStatus);                                                    \
     /* Takes a transform the canvas committed on the active document. */                               \
     void AdoptActiveFreeTransform();                                                                   \
     std::optional<FreeTransformParams> lastFreeTransform_;                                             \

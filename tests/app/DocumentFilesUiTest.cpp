@@ -94,6 +94,14 @@ QString LabelText(const char* viewName, const char* labelName) {
     return label ? label->text() : QString();
 }
 
+// The view a dialog window shows: the window itself or its content.
+template <typename View>
+View* ViewOf(QWidget* window) {
+    if (!window) return nullptr;
+    if (auto* view = qobject_cast<View*>(window)) return view;
+    return window->findChild<View*>();
+}
+
 // The real start-up with its main window and file host; the pickers and
 // prompts are answered by driving their widgets.
 class DocumentFilesUiTest : public ::testing::Test {
@@ -521,8 +529,7 @@ TEST_F(DocumentFilesUiTest, ImageInformationShowsTheSameExifFieldsAsExiftool) {
     QWidget* window = WaitForWindow("ImageInformationView");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Image Information");
-    auto* view = window->findChild<ImageInformationView*>();
-    if (!view) view = qobject_cast<ImageInformationView*>(window);
+    auto* view = ViewOf<ImageInformationView>(window);
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(SpinUntil([&] { return view->Report().File.has_value(); }, 20000));
     EXPECT_EQ(view->Tabs()->count(), 5);
@@ -577,8 +584,7 @@ TEST_F(DocumentFilesUiTest, BatchEncryptionChecksItsFieldsEncryptsAFolderAndDecr
     QWidget* window = WaitForWindow("BatchEncryptionDialogView");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Batch Image Encryption & Decryption");
-    auto* view = window->findChild<BatchEncryptionDialogView*>();
-    if (!view) view = qobject_cast<BatchEncryptionDialogView*>(window);
+    auto* view = ViewOf<BatchEncryptionDialogView>(window);
     ASSERT_NE(view, nullptr);
     auto* status = window->findChild<QLabel*>("StatusText");
     EXPECT_EQ(status->text(), "Ready.");
@@ -764,8 +770,7 @@ TEST_F(DocumentFilesUiTest, FileDialogScreenshots) {
     RunCommand(vm().OpenImageInformationCommand());
     QWidget* window = WaitForWindow("ImageInformationView");
     ASSERT_NE(window, nullptr);
-    auto* view = window->findChild<ImageInformationView*>();
-    if (!view) view = qobject_cast<ImageInformationView*>(window);
+    auto* view = ViewOf<ImageInformationView>(window);
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(SpinUntil([&] { return view->Report().File.has_value(); }, 20000));
     const char* names[] = {"overview", "histogram", "transparency", "metadata", "application"};
@@ -779,8 +784,7 @@ TEST_F(DocumentFilesUiTest, FileDialogScreenshots) {
     RunCommand(vm().BatchEncryptionCommand());
     QWidget* batch = WaitForWindow("BatchEncryptionDialogView");
     ASSERT_NE(batch, nullptr);
-    auto* batchView = batch->findChild<BatchEncryptionDialogView*>();
-    if (!batchView) batchView = qobject_cast<BatchEncryptionDialogView*>(batch);
+    auto* batchView = ViewOf<BatchEncryptionDialogView>(batch);
     ASSERT_NE(batchView, nullptr);
     batchView->AddPaths({std::string(ZAMO_SOURCE_DIR) + "/tests/data/app/exif-camera.jpg",
                          std::string(ZAMO_SOURCE_DIR) + "/tests/data/app/red-3x2.png"});

@@ -206,8 +206,9 @@ SizeDialogView::SizeDialogView(std::shared_ptr<SizeDialogModel> model, QWidget* 
         auto cells = std::make_shared<std::vector<QPushButton*>>();
         auto paint = [m, cells] {
             for (int i = 0; i < 9; ++i)
-                (*cells)[static_cast<size_t>(i)]->setStyleSheet(
-                    i / 3 == m->AnchorRow() && i % 3 == m->AnchorColumn() ? "background:#ADD8E6" : "background:#D3D3D3");
+                (*cells)[static_cast<size_t>(i)]->setStyleSheet(i / 3 == m->AnchorRow() && i % 3 == m->AnchorColumn()
+                                                                    ? "background:#ADD8E6"
+                                                                    : "background:#D3D3D3");
         };
         for (int row = 0; row < 3; ++row)
             for (int col = 0; col < 3; ++col) {
