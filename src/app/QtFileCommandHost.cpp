@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include "app/EditorHosts.h"
+#include "app/ViewModelBinding.h"
 #include "app/dialogs/CommonPrompts.h"
 #include "app/dialogs/DocumentSetupViews.h"
 #include "app/files/BatchEncryptionDialogView.h"
@@ -27,6 +28,7 @@
 #include "app/files/ImageInformationView.h"
 #include "app/files/ImportDegradationView.h"
 #include "app/files/SaveFormatOptionsView.h"
+#include "app/viewer/ViewerView.h"
 #include "core/Unicode.h"
 #include "shell/DocumentRecoveryService.h"
 #include "shell/I18nService.h"
@@ -326,6 +328,22 @@ Task<> QtFileCommandHost::ShowBatchEncryption() {
     QPointer<BatchEncryptionDialogView> view = new BatchEncryptionDialogView(this);
     co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Batch Image Encryption & Decryption"), 580, 560);
     if (view) view->deleteLater();
+}
+
+bool QtFileCommandHost::IsViewerOpen() const { return viewer_ && viewer_->isVisible(); }
+
+void QtFileCommandHost::ShowViewer(std::string initialPath) {
+    auto* viewer = new ViewerWindow(Qt(initialPath), window_);
+    viewer_ = viewer;
+    connect(viewer->view(), &ViewerView::openImageInEditorRequested, this, [this](const QString& path) {
+        const std::string file = path.toStdString();
+        Binding::Guarded(viewModel_, [&] { viewModel_.OpenViewerImageInEditor(file); });
+    });
+    viewer->show();
+}
+
+void QtFileCommandHost::CloseViewer() {
+    if (viewer_) viewer_->close();
 }
 
 void QtFileCommandHost::OfferRecoveryDraft() {

@@ -42,6 +42,9 @@ public:
     Task<bool> ConfirmRemove(std::string message) override;
     Task<> ShowImageInformation(std::shared_ptr<ImageInformationFeed> feed) override;
     Task<> ShowBatchEncryption() override;
+    bool IsViewerOpen() const override;
+    void ShowViewer(std::string initialPath) override;
+    void CloseViewer() override;
 
     // Shows the auto-recovery prompt when a usable draft is stored; Recover
     // opens it as a new unsaved tab, Discard (or the close button) removes it.
@@ -53,6 +56,7 @@ private:
 
     MainViewModel& viewModel_;
     QPointer<QWidget> window_;
+    QPointer<QWidget> viewer_;
     IEditorDialogHost* dialogs_;
 };
 

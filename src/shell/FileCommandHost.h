@@ -124,6 +124,13 @@ public:
     // The batch encryption dialog; ends when it has closed. Its passwords
     // stay inside the dialog and are wiped when a run ends and when it closes.
     virtual Task<> ShowBatchEncryption() = 0;
+    // The image viewer, a window of its own beside the editor: shown at a
+    // file or folder (none for an empty viewer) without waiting for it;
+    // asking it to open its image in the editor calls
+    // MainViewModel::OpenViewerImageInEditor.
+    virtual bool IsViewerOpen() const = 0;
+    virtual void ShowViewer(std::string initialPath) = 0;
+    virtual void CloseViewer() = 0;
 };
 
 }  // namespace zamo

@@ -163,6 +163,7 @@ class IUiDispatcher;
     C(AsyncRelayCommand<>, EncryptImageCommand, EncryptImage, nullptr)                      \
     C(AsyncRelayCommand<>, DecryptImageCommand, DecryptImage, nullptr)                      \
     C(AsyncRelayCommand<>, BatchEncryptionCommand, BatchEncryption, nullptr)                \
+    C(RelayCommand<>, OpenViewerCommand, OpenViewer, nullptr)                               \
     C(AsyncRelayCommand<>, OpenImageInformationCommand, OpenImageInformation, nullptr)      \
     C(AsyncRelayCommand<>, ExportSelectionAsPngCommand, ExportSelectionAsPngAsync, nullptr) \
     C(AsyncRelayCommand<>, QuickExportPngCommand, QuickExportPngAsync, nullptr)             \
@@ -929,6 +930,11 @@ public:
     bool HoldsDecryptedContent(const EngineService* service) const;
     // Shows the batch encryption dialog and waits until it closes.
     Task<> BatchEncryption();
+    // Opens the image viewer at the active document's file (when it is on
+    // disk), or closes the viewer when it is open.
+    void OpenViewer();
+    // The viewer asks to edit the image it shows.
+    void OpenViewerImageInEditor(const std::string& path);
 
     // ---- Image information (MainViewModel.Information.cpp) ----
     // Shows the report of the active document, then hands the dialog the

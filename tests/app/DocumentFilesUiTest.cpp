@@ -29,6 +29,7 @@
 #include "app/files/ImageInformationView.h"
 #include "app/panels/HistogramPanel.h"
 #include "app/panels/StartSurface.h"
+#include "app/viewer/ViewerView.h"
 #include "app/widgets/HistogramControls.h"
 #include "core/Files.h"
 #include "io/ImageEncryption.h"
@@ -802,6 +803,40 @@ TEST_F(DocumentFilesUiTest, FileDialogScreenshots) {
         shown->findChild<QPushButton*>("CancelButton")->click();
         ASSERT_TRUE(SpinUntil([view] { return OpenWindow(view) == nullptr; })) << view;
     }
+
+    RunCommand(vm().OpenViewerCommand());
+    QWidget* viewer = WaitForWindow("ViewerWindow");
+    ASSERT_NE(viewer, nullptr);
+    ViewOf<ViewerView>(viewer)->showFolder(QString::fromStdString(std::string(ZAMO_SOURCE_DIR) + "/tests/data/app"));
+    save(viewer, QStringLiteral("image-viewer"));
+    viewer->close();
+}
+
+TEST_F(DocumentFilesUiTest, TheViewerShowsTheSavedFileOpensItInTheEditorAndClosesOnTheSecondRun) {
+    auto tab = NewPaintedDocument();
+    const std::string path = PathOf("viewed.png");
+    tab->Engine()->Engine().SaveAs(path, "png", nullptr);
+    tab->SetFilePath(path);
+    fs::copy_file(path, PathOf("another.png"));
+    RunCommand(vm().OpenViewerCommand());
+    QWidget* window = WaitForWindow("ViewerWindow");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Zamo Image Viewer");
+    auto* view = ViewOf<ViewerView>(window);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->fileList()->count(), 2);
+    EXPECT_EQ(view->currentPath().toStdString(), path);
+    EXPECT_FALSE(view->preview()->pixmap().isNull());
+    EXPECT_EQ(window->findChild<QLabel*>("ViewerInfo")->text(), "viewed.png \u00B7 40 \u00D7 30 px");
+
+    view->fileList()->setCurrentRow(0);  // another.png
+    const size_t tabs = vm().OpenDocuments().size();
+    window->findChild<QPushButton*>("OpenInEditorButton")->click();
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened another.png"; })) << vm().StatusMessage();
+    EXPECT_EQ(vm().OpenDocuments().size(), tabs + 1);
+
+    RunCommand(vm().OpenViewerCommand());
+    EXPECT_TRUE(SpinUntil([] { return OpenWindow("ViewerWindow") == nullptr; }));
 }
 
 }  // namespace

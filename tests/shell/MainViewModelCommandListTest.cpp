@@ -31,7 +31,6 @@ constexpr ListedCommand Listed[] = {
 // Why a group's commands may still be missing: the feature behind them is
 // built with its own subsystem. A group without a reason must be complete.
 const std::map<std::string_view, std::string_view> Pending{
-    {"File and document", "the image viewer comes with its window"},
     {"Edit and clipboard",
      "paste style, paste size and duplicate with offset come with vector and SVG editing; "
      "stroke, transform selection and fade with their engine operation and dialogs"},

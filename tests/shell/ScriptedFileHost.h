@@ -121,6 +121,10 @@ public:
         InformationFeed->Close();
     }
     void CloseInformation() { InformationClosed.SetResult(true); }
+    std::optional<std::string> ViewerPath;  // the path of the open viewer
+    bool IsViewerOpen() const override { return ViewerPath.has_value(); }
+    void ShowViewer(std::string initialPath) override { ViewerPath = std::move(initialPath); }
+    void CloseViewer() override { ViewerPath.reset(); }
     int BatchDialogs = 0;
     Task<> ShowBatchEncryption() override {
         ++BatchDialogs;
