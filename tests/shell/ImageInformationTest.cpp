@@ -1,9 +1,12 @@
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 
 #include "FileCommandsTestSupport.h"
 #include "core/Files.h"
+#include "io/inspection/CompositeInspection.h"
 #include "io/png/PngCodec.h"
 #include "shell/ImageInformationSheet.h"
 
@@ -169,6 +172,50 @@ TEST_F(ImageInformationCommandTest, AClosedDialogGetsNoLaterReportAndMissingHost
     EXPECT_EQ(vm_->StatusMessage(), "Image Information needs a dialog host in this environment");
     vm_->BatchEncryption();
     EXPECT_EQ(vm_->StatusMessage(), "Batch encryption needs a dialog host in this environment.");
+}
+
+TEST(ImageInformationStatistics, MatchPillowAndNumpyForAPngFixture) {
+    if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "python3 is not installed";
+    // A 61 x 37 picture of varied colours and alphas, as a PNG both sides read.
+    const int32_t w = 61, h = 37;
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    uint32_t state = 12345;
+    for (uint8_t& byte : rgba) byte = static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 23);
+    for (size_t i = 3; i < rgba.size(); i += 16) rgba[i] = 255;
+    const fs::path file = fs::temp_directory_path() / ("zamo-histogram-" + std::to_string(::getpid()) + ".png");
+    AtomicWriteFile(file, PngCodec::EncodeWithOptions(rgba, w, h, nullptr));
+    const std::string command =
+        "/usr/bin/python3 " ZAMO_TEST_SOURCE_DIR "/shell/histogram_reference.py '" + file.string() + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    const int status = pclose(pipe);
+    fs::remove(file);
+    if (output.find("No module named") != std::string::npos) GTEST_SKIP() << "python3-pil or python3-numpy missing";
+    ASSERT_EQ(status, 0) << output;
+
+    const RgbaStatistics ours = CompositeInspection::InspectRgba(rgba, w, h, true);
+    ASSERT_EQ(ours.Channels.size(), 5u);
+    std::istringstream lines(output);
+    for (size_t c = 0; c < 5; ++c) {
+        int32_t min = 0, max = 0, median = 0;
+        double mean = 0, std = 0;
+        lines >> min >> max >> mean >> median >> std;
+        const ChannelStatistics& s = ours.Channels[c];
+        EXPECT_EQ(s.Min, min) << c;
+        EXPECT_EQ(s.Max, max) << c;
+        EXPECT_NEAR(s.Mean, mean, 1e-6) << c;
+        EXPECT_EQ(s.Median, median) << c;
+        EXPECT_NEAR(s.StdDev, std, 1e-6) << c;
+        for (size_t bin = 0; bin < 256; ++bin) {
+            int32_t count = 0;
+            lines >> count;
+            ASSERT_EQ(s.Histogram[bin], count) << "channel " << c << " bin " << bin;
+        }
+    }
+    ASSERT_TRUE(lines) << output;
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ namespace zamo {
 namespace {
 
 const QStringList PicturePatterns{"*.png", "*.jpg", "*.jpeg", "*.webp", "*.bmp", "*.gif", "*.tif", "*.tiff",
-                                  "*.tga", "*.qoi", "*.ico", "*.pnm", "*.pbm", "*.pgm", "*.ppm"};
+                                  "*.tga", "*.qoi", "*.ico",  "*.pnm",  "*.pbm", "*.pgm", "*.ppm"};
 
 }  // namespace
 
@@ -121,8 +121,9 @@ void ViewerView::showCurrent() {
             image.scaled(preview_->size().boundedTo(image.size()), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     }
     const QString name = QFileInfo(path).fileName();
-    info_->setText(size.isValid() ? QStringLiteral("%1 \u00B7 %2 \u00D7 %3 px").arg(name).arg(size.width()).arg(size.height())
-                                  : name);
+    info_->setText(size.isValid()
+                       ? QStringLiteral("%1 \u00B7 %2 \u00D7 %3 px").arg(name).arg(size.width()).arg(size.height())
+                       : name);
 }
 
 void ViewerView::resizeEvent(QResizeEvent* event) {
