@@ -33,6 +33,11 @@ bool MainViewModel::CanEditActiveRasterForEdit() const {
            (static_cast<int32_t>(layer->EffectiveLockFlags()) & static_cast<int32_t>(LayerLockFlags::Paint)) == 0;
 }
 
+bool MainViewModel::CanStrokeActiveSelection() const {
+    const auto service = ActiveEngine();
+    return CanEditActiveRasterForEdit() && service && service->Engine().GetSelectionMask().has_value();
+}
+
 bool MainViewModel::CanTransformAgain() const {
     return CanFreeTransform() && lastFreeTransform_ && lastFreeTransform_->HasEffect() && !IsTransformSessionActive();
 }
@@ -96,6 +101,18 @@ void MainViewModel::ClearLayer() {
                      "Cleared layer");
 }
 
+void MainViewModel::StrokeSelection() {
+    const auto service = ActiveEngine();
+    if (!service || !CanStrokeActiveSelection()) return;
+    // One pixel wide, in the foreground colour; nothing to report when the
+    // band changed no pixel.
+    if (!service->Engine().StrokeSelection(RgbaOf(BrushColor()), 1.0f)) return;
+    service->RefreshComposite();
+    service->NotifyDocumentChanged();
+    NotifyHistoryStateChanged();
+    SetStatusMessage("Stroked selection border");
+}
+
 void MainViewModel::TransformAgain() {
     const auto service = ActiveEngine();
     if (!service || !CanTransformAgain()) return;
@@ -127,10 +144,12 @@ void MainViewModel::StepAndRepeat() {
 }
 
 void MainViewModel::NotifyEditCommandStates() {
-    for (std::string_view name : {"CanEditActiveRasterForEdit", "CanFillActiveLayerOrSelection", "CanClearActiveLayer",
-                                  "CanTransformAgain", "CanFade", "FadeMenuHeader"})
+    for (std::string_view name :
+         {"CanEditActiveRasterForEdit", "CanFillActiveLayerOrSelection", "CanStrokeActiveSelection",
+          "CanClearActiveLayer", "CanTransformAgain", "CanFade", "FadeMenuHeader"})
         OnPropertyChanged(name);
     FillSelectionCommand().NotifyCanExecuteChanged();
+    StrokeSelectionCommand().NotifyCanExecuteChanged();
     ClearLayerCommand().NotifyCanExecuteChanged();
     TransformAgainCommand().NotifyCanExecuteChanged();
     StepAndRepeatCommand().NotifyCanExecuteChanged();
@@ -141,6 +160,7 @@ void MainViewModel::RegisterEditCommands() {
                              [this] { return ComputedValue(CanEditActiveRasterForEdit()); });
     RegisterComputedProperty("CanFillActiveLayerOrSelection",
                              [this] { return ComputedValue(CanFillActiveLayerOrSelection()); });
+    RegisterComputedProperty("CanStrokeActiveSelection", [this] { return ComputedValue(CanStrokeActiveSelection()); });
     RegisterComputedProperty("CanClearActiveLayer", [this] { return ComputedValue(CanClearActiveLayer()); });
     RegisterComputedProperty("CanTransformAgain", [this] { return ComputedValue(CanTransformAgain()); });
     RegisterComputedProperty("CanFade", [this] { return ComputedValue(CanFade()); });

@@ -7,6 +7,7 @@
 #define ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)                                                             \
     C(RelayCommand<>, FillSelectionCommand, FillSelection, &MainViewModel::CanFillActiveLayerOrSelection) \
     C(RelayCommand<>, ClearLayerCommand, ClearLayer, &MainViewModel::CanClearActiveLayer)                 \
+    C(RelayCommand<>, StrokeSelectionCommand, StrokeSelection, &MainViewModel::CanStrokeActiveSelection)  \
     C(RelayCommand<>, TransformAgainCommand, TransformAgain, &MainViewModel::CanTransformAgain)           \
     C(RelayCommand<>, StepAndRepeatCommand, StepAndRepeat, &MainViewModel::CanTransformAgain)
 
@@ -17,6 +18,8 @@ public:                                                                         
     bool CanEditActiveRasterForEdit() const;                                                           \
     bool CanFillActiveLayerOrSelection() const { return CanEditActiveRasterForEdit(); }                \
     bool CanClearActiveLayer() const { return CanEditActiveRasterForEdit(); }                          \
+    /* An editable raster layer and a selection. */                                                    \
+    bool CanStrokeActiveSelection() const;                                                             \
     /* A free transform with an effect to repeat, and no transform open. */                            \
     bool CanTransformAgain() const;                                                                    \
     bool CanFade() const;                                                                              \
@@ -28,6 +31,7 @@ public:                                                                         
     void SetLastFreeTransform(std::optional<FreeTransformParams> params);                              \
     void FillSelection();                                                                              \
     void ClearLayer();                                                                                 \
+    void StrokeSelection();                                                                            \
     void TransformAgain();                                                                             \
     void StepAndRepeat();                                                                              \
     void NotifyEditCommandStates();                                                                    \

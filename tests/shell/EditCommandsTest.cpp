@@ -53,6 +53,33 @@ TEST_F(EditCommandsTest, FillAndClearFollowTheSelectionAndRefuseAPaintLockedLaye
     EXPECT_EQ(Active(service).Pixels, before);
 }
 
+TEST_F(EditCommandsTest, StrokePaintsTheInnerEdgeOfTheSelectionOnly) {
+    auto service = engines_.OpenEmpty(6, 5);
+    auto tab = std::make_shared<DocumentViewModel>(service, std::nullopt);
+    vm_->AddOpenDocument(tab);
+    vm_->OnActiveDocumentChanged();
+    EXPECT_FALSE(vm_->StrokeSelectionCommand().CanExecute({}));  // no selection yet
+    // A 4 x 3 block from (1, 1): its one-pixel border is 10 pixels, its inside 2.
+    std::vector<uint8_t> mask(30, 0);
+    for (int y = 1; y <= 3; ++y)
+        for (int x = 1; x <= 4; ++x) mask[static_cast<size_t>(y * 6 + x)] = 255;
+    service->SetSelectionMask(mask);
+    vm_->NotifyEditCommandStates();
+    ASSERT_TRUE(vm_->StrokeSelectionCommand().CanExecute({}));
+    vm_->SetBrushColor(0xFF00FF00u);
+    vm_->StrokeSelectionCommand().Execute({});
+    EXPECT_EQ(vm_->StatusMessage(), "Stroked selection border");
+    const Layer& layer = Active(*service);
+    std::string painted;
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 6; ++x) painted += Pixel(layer, x, y)[3] == 255 ? '#' : '.';
+        painted += '/';
+    }
+    EXPECT_EQ(painted, "....../.####./.#..#./.####./....../");
+    EXPECT_EQ(Pixel(layer, 1, 1), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+    EXPECT_TRUE(vm_->CanUndo());
+}
+
 TEST_F(EditCommandsTest, FadeHeaderNamesTheLastEditWithoutItsFilterPrefix) {
     EngineService& service = Open();
     EXPECT_EQ(vm_->FadeMenuHeader(), "Fade\u2026");
