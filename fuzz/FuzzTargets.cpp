@@ -13,6 +13,7 @@
 #include "io/ImageCodecs.h"
 #include "io/ImageEncryption.h"
 #include "io/abr/AbrFile.h"
+#include "io/abr/AbrMap.h"
 #include "io/inspection/IccProfileDirectory.h"
 #include "io/inspection/ImageMetadataReader.h"
 #include "io/inspection/PsdFileInspection.h"
@@ -178,7 +179,12 @@ constexpr Target Targets[] = {
     {"svg", ReadSvg},
     {"kra", ReadKra},
     {"kra-tiles", ReadKraTiles},
-    {"abr", [](Bytes b) { abr::AbrFile::Parse(b); }},
+    {"abr",
+     [](Bytes b) {
+         // Whatever parses is mapped too: the preset mapping and its rasters read what the parser let through.
+         const abr::AbrFileData file = abr::AbrFile::Parse(b);
+         abr::AbrMap::MapFile(&file, "fuzz");
+     }},
 };
 
 const Target& Find(std::string_view name) {

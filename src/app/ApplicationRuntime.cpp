@@ -19,6 +19,7 @@
 #include "app/QtClipboardHost.h"
 #include "app/QtFileCommandHost.h"
 #include "app/ThemeStyler.h"
+#include "app/dialogs/PerformanceCalibrationDialog.h"
 #include "app/panels/BrushNameDialog.h"
 #include "core/NumberText.h"
 #include "core/Unicode.h"
@@ -143,6 +144,7 @@ public:
         runtime_.window_->installEventFilter(&runtime_);
         new QtFileCommandHost(viewModel, runtime_.window_, *runtime_.window_);  // the window owns it
         new QtBrushDialogHost(viewModel.Brushes(), *runtime_.window_, runtime_.window_);
+        new QtApplicationDialogs(viewModel, *runtime_.window_, runtime_.window_);
         // The desktop's clipboard holds no state of its own here: one serves every window.
         static QtClipboardHost clipboard;
         viewModel.SetClipboardHost(&clipboard);

@@ -16,6 +16,7 @@
 #include "app/CanvasCursors.h"
 #include "app/CloneOverlay.h"
 #include "app/CropOverlay.h"
+#include "app/PuppetWarpOverlay.h"
 #include "app/QtUiDispatcher.h"
 #include "app/TransformOverlay.h"
 #include "shell/EngineService.h"
@@ -253,6 +254,7 @@ void CanvasView::paintEvent(QPaintEvent*) {
         PaintCropOverlay(p, c, size());
         PaintPerspectiveCropOverlay(p, c);
         PaintTransformOverlay(p, c);
+        PaintPuppetWarpOverlay(p, c);
         PaintCloneOverlay(p, c);
         PaintShapeDragPreview(p, c);
         {

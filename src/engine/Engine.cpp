@@ -24,6 +24,9 @@ void Engine::ResetPerDocumentState() {
     transformPreview_ = {};
     cloneTool_.Reset();
     recolorTool_.ClearSession();
+    // Layer ids start again in the next document: a session must not carry
+    // over onto a layer that merely shares its id.
+    puppetWarp_.ResetSession();
     pendingEffectPreviews_.clear();
     ResetTileLayersFromDocument();
     ResetGenerations();

@@ -40,6 +40,7 @@
 #include "engine/LiveStrokeSession.h"
 #include "engine/MirrorTool.h"
 #include "engine/MoveSelectionTool.h"
+#include "engine/PuppetWarpTool.h"
 #include "engine/RecolorTool.h"
 #include "engine/SelectionOps.h"
 #include "engine/StrokeCache.h"
@@ -81,8 +82,10 @@ struct StrokeState;
 // strokes), Engine.PixelTools.cpp (strokes of the pixel tools),
 // Engine.Symmetry.cpp and Engine.Draw.cpp (whole strokes and primitives),
 // Engine.Transform.cpp and Engine.TransformPreview.cpp (layer transforms,
-// moves and the transform preview). The clone stamp and the recolor tool are
-// objects of their own (CloneTool, RecolorTool) the engine owns.
+// moves and the transform preview), Engine.PuppetWarp.cpp. The clone stamp,
+// the recolor tool, the move-selection tool and the puppet warp are objects
+// of their own (CloneTool, RecolorTool, MoveSelectionTool, PuppetWarpTool)
+// the engine owns.
 class Engine {
 public:
     using LayerIdSet = std::unordered_set<uint64_t>;
@@ -462,6 +465,15 @@ public:
     // The move-selection tool of this document.
     MoveSelectionTool& MoveSelection() { return moveSelection_; }
     const MoveSelectionTool& MoveSelection() const { return moveSelection_; }
+
+    // ---- Puppet warp ----
+    // The puppet-warp tool of this document (the canvas drives its session).
+    PuppetWarpTool& PuppetWarp() { return puppetWarp_; }
+    const PuppetWarpTool& PuppetWarp() const { return puppetWarp_; }
+    // Commits the session without ending it; on Ok the tile mirror catches
+    // up, the topology generation moves and "puppet_warp_committed" is
+    // raised.
+    PuppetWarpStatus CommitPuppetWarp();
 
     // ---- Clipboard layers ----
     struct ClipboardRegion {
@@ -926,6 +938,7 @@ private:
     std::vector<std::pair<uint64_t, EffectStack>> pendingEffectPreviews_;
     FormatServices formats_;
     MoveSelectionTool moveSelection_{*this};
+    PuppetWarpTool puppetWarp_{*this};
 };
 
 }  // namespace zamo

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 
 #include "brush/BrushStyle.h"
 #include "core/Errors.h"
 #include "core/Guid.h"
 #include "core/Unicode.h"
+#include "io/abr/AbrMap.h"
 #include "shell/BrushCardDefaults.h"
 #include "shell/BrushCatalog.h"
+#include "shell/FileCommandHost.h"
 #include "shell/I18nService.h"
 #include "shell/IUiDispatcher.h"
 #include "shell/MainViewModel.h"
@@ -24,11 +27,13 @@ int64_t NowUnixMs() {
         .count();
 }
 
-std::string NewCustomId() {
+std::string NewId(std::string_view prefix) {
     std::string hex = Guid::NewGuid().ToString();
     std::erase(hex, '-');
-    return "custom-" + hex;
+    return std::string(prefix) + ToLowerInvariant(hex);
 }
+
+std::string NewCustomId() { return NewId("custom-"); }
 
 // The ten sections side by side: the captured tip's, the stored tip's and
 // the current card's.
@@ -250,12 +255,14 @@ CustomBrushData* BrushCardsViewModel::FindEntry(const std::string& id) {
     return it == customBrushes_.end() ? nullptr : &*it;
 }
 
-void BrushCardsViewModel::SaveBrushLibrary() {
-    if (!storage_) return;
+bool BrushCardsViewModel::SaveBrushLibrary() {
+    if (!storage_) return true;
     try {
         storage_->Save({customBrushes_, std::vector<std::string>(pinnedIds_.begin(), pinnedIds_.end())});
+        return true;
     } catch (const std::exception& error) {
         Status("Code.Status.CouldNotSaveTheBrushLibrary0", error.what());
+        return false;
     }
 }
 
@@ -418,6 +425,128 @@ void BrushCardsViewModel::MoveCustomBrush(BrushCardViewModel* card, int offset) 
     OnPropertyChanged("BrushCards");
     SaveBrushLibrary();
     ApplyBrushFilter();
+}
+
+// Brush set import.
+
+std::string BrushCardsViewModel::BrushSetName(std::string_view fileName) {
+    const std::string stem = std::filesystem::path(std::string(fileName)).stem().string();
+    // A file named ".abr" has the stem ".abr" to the standard library; it has no base name.
+    const std::string base =
+        stem == std::filesystem::path(std::string(fileName)).filename().string() && !stem.empty() && stem.front() == '.'
+            ? std::string()
+            : stem;
+    return IsNullOrWhiteSpace(base) ? "Imported Brushes" : base;
+}
+
+std::string BrushCardsViewModel::UniqueBrushName(std::string_view requested) const {
+    std::string base(Trim(requested));
+    if (base.empty()) base = "Imported Brush";
+    const auto taken = [this](const std::string& candidate) {
+        return std::any_of(brushCards_.begin(), brushCards_.end(),
+                           [&](const auto& card) { return EqualsIgnoreCase(card->DisplayName(), candidate); });
+    };
+    std::string candidate = base;
+    for (int n = 2; taken(candidate); ++n) candidate = base + " (" + std::to_string(n) + ")";
+    return candidate;
+}
+
+std::string BrushCardsViewModel::BuildImportedBrushDescription(const BrushPreset& preset,
+                                                               const std::string& fileName) const {
+    std::string source = fileName;
+    for (const std::string& folder : preset.Folder) source += " \u203A " + folder;
+    const std::string arguments[] = {source};
+    return i18n_.GetString("Ui.ImportedBrushDescription0", arguments);
+}
+
+int BrushCardsViewModel::AddImportedBrushes(const abr::AbrImport& import, const std::string& fileName) {
+    if (import.Presets.empty()) {
+        Status("Code.Status.NoBrushesFoundIn0", fileName);
+        return 0;
+    }
+    const int64_t now = NowUnixMs();
+    for (const BrushPreset& preset : import.Presets) {
+        CustomBrushData entry;
+        entry.Id = NewId("abr-");
+        entry.DisplayName = entry.Title = UniqueBrushName(preset.Name);
+        entry.Description = BuildImportedBrushDescription(preset, fileName);
+        entry.Style = preset.Style;
+        entry.Tip = std::make_shared<BrushTip>(preset.Tip);
+        entry.Folder = preset.Folder;
+        entry.Builtin = preset.Builtin;
+        entry.CreatedUnixMs = entry.ModifiedUnixMs = now;
+        customBrushes_.push_back(entry);
+        AddCustomCard(CreateBrushCard(BuildCustomBrushCard(entry)));
+    }
+    const bool saved = SaveBrushLibrary();
+    ApplyBrushFilter();
+    const auto count = static_cast<int>(import.Presets.size());
+    const size_t warnings = import.Warnings.size();
+    std::string warningPart;
+    if (warnings == 1) {
+        warningPart = i18n_.GetString("Code.Status.1Warning");
+    } else if (warnings > 1) {
+        const std::string arguments[] = {std::to_string(warnings)};
+        warningPart = i18n_.GetString("Code.Status.0Warnings", arguments);
+    }
+    // A failed save has said so; the brushes stay for the session.
+    if (!saved) return count;
+    if (count == 1) {
+        const std::string arguments[] = {fileName, warningPart};
+        owner_.SetStatusMessage(i18n_.GetString("Code.Status.Imported1BrushFrom01", arguments));
+    } else {
+        const std::string arguments[] = {std::to_string(count), fileName, warningPart};
+        owner_.SetStatusMessage(i18n_.GetString("Code.Status.Imported0BrushesFrom12", arguments));
+    }
+    return count;
+}
+
+namespace {
+
+// The reading errors an import reports instead of ending the command.
+template <typename F>
+bool ReportingReadErrors(F&& read, const std::function<void(const std::string&)>& report) {
+    try {
+        read();
+        return true;
+    } catch (const IoError& error) {
+        report(error.what());
+    } catch (const FormatError& error) {
+        report(error.what());
+    } catch (const ZamoException& error) {
+        report(error.what());
+    }
+    return false;
+}
+
+}  // namespace
+
+int BrushCardsViewModel::ImportBrushSetFromPath(const std::string& path) {
+    int added = 0;
+    const std::string fileName = std::filesystem::path(path).filename().string();
+    ReportingReadErrors(
+        [&] {
+            const abr::AbrImport import = abr::ImportAbr(path, BrushSetName(fileName));
+            added = AddImportedBrushes(import, fileName);
+        },
+        [this](const std::string& message) { Status("Code.Status.BrushSetCouldNotBeRead0", message); });
+    return added;
+}
+
+Task<> BrushCardsViewModel::ImportBrushes() {
+    IFileCommandHost* host = owner_.FileCommandHost();
+    if (!host || !host->HasStorageProvider()) {
+        owner_.SetStatusMessage(i18n_.GetString("Code.Status.BrushImportNeedsAFilePickerInThisEnvironment"));
+        co_return;
+    }
+    OpenPickerRequest request;
+    request.Title = i18n_.GetString("Ui.ImportBrushesAbrKpp");
+    request.FileTypes = {FileTypeFilter{"Photoshop Brushes", {"*.abr"}}};
+    request.AllowMultiple = false;
+    const std::shared_ptr<bool> alive = alive_;
+    const std::vector<std::string> picked = co_await host->PickOpenFiles(std::move(request));
+    if (!*alive || picked.empty()) co_return;
+    ImportBrushSetFromPath(picked.front());
 }
 
 }  // namespace zamo

@@ -19,6 +19,10 @@ namespace zamo {
 
 class I18nService;
 class MainViewModel;
+struct BrushPreset;
+namespace abr {
+struct AbrImport;
+}
 
 // The brush cards of the brushes panel: the built-in cards then the user's
 // custom brushes, the search and category filter (pinned cards first), and
@@ -75,6 +79,20 @@ public:
 
     RelayCommand<>& SaveCurrentBrushAsCommand() { return saveAs_; }
 
+    // Brush sets (.abr): every preset of the file becomes a custom brush with
+    // a unique name and its own card; the library is saved once. Import
+    // picks the file through the file host; the path form is for drops.
+    // Both return or report the number of brushes added.
+    Task<> ImportBrushes();
+    int ImportBrushSetFromPath(const std::string& path);
+    int AddImportedBrushes(const abr::AbrImport& import, const std::string& fileName);
+    // The requested name trimmed (or "Imported Brush"), with " (2)", " (3)"…
+    // while any card already has it, letters compared without case.
+    std::string UniqueBrushName(std::string_view requested) const;
+    std::string BuildImportedBrushDescription(const BrushPreset& preset, const std::string& fileName) const;
+    // The file name without its extension, or "Imported Brushes" when blank.
+    static std::string BrushSetName(std::string_view fileName);
+
     // Where the card and brush previews are rendered; none draws none.
     void SetPreviewCache(std::shared_ptr<BrushPreviewCache> previews);
     const std::shared_ptr<BrushPreviewCache>& PreviewCache() const { return previews_; }
@@ -97,7 +115,7 @@ private:
     BrushLibraryStorage::CustomBrushData* FindEntry(const std::string& id);
     // Writes the library; a failure is reported in the status line (the
     // change stays in the session and is written with the next one).
-    void SaveBrushLibrary();
+    bool SaveBrushLibrary();
     void Status(std::string_view key, const std::string& argument);
     void ShowSelectedPreview(BrushPreviewImagePtr image);
     // The current-brush picture once the settings changes in hand are in.

@@ -7,6 +7,8 @@
 
 namespace zamo {
 
+class MainViewModel;
+
 // The prompts of the brush library: the desktop shows its dialogs, tests
 // answer with scripted ones.
 class IBrushDialogHost {
@@ -15,6 +17,9 @@ public:
     // The "Save Brush" prompt over `model`; completes once it closes, with
     // the outcome in the model.
     virtual Task<bool> AskBrushName(std::shared_ptr<BrushNameDialogModel> model) = 0;
+    // The brush tip and dynamics editor over the view model's dynamics
+    // session (not modal); completes once the editor closes.
+    virtual Task<> ShowBrushDynamics(MainViewModel& viewModel) = 0;
 };
 
 }  // namespace zamo

@@ -214,6 +214,7 @@ void MainViewModel::OnBrushStyleChanged(zamo::BrushStyle) {
     if (!applyingBrushCard_) {
         brushCardExtras_.reset();
         brushCardId_.reset();
+        LoadImportedDynamics(nullptr);
     }
     PushBrush();
     for (std::string_view name : {"IsSmudgeVisible", "IsAngleVisible", "IsRoundnessVisible"}) OnPropertyChanged(name);
@@ -267,6 +268,8 @@ void MainViewModel::SelectBrushCard(const std::shared_ptr<BrushCardItem>& item) 
     applyingBrushCard_ = false;
     brushCardExtras_ = p;
     brushCardId_ = item->Id();
+    LoadImportedDynamics(p);
+    RebaseDynamicsDialogSession(p);
     SetCurrentTool(ToolKind::Brush);
     PushBrush();
 }

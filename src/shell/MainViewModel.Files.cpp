@@ -8,6 +8,8 @@
 #include "document/DocumentTransforms.h"
 #include "io/DocumentFormats.h"
 #include "shell/AppPreferencesStorage.h"
+#include "shell/BrushCardsViewModel.h"
+#include "shell/DropPaths.h"
 #include "shell/EngineManager.h"
 #include "shell/EngineService.h"
 #include "shell/MainViewModel.h"
@@ -752,6 +754,11 @@ void MainViewModel::StartDocumentFileServices() {
         asking.OnCompleted([asking, finish] { finish(!asking.IsFaulted() && asking.Result()); });
     };
     DroppedFileOpener = [this](const std::string& path) {
+        // A brush set joins the brush library; the import reports its own outcome.
+        if (DropPaths::IsBrushSetDropPath(path)) {
+            Brushes().ImportBrushSetFromPath(path);
+            return true;
+        }
         queuedOpens_.push_back(path);
         if (!drainingOpens_) OpenQueuedFiles();
         return true;

@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "shell/ApplicationDialogHost.h"
+#include "shell/BrushCardsViewModel.h"
+#include "shell/PerformanceCalibrationDialogViewModel.h"
 #include "shell/ToolKinds.h"
 
 namespace zamo {
@@ -60,6 +63,31 @@ ICommand* MainViewModel::FindMenuCommand(std::string_view name) {
     if (name == "SetGridSpacingCommand") return &SetGridSpacingCommand();
     if (name == "SetSnapDistanceCommand") return &SetSnapDistanceCommand();
     return nullptr;
+}
+
+Task<> MainViewModel::ImportBrushes() { return Brushes().ImportBrushes(); }
+
+Task<> MainViewModel::OpenPerformanceCalibrationDialog() {
+    if (!appDialogs_ || !ui_) {
+        SetStatusMessage("Performance calibration requires an active dialog host in this environment");
+        co_return;
+    }
+    const std::shared_ptr<bool> alive = alive_;
+    // Apply has set the policy; the preferences carry it to the next start.
+    // Strokes read the set-points when they begin, so open documents follow
+    // without a recalculation of their own.
+    auto model = std::make_shared<PerformanceCalibrationDialogViewModel>(*ui_, [this, alive] {
+        if (*alive) SaveAppPreferences();
+    });
+    co_await appDialogs_->ShowPerformanceCalibration(model);
+}
+
+Task<> MainViewModel::OpenPressureCurve() {
+    if (!appDialogs_) {
+        SetStatusMessage("Pressure curve needs a dialog host in this environment.");
+        co_return;
+    }
+    co_await appDialogs_->ShowPressureCurve();
 }
 
 }  // namespace zamo

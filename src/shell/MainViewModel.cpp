@@ -32,6 +32,7 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     RegisterSelectionCommands();
     RegisterClipboard();
     RegisterEditCommands();
+    RegisterBrushDynamics();
     RegisterToolboxReadouts();
     RefreshPluginTools();
     brushes_ = std::make_unique<BrushCardsViewModel>(*this, i18n_);

@@ -30,6 +30,7 @@
 #include "shell/EditorCapabilities.h"
 #include "shell/FileCommandHost.h"
 #include "shell/I18nService.h"
+#include "shell/MainViewModel.BrushDynamics.h"
 #include "shell/MainViewModel.Clipboard.h"
 #include "shell/MainViewModel.Dock.h"
 #include "shell/MainViewModel.EditCommands.h"
@@ -84,7 +85,8 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_SVG_PROPERTIES(P)                                                        \
     ZAMO_MAIN_VIEW_MODEL_QUICK_OPTIONS_PROPERTIES(P)                                              \
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_PROPERTIES(P)                                              \
-    ZAMO_MAIN_VIEW_MODEL_SELECTION_PROPERTIES(P)
+    ZAMO_MAIN_VIEW_MODEL_SELECTION_PROPERTIES(P)                                                  \
+    ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_PROPERTIES(P)
 
 // The layer stack and history commands (MainViewModel.Layers.cpp and
 // MainViewModel.History.cpp).
@@ -127,7 +129,8 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_COMMANDS(C)                              \
     ZAMO_MAIN_VIEW_MODEL_SELECTION_COMMANDS(C)                                  \
     ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_COMMANDS(C)                                  \
-    ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)
+    ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C) \
+    ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_COMMANDS(C)
 
 // The per-tool options of the quick options toolbar that no other part of the
 // view model owns; the toolbar's sliders keep them in range.
@@ -142,11 +145,14 @@ class IUiDispatcher;
     P(double, GradientOpacity, 100.0, NoHook, NoAction)
 
 // The menu bar's own commands (MainViewModel.Menus.cpp).
-#define ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                   \
-    C(RelayCommand<std::string>, SwitchLanguageCommand, SwitchLanguage, nullptr) \
-    /* The menus' names for the layer stack's own commands. */                   \
-    C(RelayCommand<>, NewLayerCommand, NewLayer, nullptr)                        \
-    C(RelayCommand<>, FlattenLayersCommand, FlattenLayers, nullptr)
+#define ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                                                 \
+    C(RelayCommand<std::string>, SwitchLanguageCommand, SwitchLanguage, nullptr)                               \
+    /* The menus' names for the layer stack's own commands. */                                                 \
+    C(RelayCommand<>, NewLayerCommand, NewLayer, nullptr)                                                      \
+    C(RelayCommand<>, FlattenLayersCommand, FlattenLayers, nullptr)                                            \
+    C(AsyncRelayCommand<>, ImportBrushesCommand, ImportBrushes, nullptr)                                       \
+    C(AsyncRelayCommand<>, OpenPerformanceCalibrationDialogCommand, OpenPerformanceCalibrationDialog, nullptr) \
+    C(AsyncRelayCommand<>, OpenPressureCurveCommand, OpenPressureCurve, nullptr)
 
 // The document file commands (MainViewModel.Files.cpp).
 #define ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                               \
@@ -179,6 +185,7 @@ class IUiDispatcher;
     C(AsyncRelayCommand<>, ClearRecentFilesCommand, ClearRecentFiles, nullptr)
 
 class ICommand;
+class IApplicationDialogHost;
 class BrushCardsViewModel;
 
 // The hub of the user interface: the state and the commands that every view
@@ -315,6 +322,8 @@ public:
     // ---- Document files: open, save, close, autosave, recovery drafts ----
     // The pickers and prompts of this platform; none leaves the commands
     // without them (they report it and take the safe answer).
+    void SetApplicationDialogHost(IApplicationDialogHost* host) { appDialogs_ = host; }
+    IApplicationDialogHost* ApplicationDialogHost() const { return appDialogs_; }
     void SetFileCommandHost(IFileCommandHost* host) { fileHost_ = host; }
     IFileCommandHost* FileCommandHost() const { return fileHost_; }
     // What this host allows; the accessors read one flag each.
@@ -1158,6 +1167,7 @@ private:
     Task<std::optional<SaveOutcome>> ConfirmConversionLossesAsync(EngineService& service, std::string path,
                                                                   std::string label);
     IFileCommandHost* fileHost_ = nullptr;
+    IApplicationDialogHost* appDialogs_ = nullptr;
     bool fileOperationBusy_ = false;
     std::set<std::string> overwritePromptSuppressed_;  // lower-case paths
     std::unique_ptr<AutoSaveTimer> autoSave_;
@@ -1350,10 +1360,19 @@ private:
     // ---- Fill, clear and repeated transforms ----
     ZAMO_MAIN_VIEW_MODEL_EDIT_MEMBERS
 
+    // ---- Brush dynamics editing ----
+    ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_MEMBERS
+
     // ---- Menu bar and quick options: the flags and texts they read by name ----
     void RegisterMenuReadouts();
     void NewLayer() { AddLayer(); }
     void FlattenLayers() { FlattenImage(); }
+    // Brush sets go into the brush library (BrushCardsViewModel).
+    Task<> ImportBrushes();
+    // Measures the stroke rendering speed and sets the deferred-preview set-points.
+    Task<> OpenPerformanceCalibrationDialog();
+    // The pen-pressure curve editor; its outcome is not applied to strokes yet.
+    Task<> OpenPressureCurve();
     // Commands the menus reach by name that live outside the command table.
     ICommand* FindMenuCommand(std::string_view name);
     ScopedSubscription quickOptionsToolSubscription_;

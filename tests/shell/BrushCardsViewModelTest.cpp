@@ -36,6 +36,11 @@ public:
         }
         return TaskSource<bool>::FromResult(model->Confirmed);
     }
+    int DynamicsShown = 0;
+    Task<> ShowBrushDynamics(MainViewModel&) override {
+        ++DynamicsShown;
+        co_return;
+    }
 };
 
 class BrushCardsViewModelTest : public ::testing::Test {

@@ -1,5 +1,7 @@
 #include "app/panels/BrushNameDialog.h"
 
+#include "app/panels/BrushDynamicsDialog.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -114,6 +116,21 @@ Task<bool> QtBrushDialogHost::AskBrushName(std::shared_ptr<BrushNameDialogModel>
     });
     host_.ShowDialogAsync(dialog);
     return source.GetTask();
+}
+
+Task<> QtBrushDialogHost::ShowBrushDynamics(MainViewModel& viewModel) {
+    TaskSource<bool> source;
+    auto* view = new BrushDynamicsDialogView(&viewModel);
+    auto* dialog = new EditorDialog(view, Text("Ui.BrushTipDynamicsEditor"), 520, 420, false, false, this);
+    dialog->setObjectName(QStringLiteral("BrushDynamicsDialog"));
+    connect(view, &EditorDialogView::CloseRequested, dialog, &EditorDialog::Close);
+    connect(dialog, &EditorDialog::Closed, this, [source, view, dialog]() mutable {
+        view->deleteLater();
+        dialog->deleteLater();
+        source.SetResult(true);
+    });
+    host_.ShowDialogAsync(dialog);
+    co_await source.GetTask();
 }
 
 }  // namespace zamo

@@ -20,10 +20,11 @@
 
 #include "app/ViewModelBinding.h"
 #include "app/panels/BrushSettingsSection.h"
+#include "app/panels/PanelControls.h"
 #include "core/Errors.h"
 #include "shell/BrushCardTexts.h"
-#include "shell/BrushCatalog.h"
 #include "shell/BrushCardsViewModel.h"
+#include "shell/BrushCatalog.h"
 
 namespace zamo {
 
@@ -102,6 +103,16 @@ BrushesPanel::BrushesPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(
     brushPreview_->setFixedHeight(50);
     brushPreview_->setAlignment(Qt::AlignCenter);
     column->addWidget(brushPreview_);
+    panel::FollowKey(brushPreview_, "Ui.ClickToOpenBrushDynamicsEditor", panel::KeyedText::ToolTip);
+
+    auto* dynamics = new QPushButton(content);
+    dynamics->setObjectName(QStringLiteral("EditDynamicsButton"));
+    dynamics->setIcon(QIcon(QStringLiteral(":/Assets/Icons/vector_gear.svg")));
+    dynamics->setIconSize(QSize(12, 12));
+    panel::SetPixelSize(dynamics, 11);
+    panel::FollowKey(dynamics, "Ui.EditDynamicsCurves");
+    Binding::BindCommand(dynamics, viewModel_, "OpenBrushDynamicsCommand");
+    column->addWidget(dynamics);
 
     palette_ = new QWidget(content);
     palette_->setObjectName(QStringLiteral("BrushPaletteHost"));

@@ -84,11 +84,17 @@ NavigatorPanel::NavigatorPanel(NavigatorZoomBinding binding, QWidget* parent)
 }
 
 void NavigatorPanel::setThumbnail(QWidget* thumbnail) {
-    if (thumbnail_) layout_->removeWidget(thumbnail_);
+    if (thumbnail_) {
+        layout_->removeWidget(thumbnail_);
+    } else if (QLayoutItem* first = layout_->itemAt(0); first && first->spacerItem()) {
+        delete layout_->takeAt(0);  // the stretch gives way to the thumbnail
+    }
     thumbnail_ = thumbnail;
-    if (!thumbnail) return;
+    if (!thumbnail) {
+        layout_->insertStretch(0, 1);
+        return;
+    }
     thumbnail->setObjectName(QStringLiteral("Thumbnail"));
-    layout_->removeItem(layout_->itemAt(0));  // the stretch gives way to the thumbnail
     layout_->insertWidget(0, thumbnail, 1);
 }
 

@@ -230,6 +230,8 @@ private:
                     ParseSampleSection(payload);
                 } else if (tag == "desc") {
                     ParseDescriptorSection(payload);
+                } else if (tag == "patt") {
+                    ParsePatternSection(payload);
                 } else if (tag == "phry") {
                     hierarchy_.clear();
                     ParseHierarchyTokens(payload);
@@ -244,6 +246,20 @@ private:
         }
         ApplyHierarchy();
         if (data_.Samples.empty() && data_.Presets.empty()) NothingReadable("no samples or presets parsed");
+    }
+
+    // A failure inside one section loses that section's patterns only.
+    void ParsePatternSection(Reader& r) {
+        int64_t used = 0;
+        std::vector<AbrPattern> patterns;
+        try {
+            patterns = AbrPatternBlock::DecodeBlock(r.Data, budget_, used);
+        } catch (const Exception& error) {
+            Warn(std::string("Embedded patterns unreadable: ") + error.what());
+            return;
+        }
+        Spend(static_cast<uint64_t>(used));
+        for (AbrPattern& pattern : patterns) data_.Patterns.push_back(std::move(pattern));
     }
 
     void ParseSampleSection(Reader& r) {

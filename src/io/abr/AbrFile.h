@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "io/abr/AbrPatternBlock.h"
 #include "io/psd/PsdDescriptor.h"
 
 namespace zamo::abr {
@@ -62,6 +63,8 @@ struct AbrFileData {
     std::vector<AbrLegacyBrush> LegacyBrushes;
     std::vector<AbrSample> Samples;
     std::vector<AbrPreset> Presets;
+    // The textures of the "patt" sections, in file order.
+    std::vector<AbrPattern> Patterns;
     // One per preset, "" at the top level; empty when the file has no
     // hierarchy.
     std::vector<std::string> GroupPaths;

@@ -1,6 +1,7 @@
 #include "io/abr/AbrTipRaster.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace zamo::abr::AbrTipRaster {
@@ -29,7 +30,105 @@ AbrSampleTile Damaged(std::vector<std::string>& warnings) {
     return AbrSampleTile{{0}, 1, 1, 1};
 }
 
+// A channel as values 0..1, or nothing when it is absent, 1-bit or short.
+std::optional<std::vector<float>> UnitPlane(const AbrPattern& pattern, size_t channel) {
+    if (channel >= pattern.Channels.size()) return std::nullopt;
+    const std::vector<uint8_t>& data = pattern.Channels[channel];
+    const size_t pixels = static_cast<size_t>(pattern.Width) * static_cast<size_t>(pattern.Height);
+    std::vector<float> plane(pixels);
+    switch (pattern.Depth) {
+        case 8:
+            if (data.size() < pixels) return std::nullopt;
+            for (size_t i = 0; i < pixels; ++i) plane[i] = data[i] / 255.0f;
+            return plane;
+        case 16:
+            if (data.size() < pixels * 2) return std::nullopt;
+            for (size_t i = 0; i < pixels; ++i)
+                plane[i] = static_cast<float>(uint32_t{data[2 * i]} << 8 | data[2 * i + 1]) / 65535.0f;
+            return plane;
+        case 32:
+            if (data.size() < pixels * 4) return std::nullopt;
+            for (size_t i = 0; i < pixels; ++i) {
+                const uint32_t bits = uint32_t{data[4 * i]} << 24 | uint32_t{data[4 * i + 1]} << 16 |
+                                      uint32_t{data[4 * i + 2]} << 8 | data[4 * i + 3];
+                const float value = std::bit_cast<float>(bits);
+                plane[i] = std::isfinite(value) && value > 0 ? std::min(value, 1.0f) : 0.0f;
+            }
+            return plane;
+        default: return std::nullopt;
+    }
+}
+
+// The plane area-averaged down to fit the cap, or as it is when it fits.
+std::vector<float> Fit(int32_t width, int32_t height, std::vector<float> plane, int32_t cap, int32_t& fittedWidth,
+                       int32_t& fittedHeight) {
+    const auto [w, h] = FitSize(width, height, cap);
+    fittedWidth = w;
+    fittedHeight = h;
+    if (w == width && h == height) return plane;
+    std::vector<float> fitted(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int64_t r = 0; r < h; ++r) {
+        const auto [top, bottom] = Span(r, height, h);
+        for (int64_t k = 0; k < w; ++k) {
+            const auto [left, right] = Span(k, width, w);
+            double sum = 0;
+            for (int64_t y = top; y < bottom; ++y)
+                for (int64_t x = left; x < right; ++x) sum += plane[static_cast<size_t>(y * width + x)];
+            fitted[static_cast<size_t>(r * w + k)] =
+                static_cast<float>(sum / static_cast<double>((bottom - top) * (right - left)));
+        }
+    }
+    return fitted;
+}
+
 }  // namespace
+
+std::optional<BrushPattern> PatternTile(const AbrPattern& pattern) {
+    const int64_t pixels = int64_t{pattern.Width} * pattern.Height;
+    if (pattern.Width <= 0 || pattern.Height <= 0 || pixels > MaxPixels || pattern.Channels.empty())
+        return std::nullopt;
+    std::vector<float> grey(static_cast<size_t>(pixels));
+    switch (pattern.Mode) {
+        case 2: {
+            if (!pattern.Palette) return std::nullopt;
+            const std::vector<uint8_t>& index = pattern.Channels[0];
+            const std::vector<uint8_t>& palette = *pattern.Palette;
+            const auto entry = [&](size_t at) { return at < palette.size() ? palette[at] / 255.0f : 0.0f; };
+            for (size_t i = 0; i < grey.size(); ++i) {
+                const size_t at = 3 * size_t{i < index.size() ? index[i] : uint8_t{0}};
+                grey[i] = 0.299f * entry(at) + 0.587f * entry(at + 1) + 0.114f * entry(at + 2);
+            }
+            break;
+        }
+        case 3: {
+            const auto r = UnitPlane(pattern, 0), g = UnitPlane(pattern, 1), b = UnitPlane(pattern, 2);
+            if (!r || !g || !b) return std::nullopt;
+            for (size_t i = 0; i < grey.size(); ++i) grey[i] = 0.299f * (*r)[i] + 0.587f * (*g)[i] + 0.114f * (*b)[i];
+            break;
+        }
+        case 4: {
+            const auto c = UnitPlane(pattern, 0), k = UnitPlane(pattern, 3);
+            if (!c || !k) return std::nullopt;
+            for (size_t i = 0; i < grey.size(); ++i) grey[i] = std::clamp((*c)[i] * (*k)[i], 0.0f, 1.0f);
+            break;
+        }
+        default: {
+            auto plane = UnitPlane(pattern, 0);
+            if (!plane) return std::nullopt;
+            grey = std::move(*plane);
+            break;
+        }
+    }
+    int32_t w = 0, h = 0;
+    const std::vector<float> fitted = Fit(pattern.Width, pattern.Height, std::move(grey), TextureCap, w, h);
+    BrushPattern tile;
+    tile.Kind = 1;
+    tile.Width = w;
+    tile.Height = h;
+    tile.Pixels.resize(fitted.size());
+    for (size_t i = 0; i < fitted.size(); ++i) tile.Pixels[i] = ToUnitByte(fitted[i]);
+    return tile;
+}
 
 std::pair<int32_t, int32_t> FitSize(int32_t width, int32_t height, int32_t cap) {
     if (width <= cap && height <= cap) return {width, height};

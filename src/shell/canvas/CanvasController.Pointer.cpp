@@ -135,6 +135,7 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
             break;
         case ToolKind::Move: BeginMovePress(*point); break;
         case ToolKind::Transform: PressTransform(e); break;
+        case ToolKind::PuppetWarp: HandlePuppetWarpPress(*point); break;
         case ToolKind::CloneStamp: PressClone(e, *point, pressure); return true;
         case ToolKind::Recolor: PressRecolor(e, *point); return true;
         case ToolKind::RedEyeRemoval:
@@ -237,6 +238,10 @@ bool CanvasController::OnPointerMoved(const PointerInput& e) {
     if (MoveSelectionGesture(point)) return true;
     if (transformDragging_) {
         UpdateTransformDrag(e.Position, e.Modifiers);
+        return true;
+    }
+    if (puppetWarpDragging_) {
+        UpdatePuppetWarpDrag(e.Position);
         return true;
     }
     if (tool_ == ToolKind::Move || tool_ == ToolKind::Transform) return false;
@@ -408,6 +413,14 @@ bool CanvasController::OnPointerReleased(const PointerInput& e) {
         return true;
     }
     if (!leftDown && ReleaseSelectionGesture(e)) return true;
+    if (puppetWarpDragging_ && !leftDown) {
+        puppetWarpDragging_ = false;
+        puppetWarpDragIndex_ = -1;
+        isDrawing_ = false;
+        CommitPuppetWarpGesture();
+        Repaint();
+        return true;
+    }
     if (isDrawing_ && !leftDown) {
         EndStrokeGesture();
         return true;

@@ -209,6 +209,14 @@ void CanvasController::OnPointerCaptureLost() {
     }
     // A transform drag that lost its grab goes back to rest, pixels and all.
     if (transformDragging_) ResetTransform();
+    // A pin drag ends where it stood, committed as a release would.
+    if (puppetWarpDragging_) {
+        puppetWarpDragging_ = false;
+        puppetWarpDragIndex_ = -1;
+        isDrawing_ = false;
+        CommitPuppetWarpGesture();
+        Repaint();
+    }
 }
 
 void CanvasController::StepMarchingAnts() {

@@ -60,6 +60,7 @@ void CanvasController::SetEngine(EngineService* engine) {
     // pixels of a transform in progress.
     CancelMoveGesture();
     CancelToolStroke();
+    ClearPuppetWarp();
     if (transformActive_) {
         ResetTransform();
         transformActive_ = false;
@@ -176,6 +177,7 @@ void CanvasController::SetTool(ToolKind tool) {
     else
         ClearPerspectiveCrop();
     if (tool_ == ToolKind::Transform) InitializeTransformSession();
+    if (tool_ != ToolKind::PuppetWarp) ClearPuppetWarp();
     UpdateCursorForToolCompatibility();
     Repaint();
 }

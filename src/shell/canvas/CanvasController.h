@@ -12,6 +12,7 @@
 #include "document/FreeTransformParams.h"
 #include "document/Rgba.h"
 #include "document/VectorShape.h"
+#include "engine/PuppetWarpTool.h"
 #include "engine/SelectionOps.h"
 #include "shell/IUiDispatcher.h"
 #include "shell/ToolKinds.h"
@@ -291,6 +292,25 @@ public:
     // Back to rest with the session still open.
     void ResetTransform();
 
+    // ---- Puppet warp (CanvasController.PuppetWarp.cpp) ----
+
+    // A press with the PuppetWarp tool opens the engine's session on the
+    // active layer (the selection is the region warped), then grabs the pin
+    // under the pointer or drops a new one; a drag moves the pin with a live
+    // preview and the release commits the gesture as one "Puppet Warp" entry.
+    // Leaving the tool, or a document switch, ends the session.
+    bool IsPuppetWarpDragging() const { return puppetWarpDragging_; }
+    // The nearest pin (its target) within 6 screen pixels of the document
+    // point, the later at equal distance; -1 for none.
+    int32_t HitTestPuppetWarpPin(float canvasX, float canvasY) const;
+    // The mesh and the pins on screen (control units), at the pins' targets.
+    struct PuppetWarpOverlayGeometry {
+        std::vector<PointD> Pins;
+        std::vector<std::pair<PointD, PointD>> MeshEdges;
+    };
+    std::optional<PuppetWarpOverlayGeometry> PuppetWarpOverlay() const;
+    static constexpr double PuppetWarpHandleHalfPx = 6;
+
     // ---- Shape tools (CanvasController.Clone.cpp) ----
 
     // The box of the shape drag in progress, as the release would commit it.
@@ -370,6 +390,16 @@ private:
     bool CancelToolStroke();
     void CommitShape();
     std::optional<ShapeBox> CurrentShapeBox() const;
+    // The puppet-warp press, drag, the commit at the release and the end of
+    // the session.
+    void HandlePuppetWarpPress(PointF point);
+    void UpdatePuppetWarpDrag(PointD screen);
+    void CommitPuppetWarpGesture();
+    void ClearPuppetWarp();
+    // The session layer's whole-pixel offset, where its pixels lie on the
+    // canvas; (0, 0) without a session.
+    std::pair<float, float> PuppetWarpLayerOffset() const;
+    void ShowPuppetWarpRefusal(PuppetWarpStatus status);
 
     IUiDispatcher& ui_;
     const ICanvasClock& clock_;
@@ -451,6 +481,10 @@ private:
     PointD transformDragStart_;
     float dragInitialTx_ = 0, dragInitialTy_ = 0, dragInitialScaleX_ = 1, dragInitialScaleY_ = 1, dragInitialAngle_ = 0;
     double dragInitialDist_ = 1, dragInitialPointerAngle_ = 0;
+
+    // Puppet warp: the pin being dragged.
+    bool puppetWarpDragging_ = false;
+    int32_t puppetWarpDragIndex_ = -1;
 };
 
 }  // namespace zamo

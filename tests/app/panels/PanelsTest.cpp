@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -87,6 +88,27 @@ TEST_F(PanelsTest, NavigatorSliderIsLogarithmicAndThePercentBoxCommits) {
     QCoreApplication::sendEvent(panel.percentBox(), &out);
     EXPECT_EQ(state.zoom, 1.5);
     EXPECT_EQ(panel.percentBox()->text(), "150%");
+}
+
+TEST_F(PanelsTest, NavigatorThumbnailTakesTheStretchsPlaceAndKeepsTheZoomBar) {
+    NavigatorPanel panel(NavigatorZoomBinding{});
+    auto* layout = panel.layout();
+    ASSERT_EQ(layout->count(), 2);
+    ASSERT_NE(layout->itemAt(0)->spacerItem(), nullptr);
+    auto* first = new QLabel(&panel);
+    panel.setThumbnail(first);
+    ASSERT_EQ(layout->count(), 2);
+    EXPECT_EQ(layout->itemAt(0)->widget(), first);
+    // A second thumbnail replaces the first; the zoom bar stays below.
+    auto* second = new QLabel(&panel);
+    panel.setThumbnail(second);
+    ASSERT_EQ(layout->count(), 2);
+    EXPECT_EQ(layout->itemAt(0)->widget(), second);
+    EXPECT_NE(layout->itemAt(1)->layout(), nullptr);
+    panel.setThumbnail(nullptr);
+    ASSERT_EQ(layout->count(), 2);
+    EXPECT_NE(layout->itemAt(0)->spacerItem(), nullptr);
+    EXPECT_NE(layout->itemAt(1)->layout(), nullptr);
 }
 
 TEST_F(PanelsTest, PathsAndSlicesPanelsFollowTheViewModel) {

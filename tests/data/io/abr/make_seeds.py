@@ -35,3 +35,36 @@ desc = (u32(16) + uni("") + key("null") + u32(1) + key("Brsh") + b"VlLs" + u32(1
 def section(tag, payload): return b"8BIM" + tag + u32(len(payload)) + payload
 modern = u16(6) + u16(1) + section(b"samp", entry + u32(0)) + section(b"desc", desc)
 open("modern-v6.abr", "wb").write(modern)
+
+# A version 10 set with an embedded RGB pattern that a textured preset uses,
+# a dual brush and tool options.
+def pattern_record(width, height):
+    planes = b""
+    for c in range(4):  # three colour slots and an alpha slot
+        plane = bytes(((x + y) * (c + 3)) & 255 for y in range(height) for x in range(width))
+        planes += u32(1) + u32(23 + len(plane)) + u32(8) + u32(0) + u32(0) + u32(height) + u32(width)
+        planes += u16(8) + b"\x00" + plane
+    vmal = u32(0) + u32(0) + u32(height) + u32(width) + u32(4) + planes
+    rec = u32(1) + u32(3) + u32(0) + uni("Paper") + bytes([3]) + b"p-1" + u32(3) + u32(len(vmal)) + vmal
+    return u32(len(rec)) + rec + bytes(-len(rec) % 4)
+def untf(k, v): return key(k) + b"UntF" + b"#Prc" + struct.pack(">d", v)
+def doub(k, v): return key(k) + b"doub" + struct.pack(">d", v)
+def bool_(k, v): return key(k) + b"bool" + bytes([1 if v else 0])
+def text(k, v): return key(k) + b"TEXT" + uni(v)
+def enum(k, t, v): return key(k) + b"enum" + key(t) + key(v)
+def obj(k, cls, items): return key(k) + b"Objc" + uni("") + key(cls) + u32(len(items)) + b"".join(items)
+preset_items = [
+    text("Nm  ", "Textured"),
+    obj("Brsh", "computedBrush", [doub("Dmtr", 40), untf("Hrdn", 80), untf("Spcn", 30)]),
+    bool_("useTexture", True),
+    obj("Txtr", "Ptrn", [text("Nm  ", "Paper"), text("Idnt", "p-1")]),
+    enum("textureBlendMode", "BlnM", "Mltp"),
+    obj("dualBrush", "dualBrush", [bool_("useDualBrush", True), obj("Brsh", "computedBrush", [doub("Dmtr", 12)])]),
+    bool_("useTipDynamics", True),
+    obj("szVr", "brVr", [doub("bVTy", 2), untf("jitter", 25)]),
+    obj("toolOptions", "brushPreset", [untf("Opct", 80), enum("Md  ", "BlnM", "Mltp")]),
+]
+desc10 = (u32(16) + uni("") + key("null") + u32(1) + key("Brsh") + b"VlLs" + u32(1) + b"Objc" + uni("") +
+          key("brushPreset") + u32(len(preset_items)) + b"".join(preset_items))
+modern10 = u16(10) + u16(2) + section(b"patt", pattern_record(16, 8) + u32(0)) + section(b"desc", desc10)
+open("modern-v10-patterns.abr", "wb").write(modern10)

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+
+#include <QObject>
+
+#include "app/EditorDialogView.h"
+#include "shell/ApplicationDialogHost.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+
+namespace zamo {
+
+class IEditorDialogHost;
+class MainViewModel;
+class PerformanceCalibrationDialogViewModel;
+
+// "Canvas Performance Calibration": runs the hardware benchmark, shows the
+// detected tier and set-points, and lets the user adjust the two set-points
+// that Apply & Save stores.
+class PerformanceCalibrationDialogView : public EditorDialogView {
+    Q_OBJECT
+public:
+    explicit PerformanceCalibrationDialogView(std::shared_ptr<PerformanceCalibrationDialogViewModel> viewModel,
+                                              QWidget* parent = nullptr);
+
+    const std::shared_ptr<PerformanceCalibrationDialogViewModel>& ViewModel() const { return viewModel_; }
+
+private:
+    std::shared_ptr<PerformanceCalibrationDialogViewModel> viewModel_;
+};
+
+// The application's dialogs as editor dialogs over the main window.
+class QtApplicationDialogs final : public QObject, public IApplicationDialogHost {
+    Q_OBJECT
+public:
+    QtApplicationDialogs(MainViewModel& viewModel, IEditorDialogHost& host, QObject* parent);
+    ~QtApplicationDialogs() override;
+
+    Task<> ShowPerformanceCalibration(std::shared_ptr<PerformanceCalibrationDialogViewModel> model) override;
+    // "Pressure Curve", 460 x 440, fixed, modal.
+    Task<> ShowPressureCurve() override;
+
+private:
+    MainViewModel& viewModel_;
+    IEditorDialogHost& host_;
+};
+
+}  // namespace zamo

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QPointer>
+
+#include "app/EditorDialogView.h"
+#include "app/panels/PanelControls.h"
+
+class QTabWidget;
+class QPushButton;
+class QVBoxLayout;
+
+namespace zamo {
+
+class MainViewModel;
+
+// "Brush Tip & Dynamics Editor": the current brush beyond the brush settings
+// section, in five tabs (tip geometry, dynamics and stabiliser, paint, colour
+// jitter, and the imported dynamics sections of the selected card). Every
+// control is bound to the main view model by property name, so an edit is
+// stored as it is made. The view brackets the view model's dynamics session:
+// begun when shown, accepted by Apply & Close, cancelled by Escape or when
+// the host takes the view away with the session still open.
+class BrushDynamicsDialogView : public EditorDialogView {
+    Q_OBJECT
+public:
+    // A view without a view model shows its controls and makes no session calls.
+    explicit BrushDynamicsDialogView(MainViewModel* viewModel, QWidget* parent = nullptr);
+    ~BrushDynamicsDialogView() override;
+
+    QTabWidget* tabs() const { return tabs_; }
+    QPushButton* applyCloseButton() const { return applyClose_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildTipTab(QVBoxLayout* column);
+    void buildDynamicsTab(QVBoxLayout* column);
+    void buildPaintTab(QVBoxLayout* column);
+    void buildColorTab(QVBoxLayout* column);
+    void buildImportedTab(QVBoxLayout* column);
+    void onApplyClose();
+    void detach();
+    void focusFirstFocusable();
+
+    MainViewModel* viewModel_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    QPushButton* applyClose_ = nullptr;
+    panel::PullList pulls_;
+};
+
+}  // namespace zamo

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+
+#include "shell/Task.h"
+
+namespace zamo {
+
+class PerformanceCalibrationDialogViewModel;
+
+// The application's own dialogs that the desktop shows over the main window;
+// tests answer them with scripted ones.
+class IApplicationDialogHost {
+public:
+    virtual ~IApplicationDialogHost() = default;
+    // "Canvas Performance Calibration" (modal); completes once it closes.
+    virtual Task<> ShowPerformanceCalibration(std::shared_ptr<PerformanceCalibrationDialogViewModel> model) = 0;
+    // "Pressure Curve" (modal), starting from the linear preset; completes once it closes.
+    virtual Task<> ShowPressureCurve() = 0;
+};
+
+}  // namespace zamo

@@ -1,0 +1,239 @@
+#include "vector/MeshWarpKernel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "core/Errors.h"
+#include "core/Numerics.h"
+#include "core/Parallel.h"
+
+namespace zamo::vector::MeshWarpKernel {
+
+namespace {
+
+// A pixel on an edge shared by two triangles is written by both; the later
+// triangle's value stays.
+constexpr float kInsideTolerance = -0.0001f;
+// Below this many pixels in its box a triangle is drawn on the calling thread.
+constexpr int64_t kParallelArea = 64 * 1024;
+
+// Four floats in one register; GCC and Clang keep the scalar order of
+// operations lane by lane (no contraction under -ffp-contract=off).
+typedef float Float4 __attribute__((vector_size(16)));
+
+struct Region {
+    uint8_t* Destination;
+    const uint8_t* Source;
+    int32_t Width;
+    int32_t Height;
+};
+
+// One affine map: barycentric planes over the target triangle and the
+// displacement of each vertex from its source position.
+struct TriangleMap {
+    float A[3], B[3], C[3];
+    float Dx[3], Dy[3];
+};
+
+typedef uint8_t Byte4 __attribute__((vector_size(4)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
+
+Float4 LoadPixel(const uint8_t* p) {
+#if defined(__SSE2__)
+    // Widening bytes lane by lane is slow in generic code before SSE4.1.
+    int32_t word;
+    std::memcpy(&word, p, 4);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero);
+    return reinterpret_cast<Float4>(_mm_cvtepi32_ps(wide));
+#else
+    Byte4 bytes;
+    std::memcpy(&bytes, p, 4);
+    return __builtin_convertvector(bytes, Float4);
+#endif
+}
+
+// trunc(v + copysign(0.49999997, v)) clamped to 0..255, lane by lane: a
+// value of 0 or less (or NaN) gives 0 whatever its rounding, and above 0 the
+// truncating conversion is the truncation.
+Byte4 ClampToBytes(Float4 v) {
+    Float4 shifted = v + 0.49999997f;
+    shifted = shifted < 255.0f ? shifted : 255.0f;
+    const Int4 whole = __builtin_convertvector(shifted, Int4) & (v > 0.0f);
+#if defined(__SSE2__)
+    // 0..255 in every lane: the saturating packs keep the values.
+    const __m128i words = _mm_packs_epi32(reinterpret_cast<__m128i>(whole), _mm_setzero_si128());
+    const int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(words, _mm_setzero_si128()));
+    Byte4 bytes;
+    std::memcpy(&bytes, &packed, 4);
+    return bytes;
+#else
+    return __builtin_convertvector(whole, Byte4);
+#endif
+}
+
+// The four channels (straight, not premultiplied) at once, each with the
+// arithmetic of one channel alone.
+void WriteBilinear(const Region& region, float sx, float sy, int32_t x, int32_t y) {
+    const int32_t w = region.Width, h = region.Height;
+    sx = std::clamp(sx, 0.0f, static_cast<float>(w - 1));
+    sy = std::clamp(sy, 0.0f, static_cast<float>(h - 1));
+    // Both are 0 or more now, so truncation is the floor.
+    const auto x0 = static_cast<int32_t>(sx), y0 = static_cast<int32_t>(sy);
+    const float fx = sx - static_cast<float>(x0), fy = sy - static_cast<float>(y0);
+    const int32_t x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
+    const auto at = [w](int32_t px, int32_t py) { return (static_cast<size_t>(py) * w + px) * 4; };
+    const Float4 s00 = LoadPixel(region.Source + at(x0, y0)), s10 = LoadPixel(region.Source + at(x1, y0));
+    const Float4 s01 = LoadPixel(region.Source + at(x0, y1)), s11 = LoadPixel(region.Source + at(x1, y1));
+    const Float4 top = s00 + (s10 - s00) * fx;
+    const Float4 bottom = s01 + (s11 - s01) * fx;
+    const Byte4 out = ClampToBytes(top + (bottom - top) * fy);
+    std::memcpy(region.Destination + at(x, y), &out, 4);
+}
+
+// The pixel (x, y) at its integer coordinates; by the row terms by[i] =
+// B[i] * y.
+void WarpScalarPixel(const Region& region, const TriangleMap& m, const float* by, int32_t x, int32_t y) {
+    const auto fx = static_cast<float>(x), fy = static_cast<float>(y);
+    float l[3];
+    for (int i = 0; i < 3; ++i) l[i] = (m.A[i] * fx + m.C[i]) + by[i];
+    if (!(l[0] >= kInsideTolerance && l[1] >= kInsideTolerance && l[2] >= kInsideTolerance)) return;
+    const float sx = fx - (l[0] * m.Dx[0] + l[1] * m.Dx[1] + l[2] * m.Dx[2]);
+    const float sy = fy - (l[0] * m.Dy[0] + l[1] * m.Dy[1] + l[2] * m.Dy[2]);
+    WriteBilinear(region, sx, sy, x, y);
+}
+
+// The pixels x .. x + 3 of row y: the same arithmetic as four scalar pixels,
+// four lanes at a time.
+void WarpVectorPixelGroup(const Region& region, const TriangleMap& m, const float* by, int32_t x, int32_t y) {
+    const auto base = static_cast<float>(x);
+    const Float4 fx = {base, base + 1, base + 2, base + 3};
+    const Float4 fy = {static_cast<float>(y), static_cast<float>(y), static_cast<float>(y), static_cast<float>(y)};
+    Float4 l[3];
+    for (int i = 0; i < 3; ++i) l[i] = (m.A[i] * fx + m.C[i]) + by[i];
+    const Float4 sx = fx - (l[0] * m.Dx[0] + l[1] * m.Dx[1] + l[2] * m.Dx[2]);
+    const Float4 sy = fy - (l[0] * m.Dy[0] + l[1] * m.Dy[1] + l[2] * m.Dy[2]);
+    for (int k = 0; k < 4; ++k) {
+        if (!(l[0][k] >= kInsideTolerance && l[1][k] >= kInsideTolerance && l[2][k] >= kInsideTolerance)) continue;
+        WriteBilinear(region, sx[k], sy[k], x + k, y);
+    }
+}
+
+// The columns of the row that can pass the inside test, widened by two
+// pixels past what double precision gives for each plane, so that the exact
+// single-precision test still decides every pixel near an edge; the rest of
+// the box fails it anyway. Where a pixel is visited never changes its bytes.
+std::pair<int32_t, int32_t> RowSpan(const TriangleMap& m, const float* by, int32_t left, int32_t right) {
+    double lo = left, hi = right;
+    for (int i = 0; i < 3; ++i) {
+        const double a = m.A[i], rest = double{m.C[i]} + by[i] - kInsideTolerance;
+        // a x + rest >= 0
+        if (a > 0)
+            lo = std::max(lo, -rest / a - 2);
+        else if (a < 0)
+            hi = std::min(hi, -rest / a + 2);
+    }
+    if (!(lo <= hi)) return {left, left - 1};
+    return {static_cast<int32_t>(std::floor(lo)), static_cast<int32_t>(std::ceil(hi))};
+}
+
+// A box end as a pixel index within 0..last; NaN gives 0.
+int32_t BoxEdge(float v, int32_t last) { return std::clamp(SaturateToInt32(v), 0, last); }
+
+bool WarpTriangle(const Region& region, const float (&px)[3], const float (&py)[3], const TriangleMap& shift,
+                  bool vectorised) {
+    const float x0 = px[0], y0 = py[0], x1 = px[1], y1 = py[1], x2 = px[2], y2 = py[2];
+    const float det = (y1 - y2) * (x0 - x2) + (x2 - x1) * (y0 - y2);
+    if (!(std::abs(det) >= 1e-6f)) return false;
+
+    TriangleMap m = shift;
+    m.A[0] = (y1 - y2) / det;
+    m.B[0] = (x2 - x1) / det;
+    m.C[0] = -x2 * m.A[0] - y2 * m.B[0];
+    m.A[1] = (y2 - y0) / det;
+    m.B[1] = (x0 - x2) / det;
+    m.C[1] = -x0 * m.A[1] - y0 * m.B[1];
+    m.A[2] = (y0 - y1) / det;
+    m.B[2] = (x1 - x0) / det;
+    m.C[2] = -x1 * m.A[2] - y1 * m.B[2];
+
+    const int32_t left = BoxEdge(std::floor(std::min({x0, x1, x2})), region.Width - 1);
+    const int32_t right = BoxEdge(std::ceil(std::max({x0, x1, x2})), region.Width - 1);
+    const int32_t top = BoxEdge(std::floor(std::min({y0, y1, y2})), region.Height - 1);
+    const int32_t bottom = BoxEdge(std::ceil(std::max({y0, y1, y2})), region.Height - 1);
+    if (left > right || top > bottom) return false;
+
+    // Rows of one triangle write apart from each other and only read the
+    // source, so they may run at once; triangles stay in order, as a later
+    // one wins on a shared edge.
+    const auto rows = [&](int64_t from, int64_t to) {
+        for (auto y = static_cast<int32_t>(from); y < to; ++y) {
+            const auto fy = static_cast<float>(y);
+            const float by[3] = {m.B[0] * fy, m.B[1] * fy, m.B[2] * fy};
+            const auto [first, last] = RowSpan(m, by, left, right);
+            int32_t x = first;
+            if (vectorised)
+                for (; x + 3 <= last; x += 4) WarpVectorPixelGroup(region, m, by, x, y);
+            for (; x <= last; ++x) WarpScalarPixel(region, m, by, x, y);
+        }
+    };
+    const int64_t area = (int64_t{right} - left + 1) * (int64_t{bottom} - top + 1);
+    if (area < kParallelArea)
+        rows(top, int64_t{bottom} + 1);
+    else
+        ParallelFor(top, int64_t{bottom} + 1, rows, 16);
+    return true;
+}
+
+bool Overlaps(std::span<const uint8_t> a, std::span<const uint8_t> b) {
+    const std::less<const uint8_t*> before;
+    return before(a.data(), b.data() + b.size()) && before(b.data(), a.data() + a.size());
+}
+
+}  // namespace
+
+uint8_t ClampToByte(float v) { return ClampToBytes(Float4{v, v, v, v})[0]; }
+
+int32_t WarpCore(std::span<uint8_t> destination, std::span<const uint8_t> source, int32_t width, int32_t height,
+                 std::span<const float> sourceXs, std::span<const float> sourceYs, std::span<const float> targetXs,
+                 std::span<const float> targetYs, std::span<const int32_t> triangles, bool vectorised) {
+    if (width <= 0 || height <= 0) throw ArgumentOutOfRangeError("width", "Region dimensions must be positive.");
+    const size_t n = sourceXs.size();
+    if (sourceYs.size() != n || targetXs.size() != n || targetYs.size() != n)
+        throw ArgumentError("Every vertex array must have the same length.");
+    const int64_t bytes = int64_t{width} * height * 4;
+    if (bytes > INT32_MAX || destination.size() < static_cast<size_t>(bytes) ||
+        source.size() < static_cast<size_t>(bytes))
+        throw ArgumentError("Buffer is smaller than the region.");
+    const auto used = static_cast<size_t>(bytes);
+    if (Overlaps(destination.first(used), source.first(used)))
+        throw ArgumentError("Source and destination buffers must not overlap.");
+    if (triangles.size() % 3 != 0) throw ArgumentError("Triangle index count must be a multiple of three.");
+
+    std::memcpy(destination.data(), source.data(), used);
+    const Region region{destination.data(), source.data(), width, height};
+    int32_t drawn = 0;
+    for (size_t t = 0; t < triangles.size(); t += 3) {
+        float px[3], py[3];
+        TriangleMap shift{};
+        for (int k = 0; k < 3; ++k) {
+            const auto v = static_cast<uint32_t>(triangles[t + static_cast<size_t>(k)]);
+            if (v >= n) throw ArgumentError("Triangle index out of range.", "triangles");
+            px[k] = targetXs[v];
+            py[k] = targetYs[v];
+            shift.Dx[k] = px[k] - sourceXs[v];
+            shift.Dy[k] = py[k] - sourceYs[v];
+        }
+        if (WarpTriangle(region, px, py, shift, vectorised)) ++drawn;
+    }
+    return drawn;
+}
+
+}  // namespace zamo::vector::MeshWarpKernel

@@ -1,0 +1,262 @@
+#include "vector/MeshWarpKernel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/Errors.h"
+#include "core/Parallel.h"
+#include "vector/MeshDelaunay.h"
+
+namespace zamo::vector {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Coords = std::vector<float>;
+using Indices = std::vector<int32_t>;
+
+Bytes RandomImage(int32_t w, int32_t h, uint32_t seed) {
+    std::mt19937 rng(seed);
+    Bytes image(static_cast<size_t>(w) * h * 4);
+    for (uint8_t& b : image) b = static_cast<uint8_t>(rng());
+    return image;
+}
+
+const uint8_t* Pixel(const Bytes& image, int32_t w, int32_t x, int32_t y) {
+    return image.data() + (static_cast<size_t>(y) * w + x) * 4;
+}
+
+// A square region split into two triangles along its diagonal, with every
+// vertex moved by (dx, dy).
+struct Mesh {
+    Coords sx{2, 17, 17, 2}, sy{2, 2, 17, 17};
+    Coords tx, ty;
+    Indices tris{0, 1, 2, 0, 2, 3};
+    Mesh(float dx, float dy) {
+        for (float v : sx) tx.push_back(v + dx);
+        for (float v : sy) ty.push_back(v + dy);
+    }
+};
+
+int32_t Warp(Bytes& out, const Bytes& src, int32_t w, int32_t h, const Mesh& m, bool vectorised) {
+    return MeshWarpKernel::WarpCore(out, src, w, h, m.sx, m.sy, m.tx, m.ty, m.tris, vectorised);
+}
+
+TEST(MeshWarpKernelTest, UnmovedPinsReproduceTheSourceByteForByte) {
+    const int32_t w = 23, h = 21;
+    const Bytes src = RandomImage(w, h, 1);
+    for (bool vectorised : {false, true}) {
+        Bytes out(src.size(), 0);
+        EXPECT_EQ(Warp(out, src, w, h, Mesh(0, 0), vectorised), 2);
+        EXPECT_EQ(out, src);
+    }
+}
+
+TEST(MeshWarpKernelTest, TranslatedTrianglesSampleTheirPreimageAndLeaveTheRest) {
+    const int32_t w = 30, h = 24;
+    const Bytes src = RandomImage(w, h, 2);
+    Bytes out(src.size(), 0);
+    ASSERT_EQ(Warp(out, src, w, h, Mesh(3, 1), true), 2);
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            const bool inside = x >= 5 && x <= 20 && y >= 3 && y <= 18;
+            const uint8_t* expected = inside ? Pixel(src, w, x - 3, y - 1) : Pixel(src, w, x, y);
+            ASSERT_EQ(std::memcmp(Pixel(out, w, x, y), expected, 4), 0) << x << "," << y;
+        }
+    }
+}
+
+// Half a pixel to the right: every inside pixel is the mean of two source
+// neighbours, rounded half away from zero.
+TEST(MeshWarpKernelTest, FractionalShiftBlendsChannelsApart) {
+    const int32_t w = 20, h = 20;
+    Bytes src(static_cast<size_t>(w) * h * 4);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            uint8_t* p = src.data() + (static_cast<size_t>(y) * w + x) * 4;
+            const uint8_t v = x % 2 ? 255 : 0;
+            p[0] = v;
+            p[1] = static_cast<uint8_t>(255 - v);
+            p[2] = 10;
+            p[3] = v;  // straight alpha: colour is not weighted by it
+        }
+    Bytes out(src.size());
+    Warp(out, src, w, h, Mesh(0.5f, 0), false);
+    const uint8_t* p = Pixel(out, w, 10, 10);
+    EXPECT_EQ(p[0], 128);
+    EXPECT_EQ(p[1], 128);
+    EXPECT_EQ(p[2], 10);
+    EXPECT_EQ(p[3], 128);
+}
+
+TEST(MeshWarpKernelTest, TrianglesLeavingTheRegionAreClippedAndSampleItsEdge) {
+    const int32_t w = 12, h = 10;
+    const Bytes src = RandomImage(w, h, 3);
+    // Target far beyond the right and bottom edges; source beyond the left.
+    Mesh m(0, 0);
+    m.sx = {-40, 2, 2, -40};
+    m.sy = {0, 0, 9, 9};
+    m.tx = {0, 60, 60, 0};
+    m.ty = {0, 0, 50, 50};
+    Bytes out(src.size());
+    EXPECT_EQ(Warp(out, src, w, h, m, true), 2);
+    // Pixel (0, 0) maps to source (-40, 0), clamped to the left edge.
+    EXPECT_EQ(std::memcmp(Pixel(out, w, 0, 0), Pixel(src, w, 0, 0), 4), 0);
+
+    // A triangle wholly outside changes nothing.
+    m.tx = {100, 120, 120, 100};
+    Warp(out, src, w, h, m, true);
+    EXPECT_EQ(out, src);
+}
+
+TEST(MeshWarpKernelTest, DegenerateTargetTrianglesAreSkipped) {
+    const int32_t w = 16, h = 16;
+    const Bytes src = RandomImage(w, h, 4);
+    Mesh m(0, 0);
+    m.tx = {3, 3, 3, 3};  // every target collapsed onto a vertical line
+    Bytes out(src.size());
+    EXPECT_EQ(Warp(out, src, w, h, m, true), 0);
+    EXPECT_EQ(out, src);
+}
+
+TEST(MeshWarpKernelTest, VectorisedAndScalarPathsGiveIdenticalBytes) {
+    std::mt19937 rng(11);
+    const int32_t w = 97, h = 61;
+    const Bytes src = RandomImage(w, h, 5);
+    std::uniform_real_distribution<float> px(-10, w + 10), py(-10, h + 10), jitter(-15, 15);
+    for (int run = 0; run < 40; ++run) {
+        const int n = 3 + run % 12;
+        Mesh m(0, 0);
+        m.sx.clear();
+        m.sy.clear();
+        m.tx.clear();
+        m.ty.clear();
+        for (int i = 0; i < n; ++i) {
+            m.sx.push_back(px(rng));
+            m.sy.push_back(py(rng));
+            m.tx.push_back(m.sx.back() + jitter(rng));
+            m.ty.push_back(m.sy.back() + jitter(rng));
+        }
+        m.tris.clear();
+        for (const MeshTriangle& t : MeshDelaunay::Triangulate(m.sx, m.sy))
+            m.tris.insert(m.tris.end(), {t.A, t.B, t.C});
+        Bytes scalar(src.size()), vectorised(src.size());
+        const int32_t a = Warp(scalar, src, w, h, m, false);
+        const int32_t b = Warp(vectorised, src, w, h, m, true);
+        EXPECT_EQ(a, b);
+        ASSERT_EQ(scalar, vectorised) << "run " << run;
+    }
+}
+
+TEST(MeshWarpKernelTest, BadArgumentsAreRefusedInOrder) {
+    const int32_t w = 8, h = 8;
+    Bytes src = RandomImage(w, h, 6), out(src.size());
+    const Coords four{0, 7, 7, 0}, three{0, 7, 7};
+    const Indices one{0, 1, 2}, five{0, 1, 2, 3, 0};
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        std::string message;
+        std::string param;
+    };
+    const Case cases[] = {
+        {"zero width", [&] { MeshWarpKernel::WarpCore(out, src, 0, h, four, four, four, four, five, true); },
+         "Region dimensions must be positive.", "width"},
+        {"negative height", [&] { MeshWarpKernel::WarpCore(out, src, w, -1, four, three, four, four, one, true); },
+         "Region dimensions must be positive.", "width"},
+        {"vertex arrays", [&] { MeshWarpKernel::WarpCore(out, src, w, h, four, four, three, four, five, true); },
+         "Every vertex array must have the same length.", ""},
+        {"short source",
+         [&] {
+             MeshWarpKernel::WarpCore(out, std::span<const uint8_t>(src).first(src.size() - 1), w, h, four, four, four,
+                                      four, five, true);
+         },
+         "Buffer is smaller than the region.", ""},
+        {"region beyond 2^31 bytes",
+         [&] { MeshWarpKernel::WarpCore(out, src, 32768, 16384, four, four, four, four, one, true); },
+         "Buffer is smaller than the region.", ""},
+        {"overlap",
+         [&] {
+             MeshWarpKernel::WarpCore(std::span<uint8_t>(src).subspan(2), std::span<const uint8_t>(src), 1, 1, four,
+                                      four, four, four, one, true);
+         },
+         "Source and destination buffers must not overlap.", ""},
+        {"five indices", [&] { MeshWarpKernel::WarpCore(out, src, w, h, four, four, four, four, five, true); },
+         "Triangle index count must be a multiple of three.", ""},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.name;
+        } catch (const ArgumentError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message) << c.name;
+            EXPECT_EQ(e.ParamName(), c.param) << c.name;
+        }
+    }
+}
+
+// The first triangle is drawn before the bad index of the second is met.
+TEST(MeshWarpKernelTest, AnIndexOutOfRangeStopsAfterTheEarlierTriangles) {
+    const int32_t w = 20, h = 20;
+    const Bytes src = RandomImage(w, h, 8);
+    for (int32_t bad : {4, -1}) {
+        Mesh m(2, 0);
+        m.tris = {0, 1, 2, 0, bad, 3};
+        Bytes out(src.size(), 0);
+        try {
+            Warp(out, src, w, h, m, true);
+            ADD_FAILURE() << bad;
+        } catch (const ArgumentError& e) {
+            EXPECT_STREQ(e.what(), "Triangle index out of range.");
+            EXPECT_EQ(e.ParamName(), "triangles");
+        }
+        // Inside the first (upper right) triangle: moved by two columns.
+        EXPECT_EQ(std::memcmp(Pixel(out, w, 16, 4), Pixel(src, w, 14, 4), 4), 0);
+        // Outside it: the copied source.
+        EXPECT_EQ(std::memcmp(Pixel(out, w, 0, 19), Pixel(src, w, 0, 19), 4), 0);
+    }
+}
+
+TEST(MeshWarpKernelTest, ClampToByteRoundsHalvesAwayFromZero) {
+    const std::pair<float, int> cases[] = {{254.5f, 255}, {-0.4f, 0}, {2.5f, 3}, {2.49f, 2},
+                                           {300.f, 255},  {-7.f, 0},  {0.5f, 1}, {127.5f, 128}};
+    for (auto [v, expected] : cases) EXPECT_EQ(MeshWarpKernel::ClampToByte(v), expected) << v;
+    // Against the rounding as written: the truncation of v plus 0.49999997
+    // carrying v's sign, then clamped.
+    for (float v = -3.0f; v < 259.0f; v = std::nextafter(v, 300.0f) + 0.0009765625f) {
+        const float t = std::trunc(v + std::copysign(0.49999997f, v));
+        const int expected = t <= 0 ? 0 : (t >= 255 ? 255 : static_cast<int>(t));
+        ASSERT_EQ(MeshWarpKernel::ClampToByte(v), expected) << v;
+    }
+    EXPECT_EQ(MeshWarpKernel::ClampToByte(NAN), 0);
+}
+
+// Large triangles spread their rows over threads; the bytes are those of one
+// thread.
+TEST(MeshWarpKernelTest, ThreadedRowsGiveTheSerialBytes) {
+    const int32_t w = 520, h = 400;
+    const Bytes src = RandomImage(w, h, 9);
+    Mesh m(0, 0);
+    m.sx = {10, 500, 500, 10, 250};
+    m.sy = {10, 10, 390, 390, 200};
+    m.tx = {10, 500, 500, 10, 263.5f};
+    m.ty = {10, 10, 390, 390, 181.25f};
+    m.tris = {1, 0, 4, 2, 1, 4, 0, 3, 4, 3, 2, 4};
+    Bytes threaded(src.size()), serial(src.size());
+    Warp(threaded, src, w, h, m, true);
+    {
+        ScopedForceSerial one;
+        Warp(serial, src, w, h, m, true);
+    }
+    EXPECT_EQ(threaded, serial);
+    EXPECT_NE(threaded, src);
+}
+
+}  // namespace
+}  // namespace zamo::vector
