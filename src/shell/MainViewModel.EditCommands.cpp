@@ -143,14 +143,29 @@ void MainViewModel::StepAndRepeat() {
     SetStatusMessage("Applied Step and Repeat (Ctrl+Alt+Shift+T)");
 }
 
+void MainViewModel::TransformSelection() {
+    if (!CanTransformSelection()) return;
+    if (IsTransformSessionActive()) {
+        SetStatusMessage("Finish the current transform first (OK or Cancel).");
+        return;
+    }
+    SetTransformSelectionMode(true);
+    // Only the outline moves, so a position lock on the layer does not stand
+    // in the way as it does for Free Transform.
+    SetCurrentTool(ToolKind::Transform);
+    SetStatusMessage(
+        "Transforming the selection (not the pixels) \u2014 drag the handles, then OK to apply, Esc to cancel.");
+}
+
 void MainViewModel::NotifyEditCommandStates() {
     for (std::string_view name :
          {"CanEditActiveRasterForEdit", "CanFillActiveLayerOrSelection", "CanStrokeActiveSelection",
-          "CanClearActiveLayer", "CanTransformAgain", "CanFade", "FadeMenuHeader"})
+          "CanClearActiveLayer", "CanTransformSelection", "CanTransformAgain", "CanFade", "FadeMenuHeader"})
         OnPropertyChanged(name);
     FillSelectionCommand().NotifyCanExecuteChanged();
     StrokeSelectionCommand().NotifyCanExecuteChanged();
     ClearLayerCommand().NotifyCanExecuteChanged();
+    TransformSelectionCommand().NotifyCanExecuteChanged();
     TransformAgainCommand().NotifyCanExecuteChanged();
     StepAndRepeatCommand().NotifyCanExecuteChanged();
 }
@@ -162,6 +177,7 @@ void MainViewModel::RegisterEditCommands() {
                              [this] { return ComputedValue(CanFillActiveLayerOrSelection()); });
     RegisterComputedProperty("CanStrokeActiveSelection", [this] { return ComputedValue(CanStrokeActiveSelection()); });
     RegisterComputedProperty("CanClearActiveLayer", [this] { return ComputedValue(CanClearActiveLayer()); });
+    RegisterComputedProperty("CanTransformSelection", [this] { return ComputedValue(CanTransformSelection()); });
     RegisterComputedProperty("CanTransformAgain", [this] { return ComputedValue(CanTransformAgain()); });
     RegisterComputedProperty("CanFade", [this] { return ComputedValue(CanFade()); });
     RegisterComputedProperty("FadeMenuHeader", [this] { return ComputedValue(FadeMenuHeader()); });

@@ -1,6 +1,7 @@
 #pragma once
 
-// Fill, clear, transform again and step and repeat on MainViewModel
+// Fill, stroke, clear, transform again, step and repeat and transform
+// selection on MainViewModel
 // (MainViewModel.EditCommands.cpp), with the enabling rules of the Edit
 // menu's entries.
 
@@ -9,7 +10,8 @@
     C(RelayCommand<>, ClearLayerCommand, ClearLayer, &MainViewModel::CanClearActiveLayer)                 \
     C(RelayCommand<>, StrokeSelectionCommand, StrokeSelection, &MainViewModel::CanStrokeActiveSelection)  \
     C(RelayCommand<>, TransformAgainCommand, TransformAgain, &MainViewModel::CanTransformAgain)           \
-    C(RelayCommand<>, StepAndRepeatCommand, StepAndRepeat, &MainViewModel::CanTransformAgain)
+    C(RelayCommand<>, StepAndRepeatCommand, StepAndRepeat, &MainViewModel::CanTransformAgain)             \
+    C(RelayCommand<>, TransformSelectionCommand, TransformSelection, &MainViewModel::CanTransformSelection)
 
 #define ZAMO_MAIN_VIEW_MODEL_EDIT_MEMBERS                                                              \
 public:                                                                                                \
@@ -20,6 +22,7 @@ public:                                                                         
     bool CanClearActiveLayer() const { return CanEditActiveRasterForEdit(); }                          \
     /* An editable raster layer and a selection. */                                                    \
     bool CanStrokeActiveSelection() const;                                                             \
+    bool CanTransformSelection() const { return CanStrokeActiveSelection(); }                          \
     /* A free transform with an effect to repeat, and no transform open. */                            \
     bool CanTransformAgain() const;                                                                    \
     bool CanFade() const;                                                                              \
@@ -34,6 +37,8 @@ public:                                                                         
     void StrokeSelection();                                                                            \
     void TransformAgain();                                                                             \
     void StepAndRepeat();                                                                              \
+    /* The Transform tool on the selection's outline instead of its pixels. */                         \
+    void TransformSelection();                                                                         \
     void NotifyEditCommandStates();                                                                    \
                                                                                                        \
 private:                                                                                               \

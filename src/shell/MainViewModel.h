@@ -129,7 +129,7 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_COMMANDS(C)                              \
     ZAMO_MAIN_VIEW_MODEL_SELECTION_COMMANDS(C)                                  \
     ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_COMMANDS(C)                                  \
-    ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C) \
+    ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_COMMANDS(C)
 
 // The per-tool options of the quick options toolbar that no other part of the

@@ -33,7 +33,7 @@ constexpr ListedCommand Listed[] = {
 const std::map<std::string_view, std::string_view> Pending{
     {"Edit and clipboard",
      "paste style, paste size and duplicate with offset come with vector and SVG editing; "
-     "transform selection and fade with the canvas mode and the fade dialog"},
+     "fade with the fade dialog"},
     {"Layer structure and image geometry", "vector and text layers, artboards, crop and image rotation"},
     {"Selection", "the selection commands come with the selection menu"},
     {"Text layers", "text editing"},
