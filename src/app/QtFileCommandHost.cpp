@@ -23,6 +23,7 @@
 #include "app/ViewModelBinding.h"
 #include "app/dialogs/CommonPrompts.h"
 #include "app/dialogs/DocumentSetupViews.h"
+#include "app/dialogs/FadeView.h"
 #include "app/files/BatchEncryptionDialogView.h"
 #include "app/files/FilePrompts.h"
 #include "app/files/ImageInformationView.h"
@@ -328,6 +329,17 @@ Task<> QtFileCommandHost::ShowBatchEncryption() {
     QPointer<BatchEncryptionDialogView> view = new BatchEncryptionDialogView(this);
     co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Batch Image Encryption & Decryption"), 580, 560);
     if (view) view->deleteLater();
+}
+
+Task<bool> QtFileCommandHost::ShowFade(std::shared_ptr<EngineService> engine) {
+    QPointer<FadeView> view = new FadeView(std::move(engine));
+    co_await ShowEditorDialog(*dialogs_, view, view->DialogTitle(), 396, 240);
+    if (!view) co_return false;
+    // The close box or a dismissed card: the edit's full result comes back.
+    view->DropPreview();
+    const bool committed = view->Committed();
+    view->deleteLater();
+    co_return committed;
 }
 
 bool QtFileCommandHost::IsViewerOpen() const { return viewer_ && viewer_->isVisible(); }

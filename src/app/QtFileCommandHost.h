@@ -42,6 +42,7 @@ public:
     Task<bool> ConfirmRemove(std::string message) override;
     Task<> ShowImageInformation(std::shared_ptr<ImageInformationFeed> feed) override;
     Task<> ShowBatchEncryption() override;
+    Task<bool> ShowFade(std::shared_ptr<EngineService> engine) override;
     bool IsViewerOpen() const override;
     void ShowViewer(std::string initialPath) override;
     void CloseViewer() override;

@@ -16,6 +16,8 @@
 
 namespace zamo {
 
+class EngineService;
+
 // How a guarded write ended.
 enum class SaveOutcome : int32_t { Saved = 0, Cancelled = 1, Failed = 2 };
 
@@ -124,6 +126,9 @@ public:
     // The batch encryption dialog; ends when it has closed. Its passwords
     // stay inside the dialog and are wiped when a run ends and when it closes.
     virtual Task<> ShowBatchEncryption() = 0;
+    // The Fade dialog over the document's last fadeable edit; true when OK
+    // committed the fade. Any other way out puts the edit's full result back.
+    virtual Task<bool> ShowFade(std::shared_ptr<EngineService> engine) = 0;
     // The image viewer, a window of its own beside the editor: shown at a
     // file or folder (none for an empty viewer) without waiting for it;
     // asking it to open its image in the editor calls

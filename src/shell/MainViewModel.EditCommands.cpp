@@ -53,12 +53,21 @@ std::string MainViewModel::FadeMenuHeader() const {
     if (!service || !service->Engine().CanFade()) return plain;
     const auto& fade = service->Engine().GetDocument().LastFadeOperation;
     if (!fade || fade->Description.empty()) return plain;
-    std::string label = fade->Description;
     // "Filter: Unsharp Mask" reads "Fade Unsharp Mask…".
-    if (label.size() >= 8 && EqualsIgnoreCase(std::string_view(label).substr(0, 6), "filter") &&
-        label.compare(6, 2, ": ") == 0)
-        label.erase(0, 8);
-    return "Fade " + label + "\u2026";
+    return "Fade " + fade->EditLabel() + "\u2026";
+}
+
+Task<> MainViewModel::OpenFadeDialog() {
+    const auto service = ActiveEngine();
+    if (!service || !service->Engine().CanFade()) co_return;
+    if (!fileHost_ || !fileHost_->HasDialogHost()) {
+        SetStatusMessage("Fade needs a dialog host in this environment");
+        co_return;
+    }
+    const bool applied = co_await fileHost_->ShowFade(service);
+    if (applied) SetStatusMessage("Applied fade.");
+    NotifyHistoryStateChanged();
+    NotifyEditCommandStates();
 }
 
 void MainViewModel::SetLastFreeTransform(std::optional<FreeTransformParams> params) {
@@ -168,6 +177,7 @@ void MainViewModel::NotifyEditCommandStates() {
     TransformSelectionCommand().NotifyCanExecuteChanged();
     TransformAgainCommand().NotifyCanExecuteChanged();
     StepAndRepeatCommand().NotifyCanExecuteChanged();
+    OpenFadeDialogCommand().NotifyCanExecuteChanged();
 }
 
 void MainViewModel::RegisterEditCommands() {

@@ -5,13 +5,14 @@
 // (MainViewModel.EditCommands.cpp), with the enabling rules of the Edit
 // menu's entries.
 
-#define ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)                                                             \
-    C(RelayCommand<>, FillSelectionCommand, FillSelection, &MainViewModel::CanFillActiveLayerOrSelection) \
-    C(RelayCommand<>, ClearLayerCommand, ClearLayer, &MainViewModel::CanClearActiveLayer)                 \
-    C(RelayCommand<>, StrokeSelectionCommand, StrokeSelection, &MainViewModel::CanStrokeActiveSelection)  \
-    C(RelayCommand<>, TransformAgainCommand, TransformAgain, &MainViewModel::CanTransformAgain)           \
-    C(RelayCommand<>, StepAndRepeatCommand, StepAndRepeat, &MainViewModel::CanTransformAgain)             \
-    C(RelayCommand<>, TransformSelectionCommand, TransformSelection, &MainViewModel::CanTransformSelection)
+#define ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)                                                               \
+    C(RelayCommand<>, FillSelectionCommand, FillSelection, &MainViewModel::CanFillActiveLayerOrSelection)   \
+    C(RelayCommand<>, ClearLayerCommand, ClearLayer, &MainViewModel::CanClearActiveLayer)                   \
+    C(RelayCommand<>, StrokeSelectionCommand, StrokeSelection, &MainViewModel::CanStrokeActiveSelection)    \
+    C(RelayCommand<>, TransformAgainCommand, TransformAgain, &MainViewModel::CanTransformAgain)             \
+    C(RelayCommand<>, StepAndRepeatCommand, StepAndRepeat, &MainViewModel::CanTransformAgain)               \
+    C(RelayCommand<>, TransformSelectionCommand, TransformSelection, &MainViewModel::CanTransformSelection) \
+    C(AsyncRelayCommand<>, OpenFadeDialogCommand, OpenFadeDialog, &MainViewModel::CanFade)
 
 #define ZAMO_MAIN_VIEW_MODEL_EDIT_MEMBERS                                                              \
 public:                                                                                                \
@@ -39,6 +40,8 @@ public:                                                                         
     void StepAndRepeat();                                                                              \
     /* The Transform tool on the selection's outline instead of its pixels. */                         \
     void TransformSelection();                                                                         \
+    /* The Fade dialog over the active document's last fadeable edit. */                               \
+    Task<> OpenFadeDialog();                                                                           \
     void NotifyEditCommandStates();                                                                    \
                                                                                                        \
 private:                                                                                               \

@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QStandardPaths>
 #include <QTabWidget>
 
@@ -673,6 +674,72 @@ TEST_F(DocumentFilesUiTest, TheHistogramPanelPlotsTheActiveDocumentAndSwitchesCh
     EXPECT_EQ(channel->currentText(), "Blue");
 }
 
+// The Fade dialog over an invert: every change previews on the layer, Cancel
+// and the close box give the full result back with the fade still pending,
+// and OK keeps what was previewed as one entry named after the filter.
+TEST_F(DocumentFilesUiTest, FadePreviewsTheLastFilterAndOnlyOkKeepsTheBlend) {
+    auto tab = NewPaintedDocument();
+    EngineService& service = *tab->Engine();
+    service.Engine().ApplyFilter("invert", nullptr);
+    service.NotifyDocumentChanged();
+    const Layer& ink = *service.Engine().GetDocument().Layers.back();
+    auto pixel = [&ink] {
+        const uint8_t* p = ink.Pixels.data() + (6 * 40 + 12) * 4;
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    const std::array<int, 4> inverted = pixel();
+    ASSERT_EQ(inverted, (std::array<int, 4>{55, 225, 215, 255}));
+    ASSERT_TRUE(vm().OpenFadeDialogCommand().CanExecute({}));
+    EXPECT_EQ(vm().FadeMenuHeader(), "Fade invert\u2026");
+    const int history = service.HistoryLen();
+
+    for (const bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "close box" : "cancel");
+        // The previous round's command ends once its dialog is gone.
+        ASSERT_TRUE(SpinUntil([&] { return vm().OpenFadeDialogCommand().CanExecute({}); }));
+        RunCommand(vm().OpenFadeDialogCommand());
+        QWidget* window = WaitForWindow("FadeView");
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->windowTitle(), "Fade invert");
+        EXPECT_EQ(window->findChild<QLabel*>("DialogHeading")->text(), "Fade invert");
+        window->findChild<QSlider*>("OpacitySlider")->setValue(50);
+        EXPECT_EQ(window->findChild<QLabel*>("OpacityValueText")->text(), "50%");
+        EXPECT_NEAR(pixel()[0], (200 + 55) / 2, 1);
+        auto* preview = window->findChild<QCheckBox*>("PreviewCheck");
+        preview->setChecked(false);
+        EXPECT_EQ(pixel(), inverted);
+        preview->setChecked(true);
+        EXPECT_NEAR(pixel()[0], (200 + 55) / 2, 1);
+        if (closeBox)
+            window->close();
+        else
+            window->findChild<QPushButton*>("CancelButton")->click();
+        ASSERT_TRUE(SpinUntil([] { return OpenWindow("FadeView") == nullptr; }));
+        EXPECT_TRUE(SpinUntil([&] { return pixel() == inverted; }));
+        EXPECT_EQ(service.HistoryLen(), history);
+        EXPECT_TRUE(vm().CanFade());
+    }
+
+    ASSERT_TRUE(SpinUntil([&] { return vm().OpenFadeDialogCommand().CanExecute({}); }));
+    RunCommand(vm().OpenFadeDialogCommand());
+    QWidget* window = WaitForWindow("FadeView");
+    ASSERT_NE(window, nullptr);
+    window->findChild<QSlider*>("OpacitySlider")->setValue(50);
+    auto* mode = window->findChild<QComboBox*>("BlendModeCombo");
+    ASSERT_EQ(mode->count(), 28);
+    mode->setCurrentIndex(mode->findData(static_cast<int>(BlendMode::Multiply)));
+    const std::array<int, 4> previewed = pixel();
+    EXPECT_NE(previewed, inverted);
+    window->findChild<QPushButton*>("OkButton")->click();
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Applied fade."; })) << vm().StatusMessage();
+    EXPECT_EQ(pixel(), previewed);
+    ASSERT_EQ(service.HistoryLen(), history + 1);
+    EXPECT_EQ(service.HistoryDescription(history), "Fade invert");
+    // The same edit cannot be faded twice.
+    EXPECT_FALSE(vm().OpenFadeDialogCommand().CanExecute({}));
+    EXPECT_EQ(vm().FadeMenuHeader(), "Fade\u2026");
+}
+
 // Runs a program while the event loop keeps serving the X clipboard (the
 // program asks this process for the data it reads).
 QByteArray RunServed(const QString& program, const QStringList& arguments, int* exitCode = nullptr) {
@@ -763,7 +830,9 @@ TEST_F(DocumentFilesUiTest, FileDialogScreenshots) {
         QCoreApplication::processEvents();
         const QImage shot = window->grab().toImage();
         EXPECT_GT(shot.width(), 300) << name.toStdString();
-        if (folder) EXPECT_TRUE(shot.save(QString::fromLocal8Bit(folder) + "/" + name + ".png"));
+        if (folder) {
+            EXPECT_TRUE(shot.save(QString::fromLocal8Bit(folder) + "/" + name + ".png"));
+        }
     };
     RunCommand(vm().OpenFileCommand());
     AnswerFileDialog("OpenFileDialog", std::string(ZAMO_SOURCE_DIR) + "/tests/data/app/exif-camera.jpg");
@@ -803,6 +872,16 @@ TEST_F(DocumentFilesUiTest, FileDialogScreenshots) {
         shown->findChild<QPushButton*>("CancelButton")->click();
         ASSERT_TRUE(SpinUntil([view] { return OpenWindow(view) == nullptr; })) << view;
     }
+
+    auto faded = NewPaintedDocument();
+    faded->Engine()->Engine().ApplyFilter("gaussian_blur", nullptr);
+    faded->Engine()->NotifyDocumentChanged();
+    RunCommand(vm().OpenFadeDialogCommand());
+    QWidget* fade = WaitForWindow("FadeView");
+    ASSERT_NE(fade, nullptr);
+    save(fade, QStringLiteral("fade"));
+    fade->findChild<QPushButton*>("CancelButton")->click();
+    ASSERT_TRUE(SpinUntil([] { return OpenWindow("FadeView") == nullptr; }));
 
     RunCommand(vm().OpenViewerCommand());
     QWidget* viewer = WaitForWindow("ViewerWindow");

@@ -101,6 +101,19 @@ TEST_F(EditCommandsTest, FadeHeaderNamesTheLastEditWithoutItsFilterPrefix) {
         EXPECT_TRUE(vm_->CanFade()) << c.Label;
         EXPECT_EQ(vm_->FadeMenuHeader(), c.Header) << c.Label;
     }
+
+    // The dialog goes through the file host; without a dialog host the
+    // status says so, and a dialog closed without OK reports nothing.
+    vm_->SetFileCommandHost(&host_);
+    host_.DialogHost = false;
+    vm_->OpenFadeDialogCommand().Execute({});
+    EXPECT_EQ(vm_->StatusMessage(), "Fade needs a dialog host in this environment");
+    EXPECT_EQ(host_.FadeDialogs, 0);
+    host_.DialogHost = true;
+    vm_->SetStatusMessage("");
+    vm_->OpenFadeDialogCommand().Execute({});
+    EXPECT_EQ(host_.FadeDialogs, 1);
+    EXPECT_EQ(vm_->StatusMessage(), "");
 }
 
 TEST_F(EditCommandsTest, TransformAgainRepeatsTheLastTransformAndStepAndRepeatOnACopy) {

@@ -44,13 +44,16 @@ TEST(ImageInformationFormat, BytesTimestampsAndPhysicalSizes) {
     EXPECT_EQ(ImageInformationSheet::FormatTimestamp(std::chrono::system_clock::from_time_t(1715000000), "?"),
               "2024-05-06 12:53:20 UTC");
     EXPECT_EQ(ImageInformationSheet::FormatTimestamp(std::nullopt, "?"), "?");
-    ImageFacts image{.Width = 300, .Height = 150};
+    ImageFacts image;
+    image.Width = 300;
+    image.Height = 150;
     EXPECT_EQ(ImageInformationSheet::FormatPhysical(image, "?"), "?");
     image.ResolutionPpi = 0;
     EXPECT_EQ(ImageInformationSheet::FormatPhysical(image, "?"), "?");
     image.ResolutionPpi = 100;
     EXPECT_EQ(ImageInformationSheet::FormatPhysical(image, "?"), "7.62 \u00D7 3.81 cm (3 \u00D7 1.5 in)");
-    FileFacts file{.Extension = "tif"};
+    FileFacts file;
+    file.Extension = "tif";
     EXPECT_EQ(ImageInformationSheet::FormatContainer(file, "?"), "TIF");
     file.DetectedFormat = "TIFF";
     EXPECT_EQ(ImageInformationSheet::FormatContainer(file, "?"), "TIFF");
@@ -62,7 +65,9 @@ class ImageInformationSheetTest : public test::FileCommandsTest {};
 TEST_F(ImageInformationSheetTest, AnUnsavedReportShowsItsFallbacksInTheTabsAndTheText) {
     ImageInspectionReport report;
     report.DocumentName = "Sketch";
-    report.Image = ImageFacts{.Width = 4, .Height = 2, .LayerCount = 1};
+    report.Image.Width = 4;
+    report.Image.Height = 2;
+    report.Image.LayerCount = 1;
     report.Channels.resize(3);  // red, green and blue only
     report.Metadata = {{"EXIF", "Artist", "", std::nullopt}, {"PSD Resource", "Slices", "", 42}};
     const auto tabs = ImageInformationSheet::BuildTabs(report, i18n_, 1234);

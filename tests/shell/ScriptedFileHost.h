@@ -130,6 +130,11 @@ public:
         ++BatchDialogs;
         co_return;
     }
+    int FadeDialogs = 0;
+    Task<bool> ShowFade(std::shared_ptr<EngineService>) override {
+        ++FadeDialogs;
+        co_return false;
+    }
 
 private:
     // Runs the next scripted edit of a dialog's model; none left is Cancel.
