@@ -348,106 +348,95 @@ TEST_F(CanvasTransformTest, SelectionModeMovesTheOutlineOnlyAndEveryWayOutEndsTh
     C().SetWorkspace(nullptr);
 }
 
+// The real start-up with one 120 x 80 document on its own canvas.
+class FreeTransformCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (test::AppTestHome().empty()) GTEST_SKIP() << "no test home";
+        QtTestApplication::Ensure();
+        runtime = std::make_unique<ApplicationRuntime>([](int) {});
+        runtime->Start({});
+        runtime->Window()->show();
+        QCoreApplication::processEvents();
+        tab = std::make_shared<DocumentViewModel>(runtime->Engines().OpenEmpty(120, 80), std::nullopt);
+        vm().AddOpenDocument(tab);
+        vm().OnActiveDocumentChanged();
+        QCoreApplication::processEvents();
+        for (auto* c : runtime->Window()->findChildren<DocumentCanvas*>())
+            if (c->Engine() == tab->Engine().get()) canvas = c;
+        ASSERT_NE(canvas, nullptr);
+    }
+    void TearDown() override { runtime.reset(); }
+
+    MainViewModel& vm() { return runtime->ViewModel(); }
+    EngineService& engine() { return *tab->Engine(); }
+    // A left-button drag on the canvas from the transform frame's centre.
+    void DragFromCentre(QPoint by) {
+        const TransformFrame frame = *canvas->Controller().TransformedFrame();
+        const QPoint centre(int(frame.Centre.X), int(frame.Centre.Y));
+        const QPoint to = centre + by;
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, centre);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), canvas->mapToGlobal(QPointF(centre)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
+    }
+
+    std::unique_ptr<ApplicationRuntime> runtime;
+    std::shared_ptr<DocumentViewModel> tab;
+    DocumentCanvas* canvas = nullptr;
+};
+
 // The menu's Free Transform opens the session on the active document's
 // canvas, and the tool settings' OK commits it.
-TEST(FreeTransformCommandTest, TheCommandOpensTheSessionAndTheConfirmCommitsIt) {
-    if (test::AppTestHome().empty()) GTEST_SKIP() << "no test home";
-    QtTestApplication::Ensure();
-    auto runtime = std::make_unique<ApplicationRuntime>([](int) {});
-    runtime->Start({});
-    runtime->Window()->show();
+TEST_F(FreeTransformCommandTest, TheCommandOpensTheSessionAndTheConfirmCommitsIt) {
+    const int history = engine().HistoryLen();
+    vm().FreeTransformCommand().Execute({});
     QCoreApplication::processEvents();
-    MainViewModel& vm = runtime->ViewModel();
-    auto tab = std::make_shared<DocumentViewModel>(runtime->Engines().OpenEmpty(120, 80), std::nullopt);
-    vm.AddOpenDocument(tab);
-    vm.OnActiveDocumentChanged();
-    QCoreApplication::processEvents();
-    DocumentCanvas* canvas = nullptr;
-    for (auto* c : runtime->Window()->findChildren<DocumentCanvas*>())
-        if (c->Engine() == tab->Engine().get()) canvas = c;
-    ASSERT_NE(canvas, nullptr);
-    EngineService& engine = *tab->Engine();
-    const int history = engine.HistoryLen();
-
-    vm.FreeTransformCommand().Execute({});
-    QCoreApplication::processEvents();
-    EXPECT_EQ(vm.CurrentTool(), ToolKind::Transform);
+    EXPECT_EQ(vm().CurrentTool(), ToolKind::Transform);
     ASSERT_TRUE(canvas->Controller().IsTransformActive());
-    EXPECT_TRUE(vm.IsTransformSessionActive());
-    const TransformFrame frame = *canvas->Controller().TransformedFrame();
-    const QPoint centre(int(frame.Centre.X), int(frame.Centre.Y));
-    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, centre);
-    QMouseEvent move(QEvent::MouseMove, QPointF(centre + QPoint(15, 5)), canvas->mapToGlobal(QPointF(centre)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(canvas, &move);
-    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, centre + QPoint(15, 5));
+    EXPECT_TRUE(vm().IsTransformSessionActive());
+    DragFromCentre({15, 5});
 
-    vm.ConfirmTransformCommand().Execute({});
+    vm().ConfirmTransformCommand().Execute({});
     QCoreApplication::processEvents();
     EXPECT_FALSE(canvas->Controller().IsTransformActive());
-    EXPECT_FALSE(vm.IsTransformSessionActive());
-    EXPECT_EQ(vm.CurrentTool(), ToolKind::Move);
-    ASSERT_EQ(engine.HistoryLen(), history + 1);
-    EXPECT_EQ(engine.HistoryDescription(history), "Transform Free");
-    runtime.reset();
+    EXPECT_FALSE(vm().IsTransformSessionActive());
+    EXPECT_EQ(vm().CurrentTool(), ToolKind::Move);
+    ASSERT_EQ(engine().HistoryLen(), history + 1);
+    EXPECT_EQ(engine().HistoryDescription(history), "Transform Free");
 }
 
 // Transform Selection puts the document's canvas into the outline mode; the
 // tool settings' OK moves the selection and reports it in the status line.
-TEST(FreeTransformCommandTest, TransformSelectionMovesTheOutlineThroughTheCanvas) {
-    if (test::AppTestHome().empty()) GTEST_SKIP() << "no test home";
-    QtTestApplication::Ensure();
-    auto runtime = std::make_unique<ApplicationRuntime>([](int) {});
-    runtime->Start({});
-    runtime->Window()->show();
-    QCoreApplication::processEvents();
-    MainViewModel& vm = runtime->ViewModel();
-    auto tab = std::make_shared<DocumentViewModel>(runtime->Engines().OpenEmpty(120, 80), std::nullopt);
-    vm.AddOpenDocument(tab);
-    vm.OnActiveDocumentChanged();
-    QCoreApplication::processEvents();
-    DocumentCanvas* canvas = nullptr;
-    for (auto* c : runtime->Window()->findChildren<DocumentCanvas*>())
-        if (c->Engine() == tab->Engine().get()) canvas = c;
-    ASSERT_NE(canvas, nullptr);
-    EngineService& engine = *tab->Engine();
-    EXPECT_FALSE(vm.TransformSelectionCommand().CanExecute({}));
-    engine.Engine().CreateSelectionRect(10, 10, 29, 19, SelectionMode::Replace);
-    engine.NotifyDocumentChanged();
-    ASSERT_TRUE(vm.TransformSelectionCommand().CanExecute({}));
-    const int history = engine.HistoryLen();
+TEST_F(FreeTransformCommandTest, TransformSelectionMovesTheOutlineThroughTheCanvas) {
+    EXPECT_FALSE(vm().TransformSelectionCommand().CanExecute({}));
+    engine().Engine().CreateSelectionRect(10, 10, 29, 19, SelectionMode::Replace);
+    engine().NotifyDocumentChanged();
+    ASSERT_TRUE(vm().TransformSelectionCommand().CanExecute({}));
+    const int history = engine().HistoryLen();
 
-    vm.TransformSelectionCommand().Execute({});
+    vm().TransformSelectionCommand().Execute({});
     QCoreApplication::processEvents();
-    EXPECT_TRUE(vm.TransformSelectionMode());
-    EXPECT_EQ(vm.StatusMessage(),
+    EXPECT_TRUE(vm().TransformSelectionMode());
+    EXPECT_EQ(vm().StatusMessage(),
               "Transforming the selection (not the pixels) \u2014 drag the handles, then OK to apply, Esc to cancel.");
     ASSERT_TRUE(canvas->Controller().IsTransformActive());
     // A second request while the session is open is refused.
-    vm.TransformSelectionCommand().Execute({});
-    EXPECT_EQ(vm.StatusMessage(), "Finish the current transform first (OK or Cancel).");
+    vm().TransformSelectionCommand().Execute({});
+    EXPECT_EQ(vm().StatusMessage(), "Finish the current transform first (OK or Cancel).");
+    DragFromCentre({int(std::lround(10 * canvas->Controller().Camera().LogicalScale())), 0});
 
-    const double scale = canvas->Controller().Camera().LogicalScale();
-    const TransformFrame frame = *canvas->Controller().TransformedFrame();
-    const QPoint centre(int(frame.Centre.X), int(frame.Centre.Y));
-    const QPoint to = centre + QPoint(int(std::lround(10 * scale)), 0);
-    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, centre);
-    QMouseEvent move(QEvent::MouseMove, QPointF(to), canvas->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(canvas, &move);
-    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
-
-    vm.ConfirmTransformCommand().Execute({});
+    vm().ConfirmTransformCommand().Execute({});
     QCoreApplication::processEvents();
     EXPECT_FALSE(canvas->Controller().IsTransformActive());
-    EXPECT_FALSE(vm.TransformSelectionMode());
-    EXPECT_EQ(vm.StatusMessage(), "Selection transformed \u2014 selection edits are not undoable.");
-    const std::optional<MaskBounds> bounds = engine.Engine().TryGetSelectionBounds();
+    EXPECT_FALSE(vm().TransformSelectionMode());
+    EXPECT_EQ(vm().StatusMessage(), "Selection transformed \u2014 selection edits are not undoable.");
+    const std::optional<MaskBounds> bounds = engine().Engine().TryGetSelectionBounds();
     ASSERT_TRUE(bounds);
     EXPECT_GT(bounds->MinX, 10u);
     EXPECT_EQ(bounds->MinY, 10u);
-    EXPECT_EQ(engine.HistoryLen(), history);
-    runtime.reset();
+    EXPECT_EQ(engine().HistoryLen(), history);
 }
 
 }  // namespace
