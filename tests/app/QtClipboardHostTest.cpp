@@ -76,6 +76,21 @@ TEST(QtClipboardHostTest, AnOutsidePictureIsSizeCheckedBeforeItIsDecoded) {
     EXPECT_EQ(QImageReader(&check).size(), QSize(100000, 100000));  // a header Qt reads
     OfferPng(forged);
     EXPECT_FALSE(QtClipboardHost().Image());
+
+    // Damaged PNG bytes beside a sound BMP: the BMP is what arrives.
+    const std::vector<uint8_t> pixels = {0, 128, 255, 255, 9, 8, 7, 255};
+    const std::vector<uint8_t> bmp = ClipboardPixels::EncodeBmp(pixels, 2, 1);
+    auto* both = new QMimeData;
+    both->setData(QStringLiteral("image/png"), png.left(png.size() / 2));
+    both->setData(QStringLiteral("image/bmp"),
+                  QByteArray(reinterpret_cast<const char*>(bmp.data()), qsizetype(bmp.size())));
+    QGuiApplication::clipboard()->setMimeData(both);
+    QtClipboardHost host;
+    EXPECT_FALSE(host.Token());
+    const auto fallback = host.Image();
+    ASSERT_TRUE(fallback);
+    EXPECT_EQ(fallback->Width, 2u);
+    EXPECT_EQ(fallback->Pixels, pixels);
 }
 
 }  // namespace
