@@ -1,8 +1,9 @@
 // The recovery draft of an 8000 x 6000 document of twenty layers (about
-// 8 GB of memory with the snapshot: run it alone).
+// 5 GB of memory: run it alone).
 //
 // BM_RecoveryDraft: per pass, the time the user-interface thread spends
-// before the capture hands over to its worker (ui_ms: the snapshot), and the
+// before the capture hands over to its worker (ui_ms: the snapshot, whose
+// layers share the document's pixels), and the
 // time until the draft is in the store and the result is back on the
 // user-interface thread (total_ms). The store is a real one on disk.
 #include <benchmark/benchmark.h>

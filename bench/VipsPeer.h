@@ -5,6 +5,7 @@
 #include <vips/vips.h>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace zamo {
@@ -15,7 +16,7 @@ inline void StartVips() {
 }
 
 // An sRGB image over the caller's RGBA bytes, not copied; unref it when done.
-inline VipsImage* VipsImageOver(const std::vector<uint8_t>& pixels, int width, int height) {
+inline VipsImage* VipsImageOver(std::span<const uint8_t> pixels, int width, int height) {
     VipsImage* image = vips_image_new_from_memory(pixels.data(), pixels.size(), width, height, 4, VIPS_FORMAT_UCHAR);
     if (!image) vips_error_exit("vips_image_new_from_memory");
     image->Type = VIPS_INTERPRETATION_sRGB;

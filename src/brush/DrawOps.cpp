@@ -252,6 +252,8 @@ void CompositeStrokeScratch(Layer& layer, std::span<const uint8_t> base, std::sp
     if (columnFrom >= columnTo || rowFrom >= rowTo) return;
     opacity = std::isnan(opacity) ? 0.0f : std::clamp(opacity, 0.0f, 1.0f);
     const size_t limit = std::min({layer.Pixels.size(), base.size(), scratch.size()});
+    // Taken once, before the rows run in parallel (a first write may copy).
+    uint8_t* const pixels = layer.Pixels.data();
     // A live stroke writes a region of the brush's reach after every
     // segment: large brushes cover millions of pixels, each row on its own.
     ParallelFor(
@@ -263,7 +265,7 @@ void CompositeStrokeScratch(Layer& layer, std::span<const uint8_t> base, std::sp
                     if (offset + 4 > limit) continue;
                     const uint8_t* from = base.data() + offset;
                     const uint8_t* stroke = scratch.data() + offset;
-                    uint8_t* pixel = layer.Pixels.data() + offset;
+                    uint8_t* pixel = pixels + offset;
                     const float a = static_cast<float>(stroke[3]) / 255.0f * opacity;
                     if (a <= 0.0f) continue;
                     if (erase) {

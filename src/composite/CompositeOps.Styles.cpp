@@ -42,7 +42,7 @@ bool SameGradient(const GradientPtr& a, const GradientPtr& b) {
 // The layer's pixels and one work item's owner hold the same bytes: the
 // same buffer, or equal ones (a few samples first, so unequal layers of one
 // size are told apart cheaply).
-bool SameLayerPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+bool SameLayerPixels(const PixelBuffer& a, const PixelBuffer& b) {
     if (&a == &b) return true;
     if (a.size() != b.size()) return false;
     const size_t n = a.size();
@@ -380,7 +380,7 @@ std::shared_ptr<const LayerEffectCache> EffectImage(const CompositeCall& call, L
     std::vector<uint8_t> interior =
         effects.HasEffects
             ? renderer.ApplyInternalLayerEffects(layer.Pixels, width, height, effects.Effects, defer, layer.FillOpacity)
-            : layer.Pixels;
+            : layer.Pixels.Bytes();
     renderer.ApplyLayerImpasto(interior, width, height, *layer.Heightmap, layer.ImpastoDepth, layer.ImpastoAngle,
                                layer.ImpastoAltitude);
     if (effects.HasEffects) {

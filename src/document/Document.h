@@ -268,7 +268,7 @@ public:
     // Restores rows of a rectangle's saved pixels into a layer buffer of the
     // given width; rows that would not fit in either buffer, or would wrap
     // past the row's end, are skipped.
-    static void RestoreSubrectInto(std::vector<uint8_t>& pixels, std::span<const uint8_t> saved, const PixelRect& rect,
+    static void RestoreSubrectInto(std::span<uint8_t> pixels, std::span<const uint8_t> saved, const PixelRect& rect,
                                    uint32_t layerWidth);
     static void RestoreAuxMapInto(Layer& layer, const std::optional<std::vector<uint8_t>>& saved,
                                   const std::optional<PixelRect>& rect, uint32_t width, uint32_t height,

@@ -15,6 +15,7 @@ namespace zamo {
 namespace {
 
 int64_t Size(const std::vector<uint8_t>& bytes) { return static_cast<int64_t>(bytes.size()); }
+int64_t Size(const PixelBuffer& bytes) { return static_cast<int64_t>(bytes.size()); }
 int64_t Size(const std::optional<std::vector<uint8_t>>& bytes) { return bytes ? Size(*bytes) : 0; }
 int64_t TextBytes(std::string_view text) { return 4 * static_cast<int64_t>(Utf16Length(text)); }
 template <typename T>

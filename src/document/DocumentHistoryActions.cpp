@@ -32,7 +32,7 @@ LayerList::iterator FindLayer(LayerList& layers, uint64_t id) {
 // a buffer of rows of width pixels. Each row is clipped to the buffer's
 // columns, so nothing wraps into a neighbouring row; rows that do not fit in
 // either buffer are skipped.
-void CopyRectRows(Bytes& target, std::span<const uint8_t> saved, const PixelRect& rect, uint32_t width,
+void CopyRectRows(std::span<uint8_t> target, std::span<const uint8_t> saved, const PixelRect& rect, uint32_t width,
                   int64_t bytesPerPixel) {
     if (rect.IsEmpty()) return;
     const int64_t savedRow = (int64_t{rect.X1} - rect.X0) * bytesPerPixel;
@@ -273,7 +273,7 @@ void Document::CommitStructureSnapshot(const LayerList& beforeLayers, bool hadAc
     SavedActiveLayerId = hadActive ? std::optional<uint64_t>(activeId) : std::nullopt;
 }
 
-void Document::RestoreSubrectInto(Bytes& pixels, std::span<const uint8_t> saved, const PixelRect& rect,
+void Document::RestoreSubrectInto(std::span<uint8_t> pixels, std::span<const uint8_t> saved, const PixelRect& rect,
                                   uint32_t layerWidth) {
     CopyRectRows(pixels, saved, rect, layerWidth, 4);
 }

@@ -155,8 +155,9 @@ uint8_t Layer::ApplyMaskDensity(uint8_t value, std::optional<uint8_t> density) {
 }
 
 std::shared_ptr<Layer> Layer::CloneLayer(const Layer& layer) {
-    // Every member is a value except the shared effects and the immutable
-    // cache record, so the member-wise copy is the deep copy.
+    // Every member is a value (the pixels copy on write) except the shared
+    // effects and the immutable cache record, so the member-wise copy is the
+    // deep copy.
     return std::shared_ptr<Layer>(new Layer(layer));
 }
 

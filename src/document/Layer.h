@@ -16,6 +16,7 @@
 #include "document/LayerEffect.h"
 #include "document/LayerEffectCache.h"
 #include "document/LayerStyles.h"
+#include "document/PixelBuffer.h"
 #include "document/PlacedGraphicPlacement.h"
 #include "document/PlacedGraphicSource.h"
 #include "document/PsdRoundTripPayload.h"
@@ -103,8 +104,9 @@ public:
 
     // Pixels and placement. Pixels holds Width x Height x 4 bytes, rows top to
     // bottom; OffsetX and OffsetY place its top-left pixel on the canvas
-    // (whole pixels by truncation, see WholePixels).
-    std::vector<uint8_t> Pixels;
+    // (whole pixels by truncation, see WholePixels). Clones share the bytes
+    // until one of them writes (see PixelBuffer for the rule on access).
+    PixelBuffer Pixels;
     uint32_t Width = 0;
     uint32_t Height = 0;
     float OffsetX = 0;
@@ -231,7 +233,8 @@ public:
     static uint8_t ApplyMaskDensity(uint8_t value, std::optional<uint8_t> density);
 
     // An independent copy that keeps the id. Effects are shared with the
-    // source; the effect cache record is immutable and shared too.
+    // source; the effect cache record is immutable and shared too; the pixels
+    // are shared until either layer writes them.
     static std::shared_ptr<Layer> CloneLayer(const Layer& layer);
     static LayerData CloneData(const Layer& layer);
 

@@ -147,8 +147,9 @@ void Engine::DrawStroke(std::span<const Point3> points) {
     const std::vector<std::vector<Point3>> branches = mirrorTool_.TransformStroke(points);
     std::optional<LayerGeometryState> grown = GrowLayerForStrokeBranches(*layer, branches, tip);
     const uint64_t pixelBytes = uint64_t{layer->Width} * layer->Height * 4;
-    std::vector<uint8_t> before =
-        layer->Pixels.size() == pixelBytes ? layer->Pixels : std::vector<uint8_t>(static_cast<size_t>(pixelBytes), 0);
+    std::vector<uint8_t> before = layer->Pixels.size() == pixelBytes
+                                      ? layer->Pixels.Bytes()
+                                      : std::vector<uint8_t>(static_cast<size_t>(pixelBytes), 0);
     const std::optional<std::vector<uint8_t>> wetnessBefore = layer->WetnessMap;
     const std::optional<std::vector<uint8_t>> heightmapBefore = layer->Heightmap;
     const PhysicalParamsSnapshot paramsBefore = LayerPixelOps::CapturePhysicalParams(*layer);

@@ -54,4 +54,12 @@ void Engine::SetLayerClippingMask(uint64_t id, bool enabled) {
     BumpLayerPropertyGeneration(id);
 }
 
+void Engine::SetLayerColorLabel(uint64_t id, LayerColorLabel label) {
+    Layer* layer = document_->GetLayerByIdMut(id);
+    if (!layer || layer->ColorLabel == label) return;
+    layer->ColorLabel = label;
+    MarkDocumentChanged();
+    BumpLayerPropertyGeneration(id);
+}
+
 }  // namespace zamo

@@ -83,7 +83,7 @@ void Engine::PurgeResources() {
     tileMirror_.DropPreviewCopies();
     ResetPaintState();
     Document& document = *document_;
-    for (const auto& layer : document.Layers) std::vector<uint8_t>().swap(layer->Pixels);
+    for (const auto& layer : document.Layers) layer->Pixels.clear();
     document.Layers.clear();
     tileMirror_.Clear();
     document.ClearHistory();

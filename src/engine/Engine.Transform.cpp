@@ -1,6 +1,7 @@
 // Layer transforms: free (affine), perspective, warp, liquify and flips.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/Numerics.h"
 #include "document/VectorShapeExtensions.h"
@@ -325,7 +326,8 @@ Engine::TransformOutcome Engine::TransformLayerDisplacement(uint64_t layerId, st
                                        static_cast<int32_t>(layer->Height)};
     const float ox = layer->OffsetX, oy = layer->OffsetY;
     const int32_t w = source.Width;
-    std::vector<uint8_t>& out = layer->Pixels;
+    // Taken once, before the rows run in parallel (a first write may copy).
+    uint8_t* const out = layer->Pixels.data();
     ParallelFor(
         0, source.Height,
         [&](int64_t begin, int64_t end) {
@@ -348,7 +350,7 @@ Engine::TransformOutcome Engine::TransformLayerDisplacement(uint64_t layerId, st
                     if (!LayerResample::SampleBilinear(source, static_cast<float>(x) + dx, static_cast<float>(y) + dy,
                                                        sampled))
                         continue;
-                    uint8_t* p = out.data() + (static_cast<size_t>(y) * static_cast<size_t>(w) + x) * 4;
+                    uint8_t* p = out + (static_cast<size_t>(y) * static_cast<size_t>(w) + x) * 4;
                     const float c = scope ? SampleSelectionCoverage(scope, px, py) : 1.0f;
                     for (int k = 0; k < 4; ++k) {
                         const float v = c < 1.0f ? sampled[k] * c + static_cast<float>(p[k]) * (1.0f - c) : sampled[k];
@@ -358,8 +360,7 @@ Engine::TransformOutcome Engine::TransformLayerDisplacement(uint64_t layerId, st
             }
         },
         8);
-    if (std::equal(out.begin(), out.end(), before.Pixels.begin(), before.Pixels.end()))
-        return TransformOutcome::Unchanged;
+    if (std::as_const(layer->Pixels) == before.Pixels) return TransformOutcome::Unchanged;
     MarkLayerGeometryChanged(*layer);
     RecordTransform(document_->LayerIndexById(layerId), std::move(before), *layer, std::move(description));
     return TransformOutcome::Applied;
@@ -369,7 +370,7 @@ namespace {
 
 // Mirrors rows (horizontal) or the row order (vertical) of a buffer of
 // width x height cells of bytes bytes each.
-void MirrorCells(std::vector<uint8_t>& buffer, uint32_t width, uint32_t height, size_t bytes, bool horizontal) {
+void MirrorCells(std::span<uint8_t> buffer, uint32_t width, uint32_t height, size_t bytes, bool horizontal) {
     const size_t stride = static_cast<size_t>(width) * bytes;
     if (buffer.size() < stride * height) return;
     if (horizontal) {

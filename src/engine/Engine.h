@@ -318,6 +318,8 @@ public:
     void SetLayerFillOpacity(uint64_t id, float fillOpacity);
     void SetLayerBlendMode(uint64_t id, BlendMode mode);
     void SetLayerClippingMask(uint64_t id, bool enabled);
+    // The label colour the layers panel shows; the pixels do not change.
+    void SetLayerColorLabel(uint64_t id, LayerColorLabel label);
     // A canvas-sized mask: a copy of mask when it holds canvas width x height
     // bytes (default colour 0), else all 255 (default colour 255). False for a
     // layer that has one. "Add Layer Mask".
@@ -536,6 +538,7 @@ public:
     // What every composite of this document draws with; the layer-effect
     // renderer by default (NoEffectRenderer for a document without effects).
     void SetCompositeServices(CompositeServices services) { compositeServices_ = std::move(services); }
+    const CompositeServices& GetCompositeServices() const { return compositeServices_; }
     // The exchange codecs and format plugins opens, saves and encodes use;
     // the process-wide ones by default.
     void SetFormatServices(FormatServices formats) { formats_ = std::move(formats); }

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <limits>
 #include <random>
+#include <span>
+#include <utility>
 
 #include "composite/ColorOps.h"
 #include "core/Errors.h"
@@ -195,7 +197,7 @@ inline uint8_t MedianOf9(uint8_t p0, uint8_t p1, uint8_t p2, uint8_t p3, uint8_t
 
 // One output row of the radius-1 median: full 3 x 3 windows by the network,
 // the cut windows of the image's border by the histogram rule.
-void Median3Row(const std::vector<uint8_t>& src, std::vector<uint8_t>& out, int32_t w, int32_t h, int32_t y) {
+void Median3Row(std::span<const uint8_t> src, std::vector<uint8_t>& out, int32_t w, int32_t h, int32_t y) {
     const size_t stride = 4 * static_cast<size_t>(w);
     auto cut = [&](int32_t x) {
         const int32_t x0 = std::max(0, x - 1), x1 = std::min(w, x + 2);
@@ -230,7 +232,7 @@ void MedianFilter(Layer& layer, uint32_t radius) {
     const int32_t w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
     if (radius == 0 || w <= 0 || h <= 0) return;
     const int32_t r = static_cast<int32_t>(std::min<uint32_t>(radius, static_cast<uint32_t>(std::max(w, h))));
-    const std::vector<uint8_t>& src = layer.Pixels;
+    const std::span<const uint8_t> src = std::as_const(layer.Pixels);
     std::vector<uint8_t> out(src.size());
     const int64_t side = 2 * static_cast<int64_t>(r) + 1;
     if (r == 1) {

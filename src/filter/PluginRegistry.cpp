@@ -89,8 +89,16 @@ bool TryApplyFilter(Layer& layer, const std::string& id, const JsonValue* parame
     }
     if (!plugin) return false;
     const size_t expected = layer.Pixels.size();
+    // The plugin works on a vector of its own; the bytes move out and back
+    // (without a copy unless a snapshot shares them), whatever it throws.
+    std::vector<uint8_t> rgba = std::move(layer.Pixels);
+    struct GiveBack {
+        Layer& Target;
+        std::vector<uint8_t>& Bytes;
+        ~GiveBack() { Target.Pixels = std::move(Bytes); }
+    } giveBack{layer, rgba};
     try {
-        plugin->Apply(layer.Pixels, static_cast<int32_t>(layer.Width), static_cast<int32_t>(layer.Height), parameters);
+        plugin->Apply(rgba, static_cast<int32_t>(layer.Width), static_cast<int32_t>(layer.Height), parameters);
     } catch (const ZamoException&) {
         throw;
     } catch (const std::exception& e) {
@@ -98,8 +106,8 @@ bool TryApplyFilter(Layer& layer, const std::string& id, const JsonValue* parame
     } catch (...) {
         throw ZamoException("Plugin filter '" + id + "' failed: unknown error", std::current_exception());
     }
-    if (layer.Pixels.size() != expected)
-        throw ZamoException("Plugin filter '" + id + "' returned a buffer of " + std::to_string(layer.Pixels.size()) +
+    if (rgba.size() != expected)
+        throw ZamoException("Plugin filter '" + id + "' returned a buffer of " + std::to_string(rgba.size()) +
                             " bytes; expected " + std::to_string(expected) + ".");
     layer.Dirty = true;
     return true;

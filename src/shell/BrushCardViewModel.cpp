@@ -1,6 +1,7 @@
 #include "shell/BrushCardViewModel.h"
 
 #include "core/Errors.h"
+#include "shell/BrushGlyphs.h"
 
 namespace zamo {
 
@@ -41,6 +42,8 @@ void BrushCardViewModel::SetIsPinned(bool value) {
     isPinned_ = value;
     OnPropertyChanged("IsPinned");
 }
+
+std::string BrushCardViewModel::IconSource() const { return BrushGlyphs::ForStyle(item_->Style()); }
 
 bool BrushCardViewModel::Select() {
     if (!actions_.Select) return false;

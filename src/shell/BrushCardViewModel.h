@@ -41,6 +41,10 @@ public:
     const std::string& Description() const { return item_->Description(); }
     bool IsCustom() const { return item_->IsCustom(); }
     bool IsVariation() const { return item_->BaseBrush().has_value(); }
+    // The base card's name, or "" for a card that is not a variation.
+    std::string BaseBrushLabel() const { return item_->BaseBrush().value_or(std::string()); }
+    // The icon of the card's brush style (an application resource address).
+    std::string IconSource() const;
 
     bool IsPinned() const { return isPinned_; }
     // Raises "IsPinned" when it changes.

@@ -6,6 +6,7 @@
 
 #include <oneapi/tbb/parallel_for.h>
 
+#include "composite/CompositeOps.h"
 #include "core/Base64.h"
 #include "io/ImageCodecs.h"
 #include "io/native/ZamoNativeCodec.h"
@@ -61,13 +62,15 @@ void DocumentRecoveryService::OnTimerTick() {
 }
 
 // What a draft is made of, taken on the user-interface thread. Layers are
-// mutable objects painted in place, so each is cloned: the worker must not
-// read a buffer the next stroke writes.
+// mutable objects painted in place, so each is cloned; the clones share the
+// pixels, which the next stroke copies before it writes, so the worker never
+// sees a buffer change under it.
 struct DocumentRecoveryService::Snapshot {
     NativeDocumentResult Native;
-    // The flattened canvas, for a document whose native bytes may be too
-    // large for a draft (or fail to encode).
-    std::optional<std::vector<uint8_t>> Composite;
+    // Whether the canvas may be flattened, on the worker, for a document
+    // whose native bytes may be too large for a draft (or fail to encode).
+    bool CanFlatten = false;
+    CompositeServices Services;
     int32_t CompositeWidth = 0;
     int32_t CompositeHeight = 0;
     RecoveryDraftMetadata Metadata;
@@ -90,8 +93,8 @@ std::shared_ptr<DocumentRecoveryService::Snapshot> DocumentRecoveryService::Take
     const Document& doc = service.Engine().GetDocument();
     auto snapshot = std::make_shared<Snapshot>();
     snapshot->Native = ZamoNativeCodec::FromDocument(doc);
-    // The copies are independent and bound by memory bandwidth: spread them
-    // over the cores to shorten the user-interface thread's part.
+    // Masks and maps are still copied: spread the clones over the cores to
+    // shorten the user-interface thread's part.
     auto& layers = snapshot->Native.Layers;
     oneapi::tbb::parallel_for(size_t{0}, layers.size(), [&](size_t i) {
         if (layers[i]) layers[i] = Layer::CloneLayer(*layers[i]);
@@ -103,8 +106,8 @@ std::shared_ptr<DocumentRecoveryService::Snapshot> DocumentRecoveryService::Take
     snapshot->CompositeHeight = static_cast<int32_t>(service.CanvasHeight());
     const uint64_t canvasBytes =
         uint64_t(std::max(snapshot->CompositeWidth, 0)) * uint64_t(std::max(snapshot->CompositeHeight, 0)) * 4;
-    if (rawBytes > NativeLimit || canvasBytes <= AlwaysFlattenBytes)
-        snapshot->Composite = service.Engine().GetCompositePixels();
+    snapshot->CanFlatten = rawBytes > NativeLimit || canvasBytes <= AlwaysFlattenBytes;
+    snapshot->Services = service.Engine().GetCompositeServices();
 
     RecoveryDraftMetadata& metadata = snapshot->Metadata;
     const auto& path = document->FilePath();
@@ -123,8 +126,12 @@ bool DocumentRecoveryService::WriteDraft(const Snapshot& snapshot) {
     std::vector<uint8_t> payload;
     std::string format = ".zamo";
     const auto flattened = [&] {
-        if (!snapshot.Composite) return false;
-        payload = ImageCodecs::EncodePng(*snapshot.Composite, snapshot.CompositeWidth, snapshot.CompositeHeight);
+        if (!snapshot.CanFlatten) return false;
+        // Drawn from the snapshot's own layers, without the engine's tile
+        // mirrors, which the user-interface thread keeps changing.
+        const std::vector<uint8_t> composite = CompositeOps::CompositeTiled(
+            snapshot.Native.Layers, {}, snapshot.CompositeWidth, snapshot.CompositeHeight, nullptr, snapshot.Services);
+        payload = ImageCodecs::EncodePng(composite, snapshot.CompositeWidth, snapshot.CompositeHeight);
         format = ".png";
         return true;
     };

@@ -106,6 +106,11 @@ void EngineService::SetLayerClippingMask(uint64_t id, bool enabled) {
     Refresh();
 }
 
+void EngineService::SetLayerColorLabel(uint64_t id, LayerColorLabel label) {
+    engine_->SetLayerColorLabel(id, label);
+    Changed();
+}
+
 bool EngineService::GetLayerClippingMask(uint64_t id) const {
     const Layer* layer = engine_->GetDocument().GetLayerById(id);
     return layer && layer->ClippingMask;

@@ -146,6 +146,7 @@ public:
     void SetLayerFillOpacity(uint64_t id, float fillOpacity);
     void SetLayerBlendMode(uint64_t id, BlendMode mode);
     void SetLayerClippingMask(uint64_t id, bool enabled);
+    void SetLayerColorLabel(uint64_t id, LayerColorLabel label);
     // False for an id that names no layer.
     bool GetLayerClippingMask(uint64_t id) const;
     // A pending layer-effects preview counts as an unsaved change.

@@ -74,6 +74,7 @@ using OptionalToolOption = std::optional<ToolOption>;
     P(double, SpotRemovalOpacity, 100.0, OnSpotRemovalOpacityChanged, NoAction)                                   \
     P(double, ShapeStrokeSize, 10.5, OnShapeStrokeSizeChanged, NoAction)                                          \
     P(int32_t, BrushColumns, 4, NoHook, NoAction)                                                                 \
+    P(bool, BrushStackedLayout, false, NoHook, NoAction)                                                          \
     P(int32_t, SelectedCustomShapeIndex, 0, NoHook, NoAction)                                                     \
     P(bool, MirrorEnabled, false, OnMirrorEnabledChanged, NoAction)                                               \
     P(int32_t, MirrorAxisIndex, 0, OnMirrorAxisIndexChanged, NoAction)                                            \

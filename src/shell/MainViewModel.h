@@ -34,6 +34,7 @@
 #include "shell/MainViewModel.Clipboard.h"
 #include "shell/MainViewModel.Dock.h"
 #include "shell/MainViewModel.EditCommands.h"
+#include "shell/MainViewModel.ImageCommands.h"
 #include "shell/MainViewModel.SelectionCommands.h"
 #include "shell/MainViewModel.Svg.h"
 #include "shell/MainViewModel.ToolSettings.h"
@@ -128,6 +129,7 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                      \
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_COMMANDS(C)                              \
     ZAMO_MAIN_VIEW_MODEL_SELECTION_COMMANDS(C)                                  \
+    ZAMO_MAIN_VIEW_MODEL_IMAGE_COMMANDS(C)                                      \
     ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_COMMANDS(C)                                  \
     ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_COMMANDS(C)
@@ -198,6 +200,9 @@ public:
     // documents, restores the preferences and posts deferred work to `ui`.
     MainViewModel(EngineManager& engines, IUiDispatcher& ui, I18nService& i18n = I18nService::Instance());
     ~MainViewModel() override;
+
+    // The layers panel's filter by layer kind (declared here for its command).
+    enum class LayerKindFilter { All = 0, Pixel = 1, Adjustment = 2, Type = 3, Shape = 4, Group = 5, Mask = 6 };
 
     ZAMO_OBSERVABLE_PROPERTIES(ZAMO_MAIN_VIEW_MODEL_PROPERTIES)
     ZAMO_COMMAND_PROPERTIES(ZAMO_MAIN_VIEW_MODEL_COMMANDS, MainViewModel)
@@ -992,7 +997,6 @@ public:
     // ---- Layers panel: rows, selection, properties, stack commands and
     // ordering (MainViewModel.Layers.cpp) ----
     using LayerRowPtr = std::shared_ptr<LayerItemViewModel>;
-    enum class LayerKindFilter { All = 0, Pixel = 1, Adjustment = 2, Type = 3, Shape = 4, Group = 5, Mask = 6 };
     // One row per layer of the active document, top of the stack first.
     const std::vector<LayerRowPtr>& Layers() const { return layers_; }
     // Raised after the rows were replaced, reordered or cleared; a change of
@@ -1353,6 +1357,9 @@ private:
 
     // ---- The Select menu and the quick mask ----
     ZAMO_MAIN_VIEW_MODEL_SELECTION_MEMBERS
+
+    // ---- Image rotations, flips and crop; the selected layer's toggles ----
+    ZAMO_MAIN_VIEW_MODEL_IMAGE_MEMBERS
 
     // ---- Copy, cut and paste ----
     ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_MEMBERS

@@ -71,6 +71,13 @@ private:
         return std::make_unique<RelayCommand<T>>([self, method](const T& argument) { (self->*method)(argument); },
                                                  std::move(canExecute));
     }
+    // A method that takes a small value (an enumeration) by value.
+    template <typename Self, typename T>
+    requires(!std::is_reference_v<T>) std::unique_ptr<RelayCommand<T>> MakeCommand(Self* self, void (Self::*method)(T),
+                                                                                   std::function<bool()> canExecute) {
+        return std::make_unique<RelayCommand<T>>([self, method](const T& argument) { (self->*method)(argument); },
+                                                 std::move(canExecute));
+    }
     template <typename Self>
     std::unique_ptr<AsyncRelayCommand<>> MakeCommand(Self* self, Task<> (Self::*method)(),
                                                      std::function<bool()> canExecute) {

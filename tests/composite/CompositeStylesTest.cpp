@@ -300,6 +300,26 @@ TEST(CompositeStyles, ImpastoIsLitOnEveryCompositeAndNeverCached) {
     EXPECT_EQ(PixelAt(Composite({layer}, 2, 1), 2, 0, 0), Red);
 }
 
+TEST(CompositeStyles, CompositingClonesOnlyReadsThePixelsTheyShare) {
+    // A snapshot's clones are composited on a worker: no path may copy them.
+    auto renderer = std::make_shared<TestEffectRenderer>();
+    ScopedRenderer install(renderer);
+    auto base = Solid(1, 4, 3, Blue);
+    auto shadowed = Solid(2, 2, 2, Red, 1, 0);
+    shadowed->Effects = {Shadow(1, 1, White)};
+    auto clipped = Clipped(Solid(3, 3, 3, White, 1, 0));
+    SetMask(*clipped, {0, 1, 3, 4}, std::vector<uint8_t>(9, 128));
+    auto lit = Solid(4, 2, 1, Red, 0, 2);
+    lit->ImpastoDepth = 1;
+    lit->Heightmap = std::vector<uint8_t>{10, 20};
+    const LayerList originals{base, shadowed, clipped, lit};
+    LayerList clones;
+    for (const auto& layer : originals) clones.push_back(Layer::CloneLayer(*layer));
+    EXPECT_EQ(Composite(clones, 5, 3), Composite(originals, 5, 3));
+    for (size_t i = 0; i < clones.size(); ++i)
+        EXPECT_TRUE(clones[i]->Pixels.SharesStorageWith(originals[i]->Pixels)) << "layer " << i;
+}
+
 TEST(CompositeStyles, TheCallersServicesDrawInsteadOfTheInstalledRenderer) {
     auto installed = std::make_shared<TestEffectRenderer>();
     ScopedRenderer install(installed);

@@ -256,12 +256,18 @@ TEST(LayerContentGenerationTest, NewLayersAndChangesTakeFreshNumbersAndClonesKee
     EXPECT_NE(a->ContentGeneration(), b->ContentGeneration());
     const std::shared_ptr<Layer> copy = Layer::CloneLayer(*a);
     EXPECT_EQ(copy->ContentGeneration(), a->ContentGeneration());
+    EXPECT_TRUE(copy->Pixels.SharesStorageWith(a->Pixels));
     const uint64_t before = a->ContentGeneration();
     a->Dirty = false;
     a->SetPixel(0, 0, Rgba{255, 0, 0, 255});
     EXPECT_GT(a->ContentGeneration(), b->ContentGeneration());
     EXPECT_NE(a->ContentGeneration(), before);
     EXPECT_TRUE(a->Dirty);
+    // The clone held the same bytes until the write, and keeps them and
+    // their number after it.
+    EXPECT_EQ(copy->ContentGeneration(), before);
+    EXPECT_EQ(copy->GetPixel(0, 0), (Rgba{0, 0, 0, 0}));
+    EXPECT_FALSE(copy->Pixels.SharesStorageWith(a->Pixels));
     // Outside the layer nothing is written and nothing changes.
     const uint64_t after = a->ContentGeneration();
     a->SetPixel(5, 5, Rgba{255, 0, 0, 255});

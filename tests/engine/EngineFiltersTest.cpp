@@ -25,7 +25,7 @@ struct Fixture {
     std::string Label(int32_t entry) { return Doc().History.EntryDescription(entry).value_or(""); }
     // A recognisable gradient with varied alpha.
     void Paint(size_t index = 0, int seed = 0) {
-        Bytes& px = L(index).Pixels;
+        auto& px = L(index).Pixels;
         for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>((i * 37 + seed * 11) % 251);
     }
 };

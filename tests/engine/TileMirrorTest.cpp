@@ -316,7 +316,7 @@ TEST(TileMirrorTest, TileComparison) {
     layer->Pixels[(1 * 300 + 299) * 4 + 3] = 1;
     EXPECT_TRUE(TileMirror::MatchesDense(TiledLayer::FromDense(layer->Pixels, 300, 2), *layer));
 
-    layer->Pixels.pop_back();
+    layer->Pixels.resize(layer->Pixels.size() - 1);
     EXPECT_FALSE(TileMirror::MatchesDense(empty, *layer));
     std::shared_ptr<Layer> none = Layer::NewTransparent("N", 0, 5);
     EXPECT_TRUE(TileMirror::MatchesDense(empty, *none));

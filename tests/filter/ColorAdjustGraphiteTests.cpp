@@ -38,7 +38,9 @@ TEST(ColorAdjustGraphite, NeutralSettingsKeepTheImage) {
 TEST(ColorAdjustGraphite, AdjustmentsGiveTheDefinedBytes) {
     // Brightness lifts every mid tone and keeps black and white.
     auto ramp = MakeLayer(256, 1, {});
-    for (int v = 0; v < 256; ++v) ramp->Pixels.insert(ramp->Pixels.end(), {uint8_t(v), uint8_t(v), uint8_t(v), 255});
+    std::vector<uint8_t> rampBytes;
+    for (int v = 0; v < 256; ++v) rampBytes.insert(rampBytes.end(), {uint8_t(v), uint8_t(v), uint8_t(v), 255});
+    ramp->Pixels = rampBytes;
     auto bright = MakeLayer(256, 1, ramp->Pixels), dark = MakeLayer(256, 1, ramp->Pixels);
     const JsonValue up = Params(R"({"brightness": 60})"), down = Params(R"({"brightness": -60})");
     ColorAdjustGraphite::ApplyBrightnessContrastPs(*bright, &up);

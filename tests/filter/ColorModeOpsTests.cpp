@@ -42,7 +42,9 @@ TEST(ColorModeOps, BitmapThresholdsLinearLuminanceAndCmykKeepsBytes) {
 
 TEST(ColorModeOps, GammaBlursWorkOnPremultipliedValues) {
     auto flat = MakeLayer(5, 4, {});
-    for (int i = 0; i < 20; ++i) flat->Pixels.insert(flat->Pixels.end(), {30, 140, 220, 255});
+    std::vector<uint8_t> flatBytes;
+    for (int i = 0; i < 20; ++i) flatBytes.insert(flatBytes.end(), {30, 140, 220, 255});
+    flat->Pixels = flatBytes;
     const auto original = flat->Pixels;
     ColorModeOps::ApplyGaussianBlurGamma(*flat, nullptr);
     EXPECT_EQ(flat->Pixels, original);

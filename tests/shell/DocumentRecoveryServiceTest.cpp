@@ -207,6 +207,52 @@ TEST_F(DocumentRecoveryServiceTest, ABackgroundCaptureReturnsFirstAndItsDraftHol
     EXPECT_EQ(loaded.Layers[0]->Pixels, snapshotPixels);
 }
 
+TEST_F(DocumentRecoveryServiceTest, TheSnapshotSharesThePixelsUntilAnEditAndLetsGoOnceTheDraftIsWritten) {
+    // Where each layer's bytes live: a copy moves them.
+    auto gated = std::make_shared<GatedStore>();
+    DocumentRecoveryService service{[&] { return gated; }, [this] { return now_; }};
+    auto tab = Tab(std::nullopt);
+    EngineService& engine = *tab->Engine();
+    const uint64_t upperId = engine.AddLayer("Upper");
+    Document& doc = engine.Engine().MutableDocument();
+    ASSERT_EQ(doc.Layers.size(), 2u);
+    Layer& lower = *doc.Layers[0];
+    Layer& upper = *doc.Layers[1];
+    std::fill(upper.Pixels.begin(), upper.Pixels.end(), uint8_t{90});
+    upper.MarkContentChanged();
+    engine.RefreshComposite();
+    const auto where = [](const Layer& layer) { return layer.Pixels.data(); };
+    const uint8_t* lowerBytes = where(lower);
+    const uint8_t* upperBytes = where(upper);
+
+    std::optional<bool> result;
+    ASSERT_TRUE(service.CaptureInBackground(ui_, tab, [&](bool written) { result = written; }));
+    // What the canvas and the panels do meanwhile only reads: nothing is copied.
+    engine.RefreshComposite();
+    EXPECT_TRUE(engine.GetLayerThumbnail(upperId, 32));
+    EXPECT_EQ(where(lower), lowerBytes);
+    EXPECT_EQ(where(upper), upperBytes);
+    // A stroke on one layer copies that layer once, and only that one.
+    std::fill(upper.Pixels.begin(), upper.Pixels.end(), uint8_t{210});
+    upper.MarkContentChanged();
+    engine.RefreshComposite();
+    EXPECT_NE(where(upper), upperBytes);
+    EXPECT_EQ(where(lower), lowerBytes);
+    upperBytes = where(upper);
+
+    gated->Open();
+    ASSERT_TRUE(ui_.RunUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(*result);
+    const auto loaded = ZamoNativeCodec::LoadNativeDocument(*service.LoadRecoveryPayload());
+    ASSERT_EQ(loaded.Layers.size(), 2u);
+    EXPECT_EQ(loaded.Layers[1]->Pixels, std::vector<uint8_t>(upper.Pixels.size(), 90));
+    // The draft is written and its snapshot gone: writes are in place again.
+    std::fill(lower.Pixels.begin(), lower.Pixels.end(), uint8_t{7});
+    std::fill(upper.Pixels.begin(), upper.Pixels.end(), uint8_t{8});
+    EXPECT_EQ(where(lower), lowerBytes);
+    EXPECT_EQ(where(upper), upperBytes);
+}
+
 TEST_F(DocumentRecoveryServiceTest, ADraftClearedOrADocumentClosedWhileACaptureRunsIsHandled) {
     for (const bool clear : {true, false}) {
         SCOPED_TRACE(clear ? "cleared meanwhile" : "closed meanwhile");

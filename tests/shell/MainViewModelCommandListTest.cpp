@@ -32,7 +32,7 @@ constexpr ListedCommand Listed[] = {
 // built with its own subsystem. A group without a reason must be complete.
 const std::map<std::string_view, std::string_view> Pending{
     {"Edit and clipboard", "paste style, paste size and duplicate with offset come with vector and SVG editing"},
-    {"Layer structure and image geometry", "vector and text layers, artboards, crop and image rotation"},
+    {"Layer structure and image geometry", "vector and text layers, artboards, the crop tool's confirm and cancel"},
     {"Selection", "the selection commands come with the selection menu"},
     {"Text layers", "text editing"},
     {"Layers panel, layer properties and layer style", "the layer style editor and the panel's filters"},

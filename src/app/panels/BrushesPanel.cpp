@@ -15,12 +15,14 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/ViewModelBinding.h"
 #include "app/panels/BrushSettingsSection.h"
 #include "app/panels/PanelControls.h"
+#include "app/widgets/SvgIcon.h"
 #include "core/Errors.h"
 #include "shell/BrushCardTexts.h"
 #include "shell/BrushCardsViewModel.h"
@@ -91,6 +93,21 @@ BrushesPanel::BrushesPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(
         Binding::Guarded(viewModel_, [&] { viewModel_.Brushes().SetBrushCategoryFilter(name); });
     });
 
+    auto* layoutRow = new QHBoxLayout;
+    layoutRow->setSpacing(4);
+    layoutLabel_ = new QLabel(content);
+    layoutLabel_->setObjectName(QStringLiteral("BrushLayoutLabel"));
+    panel::SetPixelSize(layoutLabel_, 11);
+    layoutRow->addWidget(layoutLabel_, 1);
+    layoutToggle_ = new QPushButton(content);
+    layoutToggle_->setObjectName(QStringLiteral("BrushLayoutToggle"));
+    layoutToggle_->setCheckable(true);
+    panel::SetPixelSize(layoutToggle_, 11);
+    layoutRow->addWidget(layoutToggle_);
+    column->addLayout(layoutRow);
+    connect(layoutToggle_, &QPushButton::toggled, this,
+            [this](bool stacked) { Binding::Guarded(viewModel_, [&] { viewModel_.SetBrushStackedLayout(stacked); }); });
+
     save_ = new QPushButton(content);
     save_->setObjectName(QStringLiteral("SaveCustomBrush"));
     column->addWidget(save_);
@@ -121,6 +138,13 @@ BrushesPanel::BrushesPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(
     grid_->setSpacing(4);
     column->addWidget(palette_);
 
+    stacked_ = new QWidget(content);
+    stacked_->setObjectName(QStringLiteral("BrushStackedHost"));
+    rows_ = new QVBoxLayout(stacked_);
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setSpacing(2);
+    column->addWidget(stacked_);
+
     settings_ = new BrushSettingsSection(viewModel_, content);
     settings_->setContentsMargins(0, 6, 0, 0);
     column->addWidget(settings_);
@@ -128,8 +152,10 @@ BrushesPanel::BrushesPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(
 
     relabel();
     refreshCards();
+    applyLayout();
     changed_ = ScopedSubscription(viewModel_.PropertyChanged, [this](std::string_view name) {
         if (name == "BrushColumns") layoutCards(false);
+        if (name == "BrushStackedLayout") applyLayout();
     });
     cardsChanged_ = ScopedSubscription(brushes.PropertyChanged, [this](std::string_view name) {
         if (name == "FilteredBrushCards") refreshCards();
@@ -149,6 +175,35 @@ void BrushesPanel::relabel() {
     for (int i = 0; i < category_->count(); ++i)
         category_->setItemText(i, CategoryLabel(category_->itemData(i).toString().toStdString()));
     save_->setText(Text("Ui.SaveCurrentAsBrush"));
+    layoutLabel_->setText(Text("Ui.Layout"));
+    layoutToggle_->setText(Text(layoutToggle_->isChecked() ? "Ui.Stacked" : "Ui.Grid"));
+}
+
+void BrushesPanel::applyLayout() {
+    const bool stacked = viewModel_.BrushStackedLayout();
+    if (layoutToggle_->isChecked() != stacked) {
+        const QSignalBlocker quiet(layoutToggle_);
+        layoutToggle_->setChecked(stacked);
+    }
+    layoutToggle_->setText(Text(stacked ? "Ui.Stacked" : "Ui.Grid"));
+    if (stacked) layoutRows();
+    palette_->setVisible(!stacked);
+    stacked_->setVisible(stacked);
+}
+
+void BrushesPanel::connectCard(QAbstractButton* button, const std::shared_ptr<BrushCardViewModel>& card) {
+    button->setContextMenuPolicy(Qt::CustomContextMenu);
+    std::weak_ptr<BrushCardViewModel> weak = card;
+    connect(button, &QAbstractButton::clicked, this, [this, weak] {
+        if (auto c = weak.lock()) Binding::Guarded(viewModel_, [&] { c->SelectCommand().Execute({}); });
+    });
+    connect(button, &QWidget::customContextMenuRequested, this, [this, button](const QPoint& at) {
+        std::unique_ptr<QMenu> menu = cardMenu(button);
+        if (!menu) return;
+        QMenu* shown = menu.release();
+        shown->setAttribute(Qt::WA_DeleteOnClose);
+        shown->popup(button->mapToGlobal(at));
+    });
 }
 
 QToolButton* BrushesPanel::buttonFor(const std::shared_ptr<BrushCardViewModel>& card) {
@@ -171,34 +226,113 @@ QToolButton* BrushesPanel::buttonFor(const std::shared_ptr<BrushCardViewModel>& 
                                .arg(Binding::ToQt(BrushCardTexts::Title(*item)).toHtmlEscaped(),
                                     Binding::ToQt(BrushCardTexts::Description(*item)).toHtmlEscaped()));
     });
-    button->setContextMenuPolicy(Qt::CustomContextMenu);
+    connectCard(button, card);
     std::weak_ptr<BrushCardViewModel> weak = card;
-    connect(button, &QToolButton::clicked, this, [this, weak] {
-        if (auto c = weak.lock()) Binding::Guarded(viewModel_, [&] { c->SelectCommand().Execute({}); });
-    });
-    connect(button, &QToolButton::customContextMenuRequested, this, [this, button](const QPoint& at) {
-        std::unique_ptr<QMenu> menu = cardMenu(button);
-        if (!menu) return;
-        QMenu* shown = menu.release();
-        shown->setAttribute(Qt::WA_DeleteOnClose);
-        shown->popup(button->mapToGlobal(at));
-    });
     const auto showPreview = [button, weak] {
         if (auto c = weak.lock()) button->setIcon(QIcon(ToPixmap(c->Preview())));
     };
     showPreview();
-    CardButton entry{button, ScopedSubscription(card->PropertyChanged, [showPreview](std::string_view name) {
-                         if (name == "Preview") showPreview();
-                     })};
+    CardButton entry;
+    entry.Button = button;
+    entry.Changed = ScopedSubscription(card->PropertyChanged, [showPreview](std::string_view name) {
+        if (name == "Preview") showPreview();
+    });
     buttons_.emplace(card.get(), std::move(entry));
     return button;
 }
 
-std::unique_ptr<QMenu> BrushesPanel::cardMenu(QToolButton* button) {
+// A row of the stacked list: the style's icon, the tip thumbnail, the stroke
+// preview and the name (variations indented under a corner mark, pinned
+// cards starred).
+QPushButton* BrushesPanel::rowFor(const std::shared_ptr<BrushCardViewModel>& card) {
+    buttonFor(card);
+    CardButton& entry = buttons_.at(card.get());
+    if (entry.Row) return entry.Row;
+    auto* row = new QPushButton(stacked_);
+    row->setObjectName(QString::fromStdString(card->Id()) + QStringLiteral("Row"));
+    row->setMinimumHeight(26);
+    row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* cells = new QHBoxLayout(row);
+    cells->setContentsMargins(4, 2, 4, 2);
+    cells->setSpacing(6);
+    auto* icon = new SvgIcon(row);
+    icon->setObjectName(QStringLiteral("BrushRowIcon"));
+    icon->setFixedSize(16, 16);
+    icon->setSource(QString::fromStdString(card->IconSource()));
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    cells->addWidget(icon, 0, Qt::AlignVCenter);
+    auto* tip = new QLabel(row);
+    tip->setObjectName(QStringLiteral("BrushRowTip"));
+    tip->setFixedSize(18, 18);
+    tip->setAttribute(Qt::WA_TransparentForMouseEvents);
+    cells->addWidget(tip, 0, Qt::AlignVCenter);
+    auto* preview = new QLabel(row);
+    preview->setObjectName(QStringLiteral("BrushRowPreview"));
+    preview->setFixedSize(40, 16);
+    preview->setAttribute(Qt::WA_TransparentForMouseEvents);
+    cells->addWidget(preview, 0, Qt::AlignVCenter);
+    if (card->IsVariation()) cells->addSpacing(14);
+    auto* name = new QLabel(row);
+    name->setObjectName(QStringLiteral("BrushRowName"));
+    name->setTextFormat(Qt::PlainText);
+    panel::SetPixelSize(name, 10);
+    name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    cells->addWidget(name, 1, Qt::AlignVCenter);
+    connectCard(row, card);
+
+    const std::shared_ptr<BrushCardItem> item = card->Item();
+    std::weak_ptr<BrushCardViewModel> weak = card;
+    const auto showName = [row, name, weak, item] {
+        auto c = weak.lock();
+        if (!c) return;
+        QString text = Binding::ToQt(BrushCardTexts::Name(*item));
+        if (c->IsPinned()) text.prepend(QStringLiteral("\u2605 "));
+        if (c->IsVariation()) text.prepend(QStringLiteral("\u2514 "));
+        name->setText(text);
+        row->setToolTip(QStringLiteral("<p>%1</p><p>%2</p>")
+                            .arg(Binding::ToQt(BrushCardTexts::Title(*item)).toHtmlEscaped(),
+                                 Binding::ToQt(BrushCardTexts::Description(*item)).toHtmlEscaped()));
+    };
+    const auto showPictures = [tip, preview, weak] {
+        auto c = weak.lock();
+        if (!c) return;
+        const QPixmap thumb = ToPixmap(c->TipThumbnail());
+        tip->setPixmap(thumb.isNull() ? thumb : thumb.scaled(18, 18, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        const QPixmap stroke = ToPixmap(c->Preview());
+        preview->setPixmap(stroke.isNull() ? stroke
+                                           : stroke.scaled(40, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    };
+    Binding::FollowLanguage(row, showName);
+    showPictures();
+    entry.Row = row;
+    entry.RowChanged = ScopedSubscription(card->PropertyChanged, [showName, showPictures](std::string_view what) {
+        if (what == "Preview" || what == "TipThumbnail") showPictures();
+        if (what == "IsPinned" || what == "Item") showName();
+    });
+    return row;
+}
+
+void BrushesPanel::layoutRows() {
+    for (const auto& [card, entry] : buttons_) {
+        if (!entry.Row) continue;
+        rows_->removeWidget(entry.Row);
+        entry.Row->hide();
+    }
+    shownRows_.clear();
+    for (const auto& card : viewModel_.Brushes().FilteredBrushCards()) {
+        QPushButton* row = rowFor(card);
+        rows_->addWidget(row);
+        row->show();
+        shownRows_.push_back(row);
+    }
+}
+
+std::unique_ptr<QMenu> BrushesPanel::cardMenu(QWidget* button) {
     std::shared_ptr<BrushCardViewModel> card;
     for (const auto& c : viewModel_.Brushes().BrushCards()) {
         auto found = buttons_.find(c.get());
-        if (found != buttons_.end() && found->second.Button == button) card = c;
+        if (found != buttons_.end() && (found->second.Button == button || found->second.Row == button)) card = c;
     }
     if (!card) return nullptr;
     auto menu = std::make_unique<QMenu>(this);
@@ -242,11 +376,16 @@ void BrushesPanel::refreshCards() {
         }
         grid_->removeWidget(it->second.Button);
         it->second.Button->deleteLater();
+        if (it->second.Row) {
+            rows_->removeWidget(it->second.Row);
+            it->second.Row->deleteLater();
+        }
         it = buttons_.erase(it);
     }
     shown_.clear();
     for (const auto& card : brushes.FilteredBrushCards()) shown_.push_back(buttonFor(card));
     layoutCards(true);
+    if (viewModel_.BrushStackedLayout()) layoutRows();
 }
 
 void BrushesPanel::resizeEvent(QResizeEvent* event) {

@@ -360,7 +360,7 @@ void CollectBlobs(const NativeDocumentResult& doc, BlobInputs& blobs) {
     for (const auto& layer : doc.Layers)
         if (!layer) throw ArgumentNullError("document", "The document's layer list holds a null layer.");
 
-    auto fit = [&](const std::vector<uint8_t>& bytes, uint64_t size, uint8_t fill) -> std::span<const uint8_t> {
+    auto fit = [&](std::span<const uint8_t> bytes, uint64_t size, uint8_t fill) -> std::span<const uint8_t> {
         if (bytes.size() == size) return bytes;
         auto& copy = blobs.Resized.emplace_back(
             bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(std::min<uint64_t>(size, bytes.size())));

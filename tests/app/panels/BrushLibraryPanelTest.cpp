@@ -17,6 +17,7 @@
 #include "app/QtTestApplication.h"
 #include "app/panels/BrushNameDialog.h"
 #include "app/panels/BrushesPanel.h"
+#include "app/widgets/SvgIcon.h"
 #include "shell/BrushCardsViewModel.h"
 #include "shell/BrushPreviewCache.h"
 #include "shell/MainViewModelToolsTestSupport.h"
@@ -248,6 +249,65 @@ TEST_F(BrushLibraryPanelTest, CardsAndTheCurrentBrushShowTheirEngineRenderedPrev
     ui_.RunPending();
     ASSERT_TRUE(ui_.RunUntil([&] { return cache->InFlightCount() == 0; }));
     EXPECT_EQ(cache->RenderCount(), rendered + 2);
+}
+
+TEST_F(BrushLibraryPanelTest, TheLayoutSwitchShowsOneHostWithTheSameFilteredCardsAsRows) {
+    // "10 px" is a variation of the default brush; pinned, it leads the list.
+    const auto& cards = vm_->Brushes().BrushCards();
+    const auto small = std::find_if(cards.begin(), cards.end(), [](const auto& c) { return c->Id() == "10 px"; });
+    ASSERT_NE(small, cards.end());
+    ASSERT_TRUE((*small)->IsVariation());
+    (*small)->TogglePinCommand().Execute({});
+
+    EXPECT_TRUE(panel_->gridHost()->isVisible());
+    EXPECT_FALSE(panel_->stackedHost()->isVisible());
+    EXPECT_TRUE(panel_->cardRows().empty()) << "rows are built when the list is first shown";
+    EXPECT_EQ(panel_->layoutToggle()->text(), "Grid");
+
+    QTest::mouseClick(panel_->layoutToggle(), Qt::LeftButton);
+    EXPECT_TRUE(vm_->BrushStackedLayout());
+    EXPECT_FALSE(panel_->gridHost()->isVisible());
+    EXPECT_TRUE(panel_->stackedHost()->isVisible());
+    EXPECT_EQ(panel_->layoutToggle()->text(), "Stacked");
+    ASSERT_EQ(panel_->cardRows().size(), panel_->cardButtons().size());
+    for (size_t i = 0; i < panel_->cardRows().size(); ++i)
+        EXPECT_EQ(panel_->cardRows()[i]->objectName(), panel_->cardButtons()[i]->objectName() + "Row");
+
+    // The pinned variation leads, indented under its corner mark and starred.
+    QPushButton* first = panel_->cardRows().front();
+    EXPECT_EQ(first->objectName(), "10 pxRow");
+    EXPECT_EQ(first->findChild<QLabel*>(QStringLiteral("BrushRowName"))->text(), QString::fromUtf8("└ ★ 10 px"));
+    QPushButton* pen = panel_->findChild<QPushButton*>(QStringLiteral("PenRow"));
+    ASSERT_NE(pen, nullptr);
+    EXPECT_EQ(pen->findChild<QLabel*>(QStringLiteral("BrushRowName"))->text(), "Pen");
+    EXPECT_EQ(pen->findChild<SvgIcon*>()->source().toStdString(), vm_->Brushes().BrushCards().front()->IconSource());
+
+    // The filter narrows both hosts alike; a row picks its brush and has the card's menu.
+    QTest::keyClicks(panel_->searchBox(), QStringLiteral("pencil"));
+    ASSERT_EQ(panel_->cardRows().size(), panel_->cardButtons().size());
+    ASSERT_FALSE(panel_->cardRows().empty());
+    QPushButton* pencil = panel_->findChild<QPushButton*>(QStringLiteral("PencilRow"));
+    ASSERT_NE(pencil, nullptr);
+    EXPECT_TRUE(pencil->isVisible());
+    EXPECT_FALSE(panel_->findChild<QPushButton*>(QStringLiteral("PenRow"))->isVisible());
+    QTest::mouseClick(pencil, Qt::LeftButton);
+    EXPECT_EQ(std::get<BrushPayload>(*vm_->CaptureRecentToolSnapshot().Payload).PresetId,
+              std::optional<std::string>("Pencil"));
+    EXPECT_TRUE(panel_->cardMenu(pencil));
+
+    // Pictures arrive in the rows as the renders finish.
+    const auto& cache = vm_->Brushes().PreviewCache();
+    ASSERT_TRUE(ui_.RunUntil([&] { return cache->InFlightCount() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pencil->findChild<QLabel*>(QStringLiteral("BrushRowPreview"))->pixmap().isNull());
+    EXPECT_FALSE(pencil->findChild<QLabel*>(QStringLiteral("BrushRowTip"))->pixmap().isNull());
+
+    I18nService::Instance().SetLanguage("de");
+    EXPECT_EQ(panel_->layoutToggle()->text(), QString::fromStdString(I18nService::Instance().GetString("Ui.Stacked")));
+    vm_->SetBrushStackedLayout(false);
+    EXPECT_FALSE(panel_->layoutToggle()->isChecked());
+    EXPECT_TRUE(panel_->gridHost()->isVisible());
+    EXPECT_FALSE(panel_->stackedHost()->isVisible());
 }
 
 }  // namespace

@@ -570,6 +570,22 @@ TEST(ZamoNativeCodec, WrongSizedBuffersAreWrittenAtTheSizeTheLayerNeeds) {
     EXPECT_EQ(read.Layers[0]->Heightmap, std::vector<uint8_t>(4, 5));
 }
 
+TEST(ZamoNativeCodec, EncodingClonesReadsThePixelsTheyShareWithoutCopying) {
+    // A recovery draft encodes clones of the live layers on a worker.
+    NativeDocumentResult live;
+    live.CanvasWidth = 3;
+    live.CanvasHeight = 2;
+    auto whole = Layer::NewBlank("whole", 3, 2);
+    auto odd = Layer::NewTransparent("odd", 2, 2);
+    odd->Pixels = {1, 2, 3, 4, 5, 6};
+    live.Layers = {whole, odd};
+    NativeDocumentResult snapshot = live;
+    for (auto& layer : snapshot.Layers) layer = Layer::CloneLayer(*layer);
+    EXPECT_EQ(EncodeNativeDocument(snapshot), EncodeNativeDocument(live));
+    for (size_t i = 0; i < live.Layers.size(); ++i)
+        EXPECT_TRUE(snapshot.Layers[i]->Pixels.SharesStorageWith(live.Layers[i]->Pixels)) << "layer " << i;
+}
+
 TEST(ZamoNativeCodec, NonFiniteNumbersNeverFailASave) {
     NativeDocumentResult doc;
     doc.ResolutionPpi = std::numeric_limits<float>::infinity();
