@@ -28,6 +28,7 @@
 #include "app/ApplicationRuntime.h"
 #include "app/files/BatchEncryptionDialogView.h"
 #include "app/files/ImageInformationView.h"
+#include "app/files/StarterSamplePainter.h"
 #include "app/panels/HistogramPanel.h"
 #include "app/panels/StartSurface.h"
 #include "app/viewer/ViewerView.h"
@@ -37,6 +38,7 @@
 #include "io/psd/PsdFixtures.h"
 #include "shell/EngineManager.h"
 #include "shell/EngineService.h"
+#include "shell/RecentFilesService.h"
 #include "shell/SaveSettingsStorage.h"
 
 namespace zamo {
@@ -738,6 +740,40 @@ TEST_F(DocumentFilesUiTest, FadePreviewsTheLastFilterAndOnlyOkKeepsTheBlend) {
     // The same edit cannot be faded twice.
     EXPECT_FALSE(vm().OpenFadeDialogCommand().CanExecute({}));
     EXPECT_EQ(vm().FadeMenuHeader(), "Fade\u2026");
+}
+
+// The welcome picture: the dark gradient from corner to corner under the
+// faint strip, and the product's name in light text across the middle.
+TEST(StarterSampleTest, ThePictureIsTheGradientWithTheNameAcrossIt) {
+    QtTestApplication::Ensure();
+    const std::vector<uint8_t> rgba = PaintStarterSample();
+    ASSERT_EQ(rgba.size(), size_t(StarterSample::Width) * StarterSample::Height * 4);
+    auto at = [&rgba](int x, int y) {
+        const uint8_t* p = rgba.data() + (size_t(y) * StarterSample::Width + x) * 4;
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    auto near = [](std::array<int, 4> a, std::array<int, 4> b) {
+        for (int i = 0; i < 4; ++i)
+            if (std::abs(a[i] - b[i]) > 2) return false;
+        return true;
+    };
+    // #1B1B22 under #FF9958 at 13/255, then the gradient's far end.
+    EXPECT_TRUE(near(at(0, 0), {39, 33, 37, 255}));
+    EXPECT_TRUE(near(at(0, 10), {0x1B, 0x1B, 0x22, 255}));
+    EXPECT_TRUE(near(at(1279, 719), {0x10, 0x10, 0x15, 255}));
+    int bright = 0;
+    for (int y = 290; y < 335; ++y)
+        for (int x = 500; x < 780; ++x) bright += at(x, y)[0] > 200;
+    EXPECT_GT(bright, 200) << "the name is drawn";
+    int margins = 0;
+    for (int y = 290; y < 335; ++y)
+        for (int x = 0; x < 300; ++x) margins += at(x, y)[0] > 200;
+    EXPECT_EQ(margins, 0) << "and centred";
+    if (const char* folder = std::getenv("ZAMO_SCREENSHOT_DIR")) {
+        fs::create_directories(folder);
+        const QImage image(rgba.data(), StarterSample::Width, StarterSample::Height, QImage::Format_RGBA8888);
+        EXPECT_TRUE(image.save(QString::fromLocal8Bit(folder) + "/starter-sample.png"));
+    }
 }
 
 // Runs a program while the event loop keeps serving the X clipboard (the
