@@ -18,19 +18,27 @@
 #include "io/inspection/ImageMetadataReader.h"
 #include "io/inspection/PsdFileInspection.h"
 #include "io/kra/KraImporter.h"
+#include "io/kra/KraLayerStyles.h"
 #include "io/kra/KraTiles.h"
 #include "io/native/ZamoNativeCodec.h"
-#include "io/kra/KraLayerStyles.h"
 #include "io/psd/PsdDescriptor.h"
 #include "io/psd/PsdEffectReader.h"
 #include "io/psd/PsdImageResources.h"
 #include "io/psd/PsdImporter.h"
 #include "io/svg/SvgMarkupReader.h"
+#include "svg/PathArrangeOps.h"
+#include "svg/PathBooleanOps.h"
 #include "svg/PathData.h"
+#include "svg/PathNodeOps.h"
+#include "svg/PathOffsetOps.h"
 #include "svg/SvgCssStylesheet.h"
 #include "svg/SvgFlatDocument.h"
+#include "svg/SvgSceneHitTest.h"
 #include "svg/SvgSceneParser.h"
+#include "svg/SvgSceneRasterizer.h"
+#include "svg/SvgSceneRenderer.h"
 #include "svg/SvgSceneWriter.h"
+#include "text/TextRenderer.h"
 
 namespace zamo::fuzz {
 namespace {
@@ -72,12 +80,13 @@ void ReadKraTiles(Bytes bytes) {
     const std::optional<kra::KraTileHeader> header = kra::ParseTileHeader(bytes);
     if (!header) return;
     const int32_t origin = bytes.empty() ? 0 : static_cast<int8_t>(bytes[0]);
-    for (const kra::KraTileLayout layout : {kra::KraTileLayout::Bgra8, kra::KraTileLayout::Bgra16,
-                                            kra::KraTileLayout::GrayA8, kra::KraTileLayout::GrayA16,
-                                            kra::KraTileLayout::Single8}) {
-        const int32_t needs = layout == kra::KraTileLayout::Bgra16 ? 8
-                              : layout == kra::KraTileLayout::GrayA8 ? 2
-                              : layout == kra::KraTileLayout::Single8 ? 1 : 4;
+    for (const kra::KraTileLayout layout :
+         {kra::KraTileLayout::Bgra8, kra::KraTileLayout::Bgra16, kra::KraTileLayout::GrayA8,
+          kra::KraTileLayout::GrayA16, kra::KraTileLayout::Single8}) {
+        const int32_t needs = layout == kra::KraTileLayout::Bgra16    ? 8
+                              : layout == kra::KraTileLayout::GrayA8  ? 2
+                              : layout == kra::KraTileLayout::Single8 ? 1
+                                                                      : 4;
         if (header->PixelSize < needs) continue;
         const std::array<uint8_t, 4> fill = {1, 2, 3, 4};
         kra::ParseVersTiles(bytes, *header, layout, 130, 70, origin, -origin, std::span<const uint8_t>(fill));
@@ -85,12 +94,12 @@ void ReadKraTiles(Bytes bytes) {
 }
 
 void ReadEffectBlocks(Bytes bytes) {
-    for (auto read : {+[](Bytes b) { psd::PsdEffectReader::ReadLfx2(b); }, +[](Bytes b) { psd::PsdEffectReader::ParseLrFx(b); },
-                      +[](Bytes b) { kra::KraEffectReader::ParseAslStyles(b); }}) {
+    for (auto read :
+         {+[](Bytes b) { psd::PsdEffectReader::ReadLfx2(b); }, +[](Bytes b) { psd::PsdEffectReader::ParseLrFx(b); },
+          +[](Bytes b) { kra::KraEffectReader::ParseAslStyles(b); }}) {
         try {
             read(bytes);
-        } catch (const psd::LayerEffectParseError&) {
-        }
+        } catch (const psd::LayerEffectParseError&) {}
     }
 }
 
@@ -99,6 +108,67 @@ void ReadPsd(Bytes bytes) {
     // Every layer the importer returns holds the pixels it reports.
     for (const auto& layer : result.Layers)
         if (layer->Pixels.size() != static_cast<size_t>(layer->Width) * layer->Height * 4) std::abort();
+}
+
+// A scene placed on a small layer, planned and drawn: paints, strokes,
+// markers, patterns, clips, masks and filters on whatever the file holds.
+void DrawSvg(Bytes bytes) {
+    using namespace svg;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const auto scene = SvgSceneParser::Parse(text, SvgMarkupOrigin::Foreign).Scene;
+    const auto plan = SvgSceneRenderer::BuildPlan(
+        scene.get(), SvgSceneRenderer::BuildPlacementTransform(scene.get(), 0, 0, 64, 64, 0.3f));
+    auto layer = Layer::NewVector("fuzz", 64, 64);
+    SvgSceneRasterizer::Rasterize(*layer, *plan);
+    if (layer->Pixels.size() != 64 * 64 * 4) std::abort();
+}
+
+// The path editor's geometry on the shapes of a file read as one flat
+// document: the first subpath against the others in every boolean, offsets,
+// strokes to outlines, simplification, fitting, arrangement and node edits;
+// and object picking on its scene. Whatever a boolean returns is closed.
+void EditSvgPaths(Bytes bytes) {
+    using namespace svg;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const auto scene = SvgSceneParser::Parse(text, SvgMarkupOrigin::Foreign).Scene;
+    for (const SvgPoint p : {SvgPoint{10, 10}, SvgPoint{50, 50}, SvgPoint{100, 100}})
+        SvgSceneHitTest::HitTestObject(scene, p, 2);
+    const auto document = SvgDocumentParser::Parse(text);
+    const auto& subPaths = *document->SubPaths;
+    if (subPaths.empty()) return;
+    auto first = std::make_shared<SvgPathDocument>(*document);
+    first->SubPaths = MakeList(std::vector<SvgSubPath>{subPaths[0]});
+    auto rest = std::make_shared<SvgPathDocument>(*document);
+    rest->SubPaths = MakeList(std::vector<SvgSubPath>(subPaths.begin() + 1, subPaths.end()));
+    for (auto op : {SvgBooleanOp::Union, SvgBooleanOp::Intersect, SvgBooleanOp::Subtract, SvgBooleanOp::Exclude}) {
+        std::optional<std::string> reason;
+        const auto result = PathBooleanOps::Apply(first, rest, op, reason);
+        if (!result && !reason) std::abort();
+        if (result)
+            for (const auto& s : *result->SubPaths)
+                if (!s.Closed) std::abort();
+    }
+    PathOffsetOps::Offset(document, 3);
+    PathOffsetOps::Offset(document, -3);
+    const float dashes[] = {4, 2};
+    PathOffsetOps::StrokeToPath(document, SvgLineCap::Round, SvgLineJoin::Round, dashes, 2, 4, 1);
+    PathOffsetOps::StrokeToPath(document, SvgLineCap::Square, SvgLineJoin::Miter, {}, 5, 10, 0);
+    PathOffsetOps::SimplifyRdp(document, 1);
+    PathOffsetOps::FitCurves(document, 1);
+    PathBooleanOps::Simplify(document, 1);
+    PathArrangeOps::Align(document, SvgAlignTarget::HorizontalCenter, SvgArrangeReference::Combined);
+    PathArrangeOps::Distribute(document, SvgDistributeAxis::Vertical, SvgArrangeReference::Page);
+    std::optional<std::string> reason;
+    PathArrangeOps::DistributeNodes(document, 0, SvgDistributeAxis::Horizontal, reason);
+    const SvgSubPath& s = subPaths[0];
+    for (int i = 0; i < static_cast<int>(s.NodeCount()) && i < 8; ++i) {
+        PathNodeOps::InsertNodeOnSegment(s, i, 0.3f);
+        PathNodeOps::DeleteNode(s, i);
+        PathNodeOps::ConvertNode(s, i, PathNodeOps::SvgNodeKind::Symmetric);
+        PathNodeOps::ConvertSegment(s, i, SvgSegmentKind::Quadratic);
+        PathNodeOps::ScissorsAtNode(s, i);
+    }
+    PathNodeOps::OpenSubPath(PathNodeOps::CloseSubPath(s, 1));
 }
 
 // The markup scanner, scene parser and writer, the path grammar, the CSS
@@ -125,6 +195,71 @@ void ReadSvg(Bytes bytes) {
 
     SvgDocumentWriter::Write(*SvgDocumentParser::Parse(text));
     SvgMarkupReader::ReadFromBytes(bytes, "fuzz.svgz");
+}
+
+// A text layer as a file may bring it: the first bytes set its layout and
+// style, the rest is its text (any bytes). Layout, every caret query,
+// rasterisation and outlines must answer without fault, and every caret
+// index must lie inside the text.
+void ReadText(Bytes bytes) {
+    if (bytes.size() < 12) return;
+    static const text::TextRenderer renderer;
+    auto f = [&](size_t i) { return static_cast<float>(static_cast<int8_t>(bytes[i])); };
+    static constexpr const char* Fonts[] = {"DejaVu Sans", "Noto Sans Arabic", "No Such Family", ""};
+    static constexpr const char* Warps[] = {"", "arc", "warpFlag", "twist", "bulge", "none"};
+    TextData data;
+    data.Font = Fonts[bytes[0] % 4];
+    data.Size = 1 + bytes[1] % 48;
+    data.LayoutKind = static_cast<TextLayoutKind>(bytes[2] & 1);
+    data.Orientation = static_cast<TextOrientation>((bytes[2] >> 1) & 1);
+    data.Alignment = static_cast<TextAlignment>((bytes[2] >> 2) % 5);
+    data.Angle = static_cast<float>(bytes[2] >> 5) * 23.5f;
+    data.BoxWidth = bytes[3];
+    data.BoxHeight = bytes[4] & 0x80 ? bytes[4] & 0x7F : 0;
+    data.Tracking = f(5) / 8;
+    data.Leading = f(6) / 4;
+    data.StrokeWidth = static_cast<float>(bytes[7] & 7) / 2;
+    data.StrokeColor = {0, 0, 200, 255};
+    data.Color = {10, 20, 30, bytes[7]};
+    data.Warp.Kind = Warps[(bytes[7] >> 3) % 6];
+    data.Warp.Bend = f(8);
+    if (bytes[9] & 1) {
+        TextStyleRun run;
+        run.Start = bytes[9] >> 1;
+        run.Length = bytes[10];
+        run.Size = static_cast<float>(bytes[11] % 64);
+        run.Font = Fonts[bytes[11] >> 6];
+        run.Color = Rgba{200, 0, 0, 255};
+        run.StrokeWidth = f(8) / 32;
+        data.StyleRuns.push_back(run);
+    }
+    if (bytes[9] & 2) {
+        TextParagraphRun para;
+        para.Length = bytes[10];
+        para.FirstLineIndent = f(11);
+        para.LeftIndent = f(10) / 2;
+        para.SpaceBefore = f(5);
+        data.ParagraphRuns.push_back(para);
+    }
+    data.Text.assign(reinterpret_cast<const char*>(bytes.data()) + 12, bytes.size() - 12);
+
+    const text::TextLayoutResult layout = renderer.Layout(data);
+    const std::vector<int32_t> carets = layout.CaretIndices();
+    const auto length = static_cast<int32_t>(ToUtf16(data.Text).size());
+    if (carets.empty() || carets.front() < 0 || carets.back() > length) std::abort();
+    for (int32_t i = -1; i <= length + 1; ++i) {
+        text::TextRenderer::MeasureCaret(data, layout, i);
+        text::TextRenderer::GetVisualLineRange(layout, i);
+        const text::VisualCaretMove move = text::TextRenderer::MoveCaretVisual(data, layout, i, 1, std::nullopt);
+        text::TextRenderer::MoveCaretVisual(data, layout, move.Index, -1, move.Axis);
+        text::TextRenderer::GetSelectionRects(data, layout, 0, i);
+        text::TextRenderer::HitTestCaret(layout, static_cast<float>(i) * 3, static_cast<float>(i));
+    }
+    const text::TextRasterResult raster = renderer.RasterizeTextData(data, bytes[0] & 4);
+    if (raster.Pixels.size() != static_cast<size_t>(raster.Width) * static_cast<size_t>(raster.Height) * 4)
+        std::abort();
+    renderer.BuildRunOutline(data.Text, data.Font, data.FontStyle, data.Size, data.Tracking);
+    renderer.MeasureRunOrigin(data);
 }
 
 struct Target {
@@ -170,13 +305,15 @@ constexpr Target Targets[] = {
          try {
              psd::PsdDescriptorParser::ReadDescriptorStructure(cursor);
          } catch (const ZamoException&) {
-         } catch (const ArgumentOutOfRangeError&) {
-         }
+         } catch (const ArgumentOutOfRangeError&) {}
      }},
     // The bytes as each kind of layer-style block.
     {"psd-effects", ReadEffectBlocks},
     {"encrypted", [](Bytes b) { ImageEncryption::DecryptImage(b, "fuzz"); }},
     {"svg", ReadSvg},
+    {"svg-render", DrawSvg},
+    {"svg-edit", EditSvgPaths},
+    {"text", ReadText},
     {"kra", ReadKra},
     {"kra-tiles", ReadKraTiles},
     {"abr",

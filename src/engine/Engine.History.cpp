@@ -16,7 +16,9 @@ void Engine::ClearStrokeHistory() { strokeCache_.Clear(); }
 
 void Engine::StepHistory(bool redo) {
     Document& document = RecordingDocument();
+    const auto shapes = VectorShapeHashes();
     redo ? document.Redo() : document.Undo();
+    RedrawVectorLayersAfterHistory(shapes);
     AfterLayerListChange();
     AdoptRestoredSelection();
     using namespace EngineEventPayload;
@@ -40,7 +42,10 @@ void Engine::TruncateHistoryTo(int32_t count) {
 bool Engine::RestoreHistorySnapshot(int32_t snapshotId) {
     // A queued stroke is committed first, so that moving through the history
     // cannot leave its pixels behind without an entry.
-    if (!RecordingDocument().RestoreHistorySnapshot(snapshotId)) return false;
+    Document& document = RecordingDocument();
+    const auto shapes = VectorShapeHashes();
+    if (!document.RestoreHistorySnapshot(snapshotId)) return false;
+    RedrawVectorLayersAfterHistory(shapes);
     AfterLayerListChange();
     AdoptRestoredSelection();
     using namespace EngineEventPayload;
@@ -49,7 +54,10 @@ bool Engine::RestoreHistorySnapshot(int32_t snapshotId) {
 }
 
 void Engine::JumpToHistory(int32_t targetIndex) {
-    RecordingDocument().JumpToHistory(targetIndex);
+    Document& document = RecordingDocument();
+    const auto shapes = VectorShapeHashes();
+    document.JumpToHistory(targetIndex);
+    RedrawVectorLayersAfterHistory(shapes);
     AfterLayerListChange();
     AdoptRestoredSelection();
 }

@@ -118,7 +118,11 @@ void Engine::DeleteLayer(uint64_t id) {
     const std::vector<uint64_t> remaining = GetAllLayerIds();
     const std::set<uint64_t> kept(remaining.begin(), remaining.end());
     for (uint64_t old : ids)
-        if (!kept.contains(old)) tileMirror_.ForgetLayer(old);
+        if (!kept.contains(old)) {
+            tileMirror_.ForgetLayer(old);
+            textCaches_.DropGeometry(old);
+            RemoveDisplayTextPreviewCache(old);
+        }
     AfterLayerListChange();
     using namespace EngineEventPayload;
     PublishEngineEvent("layer_deleted", Object({UInt("id", id)}));

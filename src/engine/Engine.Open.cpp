@@ -82,6 +82,10 @@ void Engine::FinishDocumentReplacement(std::span<const std::string> documentNote
     // select the wrong pixels, or read past its end.
     if (selection && selection->size() == static_cast<uint64_t>(doc.Width) * static_cast<uint64_t>(doc.Height))
         ReplaceSelection(std::move(selection));
+    // Text whose font this machine lacks is drawn in a fallback family when
+    // it is edited; the user hears of it with the file's other notes.
+    for (const auto& layer : doc.Layers)
+        if (layer->Type == LayerType::Text) textRenderer_->NoteMissingFont(*layer);
     RebuildImportNotes(documentNotes);
 }
 

@@ -5,11 +5,13 @@
 #include "brush/BrushCore.h"
 #include "core/Errors.h"
 #include "engine/EngineEventPayload.h"
+#include "engine/VectorShapeRasterizer.h"
 
 namespace zamo {
 
 Engine::Engine(std::string name, int32_t width, int32_t height, bool transparent)
-    : document_(std::make_unique<Document>(std::move(name), width, height, transparent)) {
+    : document_(std::make_unique<Document>(std::move(name), width, height, transparent)),
+      vectorRasterizer_(VectorShapeRasterizer::Shared()) {
     tileMirror_.Rebuild(document_->Layers);
     mirrorTool_.ResetCenter(static_cast<float>(width), static_cast<float>(height));
 }
@@ -45,6 +47,7 @@ std::unique_ptr<Engine> Engine::DuplicateDocument() {
     auto copy = std::make_unique<Engine>("Untitled", source.Width, source.Height, true);
     copy->pluginEvents_ = pluginEvents_;
     copy->vectorRasterizer_ = vectorRasterizer_;
+    copy->textRenderer_ = textRenderer_;
     copy->retouchOps_ = retouchOps_;
     copy->wallClock_ = wallClock_;
     copy->compositeServices_ = compositeServices_;

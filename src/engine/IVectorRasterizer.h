@@ -8,7 +8,8 @@ namespace zamo {
 
 // Vector shapes drawn into raster pixels, implemented by the vector shape
 // renderer. The engine draws symmetric shapes and redraws vector layers
-// through it; without one installed those draw nothing.
+// through it; every engine starts with VectorShapeRasterizer, and tests may
+// install their own.
 class IVectorRasterizer {
 public:
     virtual ~IVectorRasterizer() = default;

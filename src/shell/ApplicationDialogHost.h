@@ -7,6 +7,7 @@
 namespace zamo {
 
 class PerformanceCalibrationDialogViewModel;
+class SelectionModifierDialogViewModel;
 
 // The application's own dialogs that the desktop shows over the main window;
 // tests answer them with scripted ones.
@@ -17,6 +18,9 @@ public:
     virtual Task<> ShowPerformanceCalibration(std::shared_ptr<PerformanceCalibrationDialogViewModel> model) = 0;
     // "Pressure Curve" (modal), starting from the linear preset; completes once it closes.
     virtual Task<> ShowPressureCurve() = 0;
+    // Select > Modify's amount dialog (modal, 300 x 210, titled by the model);
+    // the model previews, applies and restores by itself.
+    virtual Task<> ShowSelectionModifier(std::shared_ptr<SelectionModifierDialogViewModel> model) = 0;
 };
 
 }  // namespace zamo

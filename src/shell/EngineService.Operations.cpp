@@ -225,4 +225,9 @@ void EngineService::DrawSymmetricVectorShape(const VectorShape& shape) {
     Refresh();
 }
 
+void EngineService::AddVectorShape(const VectorShape& shape) {
+    engine_->AddVectorShape(shape);
+    Refresh();
+}
+
 }  // namespace zamo

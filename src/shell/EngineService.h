@@ -215,6 +215,9 @@ public:
     // The centre back to the middle of the canvas.
     void ResetMirrorCenter();
     void DrawSymmetricVectorShape(const VectorShape& shape);
+    // The shape as a vector shape of the active vector layer, or of a new
+    // vector layer when the active layer is none or locked; one undo step.
+    void AddVectorShape(const VectorShape& shape);
 
     // ---- Strokes and painting tools ----
 

@@ -1,4 +1,5 @@
 #include "shell/MainViewModel.h"
+#include "shell/ApplicationDialogHost.h"
 #include "shell/EngineService.h"
 
 namespace zamo {
@@ -61,6 +62,29 @@ void MainViewModel::OnQuickMaskEnabledChanged(bool enabled) {
 void MainViewModel::SyncQuickMaskEnabled() {
     const auto engine = ActiveEngine();
     SetQuickMaskEnabled(engine && engine->Engine().QuickMaskActive());
+}
+
+void MainViewModel::OpenSelectionModifier(SelectionModifierType type) {
+    const auto engine = ActiveEngine();
+    if (!engine) return;
+    if (!appDialogs_) {
+        SetStatusMessage(SelectionModifierDialogViewModel::TitleOf(type) + " needs a dialog host in this environment");
+        return;
+    }
+    // The dialog keeps its model; the task owns itself until the dialog closes.
+    ShowSelectionModifierDialog(std::make_shared<SelectionModifierDialogViewModel>(engine, type));
+}
+
+Task<> MainViewModel::ShowSelectionModifierDialog(std::shared_ptr<SelectionModifierDialogViewModel> model) {
+    const std::shared_ptr<bool> alive = alive_;
+    std::exception_ptr failure;
+    try {
+        co_await appDialogs_->ShowSelectionModifier(model);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Nobody awaits this task: a dialog that could not be shown is reported.
+    if (failure && *alive) ReportCommandFailure(failure);
 }
 
 void MainViewModel::RegisterSelectionCommands() {

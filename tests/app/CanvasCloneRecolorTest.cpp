@@ -227,12 +227,17 @@ TEST_F(CanvasCloneRecolorTest, AStrokeCancelledMidwayLeavesTheDocumentExactlyAsB
 }
 
 TEST_F(CanvasCloneRecolorTest, AShapeDragCommitsTheRecordItsModifiersShapeAndEscapeDropsIt) {
-    auto rasterizer = std::make_shared<RecordingRasterizer>();
-    service->Engine().SetVectorRasterizer(rasterizer);
     view->Controller().StrokeColor = Rgba{10, 20, 30, 255};
     view->Controller().SecondaryColor = Rgba{200, 100, 50, 255};
     workspace.options.ShapeStrokeSize = 4;
     workspace.options.PolygonSides = 7;
+    // The shapes committed so far: those of the vector layer the first
+    // commit made, which the later ones go on.
+    const auto shapes = [&]() -> std::vector<VectorShape> {
+        const Layer* layer = service->Engine().GetDocument().ActiveLayerRef();
+        const auto* data = layer ? std::get_if<VectorData>(&layer->Data) : nullptr;
+        return data ? data->Shapes : std::vector<VectorShape>{};
+    };
     struct Case {
         ToolKind Tool;
         QPoint From, To;
@@ -251,18 +256,20 @@ TEST_F(CanvasCloneRecolorTest, AShapeDragCommitsTheRecordItsModifiersShapeAndEsc
          0.7853982f, "Line"},
         {ToolKind::Polygon, At(10, 10), At(30, 40), Qt::NoModifier, 10, 10, 30, 40, 0, "Polygon"},
     };
+    const Bytes raster = Pixels();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         view->Controller().SetTool(c.Tool);
         const int history = service->HistoryLen();
-        rasterizer->shapes->clear();
+        const size_t count = shapes().size();
         Pointer().Press(c.From, c.Keys);
         Pointer().Move(c.To, c.Keys);
         ASSERT_TRUE(view->Controller().ShapeDragBox());
-        EXPECT_TRUE(rasterizer->shapes->empty()) << "nothing is drawn before the release";
+        EXPECT_EQ(shapes().size(), count) << "nothing is committed before the release";
         Pointer().Release(c.To, c.Keys);
-        ASSERT_EQ(rasterizer->shapes->size(), 1u);
-        const VectorShapeBase& b = ShapeBase(rasterizer->shapes->front());
+        const std::vector<VectorShape> now = shapes();
+        ASSERT_EQ(now.size(), count + 1);
+        const VectorShapeBase& b = ShapeBase(now.back());
         EXPECT_EQ(b.Name, c.Name);
         EXPECT_NEAR(b.X1, c.X1, 0.05);
         EXPECT_NEAR(b.Y1, c.Y1, 0.05);
@@ -274,15 +281,36 @@ TEST_F(CanvasCloneRecolorTest, AShapeDragCommitsTheRecordItsModifiersShapeAndEsc
         EXPECT_EQ(b.Stroke, 4);
         EXPECT_EQ(b.Fill, c.Tool != ToolKind::Line);
         if (c.Tool == ToolKind::Polygon) {
-            EXPECT_EQ(std::get<PolygonShape>(rasterizer->shapes->front()).Sides, 7u);
+            EXPECT_EQ(std::get<PolygonShape>(now.back()).Sides, 7u);
         }
         EXPECT_EQ(service->HistoryLen(), history + 1);
     }
+    // The shapes are drawn on their vector layer, and the raster layer below
+    // keeps its pixels.
+    const Layer& vectorLayer = *service->Engine().GetDocument().ActiveLayerRef();
+    EXPECT_EQ(vectorLayer.GetPixel(80, 50), (Rgba{200, 100, 50, 255}));
+    EXPECT_EQ(Pixels(), raster);
+    service->Undo();
+    EXPECT_EQ(shapes().size(), cases.size() - 1);
+
+    // With mirror painting on, the shape and its copies are painted into the
+    // active layer instead.
+    auto rasterizer = std::make_shared<RecordingRasterizer>();
+    service->Engine().SetVectorRasterizer(rasterizer);
+    service->Engine().SetActiveLayer(service->Engine().GetDocument().Layers[0]->Id);
+    service->Engine().SetMirrorEnabled(true);
+    view->Controller().SetTool(ToolKind::Rectangle);
+    Pointer().Press(At(20, 20));
+    Pointer().Move(At(60, 60));
+    Pointer().Release(At(60, 60));
+    EXPECT_EQ(rasterizer->shapes->size(), 2u);
+    service->Engine().SetMirrorEnabled(false);
 
     // Escape and a lost grab drop the drag: nothing is drawn or recorded.
     view->Controller().SetTool(ToolKind::Rectangle);
     const Bytes before = Pixels();
     const int history = service->HistoryLen();
+    const size_t layers = service->Engine().GetDocument().Layers.size();
     rasterizer->shapes->clear();
     auto other = ServiceWith(ui, Pattern());
     for (const auto& [name, cancel] : GestureCancels(*view, *other)) {
@@ -298,6 +326,7 @@ TEST_F(CanvasCloneRecolorTest, AShapeDragCommitsTheRecordItsModifiersShapeAndEsc
     EXPECT_TRUE(rasterizer->shapes->empty());
     EXPECT_EQ(Pixels(), before);
     EXPECT_EQ(service->HistoryLen(), history);
+    EXPECT_EQ(service->Engine().GetDocument().Layers.size(), layers);
 }
 
 }  // namespace

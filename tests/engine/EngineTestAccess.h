@@ -31,6 +31,9 @@ struct EngineTestAccess {
                                            static_cast<int32_t>(x) + 1, static_cast<int32_t>(y) + 1});
         doc.Dirty = true;
     }
+
+    // Display previews are held to this many bytes instead of 256 MiB.
+    static void SetDisplayPreviewBudget(Engine& engine, int64_t bytes) { engine.textCaches_.PreviewBudget = bytes; }
 };
 
 }  // namespace zamo

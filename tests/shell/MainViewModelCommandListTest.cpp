@@ -49,7 +49,6 @@ const std::map<std::string_view, std::string_view> Pending{
     {"SVG keyboard commands", "SVG editing"},
     {"SVG path operations", "SVG editing"},
     {"View, zoom, interface scale, theme and language", "the keyboard shortcuts editor"},
-    {"Selection modifier dialogs", "the selection modifier dialogs"},
 };
 
 // Commands that exist with another kind than listed: the size dialogs run

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "FileCommandsTestSupport.h"
+#include "ScriptedApplicationDialogs.h"
 #include "shell/ApplicationDialogHost.h"
 #include "shell/ManualUiDispatcher.h"
 #include "shell/PerformanceCalibrationDialogViewModel.h"
@@ -122,20 +123,6 @@ TEST_F(PerformanceCalibrationTest, ApplyStoresTheSetPointsAndCancelStoresNothing
     EXPECT_EQ(StrokeRealtimePolicy::ActiveLargeLayerCount(), 16);
     EXPECT_EQ(StrokeRealtimePolicy::CalibratedBaselineCostMs(), 0);  // no baseline measured, none stored
 }
-
-class ScriptedApplicationDialogs final : public IApplicationDialogHost {
-public:
-    std::shared_ptr<PerformanceCalibrationDialogViewModel> Shown;
-    Task<> ShowPerformanceCalibration(std::shared_ptr<PerformanceCalibrationDialogViewModel> model) override {
-        Shown = std::move(model);
-        co_return;
-    }
-    int PressureCurves = 0;
-    Task<> ShowPressureCurve() override {
-        ++PressureCurves;
-        co_return;
-    }
-};
 
 class PerformanceCalibrationCommandTest : public FileCommandsTest {};
 

@@ -13,11 +13,13 @@
 #include "app/EditorDialog.h"
 #include "app/EditorHosts.h"
 #include "app/ViewModelBinding.h"
+#include "app/dialogs/SelectionModifierDialog.h"
 #include "app/panels/PanelControls.h"
 #include "app/panels/PressureCurveDialog.h"
 #include "shell/I18nService.h"
 #include "shell/MainViewModel.h"
 #include "shell/PerformanceCalibrationDialogViewModel.h"
+#include "shell/SelectionModifierDialogViewModel.h"
 #include "shell/TaskSource.h"
 
 namespace zamo {
@@ -220,21 +222,9 @@ QtApplicationDialogs::~QtApplicationDialogs() {
 }
 
 Task<> QtApplicationDialogs::ShowPerformanceCalibration(std::shared_ptr<PerformanceCalibrationDialogViewModel> model) {
-    TaskSource<bool> closed;
     auto* view = new PerformanceCalibrationDialogView(model);
-    auto* dialog =
-        new EditorDialog(view, Binding::Localised("Ui.CanvasPerformanceCalibration"), 540, 520, false, true, this);
-    dialog->setObjectName(QStringLiteral("PerformanceCalibrationDialog"));
-    // Apply and Cancel ask to close through the view model.
-    auto subscription = std::make_shared<ScopedSubscription>(model->RequestClose, [dialog] { dialog->Close(); });
-    connect(dialog, &EditorDialog::Closed, this, [closed, view, dialog, subscription]() mutable {
-        subscription->Reset();
-        view->deleteLater();
-        dialog->deleteLater();
-        closed.SetResult(true);
-    });
-    host_.ShowDialogAsync(dialog);
-    co_await closed.GetTask();
+    co_await ShowUntilClosed(view, model->RequestClose, Binding::Localised("Ui.CanvasPerformanceCalibration"), 540, 520,
+                             QStringLiteral("PerformanceCalibrationDialog"));
 }
 
 Task<> QtApplicationDialogs::ShowPressureCurve() {
@@ -245,6 +235,31 @@ Task<> QtApplicationDialogs::ShowPressureCurve() {
     dialog->setObjectName(QStringLiteral("PressureCurveDialog"));
     connect(view, &PressureCurveDialog::closeRequested, dialog, &EditorDialog::Close);
     connect(dialog, &EditorDialog::Closed, this, [closed, view, dialog]() mutable {
+        view->deleteLater();
+        dialog->deleteLater();
+        closed.SetResult(true);
+    });
+    host_.ShowDialogAsync(dialog);
+    co_await closed.GetTask();
+}
+
+Task<> QtApplicationDialogs::ShowSelectionModifier(std::shared_ptr<SelectionModifierDialogViewModel> model) {
+    auto* view = new SelectionModifierView(model);
+    co_await ShowUntilClosed(view, model->RequestClose,
+                             Binding::ToQt(I18nService::Instance().Translate(model->Title())), 300, 210,
+                             QStringLiteral("SelectionModifierDialog"));
+}
+
+// A modal dialog around the view (which keeps its model alive); the model's
+// close request closes it.
+Task<> QtApplicationDialogs::ShowUntilClosed(QWidget* view, Event<>& requestClose, QString title, int width, int height,
+                                             QString name) {
+    TaskSource<bool> closed;
+    auto* dialog = new EditorDialog(view, std::move(title), width, height, false, true, this);
+    dialog->setObjectName(name);
+    auto subscription = std::make_shared<ScopedSubscription>(requestClose, [dialog] { dialog->Close(); });
+    connect(dialog, &EditorDialog::Closed, this, [closed, view, dialog, subscription]() mutable {
+        subscription->Reset();
         view->deleteLater();
         dialog->deleteLater();
         closed.SetResult(true);

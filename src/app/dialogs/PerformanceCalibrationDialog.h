@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include "app/EditorDialogView.h"
+#include "core/Event.h"
 #include "shell/ApplicationDialogHost.h"
 
 class QLabel;
@@ -43,8 +44,12 @@ public:
     Task<> ShowPerformanceCalibration(std::shared_ptr<PerformanceCalibrationDialogViewModel> model) override;
     // "Pressure Curve", 460 x 440, fixed, modal.
     Task<> ShowPressureCurve() override;
+    // Select > Modify's dialog, 300 x 210, fixed, modal, titled by the model.
+    Task<> ShowSelectionModifier(std::shared_ptr<SelectionModifierDialogViewModel> model) override;
 
 private:
+    Task<> ShowUntilClosed(QWidget* view, Event<>& requestClose, QString title, int width, int height, QString name);
+
     MainViewModel& viewModel_;
     IEditorDialogHost& host_;
 };

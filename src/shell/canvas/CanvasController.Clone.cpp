@@ -132,10 +132,13 @@ void CanvasController::CommitShape() {
     style.Fill = options.ShapeFill;
     style.PolygonSides = options.PolygonSides;
     style.StarPoints = options.StarPoints;
-    // The shape is rasterised into the active layer, with its mirror copies
-    // when mirror painting is on.
+    // With mirror painting on, the shape and its mirror copies are painted
+    // into the active layer; otherwise it stays an editable vector shape.
     if (const std::optional<VectorShape> shape = CreateShapeForTool(tool_, *box, style)) {
-        engine_->DrawSymmetricVectorShape(*shape);
+        if (engine_->MirrorTool().Config.Enabled)
+            engine_->DrawSymmetricVectorShape(*shape);
+        else
+            engine_->AddVectorShape(*shape);
         engine_->NotifyDocumentChanged();
     }
 }

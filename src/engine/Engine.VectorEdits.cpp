@@ -1,0 +1,430 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/Errors.h"
+#include "core/Numerics.h"
+#include "document/VectorShapeExtensions.h"
+#include "engine/Engine.h"
+#include "vector/FlowchartOps.h"
+#include "vector/ShapeOutlines.h"
+#include "vector/VectorLayerRaster.h"
+
+namespace zamo {
+
+namespace VSE = VectorShapeExtensions;
+using vector::VectorRegion;
+
+namespace {
+
+template <typename S>
+constexpr bool IsFillable =
+    !std::is_same_v<S, LineShape> && !std::is_same_v<S, FlowchartNodeShape> && !std::is_same_v<S, ConnectorShape>;
+
+bool IsFillableShape(const VectorShape& shape) {
+    return std::visit([]<typename S>(const S&) { return IsFillable<S>; }, shape);
+}
+bool IsRotatable(const VectorShape& shape) { return !std::holds_alternative<FreePathShape>(shape); }
+
+// A count the panel typed, taken as an unsigned value: a negative one
+// becomes large and so the maximum.
+uint32_t ClampCount(int32_t count) { return std::clamp(static_cast<uint32_t>(count), 3u, 100u); }
+
+VectorShape WithFill(const VectorShape& shape, bool fill, const Rgba& fillColor) {
+    if (!IsFillableShape(shape)) return shape;
+    VectorShape copy = shape;
+    ShapeBase(copy).Fill = fill;
+    ShapeBase(copy).FillColor = fillColor;
+    return copy;
+}
+
+VectorShape ApplyVectorShapeEditValues(const VectorShape& shape, const Engine::VectorShapeEditValues& v) {
+    VectorShape s = VSE::WithStroke(shape, v.Stroke);
+    s = VSE::WithColor(s, v.StrokeColor);
+    s = VSE::WithHardness(s, v.Hardness);
+    s = VSE::WithCoordsDirect(s, v.X1, v.Y1, v.X2, v.Y2);
+    s = WithFill(s, v.Fill, v.FillColor);
+    if (auto* star = std::get_if<StarShape>(&s)) star->Points = ClampCount(v.StarPoints);
+    if (auto* polygon = std::get_if<PolygonShape>(&s)) polygon->Sides = ClampCount(v.PolygonSides);
+    if (IsRotatable(s)) s = VSE::WithAngle(s, v.AngleRadians);
+    ShapeBase(s).Label = v.Label;
+    return s;
+}
+
+bool SameContent(const std::vector<VectorShape>& a, const std::vector<VectorShape>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!VSE::ContentEquals(a[i], b[i])) return false;
+    return true;
+}
+
+uint32_t SaturateToUnsigned(double v) {
+    if (!(v > 0)) return 0;
+    if (v >= 4294967295.0) return std::numeric_limits<uint32_t>::max();
+    return static_cast<uint32_t>(v);
+}
+
+// The padded bounds of what every shape of both lists paints on its layer
+// (connector routes and labels included); the whole layer when one cannot be
+// measured, none for no shapes.
+std::optional<VectorRegion> ComputeShapeListDirtyRect(const std::vector<VectorShape>& before,
+                                                      const std::vector<VectorShape>& after, uint32_t width,
+                                                      uint32_t height) {
+    float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    for (const auto* list : {&before, &after}) {
+        for (const VectorShape& shape : *list) {
+            const std::optional<ShapeBox> box = vector::VectorOps::LayerPaintedBounds(shape, *list);
+            if (!box) return VectorRegion{0, 0, width, height};
+            const float pad = std::max(1.0f, std::fabs(ShapeBase(shape).Stroke)) + 8.0f;
+            left = std::min(left, box->X1 - pad);
+            top = std::min(top, box->Y1 - pad);
+            right = std::max(right, box->X2 + pad);
+            bottom = std::max(bottom, box->Y2 + pad);
+        }
+    }
+    if (!(left <= right)) return std::nullopt;
+    return VectorRegion{SaturateToUnsigned(std::floor(left)), SaturateToUnsigned(std::floor(top)),
+                        std::min(SaturateToUnsigned(std::ceil(static_cast<double>(right)) + 1), width),
+                        std::min(SaturateToUnsigned(std::ceil(static_cast<double>(bottom)) + 1), height)};
+}
+
+// The live shape at the index of a vector layer, or null.
+const VectorShape* LiveShape(const Document& document, uint64_t layerId, int32_t shapeIdx) {
+    const Layer* layer = document.GetLayerById(layerId);
+    const auto* data = layer ? std::get_if<VectorData>(&layer->Data) : nullptr;
+    if (!data || shapeIdx < 0 || static_cast<size_t>(shapeIdx) >= data->Shapes.size()) return nullptr;
+    return &data->Shapes[static_cast<size_t>(shapeIdx)];
+}
+
+void CheckIndex(const std::vector<VectorShape>& shapes, int32_t shapeIdx) {
+    if (shapeIdx < 0 || static_cast<size_t>(shapeIdx) >= shapes.size()) throw ArgumentOutOfRangeError("shapeIdx");
+}
+
+// A connector attached to a moved shape follows it inside the same edit, so
+// undo and redo keep both together.
+void FollowMovedShapes(std::vector<VectorShape>& shapes) {
+    for (VectorShape& shape : shapes) {
+        auto* connector = std::get_if<ConnectorShape>(&shape);
+        if (!connector) continue;
+        for (const bool target : {false, true}) {
+            const ConnectorEndpoint& end = target ? connector->Target : connector->Source;
+            if (end.TargetShapeId.IsEmpty()) continue;
+            const VectorShape* node = vector::FlowchartOps::FindShapeById(shapes, end.TargetShapeId);
+            if (!node) continue;
+            const PointF p = vector::FlowchartOps::ResolvePort(*node, end.Port);
+            (target ? connector->X2 : connector->X1) = p.X;
+            (target ? connector->Y2 : connector->Y1) = p.Y;
+        }
+    }
+}
+
+}  // namespace
+
+Layer* Engine::EditableVectorLayer(uint64_t layerId, int32_t& index) {
+    Layer* layer = document_->GetLayerByIdMut(layerId);
+    if (!layer || layer->Locked || !std::holds_alternative<VectorData>(layer->Data)) return nullptr;
+    index = document_->LayerIndexById(layerId);
+    return index < 0 ? nullptr : layer;
+}
+
+void Engine::RerasterizeVector(Layer& layer, std::optional<VectorRegion> dirty, bool modified) {
+    if (dirty) {
+        if (const auto redrawn = vector::VectorOps::RasterizeVectorLayerRegion(layer, *dirty))
+            document_->ExpandDirtyRect(redrawn->Left, redrawn->Top, redrawn->Right, redrawn->Bottom, 0);
+    } else {
+        vector::VectorOps::ClearVectorBg(layer);
+        vector::VectorOps::RasterizeVectorLayer(layer);
+    }
+    document_->MarkLayerPixelsChanged(layer);
+    document_->Dirty = true;
+    ++document_->ChangeCounter;
+    if (modified) document_->Modified = true;
+}
+
+std::optional<VectorRegion> Engine::RecordVectorChange(int32_t index, Layer& layer, std::vector<VectorShape> before,
+                                                       const std::string& label, bool deferRaster) {
+    const std::vector<VectorShape>& after = std::get<VectorData>(layer.Data).Shapes;
+    const std::optional<VectorRegion> dirty = ComputeShapeListDirtyRect(before, after, layer.Width, layer.Height);
+    RecordingDocument().PushVectorSnapshot(index, std::move(before), after, label);
+    if (deferRaster) {
+        layer.Dirty = true;
+        MarkDocumentChanged();
+    } else {
+        RerasterizeVector(layer, dirty);
+    }
+    return dirty;
+}
+
+template <typename Edit>
+std::optional<VectorRegion> Engine::SnapshotVectorEdit(uint64_t layerId, const std::string& label, Edit&& edit,
+                                                       bool deferRaster) {
+    int32_t index = -1;
+    Layer* layer = EditableVectorLayer(layerId, index);
+    if (!layer) return std::nullopt;
+    // A queued stroke is older than this edit: it takes its entry first.
+    CommitPendingStrokeHistory();
+    std::vector<VectorShape>& live = std::get<VectorData>(layer->Data).Shapes;
+    std::vector<VectorShape> before = live;
+    edit(live);
+    if (SameContent(before, live)) return std::nullopt;
+    FollowMovedShapes(live);
+    return RecordVectorChange(index, *layer, std::move(before), label, deferRaster);
+}
+
+void Engine::AddVectorShape(const VectorShape& given) {
+    if (!document_->ActiveLayerRef()) return;
+    VectorShape shape = given;
+    if (ShapeBase(shape).ShapeId.IsEmpty()) ShapeBase(shape).ShapeId = Guid::NewGuid();
+    const std::string label = "Add Vector Shape (" + ShapeBase(shape).Name + ")";
+    Layer* active = document_->ActiveLayerRef();
+    if (!active->Locked && std::holds_alternative<VectorData>(active->Data)) {
+        std::vector<VectorShape>& live = std::get<VectorData>(active->Data).Shapes;
+        std::vector<VectorShape> before = live;
+        live.push_back(std::move(shape));
+        RecordVectorChange(document_->ActiveLayerIndex, *active, std::move(before), label);
+        ResetTileLayersFromDocument();
+        return;
+    }
+    const std::string name = "Shape " + std::to_string(document_->Layers.size());
+    RecordingDocument().AddVectorLayerWithShape(name, std::move(shape), label);
+    Layer* added = document_->ActiveLayerRef();
+    vector::VectorOps::RasterizeVectorLayer(*added);
+    document_->MarkLayerPixelsChanged(*added);
+    MarkDocumentChanged();
+    ResetTileLayersFromDocument();
+}
+
+bool Engine::PreviewVectorShapeEdit(uint64_t layerId, int32_t shapeIdx, const VectorShapeEditValues& values) {
+    int32_t index = -1;
+    Layer* layer = EditableVectorLayer(layerId, index);
+    if (!layer) return false;
+    std::vector<VectorShape>& live = std::get<VectorData>(layer->Data).Shapes;
+    if (shapeIdx < 0 || static_cast<size_t>(shapeIdx) >= live.size()) return false;
+    VectorShape& shape = live[static_cast<size_t>(shapeIdx)];
+    VectorShape edited = ApplyVectorShapeEditValues(shape, values);
+    if (VSE::ContentEquals(edited, shape)) return false;
+    std::vector<VectorShape> before = live;
+    shape = std::move(edited);
+    FollowMovedShapes(live);
+    RerasterizeVector(*layer, ComputeShapeListDirtyRect(before, live, layer->Width, layer->Height), false);
+    return true;
+}
+
+bool Engine::CommitVectorShapeEdit(uint64_t layerId, int32_t shapeIdx, const VectorShapeEditValues& values) {
+    if (!LiveShape(*document_, layerId, shapeIdx)) return false;
+    return SnapshotVectorEdit(layerId, "Update Vector Shape",
+                              [&](std::vector<VectorShape>& shapes) {
+                                  VectorShape& shape = shapes[static_cast<size_t>(shapeIdx)];
+                                  shape = ApplyVectorShapeEditValues(shape, values);
+                              })
+        .has_value();
+}
+
+// The setters whose bad index fails: the edit checks before it changes.
+#define ZAMO_SET_SHAPE(label, change)                                          \
+    SnapshotVectorEdit(layerId, label, [&](std::vector<VectorShape>& shapes) { \
+        CheckIndex(shapes, shapeIdx);                                          \
+        VectorShape& shape = shapes[static_cast<size_t>(shapeIdx)];            \
+        shape = change;                                                        \
+    })
+
+void Engine::SetVectorShapeColor(uint64_t layerId, int32_t shapeIdx, const Rgba& color) {
+    ZAMO_SET_SHAPE("Set Stroke Color", VSE::WithColor(shape, color));
+}
+
+void Engine::SetVectorShapeFill(uint64_t layerId, int32_t shapeIdx, bool fill) {
+    ZAMO_SET_SHAPE("Toggle Fill", WithFill(shape, fill, ShapeBase(shape).FillColor));
+}
+
+void Engine::SetVectorShapeFillColor(uint64_t layerId, int32_t shapeIdx, const Rgba& color) {
+    ZAMO_SET_SHAPE("Set Fill Color", WithFill(shape, ShapeBase(shape).Fill, color));
+}
+
+void Engine::SetVectorShapeStroke(uint64_t layerId, int32_t shapeIdx, float stroke) {
+    ZAMO_SET_SHAPE("Set Stroke Width", VSE::WithStroke(shape, stroke));
+}
+
+void Engine::SetVectorShapeOpacity(uint64_t layerId, int32_t shapeIdx, float opacity) {
+    ZAMO_SET_SHAPE("Set Shape Opacity", VSE::WithShapeOpacity(shape, opacity));
+}
+
+void Engine::SetVectorShapeHardness(uint64_t layerId, int32_t shapeIdx, float hardness) {
+    ZAMO_SET_SHAPE("Set Shape Hardness", VSE::WithHardness(shape, hardness));
+}
+
+void Engine::SetVectorShapeBounds(uint64_t layerId, int32_t shapeIdx, float x1, float y1, float x2, float y2) {
+    ZAMO_SET_SHAPE("Resize Vector Shape", VSE::WithCoordsDirect(shape, x1, y1, x2, y2));
+}
+
+#undef ZAMO_SET_SHAPE
+
+namespace {
+
+// The kind's record name, as the delete label shows it.
+std::string KindName(const VectorShape& shape) {
+    static constexpr std::array<const char*, std::variant_size_v<VectorShape>> names{
+        "LineShape",    "RectShape",     "CircleShape",        "ArrowShape",    "StarShape",
+        "PolygonShape", "RhombusShape",  "CylinderShape",      "HeartShape",    "BubbleShape",
+        "GearShape",    "CrossShape",    "CrescentShape",      "BoltShape",     "Arrow4Shape",
+        "SvgShape",     "FreePathShape", "FlowchartNodeShape", "ConnectorShape"};
+    return names[shape.index()];
+}
+
+}  // namespace
+
+void Engine::DeleteVectorShape(uint64_t layerId, int32_t shapeIdx) {
+    const VectorShape* shape = LiveShape(*document_, layerId, shapeIdx);
+    if (!shape) return;
+    const std::string label = "Delete Vector Shape (" + KindName(*shape) + ")";
+    SnapshotVectorEdit(layerId, label, [&](std::vector<VectorShape>& live) { live.erase(live.begin() + shapeIdx); });
+}
+
+void Engine::ReorderVectorShape(uint64_t layerId, int32_t fromIdx, int32_t toIdx) {
+    if (!LiveShape(*document_, layerId, fromIdx) || !LiveShape(*document_, layerId, toIdx)) return;
+    SnapshotVectorEdit(layerId, "Reorder Vector Shape", [&](std::vector<VectorShape>& live) {
+        VectorShape moved = std::move(live[static_cast<size_t>(fromIdx)]);
+        live.erase(live.begin() + fromIdx);
+        live.insert(live.begin() + toIdx, std::move(moved));
+    });
+}
+
+bool Engine::SetVectorShapeAngle(uint64_t layerId, int32_t shapeIdx, float angleRadians) {
+    const VectorShape* shape = LiveShape(*document_, layerId, shapeIdx);
+    if (!shape || !IsRotatable(*shape)) return false;
+    SnapshotVectorEdit(layerId, "Rotate Vector Shape", [&](std::vector<VectorShape>& live) {
+        VectorShape& shape = live[static_cast<size_t>(shapeIdx)];
+        shape = VSE::WithAngle(shape, angleRadians);
+    });
+    return true;
+}
+
+std::optional<VectorRegion> Engine::TransformVectorShape(uint64_t layerId, int32_t shapeIdx, bool deferRaster, float x1,
+                                                         float y1, float x2, float y2, float angleRadians) {
+    if (!LiveShape(*document_, layerId, shapeIdx)) return std::nullopt;
+    return SnapshotVectorEdit(
+        layerId, "Transform Vector Shape",
+        [&](std::vector<VectorShape>& live) {
+            VectorShape& shape = live[static_cast<size_t>(shapeIdx)];
+            shape = VSE::WithCoordsDirect(shape, x1, y1, x2, y2);
+            if (IsRotatable(shape)) shape = VSE::WithAngle(shape, angleRadians);
+        },
+        deferRaster);
+}
+
+void Engine::BatchSetVectorShapeProperties(uint64_t layerId, int32_t shapeIdx, float stroke, bool fill,
+                                           const Rgba& fillColor, float hardness, float angleRadians) {
+    if (!LiveShape(*document_, layerId, shapeIdx)) return;
+    SnapshotVectorEdit(layerId, "Update Shape Properties", [&](std::vector<VectorShape>& live) {
+        VectorShape& shape = live[static_cast<size_t>(shapeIdx)];
+        shape = WithFill(VSE::WithHardness(VSE::WithStroke(shape, stroke), hardness), fill, fillColor);
+        if (IsRotatable(shape)) shape = VSE::WithAngle(shape, angleRadians);
+    });
+}
+
+void Engine::SetVectorPolygonSides(uint64_t layerId, int32_t shapeIdx, int32_t sides) {
+    const VectorShape* shape = LiveShape(*document_, layerId, shapeIdx);
+    if (!shape || !std::holds_alternative<PolygonShape>(*shape)) return;
+    SnapshotVectorEdit(layerId, "Change Polygon Sides", [&](std::vector<VectorShape>& live) {
+        std::get<PolygonShape>(live[static_cast<size_t>(shapeIdx)]).Sides = ClampCount(sides);
+    });
+}
+
+void Engine::SetVectorStarPoints(uint64_t layerId, int32_t shapeIdx, int32_t points) {
+    const VectorShape* shape = LiveShape(*document_, layerId, shapeIdx);
+    if (!shape || !std::holds_alternative<StarShape>(*shape)) return;
+    SnapshotVectorEdit(layerId, "Change Star Points", [&](std::vector<VectorShape>& live) {
+        std::get<StarShape>(live[static_cast<size_t>(shapeIdx)]).Points = ClampCount(points);
+    });
+}
+
+void Engine::RasterizeLayer(uint64_t layerId) {
+    int32_t index = -1;
+    Layer* layer = EditableVectorLayer(layerId, index);
+    if (!layer) return;
+    Document& document = RecordingDocument();
+    std::shared_ptr<const Layer> before = Layer::CloneLayer(*layer);
+    // The pixels already hold the shapes: drawing them over that again would
+    // double every translucent shape.
+    vector::VectorOps::ClearVectorBg(*layer);
+    vector::VectorOps::RasterizeVectorLayer(*layer);
+    layer->Data = RasterData{};
+    layer->Type = LayerType::Raster;
+    layer->Dirty = true;
+    std::shared_ptr<const Layer> after = Layer::CloneLayer(*layer);
+    const int64_t bytes = Document::EstimateLayerSnapshotBytes(*before) + Document::EstimateLayerSnapshotBytes(*after);
+    const auto restore = [&document, index](const Layer& saved, LayerList& layers) {
+        if (index < 0 || static_cast<size_t>(index) >= layers.size()) return;
+        Layer& target = *layers[static_cast<size_t>(index)];
+        target.Data = Layer::CloneData(saved);
+        target.Type = saved.Type;
+        target.Pixels = saved.Pixels;
+        document.MarkLayerPixelsChanged(target);
+    };
+    document.PushAction([restore, before](LayerList& layers) { restore(*before, layers); },
+                        [restore, after](LayerList& layers) { restore(*after, layers); }, "Rasterize Layer", bytes);
+    document.MarkLayerPixelsChanged(*layer);
+    MarkDocumentChanged();
+    ResetTileLayersFromDocument();
+}
+
+std::shared_ptr<Layer> Engine::CloneVectorLayerForRaster(uint64_t layerId) const {
+    const Layer* layer = document_->GetLayerById(layerId);
+    if (!layer || !std::holds_alternative<VectorData>(layer->Data)) return nullptr;
+    return Layer::CloneLayer(*layer);
+}
+
+Engine::VectorRasterSnapshot Engine::RasterizeVectorLayerSnapshot(Layer& copy, std::optional<VectorRegion> dirty) {
+    const auto* data = std::get_if<VectorData>(&copy.Data);
+    if (!data) return {};
+    VectorRasterSnapshot snapshot;
+    snapshot.Found = true;
+    snapshot.ShapesHash = data->Hash();
+    snapshot.Width = copy.Width;
+    snapshot.Height = copy.Height;
+    if (dirty) snapshot.Region = vector::VectorOps::RasterizeVectorLayerRegion(copy, *dirty);
+    snapshot.Pixels = copy.Pixels;
+    return snapshot;
+}
+
+void Engine::ApplyVectorRasterUpdate(uint64_t layerId, VectorRasterSnapshot snapshot) {
+    Layer* layer = document_->GetLayerByIdMut(layerId);
+    const auto* data = layer ? std::get_if<VectorData>(&layer->Data) : nullptr;
+    if (!data || layer->Locked || !snapshot.Found) return;
+    // A result drawn before a resize or another edit would put old pixels
+    // (of another size) in place of the current ones.
+    if (snapshot.Width != layer->Width || snapshot.Height != layer->Height ||
+        snapshot.Pixels.size() != static_cast<size_t>(layer->Width) * layer->Height * 4 ||
+        snapshot.ShapesHash != data->Hash())
+        return;
+    layer->Pixels = std::move(snapshot.Pixels);
+    document_->MarkLayerPixelsChanged(*layer);
+    document_->Dirty = true;
+    ++document_->ChangeCounter;
+    if (snapshot.Region)
+        document_->ExpandDirtyRect(snapshot.Region->Left, snapshot.Region->Top, snapshot.Region->Right,
+                                   snapshot.Region->Bottom, 0);
+}
+
+std::vector<std::pair<uint64_t, size_t>> Engine::VectorShapeHashes() const {
+    std::vector<std::pair<uint64_t, size_t>> hashes;
+    for (const auto& layer : document_->Layers)
+        if (const auto* data = std::get_if<VectorData>(&layer->Data)) hashes.emplace_back(layer->Id, data->Hash());
+    return hashes;
+}
+
+void Engine::RedrawVectorLayersAfterHistory(const std::vector<std::pair<uint64_t, size_t>>& shapeHashes) {
+    for (const auto& layer : document_->Layers) {
+        const auto* data = std::get_if<VectorData>(&layer->Data);
+        if (!data) continue;
+        const auto it = std::find_if(shapeHashes.begin(), shapeHashes.end(),
+                                     [&](const auto& entry) { return entry.first == layer->Id; });
+        // Only shape lists the step changed: a layer that came back as it
+        // was keeps the pixels it brought, which may be imported ones.
+        if (it == shapeHashes.end() || it->second == data->Hash()) continue;
+        vector::VectorOps::ClearVectorBg(*layer);
+        vector::VectorOps::RasterizeVectorLayer(*layer);
+        document_->MarkLayerPixelsChanged(*layer);
+    }
+}
+
+}  // namespace zamo

@@ -1,0 +1,26 @@
+#include "engine/VectorShapeRasterizer.h"
+
+#include "svg/SvgVectorFlattener.h"
+#include "vector/ShapeRasterizer.h"
+#include "vector/VectorLayerRaster.h"
+
+namespace zamo {
+
+std::shared_ptr<const IVectorRasterizer> VectorShapeRasterizer::Shared() {
+    static const std::shared_ptr<const IVectorRasterizer> shared = [] {
+        svg::InstallVectorPathFlattener();
+        return std::make_shared<const VectorShapeRasterizer>();
+    }();
+    return shared;
+}
+
+void VectorShapeRasterizer::RasterizeShape(Layer& layer, const VectorShape& shape, DrawOps::SelectionMask mask) const {
+    vector::VectorOps::RasterizeShape(layer, shape, mask.value_or(std::span<const uint8_t>{}));
+}
+
+void VectorShapeRasterizer::RasterizeVectorLayer(Layer& layer) const {
+    vector::VectorOps::RasterizeVectorLayer(layer);
+    layer.MarkContentChanged();
+}
+
+}  // namespace zamo

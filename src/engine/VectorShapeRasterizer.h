@@ -1,0 +1,21 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/IVectorRasterizer.h"
+
+namespace zamo {
+
+// The engine's vector rasteriser: the vector library's shape drawing, with
+// SVG path markup flattened by the SVG library.
+class VectorShapeRasterizer final : public IVectorRasterizer {
+public:
+    // One instance for every engine; installing it also installs the SVG
+    // path flattener the vector library reaches markup through.
+    static std::shared_ptr<const IVectorRasterizer> Shared();
+
+    void RasterizeShape(Layer& layer, const VectorShape& shape, DrawOps::SelectionMask mask) const override;
+    void RasterizeVectorLayer(Layer& layer) const override;
+};
+
+}  // namespace zamo

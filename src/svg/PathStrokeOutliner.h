@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "svg/SvgPath.h"
+
+// Turns a stroked polyline into polygons to fill with the non-zero rule:
+// split on the dash pattern, each piece outlined with the width, joins and
+// caps. On the inner side of a turn the offset lines cross; the non-zero
+// rule keeps that crossing filled.
+namespace zamo::svg::PathStrokeOutliner {
+
+using Polygon = std::vector<SvgPoint>;
+
+// Open pieces give one polygon each (left side forward, end cap, right side
+// backward, start cap). A closed undashed polyline gives two rings, the
+// left side forward and the right side backward, joined at every vertex
+// including the closing one.
+std::vector<Polygon> BuildOutline(std::span<const SvgPoint> points, bool closed, SvgLineCap cap, SvgLineJoin join,
+                                  std::span<const float> dashArray, float width, float miterLimit, float dashOffset);
+
+// The pieces of the polyline that the dash pattern draws; the polyline
+// itself when the pattern dashes nothing or is invalid (a negative entry).
+std::vector<Polygon> SplitOnDashes(const Polygon& points, std::span<const float> dashArray, float dashOffset,
+                                   bool& dashed);
+
+}  // namespace zamo::svg::PathStrokeOutliner

@@ -1,0 +1,354 @@
+#include "svg/SvgGradientPaint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "core/Errors.h"
+#include "core/Numerics.h"
+#include "svg/SvgNumbers.h"
+#include "svg/SvgValueParsers.h"
+
+namespace zamo::svg {
+
+namespace {
+
+constexpr bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+SvgPoint LinearStart(const SvgGradientPaint& g, const SvgBounds& b, SvgPoint& end) {
+    if (g.Units == SvgGradientUnits::UserSpaceOnUse) {
+        end = {g.X2, g.Y2};
+        return {g.X1, g.Y1};
+    }
+    const float w = b.MaxX - b.MinX > 0 ? b.MaxX - b.MinX : 0, h = b.MaxY - b.MinY > 0 ? b.MaxY - b.MinY : 0;
+    end = {b.MinX + g.X2 * w, b.MinY + g.Y2 * h};
+    return {b.MinX + g.X1 * w, b.MinY + g.Y1 * h};
+}
+
+float LinearParameter(const SvgGradientPaint& g, float x, float y, const SvgBounds& b) {
+    SvgPoint p2;
+    const SvgPoint p1 = LinearStart(g, b, p2);
+    const float dx = p2.X - p1.X, dy = p2.Y - p1.Y, l = dx * dx + dy * dy;
+    if (l <= 1e-9f) return 1;
+    return ((x - p1.X) * dx + (y - p1.Y) * dy) / l;
+}
+
+float RadialParameter(const SvgGradientPaint& g, float x, float y, const SvgBounds& b) {
+    float cx = g.Cx, cy = g.Cy, r = g.R, fx = g.Fx, fy = g.Fy;
+    if (g.Units != SvgGradientUnits::UserSpaceOnUse) {
+        const float w = b.MaxX - b.MinX > 0 ? b.MaxX - b.MinX : 0, h = b.MaxY - b.MinY > 0 ? b.MaxY - b.MinY : 0;
+        cx = b.MinX + g.Cx * w;
+        cy = b.MinY + g.Cy * h;
+        fx = b.MinX + g.Fx * w;
+        fy = b.MinY + g.Fy * h;
+        r = g.R * std::sqrt(w * w + h * h) / 1.4142135f;
+    }
+    if (r <= 1e-6f) return 1;
+    if (std::fabs(fx - cx) < 1e-6f && std::fabs(fy - cy) < 1e-6f)
+        return std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) / r;
+    const float ux = x - fx, uy = y - fy, f = ux * ux + uy * uy;
+    if (f <= 1e-12f) return 0;
+    const float ox = fx - cx, oy = fy - cy;
+    const float bq = 2 * (ux * ox + uy * oy), c = ox * ox + oy * oy - r * r, disc = bq * bq - 4 * f * c;
+    if (disc < 0) return 1;
+    const float k = (std::sqrt(disc) - bq) / (2 * f);
+    return k <= 0 ? 1 : 1 / k;
+}
+
+std::string FmtFloat(float v) { return SvgNumbers::Format(v); }
+
+}  // namespace
+
+float SvgGradientPaint::ApplySpread(float t) const {
+    if (!std::isfinite(t)) return 0;
+    switch (Spread) {
+        case SvgGradientSpread::Repeat: t = std::fmod(t, 1.0f); return t < 0 ? t + 1 : t;
+        case SvgGradientSpread::Reflect:
+            t = std::fmod(t, 2.0f);
+            if (t < 0) t += 2;
+            return t > 1 ? 2 - t : t;
+        default: return Clamp01(t);
+    }
+}
+
+Rgba SvgGradientPaint::Interpolate(float t) const {
+    const auto& stops = *Stops;
+    size_t i = 0;
+    while (i < stops.size() && t > stops[i].Offset) ++i;
+    if (i == 0) return *stops.front().Color;
+    if (i == stops.size()) return *stops.back().Color;
+    const auto& p = stops[i - 1];
+    const auto& n = stops[i];
+    const float span = n.Offset - p.Offset;
+    const float w = span <= 1e-9f ? 0.0f : (t - p.Offset) / span;
+    const float a0 = (*p.Color)[3] / 255.0f, a1 = (*n.Color)[3] / 255.0f, a = a0 + (a1 - a0) * w;
+    Rgba out{};
+    for (int c = 0; c < 3; ++c) {
+        const float q0 = (*p.Color)[c] / 255.0f * a0, q1 = (*n.Color)[c] / 255.0f * a1;
+        const float v = a > 1e-6f ? (q0 + (q1 - q0) * w) / a : 0.0f;
+        out[c] = RoundToByte(v * 255.0f);
+    }
+    out[3] = RoundToByte(255.0f * a);
+    return out;
+}
+
+Rgba SvgGradientPaint::Sample(float x, float y, const SvgBounds& bounds) const {
+    if (Stops->empty()) return {0, 0, 0, 0};
+    if (Stops->size() == 1) return *Stops->front().Color;
+    if (!Transform.IsIdentity()) {
+        const SvgPoint p = Transform.Invert().Apply({x, y});
+        x = p.X;
+        y = p.Y;
+    }
+    const float t = IsRadial ? RadialParameter(*this, x, y, bounds) : LinearParameter(*this, x, y, bounds);
+    return Interpolate(ApplySpread(t));
+}
+
+bool operator==(const SvgGradientPaint& a, const SvgGradientPaint& b) {
+    return a.IsRadial == b.IsRadial && a.Stops == b.Stops && a.Units == b.Units && a.Spread == b.Spread &&
+           SameFloat(a.X1, b.X1) && SameFloat(a.Y1, b.Y1) && SameFloat(a.X2, b.X2) && SameFloat(a.Y2, b.Y2) &&
+           SameFloat(a.Cx, b.Cx) && SameFloat(a.Cy, b.Cy) && SameFloat(a.R, b.R) && SameFloat(a.Fx, b.Fx) &&
+           SameFloat(a.Fy, b.Fy) && a.Transform == b.Transform;
+}
+
+std::string ToString(const SvgGradientPaint& g) {
+    std::string s = "SvgGradientPaint { IsRadial = ";
+    s += g.IsRadial ? "True" : "False";
+    s += ", Stops = " + std::to_string(g.Stops->size()) + " stops";
+    s += ", Units = " + std::to_string(static_cast<int>(g.Units));
+    s += ", Spread = " + std::to_string(static_cast<int>(g.Spread));
+    const std::pair<const char*, float> fields[] = {{"X1", g.X1}, {"Y1", g.Y1}, {"X2", g.X2},
+                                                    {"Y2", g.Y2}, {"Cx", g.Cx}, {"Cy", g.Cy},
+                                                    {"R", g.R},   {"Fx", g.Fx}, {"Fy", g.Fy}};
+    for (const auto& [name, value] : fields) s += std::string(", ") + name + " = " + FmtFloat(value);
+    s += ", Transform = " + ToString(g.Transform);
+    s += ", IsUsable = ";
+    s += g.IsUsable() ? "True" : "False";
+    return s + " }";
+}
+
+namespace SvgGradientResolver {
+
+std::optional<std::string> AttributeText(std::string_view markup, std::string_view name) {
+    size_t from = 0;
+    while (!name.empty()) {
+        const size_t at = markup.find(name, from);
+        if (at == std::string_view::npos) return std::nullopt;
+        size_t i = at + name.size();
+        while (i < markup.size() && IsSpace(markup[i])) ++i;
+        if (i >= markup.size() || markup[i] != '=') {
+            from = at + 1;
+            continue;
+        }
+        ++i;
+        while (i < markup.size() && IsSpace(markup[i])) ++i;
+        if (i >= markup.size() || (markup[i] != '"' && markup[i] != '\'')) return std::nullopt;
+        const size_t close = markup.find(markup[i], i + 1);
+        if (close == std::string_view::npos) return std::nullopt;
+        return std::string(markup.substr(i + 1, close - i - 1));
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> StyleValue(std::string_view markup, std::string_view property) {
+    const auto style = AttributeText(markup, "style");
+    if (!style) return std::nullopt;
+    std::string_view rest = *style;
+    while (!rest.empty()) {
+        const size_t semi = rest.find(';');
+        const std::string_view part = rest.substr(0, semi);
+        rest = semi == std::string_view::npos ? std::string_view() : rest.substr(semi + 1);
+        const size_t colon = part.find(':');
+        if (colon == std::string_view::npos || colon == 0) continue;
+        if (Trim(part.substr(0, colon)) == property) return std::string(Trim(part.substr(colon + 1)));
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+std::optional<float> Number(std::string_view text) {
+    float v = 0;
+    if (SvgNumbers::TryParse(text, v)) return v;
+    return std::nullopt;
+}
+
+const std::string* Attr(const SvgPaintResource& r, const char* name) { return r.Attributes->Find(name); }
+
+std::optional<std::string> InheritId(const SvgPaintResource& r) {
+    for (const auto& [key, value] : *r.Attributes) {
+        if (key != "href" && key != "xlink:href") continue;
+        const size_t hash = value.find('#');
+        return hash == std::string::npos ? value : value.substr(hash + 1);
+    }
+    return std::nullopt;
+}
+
+// A coordinate: a plain number, or a percentage of the bounding box (as a
+// fraction) or of a user-space reference length.
+std::optional<float> Coordinate(const SvgPaintResource& r, const char* name, SvgGradientUnits units,
+                                float referenceLength) {
+    const std::string* text = Attr(r, name);
+    if (!text) return std::nullopt;
+    if (const auto v = Number(*text)) return v;
+    const std::string_view t = Trim(*text);
+    if (t.size() > 1 && t.back() == '%') {
+        if (const auto p = Number(t.substr(0, t.size() - 1)))
+            return units == SvgGradientUnits::UserSpaceOnUse ? *p / 100 * referenceLength : *p / 100;
+    }
+    return std::nullopt;
+}
+
+std::optional<float> ReadOpacity(std::string_view markup) {
+    if (const auto a = AttributeText(markup, "stop-opacity"))
+        if (const auto v = Number(*a)) return v;
+    if (const auto s = StyleValue(markup, "stop-opacity"))
+        if (const auto v = Number(*s)) return v;
+    return std::nullopt;
+}
+
+float ReadStopOffset(std::string_view markup) {
+    const auto text = AttributeText(markup, "offset");
+    if (!text) return 0;
+    std::string_view t = *text;
+    float v = 0;
+    if (!t.empty() && t.back() == '%') {
+        if (!SvgNumbers::TryParse(t.substr(0, t.size() - 1), v)) return 0;
+        v /= 100;
+    } else if (!SvgNumbers::TryParse(t, v)) {
+        return 0;
+    }
+    return Clamp01(v);
+}
+
+ColorPtr ReadStopColor(std::string_view markup) {
+    if (const auto a = AttributeText(markup, "stop-color")) return SvgColorParser::Parse(*a);
+    if (const auto s = StyleValue(markup, "stop-color")) return SvgColorParser::Parse(*s);
+    return nullptr;
+}
+
+SharedList<SvgGradientStop> ReadStops(const SvgPaintResource& r) {
+    std::vector<SvgGradientStop> stops;
+    for (const auto& markup : *r.ChildMarkup) {
+        if (markup.find("<stop") == std::string::npos) continue;
+        SvgGradientStop stop;
+        stop.Offset = ReadStopOffset(markup);
+        ColorPtr color = ReadStopColor(markup);
+        Rgba c = color ? *color : Rgba{0, 0, 0, 255};
+        const float opacity = Clamp01(ReadOpacity(markup).value_or(1.0f));
+        if (opacity < 1) c[3] = RoundToByte(opacity * static_cast<float>(c[3]));
+        stop.Color = std::make_shared<const Rgba>(c);
+        stops.push_back(stop);
+    }
+    if (stops.empty()) return EmptyList<SvgGradientStop>();
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const SvgGradientStop& a, const SvgGradientStop& b) { return a.Offset < b.Offset; });
+    return MakeList(std::move(stops));
+}
+
+struct Resolution {
+    const SvgSceneDocument& document;
+    SvgGradientMap resolved;
+    // Ids whose resolution is under way: a link back to one of them ends
+    // the chain as if it were absent.
+    std::set<std::string> inProgress;
+    // Which coordinates some gradient of an id's chain wrote, bit by bit
+    // in the order x1 y1 x2 y2 cx cy r fx fy.
+    std::map<std::string, unsigned> written;
+    std::vector<std::string>* loops;
+
+    const SvgGradientPaint* Resolve(const std::string& id) {
+        if (const auto it = resolved.find(id); it != resolved.end()) return &it->second;
+        const SvgPaintResource* r = document.Resources->Find(id);
+        if (!r) return nullptr;
+        const bool radial = r->ElementKind == "radialGradient";
+        if (!radial && r->ElementKind != "linearGradient") return nullptr;
+        if (!inProgress.insert(id).second) {
+            if (loops) loops->push_back(id);
+            return nullptr;
+        }
+        SvgGradientPaint paint;
+        unsigned mask = 0;
+        if (const auto parent = InheritId(*r); parent && *parent != id)
+            if (const SvgGradientPaint* base = Resolve(*parent)) {
+                paint = *base;
+                mask = written[*parent];
+            }
+        inProgress.erase(id);
+        paint.IsRadial = radial;
+        mask |= ApplyCoordinates(paint, *r, radial);
+        if (paint.Units == SvgGradientUnits::UserSpaceOnUse) ApplyUserSpaceDefaults(paint, mask);
+        const std::string* spread = Attr(*r, "spreadMethod");
+        paint.Spread = spread && *spread == "repeat"    ? SvgGradientSpread::Repeat
+                       : spread && *spread == "reflect" ? SvgGradientSpread::Reflect
+                                                        : SvgGradientSpread::Pad;
+        if (const std::string* t = Attr(*r, "gradientTransform"); t && !t->empty()) {
+            const SvgMatrix m = SvgTransformParser::Parse(*t);
+            if (!m.IsIdentity()) paint.Transform = m;
+        }
+        if (auto stops = ReadStops(*r); !stops->empty()) paint.Stops = std::move(stops);
+        if (!paint.IsUsable()) return nullptr;
+        written[id] = mask;
+        return &resolved.emplace(id, paint).first->second;
+    }
+
+    // In user space the SVG defaults are fractions of the viewport (x2 at
+    // 100%, the circle at 50%), not the bounding-box numbers.
+    void ApplyUserSpaceDefaults(SvgGradientPaint& p, unsigned mask) const {
+        const float w = document.ViewBox.Width, h = document.ViewBox.Height;
+        const float values[] = {0, 0, w, 0, w / 2, h / 2, std::sqrt((w * w + h * h) / 2) / 2};
+        float* fields[] = {&p.X1, &p.Y1, &p.X2, &p.Y2, &p.Cx, &p.Cy, &p.R};
+        for (unsigned bit = 0; bit < 7; ++bit)
+            if (!(mask & (1u << bit))) *fields[bit] = values[bit];
+        if (!(mask & (1u << 7))) p.Fx = p.Cx;
+        if (!(mask & (1u << 8))) p.Fy = p.Cy;
+    }
+
+    unsigned ApplyCoordinates(SvgGradientPaint& p, const SvgPaintResource& r, bool radial) const {
+        const std::string* units = Attr(r, "gradientUnits");
+        p.Units = units && *units == "userSpaceOnUse" ? SvgGradientUnits::UserSpaceOnUse
+                                                      : SvgGradientUnits::ObjectBoundingBox;
+        const float w = document.ViewBox.Width, h = document.ViewBox.Height;
+        const float diagonal = std::sqrt((w * w + h * h) / 2);
+        unsigned mask = 0;
+        const auto read = [&](const char* name, float& field, float reference, unsigned bit) {
+            if (const auto v = Coordinate(r, name, p.Units, reference)) {
+                field = *v;
+                mask |= 1u << bit;
+            }
+        };
+        if (!radial) {
+            read("x1", p.X1, w, 0);
+            read("y1", p.Y1, h, 1);
+            read("x2", p.X2, w, 2);
+            read("y2", p.Y2, h, 3);
+            return mask;
+        }
+        read("cx", p.Cx, w, 4);
+        read("cy", p.Cy, h, 5);
+        read("r", p.R, diagonal, 6);
+        const auto fx = Coordinate(r, "fx", p.Units, w), fy = Coordinate(r, "fy", p.Units, h);
+        p.Fx = fx.value_or(p.Cx);
+        p.Fy = fy.value_or(p.Cy);
+        return mask | (fx ? 1u << 7 : 0u) | (fy ? 1u << 8 : 0u);
+    }
+};
+
+}  // namespace
+
+SvgGradientMap ResolveAll(const SvgSceneDocument* document, std::vector<std::string>* loops) {
+    if (!document) throw ArgumentNullError("document");
+    Resolution resolution{*document, {}, {}, {}, loops};
+    for (const auto& [id, resource] : *document->Resources) resolution.Resolve(id);
+    return std::move(resolution.resolved);
+}
+
+}  // namespace SvgGradientResolver
+
+}  // namespace zamo::svg

@@ -1,0 +1,170 @@
+#include "svg/SvgPatternPaint.h"
+
+#include <cmath>
+
+#include "core/Errors.h"
+#include "svg/SvgNumbers.h"
+#include "svg/SvgSceneParser.h"
+#include "svg/SvgValueParsers.h"
+
+namespace zamo::svg {
+
+namespace {
+
+constexpr bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+std::optional<float> TryNumber(const std::string* text) {
+    if (!text) return std::nullopt;
+    std::string_view t = *text;
+    while (!t.empty() && IsSpace(t.front())) t.remove_prefix(1);
+    while (!t.empty() && IsSpace(t.back())) t.remove_suffix(1);
+    float v = 0;
+    if (t.empty() || !SvgNumbers::TryParse(t, v)) return std::nullopt;
+    return v;
+}
+
+float NumberOf(const SvgPaintResource& r, const char* name) { return TryNumber(r.Attributes->Find(name)).value_or(0); }
+
+SvgNodeList ParseContent(const SvgPaintResource& r) {
+    if (r.ChildMarkup->empty()) return EmptyList<SvgNodePtr>();
+    std::string markup = "<svg xmlns=\"http://www.w3.org/2000/svg\">";
+    for (const auto& child : *r.ChildMarkup) markup += child;
+    markup += "</svg>";
+    try {
+        // Resource content keeps the markup as the file had it.
+        const auto parsed = SvgSceneParser::Parse(markup, SvgMarkupOrigin::Foreign);
+        if (!parsed.Scene || parsed.Scene->Root->Children->empty()) return EmptyList<SvgNodePtr>();
+        return MakeList(std::vector<SvgNodePtr>(*parsed.Scene->Root->Children));
+    } catch (const FormatError&) {
+    } catch (const ArgumentError&) {}
+    return EmptyList<SvgNodePtr>();
+}
+
+std::optional<SvgPatternPaint> Resolve(const SvgPaintResource& r) {
+    SvgPatternPaint p;
+    p.Width = NumberOf(r, "width");
+    p.Height = NumberOf(r, "height");
+    if (!(p.Width > 0 && p.Height > 0)) return std::nullopt;
+    p.Content = ParseContent(r);
+    if (p.Content->empty()) return std::nullopt;
+    const std::string* units = r.Attributes->Find("patternUnits");
+    p.Units =
+        units && *units == "userSpaceOnUse" ? SvgGradientUnits::UserSpaceOnUse : SvgGradientUnits::ObjectBoundingBox;
+    if (const std::string* t = r.Attributes->Find("patternTransform")) p.Transform = SvgTransformParser::Parse(*t);
+    p.X = NumberOf(r, "x");
+    p.Y = NumberOf(r, "y");
+    p.Id = r.Id;
+    p.ViewBoxTransform = SvgPatternResolver::ResolveViewBox(r, p.Width, p.Height);
+    p.ViewBox = SvgPatternResolver::ReadViewBox(r);
+    const std::string* contentUnits = r.Attributes->Find("patternContentUnits");
+    p.ContentInBoundingBox = contentUnits && *contentUnits == "objectBoundingBox";
+    return p;
+}
+
+std::optional<SvgMarkerPaint> ResolveMarker(const SvgPaintResource& r) {
+    SvgMarkerPaint m;
+    m.Content = ParseContent(r);
+    if (m.Content->empty()) return std::nullopt;
+    const std::string* orient = r.Attributes->Find("orient");
+    const std::string orientText = orient ? *orient : "0";
+    if (AsciiEqualsIgnoreCase(orientText, "auto")) {
+        m.Orient = SvgMarkerOrient::Auto;
+    } else if (AsciiEqualsIgnoreCase(orientText, "auto-start-reverse")) {
+        m.Orient = SvgMarkerOrient::AutoStartReverse;
+    } else {
+        m.Orient = SvgMarkerOrient::Angle;
+        m.AngleDegrees = TryNumber(&orientText).value_or(0);
+    }
+    m.MarkerWidth = NumberOf(r, "markerWidth");
+    if (!(m.MarkerWidth > 0)) m.MarkerWidth = 3;
+    m.MarkerHeight = NumberOf(r, "markerHeight");
+    if (!(m.MarkerHeight > 0)) m.MarkerHeight = 3;
+    const std::string* units = r.Attributes->Find("markerUnits");
+    m.ScalesWithStroke = !(units && AsciiEqualsIgnoreCase(*units, "userSpaceOnUse"));
+    m.RefX = NumberOf(r, "refX");
+    m.RefY = NumberOf(r, "refY");
+    m.Id = r.Id;
+    // Arrowheads are commonly drawn in a view box of their own; without it
+    // they would be drawn at the wrong size.
+    m.ViewBoxTransform = SvgPatternResolver::ResolveViewBox(r, m.MarkerWidth, m.MarkerHeight);
+    return m;
+}
+
+template <class Paint, class Fn>
+std::map<std::string, Paint> ResolveKind(const SvgSceneDocument* document, const char* kind, Fn resolve) {
+    if (!document) throw ArgumentNullError("document");
+    std::map<std::string, Paint> result;
+    for (const auto& [id, resource] : *document->Resources)
+        if (resource.ElementKind == kind)
+            if (auto paint = resolve(resource)) result.insert_or_assign(id, std::move(*paint));
+    return result;
+}
+
+std::string Num(float v) { return SvgNumbers::Format(v); }
+
+}  // namespace
+
+bool operator==(const SvgPatternPaint& a, const SvgPatternPaint& b) {
+    return a.Id == b.Id && a.Content == b.Content && SameFloat(a.Width, b.Width) && SameFloat(a.Height, b.Height) &&
+           a.Units == b.Units && SameFloat(a.X, b.X) && SameFloat(a.Y, b.Y) && a.Transform == b.Transform &&
+           a.ViewBoxTransform == b.ViewBoxTransform && a.ViewBox == b.ViewBox &&
+           a.ContentInBoundingBox == b.ContentInBoundingBox;
+}
+
+std::string ToString(const SvgPatternPaint& p) {
+    return "SvgPatternPaint { Id = " + p.Id + ", Content = " + std::to_string(p.Content->size()) +
+           " nodes, Width = " + Num(p.Width) + ", Height = " + Num(p.Height) +
+           ", Units = " + std::to_string(static_cast<int>(p.Units)) + ", X = " + Num(p.X) + ", Y = " + Num(p.Y) +
+           ", Transform = " + ToString(p.Transform) + ", ViewBoxTransform = " + ToString(p.ViewBoxTransform) +
+           ", IsUsable = " + (p.IsUsable() ? "True" : "False") + " }";
+}
+
+namespace SvgPatternResolver {
+
+std::optional<SvgViewBox> ReadViewBox(const SvgPaintResource& resource) {
+    const std::string* text = resource.Attributes->Find("viewBox");
+    if (!text || text->empty()) return std::nullopt;
+    std::vector<std::string> parts;
+    std::string current;
+    for (const char c : *text) {
+        if (c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r') {
+            if (!current.empty()) parts.push_back(std::move(current));
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty()) parts.push_back(std::move(current));
+    if (parts.size() != 4) return std::nullopt;
+    float v[4];
+    for (int i = 0; i < 4; ++i) {
+        const auto n = TryNumber(&parts[i]);
+        if (!n) return std::nullopt;
+        v[i] = *n;
+    }
+    if (!(v[2] > 0 && v[3] > 0)) return std::nullopt;
+    return SvgViewBox{v[0], v[1], v[2], v[3]};
+}
+
+SvgMatrix FitViewBox(const SvgViewBox& box, float w, float h) {
+    const float sx = w / box.Width, sy = h / box.Height, s = sx < sy ? sx : sy;
+    const float tx = (w - s * box.Width) / 2, ty = (h - s * box.Height) / 2;
+    return SvgMatrix{1, 0, 0, 1, tx, ty} * SvgMatrix{s, 0, 0, s, 0, 0} * SvgMatrix{1, 0, 0, 1, -box.MinX, -box.MinY};
+}
+
+SvgMatrix ResolveViewBox(const SvgPaintResource& resource, float w, float h) {
+    const auto box = ReadViewBox(resource);
+    return box ? FitViewBox(*box, w, h) : SvgMatrix::Identity();
+}
+
+SvgPatternMap ResolveAll(const SvgSceneDocument* document) {
+    return ResolveKind<SvgPatternPaint>(document, "pattern", Resolve);
+}
+
+SvgMarkerMap ResolveAllMarkers(const SvgSceneDocument* document) {
+    return ResolveKind<SvgMarkerPaint>(document, "marker", ResolveMarker);
+}
+
+}  // namespace SvgPatternResolver
+
+}  // namespace zamo::svg

@@ -1,0 +1,333 @@
+#include <cmath>
+#include <cstring>
+
+#include "composite/BlendOps.h"
+#include "core/Numerics.h"
+#include "svg/SvgSceneRasterizer.h"
+#include "svg/SvgSceneRasterizerDetail.h"
+#include "vector/SvgFilterKernels.h"
+
+namespace zamo::svg::SvgSceneRasterizer {
+
+using Detail::ScratchLayer;
+
+namespace {
+
+// Multiplies the buffer's alpha by a coverage value per pixel.
+void WeighAlpha(std::span<uint8_t> buffer, size_t pixels, const std::vector<uint8_t>& weights) {
+    for (size_t i = 0; i < pixels; ++i) {
+        const unsigned m = weights[i];
+        uint8_t& a = buffer[i * 4 + 3];
+        a = m == 0 ? 0 : static_cast<uint8_t>((m * a + 127) / 255);
+    }
+}
+
+uint8_t ScaleByte(uint8_t c, uint8_t a) { return ClampToByte(static_cast<float>(a) * c / 255.0f + 0.5f); }
+
+int32_t WholePixels(float v) { return SaturateToInt32(std::nearbyint(static_cast<double>(v))); }
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+int HexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+
+}  // namespace
+
+void ApplyClipStencil(std::span<uint8_t> buffer, int32_t width, int32_t height, const SvgPolygonList& contours,
+                      SvgFillRule rule, int32_t x0, int32_t y0) {
+    if (contours->empty()) return;
+    ScratchLayer coverage(static_cast<uint32_t>(width), static_cast<uint32_t>(height), "svg-clip");
+    Detail::FillContours(Detail::Canvas(coverage.Get(), x0, y0), Detail::ToTuples(contours), Rgba{255, 255, 255, 255},
+                         rule == SvgFillRule::EvenOdd);
+    const size_t pixels = static_cast<size_t>(width) * height;
+    std::vector<uint8_t> weights(pixels);
+    const auto& cov = coverage.Get().Pixels;
+    for (size_t i = 0; i < pixels; ++i) weights[i] = cov[i * 4 + 3];
+    WeighAlpha(buffer, pixels, weights);
+}
+
+void ApplyMaskStencil(std::span<uint8_t> buffer, int32_t width, int32_t height,
+                      const SharedList<SvgSceneMaskShape>& shapes, SvgFillRule rule, bool luminance, int32_t x0,
+                      int32_t y0) {
+    ScratchLayer mask(static_cast<uint32_t>(width), static_cast<uint32_t>(height), "svg-mask");
+    const Detail::Canvas canvas(mask.Get(), x0, y0);
+    for (const auto& shape : *shapes) {
+        const auto contours = Detail::ToTuples(shape.Contours);
+        if (contours.empty() || !shape.Color) continue;
+        if (shape.Gradient)
+            Detail::PaintGradient(canvas, *shape.Gradient, contours, rule == SvgFillRule::EvenOdd,
+                                  (*shape.Color)[3] / 255.0f, shape.Transform, contours);
+        else
+            Detail::FillContours(canvas, contours, *shape.Color, rule == SvgFillRule::EvenOdd);
+    }
+    const size_t pixels = static_cast<size_t>(width) * height;
+    std::vector<uint8_t> weights(pixels);
+    const auto& m = mask.Get().Pixels;
+    for (size_t i = 0; i < pixels; ++i) {
+        const uint8_t a = m[i * 4 + 3];
+        if (a == 0 || !luminance) {
+            weights[i] = a;
+            continue;
+        }
+        const double l = (0.2126 * m[i * 4] + 0.7152 * m[i * 4 + 1] + 0.0722 * m[i * 4 + 2]) / 255.0 * a;
+        weights[i] = RoundToByte(l);
+    }
+    WeighAlpha(buffer, pixels, weights);
+}
+
+void Premultiply(std::span<uint8_t> bytes) {
+    for (size_t i = 0; i + 3 < bytes.size(); i += 4) {
+        const uint8_t a = bytes[i + 3];
+        if (a == 255) continue;
+        for (int c = 0; c < 3; ++c)
+            bytes[i + c] = a == 0 ? 0 : ClampToByte(static_cast<float>(bytes[i + c] * a) / 255.0f + 0.5f);
+    }
+}
+
+void Unpremultiply(std::span<uint8_t> bytes) {
+    for (size_t i = 0; i + 3 < bytes.size(); i += 4) {
+        const uint8_t a = bytes[i + 3];
+        if (a == 255) continue;
+        for (int c = 0; c < 3; ++c)
+            bytes[i + c] = a == 0 ? 0 : ClampToByte(static_cast<float>(bytes[i + c] * 255) / a + 0.5f);
+    }
+}
+
+bool TryParseHexColor(std::string_view text, uint8_t& r, uint8_t& g, uint8_t& b) {
+    r = g = b = 0;
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    if (text.empty()) return true;
+    if (text.front() != '#') return false;
+    const std::string_view digits = text.substr(1);
+    for (const char c : digits)
+        if (!IsHexDigit(c)) return false;
+    if (digits.size() == 3) {
+        r = static_cast<uint8_t>(HexValue(digits[0]) * 17);
+        g = static_cast<uint8_t>(HexValue(digits[1]) * 17);
+        b = static_cast<uint8_t>(HexValue(digits[2]) * 17);
+        return true;
+    }
+    if (digits.size() != 6) return false;
+    r = static_cast<uint8_t>(HexValue(digits[0]) * 16 + HexValue(digits[1]));
+    g = static_cast<uint8_t>(HexValue(digits[2]) * 16 + HexValue(digits[3]));
+    b = static_cast<uint8_t>(HexValue(digits[4]) * 16 + HexValue(digits[5]));
+    return true;
+}
+
+bool TryTranslateBlendToken(const std::optional<std::string>& token, BlendMode& mode) {
+    if (!token) {
+        mode = BlendMode::Normal;
+        return true;
+    }
+    const auto svg = SvgBlendModeFromToken(*token);
+    if (!svg) return false;
+    mode = TranslateBlendMode(*svg);
+    return true;
+}
+
+bool TryTranslateCompositeOperator(const std::optional<std::string>& text, int32_t& op) {
+    static constexpr const char* names[] = {"over", "in", "out", "atop", "xor"};
+    if (!text) return false;
+    for (int32_t i = 0; i < 5; ++i)
+        if (*text == names[i]) {
+            op = i;
+            return true;
+        }
+    return false;
+}
+
+bool ExpandColorMatrix(const SvgFilterPrimitive& p, std::span<float, 20> m) {
+    std::fill(m.begin(), m.end(), 0.0f);
+    const auto& values = p.ColorMatrixValues;
+    const size_t count = values && *values ? (*values)->size() : 0;
+    if (!p.ColorMatrixType || p.ColorMatrixType->empty() || *p.ColorMatrixType == "matrix") {
+        if (count != 20) return false;
+        std::copy((*values)->begin(), (*values)->end(), m.begin());
+        return true;
+    }
+    if (*p.ColorMatrixType == "luminanceToAlpha") {
+        m[15] = 0.2126f;
+        m[16] = 0.7152f;
+        m[17] = 0.0722f;
+        return true;
+    }
+    if (count != 1) return false;
+    const float v = (**values)[0];
+    const float* rows = nullptr;
+    float table[15];
+    if (*p.ColorMatrixType == "saturate") {
+        const float s = v;
+        const float t[15] = {0.213f + 0.787f * s, 0.715f - 0.715f * s, 0.072f - 0.072f * s, 0, 0,
+                             0.213f - 0.213f * s, 0.715f + 0.285f * s, 0.072f - 0.072f * s, 0, 0,
+                             0.213f - 0.213f * s, 0.715f - 0.715f * s, 0.072f + 0.928f * s, 0, 0};
+        std::copy(std::begin(t), std::end(t), table);
+        rows = table;
+    } else if (*p.ColorMatrixType == "hueRotate") {
+        const float a = v * 3.1415927f / 180, c = std::cos(a), s = std::sin(a);
+        const float t[15] = {
+            0.213f + 0.787f * c - 0.213f * s, 0.715f - 0.715f * c - 0.715f * s, 0.072f - 0.072f * c + 0.928f * s, 0, 0,
+            0.213f - 0.213f * c + 0.143f * s, 0.715f + 0.285f * c + 0.140f * s, 0.072f - 0.072f * c - 0.283f * s, 0, 0,
+            0.213f - 0.213f * c - 0.787f * s, 0.715f - 0.715f * c + 0.715f * s, 0.072f + 0.928f * c + 0.072f * s, 0, 0};
+        std::copy(std::begin(t), std::end(t), table);
+        rows = table;
+    } else {
+        return false;
+    }
+    std::copy(rows, rows + 15, m.begin());
+    m[18] = 1;
+    return true;
+}
+
+namespace {
+
+// The chain's buffers: the region as it entered, the current image and a
+// spare whose role swaps with current.
+struct Chain {
+    std::span<uint8_t> region;
+    int32_t width, height;
+    const SvgSceneFilterCommand& filter;
+    std::vector<uint8_t> source, current, spare;
+
+    size_t Count() const { return static_cast<size_t>(width) * height; }
+
+    // SourceGraphic is the region; SourceAlpha is its alpha alone.
+    bool LoadInput(const std::optional<std::string>& in, std::vector<uint8_t>& into) const {
+        if (!in) return false;
+        if (*in == "SourceGraphic") {
+            into = source;
+            return true;
+        }
+        if (*in == "SourceAlpha") {
+            into = source;
+            for (size_t i = 0; i < into.size(); i += 4) into[i] = into[i + 1] = into[i + 2] = 0;
+            return true;
+        }
+        return false;
+    }
+
+    void Second(const std::optional<std::string>& in2) {
+        if (!LoadInput(in2, spare)) spare = current;
+    }
+
+    void Blur(std::vector<uint8_t>& pixels, const SvgFilterPrimitive& p) const {
+        const float sx = p.StdDeviationX.value_or(0.0f), sy = p.StdDeviationY.value_or(sx);
+        vector::GaussianBlurKernel::ApplyCore(pixels, width, height, true, sx * filter.ScaleX, sy * filter.ScaleY);
+    }
+
+    void Shift(const SvgFilterPrimitive& p, std::vector<uint8_t>& into) const {
+        const SvgPoint d = filter.Linear.Apply({p.Dx, p.Dy});
+        vector::OffsetKernel::Apply(into, current, width, height, WholePixels(d.X), WholePixels(d.Y));
+    }
+
+    bool Run(const SvgFilterPrimitive& p) {
+        using Kind = SvgFilterPrimitiveKind;
+        switch (p.Kind) {
+            case Kind::GaussianBlur: Blur(current, p); return true;
+            case Kind::DropShadow: {
+                uint8_t r, g, b;
+                if (!TryParseHexColor(p.FloodColor.value_or(""), r, g, b)) return false;
+                Shift(p, spare);
+                Blur(spare, p);
+                const float opacity = p.FloodOpacity.value_or(1.0f);
+                for (size_t i = 0; i < spare.size(); i += 4) {
+                    const uint8_t a = ClampToByte(static_cast<float>(spare[i + 3]) / 255.0f * opacity * 255.0f + 0.5f);
+                    spare[i] = ScaleByte(r, a);
+                    spare[i + 1] = ScaleByte(g, a);
+                    spare[i + 2] = ScaleByte(b, a);
+                    spare[i + 3] = a;
+                }
+                vector::CompositeKernel::ApplyCore(spare, current, static_cast<int32_t>(Count()), 0, 0, 1, 1, 0, true);
+                current.swap(spare);
+                return true;
+            }
+            case Kind::Offset:
+                Shift(p, spare);
+                current.swap(spare);
+                return true;
+            case Kind::Blend: {
+                BlendMode mode;
+                if (!p.In2 || !TryTranslateBlendToken(p.BlendMode, mode)) return false;
+                Second(p.In2);
+                vector::BlendKernel::Apply(spare, current, mode, 1.0f);
+                current.swap(spare);
+                return true;
+            }
+            case Kind::Composite: {
+                int32_t op = 0;
+                if (!p.In2 || !TryTranslateCompositeOperator(p.CompositeOperator, op)) return false;
+                Second(p.In2);
+                vector::CompositeKernel::ApplyCore(spare, current, static_cast<int32_t>(Count()), op, 0, 1, 1, 0, true);
+                current.swap(spare);
+                return true;
+            }
+            case Kind::ColorMatrix: {
+                float m[20];
+                if (!ExpandColorMatrix(p, m)) return false;
+                vector::ColorMatrixKernel::ApplyCore(current, static_cast<int32_t>(Count()), m, true);
+                return true;
+            }
+            case Kind::Flood: {
+                uint8_t r, g, b;
+                if (!TryParseHexColor(p.FloodColor.value_or(""), r, g, b)) return false;
+                const uint8_t a = ClampToByte(p.FloodOpacity.value_or(1.0f) * 255.0f + 0.5f);
+                vector::FloodKernel::ApplyCore(current, static_cast<int32_t>(Count()), ScaleByte(r, a), ScaleByte(g, a),
+                                               ScaleByte(b, a), a, true);
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+bool ApplyFilterChain(std::span<uint8_t> region, int32_t width, int32_t height, const SvgSceneFilterCommand& filter) {
+    if (!filter.Definition) return false;
+    const size_t n = static_cast<size_t>(width) * height * 4;
+    // A filter without primitives has no result: nothing of the element
+    // shows, as SVG prescribes.
+    if (filter.Definition->Primitives->empty()) {
+        std::fill(region.begin(), region.begin() + static_cast<std::ptrdiff_t>(n), uint8_t{0});
+        return true;
+    }
+    Chain chain{region, width, height, filter, {region.begin(), region.begin() + static_cast<std::ptrdiff_t>(n)},
+                {},     {}};
+    chain.current = chain.source;
+    chain.spare.resize(n);
+    for (const auto& primitive : *filter.Definition->Primitives) {
+        // The input: the source keywords load afresh; anything else reads
+        // what the previous primitive left.
+        chain.LoadInput(primitive.In, chain.current);
+        if (!chain.Run(primitive)) return false;
+    }
+    std::copy(chain.current.begin(), chain.current.end(), region.begin());
+    return true;
+}
+
+namespace Detail {
+
+int32_t RasterizeFiltered(const Canvas& layer, const SvgSceneDrawItem& item, const SvgSceneFilterCommand& filter) {
+    // The region within the canvas: the item draws into a buffer of that
+    // window alone, and what falls outside it is discarded.
+    const int64_t x0 = std::max<int64_t>(layer.X0, filter.X), y0 = std::max<int64_t>(layer.Y0, filter.Y);
+    const int64_t x1 = std::min<int64_t>(int64_t{filter.X} + filter.Width, layer.X1());
+    const int64_t y1 = std::min<int64_t>(int64_t{filter.Y} + filter.Height, layer.Y1());
+    if (x0 >= x1 || y0 >= y1) return 0;
+    SvgSceneDrawItem plain = item;
+    plain.Filter.reset();
+    if ((x1 - x0) * (y1 - y0) > MaxFilterPixels) return RasterizeItem(layer, plain);
+    const auto rw = static_cast<uint32_t>(x1 - x0), rh = static_cast<uint32_t>(y1 - y0);
+    ScratchLayer region(rw, rh, "svg-filter");
+    const int32_t count =
+        RasterizeItem(Canvas(region.Get(), static_cast<int32_t>(x0), static_cast<int32_t>(y0)), plain);
+    if (count == 0) return 0;
+    Premultiply(region.Bytes());
+    ApplyFilterChain(region.Bytes(), static_cast<int32_t>(rw), static_cast<int32_t>(rh), filter);
+    Unpremultiply(region.Bytes());
+    CompositeInto(layer, region.Bytes(), rw, rh, static_cast<int32_t>(x0), static_cast<int32_t>(y0), item.BlendMode,
+                  1.0f);
+    return count;
+}
+
+}  // namespace Detail
+
+}  // namespace zamo::svg::SvgSceneRasterizer

@@ -1,0 +1,265 @@
+#include <cmath>
+
+#include "core/Numerics.h"
+#include "svg/SvgPatternPaint.h"
+#include "svg/SvgSceneRasterizer.h"
+#include "svg/SvgSceneRasterizerDetail.h"
+#include "svg/SvgSceneRenderer.h"
+#include "vector/ScanlineFill.h"
+
+namespace zamo::svg::SvgSceneRasterizer {
+
+using Detail::ScratchLayer;
+
+namespace {
+
+// The tile image is drawn at layer resolution up to this many pixels a side
+// and sampled more coarsely beyond, so its size is bounded before it is
+// allocated.
+constexpr float MaxTileSide = 2048;
+
+bool SolidColor(const SvgPaint& paint, Rgba& color) {
+    if (paint.Kind != SvgPaintKind::Solid || !paint.Color) return false;
+    color = *paint.Color;
+    return true;
+}
+
+uint8_t ScaledAlpha(uint8_t alpha, float factor) {
+    const float v = static_cast<float>(alpha) * factor;
+    return v <= 0 || std::isnan(v) ? 0 : (v >= 255 ? 255 : static_cast<uint8_t>(v));
+}
+
+SvgMatrix Translate(float x, float y) { return {1, 0, 0, 1, x, y}; }
+SvgMatrix Scale(float sx, float sy) { return {sx, 0, 0, sy, 0, 0}; }
+
+// The part of a contour inside a convex polygon (Sutherland-Hodgman). Inside
+// the convex region the clipped contours cover exactly what the originals
+// did, under either fill rule.
+vector::PointList ClipToConvex(const vector::PointList& contour, const vector::PointList& convex) {
+    float area = 0;
+    for (size_t i = 0; i < convex.size(); ++i) {
+        const auto& a = convex[i];
+        const auto& b = convex[(i + 1) % convex.size()];
+        area += a.X * b.Y - b.X * a.Y;
+    }
+    const float orientation = area < 0 ? -1.0f : 1.0f;
+    vector::PointList out = contour;
+    for (size_t i = 0; i < convex.size() && !out.empty(); ++i) {
+        const auto a = convex[i], b = convex[(i + 1) % convex.size()];
+        const auto side = [&](const PointF& p) {
+            return orientation * ((b.X - a.X) * (p.Y - a.Y) - (b.Y - a.Y) * (p.X - a.X));
+        };
+        vector::PointList next;
+        for (size_t k = 0; k < out.size(); ++k) {
+            const PointF p = out[k], q = out[(k + 1) % out.size()];
+            const float sp = side(p), sq = side(q);
+            if (sp >= 0) next.push_back(p);
+            if ((sp >= 0) != (sq >= 0)) {
+                const float t = sp / (sp - sq);
+                next.push_back({p.X + (q.X - p.X) * t, p.Y + (q.Y - p.Y) * t});
+            }
+        }
+        out = std::move(next);
+    }
+    return out;
+}
+
+void ClipAll(vector::Outline& contours, const vector::PointList* clip) {
+    if (!clip) return;
+    vector::Outline kept;
+    for (const auto& c : contours)
+        if (auto clipped = ClipToConvex(c, *clip); clipped.size() >= 3) kept.push_back(std::move(clipped));
+    contours = std::move(kept);
+}
+
+// Draws one content node of a pattern tile or a marker with solid fills
+// and strokes; other paints draw nothing. Only a leaf's own opacity counts.
+// A clip (a convex polygon in layer pixels) cuts everything drawn.
+bool DrawContentNode(const Detail::Canvas& layer, const SvgSceneNode& node, float alpha, const SvgMatrix& matrix,
+                     const vector::PointList* clip = nullptr) {
+    if (!node.Visible || node.AuthoredHidden) return false;
+    const SvgMatrix m = matrix * node.Transform;
+    if (node.Kind() == SvgElementKind::Group) {
+        bool drew = false;
+        for (const auto& child : *node.Children) drew |= DrawContentNode(layer, *child, alpha, m, clip);
+        return drew;
+    }
+    if (!node.HasEditableGeometry()) return false;
+    const auto lines = SvgSceneRenderer::Tessellate(node, m);
+    const SvgSceneStyle& style = node.Style;
+    const float opacity = MathClamp(node.Opacity, 0.0f, 1.0f) * alpha;
+    bool drew = false;
+    Rgba color;
+    if (SolidColor(style.Fill, color)) {
+        vector::Outline contours;
+        for (const auto& line : lines)
+            if (line.Points.size() > 2) contours.push_back(Detail::ToTuples(line.Points));
+        ClipAll(contours, clip);
+        color[3] = ScaledAlpha(color[3], style.FillOpacity * opacity);
+        if (!contours.empty() && color[3] != 0) {
+            Detail::FillContours(layer, contours, color, style.FillRule == SvgFillRule::EvenOdd);
+            drew = true;
+        }
+    }
+    if (SolidColor(style.Stroke, color) && style.StrokeWidth > 0) {
+        const float s = SvgSceneRenderer::StrokeScale(m);
+        const auto dashes = SvgSceneRenderer::ScaleDashArray(style.DashArray, s);
+        vector::Outline outline;
+        for (const auto& line : lines) {
+            if (line.Points.size() < 2) continue;
+            auto pieces = Detail::StrokeOutline(line.Points, line.Closed, style.LineCap, style.LineJoin, *dashes,
+                                                s * style.StrokeWidth, style.MiterLimit, s * style.DashOffset);
+            outline.insert(outline.end(), pieces.begin(), pieces.end());
+        }
+        ClipAll(outline, clip);
+        color[3] = ScaledAlpha(color[3], style.StrokeOpacity * opacity);
+        if (!outline.empty() && color[3] != 0) {
+            Detail::FillContours(layer, outline, color, false);
+            drew = true;
+        }
+    }
+    return drew;
+}
+
+struct Vec {
+    float X, Y;
+};
+
+Vec Direction(bool reverse, SvgPoint a, SvgPoint b) {
+    const float dx = b.X - a.X, dy = b.Y - a.Y, l = std::sqrt(dx * dx + dy * dy);
+    if (!(l > 1e-6f)) return reverse ? Vec{-1, 0} : Vec{1, 0};
+    return reverse ? Vec{-dx / l, -dy / l} : Vec{dx / l, dy / l};
+}
+
+Vec DirectionBetween(SvgPoint p, SvgPoint q, SvgPoint r) {
+    const Vec d1 = Direction(false, p, q), d2 = Direction(false, q, r);
+    const float sx = d1.X + d2.X, sy = d1.Y + d2.Y, l = std::sqrt(sx * sx + sy * sy);
+    return l <= 1e-6f ? d1 : Vec{sx / l, sy / l};
+}
+
+int32_t StampMarker(const Detail::Canvas& layer, const SvgMarkerPaint& marker, SvgPoint point, Vec direction,
+                    float scale, float alpha) {
+    if (marker.Orient == SvgMarkerOrient::Angle) {
+        const float a = marker.AngleDegrees * 3.1415927f / 180;
+        direction = {std::cos(a), std::sin(a)};
+    }
+    const float angle = std::atan2(direction.Y, direction.X);
+    const SvgMatrix& vb = marker.ViewBoxTransform;
+    const SvgMatrix placed = Translate(point.X, point.Y) * SvgMatrix::Rotation(angle, 0, 0) * Scale(scale, scale);
+    const SvgMatrix matrix = placed * SvgMatrix{vb.A, vb.B, vb.C, vb.D, 0, 0} * Translate(-marker.RefX, -marker.RefY);
+    // Markers hide what overflows their viewport, as SVG's default does.
+    const SvgPoint ref = vb.Apply({marker.RefX, marker.RefY});
+    const SvgMatrix viewport = placed * Translate(-ref.X, -ref.Y);
+    vector::PointList clip;
+    for (const SvgPoint corner :
+         {SvgPoint{0, 0}, SvgPoint{marker.MarkerWidth, 0}, SvgPoint{marker.MarkerWidth, marker.MarkerHeight},
+          SvgPoint{0, marker.MarkerHeight}}) {
+        const SvgPoint p = viewport.Apply(corner);
+        clip.push_back({p.X, p.Y});
+    }
+    bool drew = false;
+    for (const auto& node : *marker.Content) drew |= DrawContentNode(layer, *node, alpha, matrix, &clip);
+    return drew ? 1 : 0;
+}
+
+}  // namespace
+
+namespace Detail {
+
+int32_t PaintMarkers(const Canvas& layer, const SvgSceneStrokeCommand& stroke) {
+    const auto& pts = *stroke.Polyline;
+    if ((!stroke.MarkerStart && !stroke.MarkerMid && !stroke.MarkerEnd) || pts.size() < 2) return 0;
+    const bool scales = (stroke.MarkerStart && stroke.MarkerStart->ScalesWithStroke) ||
+                        (stroke.MarkerMid && stroke.MarkerMid->ScalesWithStroke) ||
+                        (stroke.MarkerEnd && stroke.MarkerEnd->ScalesWithStroke);
+    const float scale = scales ? MathMax(0.01f, stroke.Width) : 1.0f;
+    // Markers sit on the shape's vertices; the flattened points of curves
+    // between them only give the directions there.
+    std::vector<size_t> vertices;
+    for (const int32_t v : *stroke.Vertices)
+        if (v >= 0 && static_cast<size_t>(v) < pts.size()) vertices.push_back(static_cast<size_t>(v));
+    if (vertices.empty())
+        for (size_t k = 0; k < pts.size(); ++k) vertices.push_back(k);
+    const size_t last = pts.size() - 1;
+    // A closed shape ends where it began, coming in along its closing segment.
+    const bool closes = stroke.Closed && !(pts.back() == pts.front());
+    int32_t count = 0;
+    if (stroke.MarkerStart)
+        count += StampMarker(layer, *stroke.MarkerStart, pts[0],
+                             Direction(stroke.MarkerStart->Orient == SvgMarkerOrient::AutoStartReverse, pts[0], pts[1]),
+                             scale, stroke.Alpha);
+    if (stroke.MarkerMid) {
+        for (size_t n = 1; n < vertices.size(); ++n) {
+            const size_t k = vertices[n];
+            if (k == 0 || (k == last && !closes)) continue;
+            const SvgPoint next = k == last ? pts[0] : pts[k + 1];
+            count += StampMarker(layer, *stroke.MarkerMid, pts[k], DirectionBetween(pts[k - 1], pts[k], next), scale,
+                                 stroke.Alpha);
+        }
+    }
+    if (stroke.MarkerEnd) {
+        if (closes)
+            count +=
+                StampMarker(layer, *stroke.MarkerEnd, pts[0], Direction(false, pts[last], pts[0]), scale, stroke.Alpha);
+        else
+            count += StampMarker(layer, *stroke.MarkerEnd, pts[last], Direction(false, pts[last - 1], pts[last]), scale,
+                                 stroke.Alpha);
+    }
+    return count;
+}
+
+int32_t PaintPatternFill(const Canvas& layer, const SvgPatternPaint& pattern, const SvgSceneFillCommand& fill) {
+    if (!pattern.IsUsable()) return 0;
+    const vector::Outline contours = Detail::ToTuples(fill.Contours);
+    if (contours.empty()) return 0;
+    // The tile lattice in the pattern's own space (user units, or the
+    // bounding box in user units), carried to the layer by the shape's
+    // user-to-layer matrix and the pattern transform.
+    SvgMatrix inverse;
+    SvgSceneRenderer::TryInvert(fill.Transform, inverse);
+    SvgBoundsBuilder user;
+    for (const auto& c : contours)
+        for (const auto& p : c) user.Include(inverse.Apply({p.X, p.Y}));
+    const float bw = MathMax(0.001f, user.MaxX - user.MinX), bh = MathMax(0.001f, user.MaxY - user.MinY);
+    const bool box = pattern.Units == SvgGradientUnits::ObjectBoundingBox;
+    const SvgPoint start =
+        box ? SvgPoint{user.MinX + pattern.X * bw, user.MinY + pattern.Y * bh} : SvgPoint{pattern.X, pattern.Y};
+    const float tileW = box ? pattern.Width * bw : pattern.Width, tileH = box ? pattern.Height * bh : pattern.Height;
+    const SvgMatrix m = fill.Transform * pattern.Transform;
+    const SvgPoint origin = m.Apply(start);
+    const Vec u{tileW * m.A, tileW * m.B}, v{tileH * m.C, tileH * m.D};
+    const float lu = std::hypot(u.X, u.Y), lv = std::hypot(v.X, v.Y);
+    if (!(lu > 0.01f) || !(lv > 0.01f)) return 0;
+    const float det = u.X * v.Y - u.Y * v.X;
+    if (!(std::fabs(det) >= 1e-12f)) return 0;
+    // One tile drawn once at about layer resolution, then sampled for every
+    // pixel the fill covers: the cost no longer grows with the tile count.
+    const auto tw = static_cast<uint32_t>(std::ceil(MathMin(lu, MaxTileSide)));
+    const auto th = static_cast<uint32_t>(std::ceil(MathMin(lv, MaxTileSide)));
+    ScratchLayer tile(tw, th, "svg-pattern");
+    const SvgMatrix content = pattern.ViewBox ? SvgPatternResolver::FitViewBox(*pattern.ViewBox, tileW, tileH)
+                              : pattern.ContentInBoundingBox ? Scale(bw, bh)
+                                                             : SvgMatrix::Identity();
+    const SvgMatrix tileMatrix = Scale(static_cast<float>(tw) / tileW, static_cast<float>(th) / tileH) * content;
+    bool drew = false;
+    for (const auto& node : *pattern.Content) drew |= DrawContentNode(tile.Get(), *node, 1.0f, tileMatrix);
+    if (!drew) return 0;
+    const auto& tilePixels = tile.Get().Pixels;
+    const bool painted = Detail::PaintThroughCoverage(
+        layer, contours, fill.FillRule == SvgFillRule::EvenOdd, fill.Alpha, [&](int32_t x, int32_t y) {
+            const float px = static_cast<float>(x) + 0.5f - origin.X, py = static_cast<float>(y) + 0.5f - origin.Y;
+            float i = (px * v.Y - py * v.X) / det, j = (py * u.X - px * u.Y) / det;
+            i -= std::floor(i);
+            j -= std::floor(j);
+            const auto tx = std::min(tw - 1, static_cast<uint32_t>(i * static_cast<float>(tw)));
+            const auto ty = std::min(th - 1, static_cast<uint32_t>(j * static_cast<float>(th)));
+            Rgba color;
+            std::copy_n(&tilePixels[(static_cast<size_t>(ty) * tw + tx) * 4], 4, color.begin());
+            return color;
+        });
+    return painted ? 1 : 0;
+}
+
+}  // namespace Detail
+
+}  // namespace zamo::svg::SvgSceneRasterizer

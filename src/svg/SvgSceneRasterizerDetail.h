@@ -1,0 +1,125 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/Numerics.h"
+#include "svg/SvgSceneRasterizer.h"
+#include "vector/VectorTypes.h"
+
+// Machinery shared by the rasteriser's files.
+namespace zamo::svg::SvgSceneRasterizer::Detail {
+
+// A cleared scratch layer borrowed from this thread's free list
+// and handed back when the lease ends, also when an error unwinds it.
+class ScratchLayer {
+public:
+    ScratchLayer(uint32_t width, uint32_t height, const char* name);
+    ~ScratchLayer();
+    ScratchLayer(const ScratchLayer&) = delete;
+    ScratchLayer& operator=(const ScratchLayer&) = delete;
+
+    Layer& Get() { return *layer_; }
+    std::span<uint8_t> Bytes() { return {layer_->Pixels.data(), size_}; }
+
+private:
+    std::shared_ptr<Layer> layer_;
+    size_t size_;
+};
+
+// Width x height x 4 in 64-bit arithmetic.
+size_t LayerBytes(const Layer& layer);
+
+// What is drawn into: a layer, or a buffer standing for the window of the
+// layer whose top-left pixel is (X0, Y0). Everything is drawn in layer
+// pixels; a window takes only what falls inside it, so group and filter
+// buffers need only cover what their content can reach.
+struct Canvas {
+    Canvas(Layer& target, int32_t x0 = 0, int32_t y0 = 0)
+        : Target(target), X0(x0), Y0(y0), Width(target.Width), Height(target.Height) {}
+    Layer& Target;
+    int32_t X0, Y0;
+    uint32_t Width, Height;
+    int64_t X1() const { return int64_t{X0} + Width; }
+    int64_t Y1() const { return int64_t{Y0} + Height; }
+};
+
+void BlendPixel(const Canvas& canvas, int32_t x, int32_t y, const Rgba& color);
+// Blends a w x h buffer standing for layer pixels from (x0, y0) onto the
+// canvas, skipping transparent pixels.
+void CompositeInto(const Canvas& canvas, std::span<const uint8_t> buffer, uint32_t w, uint32_t h, int32_t x0,
+                   int32_t y0, SvgBlendMode mode, float opacity);
+
+vector::Outline ToTuples(const SvgPolygonList& contours);
+vector::PointList ToTuples(std::span<const SvgPoint> points);
+
+// Fills contours into the layer; stroke outlines go through here with the
+// non-zero rule so that the crossing offsets at inner corners stay filled.
+void FillContours(const Canvas& canvas, const vector::Outline& contours, const Rgba& color, bool evenOdd);
+
+// Draws the contours as coverage (opaque white) into a cleared scratch
+// layer; its alpha then weighs paint sampled per pixel.
+void PaintCoverage(ScratchLayer& coverage, const vector::Outline& contours, bool evenOdd);
+
+// Whole layer pixels; exclusive ends.
+struct PixelBox {
+    int32_t X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+    bool Empty() const { return X0 >= X1 || Y0 >= Y1; }
+};
+// Around the contours (with the pixel that span ends reach), within the
+// canvas.
+PixelBox BoxOf(const vector::Outline& contours, const Canvas& canvas);
+
+// Blends sample(x, y) onto every pixel the contours cover, its alpha
+// weighed by alpha and the coverage: the anti-aliased edges of solid
+// fills, for paints that vary per pixel. False when nothing is covered.
+template <class Sample>
+bool PaintThroughCoverage(const Canvas& layer, const vector::Outline& contours, bool evenOdd, float alpha,
+                          Sample&& sample) {
+    const PixelBox box = BoxOf(contours, layer);
+    if (contours.empty() || box.Empty()) return false;
+    // Coverage of the box alone, so that small shapes on large layers cost
+    // what they cover.
+    const auto bw = static_cast<uint32_t>(box.X1 - box.X0), bh = static_cast<uint32_t>(box.Y1 - box.Y0);
+    ScratchLayer coverage(bw, bh, "svg-coverage");
+    vector::Outline shifted = contours;
+    for (auto& c : shifted)
+        for (auto& p : c) {
+            p.X -= static_cast<float>(box.X0);
+            p.Y -= static_cast<float>(box.Y0);
+        }
+    PaintCoverage(coverage, shifted, evenOdd);
+    const float a = alpha > 1 ? 1.0f : (alpha > 0 ? alpha : 0.0f);
+    const auto& cov = coverage.Get().Pixels;
+    for (uint32_t row = 0; row < bh; ++row)
+        for (uint32_t col = 0; col < bw; ++col) {
+            const uint8_t c = cov[(static_cast<size_t>(row) * bw + col) * 4 + 3];
+            if (c == 0) continue;
+            const int32_t x = box.X0 + static_cast<int32_t>(col), y = box.Y0 + static_cast<int32_t>(row);
+            Rgba color = sample(x, y);
+            color[3] = RoundToByte(static_cast<float>(color[3]) * a * (static_cast<float>(c) / 255.0f));
+            if (color[3] != 0) BlendPixel(layer, x, y, color);
+        }
+    return true;
+}
+
+// Paints a gradient through the contours' coverage, sampled in the user
+// space of the user-to-layer matrix; boundsContours give the bounding box.
+int32_t PaintGradient(const Canvas& layer, const SvgGradientPaint& gradient, const vector::Outline& contours,
+                      bool evenOdd, float alpha, const SvgMatrix& transform, const vector::Outline& boundsContours);
+
+int32_t RasterizeItem(const Canvas& layer, const SvgSceneDrawItem& item);
+int32_t RasterizeFiltered(const Canvas& layer, const SvgSceneDrawItem& item, const SvgSceneFilterCommand& filter);
+int32_t PaintPatternFill(const Canvas& layer, const SvgPatternPaint& pattern, const SvgSceneFillCommand& fill);
+int32_t PaintMarkers(const Canvas& layer, const SvgSceneStrokeCommand& stroke);
+
+// The layer pixels a render node can paint, or nothing when that is not
+// known (markers and text reach beyond their geometry).
+std::optional<PixelBox> ReachOf(const SvgSceneRenderNode& node);
+
+// The outline polygons of a stroke.
+vector::Outline StrokeOutline(std::span<const SvgPoint> polyline, bool closed, SvgLineCap cap, SvgLineJoin join,
+                              std::span<const float> dashes, float width, float miterLimit, float dashOffset);
+
+}  // namespace zamo::svg::SvgSceneRasterizer::Detail

@@ -1,0 +1,243 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "svg/SvgFilters.h"
+#include "svg/SvgGradientPaint.h"
+#include "svg/SvgPatternPaint.h"
+#include "svg/SvgScene.h"
+
+// The render plan: a scene placed on a layer, reduced to polygons in layer
+// pixels with resolved paints, ready for the rasteriser. Lists are shared
+// and compare by identity, like the scene model's.
+namespace zamo::svg {
+
+using SvgPointList = SharedList<SvgPoint>;
+using SvgPolygonList = SharedList<SvgPointList>;
+
+namespace PlanEquality {
+inline bool Same(float a, float b) { return SameFloat(a, b); }
+inline bool Same(const std::optional<float>& a, const std::optional<float>& b) {
+    return a.has_value() == b.has_value() && (!a || SameFloat(*a, *b));
+}
+template <class T>
+bool Same(const T& a, const T& b) {
+    return a == b;
+}
+}  // namespace PlanEquality
+
+struct SvgSceneFillCommand {
+    SvgPointList Contour = EmptyList<SvgPoint>();
+    SvgPaint Paint;
+    float Alpha = 1;
+    SvgFillRule FillRule = SvgFillRule::NonZero;
+    std::optional<SvgGradientPaint> Gradient;
+    SvgPolygonList Contours = EmptyList<SvgPointList>();
+    std::optional<SvgPatternPaint> Pattern;
+    SvgMatrix Transform = SvgMatrix::Identity();
+    friend bool operator==(const SvgSceneFillCommand& a, const SvgSceneFillCommand& b) {
+        return a.Contour == b.Contour && a.Paint == b.Paint && SameFloat(a.Alpha, b.Alpha) &&
+               a.FillRule == b.FillRule && a.Gradient == b.Gradient && a.Contours == b.Contours &&
+               a.Pattern == b.Pattern && a.Transform == b.Transform;
+    }
+};
+
+struct SvgSceneStrokeCommand {
+    SvgPointList Polyline = EmptyList<SvgPoint>();
+    SvgPaint Paint;
+    float Width = 0;
+    float Alpha = 1;
+    SvgLineCap LineCap = SvgLineCap::Butt;
+    SvgLineJoin LineJoin = SvgLineJoin::Miter;
+    SharedList<float> DashArray = EmptyList<float>();
+    float DashOffset = 0;
+    float MiterLimit = 4;
+    bool Closed = false;
+    std::optional<SvgGradientPaint> Gradient;
+    std::optional<SvgPatternPaint> Pattern;
+    std::optional<SvgMarkerPaint> MarkerStart, MarkerMid, MarkerEnd;
+    // The polyline's points that are the shape's vertices, where markers
+    // go; empty means every point is one.
+    SharedList<int32_t> Vertices = EmptyList<int32_t>();
+    // The shape's user-to-layer matrix, which places user-space gradients.
+    SvgMatrix Transform = SvgMatrix::Identity();
+    friend bool operator==(const SvgSceneStrokeCommand& a, const SvgSceneStrokeCommand& b) {
+        return a.Polyline == b.Polyline && a.Paint == b.Paint && SameFloat(a.Width, b.Width) &&
+               SameFloat(a.Alpha, b.Alpha) && a.LineCap == b.LineCap && a.LineJoin == b.LineJoin &&
+               a.DashArray == b.DashArray && SameFloat(a.DashOffset, b.DashOffset) &&
+               SameFloat(a.MiterLimit, b.MiterLimit) && a.Closed == b.Closed && a.Gradient == b.Gradient &&
+               a.Pattern == b.Pattern && a.MarkerStart == b.MarkerStart && a.MarkerMid == b.MarkerMid &&
+               a.MarkerEnd == b.MarkerEnd && a.Vertices == b.Vertices && a.Transform == b.Transform;
+    }
+};
+
+struct SvgSceneTextPathPlacement {
+    SvgPointList Points = EmptyList<SvgPoint>();
+    float StartOffset = 0;
+    bool StartOffsetIsPercent = false;
+    std::optional<std::string> Method, Spacing;
+    friend bool operator==(const SvgSceneTextPathPlacement& a, const SvgSceneTextPathPlacement& b) {
+        return a.Points == b.Points && SameFloat(a.StartOffset, b.StartOffset) &&
+               a.StartOffsetIsPercent == b.StartOffsetIsPercent && a.Method == b.Method && a.Spacing == b.Spacing;
+    }
+};
+
+struct SvgSceneTextRunCommand {
+    std::string Text;
+    std::optional<float> X, Y;
+    float Dx = 0, Dy = 0;
+    std::string FontFamily;
+    float FontSize = 16;
+    std::string FontWeight, FontStyle;
+    float LetterSpacing = 0;
+    float LineHeight = 0;
+    SvgPaint Paint;
+    float Alpha = 1;
+    SvgPaint StrokePaint;
+    float StrokeWidth = 0;
+    float StrokeAlpha = 1;
+    SvgTextAnchor Anchor = SvgTextAnchor::Start;
+    std::optional<SvgGradientPaint> Gradient;
+    std::optional<SvgPatternPaint> Pattern;
+    SvgWritingDirection Direction = SvgWritingDirection::LeftToRight;
+    std::optional<SvgSceneTextPathPlacement> PathPlacement;
+    friend bool operator==(const SvgSceneTextRunCommand& a, const SvgSceneTextRunCommand& b) {
+        using PlanEquality::Same;
+        return a.Text == b.Text && Same(a.X, b.X) && Same(a.Y, b.Y) && Same(a.Dx, b.Dx) && Same(a.Dy, b.Dy) &&
+               a.FontFamily == b.FontFamily && Same(a.FontSize, b.FontSize) && a.FontWeight == b.FontWeight &&
+               a.FontStyle == b.FontStyle && Same(a.LetterSpacing, b.LetterSpacing) &&
+               Same(a.LineHeight, b.LineHeight) && a.Paint == b.Paint && Same(a.Alpha, b.Alpha) &&
+               a.StrokePaint == b.StrokePaint && Same(a.StrokeWidth, b.StrokeWidth) &&
+               Same(a.StrokeAlpha, b.StrokeAlpha) && a.Anchor == b.Anchor && a.Gradient == b.Gradient &&
+               a.Pattern == b.Pattern && a.Direction == b.Direction && a.PathPlacement == b.PathPlacement;
+    }
+};
+
+struct SvgSceneTextCommand {
+    float X = 0, Y = 0;
+    SharedList<SvgSceneTextRunCommand> Runs = EmptyList<SvgSceneTextRunCommand>();
+    SvgTextAnchor Anchor = SvgTextAnchor::Start;
+    SvgMatrix Transform = SvgMatrix::Identity();
+    friend bool operator==(const SvgSceneTextCommand& a, const SvgSceneTextCommand& b) {
+        return SameFloat(a.X, b.X) && SameFloat(a.Y, b.Y) && a.Runs == b.Runs && a.Anchor == b.Anchor &&
+               a.Transform == b.Transform;
+    }
+};
+
+struct SvgSceneClipCommand {
+    SvgPolygonList Contours = EmptyList<SvgPointList>();
+    SvgFillRule FillRule = SvgFillRule::NonZero;
+    friend bool operator==(const SvgSceneClipCommand&, const SvgSceneClipCommand&) = default;
+};
+
+struct SvgSceneMaskShape {
+    SvgPolygonList Contours = EmptyList<SvgPointList>();
+    ColorPtr Color = MakeColor(0, 0, 0);
+    // A gradient-filled mask shape (masks fading out are mostly drawn so)
+    // with the shape's user-to-layer matrix; Color is then unused.
+    std::optional<SvgGradientPaint> Gradient;
+    SvgMatrix Transform = SvgMatrix::Identity();
+    friend bool operator==(const SvgSceneMaskShape&, const SvgSceneMaskShape&) = default;
+};
+
+struct SvgSceneMaskCommand {
+    SharedList<SvgSceneMaskShape> Shapes = EmptyList<SvgSceneMaskShape>();
+    bool Luminance = true;
+    SvgFillRule FillRule = SvgFillRule::NonZero;
+    friend bool operator==(const SvgSceneMaskCommand&, const SvgSceneMaskCommand&) = default;
+};
+
+struct SvgSceneFilterCommand {
+    std::shared_ptr<const SvgFilterDefinition> Definition;
+    int32_t X = 0, Y = 0, Width = 1, Height = 1;
+    // Layer pixels per user unit along x and y, and the linear part of the
+    // user-to-layer matrix: blur deviations and offsets are authored in
+    // user units.
+    float ScaleX = 1, ScaleY = 1;
+    SvgMatrix Linear = SvgMatrix::Identity();
+    friend bool operator==(const SvgSceneFilterCommand& a, const SvgSceneFilterCommand& b) {
+        return a.Definition == b.Definition && a.X == b.X && a.Y == b.Y && a.Width == b.Width && a.Height == b.Height &&
+               SameFloat(a.ScaleX, b.ScaleX) && SameFloat(a.ScaleY, b.ScaleY) && a.Linear == b.Linear;
+    }
+};
+
+struct SvgSceneDrawItem {
+    std::optional<SvgSceneFillCommand> Fill;
+    std::optional<SvgSceneStrokeCommand> Stroke;
+    std::optional<SvgSceneTextCommand> Text;
+    std::optional<SvgSceneClipCommand> Clip;
+    std::optional<SvgSceneMaskCommand> Mask;
+    SvgBlendMode BlendMode = SvgBlendMode::Normal;
+    std::optional<SvgSceneFilterCommand> Filter;
+    friend bool operator==(const SvgSceneDrawItem&, const SvgSceneDrawItem&) = default;
+};
+
+class SvgSceneRenderNode {
+public:
+    virtual ~SvgSceneRenderNode() = default;
+    bool operator==(const SvgSceneRenderNode& other) const { return typeid(*this) == typeid(other) && Equals(other); }
+
+protected:
+    virtual bool Equals(const SvgSceneRenderNode& other) const = 0;
+};
+
+using SvgRenderNodePtr = std::shared_ptr<const SvgSceneRenderNode>;
+using SvgRenderNodeList = SharedList<SvgRenderNodePtr>;
+
+class SvgSceneLeafRenderNode final : public SvgSceneRenderNode {
+public:
+    explicit SvgSceneLeafRenderNode(SvgSceneDrawItem item) : Item(std::move(item)) {}
+    SvgSceneDrawItem Item;
+
+protected:
+    bool Equals(const SvgSceneRenderNode& other) const override {
+        return Item == static_cast<const SvgSceneLeafRenderNode&>(other).Item;
+    }
+};
+
+class SvgSceneGroupRenderNode final : public SvgSceneRenderNode {
+public:
+    SvgSceneGroupRenderNode(SvgRenderNodeList children, float opacity, SvgBlendMode blendMode,
+                            std::optional<SvgSceneClipCommand> clip, std::optional<SvgSceneMaskCommand> mask,
+                            bool clipsAll = false)
+        : Children(std::move(children)),
+          Opacity(opacity),
+          BlendMode(blendMode),
+          Clip(std::move(clip)),
+          Mask(std::move(mask)),
+          ClipsAll(clipsAll) {}
+    SvgRenderNodeList Children;
+    float Opacity = 1;
+    SvgBlendMode BlendMode = SvgBlendMode::Normal;
+    std::optional<SvgSceneClipCommand> Clip;
+    std::optional<SvgSceneMaskCommand> Mask;
+    // A clip path that resolved but has no geometry: nothing of the group
+    // shows, as a browser shows nothing.
+    bool ClipsAll = false;
+
+protected:
+    bool Equals(const SvgSceneRenderNode& other) const override {
+        const auto& o = static_cast<const SvgSceneGroupRenderNode&>(other);
+        return Children == o.Children && SameFloat(Opacity, o.Opacity) && BlendMode == o.BlendMode && Clip == o.Clip &&
+               Mask == o.Mask && ClipsAll == o.ClipsAll;
+    }
+};
+
+struct SvgSceneRenderPlan {
+    SharedList<SvgSceneDrawItem> Items = EmptyList<SvgSceneDrawItem>();
+    SharedList<std::string> UnsupportedPaints = EmptyList<std::string>();
+    std::shared_ptr<const SvgGradientMap> Gradients = std::make_shared<const SvgGradientMap>();
+    SvgRenderNodeList Nodes = EmptyList<SvgRenderNodePtr>();
+    std::shared_ptr<const SvgPatternMap> Patterns = std::make_shared<const SvgPatternMap>();
+    std::shared_ptr<const SvgMarkerMap> Markers = std::make_shared<const SvgMarkerMap>();
+    friend bool operator==(const SvgSceneRenderPlan&, const SvgSceneRenderPlan&) = default;
+};
+
+using SvgRenderPlanPtr = std::shared_ptr<const SvgSceneRenderPlan>;
+
+}  // namespace zamo::svg

@@ -1,0 +1,370 @@
+#include <cmath>
+
+#include "core/Numerics.h"
+#include "svg/SvgFilters.h"
+#include "svg/SvgSceneRenderer.h"
+#include "svg/SvgSceneRendererDetail.h"
+
+namespace zamo::svg::SvgSceneRenderer {
+
+namespace {
+
+std::vector<SvgPoint> Project(const std::vector<SvgPoint>& points, const SvgMatrix& m) {
+    std::vector<SvgPoint> out;
+    out.reserve(points.size());
+    for (const SvgPoint p : points) out.push_back(m.Apply(p));
+    return out;
+}
+
+std::vector<SvgPoint> EllipsePoints(float cx, float cy, float rx, float ry) {
+    std::vector<SvgPoint> points;
+    points.reserve(64);
+    for (int i = 0; i < 64; ++i) {
+        const float a = static_cast<float>(i) * 6.2831855f / 64;
+        points.push_back({cx + std::cos(a) * rx, cy + std::sin(a) * ry});
+    }
+    return points;
+}
+
+// An ellipse is four arcs; their ends are its vertices.
+std::vector<int32_t> QuarterVertices() { return {0, 16, 32, 48}; }
+
+// Samples the segment from p to q at 16 steps when it is curved.
+bool AppendCurve(std::vector<SvgPoint>& out, const SvgPathNode& p, const SvgPathNode& q) {
+    const SvgPoint p0 = out.back();
+    if (q.SegmentKind == SvgSegmentKind::Cubic && p.OutControl && q.InControl) {
+        const SvgPoint c1 = *p.OutControl, c2 = *q.InControl, p3 = q.Point;
+        for (int i = 1; i <= 16; ++i) {
+            const float t = static_cast<float>(i) / 16, u = 1 - t;
+            const float a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+            out.push_back({a * p0.X + b * c1.X + c * c2.X + d * p3.X, a * p0.Y + b * c1.Y + c * c2.Y + d * p3.Y});
+        }
+        return true;
+    }
+    if (q.SegmentKind == SvgSegmentKind::Quadratic && p.OutControl) {
+        const SvgPoint c = *p.OutControl, p2 = q.Point;
+        for (int i = 1; i <= 16; ++i) {
+            const float t = static_cast<float>(i) / 16, u = 1 - t;
+            out.push_back(
+                {u * u * p0.X + 2 * u * t * c.X + t * t * p2.X, u * u * p0.Y + 2 * u * t * c.Y + t * t * p2.Y});
+        }
+        return true;
+    }
+    return false;
+}
+
+SvgPointList ToList(std::vector<SvgPoint> points) { return MakeList(std::move(points)); }
+
+// A color that is missing or shorter than four bytes cannot be drawn.
+bool HasColor(const SvgPaint& paint) { return paint.Kind == SvgPaintKind::Solid && paint.Color != nullptr; }
+
+std::vector<SvgPointList> FillablePolygons(const SvgSceneNode& shape, const SvgMatrix& m) {
+    std::vector<SvgPointList> contours;
+    for (auto& line : Tessellate(shape, m))
+        if (line.Points.size() > 2) contours.push_back(ToList(std::move(line.Points)));
+    return contours;
+}
+
+float SpanOf(const SvgFilterLength& length, float size) {
+    return length.Percent ? size * (length.Value / 100) : size * length.Value;
+}
+
+}  // namespace
+
+std::vector<SvgPoint> FlattenSubPath(const SvgSubPath& subPath, std::vector<int32_t>* vertices) {
+    std::vector<SvgPoint> out;
+    const auto& nodes = *subPath.Nodes;
+    if (nodes.empty()) return out;
+    const auto mark = [&] {
+        if (vertices) vertices->push_back(static_cast<int32_t>(out.size() - 1));
+    };
+    out.push_back(nodes[0].Point);
+    mark();
+    for (size_t i = 1; i < nodes.size(); ++i) {
+        if (!AppendCurve(out, nodes[i - 1], nodes[i])) out.push_back(nodes[i].Point);
+        mark();
+    }
+    if (subPath.Closed && nodes.size() >= 2 && AppendCurve(out, nodes.back(), nodes[0])) {
+        // The repeated first point is the closing vertex, not a new one.
+        if (vertices) vertices->push_back(0);
+    }
+    return out;
+}
+
+std::vector<SvgPoint> RectPoints(const SvgRectSceneNode& n) {
+    const float right = n.X + n.Width, bottom = n.Y + n.Height, hw = n.Width * 0.5f, hh = n.Height * 0.5f;
+    float rx = n.RadiusX, ry = n.RadiusY;
+    if (rx > hw || ry > hh) {
+        const float fx = rx > 0 ? hw / rx : 1, fy = ry > 0 ? hh / ry : 1;
+        const float f = fx < fy ? fx : fy;
+        rx *= f;
+        ry *= f;
+    }
+    if (rx <= 0 && ry <= 0) return {{n.X, n.Y}, {right, n.Y}, {right, bottom}, {n.X, bottom}};
+    if (rx <= 0) rx = ry;
+    if (ry <= 0) ry = rx;
+    const struct {
+        float cx, cy, start;
+    } arcs[] = {{n.X + rx, n.Y + ry, 3.1415927f},
+                {right - rx, n.Y + ry, -1.5707964f},
+                {right - rx, bottom - ry, 0.0f},
+                {n.X + rx, bottom - ry, 1.5707964f}};
+    std::vector<SvgPoint> points;
+    points.reserve(36);
+    for (const auto& arc : arcs)
+        for (int k = 0; k <= 8; ++k) {
+            const float a = arc.start + static_cast<float>(k) * 1.5707964f * 0.125f;
+            points.push_back({arc.cx + std::cos(a) * rx, arc.cy + std::sin(a) * ry});
+        }
+    return points;
+}
+
+std::vector<Polyline> Tessellate(const SvgSceneNode& node, const SvgMatrix& m) {
+    std::vector<Polyline> lines;
+    if (const auto* path = dynamic_cast<const SvgPathSceneNode*>(&node)) {
+        for (const auto& sub : *path->Path->SubPaths) {
+            if (sub.Nodes->size() < 2) continue;
+            std::vector<int32_t> vertices;
+            auto points = FlattenSubPath(sub, &vertices);
+            if (points.size() < 2) continue;
+            // A curved close repeats the first point; drop that repeat from
+            // the vertex list, the polyline already ends there.
+            if (vertices.size() > 1 && vertices.back() == 0) vertices.pop_back();
+            lines.push_back({Project(points, m), sub.Closed, std::move(vertices)});
+        }
+    } else if (const auto* rect = dynamic_cast<const SvgRectSceneNode*>(&node)) {
+        auto points = RectPoints(*rect);
+        std::vector<int32_t> vertices{0, 1, 2, 3};
+        if (points.size() == 36) vertices = {0, 8, 9, 17, 18, 26, 27, 35};
+        lines.push_back({Project(points, m), true, std::move(vertices)});
+    } else if (const auto* circle = dynamic_cast<const SvgCircleSceneNode*>(&node)) {
+        lines.push_back({Project(EllipsePoints(circle->CenterX, circle->CenterY, circle->Radius, circle->Radius), m),
+                         true, QuarterVertices()});
+    } else if (const auto* ellipse = dynamic_cast<const SvgEllipseSceneNode*>(&node)) {
+        lines.push_back(
+            {Project(EllipsePoints(ellipse->CenterX, ellipse->CenterY, ellipse->RadiusX, ellipse->RadiusY), m), true,
+             QuarterVertices()});
+    } else if (const auto* line = dynamic_cast<const SvgLineSceneNode*>(&node)) {
+        lines.push_back({Project({{line->X1, line->Y1}, {line->X2, line->Y2}}, m), false, {0, 1}});
+    } else if (const auto* poly = dynamic_cast<const SvgPolySceneNode*>(&node)) {
+        std::vector<int32_t> vertices(poly->Points->size());
+        for (size_t i = 0; i < vertices.size(); ++i) vertices[i] = static_cast<int32_t>(i);
+        lines.push_back({Project(*poly->Points, m), poly->Closed, std::move(vertices)});
+    }
+    return lines;
+}
+
+float StrokeScale(const SvgMatrix& m) {
+    const float s = std::sqrt(std::sqrt(m.A * m.A + m.B * m.B) * std::sqrt(m.C * m.C + m.D * m.D));
+    return std::isfinite(s) && s > 0 ? s : 1.0f;
+}
+
+SharedList<float> ScaleDashArray(const SharedList<float>& dashes, float scale) {
+    if (dashes->empty() || scale == 1) return dashes;
+    std::vector<float> scaled(*dashes);
+    for (float& v : scaled) v *= scale;
+    return MakeList(std::move(scaled));
+}
+
+namespace Detail {
+
+SvgPaint PlanBuilder::ResolvePaint(const SvgPaint& paint, const SvgSceneNode& node) {
+    if (paint.Kind == SvgPaintKind::CurrentColor)
+        return node.CurrentColor ? SvgPaint::Solid(*node.CurrentColor) : SvgPaint::Solid(Rgba{0, 0, 0, 255});
+    if (!paint.IsResourceBacked() || !paint.ResourceId) return paint;
+    const std::string& id = *paint.ResourceId;
+    const SvgPaintResource* resource = document.Resources->Find(id);
+    Report(id, id + " (" + (resource ? resource->ElementKind : std::string("unknown")) + ")");
+    return paint;
+}
+
+namespace {
+
+std::optional<SvgMarkerPaint> ResolveMarker(const std::optional<std::string>& id, const SvgMarkerMap& markers) {
+    if (!id) return std::nullopt;
+    const auto it = markers.find(*id);
+    if (it == markers.end() || !it->second.IsUsable()) return std::nullopt;
+    return it->second;
+}
+
+template <class Map>
+auto Lookup(const SvgPaint& paint, const Map& map) -> std::optional<typename Map::mapped_type> {
+    if (!paint.IsResourceBacked() || !paint.ResourceId) return std::nullopt;
+    const auto it = map.find(*paint.ResourceId);
+    if (it == map.end()) return std::nullopt;
+    return it->second;
+}
+
+}  // namespace
+
+void PlanBuilder::EmitGeometry(const SvgSceneNode& node, const SvgSceneStyle& style, ItemList& items, float opacity,
+                               const SvgMatrix& w) {
+    auto lines = Tessellate(node, w);
+    if (lines.empty()) return;
+    const size_t before = items.size();
+    const float fillAlpha = opacity * style.FillOpacity, strokeAlpha = opacity * style.StrokeOpacity;
+    const SvgPaint fillPaint = ResolvePaint(style.Fill, node);
+    const SvgPaint strokePaint = ResolvePaint(style.Stroke, node);
+    std::vector<SvgPointList> contours;
+    std::vector<SvgPointList> polylines;
+    polylines.reserve(lines.size());
+    for (auto& line : lines) polylines.push_back(ToList(std::move(line.Points)));
+    if (style.Fill.Kind != SvgPaintKind::None && fillAlpha > 0)
+        for (const auto& p : polylines)
+            if (p->size() > 2) contours.push_back(p);
+    std::optional<SvgSceneFillCommand> fill;
+    if (!contours.empty()) {
+        fill = SvgSceneFillCommand{contours.front(),
+                                   fillPaint,
+                                   fillAlpha,
+                                   style.FillRule,
+                                   Lookup(fillPaint, gradients),
+                                   MakeList(std::move(contours)),
+                                   Lookup(fillPaint, patterns),
+                                   w};
+    }
+    const auto markerStart = ResolveMarker(node.MarkerStartId, markers);
+    const auto markerMid = ResolveMarker(node.MarkerMidId, markers);
+    const auto markerEnd = ResolveMarker(node.MarkerEndId, markers);
+    const bool hasMarkers = markerStart || markerMid || markerEnd;
+    const bool stroked = style.Stroke.Kind != SvgPaintKind::None && style.StrokeWidth > 0 && strokeAlpha > 0;
+    const float s = StrokeScale(w);
+    for (size_t i = 0; i < polylines.size(); ++i) {
+        if (polylines[i]->size() < 2) continue;
+        // Markers are drawn whether or not the stroke is: an unstroked
+        // path keeps its arrowheads, carried by a stroke that paints
+        // nothing.
+        if (stroked || hasMarkers) {
+            SvgSceneStrokeCommand stroke;
+            stroke.Polyline = polylines[i];
+            stroke.Paint = stroked ? strokePaint : SvgPaint::None();
+            float width = s * style.StrokeWidth;
+            if (style.StrokeNonScaling) width /= MathMax(0.000001f, std::sqrt(std::fabs(w.A * w.D - w.B * w.C)));
+            stroke.Width = width;
+            stroke.Alpha = stroked ? strokeAlpha : MathClamp(opacity, 0.0f, 1.0f);
+            stroke.LineCap = style.LineCap;
+            stroke.LineJoin = style.LineJoin;
+            stroke.DashArray = ScaleDashArray(style.DashArray, s);
+            stroke.DashOffset = s * style.DashOffset;
+            stroke.MiterLimit = style.MiterLimit;
+            stroke.Closed = lines[i].Closed;
+            if (stroked) {
+                stroke.Gradient = Lookup(strokePaint, gradients);
+                stroke.Pattern = Lookup(strokePaint, patterns);
+            }
+            stroke.MarkerStart = markerStart;
+            stroke.MarkerMid = markerMid;
+            stroke.MarkerEnd = markerEnd;
+            if (hasMarkers) stroke.Vertices = MakeList(lines[i].Vertices);
+            stroke.Transform = w;
+            SvgSceneDrawItem item;
+            item.Stroke = std::move(stroke);
+            if (i == 0) item.Fill = fill;
+            items.push_back(std::move(item));
+        } else if (i == 0 && fill) {
+            SvgSceneDrawItem item;
+            item.Fill = fill;
+            items.push_back(std::move(item));
+        }
+    }
+    if (items.size() == before + 1)
+        if (auto filter = ResolveFilterCommand(node, items.back(), w)) items.back().Filter = std::move(filter);
+}
+
+ClipResult PlanBuilder::ResolveClip(const std::optional<std::string>& id, const SvgMatrix& w) {
+    if (!id) return {};
+    const SvgClipResource* clip = document.Clips->Find(*id);
+    if (!clip || clip->IsMask) {
+        Report(*id, *id + " (unresolved clip-path)");
+        return {};
+    }
+    std::vector<SvgPointList> contours;
+    for (const auto& shape : *clip->Shapes) {
+        auto polygons = FillablePolygons(*shape, w * shape->Transform);
+        contours.insert(contours.end(), polygons.begin(), polygons.end());
+    }
+    if (contours.empty()) return {std::nullopt, true};
+    return {SvgSceneClipCommand{MakeList(std::move(contours)), clip->FillRule}, false};
+}
+
+std::optional<SvgSceneMaskCommand> PlanBuilder::ResolveMask(const std::optional<std::string>& id, const SvgMatrix& w) {
+    if (!id) return std::nullopt;
+    const SvgClipResource* mask = document.Clips->Find(*id);
+    if (!mask || !mask->IsMask) {
+        Report(*id, *id + " (unresolved mask)");
+        return std::nullopt;
+    }
+    std::vector<SvgSceneMaskShape> shapes;
+    for (size_t i = 0; i < mask->Shapes->size(); ++i) {
+        const auto& shape = (*mask->Shapes)[i];
+        const SvgPaint fill = shape->Style.Fill.Kind == SvgPaintKind::CurrentColor
+                                  ? ResolvePaint(shape->Style.Fill, *shape)
+                                  : shape->Style.Fill;
+        if (fill.Kind == SvgPaintKind::None) continue;
+        // The shape's own opacities weigh its colour, as they weigh any
+        // drawing of the mask's content.
+        const float alpha = MathClamp(shape->Opacity, 0.0f, 1.0f) * MathClamp(shape->Style.FillOpacity, 0.0f, 1.0f);
+        const SvgMatrix m = w * shape->Transform;
+        const auto gradient = Lookup(fill, gradients);
+        if (HasColor(fill) || (gradient && gradient->IsUsable())) {
+            auto polygons = FillablePolygons(*shape, m);
+            if (polygons.empty()) continue;
+            Rgba color = HasColor(fill) ? *fill.Color : Rgba{255, 255, 255, 255};
+            color[3] = RoundToByte(static_cast<float>(color[3]) * alpha);
+            SvgSceneMaskShape entry{MakeList(std::move(polygons)), std::make_shared<const Rgba>(color), std::nullopt,
+                                    m};
+            if (!HasColor(fill)) entry.Gradient = gradient;
+            shapes.push_back(std::move(entry));
+        } else {
+            Report(*id + ":paint" + std::to_string(i), *id + " (mask shape uses a paint that cannot be resolved)");
+        }
+    }
+    // A mask without anything to show hides its element entirely, as an
+    // empty luminance or alpha image does.
+    return SvgSceneMaskCommand{MakeList(std::move(shapes)), mask->LuminanceMask, mask->FillRule};
+}
+
+std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const SvgSceneNode& node,
+                                                                       const SvgSceneDrawItem& item,
+                                                                       const SvgMatrix& w) {
+    if (!node.ExtraAttributes) return std::nullopt;
+    const std::string* reference = node.ExtraAttributes->Find("filter");
+    if (!reference) return std::nullopt;
+    std::string id;
+    if (!SvgFilterReference::TryParseId(*reference, id)) return std::nullopt;
+    const SvgPaintResource* resource = document.Resources->Find(id);
+    if (!resource || resource->ElementKind != "filter") return std::nullopt;
+    SvgLosses losses;
+    auto definition = std::make_shared<const SvgFilterDefinition>(SvgFilterParser::Parse(*resource, losses));
+    if (!losses.empty() || !SvgCapability::IsAppliedByRenderer(*definition)) return std::nullopt;
+    SvgBoundsBuilder bounds;
+    if (item.Fill)
+        for (const auto& contour : *item.Fill->Contours)
+            for (const SvgPoint p : *contour) bounds.Include(p);
+    if (item.Stroke)
+        for (const SvgPoint p : *item.Stroke->Polyline) bounds.Include(p);
+    if (!bounds.Found) return std::nullopt;
+    const float bw = bounds.MaxX - bounds.MinX, bh = bounds.MaxY - bounds.MinY;
+    if (!(bw > 0 && bh > 0)) return std::nullopt;
+    const SvgFilterRegion& r = definition->Region;
+    const float left = bounds.MinX + SpanOf(r.X, bw), top = bounds.MinY + SpanOf(r.Y, bh);
+    const float right = left + SpanOf(r.Width, bw), bottom = top + SpanOf(r.Height, bh);
+    const int32_t x0 = SaturateToInt32(std::floor(left)), y0 = SaturateToInt32(std::floor(top));
+    const int32_t x1 = SaturateToInt32(std::ceil(right)), y1 = SaturateToInt32(std::ceil(bottom));
+    if (!(x0 < x1 && y0 < y1)) return std::nullopt;
+    SvgSceneFilterCommand cmd;
+    cmd.Definition = std::move(definition);
+    cmd.X = x0;
+    cmd.Y = y0;
+    // 64-bit differences: a region wider than the integer range is cut to it.
+    cmd.Width = SaturateToInt32(static_cast<double>(x1) - x0);
+    cmd.Height = SaturateToInt32(static_cast<double>(y1) - y0);
+    cmd.ScaleX = std::sqrt(w.A * w.A + w.B * w.B);
+    cmd.ScaleY = std::sqrt(w.C * w.C + w.D * w.D);
+    cmd.Linear = {w.A, w.B, w.C, w.D, 0, 0};
+    return cmd;
+}
+
+}  // namespace Detail
+
+}  // namespace zamo::svg::SvgSceneRenderer

@@ -1,0 +1,390 @@
+#include "svg/SvgSceneRenderer.h"
+
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "core/Errors.h"
+#include "core/Numerics.h"
+#include "svg/SvgSceneRendererDetail.h"
+#include "svg/SvgTextOnPath.h"
+#include "svg/SvgValueParsers.h"
+
+namespace zamo::svg::SvgSceneRenderer {
+
+using Detail::ItemList;
+using Detail::PlanBuilder;
+
+namespace {
+
+SvgMatrix Translation(float x, float y) { return {1, 0, 0, 1, x, y}; }
+
+// Alpha of every command of the item scaled by f.
+SvgSceneDrawItem ScaleAlpha(SvgSceneDrawItem item, float f) {
+    if (item.Fill) item.Fill->Alpha *= f;
+    if (item.Stroke) item.Stroke->Alpha *= f;
+    if (item.Text) {
+        std::vector<SvgSceneTextRunCommand> runs(*item.Text->Runs);
+        for (auto& run : runs) {
+            run.Alpha *= f;
+            run.StrokeAlpha *= f;
+        }
+        item.Text->Runs = MakeList(std::move(runs));
+    }
+    return item;
+}
+
+void Flatten(const SvgRenderNodeList& nodes, SvgBlendMode blend, float opacity,
+             const std::optional<SvgSceneClipCommand>& clip, const std::optional<SvgSceneMaskCommand>& mask,
+             std::vector<SvgSceneDrawItem>& out) {
+    for (const auto& node : *nodes) {
+        if (const auto* leaf = dynamic_cast<const SvgSceneLeafRenderNode*>(node.get())) {
+            SvgSceneDrawItem item = opacity != 1 ? ScaleAlpha(leaf->Item, opacity) : leaf->Item;
+            if (!item.Clip && clip) item.Clip = clip;
+            if (!item.Mask && mask) item.Mask = mask;
+            if (item.BlendMode == SvgBlendMode::Normal) item.BlendMode = blend;
+            out.push_back(std::move(item));
+        } else if (const auto* group = dynamic_cast<const SvgSceneGroupRenderNode*>(node.get())) {
+            Flatten(group->Children, group->BlendMode != SvgBlendMode::Normal ? group->BlendMode : blend,
+                    opacity * group->Opacity, group->Clip ? group->Clip : clip, group->Mask ? group->Mask : mask, out);
+        }
+    }
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+namespace Detail {
+
+PlanBuilder::PlanBuilder(const SvgSceneDocument& doc)
+    : document(doc),
+      patterns(SvgPatternResolver::ResolveAll(&doc)),
+      markers(SvgPatternResolver::ResolveAllMarkers(&doc)) {
+    // In the body: the loop list is a member declared after the maps.
+    gradients = SvgGradientResolver::ResolveAll(&doc, &gradientLoops_);
+}
+
+void PlanBuilder::NoteCycles() {
+    std::set<std::string> noted;
+    for (const auto& id : gradientLoops_)
+        if (noted.insert(id).second) cycleNotes_.push_back(id + " (gradient reference cycle)");
+    // A pattern's content drawn with a paint that leads back to the pattern
+    // would draw itself; content paints are never followed into patterns,
+    // so the loop is only noted.
+    std::map<std::string, std::set<std::string>> uses;
+    for (const auto& [id, pattern] : patterns)
+        for (const auto& node : *pattern.Content)
+            SvgSceneDocument::Visit(*node, [&](const SvgSceneNode& n) {
+                for (const SvgPaint* paint : {&n.Style.Fill, &n.Style.Stroke})
+                    if (paint->IsResourceBacked() && paint->ResourceId) uses[id].insert(*paint->ResourceId);
+            });
+    for (const auto& [id, pattern] : patterns) {
+        std::set<std::string> seen;
+        std::vector<std::string> stack(uses[id].begin(), uses[id].end());
+        bool loops = false;
+        while (!stack.empty() && !loops) {
+            const std::string next = stack.back();
+            stack.pop_back();
+            if (next == id) loops = true;
+            if (!seen.insert(next).second) continue;
+            const auto it = uses.find(next);
+            if (it != uses.end()) stack.insert(stack.end(), it->second.begin(), it->second.end());
+        }
+        if (loops) cycleNotes_.push_back(id + " (pattern reference cycle)");
+    }
+}
+
+void PlanBuilder::Report(const std::string& key, const std::string& message) {
+    if (reportedKeys_.insert(key).second) unsupported_.push_back(message);
+}
+
+const SvgSceneNode* PlanBuilder::FindById(const std::string& id) const {
+    const auto it = idNodes_.find(id);
+    return it == idNodes_.end() ? nullptr : it->second;
+}
+
+void PlanBuilder::CollectIds(const SvgSceneNode& root, const SvgMatrix& placement) {
+    // Iterative pre-order: the first node of an id is the one uses find,
+    // the last one's matrix is the one text paths follow.
+    std::vector<std::pair<const SvgSceneNode*, SvgMatrix>> stack{{&root, placement}};
+    while (!stack.empty()) {
+        auto [node, matrix] = stack.back();
+        stack.pop_back();
+        const SvgMatrix local = matrix * node->Transform;
+        if (node->SvgId && !node->SvgId->empty()) {
+            idTransforms_[*node->SvgId] = local;
+            idNodes_.emplace(*node->SvgId, node);
+        }
+        const auto& children = *node->Children;
+        for (size_t i = children.size(); i-- > 0;) stack.emplace_back(children[i].get(), local);
+    }
+}
+
+SvgRenderPlanPtr PlanBuilder::Build(const SvgMatrix& placement) {
+    CollectIds(*document.Root, placement);
+    const SvgRenderNodeList nodes = WalkTree(*document.Root, 1, placement);
+    std::vector<SvgSceneDrawItem> items;
+    Flatten(nodes, SvgBlendMode::Normal, 1, std::nullopt, std::nullopt, items);
+    std::vector<std::string> kept;
+    for (const auto& message : unsupported_) {
+        const size_t space = message.find(' ');
+        const std::string key = space == std::string::npos || space == 0 ? message : message.substr(0, space);
+        const auto g = gradients.find(key);
+        const auto p = patterns.find(key);
+        const auto m = markers.find(key);
+        const bool resolved = (g != gradients.end() && g->second.IsUsable()) ||
+                              (p != patterns.end() && p->second.IsUsable()) ||
+                              (m != markers.end() && m->second.IsUsable());
+        if (!resolved) kept.push_back(message);
+    }
+    NoteCycles();
+    kept.insert(kept.end(), cycleNotes_.begin(), cycleNotes_.end());
+    auto plan = std::make_shared<SvgSceneRenderPlan>();
+    plan->Items = MakeList(std::move(items));
+    plan->UnsupportedPaints = MakeList(std::move(kept));
+    plan->Gradients = std::make_shared<const SvgGradientMap>(std::move(gradients));
+    plan->Nodes = nodes;
+    plan->Patterns = std::make_shared<const SvgPatternMap>(std::move(patterns));
+    plan->Markers = std::make_shared<const SvgMarkerMap>(std::move(markers));
+    return plan;
+}
+
+SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherited, const SvgMatrix& parent) {
+    // Hidden by display:none in the file draws nothing, as in any browser.
+    if (!node.Visible || node.AuthoredHidden) return EmptyList<SvgRenderNodePtr>();
+    const SvgMatrix world = parent * node.Transform;
+    const ClipResult clip = ResolveClip(node.ClipPathId, world);
+    auto mask = ResolveMask(node.MaskId, world);
+    const bool isGroup = node.Kind() == SvgElementKind::Group;
+    const bool clipped = clip.Clip.has_value() || clip.ClipsAll;
+    const bool wrapped =
+        !isGroup && (node.Isolated || clipped || mask.has_value() || node.BlendMode != SvgBlendMode::Normal);
+    const float own = MathClamp(node.Opacity, 0.0f, 1.0f);
+    const float e = isGroup || wrapped ? inherited : own * inherited;
+
+    if (isGroup) {
+        std::vector<SvgRenderNodePtr> children;
+        for (const auto& child : *node.Children) {
+            const auto sub = WalkTree(*child, inherited, world);
+            children.insert(children.end(), sub->begin(), sub->end());
+        }
+        if (node.IsIsolating() || clip.ClipsAll) {
+            return MakeList(std::vector<SvgRenderNodePtr>{std::make_shared<const SvgSceneGroupRenderNode>(
+                MakeList(std::move(children)), own, node.BlendMode, clip.Clip, std::move(mask), clip.ClipsAll)});
+        }
+        return MakeList(std::move(children));
+    }
+
+    ItemList items;
+    if (node.HasEditableGeometry()) {
+        EmitGeometry(node, node.Style, items, e, world);
+    } else if (const auto* text = dynamic_cast<const SvgTextSceneNode*>(&node)) {
+        EmitText(*text, items, e, world);
+    } else if (const auto* use = dynamic_cast<const SvgUseSceneNode*>(&node)) {
+        EmitUseInstance(*use, items, e, world);
+    }
+    if (items.empty()) return EmptyList<SvgRenderNodePtr>();
+    std::vector<SvgRenderNodePtr> leaves;
+    leaves.reserve(items.size());
+    for (auto& item : items) leaves.push_back(std::make_shared<const SvgSceneLeafRenderNode>(std::move(item)));
+    if (!wrapped) return MakeList(std::move(leaves));
+    return MakeList(std::vector<SvgRenderNodePtr>{std::make_shared<const SvgSceneGroupRenderNode>(
+        MakeList(std::move(leaves)), own, node.BlendMode, clip.Clip, std::move(mask), clip.ClipsAll)});
+}
+
+void PlanBuilder::EmitText(const SvgTextSceneNode& node, ItemList& items, float e, const SvgMatrix& world) {
+    const float s = StrokeScale(world);
+    std::vector<SvgSceneTextRunCommand> runs;
+    for (const auto& run : *node.Runs) {
+        if (!run.Text || run.Text->empty()) continue;
+        std::optional<SvgSceneTextPathPlacement> placement;
+        if (run.TextPath) {
+            placement = BuildPathPlacement(node, run, world);
+            if (!placement) continue;
+        }
+        const SvgSceneStyle& style = run.Style ? *run.Style : node.Style;
+        const SvgPaint paint = ResolvePaint(style.Fill, node);
+        std::optional<SvgGradientPaint> gradient;
+        std::optional<SvgPatternPaint> pattern;
+        if (paint.IsResourceBacked() && paint.ResourceId) {
+            if (const auto g = gradients.find(*paint.ResourceId); g != gradients.end()) gradient = g->second;
+            if (const auto p = patterns.find(*paint.ResourceId); p != patterns.end()) pattern = p->second;
+        }
+        if (placement && (gradient || pattern)) continue;
+        SvgSceneTextRunCommand cmd;
+        cmd.Text = *run.Text;
+        cmd.X = run.X;
+        cmd.Y = run.Y;
+        cmd.Dx = run.Dx;
+        cmd.Dy = run.Dy;
+        cmd.FontFamily = run.FontFamily.value_or(node.FontFamily);
+        cmd.FontSize = run.FontSize.value_or(node.FontSize);
+        cmd.FontWeight = run.FontWeight.value_or(node.FontWeight);
+        cmd.FontStyle = run.FontStyle.value_or(node.FontStyle);
+        cmd.LetterSpacing = run.LetterSpacing.value_or(node.LetterSpacing);
+        cmd.LineHeight = node.LineHeight;
+        cmd.Paint = paint;
+        cmd.Alpha = MathClamp(style.FillOpacity, 0.0f, 1.0f) * e;
+        cmd.StrokePaint = style.Stroke;
+        cmd.StrokeWidth = s * style.StrokeWidth;
+        cmd.StrokeAlpha = MathClamp(style.StrokeOpacity, 0.0f, 1.0f) * e;
+        cmd.Anchor = run.X ? node.TextAnchor : SvgTextAnchor::Start;
+        cmd.Gradient = gradient;
+        cmd.Pattern = pattern;
+        cmd.Direction = run.Direction.value_or(node.Direction);
+        cmd.PathPlacement = placement;
+        runs.push_back(std::move(cmd));
+    }
+    if (runs.empty()) return;
+    SvgSceneDrawItem item;
+    item.Text = SvgSceneTextCommand{node.X, node.Y, MakeList(std::move(runs)), node.TextAnchor, world};
+    items.push_back(std::move(item));
+}
+
+std::optional<SvgSceneTextPathPlacement> PlanBuilder::BuildPathPlacement(const SvgTextSceneNode& node,
+                                                                         const SvgTextRun& run,
+                                                                         const SvgMatrix& world) {
+    if (node.TextAnchor != SvgTextAnchor::Start || node.Direction == SvgWritingDirection::RightToLeft)
+        return std::nullopt;
+    if (!run.TextPath) return std::nullopt;
+    std::string id;
+    if (!TryReferenceId(run.TextPath->Reference, id)) return std::nullopt;
+    const auto transform = idTransforms_.find(id);
+    if (transform == idTransforms_.end()) return std::nullopt;
+    const SvgSceneNode* target = FindById(id);
+    if (!target) return std::nullopt;
+    SvgMatrix inverse;
+    if (!TryInvert(world, inverse)) return std::nullopt;
+    // The id transform already includes the target's own transform.
+    const auto lines = Tessellate(*target, transform->second);
+    if (lines.empty() || lines.front().Points.size() < 2) return std::nullopt;
+    std::vector<SvgPoint> points;
+    points.reserve(lines.front().Points.size());
+    for (const SvgPoint p : lines.front().Points) points.push_back(inverse.Apply(p));
+    return SvgSceneTextPathPlacement{MakeList(std::move(points)), run.TextPath->StartOffset,
+                                     run.TextPath->StartOffsetIsPercent, run.TextPath->Method, run.TextPath->Spacing};
+}
+
+void PlanBuilder::EmitUseInstance(const SvgUseSceneNode& use, ItemList& items, float e, const SvgMatrix& world) {
+    const SvgSceneNode* target = use.ReferenceId.empty() ? nullptr : FindById(use.ReferenceId);
+    if (!target) {
+        Report(use.ReferenceId, use.ReferenceId + " (unresolved use reference)");
+        return;
+    }
+    std::set<std::string> chain{use.ReferenceId};
+    EmitReferencedContent(*target, items, e, world * Translation(use.X, use.Y), chain, 0);
+}
+
+void PlanBuilder::EmitReferencedContent(const SvgSceneNode& node, ItemList& items, float opacity, const SvgMatrix& m,
+                                        std::set<std::string>& chain, int depth) {
+    if (depth > 32) {
+        Report("use-depth", "use (nesting is too deep or contains a cycle)");
+        return;
+    }
+    if (overBudget_ || ++emitted_ > ItemBudget) {
+        overBudget_ = true;
+        Report("use-budget", "use (expansion exceeds the budget)");
+        return;
+    }
+    if (node.AuthoredHidden) return;
+    const SvgMatrix local = m * node.Transform;
+    if (node.HasEditableGeometry()) {
+        EmitGeometry(node, node.Style, items, opacity, local);
+    } else if (const auto* use = dynamic_cast<const SvgUseSceneNode*>(&node)) {
+        const SvgSceneNode* target = use->ReferenceId.empty() ? nullptr : FindById(use->ReferenceId);
+        if (!target) {
+            Report(use->ReferenceId, use->ReferenceId + " (unresolved use reference)");
+        } else if (chain.count(use->ReferenceId)) {
+            Report("cycle:" + use->ReferenceId, use->ReferenceId + " (use reference cycle)");
+        } else {
+            chain.insert(use->ReferenceId);
+            EmitReferencedContent(*target, items, opacity * MathClamp(use->Opacity, 0.0f, 1.0f),
+                                  local * Translation(use->X, use->Y), chain, depth + 1);
+            chain.erase(use->ReferenceId);
+        }
+    } else if (node.Kind() == SvgElementKind::Group) {
+        for (const auto& child : *node.Children) EmitReferencedContent(*child, items, opacity, local, chain, depth);
+    }
+}
+
+}  // namespace Detail
+
+SvgMatrix BuildPlacementTransform(const SvgSceneDocument* document, float x1, float y1, float x2, float y2,
+                                  float angle) {
+    if (!document) throw ArgumentNullError("document");
+    const SvgViewBox& vb = document->ViewBox;
+    const float sx = MathMax(1.0f, std::fabs(x2 - x1)) / MathMax(0.001f, vb.Width);
+    const float sy = MathMax(1.0f, std::fabs(y2 - y1)) / MathMax(0.001f, vb.Height);
+    const float left = MathMin(x1, x2), top = MathMin(y1, y2);
+    const SvgMatrix base{sx, 0, 0, sy, left - vb.MinX * sx, top - vb.MinY * sy};
+    if (std::fabs(angle) <= 0.000001f) return base;
+    const float cx = (x1 + x2) * 0.5f, cy = (y1 + y2) * 0.5f;
+    return Translation(cx, cy) * SvgMatrix::Rotation(angle, 0, 0) * Translation(-cx, -cy) * base;
+}
+
+SvgRenderPlanPtr BuildPlan(const SvgSceneDocument* document, const SvgMatrix& placement) {
+    if (!document) throw ArgumentNullError("document");
+    PlanBuilder builder(*document);
+    return builder.Build(placement);
+}
+
+bool IsTextPathRenderable(const SvgSceneDocument* document, const SvgSceneNode* node, const SvgTextRun& run) {
+    if (!document) throw ArgumentNullError("document");
+    if (const auto* text = dynamic_cast<const SvgTextSceneNode*>(node))
+        if (text->TextAnchor != SvgTextAnchor::Start || text->Direction == SvgWritingDirection::RightToLeft)
+            return false;
+    if (!run.TextPath) return false;
+    if (!run.Text || run.Text->empty()) return true;
+    int parsed = 0;
+    if (run.TextPath->Method && !SvgTextOnPath::TryParseMethod(run.TextPath->Method, parsed)) return false;
+    if (run.TextPath->Spacing && !SvgTextOnPath::TryParseSpacing(run.TextPath->Spacing, parsed)) return false;
+    std::string id;
+    if (!TryReferenceId(run.TextPath->Reference, id)) return false;
+    const SvgSceneNode* target = nullptr;
+    document->Visit([&](const SvgSceneNode& n) {
+        if (!target && n.SvgId && *n.SvgId == id) target = &n;
+    });
+    if (!target) return false;
+    const auto lines = Tessellate(*target, SvgMatrix::Identity());
+    return !lines.empty() && lines.front().Points.size() >= 2;
+}
+
+bool TryReferenceId(std::string_view text, std::string& id) {
+    id.clear();
+    std::string_view t = Trim(text);
+    if (t.empty()) return false;
+    if (t.front() == '#') {
+        id = std::string(t.substr(1));
+        return !id.empty();
+    }
+    if (t.size() < 4 || !AsciiStartsWithIgnoreCase(t, "url") || t[3] != '(' || t.back() != ')') return false;
+    std::string_view inner = Trim(t.substr(4, t.size() - 5));
+    if (inner.size() > 1 && (inner.front() == '\'' || inner.front() == '"')) inner = inner.substr(1, inner.size() - 2);
+    if (inner.empty() || inner.front() != '#') return false;
+    id = std::string(inner.substr(1));
+    return !id.empty();
+}
+
+bool TryInvert(const SvgMatrix& m, SvgMatrix& inverse) {
+    const float det = m.A * m.D - m.C * m.B;
+    if (std::fabs(det) < 1e-8f) {
+        inverse = SvgMatrix::Identity();
+        return false;
+    }
+    inverse.A = m.D / det;
+    inverse.B = -m.B / det;
+    inverse.C = -m.C / det;
+    inverse.D = m.A / det;
+    inverse.E = -(inverse.A * m.E + inverse.C * m.F);
+    inverse.F = -(inverse.B * m.E + inverse.D * m.F);
+    return true;
+}
+
+}  // namespace zamo::svg::SvgSceneRenderer

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "svg/SvgSceneRenderPlan.h"
+
+// Turns a scene placed on a layer rectangle into a render plan: the walk
+// over the tree (visibility, transforms, opacity, isolation, uses, text)
+// and the per-shape work (flattening, paints, strokes, markers, clip and
+// mask stencils, filter regions). Stateless; safe from any thread.
+namespace zamo::svg::SvgSceneRenderer {
+
+struct Polyline {
+    std::vector<SvgPoint> Points;
+    bool Closed = false;
+    // Indices of the points that are vertices of the shape (segment ends),
+    // where markers go; curves add flattened points between them.
+    std::vector<int32_t> Vertices;
+};
+
+// Every use instance, marker and nested reference together may emit at most
+// this many draw items per plan; deeper expansion is cut with a note.
+inline constexpr size_t ItemBudget = 200'000;
+
+// Maps the view box onto the rectangle (x1, y1)-(x2, y2) in layer pixels,
+// rotated by angle (radians) about its centre. Null documents fail.
+SvgMatrix BuildPlacementTransform(const SvgSceneDocument* document, float x1, float y1, float x2, float y2,
+                                  float angle);
+SvgRenderPlanPtr BuildPlan(const SvgSceneDocument* document, const SvgMatrix& placement);
+bool IsTextPathRenderable(const SvgSceneDocument* document, const SvgSceneNode* node, const SvgTextRun& run);
+
+// The node's outlines under the matrix.
+std::vector<Polyline> Tessellate(const SvgSceneNode& node, const SvgMatrix& matrix);
+std::vector<SvgPoint> RectPoints(const SvgRectSceneNode& node);
+// Line ends, with curves sampled at 16 parameter steps; a curved closing
+// segment of a closed subpath included.
+std::vector<SvgPoint> FlattenSubPath(const SvgSubPath& subPath, std::vector<int32_t>* vertices = nullptr);
+// The geometric mean of the lengths of the matrix's column vectors; 1 when
+// that is not a positive finite number.
+float StrokeScale(const SvgMatrix& matrix);
+SharedList<float> ScaleDashArray(const SharedList<float>& dashes, float scale);
+// "#id" or url(#id), url('#id'), url("#id").
+bool TryReferenceId(std::string_view text, std::string& id);
+bool TryInvert(const SvgMatrix& matrix, SvgMatrix& inverse);
+
+}  // namespace zamo::svg::SvgSceneRenderer

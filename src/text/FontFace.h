@@ -1,0 +1,95 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+struct hb_face_t;
+struct hb_font_t;
+
+namespace zamo::text {
+
+// One face of a font file, opened on first use (installed fonts are many, and
+// most documents touch few). Its HarfBuzz font works at a scale of one unit
+// per font unit, unhinted, so shaping gives exact font units that callers
+// scale by size / UnitsPerEm. Thread-safe once made: the face and font are
+// only read.
+class FontFace {
+public:
+    // A face of an installed font file.
+    FontFace(std::string path, uint32_t index);
+    // A face from font bytes: FormatError with FreeType's message when the
+    // bytes hold no readable font.
+    explicit FontFace(std::vector<uint8_t> bytes);
+    ~FontFace();
+    FontFace(const FontFace&) = delete;
+    FontFace& operator=(const FontFace&) = delete;
+
+    hb_font_t* Font() const;
+    uint32_t UnitsPerEm() const;
+    // The horizontal ascender in font units.
+    int32_t Ascender() const;
+    const std::string& Path() const { return path_; }
+
+    // One layer of a colour glyph: a glyph filled in a colour of the
+    // font's first palette (R, G, B, A), or in the text's colour when none.
+    struct ColorLayer {
+        uint32_t Glyph = 0;
+        std::optional<std::array<uint8_t, 4>> Color;
+    };
+    // The colour layers of the glyph (COLR); empty for a plain glyph.
+    std::vector<ColorLayer> ColorLayers(uint32_t glyph) const;
+
+private:
+    void Open() const;
+
+    std::string path_;
+    uint32_t index_ = 0;
+    std::shared_ptr<const std::vector<uint8_t>> bytes_;
+    mutable std::once_flag opened_;
+    mutable hb_face_t* face_ = nullptr;
+    mutable hb_font_t* font_ = nullptr;
+    mutable uint32_t upem_ = 1000;
+    mutable int32_t ascender_ = 0;
+    mutable std::vector<std::array<uint8_t, 4>> palette_;
+    mutable bool colorLayers_ = false;
+};
+
+// A family as the registry holds it: the face to use for each of the four
+// styles (regular, bold, italic, bold italic).
+struct FontFamily {
+    std::shared_ptr<const FontFace> Styles[4];
+};
+
+// A family at a pixel size in one style.
+struct TextFont {
+    std::string FamilyName;
+    std::shared_ptr<const FontFace> Face;
+    float Size = 1;
+};
+
+// One installed face as fontconfig lists it.
+struct InstalledFace {
+    std::string Family;
+    std::string Path;
+    uint32_t Index = 0;
+    int32_t Weight = 80;
+    int32_t Slant = 0;
+};
+
+// The installed fonts of this process, listed once through fontconfig and
+// sorted by (family, file, index) so that the registry does not depend on
+// fontconfig's listing order.
+const std::vector<InstalledFace>& InstalledFaces();
+
+// Groups faces into families (a later family whose name equals an earlier
+// one ignoring case replaces it) and picks each style's face: the exact
+// weight and slant class, else the family's regular face, else its first.
+std::vector<std::pair<std::string, FontFamily>> BuildFamilies(std::span<const InstalledFace> faces);
+
+}  // namespace zamo::text

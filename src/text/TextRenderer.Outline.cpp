@@ -1,0 +1,96 @@
+#include <optional>
+
+#include "core/Errors.h"
+#include "text/GlyphShapes.h"
+#include "text/TextCanvas.h"
+#include "text/TextRenderer.h"
+#include "text/TextShaping.h"
+
+namespace zamo::text {
+
+namespace {
+
+// Collects glyph outlines as closed polygons, curves flattened into 8 points
+// each.
+class GlyphOutlineCollector : public GlyphSink {
+public:
+    explicit GlyphOutlineCollector(GlyphOutline& outline) : outline_(outline) {}
+
+    void BeginGlyph() override { figure_.reset(); }
+    void MoveTo(float x, float y) override {
+        figure_.emplace(std::vector<PointF>{{x, y}});
+        pen_ = {x, y};
+        closingLine_ = false;
+    }
+    void LineTo(float x, float y) override {
+        // HarfBuzz draws a last line back to the start before closing; the
+        // closing step repeats the first point itself.
+        closingLine_ = figure_ && figure_->size() > 1 && PointF{x, y} == figure_->front();
+        if (figure_) figure_->push_back({x, y});
+        pen_ = {x, y};
+    }
+    void CubicTo(float x1, float y1, float x2, float y2, float x, float y) override {
+        closingLine_ = false;
+        if (figure_) {
+            const PointF p0 = pen_;
+            for (int i = 1; i <= 8; ++i) {
+                const float t = static_cast<float>(i) * 0.125f, mt = 1 - t;
+                const float a = mt * mt * mt, b = 3 * mt * mt * t, c = 3 * mt * t * t, d = t * t * t;
+                figure_->push_back(
+                    i == 8 ? PointF{x, y}
+                           : PointF{a * p0.X + b * x1 + c * x2 + d * x, a * p0.Y + b * y1 + c * y2 + d * y});
+            }
+        }
+        pen_ = {x, y};
+    }
+    void ClosePath() override {
+        if (figure_) {
+            if (closingLine_) figure_->pop_back();
+            if (figure_->size() > 2) {
+                figure_->push_back(figure_->front());
+                outline_.push_back(std::move(*figure_));
+            }
+        }
+        figure_.reset();
+        closingLine_ = false;
+    }
+
+private:
+    GlyphOutline& outline_;
+    std::optional<std::vector<PointF>> figure_;
+    PointF pen_;
+    bool closingLine_ = false;
+};
+
+}  // namespace
+
+GlyphOutline TextRenderer::BuildRunOutline(std::string_view text, std::string_view fontName, TextFontStyle fontStyle,
+                                           float size, float tracking) const {
+    GlyphOutline outline;
+    if (text.empty()) return outline;
+    const TextFont font = ResolveFont(fontName, static_cast<int32_t>(fontStyle), size);
+    const LineGlyphs line = ShapeLine(ToUtf16(text), font);
+    GlyphOutlineCollector collector(outline);
+    // Tracking spreads whole grapheme clusters: the k-th from the left moves
+    // by k times the tracking, so no glyph is stretched.
+    for (const TextPlacedGlyph& g : line.Glyphs)
+        DrawGlyph(*g.Face, g.GlyphId, g.Size, g.X + static_cast<float>(g.Cluster) * tracking, g.Y, collector);
+    return outline;
+}
+
+PointF TextRenderer::MeasureRunOrigin(const TextData& data) const {
+    const TextFont font = ResolveFont(data.Font, static_cast<int32_t>(data.FontStyle), data.Size);
+    const float ascent =
+        static_cast<float>(font.Face->Ascender()) * font.Size / static_cast<float>(font.Face->UnitsPerEm());
+    if (UsesSimpleRasterPath(data)) {
+        const LineGlyphs line = ShapeLine(ToUtf16(data.Text), font);
+        const InkBounds ink = MeasureInk([&](GlyphSink& sink) {
+            for (const TextPlacedGlyph& g : line.Glyphs) DrawGlyphInk(*g.Face, g.GlyphId, g.Size, g.X, g.Y, sink);
+        });
+        return {4 - ink.Left, 4 - ink.Top + ascent};
+    }
+    const float pad = GetRasterInset(data);
+    return {pad, pad + ascent};
+}
+
+}  // namespace zamo::text

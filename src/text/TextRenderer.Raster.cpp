@@ -1,0 +1,229 @@
+#include <algorithm>
+#include <cmath>
+
+#include "core/Errors.h"
+#include "text/TextCanvas.h"
+#include "text/TextRasterOps.h"
+#include "text/TextRenderer.h"
+#include "text/TextShaping.h"
+#include "text/TextWarpShape.h"
+
+namespace zamo::text {
+
+namespace {
+
+constexpr float RotationThreshold = 0.01f;
+
+void SendGlyphs(std::span<const TextPlacedGlyph> glyphs, float dx, float dy, GlyphSink& sink) {
+    for (const TextPlacedGlyph& g : glyphs) DrawGlyphInk(*g.Face, g.GlyphId, g.Size, g.X + dx, g.Y + dy, sink);
+}
+
+// Fills the glyphs in the colour; colour glyphs (emoji) paint their layers
+// over the plain ones, each layer's alpha scaled by the text's.
+void FillGlyphs(TextCanvas& canvas, std::span<const TextPlacedGlyph> glyphs, float dx, float dy, const Rgba& color) {
+    std::vector<TextPlacedGlyph> plain;
+    std::vector<std::pair<const TextPlacedGlyph*, std::vector<FontFace::ColorLayer>>> colored;
+    for (const TextPlacedGlyph& g : glyphs) {
+        std::vector<FontFace::ColorLayer> layers = g.Face->ColorLayers(g.GlyphId);
+        if (layers.empty())
+            plain.push_back(g);
+        else
+            colored.emplace_back(&g, std::move(layers));
+    }
+    if (!plain.empty()) canvas.Fill([&](GlyphSink& sink) { SendGlyphs(plain, dx, dy, sink); }, color);
+    for (const auto& entry : colored) {
+        const TextPlacedGlyph* g = entry.first;
+        for (const FontFace::ColorLayer& layer : entry.second) {
+            Rgba paint = layer.Color.value_or(color);
+            if (layer.Color) paint[3] = static_cast<uint8_t>((paint[3] * color[3] + 127) / 255);
+            canvas.Fill([&](GlyphSink& sink) { DrawGlyph(*g->Face, layer.Glyph, g->Size, g->X + dx, g->Y + dy, sink); },
+                        paint);
+        }
+    }
+}
+
+struct Finished {
+    std::vector<uint8_t> Pixels;
+    int32_t Width, Height;
+    PointF Origin;
+};
+
+// Rotates the raster when the angle is large enough and carries the anchor
+// point with it; unrotated, the origin is unrotatedOrigin.
+Finished FinishRotation(TextCanvas& canvas, float angle, PointF anchor, PointF unrotatedOrigin) {
+    const int32_t w = canvas.Width(), h = canvas.Height();
+    std::vector<uint8_t> pixels = canvas.TakePixels();
+    if (!(std::fabs(angle) > RotationThreshold)) return {std::move(pixels), w, h, unrotatedOrigin};
+    TextRaster rotated = TextRasterOps::RotateRgba(pixels, w, h, angle);
+    const PointF origin = TextRasterOps::RotatedOrigin(w, h, rotated.Width, rotated.Height, anchor.X, anchor.Y, angle);
+    return {std::move(rotated.Pixels), rotated.Width, rotated.Height, origin};
+}
+
+int32_t CeilToInt(float v) { return SaturateToInt32(std::ceil(static_cast<double>(v))); }
+
+}  // namespace
+
+bool TextRenderer::UsesSimpleRasterPath(const TextData& data) {
+    return data.LayoutKind == TextLayoutKind::Point && data.Orientation == TextOrientation::Horizontal &&
+           data.Text.find_first_of("\r\n") == std::string::npos && data.StyleRuns.empty() &&
+           data.ParagraphRuns.empty() && data.Leading == 0 && data.Tracking == 0 && data.StrokeWidth <= 0 &&
+           data.Warp.Kind.empty();
+}
+
+TextRasterResult TextRenderer::RasterizeText(std::string_view text, std::string_view fontName, const Rgba& color,
+                                             TextAlignment, float size, float angle, bool antialias,
+                                             TextFontStyle fontStyle) const {
+    if (text.empty()) return {};
+    const std::u16string text16 = ToUtf16(text);
+    const TextFont font = ResolveFont(fontName, static_cast<int32_t>(fontStyle), size);
+    const LineGlyphs line = ShapeLine(text16, font);
+    auto build = [&](float dx, float dy) {
+        return [&, dx, dy](GlyphSink& sink) { SendGlyphs(line.Glyphs, dx, dy, sink); };
+    };
+    const InkBounds ink = MeasureInk(build(0, 0));
+    TextRasterResult result;
+    result.LayoutWidth = std::max(ink.Width, line.Advance);
+    result.LayoutHeight = ink.Height;
+    const int32_t w = std::max(1, CeilToInt(result.LayoutWidth) + 8);
+    const int32_t h = std::max(1, CeilToInt(ink.Height) + 8);
+    TextCanvas canvas(w, h, antialias);
+    // One placement for every alignment: a single line fills its own tight
+    // raster, so alignment has nothing to move.
+    const PointF pen{4 - ink.Left, 4 - ink.Top};
+    FillGlyphs(canvas, line.Glyphs, pen.X, pen.Y, color);
+    // The anchor is the raster's corner whether or not the text turns, so
+    // crossing the rotation threshold does not make the text jump.
+    Finished done = FinishRotation(canvas, angle, {0, 0}, {0, 0});
+    result.Pixels = std::move(done.Pixels);
+    result.Width = done.Width;
+    result.Height = done.Height;
+    result.OriginX = done.Origin.X;
+    result.OriginY = done.Origin.Y;
+    return result;
+}
+
+TextRasterResult TextRenderer::RasterizeTextData(const TextData& data, bool antialias) const {
+    if (data.Text.empty()) return {};
+    const TextFontResolution resolution = ResolveFontFamily(data.Font);
+    bool fallback = resolution.FallbackUsed;
+    if (!fallback)
+        for (const TextStyleRun& run : data.StyleRuns)
+            if (!IsNullOrWhiteSpace(run.Font) && !FindFamily(run.Font)) fallback = true;
+
+    if (UsesSimpleRasterPath(data)) {
+        TextRasterResult result = RasterizeText(data.Text, data.Font, data.Color, data.Alignment, data.Size, data.Angle,
+                                                antialias, data.FontStyle);
+        result.FontFallbackUsed = fallback;
+        return result;
+    }
+
+    const TextLayoutResult layout = Layout(data);
+    GlyphStyles styles(*this, data, LayerFamily(data));
+    const float amplitude = AtLeastOne(data.Size) * 1.2f;
+    const float pad = GetRasterInset(data);
+    const float strokeMargin = pad - 4;
+    const int32_t w = std::max(1, CeilToInt(layout.Width) + 2 * static_cast<int32_t>(pad));
+    const int32_t h = std::max(1, CeilToInt(layout.Height) + 2 * static_cast<int32_t>(pad));
+    TextCanvas canvas(w, h, antialias);
+    for (const TextLayoutLine& line : *layout.Lines) {
+        const std::vector<TextPlacedGlyph>& glyphs = *line.Glyphs;
+        for (size_t g = 0; g < glyphs.size();) {
+            size_t next = g;
+            while (next < glyphs.size() && glyphs[next].Cluster == glyphs[g].Cluster) ++next;
+            const TextLayoutCluster& cluster = (*line.Clusters)[static_cast<size_t>(glyphs[g].Cluster)];
+            const TextGlyphStyle& style = styles.At(cluster.SourceStart);
+            const float u = layout.Width > 0 ? (cluster.X + cluster.Advance / 2) / layout.Width : 0.0f;
+            const float v = layout.Height > 0 ? cluster.Y / layout.Height : 0.0f;
+            const PointF warp = TextWarpShape::Evaluate(data.Warp.Kind, u, v, data.Warp.Bend, amplitude);
+            const float dx = pad + warp.X, dy = pad + style.BaselineShift + warp.Y;
+            const std::span<const TextPlacedGlyph> clusterGlyphs(glyphs.data() + g, next - g);
+            auto build = [&](GlyphSink& sink) { SendGlyphs(clusterGlyphs, dx, dy, sink); };
+            if (style.StrokeWidth > 0) canvas.Stroke(build, style.StrokeColor, std::max(0.75f, 2 * style.StrokeWidth));
+            FillGlyphs(canvas, clusterGlyphs, dx, dy, style.Color);
+            g = next;
+        }
+    }
+    Finished done = FinishRotation(canvas, data.Angle, {strokeMargin, strokeMargin}, {strokeMargin, strokeMargin});
+    TextRasterResult result;
+    result.Pixels = std::move(done.Pixels);
+    result.Width = done.Width;
+    result.Height = done.Height;
+    result.OriginX = done.Origin.X;
+    result.OriginY = done.Origin.Y;
+    result.LayoutWidth = layout.Width;
+    result.LayoutHeight = layout.Height;
+    result.FontFallbackUsed = fallback;
+    return result;
+}
+
+namespace {
+
+// Puts a raster on a text layer and records the layout results on its data.
+void ApplyRaster(Layer& layer, TextRasterResult raster, const TextRenderer& renderer) {
+    TextData& data = std::get<TextData>(layer.Data);
+    layer.Width = static_cast<uint32_t>(std::max(1, raster.Width));
+    layer.Height = static_cast<uint32_t>(std::max(1, raster.Height));
+    layer.Pixels = raster.Pixels.empty() ? std::vector<uint8_t>(4, 0) : std::move(raster.Pixels);
+    data.OffsetX = data.X - raster.OriginX;
+    data.OffsetY = data.Y - raster.OriginY;
+    data.UnrotatedW = raster.LayoutWidth;
+    data.UnrotatedH = raster.LayoutHeight;
+    data.FontFallbackUsed = raster.FontFallbackUsed;
+    renderer.NoteMissingFont(layer);
+}
+
+}  // namespace
+
+void TextRenderer::NoteMissingFont(Layer& layer) const {
+    const auto* data = std::get_if<TextData>(&layer.Data);
+    if (!data || data->Text.empty() || IsNullOrWhiteSpace(data->Font) || families_.empty()) return;
+    const TextFontResolution resolution = ResolveFontFamily(data->Font);
+    if (!resolution.FallbackUsed) return;
+    const std::string note =
+        "Font '" + data->Font + "' is not available; '" + resolution.ResolvedName + "' is used instead.";
+    if (!layer.ImportNotes) layer.ImportNotes.emplace();
+    if (std::find(layer.ImportNotes->begin(), layer.ImportNotes->end(), note) == layer.ImportNotes->end())
+        layer.ImportNotes->push_back(note);
+}
+
+std::shared_ptr<Layer> TextRenderer::CreateTextLayer(const TextData& data) const {
+    TextRasterResult raster = RasterizeTextData(data, true);
+    std::shared_ptr<Layer> layer = Layer::NewText("Text Layer", static_cast<uint32_t>(std::max(1, raster.Width)),
+                                                  static_cast<uint32_t>(std::max(1, raster.Height)));
+    layer->Data = data;
+    ApplyRaster(*layer, std::move(raster), *this);
+    layer->MarkContentChanged();
+    return layer;
+}
+
+void TextRenderer::RefreshTextLayer(Layer& layer) const {
+    TextData* data = std::get_if<TextData>(&layer.Data);
+    if (!data) throw InvalidOperationError("Not a text layer");
+    TextRasterResult raster = RasterizeTextData(*data, true);
+    ApplyRaster(layer, std::move(raster), *this);
+    layer.MarkContentChanged();
+    layer.EffectCache.Invalidate();
+}
+
+TextRaster TextRenderer::RasterizeTextDataAtScale(const TextData& data, bool antialias, float scale) const {
+    if (!std::isfinite(scale) || scale <= 0)
+        throw ArgumentOutOfRangeError("scale", scale, "Display scale must be finite and positive.");
+    TextData scaled = data;
+    scaled.Size *= scale;
+    scaled.BoxWidth *= scale;
+    scaled.BoxHeight *= scale;
+    scaled.Leading *= scale;
+    scaled.Tracking *= scale;
+    scaled.BaselineShift *= scale;
+    scaled.StrokeWidth *= scale;
+    for (TextStyleRun& run : scaled.StyleRuns) {
+        run.Size *= scale;
+        run.Tracking *= scale;
+        run.BaselineShift *= scale;
+        run.StrokeWidth *= scale;
+    }
+    TextRasterResult raster = RasterizeTextData(scaled, antialias);
+    return {std::move(raster.Pixels), raster.Width, raster.Height};
+}
+
+}  // namespace zamo::text

@@ -1,0 +1,195 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/Unicode.h"
+#include "document/Layer.h"
+#include "document/Point2.h"
+#include "document/TextData.h"
+#include "text/FontFace.h"
+#include "text/TextLayoutRecords.h"
+#include "text/TextRasterOps.h"
+
+namespace zamo::text {
+
+// The styling that applies at one source index.
+struct TextGlyphStyle {
+    TextFont Font;
+    Rgba Color{};
+    Rgba StrokeColor{};
+    // At least 1.
+    float Size = 1;
+    float Tracking = 0;
+    float BaselineShift = 0;
+    float StrokeWidth = 0;
+};
+
+// Straight-alpha RGBA pixels of a text and where its anchor falls on them.
+struct TextRasterResult {
+    std::vector<uint8_t> Pixels;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    // The raster point onto which the TextData anchor (X, Y) falls.
+    float OriginX = 0;
+    float OriginY = 0;
+    // The unrotated extent of the text.
+    float LayoutWidth = 0;
+    float LayoutHeight = 0;
+    // The layer font, or a font a style run names, was not available and a
+    // fallback was used.
+    bool FontFallbackUsed = false;
+};
+
+struct VisualCaretMove {
+    int32_t Index = 0;
+    float Axis = 0;
+};
+
+struct VisualLineRange {
+    int32_t Start = 0;
+    int32_t End = 0;
+};
+
+struct CaretBox {
+    float X = 0;
+    float Y = 0;
+    float Width = 0;
+    float Height = 0;
+};
+
+// Closed polygons (flattened glyph outlines); each figure repeats its first
+// point at the end and has at least 4 points.
+using GlyphOutline = std::vector<std::vector<PointF>>;
+
+// The one door to fonts: the font registry, text layout with shaping
+// (HarfBuzz), bidirectional runs and line breaks (ICU), caret and selection
+// geometry, rasterisation of text layers, and glyph outlines.
+//
+// Font sizes are pixels. Nothing but LoadFont changes the renderer; every
+// other operation may run on several threads at once.
+class TextRenderer {
+public:
+    // Families the renderer starts with.
+    enum class FontSet { Installed, None };
+
+    // The fallback families, in order of preference.
+    static constexpr std::string_view FallbackFamilies[] = {"Inter",     "Segoe UI", "Roboto",
+                                                            "Helvetica", "Arial",    "DejaVu Sans"};
+    // Longer texts are refused (ZamoException), so that text from a file
+    // lays out in bounded time.
+    static constexpr size_t MaxTextLength = 200000;
+    // Rasters are refused beyond this many pixels a side or bytes in all.
+    static constexpr int32_t MaxRasterSide = 32767;
+    static constexpr uint64_t MaxRasterBytes = uint64_t{1} << 30;
+
+    explicit TextRenderer(FontSet fonts = FontSet::Installed);
+
+    // ---- Font registry ----
+
+    // Adds the font under the given name (replacing a family whose name equals
+    // it ignoring case). FormatError for bytes that are not a font; the table
+    // is then unchanged.
+    bool LoadFont(std::string_view name, std::vector<uint8_t> bytes);
+    // The family names, sorted ignoring case.
+    std::vector<std::string> GetFonts() const;
+    // ArgumentError "Font '<name>' is not loaded." ("requestedName") when the
+    // table is empty.
+    TextFontResolution ResolveFontFamily(std::optional<std::string_view> requestedName) const;
+    // The resolved family at max(1, size) in the style (a number; other values
+    // than 1 to 3 are regular).
+    TextFont ResolveFont(std::string_view name, int32_t style, float size) const;
+    // A family and its name in the family table.
+    struct NamedFamily {
+        std::string Name;
+        const FontFamily* Family = nullptr;
+    };
+    // The family of data.Font after fallback.
+    NamedFamily LayerFamily(const TextData& data) const;
+    // A style run's family when the table has it, else the layer family.
+    TextGlyphStyle ResolveGlyph(const TextData& data, int32_t index, const NamedFamily& layerFamily) const;
+    static const TextParagraphRun* ResolveParagraph(const TextData& data, int32_t index);
+    // The margin between a text raster's edge and layout space: 4 pixels,
+    // the widest stroke and the reach of the warp.
+    static float GetRasterInset(const TextData& data);
+
+    // ---- Layout ----
+
+    TextLayoutResult Layout(const TextData& data) const;
+
+    // ---- Caret and selection geometry ----
+
+    static int32_t HitTestCaret(const TextLayoutResult& layout, float x, float y);
+    static std::vector<TextSelectionRect> GetSelectionRects(const TextData& data, const TextLayoutResult& layout,
+                                                            int32_t anchor, int32_t caret);
+    static VisualCaretMove MoveCaretVisual(const TextData& data, const TextLayoutResult& layout, int32_t index,
+                                           int32_t direction, std::optional<float> preferredAxis);
+    static VisualLineRange GetVisualLineRange(const TextLayoutResult& layout, int32_t index);
+    // In raster space (layout space shifted by the raster inset).
+    static CaretBox MeasureCaret(const TextData& data, const TextLayoutResult& layout, int32_t index);
+
+    // ---- Rasterisation ----
+
+    TextRasterResult RasterizeTextData(const TextData& data, bool antialias) const;
+    static bool UsesSimpleRasterPath(const TextData& data);
+    // The single-line path: the whole string shaped and filled once.
+    TextRasterResult RasterizeText(std::string_view text, std::string_view fontName, const Rgba& color,
+                                   TextAlignment alignment, float size, float angle, bool antialias,
+                                   TextFontStyle fontStyle) const;
+    // A new "Text Layer" holding the raster and its own copy of data; no id.
+    std::shared_ptr<Layer> CreateTextLayer(const TextData& data) const;
+    // Re-renders a text layer from its TextData; InvalidOperationError "Not
+    // a text layer" otherwise. The layer changes only once rendering worked.
+    void RefreshTextLayer(Layer& layer) const;
+    // Adds a note to a text layer whose font is not available (once).
+    void NoteMissingFont(Layer& layer) const;
+    // data with its sizes scaled; ArgumentOutOfRangeError ("scale") for a
+    // scale that is not finite and positive.
+    TextRaster RasterizeTextDataAtScale(const TextData& data, bool antialias, float scale) const;
+
+    // ---- Glyph outlines and run measurement ----
+
+    GlyphOutline BuildRunOutline(std::string_view text, std::string_view fontName, TextFontStyle fontStyle, float size,
+                                 float tracking) const;
+    // Where the start of the first baseline lies in the unrotated raster of
+    // RasterizeTextData.
+    PointF MeasureRunOrigin(const TextData& data) const;
+
+private:
+    struct IgnoreCaseLess {
+        bool operator()(const std::string& a, const std::string& b) const { return CompareIgnoreCase(a, b) < 0; }
+    };
+
+    const FontFamily* FindFamily(std::string_view name) const;
+
+    // The style at an index depends only on the style run covering it, so
+    // each run (and the text outside runs) is resolved once per call.
+    class GlyphStyles {
+    public:
+        GlyphStyles(const TextRenderer& renderer, const TextData& data, NamedFamily family)
+            : renderer_(renderer), data_(data), family_(std::move(family)) {}
+        const TextGlyphStyle& At(int32_t index) {
+            const TextStyleRun* run = data_.FindStyleRun(index);
+            auto it = styles_.find(run);
+            if (it == styles_.end()) it = styles_.emplace(run, renderer_.ResolveGlyph(data_, index, family_)).first;
+            return it->second;
+        }
+
+    private:
+        const TextRenderer& renderer_;
+        const TextData& data_;
+        NamedFamily family_;
+        std::map<const TextStyleRun*, TextGlyphStyle> styles_;
+    };
+
+    std::map<std::string, FontFamily, IgnoreCaseLess> families_;
+};
+
+}  // namespace zamo::text

@@ -1,0 +1,400 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/EngineFileTestSupport.h"
+#include "text/TextTestFonts.h"
+
+// Text layers through the engine, with the synthetic blocks font at 20 px
+// (A advances 10 and is a 10 x 14 box 2 px below the line top; lines are 24
+// high; the raster inset is 4).
+
+namespace zamo {
+namespace {
+
+using test::BlocksText;
+
+struct TextFixture {
+    std::unique_ptr<Engine> E = std::make_unique<Engine>("Doc", 400, 300, true);
+    TextFixture() { E->SetTextRenderer(std::make_shared<const text::TextRenderer>(test::BlocksRenderer())); }
+
+    // Layout-path text (an empty paragraph run sends it there) anchored at
+    // (100, 50): its raster's corner is then the anchor.
+    static TextData At(std::string text, float x = 100, float y = 50) {
+        TextData data = BlocksText(std::move(text));
+        data.ParagraphRuns.emplace_back();
+        data.X = x;
+        data.Y = y;
+        return data;
+    }
+    const Layer& LayerById(uint64_t id) const { return *E->GetDocument().GetLayerById(id); }
+};
+
+TEST(EngineTextLayersTest, APreviewLayerGoesOnTopAndMapsCaretsOntoTheCanvas) {
+    TextFixture f;
+    const uint64_t id = f.E->CreateTextPreview(TextFixture::At("AAA"));
+    ASSERT_NE(id, 0u);
+    const Document& doc = f.E->GetDocument();
+    EXPECT_EQ(doc.Layers.back()->Id, id);
+    EXPECT_EQ(doc.ActiveLayerIndex, static_cast<int32_t>(doc.Layers.size()) - 1);
+    EXPECT_TRUE(doc.Modified);
+    EXPECT_EQ(f.LayerById(id).Name, "Text Layer");
+
+    const auto caret = f.E->GetTextCaretBounds(id, 1);
+    ASSERT_TRUE(caret);
+    EXPECT_EQ(caret->X, 100 + 4 + 10);
+    EXPECT_EQ(caret->Y, 50 + 4);
+    EXPECT_EQ(caret->Height, 24);
+    const auto line = f.E->GetTextCaretLine(id, 1);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->Y0, 54);
+    EXPECT_EQ(line->Y1, 78);
+    EXPECT_EQ(f.E->HitTestTextCaret(id, 114, 66), 1);
+    EXPECT_EQ(f.E->HitTestTextCaret(id, std::nanf(""), 66), std::nullopt);
+    EXPECT_EQ(f.E->HitTestTextCaret(12345, 114, 66), std::nullopt);
+
+    const auto quads = f.E->GetTextSelectionQuads(id, 0, 2);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0], (TextSelectionQuad{104, 54, 124, 54, 124, 78, 104, 78}));
+    EXPECT_EQ(f.E->GetTextSelectionRects(id, 0, 2), (std::vector<RectF>{{104, 54, 20, 24}}));
+    EXPECT_TRUE(f.E->GetTextSelectionRects(12345, 0, 2).empty());
+}
+
+TEST(EngineTextLayersTest, RotatedTextMapsCanvasPointsBackToTheSameCaret) {
+    TextFixture f;
+    TextData data = TextFixture::At("AAAA\nAA");
+    data.Angle = 30;
+    const uint64_t id = f.E->CreateTextPreview(data);
+    for (int32_t index : {0, 2, 4, 6, 7}) {
+        const auto box = f.E->GetTextCaretLine(id, index);
+        ASSERT_TRUE(box);
+        // The middle of the caret's segment hit-tests to its own index.
+        EXPECT_EQ(f.E->HitTestTextCaret(id, (box->X0 + box->X1) / 2, (box->Y0 + box->Y1) / 2), index);
+    }
+    const auto quads = f.E->GetTextSelectionQuads(id, 0, 4);
+    ASSERT_EQ(quads.size(), 1u);
+    // The top edge of a selection turns by the text's angle.
+    EXPECT_NEAR(std::atan2(quads[0].Y1 - quads[0].Y0, quads[0].X1 - quads[0].X0) * 180 / 3.14159265, 30, 1e-3);
+    EXPECT_EQ(f.E->HitTestTextLayer(quads[0].X0 + 1, quads[0].Y0 + 5), id);
+}
+
+TEST(EngineTextLayersTest, ACanvasSizedRasterPlacesItsTextAtTheDataAnchor) {
+    TextFixture f;
+    const uint64_t id = f.E->CreateTextPreview(TextFixture::At("AAA"));
+    // As an import leaves it: the raster covers the canvas at no offset.
+    Layer& layer = *EngineTestAccess::Doc(*f.E).GetLayerByIdMut(id);
+    TextData& data = std::get<TextData>(layer.Data);
+    layer.Width = 400;
+    layer.Height = 300;
+    layer.Pixels.assign(400 * 300 * 4, 0);
+    layer.OffsetX = layer.OffsetY = 0;
+    data.OffsetX = data.OffsetY = 0;
+    EXPECT_EQ(f.E->GetTextCaretBounds(id, 1)->X, 100 + 4 + 10);
+    EXPECT_EQ(f.E->HitTestTextCaret(id, 114, 66), 1);
+    // One pixel narrower, it is an ordinary raster placed by its offsets.
+    layer.Width = 399;
+    layer.Pixels.resize(399 * 300 * 4);
+    EXPECT_EQ(f.E->GetTextCaretBounds(id, 1)->X, 4 + 10);
+}
+
+TEST(EngineTextLayersTest, AngleBelowAHundredthOfADegreeCountsAsUnrotated) {
+    struct Case {
+        float angle;
+        bool rotated;
+    };
+    for (const Case c : {Case{0.005f, false}, Case{-0.005f, false}, Case{0.02f, true}, Case{-0.02f, true}}) {
+        TextFixture f;
+        TextData data = TextFixture::At("AAAA\nAA");
+        data.Angle = c.angle;
+        const uint64_t id = f.E->CreateTextPreview(data);
+        const auto caret = f.E->GetTextCaretBounds(id, 7);
+        ASSERT_TRUE(caret);
+        // The caret after the second line's "AA": 20 px in, one line down.
+        const bool atUnrotatedPlace = caret->X == 100 + 4 + 20 && caret->Y == 50 + 4 + 24;
+        EXPECT_EQ(atUnrotatedPlace, !c.rotated) << c.angle;
+    }
+}
+
+TEST(EngineTextLayersTest, OverBudgetPreviewsOfOtherScalesGoLeastRecentlyUsedFirst) {
+    TextFixture f;
+    Document& doc = EngineTestAccess::Doc(*f.E);
+    const uint64_t a = f.E->CreateTextPreview(TextFixture::At("A", 10, 10));
+    const uint64_t b = f.E->CreateTextPreview(TextFixture::At("AAAA", 10, 100));
+    auto bytesOf = [](const std::vector<DisplayTextPreview>& previews, uint64_t id) {
+        for (const DisplayTextPreview& p : previews)
+            if (p.LayerId == id) return static_cast<int64_t>(p.Pixels->size());
+        return int64_t{0};
+    };
+    const std::vector<DisplayTextPreview> atOne = f.E->GetDisplayTextPreviews(1);
+    // Only A is drawn at scale 1 once more, so B's scale-1 preview is the
+    // least recently used.
+    doc.GetLayerByIdMut(b)->Visible = false;
+    ASSERT_EQ(f.E->GetDisplayTextPreviews(1).size(), 1u);
+    doc.GetLayerByIdMut(b)->Visible = true;
+    const int64_t scaleOne = f.E->DisplayPreviewBytes();
+    ASSERT_EQ(scaleOne, bytesOf(atOne, a) + bytesOf(atOne, b));
+
+    const std::vector<DisplayTextPreview> atTwo = f.E->GetDisplayTextPreviews(2);
+    const int64_t all = f.E->DisplayPreviewBytes();
+    const int64_t scaleTwo = bytesOf(atTwo, a) + bytesOf(atTwo, b);
+    ASSERT_EQ(all, scaleOne + scaleTwo);
+
+    // One byte over: B's scale-1 preview goes, A's stays.
+    EngineTestAccess::SetDisplayPreviewBudget(*f.E, all - 1);
+    f.E->GetDisplayTextPreviews(2);
+    EXPECT_EQ(f.E->DisplayPreviewBytes(), all - bytesOf(atOne, b));
+    // A budget below what scale 2 alone needs drops every other scale and
+    // keeps the scale in use, even over the budget.
+    EngineTestAccess::SetDisplayPreviewBudget(*f.E, 1);
+    EXPECT_EQ(f.E->GetDisplayTextPreviews(2).size(), 2u);
+    EXPECT_EQ(f.E->DisplayPreviewBytes(), scaleTwo);
+}
+
+TEST(EngineTextLayersTest, EditingReRendersThatLayerAlone) {
+    TextFixture f;
+    const uint64_t raster = f.E->GetDocument().Layers.front()->Id;
+    const uint64_t first = f.E->CreateTextPreview(TextFixture::At("A", 10, 10));
+    const uint64_t second = f.E->CreateTextPreview(TextFixture::At("AB", 10, 100));
+    ASSERT_EQ(f.E->GetDisplayTextPreviews(1).size(), 2u);
+    const int64_t bytesBefore = f.E->DisplayPreviewBytes();
+    const uint64_t untouched[] = {f.LayerById(raster).ContentGeneration(), f.LayerById(first).ContentGeneration()};
+    const std::vector<uint8_t> firstPixels = f.LayerById(first).Pixels;
+    const uint64_t generation = f.LayerById(second).ContentGeneration();
+
+    ASSERT_TRUE(f.E->UpdateTextLayerData(second, TextFixture::At("ABAB", 10, 100), false));
+    EXPECT_EQ(f.LayerById(raster).ContentGeneration(), untouched[0]);
+    EXPECT_EQ(f.LayerById(first).ContentGeneration(), untouched[1]);
+    EXPECT_EQ(f.LayerById(first).Pixels, firstPixels);
+    EXPECT_NE(f.LayerById(second).ContentGeneration(), generation);
+    EXPECT_EQ(std::get<TextData>(f.LayerById(second).Data).Text, "ABAB");
+    EXPECT_EQ(f.LayerById(second).Width, static_cast<uint32_t>(38 + 8));
+    // Its display previews went with it, and the caret follows the new text.
+    EXPECT_LT(f.E->DisplayPreviewBytes(), bytesBefore);
+    EXPECT_EQ(f.E->GetTextCaretBounds(second, 4)->X, 10 + 4 + 38);
+
+    f.E->LockLayer(first, true);
+    EXPECT_FALSE(f.E->UpdateTextLayerData(first, TextFixture::At("B"), false));
+    EXPECT_FALSE(f.E->UpdateTextLayerData(raster, TextFixture::At("B"), false));
+    // A failed render leaves the layer as it was.
+    TextData tooWide = TextFixture::At("A");
+    tooWide.LayoutKind = TextLayoutKind::Paragraph;
+    tooWide.BoxWidth = 1e6f;
+    const std::vector<uint8_t> secondPixels = f.LayerById(second).Pixels;
+    const Layer* secondLayer = &f.LayerById(second);
+    EXPECT_FALSE(f.E->UpdateTextLayerData(second, tooWide, false));
+    EXPECT_EQ(&f.LayerById(second), secondLayer);
+    EXPECT_EQ(std::get<TextData>(f.LayerById(second).Data).Text, "ABAB");
+    EXPECT_EQ(f.LayerById(second).Pixels, secondPixels);
+}
+
+TEST(EngineTextLayersTest, TheVisualAnchorKeepsTheAlignedEdge) {
+    struct Case {
+        TextAlignment alignment;
+        float shift;
+    };
+    for (const Case c : {Case{TextAlignment::Left, 0}, Case{TextAlignment::Justify, 0},
+                         Case{TextAlignment::Center, -10}, Case{TextAlignment::Right, -20}}) {
+        TextFixture f;
+        TextData data = TextFixture::At("AA");
+        data.Alignment = c.alignment;
+        const uint64_t id = f.E->CreateTextPreview(data);
+        const float before = std::get<TextData>(f.LayerById(id).Data).OffsetX;
+        data.Text = "AAAA";
+        ASSERT_TRUE(f.E->UpdateTextLayerData(id, data, true));
+        EXPECT_EQ(std::get<TextData>(f.LayerById(id).Data).OffsetX - before, c.shift) << static_cast<int>(c.alignment);
+    }
+}
+
+TEST(EngineTextLayersTest, RemovingAndRestoringPreviews) {
+    TextFixture f;
+    Document& doc = EngineTestAccess::Doc(*f.E);
+    const uint64_t id = f.E->CreateTextPreview(TextFixture::At("A"));
+    const std::shared_ptr<Layer> snapshot = f.E->GetTextLayerSnapshot(id);
+    ASSERT_TRUE(snapshot);
+    ASSERT_TRUE(f.E->UpdateTextLayerData(id, TextFixture::At("AAA"), false));
+    ASSERT_TRUE(f.E->RestoreTextLayerSnapshot(*snapshot));
+    EXPECT_EQ(f.E->GetTextLayerData(id)->Text, "A");
+    EXPECT_EQ(f.LayerById(id).Pixels, snapshot->Pixels);
+    EXPECT_EQ(f.E->GetTextCaretBounds(id, 9)->X, 100 + 4 + 10);
+
+    // Removing the bottom layer leaves the active index at 0.
+    std::rotate(doc.Layers.begin(), doc.Layers.end() - 1, doc.Layers.end());
+    EXPECT_TRUE(f.E->RemoveTextPreview(id));
+    EXPECT_EQ(doc.ActiveLayerIndex, 0);
+    EXPECT_FALSE(f.E->RemoveTextPreview(id));
+    EXPECT_FALSE(f.E->RestoreTextLayerSnapshot(*snapshot));
+}
+
+TEST(EngineTextLayersTest, HitTestsSkipLockedAndHiddenTextOnTop) {
+    TextFixture f;
+    const uint64_t below = f.E->CreateTextPreview(TextFixture::At("AAAA", 50, 50));
+    const uint64_t locked = f.E->CreateTextPreview(TextFixture::At("AAAA", 50, 50));
+    const uint64_t hidden = f.E->CreateTextPreview(TextFixture::At("AAAA", 50, 50));
+    f.E->LockLayer(locked, true);
+    EngineTestAccess::Doc(*f.E).GetLayerByIdMut(hidden)->Visible = false;
+    EXPECT_EQ(f.E->HitTestTextLayer(70, 60), below);
+    EXPECT_EQ(f.E->FindTextLayerAtPoint(70, 60), locked);
+    EXPECT_EQ(f.E->HitTestTextLayer(350, 250), 0u);
+    EXPECT_EQ(f.E->HitTestTextLayer(std::nanf(""), 60), 0u);
+}
+
+TEST(EngineTextLayersTest, LayoutAndPixelBounds) {
+    TextFixture f;
+    TextData data = TextFixture::At("A\nA\nA");
+    data.Size = 10;
+    data.Leading = 2;
+    const uint64_t id = f.E->CreateTextPreview(data);
+    // Three lines of 12 with two leadings of 2: 40, plus the inset; the ink
+    // box grows by 4 on every side; all grown by 1 at the end.
+    const auto pixels = f.E->GetTextLayerPixelBounds(id);
+    ASSERT_TRUE(pixels);
+    const auto layout = f.E->GetTextLayerLayoutBounds(id);
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->Y, std::min(50.0f, pixels->Y - 4) - 1);
+    EXPECT_EQ(layout->Y + layout->Height, std::max(50 + 40 + 4.0f, pixels->Y + pixels->Height + 4) + 1);
+
+    // Alpha 10 is not ink.
+    Layer& layer = *EngineTestAccess::Doc(*f.E).GetLayerByIdMut(id);
+    for (size_t i = 3; i < layer.Pixels.size(); i += 4) layer.Pixels[i] = std::min<uint8_t>(layer.Pixels[i], 10);
+    // A buffer of another length is measured anew.
+    layer.Pixels.resize(layer.Pixels.size() + 1, 0);
+    EXPECT_EQ(f.E->GetTextLayerPixelBounds(id), std::nullopt);
+}
+
+TEST(EngineTextLayersTest, DisplayLayersAreThePlainTextRunAtTheTop) {
+    TextFixture f;
+    Document& doc = EngineTestAccess::Doc(*f.E);
+    const uint64_t b = f.E->CreateTextPreview(TextFixture::At("A"));
+    const uint64_t a = f.E->CreateTextPreview(TextFixture::At("AB"));
+    const uint64_t top = f.E->AddLayer("Hidden");
+    doc.GetLayerByIdMut(top)->Visible = false;
+    EXPECT_EQ(f.E->GetDisplayTextLayerIds(), (Engine::LayerIdSet{a, b}));
+
+    struct Case {
+        const char* name;
+        void (*change)(Layer&);
+        bool display;
+    };
+    const Case cases[] = {
+        {"in a group", [](Layer& l) { l.ParentId = 1; }, false},
+        {"drop shadow", [](Layer& l) { l.Effects.push_back(std::make_shared<LayerEffect>()); }, false},
+        {"multiply", [](Layer& l) { l.BlendMode = BlendMode::Multiply; }, false},
+        {"fill 0.99", [](Layer& l) { l.FillOpacity = 0.99f; }, false},
+        {"fill 0.99995", [](Layer& l) { l.FillOpacity = 0.99995f; }, true},
+        {"warp none", [](Layer& l) { std::get<TextData>(l.Data).Warp.Kind = "none"; }, false},
+    };
+    for (const Case& c : cases) {
+        const auto copy = Layer::CloneLayer(*doc.GetLayerById(a));
+        c.change(*copy);
+        EXPECT_EQ(Engine::IsDisplayTextLayer(*copy), c.display) << c.name;
+    }
+
+    const auto previews = f.E->GetDisplayTextPreviews(2);
+    ASSERT_EQ(previews.size(), 2u);
+    EXPECT_EQ(previews[0].LayerId, b);
+    EXPECT_EQ(previews[1].LayerIndex, doc.LayerIndexById(a));
+    // Twice the pixels each way; the ink starts where the layer's does.
+    EXPECT_EQ(previews[0].Width, 2u * 10 + 8);
+    const auto ink = f.E->GetTextLayerPixelBounds(b);
+    EXPECT_NEAR(previews[0].CanvasX + 4 / 2.0f, ink->X, 1e-4);
+    EXPECT_NO_THROW(f.E->GetDisplayTextPreviews(1e-6f));
+    for (float bad : {0.0f, -1.0f, std::nanf("")}) {
+        try {
+            f.E->GetDisplayTextPreviews(bad);
+            FAIL();
+        } catch (const ArgumentOutOfRangeError& e) {
+            EXPECT_EQ(e.ParamName(), "targetScale");
+        }
+    }
+}
+
+TEST(EngineTextLayersTest, ATextLayerSurvivesANativeSaveWithItsTextRunsAndPixels) {
+    ScratchFolder folder;
+    TextFixture f;
+    TextData data = TextFixture::At("AB A\nBA");
+    TextStyleRun run;
+    run.Start = 1;
+    run.Length = 2;
+    run.Color = Rgba{200, 10, 10, 255};
+    run.Size = 30;
+    data.StyleRuns.push_back(run);
+    TextParagraphRun para;
+    para.Start = 5;
+    para.Length = 2;
+    para.Alignment = TextAlignment::Right;
+    data.ParagraphRuns.push_back(para);
+    const uint64_t id = f.E->CreateTextPreview(data);
+    f.E->SaveNative(folder / "text.zamo");
+
+    Engine reopened("Untitled", 1, 1, true);
+    reopened.SetTextRenderer(std::make_shared<const text::TextRenderer>(test::BlocksRenderer()));
+    reopened.LoadNative(folder / "text.zamo");
+    const Layer* layer = reopened.GetDocument().GetLayerById(id);
+    ASSERT_TRUE(layer);
+    const TextData& back = std::get<TextData>(layer->Data);
+    const TextData& saved = std::get<TextData>(f.LayerById(id).Data);
+    EXPECT_EQ(back.Text, saved.Text);
+    EXPECT_EQ(back.StyleRuns, saved.StyleRuns);
+    EXPECT_EQ(back.ParagraphRuns, saved.ParagraphRuns);
+    EXPECT_EQ(layer->Pixels, f.LayerById(id).Pixels);
+    // Rendering the reopened text again gives the same pixels.
+    const std::vector<uint8_t> pixels = layer->Pixels;
+    ASSERT_TRUE(reopened.UpdateTextLayerData(id, back, false));
+    EXPECT_EQ(reopened.GetDocument().GetLayerById(id)->Pixels, pixels);
+}
+
+TEST(EngineTextLayersTest, OpeningTextInAMissingFontNotesTheFallback) {
+    ScratchFolder folder;
+    TextFixture f;
+    TextData data = TextFixture::At("AB");
+    data.Font = "Lost Family";
+    const uint64_t id = f.E->CreateTextPreview(data);
+    EXPECT_TRUE(std::get<TextData>(f.LayerById(id).Data).FontFallbackUsed);
+    f.E->SaveNative(folder / "lost.zamo");
+
+    Engine reopened("Untitled", 1, 1, true);
+    reopened.SetTextRenderer(std::make_shared<const text::TextRenderer>(test::BlocksRenderer()));
+    reopened.LoadNative(folder / "lost.zamo");
+    const std::vector<LayerImportNote> notes = reopened.GetImportNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].LayerId, id);
+    EXPECT_EQ(notes[0].Note, "Font 'Lost Family' is not available; 'Zamo Blocks' is used instead.");
+}
+
+TEST(EngineTextLayersTest, CachedBoundsAndPreviewsFollowAMovedOrSwappedLayer) {
+    TextFixture f;
+    Document& doc = EngineTestAccess::Doc(*f.E);
+    const uint64_t id = f.E->CreateTextPreview(TextFixture::At("AB"));
+    const float x = f.E->GetTextLayerPixelBounds(id)->X;
+    const float previewX = f.E->GetDisplayTextPreviews(2).front().CanvasX;
+    doc.GetLayerByIdMut(id)->OffsetX += 30;
+    EXPECT_EQ(f.E->GetTextLayerPixelBounds(id)->X, x + 30);
+    EXPECT_EQ(f.E->GetDisplayTextPreviews(2).front().CanvasX, previewX + 30);
+
+    // A layer put back by history (a clone of other pixels) is not taken
+    // for the one the preview was made of.
+    const std::shared_ptr<Layer> before = Layer::CloneLayer(*doc.GetLayerById(id));
+    ASSERT_TRUE(f.E->UpdateTextLayerData(id, TextFixture::At("ABAB"), false));
+    const uint32_t wide = f.E->GetDisplayTextPreviews(2).front().Width;
+    doc.Layers.back() = Layer::CloneLayer(*before);
+    EXPECT_LT(f.E->GetDisplayTextPreviews(2).front().Width, wide);
+}
+
+TEST(EngineTextLayersTest, PreviewsAreCappedAtSixtyFourMillionPixels) {
+    TextFixture f;
+    TextData data = TextFixture::At("AAAA\nAAAA", 0, 0);
+    data.Size = 400;
+    const uint64_t id = f.E->CreateTextPreview(data);
+    const Layer& layer = f.LayerById(id);
+    const auto previews = f.E->GetDisplayTextPreviews(16);
+    ASSERT_EQ(previews.size(), 1u);
+    const DisplayTextPreview& p = previews.front();
+    EXPECT_LT(p.RasterScale, 16);
+    EXPECT_LE(static_cast<double>(p.Width) * p.Height, 64000000 * 1.05);
+    // The text scales; its 4 px margins do not.
+    EXPECT_NEAR(p.Width, (layer.Width - 8.0f) * p.RasterScale + 8, 2);
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "core/Errors.h"
+#include "engine/Engine.h"
+#include "engine/EngineFileTestSupport.h"
+#include "engine/EngineTestAccess.h"
+#include "engine/VectorShapeRasterizer.h"
+#include "vector/LabelTestSupport.h"
+
+namespace zamo {
+namespace {
+
+template <typename S>
+S Boxed(float x1, float y1, float x2, float y2) {
+    S s;
+    s.X1 = x1, s.Y1 = y1, s.X2 = x2, s.Y2 = y2;
+    s.Stroke = 3;
+    s.Color = {0, 0, 255, 255};
+    s.FillColor = {255, 0, 0, 200};
+    return s;
+}
+
+TEST(EngineVectorShapesTest, EveryEngineDrawsShapes) {
+    Engine engine("Untitled", 100, 60, true);
+    engine.SetMirrorEnabled(true);
+    engine.SetMirrorCenter(50, 30);
+    RectShape rect = Boxed<RectShape>(10, 10, 30, 30);
+    rect.Name = "Box";
+    engine.DrawSymmetricVectorShape(rect);
+    const Layer& layer = *EngineTestAccess::Doc(engine).Layers[0];
+    EXPECT_EQ(layer.GetPixel(20, 20), (Rgba{255, 0, 0, 200}));
+    EXPECT_EQ(layer.GetPixel(80, 20), (Rgba{255, 0, 0, 200}));
+    EXPECT_EQ(layer.GetPixel(10, 20), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(layer.GetPixel(50, 20)[3], 0);
+}
+
+TEST(EngineVectorShapesTest, VectorLayerReopensWithTheSameShapesAndPixels) {
+    ScratchFolder folder;
+    Engine engine("Untitled", 120, 90, true);
+    const uint64_t id = engine.AddVectorLayer("Shapes");
+    Document& document = EngineTestAccess::Doc(engine);
+    Layer& layer = *document.Layers.back();
+    ASSERT_EQ(layer.Id, id);
+    StarShape star = Boxed<StarShape>(60, 10, 110, 60);
+    star.Angle = 0.3f;
+    star.InnerRadius = 0.45f;
+    FreePathShape path;
+    path.Pts = {{5, 80}, {40, 50}, {70, 85}};
+    path.Stroke = 2;
+    path.Color = {10, 200, 10, 255};
+    std::get<VectorData>(layer.Data).Shapes = {Boxed<CircleShape>(5, 5, 55, 45), star,
+                                               Boxed<ArrowShape>(10, 70, 100, 70), path};
+    VectorShapeRasterizer::Shared()->RasterizeVectorLayer(layer);
+    size_t painted = 0;
+    for (size_t i = 3; i < layer.Pixels.size(); i += 4) painted += layer.Pixels[i] != 0;
+    EXPECT_GT(painted, 3000u);
+
+    engine.SaveNative(folder / "shapes.zamo");
+    Engine reopened("Untitled", 1, 1, true);
+    reopened.LoadNative(folder / "shapes.zamo");
+    const Layer& back = *reopened.GetDocument().Layers.back();
+    ASSERT_TRUE(std::holds_alternative<VectorData>(back.Data));
+    EXPECT_EQ(std::get<VectorData>(back.Data), std::get<VectorData>(layer.Data));
+    EXPECT_EQ(back.Pixels, layer.Pixels);
+}
+
+}  // namespace
+}  // namespace zamo
+
+namespace zamo {
+namespace {
+
+struct VectorFixture {
+    explicit VectorFixture(int32_t width = 120, int32_t height = 90) : E("Untitled", width, height, true) {}
+    Engine E;
+    uint64_t Id = E.AddVectorLayer("Shapes");
+
+    Document& Doc() { return EngineTestAccess::Doc(E); }
+    Layer& L() { return *Doc().GetLayerByIdMut(Id); }
+    std::vector<VectorShape>& Shapes() { return std::get<VectorData>(L().Data).Shapes; }
+    int32_t Entries() { return Doc().History.EntryCount(); }
+    std::string Label(int32_t entry) { return Doc().History.EntryDescription(entry).value_or(""); }
+    std::string LastLabel() { return Label(Entries() - 1); }
+    Rgba At(int32_t x, int32_t y) { return L().GetPixel(x, y); }
+};
+
+TEST(EngineVectorEditsTest, EditsRecordOnlyRealChanges) {
+    VectorFixture f;
+    RectShape rect = Boxed<RectShape>(10, 10, 40, 40);
+    rect.Name = "Box";
+    f.E.AddVectorShape(rect);
+    ASSERT_EQ(f.Shapes().size(), 1u);
+    EXPECT_FALSE(ShapeBase(f.Shapes()[0]).ShapeId.IsEmpty());
+    EXPECT_EQ(f.LastLabel(), "Add Vector Shape (Box)");
+    EXPECT_EQ(f.At(25, 25), (Rgba{255, 0, 0, 200}));
+    const int32_t entries = f.Entries();
+
+    f.E.SetVectorShapeStroke(f.Id, 0, 3);
+    f.E.SetVectorShapeColor(f.Id, 0, {0, 0, 255, 255});
+    f.E.ReorderVectorShape(f.Id, 0, 0);
+    EXPECT_EQ(f.Entries(), entries);
+
+    f.E.SetVectorShapeStroke(f.Id, 0, -5);
+    EXPECT_EQ(ShapeBase(f.Shapes()[0]).Stroke, 0);
+    EXPECT_EQ(f.LastLabel(), "Set Stroke Width");
+    f.E.SetVectorShapeFillColor(f.Id, 0, {0, 255, 0, 255});
+    EXPECT_EQ(f.At(25, 25), (Rgba{0, 255, 0, 255}));
+    // Undo puts the old list back and the pixels follow it.
+    f.E.Undo();
+    EXPECT_EQ(f.At(25, 25), (Rgba{255, 0, 0, 200}));
+    f.E.Redo();
+    EXPECT_EQ(f.At(25, 25), (Rgba{0, 255, 0, 255}));
+
+    // A bad index in a setter that fails leaves list and history alone.
+    const std::vector<VectorShape> before = f.Shapes();
+    const int32_t count = f.Entries();
+    EXPECT_THROW(f.E.SetVectorShapeColor(f.Id, 5, {1, 2, 3, 4}), ArgumentOutOfRangeError);
+    EXPECT_EQ(f.Shapes(), before);
+    EXPECT_EQ(f.Entries(), count);
+    f.E.DeleteVectorShape(f.Id, 5);
+    EXPECT_EQ(f.Entries(), count);
+
+    // Lines, nodes and connectors have no fill to set.
+    f.E.AddVectorShape(Boxed<LineShape>(0, 0, 50, 50));
+    const int32_t withLine = f.Entries();
+    f.E.SetVectorShapeFill(f.Id, 1, false);
+    EXPECT_EQ(f.Entries(), withLine);
+
+    f.E.DeleteVectorShape(f.Id, 0);
+    EXPECT_EQ(f.LastLabel(), "Delete Vector Shape (RectShape)");
+    EXPECT_EQ(f.At(20, 20)[3], 255);  // the line still crosses here
+    EXPECT_EQ(f.At(15, 30)[3], 0);
+}
+
+TEST(EngineVectorEditsTest, CountsReorderAndAngles) {
+    VectorFixture f;
+    PolygonShape polygon = Boxed<PolygonShape>(0, 0, 20, 20);
+    StarShape star = Boxed<StarShape>(30, 0, 50, 20);
+    FreePathShape path;
+    path.Pts = {{1, 1}, {5, 9}};
+    f.E.AddVectorShape(polygon);
+    f.E.AddVectorShape(star);
+    f.E.AddVectorShape(path);
+    const struct {
+        int32_t sides;
+        uint32_t expected;
+    } cases[] = {{2, 3}, {500, 100}, {-1, 100}, {7, 7}};
+    for (const auto& c : cases) {
+        f.E.SetVectorPolygonSides(f.Id, 0, c.sides);
+        EXPECT_EQ(std::get<PolygonShape>(f.Shapes()[0]).Sides, c.expected) << c.sides;
+    }
+    const int32_t entries = f.Entries();
+    f.E.SetVectorPolygonSides(f.Id, 1, 9);  // a star
+    EXPECT_EQ(f.Entries(), entries);
+    f.E.SetVectorStarPoints(f.Id, 1, 2);
+    EXPECT_EQ(std::get<StarShape>(f.Shapes()[1]).Points, 3u);
+
+    EXPECT_FALSE(f.E.SetVectorShapeAngle(f.Id, 2, 1));
+    EXPECT_TRUE(f.E.SetVectorShapeAngle(f.Id, 0, 1));
+    EXPECT_EQ(ShapeBase(f.Shapes()[0]).Angle, 1);
+    f.E.TransformVectorShape(f.Id, 2, false, 0, 0, 10, 10, 2);
+    EXPECT_EQ(ShapeBase(f.Shapes()[2]).Angle, 0);
+
+    const Guid a = ShapeBase(f.Shapes()[0]).ShapeId, b = ShapeBase(f.Shapes()[1]).ShapeId,
+               c = ShapeBase(f.Shapes()[2]).ShapeId;
+    f.E.ReorderVectorShape(f.Id, 0, 2);
+    EXPECT_EQ(ShapeBase(f.Shapes()[0]).ShapeId, b);
+    EXPECT_EQ(ShapeBase(f.Shapes()[1]).ShapeId, c);
+    EXPECT_EQ(ShapeBase(f.Shapes()[2]).ShapeId, a);
+    EXPECT_EQ(f.LastLabel(), "Reorder Vector Shape");
+}
+
+TEST(EngineVectorEditsTest, AddingToALockedLayerMakesANewOne) {
+    VectorFixture f;
+    f.L().Locked = true;
+    const size_t layers = f.Doc().Layers.size();
+    f.E.AddVectorShape(Boxed<CircleShape>(10, 10, 50, 50));
+    ASSERT_EQ(f.Doc().Layers.size(), layers + 1);
+    const Layer& added = *f.Doc().Layers.back();
+    EXPECT_EQ(added.Name, "Shape " + std::to_string(layers));
+    EXPECT_EQ(added.GetPixel(30, 30), (Rgba{255, 0, 0, 200}));
+    EXPECT_TRUE(f.Shapes().empty());
+}
+
+TEST(EngineVectorEditsTest, PreviewsChangeTheListAndCommitsRecordTheRest) {
+    VectorFixture f;
+    f.E.AddVectorShape(Boxed<RectShape>(10, 10, 40, 40));
+    const int32_t entries = f.Entries();
+    f.Doc().Modified = false;
+    Engine::VectorShapeEditValues values{3, {0, 0, 255, 255}, true, {0, 0, 0, 255}, 1, 0, 10, 10, 60, 40, 6, 5, {}};
+    EXPECT_TRUE(f.E.PreviewVectorShapeEdit(f.Id, 0, values));
+    EXPECT_EQ(f.At(50, 25), (Rgba{0, 0, 0, 255}));
+    EXPECT_FALSE(f.Doc().Modified);
+    EXPECT_EQ(f.Entries(), entries);
+    EXPECT_FALSE(f.E.CommitVectorShapeEdit(f.Id, 0, values));  // already shown
+    values.Stroke = 5;
+    EXPECT_TRUE(f.E.CommitVectorShapeEdit(f.Id, 0, values));
+    EXPECT_EQ(f.LastLabel(), "Update Vector Shape");
+    EXPECT_FALSE(f.E.PreviewVectorShapeEdit(f.Id, 3, values));
+}
+
+TEST(EngineVectorEditsTest, DeferredRedrawsDropStaleResults) {
+    VectorFixture f;
+    f.E.AddVectorShape(Boxed<RectShape>(10, 10, 40, 40));
+    const auto dirty = f.E.TransformVectorShape(f.Id, 0, true, 60, 20, 100, 60, 0);
+    ASSERT_TRUE(dirty);
+    EXPECT_EQ(f.At(80, 40)[3], 0);  // not drawn yet
+    std::shared_ptr<Layer> copy = f.E.CloneVectorLayerForRaster(f.Id);
+    Engine::VectorRasterSnapshot result;
+    std::thread([&] { result = Engine::RasterizeVectorLayerSnapshot(*copy, dirty); }).join();
+    ASSERT_TRUE(result.Found);
+    Engine::VectorRasterSnapshot stale = result;
+    f.E.ApplyVectorRasterUpdate(f.Id, std::move(result));
+    EXPECT_EQ(f.At(80, 40), (Rgba{255, 0, 0, 200}));
+    EXPECT_EQ(f.At(25, 25)[3], 0);
+
+    // After another edit the earlier result no longer belongs to the layer.
+    f.E.SetVectorShapeFillColor(f.Id, 0, {0, 255, 0, 255});
+    f.E.ApplyVectorRasterUpdate(f.Id, std::move(stale));
+    EXPECT_EQ(f.At(80, 40), (Rgba{0, 255, 0, 255}));
+}
+
+TEST(EngineVectorEditsTest, RasterizingALayerIsOneUndoableStep) {
+    VectorFixture f;
+    f.E.AddVectorShape(Boxed<RectShape>(10, 10, 40, 40));
+    const std::vector<uint8_t> pixels = f.L().Pixels;
+    f.E.RasterizeLayer(f.Id);
+    EXPECT_EQ(f.L().Type, LayerType::Raster);
+    EXPECT_TRUE(std::holds_alternative<RasterData>(f.L().Data));
+    EXPECT_EQ(f.L().Pixels, pixels);
+    EXPECT_EQ(f.LastLabel(), "Rasterize Layer");
+    f.E.Undo();
+    EXPECT_EQ(f.L().Type, LayerType::Vector);
+    ASSERT_EQ(f.Shapes().size(), 1u);
+    EXPECT_EQ(f.L().Pixels, pixels);
+}
+
+// The pixels of the layer redrawn whole from its shapes.
+std::vector<uint8_t> FullRedraw(const Layer& layer) {
+    auto full = Layer::CloneLayer(layer);
+    std::fill(full->Pixels.begin(), full->Pixels.end(), uint8_t{0});
+    VectorShapeRasterizer::Shared()->RasterizeVectorLayer(*full);
+    return full->Pixels;
+}
+
+TEST(EngineVectorEditsTest, RegionRedrawsAfterEditsLeaveWhatAFullRedrawGives) {
+    // Connector routes follow their node far from the connector's own box,
+    // and a thick arrow's head reaches past its box and its pad.
+    VectorFixture f(400, 300);
+    FlowchartNodeShape node = Boxed<FlowchartNodeShape>(10, 10, 40, 30);
+    node.ShapeId = Guid::NewGuid();
+    ConnectorShape link = Boxed<ConnectorShape>(100, 80, 110, 85);
+    link.Source = {node.ShapeId, VectorPortKind::Right};
+    link.SourceMarker = ConnectorMarkerKind::Diamond;
+    ArrowShape arrow = Boxed<ArrowShape>(150, 200, 300, 200);
+    arrow.Stroke = 14;
+    for (const VectorShape& shape : std::vector<VectorShape>{node, link, arrow}) f.E.AddVectorShape(shape);
+    EXPECT_EQ(f.L().Pixels, FullRedraw(f.L())) << "added";
+    f.E.SetVectorShapeBounds(f.Id, 0, 60, 5, 95, 30);
+    EXPECT_EQ(f.L().Pixels, FullRedraw(f.L())) << "node moved";
+    f.E.TransformVectorShape(f.Id, 2, false, 150, 230, 300, 230, 0.4f);
+    EXPECT_EQ(f.L().Pixels, FullRedraw(f.L())) << "arrow moved and turned";
+    f.E.SetVectorShapeStroke(f.Id, 2, 2);
+    EXPECT_EQ(f.L().Pixels, FullRedraw(f.L())) << "arrow thinned";
+    f.E.Undo();
+    EXPECT_EQ(f.L().Pixels, FullRedraw(f.L())) << "undone";
+}
+
+TEST(EngineVectorEditsTest, RegionRedrawsCoverLabelsWiderThanTheirShape) {
+    // The label of a short line reaches far past it on both sides; moved
+    // along its row it must leave nothing of itself behind.
+    vector::VectorOps::SetSharedTextRenderer(std::make_shared<vector::test::BlockRenderer>());
+    VectorFixture f(400, 120);
+    LineShape line = Boxed<LineShape>(140, 60, 160, 60);
+    line.Label.Text = "a label wider than its line";
+    f.E.AddVectorShape(line);
+    f.E.SetVectorShapeBounds(f.Id, 0, 300, 60, 320, 60);
+    EXPECT_EQ(f.L().Pixels, FullRedraw(f.L()));
+    vector::VectorOps::SetSharedTextRenderer(nullptr);
+}
+
+TEST(EngineVectorConnectorsTest, NodesConnectorsAndHitTests) {
+    VectorFixture f;
+    FlowchartNodeShape a = Boxed<FlowchartNodeShape>(10, 10, 40, 30);
+    FlowchartNodeShape b = Boxed<FlowchartNodeShape>(80, 50, 110, 70);
+    a.ShapeId = Guid::NewGuid();
+    b.ShapeId = Guid::NewGuid();
+    ConnectorShape out = Boxed<ConnectorShape>(40, 20, 80, 60);
+    out.Source = {a.ShapeId, VectorPortKind::Right};
+    out.Target = {b.ShapeId, VectorPortKind::Left};
+    ConnectorShape in = Boxed<ConnectorShape>(0, 80, 25, 30);
+    in.Target = {a.ShapeId, VectorPortKind::Bottom};
+    for (const VectorShape& shape : std::vector<VectorShape>{a, b, out, in}) f.E.AddVectorShape(shape);
+
+    // Recorded even when the routing does not change.
+    int32_t entries = f.Entries();
+    f.E.SetConnectorRouting(f.Id, 2, ConnectorRoutingKind::Orthogonal);
+    EXPECT_EQ(f.Entries(), entries + 1);
+    EXPECT_EQ(f.LastLabel(), "Set Connector Routing");
+    entries = f.Entries();
+    f.E.RetargetConnectorEndpoint(f.Id, 2, false, 40, 20, out.Source);
+    EXPECT_EQ(f.Entries(), entries);
+    f.E.RetargetConnectorEndpoint(f.Id, 2, false, 40, 20, {a.ShapeId, VectorPortKind::Top});
+    EXPECT_EQ(f.LastLabel(), "Retarget Connector Endpoint");
+    f.E.Undo();
+
+    // Moving a node carries the connectors attached to it in the same entry.
+    f.E.SetVectorShapeBounds(f.Id, 0, 10, 0, 40, 20);
+    const auto& moved = std::get<ConnectorShape>(f.Shapes()[2]);
+    EXPECT_EQ(moved.Y1, 10);
+    f.E.Undo();
+    EXPECT_EQ(std::get<ConnectorShape>(f.Shapes()[2]).Y1, 20);
+    f.E.Redo();
+    EXPECT_EQ(std::get<ConnectorShape>(f.Shapes()[2]).Y1, 10);
+    f.E.Undo();
+
+    // Deleting a node frees both connectors at its former ports.
+    entries = f.Entries();
+    f.E.DeleteFlowchartNodeWithDetachments(f.Id, 0);
+    EXPECT_EQ(f.LastLabel(), "Delete Flowchart Node");
+    ASSERT_EQ(f.Shapes().size(), 3u);
+    const auto& freedOut = std::get<ConnectorShape>(f.Shapes()[1]);
+    const auto& freedIn = std::get<ConnectorShape>(f.Shapes()[2]);
+    EXPECT_TRUE(freedOut.Source.TargetShapeId.IsEmpty());
+    EXPECT_EQ(freedOut.X1, 40);
+    EXPECT_EQ(freedOut.Y1, 20);
+    EXPECT_TRUE(freedIn.Target.TargetShapeId.IsEmpty());
+    EXPECT_EQ(freedIn.X2, 25);
+    EXPECT_EQ(freedIn.Y2, 30);
+    EXPECT_EQ(freedOut.Target.TargetShapeId, b.ShapeId);
+    f.E.Undo();
+    EXPECT_EQ(f.Entries(), entries);
+    ASSERT_EQ(f.Shapes().size(), 4u);
+    EXPECT_EQ(std::get<ConnectorShape>(f.Shapes()[3]).Target.TargetShapeId, a.ShapeId);
+
+    LineShape thin = Boxed<LineShape>(0, 0, 100, 0);
+    thin.Stroke = 1;
+    LineShape thick = thin;
+    thick.Stroke = 10;
+    EXPECT_TRUE(Engine::ShapeHitTest(thin, 50, 2));
+    EXPECT_FALSE(Engine::ShapeHitTest(thin, 50, 2.1f));
+    EXPECT_TRUE(Engine::ShapeHitTest(thick, 50, 5));
+    EXPECT_FALSE(Engine::ShapeHitTest(thick, 50, 5.1f));
+    // Boxes ignore the angle: a corner of the unrotated box hits.
+    RectShape turned = Boxed<RectShape>(0, 0, 100, 100);
+    turned.Angle = 0.785398f;
+    EXPECT_TRUE(Engine::ShapeHitTest(turned, 1, 1));
+
+    EXPECT_EQ(f.E.HitTestVectorShapes(25, 20), (std::vector<int32_t>{0}));
+    f.L().Visible = false;
+    EXPECT_TRUE(f.E.HitTestAllVectorShapes(25, 20).empty());
+    EXPECT_EQ(f.E.HitTestVectorShapes(25, 20), (std::vector<int32_t>{0}));
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+
+#include "shell/ApplicationDialogHost.h"
+#include "shell/PerformanceCalibrationDialogViewModel.h"
+#include "shell/SelectionModifierDialogViewModel.h"
+
+namespace zamo::test {
+
+// The application's dialogs answered at once: each keeps what it was shown.
+class ScriptedApplicationDialogs final : public IApplicationDialogHost {
+public:
+    std::shared_ptr<PerformanceCalibrationDialogViewModel> Shown;
+    Task<> ShowPerformanceCalibration(std::shared_ptr<PerformanceCalibrationDialogViewModel> model) override {
+        Shown = std::move(model);
+        co_return;
+    }
+    int PressureCurves = 0;
+    Task<> ShowPressureCurve() override {
+        ++PressureCurves;
+        co_return;
+    }
+    std::shared_ptr<SelectionModifierDialogViewModel> Modifier;
+    Task<> ShowSelectionModifier(std::shared_ptr<SelectionModifierDialogViewModel> model) override {
+        Modifier = std::move(model);
+        co_return;
+    }
+};
+
+}  // namespace zamo::test

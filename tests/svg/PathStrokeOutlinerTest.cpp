@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "svg/PathStrokeOutliner.h"
+#include "vector/ScanlineFill.h"
+
+namespace zamo::svg {
+namespace {
+
+using PathStrokeOutliner::BuildOutline;
+using PathStrokeOutliner::Polygon;
+
+std::vector<Polygon> Outline(std::vector<SvgPoint> points, bool closed, SvgLineCap cap, SvgLineJoin join,
+                             std::vector<float> dashes, float width, float limit = 4, float offset = 0) {
+    return BuildOutline(points, closed, cap, join, dashes, width, limit, offset);
+}
+
+TEST(PathStrokeOutlinerTest, CapsOfAStraightLine) {
+    const std::vector<SvgPoint> line{{0, 0}, {10, 0}};
+    EXPECT_EQ(Outline(line, false, SvgLineCap::Butt, SvgLineJoin::Miter, {}, 2),
+              (std::vector<Polygon>{{{0, 1}, {10, 1}, {10, -1}, {0, -1}}}));
+    EXPECT_EQ(Outline(line, false, SvgLineCap::Square, SvgLineJoin::Miter, {}, 2),
+              (std::vector<Polygon>{{{0, 1}, {10, 1}, {11, 1}, {11, -1}, {10, -1}, {0, -1}, {-1, -1}, {-1, 1}}}));
+    const auto round = Outline(line, false, SvgLineCap::Round, SvgLineJoin::Miter, {}, 2);
+    ASSERT_EQ(round.size(), 1u);
+    ASSERT_EQ(round[0].size(), 4u + 2 * 15);
+    EXPECT_NEAR(round[0][2 + 7].X, 11, 0.02);  // the end cap's middle point
+    EXPECT_TRUE(Outline(line, false, SvgLineCap::Butt, SvgLineJoin::Miter, {}, 0).empty());
+    EXPECT_TRUE(Outline({{0, 0}}, false, SvgLineCap::Butt, SvgLineJoin::Miter, {}, 2).empty());
+}
+
+TEST(PathStrokeOutlinerTest, MiterLimitDecidesBetweenMiterAndBevel) {
+    const std::vector<SvgPoint> corner{{0, 0}, {10, 0}, {10, 10}};
+    const struct {
+        float limit;
+        bool mitred;
+    } cases[] = {{4, true}, {1.5f, true}, {1.4f, false}, {0.5f, false}, {NAN, true}};
+    for (const auto& c : cases) {
+        const auto out = Outline(corner, false, SvgLineCap::Butt, SvgLineJoin::Miter, {}, 2, c.limit);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].size(), c.mitred ? 9u : 8u) << c.limit;
+    }
+    // Collinear segments add no join point.
+    EXPECT_EQ(Outline({{0, 0}, {5, 0}, {10, 0}}, false, SvgLineCap::Butt, SvgLineJoin::Miter, {}, 2)[0].size(), 8u);
+}
+
+TEST(PathStrokeOutlinerTest, DashesSplitTheLine) {
+    const std::vector<SvgPoint> line{{0, 0}, {25, 0}};
+    const auto dashes = [&](std::vector<float> array, float offset) {
+        std::vector<std::pair<float, float>> spans;
+        for (const auto& p : Outline(line, false, SvgLineCap::Butt, SvgLineJoin::Miter, array, 2, 4, offset))
+            spans.push_back({std::round(p[0].X * 1000) / 1000, std::round(p[1].X * 1000) / 1000});
+        return spans;
+    };
+    using Spans = std::vector<std::pair<float, float>>;
+    EXPECT_EQ(dashes({10, 5}, 0), (Spans{{0, 10}, {15, 25}}));
+    EXPECT_EQ(dashes({10, 5}, -3), (Spans{{3, 13}, {18, 25}}));
+    EXPECT_EQ(dashes({10}, 0), (Spans{{0, 10}, {20, 25}}));
+    // Gaps of no length join dashes; a negative entry or NaN leaves the
+    // stroke solid, as does a pattern summing to nothing.
+    EXPECT_EQ(dashes({10, 0}, 0), (Spans{{0, 10}, {10, 20}, {20, 25}}));
+    EXPECT_EQ(dashes({20, 40, -20}, 0), (Spans{{0, 25}}));
+    EXPECT_EQ(dashes({0, 0}, 0), (Spans{{0, 25}}));
+    EXPECT_EQ(dashes({NAN}, 0), (Spans{{0, 25}}));
+    // Dashes of no length still get their caps: dots.
+    const auto dots = Outline(line, false, SvgLineCap::Round, SvgLineJoin::Miter, {0, 10}, 2);
+    ASSERT_EQ(dots.size(), 3u);
+    EXPECT_NEAR(dots[1][0].X, 10, 1e-3);
+    EXPECT_NEAR(dots[1][0].Y, 1, 1e-3);
+    EXPECT_TRUE(Outline({{0, 0}, {10, 0}}, false, SvgLineCap::Butt, SvgLineJoin::Miter, {1, 100}, 2, 4, 2).empty());
+}
+
+// The fill of the outline: a thick closed stroke covers all four corners,
+// and a zig-zag has no holes at its inner corners.
+TEST(PathStrokeOutlinerTest, ClosedStrokesAreJoinedAllRoundAndInnerCornersStayFilled) {
+    auto layer = Layer::NewVector("t", 40, 40);
+    const auto fill = [&](const std::vector<Polygon>& outline) {
+        vector::Outline contours;
+        for (const auto& p : outline) {
+            vector::PointList c;
+            for (const auto& q : p) c.push_back({q.X, q.Y});
+            contours.push_back(c);
+        }
+        std::fill(layer->Pixels.begin(), layer->Pixels.end(), uint8_t{0});
+        vector::VectorOps::FillContours(*layer, contours, Rgba{0, 0, 0, 255}, false);
+    };
+    const auto alpha = [&](int x, int y) { return layer->Pixels[static_cast<size_t>(y * 40 + x) * 4 + 3]; };
+    fill(Outline({{10, 10}, {30, 10}, {30, 30}, {10, 30}}, true, SvgLineCap::Butt, SvgLineJoin::Miter, {}, 6));
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{8, 8}, {31, 8}, {31, 31}, {8, 31}})
+        EXPECT_EQ(alpha(x, y), 255) << x << "," << y;
+    EXPECT_EQ(alpha(20, 20), 0);
+    fill(Outline({{2, 30}, {12, 5}, {22, 30}, {32, 5}}, false, SvgLineCap::Butt, SvgLineJoin::Miter, {}, 8));
+    EXPECT_EQ(alpha(12, 9), 255);
+    EXPECT_EQ(alpha(22, 26), 255);
+}
+
+}  // namespace
+}  // namespace zamo::svg

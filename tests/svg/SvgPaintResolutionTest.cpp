@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "core/Errors.h"
+#include "svg/SvgGradientPaint.h"
+#include "svg/SvgPatternPaint.h"
+#include "svg/SvgSceneParser.h"
+
+namespace zamo::svg {
+namespace {
+
+SvgGradientPaint TwoStops(Rgba a, Rgba b, SvgGradientSpread spread = SvgGradientSpread::Pad) {
+    SvgGradientPaint g;
+    g.Stops = MakeList(
+        std::vector<SvgGradientStop>{{0, std::make_shared<const Rgba>(a)}, {1, std::make_shared<const Rgba>(b)}});
+    g.Spread = spread;
+    return g;
+}
+
+SvgScenePtr Scene(const std::string& body) {
+    return SvgSceneParser::Parse("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 200 100\">" + body + "</svg>",
+                                 SvgMarkupOrigin::Foreign)
+        .Scene;
+}
+
+const SvgBounds Unit{0, 0, 1, 1};
+
+TEST(SvgGradientPaintTest, SamplesInterpolatePremultipliedAndSpreadByMethod) {
+    const Rgba red{255, 0, 0, 255}, clearBlue{0, 0, 255, 0}, black{0, 0, 0, 255}, white{255, 255, 255, 255};
+    EXPECT_EQ(TwoStops(red, clearBlue).Sample(0.5f, 0, Unit), (Rgba{255, 0, 0, 128}));
+    const struct {
+        SvgGradientSpread spread;
+        float t, expected;
+    } spreads[] = {{SvgGradientSpread::Repeat, 1.0f, 0.0f},
+                   {SvgGradientSpread::Repeat, -0.25f, 0.75f},
+                   {SvgGradientSpread::Reflect, 1.25f, 0.75f},
+                   {SvgGradientSpread::Pad, 3.0f, 1.0f},
+                   {SvgGradientSpread::Pad, NAN, 0.0f}};
+    for (const auto& c : spreads) EXPECT_FLOAT_EQ(TwoStops(black, white, c.spread).ApplySpread(c.t), c.expected);
+    // Degenerate geometry takes the last stop.
+    auto line = TwoStops(black, white);
+    line.X2 = 0;
+    EXPECT_EQ(line.Sample(0.3f, 0.3f, Unit), white);
+    auto disc = TwoStops(black, white);
+    disc.IsRadial = true;
+    disc.R = 0;
+    EXPECT_EQ(disc.Sample(0.5f, 0.5f, Unit), white);
+}
+
+TEST(SvgGradientPaintTest, RadialParameterRunsFromTheFocalPointToTheCircle) {
+    auto g = TwoStops({0, 0, 0, 255}, {255, 255, 255, 255});
+    g.IsRadial = true;
+    g.Units = SvgGradientUnits::UserSpaceOnUse;
+    g.Cx = g.Cy = 50;
+    g.R = 40;
+    g.Fx = 30;
+    g.Fy = 50;
+    EXPECT_EQ(g.Sample(30, 50, Unit), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(g.Sample(90, 50, Unit), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(g.Sample(10, 50, Unit), (Rgba{255, 255, 255, 255}));
+}
+
+TEST(SvgGradientResolverTest, InheritanceStopsAndLoops) {
+    const auto scene = Scene(
+        "<defs>"
+        "<linearGradient id='base' x1='0.2' spreadMethod='reflect'>"
+        "<stop offset='150%' stop-color='#FF0000' style='stop-color:#00FF00'/>"
+        "<stop offset='-0.2' stop-color='#0000FF' stop-opacity='0.5'/>"
+        "<stop offset='5px' style='stop-color:#FFFFFF;stop-opacity:0.5'/></linearGradient>"
+        "<radialGradient id='child' href='#base' cx='0.3' cy='0.3'/>"
+        "<linearGradient id='self' href='#self'><stop offset='0' stop-color='red'/></linearGradient>"
+        "<linearGradient id='a' href='#b'/><linearGradient id='b' href='#a'/>"
+        "<linearGradient id='empty'/>"
+        "<linearGradient id='vertical' x2='0%' y2='100%'><stop offset='0'/></linearGradient>"
+        "</defs>");
+    const auto all = SvgGradientResolver::ResolveAll(scene.get());
+    ASSERT_TRUE(all.count("base"));
+    const auto& base = all.at("base");
+    ASSERT_EQ(base.Stops->size(), 3u);
+    // Sorted stably: both clamped to 0 keep their order, 150% is last.
+    EXPECT_FLOAT_EQ((*base.Stops)[0].Offset, 0);
+    EXPECT_EQ(*(*base.Stops)[0].Color, (Rgba{0, 0, 255, 128}));
+    EXPECT_EQ(*(*base.Stops)[1].Color, (Rgba{255, 255, 255, 128}));
+    EXPECT_FLOAT_EQ((*base.Stops)[2].Offset, 1);
+    EXPECT_EQ(*(*base.Stops)[2].Color, (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(base.Spread, SvgGradientSpread::Reflect);
+
+    const auto& child = all.at("child");
+    EXPECT_TRUE(child.IsRadial);
+    EXPECT_EQ(child.Stops, base.Stops);
+    EXPECT_EQ(child.Spread, SvgGradientSpread::Pad);
+    EXPECT_FLOAT_EQ(child.Fx, 0.3f);
+    EXPECT_FLOAT_EQ(child.X1, 0.2f);
+
+    EXPECT_TRUE(all.count("self"));
+    EXPECT_FALSE(all.count("a"));
+    EXPECT_FALSE(all.count("b"));
+    EXPECT_FALSE(all.count("empty"));
+    const auto& vertical = all.at("vertical");
+    EXPECT_FLOAT_EQ(vertical.X2, 0);
+    EXPECT_FLOAT_EQ(vertical.Y2, 1);
+    EXPECT_THROW(SvgGradientResolver::ResolveAll(nullptr), ArgumentNullError);
+}
+
+TEST(SvgGradientResolverTest, UserSpaceCoordinatesDefaultToTheViewport) {
+    const auto scene = Scene(
+        "<linearGradient id='g' gradientUnits='userSpaceOnUse'><stop offset='0'/></linearGradient>"
+        "<radialGradient id='r' gradientUnits='userSpaceOnUse' cx='50%'><stop offset='0'/></radialGradient>");
+    const auto all = SvgGradientResolver::ResolveAll(scene.get());
+    EXPECT_FLOAT_EQ(all.at("g").X2, 200);
+    EXPECT_FLOAT_EQ(all.at("g").Y2, 0);
+    EXPECT_FLOAT_EQ(all.at("r").Cx, 100);
+    EXPECT_FLOAT_EQ(all.at("r").Cy, 50);
+    EXPECT_FLOAT_EQ(all.at("r").Fx, 100);
+}
+
+TEST(SvgPatternResolverTest, PatternsNeedSizeAndContentAndFitTheirViewBox) {
+    const auto scene = Scene(
+        "<pattern id='p' width='20' height='10' viewBox='0 0 10 10' patternUnits='userSpaceOnUse'>"
+        "<rect width='5' height='5'/></pattern>"
+        "<pattern id='noHeight' width='10'><rect width='5' height='5'/></pattern>"
+        "<pattern id='oddUnits' width='1' height='1' patternUnits='userspaceonuse' viewBox='0 0 10'>"
+        "<rect width='5' height='5'/></pattern>");
+    const auto all = SvgPatternResolver::ResolveAll(scene.get());
+    ASSERT_TRUE(all.count("p"));
+    EXPECT_EQ(all.at("p").ViewBoxTransform, (SvgMatrix{1, 0, 0, 1, 5, 0}));
+    EXPECT_EQ(all.at("p").Units, SvgGradientUnits::UserSpaceOnUse);
+    EXPECT_FALSE(all.count("noHeight"));
+    EXPECT_EQ(all.at("oddUnits").Units, SvgGradientUnits::ObjectBoundingBox);
+    EXPECT_TRUE(all.at("oddUnits").ViewBoxTransform.IsIdentity());
+}
+
+TEST(SvgPatternResolverTest, MarkerOrientationSizeAndUnits) {
+    const auto scene = Scene(
+        "<marker id='none'><rect width='1' height='1'/></marker>"
+        "<marker id='auto' orient='AUTO' markerWidth='0' markerUnits='USERSPACEONUSE'><rect width='1' height='1'/>"
+        "</marker>"
+        "<marker id='deg' orient='45deg'><rect width='1' height='1'/></marker>"
+        "<marker id='reverse' orient='auto-start-reverse' viewBox='0 0 10 10' markerWidth='5' markerHeight='5'>"
+        "<rect width='1' height='1'/></marker>"
+        "<marker id='empty'/>");
+    const auto all = SvgPatternResolver::ResolveAllMarkers(scene.get());
+    EXPECT_EQ(all.at("none").Orient, SvgMarkerOrient::Angle);
+    EXPECT_FLOAT_EQ(all.at("none").AngleDegrees, 0);
+    EXPECT_EQ(all.at("auto").Orient, SvgMarkerOrient::Auto);
+    EXPECT_FLOAT_EQ(all.at("auto").MarkerWidth, 3);
+    EXPECT_FALSE(all.at("auto").ScalesWithStroke);
+    EXPECT_EQ(all.at("deg").Orient, SvgMarkerOrient::Angle);
+    EXPECT_FLOAT_EQ(all.at("deg").AngleDegrees, 0);
+    EXPECT_EQ(all.at("reverse").Orient, SvgMarkerOrient::AutoStartReverse);
+    EXPECT_EQ(all.at("reverse").ViewBoxTransform, (SvgMatrix{0.5f, 0, 0, 0.5f, 0, 0}));
+    EXPECT_FALSE(all.count("empty"));
+}
+
+}  // namespace
+}  // namespace zamo::svg

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <png.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document/Layer.h"
+#include "svg/SvgSceneParser.h"
+#include "svg/SvgSceneRasterizer.h"
+#include "svg/SvgSceneRenderer.h"
+
+// Rendering a suite file the way the editor draws an SVG shape: parse it as
+// a foreign file, place its view box on the whole image, plan and rasterise.
+namespace zamo::test {
+
+struct RgbaImage {
+    uint32_t Width = 0, Height = 0;
+    std::vector<uint8_t> Pixels;  // straight alpha
+};
+
+inline std::optional<RgbaImage> ReadPng(const std::filesystem::path& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+    image.format = PNG_FORMAT_RGBA;
+    RgbaImage out{image.width, image.height, std::vector<uint8_t>(PNG_IMAGE_SIZE(image))};
+    if (!png_image_finish_read(&image, nullptr, out.Pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    return out;
+}
+
+inline bool WritePng(const std::filesystem::path& path, const RgbaImage& image) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = image.Width;
+    png.height = image.Height;
+    png.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&png, path.c_str(), 0, image.Pixels.data(), 0, nullptr) != 0;
+}
+
+inline RgbaImage RenderSvg(const std::string& markup, uint32_t width, uint32_t height) {
+    const auto parsed = svg::SvgSceneParser::Parse(markup, svg::SvgMarkupOrigin::Foreign);
+    const auto& scene = *parsed.Scene;
+    const auto placement = svg::SvgSceneRenderer::BuildPlacementTransform(&scene, 0, 0, static_cast<float>(width),
+                                                                          static_cast<float>(height), 0);
+    const auto plan = svg::SvgSceneRenderer::BuildPlan(&scene, placement);
+    auto layer = Layer::NewVector("svg", width, height);
+    svg::SvgSceneRasterizer::Rasterize(*layer, *plan);
+    return {width, height, std::move(layer->Pixels)};
+}
+
+// How far a render is from its reference: both are composited over white,
+// and a pixel differs grossly when a channel is off by more than 48 away
+// from any alpha edge (our edges are anti-aliased along rows only, so a
+// one-pixel band at edges is excused, from the mean difference too).
+struct ImageDifference {
+    double GrossFraction = 1;
+    double MeanAbsolute = 255;
+    bool Within(double grossLimit, double meanLimit) const {
+        return GrossFraction <= grossLimit && MeanAbsolute <= meanLimit;
+    }
+};
+
+inline ImageDifference Compare(const RgbaImage& a, const RgbaImage& b) {
+    if (a.Width != b.Width || a.Height != b.Height || a.Pixels.size() != b.Pixels.size()) return {};
+    const int64_t w = a.Width, h = a.Height;
+    const auto over = [](const std::vector<uint8_t>& p, size_t i, int c) {
+        return p[i * 4 + c] * p[i * 4 + 3] / 255.0 + 255.0 * (1 - p[i * 4 + 3] / 255.0);
+    };
+    const auto edge = [&](const std::vector<uint8_t>& p, int64_t x, int64_t y) {
+        int lo = 255, hi = 0;
+        for (int64_t dy = -1; dy <= 1; ++dy)
+            for (int64_t dx = -1; dx <= 1; ++dx) {
+                const int64_t nx = x + dx, ny = y + dy;
+                if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                const int v = p[static_cast<size_t>(ny * w + nx) * 4 + 3];
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+        return hi - lo > 16;
+    };
+    int64_t gross = 0, counted = 0;
+    double sum = 0;
+    for (int64_t y = 0; y < h; ++y)
+        for (int64_t x = 0; x < w; ++x) {
+            const auto i = static_cast<size_t>(y * w + x);
+            if (edge(a.Pixels, x, y) || edge(b.Pixels, x, y)) continue;
+            double worst = 0;
+            for (int c = 0; c < 3; ++c) {
+                const double d = std::abs(over(a.Pixels, i, c) - over(b.Pixels, i, c));
+                worst = std::max(worst, d);
+                sum += d;
+            }
+            ++counted;
+            if (worst > 48) ++gross;
+        }
+    const double n = static_cast<double>(w * h);
+    return {static_cast<double>(gross) / n, counted ? sum / (3.0 * static_cast<double>(counted)) : 0.0};
+}
+
+}  // namespace zamo::test

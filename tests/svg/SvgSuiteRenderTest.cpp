@@ -1,0 +1,107 @@
+// Every file of the public SVG suite rendered at its reference's size and
+// compared with the reference PNG. The share of files within tolerance is
+// reported per area; an area below its recorded floor fails.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <mutex>
+
+#include "SvgFixtures.h"
+#include "SvgSuiteRender.h"
+#include "core/Parallel.h"
+
+namespace zamo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The share of passing files reached per area; raise as rendering improves.
+const std::map<std::string, double> Floors = {
+    {"shapes", 0.88},  {"painting", 0.63},  {"paint-servers", 0.71}, {"masking", 0.35},
+    {"filters", 0.37}, {"structure", 0.40}, {"text", 0.50},
+};
+
+TEST(SvgSuiteRenderTest, SharesOfFilesWithinToleranceStayAboveTheirFloors) {
+    const auto dir = SvgFixtureDir();
+    if (!dir) GTEST_SKIP() << "the SVG suite is not beside the checkout";
+    const auto files = SvgFixtures();
+    ASSERT_FALSE(files.empty());
+    std::vector<int> passed(files.size(), 0), bySecond(files.size(), 0);
+    std::vector<std::string> notes(files.size());
+    // rsvg-convert is a second reference for the files where it and the
+    // suite's reference disagree; the floors hold for the suite's alone.
+    const bool rsvg = std::system("command -v rsvg-convert >/dev/null 2>&1") == 0;
+    const auto scratch = fs::temp_directory_path() / ("zamo-svg-suite-" + std::to_string(::getpid()));
+    if (rsvg) fs::create_directories(scratch);
+    // Set to a folder to keep our renders of the failing files there.
+    const char* outDir = std::getenv("ZAMO_SVG_SUITE_OUT");
+    ParallelFor(0, static_cast<int64_t>(files.size()), [&](int64_t begin, int64_t end) {
+        for (int64_t i = begin; i < end; ++i) {
+            const auto& file = files[static_cast<size_t>(i)];
+            const auto reference = ReadPng(fs::path(file).replace_extension(".png"));
+            if (!reference) {
+                notes[static_cast<size_t>(i)] = "no reference";
+                continue;
+            }
+            try {
+                const auto ours = RenderSvg(ReadText(file), reference->Width, reference->Height);
+                const auto diff = Compare(ours, *reference);
+                passed[static_cast<size_t>(i)] = diff.Within(0.005, 4) ? 1 : 0;
+                if (!passed[static_cast<size_t>(i)] && outDir) {
+                    const auto name = fs::relative(file, *dir).replace_extension(".png").string();
+                    std::string flat = name;
+                    std::replace(flat.begin(), flat.end(), '/', '_');
+                    WritePng(fs::path(outDir) / flat, ours);
+                }
+                notes[static_cast<size_t>(i)] =
+                    "gross " + std::to_string(diff.GrossFraction) + ", mean " + std::to_string(diff.MeanAbsolute);
+                if (!passed[static_cast<size_t>(i)] && rsvg) {
+                    const auto png = scratch / (std::to_string(i) + ".png");
+                    const std::string command = "rsvg-convert -w " + std::to_string(reference->Width) + " -h " +
+                                                std::to_string(reference->Height) + " -f png -o '" + png.string() +
+                                                "' '" + file.string() + "' 2>/dev/null";
+                    if (std::system(command.c_str()) == 0)
+                        if (const auto second = ReadPng(png))
+                            bySecond[static_cast<size_t>(i)] = !Compare(*second, *reference).Within(0.005, 4) &&
+                                                               Compare(ours, *second).Within(0.005, 4);
+                    fs::remove(png);
+                    if (bySecond[static_cast<size_t>(i)]) notes[static_cast<size_t>(i)] += ", matches rsvg-convert";
+                }
+            } catch (const std::exception& e) {
+                notes[static_cast<size_t>(i)] = std::string("threw: ") + e.what();
+            }
+        }
+    });
+    if (rsvg) fs::remove_all(scratch);
+    std::map<std::string, std::pair<int, int>> areas;
+    std::map<std::string, int> areasBySecond;
+    std::ostringstream failing;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const auto relative = fs::relative(files[i], *dir);
+        auto& [pass, total] = areas[relative.begin()->string()];
+        ++total;
+        pass += passed[i];
+        areasBySecond[relative.begin()->string()] += bySecond[i];
+        if (!passed[i]) failing << "  " << relative.string() << " (" << notes[i] << ")\n";
+    }
+    std::cout << "Failing files:\n" << failing.str();
+    for (const auto& [area, counts] : areas) {
+        const double share = static_cast<double>(counts.first) / counts.second;
+        std::cout << area << ": " << counts.first << " of " << counts.second << " within tolerance (" << share * 100
+                  << "%)";
+        if (rsvg) std::cout << ", " << areasBySecond[area] << " more matching rsvg-convert where the references differ";
+        std::cout << "\n";
+        const auto floor = Floors.find(area);
+        if (floor != Floors.end()) {
+            EXPECT_GE(share, floor->second) << area;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zamo::test

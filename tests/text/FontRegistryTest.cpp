@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "core/Errors.h"
+#include "text/TextTestFonts.h"
+
+namespace zamo::text {
+namespace {
+
+using test::BlocksFontPath;
+using test::ReadFontBytes;
+
+TextRenderer WithFamilies(std::initializer_list<const char*> names) {
+    TextRenderer renderer(TextRenderer::FontSet::None);
+    for (const char* name : names) renderer.LoadFont(name, ReadFontBytes(BlocksFontPath()));
+    return renderer;
+}
+
+TEST(FontRegistryTest, ResolutionKeepsTheTableFormAndFallsBackInOrder) {
+    struct Case {
+        std::initializer_list<const char*> families;
+        std::optional<std::string_view> requested;
+        TextFontResolution expected;
+    };
+    const Case cases[] = {
+        {{"Arial", "Zeta"}, "arial", {"arial", "Arial", false}},
+        {{"Zeta", "DejaVu Sans"}, std::nullopt, {"", "DejaVu Sans", true}},
+        {{"DejaVu Sans", "Roboto", "Helvetica"}, "Missing", {"Missing", "Roboto", true}},
+        {{"Inter", "Roboto"}, "", {"", "Inter", true}},
+        // None of the fallbacks: the alphabetically first, ignoring case.
+        {{"zeta", "Beta", "alpha"}, "Missing", {"Missing", "alpha", true}},
+    };
+    for (const Case& c : cases) {
+        const TextRenderer renderer = WithFamilies(c.families);
+        EXPECT_EQ(renderer.ResolveFontFamily(c.requested), c.expected) << c.expected.ResolvedName;
+    }
+}
+
+TEST(FontRegistryTest, AnEmptyTableFailsToResolve) {
+    const TextRenderer renderer(TextRenderer::FontSet::None);
+    try {
+        renderer.ResolveFontFamily("Serif");
+        FAIL();
+    } catch (const ArgumentError& e) {
+        EXPECT_STREQ(e.what(), "Font 'Serif' is not loaded.");
+        EXPECT_EQ(e.ParamName(), "requestedName");
+    }
+    EXPECT_THROW(renderer.Layout(test::BlocksText("A")), ArgumentError);
+}
+
+TEST(FontRegistryTest, LoadingUnderACaseVariantReplacesTheFamilyAndBadBytesChangeNothing) {
+    TextRenderer renderer = WithFamilies({"Gamma", "alpha"});
+    renderer.LoadFont("GAMMA", ReadFontBytes(BlocksFontPath()));
+    EXPECT_EQ(renderer.GetFonts(), (std::vector<std::string>{"alpha", "GAMMA"}));
+    EXPECT_THROW(renderer.LoadFont("Junk", {1, 2, 3, 4, 5, 6, 7, 8}), FormatError);
+    EXPECT_EQ(renderer.GetFonts(), (std::vector<std::string>{"alpha", "GAMMA"}));
+}
+
+TEST(FontRegistryTest, GlyphStyleTakesRunValuesWhereTheyAreSet) {
+    const TextRenderer renderer = WithFamilies({"Zamo Blocks", "Other"});
+    TextData data = test::BlocksText("abcdef", 20);
+    data.Tracking = 3;
+    data.StrokeWidth = 1.5f;
+    TextStyleRun run;
+    run.Start = 2;
+    run.Length = 2;
+    run.Font = "Unknown family";
+    run.Size = 0;
+    run.Tracking = 0;
+    run.Color.reset();
+    run.StrokeWidth = -1;
+    run.Style = TextFontStyle::Bold;
+    data.StyleRuns.push_back(run);
+    const auto family = renderer.LayerFamily(data);
+    const TextGlyphStyle inRun = renderer.ResolveGlyph(data, 2, family);
+    EXPECT_EQ(inRun.Font.FamilyName, "Zamo Blocks");  // unknown run family: the layer's
+    EXPECT_EQ(inRun.Size, 20);                        // size 0: the layer's
+    EXPECT_EQ(inRun.Tracking, 0);                     // tracking 0 is used as given
+    EXPECT_EQ(inRun.Color, data.Color);               // no run colour: the layer's
+    EXPECT_EQ(inRun.StrokeWidth, 1.5f);
+    const TextGlyphStyle outside = renderer.ResolveGlyph(data, 4, family);
+    EXPECT_EQ(outside.Tracking, 3);
+
+    const TextFont font = renderer.ResolveFont("zamo blocks", 7, 0.5f);
+    EXPECT_EQ(font.Size, 1);
+    EXPECT_EQ(font.FamilyName, "Zamo Blocks");
+}
+
+TEST(FontRegistryTest, RasterInsetCoversTheWidestStroke) {
+    TextData data;
+    EXPECT_EQ(TextRenderer::GetRasterInset(data), 4);
+    TextStyleRun run;
+    run.StrokeWidth = 2.2f;
+    data.StyleRuns.push_back(run);
+    data.StrokeWidth = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(TextRenderer::GetRasterInset(data), 7);
+}
+
+TEST(FontRegistryTest, InstalledFamiliesAreListedOnce) {
+    const TextRenderer renderer;
+    const std::vector<std::string> fonts = renderer.GetFonts();
+    ASSERT_FALSE(fonts.empty());
+    EXPECT_TRUE(std::is_sorted(fonts.begin(), fonts.end(),
+                               [](const std::string& a, const std::string& b) { return CompareIgnoreCase(a, b) < 0; }));
+    EXPECT_FALSE(renderer.ResolveFontFamily("DejaVu Sans").FallbackUsed);
+}
+
+}  // namespace
+}  // namespace zamo::text
