@@ -53,10 +53,13 @@ bool MainViewModel::IsInternalClipboard() const {
             if (read == lastExportedToken && read == buffer.InternalToken()) return true;
         }
         // A copy whose token was lost on the way is still ours when its
-        // picture comes back the same.
+        // picture comes back the same. The hash samples, so a retouched copy
+        // could match it: every byte is compared before the buffer wins.
         if (const auto image = clipboardHost_->Image())
             return lastExportedHash != 0 &&
-                   ClipboardPixels::Hash(image->Pixels, image->Width, image->Height) == lastExportedHash;
+                   ClipboardPixels::Hash(image->Pixels, image->Width, image->Height) == lastExportedHash &&
+                   image->Width == buffer.Width() && image->Height == buffer.Height() &&
+                   image->Pixels == ClipboardPixels::Cleaned(buffer.Pixels());
         return true;  // no picture there is no reason to ignore the buffer
     } catch (const std::exception&) {
         return buffer.HasContent();

@@ -112,6 +112,7 @@ void MainViewModel::OnActiveDocumentChanged() {
     PushMirrorConfig();
     OnLayersDocumentChanged();
     SyncActiveDocumentTab();
+    MarkHistogramDirty();
 }
 
 void MainViewModel::SwapDocumentCamera() {
@@ -134,6 +135,7 @@ void MainViewModel::OnEngineChanged() {
     PushDeferredBrush();
     OnLayersDocumentChanged();
     RefreshDocumentTabTitles();
+    MarkHistogramDirty();
 }
 
 void MainViewModel::OnDocumentsChanged() { OnPropertyChanged("OpenDocuments"); }

@@ -106,6 +106,44 @@ TEST_F(ClipboardCommandsTest, CopyCutAndPasteMoveThePixelsBetweenLayersAndDocume
     MainViewModel::Clipboard().Clear();
 }
 
+// Without its token, a picture on the desktop is ours only when every byte
+// matches the copy: one that differs where the hash does not look is not.
+TEST_F(ClipboardCommandsTest, AnOutsidePictureIsOursOnlyWhenEveryByteMatches) {
+    MainViewModel::Clipboard().Clear();
+    auto vm = MakeViewModel();
+    FakeClipboard desktop;
+    vm->SetClipboardHost(&desktop);
+    auto engine = OpenDocument(*vm, 40, 30);
+    {
+        Document& doc = engine->Engine().MutableDocument();
+        Layer& layer = *doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
+        for (size_t i = 0; i < layer.Pixels.size(); ++i) layer.Pixels[i] = static_cast<uint8_t>(i % 251);
+        for (size_t i = 3; i < layer.Pixels.size(); i += 4) layer.Pixels[i] = 255;
+        layer.MarkContentChanged();
+    }
+    vm->CopyCommand().Execute({});
+    ASSERT_TRUE(desktop.Held);
+    const ClipboardImage copied = *desktop.Held;
+    ASSERT_EQ(copied.Pixels.size(), 40u * 30 * 4);
+    struct Case {
+        const char* Name;
+        size_t Byte;  // changed by one, or none
+        bool Ours;
+    };
+    // 4800 bytes: the hash reads every fourth, from the first.
+    for (const Case& c : {Case{"the same picture", SIZE_MAX, true}, Case{"a sampled byte", 4, false},
+                          Case{"a byte between samples", 5, false}}) {
+        ClipboardImage outside = copied;
+        if (c.Byte != SIZE_MAX) outside.Pixels[c.Byte] ^= 1;
+        EXPECT_EQ(ClipboardPixels::Hash(outside.Pixels, 40, 30) == ClipboardPixels::Hash(copied.Pixels, 40, 30),
+                  c.Byte != 4)
+            << c.Name;
+        desktop.ReplacedBySomeoneElse(outside);
+        EXPECT_EQ(vm->IsInternalClipboard(), c.Ours) << c.Name;
+    }
+    MainViewModel::Clipboard().Clear();
+}
+
 TEST_F(ClipboardCommandsTest, CutClearsTheSelectedPixelsAndAnEmptyClipboardSaysSo) {
     MainViewModel::Clipboard().Clear();
     auto vm = MakeViewModel();
