@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "vector/SvgPathBridge.h"
+
 namespace zamo::svg::PathStrokeOutliner {
 
 namespace {
@@ -84,7 +86,24 @@ struct Outliner {
         }
     }
 
-    void OpenPiece(std::vector<Polygon>& output, const Polygon& p, SvgLineCap cap) const {
+    void OpenPiece(std::vector<Polygon>& output, const Polygon& points, SvgLineCap cap) const {
+        // Repeated points add segments without a direction; they are passed
+        // over, as on closed rings.
+        Polygon p;
+        for (const SvgPoint q : points)
+            if (p.empty() || !(q == p.back())) p.push_back(q);
+        if (p.size() == 1 && points.size() >= 2) {
+            // A piece of no length still shows its caps, a dot or a square
+            // facing along x, as SVG draws a zero-length subpath.
+            if (cap != SvgLineCap::Round && cap != SvgLineCap::Square) return;
+            const Vec d{1, 0}, n{0, 1};
+            Polygon out{Offset(p[0], n, h)};
+            EndCap(out, p[0], d, n, cap);
+            out.push_back(Offset(p[0], n, -h));
+            StartCap(out, p[0], d, n, cap);
+            output.push_back(std::move(out));
+            return;
+        }
         const size_t n = p.size();
         if (n <= 1) return;
         std::vector<Vec> d(n - 1), nn(n - 1);
@@ -228,5 +247,23 @@ std::vector<Polygon> BuildOutline(std::span<const SvgPoint> points, bool closed,
     }
     return output;
 }
+
+std::vector<vector::PointList> OutlineForVector(std::span<const PointF> points, bool closed, int32_t cap, int32_t join,
+                                                std::span<const float> dashes, float width, float miterLimit,
+                                                float dashOffset) {
+    Polygon line;
+    line.reserve(points.size());
+    for (const PointF p : points) line.push_back({p.X, p.Y});
+    std::vector<vector::PointList> out;
+    for (const Polygon& polygon : BuildOutline(line, closed, static_cast<SvgLineCap>(cap),
+                                               static_cast<SvgLineJoin>(join), dashes, width, miterLimit, dashOffset)) {
+        vector::PointList& outline = out.emplace_back();
+        outline.reserve(polygon.size());
+        for (const SvgPoint p : polygon) outline.push_back({p.X, p.Y});
+    }
+    return out;
+}
+
+void InstallForVector() { vector::SvgPathBridge::SetStrokeOutliner(&OutlineForVector); }
 
 }  // namespace zamo::svg::PathStrokeOutliner

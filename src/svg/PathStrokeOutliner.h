@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "svg/SvgPath.h"
+#include "vector/VectorTypes.h"
 
 // Turns a stroked polyline into polygons to fill with the non-zero rule:
 // split on the dash pattern, each piece outlined with the width, joins and
@@ -25,5 +26,12 @@ std::vector<Polygon> BuildOutline(std::span<const SvgPoint> points, bool closed,
 // itself when the pattern dashes nothing or is invalid (a negative entry).
 std::vector<Polygon> SplitOnDashes(const Polygon& points, std::span<const float> dashArray, float dashOffset,
                                    bool& dashed);
+
+// BuildOutline in the form the vector library strokes dashed flat paths
+// with (SVG's cap and join numbers), and its installation there.
+std::vector<vector::PointList> OutlineForVector(std::span<const PointF> points, bool closed, int32_t cap, int32_t join,
+                                                std::span<const float> dashes, float width, float miterLimit,
+                                                float dashOffset);
+void InstallForVector();
 
 }  // namespace zamo::svg::PathStrokeOutliner

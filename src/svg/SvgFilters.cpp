@@ -287,18 +287,20 @@ std::vector<std::string> WritePrimitives(const SvgFilterDefinition& d) {
 
 namespace SvgCapability {
 
-bool IsKeywordInput(const std::optional<std::string>& input) {
-    return !input || input->empty() || IsStandardInput(*input) || *input == "PreviousResult";
+std::string_view ResultName(std::string_view input) {
+    return !input.empty() && input[0] == '#' ? input.substr(1) : input;
 }
 
-bool IsHexOrAbsent(const std::optional<std::string>& color) {
-    if (!color || color->empty()) return true;
-    const std::string_view t = SvgTrim(*color);
-    if (t.size() != 4 && t.size() != 7) return false;
-    if (t[0] != '#') return false;
-    for (char c : t.substr(1))
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
-    return true;
+bool IsRenderableInput(const std::optional<std::string>& input, const std::set<std::string, std::less<>>& results) {
+    if (!input || input->empty() || IsStandardInput(*input) || *input == "PreviousResult") return true;
+    return results.count(ResultName(*input)) > 0;
+}
+
+std::optional<Rgba> ReadFloodColor(const std::optional<std::string>& color) {
+    if (!color || SvgIsBlank(*color)) return Rgba{0, 0, 0, 255};
+    if (AsciiEqualsIgnoreCase(SvgTrim(*color), "transparent")) return Rgba{0, 0, 0, 0};
+    if (const ColorPtr parsed = SvgColorParser::Parse(*color)) return *parsed;
+    return std::nullopt;
 }
 
 bool IsSupportedColorMatrix(const SvgFilterPrimitive& p) {
@@ -311,16 +313,17 @@ bool IsSupportedColorMatrix(const SvgFilterPrimitive& p) {
 bool IsBlendToken(const std::optional<std::string>& mode) { return !mode || SvgBlendModeFromToken(*mode).has_value(); }
 
 bool IsAppliedByRenderer(const SvgFilterDefinition& d) {
-    if (d.FilterUnits != SvgFilterUnits::ObjectBoundingBox || d.PrimitiveUnits != SvgPrimitiveUnits::UserSpaceOnUse)
-        return false;
+    if (d.PrimitiveUnits != SvgPrimitiveUnits::UserSpaceOnUse) return false;
+    std::set<std::string, std::less<>> results;
     for (const auto& p : *d.Primitives) {
-        if (p.SubRegion || !IsKeywordInput(p.In) || !IsKeywordInput(p.In2)) return false;
+        if (p.SubRegion || !IsRenderableInput(p.In, results) || !IsRenderableInput(p.In2, results)) return false;
+        if (p.Result && !p.Result->empty()) results.insert(*p.Result);
         switch (p.Kind) {
             case SvgFilterPrimitiveKind::GaussianBlur:
                 if (!p.StdDeviationX) return false;
                 break;
             case SvgFilterPrimitiveKind::DropShadow:
-                if (!p.StdDeviationX || !IsHexOrAbsent(p.FloodColor)) return false;
+                if (!p.StdDeviationX || !ReadFloodColor(p.FloodColor)) return false;
                 break;
             case SvgFilterPrimitiveKind::Offset: break;
             case SvgFilterPrimitiveKind::Blend:
@@ -336,7 +339,7 @@ bool IsAppliedByRenderer(const SvgFilterDefinition& d) {
                 if (!IsSupportedColorMatrix(p)) return false;
                 break;
             case SvgFilterPrimitiveKind::Flood:
-                if (!IsHexOrAbsent(p.FloodColor)) return false;
+                if (!ReadFloodColor(p.FloodColor)) return false;
                 break;
         }
     }

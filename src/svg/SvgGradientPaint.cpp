@@ -102,7 +102,15 @@ Rgba SvgGradientPaint::Sample(float x, float y, const SvgBounds& bounds) const {
     if (Stops->empty()) return {0, 0, 0, 0};
     if (Stops->size() == 1) return *Stops->front().Color;
     if (!Transform.IsIdentity()) {
-        const SvgPoint p = Transform.Invert().Apply({x, y});
+        const float w = bounds.Width(), h = bounds.Height();
+        SvgPoint p{x, y};
+        // A bounding-box gradient's transform acts in the box's units: from
+        // its corner, in fractions of its sides (rotate(30) turns about the
+        // corner of the box, not about the user-space origin).
+        const bool boxUnits = Units == SvgGradientUnits::ObjectBoundingBox && w > 0 && h > 0;
+        if (boxUnits) p = {(p.X - bounds.MinX) / w, (p.Y - bounds.MinY) / h};
+        p = Transform.Invert().Apply(p);
+        if (boxUnits) p = {bounds.MinX + p.X * w, bounds.MinY + p.Y * h};
         x = p.X;
         y = p.Y;
     }
@@ -282,7 +290,7 @@ struct Resolution {
             }
         inProgress.erase(id);
         paint.IsRadial = radial;
-        mask |= ApplyCoordinates(paint, *r, radial);
+        mask |= ApplyCoordinates(paint, *r, radial, mask);
         if (paint.Units == SvgGradientUnits::UserSpaceOnUse) ApplyUserSpaceDefaults(paint, mask);
         const std::string* spread = Attr(*r, "spreadMethod");
         paint.Spread = spread && *spread == "repeat"    ? SvgGradientSpread::Repeat
@@ -310,7 +318,8 @@ struct Resolution {
         if (!(mask & (1u << 8))) p.Fy = p.Cy;
     }
 
-    unsigned ApplyCoordinates(SvgGradientPaint& p, const SvgPaintResource& r, bool radial) const {
+    // `inherited` tells which coordinates the chain above already wrote.
+    unsigned ApplyCoordinates(SvgGradientPaint& p, const SvgPaintResource& r, bool radial, unsigned inherited) const {
         const std::string* units = Attr(r, "gradientUnits");
         p.Units = units && *units == "userSpaceOnUse" ? SvgGradientUnits::UserSpaceOnUse
                                                       : SvgGradientUnits::ObjectBoundingBox;
@@ -334,8 +343,16 @@ struct Resolution {
         read("cy", p.Cy, h, 5);
         read("r", p.R, diagonal, 6);
         const auto fx = Coordinate(r, "fx", p.Units, w), fy = Coordinate(r, "fy", p.Units, h);
-        p.Fx = fx.value_or(p.Cx);
-        p.Fy = fy.value_or(p.Cy);
+        // An unwritten focal point sits on the centre, unless a gradient up
+        // the chain placed it.
+        if (fx)
+            p.Fx = *fx;
+        else if (!(inherited & (1u << 7)))
+            p.Fx = p.Cx;
+        if (fy)
+            p.Fy = *fy;
+        else if (!(inherited & (1u << 8)))
+            p.Fy = p.Cy;
         return mask | (fx ? 1u << 7 : 0u) | (fy ? 1u << 8 : 0u);
     }
 };

@@ -123,10 +123,14 @@ namespace SvgPatternResolver {
 
 std::optional<SvgViewBox> ReadViewBox(const SvgPaintResource& resource) {
     const std::string* text = resource.Attributes->Find("viewBox");
-    if (!text || text->empty()) return std::nullopt;
+    return text ? ParseViewBox(*text) : std::nullopt;
+}
+
+std::optional<SvgViewBox> ParseViewBox(std::string_view text) {
+    if (text.empty()) return std::nullopt;
     std::vector<std::string> parts;
     std::string current;
-    for (const char c : *text) {
+    for (const char c : text) {
         if (c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r') {
             if (!current.empty()) parts.push_back(std::move(current));
             current.clear();

@@ -44,6 +44,8 @@ SvgMarkerMap ResolveAllMarkers(const SvgSceneDocument* document);
 // and keeping its aspect ratio; the identity for a malformed box.
 SvgMatrix ResolveViewBox(const SvgPaintResource& resource, float w, float h);
 std::optional<SvgViewBox> ReadViewBox(const SvgPaintResource& resource);
+// Four numbers with a positive width and height, or nothing.
+std::optional<SvgViewBox> ParseViewBox(std::string_view text);
 SvgMatrix FitViewBox(const SvgViewBox& box, float w, float h);
 }  // namespace SvgPatternResolver
 

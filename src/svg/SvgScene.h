@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -312,12 +313,31 @@ struct SvgPaintResource {
     friend bool operator==(const SvgPaintResource&, const SvgPaintResource&) = default;
 };
 
+// A mask's region: x, y, width and height, each a number or a percentage,
+// in user units (maskUnits="userSpaceOnUse", percentages of the viewport)
+// or in fractions of the masked element's bounding box.
+struct SvgMaskRegion {
+    bool UserSpace = false;
+    std::array<float, 4> Values{-10, -10, 120, 120};
+    std::array<bool, 4> Percent{true, true, true, true};
+    friend bool operator==(const SvgMaskRegion&, const SvgMaskRegion&) = default;
+};
+
 struct SvgClipResource {
     std::string Id;
     SvgNodeList Shapes = EmptyList<SvgNodePtr>();
     SvgFillRule FillRule = SvgFillRule::NonZero;
     bool IsMask = false;
     bool LuminanceMask = true;
+    // The clip path's own transform (a mask's has no effect), and whether
+    // the content is in fractions of the clipped element's bounding box
+    // (clipPathUnits, maskContentUnits).
+    SvgMatrix Transform = SvgMatrix::Identity();
+    bool BoundingBoxUnits = false;
+    // A clip path clipped in turn by another (the intersection of both).
+    std::optional<std::string> ClipPathId;
+    // What a mask shows at most; nothing outside it.
+    SvgMaskRegion Region;
     friend bool operator==(const SvgClipResource&, const SvgClipResource&) = default;
 };
 

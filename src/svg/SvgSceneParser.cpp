@@ -1,5 +1,6 @@
 #include "svg/SvgSceneParser.h"
 
+#include <array>
 #include <map>
 
 #include "svg/PathData.h"
@@ -175,6 +176,13 @@ private:
             if (e.Name != "clipPath" && e.Name != "mask") return;
             const std::string* id = UsableId(e, "Clip or mask has no id and cannot be referenced", *map);
             if (!id) return;
+            SvgClipResource clip;
+            // Read as properties: drawing tools put these inside style= too.
+            const auto clipRule = PropertyValue(e, "clip-rule");
+            const auto fillRule = PropertyValue(e, "fill-rule");
+            clip.FillRule = (clipRule && *clipRule == "evenodd") || (fillRule && *fillRule == "evenodd")
+                                ? SvgFillRule::EvenOdd
+                                : SvgFillRule::NonZero;
             std::vector<SvgNodePtr> shapes;
             for (const auto& c : e.Children) {
                 if (c->Name == "use") {
@@ -185,19 +193,42 @@ private:
                 if (!shape) continue;
                 shape->Transform = ReadTransform(*c);
                 shape->Style = ReadStyle(*c, SvgSceneStyle::Default(), d_);
+                shape->Visible = ReadVisible(*c);
+                shape->AuthoredHidden = ReadAuthoredHidden(*c);
+                // A clip shape's fill rule is its clip rule, its own or the
+                // clip path's (clip-rule is inherited).
+                if (e.Name == "clipPath") {
+                    const auto own = PropertyValue(*c, "clip-rule");
+                    shape->Style.FillRule = own && *own == "evenodd"   ? SvgFillRule::EvenOdd
+                                            : own && *own == "nonzero" ? SvgFillRule::NonZero
+                                                                       : clip.FillRule;
+                }
                 shapes.push_back(std::move(shape));
             }
             if (shapes.empty()) d_.push_back({e.Name, "Clipping definition has no usable geometry"});
-            SvgClipResource clip;
             clip.Id = *id;
             clip.Shapes = MakeList(std::move(shapes));
-            // Read as properties: drawing tools put these inside style= too.
-            const auto clipRule = PropertyValue(e, "clip-rule");
-            const auto fillRule = PropertyValue(e, "fill-rule");
-            clip.FillRule = (clipRule && *clipRule == "evenodd") || (fillRule && *fillRule == "evenodd")
-                                ? SvgFillRule::EvenOdd
-                                : SvgFillRule::NonZero;
             clip.IsMask = e.Name == "mask";
+            if (!clip.IsMask) {
+                clip.Transform = ReadTransform(e);
+                clip.ClipPathId = ReadReference(e, "clip-path");
+            } else {
+                const std::string* maskUnits = e.Attribute("maskUnits");
+                clip.Region.UserSpace = maskUnits && *maskUnits == "userSpaceOnUse";
+                const char* names[] = {"x", "y", "width", "height"};
+                for (size_t i = 0; i < 4; ++i) {
+                    const std::string* a = e.Attribute(names[i]);
+                    if (!a) continue;
+                    const std::string_view t = SvgTrim(*a);
+                    const bool percent = !t.empty() && t.back() == '%';
+                    const auto v = ReadNumber(std::string(percent ? t.substr(0, t.size() - 1) : t));
+                    if (!v) continue;
+                    clip.Region.Values[i] = *v;
+                    clip.Region.Percent[i] = percent;
+                }
+            }
+            const std::string* units = e.Attribute(clip.IsMask ? "maskContentUnits" : "clipPathUnits");
+            clip.BoundingBoxUnits = units && *units == "objectBoundingBox";
             const auto maskType = PropertyValue(e, "mask-type");
             clip.LuminanceMask = !(maskType && AsciiEqualsIgnoreCase(*maskType, "alpha"));
             map->Set(*id, std::move(clip));
@@ -246,8 +277,12 @@ private:
         ColorPtr color = ReadCurrentColor(e);
         if (!color) color = inheritedColor;
         std::vector<SvgNodePtr> children;
+        // Marker properties are inherited: the group passes its own on.
+        markers_.push_back({MarkerProperty(e, "marker-start", 0), MarkerProperty(e, "marker-mid", 1),
+                            MarkerProperty(e, "marker-end", 2)});
         for (const auto& child : e.Children)
             if (!IsResourceElement(child->Name)) InterpretInto(*child, style, color, children);
+        markers_.pop_back();
         auto group = std::make_shared<SvgGroupSceneNode>();
         group->Name = ReadName(e, "group");
         CommonFields(*group, e, style, color);
@@ -269,9 +304,9 @@ private:
         if (!color) color = inheritedColor;
         node->Name = ReadName(e, e.Name);
         CommonFields(*node, e, style, color);
-        node->MarkerStartId = ReadReference(e, "marker-start");
-        node->MarkerMidId = ReadReference(e, "marker-mid");
-        node->MarkerEndId = ReadReference(e, "marker-end");
+        node->MarkerStartId = MarkerProperty(e, "marker-start", 0);
+        node->MarkerMidId = MarkerProperty(e, "marker-mid", 1);
+        node->MarkerEndId = MarkerProperty(e, "marker-end", 2);
         node->BlendMode = ReadBlendMode(e, d_);
         return node;
     }
@@ -387,7 +422,18 @@ private:
         return nullptr;
     }
 
+    // A marker property of the element: its own value ("none" clears it),
+    // else the style's marker shorthand, else what its group passes down.
+    std::optional<std::string> MarkerProperty(const RawSvgElement& e, const char* name, size_t slot) const {
+        std::optional<std::string> value = PropertyValue(e, name);
+        if (!value) value = FindInlineStyleValue(e, "marker");
+        if (!value) return markers_.empty() ? std::nullopt : markers_.back()[slot];
+        return ReadReferenceValue(*value);
+    }
+
     SvgLosses& d_;
+    // The marker references each open group passes to its children.
+    std::vector<std::array<std::optional<std::string>, 3>> markers_;
     std::shared_ptr<const SvgResourceMap> resources_;
     std::shared_ptr<const SvgClipMap> clips_;
 };

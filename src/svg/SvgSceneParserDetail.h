@@ -29,6 +29,8 @@ float ReadOpacity(const RawSvgElement& e);
 bool ReadVisible(const RawSvgElement& e);
 bool ReadAuthoredHidden(const RawSvgElement& e);
 std::optional<std::string> ReadReference(const RawSvgElement& e, std::string_view property);
+// The id of a url(#id) value; none for "none", blanks and other forms.
+std::optional<std::string> ReadReferenceValue(std::string_view value);
 SvgBlendMode ReadBlendMode(const RawSvgElement& e, SvgLosses& diagnostics);
 bool ReadIsolation(const RawSvgElement& e);
 std::shared_ptr<const AttributeMap> ReadExtraAttributes(const RawSvgElement& e);

@@ -175,8 +175,12 @@ bool ReadAuthoredHidden(const RawSvgElement& e) {
 
 std::optional<std::string> ReadReference(const RawSvgElement& e, std::string_view property) {
     const auto value = PropertyValue(e, property);
-    if (!value || SvgIsBlank(*value) || AsciiEqualsIgnoreCase(SvgTrim(*value), "none")) return std::nullopt;
-    const std::string_view v = *value;
+    return value ? ReadReferenceValue(*value) : std::nullopt;
+}
+
+std::optional<std::string> ReadReferenceValue(std::string_view value) {
+    if (SvgIsBlank(value) || AsciiEqualsIgnoreCase(SvgTrim(value), "none")) return std::nullopt;
+    const std::string_view v = value;
     if (v.size() < 4 || !AsciiStartsWithIgnoreCase(v, "url(")) return std::nullopt;
     const size_t open = v.find('('), close = v.find(')');
     if (close == std::string_view::npos || close < open) return std::nullopt;

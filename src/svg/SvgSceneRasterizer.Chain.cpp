@@ -1,8 +1,11 @@
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <set>
 
 #include "composite/BlendOps.h"
 #include "core/Numerics.h"
+#include "svg/SvgFilters.h"
 #include "svg/SvgSceneRasterizer.h"
 #include "svg/SvgSceneRasterizerDetail.h"
 #include "vector/SvgFilterKernels.h"
@@ -26,22 +29,33 @@ uint8_t ScaleByte(uint8_t c, uint8_t a) { return ClampToByte(static_cast<float>(
 
 int32_t WholePixels(float v) { return SaturateToInt32(std::nearbyint(static_cast<double>(v))); }
 
-bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-int HexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
-
 }  // namespace
 
 void ApplyClipStencil(std::span<uint8_t> buffer, int32_t width, int32_t height, const SvgPolygonList& contours,
                       SvgFillRule rule, int32_t x0, int32_t y0) {
-    if (contours->empty()) return;
-    ScratchLayer coverage(static_cast<uint32_t>(width), static_cast<uint32_t>(height), "svg-clip");
-    Detail::FillContours(Detail::Canvas(coverage.Get(), x0, y0), Detail::ToTuples(contours), Rgba{255, 255, 255, 255},
-                         rule == SvgFillRule::EvenOdd);
-    const size_t pixels = static_cast<size_t>(width) * height;
-    std::vector<uint8_t> weights(pixels);
-    const auto& cov = coverage.Get().Pixels;
-    for (size_t i = 0; i < pixels; ++i) weights[i] = cov[i * 4 + 3];
-    WeighAlpha(buffer, pixels, weights);
+    ApplyClipStencil(buffer, width, height, SvgSceneClipCommand{contours, rule, EmptyList<SvgPointList>(), nullptr}, x0,
+                     y0);
+}
+
+void ApplyClipStencil(std::span<uint8_t> buffer, int32_t width, int32_t height, const SvgSceneClipCommand& clip,
+                      int32_t x0, int32_t y0) {
+    if (!clip.Contours->empty() || !clip.OtherRuleContours->empty()) {
+        ScratchLayer coverage(static_cast<uint32_t>(width), static_cast<uint32_t>(height), "svg-clip");
+        const Detail::Canvas canvas(coverage.Get(), x0, y0);
+        const bool evenOdd = clip.FillRule == SvgFillRule::EvenOdd;
+        // Opaque white over opaque white: the coverage is the union.
+        if (!clip.Contours->empty())
+            Detail::FillContours(canvas, Detail::ToTuples(clip.Contours), Rgba{255, 255, 255, 255}, evenOdd);
+        if (!clip.OtherRuleContours->empty())
+            Detail::FillContours(canvas, Detail::ToTuples(clip.OtherRuleContours), Rgba{255, 255, 255, 255}, !evenOdd);
+        const size_t pixels = static_cast<size_t>(width) * height;
+        std::vector<uint8_t> weights(pixels);
+        const auto& cov = coverage.Get().Pixels;
+        for (size_t i = 0; i < pixels; ++i) weights[i] = cov[i * 4 + 3];
+        WeighAlpha(buffer, pixels, weights);
+    }
+    // Clipped by a clip that is clipped in turn: both weigh the alpha.
+    if (clip.Within) ApplyClipStencil(buffer, width, height, *clip.Within, x0, y0);
 }
 
 void ApplyMaskStencil(std::span<uint8_t> buffer, int32_t width, int32_t height,
@@ -89,28 +103,6 @@ void Unpremultiply(std::span<uint8_t> bytes) {
         for (int c = 0; c < 3; ++c)
             bytes[i + c] = a == 0 ? 0 : ClampToByte(static_cast<float>(bytes[i + c] * 255) / a + 0.5f);
     }
-}
-
-bool TryParseHexColor(std::string_view text, uint8_t& r, uint8_t& g, uint8_t& b) {
-    r = g = b = 0;
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-    if (text.empty()) return true;
-    if (text.front() != '#') return false;
-    const std::string_view digits = text.substr(1);
-    for (const char c : digits)
-        if (!IsHexDigit(c)) return false;
-    if (digits.size() == 3) {
-        r = static_cast<uint8_t>(HexValue(digits[0]) * 17);
-        g = static_cast<uint8_t>(HexValue(digits[1]) * 17);
-        b = static_cast<uint8_t>(HexValue(digits[2]) * 17);
-        return true;
-    }
-    if (digits.size() != 6) return false;
-    r = static_cast<uint8_t>(HexValue(digits[0]) * 16 + HexValue(digits[1]));
-    g = static_cast<uint8_t>(HexValue(digits[2]) * 16 + HexValue(digits[3]));
-    b = static_cast<uint8_t>(HexValue(digits[4]) * 16 + HexValue(digits[5]));
-    return true;
 }
 
 bool TryTranslateBlendToken(const std::optional<std::string>& token, BlendMode& mode) {
@@ -186,19 +178,28 @@ struct Chain {
     int32_t width, height;
     const SvgSceneFilterCommand& filter;
     std::vector<uint8_t> source, current, spare;
+    // The images earlier primitives named with their result attribute.
+    std::map<std::string, std::vector<uint8_t>, std::less<>> results;
 
     size_t Count() const { return static_cast<size_t>(width) * height; }
 
-    // SourceGraphic is the region; SourceAlpha is its alpha alone.
+    // SourceGraphic is the region; SourceAlpha is its alpha alone; the
+    // background and paint images are not gathered and read the source
+    // graphic instead; a name is an earlier primitive's result.
     bool LoadInput(const std::optional<std::string>& in, std::vector<uint8_t>& into) const {
         if (!in) return false;
-        if (*in == "SourceGraphic") {
+        if (*in == "SourceGraphic" || *in == "BackgroundImage" || *in == "BackgroundAlpha" || *in == "FillPaint" ||
+            *in == "StrokePaint") {
             into = source;
             return true;
         }
         if (*in == "SourceAlpha") {
             into = source;
             for (size_t i = 0; i < into.size(); i += 4) into[i] = into[i + 1] = into[i + 2] = 0;
+            return true;
+        }
+        if (const auto it = results.find(SvgCapability::ResultName(*in)); it != results.end()) {
+            into = it->second;
             return true;
         }
         return false;
@@ -223,11 +224,12 @@ struct Chain {
         switch (p.Kind) {
             case Kind::GaussianBlur: Blur(current, p); return true;
             case Kind::DropShadow: {
-                uint8_t r, g, b;
-                if (!TryParseHexColor(p.FloodColor.value_or(""), r, g, b)) return false;
+                const auto color = SvgCapability::ReadFloodColor(p.FloodColor);
+                if (!color) return false;
+                const auto [r, g, b, ca] = *color;
                 Shift(p, spare);
                 Blur(spare, p);
-                const float opacity = p.FloodOpacity.value_or(1.0f);
+                const float opacity = p.FloodOpacity.value_or(1.0f) * static_cast<float>(ca) / 255.0f;
                 for (size_t i = 0; i < spare.size(); i += 4) {
                     const uint8_t a = ClampToByte(static_cast<float>(spare[i + 3]) / 255.0f * opacity * 255.0f + 0.5f);
                     spare[i] = ScaleByte(r, a);
@@ -266,9 +268,10 @@ struct Chain {
                 return true;
             }
             case Kind::Flood: {
-                uint8_t r, g, b;
-                if (!TryParseHexColor(p.FloodColor.value_or(""), r, g, b)) return false;
-                const uint8_t a = ClampToByte(p.FloodOpacity.value_or(1.0f) * 255.0f + 0.5f);
+                const auto color = SvgCapability::ReadFloodColor(p.FloodColor);
+                if (!color) return false;
+                const auto [r, g, b, ca] = *color;
+                const uint8_t a = ClampToByte(p.FloodOpacity.value_or(1.0f) * static_cast<float>(ca) + 0.5f);
                 vector::FloodKernel::ApplyCore(current, static_cast<int32_t>(Count()), ScaleByte(r, a), ScaleByte(g, a),
                                                ScaleByte(b, a), a, true);
                 return true;
@@ -290,14 +293,29 @@ bool ApplyFilterChain(std::span<uint8_t> region, int32_t width, int32_t height, 
         return true;
     }
     Chain chain{region, width, height, filter, {region.begin(), region.begin() + static_cast<std::ptrdiff_t>(n)},
-                {},     {}};
+                {},     {},    {}};
     chain.current = chain.source;
     chain.spare.resize(n);
+    // Only the results some primitive reads are kept, and they share a
+    // byte budget: a chain of many named results over a large region cannot
+    // hold a region-sized copy for each.
+    std::set<std::string, std::less<>> read;
+    for (const auto& p : *filter.Definition->Primitives)
+        for (const auto& in : {p.In, p.In2})
+            if (in) read.emplace(SvgCapability::ResultName(*in));
+    size_t kept = 0;
     for (const auto& primitive : *filter.Definition->Primitives) {
-        // The input: the source keywords load afresh; anything else reads
-        // what the previous primitive left.
+        // The input: the source keywords and named results load afresh;
+        // anything else reads what the previous primitive left.
         chain.LoadInput(primitive.In, chain.current);
         if (!chain.Run(primitive)) return false;
+        if (!primitive.Result || !read.count(*primitive.Result)) continue;
+        auto& slot = chain.results[*primitive.Result];
+        if (slot.empty()) {
+            if (kept + n > MaxFilterResultBytes) return false;
+            kept += n;
+        }
+        slot = chain.current;
     }
     std::copy(chain.current.begin(), chain.current.end(), region.begin());
     return true;

@@ -172,7 +172,9 @@ int32_t PaintMarkers(const Canvas& layer, const SvgSceneStrokeCommand& stroke) {
     const bool scales = (stroke.MarkerStart && stroke.MarkerStart->ScalesWithStroke) ||
                         (stroke.MarkerMid && stroke.MarkerMid->ScalesWithStroke) ||
                         (stroke.MarkerEnd && stroke.MarkerEnd->ScalesWithStroke);
-    const float scale = scales ? MathMax(0.01f, stroke.Width) : 1.0f;
+    // User-space markers are in the shape's user units, which the placement
+    // scales like everything else.
+    const float scale = scales ? MathMax(0.01f, stroke.Width) : SvgSceneRenderer::StrokeScale(stroke.Transform);
     // Markers sit on the shape's vertices; the flattened points of curves
     // between them only give the directions there.
     std::vector<size_t> vertices;
@@ -209,23 +211,28 @@ int32_t PaintMarkers(const Canvas& layer, const SvgSceneStrokeCommand& stroke) {
 }
 
 int32_t PaintPatternFill(const Canvas& layer, const SvgPatternPaint& pattern, const SvgSceneFillCommand& fill) {
-    if (!pattern.IsUsable()) return 0;
     const vector::Outline contours = Detail::ToTuples(fill.Contours);
-    if (contours.empty()) return 0;
+    return PaintPattern(layer, pattern, contours, fill.FillRule == SvgFillRule::EvenOdd, fill.Alpha, fill.Transform,
+                        contours);
+}
+
+int32_t PaintPattern(const Canvas& layer, const SvgPatternPaint& pattern, const vector::Outline& contours, bool evenOdd,
+                     float alpha, const SvgMatrix& transform, const vector::Outline& boundsContours) {
+    if (!pattern.IsUsable() || contours.empty()) return 0;
     // The tile lattice in the pattern's own space (user units, or the
     // bounding box in user units), carried to the layer by the shape's
     // user-to-layer matrix and the pattern transform.
     SvgMatrix inverse;
-    SvgSceneRenderer::TryInvert(fill.Transform, inverse);
+    SvgSceneRenderer::TryInvert(transform, inverse);
     SvgBoundsBuilder user;
-    for (const auto& c : contours)
+    for (const auto& c : boundsContours)
         for (const auto& p : c) user.Include(inverse.Apply({p.X, p.Y}));
     const float bw = MathMax(0.001f, user.MaxX - user.MinX), bh = MathMax(0.001f, user.MaxY - user.MinY);
     const bool box = pattern.Units == SvgGradientUnits::ObjectBoundingBox;
     const SvgPoint start =
         box ? SvgPoint{user.MinX + pattern.X * bw, user.MinY + pattern.Y * bh} : SvgPoint{pattern.X, pattern.Y};
     const float tileW = box ? pattern.Width * bw : pattern.Width, tileH = box ? pattern.Height * bh : pattern.Height;
-    const SvgMatrix m = fill.Transform * pattern.Transform;
+    const SvgMatrix m = transform * pattern.Transform;
     const SvgPoint origin = m.Apply(start);
     const Vec u{tileW * m.A, tileW * m.B}, v{tileH * m.C, tileH * m.D};
     const float lu = std::hypot(u.X, u.Y), lv = std::hypot(v.X, v.Y);
@@ -245,18 +252,17 @@ int32_t PaintPatternFill(const Canvas& layer, const SvgPatternPaint& pattern, co
     for (const auto& node : *pattern.Content) drew |= DrawContentNode(tile.Get(), *node, 1.0f, tileMatrix);
     if (!drew) return 0;
     const auto& tilePixels = tile.Get().Pixels;
-    const bool painted = Detail::PaintThroughCoverage(
-        layer, contours, fill.FillRule == SvgFillRule::EvenOdd, fill.Alpha, [&](int32_t x, int32_t y) {
-            const float px = static_cast<float>(x) + 0.5f - origin.X, py = static_cast<float>(y) + 0.5f - origin.Y;
-            float i = (px * v.Y - py * v.X) / det, j = (py * u.X - px * u.Y) / det;
-            i -= std::floor(i);
-            j -= std::floor(j);
-            const auto tx = std::min(tw - 1, static_cast<uint32_t>(i * static_cast<float>(tw)));
-            const auto ty = std::min(th - 1, static_cast<uint32_t>(j * static_cast<float>(th)));
-            Rgba color;
-            std::copy_n(&tilePixels[(static_cast<size_t>(ty) * tw + tx) * 4], 4, color.begin());
-            return color;
-        });
+    const bool painted = Detail::PaintThroughCoverage(layer, contours, evenOdd, alpha, [&](int32_t x, int32_t y) {
+        const float px = static_cast<float>(x) + 0.5f - origin.X, py = static_cast<float>(y) + 0.5f - origin.Y;
+        float i = (px * v.Y - py * v.X) / det, j = (py * u.X - px * u.Y) / det;
+        i -= std::floor(i);
+        j -= std::floor(j);
+        const auto tx = std::min(tw - 1, static_cast<uint32_t>(i * static_cast<float>(tw)));
+        const auto ty = std::min(th - 1, static_cast<uint32_t>(j * static_cast<float>(th)));
+        Rgba color;
+        std::copy_n(&tilePixels[(static_cast<size_t>(ty) * tw + tx) * 4], 4, color.begin());
+        return color;
+    });
     return painted ? 1 : 0;
 }
 

@@ -109,8 +109,10 @@ PixelBox Union(const PixelBox& a, const PixelBox& b) {
 // pixel beyond their crossing.
 PixelBox Around(const SvgBoundsBuilder& b, float pad) {
     if (!b.Found) return {};
-    return {SaturateToInt32(std::floor(b.MinX - pad)) - 1, SaturateToInt32(std::floor(b.MinY - pad)) - 1,
-            SaturateToInt32(std::ceil(b.MaxX + pad)) + 2, SaturateToInt32(std::ceil(b.MaxY + pad)) + 2};
+    // Widened in 64 bits: a box at the end of the integer range stays there.
+    const auto widen = [](float v, int64_t by) { return Clamp32(int64_t{SaturateToInt32(v)} + by); };
+    return {widen(std::floor(b.MinX - pad), -1), widen(std::floor(b.MinY - pad), -1), widen(std::ceil(b.MaxX + pad), 2),
+            widen(std::ceil(b.MaxY + pad), 2)};
 }
 
 void Include(SvgBoundsBuilder& b, const SvgPolygonList& contours) {
@@ -119,6 +121,10 @@ void Include(SvgBoundsBuilder& b, const SvgPolygonList& contours) {
 }
 
 }  // namespace
+
+PixelBox FilterBox(const SvgSceneFilterCommand& f) {
+    return {f.X, f.Y, Clamp32(int64_t{f.X} + f.Width), Clamp32(int64_t{f.Y} + f.Height)};
+}
 
 PixelBox BoxOf(const vector::Outline& contours, const Canvas& canvas) {
     SvgBoundsBuilder b;
@@ -130,9 +136,7 @@ PixelBox BoxOf(const vector::Outline& contours, const Canvas& canvas) {
 std::optional<PixelBox> ReachOf(const SvgSceneRenderNode& node) {
     if (const auto* leaf = dynamic_cast<const SvgSceneLeafRenderNode*>(&node)) {
         const SvgSceneDrawItem& item = leaf->Item;
-        if (item.Filter)
-            return PixelBox{item.Filter->X, item.Filter->Y, Clamp32(int64_t{item.Filter->X} + item.Filter->Width),
-                            Clamp32(int64_t{item.Filter->Y} + item.Filter->Height)};
+        if (item.Filter) return FilterBox(*item.Filter);
         if (item.Text) return std::nullopt;
         PixelBox box;
         if (item.Fill) {
@@ -156,18 +160,23 @@ std::optional<PixelBox> ReachOf(const SvgSceneRenderNode& node) {
     const auto* group = dynamic_cast<const SvgSceneGroupRenderNode*>(&node);
     if (!group || group->ClipsAll) return PixelBox{};
     std::optional<PixelBox> box = PixelBox{};
-    for (const auto& child : *group->Children) {
-        const auto reach = ReachOf(*child);
-        if (!reach) {
-            box.reset();
-            break;
+    if (const auto& f = group->Filter) {
+        box = FilterBox(*f);
+    } else {
+        for (const auto& child : *group->Children) {
+            const auto reach = ReachOf(*child);
+            if (!reach) {
+                box.reset();
+                break;
+            }
+            box = Union(*box, *reach);
         }
-        box = Union(*box, *reach);
     }
     const auto limit = [&](const PixelBox& region) { box = box ? Intersect(*box, region) : region; };
     if (group->Clip) {
         SvgBoundsBuilder b;
         Include(b, group->Clip->Contours);
+        Include(b, group->Clip->OtherRuleContours);
         limit(Around(b, 0));
     }
     if (group->Mask) {
@@ -239,8 +248,14 @@ int32_t RasterizeGroup(const Canvas& layer, const SvgSceneGroupRenderNode& group
     int32_t count = 0;
     for (const auto& child : *group.Children) count += RasterizeNode(inner, *child, depth + 1);
     const auto iw = static_cast<int32_t>(w), ih = static_cast<int32_t>(h);
-    if (group.Clip)
-        ApplyClipStencil(buffer.Bytes(), iw, ih, group.Clip->Contours, group.Clip->FillRule, box.X0, box.Y0);
+    // The filter runs over the content first (its region is the buffer);
+    // a region too large for the chain's buffers leaves the content as drawn.
+    if (group.Filter && count != 0 && static_cast<int64_t>(w) * h <= MaxFilterPixels) {
+        Premultiply(buffer.Bytes());
+        ApplyFilterChain(buffer.Bytes(), iw, ih, *group.Filter);
+        Unpremultiply(buffer.Bytes());
+    }
+    if (group.Clip) ApplyClipStencil(buffer.Bytes(), iw, ih, *group.Clip, box.X0, box.Y0);
     if (group.Mask)
         ApplyMaskStencil(buffer.Bytes(), iw, ih, group.Mask->Shapes, group.Mask->FillRule, group.Mask->Luminance,
                          box.X0, box.Y0);
@@ -275,14 +290,19 @@ int32_t PaintStroke(const Canvas& layer, const SvgSceneStrokeCommand& stroke) {
     const float width = stroke.Width;
     if (!(width > 0) || stroke.Polyline->size() < 2) return count;
     const bool gradient = stroke.Gradient && stroke.Gradient->IsUsable();
+    const bool pattern = !gradient && stroke.Pattern && stroke.Pattern->IsUsable();
     Rgba color;
-    if (!gradient && !TryResolveColor(stroke.Paint, stroke.Alpha, color)) return count;
+    if (!gradient && !pattern && !TryResolveColor(stroke.Paint, stroke.Alpha, color)) return count;
     const auto outline = StrokeOutline(*stroke.Polyline, stroke.Closed, stroke.LineCap, stroke.LineJoin,
                                        *stroke.DashArray, width, stroke.MiterLimit, stroke.DashOffset);
     if (outline.empty()) return count;
-    if (gradient) {
+    if (gradient || pattern) {
+        // Paint servers span the geometry's bounding box, not the outline's.
         const vector::Outline geometry{ToTuples(*stroke.Polyline)};
-        return count + PaintGradient(layer, *stroke.Gradient, outline, false, stroke.Alpha, stroke.Transform, geometry);
+        return count +
+               (gradient
+                    ? PaintGradient(layer, *stroke.Gradient, outline, false, stroke.Alpha, stroke.Transform, geometry)
+                    : PaintPattern(layer, *stroke.Pattern, outline, false, stroke.Alpha, stroke.Transform, geometry));
     }
     FillContours(layer, outline, color, false);
     return count + 1;

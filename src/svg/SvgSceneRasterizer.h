@@ -24,6 +24,9 @@ int GroupDepthLimit(uint32_t width, uint32_t height);
 // A filter region of more layer pixels than this draws its item without the
 // filter: the chain's buffers (a blur holds 32 bytes a pixel) stay bounded.
 inline constexpr int64_t MaxFilterPixels = int64_t{1} << 23;
+// The named results one chain keeps together; past it the item draws
+// unfiltered.
+inline constexpr size_t MaxFilterResultBytes = size_t{256} << 20;
 
 // Returns the number of drawing operations that put paint down. A layer
 // whose pixel buffer is shorter than its size fails with an argument error.
@@ -39,6 +42,10 @@ bool TryResolveColor(const SvgPaint& paint, float alpha, Rgba& color);
 // outside them). The buffer stands for layer pixels from (x0, y0).
 void ApplyClipStencil(std::span<uint8_t> buffer, int32_t width, int32_t height, const SvgPolygonList& contours,
                       SvgFillRule rule, int32_t x0 = 0, int32_t y0 = 0);
+// The same for a clip command: the union of its contours under its rule
+// and of those under the other rule.
+void ApplyClipStencil(std::span<uint8_t> buffer, int32_t width, int32_t height, const SvgSceneClipCommand& clip,
+                      int32_t x0 = 0, int32_t y0 = 0);
 // Multiplies the buffer's alpha by the mask's alpha or luminance.
 void ApplyMaskStencil(std::span<uint8_t> buffer, int32_t width, int32_t height,
                       const SharedList<SvgSceneMaskShape>& shapes, SvgFillRule rule, bool luminance, int32_t x0 = 0,
@@ -50,7 +57,6 @@ void ApplyMaskStencil(std::span<uint8_t> buffer, int32_t width, int32_t height,
 bool ApplyFilterChain(std::span<uint8_t> region, int32_t width, int32_t height, const SvgSceneFilterCommand& filter);
 void Premultiply(std::span<uint8_t> bytes);
 void Unpremultiply(std::span<uint8_t> bytes);
-bool TryParseHexColor(std::string_view text, uint8_t& r, uint8_t& g, uint8_t& b);
 bool TryTranslateBlendToken(const std::optional<std::string>& token, BlendMode& mode);
 bool TryTranslateCompositeOperator(const std::optional<std::string>& text, int32_t& op);
 bool ExpandColorMatrix(const SvgFilterPrimitive& primitive, std::span<float, 20> matrix);

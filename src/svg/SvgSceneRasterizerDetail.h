@@ -67,6 +67,8 @@ struct PixelBox {
     int32_t X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
     bool Empty() const { return X0 >= X1 || Y0 >= Y1; }
 };
+// The filter's region.
+PixelBox FilterBox(const SvgSceneFilterCommand& filter);
 // Around the contours (with the pixel that span ends reach), within the
 // canvas.
 PixelBox BoxOf(const vector::Outline& contours, const Canvas& canvas);
@@ -112,6 +114,10 @@ int32_t PaintGradient(const Canvas& layer, const SvgGradientPaint& gradient, con
 int32_t RasterizeItem(const Canvas& layer, const SvgSceneDrawItem& item);
 int32_t RasterizeFiltered(const Canvas& layer, const SvgSceneDrawItem& item, const SvgSceneFilterCommand& filter);
 int32_t PaintPatternFill(const Canvas& layer, const SvgPatternPaint& pattern, const SvgSceneFillCommand& fill);
+// Paints a pattern through the contours' coverage; boundsContours give the
+// bounding box a bounding-box tile is laid out on.
+int32_t PaintPattern(const Canvas& layer, const SvgPatternPaint& pattern, const vector::Outline& contours, bool evenOdd,
+                     float alpha, const SvgMatrix& transform, const vector::Outline& boundsContours);
 int32_t PaintMarkers(const Canvas& layer, const SvgSceneStrokeCommand& stroke);
 
 // The layer pixels a render node can paint, or nothing when that is not

@@ -132,6 +132,11 @@ struct SvgSceneTextCommand {
 struct SvgSceneClipCommand {
     SvgPolygonList Contours = EmptyList<SvgPointList>();
     SvgFillRule FillRule = SvgFillRule::NonZero;
+    // Contours of the clip's shapes whose own clip rule is the other one;
+    // the clip is the union of both.
+    SvgPolygonList OtherRuleContours = EmptyList<SvgPointList>();
+    // A clip this one is itself clipped by: what shows is the intersection.
+    std::shared_ptr<const SvgSceneClipCommand> Within;
     friend bool operator==(const SvgSceneClipCommand&, const SvgSceneClipCommand&) = default;
 };
 
@@ -204,13 +209,14 @@ class SvgSceneGroupRenderNode final : public SvgSceneRenderNode {
 public:
     SvgSceneGroupRenderNode(SvgRenderNodeList children, float opacity, SvgBlendMode blendMode,
                             std::optional<SvgSceneClipCommand> clip, std::optional<SvgSceneMaskCommand> mask,
-                            bool clipsAll = false)
+                            bool clipsAll = false, std::optional<SvgSceneFilterCommand> filter = std::nullopt)
         : Children(std::move(children)),
           Opacity(opacity),
           BlendMode(blendMode),
           Clip(std::move(clip)),
           Mask(std::move(mask)),
-          ClipsAll(clipsAll) {}
+          ClipsAll(clipsAll),
+          Filter(std::move(filter)) {}
     SvgRenderNodeList Children;
     float Opacity = 1;
     SvgBlendMode BlendMode = SvgBlendMode::Normal;
@@ -219,12 +225,15 @@ public:
     // A clip path that resolved but has no geometry: nothing of the group
     // shows, as a browser shows nothing.
     bool ClipsAll = false;
+    // A filter over the group's content, run before its clip, mask and
+    // opacity apply; what falls outside the filter region is lost.
+    std::optional<SvgSceneFilterCommand> Filter;
 
 protected:
     bool Equals(const SvgSceneRenderNode& other) const override {
         const auto& o = static_cast<const SvgSceneGroupRenderNode&>(other);
         return Children == o.Children && SameFloat(Opacity, o.Opacity) && BlendMode == o.BlendMode && Clip == o.Clip &&
-               Mask == o.Mask && ClipsAll == o.ClipsAll;
+               Mask == o.Mask && ClipsAll == o.ClipsAll && Filter == o.Filter;
     }
 };
 

@@ -1,7 +1,9 @@
 #include <cmath>
 
 #include "core/Numerics.h"
+#include "svg/SvgFilterFunctions.h"
 #include "svg/SvgFilters.h"
+#include "svg/SvgSceneGeometry.h"
 #include "svg/SvgSceneRenderer.h"
 #include "svg/SvgSceneRendererDetail.h"
 
@@ -63,6 +65,35 @@ std::vector<SvgPointList> FillablePolygons(const SvgSceneNode& shape, const SvgM
     for (auto& line : Tessellate(shape, m))
         if (line.Points.size() > 2) contours.push_back(ToList(std::move(line.Points)));
     return contours;
+}
+
+// The node's bounding box in its own user space.
+SvgBoundsBuilder OwnBounds(const SvgSceneNode& node) {
+    SvgBoundsBuilder b;
+    if (node.Kind() == SvgElementKind::Group) {
+        for (const auto& child : *node.Children) {
+            const SvgBounds c = SvgSceneGeometry::GetBounds(*child, SvgMatrix::Identity());
+            if (c == SvgBounds{}) continue;  // nothing there
+            b.Include({c.MinX, c.MinY});
+            b.Include({c.MaxX, c.MaxY});
+        }
+    } else if (node.HasEditableGeometry()) {
+        for (const auto& line : Tessellate(node, SvgMatrix::Identity()))
+            for (const SvgPoint p : line.Points) b.Include(p);
+    }
+    return b;
+}
+
+// The matrix that carries a clip or mask's content to the layer: the
+// clipped node's user space, the resource's transform and, for
+// bounding-box units, the node's box. Nothing when the box has no area.
+std::optional<SvgMatrix> ContentMatrix(const SvgClipResource& clip, const SvgMatrix& world, const SvgSceneNode& node) {
+    const SvgMatrix m = world * clip.Transform;
+    if (!clip.BoundingBoxUnits) return m;
+    const SvgBoundsBuilder b = OwnBounds(node);
+    const float w = b.MaxX - b.MinX, h = b.MaxY - b.MinY;
+    if (!b.Found || !(w > 0 && h > 0)) return std::nullopt;
+    return m * SvgMatrix{w, 0, 0, h, b.MinX, b.MinY};
 }
 
 float SpanOf(const SvgFilterLength& length, float size) {
@@ -271,23 +302,85 @@ void PlanBuilder::EmitGeometry(const SvgSceneNode& node, const SvgSceneStyle& st
         if (auto filter = ResolveFilterCommand(node, items.back(), w)) items.back().Filter = std::move(filter);
 }
 
-ClipResult PlanBuilder::ResolveClip(const std::optional<std::string>& id, const SvgMatrix& w) {
+ClipResult PlanBuilder::ResolveClip(const std::optional<std::string>& id, const SvgMatrix& world,
+                                    const SvgSceneNode& node) {
     if (!id) return {};
-    const SvgClipResource* clip = document.Clips->Find(*id);
-    if (!clip || clip->IsMask) {
-        Report(*id, *id + " (unresolved clip-path)");
-        return {};
-    }
-    std::vector<SvgPointList> contours;
-    for (const auto& shape : *clip->Shapes) {
-        auto polygons = FillablePolygons(*shape, w * shape->Transform);
-        contours.insert(contours.end(), polygons.begin(), polygons.end());
-    }
-    if (contours.empty()) return {std::nullopt, true};
-    return {SvgSceneClipCommand{MakeList(std::move(contours)), clip->FillRule}, false};
+    std::set<std::string> chain;
+    return ResolveClip(*id, world, node, chain);
 }
 
-std::optional<SvgSceneMaskCommand> PlanBuilder::ResolveMask(const std::optional<std::string>& id, const SvgMatrix& w) {
+ClipResult PlanBuilder::ResolveClip(const std::string& id, const SvgMatrix& world, const SvgSceneNode& node,
+                                    std::set<std::string>& chain) {
+    const SvgClipResource* clip = document.Clips->Find(id);
+    if (!clip || clip->IsMask) {
+        Report(id, id + " (unresolved clip-path)");
+        return {};
+    }
+    // The clip path's own clip, resolved first: when it hides everything,
+    // so does this one.
+    std::shared_ptr<const SvgSceneClipCommand> within;
+    if (clip->ClipPathId) {
+        if (chain.count(*clip->ClipPathId) || *clip->ClipPathId == id) {
+            Report("cycle:" + *clip->ClipPathId, *clip->ClipPathId + " (clip-path reference cycle)");
+        } else if (chain.size() >= MaxClipNesting) {
+            Report("clip-depth", "clip-path (nesting is too deep)");
+        } else {
+            chain.insert(id);
+            const ClipResult outer = ResolveClip(*clip->ClipPathId, world, node, chain);
+            chain.erase(id);
+            if (outer.ClipsAll) return outer;
+            if (outer.Clip) within = std::make_shared<const SvgSceneClipCommand>(*outer.Clip);
+        }
+    }
+    // Bounding-box units on a node without a box leave nothing to show.
+    const auto content = ContentMatrix(*clip, world, node);
+    if (!content) return {std::nullopt, true};
+    const SvgMatrix& w = *content;
+    // Each shape keeps its own clip rule (in its style's fill rule).
+    std::vector<SvgPointList> contours, other;
+    for (const auto& shape : *clip->Shapes) {
+        // Hidden shapes add nothing; with none left the clip hides all.
+        if (!shape->Visible || shape->AuthoredHidden) continue;
+        auto polygons = FillablePolygons(*shape, w * shape->Transform);
+        auto& into = shape->Style.FillRule == clip->FillRule ? contours : other;
+        into.insert(into.end(), polygons.begin(), polygons.end());
+    }
+    if (contours.empty() && other.empty()) return {std::nullopt, true};
+    return {SvgSceneClipCommand{MakeList(std::move(contours)), clip->FillRule, MakeList(std::move(other)), within},
+            false};
+}
+
+ClipResult PlanBuilder::MaskRegion(const std::optional<std::string>& id, const SvgMatrix& world,
+                                   const SvgSceneNode& node, const ClipResult& clip) const {
+    const SvgClipResource* mask = id ? document.Clips->Find(*id) : nullptr;
+    if (!mask || !mask->IsMask || clip.ClipsAll) return clip;
+    const SvgMaskRegion& r = mask->Region;
+    float v[4];
+    if (r.UserSpace) {
+        const float reference[] = {document.ViewBox.Width, document.ViewBox.Height, document.ViewBox.Width,
+                                   document.ViewBox.Height};
+        for (size_t i = 0; i < 4; ++i) v[i] = r.Percent[i] ? r.Values[i] / 100 * reference[i] : r.Values[i];
+    } else {
+        const SvgBoundsBuilder b = OwnBounds(node);
+        const float w = b.MaxX - b.MinX, h = b.MaxY - b.MinY;
+        if (!b.Found || !(w > 0 && h > 0)) return {std::nullopt, true};
+        const float origin[] = {b.MinX, b.MinY, 0, 0}, size[] = {w, h, w, h};
+        for (size_t i = 0; i < 4; ++i) v[i] = origin[i] + (r.Percent[i] ? r.Values[i] / 100 : r.Values[i]) * size[i];
+    }
+    // A region without area shows nothing.
+    if (!(v[2] > 0 && v[3] > 0)) return {std::nullopt, true};
+    std::vector<SvgPoint> quad;
+    for (const SvgPoint corner : {SvgPoint{v[0], v[1]}, SvgPoint{v[0] + v[2], v[1]}, SvgPoint{v[0] + v[2], v[1] + v[3]},
+                                  SvgPoint{v[0], v[1] + v[3]}})
+        quad.push_back(world.Apply(corner));
+    std::vector<SvgPointList> contours{ToList(std::move(quad))};
+    SvgSceneClipCommand region{MakeList(std::move(contours)), SvgFillRule::NonZero, EmptyList<SvgPointList>(),
+                               clip.Clip ? std::make_shared<const SvgSceneClipCommand>(*clip.Clip) : nullptr};
+    return {std::move(region), false};
+}
+
+std::optional<SvgSceneMaskCommand> PlanBuilder::ResolveMask(const std::optional<std::string>& id,
+                                                            const SvgMatrix& world, const SvgSceneNode& node) {
     if (!id) return std::nullopt;
     const SvgClipResource* mask = document.Clips->Find(*id);
     if (!mask || !mask->IsMask) {
@@ -295,8 +388,13 @@ std::optional<SvgSceneMaskCommand> PlanBuilder::ResolveMask(const std::optional<
         return std::nullopt;
     }
     std::vector<SvgSceneMaskShape> shapes;
+    const auto content = ContentMatrix(*mask, world, node);
+    // An empty mask hides its element, as a box without area does here.
+    if (!content) return SvgSceneMaskCommand{MakeList(std::move(shapes)), mask->LuminanceMask, mask->FillRule};
+    const SvgMatrix& w = *content;
     for (size_t i = 0; i < mask->Shapes->size(); ++i) {
         const auto& shape = (*mask->Shapes)[i];
+        if (!shape->Visible || shape->AuthoredHidden) continue;
         const SvgPaint fill = shape->Style.Fill.Kind == SvgPaintKind::CurrentColor
                                   ? ResolvePaint(shape->Style.Fill, *shape)
                                   : shape->Style.Fill;
@@ -327,28 +425,76 @@ std::optional<SvgSceneMaskCommand> PlanBuilder::ResolveMask(const std::optional<
 std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const SvgSceneNode& node,
                                                                        const SvgSceneDrawItem& item,
                                                                        const SvgMatrix& w) {
-    if (!node.ExtraAttributes) return std::nullopt;
-    const std::string* reference = node.ExtraAttributes->Find("filter");
-    if (!reference) return std::nullopt;
-    std::string id;
-    if (!SvgFilterReference::TryParseId(*reference, id)) return std::nullopt;
-    const SvgPaintResource* resource = document.Resources->Find(id);
-    if (!resource || resource->ElementKind != "filter") return std::nullopt;
-    SvgLosses losses;
-    auto definition = std::make_shared<const SvgFilterDefinition>(SvgFilterParser::Parse(*resource, losses));
-    if (!losses.empty() || !SvgCapability::IsAppliedByRenderer(*definition)) return std::nullopt;
     SvgBoundsBuilder bounds;
     if (item.Fill)
         for (const auto& contour : *item.Fill->Contours)
             for (const SvgPoint p : *contour) bounds.Include(p);
     if (item.Stroke)
         for (const SvgPoint p : *item.Stroke->Polyline) bounds.Include(p);
+    return ResolveFilterCommand(node, bounds, w);
+}
+
+std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const SvgSceneNode& node,
+                                                                       const SvgBoundsBuilder& bounds,
+                                                                       const SvgMatrix& w) {
+    if (!node.ExtraAttributes) return std::nullopt;
+    const std::string* reference = node.ExtraAttributes->Find("filter");
+    if (!reference) return std::nullopt;
+    std::string id;
+    std::shared_ptr<const SvgFilterDefinition> definition;
+    bool functions = false;
+    if (SvgFilterReference::TryParseId(*reference, id)) {
+        const SvgPaintResource* resource = document.Resources->Find(id);
+        if (!resource || resource->ElementKind != "filter") return std::nullopt;
+        SvgLosses losses;
+        definition = std::make_shared<const SvgFilterDefinition>(SvgFilterParser::Parse(*resource, losses));
+        if (!losses.empty()) return std::nullopt;
+    } else if (auto list = SvgFilterFunctions::TryParse(*reference,
+                                                        node.CurrentColor ? *node.CurrentColor : Rgba{0, 0, 0, 255})) {
+        definition = std::make_shared<const SvgFilterDefinition>(std::move(*list));
+        functions = true;
+    } else {
+        return std::nullopt;
+    }
+    if (!SvgCapability::IsAppliedByRenderer(*definition)) return std::nullopt;
     if (!bounds.Found) return std::nullopt;
     const float bw = bounds.MaxX - bounds.MinX, bh = bounds.MaxY - bounds.MinY;
-    if (!(bw > 0 && bh > 0)) return std::nullopt;
     const SvgFilterRegion& r = definition->Region;
-    const float left = bounds.MinX + SpanOf(r.X, bw), top = bounds.MinY + SpanOf(r.Y, bh);
-    const float right = left + SpanOf(r.Width, bw), bottom = top + SpanOf(r.Height, bh);
+    float left, top, right, bottom;
+    if (functions) {
+        // Filter functions have no region: the box of what they can reach.
+        const float scale = std::max(std::hypot(w.A, w.B), std::hypot(w.C, w.D));
+        const float pad = SvgFilterFunctions::Reach(*definition) * scale + 1;
+        left = bounds.MinX - pad;
+        top = bounds.MinY - pad;
+        right = bounds.MaxX + pad;
+        bottom = bounds.MaxY + pad;
+    } else if (definition->FilterUnits == SvgFilterUnits::UserSpaceOnUse) {
+        // A region in user units (percentages of the viewport), carried to
+        // the layer; a turned region is covered by its axis-aligned box.
+        const auto user = [](const SvgFilterLength& l, float size) {
+            return l.Percent ? size * l.Value / 100 : l.Value;
+        };
+        const float vw = document.ViewBox.Width, vh = document.ViewBox.Height;
+        const float x = user(r.X, vw), y = user(r.Y, vh), rw = user(r.Width, vw), rh = user(r.Height, vh);
+        if (!(rw > 0 && rh > 0)) return std::nullopt;
+        SvgBoundsBuilder region;
+        for (const SvgPoint corner :
+             {SvgPoint{x, y}, SvgPoint{x + rw, y}, SvgPoint{x, y + rh}, SvgPoint{x + rw, y + rh}})
+            region.Include(w.Apply(corner));
+        if (!region.Found) return std::nullopt;
+        left = region.MinX;
+        top = region.MinY;
+        right = region.MaxX;
+        bottom = region.MaxY;
+    } else {
+        // A box without area gives bounding-box units nothing to span.
+        if (!(bw > 0 && bh > 0)) return std::nullopt;
+        left = bounds.MinX + SpanOf(r.X, bw);
+        top = bounds.MinY + SpanOf(r.Y, bh);
+        right = left + SpanOf(r.Width, bw);
+        bottom = top + SpanOf(r.Height, bh);
+    }
     const int32_t x0 = SaturateToInt32(std::floor(left)), y0 = SaturateToInt32(std::floor(top));
     const int32_t x1 = SaturateToInt32(std::ceil(right)), y1 = SaturateToInt32(std::ceil(bottom));
     if (!(x0 < x1 && y0 < y1)) return std::nullopt;

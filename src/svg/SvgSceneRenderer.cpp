@@ -6,6 +6,8 @@
 
 #include "core/Errors.h"
 #include "core/Numerics.h"
+#include "svg/SvgPatternPaint.h"
+#include "svg/SvgSceneGeometry.h"
 #include "svg/SvgSceneRendererDetail.h"
 #include "svg/SvgTextOnPath.h"
 #include "svg/SvgValueParsers.h"
@@ -79,12 +81,14 @@ void PlanBuilder::NoteCycles() {
     // would draw itself; content paints are never followed into patterns,
     // so the loop is only noted.
     std::map<std::string, std::set<std::string>> uses;
-    for (const auto& [id, pattern] : patterns)
+    for (const auto& [id, pattern] : patterns) {
+        auto& used = uses[id];
         for (const auto& node : *pattern.Content)
             SvgSceneDocument::Visit(*node, [&](const SvgSceneNode& n) {
                 for (const SvgPaint* paint : {&n.Style.Fill, &n.Style.Stroke})
-                    if (paint->IsResourceBacked() && paint->ResourceId) uses[id].insert(*paint->ResourceId);
+                    if (paint->IsResourceBacked() && paint->ResourceId) used.insert(*paint->ResourceId);
             });
+    }
     for (const auto& [id, pattern] : patterns) {
         std::set<std::string> seen;
         std::vector<std::string> stack(uses[id].begin(), uses[id].end());
@@ -156,12 +160,30 @@ SvgRenderPlanPtr PlanBuilder::Build(const SvgMatrix& placement) {
     return plan;
 }
 
+namespace {
+
+// What a group's content covers in layer pixels, for the group's filter.
+SvgBoundsBuilder GroupBounds(const SvgSceneNode& group, const SvgMatrix& parent) {
+    SvgBoundsBuilder b;
+    if (!group.ExtraAttributes || !group.ExtraAttributes->Find("filter")) return b;
+    const SvgBounds bounds = SvgSceneGeometry::GetBounds(group, parent);
+    if (bounds == SvgBounds{}) return b;
+    b.Include({bounds.MinX, bounds.MinY});
+    b.Include({bounds.MaxX, bounds.MaxY});
+    return b;
+}
+
+}  // namespace
+
 SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherited, const SvgMatrix& parent) {
     // Hidden by display:none in the file draws nothing, as in any browser.
     if (!node.Visible || node.AuthoredHidden) return EmptyList<SvgRenderNodePtr>();
     const SvgMatrix world = parent * node.Transform;
-    const ClipResult clip = ResolveClip(node.ClipPathId, world);
-    auto mask = ResolveMask(node.MaskId, world);
+    const ClipResult ownClip = ResolveClip(node.ClipPathId, world, node);
+    auto mask = ResolveMask(node.MaskId, world, node);
+    // A mask shows nothing beyond its region: the region clips the node too.
+    ClipResult clip = MaskRegion(node.MaskId, world, node, ownClip);
+    if (const auto* use = dynamic_cast<const SvgUseSceneNode*>(&node)) clip = SymbolClip(*use, world, clip);
     const bool isGroup = node.Kind() == SvgElementKind::Group;
     const bool clipped = clip.Clip.has_value() || clip.ClipsAll;
     const bool wrapped =
@@ -175,9 +197,12 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
             const auto sub = WalkTree(*child, inherited, world);
             children.insert(children.end(), sub->begin(), sub->end());
         }
-        if (node.IsIsolating() || clip.ClipsAll) {
+        // A filter on a group runs over what its content drew.
+        auto filter = ResolveFilterCommand(node, GroupBounds(node, parent), world);
+        if (node.IsIsolating() || clip.ClipsAll || filter) {
             return MakeList(std::vector<SvgRenderNodePtr>{std::make_shared<const SvgSceneGroupRenderNode>(
-                MakeList(std::move(children)), own, node.BlendMode, clip.Clip, std::move(mask), clip.ClipsAll)});
+                MakeList(std::move(children)), own, node.BlendMode, clip.Clip, std::move(mask), clip.ClipsAll,
+                std::move(filter))});
         }
         return MakeList(std::move(children));
     }
@@ -279,7 +304,36 @@ void PlanBuilder::EmitUseInstance(const SvgUseSceneNode& use, ItemList& items, f
         return;
     }
     std::set<std::string> chain{use.ReferenceId};
-    EmitReferencedContent(*target, items, e, world * Translation(use.X, use.Y), chain, 0);
+    EmitReferencedContent(*target, items, e, world * Translation(use.X, use.Y) * SymbolViewport(*target, use), chain,
+                          0);
+}
+
+ClipResult PlanBuilder::SymbolClip(const SvgUseSceneNode& use, const SvgMatrix& world, const ClipResult& clip) const {
+    // What a symbol with a view box draws beyond its viewport is hidden.
+    const SvgSceneNode* target = use.ReferenceId.empty() ? nullptr : FindById(use.ReferenceId);
+    if (!target || clip.ClipsAll || SymbolViewport(*target, use).IsIdentity()) return clip;
+    const float w = use.Width.value_or(document.ViewBox.Width), h = use.Height.value_or(document.ViewBox.Height);
+    const SvgMatrix m = world * Translation(use.X, use.Y);
+    std::vector<SvgPoint> quad;
+    for (const SvgPoint corner : {SvgPoint{0, 0}, SvgPoint{w, 0}, SvgPoint{w, h}, SvgPoint{0, h}})
+        quad.push_back(m.Apply(corner));
+    std::vector<SvgPointList> contours{MakeList(std::move(quad))};
+    return {SvgSceneClipCommand{MakeList(std::move(contours)), SvgFillRule::NonZero, EmptyList<SvgPointList>(),
+                                clip.Clip ? std::make_shared<const SvgSceneClipCommand>(*clip.Clip) : nullptr},
+            false};
+}
+
+SvgMatrix PlanBuilder::SymbolViewport(const SvgSceneNode& target, const SvgUseSceneNode& use) const {
+    // A symbol with a view box fits it into the use's width and height (the
+    // whole viewport when they are not given), centred and keeping its
+    // aspect.
+    if (target.Kind() != SvgElementKind::Group || !target.ExtraAttributes) return SvgMatrix::Identity();
+    const std::string* text = target.ExtraAttributes->Find("viewBox");
+    const auto box = text ? SvgPatternResolver::ParseViewBox(*text) : std::nullopt;
+    if (!box) return SvgMatrix::Identity();
+    const float w = use.Width.value_or(document.ViewBox.Width), h = use.Height.value_or(document.ViewBox.Height);
+    if (!(w > 0 && h > 0)) return SvgMatrix::Identity();
+    return SvgPatternResolver::FitViewBox(*box, w, h);
 }
 
 void PlanBuilder::EmitReferencedContent(const SvgSceneNode& node, ItemList& items, float opacity, const SvgMatrix& m,
@@ -306,7 +360,8 @@ void PlanBuilder::EmitReferencedContent(const SvgSceneNode& node, ItemList& item
         } else {
             chain.insert(use->ReferenceId);
             EmitReferencedContent(*target, items, opacity * MathClamp(use->Opacity, 0.0f, 1.0f),
-                                  local * Translation(use->X, use->Y), chain, depth + 1);
+                                  local * Translation(use->X, use->Y) * SymbolViewport(*target, *use), chain,
+                                  depth + 1);
             chain.erase(use->ReferenceId);
         }
     } else if (node.Kind() == SvgElementKind::Group) {

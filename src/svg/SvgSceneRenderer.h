@@ -23,6 +23,8 @@ struct Polyline {
 // Every use instance, marker and nested reference together may emit at most
 // this many draw items per plan; deeper expansion is cut with a note.
 inline constexpr size_t ItemBudget = 200'000;
+// Clip paths clipped by clip paths are followed this many levels deep.
+inline constexpr size_t MaxClipNesting = 32;
 
 // Maps the view box onto the rectangle (x1, y1)-(x2, y2) in layer pixels,
 // rotated by angle (radians) about its centre. Null documents fail.

@@ -31,9 +31,23 @@ public:
     void EmitGeometry(const SvgSceneNode& node, const SvgSceneStyle& style, ItemList& items, float opacity,
                       const SvgMatrix& world);
     SvgPaint ResolvePaint(const SvgPaint& paint, const SvgSceneNode& node);
-    ClipResult ResolveClip(const std::optional<std::string>& id, const SvgMatrix& world);
-    std::optional<SvgSceneMaskCommand> ResolveMask(const std::optional<std::string>& id, const SvgMatrix& world);
+    // The node is the clipped or masked one: bounding-box units are
+    // fractions of its bounding box.
+    ClipResult ResolveClip(const std::optional<std::string>& id, const SvgMatrix& world, const SvgSceneNode& node);
+    // `chain` holds the clip paths being resolved: a link back to one of
+    // them is cut with a note.
+    ClipResult ResolveClip(const std::string& id, const SvgMatrix& world, const SvgSceneNode& node,
+                           std::set<std::string>& chain);
+    std::optional<SvgSceneMaskCommand> ResolveMask(const std::optional<std::string>& id, const SvgMatrix& world,
+                                                   const SvgSceneNode& node);
+    // The region of the node's mask as a clip (nothing when it has no mask
+    // that resolves), clipped in turn by the node's own clip.
+    ClipResult MaskRegion(const std::optional<std::string>& id, const SvgMatrix& world, const SvgSceneNode& node,
+                          const ClipResult& clip) const;
     std::optional<SvgSceneFilterCommand> ResolveFilterCommand(const SvgSceneNode& node, const SvgSceneDrawItem& item,
+                                                              const SvgMatrix& world);
+    // The same for what the bounds (layer pixels) hold: a group's content.
+    std::optional<SvgSceneFilterCommand> ResolveFilterCommand(const SvgSceneNode& node, const SvgBoundsBuilder& bounds,
                                                               const SvgMatrix& world);
     void Report(const std::string& key, const std::string& message);
 
@@ -50,6 +64,11 @@ private:
     std::optional<SvgSceneTextPathPlacement> BuildPathPlacement(const SvgTextSceneNode& node, const SvgTextRun& run,
                                                                 const SvgMatrix& world);
     void EmitUseInstance(const SvgUseSceneNode& use, ItemList& items, float opacity, const SvgMatrix& world);
+    // The view box of a symbol fitted into the use's viewport, and the
+    // viewport as a clip (within the use's own clip); identity and the clip
+    // unchanged for other targets.
+    SvgMatrix SymbolViewport(const SvgSceneNode& target, const SvgUseSceneNode& use) const;
+    ClipResult SymbolClip(const SvgUseSceneNode& use, const SvgMatrix& world, const ClipResult& clip) const;
     void EmitReferencedContent(const SvgSceneNode& node, ItemList& items, float opacity, const SvgMatrix& m,
                                std::set<std::string>& chain, int depth);
     void CollectIds(const SvgSceneNode& root, const SvgMatrix& placement);

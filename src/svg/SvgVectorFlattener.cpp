@@ -1,5 +1,6 @@
 #include "svg/SvgVectorFlattener.h"
 
+#include "svg/PathStrokeOutliner.h"
 #include "svg/SvgFlatDocument.h"
 #include "svg/SvgPathTessellator.h"
 
@@ -27,6 +28,9 @@ vector::SvgPathBridge::FlatPath FlattenForVector(std::string_view markup, int32_
     return flat;
 }
 
-void InstallVectorPathFlattener() { vector::SvgPathBridge::SetFlattener(&FlattenForVector); }
+void InstallVectorPathFlattener() {
+    vector::SvgPathBridge::SetFlattener(&FlattenForVector);
+    PathStrokeOutliner::InstallForVector();
+}
 
 }  // namespace zamo::svg

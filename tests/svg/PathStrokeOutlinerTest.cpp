@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "svg/PathStrokeOutliner.h"
+#include "svg/SvgVectorFlattener.h"
 #include "vector/ScanlineFill.h"
+#include "vector/SvgPathBridge.h"
 
 namespace zamo::svg {
 namespace {
@@ -28,6 +30,19 @@ TEST(PathStrokeOutlinerTest, CapsOfAStraightLine) {
     EXPECT_NEAR(round[0][2 + 7].X, 11, 0.02);  // the end cap's middle point
     EXPECT_TRUE(Outline(line, false, SvgLineCap::Butt, SvgLineJoin::Miter, {}, 0).empty());
     EXPECT_TRUE(Outline({{0, 0}}, false, SvgLineCap::Butt, SvgLineJoin::Miter, {}, 2).empty());
+
+    // A line of no length shows its caps alone: a square, or a round dot.
+    const std::vector<SvgPoint> dot{{5, 5}, {5, 5}};
+    EXPECT_TRUE(Outline(dot, false, SvgLineCap::Butt, SvgLineJoin::Miter, {}, 2).empty());
+    EXPECT_EQ(Outline(dot, false, SvgLineCap::Square, SvgLineJoin::Miter, {}, 2),
+              (std::vector<Polygon>{{{5, 6}, {6, 6}, {6, 4}, {5, 4}, {4, 4}, {4, 6}}}));
+    const auto disc = Outline(dot, false, SvgLineCap::Round, SvgLineJoin::Round, {}, 2);
+    ASSERT_EQ(disc.size(), 1u);
+    ASSERT_EQ(disc[0].size(), 2u + 2 * 15);
+    for (const SvgPoint p : disc[0]) EXPECT_NEAR(std::hypot(p.X - 5, p.Y - 5), 1, 1e-5);
+    // Repeated points inside a line add no joins.
+    EXPECT_EQ(Outline({{0, 0}, {10, 0}, {10, 0}}, false, SvgLineCap::Butt, SvgLineJoin::Round, {}, 2),
+              (std::vector<Polygon>{{{0, 1}, {10, 1}, {10, -1}, {0, -1}}}));
 }
 
 TEST(PathStrokeOutlinerTest, MiterLimitDecidesBetweenMiterAndBevel) {
@@ -93,6 +108,25 @@ TEST(PathStrokeOutlinerTest, ClosedStrokesAreJoinedAllRoundAndInnerCornersStayFi
     fill(Outline({{2, 30}, {12, 5}, {22, 30}, {32, 5}}, false, SvgLineCap::Butt, SvgLineJoin::Miter, {}, 8));
     EXPECT_EQ(alpha(12, 9), 255);
     EXPECT_EQ(alpha(22, 26), 255);
+}
+
+TEST(PathStrokeOutlinerTest, TheVectorLibraryCutsDashedStrokesWithIt) {
+    svg::InstallVectorPathFlattener();
+    const auto outliner = vector::SvgPathBridge::InstalledStrokeOutliner();
+    ASSERT_NE(outliner, nullptr);
+    const std::vector<PointF> line{{0, 0}, {25, 0}};
+    const std::vector<float> dashes{10, 5};
+    const auto pieces = outliner(line, false, 2, 0, dashes, 2, 4, 0);
+    const auto expected = Outline({{0, 0}, {25, 0}}, false, SvgLineCap::Square, SvgLineJoin::Miter, dashes, 2);
+    ASSERT_EQ(pieces.size(), expected.size());
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        ASSERT_EQ(pieces[i].size(), expected[i].size());
+        for (size_t k = 0; k < pieces[i].size(); ++k) {
+            EXPECT_EQ(pieces[i][k].X, expected[i][k].X);
+            EXPECT_EQ(pieces[i][k].Y, expected[i][k].Y);
+        }
+    }
+    vector::SvgPathBridge::SetStrokeOutliner(nullptr);
 }
 
 }  // namespace

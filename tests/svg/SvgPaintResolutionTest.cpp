@@ -44,6 +44,17 @@ TEST(SvgGradientPaintTest, SamplesInterpolatePremultipliedAndSpreadByMethod) {
     disc.IsRadial = true;
     disc.R = 0;
     EXPECT_EQ(disc.Sample(0.5f, 0.5f, Unit), white);
+
+    // A bounding-box gradient's transform is in fractions of the box; a
+    // user-space one in user units.
+    auto shifted = TwoStops(black, white);
+    shifted.Transform = SvgMatrix{1, 0, 0, 1, 0.5f, 0};
+    const SvgBounds box{100, 100, 200, 200};
+    EXPECT_EQ(shifted.Sample(175, 150, box), (Rgba{64, 64, 64, 255}));
+    shifted.Units = SvgGradientUnits::UserSpaceOnUse;
+    shifted.X2 = 100;
+    shifted.Transform = SvgMatrix{1, 0, 0, 1, 50, 0};
+    EXPECT_EQ(shifted.Sample(75, 0, box), (Rgba{64, 64, 64, 255}));
 }
 
 TEST(SvgGradientPaintTest, RadialParameterRunsFromTheFocalPointToTheCircle) {
@@ -70,6 +81,8 @@ TEST(SvgGradientResolverTest, InheritanceStopsAndLoops) {
         "<linearGradient id='self' href='#self'><stop offset='0' stop-color='red'/></linearGradient>"
         "<linearGradient id='a' href='#b'/><linearGradient id='b' href='#a'/>"
         "<linearGradient id='empty'/>"
+        "<radialGradient id='focal' fx='0.6' fy='0.65'><stop offset='0'/></radialGradient>"
+        "<radialGradient id='focalChild' href='#focal' cx='0.2'/>"
         "<linearGradient id='vertical' x2='0%' y2='100%'><stop offset='0'/></linearGradient>"
         "</defs>");
     const auto all = SvgGradientResolver::ResolveAll(scene.get());
@@ -90,6 +103,10 @@ TEST(SvgGradientResolverTest, InheritanceStopsAndLoops) {
     EXPECT_EQ(child.Spread, SvgGradientSpread::Pad);
     EXPECT_FLOAT_EQ(child.Fx, 0.3f);
     EXPECT_FLOAT_EQ(child.X1, 0.2f);
+    // A focal point placed up the chain stays where it was put.
+    EXPECT_FLOAT_EQ(all.at("focalChild").Cx, 0.2f);
+    EXPECT_FLOAT_EQ(all.at("focalChild").Fx, 0.6f);
+    EXPECT_FLOAT_EQ(all.at("focalChild").Fy, 0.65f);
 
     EXPECT_TRUE(all.count("self"));
     EXPECT_FALSE(all.count("a"));

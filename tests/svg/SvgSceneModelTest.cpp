@@ -213,17 +213,21 @@ TEST(SvgCapabilityTest, WhatTheRendererApplies) {
         bool applied;
     } cases[] = {
         {{}, "", true},
-        {{{"filterUnits", "userSpaceOnUse"}}, "<feOffset/>", false},
+        {{{"filterUnits", "userSpaceOnUse"}}, "<feOffset/>", true},
+        {{{"primitiveUnits", "objectBoundingBox"}}, "<feOffset/>", false},
         {{}, "<feComposite in2='SourceGraphic' operator='arithmetic'/>", false},
         {{}, "<feComposite in2='SourceGraphic' operator='in'/>", true},
         {{}, "<feColorMatrix type='saturate' values='0.5'/>", true},
         {{}, "<feColorMatrix type='saturate'/>", false},
-        {{}, "<feFlood flood-color='red'/>", false},
+        {{}, "<feFlood flood-color='red'/>", true},
+        {{}, "<feFlood flood-color='rgba(0, 0, 255, 0.5)'/>", true},
+        {{}, "<feFlood flood-color='not-a-colour'/>", false},
         {{}, "<feFlood flood-color='#F00'/>", true},
         {{}, "<feBlend mode='multiply'/>", false},
         {{}, "<feBlend in2='SourceGraphic' mode='multiply'/>", true},
         {{}, "<feGaussianBlur/>", false},
         {{}, "<feOffset in='named'/>", false},
+        {{}, "<feOffset in='BackgroundImage'/>", true},
         {{}, "<feOffset x='1'/>", false},
     };
     for (const auto& c : cases) {

@@ -35,6 +35,15 @@ Render Draw(const std::string& body, uint32_t size = 100) {
 
 const Rgba Clear{0, 0, 0, 0}, Red{255, 0, 0, 255}, Green{0, 128, 0, 255};
 
+struct Expected {
+    int X, Y;
+    Rgba Color;
+};
+
+void ExpectAt(const Render& r, std::initializer_list<Expected> pixels) {
+    for (const auto& p : pixels) EXPECT_EQ(r.At(p.X, p.Y), p.Color) << p.X << "," << p.Y;
+}
+
 TEST(SvgSceneRasterizerTest, EmptyPlansAndInvisibleGroupsDrawNothing) {
     EXPECT_EQ(Draw("").count, 0);
     const auto hidden = Draw("<g opacity='0'><rect width='50' height='50' fill='red'/></g>");
@@ -87,6 +96,9 @@ TEST(SvgSceneRasterizerTest, GroupBuffersCoverWhatTheirContentReaches) {
     EXPECT_EQ(box(reach("<clipPath id='c'><rect width='10' height='10'/></clipPath><g clip-path='url(#c)'>"
                         "<rect width='500' height='500'/></g>")),
               std::make_tuple(-1, -1, 12, 12));
+    // Geometry at the end of the integer range keeps its box there.
+    EXPECT_EQ(box(reach("<g opacity='0.5'><rect width='2e17' height='10'/></g>")),
+              std::make_tuple(-1, -1, INT32_MAX, 12));
 
     const auto far = Draw("<g opacity='0.5'><rect x='90' y='90' width='5' height='5' fill='red'/></g>", 1000);
     EXPECT_EQ(far.At(920, 920), (Rgba{255, 0, 0, 128}));
@@ -124,7 +136,6 @@ TEST(SvgSceneRasterizerTest, UserSpaceGradientsStayInUserSpaceUnderThePlacement)
 
     // A horizontal line has no bounding box area for a bounding-box gradient.
     const auto line = Draw(
-        "<linearGradient id='g'><stop offset='0' stop-color='red'/></linearGradient>"
         "<linearGradient id='h'><stop offset='0' stop-color='red'/>"
         "<stop offset='1' stop-color='blue'/></linearGradient>"
         "<line x1='10' y1='50' x2='90' y2='50' stroke='url(#h)' stroke-width='4'/>");
@@ -137,10 +148,7 @@ TEST(SvgSceneRasterizerTest, ClipsAndMasksWeighTheGroupsAlpha) {
         "</clipPath><clipPath id='none'/>"
         "<rect width='100' height='100' fill='red' clip-path='url(#c)'/>"
         "<rect width='100' height='100' fill='green' clip-path='url(#none)'/>");
-    EXPECT_EQ(clip.At(50, 10), Red);
-    EXPECT_EQ(clip.At(50, 40), Clear);
-    EXPECT_EQ(clip.At(50, 70), Red);
-    EXPECT_EQ(clip.At(50, 90), Clear);
+    ExpectAt(clip, {{50, 10, Red}, {50, 40, Clear}, {50, 70, Red}, {50, 90, Clear}});
 
     const auto masks = Draw(
         "<mask id='white'><rect width='100' height='100' fill='white'/></mask>"
@@ -151,10 +159,7 @@ TEST(SvgSceneRasterizerTest, ClipsAndMasksWeighTheGroupsAlpha) {
         "<rect x='25' width='25' height='100' fill='red' mask='url(#black)'/>"
         "<rect x='50' width='25' height='100' fill='red' mask='url(#alpha)'/>"
         "<rect x='75' width='25' height='100' fill='red' mask='url(#empty)'/>");
-    EXPECT_EQ(masks.At(10, 50), Red);
-    EXPECT_EQ(masks.At(35, 50), Clear);
-    EXPECT_EQ(masks.At(60, 50), Red);
-    EXPECT_EQ(masks.At(85, 50), Clear);
+    ExpectAt(masks, {{10, 50, Red}, {35, 50, Clear}, {60, 50, Red}, {85, 50, Clear}});
 
     // A mask drawn with a gradient fades its element out across it.
     const auto fade = Draw(
@@ -165,16 +170,74 @@ TEST(SvgSceneRasterizerTest, ClipsAndMasksWeighTheGroupsAlpha) {
     EXPECT_GT(fade.Alpha(5, 50), 240);
     EXPECT_NEAR(fade.Alpha(50, 50), 128, 4);
     EXPECT_LT(fade.Alpha(95, 50), 15);
+
+    // Each clip shape has its own clip rule; the clip is their union.
+    const std::string donut = "d='M0 0H40V40H0Z M10 10H30V30H10Z'";
+    const auto rules = Draw("<clipPath id='eo'><path " + donut +
+                            " clip-rule='evenodd'/></clipPath><clipPath id='mixed'>"
+                            "<path transform='translate(0 50)' " +
+                            donut +
+                            " clip-rule='evenodd'/>"
+                            "<path transform='translate(50 50)' " +
+                            donut +
+                            "/></clipPath>"
+                            "<rect width='40' height='40' fill='red' clip-path='url(#eo)'/>"
+                            "<rect y='50' width='100' height='50' fill='red' clip-path='url(#mixed)'/>");
+    ExpectAt(rules, {{5, 20, Red}, {20, 20, Clear}, {5, 55, Red}, {20, 70, Clear}, {70, 70, Red}, {45, 70, Clear}});
+    // A clip path clipped by another shows their intersection; a cycle of
+    // such clips is cut where it closes.
+    const auto nested = Draw(
+        "<clipPath id='left'><rect width='50' height='100'/></clipPath>"
+        "<clipPath id='top' clip-path='url(#left)'><rect width='100' height='50'/></clipPath>"
+        "<clipPath id='a' clip-path='url(#b)'><rect width='50' height='100'/></clipPath>"
+        "<clipPath id='b' clip-path='url(#a)'><rect y='50' width='100' height='50'/></clipPath>"
+        "<rect width='100' height='100' fill='red' clip-path='url(#top)'/>"
+        "<rect width='100' height='100' fill='green' clip-path='url(#a)'/>");
+    ExpectAt(nested, {{25, 25, Red}, {75, 25, Clear}, {25, 75, Green}, {75, 75, Clear}});
+
+    // Hidden clip shapes add nothing: a clip of hidden shapes hides all.
+    const auto hiddenClip = Draw(
+        "<clipPath id='h'><rect width='50' height='50' visibility='hidden'/>"
+        "<rect x='50' width='50' height='50' style='display:none'/></clipPath>"
+        "<rect width='100' height='100' fill='red' clip-path='url(#h)'/>");
+    ExpectAt(hiddenClip, {{25, 25, Clear}, {75, 25, Clear}});
+
+    // A mask shows nothing beyond its region: by default a tenth of the
+    // geometry's box around it (a thick stroke is cut), or what its own
+    // units say.
+    const auto regions = Draw(
+        "<mask id='d'><rect width='100' height='100' fill='white'/></mask>"
+        "<mask id='u' maskUnits='userSpaceOnUse' x='0' y='50' width='50%' height='50'>"
+        "<rect width='100' height='100' fill='white'/></mask>"
+        "<rect x='20' y='20' width='20' height='20' fill='red' mask='url(#d)'/>"
+        "<rect x='20' y='20' width='20' height='20' fill='none' stroke='red' stroke-width='20' mask='url(#d)'/>"
+        "<rect y='50' width='100' height='50' fill='red' mask='url(#u)'/>");
+    ExpectAt(regions, {{30, 30, Red}, {19, 30, Red}, {17, 30, Clear}, {25, 75, Red}, {75, 75, Clear}});
+
+    // Bounding-box content units are fractions of the clipped element's box
+    // (a box without area shows nothing); a clip path's transform moves it.
+    const auto units = Draw(
+        "<clipPath id='b' clipPathUnits='objectBoundingBox'><rect width='0.5' height='1'/></clipPath>"
+        "<clipPath id='t' transform='translate(50 0)'><rect width='10' height='100'/></clipPath>"
+        "<mask id='m' maskContentUnits='objectBoundingBox'><rect width='0.5' height='1' fill='white'/></mask>"
+        "<rect x='20' width='40' height='20' fill='red' clip-path='url(#b)'/>"
+        "<rect y='30' width='100' height='20' fill='red' clip-path='url(#t)'/>"
+        "<line x1='0' y1='60' x2='100' y2='60' stroke='red' stroke-width='4' clip-path='url(#b)'/>"
+        "<rect x='20' y='80' width='40' height='20' fill='red' mask='url(#m)'/>");
+    ExpectAt(units, {{25, 10, Red},
+                     {45, 10, Clear},
+                     {55, 40, Red},
+                     {5, 40, Clear},
+                     {50, 60, Clear},
+                     {25, 90, Red},
+                     {45, 90, Clear}});
 }
 
 TEST(SvgSceneRasterizerTest, FilterChainsRunInsideTheirRegion) {
     const auto offset = Draw(
         "<filter id='f' x='0' y='0' width='1' height='1'><feOffset dx='3'/></filter>"
         "<rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>");
-    EXPECT_EQ(offset.At(11, 20), Clear);
-    EXPECT_EQ(offset.At(14, 20), Red);
-    EXPECT_EQ(offset.At(29, 20), Red);
-    EXPECT_EQ(offset.At(31, 20), Clear);
+    ExpectAt(offset, {{11, 20, Clear}, {14, 20, Red}, {29, 20, Red}, {31, 20, Clear}});
 
     const auto arithmetic = Draw(
         "<filter id='f'><feComposite in2='SourceGraphic' operator='arithmetic' k2='0'/></filter>"
@@ -184,12 +247,38 @@ TEST(SvgSceneRasterizerTest, FilterChainsRunInsideTheirRegion) {
     const auto flood = Draw(
         "<filter id='f' x='0' y='0' width='2' height='1'><feFlood flood-color='#008000'/>"
         "</filter><rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>");
-    EXPECT_EQ(flood.At(20, 20), Green);
-    EXPECT_EQ(flood.At(45, 20), Green);
-    EXPECT_EQ(flood.At(55, 20), Clear);
+    ExpectAt(flood, {{20, 20, Green}, {45, 20, Green}, {55, 20, Clear}});
+    // Flood colours are read like any colour, their alpha times the opacity.
+    const auto functional = Draw(
+        "<filter id='f' x='0' y='0' width='1' height='1'>"
+        "<feFlood flood-color='rgba(0, 128, 0, 0.5)' flood-opacity='0.5'/></filter>"
+        "<rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>");
+    EXPECT_EQ(functional.At(20, 20), (Rgba{0, 128, 0, 64}));
 
     const auto empty = Draw("<filter id='f'/><rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>");
     EXPECT_EQ(empty.At(20, 20), Clear);
+
+    // Named results are read back by later primitives: a shadow of the
+    // graphic's alpha under the graphic itself.
+    const auto named = Draw(
+        "<filter id='f' x='0' y='0' width='2' height='1'>"
+        "<feOffset in='SourceAlpha' dx='20' result='shadow'/><feFlood flood-color='#008000'/>"
+        "<feComposite in='SourceGraphic' in2='shadow' operator='over'/></filter>"
+        "<rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>");
+    ExpectAt(named, {{20, 20, Red}, {45, 20, Rgba{0, 0, 0, 255}}, {55, 20, Clear}});
+
+    // A filter on a group runs over what its content drew, as one image.
+    const auto group = Draw(
+        "<filter id='f' x='0' y='0' width='2' height='1'><feOffset dx='10'/></filter>"
+        "<g filter='url(#f)'><rect x='10' y='10' width='10' height='10' fill='red'/>"
+        "<rect x='20' y='10' width='10' height='10' fill='green'/></g>");
+    ExpectAt(group, {{15, 15, Clear}, {25, 15, Red}, {35, 15, Green}, {45, 15, Clear}});
+
+    // Filter functions are chains of their own.
+    const auto functions = Draw(
+        "<rect x='10' y='10' width='20' height='20' fill='red' filter='opacity(0.5)'/>"
+        "<rect x='50' y='10' width='20' height='20' fill='red' filter='invert()'/>");
+    ExpectAt(functions, {{20, 20, Rgba{255, 0, 0, 128}}, {60, 20, Rgba{0, 255, 255, 255}}});
 
     // SourceAlpha is the graphic's alpha in black.
     const auto alpha = Draw(
@@ -216,11 +305,16 @@ TEST(SvgSceneRasterizerTest, PatternTilesFollowTheUserSpaceOfTheShape) {
         "<pattern id='p' width='20' height='20' patternUnits='userSpaceOnUse' viewBox='0 0 10 10'>"
         "<rect width='5' height='5' fill='red'/></pattern>"
         "<g transform='translate(10 5)'><rect width='80' height='80' fill='url(#p)'/></g>");
-    EXPECT_EQ(r.At(15, 10), Red);
-    EXPECT_EQ(r.At(35, 10), Red);
-    EXPECT_EQ(r.At(25, 10), Clear);
-    EXPECT_EQ(r.At(15, 20), Clear);
-    EXPECT_EQ(r.At(5, 10), Clear);
+    ExpectAt(r, {{15, 10, Red}, {35, 10, Red}, {25, 10, Clear}, {15, 20, Clear}, {5, 10, Clear}});
+}
+
+TEST(SvgSceneRasterizerTest, PatternStrokesTileTheirOutline) {
+    const auto r = Draw(
+        "<pattern id='p' width='10' height='10' patternUnits='userSpaceOnUse'>"
+        "<rect width='5' height='10' fill='red'/></pattern>"
+        "<line x1='0' y1='50' x2='100' y2='50' stroke='url(#p)' stroke-width='4'/>"
+        "<line x1='0' y1='80' x2='100' y2='80' stroke='url(#p)' stroke-width='4' stroke-opacity='0.5'/>");
+    ExpectAt(r, {{2, 50, Red}, {7, 50, Clear}, {12, 50, Red}, {2, 45, Clear}, {2, 80, Rgba{255, 0, 0, 128}}});
 }
 
 TEST(SvgSceneRasterizerTest, BoundingBoxTilesHoldUserSpaceContentAndFollowThePatternTransform) {
@@ -229,15 +323,21 @@ TEST(SvgSceneRasterizerTest, BoundingBoxTilesHoldUserSpaceContentAndFollowThePat
     const auto box = Draw(
         "<pattern id='p' width='0.2' height='0.2'><rect width='5' height='5' fill='red'/>"
         "</pattern><rect x='20' y='20' width='50' height='50' fill='url(#p)'/>");
-    EXPECT_EQ(box.At(22, 22), Red);
-    EXPECT_EQ(box.At(27, 22), Clear);
-    EXPECT_EQ(box.At(32, 22), Red);
+    ExpectAt(box, {{22, 22, Red}, {27, 22, Clear}, {32, 22, Red}});
     const auto moved = Draw(
         "<pattern id='p' width='20' height='20' patternUnits='userSpaceOnUse' "
         "patternTransform='translate(10 0)'><rect width='10' height='10' fill='red'/></pattern>"
         "<rect width='100' height='100' fill='url(#p)'/>");
     EXPECT_EQ(moved.At(5, 5), Clear);
     EXPECT_EQ(moved.At(15, 5), Red);
+}
+
+TEST(SvgSceneRasterizerTest, SymbolsFitTheirViewBoxIntoTheUseAndHideWhatOverflows) {
+    const auto r = Draw(
+        "<symbol id='s' viewBox='0 0 10 10'><rect width='10' height='10' fill='red'/>"
+        "<rect x='10' width='10' height='10' fill='green'/></symbol>"
+        "<use href='#s' x='10' y='10' width='20' height='20'/>");
+    ExpectAt(r, {{12, 12, Red}, {28, 28, Red}, {8, 20, Clear}, {35, 20, Clear}});
 }
 
 TEST(SvgSceneRasterizerTest, MarkersAreStampedAlongThePath) {
@@ -256,13 +356,13 @@ TEST(SvgSceneRasterizerTest, MarkersAreStampedAlongThePath) {
     EXPECT_EQ(down.At(20, 25), Red);
     EXPECT_EQ(down.At(25, 25), Clear);
     // Content beyond the marker's viewport is cut away.
-    const auto cut = Draw(
+    const std::string cutMarker =
         "<marker id='m' markerWidth='4' markerHeight='4' refX='2' refY='2' "
         "markerUnits='userSpaceOnUse'><rect x='-20' y='-20' width='40' height='40' fill='red'/>"
-        "</marker><line x1='50' y1='50' x2='80' y2='50' stroke='none' marker-start='url(#m)'/>");
-    EXPECT_EQ(cut.At(50, 50), Red);
-    EXPECT_EQ(cut.At(55, 50), Clear);
-    EXPECT_EQ(cut.At(50, 45), Clear);
+        "</marker><line x1='50' y1='50' x2='80' y2='50' stroke='none' marker-start='url(#m)'/>";
+    ExpectAt(Draw(cutMarker), {{50, 50, Red}, {55, 50, Clear}, {50, 45, Clear}});
+    // User units of a user-space marker grow with the placement.
+    ExpectAt(Draw(cutMarker, 200), {{103, 100, Red}, {100, 97, Red}, {106, 100, Clear}});
 }
 
 }  // namespace

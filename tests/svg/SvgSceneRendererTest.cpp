@@ -143,7 +143,7 @@ TEST(SvgSceneRendererTest, UseCyclesDepthAndExpansionAreCut) {
     EXPECT_EQ(*cut->UnsupportedPaints, (std::vector<std::string>{"use (expansion exceeds the budget)"}));
 }
 
-TEST(SvgSceneRendererTest, PaintServersReferringToThemselvesAreNoted) {
+TEST(SvgSceneRendererTest, ResourcesReferringToThemselvesAreNoted) {
     const auto plan = Plan(
         "<linearGradient id='a' href='#b'/><linearGradient id='b' href='#a'><stop offset='0'/></linearGradient>"
         "<pattern id='p' width='10' height='10' patternUnits='userSpaceOnUse'>"
@@ -152,6 +152,23 @@ TEST(SvgSceneRendererTest, PaintServersReferringToThemselvesAreNoted) {
     EXPECT_EQ(*plan->UnsupportedPaints,
               (std::vector<std::string>{"a (gradient reference cycle)", "p (pattern reference cycle)"}));
     EXPECT_TRUE(plan->Gradients->count("b"));
+
+    const auto clips = Plan(
+        "<clipPath id='a' clip-path='url(#b)'><rect width='5' height='5'/></clipPath>"
+        "<clipPath id='b' clip-path='url(#a)'><rect width='5' height='5'/></clipPath>"
+        "<rect width='50' height='50' clip-path='url(#a)'/><rect width='50' height='50' clip-path='url(#a)'/>");
+    EXPECT_EQ(*clips->UnsupportedPaints, (std::vector<std::string>{"a (clip-path reference cycle)"}));
+    ASSERT_TRUE(GroupAt(*clips, 0)->Clip.has_value());
+    ASSERT_TRUE(GroupAt(*clips, 0)->Clip->Within);
+    EXPECT_FALSE(GroupAt(*clips, 0)->Clip->Within->Within);
+
+    // A long chain of clipped clip paths is cut at a fixed depth.
+    std::string chain;
+    for (int i = 0; i < 200; ++i)
+        chain += "<clipPath id='c" + std::to_string(i) + "' clip-path='url(#c" + std::to_string(i + 1) +
+                 ")'><rect width='5' height='5'/></clipPath>";
+    const auto deep = Plan(chain + "<rect width='50' height='50' clip-path='url(#c0)'/>");
+    EXPECT_EQ(*deep->UnsupportedPaints, (std::vector<std::string>{"clip-path (nesting is too deep)"}));
 }
 
 TEST(SvgSceneRendererTest, UseOpacityAppliesOnceAndTheTargetsDoesNot) {
@@ -185,6 +202,22 @@ TEST(SvgSceneRendererTest, ClipsMasksAndFiltersReduceToCommands) {
     ASSERT_TRUE(filter.has_value());
     EXPECT_EQ(std::make_tuple(filter->X, filter->Y, filter->Width, filter->Height), std::make_tuple(4, 6, 20, 20));
     EXPECT_FLOAT_EQ(filter->ScaleX, 2);
+
+    // A user-space region is in user units (percentages of the viewport) and
+    // also serves geometry without area.
+    const auto user = Plan(
+        "<filter id='u' filterUnits='userSpaceOnUse' x='10' y='20' width='30' height='40'><feOffset/></filter>"
+        "<filter id='d' filterUnits='userSpaceOnUse'><feOffset/></filter>"
+        "<line x1='0' y1='50' x2='100' y2='50' stroke='black' filter='url(#u)'/>"
+        "<line x1='0' y1='50' x2='100' y2='50' stroke='black' filter='url(#d)'/>",
+        SvgMatrix{2, 0, 0, 2, 0, 0});
+    ASSERT_EQ(user->Nodes->size(), 2u);
+    const auto region = [&](size_t i) {
+        const auto& f = dynamic_cast<const SvgSceneLeafRenderNode&>(*(*user->Nodes)[i]).Item.Filter;
+        return f ? std::make_tuple(f->X, f->Y, f->Width, f->Height) : std::make_tuple(0, 0, 0, 0);
+    };
+    EXPECT_EQ(region(0), std::make_tuple(20, 40, 60, 80));
+    EXPECT_EQ(region(1), std::make_tuple(-20, -20, 240, 240));
 }
 
 TEST(SvgSceneRendererTest, MarkersTravelWithStrokesAlsoWhenNothingIsStroked) {
@@ -201,6 +234,20 @@ TEST(SvgSceneRendererTest, MarkersTravelWithStrokesAlsoWhenNothingIsStroked) {
         "<marker id='m'><rect width='1' height='1'/></marker>"
         "<path d='M0 0 C10 0 10 10 20 10 L30 10' fill='none' stroke='black' marker-mid='url(#m)'/>");
     EXPECT_EQ(*(*curve->Items)[0].Stroke->Vertices, (std::vector<int32_t>{0, 16, 17}));
+    // Marker properties are inherited from groups ("none" stops that), and
+    // the marker shorthand of a style sets all three.
+    const auto inherited = Plan(
+        "<marker id='m'><rect width='1' height='1'/></marker>"
+        "<g marker-start='url(#m)' stroke='black'><path d='M0 0L10 0'/><path d='M0 0L10 0' marker-start='none'/></g>"
+        "<path d='M0 0L10 0' style='marker:url(#m)'/>");
+    ASSERT_EQ(inherited->Items->size(), 3u);
+    const auto markers = [&](size_t i) {
+        const auto& s = *(*inherited->Items)[i].Stroke;
+        return std::make_tuple(s.MarkerStart.has_value(), s.MarkerMid.has_value(), s.MarkerEnd.has_value());
+    };
+    EXPECT_EQ(markers(0), std::make_tuple(true, false, false));
+    EXPECT_EQ(markers(1), std::make_tuple(false, false, false));
+    EXPECT_EQ(markers(2), std::make_tuple(true, true, true));
 }
 
 TEST(SvgSceneRendererTest, TextRunsFollowPathsOnlyWhenAnchoredAtTheStart) {

@@ -235,6 +235,7 @@ TEST(ShapeRasterizerTest, DashedSvgStrokesFillTheOutlinersPolygons) {
     const std::vector<uint8_t> clip(100 * 100, 0);
 
     // Without an outliner the dashed path is stroked solid.
+    SvgPathBridge::SetStrokeOutliner(nullptr);
     auto solid = Layer::NewTransparent("v", 100, 100);
     RasterizeShape(*solid, shape, {});
     EXPECT_GT(AlphaAt(*solid, 50, 20), 0);
