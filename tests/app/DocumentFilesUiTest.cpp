@@ -63,9 +63,9 @@ T* OpenWindow(const char* objectName) {
 }
 
 template <typename T = QWidget>
-T* WaitForWindow(const char* objectName) {
+T* WaitForWindow(const char* objectName, int milliseconds = 5000) {
     T* found = nullptr;
-    SpinUntil([&] { return (found = OpenWindow<T>(objectName)) != nullptr; });
+    SpinUntil([&] { return (found = OpenWindow<T>(objectName)) != nullptr; }, milliseconds);
     return found;
 }
 
@@ -661,7 +661,8 @@ TEST_F(DocumentFilesUiTest, BatchEncryptionChecksItsFieldsEncryptsAFolderAndDecr
     window->findChild<QLineEdit*>("ConfirmPasswordBox")->setText(" s3cret ");
     window->findChild<QPushButton*>("StartButton")->click();
     EXPECT_FALSE(window->findChild<QPushButton*>("CloseButton")->isEnabled());
-    QWidget* done = WaitForWindow("MessageDialog");
+    // The key derivation runs once per file: slow on a busy machine.
+    QWidget* done = WaitForWindow("MessageDialog", 60000);
     ASSERT_NE(done, nullptr);
     EXPECT_EQ(status->text(), "Completed: All 2 files processed successfully.");
     EXPECT_EQ(window->findChild<QProgressBar*>("BatchProgressBar")->value(), 100);
@@ -681,7 +682,7 @@ TEST_F(DocumentFilesUiTest, BatchEncryptionChecksItsFieldsEncryptsAFolderAndDecr
     EXPECT_EQ(view->Files().Files().size(), 2u);
     output->setText(QString::fromStdString((folder_ / "back").string()));
     window->findChild<QPushButton*>("StartButton")->click();
-    done = WaitForWindow("MessageDialog");
+    done = WaitForWindow("MessageDialog", 60000);
     ASSERT_NE(done, nullptr);
     EXPECT_EQ(status->text(), "Completed: All 2 files processed successfully.");
     done->close();

@@ -357,6 +357,28 @@ TEST_F(DocumentFilesTest, OpeningADamagedOrMissingFileNamesTheProblemAndOpensNot
     }
 }
 
+TEST_F(DocumentFilesTest, AnOpenStartedWhileAnotherIsLoadingIsRefusedAndChangesNothing) {
+    auto source = OpenTab();
+    const std::string first = PathOf("first.zamo"), second = PathOf("second.zamo");
+    source->Engine()->Engine().SaveNative(first);
+    source->Engine()->Engine().SaveNative(second);
+    const size_t tabs = vm_->OpenDocuments().size();
+
+    Task<bool> loading = vm_->OpenDocumentAsync(first);
+    ASSERT_FALSE(loading.IsCompleted());
+    EXPECT_TRUE(vm_->IsFileOperationBusy());
+    Task<bool> refused = vm_->OpenDocumentAsync(second);
+    ASSERT_TRUE(refused.IsCompleted());
+    EXPECT_FALSE(refused.Result());
+    EXPECT_EQ(vm_->StatusMessage(), "A file operation is already in progress");
+
+    EXPECT_TRUE(Run(std::move(loading)));
+    EXPECT_EQ(vm_->StatusMessage(), "Opened first.zamo");
+    EXPECT_FALSE(vm_->IsFileOperationBusy());
+    EXPECT_EQ(vm_->OpenDocuments().size(), tabs + 1);
+    EXPECT_EQ(vm_->OpenDocuments().back()->FilePath(), first);
+}
+
 TEST_F(DocumentFilesTest, ATabClosedWhileItsSaveWaitsForAnAnswerWritesNothing) {
     auto tab = OpenTab();
     OpenTab();
@@ -408,6 +430,19 @@ TEST_F(DocumentFilesTest, ClosingATabAsksOnlyAboutUnsavedWorkAndNeverLeavesTheWo
     EXPECT_EQ(fresh->Engine()->DocumentName(), "Untitled");
     EXPECT_EQ(fresh->Engine(), engines_.Active());
     EXPECT_TRUE(fs::is_empty(folder_.Path()));
+}
+
+// A rename raises no change event; the close still asks, since unsaved
+// work is read from the document when the tab closes.
+TEST_F(DocumentFilesTest, ALayerRenamedWithoutAChangeEventStillAsksBeforeTheTabCloses) {
+    auto tab = OpenTab();
+    tab->Engine()->Engine().MutableDocument().Modified = false;
+    ASSERT_FALSE(tab->IsDirty());
+    tab->Engine()->RenameLayer(tab->Engine()->Engine().ActiveLayerId(), "Sky");
+    host_.SaveChoices = {SaveChoice::Cancel};
+    EXPECT_FALSE(Run(vm_->CloseSpecificDocumentAsync(tab)));
+    EXPECT_EQ(host_.ConfirmedTitles, (std::vector<std::string>{"Untitled \u25CF"}));
+    EXPECT_NE(std::find(vm_->OpenDocuments().begin(), vm_->OpenDocuments().end(), tab), vm_->OpenDocuments().end());
 }
 
 TEST_F(DocumentFilesTest, ExitAsksAboutEachUnsavedTabInOrderAndStopsAtCancel) {
