@@ -37,6 +37,7 @@ protected:
         Document& doc = service.Engine().MutableDocument();
         Layer& layer = *doc.Layers.back();
         std::copy(rgba.begin(), rgba.end(), layer.Pixels.begin() + (static_cast<size_t>(y) * layer.Width + x) * 4);
+        layer.MarkContentChanged();
         doc.Modified = true;
         service.RefreshComposite();
     }
@@ -159,6 +160,56 @@ TEST_F(DocumentFilesTest, SavingALayeredDocumentFlatWarnsAndKeepsItUnsaved) {
     EXPECT_TRUE(fs::exists(path));
     EXPECT_EQ(vm_->StatusMessage(), "Saved PNG");
     EXPECT_EQ(tab->FilePath(), path);
+    EXPECT_TRUE(tab->IsDirty());
+}
+
+// A one-layer picture loses nothing in a PNG: a new file is written without
+// a warning; replacing it asks once, until the user says not to for that file.
+TEST_F(DocumentFilesTest, AFlatPictureWarnsOnlyWhenItReplacesAFileAndOnlyUntilSilenced) {
+    auto service = engines_.OpenEmpty(8, 6);
+    Paint(*service, 1, 1, {0, 255, 0, 255});
+    auto tab = std::make_shared<DocumentViewModel>(service, std::nullopt);
+    vm_->AddOpenDocument(tab);
+    vm_->OnActiveDocumentChanged();
+    const std::string path = PathOf("one.png");
+    host_.SavePaths.push_back(path);
+    host_.FormatOptions.push_back(ImageSaveOptions{});
+    Run(vm_->SaveAsExecuteAsync());
+    EXPECT_EQ(vm_->StatusMessage(), "Saved PNG");
+    EXPECT_TRUE(host_.FlatRequests.empty());
+    const std::string first = test::ReadText(path);
+
+    Paint(*service, 2, 2, {0, 0, 255, 255});
+    host_.FlatAnswers.push_back({WarningChoice::Cancel, false});
+    Run(vm_->SaveDocument());
+    ASSERT_EQ(host_.FlatRequests.size(), 1u);
+    EXPECT_TRUE(host_.FlatRequests[0].TargetExists);
+    EXPECT_TRUE(host_.FlatRequests[0].Losses.empty());
+    EXPECT_EQ(test::ReadText(path), first);
+    EXPECT_TRUE(tab->IsDirty());
+
+    host_.FlatAnswers.push_back({WarningChoice::ProceedFlat, true});
+    Run(vm_->SaveDocument());
+    EXPECT_EQ(host_.FlatRequests.size(), 2u);
+    EXPECT_NE(test::ReadText(path), first);
+    Paint(*service, 3, 3, {9, 9, 9, 255});
+    Run(vm_->SaveDocument());
+    EXPECT_EQ(host_.FlatRequests.size(), 2u);
+    EXPECT_EQ(vm_->StatusMessage(), "Saved PNG");
+}
+
+// Layered formats are checked for what they cannot hold on every save in
+// place too, not only when the format is chosen.
+TEST_F(DocumentFilesTest, AnInPlaceSaveToALayeredFormatAsksAboutWhatItWouldLose) {
+    auto tab = OpenTab(PathOf("art.kra"));
+    // Krita files keep the layers but not their colour labels.
+    tab->Engine()->Engine().MutableDocument().Layers.back()->ColorLabel = LayerColorLabel::Red;
+    host_.ConversionAnswers.push_back(false);
+    Run(vm_->SaveDocument());
+    ASSERT_EQ(host_.ConversionLosses.size(), 1u);
+    ASSERT_EQ(host_.ConversionLosses[0].size(), 1u);
+    EXPECT_NE(host_.ConversionLosses[0][0].find("colour labels"), std::string::npos) << host_.ConversionLosses[0][0];
+    EXPECT_FALSE(fs::exists(PathOf("art.kra")));
     EXPECT_TRUE(tab->IsDirty());
 }
 
