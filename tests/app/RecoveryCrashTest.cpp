@@ -12,6 +12,7 @@
 #include "shell/DocumentRecoveryService.h"
 #include "shell/EngineService.h"
 #include "shell/I18nService.h"
+#include "shell/SettingsStoreHost.h"
 
 namespace zamo {
 namespace {
@@ -40,6 +41,9 @@ int PaintedRows(const std::vector<uint8_t>& pixels, uint32_t width) {
 // Recover opens the edited document.
 TEST(RecoveryCrashTest, AKilledProcessLeavesADraftThatTheNextStartsOfferAndRecover) {
     QtTestApplication::Ensure();
+    // The draft passes between processes through the configuration folder:
+    // the file store, whatever store an earlier test in this process chose.
+    SettingsStoreHost::SetCurrent(SettingsStoreHost::FileStore());
     DocumentRecoveryService drafts;
     drafts.ClearRecovery();
 
