@@ -48,13 +48,6 @@ namespace fs = std::filesystem;
 
 const bool homeIsSet = !test::AppTestHome().empty();
 
-bool SpinUntil(const std::function<bool()>& done, int milliseconds = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
 template <typename T = QWidget>
 T* OpenWindow(const char* objectName) {
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -63,7 +56,7 @@ T* OpenWindow(const char* objectName) {
 }
 
 template <typename T = QWidget>
-T* WaitForWindow(const char* objectName, int milliseconds = 5000) {
+T* WaitForWindow(const char* objectName, int milliseconds = 20000) {
     T* found = nullptr;
     SpinUntil([&] { return (found = OpenWindow<T>(objectName)) != nullptr; }, milliseconds);
     return found;

@@ -19,13 +19,6 @@ namespace {
 
 const bool homeIsSet = !test::AppTestHome().empty();
 
-bool SpinUntil(const std::function<bool()>& done, int milliseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
 // How many rows the probe had painted in a document: its edit count.
 int PaintedRows(const std::vector<uint8_t>& pixels, uint32_t width) {
     int rows = 0;
