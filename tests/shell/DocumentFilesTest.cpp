@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+
 #include <sys/mount.h>
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -29,6 +31,15 @@ protected:
         service->AddLayer("Ink");
         Paint(*service, 2, 3, {255, 0, 0, 255});
         auto tab = std::make_shared<DocumentViewModel>(service, std::move(path));
+        vm_->AddOpenDocument(tab);
+        vm_->OnActiveDocumentChanged();
+        return tab;
+    }
+    // A new one-layer tab with one green pixel, marked unsaved.
+    std::shared_ptr<DocumentViewModel> OpenFlatTab() {
+        auto service = engines_.OpenEmpty(8, 6);
+        Paint(*service, 1, 1, {0, 255, 0, 255});
+        auto tab = std::make_shared<DocumentViewModel>(service, std::nullopt);
         vm_->AddOpenDocument(tab);
         vm_->OnActiveDocumentChanged();
         return tab;
@@ -166,11 +177,8 @@ TEST_F(DocumentFilesTest, SavingALayeredDocumentFlatWarnsAndKeepsItUnsaved) {
 // A one-layer picture loses nothing in a PNG: a new file is written without
 // a warning; replacing it asks once, until the user says not to for that file.
 TEST_F(DocumentFilesTest, AFlatPictureWarnsOnlyWhenItReplacesAFileAndOnlyUntilSilenced) {
-    auto service = engines_.OpenEmpty(8, 6);
-    Paint(*service, 1, 1, {0, 255, 0, 255});
-    auto tab = std::make_shared<DocumentViewModel>(service, std::nullopt);
-    vm_->AddOpenDocument(tab);
-    vm_->OnActiveDocumentChanged();
+    auto tab = OpenFlatTab();
+    EngineService& service = *tab->Engine();
     const std::string path = PathOf("one.png");
     host_.SavePaths.push_back(path);
     host_.FormatOptions.push_back(ImageSaveOptions{});
@@ -179,7 +187,7 @@ TEST_F(DocumentFilesTest, AFlatPictureWarnsOnlyWhenItReplacesAFileAndOnlyUntilSi
     EXPECT_TRUE(host_.FlatRequests.empty());
     const std::string first = test::ReadText(path);
 
-    Paint(*service, 2, 2, {0, 0, 255, 255});
+    Paint(service, 2, 2, {0, 0, 255, 255});
     host_.FlatAnswers.push_back({WarningChoice::Cancel, false});
     Run(vm_->SaveDocument());
     ASSERT_EQ(host_.FlatRequests.size(), 1u);
@@ -192,10 +200,31 @@ TEST_F(DocumentFilesTest, AFlatPictureWarnsOnlyWhenItReplacesAFileAndOnlyUntilSi
     Run(vm_->SaveDocument());
     EXPECT_EQ(host_.FlatRequests.size(), 2u);
     EXPECT_NE(test::ReadText(path), first);
-    Paint(*service, 3, 3, {9, 9, 9, 255});
+    Paint(service, 3, 3, {9, 9, 9, 255});
     Run(vm_->SaveDocument());
     EXPECT_EQ(host_.FlatRequests.size(), 2u);
     EXPECT_EQ(vm_->StatusMessage(), "Saved PNG");
+}
+
+TEST_F(DocumentFilesTest, TheChosenPngOptionsReachTheFileAndTheTabAdoptsIt) {
+    auto tab = OpenFlatTab();
+    const std::string path = PathOf("grey.png");
+    ImageSaveOptions grey;
+    grey.PngBitDepth = 16;
+    grey.PngColorType = 2;
+    host_.SavePaths.push_back(path);
+    host_.FormatOptions.push_back(grey);
+    Run(vm_->SaveAsExecuteAsync());
+    EXPECT_EQ(vm_->StatusMessage(), "Saved PNG");
+    EXPECT_EQ(tab->TabTitle(), "grey.png");
+    // The header: 16 bits per sample, colour type 0 (greyscale).
+    const std::string png = test::ReadText(path);
+    ASSERT_GT(png.size(), 26u);
+    EXPECT_EQ(png.substr(12, 4), "IHDR");
+    EXPECT_EQ(static_cast<uint8_t>(png[24]), 16);
+    EXPECT_EQ(static_cast<uint8_t>(png[25]), 0);
+    if (std::system("command -v pngcheck > /dev/null 2>&1") == 0)
+        EXPECT_EQ(std::system(("pngcheck -q '" + path + "' > /dev/null").c_str()), 0);
 }
 
 // Layered formats are checked for what they cannot hold on every save in
