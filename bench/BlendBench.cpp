@@ -1,6 +1,9 @@
 // Blend kernels on 4096 x 4096 buffers: BlendPixelsInto per mode in Mpx/s,
 // and BlendBuffers in Normal (opaque and half-alpha sources) in bytes per
-// second beside a memcpy of the same bytes.
+// second beside a memcpy of the same bytes. BlendRowInCache times the row
+// blend of the compositor on one row that stays in the cache (the
+// arithmetic alone, seconds per pixel): a source of varying partial alpha over an
+// opaque backdrop in Normal and Soft Light, at full and at half opacity.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -75,5 +78,33 @@ void Memcpy(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Bytes));
 }
 BENCHMARK(Memcpy)->Unit(benchmark::kMillisecond);
+
+void BlendRowInCache(benchmark::State& state) {
+    const auto mode = static_cast<zamo::BlendMode>(state.range(0));
+    const float opacity = static_cast<float>(state.range(1)) / 100.0f;
+    state.SetLabel(zamo::BlendModes::Label(mode));
+    constexpr size_t RowPixels = 4096;
+    std::vector<uint8_t> source(RowPixels * 4);
+    std::mt19937 rng(4);
+    for (size_t i = 0; i < source.size(); i += 4) {
+        const uint32_t v = rng();
+        std::memcpy(&source[i], &v, 4);
+        // 128 to 255, as a painted layer's soft edges and glazes.
+        source[i + 3] |= 128;
+    }
+    // The backdrop stays opaque under every pass; its colours drift, which
+    // the arithmetic does not depend on.
+    std::vector<uint8_t> row(Backdrop().begin(), Backdrop().begin() + RowPixels * 4);
+    for (auto _ : state) {
+        zamo::BlendOps::BlendRowSkippingTransparent(row, source, mode, nullptr, opacity);
+        benchmark::DoNotOptimize(row.data());
+    }
+    state.counters["s/px"] = benchmark::Counter(
+        static_cast<double>(RowPixels), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BlendRowInCache)
+    ->ArgNames({"mode", "opacity"})
+    ->ArgsProduct({{static_cast<int>(zamo::BlendMode::Normal), static_cast<int>(zamo::BlendMode::SoftLight)},
+                   {100, 50}});
 
 }  // namespace

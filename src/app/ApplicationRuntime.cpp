@@ -20,6 +20,7 @@
 #include "app/QtFileCommandHost.h"
 #include "app/ThemeStyler.h"
 #include "app/dialogs/PerformanceCalibrationDialog.h"
+#include "app/files/StarterSamplePainter.h"
 #include "app/panels/BrushNameDialog.h"
 #include "core/NumberText.h"
 #include "core/Unicode.h"
@@ -27,6 +28,7 @@
 #include "shell/AppPreferencesStorage.h"
 #include "shell/BrushCardsViewModel.h"
 #include "shell/FullscreenDiagnostics.h"
+#include "shell/RecentFilesService.h"
 #include "shell/RecentToolsService.h"
 #include "shell/SystemEnvironment.h"
 #include "shell/ThemePreset.h"
@@ -118,6 +120,8 @@ public:
         if (auto file = AppPaths::Process().GetConfigFile("recent-tools.json")) {
             viewModel->AttachRecentTools(std::make_shared<RecentToolsService>(*file));
         }
+        // A session that keeps nothing lists the welcome picture, painted here.
+        StarterSample::SetPainter(&PaintStarterSample);
         viewModel->AttachRecentFiles(std::make_shared<RecentFilesService>());
         // New texts are set in the installed families (fontconfig's, as
         // the text renderer sees them).

@@ -25,7 +25,7 @@ Rgba ToRgba(uint32_t argb) {
 
 DocumentCanvas::DocumentCanvas(MainViewModel& viewModel, std::shared_ptr<EngineService> engine, IUiDispatcher& ui,
                                QWidget* parent)
-    : CanvasView(ui, parent), viewModel_(viewModel), engine_(std::move(engine)), workspace_(viewModel) {
+    : CanvasView(ui, parent), viewModel_(viewModel), engine_(std::move(engine)), workspace_(viewModel, engine_.get()) {
     setObjectName(QStringLiteral("DocumentCanvas"));
     Controller().SetWorkspace(&workspace_);
     SetEngine(engine_.get());

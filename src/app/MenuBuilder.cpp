@@ -1,6 +1,7 @@
 #include "app/MenuBuilder.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -116,13 +117,16 @@ void FillRecentFiles(QMenu* menu, const std::vector<RecentFileItem>& items, Main
             continue;
         }
         const QString text = Binding::ToQt(I18n::Text(item.DisplayName)).replace('&', QStringLiteral("&&"));
+        // Pinned entries and the pin actions carry the pin.
+        const QIcon pin = item.HasPinIcon ? QIcon(QStringLiteral(":/Assets/Icons/panel-pin.svg")) : QIcon();
         if (item.SubItems) {
             QMenu* submenu = menu->addMenu(text);
+            submenu->menuAction()->setIcon(pin);
             submenu->menuAction()->setEnabled(item.IsEnabled);
             FillRecentFiles(submenu, *item.SubItems, viewModel);
             continue;
         }
-        QAction* action = menu->addAction(text);
+        QAction* action = menu->addAction(pin, text);
         action->setObjectName(QStringLiteral("RecentFileItem"));
         if (item.CommandParameter) {
             action->setToolTip(Binding::ToQt(*item.CommandParameter));

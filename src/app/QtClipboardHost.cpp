@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QMimeData>
 
 namespace zamo {
@@ -26,6 +27,20 @@ std::optional<ClipboardImage> ToRgba(const QImage& image) {
                     size_t{out.Width} * 4);
     out.Pixels = ClipboardPixels::Cleaned(out.Pixels);
     return out;
+}
+
+// Decodes encoded picture bytes only after their header's size passed the cap.
+std::optional<ClipboardImage> DecodeChecked(const QByteArray& bytes, uint64_t maxPixels) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty()) return std::nullopt;
+    if (uint64_t(size.width()) * uint64_t(size.height()) > maxPixels) return std::nullopt;
+    QImage image;
+    if (!reader.read(&image)) return std::nullopt;
+    return ToRgba(image);
 }
 
 }  // namespace
@@ -69,13 +84,25 @@ std::optional<ClipboardImage> QtClipboardHost::Image() const {
     QClipboard* clipboard = SystemClipboard();
     const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
     if (!data) return std::nullopt;
-    if (data->hasImage())
+    // Our own copy is a picture already; anything else arrives as encoded
+    // bytes, whose declared size is checked before they are decoded.
+    if (clipboard->ownsClipboard() && data->hasImage())
         if (auto image = ToRgba(qvariant_cast<QImage>(data->imageData()))) return image;
+    const QStringList offered = data->formats();
+    bool encoded = false;
     for (const char* format : {"image/png", "image/x-png", "PNG", "image/tiff", "image/webp", "image/jpeg", "image/bmp",
                                "image/x-bmp", "image/x-MS-bmp", "image/x-win-bitmap", "BMP"}) {
+        if (!offered.contains(QString::fromLatin1(format))) continue;
+        encoded = true;
         const QByteArray bytes = data->data(QString::fromLatin1(format));
         if (bytes.isEmpty()) continue;
-        if (auto image = ToRgba(QImage::fromData(bytes))) return image;
+        if (auto image = DecodeChecked(bytes, maxPixels_)) return image;
+    }
+    // A picture offered only as the toolkit's own image type (never a
+    // second, unchecked decode of bytes refused above).
+    if (!encoded && data->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(data->imageData());
+        if (uint64_t(image.width()) * uint64_t(image.height()) <= maxPixels_) return ToRgba(image);
     }
     return std::nullopt;
 }

@@ -20,10 +20,16 @@
 #include <QTimer>
 
 #include "app/EditorHosts.h"
+#include "app/ViewModelBinding.h"
 #include "app/dialogs/CommonPrompts.h"
+#include "app/dialogs/DocumentSetupViews.h"
+#include "app/dialogs/FadeView.h"
+#include "app/files/BatchEncryptionDialogView.h"
 #include "app/files/FilePrompts.h"
+#include "app/files/ImageInformationView.h"
 #include "app/files/ImportDegradationView.h"
 #include "app/files/SaveFormatOptionsView.h"
+#include "app/viewer/ViewerView.h"
 #include "core/Unicode.h"
 #include "shell/DocumentRecoveryService.h"
 #include "shell/I18nService.h"
@@ -201,179 +207,17 @@ Task<std::optional<ImageSaveOptions>> QtFileCommandHost::AskFormatOptions(std::s
 }
 
 Task<bool> QtFileCommandHost::AskNewDocument(std::shared_ptr<NewDocumentDialogViewModel> model) {
-    TaskSource<bool> source;
-    auto* dialog = NewDialog(window_, QStringLiteral("NewDocumentDialog"), Text("Ui.NewImage"));
-    auto* form = new QFormLayout(dialog);
-    auto named = [](QWidget* widget, const char* name) {
-        widget->setObjectName(QString::fromUtf8(name));
-        return widget;
-    };
-    auto* name = static_cast<QLineEdit*>(named(new QLineEdit(Qt(model->DocumentName), dialog), "Name"));
-    auto* width = static_cast<QDoubleSpinBox*>(named(new QDoubleSpinBox(dialog), "Width"));
-    auto* height = static_cast<QDoubleSpinBox*>(named(new QDoubleSpinBox(dialog), "Height"));
-    auto* unit = static_cast<QComboBox*>(named(new QComboBox(dialog), "Unit"));
-    for (const char* key : {"Ui.PixelsPx", "Ui.InchesIn", "Ui.CentimetersCm"}) unit->addItem(Text(key));
-    auto* dpi = static_cast<QSpinBox*>(named(new QSpinBox(dialog), "Dpi"));
-    dpi->setRange(NewDocumentDialogViewModel::MinDpi, NewDocumentDialogViewModel::MaxDpi);
-    auto* portrait = static_cast<QPushButton*>(named(new QPushButton(Text("Ui.Portrait"), dialog), "Portrait"));
-    auto* landscape = static_cast<QPushButton*>(named(new QPushButton(Text("Ui.Landscape"), dialog), "Landscape"));
-    portrait->setCheckable(true);
-    landscape->setCheckable(true);
-    auto* orientation = new QHBoxLayout;
-    orientation->addWidget(portrait);
-    orientation->addWidget(landscape);
-    auto* transparent =
-        static_cast<QCheckBox*>(named(new QCheckBox(Text("Ui.TransparentBackground"), dialog), "Transparent"));
-    auto* artboard = static_cast<QCheckBox*>(named(new QCheckBox(Text("Ui.Artboard"), dialog), "ArtboardCheckBox"));
-    artboard->setToolTip(Text("Ui.CreateThisDocumentAsAnArtboardDocumentDefaultArt"));
-    auto* search = static_cast<QLineEdit*>(named(new QLineEdit(dialog), "PresetSearch"));
-    search->setPlaceholderText(Text("Ui.SearchPresetsNameOrSize"));
-    auto* category = static_cast<QComboBox*>(named(new QComboBox(dialog), "PresetCategory"));
-    for (const std::string& c : NewDocumentDialogViewModel::Categories()) category->addItem(Qt(c), Qt(c));
-    auto* presets = static_cast<QListWidget*>(named(new QListWidget(dialog), "Presets"));
-    presets->setMaximumHeight(174);
-    auto* buttons = new QDialogButtonBox(dialog);
-    QPushButton* create = buttons->addButton(Text("Ui.Create"), QDialogButtonBox::AcceptRole);
-    create->setObjectName(QStringLiteral("CreateButton"));
-    buttons->addButton(Text("Ui.CancelButton"), QDialogButtonBox::RejectRole);
-    form->addRow(Text("Ui.Name"), name);
-    form->addRow(Text("Ui.Width"), width);
-    form->addRow(Text("Ui.Height_2"), height);
-    form->addRow(Text("Ui.Unit"), unit);
-    form->addRow(Text("Ui.ResolutionDPI"), dpi);
-    form->addRow(Text("Ui.Orientation"), orientation);
-    form->addRow(transparent);
-    form->addRow(artboard);
-    form->addRow(new QLabel(Text("Ui.Presets_2"), dialog));
-    form->addRow(search);
-    form->addRow(category);
-    form->addRow(presets);
-    form->addRow(buttons);
-
-    // The model decides every value; the widgets only show it again.
-    auto refresh = [=] {
-        const QSignalBlocker b1(width), b2(height), b3(unit), b4(dpi), b5(presets);
-        for (QDoubleSpinBox* box : {width, height}) {
-            box->setDecimals(model->DisplayDecimals());
-            box->setSingleStep(model->DisplayIncrement());
-            box->setRange(model->DisplayMinimum(), model->DisplayMaximum());
-        }
-        width->setValue(model->DisplayWidth());
-        height->setValue(model->DisplayHeight());
-        unit->setCurrentIndex(static_cast<int>(model->Unit()));
-        dpi->setValue(model->Dpi());
-        portrait->setChecked(model->Orientation() == DocumentOrientation::Portrait);
-        landscape->setChecked(model->Orientation() == DocumentOrientation::Landscape);
-        create->setEnabled(model->CanCreate());
-        presets->clear();
-        for (int index : model->FilteredPresets()) {
-            const auto& preset = model->Presets()[static_cast<size_t>(index)];
-            auto* item = new QListWidgetItem(Qt(preset.Name + "  " + preset.Dimensions()), presets);
-            item->setData(Qt::UserRole, index);
-            if (index == model->SelectedPreset()) item->setSelected(true);
-        }
-    };
-    refresh();
-    transparent->setChecked(model->TransparentBackground);
-    artboard->setChecked(model->UseArtboard);
-    auto changed = std::make_shared<ScopedSubscription>(model->Changed, refresh);
-    connect(name, &QLineEdit::textEdited, dialog, [model](const QString& t) { model->DocumentName = t.toStdString(); });
-    connect(width, &QDoubleSpinBox::valueChanged, dialog, [model](double v) { model->SetDisplayWidth(v); });
-    connect(height, &QDoubleSpinBox::valueChanged, dialog, [model](double v) { model->SetDisplayHeight(v); });
-    connect(unit, &QComboBox::currentIndexChanged, dialog,
-            [model](int i) { model->SetUnit(static_cast<LengthUnit>(i)); });
-    connect(dpi, &QSpinBox::valueChanged, dialog, [model](int v) { model->SetDpi(v); });
-    connect(portrait, &QPushButton::clicked, dialog,
-            [model] { model->SelectOrientation(DocumentOrientation::Portrait); });
-    connect(landscape, &QPushButton::clicked, dialog,
-            [model] { model->SelectOrientation(DocumentOrientation::Landscape); });
-    connect(transparent, &QCheckBox::toggled, dialog, [model](bool on) { model->TransparentBackground = on; });
-    connect(artboard, &QCheckBox::toggled, dialog, [model](bool on) { model->UseArtboard = on; });
-    connect(search, &QLineEdit::textEdited, dialog,
-            [model](const QString& t) { model->SetSearchText(t.toStdString()); });
-    connect(category, &QComboBox::currentIndexChanged, dialog,
-            [model, category](int) { model->SelectCategory(category->currentData().toString().toStdString()); });
-    // After the click has been handled: taking the preset rebuilds the list.
-    connect(presets, &QListWidget::itemClicked, dialog, [model, dialog](QListWidgetItem* item) {
-        const int index = item->data(Qt::UserRole).toInt();
-        QTimer::singleShot(0, dialog, [model, index] { model->SelectPreset(index); });
-    });
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    // The model outlives the dialog; its subscription to the widgets must not.
-    connect(dialog, &QDialog::finished, dialog, [changed](int) mutable { changed.reset(); });
-    dialog->resize(440, 680);
-    return Opened(dialog, source);
+    QPointer<NewDocumentView> view = new NewDocumentView(std::move(model));
+    co_await ShowEditorDialog(*dialogs_, view, Text("Ui.NewImage"), 440, 680);
+    co_return Answered(view, &NewDocumentView::Confirmed, false);
 }
 
 Task<bool> QtFileCommandHost::AskSize(std::shared_ptr<SizeDialogModel> model) {
-    TaskSource<bool> source;
     const bool canvas = model->DialogKind() == SizeDialogModel::Kind::CanvasSize;
-    auto* dialog = NewDialog(window_, canvas ? QStringLiteral("CanvasSizeDialog") : QStringLiteral("ImageSizeDialog"),
-                             Text(canvas ? "Ui.CanvasSize" : "Ui.ImageSize"));
-    auto* form = new QFormLayout(dialog);
-    auto* width = new QLineEdit(QString::number(model->Width()), dialog);
-    auto* height = new QLineEdit(QString::number(model->Height()), dialog);
-    width->setObjectName(canvas ? QStringLiteral("CanvasWidthBox") : QStringLiteral("ImageWidthBox"));
-    height->setObjectName(canvas ? QStringLiteral("CanvasHeightBox") : QStringLiteral("ImageHeightBox"));
-    auto* lock = new QCheckBox(Text("Ui.LockAspectRatio"), dialog);
-    lock->setObjectName(canvas ? QStringLiteral("CanvasAspectLock") : QStringLiteral("ImageAspectLock"));
-    lock->setChecked(model->LockAspectRatio);
-    form->addRow(Text("Ui.Width"), width);
-    form->addRow(Text("Ui.Height_2"), height);
-    form->addRow(lock);
-    connect(lock, &QCheckBox::toggled, dialog, [model](bool on) { model->LockAspectRatio = on; });
-    auto pair = [model](bool isWidth, QLineEdit* other) {
-        return [model, isWidth, other](const QString& text) {
-            if (const auto derived = model->OnSizeEdited(isWidth, text.toStdString())) {
-                const QSignalBlocker block(other);
-                other->setText(Qt(*derived));
-            }
-        };
-    };
-    connect(width, &QLineEdit::textEdited, dialog, pair(true, height));
-    connect(height, &QLineEdit::textEdited, dialog, pair(false, width));
-    if (canvas) {
-        form->addRow(new QLabel(Text("Ui.AnchorWhichPartStaysFixed"), dialog));
-        auto* grid = new QGridLayout;
-        grid->setSpacing(2);
-        auto cells = std::make_shared<std::vector<QPushButton*>>();
-        auto paint = [model, cells] {
-            for (int i = 0; i < 9; ++i)
-                (*cells)[static_cast<size_t>(i)]->setStyleSheet(
-                    i / 3 == model->AnchorRow() && i % 3 == model->AnchorColumn() ? "background:#ADD8E6"
-                                                                                  : "background:#D3D3D3");
-        };
-        for (int row = 0; row < 3; ++row)
-            for (int column = 0; column < 3; ++column) {
-                auto* cell = new QPushButton(dialog);
-                cell->setObjectName(QStringLiteral("Anchor%1%2").arg(row).arg(column));
-                cell->setFixedSize(38, 38);
-                grid->addWidget(cell, row, column);
-                cells->push_back(cell);
-                connect(cell, &QPushButton::clicked, dialog, [model, paint, row, column] {
-                    model->SelectAnchor(row, column);
-                    paint();
-                });
-            }
-        paint();
-        form->addRow(grid);
-    }
-    auto* buttons = new QDialogButtonBox(dialog);
-    QPushButton* ok = buttons->addButton(Text("Ui.OkButton"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("OkButton"));
-    buttons->addButton(Text("Ui.CancelButton"), QDialogButtonBox::RejectRole);
-    form->addRow(buttons);
-    // OK checks both fields; a refusal marks them and keeps the dialog open.
-    connect(ok, &QPushButton::clicked, dialog, [model, dialog, width, height] {
-        if (model->Confirm(width->text().toStdString(), height->text().toStdString())) {
-            dialog->accept();
-            return;
-        }
-        for (QLineEdit* box : {width, height}) box->setStyleSheet(QStringLiteral("border: 1px solid #FF0000"));
-    });
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return Opened(dialog, source);
+    QPointer<SizeDialogView> view = new SizeDialogView(std::move(model));
+    co_await ShowEditorDialog(*dialogs_, view, Text(canvas ? "Ui.CanvasSize" : "Ui.ImageSize"), 360,
+                              canvas ? 420 : 220);
+    co_return Answered(view, &SizeDialogView::Confirmed, false);
 }
 
 Task<bool> QtFileCommandHost::AskSaveBackupSettings(std::shared_ptr<SaveBackupSettingsDialogViewModel> model) {
@@ -471,6 +315,47 @@ Task<bool> QtFileCommandHost::ConfirmRemove(std::string message) {
     co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Confirm Removal"), ConfirmRemoveView::PreferredWidth,
                               ConfirmRemoveView::PreferredHeight);
     co_return Answered(view, &ConfirmRemoveView::Confirmed, false);
+}
+
+Task<> QtFileCommandHost::ShowImageInformation(std::shared_ptr<ImageInformationFeed> feed) {
+    QPointer<ImageInformationView> view = new ImageInformationView(feed);
+    co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Image Information"), 900, 640, true);
+    // Reports that arrive later are for nobody.
+    feed->Close();
+    if (view) view->deleteLater();
+}
+
+Task<> QtFileCommandHost::ShowBatchEncryption() {
+    QPointer<BatchEncryptionDialogView> view = new BatchEncryptionDialogView(this);
+    co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Batch Image Encryption & Decryption"), 580, 560);
+    if (view) view->deleteLater();
+}
+
+Task<bool> QtFileCommandHost::ShowFade(std::shared_ptr<EngineService> engine) {
+    QPointer<FadeView> view = new FadeView(std::move(engine));
+    co_await ShowEditorDialog(*dialogs_, view, view->DialogTitle(), 396, 240);
+    if (!view) co_return false;
+    // The close box or a dismissed card: the edit's full result comes back.
+    view->DropPreview();
+    const bool committed = view->Committed();
+    view->deleteLater();
+    co_return committed;
+}
+
+bool QtFileCommandHost::IsViewerOpen() const { return viewer_ && viewer_->isVisible(); }
+
+void QtFileCommandHost::ShowViewer(std::string initialPath) {
+    auto* viewer = new ViewerWindow(Qt(initialPath), window_);
+    viewer_ = viewer;
+    connect(viewer->view(), &ViewerView::openImageInEditorRequested, this, [this](const QString& path) {
+        const std::string file = path.toStdString();
+        Binding::Guarded(viewModel_, [&] { viewModel_.OpenViewerImageInEditor(file); });
+    });
+    viewer->show();
+}
+
+void QtFileCommandHost::CloseViewer() {
+    if (viewer_) viewer_->close();
 }
 
 void QtFileCommandHost::OfferRecoveryDraft() {

@@ -40,6 +40,12 @@ public:
     Task<bool> ConfirmSvgLosses(std::vector<std::string> lines) override;
     Task<bool> ShowImportNotice(std::shared_ptr<ImportDegradationDialogViewModel> model) override;
     Task<bool> ConfirmRemove(std::string message) override;
+    Task<> ShowImageInformation(std::shared_ptr<ImageInformationFeed> feed) override;
+    Task<> ShowBatchEncryption() override;
+    Task<bool> ShowFade(std::shared_ptr<EngineService> engine) override;
+    bool IsViewerOpen() const override;
+    void ShowViewer(std::string initialPath) override;
+    void CloseViewer() override;
 
     // Shows the auto-recovery prompt when a usable draft is stored; Recover
     // opens it as a new unsaved tab, Discard (or the close button) removes it.
@@ -51,6 +57,7 @@ private:
 
     MainViewModel& viewModel_;
     QPointer<QWidget> window_;
+    QPointer<QWidget> viewer_;
     IEditorDialogHost* dialogs_;
 };
 

@@ -20,6 +20,7 @@
 #include "app/color/HudColorPickerOverlay.h"
 #include "app/dock/DockHost.h"
 #include "app/panels/BrushesPanel.h"
+#include "app/panels/HistogramPanel.h"
 #include "app/panels/HistoryPanel.h"
 #include "app/panels/LayersPanel.h"
 #include "app/panels/NavigatorPanel.h"
@@ -132,6 +133,7 @@ WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QW
             if (panel.Id == "ToolSettings") return CreateToolSettingsPanel(viewModel_, nullptr);
             if (panel.Id == "Properties") return CreatePropertiesPanel(viewModel_, nullptr);
             if (panel.Id == "Navigator") return CreateNavigatorPanel();
+            if (panel.Id == "Histogram") return new HistogramPanel(viewModel_);
             return nullptr;
         };
         dockHost_ = new DockHost(*factory, panels, [this](DocumentDockable& dockable) -> QWidget* {

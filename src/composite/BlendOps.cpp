@@ -25,7 +25,6 @@ constexpr size_t LaneCount = 8;
 using Lanes = float __attribute__((vector_size(4 * LaneCount)));
 using Words = uint32_t __attribute__((vector_size(4 * LaneCount)));
 using Ints = int32_t __attribute__((vector_size(4 * LaneCount)));
-using Doubles = double __attribute__((vector_size(8 * LaneCount)));
 
 // A constant, and min, max and abs as the standard library's on floats,
 // for floats and lanes alike. Every helper that takes or returns lanes is
@@ -230,38 +229,77 @@ using PixelKernel = void (*)(const uint8_t*, const uint8_t*, IRandomByteSource*,
 
 constexpr uint64_t AlphaBytes = 0xFF000000FF000000ull;
 
-bool AllOpaque(const uint8_t* block16) {
-    uint64_t lo;
-    uint64_t hi;
-    std::memcpy(&lo, block16, 8);
-    std::memcpy(&hi, block16 + 8, 8);
-    return (lo & hi & AlphaBytes) == AlphaBytes;
+// The pixels the opaque-run test takes at once: as many as a blend of lanes.
+constexpr size_t OpaqueBlockBytes = 32;
+
+[[gnu::always_inline]] inline bool AllOpaque(const uint8_t* block) {
+    uint64_t words[OpaqueBlockBytes / 8];
+    std::memcpy(words, block, sizeof words);
+    return (words[0] & words[1] & words[2] & words[3] & AlphaBytes) == AlphaBytes;
 }
 
-// Lane-wise BlendByte.
+// Lane-wise BlendByte. With Clamp false the caller knows every lane lies in
+// 0 .. 1 + 2^-23, where both clamps change nothing: v stays within 0.5 ..
+// 255.5 and truncates to the byte the clamped value gives.
+template <bool Clamp = true>
 [[gnu::always_inline]] inline Words ToByteLanes(Lanes v) {
     v = v * 255.0f + 0.5f;
-    v = v > 0.0f ? v : Lanes{};
-    v = v >= 255.0f ? Lanes{} + 255.0f : v;
+    if constexpr (Clamp) {
+        v = v > 0.0f ? v : Lanes{};
+        v = v >= 255.0f ? Lanes{} + 255.0f : v;
+    }
     return reinterpret_cast<Words>(__builtin_convertvector(v, Ints));
 }
 
 // Byte c of every pixel word as ByteToUnit gives it, exactly ByteUnitTable's
-// value.
+// value, in single precision: the product by the rounded reciprocal is off
+// by at most an ulp, and one step on its residual rounds it to the quotient
+// for every byte value. Without fused multiply-adds (Fused false) the
+// residual is still exact: both of its subtractions take operands within a
+// factor of two of each other.
+template <bool Fused>
 [[gnu::always_inline]] inline Lanes UnitLanes(Words pixels, int c) {
-    const Ints bytes = reinterpret_cast<Ints>((pixels >> (8 * c)) & 0xFFu);
-    return __builtin_convertvector(__builtin_convertvector(bytes, Doubles) * (1.0 / 255.0), Lanes);
+    const Lanes bytes = __builtin_convertvector(reinterpret_cast<Ints>((pixels >> (8 * c)) & 0xFFu), Lanes);
+    const Lanes q = bytes * (1.0f / 255.0f);
+    if constexpr (Fused) {
+        Lanes r{};
+        for (size_t i = 0; i < LaneCount; ++i)
+            r[i] = __builtin_fmaf(__builtin_fmaf(-q[i], 255.0f, bytes[i]), 1.0f / 255.0f, q[i]);
+        return r;
+    } else {
+        const Lanes residual = (bytes - q * 256.0f) + q;
+        return q + residual * (1.0f / 255.0f);
+    }
 }
 
+// Whether every lane of a comparison's mask is set: its words are folded
+// together instead of extracted lane by lane.
 [[gnu::always_inline]] inline bool AllLanes(Ints mask) {
-    int all = -1;
-    for (size_t i = 0; i < LaneCount; ++i) all &= mask[i];
-    return all != 0;
+    uint64_t words[sizeof mask / 8];
+    std::memcpy(words, &mask, sizeof mask);
+    uint64_t all = ~uint64_t{0};
+    for (const uint64_t word : words) all &= word;
+    return all == ~uint64_t{0};
+}
+
+// The blend of LaneCount pixels over an opaque backdrop, as BlendLanes
+// explains.
+template <BlendMode M, bool Fused, bool Clamp>
+[[gnu::always_inline]] inline Words OverOpaque(Words source, Words backdrop, Lanes as) {
+    const Lanes keep = 1.0f - as;
+    Words blended = Words{} + 0xFF000000u;
+#pragma GCC unroll 3
+    for (int c = 0; c < 3; ++c) {
+        const Lanes cs = UnitLanes<Fused>(source, c);
+        const Lanes cb = UnitLanes<Fused>(backdrop, c);
+        blended |= ToByteLanes<Clamp>(as * BlendChannel<M, Lanes>(cb, cs) + keep * cb) << (8 * c);
+    }
+    return blended;
 }
 
 // BlendPixel<M> of LaneCount pixels at weights w. With SkipTransparent a
 // source alpha of 0 leaves the destination pixel as it is.
-template <BlendMode M, bool SkipTransparent>
+template <BlendMode M, bool SkipTransparent, bool Fused>
 [[gnu::always_inline]] inline void BlendLanes(uint8_t* dst, const uint8_t* src, Lanes w) {
     static_assert(LaneWise<M>);
     static_assert(std::endian::native == std::endian::little, "alpha is the high byte of a pixel word");
@@ -270,22 +308,24 @@ template <BlendMode M, bool SkipTransparent>
     std::memcpy(&source, src, sizeof source);
     std::memcpy(&backdrop, dst, sizeof backdrop);
     const Words alpha = source >> 24;
-    const Lanes as = UnitLanes(source, 3) * w;
+    const Lanes as = UnitLanes<Fused>(source, 3) * w;
     Words blended;
-    if (AllLanes(((backdrop >> 24) == 255) & (w <= 1.0f))) {
+    // The weight tests apart, so that a loop of one weight hoists them.
+    if (AllOpaque(dst) && AllLanes(w <= 1.0f)) {
         // Over an opaque backdrop ab is 1 and ao = (1 - as) + as is exactly
         // 1 for every as in 0..1, so the general formula below reduces,
         // without any rounding changing, to as x blended + (1 - as) x cb.
-        const Lanes keep = 1.0f - as;
-        blended = Words{} + 0xFF000000u;
-#pragma GCC unroll 3
-        for (int c = 0; c < 3; ++c) {
-            const Lanes cs = UnitLanes(source, c);
-            const Lanes cb = UnitLanes(backdrop, c);
-            blended |= ToByteLanes(as * BlendChannel<M, Lanes>(cb, cs) + keep * cb) << (8 * c);
+        // In Normal that is as x cs + (1 - as) x cb: with as in 0..1 each
+        // rounded product is at most its weight and their sum at most one
+        // ulp over 1, so the bytes need no clamping.
+        if constexpr (M == BlendMode::Normal) {
+            blended = AllLanes(w >= 0.0f) ? OverOpaque<M, Fused, false>(source, backdrop, as)
+                                          : OverOpaque<M, Fused, true>(source, backdrop, as);
+        } else {
+            blended = OverOpaque<M, Fused, true>(source, backdrop, as);
         }
     } else {
-        const Lanes ab = UnitLanes(backdrop, 3);
+        const Lanes ab = UnitLanes<Fused>(backdrop, 3);
         const Lanes ao = (1.0f - as) * ab + as;
         const Lanes k1 = ab * as;
         const Lanes k2 = (1.0f - ab) * as;
@@ -293,8 +333,8 @@ template <BlendMode M, bool SkipTransparent>
         blended = ToByteLanes(ao) << 24;
 #pragma GCC unroll 3
         for (int c = 0; c < 3; ++c) {
-            const Lanes cs = UnitLanes(source, c);
-            const Lanes cb = UnitLanes(backdrop, c);
+            const Lanes cs = UnitLanes<Fused>(source, c);
+            const Lanes cb = UnitLanes<Fused>(backdrop, c);
             blended |= ToByteLanes((k1 * BlendChannel<M, Lanes>(cb, cs) + k2 * cs + k3 * cb) / ao) << (8 * c);
         }
         // A result without alpha is transparent black.
@@ -307,21 +347,30 @@ template <BlendMode M, bool SkipTransparent>
 }
 
 [[gnu::always_inline]] inline bool AllTransparentLanes(const uint8_t* pixels) {
-    Words words;
-    std::memcpy(&words, pixels, sizeof words);
-    return AllLanes((words >> 24) == 0);
+    uint64_t words[sizeof(Words) / 8];
+    std::memcpy(words, pixels, sizeof words);
+    return ((words[0] | words[1] | words[2] | words[3]) & AlphaBytes) == 0;
 }
 
 // LaneCount pixels at a time, at weights[i] or else opacity.
-template <BlendMode M, bool SkipTransparent>
+template <BlendMode M, bool SkipTransparent, bool Fused>
 [[gnu::always_inline]] inline void BlendRange(uint8_t* dst, const uint8_t* src, size_t pixels, float opacity,
                                               const float* weights) {
     size_t i = 0;
-    for (; i + LaneCount <= pixels; i += LaneCount) {
-        if (SkipTransparent && AllTransparentLanes(src + i * 4)) continue;
-        Lanes w = Lanes{} + opacity;
-        if (weights) std::memcpy(&w, weights + i, sizeof w);
-        BlendLanes<M, SkipTransparent>(dst + i * 4, src + i * 4, w);
+    if (weights) {
+        for (; i + LaneCount <= pixels; i += LaneCount) {
+            if (SkipTransparent && AllTransparentLanes(src + i * 4)) continue;
+            Lanes w;
+            std::memcpy(&w, weights + i, sizeof w);
+            BlendLanes<M, SkipTransparent, Fused>(dst + i * 4, src + i * 4, w);
+        }
+    } else {
+        // One weight for the whole range: its tests leave the loop.
+        const Lanes w = Lanes{} + opacity;
+        for (; i + LaneCount <= pixels; i += LaneCount) {
+            if (SkipTransparent && AllTransparentLanes(src + i * 4)) continue;
+            BlendLanes<M, SkipTransparent, Fused>(dst + i * 4, src + i * 4, w);
+        }
     }
     for (; i < pixels; ++i) {
         if (SkipTransparent && src[i * 4 + 3] == 0) continue;
@@ -329,18 +378,27 @@ template <BlendMode M, bool SkipTransparent>
     }
 }
 
-// Normal at full opacity: runs of opaque 16-byte blocks are copied whole, so
+// Normal at full opacity: runs of opaque 32-byte blocks are copied whole, so
 // covering an opaque layer costs a memory copy; the runs between are blended.
-template <bool SkipTransparent>
+template <bool SkipTransparent, bool Fused>
 [[gnu::always_inline]] inline void BlendNormalOpaque(uint8_t* dst, const uint8_t* src, size_t bytes, float opacity) {
-    const size_t blocks = bytes / 16 * 16;
+    const size_t blocks = bytes / OpaqueBlockBytes * OpaqueBlockBytes;
     // Runs are copied while the bytes just tested are still in the cache.
     constexpr size_t MaxRun = 8192;
+    // Runs to blend are cut shorter: a long test that runs ahead of the
+    // arithmetic waits on memory alone, where a short one leaves the
+    // prefetcher fetching the next bytes while these are blended. A multiple
+    // of eight pixels, so no piece ends in single pixels.
+    constexpr size_t MaxBlendRun = 1024;
+    // The tests also ask for the bytes this far ahead, past the page ends
+    // where the processor's own prefetcher stops.
+    constexpr size_t Ahead = 2048;
     size_t offset = 0;
     while (offset < blocks) {
         size_t start = offset;
         while (offset < blocks && AllOpaque(src + offset)) {
-            offset += 16;
+            __builtin_prefetch(src + offset + Ahead);
+            offset += OpaqueBlockBytes;
             if (offset - start == MaxRun) {
                 std::memcpy(dst + start, src + start, MaxRun);
                 start = offset;
@@ -348,24 +406,33 @@ template <bool SkipTransparent>
         }
         std::memcpy(dst + start, src + start, offset - start);
         start = offset;
-        while (offset < blocks && !AllOpaque(src + offset)) offset += 16;
-        BlendRange<BlendMode::Normal, SkipTransparent>(dst + start, src + start, (offset - start) / 4, opacity,
-                                                       nullptr);
+        while (offset < blocks && !AllOpaque(src + offset)) {
+            __builtin_prefetch(src + offset + Ahead);
+            offset += OpaqueBlockBytes;
+            if (offset - start == MaxBlendRun) {
+                BlendRange<BlendMode::Normal, SkipTransparent, Fused>(dst + start, src + start, MaxBlendRun / 4,
+                                                                      opacity, nullptr);
+                start = offset;
+            }
+        }
+        BlendRange<BlendMode::Normal, SkipTransparent, Fused>(dst + start, src + start, (offset - start) / 4, opacity,
+                                                              nullptr);
     }
-    BlendRange<BlendMode::Normal, SkipTransparent>(dst + blocks, src + blocks, (bytes - blocks) / 4, opacity, nullptr);
+    BlendRange<BlendMode::Normal, SkipTransparent, Fused>(dst + blocks, src + blocks, (bytes - blocks) / 4, opacity,
+                                                          nullptr);
 }
 
-template <BlendMode M>
+template <BlendMode M, bool Fused>
 [[gnu::always_inline]] inline void BlendRowBody(uint8_t* dst, const uint8_t* src, size_t pixels,
                                                 IRandomByteSource* random, float opacity, const float* weights) {
     if constexpr (M == BlendMode::Normal) {
         if (!weights && opacity >= 1.0f) {
-            BlendNormalOpaque<true>(dst, src, pixels * 4, opacity);
+            BlendNormalOpaque<true, Fused>(dst, src, pixels * 4, opacity);
             return;
         }
     }
     if constexpr (LaneWise<M>) {
-        BlendRange<M, true>(dst, src, pixels, opacity, weights);
+        BlendRange<M, true, Fused>(dst, src, pixels, opacity, weights);
     } else {
         for (size_t i = 0; i < pixels; ++i, dst += 4, src += 4) {
             if (src[3] != 0) BlendPixel<M>(dst, src, random, weights ? weights[i] : opacity, dst);
@@ -374,18 +441,20 @@ template <BlendMode M>
 }
 
 // The row blend compiled twice, for the baseline processor and for one with
-// 256-bit vectors, chosen on the first call (not through an ifunc, whose
-// resolver would run before the sanitizers' runtimes start).
+// 256-bit vectors and fused multiply-adds, chosen on the first call (not
+// through an ifunc, whose resolver would run before the sanitizers' runtimes
+// start). The build never contracts a multiply and an add on its own, so the
+// fused ones are only those UnitLanes asks for, and both give the same bytes.
 template <BlendMode M>
 void BlendRowOfMode(uint8_t* dst, const uint8_t* src, size_t pixels, IRandomByteSource* random, float opacity,
                     const float* weights) {
-    BlendRowBody<M>(dst, src, pixels, random, opacity, weights);
+    BlendRowBody<M, false>(dst, src, pixels, random, opacity, weights);
 }
 
 template <BlendMode M>
-[[gnu::target("avx2")]] void BlendRowOfModeWide(uint8_t* dst, const uint8_t* src, size_t pixels,
-                                                IRandomByteSource* random, float opacity, const float* weights) {
-    BlendRowBody<M>(dst, src, pixels, random, opacity, weights);
+[[gnu::target("avx2,fma")]] void BlendRowOfModeWide(uint8_t* dst, const uint8_t* src, size_t pixels,
+                                                    IRandomByteSource* random, float opacity, const float* weights) {
+    BlendRowBody<M, true>(dst, src, pixels, random, opacity, weights);
 }
 
 using RowKernel = void (*)(uint8_t*, const uint8_t*, size_t, IRandomByteSource*, float, const float*);
@@ -412,7 +481,7 @@ constexpr auto RowKernels = MakeRowKernels(PerPixelModes{});
 constexpr auto WideRowKernels = MakeWideRowKernels(PerPixelModes{});
 
 const std::array<RowKernel, Kernels.size()>& RowKernelsOfThisProcessor() {
-    static const bool wide = __builtin_cpu_supports("avx2");
+    static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return wide ? WideRowKernels : RowKernels;
 }
 
@@ -447,7 +516,7 @@ void BlendBuffers(std::span<uint8_t> destination, std::span<const uint8_t> sourc
     }
     const PixelKernel kernel = Kernels[ModeIndex(mode)];
     if (mode == BlendMode::Normal && opacity >= 1.0f) {
-        BlendNormalOpaque<false>(destination.data(), source.data(), destination.size(), opacity);
+        BlendNormalOpaque<false, false>(destination.data(), source.data(), destination.size(), opacity);
         return;
     }
     for (size_t i = 0; i + 3 < destination.size(); i += 4) {

@@ -2,6 +2,8 @@
 
 #include <sys/mman.h>
 
+#include "core/Parallel.h"
+
 namespace zamo {
 namespace {
 
@@ -11,14 +13,25 @@ constexpr size_t LargeBytes = size_t{8} << 20;
 
 // An empty vector with room for bytes, whose whole huge pages are asked for
 // before anything touches them; a refusal (no transparent huge pages here)
-// just leaves the small ones.
+// just leaves the small ones. The pages are then faulted in on all cores, so
+// the one thread that fills the buffer writes into memory that is there
+// instead of waiting on the kernel for every page; where the system cannot
+// populate pages ahead, the fill faults them in as before.
 std::vector<uint8_t> Reserved(size_t bytes) {
     std::vector<uint8_t> buffer;
     buffer.reserve(bytes);
     const auto start = reinterpret_cast<uintptr_t>(buffer.data());
     const uintptr_t first = (start + HugePageBytes - 1) & ~(HugePageBytes - 1);
     const uintptr_t end = (start + bytes) & ~(HugePageBytes - 1);
-    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    if (end > first) {
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+        ParallelFor(0, static_cast<int64_t>((end - first) / HugePageBytes), [&](int64_t from, int64_t to) {
+            ::madvise(reinterpret_cast<void*>(first + static_cast<uintptr_t>(from) * HugePageBytes),
+                      static_cast<size_t>(to - from) * HugePageBytes, MADV_POPULATE_WRITE);
+        });
+#endif
+    }
     return buffer;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Unicode.h"
 #include "document/PixelRect.h"
 
 namespace zamo {
@@ -20,6 +21,13 @@ struct FadeOperation {
     std::shared_ptr<const std::vector<uint8_t>> After;
     std::optional<PixelRect> Rect;
     std::string Description;
+
+    // The edit's name as the Fade entry, its dialog and its history entry
+    // show it: a leading "Filter: " (in any case) is dropped.
+    std::string EditLabel() const {
+        if (Description.size() >= 8 && StartsWithIgnoreCase(Description, "filter: ")) return Description.substr(8);
+        return Description;
+    }
 };
 
 }  // namespace zamo

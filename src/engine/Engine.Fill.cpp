@@ -1,11 +1,13 @@
 // Clear, fill, wholesale pixel replacement and masked inpainting results.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "brush/DrawOps.h"
 #include "core/Errors.h"
 #include "engine/Engine.h"
 #include "engine/LayerPixelOps.h"
+#include "engine/SelectionOps.h"
 
 namespace zamo {
 
@@ -48,6 +50,27 @@ void Engine::FillActiveLayerOrSelection(const Rgba& colour) {
     MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
     MarkDocumentChanged();
     RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Fill");
+}
+
+bool Engine::StrokeSelection(const Rgba& colour, float width) {
+    Layer* layer = EditableActiveLayer();
+    if (!layer || !selection_) return false;
+    const std::optional<std::span<const uint8_t>> local = LayerLocalSelectionMask(*layer);
+    if (!local) return false;
+    std::vector<uint8_t> band(local->begin(), local->end());
+    // NaN and widths below one pixel still stroke one pixel.
+    const double rounded = std::isfinite(width) ? std::round(static_cast<double>(width)) : 1.0;
+    const auto pixels = static_cast<uint32_t>(std::clamp(rounded, 1.0, 4096.0));
+    SelectionOps::BorderMask(band, layer->Width, layer->Height, pixels);
+    const int32_t index = document_->ActiveLayerIndex;
+    std::vector<uint8_t> before = layer->Pixels;
+    DrawOps::DrawFilledRect(*layer, colour, std::span<const uint8_t>(band), 0, 0, static_cast<float>(layer->Width),
+                            static_cast<float>(layer->Height));
+    if (layer->Pixels == before) return false;
+    MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
+    MarkDocumentChanged();
+    RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Stroke Selection");
+    return true;
 }
 
 bool Engine::SetLayerPixels(uint64_t layerId, std::span<const uint8_t> rgba) {

@@ -253,9 +253,7 @@ void Engine::CommitFade(BlendMode mode, float opacity) {
     PreviewFade(mode, opacity);
     // Copy before recording: recording replaces the document's fade state.
     const FadeOperation fade = *document_->LastFadeOperation;
-    std::string label = fade.Description;
-    if (label.size() >= 8 && StartsWithIgnoreCase(label, "filter: ")) label.erase(0, 8);
-    label = "Fade " + label;
+    const std::string label = "Fade " + fade.EditLabel();
     Layer& layer = *document_->ActiveLayerRef();
     const int32_t index = document_->ActiveLayerIndex;
     if (fade.Rect) {

@@ -735,6 +735,11 @@ public:
     // Composites the colour over every selected pixel (all-or-nothing per
     // pixel) of the active layer. "Fill".
     void FillActiveLayerOrSelection(const Rgba& colour);
+    // Paints the colour over a band of `width` pixels (rounded, at least 1)
+    // inside the selection's edge on the active layer ("Stroke Selection");
+    // false without a selection or an editable raster layer, or when no
+    // pixel changed.
+    bool StrokeSelection(const Rgba& colour, float width);
     // Replaces an editable raster layer's pixels without history; a buffer
     // of another length than the layer's is refused (false).
     bool SetLayerPixels(uint64_t layerId, std::span<const uint8_t> rgba);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "io/ImageSaveOptions.h"
+#include "shell/ImageInformationSheet.h"
 #include "shell/ImportDegradationDialogViewModel.h"
 #include "shell/NewDocumentDialogViewModel.h"
 #include "shell/SaveBackupSettingsDialogViewModel.h"
@@ -14,6 +15,8 @@
 #include "shell/Task.h"
 
 namespace zamo {
+
+class EngineService;
 
 // How a guarded write ended.
 enum class SaveOutcome : int32_t { Saved = 0, Cancelled = 1, Failed = 2 };
@@ -117,6 +120,22 @@ public:
     virtual Task<bool> ShowImportNotice(std::shared_ptr<ImportDegradationDialogViewModel> model) = 0;
     // A Yes/No question before an entry is dropped; true for Yes.
     virtual Task<bool> ConfirmRemove(std::string message) = 0;
+    // The image information dialog over `feed`; ends when it has closed,
+    // after closing the feed.
+    virtual Task<> ShowImageInformation(std::shared_ptr<ImageInformationFeed> feed) = 0;
+    // The batch encryption dialog; ends when it has closed. Its passwords
+    // stay inside the dialog and are wiped when a run ends and when it closes.
+    virtual Task<> ShowBatchEncryption() = 0;
+    // The Fade dialog over the document's last fadeable edit; true when OK
+    // committed the fade. Any other way out puts the edit's full result back.
+    virtual Task<bool> ShowFade(std::shared_ptr<EngineService> engine) = 0;
+    // The image viewer, a window of its own beside the editor: shown at a
+    // file or folder (none for an empty viewer) without waiting for it;
+    // asking it to open its image in the editor calls
+    // MainViewModel::OpenViewerImageInEditor.
+    virtual bool IsViewerOpen() const = 0;
+    virtual void ShowViewer(std::string initialPath) = 0;
+    virtual void CloseViewer() = 0;
 };
 
 }  // namespace zamo

@@ -103,8 +103,8 @@ void MainViewModel::OnActiveDocumentChanged() {
     subscribedEngine_ = ActiveEngine();
     if (subscribedEngine_)
         engineChanged_ = ScopedSubscription(subscribedEngine_->Changed, [this] { OnEngineChanged(); });
-    for (std::string_view name :
-         {"CanUndo", "CanRedo", "Title", "Engine", "ActiveEngine", "HasOpenDocument", "CanvasDimensionsText"})
+    for (std::string_view name : {"CanUndo", "CanRedo", "Title", "Engine", "ActiveEngine", "HasOpenDocument",
+                                  "CanvasDimensionsText", "IsArtboardDocument"})
         OnPropertyChanged(name);
     RefreshTextFontOptions();
     // Each document's engine keeps the last brush and symmetry it was given.
@@ -112,6 +112,7 @@ void MainViewModel::OnActiveDocumentChanged() {
     PushMirrorConfig();
     OnLayersDocumentChanged();
     SyncActiveDocumentTab();
+    MarkHistogramDirty();
 }
 
 void MainViewModel::SwapDocumentCamera() {
@@ -129,11 +130,13 @@ void MainViewModel::SwapDocumentCamera() {
 }
 
 void MainViewModel::OnEngineChanged() {
-    for (std::string_view name : {"CanUndo", "CanRedo", "Title", "Engine", "CanvasDimensionsText", "QuickMaskEnabled"})
+    for (std::string_view name :
+         {"CanUndo", "CanRedo", "Title", "Engine", "CanvasDimensionsText", "QuickMaskEnabled", "IsArtboardDocument"})
         OnPropertyChanged(name);
     PushDeferredBrush();
     OnLayersDocumentChanged();
     RefreshDocumentTabTitles();
+    MarkHistogramDirty();
 }
 
 void MainViewModel::OnDocumentsChanged() { OnPropertyChanged("OpenDocuments"); }

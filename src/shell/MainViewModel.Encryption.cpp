@@ -4,6 +4,7 @@
 #include "core/SecureWipe.h"
 #include "core/Unicode.h"
 #include "io/ImageEncryption.h"
+#include "shell/DocumentViewModel.h"
 #include "shell/EngineManager.h"
 #include "shell/EngineService.h"
 #include "shell/MainViewModel.h"
@@ -78,6 +79,38 @@ Task<> MainViewModel::EncryptImage() {
     } catch (const std::exception& error) {
         if (*alive) SetStatusMessage("Encryption failed: " + std::string(error.what()));
     }
+}
+
+Task<> MainViewModel::BatchEncryption() {
+    if (!fileHost_ || !fileHost_->HasDialogHost()) {
+        SetStatusMessage("Batch encryption needs a dialog host in this environment.");
+        co_return;
+    }
+    co_await fileHost_->ShowBatchEncryption();
+}
+
+void MainViewModel::OpenViewer() {
+    if (!fileHost_ || !fileHost_->HasDialogHost()) {
+        SetStatusMessage("Image Viewer needs a dialog host in this environment.");
+        return;
+    }
+    if (fileHost_->IsViewerOpen()) {
+        fileHost_->CloseViewer();
+        return;
+    }
+    std::string initialPath;
+    if (const auto service = ActiveEngine())
+        if (const auto tab = FindDocumentForEngine(service.get()); tab && tab->FilePath()) {
+            std::error_code error;
+            if (!tab->FilePath()->empty() && fs::is_regular_file(*tab->FilePath(), error))
+                initialPath = *tab->FilePath();
+        }
+    fileHost_->ShowViewer(std::move(initialPath));
+}
+
+void MainViewModel::OpenViewerImageInEditor(const std::string& path) {
+    if (path.empty()) return;
+    OpenDocumentAsync(path);
 }
 
 Task<> MainViewModel::DecryptImage() {

@@ -1,5 +1,6 @@
 #include "shell/MainViewModel.h"
 #include "core/NumberText.h"
+#include "shell/EngineService.h"
 
 namespace zamo {
 
@@ -135,7 +136,14 @@ void MainViewModel::RunHistogramTimerTick() {
 }
 
 void MainViewModel::RecomputeHistogramNow() {
-    const HistogramComposite composite = HistogramCompositeSource ? HistogramCompositeSource() : HistogramComposite{};
+    HistogramComposite composite;
+    if (HistogramCompositeSource) {
+        composite = HistogramCompositeSource();
+    } else if (const auto service = ActiveEngine()) {
+        // The published composite of the active document.
+        composite = {service->CompositeBytes(), static_cast<int32_t>(service->CanvasWidth()),
+                     static_cast<int32_t>(service->CanvasHeight())};
+    }
     const uint64_t needed = static_cast<uint64_t>(std::max(composite.Width, 0)) * std::max(composite.Height, 0) * 4;
     if (composite.Bytes && composite.Width > 0 && composite.Height > 0 && composite.Bytes->size() >= needed) {
         histogramChannels_ = std::make_shared<const RgbaStatistics>(

@@ -67,6 +67,7 @@ std::string SvgModeStatus(const SvgPathSummary& summary);
     P(uint32_t, ShapeFillColor, 0x00FFFFFFu, NoHook, NoAction)                                                      \
     P(bool, TransformSelectionScope, true, OnTransformSelectionScopeChanged, NoAction)                              \
     P(bool, IsTransformSessionActive, false, NoHook, NoAction)                                                      \
+    P(bool, TransformSelectionMode, false, NoHook, NoAction)                                                        \
     P(std::string, TextToolFont, std::string(), NoHook, NoAction)                                                   \
     P(std::vector<std::string>, TextFontOptions, std::vector<std::string>(), NoHook, NoAction)                      \
     P(double, CloneSourceAngle, 0.0, NoHook, NoAction)                                                              \

@@ -31,6 +31,7 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     RegisterStrokePreviewReadouts();
     RegisterSelectionCommands();
     RegisterClipboard();
+    RegisterEditCommands();
     RegisterBrushDynamics();
     RegisterToolboxReadouts();
     RefreshPluginTools();

@@ -16,6 +16,7 @@
 
 #include "brush/BrushTip.h"
 #include "core/Event.h"
+#include "document/FreeTransformParams.h"
 #include "engine/MirrorTool.h"
 #include "engine/SymmetryGeometry.h"
 #include "shell/AppPreferencesData.h"
@@ -32,6 +33,7 @@
 #include "shell/MainViewModel.BrushDynamics.h"
 #include "shell/MainViewModel.Clipboard.h"
 #include "shell/MainViewModel.Dock.h"
+#include "shell/MainViewModel.EditCommands.h"
 #include "shell/MainViewModel.ImageCommands.h"
 #include "shell/MainViewModel.SelectionCommands.h"
 #include "shell/MainViewModel.Svg.h"
@@ -129,6 +131,7 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_SELECTION_COMMANDS(C)                                  \
     ZAMO_MAIN_VIEW_MODEL_IMAGE_COMMANDS(C)                                      \
     ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_COMMANDS(C)                                  \
+    ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_COMMANDS(C)
 
 // The per-tool options of the quick options toolbar that no other part of the
@@ -167,6 +170,9 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_RECENT_FILES_COMMANDS(C)                                           \
     C(AsyncRelayCommand<>, EncryptImageCommand, EncryptImage, nullptr)                      \
     C(AsyncRelayCommand<>, DecryptImageCommand, DecryptImage, nullptr)                      \
+    C(AsyncRelayCommand<>, BatchEncryptionCommand, BatchEncryption, nullptr)                \
+    C(RelayCommand<>, OpenViewerCommand, OpenViewer, nullptr)                               \
+    C(AsyncRelayCommand<>, OpenImageInformationCommand, OpenImageInformation, nullptr)      \
     C(AsyncRelayCommand<>, ExportSelectionAsPngCommand, ExportSelectionAsPngAsync, nullptr) \
     C(AsyncRelayCommand<>, QuickExportPngCommand, QuickExportPngAsync, nullptr)             \
     C(AsyncRelayCommand<>, GenerateAssetsCommand, GenerateAssetsAsync, nullptr)
@@ -936,6 +942,20 @@ public:
     // in a recovery draft.
     Task<bool> DecryptAndOpenEncryptedFileAsync(std::string path);
     bool HoldsDecryptedContent(const EngineService* service) const;
+    // Shows the batch encryption dialog and waits until it closes.
+    Task<> BatchEncryption();
+    // Opens the image viewer at the active document's file (when it is on
+    // disk), or closes the viewer when it is open.
+    void OpenViewer();
+    // The viewer asks to edit the image it shows.
+    void OpenViewerImageInEditor(const std::string& path);
+
+    // ---- Image information (MainViewModel.Information.cpp) ----
+    // Shows the report of the active document, then hands the dialog the
+    // composite's statistics and, for a document with a file, the file's
+    // metadata, as long as it stays open.
+    Task<> OpenImageInformation();
+    ApplicationFacts CurrentApplicationFacts(const EngineService& service) const;
 
     // ---- Recent files (MainViewModel.RecentFiles.cpp) ----
     // Follows the service's list (the application passes the one in the
@@ -1343,6 +1363,9 @@ private:
 
     // ---- Copy, cut and paste ----
     ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_MEMBERS
+
+    // ---- Fill, clear and repeated transforms ----
+    ZAMO_MAIN_VIEW_MODEL_EDIT_MEMBERS
 
     // ---- Brush dynamics editing ----
     ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_MEMBERS

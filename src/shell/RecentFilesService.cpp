@@ -14,6 +14,7 @@
 #include "core/Json.h"
 #include "core/JsonWriter.h"
 #include "core/Unicode.h"
+#include "io/ImageCodecs.h"
 #include "shell/SettingsStoreHost.h"
 
 namespace zamo {
@@ -226,12 +227,22 @@ void RecentFilesService::Load() {
         text = store->Read(SettingsKey);
     }
     entries_.clear();
-    if (!text || IsBlankText(*text)) return;
+    // Nothing readable: a session that keeps nothing starts with the
+    // welcome picture.
+    auto starter = [this] {
+        if (!customStoragePath_ && SettingsStoreHost::IsSessionOnly())
+            entries_.push_back({std::string(StarterSample::FileName), false});
+    };
+    if (!text || IsBlankText(*text)) {
+        starter();
+        return;
+    }
     JsonValue root;
     try {
         root = ParseJson(*text);
     } catch (const std::exception&) {
-        return;  // damaged text reads as an empty list
+        starter();  // damaged text reads as an empty list
+        return;
     }
     if (auto objects = ReadObjects(root)) {
         // At most three stay pinned, in their stored order; the rest follow.
@@ -248,7 +259,10 @@ void RecentFilesService::Load() {
         entries_.insert(entries_.end(), others.begin(), others.end());
         return;
     }
-    if (auto strings = ReadStrings(root)) entries_ = std::move(*strings);
+    if (auto strings = ReadStrings(root))
+        entries_ = std::move(*strings);
+    else
+        starter();
 }
 
 void RecentFilesService::Save() {
@@ -325,11 +339,14 @@ std::optional<std::vector<uint8_t>> TryGet(std::string_view path) {
         if (const auto found = Memory().find(key); found != Memory().end() && !found->second.empty())
             return found->second;
     }
-    const auto settings = SettingsStoreHost::Current();
-    if (!settings) return std::nullopt;
-    const std::optional<std::string> text = settings->Read(StoreKey(path));
-    if (!text || text->empty()) return std::nullopt;
-    std::optional<std::vector<uint8_t>> bytes = Base64Decode(*text);
+    std::optional<std::vector<uint8_t>> bytes;
+    if (const auto settings = SettingsStoreHost::Current()) {
+        if (const std::optional<std::string> text = settings->Read(StoreKey(path)); text && !text->empty())
+            bytes = Base64Decode(*text);
+    }
+    // The welcome picture is made when it is first asked for.
+    if ((!bytes || bytes->empty()) && EqualsIgnoreCase(FileNameOf(path), StarterSample::FileName))
+        bytes = StarterSample::CreatePng();
     if (!bytes || bytes->empty()) return std::nullopt;
     const std::lock_guard lock(Guard());
     Memory()[key] = *bytes;
@@ -351,5 +368,28 @@ void ClearMemory() {
 }
 
 }  // namespace RecentFileCache
+
+namespace StarterSample {
+
+namespace {
+
+Painter& InstalledPainter() {
+    static Painter painter;
+    return painter;
+}
+
+}  // namespace
+
+void SetPainter(Painter painter) { InstalledPainter() = std::move(painter); }
+
+std::optional<std::vector<uint8_t>> CreatePng() {
+    const Painter& painter = InstalledPainter();
+    if (!painter) return std::nullopt;
+    const std::vector<uint8_t> rgba = painter();
+    if (rgba.size() != static_cast<size_t>(Width) * Height * 4) return std::nullopt;
+    return ImageCodecs::EncodePng(rgba, Width, Height);
+}
+
+}  // namespace StarterSample
 
 }  // namespace zamo

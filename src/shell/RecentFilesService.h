@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,5 +83,22 @@ std::string StoreKey(std::string_view path);
 void ClearMemory();
 
 }  // namespace RecentFileCache
+
+// The welcome picture a session without a configuration folder lists as its
+// first recent file; the cache hands it out by its file name. Drawing it
+// needs fonts, so the desktop installs the painter.
+namespace StarterSample {
+
+inline constexpr std::string_view FileName = "Welcome to Zamo.png";
+inline constexpr int32_t Width = 1280;
+inline constexpr int32_t Height = 720;
+
+// Returns Width x Height straight RGBA pixels.
+using Painter = std::function<std::vector<uint8_t>()>;
+void SetPainter(Painter painter);
+// The picture as PNG; none without a painter, or when it paints another size.
+std::optional<std::vector<uint8_t>> CreatePng();
+
+}  // namespace StarterSample
 
 }  // namespace zamo

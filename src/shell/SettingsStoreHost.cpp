@@ -32,11 +32,18 @@ std::shared_ptr<ISettingsStore> SettingsStoreHost::Current() {
         if (AppPaths::Process().GetConfigDirectory()) {
             current = FileStore();
         } else {
-            current = std::make_shared<MemorySettingsStore>();
+            current = SessionStore();
         }
     }
     return current;
 }
+
+const std::shared_ptr<MemorySettingsStore>& SettingsStoreHost::SessionStore() {
+    static const auto store = std::make_shared<MemorySettingsStore>();
+    return store;
+}
+
+bool SettingsStoreHost::IsSessionOnly() { return Current() == SessionStore(); }
 
 void SettingsStoreHost::SetCurrent(std::shared_ptr<ISettingsStore> value) {
     if (!value) throw ArgumentNullError("value");

@@ -8,6 +8,8 @@
 
 namespace zamo {
 
+class MemorySettingsStore;
+
 // The settings store in use. Every storage goes through Current() on each
 // call and keeps no store of its own.
 class SettingsStoreHost {
@@ -22,6 +24,11 @@ public:
     // Replaces the store in use; a null store fails with an argument-null
     // error naming "value".
     static void SetCurrent(std::shared_ptr<ISettingsStore> value);
+    // The store in memory Current() falls back to without a configuration
+    // folder.
+    static const std::shared_ptr<MemorySettingsStore>& SessionStore();
+    // The store in use is that fallback: nothing outlives the session.
+    static bool IsSessionOnly();
 
     // The status text shown when settings cannot be kept beyond the session.
     static constexpr std::string_view SessionOnlyNotice =

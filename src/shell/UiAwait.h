@@ -46,6 +46,23 @@ inline DelayAwaiter Delay(IUiDispatcher& ui, std::chrono::milliseconds duration,
     return DelayAwaiter(ui, duration, std::move(token));
 }
 
+// co_await Yielded(ui): resumes from the dispatcher's queue, after the work
+// queued before it (a window just shown gets painted first).
+class YieldAwaiter {
+public:
+    explicit YieldAwaiter(IUiDispatcher& ui) : ui_(ui) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) {
+        ui_.Post([waiting] { waiting.resume(); });
+    }
+    void await_resume() const noexcept {}
+
+private:
+    IUiDispatcher& ui_;
+};
+
+inline YieldAwaiter Yielded(IUiDispatcher& ui) { return YieldAwaiter(ui); }
+
 namespace detail {
 // Runs work on the shared worker pool.
 void RunOnWorker(std::function<void()> work);

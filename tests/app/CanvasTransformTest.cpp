@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "AppTestEnvironment.h"
@@ -266,48 +268,175 @@ TEST_F(CanvasTransformTest, ALargeCanvasMovesOnlyTheFrameYetStillApplies) {
     view->SetEngine(service.get());
 }
 
+// The Transform tool in selection mode moves the selection's outline: the
+// layer's pixels and the history stay as they were.
+class SelectionModeWorkspace final : public StubWorkspace {
+public:
+    bool TransformSelectionMode() const override { return mode; }
+    void SetTransformSelectionMode(bool on) override { mode = on; }
+    void ShowStatus(std::string_view key, std::vector<std::string>) override { status = key; }
+    bool mode = false;
+    std::string status;
+};
+
+TEST_F(CanvasTransformTest, SelectionModeMovesTheOutlineOnlyAndEveryWayOutEndsTheMode) {
+    SelectionModeWorkspace workspace;
+    C().SetWorkspace(&workspace);
+    auto other = ServiceWith(ui, Pattern());
+    service->Engine().CreateSelectionRect(100, 30, 160, 70, SelectionMode::Replace);
+    const SelectionMask baseline = *service->Engine().GetSelectionMask();
+    const LayerState before = StateOf(*service);
+    const int history = service->HistoryLen();
+    constexpr const char* Kept = "Code.Status.SelectionTransformedSelectionEditsAreNotUndoable";
+    struct Case {
+        const char* Name;
+        std::function<void()> End;
+        bool Moved;
+        const char* Status;
+    };
+    const std::vector<Case> cases = {
+        {"enter", [&] { QTest::keyClick(view.get(), Qt::Key_Return); }, true, Kept},
+        {"double click",
+         [&] {
+             QTest::mouseDClick(view.get(), Qt::LeftButton, Qt::NoModifier, {200, 130});
+         },
+         true, Kept},
+        {"leaving the tool", [&] { C().SetTool(ToolKind::Brush); }, true, Kept},
+        {"escape", [&] { QTest::keyClick(view.get(), Qt::Key_Escape); }, false,
+         "Code.Status.SelectionTransformCancelled"},
+        {"document switch", [&] { view->SetEngine(other.get()); }, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        view->SetEngine(service.get());
+        C().Camera().SetPhysicalZoomAt({200, 150}, 1, CanvasCameraMode::Manual);
+        service->Engine().SetSelectionMask(baseline);
+        workspace.mode = true;
+        workspace.status.clear();
+        C().SetTool(ToolKind::Transform);
+        ASSERT_TRUE(C().IsTransformActive());
+        // Inside the block's frame, 30 pixels left and 20 up.
+        Drag({230, 150}, {200, 130});
+        const std::optional<MaskBounds> moved = service->Engine().TryGetSelectionBounds();
+        ASSERT_TRUE(moved);
+        EXPECT_EQ(std::tuple(moved->MinX, moved->MinY, moved->MaxX, moved->MaxY), std::tuple(70u, 10u, 130u, 50u))
+            << "previewed live";
+        EXPECT_EQ(StateOf(*service).Pixels, before.Pixels);
+        const SelectionMask preview = *service->Engine().GetSelectionMask();
+
+        c.End();
+        EXPECT_FALSE(C().IsTransformActive());
+        EXPECT_FALSE(workspace.mode);
+        EXPECT_EQ(workspace.status, c.Status);
+        EXPECT_EQ(*service->Engine().GetSelectionMask(), c.Moved ? preview : baseline);
+        EXPECT_EQ(StateOf(*service).Pixels, before.Pixels);
+        EXPECT_EQ(StateOf(*service).OffsetX, before.OffsetX);
+        EXPECT_EQ(service->HistoryLen(), history);
+        EXPECT_FALSE(service->Engine().TransformPreviewActive());
+        C().SetTool(ToolKind::Brush);
+    }
+
+    // Without a selection no session opens, and the mode ends with a word.
+    view->SetEngine(service.get());
+    service->Engine().ClearSelection();
+    workspace.mode = true;
+    C().SetTool(ToolKind::Transform);
+    EXPECT_FALSE(C().IsTransformActive());
+    EXPECT_FALSE(workspace.mode);
+    EXPECT_EQ(workspace.status, "Code.Status.NoSelectionToTransform");
+    C().SetTool(ToolKind::Brush);
+    C().SetWorkspace(nullptr);
+}
+
+// The real start-up with one 120 x 80 document on its own canvas.
+class FreeTransformCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (test::AppTestHome().empty()) GTEST_SKIP() << "no test home";
+        QtTestApplication::Ensure();
+        runtime = std::make_unique<ApplicationRuntime>([](int) {});
+        runtime->Start({});
+        runtime->Window()->show();
+        QCoreApplication::processEvents();
+        tab = std::make_shared<DocumentViewModel>(runtime->Engines().OpenEmpty(120, 80), std::nullopt);
+        vm().AddOpenDocument(tab);
+        vm().OnActiveDocumentChanged();
+        QCoreApplication::processEvents();
+        for (auto* c : runtime->Window()->findChildren<DocumentCanvas*>())
+            if (c->Engine() == tab->Engine().get()) canvas = c;
+        ASSERT_NE(canvas, nullptr);
+    }
+    void TearDown() override { runtime.reset(); }
+
+    MainViewModel& vm() { return runtime->ViewModel(); }
+    EngineService& engine() { return *tab->Engine(); }
+    // A left-button drag on the canvas from the transform frame's centre.
+    void DragFromCentre(QPoint by) {
+        const TransformFrame frame = *canvas->Controller().TransformedFrame();
+        const QPoint centre(int(frame.Centre.X), int(frame.Centre.Y));
+        const QPoint to = centre + by;
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, centre);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), canvas->mapToGlobal(QPointF(centre)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
+    }
+
+    std::unique_ptr<ApplicationRuntime> runtime;
+    std::shared_ptr<DocumentViewModel> tab;
+    DocumentCanvas* canvas = nullptr;
+};
+
 // The menu's Free Transform opens the session on the active document's
 // canvas, and the tool settings' OK commits it.
-TEST(FreeTransformCommandTest, TheCommandOpensTheSessionAndTheConfirmCommitsIt) {
-    if (test::AppTestHome().empty()) GTEST_SKIP() << "no test home";
-    QtTestApplication::Ensure();
-    auto runtime = std::make_unique<ApplicationRuntime>([](int) {});
-    runtime->Start({});
-    runtime->Window()->show();
+TEST_F(FreeTransformCommandTest, TheCommandOpensTheSessionAndTheConfirmCommitsIt) {
+    const int history = engine().HistoryLen();
+    vm().FreeTransformCommand().Execute({});
     QCoreApplication::processEvents();
-    MainViewModel& vm = runtime->ViewModel();
-    auto tab = std::make_shared<DocumentViewModel>(runtime->Engines().OpenEmpty(120, 80), std::nullopt);
-    vm.AddOpenDocument(tab);
-    vm.OnActiveDocumentChanged();
-    QCoreApplication::processEvents();
-    DocumentCanvas* canvas = nullptr;
-    for (auto* c : runtime->Window()->findChildren<DocumentCanvas*>())
-        if (c->Engine() == tab->Engine().get()) canvas = c;
-    ASSERT_NE(canvas, nullptr);
-    EngineService& engine = *tab->Engine();
-    const int history = engine.HistoryLen();
-
-    vm.FreeTransformCommand().Execute({});
-    QCoreApplication::processEvents();
-    EXPECT_EQ(vm.CurrentTool(), ToolKind::Transform);
+    EXPECT_EQ(vm().CurrentTool(), ToolKind::Transform);
     ASSERT_TRUE(canvas->Controller().IsTransformActive());
-    EXPECT_TRUE(vm.IsTransformSessionActive());
-    const TransformFrame frame = *canvas->Controller().TransformedFrame();
-    const QPoint centre(int(frame.Centre.X), int(frame.Centre.Y));
-    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, centre);
-    QMouseEvent move(QEvent::MouseMove, QPointF(centre + QPoint(15, 5)), canvas->mapToGlobal(QPointF(centre)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(canvas, &move);
-    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, centre + QPoint(15, 5));
+    EXPECT_TRUE(vm().IsTransformSessionActive());
+    DragFromCentre({15, 5});
 
-    vm.ConfirmTransformCommand().Execute({});
+    vm().ConfirmTransformCommand().Execute({});
     QCoreApplication::processEvents();
     EXPECT_FALSE(canvas->Controller().IsTransformActive());
-    EXPECT_FALSE(vm.IsTransformSessionActive());
-    EXPECT_EQ(vm.CurrentTool(), ToolKind::Move);
-    ASSERT_EQ(engine.HistoryLen(), history + 1);
-    EXPECT_EQ(engine.HistoryDescription(history), "Transform Free");
-    runtime.reset();
+    EXPECT_FALSE(vm().IsTransformSessionActive());
+    EXPECT_EQ(vm().CurrentTool(), ToolKind::Move);
+    ASSERT_EQ(engine().HistoryLen(), history + 1);
+    EXPECT_EQ(engine().HistoryDescription(history), "Transform Free");
+}
+
+// Transform Selection puts the document's canvas into the outline mode; the
+// tool settings' OK moves the selection and reports it in the status line.
+TEST_F(FreeTransformCommandTest, TransformSelectionMovesTheOutlineThroughTheCanvas) {
+    EXPECT_FALSE(vm().TransformSelectionCommand().CanExecute({}));
+    engine().Engine().CreateSelectionRect(10, 10, 29, 19, SelectionMode::Replace);
+    engine().NotifyDocumentChanged();
+    ASSERT_TRUE(vm().TransformSelectionCommand().CanExecute({}));
+    const int history = engine().HistoryLen();
+
+    vm().TransformSelectionCommand().Execute({});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(vm().TransformSelectionMode());
+    EXPECT_EQ(vm().StatusMessage(),
+              "Transforming the selection (not the pixels) \u2014 drag the handles, then OK to apply, Esc to cancel.");
+    ASSERT_TRUE(canvas->Controller().IsTransformActive());
+    // A second request while the session is open is refused.
+    vm().TransformSelectionCommand().Execute({});
+    EXPECT_EQ(vm().StatusMessage(), "Finish the current transform first (OK or Cancel).");
+    DragFromCentre({int(std::lround(10 * canvas->Controller().Camera().LogicalScale())), 0});
+
+    vm().ConfirmTransformCommand().Execute({});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(canvas->Controller().IsTransformActive());
+    EXPECT_FALSE(vm().TransformSelectionMode());
+    EXPECT_EQ(vm().StatusMessage(), "Selection transformed \u2014 selection edits are not undoable.");
+    const std::optional<MaskBounds> bounds = engine().Engine().TryGetSelectionBounds();
+    ASSERT_TRUE(bounds);
+    EXPECT_GT(bounds->MinX, 10u);
+    EXPECT_EQ(bounds->MinY, 10u);
+    EXPECT_EQ(engine().HistoryLen(), history);
 }
 
 }  // namespace

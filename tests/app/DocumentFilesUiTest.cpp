@@ -11,19 +11,34 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QTabWidget>
 
 #include "AppTestEnvironment.h"
 #include "QtTestApplication.h"
 #include "app/ApplicationRuntime.h"
+#include "app/files/BatchEncryptionDialogView.h"
+#include "app/files/ImageInformationView.h"
+#include "app/files/StarterSamplePainter.h"
+#include "app/panels/HistogramPanel.h"
 #include "app/panels/StartSurface.h"
+#include "app/viewer/ViewerView.h"
+#include "app/widgets/HistogramControls.h"
 #include "core/Files.h"
 #include "io/ImageEncryption.h"
 #include "io/psd/PsdFixtures.h"
 #include "shell/EngineManager.h"
 #include "shell/EngineService.h"
+#include "shell/RecentFilesService.h"
 #include "shell/SaveSettingsStorage.h"
 
 namespace zamo {
@@ -33,13 +48,6 @@ namespace fs = std::filesystem;
 
 const bool homeIsSet = !test::AppTestHome().empty();
 
-bool SpinUntil(const std::function<bool()>& done, int milliseconds = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
 template <typename T = QWidget>
 T* OpenWindow(const char* objectName) {
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -48,9 +56,9 @@ T* OpenWindow(const char* objectName) {
 }
 
 template <typename T = QWidget>
-T* WaitForWindow(const char* objectName) {
+T* WaitForWindow(const char* objectName, int milliseconds = 20000) {
     T* found = nullptr;
-    SpinUntil([&] { return (found = OpenWindow<T>(objectName)) != nullptr; });
+    SpinUntil([&] { return (found = OpenWindow<T>(objectName)) != nullptr; }, milliseconds);
     return found;
 }
 
@@ -81,6 +89,14 @@ QString LabelText(const char* viewName, const char* labelName) {
     if (!window) return {};
     auto* label = window->findChild<QLabel*>(QLatin1String(labelName));
     return label ? label->text() : QString();
+}
+
+// The view a dialog window shows: the window itself or its content.
+template <typename View>
+View* ViewOf(QWidget* window) {
+    if (!window) return nullptr;
+    if (auto* view = qobject_cast<View*>(window)) return view;
+    return window->findChild<View*>();
 }
 
 // The real start-up with its main window and file host; the pickers and
@@ -137,7 +153,7 @@ protected:
 
 TEST_F(DocumentFilesUiTest, NewPaintSaveAsNativeCloseAndOpenGiveBackTheSameLayersAndPixels) {
     RunCommand(vm().NewDocumentCommand());
-    QDialog* dialog = WaitForWindow<QDialog>("NewDocumentDialog");
+    QWidget* dialog = WaitForWindow("NewDocumentView");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "New Image");
     dialog->findChild<QDoubleSpinBox*>("Width")->setValue(40);
@@ -229,7 +245,7 @@ TEST_F(DocumentFilesUiTest, AFileThatCannotBeReadIsNamedInAPromptAndOpensNothing
     EXPECT_TRUE(vm().StatusMessage().starts_with("Open failed: ")) << vm().StatusMessage();
     EXPECT_EQ(vm().OpenDocuments().size(), tabs);
     ClickButton("MessageDialogView", "OkButton");
-    EXPECT_TRUE(SpinUntil([] { return OpenWindow("MessageDialogView") == nullptr; }));
+    EXPECT_TRUE(SpinUntil([] { return OpenWindow("MessageDialog") == nullptr; }));
 }
 
 TEST_F(DocumentFilesUiTest, TheNextStartOffersTheDraftAndRecoverOpensIt) {
@@ -249,7 +265,7 @@ TEST_F(DocumentFilesUiTest, TheNextStartOffersTheDraftAndRecoverOpensIt) {
 TEST_F(DocumentFilesUiTest, CanvasSizeGrowsTheCanvasFromTheChosenAnchorAndRefusesBadFields) {
     auto tab = NewPaintedDocument();
     RunCommand(vm().OpenCanvasSizeDialogCommand());
-    QDialog* dialog = WaitForWindow<QDialog>("CanvasSizeDialog");
+    QWidget* dialog = WaitForWindow("CanvasSizeView");
     ASSERT_NE(dialog, nullptr);
     auto* width = dialog->findChild<QLineEdit*>("CanvasWidthBox");
     auto* height = dialog->findChild<QLineEdit*>("CanvasHeightBox");
@@ -330,6 +346,13 @@ TEST_F(DocumentFilesUiTest, ASavedFileIsOfferedInTheRecentMenuAndTheStartSurface
     for (QAction* action : recent->actions()) texts << (action->isSeparator() ? "---" : action->text());
     EXPECT_EQ(texts, (QStringList{"again.zamo", "---", "Pin to Top", "Clear Recent Files"}));
     EXPECT_TRUE(recent->menuAction()->isEnabled());
+    // The pin marks the pin action, and the entry once it is pinned.
+    EXPECT_TRUE(recent->actions().front()->icon().isNull());
+    EXPECT_FALSE(recent->actions()[2]->icon().isNull());
+    vm().PinRecentFile(path);
+    ASSERT_TRUE(SpinUntil([&] { return !recent->actions().front()->icon().isNull(); }));
+    EXPECT_EQ(recent->actions().front()->text(), "again.zamo");
+    vm().UnpinRecentFile(path);
     auto* start = runtime_->Window()->findChild<StartSurface*>();
     ASSERT_NE(start, nullptr);
     ASSERT_EQ(start->recentFileButtons().size(), 1);
@@ -453,6 +476,519 @@ TEST_F(DocumentFilesUiTest, GenerateAssetsWritesTheNamedLayersIntoTheChosenFolde
     const auto png = ReadFileBytes(folder_ / "assets" / "ink@2x.png", 1 << 20);
     ASSERT_GT(png.size(), 24u);
     EXPECT_EQ(png[19], 80);  // IHDR width: twice the 40 px layer
+}
+
+// The rows of a tab of the information dialog, each under its section:
+// (section, label, value), in the order shown.
+struct InfoRow {
+    QString Section, Label, Value;
+};
+std::vector<InfoRow> RowsOf(ImageInformationView& view, int tab) {
+    std::vector<InfoRow> rows;
+    auto* page = view.findChild<QWidget*>(QStringLiteral("InformationTab%1").arg(tab));
+    QString section;
+    for (int i = 0; page && i < page->layout()->count(); ++i) {
+        QWidget* widget = page->layout()->itemAt(i)->widget();
+        if (!widget) continue;
+        if (widget->objectName() == "SectionHeader") section = static_cast<QLabel*>(widget)->text();
+        if (widget->objectName() == "InfoRow") {
+            auto* label = widget->findChild<QLabel*>("RowLabel");
+            auto* value = widget->findChild<QLabel*>("RowValue");
+            EXPECT_EQ(value->textFormat(), Qt::PlainText);
+            rows.push_back({section, label->text(), value->text()});
+        }
+    }
+    return rows;
+}
+
+// exiftool's EXIF tags of a file: name (as `-s` prints it) and value. With
+// `-a`, since a composite tag of the same name (GPSLatitude) would
+// otherwise hide the EXIF one.
+std::map<std::string, std::string> ExiftoolFields(const std::string& path) {
+    QProcess exiftool;
+    exiftool.start(QStringLiteral("exiftool"), {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-EXIF:All"),
+                                                QString::fromStdString(path)});
+    std::map<std::string, std::string> fields;
+    if (!exiftool.waitForFinished(20000) || exiftool.exitCode() != 0) return fields;
+    for (const QString& line : QString::fromUtf8(exiftool.readAllStandardOutput()).split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0) fields[line.left(colon).trimmed().toStdString()] = line.mid(colon + 1).trimmed().toStdString();
+    }
+    return fields;
+}
+
+// The EXIF rows of the information dialog's metadata tab, named as
+// exiftool -s names them (exiv2's names without blanks).
+std::map<std::string, std::string> ShownExifFields(ImageInformationView& view) {
+    // exiv2 and exiftool name one tag differently.
+    const std::map<std::string, std::string> aliases{{"ISOSpeedRatings", "ISO"}};
+    std::map<std::string, std::string> shown;
+    for (const InfoRow& row : RowsOf(view, 3)) {
+        if (!row.Section.startsWith("EXIF (")) continue;
+        std::string name = row.Label.toStdString();
+        std::erase(name, ' ');
+        if (const auto alias = aliases.find(name); alias != aliases.end()) name = alias->second;
+        shown[name] = row.Value.toStdString();
+    }
+    return shown;
+}
+
+std::vector<std::string> NamesOf(const std::map<std::string, std::string>& fields) {
+    std::vector<std::string> names;
+    for (const auto& [name, value] : fields) names.push_back(name);
+    return names;
+}
+
+ImageInformationView* OpenInformationOf(MainViewModel& viewModel, const std::string& path) {
+    viewModel.OpenFileCommand().Execute(CommandParameter());
+    AnswerFileDialog("OpenFileDialog", path);
+    const std::string opened = "Opened " + fs::path(path).filename().string();
+    if (!SpinUntil([&] { return viewModel.StatusMessage() == opened; })) {
+        ADD_FAILURE() << viewModel.StatusMessage();
+        return nullptr;
+    }
+    viewModel.OpenImageInformationCommand().Execute(CommandParameter());
+    QWidget* window = WaitForWindow("ImageInformationView");
+    if (!window) return nullptr;
+    auto* view = ViewOf<ImageInformationView>(window);
+    if (view && !SpinUntil([&] { return view->Report().File.has_value(); }, 20000)) return nullptr;
+    return view;
+}
+
+void CloseInformation() {
+    if (QWidget* window = OpenWindow("ImageInformationView")) window->findChild<QPushButton*>("CloseButton")->click();
+    EXPECT_TRUE(SpinUntil([] { return OpenWindow("ImageInformationView") == nullptr; }));
+}
+
+TEST_F(DocumentFilesUiTest, ImageInformationShowsTheSameExifFieldsAsExiftool) {
+    if (QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty())
+        GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
+    // Every JPEG fixture: a camera's tags with markup in a text, a GPS
+    // directory with centimetre resolution, and files with no EXIF at all.
+    const std::string data = std::string(ZAMO_SOURCE_DIR) + "/tests/data/";
+    for (const char* fixture : {"app/exif-camera.jpg", "io/inspection/exif-cm.jpg", "io/inspection/jfif-cm.jpg",
+                                "io/decode/ycc420.jpg", "io/decode/progressive.jpg", "io/decode/gray.jpg"}) {
+        SCOPED_TRACE(fixture);
+        const std::string path = data + fixture;
+        const auto expected = ExiftoolFields(path);
+        ImageInformationView* view = OpenInformationOf(vm(), path);
+        ASSERT_NE(view, nullptr);
+        const auto shown = ShownExifFields(*view);
+        EXPECT_EQ(NamesOf(shown), NamesOf(expected));
+        // Texts come across as they are, markup included; numbers are shown
+        // with their units, which exiftool leaves out.
+        for (const char* text :
+             {"Make", "Model", "Software", "Artist", "Copyright", "DateTimeOriginal", "ImageDescription", "ISO"})
+            if (expected.contains(text)) {
+                EXPECT_EQ(shown.at(text), expected.at(text)) << text;
+            }
+        CloseInformation();
+    }
+}
+
+TEST_F(DocumentFilesUiTest, ImageInformationOfAPhotoHasItsFileFactsHistogramAndACopyableReport) {
+    const std::string path = std::string(ZAMO_SOURCE_DIR) + "/tests/data/app/exif-camera.jpg";
+    ImageInformationView* view = OpenInformationOf(vm(), path);
+    ASSERT_NE(view, nullptr);
+    QWidget* window = view->window();
+    EXPECT_EQ(window->windowTitle(), "Image Information");
+    EXPECT_EQ(view->Tabs()->count(), 5);
+    EXPECT_EQ(view->Tabs()->tabText(3), "Metadata");
+    EXPECT_EQ(ShownExifFields(*view).at("ImageDescription"), "<b>x</b>");
+
+    // The overview has the file's facts, the histogram tab the composite's.
+    std::map<QString, QString> overview;
+    for (const InfoRow& row : RowsOf(*view, 0)) overview[row.Label] = row.Value;
+    EXPECT_EQ(overview["File name"], "exif-camera.jpg");
+    EXPECT_EQ(overview["Dimensions"], "8 \u00D7 6 px");
+    EXPECT_EQ(overview["File size"], QString::number(fs::file_size(path)) + " B");
+    ASSERT_EQ(view->Report().Channels.size(), 5u);
+    EXPECT_EQ(view->Histogram()->report()->Channels.size(), 5u);
+    EXPECT_EQ(view->Report().Alpha.Opaque, 48);
+
+    window->findChild<QPushButton*>("CopyButton")->click();
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith("ZAMO Image Information\n")) << copied.toStdString();
+    EXPECT_TRUE(copied.contains("[EXIF] Make = Zamo Test Camera\n"));
+    CloseInformation();
+}
+
+TEST_F(DocumentFilesUiTest, BatchEncryptionChecksItsFieldsEncryptsAFolderAndDecryptsItBack) {
+    for (const char* name : {"a.png", "b.bmp"}) {
+        auto tab = NewPaintedDocument();
+        tab->Engine()->Engine().SaveAs(PathOf(name), fs::path(name).extension().string().substr(1), nullptr);
+    }
+    fs::create_directories(folder_ / "inner");
+    fs::copy_file(PathOf("a.png"), folder_ / "inner" / "c.png");
+    RunCommand(vm().BatchEncryptionCommand());
+    QWidget* window = WaitForWindow("BatchEncryptionDialogView");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Batch Image Encryption & Decryption");
+    auto* view = ViewOf<BatchEncryptionDialogView>(window);
+    ASSERT_NE(view, nullptr);
+    auto* status = window->findChild<QLabel*>("StatusText");
+    EXPECT_EQ(status->text(), "Ready.");
+    auto notice = [&](const char* expected) {
+        window->findChild<QPushButton*>("StartButton")->click();
+        QWidget* message = WaitForWindow("MessageDialog");
+        ASSERT_NE(message, nullptr) << expected;
+        EXPECT_EQ(message->findChild<QLabel*>("MessageBlock")->text(), expected);
+        message->close();
+        ASSERT_TRUE(SpinUntil([] { return OpenWindow("MessageDialog") == nullptr; }));
+    };
+    notice("Please add at least one file to process.");
+
+    // A folder is scanned without its subfolders, and fills the output folder.
+    view->AddFolder(folder_.string());
+    view->AddFolder(folder_.string());
+    EXPECT_EQ(view->Files().Files(), (std::vector<std::string>{PathOf("a.png"), PathOf("b.bmp")}));
+    EXPECT_EQ(status->text(), "Added 0 files from folder (2 total).");
+    auto* output = window->findChild<QLineEdit*>("OutputFolderBox");
+    EXPECT_EQ(output->text().toStdString(), folder_.string());
+    output->setText(QString::fromStdString((folder_ / "out").string()));
+    window->findChild<QLineEdit*>("PasswordBox")->setText("  ");
+    notice("Password cannot be empty.");
+    window->findChild<QLineEdit*>("PasswordBox")->setText(" s3cret ");
+    window->findChild<QLineEdit*>("ConfirmPasswordBox")->setText("s3cret");
+    notice("Passwords do not match.");
+    window->findChild<QLineEdit*>("ConfirmPasswordBox")->setText(" s3cret ");
+    window->findChild<QPushButton*>("StartButton")->click();
+    EXPECT_FALSE(window->findChild<QPushButton*>("CloseButton")->isEnabled());
+    // The key derivation runs once per file: slow on a busy machine.
+    QWidget* done = WaitForWindow("MessageDialog", 60000);
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(status->text(), "Completed: All 2 files processed successfully.");
+    EXPECT_EQ(window->findChild<QProgressBar*>("BatchProgressBar")->value(), 100);
+    EXPECT_TRUE(window->findChild<QPushButton*>("CloseButton")->isEnabled());
+    done->close();
+    ASSERT_TRUE(SpinUntil([] { return OpenWindow("MessageDialog") == nullptr; }));
+    const RgbaImage a =
+        ImageEncryption::DecryptImage(ReadFileBytes(folder_ / "out" / "a.durv-enc", 1 << 20), " s3cret ");
+    EXPECT_EQ(a.Width, 40u);
+
+    // Decrypting the run's output into another folder gives the pixels back.
+    window->findChild<QRadioButton*>("DecryptRadio")->setChecked(true);
+    EXPECT_FALSE(window->findChild<QWidget*>("ConfirmPasswordPanel")->isVisible());
+    window->findChild<QPushButton*>("ClearAllButton")->click();
+    EXPECT_EQ(status->text(), "Cleared files list.");
+    view->AddFolder((folder_ / "out").string());
+    EXPECT_EQ(view->Files().Files().size(), 2u);
+    output->setText(QString::fromStdString((folder_ / "back").string()));
+    window->findChild<QPushButton*>("StartButton")->click();
+    done = WaitForWindow("MessageDialog", 60000);
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(status->text(), "Completed: All 2 files processed successfully.");
+    done->close();
+    ASSERT_TRUE(SpinUntil([] { return OpenWindow("MessageDialog") == nullptr; }));
+    EXPECT_TRUE(fs::exists(folder_ / "back" / "a.png"));
+
+    // Closing takes the typed password away with the dialog.
+    QPointer<QLineEdit> password = window->findChild<QLineEdit*>("PasswordBox");
+    window->findChild<QPushButton*>("CloseButton")->click();
+    ASSERT_TRUE(SpinUntil([] { return OpenWindow("BatchEncryptionDialogView") == nullptr; }));
+    EXPECT_TRUE(!password || password->text().isEmpty());
+}
+
+TEST_F(DocumentFilesUiTest, TheHistogramPanelPlotsTheActiveDocumentAndSwitchesChannels) {
+    HistogramPanel panel(vm());
+    panel.resize(300, 240);
+    auto tab = NewPaintedDocument();
+    // The painted layer announces its new pixels to the composite.
+    tab->Engine()->Engine().MutableDocument().Layers.back()->MarkContentChanged();
+    tab->Engine()->Engine().MutableDocument().Dirty = true;
+    tab->Engine()->RefreshComposite();
+    tab->Engine()->NotifyDocumentChanged();
+    ASSERT_TRUE(SpinUntil([&] { return panel.Plot()->series() && panel.Plot()->series()->size() == 3; }));
+    EXPECT_EQ(panel.StatsText()->toolTip(), "1,200 px \u00B7 256 bins");
+    QComboBox* channel = panel.ChannelSelector();
+    ASSERT_EQ(channel->count(), 5);
+    EXPECT_EQ(channel->currentText(), "RGB");
+    channel->setCurrentIndex(channel->findData("Red"));
+    EXPECT_EQ(vm().HistogramChannel(), "Red");
+    ASSERT_EQ(panel.Plot()->series()->size(), 1u);
+    // 40 of 1200 pixels are painted red (200).
+    EXPECT_TRUE(SpinUntil([&] { return (*panel.Plot()->series())[0].Bins->at(200) == 40; }));
+    EXPECT_TRUE(panel.StatsText()->toolTip().startsWith("Mean ")) << panel.StatsText()->toolTip().toStdString();
+    vm().SetHistogramChannel("Blue");
+    EXPECT_EQ(channel->currentText(), "Blue");
+}
+
+// The Fade dialog over an invert: every change previews on the layer, Cancel
+// and the close box give the full result back with the fade still pending,
+// and OK keeps what was previewed as one entry named after the filter.
+TEST_F(DocumentFilesUiTest, FadePreviewsTheLastFilterAndOnlyOkKeepsTheBlend) {
+    auto tab = NewPaintedDocument();
+    EngineService& service = *tab->Engine();
+    service.Engine().ApplyFilter("invert", nullptr);
+    service.NotifyDocumentChanged();
+    const Layer& ink = *service.Engine().GetDocument().Layers.back();
+    auto pixel = [&ink] {
+        const uint8_t* p = ink.Pixels.data() + (6 * 40 + 12) * 4;
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    const std::array<int, 4> inverted = pixel();
+    ASSERT_EQ(inverted, (std::array<int, 4>{55, 225, 215, 255}));
+    ASSERT_TRUE(vm().OpenFadeDialogCommand().CanExecute({}));
+    EXPECT_EQ(vm().FadeMenuHeader(), "Fade invert\u2026");
+    const int history = service.HistoryLen();
+
+    for (const bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "close box" : "cancel");
+        // The previous round's command ends once its dialog is gone.
+        ASSERT_TRUE(SpinUntil([&] { return vm().OpenFadeDialogCommand().CanExecute({}); }));
+        RunCommand(vm().OpenFadeDialogCommand());
+        QWidget* window = WaitForWindow("FadeView");
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->windowTitle(), "Fade invert");
+        EXPECT_EQ(window->findChild<QLabel*>("DialogHeading")->text(), "Fade invert");
+        window->findChild<QSlider*>("OpacitySlider")->setValue(50);
+        EXPECT_EQ(window->findChild<QLabel*>("OpacityValueText")->text(), "50%");
+        EXPECT_NEAR(pixel()[0], (200 + 55) / 2, 1);
+        auto* preview = window->findChild<QCheckBox*>("PreviewCheck");
+        preview->setChecked(false);
+        EXPECT_EQ(pixel(), inverted);
+        preview->setChecked(true);
+        EXPECT_NEAR(pixel()[0], (200 + 55) / 2, 1);
+        if (closeBox)
+            window->close();
+        else
+            window->findChild<QPushButton*>("CancelButton")->click();
+        ASSERT_TRUE(SpinUntil([] { return OpenWindow("FadeView") == nullptr; }));
+        EXPECT_TRUE(SpinUntil([&] { return pixel() == inverted; }));
+        EXPECT_EQ(service.HistoryLen(), history);
+        EXPECT_TRUE(vm().CanFade());
+    }
+
+    ASSERT_TRUE(SpinUntil([&] { return vm().OpenFadeDialogCommand().CanExecute({}); }));
+    RunCommand(vm().OpenFadeDialogCommand());
+    QWidget* window = WaitForWindow("FadeView");
+    ASSERT_NE(window, nullptr);
+    window->findChild<QSlider*>("OpacitySlider")->setValue(50);
+    auto* mode = window->findChild<QComboBox*>("BlendModeCombo");
+    ASSERT_EQ(mode->count(), 28);
+    mode->setCurrentIndex(mode->findData(static_cast<int>(BlendMode::Multiply)));
+    const std::array<int, 4> previewed = pixel();
+    EXPECT_NE(previewed, inverted);
+    window->findChild<QPushButton*>("OkButton")->click();
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Applied fade."; })) << vm().StatusMessage();
+    EXPECT_EQ(pixel(), previewed);
+    ASSERT_EQ(service.HistoryLen(), history + 1);
+    EXPECT_EQ(service.HistoryDescription(history), "Fade invert");
+    // The same edit cannot be faded twice.
+    EXPECT_FALSE(vm().OpenFadeDialogCommand().CanExecute({}));
+    EXPECT_EQ(vm().FadeMenuHeader(), "Fade\u2026");
+}
+
+// The welcome picture: the dark gradient from corner to corner under the
+// faint strip, and the product's name in light text across the middle.
+TEST(StarterSampleTest, ThePictureIsTheGradientWithTheNameAcrossIt) {
+    QtTestApplication::Ensure();
+    const std::vector<uint8_t> rgba = PaintStarterSample();
+    ASSERT_EQ(rgba.size(), size_t(StarterSample::Width) * StarterSample::Height * 4);
+    auto at = [&rgba](int x, int y) {
+        const uint8_t* p = rgba.data() + (size_t(y) * StarterSample::Width + x) * 4;
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    auto near = [](std::array<int, 4> a, std::array<int, 4> b) {
+        for (int i = 0; i < 4; ++i)
+            if (std::abs(a[i] - b[i]) > 2) return false;
+        return true;
+    };
+    // #1B1B22 under #FF9958 at 13/255, then the gradient's far end.
+    EXPECT_TRUE(near(at(0, 0), {39, 33, 37, 255}));
+    EXPECT_TRUE(near(at(0, 10), {0x1B, 0x1B, 0x22, 255}));
+    EXPECT_TRUE(near(at(1279, 719), {0x10, 0x10, 0x15, 255}));
+    int bright = 0;
+    for (int y = 290; y < 335; ++y)
+        for (int x = 500; x < 780; ++x) bright += at(x, y)[0] > 200;
+    EXPECT_GT(bright, 200) << "the name is drawn";
+    int margins = 0;
+    for (int y = 290; y < 335; ++y)
+        for (int x = 0; x < 300; ++x) margins += at(x, y)[0] > 200;
+    EXPECT_EQ(margins, 0) << "and centred";
+    if (const char* folder = std::getenv("ZAMO_SCREENSHOT_DIR")) {
+        fs::create_directories(folder);
+        const QImage image(rgba.data(), StarterSample::Width, StarterSample::Height, QImage::Format_RGBA8888);
+        EXPECT_TRUE(image.save(QString::fromLocal8Bit(folder) + "/starter-sample.png"));
+    }
+}
+
+// Runs a program while the event loop keeps serving the X clipboard (the
+// program asks this process for the data it reads).
+QByteArray RunServed(const QString& program, const QStringList& arguments, int* exitCode = nullptr) {
+    QProcess process;
+    process.start(program, arguments);
+    SpinUntil([&] { return process.state() == QProcess::NotRunning; }, 30000);
+    if (exitCode) *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return process.readAllStandardOutput();
+}
+
+// Under a real X server (the test below starts one): Zamo owns the
+// clipboard after a copy and xclip reads the pixels; xclip owns it after
+// placing a picture and Zamo pastes that.
+TEST_F(DocumentFilesUiTest, SystemClipboardUnderXExchangesPicturesWithXclip) {
+    if (qgetenv("ZAMO_X_CLIPBOARD_CHILD") != "1") GTEST_SKIP() << "runs in the X server the next test starts";
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    auto tab = NewPaintedDocument();
+    Layer& ink = *tab->Engine()->Engine().MutableDocument().Layers.back();
+    RunCommand(vm().CopyCommand());
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Copied 40\u00D730 px to clipboard."; }))
+        << vm().StatusMessage();
+    ASSERT_TRUE(SpinUntil([] { return QGuiApplication::clipboard()->ownsClipboard(); }));
+    const QString targets = RunServed("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"});
+    for (const char* target : {"image/png", "image/bmp", "application/x-zamo-token"})
+        EXPECT_TRUE(targets.contains(QLatin1String(target))) << target << " in " << targets.toStdString();
+    int exit = -1;
+    const QByteArray png = RunServed("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, &exit);
+    ASSERT_EQ(exit, 0);
+    const QImage copied = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGBA8888);
+    ASSERT_EQ(copied.size(), QSize(40, 30));
+    for (int y = 0; y < 30; ++y)
+        ASSERT_EQ(0, std::memcmp(copied.constScanLine(y), ink.Pixels.data() + size_t(y) * 40 * 4, 40 * 4)) << y;
+    EXPECT_TRUE(vm().IsInternalClipboard());
+
+    // A 4000 x 3000 picture another program placed there.
+    QImage outside(4000, 3000, QImage::Format_RGBA8888);
+    for (int y = 0; y < outside.height(); ++y)
+        for (int x = 0; x < outside.width(); ++x) outside.setPixelColor(x, y, QColor(x % 256, y % 256, 77, 255));
+    const QString file = QString::fromStdString(PathOf("outside.png"));
+    ASSERT_TRUE(outside.save(file, "PNG"));
+    ASSERT_TRUE(QProcess::startDetached("xclip", {"-selection", "clipboard", "-t", "image/png", "-i", file}));
+    ASSERT_TRUE(SpinUntil([] { return !QGuiApplication::clipboard()->ownsClipboard(); }, 10000));
+    EXPECT_FALSE(vm().IsInternalClipboard());
+    RunCommand(vm().PasteCommand());
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage().starts_with("Pasted "); }, 60000)) << vm().StatusMessage();
+    EXPECT_EQ(vm().StatusMessage(), "Pasted 4000\u00D73000 px as 'Pasted Layer 3'.");
+    const Document& document = tab->Engine()->Engine().GetDocument();
+    const Layer& pasted = *document.Layers[static_cast<size_t>(document.ActiveLayerIndex)];
+    ASSERT_EQ(pasted.Width, 4000);
+    ASSERT_EQ(pasted.Height, 3000);
+    for (const QPoint p : {QPoint(0, 0), QPoint(3999, 2999), QPoint(1234, 567)}) {
+        const uint8_t* px = pasted.Pixels.data() + (size_t(p.y()) * 4000 + p.x()) * 4;
+        EXPECT_EQ(px[0], p.x() % 256);
+        EXPECT_EQ(px[1], p.y() % 256);
+        EXPECT_EQ(px[2], 77);
+        EXPECT_EQ(px[3], 255);
+    }
+}
+
+TEST(SystemClipboardTest, CopyAndPasteWithXclipUnderXvfb) {
+    if (qgetenv("ZAMO_X_CLIPBOARD_CHILD") == "1") GTEST_SKIP() << "the X server child itself";
+    for (const char* tool : {"xvfb-run", "Xvfb", "xclip"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (packages xvfb and xclip)";
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("ZAMO_X_CLIPBOARD_CHILD", "1");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start("xvfb-run", {"-a", "-s", "-screen 0 1280x800x24",
+                             QString::fromStdString(fs::read_symlink("/proc/self/exe").string()),
+                             "--gtest_filter=DocumentFilesUiTest.SystemClipboardUnderXExchangesPicturesWithXclip"});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(child.waitForFinished(180000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+// Pictures of the information dialog's tabs, the batch dialog and the
+// document set-up dialogs, written when ZAMO_SCREENSHOT_DIR is set
+// (scripts/screenshots).
+TEST_F(DocumentFilesUiTest, FileDialogScreenshots) {
+    const char* folder = std::getenv("ZAMO_SCREENSHOT_DIR");
+    if (folder) fs::create_directories(folder);
+    auto save = [&](QWidget* window, const QString& name) {
+        QCoreApplication::processEvents();
+        const QImage shot = window->grab().toImage();
+        EXPECT_GT(shot.width(), 300) << name.toStdString();
+        if (folder) {
+            EXPECT_TRUE(shot.save(QString::fromLocal8Bit(folder) + "/" + name + ".png"));
+        }
+    };
+    RunCommand(vm().OpenFileCommand());
+    AnswerFileDialog("OpenFileDialog", std::string(ZAMO_SOURCE_DIR) + "/tests/data/app/exif-camera.jpg");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened exif-camera.jpg"; })) << vm().StatusMessage();
+    RunCommand(vm().OpenImageInformationCommand());
+    QWidget* window = WaitForWindow("ImageInformationView");
+    ASSERT_NE(window, nullptr);
+    auto* view = ViewOf<ImageInformationView>(window);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return view->Report().File.has_value(); }, 20000));
+    const char* names[] = {"overview", "histogram", "transparency", "metadata", "application"};
+    for (int tab = 0; tab < ImageInformationView::TabCount; ++tab) {
+        view->Tabs()->setCurrentIndex(tab);
+        save(window, QStringLiteral("image-information-") + names[tab]);
+    }
+    window->findChild<QPushButton*>("CloseButton")->click();
+    ASSERT_TRUE(SpinUntil([] { return OpenWindow("ImageInformationView") == nullptr; }));
+
+    RunCommand(vm().BatchEncryptionCommand());
+    QWidget* batch = WaitForWindow("BatchEncryptionDialogView");
+    ASSERT_NE(batch, nullptr);
+    auto* batchView = ViewOf<BatchEncryptionDialogView>(batch);
+    ASSERT_NE(batchView, nullptr);
+    batchView->AddPaths({std::string(ZAMO_SOURCE_DIR) + "/tests/data/app/exif-camera.jpg",
+                         std::string(ZAMO_SOURCE_DIR) + "/tests/data/app/red-3x2.png"});
+    save(batch, QStringLiteral("batch-encryption"));
+    batch->findChild<QPushButton*>("CloseButton")->click();
+    ASSERT_TRUE(SpinUntil([] { return OpenWindow("BatchEncryptionDialogView") == nullptr; }));
+
+    for (auto [command, view, name] : {std::tuple{"NewDocumentCommand", "NewDocumentView", "new-document"},
+                                       std::tuple{"OpenCanvasSizeDialogCommand", "CanvasSizeView", "canvas-size"},
+                                       std::tuple{"OpenImageSizeDialogCommand", "ImageSizeView", "image-size"}}) {
+        RunCommand(*vm().FindCommand(command));
+        QWidget* shown = WaitForWindow(view);
+        ASSERT_NE(shown, nullptr) << view;
+        save(shown, QString::fromLatin1(name));
+        shown->findChild<QPushButton*>("CancelButton")->click();
+        ASSERT_TRUE(SpinUntil([view] { return OpenWindow(view) == nullptr; })) << view;
+    }
+
+    auto faded = NewPaintedDocument();
+    faded->Engine()->Engine().ApplyFilter("gaussian_blur", nullptr);
+    faded->Engine()->NotifyDocumentChanged();
+    RunCommand(vm().OpenFadeDialogCommand());
+    QWidget* fade = WaitForWindow("FadeView");
+    ASSERT_NE(fade, nullptr);
+    save(fade, QStringLiteral("fade"));
+    fade->findChild<QPushButton*>("CancelButton")->click();
+    ASSERT_TRUE(SpinUntil([] { return OpenWindow("FadeView") == nullptr; }));
+
+    RunCommand(vm().OpenViewerCommand());
+    QWidget* viewer = WaitForWindow("ViewerWindow");
+    ASSERT_NE(viewer, nullptr);
+    ViewOf<ViewerView>(viewer)->showFolder(QString::fromStdString(std::string(ZAMO_SOURCE_DIR) + "/tests/data/app"));
+    save(viewer, QStringLiteral("image-viewer"));
+    viewer->close();
+}
+
+TEST_F(DocumentFilesUiTest, TheViewerShowsTheSavedFileOpensItInTheEditorAndClosesOnTheSecondRun) {
+    auto tab = NewPaintedDocument();
+    const std::string path = PathOf("viewed.png");
+    tab->Engine()->Engine().SaveAs(path, "png", nullptr);
+    tab->SetFilePath(path);
+    fs::copy_file(path, PathOf("another.png"));
+    RunCommand(vm().OpenViewerCommand());
+    QWidget* window = WaitForWindow("ViewerWindow");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Zamo Image Viewer");
+    auto* view = ViewOf<ViewerView>(window);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->fileList()->count(), 2);
+    EXPECT_EQ(view->currentPath().toStdString(), path);
+    EXPECT_FALSE(view->preview()->pixmap().isNull());
+    EXPECT_EQ(window->findChild<QLabel*>("ViewerInfo")->text(), "viewed.png \u00B7 40 \u00D7 30 px");
+
+    view->fileList()->setCurrentRow(0);  // another.png
+    const size_t tabs = vm().OpenDocuments().size();
+    window->findChild<QPushButton*>("OpenInEditorButton")->click();
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened another.png"; })) << vm().StatusMessage();
+    EXPECT_EQ(vm().OpenDocuments().size(), tabs + 1);
+
+    RunCommand(vm().OpenViewerCommand());
+    EXPECT_TRUE(SpinUntil([] { return OpenWindow("ViewerWindow") == nullptr; }));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
@@ -341,6 +342,46 @@ TEST(BlendOps, RowBlendMatchesPixelByPixelAndSkipsTransparentSources) {
                  ArgumentError);
     EXPECT_THROW(BlendOps::BlendRowSkippingTransparent(row, source, Normal, nullptr, 1, std::span(weights).first(1)),
                  ArgumentError);
+}
+
+// Every byte value in every channel of the backdrop and the source, over
+// opaque and translucent backdrops: the row blend's eight-at-a-time
+// arithmetic gives each pixel exactly what the single-pixel blend gives.
+TEST(BlendOps, RowBlendMatchesPixelByPixelForEveryByteValue) {
+    constexpr size_t Pixels = 256 * 8;
+    std::vector<uint8_t> source(Pixels * 4), opaque(Pixels * 4), translucent(Pixels * 4);
+    std::vector<float> weights(Pixels);
+    for (size_t p = 0; p < Pixels; ++p) {
+        for (size_t c = 0; c < 4; ++c) {
+            source[p * 4 + c] = static_cast<uint8_t>(p + 67 * c);
+            translucent[p * 4 + c] = static_cast<uint8_t>(p * 5 + 31 * c + p / 256);
+        }
+        std::copy_n(translucent.begin() + static_cast<std::ptrdiff_t>(p * 4), 3,
+                    opaque.begin() + static_cast<std::ptrdiff_t>(p * 4));
+        opaque[p * 4 + 3] = 255;
+        weights[p] = static_cast<float>(p % 256) / 255.0f;
+    }
+    for (BlendMode mode : {Normal, Multiply, SoftLight, Divide}) {
+        for (const std::vector<uint8_t>* backdrop : {&opaque, &translucent}) {
+            for (bool weighted : {false, true}) {
+                for (float opacity : {1.0f, 0.45f}) {
+                    std::vector<uint8_t> expected = *backdrop;
+                    for (size_t p = 0; p < Pixels; ++p) {
+                        if (source[p * 4 + 3] == 0) continue;
+                        BlendOps::BlendPixelsInto(
+                            std::span(*backdrop).subspan(p * 4, 4), std::span(source).subspan(p * 4, 4), mode, nullptr,
+                            weighted ? weights[p] : opacity, std::span(expected).subspan(p * 4, 4));
+                    }
+                    std::vector<uint8_t> actual = *backdrop;
+                    BlendOps::BlendRowSkippingTransparent(
+                        actual, source, mode, nullptr, opacity,
+                        weighted ? std::span<const float>(weights) : std::span<const float>());
+                    ASSERT_EQ(actual, expected) << static_cast<int>(mode) << (backdrop == &opaque ? " opaque" : "")
+                                                << (weighted ? " weighted " : " ") << opacity;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

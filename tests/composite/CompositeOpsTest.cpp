@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <span>
 #include <thread>
 
 #include "CompositeTestSupport.h"
@@ -359,6 +361,147 @@ TEST(CompositeOps, ConcurrentCompositesOfOneDocumentAgree) {
     results[2] = document.Full();
     EXPECT_EQ(results[0], results[2]);
     EXPECT_EQ(results[1], results[2]);
+}
+
+uint64_t Digest(std::span<const uint8_t> bytes) {
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (const uint8_t b : bytes) hash = (hash ^ b) * 0x100000001b3ull;
+    return hash;
+}
+
+uint32_t Noise(uint64_t v) {
+    v ^= v >> 33;
+    v *= 0xff51afd7ed558ccdull;
+    v ^= v >> 33;
+    return static_cast<uint32_t>(v);
+}
+
+// A stack like a painter's: an opaque base, then layers that alternate
+// between blocks of holes in opaque paint and a varying partial alpha (a few
+// pixels nearly transparent), all of noise.
+struct NoiseStack {
+    static constexpr int32_t Width = 301;
+    static constexpr int32_t Height = 233;
+    LayerList layers;
+
+    explicit NoiseStack(int32_t count) {
+        for (int32_t index = 0; index < count; ++index) {
+            std::vector<uint8_t> pixels(static_cast<size_t>(Width) * Height * 4);
+            for (int32_t y = 0; y < Height; ++y) {
+                for (int32_t x = 0; x < Width; ++x) {
+                    uint8_t* p = pixels.data() + (static_cast<size_t>(y) * Width + x) * 4;
+                    const uint32_t v = Noise(static_cast<uint64_t>(index) << 40 ^ static_cast<uint64_t>(y) << 20 ^
+                                             static_cast<uint64_t>(x));
+                    p[0] = static_cast<uint8_t>(v);
+                    p[1] = static_cast<uint8_t>(v >> 8);
+                    p[2] = static_cast<uint8_t>(v >> 16);
+                    if (index == 0)
+                        p[3] = 255;
+                    else if (index % 2 == 1)
+                        p[3] = (x / (9 + index) + y / (5 + index)) % 3 == 0 ? 0 : 255;
+                    else
+                        p[3] = v >> 28 == 0 ? static_cast<uint8_t>(v >> 24) : static_cast<uint8_t>(128 + (v >> 25));
+                }
+            }
+            auto layer = Layer::WithPixels("Layer", Width, Height, std::move(pixels), LayerType::Raster);
+            layer->Id = static_cast<uint64_t>(index) + 1;
+            layers.push_back(layer);
+        }
+    }
+    std::vector<uint8_t> Full() const { return Composite(layers, Width, Height); }
+};
+
+// The bytes of composites down every blend path, pinned: changes to the
+// kernels or the band walk must leave each one as it is.
+TEST(CompositeOps, CompositesKeepTheirBytesOnEveryBlendPath) {
+    struct Case {
+        const char* Name;
+        std::function<std::vector<uint8_t>()> Run;
+        uint64_t Expected;
+    };
+    const std::vector<Case> cases = {
+        {"normal", [] { return NoiseStack(7).Full(); }, 0x554c4a4d105f4f2eull},
+        {"soft light in the middle",
+         [] {
+             NoiseStack stack(7);
+             stack.layers[3]->BlendMode = BlendMode::SoftLight;
+             stack.layers[4]->BlendMode = BlendMode::SoftLight;
+             return stack.Full();
+         },
+         0xa17c18d853b2df41ull},
+        {"below full opacity",
+         [] {
+             NoiseStack stack(6);
+             for (size_t i = 1; i < stack.layers.size(); ++i) stack.layers[i]->Opacity = 0.35f + 0.1f * i;
+             return stack.Full();
+         },
+         0x1243366edf8c7388ull},
+        {"over transparency",
+         [] {
+             NoiseStack stack(5);
+             stack.layers.erase(stack.layers.begin());
+             return stack.Full();
+         },
+         0xaf37c407f46354d4ull},
+        {"masked and offset",
+         [] {
+             NoiseStack stack(5);
+             std::vector<uint8_t> mask(200 * 150);
+             for (size_t i = 0; i < mask.size(); ++i) mask[i] = static_cast<uint8_t>(Noise(i) >> 3);
+             SetMask(*stack.layers[2], {40, 30, 240, 180}, mask, 70);
+             stack.layers[3]->OffsetX = -7;
+             stack.layers[3]->OffsetY = 13;
+             stack.layers[4]->OffsetX = 51;
+             return stack.Full();
+         },
+         0x76e60b5fd03165c4ull},
+        {"every mode",
+         [] {
+             NoiseStack stack(static_cast<int32_t>(BlendMode::PassThrough));
+             for (size_t i = 2; i < stack.layers.size(); ++i) stack.layers[i]->BlendMode = static_cast<BlendMode>(i);
+             return stack.Full();
+         },
+         0xbdc21d4b2e21a1c9ull},
+        {"a layer whose bytes end mid-row",
+         [] {
+             NoiseStack stack(4);
+             for (size_t i = 1; i < stack.layers.size(); ++i) {
+                 PixelBuffer& pixels = stack.layers[i]->Pixels;
+                 pixels.resize(pixels.size() - (NoiseStack::Width * (20 + 9 * i) + 37 * i) * 4);
+             }
+             return stack.Full();
+         },
+         0x4a1ef79fe26c4540ull},
+        {"region into a kept buffer",
+         [] {
+             NoiseStack stack(6);
+             std::vector<uint8_t> out(static_cast<size_t>(NoiseStack::Width) * NoiseStack::Height * 4, 0xAB);
+             CompositeOps::CompositeTiledRegionInto(stack.layers, {}, NoiseStack::Width, NoiseStack::Height, 13, 7, 290,
+                                                    220, out);
+             return out;
+         },
+         0x3a53a18e7f7650f8ull},
+        {"from tiles",
+         [] {
+             NoiseStack stack(4);
+             const TiledLayer mirror =
+                 TiledLayer::FromDense(stack.layers[2]->Pixels, NoiseStack::Width, NoiseStack::Height);
+             std::vector<const TiledLayer*> mirrors{nullptr, nullptr, &mirror, nullptr};
+             return CompositeOps::CompositeTiled(stack.layers, mirrors, NoiseStack::Width, NoiseStack::Height);
+         },
+         0x5de9b7b84ce1457eull},
+        {"every feature",
+         [] {
+             BusyDocument document;
+             ScopedRenderer install(document.renderer);
+             return document.Full();
+         },
+         0x5dfff9d409a486f2ull},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> bytes = c.Run();
+        EXPECT_EQ(Digest(bytes), c.Expected) << c.Name << std::hex << " 0x" << Digest(bytes);
+    }
 }
 
 }  // namespace

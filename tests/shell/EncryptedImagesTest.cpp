@@ -144,5 +144,27 @@ TEST_F(EncryptedImagesTest, WithoutADialogHostEncryptedFilesAreRefused) {
     EXPECT_EQ(vm_->StatusMessage(), "Cannot open encrypted file without a dialog host: b.zamo-enc");
 }
 
+TEST_F(EncryptedImagesTest, TheViewerCommandOpensAtASavedFileAndClosesOnTheSecondRun) {
+    auto tab = OpenPainted();
+    vm_->OpenViewer();
+    ASSERT_TRUE(host_.ViewerPath);
+    EXPECT_EQ(*host_.ViewerPath, "");  // an unsaved document has no file to show
+    vm_->OpenViewer();
+    EXPECT_FALSE(host_.ViewerPath);
+
+    const std::string path = PathOf("shown.png");
+    tab->SetFilePath(path);
+    vm_->OpenViewer();
+    EXPECT_EQ(host_.ViewerPath.value_or("?"), "");  // not on disk yet
+    vm_->OpenViewer();
+    AtomicWriteFile(path, std::vector<uint8_t>{1, 2, 3});
+    vm_->OpenViewer();
+    EXPECT_EQ(host_.ViewerPath.value_or("?"), path);
+
+    host_.DialogHost = false;
+    vm_->OpenViewer();
+    EXPECT_EQ(vm_->StatusMessage(), "Image Viewer needs a dialog host in this environment.");
+}
+
 }  // namespace
 }  // namespace zamo

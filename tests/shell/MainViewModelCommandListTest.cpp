@@ -31,8 +31,7 @@ constexpr ListedCommand Listed[] = {
 // Why a group's commands may still be missing: the feature behind them is
 // built with its own subsystem. A group without a reason must be complete.
 const std::map<std::string_view, std::string_view> Pending{
-    {"File and document", "batch encryption and the viewer come with their dialogs"},
-    {"Edit and clipboard", "the clipboard, fill, stroke and transform commands come with their tools"},
+    {"Edit and clipboard", "paste style, paste size and duplicate with offset come with vector and SVG editing"},
     {"Layer structure and image geometry", "vector and text layers, artboards, the crop tool's confirm and cancel"},
     {"Selection", "the selection commands come with the selection menu"},
     {"Text layers", "text editing"},

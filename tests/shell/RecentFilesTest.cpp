@@ -5,7 +5,9 @@
 
 #include "FileCommandsTestSupport.h"
 #include "engine/Engine.h"
+#include "shell/MemorySettingsStore.h"
 #include "shell/RecentFilesService.h"
+#include "shell/SettingsStoreHost.h"
 
 namespace zamo {
 namespace {
@@ -230,6 +232,49 @@ TEST_F(RecentFilesTest, AMissingFileOpensFromItsBlobOrAsksToBeRemoved) {
     EXPECT_EQ(vm_->StatusMessage(), "Removed from the recent files list");
     const std::vector<std::string> left = service_->Entries();
     EXPECT_EQ(std::count(left.begin(), left.end(), gone), 0);
+}
+
+// Without a configuration folder the list starts with the welcome picture,
+// which the cache paints when it is opened; a store that merely lives in
+// memory, or a custom file, starts empty.
+TEST_F(RecentFilesTest, ASessionWithoutAConfigurationFolderStartsWithTheWelcomePicture) {
+    const std::string name(StarterSample::FileName);
+    EXPECT_TRUE(RecentFilesService().Records().empty());
+    SettingsStoreHost::SetCurrent(SettingsStoreHost::SessionStore());
+    ASSERT_TRUE(SettingsStoreHost::IsSessionOnly());
+    for (const char* stored : {"", "{not json", "[{\"Path\":\"\",\"Pinned\":true}]"}) {
+        SettingsStoreHost::SessionStore()->Write(RecentFilesService::SettingsKey, stored);
+        EXPECT_EQ(RecentFilesService().Records(), (std::vector<RecentFileEntry>{{name, false}})) << stored;
+    }
+    // A list the user emptied stays empty.
+    SettingsStoreHost::SessionStore()->Write(RecentFilesService::SettingsKey, "[]");
+    EXPECT_TRUE(RecentFilesService().Records().empty());
+    const fs::path custom = fs::temp_directory_path() / ("recent-starter-" + std::to_string(::getpid()) + ".json");
+    EXPECT_TRUE(RecentFilesService(custom.string()).Records().empty());
+
+    // No painter, or one that paints another size: nothing to open.
+    StarterSample::SetPainter({});
+    EXPECT_FALSE(RecentFileCache::TryGet(name));
+    StarterSample::SetPainter([] { return std::vector<uint8_t>(16, 255); });
+    EXPECT_FALSE(RecentFileCache::TryGet(name));
+    StarterSample::SetPainter([] {
+        std::vector<uint8_t> rgba(size_t(StarterSample::Width) * StarterSample::Height * 4, 0x40);
+        for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+        return rgba;
+    });
+    SettingsStoreHost::SessionStore()->Write(RecentFilesService::SettingsKey, "");
+    auto session = std::make_shared<RecentFilesService>();
+    vm_->AttachRecentFiles(session);
+    vm_->OpenRecentFile(name);
+    EXPECT_EQ(vm_->StatusMessage(), "Opened recent " + name);
+    const auto tab = vm_->FindDocumentForEngine(vm_->ActiveEngine().get());
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->TabTitle(), name);
+    EXPECT_EQ(tab->Engine()->CanvasWidth(), 1280u);
+    EXPECT_EQ(tab->Engine()->CanvasHeight(), 720u);
+    EXPECT_EQ(tab->Engine()->Engine().GetCompositePixels()[0], 0x40);
+    StarterSample::SetPainter({});
+    SettingsStoreHost::SessionStore()->Delete(RecentFilesService::SettingsKey);
 }
 
 TEST_F(RecentFilesTest, OpeningAndSavingPutTheFileOnTop) {

@@ -112,6 +112,29 @@ public:
         RemoveQuestions.push_back(std::move(message));
         return Answer(RemoveAnswers, false);
     }
+    // The information dialog stays open until the test closes it.
+    std::shared_ptr<ImageInformationFeed> InformationFeed;
+    TaskSource<bool> InformationClosed;
+    Task<> ShowImageInformation(std::shared_ptr<ImageInformationFeed> feed) override {
+        InformationFeed = std::move(feed);
+        co_await InformationClosed.GetTask();
+        InformationFeed->Close();
+    }
+    void CloseInformation() { InformationClosed.SetResult(true); }
+    std::optional<std::string> ViewerPath;  // the path of the open viewer
+    bool IsViewerOpen() const override { return ViewerPath.has_value(); }
+    void ShowViewer(std::string initialPath) override { ViewerPath = std::move(initialPath); }
+    void CloseViewer() override { ViewerPath.reset(); }
+    int BatchDialogs = 0;
+    Task<> ShowBatchEncryption() override {
+        ++BatchDialogs;
+        co_return;
+    }
+    int FadeDialogs = 0;
+    Task<bool> ShowFade(std::shared_ptr<EngineService>) override {
+        ++FadeDialogs;
+        co_return false;
+    }
 
 private:
     // Runs the next scripted edit of a dialog's model; none left is Cancel.

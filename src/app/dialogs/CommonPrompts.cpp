@@ -34,16 +34,10 @@ namespace {
 
 using dialog::ErrorLine;
 using dialog::PlainLabel;
+using dialog::WipeBox;
 
 QPushButton* Button(QWidget* parent, const char* objectName, const char* key, int minimumWidth) {
     return dialog::KeyedButton(parent, objectName, key, minimumWidth);
-}
-
-void WipeBox(QLineEdit* box) {
-    if (!box) return;
-    QString text = box->text();
-    text.fill(QChar(0));
-    box->clear();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/dialogs/DialogControls.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "app/panels/PanelControls.h"
@@ -28,6 +29,13 @@ QLabel* ErrorLine(QWidget* parent, int pixelSize) {
     error->setStyleSheet(QStringLiteral("color: #FF6B6B; font-size: %1px;").arg(pixelSize));
     error->hide();
     return error;
+}
+
+void WipeBox(QLineEdit* box) {
+    if (!box) return;
+    QString text = box->text();
+    text.fill(QChar(0));
+    box->clear();
 }
 
 }  // namespace zamo::dialog

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -15,5 +16,7 @@ QLabel* PlainLabel(QWidget* parent, const QString& text = {});
 QPushButton* KeyedButton(QWidget* parent, const char* objectName, const char* key, int minimumWidth);
 // The hidden, wrapping red line a prompt shows its refusals in.
 QLabel* ErrorLine(QWidget* parent, int pixelSize);
+// Overwrites a password box's text and empties it; nothing without a box.
+void WipeBox(QLineEdit* box);
 
 }  // namespace zamo::dialog

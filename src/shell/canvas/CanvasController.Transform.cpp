@@ -11,6 +11,8 @@
 // bounds (or the layer), eight scale handles, a rotate handle and the inside
 // to move. Every preview step restores the engine's baseline and applies the
 // whole transform again, so drag steps never accumulate resampling errors.
+// In selection-transform mode the same frame moves the selection's outline
+// instead; the layer's pixels stay untouched.
 namespace zamo {
 
 namespace {
@@ -69,9 +71,21 @@ FreeTransformParams CanvasController::CurrentFreeTransform() const {
     return params;
 }
 
+bool CanvasController::IsSelectionTransform() const { return selectionTransformBaseline_.has_value(); }
+
 void CanvasController::InitializeTransformSession() {
     if (!engine_ || !engine_->Engine().GetDocument().GetLayerById(engine_->ActiveLayerId())) return;
     const Layer& layer = *engine_->Engine().GetDocument().GetLayerById(engine_->ActiveLayerId());
+    selectionTransformBaseline_.reset();
+    if (workspace_ && workspace_->TransformSelectionMode()) {
+        const std::optional<SelectionMask>& mask = engine_->Engine().GetSelectionMask();
+        if (!mask) {
+            workspace_->ShowStatus("Code.Status.NoSelectionToTransform");
+            workspace_->SetTransformSelectionMode(false);
+            return;
+        }
+        selectionTransformBaseline_ = std::vector<uint8_t>(mask->begin(), mask->end());
+    }
     // The selection's bounds win even when the whole layer transforms.
     if (const std::optional<MaskBounds> bounds = engine_->Engine().TryGetSelectionBounds())
         transformBounds_ = {static_cast<float>(bounds->MinX), static_cast<float>(bounds->MinY),
@@ -142,6 +156,11 @@ TransformHandle CanvasController::HitTestTransformHandle(PointD p) const {
 
 bool CanvasController::PressTransform(const PointerInput& e) {
     if (!transformActive_) InitializeTransformSession();
+    // A double click confirms a selection transform.
+    if (transformActive_ && IsSelectionTransform() && e.ClickCount > 1) {
+        ApplyTransform();
+        return true;
+    }
     const TransformHandle handle = HitTestTransformHandle(e.Position);
     if (handle == TransformHandle::None) return false;
     const TransformFrame centre = *TransformedFrame();
@@ -210,7 +229,9 @@ void CanvasController::ApplyTransformCore() {
 
 void CanvasController::RefreshTransformPreview() {
     if (!engine_ || !transformActive_) return;
-    if (DocumentShape().first <= LivePreviewPixelLimit) {
+    if (IsSelectionTransform()) {
+        if (DocumentShape().first <= LivePreviewPixelLimit) ApplySelectionTransformPreview();
+    } else if (DocumentShape().first <= LivePreviewPixelLimit) {
         const bool started = engine_->Engine().TransformPreviewActive() ? engine_->RestoreTransformPreviewBaseline()
                                                                         : engine_->BeginTransformPreview();
         if (started) ApplyTransformCore();
@@ -218,9 +239,44 @@ void CanvasController::RefreshTransformPreview() {
     Repaint();
 }
 
+void CanvasController::ApplySelectionTransformPreview() {
+    if (!engine_ || !selectionTransformBaseline_) return;
+    const Document& document = engine_->Engine().GetDocument();
+    engine_->Engine().SetSelectionMask(SelectionOps::TransformMask(
+        *selectionTransformBaseline_, static_cast<uint32_t>(document.Width), static_cast<uint32_t>(document.Height),
+        true, transformTx_, transformTy_, transformScaleX_, transformScaleY_, transformAngle_, transformPivotX_,
+        transformPivotY_));
+}
+
+bool CanvasController::CommitSelectionTransform() {
+    if (!engine_) return false;
+    const bool moved = HasPendingTransformChange() && selectionTransformBaseline_;
+    if (moved) {
+        ApplySelectionTransformPreview();
+        engine_->NotifyDocumentChanged();
+    }
+    selectionTransformBaseline_.reset();
+    return moved;
+}
+
+void CanvasController::RestoreSelectionTransformBaseline() {
+    if (engine_ && selectionTransformBaseline_) {
+        engine_->Engine().SetSelectionMask(*selectionTransformBaseline_);
+        engine_->NotifyDocumentChanged();
+    }
+    selectionTransformBaseline_.reset();
+}
+
 void CanvasController::ApplyTransform() {
     if (!engine_ || !transformActive_) return;
     transformDragging_ = false;
+    if (IsSelectionTransform()) {
+        const bool moved = CommitSelectionTransform();
+        CloseTransformSession();
+        // After the hand-over to the move tool, whose name would replace it.
+        if (moved && workspace_) workspace_->ShowStatus("Code.Status.SelectionTransformedSelectionEditsAreNotUndoable");
+        return;
+    }
     // Applied whether or not a live preview ran: above the preview limit the
     // dragged transform would otherwise be lost.
     if (HasPendingTransformChange()) {
@@ -240,12 +296,16 @@ void CanvasController::ApplyTransform() {
 
 void CanvasController::CancelTransform() {
     if (!transformActive_) return;
+    const bool outline = IsSelectionTransform();
+    if (outline) RestoreSelectionTransformBaseline();
     if (engine_ && engine_->Engine().TransformPreviewActive()) engine_->CancelTransformPreview();
     CloseTransformSession();
+    if (outline && workspace_) workspace_->ShowStatus("Code.Status.SelectionTransformCancelled");
 }
 
 void CanvasController::ResetTransform() {
     if (engine_ && engine_->Engine().TransformPreviewActive()) engine_->CancelTransformPreview();
+    if (engine_ && selectionTransformBaseline_) engine_->Engine().SetSelectionMask(*selectionTransformBaseline_);
     transformDragging_ = false;
     transformTx_ = transformTy_ = 0;
     transformScaleX_ = transformScaleY_ = 1;
@@ -260,7 +320,11 @@ void CanvasController::CloseTransformSession() {
     transformTx_ = transformTy_ = 0;
     transformScaleX_ = transformScaleY_ = 1;
     transformAngle_ = 0;
-    if (workspace_) workspace_->SetTransformSessionActive(false);
+    selectionTransformBaseline_.reset();
+    if (workspace_) {
+        workspace_->SetTransformSessionActive(false);
+        workspace_->SetTransformSelectionMode(false);
+    }
     if (tool_ == ToolKind::Transform) {
         tool_ = ToolKind::Move;
         if (workspace_) workspace_->SetCurrentTool(ToolKind::Move);
@@ -272,8 +336,9 @@ void CanvasController::CloseTransformSession() {
 void CanvasController::LeaveTransformTool() {
     transformDragging_ = false;
     if (!transformActive_) return;
-    // A change made under the Transform tool is kept when the tool changes.
-    if (HasPendingTransformChange())
+    // A change made under the Transform tool is kept when the tool changes;
+    // a selection transform is applied whether or not it changed.
+    if (IsSelectionTransform() || HasPendingTransformChange())
         ApplyTransform();
     else
         CancelTransform();

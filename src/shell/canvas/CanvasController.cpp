@@ -63,8 +63,13 @@ void CanvasController::SetEngine(EngineService* engine) {
     ClearPuppetWarp();
     if (transformActive_) {
         ResetTransform();
+        // An outline being transformed returns to where it was.
+        RestoreSelectionTransformBaseline();
         transformActive_ = false;
-        if (workspace_) workspace_->SetTransformSessionActive(false);
+        if (workspace_) {
+            workspace_->SetTransformSessionActive(false);
+            workspace_->SetTransformSelectionMode(false);
+        }
     }
     if (engine_) engine_->Changed.Unsubscribe(engineChanged_);
     engine_ = engine;

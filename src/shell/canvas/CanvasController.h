@@ -377,6 +377,13 @@ private:
     void RefreshTransformPreview();
     void ApplyTransformCore();
     void CloseTransformSession();
+    // The session works on the selection's outline (the workspace asked so
+    // and a baseline was taken).
+    bool IsSelectionTransform() const;
+    void ApplySelectionTransformPreview();
+    // Sets the transformed outline; false when nothing moved.
+    bool CommitSelectionTransform();
+    void RestoreSelectionTransformBaseline();
     void LeaveTransformTool();
     bool TransformKey(const KeyInput& e);
     std::optional<PointD> MapTransformed(float x, float y) const;
@@ -481,6 +488,9 @@ private:
     PointD transformDragStart_;
     float dragInitialTx_ = 0, dragInitialTy_ = 0, dragInitialScaleX_ = 1, dragInitialScaleY_ = 1, dragInitialAngle_ = 0;
     double dragInitialDist_ = 1, dragInitialPointerAngle_ = 0;
+    // The selection mask as it was when a selection-transform session
+    // opened; every preview transforms this copy, never the last preview.
+    std::optional<std::vector<uint8_t>> selectionTransformBaseline_;
 
     // Puppet warp: the pin being dragged.
     bool puppetWarpDragging_ = false;

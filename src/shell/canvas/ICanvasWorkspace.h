@@ -48,6 +48,10 @@ public:
     virtual bool TransformSelectionScope() const { return false; }
     // Told when a free-transform session opens or closes.
     virtual void SetTransformSessionActive(bool active) { (void)active; }
+    // Whether the Transform tool moves the selection's outline rather than
+    // pixels; the canvas turns it off when such a session ends.
+    virtual bool TransformSelectionMode() const { return false; }
+    virtual void SetTransformSelectionMode(bool on) { (void)on; }
     // The clone stamp's panel settings, read at each press; none keeps the
     // engine's own.
     virtual std::optional<CloneConfig> CloneSettings() const { return std::nullopt; }

@@ -39,6 +39,20 @@ void MainViewModelCanvasWorkspace::ShowStatus(std::string_view key, std::vector<
 
 bool MainViewModelCanvasWorkspace::TransformSelectionScope() const { return viewModel_.TransformSelectionScope(); }
 
+bool MainViewModelCanvasWorkspace::ServesActiveDocument() const {
+    return engine_ && viewModel_.ActiveEngine().get() == engine_;
+}
+
+// Every open canvas follows the current tool; the canvases of the other
+// documents must neither take the mode nor end it.
+bool MainViewModelCanvasWorkspace::TransformSelectionMode() const {
+    return ServesActiveDocument() && viewModel_.TransformSelectionMode();
+}
+
+void MainViewModelCanvasWorkspace::SetTransformSelectionMode(bool on) {
+    if (ServesActiveDocument()) viewModel_.SetTransformSelectionMode(on);
+}
+
 void MainViewModelCanvasWorkspace::SetTransformSessionActive(bool active) {
     if (viewModel_.IsTransformSessionActive() != active) viewModel_.SetIsTransformSessionActive(active);
 }

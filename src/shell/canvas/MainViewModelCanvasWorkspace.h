@@ -4,13 +4,17 @@
 
 namespace zamo {
 
+class EngineService;
 class MainViewModel;
 
 // The canvas's view of the main view model: the current tool with its
 // spring-loaded switch, the brush size, the cursor readout and history.
 class MainViewModelCanvasWorkspace final : public ICanvasWorkspace {
 public:
-    explicit MainViewModelCanvasWorkspace(MainViewModel& viewModel) : viewModel_(viewModel) {}
+    // engine: the document of the canvas this workspace serves; only the
+    // active document's canvas takes part in a selection transform.
+    MainViewModelCanvasWorkspace(MainViewModel& viewModel, const EngineService* engine)
+        : viewModel_(viewModel), engine_(engine) {}
 
     ToolKind CurrentTool() const override;
     void SetCurrentTool(ToolKind tool) override;
@@ -27,6 +31,8 @@ public:
     double BrushHardness() const override;
     void ShowStatus(std::string_view key, std::vector<std::string> arguments) override;
     bool TransformSelectionScope() const override;
+    bool TransformSelectionMode() const override;
+    void SetTransformSelectionMode(bool on) override;
     void SetTransformSessionActive(bool active) override;
     std::optional<CloneConfig> CloneSettings() const override;
     bool CloneSourceArmed() const override;
@@ -37,7 +43,10 @@ public:
     void ReportRecolorResult(std::optional<int32_t> error) override;
 
 private:
+    bool ServesActiveDocument() const;
+
     MainViewModel& viewModel_;
+    const EngineService* engine_;
 };
 
 }  // namespace zamo

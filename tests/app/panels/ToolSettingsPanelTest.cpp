@@ -77,7 +77,7 @@ protected:
         I18nService::Instance().Initialize("en");
         vm_ = MakeViewModel();
         engine_ = OpenDocument(*vm_, 120, 80);
-        workspace_ = std::make_unique<MainViewModelCanvasWorkspace>(*vm_);
+        workspace_ = std::make_unique<MainViewModelCanvasWorkspace>(*vm_, engine_.get());
         panel_.reset(static_cast<ToolSettingsPanel*>(CreateToolSettingsPanel(*vm_, nullptr)));
         panel_->resize(260, 900);
         panel_->show();

@@ -1,0 +1,152 @@
+#include "app/dialogs/FadeView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <vector>
+
+#include "app/ViewModelBinding.h"
+#include "app/dialogs/DialogControls.h"
+#include "app/panels/PanelControls.h"
+#include "app/widgets/BlendModeItems.h"
+#include "engine/Engine.h"
+#include "shell/EngineService.h"
+
+namespace zamo {
+
+using panel::Tr;
+
+namespace {
+
+std::vector<BlendMode> EveryBlendMode() {
+    std::vector<BlendMode> modes;
+    for (int i = 0; i <= static_cast<int>(BlendMode::PassThrough); ++i) modes.push_back(static_cast<BlendMode>(i));
+    return modes;
+}
+
+}  // namespace
+
+FadeView::FadeView(std::shared_ptr<EngineService> engine, QWidget* parent)
+    : EditorDialogView(parent), engine_(std::move(engine)), title_(Tr("Ui.Fade")) {
+    setObjectName(QStringLiteral("FadeView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(10);
+
+    auto* heading = dialog::PlainLabel(this, title_);
+    heading->setObjectName(QStringLiteral("DialogHeading"));
+    QFont bold = heading->font();
+    bold.setPixelSize(14);
+    bold.setWeight(QFont::DemiBold);
+    heading->setFont(bold);
+    column->addWidget(heading);
+    if (engine_) {
+        const auto& fade = engine_->Engine().GetDocument().LastFadeOperation;
+        if (fade && !fade->Description.empty()) {
+            title_ = Tr("Ui.Fade") + QLatin1Char(' ') + Binding::ToQt(fade->EditLabel());
+            heading->setText(title_);
+        }
+    }
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->addWidget(new QLabel(Tr("Ui.Opacity"), this), 0, 0);
+    opacity_ = new QSlider(Qt::Horizontal, this);
+    opacity_->setObjectName(QStringLiteral("OpacitySlider"));
+    opacity_->setRange(0, 100);
+    opacity_->setValue(100);
+    grid->addWidget(opacity_, 0, 1);
+    opacityText_ = new QLabel(QStringLiteral("100%"), this);
+    opacityText_->setObjectName(QStringLiteral("OpacityValueText"));
+    opacityText_->setFixedWidth(46);
+    opacityText_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(opacityText_, 0, 2);
+    grid->addWidget(new QLabel(Tr("Ui.Mode_2"), this), 1, 0);
+    mode_ = new QComboBox(this);
+    mode_->setObjectName(QStringLiteral("BlendModeCombo"));
+    FillBlendModes(mode_, EveryBlendMode());
+    mode_->setCurrentIndex(0);
+    grid->addWidget(mode_, 1, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
+    column->addLayout(grid);
+
+    preview_ = new QCheckBox(Tr("Ui.Preview"), this);
+    preview_->setObjectName(QStringLiteral("PreviewCheck"));
+    preview_->setChecked(true);
+    column->addWidget(preview_);
+    column->addStretch(1);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    row->addStretch(1);
+    QPushButton* cancel = dialog::KeyedButton(this, "CancelButton", "Ui.Cancel", 85);
+    QPushButton* ok = dialog::KeyedButton(this, "OkButton", "Ui.OK", 85);
+    ok->setDefault(true);
+    row->addWidget(cancel);
+    row->addWidget(ok);
+    column->addLayout(row);
+
+    // No preview at first: at 100 % Normal the layer already shows the
+    // edit's full result.
+    connect(opacity_, &QSlider::valueChanged, this, [this](int value) {
+        opacityText_->setText(QString::number(value) + QLatin1Char('%'));
+        UpdatePreview();
+    });
+    connect(mode_, &QComboBox::currentIndexChanged, this, [this] { UpdatePreview(); });
+    connect(preview_, &QCheckBox::toggled, this, [this] { UpdatePreview(); });
+    connect(ok, &QPushButton::clicked, this, [this] { Confirm(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { Cancel(); });
+}
+
+BlendMode FadeView::SelectedMode() const { return static_cast<BlendMode>(mode_->currentData().toInt()); }
+
+float FadeView::Opacity() const { return static_cast<float>(opacity_->value()) / 100.0f; }
+
+void FadeView::UpdatePreview() {
+    if (!engine_) return;
+    if (preview_->isChecked())
+        engine_->Engine().PreviewFade(SelectedMode(), Opacity());
+    else
+        engine_->Engine().CancelFade();
+    engine_->RefreshComposite();
+}
+
+void FadeView::Confirm() {
+    if (engine_ && mode_->currentIndex() >= 0) {
+        engine_->Engine().CommitFade(SelectedMode(), Opacity());
+        engine_->RefreshComposite();
+        engine_->NotifyDocumentChanged();
+        committed_ = true;
+        emit Applied();
+    }
+    RequestClose();
+}
+
+void FadeView::Cancel() {
+    cancelled_ = true;
+    if (engine_) {
+        engine_->Engine().CancelFade();
+        engine_->RefreshComposite();
+    }
+    RequestClose();
+}
+
+void FadeView::DropPreview() {
+    if (committed_ || cancelled_ || !engine_) return;
+    engine_->Engine().CancelFade();
+    engine_->RefreshComposite();
+}
+
+bool FadeView::CancelOnEscape() {
+    Cancel();
+    return true;
+}
+
+}  // namespace zamo
