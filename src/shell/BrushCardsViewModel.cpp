@@ -540,7 +540,7 @@ int BrushCardsViewModel::AddImportedBrushes(const abr::AbrImport& import, const 
             shown += (i == 0 ? "" : "; ") + ShowableImportedText(import.Warnings[i], MaxImportWarningLength);
         if (warnings > ShownImportWarnings) shown += "; \u2026";
         const std::string arguments[] = {shown};
-        status += " " + i18n_.GetString("Code.Status.BrushImportWarnings0", arguments);
+        status += " " + i18n_.GetString("Code.Status.Warnings0", arguments);
     }
     owner_.SetStatusMessage(status);
     return count;

@@ -17,9 +17,9 @@ void MainViewModel::SetCustomShapeStorage(std::unique_ptr<CustomShapeLibraryStor
         for (const std::string& reason : report.Skipped) reasons += (reasons.empty() ? "" : " ") + reason;
         const std::string file = customShapeStorage_->StoragePath().filename().string();
         SetStatusMessage(report.KeptAs.empty()
-                             ? i18n_.GetString("Code.Status.SomeCustomShapesIn0CouldNotBeUsedAndCouldNotBeKept",
+                             ? i18n_.GetString("Code.Status.CustomShapesIn0WereLeftOutAndTheFileCouldNotBeKe",
                                                std::vector<std::string>{file, reasons})
-                             : i18n_.GetString("Code.Status.SomeCustomShapesIn0CouldNotBeUsedTheFileIsKeptAs",
+                             : i18n_.GetString("Code.Status.SomeCustomShapesIn0CouldNotBeUsedAndWereLeftOut1",
                                                std::vector<std::string>{file, reasons, report.KeptAs}));
     }
     CustomShapesChanged();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "brush/BrushTip.h"
+#include "brush/PressureCurve.h"
 #include "core/Event.h"
 #include "document/FreeTransformParams.h"
 #include "engine/MirrorTool.h"
@@ -689,6 +690,9 @@ public:
     bool AddCustomShapeTemplates(std::span<const vector::CustomShapeTemplate> templates);
     // Raised after CustomShapes changed.
     Event<> CustomShapesChanged;
+    // The pen pressure curve confirmed in the pressure curve dialog and kept
+    // in the preferences ("PenPressureCurve" changes); none is linear.
+    std::optional<PressureCurve> PenPressureCurve() const;
     void BeginSpringLoadedTool(ToolKind tool);
     void EndSpringLoadedTool();
     bool IsSpringLoadedToolActive() const { return springLoadedPreviousTool_.has_value(); }
@@ -1397,7 +1401,8 @@ private:
     Task<> ImportBrushes();
     // Measures the stroke rendering speed and sets the deferred-preview set-points.
     Task<> OpenPerformanceCalibrationDialog();
-    // The pen-pressure curve editor; its outcome is not applied to strokes yet.
+    // The pen-pressure curve editor, starting from the curve in use; a
+    // confirmed curve is kept and shapes the pen pressure of every canvas.
     Task<> OpenPressureCurve();
     // Commands the menus reach by name that live outside the command table.
     ICommand* FindMenuCommand(std::string_view name);
