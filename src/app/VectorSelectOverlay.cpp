@@ -16,11 +16,23 @@ void PaintVectorSelectOverlay(QPainter& p, const CanvasController& canvas) {
     const std::optional<CanvasController::VectorSelectionGeometry> g = canvas.VectorSelectionOverlay();
     const std::vector<PointD> preview = canvas.VectorDragPreviewOutline();
     const std::optional<PointD> snap = canvas.ConnectorSnapMarker();
-    if (!g && preview.empty() && !snap) return;
+    const std::vector<CanvasController::PortMarker> ports = canvas.ConnectionPorts();
+    if (!g && preview.empty() && !snap && ports.empty()) return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QPen accentPen(Accent, 1.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     const QPen handlePen(Accent, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    for (const CanvasController::PortMarker& port : ports) {
+        if (port.SnapTarget) {
+            p.setPen(accentPen);
+            p.setBrush(Qt::white);
+            p.drawEllipse(ToQt(port.At), 7, 7);
+        } else {
+            p.setPen(QPen(QColor(255, 255, 255, 0xE6), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+            p.setBrush(QColor(0x00, 0x78, 0xD4, 0xDC));
+            p.drawEllipse(ToQt(port.At), 3, 3);
+        }
+    }
     if (g) {
         if (!g->LineLike) {
             p.setPen(accentPen);

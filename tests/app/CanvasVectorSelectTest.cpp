@@ -206,6 +206,14 @@ TEST_F(CanvasVectorSelectTest, AConnectorEndDroppedNearAPortAttachesToThatNode) 
     Pointer().Press(At(80, 50));
     Pointer().Move(At(port.X - 8, port.Y + 3));
     ASSERT_TRUE(C().ConnectorSnapMarker());
+    // The node's four ports show, the connector has none, and the one the
+    // end snaps to is marked.
+    const std::vector<CanvasController::PortMarker> ports = C().ConnectionPorts();
+    ASSERT_EQ(ports.size(), 4u);
+    EXPECT_FALSE(ports[0].SnapTarget || ports[1].SnapTarget || ports[2].SnapTarget);
+    EXPECT_TRUE(ports[3].SnapTarget) << "Top, Right, Bottom, then Left";
+    EXPECT_NEAR(ports[3].At.X, port.X + 100.0, 1e-3);
+    EXPECT_NEAR(ports[3].At.Y, port.Y + 100.0, 1e-3);
     Pointer().Release(At(port.X - 8, port.Y + 3));
     EXPECT_EQ(service->HistoryLen(), history + 1);
     const ConnectorShape& after = std::get<ConnectorShape>(Shapes(layer)[1]);
@@ -215,6 +223,9 @@ TEST_F(CanvasVectorSelectTest, AConnectorEndDroppedNearAPortAttachesToThatNode) 
     EXPECT_NEAR(after.Y2, port.Y, 0.01);
     EXPECT_EQ(after.Source, ConnectorEndpoint{}) << "the other end stays free";
     EXPECT_FALSE(C().ConnectorSnapMarker());
+    // A layer that is not connectable shows no ports.
+    service->Engine().SetLayerConnectable(layer, false);
+    EXPECT_TRUE(C().ConnectionPorts().empty());
 }
 
 TEST_F(CanvasVectorSelectTest, EscapeALostGrabOrADocumentSwitchLeaveTheShapesAsTheyWere) {

@@ -258,4 +258,26 @@ std::optional<PointD> CanvasController::ConnectorSnapMarker() const {
     return camera_.ToScreen(connectorSnapTarget_->X, connectorSnapTarget_->Y);
 }
 
+std::vector<CanvasController::PortMarker> CanvasController::ConnectionPorts() const {
+    std::vector<PortMarker> ports;
+    if (!engine_) return ports;
+    zamo::Engine& engine = engine_->Engine();
+    if (!engine.GetLayerConnectable(engine_->ActiveLayerId())) return ports;
+    const std::vector<VectorShape>* live = engine.ActiveVectorShapes();
+    if (!live) return ports;
+    for (const VectorShape& shape : *live) {
+        if (std::holds_alternative<ConnectorShape>(shape) || std::holds_alternative<FreePathShape>(shape)) continue;
+        for (VectorPortKind kind :
+             {VectorPortKind::Top, VectorPortKind::Right, VectorPortKind::Bottom, VectorPortKind::Left}) {
+            const PointF p = vector::FlowchartOps::ResolvePort(shape, kind);
+            const std::optional<PointD> q = camera_.ToScreen(p.X, p.Y);
+            if (!q) continue;
+            const bool snapped = connectorSnapTarget_ && connectorSnapTarget_->ShapeId == ShapeBase(shape).ShapeId &&
+                                 connectorSnapTarget_->Port == kind;
+            ports.push_back({*q, snapped});
+        }
+    }
+    return ports;
+}
+
 }  // namespace zamo

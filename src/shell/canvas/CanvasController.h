@@ -337,6 +337,14 @@ public:
     std::vector<PointD> VectorDragPreviewOutline() const;
     // The port the dragged connector end snaps to, on screen.
     std::optional<PointD> ConnectorSnapMarker() const;
+    // The four ports of every shape but connectors and free paths on a
+    // connectable active layer, on screen; the one a dragged connector end
+    // snaps to is marked.
+    struct PortMarker {
+        PointD At;
+        bool SnapTarget = false;
+    };
+    std::vector<PortMarker> ConnectionPorts() const;
     // Told the selected index whenever the canvas changes it (-1: none).
     std::function<void(int32_t)> VectorShapeSelectionChanged;
 
