@@ -16,9 +16,11 @@
 #include "app/CanvasCursors.h"
 #include "app/CloneOverlay.h"
 #include "app/CropOverlay.h"
+#include "app/PointerRingOverlay.h"
 #include "app/PuppetWarpOverlay.h"
 #include "app/QtUiDispatcher.h"
 #include "app/TransformOverlay.h"
+#include "app/VectorSelectOverlay.h"
 #include "shell/EngineService.h"
 #include "shell/canvas/CanvasOverlayGeometry.h"
 #include "shell/canvas/StrokeRealtimePolicy.h"
@@ -255,6 +257,7 @@ void CanvasView::paintEvent(QPaintEvent*) {
         PaintPerspectiveCropOverlay(p, c);
         PaintTransformOverlay(p, c);
         PaintPuppetWarpOverlay(p, c);
+        PaintVectorSelectOverlay(p, c);
         PaintCloneOverlay(p, c);
         PaintShapeDragPreview(p, c);
         {
@@ -268,6 +271,7 @@ void CanvasView::paintEvent(QPaintEvent*) {
             }
             PaintDocumentOverlays(p, s, camera.PanX(), camera.PanY());
         }
+        PaintPointerRings(p, c);
 
         std::vector<PointD> preview = c.DeferredPreviewPolyline();
         if (!preview.empty()) {

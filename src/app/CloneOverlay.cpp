@@ -55,7 +55,7 @@ void PaintCloneOverlay(QPainter& p, const CanvasController& canvas) {
 }
 
 void PaintShapeDragPreview(QPainter& p, const CanvasController& canvas) {
-    const std::optional<ShapeBox> box = canvas.ShapeDragBox();
+    const std::optional<DragShapeBox> box = canvas.ShapeDragBox();
     if (!box) return;
     const auto& camera = canvas.Camera();
     const std::optional<PointD> a = camera.ToScreen(box->X0, box->Y0), b = camera.ToScreen(box->X1, box->Y1);

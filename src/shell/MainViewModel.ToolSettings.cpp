@@ -341,6 +341,9 @@ CanvasToolOptions MainViewModel::CurrentCanvasToolOptions() const {
     options.ShapeFill = ShapeFill();
     options.PolygonSides = static_cast<uint32_t>(std::max(3, PolygonSides()));
     options.StarPoints = static_cast<uint32_t>(std::max(3, StarPoints()));
+    options.RecolorSize = RecolorSize();
+    options.SpotRemovalSize = SpotRemovalSize();
+    options.EyedropperSampleSize = EyedropperSampleSize();
     return options;
 }
 

@@ -268,6 +268,46 @@ TEST_F(CanvasTransformTest, ALargeCanvasMovesOnlyTheFrameYetStillApplies) {
     view->SetEngine(service.get());
 }
 
+// A 1000 x 1000 layer scaled and turned by its handles: the preview the
+// drag leaves is what Enter commits, within one level, as one entry.
+TEST_F(CanvasTransformTest, AThousandPixelLayerCommitsItsPreviewAsOneUndoableEntry) {
+    QImage square(1000, 1000, QImage::Format_RGBA8888);
+    for (int y = 0; y < 1000; ++y)
+        for (int x = 0; x < 1000; ++x) square.setPixelColor(x, y, QColor(x % 256, y % 256, (x * 7 + y * 3) % 256));
+    auto large = ServiceWith(ui, square);
+    view->SetEngine(large.get());
+    view->grab();
+    const Layer& layer = *large->Engine().GetDocument().Layers[0];
+    const LayerState before{layer.Pixels, layer.OffsetX, layer.OffsetY, layer.Width, layer.Height};
+    const int history = large->HistoryLen();
+    C().SetTool(ToolKind::Transform);
+    const TransformFrame frame = *C().TransformedFrame();
+    const auto q = [](PointD p) { return QPoint(int(std::lround(p.X)), int(std::lround(p.Y))); };
+    // The bottom-right corner pulled outwards, then the rotate handle turned.
+    Drag(q(frame.BottomRight), q(frame.BottomRight) + QPoint(30, 30));
+    const TransformFrame scaled = *C().TransformedFrame();
+    Drag(q(scaled.RotateHandle), q(scaled.RotateHandle) + QPoint(60, 0));
+    const FreeTransformParams p = C().CurrentFreeTransform();
+    ASSERT_GT(p.ScaleX, 1.01f);
+    ASSERT_GT(std::abs(p.AngleRad), 0.01f);
+    EXPECT_EQ(large->HistoryLen(), history);
+    const Layer& shown = *large->Engine().GetDocument().Layers[0];
+    const LayerState preview{shown.Pixels, shown.OffsetX, shown.OffsetY, shown.Width, shown.Height};
+    ASSERT_NE(preview.Pixels, before.Pixels);
+
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    ASSERT_EQ(large->HistoryLen(), history + 1);
+    const Layer& committed = *large->Engine().GetDocument().Layers[0];
+    ExpectWithinOneLevel({committed.Pixels, committed.OffsetX, committed.OffsetY, committed.Width, committed.Height},
+                         preview);
+    large->Undo();
+    const Layer& undone = *large->Engine().GetDocument().Layers[0];
+    EXPECT_EQ(undone.Pixels, before.Pixels);
+    EXPECT_EQ(undone.Width, before.Width);
+    EXPECT_EQ(undone.OffsetX, before.OffsetX);
+    view->SetEngine(service.get());
+}
+
 // The Transform tool in selection mode moves the selection's outline: the
 // layer's pixels and the history stay as they were.
 class SelectionModeWorkspace final : public StubWorkspace {

@@ -111,9 +111,11 @@ bool CanvasController::CancelToolStroke() {
     return true;
 }
 
-std::optional<ShapeBox> CanvasController::ShapeDragBox() const { return isDrawing_ ? CurrentShapeBox() : std::nullopt; }
+std::optional<DragShapeBox> CanvasController::ShapeDragBox() const {
+    return isDrawing_ ? CurrentShapeBox() : std::nullopt;
+}
 
-std::optional<ShapeBox> CanvasController::CurrentShapeBox() const {
+std::optional<DragShapeBox> CanvasController::CurrentShapeBox() const {
     if (!ToolKinds::IsShape(tool_) || !dragStartX_ || !dragStartY_ || !currentPointerPos_) return std::nullopt;
     const std::optional<PointF> end = camera_.ToCanvas(currentPointerPos_->X, currentPointerPos_->Y);
     const PointF at = end ? *end : camera_.ToCanvasUnclamped(currentPointerPos_->X, currentPointerPos_->Y);
@@ -122,7 +124,7 @@ std::optional<ShapeBox> CanvasController::CurrentShapeBox() const {
 
 void CanvasController::CommitShape() {
     if (!engine_) return;
-    const std::optional<ShapeBox> box = CurrentShapeBox();
+    const std::optional<DragShapeBox> box = CurrentShapeBox();
     if (!box) return;
     const CanvasToolOptions options = ToolOptions();
     ShapeStyle style;
@@ -140,6 +142,12 @@ void CanvasController::CommitShape() {
         else
             engine_->AddVectorShape(*shape);
         engine_->NotifyDocumentChanged();
+        // The new vector shape is selected, ready for its handles.
+        if (const std::vector<VectorShape>* live = engine_->Engine().ActiveVectorShapes();
+            live && !live->empty() && !engine_->MirrorTool().Config.Enabled) {
+            selectedShapeIndex_ = static_cast<int32_t>(live->size()) - 1;
+            NotifyVectorShapeSelectionChanged();
+        }
     }
 }
 

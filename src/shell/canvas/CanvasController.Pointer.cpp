@@ -77,7 +77,8 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
     }
 
     TemporaryTool temporary = HoldKeyTools::ResolveTemporaryTool(tool_, e.Modifiers, QuickMaskActive());
-    std::optional<PointF> point = tool_ == ToolKind::Transform
+    // The transform and shape handles reach beyond the canvas edge.
+    std::optional<PointF> point = tool_ == ToolKind::Transform || tool_ == ToolKind::VectorSelect
                                       ? std::optional<PointF>(camera_.ToCanvasUnclamped(e.Position.X, e.Position.Y))
                                       : camera_.ToCanvas(e.Position.X, e.Position.Y);
     // A stroke may start beside the canvas and paint into it.
@@ -136,6 +137,10 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
         case ToolKind::Move: BeginMovePress(*point); break;
         case ToolKind::Transform: PressTransform(e); break;
         case ToolKind::PuppetWarp: HandlePuppetWarpPress(*point); break;
+        case ToolKind::VectorSelect:
+            HandleVectorSelectPress(*point);
+            isDrawing_ = vectorDrag_.has_value();
+            break;
         case ToolKind::CloneStamp: PressClone(e, *point, pressure); return true;
         case ToolKind::Recolor: PressRecolor(e, *point); return true;
         case ToolKind::RedEyeRemoval:
@@ -242,6 +247,11 @@ bool CanvasController::OnPointerMoved(const PointerInput& e) {
     }
     if (puppetWarpDragging_) {
         UpdatePuppetWarpDrag(e.Position);
+        return true;
+    }
+    if (vectorDrag_) {
+        // A handle drag goes on beside the canvas.
+        HandleVectorSelectMove(camera_.ToCanvasUnclamped(e.Position.X, e.Position.Y), e.Modifiers);
         return true;
     }
     if (tool_ == ToolKind::Move || tool_ == ToolKind::Transform) return false;
@@ -419,6 +429,11 @@ bool CanvasController::OnPointerReleased(const PointerInput& e) {
         isDrawing_ = false;
         CommitPuppetWarpGesture();
         Repaint();
+        return true;
+    }
+    if (vectorDrag_ && !leftDown) {
+        isDrawing_ = false;
+        HandleVectorSelectRelease();
         return true;
     }
     if (isDrawing_ && !leftDown) {

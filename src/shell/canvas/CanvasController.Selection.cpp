@@ -198,6 +198,7 @@ void CanvasController::CancelSelectionGesture() {
 void CanvasController::OnPointerCaptureLost() {
     if (quickMaskDragging_ || (isSelecting_ && IsDragSelectionTool(tool_))) CancelSelectionGesture();
     CancelMoveGesture();
+    CancelVectorDrag();
     // A crop drag ends where it stood; nothing is cropped before Enter.
     ReleaseCrop();
     // A clone or recolor stroke that lost its grab puts its pixels back; a

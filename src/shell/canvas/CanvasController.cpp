@@ -87,6 +87,7 @@ void CanvasController::OnEngineChanged() {
     // answer happens on the user-interface thread.
     auto react = [this] {
         SyncCameraDocument();
+        ForgetVectorSelectionIfLayerChanged();
         UpdateCursorForToolCompatibility();
         if (viewVisible_) Repaint();
     };
@@ -142,6 +143,14 @@ void CanvasController::ClearInteractionStateForEngineSwap() {
     cropDragging_ = false;
     cropPending_ = false;
     cropDragMode_ = CropDragMode::None;
+    // A shape selection and its drag belong to the old document.
+    vectorDrag_.reset();
+    connectorSnapTarget_.reset();
+    vectorSelectionLayerId_ = engine_ ? engine_->ActiveLayerId() : 0;
+    if (selectedShapeIndex_ >= 0) {
+        selectedShapeIndex_ = -1;
+        NotifyVectorShapeSelectionChanged();
+    }
     // The corners start afresh on the new canvas.
     if (tool_ == ToolKind::PerspectiveCrop)
         InitializePerspectiveCrop();
@@ -293,6 +302,7 @@ bool CanvasController::OnKeyDown(const KeyInput& e) {
     }
     if (CropKey(e)) return true;
     if (TransformKey(e)) return true;
+    if (e.Key == CanvasKey::Escape && CancelVectorDrag()) return true;
     if (e.Key == CanvasKey::Escape && movingSelection_) {
         CancelMoveGesture();
         return true;

@@ -314,10 +314,60 @@ public:
     std::optional<PuppetWarpOverlayGeometry> PuppetWarpOverlay() const;
     static constexpr double PuppetWarpHandleHalfPx = 6;
 
+    // ---- Vector shape selection (CanvasController.VectorSelect.cpp) ----
+
+    // With the VectorSelect tool a click selects the shape under the pointer
+    // (repeated clicks cycle through overlapping shapes, on any vector
+    // layer), and a drag of the selected shape's handles moves, resizes or
+    // rotates it, or moves a line's ends; the release commits one entry.
+    // Nothing is written before the release, so Escape, a lost grab or a
+    // document switch leave the document as it was.
+    int32_t SelectedShapeIndex() const { return selectedShapeIndex_; }
+    bool IsVectorDragging() const { return vectorDrag_.has_value(); }
+    // The selected shape's frame and handles on screen (control units).
+    struct VectorSelectionGeometry {
+        bool LineLike = false;
+        // The rotated painted bounds: top-left, top-right, bottom-right,
+        // bottom-left.
+        std::array<PointD, 4> Frame{};
+        // Eight square handles for a box, the two ends for a line.
+        std::vector<PointD> Handles;
+        PointD StemStart, RotateHandle;
+    };
+    std::optional<VectorSelectionGeometry> VectorSelectionOverlay() const;
+    // The outline of the shape as the drag leaves it: two points for a line,
+    // the closed rotated box otherwise.
+    std::vector<PointD> VectorDragPreviewOutline() const;
+    // The port the dragged connector end snaps to, on screen.
+    std::optional<PointD> ConnectorSnapMarker() const;
+    // The four ports of every shape but connectors and free paths on a
+    // connectable active layer, on screen; the one a dragged connector end
+    // snaps to is marked.
+    struct PortMarker {
+        PointD At;
+        bool SnapTarget = false;
+    };
+    std::vector<PortMarker> ConnectionPorts() const;
+    // Told the selected index whenever the canvas changes it (-1: none).
+    std::function<void(int32_t)> VectorShapeSelectionChanged;
+
+    // ---- Pointer rings (CanvasController.Overlays.cpp) ----
+
+    // The painting and retouch tools' footprint about the pointer (or where
+    // a Shift-drag resize started), never under 2 units across the radius.
+    struct PointerRing {
+        PointD Centre;
+        double Radius = 0;
+    };
+    std::optional<PointerRing> BrushRing() const;
+    // The eyedropper's sampled square about the pixel under the pointer, in
+    // control units; none for a one-pixel sample.
+    std::optional<CanvasRect> EyedropperSquare() const;
+
     // ---- Shape tools (CanvasController.Clone.cpp) ----
 
     // The box of the shape drag in progress, as the release would commit it.
-    std::optional<ShapeBox> ShapeDragBox() const;
+    std::optional<DragShapeBox> ShapeDragBox() const;
 
     // ---- Clone stamp and recolor (CanvasController.Clone.cpp) ----
 
@@ -399,7 +449,7 @@ private:
     void EndToolStroke();
     bool CancelToolStroke();
     void CommitShape();
-    std::optional<ShapeBox> CurrentShapeBox() const;
+    std::optional<DragShapeBox> CurrentShapeBox() const;
     // The puppet-warp press, drag, the commit at the release and the end of
     // the session.
     void HandlePuppetWarpPress(PointF point);
@@ -410,6 +460,17 @@ private:
     // canvas; (0, 0) without a session.
     std::pair<float, float> PuppetWarpLayerOffset() const;
     void ShowPuppetWarpRefusal(PuppetWarpStatus status);
+    // The vector-select press, drag and release, and the drop of a drag.
+    void HandleVectorSelectPress(PointF point);
+    void HandleVectorSelectMove(PointF point, KeyModifiers modifiers);
+    void HandleVectorSelectRelease();
+    // The next shape under the point after the selected one, on any
+    // vector layer; none clears the selection.
+    void SelectShapeAt(PointF point);
+    bool CancelVectorDrag();
+    void NotifyVectorShapeSelectionChanged();
+    // The selection belongs to the active layer it was made on.
+    void ForgetVectorSelectionIfLayerChanged();
 
     IUiDispatcher& ui_;
     const ICanvasClock& clock_;
@@ -494,6 +555,27 @@ private:
     // The selection mask as it was when a selection-transform session
     // opened; every preview transforms this copy, never the last preview.
     std::optional<std::vector<uint8_t>> selectionTransformBaseline_;
+
+    // Vector selection: the selected shape of the active layer and the drag
+    // of one of its handles.
+    struct VectorDragSession {
+        uint64_t LayerId = 0;
+        int32_t ShapeIndex = -1;
+        VectorEditHandle Handle = VectorEditHandle::None;
+        PointF PointerStart;
+        VectorShape Original;
+        std::optional<VectorShape> Preview;
+    };
+    struct ConnectorSnap {
+        Guid ShapeId;
+        VectorPortKind Port = VectorPortKind::Top;
+        float X = 0, Y = 0;
+    };
+    int32_t selectedShapeIndex_ = -1;
+    uint64_t vectorSelectionLayerId_ = 0;
+    std::optional<VectorDragSession> vectorDrag_;
+    bool vectorDragMoved_ = false;
+    std::optional<ConnectorSnap> connectorSnapTarget_;
 
     // Puppet warp: the pin being dragged.
     bool puppetWarpDragging_ = false;

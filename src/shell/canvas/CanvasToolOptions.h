@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace zamo {
 
@@ -22,6 +23,12 @@ struct CanvasToolOptions {
     bool ShapeFill = true;
     uint32_t PolygonSides = 6;
     uint32_t StarPoints = 5;
+    // The retouch tools' own sizes, which their brush ring shows; none: the
+    // canvas's stroke size.
+    std::optional<float> RecolorSize;
+    std::optional<float> SpotRemovalSize;
+    // The eyedropper's square of sampled pixels, 1 for a single pixel.
+    uint32_t EyedropperSampleSize = 1;
 };
 
 }  // namespace zamo

@@ -64,6 +64,8 @@ public:
     // The colour a sampling click locked as the recolor source.
     virtual void RecolorSourceSampled(Rgba colour) { (void)colour; }
     virtual void ReportRecolorResult(std::optional<int32_t> error) { (void)error; }
+    // A click selected a vector shape: its properties panel comes forward.
+    virtual void ShowShapeProperties() {}
     // Shows the text of a locale key, with its {N} arguments, in the status line.
     virtual void ShowStatus(std::string_view key, std::vector<std::string> arguments = {}) {
         (void)key;

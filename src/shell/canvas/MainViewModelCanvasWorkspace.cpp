@@ -37,6 +37,8 @@ void MainViewModelCanvasWorkspace::ShowStatus(std::string_view key, std::vector<
     viewModel_.SetStatusMessage(I18nService::Instance().GetString(key, arguments));
 }
 
+void MainViewModelCanvasWorkspace::ShowShapeProperties() { viewModel_.ActivatePanel("Properties"); }
+
 bool MainViewModelCanvasWorkspace::TransformSelectionScope() const { return viewModel_.TransformSelectionScope(); }
 
 bool MainViewModelCanvasWorkspace::ServesActiveDocument() const {

@@ -30,6 +30,7 @@ public:
     CanvasToolOptions ToolOptions() const override;
     double BrushHardness() const override;
     void ShowStatus(std::string_view key, std::vector<std::string> arguments) override;
+    void ShowShapeProperties() override;
     bool TransformSelectionScope() const override;
     bool TransformSelectionMode() const override;
     void SetTransformSelectionMode(bool on) override;

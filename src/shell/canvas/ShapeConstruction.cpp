@@ -14,7 +14,7 @@ constexpr float SnapStep = 0.2617994f;
 bool IsLineLike(ToolKind tool) { return tool == ToolKind::Line || tool == ToolKind::VectorArrow; }
 
 template <typename Shape>
-VectorShape Make(const char* name, const ShapeBox& box, const ShapeStyle& style, bool raw) {
+VectorShape Make(const char* name, const DragShapeBox& box, const ShapeStyle& style, bool raw) {
     Shape shape;
     shape.Name = name;
     if (raw) {
@@ -36,8 +36,8 @@ VectorShape Make(const char* name, const ShapeBox& box, const ShapeStyle& style,
 
 }  // namespace
 
-ShapeBox ComputeShapeBoundsAndAngle(ToolKind tool, float x0, float y0, float x1, float y1, KeyModifiers modifiers) {
-    ShapeBox box{x0, y0, x1, y1, 0};
+DragShapeBox ComputeShapeBoundsAndAngle(ToolKind tool, float x0, float y0, float x1, float y1, KeyModifiers modifiers) {
+    DragShapeBox box{x0, y0, x1, y1, 0};
     if (!ToolKinds::IsShape(tool)) return box;
     const float dx = x1 - x0, dy = y1 - y0;
     float angle = std::atan2(dy, dx);
@@ -59,7 +59,7 @@ ShapeBox ComputeShapeBoundsAndAngle(ToolKind tool, float x0, float y0, float x1,
     return box;
 }
 
-std::optional<VectorShape> CreateShapeForTool(ToolKind tool, const ShapeBox& box, const ShapeStyle& style) {
+std::optional<VectorShape> CreateShapeForTool(ToolKind tool, const DragShapeBox& box, const ShapeStyle& style) {
     switch (tool) {
         case ToolKind::Line: {
             VectorShape line = Make<LineShape>("Line", box, style, true);

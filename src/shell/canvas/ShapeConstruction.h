@@ -10,7 +10,7 @@
 namespace zamo {
 
 // A shape drag's box in document pixels and its rotation in radians.
-struct ShapeBox {
+struct DragShapeBox {
     float X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
     float Angle = 0;
 };
@@ -30,11 +30,11 @@ struct ShapeStyle {
 // commit: line-like tools become a horizontal segment centred on the drag
 // and turned by its angle (Shift snaps it to 15 degrees); every other shape
 // is the normalised box, a square with Control.
-ShapeBox ComputeShapeBoundsAndAngle(ToolKind tool, float x0, float y0, float x1, float y1, KeyModifiers modifiers);
+DragShapeBox ComputeShapeBoundsAndAngle(ToolKind tool, float x0, float y0, float x1, float y1, KeyModifiers modifiers);
 
 // The record a shape tool commits for the box; none for the tools whose
 // shapes this canvas does not build (custom shapes, connectors, flowchart
 // nodes) and for every other tool.
-std::optional<VectorShape> CreateShapeForTool(ToolKind tool, const ShapeBox& box, const ShapeStyle& style);
+std::optional<VectorShape> CreateShapeForTool(ToolKind tool, const DragShapeBox& box, const ShapeStyle& style);
 
 }  // namespace zamo
