@@ -35,6 +35,7 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     RegisterBrushDynamics();
     RegisterToolboxReadouts();
     RefreshPluginTools();
+    RestoreAiSettings();
     brushes_ = std::make_unique<BrushCardsViewModel>(*this, i18n_);
 }
 
