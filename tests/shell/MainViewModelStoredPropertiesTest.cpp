@@ -9,11 +9,7 @@
 namespace zamo {
 namespace {
 
-class MainViewModelStoredPropertiesTest : public test::ToolsViewModelTest {
-protected:
-    void SetUp() override { AiSettingsStorage::ResetSessionKeys(); }
-    void TearDown() override { AiSettingsStorage::ResetSessionKeys(); }
-};
+using MainViewModelStoredPropertiesTest = test::ToolsViewModelTest;
 
 TEST_F(MainViewModelStoredPropertiesTest, StoredAiChoicesSurviveAStartAndALaterEdit) {
     SettingsData stored;
