@@ -162,7 +162,7 @@ void MainWindow::RebuildCommandSearchIndex() {
     std::vector<CommandSearchEntry> entries =
         CommandSearchIndex::Build(CommandSearchPopup::ReadMenuTree(chrome_->Title()->Menu()));
     viewModel_.SetShortcutDispatchIndex(entries);
-    palette_.SetIndex(std::move(entries));
+    palette_.SetIndex(CommandSearchIndex::Merge(std::move(entries), CommandSearchIndex::ExtraEntries()));
     ++commandSearchIndexBuildCount_;
 }
 

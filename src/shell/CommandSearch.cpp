@@ -82,9 +82,11 @@ std::string CleanTitle(std::string_view header) {
     return std::string(Trim(text));
 }
 
-std::vector<CommandSearchEntry> Build(const std::vector<CommandSearchMenuNode>& menuBar) {
-    std::vector<CommandSearchEntry> entries;
-    for (const CommandSearchMenuNode& top : menuBar) Walk(top, std::string(), entries);
+namespace {
+
+// The entries in order without later ones of a title and path already taken,
+// sorted by title, then path, ignoring case.
+std::vector<CommandSearchEntry> UniqueSorted(std::vector<CommandSearchEntry> entries) {
     std::set<std::pair<std::string, std::string>> seen;
     std::vector<CommandSearchEntry> unique;
     for (CommandSearchEntry& e : entries)
@@ -95,6 +97,66 @@ std::vector<CommandSearchEntry> Build(const std::vector<CommandSearchMenuNode>& 
         return Lower(a.Path) < Lower(b.Path);
     });
     return unique;
+}
+
+}  // namespace
+
+std::vector<CommandSearchEntry> Build(const std::vector<CommandSearchMenuNode>& menuBar) {
+    std::vector<CommandSearchEntry> entries;
+    for (const CommandSearchMenuNode& top : menuBar) Walk(top, std::string(), entries);
+    return UniqueSorted(std::move(entries));
+}
+
+std::vector<CommandSearchEntry> Merge(std::vector<CommandSearchEntry> primary,
+                                      const std::vector<CommandSearchEntry>& extra) {
+    primary.insert(primary.end(), extra.begin(), extra.end());
+    return UniqueSorted(std::move(primary));
+}
+
+const std::vector<CommandSearchEntry>& ExtraEntries() {
+    static const std::vector<CommandSearchEntry> extras = [] {
+        constexpr std::string_view panel = "SVG Panel", order = "SVG Mode Bar > Path > Draw Order",
+                                   mirror = "SVG Mode Bar > Path > Mirror", combine = "SVG Mode Bar > Path > Combine",
+                                   align = "SVG Mode Bar > Path > Align";
+        const struct {
+            std::string_view Title, Path, Command, Parameter;
+        } rows[] = {
+            {"Accept", panel, "AcceptSvgEditCommand", ""},
+            {"Discard", panel, "CancelSvgEditCommand", ""},
+            {"Reload", "SVG Panel > Inspector", "RefreshSvgInspectorCommand", ""},
+            {"Group", "SVG Panel > Group", "GroupSvgSelectionCommand", ""},
+            {"Ungroup", "SVG Panel > Group", "UngroupSvgSelectionCommand", ""},
+            {"Convert to paths", "SVG Panel > Text", "ConvertSvgTextToPathCommand", ""},
+            {"Flatten to path", "SVG Panel > Path", "FlattenSvgSceneCommand", ""},
+            {"Apply", "SVG Panel > Source", "ApplySvgSourceCommand", ""},
+            {"Reset", "SVG Panel > Source", "ResetSvgSourceCommand", ""},
+            {"Front", order, "MoveSvgSubPathZOrderCommand", "ToFront"},
+            {"Forward", order, "MoveSvgSubPathZOrderCommand", "Forward"},
+            {"Back", order, "MoveSvgSubPathZOrderCommand", "Backward"},
+            {"Send Back", order, "MoveSvgSubPathZOrderCommand", "ToBack"},
+            {"Reverse Draw Order", order, "ReverseSvgSubPathOrderCommand", ""},
+            {"Flip Horizontal", mirror, "FlipSvgSubPathCommand", "Horizontal"},
+            {"Flip Vertical", mirror, "FlipSvgSubPathCommand", "Vertical"},
+            {"Union", combine, "ApplySvgBooleanCommand", "Union"},
+            {"Subtract", combine, "ApplySvgBooleanCommand", "Subtract"},
+            {"Intersect", combine, "ApplySvgBooleanCommand", "Intersect"},
+            {"Exclude", combine, "ApplySvgBooleanCommand", "Exclude"},
+            {"Left", align, "AlignSvgSubPathsCommand", "Left"},
+            {"Center", align, "AlignSvgSubPathsCommand", "HorizontalCenter"},
+            {"Right", align, "AlignSvgSubPathsCommand", "Right"},
+            {"Top", align, "AlignSvgSubPathsCommand", "Top"},
+            {"Bottom", align, "AlignSvgSubPathsCommand", "Bottom"},
+            {"Distribute H", align, "DistributeSvgSubPathsCommand", "Horizontal"},
+            {"Distribute V", align, "DistributeSvgSubPathsCommand", "Vertical"},
+            {"Simplify", "SVG Mode Bar > Path", "SimplifySvgPathCommand", ""},
+        };
+        std::vector<CommandSearchEntry> list;
+        for (const auto& r : rows)
+            list.push_back({std::string(r.Title), std::string(r.Path), std::string(r.Command), std::string(r.Parameter),
+                            std::string()});
+        return list;
+    }();
+    return extras;
 }
 
 std::vector<CommandSearchEntry> Rank(const std::vector<CommandSearchEntry>& entries, std::string_view query,

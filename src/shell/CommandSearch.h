@@ -46,6 +46,15 @@ std::string CleanTitle(std::string_view header);
 // path dropped; sorted by title, then path, ignoring case.
 std::vector<CommandSearchEntry> Build(const std::vector<CommandSearchMenuNode>& menuBar);
 
+// Both lists in this order, without entries of a title and path already
+// taken, sorted as Build sorts.
+std::vector<CommandSearchEntry> Merge(std::vector<CommandSearchEntry> primary,
+                                      const std::vector<CommandSearchEntry>& extra);
+
+// The SVG editing commands that have no menu item, searched with the menus
+// (their availability is their commands' own).
+const std::vector<CommandSearchEntry>& ExtraEntries();
+
 // At most `limit` entries (at least 1) for the query: blank gives the first
 // entries; otherwise every space-separated part must occur in the entry's
 // lower-case title and path, and titles that start with the query come

@@ -17,6 +17,8 @@
     P(bool, IsRetouchSectionExpanded, true, NoHook, NoAction)                  \
     P(bool, IsFlowchartSectionExpanded, true, NoHook, NoAction)                \
     P(bool, IsAiSectionExpanded, true, NoHook, NoAction)                       \
+    /* Kept in the preferences file ("CompactToolboxHeaders"). */              \
+    P(bool, IsToolboxHeaderCompact, false, SavePreferencesOnChange, NoAction)  \
     P(double, HudColorPickerX, 120.0, NoHook, NoAction)                        \
     P(double, HudColorPickerY, 120.0, NoHook, NoAction)                        \
     /* The plugin tool picked last; dropped by every change of tool. */        \

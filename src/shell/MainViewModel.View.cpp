@@ -324,6 +324,15 @@ void MainViewModel::RestoreViewPreferences() {
     SetPanelFontSize(preferences_.PanelFontSize);
     SetUiDensity(preferences_.UiDensity.value_or(std::string(DensityManager::Comfortable)));
     SetUiScale(preferences_.UiScale);
+    const int32_t backdrop = preferences_.CanvasBackdropKind;
+    using Backdrop = ::zamo::CanvasBackdrop;
+    SetCanvasBackdrop(backdrop >= 0 && backdrop <= int32_t(Backdrop::Grey) ? static_cast<Backdrop>(backdrop)
+                                                                           : Backdrop::Checker);
+    SetScrollInvert(preferences_.ScrollInvert);
+    SetShowLayerNames(preferences_.ShowLayerNames);
+    SetPressureSensitivity(preferences_.PressureSensitivity);
+    SetDebugOverlay(preferences_.DebugOverlay);
+    SetIsToolboxHeaderCompact(preferences_.CompactToolboxHeaders);
     // The typography resources are written even when every value is the default.
     TypographyManager::Apply(UiFontFamilyKey(), UiFontSize(), PanelFontSize());
 }
@@ -335,6 +344,12 @@ void MainViewModel::StoreViewPreferences(AppPreferencesData& record) const {
     record.PanelFontSize = PanelFontSize();
     record.UiDensity = UiDensity();
     record.UiScale = UiScale();
+    record.CanvasBackdropKind = static_cast<int32_t>(CanvasBackdrop());
+    record.ScrollInvert = ScrollInvert();
+    record.ShowLayerNames = ShowLayerNames();
+    record.PressureSensitivity = PressureSensitivity();
+    record.DebugOverlay = DebugOverlay();
+    record.CompactToolboxHeaders = IsToolboxHeaderCompact();
 }
 
 }  // namespace zamo

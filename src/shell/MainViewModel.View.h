@@ -7,16 +7,24 @@
 #include <string>
 
 #include "document/ColorMode.h"
+#include "shell/CanvasBackdrop.h"
 
-#define ZAMO_MAIN_VIEW_MODEL_VIEW_PROPERTIES(P)                                                        \
-    P(std::string, ZoomPercentText, std::string("100%"), NoHook, NoAction)                             \
-    P(double, CanvasViewRotation, 0.0, OnCanvasViewRotationChanged, NoAction)                          \
-    P(bool, IsDarkTheme, false, OnIsDarkThemeChanged, NoAction)                                        \
-    P(std::string, UiFontFamilyKey, std::string("System Default"), OnUiFontFamilyKeyChanged, NoAction) \
-    P(double, UiFontSize, 11.0, OnUiFontSizeChanged, NoAction)                                         \
-    P(double, PanelFontSize, 11.0, OnPanelFontSizeChanged, NoAction)                                   \
-    P(std::string, UiDensity, std::string("Comfortable"), OnUiDensityChanged, NoAction)                \
-    P(double, UiScale, 1.0, OnUiScaleChanged, NoAction)
+#define ZAMO_MAIN_VIEW_MODEL_VIEW_PROPERTIES(P)                                                                   \
+    P(std::string, ZoomPercentText, std::string("100%"), NoHook, NoAction)                                        \
+    P(double, CanvasViewRotation, 0.0, OnCanvasViewRotationChanged, NoAction)                                     \
+    P(bool, IsDarkTheme, false, OnIsDarkThemeChanged, NoAction)                                                   \
+    P(std::string, UiFontFamilyKey, std::string("System Default"), OnUiFontFamilyKeyChanged, NoAction)            \
+    P(double, UiFontSize, 11.0, OnUiFontSizeChanged, NoAction)                                                    \
+    P(double, PanelFontSize, 11.0, OnPanelFontSizeChanged, NoAction)                                              \
+    P(std::string, UiDensity, std::string("Comfortable"), OnUiDensityChanged, NoAction)                           \
+    P(double, UiScale, 1.0, OnUiScaleChanged, NoAction)                                                           \
+    /* Kept in the preferences file; the canvas of each document follows them. */                                 \
+    P(::zamo::CanvasBackdrop, CanvasBackdrop, ::zamo::CanvasBackdrop::Checker, SavePreferencesOnChange, NoAction) \
+    P(bool, ScrollInvert, false, SavePreferencesOnChange, NoAction)                                               \
+    P(bool, ShowLayerNames, false, SavePreferencesOnChange, NoAction)                                             \
+    P(bool, PressureSensitivity, true, SavePreferencesOnChange, NoAction)                                         \
+    P(bool, DebugOverlay, false, SavePreferencesOnChange, NoAction)                                               \
+    P(bool, FlickPanningEnabled, true, NoHook, NoAction)
 
 #define ZAMO_MAIN_VIEW_MODEL_VIEW_COMMANDS(C)                                      \
     C(RelayCommand<std::string>, SetThemeCommand, SetTheme, nullptr)               \
@@ -40,6 +48,8 @@
 // The members of the view-state block, inside the class body.
 #define ZAMO_MAIN_VIEW_MODEL_VIEW_MEMBERS                                                     \
 public:                                                                                       \
+    /* The hook of a property that only the preferences file keeps. */                        \
+    void SavePreferencesOnChange(const auto&) { SaveAppPreferences(); }                       \
     static constexpr double ViewRotationStepDegrees = 15;                                     \
     /* Theme */                                                                               \
     void SetTheme(const std::string& presetKey);                                              \

@@ -36,6 +36,7 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     RegisterBrushDynamics();
     RegisterToolboxReadouts();
     RefreshPluginTools();
+    RestoreAiSettings();
     brushes_ = std::make_unique<BrushCardsViewModel>(*this, i18n_);
 }
 

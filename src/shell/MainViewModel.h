@@ -32,10 +32,12 @@
 #include "shell/EditorCapabilities.h"
 #include "shell/FileCommandHost.h"
 #include "shell/I18nService.h"
+#include "shell/MainViewModel.Ai.h"
 #include "shell/MainViewModel.BrushDynamics.h"
 #include "shell/MainViewModel.Clipboard.h"
 #include "shell/MainViewModel.Dock.h"
 #include "shell/MainViewModel.EditCommands.h"
+#include "shell/MainViewModel.Features.h"
 #include "shell/MainViewModel.ImageCommands.h"
 #include "shell/MainViewModel.SelectionCommands.h"
 #include "shell/MainViewModel.Svg.h"
@@ -90,7 +92,8 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_QUICK_OPTIONS_PROPERTIES(P)                                              \
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_PROPERTIES(P)                                              \
     ZAMO_MAIN_VIEW_MODEL_SELECTION_PROPERTIES(P)                                                  \
-    ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_PROPERTIES(P)
+    ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_PROPERTIES(P)                                             \
+    ZAMO_MAIN_VIEW_MODEL_AI_PROPERTIES(P)
 
 // The layer stack and history commands (MainViewModel.Layers.cpp and
 // MainViewModel.History.cpp).
@@ -135,19 +138,22 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_IMAGE_COMMANDS(C)                                      \
     ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_COMMANDS(C)                                  \
     ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)                                       \
-    ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_COMMANDS(C)
+    ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_COMMANDS(C)                             \
+    ZAMO_MAIN_VIEW_MODEL_FEATURE_COMMANDS(C)
 
 // The per-tool options of the quick options toolbar that no other part of the
 // view model owns; the toolbar's sliders keep them in range.
-#define ZAMO_MAIN_VIEW_MODEL_QUICK_OPTIONS_PROPERTIES(P) \
-    P(double, RedEyeTolerance, 20.0, NoHook, NoAction)   \
-    P(int, MagicWandTolerance, 32, NoHook, NoAction)     \
-    P(bool, SelectionContiguous, true, NoHook, NoAction) \
-    P(int, FloodFillTolerance, 32, NoHook, NoAction)     \
-    P(int, PolygonSides, 5, NoHook, NoAction)            \
-    P(int, StarPoints, 5, NoHook, NoAction)              \
-    P(float, TextToolSize, 32.0f, NoHook, NoAction)      \
-    P(double, GradientOpacity, 100.0, NoHook, NoAction)
+#define ZAMO_MAIN_VIEW_MODEL_QUICK_OPTIONS_PROPERTIES(P)         \
+    P(double, RedEyeTolerance, 20.0, NoHook, NoAction)           \
+    P(int, MagicWandTolerance, 32, NoHook, NoAction)             \
+    P(bool, SelectionContiguous, true, NoHook, NoAction)         \
+    P(int, FloodFillTolerance, 32, NoHook, NoAction)             \
+    P(int, PolygonSides, 5, NoHook, NoAction)                    \
+    P(int, StarPoints, 5, NoHook, NoAction)                      \
+    P(float, TextToolSize, 32.0f, NoHook, NoAction)              \
+    P(double, GradientOpacity, 100.0, NoHook, NoAction)          \
+    /* Set by the canvas while a crop waits for confirmation. */ \
+    P(bool, IsCropPending, false, NoHook, NoAction)
 
 // The menu bar's own commands (MainViewModel.Menus.cpp).
 #define ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                                                 \
@@ -752,7 +758,7 @@ public:
     RelayCommand<std::string>& SelectBrushStyleCommand();
     void ResetToolSettings();
     // The eyedropper's pixel (R, G, B, A) becomes the brush colour.
-    void OnCanvasColorPicked(const std::array<uint8_t, 4>& pixel);
+    void OnCanvasColorPicked(const PixelBytes& pixel);
     static uint32_t BrushColorFromRgba(const std::array<uint8_t, 4>& rgba);
 
     // Brush cards per row of the brushes panel for an available width: one
@@ -1389,6 +1395,12 @@ private:
 
     // ---- Fill, clear and repeated transforms ----
     ZAMO_MAIN_VIEW_MODEL_EDIT_MEMBERS
+
+    // ---- AI providers ----
+    ZAMO_MAIN_VIEW_MODEL_AI_MEMBERS
+
+    // ---- Commands run by installed subsystems ----
+    ZAMO_MAIN_VIEW_MODEL_FEATURE_MEMBERS
 
     // ---- Brush dynamics editing ----
     ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_MEMBERS

@@ -30,16 +30,12 @@ constexpr ListedProperty Listed[] = {
 // Why a group's properties may still be missing: they come with the feature
 // that reads them. A group without a reason must be complete.
 const std::map<std::string_view, std::string_view> Pending{
-    {"Brush dynamics dialog", "the brush dynamics dialog"},
-    {"AI provider", "the AI providers"},
     {"Vector shape and connector", "vector shape editing and connectors"},
     {"Command palette, file-operation and dock layout",
      "the palette's state lives in the window's command palette; the dock has its own layout model"},
     {"Document, layer, status and busy-state", "artboards, text editing, the layer style editor and its filters"},
-    {"View, appearance and snapping", "the preferences dialog"},
+    {"View, appearance and snapping", "the autosave interval keeps its own setter, which clamps to the timer's range"},
     {"Panel, export and shape-label", "the brush panel's search, paths, slices, export and shape labels"},
-    {"Panel zone and toolbox", "the compact toolbox header"},
-    {"Retouch, selection and pixel tool", "the crop tool"},
 };
 
 // The simple kinds this walk reads and varies.

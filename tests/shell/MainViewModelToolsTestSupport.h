@@ -6,6 +6,7 @@
 
 #include "SettingsTestSupport.h"
 #include "ShellTestSupport.h"
+#include "shell/AiSettingsStorage.h"
 #include "shell/EmbeddedAssetSource.h"
 #include "shell/EngineManager.h"
 #include "shell/EngineService.h"
@@ -30,6 +31,11 @@ protected:
     }
     const BrushTip& Tip(const std::shared_ptr<EngineService>& engine) { return engine->Engine().GetBrushTip(); }
 
+    // API keys an earlier test left in memory belong to that test's store.
+    struct SessionKeysReset {
+        SessionKeysReset() { AiSettingsStorage::ResetSessionKeys(); }
+        ~SessionKeysReset() { AiSettingsStorage::ResetSessionKeys(); }
+    } sessionKeys_;
     ScopedMemoryStore store_;
     FakeEnvironment env_;
     I18nService i18n_{env_, EmbeddedAssetSource::Instance()};

@@ -15,6 +15,7 @@
 #include "document/VectorShape.h"
 #include "engine/PuppetWarpTool.h"
 #include "engine/SelectionOps.h"
+#include "shell/CanvasBackdrop.h"
 #include "shell/IUiDispatcher.h"
 #include "shell/ToolKinds.h"
 #include "shell/canvas/CanvasCamera.h"
@@ -30,8 +31,6 @@ namespace zamo {
 
 class EngineService;
 class ICanvasWorkspace;
-
-enum class CanvasBackdrop : int32_t { Checker = 0, White = 1, Black = 2, Grey = 3 };
 
 // What the selection gesture in progress shows, in control units (unrotated
 // view): a marquee, an ellipse's bounds, or the lasso or polygon so far with
