@@ -662,11 +662,32 @@ public:
                                                                    ToolKind::RedEyeRemoval};
     static constexpr std::array<ToolKind, 2> TransformFamilyTools = {ToolKind::Transform, ToolKind::Symmetry};
     static constexpr std::array<ToolKind, 1> FilterFamilyTools = {ToolKind::LensCorrection};
+    // The other toolbox flyouts whose rows pick a tool by slot.
+    static constexpr int32_t ShapesFlyoutSlot = 23;
+    static constexpr int32_t AiRetouchFlyoutSlot = 26;
+    static constexpr int32_t AiSelectionFlyoutSlot = 27;
+    static constexpr int32_t FlowchartFlyoutSlot = 28;
+    static constexpr std::array<ToolKind, 12> ShapesFlyoutTools = {
+        ToolKind::VectorArrow, ToolKind::VectorStar,     ToolKind::VectorPolygon, ToolKind::VectorRhombus,
+        ToolKind::VectorHeart, ToolKind::VectorCylinder, ToolKind::VectorBubble,  ToolKind::VectorGear,
+        ToolKind::VectorCross, ToolKind::VectorCrescent, ToolKind::VectorBolt,    ToolKind::VectorArrow4};
+    static constexpr std::array<ToolKind, 2> AiRetouchFlyoutTools = {ToolKind::SmartPatch, ToolKind::AiObjectRemoval};
+    static constexpr std::array<ToolKind, 2> AiSelectionFlyoutTools = {ToolKind::SmartSelect, ToolKind::VisionSelect};
+    static constexpr std::array<ToolKind, 14> FlowchartFlyoutTools = {
+        ToolKind::OrthogonalConnector,        ToolKind::SmoothConnector,          ToolKind::FlowchartStartEnd,
+        ToolKind::FlowchartProcess,           ToolKind::FlowchartDecision,        ToolKind::FlowchartInputOutput,
+        ToolKind::FlowchartPredefinedProcess, ToolKind::FlowchartDocument,        ToolKind::FlowchartDatabase,
+        ToolKind::FlowchartManualInput,       ToolKind::FlowchartPreparation,     ToolKind::FlowchartDelay,
+        ToolKind::FlowchartDisplay,           ToolKind::FlowchartOffPageConnector};
+    // The tools a slot's flyout offers: a family's members, or one of the
+    // flyouts above; empty for a slot that no flyout has.
+    static std::span<const ToolKind> SlotTools(int32_t slot);
 
     // By member name (case-sensitive) or decimal value of a defined kind;
     // anything else is ignored. Records the kind as its family's last used.
     void SelectTool(const std::string& toolKindName);
-    // "slot:Kind", such as "29:Symmetry"; anything else is ignored.
+    // "slot:Kind", such as "29:Symmetry", for a tool of that slot's flyout;
+    // anything else is ignored.
     void SelectSubTool(const std::string& parameter);
     // The shape templates the custom-shape tool offers by index.
     static constexpr int32_t BuiltInShapeTemplateCount = 22;
