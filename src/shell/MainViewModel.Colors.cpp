@@ -145,6 +145,11 @@ void MainViewModel::OnSelectedColorTabChanged(const std::string&) {
         OnPropertyChanged(name);
 }
 
+void MainViewModel::SetColorTab(const std::string& tab) {
+    for (std::string_view page : {"RGB", "Grid", "HSL", "Wheel"})
+        if (tab == page) SetSelectedColorTab(tab);
+}
+
 std::string MainViewModel::SelectedColorTabLabel() const {
     const std::string& tab = SelectedColorTab();
     if (tab == "RGB") return i18n_.GetString("Ui.RGB");

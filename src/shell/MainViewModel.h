@@ -766,7 +766,9 @@ public:
 
     // ---- Colours: the editable forms of the foreground colour, the
     // background colour and the colour panel's state ----
-    void SetColorTab(const std::string& tab) { SetSelectedColorTab(tab); }
+    // One of the four page names ("RGB", "Grid", "HSL", "Wheel"); any other
+    // text is ignored, so a page always shows.
+    void SetColorTab(const std::string& tab);
     void ToggleColorPaletteExpanded() { SetIsColorPaletteExpanded(!IsColorPaletteExpanded()); }
     void SwapColors();
     void ResetDefaultColors();

@@ -115,6 +115,16 @@ TEST_F(MainViewModelColorsTest, SwapResetPresetsAndTabs) {
                                                   "SelectedColorTabLabel", "SelectedColorTab"}));
     vm->SetColorTab("Wheel");
     EXPECT_EQ(vm->SelectedColorTabLabel(), "Wheel");
+    // Only the four page names switch the page; other text leaves one showing.
+    changed_.clear();
+    for (const char* ignored : {"wheel", "", " Grid", "Palette", "HSL "}) {
+        vm->SetColorTabCommand().Execute(std::string(ignored));
+        EXPECT_EQ(vm->SelectedColorTab(), "Wheel") << ignored;
+        EXPECT_TRUE(vm->IsWheelColorTab()) << ignored;
+    }
+    EXPECT_TRUE(changed_.empty());
+    vm->SetColorTabCommand().Execute(std::string("Grid"));
+    EXPECT_TRUE(vm->IsGridColorTab());
     vm->ToggleHudColorPicker();
     EXPECT_TRUE(vm->IsHudColorPickerOpen());
 }
