@@ -883,6 +883,9 @@ public:
     bool CloneHasNotice() const { return !CloneNotice().empty(); }
     void CloneArmSourceSelection();
     void CloneClearSource();
+    // A source click's outcome: none when the point became the source, else
+    // the clone error kind of the refusal, shown as ReportCloneResult does.
+    void CloneSourceSelectionFinished(std::optional<int32_t> refusal);
     // A clone operation's outcome: none for success, else its error kind,
     // shown below the section and in the status line.
     void ReportCloneResult(std::optional<int32_t> errorKind);
@@ -1255,6 +1258,8 @@ private:
     void OnCloneSnapshotOnCtrlAltOnlyChanged(bool);
     void OnCloneHasSourceChanged(bool);
     void OnCloneNoticeChanged(const std::string&);
+    // Whether the active document's clone tool has a source, and its line.
+    void RefreshCloneSourceState();
     void OnRecolorModeChanged(int32_t);
     void OnRecolorSampleSizeChanged(uint32_t);
     void OnRecolorSourceColorChanged(uint32_t);
