@@ -335,6 +335,16 @@ TEST(EffectBuildersTest, FillsAndColoursComeFromTheGradient) {
     ASSERT_NE(stroke->Gradient(), nullptr);
     EXPECT_EQ(stroke->Gradient()->ColorStops.size(), 2u);
     EXPECT_EQ(stroke->Color(), (Rgba{0, 0, 255, 255}));
+    // Its style and placement come along, as for a gradient overlay.
+    const auto placed = Build("Stroke", {{"PntT", Enum("FrFl", "GrFl")},
+                                         {"Grad", gradient},
+                                         {"Type", Enum("GrdT", "Rflc")},
+                                         {"Angl", UntF(30, "#Ang")},
+                                         {"Rvrs", Bool(true)}});
+    ASSERT_NE(placed->Gradient(), nullptr);
+    EXPECT_EQ(placed->Gradient()->GradientType, static_cast<uint32_t>(GradientStyle::Reflected));
+    EXPECT_EQ(placed->Angle(), 30);
+    EXPECT_TRUE(placed->Invert());
 
     const auto pattern = Build(
         "Stroke", {{"PntT", Enum("FrFl", "Ptrn")}, {"Ptrn", Obj({{"Nm  ", Text(u"Dots")}, {"Idnt", Text(u"id-1")}})}});
