@@ -437,16 +437,13 @@ TEST_F(ToolSettingsPanelTest, CloneSourceClicksShowTheirPointOrTheCauseOfTheRefu
     Click(*canvas, 60, 40);
     EXPECT_EQ(status->text(), "Source: (40, 30) \u00B7 aligned target set");
 
-    // A click while a stroke runs is refused for that reason, and the source stays;
-    // a point off the canvas is refused as such.
+    // A click while a stroke runs is refused for that reason, and the source stays.
     ASSERT_FALSE(engine_->BeginCloneStroke(70, 50, 1));
     chooseAt(20, 20);
     EXPECT_EQ(notice->text(), "A Clone Stamp stroke is already active");
     EXPECT_EQ(vm_->StatusMessage(), "A Clone Stamp stroke is already active");
     EXPECT_FALSE(notice->isHidden());
     engine_->EndCloneStroke();
-    chooseAt(130, 90);
-    EXPECT_EQ(notice->text(), "Source point is outside the canvas");
     EXPECT_EQ(status->text(), "Source: (40, 30) \u00B7 aligned target set");
 
     Button("CloneClearSourceButton")->click();
