@@ -47,15 +47,33 @@ std::vector<float> ComputeStrokeCoverage(std::span<const uint8_t> alpha, int32_t
     return coverage;
 }
 
-std::vector<uint8_t> GenerateStroke(std::span<const uint8_t> alpha, int32_t width, int32_t height,
-                                    StrokePosition position, const Rgba& color, float size, float opacity) {
+namespace {
+
+// The stroke's coverage under its opacity, in bytes.
+std::vector<uint8_t> StrokeStrength(std::span<const uint8_t> alpha, int32_t width, int32_t height,
+                                    StrokePosition position, float size, float opacity) {
     const std::vector<float> coverage = ComputeStrokeCoverage(alpha, width, height, position, size);
     const float k = std::clamp(Finite(opacity), 0.0f, 1.0f);
     std::vector<uint8_t> strength(coverage.size());
     FxMath::ForChunks(coverage.size(), [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) strength[i] = RoundToByte(k * coverage[i]);
     });
-    return Paint(strength, color);
+    return strength;
+}
+
+}  // namespace
+
+std::vector<uint8_t> GenerateStroke(std::span<const uint8_t> alpha, int32_t width, int32_t height,
+                                    StrokePosition position, const Rgba& color, float size, float opacity) {
+    return Paint(StrokeStrength(alpha, width, height, position, size, opacity), color);
+}
+
+std::vector<uint8_t> GenerateGradientStroke(std::span<const uint8_t> alpha, int32_t width, int32_t height,
+                                            StrokePosition position, const GradientDef& gradient, bool reverse,
+                                            float angle, float scale, float offsetX, float offsetY, float size,
+                                            float opacity) {
+    const std::vector<uint8_t> strength = StrokeStrength(alpha, width, height, position, size, opacity);
+    return GenerateGradientOverlay(strength, width, height, gradient, reverse, angle, scale, offsetX, offsetY);
 }
 
 std::vector<uint8_t> GenerateStrokeCoverage(std::span<const uint8_t> alpha, int32_t width, int32_t height,

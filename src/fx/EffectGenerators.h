@@ -58,6 +58,12 @@ std::vector<float> ComputeStrokeCoverage(std::span<const uint8_t> alpha, int32_t
 // The stroke in its colour, the opacity (0..1) in the raster's alpha.
 std::vector<uint8_t> GenerateStroke(std::span<const uint8_t> alpha, int32_t width, int32_t height,
                                     StrokePosition position, const Rgba& color, float size, float opacity);
+// The stroke filled with the gradient, laid over the surface as a gradient
+// overlay of the same geometry would lay it; the opacity in the alpha.
+std::vector<uint8_t> GenerateGradientStroke(std::span<const uint8_t> alpha, int32_t width, int32_t height,
+                                            StrokePosition position, const GradientDef& gradient, bool reverse,
+                                            float angle, float scale, float offsetX, float offsetY, float size,
+                                            float opacity);
 // The coverage rounded to bytes: the band of a stroke emboss.
 std::vector<uint8_t> GenerateStrokeCoverage(std::span<const uint8_t> alpha, int32_t width, int32_t height,
                                             StrokePosition position, float size);

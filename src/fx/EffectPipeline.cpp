@@ -119,6 +119,17 @@ void DrawEmbossAround(Buffer& result, const EffectList& effects, const LayerEffe
     DrawPair(result, highlight, shadow, bevel, n);
 }
 
+// The stroke as its fill type says: a gradient fill draws its gradient,
+// anything else (and a gradient fill without stops) the stroke's colour.
+Buffer StrokeSurface(const LayerEffect& stroke, std::span<const uint8_t> alpha, int32_t width, int32_t height) {
+    if (stroke.FillType() == StrokeFillType::Gradient && stroke.Gradient() && !stroke.Gradient()->ColorStops.empty())
+        return EffectGenerators::GenerateGradientStroke(
+            alpha, width, height, stroke.Position(), *stroke.Gradient(), stroke.Invert(), stroke.Angle(),
+            stroke.Scale(), stroke.OffsetHorizontal(), stroke.OffsetVertical(), stroke.Size(), stroke.Opacity());
+    return EffectGenerators::GenerateStroke(alpha, width, height, stroke.Position(), stroke.Color(), stroke.Size(),
+                                            stroke.Opacity());
+}
+
 }  // namespace
 
 EmbossRelief::BevelParams BevelParamsOf(const LayerEffect& bevel) {
@@ -209,11 +220,8 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
     }
     const LayerEffect* stroke = FirstEnabled(effects, "Stroke");
     if (stroke && stroke->Position() != StrokePosition::Outside) {
-        FxHelpers::CompositeInsideEffect(
-            layer,
-            EffectGenerators::GenerateStroke(alpha, width, height, stroke->Position(), stroke->Color(), stroke->Size(),
-                                             stroke->Opacity()),
-            stroke->BlendMode(), n, 1.0f);
+        FxHelpers::CompositeInsideEffect(layer, StrokeSurface(*stroke, alpha, width, height), stroke->BlendMode(), n,
+                                         1.0f);
     }
     std::optional<std::pair<Buffer, Buffer>> outsideBevel;
     const LayerEffect* bevel = FirstEnabled(effects, "BevelEmboss");
@@ -272,10 +280,7 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
             e->BlendMode(), n, e->Opacity());
     }
     if (stroke && stroke->Position() == StrokePosition::Outside) {
-        FxHelpers::CompositeEffect(behind,
-                                   EffectGenerators::GenerateStroke(alpha, width, height, StrokePosition::Outside,
-                                                                    stroke->Color(), stroke->Size(), stroke->Opacity()),
-                                   stroke->BlendMode(), n, 1.0f);
+        FxHelpers::CompositeEffect(behind, StrokeSurface(*stroke, alpha, width, height), stroke->BlendMode(), n, 1.0f);
     }
     if (outsideBevel) DrawPair(behind, outsideBevel->first, outsideBevel->second, *bevel, n);
 

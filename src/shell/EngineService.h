@@ -334,6 +334,8 @@ public:
     void SetCloneSettings(const CloneConfig& config) { engine_->GetCloneTool().SetSettings(config); }
     CloneConfig CloneSettings() const { return engine_->GetCloneTool().Settings(); }
     std::optional<CloneSourceInfo> SetCloneSource(float x, float y);
+    // The source point and snapshot size, once a source is set.
+    std::optional<CloneSourceInfo> GetCloneSourceInfo() const { return engine_->GetCloneTool().SourceInfo(); }
     void ClearCloneSource();
     std::optional<CloneErrorKind> BeginCloneStroke(float x, float y, float pressure);
     std::optional<CloneErrorKind> CloneStrokeBatch(std::span<const StrokeSample> samples);

@@ -129,12 +129,9 @@ void MainViewModel::OnHexCodeChanged(const std::string& value) {
     while (!text.empty() && text.front() == '#') text.remove_prefix(1);
     if (text.empty() || !IsHexDigits(text) || (text.size() != 6 && text.size() != 8)) return;
     const auto parsed = static_cast<uint32_t>(std::stoul(std::string(text), nullptr, 16));
-    if (text.size() == 6) {
-        SetBrushColor((BrushColor() & 0xFF000000u) | parsed);
-        return;
-    }
-    SetColorAlpha(RoundOneDecimal(static_cast<double>(parsed >> 24) / 2.55));
-    SetBrushColor(parsed);
+    // Eight digits carry the alpha: colour and alpha change together, and the
+    // alpha box follows from the new colour.
+    SetBrushColor(text.size() == 6 ? (BrushColor() & 0xFF000000u) | parsed : parsed);
 }
 
 void MainViewModel::OnSecondaryColorChanged(uint32_t) {
@@ -146,6 +143,11 @@ void MainViewModel::OnSelectedColorTabChanged(const std::string&) {
     for (std::string_view name :
          {"IsRgbColorTab", "IsGridColorTab", "IsHslColorTab", "IsWheelColorTab", "SelectedColorTabLabel"})
         OnPropertyChanged(name);
+}
+
+void MainViewModel::SetColorTab(const std::string& tab) {
+    for (std::string_view page : {"RGB", "Grid", "HSL", "Wheel"})
+        if (tab == page) SetSelectedColorTab(tab);
 }
 
 std::string MainViewModel::SelectedColorTabLabel() const {

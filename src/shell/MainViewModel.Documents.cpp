@@ -113,6 +113,7 @@ void MainViewModel::OnActiveDocumentChanged() {
     // Each document's engine keeps the last brush and symmetry it was given.
     PushBrush();
     PushMirrorConfig();
+    RefreshCloneSourceState();
     OnLayersDocumentChanged();
     SyncActiveDocumentTab();
     MarkHistogramDirty();

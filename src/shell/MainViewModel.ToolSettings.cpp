@@ -188,8 +188,18 @@ CloneConfig MainViewModel::BuildCloneConfig() const {
 }
 
 std::string MainViewModel::CloneSourceStatus() const {
-    // The clone tool's source point comes with the engine's clone stamp.
-    return ToolSettingsText::CloneSourceStatus(std::nullopt, false);
+    const auto engine = ActiveEngine();
+    const std::optional<CloneSourceInfo> source = engine ? engine->GetCloneSourceInfo() : std::nullopt;
+    if (!source) return ToolSettingsText::CloneSourceStatus(std::nullopt, false);
+    return ToolSettingsText::CloneSourceStatus(std::pair<double, double>{source->X, source->Y},
+                                               source->HasAlignedTarget);
+}
+
+void MainViewModel::RefreshCloneSourceState() {
+    const auto engine = ActiveEngine();
+    SetCloneHasSource(engine && engine->GetCloneSourceInfo());
+    // Also when the flag stays: a new point or an aligned target changes the line.
+    OnPropertyChanged("CloneSourceStatus");
 }
 
 std::string MainViewModel::CloneSourceActionLabel() const {
@@ -216,15 +226,24 @@ void MainViewModel::CloneArmSourceSelection() {
 }
 
 void MainViewModel::CloneClearSource() {
+    if (const auto engine = ActiveEngine()) engine->ClearCloneSource();
     SetCloneSourceArmed(false);
     SetCloneHasSource(false);
     SetCloneNotice(std::string());
     SetStatusMessage("Clone source cleared");
 }
 
+void MainViewModel::CloneSourceSelectionFinished(std::optional<int32_t> refusal) {
+    SetCloneSourceArmed(false);
+    if (!refusal) RefreshCloneSourceState();
+    ReportCloneResult(refusal);
+}
+
 void MainViewModel::ReportCloneResult(std::optional<int32_t> errorKind) {
     if (!errorKind) {
         SetCloneNotice(std::string());
+        // The first stroke after a source fixes the aligned target.
+        OnPropertyChanged("CloneSourceStatus");
         return;
     }
     const std::string message = ToolSettingsText::CloneErrorMessage(*errorKind);

@@ -139,10 +139,25 @@ void MainViewModel::SelectSubTool(const std::string& parameter) {
     if (colon == std::string::npos || parameter.find(':', colon + 1) != std::string::npos) return;
     const std::optional<int32_t> slot = ParseInt32Invariant(std::string_view(parameter).substr(0, colon));
     const std::optional<ToolKind> kind = ParseToolKind(std::string_view(parameter).substr(colon + 1));
-    if (!slot || !kind) return;
+    if (!slot || !kind || !Contains(SlotTools(*slot), *kind)) return;
     slotLastUsed_[*slot] = *kind;
     SetCurrentTool(*kind);
     NotifyFamilyIcons();
+}
+
+std::span<const ToolKind> MainViewModel::SlotTools(int32_t slot) {
+    switch (slot) {
+        case SelectFamilySlot: return SelectFamilyTools;
+        case PaintFamilySlot: return PaintFamilyTools;
+        case ShapesFlyoutSlot: return ShapesFlyoutTools;
+        case RetouchFamilySlot: return RetouchFamilyTools;
+        case AiRetouchFlyoutSlot: return AiRetouchFlyoutTools;
+        case AiSelectionFlyoutSlot: return AiSelectionFlyoutTools;
+        case FlowchartFlyoutSlot: return FlowchartFlyoutTools;
+        case TransformFamilySlot: return TransformFamilyTools;
+        case FilterFamilySlot: return FilterFamilyTools;
+        default: return {};
+    }
 }
 
 void MainViewModel::SelectCustomShapeTool(const std::string& indexString) {

@@ -672,11 +672,32 @@ public:
                                                                    ToolKind::RedEyeRemoval};
     static constexpr std::array<ToolKind, 2> TransformFamilyTools = {ToolKind::Transform, ToolKind::Symmetry};
     static constexpr std::array<ToolKind, 1> FilterFamilyTools = {ToolKind::LensCorrection};
+    // The other toolbox flyouts whose rows pick a tool by slot.
+    static constexpr int32_t ShapesFlyoutSlot = 23;
+    static constexpr int32_t AiRetouchFlyoutSlot = 26;
+    static constexpr int32_t AiSelectionFlyoutSlot = 27;
+    static constexpr int32_t FlowchartFlyoutSlot = 28;
+    static constexpr std::array<ToolKind, 12> ShapesFlyoutTools = {
+        ToolKind::VectorArrow, ToolKind::VectorStar,     ToolKind::VectorPolygon, ToolKind::VectorRhombus,
+        ToolKind::VectorHeart, ToolKind::VectorCylinder, ToolKind::VectorBubble,  ToolKind::VectorGear,
+        ToolKind::VectorCross, ToolKind::VectorCrescent, ToolKind::VectorBolt,    ToolKind::VectorArrow4};
+    static constexpr std::array<ToolKind, 2> AiRetouchFlyoutTools = {ToolKind::SmartPatch, ToolKind::AiObjectRemoval};
+    static constexpr std::array<ToolKind, 2> AiSelectionFlyoutTools = {ToolKind::SmartSelect, ToolKind::VisionSelect};
+    static constexpr std::array<ToolKind, 14> FlowchartFlyoutTools = {
+        ToolKind::OrthogonalConnector,        ToolKind::SmoothConnector,          ToolKind::FlowchartStartEnd,
+        ToolKind::FlowchartProcess,           ToolKind::FlowchartDecision,        ToolKind::FlowchartInputOutput,
+        ToolKind::FlowchartPredefinedProcess, ToolKind::FlowchartDocument,        ToolKind::FlowchartDatabase,
+        ToolKind::FlowchartManualInput,       ToolKind::FlowchartPreparation,     ToolKind::FlowchartDelay,
+        ToolKind::FlowchartDisplay,           ToolKind::FlowchartOffPageConnector};
+    // The tools a slot's flyout offers: a family's members, or one of the
+    // flyouts above; empty for a slot that no flyout has.
+    static std::span<const ToolKind> SlotTools(int32_t slot);
 
     // By member name (case-sensitive) or decimal value of a defined kind;
     // anything else is ignored. Records the kind as its family's last used.
     void SelectTool(const std::string& toolKindName);
-    // "slot:Kind", such as "29:Symmetry"; anything else is ignored.
+    // "slot:Kind", such as "29:Symmetry", for a tool of that slot's flyout;
+    // anything else is ignored.
     void SelectSubTool(const std::string& parameter);
     // The shape templates the custom-shape tool offers by index: the
     // built-ins first, then the user's own (CustomShapes).
@@ -771,7 +792,9 @@ public:
 
     // ---- Colours: the editable forms of the foreground colour, the
     // background colour and the colour panel's state ----
-    void SetColorTab(const std::string& tab) { SetSelectedColorTab(tab); }
+    // One of the four page names ("RGB", "Grid", "HSL", "Wheel"); any other
+    // text is ignored, so a page always shows.
+    void SetColorTab(const std::string& tab);
     void ToggleColorPaletteExpanded() { SetIsColorPaletteExpanded(!IsColorPaletteExpanded()); }
     void SwapColors();
     void ResetDefaultColors();
@@ -886,6 +909,9 @@ public:
     bool CloneHasNotice() const { return !CloneNotice().empty(); }
     void CloneArmSourceSelection();
     void CloneClearSource();
+    // A source click's outcome: none when the point became the source, else
+    // the clone error kind of the refusal, shown as ReportCloneResult does.
+    void CloneSourceSelectionFinished(std::optional<int32_t> refusal);
     // A clone operation's outcome: none for success, else its error kind,
     // shown below the section and in the status line.
     void ReportCloneResult(std::optional<int32_t> errorKind);
@@ -1258,6 +1284,8 @@ private:
     void OnCloneSnapshotOnCtrlAltOnlyChanged(bool);
     void OnCloneHasSourceChanged(bool);
     void OnCloneNoticeChanged(const std::string&);
+    // Whether the active document's clone tool has a source, and its line.
+    void RefreshCloneSourceState();
     void OnRecolorModeChanged(int32_t);
     void OnRecolorSampleSizeChanged(uint32_t);
     void OnRecolorSourceColorChanged(uint32_t);

@@ -39,9 +39,9 @@ class PanelWorkspace final : public StubWorkspace {
 public:
     std::optional<CloneConfig> CloneSettings() const override { return clone; }
     bool CloneSourceArmed() const override { return armed; }
-    void CloneSourceChosen(bool ok) override {
+    void CloneSourceChosen(std::optional<int32_t> refusal) override {
         armed = false;
-        chosen.push_back(ok);
+        chosen.push_back(!refusal);
     }
     void ReportCloneResult(std::optional<int32_t> error) override { cloneErrors.push_back(error); }
     std::optional<RecolorConfig> RecolorSettings() const override { return recolor; }

@@ -391,6 +391,40 @@ TEST(EffectPipelineTest, ReferencePictureOfAStyle) {
     EXPECT_EQ(fxtest::Fingerprint(out), 14377211313102764511ull);
 }
 
+TEST(EffectPipelineTest, AGradientStrokeDrawsItsGradientAcrossTheLayer) {
+    auto gradient = std::make_shared<GradientDef>();
+    gradient->ColorStops = {{0, {255, 0, 0, 255}}, {4096, {0, 0, 255, 255}}};
+    const auto stroke = [&](StrokePosition position, StrokeFillType fill) {
+        return List({Effect("Stroke", [&](LayerEffect& e) {
+            e.SetPosition(position);
+            e.SetSize(3);
+            e.SetFillType(fill);
+            e.SetGradient(gradient);
+            e.SetColor({255, 0, 0, 255});  // the first stop, as an import leaves it
+        })});
+    };
+    const auto at = [](const std::vector<uint8_t>& image, int x, int y) {
+        const size_t i = 4 * static_cast<size_t>(x + W * y);
+        return Rgba{image[i], image[i + 1], image[i + 2], image[i + 3]};
+    };
+    // Inside the layer the stroke shows what a gradient overlay of the same
+    // geometry shows; outside it runs on along the same gradient.
+    const auto overlay =
+        Core(Square(), List({Effect("GradientOverlay", [&](LayerEffect& e) { e.SetGradient(gradient); })}));
+    const auto inside = Core(Square(), stroke(StrokePosition::Inside, StrokeFillType::Gradient));
+    for (int x : {10, 19}) EXPECT_EQ(at(inside, x, 15), at(overlay, x, 15)) << x;
+    EXPECT_GT(at(inside, 10, 15)[0], at(inside, 10, 15)[2]) << "red towards the left";
+    EXPECT_GT(at(inside, 19, 15)[2], at(inside, 19, 15)[0]) << "blue towards the right";
+    const auto outside = Core(Square(), stroke(StrokePosition::Outside, StrokeFillType::Gradient));
+    EXPECT_GT(at(outside, 8, 15)[0], at(outside, 8, 15)[2]);
+    EXPECT_GT(at(outside, 21, 15)[2], at(outside, 21, 15)[0]);
+    EXPECT_EQ(at(outside, 15, 15), Red) << "the layer itself";
+    // A colour fill keeps its colour, gradient or not.
+    const auto coloured = Core(Square(), stroke(StrokePosition::Outside, StrokeFillType::Color));
+    EXPECT_EQ(at(coloured, 21, 15), Red);
+    EXPECT_EQ(at(coloured, 8, 15), Red);
+}
+
 TEST(EffectPipelineTest, ParallelLayersRenderAsSerialOnes) {
     const auto effects = List({Effect("DropShadow", [](LayerEffect& e) { e.SetSize(6); }),
                                Effect("Stroke", [](LayerEffect& e) { e.SetSize(2); }),

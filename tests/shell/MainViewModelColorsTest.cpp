@@ -69,9 +69,18 @@ TEST_F(MainViewModelColorsTest, HexTextOfSixOrEightDigitsSetsTheColour) {
     vm->SetBrushColor(0x80000000u);
     vm->SetHexCode(" #ff8040");
     EXPECT_EQ(vm->BrushColor(), 0x80FF8040u) << "the alpha is kept";
+    // Colour and alpha arrive as one change: no step with the new alpha on
+    // the old colour reaches the view or the engine.
+    auto engine = OpenDocument(*vm);
+    std::vector<uint32_t> shown;
+    const ScopedSubscription watch(vm->PropertyChanged, [&](std::string_view name) {
+        if (name == "BrushColor") shown.push_back(vm->BrushColor());
+    });
     vm->SetHexCode("40102030");
+    EXPECT_EQ(shown, std::vector<uint32_t>{0x40102030u});
     EXPECT_EQ(vm->BrushColor(), 0x40102030u);
     EXPECT_EQ(vm->ColorAlpha(), 25.1);
+    EXPECT_EQ(engine->CurrentColor(), (Rgba{0x10, 0x20, 0x30, 0x40}));
     for (const char* ignored : {"F80", "zzzzzz", "", "1234567"}) {
         vm->SetHexCode(ignored);
         EXPECT_EQ(vm->BrushColor(), 0x40102030u) << ignored;
@@ -106,6 +115,16 @@ TEST_F(MainViewModelColorsTest, SwapResetPresetsAndTabs) {
                                                   "SelectedColorTabLabel", "SelectedColorTab"}));
     vm->SetColorTab("Wheel");
     EXPECT_EQ(vm->SelectedColorTabLabel(), "Wheel");
+    // Only the four page names switch the page; other text leaves one showing.
+    changed_.clear();
+    for (const char* ignored : {"wheel", "", " Grid", "Palette", "HSL "}) {
+        vm->SetColorTabCommand().Execute(std::string(ignored));
+        EXPECT_EQ(vm->SelectedColorTab(), "Wheel") << ignored;
+        EXPECT_TRUE(vm->IsWheelColorTab()) << ignored;
+    }
+    EXPECT_TRUE(changed_.empty());
+    vm->SetColorTabCommand().Execute(std::string("Grid"));
+    EXPECT_TRUE(vm->IsGridColorTab());
     vm->ToggleHudColorPicker();
     EXPECT_TRUE(vm->IsHudColorPickerOpen());
 }

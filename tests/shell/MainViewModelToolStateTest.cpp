@@ -100,17 +100,36 @@ TEST_F(MainViewModelToolStateTest, SelectingByNameTakesOnlyDefinedKinds) {
 
 TEST_F(MainViewModelToolStateTest, SubToolsRecordTheirSlotAndTheFamilyIconFollows) {
     auto vm = MakeViewModel();
-    for (const char* ignored : {"29", "a:b:c", "x:Brush", "29:brush", "29:Symmetry:"}) {
+    // Malformed text, a slot no flyout has, and a tool from another slot's
+    // flyout are all refused without recording anything.
+    for (const char* ignored : {"29", "a:b:c", "x:Brush", "29:brush", "29:Symmetry:", "99:Brush", "-1:Brush", "0:Move",
+                                "6:Symmetry", "29:Brush", "1:VectorGear", "28:SmartSelect"}) {
         vm->SelectSubTool(ignored);
         EXPECT_EQ(vm->CurrentTool(), ToolKind::Brush) << ignored;
+        for (int32_t slot : {-1, 0, 1, 6, 23, 24, 26, 27, 28, 29, 30, 99})
+            EXPECT_EQ(vm->GetSlotLastUsed(slot, ToolKind::Move), ToolKind::Move) << ignored << " " << slot;
     }
     vm->SelectSubToolCommand().Execute(std::string(" 29 :Symmetry"));
     EXPECT_EQ(vm->CurrentTool(), ToolKind::Symmetry);
     EXPECT_EQ(vm->GetSlotLastUsed(29, ToolKind::Move), ToolKind::Symmetry);
+    // Every slot takes the tools of its own flyout.
+    const std::pair<const char*, ToolKind> accepted[] = {{"23:VectorArrow", ToolKind::VectorArrow},
+                                                         {"23:VectorArrow4", ToolKind::VectorArrow4},
+                                                         {"26:AiObjectRemoval", ToolKind::AiObjectRemoval},
+                                                         {"27:VisionSelect", ToolKind::VisionSelect},
+                                                         {"28:FlowchartDelay", ToolKind::FlowchartDelay},
+                                                         {"30:LensCorrection", ToolKind::LensCorrection},
+                                                         {"6:Spray", ToolKind::Spray}};
+    for (const auto& [text, kind] : accepted) {
+        vm->SelectSubTool(text);
+        EXPECT_EQ(vm->CurrentTool(), kind) << text;
+        EXPECT_EQ(vm->GetSlotLastUsed(std::stoi(text), ToolKind::Move), kind) << text;
+    }
 
     // A kind recorded for a family's slot shows until a member is current.
-    vm->SelectSubTool("1:Brush");
-    EXPECT_EQ(vm->SelectFamilyIconSource(), ToolKinds::IconSource("brush"));
+    vm->SelectSubTool("1:MagicWand");
+    vm->SetCurrentTool(ToolKind::Brush);
+    EXPECT_EQ(vm->SelectFamilyIconSource(), ToolKinds::IconSource(ToolKinds::IconFile(ToolKind::MagicWand)));
     vm->SetCurrentTool(ToolKind::PolygonSelect);
     EXPECT_EQ(vm->SelectFamilyIconSource(), ToolKinds::IconSource("vector_polygon"));
     EXPECT_EQ(vm->CurrentToolIconSource(), ToolKinds::IconSource("lasso"));

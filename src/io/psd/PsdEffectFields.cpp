@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/Unicode.h"
+#include "io/psd/PsdAdjustments.h"
 
 namespace zamo::psd::DescriptorAccessors {
 
@@ -86,7 +87,46 @@ EffectColor FromHsb(double hue, double saturation, double brightness) {
     return {byte(r), byte(g), byte(b), 255};
 }
 
+bool HasAll(const DescriptorStructure& c, std::initializer_list<std::string_view> keys) {
+    return std::all_of(keys.begin(), keys.end(), [&](std::string_view k) { return NumberAt(c, k).has_value(); });
+}
+
+EffectColor FromLab(const DescriptorStructure& c) {
+    const auto at = [&](std::string_view key) { return static_cast<float>(NumberAt(c, key).value_or(0)); };
+    const auto rgb = PsdAdjustments::LabToRgb(at("Lmnc"), at("A   "), at("B   "));
+    return {rgb[0], rgb[1], rgb[2], 255};
+}
+
+EffectColor FromCmyk(const DescriptorStructure& c) {
+    const auto at = [&](std::string_view key) { return static_cast<float>(NumberAt(c, key).value_or(0)); };
+    return CmykToRgb(at("Cyn "), at("Mgnt"), at("Ylw "), at("Blck"));
+}
+
+// The components a book colour carries as its stand-in, if any.
+std::optional<EffectColor> BookColorComponents(const DescriptorStructure& c) {
+    if (HasAll(c, {"Lmnc", "A   ", "B   "})) return FromLab(c);
+    if (HasAll(c, {"Cyn ", "Mgnt", "Ylw ", "Blck"})) return FromCmyk(c);
+    if (HasAll(c, {"Rd  ", "Grn ", "Bl  "})) {
+        EffectColor color{0, 0, 0, 255};
+        ApplyRgbChannels(c, color, false);
+        return color;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+uint8_t InkCoverageToByte(float percent) {
+    return static_cast<uint8_t>(std::clamp(std::nearbyint(percent / 100.0f * 255.0f), 0.0f, 255.0f));
+}
+
+EffectColor CmykToRgb(float cyan, float magenta, float yellow, float black) {
+    const unsigned k = InkCoverageToByte(black);
+    const auto channel = [k](float ink) {
+        return static_cast<uint8_t>(std::min(255u, ((255u - InkCoverageToByte(ink)) * (255u - k) + 127) / 255));
+    };
+    return {channel(cyan), channel(magenta), channel(yellow), 255};
+}
 
 uint16_t ReadU16(std::span<const uint8_t> data, uint64_t position) {
     if (!Fits(data, position, 2)) return 0;
@@ -187,8 +227,8 @@ std::optional<EffectColor> ParseColorFromEntries(const DescriptorStructure& d) {
 std::optional<EffectColor> ParseColorFromKey(const DescriptorStructure& d, std::string_view key) {
     const DescriptorStructure* c = d.Child(key);
     if (!c) return std::nullopt;
-    // Grey and HSB colours are common in styles; reading them as RGB would
-    // give black.
+    // Only RGB objects hold red, green and blue; any other model read as RGB
+    // would give black (and a Lab "B   " would pass for blue).
     const std::string classId(c->ClassId.begin(), c->ClassId.end());
     if (classId == "Grsc") {
         const uint8_t g = Channel(255.0 - NumberAt(*c, "Gry ").value_or(0) * 2.55);
@@ -197,6 +237,9 @@ std::optional<EffectColor> ParseColorFromKey(const DescriptorStructure& d, std::
     if (classId == "HSBC")
         return FromHsb(NumberAt(*c, "H   ").value_or(0), NumberAt(*c, "Strt").value_or(0),
                        NumberAt(*c, "Brgh").value_or(0));
+    if (classId == "LbCl") return FromLab(*c);
+    if (classId == "CMYC") return FromCmyk(*c);
+    if (classId == "BkCl") return BookColorComponents(*c).value_or(EffectColor{0, 0, 0, 255});
     EffectColor color{0, 0, 0, 255};
     ApplyRgbChannels(*c, color, true);
     return color;

@@ -64,9 +64,15 @@ const DescriptorStructure* FirstObject(const DescriptorStructure& d, std::span<c
 
 // The colour object under "Clr ", "hglC", "sdwC" or "DrC ", the first found.
 std::optional<EffectColor> ParseColorFromEntries(const DescriptorStructure& d);
-// An RGB, grey or HSB colour object under the key (alpha 255); other colour
-// models give opaque black.
+// An RGB, grey, HSB, CMYK or Lab colour object under the key (alpha 255). A
+// book colour is read through the Lab, CMYK or RGB components stored beside
+// the book's name; one without them gives opaque black.
 std::optional<EffectColor> ParseColorFromKey(const DescriptorStructure& d, std::string_view key);
+// An ink percentage (0 no ink, 100 full) as a byte of coverage.
+uint8_t InkCoverageToByte(float percent);
+// CMYK ink percentages to RGB by the profile-free form (1 - C) x (1 - K)
+// per channel, alpha 255.
+EffectColor CmykToRgb(float cyan, float magenta, float yellow, float black);
 // A contour object: its named points, scaled to 0..1 when stored on 0..255,
 // or the points of the named preset when it stores none.
 std::optional<ContourCurve> ParseContourFromKey(const DescriptorStructure& d, std::string_view key);

@@ -289,7 +289,9 @@ void BuildColorOverlay(const Reader& r, LayerEffect& e) {
     r.CommonFlags(e);
 }
 
-void BuildGradientOverlay(const Reader& r, LayerEffect& e) {
+// The gradient with its style, as gradient overlays and gradient strokes
+// store it.
+GradientDef StyledGradient(const Reader& r) {
     const std::string type = DescGetEnum(r.D, "Type").value_or("");
     GradientStyle style = GradientStyle::Linear;
     if (type == "Rflc" || type == "reflected")
@@ -302,13 +304,22 @@ void BuildGradientOverlay(const Reader& r, LayerEffect& e) {
         style = GradientStyle::Diamond;
     GradientDef gradient = ParseGradientFromEntries(r.D);
     gradient.GradientType = static_cast<uint32_t>(style);
-    e.SetGradient(std::make_shared<const GradientDef>(std::move(gradient)));
-    e.SetBlendMode(r.Blend("Md  ", "Nrml"));
-    e.SetOpacity(r.Opacity("Opct", 100));
+    return gradient;
+}
+
+// Where the gradient lies: angle, scale, offsets and direction.
+void GradientPlacement(const Reader& r, LayerEffect& e) {
     e.SetAngle(r.Number("Angl", 90));
     e.SetScale(r.Number("Scl ", 100));
     r.Offsets(e, DescGetObject(r.D, "Ofst"));
     e.SetInvert(r.Flag("Rvrs"));
+}
+
+void BuildGradientOverlay(const Reader& r, LayerEffect& e) {
+    e.SetGradient(std::make_shared<const GradientDef>(StyledGradient(r)));
+    e.SetBlendMode(r.Blend("Md  ", "Nrml"));
+    e.SetOpacity(r.Opacity("Opct", 100));
+    GradientPlacement(r, e);
     r.CommonFlags(e);
     e.SetAlignWithLayer(r.Flag("Algn", true));
 }
@@ -354,10 +365,12 @@ void BuildStroke(const Reader& r, LayerEffect& e) {
     // back to the gradient's first stop rather than to a warning red.
     Rgba fallback{255, 0, 0, 255};
     if (e.FillType() == StrokeFillType::Gradient) {
-        GradientDef gradient = ParseGradientFromEntries(r.D);
+        GradientDef gradient = StyledGradient(r);
         if (!gradient.ColorStops.empty()) {
             fallback = gradient.ColorStops.front().Color;
             e.SetGradient(std::make_shared<const GradientDef>(std::move(gradient)));
+            GradientPlacement(r, e);
+            e.SetAlignWithLayer(r.Flag("Algn", true));
         }
     } else if (e.FillType() == StrokeFillType::Pattern) {
         e.SetPatternId(DescGetPatternText(r.D, "Ptrn", "Idnt").value_or(""));

@@ -340,14 +340,7 @@ bool ApplyVectorMaskAlpha(Layer& layer, const VectorMask& mask, int32_t canvasWi
 
 namespace {
 
-uint8_t InkCoverageToByte(float percent) {
-    return static_cast<uint8_t>(std::clamp(std::nearbyint(percent / 100.0f * 255.0f), 0.0f, 255.0f));
-}
-
-// An ink amount (0 no ink) under black to the RGB channel it leaves.
-uint8_t CmykChannelToRgb(uint8_t ink, uint8_t black) {
-    return static_cast<uint8_t>(std::min(255u, ((255u - ink) * (255u - black) + 127) / 255));
-}
+using DescriptorAccessors::InkCoverageToByte;
 
 std::optional<Rgba> ReadGradientStopColor(const DescriptorStructure& d) {
     if (const auto rgb = ReadRgbFromDescriptor(d)) return Rgba{(*rgb)[0], (*rgb)[1], (*rgb)[2], 255};
@@ -359,9 +352,7 @@ std::optional<Rgba> ReadGradientStopColor(const DescriptorStructure& d) {
     const float c = ReadFloatField(d.Find("Cyn ")), m = ReadFloatField(d.Find("Mgnt"));
     const float y = ReadFloatField(d.Find("Ylw ")), k = ReadFloatField(d.Find("Blck"));
     if (std::isnan(c) || std::isnan(m) || std::isnan(y) || std::isnan(k)) return std::nullopt;
-    const uint8_t black = InkCoverageToByte(k);
-    return Rgba{CmykChannelToRgb(InkCoverageToByte(c), black), CmykChannelToRgb(InkCoverageToByte(m), black),
-                CmykChannelToRgb(InkCoverageToByte(y), black), 255};
+    return DescriptorAccessors::CmykToRgb(c, m, y, k);
 }
 
 int32_t ReadGradientStopMidpoint(const DescriptorStructure& d) {

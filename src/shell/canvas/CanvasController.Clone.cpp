@@ -35,8 +35,12 @@ void CanvasController::PressClone(const PointerInput& e, PointF point, float pre
     // Alt (with or without Control) or an armed panel picks the source.
     if ((workspace_ && workspace_->CloneSourceArmed()) || HasAny(e.Modifiers, KeyModifiers::Alt)) {
         isDrawing_ = false;
+        // The tool refuses a point while a stroke runs or off the canvas.
+        const bool strokeRunning = engine_->StrokeActive();
         const bool chosen = engine_->SetCloneSource(point.X, point.Y).has_value();
-        if (workspace_) workspace_->CloneSourceChosen(chosen);
+        std::optional<CloneErrorKind> refusal;
+        if (!chosen) refusal = strokeRunning ? CloneErrorKind::StrokeAlreadyActive : CloneErrorKind::SourceOutOfBounds;
+        if (workspace_) workspace_->CloneSourceChosen(Code(refusal));
         Repaint();
         return;
     }

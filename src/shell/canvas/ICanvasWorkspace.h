@@ -57,7 +57,9 @@ public:
     virtual std::optional<CloneConfig> CloneSettings() const { return std::nullopt; }
     // The next click chooses the clone source.
     virtual bool CloneSourceArmed() const { return false; }
-    virtual void CloneSourceChosen(bool chosen) { (void)chosen; }
+    // A source click's outcome: none when the point became the source, else
+    // the clone error kind of the refusal.
+    virtual void CloneSourceChosen(std::optional<int32_t> refusal) { (void)refusal; }
     // A clone or recolor error kind for the panel's notice; none clears it.
     virtual void ReportCloneResult(std::optional<int32_t> error) { (void)error; }
     virtual std::optional<RecolorConfig> RecolorSettings() const { return std::nullopt; }

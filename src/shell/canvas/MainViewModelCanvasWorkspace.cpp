@@ -63,14 +63,8 @@ std::optional<CloneConfig> MainViewModelCanvasWorkspace::CloneSettings() const {
 
 bool MainViewModelCanvasWorkspace::CloneSourceArmed() const { return viewModel_.CloneSourceArmed(); }
 
-void MainViewModelCanvasWorkspace::CloneSourceChosen(bool chosen) {
-    viewModel_.SetCloneSourceArmed(false);
-    if (chosen) {
-        viewModel_.SetCloneHasSource(true);
-        viewModel_.SetCloneNotice(std::string());
-    } else {
-        viewModel_.SetCloneNotice("Source point is outside the canvas");
-    }
+void MainViewModelCanvasWorkspace::CloneSourceChosen(std::optional<int32_t> refusal) {
+    viewModel_.CloneSourceSelectionFinished(refusal);
 }
 
 void MainViewModelCanvasWorkspace::ReportCloneResult(std::optional<int32_t> error) {

@@ -37,7 +37,7 @@ public:
     void SetTransformSessionActive(bool active) override;
     std::optional<CloneConfig> CloneSettings() const override;
     bool CloneSourceArmed() const override;
-    void CloneSourceChosen(bool chosen) override;
+    void CloneSourceChosen(std::optional<int32_t> refusal) override;
     void ReportCloneResult(std::optional<int32_t> error) override;
     std::optional<RecolorConfig> RecolorSettings() const override;
     void RecolorSourceSampled(Rgba colour) override;

@@ -9,9 +9,18 @@ namespace zamo::NavigatorGeometry {
 std::optional<Thumbnail> BuildThumbnail(std::span<const uint8_t> rgba, uint32_t width, uint32_t height) {
     if (width == 0 || height == 0 || rgba.size() / 4 / width < height) return std::nullopt;
     Thumbnail t;
-    t.Width = std::clamp<uint32_t>(width, 1, MaxThumbnailWidth);
-    t.Height =
-        std::max<uint32_t>(1, static_cast<uint32_t>(std::nearbyint(static_cast<double>(t.Width) * height / width)));
+    // The longer side is capped, the shorter one follows the proportions, so
+    // a very tall document does not make a huge picture on every refresh.
+    const auto follow = [](uint32_t capped, uint32_t from, uint32_t to) {
+        return std::max<uint32_t>(1, static_cast<uint32_t>(std::nearbyint(static_cast<double>(capped) * to / from)));
+    };
+    if (width >= height) {
+        t.Width = std::min(width, MaxThumbnailWidth);
+        t.Height = follow(t.Width, width, height);
+    } else {
+        t.Height = std::min(height, MaxThumbnailWidth);
+        t.Width = follow(t.Height, height, width);
+    }
     t.Rgba.resize(size_t{t.Width} * t.Height * 4);
     for (uint32_t r = 0; r < t.Height; ++r) {
         const uint64_t y0 = uint64_t{height} * r / t.Height, y1 = uint64_t{height} * (r + 1) / t.Height;

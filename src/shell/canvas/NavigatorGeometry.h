@@ -25,7 +25,8 @@ struct Thumbnail {
     std::vector<uint8_t> Rgba;
 };
 
-// At most 256 pixels wide in the document's proportions; each pixel averages
+// At most 256 pixels on its longer side in the document's proportions (the
+// shorter side at least 1); each pixel averages
 // up to 8 x 8 samples of its band of the composite (channels on their own).
 // None for an empty document or a composite shorter than width x height x 4.
 std::optional<Thumbnail> BuildThumbnail(std::span<const uint8_t> rgba, uint32_t width, uint32_t height);

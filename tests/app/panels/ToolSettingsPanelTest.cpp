@@ -415,6 +415,42 @@ TEST_F(ToolSettingsPanelTest, CloneSectionSourceButtonsVariationAndSnapshotHint)
     EXPECT_TRUE(Control<QLabel>("CloneNotice")->isHidden());
 }
 
+TEST_F(ToolSettingsPanelTest, CloneSourceClicksShowTheirPointOrTheCauseOfTheRefusal) {
+    vm_->SetCurrentTool(ToolKind::CloneStamp);
+    auto canvas = Canvas();
+    auto* status = Control<QLabel>("CloneSourceStatus");
+    auto* notice = Control<QLabel>("CloneNotice");
+    const auto chooseAt = [&](double x, double y) {
+        Button("CloneChooseSourceButton")->click();
+        Click(*canvas, x, y);
+        EXPECT_FALSE(vm_->CloneSourceArmed());
+    };
+    chooseAt(13, 7);
+    EXPECT_EQ(status->text(), "Source: (13, 7)");
+    EXPECT_TRUE(vm_->CloneHasSource());
+    EXPECT_TRUE(notice->isHidden());
+    // A second source while one is set moves the line along.
+    chooseAt(40, 30);
+    EXPECT_EQ(status->text(), "Source: (40, 30)");
+
+    // The first stroke fixes the aligned target.
+    Click(*canvas, 60, 40);
+    EXPECT_EQ(status->text(), "Source: (40, 30) \u00B7 aligned target set");
+
+    // A click while a stroke runs is refused for that reason, and the source stays.
+    ASSERT_FALSE(engine_->BeginCloneStroke(70, 50, 1));
+    chooseAt(20, 20);
+    EXPECT_EQ(notice->text(), "A Clone Stamp stroke is already active");
+    EXPECT_EQ(vm_->StatusMessage(), "A Clone Stamp stroke is already active");
+    EXPECT_FALSE(notice->isHidden());
+    engine_->EndCloneStroke();
+    EXPECT_EQ(status->text(), "Source: (40, 30) \u00B7 aligned target set");
+
+    Button("CloneClearSourceButton")->click();
+    EXPECT_EQ(status->text(), "No source selected");
+    EXPECT_FALSE(engine_->GetCloneSourceInfo()) << "the engine forgets the source too";
+}
+
 TEST_F(ToolSettingsPanelTest, TransformButtonsWaitForAnOpenTransform) {
     vm_->SetCurrentTool(ToolKind::Transform);
     int confirmed = 0, cancelled = 0;

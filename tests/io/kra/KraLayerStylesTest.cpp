@@ -468,10 +468,9 @@ std::vector<RoundTrip> RoundTrips() {
     StrokeStyle gradientStroke = colourStroke;
     gradientStroke.Position = "Inside", gradientStroke.FillType = "Gradient", gradientStroke.Gradient = gradient;
     gradientStroke.Color = {1, 1, 1, 255}, gradientStroke.Angle = 30, gradientStroke.Scale = 70;
-    cases.push_back({"gradient stroke", gradientStroke, [gradient, strokeLoses](LayerStyle& s) {
-                         strokeLoses(s);
-                         std::get<StrokeStyle>(s).Color = gradient->ColorStops[0].Color;
-                     }});
+    // A gradient stroke keeps where its gradient lies; its colour is the first stop.
+    cases.push_back({"gradient stroke", gradientStroke,
+                     [gradient](LayerStyle& s) { std::get<StrokeStyle>(s).Color = gradient->ColorStops[0].Color; }});
 
     StrokeStyle patternStroke = colourStroke;
     patternStroke.Position = "Center", patternStroke.FillType = "Pattern", patternStroke.PatternName = "Dots";

@@ -148,9 +148,40 @@ TEST(EffectDescriptorAccessorsTest, ColoursInEveryCommonModel) {
         {"grey", Obj({{"Gry ", Doub(25)}}, "Grsc"), {191, 191, 191, 255}},
         {"hsb", Obj({{"H   ", UntF(240, "#Ang")}, {"Strt", Doub(100)}, {"Brgh", Doub(50)}}, "HSBC"), {0, 0, 128, 255}},
         {"book colour without channels", Obj({{"Bk  ", Text(u"x")}}, "BkCl"), {0, 0, 0, 255}},
+        {"cmyk cyan",
+         Obj({{"Cyn ", Doub(100)}, {"Mgnt", Doub(0)}, {"Ylw ", Doub(0)}, {"Blck", Doub(0)}}, "CMYC"),
+         {0, 255, 255, 255}},
+        {"cmyk under half black",
+         Obj({{"Cyn ", Doub(0)}, {"Mgnt", Doub(50)}, {"Ylw ", Doub(100)}, {"Blck", Doub(50)}}, "CMYC"),
+         {127, 63, 0, 255}},
+        {"book colour with rgb stand-in",
+         Obj({{"Bk  ", Text(u"PANTONE")}, {"Rd  ", Doub(10)}, {"Grn ", Doub(20)}, {"Bl  ", Doub(30)}}, "BkCl"),
+         {10, 20, 30, 255}},
+        {"book colour with cmyk stand-in",
+         Obj({{"Bk  ", Text(u"PANTONE")}, {"Cyn ", Doub(100)}, {"Mgnt", Doub(0)}, {"Ylw ", Doub(0)}, {"Blck", Doub(0)}},
+             "BkCl"),
+         {0, 255, 255, 255}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseColorFromKey(Parse(Body({{"Clr ", c.Color}})), "Clr "), c.Expected) << c.Name;
+    // Lab (D50) of the sRGB primaries and greys, as ICC tools give them,
+    // come back within a level; also from a book colour's Lab stand-in.
+    const auto lab = [](double l, double a, double b, const char* classId = "LbCl") {
+        return Obj({{"Bk  ", Text(u"PANTONE")}, {"Lmnc", Doub(l)}, {"A   ", Doub(a)}, {"B   ", Doub(b)}}, classId);
+    };
+    const Case labCases[] = {
+        {"red", lab(54.29, 80.81, 69.89), {255, 0, 0, 255}},
+        {"green", lab(87.82, -79.29, 80.99), {0, 255, 0, 255}},
+        {"blue", lab(29.57, 68.30, -112.03), {0, 0, 255, 255}},
+        {"mid grey", lab(50, 0, 0), {119, 119, 119, 255}},
+        {"white", lab(100, 0, 0), {255, 255, 255, 255}},
+        {"book colour", lab(54.29, 80.81, 69.89, "BkCl"), {255, 0, 0, 255}},
+    };
+    for (const Case& c : labCases) {
+        const auto got = ParseColorFromKey(Parse(Body({{"Clr ", c.Color}})), "Clr ");
+        ASSERT_TRUE(got) << c.Name;
+        for (size_t i = 0; i < 4; ++i) EXPECT_NEAR((*got)[i], c.Expected[i], 1) << c.Name << " " << i;
+    }
     EXPECT_EQ(ParseColorFromEntries(Parse(Body({{"sdwC", Rgb(1, 2, 3)}}))), (Rgba{1, 2, 3, 255}));
     EXPECT_EQ(ParseColorFromEntries(Parse(Body({}))), std::nullopt);
 }
@@ -304,6 +335,16 @@ TEST(EffectBuildersTest, FillsAndColoursComeFromTheGradient) {
     ASSERT_NE(stroke->Gradient(), nullptr);
     EXPECT_EQ(stroke->Gradient()->ColorStops.size(), 2u);
     EXPECT_EQ(stroke->Color(), (Rgba{0, 0, 255, 255}));
+    // Its style and placement come along, as for a gradient overlay.
+    const auto placed = Build("Stroke", {{"PntT", Enum("FrFl", "GrFl")},
+                                         {"Grad", gradient},
+                                         {"Type", Enum("GrdT", "Rflc")},
+                                         {"Angl", UntF(30, "#Ang")},
+                                         {"Rvrs", Bool(true)}});
+    ASSERT_NE(placed->Gradient(), nullptr);
+    EXPECT_EQ(placed->Gradient()->GradientType, static_cast<uint32_t>(GradientStyle::Reflected));
+    EXPECT_EQ(placed->Angle(), 30);
+    EXPECT_TRUE(placed->Invert());
 
     const auto pattern = Build(
         "Stroke", {{"PntT", Enum("FrFl", "Ptrn")}, {"Ptrn", Obj({{"Nm  ", Text(u"Dots")}, {"Idnt", Text(u"id-1")}})}});

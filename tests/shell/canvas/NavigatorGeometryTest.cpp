@@ -12,7 +12,8 @@ using namespace NavigatorGeometry;
 TEST(NavigatorGeometryTest, ThumbnailsKeepTheProportionsAndAverageTheirBands) {
     const struct {
         uint32_t W, H, ThumbW, ThumbH;
-    } cases[] = {{4000, 3000, 256, 192}, {100, 1000, 100, 1000}, {1000, 1, 256, 1}};
+    } cases[] = {{4000, 3000, 256, 192}, {100, 1000, 26, 256},   {1000, 1, 256, 1},
+                 {1, 200000, 1, 256},    {3000, 4000, 192, 256}, {200, 100, 200, 100}};
     for (const auto& c : cases) {
         std::vector<uint8_t> rgba(size_t{c.W} * c.H * 4, 200);
         const auto t = BuildThumbnail(rgba, c.W, c.H);
@@ -30,6 +31,14 @@ TEST(NavigatorGeometryTest, ThumbnailsKeepTheProportionsAndAverageTheirBands) {
     ASSERT_TRUE(t);
     EXPECT_EQ(t->Width, 256u);
     EXPECT_EQ(t->Rgba[0], 127);
+    // A tall document is averaged along its height in the same way.
+    std::vector<uint8_t> rows(2 * 512 * 4);
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = (i / 8) % 2 ? 255 : 0;
+    const auto tall = BuildThumbnail(rows, 2, 512);
+    ASSERT_TRUE(tall);
+    EXPECT_EQ(tall->Width, 1u);
+    EXPECT_EQ(tall->Height, 256u);
+    EXPECT_EQ(tall->Rgba[4 * 255], 127);
     EXPECT_FALSE(BuildThumbnail(std::vector<uint8_t>(100), 100, 100));
 }
 
