@@ -271,14 +271,15 @@ TEST(EngineVectorEditsTest, RegionRedrawsAfterEditsLeaveWhatAFullRedrawGives) {
 TEST(EngineVectorEditsTest, RegionRedrawsCoverLabelsWiderThanTheirShape) {
     // The label of a short line reaches far past it on both sides; moved
     // along its row it must leave nothing of itself behind.
-    vector::VectorOps::SetSharedTextRenderer(std::make_shared<vector::test::BlockRenderer>());
     VectorFixture f(400, 120);
+    const auto installed = vector::VectorOps::SharedTextRenderer();
+    vector::VectorOps::SetSharedTextRenderer(std::make_shared<vector::test::BlockRenderer>());
     LineShape line = Boxed<LineShape>(140, 60, 160, 60);
     line.Label.Text = "a label wider than its line";
     f.E.AddVectorShape(line);
     f.E.SetVectorShapeBounds(f.Id, 0, 300, 60, 320, 60);
     EXPECT_EQ(f.L().Pixels, FullRedraw(f.L()));
-    vector::VectorOps::SetSharedTextRenderer(nullptr);
+    vector::VectorOps::SetSharedTextRenderer(installed);
 }
 
 TEST(EngineVectorConnectorsTest, NodesConnectorsAndHitTests) {
