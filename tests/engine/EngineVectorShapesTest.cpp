@@ -268,6 +268,25 @@ TEST(EngineVectorEditsTest, RegionRedrawsAfterEditsLeaveWhatAFullRedrawGives) {
     EXPECT_EQ(f.L().Pixels, FullRedraw(f.L())) << "undone";
 }
 
+TEST(EngineVectorShapesTest, DashedSvgStrokesDrawTheirDashes) {
+    // A dash of 2 and a gap of 2 view-box units is 20 pixels of each in a
+    // 100-pixel box; butt caps end the dashes square on the line. (A path of
+    // two points flattens to nothing, hence the middle point.)
+    VectorFixture f(100, 100);
+    SvgShape path = Boxed<SvgShape>(0, 0, 100, 100);
+    path.Svg = R"(<svg viewBox="0 0 10 10"><path stroke="#000" stroke-dasharray="2 2" d="M0 5 L5 5 L10 5"/></svg>)";
+    path.Fill = false;
+    path.Stroke = 4;
+    f.E.AddVectorShape(path);
+    for (int32_t x = 0; x < 100; ++x) {
+        const int32_t phase = x % 40;
+        if (phase == 0 || phase == 19 || phase == 20 || phase == 39) continue;
+        EXPECT_EQ(f.At(x, 50)[3], phase < 20 ? 255 : 0) << x;
+    }
+    EXPECT_EQ(f.At(10, 48), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(f.At(10, 54)[3], 0);
+}
+
 TEST(EngineVectorEditsTest, RegionRedrawsCoverLabelsWiderThanTheirShape) {
     // The label of a short line reaches far past it on both sides; moved
     // along its row it must leave nothing of itself behind.
