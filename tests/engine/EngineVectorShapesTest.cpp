@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "core/Errors.h"
@@ -285,6 +286,61 @@ TEST(EngineVectorShapesTest, DashedSvgStrokesDrawTheirDashes) {
     }
     EXPECT_EQ(f.At(10, 48), (Rgba{0, 0, 255, 255}));
     EXPECT_EQ(f.At(10, 54)[3], 0);
+}
+
+TEST(EngineVectorShapesTest, VectorizingTracesTheActiveLayerOntoANewVectorLayer) {
+    Engine engine("Untitled", 60, 40, true);
+    Document& doc = EngineTestAccess::Doc(engine);
+    Layer& background = *doc.Layers[0];
+    // A dark square over pixels 20..29, 10..19 of the layer.
+    for (int32_t y = 10; y < 20; ++y)
+        for (int32_t x = 20; x < 30; ++x) background.SetPixel(x, y, {10, 10, 10, 255});
+    background.OffsetX = 5;
+    const int32_t entries = doc.History.EntryCount();
+
+    ASSERT_TRUE(engine.VectorizeActiveLayer(128, 1.0f));
+    ASSERT_EQ(doc.Layers.size(), 2u);
+    const Layer& traced = *doc.Layers.back();
+    EXPECT_EQ(traced.Name, "Vector (Background)");
+    EXPECT_EQ(doc.ActiveLayerId(), traced.Id);
+    EXPECT_EQ(doc.History.EntryCount(), entries + 1);
+    EXPECT_EQ(doc.History.EntryDescription(entries), "Vectorize Bitmap");
+    const std::vector<VectorShape>& shapes = std::get<VectorData>(traced.Data).Shapes;
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(ShapeBase(shapes[0]).Name, "Contour 1");
+    // Drawn where the square shows on the canvas, moved with the layer.
+    EXPECT_EQ(traced.GetPixel(30, 15), (Rgba{40, 40, 40, 255}));
+    EXPECT_EQ(traced.GetPixel(22, 15)[3], 0);
+    EXPECT_EQ(traced.GetPixel(45, 15)[3], 0);
+    engine.Undo();
+    EXPECT_EQ(doc.Layers.size(), 1u);
+
+    // Nothing to trace, or a layer that is not an unlocked raster: nothing added.
+    struct Case {
+        const char* What;
+        std::function<void(Engine&)> Setup;
+    };
+    const Case cases[] = {
+        {"transparent", [](Engine&) {}},
+        {"light pixels",
+         [](Engine& e) {
+             EngineTestAccess::Doc(e).Layers[0]->SetPixel(3, 3, {200, 200, 200, 255});
+         }},
+        {"locked",
+         [](Engine& e) {
+             Layer& l = *EngineTestAccess::Doc(e).Layers[0];
+             l.SetPixel(3, 3, {0, 0, 0, 255});
+             l.Locked = true;
+         }},
+        {"vector", [](Engine& e) { e.AddVectorLayer("Shapes"); }},
+    };
+    for (const Case& c : cases) {
+        Engine other("Untitled", 20, 20, true);
+        c.Setup(other);
+        const size_t layers = other.GetDocument().Layers.size();
+        EXPECT_FALSE(other.VectorizeActiveLayer(128, 1.0f)) << c.What;
+        EXPECT_EQ(other.GetDocument().Layers.size(), layers) << c.What;
+    }
 }
 
 TEST(EngineVectorEditsTest, RegionRedrawsCoverLabelsWiderThanTheirShape) {
