@@ -24,6 +24,10 @@ TEST(SvgVectorSceneRendererTest, ShapesWithScenesDrawTheirSceneWhereTheBoundsSay
     ASSERT_TRUE(isScene);
     ASSERT_TRUE(shape.Scene);
     shape.Angle = 0.2f;
+    // The scene's own styles decide: the shape's opacity and colours are the
+    // flat path's.
+    shape.Opacity = 0.3f;
+    shape.Color = {1, 2, 3, 255};
 
     auto layer = Layer::NewTransparent("v", 140, 130);
     vector::VectorOps::RasterizeShape(*layer, shape, {});
