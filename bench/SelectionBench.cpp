@@ -1,16 +1,16 @@
 // Selection masks at 8000 x 6000: feather of radius 50, grow of 20 and a
-// magic-wand region on a photo-like buffer. With OpenCV, its Gaussian blur
-// and dilation of the same mask run in the same program for the ratio.
+// magic-wand region on a photo-like buffer. OpenCV's Gaussian blur and
+// dilation of the same mask run in the same iterations for the ratio.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "engine/SelectionOps.h"
-
-#ifdef ZAMO_BENCH_OPENCV
 #include <opencv2/imgproc.hpp>
-#endif
+
+#include "PeerBench.h"
+#include "core/Parallel.h"
+#include "engine/SelectionOps.h"
 
 namespace zamo {
 namespace {
@@ -27,23 +27,51 @@ const SelectionMask& Mask() {
     return mask;
 }
 
+// Ours on all cores (serial:0) or one (serial:1), each iteration beside
+// OpenCV on as many threads doing the same: a Gaussian blur of the radius
+// for the feather, a dilation by a cross repeated for the grow.
 void BM_Feather50(benchmark::State& state) {
+    const bool serial = state.range(0) != 0;
+    const ScopedForceSerial force(serial);
+    cv::setNumThreads(serial ? 1 : 0);
+    PeerTimings timings;
     for (auto _ : state) {
         SelectionMask m = Mask();
-        SelectionOps::FeatherMask(m, W, H, 50.0f);
+        cv::Mat dst;
+        timings.Iterate(
+            state, [&] { SelectionOps::FeatherMask(m, W, H, 50.0f); },
+            [&] {
+                cv::Mat src(H, W, CV_8UC1, const_cast<uint8_t*>(Mask().data()));
+                cv::GaussianBlur(src, dst, cv::Size(101, 101), 0);
+            });
         benchmark::DoNotOptimize(m.data());
+        benchmark::DoNotOptimize(dst.data);
     }
+    timings.Report(state, "opencv");
 }
-BENCHMARK(BM_Feather50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Feather50)->ArgName("serial")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_Grow20(benchmark::State& state) {
+    const bool serial = state.range(0) != 0;
+    const ScopedForceSerial force(serial);
+    cv::setNumThreads(serial ? 1 : 0);
+    const cv::Mat cross = cv::getStructuringElement(cv::MORPH_CROSS, cv::Size(3, 3));
+    PeerTimings timings;
     for (auto _ : state) {
         SelectionMask m = Mask();
-        SelectionOps::GrowMask(m, W, H, 20);
+        cv::Mat dst;
+        timings.Iterate(
+            state, [&] { SelectionOps::GrowMask(m, W, H, 20); },
+            [&] {
+                cv::Mat src(H, W, CV_8UC1, const_cast<uint8_t*>(Mask().data()));
+                cv::dilate(src, dst, cross, cv::Point(-1, -1), 20);
+            });
         benchmark::DoNotOptimize(m.data());
+        benchmark::DoNotOptimize(dst.data);
     }
+    timings.Report(state, "opencv");
 }
-BENCHMARK(BM_Grow20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Grow20)->ArgName("serial")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_MagicWandPhoto(benchmark::State& state) {
     // Smooth gradients with a little noise: a sky-like region around the seed.
@@ -64,29 +92,6 @@ void BM_MagicWandPhoto(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(SelectionOps::MagicWandMask(photo, W, H, 4000, 3000, 32).data());
 }
 BENCHMARK(BM_MagicWandPhoto)->Unit(benchmark::kMillisecond);
-
-#ifdef ZAMO_BENCH_OPENCV
-void BM_OpenCvGaussianBlur50(benchmark::State& state) {
-    cv::setNumThreads(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        cv::Mat src(H, W, CV_8UC1, const_cast<uint8_t*>(Mask().data())), dst;
-        cv::GaussianBlur(src, dst, cv::Size(101, 101), 0);
-        benchmark::DoNotOptimize(dst.data);
-    }
-}
-BENCHMARK(BM_OpenCvGaussianBlur50)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-
-void BM_OpenCvDilate20(benchmark::State& state) {
-    cv::setNumThreads(static_cast<int>(state.range(0)));
-    const cv::Mat cross = cv::getStructuringElement(cv::MORPH_CROSS, cv::Size(3, 3));
-    for (auto _ : state) {
-        cv::Mat src(H, W, CV_8UC1, const_cast<uint8_t*>(Mask().data())), dst;
-        cv::dilate(src, dst, cross, cv::Point(-1, -1), 20);
-        benchmark::DoNotOptimize(dst.data);
-    }
-}
-BENCHMARK(BM_OpenCvDilate20)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-#endif
 
 }  // namespace
 }  // namespace zamo

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <memory>
 
 #include "core/Numerics.h"
+#include "core/Parallel.h"
 #include "document/Layer.h"
 
 // Grow, shrink, border, feather and smooth are defined pass by pass and probe
@@ -20,102 +22,187 @@ bool Fits(std::span<const uint8_t> mask, uint32_t width, uint32_t height) {
     return width > 0 && height > 0 && mask.size() == static_cast<size_t>(width) * height;
 }
 
+// Rows per task of the passes below: enough work to be worth a task.
+constexpr int64_t RowGrain = 16;
+// Columns per task of the column passes: a block wide enough that each row
+// of it is read as whole cache lines.
+constexpr int64_t ColumnBlock = 64;
+
 // City-block distance of every pixel to the nearest source pixel, counting
-// the outside of the mask as a source when asked to. Saturates far from any.
-std::vector<uint32_t> CityBlockDistance(std::span<const uint8_t> mask, uint32_t w, uint32_t h, bool sourceIsZero,
-                                        bool outsideIsSource) {
-    constexpr uint32_t far = std::numeric_limits<uint32_t>::max() - 1;
-    std::vector<uint32_t> d(mask.size(), far);
-    for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x) {
-            const size_t i = static_cast<size_t>(y) * w + x;
-            uint32_t v = ((mask[i] == 0) == sourceIsZero) ? 0 : far;
-            if (outsideIsSource) v = std::min({v, x + 1, y + 1, w - x, h - y});
-            d[i] = v;
-        }
-    for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x) {
-            const size_t i = static_cast<size_t>(y) * w + x;
-            if (x > 0) d[i] = std::min(d[i], d[i - 1] + 1);
-            if (y > 0) d[i] = std::min(d[i], d[i - w] + 1);
-        }
-    for (uint32_t y = h; y-- > 0;)
-        for (uint32_t x = w; x-- > 0;) {
-            const size_t i = static_cast<size_t>(y) * w + x;
-            if (x + 1 < w) d[i] = std::min(d[i], d[i + 1] + 1);
-            if (y + 1 < h) d[i] = std::min(d[i], d[i + w] + 1);
-        }
+// the outside of the mask as a source when asked to, held at cap where it is
+// farther. The distance is separable: along each row first, then down each
+// column, each row and each block of columns on its own; the same values as
+// the two raster sweeps over the whole grid. The buffer is left unfilled
+// until the row pass writes it, so its pages are first touched on the
+// threads that fill them.
+template <typename T>
+std::unique_ptr<T[]> CityBlockDistance(std::span<const uint8_t> mask, uint32_t w, uint32_t h, bool sourceIsZero,
+                                       bool outsideIsSource, T cap) {
+    const auto step = [cap](T v) { return v >= cap ? cap : static_cast<T>(v + 1); };
+    std::unique_ptr<T[]> d(new T[mask.size()]);
+    ParallelFor(
+        0, h,
+        [&](int64_t y0, int64_t y1) {
+            for (int64_t y = y0; y < y1; ++y) {
+                const size_t row = static_cast<size_t>(y) * w;
+                T run = cap;
+                for (uint32_t x = 0; x < w; ++x) {
+                    run = ((mask[row + x] == 0) == sourceIsZero) ? T{0} : step(run);
+                    d[row + x] = run;
+                }
+                run = cap;
+                for (uint32_t x = w; x-- > 0;) {
+                    run = std::min(d[row + x], step(run));
+                    d[row + x] = run;
+                }
+            }
+        },
+        RowGrain);
+    ParallelFor(
+        0, (static_cast<int64_t>(w) + ColumnBlock - 1) / ColumnBlock,
+        [&](int64_t b0, int64_t b1) {
+            const uint32_t x0 = static_cast<uint32_t>(b0 * ColumnBlock);
+            const uint32_t x1 = static_cast<uint32_t>(std::min<int64_t>(b1 * ColumnBlock, w));
+            for (uint32_t y = 1; y < h; ++y) {
+                T* here = d.get() + static_cast<size_t>(y) * w;
+                const T* above = here - w;
+                for (uint32_t x = x0; x < x1; ++x) here[x] = std::min(here[x], step(above[x]));
+            }
+            for (uint32_t y = h - 1; y-- > 0;) {
+                T* here = d.get() + static_cast<size_t>(y) * w;
+                const T* below = here + w;
+                for (uint32_t x = x0; x < x1; ++x) here[x] = std::min(here[x], step(below[x]));
+            }
+            // The outside as a source: its distance never grows faster than
+            // one per step, so it only ever wins where it is nearest itself.
+            if (outsideIsSource)
+                for (uint32_t y = 0; y < h; ++y) {
+                    T* here = d.get() + static_cast<size_t>(y) * w;
+                    const uint32_t edgeY = std::min(y + 1, h - y);
+                    for (uint32_t x = x0; x < x1; ++x) {
+                        const uint32_t edge = std::min({edgeY, x + 1, w - x});
+                        if (edge < here[x]) here[x] = static_cast<T>(edge);
+                    }
+                }
+        },
+        1);
     return d;
 }
 
+// Calls use(d, i) for every pixel index with the city-block distance d of
+// that pixel, exact up to pixels + 1 and held there beyond: all that a test
+// against pixels needs, in the narrowest type that holds it.
+template <typename Use>
+void WithDistanceUpTo(std::span<const uint8_t> mask, uint32_t w, uint32_t h, bool sourceIsZero, bool outsideIsSource,
+                      uint32_t pixels, Use&& use) {
+    const auto run = [&](auto cap) {
+        const auto d = CityBlockDistance(mask, w, h, sourceIsZero, outsideIsSource, cap);
+        ParallelFor(
+            0, h,
+            [&](int64_t y0, int64_t y1) {
+                for (size_t i = static_cast<size_t>(y0) * w, e = static_cast<size_t>(y1) * w; i < e; ++i)
+                    use(static_cast<uint32_t>(d[i]), i);
+            },
+            RowGrain);
+    };
+    if (pixels < 0xFFu)
+        run(static_cast<uint8_t>(pixels + 1));
+    else if (pixels < 0xFFFFu)
+        run(static_cast<uint16_t>(pixels + 1));
+    else
+        run(static_cast<uint32_t>(std::min<uint64_t>(uint64_t{pixels} + 1, std::numeric_limits<uint32_t>::max() - 1)));
+}
+
 // Squared Euclidean distance of every pixel to the nearest non-zero pixel
-// (infinity when there is none), by lower envelopes of parabolas per row.
-std::vector<double> SquaredDistanceToSelected(std::span<const uint8_t> mask, uint32_t w, uint32_t h) {
+// (infinity when there is none), handed to take(y, distances) row by row:
+// the distance down each column, then lower envelopes of parabolas along
+// each row. Blocks of columns and runs of rows go to the pool; only the
+// column distances are kept whole, as whole numbers.
+template <typename TakeRow>
+void SquaredDistanceToSelected(std::span<const uint8_t> mask, uint32_t w, uint32_t h, TakeRow&& take) {
     constexpr double inf = std::numeric_limits<double>::infinity();
-    std::vector<double> col(mask.size(), inf);
-    for (uint32_t x = 0; x < w; ++x) {
-        double last = -inf;
-        for (uint32_t y = 0; y < h; ++y) {
-            if (mask[static_cast<size_t>(y) * w + x]) last = y;
-            col[static_cast<size_t>(y) * w + x] = y - last;
-        }
-        last = inf;
-        for (uint32_t y = h; y-- > 0;) {
-            if (mask[static_cast<size_t>(y) * w + x]) last = y;
-            double& c = col[static_cast<size_t>(y) * w + x];
-            c = std::min(c, last - y);
-        }
-    }
-    std::vector<double> out(mask.size(), inf);
-    std::vector<double> f(w);
-    std::vector<uint32_t> v(w);
-    std::vector<double> z(static_cast<size_t>(w) + 1);
-    for (uint32_t y = 0; y < h; ++y) {
-        const size_t row = static_cast<size_t>(y) * w;
-        size_t k = 0;
-        bool any = false;
-        for (uint32_t q = 0; q < w; ++q) {
-            const double g = col[row + q];
-            f[q] = std::isinf(g) ? inf : g * g;
-            if (std::isinf(f[q])) continue;
-            if (!any) {
-                any = true;
-                k = 0;
-                v[0] = q;
-                z[0] = -inf;
-                z[1] = inf;
-                continue;
-            }
-            double s;
-            while (true) {
-                const double p = v[k];
-                s = ((f[q] + double(q) * q) - (f[v[k]] + p * p)) / (2.0 * q - 2.0 * p);
-                if (s <= z[k] && k > 0) {
-                    --k;
-                    continue;
+    constexpr uint32_t none = std::numeric_limits<uint32_t>::max();
+    std::unique_ptr<uint32_t[]> col(new uint32_t[mask.size()]);
+    ParallelFor(
+        0, (static_cast<int64_t>(w) + ColumnBlock - 1) / ColumnBlock,
+        [&](int64_t b0, int64_t b1) {
+            const uint32_t x0 = static_cast<uint32_t>(b0 * ColumnBlock);
+            const uint32_t x1 = static_cast<uint32_t>(std::min<int64_t>(b1 * ColumnBlock, w));
+            std::vector<uint32_t> last(x1 - x0, none);
+            for (uint32_t y = 0; y < h; ++y) {
+                const size_t row = static_cast<size_t>(y) * w;
+                for (uint32_t x = x0; x < x1; ++x) {
+                    if (mask[row + x]) last[x - x0] = y;
+                    col[row + x] = last[x - x0] == none ? none : y - last[x - x0];
                 }
-                break;
             }
-            if (s <= z[k]) {  // k == 0: the new parabola hides the first one everywhere
-                v[0] = q;
-                z[0] = -inf;
-                z[1] = inf;
-                continue;
+            std::fill(last.begin(), last.end(), none);
+            for (uint32_t y = h; y-- > 0;) {
+                const size_t row = static_cast<size_t>(y) * w;
+                for (uint32_t x = x0; x < x1; ++x) {
+                    if (mask[row + x]) last[x - x0] = y;
+                    if (last[x - x0] != none) col[row + x] = std::min(col[row + x], last[x - x0] - y);
+                }
             }
-            ++k;
-            v[k] = q;
-            z[k] = s;
-            z[k + 1] = inf;
-        }
-        if (!any) continue;
-        k = 0;
-        for (uint32_t q = 0; q < w; ++q) {
-            while (z[k + 1] < q) ++k;
-            const double dx = double(q) - v[k];
-            out[row + q] = dx * dx + f[v[k]];
-        }
-    }
-    return out;
+        },
+        1);
+    ParallelFor(
+        0, h,
+        [&](int64_t y0, int64_t y1) {
+            std::vector<double> f(w), out(w);
+            std::vector<uint32_t> v(w);
+            std::vector<double> z(static_cast<size_t>(w) + 1);
+            for (int64_t y = y0; y < y1; ++y) {
+                const size_t row = static_cast<size_t>(y) * w;
+                size_t k = 0;
+                bool any = false;
+                for (uint32_t q = 0; q < w; ++q) {
+                    const uint32_t g = col[row + q];
+                    f[q] = g == none ? inf : double(g) * g;
+                    if (g == none) continue;
+                    if (!any) {
+                        any = true;
+                        k = 0;
+                        v[0] = q;
+                        z[0] = -inf;
+                        z[1] = inf;
+                        continue;
+                    }
+                    double s;
+                    while (true) {
+                        const double p = v[k];
+                        s = ((f[q] + double(q) * q) - (f[v[k]] + p * p)) / (2.0 * q - 2.0 * p);
+                        if (s <= z[k] && k > 0) {
+                            --k;
+                            continue;
+                        }
+                        break;
+                    }
+                    if (s <= z[k]) {  // k == 0: the new parabola hides the first one everywhere
+                        v[0] = q;
+                        z[0] = -inf;
+                        z[1] = inf;
+                        continue;
+                    }
+                    ++k;
+                    v[k] = q;
+                    z[k] = s;
+                    z[k + 1] = inf;
+                }
+                if (!any) {
+                    std::fill(out.begin(), out.end(), inf);
+                } else {
+                    k = 0;
+                    for (uint32_t q = 0; q < w; ++q) {
+                        while (z[k + 1] < q) ++k;
+                        const double dx = double(q) - v[k];
+                        out[q] = dx * dx + f[v[k]];
+                    }
+                }
+                take(static_cast<uint32_t>(y), out.data());
+            }
+        },
+        RowGrain);
 }
 
 }  // namespace
@@ -227,24 +314,24 @@ SelectionMask SelectionOps::FromLayerAlpha(const Layer& layer, uint32_t canvasWi
 
 void SelectionOps::GrowMask(std::span<uint8_t> mask, uint32_t width, uint32_t height, uint32_t pixels) {
     if (pixels == 0 || !Fits(mask, width, height)) return;
-    const std::vector<uint32_t> d = CityBlockDistance(mask, width, height, false, false);
-    for (size_t i = 0; i < mask.size(); ++i)
-        if (mask[i] == 0 && d[i] <= pixels) mask[i] = 255;
+    WithDistanceUpTo(mask, width, height, false, false, pixels, [&](uint32_t d, size_t i) {
+        if (mask[i] == 0 && d <= pixels) mask[i] = 255;
+    });
 }
 
 void SelectionOps::ShrinkMask(std::span<uint8_t> mask, uint32_t width, uint32_t height, uint32_t pixels) {
     if (pixels == 0 || !Fits(mask, width, height)) return;
-    const std::vector<uint32_t> d = CityBlockDistance(mask, width, height, true, true);
-    for (size_t i = 0; i < mask.size(); ++i)
-        if (d[i] <= pixels) mask[i] = 0;
+    WithDistanceUpTo(mask, width, height, true, true, pixels, [&](uint32_t d, size_t i) {
+        if (d <= pixels) mask[i] = 0;
+    });
 }
 
 void SelectionOps::BorderMask(std::span<uint8_t> mask, uint32_t width, uint32_t height, uint32_t pixels) {
     if (pixels == 0 || !Fits(mask, width, height)) return;
     // A selected pixel stays exactly when erosion would remove it.
-    const std::vector<uint32_t> d = CityBlockDistance(mask, width, height, true, true);
-    for (size_t i = 0; i < mask.size(); ++i)
-        if (d[i] > pixels) mask[i] = 0;
+    WithDistanceUpTo(mask, width, height, true, true, pixels, [&](uint32_t d, size_t i) {
+        if (d > pixels) mask[i] = 0;
+    });
 }
 
 void SelectionOps::FeatherMask(std::span<uint8_t> mask, uint32_t width, uint32_t height, float radius) {
@@ -252,18 +339,20 @@ void SelectionOps::FeatherMask(std::span<uint8_t> mask, uint32_t width, uint32_t
     if (!(radius > 0.0f) || !Fits(mask, width, height)) return;
     // Probes clamped into the mask never come closer than the pixel they land
     // on, so the nearest selected pixel within the radius decides.
-    const std::vector<double> d2 = SquaredDistanceToSelected(mask, width, height);
     const double r = radius;
     const double r2 = r * r;
-    for (size_t i = 0; i < mask.size(); ++i) {
-        if (mask[i]) {
-            mask[i] = 255;
-            continue;
+    SquaredDistanceToSelected(mask, width, height, [&](uint32_t y, const double* d2) {
+        uint8_t* row = mask.data() + static_cast<size_t>(y) * width;
+        for (uint32_t x = 0; x < width; ++x) {
+            if (row[x]) {
+                row[x] = 255;
+                continue;
+            }
+            if (!(d2[x] <= r2)) continue;
+            const double t = 1.0 - std::min(1.0, std::sqrt(d2[x]) / r);
+            row[x] = RoundToByte(t * t * (3.0 - 2.0 * t) * 255.0);
         }
-        if (!(d2[i] <= r2)) continue;
-        const double t = 1.0 - std::min(1.0, std::sqrt(d2[i]) / r);
-        mask[i] = RoundToByte(t * t * (3.0 - 2.0 * t) * 255.0);
-    }
+    });
 }
 
 void SelectionOps::SmoothMask(std::span<uint8_t> mask, uint32_t width, uint32_t height, uint32_t radius) {

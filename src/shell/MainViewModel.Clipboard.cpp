@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <string>
 
+#include "document/VectorShapeExtensions.h"
 #include "shell/EngineService.h"
 #include "shell/MainViewModel.h"
+#include "vector/VectorLayerRaster.h"
 
 namespace zamo {
 
@@ -19,6 +21,103 @@ Guid lastExportedToken;
 uint64_t lastExportedHash = 0;
 
 std::string Size(uint32_t width, uint32_t height) { return std::to_string(width) + "\u00D7" + std::to_string(height); }
+
+// The shapes of a vector layer copied whole, kept for the copy whose token
+// they carry. The buffer holds their rendered pixels: what a raster paste
+// and the desktop get.
+struct VectorCopy {
+    Guid Token;
+    std::vector<VectorShape> Shapes;
+};
+VectorCopy lastVectorCopy;
+
+const std::vector<VectorShape>* ShapesOf(const Layer* layer) {
+    if (!layer || layer->Type != LayerType::Vector) return nullptr;
+    const auto* data = std::get_if<VectorData>(&layer->Data);
+    return data && !data->Shapes.empty() ? &data->Shapes : nullptr;
+}
+
+bool HasVectorContent(const ClipboardBuffer& buffer) {
+    return buffer.HasContent() && buffer.InternalToken() == lastVectorCopy.Token && !lastVectorCopy.Shapes.empty();
+}
+
+// Stores the layer's shapes and its pixels; returns the pixels.
+std::vector<uint8_t> StoreVectorCopy(ClipboardBuffer& buffer, const Layer& layer, const Guid& token) {
+    lastVectorCopy.Token = token;
+    lastVectorCopy.Shapes.clear();
+    for (const VectorShape& shape : *ShapesOf(&layer))
+        lastVectorCopy.Shapes.push_back(VectorShapeExtensions::CloneShape(shape));
+    std::vector<uint8_t> pixels(layer.Pixels.begin(), layer.Pixels.end());
+    buffer.StoreRaster(pixels, layer.Width, layer.Height, layer.OffsetX, layer.OffsetY, token);
+    return pixels;
+}
+
+// Takes every shape and pixel off the vector layer as one undoable "Cut".
+void EmptyVectorLayer(Document& document, Layer& layer) {
+    const uint64_t id = layer.Id;
+    auto state = [id](LayerData data, PixelBuffer pixels) {
+        return [id, data = std::move(data), pixels = std::move(pixels)](LayerList& layers) {
+            for (const auto& candidate : layers)
+                if (candidate->Id == id) {
+                    candidate->Data = data;
+                    candidate->Pixels = pixels;
+                    candidate->MarkContentChanged();
+                }
+        };
+    };
+    LayerData before = Layer::CloneData(layer);
+    const PixelBuffer beforePixels = layer.Pixels;
+    std::get<VectorData>(layer.Data).Shapes.clear();
+    std::fill(layer.Pixels.begin(), layer.Pixels.end(), uint8_t{0});
+    layer.MarkContentChanged();
+    document.MarkLayerPixelsChanged(layer);
+    document.Modified = true;
+    ++document.ChangeCounter;
+    const auto bytes = static_cast<int64_t>(beforePixels.size());
+    document.PushAction(state(std::move(before), beforePixels), state(Layer::CloneData(layer), layer.Pixels), "Cut",
+                        bytes);
+}
+
+// A new vector layer, active, with copies of the shapes where they were, as
+// one undoable "Paste Vector Layer"; returns the status.
+std::string PasteVectorLayer(EngineService& engine) {
+    // Every copy gets an id of its own; connectors follow their shapes to theirs.
+    std::vector<VectorShape> shapes;
+    std::vector<std::pair<Guid, Guid>> renamed;
+    for (const VectorShape& shape : lastVectorCopy.Shapes) {
+        VectorShape copy = VectorShapeExtensions::CloneShape(shape);
+        Guid& id = ShapeBase(copy).ShapeId;
+        const Guid fresh = Guid::NewGuid();
+        renamed.emplace_back(id, fresh);
+        id = fresh;
+        shapes.push_back(std::move(copy));
+    }
+    const auto follow = [&](ConnectorEndpoint& end) {
+        for (const auto& [old, fresh] : renamed)
+            if (end.TargetShapeId == old && old != Guid::Empty()) {
+                end.TargetShapeId = fresh;
+                return;
+            }
+    };
+    for (VectorShape& shape : shapes)
+        if (auto* connector = std::get_if<ConnectorShape>(&shape)) follow(connector->Source), follow(connector->Target);
+    const size_t count = shapes.size();
+    engine.Engine().CommitPendingStrokeHistory();
+    Document& document = engine.Engine().MutableDocument();
+    const std::string name = "Vector Layer " + std::to_string(document.Layers.size() + 1);
+    const uint64_t id = document.AddVectorLayerWithShapes(name, std::move(shapes), "Paste Vector Layer");
+    if (Layer* layer = document.GetLayerByIdMut(id)) {
+        vector::VectorOps::RasterizeVectorLayer(*layer);
+        document.MarkLayerPixelsChanged(*layer);
+    }
+    document.Modified = true;
+    engine.Engine().BumpTopologyGeneration();
+    engine.Engine().SetActiveLayer(id);
+    engine.Engine().ClearSelection();
+    engine.RefreshComposite();
+    engine.NotifySelectionChanged();
+    return "Pasted vector layer '" + name + "' (" + std::to_string(count) + " shape(s)).";
+}
 
 }  // namespace
 
@@ -70,6 +169,14 @@ Task<> MainViewModel::Copy() {
     const auto engine = ActiveEngine();
     if (!engine) co_return;
     const Guid token = Guid::NewGuid();
+    // A vector layer goes whole, as shapes that stay editable.
+    if (const Layer* layer = engine->Engine().GetDocument().ActiveLayerRef(); ShapesOf(layer)) {
+        const std::vector<uint8_t> pixels = StoreVectorCopy(Clipboard(), *layer, token);
+        SetStatusMessage("Copied " + std::to_string(lastVectorCopy.Shapes.size()) + " vector shape(s) from '" +
+                         layer->Name + "'.");
+        PublishToSystemClipboard(pixels, layer->Width, layer->Height, token);
+        co_return;
+    }
     const auto region = engine->Engine().CopyActiveLayerRegion();
     if (!region || region->Width == 0 || region->Height == 0) {
         SetStatusMessage("Nothing to copy (no active layer or empty selection).");
@@ -84,6 +191,22 @@ Task<> MainViewModel::Cut() {
     const auto engine = ActiveEngine();
     if (!engine) co_return;
     const Guid token = Guid::NewGuid();
+    Document& document = engine->Engine().MutableDocument();
+    if (Layer* layer = document.ActiveLayerRef(); ShapesOf(layer)) {
+        const std::vector<uint8_t> pixels = StoreVectorCopy(Clipboard(), *layer, token);
+        const std::string count = std::to_string(lastVectorCopy.Shapes.size());
+        // A locked layer keeps its shapes: the cut is only a copy then.
+        if (engine->Engine().IsLayerLocked(layer->Id) || engine->Engine().IsLayerPaintLocked(layer->Id)) {
+            SetStatusMessage("'" + layer->Name + "' is locked: copied " + count + " vector shape(s) without cutting.");
+        } else {
+            engine->Engine().CommitPendingStrokeHistory();
+            EmptyVectorLayer(document, *layer);
+            engine->RefreshComposite();
+            SetStatusMessage("Cut " + count + " vector shape(s) from '" + layer->Name + "'.");
+        }
+        PublishToSystemClipboard(pixels, layer->Width, layer->Height, token);
+        co_return;
+    }
     const auto region = engine->Engine().CutActiveLayerRegion();
     engine->RefreshComposite();
     engine->NotifySelectionChanged();
@@ -104,7 +227,14 @@ Task<> MainViewModel::PasteCore(bool inPlace, bool forceRaster) {
     uint32_t width = 0, height = 0;
     bool fromBuffer = false;
     std::optional<ClipboardImage> system;
-    if (IsInternalClipboard()) {
+    const bool internal = IsInternalClipboard();
+    if (internal && !forceRaster && HasVectorContent(buffer)) {
+        const std::string status = PasteVectorLayer(*engine);
+        RefreshLayers();
+        SetStatusMessage(status);
+        co_return;
+    }
+    if (internal) {
         fromBuffer = true;
     } else if (clipboardHost_ && (system = clipboardHost_->Image())) {
         pixels = std::move(system->Pixels), width = system->Width, height = system->Height;

@@ -103,8 +103,8 @@ void MainViewModel::OnActiveDocumentChanged() {
     subscribedEngine_ = ActiveEngine();
     if (subscribedEngine_)
         engineChanged_ = ScopedSubscription(subscribedEngine_->Changed, [this] { OnEngineChanged(); });
-    for (std::string_view name :
-         {"CanUndo", "CanRedo", "Title", "Engine", "ActiveEngine", "HasOpenDocument", "CanvasDimensionsText"})
+    for (std::string_view name : {"CanUndo", "CanRedo", "Title", "Engine", "ActiveEngine", "HasOpenDocument",
+                                  "CanvasDimensionsText", "IsArtboardDocument"})
         OnPropertyChanged(name);
     RefreshTextFontOptions();
     // Each document's engine keeps the last brush and symmetry it was given.
@@ -130,7 +130,8 @@ void MainViewModel::SwapDocumentCamera() {
 }
 
 void MainViewModel::OnEngineChanged() {
-    for (std::string_view name : {"CanUndo", "CanRedo", "Title", "Engine", "CanvasDimensionsText", "QuickMaskEnabled"})
+    for (std::string_view name :
+         {"CanUndo", "CanRedo", "Title", "Engine", "CanvasDimensionsText", "QuickMaskEnabled", "IsArtboardDocument"})
         OnPropertyChanged(name);
     PushDeferredBrush();
     OnLayersDocumentChanged();

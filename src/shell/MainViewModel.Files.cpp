@@ -182,6 +182,8 @@ std::shared_ptr<DocumentViewModel> MainViewModel::CreateNewDocumentTab(int32_t w
                                                                        bool transparentBackground, bool useArtboard,
                                                                        std::string name, int32_t dpi) {
     if (!engines_) return nullptr;
+    // A closed document's memory goes back first, before the new one takes its own.
+    engines_->Reclaimer().FlushPendingReclaim();
     const auto w = static_cast<uint32_t>(
         std::clamp(width, NewDocumentDialogViewModel::MinPixels, NewDocumentDialogViewModel::MaxPixels));
     const auto h = static_cast<uint32_t>(
@@ -201,6 +203,11 @@ std::shared_ptr<DocumentViewModel> MainViewModel::CreateNewDocumentTab(int32_t w
     auto tab = std::make_shared<DocumentViewModel>(service, std::nullopt);
     AddOpenDocument(tab);
     OnActiveDocumentChanged();
+    std::string status = "New document " + std::to_string(w) + "\u00D7" + std::to_string(h);
+    if (useArtboard)
+        status += " \u00B7 artboard document created with " + std::to_string(document.Artboards.size()) +
+                  " artboards (canvas rendering is not artboard-aware yet)";
+    SetStatusMessage(status);
     return tab;
 }
 

@@ -4,6 +4,7 @@
 
 #include "shell/ApplicationDialogHost.h"
 #include "shell/BrushCardsViewModel.h"
+#include "shell/EngineService.h"
 #include "shell/PerformanceCalibrationDialogViewModel.h"
 #include "shell/ToolKinds.h"
 
@@ -51,6 +52,12 @@ void MainViewModel::RegisterMenuReadouts() {
         {"IsLanguageIt", [this] { return V(IsLanguageIt()); }},
         {"BuildLabel", [this] { return V(BuildLabel()); }},
         {"HasRecentFiles", [this] { return V(HasRecentFiles()); }},
+        // The active document has artboards of its own besides the default one.
+        {"IsArtboardDocument",
+         [this] {
+             const auto engine = ActiveEngine();
+             return V(engine && engine->Engine().GetDocument().Artboards.size() > 1);
+         }},
         {"HasStartRecentFiles", [this] { return V(HasStartRecentFiles()); }},
         {"SmartSelectToolTitle", [this] { return V(SmartSelectToolTitle()); }},
         {"SelectedEyedropperSampleSizeOption", [this] { return V(SelectedEyedropperSampleSizeOption()); }},

@@ -48,13 +48,6 @@ namespace fs = std::filesystem;
 
 const bool homeIsSet = !test::AppTestHome().empty();
 
-bool SpinUntil(const std::function<bool()>& done, int milliseconds = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
 template <typename T = QWidget>
 T* OpenWindow(const char* objectName) {
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -63,9 +56,9 @@ T* OpenWindow(const char* objectName) {
 }
 
 template <typename T = QWidget>
-T* WaitForWindow(const char* objectName) {
+T* WaitForWindow(const char* objectName, int milliseconds = 20000) {
     T* found = nullptr;
-    SpinUntil([&] { return (found = OpenWindow<T>(objectName)) != nullptr; });
+    SpinUntil([&] { return (found = OpenWindow<T>(objectName)) != nullptr; }, milliseconds);
     return found;
 }
 
@@ -508,11 +501,13 @@ std::vector<InfoRow> RowsOf(ImageInformationView& view, int tab) {
     return rows;
 }
 
-// exiftool's EXIF tags of a file: name (as `-s` prints it) and value.
+// exiftool's EXIF tags of a file: name (as `-s` prints it) and value. With
+// `-a`, since a composite tag of the same name (GPSLatitude) would
+// otherwise hide the EXIF one.
 std::map<std::string, std::string> ExiftoolFields(const std::string& path) {
     QProcess exiftool;
-    exiftool.start(QStringLiteral("exiftool"),
-                   {QStringLiteral("-s"), QStringLiteral("-EXIF:All"), QString::fromStdString(path)});
+    exiftool.start(QStringLiteral("exiftool"), {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-EXIF:All"),
+                                                QString::fromStdString(path)});
     std::map<std::string, std::string> fields;
     if (!exiftool.waitForFinished(20000) || exiftool.exitCode() != 0) return fields;
     for (const QString& line : QString::fromUtf8(exiftool.readAllStandardOutput()).split('\n')) {
@@ -522,42 +517,84 @@ std::map<std::string, std::string> ExiftoolFields(const std::string& path) {
     return fields;
 }
 
-TEST_F(DocumentFilesUiTest, ImageInformationShowsTheSameExifFieldsAsExiftool) {
-    const std::string path = std::string(ZAMO_SOURCE_DIR) + "/tests/data/app/exif-camera.jpg";
-    const auto expected = ExiftoolFields(path);
-    if (expected.empty()) GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
-    RunCommand(vm().OpenFileCommand());
-    AnswerFileDialog("OpenFileDialog", path);
-    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened exif-camera.jpg"; })) << vm().StatusMessage();
-    RunCommand(vm().OpenImageInformationCommand());
-    QWidget* window = WaitForWindow("ImageInformationView");
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->windowTitle(), "Image Information");
-    auto* view = ViewOf<ImageInformationView>(window);
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(SpinUntil([&] { return view->Report().File.has_value(); }, 20000));
-    EXPECT_EQ(view->Tabs()->count(), 5);
-    EXPECT_EQ(view->Tabs()->tabText(3), "Metadata");
-
+// The EXIF rows of the information dialog's metadata tab, named as
+// exiftool -s names them (exiv2's names without blanks).
+std::map<std::string, std::string> ShownExifFields(ImageInformationView& view) {
     // exiv2 and exiftool name one tag differently.
     const std::map<std::string, std::string> aliases{{"ISOSpeedRatings", "ISO"}};
     std::map<std::string, std::string> shown;
-    for (const InfoRow& row : RowsOf(*view, 3)) {
+    for (const InfoRow& row : RowsOf(view, 3)) {
         if (!row.Section.startsWith("EXIF (")) continue;
         std::string name = row.Label.toStdString();
         std::erase(name, ' ');
         if (const auto alias = aliases.find(name); alias != aliases.end()) name = alias->second;
         shown[name] = row.Value.toStdString();
     }
-    std::vector<std::string> expectedNames, shownNames;
-    for (const auto& [name, value] : expected) expectedNames.push_back(name);
-    for (const auto& [name, value] : shown) shownNames.push_back(name);
-    EXPECT_EQ(shownNames, expectedNames);
-    // Texts come across as they are, markup included.
-    for (const char* text :
-         {"Make", "Model", "Software", "Artist", "Copyright", "DateTimeOriginal", "ImageDescription"})
-        EXPECT_EQ(shown[text], expected.at(text)) << text;
-    EXPECT_EQ(shown["ImageDescription"], "<b>x</b>");
+    return shown;
+}
+
+std::vector<std::string> NamesOf(const std::map<std::string, std::string>& fields) {
+    std::vector<std::string> names;
+    for (const auto& [name, value] : fields) names.push_back(name);
+    return names;
+}
+
+ImageInformationView* OpenInformationOf(MainViewModel& viewModel, const std::string& path) {
+    viewModel.OpenFileCommand().Execute(CommandParameter());
+    AnswerFileDialog("OpenFileDialog", path);
+    const std::string opened = "Opened " + fs::path(path).filename().string();
+    if (!SpinUntil([&] { return viewModel.StatusMessage() == opened; })) {
+        ADD_FAILURE() << viewModel.StatusMessage();
+        return nullptr;
+    }
+    viewModel.OpenImageInformationCommand().Execute(CommandParameter());
+    QWidget* window = WaitForWindow("ImageInformationView");
+    if (!window) return nullptr;
+    auto* view = ViewOf<ImageInformationView>(window);
+    if (view && !SpinUntil([&] { return view->Report().File.has_value(); }, 20000)) return nullptr;
+    return view;
+}
+
+void CloseInformation() {
+    if (QWidget* window = OpenWindow("ImageInformationView")) window->findChild<QPushButton*>("CloseButton")->click();
+    EXPECT_TRUE(SpinUntil([] { return OpenWindow("ImageInformationView") == nullptr; }));
+}
+
+TEST_F(DocumentFilesUiTest, ImageInformationShowsTheSameExifFieldsAsExiftool) {
+    if (QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty())
+        GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
+    // Every JPEG fixture: a camera's tags with markup in a text, a GPS
+    // directory with centimetre resolution, and files with no EXIF at all.
+    const std::string data = std::string(ZAMO_SOURCE_DIR) + "/tests/data/";
+    for (const char* fixture : {"app/exif-camera.jpg", "io/inspection/exif-cm.jpg", "io/inspection/jfif-cm.jpg",
+                                "io/decode/ycc420.jpg", "io/decode/progressive.jpg", "io/decode/gray.jpg"}) {
+        SCOPED_TRACE(fixture);
+        const std::string path = data + fixture;
+        const auto expected = ExiftoolFields(path);
+        ImageInformationView* view = OpenInformationOf(vm(), path);
+        ASSERT_NE(view, nullptr);
+        const auto shown = ShownExifFields(*view);
+        EXPECT_EQ(NamesOf(shown), NamesOf(expected));
+        // Texts come across as they are, markup included; numbers are shown
+        // with their units, which exiftool leaves out.
+        for (const char* text :
+             {"Make", "Model", "Software", "Artist", "Copyright", "DateTimeOriginal", "ImageDescription", "ISO"})
+            if (expected.contains(text)) {
+                EXPECT_EQ(shown.at(text), expected.at(text)) << text;
+            }
+        CloseInformation();
+    }
+}
+
+TEST_F(DocumentFilesUiTest, ImageInformationOfAPhotoHasItsFileFactsHistogramAndACopyableReport) {
+    const std::string path = std::string(ZAMO_SOURCE_DIR) + "/tests/data/app/exif-camera.jpg";
+    ImageInformationView* view = OpenInformationOf(vm(), path);
+    ASSERT_NE(view, nullptr);
+    QWidget* window = view->window();
+    EXPECT_EQ(window->windowTitle(), "Image Information");
+    EXPECT_EQ(view->Tabs()->count(), 5);
+    EXPECT_EQ(view->Tabs()->tabText(3), "Metadata");
+    EXPECT_EQ(ShownExifFields(*view).at("ImageDescription"), "<b>x</b>");
 
     // The overview has the file's facts, the histogram tab the composite's.
     std::map<QString, QString> overview;
@@ -573,8 +610,7 @@ TEST_F(DocumentFilesUiTest, ImageInformationShowsTheSameExifFieldsAsExiftool) {
     const QString copied = QGuiApplication::clipboard()->text();
     EXPECT_TRUE(copied.startsWith("ZAMO Image Information\n")) << copied.toStdString();
     EXPECT_TRUE(copied.contains("[EXIF] Make = Zamo Test Camera\n"));
-    window->findChild<QPushButton*>("CloseButton")->click();
-    EXPECT_TRUE(SpinUntil([] { return OpenWindow("ImageInformationView") == nullptr; }));
+    CloseInformation();
 }
 
 TEST_F(DocumentFilesUiTest, BatchEncryptionChecksItsFieldsEncryptsAFolderAndDecryptsItBack) {
@@ -618,7 +654,8 @@ TEST_F(DocumentFilesUiTest, BatchEncryptionChecksItsFieldsEncryptsAFolderAndDecr
     window->findChild<QLineEdit*>("ConfirmPasswordBox")->setText(" s3cret ");
     window->findChild<QPushButton*>("StartButton")->click();
     EXPECT_FALSE(window->findChild<QPushButton*>("CloseButton")->isEnabled());
-    QWidget* done = WaitForWindow("MessageDialog");
+    // The key derivation runs once per file: slow on a busy machine.
+    QWidget* done = WaitForWindow("MessageDialog", 60000);
     ASSERT_NE(done, nullptr);
     EXPECT_EQ(status->text(), "Completed: All 2 files processed successfully.");
     EXPECT_EQ(window->findChild<QProgressBar*>("BatchProgressBar")->value(), 100);
@@ -638,7 +675,7 @@ TEST_F(DocumentFilesUiTest, BatchEncryptionChecksItsFieldsEncryptsAFolderAndDecr
     EXPECT_EQ(view->Files().Files().size(), 2u);
     output->setText(QString::fromStdString((folder_ / "back").string()));
     window->findChild<QPushButton*>("StartButton")->click();
-    done = WaitForWindow("MessageDialog");
+    done = WaitForWindow("MessageDialog", 60000);
     ASSERT_NE(done, nullptr);
     EXPECT_EQ(status->text(), "Completed: All 2 files processed successfully.");
     done->close();

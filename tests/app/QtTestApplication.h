@@ -40,7 +40,9 @@ struct QtTestApplication {
 };
 
 // Runs the event loop until `done` holds or the time is up; returns done().
-inline bool SpinUntil(const std::function<bool()>& done, int milliseconds = 5000) {
+// The default wait is long: it ends as soon as `done` holds, and a machine
+// busy with other builds can take seconds to deliver a worker's result.
+inline bool SpinUntil(const std::function<bool()>& done, int milliseconds = 20000) {
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -12,18 +12,12 @@
 #include "shell/DocumentRecoveryService.h"
 #include "shell/EngineService.h"
 #include "shell/I18nService.h"
+#include "shell/SettingsStoreHost.h"
 
 namespace zamo {
 namespace {
 
 const bool homeIsSet = !test::AppTestHome().empty();
-
-bool SpinUntil(const std::function<bool()>& done, int milliseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 // How many rows the probe had painted in a document: its edit count.
 int PaintedRows(const std::vector<uint8_t>& pixels, uint32_t width) {
@@ -40,6 +34,9 @@ int PaintedRows(const std::vector<uint8_t>& pixels, uint32_t width) {
 // Recover opens the edited document.
 TEST(RecoveryCrashTest, AKilledProcessLeavesADraftThatTheNextStartsOfferAndRecover) {
     QtTestApplication::Ensure();
+    // The draft passes between processes through the configuration folder:
+    // the file store, whatever store an earlier test in this process chose.
+    SettingsStoreHost::SetCurrent(SettingsStoreHost::FileStore());
     DocumentRecoveryService drafts;
     drafts.ClearRecovery();
 

@@ -265,28 +265,46 @@ TEST(SelectionOps, FromLayerAlphaPlacesTheLayerAtItsTruncatedOrigin) {
 }
 
 TEST(SelectionOps, DistanceFormsAgreeWithThePassByPassDefinitions) {
-    const int w = 23, h = 17;
-    for (unsigned seed = 1; seed <= 6; ++seed) {
-        const SelectionMask m = RandomBlobs(w, h, seed);
-        for (uint32_t n : {1u, 2u, 5u, 40u}) {
-            SelectionMask grown = m, shrunk = m, border = m, smooth = m;
-            SelectionOps::GrowMask(grown, w, h, n);
-            EXPECT_EQ(grown, ReferenceGrow(m, w, h, n)) << "grow " << n << " seed " << seed;
-            SelectionOps::ShrinkMask(shrunk, w, h, n);
-            const SelectionMask refShrunk = ReferenceShrink(m, w, h, n);
-            EXPECT_EQ(shrunk, refShrunk) << "shrink " << n << " seed " << seed;
-            SelectionOps::BorderMask(border, w, h, n);
-            for (size_t i = 0; i < m.size(); ++i)
-                ASSERT_EQ(border[i], (m[i] && !refShrunk[i]) ? m[i] : 0) << "border " << n << " at " << i;
-            SelectionOps::SmoothMask(smooth, w, h, n);
-            EXPECT_EQ(smooth, ReferenceSmooth(m, w, h, n)) << "smooth " << n << " seed " << seed;
+    // The larger mask spans several blocks of columns and runs of rows of
+    // the parallel passes, so their seams are checked too.
+    struct Size {
+        int w, h;
+        unsigned seeds;
+    };
+    for (const Size size : {Size{23, 17, 6}, Size{150, 70, 2}})
+        for (unsigned seed = 1; seed <= size.seeds; ++seed) {
+            const int w = size.w, h = size.h;
+            const SelectionMask m = RandomBlobs(w, h, seed);
+            for (uint32_t n : {1u, 2u, 5u, 40u}) {
+                SelectionMask grown = m, shrunk = m, border = m, smooth = m;
+                SelectionOps::GrowMask(grown, w, h, n);
+                EXPECT_EQ(grown, ReferenceGrow(m, w, h, n)) << "grow " << n << " seed " << seed;
+                SelectionOps::ShrinkMask(shrunk, w, h, n);
+                const SelectionMask refShrunk = ReferenceShrink(m, w, h, n);
+                EXPECT_EQ(shrunk, refShrunk) << "shrink " << n << " seed " << seed;
+                SelectionOps::BorderMask(border, w, h, n);
+                for (size_t i = 0; i < m.size(); ++i)
+                    ASSERT_EQ(border[i], (m[i] && !refShrunk[i]) ? m[i] : 0) << "border " << n << " at " << i;
+                SelectionOps::SmoothMask(smooth, w, h, n);
+                EXPECT_EQ(smooth, ReferenceSmooth(m, w, h, n)) << "smooth " << n << " seed " << seed;
+            }
+            // Counts past what eight and sixteen bits hold take the wider
+            // distances; on these sizes they reach every pixel.
+            for (uint32_t n : {300u, 70000u}) {
+                SelectionMask grown = m, shrunk = m, border = m;
+                SelectionOps::GrowMask(grown, w, h, n);
+                EXPECT_EQ(grown, ReferenceGrow(m, w, h, std::min<uint32_t>(n, w + h))) << "grow " << n;
+                SelectionOps::ShrinkMask(shrunk, w, h, n);
+                EXPECT_EQ(shrunk, SelectionMask(m.size(), 0)) << "shrink " << n;
+                SelectionOps::BorderMask(border, w, h, n);
+                EXPECT_EQ(border, m) << "border " << n;
+            }
+            for (float r : {0.7f, 1.0f, 2.5f, 6.0f, 30.0f}) {
+                SelectionMask feathered = m;
+                SelectionOps::FeatherMask(feathered, w, h, r);
+                EXPECT_EQ(feathered, ReferenceFeather(m, w, h, r)) << "feather " << r << " seed " << seed;
+            }
         }
-        for (float r : {0.7f, 1.0f, 2.5f, 6.0f, 30.0f}) {
-            SelectionMask feathered = m;
-            SelectionOps::FeatherMask(feathered, w, h, r);
-            EXPECT_EQ(feathered, ReferenceFeather(m, w, h, r)) << "feather " << r << " seed " << seed;
-        }
-    }
 }
 
 TEST(SelectionOps, RadiiOutsideTheirRangeLeaveTheMaskOrSaturate) {

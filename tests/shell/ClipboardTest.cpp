@@ -4,6 +4,7 @@
 
 #include "MainViewModelToolsTestSupport.h"
 #include "core/Errors.h"
+#include "document/VectorShapeExtensions.h"
 #include "shell/ClipboardBuffer.h"
 
 namespace zamo {
@@ -103,6 +104,85 @@ TEST_F(ClipboardCommandsTest, CopyCutAndPasteMoveThePixelsBetweenLayersAndDocume
     EXPECT_FALSE(vm->IsInternalClipboard());
     vm->PasteCommand().Execute({});
     EXPECT_EQ(second.Layers[static_cast<size_t>(second.ActiveLayerIndex)]->Width, 2u);
+    MainViewModel::Clipboard().Clear();
+}
+
+// The shapes of the active vector layer, in order.
+const std::vector<VectorShape>& ShapesOfActive(const EngineService& engine) {
+    const Document& doc = engine.Engine().GetDocument();
+    return std::get<VectorData>(doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)]->Data).Shapes;
+}
+
+TEST_F(ClipboardCommandsTest, AVectorLayerIsCopiedCutAndPastedAsShapesThatStayEditable) {
+    MainViewModel::Clipboard().Clear();
+    auto vm = MakeViewModel();
+    FakeClipboard desktop;
+    vm->SetClipboardHost(&desktop);
+    auto engine = OpenDocument(*vm, 40, 30);
+    engine->AddVectorLayer("Diagram");
+    RectShape box;
+    box.Name = "Box", box.X1 = 4, box.Y1 = 5, box.X2 = 20, box.Y2 = 15, box.FillColor = {0, 0, 255, 255};
+    engine->AddVectorShape(box);
+    ConnectorShape link;
+    link.Name = "Link", link.X1 = 20, link.Y1 = 10, link.X2 = 36, link.Y2 = 25, link.Stroke = 2;
+    link.Color = {255, 0, 0, 255};
+    link.Source.TargetShapeId = ShapeBase(ShapesOfActive(*engine)[0]).ShapeId;
+    engine->AddVectorShape(link);
+    const std::vector<VectorShape> drawn = ShapesOfActive(*engine);
+    ASSERT_EQ(drawn.size(), 2u);
+    const Document& doc = engine->Engine().GetDocument();
+    const Layer& source = *doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
+    const std::vector<uint8_t> rendered(source.Pixels.begin(), source.Pixels.end());
+    ASSERT_NE(std::count(rendered.begin(), rendered.end(), uint8_t{0}), static_cast<ptrdiff_t>(rendered.size()));
+
+    vm->CopyCommand().Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "Copied 2 vector shape(s) from 'Diagram'.");
+    ASSERT_TRUE(desktop.Held);
+    EXPECT_EQ(desktop.Held->Width, 40u);
+
+    // Paste: a new vector layer with the shapes where they were, new ids,
+    // the connector still attached to the box; one undo takes it away.
+    const size_t layers = doc.Layers.size();
+    vm->PasteCommand().Execute({});
+    ASSERT_EQ(doc.Layers.size(), layers + 1);
+    const Layer& pasted = *doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
+    EXPECT_EQ(pasted.Name, "Vector Layer " + std::to_string(layers + 1));
+    EXPECT_EQ(vm->StatusMessage(), "Pasted vector layer '" + pasted.Name + "' (2 shape(s)).");
+    const std::vector<VectorShape>& copies = ShapesOfActive(*engine);
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_TRUE(VectorShapeExtensions::ContentEquals(copies[0], drawn[0]));
+    EXPECT_EQ(ShapeBase(copies[1]).X2, ShapeBase(drawn[1]).X2);
+    for (size_t i = 0; i < 2; ++i) EXPECT_NE(ShapeBase(copies[i]).ShapeId, ShapeBase(drawn[i]).ShapeId) << i;
+    EXPECT_EQ(std::get<ConnectorShape>(copies[1]).Source.TargetShapeId, ShapeBase(copies[0]).ShapeId);
+    EXPECT_EQ(std::vector<uint8_t>(pasted.Pixels.begin(), pasted.Pixels.end()), rendered);
+    engine->Undo();
+    EXPECT_EQ(doc.Layers.size(), layers);
+
+    // Paste as raster: the rendered pixels, centred (the copy fills the canvas).
+    vm->PasteAsRasterCommand().Execute({});
+    const Layer& raster = *doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
+    EXPECT_EQ(raster.Type, LayerType::Raster);
+    EXPECT_EQ(raster.Name, "Pasted Raster " + std::to_string(layers + 1));
+    EXPECT_EQ(std::vector<uint8_t>(raster.Pixels.begin(), raster.Pixels.end()), rendered);
+    engine->Undo();
+
+    // Cut empties the layer as one undoable step (one undo gives both shapes
+    // back); a locked layer keeps its shapes.
+    engine->Engine().SetActiveLayer(source.Id);
+    vm->CutCommand().Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "Cut 2 vector shape(s) from 'Diagram'.");
+    EXPECT_TRUE(ShapesOfActive(*engine).empty());
+    EXPECT_EQ(std::count(source.Pixels.begin(), source.Pixels.end(), uint8_t{0}),
+              static_cast<ptrdiff_t>(source.Pixels.size()));
+    engine->Undo();
+    EXPECT_EQ(ShapesOfActive(*engine).size(), 2u);
+    EXPECT_EQ(std::vector<uint8_t>(source.Pixels.begin(), source.Pixels.end()), rendered);
+
+    engine->Engine().SetLayerLockFlags(source.Id, LayerLockFlags::All);
+    vm->CutCommand().Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "'Diagram' is locked: copied 2 vector shape(s) without cutting.");
+    EXPECT_EQ(ShapesOfActive(*engine).size(), 2u);
+    EXPECT_TRUE(MainViewModel::Clipboard().HasContent());
     MainViewModel::Clipboard().Clear();
 }
 

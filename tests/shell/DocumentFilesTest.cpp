@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+
 #include <sys/mount.h>
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -33,10 +35,20 @@ protected:
         vm_->OnActiveDocumentChanged();
         return tab;
     }
+    // A new one-layer tab with one green pixel, marked unsaved.
+    std::shared_ptr<DocumentViewModel> OpenFlatTab() {
+        auto service = engines_.OpenEmpty(8, 6);
+        Paint(*service, 1, 1, {0, 255, 0, 255});
+        auto tab = std::make_shared<DocumentViewModel>(service, std::nullopt);
+        vm_->AddOpenDocument(tab);
+        vm_->OnActiveDocumentChanged();
+        return tab;
+    }
     static void Paint(EngineService& service, int x, int y, std::array<uint8_t, 4> rgba) {
         Document& doc = service.Engine().MutableDocument();
         Layer& layer = *doc.Layers.back();
         std::copy(rgba.begin(), rgba.end(), layer.Pixels.begin() + (static_cast<size_t>(y) * layer.Width + x) * 4);
+        layer.MarkContentChanged();
         doc.Modified = true;
         service.RefreshComposite();
     }
@@ -159,6 +171,74 @@ TEST_F(DocumentFilesTest, SavingALayeredDocumentFlatWarnsAndKeepsItUnsaved) {
     EXPECT_TRUE(fs::exists(path));
     EXPECT_EQ(vm_->StatusMessage(), "Saved PNG");
     EXPECT_EQ(tab->FilePath(), path);
+    EXPECT_TRUE(tab->IsDirty());
+}
+
+// A one-layer picture loses nothing in a PNG: a new file is written without
+// a warning; replacing it asks once, until the user says not to for that file.
+TEST_F(DocumentFilesTest, AFlatPictureWarnsOnlyWhenItReplacesAFileAndOnlyUntilSilenced) {
+    auto tab = OpenFlatTab();
+    EngineService& service = *tab->Engine();
+    const std::string path = PathOf("one.png");
+    host_.SavePaths.push_back(path);
+    host_.FormatOptions.push_back(ImageSaveOptions{});
+    Run(vm_->SaveAsExecuteAsync());
+    EXPECT_EQ(vm_->StatusMessage(), "Saved PNG");
+    EXPECT_TRUE(host_.FlatRequests.empty());
+    const std::string first = test::ReadText(path);
+
+    Paint(service, 2, 2, {0, 0, 255, 255});
+    host_.FlatAnswers.push_back({WarningChoice::Cancel, false});
+    Run(vm_->SaveDocument());
+    ASSERT_EQ(host_.FlatRequests.size(), 1u);
+    EXPECT_TRUE(host_.FlatRequests[0].TargetExists);
+    EXPECT_TRUE(host_.FlatRequests[0].Losses.empty());
+    EXPECT_EQ(test::ReadText(path), first);
+    EXPECT_TRUE(tab->IsDirty());
+
+    host_.FlatAnswers.push_back({WarningChoice::ProceedFlat, true});
+    Run(vm_->SaveDocument());
+    EXPECT_EQ(host_.FlatRequests.size(), 2u);
+    EXPECT_NE(test::ReadText(path), first);
+    Paint(service, 3, 3, {9, 9, 9, 255});
+    Run(vm_->SaveDocument());
+    EXPECT_EQ(host_.FlatRequests.size(), 2u);
+    EXPECT_EQ(vm_->StatusMessage(), "Saved PNG");
+}
+
+TEST_F(DocumentFilesTest, TheChosenPngOptionsReachTheFileAndTheTabAdoptsIt) {
+    auto tab = OpenFlatTab();
+    const std::string path = PathOf("grey.png");
+    ImageSaveOptions grey;
+    grey.PngBitDepth = 16;
+    grey.PngColorType = 2;
+    host_.SavePaths.push_back(path);
+    host_.FormatOptions.push_back(grey);
+    Run(vm_->SaveAsExecuteAsync());
+    EXPECT_EQ(vm_->StatusMessage(), "Saved PNG");
+    EXPECT_EQ(tab->TabTitle(), "grey.png");
+    // The header: 16 bits per sample, colour type 0 (greyscale).
+    const std::string png = test::ReadText(path);
+    ASSERT_GT(png.size(), 26u);
+    EXPECT_EQ(png.substr(12, 4), "IHDR");
+    EXPECT_EQ(static_cast<uint8_t>(png[24]), 16);
+    EXPECT_EQ(static_cast<uint8_t>(png[25]), 0);
+    if (std::system("command -v pngcheck > /dev/null 2>&1") == 0)
+        EXPECT_EQ(std::system(("pngcheck -q '" + path + "' > /dev/null").c_str()), 0);
+}
+
+// Layered formats are checked for what they cannot hold on every save in
+// place too, not only when the format is chosen.
+TEST_F(DocumentFilesTest, AnInPlaceSaveToALayeredFormatAsksAboutWhatItWouldLose) {
+    auto tab = OpenTab(PathOf("art.kra"));
+    // Krita files keep the layers but not their colour labels.
+    tab->Engine()->Engine().MutableDocument().Layers.back()->ColorLabel = LayerColorLabel::Red;
+    host_.ConversionAnswers.push_back(false);
+    Run(vm_->SaveDocument());
+    ASSERT_EQ(host_.ConversionLosses.size(), 1u);
+    ASSERT_EQ(host_.ConversionLosses[0].size(), 1u);
+    EXPECT_NE(host_.ConversionLosses[0][0].find("colour labels"), std::string::npos) << host_.ConversionLosses[0][0];
+    EXPECT_FALSE(fs::exists(PathOf("art.kra")));
     EXPECT_TRUE(tab->IsDirty());
 }
 
@@ -357,6 +437,28 @@ TEST_F(DocumentFilesTest, OpeningADamagedOrMissingFileNamesTheProblemAndOpensNot
     }
 }
 
+TEST_F(DocumentFilesTest, AnOpenStartedWhileAnotherIsLoadingIsRefusedAndChangesNothing) {
+    auto source = OpenTab();
+    const std::string first = PathOf("first.zamo"), second = PathOf("second.zamo");
+    source->Engine()->Engine().SaveNative(first);
+    source->Engine()->Engine().SaveNative(second);
+    const size_t tabs = vm_->OpenDocuments().size();
+
+    Task<bool> loading = vm_->OpenDocumentAsync(first);
+    ASSERT_FALSE(loading.IsCompleted());
+    EXPECT_TRUE(vm_->IsFileOperationBusy());
+    Task<bool> refused = vm_->OpenDocumentAsync(second);
+    ASSERT_TRUE(refused.IsCompleted());
+    EXPECT_FALSE(refused.Result());
+    EXPECT_EQ(vm_->StatusMessage(), "A file operation is already in progress");
+
+    EXPECT_TRUE(Run(std::move(loading)));
+    EXPECT_EQ(vm_->StatusMessage(), "Opened first.zamo");
+    EXPECT_FALSE(vm_->IsFileOperationBusy());
+    EXPECT_EQ(vm_->OpenDocuments().size(), tabs + 1);
+    EXPECT_EQ(vm_->OpenDocuments().back()->FilePath(), first);
+}
+
 TEST_F(DocumentFilesTest, ATabClosedWhileItsSaveWaitsForAnAnswerWritesNothing) {
     auto tab = OpenTab();
     OpenTab();
@@ -408,6 +510,19 @@ TEST_F(DocumentFilesTest, ClosingATabAsksOnlyAboutUnsavedWorkAndNeverLeavesTheWo
     EXPECT_EQ(fresh->Engine()->DocumentName(), "Untitled");
     EXPECT_EQ(fresh->Engine(), engines_.Active());
     EXPECT_TRUE(fs::is_empty(folder_.Path()));
+}
+
+// A rename raises no change event; the close still asks, since unsaved
+// work is read from the document when the tab closes.
+TEST_F(DocumentFilesTest, ALayerRenamedWithoutAChangeEventStillAsksBeforeTheTabCloses) {
+    auto tab = OpenTab();
+    tab->Engine()->Engine().MutableDocument().Modified = false;
+    ASSERT_FALSE(tab->IsDirty());
+    tab->Engine()->RenameLayer(tab->Engine()->Engine().ActiveLayerId(), "Sky");
+    host_.SaveChoices = {SaveChoice::Cancel};
+    EXPECT_FALSE(Run(vm_->CloseSpecificDocumentAsync(tab)));
+    EXPECT_EQ(host_.ConfirmedTitles, (std::vector<std::string>{"Untitled \u25CF"}));
+    EXPECT_NE(std::find(vm_->OpenDocuments().begin(), vm_->OpenDocuments().end(), tab), vm_->OpenDocuments().end());
 }
 
 TEST_F(DocumentFilesTest, ExitAsksAboutEachUnsavedTabInOrderAndStopsAtCancel) {

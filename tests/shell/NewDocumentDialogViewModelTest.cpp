@@ -120,5 +120,28 @@ TEST_F(NewDocumentCommandTest, TheDialogsSizeNameResolutionAndFillMakeTheNewDocu
     EXPECT_EQ(engines_.Active()->Engine().GetDocument().Layers.front()->Pixels[3], 0);
 }
 
+TEST_F(NewDocumentCommandTest, NewDocumentsReportTheirSizeAndAnArtboardDocumentSaysSo) {
+    std::vector<std::string> changed;
+    const ScopedSubscription follow(vm_->PropertyChanged, [&](std::string_view name) { changed.emplace_back(name); });
+    const auto artboards = [&] { return std::get<bool>(*vm_->ReadComputedProperty("IsArtboardDocument")); };
+    vm_->CreateNewDocumentTab(1280, 720, true, false);
+    EXPECT_EQ(vm_->StatusMessage(), "New document 1280\u00D7720");
+    EXPECT_FALSE(artboards());
+
+    changed.clear();
+    const auto tab = vm_->CreateNewDocumentTab(1920, 1080, true, true);
+    EXPECT_EQ(vm_->StatusMessage(),
+              "New document 1920\u00D71080 \u00B7 artboard document created with 2 artboards (canvas rendering is "
+              "not artboard-aware yet)");
+    EXPECT_TRUE(artboards());
+    EXPECT_NE(std::find(changed.begin(), changed.end(), "IsArtboardDocument"), changed.end());
+    EXPECT_FALSE(tab->IsDirty());
+    EXPECT_EQ(tab->TabTitle(), "Untitled");
+
+    // Going back to a plain document switches the flag off again.
+    vm_->ActivateEngineFromDock(vm_->OpenDocuments().front()->Engine());
+    EXPECT_FALSE(artboards());
+}
+
 }  // namespace
 }  // namespace zamo
