@@ -1,11 +1,15 @@
 // PNG encoding with the system's writer beside libpng at the same zlib level,
 // strategy and filter choice, and decoding of the same image as PNG and JPEG.
+// BM_PngSizeBesideLibpng compares file sizes: the writer's against libpng's
+// with every filter on, once with the writer's default zlib strategy and
+// once with the filtered strategy libpng picks by itself when filters are on.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <zlib.h>
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -42,7 +46,9 @@ const std::vector<uint8_t>& Photo() {
     return rgba;
 }
 
-std::vector<uint8_t> EncodeWithLibpng(const std::vector<uint8_t>& rgba, int width, int height) {
+// strategy: a zlib strategy, or nothing to leave libpng its own choice.
+std::vector<uint8_t> EncodeWithLibpng(const std::vector<uint8_t>& rgba, int width, int height,
+                                      std::optional<int> strategy = Z_DEFAULT_STRATEGY) {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -60,7 +66,7 @@ std::vector<uint8_t> EncodeWithLibpng(const std::vector<uint8_t>& rgba, int widt
     // zlib level 6 with the default strategy, one big IDAT.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
     png_set_compression_level(png, 6);
-    png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
+    if (strategy) png_set_compression_strategy(png, *strategy);
     png_set_compression_buffer_size(png, 1 << 20);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y)
@@ -105,6 +111,21 @@ void BM_PngEncodeLibpng(benchmark::State& state) {
     SetBytes(state, size);
 }
 BENCHMARK(BM_PngEncodeLibpng)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
+
+void BM_PngSizeBesideLibpng(benchmark::State& state) {
+    size_t ours = 0, sameStrategy = 0, libpngChoice = 0;
+    for (auto _ : state) {
+        ours = zamo::PngCodec::EncodeWithOptions(Photo(), Side, Side, nullptr).size();
+        sameStrategy = EncodeWithLibpng(Photo(), Side, Side).size();
+        libpngChoice = EncodeWithLibpng(Photo(), Side, Side, std::nullopt).size();
+    }
+    state.counters["zamo_MB"] = static_cast<double>(ours) / 1e6;
+    state.counters["libpng_default_strategy_MB"] = static_cast<double>(sameStrategy) / 1e6;
+    state.counters["libpng_filtered_MB"] = static_cast<double>(libpngChoice) / 1e6;
+    state.counters["x_default_strategy"] = static_cast<double>(ours) / static_cast<double>(sameStrategy);
+    state.counters["x_filtered"] = static_cast<double>(ours) / static_cast<double>(libpngChoice);
+}
+BENCHMARK(BM_PngSizeBesideLibpng)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PngDecode(benchmark::State& state) {
     const std::vector<uint8_t> file = zamo::ImageCodecs::EncodePng(Photo(), Side, Side);

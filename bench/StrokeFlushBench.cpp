@@ -5,7 +5,9 @@
 // A 4096 x 4096 canvas with ten layers; the stroke runs on the middle one.
 // Brush sizes 10, 100, 500 and 1000 at opacity 0.5 (through the stroke scratch)
 // and 1. Each flush is timed on its own; the counters give the median and
-// the 95th percentile in milliseconds.
+// the 95th percentile in milliseconds, and the median of each step's share
+// (dabs_ms: the samples, composite_ms: the region composite, snapshot_ms)
+// and the median area of the recomposited rectangle (dirty_px).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -61,26 +63,40 @@ void BM_LiveStrokeFlush(benchmark::State& state) {
     auto [x, y] = path.Next();
     engine->BeginStroke(x, y, 1);
 
-    std::vector<double> flushes;
+    std::vector<double> flushes, dabs, composites, snapshots, dirtyPixels;
+    const auto milliseconds = [](auto from, auto to) {
+        return std::chrono::duration<double, std::milli>(to - from).count();
+    };
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         for (int32_t i = 0; i < kSamplesPerFlush; ++i) {
             std::tie(x, y) = path.Next();
             engine->StrokeTo(x, y, 1, 0.001f);
         }
+        const auto painted = std::chrono::steady_clock::now();
         // What the presentation refresh does: the document's dirty rectangle
         // only, then the document is clean again.
-        if (const std::optional<PixelRect> dirty = engine->GetDocument().DirtyRect)
+        if (const std::optional<PixelRect> dirty = engine->GetDocument().DirtyRect) {
             engine->CompositeRegionInto(output, dirty->X0, dirty->Y0, dirty->X1, dirty->Y1);
+            dirtyPixels.push_back(static_cast<double>(dirty->X1 - dirty->X0) * (dirty->Y1 - dirty->Y0));
+        }
         engine->MutableDocument().ClearDirty();
+        const auto composited = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(engine->CreatePreviewSnapshot());
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(elapsed.count());
-        flushes.push_back(elapsed.count() * 1000.0);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        flushes.push_back(milliseconds(start, end));
+        dabs.push_back(milliseconds(start, painted));
+        composites.push_back(milliseconds(painted, composited));
+        snapshots.push_back(milliseconds(composited, end));
     }
     engine->EndStroke();
     state.counters["median_ms"] = Percentile(flushes, 0.5);
     state.counters["p95_ms"] = Percentile(flushes, 0.95);
+    state.counters["dabs_ms"] = Percentile(dabs, 0.5);
+    state.counters["composite_ms"] = Percentile(composites, 0.5);
+    state.counters["snapshot_ms"] = Percentile(snapshots, 0.5);
+    if (!dirtyPixels.empty()) state.counters["dirty_px"] = Percentile(dirtyPixels, 0.5);
 }
 BENCHMARK(BM_LiveStrokeFlush)
     ->ArgNames({"size", "opacity%"})

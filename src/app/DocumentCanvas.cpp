@@ -41,6 +41,8 @@ DocumentCanvas::~DocumentCanvas() {
 void DocumentCanvas::FollowViewModel() {
     Binding::Follow(this, viewModel_, "CurrentTool", [this] { Controller().SetTool(viewModel_.CurrentTool()); });
     Binding::Follow(this, viewModel_, "StrokeSize", [this] { Controller().StrokeSize = viewModel_.StrokeSize(); });
+    Binding::Follow(this, viewModel_, "PenPressureCurve",
+                    [this] { Controller().PenPressureCurve = viewModel_.PenPressureCurve(); });
     Binding::Follow(this, viewModel_, "BrushColor",
                     [this] { Controller().StrokeColor = ToRgba(viewModel_.BrushColor()); });
     Binding::Follow(this, viewModel_, "SecondaryColor",

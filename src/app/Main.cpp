@@ -8,6 +8,7 @@
 #include "app/PlatformSetup.h"
 #include "app/ZamoApplication.h"
 #include "composite/EffectRenderers.h"
+#include "engine/SvgExchange.h"
 #include "fx/LayerEffectRenderer.h"
 #include "shell/AiSettingsStorage.h"
 #include "shell/BuildInfo.h"
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
     // Every composite of the product draws layer styles, also those made
     // outside a document's engine.
     EffectRenderers::Install(LayerEffectRenderer::Shared());
+    // .svg and .svgz saves write the document's vector layers.
+    SvgExchange::Install();
     ApplicationRuntime runtime;
     runtime.InstallTerminationSignals();
     runtime.Start(arguments);

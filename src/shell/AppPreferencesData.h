@@ -56,6 +56,9 @@ struct AppPreferencesData {
     NullableString Language = std::string("en");
     std::optional<std::vector<std::optional<TemporaryToolPreference>>> TemporaryTools =
         std::vector<std::optional<TemporaryToolPreference>>{};
+    // The pen pressure curve the user confirmed, as x0, y0, x1, y1, …; none
+    // (or points that make no curve) is the linear response.
+    std::optional<std::vector<double>> PressureCurvePoints;
 };
 
 }  // namespace zamo

@@ -62,7 +62,8 @@ struct Contract<AppPreferencesData> {
             F("CustomLargeCanvasPixels", &D::CustomLargeCanvasPixels),
             F("CustomLargeLayerCount", &D::CustomLargeLayerCount), F("CalibratedBaselineMs", &D::CalibratedBaselineMs),
             F("HasCalibratedPerformance", &D::HasCalibratedPerformance), F("StrokePreviewMode", &D::StrokePreviewMode),
-            F("Language", &D::Language), F("TemporaryTools", &D::TemporaryTools));
+            F("Language", &D::Language), F("TemporaryTools", &D::TemporaryTools),
+            F("PressureCurvePoints", &D::PressureCurvePoints));
     }
 };
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
+#include "brush/PressureCurve.h"
 #include "shell/Task.h"
 
 namespace zamo {
@@ -16,8 +18,10 @@ public:
     virtual ~IApplicationDialogHost() = default;
     // "Canvas Performance Calibration" (modal); completes once it closes.
     virtual Task<> ShowPerformanceCalibration(std::shared_ptr<PerformanceCalibrationDialogViewModel> model) = 0;
-    // "Pressure Curve" (modal), starting from the linear preset; completes once it closes.
-    virtual Task<> ShowPressureCurve() = 0;
+    // "Pressure Curve" (modal), starting from the given curve (none: the
+    // linear preset); completes once it closes, with the curve OK confirmed
+    // (none when cancelled).
+    virtual Task<std::optional<PressureCurve>> ShowPressureCurve(std::optional<PressureCurve> start) = 0;
     // Select > Modify's amount dialog (modal, 300 x 210, titled by the model);
     // the model previews, applies and restores by itself.
     virtual Task<> ShowSelectionModifier(std::shared_ptr<SelectionModifierDialogViewModel> model) = 0;

@@ -11,10 +11,12 @@
 #include "io/abr/AbrMap.h"
 #include "shell/BrushCardDefaults.h"
 #include "shell/BrushCatalog.h"
+#include "shell/BrushNameDialogModel.h"
 #include "shell/FileCommandHost.h"
 #include "shell/I18nService.h"
 #include "shell/IUiDispatcher.h"
 #include "shell/MainViewModel.h"
+#include "shell/UiAwait.h"
 
 namespace zamo {
 
@@ -34,6 +36,31 @@ std::string NewId(std::string_view prefix) {
 }
 
 std::string NewCustomId() { return NewId("custom-"); }
+
+// Text a brush file supplies, made fit to show: control characters and
+// direction overrides (which could make a name pose as another, or rewrite
+// the status line) are dropped, and at most `maxUnits` UTF-16 units are kept,
+// never half a surrogate pair.
+std::string ShowableImportedText(std::string_view text, size_t maxUnits) {
+    const std::u16string units = ToUtf16(text);
+    std::u16string kept;
+    for (size_t i = 0; i < units.size(); ++i) {
+        const char16_t c = units[i];
+        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+        const bool direction =
+            c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+        if (control || direction) continue;
+        const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size();
+        if (kept.size() + (pair ? 2 : 1) > maxUnits) break;
+        kept.push_back(c);
+        if (pair) kept.push_back(units[++i]);
+    }
+    return FromUtf16(kept);
+}
+
+// The warnings of an import the status names, each shortened.
+constexpr size_t ShownImportWarnings = 3;
+constexpr size_t MaxImportWarningLength = 160;
 
 // The ten sections side by side: the captured tip's, the stored tip's and
 // the current card's.
@@ -440,21 +467,28 @@ std::string BrushCardsViewModel::BrushSetName(std::string_view fileName) {
 }
 
 std::string BrushCardsViewModel::UniqueBrushName(std::string_view requested) const {
-    std::string base(Trim(requested));
+    std::string base(Trim(ShowableImportedText(requested, BrushNameDialogModel::MaxNameLength)));
     if (base.empty()) base = "Imported Brush";
     const auto taken = [this](const std::string& candidate) {
         return std::any_of(brushCards_.begin(), brushCards_.end(),
                            [&](const auto& card) { return EqualsIgnoreCase(card->DisplayName(), candidate); });
     };
+    // The suffix shortens the base, so the name still fits the name prompt.
+    const auto numbered = [&base](int n) {
+        const std::string suffix = " (" + std::to_string(n) + ")";
+        const size_t room = BrushNameDialogModel::MaxNameLength - Utf16Length(suffix);
+        return std::string(TrimEnd(ShowableImportedText(base, room))) + suffix;
+    };
     std::string candidate = base;
-    for (int n = 2; taken(candidate); ++n) candidate = base + " (" + std::to_string(n) + ")";
+    for (int n = 2; taken(candidate); ++n) candidate = numbered(n);
     return candidate;
 }
 
 std::string BrushCardsViewModel::BuildImportedBrushDescription(const BrushPreset& preset,
                                                                const std::string& fileName) const {
     std::string source = fileName;
-    for (const std::string& folder : preset.Folder) source += " \u203A " + folder;
+    for (const std::string& folder : preset.Folder)
+        source += " \u203A " + ShowableImportedText(folder, BrushNameDialogModel::MaxNameLength);
     const std::string arguments[] = {source};
     return i18n_.GetString("Ui.ImportedBrushDescription0", arguments);
 }
@@ -491,13 +525,24 @@ int BrushCardsViewModel::AddImportedBrushes(const abr::AbrImport& import, const 
     }
     // A failed save has said so; the brushes stay for the session.
     if (!saved) return count;
+    std::string status;
     if (count == 1) {
         const std::string arguments[] = {fileName, warningPart};
-        owner_.SetStatusMessage(i18n_.GetString("Code.Status.Imported1BrushFrom01", arguments));
+        status = i18n_.GetString("Code.Status.Imported1BrushFrom01", arguments);
     } else {
         const std::string arguments[] = {std::to_string(count), fileName, warningPart};
-        owner_.SetStatusMessage(i18n_.GetString("Code.Status.Imported0BrushesFrom12", arguments));
+        status = i18n_.GetString("Code.Status.Imported0BrushesFrom12", arguments);
     }
+    // Name what was left out or changed, so a damaged set says which brushes failed.
+    if (warnings > 0) {
+        std::string shown;
+        for (size_t i = 0; i < std::min(warnings, ShownImportWarnings); ++i)
+            shown += (i == 0 ? "" : "; ") + ShowableImportedText(import.Warnings[i], MaxImportWarningLength);
+        if (warnings > ShownImportWarnings) shown += "; \u2026";
+        const std::string arguments[] = {shown};
+        status += " " + i18n_.GetString("Code.Status.Warnings0", arguments);
+    }
+    owner_.SetStatusMessage(status);
     return count;
 }
 
@@ -546,7 +591,37 @@ Task<> BrushCardsViewModel::ImportBrushes() {
     const std::shared_ptr<bool> alive = alive_;
     const std::vector<std::string> picked = co_await host->PickOpenFiles(std::move(request));
     if (!*alive || picked.empty()) co_return;
-    ImportBrushSetFromPath(picked.front());
+    IUiDispatcher* ui = owner_.UiDispatcher;
+    if (!ui) {
+        ImportBrushSetFromPath(picked.front());
+        co_return;
+    }
+    // A brush file is outside input: it is read and mapped on a worker, so a
+    // slow or hostile file does not hold up the window; the cards are added
+    // here.
+    const std::string path = picked.front();
+    const std::string fileName = std::filesystem::path(path).filename().string();
+    const std::string setName = BrushSetName(fileName);
+    std::optional<abr::AbrImport> import;
+    std::exception_ptr failure;
+    try {
+        // Only pointers are captured: GCC 12 destroys non-trivial captures of
+        // a lambda built inside a co_await twice.
+        const std::string* file = &path;
+        const std::string* set = &setName;
+        import = co_await RunInBackground(*ui, [file, set] { return abr::ImportAbr(*file, *set);
+    });
 }
+catch (...) {
+    failure = std::current_exception();
+}
+if (!*alive) co_return;
+ReportingReadErrors(
+    [&] {
+        if (failure) std::rethrow_exception(failure);
+        AddImportedBrushes(*import, fileName);
+    },
+    [this](const std::string& message) { Status("Code.Status.BrushSetCouldNotBeRead0", message); });
+}  // namespace zamo
 
 }  // namespace zamo

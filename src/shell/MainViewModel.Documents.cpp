@@ -5,6 +5,7 @@
 #include "shell/BrushCardsViewModel.h"
 #include "shell/BrushLibraryStorage.h"
 #include "shell/BuildInfo.h"
+#include "shell/CustomShapeLibraryStorage.h"
 #include "shell/EngineManager.h"
 #include "shell/MainViewModel.h"
 #include "shell/SettingsRecovery.h"
@@ -26,6 +27,8 @@ MainViewModel::MainViewModel(EngineManager& engines, IUiDispatcher& ui, I18nServ
         brushes_->SetLibraryStorage(BrushLibraryStorage::CreateDefault(SystemEnvironment::Instance()));
     brushes_->SetPreviewCache(std::make_shared<BrushPreviewCache>(ui));
     brushes_->LoadBrushLibrary();
+    if (SettingsStoreHost::Current()->IsPersistent())
+        SetCustomShapeStorage(CustomShapeLibraryStorage::CreateDefault(SystemEnvironment::Instance()));
     ReportSettingsNotices();
     OnActiveDocumentChanged();
     StartDocumentFileServices();

@@ -147,7 +147,7 @@ void MainViewModel::SelectSubTool(const std::string& parameter) {
 
 void MainViewModel::SelectCustomShapeTool(const std::string& indexString) {
     const std::optional<int32_t> index = ParseInt32Invariant(indexString);
-    if (!index || *index < 0 || *index >= BuiltInShapeTemplateCount) return;
+    if (!index || *index < 0 || static_cast<size_t>(*index) >= customShapes_.Templates().size()) return;
     SetSelectedCustomShapeIndex(*index);
     SetCurrentTool(ToolKind::CustomShape);
 }

@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "shell/BrushCardsViewModel.h"
+#include "shell/CustomShapeLibraryStorage.h"
 #include "shell/SettingsStoreHost.h"
 #include "shell/ToolKinds.h"
 

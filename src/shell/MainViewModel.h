@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "brush/BrushTip.h"
+#include "brush/PressureCurve.h"
 #include "core/Event.h"
 #include "document/FreeTransformParams.h"
 #include "engine/MirrorTool.h"
@@ -51,6 +53,7 @@
 #include "shell/ViewModelBase.h"
 #include "shell/panels/HistoryRows.h"
 #include "shell/panels/LayerItemViewModel.h"
+#include "vector/CustomShapeLibrary.h"
 
 namespace zamo {
 
@@ -189,6 +192,7 @@ class IUiDispatcher;
 class ICommand;
 class IApplicationDialogHost;
 class BrushCardsViewModel;
+class CustomShapeLibraryStorage;
 
 // The hub of the user interface: the state and the commands that every view
 // binds to by name.
@@ -668,11 +672,27 @@ public:
     void SelectTool(const std::string& toolKindName);
     // "slot:Kind", such as "29:Symmetry"; anything else is ignored.
     void SelectSubTool(const std::string& parameter);
-    // The shape templates the custom-shape tool offers by index.
+    // The shape templates the custom-shape tool offers by index: the
+    // built-ins first, then the user's own (CustomShapes).
     static constexpr int32_t BuiltInShapeTemplateCount = 22;
-    // The custom-shape tool with the built-in template at the index (a
-    // decimal text); anything else is ignored.
+    // The custom-shape tool with the template at the index (a decimal text);
+    // anything else is ignored.
     void SelectCustomShapeTool(const std::string& indexString);
+    // The built-in shape templates followed by the user's own, as the store
+    // loaded them (MainViewModel.CustomShapes.cpp).
+    const vector::CustomShapeLibrary& CustomShapes() const { return customShapes_; }
+    // Loads the user's templates from the store (none: built-ins only, for
+    // the session) and says in the status what a damaged file left out.
+    void SetCustomShapeStorage(std::unique_ptr<CustomShapeLibraryStorage> storage);
+    // Adds the templates, all or none by the library's rules, and saves them.
+    // False, with the reason as the status message, when the library refuses
+    // them; a failed save keeps them for the session and says so.
+    bool AddCustomShapeTemplates(std::span<const vector::CustomShapeTemplate> templates);
+    // Raised after CustomShapes changed.
+    Event<> CustomShapesChanged;
+    // The pen pressure curve confirmed in the pressure curve dialog and kept
+    // in the preferences ("PenPressureCurve" changes); none is linear.
+    std::optional<PressureCurve> PenPressureCurve() const;
     void BeginSpringLoadedTool(ToolKind tool);
     void EndSpringLoadedTool();
     bool IsSpringLoadedToolActive() const { return springLoadedPreviousTool_.has_value(); }
@@ -1283,6 +1303,9 @@ private:
     bool brushPushDeferred_ = false;
     std::shared_ptr<const BrushCardParameters> brushCardExtras_;
     std::unique_ptr<BrushCardsViewModel> brushes_;
+    vector::CustomShapeLibrary customShapes_;
+    std::unique_ptr<CustomShapeLibraryStorage> customShapeStorage_;
+    void ReportCustomShapeSaveFailure(const std::string& reason);
     std::unique_ptr<RelayCommand<std::string>> selectBrushStyleCommand_;
     void RestoreBrushPayload(const BrushPayload& payload);
     // The picked card's id, kept so a recent tool can pick it again.
@@ -1378,7 +1401,8 @@ private:
     Task<> ImportBrushes();
     // Measures the stroke rendering speed and sets the deferred-preview set-points.
     Task<> OpenPerformanceCalibrationDialog();
-    // The pen-pressure curve editor; its outcome is not applied to strokes yet.
+    // The pen-pressure curve editor, starting from the curve in use; a
+    // confirmed curve is kept and shapes the pen pressure of every canvas.
     Task<> OpenPressureCurve();
     // Commands the menus reach by name that live outside the command table.
     ICommand* FindMenuCommand(std::string_view name);

@@ -212,27 +212,12 @@ SvgSubPath WithNodes(const SvgSubPath& subPath, Nodes nodes) {
 // Dashes a stroke of this length would be cut into, as the outliner reads
 // the pattern (a negative or non-finite entry leaves the stroke solid; an
 // odd list repeats once).
-double DashCount(std::span<const float> dashArray, double length) {
-    double total = 0;
-    for (const float v : dashArray) {
-        if (!std::isfinite(v) || v < 0) return 1;
-        total += v;
-    }
-    if (!(total > 0)) return 1;
-    if (dashArray.size() % 2 == 1) total *= 2;
-    return length / total * static_cast<double>(dashArray.size() + 1) / 2 + 1;
-}
-
 double PolylineLength(const Points& points) {
     double length = 0;
     for (size_t i = 1; i < points.size(); ++i)
         length += std::hypot(double(points[i].X) - points[i - 1].X, double(points[i].Y) - points[i - 1].Y);
     return length;
 }
-
-// More dashes than this refuse the whole command: a fine pattern on huge
-// coordinates would otherwise take without end.
-constexpr double MaxDashes = 100'000;
 
 }  // namespace
 
@@ -266,8 +251,9 @@ std::shared_ptr<const SvgPathDocument> StrokeToPath(const std::shared_ptr<const 
         Points points = Flatten(s);
         if (points.size() <= 1) continue;
         if (s.Closed && !NearlyEqual(points.back(), points.front())) points.push_back(points.front());
-        dashes += DashCount(dashArray, PolylineLength(points));
-        if (!(dashes <= MaxDashes)) return document;
+        // Too many dashes refuse the whole command.
+        dashes += PathStrokeOutliner::DashCount(dashArray, PolylineLength(points));
+        if (!(dashes <= PathStrokeOutliner::MaxDashes)) return document;
         strokes.emplace_back(&s, std::move(points));
     }
     std::vector<SvgSubPath> list;

@@ -1,5 +1,6 @@
 #include "svg/PathStrokeOutliner.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "vector/SvgPathBridge.h"
@@ -168,6 +169,17 @@ struct Outliner {
 
 }  // namespace
 
+double DashCount(std::span<const float> dashArray, double length) {
+    double total = 0;
+    for (const float v : dashArray) {
+        if (!std::isfinite(v) || v < 0) return 1;
+        total += v;
+    }
+    if (!(total > 0)) return 1;
+    if (dashArray.size() % 2 == 1) total *= 2;
+    return length / total * static_cast<double>(dashArray.size() + 1) / 2 + 1;
+}
+
 std::vector<Polygon> SplitOnDashes(const Polygon& points, std::span<const float> dashArray, float dashOffset,
                                    bool& dashed) {
     dashed = false;
@@ -187,36 +199,47 @@ std::vector<Polygon> SplitOnDashes(const Polygon& points, std::span<const float>
     float total = 0;
     for (const float v : pattern) total += v;
     if (!(total > 0)) return {points};
+    double length = 0;
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+        length += std::hypot(double(points[i + 1].X) - points[i].X, double(points[i + 1].Y) - points[i].Y);
+    if (!(DashCount(dashArray, length) <= MaxDashes)) return {points};
     dashed = true;
     float phase = std::isfinite(dashOffset) ? std::fmod(dashOffset, total) : 0.0f;
     if (phase < 0) phase += total;
     size_t k = 0;
-    while (phase > 0 && phase >= pattern[k]) {
+    // Rounding can leave a sliver of the phase after a whole period; one
+    // more period at most uses it up.
+    for (size_t n = 0; n < 2 * pattern.size() && phase > 0 && phase >= pattern[k]; ++n) {
         phase -= pattern[k];
         k = (k + 1) % pattern.size();
     }
-    float remaining = pattern[k] - phase;
+    // Positions along a segment in double: a float sum of short steps
+    // stops moving far along a long segment.
+    double remaining = std::max(0.0f, pattern[k] - phase);
     std::vector<Polygon> result;
     Polygon dash;
     for (size_t i = 0; i + 1 < points.size(); ++i) {
         const SvgPoint a = points[i], b = points[i + 1];
-        const float len = std::hypot(b.X - a.X, b.Y - a.Y);
+        const double dx = double(b.X) - a.X, dy = double(b.Y) - a.Y;
+        const double len = std::hypot(dx, dy);
         if (!(len > 0)) continue;
-        float s = 0;
+        const auto at = [&](double t) {
+            return SvgPoint{static_cast<float>(a.X + dx * t), static_cast<float>(a.Y + dy * t)};
+        };
+        double s = 0;
         while (s < len) {
-            const float step = remaining < len - s ? remaining : len - s;
+            const double step = remaining < len - s ? remaining : len - s;
             if (k % 2 == 0) {
-                if (dash.empty()) dash.push_back({a.X + (b.X - a.X) * (s / len), a.Y + (b.Y - a.Y) * (s / len)});
-                const float e = (s + step) / len;
-                dash.push_back({a.X + (b.X - a.X) * e, a.Y + (b.Y - a.Y) * e});
+                if (dash.empty()) dash.push_back(at(s / len));
+                dash.push_back(at((s + step) / len));
             }
             remaining -= step;
             if (remaining <= 1e-6f) {
                 // A dash of no length points along its segment, so that its
                 // caps have a direction.
                 if (k % 2 == 0 && dash.size() >= 2 && dash.front() == dash.back())
-                    dash.back() = {dash.back().X + (b.X - a.X) / len * 1e-3f,
-                                   dash.back().Y + (b.Y - a.Y) / len * 1e-3f};
+                    dash.back() = {static_cast<float>(dash.back().X + dx / len * 1e-3),
+                                   static_cast<float>(dash.back().Y + dy / len * 1e-3)};
                 if (k % 2 == 0 && dash.size() >= 2) result.push_back(dash);
                 dash.clear();
                 k = (k + 1) % pattern.size();

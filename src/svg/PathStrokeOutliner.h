@@ -22,8 +22,18 @@ using Polygon = std::vector<SvgPoint>;
 std::vector<Polygon> BuildOutline(std::span<const SvgPoint> points, bool closed, SvgLineCap cap, SvgLineJoin join,
                                   std::span<const float> dashArray, float width, float miterLimit, float dashOffset);
 
+// More dashes than this are never cut from one line: a fine pattern along
+// a long line would take time and memory without end.
+inline constexpr double MaxDashes = 100'000;
+
+// How many dashes the pattern cuts from a line of this length (1 when it
+// dashes nothing).
+double DashCount(std::span<const float> dashArray, double length);
+
 // The pieces of the polyline that the dash pattern draws; the polyline
-// itself when the pattern dashes nothing or is invalid (a negative entry).
+// itself when the pattern dashes nothing, is invalid (a negative entry) or
+// would cut more than MaxDashes dashes from it (a pattern that fine draws
+// like a solid line).
 std::vector<Polygon> SplitOnDashes(const Polygon& points, std::span<const float> dashArray, float dashOffset,
                                    bool& dashed);
 

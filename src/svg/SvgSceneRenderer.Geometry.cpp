@@ -426,12 +426,16 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const Svg
                                                                        const SvgSceneDrawItem& item,
                                                                        const SvgMatrix& w) {
     SvgBoundsBuilder bounds;
+    IncludeGeometry(item, bounds);
+    return ResolveFilterCommand(node, bounds, w);
+}
+
+void IncludeGeometry(const SvgSceneDrawItem& item, SvgBoundsBuilder& bounds) {
     if (item.Fill)
         for (const auto& contour : *item.Fill->Contours)
             for (const SvgPoint p : *contour) bounds.Include(p);
     if (item.Stroke)
         for (const SvgPoint p : *item.Stroke->Polyline) bounds.Include(p);
-    return ResolveFilterCommand(node, bounds, w);
 }
 
 std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const SvgSceneNode& node,

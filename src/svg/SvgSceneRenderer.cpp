@@ -1,5 +1,6 @@
 #include "svg/SvgSceneRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -173,33 +174,58 @@ SvgBoundsBuilder GroupBounds(const SvgSceneNode& group, const SvgMatrix& parent)
     return b;
 }
 
+// The geometry drawn by a list of render nodes, in layer pixels.
+void IncludeDrawn(const SvgRenderNodeList& nodes, SvgBoundsBuilder& bounds) {
+    for (const auto& node : *nodes) {
+        if (const auto* leaf = dynamic_cast<const SvgSceneLeafRenderNode*>(node.get()))
+            Detail::IncludeGeometry(leaf->Item, bounds);
+        else if (const auto* group = dynamic_cast<const SvgSceneGroupRenderNode*>(node.get()))
+            IncludeDrawn(group->Children, bounds);
+    }
+}
+
 }  // namespace
 
 SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherited, const SvgMatrix& parent) {
     // Hidden by display:none in the file draws nothing, as in any browser.
-    if (!node.Visible || node.AuthoredHidden) return EmptyList<SvgRenderNodePtr>();
+    // What a use draws sits in hidden definitions (defs, symbols), so
+    // inside an instance only display:none hides.
+    const bool instance = !instanceChain_.empty();
+    if (node.AuthoredHidden || (!node.Visible && !instance)) return EmptyList<SvgRenderNodePtr>();
+    if (instance && (overBudget_ || ++emitted_ > ItemBudget)) {
+        overBudget_ = true;
+        Report("use-budget", "use (expansion exceeds the budget)");
+        return EmptyList<SvgRenderNodePtr>();
+    }
     const SvgMatrix world = parent * node.Transform;
     const ClipResult ownClip = ResolveClip(node.ClipPathId, world, node);
     auto mask = ResolveMask(node.MaskId, world, node);
     // A mask shows nothing beyond its region: the region clips the node too.
     ClipResult clip = MaskRegion(node.MaskId, world, node, ownClip);
-    if (const auto* use = dynamic_cast<const SvgUseSceneNode*>(&node)) clip = SymbolClip(*use, world, clip);
-    const bool isGroup = node.Kind() == SvgElementKind::Group;
+    const auto* use = dynamic_cast<const SvgUseSceneNode*>(&node);
+    if (use) clip = SymbolClip(*use, world, clip);
     const bool clipped = clip.Clip.has_value() || clip.ClipsAll;
-    const bool wrapped =
-        !isGroup && (node.Isolated || clipped || mask.has_value() || node.BlendMode != SvgBlendMode::Normal);
     const float own = MathClamp(node.Opacity, 0.0f, 1.0f);
-    const float e = isGroup || wrapped ? inherited : own * inherited;
 
-    if (isGroup) {
+    // A use draws like a group holding its target.
+    if (node.Kind() == SvgElementKind::Group || use) {
         std::vector<SvgRenderNodePtr> children;
-        for (const auto& child : *node.Children) {
-            const auto sub = WalkTree(*child, inherited, world);
-            children.insert(children.end(), sub->begin(), sub->end());
+        SvgBoundsBuilder bounds;
+        if (use) {
+            const auto content = WalkInstance(*use, inherited, world);
+            if (content->empty()) return content;
+            children.assign(content->begin(), content->end());
+            if (node.ExtraAttributes && node.ExtraAttributes->Find("filter")) IncludeDrawn(content, bounds);
+        } else {
+            for (const auto& child : *node.Children) {
+                const auto sub = WalkTree(*child, inherited, world);
+                children.insert(children.end(), sub->begin(), sub->end());
+            }
+            bounds = GroupBounds(node, parent);
         }
-        // A filter on a group runs over what its content drew.
-        auto filter = ResolveFilterCommand(node, GroupBounds(node, parent), world);
-        if (node.IsIsolating() || clip.ClipsAll || filter) {
+        // A filter runs over what the content drew.
+        auto filter = ResolveFilterCommand(node, bounds, world);
+        if (node.IsIsolating() || clipped || filter) {
             return MakeList(std::vector<SvgRenderNodePtr>{std::make_shared<const SvgSceneGroupRenderNode>(
                 MakeList(std::move(children)), own, node.BlendMode, clip.Clip, std::move(mask), clip.ClipsAll,
                 std::move(filter))});
@@ -207,13 +233,13 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
         return MakeList(std::move(children));
     }
 
+    const bool wrapped = node.Isolated || clipped || mask.has_value() || node.BlendMode != SvgBlendMode::Normal;
+    const float e = wrapped ? inherited : own * inherited;
     ItemList items;
     if (node.HasEditableGeometry()) {
         EmitGeometry(node, node.Style, items, e, world);
     } else if (const auto* text = dynamic_cast<const SvgTextSceneNode*>(&node)) {
         EmitText(*text, items, e, world);
-    } else if (const auto* use = dynamic_cast<const SvgUseSceneNode*>(&node)) {
-        EmitUseInstance(*use, items, e, world);
     }
     if (items.empty()) return EmptyList<SvgRenderNodePtr>();
     std::vector<SvgRenderNodePtr> leaves;
@@ -297,15 +323,25 @@ std::optional<SvgSceneTextPathPlacement> PlanBuilder::BuildPathPlacement(const S
                                      run.TextPath->StartOffsetIsPercent, run.TextPath->Method, run.TextPath->Spacing};
 }
 
-void PlanBuilder::EmitUseInstance(const SvgUseSceneNode& use, ItemList& items, float e, const SvgMatrix& world) {
-    const SvgSceneNode* target = use.ReferenceId.empty() ? nullptr : FindById(use.ReferenceId);
+SvgRenderNodeList PlanBuilder::WalkInstance(const SvgUseSceneNode& use, float inherited, const SvgMatrix& world) {
+    const std::string& id = use.ReferenceId;
+    const SvgSceneNode* target = id.empty() ? nullptr : FindById(id);
     if (!target) {
-        Report(use.ReferenceId, use.ReferenceId + " (unresolved use reference)");
-        return;
+        Report(id, id + " (unresolved use reference)");
+        return EmptyList<SvgRenderNodePtr>();
     }
-    std::set<std::string> chain{use.ReferenceId};
-    EmitReferencedContent(*target, items, e, world * Translation(use.X, use.Y) * SymbolViewport(*target, use), chain,
-                          0);
+    if (std::find(instanceChain_.begin(), instanceChain_.end(), id) != instanceChain_.end()) {
+        Report("cycle:" + id, id + " (use reference cycle)");
+        return EmptyList<SvgRenderNodePtr>();
+    }
+    if (instanceChain_.size() > 32) {
+        Report("use-depth", "use (nesting is too deep or contains a cycle)");
+        return EmptyList<SvgRenderNodePtr>();
+    }
+    instanceChain_.push_back(id);
+    auto content = WalkTree(*target, inherited, world * Translation(use.X, use.Y) * SymbolViewport(*target, use));
+    instanceChain_.pop_back();
+    return content;
 }
 
 ClipResult PlanBuilder::SymbolClip(const SvgUseSceneNode& use, const SvgMatrix& world, const ClipResult& clip) const {
@@ -334,39 +370,6 @@ SvgMatrix PlanBuilder::SymbolViewport(const SvgSceneNode& target, const SvgUseSc
     const float w = use.Width.value_or(document.ViewBox.Width), h = use.Height.value_or(document.ViewBox.Height);
     if (!(w > 0 && h > 0)) return SvgMatrix::Identity();
     return SvgPatternResolver::FitViewBox(*box, w, h);
-}
-
-void PlanBuilder::EmitReferencedContent(const SvgSceneNode& node, ItemList& items, float opacity, const SvgMatrix& m,
-                                        std::set<std::string>& chain, int depth) {
-    if (depth > 32) {
-        Report("use-depth", "use (nesting is too deep or contains a cycle)");
-        return;
-    }
-    if (overBudget_ || ++emitted_ > ItemBudget) {
-        overBudget_ = true;
-        Report("use-budget", "use (expansion exceeds the budget)");
-        return;
-    }
-    if (node.AuthoredHidden) return;
-    const SvgMatrix local = m * node.Transform;
-    if (node.HasEditableGeometry()) {
-        EmitGeometry(node, node.Style, items, opacity, local);
-    } else if (const auto* use = dynamic_cast<const SvgUseSceneNode*>(&node)) {
-        const SvgSceneNode* target = use->ReferenceId.empty() ? nullptr : FindById(use->ReferenceId);
-        if (!target) {
-            Report(use->ReferenceId, use->ReferenceId + " (unresolved use reference)");
-        } else if (chain.count(use->ReferenceId)) {
-            Report("cycle:" + use->ReferenceId, use->ReferenceId + " (use reference cycle)");
-        } else {
-            chain.insert(use->ReferenceId);
-            EmitReferencedContent(*target, items, opacity * MathClamp(use->Opacity, 0.0f, 1.0f),
-                                  local * Translation(use->X, use->Y) * SymbolViewport(*target, *use), chain,
-                                  depth + 1);
-            chain.erase(use->ReferenceId);
-        }
-    } else if (node.Kind() == SvgElementKind::Group) {
-        for (const auto& child : *node.Children) EmitReferencedContent(*child, items, opacity, local, chain, depth);
-    }
 }
 
 }  // namespace Detail

@@ -20,6 +20,10 @@ struct ClipResult {
     bool ClipsAll = false;
 };
 
+// The geometry an item draws (fill contours, stroke centre lines), in
+// layer pixels.
+void IncludeGeometry(const SvgSceneDrawItem& item, SvgBoundsBuilder& bounds);
+
 class PlanBuilder {
 public:
     explicit PlanBuilder(const SvgSceneDocument& document);
@@ -63,14 +67,17 @@ private:
     void EmitText(const SvgTextSceneNode& node, ItemList& items, float opacity, const SvgMatrix& world);
     std::optional<SvgSceneTextPathPlacement> BuildPathPlacement(const SvgTextSceneNode& node, const SvgTextRun& run,
                                                                 const SvgMatrix& world);
-    void EmitUseInstance(const SvgUseSceneNode& use, ItemList& items, float opacity, const SvgMatrix& world);
+    // What a use draws: its target walked like any content, so the
+    // target's own opacity, clip, mask, blend and filter apply, placed at
+    // the use's position and symbol viewport. References back into the
+    // chain of uses being expanded, chains deeper than a fixed depth and
+    // expansions beyond the item budget are cut with a note.
+    SvgRenderNodeList WalkInstance(const SvgUseSceneNode& use, float inherited, const SvgMatrix& world);
     // The view box of a symbol fitted into the use's viewport, and the
     // viewport as a clip (within the use's own clip); identity and the clip
     // unchanged for other targets.
     SvgMatrix SymbolViewport(const SvgSceneNode& target, const SvgUseSceneNode& use) const;
     ClipResult SymbolClip(const SvgUseSceneNode& use, const SvgMatrix& world, const ClipResult& clip) const;
-    void EmitReferencedContent(const SvgSceneNode& node, ItemList& items, float opacity, const SvgMatrix& m,
-                               std::set<std::string>& chain, int depth);
     void CollectIds(const SvgSceneNode& root, const SvgMatrix& placement);
 
     // References cut because they loop back on themselves; reported
@@ -82,6 +89,8 @@ private:
     std::set<std::string> reportedKeys_;
     std::unordered_map<std::string, SvgMatrix> idTransforms_;
     std::unordered_map<std::string, const SvgSceneNode*> idNodes_;
+    // The targets of the uses being expanded, outermost first.
+    std::vector<std::string> instanceChain_;
     size_t emitted_ = 0;
     bool overBudget_ = false;
 };

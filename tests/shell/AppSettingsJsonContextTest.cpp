@@ -47,6 +47,7 @@ AppPreferencesData FilledPreferences() {
     p.StrokePreviewMode = StrokePreviewMode::Line;
     p.Language = "de";
     p.TemporaryTools = std::vector<std::optional<TemporaryToolPreference>>{TemporaryToolPreference{"Move", "Ctrl/Cmd"}};
+    p.PressureCurvePoints = std::vector<double>{0, 0, 0.5, 0.2, 1, 1};
     return p;
 }
 

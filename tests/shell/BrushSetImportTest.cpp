@@ -5,6 +5,7 @@
 #include "FileCommandsTestSupport.h"
 #include "ShellTestSupport.h"
 #include "brush/BrushPreset.h"
+#include "core/Unicode.h"
 #include "io/abr/AbrMap.h"
 #include "io/abr/AbrTestBytes.h"
 #include "shell/BrushCardsViewModel.h"
@@ -44,8 +45,8 @@ protected:
     fs::path LibraryPath() const { return folder_.Path() / "brush_library.json"; }
     std::string Write(const std::string& name, const Bytes& bytes) const {
         const fs::path path = folder_.Path() / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                   static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path.string();
     }
     std::vector<std::string> CustomNames() const {
@@ -68,7 +69,9 @@ TEST_F(BrushSetImportTest, EveryPresetBecomesANamedCustomBrushThatARestartFindsA
     EXPECT_EQ(vm_->Brushes().ImportBrushSetFromPath(path), 5);
     EXPECT_EQ(CustomNames(), (std::vector<std::string>{ToUpperInvariant(builtin) + " (2)", "Sampled Brush 2",
                                                        "Sampled Brush 3", "Soft", "soft (2)"}));
-    EXPECT_EQ(vm_->StatusMessage(), "Imported 5 brushes from 'set.abr' (1 warning).");
+    EXPECT_EQ(vm_->StatusMessage(),
+              "Imported 5 brushes from 'set.abr' (1 warning). Warnings: Damaged brush 5 "
+              "skipped: Unknown legacy brush type 3.");
     const auto& entries = vm_->Brushes().CustomBrushes();
     const BrushLibraryStorage::CustomBrushData& soft = entries[3];
     EXPECT_EQ(soft.Id.size(), 4u + 32u);
@@ -102,8 +105,11 @@ TEST_F(BrushSetImportTest, UnreadableAndEmptySetsChangeNothing) {
         std::string Status;
     };
     const Case cases[] = {
-        {"garbage.abr", {0, 3}, "Brush set could not be read: Unsupported .abr version 3 (legacy 1/2 or modern 6..10)."},
-        {"none.abr", {0, 1, 0, 0},
+        {"garbage.abr",
+         {0, 3},
+         "Brush set could not be read: Unsupported .abr version 3 (legacy 1/2 or modern 6..10)."},
+        {"none.abr",
+         {0, 1, 0, 0},
          "Brush set could not be read: The .abr file holds no readable brushes: no brushes parsed"},
     };
     for (const Case& c : cases) {
@@ -134,6 +140,13 @@ TEST_F(BrushSetImportTest, ThePickerAndADropBothImport) {
     ui_.RunUntil([&] { return CustomNames().size() == 2; });
     EXPECT_EQ(CustomNames(), (std::vector<std::string>{"Quill", "Quill (2)"}));
     EXPECT_EQ(vm_->StatusMessage(), "Imported 2 brushes from 'Inks.abr'.");
+    // A picked file is read on a worker; its failure still reaches the status.
+    host_.OpenPaths.push_back({Write("bad.abr", {0, 3})});
+    import->Execute({});
+    ui_.RunUntil([&] { return vm_->StatusMessage().starts_with("Brush set could not be read: "); });
+    EXPECT_EQ(vm_->StatusMessage(),
+              "Brush set could not be read: Unsupported .abr version 3 (legacy 1/2 or modern 6..10).");
+    EXPECT_EQ(CustomNames().size(), 2u);
     // A dropped brush set, any letter case of the extension, joins the library.
     vm_->OpenDroppedFiles({Write("Drop.ABR", BrushFile({"Chalk"}, false))});
     EXPECT_EQ(CustomNames().back(), "Chalk");
@@ -162,7 +175,50 @@ TEST_F(BrushSetImportTest, SetNamesAndDescriptionsNameTheSourceAndFolders) {
     EXPECT_EQ(vm_->Brushes().AddImportedBrushes(import, "set.abr"), 1);
     EXPECT_EQ(vm_->Brushes().CustomBrushes().back().Folder, preset.Folder);
     EXPECT_EQ(CustomNames().back(), "Imported Brush");
-    EXPECT_EQ(vm_->StatusMessage(), "Imported 1 brush from 'set.abr' (2 warnings).");
+    EXPECT_EQ(vm_->StatusMessage(), "Imported 1 brush from 'set.abr' (2 warnings). Warnings: a; b");
+}
+
+TEST_F(BrushSetImportTest, NamesAndWarningsFromTheFileAreMadeFitToShow) {
+    const std::string x48(48, 'x'), astral30 = [] {
+        std::string s;
+        for (int i = 0; i < 30; ++i) s += "\U0001F58C";  // 30 brushes, 60 UTF-16 units
+        return s;
+    }();
+    struct Case {
+        std::string Requested;
+        std::string Name;
+    };
+    const Case cases[] = {
+        {"\x07Ink\u202E gnp.exe\x1B", "Ink gnp.exe"},                     // control and direction characters go
+        {"\u2066Quill\u2069\u200F", "Quill"},         {x48 + "yz", x48},  // the name prompt's 48 units
+        {x48, std::string(44, 'x') + " (2)"},                             // the number shortens the base, not the limit
+        {astral30, astral30.substr(0, 24 * 4)},                           // never half a surrogate pair
+        {"\u202E\u202E", "Imported Brush"},
+    };
+    abr::AbrImport import;
+    for (const Case& c : cases) {
+        BrushPreset preset;
+        preset.Name = c.Requested;
+        preset.Folder = {"Inks\u202E",
+                         "\x1B"
+                         "Fine"};
+        import.Presets.push_back(preset);
+    }
+    import.Warnings = {"\"A\x1B[2J\" (#1): sampled tip: file has no sample data; brush skipped", "second", "third",
+                       "fourth"};
+    ASSERT_EQ(vm_->Brushes().AddImportedBrushes(import, "set.abr"), static_cast<int>(std::size(cases)));
+    const std::vector<std::string> names = CustomNames();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(names[i], cases[i].Name);
+        EXPECT_LE(Utf16Length(names[i]), 48u);
+    }
+    EXPECT_TRUE(
+        vm_->Brushes().CustomBrushes()[0].Description.starts_with("Imported from set.abr \u203A Inks \u203A Fine."));
+    // The status names the first warnings, so a damaged set says which brushes failed.
+    EXPECT_EQ(vm_->StatusMessage(),
+              "Imported 6 brushes from 'set.abr' (4 warnings). Warnings: \"A[2J\" (#1): sampled tip: file has no "
+              "sample data; brush skipped; second; third; \u2026");
 }
 
 }  // namespace

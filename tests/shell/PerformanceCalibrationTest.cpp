@@ -4,6 +4,7 @@
 
 #include "FileCommandsTestSupport.h"
 #include "ScriptedApplicationDialogs.h"
+#include "shell/AppPreferencesStorage.h"
 #include "shell/ApplicationDialogHost.h"
 #include "shell/ManualUiDispatcher.h"
 #include "shell/PerformanceCalibrationDialogViewModel.h"
@@ -146,6 +147,44 @@ TEST_F(PerformanceCalibrationCommandTest, TheCommandNeedsADialogHost) {
     curve->Execute({});
     ui_.RunPending();
     EXPECT_EQ(dialogs.PressureCurves, 1);
+    vm_->SetApplicationDialogHost(nullptr);
+}
+
+TEST_F(PerformanceCalibrationCommandTest, AConfirmedPressureCurveIsKeptForTheNextStartAndOpensTheNextDialog) {
+    ScriptedApplicationDialogs dialogs;
+    vm_->SetApplicationDialogHost(&dialogs);
+    ICommand* open = vm_->FindCommand("OpenPressureCurveCommand");
+    ASSERT_NE(open, nullptr);
+    const PressureCurvePoint soft[] = {{0, 0}, {0.5, 0.2}, {1, 1}};
+    dialogs.PressureCurveAnswer = PressureCurve::Create(soft);
+    std::vector<std::string> changed;
+    const ScopedSubscription names(vm_->PropertyChanged, [&](std::string_view name) { changed.emplace_back(name); });
+    open->Execute({});
+    ui_.RunPending();
+    EXPECT_FALSE(dialogs.PressureCurveStart) << "the first dialog starts linear";
+    ASSERT_TRUE(vm_->PenPressureCurve());
+    EXPECT_EQ(vm_->PenPressureCurve()->Points(), dialogs.PressureCurveAnswer->Points());
+    EXPECT_NE(std::find(changed.begin(), changed.end(), "PenPressureCurve"), changed.end());
+    EXPECT_EQ(AppPreferencesStorage::Load().PressureCurvePoints, (std::vector<double>{0, 0, 0.5, 0.2, 1, 1}));
+
+    // Cancelled: the curve in use stays, and the dialog started from it.
+    dialogs.PressureCurveAnswer.reset();
+    open->Execute({});
+    ui_.RunPending();
+    ASSERT_TRUE(dialogs.PressureCurveStart);
+    EXPECT_EQ(dialogs.PressureCurveStart->Points(), vm_->PenPressureCurve()->Points());
+    EXPECT_EQ(dialogs.PressureCurves, 2);
+    ASSERT_TRUE(vm_->PenPressureCurve());
+
+    // Points a hand edit broke are the linear response.
+    AppPreferencesData broken = AppPreferencesStorage::Load();
+    for (const std::vector<double>& points :
+         {std::vector<double>{0, 0, 0.5}, std::vector<double>{0, 0, 2, 1}, std::vector<double>{0, 0, 1, 1}}) {
+        broken.PressureCurvePoints = points;
+        ASSERT_TRUE(AppPreferencesStorage::Save(broken));
+        vm_->RestoreAppPreferences();
+        EXPECT_FALSE(vm_->PenPressureCurve()) << points.size();
+    }
     vm_->SetApplicationDialogHost(nullptr);
 }
 

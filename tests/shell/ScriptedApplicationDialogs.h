@@ -17,9 +17,12 @@ public:
         co_return;
     }
     int PressureCurves = 0;
-    Task<> ShowPressureCurve() override {
+    std::optional<PressureCurve> PressureCurveStart;
+    std::optional<PressureCurve> PressureCurveAnswer;
+    Task<std::optional<PressureCurve>> ShowPressureCurve(std::optional<PressureCurve> start) override {
         ++PressureCurves;
-        co_return;
+        PressureCurveStart = std::move(start);
+        co_return PressureCurveAnswer;
     }
     std::shared_ptr<SelectionModifierDialogViewModel> Modifier;
     Task<> ShowSelectionModifier(std::shared_ptr<SelectionModifierDialogViewModel> model) override {

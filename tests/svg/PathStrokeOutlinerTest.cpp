@@ -86,6 +86,40 @@ TEST(PathStrokeOutlinerTest, DashesSplitTheLine) {
     EXPECT_TRUE(Outline({{0, 0}, {10, 0}}, false, SvgLineCap::Butt, SvgLineJoin::Miter, {1, 100}, 2, 4, 2).empty());
 }
 
+// A pattern far finer than the line is long would cut dashes without end
+// (and a float position along a long segment stops moving by short
+// steps); past the dash limit the line is drawn solid.
+TEST(PathStrokeOutlinerTest, PatternsTooFineForTheLineLeaveItSolid) {
+    const struct {
+        const char* name;
+        std::vector<SvgPoint> line;
+        std::vector<float> dashes;
+        bool dashed;
+    } cases[] = {
+        {"tiny dashes over a long line", {{0, 0}, {1e6f, 0}}, {1e-3f, 1e-3f}, false},
+        {"half-unit dashes far from the origin", {{0, 0}, {3e7f, 0}}, {0.5f}, false},
+        {"many segments", {{0, 0}, {1e5f, 0}, {1e5f, 1e5f}, {0, 1e5f}}, {1, 1}, false},
+        {"within the limit", {{0, 0}, {1e5f, 0}}, {1, 1}, true},
+    };
+    for (const auto& c : cases) {
+        bool dashed = true;
+        const auto pieces = PathStrokeOutliner::SplitOnDashes(c.line, c.dashes, 0, dashed);
+        EXPECT_EQ(dashed, c.dashed) << c.name;
+        if (c.dashed) {
+            EXPECT_EQ(pieces.size(), 50'000u) << c.name;
+            EXPECT_LE(PathStrokeOutliner::DashCount(c.dashes, 1e5), PathStrokeOutliner::MaxDashes);
+        } else {
+            EXPECT_EQ(pieces, std::vector<Polygon>{c.line}) << c.name;
+        }
+    }
+    // Dashes stay exact along a segment far longer than they are.
+    bool dashed = false;
+    const auto far = PathStrokeOutliner::SplitOnDashes({{0, 0}, {2e5f, 0}}, std::vector<float>{3, 1}, 0, dashed);
+    ASSERT_EQ(far.size(), 50'000u);
+    EXPECT_FLOAT_EQ(far.back().front().X, 199'996);
+    EXPECT_FLOAT_EQ(far.back().back().X, 199'999);
+}
+
 // The fill of the outline: a thick closed stroke covers all four corners,
 // and a zig-zag has no holes at its inner corners.
 TEST(PathStrokeOutlinerTest, ClosedStrokesAreJoinedAllRoundAndInnerCornersStayFilled) {

@@ -58,7 +58,8 @@ TEST(SvgCapabilityTest, NotesForFiltersTheRendererAppliesAreWithdrawn) {
     } cases[] = {
         {"<filter id='f'><feGaussianBlur stdDeviation='2'/></filter>", true},
         {"<filter id='f'><feGaussianBlur in='blurred' stdDeviation='2'/></filter>", false},
-        {"<filter id='f' filterUnits='userSpaceOnUse'><feGaussianBlur stdDeviation='2'/></filter>", false},
+        // A region in user units is carried to the layer and applied.
+        {"<filter id='f' filterUnits='userSpaceOnUse'><feGaussianBlur stdDeviation='2'/></filter>", true},
         {"<filter id='g'><feGaussianBlur stdDeviation='2'/></filter>", false},
         {"<filter id='f'><feTurbulence/></filter>", false},
     };

@@ -340,6 +340,39 @@ TEST(SvgSceneRasterizerTest, SymbolsFitTheirViewBoxIntoTheUseAndHideWhatOverflow
     ExpectAt(r, {{12, 12, Red}, {28, 28, Red}, {8, 20, Clear}, {35, 20, Clear}});
 }
 
+// A use draws its target as the target itself would draw: its opacity,
+// clip, mask, blend and filter come along, placed where the use puts it.
+TEST(SvgSceneRasterizerTest, UsesDrawTheirTargetsWithTheTargetsOwnEffects) {
+    const std::string defs =
+        "<defs><clipPath id='c'><rect width='5' height='5'/></clipPath>"
+        "<mask id='m'><rect width='5' height='10' fill='white'/></mask>"
+        "<filter id='f' x='0' y='0' width='2' height='1'><feOffset dx='5'/></filter>"
+        "<rect id='faded' width='10' height='10' fill='red' opacity='0.5'/>"
+        "<rect id='clipped' width='10' height='10' fill='red' clip-path='url(#c)'/>"
+        "<rect id='masked' width='10' height='10' fill='red' mask='url(#m)'/>"
+        "<rect id='shifted' width='10' height='10' fill='red' filter='url(#f)'/>"
+        "<g id='pair' opacity='0.5'><rect width='10' height='10' fill='red'/>"
+        "<rect x='5' width='10' height='10' fill='red'/></g></defs>";
+    const struct {
+        const char* use;
+        std::initializer_list<Expected> pixels;
+    } cases[] = {
+        {"<use href='#faded' x='20'/>", {{25, 5, {255, 0, 0, 128}}}},
+        {"<use href='#clipped' x='20'/>", {{22, 2, Red}, {27, 7, Clear}}},
+        {"<use href='#masked' x='20'/>", {{22, 8, Red}, {27, 8, Clear}}},
+        {"<use href='#shifted' x='20'/>", {{22, 5, Clear}, {33, 5, Red}}},
+        // A group's opacity applies to the group as a whole: the overlap is
+        // no darker than the rest.
+        {"<use href='#pair' x='20'/>", {{22, 5, {255, 0, 0, 128}}, {27, 5, {255, 0, 0, 128}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.use);
+        ExpectAt(Draw(defs + c.use), c.pixels);
+    }
+    // The use's own effects apply over the target's.
+    ExpectAt(Draw(defs + "<use href='#clipped' x='20' opacity='0.5'/>"), {{22, 2, {255, 0, 0, 128}}, {27, 7, Clear}});
+}
+
 TEST(SvgSceneRasterizerTest, MarkersAreStampedAlongThePath) {
     const std::string marker =
         "<marker id='m' refX='0' refY='1' markerWidth='10' markerHeight='2' markerUnits='userSpaceOnUse' orient='";

@@ -171,13 +171,19 @@ TEST(SvgSceneRendererTest, ResourcesReferringToThemselvesAreNoted) {
     EXPECT_EQ(*deep->UnsupportedPaints, (std::vector<std::string>{"clip-path (nesting is too deep)"}));
 }
 
-TEST(SvgSceneRendererTest, UseOpacityAppliesOnceAndTheTargetsDoesNot) {
+TEST(SvgSceneRendererTest, UseOpacityAppliesOverTheTargetsOwn) {
     const auto plan = Plan(
         "<defs><rect id='r' width='1' height='1' opacity='0.5' fill-opacity='0.5'/></defs>"
         "<use href='#r' opacity='0.5' x='10'/>");
     ASSERT_EQ(plan->Items->size(), 1u);
-    EXPECT_FLOAT_EQ((*plan->Items)[0].Fill->Alpha, 0.25f);
+    EXPECT_FLOAT_EQ((*plan->Items)[0].Fill->Alpha, 0.125f);
     EXPECT_FLOAT_EQ((*(*plan->Items)[0].Fill->Contour)[0].X, 10);
+    // The use is a group of its own; the target's opacity stays on its item.
+    ASSERT_EQ(plan->Nodes->size(), 1u);
+    const auto* use = GroupAt(*plan, 0);
+    ASSERT_NE(use, nullptr);
+    EXPECT_FLOAT_EQ(use->Opacity, 0.5f);
+    EXPECT_FLOAT_EQ(dynamic_cast<const SvgSceneLeafRenderNode&>(*(*use->Children)[0]).Item.Fill->Alpha, 0.25f);
 }
 
 TEST(SvgSceneRendererTest, ClipsMasksAndFiltersReduceToCommands) {

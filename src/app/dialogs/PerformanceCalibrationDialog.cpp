@@ -227,20 +227,22 @@ Task<> QtApplicationDialogs::ShowPerformanceCalibration(std::shared_ptr<Performa
                              QStringLiteral("PerformanceCalibrationDialog"));
 }
 
-Task<> QtApplicationDialogs::ShowPressureCurve() {
-    TaskSource<bool> closed;
+Task<std::optional<PressureCurve>> QtApplicationDialogs::ShowPressureCurve(std::optional<PressureCurve> start) {
+    TaskSource<std::optional<PressureCurve>> closed;
     auto* view = new PressureCurveDialog;
+    if (start) view->viewModel().LoadCurve(*start);
     // The title is the dialog's fixed name.
     auto* dialog = new EditorDialog(view, QStringLiteral("Pressure Curve"), 460, 440, false, true, this);
     dialog->setObjectName(QStringLiteral("PressureCurveDialog"));
     connect(view, &PressureCurveDialog::closeRequested, dialog, &EditorDialog::Close);
     connect(dialog, &EditorDialog::Closed, this, [closed, view, dialog]() mutable {
+        const std::optional<PressureCurve> confirmed = view->confirmed() ? view->result() : std::nullopt;
         view->deleteLater();
         dialog->deleteLater();
-        closed.SetResult(true);
+        closed.SetResult(confirmed);
     });
     host_.ShowDialogAsync(dialog);
-    co_await closed.GetTask();
+    co_return co_await closed.GetTask();
 }
 
 Task<> QtApplicationDialogs::ShowSelectionModifier(std::shared_ptr<SelectionModifierDialogViewModel> model) {

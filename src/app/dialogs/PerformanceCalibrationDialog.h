@@ -43,7 +43,7 @@ public:
 
     Task<> ShowPerformanceCalibration(std::shared_ptr<PerformanceCalibrationDialogViewModel> model) override;
     // "Pressure Curve", 460 x 440, fixed, modal.
-    Task<> ShowPressureCurve() override;
+    Task<std::optional<PressureCurve>> ShowPressureCurve(std::optional<PressureCurve> start) override;
     // Select > Modify's dialog, 300 x 210, fixed, modal, titled by the model.
     Task<> ShowSelectionModifier(std::shared_ptr<SelectionModifierDialogViewModel> model) override;
 

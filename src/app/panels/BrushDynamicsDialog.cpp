@@ -81,7 +81,7 @@ public:
     // A slider whose caption is a fixed text or a key's text.
     ValueSlider* Slider(QVBoxLayout* column, const char* label, bool labelIsKey, const char* property, double minimum,
                         double maximum, const char* unit, const char* format, const char* shownWhen = nullptr,
-                        const char* help = nullptr) {
+                        const char* help = nullptr, double shownPerUnit = 1) {
         auto* slider = new ValueSlider;
         slider->setObjectName(QString::fromLatin1(property));
         slider->setRange(minimum, maximum);
@@ -99,15 +99,17 @@ public:
         if (!vm_) return slider;
         MainViewModel& vm = *vm_;
         const std::string name = property;
-        Binding::Follow(slider, vm, name, [slider, &vm, name] {
-            if (const auto value = Binding::ReadNumber(vm, name)) slider->setValue(*value);
+        // A factor the slider shows as a percentage is scaled both ways.
+        Binding::Follow(slider, vm, name, [slider, &vm, name, shownPerUnit] {
+            if (const auto value = Binding::ReadNumber(vm, name)) slider->setValue(*value * shownPerUnit);
         });
-        QObject::connect(slider, &ValueSlider::valueChanged, owner_, [&vm, name](double value) {
-            Binding::Guarded(vm, [&] { Binding::WriteNumber(vm, name, value); });
+        QObject::connect(slider, &ValueSlider::valueChanged, owner_, [&vm, name, shownPerUnit](double value) {
+            Binding::Guarded(vm, [&] { Binding::WriteNumber(vm, name, value / shownPerUnit); });
         });
         if (shownWhen) {
             const std::string flag = shownWhen;
-            Binding::Follow(slider, vm, flag, [slider, &vm, flag] { slider->setVisible(Binding::ReadFlag(vm, flag, true)); });
+            Binding::Follow(slider, vm, flag,
+                            [slider, &vm, flag] { slider->setVisible(Binding::ReadFlag(vm, flag, true)); });
         }
         return slider;
     }
@@ -138,7 +140,8 @@ public:
         if (!vm_) return;
         MainViewModel& vm = *vm_;
         const std::string name = flag;
-        Binding::Follow(widget, vm, name, [widget, &vm, name] { widget->setVisible(Binding::ReadFlag(vm, name, false)); });
+        Binding::Follow(widget, vm, name,
+                        [widget, &vm, name] { widget->setVisible(Binding::ReadFlag(vm, name, false)); });
     }
 
     // Enables `body` at full opacity while the flag holds, dimmed otherwise.
@@ -183,7 +186,8 @@ public:
                 box->clear();
                 for (const std::string& name : names) box->addItem(Binding::ToQt(name));
             } else {
-                for (int i = 0; i < box->count(); ++i) box->setItemText(i, Binding::ToQt(names[static_cast<size_t>(i)]));
+                for (int i = 0; i < box->count(); ++i)
+                    box->setItemText(i, Binding::ToQt(names[static_cast<size_t>(i)]));
             }
             box->setCurrentIndex(vm.DualBrushModeIndex());
         };
@@ -227,39 +231,81 @@ struct SectionCard {
 const std::vector<SectionCard>& Cards() {
     using R = ControlRow;
     static const std::vector<SectionCard> cards = {
-        {"Ui.ShapeDynamics", "ShapeDynamicsEnabled", "IsShapeDynamicsLocked", "HasShapeDynamicsSection",
-         "IsShapeDynamicsMissing", "ShapeDynamicsHint", "Ui.NoShapeDynamicsHint", "ShapeDynamics",
+        {"Ui.ShapeDynamics",
+         "ShapeDynamicsEnabled",
+         "IsShapeDynamicsLocked",
+         "HasShapeDynamicsSection",
+         "IsShapeDynamicsMissing",
+         "ShapeDynamicsHint",
+         "Ui.NoShapeDynamicsHint",
+         "ShapeDynamics",
          {{R::Slider, "Ui.SizeJitter", "ShapeSizeJitter", 0, 100, "%", "Ui.JitterSliderDesc"},
           {R::Slider, "Ui.AngleJitter", "ShapeAngleJitter", 0, 100, "%", "Ui.JitterSliderDesc"},
           {R::Slider, "Ui.RoundnessJitter", "ShapeRoundnessJitter", 0, 100, "%", "Ui.JitterSliderDesc"},
           {R::Slider, "Ui.MinimumDiameter", "ShapeMinimumDiameter", 0, 100, "%", "Ui.MinimumDiameterDesc"}}},
-        {"Ui.Transfer", "TransferEnabled", "IsTransferLocked", "HasTransferSection", "IsTransferMissing",
-         "TransferHint", "Ui.NoTransferHint", "Transfer",
+        {"Ui.Transfer",
+         "TransferEnabled",
+         "IsTransferLocked",
+         "HasTransferSection",
+         "IsTransferMissing",
+         "TransferHint",
+         "Ui.NoTransferHint",
+         "Transfer",
          {{R::Slider, "Ui.OpacityJitter", "TransferOpacityJitter", 0, 100, "%", "Ui.JitterSliderDesc"},
           {R::Slider, "Ui.FlowJitter", "TransferFlowJitter", 0, 100, "%", "Ui.JitterSliderDesc"}}},
-        {"Ui.Scattering", "ScatteringEnabled", "IsScatteringLocked", "HasScatteringSection", "IsScatteringMissing",
-         "ScatteringHint", "Ui.NoScatteringHint", "Scattering",
+        {"Ui.Scattering",
+         "ScatteringEnabled",
+         "IsScatteringLocked",
+         "HasScatteringSection",
+         "IsScatteringMissing",
+         "ScatteringHint",
+         "Ui.NoScatteringHint",
+         "Scattering",
          {{R::Slider, "Ui.Scatter", "ScatteringScatter", 0, 1000, "%", "Ui.ScatterSliderDesc"},
           {R::Slider, "Ui.DabCount", "ScatteringCount", 1, 16, "", "Ui.DabCountSliderDesc"}}},
-        {"Ui.Texture", "TextureEnabled", "IsTextureLocked", "HasTextureSection", "IsTextureMissing", "TextureHint",
-         "Ui.NoTextureHint", "Texture",
+        {"Ui.Texture",
+         "TextureEnabled",
+         "IsTextureLocked",
+         "HasTextureSection",
+         "IsTextureMissing",
+         "TextureHint",
+         "Ui.NoTextureHint",
+         "Texture",
          {{R::Slider, "Ui.Scale", "TextureScale", 1, 1000, "%", "Ui.TextureScaleDesc"},
           {R::Slider, "Ui.Depth", "TextureDepth", 0, 100, "%", "Ui.TextureDepthDesc"},
           {R::Slider, "Ui.DepthJitter", "TextureDepthJitter", 0, 100, "%", "Ui.JitterSliderDesc"},
           {R::Slider, "Ui.TextureBrightness", "TextureBrightness", -100, 100, "%"},
           {R::Slider, "Ui.TextureContrast", "TextureContrast", -100, 100, "%"},
           {R::Check, "Ui.Invert", "TextureInvert"}}},
-        {"Ui.DualBrush", "DualBrushEnabled", "IsDualBrushLocked", "HasDualBrushSection", "IsDualBrushMissing",
-         "DualBrushHint", "Ui.NoDualBrushHint", "DualBrush",
+        {"Ui.DualBrush",
+         "DualBrushEnabled",
+         "IsDualBrushLocked",
+         "HasDualBrushSection",
+         "IsDualBrushMissing",
+         "DualBrushHint",
+         "Ui.NoDualBrushHint",
+         "DualBrush",
          {{R::Slider, "Ui.Size", "DualBrushSize", 1, 5000, " px", "Ui.DualBrushSizeDesc"}, {R::Mode}}},
-        {"Ui.ColorDynamics", "ColorDynamicsEnabled", "IsColorDynamicsLocked", "HasColorDynamicsSection",
-         "IsColorDynamicsMissing", "ColorDynamicsHint", "Ui.NoColorDynamicsHint", "ColorDynamics",
+        {"Ui.ColorDynamics",
+         "ColorDynamicsEnabled",
+         "IsColorDynamicsLocked",
+         "HasColorDynamicsSection",
+         "IsColorDynamicsMissing",
+         "ColorDynamicsHint",
+         "Ui.NoColorDynamicsHint",
+         "ColorDynamics",
          {{R::Slider, "Ui.ColorHueJitter", "ColorHueJitter", 0, 100, "%", "Ui.JitterSliderDesc"},
           {R::Slider, "Ui.ColorSaturationJitter", "ColorSaturationJitter", 0, 100, "%", "Ui.JitterSliderDesc"},
           {R::Slider, "Ui.ColorBrightnessJitter", "ColorBrightnessJitter", 0, 100, "%", "Ui.JitterSliderDesc"},
           {R::Check, "Ui.ColorPerTip", "ColorPerTip", 0, 0, "", "Ui.ColorPerTipDesc"}}},
-        {"Ui.BrushPose", "PoseEnabled", "IsPoseLocked", "HasPoseSection", "IsPoseMissing", "PoseHint",
-         "Ui.NoPoseHint", "Pose",
+        {"Ui.BrushPose",
+         "PoseEnabled",
+         "IsPoseLocked",
+         "HasPoseSection",
+         "IsPoseMissing",
+         "PoseHint",
+         "Ui.NoPoseHint",
+         "Pose",
          {{R::Slider, "Ui.PoseTiltX", "PoseTiltX", -90, 90, " \u00B0"},
           {R::Slider, "Ui.PoseTiltY", "PoseTiltY", -90, 90, " \u00B0"},
           {R::Slider, "Ui.PoseRotation", "PoseRotation", 0, 360, " \u00B0"},
@@ -267,16 +313,28 @@ const std::vector<SectionCard>& Cards() {
           {R::Check, "Ui.PoseOverrideTilt", "PoseOverrideTilt"},
           {R::Check, "Ui.PoseOverrideRotation", "PoseOverrideRotation"},
           {R::Check, "Ui.PoseOverridePressure", "PoseOverridePressure"}}},
-        {"Ui.Smoothing", "SmoothingEnabled", "IsSmoothingLocked", "HasSmoothingSection", "IsSmoothingMissing",
-         "SmoothingHint", "Ui.NoSmoothingHint", "Smoothing",
+        {"Ui.Smoothing",
+         "SmoothingEnabled",
+         "IsSmoothingLocked",
+         "HasSmoothingSection",
+         "IsSmoothingMissing",
+         "SmoothingHint",
+         "Ui.NoSmoothingHint",
+         "Smoothing",
          {{R::Slider, "Ui.SmoothingAmount", "SmoothingAmount", 0, 100, "%", "Ui.SmoothingAmountDesc"},
           {R::Check, "Ui.SmoothingPulledString", "SmoothingPulledString"},
           {R::Check, "Ui.SmoothingCatchUp", "SmoothingCatchUp"},
           {R::Check, "Ui.SmoothingCatchUpOnEnd", "SmoothingCatchUpOnEnd"},
           {R::Check, "Ui.SmoothingAdjustForZoom", "SmoothingAdjustForZoom"}}},
         {"Ui.SectionLocks", "LocksEnabled", nullptr, nullptr, nullptr, nullptr, nullptr, "Locks", {}},
-        {"Ui.MixerBrush", "MixerEnabled", nullptr, "HasMixerSection", "IsMixerMissing", "MixerHint",
-         "Ui.NoMixerHint", "Mixer",
+        {"Ui.MixerBrush",
+         "MixerEnabled",
+         nullptr,
+         "HasMixerSection",
+         "IsMixerMissing",
+         "MixerHint",
+         "Ui.NoMixerHint",
+         "Mixer",
          {{R::Slider, "Ui.MixerWet", "MixerWet"},
           {R::Slider, "Ui.MixerLoad", "MixerLoad"},
           {R::Slider, "Ui.MixerMix", "MixerMix"},
@@ -407,8 +465,9 @@ void BrushDynamicsDialogView::buildDynamicsTab(QVBoxLayout* column) {
     Separator(column);
     Heading(column, "\u25A0 Stroke Time Dynamics (Size / Angle over the stroke)", false);
     c.Check(column, "Ui.EnableTimeDynamicsSizeFadeAngleSwing", "TimeDynamics");
-    c.Slider(column, "Size at Start", false, "TimeSizeStart", 0, 200, "%", "0");
-    c.Slider(column, "Size at End", false, "TimeSizeEnd", 0, 200, "%", "0");
+    // The sizes are factors (1 is the brush's size), shown in percent.
+    c.Slider(column, "Size at Start", false, "TimeSizeStart", 0, 200, "%", "0", nullptr, nullptr, 100);
+    c.Slider(column, "Size at End", false, "TimeSizeEnd", 0, 200, "%", "0", nullptr, nullptr, 100);
     c.Slider(column, "Angle at Start", false, "TimeAngleStart", 0, 360, " \u00B0", "0");
     c.Slider(column, "Angle at End", false, "TimeAngleEnd", 0, 360, " \u00B0", "0");
     column->addStretch(1);
@@ -487,12 +546,8 @@ void BrushDynamicsDialogView::buildImportedTab(QVBoxLayout* column) {
                         c.Slider(bodyColumn, row.Label, true, row.Property, row.Minimum, row.Maximum, row.Unit, "0",
                                  nullptr, row.Help);
                         break;
-                    case ControlRow::Check:
-                        c.Check(bodyColumn, row.Label, row.Property, false, row.Help);
-                        break;
-                    case ControlRow::Mode:
-                        c.ModeRow(bodyColumn);
-                        break;
+                    case ControlRow::Check: c.Check(bodyColumn, row.Label, row.Property, false, row.Help); break;
+                    case ControlRow::Mode: c.ModeRow(bodyColumn); break;
                 }
             }
             stack->addWidget(body);

@@ -86,6 +86,7 @@ private:
     QLabel* eyedropperHint_ = nullptr;
     QPushButton* reset_ = nullptr;
     ScopedSubscription changed_;
+    ScopedSubscription shapesChanged_;
 };
 
 // The one-line hook the dock's panel provider calls for the "ToolSettings" id.

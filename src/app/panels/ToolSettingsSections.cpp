@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "app/ViewModelBinding.h"
@@ -336,8 +337,16 @@ void ToolSettingsPanel::buildShapeOptions() {
     QWidget* custom = addSection("CustomShapeSection", [&vm] { return vm.IsCustomShapeTool(); });
     addTitle(custom, "Ui.CustomShapeTemplate");
     QComboBox* templates = MakeCombo(custom, "CustomShapeTemplate", 26);
-    for (std::string_view name : ToolSettingsText::CustomShapeNames())
-        templates->addItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    // The built-ins by kind, then the user's own by their labels.
+    const auto fillTemplates = [templates, &vm] {
+        const QSignalBlocker blocker(templates);
+        templates->clear();
+        for (const vector::CustomShapeTemplate& shape : vm.CustomShapes().Templates())
+            templates->addItem(QString::fromStdString(shape.Label));
+        templates->setCurrentIndex(vm.SelectedCustomShapeIndex());
+    };
+    fillTemplates();
+    shapesChanged_ = ScopedSubscription(vm.CustomShapesChanged, fillTemplates);
     connect(templates, &QComboBox::activated, this,
             [this](int index) { Guarded(viewModel_, [&] { viewModel_.SetSelectedCustomShapeIndex(index); }); });
     pulls_.add([templates, &vm] { templates->setCurrentIndex(vm.SelectedCustomShapeIndex()); });

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace zamo {
 
@@ -13,5 +15,17 @@ enum class SvgExportProfile : int32_t {
     // The flattened canvas as one image.
     Flatten = 2,
 };
+
+namespace SvgExportProfiles {
+
+// "Editable (indented, re-openable)", "Minified (smallest file)",
+// "Flatten (rasterize unsupported)"; another value as its decimal number.
+std::string DisplayName(SvgExportProfile profile);
+
+// The trimmed text against each profile's name, then its display name,
+// ignoring case; false (with Editable) for blank or unknown text.
+bool TryParse(std::string_view text, SvgExportProfile& profile);
+
+}  // namespace SvgExportProfiles
 
 }  // namespace zamo

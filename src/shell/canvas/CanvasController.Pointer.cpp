@@ -105,7 +105,7 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
     lastPointerPoint_ = e.Position;
     pendingStrokeSamples_.clear();
     rawStrokeSamples_ = 0;
-    float pressure = pressure_.ToPressure(e, PressureSensitivity);
+    float pressure = pressure_.ToPressure(e, PressureSensitivity, PenPressureCurve ? &*PenPressureCurve : nullptr);
 
     if (temporary == TemporaryTool::Move) {
         BeginMovePress(*point);
@@ -276,7 +276,7 @@ void CanvasController::ProduceStrokeSample(const PointerInput& e) {
     smoothX_ = x;
     smoothY_ = y;
 
-    float p = pressure_.ToPressure(e, PressureSensitivity);
+    float p = pressure_.ToPressure(e, PressureSensitivity, PenPressureCurve ? &*PenPressureCurve : nullptr);
     if (SpeedDynamics && lastPointerTime_ && lastPointerPoint_) {
         auto now = clock_.Now();
         double dt = Seconds(now - *lastPointerTime_);

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "brush/PressureCurve.h"
 #include "core/Event.h"
 #include "document/FreeTransformParams.h"
 #include "document/Rgba.h"
@@ -157,6 +158,8 @@ public:
     bool ShowGuides = true;
     bool DebugOverlay = false;
     bool PressureSensitivity = true;
+    // Shapes a pen's pressure; none is linear.
+    std::optional<PressureCurve> PenPressureCurve;
 
     // ---- Input ----
 

@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "brush/PressureCurve.h"
+
 namespace zamo {
 
-float PenPressure::ToPressure(const PointerInput& sample, bool pressureSensitivity) {
+float PenPressure::ToPressure(const PointerInput& sample, bool pressureSensitivity, const PressureCurve* curve) {
     if (!pressureSensitivity) return 1.0f;
     float p = sample.Pressure;
     bool isPen = sample.Kind == PointerKind::Pen || sample.Kind == PointerKind::Eraser;
     if (isPen && p > 0) {
         lastPressure_ = p;
-        return std::clamp(p, 0.01f, 1.0f);
+        const float shaped = curve ? static_cast<float>(curve->Evaluate(p)) : p;
+        return std::clamp(shaped, 0.01f, 1.0f);
     }
     if (sample.Kind == PointerKind::Touch) {
         if (sample.ContactWidth > 1.0 || sample.ContactHeight > 1.0) {

@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -5,10 +6,10 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "app/QtTestApplication.h"
 #include "app/panels/BrushDynamicsDialog.h"
+#include "app/panels/PanelTestSupport.h"
 #include "app/widgets/ValueSlider.h"
 #include "shell/BrushCardItem.h"
 #include "shell/MainViewModelToolsTestSupport.h"
@@ -144,6 +145,15 @@ TEST_F(BrushDynamicsDialogTest, TheFirstTabsBindTheBrushSettings) {
     QTest::keyClick(size, Qt::Key_Up);
     EXPECT_GT(vm_->StrokeSize(), 77);
     EXPECT_EQ(engine_->Engine().GetBrushTip().Size, vm_->StrokeSize());
+    // The time sizes are factors, shown and entered in percent.
+    ValueSlider* start = Find<ValueSlider>(view, "TimeSizeStart");
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->value(), 100);
+    test::TypeInto(start, QStringLiteral("150"));
+    EXPECT_DOUBLE_EQ(vm_->TimeSizeStart(), 1.5);
+    EXPECT_FLOAT_EQ(engine_->Engine().GetBrushTip().TimeSizeStart, 1.5f);
+    vm_->SetTimeSizeEnd(0.25);
+    EXPECT_EQ(Find<ValueSlider>(view, "TimeSizeEnd")->value(), 25);
     QCheckBox* cyclic = Find<QCheckBox>(view, "CyclicColor");
     ASSERT_NE(cyclic, nullptr);
     cyclic->setChecked(true);

@@ -489,6 +489,23 @@ TEST_F(ToolSettingsPanelTest, ShapeCountsAndTemplateOutliveTheReset) {
     EXPECT_EQ(vm_->SelectedCustomShapeIndex(), 5);
 }
 
+TEST_F(ToolSettingsPanelTest, TheTemplateBoxListsTheUsersShapesAfterTheBuiltIns) {
+    vm_->SetCurrentTool(ToolKind::CustomShape);
+    auto* templates = Control<QComboBox>("CustomShapeTemplate");
+    templates->setCurrentIndex(3);
+    emit templates->activated(3);
+    const vector::CustomShapeTemplate added[] = {{"tile", "Tile <b>", "<svg/>", std::nullopt, 0, 0, 1, 1},
+                                                 {"badge", "", "<svg/>", std::nullopt, 0, 0, 1, 1}};
+    ASSERT_TRUE(vm_->AddCustomShapeTemplates(added));
+    ASSERT_EQ(templates->count(), 24);
+    EXPECT_EQ(templates->itemText(22), "Tile <b>");
+    EXPECT_EQ(templates->itemText(23), "badge");
+    EXPECT_EQ(templates->currentIndex(), 3) << "the refill keeps the chosen template";
+    templates->setCurrentIndex(23);
+    emit templates->activated(23);
+    EXPECT_EQ(vm_->SelectedCustomShapeIndex(), 23);
+}
+
 TEST_F(ToolSettingsPanelTest, TextFontBoxListsTheFamiliesAndKeepsTheListedSpelling) {
     vm_->TextFontFamilies = [] { return std::vector<std::string>{"Liberation Mono", "DejaVu Sans", "dejavu sans"}; };
     vm_->SetTextToolFont("dejavu SANS");

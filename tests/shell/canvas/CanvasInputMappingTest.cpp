@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "brush/PressureCurve.h"
 #include "core/Errors.h"
 #include "shell/canvas/CheckerBaker.h"
 #include "shell/canvas/HoldKeyTools.h"
@@ -33,6 +34,18 @@ TEST(PenPressureTest, PensAreClampedAndRememberedUnclamped) {
     EXPECT_EQ(m.ToPressure(Sample(PointerKind::Pen, 0.3f), false), 1.0f);
     EXPECT_EQ(m.LastPressure(), 1.4f);
     EXPECT_EQ(m.ToPressure(Sample(PointerKind::Mouse, 0.2f), true), 1.0f);
+}
+
+TEST(PenPressureTest, APensReadingFollowsTheCurveAndOtherPointersDoNot) {
+    const PressureCurvePoint points[] = {{0, 0}, {0.5, 0.2}, {1, 1}};
+    const PressureCurve curve = PressureCurve::Create(points);
+    PenPressure m;
+    EXPECT_FLOAT_EQ(m.ToPressure(Sample(PointerKind::Pen, 0.5f), true, &curve), 0.2f);
+    EXPECT_EQ(m.LastPressure(), 0.5f) << "the device reading is remembered, not the shaped one";
+    EXPECT_EQ(m.ToPressure(Sample(PointerKind::Eraser, 0.01f), true, &curve), 0.01f);
+    EXPECT_EQ(m.ToPressure(Sample(PointerKind::Pen, 0.5f), false, &curve), 1.0f);
+    EXPECT_EQ(m.ToPressure(Sample(PointerKind::Mouse, 0.5f), true, &curve), 1.0f);
+    EXPECT_EQ(m.ToPressure(Sample(PointerKind::Touch, 0.3f, 1, 1), true, &curve), 0.3f);
 }
 
 TEST(PenPressureTest, TouchContactsGivePressureFromTheirArea) {
