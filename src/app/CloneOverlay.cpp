@@ -55,16 +55,17 @@ void PaintCloneOverlay(QPainter& p, const CanvasController& canvas) {
 }
 
 void PaintShapeDragPreview(QPainter& p, const CanvasController& canvas) {
-    const std::optional<DragShapeBox> box = canvas.ShapeDragBox();
-    if (!box) return;
+    const std::optional<ShapeDrag> drag = canvas.ShapeDragBox();
+    if (!drag) return;
     const auto& camera = canvas.Camera();
-    const std::optional<PointD> a = camera.ToScreen(box->X0, box->Y0), b = camera.ToScreen(box->X1, box->Y1);
+    const ShapeBox& box = drag->Box;
+    const std::optional<PointD> a = camera.ToScreen(box.X1, box.Y1), b = camera.ToScreen(box.X2, box.Y2);
     if (!a || !b) return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QPointF centre = (ToQt(*a) + ToQt(*b)) / 2;
     p.translate(centre);
-    p.rotate(box->Angle * 180.0 / 3.14159265358979323846);
+    p.rotate(drag->Angle * 180.0 / 3.14159265358979323846);
     const QRectF r = QRectF(ToQt(*a) - centre, ToQt(*b) - centre).normalized();
     p.setPen(Pen(QColor(0x38, 0xA4, 0xF8), 1.5));
     p.setBrush(Qt::NoBrush);

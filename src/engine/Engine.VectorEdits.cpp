@@ -9,6 +9,7 @@
 #include "vector/FlowchartOps.h"
 #include "vector/ShapeOutlines.h"
 #include "vector/VectorLayerRaster.h"
+#include "vector/VectorizeOps.h"
 
 namespace zamo {
 
@@ -192,6 +193,31 @@ void Engine::AddVectorShape(const VectorShape& given) {
     document_->MarkLayerPixelsChanged(*added);
     MarkDocumentChanged();
     ResetTileLayersFromDocument();
+}
+
+bool Engine::VectorizeActiveLayer(uint8_t threshold, float tolerance) {
+    const Layer* source = document_->ActiveLayerRef();
+    if (!CanEditRasterLayer(source)) return false;
+    std::vector<VectorShape> shapes = vector::VectorizeOps::ExtractContours(
+        source->Pixels, SaturateToInt32(static_cast<double>(source->Width)),
+        SaturateToInt32(static_cast<double>(source->Height)), threshold, tolerance);
+    if (shapes.empty()) return false;
+    // The contours are traced in the layer's pixels; the new layer covers
+    // the canvas, so they move by the layer's offset to stay on what they
+    // trace.
+    const auto dx = static_cast<float>(Layer::WholePixels(source->OffsetX));
+    const auto dy = static_cast<float>(Layer::WholePixels(source->OffsetY));
+    if (dx != 0 || dy != 0)
+        for (VectorShape& shape : shapes)
+            for (PointF& p : std::get<FreePathShape>(shape).Pts) p = {p.X + dx, p.Y + dy};
+    RecordingDocument().AddVectorLayerWithShapes("Vector (" + source->Name + ")", std::move(shapes),
+                                                 "Vectorize Bitmap");
+    Layer* added = document_->ActiveLayerRef();
+    vector::VectorOps::RasterizeVectorLayer(*added);
+    document_->MarkLayerPixelsChanged(*added);
+    MarkDocumentChanged();
+    ResetTileLayersFromDocument();
+    return true;
 }
 
 bool Engine::PreviewVectorShapeEdit(uint64_t layerId, int32_t shapeIdx, const VectorShapeEditValues& values) {

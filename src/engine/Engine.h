@@ -562,6 +562,11 @@ public:
     // Appends the shape to the active vector layer, or to a new vector layer
     // "Shape N" when the active layer is none or locked; one undo entry.
     void AddVectorShape(const VectorShape& shape);
+    // Traces the dark, opaque pixels of the active raster layer into filled
+    // contours on a new vector layer "Vector (<layer name>)" above the rest
+    // ("Vectorize Bitmap"); false, adding nothing, when the active layer
+    // cannot be painted or nothing was traced.
+    bool VectorizeActiveLayer(uint8_t threshold, float tolerance);
     // Shows the edit on the live list without history; true when it changed.
     bool PreviewVectorShapeEdit(uint64_t layerId, int32_t shapeIdx, const VectorShapeEditValues& values);
     // Records the edit ("Update Vector Shape") when it changes the live list.

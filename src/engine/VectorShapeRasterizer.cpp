@@ -1,5 +1,6 @@
 #include "engine/VectorShapeRasterizer.h"
 
+#include "engine/LabelTextRenderer.h"
 #include "svg/SvgVectorFlattener.h"
 #include "vector/ShapeRasterizer.h"
 #include "vector/VectorLayerRaster.h"
@@ -9,6 +10,8 @@ namespace zamo {
 std::shared_ptr<const IVectorRasterizer> VectorShapeRasterizer::Shared() {
     static const std::shared_ptr<const IVectorRasterizer> shared = [] {
         svg::InstallVectorPathFlattener();
+        vector::VectorOps::SetSharedTextRenderer(
+            std::make_shared<const LabelTextRenderer>(std::make_shared<const text::TextRenderer>()));
         return std::make_shared<const VectorShapeRasterizer>();
     }();
     return shared;

@@ -3,6 +3,7 @@
 #include "svg/PathStrokeOutliner.h"
 #include "svg/SvgFlatDocument.h"
 #include "svg/SvgPathTessellator.h"
+#include "svg/SvgVectorSceneRenderer.h"
 
 namespace zamo::svg {
 
@@ -31,6 +32,7 @@ vector::SvgPathBridge::FlatPath FlattenForVector(std::string_view markup, int32_
 void InstallVectorPathFlattener() {
     vector::SvgPathBridge::SetFlattener(&FlattenForVector);
     PathStrokeOutliner::InstallForVector();
+    vector::VectorOps::SetSvgSceneRenderer(std::make_shared<const SvgVectorSceneRenderer>());
 }
 
 }  // namespace zamo::svg

@@ -12,8 +12,9 @@ namespace zamo::svg {
 vector::SvgPathBridge::FlatPath FlattenForVector(std::string_view markup, int32_t closing, float x1, float y1, float x2,
                                                  float y2);
 
-// Installs FlattenForVector as the vector library's path flattener, and
-// the stroke outliner its dashed strokes are cut with.
+// Installs FlattenForVector as the vector library's path flattener, the
+// stroke outliner its dashed strokes are cut with and the scene renderer its
+// SVG shapes with scenes are drawn through.
 void InstallVectorPathFlattener();
 
 }  // namespace zamo::svg

@@ -70,27 +70,44 @@ bool TextRenderer::UsesSimpleRasterPath(const TextData& data) {
            data.Warp.Kind.empty();
 }
 
+namespace {
+
+// One line of text shaped and measured: its ink and the unrotated raster
+// that holds it with a 4-pixel margin.
+struct SimpleLine {
+    LineGlyphs Line;
+    InkBounds Ink;
+    float LayoutWidth = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+};
+
+SimpleLine ShapeSimpleLine(const TextRenderer& renderer, std::string_view text, std::string_view fontName, float size,
+                           TextFontStyle fontStyle) {
+    const TextFont font = renderer.ResolveFont(fontName, static_cast<int32_t>(fontStyle), size);
+    SimpleLine simple{ShapeLine(ToUtf16(text), font), {}, 0, 0, 0};
+    simple.Ink = MeasureInk([&](GlyphSink& sink) { SendGlyphs(simple.Line.Glyphs, 0, 0, sink); });
+    simple.LayoutWidth = std::max(simple.Ink.Width, simple.Line.Advance);
+    simple.Width = std::max(1, CeilToInt(simple.LayoutWidth) + 8);
+    simple.Height = std::max(1, CeilToInt(simple.Ink.Height) + 8);
+    return simple;
+}
+
+}  // namespace
+
 TextRasterResult TextRenderer::RasterizeText(std::string_view text, std::string_view fontName, const Rgba& color,
                                              TextAlignment, float size, float angle, bool antialias,
                                              TextFontStyle fontStyle) const {
     if (text.empty()) return {};
-    const std::u16string text16 = ToUtf16(text);
-    const TextFont font = ResolveFont(fontName, static_cast<int32_t>(fontStyle), size);
-    const LineGlyphs line = ShapeLine(text16, font);
-    auto build = [&](float dx, float dy) {
-        return [&, dx, dy](GlyphSink& sink) { SendGlyphs(line.Glyphs, dx, dy, sink); };
-    };
-    const InkBounds ink = MeasureInk(build(0, 0));
+    const SimpleLine simple = ShapeSimpleLine(*this, text, fontName, size, fontStyle);
     TextRasterResult result;
-    result.LayoutWidth = std::max(ink.Width, line.Advance);
-    result.LayoutHeight = ink.Height;
-    const int32_t w = std::max(1, CeilToInt(result.LayoutWidth) + 8);
-    const int32_t h = std::max(1, CeilToInt(ink.Height) + 8);
-    TextCanvas canvas(w, h, antialias);
+    result.LayoutWidth = simple.LayoutWidth;
+    result.LayoutHeight = simple.Ink.Height;
+    TextCanvas canvas(simple.Width, simple.Height, antialias);
     // One placement for every alignment: a single line fills its own tight
     // raster, so alignment has nothing to move.
-    const PointF pen{4 - ink.Left, 4 - ink.Top};
-    FillGlyphs(canvas, line.Glyphs, pen.X, pen.Y, color);
+    const PointF pen{4 - simple.Ink.Left, 4 - simple.Ink.Top};
+    FillGlyphs(canvas, simple.Line.Glyphs, pen.X, pen.Y, color);
     // The anchor is the raster's corner whether or not the text turns, so
     // crossing the rotation threshold does not make the text jump.
     Finished done = FinishRotation(canvas, angle, {0, 0}, {0, 0});
@@ -100,6 +117,13 @@ TextRasterResult TextRenderer::RasterizeText(std::string_view text, std::string_
     result.OriginX = done.Origin.X;
     result.OriginY = done.Origin.Y;
     return result;
+}
+
+std::pair<int32_t, int32_t> TextRenderer::MeasureText(std::string_view text, std::string_view fontName, float size,
+                                                      TextFontStyle fontStyle) const {
+    if (text.empty()) return {0, 0};
+    const SimpleLine simple = ShapeSimpleLine(*this, text, fontName, size, fontStyle);
+    return {simple.Width, simple.Height};
 }
 
 TextRasterResult TextRenderer::RasterizeTextData(const TextData& data, bool antialias) const {

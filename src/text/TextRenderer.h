@@ -143,6 +143,10 @@ public:
     TextRasterResult RasterizeText(std::string_view text, std::string_view fontName, const Rgba& color,
                                    TextAlignment alignment, float size, float angle, bool antialias,
                                    TextFontStyle fontStyle) const;
+    // The width and height of RasterizeText's raster for the same text at
+    // angle 0, without drawing it.
+    std::pair<int32_t, int32_t> MeasureText(std::string_view text, std::string_view fontName, float size,
+                                            TextFontStyle fontStyle) const;
     // A new "Text Layer" holding the raster and its own copy of data; no id.
     std::shared_ptr<Layer> CreateTextLayer(const TextData& data) const;
     // Re-renders a text layer from its TextData; InvalidOperationError "Not

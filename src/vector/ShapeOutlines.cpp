@@ -9,6 +9,7 @@
 #include "vector/ShapeLabels.h"
 #include "vector/ShapePoints.h"
 #include "vector/SvgPathBridge.h"
+#include "vector/SvgSceneCache.h"
 
 namespace zamo::vector::VectorOps {
 
@@ -225,9 +226,13 @@ Outline OutlinePoints(const VectorShape& shape) {
 std::optional<ShapeBox> RenderedBounds(const VectorShape& shape) {
     Extent extent;
     if (const auto* svg = std::get_if<SvgShape>(&shape)) {
-        // The scene part waits for the SVG scene renderer; the flattened
-        // path measures what the flat path form draws.
+        // The flattened path and, for a shape with a scene, what the
+        // placed scene paints.
         extent.Add(SvgOutline(*svg));
+        if (const std::optional<ShapeBox> scene = ScenePaintedBounds(*svg)) {
+            extent.Add(PointF{scene->X1, scene->Y1});
+            extent.Add(PointF{scene->X2, scene->Y2});
+        }
         return extent.Box();
     }
     if (const auto* path = std::get_if<FreePathShape>(&shape)) {

@@ -13,6 +13,7 @@
 #include "vector/ShapePoints.h"
 #include "vector/StrokeCoverage.h"
 #include "vector/SvgPathBridge.h"
+#include "vector/SvgSceneCache.h"
 
 namespace zamo::vector::VectorOps {
 
@@ -234,7 +235,9 @@ void RasterizeShape(Layer& layer, const VectorShape& shape, std::span<const uint
             } else if constexpr (std::is_same_v<S, ConnectorShape>) {
                 DrawConnector(layer, s, paints, stroker);
             } else if constexpr (std::is_same_v<S, SvgShape>) {
-                DrawSvgFlatPath(layer, s, paints, stroker);
+                // A scene draws with its own styles; the shape's colours,
+                // opacity and hardness apply only to the flat path.
+                if (!TryRasterizeScene(layer, s, clip)) DrawSvgFlatPath(layer, s, paints, stroker);
             } else {
                 // The outline kinds: their first list filled, then stroked.
                 const Outline outline = OutlinePoints(shape);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "core/Errors.h"
@@ -268,17 +269,92 @@ TEST(EngineVectorEditsTest, RegionRedrawsAfterEditsLeaveWhatAFullRedrawGives) {
     EXPECT_EQ(f.L().Pixels, FullRedraw(f.L())) << "undone";
 }
 
+TEST(EngineVectorShapesTest, DashedSvgStrokesDrawTheirDashes) {
+    // A dash of 2 and a gap of 2 view-box units is 20 pixels of each in a
+    // 100-pixel box; butt caps end the dashes square on the line. (A path of
+    // two points flattens to nothing, hence the middle point.)
+    VectorFixture f(100, 100);
+    SvgShape path = Boxed<SvgShape>(0, 0, 100, 100);
+    path.Svg = R"(<svg viewBox="0 0 10 10"><path stroke="#000" stroke-dasharray="2 2" d="M0 5 L5 5 L10 5"/></svg>)";
+    path.Fill = false;
+    path.Stroke = 4;
+    f.E.AddVectorShape(path);
+    for (int32_t x = 0; x < 100; ++x) {
+        const int32_t phase = x % 40;
+        if (phase == 0 || phase == 19 || phase == 20 || phase == 39) continue;
+        EXPECT_EQ(f.At(x, 50)[3], phase < 20 ? 255 : 0) << x;
+    }
+    EXPECT_EQ(f.At(10, 48), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(f.At(10, 54)[3], 0);
+}
+
+TEST(EngineVectorShapesTest, VectorizingTracesTheActiveLayerOntoANewVectorLayer) {
+    Engine engine("Untitled", 60, 40, true);
+    Document& doc = EngineTestAccess::Doc(engine);
+    Layer& background = *doc.Layers[0];
+    // A dark square over pixels 20..29, 10..19 of the layer.
+    for (int32_t y = 10; y < 20; ++y)
+        for (int32_t x = 20; x < 30; ++x) background.SetPixel(x, y, {10, 10, 10, 255});
+    background.OffsetX = 5;
+    const int32_t entries = doc.History.EntryCount();
+
+    ASSERT_TRUE(engine.VectorizeActiveLayer(128, 1.0f));
+    ASSERT_EQ(doc.Layers.size(), 2u);
+    const Layer& traced = *doc.Layers.back();
+    EXPECT_EQ(traced.Name, "Vector (Background)");
+    EXPECT_EQ(doc.ActiveLayerId(), traced.Id);
+    EXPECT_EQ(doc.History.EntryCount(), entries + 1);
+    EXPECT_EQ(doc.History.EntryDescription(entries), "Vectorize Bitmap");
+    const std::vector<VectorShape>& shapes = std::get<VectorData>(traced.Data).Shapes;
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(ShapeBase(shapes[0]).Name, "Contour 1");
+    // Drawn where the square shows on the canvas, moved with the layer.
+    EXPECT_EQ(traced.GetPixel(30, 15), (Rgba{40, 40, 40, 255}));
+    EXPECT_EQ(traced.GetPixel(22, 15)[3], 0);
+    EXPECT_EQ(traced.GetPixel(45, 15)[3], 0);
+    engine.Undo();
+    EXPECT_EQ(doc.Layers.size(), 1u);
+
+    // Nothing to trace, or a layer that is not an unlocked raster: nothing added.
+    struct Case {
+        const char* What;
+        std::function<void(Engine&)> Setup;
+    };
+    const Case cases[] = {
+        {"transparent", [](Engine&) {}},
+        {"light pixels",
+         [](Engine& e) {
+             EngineTestAccess::Doc(e).Layers[0]->SetPixel(3, 3, {200, 200, 200, 255});
+         }},
+        {"locked",
+         [](Engine& e) {
+             Layer& l = *EngineTestAccess::Doc(e).Layers[0];
+             l.SetPixel(3, 3, {0, 0, 0, 255});
+             l.Locked = true;
+         }},
+        {"vector", [](Engine& e) { e.AddVectorLayer("Shapes"); }},
+    };
+    for (const Case& c : cases) {
+        Engine other("Untitled", 20, 20, true);
+        c.Setup(other);
+        const size_t layers = other.GetDocument().Layers.size();
+        EXPECT_FALSE(other.VectorizeActiveLayer(128, 1.0f)) << c.What;
+        EXPECT_EQ(other.GetDocument().Layers.size(), layers) << c.What;
+    }
+}
+
 TEST(EngineVectorEditsTest, RegionRedrawsCoverLabelsWiderThanTheirShape) {
     // The label of a short line reaches far past it on both sides; moved
     // along its row it must leave nothing of itself behind.
-    vector::VectorOps::SetSharedTextRenderer(std::make_shared<vector::test::BlockRenderer>());
     VectorFixture f(400, 120);
+    const auto installed = vector::VectorOps::SharedTextRenderer();
+    vector::VectorOps::SetSharedTextRenderer(std::make_shared<vector::test::BlockRenderer>());
     LineShape line = Boxed<LineShape>(140, 60, 160, 60);
     line.Label.Text = "a label wider than its line";
     f.E.AddVectorShape(line);
     f.E.SetVectorShapeBounds(f.Id, 0, 300, 60, 320, 60);
     EXPECT_EQ(f.L().Pixels, FullRedraw(f.L()));
-    vector::VectorOps::SetSharedTextRenderer(nullptr);
+    vector::VectorOps::SetSharedTextRenderer(installed);
 }
 
 TEST(EngineVectorConnectorsTest, NodesConnectorsAndHitTests) {

@@ -115,11 +115,11 @@ bool CanvasController::CancelToolStroke() {
     return true;
 }
 
-std::optional<DragShapeBox> CanvasController::ShapeDragBox() const {
+std::optional<ShapeDrag> CanvasController::ShapeDragBox() const {
     return isDrawing_ ? CurrentShapeBox() : std::nullopt;
 }
 
-std::optional<DragShapeBox> CanvasController::CurrentShapeBox() const {
+std::optional<ShapeDrag> CanvasController::CurrentShapeBox() const {
     if (!ToolKinds::IsShape(tool_) || !dragStartX_ || !dragStartY_ || !currentPointerPos_) return std::nullopt;
     const std::optional<PointF> end = camera_.ToCanvas(currentPointerPos_->X, currentPointerPos_->Y);
     const PointF at = end ? *end : camera_.ToCanvasUnclamped(currentPointerPos_->X, currentPointerPos_->Y);
@@ -128,7 +128,7 @@ std::optional<DragShapeBox> CanvasController::CurrentShapeBox() const {
 
 void CanvasController::CommitShape() {
     if (!engine_) return;
-    const std::optional<DragShapeBox> box = CurrentShapeBox();
+    const std::optional<ShapeDrag> box = CurrentShapeBox();
     if (!box) return;
     const CanvasToolOptions options = ToolOptions();
     ShapeStyle style;

@@ -366,7 +366,7 @@ public:
     // ---- Shape tools (CanvasController.Clone.cpp) ----
 
     // The box of the shape drag in progress, as the release would commit it.
-    std::optional<DragShapeBox> ShapeDragBox() const;
+    std::optional<ShapeDrag> ShapeDragBox() const;
 
     // ---- Clone stamp and recolor (CanvasController.Clone.cpp) ----
 
@@ -448,7 +448,7 @@ private:
     void EndToolStroke();
     bool CancelToolStroke();
     void CommitShape();
-    std::optional<DragShapeBox> CurrentShapeBox() const;
+    std::optional<ShapeDrag> CurrentShapeBox() const;
     // The puppet-warp press, drag, the commit at the release and the end of
     // the session.
     void HandlePuppetWarpPress(PointF point);

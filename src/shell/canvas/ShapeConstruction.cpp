@@ -14,14 +14,15 @@ constexpr float SnapStep = 0.2617994f;
 bool IsLineLike(ToolKind tool) { return tool == ToolKind::Line || tool == ToolKind::VectorArrow; }
 
 template <typename Shape>
-VectorShape Make(const char* name, const DragShapeBox& box, const ShapeStyle& style, bool raw) {
+VectorShape Make(const char* name, const ShapeDrag& drag, const ShapeStyle& style, bool raw) {
+    const ShapeBox& box = drag.Box;
     Shape shape;
     shape.Name = name;
     if (raw) {
-        shape.X1 = box.X0, shape.Y1 = box.Y0, shape.X2 = box.X1, shape.Y2 = box.Y1;
+        shape.X1 = box.X1, shape.Y1 = box.Y1, shape.X2 = box.X2, shape.Y2 = box.Y2;
     } else {
-        shape.X1 = std::min(box.X0, box.X1), shape.Y1 = std::min(box.Y0, box.Y1);
-        shape.X2 = std::max(box.X0, box.X1), shape.Y2 = std::max(box.Y0, box.Y1);
+        shape.X1 = std::min(box.X1, box.X2), shape.Y1 = std::min(box.Y1, box.Y2);
+        shape.X2 = std::max(box.X1, box.X2), shape.Y2 = std::max(box.Y1, box.Y2);
         if (shape.X2 - shape.X1 < 1) shape.X2 = shape.X1 + 1;
         if (shape.Y2 - shape.Y1 < 1) shape.Y2 = shape.Y1 + 1;
     }
@@ -30,67 +31,67 @@ VectorShape Make(const char* name, const DragShapeBox& box, const ShapeStyle& st
     shape.FillColor = style.FillColor;
     shape.Fill = style.Fill;
     shape.Hardness = style.Hardness;
-    shape.Angle = box.Angle;
+    shape.Angle = drag.Angle;
     return shape;
 }
 
 }  // namespace
 
-DragShapeBox ComputeShapeBoundsAndAngle(ToolKind tool, float x0, float y0, float x1, float y1, KeyModifiers modifiers) {
-    DragShapeBox box{x0, y0, x1, y1, 0};
-    if (!ToolKinds::IsShape(tool)) return box;
+ShapeDrag ComputeShapeBoundsAndAngle(ToolKind tool, float x0, float y0, float x1, float y1, KeyModifiers modifiers) {
+    const ShapeDrag raw{{x0, y0, x1, y1}, 0};
+    if (!ToolKinds::IsShape(tool)) return raw;
     const float dx = x1 - x0, dy = y1 - y0;
     float angle = std::atan2(dy, dx);
     const float length = std::sqrt(dx * dx + dy * dy);
     if (HasAny(modifiers, KeyModifiers::Shift)) angle = std::nearbyint(angle / SnapStep) * SnapStep;
     if (IsLineLike(tool)) {
-        if (length < 1) return box;
+        if (length < 1) return raw;
         const float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
-        return {cx - length / 2, cy, cx + length / 2, cy, angle};
+        return {{cx - length / 2, cy, cx + length / 2, cy}, angle};
     }
-    box = {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1), 0};
+    ShapeBox box{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
     if (HasAny(modifiers, KeyModifiers::Control)) {
-        const float side = std::max(box.X1 - box.X0, box.Y1 - box.Y0);
+        const float side = std::max(box.X2 - box.X1, box.Y2 - box.Y1);
         // A flat drag grows its square to the left or upwards.
-        const float ex = box.X1 - box.X0 == 0 ? box.X0 - side : box.X0 + side;
-        const float ey = box.Y1 - box.Y0 == 0 ? box.Y0 - side : box.Y0 + side;
-        box = {std::min(box.X0, ex), std::min(box.Y0, ey), std::max(box.X0, ex), std::max(box.Y0, ey), 0};
+        const float ex = box.X2 - box.X1 == 0 ? box.X1 - side : box.X1 + side;
+        const float ey = box.Y2 - box.Y1 == 0 ? box.Y1 - side : box.Y1 + side;
+        box = {std::min(box.X1, ex), std::min(box.Y1, ey), std::max(box.X1, ex), std::max(box.Y1, ey)};
     }
-    return box;
+    return {box, 0};
 }
 
-std::optional<VectorShape> CreateShapeForTool(ToolKind tool, const DragShapeBox& box, const ShapeStyle& style) {
+std::optional<VectorShape> CreateShapeForTool(ToolKind tool, const ShapeDrag& drag, const ShapeStyle& style) {
     switch (tool) {
         case ToolKind::Line: {
-            VectorShape line = Make<LineShape>("Line", box, style, true);
+            VectorShape line = Make<LineShape>("Line", drag, style, true);
             ShapeBase(line).Fill = false;
             return line;
         }
-        case ToolKind::Rectangle: return Make<RectShape>("Rectangle", box, style, false);
-        case ToolKind::Ellipse: return Make<CircleShape>("Ellipse", box, style, false);
+        case ToolKind::Rectangle: return Make<RectShape>("Rectangle", drag, style, false);
+        case ToolKind::Ellipse: return Make<CircleShape>("Ellipse", drag, style, false);
         case ToolKind::Polygon:
         case ToolKind::VectorPolygon: {
-            VectorShape shape = Make<PolygonShape>("Polygon", box, style, false);
+            VectorShape shape = Make<PolygonShape>("Polygon", drag, style, false);
             std::get<PolygonShape>(shape).Sides = style.PolygonSides;
             return shape;
         }
         case ToolKind::Star:
         case ToolKind::VectorStar: {
-            VectorShape shape = Make<StarShape>("Star", box, style, false);
+            VectorShape shape = Make<StarShape>("Star", drag, style, false);
             std::get<StarShape>(shape).Points = style.StarPoints;
             std::get<StarShape>(shape).InnerRadius = 0.5f;
             return shape;
         }
-        case ToolKind::VectorArrow: return Make<ArrowShape>("Arrow", box, style, false);
-        case ToolKind::VectorRhombus: return Make<RhombusShape>("Rhombus", box, style, false);
-        case ToolKind::VectorCylinder: return Make<CylinderShape>("Cylinder", box, style, false);
-        case ToolKind::VectorHeart: return Make<HeartShape>("Heart", box, style, false);
-        case ToolKind::VectorBubble: return Make<BubbleShape>("Bubble", box, style, false);
-        case ToolKind::VectorGear: return Make<GearShape>("Gear", box, style, false);
-        case ToolKind::VectorCross: return Make<CrossShape>("Cross", box, style, false);
-        case ToolKind::VectorCrescent: return Make<CrescentShape>("Crescent", box, style, false);
-        case ToolKind::VectorBolt: return Make<BoltShape>("Bolt", box, style, false);
-        case ToolKind::VectorArrow4: return Make<Arrow4Shape>("Arrow4", box, style, false);
+        case ToolKind::VectorArrow: return Make<ArrowShape>("Arrow", drag, style, false);
+        case ToolKind::VectorRhombus: return Make<RhombusShape>("Rhombus", drag, style, false);
+        case ToolKind::VectorCylinder: return Make<CylinderShape>("Cylinder", drag, style, false);
+        case ToolKind::VectorHeart: return Make<HeartShape>("Heart", drag, style, false);
+        case ToolKind::VectorBubble: return Make<BubbleShape>("Bubble", drag, style, false);
+        case ToolKind::VectorGear: return Make<GearShape>("Gear", drag, style, false);
+        case ToolKind::VectorCross: return Make<CrossShape>("Cross", drag, style, false);
+        case ToolKind::VectorCrescent: return Make<CrescentShape>("Crescent", drag, style, false);
+        case ToolKind::VectorBolt: return Make<BoltShape>("Bolt", drag, style, false);
+        case ToolKind::VectorArrow4: return Make<Arrow4Shape>("Arrow4", drag, style, false);
         default: return std::nullopt;
     }
 }

@@ -4,14 +4,16 @@
 
 #include "document/Rgba.h"
 #include "document/VectorShape.h"
+#include "document/VectorShapeExtensions.h"
 #include "shell/ToolKind.h"
 #include "shell/canvas/CanvasInput.h"
 
 namespace zamo {
 
-// A shape drag's box in document pixels and its rotation in radians.
-struct DragShapeBox {
-    float X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+// A shape drag's box in document pixels, its corners in drag order, and its
+// rotation in radians.
+struct ShapeDrag {
+    ShapeBox Box;
     float Angle = 0;
 };
 
@@ -30,11 +32,11 @@ struct ShapeStyle {
 // commit: line-like tools become a horizontal segment centred on the drag
 // and turned by its angle (Shift snaps it to 15 degrees); every other shape
 // is the normalised box, a square with Control.
-DragShapeBox ComputeShapeBoundsAndAngle(ToolKind tool, float x0, float y0, float x1, float y1, KeyModifiers modifiers);
+ShapeDrag ComputeShapeBoundsAndAngle(ToolKind tool, float x0, float y0, float x1, float y1, KeyModifiers modifiers);
 
 // The record a shape tool commits for the box; none for the tools whose
 // shapes this canvas does not build (custom shapes, connectors, flowchart
 // nodes) and for every other tool.
-std::optional<VectorShape> CreateShapeForTool(ToolKind tool, const DragShapeBox& box, const ShapeStyle& style);
+std::optional<VectorShape> CreateShapeForTool(ToolKind tool, const ShapeDrag& drag, const ShapeStyle& style);
 
 }  // namespace zamo
