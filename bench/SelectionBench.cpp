@@ -33,7 +33,7 @@ const SelectionMask& Mask() {
 void BM_Feather50(benchmark::State& state) {
     const bool serial = state.range(0) != 0;
     const ScopedForceSerial force(serial);
-    cv::setNumThreads(serial ? 1 : 0);
+    cv::setNumThreads(serial ? 1 : -1);  // -1: OpenCV's own default, all cores
     PeerTimings timings;
     for (auto _ : state) {
         SelectionMask m = Mask();
@@ -54,7 +54,7 @@ BENCHMARK(BM_Feather50)->ArgName("serial")->Arg(0)->Arg(1)->UseManualTime()->Uni
 void BM_Grow20(benchmark::State& state) {
     const bool serial = state.range(0) != 0;
     const ScopedForceSerial force(serial);
-    cv::setNumThreads(serial ? 1 : 0);
+    cv::setNumThreads(serial ? 1 : -1);  // -1: OpenCV's own default, all cores
     const cv::Mat cross = cv::getStructuringElement(cv::MORPH_CROSS, cv::Size(3, 3));
     PeerTimings timings;
     for (auto _ : state) {
