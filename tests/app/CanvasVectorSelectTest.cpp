@@ -114,7 +114,9 @@ TEST_F(CanvasVectorSelectTest, ClicksCycleThroughOverlappingShapesOnEveryLayerAn
         ASSERT_FALSE(announced.empty());
         EXPECT_EQ(announced.back(), index);
         // Moving to another layer first drops the old selection.
-        if (click > 0 && hits[(click - 1) % 3].first != layer) EXPECT_EQ(announced.front(), -1);
+        if (click > 0 && hits[(click - 1) % 3].first != layer) {
+            EXPECT_EQ(announced.front(), -1);
+        }
     }
     EXPECT_EQ(workspace.propertiesShown, 4);
     ASSERT_TRUE(C().VectorSelectionOverlay());

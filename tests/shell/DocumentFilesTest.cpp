@@ -223,8 +223,9 @@ TEST_F(DocumentFilesTest, TheChosenPngOptionsReachTheFileAndTheTabAdoptsIt) {
     EXPECT_EQ(png.substr(12, 4), "IHDR");
     EXPECT_EQ(static_cast<uint8_t>(png[24]), 16);
     EXPECT_EQ(static_cast<uint8_t>(png[25]), 0);
-    if (std::system("command -v pngcheck > /dev/null 2>&1") == 0)
+    if (std::system("command -v pngcheck > /dev/null 2>&1") == 0) {
         EXPECT_EQ(std::system(("pngcheck -q '" + path + "' > /dev/null").c_str()), 0);
+    }
 }
 
 // Layered formats are checked for what they cannot hold on every save in

@@ -18,10 +18,11 @@ TEST(TextWarpShapeTest, NamesNormaliseToTheStyleTheySelect) {
     for (const Case& c : cases) {
         const PointF d = Evaluate(c.kind, 0.5f, 0.25f, 50, 24);
         const std::string_view normal = c.normal;
-        if (normal == "arc")
+        if (normal == "arc") {
             EXPECT_EQ(d, (PointF{0, -12}));
-        else if (normal == "none" || normal == "warp")
+        } else if (normal == "none" || normal == "warp") {
             EXPECT_EQ(d, (PointF{0, 0})) << c.normal;
+        }
     }
 }
 

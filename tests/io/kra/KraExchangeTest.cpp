@@ -235,7 +235,9 @@ TEST(KraExchangeTest, ADocumentRoundTripsWithItsTreePixelsAndPaintData) {
         EXPECT_EQ(out.IsGroup, in.IsGroup);
         EXPECT_NE(out.Id, in.Id);
         EXPECT_EQ(out.ParentId.has_value(), in.ParentId.has_value());
-        if (in.ParentId) EXPECT_EQ(position.at(*out.ParentId), sourcePosition.at(*in.ParentId));
+        if (in.ParentId) {
+            EXPECT_EQ(position.at(*out.ParentId), sourcePosition.at(*in.ParentId));
+        }
         EXPECT_EQ(out.Visible, in.Visible);
         EXPECT_NEAR(out.Opacity, in.Opacity, 1.0 / 255);
         EXPECT_EQ(out.BlendMode, in.BlendMode);
@@ -245,9 +247,13 @@ TEST(KraExchangeTest, ADocumentRoundTripsWithItsTreePixelsAndPaintData) {
         EXPECT_EQ(out.Effects.size(), in.Styles.size());
         EXPECT_FALSE(out.ImportNotes);
         EXPECT_EQ(out.Width, static_cast<uint32_t>(W));
-        if (in.Type == LayerType::Raster && !in.Heightmap) EXPECT_EQ(out.Pixels, OnCanvas(in));
+        if (in.Type == LayerType::Raster && !in.Heightmap) {
+            EXPECT_EQ(out.Pixels, OnCanvas(in));
+        }
         EXPECT_EQ(out.Mask.has_value(), in.Mask.has_value());
-        if (in.Mask) EXPECT_EQ(MaskOnCanvas(out), MaskOnCanvas(in));
+        if (in.Mask) {
+            EXPECT_EQ(MaskOnCanvas(out), MaskOnCanvas(in));
+        }
     }
     // The paint maps and the exact pixels come back from the sidecar files.
     const Layer& deep = *result.Layers[2];

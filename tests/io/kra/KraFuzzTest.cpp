@@ -62,8 +62,9 @@ TEST(KraFuzzTest, MutatedMembersImportOrFailWithTheSystemsErrors) {
             const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(archive);
             for (const auto& layer : result.Layers)
                 ASSERT_EQ(layer->Pixels.size(), static_cast<size_t>(layer->Width) * layer->Height * 4);
-            if (result.Selection)
+            if (result.Selection) {
                 ASSERT_EQ(result.Selection->size(), static_cast<size_t>(result.CanvasWidth) * result.CanvasHeight);
+            }
             ++imported;
         } catch (const Exception&) {
         } catch (const std::exception& e) {

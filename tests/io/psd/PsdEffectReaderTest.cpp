@@ -440,7 +440,9 @@ TEST(Lfx2ReaderTest, TracesReadingsOnlyWhenAsked) {
                       std::string::npos,
                   c.Traced)
             << trace;
-        if (!c.Traced) EXPECT_TRUE(trace.empty()) << trace;
+        if (!c.Traced) {
+            EXPECT_TRUE(trace.empty()) << trace;
+        }
     }
     unsetenv("ZAMO_PSD_TRACE");
     unsetenv("DURV_PSD_TRACE");
