@@ -173,8 +173,7 @@ JsonWriter& JsonWriter::UInt(uint64_t v) {
 
 JsonWriter& JsonWriter::Float(float v) {
     if (!std::isfinite(v) && !options_.NamedFloatLiterals)
-        throw ArgumentError(
-            ".NET number values such as positive and negative infinity cannot be written as valid JSON.");
+        throw ArgumentError("Number values such as positive and negative infinity cannot be written as valid JSON.");
     BeforeValue();
     if (std::isfinite(v))
         out_ += FormatFloat(v);
@@ -185,8 +184,7 @@ JsonWriter& JsonWriter::Float(float v) {
 
 JsonWriter& JsonWriter::Double(double v) {
     if (!std::isfinite(v) && !options_.NamedFloatLiterals)
-        throw ArgumentError(
-            ".NET number values such as positive and negative infinity cannot be written as valid JSON.");
+        throw ArgumentError("Number values such as positive and negative infinity cannot be written as valid JSON.");
     BeforeValue();
     if (std::isfinite(v))
         out_ += FormatDouble(v);

@@ -75,7 +75,8 @@ namespace RawSvgScanner {
 
 namespace {
 
-// Integer text as .NET reads it: white space around it, a sign for decimal.
+// Integer text read leniently: white space around it is allowed, and a sign
+// before a decimal number.
 bool TryDecodeNumericReference(std::string_view name, std::string& out) {
     bool hex = false;
     if (!name.empty() && (name[0] == 'x' || name[0] == 'X')) {
