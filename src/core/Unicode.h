@@ -63,4 +63,8 @@ std::string ToTitleCaseInvariant(std::string_view s);
 constexpr char AsciiChar(uint8_t byte) { return byte < 0x80 ? static_cast<char>(byte) : '?'; }
 std::string AsciiText(std::span<const uint8_t> bytes);
 
+// The text with all five XML special characters as entity references, fit
+// for element content and for attribute values in either quotation.
+std::string EscapeXml(std::string_view text);
+
 }  // namespace zamo

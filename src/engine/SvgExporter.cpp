@@ -47,28 +47,12 @@ struct Export {
     std::string Out;
 };
 
-std::string EscapeAttribute(std::string_view value) {
-    std::string out;
-    out.reserve(value.size());
-    for (const char c : value) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 void AppendEscapedAttribute(std::string& out, std::string_view name, std::string_view value) {
     if (value.empty()) return;
     out += ' ';
     out += name;
     out += "=\"";
-    out += EscapeAttribute(value);
+    out += EscapeXml(value);
     out += '"';
 }
 
@@ -223,7 +207,7 @@ bool TryAppendSvgShape(Export& e, const SvgShape& shape) {
     if (!document || document->SubPaths->empty()) return false;
     const ShapeBox box = VectorShapeExtensions::NormalizedBounds(shape);
     e.Out += e.L.S + "<path transform=\"" + BuildTransform(shape, box, document->ViewBox) + "\" d=\"" +
-             EscapeAttribute(svg::PathWriter::WritePathData(*document)) + "\"";
+             EscapeXml(svg::PathWriter::WritePathData(*document)) + "\"";
     const float boxScale = document->ViewBox.Width > 0 ? std::fabs(shape.X2 - shape.X1) / document->ViewBox.Width : 1;
     AppendPaint(e.Out, shape, FirstSubPathStyle(*document), boxScale);
     AppendEscapedAttribute(e.Out, "data-name", shape.Name);

@@ -89,5 +89,10 @@ TEST(Unicode, ReplaceAndTitleCase) {
     EXPECT_EQ(ToTitleCaseInvariant("\xC3\xA9t\xC3\xA9 2nd"), "\xC3\x89t\xC3\xA9 2nd");
 }
 
+TEST(Unicode, EscapeXmlTakesAllFiveSpecialCharacters) {
+    EXPECT_EQ(EscapeXml("a<b>&\"c'\xC3\xA9"), "a&lt;b&gt;&amp;&quot;c&apos;\xC3\xA9");
+    EXPECT_EQ(EscapeXml(""), "");
+}
+
 }  // namespace
 }  // namespace zamo

@@ -44,7 +44,7 @@ std::string ParamsXml(int32_t version, const Params& params) {
         if (name == "gradientXML") {
             xml += "<param type=\"string\" name=\"" + name + "\"><![CDATA[" + value + "]]></param>";
         } else {
-            xml += "<param name=\"" + name + "\">" + KraExporter::XmlEscape(value) + "</param>";
+            xml += "<param name=\"" + name + "\">" + EscapeXml(value) + "</param>";
         }
     }
     return xml + "</params>";

@@ -131,7 +131,7 @@ public:
             "<DOC xmlns=\"http://www.calligra.org/DTD/krita\" editor=\"Krita\" kritaVersion=\"5.1.0\" "
             "syntaxVersion=\"2.0\">\n";
         xml += "  <IMAGE width=\"" + std::to_string(width_) + "\" height=\"" + std::to_string(height_) + "\" name=\"" +
-               XmlEscape(title_) +
+               EscapeXml(title_) +
                "\" mime=\"application/x-kra\" colorspacename=\"RGBA\" channeldepth=\"U8\" profile=\"" +
                std::string(KraColorProfile::SrgbName) + "\" x-res=\"100\" y-res=\"100\">\n";
         xml += "    <layers>\n";
@@ -239,7 +239,7 @@ private:
         const std::optional<KraAdjustmentConfig>& config = configs_[index];
         const std::string nodeType = config ? "adjustmentlayer" : NodeType(layer);
         const bool passThrough = layer.BlendMode == BlendMode::PassThrough;
-        xml += outer + "<layer name=\"" + XmlEscape(layer.Name) + "\" filename=\"layer" + std::to_string(index + 1) +
+        xml += outer + "<layer name=\"" + EscapeXml(layer.Name) + "\" filename=\"layer" + std::to_string(index + 1) +
                "\" nodetype=\"" + nodeType + "\" visible=\"" + (layer.Visible ? "1" : "0") + "\" opacity=\"" +
                OpacityText(layer.Opacity) + "\" uuid=\"" + RandomUuid() + "\" compositeop=\"" +
                (passThrough ? "normal" : KraCompositeOpVocabulary::KritaIdForOrNormal(layer.BlendMode)) +
@@ -328,7 +328,7 @@ std::string DocumentInfo(std::string_view title) {
            "<document-info xmlns=\"http://www.calligra.org/DTD/document-info\">\n"
            " <about>\n"
            "  <title>" +
-           XmlEscape(title) +
+           EscapeXml(title) +
            "</title>\n"
            "  <initial-creator>zamo</initial-creator>\n"
            "  <editing-cycles>1</editing-cycles>\n"
@@ -344,22 +344,6 @@ std::string RandomUuid() {
     const uint64_t b = SystemRandomU64() >> 1;
     return "{" + Hex(a >> 32, 8) + "-" + Hex((a >> 16) & 0xFFFF, 4) + "-" + Hex(a & 0xFFFF, 4) + "-" + Hex(b >> 48, 4) +
            "-" + Hex(b & 0xFFFFFFFFFFFFull, 12) + "}";
-}
-
-std::string XmlEscape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += c;
-        }
-    }
-    return out;
 }
 
 std::vector<uint8_t> BuildKra(const LayerList& layers, int32_t width, int32_t height,

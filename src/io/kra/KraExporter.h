@@ -21,7 +21,5 @@ std::vector<uint8_t> BuildKra(const LayerList& layers, int32_t width, int32_t he
 
 // "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}", lower-case, fresh on every call.
 std::string RandomUuid();
-// &, <, >, " and ' as entities, the ampersand first.
-std::string XmlEscape(std::string_view text);
 
 }  // namespace zamo::kra::KraExporter

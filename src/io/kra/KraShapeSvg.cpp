@@ -213,8 +213,8 @@ std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasH
         rotation = " transform='rotate(" + Num(text.Angle) + " " + Num(text.X) + " " + Num(text.Y) + ")'";
     return std::string("<svg xmlns='") + SvgNamespace + "' width='" + std::to_string(canvasWidth) + "' height='" +
            std::to_string(canvasHeight) + "'><text x='" + Num(text.X) + "' y='" + Num(text.Y) + "' font-family='" +
-           KraExporter::XmlEscape(text.Font) + "' font-size='" + Num(text.Size) + "' fill='" + Hex(text.Color) + "'" +
-           rotation + ">" + KraExporter::XmlEscape(text.Text) + "</text></svg>";
+           EscapeXml(text.Font) + "' font-size='" + Num(text.Size) + "' fill='" + Hex(text.Color) + "'" + rotation +
+           ">" + EscapeXml(text.Text) + "</text></svg>";
 }
 
 std::vector<VectorShape> ParseShapes(std::span<const uint8_t> svg, int32_t canvasWidth, int32_t canvasHeight) {
