@@ -84,7 +84,10 @@ TEST(ShapePointsTest, RotateSvgPointsTurnsAboutTheBoxCentre) {
 int flattenCalls = 0;
 SvgPathBridge::FlatPath CountingFlattener(std::string_view markup, int32_t, float x1, float y1, float, float) {
     ++flattenCalls;
-    return {{{{x1, y1}, {static_cast<float>(markup.size()), 0}}}, true};
+    SvgPathBridge::FlatPath flat;
+    flat.Contours = {{{x1, y1}, {static_cast<float>(markup.size()), 0}}};
+    flat.EvenOdd = true;
+    return flat;
 }
 
 TEST(ShapePointsTest, BlankMarkupNeverReachesTheParser) {
