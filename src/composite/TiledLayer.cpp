@@ -22,18 +22,26 @@ bool AnyAlpha(const uint8_t* rgba, size_t pixelCount) {
 }
 
 // Copies columns [cx0, cx1) of rows [cy0, cy1) of the square at (gx, gy) from
-// the dense layer into the tile; true when any copied alpha is non-zero.
+// the dense layer into the tile, writing only the rows that differ, and gives
+// the tile a new revision when any did; true when any copied alpha is
+// non-zero.
 bool CopyIntoTile(Tile& tile, std::span<const uint8_t> pixels, int32_t width, int32_t gx, int32_t gy, int32_t cx0,
                   int32_t cx1, int32_t cy0, int32_t cy1) {
     bool visible = false;
-    const size_t count = static_cast<size_t>(cx1 - cx0);
+    bool changed = false;
+    const size_t bytes = static_cast<size_t>(cx1 - cx0) * 4;
     for (int32_t ly = cy0; ly < cy1; ++ly) {
-        const size_t src =
+        const uint8_t* src =
+            pixels.data() +
             (static_cast<size_t>(gy + ly) * static_cast<size_t>(width) + static_cast<size_t>(gx + cx0)) * 4;
         uint8_t* dst = tile.Pixels.data() + static_cast<size_t>(ly) * Tile::RowBytes + static_cast<size_t>(cx0) * 4;
-        std::memcpy(dst, pixels.data() + src, count * 4);
-        if (!visible) visible = AnyAlpha(dst, count);
+        if (std::memcmp(dst, src, bytes) != 0) {
+            std::memcpy(dst, src, bytes);
+            changed = true;
+        }
+        if (!visible) visible = AnyAlpha(dst, bytes / 4);
     }
+    if (changed) tile.Revision = Tile::NextRevision();
     return visible;
 }
 
