@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <variant>
 
 #include "core/Numerics.h"
+#include "core/Parallel.h"
 #include "engine/Engine.h"
 #include "vector/MeshDelaunay.h"
 #include "vector/MeshWarpKernel.h"
@@ -37,6 +39,9 @@ std::vector<uint8_t> ProjectSelectionToLayer(const Document& document, const Lay
     }
     return mask;
 }
+
+// About this many pixels make one band of rows worth a task.
+constexpr int64_t kRowPixelsPerTask = 16 * 1024;
 
 // Nearest, halves away from zero, clamped to a byte.
 uint8_t RoundToByteAwayFromZero(float v) { return ClampToByte(RoundAwayFromZero(v)); }
@@ -114,7 +119,9 @@ PixelRect PuppetWarpTool::TargetBox() const {
 
 PuppetWarpStatus PuppetWarpTool::Preview() {
     if (!active_ || base_.empty() || output_.empty()) return PuppetWarpStatus::NoSession;
-    RebuildMesh();
+    // The mesh depends only on the rest positions, which change with a new
+    // pin or a commit, and both empty it: a drag reuses it.
+    if (triangles_.empty()) RebuildMesh();
     if (triangles_.empty()) return PuppetWarpStatus::TooFewPins;
     Layer* layer = SessionLayer();
     if (!layer) {
@@ -133,24 +140,36 @@ PuppetWarpStatus PuppetWarpTool::Preview() {
 }
 
 void PuppetWarpTool::ApplyToLayer(Layer& layer, const PixelRect& region) {
-    for (int32_t y = region.Y0; y < region.Y1; ++y) {
-        for (int32_t x = region.X0; x < region.X1; ++x) {
-            const size_t p = static_cast<size_t>(y) * width_ + static_cast<size_t>(x);
-            const uint8_t m = mask_[p];
-            if (m == 0) continue;
-            uint8_t* out = layer.Pixels.data() + p * 4;
-            const uint8_t* warped = output_.data() + p * 4;
-            if (m == 255) {
-                std::copy(warped, warped + 4, out);
-                continue;
+    // Rows apart from each other; along a row, runs of one mask value at a
+    // time: a fully selected run is the warped bytes, an unselected one
+    // stays, and a soft edge mixes base and warp.
+    const auto rows = [&](int64_t from, int64_t to) {
+        for (auto y = static_cast<int32_t>(from); y < to; ++y) {
+            const size_t row = static_cast<size_t>(y) * width_;
+            const uint8_t* mask = mask_.data() + row;
+            int32_t x = region.X0;
+            while (x < region.X1) {
+                const uint8_t m = mask[x];
+                int32_t end = x + 1;
+                while (end < region.X1 && mask[end] == m) ++end;
+                const size_t p = (row + static_cast<size_t>(x)) * 4, count = static_cast<size_t>(end - x) * 4;
+                uint8_t* out = layer.Pixels.data() + p;
+                const uint8_t* warped = output_.data() + p;
+                if (m == 255) {
+                    std::memcpy(out, warped, count);
+                } else if (m != 0) {
+                    const float share = m / 255.0f;
+                    const uint8_t* base = base_.data() + p;
+                    for (size_t c = 0; c < count; ++c)
+                        out[c] = RoundToByteAwayFromZero(static_cast<float>(base[c]) +
+                                                         share * (static_cast<float>(warped[c]) - base[c]));
+                }
+                x = end;
             }
-            const float share = m / 255.0f;
-            const uint8_t* base = base_.data() + p * 4;
-            for (int c = 0; c < 4; ++c)
-                out[c] = RoundToByteAwayFromZero(static_cast<float>(base[c]) +
-                                                 share * (static_cast<float>(warped[c]) - base[c]));
         }
-    }
+    };
+    if (!region.IsEmpty())
+        ParallelFor(region.Y0, region.Y1, rows, std::max<int64_t>(1, kRowPixelsPerTask / region.Width()));
     Document& document = engine_.MutableDocument();
     document.MarkLayerPixelsChanged(layer, region);
     document.Dirty = true;

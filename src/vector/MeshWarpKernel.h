@@ -16,9 +16,9 @@ namespace MeshWarpKernel {
 // indices per triangle, drawn in order, so a later triangle wins on a shared
 // edge. vectorised computes four pixels at a time with the same bytes as the
 // pixel-by-pixel path. Returns the number of triangles drawn (those of
-// near-zero target area, or wholly outside the region, are skipped). The rows
-// of a large triangle are spread over the thread pool; the bytes do not
-// depend on it, and the call returns once every triangle is drawn.
+// near-zero target area, or wholly outside the region, are skipped). Bands
+// of rows of a large region are drawn at once on the thread pool; the bytes
+// do not depend on it, and the call returns once every triangle is drawn.
 //
 // Argument errors, checked in this order: ArgumentOutOfRangeError ("width")
 // "Region dimensions must be positive."; "Every vertex array must have the
