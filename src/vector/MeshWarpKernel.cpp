@@ -117,12 +117,17 @@ float ClampCoordinate(float v, float last) {
 
 // The pixel (x, y) at its integer coordinates; by the row terms by[i] =
 // B[i] * y.
+[[gnu::always_inline]] inline bool Planes(const TriangleMap& m, const float* by, int32_t x, float (&l)[3]) {
+    const auto fx = static_cast<float>(x);
+    for (int i = 0; i < 3; ++i) l[i] = (m.A[i] * fx + m.C[i]) + by[i];
+    return l[0] >= kInsideTolerance && l[1] >= kInsideTolerance && l[2] >= kInsideTolerance;
+}
+
 [[gnu::always_inline]] inline void WarpScalarPixel(const Region& region, const TriangleMap& m, const float* by,
                                                    int32_t x, int32_t y) {
     const auto fx = static_cast<float>(x), fy = static_cast<float>(y);
     float l[3];
-    for (int i = 0; i < 3; ++i) l[i] = (m.A[i] * fx + m.C[i]) + by[i];
-    if (!(l[0] >= kInsideTolerance && l[1] >= kInsideTolerance && l[2] >= kInsideTolerance)) return;
+    if (!Planes(m, by, x, l)) return;
     const float sx = fx - (l[0] * m.Dx[0] + l[1] * m.Dx[1] + l[2] * m.Dx[2]);
     const float sy = fy - (l[0] * m.Dy[0] + l[1] * m.Dy[1] + l[2] * m.Dy[2]);
     WriteBilinear(region, sx, sy, x, y);
@@ -190,13 +195,21 @@ int32_t BoxEdge(float v, int32_t last) { return std::clamp(SaturateToInt32(v), 0
 struct PlacedTriangle {
     TriangleMap Map;
     int32_t Left, Right, Top, Bottom;
+    // No vertex moved: every pixel it writes is the source pixel itself.
+    bool Still;
+};
+
+// Columns and rows, ends included; empty when Left > Right.
+struct Box {
+    int32_t Left = 0, Right = -1, Top = 0, Bottom = -1;
+    bool IsEmpty() const { return Left > Right || Top > Bottom; }
 };
 
 // The barycentric planes over the target triangle (px, py) and its pixel
 // box; false for a triangle of near-zero area or one wholly outside the
 // region, which is not drawn.
-bool PlaceTriangle(const float (&px)[3], const float (&py)[3], const TriangleMap& shift, int32_t width,
-                   int32_t height, PlacedTriangle& placed) {
+bool PlaceTriangle(const float (&px)[3], const float (&py)[3], const TriangleMap& shift, int32_t width, int32_t height,
+                   PlacedTriangle& placed) {
     const float x0 = px[0], y0 = py[0], x1 = px[1], y1 = py[1], x2 = px[2], y2 = py[2];
     const float det = (y1 - y2) * (x0 - x2) + (x2 - x1) * (y0 - y2);
     if (!(std::abs(det) >= 1e-6f)) return false;
@@ -217,7 +230,32 @@ bool PlaceTriangle(const float (&px)[3], const float (&py)[3], const TriangleMap
     placed.Right = BoxEdge(std::ceil(std::max({x0, x1, x2})), width - 1);
     placed.Top = BoxEdge(std::floor(std::min({y0, y1, y2})), height - 1);
     placed.Bottom = BoxEdge(std::ceil(std::max({y0, y1, y2})), height - 1);
+    placed.Still = true;
+    for (int k = 0; k < 3; ++k) placed.Still = placed.Still && m.Dx[k] == 0 && m.Dy[k] == 0;
     return placed.Left <= placed.Right && placed.Top <= placed.Bottom;
+}
+
+// The row of a triangle that did not move, within the columns left..right:
+// where the map is the identity the preimage of a pixel is the pixel itself,
+// at zero weight for its neighbours, so every inside pixel gets its source
+// bytes back (an earlier triangle may have written it).
+void RestoreRow(const Region& region, const PlacedTriangle& t, int32_t y, int32_t left, int32_t right) {
+    const TriangleMap& m = t.Map;
+    const auto fy = static_cast<float>(y);
+    const float by[3] = {m.B[0] * fy, m.B[1] * fy, m.B[2] * fy};
+    auto [first, last] = RowSpan(m, by, std::max(left, t.Left), std::min(right, t.Right));
+    first = std::max(first, left);
+    last = std::min(last, right);
+    const size_t row = static_cast<size_t>(y) * region.Width;
+    float l[3];
+    for (int32_t x = first; x <= last; ++x) {
+        if (!Planes(m, by, x, l)) continue;
+        int32_t end = x + 1;
+        while (end <= last && Planes(m, by, end, l)) ++end;
+        const size_t at = (row + static_cast<size_t>(x)) * 4;
+        std::memcpy(region.Destination + at, region.Source + at, static_cast<size_t>(end - x) * 4);
+        x = end;
+    }
 }
 
 void WarpRow(const Region& region, const PlacedTriangle& t, int32_t y, bool vectorised) {
@@ -281,16 +319,29 @@ int32_t WarpCore(std::span<uint8_t> destination, std::span<const uint8_t> source
     // Bands of rows run at once: each copies its rows of the source, then
     // draws every triangle's part of them in order, so that a later triangle
     // still wins on a shared edge. A pixel's bytes do not depend on the band
-    // it falls in.
+    // it falls in. A triangle that did not move writes source bytes, which
+    // every pixel outside the moved triangles drawn before it still holds:
+    // it only restores what those may have overwritten.
     const Region region{destination.data(), source.data(), width, height};
     const size_t rowBytes = static_cast<size_t>(width) * 4;
     const auto bands = [&](int64_t from, int64_t to) {
         const auto top = static_cast<int32_t>(from), bottom = static_cast<int32_t>(to) - 1;
         std::memcpy(destination.data() + static_cast<size_t>(top) * rowBytes,
                     source.data() + static_cast<size_t>(top) * rowBytes, static_cast<size_t>(to - from) * rowBytes);
-        for (const PlacedTriangle& t : placed)
-            for (int32_t y = std::max(top, t.Top), last = std::min(bottom, t.Bottom); y <= last; ++y)
-                WarpRow(region, t, y, vectorised);
+        Box moved;  // what the moved triangles so far can have written in the band
+        for (const PlacedTriangle& t : placed) {
+            const Box part{t.Left, t.Right, std::max(top, t.Top), std::min(bottom, t.Bottom)};
+            if (part.IsEmpty()) continue;
+            if (!t.Still) {
+                for (int32_t y = part.Top; y <= part.Bottom; ++y) WarpRow(region, t, y, vectorised);
+                moved = moved.IsEmpty() ? part
+                                        : Box{std::min(moved.Left, part.Left), std::max(moved.Right, part.Right),
+                                              std::min(moved.Top, part.Top), std::max(moved.Bottom, part.Bottom)};
+                continue;
+            }
+            for (int32_t y = std::max(part.Top, moved.Top), last = std::min(part.Bottom, moved.Bottom); y <= last; ++y)
+                RestoreRow(region, t, y, moved.Left, moved.Right);
+        }
     };
     ParallelFor(0, height, bands, std::max<int64_t>(1, kBandPixels / width));
     if (badIndex) throw ArgumentError("Triangle index out of range.", "triangles");
