@@ -6,7 +6,6 @@
 #include <variant>
 
 #include "core/Numerics.h"
-#include "core/Parallel.h"
 #include "engine/Engine.h"
 #include "vector/MeshDelaunay.h"
 #include "vector/MeshWarpKernel.h"
@@ -39,9 +38,6 @@ std::vector<uint8_t> ProjectSelectionToLayer(const Document& document, const Lay
     }
     return mask;
 }
-
-// About this many pixels make one band of rows worth a task.
-constexpr int64_t kRowPixelsPerTask = 16 * 1024;
 
 // Nearest, halves away from zero, clamped to a byte.
 uint8_t RoundToByteAwayFromZero(float v) { return ClampToByte(RoundAwayFromZero(v)); }
@@ -128,52 +124,51 @@ PuppetWarpStatus PuppetWarpTool::Preview() {
         ResetSession();
         return PuppetWarpStatus::NoLayer;
     }
-    vector::MeshWarpKernel::WarpCore(output_, base_, static_cast<int32_t>(width_), static_cast<int32_t>(height_),
-                                     restX_, restY_, targetX_, targetY_, triangles_, true);
     // Outside the targets' box the output is the base; what an earlier
-    // preview changed is written back too.
+    // preview changed is written back too. Each band of rows goes into the
+    // layer as soon as the kernel has drawn it.
     const PixelRect box = TargetBox();
     const PixelRect region = previewed_.IsEmpty() ? box : (box.IsEmpty() ? previewed_ : previewed_.Union(box));
-    ApplyToLayer(*layer, region);
+    vector::MeshWarpKernel::WarpCore(
+        output_, base_, static_cast<int32_t>(width_), static_cast<int32_t>(height_), restX_, restY_, targetX_, targetY_,
+        triangles_, true, [&](int32_t first, int32_t end) {
+            ApplyToLayer(*layer, region, std::max(first, region.Y0), std::min(end, region.Y1));
+        });
     previewed_ = box;
+    Document& document = engine_.MutableDocument();
+    document.MarkLayerPixelsChanged(*layer, region);
+    document.Dirty = true;
+    ++document.ChangeCounter;
     return PuppetWarpStatus::Ok;
 }
 
-void PuppetWarpTool::ApplyToLayer(Layer& layer, const PixelRect& region) {
-    // Rows apart from each other; along a row, runs of one mask value at a
-    // time: a fully selected run is the warped bytes, an unselected one
-    // stays, and a soft edge mixes base and warp.
-    const auto rows = [&](int64_t from, int64_t to) {
-        for (auto y = static_cast<int32_t>(from); y < to; ++y) {
-            const size_t row = static_cast<size_t>(y) * width_;
-            const uint8_t* mask = mask_.data() + row;
-            int32_t x = region.X0;
-            while (x < region.X1) {
-                const uint8_t m = mask[x];
-                int32_t end = x + 1;
-                while (end < region.X1 && mask[end] == m) ++end;
-                const size_t p = (row + static_cast<size_t>(x)) * 4, count = static_cast<size_t>(end - x) * 4;
-                uint8_t* out = layer.Pixels.data() + p;
-                const uint8_t* warped = output_.data() + p;
-                if (m == 255) {
-                    std::memcpy(out, warped, count);
-                } else if (m != 0) {
-                    const float share = m / 255.0f;
-                    const uint8_t* base = base_.data() + p;
-                    for (size_t c = 0; c < count; ++c)
-                        out[c] = RoundToByteAwayFromZero(static_cast<float>(base[c]) +
-                                                         share * (static_cast<float>(warped[c]) - base[c]));
-                }
-                x = end;
+void PuppetWarpTool::ApplyToLayer(Layer& layer, const PixelRect& region, int32_t first, int32_t end) {
+    // Along a row, runs of one mask value at a time: a fully selected run is
+    // the warped bytes, an unselected one stays, and a soft edge mixes base
+    // and warp.
+    for (int32_t y = first; y < end; ++y) {
+        const size_t row = static_cast<size_t>(y) * width_;
+        const uint8_t* mask = mask_.data() + row;
+        int32_t x = region.X0;
+        while (x < region.X1) {
+            const uint8_t m = mask[x];
+            int32_t next = x + 1;
+            while (next < region.X1 && mask[next] == m) ++next;
+            const size_t p = (row + static_cast<size_t>(x)) * 4, count = static_cast<size_t>(next - x) * 4;
+            uint8_t* out = layer.Pixels.data() + p;
+            const uint8_t* warped = output_.data() + p;
+            if (m == 255) {
+                std::memcpy(out, warped, count);
+            } else if (m != 0) {
+                const float share = m / 255.0f;
+                const uint8_t* base = base_.data() + p;
+                for (size_t c = 0; c < count; ++c)
+                    out[c] = RoundToByteAwayFromZero(static_cast<float>(base[c]) +
+                                                     share * (static_cast<float>(warped[c]) - base[c]));
             }
+            x = next;
         }
-    };
-    if (!region.IsEmpty())
-        ParallelFor(region.Y0, region.Y1, rows, std::max<int64_t>(1, kRowPixelsPerTask / region.Width()));
-    Document& document = engine_.MutableDocument();
-    document.MarkLayerPixelsChanged(layer, region);
-    document.Dirty = true;
-    ++document.ChangeCounter;
+    }
 }
 
 PuppetWarpStatus PuppetWarpTool::Commit() {

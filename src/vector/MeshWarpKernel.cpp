@@ -1,6 +1,7 @@
 #include "vector/MeshWarpKernel.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -90,10 +91,30 @@ float ClampCoordinate(float v, float last) {
 
 // The bilinear mix of the four neighbours, channels apart (straight, not
 // premultiplied), each with the arithmetic of one channel alone.
+// A pixel and its right-hand neighbour; p + 4 must be the neighbour.
+[[gnu::always_inline]] inline void LoadPair(const uint8_t* p, Float4& left, Float4& right) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i words = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+    left = reinterpret_cast<Float4>(_mm_cvtepi32_ps(_mm_unpacklo_epi16(words, zero)));
+    right = reinterpret_cast<Float4>(_mm_cvtepi32_ps(_mm_unpackhi_epi16(words, zero)));
+#else
+    left = LoadPixel(p);
+    right = LoadPixel(p + 4);
+#endif
+}
+
 [[gnu::always_inline]] inline void Bilinear(uint8_t* out, const uint8_t* p00, const uint8_t* p10, const uint8_t* p01,
                                             const uint8_t* p11, float fx, float fy) {
-    const Float4 s00 = LoadPixel(p00), s10 = LoadPixel(p10);
-    const Float4 s01 = LoadPixel(p01), s11 = LoadPixel(p11);
+    Float4 s00, s10, s01, s11;
+    if (p10 == p00 + 4) {
+        LoadPair(p00, s00, s10);
+        LoadPair(p01, s01, s11);
+    } else {
+        // The right-hand edge: the column repeats.
+        s00 = s10 = LoadPixel(p00);
+        s01 = s11 = LoadPixel(p01);
+    }
     const Float4 top = s00 + (s10 - s00) * fx;
     const Float4 bottom = s01 + (s11 - s01) * fx;
     const Byte4 value = ClampToBytes(top + (bottom - top) * fy);
@@ -199,12 +220,6 @@ struct PlacedTriangle {
     bool Still;
 };
 
-// Columns and rows, ends included; empty when Left > Right.
-struct Box {
-    int32_t Left = 0, Right = -1, Top = 0, Bottom = -1;
-    bool IsEmpty() const { return Left > Right || Top > Bottom; }
-};
-
 // The barycentric planes over the target triangle (px, py) and its pixel
 // box; false for a triangle of near-zero area or one wholly outside the
 // region, which is not drawn.
@@ -258,7 +273,18 @@ void RestoreRow(const Region& region, const PlacedTriangle& t, int32_t y, int32_
     }
 }
 
-void WarpRow(const Region& region, const PlacedTriangle& t, int32_t y, bool vectorised) {
+// Columns first..last of one row, ends included; empty when first > last.
+struct Span {
+    int32_t First = INT32_MAX, Last = INT32_MIN;
+    void Add(Span other) {
+        if (other.First > other.Last) return;
+        First = std::min(First, other.First);
+        Last = std::max(Last, other.Last);
+    }
+};
+
+// Returns the columns the row may have written.
+Span WarpRow(const Region& region, const PlacedTriangle& t, int32_t y, bool vectorised) {
     const TriangleMap& m = t.Map;
     const auto fy = static_cast<float>(y);
     const float by[3] = {m.B[0] * fy, m.B[1] * fy, m.B[2] * fy};
@@ -267,6 +293,7 @@ void WarpRow(const Region& region, const PlacedTriangle& t, int32_t y, bool vect
     if (vectorised)
         for (; x + 3 <= last; x += 4) WarpVectorPixelGroup(region, m, by, x, y);
     for (; x <= last; ++x) WarpScalarPixel(region, m, by, x, y);
+    return {first, last};
 }
 
 bool Overlaps(std::span<const uint8_t> a, std::span<const uint8_t> b) {
@@ -280,7 +307,8 @@ uint8_t ClampToByte(float v) { return ClampToBytes(Float4{v, v, v, v})[0]; }
 
 int32_t WarpCore(std::span<uint8_t> destination, std::span<const uint8_t> source, int32_t width, int32_t height,
                  std::span<const float> sourceXs, std::span<const float> sourceYs, std::span<const float> targetXs,
-                 std::span<const float> targetYs, std::span<const int32_t> triangles, bool vectorised) {
+                 std::span<const float> targetYs, std::span<const int32_t> triangles, bool vectorised,
+                 const std::function<void(int32_t, int32_t)>& rowsDone) {
     if (width <= 0 || height <= 0) throw ArgumentOutOfRangeError("width", "Region dimensions must be positive.");
     const size_t n = sourceXs.size();
     if (sourceYs.size() != n || targetXs.size() != n || targetYs.size() != n)
@@ -320,28 +348,31 @@ int32_t WarpCore(std::span<uint8_t> destination, std::span<const uint8_t> source
     // draws every triangle's part of them in order, so that a later triangle
     // still wins on a shared edge. A pixel's bytes do not depend on the band
     // it falls in. A triangle that did not move writes source bytes, which
-    // every pixel outside the moved triangles drawn before it still holds:
-    // it only restores what those may have overwritten.
+    // every pixel outside what the moved triangles before it drew still
+    // holds: it only puts those back.
     const Region region{destination.data(), source.data(), width, height};
     const size_t rowBytes = static_cast<size_t>(width) * 4;
     const auto bands = [&](int64_t from, int64_t to) {
         const auto top = static_cast<int32_t>(from), bottom = static_cast<int32_t>(to) - 1;
         std::memcpy(destination.data() + static_cast<size_t>(top) * rowBytes,
                     source.data() + static_cast<size_t>(top) * rowBytes, static_cast<size_t>(to - from) * rowBytes);
-        Box moved;  // what the moved triangles so far can have written in the band
+        // Per row of the band, the columns moved triangles may have written.
+        std::vector<Span> written;
         for (const PlacedTriangle& t : placed) {
-            const Box part{t.Left, t.Right, std::max(top, t.Top), std::min(bottom, t.Bottom)};
-            if (part.IsEmpty()) continue;
+            const int32_t first = std::max(top, t.Top), last = std::min(bottom, t.Bottom);
+            if (first > last) continue;
             if (!t.Still) {
-                for (int32_t y = part.Top; y <= part.Bottom; ++y) WarpRow(region, t, y, vectorised);
-                moved = moved.IsEmpty() ? part
-                                        : Box{std::min(moved.Left, part.Left), std::max(moved.Right, part.Right),
-                                              std::min(moved.Top, part.Top), std::max(moved.Bottom, part.Bottom)};
-                continue;
+                if (written.empty()) written.resize(static_cast<size_t>(to - from));
+                for (int32_t y = first; y <= last; ++y)
+                    written[static_cast<size_t>(y - top)].Add(WarpRow(region, t, y, vectorised));
+            } else if (!written.empty()) {
+                for (int32_t y = first; y <= last; ++y) {
+                    const Span done = written[static_cast<size_t>(y - top)];
+                    if (done.First <= done.Last) RestoreRow(region, t, y, done.First, done.Last);
+                }
             }
-            for (int32_t y = std::max(part.Top, moved.Top), last = std::min(part.Bottom, moved.Bottom); y <= last; ++y)
-                RestoreRow(region, t, y, moved.Left, moved.Right);
         }
+        if (rowsDone) rowsDone(top, bottom + 1);
     };
     ParallelFor(0, height, bands, std::max<int64_t>(1, kBandPixels / width));
     if (badIndex) throw ArgumentError("Triangle index out of range.", "triangles");

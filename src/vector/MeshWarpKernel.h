@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 namespace zamo::vector {
@@ -27,9 +28,15 @@ namespace MeshWarpKernel {
 // not overlap."; "Triangle index count must be a multiple of three."; and,
 // per triangle once the earlier ones are drawn, "Triangle index out of
 // range." ("triangles").
+//
+// rowsDone, when given, is called with each band of rows [first, end) as soon
+// as its bytes in destination are final, on the thread that drew it and at
+// once with other bands: a caller can take the rows on while they are still
+// in the cache. The bands cover the region once.
 int32_t WarpCore(std::span<uint8_t> destination, std::span<const uint8_t> source, int32_t width, int32_t height,
                  std::span<const float> sourceXs, std::span<const float> sourceYs, std::span<const float> targetXs,
-                 std::span<const float> targetYs, std::span<const int32_t> triangles, bool vectorised);
+                 std::span<const float> targetYs, std::span<const int32_t> triangles, bool vectorised,
+                 const std::function<void(int32_t, int32_t)>& rowsDone = {});
 
 // The kernel's byte conversion: nearest, halves away from zero, clamped to
 // 0..255.
