@@ -104,14 +104,15 @@ float ClampCoordinate(float v, float last) {
 #endif
 }
 
-[[gnu::always_inline]] inline void Bilinear(uint8_t* out, const uint8_t* p00, const uint8_t* p10, const uint8_t* p01,
-                                            const uint8_t* p11, float fx, float fy) {
+// p00 and p01 are the upper and lower left neighbours; without a column to
+// their right (the region's right-hand edge) the column repeats.
+[[gnu::always_inline]] inline void Bilinear(uint8_t* out, const uint8_t* p00, const uint8_t* p01, bool right, float fx,
+                                            float fy) {
     Float4 s00, s10, s01, s11;
-    if (p10 == p00 + 4) {
+    if (right) {
         LoadPair(p00, s00, s10);
         LoadPair(p01, s01, s11);
     } else {
-        // The right-hand edge: the column repeats.
         s00 = s10 = LoadPixel(p00);
         s01 = s11 = LoadPixel(p01);
     }
@@ -130,10 +131,10 @@ float ClampCoordinate(float v, float last) {
     // Both are 0 or more now, so truncation is the floor.
     const auto x0 = static_cast<int32_t>(sx), y0 = static_cast<int32_t>(sy);
     const float fx = sx - static_cast<float>(x0), fy = sy - static_cast<float>(y0);
-    const int32_t x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
+    const int32_t y1 = std::min(y0 + 1, h - 1);
     const auto at = [w](int32_t px, int32_t py) { return (static_cast<size_t>(py) * w + px) * 4; };
     const uint8_t* s = region.Source;
-    Bilinear(region.Destination + at(x, y), s + at(x0, y0), s + at(x1, y0), s + at(x0, y1), s + at(x1, y1), fx, fy);
+    Bilinear(region.Destination + at(x, y), s + at(x0, y0), s + at(x0, y1), x0 < w - 1, fx, fy);
 }
 
 // The pixel (x, y) at its integer coordinates; by the row terms by[i] =
@@ -178,16 +179,15 @@ Float4 Splat(float v) { return Float4{v, v, v, v}; }
     const Int4 x0 = __builtin_convertvector(cx, Int4), y0 = __builtin_convertvector(cy, Int4);
     const Float4 wx = cx - __builtin_convertvector(x0, Float4), wy = cy - __builtin_convertvector(y0, Float4);
     const Int4 lastColumn = Int4{} + (w - 1), lastRow = Int4{} + (region.Height - 1);
-    const Int4 x1 = x0 + 1 < lastColumn ? x0 + 1 : lastColumn;
+    const Int4 right = x0 < lastColumn;
     const Int4 y1 = y0 + 1 < lastRow ? y0 + 1 : lastRow;
     // The region holds under 2^31 bytes, so byte offsets fit 32 bits.
-    const Int4 row0 = y0 * w * 4, row1 = y1 * w * 4, col0 = x0 * 4, col1 = x1 * 4;
-    const Int4 o00 = row0 + col0, o10 = row0 + col1, o01 = row1 + col0, o11 = row1 + col1;
+    const Int4 o00 = (y0 * w + x0) * 4, o01 = (y1 * w + x0) * 4;
     const uint8_t* s = region.Source;
     uint8_t* out = region.Destination + (static_cast<size_t>(y) * w + x) * 4;
     for (int k = 0; k < 4; ++k) {
         if (!inside[k]) continue;
-        Bilinear(out + k * 4, s + o00[k], s + o10[k], s + o01[k], s + o11[k], wx[k], wy[k]);
+        Bilinear(out + k * 4, s + o00[k], s + o01[k], right[k] != 0, wx[k], wy[k]);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -241,6 +242,36 @@ TEST(MeshWarpKernelTest, BothPathsGiveThePlainWarp) {
             Warp(out, src, w, h, m, vectorised);
             ASSERT_EQ(out, plain) << "run " << run << (vectorised ? " vectorised" : " scalar");
         }
+    }
+}
+
+// Each band handed to the caller already holds its final bytes, and the
+// bands cover every row once, on the pool and on one thread.
+TEST(MeshWarpKernelTest, EachBandIsHandedOnWithItsFinalRows) {
+    const int32_t w = 400, h = 300;
+    const Bytes src = RandomImage(w, h, 15);
+    Mesh m(0, 0);
+    m.sx = {10, 390, 390, 10, 200};
+    m.sy = {10, 10, 290, 290, 150};
+    m.tx = {10, 390, 390, 10, 260};
+    m.ty = {10, 10, 290, 290, 100};
+    m.tris = {1, 0, 4, 2, 1, 4, 0, 3, 4, 3, 2, 4};
+    for (bool serial : {false, true}) {
+        ScopedForceSerial one(serial);
+        Bytes out(src.size()), taken(src.size());
+        std::vector<int> seen(h, 0);
+        std::mutex lock;
+        const size_t rowBytes = static_cast<size_t>(w) * 4;
+        MeshWarpKernel::WarpCore(out, src, w, h, m.sx, m.sy, m.tx, m.ty, m.tris, true, [&](int32_t first, int32_t end) {
+            std::lock_guard<std::mutex> hold(lock);
+            for (int32_t y = first; y < end; ++y) ++seen[static_cast<size_t>(y)];
+            std::memcpy(taken.data() + static_cast<size_t>(first) * rowBytes,
+                        out.data() + static_cast<size_t>(first) * rowBytes,
+                        static_cast<size_t>(end - first) * rowBytes);
+        });
+        EXPECT_EQ(seen, std::vector<int>(h, 1)) << serial;
+        EXPECT_EQ(taken, out) << serial;
+        EXPECT_EQ(out, PlainWarp(src, w, h, m)) << serial;
     }
 }
 
