@@ -46,6 +46,30 @@ struct Mesh {
     }
 };
 
+struct Point {
+    float x, y;
+};
+
+// n pins, each dropped where place() says and moved by move(), over their
+// Delaunay mesh.
+Mesh RandomMesh(int n, const std::function<Point()>& place, const std::function<Point()>& move) {
+    Mesh m(0, 0);
+    m.sx.clear();
+    m.sy.clear();
+    m.tx.clear();
+    m.ty.clear();
+    for (int i = 0; i < n; ++i) {
+        const Point at = place(), by = move();
+        m.sx.push_back(at.x);
+        m.sy.push_back(at.y);
+        m.tx.push_back(at.x + by.x);
+        m.ty.push_back(at.y + by.y);
+    }
+    m.tris.clear();
+    for (const MeshTriangle& t : MeshDelaunay::Triangulate(m.sx, m.sy)) m.tris.insert(m.tris.end(), {t.A, t.B, t.C});
+    return m;
+}
+
 int32_t Warp(Bytes& out, const Bytes& src, int32_t w, int32_t h, const Mesh& m, bool vectorised) {
     return MeshWarpKernel::WarpCore(out, src, w, h, m.sx, m.sy, m.tx, m.ty, m.tris, vectorised);
 }
@@ -133,21 +157,14 @@ TEST(MeshWarpKernelTest, VectorisedAndScalarPathsGiveIdenticalBytes) {
     const Bytes src = RandomImage(w, h, 5);
     std::uniform_real_distribution<float> px(-10, w + 10), py(-10, h + 10), jitter(-15, 15);
     for (int run = 0; run < 40; ++run) {
-        const int n = 3 + run % 12;
-        Mesh m(0, 0);
-        m.sx.clear();
-        m.sy.clear();
-        m.tx.clear();
-        m.ty.clear();
-        for (int i = 0; i < n; ++i) {
-            m.sx.push_back(px(rng));
-            m.sy.push_back(py(rng));
-            m.tx.push_back(m.sx.back() + jitter(rng));
-            m.ty.push_back(m.sy.back() + jitter(rng));
-        }
-        m.tris.clear();
-        for (const MeshTriangle& t : MeshDelaunay::Triangulate(m.sx, m.sy))
-            m.tris.insert(m.tris.end(), {t.A, t.B, t.C});
+        const Mesh m = RandomMesh(
+            3 + run % 12,
+            [&] {
+                return Point{px(rng), py(rng)};
+            },
+            [&] {
+                return Point{jitter(rng), jitter(rng)};
+            });
         Bytes scalar(src.size()), vectorised(src.size());
         const int32_t a = Warp(scalar, src, w, h, m, false);
         const int32_t b = Warp(vectorised, src, w, h, m, true);
@@ -220,22 +237,14 @@ TEST(MeshWarpKernelTest, BothPathsGiveThePlainWarp) {
     const Bytes src = RandomImage(w, h, 14);
     std::uniform_real_distribution<float> px(-20, w + 20), py(-20, h + 20), pull(-90, 90);
     for (int run = 0; run < 24; ++run) {
-        Mesh m(0, 0);
-        m.sx.clear();
-        m.sy.clear();
-        m.tx.clear();
-        m.ty.clear();
-        const int n = 4 + run % 17;
-        for (int i = 0; i < n; ++i) {
-            m.sx.push_back(px(rng));
-            m.sy.push_back(py(rng));
-            const bool pulled = rng() % 4 == 0;
-            m.tx.push_back(m.sx.back() + (pulled ? pull(rng) : 0));
-            m.ty.push_back(m.sy.back() + (pulled ? pull(rng) : 0));
-        }
-        m.tris.clear();
-        for (const MeshTriangle& t : MeshDelaunay::Triangulate(m.sx, m.sy))
-            m.tris.insert(m.tris.end(), {t.A, t.B, t.C});
+        const Mesh m = RandomMesh(
+            4 + run % 17,
+            [&] {
+                return Point{px(rng), py(rng)};
+            },
+            [&] {
+                return rng() % 4 == 0 ? Point{pull(rng), pull(rng)} : Point{0, 0};
+            });
         const Bytes plain = PlainWarp(src, w, h, m);
         for (bool vectorised : {false, true}) {
             Bytes out(src.size());
