@@ -89,8 +89,6 @@ float ClampCoordinate(float v, float last) {
     return v < last ? v : last;
 }
 
-// The bilinear mix of the four neighbours, channels apart (straight, not
-// premultiplied), each with the arithmetic of one channel alone.
 // A pixel and its right-hand neighbour; p + 4 must be the neighbour.
 [[gnu::always_inline]] inline void LoadPair(const uint8_t* p, Float4& left, Float4& right) {
 #if defined(__SSE2__)
@@ -104,8 +102,10 @@ float ClampCoordinate(float v, float last) {
 #endif
 }
 
-// p00 and p01 are the upper and lower left neighbours; without a column to
-// their right (the region's right-hand edge) the column repeats.
+// The bilinear mix of the four neighbours, channels apart (straight, not
+// premultiplied), each with the arithmetic of one channel alone. p00 and p01
+// are the upper and lower left neighbours; without a column to their right
+// (the region's right-hand edge) the column repeats.
 [[gnu::always_inline]] inline void Bilinear(uint8_t* out, const uint8_t* p00, const uint8_t* p01, bool right, float fx,
                                             float fy) {
     Float4 s00, s10, s01, s11;
@@ -376,8 +376,7 @@ int32_t WarpCore(std::span<uint8_t> destination, std::span<const uint8_t> source
     };
     ParallelFor(0, height, bands, std::max<int64_t>(1, kBandPixels / width));
     if (badIndex) throw ArgumentError("Triangle index out of range.", "triangles");
-    const auto drawn = static_cast<int32_t>(placed.size());
-    return drawn;
+    return static_cast<int32_t>(placed.size());
 }
 
 }  // namespace zamo::vector::MeshWarpKernel
