@@ -50,6 +50,7 @@ ShapeFrame FrameOf(const VectorShape& shape) {
 
 void CanvasController::NotifyVectorShapeSelectionChanged() {
     if (VectorShapeSelectionChanged) VectorShapeSelectionChanged(selectedShapeIndex_);
+    if (workspace_) workspace_->VectorShapeSelected(selectedShapeIndex_);
 }
 
 void CanvasController::ForgetVectorSelectionIfLayerChanged() {
