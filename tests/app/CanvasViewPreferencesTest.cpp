@@ -1,6 +1,7 @@
-// The view preferences of the main view model reach every open canvas at
-// once: the wheel's direction, the backdrop, pen pressure, flick panning and
-// the badges.
+// The canvases and the main view model in step: the view preferences reach
+// every open canvas at once (the wheel's direction, the backdrop, pen
+// pressure, flick panning and the badges), and a shape clicked on the canvas
+// fills the shape inspector, whose edits change that shape.
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QImage>
@@ -15,6 +16,7 @@
 #include "app/MainWindow.h"
 #include "shell/EngineManager.h"
 #include "shell/EngineService.h"
+#include "shell/ToolKinds.h"
 
 namespace zamo {
 namespace {
@@ -168,6 +170,39 @@ TEST_F(CanvasViewPreferencesTest, FlickPanningBadgesAndNamesFollowTheViewModel) 
     EXPECT_NE(canvas_->grab().toImage(), named) << "no debug badge was drawn";
     vm().SetFlickPanningEnabled(true);
     EXPECT_TRUE(canvas_->Controller().Camera().FlickPanningEnabled());
+}
+
+TEST_F(CanvasViewPreferencesTest, AShapeClickedOnTheCanvasFillsTheInspectorAndItsEditsChangeIt) {
+    EngineService& engine = *shown_->Engine();
+    engine.AddVectorLayer("Diagram");
+    RectShape box;
+    box.Name = "Box", box.X1 = 60, box.Y1 = 40, box.X2 = 140, box.Y2 = 110, box.Stroke = 4;
+    box.Color = {0, 0, 255, 255};
+    engine.AddVectorShape(box);
+    vm().SetCurrentTool(ToolKind::VectorSelect);
+    QCoreApplication::processEvents();
+    const auto at = canvas_->Controller().Camera().FromCanvas(100, 75);
+    ASSERT_TRUE(at);
+    const QPoint click(static_cast<int>(at->X), static_cast<int>(at->Y));
+    QTest::mouseClick(canvas_, Qt::LeftButton, {}, click);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(canvas_->Controller().SelectedShapeIndex(), 0);
+    EXPECT_EQ(vm().SelectedVectorShapeIndex(), 0);
+    EXPECT_EQ(vm().SelectedVectorShapeName(), "Box");
+    EXPECT_EQ(vm().ShapeStrokeColor(), 0xFF0000FFu);
+    EXPECT_DOUBLE_EQ(vm().ShapeStrokeSize(), 4);
+
+    const int history = engine.HistoryLen();
+    vm().SetShapeStrokeColor(0xFFFF0000u);
+    const Document& doc = engine.Engine().GetDocument();
+    const auto& shapes = std::get<VectorData>(doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)]->Data).Shapes;
+    EXPECT_EQ(ShapeBase(shapes[0]).Color, (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(engine.HistoryLen(), history + 1);
+
+    // An empty spot clears the inspector's shape.
+    QTest::mouseClick(canvas_, Qt::LeftButton, {}, QPoint(2, 2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm().SelectedVectorShapeIndex(), -1);
 }
 
 }  // namespace
