@@ -84,6 +84,10 @@ void DocumentCanvas::FollowViewModel() {
         Binding::Follow(this, viewModel_, name, [this] { update(); });
     // Only the active document's canvas answers the panel's buttons.
     auto mine = [this] { return viewModel_.ActiveEngine().get() == engine_.get(); };
+    // A row of the shape list selects its shape here too.
+    Binding::Follow(this, viewModel_, "SelectedVectorShapeRowIndex", [this, mine] {
+        if (mine()) Controller().SelectVectorShape(viewModel_.SelectedVectorShapeIndex());
+    });
     transformConfirm_ = ScopedSubscription(viewModel_.TransformConfirmRequested, [this, mine] {
         if (mine()) Controller().ApplyTransform();
     });

@@ -57,6 +57,8 @@ bool MainViewModel::InspectedLayerLocked() const {
 }
 
 void MainViewModel::VectorShapeSelectionChanged(const int32_t& shapeIndex) {
+    // The canvas catching up with a shape the inspector is loading.
+    if (suppressShapeSync_ && std::max(shapeIndex, -1) == inspectedShapeIndex_) return;
     const auto service = ActiveEngine();
     inspectedShapeLayerId_ = service ? service->Engine().ActiveLayerId() : 0;
     inspectedShapeIndex_ = service ? std::max(shapeIndex, -1) : -1;
@@ -215,7 +217,10 @@ void MainViewModel::FollowInspectedShape() {
     if (inspectedShapeIndex_ < 0) return;
     const VectorShape* shape = InspectedShape();
     if (!shape) return ClearVectorShapeSelection();
-    if (inspectedShapeSeen_ && *inspectedShapeSeen_ == *shape) return;
+    // A shape added or removed beside it changes the rows.
+    const Layer* layer = ActiveEngine()->Engine().GetDocument().GetLayerById(inspectedShapeLayerId_);
+    const size_t count = std::get<VectorData>(layer->Data).Shapes.size();
+    if (inspectedShapeSeen_ && *inspectedShapeSeen_ == *shape && count == VectorShapes().size()) return;
     LoadShapeInspector();
 }
 

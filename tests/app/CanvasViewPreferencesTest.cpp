@@ -199,6 +199,16 @@ TEST_F(CanvasViewPreferencesTest, AShapeClickedOnTheCanvasFillsTheInspectorAndIt
     EXPECT_EQ(ShapeBase(shapes[0]).Color, (Rgba{255, 0, 0, 255}));
     EXPECT_EQ(engine.HistoryLen(), history + 1);
 
+    // A row of the shape list selects its shape on the canvas too.
+    RectShape second;
+    second.X1 = 10, second.Y1 = 10, second.X2 = 30, second.Y2 = 30;
+    engine.AddVectorShape(second);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(vm().VectorShapes().size(), 2u);
+    vm().SetSelectedVectorShapeRowIndex(1);
+    EXPECT_EQ(vm().SelectedVectorShapeIndex(), 1);
+    EXPECT_EQ(canvas_->Controller().SelectedShapeIndex(), 1);
+
     // An empty spot clears the inspector's shape.
     QTest::mouseClick(canvas_, Qt::LeftButton, {}, QPoint(2, 2));
     QCoreApplication::processEvents();

@@ -65,6 +65,18 @@ void CanvasController::ForgetVectorSelectionIfLayerChanged() {
     NotifyVectorShapeSelectionChanged();
 }
 
+void CanvasController::SelectVectorShape(int32_t index) {
+    if (!engine_) return;
+    ForgetVectorSelectionIfLayerChanged();
+    const std::vector<VectorShape>* live = engine_->Engine().ActiveVectorShapes();
+    if (!live || index < 0 || index >= static_cast<int32_t>(live->size())) index = -1;
+    if (index == selectedShapeIndex_) return;
+    vectorDrag_.reset();
+    selectedShapeIndex_ = index;
+    NotifyVectorShapeSelectionChanged();
+    Repaint();
+}
+
 void CanvasController::HandleVectorSelectPress(PointF point) {
     if (!engine_) return;
     zamo::Engine& engine = engine_->Engine();
