@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "composite/CompositeOps.h"
 #include "core/Parallel.h"
@@ -48,8 +49,10 @@ bool RegionCompositeCache::CompositeInto(const LayerList& layers, const TileMirr
     if (area.IsEmpty()) return true;
     if (!pixels_ || key != key_ || topology_ != mirror.TopologyGeneration() || width_ != width || height_ != height) {
         Clear();
-        // Left unset: only the tiles composited into it are ever read.
-        pixels_.reset(new uint8_t[static_cast<size_t>(width) * static_cast<size_t>(height) * 4]);
+        // Left unset: only the tiles composited into it are ever read. Where
+        // the system will not give the room, the ordinary path serves.
+        pixels_.reset(new (std::nothrow) uint8_t[static_cast<size_t>(width) * static_cast<size_t>(height) * 4]);
+        if (!pixels_) return false;
         key_ = std::move(key);
         topology_ = mirror.TopologyGeneration();
         width_ = width;
