@@ -134,6 +134,10 @@ struct SvgTextRun {
     std::optional<float> LetterSpacing;
     std::optional<SvgWritingDirection> Direction;
     std::optional<SvgTextPathData> TextPath;
+    // Degrees the run's glyphs turn about their origins.
+    std::optional<float> Rotate;
+    // The anchor of the chunk that an absolutely placed run starts.
+    std::optional<SvgTextAnchor> Anchor;
 };
 
 class SvgSceneNode;

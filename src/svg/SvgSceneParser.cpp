@@ -81,6 +81,7 @@ public:
     SvgScenePtr Run(RawSvgElement& root, const SvgSceneStyle& initialStyle) {
         const Viewport vp = ReadViewport(root, d_);
         SvgCssStylesheet::Apply(root, d_);
+        CollectTextInheritance(root, {}, textInheritance_);
         CollectResources(root);
         CollectClips(root);
         std::map<std::string, SvgFilterDefinition> filters;
@@ -418,7 +419,11 @@ private:
             i->Href = *href;
             return i;
         }
-        if (n == "text") return BuildText(e, style, d_);
+        if (n == "text") {
+            const auto inherited = textInheritance_.find(&e);
+            return BuildText(e, style, inherited == textInheritance_.end() ? SvgTextInherited{} : inherited->second,
+                             d_);
+        }
         return nullptr;
     }
 
@@ -434,6 +439,7 @@ private:
     SvgLosses& d_;
     // The marker references each open group passes to its children.
     std::vector<std::array<std::optional<std::string>, 3>> markers_;
+    std::unordered_map<const RawSvgElement*, SvgTextInherited> textInheritance_;
     std::shared_ptr<const SvgResourceMap> resources_;
     std::shared_ptr<const SvgClipMap> clips_;
 };

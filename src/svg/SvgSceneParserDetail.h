@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "svg/RawSvg.h"
 #include "svg/SvgScene.h"
@@ -37,7 +38,23 @@ std::shared_ptr<const AttributeMap> ReadExtraAttributes(const RawSvgElement& e);
 bool IsModelledAttribute(std::string_view name);
 bool HasPresentation(const RawSvgElement& e);
 
+// The text properties an element passes on to its content.
+struct SvgTextInherited {
+    std::string Family;
+    float Size = 16;
+    std::string Weight = "normal", Style = "normal";
+    float LetterSpacing = 0;
+    SvgTextAnchor Anchor = SvgTextAnchor::Start;
+    std::optional<SvgWritingDirection> Direction;
+    bool Preserve = false;
+};
+
+// What every text element below root inherits from its ancestors, root's
+// own properties included.
+void CollectTextInheritance(const RawSvgElement& root, const SvgTextInherited& initial,
+                            std::unordered_map<const RawSvgElement*, SvgTextInherited>& out);
+
 std::shared_ptr<SvgTextSceneNode> BuildText(const RawSvgElement& e, const SvgSceneStyle& textStyle,
-                                            SvgLosses& diagnostics);
+                                            const SvgTextInherited& inherited, SvgLosses& diagnostics);
 
 }  // namespace zamo::svg::SvgSceneParserDetail

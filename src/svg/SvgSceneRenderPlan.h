@@ -106,6 +106,7 @@ struct SvgSceneTextRunCommand {
     std::optional<SvgPatternPaint> Pattern;
     SvgWritingDirection Direction = SvgWritingDirection::LeftToRight;
     std::optional<SvgSceneTextPathPlacement> PathPlacement;
+    std::optional<float> Rotate;
     friend bool operator==(const SvgSceneTextRunCommand& a, const SvgSceneTextRunCommand& b) {
         using PlanEquality::Same;
         return a.Text == b.Text && Same(a.X, b.X) && Same(a.Y, b.Y) && Same(a.Dx, b.Dx) && Same(a.Dy, b.Dy) &&
@@ -114,7 +115,8 @@ struct SvgSceneTextRunCommand {
                Same(a.LineHeight, b.LineHeight) && a.Paint == b.Paint && Same(a.Alpha, b.Alpha) &&
                a.StrokePaint == b.StrokePaint && Same(a.StrokeWidth, b.StrokeWidth) &&
                Same(a.StrokeAlpha, b.StrokeAlpha) && a.Anchor == b.Anchor && a.Gradient == b.Gradient &&
-               a.Pattern == b.Pattern && a.Direction == b.Direction && a.PathPlacement == b.PathPlacement;
+               a.Pattern == b.Pattern && a.Direction == b.Direction && a.PathPlacement == b.PathPlacement &&
+               Same(a.Rotate, b.Rotate);
     }
 };
 

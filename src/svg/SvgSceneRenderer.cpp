@@ -286,7 +286,8 @@ void PlanBuilder::EmitText(const SvgTextSceneNode& node, ItemList& items, float 
         cmd.StrokePaint = style.Stroke;
         cmd.StrokeWidth = s * style.StrokeWidth;
         cmd.StrokeAlpha = MathClamp(style.StrokeOpacity, 0.0f, 1.0f) * e;
-        cmd.Anchor = run.X ? node.TextAnchor : SvgTextAnchor::Start;
+        cmd.Anchor = run.Anchor.value_or(node.TextAnchor);
+        cmd.Rotate = run.Rotate;
         cmd.Gradient = gradient;
         cmd.Pattern = pattern;
         cmd.Direction = run.Direction.value_or(node.Direction);

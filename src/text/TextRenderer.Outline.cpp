@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <optional>
 
 #include "core/Errors.h"
@@ -64,18 +65,32 @@ private:
 
 }  // namespace
 
-GlyphOutline TextRenderer::BuildRunOutline(std::string_view text, std::string_view fontName, TextFontStyle fontStyle,
-                                           float size, float tracking) const {
-    GlyphOutline outline;
-    if (text.empty()) return outline;
+TextRunOutline TextRenderer::OutlineRun(std::string_view text, std::string_view fontName, TextFontStyle fontStyle,
+                                        float size, float tracking) const {
+    TextRunOutline run;
+    if (text.empty()) return run;
     const TextFont font = ResolveFont(fontName, static_cast<int32_t>(fontStyle), size);
     const LineGlyphs line = ShapeLine(ToUtf16(text), font);
-    GlyphOutlineCollector collector(outline);
+    run.Ascent = static_cast<float>(font.Face->Ascender()) * font.Size / static_cast<float>(font.Face->UnitsPerEm());
+    GlyphOutlineCollector collector(run.Outline);
     // Tracking spreads whole grapheme clusters: the k-th from the left moves
     // by k times the tracking, so no glyph is stretched.
-    for (const TextPlacedGlyph& g : line.Glyphs)
-        DrawGlyph(*g.Face, g.GlyphId, g.Size, g.X + static_cast<float>(g.Cluster) * tracking, g.Y, collector);
-    return outline;
+    int32_t clusters = 0;
+    for (const TextPlacedGlyph& g : line.Glyphs) {
+        DrawGlyph(*g.Face, g.GlyphId, g.Size, g.X + static_cast<float>(g.Cluster) * tracking, g.Y - run.Ascent,
+                  collector);
+        clusters = std::max(clusters, g.Cluster + 1);
+    }
+    run.Advance = line.Advance + static_cast<float>(clusters) * tracking;
+    return run;
+}
+
+GlyphOutline TextRenderer::BuildRunOutline(std::string_view text, std::string_view fontName, TextFontStyle fontStyle,
+                                           float size, float tracking) const {
+    TextRunOutline run = OutlineRun(text, fontName, fontStyle, size, tracking);
+    for (auto& figure : run.Outline)
+        for (PointF& p : figure) p.Y += run.Ascent;
+    return std::move(run.Outline);
 }
 
 PointF TextRenderer::MeasureRunOrigin(const TextData& data) const {

@@ -69,6 +69,17 @@ struct CaretBox {
 // point at the end and has at least 4 points.
 using GlyphOutline = std::vector<std::vector<PointF>>;
 
+// A shaped single line as glyph outlines, the pen starting at (0, 0) on the
+// baseline (y grows downwards).
+struct TextRunOutline {
+    GlyphOutline Outline;
+    // How far the pen moves: the shaped advances plus the tracking after
+    // every grapheme cluster.
+    float Advance = 0;
+    // The face's ascender at this size.
+    float Ascent = 0;
+};
+
 // The one door to fonts: the font registry, text layout with shaping
 // (HarfBuzz), bidirectional runs and line breaks (ICU), caret and selection
 // geometry, rasterisation of text layers, and glyph outlines.
@@ -160,8 +171,11 @@ public:
 
     // ---- Glyph outlines and run measurement ----
 
+    // The run's outlines with the top of the ascender at y = 0.
     GlyphOutline BuildRunOutline(std::string_view text, std::string_view fontName, TextFontStyle fontStyle, float size,
                                  float tracking) const;
+    TextRunOutline OutlineRun(std::string_view text, std::string_view fontName, TextFontStyle fontStyle, float size,
+                              float tracking) const;
     // Where the start of the first baseline lies in the unrotated raster of
     // RasterizeTextData.
     PointF MeasureRunOrigin(const TextData& data) const;

@@ -220,18 +220,25 @@ TEST(SvgSceneParserTest, TextRunsAndTextPaths) {
     EXPECT_EQ(t.FontSize, 12);
     EXPECT_EQ(t.TextAnchor, SvgTextAnchor::Start);
     EXPECT_EQ(t.Direction, SvgWritingDirection::RightToLeft);
+    // White space collapses across the spans, newlines go and none leads or
+    // trails; each character with a coordinate of its own starts a run, and
+    // nested spans and links keep their text.
     const auto& runs = *t.Runs;
-    ASSERT_EQ(runs.size(), 6u);
-    EXPECT_EQ(*runs[0].Text, "\n  ");
-    EXPECT_EQ(runs[1].X, 10.0f);
-    EXPECT_FALSE(runs[1].Y);
-    EXPECT_EQ(runs[1].Dy, 5);
-    EXPECT_FALSE(runs[3].X);
-    EXPECT_EQ(*runs[3].Text, "B");
-    EXPECT_FALSE(runs[3].Style);
-    EXPECT_EQ(runs[3].FontSize, 20.0f);
+    std::vector<std::string> texts;
+    for (const auto& run : runs) texts.push_back(*run.Text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"A", " ", "B", "l", "ost", "C", "gone"}));
+    EXPECT_EQ(runs[0].X, 10.0f);
+    EXPECT_FALSE(runs[0].Y);
+    EXPECT_EQ(runs[0].Dy, 5);
+    EXPECT_FALSE(runs[1].X);
+    EXPECT_EQ(runs[2].X, 10.0f);
+    EXPECT_EQ(runs[3].X, 20.0f);
+    EXPECT_EQ(runs[4].X, 30.0f);
+    EXPECT_FALSE(runs[2].Style);
+    EXPECT_EQ(runs[2].FontSize, 20.0f);
+    EXPECT_EQ(runs[4].FontSize, 20.0f);
     EXPECT_EQ(runs[5].Style->Fill.Kind, SvgPaintKind::CurrentColor);
-    EXPECT_EQ(t.PlainText(), "\n  A\n  B\nC");
+    EXPECT_EQ(t.PlainText(), "A BlostCgone");
 
     const auto& onPath = static_cast<const SvgTextSceneNode&>(Child(r, 1));
     const auto& p = *(*onPath.Runs)[0].TextPath;
@@ -250,10 +257,22 @@ TEST(SvgSceneParserTest, TextRunsAndTextPaths) {
     };
     EXPECT_EQ(r.Diagnostics, expected);
 
-    const auto typography = P("<g font-family='serif' font-size='30'><text>x</text></g>");
-    const auto& inner = static_cast<const SvgTextSceneNode&>(*(*Child(typography).Children)[0]);
-    EXPECT_EQ(inner.FontFamily, "");
-    EXPECT_EQ(inner.FontSize, 16);
+    // Font properties are inherited from the ancestors, relative sizes from
+    // the size they inherit.
+    const auto typography =
+        P("<g font-family='serif' font-size='30' style='font-weight:bold'><g text-anchor='end'>"
+          "<text font-size='150%' letter-spacing='0.1em'>x<tspan font-size='2em' font-family='inherit'>y</tspan></text>"
+          "</g></g>");
+    const auto& inner = static_cast<const SvgTextSceneNode&>(
+        *(*static_cast<const SvgGroupSceneNode&>(*(*Child(typography).Children)[0]).Children)[0]);
+    EXPECT_EQ(inner.FontFamily, "serif");
+    EXPECT_EQ(inner.FontSize, 45);
+    EXPECT_EQ(inner.FontWeight, "bold");
+    EXPECT_FLOAT_EQ(inner.LetterSpacing, 4.5f);
+    EXPECT_EQ(inner.TextAnchor, SvgTextAnchor::End);
+    ASSERT_EQ(inner.Runs->size(), 2u);
+    EXPECT_EQ((*inner.Runs)[1].FontSize, 90.0f);
+    EXPECT_FALSE((*inner.Runs)[1].FontFamily);
     EXPECT_FALSE(Child(typography).ExtraAttributes);
 }
 

@@ -31,6 +31,7 @@ TEST(SvgSuiteRenderTest, SharesOfFilesWithinToleranceStayAboveTheirFloors) {
     if (!dir) GTEST_SKIP() << "the SVG suite is not beside the checkout";
     const auto files = SvgFixtures();
     ASSERT_FALSE(files.empty());
+    LoadSuiteFonts(*dir / "fonts");
     std::vector<int> passed(files.size(), 0), bySecond(files.size(), 0);
     std::vector<std::string> notes(files.size());
     // rsvg-convert is a second reference for the files where it and the
