@@ -63,20 +63,23 @@ float Cut(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 float Radians(float degrees) { return degrees * 3.14159265f / 180.0f; }
 
-// Outlines one piece of text at its size with the pen at (0, 0) on the
-// baseline; small and huge sizes are drawn at a workable size and scaled,
-// so that the outline keeps the size the file asks for.
-text::TextRunOutline OutlineAt(const text::TextRenderer& renderer, std::string_view text, const std::string& family,
-                               TextFontStyle style, float size, float spacing) {
+// The clusters of one piece of text at its size with the pen at (0, 0) on
+// the baseline; small and huge sizes are shaped at a workable size and
+// scaled, so that the outlines keep the size the file asks for.
+std::vector<text::TextClusterOutline> ClustersAt(const text::TextRenderer& renderer, std::string_view text,
+                                                 const std::string& family, TextFontStyle style, float size) {
     const float at = std::clamp(size, 1.0f, 4096.0f);
-    text::TextRunOutline run = renderer.OutlineRun(text, family, style, at, spacing * at / size);
+    auto clusters = renderer.OutlineClusters(text, family, style, at);
     if (at != size) {
         const float k = size / at;
-        for (auto& figure : run.Outline)
-            for (auto& p : figure) p = {p.X * k, p.Y * k};
-        run.Advance *= k;
+        for (auto& c : clusters) {
+            for (auto& figure : c.Outline)
+                for (auto& p : figure) p = {p.X * k, p.Y * k};
+            c.X *= k;
+            c.Advance *= k;
+        }
     }
-    return run;
+    return clusters;
 }
 
 void AddFigures(const text::GlyphOutline& outline, const SvgMatrix& m, std::vector<std::vector<SvgPoint>>& out) {
@@ -93,6 +96,7 @@ struct RunFont {
     std::string Family;
     TextFontStyle Style;
     float Size;
+    bool operator==(const RunFont&) const = default;
 };
 
 std::optional<RunFont> FontOf(const text::TextRenderer& renderer, const SvgSceneTextRunCommand& run) {
@@ -101,8 +105,8 @@ std::optional<RunFont> FontOf(const text::TextRenderer& renderer, const SvgScene
                    std::min(run.FontSize, 1.0e5f)};
 }
 
-// Each character's middle on the path, turned with it; characters whose
-// middle falls off the path are not drawn.
+// Each cluster's middle on the path, turned with it; clusters whose middle
+// falls off the path are not drawn.
 std::vector<std::vector<SvgPoint>> LayOnPath(const text::TextRenderer& renderer, const SvgSceneTextRunCommand& run,
                                              const RunFont& font) {
     std::vector<std::vector<SvgPoint>> out;
@@ -110,26 +114,122 @@ std::vector<std::vector<SvgPoint>> LayOnPath(const text::TextRenderer& renderer,
     const std::vector<SvgPoint> points(placement.Points->begin(), placement.Points->end());
     const float length = SvgTextOnPath::MeasureLength(points);
     float at = placement.StartOffsetIsPercent ? length * placement.StartOffset / 100 : placement.StartOffset;
-    size_t pos = 0;
-    const std::string& text = run.Text;
-    while (pos < text.size()) {
-        const size_t from = pos;
-        DecodeUtf8(text, pos);
-        if (pos == from) ++pos;
-        const auto glyph =
-            OutlineAt(renderer, std::string_view(text).substr(from, pos - from), font.Family, font.Style, font.Size, 0);
-        const float middle = at + glyph.Advance / 2;
-        at += glyph.Advance + Cut(run.LetterSpacing);
-        if (middle < 0 || middle > length) continue;
+    for (const auto& cluster : ClustersAt(renderer, run.Text, font.Family, font.Style, font.Size)) {
+        const float middle = at + cluster.Advance / 2;
+        at += cluster.Advance + Cut(run.LetterSpacing);
+        if (middle < 0 || middle > length || cluster.Outline.empty()) continue;
         const auto place = SvgTextOnPath::Layout(
                                u" ", points, 0, [](char16_t) { return 0.0f; }, middle, 0)
                                .front();
         const SvgMatrix m = SvgMatrix::Rotation(Radians(place.AngleDegrees), place.X, place.Y) *
-                            SvgMatrix{1, 0, 0, 1, place.X - glyph.Advance / 2, place.Y};
-        AddFigures(glyph.Outline, m, out);
+                            SvgMatrix{1, 0, 0, 1, place.X - cluster.Advance / 2, place.Y};
+        AddFigures(cluster.Outline, m, out);
     }
     return out;
 }
+
+// Lays runs out on one pen, chunk by chunk.
+class Layouter {
+public:
+    Layouter(const text::TextRenderer& renderer, float x, float y, std::span<const SvgSceneTextRunCommand> runs)
+        : renderer_(renderer), runs_(runs), pen_{Cut(x), Cut(y)} {}
+
+    std::vector<PlacedRun> Run() {
+        size_t i = 0;
+        while (i < runs_.size()) {
+            const size_t next = LayFrom(i);
+            i = next > i ? next : i + 1;
+        }
+        if (!first_) CloseChunk();
+        return std::move(placed_);
+    }
+
+private:
+    // Lays the runs from i on that share a font, shaped as one line so that
+    // kerning and ligatures hold across them; returns the next run.
+    size_t LayFrom(size_t i) {
+        const SvgSceneTextRunCommand& run = runs_[i];
+        if (run.Text.empty()) return i + 1;
+        try {
+            const auto font = FontOf(renderer_, run);
+            if (run.PathPlacement) {
+                if (!font) return i + 1;
+                auto contours = LayOnPath(renderer_, run, *font);
+                if (!contours.empty()) placed_.push_back({i, std::move(contours)});
+                return i + 1;
+            }
+            if (!font) {
+                Start(run);
+                return i + 1;
+            }
+            size_t end = i + 1;
+            while (end < runs_.size() && !runs_[end].PathPlacement &&
+                   (runs_[end].Text.empty() || FontOf(renderer_, runs_[end]) == font))
+                ++end;
+            std::string joined;
+            std::vector<int32_t> starts;
+            for (size_t k = i; k < end; ++k) {
+                starts.push_back(static_cast<int32_t>(ToUtf16(joined).size()));
+                joined += runs_[k].Text;
+            }
+            std::vector<std::optional<size_t>> slots(end - i);
+            for (const auto& cluster : ClustersAt(renderer_, joined, font->Family, font->Style, font->Size)) {
+                const auto owner = static_cast<size_t>(
+                    std::upper_bound(starts.begin(), starts.end(), cluster.SourceStart) - starts.begin() - 1);
+                const SvgSceneTextRunCommand& r = runs_[i + owner];
+                if (!slots[owner]) {
+                    Start(r);
+                    slots[owner] = placed_.size();
+                    placed_.push_back({i + owner, {}});
+                }
+                const SvgMatrix m = SvgMatrix::Rotation(r.Rotate ? Radians(Cut(*r.Rotate)) : 0.0f, pen_.X, pen_.Y) *
+                                    SvgMatrix{1, 0, 0, 1, pen_.X, pen_.Y};
+                AddFigures(cluster.Outline, m, placed_[*slots[owner]].Contours);
+                if (std::isfinite(cluster.Advance)) pen_.X += cluster.Advance + Cut(r.LetterSpacing);
+            }
+            return end;
+        } catch (const ArgumentError&) {
+        } catch (const InvalidOperationError&) {}
+        return i + 1;
+    }
+
+    // Moves the pen to a run's start; a run placed absolutely starts a chunk.
+    void Start(const SvgSceneTextRunCommand& run) {
+        const bool starts = first_ || run.X || run.Y;
+        if (starts && !first_) CloseChunk();
+        if (run.X) pen_.X = Cut(*run.X);
+        if (run.Y) pen_.Y = Cut(*run.Y);
+        pen_.X += Cut(run.Dx);
+        pen_.Y += Cut(run.Dy);
+        if (!starts) return;
+        chunkFirst_ = placed_.size();
+        chunkStart_ = pen_.X;
+        chunkAnchor_ = run.Anchor;
+        chunkRtl_ = run.Direction == SvgWritingDirection::RightToLeft;
+        first_ = false;
+    }
+
+    void CloseChunk() {
+        SvgTextAnchor anchor = chunkAnchor_;
+        if (chunkRtl_ && anchor != SvgTextAnchor::Middle)
+            anchor = anchor == SvgTextAnchor::Start ? SvgTextAnchor::End : SvgTextAnchor::Start;
+        const float width = pen_.X - chunkStart_;
+        const float shift = anchor == SvgTextAnchor::Middle ? -width / 2 : anchor == SvgTextAnchor::End ? -width : 0;
+        if (shift == 0 || !std::isfinite(shift)) return;
+        for (size_t i = chunkFirst_; i < placed_.size(); ++i)
+            for (auto& c : placed_[i].Contours)
+                for (auto& p : c) p.X += shift;
+    }
+
+    const text::TextRenderer& renderer_;
+    std::span<const SvgSceneTextRunCommand> runs_;
+    std::vector<PlacedRun> placed_;
+    SvgPoint pen_;
+    size_t chunkFirst_ = 0;
+    float chunkStart_ = 0;
+    SvgTextAnchor chunkAnchor_ = SvgTextAnchor::Start;
+    bool chunkRtl_ = false, first_ = true;
+};
 
 }  // namespace
 
@@ -170,63 +270,7 @@ std::vector<std::string> FontWarnings() {
 
 std::vector<PlacedRun> Lay(const text::TextRenderer& renderer, float x, float y,
                            std::span<const SvgSceneTextRunCommand> runs) {
-    std::vector<PlacedRun> placed;
-    SvgPoint pen{Cut(x), Cut(y)};
-    // The chunk being laid: where its runs start in placed, where its pen
-    // started and how it is anchored.
-    size_t chunkFirst = 0;
-    float chunkStart = pen.X;
-    SvgTextAnchor chunkAnchor = SvgTextAnchor::Start;
-    bool chunkRtl = false, first = true;
-    const auto closeChunk = [&] {
-        SvgTextAnchor anchor = chunkAnchor;
-        if (chunkRtl && anchor != SvgTextAnchor::Middle)
-            anchor = anchor == SvgTextAnchor::Start ? SvgTextAnchor::End : SvgTextAnchor::Start;
-        const float width = pen.X - chunkStart;
-        const float shift = anchor == SvgTextAnchor::Middle ? -width / 2 : anchor == SvgTextAnchor::End ? -width : 0;
-        if (shift == 0 || !std::isfinite(shift)) return;
-        for (size_t i = chunkFirst; i < placed.size(); ++i)
-            for (auto& c : placed[i].Contours)
-                for (auto& p : c) p.X += shift;
-    };
-    for (size_t i = 0; i < runs.size(); ++i) {
-        const SvgSceneTextRunCommand& run = runs[i];
-        if (run.Text.empty()) continue;
-        try {
-            const auto font = FontOf(renderer, run);
-            if (run.PathPlacement) {
-                if (!font) continue;
-                auto contours = LayOnPath(renderer, run, *font);
-                if (!contours.empty()) placed.push_back({i, std::move(contours)});
-                continue;
-            }
-            const bool starts = first || run.X || run.Y;
-            if (starts && !first) closeChunk();
-            if (run.X) pen.X = Cut(*run.X);
-            if (run.Y) pen.Y = Cut(*run.Y);
-            pen.X += Cut(run.Dx);
-            pen.Y += Cut(run.Dy);
-            if (starts) {
-                chunkFirst = placed.size();
-                chunkStart = pen.X;
-                chunkAnchor = run.Anchor;
-                chunkRtl = run.Direction == SvgWritingDirection::RightToLeft;
-                first = false;
-            }
-            if (!font) continue;
-            const auto outline =
-                OutlineAt(renderer, run.Text, font->Family, font->Style, font->Size, Cut(run.LetterSpacing));
-            const SvgMatrix m = SvgMatrix::Rotation(run.Rotate ? Radians(Cut(*run.Rotate)) : 0.0f, pen.X, pen.Y) *
-                                SvgMatrix{1, 0, 0, 1, pen.X, pen.Y};
-            PlacedRun out{i, {}};
-            AddFigures(outline.Outline, m, out.Contours);
-            if (!out.Contours.empty()) placed.push_back(std::move(out));
-            if (std::isfinite(outline.Advance)) pen.X += outline.Advance;
-        } catch (const ArgumentError&) {
-        } catch (const InvalidOperationError&) {}
-    }
-    if (!first) closeChunk();
-    return placed;
+    return Layouter(renderer, x, y, runs).Run();
 }
 
 }  // namespace zamo::svg::SvgTextLayout

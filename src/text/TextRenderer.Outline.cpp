@@ -85,6 +85,41 @@ TextRunOutline TextRenderer::OutlineRun(std::string_view text, std::string_view 
     return run;
 }
 
+std::vector<TextClusterOutline> TextRenderer::OutlineClusters(std::string_view text, std::string_view fontName,
+                                                              TextFontStyle fontStyle, float size) const {
+    std::vector<TextClusterOutline> out;
+    if (text.empty()) return out;
+    const TextFont font = ResolveFont(fontName, static_cast<int32_t>(fontStyle), size);
+    const std::u16string units = ToUtf16(text);
+    CheckTextLength(units.size());
+    const std::vector<RawLayoutCluster> clusters =
+        ShapeParagraph(units, 0, static_cast<int32_t>(units.size()), [&](int32_t) {
+            return ShapingStyle{font.Face, font.Size};
+        });
+    std::vector<uint8_t> levels;
+    levels.reserve(clusters.size());
+    for (const RawLayoutCluster& c : clusters) levels.push_back(c.BidiLevel);
+    float pen = 0;
+    for (int32_t logical : VisualOrder(levels)) {
+        const RawLayoutCluster& c = clusters[static_cast<size_t>(logical)];
+        TextClusterOutline cluster;
+        cluster.SourceStart = c.SourceStart;
+        cluster.SourceEnd = c.SourceEnd;
+        cluster.X = pen;
+        cluster.Advance = c.Advance;
+        cluster.RightToLeft = c.RightToLeft();
+        GlyphOutlineCollector collector(cluster.Outline);
+        float x = 0;
+        for (const ShapedGlyph& g : c.Glyphs) {
+            DrawGlyph(*c.Face, g.Id, c.Size, x + g.XOffset, -g.YOffset, collector);
+            x += g.XAdvance;
+        }
+        pen += c.Advance;
+        out.push_back(std::move(cluster));
+    }
+    return out;
+}
+
 GlyphOutline TextRenderer::BuildRunOutline(std::string_view text, std::string_view fontName, TextFontStyle fontStyle,
                                            float size, float tracking) const {
     TextRunOutline run = OutlineRun(text, fontName, fontStyle, size, tracking);

@@ -69,6 +69,18 @@ struct CaretBox {
 // point at the end and has at least 4 points.
 using GlyphOutline = std::vector<std::vector<PointF>>;
 
+// One grapheme cluster of a shaped line: its source (UTF-16 indices), the
+// pen position and advance it was shaped with, and its glyphs with the pen
+// at (0, 0) on the baseline. The other graphemes of a ligature have no
+// glyphs but a share of its advance.
+struct TextClusterOutline {
+    int32_t SourceStart = 0, SourceEnd = 0;
+    float X = 0;
+    float Advance = 0;
+    bool RightToLeft = false;
+    GlyphOutline Outline;
+};
+
 // A shaped single line as glyph outlines, the pen starting at (0, 0) on the
 // baseline (y grows downwards).
 struct TextRunOutline {
@@ -176,6 +188,10 @@ public:
                                  float tracking) const;
     TextRunOutline OutlineRun(std::string_view text, std::string_view fontName, TextFontStyle fontStyle, float size,
                               float tracking) const;
+    // The grapheme clusters of a single shaped line in visual order, each
+    // with its own outline, so that callers can place them one by one.
+    std::vector<TextClusterOutline> OutlineClusters(std::string_view text, std::string_view fontName,
+                                                    TextFontStyle fontStyle, float size) const;
     // Where the start of the first baseline lies in the unrotated raster of
     // RasterizeTextData.
     PointF MeasureRunOrigin(const TextData& data) const;
