@@ -269,28 +269,14 @@ void PlanBuilder::EmitText(const SvgTextSceneNode& node, ItemList& items, float 
             if (const auto p = patterns.find(*paint.ResourceId); p != patterns.end()) pattern = p->second;
         }
         if (placement && (gradient || pattern)) continue;
-        SvgSceneTextRunCommand cmd;
-        cmd.Text = *run.Text;
-        cmd.X = run.X;
-        cmd.Y = run.Y;
-        cmd.Dx = run.Dx;
-        cmd.Dy = run.Dy;
-        cmd.FontFamily = run.FontFamily.value_or(node.FontFamily);
-        cmd.FontSize = run.FontSize.value_or(node.FontSize);
-        cmd.FontWeight = run.FontWeight.value_or(node.FontWeight);
-        cmd.FontStyle = run.FontStyle.value_or(node.FontStyle);
-        cmd.LetterSpacing = run.LetterSpacing.value_or(node.LetterSpacing);
-        cmd.LineHeight = node.LineHeight;
+        SvgSceneTextRunCommand cmd = TextRunLayout(node, run);
         cmd.Paint = paint;
         cmd.Alpha = MathClamp(style.FillOpacity, 0.0f, 1.0f) * e;
         cmd.StrokePaint = style.Stroke;
         cmd.StrokeWidth = s * style.StrokeWidth;
         cmd.StrokeAlpha = MathClamp(style.StrokeOpacity, 0.0f, 1.0f) * e;
-        cmd.Anchor = run.Anchor.value_or(node.TextAnchor);
-        cmd.Rotate = run.Rotate;
         cmd.Gradient = gradient;
         cmd.Pattern = pattern;
-        cmd.Direction = run.Direction.value_or(node.Direction);
         cmd.PathPlacement = placement;
         runs.push_back(std::move(cmd));
     }
@@ -392,6 +378,25 @@ SvgRenderPlanPtr BuildPlan(const SvgSceneDocument* document, const SvgMatrix& pl
     if (!document) throw ArgumentNullError("document");
     PlanBuilder builder(*document);
     return builder.Build(placement);
+}
+
+SvgSceneTextRunCommand TextRunLayout(const SvgTextSceneNode& node, const SvgTextRun& run) {
+    SvgSceneTextRunCommand cmd;
+    cmd.Text = run.Text.value_or("");
+    cmd.X = run.X;
+    cmd.Y = run.Y;
+    cmd.Dx = run.Dx;
+    cmd.Dy = run.Dy;
+    cmd.FontFamily = run.FontFamily.value_or(node.FontFamily);
+    cmd.FontSize = run.FontSize.value_or(node.FontSize);
+    cmd.FontWeight = run.FontWeight.value_or(node.FontWeight);
+    cmd.FontStyle = run.FontStyle.value_or(node.FontStyle);
+    cmd.LetterSpacing = run.LetterSpacing.value_or(node.LetterSpacing);
+    cmd.LineHeight = node.LineHeight;
+    cmd.Anchor = run.Anchor.value_or(node.TextAnchor);
+    cmd.Direction = run.Direction.value_or(node.Direction);
+    cmd.Rotate = run.Rotate;
+    return cmd;
 }
 
 bool IsTextPathRenderable(const SvgSceneDocument* document, const SvgSceneNode* node, const SvgTextRun& run) {

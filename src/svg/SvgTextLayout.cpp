@@ -131,8 +131,9 @@ std::vector<std::vector<SvgPoint>> LayOnPath(const text::TextRenderer& renderer,
 // Lays runs out on one pen, chunk by chunk.
 class Layouter {
 public:
-    Layouter(const text::TextRenderer& renderer, float x, float y, std::span<const SvgSceneTextRunCommand> runs)
-        : renderer_(renderer), runs_(runs), pen_{Cut(x), Cut(y)} {}
+    Layouter(const text::TextRenderer& renderer, float x, float y, std::span<const SvgSceneTextRunCommand> runs,
+             std::vector<std::string>* errors)
+        : renderer_(renderer), runs_(runs), errors_(errors), pen_{Cut(x), Cut(y)} {}
 
     std::vector<PlacedRun> Run() {
         size_t i = 0;
@@ -223,6 +224,7 @@ private:
 
     const text::TextRenderer& renderer_;
     std::span<const SvgSceneTextRunCommand> runs_;
+    std::vector<std::string>* errors_;
     std::vector<PlacedRun> placed_;
     SvgPoint pen_;
     size_t chunkFirst_ = 0;
@@ -239,11 +241,18 @@ text::TextRenderer& SharedRenderer() {
 }
 
 std::string ResolveFamily(const text::TextRenderer& renderer, std::string_view familyList) {
+    for (const auto& name : SplitFamilies(familyList))
+        if (const auto r = renderer.ResolveFontFamily(name); !r.FallbackUsed) return r.ResolvedName;
+    if (const auto missing = MissingFamily(renderer, familyList); missing && !missing->empty())
+        ReportFontSubstitution(*missing);
+    return {};
+}
+
+std::optional<std::string> MissingFamily(const text::TextRenderer& renderer, std::string_view familyList) {
     const auto names = SplitFamilies(familyList);
     for (const auto& name : names)
-        if (!renderer.ResolveFontFamily(name).FallbackUsed) return renderer.ResolveFontFamily(name).ResolvedName;
-    if (!names.empty()) ReportFontSubstitution(names.front());
-    return {};
+        if (!renderer.ResolveFontFamily(name).FallbackUsed) return std::nullopt;
+    return names.empty() ? std::string() : names.front();
 }
 
 TextFontStyle ResolveFontStyle(std::string_view weight, std::string_view style) {
@@ -269,8 +278,8 @@ std::vector<std::string> FontWarnings() {
 }
 
 std::vector<PlacedRun> Lay(const text::TextRenderer& renderer, float x, float y,
-                           std::span<const SvgSceneTextRunCommand> runs) {
-    return Layouter(renderer, x, y, runs).Run();
+                           std::span<const SvgSceneTextRunCommand> runs, std::vector<std::string>* errors) {
+    return Layouter(renderer, x, y, runs, errors).Run();
 }
 
 }  // namespace zamo::svg::SvgTextLayout

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,6 +29,9 @@ text::TextRenderer& SharedRenderer();
 // that the renderer has. When it has none of them the first is reported
 // once and the renderer's own fallback is used (the empty name).
 std::string ResolveFamily(const text::TextRenderer& renderer, std::string_view familyList);
+// The family asked for first (empty for an empty list) when the renderer
+// has none of the list; nothing when one of them is there.
+std::optional<std::string> MissingFamily(const text::TextRenderer& renderer, std::string_view familyList);
 
 // Bold for bold, bolder or a weight of at least 600; italic for italic or
 // oblique in any letter case.
@@ -46,8 +50,8 @@ struct PlacedRun {
 
 // The runs' glyphs from the pen at (x, y); runs that draw nothing are left
 // out. Renderer errors about missing fonts or bad arguments end only the run
-// they happen in.
+// they happen in; their messages go to errors when given.
 std::vector<PlacedRun> Lay(const text::TextRenderer& renderer, float x, float y,
-                           std::span<const SvgSceneTextRunCommand> runs);
+                           std::span<const SvgSceneTextRunCommand> runs, std::vector<std::string>* errors = nullptr);
 
 }  // namespace zamo::svg::SvgTextLayout
