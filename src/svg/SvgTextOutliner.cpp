@@ -74,8 +74,8 @@ SvgNodePtr ConvertTextNode(const SvgTextSceneNode& node, std::vector<std::string
         runs.push_back(SvgSceneRenderer::TextRunLayout(node, run));
         try {
             if (const auto missing = SvgTextLayout::MissingFamily(*renderer, runs.back().FontFamily))
-                Note(diagnostics, "Text was outlined with a substituted font because '" + *missing +
-                                      "' is not available");
+                Note(diagnostics,
+                     "Text was outlined with a substituted font because '" + *missing + "' is not available");
         } catch (const ArgumentError&) {
             // No font at all: laying the run out below says so.
         }
@@ -91,7 +91,8 @@ SvgNodePtr ConvertTextNode(const SvgTextSceneNode& node, std::vector<std::string
     for (const auto& p : placed) {
         const SvgTextRun& run = *sources[p.RunIndex];
         const SvgSceneStyle& style = run.Style ? *run.Style : node.Style;
-        auto it = std::find_if(byStyle.begin(), byStyle.end(), [&](const auto& s) { return s.first.RendersLike(style); });
+        auto it =
+            std::find_if(byStyle.begin(), byStyle.end(), [&](const auto& s) { return s.first.RendersLike(style); });
         if (it == byStyle.end()) it = byStyle.insert(byStyle.end(), {style, {}});
         it->second.push_back(&p);
     }

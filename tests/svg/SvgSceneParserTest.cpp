@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "svg/SvgSceneParser.h"
+#include "svg/SvgSceneWriter.h"
 
 namespace zamo::svg {
 namespace {
@@ -274,6 +275,71 @@ TEST(SvgSceneParserTest, TextRunsAndTextPaths) {
     EXPECT_EQ((*inner.Runs)[1].FontSize, 90.0f);
     EXPECT_FALSE((*inner.Runs)[1].FontFamily);
     EXPECT_FALSE(Child(typography).ExtraAttributes);
+}
+
+TEST(SvgSceneParserTest, TextWhiteSpaceSizesAndCoordinateLists) {
+    const auto text = [](const SvgSceneParseResult& r) -> const SvgTextSceneNode& {
+        return static_cast<const SvgTextSceneNode&>(Child(r));
+    };
+    struct Space {
+        const char* markup;
+        const char* plain;
+    };
+    for (const auto& c : std::vector<Space>{
+             {"<text>  a \n b  </text>", "a b"},
+             {"<text>a\nb\tc</text>", "ab c"},
+             {"<text xml:space='preserve'> a\tb\n</text>", " a b "},
+             {"<text>a <tspan> b </tspan> c</text>", "a b c"},
+             {"<text>a<tspan xml:space='preserve'>  b  </tspan>c</text>", "a  b  c"},
+             {"<text xml:space='preserve'>a<tspan xml:space='default'>  b  </tspan></text>", "a b"},
+             {"<text><tspan display='none'>x</tspan>y<a>z</a></text>", "yz"},
+         }) {
+        SCOPED_TRACE(c.markup);
+        const auto r = P(c.markup);
+        EXPECT_EQ(text(r).PlainText(), c.plain);
+        // The writer keeps what the reader made of it, compacted or not.
+        const auto again = SvgSceneParser::Parse(SvgSceneWriter::Write(*r.Scene, false));
+        EXPECT_EQ(text(again).PlainText(), c.plain);
+    }
+
+    struct Size {
+        const char* value;
+        float expected;
+    };
+    for (const auto& c : std::vector<Size>{{"2em", 40},
+                                           {"50%", 10},
+                                           {"12pt", 16},
+                                           {"1in", 96},
+                                           {"larger", 24},
+                                           {"medium", 16},
+                                           {"bogus", 20},
+                                           {"-3", 20},
+                                           {"inherit", 20}}) {
+        SCOPED_TRACE(c.value);
+        const auto r = P(std::string("<g font-size='20'><text font-size='") + c.value + "'>a</text></g>");
+        EXPECT_FLOAT_EQ(static_cast<const SvgTextSceneNode&>(*(*Child(r).Children)[0]).FontSize, c.expected);
+    }
+
+    // Each list gives the characters of its element (and its spans) their
+    // values in order; a span's own list wins over its parent's; the last
+    // angle turns the rest; the text's own first x and y place the node.
+    const auto r =
+        P("<text x='1 2 3' dy='5,6' rotate='10 20' font-size='10'>ab<tspan dx='1em' rotate='0'>cd</tspan></text>");
+    const auto& t = text(r);
+    EXPECT_EQ(t.X, 1);
+    std::vector<std::string> texts;
+    for (const auto& run : *t.Runs) texts.push_back(*run.Text);
+    ASSERT_EQ(texts, (std::vector<std::string>{"a", "b", "cd"}));
+    const auto& runs = *t.Runs;
+    EXPECT_FALSE(runs[0].X);
+    EXPECT_EQ(runs[0].Dy, 5);
+    EXPECT_EQ(runs[0].Rotate, 10.0f);
+    EXPECT_EQ(runs[1].X, 2.0f);
+    EXPECT_EQ(runs[1].Dy, 6);
+    EXPECT_EQ(runs[1].Rotate, 20.0f);
+    EXPECT_EQ(runs[2].X, 3.0f);
+    EXPECT_EQ(runs[2].Dx, 10);
+    EXPECT_FALSE(runs[2].Rotate);
 }
 
 TEST(SvgSceneParserTest, HostileInputIsBounded) {
