@@ -146,8 +146,9 @@ public:
     }
 
 private:
-    // Lays the runs from i on that share a font, shaped as one line so that
-    // kerning and ligatures hold across them; returns the next run.
+    // Lays the runs from i on that share a font within one chunk, shaped as
+    // one line so that kerning and ligatures hold across them; returns the
+    // next run.
     size_t LayFrom(size_t i) {
         const SvgSceneTextRunCommand& run = runs_[i];
         if (run.Text.empty()) return i + 1;
@@ -164,7 +165,8 @@ private:
                 return i + 1;
             }
             size_t end = i + 1;
-            while (end < runs_.size() && !runs_[end].PathPlacement &&
+            // A placed run starts a chunk, and chunks are shaped apart.
+            while (end < runs_.size() && !runs_[end].PathPlacement && !runs_[end].X && !runs_[end].Y &&
                    (runs_[end].Text.empty() || FontOf(renderer_, runs_[end]) == font))
                 ++end;
             std::string joined;
