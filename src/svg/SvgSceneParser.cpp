@@ -237,8 +237,37 @@ private:
         clips_ = map;
     }
 
+    // A copy of the node that is not drawn: as authored (kept so by its own
+    // attributes) or not visible.
+    static SvgNodePtr Hidden(const SvgSceneNode& node, bool authored) {
+        auto copy = node.Clone();
+        if (authored)
+            copy->AuthoredHidden = true;
+        else
+            copy->Visible = false;
+        return copy;
+    }
+
+    static bool IsDrawnElement(const std::string& n) {
+        return n == "g" || n == "a" || n == "switch" || n == "svg" || IsLeafName(n);
+    }
+
     void InterpretInto(const RawSvgElement& e, const SvgSceneStyle& style, const ColorPtr& color,
                        std::vector<SvgNodePtr>& out) {
+        const std::string& n = e.Name;
+        // An element whose conditions fail is kept but not drawn; its
+        // condition attributes stay with it.
+        if (!ReadConditionsHold(e)) {
+            const size_t before = out.size();
+            InterpretUnconditionally(e, style, color, out);
+            if (out.size() > before) out.back() = Hidden(*out.back(), true);
+            return;
+        }
+        InterpretUnconditionally(e, style, color, out);
+    }
+
+    void InterpretUnconditionally(const RawSvgElement& e, const SvgSceneStyle& style, const ColorPtr& color,
+                                  std::vector<SvgNodePtr>& out) {
         const std::string& n = e.Name;
         if (n == "g" || n == "a" || n == "switch") {
             out.push_back(BuildGroup(e, style, color));
@@ -281,8 +310,22 @@ private:
         // Marker properties are inherited: the group passes its own on.
         markers_.push_back({MarkerProperty(e, "marker-start", 0), MarkerProperty(e, "marker-mid", 1),
                             MarkerProperty(e, "marker-end", 2)});
-        for (const auto& child : e.Children)
-            if (!IsResourceElement(child->Name)) InterpretInto(*child, style, color, children);
+        // A switch draws its first child whose conditions hold; the others
+        // are kept hidden, so that the group it becomes draws the same.
+        const RawSvgElement* chosen = nullptr;
+        if (e.Name == "switch")
+            for (const auto& child : e.Children)
+                if (IsDrawnElement(child->Name) && ReadConditionsHold(*child)) {
+                    chosen = child.get();
+                    break;
+                }
+        for (const auto& child : e.Children) {
+            if (IsResourceElement(child->Name)) continue;
+            const size_t before = children.size();
+            InterpretInto(*child, style, color, children);
+            if (e.Name == "switch" && child.get() != chosen && children.size() > before)
+                children.back() = Hidden(*children.back(), false);
+        }
         markers_.pop_back();
         auto group = std::make_shared<SvgGroupSceneNode>();
         group->Name = ReadName(e, "group");

@@ -29,6 +29,9 @@ SvgMatrix ReadTransform(const RawSvgElement& e);
 float ReadOpacity(const RawSvgElement& e);
 bool ReadVisible(const RawSvgElement& e);
 bool ReadAuthoredHidden(const RawSvgElement& e);
+// Whether the element's conditions (requiredExtensions, systemLanguage) hold
+// for this reader, which supports no extensions and reads English.
+bool ReadConditionsHold(const RawSvgElement& e);
 std::optional<std::string> ReadReference(const RawSvgElement& e, std::string_view property);
 // The id of a url(#id) value; none for "none", blanks and other forms.
 std::optional<std::string> ReadReferenceValue(std::string_view value);

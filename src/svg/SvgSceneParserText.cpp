@@ -236,7 +236,7 @@ public:
             const RawSvgElement& child = *c.Element;
             const bool span = child.Name == "tspan" || child.Name == "a";
             if (!span && !(child.Name == "textPath" && !pathSource)) continue;
-            if (ReadAuthoredHidden(child)) continue;
+            if (ReadAuthoredHidden(child) || !ReadConditionsHold(child)) continue;
             std::optional<SvgSceneStyle> childStyle = style;
             if (HasPresentation(child) && !pathSource) childStyle = ReadStyle(child, style ? *style : textStyle_, d_);
             Walk(child, Derive(child, properties), childStyle, pathSource);

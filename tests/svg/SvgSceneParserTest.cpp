@@ -342,6 +342,29 @@ TEST(SvgSceneParserTest, TextWhiteSpaceSizesAndCoordinateLists) {
     EXPECT_FALSE(runs[2].Rotate);
 }
 
+TEST(SvgSceneParserTest, ConditionsAndSwitchesChooseWhatIsDrawn) {
+    const auto drawn = [](const SvgSceneNode& n) { return n.Visible && !n.AuthoredHidden; };
+    const auto r =
+        P("<switch><random/><rect id='a' requiredExtensions='http://example.org/x' width='1' height='1'/>"
+          "<rect id='b' systemLanguage='ru, en-GB' width='1' height='1'/><rect id='c' width='1' height='1'/></switch>"
+          "<rect id='d' systemLanguage='ru-RU' width='1' height='1'/><rect id='e' systemLanguage='EN' width='1' "
+          "height='1'/><text>A<tspan systemLanguage='ru'>B</tspan></text>");
+    const auto& sw = *Child(r, 0).Children;
+    ASSERT_EQ(sw.size(), 3u);
+    EXPECT_FALSE(drawn(*sw[0]));
+    EXPECT_TRUE(drawn(*sw[1]));
+    EXPECT_FALSE(drawn(*sw[2]));
+    EXPECT_FALSE(drawn(Child(r, 1)));
+    EXPECT_TRUE(drawn(Child(r, 2)));
+    EXPECT_EQ(static_cast<const SvgTextSceneNode&>(Child(r, 3)).PlainText(), "A");
+    // Written out and read again, the same elements are drawn.
+    const auto again = SvgSceneParser::Parse(SvgSceneWriter::Write(*r.Scene, false));
+    const auto& sw2 = *Child(again, 0).Children;
+    ASSERT_EQ(sw2.size(), 3u);
+    EXPECT_EQ((std::vector<bool>{drawn(*sw2[0]), drawn(*sw2[1]), drawn(*sw2[2]), drawn(Child(again, 1))}),
+              (std::vector<bool>{false, true, false, false}));
+}
+
 TEST(SvgSceneParserTest, HostileInputIsBounded) {
     std::string deep;
     for (int i = 0; i < 50000; ++i) deep += "<g>";
