@@ -161,10 +161,45 @@ std::vector<float> ReadTextList(const RawSvgElement& e, std::string_view name, f
 
 // ---- Inherited text properties ----
 
+// The CSS font shorthand: optional style, variant and weight words, the
+// size (with an optional "/line-height") and the family list, which is the
+// rest. Anything else leaves the properties as they were.
+bool ReadFontShorthand(std::string_view value, SvgTextInherited& c) {
+    std::string_view rest = SvgTrim(value);
+    SvgTextInherited out = c;
+    out.Style = "normal";
+    out.Weight = "normal";
+    while (!rest.empty()) {
+        const size_t stop = std::min(rest.find_first_of(" \t\r\n"), rest.size());
+        const std::string word = ToLowerInvariant(rest.substr(0, stop));
+        const std::string_view after = SvgTrim(rest.substr(stop));
+        if (word == "italic" || word == "oblique") {
+            out.Style = word;
+        } else if (word == "bold" || word == "bolder" || word == "lighter" ||
+                   (word.size() == 3 && std::isdigit(static_cast<unsigned char>(word[0])) && word.substr(1) == "00")) {
+            out.Weight = word;
+        } else if (word != "normal" && word != "small-caps") {
+            const std::string_view size = std::string_view(word).substr(0, word.find('/'));
+            const auto length = ReadTextLength(size, c.Size);
+            if (!length || after.empty()) return false;
+            out.Size = *length;
+            out.Family = std::string(after);
+            c = out;
+            return true;
+        }
+        rest = after;
+    }
+    return false;
+}
+
 SvgTextInherited Derive(const RawSvgElement& e, const SvgTextInherited& parent) {
     SvgTextInherited c = parent;
+    // An inline font shorthand wins over the font attributes.
+    const auto font = FindInlineStyleValue(e, "font");
+    const bool shorthand = font && SvgTrim(*font) != "inherit" && ReadFontShorthand(*font, c);
     const auto given = [&](std::string_view name) -> std::optional<std::string> {
-        auto v = PropertyValue(e, name);
+        const bool longhand = name.substr(0, 5) == "font-";
+        auto v = shorthand && longhand ? FindInlineStyleValue(e, name) : PropertyValue(e, name);
         if (v && SvgTrim(*v) == "inherit") return std::nullopt;
         return v;
     };

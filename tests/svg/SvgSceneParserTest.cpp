@@ -340,6 +340,21 @@ TEST(SvgSceneParserTest, TextWhiteSpaceSizesAndCoordinateLists) {
     EXPECT_EQ(runs[2].X, 3.0f);
     EXPECT_EQ(runs[2].Dx, 10);
     EXPECT_FALSE(runs[2].Rotate);
+
+    // The font shorthand in the style sets style, weight, size (em of the
+    // parent's size) and family over the attributes; a value without a
+    // family changes nothing.
+    const auto font =
+        P("<text style=\"font: italic 700 2em/3 'A B', serif\" font-size='10'>a</text>"
+          "<text style='font: 20px' font-weight='bold'>a</text>");
+    const auto& f = static_cast<const SvgTextSceneNode&>(Child(font, 0));
+    EXPECT_EQ(f.FontStyle, "italic");
+    EXPECT_EQ(f.FontWeight, "700");
+    EXPECT_EQ(f.FontSize, 32);
+    EXPECT_EQ(f.FontFamily, "'A B', serif");
+    const auto& g = static_cast<const SvgTextSceneNode&>(Child(font, 1));
+    EXPECT_EQ(g.FontSize, 16);
+    EXPECT_EQ(g.FontWeight, "bold");
 }
 
 TEST(SvgSceneParserTest, ConditionsAndSwitchesChooseWhatIsDrawn) {
