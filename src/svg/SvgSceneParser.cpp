@@ -81,7 +81,7 @@ public:
     SvgScenePtr Run(RawSvgElement& root, const SvgSceneStyle& initialStyle) {
         const Viewport vp = ReadViewport(root, d_);
         SvgCssStylesheet::Apply(root, d_);
-        CollectTextInheritance(root, {}, textInheritance_);
+        CollectTextInheritance(root, {}, initialStyle, textInheritance_);
         CollectResources(root);
         CollectClips(root);
         std::map<std::string, SvgFilterDefinition> filters;

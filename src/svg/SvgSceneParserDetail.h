@@ -50,11 +50,16 @@ struct SvgTextInherited {
     SvgTextAnchor Anchor = SvgTextAnchor::Start;
     std::optional<SvgWritingDirection> Direction;
     bool Preserve = false;
+    std::vector<SvgTextDecoration> Decorations;
 };
+
+// The decoration lines an element declares itself (text-decoration).
+uint8_t ReadTextDecorationLines(const RawSvgElement& e);
 
 // What every text element below root inherits from its ancestors, root's
 // own properties included.
 void CollectTextInheritance(const RawSvgElement& root, const SvgTextInherited& initial,
+                            const SvgSceneStyle& initialStyle,
                             std::unordered_map<const RawSvgElement*, SvgTextInherited>& out);
 
 std::shared_ptr<SvgTextSceneNode> BuildText(const RawSvgElement& e, const SvgSceneStyle& textStyle,

@@ -255,8 +255,10 @@ public:
     std::vector<TextSource> Sources;
     std::vector<TextCharacter> Characters;
 
-    void Walk(const RawSvgElement& e, const SvgTextInherited& properties, const std::optional<SvgSceneStyle>& style,
+    void Walk(const RawSvgElement& e, SvgTextInherited properties, const std::optional<SvgSceneStyle>& style,
               std::optional<size_t> pathSource) {
+        if (const uint8_t lines = ReadTextDecorationLines(e); lines && !pathSource)
+            properties.Decorations.push_back({lines, style ? *style : textStyle_});
         const size_t index = Sources.size();
         Sources.push_back({&e, properties, style, pathSource.value_or(index), Characters.size(), 0, std::nullopt});
         if (e.Name == "textPath" && !pathSource) {
@@ -379,6 +381,7 @@ std::vector<SvgTextRun> BuildRuns(const TextCollector& text) {
         run.Style = source.Style;
         SetTypography(run, source.Properties, node);
         if (source.Properties.Anchor != node.Anchor) run.Anchor = source.Properties.Anchor;
+        run.Decorations = source.Properties.Decorations;
         runs.push_back(std::move(run));
     }
     return runs;
@@ -386,20 +389,45 @@ std::vector<SvgTextRun> BuildRuns(const TextCollector& text) {
 
 }  // namespace
 
+uint8_t ReadTextDecorationLines(const RawSvgElement& e) {
+    const auto v = PropertyValue(e, "text-decoration");
+    if (!v) return 0;
+    uint8_t lines = 0;
+    std::string_view rest = *v;
+    while (!rest.empty()) {
+        const size_t begin = rest.find_first_not_of(" \t\r\n,");
+        if (begin == std::string_view::npos) break;
+        rest.remove_prefix(begin);
+        const size_t stop = std::min(rest.find_first_of(" \t\r\n,"), rest.size());
+        const std::string word = ToLowerInvariant(rest.substr(0, stop));
+        if (word == "underline") lines |= SvgTextDecoration::Underline;
+        if (word == "overline") lines |= SvgTextDecoration::Overline;
+        if (word == "line-through") lines |= SvgTextDecoration::LineThrough;
+        rest.remove_prefix(stop);
+    }
+    return lines;
+}
+
 void CollectTextInheritance(const RawSvgElement& root, const SvgTextInherited& initial,
+                            const SvgSceneStyle& initialStyle,
                             std::unordered_map<const RawSvgElement*, SvgTextInherited>& out) {
-    const SvgTextInherited own = Derive(root, initial);
+    SvgTextInherited own = Derive(root, initial);
+    SvgLosses ignored;
+    const SvgSceneStyle style = ReadStyle(root, initialStyle, ignored);
+    if (const uint8_t lines = ReadTextDecorationLines(root)) own.Decorations.push_back({lines, style});
     for (const auto& child : root.Children) {
         if (child->Name == "text")
             out[child.get()] = own;
         else
-            CollectTextInheritance(*child, own, out);
+            CollectTextInheritance(*child, own, style, out);
     }
 }
 
 std::shared_ptr<SvgTextSceneNode> BuildText(const RawSvgElement& e, const SvgSceneStyle& textStyle,
                                             const SvgTextInherited& inherited, SvgLosses& d) {
-    const SvgTextInherited own = Derive(e, inherited);
+    SvgTextInherited own = Derive(e, inherited);
+    // Lines declared around the text are drawn in the text's own paint.
+    for (auto& decoration : own.Decorations) decoration.Style = textStyle;
     TextCollector text(textStyle, d);
     text.Walk(e, own, std::nullopt, std::nullopt);
     text.Finish();

@@ -5,6 +5,57 @@
 
 namespace zamo::svg::SvgSceneRasterizer::Detail {
 
+namespace {
+
+vector::Outline StrokeOf(const vector::Outline& figures, float width) {
+    vector::Outline stroke;
+    for (const auto& c : figures) {
+        std::vector<SvgPoint> line;
+        line.reserve(c.size());
+        for (const auto& p : c) line.push_back({p.X, p.Y});
+        for (auto& part : StrokeOutline(line, true, SvgLineCap::Butt, SvgLineJoin::Miter, {}, width, 4, 0))
+            stroke.push_back(std::move(part));
+    }
+    return stroke;
+}
+
+// Fills and strokes figures in solid paints; 1 when anything was drawn.
+int32_t PaintSolid(const Canvas& layer, const vector::Outline& figures, const SvgPaint& fill, float fillAlpha,
+                   const SvgPaint& strokePaint, float strokeWidth, float strokeAlpha) {
+    int32_t drawn = 0;
+    if (Rgba color; TryResolveColor(fill, fillAlpha, color)) {
+        FillContours(layer, figures, color, false);
+        drawn = 1;
+    }
+    if (Rgba color; strokeWidth > 0 && std::isfinite(strokeWidth) && TryResolveColor(strokePaint, strokeAlpha, color)) {
+        const auto stroke = StrokeOf(figures, strokeWidth);
+        if (!stroke.empty()) {
+            FillContours(layer, stroke, color, false);
+            drawn = 1;
+        }
+    }
+    return drawn;
+}
+
+int32_t PaintDecorations(const Canvas& layer, const SvgSceneTextRunCommand& run, const SvgTextLayout::PlacedRun& placed,
+                         const SvgMatrix& t, bool through) {
+    int32_t drawn = 0;
+    for (const auto& d : placed.Decorations) {
+        if ((d.Line == SvgTextDecoration::LineThrough) != through || d.Index >= run.Decorations.size()) continue;
+        const auto& paint = run.Decorations[d.Index];
+        vector::PointList quad;
+        for (const SvgPoint p : d.Quad) {
+            const SvgPoint q = t.Apply(p);
+            quad.push_back({q.X, q.Y});
+        }
+        drawn |= PaintSolid(layer, vector::Outline{quad}, paint.Paint, paint.Alpha, paint.StrokePaint,
+                            paint.StrokeWidth, paint.StrokeAlpha);
+    }
+    return drawn;
+}
+
+}  // namespace
+
 // Text is drawn as its glyph outlines, filled and stroked the way shapes
 // are: solid, gradient and pattern paint, with the paint servers spanning
 // the whole text's bounding box.
@@ -35,31 +86,18 @@ int32_t PaintText(const Canvas& layer, const SvgSceneTextCommand& text) {
     for (size_t i = 0; i < placed.size(); ++i) {
         const SvgSceneTextRunCommand& run = (*text.Runs)[placed[i].RunIndex];
         const vector::Outline& glyphs = outlines[i];
-        int32_t drawn = 0;
+        // Underlines and overlines lie under the glyphs, lines through
+        // them on top.
+        int32_t drawn = PaintDecorations(layer, run, placed[i], t, false);
         if (run.Gradient && run.Gradient->IsUsable()) {
-            drawn += PaintGradient(layer, *run.Gradient, glyphs, false, run.Alpha, t, all);
+            drawn |= PaintGradient(layer, *run.Gradient, glyphs, false, run.Alpha, t, all);
         } else if (run.Pattern && run.Pattern->IsUsable()) {
-            drawn += PaintPattern(layer, *run.Pattern, glyphs, false, run.Alpha, t, all);
-        } else if (Rgba color; TryResolveColor(run.Paint, run.Alpha, color)) {
-            FillContours(layer, glyphs, color, false);
-            drawn = 1;
+            drawn |= PaintPattern(layer, *run.Pattern, glyphs, false, run.Alpha, t, all);
         }
-        if (Rgba color; run.StrokeWidth > 0 && std::isfinite(run.StrokeWidth) &&
-                        TryResolveColor(run.StrokePaint, run.StrokeAlpha, color)) {
-            vector::Outline stroke;
-            for (const auto& c : glyphs) {
-                std::vector<SvgPoint> line;
-                line.reserve(c.size());
-                for (const auto& p : c) line.push_back({p.X, p.Y});
-                for (auto& part :
-                     StrokeOutline(line, true, SvgLineCap::Butt, SvgLineJoin::Miter, {}, run.StrokeWidth, 4, 0))
-                    stroke.push_back(std::move(part));
-            }
-            if (!stroke.empty()) {
-                FillContours(layer, stroke, color, false);
-                drawn = 1;
-            }
-        }
+        const bool served = (run.Gradient && run.Gradient->IsUsable()) || (run.Pattern && run.Pattern->IsUsable());
+        drawn |= PaintSolid(layer, glyphs, served ? SvgPaint::None() : run.Paint, run.Alpha, run.StrokePaint,
+                            run.StrokeWidth, run.StrokeAlpha);
+        drawn += PaintDecorations(layer, run, placed[i], t, true);
         count += drawn != 0 ? 1 : 0;
     }
     return count;

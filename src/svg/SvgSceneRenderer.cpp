@@ -278,6 +278,12 @@ void PlanBuilder::EmitText(const SvgTextSceneNode& node, ItemList& items, float 
         cmd.Gradient = gradient;
         cmd.Pattern = pattern;
         cmd.PathPlacement = placement;
+        cmd.Decorations.clear();
+        for (const auto& d : run.Decorations)
+            cmd.Decorations.push_back({d.Lines, ResolvePaint(d.Style.Fill, node),
+                                       MathClamp(d.Style.FillOpacity, 0.0f, 1.0f) * e,
+                                       ResolvePaint(d.Style.Stroke, node), s * d.Style.StrokeWidth,
+                                       MathClamp(d.Style.StrokeOpacity, 0.0f, 1.0f) * e});
         runs.push_back(std::move(cmd));
     }
     if (runs.empty()) return;
@@ -396,6 +402,7 @@ SvgSceneTextRunCommand TextRunLayout(const SvgTextSceneNode& node, const SvgText
     cmd.Anchor = run.Anchor.value_or(node.TextAnchor);
     cmd.Direction = run.Direction.value_or(node.Direction);
     cmd.Rotate = run.Rotate;
+    for (const auto& d : run.Decorations) cmd.Decorations.push_back({d.Lines});
     return cmd;
 }
 

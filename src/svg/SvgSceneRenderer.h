@@ -33,7 +33,8 @@ SvgMatrix BuildPlacementTransform(const SvgSceneDocument* document, float x1, fl
 SvgRenderPlanPtr BuildPlan(const SvgSceneDocument* document, const SvgMatrix& placement);
 bool IsTextPathRenderable(const SvgSceneDocument* document, const SvgSceneNode* node, const SvgTextRun& run);
 // A run's text, position and typography as drawn (the run's own values,
-// else the text node's); paint and path placement are left empty.
+// else the text node's), with the lines of its decorations; paints and the
+// path placement are left empty.
 SvgSceneTextRunCommand TextRunLayout(const SvgTextSceneNode& node, const SvgTextRun& run);
 
 // The node's outlines under the matrix.

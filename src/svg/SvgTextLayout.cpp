@@ -157,7 +157,7 @@ private:
             if (run.PathPlacement) {
                 if (!font) return i + 1;
                 auto contours = LayOnPath(renderer_, run, *font);
-                if (!contours.empty()) placed_.push_back({i, std::move(contours)});
+                if (!contours.empty()) placed_.push_back({i, std::move(contours), {}});
                 return i + 1;
             }
             if (!font) {
@@ -176,6 +176,7 @@ private:
                 joined += runs_[k].Text;
             }
             std::vector<std::optional<size_t>> slots(end - i);
+            std::vector<std::pair<SvgPoint, float>> spans(end - i);
             for (const auto& cluster : ClustersAt(renderer_, joined, font->Family, font->Style, font->Size)) {
                 const auto owner = static_cast<size_t>(
                     std::upper_bound(starts.begin(), starts.end(), cluster.SourceStart) - starts.begin() - 1);
@@ -183,17 +184,41 @@ private:
                 if (!slots[owner]) {
                     Start(r);
                     slots[owner] = placed_.size();
-                    placed_.push_back({i + owner, {}});
+                    placed_.push_back({i + owner, {}, {}});
+                    spans[owner] = {pen_, pen_.X};
                 }
                 const SvgMatrix m = SvgMatrix::Rotation(r.Rotate ? Radians(Cut(*r.Rotate)) : 0.0f, pen_.X, pen_.Y) *
                                     SvgMatrix{1, 0, 0, 1, pen_.X, pen_.Y};
                 AddFigures(cluster.Outline, m, placed_[*slots[owner]].Contours);
                 if (std::isfinite(cluster.Advance)) pen_.X += cluster.Advance + Cut(r.LetterSpacing);
+                spans[owner].second = pen_.X;
             }
+            for (size_t k = 0; k < slots.size(); ++k)
+                if (slots[k]) Decorate(runs_[i + k], *font, spans[k].first, spans[k].second, placed_[*slots[k]]);
             return end;
         } catch (const ArgumentError&) {
         } catch (const InvalidOperationError&) {}
         return i + 1;
+    }
+
+    // The decoration lines of a run from its start on the baseline to x1,
+    // at the font's own offsets; turned runs carry none.
+    void Decorate(const SvgSceneTextRunCommand& run, const RunFont& font, SvgPoint start, float x1, PlacedRun& out) {
+        if (run.Decorations.empty() || (run.Rotate && *run.Rotate != 0) || !(x1 > start.X)) return;
+        const auto m = renderer_.DecorationMetrics(font.Family, font.Style, std::clamp(font.Size, 1.0f, 4096.0f));
+        const float k = font.Size / std::clamp(font.Size, 1.0f, 4096.0f);
+        for (size_t d = 0; d < run.Decorations.size(); ++d)
+            for (const uint8_t line :
+                 {SvgTextDecoration::Underline, SvgTextDecoration::Overline, SvgTextDecoration::LineThrough}) {
+                if ((run.Decorations[d].Lines & line) == 0) continue;
+                const float middle = k * (line == SvgTextDecoration::Underline  ? m.UnderlineMiddle
+                                          : line == SvgTextDecoration::Overline ? -m.Ascent
+                                                                                : m.StrikeoutMiddle);
+                const float thick =
+                    k * (line == SvgTextDecoration::LineThrough ? m.StrikeoutThickness : m.UnderlineThickness);
+                const float y0 = start.Y + middle - thick / 2, y1 = y0 + thick;
+                out.Decorations.push_back({d, line, {{start.X, y0}, {x1, y0}, {x1, y1}, {start.X, y1}}});
+            }
     }
 
     // Moves the pen to a run's start; a run placed absolutely starts a chunk.
@@ -219,9 +244,12 @@ private:
         const float width = pen_.X - chunkStart_;
         const float shift = anchor == SvgTextAnchor::Middle ? -width / 2 : anchor == SvgTextAnchor::End ? -width : 0;
         if (shift == 0 || !std::isfinite(shift)) return;
-        for (size_t i = chunkFirst_; i < placed_.size(); ++i)
+        for (size_t i = chunkFirst_; i < placed_.size(); ++i) {
             for (auto& c : placed_[i].Contours)
                 for (auto& p : c) p.X += shift;
+            for (auto& d : placed_[i].Decorations)
+                for (auto& p : d.Quad) p.X += shift;
+        }
     }
 
     const text::TextRenderer& renderer_;

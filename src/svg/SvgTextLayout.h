@@ -42,10 +42,19 @@ TextFontStyle ResolveFontStyle(std::string_view weight, std::string_view style);
 // to 100 characters).
 std::vector<std::string> FontWarnings();
 
+// One decoration line under, over or through a run.
+struct PlacedDecoration {
+    // Into the run's Decorations.
+    size_t Index = 0;
+    uint8_t Line = 0;
+    std::vector<SvgPoint> Quad;
+};
+
 struct PlacedRun {
     size_t RunIndex = 0;
     // Closed figures, each with at least 3 points.
     std::vector<std::vector<SvgPoint>> Contours;
+    std::vector<PlacedDecoration> Decorations;
 };
 
 // The runs' glyphs from the pen at (x, y); runs that draw nothing are left

@@ -1,5 +1,7 @@
 #include "svg/SvgTextOutliner.h"
 
+#include <algorithm>
+
 #include "core/Errors.h"
 #include "svg/SvgSceneRenderer.h"
 #include "svg/SvgTextLayout.h"
@@ -31,21 +33,22 @@ void CopyIdentity(const SvgSceneNode& from, SvgSceneNode& to) {
     to.CurrentColor = from.CurrentColor;
 }
 
-std::shared_ptr<const SvgPathDocument> ToPath(const std::vector<const SvgTextLayout::PlacedRun*>& runs) {
+using Figures = std::vector<const std::vector<SvgPoint>*>;
+
+std::shared_ptr<const SvgPathDocument> ToPath(const Figures& figures) {
     std::vector<SvgSubPath> subPaths;
-    for (const auto* run : runs)
-        for (const auto& contour : run->Contours) {
-            std::vector<SvgPathNode> nodes;
-            nodes.reserve(contour.size());
-            for (const SvgPoint p : contour) nodes.push_back(SvgPathNode::Corner(p.X, p.Y));
-            // A closed subpath returns to its start by itself.
-            if (nodes.size() > 1 && nodes.back().Point == nodes.front().Point) nodes.pop_back();
-            if (nodes.size() < 3) continue;
-            SvgSubPath sub;
-            sub.Nodes = MakeList(std::move(nodes));
-            sub.Closed = true;
-            subPaths.push_back(std::move(sub));
-        }
+    for (const auto* contour : figures) {
+        std::vector<SvgPathNode> nodes;
+        nodes.reserve(contour->size());
+        for (const SvgPoint p : *contour) nodes.push_back(SvgPathNode::Corner(p.X, p.Y));
+        // A closed subpath returns to its start by itself.
+        if (nodes.size() > 1 && nodes.back().Point == nodes.front().Point) nodes.pop_back();
+        if (nodes.size() < 3) continue;
+        SvgSubPath sub;
+        sub.Nodes = MakeList(std::move(nodes));
+        sub.Closed = true;
+        subPaths.push_back(std::move(sub));
+    }
     if (subPaths.empty()) return nullptr;
     auto path = std::make_shared<SvgPathDocument>();
     path->SubPaths = MakeList(std::move(subPaths));
@@ -87,14 +90,19 @@ SvgNodePtr ConvertTextNode(const SvgTextSceneNode& node, std::vector<std::string
     std::vector<const SvgTextRun*> sources;
     for (const auto& run : *node.Runs)
         if (run.Text && !run.Text->empty()) sources.push_back(&run);
-    std::vector<std::pair<SvgSceneStyle, std::vector<const SvgTextLayout::PlacedRun*>>> byStyle;
-    for (const auto& p : placed) {
-        const SvgTextRun& run = *sources[p.RunIndex];
-        const SvgSceneStyle& style = run.Style ? *run.Style : node.Style;
+    std::vector<std::pair<SvgSceneStyle, Figures>> byStyle;
+    const auto add = [&](const SvgSceneStyle& style, const std::vector<SvgPoint>& figure) {
         auto it =
             std::find_if(byStyle.begin(), byStyle.end(), [&](const auto& s) { return s.first.RendersLike(style); });
         if (it == byStyle.end()) it = byStyle.insert(byStyle.end(), {style, {}});
-        it->second.push_back(&p);
+        it->second.push_back(&figure);
+    };
+    for (const auto& p : placed) {
+        const SvgTextRun& run = *sources[p.RunIndex];
+        for (const auto& c : p.Contours) add(run.Style ? *run.Style : node.Style, c);
+        // Decoration lines in the paint of the element that declared them.
+        for (const auto& d : p.Decorations)
+            if (d.Index < run.Decorations.size()) add(run.Decorations[d.Index].Style, d.Quad);
     }
     if (byStyle.size() == 1 && byStyle.front().first.RendersLike(node.Style)) {
         const auto path = ToPath(byStyle.front().second);

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <optional>
 
+#include <hb-ot.h>
+
 #include "core/Errors.h"
 #include "text/GlyphShapes.h"
 #include "text/TextCanvas.h"
@@ -118,6 +120,25 @@ std::vector<TextClusterOutline> TextRenderer::OutlineClusters(std::string_view t
         out.push_back(std::move(cluster));
     }
     return out;
+}
+
+TextDecorationMetrics TextRenderer::DecorationMetrics(std::string_view fontName, TextFontStyle fontStyle,
+                                                      float size) const {
+    const TextFont font = ResolveFont(fontName, static_cast<int32_t>(fontStyle), size);
+    const float k = font.Size / static_cast<float>(font.Face->UnitsPerEm());
+    const auto metric = [&](hb_ot_metrics_tag_t tag, float fallback) {
+        hb_position_t v = 0;
+        return hb_ot_metrics_get_position(font.Face->Font(), tag, &v) ? static_cast<float>(v) * k : fallback;
+    };
+    TextDecorationMetrics m;
+    m.Ascent = static_cast<float>(font.Face->Ascender()) * k;
+    m.UnderlineThickness = metric(HB_OT_METRICS_TAG_UNDERLINE_SIZE, font.Size / 14);
+    m.UnderlineMiddle = -metric(HB_OT_METRICS_TAG_UNDERLINE_OFFSET, -font.Size / 10);
+    m.StrikeoutThickness = metric(HB_OT_METRICS_TAG_STRIKEOUT_SIZE, font.Size / 14);
+    m.StrikeoutMiddle = -metric(HB_OT_METRICS_TAG_STRIKEOUT_OFFSET, font.Size * 0.3f);
+    if (!(m.UnderlineThickness > 0)) m.UnderlineThickness = font.Size / 14;
+    if (!(m.StrikeoutThickness > 0)) m.StrikeoutThickness = font.Size / 14;
+    return m;
 }
 
 GlyphOutline TextRenderer::BuildRunOutline(std::string_view text, std::string_view fontName, TextFontStyle fontStyle,

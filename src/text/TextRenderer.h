@@ -81,6 +81,14 @@ struct TextClusterOutline {
     GlyphOutline Outline;
 };
 
+// Where a font draws its decoration lines, in pixels at one size: offsets
+// from the baseline to the middle of each line, downwards positive.
+struct TextDecorationMetrics {
+    float UnderlineMiddle = 0, UnderlineThickness = 0;
+    float StrikeoutMiddle = 0, StrikeoutThickness = 0;
+    float Ascent = 0;
+};
+
 // A shaped single line as glyph outlines, the pen starting at (0, 0) on the
 // baseline (y grows downwards).
 struct TextRunOutline {
@@ -192,6 +200,10 @@ public:
     // with its own outline, so that callers can place them one by one.
     std::vector<TextClusterOutline> OutlineClusters(std::string_view text, std::string_view fontName,
                                                     TextFontStyle fontStyle, float size) const;
+    // The font's underline, strikeout and ascender at the size; a font that
+    // gives none has an underline and strikeout of a fourteenth of the size
+    // at a tenth below and three tenths above the baseline.
+    TextDecorationMetrics DecorationMetrics(std::string_view fontName, TextFontStyle fontStyle, float size) const;
     // Where the start of the first baseline lies in the unrotated raster of
     // RasterizeTextData.
     PointF MeasureRunOrigin(const TextData& data) const;

@@ -130,6 +130,34 @@ TEST(SvgTextLayoutTest, TextOnAPathPutsEachClusterMiddleOnThePath) {
     ExpectBox(boxes.at(0), 100, 50, 114, 60);
 }
 
+TEST(SvgTextLayoutTest, DecorationsSpanTheRunAtTheFontsOffsets) {
+    const auto renderer = test::BlocksRenderer();
+    const auto m = renderer.DecorationMetrics("Zamo Blocks", TextFontStyle::Regular, 20);
+    SvgSceneTextRunCommand run = TextRun("AB");
+    run.Anchor = SvgTextAnchor::Middle;
+    run.Decorations.push_back({SvgTextDecoration::Underline | SvgTextDecoration::LineThrough});
+    run.Decorations.push_back({SvgTextDecoration::Overline});
+    const auto placed = SvgTextLayout::Lay(renderer, 10, 50, std::vector{run});
+    ASSERT_EQ(placed.size(), 1u);
+    const auto& lines = placed[0].Decorations;
+    ASSERT_EQ(lines.size(), 3u);
+    const float middles[] = {50 + m.UnderlineMiddle, 50 + m.StrikeoutMiddle, 50 - 16};
+    const float thicknesses[] = {m.UnderlineThickness, m.StrikeoutThickness, m.UnderlineThickness};
+    for (size_t i = 0; i < 3; ++i) {
+        SvgBoundsBuilder b;
+        for (const SvgPoint p : lines[i].Quad) b.Include(p);
+        // The chunk is centred on the pen, its lines with it.
+        ExpectBox(b.Result(), 0.5f, middles[i] - thicknesses[i] / 2, 19.5f, middles[i] + thicknesses[i] / 2);
+    }
+    EXPECT_EQ(lines[0].Index, 0u);
+    EXPECT_EQ(lines[2].Index, 1u);
+    EXPECT_GT(m.UnderlineThickness, 0);
+    EXPECT_GE(m.UnderlineMiddle, 0);
+    // Turned runs carry no lines.
+    run.Rotate = 30;
+    EXPECT_TRUE(SvgTextLayout::Lay(renderer, 10, 50, std::vector{run})[0].Decorations.empty());
+}
+
 TEST(SvgTextLayoutTest, FamiliesAndStylesResolve) {
     const auto renderer = test::BlocksRenderer();
     EXPECT_EQ(SvgTextLayout::ResolveFamily(renderer, "Nope, 'zamo blocks', serif"), "Zamo Blocks");
@@ -224,6 +252,22 @@ TEST_F(SvgTextSceneTest, RunsAreFilledAndStrokedLikeShapes) {
     EXPECT_EQ(count, 0);
 }
 
+TEST_F(SvgTextSceneTest, DecorationsArePaintedByTheElementThatDeclaresThem) {
+    // Lines declared around the text take the text's paint; a span's own
+    // line takes the span's.
+    const auto layer = Draw(
+        "<g text-decoration='underline' fill='blue'><text x='5' y='20' font-family='Zamo Blocks' font-size='20' "
+        "fill='red'>A<tspan fill='lime' text-decoration='overline'>A</tspan></text></g>");
+    const auto m = SvgTextLayout::SharedRenderer().DecorationMetrics("Zamo Blocks", TextFontStyle::Regular, 20);
+    const int under = static_cast<int>(20 + m.UnderlineMiddle);
+    EXPECT_EQ(At(*layer, 10, under), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(At(*layer, 20, under), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(At(*layer, 27, under)[3], 0);
+    // The overline lies at the ascender, over the span alone.
+    EXPECT_EQ(At(*layer, 20, 4), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(At(*layer, 10, 4)[3], 0);
+}
+
 TEST_F(SvgTextSceneTest, TextOnAPathIsDrawnAlongIt) {
     const auto layer = Draw(
         "<path id='p' d='M 0 30 L 60 30' fill='none'/><text font-family='Zamo Blocks' font-size='20' "
@@ -303,6 +347,13 @@ TEST_F(SvgTextSceneTest, TextThatCannotBeOutlinedStaysOrSaysWhy) {
     EXPECT_EQ(outlined.NodeId, (*(*mixed->Root->Children)[0]->Children)[0]->NodeId);
     ASSERT_EQ(outlined.Children->size(), 2u);
     EXPECT_EQ(*(*outlined.Children)[1]->Style.Fill.Color, (Rgba{0, 0, 255, 255}));
+
+    // Decoration lines become subpaths too.
+    const auto underlined = SvgTextOutliner::ConvertTextToPaths(
+        Scene("<text font-family='Zamo Blocks' font-size='20' text-decoration='underline'>A</text>"), nullptr);
+    const auto* lined = dynamic_cast<const SvgPathSceneNode*>((*underlined->Root->Children)[0].get());
+    ASSERT_NE(lined, nullptr);
+    EXPECT_EQ(lined->Path->SubPaths->size(), 2u);
 
     EXPECT_THROW(SvgTextOutliner::ConvertTextToPaths(nullptr, nullptr), ArgumentNullError);
 }
