@@ -98,7 +98,7 @@ TEST(SvgSceneParserTest, StructureAndDiagnosticsInOrder) {
         {"svg:rect", "Element is not supported by the scene parser"},
         {"foreignObject", "Element is not supported by the scene parser"},
         {"lineargradient", "Element is not supported by the scene parser"},
-        {"svg", "Element is not supported by the scene parser"},
+        {"svg", "Nested viewport is placed; what overflows it is not cut"},
         {"textPath", "Text on a path is not laid out; the run is not drawn"},
         {"mix-blend-mode", "Blend mode 'wild' is not supported and normal was used instead"},
     };
@@ -378,6 +378,30 @@ TEST(SvgSceneParserTest, ConditionsAndSwitchesChooseWhatIsDrawn) {
     ASSERT_EQ(sw2.size(), 3u);
     EXPECT_EQ((std::vector<bool>{drawn(*sw2[0]), drawn(*sw2[1]), drawn(*sw2[2]), drawn(Child(again, 1))}),
               (std::vector<bool>{false, true, false, false}));
+}
+
+TEST(SvgSceneParserTest, NestedViewportsPlaceTheirContent) {
+    struct Case {
+        const char* attributes;
+        SvgMatrix expected;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"x='10' y='20'", {1, 0, 0, 1, 10, 20}},
+             {"x='10' width='50' height='20' viewBox='0 0 10 10'", {2, 0, 0, 2, 10 + 15, 0}},
+             {"width='50' height='20' viewBox='5 0 10 10' preserveAspectRatio='xMinYMax slice'",
+              {5, 0, 0, 5, -25, 20 - 50}},
+             {"width='50%' height='20' viewBox='0 0 10 10' preserveAspectRatio='none'", {10, 0, 0, 2, 0, 0}},
+             {"transform='translate(1 1)' width='20' height='20' viewBox='0 0 10 10' overflow='visible'",
+              {2, 0, 0, 2, 1, 1}},
+         }) {
+        SCOPED_TRACE(c.attributes);
+        const auto r =
+            P(std::string("<svg ") + c.attributes + "><rect width='1' height='1'/></svg>", " viewBox='0 0 200 100'");
+        EXPECT_EQ(Child(r).Kind(), SvgElementKind::Group);
+        EXPECT_EQ(Child(r).Transform, c.expected);
+        EXPECT_EQ(Child(r).Children->size(), 1u);
+    }
+    EXPECT_TRUE(Child(P("<svg width='0'><rect width='1' height='1'/></svg>")).AuthoredHidden);
 }
 
 TEST(SvgSceneParserTest, HostileInputIsBounded) {
