@@ -268,6 +268,19 @@ TEST_F(SvgTextSceneTest, DecorationsArePaintedByTheElementThatDeclaresThem) {
     EXPECT_EQ(At(*layer, 10, 4)[3], 0);
 }
 
+TEST_F(SvgTextSceneTest, TextClipsAndMasksWithItsGlyphs) {
+    const auto layer = Draw(
+        "<clipPath id='c'><text x='5' y='20' font-family='Zamo Blocks' font-size='20'>A</text></clipPath>"
+        "<mask id='m'><text x='35' y='20' font-family='Zamo Blocks' font-size='20' fill='white'>A</text></mask>"
+        "<rect width='30' height='40' fill='red' clip-path='url(#c)'/>"
+        "<rect x='30' width='30' height='40' fill='blue' mask='url(#m)'/>");
+    EXPECT_EQ(At(*layer, 10, 12), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(At(*layer, 20, 12)[3], 0);
+    EXPECT_EQ(At(*layer, 10, 2)[3], 0);
+    EXPECT_EQ(At(*layer, 40, 12), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(At(*layer, 50, 12)[3], 0);
+}
+
 TEST_F(SvgTextSceneTest, TextOnAPathIsDrawnAlongIt) {
     const auto layer = Draw(
         "<path id='p' d='M 0 30 L 60 30' fill='none'/><text font-family='Zamo Blocks' font-size='20' "
