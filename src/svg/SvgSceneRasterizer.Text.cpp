@@ -95,8 +95,18 @@ int32_t PaintText(const Canvas& layer, const SvgSceneTextCommand& text) {
             drawn |= PaintPattern(layer, *run.Pattern, glyphs, false, run.Alpha, t, all);
         }
         const bool served = (run.Gradient && run.Gradient->IsUsable()) || (run.Pattern && run.Pattern->IsUsable());
-        drawn |= PaintSolid(layer, glyphs, served ? SvgPaint::None() : run.Paint, run.Alpha, run.StrokePaint,
-                            run.StrokeWidth, run.StrokeAlpha);
+        const bool strokeGradient = run.StrokeGradient && run.StrokeGradient->IsUsable();
+        const bool strokePattern = !strokeGradient && run.StrokePattern && run.StrokePattern->IsUsable();
+        drawn |= PaintSolid(layer, glyphs, served ? SvgPaint::None() : run.Paint, run.Alpha,
+                            strokeGradient || strokePattern ? SvgPaint::None() : run.StrokePaint, run.StrokeWidth,
+                            run.StrokeAlpha);
+        if ((strokeGradient || strokePattern) && run.StrokeWidth > 0 && std::isfinite(run.StrokeWidth)) {
+            const auto stroke = StrokeOf(glyphs, run.StrokeWidth);
+            if (!stroke.empty())
+                drawn |= strokeGradient
+                             ? PaintGradient(layer, *run.StrokeGradient, stroke, false, run.StrokeAlpha, t, all)
+                             : PaintPattern(layer, *run.StrokePattern, stroke, false, run.StrokeAlpha, t, all);
+        }
         drawn += PaintDecorations(layer, run, placed[i], t, true);
         count += drawn != 0 ? 1 : 0;
     }

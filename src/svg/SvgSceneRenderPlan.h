@@ -124,6 +124,9 @@ struct SvgSceneTextRunCommand {
     std::optional<SvgSceneTextPathPlacement> PathPlacement;
     std::optional<float> Rotate;
     std::vector<SvgSceneTextDecorationCommand> Decorations;
+    // Paint servers of the stroke.
+    std::optional<SvgGradientPaint> StrokeGradient;
+    std::optional<SvgPatternPaint> StrokePattern;
     friend bool operator==(const SvgSceneTextRunCommand& a, const SvgSceneTextRunCommand& b) {
         using PlanEquality::Same;
         return a.Text == b.Text && Same(a.X, b.X) && Same(a.Y, b.Y) && Same(a.Dx, b.Dx) && Same(a.Dy, b.Dy) &&
@@ -133,7 +136,8 @@ struct SvgSceneTextRunCommand {
                a.StrokePaint == b.StrokePaint && Same(a.StrokeWidth, b.StrokeWidth) &&
                Same(a.StrokeAlpha, b.StrokeAlpha) && a.Anchor == b.Anchor && a.Gradient == b.Gradient &&
                a.Pattern == b.Pattern && a.Direction == b.Direction && a.PathPlacement == b.PathPlacement &&
-               Same(a.Rotate, b.Rotate) && a.Decorations == b.Decorations;
+               Same(a.Rotate, b.Rotate) && a.Decorations == b.Decorations && a.StrokeGradient == b.StrokeGradient &&
+               a.StrokePattern == b.StrokePattern;
     }
 };
 

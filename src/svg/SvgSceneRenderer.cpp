@@ -278,6 +278,10 @@ void PlanBuilder::EmitText(const SvgTextSceneNode& node, ItemList& items, float 
         cmd.Gradient = gradient;
         cmd.Pattern = pattern;
         cmd.PathPlacement = placement;
+        if (const SvgPaint stroke = ResolvePaint(style.Stroke, node); stroke.IsResourceBacked() && stroke.ResourceId) {
+            if (const auto g = gradients.find(*stroke.ResourceId); g != gradients.end()) cmd.StrokeGradient = g->second;
+            if (const auto p = patterns.find(*stroke.ResourceId); p != patterns.end()) cmd.StrokePattern = p->second;
+        }
         cmd.Decorations.clear();
         for (const auto& d : run.Decorations)
             cmd.Decorations.push_back({d.Lines, ResolvePaint(d.Style.Fill, node),

@@ -247,6 +247,15 @@ TEST_F(SvgTextSceneTest, RunsAreFilledAndStrokedLikeShapes) {
         "stroke-width='2'>A</text>");
     EXPECT_EQ(At(*layer, 5, 12), (Rgba{0, 255, 0, 255}));
     EXPECT_EQ(At(*layer, 10, 12)[3], 0);
+    // A gradient stroke spans the text's box too.
+    layer = Draw(
+        "<linearGradient id='g'><stop offset='0' stop-color='#000'/><stop offset='1' stop-color='#fff'/>"
+        "</linearGradient><text x='5' y='20' font-family='Zamo Blocks' font-size='20' fill='none' "
+        "stroke='url(#g)' stroke-width='2'>A</text>");
+    EXPECT_LT(At(*layer, 5, 12)[0], 40);
+    EXPECT_EQ(At(*layer, 5, 12)[3], 255);
+    EXPECT_GT(At(*layer, 14, 12)[0], 200);
+    EXPECT_EQ(At(*layer, 10, 12)[3], 0);
     // Invisible text counts nothing.
     Draw("<text x='5' y='20' font-family='Zamo Blocks' fill-opacity='0'>A</text>", &count);
     EXPECT_EQ(count, 0);
