@@ -171,8 +171,10 @@ private:
                 ++end;
             std::string joined;
             std::vector<int32_t> starts;
+            size_t units = 0;
             for (size_t k = i; k < end; ++k) {
-                starts.push_back(static_cast<int32_t>(ToUtf16(joined).size()));
+                starts.push_back(static_cast<int32_t>(units));
+                units += ToUtf16(runs_[k].Text).size();
                 joined += runs_[k].Text;
             }
             std::vector<std::optional<size_t>> slots(end - i);
@@ -196,8 +198,14 @@ private:
             for (size_t k = 0; k < slots.size(); ++k)
                 if (slots[k]) Decorate(runs_[i + k], *font, spans[k].first, spans[k].second, placed_[*slots[k]]);
             return end;
-        } catch (const ArgumentError&) {
-        } catch (const InvalidOperationError&) {}
+        } catch (const ArgumentError& e) {
+            if (errors_) errors_->push_back(e.what());
+        } catch (const InvalidOperationError& e) {
+            if (errors_) errors_->push_back(e.what());
+        } catch (const ZamoException& e) {
+            // A text too long to lay out.
+            if (errors_) errors_->push_back(e.what());
+        }
         return i + 1;
     }
 

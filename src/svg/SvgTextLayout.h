@@ -58,8 +58,9 @@ struct PlacedRun {
 };
 
 // The runs' glyphs from the pen at (x, y); runs that draw nothing are left
-// out. Renderer errors about missing fonts or bad arguments end only the run
-// they happen in; their messages go to errors when given.
+// out. Renderer errors about missing fonts, bad arguments or text too long
+// to lay out end only the runs they happen in; their messages go to errors
+// when given.
 std::vector<PlacedRun> Lay(const text::TextRenderer& renderer, float x, float y,
                            std::span<const SvgSceneTextRunCommand> runs, std::vector<std::string>* errors = nullptr);
 

@@ -108,6 +108,23 @@ TEST(SvgTextLayoutTest, RunsFollowThePenAndChunksAreAnchoredAsAWhole) {
     }
 }
 
+TEST(SvgTextLayoutTest, ARunThatCannotBeLaidOutEndsAloneWithItsReason) {
+    std::vector<SvgSceneTextRunCommand> runs{TextRun(std::string(text::TextRenderer::MaxTextLength + 1, 'A')),
+                                             TextRun("B")};
+    runs[1].X = 0;
+    std::vector<std::string> errors;
+    const auto placed = SvgTextLayout::Lay(test::BlocksRenderer(), 0, 50, runs, &errors);
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].RunIndex, 1u);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("The text is too long to lay out", 0), 0u);
+    // A renderer without fonts refuses every run.
+    errors.clear();
+    const text::TextRenderer none(text::TextRenderer::FontSet::None);
+    EXPECT_TRUE(SvgTextLayout::Lay(none, 0, 50, std::vector{TextRun("A")}, &errors).empty());
+    EXPECT_EQ(errors, (std::vector<std::string>{"Font 'Zamo Blocks' is not loaded."}));
+}
+
 TEST(SvgTextLayoutTest, TextOnAPathPutsEachClusterMiddleOnThePath) {
     const auto renderer = test::BlocksRenderer();
     SvgSceneTextRunCommand run = TextRun("AA");
