@@ -387,6 +387,15 @@ TEST_F(SvgTextSceneTest, TextThatCannotBeOutlinedStaysOrSaysWhy) {
     ASSERT_EQ(outlined.Children->size(), 2u);
     EXPECT_EQ(*(*outlined.Children)[1]->Style.Fill.Color, (Rgba{0, 0, 255, 255}));
 
+    // A run the renderer refuses is said so, and with nothing outlined the
+    // node stays text.
+    notes.clear();
+    const auto tooLong =
+        Scene("<text font-family='Zamo Blocks'>" + std::string(text::TextRenderer::MaxTextLength + 1, 'A') + "</text>");
+    EXPECT_EQ(SvgTextOutliner::ConvertTextToPaths(tooLong, &notes), tooLong);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].rfind("Text run could not be outlined: The text is too long to lay out", 0), 0u);
+
     // Decoration lines become subpaths too.
     const auto underlined = SvgTextOutliner::ConvertTextToPaths(
         Scene("<text font-family='Zamo Blocks' font-size='20' text-decoration='underline'>A</text>"), nullptr);
