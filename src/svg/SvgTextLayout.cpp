@@ -38,6 +38,8 @@ std::string SafeFamilyName(std::string_view family) {
 void ReportFontSubstitution(std::string_view family) {
     const std::string safe = SafeFamilyName(family);
     std::lock_guard lock(warningLock);
+    // Files name families without end; the record stays bounded.
+    if (reportedFamilies.size() >= MaxFontWarnings) return;
     if (!reportedFamilies.insert(ToLowerInvariant(safe)).second) return;
     warnings.push_back("SVG text requested font '" + safe + "', which is not available; a fallback face was used.");
 }

@@ -41,6 +41,8 @@ TextFontStyle ResolveFontStyle(std::string_view weight, std::string_view style);
 // as the warning written for it (control characters replaced, the name cut
 // to 100 characters).
 std::vector<std::string> FontWarnings();
+// Families reported at most; later ones go unreported.
+inline constexpr size_t MaxFontWarnings = 1000;
 
 // One decoration line under, over or through a run.
 struct PlacedDecoration {
