@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "core/Errors.h"
 #include "svg/SvgSceneParser.h"
 #include "svg/SvgSceneRasterizer.h"
@@ -305,6 +307,21 @@ TEST_F(SvgTextSceneTest, TextClipsAndMasksWithItsGlyphs) {
     EXPECT_EQ(At(*layer, 10, 2)[3], 0);
     EXPECT_EQ(At(*layer, 40, 12), (Rgba{0, 0, 255, 255}));
     EXPECT_EQ(At(*layer, 50, 12)[3], 0);
+}
+
+TEST_F(SvgTextSceneTest, ThreadsShareTheRendererAndDrawAlike) {
+    const std::string body =
+        "<text x='2' y='20' font-family='Zamo Blocks, Nope' font-size='20' fill='red' text-anchor='start'>AB"
+        "<tspan rotate='20' fill='blue'>BA</tspan></text>";
+    const auto expected = Draw(body)->Pixels;
+    std::vector<std::vector<uint8_t>> results(8);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < results.size(); ++i)
+        threads.emplace_back([&, i] {
+            for (int k = 0; k < 20; ++k) results[i] = Draw(body)->Pixels;
+        });
+    for (auto& t : threads) t.join();
+    for (const auto& r : results) EXPECT_EQ(r, expected);
 }
 
 TEST_F(SvgTextSceneTest, TextOnAPathIsDrawnAlongIt) {
