@@ -148,6 +148,10 @@ struct SvgTextRun {
     std::optional<SvgTextAnchor> Anchor;
     // Outermost first.
     std::vector<SvgTextDecoration> Decorations;
+    // The advance the run is fitted to (textLength), by its spacing or, with
+    // StretchGlyphs (lengthAdjust="spacingAndGlyphs"), by its glyphs too.
+    std::optional<float> TextLength;
+    bool StretchGlyphs = false;
 };
 
 class SvgSceneNode;

@@ -339,6 +339,17 @@ private:
     SvgLosses& d_;
 };
 
+size_t CountCharacters(std::string_view text) {
+    size_t count = 0, pos = 0;
+    while (pos < text.size()) {
+        const size_t from = pos;
+        DecodeUtf8(text, pos);
+        if (pos == from) ++pos;
+        ++count;
+    }
+    return count;
+}
+
 void SetTypography(SvgTextRun& run, const SvgTextInherited& p, const SvgTextInherited& node) {
     if (p.Family != node.Family) run.FontFamily = p.Family;
     if (!SameFloat(p.Size, node.Size)) run.FontSize = p.Size;
@@ -387,6 +398,30 @@ std::vector<SvgTextRun> BuildRuns(const TextCollector& text) {
     return runs;
 }
 
+// textLength on an element whose characters form one run fits that run.
+void FitTextLengths(const TextCollector& text, std::vector<SvgTextRun>& runs) {
+    std::vector<size_t> firstCharacter;
+    size_t start = 0;
+    for (const auto& run : runs) {
+        firstCharacter.push_back(start);
+        start += CountCharacters(*run.Text);
+    }
+    for (const TextSource& s : text.Sources) {
+        if (s.PathRun || s.End <= s.Start) continue;
+        const std::string* value = s.Element->Attribute("textLength");
+        // Percentages are of the viewport, which text is not read against.
+        if (!value || SvgTrim(*value).ends_with('%')) continue;
+        const auto length = ReadTextLength(*value, s.Properties.Size);
+        if (!length || !(*length > 0)) continue;
+        for (size_t r = 0; r < runs.size(); ++r) {
+            if (firstCharacter[r] != s.Start || firstCharacter[r] + CountCharacters(*runs[r].Text) != s.End) continue;
+            runs[r].TextLength = *length;
+            const std::string* adjust = s.Element->Attribute("lengthAdjust");
+            runs[r].StretchGlyphs = adjust && SvgTrim(*adjust) == "spacingAndGlyphs";
+        }
+    }
+}
+
 }  // namespace
 
 uint8_t ReadTextDecorationLines(const RawSvgElement& e) {
@@ -432,7 +467,9 @@ std::shared_ptr<SvgTextSceneNode> BuildText(const RawSvgElement& e, const SvgSce
     text.Walk(e, own, std::nullopt, std::nullopt);
     text.Finish();
     auto node = std::make_shared<SvgTextSceneNode>();
-    node->Runs = MakeList(BuildRuns(text));
+    std::vector<SvgTextRun> runs = BuildRuns(text);
+    FitTextLengths(text, runs);
+    node->Runs = MakeList(std::move(runs));
     node->FontFamily = own.Family;
     node->FontSize = own.Size;
     node->FontWeight = own.Weight;

@@ -124,6 +124,8 @@ struct SvgSceneTextRunCommand {
     std::optional<SvgSceneTextPathPlacement> PathPlacement;
     std::optional<float> Rotate;
     std::vector<SvgSceneTextDecorationCommand> Decorations;
+    std::optional<float> TextLength;
+    bool StretchGlyphs = false;
     // Paint servers of the stroke.
     std::optional<SvgGradientPaint> StrokeGradient;
     std::optional<SvgPatternPaint> StrokePattern;
@@ -137,7 +139,8 @@ struct SvgSceneTextRunCommand {
                Same(a.StrokeAlpha, b.StrokeAlpha) && a.Anchor == b.Anchor && a.Gradient == b.Gradient &&
                a.Pattern == b.Pattern && a.Direction == b.Direction && a.PathPlacement == b.PathPlacement &&
                Same(a.Rotate, b.Rotate) && a.Decorations == b.Decorations && a.StrokeGradient == b.StrokeGradient &&
-               a.StrokePattern == b.StrokePattern;
+               a.StrokePattern == b.StrokePattern && Same(a.TextLength, b.TextLength) &&
+               a.StretchGlyphs == b.StretchGlyphs;
     }
 };
 

@@ -407,6 +407,8 @@ SvgSceneTextRunCommand TextRunLayout(const SvgTextSceneNode& node, const SvgText
     cmd.Direction = run.Direction.value_or(node.Direction);
     cmd.Rotate = run.Rotate;
     for (const auto& d : run.Decorations) cmd.Decorations.push_back({d.Lines});
+    cmd.TextLength = run.TextLength;
+    cmd.StretchGlyphs = run.StretchGlyphs;
     return cmd;
 }
 

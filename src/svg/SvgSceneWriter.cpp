@@ -357,7 +357,7 @@ private:
     }
 
     static bool RunNeedsTspan(const SvgTextRun& r, const SvgTextSceneNode& t) {
-        return r.X || r.Y || r.Dx != 0 || r.Dy != 0 || r.Rotate || r.Anchor ||
+        return r.X || r.Y || r.Dx != 0 || r.Dy != 0 || r.Rotate || r.Anchor || r.TextLength ||
                (r.Style && !r.Style->RendersLike(t.Style)) || (r.Direction && *r.Direction != t.Direction) ||
                TypographyDiffers(r, t);
     }
@@ -448,6 +448,8 @@ private:
                          *r.Anchor == SvgTextAnchor::Middle ? "middle"
                          : *r.Anchor == SvgTextAnchor::End  ? "end"
                                                             : "start");
+                if (r.TextLength) AttrNum(out_, "textLength", *r.TextLength);
+                if (r.TextLength && r.StretchGlyphs) Attr(out_, "lengthAdjust", "spacingAndGlyphs");
                 if (keepSpaces[i]) Attr(out_, "xml:space", "preserve");
                 if (r.Style) WriteStyle(out_, *r.Style, read);
                 WriteRunTypography(r, t);

@@ -181,9 +181,31 @@ private:
             }
             std::vector<std::optional<size_t>> slots(end - i);
             std::vector<std::pair<SvgPoint, float>> spans(end - i);
-            for (const auto& cluster : ClustersAt(renderer_, joined, font->Family, font->Style, font->Size)) {
-                const auto owner = static_cast<size_t>(
-                    std::upper_bound(starts.begin(), starts.end(), cluster.SourceStart) - starts.begin() - 1);
+            const auto clusters = ClustersAt(renderer_, joined, font->Family, font->Style, font->Size);
+            const auto ownerOf = [&](const text::TextClusterOutline& c) {
+                return static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), c.SourceStart) -
+                                           starts.begin() - 1);
+            };
+            // A run fitted to a text length spreads the difference over its
+            // clusters, or stretches them.
+            std::vector<float> natural(end - i, 0.0f), extra(end - i, 0.0f), stretch(end - i, 1.0f);
+            std::vector<size_t> counts(end - i, 0);
+            for (const auto& c : clusters) {
+                const size_t owner = ownerOf(c);
+                natural[owner] += Cut(c.Advance) + Cut(runs_[i + owner].LetterSpacing);
+                ++counts[owner];
+            }
+            for (size_t k = 0; k < natural.size(); ++k) {
+                const auto& length = runs_[i + k].TextLength;
+                if (!length || !(*length > 0) || !std::isfinite(*length) || counts[k] == 0 || !(natural[k] > 0))
+                    continue;
+                if (runs_[i + k].StretchGlyphs)
+                    stretch[k] = *length / natural[k];
+                else
+                    extra[k] = (*length - natural[k]) / static_cast<float>(counts[k]);
+            }
+            for (const auto& cluster : clusters) {
+                const size_t owner = ownerOf(cluster);
                 const SvgSceneTextRunCommand& r = runs_[i + owner];
                 if (!slots[owner]) {
                     Start(r);
@@ -192,9 +214,9 @@ private:
                     spans[owner] = {pen_, pen_.X};
                 }
                 const SvgMatrix m = SvgMatrix::Rotation(r.Rotate ? Radians(Cut(*r.Rotate)) : 0.0f, pen_.X, pen_.Y) *
-                                    SvgMatrix{1, 0, 0, 1, pen_.X, pen_.Y};
+                                    SvgMatrix{stretch[owner], 0, 0, 1, pen_.X, pen_.Y};
                 AddFigures(cluster.Outline, m, placed_[*slots[owner]].Contours);
-                if (std::isfinite(cluster.Advance)) pen_.X += cluster.Advance + Cut(r.LetterSpacing);
+                pen_.X += (Cut(cluster.Advance) + Cut(r.LetterSpacing)) * stretch[owner] + extra[owner];
                 spans[owner].second = pen_.X;
             }
             for (size_t k = 0; k < slots.size(); ++k)

@@ -341,6 +341,22 @@ TEST(SvgSceneParserTest, TextWhiteSpaceSizesAndCoordinateLists) {
     EXPECT_EQ(runs[2].Dx, 10);
     EXPECT_FALSE(runs[2].Rotate);
 
+    // textLength fits the run an element's characters make up, and the
+    // writer keeps it on a span.
+    const auto fitted =
+        P("<text textLength='1in'>ab</text><text>a<tspan textLength='20' "
+          "lengthAdjust='spacingAndGlyphs'>b</tspan><tspan textLength='50%'>c</tspan></text>");
+    EXPECT_EQ((*static_cast<const SvgTextSceneNode&>(Child(fitted, 0)).Runs)[0].TextLength, 96.0f);
+    const auto fittedAgain = SvgSceneParser::Parse(SvgSceneWriter::Write(*fitted.Scene, false));
+    for (const auto* scene : {&fitted, &fittedAgain}) {
+        const auto& spans = *static_cast<const SvgTextSceneNode&>(Child(*scene, 1)).Runs;
+        ASSERT_EQ(spans.size(), 3u);
+        EXPECT_FALSE(spans[0].TextLength);
+        EXPECT_EQ(spans[1].TextLength, 20.0f);
+        EXPECT_TRUE(spans[1].StretchGlyphs);
+        EXPECT_FALSE(spans[2].TextLength);
+    }
+
     // The font shorthand in the style sets style, weight, size (em of the
     // parent's size) and family over the attributes; a value without a
     // family changes nothing.

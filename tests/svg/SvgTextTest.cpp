@@ -97,6 +97,16 @@ TEST(SvgTextLayoutTest, RunsFollowThePenAndChunksAreAnchoredAsAWhole) {
         {"a size of zero draws nothing but keeps the pen",
          {with(TextRun("A"), [](auto& r) { r.FontSize = 0; }), with(TextRun("A"), [](auto& r) { r.Dx = 1; })},
          {{11, 36, 21, 50}}},
+        {"a text length spreads its difference over the clusters",
+         {with(TextRun("AB"), [](auto& r) { r.TextLength = 29; }), TextRun("A")},
+         {{10, 36, 32, 50}, {39, 36, 49, 50}}},
+        {"a text length with glyphs stretches them",
+         {with(TextRun("AB"),
+               [](auto& r) {
+                   r.TextLength = 38;
+                   r.StretchGlyphs = true;
+               })},
+         {{10, 36, 44, 50}}},
         {"sizes below one keep their size",
          {with(TextRun("A"), [](auto& r) { r.FontSize = 0.5f; })},
          {{10, 49.65f, 10.25f, 50}}},
