@@ -380,8 +380,13 @@ bool CanvasView::event(QEvent* e) {
     if (e->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(e);
         CanvasKey k = ToCanvasKey(*key);
-        // While a text is edited every key without Control types or edits.
-        const bool typing = controller_->ActiveTextEdit() && !(key->modifiers() & Qt::ControlModifier);
+        // While a text is edited, the keys that type or edit it are the canvas's.
+        const KeyInput input = ToKeyInput(*key);
+        const bool editingKey = k == CanvasKey::Backspace || k == CanvasKey::Delete || k == CanvasKey::Left ||
+                                k == CanvasKey::Right || k == CanvasKey::Home || k == CanvasKey::End ||
+                                k == CanvasKey::Enter || k == CanvasKey::Escape;
+        const bool typing = controller_->ActiveTextEdit() && !(key->modifiers() & Qt::ControlModifier) &&
+                            (editingKey || !input.Text.empty());
         if (typing ||
             (key->modifiers() == Qt::NoModifier && (k == CanvasKey::Space || HoldKeyTools::ToolKeyToTool(k)))) {
             e->accept();

@@ -94,10 +94,10 @@ bool CanvasController::CommitTextEdit() {
             else
                 RestoreTextEditDocument();
         } else if (after) {
-            const std::optional<TextData> before = engine.GetTextLayerData(id);
+            const std::optional<TextData> now = engine.GetTextLayerData(id);
             const TextData& was = std::get<TextData>(textEditBefore_->Data);
-            if (before && (before->Text != was.Text || before->X != was.X || before->Y != was.Y ||
-                           before->Size != was.Size || before->Angle != was.Angle))
+            if (now && (now->Text != was.Text || now->X != was.X || now->Y != was.Y || now->Size != was.Size ||
+                        now->Angle != was.Angle))
                 doc.PushTextSnapshot(id, *textEditBefore_, *after, "Edit Text");
         }
         engine_->RefreshComposite();

@@ -89,6 +89,11 @@ void CanvasController::OnEngineChanged() {
     auto react = [this] {
         SyncCameraDocument();
         ForgetVectorSelectionIfLayerChanged();
+        // A deselect ends a waiting removal area and the AI tint with it.
+        if (!engine_ || !engine_->Engine().GetSelectionMask()) {
+            pendingPinkPoints_.clear();
+            lastSelectionIsAi_ = false;
+        }
         UpdateCursorForToolCompatibility();
         if (viewVisible_) Repaint();
     };
