@@ -84,7 +84,9 @@ protected:
 
     struct Workspace : StubWorkspace {
         void ShowShapeProperties() override { ++propertiesShown; }
+        void RecordRecentTool() override { ++recorded; }
         int propertiesShown = 0;
+        int recorded = 0;
     };
 
     ManualUiDispatcher ui;
@@ -286,6 +288,7 @@ TEST_F(CanvasVectorSelectTest, ADrawnConnectorStartsOnTheNearbyPortAndKeepsAFree
     EXPECT_EQ(connector->Target, ConnectorEndpoint{});
     EXPECT_FLOAT_EQ(connector->X2, 30);
     EXPECT_FLOAT_EQ(connector->Y2, 80);
+    EXPECT_EQ(workspace.recorded, 1) << "the finished shape's tool is a recent tool";
 
     // On a layer that is not connectable both ends stay where they were dropped.
     service->Engine().SetLayerConnectable(layer, false);
@@ -322,6 +325,7 @@ TEST_F(CanvasVectorSelectTest, TheEyedropperPicksThePrimaryOrWithTheRightButtonT
     EXPECT_EQ(C().StrokeColor, (Rgba{10, 20, 30, 255}));
     EXPECT_EQ(picked.size(), 1u);
     EXPECT_EQ(coloured->HistoryLen(), history);
+    EXPECT_EQ(workspace.recorded, 2) << "each pick records the eyedropper";
     view->SetEngine(service.get());
 }
 

@@ -180,6 +180,7 @@ void CanvasController::CommitShape() {
             selectedShapeIndex_ = static_cast<int32_t>(live->size()) - 1;
             NotifyVectorShapeSelectionChanged();
         }
+        if (workspace_) workspace_->RecordRecentTool();
     }
 }
 
@@ -198,6 +199,7 @@ void CanvasController::PickColor(float x, float y, bool isSecondary) {
         // canvas's stroke colour.
         if (!workspace_ || !workspace_->ColorPicked(*colour, false)) StrokeColor = *colour;
     }
+    if (workspace_) workspace_->RecordRecentTool();
     Repaint();
 }
 

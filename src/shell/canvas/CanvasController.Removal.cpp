@@ -73,7 +73,10 @@ void CanvasController::ReleaseRemoval() {
             SelectionChanged(false);
         }
         Repaint();
-        if (workspace_) workspace_->RunRemovalTool(tool_, std::move(points), std::move(setAside));
+        if (workspace_) {
+            workspace_->RecordRecentTool();
+            workspace_->RunRemovalTool(tool_, std::move(points), std::move(setAside));
+        }
         return;
     }
     const float radius = StrokeSize * 0.5f;

@@ -93,6 +93,9 @@ public:
     virtual void SetLastServerErrorMessage(std::string message) { (void)message; }
     // An AI operation runs (the busy indicator).
     virtual void SetAiBusy(bool busy) { (void)busy; }
+    // A finished shape, a colour pick or a spot removal puts the tool and its
+    // settings among the recent tools.
+    virtual void RecordRecentTool() {}
     // A text edit on the canvas began or ended.
     virtual void ActiveTextEditChanged() {}
     // The text input box takes the keyboard.

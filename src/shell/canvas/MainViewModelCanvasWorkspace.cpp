@@ -86,6 +86,8 @@ void MainViewModelCanvasWorkspace::ReportRecolorResult(std::optional<int32_t> er
 // LaMa, ComfyUI, OpenAI, Gemini and Ollama: the methods from index 4 on.
 bool MainViewModelCanvasWorkspace::InpaintMethodIsAi() const { return viewModel_.SelectedInpaintMethodIndex() >= 4; }
 
+void MainViewModelCanvasWorkspace::RecordRecentTool() { viewModel_.RecordRecentTool(); }
+
 void MainViewModelCanvasWorkspace::ClearRemovalError() { viewModel_.SetLastServerErrorMessage(std::nullopt); }
 
 void MainViewModelCanvasWorkspace::SetLastServerErrorMessage(std::string message) {

@@ -44,6 +44,7 @@ public:
     void ReportRecolorResult(std::optional<int32_t> error) override;
     bool ColorPicked(Rgba colour, bool secondary) override;
     bool InpaintMethodIsAi() const override;
+    void RecordRecentTool() override;
     void ClearRemovalError() override;
     void SetLastServerErrorMessage(std::string message) override;
     void SetAiBusy(bool busy) override;
