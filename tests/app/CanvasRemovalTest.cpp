@@ -41,17 +41,9 @@ class CanvasRemovalTest : public ::testing::Test {
 protected:
     CanvasRemovalTest() {
         QtTestApplication::Ensure();
-        QImage white(200, 100, QImage::Format_RGBA8888);
-        white.fill(Qt::white);
-        service = ServiceWith(ui, white);
-        other = ServiceWith(ui, white);
-        view = std::make_unique<CanvasView>(ui, nullptr, &clock);
-        view->resize(400, 300);
-        view->Controller().SetWorkspace(&workspace);
-        view->show();
-        view->SetEngine(service.get());
-        view->grab();
-        view->Controller().Camera().SetPhysicalZoomAt({200, 150}, 1, CanvasCameraMode::Manual);
+        service = ServiceWith(ui, WhiteImage());
+        other = ServiceWith(ui, WhiteImage());
+        view = ShowAtZoomOne(ui, clock, workspace, *service);
         view->Controller().StrokeSize = 10;
     }
     ~CanvasRemovalTest() override {

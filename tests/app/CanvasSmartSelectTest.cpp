@@ -61,18 +61,10 @@ class CanvasSmartSelectTest : public ::testing::Test {
 protected:
     CanvasSmartSelectTest() {
         QtTestApplication::Ensure();
-        QImage white(W, H, QImage::Format_RGBA8888);
-        white.fill(Qt::white);
-        service = ServiceWith(ui, white);
-        other = ServiceWith(ui, white);
-        view = std::make_unique<CanvasView>(ui, nullptr, &clock);
-        view->resize(400, 300);
-        view->Controller().SetWorkspace(&workspace);
+        service = ServiceWith(ui, WhiteImage(W, H));
+        other = ServiceWith(ui, WhiteImage(W, H));
+        view = ShowAtZoomOne(ui, clock, workspace, *service);
         view->Controller().SetSegmentationProvider(segmenter);
-        view->show();
-        view->SetEngine(service.get());
-        view->grab();
-        view->Controller().Camera().SetPhysicalZoomAt({200, 150}, 1, CanvasCameraMode::Manual);
         view->Controller().SetTool(ToolKind::SmartSelect);
     }
     ~CanvasSmartSelectTest() override {

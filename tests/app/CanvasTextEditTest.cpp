@@ -32,26 +32,14 @@ public:
     int focusRequests = 0;
 };
 
-QImage White() {
-    QImage image(200, 100, QImage::Format_RGBA8888);
-    image.fill(Qt::white);
-    return image;
-}
-
-// Zoom 1, centred in a 400 x 300 view: document (x, y) is control (x + 100, y + 100).
+// Document (x, y) is control (x + 100, y + 100).
 class CanvasTextEditTest : public ::testing::Test {
 protected:
     CanvasTextEditTest() {
         QtTestApplication::Ensure();
-        view = std::make_unique<CanvasView>(ui, nullptr, &clock);
-        view->resize(400, 300);
-        view->Controller().SetWorkspace(&workspace);
-        service = ServiceWith(ui, White());
-        other = ServiceWith(ui, White());
-        view->show();
-        view->SetEngine(service.get());
-        view->grab();
-        view->Controller().Camera().SetPhysicalZoomAt({200, 150}, 1, CanvasCameraMode::Manual);
+        service = ServiceWith(ui, WhiteImage());
+        other = ServiceWith(ui, WhiteImage());
+        view = ShowAtZoomOne(ui, clock, workspace, *service);
         view->Controller().StrokeColor = {0, 0, 0, 255};
         view->Controller().SetTool(ToolKind::Text);
     }
