@@ -316,5 +316,32 @@ TEST_F(CanvasTextEditTest, InARotatedAndFlippedViewTheHandlesAreWhereTheyAreDraw
     EXPECT_FALSE(TextOverlayGeometry::IsPointInsideConvexQuad(scaled.RotateHandle, corners));
 }
 
+TEST_F(CanvasTextEditTest, TheFrameHandlesAndSelectionAreDrawnOnlyWhileEditing) {
+    MakeText();
+    const QImage plain = view->grab().toImage();
+    Click(At(21, 31));
+    const TextFrameGeometry frame = Frame();
+    const QImage editing = view->grab().toImage();
+    // A corner handle is a DeepSkyBlue square with a white edge; the rotation handle a DeepSkyBlue disc.
+    for (const PointD& p : {frame.Corners[2], frame.RotateHandle}) {
+        const QColor c = editing.pixelColor(Q(p) + QPoint(1, 1));
+        EXPECT_LE(c.red(), 40);
+        EXPECT_NEAR(c.green(), 0xBF, 40);
+        EXPECT_GE(c.blue(), 215);
+    }
+    // Selecting everything lays the blue quads over the text.
+    Key(Qt::Key_Home);
+    Key(Qt::Key_End, Qt::ShiftModifier);
+    ASSERT_FALSE(Canvas().TextSelectionOverlay().empty());
+    const QImage selected = view->grab().toImage();
+    const QPoint middle =
+        Q({(frame.Corners[0].X + frame.Corners[2].X) / 2, (frame.Corners[0].Y + frame.Corners[2].Y) / 2});
+    EXPECT_GT(selected.pixelColor(middle + QPoint(0, 1)).blue() - selected.pixelColor(middle + QPoint(0, 1)).red(), 20);
+    Key(Qt::Key_Escape);
+    const QImage after = view->grab().toImage();
+    for (const PointD& p : {frame.Corners[2], frame.RotateHandle})
+        EXPECT_EQ(after.pixelColor(Q(p) + QPoint(1, 1)), plain.pixelColor(Q(p) + QPoint(1, 1)));
+}
+
 }  // namespace
 }  // namespace zamo
