@@ -21,6 +21,7 @@
 #include "app/PointerRingOverlay.h"
 #include "app/PuppetWarpOverlay.h"
 #include "app/QtUiDispatcher.h"
+#include "app/RemovalOverlay.h"
 #include "app/TextEditOverlay.h"
 #include "app/TransformOverlay.h"
 #include "app/VectorSelectOverlay.h"
@@ -306,6 +307,7 @@ void CanvasView::paintEvent(QPaintEvent*) {
         PaintVectorSelectOverlay(p, c);
         PaintCloneOverlay(p, c);
         PaintShapeDragPreview(p, c);
+        PaintRemovalOverlay(p, c);
         PaintTextFrameAndCaret(p, c, devicePixelRatioF());
         {
             // Document-anchored outlines follow the pixels through the view's flips.

@@ -109,6 +109,14 @@ TEST_F(CanvasRemovalTest, AnAiMethodLeavesTheAreaPendingAndAiObjectRemovalAlways
         EXPECT_EQ(view->Controller().PendingRemovalTool(), c.tool);
         EXPECT_TRUE(view->Controller().LastSelectionIsAi());
         EXPECT_EQ(MaskAt(38, 33), 255);
+        // The waiting area is drawn as a band of the brush's width along its points.
+        const std::optional<CanvasController::RemovalPath> path = view->Controller().RemovalOverlay();
+        ASSERT_TRUE(path);
+        EXPECT_TRUE(path->Pending);
+        EXPECT_EQ(path->Points.size(), 3u);
+        EXPECT_DOUBLE_EQ(path->Width, 10);
+        const QColor band = view->grab().toImage().pixelColor(At(35, 30));
+        EXPECT_GT(band.red(), band.green() + 20) << "pink over the white document";
     }
     // The next press clears the waiting area.
     Pointer().Press(At(150, 50));

@@ -39,6 +39,20 @@ std::vector<uint8_t> CanvasController::BuildRemovalMask(std::span<const std::pai
     return mask;
 }
 
+std::optional<CanvasController::RemovalPath> CanvasController::RemovalOverlay() const {
+    const bool brushing = !removalPoints_.empty() && IsRemovalTool(tool_);
+    const auto& points = brushing ? removalPoints_ : pendingPinkPoints_;
+    if (points.empty() || !engine_) return std::nullopt;
+    RemovalPath path;
+    path.Pending = !brushing;
+    const float radius = brushing ? StrokeSize * 0.5f : pendingPinkRadiusPx_;
+    path.Width = std::max(2.0, 2.0 * std::max(1.0f, radius) * camera_.LogicalScale());
+    for (const auto& [x, y] : points)
+        if (const std::optional<PointD> p = camera_.ToScreen(static_cast<float>(x), static_cast<float>(y)))
+            path.Points.push_back(*p);
+    return path;
+}
+
 void CanvasController::PressRemoval(PointF point) {
     pendingPinkPoints_.clear();
     if (workspace_) workspace_->ClearRemovalError();

@@ -412,6 +412,14 @@ public:
     const std::vector<std::pair<uint32_t, uint32_t>>& PendingRemovalPoints() const { return pendingPinkPoints_; }
     float PendingRemovalRadius() const { return pendingPinkRadiusPx_; }
     ToolKind PendingRemovalTool() const { return pendingPinkTool_; }
+    // The brushed path on screen (control units) and the brush's width there:
+    // the stroke being brushed, else the AI area waiting for Apply.
+    struct RemovalPath {
+        std::vector<PointD> Points;
+        double Width = 2;
+        bool Pending = false;
+    };
+    std::optional<RemovalPath> RemovalOverlay() const;
     // 255 inside the brush's discs about the points and, from three points
     // on, inside the polygon they enclose.
     static std::vector<uint8_t> BuildRemovalMask(std::span<const std::pair<uint32_t, uint32_t>> points, uint32_t width,
