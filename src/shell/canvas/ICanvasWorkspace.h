@@ -100,6 +100,8 @@ public:
     virtual void ActiveTextEditChanged() {}
     // The text input box takes the keyboard.
     virtual void RequestTextEditorFocus() {}
+    // The selected shape of the active layer changed (-1: none).
+    virtual void VectorShapeSelected(int32_t shapeIndex) { (void)shapeIndex; }
     // Shows the text of a locale key, with its {N} arguments, in the status line.
     virtual void ShowStatus(std::string_view key, std::vector<std::string> arguments = {}) {
         (void)key;
