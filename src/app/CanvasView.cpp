@@ -1,12 +1,14 @@
 #include "app/CanvasView.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPointingDevice>
+#include <QStyleHints>
 #include <QTabletEvent>
 #include <QTouchEvent>
 #include <QWheelEvent>
@@ -19,6 +21,8 @@
 #include "app/PointerRingOverlay.h"
 #include "app/PuppetWarpOverlay.h"
 #include "app/QtUiDispatcher.h"
+#include "app/RemovalOverlay.h"
+#include "app/TextEditOverlay.h"
 #include "app/TransformOverlay.h"
 #include "app/VectorSelectOverlay.h"
 #include "shell/EngineService.h"
@@ -85,6 +89,10 @@ CanvasKey ToCanvasKey(const QKeyEvent& e) {
         case Qt::Key_Plus:
         case Qt::Key_Equal: return CanvasKey::Plus;
         case Qt::Key_Minus: return CanvasKey::Minus;
+        case Qt::Key_Left: return CanvasKey::Left;
+        case Qt::Key_Right: return CanvasKey::Right;
+        case Qt::Key_Home: return CanvasKey::Home;
+        case Qt::Key_End: return CanvasKey::End;
         // Qt does not tell left from right: both count as the left key.
         case Qt::Key_Shift: return CanvasKey::LeftShift;
         case Qt::Key_Control: return CanvasKey::LeftCtrl;
@@ -96,7 +104,12 @@ CanvasKey ToCanvasKey(const QKeyEvent& e) {
     }
 }
 
-KeyInput ToKeyInput(const QKeyEvent& e) { return {ToCanvasKey(e), ToModifiers(e.modifiers()), e.isAutoRepeat()}; }
+KeyInput ToKeyInput(const QKeyEvent& e) {
+    // Control characters (Backspace, Escape, Enter) type nothing themselves.
+    QString text = e.text();
+    if (!text.isEmpty() && text.front().isPrint() == false) text.clear();
+    return {ToCanvasKey(e), ToModifiers(e.modifiers()), e.isAutoRepeat(), text.toStdString()};
+}
 
 // The light checkerboard: 12-unit squares, #D6D6D6 top-left and
 // bottom-right of every 24-unit tile, white in the other two.
@@ -138,7 +151,12 @@ QFont BadgeFont(const QStringList& families, int pixelSize) {
 
 }  // namespace
 
-CanvasView::CanvasView(IUiDispatcher& ui, QWidget* parent, const ICanvasClock* clock) : QWidget(parent) {
+CanvasView::CanvasView(IUiDispatcher& ui, QWidget* parent, const ICanvasClock* clock)
+    : QWidget(parent), displayPreviews_([](std::span<const uint8_t> pixels, uint32_t width, uint32_t height) {
+          const QImage view(pixels.data(), static_cast<int>(width), static_cast<int>(height),
+                            static_cast<qsizetype>(width) * 4, QImage::Format_RGBA8888);
+          return std::static_pointer_cast<const void>(std::make_shared<const QImage>(view.copy()));
+      }) {
     if (!clock) {
         ownClock_ = std::make_unique<SteadyCanvasClock>();
         clock = ownClock_.get();
@@ -160,7 +178,34 @@ CanvasView::~CanvasView() {
     controller_->CursorChanged = nullptr;
 }
 
-void CanvasView::SetEngine(EngineService* engine) { controller_->SetEngine(engine); }
+void CanvasView::SetEngine(EngineService* engine) {
+    displayPreviews_.Dispose();
+    controller_->SetEngine(engine);
+}
+
+void CanvasView::PaintDisplayPreviews(QPainter& p, EngineService& engine, double scale, bool nearest) {
+    // Only layers the published composite left out are drawn here, so no
+    // text shows twice or above what covers it.
+    const std::shared_ptr<const PublishedPresentationState> published = engine.PublishedPresentation();
+    const LayerIdSetPtr shown = published ? published->DisplayTextLayerIds : nullptr;
+    auto texts = [&](float target) {
+        std::vector<DisplayLayerPreview> out;
+        if (!shown || shown->empty()) return out;
+        for (DisplayTextPreview& t : engine.Engine().GetDisplayTextPreviews(target))
+            if (shown->contains(t.LayerId)) out.push_back(std::move(t));
+        return out;
+    };
+    const CanvasCamera& camera = controller_->Camera();
+    const std::vector<DisplayPreviewDraw> draws =
+        displayPreviews_.Draw(scale, devicePixelRatioF(), texts, controller_->DisplayVectorPreviews,
+                              [&](float x, float y) { return camera.ToScreen(x, y); });
+    PainterState saved(p);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, !nearest);
+    for (const DisplayPreviewDraw& d : draws) {
+        p.setOpacity(d.Opacity);
+        p.drawImage(QRectF(d.X, d.Y, d.DrawWidth, d.DrawHeight), *static_cast<const QImage*>(d.Bitmap.get()));
+    }
+}
 
 void CanvasView::ApplyCursor() { setCursor(CanvasCursors::For(controller_->Cursor())); }
 
@@ -238,6 +283,8 @@ void CanvasView::paintEvent(QPaintEvent*) {
             p.drawImage(V, image, ToQt(frame.Source));
             selectionOverlay_.PaintMasks(p, c, *engine, ToQt(frame.Source), V);
         }
+        PaintTextSelection(p, c);
+        PaintDisplayPreviews(p, *engine, s, frame.NearestNeighbour);
         p.setPen(QPen(QColor(0x88, 0x88, 0x88), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRect(D);
@@ -260,6 +307,8 @@ void CanvasView::paintEvent(QPaintEvent*) {
         PaintVectorSelectOverlay(p, c);
         PaintCloneOverlay(p, c);
         PaintShapeDragPreview(p, c);
+        PaintRemovalOverlay(p, c);
+        PaintTextFrameAndCaret(p, c, devicePixelRatioF());
         {
             // Document-anchored outlines follow the pixels through the view's flips.
             PainterState flip(p);
@@ -333,7 +382,15 @@ bool CanvasView::event(QEvent* e) {
     if (e->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(e);
         CanvasKey k = ToCanvasKey(*key);
-        if (key->modifiers() == Qt::NoModifier && (k == CanvasKey::Space || HoldKeyTools::ToolKeyToTool(k))) {
+        // While a text is edited, the keys that type or edit it are the canvas's.
+        const KeyInput input = ToKeyInput(*key);
+        const bool editingKey = k == CanvasKey::Backspace || k == CanvasKey::Delete || k == CanvasKey::Left ||
+                                k == CanvasKey::Right || k == CanvasKey::Home || k == CanvasKey::End ||
+                                k == CanvasKey::Enter || k == CanvasKey::Escape;
+        const bool typing = controller_->ActiveTextEdit() && !(key->modifiers() & Qt::ControlModifier) &&
+                            (editingKey || !input.Text.empty());
+        if (typing ||
+            (key->modifiers() == Qt::NoModifier && (k == CanvasKey::Space || HoldKeyTools::ToolKeyToTool(k)))) {
             e->accept();
             return true;
         }
@@ -402,8 +459,21 @@ void CanvasView::HandleMouse(QMouseEvent* e, int clickCount) {
     e->setAccepted(handled);
 }
 
-void CanvasView::mousePressEvent(QMouseEvent* e) { HandleMouse(e, 1); }
-void CanvasView::mouseDoubleClickEvent(QMouseEvent* e) { HandleMouse(e, 2); }
+void CanvasView::mousePressEvent(QMouseEvent* e) {
+    // Qt reports double clicks only: a press soon after one, near it, is the
+    // third click.
+    const bool third = lastDoubleClick_.isValid() &&
+                       lastDoubleClick_.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
+                       (e->position() - lastDoubleClickAt_).manhattanLength() <=
+                           QGuiApplication::styleHints()->mouseDoubleClickDistance();
+    lastDoubleClick_.invalidate();
+    HandleMouse(e, third ? 3 : 1);
+}
+void CanvasView::mouseDoubleClickEvent(QMouseEvent* e) {
+    lastDoubleClick_.start();
+    lastDoubleClickAt_ = e->position();
+    HandleMouse(e, 2);
+}
 void CanvasView::mouseMoveEvent(QMouseEvent* e) { HandleMouse(e, 1); }
 void CanvasView::mouseReleaseEvent(QMouseEvent* e) { HandleMouse(e, 1); }
 
@@ -494,6 +564,7 @@ void CanvasView::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
     controller_->SetViewVisible(false);
     selectionOverlay_.Invalidate();
+    displayPreviews_.Dispose();
 }
 
 }  // namespace zamo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QTouchEvent>
 #include <QWidget>
 
@@ -8,6 +9,7 @@
 
 #include "app/SelectionOverlay.h"
 #include "shell/canvas/CanvasController.h"
+#include "shell/canvas/DisplayScalePreviews.h"
 
 class QPainter;
 
@@ -64,10 +66,16 @@ private:
     void ApplyCursor();
     void HandleMouse(QMouseEvent* e, int clickCount);
     void HandleTouch(QTouchEvent* e);
+    void PaintDisplayPreviews(QPainter& p, EngineService& engine, double scale, bool nearest);
 
     std::unique_ptr<ICanvasClock> ownClock_;
     std::unique_ptr<CanvasController> controller_;
     SelectionOverlay selectionOverlay_;
+    // Text layers drawn at the display's resolution.
+    DisplayScalePreviews displayPreviews_;
+    // The last double click, which a quick third press makes a triple click.
+    QElapsedTimer lastDoubleClick_;
+    QPointF lastDoubleClickAt_;
 };
 
 }  // namespace zamo

@@ -33,6 +33,16 @@ void PaintCloneOverlay(QPainter& p, const CanvasController& canvas) {
     }
     if (g->Pointer) {
         const QPointF at = ToQt(*g->Pointer);
+        if (g->Preview && g->PreviewEdge > 0) {
+            p.save();
+            p.setOpacity(0.5);
+            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            const QImage image(g->Preview->data(), g->PreviewEdge, g->PreviewEdge, g->PreviewEdge * 4,
+                               QImage::Format_RGBA8888);
+            const double side = g->PreviewSize;
+            p.drawImage(QRectF(at.x() - side / 2, at.y() - side / 2, side, side), image);
+            p.restore();
+        }
         if (g->Sample) {
             const QPointF t = ToQt(*g->Sample);
             p.setPen(Pen(sample, 1.5));

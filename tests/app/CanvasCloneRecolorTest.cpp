@@ -329,5 +329,33 @@ TEST_F(CanvasCloneRecolorTest, AShapeDragCommitsTheRecordItsModifiersShapeAndEsc
     EXPECT_EQ(service->Engine().GetDocument().Layers.size(), layers);
 }
 
+TEST_F(CanvasCloneRecolorTest, TheSourcePreviewShowsHalfTransparentUnderThePointerUnlessArmed) {
+    view->Controller().SetTool(ToolKind::CloneStamp);
+    Press(At(130, 50), Qt::AltModifier);
+    Release(At(130, 50));
+    // Over the red, the preview of the green source shows at half opacity.
+    QMouseEvent hover(QEvent::MouseMove, QPointF(At(40, 80)), view->mapToGlobal(QPointF(At(40, 80))), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view.get(), &hover);
+    std::optional<CloneOverlayGeometry> g = view->Controller().CloneOverlay();
+    ASSERT_TRUE(g && g->Preview);
+    EXPECT_EQ(g->PreviewEdge, 16);
+    EXPECT_DOUBLE_EQ(g->PreviewSize, 16);
+    const uint64_t generation = g->PreviewGeneration;
+    const QImage shown = view->grab().toImage();
+    // Off the cross and inside the core ring.
+    const QColor probe = shown.pixelColor(At(40, 80) + QPoint(3, 3));
+    EXPECT_NEAR(probe.red(), 128, 8);
+    EXPECT_NEAR(probe.green(), 80, 8);
+    EXPECT_EQ(view->Controller().CloneOverlay()->PreviewGeneration, generation) << "a repaint reuses the preview";
+
+    workspace.armed = true;
+    g = view->Controller().CloneOverlay();
+    EXPECT_FALSE(g->Preview);
+    EXPECT_TRUE(g->Armed);
+    const QColor plain = view->grab().toImage().pixelColor(At(40, 80) + QPoint(3, 3));
+    EXPECT_EQ(plain, QColor(255, 0, 0));
+}
+
 }  // namespace
 }  // namespace zamo

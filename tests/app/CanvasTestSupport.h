@@ -40,6 +40,26 @@ inline std::unique_ptr<EngineService> ServiceWith(IUiDispatcher& ui, const QImag
     return service;
 }
 
+inline QImage WhiteImage(int width = 200, int height = 100) {
+    QImage image(width, height, QImage::Format_RGBA8888);
+    image.fill(Qt::white);
+    return image;
+}
+
+// A 400 x 300 canvas showing the engine at zoom 1, centred: document (x, y)
+// lies under control point (x + 100, y + 100).
+inline std::unique_ptr<CanvasView> ShowAtZoomOne(IUiDispatcher& ui, const ICanvasClock& clock,
+                                                 ICanvasWorkspace& workspace, EngineService& engine) {
+    auto view = std::make_unique<CanvasView>(ui, nullptr, &clock);
+    view->resize(400, 300);
+    view->Controller().SetWorkspace(&workspace);
+    view->show();
+    view->SetEngine(&engine);
+    view->grab();
+    view->Controller().Camera().SetPhysicalZoomAt({200, 150}, 1, CanvasCameraMode::Manual);
+    return view;
+}
+
 // The left button on the canvas: a move carries the held button and lets the
 // 16 ms stroke frame run.
 struct CanvasPointer {

@@ -84,7 +84,9 @@ protected:
 
     struct Workspace : StubWorkspace {
         void ShowShapeProperties() override { ++propertiesShown; }
+        void RecordRecentTool() override { ++recorded; }
         int propertiesShown = 0;
+        int recorded = 0;
     };
 
     ManualUiDispatcher ui;
@@ -255,6 +257,75 @@ TEST_F(CanvasVectorSelectTest, EscapeALostGrabOrADocumentSwitchLeaveTheShapesAsT
         EXPECT_EQ(service->Engine().GetDocument().ActiveLayerRef()->Pixels, pixels);
         EXPECT_EQ(service->HistoryLen(), history);
     }
+    view->SetEngine(service.get());
+}
+
+}  // namespace
+}  // namespace zamo
+
+namespace zamo {
+namespace {
+
+TEST_F(CanvasVectorSelectTest, ADrawnConnectorStartsOnTheNearbyPortAndKeepsAFreeEnd) {
+    const uint64_t layer = AddLayer({Box<FlowchartNodeShape>(120, 30, 180, 70)});
+    service->Engine().SetLayerConnectable(layer, true);
+    const VectorShape node = Shapes(layer)[0];
+    const PointF port = vector::FlowchartOps::ResolvePort(node, VectorPortKind::Left);
+    C().SetTool(ToolKind::OrthogonalConnector);
+    const int history = service->HistoryLen();
+    // From 9 screen units beside the port to a point away from every port.
+    Drag(At(port.X - 9, port.Y + 2), At(30, 80));
+    EXPECT_EQ(service->HistoryLen(), history + 1);
+    const std::vector<VectorShape> shapes = Shapes(layer);
+    ASSERT_EQ(shapes.size(), 2u);
+    const auto* connector = std::get_if<ConnectorShape>(&shapes[1]);
+    ASSERT_TRUE(connector);
+    EXPECT_EQ(connector->Routing, ConnectorRoutingKind::Orthogonal);
+    EXPECT_EQ(connector->Source.TargetShapeId, ShapeBase(node).ShapeId);
+    EXPECT_EQ(connector->Source.Port, VectorPortKind::Left);
+    EXPECT_FLOAT_EQ(connector->X1, port.X);
+    EXPECT_FLOAT_EQ(connector->Y1, port.Y);
+    EXPECT_EQ(connector->Target, ConnectorEndpoint{});
+    EXPECT_FLOAT_EQ(connector->X2, 30);
+    EXPECT_FLOAT_EQ(connector->Y2, 80);
+    EXPECT_EQ(workspace.recorded, 1) << "the finished shape's tool is a recent tool";
+
+    // On a layer that is not connectable both ends stay where they were dropped.
+    service->Engine().SetLayerConnectable(layer, false);
+    C().SetTool(ToolKind::SmoothConnector);
+    Drag(At(port.X - 9, port.Y + 2), At(30, 80));
+    const auto& free = std::get<ConnectorShape>(Shapes(layer).back());
+    EXPECT_EQ(free.Source, ConnectorEndpoint{});
+    EXPECT_FLOAT_EQ(free.X1, static_cast<float>(static_cast<int>(port.X - 9)));
+}
+
+TEST_F(CanvasVectorSelectTest, TheEyedropperPicksThePrimaryOrWithTheRightButtonTheSecondaryColour) {
+    auto coloured = ServiceWith(ui, [] {
+        QImage image(W, H, QImage::Format_RGBA8888);
+        image.fill(QColor(10, 20, 30));
+        for (int x = 100; x < W; ++x)
+            for (int y = 0; y < H; ++y) image.setPixelColor(x, y, QColor(200, 100, 50));
+        return image;
+    }());
+    view->SetEngine(coloured.get());
+    C().Camera().SetPhysicalZoomAt({200, 150}, 1, CanvasCameraMode::Manual);
+    C().SetTool(ToolKind::Eyedropper);
+    std::vector<Rgba> picked;
+    C().ColorPicked = [&](Rgba c) { picked.push_back(c); };
+    const int history = coloured->HistoryLen();
+    Click(At(20, 20));
+    EXPECT_EQ(C().StrokeColor, (Rgba{10, 20, 30, 255}));
+    ASSERT_EQ(picked.size(), 1u);
+    QTest::mouseClick(view.get(), Qt::RightButton, Qt::NoModifier, At(150, 50));
+    EXPECT_EQ(C().SecondaryColor, (Rgba{200, 100, 50, 255}));
+    EXPECT_EQ(C().StrokeColor, (Rgba{10, 20, 30, 255})) << "a secondary pick leaves the brush colour";
+    EXPECT_EQ(picked.size(), 1u);
+    // Off the canvas nothing changes.
+    Click(QPoint(20, 20));
+    EXPECT_EQ(C().StrokeColor, (Rgba{10, 20, 30, 255}));
+    EXPECT_EQ(picked.size(), 1u);
+    EXPECT_EQ(coloured->HistoryLen(), history);
+    EXPECT_EQ(workspace.recorded, 2) << "each pick records the eyedropper";
     view->SetEngine(service.get());
 }
 

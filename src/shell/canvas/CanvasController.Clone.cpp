@@ -119,11 +119,26 @@ std::optional<ShapeDrag> CanvasController::ShapeDragBox() const {
     return isDrawing_ ? CurrentShapeBox() : std::nullopt;
 }
 
+PointF CanvasController::RawShapeDragEnd() const {
+    if (!currentPointerPos_) return {dragStartX_.value_or(0), dragStartY_.value_or(0)};
+    const std::optional<PointF> end = camera_.ToCanvas(currentPointerPos_->X, currentPointerPos_->Y);
+    return end ? *end : camera_.ToCanvasUnclamped(currentPointerPos_->X, currentPointerPos_->Y);
+}
+
 std::optional<ShapeDrag> CanvasController::CurrentShapeBox() const {
     if (!ToolKinds::IsShape(tool_) || !dragStartX_ || !dragStartY_ || !currentPointerPos_) return std::nullopt;
-    const std::optional<PointF> end = camera_.ToCanvas(currentPointerPos_->X, currentPointerPos_->Y);
-    const PointF at = end ? *end : camera_.ToCanvasUnclamped(currentPointerPos_->X, currentPointerPos_->Y);
+    const PointF at = RawShapeDragEnd();
     return ComputeShapeBoundsAndAngle(tool_, *dragStartX_, *dragStartY_, at.X, at.Y, currentModifiers_);
+}
+
+std::pair<std::optional<CanvasController::ConnectorSnap>, std::optional<CanvasController::ConnectorSnap>>
+CanvasController::ConnectorDrawSnaps(PointF start, PointF end) const {
+    if (!engine_) return {};
+    zamo::Engine& engine = engine_->Engine();
+    if (!engine.GetLayerConnectable(engine_->ActiveLayerId())) return {};
+    const std::vector<VectorShape>* shapes = engine.ActiveVectorShapes();
+    if (!shapes) return {};
+    return {NearestConnectorPort(*shapes, start), NearestConnectorPort(*shapes, end)};
 }
 
 void CanvasController::CommitShape() {
@@ -140,7 +155,20 @@ void CanvasController::CommitShape() {
     style.StarPoints = options.StarPoints;
     // With mirror painting on, the shape and its mirror copies are painted
     // into the active layer; otherwise it stays an editable vector shape.
-    if (const std::optional<VectorShape> shape = CreateShapeForTool(tool_, *box, style)) {
+    if (std::optional<VectorShape> shape = CreateShapeForTool(tool_, *box, style)) {
+        // A connector's ends are the raw drag points, each moved onto a port
+        // it was dropped near and attached to that port's shape.
+        if (auto* connector = std::get_if<ConnectorShape>(&*shape); connector && dragStartX_ && dragStartY_) {
+            const PointF start{*dragStartX_, *dragStartY_}, end = RawShapeDragEnd();
+            const auto [source, target] = ConnectorDrawSnaps(start, end);
+            connector->X1 = source ? source->X : start.X;
+            connector->Y1 = source ? source->Y : start.Y;
+            connector->X2 = target ? target->X : end.X;
+            connector->Y2 = target ? target->Y : end.Y;
+            connector->Source = source ? ConnectorEndpoint{source->ShapeId, source->Port} : ConnectorEndpoint{};
+            connector->Target = target ? ConnectorEndpoint{target->ShapeId, target->Port} : ConnectorEndpoint{};
+        }
+        connectorSnapTarget_.reset();
         if (engine_->MirrorTool().Config.Enabled)
             engine_->DrawSymmetricVectorShape(*shape);
         else
@@ -152,7 +180,27 @@ void CanvasController::CommitShape() {
             selectedShapeIndex_ = static_cast<int32_t>(live->size()) - 1;
             NotifyVectorShapeSelectionChanged();
         }
+        if (workspace_) workspace_->RecordRecentTool();
     }
+}
+
+void CanvasController::PickColor(float x, float y, bool isSecondary) {
+    if (!engine_) return;
+    const uint32_t sample = std::max(1u, ToolOptions().EyedropperSampleSize);
+    const std::optional<Rgba> colour =
+        engine_->PickCompositePixel(std::max(0.0f, x), std::max(0.0f, y), static_cast<int32_t>(sample));
+    if (!colour) return;
+    if (isSecondary) {
+        SecondaryColor = *colour;
+        if (workspace_) workspace_->ColorPicked(*colour, true);
+    } else {
+        if (ColorPicked) ColorPicked(*colour);
+        // The workspace sends the colour to the brush; without one it is the
+        // canvas's stroke colour.
+        if (!workspace_ || !workspace_->ColorPicked(*colour, false)) StrokeColor = *colour;
+    }
+    if (workspace_) workspace_->RecordRecentTool();
+    Repaint();
 }
 
 std::optional<CloneOverlayGeometry> CanvasController::CloneOverlay() const {
@@ -168,9 +216,19 @@ std::optional<CloneOverlayGeometry> CanvasController::CloneOverlay() const {
         const double size = static_cast<double>(tool.Settings().Size) * camera_.LogicalScale();
         g.FootprintRadius = std::max(1.0, size * 0.5);
         g.CoreRadius = std::max(1.0, (1 - tool.Settings().Smooth * 0.5) * size * 0.5);
-        if (const std::optional<PointF> d = camera_.ToCanvas(currentPointerPos_->X, currentPointerPos_->Y))
-            if (const std::optional<PointF> sample = tool.SamplePosition(d->X, d->Y))
-                g.Sample = camera_.ToScreen(sample->X, sample->Y);
+        if (const std::optional<PointF> d = camera_.ToCanvas(currentPointerPos_->X, currentPointerPos_->Y)) {
+            const std::optional<PointF> sample = tool.SamplePosition(d->X, d->Y);
+            if (sample) g.Sample = camera_.ToScreen(sample->X, sample->Y);
+            const std::shared_ptr<const std::vector<uint8_t>> composite = engine_->CompositeBytes();
+            if (!g.Armed && source && composite) {
+                const PointF anchor = sample ? *sample : PointF{source->X, source->Y};
+                g.Preview = clonePreview_.GetOrCreate(*composite, engine_->CanvasWidth(), engine_->CanvasHeight(),
+                                                      anchor, tool.Settings());
+                g.PreviewEdge = clonePreview_.Edge();
+                g.PreviewGeneration = clonePreview_.Generation();
+                g.PreviewSize = std::max(2.0, size);
+            }
+        }
     }
     g.Drawing = isDrawing_;
     return g;

@@ -55,8 +55,12 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
         return true;
     }
     if (e.ChangedButton == PointerButtons::Right) {
-        // The colour pick and the context menus of the right button are the
-        // eyedropper's and the menus' own; the press only ends any gesture.
+        // The eyedropper's right click picks the secondary colour; the
+        // context menus are the menus' own. The press ends any gesture.
+        if (tool_ == ToolKind::Eyedropper ||
+            HoldKeyTools::ResolveTemporaryTool(tool_, e.Modifiers, QuickMaskActive()) == TemporaryTool::Eyedropper)
+            if (const std::optional<PointF> at = camera_.ToCanvas(e.Position.X, e.Position.Y))
+                PickColor(at->X, at->Y, true);
         isDrawing_ = false;
         Repaint();
         return true;
@@ -76,6 +80,16 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
         return true;
     }
 
+    // The text being edited takes presses on its frame and inside it first.
+    if (TryBeginTextTransform(e.Position)) {
+        isDrawing_ = true;
+        return true;
+    }
+    if (TryBeginTextSelection(e.Position, e.Modifiers, e.ClickCount)) {
+        isDrawing_ = false;
+        return true;
+    }
+
     TemporaryTool temporary = HoldKeyTools::ResolveTemporaryTool(tool_, e.Modifiers, QuickMaskActive());
     // The transform and shape handles reach beyond the canvas edge.
     std::optional<PointF> point = tool_ == ToolKind::Transform || tool_ == ToolKind::VectorSelect
@@ -86,7 +100,8 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
         point = camera_.ToCanvasUnclamped(e.Position.X, e.Position.Y);
     if (!point || !engine_) return false;
 
-    if (temporary == TemporaryTool::Eyedropper) {
+    if (temporary == TemporaryTool::Eyedropper || tool_ == ToolKind::Eyedropper) {
+        PickColor(point->X, point->Y, false);
         isDrawing_ = false;
         Repaint();
         return true;
@@ -141,6 +156,15 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
             HandleVectorSelectPress(*point);
             isDrawing_ = vectorDrag_.has_value();
             break;
+        case ToolKind::Text:
+            // A click beside the text being edited finishes it and starts the next.
+            CommitTextEdit();
+            BeginTextEdit(point->X, point->Y);
+            isDrawing_ = false;
+            break;
+        case ToolKind::SpotRemoval:
+        case ToolKind::SmartPatch:
+        case ToolKind::AiObjectRemoval: PressRemoval(*point); return true;
         case ToolKind::CloneStamp: PressClone(e, *point, pressure); return true;
         case ToolKind::Recolor: PressRecolor(e, *point); return true;
         case ToolKind::RedEyeRemoval:
@@ -223,6 +247,14 @@ bool CanvasController::OnPointerMoved(const PointerInput& e) {
         Repaint();
         return true;
     }
+    if (textTransform_) {
+        UpdateTextTransform(e.Position, e.Modifiers);
+        return true;
+    }
+    if (textSelectionDragging_) {
+        UpdateTextSelection(e.Position);
+        return true;
+    }
     if (tool_ == ToolKind::PerspectiveCrop && perspectiveDragIndex_ >= 0) {
         UpdatePerspectiveCropDrag(e.Position);
         return true;
@@ -255,6 +287,10 @@ bool CanvasController::OnPointerMoved(const PointerInput& e) {
         return true;
     }
     if (tool_ == ToolKind::Move || tool_ == ToolKind::Transform) return false;
+    if (isDrawing_ && IsRemovalTool(tool_)) {
+        MoveRemoval(point);
+        return true;
+    }
     if (isDrawing_) {
         if (!CollectsOwnPoints(tool_)) ProduceStrokeSample(e);
         // The shape preview follows the pointer.
@@ -262,6 +298,7 @@ bool CanvasController::OnPointerMoved(const PointerInput& e) {
         return true;
     }
     UpdateCursorForToolCompatibility();
+    UpdateTextTransformCursor(e.Position);
     if (tool_ == ToolKind::Crop && cropPending_ && point) UpdateCropCursor(HitTestCropHandle(point->X, point->Y));
     Repaint();
     return false;
@@ -403,6 +440,14 @@ bool CanvasController::OnPointerReleased(const PointerInput& e) {
         Repaint();
         return true;
     }
+    if (textTransform_ && !leftDown) {
+        EndTextTransformDrag(e.Position);
+        return true;
+    }
+    if (textSelectionDragging_ && !leftDown) {
+        EndTextSelectionDrag();
+        return true;
+    }
     if (movingSelection_ && !leftDown) {
         movingSelection_ = false;
         if (engine_) engine_->EndMoveSelection();
@@ -434,6 +479,10 @@ bool CanvasController::OnPointerReleased(const PointerInput& e) {
     if (vectorDrag_ && !leftDown) {
         isDrawing_ = false;
         HandleVectorSelectRelease();
+        return true;
+    }
+    if (!removalPoints_.empty() && !leftDown && IsRemovalTool(tool_)) {
+        ReleaseRemoval();
         return true;
     }
     if (isDrawing_ && !leftDown) {

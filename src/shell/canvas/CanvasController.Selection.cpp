@@ -28,7 +28,8 @@ uint32_t ClampedCoordinate(float v, uint32_t size) { return size == 0 ? 0 : std:
 }  // namespace
 
 bool CanvasController::IsDragSelectionTool(ToolKind tool) {
-    return tool == ToolKind::Select || tool == ToolKind::Lasso || tool == ToolKind::EllipseSelect;
+    return tool == ToolKind::Select || tool == ToolKind::Lasso || tool == ToolKind::EllipseSelect ||
+           IsSegmentationTool(tool);
 }
 
 SelectionMode CanvasController::GetSelectionMode(KeyModifiers modifiers) {
@@ -169,6 +170,9 @@ bool CanvasController::ReleaseSelectionGesture(const PointerInput& e) {
             const auto [x2, y2] = ClampToCanvas(end);
             engine.CreateSelectionRect(x1, y1, x2, y2, mode);
             SelectionChanged(false);
+        } else if (IsSegmentationTool(tool_)) {
+            // Shift merges the object with the current selection.
+            StartSegmentation(start, end, HasAny(e.Modifiers, KeyModifiers::Shift));
         } else if (tool_ == ToolKind::Lasso) {
             if (selectionPolygon_.size() >= 3) {
                 engine.CreateSelectionLasso(selectionPolygon_, mode);
@@ -196,6 +200,9 @@ void CanvasController::CancelSelectionGesture() {
 }
 
 void CanvasController::OnPointerCaptureLost() {
+    CancelTextTransformDrag();
+    textSelectionDragging_ = false;
+    removalPoints_.clear();
     if (quickMaskDragging_ || (isSelecting_ && IsDragSelectionTool(tool_))) CancelSelectionGesture();
     CancelMoveGesture();
     CancelVectorDrag();
@@ -234,7 +241,7 @@ SelectionGesturePreview CanvasController::SelectionPreview() const {
     const std::optional<PointF> pointer = camera_.ToCanvas(currentPointerPos_->X, currentPointerPos_->Y);
     if (!pointer) return preview;
     const double sx = *dragStartX_, sy = *dragStartY_, cx = pointer->X, cy = pointer->Y;
-    if (tool_ == ToolKind::Select) {
+    if (tool_ == ToolKind::Select || IsSegmentationTool(tool_)) {
         const std::optional<PointD> a = camera_.FromCanvas(std::min(sx, cx), std::min(sy, cy));
         const std::optional<PointD> b =
             camera_.FromCanvas(std::min(sx, cx) + std::fabs(cx - sx), std::min(sy, cy) + std::fabs(cy - sy));

@@ -144,18 +144,15 @@ void CanvasController::HandleVectorSelectMove(PointF point, KeyModifiers modifie
         // The list may have changed under the drag; a shape that is gone
         // no longer snaps.
         if (shapes && drag.ShapeIndex < static_cast<int32_t>(shapes->size())) {
-            const float radius = static_cast<float>(PortSnapPx / std::max(0.0001, camera_.LogicalScale()));
-            const vector::FlowchartOps::NearestPort port =
-                vector::FlowchartOps::FindNearestPort(*shapes, point.X, point.Y, {}, radius);
-            if (port.Found && port.Shape) {
-                connectorSnapTarget_ = ConnectorSnap{ShapeBase(*port.Shape).ShapeId, port.Port, port.X, port.Y};
+            connectorSnapTarget_ = NearestConnectorPort(*shapes, point);
+            if (connectorSnapTarget_) {
                 VectorShapeBase& b = ShapeBase(preview);
                 if (drag.Handle == VectorEditHandle::EndEndpoint) {
-                    b.X2 = port.X;
-                    b.Y2 = port.Y;
+                    b.X2 = connectorSnapTarget_->X;
+                    b.Y2 = connectorSnapTarget_->Y;
                 } else {
-                    b.X1 = port.X;
-                    b.Y1 = port.Y;
+                    b.X1 = connectorSnapTarget_->X;
+                    b.Y1 = connectorSnapTarget_->Y;
                 }
             }
         }
@@ -264,6 +261,16 @@ std::vector<PointD> CanvasController::VectorDragPreviewOutline() const {
     }
     return {map(f.Box.X1, f.Box.Y1), map(f.Box.X2, f.Box.Y1), map(f.Box.X2, f.Box.Y2), map(f.Box.X1, f.Box.Y2),
             map(f.Box.X1, f.Box.Y1)};
+}
+
+std::optional<CanvasController::ConnectorSnap> CanvasController::NearestConnectorPort(
+    std::span<const VectorShape> shapes, PointF at) const {
+    // 12 screen units, whatever the zoom.
+    const float radius = static_cast<float>(PortSnapPx / std::max(0.0001, camera_.LogicalScale()));
+    const vector::FlowchartOps::NearestPort port =
+        vector::FlowchartOps::FindNearestPort(shapes, at.X, at.Y, {}, radius);
+    if (!port.Found || !port.Shape) return std::nullopt;
+    return ConnectorSnap{ShapeBase(*port.Shape).ShapeId, port.Port, port.X, port.Y};
 }
 
 std::optional<PointD> CanvasController::ConnectorSnapMarker() const {

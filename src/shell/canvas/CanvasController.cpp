@@ -57,7 +57,8 @@ void CanvasController::Repaint() {
 void CanvasController::SetEngine(EngineService* engine) {
     if (engine == engine_) return;
     // Lifted pixels go back into the document they came from, and so do the
-    // pixels of a transform in progress.
+    // pixels of a transform in progress and a text being edited.
+    CancelTextEdit();
     CancelMoveGesture();
     CancelToolStroke();
     ClearPuppetWarp();
@@ -88,6 +89,11 @@ void CanvasController::OnEngineChanged() {
     auto react = [this] {
         SyncCameraDocument();
         ForgetVectorSelectionIfLayerChanged();
+        // A deselect ends a waiting removal area and the AI tint with it.
+        if (!engine_ || !engine_->Engine().GetSelectionMask()) {
+            pendingPinkPoints_.clear();
+            lastSelectionIsAi_ = false;
+        }
         UpdateCursorForToolCompatibility();
         if (viewVisible_) Repaint();
     };
@@ -135,7 +141,10 @@ void CanvasController::ClearInteractionStateForEngineSwap() {
     isResizingBrush_ = false;
     strokeRealtimeThrottled_ = false;
     documentStrokeDeferred_ = false;
-    // A selection gesture belongs to the document it started on.
+    // A selection gesture belongs to the document it started on, and so do
+    // removal points.
+    removalPoints_.clear();
+    pendingPinkPoints_.clear();
     isSelecting_ = false;
     selectionPolygon_.clear();
     quickMaskDragging_ = false;
@@ -171,6 +180,7 @@ void CanvasController::SetViewVisible(bool visible) {
     } else {
         strokeTimer_->Stop();
         antsTimer_->Stop();
+        clonePreview_.Dispose();
     }
 }
 
@@ -181,6 +191,7 @@ void CanvasController::SetTool(ToolKind tool) {
     const ToolKind previous = tool_;
     tool_ = tool;
     if (previous == ToolKind::Transform) LeaveTransformTool();
+    if (tool_ != ToolKind::Text) CommitTextEdit();
     // A polygon or drag of the previous tool does not carry over; the crop
     // tool starts from the selection's bounds.
     if (isSelecting_) CancelSelectionGesture();
@@ -286,6 +297,8 @@ void CanvasController::ReleaseSpringLoadedTool() {
 
 bool CanvasController::OnKeyDown(const KeyInput& e) {
     currentModifiers_ = e.Modifiers;
+    // While a text is edited, the keys type.
+    if (TextEditKey(e)) return true;
     if (e.Key == CanvasKey::LeftMeta || e.Key == CanvasKey::RightMeta || e.Key == CanvasKey::LeftCtrl ||
         e.Key == CanvasKey::RightCtrl || e.Key == CanvasKey::LeftAlt || e.Key == CanvasKey::RightAlt) {
         UpdateCursorForToolCompatibility();
@@ -324,6 +337,13 @@ bool CanvasController::OnKeyDown(const KeyInput& e) {
         isDrawing_ = false;
         dragStartX_.reset();
         dragStartY_.reset();
+        Repaint();
+        return true;
+    }
+    if (e.Key == CanvasKey::Escape && !removalPoints_.empty()) {
+        // The brushed points are dropped; nothing ran yet.
+        removalPoints_.clear();
+        isDrawing_ = false;
         Repaint();
         return true;
     }

@@ -17,20 +17,27 @@
 #include "engine/SelectionOps.h"
 #include "shell/CanvasBackdrop.h"
 #include "shell/IUiDispatcher.h"
+#include "shell/Task.h"
+#include "shell/TextEditSession.h"
 #include "shell/ToolKinds.h"
 #include "shell/canvas/CanvasCamera.h"
 #include "shell/canvas/CanvasGeometry.h"
 #include "shell/canvas/CanvasInput.h"
+#include "shell/canvas/ClonePreviewCache.h"
+#include "shell/canvas/DisplayScalePreviews.h"
 #include "shell/canvas/HoldKeyTools.h"
 #include "shell/canvas/ICanvasWorkspace.h"
+#include "shell/canvas/ISegmentationProvider.h"
 #include "shell/canvas/PenPressure.h"
 #include "shell/canvas/PendingStrokeSample.h"
 #include "shell/canvas/ShapeConstruction.h"
+#include "shell/canvas/TextOverlayGeometry.h"
 
 namespace zamo {
 
 class EngineService;
 class ICanvasWorkspace;
+class Layer;
 
 // What the selection gesture in progress shows, in control units (unrotated
 // view): a marquee, an ellipse's bounds, or the lasso or polygon so far with
@@ -85,6 +92,13 @@ struct CloneOverlayGeometry {
     // The next click chooses the source.
     bool Armed = false;
     bool Drawing = false;
+    // The source pixels a dab would copy, Edge x Edge straight RGBA, drawn
+    // half transparent in a square of side PreviewSize about the pointer;
+    // null while armed, without a source or off the canvas.
+    const std::vector<uint8_t>* Preview = nullptr;
+    int32_t PreviewEdge = 0;
+    uint64_t PreviewGeneration = 0;
+    double PreviewSize = 2;
 };
 
 // The part of the free-transform frame a point grabs is a VectorEditHandle
@@ -371,10 +385,71 @@ public:
     // The box of the shape drag in progress, as the release would commit it.
     std::optional<ShapeDrag> ShapeDragBox() const;
 
+    // The eyedropper: the composite colour at the document point (averaged
+    // over the sample square) becomes the secondary colour, or the brush
+    // colour through ColorPicked and the workspace. Off the canvas nothing.
+    void PickColor(float x, float y, bool isSecondary);
+    std::function<void(Rgba)> ColorPicked;
+
     // ---- Clone stamp and recolor (CanvasController.Clone.cpp) ----
 
     // None unless the clone stamp is the tool.
     std::optional<CloneOverlayGeometry> CloneOverlay() const;
+
+    // ---- Smart selection (CanvasController.Segmentation.cpp) ----
+
+    static bool IsSegmentationTool(ToolKind tool);
+    // The object segmenter of Smart Select and Vision Select (shared with
+    // the run in flight); none: those tools select nothing.
+    void SetSegmentationProvider(std::shared_ptr<ISegmentationProvider> provider) {
+        segmentation_ = std::move(provider);
+    }
+
+    // ---- Removal tools (CanvasController.Removal.cpp) ----
+
+    static bool IsRemovalTool(ToolKind tool);
+    // The points brushed so far, canvas pixels.
+    const std::vector<std::pair<uint32_t, uint32_t>>& RemovalPoints() const { return removalPoints_; }
+    // An AI removal area waiting for the panel's Apply: its points, the brush
+    // radius (document pixels) and the tool that made it.
+    const std::vector<std::pair<uint32_t, uint32_t>>& PendingRemovalPoints() const { return pendingPinkPoints_; }
+    float PendingRemovalRadius() const { return pendingPinkRadiusPx_; }
+    ToolKind PendingRemovalTool() const { return pendingPinkTool_; }
+    // The brushed path on screen (control units) and the brush's width there:
+    // the stroke being brushed, else the AI area waiting for Apply.
+    struct RemovalPath {
+        std::vector<PointD> Points;
+        double Width = 2;
+        bool Pending = false;
+    };
+    std::optional<RemovalPath> RemovalOverlay() const;
+    // 255 inside the brush's discs about the points and, from three points
+    // on, inside the polygon they enclose.
+    static std::vector<uint8_t> BuildRemovalMask(std::span<const std::pair<uint32_t, uint32_t>> points, uint32_t width,
+                                                 uint32_t height, float radius);
+
+    // ---- Text editing (CanvasController.Text.cpp) ----
+
+    // The text being edited, or null. A click of the text tool opens it on
+    // the text layer under the point or as a new text there; Control+Enter,
+    // another tool or another click of the text tool commits it as one
+    // history entry; Escape or a document switch puts the layer back.
+    TextEditSession* ActiveTextEdit() const { return activeTextEdit_.get(); }
+    void BeginTextEdit(float x, float y);
+    bool CommitTextEdit();
+    bool CancelTextEdit();
+    bool IsTextTransformDragging() const { return textTransform_.has_value(); }
+    bool IsTextSelectionDragging() const { return textSelectionDragging_; }
+    std::optional<TextFrameGeometry> TryGetTextFrame() const;
+    // The selection's quads and the caret line on screen (overlay frame);
+    // the caret only in the blink's visible phase with nothing selected.
+    std::vector<std::array<PointD, 4>> TextSelectionOverlay() const;
+    std::optional<std::pair<PointD, PointD>> TextCaretOverlay() const;
+    bool TextCaretVisible() const { return textCaretVisible_; }
+
+    // The vector layers drawn at the display scale: none until the engine
+    // rasterises vector layers for display.
+    std::function<std::vector<DisplayLayerPreview>(float targetScale)> DisplayVectorPreviews;
 
     // Asked for whenever the canvas needs a repaint (on the UI thread).
     std::function<void()> RequestRedraw;
@@ -452,6 +527,8 @@ private:
     bool CancelToolStroke();
     void CommitShape();
     std::optional<ShapeDrag> CurrentShapeBox() const;
+    // Where the pointer is in a shape drag, off the canvas too.
+    PointF RawShapeDragEnd() const;
     // The puppet-warp press, drag, the commit at the release and the end of
     // the session.
     void HandlePuppetWarpPress(PointF point);
@@ -473,6 +550,31 @@ private:
     void NotifyVectorShapeSelectionChanged();
     // The selection belongs to the active layer it was made on.
     void ForgetVectorSelectionIfLayerChanged();
+
+    void StartSegmentation(PointF start, PointF end, bool merge);
+    Task<void> RunSegmentation(SegmentationPrompt prompt, std::optional<std::vector<uint8_t>> existing);
+    void PressRemoval(PointF point);
+    void MoveRemoval(std::optional<PointF> point);
+    void ReleaseRemoval();
+
+    // Text editing: the press on the frame and inside it, the drags, the
+    // keys, and the layer the edit writes to.
+    bool TryBeginTextTransform(PointD pointer);
+    void UpdateTextTransform(PointD pointer, KeyModifiers modifiers);
+    void EndTextTransformDrag(PointD pointer);
+    void CancelTextTransformDrag();
+    bool UpdateTextTransformCursor(PointD pointer);
+    bool TryBeginTextSelection(PointD pointer, KeyModifiers modifiers, int32_t clickCount);
+    void UpdateTextSelection(PointD pointer);
+    void EndTextSelectionDrag();
+    bool TextEditKey(const KeyInput& e);
+    void PushActiveTextToLayer();
+    void RestoreTextEditDocument();
+    void EndTextEditSession();
+    void ResetTextCaretBlink();
+    // A pointer position in the overlay's frame (the unrotated view, flips
+    // applied), where the frame is drawn.
+    PointD TextOverlayPoint(PointD pointer) const;
 
     IUiDispatcher& ui_;
     const ICanvasClock& clock_;
@@ -573,11 +675,38 @@ private:
         VectorPortKind Port = VectorPortKind::Top;
         float X = 0, Y = 0;
     };
+    // The port of shapes within 12 screen units of the point, nearest first.
+    std::optional<ConnectorSnap> NearestConnectorPort(std::span<const VectorShape> shapes, PointF at) const;
+    // While a connector is drawn, the ends' ports on a connectable active layer.
+    std::pair<std::optional<ConnectorSnap>, std::optional<ConnectorSnap>> ConnectorDrawSnaps(PointF start,
+                                                                                             PointF end) const;
     int32_t selectedShapeIndex_ = -1;
     uint64_t vectorSelectionLayerId_ = 0;
     std::optional<VectorDragSession> vectorDrag_;
     bool vectorDragMoved_ = false;
     std::optional<ConnectorSnap> connectorSnapTarget_;
+
+    // Text editing: the session, the layer as it was before it (null for a
+    // new text) and the frame or selection drag in progress.
+    std::shared_ptr<TextEditSession> activeTextEdit_;
+    std::shared_ptr<const Layer> textEditBefore_;
+    int32_t textEditActiveLayerBefore_ = 0;
+    std::optional<TextTransformSession> textTransform_;
+    bool textSelectionDragging_ = false;
+    int32_t textSelectionAnchor_ = 0;
+    bool textCaretVisible_ = true;
+    std::unique_ptr<IUiTimer> caretTimer_;
+
+    std::shared_ptr<ISegmentationProvider> segmentation_;
+
+    // Removal strokes and the AI area waiting for Apply.
+    std::vector<std::pair<uint32_t, uint32_t>> removalPoints_;
+    std::vector<std::pair<uint32_t, uint32_t>> pendingPinkPoints_;
+    float pendingPinkRadiusPx_ = 10;
+    ToolKind pendingPinkTool_ = ToolKind::SmartPatch;
+
+    // The clone stamp's preview, rebuilt lazily as the overlay asks for it.
+    mutable ClonePreviewCache clonePreview_;
 
     // Puppet warp: the pin being dragged.
     bool puppetWarpDragging_ = false;

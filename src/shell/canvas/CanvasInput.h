@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 #include "document/Point2.h"
 
@@ -94,12 +95,18 @@ enum class CanvasKey : int32_t {
     X,
     Y,
     Z,
+    Left,
+    Right,
+    Home,
+    End,
 };
 
 struct KeyInput {
     CanvasKey Key = CanvasKey::Other;
     KeyModifiers Modifiers = KeyModifiers::None;
     bool IsAutoRepeat = false;
+    // The text the key types (UTF-8), empty for keys that type nothing.
+    std::string Text{};
 };
 
 // A monotonic time source, so pan velocity, speed dynamics and flush

@@ -29,6 +29,8 @@ struct CanvasToolOptions {
     std::optional<float> SpotRemovalSize;
     // The eyedropper's square of sampled pixels, 1 for a single pixel.
     uint32_t EyedropperSampleSize = 1;
+    // The font size a new text starts with.
+    float TextSize = 48;
 };
 
 }  // namespace zamo

@@ -68,6 +68,38 @@ public:
     virtual void ReportRecolorResult(std::optional<int32_t> error) { (void)error; }
     // A click selected a vector shape: its properties panel comes forward.
     virtual void ShowShapeProperties() {}
+    // The eyedropper picked a colour; true when the workspace took a primary
+    // colour for the brush (the canvas keeps it as its stroke colour otherwise).
+    virtual bool ColorPicked(Rgba colour, bool secondary) {
+        (void)colour;
+        (void)secondary;
+        return false;
+    }
+    // The removal run over the brushed points (Spot Removal, Smart Patch or
+    // AI inpainting), a cancellable busy operation that reports its own
+    // errors. A selection the canvas set aside for it comes along, to be put
+    // back when the run ends.
+    virtual void RunRemovalTool(ToolKind tool, std::vector<std::pair<uint32_t, uint32_t>> points,
+                                std::optional<std::vector<uint8_t>> selectionToRestore) {
+        (void)tool;
+        (void)points;
+        (void)selectionToRestore;
+    }
+    // The selected inpainting method is an AI one (the area waits for Apply).
+    virtual bool InpaintMethodIsAi() const { return false; }
+    // A new removal stroke clears the last server error.
+    virtual void ClearRemovalError() {}
+    // The last error of a server-backed vision or inpainting call.
+    virtual void SetLastServerErrorMessage(std::string message) { (void)message; }
+    // An AI operation runs (the busy indicator).
+    virtual void SetAiBusy(bool busy) { (void)busy; }
+    // A finished shape, a colour pick or a spot removal puts the tool and its
+    // settings among the recent tools.
+    virtual void RecordRecentTool() {}
+    // A text edit on the canvas began or ended.
+    virtual void ActiveTextEditChanged() {}
+    // The text input box takes the keyboard.
+    virtual void RequestTextEditorFocus() {}
     // The selected shape of the active layer changed (-1: none).
     virtual void VectorShapeSelected(int32_t shapeIndex) { (void)shapeIndex; }
     // Shows the text of a locale key, with its {N} arguments, in the status line.

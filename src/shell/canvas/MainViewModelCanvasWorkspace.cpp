@@ -88,4 +88,25 @@ void MainViewModelCanvasWorkspace::ReportRecolorResult(std::optional<int32_t> er
     viewModel_.ReportRecolorResult(error);
 }
 
+// LaMa, ComfyUI, OpenAI, Gemini and Ollama: the methods from index 4 on.
+bool MainViewModelCanvasWorkspace::InpaintMethodIsAi() const { return viewModel_.SelectedInpaintMethodIndex() >= 4; }
+
+void MainViewModelCanvasWorkspace::RecordRecentTool() { viewModel_.RecordRecentTool(); }
+
+void MainViewModelCanvasWorkspace::ClearRemovalError() { viewModel_.SetLastServerErrorMessage(std::nullopt); }
+
+void MainViewModelCanvasWorkspace::SetLastServerErrorMessage(std::string message) {
+    viewModel_.SetLastServerErrorMessage(std::move(message));
+}
+
+void MainViewModelCanvasWorkspace::SetAiBusy(bool busy) { viewModel_.SetIsAiBusy(busy); }
+
+bool MainViewModelCanvasWorkspace::ColorPicked(Rgba colour, bool secondary) {
+    if (secondary)
+        viewModel_.SetSecondaryColor(MainViewModel::BrushColorFromRgba(colour));
+    else
+        viewModel_.OnCanvasColorPicked(colour);
+    return true;
+}
+
 }  // namespace zamo

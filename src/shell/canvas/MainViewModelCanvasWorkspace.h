@@ -43,6 +43,12 @@ public:
     std::optional<RecolorConfig> RecolorSettings() const override;
     void RecolorSourceSampled(Rgba colour) override;
     void ReportRecolorResult(std::optional<int32_t> error) override;
+    bool ColorPicked(Rgba colour, bool secondary) override;
+    bool InpaintMethodIsAi() const override;
+    void RecordRecentTool() override;
+    void ClearRemovalError() override;
+    void SetLastServerErrorMessage(std::string message) override;
+    void SetAiBusy(bool busy) override;
 
 private:
     bool ServesActiveDocument() const;

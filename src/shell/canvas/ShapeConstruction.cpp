@@ -92,8 +92,30 @@ std::optional<VectorShape> CreateShapeForTool(ToolKind tool, const ShapeDrag& dr
         case ToolKind::VectorCrescent: return Make<CrescentShape>("Crescent", drag, style, false);
         case ToolKind::VectorBolt: return Make<BoltShape>("Bolt", drag, style, false);
         case ToolKind::VectorArrow4: return Make<Arrow4Shape>("Arrow4", drag, style, false);
-        default: return std::nullopt;
+        case ToolKind::OrthogonalConnector:
+        case ToolKind::SmoothConnector: {
+            VectorShape shape = Make<ConnectorShape>("Connector", drag, style, true);
+            auto& connector = std::get<ConnectorShape>(shape);
+            connector.Fill = false;
+            connector.Angle = 0;
+            connector.Routing =
+                tool == ToolKind::OrthogonalConnector ? ConnectorRoutingKind::Orthogonal : ConnectorRoutingKind::Smooth;
+            connector.TargetMarker = ConnectorMarkerKind::FilledArrow;
+            return shape;
+        }
+        default: break;
     }
+    // The flowchart nodes, in the order of their tools and kinds.
+    static constexpr const char* NodeNames[] = {"Start/End",          "Process",  "Decision", "Input/Output",
+                                                "Predefined Process", "Document", "Database", "Manual Input",
+                                                "Preparation",        "Delay",    "Display",  "Off-Page Connector"};
+    const int32_t node = static_cast<int32_t>(tool) - static_cast<int32_t>(ToolKind::FlowchartStartEnd);
+    if (node >= 0 && node < static_cast<int32_t>(std::size(NodeNames))) {
+        VectorShape shape = Make<FlowchartNodeShape>(NodeNames[node], drag, style, false);
+        std::get<FlowchartNodeShape>(shape).Kind = static_cast<FlowchartNodeKind>(node);
+        return shape;
+    }
+    return std::nullopt;
 }
 
 }  // namespace zamo

@@ -1,0 +1,383 @@
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/Engine.h"
+#include "shell/EngineService.h"
+#include "shell/canvas/CanvasController.h"
+#include "shell/canvas/ICanvasWorkspace.h"
+
+// Text editing on the canvas: the text tool's click opens a session on the
+// text layer under the pointer (or a new text there); typing, the caret
+// keys and clicks inside the frame edit and select, the frame's edges,
+// corners and rotation handle move, scale and turn the text. Every change
+// goes to the layer at once without history; the commit records the whole
+// edit as one entry and a cancel puts the layer back as it was.
+namespace zamo {
+
+namespace {
+
+constexpr std::chrono::milliseconds CaretBlinkInterval{530};
+
+PointD ToD(PointF p) { return {p.X, p.Y}; }
+
+}  // namespace
+
+// ---- The session ----
+
+void CanvasController::BeginTextEdit(float x, float y) {
+    if (!engine_) return;
+    zamo::Engine& engine = engine_->Engine();
+    textEditActiveLayerBefore_ = engine.GetDocument().ActiveLayerIndex;
+    const uint64_t hit = engine.HitTestTextLayer(x, y);
+    if (hit != 0) {
+        const std::optional<TextData> data = engine.GetTextLayerData(hit);
+        if (!data) return;
+        textEditBefore_ = engine.GetTextLayerSnapshot(hit);
+        activeTextEdit_ = std::make_shared<TextEditSession>(hit, *data);
+        const int32_t caret = engine.HitTestTextCaret(hit, x, y).value_or(activeTextEdit_->CaretIndex);
+        activeTextEdit_->SelectionAnchor = activeTextEdit_->CaretIndex =
+            TextEditSession::ClampToTextElementBoundary(data->Text, caret);
+    } else {
+        TextData data;
+        data.X = x;
+        data.Y = y;
+        data.Size = ToolOptions().TextSize;
+        data.Color = StrokeColor;
+        textEditBefore_.reset();
+        activeTextEdit_ = std::make_shared<TextEditSession>(0, data);
+    }
+    ResetTextCaretBlink();
+    if (workspace_) workspace_->ActiveTextEditChanged();
+    Repaint();
+}
+
+void CanvasController::PushActiveTextToLayer() {
+    if (!engine_ || !activeTextEdit_) return;
+    zamo::Engine& engine = engine_->Engine();
+    TextEditSession& edit = *activeTextEdit_;
+    if (edit.LayerId() == 0) {
+        // The layer is made with the first character.
+        if (edit.Text().empty()) return;
+        const uint64_t id = engine.CreateTextPreview(edit.ToTextData());
+        if (id == 0) return;
+        edit.SetLayerId(id);
+    } else if (!engine.UpdateTextLayerData(edit.LayerId(), edit.ToTextData(), false)) {
+        return;
+    }
+    if (const std::optional<TextData> laidOut = engine.GetTextLayerData(edit.LayerId())) edit.SetBase(*laidOut);
+    engine_->RefreshComposite();
+    engine_->NotifyDocumentChanged();
+}
+
+void CanvasController::EndTextEditSession() {
+    activeTextEdit_.reset();
+    textEditBefore_.reset();
+    textTransform_.reset();
+    textSelectionDragging_ = false;
+    if (caretTimer_) caretTimer_->Stop();
+    if (workspace_) workspace_->ActiveTextEditChanged();
+    Repaint();
+}
+
+bool CanvasController::CommitTextEdit() {
+    if (!activeTextEdit_) return false;
+    const uint64_t id = activeTextEdit_->LayerId();
+    if (engine_ && id != 0) {
+        zamo::Engine& engine = engine_->Engine();
+        Document& doc = engine.MutableDocument();
+        const std::shared_ptr<Layer> after = engine.GetTextLayerSnapshot(id);
+        if (!textEditBefore_) {
+            // A new text left empty leaves no layer behind.
+            if (after && !activeTextEdit_->Text().empty())
+                doc.PushTextCreationSnapshot(id, *after, "Add Text");
+            else
+                RestoreTextEditDocument();
+        } else if (after) {
+            const std::optional<TextData> now = engine.GetTextLayerData(id);
+            const TextData& was = std::get<TextData>(textEditBefore_->Data);
+            if (now && (now->Text != was.Text || now->X != was.X || now->Y != was.Y || now->Size != was.Size ||
+                        now->Angle != was.Angle))
+                doc.PushTextSnapshot(id, *textEditBefore_, *after, "Edit Text");
+        }
+        engine_->RefreshComposite();
+        engine_->NotifyDocumentChanged();
+    }
+    EndTextEditSession();
+    return true;
+}
+
+void CanvasController::RestoreTextEditDocument() {
+    if (!engine_ || !activeTextEdit_) return;
+    zamo::Engine& engine = engine_->Engine();
+    const uint64_t id = activeTextEdit_->LayerId();
+    if (textEditBefore_)
+        engine.RestoreTextLayerSnapshot(*textEditBefore_);
+    else if (id != 0)
+        engine.RemoveTextPreview(id);
+    Document& doc = engine.MutableDocument();
+    if (textEditActiveLayerBefore_ < static_cast<int32_t>(doc.Layers.size()))
+        doc.ActiveLayerIndex = textEditActiveLayerBefore_;
+    engine_->RefreshComposite();
+    engine_->NotifyDocumentChanged();
+}
+
+bool CanvasController::CancelTextEdit() {
+    if (!activeTextEdit_) return false;
+    RestoreTextEditDocument();
+    EndTextEditSession();
+    return true;
+}
+
+void CanvasController::ResetTextCaretBlink() {
+    textCaretVisible_ = true;
+    if (!caretTimer_)
+        caretTimer_ = ui_.CreateTimer(
+            [this] {
+                textCaretVisible_ = !textCaretVisible_;
+                Repaint();
+            },
+            false);
+    caretTimer_->Start(CaretBlinkInterval);
+    Repaint();
+}
+
+// ---- Keys ----
+
+bool CanvasController::TextEditKey(const KeyInput& e) {
+    if (!activeTextEdit_) return false;
+    TextEditSession& edit = *activeTextEdit_;
+    const bool shift = HasAny(e.Modifiers, KeyModifiers::Shift);
+    const bool control = HasAny(e.Modifiers, KeyModifiers::Control);
+    bool changed = false;
+    switch (e.Key) {
+        case CanvasKey::Escape:
+            // Escape during a handle drag only drops the drag.
+            if (textTransform_) {
+                CancelTextTransformDrag();
+                return true;
+            }
+            CancelTextEdit();
+            return true;
+        case CanvasKey::Enter:
+            if (control) {
+                CommitTextEdit();
+                return true;
+            }
+            edit.InsertText("\n");
+            changed = true;
+            break;
+        case CanvasKey::Backspace: changed = edit.DeleteBackward(); break;
+        case CanvasKey::Delete: changed = edit.DeleteForward(); break;
+        case CanvasKey::Left: edit.MoveCaret(-1, shift); break;
+        case CanvasKey::Right: edit.MoveCaret(1, shift); break;
+        case CanvasKey::Home: edit.MoveCaretTo(0, shift); break;
+        case CanvasKey::End: edit.MoveCaretTo(static_cast<int32_t>(Utf16Length(edit.Text())), shift); break;
+        default:
+            // Control shortcuts (undo, the view keys) stay the window's.
+            if (control || e.Text.empty()) return false;
+            edit.InsertText(e.Text);
+            changed = true;
+            break;
+    }
+    if (changed) PushActiveTextToLayer();
+    ResetTextCaretBlink();
+    return true;
+}
+
+// ---- The frame ----
+
+PointD CanvasController::TextOverlayPoint(PointD pointer) const {
+    const PointF d = camera_.ToCanvasUnclamped(pointer.X, pointer.Y);
+    return camera_.ToScreen(d.X, d.Y).value_or(pointer);
+}
+
+std::optional<TextFrameGeometry> CanvasController::TryGetTextFrame() const {
+    if (!engine_ || !activeTextEdit_ || activeTextEdit_->LayerId() == 0) return std::nullopt;
+    zamo::Engine& engine = engine_->Engine();
+    const uint64_t id = activeTextEdit_->LayerId();
+    const std::optional<RectF> box = engine.GetTextLayerLayoutBounds(id);
+    if (!box) return std::nullopt;
+    PointD pivot{box->X + box->Width / 2.0, box->Y + box->Height / 2.0};
+    const float angle = activeTextEdit_->Angle();
+    if (std::fabs(angle) > 0.01f)
+        if (const std::optional<PointF> centre = engine.GetTextRotationCenter(id)) pivot = ToD(*centre);
+    const double radians = angle * std::numbers::pi / 180;
+    TextFrameGeometry g;
+    const double x0 = box->X, y0 = box->Y, x1 = box->X + box->Width, y1 = box->Y + box->Height;
+    const std::array<PointD, 4> unrotated{PointD{x0, y0}, PointD{x1, y0}, PointD{x1, y1}, PointD{x0, y1}};
+    std::array<std::optional<PointD>, 4> corners;
+    for (size_t i = 0; i < 4; ++i) {
+        g.DocumentCorners[i] = TextOverlayGeometry::MapTextOverlayPoint(unrotated[i], pivot, pivot, radians);
+        corners[i] =
+            camera_.ToScreen(static_cast<float>(g.DocumentCorners[i].X), static_cast<float>(g.DocumentCorners[i].Y));
+    }
+    g.DocumentCenter = pivot;
+    const std::optional<PointD> centre = camera_.ToScreen(static_cast<float>(pivot.X), static_cast<float>(pivot.Y));
+    for (size_t i = 0; i < 4; ++i) {
+        if (!corners[i]) return std::nullopt;
+        g.Corners[i] = *corners[i];
+    }
+    if (!centre) return std::nullopt;
+    g.Center = *centre;
+    const PointD topCenter{(g.Corners[0].X + g.Corners[1].X) / 2, (g.Corners[0].Y + g.Corners[1].Y) / 2};
+    const PointD frameCentre{(g.Corners[0].X + g.Corners[2].X) / 2, (g.Corners[0].Y + g.Corners[2].Y) / 2};
+    g.RotateHandle = TextOverlayGeometry::GetTextRotateHandlePoint(g.Corners[0], g.Corners[1], topCenter, frameCentre);
+    return g;
+}
+
+bool CanvasController::TryBeginTextTransform(PointD pointer) {
+    if (!activeTextEdit_ || !engine_ || engine_->IsLayerLocked(activeTextEdit_->LayerId())) return false;
+    const std::optional<TextFrameGeometry> frame = TryGetTextFrame();
+    if (!frame) return false;
+    const TextTransformHandle handle =
+        TextOverlayGeometry::HitTestTextTransform(TextOverlayPoint(pointer), frame->Corners, frame->RotateHandle);
+    if (handle == TextTransformHandle::None) return false;
+    TextTransformSession session;
+    session.LayerId = activeTextEdit_->LayerId();
+    session.Handle = handle;
+    session.StartPointer = pointer;
+    session.StartDocument = ToD(camera_.ToCanvasUnclamped(pointer.X, pointer.Y));
+    session.X = activeTextEdit_->X();
+    session.Y = activeTextEdit_->Y();
+    session.Size = activeTextEdit_->Size();
+    session.Angle = activeTextEdit_->Angle();
+    session.Center = frame->DocumentCenter;
+    session.ScaleHandle = TextOverlayGeometry::GetTextScaleHandle(frame->DocumentCorners, handle);
+    session.ScaleAnchor = TextOverlayGeometry::GetTextScaleAnchor(frame->DocumentCorners, handle);
+    session.RotationRadians =
+        std::atan2(session.StartDocument.Y - session.Center.Y, session.StartDocument.X - session.Center.X);
+    textTransform_ = session;
+    return true;
+}
+
+void CanvasController::UpdateTextTransform(PointD pointer, KeyModifiers modifiers) {
+    if (!textTransform_ || !activeTextEdit_ || !(camera_.LogicalScale() > 0)) return;
+    const TextPlacement p = TextOverlayGeometry::ComputeTextTransform(
+        *textTransform_, ToD(camera_.ToCanvasUnclamped(pointer.X, pointer.Y)), modifiers);
+    activeTextEdit_->SetPlacement(p.X, p.Y, p.Size, p.Angle);
+    PushActiveTextToLayer();
+    Repaint();
+}
+
+void CanvasController::CancelTextTransformDrag() {
+    if (!textTransform_ || !activeTextEdit_) return;
+    const TextTransformSession s = *textTransform_;
+    textTransform_.reset();
+    isDrawing_ = false;
+    activeTextEdit_->SetPlacement(s.X, s.Y, s.Size, s.Angle);
+    PushActiveTextToLayer();
+    Repaint();
+}
+
+void CanvasController::EndTextTransformDrag(PointD pointer) {
+    if (!textTransform_) return;
+    const TextTransformSession s = *textTransform_;
+    textTransform_.reset();
+    isDrawing_ = false;
+    if (s.Handle == TextTransformHandle::Move &&
+        std::hypot(pointer.X - s.StartPointer.X, pointer.Y - s.StartPointer.Y) < 3 && workspace_)
+        workspace_->RequestTextEditorFocus();
+    UpdateCursorForToolCompatibility();
+    Repaint();
+}
+
+bool CanvasController::UpdateTextTransformCursor(PointD pointer) {
+    const std::optional<TextFrameGeometry> frame = TryGetTextFrame();
+    if (!frame) return false;
+    const TextTransformHandle handle =
+        TextOverlayGeometry::HitTestTextTransform(TextOverlayPoint(pointer), frame->Corners, frame->RotateHandle);
+    if (handle == TextTransformHandle::None) return false;
+    const CanvasCursor before = cursor_;
+    cursor_ = handle == TextTransformHandle::Rotate ? CanvasCursor::Hand : CanvasCursor::Move;
+    if (cursor_ != before && CursorChanged) CursorChanged();
+    return true;
+}
+
+// ---- Text selection ----
+
+bool CanvasController::TryBeginTextSelection(PointD pointer, KeyModifiers modifiers, int32_t clickCount) {
+    if (!activeTextEdit_ || !engine_) return false;
+    const std::optional<TextFrameGeometry> frame = TryGetTextFrame();
+    if (!frame || !TextOverlayGeometry::IsPointInsideConvexQuad(TextOverlayPoint(pointer), frame->Corners))
+        return false;
+    TextEditSession& edit = *activeTextEdit_;
+    const PointF d = camera_.ToCanvasUnclamped(pointer.X, pointer.Y);
+    const std::optional<int32_t> index = engine_->Engine().HitTestTextCaret(edit.LayerId(), d.X, d.Y);
+    if (!index) return false;
+    const int32_t oldAnchor = edit.SelectionAnchor, oldCaret = edit.CaretIndex;
+    bool written = false;
+    if (clickCount > 2) {
+        if (const auto line = engine_->Engine().GetTextVisualLineRange(edit.LayerId(), *index)) {
+            edit.SelectVisualLine(line->Start, line->End - line->Start);
+        } else {
+            edit.SelectionAnchor = edit.CaretIndex = TextEditSession::ClampToTextElementBoundary(edit.Text(), *index);
+            written = true;
+        }
+        textSelectionAnchor_ = edit.SelectionAnchor;
+    } else if (clickCount == 2) {
+        edit.SelectWord(*index);
+        textSelectionAnchor_ = edit.SelectionAnchor;
+    } else {
+        const int32_t anchor = HasAny(modifiers, KeyModifiers::Shift) ? edit.SelectionAnchor : *index;
+        textSelectionAnchor_ = anchor;
+        edit.SelectionAnchor = TextEditSession::ClampToTextElementBoundary(edit.Text(), anchor);
+        edit.CaretIndex = TextEditSession::ClampToTextElementBoundary(edit.Text(), *index);
+        written = true;
+    }
+    if (written) {
+        edit.PublishSelectionChanges(oldAnchor, oldCaret);
+        edit.SetPreferredCaretAxis(std::nullopt);
+    }
+    textSelectionDragging_ = true;
+    ResetTextCaretBlink();
+    return true;
+}
+
+void CanvasController::UpdateTextSelection(PointD pointer) {
+    if (!activeTextEdit_ || !engine_) return;
+    TextEditSession& edit = *activeTextEdit_;
+    const PointF d = camera_.ToCanvasUnclamped(pointer.X, pointer.Y);
+    const std::optional<int32_t> index = engine_->Engine().HitTestTextCaret(edit.LayerId(), d.X, d.Y);
+    if (!index) return;
+    const int32_t oldAnchor = edit.SelectionAnchor, oldCaret = edit.CaretIndex;
+    edit.SelectionAnchor = TextEditSession::ClampToTextElementBoundary(edit.Text(), textSelectionAnchor_);
+    edit.CaretIndex = TextEditSession::ClampToTextElementBoundary(edit.Text(), *index);
+    edit.PublishSelectionChanges(oldAnchor, oldCaret);
+    edit.SetPreferredCaretAxis(std::nullopt);
+    ResetTextCaretBlink();
+}
+
+void CanvasController::EndTextSelectionDrag() {
+    textSelectionDragging_ = false;
+    if (workspace_) workspace_->RequestTextEditorFocus();
+    ResetTextCaretBlink();
+}
+
+// ---- What the overlay draws ----
+
+std::vector<std::array<PointD, 4>> CanvasController::TextSelectionOverlay() const {
+    std::vector<std::array<PointD, 4>> quads;
+    if (!engine_ || !activeTextEdit_ || !activeTextEdit_->HasSelection() || !(camera_.LogicalScale() > 0)) return quads;
+    for (const TextSelectionQuad& q : engine_->Engine().GetTextSelectionQuads(
+             activeTextEdit_->LayerId(), activeTextEdit_->SelectionAnchor, activeTextEdit_->CaretIndex)) {
+        const std::array<std::optional<PointD>, 4> m{camera_.ToScreen(q.X0, q.Y0), camera_.ToScreen(q.X1, q.Y1),
+                                                     camera_.ToScreen(q.X2, q.Y2), camera_.ToScreen(q.X3, q.Y3)};
+        if (m[0] && m[1] && m[2] && m[3]) quads.push_back({*m[0], *m[1], *m[2], *m[3]});
+    }
+    return quads;
+}
+
+std::optional<std::pair<PointD, PointD>> CanvasController::TextCaretOverlay() const {
+    if (!engine_ || !activeTextEdit_ || !textCaretVisible_ || activeTextEdit_->HasSelection() ||
+        !(camera_.LogicalScale() > 0))
+        return std::nullopt;
+    const std::optional<TextCaretLine> line =
+        engine_->Engine().GetTextCaretLine(activeTextEdit_->LayerId(), activeTextEdit_->CaretIndex);
+    if (!line) return std::nullopt;
+    const std::optional<PointD> a = camera_.ToScreen(line->X0, line->Y0), b = camera_.ToScreen(line->X1, line->Y1);
+    if (!a || !b) return std::nullopt;
+    return std::pair{*a, *b};
+}
+
+}  // namespace zamo
