@@ -313,7 +313,6 @@ private:
 
     void InterpretInto(const RawSvgElement& e, const SvgSceneStyle& style, const ColorPtr& color,
                        std::vector<SvgNodePtr>& out) {
-        const std::string& n = e.Name;
         // An element whose conditions fail is kept but not drawn; its
         // condition attributes stay with it.
         if (!ReadConditionsHold(e)) {
