@@ -84,10 +84,15 @@ std::pair<int32_t, int32_t> Engine::ResolveSvgCanvasSize(const svg::SvgSceneDocu
 
 void Engine::ImportSvgDocument(const std::filesystem::path& path) {
     InstallSvgDocument(SvgMarkupReader::Read(path), DocumentNameOf(path.filename().string()));
+    using namespace EngineEventPayload;
+    PublishEngineEvent("document_opened", Object({String("path", path.string()), String("name", document_->Name)}));
 }
 
 void Engine::ImportSvgDocument(std::span<const uint8_t> bytes, std::string_view fileName) {
     InstallSvgDocument(SvgMarkupReader::ReadFromBytes(bytes, fileName), DocumentNameOf(fileName));
+    using namespace EngineEventPayload;
+    PublishEngineEvent("document_opened",
+                       Object({String("path", std::string(fileName)), String("name", document_->Name)}));
 }
 
 void Engine::InstallSvgDocument(const std::string& markup, const std::string& name) {
@@ -100,9 +105,14 @@ void Engine::InstallSvgDocument(const std::string& markup, const std::string& na
         svg::SvgShapeFactory::Build(markup, name, 0, 0, static_cast<float>(width), static_cast<float>(height)).first;
     shape.ShapeId = Guid::NewGuid();
 
-    NewDocument(width, height);
-    Document& doc = *document_;
+    // The new document is built whole before it replaces the open one, with
+    // a one-pixel background in place of a canvas-sized one it would drop.
+    auto fresh = std::make_unique<Document>("Untitled", 1, 1, true);
+    Document& doc = *fresh;
     doc.Name = name;
+    doc.Width = width;
+    doc.Height = height;
+    doc.Artboards = {Artboard::CreateDefault("Artboard", width, height)};
     const uint64_t background = doc.Layers.front()->Id;
     doc.AddVectorLayerWithShape("Shape " + std::to_string(doc.Layers.size()), std::move(shape), "");
     doc.Layers.erase(std::remove_if(doc.Layers.begin(), doc.Layers.end(),
@@ -111,9 +121,8 @@ void Engine::InstallSvgDocument(const std::string& markup, const std::string& na
     doc.SetActiveLayer(0);
     vector::VectorOps::RasterizeVectorLayer(*doc.Layers.front());
     doc.SourceFormat = DocumentFormatKind::Zamo;
+    document_ = std::move(fresh);
     FinishDocumentReplacement({});
-    using namespace EngineEventPayload;
-    PublishEngineEvent("document_opened", Object({String("path", name), String("name", doc.Name)}));
 }
 
 void Engine::ExportSvg(const std::filesystem::path& path, SvgExportProfile profile) {

@@ -1,6 +1,7 @@
 #include "engine/SvgEditSession.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/Errors.h"
 #include "core/Unicode.h"
@@ -19,6 +20,14 @@ svg::ColorPtr ColorOrNone(bool present, const Rgba& color) {
 }
 
 bool SameColor(const svg::ColorPtr& a, const svg::ColorPtr& b) { return (!a && !b) || (a && b && *a == *b); }
+
+// A stroke width below 0 or not finite is no stroke; an opacity that is not
+// finite is opaque.
+SvgShapeStyle Normalized(SvgShapeStyle style) {
+    style.Stroke = std::isfinite(style.Stroke) ? std::max(style.Stroke, 0.0f) : 0.0f;
+    style.Opacity = std::isfinite(style.Opacity) ? std::clamp(style.Opacity, 0.0f, 1.0f) : 1.0f;
+    return style;
+}
 
 }  // namespace
 
@@ -169,7 +178,8 @@ bool SvgEditSession::SetSelectedObjects(const std::vector<Guid>& nodeIds) {
     return true;
 }
 
-bool SvgEditSession::ReplaceStyle(const SvgShapeStyle& style) {
+bool SvgEditSession::ReplaceStyle(const SvgShapeStyle& given) {
+    const SvgShapeStyle style = Normalized(given);
     if (isClosed_ || style.PaintsLike(style_)) return false;
     style_ = style;
     styleChanged_ = !style_.PaintsLike(baselineStyle_);

@@ -130,7 +130,8 @@ TEST(EngineSvgDocumentsTest, AnOpenedFileIsOneSvgShapeDrawnWithItsOwnPaints) {
         EXPECT_EQ(shape.Svg, Painted);
         ASSERT_TRUE(shape.Scene);
         EXPECT_EQ((std::array{shape.X1, shape.Y1, shape.X2, shape.Y2}), (std::array{0.0f, 0.0f, 40.0f, 30.0f}));
-        EXPECT_EQ(events->Names(), std::vector<std::string>{"document_opened"});
+        ASSERT_EQ(events->Names(), std::vector<std::string>{"document_opened"});
+        EXPECT_NE(events->Seen[0].second.find((folder / name).string()), std::string::npos) << events->Seen[0].second;
 
         const test::RgbaImage expected = test::RenderSvg(Painted, 40, 30);
         const test::RgbaImage drawn{40, 30, doc.Layers[0]->Pixels};
@@ -351,6 +352,14 @@ TEST(EngineSvgDocumentsTest, AFlatPathIsDrawnThroughTheSessionAndStyled) {
     red.FillColor = {255, 0, 0, 255};
     EXPECT_TRUE(session->ReplaceStyle(red));
     EXPECT_TRUE(session->StyleChanged());
+    // Widths and opacities that cannot be drawn are stored as none and opaque.
+    SvgShapeStyle odd = red;
+    odd.Stroke = -3;
+    odd.Opacity = NAN;
+    EXPECT_TRUE(session->ReplaceStyle(odd));
+    EXPECT_EQ((std::array{session->Style().Stroke, session->Style().Opacity}), (std::array{0.0f, 1.0f}));
+    EXPECT_TRUE(session->ReplaceStyle(red));
+    EXPECT_FALSE(session->ReplaceStyle(red));
     EXPECT_EQ(engine.EndSvgEditSession(*session, false), SvgSessionEndStatus::Applied);
     EXPECT_EQ(doc.History.EntryCount(), 2);
     EXPECT_EQ(doc.History.EntryDescription(1), "Edit path");
