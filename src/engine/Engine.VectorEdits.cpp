@@ -65,30 +65,6 @@ uint32_t SaturateToUnsigned(double v) {
     return static_cast<uint32_t>(v);
 }
 
-// The padded bounds of what every shape of both lists paints on its layer
-// (connector routes and labels included); the whole layer when one cannot be
-// measured, none for no shapes.
-std::optional<VectorRegion> ComputeShapeListDirtyRect(const std::vector<VectorShape>& before,
-                                                      const std::vector<VectorShape>& after, uint32_t width,
-                                                      uint32_t height) {
-    float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
-    for (const auto* list : {&before, &after}) {
-        for (const VectorShape& shape : *list) {
-            const std::optional<ShapeBox> box = vector::VectorOps::LayerPaintedBounds(shape, *list);
-            if (!box) return VectorRegion{0, 0, width, height};
-            const float pad = std::max(1.0f, std::fabs(ShapeBase(shape).Stroke)) + 8.0f;
-            left = std::min(left, box->X1 - pad);
-            top = std::min(top, box->Y1 - pad);
-            right = std::max(right, box->X2 + pad);
-            bottom = std::max(bottom, box->Y2 + pad);
-        }
-    }
-    if (!(left <= right)) return std::nullopt;
-    return VectorRegion{SaturateToUnsigned(std::floor(left)), SaturateToUnsigned(std::floor(top)),
-                        std::min(SaturateToUnsigned(std::ceil(static_cast<double>(right)) + 1), width),
-                        std::min(SaturateToUnsigned(std::ceil(static_cast<double>(bottom)) + 1), height)};
-}
-
 // The live shape at the index of a vector layer, or null.
 const VectorShape* LiveShape(const Document& document, uint64_t layerId, int32_t shapeIdx) {
     const Layer* layer = document.GetLayerById(layerId);
@@ -120,6 +96,28 @@ void FollowMovedShapes(std::vector<VectorShape>& shapes) {
 }
 
 }  // namespace
+
+// Connector routes and labels count as painted.
+std::optional<VectorRegion> Engine::ComputeShapeListDirtyRect(const std::vector<VectorShape>& before,
+                                                              const std::vector<VectorShape>& after, uint32_t width,
+                                                              uint32_t height) {
+    float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    for (const auto* list : {&before, &after}) {
+        for (const VectorShape& shape : *list) {
+            const std::optional<ShapeBox> box = vector::VectorOps::LayerPaintedBounds(shape, *list);
+            if (!box) return VectorRegion{0, 0, width, height};
+            const float pad = std::max(1.0f, std::fabs(ShapeBase(shape).Stroke)) + 8.0f;
+            left = std::min(left, box->X1 - pad);
+            top = std::min(top, box->Y1 - pad);
+            right = std::max(right, box->X2 + pad);
+            bottom = std::max(bottom, box->Y2 + pad);
+        }
+    }
+    if (!(left <= right)) return std::nullopt;
+    return VectorRegion{SaturateToUnsigned(std::floor(left)), SaturateToUnsigned(std::floor(top)),
+                        std::min(SaturateToUnsigned(std::ceil(static_cast<double>(right)) + 1), width),
+                        std::min(SaturateToUnsigned(std::ceil(static_cast<double>(bottom)) + 1), height)};
+}
 
 Layer* Engine::EditableVectorLayer(uint64_t layerId, int32_t& index) {
     Layer* layer = document_->GetLayerByIdMut(layerId);

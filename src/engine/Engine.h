@@ -40,16 +40,19 @@
 #include "engine/LiveStrokeSession.h"
 #include "engine/MirrorTool.h"
 #include "engine/MoveSelectionTool.h"
+#include "engine/PlacedGraphicStatus.h"
 #include "engine/PuppetWarpTool.h"
 #include "engine/RecolorTool.h"
 #include "engine/RegionCompositeCache.h"
 #include "engine/SelectionOps.h"
 #include "engine/StrokeCache.h"
+#include "engine/SvgEditSession.h"
 #include "engine/TextLayerTypes.h"
 #include "engine/TileMirror.h"
 #include "fx/LayerEffectRenderer.h"
 #include "io/ImageSaveOptions.h"
 #include "io/conversion/ConversionResult.h"
+#include "io/psd/PsdPlacedGraphics.h"
 #include "io/svg/SvgExportProfile.h"
 #include "text/TextRenderer.h"
 #include "vector/VectorLayerRaster.h"
@@ -177,6 +180,77 @@ public:
     void SetColorMode(ColorMode mode);
 
     // The notes the layers carry, bottom to top, then the document's own.
+    // ---- SVG documents and the SVG edit session (Engine.SvgDocuments.cpp) ----
+
+    // An SVG or SVGZ file as a new document of one vector layer holding one
+    // SVG shape, its canvas sized by ResolveSvgCanvasSize; no history.
+    // Markup without a path that flattens to points fails with
+    // "SVG contains no convertible path elements" and changes nothing.
+    void ImportSvgDocument(const std::filesystem::path& path);
+    void ImportSvgDocument(std::span<const uint8_t> bytes, std::string_view fileName);
+    // The declared size, else the view box, else the content bounds, each
+    // rounded up into 1..16384; 512 x 512 when nothing gives a size.
+    static std::pair<int32_t, int32_t> ResolveSvgCanvasSize(const svg::SvgSceneDocument& scene);
+    // Writes the document as SVG ("document_saved" with the profile's
+    // name); Modified stays as it was.
+    void ExportSvg(const std::filesystem::path& path, SvgExportProfile profile);
+    // A new vector layer holding one empty SVG path shape in the box; one
+    // history entry; the new layer's id.
+    uint64_t CreateEditableSvgPath(const std::string& name, float x1, float y1, float x2, float y2);
+    // A session on the SVG shape at the index of an unlocked vector layer,
+    // or null. With allowEmpty false a flat shape without sub-paths is
+    // refused. The notes of opening are appended to the diagnostics.
+    std::shared_ptr<SvgEditSession> OpenSvgEditSession(uint64_t layerId, int32_t shapeIndex,
+                                                       std::vector<std::string>* diagnostics, bool allowEmpty);
+    // Writes the session's markup into its layer without history; true when
+    // the layer changed.
+    bool PreviewSvgEditSession(SvgEditSession& session);
+    // Commits the session as one history entry, or with cancel puts the
+    // opening shapes back without history.
+    SvgSessionEndStatus EndSvgEditSession(SvgEditSession& session, bool cancel);
+    // The path of the first path node (in visit order) with a sub-path.
+    static std::shared_ptr<const svg::SvgPathDocument> FirstPathInScene(const svg::SvgSceneDocument& scene);
+    // The shape a session without a scene stores: the markup in the
+    // session's style, its scene refreshed or dropped.
+    static VectorShape WriteFlatMarkup(const VectorShape& shape, std::string markup, const SvgEditSession& session);
+
+    // ---- Placed graphics (Engine.PlacedGraphics.cpp) ----
+
+    // A new raster layer at the canvas origin, the size of the decoded
+    // source (PNG, JPEG or PSD, at most 16384 pixels a side), rendered from
+    // it and keeping it (embedded) or its path (linked); one history entry.
+    PlacedGraphicPlaceStatus PlaceEmbeddedSmartObjectFromBytes(std::span<const uint8_t> sourceData,
+                                                               std::string_view fileName);
+    // Reads only the regular file the user chose; the layer links to it.
+    PlacedGraphicPlaceStatus PlaceLinkedSmartObjectFromFile(const std::filesystem::path& filePath);
+    // The layer's pixels become its own embedded PNG source.
+    PlacedGraphicConvertStatus ConvertLayerToSmartObject(uint64_t layerId);
+    // A new source drawn into the layer's quad; with keepLink a linked layer
+    // stays linked, otherwise the new bytes are embedded.
+    PlacedGraphicReplaceStatus ReplacePlacedGraphicContentsCore(uint64_t layerId, std::span<const uint8_t> sourceData,
+                                                                std::string_view fileName, const std::string& label,
+                                                                bool keepLink);
+    // The layer keeps its pixels and stops being a placed graphic.
+    PlacedGraphicRasterizeStatus RasterizePlacedGraphicLayer(uint64_t layerId);
+    std::optional<PlacedGraphicSource> TryGetPlacedGraphicSource(uint64_t layerId) const;
+    // The stored link path, untrusted when the document came from a file:
+    // callers show it and ask before handing it on.
+    std::optional<std::string> TryGetPlacedGraphicLinkTarget(uint64_t layerId) const;
+    // The link-missing note when the linked file is not there.
+    std::optional<std::string> TryGetPlacedGraphicLinkNote(uint64_t layerId) const;
+    DecodedPlacedGraphicSource TryDecodePlacedGraphicSource(std::span<const uint8_t> bytes) const;
+    // The layer's pixels replaced by the source drawn into the quad (canvas
+    // coordinates, moved by the layer's offset).
+    static void RenderPlacedGraphicSourcePixels(Layer& layer, std::span<const uint8_t> rgba, int32_t width,
+                                                int32_t height, const PlacedGraphicQuad& quad);
+    static bool HasRenderedPixels(const Layer& layer);
+    static PlacedGraphicSourceKind ToCanonicalSourceKind(std::span<const uint8_t> data);
+    static std::string NewPlacedGraphicSourceId();
+    static std::string PlacedGraphicLayerName(std::string_view fileName);
+    static std::string PlacedGraphicSourceFileName(std::string_view layerName);
+    static void RestorePlacedGraphicEditState(Layer& target, const Layer& copy);
+    static void RestorePlacedGraphicState(Layer& target, const Layer& copy);
+
     void RebuildImportNotes(std::span<const std::string> documentNotes);
     const std::vector<LayerImportNote>& GetImportNotes() const { return importNotes_; }
     bool HasImportNotes() const { return !importNotes_.empty(); }
@@ -939,6 +1013,12 @@ private:
                                    std::optional<std::vector<uint8_t>> selection = std::nullopt);
     void InstallPsd(PsdImportResult psd);
     void InstallKra(KraImportResult kra);
+    void InstallSvgDocument(const std::string& markup, const std::string& name);
+    PlacedGraphicPlaceStatus PlaceSmartObject(std::span<const uint8_t> sourceData, std::string_view fileName,
+                                              const std::string& linkPath, std::string label);
+    // One entry restoring a placed graphic's copies by layer id.
+    void PushPlacedGraphicStep(const Layer& before, const Layer& after, std::string label, bool editState);
+    std::optional<psd::PsdLinkedSource> FindBoundPlacedGraphicSource(std::string_view sourceId) const;
 
     // The layer's effect output is stale: its cache dropped, the whole
     // canvas recomposited, its property generation bumped.
@@ -1082,6 +1162,12 @@ private:
     template <typename Edit>
     std::optional<vector::VectorRegion> SnapshotVectorEdit(uint64_t layerId, const std::string& label, Edit&& edit,
                                                            bool deferRaster = false);
+    // The padded bounds of what every shape of both lists paints on a layer
+    // of the size; the whole layer when one cannot be measured, none for no
+    // shapes.
+    static std::optional<vector::VectorRegion> ComputeShapeListDirtyRect(const std::vector<VectorShape>& before,
+                                                                         const std::vector<VectorShape>& after,
+                                                                         uint32_t width, uint32_t height);
     // Redraws the region (the whole layer for none) and marks the document.
     void RerasterizeVector(Layer& layer, std::optional<vector::VectorRegion> dirty, bool modified = true);
     // Pushes before and after of the layer at index, then redraws their

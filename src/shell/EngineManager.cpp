@@ -21,8 +21,6 @@ Loader LoaderFor(std::string_view extension) {
     return Loader::Image;
 }
 
-[[noreturn]] void SvgNotAvailable() { throw NotSupportedError("Opening SVG documents is not available yet."); }
-
 }  // namespace
 
 EngineManager::EngineManager(IUiDispatcher& ui, EnginePerformanceEvents& log) : ui_(ui), log_(log), reclaimer_(ui) {}
@@ -71,7 +69,7 @@ EngineManager::ServicePtr EngineManager::LoadFileEngine(const std::filesystem::p
             case Loader::Native: engine.LoadNative(path); break;
             case Loader::Kra: engine.ImportKra(path); break;
             case Loader::Psd: engine.ImportPsd(path); break;
-            case Loader::Svg: SvgNotAvailable();
+            case Loader::Svg: engine.ImportSvgDocument(path); break;
             case Loader::Image: engine.OpenImage(path); break;
         }
     });
@@ -85,7 +83,7 @@ EngineManager::ServicePtr EngineManager::OpenFromBytesDetached(std::span<const u
             case Loader::Native: engine.LoadNative(data); break;
             case Loader::Kra: engine.ImportKra(data); break;
             case Loader::Psd: engine.ImportPsd(data); break;
-            case Loader::Svg: SvgNotAvailable();
+            case Loader::Svg: engine.ImportSvgDocument(data, fileName); break;
             case Loader::Image: engine.OpenImage(data, fileName); break;
         }
     });

@@ -82,7 +82,8 @@ TEST(EngineManagerTest, FilesAreLoadedByTheirLowerCasedExtension) {
         {"picture.PSB", garbage, "Not a PSD/PSB document: expected the 8BPS file signature."},
         {"picture.psd", garbage, "Not a PSD/PSB document: expected the 8BPS file signature."},
         {"painting.Kra", garbage, "Not a KRA archive: Not a zip archive"},
-        {"drawing.svgz", garbage, "Opening SVG documents is not available yet."},
+        {"drawing.svgz", garbage, "The SVGZ data is not valid gzip data: incorrect header check"},
+        {"drawing.SVG", garbage, "SVG contains no convertible path elements"},
         {"legacy.dq", native, ""},
         {"document.DURV", native, ""},
         {"document.zamo", native, ""},
@@ -107,6 +108,25 @@ TEST(EngineManagerTest, FilesAreLoadedByTheirLowerCasedExtension) {
     }
     EXPECT_TRUE(f.Manager->Documents().empty());
     EXPECT_TRUE(f.Events.empty());
+}
+
+// An SVG file opens as one vector layer on the canvas its markup declares.
+TEST(EngineManagerTest, AnSvgFileOpensAsOneVectorLayer) {
+    ManagerFixture f;
+    const std::string markup =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30\" height=\"20\"><rect width=\"9\" height=\"9\"/></svg>";
+    const std::vector<uint8_t> bytes(markup.begin(), markup.end());
+    const auto path = f.Write("drawing.svg", bytes);
+    for (bool fromBytes : {false, true}) {
+        SCOPED_TRACE(fromBytes);
+        const EngineManager::ServicePtr service =
+            fromBytes ? f.Manager->OpenFromBytesDetached(bytes, "drawing.svg") : f.Manager->OpenFromFileDetached(path);
+        ASSERT_TRUE(service);
+        EXPECT_EQ(service->CanvasWidth(), 30u);
+        EXPECT_EQ(service->CanvasHeight(), 20u);
+        ASSERT_EQ(service->Layers().size(), 1u);
+        EXPECT_EQ(service->Layers()[0].Kind, LayerType::Vector);
+    }
 }
 
 TEST(EngineManagerTest, EveryLoadIsLoggedAndAFailedOneRegistersNothing) {

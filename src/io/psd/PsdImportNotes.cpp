@@ -68,4 +68,8 @@ std::optional<std::string> ShortLabel(std::string_view note) {
     return label;
 }
 
+std::string SmartObjectLinkMissingNote(std::string_view layerName, std::string_view link) {
+    return "psd.smartobject.link-missing:" + std::string(layerName) + " (" + std::string(link) + ")";
+}
+
 }  // namespace zamo::PsdImportNotes

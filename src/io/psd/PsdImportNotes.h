@@ -17,4 +17,8 @@ ImportLossImpact Impact(std::string_view note);
 // The category ("Blend mode"); none for a blank note or an unknown key.
 std::optional<std::string> ShortLabel(std::string_view note);
 
+// The note of a smart object whose linked file is missing, naming the layer
+// and the link.
+std::string SmartObjectLinkMissingNote(std::string_view layerName, std::string_view link);
+
 }  // namespace zamo::PsdImportNotes

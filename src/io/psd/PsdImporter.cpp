@@ -26,6 +26,7 @@
 #include "io/psd/PsdFlatten.h"
 #include "io/psd/PsdHeaderValues.h"
 #include "io/psd/PsdImageResources.h"
+#include "io/psd/PsdImportNotes.h"
 #include "io/psd/PsdTypeReader.h"
 
 namespace zamo::psd::PsdImporter {
@@ -803,8 +804,7 @@ void PlacePlacedGraphic(Layer& layer, const LayerRecord& r, uint64_t payload,
     if (missing) {
         PsdLinkedSource link;
         link.Name = source->Name, link.LinkPath = source->LinkPath, link.Kind = source->LinkKind;
-        notes.push_back("psd.smartobject.link-missing:" + r.Name + " (" + PsdPlacedGraphic::DescribeStoredLink(link) +
-                        ")");
+        notes.push_back(PsdImportNotes::SmartObjectLinkMissingNote(r.Name, PsdPlacedGraphic::DescribeStoredLink(link)));
     } else if (payload == 0 && source && !source->Document && !source->Image) {
         notes.push_back("psd.smartobject.source-raw:" + r.Name);
     } else {

@@ -27,6 +27,12 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+std::string MemberName(SvgExportProfile profile) {
+    for (const auto& row : Rows)
+        if (row.Profile == profile) return std::string(row.Name);
+    return std::to_string(static_cast<int32_t>(profile));
+}
+
 std::string DisplayName(SvgExportProfile profile) {
     for (const auto& row : Rows)
         if (row.Profile == profile) return std::string(row.Display);

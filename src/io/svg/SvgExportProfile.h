@@ -18,6 +18,9 @@ enum class SvgExportProfile : int32_t {
 
 namespace SvgExportProfiles {
 
+// "Editable", "Optimized", "Flatten"; another value as its decimal number.
+std::string MemberName(SvgExportProfile profile);
+
 // "Editable (indented, re-openable)", "Minified (smallest file)",
 // "Flatten (rasterize unsupported)"; another value as its decimal number.
 std::string DisplayName(SvgExportProfile profile);

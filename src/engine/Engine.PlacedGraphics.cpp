@@ -1,0 +1,377 @@
+#include <algorithm>
+#include <filesystem>
+
+#include "composite/SmartObjectRenderer.h"
+#include "core/ByteOrder.h"
+#include "core/Errors.h"
+#include "core/Files.h"
+#include "core/Unicode.h"
+#include "document/PsdContentSignature.h"
+#include "engine/Engine.h"
+#include "engine/EngineEventPayload.h"
+#include "io/png/PngCodec.h"
+#include "io/psd/PsdFlatten.h"
+#include "io/psd/PsdImportNotes.h"
+#include "io/psd/PsdImporter.h"
+#include "io/psd/PsdPlacedGraphics.h"
+
+// Placed graphics (smart objects): raster layers rendered from a source kept
+// with the layer, embedded or linked. Every change is one history entry
+// holding a full copy of the layer before and after, addressed by layer id.
+
+namespace zamo {
+namespace {
+
+// A source larger than this on either side is not decoded: the layer would
+// take gigabytes, and the size comes from an untrusted file.
+constexpr int64_t MaxSourceSide = 16384;
+// Linked files larger than this are not read.
+constexpr uint64_t MaxSourceFileBytes = uint64_t{1} << 30;
+
+// The size a PNG's header declares, read before anything is decoded.
+bool PngHeaderWithinLimits(std::span<const uint8_t> bytes) {
+    if (bytes.size() < 24) return true;  // the decoder refuses it
+    const int64_t width = LoadU32BE(bytes.data() + 16);
+    const int64_t height = LoadU32BE(bytes.data() + 20);
+    return width <= MaxSourceSide && height <= MaxSourceSide;
+}
+
+bool WithinLimits(int64_t width, int64_t height) {
+    return width > 0 && height > 0 && width <= MaxSourceSide && height <= MaxSourceSide;
+}
+
+std::string ReplaceUnsafeNameCharacters(std::string name) {
+    for (char& c : name)
+        if (c == '\0' || c == '/') c = '_';
+    return name;
+}
+
+Layer* FindLayer(LayerList& layers, uint64_t id) {
+    const auto it = std::find_if(layers.begin(), layers.end(), [&](const auto& l) { return l && l->Id == id; });
+    return it == layers.end() ? nullptr : it->get();
+}
+
+bool HasPixelBuffer(const Layer& layer) {
+    return layer.Width > 0 && layer.Height > 0 &&
+           layer.Pixels.size() >= static_cast<uint64_t>(layer.Width) * layer.Height * 4;
+}
+
+}  // namespace
+
+std::string Engine::NewPlacedGraphicSourceId() { return Guid::NewGuid().ToString(); }
+
+std::string Engine::PlacedGraphicLayerName(std::string_view fileName) {
+    const std::string trimmed(IsNullOrWhiteSpace(fileName) ? std::string_view("Smart Object") : Trim(fileName));
+    const std::string stem = std::filesystem::path(trimmed).stem().string();
+    // A name that is only an extension (".png") keeps it.
+    const bool onlyExtension = trimmed.front() == '.' && trimmed.find('.', 1) == std::string::npos;
+    return ReplaceUnsafeNameCharacters(stem.empty() || onlyExtension ? trimmed : stem);
+}
+
+std::string Engine::PlacedGraphicSourceFileName(std::string_view layerName) {
+    const std::string trimmed(IsNullOrWhiteSpace(layerName) ? std::string_view("layer") : Trim(layerName));
+    return ReplaceUnsafeNameCharacters(trimmed) + ".png";
+}
+
+PlacedGraphicSourceKind Engine::ToCanonicalSourceKind(std::span<const uint8_t> data) {
+    if (data.empty()) return PlacedGraphicSourceKind::Unknown;
+    const PlacedGraphicSourceKind kind = psd::PsdPlacedGraphic::Classify(data);
+    const auto value = static_cast<int32_t>(kind);
+    return value >= 1 && value <= 6 ? kind : PlacedGraphicSourceKind::Unknown;
+}
+
+DecodedPlacedGraphicSource Engine::TryDecodePlacedGraphicSource(std::span<const uint8_t> bytes) const {
+    DecodedPlacedGraphicSource result;
+    const PlacedGraphicSourceKind kind = psd::PsdPlacedGraphic::Classify(bytes);
+    result.Recognised = kind == PlacedGraphicSourceKind::Psd || kind == PlacedGraphicSourceKind::Png ||
+                        kind == PlacedGraphicSourceKind::Jpeg;
+    if (bytes.empty() || !result.Recognised) return result;
+    try {
+        if (kind == PlacedGraphicSourceKind::Psd) {
+            const PsdImportResult psd = formats_.Psd()->ImportPsdDocumentFromBytes(bytes);
+            if (!WithinLimits(psd.CanvasWidth, psd.CanvasHeight)) return result;
+            const auto w = static_cast<uint32_t>(psd.CanvasWidth), h = static_cast<uint32_t>(psd.CanvasHeight);
+            std::vector<uint8_t> rgba = psd::PsdFlatten::FlattenLayersRgba(w, h, psd.Layers);
+            if (rgba.size() != static_cast<uint64_t>(w) * h * 4) return result;
+            result.Rgba = std::move(rgba);
+            result.Width = psd.CanvasWidth;
+            result.Height = psd.CanvasHeight;
+        } else {
+            if (kind == PlacedGraphicSourceKind::Png && !PngHeaderWithinLimits(bytes)) return result;
+            std::optional<psd::PsdSmartObjectSourceImage> image = psd::PsdPlacedGraphic::TryDecodeImage(bytes, kind);
+            if (!image || !WithinLimits(image->Width, image->Height) ||
+                image->Rgba.size() != static_cast<uint64_t>(image->Width) * static_cast<uint64_t>(image->Height) * 4)
+                return result;
+            result.Rgba = std::move(image->Rgba);
+            result.Width = image->Width;
+            result.Height = image->Height;
+        }
+    } catch (const std::exception&) {
+        result.Rgba.clear();
+        result.Width = result.Height = 0;
+        return result;
+    }
+    result.Success = true;
+    return result;
+}
+
+void Engine::RenderPlacedGraphicSourcePixels(Layer& layer, std::span<const uint8_t> rgba, int32_t width, int32_t height,
+                                             const PlacedGraphicQuad& quad) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(layer.Width) * layer.Height * 4, 0);
+    const double dx = layer.OffsetX, dy = layer.OffsetY;
+    SmartObjectRenderer::RenderQuad(rgba, width, height, pixels, quad.TopLeft.X - dx, quad.TopLeft.Y - dy,
+                                    quad.TopRight.X - dx, quad.TopRight.Y - dy, quad.BottomRight.X - dx,
+                                    quad.BottomRight.Y - dy, quad.BottomLeft.X - dx, quad.BottomLeft.Y - dy,
+                                    static_cast<int32_t>(layer.Width), static_cast<int32_t>(layer.Height));
+    layer.Pixels = std::move(pixels);
+    layer.MarkContentChanged();
+}
+
+bool Engine::HasRenderedPixels(const Layer& layer) {
+    if (!HasPixelBuffer(layer)) return false;
+    const size_t n = static_cast<size_t>(layer.Width) * layer.Height * 4;
+    for (size_t i = 3; i < n; i += 4)
+        if (layer.Pixels[i] != 0) return true;
+    return false;
+}
+
+void Engine::RestorePlacedGraphicEditState(Layer& target, const Layer& copy) {
+    target.PlacedGraphicPlacement = copy.PlacedGraphicPlacement;
+    target.PlacedGraphicSource = copy.PlacedGraphicSource;
+    target.Data = copy.Data;
+    target.Pixels = copy.Pixels;
+    if (copy.PsdRoundTrip) {
+        if (!target.PsdRoundTrip) target.PsdRoundTrip.emplace();
+        target.PsdRoundTrip->PristineBlocks = copy.PsdRoundTrip->PristineBlocks;
+        target.PsdRoundTrip->ContentSignature = copy.PsdRoundTrip->ContentSignature;
+        target.PsdRoundTrip->PixelSignature = copy.PsdRoundTrip->PixelSignature;
+        target.PsdRoundTrip->ImportedOffset = copy.PsdRoundTrip->ImportedOffset;
+    } else if (target.PsdRoundTrip) {
+        target.PsdRoundTrip->PristineBlocks.clear();
+        target.PsdRoundTrip->ContentSignature.reset();
+        target.PsdRoundTrip->PixelSignature.reset();
+        target.PsdRoundTrip->ImportedOffset.reset();
+    }
+    target.MarkContentChanged();
+}
+
+void Engine::RestorePlacedGraphicState(Layer& target, const Layer& copy) {
+    target.PlacedGraphicPlacement = copy.PlacedGraphicPlacement;
+    target.Data = copy.Data;
+    if (copy.PsdRoundTrip) {
+        if (!target.PsdRoundTrip) target.PsdRoundTrip.emplace();
+        target.PsdRoundTrip->PristineBlocks = copy.PsdRoundTrip->PristineBlocks;
+    } else if (target.PsdRoundTrip) {
+        target.PsdRoundTrip->PristineBlocks.clear();
+    }
+    target.MarkContentChanged();
+}
+
+void Engine::PushPlacedGraphicStep(const Layer& before, const Layer& after, std::string label, bool editState) {
+    const uint64_t id = after.Id;
+    std::shared_ptr<const Layer> saved[] = {Layer::CloneLayer(before), Layer::CloneLayer(after)};
+    auto restore = [this, id, editState](const Layer& copy, LayerList& layers) {
+        Layer* target = FindLayer(layers, id);
+        if (!target) return;
+        editState ? RestorePlacedGraphicEditState(*target, copy) : RestorePlacedGraphicState(*target, copy);
+        document_->MarkLayerPixelsChanged(*target);
+    };
+    const int64_t bytes =
+        Document::EstimateLayerSnapshotBytes(*saved[0]) + Document::EstimateLayerSnapshotBytes(*saved[1]);
+    RecordingDocument().PushAction([restore, b = saved[0]](LayerList& layers) { restore(*b, layers); },
+                                   [restore, a = saved[1]](LayerList& layers) { restore(*a, layers); },
+                                   std::move(label), bytes);
+    MarkDocumentChanged();
+}
+
+PlacedGraphicPlaceStatus Engine::PlaceEmbeddedSmartObjectFromBytes(std::span<const uint8_t> sourceData,
+                                                                   std::string_view fileName) {
+    return PlaceSmartObject(sourceData, fileName, "", "Place Embedded");
+}
+
+PlacedGraphicPlaceStatus Engine::PlaceLinkedSmartObjectFromFile(const std::filesystem::path& filePath) {
+    if (IsNullOrWhiteSpace(filePath.native())) return PlacedGraphicPlaceStatus::MissingLinkTarget;
+    std::vector<uint8_t> bytes;
+    std::filesystem::path full;
+    try {
+        full = std::filesystem::absolute(filePath).lexically_normal();
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::status(full, error);
+        if (!std::filesystem::exists(status)) return PlacedGraphicPlaceStatus::MissingLinkTarget;
+        // Devices and pipes are not sources, however they are named.
+        if (!std::filesystem::is_regular_file(status)) return PlacedGraphicPlaceStatus::UnreadableSource;
+        bytes = ReadFileBytes(full, MaxSourceFileBytes);
+    } catch (const FileNotFoundError&) {
+        return PlacedGraphicPlaceStatus::MissingLinkTarget;
+    } catch (const IoError&) {
+        return PlacedGraphicPlaceStatus::UnreadableSource;
+    } catch (const std::filesystem::filesystem_error&) {
+        return PlacedGraphicPlaceStatus::UnreadableSource;
+    }
+    return PlaceSmartObject(bytes, full.filename().string(), full.string(), "Place Linked");
+}
+
+PlacedGraphicPlaceStatus Engine::PlaceSmartObject(std::span<const uint8_t> sourceData, std::string_view fileName,
+                                                  const std::string& linkPath, std::string label) {
+    if (sourceData.empty()) return PlacedGraphicPlaceStatus::EmptySource;
+    if (document_->Width <= 0 || document_->Height <= 0) return PlacedGraphicPlaceStatus::NoCanvas;
+    const DecodedPlacedGraphicSource source = TryDecodePlacedGraphicSource(sourceData);
+    if (!source.Success)
+        return source.Recognised ? PlacedGraphicPlaceStatus::DecodeFailed : PlacedGraphicPlaceStatus::UnsupportedSource;
+
+    const auto w = static_cast<double>(source.Width), h = static_cast<double>(source.Height);
+    PlacedGraphicPlacement placement;
+    placement.SourceId = NewPlacedGraphicSourceId();
+    placement.Quad = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    placement.Width = w;
+    placement.Height = h;
+    std::shared_ptr<Layer> layer =
+        Layer::WithPixels(PlacedGraphicLayerName(fileName), static_cast<uint32_t>(source.Width),
+                          static_cast<uint32_t>(source.Height), {}, LayerType::Raster);
+    layer->PlacedGraphicPlacement = placement;
+    layer->PlacedGraphicSource = PlacedGraphicSourceBinding{
+        std::string(fileName),
+        linkPath.empty() ? std::vector<uint8_t>(sourceData.begin(), sourceData.end()) : std::vector<uint8_t>{},
+        linkPath};
+    RenderPlacedGraphicSourcePixels(*layer, source.Rgba, source.Width, source.Height, placement.Quad);
+
+    const uint64_t id = RecordingDocument().AddLayerFromTemplate(*layer, std::move(label));
+    ResetTileLayersFromDocument();
+    PromoteRasterDocumentIfNeeded();
+    using namespace EngineEventPayload;
+    PublishEngineEvent("layer_added", Object({UInt("id", id), String("name", layer->Name)}));
+    return PlacedGraphicPlaceStatus::Placed;
+}
+
+PlacedGraphicConvertStatus Engine::ConvertLayerToSmartObject(uint64_t layerId) {
+    Layer* layer = document_->GetLayerByIdMut(layerId);
+    if (!layer) return PlacedGraphicConvertStatus::MissingLayer;
+    if (layer->Locked) return PlacedGraphicConvertStatus::Locked;
+    if (layer->PlacedGraphicPlacement) return PlacedGraphicConvertStatus::AlreadyPlacedGraphic;
+    if (!std::holds_alternative<RasterData>(layer->Data) || layer->Adjustment || layer->IsGroup)
+        return PlacedGraphicConvertStatus::NotRasterLayer;
+    if (!HasPixelBuffer(*layer)) return PlacedGraphicConvertStatus::EmptyRaster;
+
+    const auto width = static_cast<int32_t>(layer->Width), height = static_cast<int32_t>(layer->Height);
+    std::vector<uint8_t> png = PngCodec::EncodeWithOptions(
+        std::span(layer->Pixels).first(static_cast<size_t>(layer->Width) * layer->Height * 4), width, height, nullptr);
+    const std::shared_ptr<Layer> before = Layer::CloneLayer(*layer);
+    const double x = layer->OffsetX, y = layer->OffsetY, w = layer->Width, h = layer->Height;
+    PlacedGraphicPlacement placement;
+    placement.SourceId = NewPlacedGraphicSourceId();
+    placement.Quad = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+    placement.Width = w;
+    placement.Height = h;
+    layer->PlacedGraphicPlacement = std::move(placement);
+    layer->PlacedGraphicSource =
+        PlacedGraphicSourceBinding{PlacedGraphicSourceFileName(layer->Name), std::move(png), ""};
+    layer->Dirty = true;
+    PushPlacedGraphicStep(*before, *layer, "Convert to Smart Object", true);
+    return PlacedGraphicConvertStatus::Converted;
+}
+
+PlacedGraphicReplaceStatus Engine::ReplacePlacedGraphicContentsCore(uint64_t layerId,
+                                                                    std::span<const uint8_t> sourceData,
+                                                                    std::string_view fileName, const std::string& label,
+                                                                    bool keepLink) {
+    Layer* layer = document_->GetLayerByIdMut(layerId);
+    if (!layer) return PlacedGraphicReplaceStatus::MissingLayer;
+    if (layer->Locked) return PlacedGraphicReplaceStatus::Locked;
+    if (!layer->PlacedGraphicPlacement) return PlacedGraphicReplaceStatus::NotPlacedGraphic;
+    if (!HasPixelBuffer(*layer)) return PlacedGraphicReplaceStatus::NoRenderTarget;
+    const DecodedPlacedGraphicSource source = TryDecodePlacedGraphicSource(sourceData);
+    if (!source.Success)
+        return source.Recognised ? PlacedGraphicReplaceStatus::DecodeFailed
+                                 : PlacedGraphicReplaceStatus::UnsupportedSource;
+
+    const uint64_t signature = PsdContentSignature::Compute(*layer);
+    const uint64_t pixelSignature = PsdContentSignature::ComputePixelContent(*layer);
+    const PointF offset{layer->OffsetX, layer->OffsetY};
+    const std::shared_ptr<Layer> before = Layer::CloneLayer(*layer);
+    const PlacedGraphicPlacement old = *layer->PlacedGraphicPlacement;
+    // The layer keeps its size, offset and quad: the new source is stretched
+    // into the same quadrilateral.
+    RenderPlacedGraphicSourcePixels(*layer, source.Rgba, source.Width, source.Height, old.Quad);
+    if (layer->PsdRoundTrip) {
+        layer->PsdRoundTrip->PristineBlocks.clear();
+        layer->PsdRoundTrip->ContentSignature = signature;
+        layer->PsdRoundTrip->PixelSignature = pixelSignature;
+        layer->PsdRoundTrip->ImportedOffset = offset;
+    }
+    const std::string linkPath = keepLink && layer->PlacedGraphicSource ? layer->PlacedGraphicSource->LinkPath : "";
+    layer->PlacedGraphicSource = PlacedGraphicSourceBinding{
+        std::string(fileName),
+        linkPath.empty() ? std::vector<uint8_t>(sourceData.begin(), sourceData.end()) : std::vector<uint8_t>{},
+        linkPath};
+    PlacedGraphicPlacement placement = old;
+    placement.SourceId = NewPlacedGraphicSourceId();
+    placement.Width = source.Width;
+    placement.Height = source.Height;
+    layer->PlacedGraphicPlacement = std::move(placement);
+    layer->Dirty = true;
+    document_->MarkLayerPixelsChanged(*layer);
+    PushPlacedGraphicStep(*before, *layer, label, true);
+    return PlacedGraphicReplaceStatus::Replaced;
+}
+
+PlacedGraphicRasterizeStatus Engine::RasterizePlacedGraphicLayer(uint64_t layerId) {
+    Layer* layer = document_->GetLayerByIdMut(layerId);
+    if (!layer) return PlacedGraphicRasterizeStatus::MissingLayer;
+    if (layer->Locked) return PlacedGraphicRasterizeStatus::Locked;
+    if (!layer->PlacedGraphicPlacement) return PlacedGraphicRasterizeStatus::NotPlacedGraphic;
+    if (!HasRenderedPixels(*layer)) return PlacedGraphicRasterizeStatus::NoRenderedPixels;
+    const std::shared_ptr<Layer> before = Layer::CloneLayer(*layer);
+    if (!std::holds_alternative<RasterData>(layer->Data)) layer->Data = RasterData{};
+    layer->PlacedGraphicPlacement.reset();
+    if (layer->PsdRoundTrip) layer->PsdRoundTrip->PristineBlocks.clear();
+    layer->Dirty = true;
+    PushPlacedGraphicStep(*before, *layer, "Rasterize Layer", false);
+    return PlacedGraphicRasterizeStatus::Rasterized;
+}
+
+std::optional<PlacedGraphicSource> Engine::TryGetPlacedGraphicSource(uint64_t layerId) const {
+    const Layer* layer = document_->GetLayerById(layerId);
+    if (!layer || !layer->PlacedGraphicPlacement) return std::nullopt;
+    PlacedGraphicSource source;
+    source.Placement = *layer->PlacedGraphicPlacement;
+    if (layer->PlacedGraphicSource) {
+        source.FileName = layer->PlacedGraphicSource->FileName;
+        source.Data = layer->PlacedGraphicSource->Data;
+    } else if (std::optional<psd::PsdLinkedSource> bound = FindBoundPlacedGraphicSource(source.Placement.SourceId)) {
+        source.FileName = std::move(bound->Name);
+        source.Data = std::move(bound->Data);
+    }
+    source.Kind = ToCanonicalSourceKind(source.Data);
+    return source;
+}
+
+std::optional<psd::PsdLinkedSource> Engine::FindBoundPlacedGraphicSource(std::string_view sourceId) const {
+    for (const auto& layer : document_->Layers) {
+        if (!layer->PsdRoundTrip || !layer->PsdRoundTrip->GlobalBlocks || layer->PsdRoundTrip->GlobalBlocks->empty())
+            continue;
+        const std::span<const uint8_t> region(*layer->PsdRoundTrip->GlobalBlocks);
+        for (const uint16_t version : {uint16_t{1}, uint16_t{2}}) {
+            std::vector<psd::PsdLinkedSource> sources = psd::PsdPlacedGraphic::ReadLinkedSources(region, version);
+            const auto found = std::find_if(sources.begin(), sources.end(),
+                                            [&](const psd::PsdLinkedSource& s) { return s.Id == sourceId; });
+            if (found != sources.end()) return std::move(*found);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Engine::TryGetPlacedGraphicLinkTarget(uint64_t layerId) const {
+    const Layer* layer = document_->GetLayerById(layerId);
+    if (!layer || !layer->PlacedGraphicSource || layer->PlacedGraphicSource->LinkPath.empty()) return std::nullopt;
+    return layer->PlacedGraphicSource->LinkPath;
+}
+
+std::optional<std::string> Engine::TryGetPlacedGraphicLinkNote(uint64_t layerId) const {
+    const std::optional<std::string> target = TryGetPlacedGraphicLinkTarget(layerId);
+    if (!target) return std::nullopt;
+    std::error_code error;
+    if (std::filesystem::exists(*target, error)) return std::nullopt;
+    return PsdImportNotes::SmartObjectLinkMissingNote(document_->GetLayerById(layerId)->Name, *target);
+}
+
+}  // namespace zamo

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Guid.h"
+#include "document/VectorShape.h"
+#include "engine/SvgShapeStyle.h"
+#include "svg/SvgCapability.h"
+#include "svg/SvgPath.h"
+#include "svg/SvgScene.h"
+
+namespace zamo {
+
+class Engine;
+
+// How ending an SVG edit session went.
+enum class SvgSessionEndStatus : int32_t { Refused = 0, NoChanges = 1, Applied = 2 };
+
+// One SVG shape of one vector layer open for editing: its flat path
+// document and, when the shape carries a structured scene, that scene. An
+// accepted edit replaces the immutable document, scene or style and
+// recomputes the markup; the layer is only written by the engine, which
+// previews the markup without history and at the end records the whole
+// session as one step or puts the opening copies back.
+class SvgEditSession {
+public:
+    SvgEditSession(uint64_t layerId, int32_t layerWidth, int32_t layerHeight, int32_t shapeIndex, SvgShape shape,
+                   std::vector<VectorShape> baselineShapes, std::shared_ptr<const svg::SvgPathDocument> document,
+                   std::vector<std::string> diagnostics, svg::SvgScenePtr scene,
+                   std::optional<svg::SvgCapabilityReport> capability);
+
+    uint64_t LayerId() const { return layerId_; }
+    int32_t ShapeIndex() const { return shapeIndex_; }
+    int32_t LayerWidth() const { return layerWidth_; }
+    int32_t LayerHeight() const { return layerHeight_; }
+    const SvgShape& Shape() const { return shape_; }
+    const std::vector<VectorShape>& BaselineShapes() const { return baselineShapes_; }
+    const SvgShapeStyle& BaselineStyle() const { return baselineStyle_; }
+    const SvgShapeStyle& Style() const { return style_; }
+    const std::shared_ptr<const svg::SvgPathDocument>& Document() const { return document_; }
+    const svg::SvgScenePtr& Scene() const { return scene_; }
+    const svg::SvgCapabilityReport& Capability() const { return capability_; }
+    const std::vector<std::string>& Diagnostics() const { return diagnostics_; }
+    const std::vector<Guid>& SelectedObjects() const { return selectedObjects_; }
+    const std::string& HistoryLabel() const { return historyLabel_; }
+    const std::string& InitialMarkup() const { return initialMarkup_; }
+    const std::string& CurrentMarkup() const { return currentMarkup_; }
+    const std::string& PreviewedMarkup() const { return previewedMarkup_; }
+    int32_t Revision() const { return revision_; }
+    bool IsDirty() const { return isDirty_; }
+    bool StyleChanged() const { return styleChanged_; }
+    bool FlattenedToPath() const { return flattenedToPath_; }
+    bool IsClosed() const { return isClosed_; }
+    size_t SubPathCount() const { return document_->SubPaths->size(); }
+    double FreeformSmoothingPercent() const { return freeformSmoothingPercent_; }
+    void SetFreeformSmoothingPercent(double percent);
+
+    // The markup of the current state: the scene when one is open, else the
+    // flat document in the working style.
+    std::string BuildSvg() const;
+    std::shared_ptr<const svg::SvgPathDocument> StyledDocument(
+        const std::shared_ptr<const svg::SvgPathDocument>& document) const;
+    static std::shared_ptr<const svg::SvgPathDocument> ApplyStyle(
+        const std::shared_ptr<const svg::SvgPathDocument>& document, const svg::SvgStyle& style);
+    static svg::SvgStyle ToSvgStyle(const SvgShapeStyle& style);
+    // The scene markup a flat session stores on its shape, or none.
+    std::optional<std::string> BuildRefreshedScene() const;
+    std::vector<VectorShape> CloneBaseline() const;
+
+    // Each accepted edit returns true, marks the session dirty and names the
+    // history step by its label (the default when none or a blank one is
+    // given); an edit that changes nothing, or any edit of a closed
+    // session, returns false.
+    bool ReplaceDocument(const std::shared_ptr<const svg::SvgPathDocument>& document,
+                         std::optional<std::string> label = std::nullopt);
+    bool ReplaceScene(const svg::SvgScenePtr& scene, std::optional<std::string> label = std::nullopt);
+    // The path of one path node of the scene replaced.
+    bool ReplaceScenePath(const Guid& nodeId, const std::shared_ptr<const svg::SvgPathDocument>& path,
+                          std::optional<std::string> label = std::nullopt);
+    // Neither dirties the session nor names its step.
+    bool SetSelectedObjects(const std::vector<Guid>& nodeIds);
+    bool ReplaceStyle(const SvgShapeStyle& style);
+
+private:
+    friend class Engine;
+
+    void ReportStyleConflictIfAny();
+    void Accept(std::string markup, std::optional<std::string> label, std::string_view defaultLabel);
+
+    uint64_t layerId_;
+    int32_t layerWidth_, layerHeight_, shapeIndex_;
+    SvgShape shape_;
+    std::vector<VectorShape> baselineShapes_;
+    SvgShapeStyle baselineStyle_, style_;
+    std::shared_ptr<const svg::SvgPathDocument> document_;
+    svg::SvgScenePtr scene_;
+    svg::SvgCapabilityReport capability_;
+    std::vector<std::string> diagnostics_;
+    std::vector<Guid> selectedObjects_;
+    std::string historyLabel_ = "Edit SVG Path";
+    std::string initialMarkup_, currentMarkup_, previewedMarkup_;
+    int32_t revision_ = 0;
+    bool isDirty_ = false, styleChanged_ = false, flattenedToPath_ = false, isClosed_ = false;
+    double freeformSmoothingPercent_ = 10;
+};
+
+}  // namespace zamo

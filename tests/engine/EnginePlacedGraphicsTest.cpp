@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+#include "core/ByteOrder.h"
+#include "engine/EngineFileTestSupport.h"
+#include "engine/EngineTestSupport.h"
+#include "io/ImageCodecs.h"
+#include "io/png/PngCodec.h"
+
+namespace zamo {
+namespace {
+
+Bytes Png(int32_t width, int32_t height, const Bytes& rgba) {
+    return PngCodec::EncodeWithOptions(rgba, width, height, nullptr);
+}
+
+// A 4 x 3 source whose every pixel differs.
+const Bytes SmallSource = Gradient(4, 3);
+const Bytes SmallPng = Png(4, 3, SmallSource);
+
+const Layer& Top(const Engine& engine) { return *engine.GetDocument().Layers.back(); }
+
+std::array<double, 8> Corners(const PlacedGraphicQuad& q) {
+    return {q.TopLeft.X,     q.TopLeft.Y,     q.TopRight.X,   q.TopRight.Y,
+            q.BottomRight.X, q.BottomRight.Y, q.BottomLeft.X, q.BottomLeft.Y};
+}
+
+TEST(EnginePlacedGraphicsTest, APlacedSourceKeepsItsPixelSizeAtTheCanvasOrigin) {
+    Engine engine("Doc", 800, 600, false);
+    const auto events = Listen(engine);
+    const Bytes big = Png(3000, 2000, Bytes(size_t{3000} * 2000 * 4, 200));
+    ASSERT_EQ(engine.PlaceEmbeddedSmartObjectFromBytes(big, "photo.png"), PlacedGraphicPlaceStatus::Placed);
+    const Layer& layer = Top(engine);
+    EXPECT_EQ(layer.Name, "photo");
+    EXPECT_EQ((std::array{layer.Width, layer.Height}), (std::array{3000u, 2000u}));
+    EXPECT_EQ((std::array{layer.OffsetX, layer.OffsetY}), (std::array{0.0f, 0.0f}));
+    ASSERT_TRUE(layer.PlacedGraphicPlacement);
+    EXPECT_EQ(Corners(layer.PlacedGraphicPlacement->Quad), (std::array<double, 8>{0, 0, 3000, 0, 3000, 2000, 0, 2000}));
+    EXPECT_EQ(layer.PlacedGraphicPlacement->SourceId.size(), 36u);
+    ASSERT_TRUE(layer.PlacedGraphicSource);
+    EXPECT_EQ(layer.PlacedGraphicSource->Data, big);
+    EXPECT_EQ(layer.PlacedGraphicSource->LinkPath, "");
+    EXPECT_EQ(engine.GetDocument().History.EntryCount(), 1);
+    EXPECT_EQ(engine.GetDocument().History.EntryDescription(0), "Place Embedded");
+    EXPECT_EQ(events->Names().back(), "layer_added");
+
+    // An unscaled quad gives the source's own pixels.
+    Engine small("Doc", 10, 10, false);
+    ASSERT_EQ(small.PlaceEmbeddedSmartObjectFromBytes(SmallPng, "small.png"), PlacedGraphicPlaceStatus::Placed);
+    EXPECT_EQ(Top(small).Pixels, SmallSource);
+    small.Undo();
+    EXPECT_EQ(small.GetDocument().Layers.size(), 1u);
+}
+
+TEST(EnginePlacedGraphicsTest, SourcesThatCannotBeDrawnAreRefusedWithoutAnEntry) {
+    Bytes hugePng = SmallPng;  // the header claims 100000 x 100000 pixels
+    StoreU32BE(hugePng.data() + 16, 100000);
+    StoreU32BE(hugePng.data() + 20, 100000);
+    const Bytes truncated(SmallPng.begin(), SmallPng.begin() + 40);
+    struct Case {
+        std::string name;
+        Bytes bytes;
+        PlacedGraphicPlaceStatus status;
+    };
+    const Case cases[] = {
+        {"empty", {}, PlacedGraphicPlaceStatus::EmptySource},
+        {"psb", {'8', 'B', 'P', 'S', 0, 2, 0, 0, 0, 0}, PlacedGraphicPlaceStatus::UnsupportedSource},
+        {"pdf", {'%', 'P', 'D', 'F', '-', '1', '.', '4'}, PlacedGraphicPlaceStatus::UnsupportedSource},
+        {"unknown", {1, 2, 3, 4, 5}, PlacedGraphicPlaceStatus::UnsupportedSource},
+        {"truncated png", truncated, PlacedGraphicPlaceStatus::DecodeFailed},
+        {"png claiming 100000 squared", hugePng, PlacedGraphicPlaceStatus::DecodeFailed},
+        {"damaged psd", {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0}, PlacedGraphicPlaceStatus::DecodeFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine("Doc", 8, 8, false);
+        const EngineState before = EngineState::Of(engine);
+        EXPECT_EQ(engine.PlaceEmbeddedSmartObjectFromBytes(c.bytes, "x.png"), c.status);
+        EXPECT_EQ(EngineState::Of(engine), before);
+    }
+}
+
+TEST(EnginePlacedGraphicsTest, ALinkedSourceIsReadFromARegularFileOnly) {
+    ScratchFolder folder;
+    WriteFile(folder / "logo.png", SmallPng);
+    std::filesystem::create_directory(folder / "folder.png");
+    Engine engine("Doc", 8, 8, false);
+    EXPECT_EQ(engine.PlaceLinkedSmartObjectFromFile(""), PlacedGraphicPlaceStatus::MissingLinkTarget);
+    EXPECT_EQ(engine.PlaceLinkedSmartObjectFromFile("  "), PlacedGraphicPlaceStatus::MissingLinkTarget);
+    EXPECT_EQ(engine.PlaceLinkedSmartObjectFromFile(folder / "gone.png"), PlacedGraphicPlaceStatus::MissingLinkTarget);
+    EXPECT_EQ(engine.PlaceLinkedSmartObjectFromFile(folder / "folder.png"), PlacedGraphicPlaceStatus::UnreadableSource);
+    EXPECT_EQ(engine.PlaceLinkedSmartObjectFromFile("/dev/zero"), PlacedGraphicPlaceStatus::UnreadableSource);
+    EXPECT_EQ(engine.GetDocument().History.EntryCount(), 0);
+
+    ASSERT_EQ(engine.PlaceLinkedSmartObjectFromFile(folder / "logo.png"), PlacedGraphicPlaceStatus::Placed);
+    const uint64_t id = Top(engine).Id;
+    EXPECT_EQ(engine.GetDocument().History.EntryDescription(0), "Place Linked");
+    EXPECT_EQ(Top(engine).Pixels, SmallSource);
+    EXPECT_TRUE(Top(engine).PlacedGraphicSource->Data.empty());
+    EXPECT_EQ(engine.TryGetPlacedGraphicLinkTarget(id), (folder / "logo.png").string());
+    EXPECT_FALSE(engine.TryGetPlacedGraphicLinkNote(id));
+    std::filesystem::remove(folder / "logo.png");
+    EXPECT_EQ(engine.TryGetPlacedGraphicLinkNote(id),
+              "psd.smartobject.link-missing:logo (" + (folder / "logo.png").string() + ")");
+}
+
+TEST(EnginePlacedGraphicsTest, NamesComeFromTheFileAndTheLayer) {
+    const std::pair<std::string, std::string> layerNames[] = {
+        {"photo.png", "photo"}, {"  photo.jpeg  ", "photo"}, {".png", ".png"},
+        {"", "Smart Object"},   {"   ", "Smart Object"},     {"archive.tar.gz", "archive.tar"},
+    };
+    for (const auto& [file, name] : layerNames) EXPECT_EQ(Engine::PlacedGraphicLayerName(file), name) << file;
+    const std::pair<std::string, std::string> sourceNames[] = {
+        {"a/b", "a_b.png"}, {"", "layer.png"}, {"  ", "layer.png"}, {" Sky ", "Sky.png"}};
+    for (const auto& [layer, file] : sourceNames) EXPECT_EQ(Engine::PlacedGraphicSourceFileName(layer), file) << layer;
+}
+
+TEST(EnginePlacedGraphicsTest, ARasterLayerConvertsIntoItsOwnPngSource) {
+    Engine engine("Doc", 4, 3, false);
+    Document& doc = EngineTestAccess::Doc(engine);
+    const uint64_t id = engine.AddLayerFromPixels("a/b", SmallSource, 4, 3, 0, 0);
+    const uint64_t vectorId = engine.AddVectorLayer("Shapes");
+    const int32_t entries = doc.History.EntryCount();
+
+    EXPECT_EQ(engine.ConvertLayerToSmartObject(999), PlacedGraphicConvertStatus::MissingLayer);
+    EXPECT_EQ(engine.ConvertLayerToSmartObject(vectorId), PlacedGraphicConvertStatus::NotRasterLayer);
+    doc.GetLayerByIdMut(id)->Locked = true;
+    EXPECT_EQ(engine.ConvertLayerToSmartObject(id), PlacedGraphicConvertStatus::Locked);
+    doc.GetLayerByIdMut(id)->Locked = false;
+    EXPECT_EQ(doc.History.EntryCount(), entries);
+
+    ASSERT_EQ(engine.ConvertLayerToSmartObject(id), PlacedGraphicConvertStatus::Converted);
+    EXPECT_EQ(engine.ConvertLayerToSmartObject(id), PlacedGraphicConvertStatus::AlreadyPlacedGraphic);
+    const Layer& layer = *doc.GetLayerById(id);
+    EXPECT_EQ(layer.Pixels, SmallSource);
+    EXPECT_EQ(Corners(layer.PlacedGraphicPlacement->Quad), (std::array<double, 8>{0, 0, 4, 0, 4, 3, 0, 3}));
+    const std::optional<PlacedGraphicSource> source = engine.TryGetPlacedGraphicSource(id);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->FileName, "a_b.png");
+    EXPECT_EQ(source->Kind, PlacedGraphicSourceKind::Png);
+    EXPECT_EQ(ImageCodecs::LoadRgba(source->Data, "png").Rgba, SmallSource);
+    EXPECT_TRUE(doc.Modified);
+
+    engine.Undo();
+    EXPECT_FALSE(doc.GetLayerById(id)->PlacedGraphicPlacement);
+    EXPECT_FALSE(engine.TryGetPlacedGraphicSource(id));
+    engine.Redo();
+    EXPECT_TRUE(engine.TryGetPlacedGraphicSource(id));
+}
+
+TEST(EnginePlacedGraphicsTest, ReplacingTheSourceDrawsItIntoTheSameQuadAndUndoes) {
+    ScratchFolder folder;
+    WriteFile(folder / "logo.png", SmallPng);
+    const Bytes red = Png(2, 2, Bytes{255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255});
+    for (const bool keepLink : {true, false}) {
+        SCOPED_TRACE(keepLink);
+        Engine engine("Doc", 8, 8, false);
+        ASSERT_EQ(engine.PlaceLinkedSmartObjectFromFile(folder / "logo.png"), PlacedGraphicPlaceStatus::Placed);
+        const Layer& layer = Top(engine);
+        const uint64_t id = layer.Id;
+        const auto beforePlacement = *layer.PlacedGraphicPlacement;
+        const auto beforeBinding = *layer.PlacedGraphicSource;
+
+        EXPECT_EQ(engine.ReplacePlacedGraphicContentsCore(id, Bytes{1, 2, 3}, "x", "Replace Contents", keepLink),
+                  PlacedGraphicReplaceStatus::UnsupportedSource);
+        ASSERT_EQ(engine.ReplacePlacedGraphicContentsCore(id, red, "red.png", "Replace Contents", keepLink),
+                  PlacedGraphicReplaceStatus::Replaced);
+        EXPECT_EQ((std::array{layer.Width, layer.Height}), (std::array{4u, 3u}));
+        for (size_t i = 0; i < layer.Pixels.size(); i += 4)
+            EXPECT_EQ((std::array{layer.Pixels[i], layer.Pixels[i + 1], layer.Pixels[i + 3]}),
+                      (std::array<uint8_t, 3>{255, 0, 255}));
+        EXPECT_NE(layer.PlacedGraphicPlacement->SourceId, beforePlacement.SourceId);
+        EXPECT_EQ(layer.PlacedGraphicPlacement->Width, 2);
+        EXPECT_EQ(Corners(layer.PlacedGraphicPlacement->Quad), Corners(beforePlacement.Quad));
+        EXPECT_EQ(layer.PlacedGraphicSource->FileName, "red.png");
+        EXPECT_EQ(layer.PlacedGraphicSource->LinkPath, keepLink ? beforeBinding.LinkPath : "");
+        EXPECT_EQ(layer.PlacedGraphicSource->Data, keepLink ? Bytes{} : red);
+
+        engine.Undo();
+        const Layer& undone = Top(engine);
+        EXPECT_EQ(undone.Pixels, SmallSource);
+        EXPECT_EQ(undone.PlacedGraphicPlacement->SourceId, beforePlacement.SourceId);
+        EXPECT_EQ(undone.PlacedGraphicPlacement->Width, 4);
+        EXPECT_EQ(undone.PlacedGraphicSource->FileName, beforeBinding.FileName);
+        EXPECT_EQ(undone.PlacedGraphicSource->LinkPath, beforeBinding.LinkPath);
+    }
+}
+
+TEST(EnginePlacedGraphicsTest, RasterisingKeepsThePixelsAndTheLinkButEndsThePlacement) {
+    ScratchFolder folder;
+    WriteFile(folder / "logo.png", SmallPng);
+    WriteFile(folder / "clear.png", Png(2, 2, Bytes(16, 0)));
+    Engine engine("Doc", 8, 8, false);
+    ASSERT_EQ(engine.PlaceLinkedSmartObjectFromFile(folder / "clear.png"), PlacedGraphicPlaceStatus::Placed);
+    EXPECT_EQ(engine.RasterizePlacedGraphicLayer(Top(engine).Id), PlacedGraphicRasterizeStatus::NoRenderedPixels);
+    ASSERT_EQ(engine.PlaceLinkedSmartObjectFromFile(folder / "logo.png"), PlacedGraphicPlaceStatus::Placed);
+    const uint64_t id = Top(engine).Id;
+    EXPECT_EQ(engine.RasterizePlacedGraphicLayer(1234), PlacedGraphicRasterizeStatus::MissingLayer);
+    ASSERT_EQ(engine.RasterizePlacedGraphicLayer(id), PlacedGraphicRasterizeStatus::Rasterized);
+    EXPECT_EQ(engine.RasterizePlacedGraphicLayer(id), PlacedGraphicRasterizeStatus::NotPlacedGraphic);
+    EXPECT_EQ(Top(engine).Pixels, SmallSource);
+    EXPECT_FALSE(engine.TryGetPlacedGraphicSource(id));
+    EXPECT_EQ(engine.TryGetPlacedGraphicLinkTarget(id), (folder / "logo.png").string());
+    EXPECT_EQ(engine.GetDocument().History.EntryDescription(engine.GetDocument().History.EntryCount() - 1),
+              "Rasterize Layer");
+    engine.Undo();
+    EXPECT_TRUE(engine.TryGetPlacedGraphicSource(id));
+}
+
+TEST(EnginePlacedGraphicsTest, APlacedGraphicSurvivesTheNativeFile) {
+    ScratchFolder folder;
+    Engine engine("Doc", 8, 8, false);
+    ASSERT_EQ(engine.PlaceEmbeddedSmartObjectFromBytes(SmallPng, "small.png"), PlacedGraphicPlaceStatus::Placed);
+    const PlacedGraphicPlacement placement = *Top(engine).PlacedGraphicPlacement;
+    engine.SaveNative(folder / "doc.zamo");
+    Engine reopened("x", 1, 1, false);
+    reopened.LoadNative(folder / "doc.zamo");
+    const Layer& layer = Top(reopened);
+    EXPECT_EQ(layer.Pixels, SmallSource);
+    ASSERT_TRUE(layer.PlacedGraphicPlacement);
+    EXPECT_EQ(layer.PlacedGraphicPlacement->SourceId, placement.SourceId);
+    EXPECT_EQ(Corners(layer.PlacedGraphicPlacement->Quad), Corners(placement.Quad));
+    ASSERT_TRUE(layer.PlacedGraphicSource);
+    EXPECT_EQ(layer.PlacedGraphicSource->Data, SmallPng);
+    // The reopened layer still takes a new source.
+    EXPECT_EQ(reopened.ReplacePlacedGraphicContentsCore(layer.Id, SmallPng, "again.png", "Replace Contents", false),
+              PlacedGraphicReplaceStatus::Replaced);
+}
+
+}  // namespace
+}  // namespace zamo
