@@ -34,6 +34,7 @@ DocumentCanvas::DocumentCanvas(MainViewModel& viewModel, std::shared_ptr<EngineS
 
 DocumentCanvas::~DocumentCanvas() {
     // The engine is borrowed by the controller: unbind it before it goes.
+    Controller().VectorShapeSelectionChanged = nullptr;
     SetEngine(nullptr);
     Controller().SetWorkspace(nullptr);
 }
@@ -65,6 +66,14 @@ void DocumentCanvas::FollowViewModel() {
         Binding::Follow(this, viewModel_, name, [this] { update(); });
     // Only the active document's canvas answers the panel's buttons.
     auto mine = [this] { return viewModel_.ActiveEngine().get() == engine_.get(); };
+    // The selected vector shape is one state: what the canvas picks, the view
+    // model knows, and what a command selects (a paste), the canvas shows.
+    Controller().VectorShapeSelectionChanged = [this, mine](int32_t index) {
+        if (mine()) Binding::Guarded(viewModel_, [&] { viewModel_.VectorShapeSelectionChanged(index); });
+    };
+    Binding::Follow(this, viewModel_, "SelectedVectorShapeRowIndex", [this, mine] {
+        if (mine()) Controller().SelectVectorShape(viewModel_.SelectedVectorShapeRowIndex());
+    });
     transformConfirm_ = ScopedSubscription(viewModel_.TransformConfirmRequested, [this, mine] {
         if (mine()) Controller().ApplyTransform();
     });

@@ -114,6 +114,8 @@ void MainViewModel::OnActiveDocumentChanged() {
     PushBrush();
     PushMirrorConfig();
     RefreshCloneSourceState();
+    // A shape selection belongs to the canvas of the document it was made on.
+    VectorShapeSelectionChanged(-1);
     OnLayersDocumentChanged();
     SyncActiveDocumentTab();
     MarkHistogramDirty();

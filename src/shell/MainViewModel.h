@@ -44,6 +44,7 @@
 #include "shell/MainViewModel.ToolSettings.h"
 #include "shell/MainViewModel.Toolbox.h"
 #include "shell/MainViewModel.Tools.h"
+#include "shell/MainViewModel.VectorShapes.h"
 #include "shell/MainViewModel.View.h"
 #include "shell/PluginToolHost.h"
 #include "shell/RecentFileItem.h"
@@ -93,7 +94,8 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_PROPERTIES(P)                                              \
     ZAMO_MAIN_VIEW_MODEL_SELECTION_PROPERTIES(P)                                                  \
     ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_PROPERTIES(P)                                             \
-    ZAMO_MAIN_VIEW_MODEL_AI_PROPERTIES(P)
+    ZAMO_MAIN_VIEW_MODEL_AI_PROPERTIES(P)                                                         \
+    ZAMO_MAIN_VIEW_MODEL_VECTOR_SHAPES_PROPERTIES(P)
 
 // The layer stack and history commands (MainViewModel.Layers.cpp and
 // MainViewModel.History.cpp).
@@ -139,7 +141,8 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_COMMANDS(C)                                  \
     ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_COMMANDS(C)                             \
-    ZAMO_MAIN_VIEW_MODEL_FEATURE_COMMANDS(C)
+    ZAMO_MAIN_VIEW_MODEL_FEATURE_COMMANDS(C)                                    \
+    ZAMO_MAIN_VIEW_MODEL_VECTOR_SHAPES_COMMANDS(C)
 
 // The per-tool options of the quick options toolbar that no other part of the
 // view model owns; the toolbar's sliders keep them in range.
@@ -1420,6 +1423,9 @@ private:
 
     // ---- Copy, cut and paste ----
     ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_MEMBERS
+
+    // ---- The selected vector shape ----
+    ZAMO_MAIN_VIEW_MODEL_VECTOR_SHAPES_MEMBERS
 
     // ---- Fill, clear and repeated transforms ----
     ZAMO_MAIN_VIEW_MODEL_EDIT_MEMBERS

@@ -64,6 +64,18 @@ void CanvasController::ForgetVectorSelectionIfLayerChanged() {
     NotifyVectorShapeSelectionChanged();
 }
 
+void CanvasController::SelectVectorShape(int32_t index) {
+    if (!engine_) return;
+    const std::vector<VectorShape>* live = engine_->Engine().ActiveVectorShapes();
+    const int32_t kept = live && index >= 0 && index < static_cast<int32_t>(live->size()) ? index : -1;
+    vectorSelectionLayerId_ = engine_->ActiveLayerId();
+    if (kept == selectedShapeIndex_) return;
+    vectorDrag_.reset();
+    connectorSnapTarget_.reset();
+    selectedShapeIndex_ = kept;
+    Repaint();
+}
+
 void CanvasController::HandleVectorSelectPress(PointF point) {
     if (!engine_) return;
     zamo::Engine& engine = engine_->Engine();
