@@ -646,24 +646,28 @@ Task<> BrushCardsViewModel::ImportBrushes() {
     const std::shared_ptr<bool> alive = alive_;
     const std::vector<std::string> picked = co_await host->PickOpenFiles(std::move(request));
     if (!*alive || picked.empty()) co_return;
+    co_await ImportBrushSetAsync(picked.front());
+}
+
+Task<> BrushCardsViewModel::ImportBrushSetAsync(std::string path) {
     IUiDispatcher* ui = owner_.UiDispatcher;
     if (!ui) {
-        ImportBrushSetFromPath(picked.front());
+        ImportBrushSetFromPath(path);
         co_return;
     }
     // A brush file is outside input: it is read and mapped on a worker, so a
     // slow or hostile file does not hold up the window; the cards are added
     // here.
-    const std::string path = picked.front();
     const std::string fileName = std::filesystem::path(path).filename().string();
     const std::string setName = BrushSetName(fileName);
+    const std::shared_ptr<bool> alive = alive_;
     std::optional<abr::AbrImport> import;
     std::exception_ptr failure;
+    // Only pointers are captured: GCC 12 destroys non-trivial captures of a
+    // lambda built inside a co_await twice.
+    const std::string* file = &path;
+    const std::string* set = &setName;
     try {
-        // Only pointers are captured: GCC 12 destroys non-trivial captures of
-        // a lambda built inside a co_await twice.
-        const std::string* file = &path;
-        const std::string* set = &setName;
         import = co_await RunInBackground(*ui, [file, set] { return abr::ImportAbr(*file, *set);
     });
 }

@@ -93,6 +93,9 @@ public:
     // Both return or report the number of brushes added.
     Task<> ImportBrushes();
     int ImportBrushSetFromPath(const std::string& path);
+    // The path form with the reading and mapping on a worker (a dropped
+    // file); at once on this thread without a dispatcher.
+    Task<> ImportBrushSetAsync(std::string path);
     int AddImportedBrushes(const abr::AbrImport& import, const std::string& fileName);
     // The requested name trimmed (or "Imported Brush"), with " (2)", " (3)"…
     // while any card already has it, letters compared without case.

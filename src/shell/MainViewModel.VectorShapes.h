@@ -11,7 +11,8 @@
 
 #define ZAMO_MAIN_VIEW_MODEL_VECTOR_SHAPES_COMMANDS(C)                                                 \
     C(RelayCommand<int32_t>, VectorShapeSelectionChangedCommand, VectorShapeSelectionChanged, nullptr) \
-    C(RelayCommand<>, DuplicateWithOffsetCommand, DuplicateWithOffset, nullptr)
+    C(RelayCommand<>, DuplicateWithOffsetCommand, DuplicateWithOffset, nullptr)                        \
+    C(RelayCommand<>, DefineCustomShapeCommand, DefineCustomShape, nullptr)
 
 #define ZAMO_MAIN_VIEW_MODEL_VECTOR_SHAPES_MEMBERS                         \
 public:                                                                    \
@@ -22,6 +23,10 @@ public:                                                                    \
     /* A copy of the selected shape 16 pixels right and down, named        \
        "<name> copy", selected; one undo entry. */                         \
     void DuplicateWithOffset();                                            \
+    /* The selected shape's outline (an SVG shape's own markup) becomes a  \
+       custom shape template named like the shape, stored with the user's  \
+       templates and chosen for the custom-shape tool. */                  \
+    void DefineCustomShape();                                              \
     /* The selected shape of the active document's active vector layer, or \
        none when no shape is selected there. */                            \
     const VectorShape* SelectedVectorShape() const;                        \

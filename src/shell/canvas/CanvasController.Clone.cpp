@@ -140,7 +140,8 @@ void CanvasController::CommitShape() {
     style.StarPoints = options.StarPoints;
     // With mirror painting on, the shape and its mirror copies are painted
     // into the active layer; otherwise it stays an editable vector shape.
-    if (const std::optional<VectorShape> shape = CreateShapeForTool(tool_, *box, style)) {
+    const vector::CustomShapeTemplate* customShape = options.CustomShape ? &*options.CustomShape : nullptr;
+    if (const std::optional<VectorShape> shape = CreateShapeForTool(tool_, *box, style, customShape)) {
         if (engine_->MirrorTool().Config.Enabled)
             engine_->DrawSymmetricVectorShape(*shape);
         else
