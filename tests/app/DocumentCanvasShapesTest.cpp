@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "RuntimeCanvasTestSupport.h"
+#include "shell/CustomShapeLibraryStorage.h"
 
 namespace zamo {
 namespace {
@@ -18,8 +19,10 @@ protected:
 
 TEST_F(DocumentCanvasShapesTest, AUserTemplateIsDrawnAsItsMarkupAndItsSelectionIsShared) {
     vm().SetCustomShapeStorage(nullptr);
-    const vector::CustomShapeTemplate leaf{"leaf-1", "Leaf",
-                                           R"(<svg viewBox="0 0 1 1"><path d="M 0,0 L 1,0 L 0.5,1 Z"/></svg>)"};
+    vector::CustomShapeTemplate leaf;
+    leaf.Kind = "leaf-1";
+    leaf.Label = "Leaf";
+    leaf.Svg = R"(<svg viewBox="0 0 1 1"><path d="M 0,0 L 1,0 L 0.5,1 Z"/></svg>)";
     ASSERT_TRUE(vm().AddCustomShapeTemplates(std::span(&leaf, 1)));
     vm().SelectCustomShapeToolCommand().Execute(std::string("22"));
     QCoreApplication::processEvents();

@@ -12,6 +12,7 @@
 #include "app/toolbox/ToolboxPanel.h"
 #include "app/toolbox/ToolboxSections.h"
 #include "app/widgets/SvgIcon.h"
+#include "shell/CustomShapeLibraryStorage.h"
 #include "shell/MainViewModelToolsTestSupport.h"
 #include "shell/PluginToolHost.h"
 #include "shell/TaskSource.h"
@@ -185,8 +186,10 @@ TEST_F(ToolboxToolSectionsTest, TheShapePickerListsTheUsersTemplatesAfterTheBuil
     QCoreApplication::processEvents();
     EXPECT_EQ(flyout->findChildren<QToolButton*>().size(), 22);
 
-    const vector::CustomShapeTemplate leaf{"leaf-1", "<b>Leaf</b>",
-                                           R"(<svg viewBox="0 0 1 1"><path d="M 0,0 L 1,0 L 0.5,1 Z"/></svg>)"};
+    vector::CustomShapeTemplate leaf;
+    leaf.Kind = "leaf-1";
+    leaf.Label = "<b>Leaf</b>";
+    leaf.Svg = R"(<svg viewBox="0 0 1 1"><path d="M 0,0 L 1,0 L 0.5,1 Z"/></svg>)";
     ASSERT_TRUE(vm_->AddCustomShapeTemplates(std::span(&leaf, 1)));
     QCoreApplication::processEvents();
     EXPECT_EQ(flyout->findChildren<QToolButton*>().size(), 23);
