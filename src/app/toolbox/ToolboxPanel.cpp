@@ -174,8 +174,11 @@ void ToolboxPanel::listCustomShapes(ToolFlyout* flyout, QWidget* rows, QBoxLayou
     column->addWidget(own);
     auto refill = [this, flyout, own, ownColumn, refit] {
         while (QLayoutItem* item = ownColumn->takeAt(0)) {
+            // Out of the flyout at once; deleted once the event that got
+            // here is over.
             if (QWidget* old = item->widget()) {
                 old->hide();
+                old->setParent(nullptr);
                 old->deleteLater();
             }
             delete item;

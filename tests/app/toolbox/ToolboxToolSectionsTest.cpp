@@ -182,9 +182,15 @@ TEST_F(ToolboxToolSectionsTest, TheShapePickerListsTheUsersTemplatesAfterTheBuil
     QToolButton* picker = panel_->svgToolButtons().back();
     ToolFlyout* flyout = FlyoutOf(picker);
     ASSERT_NE(flyout, nullptr);
+    // The rows the flyout shows when it opens.
+    const auto shown = [flyout] {
+        int count = 0;
+        for (QToolButton* row : flyout->findChildren<QToolButton*>()) count += row->isVisibleTo(flyout);
+        return count;
+    };
     vm_->SetCustomShapeStorage(nullptr);
     QCoreApplication::processEvents();
-    EXPECT_EQ(flyout->findChildren<QToolButton*>().size(), 22);
+    EXPECT_EQ(shown(), 22);
 
     vector::CustomShapeTemplate leaf;
     leaf.Kind = "leaf-1";
@@ -192,7 +198,7 @@ TEST_F(ToolboxToolSectionsTest, TheShapePickerListsTheUsersTemplatesAfterTheBuil
     leaf.Svg = R"(<svg viewBox="0 0 1 1"><path d="M 0,0 L 1,0 L 0.5,1 Z"/></svg>)";
     ASSERT_TRUE(vm_->AddCustomShapeTemplates(std::span(&leaf, 1)));
     QCoreApplication::processEvents();
-    EXPECT_EQ(flyout->findChildren<QToolButton*>().size(), 23);
+    EXPECT_EQ(shown(), 23);
     QToolButton* row = flyout->findChild<QToolButton*>(QStringLiteral("22"));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->text(), "<b>Leaf</b>") << "shown as typed";
@@ -211,8 +217,8 @@ TEST_F(ToolboxToolSectionsTest, TheShapePickerListsTheUsersTemplatesAfterTheBuil
 
     // Loaded again without them, the rows go.
     vm_->SetCustomShapeStorage(nullptr);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(flyout->findChildren<QToolButton*>().size(), 22);
+    EXPECT_EQ(shown(), 22);
+    EXPECT_EQ(flyout->findChild<QToolButton*>(QStringLiteral("22")), nullptr);
 }
 
 TEST_F(ToolboxToolSectionsTest, PluginToolsShowOnlyWhileThereAreAny) {
