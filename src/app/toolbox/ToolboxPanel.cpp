@@ -174,13 +174,9 @@ void ToolboxPanel::listCustomShapes(ToolFlyout* flyout, QWidget* rows, QBoxLayou
     column->addWidget(own);
     auto refill = [this, flyout, own, ownColumn, refit] {
         while (QLayoutItem* item = ownColumn->takeAt(0)) {
-            // Out of the flyout at once; deleted once the event that got
-            // here is over.
-            if (QWidget* old = item->widget()) {
-                old->hide();
-                old->setParent(nullptr);
-                old->deleteLater();
-            }
+            // Gone at once: nothing of a row runs while the library changes,
+            // and a row left for later could outlive the view model it binds.
+            delete item->widget();
             delete item;
         }
         const std::vector<vector::CustomShapeTemplate>& templates = viewModel_.CustomShapes().Templates();
