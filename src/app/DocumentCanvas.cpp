@@ -34,7 +34,6 @@ DocumentCanvas::DocumentCanvas(MainViewModel& viewModel, std::shared_ptr<EngineS
 
 DocumentCanvas::~DocumentCanvas() {
     // The engine is borrowed by the controller: unbind it before it goes.
-    Controller().VectorShapeSelectionChanged = nullptr;
     SetEngine(nullptr);
     Controller().SetWorkspace(nullptr);
 }
@@ -48,6 +47,25 @@ void DocumentCanvas::FollowViewModel() {
                     [this] { Controller().StrokeColor = ToRgba(viewModel_.BrushColor()); });
     Binding::Follow(this, viewModel_, "SecondaryColor",
                     [this] { Controller().SecondaryColor = ToRgba(viewModel_.SecondaryColor()); });
+    // The view preferences reach every open canvas at once.
+    Binding::Follow(this, viewModel_, "CanvasBackdrop", [this] {
+        Controller().Backdrop = viewModel_.CanvasBackdrop();
+        update();
+    });
+    Binding::Follow(this, viewModel_, "ScrollInvert",
+                    [this] { Controller().ScrollInvert = viewModel_.ScrollInvert(); });
+    Binding::Follow(this, viewModel_, "ShowLayerNames", [this] {
+        Controller().ShowLayerName = viewModel_.ShowLayerNames();
+        update();
+    });
+    Binding::Follow(this, viewModel_, "PressureSensitivity",
+                    [this] { Controller().PressureSensitivity = viewModel_.PressureSensitivity(); });
+    Binding::Follow(this, viewModel_, "DebugOverlay", [this] {
+        Controller().DebugOverlay = viewModel_.DebugOverlay();
+        update();
+    });
+    Binding::Follow(this, viewModel_, "FlickPanningEnabled",
+                    [this] { Controller().Camera().SetFlickPanningEnabled(viewModel_.FlickPanningEnabled()); });
     // The zoom box, the zoom commands and the status bar show the visible
     // canvas's camera; each hidden tab keeps its own until it is shown.
     Binding::Follow(this, viewModel_, "CanvasZoomMode", [this] {
@@ -66,13 +84,9 @@ void DocumentCanvas::FollowViewModel() {
         Binding::Follow(this, viewModel_, name, [this] { update(); });
     // Only the active document's canvas answers the panel's buttons.
     auto mine = [this] { return viewModel_.ActiveEngine().get() == engine_.get(); };
-    // The selected vector shape is one state: what the canvas picks, the view
-    // model knows, and what a command selects (a paste), the canvas shows.
-    Controller().VectorShapeSelectionChanged = [this, mine](int32_t index) {
-        if (mine()) Binding::Guarded(viewModel_, [&] { viewModel_.VectorShapeSelectionChanged(index); });
-    };
+    // A row of the shape list selects its shape here too.
     Binding::Follow(this, viewModel_, "SelectedVectorShapeRowIndex", [this, mine] {
-        if (mine()) Controller().SelectVectorShape(viewModel_.SelectedVectorShapeRowIndex());
+        if (mine()) Controller().SelectVectorShape(viewModel_.SelectedVectorShapeIndex());
     });
     transformConfirm_ = ScopedSubscription(viewModel_.TransformConfirmRequested, [this, mine] {
         if (mine()) Controller().ApplyTransform();

@@ -197,7 +197,7 @@ Task<> MainViewModel::Cut() {
     Document& document = engine->Engine().MutableDocument();
     if (Layer* layer = document.ActiveLayerRef(); ShapesOf(layer)) {
         const VectorShape* selected = SelectedVectorShape();
-        const int32_t index = SelectedVectorShapeRowIndex();
+        const int32_t index = SelectedVectorShapeIndex();
         const std::string name = selected ? ShapeBase(*selected).Name : std::string();
         const std::vector<uint8_t> pixels = StoreVectorCopy(Clipboard(), *layer, selected, token);
         const std::string count = std::to_string(lastVectorCopy.Shapes.size());

@@ -23,27 +23,6 @@ const std::vector<VectorShape>* VectorShapesOf(const Layer* layer) {
 
 }  // namespace
 
-void MainViewModel::VectorShapeSelectionChanged(const int32_t& index) {
-    const auto engine = ActiveEngine();
-    const Layer* layer = engine ? engine->Engine().GetDocument().ActiveLayerRef() : nullptr;
-    selectedVectorShapeEngine_ = engine.get();
-    selectedVectorShapeLayerId_ = layer ? layer->Id : 0;
-    SetSelectedVectorShapeRowIndex(index < 0 ? -1 : index);
-}
-
-const VectorShape* MainViewModel::SelectedVectorShape() const {
-    const auto engine = ActiveEngine();
-    if (!engine || engine.get() != selectedVectorShapeEngine_) return nullptr;
-    const Layer* layer = engine->Engine().GetDocument().ActiveLayerRef();
-    const std::vector<VectorShape>* shapes = VectorShapesOf(layer);
-    const int32_t index = SelectedVectorShapeRowIndex();
-    // A selection made on another layer is not this layer's shape.
-    if (!shapes || layer->Id != selectedVectorShapeLayerId_ || index < 0 ||
-        static_cast<size_t>(index) >= shapes->size())
-        return nullptr;
-    return &(*shapes)[static_cast<size_t>(index)];
-}
-
 void MainViewModel::SelectLastVectorShape(const EngineService& engine) {
     const std::vector<VectorShape>* shapes = VectorShapesOf(engine.Engine().GetDocument().ActiveLayerRef());
     VectorShapeSelectionChanged(shapes && !shapes->empty() ? static_cast<int32_t>(shapes->size()) - 1 : -1);

@@ -50,6 +50,7 @@ ShapeFrame FrameOf(const VectorShape& shape) {
 
 void CanvasController::NotifyVectorShapeSelectionChanged() {
     if (VectorShapeSelectionChanged) VectorShapeSelectionChanged(selectedShapeIndex_);
+    if (workspace_) workspace_->VectorShapeSelected(selectedShapeIndex_);
 }
 
 void CanvasController::ForgetVectorSelectionIfLayerChanged() {
@@ -66,13 +67,13 @@ void CanvasController::ForgetVectorSelectionIfLayerChanged() {
 
 void CanvasController::SelectVectorShape(int32_t index) {
     if (!engine_) return;
+    ForgetVectorSelectionIfLayerChanged();
     const std::vector<VectorShape>* live = engine_->Engine().ActiveVectorShapes();
-    const int32_t kept = live && index >= 0 && index < static_cast<int32_t>(live->size()) ? index : -1;
-    vectorSelectionLayerId_ = engine_->ActiveLayerId();
-    if (kept == selectedShapeIndex_) return;
+    if (!live || index < 0 || index >= static_cast<int32_t>(live->size())) index = -1;
+    if (index == selectedShapeIndex_) return;
     vectorDrag_.reset();
-    connectorSnapTarget_.reset();
-    selectedShapeIndex_ = kept;
+    selectedShapeIndex_ = index;
+    NotifyVectorShapeSelectionChanged();
     Repaint();
 }
 

@@ -68,6 +68,8 @@ public:
     virtual void ReportRecolorResult(std::optional<int32_t> error) { (void)error; }
     // A click selected a vector shape: its properties panel comes forward.
     virtual void ShowShapeProperties() {}
+    // The selected shape of the active layer changed (-1: none).
+    virtual void VectorShapeSelected(int32_t shapeIndex) { (void)shapeIndex; }
     // Shows the text of a locale key, with its {N} arguments, in the status line.
     virtual void ShowStatus(std::string_view key, std::vector<std::string> arguments = {}) {
         (void)key;
