@@ -1,7 +1,9 @@
 #include "document/VectorShapeExtensions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "core/Numerics.h"
 
@@ -228,6 +230,32 @@ VectorShape Translate(const VectorShape& shape, float dx, float dy) {
 }
 
 VectorShape CloneShape(const VectorShape& shape) { return shape; }
+
+std::vector<VectorShape> CopiesWithNewIds(std::span<const VectorShape> shapes, float dx, float dy) {
+    std::vector<VectorShape> copies;
+    std::vector<std::pair<Guid, Guid>> renamed;
+    copies.reserve(shapes.size());
+    for (const VectorShape& shape : shapes) {
+        VectorShape copy = dx == 0 && dy == 0 ? CloneShape(shape) : Translate(shape, dx, dy);
+        Guid& id = ShapeBase(copy).ShapeId;
+        const Guid fresh = Guid::NewGuid();
+        if (!id.IsEmpty()) renamed.emplace_back(id, fresh);
+        id = fresh;
+        copies.push_back(std::move(copy));
+    }
+    const auto follow = [&](ConnectorEndpoint& end) {
+        if (end.TargetShapeId.IsEmpty()) return;
+        const auto to = std::find_if(renamed.begin(), renamed.end(),
+                                     [&](const auto& pair) { return pair.first == end.TargetShapeId; });
+        end.TargetShapeId = to == renamed.end() ? Guid{} : to->second;
+    };
+    for (VectorShape& copy : copies)
+        if (auto* connector = std::get_if<ConnectorShape>(&copy)) {
+            follow(connector->Source);
+            follow(connector->Target);
+        }
+    return copies;
+}
 
 bool ContentEquals(const VectorShape& a, const VectorShape& b) {
     if (a.index() != b.index()) return false;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "document/Rgba.h"
 #include "document/VectorShape.h"
@@ -51,6 +53,11 @@ VectorShape WithAngle(const VectorShape& shape, float angle);
 VectorShape Translate(const VectorShape& shape, float dx, float dy);
 // An independent copy. Shapes own all their members, so any copy is deep.
 VectorShape CloneShape(const VectorShape& shape);
+// Copies of the shapes moved by (dx, dy), each with a new ShapeId. A
+// connector end attached to one of the given shapes follows it to its copy;
+// an end attached to any other shape is let go, since the copy no longer
+// sits on that shape's port (rerouting would pull it back onto the original).
+std::vector<VectorShape> CopiesWithNewIds(std::span<const VectorShape> shapes, float dx, float dy);
 // True when the two draw the same: same kind and content, ShapeId ignored,
 // floats compared as numbers (a NaN equals nothing) except in free-path
 // points, where two NaNs are equal; an SVG shape's Scene and SceneIdentity

@@ -81,7 +81,10 @@ void ForEachSection(BrushTip& tip, const BrushTip& previous, const BrushCardPara
 }  // namespace
 
 BrushCardsViewModel::BrushCardsViewModel(MainViewModel& owner, I18nService& i18n)
-    : owner_(owner), i18n_(i18n), saveAs_([this] { SaveCurrentBrushAs(); }) {
+    : owner_(owner),
+      i18n_(i18n),
+      saveAs_([this] { SaveCurrentBrushAs(); }),
+      restoreDeleted_([this] { RestoreDeletedBrush(); }, [this] { return CanRestoreDeletedBrush(); }) {
     for (const auto& item : BrushCatalog::All()) brushCards_.push_back(CreateBrushCard(item));
     ApplyBrushFilter();
     ownerChanged_ = ScopedSubscription(owner_.PropertyChanged, [this](std::string_view name) {
@@ -405,22 +408,74 @@ void BrushCardsViewModel::ReplaceCustomCard(BrushCardViewModel* card, const Cust
     ApplyBrushFilter();
 }
 
-void BrushCardsViewModel::DeleteCustomBrush(BrushCardViewModel* card) {
-    if (!card || !card->IsCustom()) return;
-    // Held: the list may own the last reference.
+Task<> BrushCardsViewModel::DeleteCustomBrush(BrushCardViewModel* card) {
+    if (!card || !card->IsCustom()) co_return;
+    // Held: the list may own the last reference, and the card may leave it
+    // while the question is open.
     std::shared_ptr<BrushCardViewModel> held;
     for (const auto& c : brushCards_)
         if (c.get() == card) held = c;
-    const std::string id = card->Id();
-    const std::string name = card->DisplayName();
+    if (!held) co_return;
+    const std::string name = held->DisplayName();
+    if (dialogHost_) {
+        const std::shared_ptr<bool> alive = alive_;
+        const bool confirmed = co_await dialogHost_->ConfirmDeleteBrush(name);
+        if (!*alive || !confirmed) co_return;
+    }
+    const auto at = std::find(brushCards_.begin(), brushCards_.end(), held);
+    if (at == brushCards_.end()) co_return;
+    const std::string id = held->Id();
+    DeletedBrush deleted;
+    deleted.CardIndex = static_cast<size_t>(at - brushCards_.begin());
+    deleted.Pinned = held->IsPinned();
+    const auto first = std::find_if(customBrushes_.begin(), customBrushes_.end(),
+                                    [&](const CustomBrushData& entry) { return entry.Id == id; });
+    deleted.EntryIndex = static_cast<size_t>(first - customBrushes_.begin());
+    for (const CustomBrushData& entry : customBrushes_)
+        if (entry.Id == id) deleted.Entries.push_back(entry);
     std::erase_if(customBrushes_, [&](const CustomBrushData& entry) { return entry.Id == id; });
     pinnedIds_.erase(id);
-    card->SetIsPinned(false);
-    std::erase_if(brushCards_, [&](const auto& c) { return c.get() == card; });
+    held->SetIsPinned(false);
+    brushCards_.erase(at);
     OnPropertyChanged("BrushCards");
+    if (!deleted.Entries.empty()) {
+        lastDeleted_ = std::move(deleted);
+        restoreDeleted_.NotifyCanExecuteChanged();
+    }
     SaveBrushLibrary();
     ApplyBrushFilter();
     Status("Code.Status.DeletedBrush0", name);
+}
+
+void BrushCardsViewModel::RestoreDeletedBrush() {
+    if (!lastDeleted_) return;
+    DeletedBrush deleted = std::move(*lastDeleted_);
+    lastDeleted_.reset();
+    restoreDeleted_.NotifyCanExecuteChanged();
+    const CustomBrushData& entry = deleted.Entries.front();
+    // Its id may have been taken meanwhile (a reload of the file): then it
+    // is already back.
+    const bool known =
+        std::any_of(brushCards_.begin(), brushCards_.end(), [&](const auto& card) { return card->Id() == entry.Id; });
+    if (known) return;
+    const size_t entryAt = std::min(deleted.EntryIndex, customBrushes_.size());
+    customBrushes_.insert(customBrushes_.begin() + static_cast<std::ptrdiff_t>(entryAt), deleted.Entries.begin(),
+                          deleted.Entries.end());
+    std::shared_ptr<BrushCardViewModel> card = CreateBrushCard(BuildCustomBrushCard(entry));
+    if (deleted.Pinned) {
+        pinnedIds_.insert(entry.Id);
+        card->SetIsPinned(true);
+    }
+    const size_t cardAt = std::min(deleted.CardIndex, brushCards_.size());
+    brushCards_.insert(brushCards_.begin() + static_cast<std::ptrdiff_t>(cardAt), card);
+    OnPropertyChanged("BrushCards");
+    if (previewsStarted_) {
+        card->RefreshAsync();
+        card->RefreshTipThumbnailAsync();
+    }
+    SaveBrushLibrary();
+    ApplyBrushFilter();
+    Status("Code.Status.RestoredBrush0", entry.DisplayName);
 }
 
 void BrushCardsViewModel::TogglePinBrush(BrushCardViewModel* card) {
@@ -591,24 +646,28 @@ Task<> BrushCardsViewModel::ImportBrushes() {
     const std::shared_ptr<bool> alive = alive_;
     const std::vector<std::string> picked = co_await host->PickOpenFiles(std::move(request));
     if (!*alive || picked.empty()) co_return;
+    co_await ImportBrushSetAsync(picked.front());
+}
+
+Task<> BrushCardsViewModel::ImportBrushSetAsync(std::string path) {
     IUiDispatcher* ui = owner_.UiDispatcher;
     if (!ui) {
-        ImportBrushSetFromPath(picked.front());
+        ImportBrushSetFromPath(path);
         co_return;
     }
     // A brush file is outside input: it is read and mapped on a worker, so a
     // slow or hostile file does not hold up the window; the cards are added
     // here.
-    const std::string path = picked.front();
     const std::string fileName = std::filesystem::path(path).filename().string();
     const std::string setName = BrushSetName(fileName);
+    const std::shared_ptr<bool> alive = alive_;
     std::optional<abr::AbrImport> import;
     std::exception_ptr failure;
+    // Only pointers are captured: GCC 12 destroys non-trivial captures of a
+    // lambda built inside a co_await twice.
+    const std::string* file = &path;
+    const std::string* set = &setName;
     try {
-        // Only pointers are captured: GCC 12 destroys non-trivial captures of
-        // a lambda built inside a co_await twice.
-        const std::string* file = &path;
-        const std::string* set = &setName;
         import = co_await RunInBackground(*ui, [file, set] { return abr::ImportAbr(*file, *set);
     });
 }

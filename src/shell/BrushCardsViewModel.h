@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -66,7 +67,14 @@ public:
     Task<> SaveCurrentBrushAs();
     void UpdateCustomBrush(BrushCardViewModel* card);
     Task<> RenameCustomBrush(BrushCardViewModel* card);
-    void DeleteCustomBrush(BrushCardViewModel* card);
+    // Asks first through the dialog host (without one it deletes at once);
+    // the last deleted brush can be put back.
+    Task<> DeleteCustomBrush(BrushCardViewModel* card);
+    // The last deleted brush back where it was, with its pin; nothing
+    // when no brush was deleted since the last restore.
+    void RestoreDeletedBrush();
+    bool CanRestoreDeletedBrush() const { return lastDeleted_.has_value(); }
+    RelayCommand<>& RestoreDeletedBrushCommand() { return restoreDeleted_; }
     void TogglePinBrush(BrushCardViewModel* card);
     // A custom card moved one place up (-1) or down (+1) among the custom
     // cards (the library's order); nothing for a built-in card or at either end.
@@ -85,6 +93,9 @@ public:
     // Both return or report the number of brushes added.
     Task<> ImportBrushes();
     int ImportBrushSetFromPath(const std::string& path);
+    // The path form with the reading and mapping on a worker (a dropped
+    // file); at once on this thread without a dispatcher.
+    Task<> ImportBrushSetAsync(std::string path);
     int AddImportedBrushes(const abr::AbrImport& import, const std::string& fileName);
     // The requested name trimmed (or "Imported Brush"), with " (2)", " (3)"…
     // while any card already has it, letters compared without case.
@@ -139,6 +150,15 @@ private:
     bool selectedPreviewPosted_ = false;
     ScopedSubscription ownerChanged_;
     RelayCommand<> saveAs_;
+    // What the last delete took out, and where from.
+    struct DeletedBrush {
+        std::vector<BrushLibraryStorage::CustomBrushData> Entries;
+        size_t EntryIndex = 0;
+        size_t CardIndex = 0;
+        bool Pinned = false;
+    };
+    std::optional<DeletedBrush> lastDeleted_;
+    RelayCommand<> restoreDeleted_;
 };
 
 }  // namespace zamo

@@ -4,6 +4,7 @@
 #include "document/VectorShapeExtensions.h"
 #include "shell/EngineService.h"
 #include "shell/MainViewModel.h"
+#include "vector/ShapeRasterizer.h"
 #include "vector/VectorLayerRaster.h"
 
 namespace zamo {
@@ -22,14 +23,18 @@ uint64_t lastExportedHash = 0;
 
 std::string Size(uint32_t width, uint32_t height) { return std::to_string(width) + "\u00D7" + std::to_string(height); }
 
-// The shapes of a vector layer copied whole, kept for the copy whose token
-// they carry. The buffer holds their rendered pixels: what a raster paste
-// and the desktop get.
+// The shapes of the last vector copy, kept for the copy whose token they
+// carry: a vector layer copied whole, or the one shape selected in it. The
+// buffer holds their rendered pixels: what a raster paste and the desktop get.
 struct VectorCopy {
     Guid Token;
     std::vector<VectorShape> Shapes;
+    bool Single = false;
 };
 VectorCopy lastVectorCopy;
+
+// A pasted single shape lands this far right and down of the copied one.
+constexpr float VectorPasteOffset = 20;
 
 const std::vector<VectorShape>* ShapesOf(const Layer* layer) {
     if (!layer || layer->Type != LayerType::Vector) return nullptr;
@@ -41,13 +46,26 @@ bool HasVectorContent(const ClipboardBuffer& buffer) {
     return buffer.HasContent() && buffer.InternalToken() == lastVectorCopy.Token && !lastVectorCopy.Shapes.empty();
 }
 
-// Stores the layer's shapes and its pixels; returns the pixels.
-std::vector<uint8_t> StoreVectorCopy(ClipboardBuffer& buffer, const Layer& layer, const Guid& token) {
+// Stores the layer's shapes and its pixels, or only `single` rendered alone
+// on a layer of the same size; returns the pixels.
+std::vector<uint8_t> StoreVectorCopy(ClipboardBuffer& buffer, const Layer& layer, const VectorShape* single,
+                                     const Guid& token) {
     lastVectorCopy.Token = token;
+    lastVectorCopy.Single = single != nullptr;
     lastVectorCopy.Shapes.clear();
-    for (const VectorShape& shape : *ShapesOf(&layer))
-        lastVectorCopy.Shapes.push_back(VectorShapeExtensions::CloneShape(shape));
-    std::vector<uint8_t> pixels(layer.Pixels.begin(), layer.Pixels.end());
+    std::vector<uint8_t> pixels;
+    if (single) {
+        lastVectorCopy.Shapes.push_back(VectorShapeExtensions::CloneShape(*single));
+        const std::shared_ptr<Layer> rendered = Layer::NewTransparent("RenderedShape", layer.Width, layer.Height);
+        rendered->OffsetX = layer.OffsetX;
+        rendered->OffsetY = layer.OffsetY;
+        vector::VectorOps::RasterizeShape(*rendered, *single, {});
+        pixels.assign(rendered->Pixels.begin(), rendered->Pixels.end());
+    } else {
+        for (const VectorShape& shape : *ShapesOf(&layer))
+            lastVectorCopy.Shapes.push_back(VectorShapeExtensions::CloneShape(shape));
+        pixels.assign(layer.Pixels.begin(), layer.Pixels.end());
+    }
     buffer.StoreRaster(pixels, layer.Width, layer.Height, layer.OffsetX, layer.OffsetY, token);
     return pixels;
 }
@@ -78,29 +96,11 @@ void EmptyVectorLayer(Document& document, Layer& layer) {
                         bytes);
 }
 
-// A new vector layer, active, with copies of the shapes where they were, as
-// one undoable "Paste Vector Layer"; returns the status.
-std::string PasteVectorLayer(EngineService& engine) {
+// A new vector layer, active, with copies of the shapes moved by `offset`,
+// as one undoable "Paste Vector Layer"; returns the status.
+std::string PasteVectorLayer(EngineService& engine, float offset) {
     // Every copy gets an id of its own; connectors follow their shapes to theirs.
-    std::vector<VectorShape> shapes;
-    std::vector<std::pair<Guid, Guid>> renamed;
-    for (const VectorShape& shape : lastVectorCopy.Shapes) {
-        VectorShape copy = VectorShapeExtensions::CloneShape(shape);
-        Guid& id = ShapeBase(copy).ShapeId;
-        const Guid fresh = Guid::NewGuid();
-        renamed.emplace_back(id, fresh);
-        id = fresh;
-        shapes.push_back(std::move(copy));
-    }
-    const auto follow = [&](ConnectorEndpoint& end) {
-        for (const auto& [old, fresh] : renamed)
-            if (end.TargetShapeId == old && old != Guid::Empty()) {
-                end.TargetShapeId = fresh;
-                return;
-            }
-    };
-    for (VectorShape& shape : shapes)
-        if (auto* connector = std::get_if<ConnectorShape>(&shape)) follow(connector->Source), follow(connector->Target);
+    std::vector<VectorShape> shapes = VectorShapeExtensions::CopiesWithNewIds(lastVectorCopy.Shapes, offset, offset);
     const size_t count = shapes.size();
     engine.Engine().CommitPendingStrokeHistory();
     Document& document = engine.Engine().MutableDocument();
@@ -169,11 +169,14 @@ Task<> MainViewModel::Copy() {
     const auto engine = ActiveEngine();
     if (!engine) co_return;
     const Guid token = Guid::NewGuid();
-    // A vector layer goes whole, as shapes that stay editable.
+    // A vector layer goes as shapes that stay editable: the selected one, or
+    // the layer whole.
     if (const Layer* layer = engine->Engine().GetDocument().ActiveLayerRef(); ShapesOf(layer)) {
-        const std::vector<uint8_t> pixels = StoreVectorCopy(Clipboard(), *layer, token);
-        SetStatusMessage("Copied " + std::to_string(lastVectorCopy.Shapes.size()) + " vector shape(s) from '" +
-                         layer->Name + "'.");
+        const VectorShape* selected = SelectedVectorShape();
+        const std::vector<uint8_t> pixels = StoreVectorCopy(Clipboard(), *layer, selected, token);
+        SetStatusMessage(selected ? "Copied vector shape '" + ShapeBase(*selected).Name + "'."
+                                  : "Copied " + std::to_string(lastVectorCopy.Shapes.size()) +
+                                        " vector shape(s) from '" + layer->Name + "'.");
         PublishToSystemClipboard(pixels, layer->Width, layer->Height, token);
         co_return;
     }
@@ -193,16 +196,27 @@ Task<> MainViewModel::Cut() {
     const Guid token = Guid::NewGuid();
     Document& document = engine->Engine().MutableDocument();
     if (Layer* layer = document.ActiveLayerRef(); ShapesOf(layer)) {
-        const std::vector<uint8_t> pixels = StoreVectorCopy(Clipboard(), *layer, token);
+        const VectorShape* selected = SelectedVectorShape();
+        const int32_t index = SelectedVectorShapeIndex();
+        const std::string name = selected ? ShapeBase(*selected).Name : std::string();
+        const std::vector<uint8_t> pixels = StoreVectorCopy(Clipboard(), *layer, selected, token);
         const std::string count = std::to_string(lastVectorCopy.Shapes.size());
+        const std::string what = selected ? "vector shape '" + name + "'" : count + " vector shape(s)";
         // A locked layer keeps its shapes: the cut is only a copy then.
         if (engine->Engine().IsLayerLocked(layer->Id) || engine->Engine().IsLayerPaintLocked(layer->Id)) {
-            SetStatusMessage("'" + layer->Name + "' is locked: copied " + count + " vector shape(s) without cutting.");
+            SetStatusMessage("'" + layer->Name + "' is locked: copied " + what + " without cutting.");
+        } else if (selected) {
+            engine->Engine().CommitPendingStrokeHistory();
+            engine->Engine().DeleteVectorShape(layer->Id, index);
+            VectorShapeSelectionChanged(-1);
+            engine->RefreshComposite();
+            RefreshLayers();
+            SetStatusMessage("Cut " + what + ".");
         } else {
             engine->Engine().CommitPendingStrokeHistory();
             EmptyVectorLayer(document, *layer);
             engine->RefreshComposite();
-            SetStatusMessage("Cut " + count + " vector shape(s) from '" + layer->Name + "'.");
+            SetStatusMessage("Cut " + what + " from '" + layer->Name + "'.");
         }
         PublishToSystemClipboard(pixels, layer->Width, layer->Height, token);
         co_return;
@@ -229,7 +243,22 @@ Task<> MainViewModel::PasteCore(bool inPlace, bool forceRaster) {
     std::optional<ClipboardImage> system;
     const bool internal = IsInternalClipboard();
     if (internal && !forceRaster && HasVectorContent(buffer)) {
-        const std::string status = PasteVectorLayer(*engine);
+        const float offset = inPlace ? 0.0f : VectorPasteOffset;
+        // A single shape joins the active vector layer when it may take it;
+        // otherwise, and for a whole layer, the shapes make a layer of their own.
+        const Layer* active = engine->Engine().GetDocument().ActiveLayerRef();
+        if (lastVectorCopy.Single && active && active->Type == LayerType::Vector &&
+            std::holds_alternative<VectorData>(active->Data) && !active->Locked) {
+            const VectorShape copy = VectorShapeExtensions::CopiesWithNewIds(lastVectorCopy.Shapes, offset, offset)[0];
+            engine->Engine().CommitPendingStrokeHistory();
+            engine->AddVectorShape(copy);
+            SelectLastVectorShape(*engine);
+            RefreshLayers();
+            SetStatusMessage("Pasted vector shape '" + ShapeBase(copy).Name + "'.");
+            co_return;
+        }
+        const std::string status = PasteVectorLayer(*engine, lastVectorCopy.Single ? offset : 0.0f);
+        VectorShapeSelectionChanged(-1);
         RefreshLayers();
         SetStatusMessage(status);
         co_return;

@@ -763,7 +763,7 @@ void MainViewModel::StartDocumentFileServices() {
     DroppedFileOpener = [this](const std::string& path) {
         // A brush set joins the brush library; the import reports its own outcome.
         if (DropPaths::IsBrushSetDropPath(path)) {
-            Brushes().ImportBrushSetFromPath(path);
+            Brushes().ImportBrushSetAsync(path);
             return true;
         }
         queuedOpens_.push_back(path);

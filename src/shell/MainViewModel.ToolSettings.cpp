@@ -360,6 +360,9 @@ CanvasToolOptions MainViewModel::CurrentCanvasToolOptions() const {
     options.ShapeFill = ShapeFill();
     options.PolygonSides = static_cast<uint32_t>(std::max(3, PolygonSides()));
     options.StarPoints = static_cast<uint32_t>(std::max(3, StarPoints()));
+    if (const auto& templates = customShapes_.Templates();
+        SelectedCustomShapeIndex() >= 0 && static_cast<size_t>(SelectedCustomShapeIndex()) < templates.size())
+        options.CustomShape = templates[static_cast<size_t>(SelectedCustomShapeIndex())];
     options.RecolorSize = RecolorSize();
     options.SpotRemovalSize = SpotRemovalSize();
     options.EyedropperSampleSize = EyedropperSampleSize();

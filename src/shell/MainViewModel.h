@@ -46,6 +46,7 @@
 #include "shell/MainViewModel.ToolSettings.h"
 #include "shell/MainViewModel.Toolbox.h"
 #include "shell/MainViewModel.Tools.h"
+#include "shell/MainViewModel.VectorShapes.h"
 #include "shell/MainViewModel.View.h"
 #include "shell/PluginToolHost.h"
 #include "shell/RecentFileItem.h"
@@ -146,7 +147,8 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_COMMANDS(C)                             \
     ZAMO_MAIN_VIEW_MODEL_FEATURE_COMMANDS(C)                                    \
-    ZAMO_MAIN_VIEW_MODEL_SHAPE_INSPECTOR_COMMANDS(C)
+    ZAMO_MAIN_VIEW_MODEL_SHAPE_INSPECTOR_COMMANDS(C)                            \
+    ZAMO_MAIN_VIEW_MODEL_VECTOR_SHAPES_COMMANDS(C)
 
 // The per-tool options of the quick options toolbar that no other part of the
 // view model owns; the toolbar's sliders keep them in range.
@@ -1413,6 +1415,9 @@ private:
 
     // ---- Copy, cut and paste ----
     ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_MEMBERS
+
+    // ---- The selected vector shape ----
+    ZAMO_MAIN_VIEW_MODEL_VECTOR_SHAPES_MEMBERS
 
     // ---- Fill, clear and repeated transforms ----
     ZAMO_MAIN_VIEW_MODEL_EDIT_MEMBERS

@@ -184,6 +184,7 @@ std::vector<MenuEntry> EditMenu(MenuHost) {
             Item("Ui.PasteStyle", "PasteSvgStyleCommand").Id("EditPasteStyle"),
             Item("Ui.PasteSize", "PasteSvgSizeCommand").Id("EditPasteSize"),
             Item("Ui.DuplicateWithOffset", "DuplicateWithOffsetCommand").Id("EditDuplicateWithOffset"),
+            Item("Ui.DefineCustomShape", "DefineCustomShapeCommand").Id("EditDefineCustomShape"),
             Separator(),
             Item("Ui.FillSelection", "FillSelectionCommand", "Shift+F5").Enabled("CanFillActiveLayerOrSelection"),
             Item("Ui.StrokeSelection", "StrokeSelectionCommand").Enabled("CanStrokeActiveSelection"),

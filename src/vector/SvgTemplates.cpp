@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "core/NumberText.h"
 #include "core/Numerics.h"
@@ -25,9 +26,13 @@ std::string Wrap(std::string_view pathData) {
            std::string(pathData) + R"("/></svg>)";
 }
 
-std::string WrapCompound(std::string_view outer, std::string_view inner) {
+std::string WrapEvenOdd(std::string_view pathData) {
     return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1 1"><path fill-rule="evenodd" d=")") +
-           std::string(outer) + " " + std::string(inner) + R"("/></svg>)";
+           std::string(pathData) + R"("/></svg>)";
+}
+
+std::string WrapCompound(std::string_view outer, std::string_view inner) {
+    return WrapEvenOdd(std::string(outer) + " " + std::string(inner));
 }
 
 // Vertex i of n at angle i * 2pi / n + offset, radius by index.
@@ -156,6 +161,33 @@ std::string CreateSvg(std::string_view kind, const Parameters* parameters) {
     for (const Entry& entry : Table)
         if (key == entry.Kind) return entry.Make(parameters ? *parameters : none);
     return "";
+}
+
+std::string FromOutline(const Outline& outline) {
+    float left = std::numeric_limits<float>::infinity(), top = left;
+    float right = -left, bottom = -left;
+    size_t lists = 0;
+    for (const PointList& points : outline) {
+        if (points.size() < 2) continue;
+        ++lists;
+        for (const PointF& p : points) {
+            if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return {};
+            left = std::min(left, p.X), right = std::max(right, p.X);
+            top = std::min(top, p.Y), bottom = std::max(bottom, p.Y);
+        }
+    }
+    const float width = right - left, height = bottom - top;
+    if (lists == 0 || !(width > 0) || !(height > 0)) return {};
+    std::string path;
+    for (const PointList& points : outline) {
+        if (points.size() < 2) continue;
+        for (size_t i = 0; i < points.size(); ++i) {
+            path += i == 0 ? (path.empty() ? "M " : " M ") : " L ";
+            path += Pair((points[i].X - left) / width, (points[i].Y - top) / height);
+        }
+        path += " Z";
+    }
+    return lists > 1 ? WrapEvenOdd(path) : Wrap(path);
 }
 
 std::vector<std::pair<std::string, std::string>> AllTemplates() {

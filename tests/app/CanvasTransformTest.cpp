@@ -17,6 +17,7 @@
 #include "AppTestEnvironment.h"
 #include "CanvasTestSupport.h"
 #include "QtTestApplication.h"
+#include "RuntimeCanvasTestSupport.h"
 #include "app/ApplicationRuntime.h"
 #include "app/CanvasView.h"
 #include "app/DocumentCanvas.h"
@@ -388,43 +389,14 @@ TEST_F(CanvasTransformTest, SelectionModeMovesTheOutlineOnlyAndEveryWayOutEndsTh
     C().SetWorkspace(nullptr);
 }
 
-// The real start-up with one 120 x 80 document on its own canvas.
-class FreeTransformCommandTest : public ::testing::Test {
+class FreeTransformCommandTest : public test::RuntimeCanvasTest {
 protected:
-    void SetUp() override {
-        if (test::AppTestHome().empty()) GTEST_SKIP() << "no test home";
-        QtTestApplication::Ensure();
-        runtime = std::make_unique<ApplicationRuntime>([](int) {});
-        runtime->Start({});
-        runtime->Window()->show();
-        QCoreApplication::processEvents();
-        tab = std::make_shared<DocumentViewModel>(runtime->Engines().OpenEmpty(120, 80), std::nullopt);
-        vm().AddOpenDocument(tab);
-        vm().OnActiveDocumentChanged();
-        QCoreApplication::processEvents();
-        for (auto* c : runtime->Window()->findChildren<DocumentCanvas*>())
-            if (c->Engine() == tab->Engine().get()) canvas = c;
-        ASSERT_NE(canvas, nullptr);
-    }
-    void TearDown() override { runtime.reset(); }
-
-    MainViewModel& vm() { return runtime->ViewModel(); }
-    EngineService& engine() { return *tab->Engine(); }
     // A left-button drag on the canvas from the transform frame's centre.
     void DragFromCentre(QPoint by) {
         const TransformFrame frame = *canvas->Controller().TransformedFrame();
         const QPoint centre(int(frame.Centre.X), int(frame.Centre.Y));
-        const QPoint to = centre + by;
-        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, centre);
-        QMouseEvent move(QEvent::MouseMove, QPointF(to), canvas->mapToGlobal(QPointF(centre)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(canvas, &move);
-        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
+        Drag(centre, centre + by);
     }
-
-    std::unique_ptr<ApplicationRuntime> runtime;
-    std::shared_ptr<DocumentViewModel> tab;
-    DocumentCanvas* canvas = nullptr;
 };
 
 // The menu's Free Transform opens the session on the active document's

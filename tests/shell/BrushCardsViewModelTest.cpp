@@ -36,6 +36,15 @@ public:
         }
         return TaskSource<bool>::FromResult(model->Confirmed);
     }
+    // Each delete question is answered with the next entry (none left: yes).
+    std::vector<bool> DeleteAnswers;
+    std::vector<std::string> DeleteQuestions;
+    Task<bool> ConfirmDeleteBrush(std::string name) override {
+        DeleteQuestions.push_back(name);
+        const bool answer = DeleteAnswers.empty() || DeleteAnswers.front();
+        if (!DeleteAnswers.empty()) DeleteAnswers.erase(DeleteAnswers.begin());
+        return TaskSource<bool>::FromResult(answer);
+    }
     int DynamicsShown = 0;
     Task<> ShowBrushDynamics(MainViewModel&) override {
         ++DynamicsShown;

@@ -24,6 +24,7 @@ class DialogsThatCount final : public IBrushDialogHost {
 public:
     int Shown = 0;
     Task<bool> AskBrushName(std::shared_ptr<BrushNameDialogModel>) override { co_return false; }
+    Task<bool> ConfirmDeleteBrush(std::string) override { co_return false; }
     Task<> ShowBrushDynamics(MainViewModel&) override {
         ++Shown;
         co_return;
@@ -42,9 +43,7 @@ protected:
     }
     // The brush the engine paints with now.
     const BrushTip& EngineTip() const { return tab_->Engine()->Engine().GetBrushTip(); }
-    bool Flag(std::string_view name) const {
-        return std::get<bool>(vm_->ReadComputedProperty(name).value());
-    }
+    bool Flag(std::string_view name) const { return std::get<bool>(vm_->ReadComputedProperty(name).value()); }
 
     std::shared_ptr<DocumentViewModel> tab_;
 };

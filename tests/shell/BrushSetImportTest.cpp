@@ -147,8 +147,12 @@ TEST_F(BrushSetImportTest, ThePickerAndADropBothImport) {
     EXPECT_EQ(vm_->StatusMessage(),
               "Brush set could not be read: Unsupported .abr version 3 (legacy 1/2 or modern 6..10).");
     EXPECT_EQ(CustomNames().size(), 2u);
-    // A dropped brush set, any letter case of the extension, joins the library.
+    // A dropped brush set, any letter case of the extension, joins the
+    // library. It is read on a worker as well: nothing is added until the
+    // window's thread takes the result.
     vm_->OpenDroppedFiles({Write("Drop.ABR", BrushFile({"Chalk"}, false))});
+    EXPECT_EQ(CustomNames().size(), 2u);
+    ui_.RunUntil([&] { return CustomNames().size() == 3; });
     EXPECT_EQ(CustomNames().back(), "Chalk");
     EXPECT_EQ(vm_->StatusMessage(), "Imported 1 brush from 'Drop.ABR'.");
     // Without a file picker the command says so.

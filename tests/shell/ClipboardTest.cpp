@@ -186,6 +186,132 @@ TEST_F(ClipboardCommandsTest, AVectorLayerIsCopiedCutAndPastedAsShapesThatStayEd
     MainViewModel::Clipboard().Clear();
 }
 
+// The shape selected on the canvas travels alone: copied, it pastes onto its
+// layer 20 pixels off (in place: on it) with a new id and is selected; cut
+// takes only it away; a duplicate is a named copy 16 pixels off. A connector
+// copied without the shapes it joins lets go of them. One undo entry each.
+TEST_F(ClipboardCommandsTest, TheSelectedShapeIsCopiedCutPastedAndDuplicatedAlone) {
+    MainViewModel::Clipboard().Clear();
+    auto vm = MakeViewModel();
+    FakeClipboard desktop;
+    vm->SetClipboardHost(&desktop);
+    auto engine = OpenDocument(*vm, 40, 30);
+    engine->AddVectorLayer("Diagram");
+    RectShape box;
+    box.Name = "Box", box.X1 = 2, box.Y1 = 3, box.X2 = 10, box.Y2 = 9, box.FillColor = {0, 0, 255, 255};
+    engine->AddVectorShape(box);
+    RectShape node;
+    node.Name = "Node", node.X1 = 24, node.Y1 = 4, node.X2 = 34, node.Y2 = 12;
+    engine->AddVectorShape(node);
+    ConnectorShape link;
+    link.Name = "Link", link.X1 = 10, link.Y1 = 6, link.X2 = 24, link.Y2 = 8, link.Stroke = 2;
+    link.Source.TargetShapeId = ShapeBase(ShapesOfActive(*engine)[0]).ShapeId;
+    link.Target.TargetShapeId = ShapeBase(ShapesOfActive(*engine)[1]).ShapeId;
+    engine->AddVectorShape(link);
+    const std::vector<VectorShape> drawn = ShapesOfActive(*engine);
+    const Document& doc = engine->Engine().GetDocument();
+    const Layer& layer = *doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
+    const auto entries = [&] { return doc.History.Current(); };
+    const auto box0 = [](const VectorShape& s) { return std::pair{ShapeBase(s).X1, ShapeBase(s).Y1}; };
+
+    // A selection made on another layer does not count on this one: the
+    // layer goes whole.
+    engine->Engine().SetActiveLayer(doc.Layers[0]->Id);
+    vm->VectorShapeSelectionChangedCommand().Execute(int32_t{0});
+    engine->Engine().SetActiveLayer(layer.Id);
+    EXPECT_EQ(vm->SelectedVectorShape(), nullptr);
+    vm->CopyCommand().Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "Copied 3 vector shape(s) from 'Diagram'.");
+
+    vm->VectorShapeSelectionChangedCommand().Execute(int32_t{0});
+    EXPECT_EQ(vm->SelectedVectorShapeRowIndex(), 0);
+    EXPECT_NE(vm->SelectedVectorShape(), nullptr);
+
+    vm->CopyCommand().Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "Copied vector shape 'Box'.");
+    // The desktop gets the shape alone: blue inside the box, nothing where
+    // the other shapes are.
+    ASSERT_TRUE(desktop.Held);
+    ASSERT_EQ(desktop.Held->Width, 40u);
+    const auto alpha = [&](uint32_t x, uint32_t y) { return desktop.Held->Pixels[(y * 40 + x) * 4 + 3]; };
+    EXPECT_EQ(desktop.Held->Pixels[(6 * 40 + 6) * 4 + 2], 255);
+    EXPECT_EQ(alpha(29, 8), 0);
+
+    int32_t before = entries();
+    vm->PasteCommand().Execute({});
+    ASSERT_EQ(ShapesOfActive(*engine).size(), 4u);
+    EXPECT_EQ(entries(), before + 1);
+    const VectorShape& pasted = ShapesOfActive(*engine)[3];
+    EXPECT_EQ(box0(pasted), (std::pair{22.0f, 23.0f}));
+    EXPECT_NE(ShapeBase(pasted).ShapeId, ShapeBase(drawn[0]).ShapeId);
+    EXPECT_EQ(vm->SelectedVectorShapeRowIndex(), 3);
+    EXPECT_EQ(vm->StatusMessage(), "Pasted vector shape 'Box'.");
+    vm->PasteInPlaceCommand().Execute({});
+    EXPECT_EQ(box0(ShapesOfActive(*engine)[4]), box0(drawn[0]));
+    engine->Undo();
+    engine->Undo();
+    ASSERT_EQ(ShapesOfActive(*engine).size(), 3u);
+
+    // The connector alone: attached to nothing it was copied without.
+    vm->VectorShapeSelectionChangedCommand().Execute(int32_t{2});
+    vm->CopyCommand().Execute({});
+    vm->PasteCommand().Execute({});
+    const auto& copiedLink = std::get<ConnectorShape>(ShapesOfActive(*engine)[3]);
+    EXPECT_TRUE(copiedLink.Source.TargetShapeId.IsEmpty());
+    EXPECT_TRUE(copiedLink.Target.TargetShapeId.IsEmpty());
+    engine->Undo();
+
+    // Duplicate: "Node copy" 16 pixels off, selected, one entry.
+    vm->VectorShapeSelectionChangedCommand().Execute(int32_t{1});
+    before = entries();
+    vm->DuplicateWithOffsetCommand().Execute({});
+    ASSERT_EQ(ShapesOfActive(*engine).size(), 4u);
+    EXPECT_EQ(entries(), before + 1);
+    const VectorShape& twin = ShapesOfActive(*engine)[3];
+    EXPECT_EQ(ShapeBase(twin).Name, "Node copy");
+    EXPECT_EQ(box0(twin), (std::pair{40.0f, 20.0f}));
+    EXPECT_NE(ShapeBase(twin).ShapeId, ShapeBase(drawn[1]).ShapeId);
+    EXPECT_EQ(vm->SelectedVectorShapeRowIndex(), 3);
+    EXPECT_EQ(vm->StatusMessage(), "Duplicated 'Node' with a 16-pixel offset");
+    engine->Undo();
+
+    // Cut takes the selected shape only, as one entry, and clears the selection.
+    vm->VectorShapeSelectionChangedCommand().Execute(int32_t{1});
+    before = entries();
+    vm->CutCommand().Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "Cut vector shape 'Node'.");
+    ASSERT_EQ(ShapesOfActive(*engine).size(), 2u);
+    EXPECT_EQ(ShapeBase(ShapesOfActive(*engine)[1]).Name, "Link");
+    EXPECT_EQ(entries(), before + 1);
+    EXPECT_EQ(vm->SelectedVectorShapeRowIndex(), -1);
+    engine->Undo();
+    ASSERT_EQ(ShapesOfActive(*engine).size(), 3u);
+
+    // A locked layer keeps the shape, says so, and takes no paste: the
+    // shape goes onto a layer of its own instead.
+    engine->Engine().SetLayerLockFlags(layer.Id, LayerLockFlags::All);
+    vm->VectorShapeSelectionChangedCommand().Execute(int32_t{1});
+    vm->CutCommand().Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "'Diagram' is locked: copied vector shape 'Node' without cutting.");
+    EXPECT_EQ(ShapesOfActive(*engine).size(), 3u);
+    const size_t layers = doc.Layers.size();
+    vm->DuplicateWithOffsetCommand().Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "The active layer is locked");
+    vm->PasteCommand().Execute({});
+    ASSERT_EQ(doc.Layers.size(), layers + 1);
+    const VectorShape& alone = ShapesOfActive(*engine).at(0);
+    EXPECT_EQ(box0(alone), (std::pair{44.0f, 24.0f}));
+
+    // Without a selection on a vector layer, or off one, duplicate says why.
+    vm->VectorShapeSelectionChangedCommand().Execute(int32_t{-1});
+    vm->DuplicateWithOffsetCommand().Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "Select a shape to duplicate");
+    engine->Engine().SetActiveLayer(doc.Layers[0]->Id);
+    vm->DuplicateWithOffsetCommand().Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "Select a vector shape to duplicate");
+    MainViewModel::Clipboard().Clear();
+}
+
 // Without its token, a picture on the desktop is ours only when every byte
 // matches the copy: one that differs where the hash does not look is not.
 TEST_F(ClipboardCommandsTest, AnOutsidePictureIsOursOnlyWhenEveryByteMatches) {

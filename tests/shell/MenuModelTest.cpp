@@ -136,7 +136,8 @@ TEST(MenuModelTest, EditorViewFileMenuDropsPrintAndMarksCapabilities) {
 
 TEST(MenuModelTest, EditMenuBindsItsFlags) {
     auto edit = MainMenus::EditMenu(MenuHost::MainWindow);
-    ASSERT_EQ(edit.size(), 24u);
+    ASSERT_EQ(edit.size(), 25u);
+    EXPECT_EQ(Find(edit, "Ui.DefineCustomShape").Command, "DefineCustomShapeCommand");
     EXPECT_EQ(Find(edit, "Ui.Undo").EnabledWhen, "CanUndo");
     EXPECT_EQ(Find(edit, "Ui.Redo").Gesture, "Ctrl+Shift+Z");
     // The Fade header comes from the view model and is not localised.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
 
 #include "core/Errors.h"
 #include "vector/CustomShapeLibrary.h"
@@ -101,6 +102,30 @@ TEST(SvgTemplatesTest, LibraryHoldsTheBuiltInsAndAddsAllOrNothing) {
     ASSERT_NE(library.Find("Star"), nullptr);
     EXPECT_EQ(library.Find("Star")->Label, "Big star");
     EXPECT_EQ(library.Find("star")->Label, "star");
+}
+
+// An outline kept as a template: stretched onto the unit box, each list a
+// closed sub-path, compound outlines even-odd; nothing without an extent.
+TEST(SvgTemplatesTest, AnOutlineBecomesMarkupInTheUnitBox) {
+    const PointList square = {{10, 10}, {30, 10}, {30, 20}, {10, 20}};
+    const PointList hole = {{15, 12.5f}, {25, 12.5f}, {20, 17.5f}};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* Name;
+        Outline Given;
+        std::string Expected;
+    } cases[] = {
+        {"one list", {square}, Wrapped("M 0.000,0.000 L 1.000,0.000 L 1.000,1.000 L 0.000,1.000 Z")},
+        {"two lists",
+         {square, hole, PointList{{0, 0}}},
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1 1"><path fill-rule="evenodd" d=")"
+         "M 0.000,0.000 L 1.000,0.000 L 1.000,1.000 L 0.000,1.000 Z M 0.250,0.250 L 0.750,0.250 L 0.500,0.750 Z"
+         R"("/></svg>)"},
+        {"no height", {PointList{{0, 5}, {10, 5}}}, ""},
+        {"no lists", {}, ""},
+        {"a NaN point", {PointList{{0, 0}, {nan, 4}, {3, 3}}}, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SvgTemplates::FromOutline(c.Given), c.Expected) << c.Name;
 }
 
 }  // namespace

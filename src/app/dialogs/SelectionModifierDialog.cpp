@@ -19,6 +19,10 @@
 
 namespace zamo {
 
+// The child boxes stop following the model when they go, so they go while
+// the model (which this view may hold last) is still there.
+SelectionModifierView::~SelectionModifierView() { qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly)); }
+
 SelectionModifierView::SelectionModifierView(std::shared_ptr<SelectionModifierDialogViewModel> viewModel,
                                              QWidget* parent)
     : EditorDialogView(parent), viewModel_(std::move(viewModel)) {

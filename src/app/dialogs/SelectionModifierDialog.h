@@ -19,6 +19,7 @@ class SelectionModifierView : public EditorDialogView {
 public:
     explicit SelectionModifierView(std::shared_ptr<SelectionModifierDialogViewModel> viewModel,
                                    QWidget* parent = nullptr);
+    ~SelectionModifierView() override;
 
     const std::shared_ptr<SelectionModifierDialogViewModel>& ViewModel() const { return viewModel_; }
     QSpinBox* amountBox() const { return amount_; }

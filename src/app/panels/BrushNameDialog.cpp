@@ -12,6 +12,8 @@
 
 #include "app/EditorDialog.h"
 #include "app/EditorHosts.h"
+#include "app/dialogs/CommonPrompts.h"
+#include "app/files/FilePrompts.h"
 #include "shell/BrushCardsViewModel.h"
 #include "shell/I18nService.h"
 #include "shell/TaskSource.h"
@@ -116,6 +118,19 @@ Task<bool> QtBrushDialogHost::AskBrushName(std::shared_ptr<BrushNameDialogModel>
     });
     host_.ShowDialogAsync(dialog);
     return source.GetTask();
+}
+
+Task<bool> QtBrushDialogHost::ConfirmDeleteBrush(std::string name) {
+    const std::string arguments[] = {name};
+    QPointer<ConfirmRemoveView> view = new ConfirmRemoveView(
+        QString::fromStdString(I18nService::Instance().GetString("Ui.DeleteTheBrush0", arguments)));
+    view->setObjectName(QStringLiteral("ConfirmDeleteBrushView"));
+    co_await ShowEditorDialog(host_, view, Text("Ui.DeleteBrush"), ConfirmRemoveView::PreferredWidth,
+                              ConfirmRemoveView::PreferredHeight);
+    if (!view) co_return false;
+    const bool confirmed = view->Confirmed();
+    view->deleteLater();
+    co_return confirmed;
 }
 
 Task<> QtBrushDialogHost::ShowBrushDynamics(MainViewModel& viewModel) {

@@ -56,6 +56,8 @@ public:
     ~QtBrushDialogHost() override;
 
     Task<bool> AskBrushName(std::shared_ptr<BrushNameDialogModel> model) override;
+    // "Delete Brush", Yes and No, 420 x 150, modal.
+    Task<bool> ConfirmDeleteBrush(std::string name) override;
     // "Brush Tip & Dynamics Editor", 520 x 420, fixed, not modal.
     Task<> ShowBrushDynamics(MainViewModel& viewModel) override;
 

@@ -362,6 +362,11 @@ std::unique_ptr<QMenu> BrushesPanel::cardMenu(QWidget* button) {
         });
     }
     add("Ui.Delete", "DeleteCard", card->DeleteCommand());
+    QAction* restore = menu->addAction(Text("Ui.RestoreDeletedBrush"));
+    restore->setObjectName(QStringLiteral("RestoreDeletedBrush"));
+    restore->setEnabled(viewModel_.Brushes().CanRestoreDeletedBrush());
+    connect(restore, &QAction::triggered, this,
+            [this] { Binding::Guarded(viewModel_, [&] { viewModel_.Brushes().RestoreDeletedBrush(); }); });
     return menu;
 }
 

@@ -149,14 +149,57 @@ ToolboxPanel::ToolboxPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(
     Binding::Follow(this, viewModel_, "CurrentTool", [this] { refreshHighlights(); });
 }
 
-QToolButton* ToolboxPanel::makeFlyoutRow(ToolFlyout* flyout, QWidget* rows, const toolbox::FlyoutEntry& row) {
+QToolButton* ToolboxPanel::makeSubButton(ToolFlyout* flyout, QWidget* rows, const QString& name, const QString& icon,
+                                         SvgIcon** iconOut) {
     auto* sub = new QToolButton(rows);
-    sub->setObjectName(QString::fromLatin1(row.Parameter));
+    sub->setObjectName(name);
     sub->setProperty("class", QStringLiteral("subtool"));
     sub->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     sub->setMinimumWidth(120);
     sub->setFixedHeight(ToolButtonSize);
-    SvgIcon* icon = AddIcon(sub, Text(row.Icon), 18, QPoint(4, (ToolButtonSize - 18) / 2));
+    SvgIcon* added = AddIcon(sub, icon, 18, QPoint(4, (ToolButtonSize - 18) / 2));
+    if (iconOut) *iconOut = added;
+    // The flyout closes before the command runs.
+    QObject::connect(sub, &QToolButton::clicked, flyout, &QWidget::hide);
+    return sub;
+}
+
+void ToolboxPanel::listCustomShapes(ToolFlyout* flyout, QWidget* rows, QBoxLayout* column,
+                                    std::function<void()> refit) {
+    auto* own = new QWidget(rows);
+    own->setObjectName(QStringLiteral("UserCustomShapes"));
+    auto* ownColumn = new QVBoxLayout(own);
+    ownColumn->setContentsMargins(0, 0, 0, 0);
+    ownColumn->setSpacing(0);
+    column->addWidget(own);
+    auto refill = [this, flyout, own, ownColumn, refit] {
+        while (QLayoutItem* item = ownColumn->takeAt(0)) {
+            // Gone at once: nothing of a row runs while the library changes,
+            // and a row left for later could outlive the view model it binds.
+            delete item->widget();
+            delete item;
+        }
+        const std::vector<vector::CustomShapeTemplate>& templates = viewModel_.CustomShapes().Templates();
+        for (size_t i = MainViewModel::BuiltInShapeTemplateCount; i < templates.size(); ++i) {
+            const std::string index = std::to_string(i);
+            QToolButton* sub = makeSubButton(flyout, own, QString::fromStdString(index),
+                                             QStringLiteral("/Assets/Icons/custom_shape.svg"));
+            // The user's own name, shown as typed.
+            sub->setText(QString::fromStdString(templates[i].Label));
+            Binding::BindCommand(sub, viewModel_, "SelectCustomShapeToolCommand", index);
+            sub->setStyleSheet(ActiveStyle(false, true, QString()));
+            ownColumn->addWidget(sub);
+        }
+        own->setVisible(ownColumn->count() > 0);
+        refit();
+    };
+    refill();
+    customShapesChanged_ = ScopedSubscription(viewModel_.CustomShapesChanged, refill);
+}
+
+QToolButton* ToolboxPanel::makeFlyoutRow(ToolFlyout* flyout, QWidget* rows, const toolbox::FlyoutEntry& row) {
+    SvgIcon* icon = nullptr;
+    QToolButton* sub = makeSubButton(flyout, rows, QString::fromLatin1(row.Parameter), Text(row.Icon), &icon);
     if (row.LabelOf != nullptr) {
         const toolbox::ViewModelText label = row.LabelOf;
         Binding::FollowLanguage(sub, [this, sub, label] { sub->setText(Worded(viewModel_, label)); });
@@ -170,8 +213,6 @@ QToolButton* ToolboxPanel::makeFlyoutRow(ToolFlyout* flyout, QWidget* rows, cons
         Binding::FollowLanguage(sub, [this, sub, tip] { sub->setToolTip(Worded(viewModel_, tip)); });
     if (const char* key = row.TooltipKey)
         Binding::FollowLanguage(sub, [sub, key] { sub->setToolTip(Binding::Localised(key)); });
-    // The flyout closes before the command runs.
-    QObject::connect(sub, &QToolButton::clicked, flyout, &QWidget::hide);
     Binding::BindCommand(sub, viewModel_, row.Command, std::string(row.Parameter),
                          row.EnabledWhen != nullptr ? std::string(row.EnabledWhen) : std::string());
     if (row.Tool != nullptr)
@@ -243,11 +284,18 @@ QToolButton* ToolboxPanel::makeGridButton(QWidget* grid, const toolbox::GridEntr
         // An empty band: the theme draws no line for the divider.
         if (row.DividerAfter > 0) column->addSpacing(row.DividerAfter);
     }
-    if (scroll) {
+    const int maxHeight = button.FlyoutMaxHeight;
+    const auto refit = [scroll, rows, maxHeight] {
+        if (!scroll) return;
+        rows->adjustSize();
         const QSize content = rows->sizeHint();
         scroll->setFixedSize(content.width() + scroll->verticalScrollBar()->sizeHint().width(),
-                             std::min(content.height(), button.FlyoutMaxHeight));
-    }
+                             std::min(content.height(), maxHeight));
+    };
+    if (button.ListsCustomShapes)
+        listCustomShapes(flyout, rows, column, refit);
+    else
+        refit();
     QObject::connect(tool, &QToolButton::clicked, flyout, &ToolFlyout::toggle);
     return tool;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include <QWidget>
 
 #include "app/toolbox/ToolboxSections.h"
+#include "core/Event.h"
 #include "shell/MainViewModel.h"
 
 class QAbstractButton;
@@ -87,10 +89,17 @@ private:
     void refillPluginFlyout();
     QToolButton* makeGridButton(QWidget* grid, const toolbox::GridEntry& entry);
     QToolButton* makeFlyoutRow(ToolFlyout* flyout, QWidget* rows, const toolbox::FlyoutEntry& entry);
+    // A flyout row with its name and icon, closing the flyout when clicked.
+    QToolButton* makeSubButton(ToolFlyout* flyout, QWidget* rows, const QString& name, const QString& icon,
+                               SvgIcon** iconOut = nullptr);
+    // The user's shape templates as rows below the built-in ones, refilled
+    // whenever they change.
+    void listCustomShapes(ToolFlyout* flyout, QWidget* rows, QBoxLayout* column, std::function<void()> refit);
     void relayoutGrids();
     void refreshHighlights();
 
     MainViewModel& viewModel_;
+    ScopedSubscription customShapesChanged_;
     QToolButton* collapse_ = nullptr;
     ToolboxColorArea* colors_ = nullptr;
     std::vector<Section> sections_;

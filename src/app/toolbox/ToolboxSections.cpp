@@ -339,7 +339,8 @@ const std::vector<GridEntry>& SvgTools() {
                                  .Shortcut = "",
                                  .Description = "Draw predefined shapes. Click for 22 shapes.",
                                  .Flyout = CustomShapes(),
-                                 .FlyoutMaxHeight = 420});
+                                 .FlyoutMaxHeight = 420,
+                                 .ListsCustomShapes = true});
         return grid;
     }();
     return tools;

@@ -67,6 +67,8 @@ struct GridEntry {
     const char* AutomationId = nullptr;
     // The flyout scrolls beyond this height (0: it grows with its rows).
     int FlyoutMaxHeight = 0;
+    // The flyout lists the user's own shape templates after its rows.
+    bool ListsCustomShapes = false;
 };
 
 struct SectionEntry {

@@ -155,7 +155,8 @@ void CanvasController::CommitShape() {
     style.StarPoints = options.StarPoints;
     // With mirror painting on, the shape and its mirror copies are painted
     // into the active layer; otherwise it stays an editable vector shape.
-    if (std::optional<VectorShape> shape = CreateShapeForTool(tool_, *box, style)) {
+    const vector::CustomShapeTemplate* customShape = options.CustomShape ? &*options.CustomShape : nullptr;
+    if (std::optional<VectorShape> shape = CreateShapeForTool(tool_, *box, style, customShape)) {
         // A connector's ends are the raw drag points, each moved onto a port
         // it was dropped near and attached to that port's shape.
         if (auto* connector = std::get_if<ConnectorShape>(&*shape); connector && dragStartX_ && dragStartY_) {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "vector/CustomShapeLibrary.h"
+
 namespace zamo {
 
 // The options the canvas reads when the fill, gradient, red-eye and magic
@@ -23,6 +25,8 @@ struct CanvasToolOptions {
     bool ShapeFill = true;
     uint32_t PolygonSides = 6;
     uint32_t StarPoints = 5;
+    // The template the custom-shape tool draws; none draws nothing.
+    std::optional<vector::CustomShapeTemplate> CustomShape;
     // The retouch tools' own sizes, which their brush ring shows; none: the
     // canvas's stroke size.
     std::optional<float> RecolorSize;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "shell/ToolKinds.h"
+#include "svg/SvgShapeFactory.h"
 
 namespace zamo {
 
@@ -60,8 +61,21 @@ ShapeDrag ComputeShapeBoundsAndAngle(ToolKind tool, float x0, float y0, float x1
     return {box, 0};
 }
 
-std::optional<VectorShape> CreateShapeForTool(ToolKind tool, const ShapeDrag& drag, const ShapeStyle& style) {
+std::optional<VectorShape> CreateShapeForTool(ToolKind tool, const ShapeDrag& drag, const ShapeStyle& style,
+                                              const vector::CustomShapeTemplate* customShape) {
     switch (tool) {
+        case ToolKind::CustomShape: {
+            if (!customShape) return std::nullopt;
+            // The box as every other shape takes it, then the markup in it.
+            VectorShape box = Make<RectShape>("", drag, style, false);
+            const VectorShapeBase& b = ShapeBase(box);
+            SvgShape shape =
+                svg::SvgShapeFactory::Build(customShape->Svg, customShape->Label, b.X1, b.Y1, b.X2, b.Y2).first;
+            shape.Kind = customShape->Kind;
+            static_cast<VectorShapeBase&>(shape) = b;
+            shape.Name = customShape->Label;
+            return shape;
+        }
         case ToolKind::Line: {
             VectorShape line = Make<LineShape>("Line", drag, style, true);
             ShapeBase(line).Fill = false;

@@ -7,6 +7,7 @@
 #include "document/VectorShapeExtensions.h"
 #include "shell/ToolKind.h"
 #include "shell/canvas/CanvasInput.h"
+#include "vector/CustomShapeLibrary.h"
 
 namespace zamo {
 
@@ -35,8 +36,11 @@ struct ShapeStyle {
 ShapeDrag ComputeShapeBoundsAndAngle(ToolKind tool, float x0, float y0, float x1, float y1, KeyModifiers modifiers);
 
 // The record a shape tool commits for the box; none for the tools whose
-// shapes this canvas does not build (custom shapes, connectors, flowchart
-// nodes) and for every other tool.
-std::optional<VectorShape> CreateShapeForTool(ToolKind tool, const ShapeDrag& drag, const ShapeStyle& style);
+// shapes this canvas does not build (connectors, flowchart nodes), for the
+// custom-shape tool without a template, and for every other tool. The
+// custom-shape tool commits the template's markup fitted to the box, named
+// by its label and painted with the style.
+std::optional<VectorShape> CreateShapeForTool(ToolKind tool, const ShapeDrag& drag, const ShapeStyle& style,
+                                              const vector::CustomShapeTemplate* customShape = nullptr);
 
 }  // namespace zamo

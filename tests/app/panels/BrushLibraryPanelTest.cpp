@@ -15,6 +15,7 @@
 #include "app/EditorDialog.h"
 #include "app/EditorHosts.h"
 #include "app/QtTestApplication.h"
+#include "app/files/FilePrompts.h"
 #include "app/panels/BrushNameDialog.h"
 #include "app/panels/BrushesPanel.h"
 #include "app/widgets/SvgIcon.h"
@@ -66,6 +67,13 @@ protected:
         QCoreApplication::processEvents();
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* view = top->findChild<BrushNameDialogView*>(); view && top->isVisible()) return view;
+        return nullptr;
+    }
+    template <typename View>
+    static View* OpenView() {
+        QCoreApplication::processEvents();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* view = top->findChild<View*>(); view && top->isVisible()) return view;
         return nullptr;
     }
     static void Type(BrushNameDialogView* view, const QString& text) {
@@ -205,13 +213,39 @@ TEST_F(BrushLibraryPanelTest, TheCardMenuPinsRenamesMovesAndDeletes) {
     EXPECT_EQ(stored.CustomBrushes[0].Id, "custom-Two");
     EXPECT_EQ(stored.CustomBrushes[1].DisplayName, "Uno");
 
-    Trigger(Button("custom-Two"), "DeleteCard");
+    // Delete asks first: No keeps the brush, Yes removes it with its pin.
+    EXPECT_FALSE(panel_->cardMenu(Button("custom-Two"))
+                     ->findChild<QAction*>(QStringLiteral("RestoreDeletedBrush"))
+                     ->isEnabled());
+    for (const char* answer : {"NoButton", "YesButton"}) {
+        Trigger(Button("custom-Two"), "DeleteCard");
+        ConfirmRemoveView* question = OpenView<ConfirmRemoveView>();
+        ASSERT_NE(question, nullptr) << answer;
+        EXPECT_EQ(question->window()->windowTitle(), "Delete Brush");
+        EXPECT_TRUE(question->Message().startsWith("Delete the brush 'Two'?")) << question->Message().toStdString();
+        QTest::mouseClick(question->findChild<QPushButton*>(QString::fromUtf8(answer)), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(OpenView<ConfirmRemoveView>(), nullptr);
+    }
     EXPECT_EQ(Button("custom-Two"), nullptr);
     EXPECT_EQ(vm_->StatusMessage(), "Deleted brush 'Two'");
     stored = BrushLibraryStorage(LibraryPath()).Load();
     ASSERT_EQ(stored.CustomBrushes.size(), 1u);
     EXPECT_TRUE(stored.PinnedIds.empty());
     EXPECT_EQ(panel_->cardButtons().size(), 63u);
+
+    // The card menu puts it back, first in the library and pinned again.
+    Trigger(Button("custom-One"), "RestoreDeletedBrush");
+    EXPECT_EQ(vm_->StatusMessage(), "Restored brush 'Two'");
+    ASSERT_NE(Button("custom-Two"), nullptr);
+    EXPECT_EQ(panel_->cardButtons().front()->objectName(), "custom-Two");
+    stored = BrushLibraryStorage(LibraryPath()).Load();
+    ASSERT_EQ(stored.CustomBrushes.size(), 2u);
+    EXPECT_EQ(stored.CustomBrushes[0].Id, "custom-Two");
+    EXPECT_EQ(stored.PinnedIds, (std::vector<std::string>{"custom-Two"}));
+    EXPECT_FALSE(panel_->cardMenu(Button("custom-Two"))
+                     ->findChild<QAction*>(QStringLiteral("RestoreDeletedBrush"))
+                     ->isEnabled());
 }
 
 TEST_F(BrushLibraryPanelTest, CardsAndTheCurrentBrushShowTheirEngineRenderedPreviews) {

@@ -12,6 +12,7 @@
 #include "app/toolbox/ToolboxPanel.h"
 #include "app/toolbox/ToolboxSections.h"
 #include "app/widgets/SvgIcon.h"
+#include "shell/CustomShapeLibraryStorage.h"
 #include "shell/MainViewModelToolsTestSupport.h"
 #include "shell/PluginToolHost.h"
 #include "shell/TaskSource.h"
@@ -172,6 +173,52 @@ TEST_F(ToolboxToolSectionsTest, TheShapePickerSetsTheShapeThenTheTool) {
     changed_.clear();
     flyout->findChild<QToolButton*>(QStringLiteral("7"))->click();
     EXPECT_TRUE(changed_.empty());
+}
+
+// The user's own templates follow the built-ins under their own names, and
+// the rows follow the library as it changes.
+TEST_F(ToolboxToolSectionsTest, TheShapePickerListsTheUsersTemplatesAfterTheBuiltIns) {
+    SetSvgMode(true, true);
+    QToolButton* picker = panel_->svgToolButtons().back();
+    ToolFlyout* flyout = FlyoutOf(picker);
+    ASSERT_NE(flyout, nullptr);
+    // The rows the flyout shows when it opens.
+    const auto shown = [flyout] {
+        int count = 0;
+        for (QToolButton* row : flyout->findChildren<QToolButton*>()) count += row->isVisibleTo(flyout);
+        return count;
+    };
+    vm_->SetCustomShapeStorage(nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(), 22);
+
+    vector::CustomShapeTemplate leaf;
+    leaf.Kind = "leaf-1";
+    leaf.Label = "<b>Leaf</b>";
+    leaf.Svg = R"(<svg viewBox="0 0 1 1"><path d="M 0,0 L 1,0 L 0.5,1 Z"/></svg>)";
+    ASSERT_TRUE(vm_->AddCustomShapeTemplates(std::span(&leaf, 1)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(), 23);
+    QToolButton* row = flyout->findChild<QToolButton*>(QStringLiteral("22"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(), "<b>Leaf</b>") << "shown as typed";
+    EXPECT_GT(row->mapTo(flyout, QPoint()).y(),
+              flyout->findChild<QToolButton*>(QStringLiteral("21"))->mapTo(flyout, QPoint()).y());
+
+    vm_->SetCurrentTool(ToolKind::Brush);
+    picker->click();
+    ASSERT_TRUE(flyout->isVisible());
+    row->click();
+    EXPECT_FALSE(flyout->isVisible());
+    EXPECT_EQ(vm_->SelectedCustomShapeIndex(), 22);
+    EXPECT_EQ(vm_->CurrentTool(), ToolKind::CustomShape);
+    ASSERT_TRUE(vm_->CurrentCanvasToolOptions().CustomShape);
+    EXPECT_EQ(vm_->CurrentCanvasToolOptions().CustomShape->Kind, "leaf-1");
+
+    // Loaded again without them, the rows go.
+    vm_->SetCustomShapeStorage(nullptr);
+    EXPECT_EQ(shown(), 22);
+    EXPECT_EQ(flyout->findChild<QToolButton*>(QStringLiteral("22")), nullptr);
 }
 
 TEST_F(ToolboxToolSectionsTest, PluginToolsShowOnlyWhileThereAreAny) {

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "AppTestEnvironment.h"
+#include "QtTestApplication.h"
+#include "app/ApplicationRuntime.h"
+#include "app/DocumentCanvas.h"
+#include "app/MainWindow.h"
+#include "shell/EngineManager.h"
+#include "shell/EngineService.h"
+
+namespace zamo::test {
+
+// The real start-up with one 120 x 80 document on its own canvas.
+class RuntimeCanvasTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (AppTestHome().empty()) GTEST_SKIP() << "no test home";
+        QtTestApplication::Ensure();
+        runtime = std::make_unique<ApplicationRuntime>([](int) {});
+        runtime->Start({});
+        runtime->Window()->show();
+        QCoreApplication::processEvents();
+        tab = std::make_shared<DocumentViewModel>(runtime->Engines().OpenEmpty(120, 80), std::nullopt);
+        vm().AddOpenDocument(tab);
+        vm().OnActiveDocumentChanged();
+        QCoreApplication::processEvents();
+        for (auto* c : runtime->Window()->findChildren<DocumentCanvas*>())
+            if (c->Engine() == tab->Engine().get()) canvas = c;
+        ASSERT_NE(canvas, nullptr);
+    }
+    void TearDown() override { runtime.reset(); }
+
+    MainViewModel& vm() { return runtime->ViewModel(); }
+    EngineService& engine() { return *tab->Engine(); }
+    // A left-button drag on the canvas, in control coordinates.
+    void Drag(QPoint from, QPoint to) {
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), canvas->mapToGlobal(QPointF(from)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
+    }
+
+    std::unique_ptr<ApplicationRuntime> runtime;
+    std::shared_ptr<DocumentViewModel> tab;
+    DocumentCanvas* canvas = nullptr;
+};
+
+}  // namespace zamo::test
