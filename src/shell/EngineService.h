@@ -175,6 +175,9 @@ public:
     // Crops to the rectangle (canvas pixels) kept on the canvas and at least
     // one pixel wide and high; one history entry.
     void ApplyCrop(float x, float y, float width, float height);
+    // Straightens the quad onto an upright width x height canvas, every
+    // layer at once, as one history entry; false when it was refused.
+    bool ApplyPerspectiveCrop(std::span<const PointD> corners, int32_t width, int32_t height);
 
     // ---- Layer effects, flatten and merge (EngineService.Effects.cpp) ----
     // Each refreshes the presentation and raises Changed when it changed the
