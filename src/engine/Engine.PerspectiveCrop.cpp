@@ -53,8 +53,7 @@ struct Rectifier {
                                   int64_t height, uint8_t outside) const {
         std::vector<uint8_t> out(static_cast<size_t>(Width) * static_cast<size_t>(Height), outside);
         const auto at = [&](int64_t x, int64_t y) -> float {
-            return x < 0 || y < 0 || x >= width || y >= height ? outside
-                                                                : grid[static_cast<size_t>(y * width + x)];
+            return x < 0 || y < 0 || x >= width || y >= height ? outside : grid[static_cast<size_t>(y * width + x)];
         };
         ParallelFor(
             0, Height,
@@ -98,16 +97,17 @@ bool Engine::PerspectiveCrop(std::span<const PointD> corners, int32_t width, int
         // the layer's own offset.
         const auto [ox, oy] = layer.CanvasOrigin();
         const float shiftX = layer.OffsetX - static_cast<float>(ox), shiftY = layer.OffsetY - static_cast<float>(oy);
-        const bool holds = layer.Width > 0 && layer.Height > 0 &&
-                           layer.Pixels.size() >= size_t{layer.Width} * layer.Height * 4;
-        std::vector<uint8_t> pixels = !holds ? std::vector<uint8_t>(size_t(width) * size_t(height) * 4, 0) : LayerResample::Resample(
-            layer, canvas, LayerResample::Interpolation::Bilinear, std::nullopt, oldWidth, oldHeight,
-            [&](float x, float y, float& sx, float& sy) {
-                if (!rectify.Source(x, y, sx, sy)) return false;
-                sx += shiftX;
-                sy += shiftY;
-                return true;
-            });
+        const bool holds =
+            layer.Width > 0 && layer.Height > 0 && layer.Pixels.size() >= size_t{layer.Width} * layer.Height * 4;
+        std::vector<uint8_t> pixels =
+            !holds ? std::vector<uint8_t>(size_t(width) * size_t(height) * 4, 0)
+                   : LayerResample::Resample(layer, canvas, LayerResample::Interpolation::Bilinear, std::nullopt,
+                                             oldWidth, oldHeight, [&](float x, float y, float& sx, float& sy) {
+                                                 if (!rectify.Source(x, y, sx, sy)) return false;
+                                                 sx += shiftX;
+                                                 sy += shiftY;
+                                                 return true;
+                                             });
         if (layer.MaskBounds && layer.Mask) {
             const LayerMaskBounds b = *layer.MaskBounds;
             const int64_t mw = int64_t{b.Right} - b.Left, mh = int64_t{b.Bottom} - b.Top;

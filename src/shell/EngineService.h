@@ -311,16 +311,20 @@ public:
         return engine_->MoveSelection().FloatingBounds();
     }
     // ---- Layer transforms, moves and previews (EngineService.Transforms.cpp) ----
-    // Each works on the active layer with the engine's selection as its
-    // scope (none without a selection), refreshes and notifies.
+    // Each works on the active layer, with the engine's selection as its
+    // scope when asked (none without a selection), refreshes and notifies.
 
     Engine::TransformOutcome TransformActiveLayer(const FreeTransformParams& params,
                                                   LayerResample::Interpolation interpolation);
+    // The perspective, warp and liquify keep to the selection only when
+    // selectionScope is set.
     Engine::TransformOutcome TransformActiveLayerPerspective(std::span<const PointF> sourceCorners,
-                                                             std::span<const PointF> destinationCorners);
+                                                             std::span<const PointF> destinationCorners,
+                                                             bool selectionScope);
     Engine::TransformOutcome TransformActiveLayerWarp(std::span<const PointF> sourcePoints,
-                                                      std::span<const PointF> destinationPoints);
-    Engine::TransformOutcome TransformActiveLayerLiquify(std::span<const Engine::LiquifyStamp> stamps);
+                                                      std::span<const PointF> destinationPoints, bool selectionScope);
+    Engine::TransformOutcome TransformActiveLayerLiquify(std::span<const Engine::LiquifyStamp> stamps,
+                                                         bool selectionScope);
     bool FlipActiveLayer(bool horizontal);
     // "Move Layer": the move tool's drag and its arrow-key nudges.
     void TranslateActiveLayer(float dx, float dy);

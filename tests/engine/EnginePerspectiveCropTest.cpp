@@ -45,7 +45,8 @@ struct TwoLayers {
 // of different opacity compare by colour.
 Bytes Colours(const Layer& layer) {
     Bytes out;
-    for (size_t i = 0; i < layer.Pixels.size(); i += 4) out.insert(out.end(), {layer.Pixels[i], layer.Pixels[i + 1], layer.Pixels[i + 2]});
+    for (size_t i = 0; i < layer.Pixels.size(); i += 4)
+        out.insert(out.end(), {layer.Pixels[i], layer.Pixels[i + 1], layer.Pixels[i + 2]});
     return out;
 }
 

@@ -13,6 +13,7 @@
 #include "document/FreeTransformParams.h"
 #include "document/Rgba.h"
 #include "document/VectorShape.h"
+#include "engine/Engine.h"
 #include "engine/PuppetWarpTool.h"
 #include "engine/SelectionOps.h"
 #include "shell/CanvasBackdrop.h"
@@ -97,6 +98,27 @@ struct TransformFrame {
     PointD TopLeft, TopRight, BottomRight, BottomLeft;
     PointD RotateHandle;
     PointD Centre;
+};
+
+// What a perspective, grid or liquify session shows, on screen (control
+// units): the frame and grid lines (the outer ones in the accent), the
+// square handles (the grid's corners filled) and the liquify stamps' rings.
+struct TransformModeOverlay {
+    struct Line {
+        PointD From, To;
+        bool Outer = true;
+    };
+    struct Handle {
+        PointD At;
+        bool Corner = false;
+    };
+    struct Ring {
+        PointD Centre;
+        double Radius = 1;
+    };
+    std::vector<Line> Lines;
+    std::vector<Handle> Handles;
+    std::vector<Ring> Rings;
 };
 
 // The crop rectangle as the canvas shows it: clipped to the canvas, in
@@ -294,6 +316,28 @@ public:
     // Back to rest with the session still open.
     void ResetTransform();
 
+    // The session's modes: the free transform, four free corners, a 4 x 4,
+    // 3 x 3 or 7 x 7 grid of points, and liquify stamps along a drag. Each
+    // previews live and applies as one entry named after it.
+    enum class TransformMode : int32_t { Free = 0, Perspective = 1, Warp = 2, Cage = 3, Liquify = 4, Mesh = 5 };
+    TransformMode CurrentTransformMode() const { return transformMode_; }
+    // Starts the mode afresh, dropping the work of the one before; refused
+    // while the selection's outline transforms.
+    void SwitchTransformMode(TransformMode mode);
+    // The menu's mirror and quarter turn: the free mode's values change and
+    // it becomes the mode.
+    void MirrorTransform(bool horizontal);
+    void RotateTransformQuarter(bool clockwise);
+    // Document pixels: the perspective corners (top-left, top-right,
+    // bottom-right, bottom-left) and the grid at rest and as dragged.
+    const std::array<PointD, 4>& TransformCorners() const { return transformCorners_; }
+    const std::vector<PointD>& WarpRestPoints() const { return warpSrc_; }
+    const std::vector<PointD>& WarpPoints() const { return warpDst_; }
+    int32_t DeformPointsPerAxis() const { return deformPointsPerAxis_; }
+    const std::vector<Engine::LiquifyStamp>& LiquifyStamps() const { return liquifyStamps_; }
+    // None in the free mode or without a session.
+    std::optional<TransformModeOverlay> TransformModeOverlayGeometry() const;
+
     // ---- Puppet warp (CanvasController.PuppetWarp.cpp) ----
 
     // A press with the PuppetWarp tool opens the engine's session on the
@@ -439,6 +483,17 @@ private:
     void LeaveTransformTool();
     bool TransformKey(const KeyInput& e);
     std::optional<PointD> MapTransformed(float x, float y) const;
+    // The modes' rest state over the bounds, and what a press grabbed.
+    void InitTransformModeState();
+    // Every mode back to rest: no move, scale or turn, the rest grid.
+    void RestTransformValues();
+    struct TransformHit {
+        TransformHandle Handle = TransformHandle::None;
+        int32_t WarpIndex = -1;
+    };
+    TransformHit HitTestTransform(PointD screen) const;
+    void UpdateModeDrag(PointD screen, double scale);
+    std::array<PointF, 4> TransformBoundsCorners() const;
     // The clone and recolor strokes: press, the queue's flush, the release
     // and the cancel that restores the stroke's pixels (false: none ran).
     static bool IsToolStroke(ToolKind tool);
@@ -551,6 +606,14 @@ private:
     PointD transformDragStart_;
     float dragInitialTx_ = 0, dragInitialTy_ = 0, dragInitialScaleX_ = 1, dragInitialScaleY_ = 1, dragInitialAngle_ = 0;
     double dragInitialDist_ = 1, dragInitialPointerAngle_ = 0;
+    // The other modes: the perspective corners, the grid (row-major, n x n)
+    // and the liquify stamps, each with its state at the press.
+    TransformMode transformMode_ = TransformMode::Free;
+    std::array<PointD, 4> transformCorners_{}, transformInitialCorners_{};
+    std::vector<PointD> warpSrc_, warpDst_, warpInitialDst_;
+    int32_t deformPointsPerAxis_ = 4;
+    int32_t activeWarpIndex_ = -1;
+    std::vector<Engine::LiquifyStamp> liquifyStamps_;
     // The selection mask as it was when a selection-transform session
     // opened; every preview transforms this copy, never the last preview.
     std::optional<std::vector<uint8_t>> selectionTransformBaseline_;
