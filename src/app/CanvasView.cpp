@@ -13,6 +13,7 @@
 
 #include <cmath>
 
+#include "app/CanvasContextMenu.h"
 #include "app/CanvasCursors.h"
 #include "app/CloneOverlay.h"
 #include "app/CropOverlay.h"
@@ -146,6 +147,10 @@ CanvasView::CanvasView(IUiDispatcher& ui, QWidget* parent, const ICanvasClock* c
     controller_ = std::make_unique<CanvasController>(ui, *clock);
     controller_->RequestRedraw = [this] { update(); };
     controller_->CursorChanged = [this] { ApplyCursor(); };
+    controller_->ContextMenuRequested = [this](PointD at) {
+        OpenCanvasContextMenu(*this, controller_->BuildContextMenu(),
+                              QPoint(static_cast<int>(std::lround(at.X)), static_cast<int>(std::lround(at.Y))));
+    };
     controller_->Camera().ViewportChanged.Subscribe([this] { emit ViewportChanged(); });
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -158,6 +163,7 @@ CanvasView::CanvasView(IUiDispatcher& ui, QWidget* parent, const ICanvasClock* c
 CanvasView::~CanvasView() {
     controller_->RequestRedraw = nullptr;
     controller_->CursorChanged = nullptr;
+    controller_->ContextMenuRequested = nullptr;
 }
 
 void CanvasView::SetEngine(EngineService* engine) { controller_->SetEngine(engine); }

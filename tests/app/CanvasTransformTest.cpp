@@ -1,11 +1,13 @@
 // The free transform driven on the real canvas: handle drags preview on the
 // layer, Enter commits what the preview showed as one entry, and every way
 // out of a drag puts the exact pixels back.
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -477,6 +479,154 @@ TEST_F(FreeTransformCommandTest, TransformSelectionMovesTheOutlineThroughTheCanv
     EXPECT_GT(bounds->MinX, 10u);
     EXPECT_EQ(bounds->MinY, 10u);
     EXPECT_EQ(engine().HistoryLen(), history);
+}
+
+// The right click on the real start-up's canvas: the menu the press opens
+// lists the entries for the tool and layer, and an entry runs its command.
+class CanvasContextMenuTest : public FreeTransformCommandTest {
+protected:
+    // Right-clicks the canvas and returns the menu that opened, or null.
+    QMenu* RightClick() {
+        for (QMenu* old : canvas->findChildren<QMenu*>()) delete old;
+        QTest::mousePress(canvas, Qt::RightButton, Qt::NoModifier, {60, 40});
+        QTest::mouseRelease(canvas, Qt::RightButton, Qt::NoModifier, {60, 40});
+        const QList<QMenu*> menus = canvas->findChildren<QMenu*>();
+        return menus.isEmpty() ? nullptr : menus.back();
+    }
+    // The entries' texts, "-" for a separator.
+    static std::vector<std::string> Texts(QMenu& menu) {
+        std::vector<std::string> out;
+        for (QAction* a : menu.actions()) out.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+        return out;
+    }
+    static QAction* Entry(QMenu& menu, const std::string& text) {
+        for (QAction* a : menu.actions())
+            if (a->text().toStdString() == text) return a;
+        return nullptr;
+    }
+    void UseTool(ToolKind tool) {
+        vm().SetCurrentTool(tool);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(canvas->Controller().Tool(), tool);
+    }
+};
+
+TEST_F(CanvasContextMenuTest, TheCanvasMenuListsTheLayerClipboardTransformAndSelectionEntries) {
+    UseTool(ToolKind::Brush);
+    QMenu* menu = RightClick();
+    ASSERT_NE(menu, nullptr);
+    const std::vector<std::string> expected = {"Background (Raster)",
+                                               "Select Pixels",
+                                               "Blending Options...",
+                                               "Layer via Copy\tCtrl+J",
+                                               "Delete Layer",
+                                               "-",
+                                               "Cut\tCtrl+X",
+                                               "Copy\tCtrl+C",
+                                               "Paste\tCtrl+V",
+                                               "Paste in Place\tCtrl+Shift+V",
+                                               "Paste as Raster\tCtrl+Alt+V",
+                                               "-",
+                                               "Transform Tool",
+                                               "Flip Horizontal",
+                                               "Flip Vertical",
+                                               "Rotate 90\u00b0 CW",
+                                               "Rotate 90\u00b0 CCW",
+                                               "Rotate 180\u00b0",
+                                               "-",
+                                               "Fill Selection\tShift+F5"};
+    EXPECT_EQ(Texts(*menu), expected);
+    EXPECT_FALSE(menu->actions()[0]->isEnabled()) << "the header";
+
+    // Layer via Copy duplicates the layer as one entry.
+    const size_t layers = engine().Engine().GetDocument().Layers.size();
+    const int history = engine().HistoryLen();
+    QAction* copy = Entry(*menu, "Layer via Copy\tCtrl+J");
+    ASSERT_TRUE(copy && copy->isEnabled());
+    copy->trigger();
+    menu->close();
+    EXPECT_EQ(engine().Engine().GetDocument().Layers.size(), layers + 1);
+    EXPECT_EQ(engine().HistoryLen(), history + 1);
+
+    // With a selection tool the transform section goes; a selection adds
+    // Stroke Selection and Deselect, which drops it.
+    UseTool(ToolKind::Lasso);
+    engine().Engine().CreateSelectionRect(10, 10, 29, 19, SelectionMode::Replace);
+    engine().NotifyDocumentChanged();
+    menu = RightClick();
+    ASSERT_NE(menu, nullptr);
+    const std::vector<std::string> texts = Texts(*menu);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Transform Tool"), 0);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Flip Horizontal"), 0);
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(texts.end() - 3, texts.end()),
+              (std::vector<std::string>{"Fill Selection\tShift+F5", "Stroke Selection", "Deselect\tCtrl+D"}));
+    Entry(*menu, "Deselect\tCtrl+D")->trigger();
+    menu->close();
+    EXPECT_FALSE(engine().GetSelectionMask());
+
+    // A group has neither Rasterize Layer nor Select Pixels.
+    const uint64_t group = engine().Engine().AddGroup("Folder");
+    engine().SetActiveLayer(group);
+    menu = RightClick();
+    ASSERT_NE(menu, nullptr);
+    const std::vector<std::string> groupTexts = Texts(*menu);
+    EXPECT_EQ(std::vector<std::string>(groupTexts.begin(), groupTexts.begin() + 5),
+              (std::vector<std::string>{"Folder (Group)", "Blending Options...", "Layer via Copy\tCtrl+J",
+                                        "Delete Layer", "-"}));
+    menu->close();
+
+    // The eyedropper keeps its right press: no menu.
+    UseTool(ToolKind::Eyedropper);
+    EXPECT_EQ(RightClick(), nullptr);
+}
+
+TEST_F(CanvasContextMenuTest, TheTransformMenuSwitchesModesTurnsAndApplies) {
+    UseTool(ToolKind::Transform);
+    ASSERT_TRUE(canvas->Controller().IsTransformActive());
+    QMenu* menu = RightClick();
+    ASSERT_NE(menu, nullptr);
+    const std::vector<std::string> expected = {"Transform Tool Actions",
+                                               "-",
+                                               "Free",
+                                               "Perspective",
+                                               "Warp",
+                                               "Cage",
+                                               "Liquify",
+                                               "Mesh",
+                                               "-",
+                                               "Mirror Horizontal",
+                                               "Mirror Vertical",
+                                               "Rotate 90 degrees Clockwise",
+                                               "Rotate 90 degrees CounterClockwise",
+                                               "-",
+                                               "Apply",
+                                               "Reset"};
+    EXPECT_EQ(Texts(*menu), expected);
+    EXPECT_TRUE(Entry(*menu, "Free")->isChecked());
+    EXPECT_FALSE(Entry(*menu, "Warp")->isChecked());
+    Entry(*menu, "Warp")->trigger();
+    menu->close();
+    EXPECT_EQ(canvas->Controller().CurrentTransformMode(), CanvasController::TransformMode::Warp);
+
+    menu = RightClick();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(Entry(*menu, "Warp")->isChecked()) << "the menu shows the mode at its opening";
+    Entry(*menu, "Rotate 90 degrees Clockwise")->trigger();
+    menu->close();
+    EXPECT_EQ(canvas->Controller().CurrentTransformMode(), CanvasController::TransformMode::Free);
+    EXPECT_NEAR(canvas->Controller().CurrentFreeTransform().AngleRad, Pi / 2, 1e-6);
+
+    const int history = engine().HistoryLen();
+    menu = RightClick();
+    ASSERT_NE(menu, nullptr);
+    Entry(*menu, "Apply")->trigger();
+    menu->close();
+    EXPECT_FALSE(canvas->Controller().IsTransformActive());
+    ASSERT_EQ(engine().HistoryLen(), history + 1);
+    EXPECT_EQ(engine().HistoryDescription(history), "Transform Free");
+    const Layer& turned = *engine().Engine().GetDocument().Layers[0];
+    EXPECT_GT(turned.Height, turned.Width) << "the 120 x 80 layer stands upright";
 }
 
 }  // namespace

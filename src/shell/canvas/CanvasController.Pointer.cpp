@@ -55,10 +55,11 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
         return true;
     }
     if (e.ChangedButton == PointerButtons::Right) {
-        // The colour pick and the context menus of the right button are the
-        // eyedropper's and the menus' own; the press only ends any gesture.
+        // The colour pick of the right button is the eyedropper's own; any
+        // other tool opens its context menu. The press ends any gesture.
         isDrawing_ = false;
         Repaint();
+        if (tool_ != ToolKind::Eyedropper && ContextMenuRequested) ContextMenuRequested(e.Position);
         return true;
     }
     if (e.ChangedButton != PointerButtons::Left) return false;

@@ -20,6 +20,7 @@
 #include "shell/IUiDispatcher.h"
 #include "shell/ToolKinds.h"
 #include "shell/canvas/CanvasCamera.h"
+#include "shell/canvas/CanvasContextMenu.h"
 #include "shell/canvas/CanvasGeometry.h"
 #include "shell/canvas/CanvasInput.h"
 #include "shell/canvas/HoldKeyTools.h"
@@ -337,6 +338,19 @@ public:
     const std::vector<Engine::LiquifyStamp>& LiquifyStamps() const { return liquifyStamps_; }
     // None in the free mode or without a session.
     std::optional<TransformModeOverlay> TransformModeOverlayGeometry() const;
+
+    // ---- Context menus (CanvasController.ContextMenus.cpp) ----
+
+    // Built anew at each right press: with the Transform tool the session's
+    // modes, mirrors, turns, Apply and Reset; with any other tool the active
+    // layer's, the clipboard's, the transform and the selection commands of
+    // the workspace (none without a workspace).
+    std::vector<CanvasMenuItem> BuildTransformContextMenu();
+    std::vector<CanvasMenuItem> BuildCanvasContextMenu();
+    std::vector<CanvasMenuItem> BuildContextMenu();
+    // Asked to open the menu at a right press (control units); the
+    // eyedropper keeps its right press.
+    std::function<void(PointD)> ContextMenuRequested;
 
     // ---- Puppet warp (CanvasController.PuppetWarp.cpp) ----
 

@@ -13,6 +13,8 @@
 
 namespace zamo {
 
+class ICommand;
+
 // What the canvas asks of the workspace hub (the main view model): the
 // current tool and its spring-loaded switch, the brush size the Shift-drag
 // gesture changes, the status line and the history commands.
@@ -68,6 +70,11 @@ public:
     virtual void ReportRecolorResult(std::optional<int32_t> error) { (void)error; }
     // A click selected a vector shape: its properties panel comes forward.
     virtual void ShowShapeProperties() {}
+    // The workspace's command of that name ("CutCommand"), or null.
+    virtual ICommand* FindCommand(std::string_view name) {
+        (void)name;
+        return nullptr;
+    }
     // Shows the text of a locale key, with its {N} arguments, in the status line.
     virtual void ShowStatus(std::string_view key, std::vector<std::string> arguments = {}) {
         (void)key;

@@ -83,4 +83,6 @@ void MainViewModelCanvasWorkspace::ReportRecolorResult(std::optional<int32_t> er
     viewModel_.ReportRecolorResult(error);
 }
 
+ICommand* MainViewModelCanvasWorkspace::FindCommand(std::string_view name) { return viewModel_.FindCommand(name); }
+
 }  // namespace zamo

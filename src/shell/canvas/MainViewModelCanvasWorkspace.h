@@ -42,6 +42,7 @@ public:
     std::optional<RecolorConfig> RecolorSettings() const override;
     void RecolorSourceSampled(Rgba colour) override;
     void ReportRecolorResult(std::optional<int32_t> error) override;
+    ICommand* FindCommand(std::string_view name) override;
 
 private:
     bool ServesActiveDocument() const;
