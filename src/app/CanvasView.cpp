@@ -20,6 +20,7 @@
 #include "app/PointerRingOverlay.h"
 #include "app/PuppetWarpOverlay.h"
 #include "app/QtUiDispatcher.h"
+#include "app/ShapeAngleLabelOverlay.h"
 #include "app/TransformOverlay.h"
 #include "app/VectorSelectOverlay.h"
 #include "shell/EngineService.h"
@@ -266,6 +267,7 @@ void CanvasView::paintEvent(QPaintEvent*) {
         PaintVectorSelectOverlay(p, c);
         PaintCloneOverlay(p, c);
         PaintShapeDragPreview(p, c);
+        PaintShapeAngleLabel(p, c);
         {
             // Document-anchored outlines follow the pixels through the view's flips.
             PainterState flip(p);

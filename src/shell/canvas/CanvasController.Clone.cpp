@@ -119,11 +119,16 @@ std::optional<ShapeDrag> CanvasController::ShapeDragBox() const {
     return isDrawing_ ? CurrentShapeBox() : std::nullopt;
 }
 
-std::optional<ShapeDrag> CanvasController::CurrentShapeBox() const {
-    if (!ToolKinds::IsShape(tool_) || !dragStartX_ || !dragStartY_ || !currentPointerPos_) return std::nullopt;
+std::optional<PointF> CanvasController::ShapeDragEnd() const {
+    if (!dragStartX_ || !dragStartY_ || !currentPointerPos_) return std::nullopt;
     const std::optional<PointF> end = camera_.ToCanvas(currentPointerPos_->X, currentPointerPos_->Y);
-    const PointF at = end ? *end : camera_.ToCanvasUnclamped(currentPointerPos_->X, currentPointerPos_->Y);
-    return ComputeShapeBoundsAndAngle(tool_, *dragStartX_, *dragStartY_, at.X, at.Y, currentModifiers_);
+    return end ? *end : camera_.ToCanvasUnclamped(currentPointerPos_->X, currentPointerPos_->Y);
+}
+
+std::optional<ShapeDrag> CanvasController::CurrentShapeBox() const {
+    const std::optional<PointF> at = ShapeDragEnd();
+    if (!ToolKinds::IsShape(tool_) || !at) return std::nullopt;
+    return ComputeShapeBoundsAndAngle(tool_, *dragStartX_, *dragStartY_, at->X, at->Y, currentModifiers_);
 }
 
 void CanvasController::CommitShape() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "brush/PressureCurve.h"
@@ -425,6 +426,15 @@ public:
 
     // The box of the shape drag in progress, as the release would commit it.
     std::optional<ShapeDrag> ShapeDragBox() const;
+    // A line or arrow dragged with Shift shows its snapped angle in whole
+    // degrees ("45°") beside the pointer: the text, its top-left corner on
+    // screen and its pixel size (CanvasController.Overlays.cpp).
+    struct AngleLabel {
+        std::string Text;
+        PointD At;
+        double FontSize = 14;
+    };
+    std::optional<AngleLabel> ShapeAngleLabel() const;
 
     // ---- Clone stamp and recolor (CanvasController.Clone.cpp) ----
 
@@ -518,6 +528,9 @@ private:
     bool CancelToolStroke();
     void CommitShape();
     std::optional<ShapeDrag> CurrentShapeBox() const;
+    // Where the shape drag ends: the pointer on the canvas (beside it, the
+    // unclamped point); none without a drag start or a pointer.
+    std::optional<PointF> ShapeDragEnd() const;
     // The puppet-warp press, drag, the commit at the release and the end of
     // the session.
     void HandlePuppetWarpPress(PointF point);
