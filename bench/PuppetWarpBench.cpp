@@ -1,16 +1,18 @@
 // The puppet warp at the sizes a drag meets: one preview frame (mesh,
 // warp, masked write into the layer) of a 2000 x 2000 layer with 20 pins
-// while one pin is dragged, the warp kernel alone in both of its paths, and
+// while one pin is dragged, on the thread pool and on one thread, the warp kernel alone in both of its paths, and
 // the triangulation of 200 pins. Beside them, the tracing of a 4096 x 4096
 // line drawing into contours.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <random>
 #include <vector>
 
 #include "BenchPercentile.h"
+#include "core/Parallel.h"
 #include "engine/Engine.h"
 #include "vector/MeshDelaunay.h"
 #include "vector/MeshWarpKernel.h"
@@ -21,6 +23,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int32_t kSide = 2000;
+
+// Processor time used so far by all threads of the process.
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 std::vector<uint8_t> NoiseImage(int32_t w, int32_t h) {
     std::mt19937 rng(1);
@@ -41,7 +50,9 @@ void GridPins(std::vector<float>& xs, std::vector<float>& ys) {
         }
 }
 
+// Argument 1 runs the frame on one thread, for the ratio against the pool.
 void BM_PuppetWarpPreviewFrame(benchmark::State& state) {
+    const ScopedForceSerial serial(state.range(0) != 0);
     Engine engine("bench", kSide, kSide, false);
     Layer& layer = *engine.MutableDocument().Layers[0];
     layer.Pixels = NoiseImage(kSide, kSide);
@@ -51,23 +62,27 @@ void BM_PuppetWarpPreviewFrame(benchmark::State& state) {
     std::vector<float> xs, ys;
     GridPins(xs, ys);
     for (size_t i = 0; i < xs.size(); ++i) tool.AddPin(xs[i], ys[i]);
-    std::vector<double> frames;
+    std::vector<double> frames, cpu;
     int step = 0;
     for (auto _ : state) {
         // An inner pin dragged back and forth.
         const float dx = static_cast<float>((step++ % 40) - 20) * 3;
         tool.MovePin(6, xs[6] + dx, ys[6] + dx * 0.5f);
+        const double cpuStart = ProcessCpuMs();
         const auto start = Clock::now();
         tool.Preview();
         const auto end = Clock::now();
+        cpu.push_back(ProcessCpuMs() - cpuStart);
         const double ms = std::chrono::duration<double, std::milli>(end - start).count();
         state.SetIterationTime(ms / 1000);
         frames.push_back(ms);
     }
     state.counters["median_ms"] = Percentile(frames, 0.5);
     state.counters["p95_ms"] = Percentile(frames, 0.95);
+    // Processor time of every thread of the process during one frame.
+    state.counters["cpu_median_ms"] = Percentile(cpu, 0.5);
 }
-BENCHMARK(BM_PuppetWarpPreviewFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_PuppetWarpPreviewFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 void BM_WarpKernel2000(benchmark::State& state) {
     const bool vectorised = state.range(0) != 0;

@@ -47,6 +47,25 @@ void DocumentCanvas::FollowViewModel() {
                     [this] { Controller().StrokeColor = ToRgba(viewModel_.BrushColor()); });
     Binding::Follow(this, viewModel_, "SecondaryColor",
                     [this] { Controller().SecondaryColor = ToRgba(viewModel_.SecondaryColor()); });
+    // The view preferences reach every open canvas at once.
+    Binding::Follow(this, viewModel_, "CanvasBackdrop", [this] {
+        Controller().Backdrop = viewModel_.CanvasBackdrop();
+        update();
+    });
+    Binding::Follow(this, viewModel_, "ScrollInvert",
+                    [this] { Controller().ScrollInvert = viewModel_.ScrollInvert(); });
+    Binding::Follow(this, viewModel_, "ShowLayerNames", [this] {
+        Controller().ShowLayerName = viewModel_.ShowLayerNames();
+        update();
+    });
+    Binding::Follow(this, viewModel_, "PressureSensitivity",
+                    [this] { Controller().PressureSensitivity = viewModel_.PressureSensitivity(); });
+    Binding::Follow(this, viewModel_, "DebugOverlay", [this] {
+        Controller().DebugOverlay = viewModel_.DebugOverlay();
+        update();
+    });
+    Binding::Follow(this, viewModel_, "FlickPanningEnabled",
+                    [this] { Controller().Camera().SetFlickPanningEnabled(viewModel_.FlickPanningEnabled()); });
     // The zoom box, the zoom commands and the status bar show the visible
     // canvas's camera; each hidden tab keeps its own until it is shown.
     Binding::Follow(this, viewModel_, "CanvasZoomMode", [this] {
@@ -65,6 +84,10 @@ void DocumentCanvas::FollowViewModel() {
         Binding::Follow(this, viewModel_, name, [this] { update(); });
     // Only the active document's canvas answers the panel's buttons.
     auto mine = [this] { return viewModel_.ActiveEngine().get() == engine_.get(); };
+    // A row of the shape list selects its shape here too.
+    Binding::Follow(this, viewModel_, "SelectedVectorShapeRowIndex", [this, mine] {
+        if (mine()) Controller().SelectVectorShape(viewModel_.SelectedVectorShapeIndex());
+    });
     transformConfirm_ = ScopedSubscription(viewModel_.TransformConfirmRequested, [this, mine] {
         if (mine()) Controller().ApplyTransform();
     });

@@ -80,7 +80,8 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
     : QMainWindow(parent),
       viewModel_(viewModel),
       keyTarget_(std::make_unique<ViewModelKeyTarget>(viewModel)),
-      guard_([](const std::string& line) { Trace::Write(line); }) {
+      guard_([](const std::string& line) { Trace::Write(line); }),
+      palette_(viewModel.CommandSearch()) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowFlag(Qt::FramelessWindowHint);
     setAcceptDrops(true);

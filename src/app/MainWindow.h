@@ -104,7 +104,7 @@ private:
     WorkspaceChrome* chrome_ = nullptr;
     std::unique_ptr<ViewModelKeyTarget> keyTarget_;
     CloseGuard guard_;
-    CommandPalette palette_;
+    CommandPalette& palette_;
     ScopedSubscription shortcutsChanged_;
     CommandSearchPopup* searchPopup_ = nullptr;
     SubscriptionToken paletteChanged_ = 0;

@@ -14,11 +14,11 @@ namespace zamo::Binding {
 
 namespace {
 
-// Unsubscribes from an event when the widget it serves goes away.
+// Unsubscribes from an event when the widget it serves goes away. A widget
+// deleted later may outlive the model that raised the event.
 template <typename EventT>
 void SubscribeWhileAlive(QObject* context, EventT& event, typename EventT::Handler handler) {
-    SubscriptionToken token = event.Subscribe(std::move(handler));
-    QObject::connect(context, &QObject::destroyed, [&event, token] { event.Unsubscribe(token); });
+    QObject::connect(context, &QObject::destroyed, event.Unsubscriber(event.Subscribe(std::move(handler))));
 }
 
 template <typename Target>

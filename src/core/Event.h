@@ -29,40 +29,36 @@ public:
     SubscriptionToken Subscribe(Handler handler) {
         auto entry = std::make_shared<Entry>();
         entry->handler = std::move(handler);
-        std::lock_guard lock(mutex_);
-        entry->token = ++lastToken_;
-        auto next = entries_ ? std::make_shared<Entries>(*entries_) : std::make_shared<Entries>();
+        std::lock_guard lock(state_->mutex);
+        entry->token = ++state_->lastToken;
+        auto next = state_->entries ? std::make_shared<Entries>(*state_->entries) : std::make_shared<Entries>();
         next->push_back(std::move(entry));
-        entries_ = std::move(next);
-        return lastToken_;
+        state_->entries = std::move(next);
+        return state_->lastToken;
     }
 
     // Returns false when the token is not (or no longer) subscribed.
-    bool Unsubscribe(SubscriptionToken token) {
-        std::lock_guard lock(mutex_);
-        if (!entries_) return false;
-        for (auto it = entries_->begin(); it != entries_->end(); ++it) {
-            if ((*it)->token == token) {
-                (*it)->active.store(false);
-                auto next = std::make_shared<Entries>(*entries_);
-                next->erase(next->begin() + (it - entries_->begin()));
-                entries_ = next->empty() ? nullptr : std::move(next);
-                return true;
-            }
-        }
-        return false;
+    bool Unsubscribe(SubscriptionToken token) { return Remove(*state_, token); }
+
+    // A call that unsubscribes the token, safe to make after this event has
+    // been destroyed (it then does nothing). Subscribers whose lifetime is not
+    // tied to the event's owner (widgets deleted later, dialogs) hold this.
+    std::function<void()> Unsubscriber(SubscriptionToken token) const {
+        return [weak = std::weak_ptr<State>(state_), token] {
+            if (auto state = weak.lock()) Remove(*state, token);
+        };
     }
 
     void Clear() {
-        std::lock_guard lock(mutex_);
-        if (entries_)
-            for (auto& e : *entries_) e->active.store(false);
-        entries_ = nullptr;
+        std::lock_guard lock(state_->mutex);
+        if (state_->entries)
+            for (auto& e : *state_->entries) e->active.store(false);
+        state_->entries = nullptr;
     }
 
     size_t Count() const {
-        std::lock_guard lock(mutex_);
-        return entries_ ? entries_->size() : 0;
+        std::lock_guard lock(state_->mutex);
+        return state_->entries ? state_->entries->size() : 0;
     }
 
     // Calls every handler. An exception from a handler propagates and stops
@@ -73,8 +69,8 @@ public:
     void Emit(CallArgs&&... args) const {
         std::shared_ptr<const Entries> snapshot;
         {
-            std::lock_guard lock(mutex_);
-            snapshot = entries_;
+            std::lock_guard lock(state_->mutex);
+            snapshot = state_->entries;
         }
         if (!snapshot) return;
         for (const auto& e : *snapshot)
@@ -93,19 +89,38 @@ private:
         std::atomic<bool> active{true};
     };
     using Entries = std::vector<std::shared_ptr<Entry>>;
+    // Shared so that an unsubscriber can tell whether the event still exists.
+    struct State {
+        std::mutex mutex;
+        std::shared_ptr<const Entries> entries;
+        SubscriptionToken lastToken = 0;
+    };
 
-    mutable std::mutex mutex_;
-    std::shared_ptr<const Entries> entries_;
-    SubscriptionToken lastToken_ = 0;
+    static bool Remove(State& state, SubscriptionToken token) {
+        std::lock_guard lock(state.mutex);
+        if (!state.entries) return false;
+        for (auto it = state.entries->begin(); it != state.entries->end(); ++it) {
+            if ((*it)->token == token) {
+                (*it)->active.store(false);
+                auto next = std::make_shared<Entries>(*state.entries);
+                next->erase(next->begin() + (it - state.entries->begin()));
+                state.entries = next->empty() ? nullptr : std::move(next);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
-// Unsubscribes when destroyed. The event must outlive the subscription.
+// Unsubscribes when destroyed; harmless when the event has gone first.
 class ScopedSubscription {
 public:
     ScopedSubscription() = default;
     template <typename... Args>
     ScopedSubscription(Event<Args...>& event, typename Event<Args...>::Handler handler)
-        : unsubscribe_([&event, token = event.Subscribe(std::move(handler))] { event.Unsubscribe(token); }) {}
+        : unsubscribe_(event.Unsubscriber(event.Subscribe(std::move(handler)))) {}
     ScopedSubscription(ScopedSubscription&& other) noexcept : unsubscribe_(std::exchange(other.unsubscribe_, {})) {}
     ScopedSubscription& operator=(ScopedSubscription&& other) noexcept {
         if (this != &other) {

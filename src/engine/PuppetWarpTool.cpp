@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <variant>
 
 #include "core/Numerics.h"
@@ -114,47 +115,60 @@ PixelRect PuppetWarpTool::TargetBox() const {
 
 PuppetWarpStatus PuppetWarpTool::Preview() {
     if (!active_ || base_.empty() || output_.empty()) return PuppetWarpStatus::NoSession;
-    RebuildMesh();
+    // The mesh depends only on the rest positions, which change with a new
+    // pin or a commit, and both empty it: a drag reuses it.
+    if (triangles_.empty()) RebuildMesh();
     if (triangles_.empty()) return PuppetWarpStatus::TooFewPins;
     Layer* layer = SessionLayer();
     if (!layer) {
         ResetSession();
         return PuppetWarpStatus::NoLayer;
     }
-    vector::MeshWarpKernel::WarpCore(output_, base_, static_cast<int32_t>(width_), static_cast<int32_t>(height_),
-                                     restX_, restY_, targetX_, targetY_, triangles_, true);
     // Outside the targets' box the output is the base; what an earlier
-    // preview changed is written back too.
+    // preview changed is written back too. Each band of rows goes into the
+    // layer as soon as the kernel has drawn it.
     const PixelRect box = TargetBox();
     const PixelRect region = previewed_.IsEmpty() ? box : (box.IsEmpty() ? previewed_ : previewed_.Union(box));
-    ApplyToLayer(*layer, region);
+    vector::MeshWarpKernel::WarpCore(
+        output_, base_, static_cast<int32_t>(width_), static_cast<int32_t>(height_), restX_, restY_, targetX_, targetY_,
+        triangles_, true, [&](int32_t first, int32_t end) {
+            ApplyToLayer(*layer, region, std::max(first, region.Y0), std::min(end, region.Y1));
+        });
     previewed_ = box;
+    Document& document = engine_.MutableDocument();
+    document.MarkLayerPixelsChanged(*layer, region);
+    document.Dirty = true;
+    ++document.ChangeCounter;
     return PuppetWarpStatus::Ok;
 }
 
-void PuppetWarpTool::ApplyToLayer(Layer& layer, const PixelRect& region) {
-    for (int32_t y = region.Y0; y < region.Y1; ++y) {
-        for (int32_t x = region.X0; x < region.X1; ++x) {
-            const size_t p = static_cast<size_t>(y) * width_ + static_cast<size_t>(x);
-            const uint8_t m = mask_[p];
-            if (m == 0) continue;
-            uint8_t* out = layer.Pixels.data() + p * 4;
-            const uint8_t* warped = output_.data() + p * 4;
+void PuppetWarpTool::ApplyToLayer(Layer& layer, const PixelRect& region, int32_t first, int32_t end) {
+    // Along a row, runs of one mask value at a time: a fully selected run is
+    // the warped bytes, an unselected one stays, and a soft edge mixes base
+    // and warp.
+    for (int32_t y = first; y < end; ++y) {
+        const size_t row = static_cast<size_t>(y) * width_;
+        const uint8_t* mask = mask_.data() + row;
+        int32_t x = region.X0;
+        while (x < region.X1) {
+            const uint8_t m = mask[x];
+            int32_t next = x + 1;
+            while (next < region.X1 && mask[next] == m) ++next;
+            const size_t p = (row + static_cast<size_t>(x)) * 4, count = static_cast<size_t>(next - x) * 4;
+            uint8_t* out = layer.Pixels.data() + p;
+            const uint8_t* warped = output_.data() + p;
             if (m == 255) {
-                std::copy(warped, warped + 4, out);
-                continue;
+                std::memcpy(out, warped, count);
+            } else if (m != 0) {
+                const float share = m / 255.0f;
+                const uint8_t* base = base_.data() + p;
+                for (size_t c = 0; c < count; ++c)
+                    out[c] = RoundToByteAwayFromZero(static_cast<float>(base[c]) +
+                                                     share * (static_cast<float>(warped[c]) - base[c]));
             }
-            const float share = m / 255.0f;
-            const uint8_t* base = base_.data() + p * 4;
-            for (int c = 0; c < 4; ++c)
-                out[c] = RoundToByteAwayFromZero(static_cast<float>(base[c]) +
-                                                 share * (static_cast<float>(warped[c]) - base[c]));
+            x = next;
         }
     }
-    Document& document = engine_.MutableDocument();
-    document.MarkLayerPixelsChanged(layer, region);
-    document.Dirty = true;
-    ++document.ChangeCounter;
 }
 
 PuppetWarpStatus PuppetWarpTool::Commit() {

@@ -75,7 +75,9 @@ private:
     // The session's layer while it still has the session's size; otherwise
     // null.
     Layer* SessionLayer() const;
-    void ApplyToLayer(Layer& layer, const PixelRect& region);
+    // Rows first..end - 1 of the region: the output mixed into the layer by
+    // the selection mask.
+    void ApplyToLayer(Layer& layer, const PixelRect& region, int32_t first, int32_t end);
     // The layer-pixel box the warp can have changed: the targets' bounds.
     PixelRect TargetBox() const;
 

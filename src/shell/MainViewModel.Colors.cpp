@@ -120,7 +120,13 @@ void MainViewModel::SyncRgbChannelsFromColor(uint32_t color) {
 }
 
 void MainViewModel::OnColorAlphaChanged(double value) {
-    if (!updatingHsl_) UpdateColorFromHsl(PercentToAlphaByte(value));
+    if (updatingHsl_) return;
+    // Only the alpha changes: the sliders' hue, saturation and lightness are
+    // rounded, so going through them would move the colour itself.
+    updatingHsl_ = true;
+    SetBrushColor((BrushColor() & 0x00FFFFFFu) | uint32_t{PercentToAlphaByte(value)} << 24);
+    updatingHsl_ = false;
+    PushBrush();
 }
 
 void MainViewModel::OnHexCodeChanged(const std::string& value) {

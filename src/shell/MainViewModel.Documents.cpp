@@ -34,7 +34,11 @@ MainViewModel::MainViewModel(EngineManager& engines, IUiDispatcher& ui, I18nServ
     StartDocumentFileServices();
 }
 
-MainViewModel::~MainViewModel() { Detach(); }
+MainViewModel::~MainViewModel() {
+    Detach();
+    // The brushes view model goes before the subscription to it would.
+    brushFilterFollow_.Reset();
+}
 
 void MainViewModel::Detach() {
     // A colour picked just before closing is kept.
@@ -106,9 +110,11 @@ void MainViewModel::OnActiveDocumentChanged() {
     subscribedEngine_ = ActiveEngine();
     if (subscribedEngine_)
         engineChanged_ = ScopedSubscription(subscribedEngine_->Changed, [this] { OnEngineChanged(); });
-    for (std::string_view name : {"CanUndo", "CanRedo", "Title", "Engine", "ActiveEngine", "HasOpenDocument",
-                                  "CanvasDimensionsText", "IsArtboardDocument"})
+    for (std::string_view name :
+         {"CanUndo", "CanRedo", "Title", "Engine", "ActiveEngine", "HasOpenDocument", "CanvasDimensionsText"})
         OnPropertyChanged(name);
+    RefreshIsArtboardDocument();
+    ClearVectorShapeSelection();
     RefreshTextFontOptions();
     // Each document's engine keeps the last brush and symmetry it was given.
     PushBrush();
@@ -134,9 +140,10 @@ void MainViewModel::SwapDocumentCamera() {
 }
 
 void MainViewModel::OnEngineChanged() {
-    for (std::string_view name :
-         {"CanUndo", "CanRedo", "Title", "Engine", "CanvasDimensionsText", "QuickMaskEnabled", "IsArtboardDocument"})
+    for (std::string_view name : {"CanUndo", "CanRedo", "Title", "Engine", "CanvasDimensionsText", "QuickMaskEnabled"})
         OnPropertyChanged(name);
+    RefreshIsArtboardDocument();
+    FollowInspectedShape();
     PushDeferredBrush();
     OnLayersDocumentChanged();
     RefreshDocumentTabTitles();

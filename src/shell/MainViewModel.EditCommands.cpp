@@ -39,7 +39,7 @@ bool MainViewModel::CanStrokeActiveSelection() const {
 }
 
 bool MainViewModel::CanTransformAgain() const {
-    return CanFreeTransform() && lastFreeTransform_ && lastFreeTransform_->HasEffect() && !IsTransformSessionActive();
+    return CanFreeTransform() && LastFreeTransform() && LastFreeTransform()->HasEffect() && !IsTransformSessionActive();
 }
 
 bool MainViewModel::CanFade() const {
@@ -70,8 +70,7 @@ Task<> MainViewModel::OpenFadeDialog() {
     NotifyEditCommandStates();
 }
 
-void MainViewModel::SetLastFreeTransform(std::optional<FreeTransformParams> params) {
-    lastFreeTransform_ = std::move(params);
+void MainViewModel::NotifyTransformAgainCommands() {
     OnPropertyChanged("CanTransformAgain");
     TransformAgainCommand().NotifyCanExecuteChanged();
     StepAndRepeatCommand().NotifyCanExecuteChanged();
@@ -79,7 +78,7 @@ void MainViewModel::SetLastFreeTransform(std::optional<FreeTransformParams> para
 
 void MainViewModel::AdoptActiveFreeTransform() {
     const auto service = ActiveEngine();
-    if (service && service->LastFreeTransform && service->LastFreeTransform != lastFreeTransform_)
+    if (service && service->LastFreeTransform && service->LastFreeTransform != LastFreeTransform())
         SetLastFreeTransform(service->LastFreeTransform);
 }
 
@@ -125,7 +124,7 @@ void MainViewModel::StrokeSelection() {
 void MainViewModel::TransformAgain() {
     const auto service = ActiveEngine();
     if (!service || !CanTransformAgain()) return;
-    const FreeTransformParams params = *lastFreeTransform_;
+    const FreeTransformParams params = *LastFreeTransform();
     if (service->TransformActiveLayer(params, LayerResample::Interpolation::Bilinear) !=
         Engine::TransformOutcome::Applied) {
         SetStatusMessage("Transform Again could not be applied to the active layer");
@@ -140,7 +139,7 @@ void MainViewModel::StepAndRepeat() {
     if (!service || !CanTransformAgain()) return;
     const Layer* layer = ActiveLayerOf(*service);
     if (!layer) return;
-    const FreeTransformParams params = *lastFreeTransform_;
+    const FreeTransformParams params = *LastFreeTransform();
     service->DuplicateLayer(layer->Id);
     if (service->TransformActiveLayer(params, LayerResample::Interpolation::Bilinear) !=
         Engine::TransformOutcome::Applied) {

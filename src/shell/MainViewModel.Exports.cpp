@@ -31,12 +31,12 @@ std::string BufferTooSmall(const char* what, uint32_t width, uint32_t height, si
 }  // namespace
 
 double MainViewModel::ResolveSelectionExportScale() const {
-    if (ExportSelectionDpi > 0) {
+    if (ExportSelectionDpi() > 0) {
         const auto service = ActiveEngine();
         const double ppi = service ? service->Engine().GetDocument().ResolutionPpi : 0;
-        return ExportSelectionDpi / (ppi > 0 ? ppi : 72.0);
+        return ExportSelectionDpi() / (ppi > 0 ? ppi : 72.0);
     }
-    return ExportSelectionScalePercent / 100.0;
+    return ExportSelectionScalePercent() / 100.0;
 }
 
 MainViewModel::ExportRegion MainViewModel::CropCanvasRegion(std::span<const uint8_t> canvas, uint32_t canvasWidth,

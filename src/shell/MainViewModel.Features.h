@@ -51,7 +51,6 @@
     D(C, SmartObjects, Async, EditPlacedGraphicContentsCommand, EditPlacedGraphicContents, nullptr)               \
     D(C, VectorShapes, Plain, DetachConnectorSourceCommand, DetachConnectorSource, nullptr)                       \
     D(C, VectorShapes, Plain, DetachConnectorTargetCommand, DetachConnectorTarget, nullptr)                       \
-    D(C, VectorShapes, Int, VectorShapeSelectionChangedCommand, VectorShapeSelectionChanged, nullptr)             \
     D(C, VectorShapes, Plain, AcceptVectorShapeChangesCommand, AcceptVectorShapeChanges, nullptr)                 \
     D(C, VectorShapes, Plain, CancelVectorShapeChangesCommand, CancelVectorShapeChanges, nullptr)                 \
     D(C, BrushDialogs, Async, SaveCurrentBrushAsCommand, SaveCurrentBrushAs, nullptr)                             \

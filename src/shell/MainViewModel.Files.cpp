@@ -273,13 +273,13 @@ Task<> MainViewModel::OpenFile() {
 Task<bool> MainViewModel::OpenDocumentAsync(std::string path) {
     // Encrypted images open through their password prompt.
     if (IsEncryptedImagePath(path)) co_return co_await DecryptAndOpenEncryptedFileAsync(std::move(path));
-    if (fileOperationBusy_) {
+    if (IsFileOperationBusy()) {
         SetStatusMessage("A file operation is already in progress");
         co_return false;
     }
     if (!engines_ || !ui_) co_return false;
     const std::shared_ptr<bool> alive = alive_;
-    fileOperationBusy_ = true;
+    SetIsFileOperationBusy(true);
     std::string failure;
     std::shared_ptr<EngineService> openedService;
     try {
@@ -310,7 +310,7 @@ Task<bool> MainViewModel::OpenDocumentAsync(std::string path) {
         failure = "unknown error";
     }
     if (!*alive) co_return false;
-    fileOperationBusy_ = false;
+    SetIsFileOperationBusy(false);
     if (failure.empty()) {
         co_await ShowImportDegradationNoticeAsync(path, std::move(openedService));
         co_return true;
@@ -623,7 +623,7 @@ SaveOutcome MainViewModel::WriteWithGuards(EngineService& service, const std::st
             engine.SaveNative(path);
         } else if (IsSvgExtension(ext)) {
             AtomicWriteFile(
-                path, engine.EncodeDocumentAsBytes("." + ext, FileName(path), SvgExportProfile::Editable, nullptr));
+                path, engine.EncodeDocumentAsBytes("." + ext, FileName(path), ResolveSvgExportProfile(), nullptr));
         } else {
             engine.SaveAs(path, ext, options);
         }
@@ -809,12 +809,11 @@ std::shared_ptr<DocumentViewModel> MainViewModel::RecoveryCandidate() const {
     return nullptr;
 }
 
-void MainViewModel::SetAutoSaveMinutes(int32_t minutes) {
+void MainViewModel::OnAutoSaveMinutesChanged(int32_t minutes) {
+    // Kept to the timer's range without a further notification.
     minutes = std::clamp(minutes, 0, AppPreferencesStorage::AutoSaveMaximumMinutes);
-    if (minutes == preferences_.AutoSaveMinutes) return;
-    preferences_.AutoSaveMinutes = minutes;
+    AutoSaveMinutes_ = minutes;
     if (autoSave_) autoSave_->Apply(std::chrono::minutes(minutes));
-    OnPropertyChanged("AutoSaveMinutes");
     SaveAppPreferences();
 }
 

@@ -100,11 +100,8 @@ void MainViewModel::RefreshLayers() {
     int32_t selected = -1;
     for (size_t i = 0; i < layers_.size(); ++i)
         if (layers_[i]->Id() == active) selected = static_cast<int32_t>(i);
-    if (selected != selectedLayerIndex_) {
-        OnPropertyChanging("SelectedLayerIndex");
-        selectedLayerIndex_ = selected;
-        OnPropertyChanged("SelectedLayerIndex");
-    }
+    // The hook stays out of it while the rows are rebuilt.
+    SetSelectedLayerIndex(selected);
     std::erase_if(selectedLayerIds_, [&](uint64_t id) {
         return std::none_of(layers_.begin(), layers_.end(), [id](const auto& row) { return row->Id() == id; });
     });
@@ -205,24 +202,20 @@ bool MainViewModel::LayerMatchesSearch(const LayerInfo& info, std::string_view q
 }
 
 std::string MainViewModel::NormalizedLayerSearch() const {
-    const auto first = layerSearchText_.find_first_not_of(" \t\r\n\f\v");
+    const auto first = LayerSearchText_.find_first_not_of(" \t\r\n\f\v");
     if (first == std::string::npos) return {};
-    const auto last = layerSearchText_.find_last_not_of(" \t\r\n\f\v");
-    return layerSearchText_.substr(first, last - first + 1);
+    const auto last = LayerSearchText_.find_last_not_of(" \t\r\n\f\v");
+    return LayerSearchText_.substr(first, last - first + 1);
 }
 
-void MainViewModel::SetLayerKindFilter(LayerKindFilter filter) {
-    if (filter == layerKindFilter_) return;
-    layerKindFilter_ = filter;
-    OnPropertyChanged("SelectedLayerKindFilter");
+void MainViewModel::OnSelectedLayerKindFilterChanged(LayerKindFilter) {
+    OnPropertyChanged("SelectedLayerKindFilterOption");
     OnPropertyChanged("IsLayerKindFilterActive");
     ApplyLayerFilters();
 }
 
-void MainViewModel::SetLayerSearchText(const std::string& text) {
-    if (text == layerSearchText_) return;
-    layerSearchText_ = text;
-    OnPropertyChanged("LayerSearchText");
+void MainViewModel::OnLayerSearchTextChanged(const std::string&) {
+    OnPropertyChanged("NormalizedLayerSearch");
     OnPropertyChanged("IsLayerSearchActive");
     ApplyLayerFilters();
 }
@@ -235,7 +228,8 @@ void MainViewModel::ApplyLayerFilters() {
         std::fill(visible.begin(), visible.end(), false);
         for (size_t i = 0; i < layers_.size(); ++i) {
             const LayerInfo& info = layerInfos_[i];
-            if (!LayerKindMatches(layerKindFilter_, info) || (!query.empty() && !LayerMatchesSearch(info, query)))
+            if (!LayerKindMatches(SelectedLayerKindFilter_, info) ||
+                (!query.empty() && !LayerMatchesSearch(info, query)))
                 continue;
             visible[i] = true;
             // A match keeps the groups it sits in visible, so it can be reached.
@@ -265,18 +259,25 @@ bool MainViewModel::IsLayerFilterEmpty() const {
 // ---- Selection ----
 
 LayerItemViewModel* MainViewModel::SelectedLayer() const {
-    if (selectedLayerIndex_ < 0 || static_cast<size_t>(selectedLayerIndex_) >= layers_.size()) return nullptr;
-    return layers_[static_cast<size_t>(selectedLayerIndex_)].get();
+    if (SelectedLayerIndex_ < 0 || static_cast<size_t>(SelectedLayerIndex_) >= layers_.size()) return nullptr;
+    return layers_[static_cast<size_t>(SelectedLayerIndex_)].get();
 }
 
-void MainViewModel::SetSelectedLayerIndex(int32_t index) {
+void MainViewModel::SelectLayerRow(int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= layers_.size()) index = -1;
-    const auto engine = ActiveEngine();
-    const bool changed = index != selectedLayerIndex_;
-    if (changed) {
-        OnPropertyChanging("SelectedLayerIndex");
-        selectedLayerIndex_ = index;
+    if (index != SelectedLayerIndex()) return SetSelectedLayerIndex(index);
+    OnSelectedLayerIndexChanged(index);
+}
+
+void MainViewModel::OnSelectedLayerIndexChanged(int32_t index) {
+    if (refreshingLayers_) return;
+    if (index < 0 || static_cast<size_t>(index) >= layers_.size()) {
+        // Stored as "none" before the changed notification.
+        index = -1;
+        SelectedLayerIndex_ = -1;
     }
+    const auto engine = ActiveEngine();
+    ClearVectorShapeSelection();
     selectionAnchor_ = index;
     selectedLayerIds_.clear();
     for (size_t i = 0; i < layers_.size(); ++i) layers_[i]->SetIsActive(static_cast<int32_t>(i) == index);
@@ -287,7 +288,6 @@ void MainViewModel::SetSelectedLayerIndex(int32_t index) {
         selectedLayerIds_.push_back(id);
         if (engine && engine->ActiveLayerId() != id) engine->Engine().SetActiveLayer(id);
     }
-    if (changed) OnPropertyChanged("SelectedLayerIndex");
     OnPropertyChanged("SelectedLayerIds");
     RaiseSelectedLayerProperties();
     RaiseLinkCommandStates();
@@ -308,7 +308,7 @@ void MainViewModel::ToggleLayerInSelection(int32_t index) {
 void MainViewModel::ExtendLayerSelectionTo(int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= layers_.size()) return;
     const int32_t anchor = selectionAnchor_ >= 0 ? selectionAnchor_ : index;
-    SetSelectedLayerIndex(index);
+    SelectLayerRow(index);
     selectionAnchor_ = anchor;
     selectedLayerIds_.clear();
     for (int32_t i = std::min(anchor, index); i <= std::max(anchor, index); ++i)
@@ -560,7 +560,7 @@ void MainViewModel::MergeDown() {
     const auto* row = SelectedLayer();
     if (!engine || !row) return;
     const auto rows = BuildRowIndexMap();
-    const int32_t below = selectedLayerIndex_ + CountDescendantRows(selectedLayerIndex_, rows) + 1;
+    const int32_t below = SelectedLayerIndex_ + CountDescendantRows(SelectedLayerIndex_, rows) + 1;
     // Only a sibling directly below can take the layer; otherwise say so
     // rather than report a merge that did not happen.
     if (below >= static_cast<int32_t>(layers_.size()) ||
@@ -852,7 +852,7 @@ bool MainViewModel::MoveLayerSubtreeToBoundary(int32_t source, int32_t k, int32_
         layerRowsOwner_ = nullptr;  // the engine refused a step: start over from its order
         RefreshLayers();
     }
-    SetSelectedLayerIndex(target);
+    SelectLayerRow(target);
     engine->RefreshComposite();
     engine->NotifyDocumentChanged();
     return true;
@@ -864,11 +864,11 @@ void MainViewModel::MoveLayerByIndex(int32_t index, int32_t delta) {
     MoveLayerSubtreeToIndex(index, index + delta);
 }
 
-void MainViewModel::MoveLayerUp() { MoveLayerByIndex(selectedLayerIndex_, -1); }
-void MainViewModel::MoveLayerDown() { MoveLayerByIndex(selectedLayerIndex_, 1); }
+void MainViewModel::MoveLayerUp() { MoveLayerByIndex(SelectedLayerIndex_, -1); }
+void MainViewModel::MoveLayerDown() { MoveLayerByIndex(SelectedLayerIndex_, 1); }
 
 void MainViewModel::MoveLayerToTop() {
-    const int32_t source = selectedLayerIndex_;
+    const int32_t source = SelectedLayerIndex_;
     if (source < 0) return;
     // The top of the layer's own level: inside a group that is the first
     // gap of the group, not the top of the whole stack.
@@ -879,7 +879,7 @@ void MainViewModel::MoveLayerToTop() {
 }
 
 void MainViewModel::MoveLayerToBottom() {
-    const int32_t source = selectedLayerIndex_;
+    const int32_t source = SelectedLayerIndex_;
     if (source < 0) return;
     const int32_t span = CountDescendantRows(source);
     const int32_t boundary = SnapDropBoundaryInDirection(source, static_cast<int32_t>(layers_.size()), -1);

@@ -53,12 +53,6 @@ void MainViewModel::RegisterMenuReadouts() {
         {"IsLanguageIt", [this] { return V(IsLanguageIt()); }},
         {"BuildLabel", [this] { return V(BuildLabel()); }},
         {"HasRecentFiles", [this] { return V(HasRecentFiles()); }},
-        // The active document has artboards of its own besides the default one.
-        {"IsArtboardDocument",
-         [this] {
-             const auto engine = ActiveEngine();
-             return V(engine && engine->Engine().GetDocument().Artboards.size() > 1);
-         }},
         {"HasStartRecentFiles", [this] { return V(HasStartRecentFiles()); }},
         {"SmartSelectToolTitle", [this] { return V(SmartSelectToolTitle()); }},
         {"SelectedEyedropperSampleSizeOption", [this] { return V(SelectedEyedropperSampleSizeOption()); }},

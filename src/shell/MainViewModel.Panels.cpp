@@ -12,8 +12,7 @@ const std::vector<PathContour>& MainViewModel::SelectedPathContours() const {
 }
 
 void MainViewModel::RefreshPaths(const Document* activeDocument) {
-    pathRows_.clear();
-    OnPropertyChanged("PathRows");
+    std::vector<PathRow> rows;
     const DocumentPaths* paths = activeDocument && activeDocument->Paths ? &*activeDocument->Paths : nullptr;
     if (paths) {
         int n = 0;
@@ -25,51 +24,50 @@ void MainViewModel::RefreshPaths(const Document* activeDocument) {
             for (const PathContour& contour : path.Contours) row.KnotCount += static_cast<int>(contour.Knots.size());
             row.DisplayName = path.Name.empty() ? "(working path " + std::to_string(n) + ")" : path.Name;
             row.IsClipping = !paths->ClippingPathName.empty() && paths->ClippingPathName == path.Name;
-            pathRows_.push_back(std::move(row));
+            rows.push_back(std::move(row));
         }
-        OnPropertyChanged("PathRows");
     }
-    SetSelectedPathRow(pathRows_.empty() ? std::nullopt : std::optional<PathRow>(pathRows_.front()));
+    SetPathRows(std::move(rows));
+    SetSelectedPathRow(PathRows().empty() ? std::nullopt : std::optional<PathRow>(PathRows().front()));
     OnPropertyChanged("HasPaths");
     RefreshPathsSummary(paths);
 }
 
 void MainViewModel::RefreshPathsSummary(const DocumentPaths* paths) {
-    if (!paths || pathRows_.empty()) {
+    if (!paths || PathRows().empty()) {
         SetPathsSummaryText("This document declares no paths.");
     } else if (!paths->ClippingPathName.empty()) {
         const std::string flatness =
             paths->ClippingFlatness ? FormatTrimmed(*paths->ClippingFlatness, 3) + " (0.2-100)" : std::string("unset");
         SetPathsSummaryText("Clipping path: " + paths->ClippingPathName + " \xC2\xB7 flatness " + flatness);
     } else {
-        SetPathsSummaryText(std::to_string(pathRows_.size()) + " path(s). No clipping path.");
+        SetPathsSummaryText(std::to_string(PathRows().size()) + " path(s). No clipping path.");
     }
 }
 
 void MainViewModel::SelectPathRow(int index) {
-    const bool inRange = index >= 0 && index < static_cast<int>(pathRows_.size());
-    SetSelectedPathRow(inRange ? std::optional<PathRow>(pathRows_[index]) : std::nullopt);
+    const bool inRange = index >= 0 && index < static_cast<int>(PathRows().size());
+    SetSelectedPathRow(inRange ? std::optional<PathRow>(PathRows()[index]) : std::nullopt);
 }
 
 // ---- Slices --------------------------------------------------------------------
 
 int MainViewModel::SelectedSliceIndex() const {
     if (!SelectedSliceRow()) return -1;
-    for (size_t i = 0; i < sliceRows_.size(); ++i)
-        if (sliceRows_[i] == *SelectedSliceRow()) return static_cast<int>(i);
+    for (size_t i = 0; i < SliceRows().size(); ++i)
+        if (SliceRows()[i] == *SelectedSliceRow()) return static_cast<int>(i);
     return -1;
 }
 
 std::vector<DocumentSlice> MainViewModel::SlicesForOverlay() const {
     std::vector<DocumentSlice> slices;
-    slices.reserve(sliceRows_.size());
-    for (const SliceRow& row : sliceRows_) slices.push_back(row.Slice);
+    slices.reserve(SliceRows().size());
+    for (const SliceRow& row : SliceRows()) slices.push_back(row.Slice);
     return slices;
 }
 
 void MainViewModel::RefreshSlices(const Document* activeDocument) {
-    sliceRows_.clear();
-    OnPropertyChanged("SliceRows");
+    std::vector<SliceRow> rows;
     const DocumentSlices* slices = activeDocument && activeDocument->Slices ? &*activeDocument->Slices : nullptr;
     if (slices) {
         for (const DocumentSlice& slice : slices->Slices) {
@@ -77,11 +75,11 @@ void MainViewModel::RefreshSlices(const Document* activeDocument) {
             row.Slice = slice;
             row.DisplayName = slice.Name.empty() ? "(slice " + std::to_string(slice.SliceId) + ")" : slice.Name;
             row.TypeText = SliceRow::DescribeType(slice.SliceType);
-            sliceRows_.push_back(std::move(row));
+            rows.push_back(std::move(row));
         }
-        OnPropertyChanged("SliceRows");
     }
-    SetSelectedSliceRow(sliceRows_.empty() ? std::nullopt : std::optional<SliceRow>(sliceRows_.front()));
+    SetSliceRows(std::move(rows));
+    SetSelectedSliceRow(SliceRows().empty() ? std::nullopt : std::optional<SliceRow>(SliceRows().front()));
     OnPropertyChanged("HasSlices");
     OnPropertyChanged("SlicesForOverlay");
     SetSlicesSummaryText(BuildSlicesSummary(slices));
@@ -89,8 +87,8 @@ void MainViewModel::RefreshSlices(const Document* activeDocument) {
 }
 
 std::string MainViewModel::BuildSlicesSummary(const DocumentSlices* slices) const {
-    if (!slices || sliceRows_.empty()) return std::string();
-    std::string text = std::to_string(sliceRows_.size()) + " slice(s)";
+    if (!slices || SliceRows().empty()) return std::string();
+    std::string text = std::to_string(SliceRows().size()) + " slice(s)";
     if (!slices->GroupName.empty()) text += " \xC2\xB7 group \"" + slices->GroupName + "\"";
     return text + " \xC2\xB7 read-only";
 }
@@ -103,8 +101,8 @@ std::string MainViewModel::BuildSlicesEmptyState(const Document* document, const
 }
 
 void MainViewModel::SelectSliceRow(int index) {
-    const bool inRange = index >= 0 && index < static_cast<int>(sliceRows_.size());
-    SetSelectedSliceRow(inRange ? std::optional<SliceRow>(sliceRows_[index]) : std::nullopt);
+    const bool inRange = index >= 0 && index < static_cast<int>(SliceRows().size());
+    SetSelectedSliceRow(inRange ? std::optional<SliceRow>(SliceRows()[index]) : std::nullopt);
 }
 
 // ---- Histogram -----------------------------------------------------------------

@@ -62,9 +62,9 @@ std::string SvgModeStatus(const SvgPathSummary& summary);
 // Colours are 0xAARRGGBB.
 #define ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_PROPERTIES(P)                                                            \
     P(zamo::ShapeCreateMode, ShapeCreateMode, zamo::ShapeCreateMode::Vector, NoHook, NoAction)                      \
-    P(double, ShapeHardness, 50.0, NoHook, NoAction)                                                                \
-    P(bool, ShapeFill, true, NoHook, NoAction)                                                                      \
-    P(uint32_t, ShapeFillColor, 0x00FFFFFFu, NoHook, NoAction)                                                      \
+    P(double, ShapeHardness, 50.0, OnShapeStyleChanged, NoAction)                                                   \
+    P(bool, ShapeFill, true, OnShapeStyleChanged, NoAction)                                                         \
+    P(uint32_t, ShapeFillColor, 0x00FFFFFFu, OnShapeStyleChanged, NoAction)                                         \
     P(bool, TransformSelectionScope, true, OnTransformSelectionScopeChanged, NoAction)                              \
     P(bool, IsTransformSessionActive, false, NoHook, NoAction)                                                      \
     P(bool, TransformSelectionMode, false, NoHook, NoAction)                                                        \

@@ -333,6 +333,7 @@ void MainViewModel::RestoreViewPreferences() {
     SetPressureSensitivity(preferences_.PressureSensitivity);
     SetDebugOverlay(preferences_.DebugOverlay);
     SetIsToolboxHeaderCompact(preferences_.CompactToolboxHeaders);
+    SetAutoSaveMinutes(preferences_.AutoSaveMinutes);
     // The typography resources are written even when every value is the default.
     TypographyManager::Apply(UiFontFamilyKey(), UiFontSize(), PanelFontSize());
 }
@@ -350,6 +351,7 @@ void MainViewModel::StoreViewPreferences(AppPreferencesData& record) const {
     record.PressureSensitivity = PressureSensitivity();
     record.DebugOverlay = DebugOverlay();
     record.CompactToolboxHeaders = IsToolboxHeaderCompact();
+    record.AutoSaveMinutes = AutoSaveMinutes();
 }
 
 }  // namespace zamo

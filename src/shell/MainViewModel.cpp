@@ -19,7 +19,8 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     // The docking workspace: the dock built from the saved layout, then the
     // view model's zones brought into line with it.
     dockFactory_ = std::make_unique<ZamoDockFactory>(this, i18n_);
-    dockLayout_ = dockFactory_->CreateLayout();
+    SetFactory(dockFactory_.get());
+    SetLayout(dockFactory_->CreateLayout());
     AdoptPanelZonesFromFactory();
     FollowDockDocumentTabs();
     if (!dockFactory_->LoadNotice().empty()) SetStatusMessage(dockFactory_->LoadNotice());
@@ -38,6 +39,7 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     RefreshPluginTools();
     RestoreAiSettings();
     brushes_ = std::make_unique<BrushCardsViewModel>(*this, i18n_);
+    RegisterSurface();
 }
 
 void MainViewModel::OnStatusMessageChanged(const std::string& value) {

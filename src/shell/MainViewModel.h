@@ -40,6 +40,8 @@
 #include "shell/MainViewModel.Features.h"
 #include "shell/MainViewModel.ImageCommands.h"
 #include "shell/MainViewModel.SelectionCommands.h"
+#include "shell/MainViewModel.ShapeInspector.h"
+#include "shell/MainViewModel.Surface.h"
 #include "shell/MainViewModel.Svg.h"
 #include "shell/MainViewModel.ToolSettings.h"
 #include "shell/MainViewModel.Toolbox.h"
@@ -93,7 +95,11 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_PROPERTIES(P)                                              \
     ZAMO_MAIN_VIEW_MODEL_SELECTION_PROPERTIES(P)                                                  \
     ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_PROPERTIES(P)                                             \
-    ZAMO_MAIN_VIEW_MODEL_AI_PROPERTIES(P)
+    ZAMO_MAIN_VIEW_MODEL_AI_PROPERTIES(P)                                                         \
+    ZAMO_MAIN_VIEW_MODEL_PALETTE_PROPERTIES(P)                                                    \
+    ZAMO_MAIN_VIEW_MODEL_LAYER_PANEL_PROPERTIES(P)                                                \
+    ZAMO_MAIN_VIEW_MODEL_PANEL_EXPORT_PROPERTIES(P)                                               \
+    ZAMO_MAIN_VIEW_MODEL_SHAPE_INSPECTOR_PROPERTIES(P)
 
 // The layer stack and history commands (MainViewModel.Layers.cpp and
 // MainViewModel.History.cpp).
@@ -139,7 +145,8 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_COMMANDS(C)                                  \
     ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_COMMANDS(C)                             \
-    ZAMO_MAIN_VIEW_MODEL_FEATURE_COMMANDS(C)
+    ZAMO_MAIN_VIEW_MODEL_FEATURE_COMMANDS(C)                                    \
+    ZAMO_MAIN_VIEW_MODEL_SHAPE_INSPECTOR_COMMANDS(C)
 
 // The per-tool options of the quick options toolbar that no other part of the
 // view model owns; the toolbar's sliders keep them in range.
@@ -216,6 +223,8 @@ public:
 
     ZAMO_OBSERVABLE_PROPERTIES(ZAMO_MAIN_VIEW_MODEL_PROPERTIES)
     ZAMO_COMMAND_PROPERTIES(ZAMO_MAIN_VIEW_MODEL_COMMANDS, MainViewModel)
+    ZAMO_MAIN_VIEW_MODEL_SURFACE_MEMBERS
+    ZAMO_MAIN_VIEW_MODEL_SHAPE_INSPECTOR_MEMBERS
 
 public:
     // Enters the busy state of a long AI operation labelled `label`: a
@@ -412,7 +421,6 @@ public:
     // After an open whose importer left notes: the notice listing them,
     // unless the user chose not to see it again this session.
     Task<> ShowImportDegradationNoticeAsync(std::string path, std::shared_ptr<EngineService> service);
-    bool IsFileOperationBusy() const { return fileOperationBusy_; }
 
     Task<> SaveDocument();
     Task<> SaveAsExecuteAsync();
@@ -447,9 +455,6 @@ public:
     // window may close (its closing guard then lets the close through).
     Task<bool> NotifyAndCloseAllAsync();
 
-    int32_t AutoSaveMinutes() const { return preferences_.AutoSaveMinutes; }
-    // 0..60 minutes, 0 is off; re-times the autosave timer and saves.
-    void SetAutoSaveMinutes(int32_t minutes);
     AutoSaveTimer* AutoSave() const { return autoSave_.get(); }
     DocumentRecoveryService& RecoveryService() const { return *recoveryService_; }
     bool HasPendingRecoveryDraft() const;
@@ -487,7 +492,7 @@ public:
     // ---- Docking workspace: panel zones and slots, workspace presets, view
     // toggles, and the histogram, paths and slices panels' data ----
     ZamoDockFactory* DockFactory() const { return dockFactory_.get(); }
-    const std::shared_ptr<RootDock>& DockLayout() const { return dockLayout_; }
+    const std::shared_ptr<RootDock>& DockLayout() const { return Layout(); }
     // Where panels float (set by the window that hosts the workspace).
     IFloatingPanelHost* FloatingPanelHost = nullptr;
     // The user interface's queue (set by the host); the histogram throttle
@@ -619,15 +624,13 @@ public:
     // The Paths, Slices and Histogram panels' data. The active-document
     // handler refreshes paths and slices from the active document (none when
     // no document is open) and marks the histogram dirty on every change.
-    const std::vector<PathRow>& PathRows() const { return pathRows_; }
-    bool HasPaths() const { return !pathRows_.empty(); }
+    bool HasPaths() const { return !PathRows().empty(); }
     const std::vector<PathContour>& SelectedPathContours() const;
     void RefreshPaths(const Document* activeDocument);
     void RefreshPathsSummary(const DocumentPaths* paths);
     void SelectPathRow(int index);
 
-    const std::vector<SliceRow>& SliceRows() const { return sliceRows_; }
-    bool HasSlices() const { return !sliceRows_.empty(); }
+    bool HasSlices() const { return !SliceRows().empty(); }
     int SelectedSliceIndex() const;
     std::vector<DocumentSlice> SlicesForOverlay() const;
     void RefreshSlices(const Document* activeDocument);
@@ -961,8 +964,6 @@ public:
     Task<> QuickExportPngAsync();
     // The folder of the last quick export (app_preferences.json).
     const NullableString& LastExportDirectory() const { return preferences_.LastExportDirectory; }
-    double ExportSelectionScalePercent = 100;
-    double ExportSelectionDpi = 0;
     double ResolveSelectionExportScale() const;
     // Every raster layer named like an image file ("logo.png",
     // "hero.jpg@2x") into the "assets" folder of a chosen folder.
@@ -1057,10 +1058,9 @@ public:
     // How many times the rows were rebuilt from scratch.
     int64_t LayerRowRebuildCount() const { return layerRowRebuilds_; }
     void RefreshLayers();
-    int32_t SelectedLayerIndex() const { return selectedLayerIndex_; }
-    // Makes the row's layer the active one; -1 or an index out of range
-    // clears the selection.
-    void SetSelectedLayerIndex(int32_t index);
+    // Makes the row's layer the active one and the only one chosen, also
+    // when it already is; -1 or an index out of range clears the selection.
+    void SelectLayerRow(int32_t index);
     LayerItemViewModel* SelectedLayer() const;
     // The layers chosen with Ctrl and Shift clicks, besides the active one.
     const std::vector<uint64_t>& SelectedLayerIds() const { return selectedLayerIds_; }
@@ -1068,14 +1068,11 @@ public:
     void ExtendLayerSelectionTo(int32_t index);
     void SetLayerGroupExpansion(LayerItemViewModel& row, bool expanded);
 
-    LayerKindFilter SelectedLayerKindFilter() const { return layerKindFilter_; }
-    void SetLayerKindFilter(LayerKindFilter filter);
-    void ClearLayerKindFilter() { SetLayerKindFilter(LayerKindFilter::All); }
-    const std::string& LayerSearchText() const { return layerSearchText_; }
-    void SetLayerSearchText(const std::string& text);
+    void SetLayerKindFilter(LayerKindFilter filter) { SetSelectedLayerKindFilter(filter); }
+    void ClearLayerKindFilter() { SetSelectedLayerKindFilter(LayerKindFilter::All); }
     void ClearLayerSearch() { SetLayerSearchText(std::string()); }
     std::string NormalizedLayerSearch() const;
-    bool IsLayerKindFilterActive() const { return layerKindFilter_ != LayerKindFilter::All; }
+    bool IsLayerKindFilterActive() const { return SelectedLayerKindFilter() != LayerKindFilter::All; }
     bool IsLayerSearchActive() const { return !NormalizedLayerSearch().empty(); }
     bool IsLayerFilterEmpty() const;
     static bool LayerKindMatches(LayerKindFilter filter, const LayerInfo& info);
@@ -1224,7 +1221,6 @@ private:
                                                                   std::string label);
     IFileCommandHost* fileHost_ = nullptr;
     IApplicationDialogHost* appDialogs_ = nullptr;
-    bool fileOperationBusy_ = false;
     std::set<std::string> overwritePromptSuppressed_;  // lower-case paths
     std::unique_ptr<AutoSaveTimer> autoSave_;
     std::unique_ptr<DocumentRecoveryService> recoveryService_ = std::make_unique<DocumentRecoveryService>();
@@ -1252,7 +1248,6 @@ private:
     };
 
     std::unique_ptr<ZamoDockFactory> dockFactory_;
-    std::shared_ptr<RootDock> dockLayout_;
     std::map<std::string, std::string, std::less<>> previousZones_;
     std::map<std::string, FloatingEntry, std::less<>> floatingWindows_;
     // Windows that asked to dock back: kept until the next float, because
@@ -1265,8 +1260,6 @@ private:
     void OnSelectedPathRowChanged(const std::optional<PathRow>&) { OnPropertyChanged("SelectedPathContours"); }
     void OnSelectedSliceRowChanged(const std::optional<SliceRow>&) { OnPropertyChanged("SelectedSliceIndex"); }
     void OnHistogramChannelChanged(const std::string&) { RefreshHistogramPresentation(); }
-    std::vector<PathRow> pathRows_;
-    std::vector<SliceRow> sliceRows_;
     std::shared_ptr<const RgbaStatistics> histogramChannels_;
     bool histogramDirty_ = false;
     std::unique_ptr<IUiTimer> histogramTimer_;
@@ -1320,7 +1313,10 @@ private:
     void OnRedEyeOpacityChanged(double value) { MirrorRetouchOpacity(ToolKind::RedEyeRemoval, value); }
     void OnSpotRemovalSizeChanged(float value) { MirrorRetouchSize(ToolKind::SpotRemoval, value); }
     void OnSpotRemovalOpacityChanged(double value) { MirrorRetouchOpacity(ToolKind::SpotRemoval, value); }
-    void OnShapeStrokeSizeChanged(double) { OnPropertyChanged("QuickToolSize"); }
+    void OnShapeStrokeSizeChanged(double size) {
+        OnPropertyChanged("QuickToolSize");
+        OnShapeStyleChanged(size);
+    }
     void MirrorRetouchSize(ToolKind owner, float value);
     void MirrorRetouchOpacity(ToolKind owner, double value);
     // The brush settings the preferences file keeps.
@@ -1376,7 +1372,6 @@ private:
     void FinishStackEdit(EngineService& engine, std::string_view status);
     std::vector<LayerRowPtr> layers_;
     std::vector<LayerInfo> layerInfos_;  // the records of the rows, same order
-    int32_t selectedLayerIndex_ = -1;
     std::vector<uint64_t> selectedLayerIds_;
     int32_t selectionAnchor_ = -1;
     uint64_t lastSelectedLayerIdForLink_ = 0;
@@ -1384,8 +1379,6 @@ private:
     void RaiseLinkCommandStates();
     int64_t layerRowRebuilds_ = 0;
     const EngineService* layerRowsOwner_ = nullptr;
-    LayerKindFilter layerKindFilter_ = LayerKindFilter::All;
-    std::string layerSearchText_;
     // Group expansion chosen in the panel, per document and layer id.
     std::map<std::pair<const EngineService*, uint64_t>, bool> layerExpansion_;
     bool refreshingLayers_ = false;

@@ -268,8 +268,7 @@ TEST_F(MainWindowTest, ComputedValuesBindLikeProperties) {
     EXPECT_TRUE(Entry(TopMenu(0), "Ui.PlaceEmbedded")->isEnabled());
     QWidget* artboard = window->findChild<QWidget*>("ArtboardMarker");
     EXPECT_FALSE(artboard->isVisible());
-    viewModel->RegisterComputedProperty("IsArtboardDocument", [] { return MainViewModel::ComputedValue(true); });
-    viewModel->PropertyChanged.Emit("IsArtboardDocument");
+    viewModel->SetIsArtboardDocument(true);
     EXPECT_TRUE(artboard->isVisible());
 }
 

@@ -71,6 +71,24 @@ TEST(Event, ScopedSubscriptionEndsWithItsScope) {
     EXPECT_EQ(e.Count(), 0u);
 }
 
+TEST(Event, SubscriptionsMayOutliveTheirEvent) {
+    ScopedSubscription scoped;
+    std::function<void()> unsubscribe;
+    {
+        auto e = std::make_unique<Event<>>();
+        scoped = ScopedSubscription(*e, [] {});
+        SubscriptionToken token = e->Subscribe([] {});
+        unsubscribe = e->Unsubscriber(token);
+        auto again = e->Unsubscriber(token);
+        again();
+        EXPECT_EQ(e->Count(), 1u);
+        again();  // a second call finds nothing and changes nothing
+        EXPECT_EQ(e->Count(), 1u);
+    }
+    unsubscribe();  // the event is gone: nothing is touched
+    scoped.Reset();
+}
+
 TEST(Event, EmitAllocatesNothing) {
     Event<std::string_view> e;
     size_t calls = 0;

@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "core/Parallel.h"
 #include "engine/Engine.h"
 #include "engine/EngineTestAccess.h"
 #include "engine/EngineTestSupport.h"
+#include "vector/MeshDelaunay.h"
+#include "vector/MeshWarpKernel.h"
 
 namespace zamo {
 namespace {
@@ -236,6 +240,84 @@ TEST(PuppetWarpToolTest, TheMaskFollowsTheLayerOffset) {
         }
     }
     EXPECT_NE(f.L().Pixels, original) << "layer column 21 lies on canvas column 20";
+}
+
+// A drag over a layer large enough to be drawn in bands on several threads,
+// under a selection with hard and soft runs: after every frame the layer
+// holds the plain warp of the base (one thread, pixel by pixel, over the
+// whole layer) mixed in by the mask, also where an earlier, wider frame
+// reached and after a pin is added mid-drag; the commit records exactly that.
+TEST(PuppetWarpToolTest, DragFramesEqualThePlainWarpMixedByTheMask) {
+    constexpr int32_t w = 320, h = 240;
+    Engine engine("Untitled", w, h, true);
+    Document& doc = EngineTestAccess::Doc(engine);
+    Layer& layer = *doc.Layers[0];
+    std::mt19937 rng(5);
+    for (uint8_t& b : layer.Pixels) b = static_cast<uint8_t>(rng());
+    const Bytes original = layer.Pixels;
+    Bytes mask(static_cast<size_t>(w) * h);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const int32_t band = (x / 37 + y / 53) % 4;
+            mask[static_cast<size_t>(y) * w + x] =
+                band == 0 ? 0 : (band == 1 ? 255 : static_cast<uint8_t>((x * 7 + y * 3) % 256));
+        }
+    engine.SetSelectionMask(mask);
+    PuppetWarpTool& tool = engine.PuppetWarp();
+    ASSERT_EQ(tool.BeginSession(layer.Id), S::Ok);
+    for (int32_t row = 0; row < 3; ++row)
+        for (int32_t col = 0; col < 3; ++col) ASSERT_EQ(tool.AddPin(20.0f + col * 140, 15.0f + row * 105), S::Ok);
+
+    const auto expected = [&] {
+        const std::vector<float> rx(tool.RestXs().begin(), tool.RestXs().end());
+        const std::vector<float> ry(tool.RestYs().begin(), tool.RestYs().end());
+        std::vector<int32_t> triangles;
+        for (const vector::MeshTriangle& t : vector::MeshDelaunay::Triangulate(rx, ry))
+            triangles.insert(triangles.end(), {t.A, t.B, t.C});
+        Bytes warped(original.size());
+        {
+            ScopedForceSerial serial;
+            vector::MeshWarpKernel::WarpCore(warped, original, w, h, rx, ry, tool.TargetXs(), tool.TargetYs(),
+                                             triangles, false);
+        }
+        Bytes mixed = original;
+        for (size_t p = 0; p < mask.size(); ++p)
+            for (size_t c = p * 4; c < p * 4 + 4; ++c)
+                if (mask[p] == 255)
+                    mixed[c] = warped[c];
+                else if (mask[p] != 0)
+                    mixed[c] = static_cast<uint8_t>(
+                        std::round(original[c] + mask[p] / 255.0f * (static_cast<float>(warped[c]) - original[c])));
+        return mixed;
+    };
+
+    // Corner pins pulled out and pushed back in: the narrower frame must also
+    // put back what the wider one moved beyond its own reach.
+    const struct {
+        int32_t pin;
+        float x, y;
+    } drags[] = {{4, 230, 150}, {8, 316, 238}, {8, 290.5f, 212.25f}, {0, -40, -30}, {0, 31, 24}, {4, 162, 121}};
+    int frame = 0;
+    for (const auto& d : drags) {
+        ASSERT_EQ(tool.MovePin(d.pin, d.x, d.y), S::Ok);
+        ASSERT_EQ(tool.Preview(), S::Ok);
+        ASSERT_EQ(layer.Pixels, expected()) << "frame " << frame;
+        if (++frame == 2) {
+            ASSERT_EQ(tool.AddPin(90, 200), S::Ok);
+            ASSERT_EQ(tool.MovePin(9, 70, 230), S::Ok);
+            ASSERT_EQ(tool.Preview(), S::Ok);
+            ASSERT_EQ(layer.Pixels, expected()) << "with the added pin";
+            EXPECT_GT(tool.Triangles().size(), 8u * 3);
+        }
+    }
+    const Bytes last = layer.Pixels;
+    ASSERT_NE(last, original);
+    ASSERT_EQ(tool.Commit(), S::Ok);
+    tool.ResetSession();
+    engine.Undo();
+    EXPECT_EQ(layer.Pixels, original);
+    engine.Redo();
+    EXPECT_EQ(layer.Pixels, last);
 }
 
 // A layer resized during a session ends it: no preview writes rows of the

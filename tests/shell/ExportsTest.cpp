@@ -121,12 +121,12 @@ TEST_F(ExportsTest, TheSelectionsBoxIsExportedAtTheChosenScale) {
     EXPECT_EQ(exported->Width, w);
     EXPECT_EQ(exported->Height, h);
 
-    vm_->ExportSelectionDpi = 144;  // on a 72 ppi document: twice the size
+    vm_->SetExportSelectionDpi(144);  // on a 72 ppi document: twice the size
     EXPECT_EQ(vm_->ResolveSelectionExportScale(), 2);
     service->Engine().MutableDocument().ResolutionPpi = 0;
     EXPECT_EQ(vm_->ResolveSelectionExportScale(), 2);
-    vm_->ExportSelectionDpi = 0;
-    vm_->ExportSelectionScalePercent = -5;
+    vm_->SetExportSelectionDpi(0);
+    vm_->SetExportSelectionScalePercent(-5);
     Run(vm_->ExportSelectionAsPngAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Export scale must be a positive number.");
 }

@@ -53,6 +53,21 @@ TEST_F(MainViewModelColorsTest, HueWrapsAndAlphaPercentRoundTrips) {
     EXPECT_EQ(vm->ColorHue(), 120.0);
 }
 
+TEST_F(MainViewModelColorsTest, TheAlphaSliderKeepsTheColourOfTheDefaultForeground) {
+    // The default sliders (hue 32, saturation 85, lightness 33) round the
+    // default colour #99580D; a change of alpha alone must not repaint it
+    // as their colour (#9C590D).
+    auto vm = MakeViewModel();
+    const uint32_t rgb = vm->BrushColor() & 0xFFFFFFu;
+    ASSERT_EQ(rgb, 0x99580Du);
+    vm->SetColorAlpha(50);
+    EXPECT_EQ(vm->BrushColor(), 0x7F000000u | rgb);
+    EXPECT_EQ(vm->HexCode(), "99580D");
+    EXPECT_EQ(vm->ColorRed(), 0x99);
+    vm->SetColorAlpha(100);
+    EXPECT_EQ(vm->BrushColor(), 0xFF000000u | rgb);
+}
+
 TEST_F(MainViewModelColorsTest, ChannelsAreRoundedAndRewritten) {
     auto vm = MakeViewModel();
     vm->SetColorRed(12.5);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -109,6 +110,34 @@ TEST_F(MainViewModelStoredPropertiesTest, ViewPreferencesPersistAndRestoringWrit
     const AppPreferencesData record = AppPreferencesStorage::Load();
     EXPECT_EQ(record.CanvasBackdropKind, 2);
     EXPECT_TRUE(record.CompactToolboxHeaders);
+}
+
+TEST_F(MainViewModelStoredPropertiesTest, TheAutosaveIntervalIsKeptInRangeSavedAndRestored) {
+    auto counting = std::make_shared<test::CountingStore>();
+    SettingsStoreHost::SetCurrent(counting);
+    {
+        auto vm = MakeViewModel();
+        const struct {
+            int32_t Set;
+            int32_t Kept;
+        } cases[] = {{100, 60}, {-4, 0}, {7, 7}};
+        for (const auto& c : cases) {
+            changed_.clear();
+            vm->SetAutoSaveMinutes(c.Set);
+            EXPECT_EQ(vm->AutoSaveMinutes(), c.Kept) << c.Set;
+            EXPECT_EQ(std::count(changed_.begin(), changed_.end(), "AutoSaveMinutes"), 1) << c.Set;
+            EXPECT_EQ(AppPreferencesStorage::Load().AutoSaveMinutes, c.Kept) << c.Set;
+        }
+        const int writes = counting->PreferenceWrites;
+        changed_.clear();
+        vm->SetAutoSaveMinutes(7);
+        EXPECT_TRUE(changed_.empty());
+        EXPECT_EQ(counting->PreferenceWrites, writes);
+    }
+    const int writes = counting->PreferenceWrites;
+    auto restored = MakeViewModel();
+    EXPECT_EQ(restored->AutoSaveMinutes(), 7);
+    EXPECT_EQ(counting->PreferenceWrites, writes);
 }
 
 }  // namespace

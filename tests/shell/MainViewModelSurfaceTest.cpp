@@ -29,14 +29,7 @@ constexpr ListedProperty Listed[] = {
 
 // Why a group's properties may still be missing: they come with the feature
 // that reads them. A group without a reason must be complete.
-const std::map<std::string_view, std::string_view> Pending{
-    {"Vector shape and connector", "vector shape editing and connectors"},
-    {"Command palette, file-operation and dock layout",
-     "the palette's state lives in the window's command palette; the dock has its own layout model"},
-    {"Document, layer, status and busy-state", "artboards, text editing, the layer style editor and its filters"},
-    {"View, appearance and snapping", "the autosave interval keeps its own setter, which clamps to the timer's range"},
-    {"Panel, export and shape-label", "the brush panel's search, paths, slices, export and shape labels"},
-};
+const std::map<std::string_view, std::string_view> Pending{};
 
 // The simple kinds this walk reads and varies.
 enum class Kind { Bool, Double, Float, Int, Unsigned, Text, Other };

@@ -123,7 +123,7 @@ TEST_F(NewDocumentCommandTest, TheDialogsSizeNameResolutionAndFillMakeTheNewDocu
 TEST_F(NewDocumentCommandTest, NewDocumentsReportTheirSizeAndAnArtboardDocumentSaysSo) {
     std::vector<std::string> changed;
     const ScopedSubscription follow(vm_->PropertyChanged, [&](std::string_view name) { changed.emplace_back(name); });
-    const auto artboards = [&] { return std::get<bool>(*vm_->ReadComputedProperty("IsArtboardDocument")); };
+    const auto artboards = [&] { return vm_->IsArtboardDocument(); };
     vm_->CreateNewDocumentTab(1280, 720, true, false);
     EXPECT_EQ(vm_->StatusMessage(), "New document 1280\u00D7720");
     EXPECT_FALSE(artboards());

@@ -398,7 +398,7 @@ void LayersPanel::rowPressed(LayerRowWidget& row, QMouseEvent& event) {
         viewModel_.ExtendLayerSelectionTo(index);
         return;
     }
-    viewModel_.SetSelectedLayerIndex(index);
+    viewModel_.SelectLayerRow(index);
     pendingDrag_ = &row;
     pressPoint_ = container_->mapFromGlobal(event.globalPosition().toPoint());
 }

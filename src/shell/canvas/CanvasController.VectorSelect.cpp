@@ -50,6 +50,7 @@ ShapeFrame FrameOf(const VectorShape& shape) {
 
 void CanvasController::NotifyVectorShapeSelectionChanged() {
     if (VectorShapeSelectionChanged) VectorShapeSelectionChanged(selectedShapeIndex_);
+    if (workspace_) workspace_->VectorShapeSelected(selectedShapeIndex_);
 }
 
 void CanvasController::ForgetVectorSelectionIfLayerChanged() {
@@ -62,6 +63,18 @@ void CanvasController::ForgetVectorSelectionIfLayerChanged() {
     if (selectedShapeIndex_ < 0) return;
     selectedShapeIndex_ = -1;
     NotifyVectorShapeSelectionChanged();
+}
+
+void CanvasController::SelectVectorShape(int32_t index) {
+    if (!engine_) return;
+    ForgetVectorSelectionIfLayerChanged();
+    const std::vector<VectorShape>* live = engine_->Engine().ActiveVectorShapes();
+    if (!live || index < 0 || index >= static_cast<int32_t>(live->size())) index = -1;
+    if (index == selectedShapeIndex_) return;
+    vectorDrag_.reset();
+    selectedShapeIndex_ = index;
+    NotifyVectorShapeSelectionChanged();
+    Repaint();
 }
 
 void CanvasController::HandleVectorSelectPress(PointF point) {

@@ -381,6 +381,9 @@ public:
     // Nothing is written before the release, so Escape, a lost grab or a
     // document switch leave the document as it was.
     int32_t SelectedShapeIndex() const { return selectedShapeIndex_; }
+    // Selects the active layer's shape at `index` (-1, or an index it has no
+    // shape for, selects none) as a click would, without a drag.
+    void SelectVectorShape(int32_t index);
     bool IsVectorDragging() const { return vectorDrag_.has_value(); }
     // The selected shape's frame and handles on screen (control units).
     struct VectorSelectionGeometry {

@@ -75,6 +75,8 @@ public:
         (void)name;
         return nullptr;
     }
+    // The selected shape of the active layer changed (-1: none).
+    virtual void VectorShapeSelected(int32_t shapeIndex) { (void)shapeIndex; }
     // Shows the text of a locale key, with its {N} arguments, in the status line.
     virtual void ShowStatus(std::string_view key, std::vector<std::string> arguments = {}) {
         (void)key;

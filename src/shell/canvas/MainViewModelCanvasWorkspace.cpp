@@ -39,6 +39,11 @@ void MainViewModelCanvasWorkspace::ShowStatus(std::string_view key, std::vector<
 
 void MainViewModelCanvasWorkspace::ShowShapeProperties() { viewModel_.ActivatePanel("Properties"); }
 
+void MainViewModelCanvasWorkspace::VectorShapeSelected(int32_t shapeIndex) {
+    // The inspector shows the active document's shape only.
+    if (ServesActiveDocument()) viewModel_.VectorShapeSelectionChanged(shapeIndex);
+}
+
 bool MainViewModelCanvasWorkspace::TransformSelectionScope() const { return viewModel_.TransformSelectionScope(); }
 
 bool MainViewModelCanvasWorkspace::ServesActiveDocument() const {

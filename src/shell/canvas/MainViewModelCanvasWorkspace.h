@@ -31,6 +31,7 @@ public:
     double BrushHardness() const override;
     void ShowStatus(std::string_view key, std::vector<std::string> arguments) override;
     void ShowShapeProperties() override;
+    void VectorShapeSelected(int32_t shapeIndex) override;
     bool TransformSelectionScope() const override;
     bool TransformSelectionMode() const override;
     void SetTransformSelectionMode(bool on) override;
