@@ -11,11 +11,10 @@ namespace zamo {
 
 namespace {
 
+// Enabled as the command can run when the menu opens: the menu lives only
+// while it shows, and holds no subscription that could outlive the command.
 void BindToCommand(QAction* action, ICommand& command) {
-    auto refresh = [action, &command] { action->setEnabled(command.CanExecute({})); };
-    refresh();
-    const SubscriptionToken token = command.CanExecuteChanged.Subscribe(refresh);
-    QObject::connect(action, &QObject::destroyed, [&command, token] { command.CanExecuteChanged.Unsubscribe(token); });
+    action->setEnabled(command.CanExecute({}));
     QObject::connect(action, &QAction::triggered, action, [&command] {
         QtUiDispatcher::Guard(
             [&command] {

@@ -13,7 +13,7 @@ namespace zamo {
 
 // Opens the canvas's right-click menu of these entries at a point of the
 // canvas, without waiting for it: texts from the locale tables, gestures
-// shown beside them, bound commands enabled as they can run. The menu is a
+// shown beside them, bound commands enabled as they can run at the opening. The menu is a
 // child of the canvas and deletes itself when it closes.
 QMenu* OpenCanvasContextMenu(QWidget& canvas, std::vector<CanvasMenuItem> items, QPoint at);
 
