@@ -338,6 +338,62 @@ RoundRowKernel RoundRowOfThisProcessor() {
     return kernel;
 }
 
+// Eight pixels at a time of the stroke scratch laid over the base (see
+// CompositeScratchRowOver), the lanes taking BlendOver's operations in its
+// order; returns where the groups end, for the pixel loop to finish the row.
+[[gnu::always_inline]] inline int32_t ScratchOverBody(const uint8_t* base, const uint8_t* scratch, uint8_t* out,
+                                                      int32_t count, float opacity) {
+    const Words bytes = SplatWord(0xFF);
+    int32_t j = 0;
+    for (; j + RowLanes <= count; j += RowLanes) {
+        const size_t at = static_cast<size_t>(j) * 4;
+        Words stroke;
+        std::memcpy(&stroke, scratch + at, sizeof stroke);
+        const Words coverage = stroke >> 24;
+        bool any = false;
+        for (int32_t l = 0; l < RowLanes; ++l) any |= coverage[l] != 0;
+        if (!any) continue;
+        const Lanes a = ToLanes(coverage) / 255.0f * opacity;
+        const Ints painted = a > Splat(0.0f);
+        const Words sa = ToWords(RoundLanes(a * 255.0f));
+        Words from, old;
+        std::memcpy(&from, base + at, sizeof from);
+        std::memcpy(&old, out + at, sizeof old);
+        const Words da = from >> 24;
+        const Lanes o = ToLanes(sa) / 255.0f;
+        const Lanes r = ToLanes(da) / 255.0f;
+        const Lanes rest = 1.0f - o;
+        const Lanes total = r * rest + o;
+        const auto channel = [&](uint32_t shift) {
+            const Lanes d = ToLanes((from >> shift) & bytes);
+            const Lanes c = ToLanes((stroke >> shift) & bytes);
+            return ToWords(RoundLanes((d * r * rest + c * o) / total)) << shift;
+        };
+        const Words blended = channel(0) | channel(8) | channel(16) | (ToWords(RoundLanes(255.0f * total)) << 24);
+        const Words source = (stroke & SplatWord(0x00FFFFFF)) | (sa << 24);
+        const Words over = (da == 0u) | (sa == 255u) ? source : blended;
+        const Words result = painted ? (sa == 0u ? from : over) : old;
+        std::memcpy(out + at, &result, sizeof result);
+    }
+    return j;
+}
+
+using ScratchRowKernel = int32_t (*)(const uint8_t*, const uint8_t*, uint8_t*, int32_t, float);
+
+int32_t ScratchOverRow(const uint8_t* base, const uint8_t* scratch, uint8_t* out, int32_t count, float opacity) {
+    return ScratchOverBody(base, scratch, out, count, opacity);
+}
+
+[[gnu::target("avx2")]] int32_t ScratchOverRowWide(const uint8_t* base, const uint8_t* scratch, uint8_t* out,
+                                                   int32_t count, float opacity) {
+    return ScratchOverBody(base, scratch, out, count, opacity);
+}
+
+ScratchRowKernel ScratchRowOfThisProcessor() {
+    static const ScratchRowKernel kernel = __builtin_cpu_supports("avx2") ? &ScratchOverRowWide : &ScratchOverRow;
+    return kernel;
+}
+
 // The footprint of the rotated elliptical kernels.
 class RotatedFootprint {
 public:
@@ -387,6 +443,17 @@ bool DabTarget::IsPaintable() const {
 uint32_t AlphaBlendValues(uint8_t dr, uint8_t dg, uint8_t db, uint8_t da, uint8_t sr, uint8_t sg, uint8_t sb,
                           uint8_t sa) {
     return BlendOver(dr, dg, db, da, sr, sg, sb, sa);
+}
+
+void CompositeScratchRowOver(const uint8_t* base, const uint8_t* scratch, uint8_t* out, int32_t count, float opacity) {
+    for (int32_t j = ScratchRowOfThisProcessor()(base, scratch, out, count, opacity); j < count; ++j) {
+        const size_t at = static_cast<size_t>(j) * 4;
+        const float a = static_cast<float>(scratch[at + 3]) / 255.0f * opacity;
+        if (a <= 0.0f) continue;
+        const uint8_t* from = base + at;
+        StyleMath::StorePacked(out + at, BlendOver(from[0], from[1], from[2], from[3], scratch[at], scratch[at + 1],
+                                                   scratch[at + 2], RoundToByte(a * 255.0f)));
+    }
 }
 
 float TipFalloff(float distance, float radius, float hardness) { return Falloff(radius, hardness)(distance); }

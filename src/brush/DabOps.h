@@ -60,6 +60,13 @@ using Rgb = std::array<uint8_t, 3>;
 uint32_t AlphaBlendValues(uint8_t dr, uint8_t dg, uint8_t db, uint8_t da, uint8_t sr, uint8_t sg, uint8_t sb,
                           uint8_t sa);
 
+// One row of a stroke scratch laid over the pixels from before the stroke, in
+// Normal mode: where the scratch's alpha times the opacity (0..1) is above 0,
+// out gets base with the scratch colour blended over it at that alpha, rounded
+// to a byte (AlphaBlendValues); elsewhere out is left as it is. Rows of count
+// pixels; out may be neither base nor scratch.
+void CompositeScratchRowOver(const uint8_t* base, const uint8_t* scratch, uint8_t* out, int32_t count, float opacity);
+
 // Coverage 0..1 at a distance from the dab centre: full within radius x
 // hardness, falling smoothly to 0 at radius + 0.5 over at least one pixel.
 float TipFalloff(float distance, float radius, float hardness);

@@ -260,6 +260,15 @@ void CompositeStrokeScratch(Layer& layer, std::span<const uint8_t> base, std::sp
         rowFrom, rowTo,
         [&](int64_t firstRow, int64_t endRow) {
             for (int64_t y = firstRow; y < endRow; ++y) {
+                if (!erase && mode == BlendMode::Normal) {
+                    const uint64_t start = (static_cast<uint64_t>(y) * layer.Width + columnFrom) * 4;
+                    if (start + 4 > limit) continue;
+                    const auto count =
+                        static_cast<int32_t>(std::min<uint64_t>(columnTo - columnFrom, (limit - start) / 4));
+                    DabOps::CompositeScratchRowOver(base.data() + start, scratch.data() + start, pixels + start, count,
+                                                    opacity);
+                    continue;
+                }
                 for (uint32_t x = columnFrom; x < columnTo; ++x) {
                     const uint64_t offset = (static_cast<uint64_t>(y) * layer.Width + x) * 4;
                     if (offset + 4 > limit) continue;
@@ -274,13 +283,7 @@ void CompositeStrokeScratch(Layer& layer, std::span<const uint8_t> base, std::sp
                         continue;
                     }
                     const Rgba source{stroke[0], stroke[1], stroke[2], RoundToByte(a * 255.0f)};
-                    if (mode != BlendMode::Normal) {
-                        BlendOps::BlendPixelsInto(std::span(from, 4), source, mode, nullptr, 1.0f, std::span(pixel, 4));
-                        continue;
-                    }
-                    const uint32_t packed = DabOps::AlphaBlendValues(from[0], from[1], from[2], from[3], source[0],
-                                                                     source[1], source[2], source[3]);
-                    for (int i = 0; i < 4; ++i) pixel[i] = static_cast<uint8_t>(packed >> (8 * i));
+                    BlendOps::BlendPixelsInto(std::span(from, 4), source, mode, nullptr, 1.0f, std::span(pixel, 4));
                 }
             }
         },

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "core/Errors.h"
+#include "core/Parallel.h"
 #include "document/RgbaView.h"
 
 namespace zamo {
@@ -14,26 +16,45 @@ constexpr int32_t TileSize = Tile::Size;
 
 int32_t TileCount(int32_t pixels) { return pixels <= 0 ? 0 : (pixels + (TileSize - 1)) / TileSize; }
 
+// Regions this large refresh their tiles in parallel.
+constexpr int64_t ParallelPixels = 65536;
+
 bool AnyAlpha(const uint8_t* rgba, size_t pixelCount) {
-    for (size_t i = 0; i < pixelCount; ++i) {
+    // Eight pixels at a time: the alpha bytes of four words.
+    constexpr uint64_t alphas = 0xFF000000FF000000ull;
+    size_t i = 0;
+    for (; i + 8 <= pixelCount; i += 8) {
+        uint64_t words[4];
+        std::memcpy(words, rgba + i * 4, sizeof words);
+        if (((words[0] | words[1] | words[2] | words[3]) & alphas) != 0) return true;
+    }
+    for (; i < pixelCount; ++i) {
         if (rgba[i * 4 + 3] != 0) return true;
     }
     return false;
 }
 
 // Copies columns [cx0, cx1) of rows [cy0, cy1) of the square at (gx, gy) from
-// the dense layer into the tile; true when any copied alpha is non-zero.
+// the dense layer into the tile, writing only the rows that differ, and gives
+// the tile a new revision when any did; true when any copied alpha is
+// non-zero.
 bool CopyIntoTile(Tile& tile, std::span<const uint8_t> pixels, int32_t width, int32_t gx, int32_t gy, int32_t cx0,
                   int32_t cx1, int32_t cy0, int32_t cy1) {
     bool visible = false;
-    const size_t count = static_cast<size_t>(cx1 - cx0);
+    bool changed = false;
+    const size_t bytes = static_cast<size_t>(cx1 - cx0) * 4;
     for (int32_t ly = cy0; ly < cy1; ++ly) {
-        const size_t src =
+        const uint8_t* src =
+            pixels.data() +
             (static_cast<size_t>(gy + ly) * static_cast<size_t>(width) + static_cast<size_t>(gx + cx0)) * 4;
         uint8_t* dst = tile.Pixels.data() + static_cast<size_t>(ly) * Tile::RowBytes + static_cast<size_t>(cx0) * 4;
-        std::memcpy(dst, pixels.data() + src, count * 4);
-        if (!visible) visible = AnyAlpha(dst, count);
+        if (std::memcmp(dst, src, bytes) != 0) {
+            std::memcpy(dst, src, bytes);
+            changed = true;
+        }
+        if (!visible) visible = AnyAlpha(dst, bytes / 4);
     }
+    if (changed) tile.Revision = Tile::NextRevision();
     return visible;
 }
 
@@ -88,6 +109,16 @@ void TiledLayer::UpdateTilesInRegion(std::span<const uint8_t> pixels, int32_t wi
     if (x0 >= xr || y0 >= yb) return;
     RequireBytes(pixels,
                  (static_cast<uint64_t>(yb - 1) * static_cast<uint64_t>(width) + static_cast<uint64_t>(xr)) * 4);
+    // The squares are independent: their bytes are compared and copied in
+    // parallel, and the map changes afterwards, on this thread.
+    struct Cell {
+        int64_t Key;
+        int32_t Gx, Gy, Cx0, Cx1, Cy0, Cy1;
+        Tile* Existing;
+        std::optional<Tile> Created;
+        bool Keep = false;
+    };
+    std::vector<Cell> cells;
     for (int32_t ty = y0 / TileSize; ty < TileCount(yb); ++ty) {
         for (int32_t tx = x0 / TileSize; tx < TileCount(xr); ++tx) {
             const int32_t gx = tx * TileSize;
@@ -99,16 +130,39 @@ void TiledLayer::UpdateTilesInRegion(std::span<const uint8_t> pixels, int32_t wi
             if (cx0 >= cx1 || cy0 >= cy1) continue;
             const int64_t key = KeyOf(tx, ty);
             auto it = Tiles.find(key);
-            if (it != Tiles.end()) {
-                if (!CopyIntoTile(it->second, pixels, width, gx, gy, cx0, cx1, cy0, cy1) &&
-                    !it->second.HasAnyContent()) {
-                    Tiles.erase(it);
-                }
-            } else {
-                Tile tile;
-                if (CopyIntoTile(tile, pixels, width, gx, gy, cx0, cx1, cy0, cy1)) Tiles.emplace(key, std::move(tile));
-            }
+            cells.push_back({key, gx, gy, cx0, cx1, cy0, cy1, it == Tiles.end() ? nullptr : &it->second, {}});
         }
+    }
+    const auto refresh = [&](Cell& cell) {
+        if (cell.Existing) {
+            cell.Keep =
+                CopyIntoTile(*cell.Existing, pixels, width, cell.Gx, cell.Gy, cell.Cx0, cell.Cx1, cell.Cy0, cell.Cy1) ||
+                cell.Existing->HasAnyContent();
+            return;
+        }
+        // An empty square gets a tile only when the layer shows something there.
+        const size_t count = static_cast<size_t>(cell.Cx1 - cell.Cx0);
+        for (int32_t ly = cell.Cy0; ly < cell.Cy1 && !cell.Keep; ++ly) {
+            cell.Keep = AnyAlpha(pixels.data() + (static_cast<size_t>(cell.Gy + ly) * static_cast<size_t>(width) +
+                                                  static_cast<size_t>(cell.Gx + cell.Cx0)) *
+                                                     4,
+                                 count);
+        }
+        if (!cell.Keep) return;
+        cell.Created.emplace();
+        CopyIntoTile(*cell.Created, pixels, width, cell.Gx, cell.Gy, cell.Cx0, cell.Cx1, cell.Cy0, cell.Cy1);
+    };
+    const int64_t area = static_cast<int64_t>(xr - x0) * (yb - y0);
+    if (cells.size() > 1 && area > ParallelPixels) {
+        ParallelFor(0, static_cast<int64_t>(cells.size()), [&](int64_t from, int64_t to) {
+            for (int64_t i = from; i < to; ++i) refresh(cells[static_cast<size_t>(i)]);
+        });
+    } else {
+        for (Cell& cell : cells) refresh(cell);
+    }
+    for (Cell& cell : cells) {
+        if (cell.Existing && !cell.Keep) Tiles.erase(cell.Key);
+        if (cell.Created) Tiles.emplace(cell.Key, std::move(*cell.Created));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -17,9 +18,19 @@ struct Tile {
     static constexpr size_t ByteCount = RowBytes * Size;
 
     std::vector<uint8_t> Pixels = std::vector<uint8_t>(ByteCount);
+    // Drawn anew from one process-wide counter whenever the mirror writes
+    // other bytes into the tile, so two tiles with the same revision hold the
+    // same bytes; a copy keeps its source's revision. Caches of what was made
+    // from a tile compare it to know whether that tile's bytes moved.
+    uint64_t Revision = NextRevision();
 
     // True when any pixel of the tile has a non-zero alpha.
     bool HasAnyContent() const;
+
+    static uint64_t NextRevision() { return revisions_.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+private:
+    static inline std::atomic<uint64_t> revisions_{0};
 };
 
 // The sparse mirror of a dense layer in 256 x 256 tiles. A tile exists exactly
@@ -50,7 +61,8 @@ public:
     // width (rows of width pixels). Tiles that lose their last visible pixel
     // are removed; squares that gain one get a tile. The rectangle is clipped
     // to the layer; a buffer too short for the rows it covers fails with an
-    // argument-out-of-range error before anything changes.
+    // argument-out-of-range error before anything changes. A tile whose bytes
+    // came out the same keeps its revision.
     void UpdateTilesInRegion(std::span<const uint8_t> pixels, int32_t width, int32_t x0, int32_t y0, int32_t x1,
                              int32_t y1);
 };

@@ -81,14 +81,90 @@ void ForEachRow(MutableGrid destination, uint32_t channels, Row&& row) {
         RowGrain(rowBytes));
 }
 
+// Two four-channel pixels in one register of eight lanes.
+using Octet = float __attribute__((vector_size(32)));
+using OctetInts = int32_t __attribute__((vector_size(32)));
+using OctetWords = uint32_t __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline Octet LoadPair(const uint8_t* first, const uint8_t* second) {
+    uint32_t a, b;
+    std::memcpy(&a, first, 4);
+    std::memcpy(&b, second, 4);
+    const OctetWords shifts{0, 8, 16, 24, 0, 8, 16, 24};
+    const OctetWords words{a, a, a, a, b, b, b, b};
+    return __builtin_convertvector(reinterpret_cast<OctetInts>((words >> shifts) & 0xFFu), Octet);
+}
+
+// Destination pixels [0, width) of one row of four-channel pixels, two at a
+// time: each lane takes the operations of the per-channel loop in
+// ResampleBilinear in its order, and rounds as RoundToByte does, so the bytes
+// are the same. Inlined into a baseline and a 256-bit copy.
+[[gnu::always_inline]] inline void BilinearQuadRowBody(const uint32_t* first, const uint32_t* second,
+                                                       const float* weight, const uint8_t* top, const uint8_t* bottom,
+                                                       float fy, uint8_t* out, uint32_t width) {
+    const Octet zero{}, top255 = Octet{} + 255.0f, shift = Octet{} + 8388608.0f;
+    const Octet wy = Octet{} + fy, wy1 = Octet{} + (1 - fy);
+    uint32_t j = 0;
+    for (; j + 2 <= width; j += 2) {
+        const uint64_t a0 = uint64_t{first[j]} * 4, a1 = uint64_t{second[j]} * 4;
+        const uint64_t b0 = uint64_t{first[j + 1]} * 4, b1 = uint64_t{second[j + 1]} * 4;
+        const float fa = weight[j], fb = weight[j + 1];
+        const Octet fx{fa, fa, fa, fa, fb, fb, fb, fb};
+        const Octet fx1{1 - fa, 1 - fa, 1 - fa, 1 - fa, 1 - fb, 1 - fb, 1 - fb, 1 - fb};
+        const Octet upper = LoadPair(top + a0, top + b0) * fx1 + LoadPair(top + a1, top + b1) * fx;
+        const Octet lower = LoadPair(bottom + a0, bottom + b0) * fx1 + LoadPair(bottom + a1, bottom + b1) * fx;
+        const Octet v = upper * wy1 + lower * wy;
+        const Octet clamped = v > zero ? (v < top255 ? v : top255) : zero;
+        const OctetInts bytes = __builtin_convertvector((clamped + shift) - shift, OctetInts);
+        uint8_t packed[8];
+        for (int c = 0; c < 8; ++c) packed[c] = static_cast<uint8_t>(bytes[c]);
+        std::memcpy(out + uint64_t{j} * 4, packed, sizeof packed);
+    }
+    for (; j < width; ++j) {
+        const uint64_t x0 = uint64_t{first[j]} * 4, x1 = uint64_t{second[j]} * 4;
+        const float fx = weight[j];
+        for (uint32_t c = 0; c < 4; ++c) {
+            const float upper = static_cast<float>(top[x0 + c]) * (1 - fx) + static_cast<float>(top[x1 + c]) * fx;
+            const float lower = static_cast<float>(bottom[x0 + c]) * (1 - fx) + static_cast<float>(bottom[x1 + c]) * fx;
+            out[uint64_t{j} * 4 + c] = RoundToByte(upper * (1 - fy) + lower * fy);
+        }
+    }
+}
+
+using BilinearQuadRow = void (*)(const uint32_t*, const uint32_t*, const float*, const uint8_t*, const uint8_t*, float,
+                                 uint8_t*, uint32_t);
+
+void BilinearQuadRowBaseline(const uint32_t* first, const uint32_t* second, const float* weight, const uint8_t* top,
+                             const uint8_t* bottom, float fy, uint8_t* out, uint32_t width) {
+    BilinearQuadRowBody(first, second, weight, top, bottom, fy, out, width);
+}
+
+[[gnu::target("avx2")]] void BilinearQuadRowWide(const uint32_t* first, const uint32_t* second, const float* weight,
+                                                 const uint8_t* top, const uint8_t* bottom, float fy, uint8_t* out,
+                                                 uint32_t width) {
+    BilinearQuadRowBody(first, second, weight, top, bottom, fy, out, width);
+}
+
+BilinearQuadRow BilinearQuadRowOfThisProcessor() {
+    static const BilinearQuadRow kernel =
+        __builtin_cpu_supports("avx2") ? &BilinearQuadRowWide : &BilinearQuadRowBaseline;
+    return kernel;
+}
+
 void ResampleBilinear(ConstGrid source, MutableGrid destination, uint32_t channels) {
     const Taps columns = BilinearTaps(source.Width, destination.Width);
     const Taps rows = BilinearTaps(source.Height, destination.Height);
     const uint64_t sourceRow = uint64_t{source.Width} * channels;
+    const BilinearQuadRow quadRow = BilinearQuadRowOfThisProcessor();
     ForEachRow(destination, channels, [&](size_t i, uint8_t* out) {
         const uint8_t* top = source.Bytes.data() + rows.First[i] * sourceRow;
         const uint8_t* bottom = source.Bytes.data() + rows.Second[i] * sourceRow;
         const float fy = rows.Weight[i];
+        if (channels == 4) {
+            quadRow(columns.First.data(), columns.Second.data(), columns.Weight.data(), top, bottom, fy, out,
+                    destination.Width);
+            return;
+        }
         for (uint32_t j = 0; j < destination.Width; ++j) {
             const uint64_t x0 = uint64_t{columns.First[j]} * channels;
             const uint64_t x1 = uint64_t{columns.Second[j]} * channels;

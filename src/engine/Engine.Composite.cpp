@@ -70,6 +70,16 @@ void Engine::CompositeRegionInto(std::span<uint8_t> output, int32_t x0, int32_t 
     const bool reuseBelow =
         !excludes && stroke_.BelowUsable(count, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     if (!reuseBelow) {
+        // While a brush stroke runs, only the tiles its dabs changed since the
+        // last refresh are composited again.
+        if (!excludes && stroke_.Live.Running() && stroke_.Live.IsBrushStroke) {
+            SyncTileLayers();
+            if (strokeComposite_.CompositeInto(document_->Layers, tileMirror_, w, h, PixelRect{x0, y0, x1, y1}, output,
+                                               compositeServices_))
+                return;
+        } else if (!strokeComposite_.Empty()) {
+            strokeComposite_.Clear();
+        }
         CompositeInto(output, x0, y0, x1, y1, excludedIds);
         return;
     }

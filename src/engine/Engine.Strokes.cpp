@@ -279,7 +279,10 @@ void Engine::RecordLiveStrokeHistory() {
     EnqueueStrokeHistory(std::move(item));
 }
 
-void Engine::ReleaseLiveStroke() { stroke_.Release(); }
+void Engine::ReleaseLiveStroke() {
+    stroke_.Release();
+    strokeComposite_.Clear();
+}
 
 bool Engine::StrokeActive() const {
     return stroke_.Live.Running() || redEye_.Active || spotRemoval_.Active || recolorTool_.StrokeInProgress();
@@ -291,6 +294,7 @@ std::optional<std::span<const uint8_t>> Engine::TryGetLiveBaseline(uint64_t laye
 
 void Engine::ResetPaintState() {
     stroke_.Reset();
+    strokeComposite_.Clear();
     redEye_ = {};
     spotRemoval_ = {};
     ReplaceSelection(std::nullopt);

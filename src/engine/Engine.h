@@ -43,6 +43,7 @@
 #include "engine/MoveSelectionTool.h"
 #include "engine/PuppetWarpTool.h"
 #include "engine/RecolorTool.h"
+#include "engine/RegionCompositeCache.h"
 #include "engine/SelectionOps.h"
 #include "engine/StrokeCache.h"
 #include "engine/TextLayerTypes.h"
@@ -1120,6 +1121,8 @@ private:
     TextLayerCaches textCaches_;
     MirrorTool mirrorTool_;
     LiveStrokeSession stroke_;
+    // The region composites of a running brush stroke, kept by tile.
+    RegionCompositeCache strokeComposite_;
     RetouchStroke redEye_;
     RetouchStroke spotRemoval_;
     // One byte per canvas pixel; none selects everything.

@@ -51,10 +51,13 @@ std::optional<PixelRect> TakeDirtyRect(Document& document, const Layer& layer) {
 
 // A tight copy of the part of a tile that lies inside a width x height grid.
 std::shared_ptr<const Bytes> TightCopy(const Tile& tile, uint32_t width, uint32_t height) {
-    auto copy = std::make_shared<Bytes>(static_cast<size_t>(width) * height * 4);
-    for (uint32_t row = 0; row < height; ++row)
-        std::memcpy(copy->data() + static_cast<size_t>(row) * width * 4, tile.Pixels.data() + row * Tile::RowBytes,
-                    static_cast<size_t>(width) * 4);
+    // Filled row by row, never zeroed first.
+    auto copy = std::make_shared<Bytes>();
+    copy->reserve(static_cast<size_t>(width) * height * 4);
+    for (uint32_t row = 0; row < height; ++row) {
+        const uint8_t* from = tile.Pixels.data() + row * Tile::RowBytes;
+        copy->insert(copy->end(), from, from + static_cast<size_t>(width) * 4);
+    }
     return copy;
 }
 
@@ -277,8 +280,15 @@ std::vector<PreviewTileDescriptor> TileMirror::BuildTileDescriptors(uint64_t lay
         if (!cell) continue;
         const uint64_t generation = TileGeneration(layerId, key);
         PreviewTileCopy& copy = copies[key];
-        if (!copy.Pixels || copy.Generation != generation || copy.Width != cell->Width || copy.Height != cell->Height)
-            copy = {generation, cell->Width, cell->Height, TightCopy(tile, cell->Width, cell->Height)};
+        const bool sameBytes =
+            copy.Pixels && copy.Width == cell->Width && copy.Height == cell->Height && copy.Revision == tile.Revision;
+        if (!sameBytes) {
+            copy = {generation, cell->Width, cell->Height, TightCopy(tile, cell->Width, cell->Height), tile.Revision};
+        } else {
+            // The bytes handed out stay shared and untouched; only the
+            // generation they are announced under moves.
+            copy.Generation = generation;
+        }
         descriptors.push_back({layerId, cell->X, cell->Y, generation, cell->Width, cell->Height, copy.Pixels});
     }
     // Copies of tiles that went transparent would otherwise stay forever.

@@ -41,6 +41,9 @@ public:
         uint32_t Width = 0;
         uint32_t Height = 0;
         std::shared_ptr<const std::vector<uint8_t>> Pixels;
+        // The revision of the mirror tile the bytes were copied from: a tile
+        // whose generation moved while its bytes stayed shares the copy.
+        uint64_t Revision = 0;
 
         friend bool operator==(const PreviewTileCopy&, const PreviewTileCopy&) = default;
     };

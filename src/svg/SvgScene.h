@@ -123,6 +123,14 @@ struct SvgTextPathData {
     }
 };
 
+// Lines that a text element or span (or a group around the text) draws
+// under, over or through the text within it, in that element's style.
+struct SvgTextDecoration {
+    static constexpr uint8_t Underline = 1, Overline = 2, LineThrough = 4;
+    uint8_t Lines = 0;
+    SvgSceneStyle Style;
+};
+
 struct SvgTextRun {
     std::optional<std::string> Text = std::string();
     std::optional<float> X, Y;
@@ -134,6 +142,16 @@ struct SvgTextRun {
     std::optional<float> LetterSpacing;
     std::optional<SvgWritingDirection> Direction;
     std::optional<SvgTextPathData> TextPath;
+    // Degrees the run's glyphs turn about their origins.
+    std::optional<float> Rotate;
+    // The anchor of the chunk that an absolutely placed run starts.
+    std::optional<SvgTextAnchor> Anchor;
+    // Outermost first.
+    std::vector<SvgTextDecoration> Decorations;
+    // The advance the run is fitted to (textLength), by its spacing or, with
+    // StretchGlyphs (lengthAdjust="spacingAndGlyphs"), by its glyphs too.
+    std::optional<float> TextLength;
+    bool StretchGlyphs = false;
 };
 
 class SvgSceneNode;

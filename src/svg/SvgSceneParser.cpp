@@ -80,7 +80,10 @@ public:
 
     SvgScenePtr Run(RawSvgElement& root, const SvgSceneStyle& initialStyle) {
         const Viewport vp = ReadViewport(root, d_);
+        viewportWidth_ = vp.ViewBox ? vp.ViewBox->Width : vp.Width.value_or(100);
+        viewportHeight_ = vp.ViewBox ? vp.ViewBox->Height : vp.Height.value_or(100);
         SvgCssStylesheet::Apply(root, d_);
+        CollectTextInheritance(root, {}, initialStyle, textInheritance_);
         CollectResources(root);
         CollectClips(root);
         std::map<std::string, SvgFilterDefinition> filters;
@@ -236,11 +239,99 @@ private:
         clips_ = map;
     }
 
+    // A copy of the node that is not drawn: as authored (kept so by its own
+    // attributes) or not visible.
+    static SvgNodePtr Hidden(const SvgSceneNode& node, bool authored) {
+        auto copy = node.Clone();
+        if (authored)
+            copy->AuthoredHidden = true;
+        else
+            copy->Visible = false;
+        return copy;
+    }
+
+    // A length of a nested viewport; percentages of the document's viewport.
+    static std::optional<float> ViewportLength(const std::string* value, float whole) {
+        if (value) {
+            const std::string_view t = SvgTrim(*value);
+            if (!t.empty() && t.back() == '%') {
+                float v = 0;
+                if (SvgNumbers::TryParse(t.substr(0, t.size() - 1), v)) return v * whole / 100;
+                return std::nullopt;
+            }
+        }
+        return TryReadLength(value);
+    }
+
+    // A nested svg becomes a group placing its content: at its x and y,
+    // its view box fitted into its width and height as its
+    // preserveAspectRatio says. What overflows the viewport is not cut.
+    std::shared_ptr<SvgGroupSceneNode> BuildViewport(const RawSvgElement& e, const SvgSceneStyle& inherited,
+                                                     const ColorPtr& color) {
+        auto group = BuildGroup(e, inherited, color);
+        group->Name = ReadName(e, "svg");
+        const float x = TryReadLength(e.Attribute("x")).value_or(0), y = TryReadLength(e.Attribute("y")).value_or(0);
+        const float w = ViewportLength(e.Attribute("width"), viewportWidth_).value_or(viewportWidth_);
+        const float h = ViewportLength(e.Attribute("height"), viewportHeight_).value_or(viewportHeight_);
+        if (!(w > 0 && h > 0)) {
+            group->AuthoredHidden = true;
+            return group;
+        }
+        SvgMatrix fit = SvgMatrix::Identity();
+        if (const std::string* vb = e.Attribute("viewBox"); vb && !SvgIsBlank(*vb)) {
+            const auto n = SvgDocumentParser::ReadNumbers(*vb);
+            if (n.size() == 4 && n[2] > 0 && n[3] > 0) fit = FitViewport({n[0], n[1], n[2], n[3]}, w, h, e);
+        }
+        group->Transform = group->Transform * SvgMatrix{1, 0, 0, 1, x, y} * fit;
+        const auto overflow = PropertyValue(e, "overflow");
+        if (!overflow || (SvgTrim(*overflow) != "visible" && SvgTrim(*overflow) != "auto"))
+            d_.push_back({"svg", "Nested viewport is placed; what overflows it is not cut"});
+        return group;
+    }
+
+    static SvgMatrix FitViewport(const SvgViewBox& box, float w, float h, const RawSvgElement& e) {
+        const std::string* aspect = e.Attribute("preserveAspectRatio");
+        const std::string a = aspect ? std::string(SvgTrim(*aspect)) : "xMidYMid";
+        float sx = w / box.Width, sy = h / box.Height;
+        if (a.rfind("none", 0) != 0) {
+            const bool slice = a.find("slice") != std::string::npos;
+            sx = sy = slice ? std::max(sx, sy) : std::min(sx, sy);
+        }
+        const auto align = [&](std::string_view min, std::string_view mid, float room) {
+            if (a.find(min) != std::string::npos) return 0.0f;
+            if (a.find(mid) != std::string::npos || a.rfind("none", 0) == 0)
+                return a.rfind("none", 0) == 0 ? 0.0f : room / 2;
+            return room;
+        };
+        const float tx = align("xMin", "xMid", w - sx * box.Width), ty = align("YMin", "YMid", h - sy * box.Height);
+        return SvgMatrix{sx, 0, 0, sy, tx - sx * box.MinX, ty - sy * box.MinY};
+    }
+
+    static bool IsDrawnElement(const std::string& n) {
+        return n == "g" || n == "a" || n == "switch" || n == "svg" || IsLeafName(n);
+    }
+
     void InterpretInto(const RawSvgElement& e, const SvgSceneStyle& style, const ColorPtr& color,
                        std::vector<SvgNodePtr>& out) {
         const std::string& n = e.Name;
+        // An element whose conditions fail is kept but not drawn; its
+        // condition attributes stay with it.
+        if (!ReadConditionsHold(e)) {
+            const size_t before = out.size();
+            InterpretUnconditionally(e, style, color, out);
+            if (out.size() > before) out.back() = Hidden(*out.back(), true);
+            return;
+        }
+        InterpretUnconditionally(e, style, color, out);
+    }
+
+    void InterpretUnconditionally(const RawSvgElement& e, const SvgSceneStyle& style, const ColorPtr& color,
+                                  std::vector<SvgNodePtr>& out) {
+        const std::string& n = e.Name;
         if (n == "g" || n == "a" || n == "switch") {
             out.push_back(BuildGroup(e, style, color));
+        } else if (n == "svg") {
+            out.push_back(BuildViewport(e, style, color));
         } else if (n == "defs" || n == "symbol") {
             auto group = BuildGroup(e, style, color);
             group->Visible = false;
@@ -280,8 +371,22 @@ private:
         // Marker properties are inherited: the group passes its own on.
         markers_.push_back({MarkerProperty(e, "marker-start", 0), MarkerProperty(e, "marker-mid", 1),
                             MarkerProperty(e, "marker-end", 2)});
-        for (const auto& child : e.Children)
-            if (!IsResourceElement(child->Name)) InterpretInto(*child, style, color, children);
+        // A switch draws its first child whose conditions hold; the others
+        // are kept hidden, so that the group it becomes draws the same.
+        const RawSvgElement* chosen = nullptr;
+        if (e.Name == "switch")
+            for (const auto& child : e.Children)
+                if (IsDrawnElement(child->Name) && ReadConditionsHold(*child)) {
+                    chosen = child.get();
+                    break;
+                }
+        for (const auto& child : e.Children) {
+            if (IsResourceElement(child->Name)) continue;
+            const size_t before = children.size();
+            InterpretInto(*child, style, color, children);
+            if (e.Name == "switch" && child.get() != chosen && children.size() > before)
+                children.back() = Hidden(*children.back(), false);
+        }
         markers_.pop_back();
         auto group = std::make_shared<SvgGroupSceneNode>();
         group->Name = ReadName(e, "group");
@@ -418,7 +523,11 @@ private:
             i->Href = *href;
             return i;
         }
-        if (n == "text") return BuildText(e, style, d_);
+        if (n == "text") {
+            const auto inherited = textInheritance_.find(&e);
+            return BuildText(e, style, inherited == textInheritance_.end() ? SvgTextInherited{} : inherited->second,
+                             d_);
+        }
         return nullptr;
     }
 
@@ -434,6 +543,8 @@ private:
     SvgLosses& d_;
     // The marker references each open group passes to its children.
     std::vector<std::array<std::optional<std::string>, 3>> markers_;
+    std::unordered_map<const RawSvgElement*, SvgTextInherited> textInheritance_;
+    float viewportWidth_ = 100, viewportHeight_ = 100;
     std::shared_ptr<const SvgResourceMap> resources_;
     std::shared_ptr<const SvgClipMap> clips_;
 };

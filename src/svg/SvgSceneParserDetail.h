@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "svg/RawSvg.h"
 #include "svg/SvgScene.h"
@@ -28,6 +29,9 @@ SvgMatrix ReadTransform(const RawSvgElement& e);
 float ReadOpacity(const RawSvgElement& e);
 bool ReadVisible(const RawSvgElement& e);
 bool ReadAuthoredHidden(const RawSvgElement& e);
+// Whether the element's conditions (requiredExtensions, systemLanguage) hold
+// for this reader, which supports no extensions and reads English.
+bool ReadConditionsHold(const RawSvgElement& e);
 std::optional<std::string> ReadReference(const RawSvgElement& e, std::string_view property);
 // The id of a url(#id) value; none for "none", blanks and other forms.
 std::optional<std::string> ReadReferenceValue(std::string_view value);
@@ -37,7 +41,28 @@ std::shared_ptr<const AttributeMap> ReadExtraAttributes(const RawSvgElement& e);
 bool IsModelledAttribute(std::string_view name);
 bool HasPresentation(const RawSvgElement& e);
 
+// The text properties an element passes on to its content.
+struct SvgTextInherited {
+    std::string Family;
+    float Size = 16;
+    std::string Weight = "normal", Style = "normal";
+    float LetterSpacing = 0;
+    SvgTextAnchor Anchor = SvgTextAnchor::Start;
+    std::optional<SvgWritingDirection> Direction;
+    bool Preserve = false;
+    std::vector<SvgTextDecoration> Decorations;
+};
+
+// The decoration lines an element declares itself (text-decoration).
+uint8_t ReadTextDecorationLines(const RawSvgElement& e);
+
+// What every text element below root inherits from its ancestors, root's
+// own properties included.
+void CollectTextInheritance(const RawSvgElement& root, const SvgTextInherited& initial,
+                            const SvgSceneStyle& initialStyle,
+                            std::unordered_map<const RawSvgElement*, SvgTextInherited>& out);
+
 std::shared_ptr<SvgTextSceneNode> BuildText(const RawSvgElement& e, const SvgSceneStyle& textStyle,
-                                            SvgLosses& diagnostics);
+                                            const SvgTextInherited& inherited, SvgLosses& diagnostics);
 
 }  // namespace zamo::svg::SvgSceneParserDetail

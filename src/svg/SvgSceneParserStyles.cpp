@@ -168,6 +168,22 @@ bool ReadVisible(const RawSvgElement& e) {
     return true;
 }
 
+bool ReadConditionsHold(const RawSvgElement& e) {
+    // No extension is supported, and an empty list holds for none either.
+    if (e.Attribute("requiredExtensions")) return false;
+    const std::string* languages = e.Attribute("systemLanguage");
+    if (!languages) return true;
+    // The user's language is English: "en" and every "en-" tag match.
+    std::string_view rest = *languages;
+    while (!rest.empty()) {
+        const size_t comma = std::min(rest.find(','), rest.size());
+        const std::string tag = ToLowerInvariant(SvgTrim(rest.substr(0, comma)));
+        if (tag == "en" || tag.rfind("en-", 0) == 0) return true;
+        rest.remove_prefix(std::min(comma + 1, rest.size()));
+    }
+    return false;
+}
+
 bool ReadAuthoredHidden(const RawSvgElement& e) {
     const auto d = PropertyValue(e, "display");
     return d && AsciiEqualsIgnoreCase(SvgTrim(*d), "none");

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cctype>
+
 #include "core/Unicode.h"
 #include "svg/SvgNumbers.h"
 #include "svg/SvgSceneParserDetail.h"
@@ -93,48 +96,391 @@ SvgTextRun BuildTextPathRun(const RawSvgElement& e, const SvgSceneStyle& textSty
     return run;
 }
 
-SvgTextRun BuildSpanRun(const RawSvgElement& e, const SvgSceneStyle& textStyle, SvgLosses& d) {
-    SvgTextRun run;
-    run.Text = e.Text;
-    run.X = OptionalNumberProperty(e, "x");
-    run.Y = OptionalNumberProperty(e, "y");
-    run.Dx = NumberProperty(e, "dx");
-    run.Dy = NumberProperty(e, "dy");
-    if (HasPresentation(e)) run.Style = ReadStyle(e, textStyle, d);
-    ReadRunTypography(e, run);
-    return run;
+// ---- Lengths of text properties ----
+
+// A length with its unit in user units; em and ex count from the font size.
+std::optional<float> ReadTextLength(std::string_view v, float fontSize) {
+    std::string_view t = SvgTrim(v);
+    size_t cut = t.size();
+    while (cut > 0 && (std::isalpha(static_cast<unsigned char>(t[cut - 1])) || t[cut - 1] == '%')) --cut;
+    // An exponent without digits after it is no unit.
+    if (cut > 0 && cut < t.size() && (t[cut] == 'e' || t[cut] == 'E') && t.substr(cut) != "em" && t.substr(cut) != "ex")
+        return std::nullopt;
+    float n = 0;
+    if (cut == 0 || !SvgNumbers::TryParse(t.substr(0, cut), n)) return std::nullopt;
+    const std::string unit = ToLowerInvariant(t.substr(cut));
+    static const std::pair<const char*, float> units[] = {
+        {"", 1}, {"px", 1}, {"pt", 4.0f / 3.0f}, {"pc", 16}, {"mm", 3.7795276f}, {"cm", 37.795276f}, {"in", 96}};
+    for (const auto& [name, factor] : units)
+        if (unit == name) return n * factor;
+    if (unit == "em") return n * fontSize;
+    if (unit == "ex") return n * fontSize * 0.5f;
+    if (unit == "%") return n * fontSize / 100;
+    return std::nullopt;
+}
+
+float ReadFontSize(std::string_view v, float parent) {
+    const std::string t = ToLowerInvariant(SvgTrim(v));
+    static const std::pair<const char*, float> keywords[] = {{"xx-small", 9}, {"x-small", 10}, {"small", 13},
+                                                             {"medium", 16},  {"large", 18},   {"x-large", 24},
+                                                             {"xx-large", 32}};
+    for (const auto& [name, size] : keywords)
+        if (t == name) return size;
+    if (t == "larger") return parent * 1.2f;
+    if (t == "smaller") return parent / 1.2f;
+    const auto size = ReadTextLength(t, parent);
+    return size && *size >= 0 ? *size : parent;
+}
+
+// The numbers of a coordinate list (x, y, dx, dy, rotate), up to the first
+// that does not read.
+std::vector<float> ReadTextList(const RawSvgElement& e, std::string_view name, float fontSize, bool angles) {
+    std::vector<float> out;
+    const std::string* v = e.Attribute(name);
+    if (!v) return out;
+    std::string_view rest = *v;
+    while (true) {
+        const size_t begin = rest.find_first_not_of(" \t\r\n,");
+        if (begin == std::string_view::npos) break;
+        rest.remove_prefix(begin);
+        const size_t stop = std::min(rest.find_first_of(" \t\r\n,"), rest.size());
+        float n = 0;
+        const std::string_view token = rest.substr(0, stop);
+        if (angles) {
+            if (!SvgNumbers::TryParse(token, n)) break;
+            out.push_back(n);
+        } else {
+            const auto length = ReadTextLength(token, fontSize);
+            if (!length) break;
+            out.push_back(*length);
+        }
+        rest.remove_prefix(stop);
+    }
+    return out;
+}
+
+// ---- Inherited text properties ----
+
+// The CSS font shorthand: optional style, variant and weight words, the
+// size (with an optional "/line-height") and the family list, which is the
+// rest. Anything else leaves the properties as they were.
+bool ReadFontShorthand(std::string_view value, SvgTextInherited& c) {
+    std::string_view rest = SvgTrim(value);
+    SvgTextInherited out = c;
+    out.Style = "normal";
+    out.Weight = "normal";
+    while (!rest.empty()) {
+        const size_t stop = std::min(rest.find_first_of(" \t\r\n"), rest.size());
+        const std::string word = ToLowerInvariant(rest.substr(0, stop));
+        const std::string_view after = SvgTrim(rest.substr(stop));
+        if (word == "italic" || word == "oblique") {
+            out.Style = word;
+        } else if (word == "bold" || word == "bolder" || word == "lighter" ||
+                   (word.size() == 3 && std::isdigit(static_cast<unsigned char>(word[0])) && word.substr(1) == "00")) {
+            out.Weight = word;
+        } else if (word != "normal" && word != "small-caps") {
+            const std::string_view size = std::string_view(word).substr(0, word.find('/'));
+            const auto length = ReadTextLength(size, c.Size);
+            if (!length || after.empty()) return false;
+            out.Size = *length;
+            out.Family = std::string(after);
+            c = out;
+            return true;
+        }
+        rest = after;
+    }
+    return false;
+}
+
+SvgTextInherited Derive(const RawSvgElement& e, const SvgTextInherited& parent) {
+    SvgTextInherited c = parent;
+    // An inline font shorthand wins over the font attributes.
+    const auto font = FindInlineStyleValue(e, "font");
+    const bool shorthand = font && SvgTrim(*font) != "inherit" && ReadFontShorthand(*font, c);
+    const auto given = [&](std::string_view name) -> std::optional<std::string> {
+        const bool longhand = name.substr(0, 5) == "font-";
+        auto v = shorthand && longhand ? FindInlineStyleValue(e, name) : PropertyValue(e, name);
+        if (v && SvgTrim(*v) == "inherit") return std::nullopt;
+        return v;
+    };
+    if (const auto v = given("font-family")) c.Family = std::string(SvgTrim(*v));
+    if (const auto v = given("font-size")) c.Size = ReadFontSize(*v, parent.Size);
+    if (const auto v = given("font-weight")) c.Weight = std::string(SvgTrim(*v));
+    if (const auto v = given("font-style")) c.Style = std::string(SvgTrim(*v));
+    if (const auto v = given("letter-spacing")) {
+        if (SvgTrim(*v) == "normal")
+            c.LetterSpacing = 0;
+        else if (const auto n = ReadTextLength(*v, c.Size))
+            c.LetterSpacing = *n;
+    }
+    if (const auto v = given("text-anchor")) {
+        const std::string_view t = SvgTrim(*v);
+        if (t == "start") c.Anchor = SvgTextAnchor::Start;
+        if (t == "middle") c.Anchor = SvgTextAnchor::Middle;
+        if (t == "end") c.Anchor = SvgTextAnchor::End;
+    }
+    if (const auto d = ReadTextDirection(e)) c.Direction = d;
+    if (const std::string* space = e.Attribute("xml:space")) {
+        if (*space == "preserve") c.Preserve = true;
+        if (*space == "default") c.Preserve = false;
+    }
+    return c;
+}
+
+// ---- Text content ----
+
+// One element that holds text: the text itself, a span or a text path.
+struct TextSource {
+    const RawSvgElement* Element = nullptr;
+    SvgTextInherited Properties;
+    std::optional<SvgSceneStyle> Style;
+    // The source whose run the characters join: itself, or the text path
+    // around it.
+    size_t RunSource = 0;
+    size_t Start = 0, End = 0;
+    std::optional<SvgTextRun> PathRun;
+};
+
+struct TextCharacter {
+    std::string Text;
+    size_t Source = 0;
+    bool Preserved = false;
+    std::optional<float> X, Y, Dx, Dy, Rotate;
+};
+
+class TextCollector {
+public:
+    TextCollector(const SvgSceneStyle& textStyle, SvgLosses& d) : textStyle_(textStyle), d_(d) {}
+
+    std::vector<TextSource> Sources;
+    std::vector<TextCharacter> Characters;
+
+    void Walk(const RawSvgElement& e, SvgTextInherited properties, const std::optional<SvgSceneStyle>& style,
+              std::optional<size_t> pathSource) {
+        if (const uint8_t lines = ReadTextDecorationLines(e); lines && !pathSource)
+            properties.Decorations.push_back({lines, style ? *style : textStyle_});
+        const size_t index = Sources.size();
+        Sources.push_back({&e, properties, style, pathSource.value_or(index), Characters.size(), 0, std::nullopt});
+        if (e.Name == "textPath" && !pathSource) {
+            Sources[index].PathRun = BuildTextPathRun(e, textStyle_, d_);
+            pathSource = index;
+        }
+        for (const auto& c : e.Content) {
+            if (c.Text) {
+                Append(*c.Text, Sources[index].RunSource, properties.Preserve);
+                continue;
+            }
+            const RawSvgElement& child = *c.Element;
+            const bool span = child.Name == "tspan" || child.Name == "a";
+            if (!span && !(child.Name == "textPath" && !pathSource)) continue;
+            if (ReadAuthoredHidden(child) || !ReadConditionsHold(child)) continue;
+            std::optional<SvgSceneStyle> childStyle = style;
+            if (HasPresentation(child) && !pathSource) childStyle = ReadStyle(child, style ? *style : textStyle_, d_);
+            Walk(child, Derive(child, properties), childStyle, pathSource);
+        }
+        Sources[index].End = Characters.size();
+    }
+
+    // SVG 1.1 white space: without xml:space="preserve" newlines go, tabs
+    // become spaces, spaces collapse and none leads or trails the text;
+    // with it every newline and tab is a space.
+    void Append(std::string_view text, size_t source, bool preserve) {
+        size_t pos = 0;
+        while (pos < text.size()) {
+            const size_t from = pos;
+            char32_t cp = DecodeUtf8(text, pos);
+            if (pos == from) ++pos;
+            if (!preserve && (cp == '\n' || cp == '\r')) continue;
+            if (cp == '\n' || cp == '\r' || cp == '\t') cp = ' ';
+            if (!preserve && cp == ' ' && (Characters.empty() || Characters.back().Text == " ")) continue;
+            TextCharacter c;
+            AppendUtf8(c.Text, cp);
+            c.Source = source;
+            c.Preserved = preserve;
+            Characters.push_back(std::move(c));
+        }
+    }
+
+    void Finish() {
+        while (!Characters.empty() && Characters.back().Text == " " && !Characters.back().Preserved)
+            Characters.pop_back();
+        for (auto& s : Sources) {
+            s.Start = std::min(s.Start, Characters.size());
+            s.End = std::min(s.End, Characters.size());
+        }
+        // Parents come before their spans, so a span's own values win.
+        for (size_t i = 0; i < Sources.size(); ++i) {
+            const TextSource& s = Sources[i];
+            if (s.RunSource != i || s.PathRun) continue;
+            const auto& e = *s.Element;
+            const float size = s.Properties.Size;
+            // The text's own first x and y place the node itself.
+            const size_t skip = i == 0 ? 1 : 0;
+            Assign(s, ReadTextList(e, "x", size, false), &TextCharacter::X, skip, false);
+            Assign(s, ReadTextList(e, "y", size, false), &TextCharacter::Y, skip, false);
+            Assign(s, ReadTextList(e, "dx", size, false), &TextCharacter::Dx, 0, false);
+            Assign(s, ReadTextList(e, "dy", size, false), &TextCharacter::Dy, 0, false);
+            // The last angle turns the rest of the element's characters.
+            Assign(s, ReadTextList(e, "rotate", size, true), &TextCharacter::Rotate, 0, true);
+        }
+    }
+
+private:
+    void Assign(const TextSource& s, const std::vector<float>& values, std::optional<float> TextCharacter::*field,
+                size_t skip, bool repeatLast) {
+        if (values.empty()) return;
+        for (size_t k = skip; s.Start + k < s.End; ++k) {
+            if (k >= values.size() && !repeatLast) break;
+            Characters[s.Start + k].*field = values[std::min(k, values.size() - 1)];
+        }
+    }
+
+    const SvgSceneStyle& textStyle_;
+    SvgLosses& d_;
+};
+
+size_t CountCharacters(std::string_view text) {
+    size_t count = 0, pos = 0;
+    while (pos < text.size()) {
+        const size_t from = pos;
+        DecodeUtf8(text, pos);
+        if (pos == from) ++pos;
+        ++count;
+    }
+    return count;
+}
+
+void SetTypography(SvgTextRun& run, const SvgTextInherited& p, const SvgTextInherited& node) {
+    if (p.Family != node.Family) run.FontFamily = p.Family;
+    if (!SameFloat(p.Size, node.Size)) run.FontSize = p.Size;
+    if (p.Weight != node.Weight) run.FontWeight = p.Weight;
+    if (p.Style != node.Style) run.FontStyle = p.Style;
+    if (!SameFloat(p.LetterSpacing, node.LetterSpacing)) run.LetterSpacing = p.LetterSpacing;
+    if (p.Direction != node.Direction) run.Direction = p.Direction;
+}
+
+// Cuts the characters into runs: a run ends where the element changes,
+// where a character has a position of its own, and around every turned
+// character (each turns about its own origin).
+std::vector<SvgTextRun> BuildRuns(const TextCollector& text) {
+    std::vector<SvgTextRun> runs;
+    const SvgTextInherited& node = text.Sources.front().Properties;
+    std::optional<size_t> current;
+    bool currentTurned = false;
+    for (const TextCharacter& c : text.Characters) {
+        const TextSource& source = text.Sources[c.Source];
+        const bool positioned = c.X || c.Y || c.Dx || c.Dy;
+        const bool turned = c.Rotate && *c.Rotate != 0 && !source.PathRun;
+        if (current && *current == c.Source && !positioned && !turned && !currentTurned && !runs.empty()) {
+            *runs.back().Text += c.Text;
+            continue;
+        }
+        current = c.Source;
+        currentTurned = turned;
+        if (source.PathRun) {
+            runs.push_back(*source.PathRun);
+            runs.back().Text = c.Text;
+            continue;
+        }
+        SvgTextRun run;
+        run.Text = c.Text;
+        run.X = c.X;
+        run.Y = c.Y;
+        run.Dx = c.Dx.value_or(0);
+        run.Dy = c.Dy.value_or(0);
+        if (turned) run.Rotate = c.Rotate;
+        run.Style = source.Style;
+        SetTypography(run, source.Properties, node);
+        if (source.Properties.Anchor != node.Anchor) run.Anchor = source.Properties.Anchor;
+        run.Decorations = source.Properties.Decorations;
+        runs.push_back(std::move(run));
+    }
+    return runs;
+}
+
+// textLength on an element whose characters form one run fits that run.
+void FitTextLengths(const TextCollector& text, std::vector<SvgTextRun>& runs) {
+    std::vector<size_t> firstCharacter;
+    size_t start = 0;
+    for (const auto& run : runs) {
+        firstCharacter.push_back(start);
+        start += CountCharacters(*run.Text);
+    }
+    for (const TextSource& s : text.Sources) {
+        if (s.PathRun || s.End <= s.Start) continue;
+        const std::string* value = s.Element->Attribute("textLength");
+        // Percentages are of the viewport, which text is not read against.
+        if (!value || SvgTrim(*value).ends_with('%')) continue;
+        const auto length = ReadTextLength(*value, s.Properties.Size);
+        if (!length || !(*length > 0)) continue;
+        for (size_t r = 0; r < runs.size(); ++r) {
+            if (firstCharacter[r] != s.Start || firstCharacter[r] + CountCharacters(*runs[r].Text) != s.End) continue;
+            runs[r].TextLength = *length;
+            const std::string* adjust = s.Element->Attribute("lengthAdjust");
+            runs[r].StretchGlyphs = adjust && SvgTrim(*adjust) == "spacingAndGlyphs";
+        }
+    }
 }
 
 }  // namespace
 
-std::shared_ptr<SvgTextSceneNode> BuildText(const RawSvgElement& e, const SvgSceneStyle& textStyle, SvgLosses& d) {
-    std::vector<SvgTextRun> runs;
-    for (const auto& c : e.Content) {
-        if (c.Text) {
-            SvgTextRun run;
-            run.Text = *c.Text;
-            runs.push_back(std::move(run));
-        } else if (c.Element->Name == "tspan") {
-            runs.push_back(BuildSpanRun(*c.Element, textStyle, d));
-        } else if (c.Element->Name == "textPath") {
-            runs.push_back(BuildTextPathRun(*c.Element, textStyle, d));
-        }
+uint8_t ReadTextDecorationLines(const RawSvgElement& e) {
+    const auto v = PropertyValue(e, "text-decoration");
+    if (!v) return 0;
+    uint8_t lines = 0;
+    std::string_view rest = *v;
+    while (!rest.empty()) {
+        const size_t begin = rest.find_first_not_of(" \t\r\n,");
+        if (begin == std::string_view::npos) break;
+        rest.remove_prefix(begin);
+        const size_t stop = std::min(rest.find_first_of(" \t\r\n,"), rest.size());
+        const std::string word = ToLowerInvariant(rest.substr(0, stop));
+        if (word == "underline") lines |= SvgTextDecoration::Underline;
+        if (word == "overline") lines |= SvgTextDecoration::Overline;
+        if (word == "line-through") lines |= SvgTextDecoration::LineThrough;
+        rest.remove_prefix(stop);
     }
+    return lines;
+}
+
+void CollectTextInheritance(const RawSvgElement& root, const SvgTextInherited& initial,
+                            const SvgSceneStyle& initialStyle,
+                            std::unordered_map<const RawSvgElement*, SvgTextInherited>& out) {
+    SvgTextInherited own = Derive(root, initial);
+    SvgLosses ignored;
+    const SvgSceneStyle style = ReadStyle(root, initialStyle, ignored);
+    if (const uint8_t lines = ReadTextDecorationLines(root)) own.Decorations.push_back({lines, style});
+    for (const auto& child : root.Children) {
+        if (child->Name == "text")
+            out[child.get()] = own;
+        else
+            CollectTextInheritance(*child, own, style, out);
+    }
+}
+
+std::shared_ptr<SvgTextSceneNode> BuildText(const RawSvgElement& e, const SvgSceneStyle& textStyle,
+                                            const SvgTextInherited& inherited, SvgLosses& d) {
+    SvgTextInherited own = Derive(e, inherited);
+    // Lines declared around the text are drawn in the text's own paint.
+    for (auto& decoration : own.Decorations) decoration.Style = textStyle;
+    TextCollector text(textStyle, d);
+    text.Walk(e, own, std::nullopt, std::nullopt);
+    text.Finish();
     auto node = std::make_shared<SvgTextSceneNode>();
+    std::vector<SvgTextRun> runs = BuildRuns(text);
+    FitTextLengths(text, runs);
     node->Runs = MakeList(std::move(runs));
-    node->FontFamily = AttributeText(e, "font-family").value_or("");
-    node->FontSize = NumberProperty(e, "font-size", 16);
-    node->FontWeight = AttributeText(e, "font-weight").value_or("normal");
-    node->FontStyle = AttributeText(e, "font-style").value_or("normal");
-    node->LetterSpacing = NumberProperty(e, "letter-spacing");
+    node->FontFamily = own.Family;
+    node->FontSize = own.Size;
+    node->FontWeight = own.Weight;
+    node->FontStyle = own.Style;
+    node->LetterSpacing = own.LetterSpacing;
     node->LineHeight = NumberProperty(e, "line-height");
-    node->X = NumberProperty(e, "x");
-    node->Y = NumberProperty(e, "y");
-    const std::string* anchor = e.Attribute("text-anchor");
-    node->TextAnchor = anchor && *anchor == "middle" ? SvgTextAnchor::Middle
-                       : anchor && *anchor == "end"  ? SvgTextAnchor::End
-                                                     : SvgTextAnchor::Start;
-    node->Direction = ReadTextDirection(e).value_or(SvgWritingDirection::LeftToRight);
+    const auto xs = ReadTextList(e, "x", own.Size, false), ys = ReadTextList(e, "y", own.Size, false);
+    node->X = xs.empty() ? 0 : xs.front();
+    node->Y = ys.empty() ? 0 : ys.front();
+    node->TextAnchor = own.Anchor;
+    node->Direction = own.Direction.value_or(SvgWritingDirection::LeftToRight);
     return node;
 }
 

@@ -337,6 +337,7 @@ int32_t RasterizeItem(const Canvas& layer, const SvgSceneDrawItem& item) {
     int32_t count = 0;
     if (item.Fill) count += PaintFill(layer, *item.Fill);
     if (item.Stroke) count += PaintStroke(layer, *item.Stroke);
+    if (item.Text) count += PaintText(layer, *item.Text);
     return count;
 }
 

@@ -119,6 +119,8 @@ int32_t PaintPatternFill(const Canvas& layer, const SvgPatternPaint& pattern, co
 int32_t PaintPattern(const Canvas& layer, const SvgPatternPaint& pattern, const vector::Outline& contours, bool evenOdd,
                      float alpha, const SvgMatrix& transform, const vector::Outline& boundsContours);
 int32_t PaintMarkers(const Canvas& layer, const SvgSceneStrokeCommand& stroke);
+// Fills and strokes the glyph outlines of a text command's runs.
+int32_t PaintText(const Canvas& layer, const SvgSceneTextCommand& text);
 
 // The layer pixels a render node can paint, or nothing when that is not
 // known (markers and text reach beyond their geometry).

@@ -87,6 +87,22 @@ struct SvgSceneTextPathPlacement {
     }
 };
 
+// A decoration of a run: its lines (SvgTextDecoration's bits) and the solid
+// paints of the element that declared it.
+struct SvgSceneTextDecorationCommand {
+    uint8_t Lines = 0;
+    SvgPaint Paint;
+    float Alpha = 1;
+    SvgPaint StrokePaint;
+    float StrokeWidth = 0;
+    float StrokeAlpha = 1;
+    friend bool operator==(const SvgSceneTextDecorationCommand& a, const SvgSceneTextDecorationCommand& b) {
+        return a.Lines == b.Lines && a.Paint == b.Paint && SameFloat(a.Alpha, b.Alpha) &&
+               a.StrokePaint == b.StrokePaint && SameFloat(a.StrokeWidth, b.StrokeWidth) &&
+               SameFloat(a.StrokeAlpha, b.StrokeAlpha);
+    }
+};
+
 struct SvgSceneTextRunCommand {
     std::string Text;
     std::optional<float> X, Y;
@@ -106,6 +122,13 @@ struct SvgSceneTextRunCommand {
     std::optional<SvgPatternPaint> Pattern;
     SvgWritingDirection Direction = SvgWritingDirection::LeftToRight;
     std::optional<SvgSceneTextPathPlacement> PathPlacement;
+    std::optional<float> Rotate;
+    std::vector<SvgSceneTextDecorationCommand> Decorations;
+    std::optional<float> TextLength;
+    bool StretchGlyphs = false;
+    // Paint servers of the stroke.
+    std::optional<SvgGradientPaint> StrokeGradient;
+    std::optional<SvgPatternPaint> StrokePattern;
     friend bool operator==(const SvgSceneTextRunCommand& a, const SvgSceneTextRunCommand& b) {
         using PlanEquality::Same;
         return a.Text == b.Text && Same(a.X, b.X) && Same(a.Y, b.Y) && Same(a.Dx, b.Dx) && Same(a.Dy, b.Dy) &&
@@ -114,7 +137,10 @@ struct SvgSceneTextRunCommand {
                Same(a.LineHeight, b.LineHeight) && a.Paint == b.Paint && Same(a.Alpha, b.Alpha) &&
                a.StrokePaint == b.StrokePaint && Same(a.StrokeWidth, b.StrokeWidth) &&
                Same(a.StrokeAlpha, b.StrokeAlpha) && a.Anchor == b.Anchor && a.Gradient == b.Gradient &&
-               a.Pattern == b.Pattern && a.Direction == b.Direction && a.PathPlacement == b.PathPlacement;
+               a.Pattern == b.Pattern && a.Direction == b.Direction && a.PathPlacement == b.PathPlacement &&
+               Same(a.Rotate, b.Rotate) && a.Decorations == b.Decorations && a.StrokeGradient == b.StrokeGradient &&
+               a.StrokePattern == b.StrokePattern && Same(a.TextLength, b.TextLength) &&
+               a.StretchGlyphs == b.StretchGlyphs;
     }
 };
 

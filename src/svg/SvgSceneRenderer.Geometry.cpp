@@ -6,6 +6,7 @@
 #include "svg/SvgSceneGeometry.h"
 #include "svg/SvgSceneRenderer.h"
 #include "svg/SvgSceneRendererDetail.h"
+#include "svg/SvgTextLayout.h"
 
 namespace zamo::svg::SvgSceneRenderer {
 
@@ -62,6 +63,15 @@ bool HasColor(const SvgPaint& paint) { return paint.Kind == SvgPaintKind::Solid 
 
 std::vector<SvgPointList> FillablePolygons(const SvgSceneNode& shape, const SvgMatrix& m) {
     std::vector<SvgPointList> contours;
+    // Text clips and masks with its glyphs (runs on paths left out).
+    if (const auto* text = dynamic_cast<const SvgTextSceneNode*>(&shape)) {
+        std::vector<SvgSceneTextRunCommand> runs;
+        for (const auto& run : *text->Runs)
+            if (!run.TextPath) runs.push_back(TextRunLayout(*text, run));
+        for (const auto& placed : SvgTextLayout::Lay(SvgTextLayout::SharedRenderer(), text->X, text->Y, runs))
+            for (const auto& c : placed.Contours) contours.push_back(ToList(Project(c, m)));
+        return contours;
+    }
     for (auto& line : Tessellate(shape, m))
         if (line.Points.size() > 2) contours.push_back(ToList(std::move(line.Points)));
     return contours;

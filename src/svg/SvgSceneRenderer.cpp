@@ -269,28 +269,25 @@ void PlanBuilder::EmitText(const SvgTextSceneNode& node, ItemList& items, float 
             if (const auto p = patterns.find(*paint.ResourceId); p != patterns.end()) pattern = p->second;
         }
         if (placement && (gradient || pattern)) continue;
-        SvgSceneTextRunCommand cmd;
-        cmd.Text = *run.Text;
-        cmd.X = run.X;
-        cmd.Y = run.Y;
-        cmd.Dx = run.Dx;
-        cmd.Dy = run.Dy;
-        cmd.FontFamily = run.FontFamily.value_or(node.FontFamily);
-        cmd.FontSize = run.FontSize.value_or(node.FontSize);
-        cmd.FontWeight = run.FontWeight.value_or(node.FontWeight);
-        cmd.FontStyle = run.FontStyle.value_or(node.FontStyle);
-        cmd.LetterSpacing = run.LetterSpacing.value_or(node.LetterSpacing);
-        cmd.LineHeight = node.LineHeight;
+        SvgSceneTextRunCommand cmd = TextRunLayout(node, run);
         cmd.Paint = paint;
         cmd.Alpha = MathClamp(style.FillOpacity, 0.0f, 1.0f) * e;
         cmd.StrokePaint = style.Stroke;
         cmd.StrokeWidth = s * style.StrokeWidth;
         cmd.StrokeAlpha = MathClamp(style.StrokeOpacity, 0.0f, 1.0f) * e;
-        cmd.Anchor = run.X ? node.TextAnchor : SvgTextAnchor::Start;
         cmd.Gradient = gradient;
         cmd.Pattern = pattern;
-        cmd.Direction = run.Direction.value_or(node.Direction);
         cmd.PathPlacement = placement;
+        if (const SvgPaint stroke = ResolvePaint(style.Stroke, node); stroke.IsResourceBacked() && stroke.ResourceId) {
+            if (const auto g = gradients.find(*stroke.ResourceId); g != gradients.end()) cmd.StrokeGradient = g->second;
+            if (const auto p = patterns.find(*stroke.ResourceId); p != patterns.end()) cmd.StrokePattern = p->second;
+        }
+        cmd.Decorations.clear();
+        for (const auto& d : run.Decorations)
+            cmd.Decorations.push_back({d.Lines, ResolvePaint(d.Style.Fill, node),
+                                       MathClamp(d.Style.FillOpacity, 0.0f, 1.0f) * e,
+                                       ResolvePaint(d.Style.Stroke, node), s * d.Style.StrokeWidth,
+                                       MathClamp(d.Style.StrokeOpacity, 0.0f, 1.0f) * e});
         runs.push_back(std::move(cmd));
     }
     if (runs.empty()) return;
@@ -391,6 +388,28 @@ SvgRenderPlanPtr BuildPlan(const SvgSceneDocument* document, const SvgMatrix& pl
     if (!document) throw ArgumentNullError("document");
     PlanBuilder builder(*document);
     return builder.Build(placement);
+}
+
+SvgSceneTextRunCommand TextRunLayout(const SvgTextSceneNode& node, const SvgTextRun& run) {
+    SvgSceneTextRunCommand cmd;
+    cmd.Text = run.Text.value_or("");
+    cmd.X = run.X;
+    cmd.Y = run.Y;
+    cmd.Dx = run.Dx;
+    cmd.Dy = run.Dy;
+    cmd.FontFamily = run.FontFamily.value_or(node.FontFamily);
+    cmd.FontSize = run.FontSize.value_or(node.FontSize);
+    cmd.FontWeight = run.FontWeight.value_or(node.FontWeight);
+    cmd.FontStyle = run.FontStyle.value_or(node.FontStyle);
+    cmd.LetterSpacing = run.LetterSpacing.value_or(node.LetterSpacing);
+    cmd.LineHeight = node.LineHeight;
+    cmd.Anchor = run.Anchor.value_or(node.TextAnchor);
+    cmd.Direction = run.Direction.value_or(node.Direction);
+    cmd.Rotate = run.Rotate;
+    for (const auto& d : run.Decorations) cmd.Decorations.push_back({d.Lines});
+    cmd.TextLength = run.TextLength;
+    cmd.StretchGlyphs = run.StretchGlyphs;
+    return cmd;
 }
 
 bool IsTextPathRenderable(const SvgSceneDocument* document, const SvgSceneNode* node, const SvgTextRun& run) {

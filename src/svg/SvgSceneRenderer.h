@@ -32,6 +32,10 @@ SvgMatrix BuildPlacementTransform(const SvgSceneDocument* document, float x1, fl
                                   float angle);
 SvgRenderPlanPtr BuildPlan(const SvgSceneDocument* document, const SvgMatrix& placement);
 bool IsTextPathRenderable(const SvgSceneDocument* document, const SvgSceneNode* node, const SvgTextRun& run);
+// A run's text, position and typography as drawn (the run's own values,
+// else the text node's), with the lines of its decorations; paints and the
+// path placement are left empty.
+SvgSceneTextRunCommand TextRunLayout(const SvgTextSceneNode& node, const SvgTextRun& run);
 
 // The node's outlines under the matrix.
 std::vector<Polyline> Tessellate(const SvgSceneNode& node, const SvgMatrix& matrix);

@@ -357,8 +357,9 @@ private:
     }
 
     static bool RunNeedsTspan(const SvgTextRun& r, const SvgTextSceneNode& t) {
-        return r.X || r.Y || r.Dx != 0 || r.Dy != 0 || (r.Style && !r.Style->RendersLike(t.Style)) ||
-               (r.Direction && *r.Direction != t.Direction) || TypographyDiffers(r, t);
+        return r.X || r.Y || r.Dx != 0 || r.Dy != 0 || r.Rotate || r.Anchor || r.TextLength ||
+               (r.Style && !r.Style->RendersLike(t.Style)) || (r.Direction && *r.Direction != t.Direction) ||
+               TypographyDiffers(r, t);
     }
 
     void WriteRunTypography(const SvgTextRun& r, const SvgTextSceneNode& t) {
@@ -370,6 +371,16 @@ private:
             AttrNum(out_, "letter-spacing", *r.LetterSpacing);
         if (r.Direction && *r.Direction != t.Direction)
             Attr(out_, "direction", *r.Direction == SvgWritingDirection::RightToLeft ? "rtl" : "ltr");
+    }
+
+    // Text that is only spaces is written as references, so that compacting
+    // the markup between tags cannot take it away.
+    void WriteRunText(std::string_view text) {
+        if (!text.empty() && text.find_first_not_of(' ') == std::string_view::npos) {
+            for (size_t i = 0; i < text.size(); ++i) out_ += "&#32;";
+            return;
+        }
+        EscapeText(out_, text);
     }
 
     void WriteText(const SvgTextSceneNode& t, const SvgSceneStyle& parent) {
@@ -387,9 +398,26 @@ private:
         if (t.Direction == SvgWritingDirection::RightToLeft) Attr(out_, "direction", "rtl");
         const SvgSceneStyle read = WriteCommonAttributes(out_, t, parent);
         const auto& runs = *t.Runs;
-        const bool children = runs.size() > 1 || (runs.size() == 1 && (runs[0].TextPath || RunNeedsTspan(runs[0], t)));
+        // Runs hold their white space as it is drawn; a run whose spaces the
+        // reader would collapse or strip again keeps them with xml:space.
+        const std::string* space = t.ExtraAttributes ? t.ExtraAttributes->Find("xml:space") : nullptr;
+        const bool preserved = space && *space == "preserve";
+        std::vector<bool> keepSpaces(runs.size(), false);
+        bool afterSpace = true;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const std::string_view text = runs[i].Text ? std::string_view(*runs[i].Text) : std::string_view();
+            bool collapses = !text.empty() && i + 1 == runs.size() && text.back() == ' ';
+            for (const char c : text) {
+                collapses = collapses || (c == ' ' && afterSpace);
+                afterSpace = c == ' ';
+            }
+            keepSpaces[i] = !preserved && collapses && !runs[i].TextPath;
+        }
+        const bool children =
+            runs.size() > 1 || (runs.size() == 1 && (runs[0].TextPath || RunNeedsTspan(runs[0], t) || keepSpaces[0]));
         out_ += ">";
-        for (const auto& r : runs) {
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const SvgTextRun& r = runs[i];
             const std::string_view text = r.Text ? std::string_view(*r.Text) : std::string_view();
             if (children && r.TextPath) {
                 const SvgTextPathData& p = *r.TextPath;
@@ -408,19 +436,28 @@ private:
                 out_ += ">";
                 EscapeText(out_, text);
                 out_ += "</textPath>";
-            } else if (children && RunNeedsTspan(r, t)) {
+            } else if (children && (RunNeedsTspan(r, t) || keepSpaces[i])) {
                 out_ += "<tspan";
                 if (r.X) AttrNum(out_, "x", *r.X);
                 if (r.Y) AttrNum(out_, "y", *r.Y);
                 if (r.Dx != 0) AttrNum(out_, "dx", r.Dx);
                 if (r.Dy != 0) AttrNum(out_, "dy", r.Dy);
+                if (r.Rotate) AttrNum(out_, "rotate", *r.Rotate);
+                if (r.Anchor)
+                    Attr(out_, "text-anchor",
+                         *r.Anchor == SvgTextAnchor::Middle ? "middle"
+                         : *r.Anchor == SvgTextAnchor::End  ? "end"
+                                                            : "start");
+                if (r.TextLength) AttrNum(out_, "textLength", *r.TextLength);
+                if (r.TextLength && r.StretchGlyphs) Attr(out_, "lengthAdjust", "spacingAndGlyphs");
+                if (keepSpaces[i]) Attr(out_, "xml:space", "preserve");
                 if (r.Style) WriteStyle(out_, *r.Style, read);
                 WriteRunTypography(r, t);
                 out_ += ">";
-                EscapeText(out_, text);
+                WriteRunText(text);
                 out_ += "</tspan>";
             } else {
-                EscapeText(out_, text);
+                WriteRunText(text);
             }
         }
         out_ += "</text>";

@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <optional>
+
+#include <hb-ot.h>
 
 #include "core/Errors.h"
 #include "text/GlyphShapes.h"
@@ -64,18 +67,86 @@ private:
 
 }  // namespace
 
-GlyphOutline TextRenderer::BuildRunOutline(std::string_view text, std::string_view fontName, TextFontStyle fontStyle,
-                                           float size, float tracking) const {
-    GlyphOutline outline;
-    if (text.empty()) return outline;
+TextRunOutline TextRenderer::OutlineRun(std::string_view text, std::string_view fontName, TextFontStyle fontStyle,
+                                        float size, float tracking) const {
+    TextRunOutline run;
+    if (text.empty()) return run;
     const TextFont font = ResolveFont(fontName, static_cast<int32_t>(fontStyle), size);
     const LineGlyphs line = ShapeLine(ToUtf16(text), font);
-    GlyphOutlineCollector collector(outline);
+    run.Ascent = static_cast<float>(font.Face->Ascender()) * font.Size / static_cast<float>(font.Face->UnitsPerEm());
+    GlyphOutlineCollector collector(run.Outline);
     // Tracking spreads whole grapheme clusters: the k-th from the left moves
     // by k times the tracking, so no glyph is stretched.
-    for (const TextPlacedGlyph& g : line.Glyphs)
-        DrawGlyph(*g.Face, g.GlyphId, g.Size, g.X + static_cast<float>(g.Cluster) * tracking, g.Y, collector);
-    return outline;
+    int32_t clusters = 0;
+    for (const TextPlacedGlyph& g : line.Glyphs) {
+        DrawGlyph(*g.Face, g.GlyphId, g.Size, g.X + static_cast<float>(g.Cluster) * tracking, g.Y - run.Ascent,
+                  collector);
+        clusters = std::max(clusters, g.Cluster + 1);
+    }
+    run.Advance = line.Advance + static_cast<float>(clusters) * tracking;
+    return run;
+}
+
+std::vector<TextClusterOutline> TextRenderer::OutlineClusters(std::string_view text, std::string_view fontName,
+                                                              TextFontStyle fontStyle, float size) const {
+    std::vector<TextClusterOutline> out;
+    if (text.empty()) return out;
+    const TextFont font = ResolveFont(fontName, static_cast<int32_t>(fontStyle), size);
+    const std::u16string units = ToUtf16(text);
+    CheckTextLength(units.size());
+    const std::vector<RawLayoutCluster> clusters =
+        ShapeParagraph(units, 0, static_cast<int32_t>(units.size()), [&](int32_t) {
+            return ShapingStyle{font.Face, font.Size};
+        });
+    std::vector<uint8_t> levels;
+    levels.reserve(clusters.size());
+    for (const RawLayoutCluster& c : clusters) levels.push_back(c.BidiLevel);
+    float pen = 0;
+    for (int32_t logical : VisualOrder(levels)) {
+        const RawLayoutCluster& c = clusters[static_cast<size_t>(logical)];
+        TextClusterOutline cluster;
+        cluster.SourceStart = c.SourceStart;
+        cluster.SourceEnd = c.SourceEnd;
+        cluster.X = pen;
+        cluster.Advance = c.Advance;
+        cluster.RightToLeft = c.RightToLeft();
+        GlyphOutlineCollector collector(cluster.Outline);
+        float x = 0;
+        for (const ShapedGlyph& g : c.Glyphs) {
+            DrawGlyph(*c.Face, g.Id, c.Size, x + g.XOffset, -g.YOffset, collector);
+            x += g.XAdvance;
+        }
+        pen += c.Advance;
+        out.push_back(std::move(cluster));
+    }
+    return out;
+}
+
+TextDecorationMetrics TextRenderer::DecorationMetrics(std::string_view fontName, TextFontStyle fontStyle,
+                                                      float size) const {
+    const TextFont font = ResolveFont(fontName, static_cast<int32_t>(fontStyle), size);
+    const float k = font.Size / static_cast<float>(font.Face->UnitsPerEm());
+    const auto metric = [&](hb_ot_metrics_tag_t tag, float fallback) {
+        hb_position_t v = 0;
+        return hb_ot_metrics_get_position(font.Face->Font(), tag, &v) ? static_cast<float>(v) * k : fallback;
+    };
+    TextDecorationMetrics m;
+    m.Ascent = static_cast<float>(font.Face->Ascender()) * k;
+    m.UnderlineThickness = metric(HB_OT_METRICS_TAG_UNDERLINE_SIZE, font.Size / 14);
+    m.UnderlineMiddle = -metric(HB_OT_METRICS_TAG_UNDERLINE_OFFSET, -font.Size / 10);
+    m.StrikeoutThickness = metric(HB_OT_METRICS_TAG_STRIKEOUT_SIZE, font.Size / 14);
+    m.StrikeoutMiddle = -metric(HB_OT_METRICS_TAG_STRIKEOUT_OFFSET, font.Size * 0.3f);
+    if (!(m.UnderlineThickness > 0)) m.UnderlineThickness = font.Size / 14;
+    if (!(m.StrikeoutThickness > 0)) m.StrikeoutThickness = font.Size / 14;
+    return m;
+}
+
+GlyphOutline TextRenderer::BuildRunOutline(std::string_view text, std::string_view fontName, TextFontStyle fontStyle,
+                                           float size, float tracking) const {
+    TextRunOutline run = OutlineRun(text, fontName, fontStyle, size, tracking);
+    for (auto& figure : run.Outline)
+        for (PointF& p : figure) p.Y += run.Ascent;
+    return std::move(run.Outline);
 }
 
 PointF TextRenderer::MeasureRunOrigin(const TextData& data) const {

@@ -69,6 +69,37 @@ struct CaretBox {
 // point at the end and has at least 4 points.
 using GlyphOutline = std::vector<std::vector<PointF>>;
 
+// One grapheme cluster of a shaped line: its source (UTF-16 indices), the
+// pen position and advance it was shaped with, and its glyphs with the pen
+// at (0, 0) on the baseline. The other graphemes of a ligature have no
+// glyphs but a share of its advance.
+struct TextClusterOutline {
+    int32_t SourceStart = 0, SourceEnd = 0;
+    float X = 0;
+    float Advance = 0;
+    bool RightToLeft = false;
+    GlyphOutline Outline;
+};
+
+// Where a font draws its decoration lines, in pixels at one size: offsets
+// from the baseline to the middle of each line, downwards positive.
+struct TextDecorationMetrics {
+    float UnderlineMiddle = 0, UnderlineThickness = 0;
+    float StrikeoutMiddle = 0, StrikeoutThickness = 0;
+    float Ascent = 0;
+};
+
+// A shaped single line as glyph outlines, the pen starting at (0, 0) on the
+// baseline (y grows downwards).
+struct TextRunOutline {
+    GlyphOutline Outline;
+    // How far the pen moves: the shaped advances plus the tracking after
+    // every grapheme cluster.
+    float Advance = 0;
+    // The face's ascender at this size.
+    float Ascent = 0;
+};
+
 // The one door to fonts: the font registry, text layout with shaping
 // (HarfBuzz), bidirectional runs and line breaks (ICU), caret and selection
 // geometry, rasterisation of text layers, and glyph outlines.
@@ -160,8 +191,19 @@ public:
 
     // ---- Glyph outlines and run measurement ----
 
+    // The run's outlines with the top of the ascender at y = 0.
     GlyphOutline BuildRunOutline(std::string_view text, std::string_view fontName, TextFontStyle fontStyle, float size,
                                  float tracking) const;
+    TextRunOutline OutlineRun(std::string_view text, std::string_view fontName, TextFontStyle fontStyle, float size,
+                              float tracking) const;
+    // The grapheme clusters of a single shaped line in visual order, each
+    // with its own outline, so that callers can place them one by one.
+    std::vector<TextClusterOutline> OutlineClusters(std::string_view text, std::string_view fontName,
+                                                    TextFontStyle fontStyle, float size) const;
+    // The font's underline, strikeout and ascender at the size; a font that
+    // gives none has an underline and strikeout of a fourteenth of the size
+    // at a tenth below and three tenths above the baseline.
+    TextDecorationMetrics DecorationMetrics(std::string_view fontName, TextFontStyle fontStyle, float size) const;
     // Where the start of the first baseline lies in the unrotated raster of
     // RasterizeTextData.
     PointF MeasureRunOrigin(const TextData& data) const;

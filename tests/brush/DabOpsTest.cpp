@@ -8,6 +8,7 @@
 #include "brush/DabOps.h"
 #include "brush/Xoshiro256StarStar.h"
 #include "core/Errors.h"
+#include "core/Numerics.h"
 #include "core/Parallel.h"
 
 namespace zamo {
@@ -25,6 +26,42 @@ TEST(DabOps, AlphaBlendIsStraightSourceOver) {
     EXPECT_EQ(DabOps::AlphaBlendValues(0, 0, 0, 0, 255, 0, 0, 128), 0x800000FFu);
     // Half black over opaque white.
     EXPECT_EQ(DabOps::AlphaBlendValues(255, 255, 255, 255, 0, 0, 0, 128), 0xFF7F7F7Fu);
+}
+
+TEST(DabOps, ScratchRowOverGivesThePixelBlendInEveryLaneAndTail) {
+    // Rows of every length up to three groups of lanes and a tail, with
+    // bytes drawn so that every shortcut of the blend (no coverage, full
+    // coverage, a transparent base, a rounded-away alpha) comes up, at
+    // opacities that round differently.
+    Xoshiro256StarStar random(58);
+    const auto byte = [&] {
+        const uint64_t v = random.NextU64();
+        switch (v % 6) {
+            case 0: return uint8_t{0};
+            case 1: return uint8_t{255};
+            case 2: return uint8_t{1};
+            default: return static_cast<uint8_t>(v >> 8);
+        }
+    };
+    for (const float opacity : {0.0f, 0.002f, 0.3f, 0.5f, 1.0f}) {
+        for (int32_t count = 0; count <= 27; ++count) {
+            std::vector<uint8_t> base(static_cast<size_t>(count) * 4), scratch(base.size()), out(base.size());
+            for (size_t i = 0; i < base.size(); ++i) base[i] = byte(), scratch[i] = byte(), out[i] = byte();
+            std::vector<uint8_t> expected = out;
+            for (int32_t j = 0; j < count; ++j) {
+                const uint8_t* b = &base[static_cast<size_t>(j) * 4];
+                const uint8_t* s = &scratch[static_cast<size_t>(j) * 4];
+                const float a = static_cast<float>(s[3]) / 255.0f * opacity;
+                if (a <= 0.0f) continue;
+                const uint32_t packed =
+                    DabOps::AlphaBlendValues(b[0], b[1], b[2], b[3], s[0], s[1], s[2], RoundToByte(a * 255.0f));
+                for (int c = 0; c < 4; ++c)
+                    expected[static_cast<size_t>(j) * 4 + c] = static_cast<uint8_t>(packed >> (8 * c));
+            }
+            DabOps::CompositeScratchRowOver(base.data(), scratch.data(), out.data(), count, opacity);
+            ASSERT_EQ(out, expected) << "opacity " << opacity << ", " << count << " pixels";
+        }
+    }
 }
 
 // The blend exactly as its formula reads, without the shortcuts the kernel takes.

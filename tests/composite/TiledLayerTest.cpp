@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 #include "composite/TiledLayer.h"
@@ -53,6 +54,35 @@ TEST(TiledLayer, OnePixelAddsAndRemovesItsTile) {
     layer.Set(300, 520, 10, 20, 30, 0);
     layer.Update(mirror, 300, 520, 301, 521);
     EXPECT_TRUE(mirror.Tiles.empty());
+}
+
+TEST(TiledLayer, ARefreshGivesANewRevisionOnlyToTilesWhoseBytesChanged) {
+    // Four tiles refreshed over all of them while one pixel of one changed:
+    // that tile alone draws a new revision; a square still without alpha
+    // gets no tile; a copy of the mirror keeps the revisions.
+    DenseLayer layer(600, 600);
+    for (int32_t y = 0; y < 512; ++y)
+        for (int32_t x = 0; x < 512; ++x) layer.Set(x, y, 5, 6, 7, 200);
+    TiledLayer mirror = TiledLayer::FromDense(layer.pixels, 600, 600);
+    ASSERT_EQ(mirror.Tiles.size(), 4u);
+    std::vector<uint64_t> before;
+    for (const auto& [key, tile] : mirror.Tiles) before.push_back(tile.Revision);
+    EXPECT_EQ(std::set<uint64_t>(before.begin(), before.end()).size(), 4u);
+
+    layer.Set(300, 10, 9, 9, 9, 9);
+    layer.Update(mirror, 0, 0, 600, 600);
+    ASSERT_EQ(mirror.Tiles.size(), 4u);
+    std::vector<uint64_t> after;
+    for (const auto& [key, tile] : mirror.Tiles) after.push_back(tile.Revision);
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_GT(after[1], before[1]);
+    EXPECT_EQ(after[2], before[2]);
+    EXPECT_EQ(after[3], before[3]);
+    EXPECT_EQ(mirror.Find(1, 0)->Pixels[10 * Tile::RowBytes + 44 * 4 + 3], 9);
+
+    const TiledLayer copy = mirror;
+    layer.Update(mirror, 0, 0, 600, 600);
+    for (const auto& [key, tile] : mirror.Tiles) EXPECT_EQ(tile.Revision, copy.Tiles.at(key).Revision);
 }
 
 TEST(TiledLayer, EdgeTilesHoldOnlyTheLayersPart) {

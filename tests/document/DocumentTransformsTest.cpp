@@ -521,6 +521,26 @@ TEST(DocumentTransformsTest, LayersOfAnySizeTurnWithTheCanvas) {
     }
 }
 
+TEST(RasterGridOpsTest, BilinearPixelsOfFourChannelsEqualEachChannelResampledAlone) {
+    // The four-channel rows take two pixels at a time; every channel must
+    // come out as the one-channel kernel gives it, shrinking, growing and
+    // with an odd number of columns left for the tail.
+    const uint32_t width = 61, height = 23;
+    Bytes source(size_t{width} * height * 4);
+    for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i * 37 + i / 97);
+    for (const auto& [w, h] : {std::pair{30u, 11u}, std::pair{31u, 12u}, std::pair{127u, 50u}, std::pair{1u, 1u}}) {
+        Bytes rgba(size_t{w} * h * 4);
+        RasterGridOps::Resample({source, width, height}, {rgba, w, h}, 4, true);
+        for (uint32_t c = 0; c < 4; ++c) {
+            Bytes plane(size_t{width} * height), scaled(size_t{w} * h);
+            for (size_t i = 0; i < plane.size(); ++i) plane[i] = source[i * 4 + c];
+            RasterGridOps::Resample({plane, width, height}, {scaled, w, h}, 1, true);
+            for (size_t i = 0; i < scaled.size(); ++i)
+                ASSERT_EQ(rgba[i * 4 + c], scaled[i]) << w << "x" << h << ", channel " << c << ", pixel " << i;
+        }
+    }
+}
+
 TEST(RasterGridOpsTest, KernelsCheckTheirBuffersAndSplitRowsExactly) {
     Bytes source(300 * 200 * 4);
     for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i * 7 + i / 1200);

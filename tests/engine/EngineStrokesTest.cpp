@@ -270,6 +270,70 @@ TEST(EngineStrokesTest, TheLayersBelowAreCompositedOnceForSmallCanvases) {
     EXPECT_EQ(large.GetLiveStrokeSession().Below.LayerIndex, 0);
 }
 
+TEST(EngineStrokesTest, RegionCompositesDuringAStrokeMatchAFullCompositeAfterEveryBatch) {
+    // A stroke on the bottom layer under two others, refreshed as the canvas
+    // does it: after each batch of samples only the document's dirty
+    // rectangle is composited into the kept output. That output must equal a
+    // full composite every time, also after a layer above changes.
+    Engine e{"Untitled", 700, 400, true};
+    const uint64_t bottom = e.GetAllLayerIds()[0];
+    e.DrawRect(0, 0, 700, 400, {30, 120, 200, 255}, true, 1);
+    const uint64_t middle = e.AddLayer("Middle");
+    e.DrawRect(100, 50, 500, 350, {220, 200, 40, 160}, true, 1);
+    e.SetLayerBlendMode(middle, BlendMode::Multiply);
+    const uint64_t top = e.AddLayer("Top");
+    e.DrawRect(300, 0, 650, 250, {10, 250, 90, 120}, true, 1);
+    e.SetLayerOpacity(top, 0.6f);
+    e.SetActiveLayer(bottom);
+    BrushTip tip;
+    tip.Size = 60;
+    tip.Opacity = 0.5f;
+    e.SetBrushTip(tip);
+    e.BrushColor = {250, 20, 60, 255};
+    e.CommitPendingStrokeHistory();
+
+    const size_t bytes = size_t{700} * 400 * 4;
+    Bytes output(bytes), full(bytes);
+    e.CompositeInto(output, 0, 0, 700, 400);
+    EngineTestAccess::Doc(e).ClearDirty();
+    e.BeginStroke(80, 80, 1);
+    float x = 80;
+    for (int batch = 0; batch < 8; ++batch) {
+        for (int sample = 0; sample < 5; ++sample)
+            e.StrokeTo(x += 14, 80 + 30 * static_cast<float>(batch % 3), 1, 0.01f);
+        // A layer above changes: the canvas refreshes all of it.
+        if (batch == 3) e.SetLayerOpacity(top, 0.3f);
+        // Hidden by a writer that bumps no generation: the composite still
+        // sees it.
+        if (batch == 5) EngineTestAccess::Doc(e).Layers[1]->Visible = false;
+        if (batch == 3 || batch == 5) EngineTestAccess::Doc(e).ExpandDirtyRect(0, 0, 700, 400, 0);
+        const std::optional<PixelRect> dirty = e.GetDocument().DirtyRect;
+        ASSERT_TRUE(dirty) << batch;
+        e.CompositeRegionInto(output, dirty->X0, dirty->Y0, dirty->X1, dirty->Y1);
+        EngineTestAccess::Doc(e).ClearDirty();
+        EXPECT_TRUE(EngineTestAccess::KeepsStrokeComposite(e)) << batch;
+        e.CompositeInto(full, 0, 0, 700, 400);
+        ASSERT_EQ(output, full) << batch;
+    }
+
+    // Nothing outside the region asked for is written.
+    Bytes marked(bytes, 9);
+    e.CompositeRegionInto(marked, 600, 300, 650, 320);
+    for (int32_t y = 0; y < 400; ++y) {
+        for (int32_t x = 0; x < 700; ++x) {
+            const bool inside = x >= 600 && x < 650 && y >= 300 && y < 320;
+            const size_t at = (static_cast<size_t>(y) * 700 + static_cast<size_t>(x)) * 4;
+            if (inside) {
+                ASSERT_TRUE(std::equal(full.begin() + at, full.begin() + at + 4, marked.begin() + at)) << x << "," << y;
+            } else {
+                ASSERT_EQ(marked[at], 9) << x << "," << y;
+            }
+        }
+    }
+    e.EndStroke();
+    EXPECT_FALSE(EngineTestAccess::KeepsStrokeComposite(e));
+}
+
 TEST(EngineStrokesTest, LosingTheLayerMidStrokeKeepsThePaintWithItsHistory) {
     // Another layer activated: the next sample ends the stroke, and what it
     // painted is undoable.

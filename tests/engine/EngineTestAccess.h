@@ -32,6 +32,9 @@ struct EngineTestAccess {
         doc.Dirty = true;
     }
 
+    // Whether a running stroke keeps composited tiles.
+    static bool KeepsStrokeComposite(const Engine& engine) { return !engine.strokeComposite_.Empty(); }
+
     // Display previews are held to this many bytes instead of 256 MiB.
     static void SetDisplayPreviewBudget(Engine& engine, int64_t bytes) { engine.textCaches_.PreviewBudget = bytes; }
 };

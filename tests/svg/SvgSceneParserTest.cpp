@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "svg/SvgSceneParser.h"
+#include "svg/SvgSceneWriter.h"
 
 namespace zamo::svg {
 namespace {
@@ -97,7 +98,7 @@ TEST(SvgSceneParserTest, StructureAndDiagnosticsInOrder) {
         {"svg:rect", "Element is not supported by the scene parser"},
         {"foreignObject", "Element is not supported by the scene parser"},
         {"lineargradient", "Element is not supported by the scene parser"},
-        {"svg", "Element is not supported by the scene parser"},
+        {"svg", "Nested viewport is placed; what overflows it is not cut"},
         {"textPath", "Text on a path is not laid out; the run is not drawn"},
         {"mix-blend-mode", "Blend mode 'wild' is not supported and normal was used instead"},
     };
@@ -220,18 +221,25 @@ TEST(SvgSceneParserTest, TextRunsAndTextPaths) {
     EXPECT_EQ(t.FontSize, 12);
     EXPECT_EQ(t.TextAnchor, SvgTextAnchor::Start);
     EXPECT_EQ(t.Direction, SvgWritingDirection::RightToLeft);
+    // White space collapses across the spans, newlines go and none leads or
+    // trails; each character with a coordinate of its own starts a run, and
+    // nested spans and links keep their text.
     const auto& runs = *t.Runs;
-    ASSERT_EQ(runs.size(), 6u);
-    EXPECT_EQ(*runs[0].Text, "\n  ");
-    EXPECT_EQ(runs[1].X, 10.0f);
-    EXPECT_FALSE(runs[1].Y);
-    EXPECT_EQ(runs[1].Dy, 5);
-    EXPECT_FALSE(runs[3].X);
-    EXPECT_EQ(*runs[3].Text, "B");
-    EXPECT_FALSE(runs[3].Style);
-    EXPECT_EQ(runs[3].FontSize, 20.0f);
+    std::vector<std::string> texts;
+    for (const auto& run : runs) texts.push_back(*run.Text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"A", " ", "B", "l", "ost", "C", "gone"}));
+    EXPECT_EQ(runs[0].X, 10.0f);
+    EXPECT_FALSE(runs[0].Y);
+    EXPECT_EQ(runs[0].Dy, 5);
+    EXPECT_FALSE(runs[1].X);
+    EXPECT_EQ(runs[2].X, 10.0f);
+    EXPECT_EQ(runs[3].X, 20.0f);
+    EXPECT_EQ(runs[4].X, 30.0f);
+    EXPECT_FALSE(runs[2].Style);
+    EXPECT_EQ(runs[2].FontSize, 20.0f);
+    EXPECT_EQ(runs[4].FontSize, 20.0f);
     EXPECT_EQ(runs[5].Style->Fill.Kind, SvgPaintKind::CurrentColor);
-    EXPECT_EQ(t.PlainText(), "\n  A\n  B\nC");
+    EXPECT_EQ(t.PlainText(), "A BlostCgone");
 
     const auto& onPath = static_cast<const SvgTextSceneNode&>(Child(r, 1));
     const auto& p = *(*onPath.Runs)[0].TextPath;
@@ -250,11 +258,166 @@ TEST(SvgSceneParserTest, TextRunsAndTextPaths) {
     };
     EXPECT_EQ(r.Diagnostics, expected);
 
-    const auto typography = P("<g font-family='serif' font-size='30'><text>x</text></g>");
-    const auto& inner = static_cast<const SvgTextSceneNode&>(*(*Child(typography).Children)[0]);
-    EXPECT_EQ(inner.FontFamily, "");
-    EXPECT_EQ(inner.FontSize, 16);
+    // Font properties are inherited from the ancestors, relative sizes from
+    // the size they inherit.
+    const auto typography =
+        P("<g font-family='serif' font-size='30' style='font-weight:bold'><g text-anchor='end'>"
+          "<text font-size='150%' letter-spacing='0.1em'>x<tspan font-size='2em' font-family='inherit'>y</tspan></text>"
+          "</g></g>");
+    const auto& inner = static_cast<const SvgTextSceneNode&>(
+        *(*static_cast<const SvgGroupSceneNode&>(*(*Child(typography).Children)[0]).Children)[0]);
+    EXPECT_EQ(inner.FontFamily, "serif");
+    EXPECT_EQ(inner.FontSize, 45);
+    EXPECT_EQ(inner.FontWeight, "bold");
+    EXPECT_FLOAT_EQ(inner.LetterSpacing, 4.5f);
+    EXPECT_EQ(inner.TextAnchor, SvgTextAnchor::End);
+    ASSERT_EQ(inner.Runs->size(), 2u);
+    EXPECT_EQ((*inner.Runs)[1].FontSize, 90.0f);
+    EXPECT_FALSE((*inner.Runs)[1].FontFamily);
     EXPECT_FALSE(Child(typography).ExtraAttributes);
+}
+
+TEST(SvgSceneParserTest, TextWhiteSpaceSizesAndCoordinateLists) {
+    const auto text = [](const SvgSceneParseResult& r) -> const SvgTextSceneNode& {
+        return static_cast<const SvgTextSceneNode&>(Child(r));
+    };
+    struct Space {
+        const char* markup;
+        const char* plain;
+    };
+    for (const auto& c : std::vector<Space>{
+             {"<text>  a \n b  </text>", "a b"},
+             {"<text>a\nb\tc</text>", "ab c"},
+             {"<text xml:space='preserve'> a\tb\n</text>", " a b "},
+             {"<text>a <tspan> b </tspan> c</text>", "a b c"},
+             {"<text>a<tspan xml:space='preserve'>  b  </tspan>c</text>", "a  b  c"},
+             {"<text xml:space='preserve'>a<tspan xml:space='default'>  b  </tspan></text>", "a b"},
+             {"<text><tspan display='none'>x</tspan>y<a>z</a></text>", "yz"},
+         }) {
+        SCOPED_TRACE(c.markup);
+        const auto r = P(c.markup);
+        EXPECT_EQ(text(r).PlainText(), c.plain);
+        // The writer keeps what the reader made of it, compacted or not.
+        const auto again = SvgSceneParser::Parse(SvgSceneWriter::Write(*r.Scene, false));
+        EXPECT_EQ(text(again).PlainText(), c.plain);
+    }
+
+    struct Size {
+        const char* value;
+        float expected;
+    };
+    for (const auto& c : std::vector<Size>{{"2em", 40},
+                                           {"50%", 10},
+                                           {"12pt", 16},
+                                           {"1in", 96},
+                                           {"larger", 24},
+                                           {"medium", 16},
+                                           {"bogus", 20},
+                                           {"-3", 20},
+                                           {"inherit", 20}}) {
+        SCOPED_TRACE(c.value);
+        const auto r = P(std::string("<g font-size='20'><text font-size='") + c.value + "'>a</text></g>");
+        EXPECT_FLOAT_EQ(static_cast<const SvgTextSceneNode&>(*(*Child(r).Children)[0]).FontSize, c.expected);
+    }
+
+    // Each list gives the characters of its element (and its spans) their
+    // values in order; a span's own list wins over its parent's; the last
+    // angle turns the rest; the text's own first x and y place the node.
+    const auto r =
+        P("<text x='1 2 3' dy='5,6' rotate='10 20' font-size='10'>ab<tspan dx='1em' rotate='0'>cd</tspan></text>");
+    const auto& t = text(r);
+    EXPECT_EQ(t.X, 1);
+    std::vector<std::string> texts;
+    for (const auto& run : *t.Runs) texts.push_back(*run.Text);
+    ASSERT_EQ(texts, (std::vector<std::string>{"a", "b", "cd"}));
+    const auto& runs = *t.Runs;
+    EXPECT_FALSE(runs[0].X);
+    EXPECT_EQ(runs[0].Dy, 5);
+    EXPECT_EQ(runs[0].Rotate, 10.0f);
+    EXPECT_EQ(runs[1].X, 2.0f);
+    EXPECT_EQ(runs[1].Dy, 6);
+    EXPECT_EQ(runs[1].Rotate, 20.0f);
+    EXPECT_EQ(runs[2].X, 3.0f);
+    EXPECT_EQ(runs[2].Dx, 10);
+    EXPECT_FALSE(runs[2].Rotate);
+
+    // textLength fits the run an element's characters make up, and the
+    // writer keeps it on a span.
+    const auto fitted =
+        P("<text textLength='1in'>ab</text><text>a<tspan textLength='20' "
+          "lengthAdjust='spacingAndGlyphs'>b</tspan><tspan textLength='50%'>c</tspan></text>");
+    EXPECT_EQ((*static_cast<const SvgTextSceneNode&>(Child(fitted, 0)).Runs)[0].TextLength, 96.0f);
+    const auto fittedAgain = SvgSceneParser::Parse(SvgSceneWriter::Write(*fitted.Scene, false));
+    for (const auto* scene : {&fitted, &fittedAgain}) {
+        const auto& spans = *static_cast<const SvgTextSceneNode&>(Child(*scene, 1)).Runs;
+        ASSERT_EQ(spans.size(), 3u);
+        EXPECT_FALSE(spans[0].TextLength);
+        EXPECT_EQ(spans[1].TextLength, 20.0f);
+        EXPECT_TRUE(spans[1].StretchGlyphs);
+        EXPECT_FALSE(spans[2].TextLength);
+    }
+
+    // The font shorthand in the style sets style, weight, size (em of the
+    // parent's size) and family over the attributes; a value without a
+    // family changes nothing.
+    const auto font =
+        P("<text style=\"font: italic 700 2em/3 'A B', serif\" font-size='10'>a</text>"
+          "<text style='font: 20px' font-weight='bold'>a</text>");
+    const auto& f = static_cast<const SvgTextSceneNode&>(Child(font, 0));
+    EXPECT_EQ(f.FontStyle, "italic");
+    EXPECT_EQ(f.FontWeight, "700");
+    EXPECT_EQ(f.FontSize, 32);
+    EXPECT_EQ(f.FontFamily, "'A B', serif");
+    const auto& g = static_cast<const SvgTextSceneNode&>(Child(font, 1));
+    EXPECT_EQ(g.FontSize, 16);
+    EXPECT_EQ(g.FontWeight, "bold");
+}
+
+TEST(SvgSceneParserTest, ConditionsAndSwitchesChooseWhatIsDrawn) {
+    const auto drawn = [](const SvgSceneNode& n) { return n.Visible && !n.AuthoredHidden; };
+    const auto r =
+        P("<switch><random/><rect id='a' requiredExtensions='http://example.org/x' width='1' height='1'/>"
+          "<rect id='b' systemLanguage='ru, en-GB' width='1' height='1'/><rect id='c' width='1' height='1'/></switch>"
+          "<rect id='d' systemLanguage='ru-RU' width='1' height='1'/><rect id='e' systemLanguage='EN' width='1' "
+          "height='1'/><text>A<tspan systemLanguage='ru'>B</tspan></text>");
+    const auto& sw = *Child(r, 0).Children;
+    ASSERT_EQ(sw.size(), 3u);
+    EXPECT_FALSE(drawn(*sw[0]));
+    EXPECT_TRUE(drawn(*sw[1]));
+    EXPECT_FALSE(drawn(*sw[2]));
+    EXPECT_FALSE(drawn(Child(r, 1)));
+    EXPECT_TRUE(drawn(Child(r, 2)));
+    EXPECT_EQ(static_cast<const SvgTextSceneNode&>(Child(r, 3)).PlainText(), "A");
+    // Written out and read again, the same elements are drawn.
+    const auto again = SvgSceneParser::Parse(SvgSceneWriter::Write(*r.Scene, false));
+    const auto& sw2 = *Child(again, 0).Children;
+    ASSERT_EQ(sw2.size(), 3u);
+    EXPECT_EQ((std::vector<bool>{drawn(*sw2[0]), drawn(*sw2[1]), drawn(*sw2[2]), drawn(Child(again, 1))}),
+              (std::vector<bool>{false, true, false, false}));
+}
+
+TEST(SvgSceneParserTest, NestedViewportsPlaceTheirContent) {
+    struct Case {
+        const char* attributes;
+        SvgMatrix expected;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"x='10' y='20'", {1, 0, 0, 1, 10, 20}},
+             {"x='10' width='50' height='20' viewBox='0 0 10 10'", {2, 0, 0, 2, 10 + 15, 0}},
+             {"width='50' height='20' viewBox='5 0 10 10' preserveAspectRatio='xMinYMax slice'",
+              {5, 0, 0, 5, -25, 20 - 50}},
+             {"width='50%' height='20' viewBox='0 0 10 10' preserveAspectRatio='none'", {10, 0, 0, 2, 0, 0}},
+             {"transform='translate(1 1)' width='20' height='20' viewBox='0 0 10 10' overflow='visible'",
+              {2, 0, 0, 2, 1, 1}},
+         }) {
+        SCOPED_TRACE(c.attributes);
+        const auto r =
+            P(std::string("<svg ") + c.attributes + "><rect width='1' height='1'/></svg>", " viewBox='0 0 200 100'");
+        EXPECT_EQ(Child(r).Kind(), SvgElementKind::Group);
+        EXPECT_EQ(Child(r).Transform, c.expected);
+        EXPECT_EQ(Child(r).Children->size(), 1u);
+    }
+    EXPECT_TRUE(Child(P("<svg width='0'><rect width='1' height='1'/></svg>")).AuthoredHidden);
 }
 
 TEST(SvgSceneParserTest, HostileInputIsBounded) {

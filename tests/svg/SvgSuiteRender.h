@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "svg/SvgSceneParser.h"
 #include "svg/SvgSceneRasterizer.h"
 #include "svg/SvgSceneRenderer.h"
+#include "svg/SvgTextLayout.h"
+#include "text/TextRenderer.h"
 
 // Rendering a suite file the way the editor draws an SVG shape: parse it as
 // a foreign file, place its view box on the whole image, plan and rasterise.
@@ -42,6 +46,33 @@ inline bool WritePng(const std::filesystem::path& path, const RgbaImage& image) 
     png.height = image.Height;
     png.format = PNG_FORMAT_RGBA;
     return png_image_write_to_file(&png, path.c_str(), 0, image.Pixels.data(), 0, nullptr) != 0;
+}
+
+// The suite's references were drawn with the fonts beside it, the generic
+// families standing for some of them; the shared SVG text renderer gets
+// them before anything is drawn.
+inline void LoadSuiteFonts(const std::filesystem::path& fonts) {
+    static const std::pair<const char*, std::vector<const char*>> table[] = {
+        {"NotoSans-Regular.ttf", {"Noto Sans", "sans-serif"}},
+        {"NotoSerif-Regular.ttf", {"Noto Serif", "serif"}},
+        {"NotoMono-Regular.ttf", {"Noto Mono", "monospace"}},
+        {"Yellowtail-Regular.ttf", {"Yellowtail", "cursive"}},
+        {"SedgwickAveDisplay-Regular.ttf", {"Sedgwick Ave Display", "fantasy"}},
+        {"Amiri-Regular.ttf", {"Amiri"}},
+        {"MPLUS1p-Regular.ttf", {"Mplus 1p"}},
+        {"RobotoFlex.subset.ttf", {"Roboto Flex"}},
+        {"SourceSansPro-Regular.ttf", {"Source Sans Pro"}},
+        {"NotoSansDevanagari-Regular.ttf", {"Noto Sans Devanagari"}},
+        {"NotoSansMalayalam-Regular.ttf", {"Noto Sans Malayalam"}},
+        {"TwitterColorEmoji.subset.ttf", {"Twitter Color Emoji"}},
+    };
+    auto& renderer = svg::SvgTextLayout::SharedRenderer();
+    for (const auto& [file, names] : table) {
+        std::ifstream in(fonts / file, std::ios::binary);
+        if (!in) continue;
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const char* name : names) renderer.LoadFont(name, bytes);
+    }
 }
 
 inline RgbaImage RenderSvg(const std::string& markup, uint32_t width, uint32_t height) {

@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 
 // The share of passing files reached per area; raise as rendering improves.
 const std::map<std::string, double> Floors = {
-    {"shapes", 0.88},  {"painting", 0.67},  {"paint-servers", 0.75}, {"masking", 0.56},
-    {"filters", 0.49}, {"structure", 0.43}, {"text", 0.50},
+    {"shapes", 0.88},  {"painting", 0.71},  {"paint-servers", 0.75}, {"masking", 0.59},
+    {"filters", 0.49}, {"structure", 0.52}, {"text", 0.79},
 };
 
 TEST(SvgSuiteRenderTest, SharesOfFilesWithinToleranceStayAboveTheirFloors) {
@@ -31,6 +31,7 @@ TEST(SvgSuiteRenderTest, SharesOfFilesWithinToleranceStayAboveTheirFloors) {
     if (!dir) GTEST_SKIP() << "the SVG suite is not beside the checkout";
     const auto files = SvgFixtures();
     ASSERT_FALSE(files.empty());
+    LoadSuiteFonts(*dir / "fonts");
     std::vector<int> passed(files.size(), 0), bySecond(files.size(), 0);
     std::vector<std::string> notes(files.size());
     // rsvg-convert is a second reference for the files where it and the

@@ -41,6 +41,39 @@ TEST(GlyphOutlineTest, TrackingMovesWholeGlyphs) {
     EXPECT_EQ(plain[1][0].X, 9);
 }
 
+TEST(GlyphOutlineTest, RunsAndClustersStandOnTheBaseline) {
+    const TextRenderer renderer = test::BlocksRenderer();
+    // The whole run: the same figures one ascender higher, and its advance
+    // with the tracking after every cluster.
+    const TextRunOutline run = renderer.OutlineRun("AB", "Zamo Blocks", TextFontStyle::Regular, 20, 2);
+    EXPECT_EQ(run.Ascent, 16);
+    EXPECT_EQ(run.Advance, 19 + 2 * 2);
+    const GlyphOutline top = renderer.BuildRunOutline("AB", "Zamo Blocks", TextFontStyle::Regular, 20, 2);
+    ASSERT_EQ(run.Outline.size(), top.size());
+    EXPECT_EQ(run.Outline[1][0].X, top[1][0].X);
+    EXPECT_EQ(run.Outline[1][0].Y + 16, top[1][0].Y);
+
+    // Clusters: each with its own origin, the kerned pen position and
+    // advance, and its source; a space has an advance and no figure.
+    const auto clusters = renderer.OutlineClusters("A B", "Zamo Blocks", TextFontStyle::Regular, 20);
+    ASSERT_EQ(clusters.size(), 3u);
+    EXPECT_EQ(clusters[0].X, 0);
+    EXPECT_EQ(clusters[0].Advance, 10);
+    EXPECT_EQ(clusters[1].X, 10);
+    EXPECT_EQ(clusters[1].Advance, 5);
+    EXPECT_TRUE(clusters[1].Outline.empty());
+    EXPECT_EQ(clusters[2].X, 15);
+    EXPECT_EQ(clusters[2].SourceStart, 2);
+    EXPECT_EQ(clusters[2].SourceEnd, 3);
+    const std::vector<PointF> b{{0, 0}, {0, -14}, {8, -14}, {8, 0}, {0, 0}};
+    ASSERT_EQ(clusters[2].Outline.size(), 1u);
+    EXPECT_EQ(clusters[2].Outline[0], b);
+    const auto kerned = renderer.OutlineClusters("AB", "Zamo Blocks", TextFontStyle::Regular, 20);
+    ASSERT_EQ(kerned.size(), 2u);
+    EXPECT_EQ(kerned[0].Advance, 9);
+    EXPECT_EQ(kerned[1].X, 9);
+}
+
 TEST(GlyphOutlineTest, RunOriginIsTheFirstBaselineInTheRaster) {
     const TextRenderer renderer = test::BlocksRenderer();
     TextData data = test::BlocksText("A");

@@ -1,0 +1,347 @@
+#include "svg/SvgTextLayout.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <mutex>
+#include <optional>
+#include <set>
+
+#include "core/Errors.h"
+#include "core/Unicode.h"
+#include "svg/SvgTextOnPath.h"
+#include "text/TextRenderer.h"
+
+namespace zamo::svg::SvgTextLayout {
+
+namespace {
+
+std::mutex warningLock;
+std::set<std::string> reportedFamilies;
+std::vector<std::string> warnings;
+
+// A family name from a file made safe to write into a log line.
+std::string SafeFamilyName(std::string_view family) {
+    std::string out;
+    size_t pos = 0, count = 0;
+    while (pos < family.size() && count < 100) {
+        const size_t from = pos;
+        char32_t cp = DecodeUtf8(family, pos);
+        if (pos == from) ++pos;
+        if (cp < 0x20 || cp == 0x7F) cp = 0xFFFD;
+        AppendUtf8(out, cp);
+        ++count;
+    }
+    return out;
+}
+
+void ReportFontSubstitution(std::string_view family) {
+    const std::string safe = SafeFamilyName(family);
+    std::lock_guard lock(warningLock);
+    // Files name families without end; the record stays bounded.
+    if (reportedFamilies.size() >= MaxFontWarnings) return;
+    if (!reportedFamilies.insert(ToLowerInvariant(safe)).second) return;
+    warnings.push_back("SVG text requested font '" + safe + "', which is not available; a fallback face was used.");
+}
+
+std::vector<std::string> SplitFamilies(std::string_view list) {
+    std::vector<std::string> names;
+    size_t pos = 0;
+    while (pos <= list.size()) {
+        size_t comma = list.find(',', pos);
+        if (comma == std::string_view::npos) comma = list.size();
+        std::string_view name = list.substr(pos, comma - pos);
+        while (!name.empty() && std::isspace(static_cast<unsigned char>(name.front()))) name.remove_prefix(1);
+        while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.remove_suffix(1);
+        if (name.size() >= 2 && (name.front() == '\'' || name.front() == '"') && name.back() == name.front())
+            name = name.substr(1, name.size() - 2);
+        if (!name.empty()) names.emplace_back(name);
+        pos = comma + 1;
+    }
+    return names;
+}
+
+float Cut(float v) { return std::isfinite(v) ? v : 0.0f; }
+
+float Radians(float degrees) { return degrees * 3.14159265f / 180.0f; }
+
+// The clusters of one piece of text at its size with the pen at (0, 0) on
+// the baseline; small and huge sizes are shaped at a workable size and
+// scaled, so that the outlines keep the size the file asks for.
+std::vector<text::TextClusterOutline> ClustersAt(const text::TextRenderer& renderer, std::string_view text,
+                                                 const std::string& family, TextFontStyle style, float size) {
+    const float at = std::clamp(size, 1.0f, 4096.0f);
+    auto clusters = renderer.OutlineClusters(text, family, style, at);
+    if (at != size) {
+        const float k = size / at;
+        for (auto& c : clusters) {
+            for (auto& figure : c.Outline)
+                for (auto& p : figure) p = {p.X * k, p.Y * k};
+            c.X *= k;
+            c.Advance *= k;
+        }
+    }
+    return clusters;
+}
+
+void AddFigures(const text::GlyphOutline& outline, const SvgMatrix& m, std::vector<std::vector<SvgPoint>>& out) {
+    for (const auto& figure : outline) {
+        if (figure.size() < 3) continue;
+        std::vector<SvgPoint> c;
+        c.reserve(figure.size());
+        for (const auto& p : figure) c.push_back(m.Apply({p.X, p.Y}));
+        out.push_back(std::move(c));
+    }
+}
+
+struct RunFont {
+    std::string Family;
+    TextFontStyle Style;
+    float Size;
+    bool operator==(const RunFont&) const = default;
+};
+
+std::optional<RunFont> FontOf(const text::TextRenderer& renderer, const SvgSceneTextRunCommand& run) {
+    if (!(run.FontSize > 0) || !std::isfinite(run.FontSize)) return std::nullopt;
+    return RunFont{ResolveFamily(renderer, run.FontFamily), ResolveFontStyle(run.FontWeight, run.FontStyle),
+                   std::min(run.FontSize, 1.0e5f)};
+}
+
+// Each cluster's middle on the path, turned with it; clusters whose middle
+// falls off the path are not drawn.
+std::vector<std::vector<SvgPoint>> LayOnPath(const text::TextRenderer& renderer, const SvgSceneTextRunCommand& run,
+                                             const RunFont& font) {
+    std::vector<std::vector<SvgPoint>> out;
+    const auto& placement = *run.PathPlacement;
+    const std::vector<SvgPoint> points(placement.Points->begin(), placement.Points->end());
+    const float length = SvgTextOnPath::MeasureLength(points);
+    float at = placement.StartOffsetIsPercent ? length * placement.StartOffset / 100 : placement.StartOffset;
+    for (const auto& cluster : ClustersAt(renderer, run.Text, font.Family, font.Style, font.Size)) {
+        const float middle = at + cluster.Advance / 2;
+        at += cluster.Advance + Cut(run.LetterSpacing);
+        if (middle < 0 || middle > length || cluster.Outline.empty()) continue;
+        const auto place = SvgTextOnPath::Layout(
+                               u" ", points, 0, [](char16_t) { return 0.0f; }, middle, 0)
+                               .front();
+        const SvgMatrix m = SvgMatrix::Rotation(Radians(place.AngleDegrees), place.X, place.Y) *
+                            SvgMatrix{1, 0, 0, 1, place.X - cluster.Advance / 2, place.Y};
+        AddFigures(cluster.Outline, m, out);
+    }
+    return out;
+}
+
+// Lays runs out on one pen, chunk by chunk.
+class Layouter {
+public:
+    Layouter(const text::TextRenderer& renderer, float x, float y, std::span<const SvgSceneTextRunCommand> runs,
+             std::vector<std::string>* errors)
+        : renderer_(renderer), runs_(runs), errors_(errors), pen_{Cut(x), Cut(y)} {}
+
+    std::vector<PlacedRun> Run() {
+        size_t i = 0;
+        while (i < runs_.size()) {
+            const size_t next = LayFrom(i);
+            i = next > i ? next : i + 1;
+        }
+        if (!first_) CloseChunk();
+        return std::move(placed_);
+    }
+
+private:
+    // Lays the runs from i on that share a font within one chunk, shaped as
+    // one line so that kerning and ligatures hold across them; returns the
+    // next run.
+    size_t LayFrom(size_t i) {
+        const SvgSceneTextRunCommand& run = runs_[i];
+        if (run.Text.empty()) return i + 1;
+        try {
+            const auto font = FontOf(renderer_, run);
+            if (run.PathPlacement) {
+                if (!font) return i + 1;
+                auto contours = LayOnPath(renderer_, run, *font);
+                if (!contours.empty()) placed_.push_back({i, std::move(contours), {}});
+                return i + 1;
+            }
+            if (!font) {
+                Start(run);
+                return i + 1;
+            }
+            size_t end = i + 1;
+            // A placed run starts a chunk, and chunks are shaped apart.
+            while (end < runs_.size() && !runs_[end].PathPlacement && !runs_[end].X && !runs_[end].Y &&
+                   (runs_[end].Text.empty() || FontOf(renderer_, runs_[end]) == font))
+                ++end;
+            std::string joined;
+            std::vector<int32_t> starts;
+            size_t units = 0;
+            for (size_t k = i; k < end; ++k) {
+                starts.push_back(static_cast<int32_t>(units));
+                units += ToUtf16(runs_[k].Text).size();
+                joined += runs_[k].Text;
+            }
+            std::vector<std::optional<size_t>> slots(end - i);
+            std::vector<std::pair<SvgPoint, float>> spans(end - i);
+            const auto clusters = ClustersAt(renderer_, joined, font->Family, font->Style, font->Size);
+            const auto ownerOf = [&](const text::TextClusterOutline& c) {
+                return static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), c.SourceStart) -
+                                           starts.begin() - 1);
+            };
+            // A run fitted to a text length spreads the difference over its
+            // clusters, or stretches them.
+            std::vector<float> natural(end - i, 0.0f), extra(end - i, 0.0f), stretch(end - i, 1.0f);
+            std::vector<size_t> counts(end - i, 0);
+            for (const auto& c : clusters) {
+                const size_t owner = ownerOf(c);
+                natural[owner] += Cut(c.Advance) + Cut(runs_[i + owner].LetterSpacing);
+                ++counts[owner];
+            }
+            for (size_t k = 0; k < natural.size(); ++k) {
+                const auto& length = runs_[i + k].TextLength;
+                if (!length || !(*length > 0) || !std::isfinite(*length) || counts[k] == 0 || !(natural[k] > 0))
+                    continue;
+                if (runs_[i + k].StretchGlyphs)
+                    stretch[k] = *length / natural[k];
+                else
+                    extra[k] = (*length - natural[k]) / static_cast<float>(counts[k]);
+            }
+            for (const auto& cluster : clusters) {
+                const size_t owner = ownerOf(cluster);
+                const SvgSceneTextRunCommand& r = runs_[i + owner];
+                if (!slots[owner]) {
+                    Start(r);
+                    slots[owner] = placed_.size();
+                    placed_.push_back({i + owner, {}, {}});
+                    spans[owner] = {pen_, pen_.X};
+                }
+                const SvgMatrix m = SvgMatrix::Rotation(r.Rotate ? Radians(Cut(*r.Rotate)) : 0.0f, pen_.X, pen_.Y) *
+                                    SvgMatrix{stretch[owner], 0, 0, 1, pen_.X, pen_.Y};
+                AddFigures(cluster.Outline, m, placed_[*slots[owner]].Contours);
+                pen_.X += (Cut(cluster.Advance) + Cut(r.LetterSpacing)) * stretch[owner] + extra[owner];
+                spans[owner].second = pen_.X;
+            }
+            for (size_t k = 0; k < slots.size(); ++k)
+                if (slots[k]) Decorate(runs_[i + k], *font, spans[k].first, spans[k].second, placed_[*slots[k]]);
+            return end;
+        } catch (const ArgumentError& e) {
+            if (errors_) errors_->push_back(e.what());
+        } catch (const InvalidOperationError& e) {
+            if (errors_) errors_->push_back(e.what());
+        } catch (const ZamoException& e) {
+            // A text too long to lay out.
+            if (errors_) errors_->push_back(e.what());
+        }
+        return i + 1;
+    }
+
+    // The decoration lines of a run from its start on the baseline to x1,
+    // at the font's own offsets; turned runs carry none.
+    void Decorate(const SvgSceneTextRunCommand& run, const RunFont& font, SvgPoint start, float x1, PlacedRun& out) {
+        if (run.Decorations.empty() || (run.Rotate && *run.Rotate != 0) || !(x1 > start.X)) return;
+        const auto m = renderer_.DecorationMetrics(font.Family, font.Style, std::clamp(font.Size, 1.0f, 4096.0f));
+        const float k = font.Size / std::clamp(font.Size, 1.0f, 4096.0f);
+        for (size_t d = 0; d < run.Decorations.size(); ++d)
+            for (const uint8_t line :
+                 {SvgTextDecoration::Underline, SvgTextDecoration::Overline, SvgTextDecoration::LineThrough}) {
+                if ((run.Decorations[d].Lines & line) == 0) continue;
+                const float middle = k * (line == SvgTextDecoration::Underline  ? m.UnderlineMiddle
+                                          : line == SvgTextDecoration::Overline ? -m.Ascent
+                                                                                : m.StrikeoutMiddle);
+                const float thick =
+                    k * (line == SvgTextDecoration::LineThrough ? m.StrikeoutThickness : m.UnderlineThickness);
+                const float y0 = start.Y + middle - thick / 2, y1 = y0 + thick;
+                out.Decorations.push_back({d, line, {{start.X, y0}, {x1, y0}, {x1, y1}, {start.X, y1}}});
+            }
+    }
+
+    // Moves the pen to a run's start; a run placed absolutely starts a chunk.
+    void Start(const SvgSceneTextRunCommand& run) {
+        const bool starts = first_ || run.X || run.Y;
+        if (starts && !first_) CloseChunk();
+        if (run.X) pen_.X = Cut(*run.X);
+        if (run.Y) pen_.Y = Cut(*run.Y);
+        pen_.X += Cut(run.Dx);
+        pen_.Y += Cut(run.Dy);
+        if (!starts) return;
+        chunkFirst_ = placed_.size();
+        chunkStart_ = pen_.X;
+        chunkAnchor_ = run.Anchor;
+        chunkRtl_ = run.Direction == SvgWritingDirection::RightToLeft;
+        first_ = false;
+    }
+
+    void CloseChunk() {
+        SvgTextAnchor anchor = chunkAnchor_;
+        if (chunkRtl_ && anchor != SvgTextAnchor::Middle)
+            anchor = anchor == SvgTextAnchor::Start ? SvgTextAnchor::End : SvgTextAnchor::Start;
+        const float width = pen_.X - chunkStart_;
+        const float shift = anchor == SvgTextAnchor::Middle ? -width / 2 : anchor == SvgTextAnchor::End ? -width : 0;
+        if (shift == 0 || !std::isfinite(shift)) return;
+        for (size_t i = chunkFirst_; i < placed_.size(); ++i) {
+            for (auto& c : placed_[i].Contours)
+                for (auto& p : c) p.X += shift;
+            for (auto& d : placed_[i].Decorations)
+                for (auto& p : d.Quad) p.X += shift;
+        }
+    }
+
+    const text::TextRenderer& renderer_;
+    std::span<const SvgSceneTextRunCommand> runs_;
+    std::vector<std::string>* errors_;
+    std::vector<PlacedRun> placed_;
+    SvgPoint pen_;
+    size_t chunkFirst_ = 0;
+    float chunkStart_ = 0;
+    SvgTextAnchor chunkAnchor_ = SvgTextAnchor::Start;
+    bool chunkRtl_ = false, first_ = true;
+};
+
+}  // namespace
+
+text::TextRenderer& SharedRenderer() {
+    static text::TextRenderer renderer;
+    return renderer;
+}
+
+std::string ResolveFamily(const text::TextRenderer& renderer, std::string_view familyList) {
+    for (const auto& name : SplitFamilies(familyList))
+        if (const auto r = renderer.ResolveFontFamily(name); !r.FallbackUsed) return r.ResolvedName;
+    if (const auto missing = MissingFamily(renderer, familyList); missing && !missing->empty())
+        ReportFontSubstitution(*missing);
+    return {};
+}
+
+std::optional<std::string> MissingFamily(const text::TextRenderer& renderer, std::string_view familyList) {
+    const auto names = SplitFamilies(familyList);
+    for (const auto& name : names)
+        if (!renderer.ResolveFontFamily(name).FallbackUsed) return std::nullopt;
+    return names.empty() ? std::string() : names.front();
+}
+
+TextFontStyle ResolveFontStyle(std::string_view weight, std::string_view style) {
+    const std::string w = ToLowerInvariant(weight);
+    std::string_view t = w;
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front()))) t.remove_prefix(1);
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
+    bool bold = t == "bold" || t == "bolder";
+    if (!bold && !t.empty()) {
+        std::string_view digits = t;
+        if (digits.front() == '+') digits.remove_prefix(1);
+        if (!digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            bold = digits.size() > 3 || std::stoi(std::string(digits)) >= 600;
+    }
+    const std::string s = ToLowerInvariant(style);
+    const bool italic = s == "italic" || s == "oblique";
+    return static_cast<TextFontStyle>((bold ? 1 : 0) | (italic ? 2 : 0));
+}
+
+std::vector<std::string> FontWarnings() {
+    std::lock_guard lock(warningLock);
+    return warnings;
+}
+
+std::vector<PlacedRun> Lay(const text::TextRenderer& renderer, float x, float y,
+                           std::span<const SvgSceneTextRunCommand> runs, std::vector<std::string>* errors) {
+    return Layouter(renderer, x, y, runs, errors).Run();
+}
+
+}  // namespace zamo::svg::SvgTextLayout

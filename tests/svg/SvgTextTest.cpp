@@ -1,0 +1,437 @@
+// SVG text laid out, drawn and turned into paths, with the synthetic blocks
+// font: at 20 px "A" is a 10 x 14 box advancing 10, "B" an 8 x 14 box
+// advancing 10, "A" then "B" kerns by -1 and a space advances 5.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "core/Errors.h"
+#include "svg/SvgSceneParser.h"
+#include "svg/SvgSceneRasterizer.h"
+#include "svg/SvgSceneRenderer.h"
+#include "svg/SvgTextLayout.h"
+#include "svg/SvgTextOutliner.h"
+#include "text/TextTestFonts.h"
+
+namespace zamo::svg {
+namespace {
+
+SvgSceneTextRunCommand TextRun(std::string text) {
+    SvgSceneTextRunCommand run;
+    run.Text = std::move(text);
+    run.FontFamily = "Zamo Blocks";
+    run.FontSize = 20;
+    return run;
+}
+
+// The box of each laid-out run, in run order.
+std::vector<SvgBounds> Boxes(const std::vector<SvgTextLayout::PlacedRun>& placed) {
+    std::vector<SvgBounds> out;
+    for (const auto& run : placed) {
+        SvgBoundsBuilder b;
+        for (const auto& c : run.Contours)
+            for (const SvgPoint p : c) b.Include(p);
+        out.push_back(b.Result());
+    }
+    return out;
+}
+
+void ExpectBox(const SvgBounds& b, float x0, float y0, float x1, float y1) {
+    EXPECT_NEAR(b.MinX, x0, 1e-3);
+    EXPECT_NEAR(b.MinY, y0, 1e-3);
+    EXPECT_NEAR(b.MaxX, x1, 1e-3);
+    EXPECT_NEAR(b.MaxY, y1, 1e-3);
+}
+
+TEST(SvgTextLayoutTest, RunsFollowThePenAndChunksAreAnchoredAsAWhole) {
+    const auto renderer = test::BlocksRenderer();
+    struct Case {
+        const char* name;
+        std::vector<SvgSceneTextRunCommand> runs;
+        std::vector<std::array<float, 4>> boxes;
+    };
+    auto with = [](SvgSceneTextRunCommand run, auto change) {
+        change(run);
+        return run;
+    };
+    const std::vector<Case> cases = {
+        {"kerned pair", {TextRun("AB")}, {{10, 36, 27, 50}}},
+        {"middle centres the chunk",
+         {with(TextRun("AB"), [](auto& r) { r.Anchor = SvgTextAnchor::Middle; })},
+         {{0.5f, 36, 17.5f, 50}}},
+        {"end ends the chunk at the pen",
+         {with(TextRun("AB"), [](auto& r) { r.Anchor = SvgTextAnchor::End; })},
+         {{-9, 36, 8, 50}}},
+        // Runs of one font are shaped together: the kerning holds across them,
+        // and a placed run is followed, not overdrawn.
+        {"a placed run is followed by the next",
+         {with(TextRun("A"), [](auto& r) { r.X = 100; }), TextRun("B")},
+         {{100, 36, 110, 50}, {109, 36, 117, 50}}},
+        {"a new y keeps the pen's x and is not kerned against the chunk before",
+         {TextRun("A"), with(TextRun("B"), [](auto& r) { r.Y = 80; })},
+         {{10, 36, 20, 50}, {20, 66, 28, 80}}},
+        {"spans without places are kerned across",
+         {TextRun("A"), with(TextRun("B"), [](auto& r) { r.Dy = 1; })},
+         {{10, 36, 20, 50}, {19, 37, 27, 51}}},
+        {"a middle chunk spans all its runs",
+         {with(TextRun("A"), [](auto& r) { r.Anchor = SvgTextAnchor::Middle; }),
+          with(TextRun("A"), [](auto& r) { r.Dx = 2; })},
+         {{-1, 36, 9, 50}, {11, 36, 21, 50}}},
+        {"each placed run starts its own chunk",
+         {with(TextRun("A"), [](auto& r) { r.Anchor = SvgTextAnchor::End; }), with(TextRun("A"),
+                                                                                   [](auto& r) {
+                                                                                       r.X = 50;
+                                                                                       r.Anchor = SvgTextAnchor::Middle;
+                                                                                   })},
+         {{0, 36, 10, 50}, {45, 36, 55, 50}}},
+        {"letter spacing follows every cluster",
+         {with(TextRun("AB"), [](auto& r) { r.LetterSpacing = 2; })},
+         {{10, 36, 29, 50}}},
+        {"a turned run turns about its origin",
+         {with(TextRun("A"), [](auto& r) { r.Rotate = 90; })},
+         {{10, 50, 24, 60}}},
+        {"right to left starts at the right",
+         {with(TextRun("AB"), [](auto& r) { r.Direction = SvgWritingDirection::RightToLeft; })},
+         {{-9, 36, 8, 50}}},
+        {"a size of zero draws nothing but keeps the pen",
+         {with(TextRun("A"), [](auto& r) { r.FontSize = 0; }), with(TextRun("A"), [](auto& r) { r.Dx = 1; })},
+         {{11, 36, 21, 50}}},
+        {"a text length spreads its difference over the clusters",
+         {with(TextRun("AB"), [](auto& r) { r.TextLength = 29; }), TextRun("A")},
+         {{10, 36, 32, 50}, {39, 36, 49, 50}}},
+        {"a text length with glyphs stretches them",
+         {with(TextRun("AB"),
+               [](auto& r) {
+                   r.TextLength = 38;
+                   r.StretchGlyphs = true;
+               })},
+         {{10, 36, 44, 50}}},
+        {"sizes below one keep their size",
+         {with(TextRun("A"), [](auto& r) { r.FontSize = 0.5f; })},
+         {{10, 49.65f, 10.25f, 50}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto boxes = Boxes(SvgTextLayout::Lay(renderer, 10, 50, c.runs));
+        ASSERT_EQ(boxes.size(), c.boxes.size());
+        for (size_t i = 0; i < boxes.size(); ++i)
+            ExpectBox(boxes[i], c.boxes[i][0], c.boxes[i][1], c.boxes[i][2], c.boxes[i][3]);
+    }
+}
+
+TEST(SvgTextLayoutTest, ARunThatCannotBeLaidOutEndsAloneWithItsReason) {
+    std::vector<SvgSceneTextRunCommand> runs{TextRun(std::string(text::TextRenderer::MaxTextLength + 1, 'A')),
+                                             TextRun("B")};
+    runs[1].X = 0;
+    std::vector<std::string> errors;
+    const auto placed = SvgTextLayout::Lay(test::BlocksRenderer(), 0, 50, runs, &errors);
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].RunIndex, 1u);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("The text is too long to lay out", 0), 0u);
+    // A renderer without fonts refuses every run.
+    errors.clear();
+    const text::TextRenderer none(text::TextRenderer::FontSet::None);
+    EXPECT_TRUE(SvgTextLayout::Lay(none, 0, 50, std::vector{TextRun("A")}, &errors).empty());
+    EXPECT_EQ(errors, (std::vector<std::string>{"Font 'Zamo Blocks' is not loaded."}));
+}
+
+TEST(SvgTextLayoutTest, TextOnAPathPutsEachClusterMiddleOnThePath) {
+    const auto renderer = test::BlocksRenderer();
+    SvgSceneTextRunCommand run = TextRun("AA");
+    run.PathPlacement = SvgSceneTextPathPlacement{MakeList(std::vector<SvgPoint>{{0, 50}, {100, 50}, {100, 150}})};
+    auto boxes = Boxes(SvgTextLayout::Lay(renderer, 0, 0, std::vector{run}));
+    ASSERT_EQ(boxes.size(), 1u);
+    ExpectBox(boxes[0], 0, 36, 20, 50);
+    // Past the corner the glyph stands on the downward leg, turned by 90
+    // degrees; a glyph whose middle is off the path is left out.
+    run.PathPlacement->StartOffset = 105;
+    run.Text = "A";
+    boxes = Boxes(SvgTextLayout::Lay(renderer, 0, 0, std::vector{run}));
+    ASSERT_EQ(boxes.size(), 1u);
+    ExpectBox(boxes[0], 100, 55, 114, 65);
+    run.PathPlacement->StartOffset = 196;
+    EXPECT_TRUE(SvgTextLayout::Lay(renderer, 0, 0, std::vector{run}).empty());
+    run.PathPlacement->StartOffset = 50;
+    run.PathPlacement->StartOffsetIsPercent = true;
+    boxes = Boxes(SvgTextLayout::Lay(renderer, 0, 0, std::vector{run}));
+    ExpectBox(boxes.at(0), 100, 50, 114, 60);
+}
+
+TEST(SvgTextLayoutTest, DecorationsSpanTheRunAtTheFontsOffsets) {
+    const auto renderer = test::BlocksRenderer();
+    const auto m = renderer.DecorationMetrics("Zamo Blocks", TextFontStyle::Regular, 20);
+    SvgSceneTextRunCommand run = TextRun("AB");
+    run.Anchor = SvgTextAnchor::Middle;
+    run.Decorations.push_back({SvgTextDecoration::Underline | SvgTextDecoration::LineThrough});
+    run.Decorations.push_back({SvgTextDecoration::Overline});
+    const auto placed = SvgTextLayout::Lay(renderer, 10, 50, std::vector{run});
+    ASSERT_EQ(placed.size(), 1u);
+    const auto& lines = placed[0].Decorations;
+    ASSERT_EQ(lines.size(), 3u);
+    const float middles[] = {50 + m.UnderlineMiddle, 50 + m.StrikeoutMiddle, 50 - 16};
+    const float thicknesses[] = {m.UnderlineThickness, m.StrikeoutThickness, m.UnderlineThickness};
+    for (size_t i = 0; i < 3; ++i) {
+        SvgBoundsBuilder b;
+        for (const SvgPoint p : lines[i].Quad) b.Include(p);
+        // The chunk is centred on the pen, its lines with it.
+        ExpectBox(b.Result(), 0.5f, middles[i] - thicknesses[i] / 2, 19.5f, middles[i] + thicknesses[i] / 2);
+    }
+    EXPECT_EQ(lines[0].Index, 0u);
+    EXPECT_EQ(lines[2].Index, 1u);
+    EXPECT_GT(m.UnderlineThickness, 0);
+    EXPECT_GE(m.UnderlineMiddle, 0);
+    // Turned runs carry no lines.
+    run.Rotate = 30;
+    EXPECT_TRUE(SvgTextLayout::Lay(renderer, 10, 50, std::vector{run})[0].Decorations.empty());
+}
+
+TEST(SvgTextLayoutTest, FamiliesAndStylesResolve) {
+    const auto renderer = test::BlocksRenderer();
+    EXPECT_EQ(SvgTextLayout::ResolveFamily(renderer, "Nope, 'zamo blocks', serif"), "Zamo Blocks");
+    EXPECT_EQ(SvgTextLayout::ResolveFamily(renderer, "\"Zamo Blocks\""), "Zamo Blocks");
+    EXPECT_EQ(SvgTextLayout::MissingFamily(renderer, "Nope, Other"), "Nope");
+    EXPECT_EQ(SvgTextLayout::MissingFamily(renderer, ""), "");
+    EXPECT_FALSE(SvgTextLayout::MissingFamily(renderer, "Nope, Zamo Blocks"));
+    // A missing family is reported once whatever its letter case, made safe
+    // for a log line.
+    EXPECT_EQ(SvgTextLayout::ResolveFamily(renderer, "Missing\nFace"), "");
+    EXPECT_EQ(SvgTextLayout::ResolveFamily(renderer, "MISSING\nface, Other"), "");
+    size_t reports = 0;
+    for (const auto& w : SvgTextLayout::FontWarnings())
+        if (w ==
+            "SVG text requested font 'Missing\xEF\xBF\xBD"
+            "Face', which is not available; a fallback face was used.")
+            ++reports;
+    EXPECT_EQ(reports, 1u);
+    struct Style {
+        const char *weight, *style;
+        TextFontStyle expected;
+    };
+    for (const auto& s : std::vector<Style>{{"650", "normal", TextFontStyle::Bold},
+                                            {"550", "normal", TextFontStyle::Regular},
+                                            {" Bolder ", "normal", TextFontStyle::Bold},
+                                            {"normal", "Oblique", TextFontStyle::Italic},
+                                            {"bold", "ITALIC", TextFontStyle::BoldItalic},
+                                            {"600x", "slanted", TextFontStyle::Regular}}) {
+        SCOPED_TRACE(std::string(s.weight) + "/" + s.style);
+        EXPECT_EQ(SvgTextLayout::ResolveFontStyle(s.weight, s.style), s.expected);
+    }
+}
+
+class SvgTextSceneTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        SvgTextLayout::SharedRenderer().LoadFont("Zamo Blocks", test::ReadFontBytes(test::BlocksFontPath()));
+    }
+
+    static SvgScenePtr Scene(const std::string& body) {
+        return SvgSceneParser::Parse(
+                   "<svg xmlns='http://www.w3.org/2000/svg' width='60' height='40'>" + body + "</svg>",
+                   SvgMarkupOrigin::Foreign)
+            .Scene;
+    }
+
+    static std::shared_ptr<Layer> Draw(const std::string& body, int32_t* count = nullptr) {
+        const auto scene = Scene(body);
+        const auto plan = SvgSceneRenderer::BuildPlan(
+            scene.get(), SvgSceneRenderer::BuildPlacementTransform(scene.get(), 0, 0, 60, 40, 0));
+        auto layer = Layer::NewVector("t", 60, 40);
+        const int32_t n = SvgSceneRasterizer::Rasterize(*layer, *plan);
+        if (count) *count = n;
+        return layer;
+    }
+
+    static Rgba At(const Layer& layer, int x, int y) {
+        const size_t i = (static_cast<size_t>(y) * layer.Width + static_cast<size_t>(x)) * 4;
+        return {layer.Pixels[i], layer.Pixels[i + 1], layer.Pixels[i + 2], layer.Pixels[i + 3]};
+    }
+};
+
+TEST_F(SvgTextSceneTest, RunsAreFilledAndStrokedLikeShapes) {
+    int32_t count = 0;
+    // Inherited typography, a family list and a span of its own colour.
+    auto layer = Draw(
+        "<g font-family='Nope, Zamo Blocks' font-size='20'><text x='5' y='20' fill='red'>A<tspan "
+        "fill='blue'>A</tspan></text></g>",
+        &count);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(At(*layer, 10, 12), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(At(*layer, 20, 12), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(At(*layer, 10, 4)[3], 0);
+    EXPECT_EQ(At(*layer, 26, 12)[3], 0);
+    // A bounding-box gradient spans the whole text, not each run.
+    layer = Draw(
+        "<linearGradient id='g'><stop offset='0' stop-color='#000'/><stop offset='1' stop-color='#fff'/>"
+        "</linearGradient><text x='5' y='20' font-family='Zamo Blocks' font-size='20' fill='url(#g)'>"
+        "A<tspan>A</tspan></text>");
+    EXPECT_LT(At(*layer, 6, 12)[0], 30);
+    EXPECT_GT(At(*layer, 14, 12)[0], 90);
+    EXPECT_LT(At(*layer, 14, 12)[0], 140);
+    EXPECT_GT(At(*layer, 24, 12)[0], 220);
+    // A stroke without a fill draws the outline only.
+    layer = Draw(
+        "<text x='5' y='20' font-family='Zamo Blocks' font-size='20' fill='none' stroke='#00ff00' "
+        "stroke-width='2'>A</text>");
+    EXPECT_EQ(At(*layer, 5, 12), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(At(*layer, 10, 12)[3], 0);
+    // A gradient stroke spans the text's box too.
+    layer = Draw(
+        "<linearGradient id='g'><stop offset='0' stop-color='#000'/><stop offset='1' stop-color='#fff'/>"
+        "</linearGradient><text x='5' y='20' font-family='Zamo Blocks' font-size='20' fill='none' "
+        "stroke='url(#g)' stroke-width='2'>A</text>");
+    EXPECT_LT(At(*layer, 5, 12)[0], 40);
+    EXPECT_EQ(At(*layer, 5, 12)[3], 255);
+    EXPECT_GT(At(*layer, 14, 12)[0], 200);
+    EXPECT_EQ(At(*layer, 10, 12)[3], 0);
+    // Invisible text counts nothing.
+    Draw("<text x='5' y='20' font-family='Zamo Blocks' fill-opacity='0'>A</text>", &count);
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(SvgTextSceneTest, DecorationsArePaintedByTheElementThatDeclaresThem) {
+    // Lines declared around the text take the text's paint; a span's own
+    // line takes the span's.
+    const auto layer = Draw(
+        "<g text-decoration='underline' fill='blue'><text x='5' y='20' font-family='Zamo Blocks' font-size='20' "
+        "fill='red'>A<tspan fill='lime' text-decoration='overline'>A</tspan></text></g>");
+    const auto m = SvgTextLayout::SharedRenderer().DecorationMetrics("Zamo Blocks", TextFontStyle::Regular, 20);
+    const int under = static_cast<int>(20 + m.UnderlineMiddle);
+    EXPECT_EQ(At(*layer, 10, under), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(At(*layer, 20, under), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(At(*layer, 27, under)[3], 0);
+    // The overline lies at the ascender, over the span alone.
+    EXPECT_EQ(At(*layer, 20, 4), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(At(*layer, 10, 4)[3], 0);
+}
+
+TEST_F(SvgTextSceneTest, TextClipsAndMasksWithItsGlyphs) {
+    const auto layer = Draw(
+        "<clipPath id='c'><text x='5' y='20' font-family='Zamo Blocks' font-size='20'>A</text></clipPath>"
+        "<mask id='m'><text x='35' y='20' font-family='Zamo Blocks' font-size='20' fill='white'>A</text></mask>"
+        "<rect width='30' height='40' fill='red' clip-path='url(#c)'/>"
+        "<rect x='30' width='30' height='40' fill='blue' mask='url(#m)'/>");
+    EXPECT_EQ(At(*layer, 10, 12), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(At(*layer, 20, 12)[3], 0);
+    EXPECT_EQ(At(*layer, 10, 2)[3], 0);
+    EXPECT_EQ(At(*layer, 40, 12), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(At(*layer, 50, 12)[3], 0);
+}
+
+TEST_F(SvgTextSceneTest, ThreadsShareTheRendererAndDrawAlike) {
+    const std::string body =
+        "<text x='2' y='20' font-family='Zamo Blocks, Nope' font-size='20' fill='red' text-anchor='start'>AB"
+        "<tspan rotate='20' fill='blue'>BA</tspan></text>";
+    const auto expected = Draw(body)->Pixels;
+    std::vector<std::vector<uint8_t>> results(8);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < results.size(); ++i)
+        threads.emplace_back([&, i] {
+            for (int k = 0; k < 20; ++k) results[i] = Draw(body)->Pixels;
+        });
+    for (auto& t : threads) t.join();
+    for (const auto& r : results) EXPECT_EQ(r, expected);
+}
+
+TEST_F(SvgTextSceneTest, TextOnAPathIsDrawnAlongIt) {
+    const auto layer = Draw(
+        "<path id='p' d='M 0 30 L 60 30' fill='none'/><text font-family='Zamo Blocks' font-size='20' "
+        "fill='red'><textPath href='#p' startOffset='20'>A</textPath></text>");
+    EXPECT_EQ(At(*layer, 25, 25), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(At(*layer, 15, 25)[3], 0);
+}
+
+TEST_F(SvgTextSceneTest, TextBecomesPathsWhereTheRasteriserDrawsIt) {
+    const auto scene = Scene(
+        "<text id='t' x='20' y='30' transform='translate(1 2)' font-family='Zamo Blocks' font-size='20' "
+        "text-anchor='middle' fill='red'>AB</text>");
+    std::vector<std::string> notes;
+    const auto converted = SvgTextOutliner::ConvertTextToPaths(scene, &notes);
+    EXPECT_TRUE(notes.empty());
+    ASSERT_NE(converted, scene);
+    const auto& text = *(*scene->Root->Children)[0];
+    const auto* path = dynamic_cast<const SvgPathSceneNode*>((*converted->Root->Children)[0].get());
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->NodeId, text.NodeId);
+    EXPECT_EQ(path->SvgId, "t");
+    EXPECT_EQ(path->Transform, text.Transform);
+    EXPECT_EQ(path->Style, text.Style);
+    EXPECT_FALSE(path->ExtraAttributes);
+    // "AB" is 19 wide, centred on x 20: boxes 10.5..20.5 and 19.5..27.5.
+    ASSERT_EQ(path->Path->SubPaths->size(), 2u);
+    std::vector<SvgPoint> first;
+    for (const auto& sub : *path->Path->SubPaths) {
+        EXPECT_TRUE(sub.Closed);
+        EXPECT_FALSE(sub.Style);
+        EXPECT_EQ(sub.NodeCount(), 4u);
+        for (const auto& n : *sub.Nodes) EXPECT_EQ(n.SegmentKind, SvgSegmentKind::Line);
+    }
+    SvgBoundsBuilder a;
+    for (const auto& n : *(*path->Path->SubPaths)[0].Nodes) a.Include(n.Point);
+    ExpectBox(a.Result(), 10.5f, 16, 20.5f, 30);
+
+    // The converted scene draws the pixels the text drew.
+    const auto draw = [](const SvgScenePtr& s) {
+        const auto plan =
+            SvgSceneRenderer::BuildPlan(s.get(), SvgSceneRenderer::BuildPlacementTransform(s.get(), 0, 0, 60, 40, 0));
+        auto layer = Layer::NewVector("t", 60, 40);
+        SvgSceneRasterizer::Rasterize(*layer, *plan);
+        return layer->Pixels;
+    };
+    EXPECT_EQ(draw(converted), draw(scene));
+}
+
+TEST_F(SvgTextSceneTest, TextThatCannotBeOutlinedStaysOrSaysWhy) {
+    std::vector<std::string> notes;
+    const auto plain = Scene("<rect width='5' height='5'/>");
+    EXPECT_EQ(SvgTextOutliner::ConvertTextToPaths(plain, &notes), plain);
+    EXPECT_TRUE(notes.empty());
+
+    const auto onPath =
+        Scene("<path id='p' d='M0 0 L50 0'/><text font-family='Zamo Blocks'><textPath href='#p'>A</textPath></text>");
+    EXPECT_EQ(SvgTextOutliner::ConvertTextToPaths(onPath, &notes), onPath);
+    EXPECT_EQ(notes, (std::vector<std::string>{
+                         "Text contains a textPath run; the node is left as text until the path is laid out."}));
+
+    notes.clear();
+    const auto blank = Scene("<text font-family='Zamo Blocks'>   </text>");
+    EXPECT_EQ(SvgTextOutliner::ConvertTextToPaths(blank, &notes), blank);
+
+    // A missing family is outlined with the fallback and said so; spans that
+    // paint differently become paths of their own in a group.
+    const auto mixed = Scene(
+        "<g><text font-family='Nope' font-size='20' fill='red'>A<tspan fill='blue' font-family='Zamo Blocks'>B</tspan>"
+        "</text></g>");
+    const auto converted = SvgTextOutliner::ConvertTextToPaths(mixed, &notes);
+    EXPECT_EQ(notes,
+              (std::vector<std::string>{"Text was outlined with a substituted font because 'Nope' is not available"}));
+    const auto& group = *(*converted->Root->Children)[0];
+    ASSERT_EQ(group.Children->size(), 1u);
+    const auto& outlined = *(*group.Children)[0];
+    EXPECT_EQ(outlined.Kind(), SvgElementKind::Group);
+    EXPECT_EQ(outlined.NodeId, (*(*mixed->Root->Children)[0]->Children)[0]->NodeId);
+    ASSERT_EQ(outlined.Children->size(), 2u);
+    EXPECT_EQ(*(*outlined.Children)[1]->Style.Fill.Color, (Rgba{0, 0, 255, 255}));
+
+    // A run the renderer refuses is said so, and with nothing outlined the
+    // node stays text.
+    notes.clear();
+    const auto tooLong =
+        Scene("<text font-family='Zamo Blocks'>" + std::string(text::TextRenderer::MaxTextLength + 1, 'A') + "</text>");
+    EXPECT_EQ(SvgTextOutliner::ConvertTextToPaths(tooLong, &notes), tooLong);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].rfind("Text run could not be outlined: The text is too long to lay out", 0), 0u);
+
+    // Decoration lines become subpaths too.
+    const auto underlined = SvgTextOutliner::ConvertTextToPaths(
+        Scene("<text font-family='Zamo Blocks' font-size='20' text-decoration='underline'>A</text>"), nullptr);
+    const auto* lined = dynamic_cast<const SvgPathSceneNode*>((*underlined->Root->Children)[0].get());
+    ASSERT_NE(lined, nullptr);
+    EXPECT_EQ(lined->Path->SubPaths->size(), 2u);
+
+    EXPECT_THROW(SvgTextOutliner::ConvertTextToPaths(nullptr, nullptr), ArgumentNullError);
+}
+
+}  // namespace
+}  // namespace zamo::svg
