@@ -15,6 +15,7 @@
 
 #include <cmath>
 
+#include "app/CanvasContextMenu.h"
 #include "app/CanvasCursors.h"
 #include "app/CloneOverlay.h"
 #include "app/CropOverlay.h"
@@ -23,6 +24,7 @@
 #include "app/QtUiDispatcher.h"
 #include "app/RemovalOverlay.h"
 #include "app/TextEditOverlay.h"
+#include "app/ShapeAngleLabelOverlay.h"
 #include "app/TransformOverlay.h"
 #include "app/VectorSelectOverlay.h"
 #include "shell/EngineService.h"
@@ -164,6 +166,10 @@ CanvasView::CanvasView(IUiDispatcher& ui, QWidget* parent, const ICanvasClock* c
     controller_ = std::make_unique<CanvasController>(ui, *clock);
     controller_->RequestRedraw = [this] { update(); };
     controller_->CursorChanged = [this] { ApplyCursor(); };
+    controller_->ContextMenuRequested = [this](PointD at) {
+        OpenCanvasContextMenu(*this, controller_->BuildContextMenu(),
+                              QPoint(static_cast<int>(std::lround(at.X)), static_cast<int>(std::lround(at.Y))));
+    };
     controller_->Camera().ViewportChanged.Subscribe([this] { emit ViewportChanged(); });
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -176,6 +182,7 @@ CanvasView::CanvasView(IUiDispatcher& ui, QWidget* parent, const ICanvasClock* c
 CanvasView::~CanvasView() {
     controller_->RequestRedraw = nullptr;
     controller_->CursorChanged = nullptr;
+    controller_->ContextMenuRequested = nullptr;
 }
 
 void CanvasView::SetEngine(EngineService* engine) {
@@ -309,6 +316,7 @@ void CanvasView::paintEvent(QPaintEvent*) {
         PaintShapeDragPreview(p, c);
         PaintRemovalOverlay(p, c);
         PaintTextFrameAndCaret(p, c, devicePixelRatioF());
+        PaintShapeAngleLabel(p, c);
         {
             // Document-anchored outlines follow the pixels through the view's flips.
             PainterState flip(p);

@@ -8,6 +8,29 @@ namespace {
 
 QPointF ToQt(PointD p) { return {p.X, p.Y}; }
 
+const QColor Accent(0x38, 0xA4, 0xF8);
+
+// The perspective quad with its thirds, the grids, or the liquify frame and
+// its stamps' rings.
+void PaintModeOverlay(QPainter& p, const TransformModeOverlay& o) {
+    const QPen accentPen(Accent, 1.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    QColor faint = Accent;
+    faint.setAlpha(120);
+    const QPen gridPen(faint, 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    p.setBrush(Qt::NoBrush);
+    for (const TransformModeOverlay::Line& line : o.Lines) {
+        p.setPen(line.Outer ? accentPen : gridPen);
+        p.drawLine(ToQt(line.From), ToQt(line.To));
+    }
+    p.setPen(gridPen);
+    for (const TransformModeOverlay::Ring& ring : o.Rings) p.drawEllipse(ToQt(ring.Centre), ring.Radius, ring.Radius);
+    p.setPen(QPen(Qt::black, 1));
+    for (const TransformModeOverlay::Handle& handle : o.Handles) {
+        p.setBrush(handle.Corner ? QBrush(Accent) : QBrush(Qt::white));
+        p.drawRect(QRectF(handle.At.X - 7, handle.At.Y - 7, 14, 14));
+    }
+}
+
 }  // namespace
 
 void PaintTransformOverlay(QPainter& p, const CanvasController& canvas) {
@@ -17,8 +40,12 @@ void PaintTransformOverlay(QPainter& p, const CanvasController& canvas) {
     const TransformFrame& f = *frame;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor accent(0x38, 0xA4, 0xF8);
-    const QPen accentPen(accent, 1.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    if (const std::optional<TransformModeOverlay> mode = canvas.TransformModeOverlayGeometry()) {
+        PaintModeOverlay(p, *mode);
+        p.restore();
+        return;
+    }
+    const QPen accentPen(Accent, 1.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     const QPointF tl = ToQt(f.TopLeft), tr = ToQt(f.TopRight), br = ToQt(f.BottomRight), bl = ToQt(f.BottomLeft);
     p.setPen(accentPen);
     p.setBrush(Qt::NoBrush);

@@ -6,9 +6,10 @@ namespace zamo {
 
 class CanvasController;
 
-// The free-transform frame of the open session: its edges, the rotate
-// handle on its stalk, the eight scale handles and the pivot marker, drawn
-// where the hit test finds them.
+// The transform session's frame: in the free mode its edges, the rotate
+// handle on its stalk, the eight scale handles and the pivot marker; in the
+// other modes the quad, grid or liquify rings; drawn where the hit test
+// finds them.
 void PaintTransformOverlay(QPainter& p, const CanvasController& canvas);
 
 }  // namespace zamo

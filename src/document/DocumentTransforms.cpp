@@ -523,6 +523,20 @@ bool Crop(Document& doc, int32_t x, int32_t y, int32_t width, int32_t height) {
     return true;
 }
 
+bool ReplaceCanvas(Document& doc, int32_t width, int32_t height, const LayerChange& change, std::string label) {
+    if (width <= 0 || height <= 0 || !FitsPixelLimit(static_cast<uint64_t>(width), static_cast<uint64_t>(height)))
+        return false;
+    CanvasState before = CaptureHandingOverPixels(doc, [&](Layer& layer) -> std::optional<Bytes> {
+        if (layer.Type == LayerType::Group) return std::nullopt;
+        std::optional<Bytes> old = change(layer);
+        MarkReplaced(doc, layer);
+        return old;
+    });
+    SetCanvas(doc, width, height);
+    Record(doc, std::move(before), std::move(label));
+    return true;
+}
+
 bool RevealAll(Document& doc) {
     const std::optional<CanvasShift> shift = RevealAllShift(doc);
     if (!shift) return false;

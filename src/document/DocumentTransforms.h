@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "document/Document.h"
 #include "document/DocumentTransform.h"
@@ -73,6 +76,14 @@ bool TransformDocument(Document& doc, DocumentTransform kind);
 // Crops the canvas to the rectangle, clipped to the canvas; false when the
 // origin is negative or outside the canvas.
 bool Crop(Document& doc, int32_t x, int32_t y, int32_t width, int32_t height);
+
+// Gives every layer but the groups new content for a canvas of width x
+// height (change returns the pixel buffer it replaced, or none when the
+// layer kept its own), then sets the canvas size, all as one undo entry.
+// False, with nothing changed, for a size of 0 or below or one whose layers
+// would exceed Layer::MaxPixelBytes.
+using LayerChange = std::function<std::optional<std::vector<uint8_t>>(Layer&)>;
+bool ReplaceCanvas(Document& doc, int32_t width, int32_t height, const LayerChange& change, std::string label);
 
 // The bounds of the canvas pixels whose alpha is above alphaThreshold, over
 // every layer that is not a group, text or vector layer, visible or not;

@@ -24,6 +24,7 @@
 #include "document/Document.h"
 #include "document/DocumentTransforms.h"
 #include "document/LayerThumbnail.h"
+#include "document/Point2.h"
 #include "document/Point3.h"
 #include "engine/CloneTool.h"
 #include "engine/EffectSupport.h"
@@ -881,6 +882,13 @@ public:
     // with the canvas on undo and redo.
 
     void Crop(int32_t x, int32_t y, int32_t width, int32_t height);
+    // Straightens the quad (top-left, top-right, bottom-right, bottom-left,
+    // canvas pixels) into an upright canvas of width x height: every layer's
+    // pixels and mask and the selection go through the same projective map,
+    // vector shapes and text anchors are carried by it, all as one entry
+    // ("Perspective Crop") that undo takes back whole (Engine.PerspectiveCrop.cpp).
+    // False, with nothing changed, for an unusable quad or size.
+    bool PerspectiveCrop(std::span<const PointD> corners, int32_t width, int32_t height);
     // An anchor's sign chooses the side that stays: negative the start,
     // zero the centre, positive the end.
     void ResizeCanvasAnchored(int32_t width, int32_t height, int32_t anchorX, int32_t anchorY, bool recordHistory);

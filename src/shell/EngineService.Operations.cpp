@@ -35,6 +35,12 @@ void EngineService::ApplyCrop(float x, float y, float width, float height) {
     RefreshAndNotify();
 }
 
+bool EngineService::ApplyPerspectiveCrop(std::span<const PointD> corners, int32_t width, int32_t height) {
+    const bool cropped = engine_->PerspectiveCrop(corners, width, height);
+    if (cropped) RefreshAndNotify();
+    return cropped;
+}
+
 uint64_t EngineService::AddTextLayer(std::string name) {
     const uint64_t id = engine_->AddTextLayer(std::move(name));
     Refresh();

@@ -39,24 +39,28 @@ Engine::TransformOutcome EngineService::TransformActiveLayer(const FreeTransform
 }
 
 Engine::TransformOutcome EngineService::TransformActiveLayerPerspective(std::span<const PointF> sourceCorners,
-                                                                        std::span<const PointF> destinationCorners) {
-    const auto outcome = engine_->TransformLayerPerspective(ActiveLayerId(), sourceCorners, destinationCorners,
-                                                            "Transform Perspective", SelectionScope());
+                                                                        std::span<const PointF> destinationCorners,
+                                                                        bool selectionScope) {
+    const auto outcome =
+        engine_->TransformLayerPerspective(ActiveLayerId(), sourceCorners, destinationCorners, "Transform Perspective",
+                                           selectionScope ? SelectionScope() : std::nullopt);
     RefreshAndNotify();
     return outcome;
 }
 
 Engine::TransformOutcome EngineService::TransformActiveLayerWarp(std::span<const PointF> sourcePoints,
-                                                                 std::span<const PointF> destinationPoints) {
+                                                                 std::span<const PointF> destinationPoints,
+                                                                 bool selectionScope) {
     const auto outcome = engine_->TransformLayerWarp(ActiveLayerId(), sourcePoints, destinationPoints, "Transform Warp",
-                                                     SelectionScope());
+                                                     selectionScope ? SelectionScope() : std::nullopt);
     RefreshAndNotify();
     return outcome;
 }
 
-Engine::TransformOutcome EngineService::TransformActiveLayerLiquify(std::span<const Engine::LiquifyStamp> stamps) {
-    const auto outcome =
-        engine_->TransformLayerDisplacement(ActiveLayerId(), stamps, "Transform Liquify", SelectionScope());
+Engine::TransformOutcome EngineService::TransformActiveLayerLiquify(std::span<const Engine::LiquifyStamp> stamps,
+                                                                    bool selectionScope) {
+    const auto outcome = engine_->TransformLayerDisplacement(ActiveLayerId(), stamps, "Transform Liquify",
+                                                             selectionScope ? SelectionScope() : std::nullopt);
     RefreshAndNotify();
     return outcome;
 }

@@ -175,6 +175,9 @@ public:
     // Crops to the rectangle (canvas pixels) kept on the canvas and at least
     // one pixel wide and high; one history entry.
     void ApplyCrop(float x, float y, float width, float height);
+    // Straightens the quad onto an upright width x height canvas, every
+    // layer at once, as one history entry; false when it was refused.
+    bool ApplyPerspectiveCrop(std::span<const PointD> corners, int32_t width, int32_t height);
 
     // ---- Layer effects, flatten and merge (EngineService.Effects.cpp) ----
     // Each refreshes the presentation and raises Changed when it changed the
@@ -308,16 +311,20 @@ public:
         return engine_->MoveSelection().FloatingBounds();
     }
     // ---- Layer transforms, moves and previews (EngineService.Transforms.cpp) ----
-    // Each works on the active layer with the engine's selection as its
-    // scope (none without a selection), refreshes and notifies.
+    // Each works on the active layer, with the engine's selection as its
+    // scope when asked (none without a selection), refreshes and notifies.
 
     Engine::TransformOutcome TransformActiveLayer(const FreeTransformParams& params,
                                                   LayerResample::Interpolation interpolation);
+    // The perspective, warp and liquify keep to the selection only when
+    // selectionScope is set.
     Engine::TransformOutcome TransformActiveLayerPerspective(std::span<const PointF> sourceCorners,
-                                                             std::span<const PointF> destinationCorners);
+                                                             std::span<const PointF> destinationCorners,
+                                                             bool selectionScope);
     Engine::TransformOutcome TransformActiveLayerWarp(std::span<const PointF> sourcePoints,
-                                                      std::span<const PointF> destinationPoints);
-    Engine::TransformOutcome TransformActiveLayerLiquify(std::span<const Engine::LiquifyStamp> stamps);
+                                                      std::span<const PointF> destinationPoints, bool selectionScope);
+    Engine::TransformOutcome TransformActiveLayerLiquify(std::span<const Engine::LiquifyStamp> stamps,
+                                                         bool selectionScope);
     bool FlipActiveLayer(bool horizontal);
     // "Move Layer": the move tool's drag and its arrow-key nudges.
     void TranslateActiveLayer(float dx, float dy);

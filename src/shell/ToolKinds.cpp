@@ -163,6 +163,21 @@ bool RequiresAiProvider(ToolKind tool) { return tool == ToolKind::SmartPatch || 
 
 bool IsAiFamilyTool(ToolKind tool) { return InRange(tool, ToolKind::SpotRemoval, ToolKind::VisionSelect); }
 
+bool IsClassicSelectionTool(ToolKind tool) {
+    switch (tool) {
+        case ToolKind::Select:
+        case ToolKind::Lasso:
+        case ToolKind::PolygonSelect:
+        case ToolKind::MagicWand:
+        case ToolKind::EllipseSelect: return true;
+        default: return false;
+    }
+}
+
+bool IsSelectionTool(ToolKind tool) {
+    return IsClassicSelectionTool(tool) || tool == ToolKind::SmartSelect || tool == ToolKind::VisionSelect;
+}
+
 bool IsRasterTool(ToolKind tool) {
     return InRange(tool, ToolKind::Pen, ToolKind::Gradient) || tool == ToolKind::Recolor ||
            InRange(tool, ToolKind::RedEyeRemoval, ToolKind::AiObjectRemoval) || tool == ToolKind::CloneStamp;

@@ -33,6 +33,9 @@ bool IsRemovalTool(ToolKind tool);
 bool RequiresAiProvider(ToolKind tool);
 bool IsAiFamilyTool(ToolKind tool);
 bool IsRasterTool(ToolKind tool);
+// The tools that make a selection, and those of them that need no model.
+bool IsSelectionTool(ToolKind tool);
+bool IsClassicSelectionTool(ToolKind tool);
 
 // The brush style's name as recent-tool chips show it ("Oil Smudge" for Smudge).
 std::string StyleDisplayName(BrushStyle style);

@@ -406,7 +406,11 @@ SvgSceneTextRunCommand TextRunLayout(const SvgTextSceneNode& node, const SvgText
     cmd.Anchor = run.Anchor.value_or(node.TextAnchor);
     cmd.Direction = run.Direction.value_or(node.Direction);
     cmd.Rotate = run.Rotate;
-    for (const auto& d : run.Decorations) cmd.Decorations.push_back({.Lines = d.Lines});
+    for (const auto& d : run.Decorations) {
+        SvgSceneTextDecorationCommand decoration;
+        decoration.Lines = d.Lines;
+        cmd.Decorations.push_back(decoration);
+    }
     cmd.TextLength = run.TextLength;
     cmd.StretchGlyphs = run.StretchGlyphs;
     return cmd;

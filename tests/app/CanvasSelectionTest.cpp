@@ -646,16 +646,17 @@ TEST_F(CanvasCropTest, PerspectiveCornersAreDraggedOntoTheCanvasAndEnterStraight
     Release(At(30, 15));
     QTest::keyClick(view.get(), Qt::Key_Return);
     EXPECT_FALSE(c.IsPerspectiveCropInitialized());
-    // The twin straightens and crops by the same calls.
+    // The twin straightens and crops its whole document by the same call.
     auto twin = Twin();
-    const std::array<PointF, 4> source{PointF{30, 15}, PointF{180, 10}, PointF{180, 90}, PointF{20, 90}};
-    const std::array<PointF, 4> destination{PointF{0, 0}, PointF{155, 0}, PointF{155, 78}, PointF{0, 78}};
-    twin->Engine().TransformLayerPerspective(twin->ActiveLayerId(), source, destination, "Transform Perspective",
-                                             std::nullopt);
-    twin->ApplyCrop(0, 0, 155, 78);
+    const std::array<PointD, 4> quad{PointD{30, 15}, PointD{180, 10}, PointD{180, 90}, PointD{20, 90}};
+    ASSERT_TRUE(twin->Engine().PerspectiveCrop(quad, 155, 78));
     EXPECT_EQ(E().GetCanvasSize(), (std::pair<int32_t, int32_t>{155, 78}));
     EXPECT_EQ(Pixels(), twin->Engine().GetDocument().Layers[0]->Pixels);
-    EXPECT_EQ(service->HistoryLen(), history + 2) << "the straightening and the crop";
+    ASSERT_EQ(service->HistoryLen(), history + 1) << "straightened and cropped in one entry";
+    EXPECT_EQ(service->HistoryDescription(history), "Perspective Crop");
+    service->Undo();
+    EXPECT_EQ(E().GetCanvasSize(), (std::pair<int32_t, int32_t>{W, H}));
+    EXPECT_EQ(Pixels(), Twin()->Engine().GetDocument().Layers[0]->Pixels);
     view->Controller().SetWorkspace(nullptr);
 }
 

@@ -1,11 +1,13 @@
 // The free transform driven on the real canvas: handle drags preview on the
 // layer, Enter commits what the preview showed as one entry, and every way
 // out of a drag puts the exact pixels back.
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -449,6 +451,409 @@ TEST_F(FreeTransformCommandTest, TransformSelectionMovesTheOutlineThroughTheCanv
     EXPECT_GT(bounds->MinX, 10u);
     EXPECT_EQ(bounds->MinY, 10u);
     EXPECT_EQ(engine().HistoryLen(), history);
+}
+
+// The right click on the real start-up's canvas: the menu the press opens
+// lists the entries for the tool and layer, and an entry runs its command.
+class CanvasContextMenuTest : public FreeTransformCommandTest {
+protected:
+    // Right-clicks the canvas and returns the menu that opened, or null.
+    QMenu* RightClick() {
+        for (QMenu* old : canvas->findChildren<QMenu*>()) delete old;
+        QTest::mousePress(canvas, Qt::RightButton, Qt::NoModifier, {60, 40});
+        QTest::mouseRelease(canvas, Qt::RightButton, Qt::NoModifier, {60, 40});
+        const QList<QMenu*> menus = canvas->findChildren<QMenu*>();
+        return menus.isEmpty() ? nullptr : menus.back();
+    }
+    // The entries' texts, "-" for a separator.
+    static std::vector<std::string> Texts(QMenu& menu) {
+        std::vector<std::string> out;
+        for (QAction* a : menu.actions()) out.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+        return out;
+    }
+    static QAction* Entry(QMenu& menu, const std::string& text) {
+        for (QAction* a : menu.actions())
+            if (a->text().toStdString() == text) return a;
+        return nullptr;
+    }
+    void UseTool(ToolKind tool) {
+        vm().SetCurrentTool(tool);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(canvas->Controller().Tool(), tool);
+    }
+};
+
+TEST_F(CanvasContextMenuTest, TheCanvasMenuListsTheLayerClipboardTransformAndSelectionEntries) {
+    UseTool(ToolKind::Brush);
+    QMenu* menu = RightClick();
+    ASSERT_NE(menu, nullptr);
+    const std::vector<std::string> expected = {"Background (Raster)",
+                                               "Select Pixels",
+                                               "Blending Options...",
+                                               "Layer via Copy\tCtrl+J",
+                                               "Delete Layer",
+                                               "-",
+                                               "Cut\tCtrl+X",
+                                               "Copy\tCtrl+C",
+                                               "Paste\tCtrl+V",
+                                               "Paste in Place\tCtrl+Shift+V",
+                                               "Paste as Raster\tCtrl+Alt+V",
+                                               "-",
+                                               "Transform Tool",
+                                               "Flip Horizontal",
+                                               "Flip Vertical",
+                                               "Rotate 90\u00b0 CW",
+                                               "Rotate 90\u00b0 CCW",
+                                               "Rotate 180\u00b0",
+                                               "-",
+                                               "Fill Selection\tShift+F5"};
+    EXPECT_EQ(Texts(*menu), expected);
+    EXPECT_FALSE(menu->actions()[0]->isEnabled()) << "the header";
+
+    // Layer via Copy duplicates the layer as one entry.
+    const size_t layers = engine().Engine().GetDocument().Layers.size();
+    const int history = engine().HistoryLen();
+    QAction* copy = Entry(*menu, "Layer via Copy\tCtrl+J");
+    ASSERT_TRUE(copy && copy->isEnabled());
+    copy->trigger();
+    menu->close();
+    EXPECT_EQ(engine().Engine().GetDocument().Layers.size(), layers + 1);
+    EXPECT_EQ(engine().HistoryLen(), history + 1);
+
+    // With a selection tool the transform section goes; a selection adds
+    // Stroke Selection and Deselect, which drops it.
+    UseTool(ToolKind::Lasso);
+    engine().Engine().CreateSelectionRect(10, 10, 29, 19, SelectionMode::Replace);
+    engine().NotifyDocumentChanged();
+    menu = RightClick();
+    ASSERT_NE(menu, nullptr);
+    const std::vector<std::string> texts = Texts(*menu);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Transform Tool"), 0);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Flip Horizontal"), 0);
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(texts.end() - 3, texts.end()),
+              (std::vector<std::string>{"Fill Selection\tShift+F5", "Stroke Selection", "Deselect\tCtrl+D"}));
+    Entry(*menu, "Deselect\tCtrl+D")->trigger();
+    menu->close();
+    EXPECT_FALSE(engine().GetSelectionMask());
+
+    // A group has neither Rasterize Layer nor Select Pixels.
+    const uint64_t group = engine().Engine().AddGroup("Folder");
+    engine().SetActiveLayer(group);
+    menu = RightClick();
+    ASSERT_NE(menu, nullptr);
+    const std::vector<std::string> groupTexts = Texts(*menu);
+    EXPECT_EQ(std::vector<std::string>(groupTexts.begin(), groupTexts.begin() + 5),
+              (std::vector<std::string>{"Folder (Group)", "Blending Options...", "Layer via Copy\tCtrl+J",
+                                        "Delete Layer", "-"}));
+    menu->close();
+
+    // The eyedropper keeps its right press: no menu.
+    UseTool(ToolKind::Eyedropper);
+    EXPECT_EQ(RightClick(), nullptr);
+}
+
+TEST_F(CanvasContextMenuTest, TheTransformMenuSwitchesModesTurnsAndApplies) {
+    UseTool(ToolKind::Transform);
+    ASSERT_TRUE(canvas->Controller().IsTransformActive());
+    QMenu* menu = RightClick();
+    ASSERT_NE(menu, nullptr);
+    const std::vector<std::string> expected = {"Transform Tool Actions",
+                                               "-",
+                                               "Free",
+                                               "Perspective",
+                                               "Warp",
+                                               "Cage",
+                                               "Liquify",
+                                               "Mesh",
+                                               "-",
+                                               "Mirror Horizontal",
+                                               "Mirror Vertical",
+                                               "Rotate 90 degrees Clockwise",
+                                               "Rotate 90 degrees CounterClockwise",
+                                               "-",
+                                               "Apply",
+                                               "Reset"};
+    EXPECT_EQ(Texts(*menu), expected);
+    EXPECT_TRUE(Entry(*menu, "Free")->isChecked());
+    EXPECT_FALSE(Entry(*menu, "Warp")->isChecked());
+    Entry(*menu, "Warp")->trigger();
+    menu->close();
+    EXPECT_EQ(canvas->Controller().CurrentTransformMode(), CanvasController::TransformMode::Warp);
+
+    menu = RightClick();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(Entry(*menu, "Warp")->isChecked()) << "the menu shows the mode at its opening";
+    Entry(*menu, "Rotate 90 degrees Clockwise")->trigger();
+    menu->close();
+    EXPECT_EQ(canvas->Controller().CurrentTransformMode(), CanvasController::TransformMode::Free);
+    EXPECT_NEAR(canvas->Controller().CurrentFreeTransform().AngleRad, Pi / 2, 1e-6);
+
+    const int history = engine().HistoryLen();
+    menu = RightClick();
+    ASSERT_NE(menu, nullptr);
+    Entry(*menu, "Apply")->trigger();
+    menu->close();
+    EXPECT_FALSE(canvas->Controller().IsTransformActive());
+    ASSERT_EQ(engine().HistoryLen(), history + 1);
+    EXPECT_EQ(engine().HistoryDescription(history), "Transform Free");
+    const Layer& turned = *engine().Engine().GetDocument().Layers[0];
+    EXPECT_GT(turned.Height, turned.Width) << "the 120 x 80 layer stands upright";
+}
+
+}  // namespace
+}  // namespace zamo
+
+namespace zamo {
+namespace {
+
+using Mode = CanvasController::TransformMode;
+
+// The other modes on the same fixture: the frame of the whole 200 x 100
+// layer spans control (100, 100) to (300, 200).
+class CanvasTransformModeTest : public CanvasTransformTest {
+protected:
+    // The twin document given the engine operation the mode stands for, with
+    // the session's state as the drag left it.
+    LayerState ExpectedFor(Mode mode) {
+        auto twin = ServiceWith(ui, Pattern());
+        const auto points = [](std::span<const PointD> from) {
+            std::vector<PointF> out;
+            for (const PointD& p : from) out.push_back({float(p.X), float(p.Y)});
+            return out;
+        };
+        const uint64_t id = twin->ActiveLayerId();
+        const auto [l, t, r, b] = C().TransformBounds();
+        const std::vector<PointF> bounds{{l, t}, {r, t}, {r, b}, {l, b}};
+        if (mode == Mode::Perspective)
+            twin->Engine().TransformLayerPerspective(id, bounds, points(C().TransformCorners()), "", std::nullopt);
+        else if (mode == Mode::Liquify)
+            twin->Engine().TransformLayerDisplacement(id, C().LiquifyStamps(), "", std::nullopt);
+        else
+            twin->Engine().TransformLayerWarp(id, points(C().WarpRestPoints()), points(C().WarpPoints()), "",
+                                              std::nullopt);
+        return StateOf(*twin);
+    }
+};
+
+TEST_F(CanvasTransformModeTest, EachModeCommitsWhatItsDragPreviewedAsOneEntryNamedAfterIt) {
+    struct Case {
+        Mode Kind;
+        const char* Description;
+        QPoint From, To;
+        std::function<void()> Check;
+    };
+    const std::vector<Case> cases = {
+        {Mode::Perspective,
+         "Transform Perspective",
+         {100, 100},
+         {120, 110},
+         [&] {
+             EXPECT_EQ(C().TransformCorners()[0], (PointD{20, 10}));
+             EXPECT_EQ(C().TransformCorners()[2], (PointD{200, 100})) << "the other corners stay";
+         }},
+        // Row 1, column 1 of the 4 x 4 grid lies at (66.7, 33.3).
+        {Mode::Warp,
+         "Transform Warp",
+         {167, 133},
+         {187, 143},
+         [&] {
+             ASSERT_EQ(C().WarpPoints().size(), 16u);
+             EXPECT_EQ(C().WarpPoints()[5], (PointD{87, 43}));
+             EXPECT_EQ(C().WarpPoints()[0], C().WarpRestPoints()[0]);
+         }},
+        // The 3 x 3 grid's centre point.
+        {Mode::Cage,
+         "Transform Cage",
+         {200, 150},
+         {220, 160},
+         [&] {
+             ASSERT_EQ(C().WarpPoints().size(), 9u);
+             EXPECT_EQ(C().WarpPoints()[4], (PointD{120, 60}));
+         }},
+        // Row 1, column 1 of the 7 x 7 grid lies at (33.3, 16.7).
+        {Mode::Mesh,
+         "Transform Mesh",
+         {133, 117},
+         {153, 127},
+         [&] {
+             ASSERT_EQ(C().WarpPoints().size(), 49u);
+             EXPECT_EQ(C().WarpPoints()[8], (PointD{53, 27}));
+         }},
+        // Each stamp carries half the screen motion since the one before.
+        {Mode::Liquify,
+         "Transform Liquify",
+         {200, 150},
+         {240, 150},
+         [&] {
+             ASSERT_EQ(C().LiquifyStamps().size(), 2u);
+             EXPECT_EQ(C().LiquifyStamps()[0], (Engine::LiquifyStamp{120, 50, 10, 0, 48, 1}));
+             EXPECT_EQ(C().LiquifyStamps()[1], (Engine::LiquifyStamp{140, 50, 10, 0, 48, 1}));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Description);
+        const LayerState before = StateOf(*service);
+        const int history = service->HistoryLen();
+        C().SetTool(ToolKind::Transform);
+        C().SwitchTransformMode(c.Kind);
+        ASSERT_EQ(C().CurrentTransformMode(), c.Kind);
+        EXPECT_FALSE(C().HasPendingTransformChange());
+        Drag(c.From, c.To);
+        c.Check();
+        EXPECT_TRUE(C().HasPendingTransformChange());
+        EXPECT_EQ(service->HistoryLen(), history) << "a drag records nothing";
+        const LayerState preview = StateOf(*service);
+        ASSERT_NE(preview.Pixels, before.Pixels) << "previewed live";
+        const LayerState expected = ExpectedFor(c.Kind);
+
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        EXPECT_FALSE(C().IsTransformActive());
+        ASSERT_EQ(service->HistoryLen(), history + 1);
+        EXPECT_EQ(service->HistoryDescription(history), c.Description);
+        EXPECT_FALSE(service->LastFreeTransform) << "only the free mode is remembered";
+        ExpectWithinOneLevel(StateOf(*service), preview);
+        ExpectWithinOneLevel(StateOf(*service), expected);
+
+        service->Undo();
+        const LayerState undone = StateOf(*service);
+        EXPECT_EQ(undone.Pixels, before.Pixels);
+        EXPECT_EQ(undone.Width, before.Width);
+        EXPECT_EQ(undone.OffsetX, before.OffsetX);
+        Fresh();
+    }
+}
+
+TEST_F(CanvasTransformModeTest, EveryWayOutOfAModeDragPutsTheExactPixelsBack) {
+    auto other = ServiceWith(ui, Pattern());
+    const std::vector<std::tuple<Mode, QPoint, QPoint>> drags = {
+        {Mode::Perspective, {300, 200}, {330, 220}}, {Mode::Warp, {167, 133}, {187, 143}},
+        {Mode::Cage, {200, 150}, {220, 160}},        {Mode::Mesh, {133, 117}, {153, 127}},
+        {Mode::Liquify, {200, 150}, {240, 150}},
+    };
+    for (const auto& [mode, from, to] : drags) {
+        for (const auto& [name, cancel] : GestureCancels(*view, *other)) {
+            SCOPED_TRACE(testing::Message() << int(mode) << " " << name);
+            view->SetEngine(service.get());
+            C().Camera().SetPhysicalZoomAt({200, 150}, 1, CanvasCameraMode::Manual);
+            C().SetTool(ToolKind::Transform);
+            C().SwitchTransformMode(mode);
+            const LayerState before = StateOf(*service);
+            const int history = service->HistoryLen();
+            const bool modified = service->Engine().GetDocument().Modified;
+            Press(from);
+            Move((from + to) / 2);
+            Move(to);
+            ASSERT_NE(StateOf(*service).Pixels, before.Pixels);
+            cancel();
+            Release(to);
+            EXPECT_EQ(StateOf(*service).Pixels, before.Pixels);
+            EXPECT_EQ(StateOf(*service).OffsetX, before.OffsetX);
+            EXPECT_EQ(service->HistoryLen(), history);
+            EXPECT_EQ(service->Engine().GetDocument().Modified, modified);
+            EXPECT_FALSE(service->Engine().TransformPreviewActive());
+            QTest::keyClick(view.get(), Qt::Key_Return);
+            EXPECT_EQ(StateOf(*service).Pixels, before.Pixels) << "nothing left to commit";
+            EXPECT_EQ(service->HistoryLen(), history);
+            C().SetTool(ToolKind::Brush);
+        }
+    }
+    view->SetEngine(service.get());
+}
+
+TEST_F(CanvasTransformModeTest, ASwitchDropsTheOldModesWorkAndTheMenuTurnsComposeInTheFreeMode) {
+    const LayerState before = StateOf(*service);
+    const int history = service->HistoryLen();
+    C().SetTool(ToolKind::Transform);
+    C().SwitchTransformMode(Mode::Perspective);
+    Drag({100, 100}, {130, 120});
+    ASSERT_NE(StateOf(*service).Pixels, before.Pixels);
+    C().SwitchTransformMode(Mode::Warp);
+    EXPECT_EQ(StateOf(*service).Pixels, before.Pixels) << "the perspective preview is dropped";
+    EXPECT_FALSE(C().HasPendingTransformChange());
+    EXPECT_EQ(C().TransformCorners()[0], (PointD{0, 0}));
+    EXPECT_EQ(C().WarpRestPoints()[15], (PointD{200, 100})) << "the rest grid spans the frame";
+
+    // Mirroring twice restores the sign; four quarter turns come back round.
+    C().MirrorTransform(true);
+    EXPECT_EQ(C().CurrentTransformMode(), Mode::Free);
+    EXPECT_EQ(C().CurrentFreeTransform().ScaleX, -1);
+    C().MirrorTransform(true);
+    EXPECT_EQ(C().CurrentFreeTransform().ScaleX, 1);
+    for (int i = 0; i < 4; ++i) C().RotateTransformQuarter(true);
+    EXPECT_NEAR(std::remainder(C().CurrentFreeTransform().AngleRad, 2 * Pi), 0, 1e-5);
+    C().RotateTransformQuarter(false);
+    const FreeTransformParams turned = C().CurrentFreeTransform();
+    EXPECT_NEAR(std::remainder(turned.AngleRad + Pi / 2, 2 * Pi), 0, 1e-5);
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    ASSERT_EQ(service->HistoryLen(), history + 1);
+    EXPECT_EQ(service->HistoryDescription(history), "Transform Free");
+    ExpectWithinOneLevel(StateOf(*service), Expected(turned));
+}
+
+TEST_F(CanvasTransformModeTest, TheSelectionsOutlineRefusesTheOtherModes) {
+    SelectionModeWorkspace workspace;
+    C().SetWorkspace(&workspace);
+    service->Engine().CreateSelectionRect(100, 30, 160, 70, SelectionMode::Replace);
+    C().SwitchTransformMode(Mode::Warp);
+    workspace.mode = true;
+    C().SetTool(ToolKind::Transform);
+    EXPECT_EQ(C().CurrentTransformMode(), Mode::Free) << "the outline starts free";
+    Drag({230, 150}, {200, 130});
+    const SelectionMask preview = *service->Engine().GetSelectionMask();
+    C().SwitchTransformMode(Mode::Perspective);
+    EXPECT_EQ(workspace.status, "Code.Status.SelectionTransformSupportsMoveScaleAndRotateOnly");
+    EXPECT_EQ(C().CurrentTransformMode(), Mode::Free);
+    EXPECT_EQ(*service->Engine().GetSelectionMask(), preview) << "the preview stays";
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    C().SetWorkspace(nullptr);
+}
+
+// The overlay shows what the hit test grabs: the perspective quad with its
+// thirds, every grid point (corners filled) with its rows and columns, the
+// liquify frame with a ring per stamp.
+TEST_F(CanvasTransformModeTest, TheOverlayDrawsEachModesFrameGridAndHandles) {
+    C().SetTool(ToolKind::Transform);
+    EXPECT_FALSE(C().TransformModeOverlayGeometry()) << "the free mode draws its own frame";
+    struct Case {
+        Mode Kind;
+        size_t Lines, Handles, Corners;
+    };
+    for (const Case& c : {Case{Mode::Perspective, 8, 4, 0}, Case{Mode::Warp, 24, 16, 4}, Case{Mode::Cage, 12, 9, 4},
+                          Case{Mode::Mesh, 84, 49, 4}, Case{Mode::Liquify, 4, 0, 0}}) {
+        SCOPED_TRACE(int(c.Kind));
+        C().SwitchTransformMode(c.Kind);
+        const std::optional<TransformModeOverlay> o = C().TransformModeOverlayGeometry();
+        ASSERT_TRUE(o);
+        EXPECT_EQ(o->Lines.size(), c.Lines);
+        EXPECT_EQ(o->Handles.size(), c.Handles);
+        EXPECT_EQ(size_t(std::count_if(o->Handles.begin(), o->Handles.end(), [](auto& h) { return h.Corner; })),
+                  c.Corners);
+        EXPECT_TRUE(o->Rings.empty());
+    }
+    // The perspective thirds of a dragged quad run between its edges.
+    C().SwitchTransformMode(Mode::Perspective);
+    Drag({100, 100}, {130, 100});
+    const TransformModeOverlay quad = *C().TransformModeOverlayGeometry();
+    EXPECT_NEAR(quad.Lines[4].From.X, 130 + 170.0 / 3, 1e-4);
+    EXPECT_EQ(quad.Lines[4].From.Y, 100);
+    EXPECT_NEAR(quad.Lines[4].To.X, 100 + 200.0 / 3, 1e-4);
+    EXPECT_EQ(quad.Lines[4].To.Y, 200);
+    EXPECT_EQ(quad.Handles[0].At, (PointD{130, 100}));
+
+    C().SwitchTransformMode(Mode::Liquify);
+    Drag({200, 150}, {240, 150});
+    const TransformModeOverlay rings = *C().TransformModeOverlayGeometry();
+    ASSERT_EQ(rings.Rings.size(), 2u);
+    EXPECT_EQ(rings.Rings[0].Centre, (PointD{220, 150}));
+    EXPECT_EQ(rings.Rings[0].Radius, 48);
+
+    // On screen a grid corner's handle is filled with the accent.
+    C().SwitchTransformMode(Mode::Cage);
+    const QImage shown = view->grab().toImage();
+    const QColor corner = shown.pixelColor(103, 103), inner = shown.pixelColor(203, 153);
+    EXPECT_EQ(std::tuple(corner.red(), corner.green(), corner.blue()), std::tuple(0x38, 0xA4, 0xF8));
+    EXPECT_EQ(std::tuple(inner.red(), inner.green(), inner.blue()), std::tuple(255, 255, 255));
 }
 
 }  // namespace

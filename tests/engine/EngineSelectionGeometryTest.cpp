@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 #include "engine/Engine.h"
@@ -60,6 +61,11 @@ TEST(EngineSelectionGeometryTest, TheSelectionFollowsEveryGeometryChangeAndComes
         {"rotate 180", none, [](Engine& e) { e.RotateDocument180(); }},
         {"flip horizontal", none, [](Engine& e) { e.FlipDocumentHorizontal(); }},
         {"flip vertical", none, [](Engine& e) { e.FlipDocumentVertical(); }},
+        {"perspective crop", none,
+         [](Engine& e) {
+             const std::array<PointD, 4> quad{PointD{0, 0}, PointD{6, 0.5}, PointD{5.5, 4}, PointD{0.3, 3.5}};
+             ASSERT_TRUE(e.PerspectiveCrop(quad, 5, 4));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -119,16 +119,16 @@ std::optional<ShapeDrag> CanvasController::ShapeDragBox() const {
     return isDrawing_ ? CurrentShapeBox() : std::nullopt;
 }
 
-PointF CanvasController::RawShapeDragEnd() const {
-    if (!currentPointerPos_) return {dragStartX_.value_or(0), dragStartY_.value_or(0)};
+std::optional<PointF> CanvasController::ShapeDragEnd() const {
+    if (!dragStartX_ || !dragStartY_ || !currentPointerPos_) return std::nullopt;
     const std::optional<PointF> end = camera_.ToCanvas(currentPointerPos_->X, currentPointerPos_->Y);
     return end ? *end : camera_.ToCanvasUnclamped(currentPointerPos_->X, currentPointerPos_->Y);
 }
 
 std::optional<ShapeDrag> CanvasController::CurrentShapeBox() const {
-    if (!ToolKinds::IsShape(tool_) || !dragStartX_ || !dragStartY_ || !currentPointerPos_) return std::nullopt;
-    const PointF at = RawShapeDragEnd();
-    return ComputeShapeBoundsAndAngle(tool_, *dragStartX_, *dragStartY_, at.X, at.Y, currentModifiers_);
+    const std::optional<PointF> at = ShapeDragEnd();
+    if (!ToolKinds::IsShape(tool_) || !at) return std::nullopt;
+    return ComputeShapeBoundsAndAngle(tool_, *dragStartX_, *dragStartY_, at->X, at->Y, currentModifiers_);
 }
 
 std::pair<std::optional<CanvasController::ConnectorSnap>, std::optional<CanvasController::ConnectorSnap>>
@@ -160,7 +160,7 @@ void CanvasController::CommitShape() {
         // A connector's ends are the raw drag points, each moved onto a port
         // it was dropped near and attached to that port's shape.
         if (auto* connector = std::get_if<ConnectorShape>(&*shape); connector && dragStartX_ && dragStartY_) {
-            const PointF start{*dragStartX_, *dragStartY_}, end = RawShapeDragEnd();
+            const PointF start{*dragStartX_, *dragStartY_}, end = ShapeDragEnd().value_or(start);
             const auto [source, target] = ConnectorDrawSnaps(start, end);
             connector->X1 = source ? source->X : start.X;
             connector->Y1 = source ? source->Y : start.Y;

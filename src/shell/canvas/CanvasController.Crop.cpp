@@ -243,16 +243,10 @@ void CanvasController::CommitPerspectiveCrop() {
         if (workspace_) workspace_->ShowStatus("Code.Status.PerspectiveCropTheFourCornersMustFormAConvexNonD");
         return;
     }
-    const auto w = static_cast<float>(size->first), h = static_cast<float>(size->second);
-    std::array<PointF, 4> source{};
-    for (size_t i = 0; i < 4; ++i)
-        source[i] = {static_cast<float>(perspectiveCorners_[i].X), static_cast<float>(perspectiveCorners_[i].Y)};
-    const std::array<PointF, 4> destination{PointF{0, 0}, PointF{w, 0}, PointF{w, h}, PointF{0, h}};
     try {
-        // The whole layer is straightened, whatever is selected.
-        engine_->Engine().TransformLayerPerspective(engine_->ActiveLayerId(), source, destination,
-                                                    "Transform Perspective", std::nullopt);
-        engine_->ApplyCrop(0, 0, w, h);
+        // Every layer is straightened and cropped in one step, so the layers
+        // stay aligned and one undo takes the whole crop back.
+        engine_->ApplyPerspectiveCrop(perspectiveCorners_, size->first, size->second);
     } catch (const std::exception& error) {
         if (workspace_) workspace_->ShowStatus("Code.Status.PerspectiveCropFailed0", {error.what()});
     }

@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <string>
 
 #include "shell/canvas/CanvasController.h"
 
-// The rings the canvas draws about the pointer: the brush footprint and the
-// eyedropper's sampled square.
+// The rings the canvas draws about the pointer (the brush footprint and the
+// eyedropper's sampled square) and the angle label of a line drag.
 namespace zamo {
 
 namespace {
@@ -56,6 +58,19 @@ std::optional<CanvasRect> CanvasController::EyedropperSquare() const {
     const std::optional<PointD> b = camera_.ToScreen(x + half + 1, y + half + 1);
     if (!a || !b) return std::nullopt;
     return CanvasRect{std::min(a->X, b->X), std::min(a->Y, b->Y), std::abs(b->X - a->X), std::abs(b->Y - a->Y)};
+}
+
+std::optional<CanvasController::AngleLabel> CanvasController::ShapeAngleLabel() const {
+    const bool lineLike = tool_ == ToolKind::Line || tool_ == ToolKind::VectorArrow || tool_ == ToolKind::VectorArrow4;
+    if (!isDrawing_ || !lineLike || !HasAny(currentModifiers_, KeyModifiers::Shift)) return std::nullopt;
+    const std::optional<ShapeDrag> drag = CurrentShapeBox();
+    const std::optional<PointF> end = ShapeDragEnd();
+    if (!drag || !end) return std::nullopt;
+    const std::optional<PointD> at = camera_.ToScreen(end->X, end->Y);
+    if (!at) return std::nullopt;
+    const double s = camera_.LogicalScale();
+    const auto degrees = static_cast<int64_t>(std::nearbyint(drag->Angle * 180.0f / std::numbers::pi_v<float>));
+    return AngleLabel{std::to_string(degrees) + "\u00b0", {at->X + 15 * s, at->Y + 15 * s}, 14 * s};
 }
 
 }  // namespace zamo

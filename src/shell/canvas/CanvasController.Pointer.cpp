@@ -55,14 +55,17 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
         return true;
     }
     if (e.ChangedButton == PointerButtons::Right) {
-        // The eyedropper's right click picks the secondary colour; the
-        // context menus are the menus' own. The press ends any gesture.
-        if (tool_ == ToolKind::Eyedropper ||
-            HoldKeyTools::ResolveTemporaryTool(tool_, e.Modifiers, QuickMaskActive()) == TemporaryTool::Eyedropper)
+        // The eyedropper's right click picks the secondary colour; any other
+        // tool opens its context menu. The press ends any gesture.
+        const bool picks =
+            tool_ == ToolKind::Eyedropper ||
+            HoldKeyTools::ResolveTemporaryTool(tool_, e.Modifiers, QuickMaskActive()) == TemporaryTool::Eyedropper;
+        if (picks)
             if (const std::optional<PointF> at = camera_.ToCanvas(e.Position.X, e.Position.Y))
                 PickColor(at->X, at->Y, true);
         isDrawing_ = false;
         Repaint();
+        if (!picks && ContextMenuRequested) ContextMenuRequested(e.Position);
         return true;
     }
     if (e.ChangedButton != PointerButtons::Left) return false;

@@ -7,9 +7,10 @@
 #include "shell/canvas/CanvasController.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 
-// The free transform of the active layer: a frame around the selection's
-// bounds (or the layer), eight scale handles, a rotate handle and the inside
-// to move. Every preview step restores the engine's baseline and applies the
+// The transform session of the active layer: a frame around the selection's
+// bounds (or the layer) with eight scale handles, a rotate handle and the
+// inside to move; or four free corners, a grid of points, or liquify stamps
+// laid along a drag. Every preview step restores the engine's baseline and applies the
 // whole transform again, so drag steps never accumulate resampling errors.
 // In selection-transform mode the same frame moves the selection's outline
 // instead; the layer's pixels stay untouched.
@@ -24,6 +25,21 @@ constexpr double CornerRotateZonePx = 25;
 // Larger canvases move only the frame while dragging; the pixels change at
 // the apply.
 constexpr int64_t LivePreviewPixelLimit = 8'000'000;
+// Document pixels.
+constexpr float LiquifyRadius = 48;
+
+// The history entry a commit records in each mode.
+const char* TransformDescription(CanvasController::TransformMode mode) {
+    switch (mode) {
+        case CanvasController::TransformMode::Perspective: return "Transform Perspective";
+        case CanvasController::TransformMode::Warp: return "Transform Warp";
+        case CanvasController::TransformMode::Cage: return "Transform Cage";
+        case CanvasController::TransformMode::Liquify: return "Transform Liquify";
+        case CanvasController::TransformMode::Mesh: return "Transform Mesh";
+        case CanvasController::TransformMode::Free: break;
+    }
+    return "Transform Free";
+}
 
 bool Near(PointD a, PointD b) { return std::fabs(a.X - b.X) <= HandleHalfPx && std::fabs(a.Y - b.Y) <= HandleHalfPx; }
 
@@ -85,6 +101,8 @@ void CanvasController::InitializeTransformSession() {
             return;
         }
         selectionTransformBaseline_ = std::vector<uint8_t>(mask->begin(), mask->end());
+        // The outline moves, scales and turns only.
+        transformMode_ = TransformMode::Free;
     }
     // The selection's bounds win even when the whole layer transforms.
     if (const std::optional<MaskBounds> bounds = engine_->Engine().TryGetSelectionBounds())
@@ -95,19 +113,61 @@ void CanvasController::InitializeTransformSession() {
                             layer.OffsetY + static_cast<float>(layer.Height)};
     transformPivotX_ = (transformBounds_[0] + transformBounds_[2]) * 0.5f;
     transformPivotY_ = (transformBounds_[1] + transformBounds_[3]) * 0.5f;
-    transformTx_ = transformTy_ = 0;
-    transformScaleX_ = transformScaleY_ = 1;
-    transformAngle_ = 0;
+    RestTransformValues();
     transformDragging_ = false;
     transformActive_ = true;
     if (workspace_) workspace_->SetTransformSessionActive(true);
     Repaint();
 }
 
+std::array<PointF, 4> CanvasController::TransformBoundsCorners() const {
+    const auto [left, top, right, bottom] = transformBounds_;
+    return {PointF{left, top}, PointF{right, top}, PointF{right, bottom}, PointF{left, bottom}};
+}
+
+void CanvasController::RestTransformValues() {
+    transformTx_ = transformTy_ = 0;
+    transformScaleX_ = transformScaleY_ = 1;
+    transformAngle_ = 0;
+    InitTransformModeState();
+}
+
+void CanvasController::InitTransformModeState() {
+    const std::array<PointF, 4> corners = TransformBoundsCorners();
+    for (size_t i = 0; i < 4; ++i) transformCorners_[i] = {corners[i].X, corners[i].Y};
+    const int32_t n = transformMode_ == TransformMode::Cage ? 3 : (transformMode_ == TransformMode::Mesh ? 7 : 4);
+    deformPointsPerAxis_ = n;
+    const size_t count = static_cast<size_t>(n) * static_cast<size_t>(n);
+    if (warpSrc_.size() != count) {
+        warpSrc_.assign(count, {});
+        warpDst_.assign(count, {});
+        warpInitialDst_.assign(count, {});
+    }
+    // A frame thinner than a pixel still spreads its grid over one.
+    const auto [left, top, right, bottom] = transformBounds_;
+    const float spanX = std::max(1.0f, right - left), spanY = std::max(1.0f, bottom - top);
+    const auto steps = static_cast<float>(n - 1);
+    for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = 0; j < n; ++j) {
+            const PointD p{left + static_cast<float>(j) * spanX / steps, top + static_cast<float>(i) * spanY / steps};
+            warpSrc_[static_cast<size_t>(i * n + j)] = warpDst_[static_cast<size_t>(i * n + j)] = p;
+        }
+    activeWarpIndex_ = -1;
+    liquifyStamps_.clear();
+}
+
 bool CanvasController::HasPendingTransformChange() const {
-    return std::fabs(transformTx_) > 0.001f || std::fabs(transformTy_) > 0.001f ||
-           std::fabs(transformScaleX_ - 1) > 0.001f || std::fabs(transformScaleY_ - 1) > 0.001f ||
-           std::fabs(transformAngle_) > 0.0001f;
+    if (std::fabs(transformTx_) > 0.001f || std::fabs(transformTy_) > 0.001f ||
+        std::fabs(transformScaleX_ - 1) > 0.001f || std::fabs(transformScaleY_ - 1) > 0.001f ||
+        std::fabs(transformAngle_) > 0.0001f || !liquifyStamps_.empty())
+        return true;
+    const auto moved = [](PointD a, PointD b) { return std::fabs(a.X - b.X) > 0.5 || std::fabs(a.Y - b.Y) > 0.5; };
+    const std::array<PointF, 4> rest = TransformBoundsCorners();
+    for (size_t i = 0; i < 4; ++i)
+        if (moved(transformCorners_[i], {rest[i].X, rest[i].Y})) return true;
+    for (size_t k = 0; k < warpDst_.size(); ++k)
+        if (moved(warpDst_[k], warpSrc_[k])) return true;
+    return false;
 }
 
 std::optional<PointD> CanvasController::MapTransformed(float x, float y) const {
@@ -132,12 +192,41 @@ std::optional<TransformFrame> CanvasController::TransformedFrame() const {
                           map(transformPivotX_, transformPivotY_)};
 }
 
-TransformHandle CanvasController::HitTestTransformHandle(PointD p) const {
+TransformHandle CanvasController::HitTestTransformHandle(PointD p) const { return HitTestTransform(p).Handle; }
+
+CanvasController::TransformHit CanvasController::HitTestTransform(PointD p) const {
     const std::optional<TransformFrame> frame = TransformedFrame();
-    if (!frame || !(camera_.LogicalScale() > 0)) return TransformHandle::None;
+    if (!frame || !(camera_.LogicalScale() > 0)) return {};
     const TransformFrame& f = *frame;
+    const auto screen = [this](PointD d) { return camera_.ToScreen(d.X, d.Y).value_or(PointD{0, 0}); };
+    switch (transformMode_) {
+        case TransformMode::Perspective: {
+            const std::array<PointD, 4> quad{screen(transformCorners_[0]), screen(transformCorners_[1]),
+                                             screen(transformCorners_[2]), screen(transformCorners_[3])};
+            constexpr TransformHandle corners[] = {TransformHandle::TopLeft, TransformHandle::TopRight,
+                                                   TransformHandle::BottomRight, TransformHandle::BottomLeft};
+            for (size_t i = 0; i < 4; ++i)
+                if (Near(p, quad[i])) return {corners[i]};
+            return {InsideConvexQuad(p, quad) ? TransformHandle::Move : TransformHandle::None};
+        }
+        case TransformMode::Warp:
+        case TransformMode::Cage:
+        case TransformMode::Mesh: {
+            for (size_t k = 0; k < warpDst_.size(); ++k)
+                if (Near(p, screen(warpDst_[k]))) return {TransformHandle::Move, static_cast<int32_t>(k)};
+            const size_t n = static_cast<size_t>(deformPointsPerAxis_);
+            const std::array<PointD, 4> outer{screen(warpDst_[0]), screen(warpDst_[n - 1]), screen(warpDst_[n * n - 1]),
+                                              screen(warpDst_[n * n - n])};
+            return {InsideConvexQuad(p, outer) ? TransformHandle::Move : TransformHandle::None};
+        }
+        case TransformMode::Liquify: {
+            const std::array<PointD, 4> quad{f.TopLeft, f.TopRight, f.BottomRight, f.BottomLeft};
+            return {InsideConvexQuad(p, quad) ? TransformHandle::Move : TransformHandle::None};
+        }
+        case TransformMode::Free: break;
+    }
     const double rx = p.X - f.RotateHandle.X, ry = p.Y - f.RotateHandle.Y;
-    if (rx * rx + ry * ry <= RotateHitRadiusSq) return TransformHandle::Rotate;
+    if (rx * rx + ry * ry <= RotateHitRadiusSq) return {TransformHandle::Rotate};
     const std::pair<PointD, TransformHandle> squares[] = {
         {f.TopLeft, TransformHandle::TopLeft},         {Mid(f.TopLeft, f.TopRight), TransformHandle::Top},
         {f.TopRight, TransformHandle::TopRight},       {Mid(f.TopRight, f.BottomRight), TransformHandle::Right},
@@ -145,13 +234,13 @@ TransformHandle CanvasController::HitTestTransformHandle(PointD p) const {
         {f.BottomLeft, TransformHandle::BottomLeft},   {Mid(f.BottomLeft, f.TopLeft), TransformHandle::Left},
     };
     for (const auto& [at, handle] : squares)
-        if (Near(p, at)) return handle;
+        if (Near(p, at)) return {handle};
     const std::array<PointD, 4> quad{f.TopLeft, f.TopRight, f.BottomRight, f.BottomLeft};
-    if (InsideConvexQuad(p, quad)) return TransformHandle::Move;
+    if (InsideConvexQuad(p, quad)) return {TransformHandle::Move};
     // Just outside a corner the frame rotates.
     double nearest = Distance(p, quad[0]);
     for (size_t i = 1; i < 4; ++i) nearest = std::min(nearest, Distance(p, quad[i]));
-    return nearest <= CornerRotateZonePx ? TransformHandle::Rotate : TransformHandle::None;
+    return {nearest <= CornerRotateZonePx ? TransformHandle::Rotate : TransformHandle::None};
 }
 
 bool CanvasController::PressTransform(const PointerInput& e) {
@@ -161,11 +250,14 @@ bool CanvasController::PressTransform(const PointerInput& e) {
         ApplyTransform();
         return true;
     }
-    const TransformHandle handle = HitTestTransformHandle(e.Position);
-    if (handle == TransformHandle::None) return false;
+    const TransformHit hit = HitTestTransform(e.Position);
+    if (hit.Handle == TransformHandle::None && hit.WarpIndex < 0) return false;
     const TransformFrame centre = *TransformedFrame();
     transformDragging_ = true;
-    activeTransformHandle_ = handle;
+    activeTransformHandle_ = hit.Handle;
+    activeWarpIndex_ = hit.WarpIndex;
+    transformInitialCorners_ = transformCorners_;
+    warpInitialDst_ = warpDst_;
     transformDragStart_ = e.Position;
     dragInitialTx_ = transformTx_;
     dragInitialTy_ = transformTy_;
@@ -180,6 +272,11 @@ bool CanvasController::PressTransform(const PointerInput& e) {
 void CanvasController::UpdateTransformDrag(PointD pointer, KeyModifiers modifiers) {
     const double scale = camera_.LogicalScale();
     if (!transformDragging_ || !(scale > 0)) return;
+    if (transformMode_ != TransformMode::Free) {
+        UpdateModeDrag(pointer, scale);
+        RefreshTransformPreview();
+        return;
+    }
     const bool shift = HasAny(modifiers, KeyModifiers::Shift);
     const PointD c = camera_.ToScreen(transformPivotX_ + transformTx_, transformPivotY_ + transformTy_)
                          .value_or(transformDragStart_);
@@ -222,9 +319,67 @@ void CanvasController::UpdateTransformDrag(PointD pointer, KeyModifiers modifier
     RefreshTransformPreview();
 }
 
+void CanvasController::UpdateModeDrag(PointD pointer, double scale) {
+    const PointF d = camera_.ToCanvasUnclamped(pointer.X, pointer.Y);
+    const auto dx = static_cast<float>((pointer.X - transformDragStart_.X) / scale);
+    const auto dy = static_cast<float>((pointer.Y - transformDragStart_.Y) / scale);
+    const auto shifted = [dx, dy](PointD p) { return PointD{p.X + dx, p.Y + dy}; };
+    switch (transformMode_) {
+        case TransformMode::Perspective:
+            switch (activeTransformHandle_) {
+                case TransformHandle::Move:
+                    for (size_t i = 0; i < 4; ++i) transformCorners_[i] = shifted(transformInitialCorners_[i]);
+                    break;
+                case TransformHandle::TopLeft: transformCorners_[0] = {d.X, d.Y}; break;
+                case TransformHandle::TopRight: transformCorners_[1] = {d.X, d.Y}; break;
+                case TransformHandle::BottomRight: transformCorners_[2] = {d.X, d.Y}; break;
+                case TransformHandle::BottomLeft: transformCorners_[3] = {d.X, d.Y}; break;
+                default: break;
+            }
+            break;
+        case TransformMode::Warp:
+        case TransformMode::Cage:
+        case TransformMode::Mesh:
+            if (activeWarpIndex_ >= 0 && static_cast<size_t>(activeWarpIndex_) < warpDst_.size())
+                warpDst_[static_cast<size_t>(activeWarpIndex_)] = {d.X, d.Y};
+            else if (activeTransformHandle_ == TransformHandle::Move)
+                for (size_t k = 0; k < warpDst_.size(); ++k) warpDst_[k] = shifted(warpInitialDst_[k]);
+            break;
+        case TransformMode::Liquify: {
+            // Each stamp carries half the screen motion since the one before.
+            const float hx = dx * 0.5f, hy = dy * 0.5f;
+            if (hx == 0 && hy == 0) break;
+            liquifyStamps_.push_back({d.X, d.Y, hx, hy, LiquifyRadius, 1.0f});
+            transformDragStart_ = pointer;
+            break;
+        }
+        case TransformMode::Free: break;
+    }
+}
+
 void CanvasController::ApplyTransformCore() {
     if (!engine_ || !transformActive_) return;
-    engine_->TransformActiveLayer(CurrentFreeTransform(), LayerResample::Interpolation::Bilinear);
+    const bool scope = workspace_ && workspace_->TransformSelectionScope();
+    const auto points = [](std::span<const PointD> from) {
+        std::vector<PointF> out;
+        out.reserve(from.size());
+        for (const PointD& p : from) out.push_back({static_cast<float>(p.X), static_cast<float>(p.Y)});
+        return out;
+    };
+    switch (transformMode_) {
+        case TransformMode::Perspective:
+            engine_->TransformActiveLayerPerspective(TransformBoundsCorners(), points(transformCorners_), scope);
+            break;
+        case TransformMode::Warp:
+        case TransformMode::Cage:
+        case TransformMode::Mesh: engine_->TransformActiveLayerWarp(points(warpSrc_), points(warpDst_), scope); break;
+        case TransformMode::Liquify:
+            if (!liquifyStamps_.empty()) engine_->TransformActiveLayerLiquify(liquifyStamps_, scope);
+            break;
+        case TransformMode::Free:
+            engine_->TransformActiveLayer(CurrentFreeTransform(), LayerResample::Interpolation::Bilinear);
+            break;
+    }
 }
 
 void CanvasController::RefreshTransformPreview() {
@@ -285,8 +440,8 @@ void CanvasController::ApplyTransform() {
         if (previewing) {
             const FreeTransformParams params = CurrentFreeTransform();
             ApplyTransformCore();
-            engine_->CommitTransformPreview("Transform Free");
-            engine_->LastFreeTransform = params;
+            engine_->CommitTransformPreview(TransformDescription(transformMode_));
+            if (transformMode_ == TransformMode::Free) engine_->LastFreeTransform = params;
         }
     } else if (engine_->Engine().TransformPreviewActive()) {
         engine_->CancelTransformPreview();
@@ -307,19 +462,100 @@ void CanvasController::ResetTransform() {
     if (engine_ && engine_->Engine().TransformPreviewActive()) engine_->CancelTransformPreview();
     if (engine_ && selectionTransformBaseline_) engine_->Engine().SetSelectionMask(*selectionTransformBaseline_);
     transformDragging_ = false;
-    transformTx_ = transformTy_ = 0;
-    transformScaleX_ = transformScaleY_ = 1;
-    transformAngle_ = 0;
+    RestTransformValues();
     Repaint();
+}
+
+void CanvasController::SwitchTransformMode(TransformMode mode) {
+    if (mode == transformMode_) return;
+    if (IsSelectionTransform() && mode != TransformMode::Free) {
+        if (workspace_) workspace_->ShowStatus("Code.Status.SelectionTransformSupportsMoveScaleAndRotateOnly");
+        return;
+    }
+    // The work of the mode before is dropped, pixels and all.
+    if (engine_ && engine_->Engine().TransformPreviewActive()) engine_->CancelTransformPreview();
+    transformMode_ = mode;
+    transformDragging_ = false;
+    RestTransformValues();
+    if (transformActive_ && workspace_) workspace_->SetTransformSessionActive(true);
+    Repaint();
+}
+
+void CanvasController::MirrorTransform(bool horizontal) {
+    if (!transformActive_) return;
+    transformMode_ = TransformMode::Free;
+    float& scale = horizontal ? transformScaleX_ : transformScaleY_;
+    scale = -scale;
+    RefreshTransformPreview();
+}
+
+void CanvasController::RotateTransformQuarter(bool clockwise) {
+    if (!transformActive_) return;
+    transformMode_ = TransformMode::Free;
+    constexpr float quarter = std::numbers::pi_v<float> / 2;
+    transformAngle_ += clockwise ? quarter : -quarter;
+    RefreshTransformPreview();
+}
+
+std::optional<TransformModeOverlay> CanvasController::TransformModeOverlayGeometry() const {
+    if (!engine_ || !transformActive_ || transformMode_ == TransformMode::Free) return std::nullopt;
+    const auto screen = [this](PointD d) { return camera_.ToScreen(d.X, d.Y).value_or(PointD{0, 0}); };
+    const auto lerp = [](PointD a, PointD b, float t) { return PointD{a.X + (b.X - a.X) * t, a.Y + (b.Y - a.Y) * t}; };
+    TransformModeOverlay o;
+    const auto outline = [&o](const std::array<PointD, 4>& c) {
+        for (size_t i = 0; i < 4; ++i) o.Lines.push_back({c[i], c[(i + 1) % 4], true});
+    };
+    switch (transformMode_) {
+        case TransformMode::Perspective: {
+            const std::array<PointD, 4> c{screen(transformCorners_[0]), screen(transformCorners_[1]),
+                                          screen(transformCorners_[2]), screen(transformCorners_[3])};
+            outline(c);
+            for (int i = 1; i <= 2; ++i) {
+                const float t = static_cast<float>(i) / 3.0f;
+                o.Lines.push_back({lerp(c[0], c[1], t), lerp(c[3], c[2], t), false});
+                o.Lines.push_back({lerp(c[0], c[3], t), lerp(c[1], c[2], t), false});
+            }
+            for (const PointD& p : c) o.Handles.push_back({p, false});
+            break;
+        }
+        case TransformMode::Warp:
+        case TransformMode::Cage:
+        case TransformMode::Mesh: {
+            const size_t n = static_cast<size_t>(deformPointsPerAxis_);
+            std::vector<PointD> p;
+            p.reserve(warpDst_.size());
+            for (const PointD& d : warpDst_) p.push_back(screen(d));
+            for (size_t r = 0; r < n; ++r)
+                for (size_t j = 0; j + 1 < n; ++j)
+                    o.Lines.push_back({p[r * n + j], p[r * n + j + 1], r == 0 || r == n - 1});
+            for (size_t c = 0; c < n; ++c)
+                for (size_t j = 0; j + 1 < n; ++j)
+                    o.Lines.push_back({p[c + n * j], p[c + n * (j + 1)], c == 0 || c == n - 1});
+            for (size_t k = 0; k < p.size(); ++k) {
+                const size_t row = k / n, column = k % n;
+                o.Handles.push_back({p[k], (row == 0 || row == n - 1) && (column == 0 || column == n - 1)});
+            }
+            break;
+        }
+        case TransformMode::Liquify: {
+            const TransformFrame f = *TransformedFrame();
+            outline({f.TopLeft, f.TopRight, f.BottomRight, f.BottomLeft});
+            for (const Engine::LiquifyStamp& s : liquifyStamps_) {
+                const std::optional<PointD> a = camera_.ToScreen(s.X, s.Y), b = camera_.ToScreen(s.X + s.Radius, s.Y);
+                if (a && b) o.Rings.push_back({*a, std::max(1.0, std::fabs(b->X - a->X))});
+            }
+            break;
+        }
+        case TransformMode::Free: break;
+    }
+    return o;
 }
 
 void CanvasController::CloseTransformSession() {
     transformActive_ = false;
     transformDragging_ = false;
     activeTransformHandle_ = TransformHandle::None;
-    transformTx_ = transformTy_ = 0;
-    transformScaleX_ = transformScaleY_ = 1;
-    transformAngle_ = 0;
+    RestTransformValues();
     selectionTransformBaseline_.reset();
     if (workspace_) {
         workspace_->SetTransformSessionActive(false);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "brush/PressureCurve.h"
@@ -13,6 +14,7 @@
 #include "document/FreeTransformParams.h"
 #include "document/Rgba.h"
 #include "document/VectorShape.h"
+#include "engine/Engine.h"
 #include "engine/PuppetWarpTool.h"
 #include "engine/SelectionOps.h"
 #include "shell/CanvasBackdrop.h"
@@ -21,6 +23,7 @@
 #include "shell/TextEditSession.h"
 #include "shell/ToolKinds.h"
 #include "shell/canvas/CanvasCamera.h"
+#include "shell/canvas/CanvasContextMenu.h"
 #include "shell/canvas/CanvasGeometry.h"
 #include "shell/canvas/CanvasInput.h"
 #include "shell/canvas/ClonePreviewCache.h"
@@ -111,6 +114,27 @@ struct TransformFrame {
     PointD TopLeft, TopRight, BottomRight, BottomLeft;
     PointD RotateHandle;
     PointD Centre;
+};
+
+// What a perspective, grid or liquify session shows, on screen (control
+// units): the frame and grid lines (the outer ones in the accent), the
+// square handles (the grid's corners filled) and the liquify stamps' rings.
+struct TransformModeOverlay {
+    struct Line {
+        PointD From, To;
+        bool Outer = true;
+    };
+    struct Handle {
+        PointD At;
+        bool Corner = false;
+    };
+    struct Ring {
+        PointD Centre;
+        double Radius = 1;
+    };
+    std::vector<Line> Lines;
+    std::vector<Handle> Handles;
+    std::vector<Ring> Rings;
 };
 
 // The crop rectangle as the canvas shows it: clipped to the canvas, in
@@ -308,6 +332,41 @@ public:
     // Back to rest with the session still open.
     void ResetTransform();
 
+    // The session's modes: the free transform, four free corners, a 4 x 4,
+    // 3 x 3 or 7 x 7 grid of points, and liquify stamps along a drag. Each
+    // previews live and applies as one entry named after it.
+    enum class TransformMode : int32_t { Free = 0, Perspective = 1, Warp = 2, Cage = 3, Liquify = 4, Mesh = 5 };
+    TransformMode CurrentTransformMode() const { return transformMode_; }
+    // Starts the mode afresh, dropping the work of the one before; refused
+    // while the selection's outline transforms.
+    void SwitchTransformMode(TransformMode mode);
+    // The menu's mirror and quarter turn: the free mode's values change and
+    // it becomes the mode.
+    void MirrorTransform(bool horizontal);
+    void RotateTransformQuarter(bool clockwise);
+    // Document pixels: the perspective corners (top-left, top-right,
+    // bottom-right, bottom-left) and the grid at rest and as dragged.
+    const std::array<PointD, 4>& TransformCorners() const { return transformCorners_; }
+    const std::vector<PointD>& WarpRestPoints() const { return warpSrc_; }
+    const std::vector<PointD>& WarpPoints() const { return warpDst_; }
+    int32_t DeformPointsPerAxis() const { return deformPointsPerAxis_; }
+    const std::vector<Engine::LiquifyStamp>& LiquifyStamps() const { return liquifyStamps_; }
+    // None in the free mode or without a session.
+    std::optional<TransformModeOverlay> TransformModeOverlayGeometry() const;
+
+    // ---- Context menus (CanvasController.ContextMenus.cpp) ----
+
+    // Built anew at each right press: with the Transform tool the session's
+    // modes, mirrors, turns, Apply and Reset; with any other tool the active
+    // layer's, the clipboard's, the transform and the selection commands of
+    // the workspace (none without a workspace).
+    std::vector<CanvasMenuItem> BuildTransformContextMenu();
+    std::vector<CanvasMenuItem> BuildCanvasContextMenu();
+    std::vector<CanvasMenuItem> BuildContextMenu();
+    // Asked to open the menu at a right press (control units); the
+    // eyedropper keeps its right press.
+    std::function<void(PointD)> ContextMenuRequested;
+
     // ---- Puppet warp (CanvasController.PuppetWarp.cpp) ----
 
     // A press with the PuppetWarp tool opens the engine's session on the
@@ -384,6 +443,15 @@ public:
 
     // The box of the shape drag in progress, as the release would commit it.
     std::optional<ShapeDrag> ShapeDragBox() const;
+    // A line or arrow dragged with Shift shows its snapped angle in whole
+    // degrees ("45°") beside the pointer: the text, its top-left corner on
+    // screen and its pixel size (CanvasController.Overlays.cpp).
+    struct AngleLabel {
+        std::string Text;
+        PointD At;
+        double FontSize = 14;
+    };
+    std::optional<AngleLabel> ShapeAngleLabel() const;
 
     // The eyedropper: the composite colour at the document point (averaged
     // over the sample square) becomes the secondary colour, or the brush
@@ -517,6 +585,17 @@ private:
     void LeaveTransformTool();
     bool TransformKey(const KeyInput& e);
     std::optional<PointD> MapTransformed(float x, float y) const;
+    // The modes' rest state over the bounds, and what a press grabbed.
+    void InitTransformModeState();
+    // Every mode back to rest: no move, scale or turn, the rest grid.
+    void RestTransformValues();
+    struct TransformHit {
+        TransformHandle Handle = TransformHandle::None;
+        int32_t WarpIndex = -1;
+    };
+    TransformHit HitTestTransform(PointD screen) const;
+    void UpdateModeDrag(PointD screen, double scale);
+    std::array<PointF, 4> TransformBoundsCorners() const;
     // The clone and recolor strokes: press, the queue's flush, the release
     // and the cancel that restores the stroke's pixels (false: none ran).
     static bool IsToolStroke(ToolKind tool);
@@ -527,8 +606,9 @@ private:
     bool CancelToolStroke();
     void CommitShape();
     std::optional<ShapeDrag> CurrentShapeBox() const;
-    // Where the pointer is in a shape drag, off the canvas too.
-    PointF RawShapeDragEnd() const;
+    // Where the shape drag ends: the pointer on the canvas (beside it, the
+    // unclamped point); none without a drag start or a pointer.
+    std::optional<PointF> ShapeDragEnd() const;
     // The puppet-warp press, drag, the commit at the release and the end of
     // the session.
     void HandlePuppetWarpPress(PointF point);
@@ -656,6 +736,14 @@ private:
     PointD transformDragStart_;
     float dragInitialTx_ = 0, dragInitialTy_ = 0, dragInitialScaleX_ = 1, dragInitialScaleY_ = 1, dragInitialAngle_ = 0;
     double dragInitialDist_ = 1, dragInitialPointerAngle_ = 0;
+    // The other modes: the perspective corners, the grid (row-major, n x n)
+    // and the liquify stamps, each with its state at the press.
+    TransformMode transformMode_ = TransformMode::Free;
+    std::array<PointD, 4> transformCorners_{}, transformInitialCorners_{};
+    std::vector<PointD> warpSrc_, warpDst_, warpInitialDst_;
+    int32_t deformPointsPerAxis_ = 4;
+    int32_t activeWarpIndex_ = -1;
+    std::vector<Engine::LiquifyStamp> liquifyStamps_;
     // The selection mask as it was when a selection-transform session
     // opened; every preview transforms this copy, never the last preview.
     std::optional<std::vector<uint8_t>> selectionTransformBaseline_;

@@ -13,6 +13,8 @@
 
 namespace zamo {
 
+class ICommand;
+
 // What the canvas asks of the workspace hub (the main view model): the
 // current tool and its spring-loaded switch, the brush size the Shift-drag
 // gesture changes, the status line and the history commands.
@@ -100,6 +102,11 @@ public:
     virtual void ActiveTextEditChanged() {}
     // The text input box takes the keyboard.
     virtual void RequestTextEditorFocus() {}
+    // The workspace's command of that name ("CutCommand"), or null.
+    virtual ICommand* FindCommand(std::string_view name) {
+        (void)name;
+        return nullptr;
+    }
     // The selected shape of the active layer changed (-1: none).
     virtual void VectorShapeSelected(int32_t shapeIndex) { (void)shapeIndex; }
     // Shows the text of a locale key, with its {N} arguments, in the status line.

@@ -108,5 +108,6 @@ bool MainViewModelCanvasWorkspace::ColorPicked(Rgba colour, bool secondary) {
         viewModel_.OnCanvasColorPicked(colour);
     return true;
 }
+ICommand* MainViewModelCanvasWorkspace::FindCommand(std::string_view name) { return viewModel_.FindCommand(name); }
 
 }  // namespace zamo

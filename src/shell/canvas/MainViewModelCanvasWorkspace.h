@@ -49,6 +49,7 @@ public:
     void ClearRemovalError() override;
     void SetLastServerErrorMessage(std::string message) override;
     void SetAiBusy(bool busy) override;
+    ICommand* FindCommand(std::string_view name) override;
 
 private:
     bool ServesActiveDocument() const;

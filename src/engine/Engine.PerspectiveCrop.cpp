@@ -1,0 +1,164 @@
+// The perspective crop: a skewed quad of the canvas straightened into an
+// upright canvas of its own, every layer at once.
+#include <cmath>
+#include <utility>
+#include <variant>
+
+#include "document/VectorShapeExtensions.h"
+#include "engine/Engine.h"
+#include "engine/LayerResample.h"
+#include "filter/PerspectiveCropOps.h"
+
+namespace zamo {
+
+namespace {
+
+using PerspectiveCropOps::Homography;
+
+// The inverse of a projective map through its adjugate; none when singular.
+std::optional<Homography> Inverse(const Homography& m) {
+    const Homography adj{m[4] * m[8] - m[5] * m[7], m[2] * m[7] - m[1] * m[8], m[1] * m[5] - m[2] * m[4],
+                         m[5] * m[6] - m[3] * m[8], m[0] * m[8] - m[2] * m[6], m[2] * m[3] - m[0] * m[5],
+                         m[3] * m[7] - m[4] * m[6], m[1] * m[6] - m[0] * m[7], m[0] * m[4] - m[1] * m[3]};
+    const double det = m[0] * adj[0] + m[1] * adj[3] + m[2] * adj[6];
+    if (!(std::fabs(det) > 1e-12)) return std::nullopt;
+    Homography inverse{};
+    for (size_t i = 0; i < 9; ++i) inverse[i] = adj[i] / det;
+    return inverse;
+}
+
+// Output pixel (x, y) of the new canvas and where it lay on the old one.
+struct Rectifier {
+    Homography ToNew;
+    Homography ToOld;
+    int32_t Width = 0;
+    int32_t Height = 0;
+
+    bool Source(float x, float y, float& sx, float& sy) const {
+        const PointD p = PerspectiveCropOps::Apply(ToOld, {x, y});
+        if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return false;
+        sx = static_cast<float>(p.X);
+        sy = static_cast<float>(p.Y);
+        return true;
+    }
+    PointF Target(PointF p) const {
+        const PointD q = PerspectiveCropOps::Apply(ToNew, {p.X, p.Y});
+        return {static_cast<float>(q.X), static_cast<float>(q.Y)};
+    }
+
+    // A grid of one byte per pixel (a mask) whose (0, 0) lies at canvas
+    // (left, top), resampled bilinearly onto the new canvas; outside reads
+    // as outside.
+    std::vector<uint8_t> Resample(std::span<const uint8_t> grid, int64_t left, int64_t top, int64_t width,
+                                  int64_t height, uint8_t outside) const {
+        std::vector<uint8_t> out(static_cast<size_t>(Width) * static_cast<size_t>(Height), outside);
+        const auto at = [&](int64_t x, int64_t y) -> float {
+            return x < 0 || y < 0 || x >= width || y >= height ? outside : grid[static_cast<size_t>(y * width + x)];
+        };
+        ParallelFor(
+            0, Height,
+            [&](int64_t begin, int64_t end) {
+                for (int64_t y = begin; y < end; ++y) {
+                    for (int32_t x = 0; x < Width; ++x) {
+                        float sx = 0, sy = 0;
+                        if (!Source(static_cast<float>(x), static_cast<float>(y), sx, sy)) continue;
+                        const float lx = sx - static_cast<float>(left), ly = sy - static_cast<float>(top);
+                        if (!(std::fabs(lx) < 1e9f && std::fabs(ly) < 1e9f)) continue;
+                        const auto x0 = static_cast<int64_t>(std::floor(lx)), y0 = static_cast<int64_t>(std::floor(ly));
+                        const float fx = lx - static_cast<float>(x0), fy = ly - static_cast<float>(y0);
+                        // The same weighting as the layer's pixels get, so
+                        // a mask painted from a layer's alpha stays equal.
+                        const float gx = 1.0f - fx, gy = 1.0f - fy;
+                        const float v = (at(x0, y0 + 1) * gx + at(x0 + 1, y0 + 1) * fx) * fy +
+                                        (at(x0, y0) * gx + at(x0 + 1, y0) * fx) * gy;
+                        out[static_cast<size_t>(y) * static_cast<size_t>(Width) + static_cast<size_t>(x)] =
+                            RoundToByte(v);
+                    }
+                }
+            },
+            8);
+        return out;
+    }
+};
+
+}  // namespace
+
+bool Engine::PerspectiveCrop(std::span<const PointD> corners, int32_t width, int32_t height) {
+    const std::optional<Homography> toNew = PerspectiveCropOps::RectifyingHomography(corners, width, height);
+    const std::optional<Homography> toOld = toNew ? Inverse(*toNew) : std::nullopt;
+    if (!toOld) return false;
+    const Rectifier rectify{*toNew, *toOld, width, height};
+    const int32_t oldWidth = document_->Width, oldHeight = document_->Height;
+    const LayerResample::OutputRect canvas{0, 0, width, height};
+
+    const auto change = [&](Layer& layer) -> std::optional<std::vector<uint8_t>> {
+        // The buffer's pixels lie at the layer's canvas origin (a text
+        // layer's includes its layout offset); the sampler reads them at
+        // the layer's own offset.
+        const auto [ox, oy] = layer.CanvasOrigin();
+        const float shiftX = layer.OffsetX - static_cast<float>(ox), shiftY = layer.OffsetY - static_cast<float>(oy);
+        const bool holds =
+            layer.Width > 0 && layer.Height > 0 && layer.Pixels.size() >= size_t{layer.Width} * layer.Height * 4;
+        std::vector<uint8_t> pixels =
+            !holds ? std::vector<uint8_t>(size_t(width) * size_t(height) * 4, 0)
+                   : LayerResample::Resample(layer, canvas, LayerResample::Interpolation::Bilinear, std::nullopt,
+                                             oldWidth, oldHeight, [&](float x, float y, float& sx, float& sy) {
+                                                 if (!rectify.Source(x, y, sx, sy)) return false;
+                                                 sx += shiftX;
+                                                 sy += shiftY;
+                                                 return true;
+                                             });
+        if (layer.MaskBounds && layer.Mask) {
+            const LayerMaskBounds b = *layer.MaskBounds;
+            const int64_t mw = int64_t{b.Right} - b.Left, mh = int64_t{b.Bottom} - b.Top;
+            if (mw > 0 && mh > 0 && layer.Mask->size() >= static_cast<size_t>(mw * mh)) {
+                layer.Mask = rectify.Resample(*layer.Mask, b.Left, b.Top, mw, mh, layer.MaskDefaultColor);
+                layer.MaskBounds = LayerMaskBounds{0, 0, height, width};
+            } else {
+                layer.Mask.reset();
+                layer.MaskBounds.reset();
+            }
+        }
+        // The paint maps belonged to the pixels as they were.
+        layer.Heightmap.reset();
+        layer.WetnessMap.reset();
+        if (auto* vector = std::get_if<VectorData>(&layer.Data)) {
+            for (VectorShape& shape : vector->Shapes) {
+                if (auto* path = std::get_if<FreePathShape>(&shape)) {
+                    for (PointF& p : path->Pts) p = rectify.Target(p);
+                    continue;
+                }
+                const VectorShapeBase& base = ShapeBase(shape);
+                const PointF a = rectify.Target({base.X1, base.Y1}), b = rectify.Target({base.X2, base.Y2});
+                shape = VectorShapeExtensions::WithCoordsDirect(shape, a.X, a.Y, b.X, b.Y);
+            }
+        }
+        float originX = 0, originY = 0;
+        if (auto* text = std::get_if<TextData>(&layer.Data)) {
+            const PointF anchor = rectify.Target({text->X, text->Y});
+            text->X = anchor.X;
+            text->Y = anchor.Y;
+            originX = -static_cast<float>(Layer::WholePixels(text->OffsetX));
+            originY = -static_cast<float>(Layer::WholePixels(text->OffsetY));
+        }
+        layer.Width = static_cast<uint32_t>(width);
+        layer.Height = static_cast<uint32_t>(height);
+        layer.OffsetX = originX;
+        layer.OffsetY = originY;
+        return std::exchange(layer.Pixels, std::move(pixels));
+    };
+    const CanvasMaskMap carry = [&](std::span<const uint8_t> mask) {
+        return rectify.Resample(mask, 0, 0, oldWidth, oldHeight, 0);
+    };
+    Document& document = RecordingDocument();
+    const bool changed = CarrySelectionThrough(
+        carry, [&] { return DocumentTransforms::ReplaceCanvas(document, width, height, change, "Perspective Crop"); });
+    if (changed && vectorRasterizer_)
+        for (const auto& layer : document_->Layers)
+            if (layer->Type != LayerType::Group && std::holds_alternative<VectorData>(layer->Data))
+                RedrawVectorLayer(*layer);
+    AfterDocumentGeometry(changed);
+    return changed;
+}
+
+}  // namespace zamo

@@ -1,0 +1,111 @@
+// The perspective crop straightens every layer through one map and records
+// one entry, so the layers stay aligned and one undo brings all back.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/EngineTestAccess.h"
+#include "filter/PerspectiveCropOps.h"
+
+namespace zamo {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr int32_t W = 40, H = 30;
+
+// Two raster layers of the same diagonal stripes (the upper one half
+// transparent), so a misaligned layer or a lost row shows in the bytes.
+struct TwoLayers {
+    Engine E{"Untitled", W, H, true};
+
+    TwoLayers() {
+        E.AddLayer("Upper");
+        Document& doc = EngineTestAccess::Doc(E);
+        for (size_t l = 0; l < 2; ++l) {
+            Layer& layer = *doc.Layers[l];
+            for (int32_t y = 0; y < H; ++y)
+                for (int32_t x = 0; x < W; ++x)
+                    layer.SetPixel(x, y,
+                                   Rgba{static_cast<uint8_t>(x * 6), static_cast<uint8_t>(y * 8),
+                                        static_cast<uint8_t>((x + y) % 5 * 50), static_cast<uint8_t>(l ? 128 : 255)});
+        }
+        doc.ClearHistory();
+    }
+    Document& Doc() { return EngineTestAccess::Doc(E); }
+    std::vector<Bytes> Pixels() {
+        std::vector<Bytes> out;
+        for (const auto& layer : Doc().Layers) out.emplace_back(layer->Pixels.begin(), layer->Pixels.end());
+        return out;
+    }
+};
+
+// Pixel (x, y) of a canvas-sized layer, alpha replaced so that two layers
+// of different opacity compare by colour.
+Bytes Colours(const Layer& layer) {
+    Bytes out;
+    for (size_t i = 0; i < layer.Pixels.size(); i += 4)
+        out.insert(out.end(), {layer.Pixels[i], layer.Pixels[i + 1], layer.Pixels[i + 2]});
+    return out;
+}
+
+TEST(EnginePerspectiveCropTest, AnUprightQuadCropsExactlyLikeTheRectangleCrop) {
+    TwoLayers straightened, cropped;
+    const std::array<PointD, 4> quad{PointD{10, 5}, PointD{30, 5}, PointD{30, 25}, PointD{10, 25}};
+    ASSERT_TRUE(straightened.E.PerspectiveCrop(quad, 20, 20));
+    cropped.E.Crop(10, 5, 20, 20);
+    EXPECT_EQ(straightened.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{20, 20}));
+    for (size_t l = 0; l < 2; ++l) {
+        SCOPED_TRACE(l);
+        const Layer& a = *straightened.Doc().Layers[l];
+        const Layer& b = *cropped.Doc().Layers[l];
+        EXPECT_EQ(a.Width, b.Width);
+        EXPECT_EQ(a.Height, b.Height);
+        EXPECT_EQ(a.OffsetX, 0);
+        EXPECT_EQ(a.OffsetY, 0);
+        EXPECT_EQ(Bytes(a.Pixels.begin(), a.Pixels.end()), Bytes(b.Pixels.begin(), b.Pixels.end()));
+    }
+}
+
+TEST(EnginePerspectiveCropTest, ASkewedQuadStraightensEveryLayerAsOneEntryThatUndoTakesBack) {
+    TwoLayers f;
+    const std::vector<Bytes> before = f.Pixels();
+    const std::array<PointD, 4> quad{PointD{4, 3}, PointD{36, 6}, PointD{33, 27}, PointD{6, 24}};
+    const auto size = PerspectiveCropOps::TryGetOutputSize(quad, W, H);
+    ASSERT_TRUE(size);
+    ASSERT_TRUE(f.E.PerspectiveCrop(quad, size->first, size->second));
+
+    EXPECT_EQ(f.E.GetCanvasSize(), *size);
+    EXPECT_EQ(f.Doc().History.EntryCount(), 1);
+    const Layer& lower = *f.Doc().Layers[0];
+    const Layer& upper = *f.Doc().Layers[1];
+    EXPECT_EQ(upper.Width, static_cast<uint32_t>(size->first));
+    EXPECT_EQ(Colours(upper), Colours(lower)) << "both layers straightened by the same map";
+    // The corners of the quad land on the corners of the new canvas.
+    const Rgba topLeft = lower.GetPixel(0, 0);
+    EXPECT_EQ(topLeft[0], 4 * 6);
+    EXPECT_EQ(topLeft[1], 3 * 8);
+    EXPECT_EQ(upper.GetPixel(0, 0)[3], 128);
+
+    f.E.Undo();
+    EXPECT_EQ(f.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{W, H}));
+    EXPECT_EQ(f.Pixels(), before);
+    f.E.Redo();
+    EXPECT_EQ(f.E.GetCanvasSize(), *size);
+    EXPECT_EQ(Colours(*f.Doc().Layers[1]), Colours(*f.Doc().Layers[0]));
+}
+
+TEST(EnginePerspectiveCropTest, AnUnusableQuadChangesNothing) {
+    TwoLayers f;
+    const std::vector<Bytes> before = f.Pixels();
+    // A bow tie: the right corners swapped.
+    const std::array<PointD, 4> bowTie{PointD{4, 3}, PointD{33, 27}, PointD{36, 6}, PointD{6, 24}};
+    EXPECT_FALSE(f.E.PerspectiveCrop(bowTie, 20, 20));
+    EXPECT_EQ(f.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{W, H}));
+    EXPECT_EQ(f.Pixels(), before);
+    EXPECT_EQ(f.Doc().History.EntryCount(), 0);
+}
+
+}  // namespace
+}  // namespace zamo
