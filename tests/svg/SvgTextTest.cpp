@@ -140,8 +140,8 @@ TEST(SvgTextLayoutTest, ARunThatCannotBeLaidOutEndsAloneWithItsReason) {
 TEST(SvgTextLayoutTest, TextOnAPathPutsEachClusterMiddleOnThePath) {
     const auto renderer = test::BlocksRenderer();
     SvgSceneTextRunCommand run = TextRun("AA");
-    run.PathPlacement =
-        SvgSceneTextPathPlacement{.Points = MakeList(std::vector<SvgPoint>{{0, 50}, {100, 50}, {100, 150}})};
+    run.PathPlacement.emplace();
+    run.PathPlacement->Points = MakeList(std::vector<SvgPoint>{{0, 50}, {100, 50}, {100, 150}});
     auto boxes = Boxes(SvgTextLayout::Lay(renderer, 0, 0, std::vector{run}));
     ASSERT_EQ(boxes.size(), 1u);
     ExpectBox(boxes[0], 0, 36, 20, 50);
@@ -165,8 +165,9 @@ TEST(SvgTextLayoutTest, DecorationsSpanTheRunAtTheFontsOffsets) {
     const auto m = renderer.DecorationMetrics("Zamo Blocks", TextFontStyle::Regular, 20);
     SvgSceneTextRunCommand run = TextRun("AB");
     run.Anchor = SvgTextAnchor::Middle;
-    run.Decorations.push_back({.Lines = SvgTextDecoration::Underline | SvgTextDecoration::LineThrough});
-    run.Decorations.push_back({.Lines = SvgTextDecoration::Overline});
+    run.Decorations.resize(2);
+    run.Decorations[0].Lines = SvgTextDecoration::Underline | SvgTextDecoration::LineThrough;
+    run.Decorations[1].Lines = SvgTextDecoration::Overline;
     const auto placed = SvgTextLayout::Lay(renderer, 10, 50, std::vector{run});
     ASSERT_EQ(placed.size(), 1u);
     const auto& lines = placed[0].Decorations;

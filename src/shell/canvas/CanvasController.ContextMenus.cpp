@@ -13,7 +13,11 @@ namespace zamo {
 
 namespace {
 
-CanvasMenuItem Separator() { return {CanvasMenuItem::Kind::Separator}; }
+CanvasMenuItem Separator() {
+    CanvasMenuItem item;
+    item.Type = CanvasMenuItem::Kind::Separator;
+    return item;
+}
 
 CanvasMenuItem Step(std::string key, std::function<void()> run, bool checked = false) {
     CanvasMenuItem item;
@@ -38,7 +42,8 @@ const char* LayerTypeName(LayerType type) {
 
 std::vector<CanvasMenuItem> CanvasController::BuildTransformContextMenu() {
     std::vector<CanvasMenuItem> menu;
-    CanvasMenuItem header{CanvasMenuItem::Kind::Header};
+    CanvasMenuItem header;
+    header.Type = CanvasMenuItem::Kind::Header;
     header.TextKey = "Ui.CanvasMenu.TransformToolActions";
     menu.push_back(std::move(header));
     menu.push_back(Separator());
@@ -75,7 +80,8 @@ std::vector<CanvasMenuItem> CanvasController::BuildCanvasContextMenu() {
 
     const Layer* layer = engine_ ? engine_->Engine().GetDocument().GetLayerById(engine_->ActiveLayerId()) : nullptr;
     if (layer) {
-        CanvasMenuItem header{CanvasMenuItem::Kind::Header};
+        CanvasMenuItem header;
+        header.Type = CanvasMenuItem::Kind::Header;
         header.Text = layer->Name + " (" + LayerTypeName(layer->Type) + ")";
         menu.push_back(std::move(header));
         if (layer->Type == LayerType::Vector || layer->Type == LayerType::Text)
