@@ -11,6 +11,7 @@
 
 #include "AppTestEnvironment.h"
 #include "QtTestApplication.h"
+#include "RuntimeCanvasTestSupport.h"
 #include "app/ApplicationRuntime.h"
 #include "app/DocumentCanvas.h"
 #include "app/MainWindow.h"
@@ -50,17 +51,9 @@ protected:
 
     MainViewModel& vm() { return runtime_->ViewModel(); }
     std::shared_ptr<DocumentViewModel> Open(uint32_t width, uint32_t height) {
-        auto tab = std::make_shared<DocumentViewModel>(runtime_->Engines().OpenEmpty(width, height), std::nullopt);
-        vm().AddOpenDocument(tab);
-        vm().OnActiveDocumentChanged();
-        QCoreApplication::processEvents();
-        return tab;
+        return test::OpenEmptyTab(*runtime_, width, height);
     }
-    DocumentCanvas* CanvasOf(const DocumentViewModel& document) {
-        for (auto* canvas : runtime_->Window()->findChildren<DocumentCanvas*>())
-            if (canvas->Engine() == document.Engine().get()) return canvas;
-        return nullptr;
-    }
+    DocumentCanvas* CanvasOf(const DocumentViewModel& document) { return test::CanvasOf(*runtime_, document); }
     // Every canvas of the window, the hidden tab's too.
     std::vector<DocumentCanvas*> Canvases() { return {CanvasOf(*hidden_), canvas_}; }
 

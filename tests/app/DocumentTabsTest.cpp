@@ -8,6 +8,7 @@
 
 #include "AppTestEnvironment.h"
 #include "QtTestApplication.h"
+#include "RuntimeCanvasTestSupport.h"
 #include "app/ApplicationRuntime.h"
 #include "app/DocumentCanvas.h"
 #include "app/MainWindow.h"
@@ -35,18 +36,10 @@ protected:
 
     MainViewModel& vm() { return runtime_->ViewModel(); }
     std::shared_ptr<DocumentViewModel> Open(uint32_t width, uint32_t height) {
-        auto tab = std::make_shared<DocumentViewModel>(runtime_->Engines().OpenEmpty(width, height), std::nullopt);
-        vm().AddOpenDocument(tab);
-        vm().OnActiveDocumentChanged();
-        QCoreApplication::processEvents();
-        return tab;
+        return test::OpenEmptyTab(*runtime_, width, height);
     }
     // The canvas the documents pane shows for the document's engine.
-    DocumentCanvas* CanvasOf(const DocumentViewModel& document) {
-        for (auto* canvas : runtime_->Window()->findChildren<DocumentCanvas*>())
-            if (canvas->Engine() == document.Engine().get()) return canvas;
-        return nullptr;
-    }
+    DocumentCanvas* CanvasOf(const DocumentViewModel& document) { return test::CanvasOf(*runtime_, document); }
     QTabWidget* DocumentsPane() { return runtime_->Window()->findChild<QTabWidget*>(QStringLiteral("DocumentsPane")); }
 
     std::unique_ptr<ApplicationRuntime> runtime_;

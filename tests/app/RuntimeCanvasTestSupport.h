@@ -18,6 +18,22 @@
 
 namespace zamo::test {
 
+// A new empty document opened in the running window and made active.
+inline std::shared_ptr<DocumentViewModel> OpenEmptyTab(ApplicationRuntime& runtime, uint32_t width, uint32_t height) {
+    auto tab = std::make_shared<DocumentViewModel>(runtime.Engines().OpenEmpty(width, height), std::nullopt);
+    runtime.ViewModel().AddOpenDocument(tab);
+    runtime.ViewModel().OnActiveDocumentChanged();
+    QCoreApplication::processEvents();
+    return tab;
+}
+
+// The canvas the window shows for the document's engine, or null.
+inline DocumentCanvas* CanvasOf(ApplicationRuntime& runtime, const DocumentViewModel& document) {
+    for (auto* canvas : runtime.Window()->findChildren<DocumentCanvas*>())
+        if (canvas->Engine() == document.Engine().get()) return canvas;
+    return nullptr;
+}
+
 // The real start-up with one 120 x 80 document on its own canvas.
 class RuntimeCanvasTest : public ::testing::Test {
 protected:
@@ -28,12 +44,8 @@ protected:
         runtime->Start({});
         runtime->Window()->show();
         QCoreApplication::processEvents();
-        tab = std::make_shared<DocumentViewModel>(runtime->Engines().OpenEmpty(120, 80), std::nullopt);
-        vm().AddOpenDocument(tab);
-        vm().OnActiveDocumentChanged();
-        QCoreApplication::processEvents();
-        for (auto* c : runtime->Window()->findChildren<DocumentCanvas*>())
-            if (c->Engine() == tab->Engine().get()) canvas = c;
+        tab = OpenEmptyTab(*runtime, 120, 80);
+        canvas = CanvasOf(*runtime, *tab);
         ASSERT_NE(canvas, nullptr);
     }
     void TearDown() override { runtime.reset(); }
