@@ -27,11 +27,7 @@ const bool homeIsSet = !test::AppTestHome().empty();
 class CanvasViewPreferencesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QtTestApplication::Ensure();
-        runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
-        runtime_->Start({});
-        runtime_->Window()->show();
-        QCoreApplication::processEvents();
+        runtime_ = test::StartShownRuntime();
         hidden_ = Open(48, 32);
         shown_ = Open(200, 150);
         canvas_ = CanvasOf(*shown_);

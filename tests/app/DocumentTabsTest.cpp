@@ -25,13 +25,7 @@ const bool homeIsSet = !test::AppTestHome().empty();
 
 class DocumentTabsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        QtTestApplication::Ensure();
-        runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
-        runtime_->Start({});
-        runtime_->Window()->show();
-        QCoreApplication::processEvents();
-    }
+    void SetUp() override { runtime_ = test::StartShownRuntime(); }
     void TearDown() override { runtime_.reset(); }
 
     MainViewModel& vm() { return runtime_->ViewModel(); }

@@ -18,6 +18,16 @@
 
 namespace zamo::test {
 
+// The real start-up, its main window shown.
+inline std::unique_ptr<ApplicationRuntime> StartShownRuntime() {
+    QtTestApplication::Ensure();
+    auto runtime = std::make_unique<ApplicationRuntime>([](int) {});
+    runtime->Start({});
+    runtime->Window()->show();
+    QCoreApplication::processEvents();
+    return runtime;
+}
+
 // A new empty document opened in the running window and made active.
 inline std::shared_ptr<DocumentViewModel> OpenEmptyTab(ApplicationRuntime& runtime, uint32_t width, uint32_t height) {
     auto tab = std::make_shared<DocumentViewModel>(runtime.Engines().OpenEmpty(width, height), std::nullopt);
@@ -39,11 +49,7 @@ class RuntimeCanvasTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (AppTestHome().empty()) GTEST_SKIP() << "no test home";
-        QtTestApplication::Ensure();
-        runtime = std::make_unique<ApplicationRuntime>([](int) {});
-        runtime->Start({});
-        runtime->Window()->show();
-        QCoreApplication::processEvents();
+        runtime = StartShownRuntime();
         tab = OpenEmptyTab(*runtime, 120, 80);
         canvas = CanvasOf(*runtime, *tab);
         ASSERT_NE(canvas, nullptr);
