@@ -47,16 +47,8 @@ class CanvasVectorSelectTest : public ::testing::Test {
 protected:
     CanvasVectorSelectTest() {
         QtTestApplication::Ensure();
-        QImage white(W, H, QImage::Format_RGBA8888);
-        white.fill(Qt::white);
-        service = ServiceWith(ui, white);
-        view = std::make_unique<CanvasView>(ui, nullptr, &clock);
-        view->resize(400, 300);
-        view->show();
-        view->SetEngine(service.get());
-        view->grab();
-        C().Camera().SetPhysicalZoomAt({200, 150}, 1, CanvasCameraMode::Manual);
-        C().SetWorkspace(&workspace);
+        service = ServiceWith(ui, WhiteImage(W, H));
+        view = ShowAtZoomOne(ui, clock, workspace, *service);
         C().SetTool(ToolKind::VectorSelect);
         C().VectorShapeSelectionChanged = [this](int32_t index) { announced.push_back(index); };
     }
