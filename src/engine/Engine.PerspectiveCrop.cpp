@@ -15,18 +15,6 @@ namespace {
 
 using PerspectiveCropOps::Homography;
 
-// The inverse of a projective map through its adjugate; none when singular.
-std::optional<Homography> Inverse(const Homography& m) {
-    const Homography adj{m[4] * m[8] - m[5] * m[7], m[2] * m[7] - m[1] * m[8], m[1] * m[5] - m[2] * m[4],
-                         m[5] * m[6] - m[3] * m[8], m[0] * m[8] - m[2] * m[6], m[2] * m[3] - m[0] * m[5],
-                         m[3] * m[7] - m[4] * m[6], m[1] * m[6] - m[0] * m[7], m[0] * m[4] - m[1] * m[3]};
-    const double det = m[0] * adj[0] + m[1] * adj[3] + m[2] * adj[6];
-    if (!(std::fabs(det) > 1e-12)) return std::nullopt;
-    Homography inverse{};
-    for (size_t i = 0; i < 9; ++i) inverse[i] = adj[i] / det;
-    return inverse;
-}
-
 // Output pixel (x, y) of the new canvas and where it lay on the old one.
 struct Rectifier {
     Homography ToNew;
@@ -85,7 +73,7 @@ struct Rectifier {
 
 bool Engine::PerspectiveCrop(std::span<const PointD> corners, int32_t width, int32_t height) {
     const std::optional<Homography> toNew = PerspectiveCropOps::RectifyingHomography(corners, width, height);
-    const std::optional<Homography> toOld = toNew ? Inverse(*toNew) : std::nullopt;
+    const std::optional<Homography> toOld = toNew ? PerspectiveCropOps::Invert(*toNew) : std::nullopt;
     if (!toOld) return false;
     const Rectifier rectify{*toNew, *toOld, width, height};
     const int32_t oldWidth = document_->Width, oldHeight = document_->Height;

@@ -83,6 +83,17 @@ std::optional<Homography> RectifyingHomography(std::span<const PointD> c, int32_
     return result;
 }
 
+std::optional<Homography> Invert(const Homography& m) {
+    const Homography adj{m[4] * m[8] - m[5] * m[7], m[2] * m[7] - m[1] * m[8], m[1] * m[5] - m[2] * m[4],
+                         m[5] * m[6] - m[3] * m[8], m[0] * m[8] - m[2] * m[6], m[2] * m[3] - m[0] * m[5],
+                         m[3] * m[7] - m[4] * m[6], m[1] * m[6] - m[0] * m[7], m[0] * m[4] - m[1] * m[3]};
+    const double det = m[0] * adj[0] + m[1] * adj[3] + m[2] * adj[6];
+    if (!(std::fabs(det) > 1e-12)) return std::nullopt;
+    Homography inverse{};
+    for (size_t i = 0; i < 9; ++i) inverse[i] = adj[i] / det;
+    return inverse;
+}
+
 PointD Apply(const Homography& h, const PointD& p) {
     const double w = h[6] * p.X + h[7] * p.Y + h[8];
     return {(h[0] * p.X + h[1] * p.Y + h[2]) / w, (h[3] * p.X + h[4] * p.Y + h[5]) / w};

@@ -36,5 +36,7 @@ using Homography = std::array<double, 9>;
 // (0, h); none for an unusable quad.
 std::optional<Homography> RectifyingHomography(std::span<const PointD> corners, int32_t width, int32_t height);
 PointD Apply(const Homography& h, const PointD& p);
+// The inverse map, through the adjugate; none when the map is singular.
+std::optional<Homography> Invert(const Homography& m);
 
 }  // namespace zamo::PerspectiveCropOps
