@@ -194,7 +194,7 @@ private:
                 }
                 auto shape = BuildGeometry(*c, SvgSceneStyle::Default());
                 if (!shape) continue;
-                shape->Transform = ReadTransform(*c);
+                shape->Transform = ReadTransform(*c, viewportWidth_, viewportHeight_);
                 shape->Style = ReadStyle(*c, SvgSceneStyle::Default(), d_);
                 shape->Visible = ReadVisible(*c);
                 shape->AuthoredHidden = ReadAuthoredHidden(*c);
@@ -213,7 +213,7 @@ private:
             clip.Shapes = MakeList(std::move(shapes));
             clip.IsMask = e.Name == "mask";
             if (!clip.IsMask) {
-                clip.Transform = ReadTransform(e);
+                clip.Transform = ReadTransform(e, viewportWidth_, viewportHeight_);
                 clip.ClipPathId = ReadReference(e, "clip-path");
             } else {
                 const std::string* maskUnits = e.Attribute("maskUnits");
@@ -349,7 +349,7 @@ private:
 
     void CommonFields(SvgSceneNode& node, const RawSvgElement& e, const SvgSceneStyle& style, const ColorPtr& color) {
         node.SvgId = ReadId(e);
-        node.Transform = ReadTransform(e);
+        node.Transform = ReadTransform(e, viewportWidth_, viewportHeight_);
         node.Opacity = ReadOpacity(e);
         node.Visible = ReadVisible(e);
         node.AuthoredHidden = ReadAuthoredHidden(e);

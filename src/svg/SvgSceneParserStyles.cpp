@@ -39,6 +39,17 @@ std::optional<float> ReadNumber(const std::optional<std::string>& value) {
     return v;
 }
 
+std::optional<float> ReadOpacityNumber(const std::optional<std::string>& value) {
+    if (!value) return std::nullopt;
+    const std::string_view t = SvgTrim(*value);
+    if (!t.empty() && t.back() == '%') {
+        const auto v = ReadNumber(std::string(t.substr(0, t.size() - 1)));
+        if (!v) return std::nullopt;
+        return *v / 100;
+    }
+    return ReadNumber(value);
+}
+
 float NumberProperty(const RawSvgElement& e, std::string_view name, float fallback) {
     return ReadNumber(PropertyValue(e, name)).value_or(fallback);
 }
@@ -65,10 +76,30 @@ SvgPaint ResolvePaint(std::string_view raw, SvgLosses& diagnostics) {
         if (hash == std::string_view::npos && id.size() >= 2 && (id.front() == '\'' || id.front() == '"'))
             id = SvgTrim(id.substr(1));
         if (id.empty()) return SvgPaint::None();
-        return SvgPaint::Resource(SvgPaintKind::LinearGradient, std::string(id));
+        SvgPaint paint = SvgPaint::Resource(SvgPaintKind::LinearGradient, std::string(id));
+        // A colour after the reference stands in when the resource is missing.
+        if (const std::string_view fallback = SvgTrim(v.substr(close + 1)); !fallback.empty())
+            paint.Color = SvgColorParser::Parse(fallback);
+        return paint;
     }
     if (ColorPtr c = SvgColorParser::Parse(v)) return SvgPaint{SvgPaintKind::Solid, c, std::nullopt};
     return SvgPaint::None();
+}
+
+std::optional<SvgPaint> ReadPaint(std::string_view raw, const SvgPaint& inherited, SvgLosses& diagnostics) {
+    const std::string_view v = SvgTrim(raw);
+    // "inherit" takes the parent's paint; a value that is neither a keyword,
+    // a reference nor a colour is an invalid declaration and is ignored.
+    // "transparent" and the context paints, which only markers and use
+    // elements could give a meaning, paint nothing.
+    if (AsciiEqualsIgnoreCase(v, "inherit")) return inherited;
+    if (AsciiEqualsIgnoreCase(v, "transparent") || AsciiEqualsIgnoreCase(v, "context-fill") ||
+        AsciiEqualsIgnoreCase(v, "context-stroke"))
+        return SvgPaint::None();
+    if (!AsciiEqualsIgnoreCase(v, "none") && !AsciiEqualsIgnoreCase(v, "currentColor") &&
+        !AsciiStartsWithIgnoreCase(v, "url(") && !SvgColorParser::Parse(v))
+        return std::nullopt;
+    return ResolvePaint(raw, diagnostics);
 }
 
 namespace {
@@ -85,11 +116,13 @@ bool IsNonScaling(const std::optional<std::string>& v) {
 
 SvgSceneStyle ReadStyle(const RawSvgElement& e, const SvgSceneStyle& inherited, SvgLosses& diagnostics) {
     SvgSceneStyle s = inherited;
-    if (auto v = PropertyValue(e, "fill")) s.Fill = ResolvePaint(*v, diagnostics);
-    if (auto v = PropertyValue(e, "stroke")) s.Stroke = ResolvePaint(*v, diagnostics);
+    if (auto v = PropertyValue(e, "fill"))
+        if (auto paint = ReadPaint(*v, inherited.Fill, diagnostics)) s.Fill = std::move(*paint);
+    if (auto v = PropertyValue(e, "stroke"))
+        if (auto paint = ReadPaint(*v, inherited.Stroke, diagnostics)) s.Stroke = std::move(*paint);
     if (auto v = OptionalNumberProperty(e, "stroke-width")) s.StrokeWidth = *v;
-    if (auto v = OptionalNumberProperty(e, "fill-opacity")) s.FillOpacity = *v;
-    if (auto v = OptionalNumberProperty(e, "stroke-opacity")) s.StrokeOpacity = *v;
+    if (auto v = ReadOpacityNumber(PropertyValue(e, "fill-opacity"))) s.FillOpacity = *v;
+    if (auto v = ReadOpacityNumber(PropertyValue(e, "stroke-opacity"))) s.StrokeOpacity = *v;
     if (auto v = PropertyValue(e, "stroke-linecap")) {
         if (*v == "butt")
             s.LineCap = SvgLineCap::Butt;
@@ -151,13 +184,58 @@ std::optional<std::string> ReadId(const RawSvgElement& e) {
     return std::nullopt;
 }
 
-SvgMatrix ReadTransform(const RawSvgElement& e) {
+namespace {
+
+// One coordinate of a transform origin: a length, a percentage of the
+// reference size or a keyword. Nothing when the text is none of these.
+std::optional<float> OriginCoordinate(std::string_view t, float size) {
+    if (t == "left" || t == "top") return 0.0f;
+    if (t == "center") return size / 2;
+    if (t == "right" || t == "bottom") return size;
+    if (!t.empty() && t.back() == '%') {
+        const auto v = ReadNumber(std::string(t.substr(0, t.size() - 1)));
+        if (!v) return std::nullopt;
+        return *v / 100 * size;
+    }
+    return ReadNumber(std::string(t));
+}
+
+// The point a transform turns and scales about: transform-origin in the
+// view box's units, (0, 0) when absent or unreadable.
+std::pair<float, float> ReadTransformOrigin(const RawSvgElement& e, float width, float height) {
+    const auto v = PropertyValue(e, "transform-origin");
+    if (!v) return {0, 0};
+    std::vector<std::string> tokens;
+    std::string_view rest = SvgTrim(*v);
+    while (!rest.empty()) {
+        const size_t end = std::min(rest.find_first_of(" \t\r\n,"), rest.size());
+        if (end > 0) tokens.push_back(ToLowerInvariant(rest.substr(0, end)));
+        rest = SvgTrim(rest.substr(std::min(end + 1, rest.size())));
+    }
+    if (tokens.empty() || tokens.size() > 3) return {0, 0};
+    const auto vertical = [](const std::string& t) { return t == "top" || t == "bottom"; };
+    const auto horizontal = [](const std::string& t) { return t == "left" || t == "right"; };
+    std::string x = tokens[0], y = tokens.size() > 1 ? tokens[1] : "center";
+    // A single vertical keyword names y; two keywords may come y first.
+    if ((tokens.size() == 1 && vertical(x)) || (tokens.size() > 1 && (vertical(x) || horizontal(y)))) std::swap(x, y);
+    const auto ox = OriginCoordinate(x, width), oy = OriginCoordinate(y, height);
+    if (!ox || !oy || vertical(x) || horizontal(y)) return {0, 0};
+    return {*ox, *oy};
+}
+
+}  // namespace
+
+SvgMatrix ReadTransform(const RawSvgElement& e, float viewportWidth, float viewportHeight) {
     const std::string* t = e.Attribute("transform");
-    return t && !SvgIsBlank(*t) ? SvgTransformParser::Parse(*t) : SvgMatrix::Identity();
+    if (!t || SvgIsBlank(*t)) return SvgMatrix::Identity();
+    const SvgMatrix m = SvgTransformParser::Parse(*t);
+    const auto [ox, oy] = ReadTransformOrigin(e, viewportWidth, viewportHeight);
+    if (ox == 0 && oy == 0) return m;
+    return SvgMatrix{1, 0, 0, 1, ox, oy} * m * SvgMatrix{1, 0, 0, 1, -ox, -oy};
 }
 
 float ReadOpacity(const RawSvgElement& e) {
-    const auto v = ReadNumber(PropertyValue(e, "opacity"));
+    const auto v = ReadOpacityNumber(PropertyValue(e, "opacity"));
     if (!v) return 1;
     return std::clamp(*v, 0.0f, 1.0f);
 }
@@ -265,6 +343,7 @@ bool IsModelledAttribute(std::string_view name) {
                                                  "VectorEffect",
                                                  "color",
                                                  "transform",
+                                                 "transform-origin",
                                                  "opacity",
                                                  "display",
                                                  "visibility",

@@ -216,6 +216,9 @@ SvgPaint PlanBuilder::ResolvePaint(const SvgPaint& paint, const SvgSceneNode& no
     const std::string& id = *paint.ResourceId;
     const SvgPaintResource* resource = document.Resources->Find(id);
     Report(id, id + " (" + (resource ? resource->ElementKind : std::string("unknown")) + ")");
+    // The colour written after a reference paints when it names nothing
+    // that can paint.
+    if (paint.Color && !gradients.count(id) && !patterns.count(id)) return SvgPaint::Solid(*paint.Color);
     return paint;
 }
 
