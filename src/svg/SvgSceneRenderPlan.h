@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -197,7 +198,13 @@ struct SvgSceneFilterCommand {
     }
 };
 
+// What a shape paints, in the order its paint-order gives.
+enum class SvgPaintLayer : uint8_t { Fill = 0, Stroke = 1, Markers = 2 };
+using SvgPaintOrder = std::array<SvgPaintLayer, 3>;
+inline constexpr SvgPaintOrder SvgNormalPaintOrder{SvgPaintLayer::Fill, SvgPaintLayer::Stroke, SvgPaintLayer::Markers};
+
 struct SvgSceneDrawItem {
+    SvgPaintOrder PaintOrder = SvgNormalPaintOrder;
     std::optional<SvgSceneFillCommand> Fill;
     std::optional<SvgSceneStrokeCommand> Stroke;
     std::optional<SvgSceneTextCommand> Text;
