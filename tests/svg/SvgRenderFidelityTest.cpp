@@ -7,6 +7,7 @@
 #include <string>
 
 #include "SvgSuiteRender.h"
+#include "svg/SvgSceneSupport.h"
 
 namespace zamo::test {
 namespace {
@@ -102,6 +103,71 @@ TEST(SvgRenderFidelityTest, TransformsTurnAboutTheirOrigin) {
     }
     // Without a transform the origin changes nothing.
     EXPECT_EQ(At(Draw("<rect width='20' height='20' fill='blue' transform-origin='center'/>"), 2, 2), Blue);
+}
+
+TEST(SvgRenderFidelityTest, FillsCoverPixelsByTheirAreaInside) {
+    // Edges on pixel boundaries give whole pixels and nothing beyond; an
+    // edge through the middle of a pixel, across or down, gives it half.
+    const auto whole = Draw("<rect x='2' y='2' width='5' height='5' fill='blue'/>");
+    for (uint32_t x : {2u, 6u}) EXPECT_EQ(At(whole, x, 4), Blue) << x;
+    for (uint32_t x : {1u, 7u}) EXPECT_EQ(At(whole, x, 4), Clear) << x;
+    for (uint32_t y : {1u, 7u}) EXPECT_EQ(At(whole, 4, y), Clear) << y;
+    const auto half = Draw("<rect x='2.5' y='2.5' width='5' height='5' fill='blue'/>");
+    for (const auto& [x, y] : {std::pair{2u, 4u}, {7u, 4u}, {4u, 2u}, {4u, 7u}})
+        EXPECT_TRUE(Near(At(half, x, y), {0, 0, 255, 128})) << x << ", " << y << " gave " << Show(At(half, x, y));
+    EXPECT_TRUE(Near(At(half, 2, 2), {0, 0, 255, 64})) << Show(At(half, 2, 2));
+    EXPECT_EQ(At(half, 4, 4), Blue);
+    // A triangle's slanted edge shades the pixels it cuts by their share.
+    const auto slant = Draw("<path d='M0 0 H20 V20 Z' fill='blue'/>");
+    EXPECT_TRUE(Near(At(slant, 10, 10), {0, 0, 255, 128}, 8)) << Show(At(slant, 10, 10));
+    EXPECT_EQ(At(slant, 15, 5), Blue);
+    EXPECT_EQ(At(slant, 5, 15), Clear);
+}
+
+TEST(SvgRenderFidelityTest, ShapesPaintInTheirPaintOrder) {
+    // A square with a wide stroke and a marker on each corner: (10, 3) lies
+    // on the stroke's inner half over the fill, (2, 2) on the stroke's
+    // outer corner under the marker.
+    const struct {
+        const char* order;
+        Pixel inner, corner;
+    } cases[] = {
+        {"normal", Blue, {255, 165, 0, 255}},
+        {"stroke", Green, {255, 165, 0, 255}},
+        {"stroke fill", Green, {255, 165, 0, 255}},
+        {"markers", Blue, Blue},
+        {"markers stroke", Green, Blue},
+        {"fill fill", Blue, {255, 165, 0, 255}},  // a repeated name is invalid
+        {"fill sideways", Blue, {255, 165, 0, 255}},
+    };
+    for (const auto& c : cases) {
+        const auto image = Draw(
+            "<marker id='m' refX='2' refY='2' markerWidth='4' markerHeight='4' markerUnits='userSpaceOnUse'>"
+            "<rect width='4' height='4' fill='orange'/></marker>"
+            "<path d='M4 4 H16 V16 H4 Z' fill='green' stroke='blue' stroke-width='4' marker-start='url(#m)' "
+            "marker-mid='url(#m)' paint-order='" +
+            std::string(c.order) + "'/>");
+        EXPECT_EQ(At(image, 10, 5), c.inner) << c.order << " gave " << Show(At(image, 10, 5));
+        EXPECT_EQ(At(image, 2, 3), c.corner) << c.order << " gave " << Show(At(image, 2, 3));
+    }
+}
+
+TEST(SvgRenderFidelityTest, StoredScenesOfForeignFilesKeepTheInitialStrokeWidth) {
+    // A file's stroke without a width is one unit wide; the stored form,
+    // read back with its own default of none, must say so.
+    bool isScene = false;
+    std::optional<std::string> identity;
+    const auto stored = svg::SvgSceneSupport::BuildPayloadAndIdentity(
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 20 20'><rect x='2' y='2' width='16' height='16' "
+        "rx='2' fill='none' stroke='black'/><g stroke='blue'><rect width='4' height='4' rx='1'/></g></svg>",
+        isScene, identity);
+    ASSERT_TRUE(stored && isScene);
+    const auto scene = svg::SvgSceneSupport::ParseShapeScene(*stored, identity).Scene;
+    std::vector<float> widths;
+    scene->Visit([&](const svg::SvgSceneNode& n) {
+        if (n.Kind() == svg::SvgElementKind::Rect) widths.push_back(n.Style.StrokeWidth);
+    });
+    EXPECT_EQ(widths, (std::vector<float>{1, 1})) << *stored;
 }
 
 }  // namespace
