@@ -170,5 +170,66 @@ TEST(SvgRenderFidelityTest, StoredScenesOfForeignFilesKeepTheInitialStrokeWidth)
     EXPECT_EQ(widths, (std::vector<float>{1, 1})) << *stored;
 }
 
+TEST(SvgRenderFidelityTest, NestedViewportsCutWhatOverflowsThem) {
+    // A viewport of 10 × 10 at (5, 5) whose content, a rect larger than
+    // it, is cut to it unless its overflow is visible.
+    const struct {
+        const char* attributes;
+        Pixel inside, outside;
+    } cases[] = {
+        {"", Blue, Clear},
+        {" overflow='visible'", Blue, Blue},
+        {" overflow='auto'", Blue, Blue},
+        {" viewBox='0 0 5 5'", Blue, Clear},
+        {" viewBox='0 0 20 10'", Blue, Clear},  // meet: the content is halved, and still cut at 15
+    };
+    for (const auto& c : cases) {
+        const auto image = Draw("<svg x='5' y='5' width='10' height='10'" + std::string(c.attributes) +
+                                "><rect x='-5' y='-5' width='40' height='40' fill='blue'/></svg>");
+        EXPECT_EQ(At(image, 12, 8), c.inside) << c.attributes;
+        EXPECT_EQ(At(image, 17, 8), c.outside) << c.attributes;
+    }
+}
+
+TEST(SvgRenderFidelityTest, TheRootViewBoxKeepsItsAspectWithinItsSize) {
+    // A square view box drawn 20 wide and 10 high, its left half blue:
+    // halved and aligned (meet), or at full size with its lower half cut
+    // (slice), or squeezed (none).
+    const struct {
+        const char* aspect;
+        uint32_t blue[2], clear[2];
+    } cases[] = {
+        {"", {7, 5}, {4, 5}},
+        {"xMidYMid meet", {7, 5}, {11, 5}},
+        {"xMinYMin", {1, 5}, {6, 5}},
+        {"xMaxYMax meet", {12, 5}, {16, 5}},
+        {"xMidYMin slice", {9, 8}, {11, 8}},
+        {"none", {9, 5}, {11, 5}},
+    };
+    for (const auto& c : cases) {
+        const std::string aspect = *c.aspect ? " preserveAspectRatio='" + std::string(c.aspect) + "'" : "";
+        const auto image = RenderSvg(
+            "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 20 20' width='20' "
+            "height='10'" +
+                aspect + "><rect width='10' height='20' fill='blue'/></svg>",
+            20, 10);
+        EXPECT_EQ(At(image, c.blue[0], c.blue[1]), Blue) << c.aspect;
+        EXPECT_EQ(At(image, c.clear[0], c.clear[1]), Clear) << c.aspect;
+    }
+}
+
+TEST(SvgRenderFidelityTest, GradientsMixColourAndOpacityApart) {
+    // A mask fading from a clear white to black: its luminance is highest
+    // midway, where the grey is half opaque.
+    const auto image = Draw(
+        "<linearGradient id='g'><stop offset='0' stop-color='white' stop-opacity='0'/>"
+        "<stop offset='1' stop-color='black'/></linearGradient>"
+        "<mask id='m'><rect width='20' height='20' fill='url(#g)'/></mask>"
+        "<rect width='20' height='20' fill='blue' mask='url(#m)'/>");
+    EXPECT_TRUE(Near(At(image, 10, 10), {0, 0, 255, 64}, 6)) << Show(At(image, 10, 10));
+    EXPECT_LT(At(image, 0, 10)[3], 10);
+    EXPECT_LT(At(image, 19, 10)[3], 10);
+}
+
 }  // namespace
 }  // namespace zamo::test

@@ -98,7 +98,6 @@ TEST(SvgSceneParserTest, StructureAndDiagnosticsInOrder) {
         {"svg:rect", "Element is not supported by the scene parser"},
         {"foreignObject", "Element is not supported by the scene parser"},
         {"lineargradient", "Element is not supported by the scene parser"},
-        {"svg", "Nested viewport is placed; what overflows it is not cut"},
         {"textPath", "Text on a path is not laid out; the run is not drawn"},
         {"mix-blend-mode", "Blend mode 'wild' is not supported and normal was used instead"},
     };
