@@ -1,5 +1,6 @@
 #include "svg/SvgFilters.h"
 
+#include <algorithm>
 #include <set>
 
 #include "svg/RawSvg.h"
@@ -27,6 +28,8 @@ const std::vector<KindInfo>& Kinds() {
         {SvgFilterPrimitiveKind::Composite, "feComposite", {"operator", "k1", "k2", "k3", "k4"}},
         {SvgFilterPrimitiveKind::ColorMatrix, "feColorMatrix", {"type", "values"}},
         {SvgFilterPrimitiveKind::Flood, "feFlood", {"flood-color", "flood-opacity"}},
+        {SvgFilterPrimitiveKind::ComponentTransfer, "feComponentTransfer", {}},
+        {SvgFilterPrimitiveKind::Morphology, "feMorphology", {"operator", "radius"}},
     };
     return kinds;
 }
@@ -73,8 +76,44 @@ float ReadFloat(const AttributeMap& a, const std::string& name) {
     return v;
 }
 
+// The feFuncR, feFuncG, feFuncB and feFuncA children of a component
+// transfer; the last of each kind counts.
+void ReadTransferFunctions(const RawSvgElement& e, SvgFilterPrimitive& p, SvgLosses& losses) {
+    static const char* names[] = {"feFuncR", "feFuncG", "feFuncB", "feFuncA"};
+    static const std::set<std::string> accepted{"type",      "tableValues", "slope", "intercept",
+                                                "amplitude", "exponent",    "offset"};
+    for (const auto& child : e.Children) {
+        const auto at =
+            std::find_if(std::begin(names), std::end(names), [&](const char* n) { return child->Name == n; });
+        if (at == std::end(names)) continue;
+        SvgTransferFunction f;
+        AttributeMap a;
+        for (const auto& [n, v] : child->Attributes) {
+            if (!accepted.count(n))
+                losses.push_back({"filter attribute", "Attribute '" + n + "' on " + child->Name +
+                                                          " is outside the supported filter model"});
+            a.Set(n, v);
+        }
+        if (const std::string* type = a.Find("type")) f.Type = std::string(SvgTrim(*type));
+        if (const std::string* values = a.Find("tableValues")) f.TableValues = SplitNumbers(*values);
+        const auto number = [&](const char* name, float& into) {
+            if (const std::string* v = a.Find(name)) {
+                float n = 0;
+                if (SvgNumbers::TryParse(SvgTrim(*v), n)) into = n;
+            }
+        };
+        number("slope", f.Slope);
+        number("intercept", f.Intercept);
+        number("amplitude", f.Amplitude);
+        number("exponent", f.Exponent);
+        number("offset", f.Offset);
+        p.Transfer[static_cast<size_t>(at - std::begin(names))] = std::move(f);
+    }
+}
+
 SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, SvgLosses& losses) {
-    static const std::set<std::string> common{"id", "in", "in2", "result", "x", "y", "width", "height"};
+    static const std::set<std::string> common{
+        "id", "in", "in2", "result", "x", "y", "width", "height", "color-interpolation-filters"};
     AttributeMap attrs;
     for (const auto& [n, v] : e.Attributes) {
         bool accepted = common.count(n) > 0;
@@ -86,6 +125,19 @@ SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, 
     }
     SvgFilterPrimitive p;
     p.Kind = kind.kind;
+    if (const std::string* cif = attrs.Find("color-interpolation-filters"))
+        if (const std::string_view v = SvgTrim(*cif); v == "sRGB" || v == "linearRGB") p.LinearRgb = v == "linearRGB";
+    if (kind.kind == SvgFilterPrimitiveKind::ComponentTransfer) ReadTransferFunctions(e, p, losses);
+    if (kind.kind == SvgFilterPrimitiveKind::Morphology) {
+        p.MorphologyOperator = Text(attrs, "operator");
+        if (const std::string* r = attrs.Find("radius")) {
+            const auto n = SplitNumbers(*r);
+            if (n.size() == 1 || n.size() == 2) {
+                p.RadiusX = n[0];
+                p.RadiusY = n.back();
+            }
+        }
+    }
     if (const std::string* sd = attrs.Find("stdDeviation")) {
         const auto n = SplitNumbers(*sd);
         if (!n.empty()) {
@@ -108,7 +160,7 @@ SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, 
     p.In2 = Text(attrs, "in2");
     p.Result = Text(attrs, "result");
     p.BlendMode = Text(attrs, "mode");
-    p.CompositeOperator = Text(attrs, "operator");
+    if (kind.kind != SvgFilterPrimitiveKind::Morphology) p.CompositeOperator = Text(attrs, "operator");
     p.ColorMatrixType = Text(attrs, "type");
     p.FloodColor = Text(attrs, "flood-color");
     p.Dx = ReadFloat(attrs, "dx");
@@ -168,7 +220,12 @@ SvgFilterDefinition Parse(const SvgPaintResource& resource, SvgLosses& losses) {
             losses.push_back({"filter primitive", "Primitive '" + e.Name + "' is outside the supported filter chain"});
             continue;
         }
-        chain.push_back(ParsePrimitive(*kind, e, losses));
+        SvgFilterPrimitive primitive = ParsePrimitive(*kind, e, losses);
+        // The filter's colour space stands for primitives that name none.
+        if (!e.Attribute("color-interpolation-filters"))
+            if (const std::string* cif = a.Find("color-interpolation-filters"); cif && SvgTrim(*cif) == "sRGB")
+                primitive.LinearRgb = false;
+        chain.push_back(std::move(primitive));
     }
     std::set<std::string> seen;
     for (const auto& p : chain) {
@@ -270,6 +327,9 @@ std::vector<std::string> WritePrimitives(const SvgFilterDefinition& d) {
         }
         text("flood-color", p.FloodColor);
         if (p.FloodOpacity) Append(s, "flood-opacity", Num(*p.FloodOpacity));
+        text("operator", p.MorphologyOperator);
+        if (p.RadiusX) Append(s, "radius", Num(*p.RadiusX) + " " + Num(p.RadiusY.value_or(*p.RadiusX)));
+        if (!p.LinearRgb) Append(s, "color-interpolation-filters", "sRGB");
         if (p.SubRegion) {
             const SvgFilterLength zero{0, false}, hundred{100, true};
             if (!(p.SubRegion->X == zero)) Append(s, "x", Length(p.SubRegion->X));
@@ -277,7 +337,32 @@ std::vector<std::string> WritePrimitives(const SvgFilterDefinition& d) {
             if (!(p.SubRegion->Width == hundred)) Append(s, "width", Length(p.SubRegion->Width));
             if (!(p.SubRegion->Height == hundred)) Append(s, "height", Length(p.SubRegion->Height));
         }
-        s += "/>";
+        if (p.Kind == SvgFilterPrimitiveKind::ComponentTransfer) {
+            s += ">";
+            static const char* names[] = {"feFuncR", "feFuncG", "feFuncB", "feFuncA"};
+            for (size_t c = 0; c < 4; ++c) {
+                const SvgTransferFunction& f = p.Transfer[c];
+                if (f == SvgTransferFunction{}) continue;
+                s += "<";
+                s += names[c];
+                Append(s, "type", f.Type);
+                if (!f.TableValues.empty()) {
+                    std::string values;
+                    for (float v : f.TableValues) values += (values.empty() ? "" : " ") + Num(v);
+                    Append(s, "tableValues", values);
+                }
+                const SvgTransferFunction plain;
+                if (f.Slope != plain.Slope) Append(s, "slope", Num(f.Slope));
+                if (f.Intercept != plain.Intercept) Append(s, "intercept", Num(f.Intercept));
+                if (f.Amplitude != plain.Amplitude) Append(s, "amplitude", Num(f.Amplitude));
+                if (f.Exponent != plain.Exponent) Append(s, "exponent", Num(f.Exponent));
+                if (f.Offset != plain.Offset) Append(s, "offset", Num(f.Offset));
+                s += "/>";
+            }
+            s += "</feComponentTransfer>";
+        } else {
+            s += "/>";
+        }
         out.push_back(std::move(s));
     }
     return out;
@@ -341,6 +426,8 @@ bool IsAppliedByRenderer(const SvgFilterDefinition& d) {
             case SvgFilterPrimitiveKind::Flood:
                 if (!ReadFloodColor(p.FloodColor)) return false;
                 break;
+            case SvgFilterPrimitiveKind::ComponentTransfer: break;
+            case SvgFilterPrimitiveKind::Morphology: break;
         }
     }
     return true;

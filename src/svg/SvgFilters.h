@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -35,9 +36,21 @@ enum class SvgFilterPrimitiveKind : int32_t {
     Composite = 4,
     ColorMatrix = 5,
     Flood = 6,
+    ComponentTransfer = 7,
+    Morphology = 8,
 };
 enum class SvgFilterUnits : int32_t { ObjectBoundingBox = 0, UserSpaceOnUse = 1 };
 enum class SvgPrimitiveUnits : int32_t { ObjectBoundingBox = 0, UserSpaceOnUse = 1 };
+
+// One channel's transfer function of a component transfer: Type is
+// "identity", "table", "discrete", "linear" or "gamma" (anything else
+// leaves the channel as it is).
+struct SvgTransferFunction {
+    std::string Type = "identity";
+    std::vector<float> TableValues;
+    float Slope = 1, Intercept = 0, Amplitude = 1, Exponent = 1, Offset = 0;
+    friend bool operator==(const SvgTransferFunction&, const SvgTransferFunction&) = default;
+};
 
 struct SvgFilterPrimitive {
     SvgFilterPrimitiveKind Kind = SvgFilterPrimitiveKind::GaussianBlur;
@@ -51,6 +64,14 @@ struct SvgFilterPrimitive {
     std::optional<std::string> FloodColor;
     std::optional<float> FloodOpacity;
     std::optional<SvgFilterRegion> SubRegion;
+    // Red, green, blue and alpha functions of a component transfer.
+    std::array<SvgTransferFunction, 4> Transfer;
+    // A morphology's operator ("erode" or "dilate") and radii.
+    std::optional<std::string> MorphologyOperator;
+    std::optional<float> RadiusX, RadiusY;
+    // Whether the primitive works on linear light (color-interpolation-
+    // filters, the filter's or its own; linearRGB unless sRGB is named).
+    bool LinearRgb = true;
 };
 
 struct SvgFilterDefinition {

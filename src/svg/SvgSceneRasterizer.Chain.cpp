@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -28,6 +30,100 @@ void WeighAlpha(std::span<uint8_t> buffer, size_t pixels, const std::vector<uint
 uint8_t ScaleByte(uint8_t c, uint8_t a) { return ClampToByte(static_cast<float>(a) * c / 255.0f + 0.5f); }
 
 int32_t WholePixels(float v) { return SaturateToInt32(std::nearbyint(static_cast<double>(v))); }
+
+// sRGB and linear light for premultiplied pixels: each colour is taken
+// out of its alpha, mapped, and multiplied back.
+void MapColours(std::vector<uint8_t>& pixels, const std::array<uint8_t, 256>& table) {
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        const unsigned a = pixels[i + 3];
+        if (a == 0) continue;
+        for (size_t c = 0; c < 3; ++c) {
+            const unsigned straight = a == 255 ? pixels[i + c] : std::min(255u, (pixels[i + c] * 255u + a / 2) / a);
+            pixels[i + c] = static_cast<uint8_t>((table[straight] * a + 127) / 255);
+        }
+    }
+}
+
+const std::array<uint8_t, 256>& LinearTable(bool toLinear) {
+    static const auto tables = [] {
+        std::array<std::array<uint8_t, 256>, 2> t{};
+        for (int v = 0; v < 256; ++v) {
+            const double c = v / 255.0;
+            const double linear = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+            const double srgb = c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
+            t[0][static_cast<size_t>(v)] = static_cast<uint8_t>(std::lround(srgb * 255));
+            t[1][static_cast<size_t>(v)] = static_cast<uint8_t>(std::lround(linear * 255));
+        }
+        return t;
+    }();
+    return tables[toLinear ? 1 : 0];
+}
+
+// A transfer function on one straight channel value in 0..1.
+float Transfer(const SvgTransferFunction& f, float c) {
+    const auto& v = f.TableValues;
+    float out = c;
+    if (f.Type == "table" && !v.empty()) {
+        const size_t n = v.size() - 1;
+        if (n == 0) {
+            out = v[0];
+        } else {
+            const size_t k = std::min(n - 1, static_cast<size_t>(c * static_cast<float>(n)));
+            out = v[k] + (c * static_cast<float>(n) - static_cast<float>(k)) * (v[k + 1] - v[k]);
+        }
+    } else if (f.Type == "discrete" && !v.empty()) {
+        out = v[std::min(v.size() - 1, static_cast<size_t>(c * static_cast<float>(v.size())))];
+    } else if (f.Type == "linear") {
+        out = f.Slope * c + f.Intercept;
+    } else if (f.Type == "gamma") {
+        out = f.Amplitude * std::pow(c, f.Exponent) + f.Offset;
+    }
+    return std::isfinite(out) ? std::clamp(out, 0.0f, 1.0f) : c;
+}
+
+void ApplyTransfer(std::vector<uint8_t>& pixels, const std::array<SvgTransferFunction, 4>& functions) {
+    std::array<std::array<uint8_t, 256>, 4> tables{};
+    for (size_t c = 0; c < 4; ++c)
+        for (int v = 0; v < 256; ++v)
+            tables[c][static_cast<size_t>(v)] = ClampToByte(Transfer(functions[c], v / 255.0f) * 255.0f + 0.5f);
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        const unsigned a = pixels[i + 3];
+        const uint8_t na = tables[3][a];
+        for (size_t c = 0; c < 3; ++c) {
+            const unsigned straight = a == 0 ? 0 : std::min(255u, (pixels[i + c] * 255u + a / 2) / a);
+            pixels[i + c] = static_cast<uint8_t>((tables[c][straight] * unsigned{na} + 127) / 255);
+        }
+        pixels[i + 3] = na;
+    }
+}
+
+// The minimum (erode) or maximum (dilate) of every channel over a box of
+// (2rx + 1) × (2ry + 1) pixels, taken along rows and then columns; what
+// lies outside the region is transparent black.
+void Morph(std::vector<uint8_t>& pixels, int32_t width, int32_t height, int32_t rx, int32_t ry, bool dilate) {
+    std::vector<uint8_t> pass(pixels.size());
+    const auto pick = [dilate](uint8_t a, uint8_t b) { return dilate ? std::max(a, b) : std::min(a, b); };
+    const auto run = [&](const std::vector<uint8_t>& from, std::vector<uint8_t>& to, int32_t r, bool rows) {
+        const int32_t lines = rows ? height : width, length = rows ? width : height;
+        for (int32_t line = 0; line < lines; ++line)
+            for (int32_t k = 0; k < length; ++k)
+                for (size_t c = 0; c < 4; ++c) {
+                    uint8_t v = dilate ? 0 : 255;
+                    for (int32_t d = k - r; d <= k + r; ++d) {
+                        if (d < 0 || d >= length) {
+                            v = pick(v, 0);
+                            continue;
+                        }
+                        const int32_t x = rows ? d : line, y = rows ? line : d;
+                        v = pick(v, from[(static_cast<size_t>(y) * width + x) * 4 + c]);
+                    }
+                    const int32_t x = rows ? k : line, y = rows ? line : k;
+                    to[(static_cast<size_t>(y) * width + x) * 4 + c] = v;
+                }
+    };
+    run(pixels, pass, rx, true);
+    run(pass, pixels, ry, false);
+}
 
 }  // namespace
 
@@ -205,8 +301,12 @@ struct Chain {
         return false;
     }
 
+    // Whether the running primitive works on linear light.
+    bool linear = false;
+
     void Second(const std::optional<std::string>& in2) {
         if (!LoadInput(in2, spare)) spare = current;
+        if (linear) MapColours(spare, LinearTable(true));
     }
 
     void Blur(std::vector<uint8_t>& pixels, const SvgFilterPrimitive& p) const {
@@ -267,6 +367,19 @@ struct Chain {
                 vector::ColorMatrixKernel::ApplyCore(current, static_cast<int32_t>(Count()), m, true);
                 return true;
             }
+            case Kind::ComponentTransfer: ApplyTransfer(current, p.Transfer); return true;
+            case Kind::Morphology: {
+                const float rx = p.RadiusX.value_or(0.0f) * filter.ScaleX,
+                            ry = p.RadiusY.value_or(0.0f) * filter.ScaleY;
+                // A radius that is not positive leaves the input as it is.
+                if (!(rx > 0 && ry > 0) || !std::isfinite(rx) || !std::isfinite(ry)) return true;
+                const auto whole = [](float r, int32_t size) {
+                    return static_cast<int32_t>(std::min<float>(std::nearbyint(r), static_cast<float>(size)));
+                };
+                Morph(current, width, height, whole(rx, width), whole(ry, height),
+                      p.MorphologyOperator && *p.MorphologyOperator == "dilate");
+                return true;
+            }
             case Kind::Flood: {
                 const auto color = SvgCapability::ReadFloodColor(p.FloodColor);
                 if (!color) return false;
@@ -280,6 +393,17 @@ struct Chain {
         return false;
     }
 };
+
+}  // namespace
+
+namespace {
+
+// The primitives whose result depends on the colour space they mix in.
+bool WorksOnColour(SvgFilterPrimitiveKind kind) {
+    using Kind = SvgFilterPrimitiveKind;
+    return kind == Kind::GaussianBlur || kind == Kind::DropShadow || kind == Kind::Blend || kind == Kind::Composite ||
+           kind == Kind::ColorMatrix || kind == Kind::ComponentTransfer;
+}
 
 }  // namespace
 
@@ -308,7 +432,10 @@ bool ApplyFilterChain(std::span<uint8_t> region, int32_t width, int32_t height, 
         // The input: the source keywords and named results load afresh;
         // anything else reads what the previous primitive left.
         chain.LoadInput(primitive.In, chain.current);
+        chain.linear = primitive.LinearRgb && WorksOnColour(primitive.Kind);
+        if (chain.linear) MapColours(chain.current, LinearTable(true));
         if (!chain.Run(primitive)) return false;
+        if (chain.linear) MapColours(chain.current, LinearTable(false));
         if (!primitive.Result || !read.count(*primitive.Result)) continue;
         auto& slot = chain.results[*primitive.Result];
         if (slot.empty()) {

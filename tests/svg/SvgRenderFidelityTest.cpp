@@ -231,5 +231,63 @@ TEST(SvgRenderFidelityTest, GradientsMixColourAndOpacityApart) {
     EXPECT_LT(At(image, 19, 10)[3], 10);
 }
 
+TEST(SvgRenderFidelityTest, ComponentTransfersMapEachChannelInTheirColourSpace) {
+    // Blue and half-strength green through one function each: in linear
+    // light unless the filter or the primitive asks for sRGB.
+    const struct {
+        const char* filterSpace;
+        const char* primitiveSpace;
+        const char* functions;
+        Pixel expected;
+    } cases[] = {
+        {"", "", "<feFuncB type='linear' slope='0.5'/>", {0, 128, 188, 255}},
+        {" color-interpolation-filters='sRGB'", "", "<feFuncB type='linear' slope='0.5'/>", {0, 128, 128, 255}},
+        {" color-interpolation-filters='sRGB'",
+         " color-interpolation-filters='linearRGB'",
+         "<feFuncB type='linear' slope='0.5'/>",
+         {0, 128, 188, 255}},
+        {" color-interpolation-filters='sRGB'",
+         "",
+         "<feFuncG type='discrete' tableValues='0.2 0.8'/>",
+         {0, 204, 255, 255}},
+        {" color-interpolation-filters='sRGB'", "", "<feFuncG type='table' tableValues='1 0'/>", {0, 127, 255, 255}},
+        {" color-interpolation-filters='sRGB'",
+         "",
+         "<feFuncB type='gamma' amplitude='0.5' exponent='1' offset='0.25'/>",
+         {0, 128, 191, 255}},
+        {"", "", "<feFuncA type='table' tableValues='0 0.5'/>", {0, 128, 255, 128}},
+        {"", "", "<feFuncR type='identity'/><feFuncB type='nonsense'/>", {0, 128, 255, 255}},
+    };
+    for (const auto& c : cases) {
+        const auto image = Draw("<filter id='f'" + std::string(c.filterSpace) + "><feComponentTransfer" +
+                                c.primitiveSpace + ">" + c.functions +
+                                "</feComponentTransfer></filter><rect x='2' y='2' width='16' height='16' "
+                                "fill='#0080ff' filter='url(#f)'/>");
+        EXPECT_TRUE(Near(At(image, 10, 10), c.expected))
+            << c.functions << c.filterSpace << " gave " << Show(At(image, 10, 10));
+    }
+}
+
+TEST(SvgRenderFidelityTest, MorphologyErodesAndDilatesByItsRadius) {
+    // A 12 × 12 square at (4, 4): eroding by 2 leaves 6..14, dilating by 2
+    // reaches 2..18; a radius of 0 leaves it as it is.
+    const struct {
+        const char* attributes;
+        uint32_t blue, clear;
+    } cases[] = {
+        {"radius='2'", 7, 5},
+        {"operator='erode' radius='2 2'", 7, 5},
+        {"operator='dilate' radius='2'", 3, 1},
+        {"operator='dilate' radius='0 2'", 5, 3},
+    };
+    for (const auto& c : cases) {
+        const auto image = Draw("<filter id='f' x='-50%' y='-50%' width='200%' height='200%'><feMorphology " +
+                                std::string(c.attributes) +
+                                "/></filter><rect x='4' y='4' width='12' height='12' fill='blue' filter='url(#f)'/>");
+        EXPECT_EQ(At(image, c.blue, 10), Blue) << c.attributes;
+        EXPECT_EQ(At(image, c.clear, 10), Clear) << c.attributes;
+    }
+}
+
 }  // namespace
 }  // namespace zamo::test

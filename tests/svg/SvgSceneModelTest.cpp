@@ -198,6 +198,32 @@ TEST(SvgFilterTest, ParsesTheModelAndReportsTheRest) {
     EXPECT_EQ(written[0], "<feGaussianBlur result=\"blur\" stdDeviation=\"3\" dx=\"1\"/>");
     EXPECT_EQ(written[3], "<feFlood flood-color=\"red\" flood-opacity=\"1\" width=\"50%\"/>");
 
+    // Transfer functions and morphology radii are read and written back;
+    // the filter's colour space reaches primitives that name none.
+    losses.clear();
+    const auto more = Filter({{"color-interpolation-filters", "sRGB"}},
+                             {"<feComponentTransfer><feFuncG type='table' tableValues='0 1 0.5'/>"
+                              "<feFuncA type='linear' slope='2' unit='x'/></feComponentTransfer>",
+                              "<feMorphology operator='dilate' radius='2 3' color-interpolation-filters='linearRGB'/>"},
+                             losses);
+    ASSERT_EQ(more.Primitives->size(), 2u);
+    const auto& transfer = (*more.Primitives)[0];
+    EXPECT_FALSE(transfer.LinearRgb);
+    EXPECT_EQ(transfer.Transfer[1].TableValues, (std::vector<float>{0, 1, 0.5f}));
+    EXPECT_EQ(transfer.Transfer[3].Slope, 2);
+    EXPECT_EQ(transfer.Transfer[0], SvgTransferFunction{});
+    const auto& morphology = (*more.Primitives)[1];
+    EXPECT_TRUE(morphology.LinearRgb);
+    EXPECT_EQ(morphology.RadiusX, 2.0f);
+    EXPECT_EQ(morphology.RadiusY, 3.0f);
+    EXPECT_EQ(losses,
+              (SvgLosses{{"filter attribute", "Attribute 'unit' on feFuncA is outside the supported filter model"}}));
+    const auto rewritten = SvgFilterWriter::WritePrimitives(more);
+    EXPECT_EQ(rewritten[0],
+              "<feComponentTransfer color-interpolation-filters=\"sRGB\"><feFuncG type=\"table\" "
+              "tableValues=\"0 1 0.5\"/><feFuncA type=\"linear\" slope=\"2\"/></feComponentTransfer>");
+    EXPECT_EQ(rewritten[1], "<feMorphology operator=\"dilate\" radius=\"2 3\"/>");
+
     std::string id;
     for (const char* ok : {"#a", "url(#a)", "URL( '#a' )", "url(\"#a\")"}) {
         EXPECT_TRUE(SvgFilterReference::TryParseId(ok, id)) << ok;
