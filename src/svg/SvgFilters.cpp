@@ -1,6 +1,7 @@
 #include "svg/SvgFilters.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "svg/RawSvg.h"
@@ -30,6 +31,9 @@ const std::vector<KindInfo>& Kinds() {
         {SvgFilterPrimitiveKind::Flood, "feFlood", {"flood-color", "flood-opacity"}},
         {SvgFilterPrimitiveKind::ComponentTransfer, "feComponentTransfer", {}},
         {SvgFilterPrimitiveKind::Morphology, "feMorphology", {"operator", "radius"}},
+        {SvgFilterPrimitiveKind::Turbulence,
+         "feTurbulence",
+         {"baseFrequency", "numOctaves", "seed", "stitchTiles", "type"}},
     };
     return kinds;
 }
@@ -161,6 +165,28 @@ SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, 
     p.Result = Text(attrs, "result");
     p.BlendMode = Text(attrs, "mode");
     if (kind.kind != SvgFilterPrimitiveKind::Morphology) p.CompositeOperator = Text(attrs, "operator");
+    if (kind.kind == SvgFilterPrimitiveKind::Turbulence) {
+        p.BaseFrequencyX = p.BaseFrequencyY = 0.0f;
+        if (const std::string* f = attrs.Find("baseFrequency")) {
+            const auto n = SplitNumbers(*f);
+            if (n.size() == 1 || n.size() == 2) {
+                p.BaseFrequencyX = n[0];
+                p.BaseFrequencyY = n.back();
+            }
+        }
+        if (const std::string* o = attrs.Find("numOctaves")) {
+            float n = 1;
+            if (SvgNumbers::TryParse(SvgTrim(*o), n) && std::isfinite(n))
+                p.NumOctaves = static_cast<int32_t>(std::clamp(n, -1.0f, 64.0f));
+        }
+        p.Seed = ReadFloat(attrs, "seed");
+        p.FractalNoise = attrs.Find("type") && SvgTrim(*attrs.Find("type")) == "fractalNoise";
+        p.StitchTiles = attrs.Find("stitchTiles") && SvgTrim(*attrs.Find("stitchTiles")) == "stitch";
+        // A type that is neither keyword is an error of the primitive.
+        if (const std::string* t = attrs.Find("type");
+            t && SvgTrim(*t) != "fractalNoise" && SvgTrim(*t) != "turbulence")
+            p.BaseFrequencyX.reset();
+    }
     p.ColorMatrixType = Text(attrs, "type");
     p.FloodColor = Text(attrs, "flood-color");
     p.Dx = ReadFloat(attrs, "dx");
@@ -329,6 +355,14 @@ std::vector<std::string> WritePrimitives(const SvgFilterDefinition& d) {
         if (p.FloodOpacity) Append(s, "flood-opacity", Num(*p.FloodOpacity));
         text("operator", p.MorphologyOperator);
         if (p.RadiusX) Append(s, "radius", Num(*p.RadiusX) + " " + Num(p.RadiusY.value_or(*p.RadiusX)));
+        if (p.Kind == SvgFilterPrimitiveKind::Turbulence) {
+            if (p.BaseFrequencyX && (*p.BaseFrequencyX != 0 || p.BaseFrequencyY.value_or(0) != 0))
+                Append(s, "baseFrequency", Num(*p.BaseFrequencyX) + " " + Num(p.BaseFrequencyY.value_or(0)));
+            if (p.NumOctaves != 1) Append(s, "numOctaves", std::to_string(p.NumOctaves));
+            if (p.Seed != 0) Append(s, "seed", Num(p.Seed));
+            if (p.StitchTiles) Append(s, "stitchTiles", "stitch");
+            Append(s, "type", p.FractalNoise ? "fractalNoise" : p.BaseFrequencyX ? "turbulence" : "none");
+        }
         if (!p.LinearRgb) Append(s, "color-interpolation-filters", "sRGB");
         if (p.SubRegion) {
             const SvgFilterLength zero{0, false}, hundred{100, true};
@@ -428,6 +462,7 @@ bool IsAppliedByRenderer(const SvgFilterDefinition& d) {
                 break;
             case SvgFilterPrimitiveKind::ComponentTransfer: break;
             case SvgFilterPrimitiveKind::Morphology: break;
+            case SvgFilterPrimitiveKind::Turbulence: break;
         }
     }
     return true;

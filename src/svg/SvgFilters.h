@@ -38,6 +38,7 @@ enum class SvgFilterPrimitiveKind : int32_t {
     Flood = 6,
     ComponentTransfer = 7,
     Morphology = 8,
+    Turbulence = 9,
 };
 enum class SvgFilterUnits : int32_t { ObjectBoundingBox = 0, UserSpaceOnUse = 1 };
 enum class SvgPrimitiveUnits : int32_t { ObjectBoundingBox = 0, UserSpaceOnUse = 1 };
@@ -69,6 +70,12 @@ struct SvgFilterPrimitive {
     // A morphology's operator ("erode" or "dilate") and radii.
     std::optional<std::string> MorphologyOperator;
     std::optional<float> RadiusX, RadiusY;
+    // A turbulence's base frequencies, octaves, seed, whether it is fractal
+    // noise (type="fractalNoise") and whether its tiles stitch.
+    std::optional<float> BaseFrequencyX, BaseFrequencyY;
+    int32_t NumOctaves = 1;
+    float Seed = 0;
+    bool FractalNoise = false, StitchTiles = false;
     // Whether the primitive works on linear light (color-interpolation-
     // filters, the filter's or its own; linearRGB unless sRGB is named).
     bool LinearRgb = true;

@@ -10,6 +10,8 @@
 #include "svg/SvgFilters.h"
 #include "svg/SvgSceneRasterizer.h"
 #include "svg/SvgSceneRasterizerDetail.h"
+#include "svg/SvgSceneRenderer.h"
+#include "svg/SvgTurbulence.h"
 #include "vector/SvgFilterKernels.h"
 
 namespace zamo::svg::SvgSceneRasterizer {
@@ -273,6 +275,8 @@ struct Chain {
     std::span<uint8_t> region;
     int32_t width, height;
     const SvgSceneFilterCommand& filter;
+    // The layer pixel the region's first pixel stands for.
+    int32_t originX = 0, originY = 0;
     std::vector<uint8_t> source, current, spare;
     // The images earlier primitives named with their result attribute.
     std::map<std::string, std::vector<uint8_t>, std::less<>> results;
@@ -317,6 +321,40 @@ struct Chain {
     void Shift(const SvgFilterPrimitive& p, std::vector<uint8_t>& into) const {
         const SvgPoint d = filter.Linear.Apply({p.Dx, p.Dy});
         vector::OffsetKernel::Apply(into, current, width, height, WholePixels(d.X), WholePixels(d.Y));
+    }
+
+    // feTurbulence paints the whole region with noise of user space; a
+    // negative frequency or an unknown type is an error that leaves the
+    // region transparent.
+    void Noise(const SvgFilterPrimitive& p) {
+        std::fill(current.begin(), current.end(), uint8_t{0});
+        if (!p.BaseFrequencyX || !(*p.BaseFrequencyX >= 0) || !(p.BaseFrequencyY.value_or(0) >= 0)) return;
+        SvgMatrix toUser;
+        if (!SvgSceneRenderer::TryInvert(filter.UserToLayer, toUser)) return;
+        SvgTurbulence::Settings settings;
+        settings.BaseFrequencyX = *p.BaseFrequencyX;
+        settings.BaseFrequencyY = p.BaseFrequencyY.value_or(*p.BaseFrequencyX);
+        settings.NumOctaves = p.NumOctaves;
+        settings.Seed = static_cast<int32_t>(std::clamp(std::round(p.Seed), -2.0e9f, 2.0e9f));
+        settings.FractalNoise = p.FractalNoise;
+        settings.StitchTiles = p.StitchTiles;
+        const SvgPoint a = toUser.Apply({static_cast<float>(filter.X), static_cast<float>(filter.Y)});
+        const SvgPoint b =
+            toUser.Apply({static_cast<float>(filter.X + filter.Width), static_cast<float>(filter.Y + filter.Height)});
+        settings.TileX = std::min(a.X, b.X);
+        settings.TileY = std::min(a.Y, b.Y);
+        settings.TileWidth = std::fabs(b.X - a.X);
+        settings.TileHeight = std::fabs(b.Y - a.Y);
+        SvgTurbulence::Render(current, width, height, originX, originY, toUser, settings);
+        // The noise is a colour of the primitive's space, straight alpha.
+        const auto& toSrgb = LinearTable(false);
+        for (size_t i = 0; i + 3 < current.size(); i += 4) {
+            const unsigned a8 = current[i + 3];
+            for (size_t c = 0; c < 3; ++c) {
+                const unsigned v = p.LinearRgb ? toSrgb[current[i + c]] : current[i + c];
+                current[i + c] = static_cast<uint8_t>((v * a8 + 127) / 255);
+            }
+        }
     }
 
     bool Run(const SvgFilterPrimitive& p) {
@@ -368,6 +406,7 @@ struct Chain {
                 return true;
             }
             case Kind::ComponentTransfer: ApplyTransfer(current, p.Transfer); return true;
+            case Kind::Turbulence: Noise(p); return true;
             case Kind::Morphology: {
                 const float rx = p.RadiusX.value_or(0.0f) * filter.ScaleX,
                             ry = p.RadiusY.value_or(0.0f) * filter.ScaleY;
@@ -408,6 +447,13 @@ bool WorksOnColour(SvgFilterPrimitiveKind kind) {
 }  // namespace
 
 bool ApplyFilterChain(std::span<uint8_t> region, int32_t width, int32_t height, const SvgSceneFilterCommand& filter) {
+    return Detail::ApplyFilterChainAt(region, width, height, filter, filter.X, filter.Y);
+}
+
+namespace Detail {
+
+bool ApplyFilterChainAt(std::span<uint8_t> region, int32_t width, int32_t height, const SvgSceneFilterCommand& filter,
+                        int32_t originX, int32_t originY) {
     if (!filter.Definition) return false;
     const size_t n = static_cast<size_t>(width) * height * 4;
     // A filter without primitives has no result: nothing of the element
@@ -416,8 +462,16 @@ bool ApplyFilterChain(std::span<uint8_t> region, int32_t width, int32_t height, 
         std::fill(region.begin(), region.begin() + static_cast<std::ptrdiff_t>(n), uint8_t{0});
         return true;
     }
-    Chain chain{region, width, height, filter, {region.begin(), region.begin() + static_cast<std::ptrdiff_t>(n)},
-                {},     {},    {}};
+    Chain chain{region,
+                width,
+                height,
+                filter,
+                originX,
+                originY,
+                {region.begin(), region.begin() + static_cast<std::ptrdiff_t>(n)},
+                {},
+                {},
+                {}};
     chain.current = chain.source;
     chain.spare.resize(n);
     // Only the results some primitive reads are kept, and they share a
@@ -448,8 +502,6 @@ bool ApplyFilterChain(std::span<uint8_t> region, int32_t width, int32_t height, 
     return true;
 }
 
-namespace Detail {
-
 int32_t RasterizeFiltered(const Canvas& layer, const SvgSceneDrawItem& item, const SvgSceneFilterCommand& filter) {
     // The region within the canvas: the item draws into a buffer of that
     // window alone, and what falls outside it is discarded.
@@ -466,7 +518,8 @@ int32_t RasterizeFiltered(const Canvas& layer, const SvgSceneDrawItem& item, con
         RasterizeItem(Canvas(region.Get(), static_cast<int32_t>(x0), static_cast<int32_t>(y0)), plain);
     if (count == 0) return 0;
     Premultiply(region.Bytes());
-    ApplyFilterChain(region.Bytes(), static_cast<int32_t>(rw), static_cast<int32_t>(rh), filter);
+    ApplyFilterChainAt(region.Bytes(), static_cast<int32_t>(rw), static_cast<int32_t>(rh), filter,
+                       static_cast<int32_t>(x0), static_cast<int32_t>(y0));
     Unpremultiply(region.Bytes());
     CompositeInto(layer, region.Bytes(), rw, rh, static_cast<int32_t>(x0), static_cast<int32_t>(y0), item.BlendMode,
                   1.0f);

@@ -350,7 +350,7 @@ int32_t RasterizeGroup(const Canvas& layer, const SvgSceneGroupRenderNode& group
     // a region too large for the chain's buffers leaves the content as drawn.
     if (group.Filter && count != 0 && static_cast<int64_t>(w) * h <= MaxFilterPixels) {
         Premultiply(buffer.Bytes());
-        ApplyFilterChain(buffer.Bytes(), iw, ih, *group.Filter);
+        ApplyFilterChainAt(buffer.Bytes(), iw, ih, *group.Filter, box.X0, box.Y0);
         Unpremultiply(buffer.Bytes());
     }
     if (group.Clip) ApplyClipStencil(buffer.Bytes(), iw, ih, *group.Clip, box.X0, box.Y0);

@@ -192,9 +192,12 @@ struct SvgSceneFilterCommand {
     // user units.
     float ScaleX = 1, ScaleY = 1;
     SvgMatrix Linear = SvgMatrix::Identity();
+    // The whole user-to-layer matrix: noise is a function of user space.
+    SvgMatrix UserToLayer = SvgMatrix::Identity();
     friend bool operator==(const SvgSceneFilterCommand& a, const SvgSceneFilterCommand& b) {
         return a.Definition == b.Definition && a.X == b.X && a.Y == b.Y && a.Width == b.Width && a.Height == b.Height &&
-               SameFloat(a.ScaleX, b.ScaleX) && SameFloat(a.ScaleY, b.ScaleY) && a.Linear == b.Linear;
+               SameFloat(a.ScaleX, b.ScaleX) && SameFloat(a.ScaleY, b.ScaleY) && a.Linear == b.Linear &&
+               a.UserToLayer == b.UserToLayer;
     }
 };
 

@@ -551,6 +551,7 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const Svg
     cmd.ScaleX = std::sqrt(w.A * w.A + w.B * w.B);
     cmd.ScaleY = std::sqrt(w.C * w.C + w.D * w.D);
     cmd.Linear = {w.A, w.B, w.C, w.D, 0, 0};
+    cmd.UserToLayer = w;
     return cmd;
 }
 

@@ -8,6 +8,7 @@
 
 #include "SvgSuiteRender.h"
 #include "svg/SvgSceneSupport.h"
+#include "svg/SvgTurbulence.h"
 
 namespace zamo::test {
 namespace {
@@ -287,6 +288,56 @@ TEST(SvgRenderFidelityTest, MorphologyErodesAndDilatesByItsRadius) {
         EXPECT_EQ(At(image, c.blue, 10), Blue) << c.attributes;
         EXPECT_EQ(At(image, c.clear, 10), Clear) << c.attributes;
     }
+}
+
+TEST(SvgRenderFidelityTest, TurbulenceIsSeededNoiseThatStitchesItsTile) {
+    using svg::SvgTurbulence::Noise;
+    svg::SvgTurbulence::Settings s;
+    s.BaseFrequencyX = s.BaseFrequencyY = 0.05f;
+    s.NumOctaves = 2;
+    // Lattice points carry no noise; between them it varies, by channel
+    // and by seed, and the same seed gives the same noise.
+    EXPECT_EQ(Noise(s, 0, 0, 0), 0);
+    EXPECT_NE(Noise(s, 0, 7, 3), Noise(s, 1, 7, 3));
+    auto other = s;
+    other.Seed = 20;
+    EXPECT_NE(Noise(s, 0, 7, 3), Noise(other, 0, 7, 3));
+    EXPECT_EQ(Noise(other, 2, 7, 3), Noise(other, 2, 7, 3));
+    // Stitched over a tile, the noise at its right edge is the noise at its
+    // left edge (the frequency moved to fit whole periods); unstitched it
+    // is not.
+    auto tiled = s;
+    tiled.BaseFrequencyX = tiled.BaseFrequencyY = 0.047f;
+    tiled.StitchTiles = true;
+    tiled.TileWidth = tiled.TileHeight = 40;
+    auto loose = tiled;
+    loose.StitchTiles = false;
+    loose.BaseFrequencyX = loose.BaseFrequencyY = 0.05f;
+    for (const double y : {5.0, 11.5, 27.25}) {
+        EXPECT_NEAR(Noise(tiled, 0, 40, y), Noise(tiled, 0, 0, y), 1e-9) << y;
+        EXPECT_GT(std::abs(Noise(loose, 0, 40, y) - Noise(loose, 0, 0, y)), 1e-6) << y;
+    }
+    // Drawn: turbulence is the absolute noise, so some pixel is coloured;
+    // a negative frequency or an unknown type draws nothing.
+    const auto drawn = [](const std::string& attributes) {
+        return Draw(
+            "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20'>"
+            "<feTurbulence " +
+            attributes + "/></filter><rect width='20' height='20' filter='url(#f)'/>");
+    };
+    const auto painted = [](const RgbaImage& image) {
+        int count = 0;
+        for (size_t i = 3; i < image.Pixels.size(); i += 4) count += image.Pixels[i] > 0;
+        return count;
+    };
+    EXPECT_GT(painted(drawn("baseFrequency='0.1'")), 100);
+    EXPECT_EQ(painted(drawn("baseFrequency='-0.1'")), 0);
+    EXPECT_EQ(painted(drawn("baseFrequency='0.1' type='plasma'")), 0);
+    // Fractal noise sits about the middle grey at half alpha.
+    const auto fractal = drawn("baseFrequency='0.1' type='fractalNoise' color-interpolation-filters='sRGB'");
+    double alpha = 0;
+    for (size_t i = 3; i < fractal.Pixels.size(); i += 4) alpha += fractal.Pixels[i];
+    EXPECT_NEAR(alpha / (20 * 20), 128, 24);
 }
 
 }  // namespace
