@@ -34,6 +34,12 @@ const std::vector<KindInfo>& Kinds() {
         {SvgFilterPrimitiveKind::Turbulence,
          "feTurbulence",
          {"baseFrequency", "numOctaves", "seed", "stitchTiles", "type"}},
+        {SvgFilterPrimitiveKind::DiffuseLighting,
+         "feDiffuseLighting",
+         {"surfaceScale", "diffuseConstant", "kernelUnitLength", "lighting-color"}},
+        {SvgFilterPrimitiveKind::SpecularLighting,
+         "feSpecularLighting",
+         {"surfaceScale", "specularConstant", "specularExponent", "kernelUnitLength", "lighting-color"}},
     };
     return kinds;
 }
@@ -115,6 +121,43 @@ void ReadTransferFunctions(const RawSvgElement& e, SvgFilterPrimitive& p, SvgLos
     }
 }
 
+// The first light source child of a lighting primitive.
+void ReadLightSource(const RawSvgElement& e, SvgFilterPrimitive& p, SvgLosses& losses) {
+    static const std::set<std::string> accepted{
+        "azimuth",          "elevation",        "x", "y", "z", "pointsAtX", "pointsAtY", "pointsAtZ",
+        "specularExponent", "limitingConeAngle"};
+    for (const auto& child : e.Children) {
+        SvgLightSource light;
+        if (child->Name == "feDistantLight")
+            light.Kind = SvgLightKind::Distant;
+        else if (child->Name == "fePointLight")
+            light.Kind = SvgLightKind::Point;
+        else if (child->Name == "feSpotLight")
+            light.Kind = SvgLightKind::Spot;
+        else
+            continue;
+        AttributeMap a;
+        for (const auto& [n, v] : child->Attributes) {
+            if (!accepted.count(n))
+                losses.push_back({"filter attribute", "Attribute '" + n + "' on " + child->Name +
+                                                          " is outside the supported filter model"});
+            a.Set(n, v);
+        }
+        light.Azimuth = ReadFloat(a, "azimuth");
+        light.Elevation = ReadFloat(a, "elevation");
+        light.X = ReadFloat(a, "x");
+        light.Y = ReadFloat(a, "y");
+        light.Z = ReadFloat(a, "z");
+        light.PointsAtX = ReadFloat(a, "pointsAtX");
+        light.PointsAtY = ReadFloat(a, "pointsAtY");
+        light.PointsAtZ = ReadFloat(a, "pointsAtZ");
+        if (a.Contains("specularExponent")) light.SpecularExponent = ReadFloat(a, "specularExponent");
+        if (a.Contains("limitingConeAngle")) light.LimitingConeAngle = ReadFloat(a, "limitingConeAngle");
+        p.Light = light;
+        return;
+    }
+}
+
 SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, SvgLosses& losses) {
     static const std::set<std::string> common{
         "id", "in", "in2", "result", "x", "y", "width", "height", "color-interpolation-filters"};
@@ -165,6 +208,20 @@ SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, 
     p.Result = Text(attrs, "result");
     p.BlendMode = Text(attrs, "mode");
     if (kind.kind != SvgFilterPrimitiveKind::Morphology) p.CompositeOperator = Text(attrs, "operator");
+    if (kind.kind == SvgFilterPrimitiveKind::DiffuseLighting || kind.kind == SvgFilterPrimitiveKind::SpecularLighting) {
+        const auto number = [&](const char* name, float& into) {
+            if (const std::string* v = attrs.Find(name)) {
+                float n = 0;
+                if (SvgNumbers::TryParse(SvgTrim(*v), n)) into = n;
+            }
+        };
+        number("surfaceScale", p.SurfaceScale);
+        number(kind.kind == SvgFilterPrimitiveKind::DiffuseLighting ? "diffuseConstant" : "specularConstant",
+               p.LightingConstant);
+        number("specularExponent", p.SpecularExponent);
+        p.LightingColor = Text(attrs, "lighting-color");
+        ReadLightSource(e, p, losses);
+    }
     if (kind.kind == SvgFilterPrimitiveKind::Turbulence) {
         p.BaseFrequencyX = p.BaseFrequencyY = 0.0f;
         if (const std::string* f = attrs.Find("baseFrequency")) {
@@ -363,6 +420,17 @@ std::vector<std::string> WritePrimitives(const SvgFilterDefinition& d) {
             if (p.StitchTiles) Append(s, "stitchTiles", "stitch");
             Append(s, "type", p.FractalNoise ? "fractalNoise" : p.BaseFrequencyX ? "turbulence" : "none");
         }
+        const bool lighting =
+            p.Kind == SvgFilterPrimitiveKind::DiffuseLighting || p.Kind == SvgFilterPrimitiveKind::SpecularLighting;
+        if (lighting) {
+            if (p.SurfaceScale != 1) Append(s, "surfaceScale", Num(p.SurfaceScale));
+            if (p.LightingConstant != 1)
+                Append(s, p.Kind == SvgFilterPrimitiveKind::DiffuseLighting ? "diffuseConstant" : "specularConstant",
+                       Num(p.LightingConstant));
+            if (p.Kind == SvgFilterPrimitiveKind::SpecularLighting && p.SpecularExponent != 1)
+                Append(s, "specularExponent", Num(p.SpecularExponent));
+            text("lighting-color", p.LightingColor);
+        }
         if (!p.LinearRgb) Append(s, "color-interpolation-filters", "sRGB");
         if (p.SubRegion) {
             const SvgFilterLength zero{0, false}, hundred{100, true};
@@ -394,6 +462,29 @@ std::vector<std::string> WritePrimitives(const SvgFilterDefinition& d) {
                 s += "/>";
             }
             s += "</feComponentTransfer>";
+        } else if (lighting && p.Light) {
+            const SvgLightSource& l = *p.Light;
+            static const char* lights[] = {"feDistantLight", "fePointLight", "feSpotLight"};
+            s += "><";
+            s += lights[static_cast<size_t>(l.Kind)];
+            if (l.Kind == SvgLightKind::Distant) {
+                Append(s, "azimuth", Num(l.Azimuth));
+                Append(s, "elevation", Num(l.Elevation));
+            } else {
+                Append(s, "x", Num(l.X));
+                Append(s, "y", Num(l.Y));
+                Append(s, "z", Num(l.Z));
+            }
+            if (l.Kind == SvgLightKind::Spot) {
+                Append(s, "pointsAtX", Num(l.PointsAtX));
+                Append(s, "pointsAtY", Num(l.PointsAtY));
+                Append(s, "pointsAtZ", Num(l.PointsAtZ));
+                if (l.SpecularExponent != 1) Append(s, "specularExponent", Num(l.SpecularExponent));
+                if (l.LimitingConeAngle) Append(s, "limitingConeAngle", Num(*l.LimitingConeAngle));
+            }
+            s += "/></";
+            s += KindToken(p.Kind);
+            s += ">";
         } else {
             s += "/>";
         }
@@ -463,6 +554,10 @@ bool IsAppliedByRenderer(const SvgFilterDefinition& d) {
             case SvgFilterPrimitiveKind::ComponentTransfer: break;
             case SvgFilterPrimitiveKind::Morphology: break;
             case SvgFilterPrimitiveKind::Turbulence: break;
+            case SvgFilterPrimitiveKind::DiffuseLighting:
+            case SvgFilterPrimitiveKind::SpecularLighting:
+                if (!ReadFloodColor(p.LightingColor)) return false;
+                break;
         }
     }
     return true;

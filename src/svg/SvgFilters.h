@@ -39,6 +39,8 @@ enum class SvgFilterPrimitiveKind : int32_t {
     ComponentTransfer = 7,
     Morphology = 8,
     Turbulence = 9,
+    DiffuseLighting = 10,
+    SpecularLighting = 11,
 };
 enum class SvgFilterUnits : int32_t { ObjectBoundingBox = 0, UserSpaceOnUse = 1 };
 enum class SvgPrimitiveUnits : int32_t { ObjectBoundingBox = 0, UserSpaceOnUse = 1 };
@@ -51,6 +53,16 @@ struct SvgTransferFunction {
     std::vector<float> TableValues;
     float Slope = 1, Intercept = 0, Amplitude = 1, Exponent = 1, Offset = 0;
     friend bool operator==(const SvgTransferFunction&, const SvgTransferFunction&) = default;
+};
+
+// The light of a lighting primitive, in user units and degrees.
+enum class SvgLightKind : int32_t { Distant = 0, Point = 1, Spot = 2 };
+struct SvgLightSource {
+    SvgLightKind Kind = SvgLightKind::Distant;
+    float Azimuth = 0, Elevation = 0;
+    float X = 0, Y = 0, Z = 0, PointsAtX = 0, PointsAtY = 0, PointsAtZ = 0, SpecularExponent = 1;
+    std::optional<float> LimitingConeAngle;
+    friend bool operator==(const SvgLightSource&, const SvgLightSource&) = default;
 };
 
 struct SvgFilterPrimitive {
@@ -76,6 +88,11 @@ struct SvgFilterPrimitive {
     int32_t NumOctaves = 1;
     float Seed = 0;
     bool FractalNoise = false, StitchTiles = false;
+    // A lighting primitive's light (none when its child is missing), the
+    // height the alpha stands for, its constants and its light's colour.
+    std::optional<SvgLightSource> Light;
+    float SurfaceScale = 1, LightingConstant = 1, SpecularExponent = 1;
+    std::optional<std::string> LightingColor;
     // Whether the primitive works on linear light (color-interpolation-
     // filters, the filter's or its own; linearRGB unless sRGB is named).
     bool LinearRgb = true;

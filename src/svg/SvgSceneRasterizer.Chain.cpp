@@ -357,6 +357,88 @@ struct Chain {
         }
     }
 
+    // feDiffuseLighting and feSpecularLighting: the input's alpha is a
+    // surface of height surfaceScale x alpha, its normals taken with the
+    // Sobel kernels (edges repeated); the light's colour falls on it by
+    // Lambert's law, or by Phong's highlight with its own alpha.
+    void Lighting(const SvgFilterPrimitive& p) {
+        std::vector<float> surface(Count());
+        for (size_t i = 0; i < Count(); ++i) surface[i] = current[i * 4 + 3] / 255.0f;
+        std::fill(current.begin(), current.end(), uint8_t{0});
+        if (!p.Light) return;
+        const auto color = p.LightingColor ? SvgCapability::ReadFloodColor(p.LightingColor) : Rgba{255, 255, 255, 255};
+        if (!color) return;
+        const auto toLinear = [&](uint8_t v) {
+            const double c = v / 255.0;
+            return !p.LinearRgb ? c : c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        const auto toSpace = [&](double c) {
+            c = std::clamp(c, 0.0, 1.0);
+            return !p.LinearRgb ? c : c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
+        };
+        const double lightColor[3] = {toLinear((*color)[0]), toLinear((*color)[1]), toLinear((*color)[2])};
+        const bool specular = p.Kind == SvgFilterPrimitiveKind::SpecularLighting;
+        const double exponent = std::clamp(static_cast<double>(p.SpecularExponent), 1.0, 128.0);
+        const SvgLightSource& light = *p.Light;
+        const double degree = 3.14159265358979323846 / 180;
+        const SvgPoint at = filter.UserToLayer.Apply({light.X, light.Y});
+        const SvgPoint aim = filter.UserToLayer.Apply({light.PointsAtX, light.PointsAtY});
+        const double lz = light.Z * filter.ScaleX, aimZ = light.PointsAtZ * filter.ScaleX;
+        double sx = aim.X - at.X, sy = aim.Y - at.Y, sz = aimZ - lz;
+        if (const double n = std::sqrt(sx * sx + sy * sy + sz * sz); n > 0) sx /= n, sy /= n, sz /= n;
+        const double cone = light.LimitingConeAngle ? std::cos(std::fabs(*light.LimitingConeAngle) * degree) : -2;
+        const double scale = p.SurfaceScale;
+        const auto alphaAt = [&](int32_t x, int32_t y) {
+            x = std::clamp(x, 0, width - 1);
+            y = std::clamp(y, 0, height - 1);
+            return static_cast<double>(surface[static_cast<size_t>(y) * width + x]);
+        };
+        for (int32_t row = 0; row < height; ++row)
+            for (int32_t col = 0; col < width; ++col) {
+                const auto a = [&](int dx, int dy) { return alphaAt(col + dx, row + dy); };
+                double nx = -scale / 4 * ((a(1, -1) + 2 * a(1, 0) + a(1, 1)) - (a(-1, -1) + 2 * a(-1, 0) + a(-1, 1)));
+                double ny = -scale / 4 * ((a(-1, 1) + 2 * a(0, 1) + a(1, 1)) - (a(-1, -1) + 2 * a(0, -1) + a(1, -1)));
+                double nz = 1;
+                const double nn = std::sqrt(nx * nx + ny * ny + 1);
+                nx /= nn, ny /= nn, nz /= nn;
+                double lx, ly, lzv;
+                if (light.Kind == SvgLightKind::Distant) {
+                    lx = std::cos(light.Azimuth * degree) * std::cos(light.Elevation * degree);
+                    ly = std::sin(light.Azimuth * degree) * std::cos(light.Elevation * degree);
+                    lzv = std::sin(light.Elevation * degree);
+                } else {
+                    lx = at.X - (originX + col + 0.5);
+                    ly = at.Y - (originY + row + 0.5);
+                    lzv = lz - scale * a(0, 0);
+                    if (const double n = std::sqrt(lx * lx + ly * ly + lzv * lzv); n > 0) lx /= n, ly /= n, lzv /= n;
+                }
+                double strength = 1;
+                if (light.Kind == SvgLightKind::Spot) {
+                    const double minusLS = -(lx * sx + ly * sy + lzv * sz);
+                    strength = minusLS <= 0 || minusLS < cone
+                                   ? 0
+                                   : std::pow(minusLS, std::max(1.0, static_cast<double>(light.SpecularExponent)));
+                }
+                double factor;
+                if (specular) {
+                    double hx = lx, hy = ly, hz = lzv + 1;
+                    if (const double n = std::sqrt(hx * hx + hy * hy + hz * hz); n > 0) hx /= n, hy /= n, hz /= n;
+                    const double nh = nx * hx + ny * hy + nz * hz;
+                    factor = p.LightingConstant * (nh > 0 ? std::pow(nh, exponent) : 0);
+                } else {
+                    factor = p.LightingConstant * (nx * lx + ny * ly + nz * lzv);
+                }
+                double rgb[3];
+                for (int c = 0; c < 3; ++c) rgb[c] = std::clamp(factor * strength * lightColor[c], 0.0, 1.0);
+                const double alpha = specular ? std::max({rgb[0], rgb[1], rgb[2]}) : 1.0;
+                const size_t i = (static_cast<size_t>(row) * width + col) * 4;
+                for (int c = 0; c < 3; ++c)
+                    current[i + c] =
+                        ClampToByte(static_cast<float>(alpha > 0 ? toSpace(rgb[c] / alpha) * alpha * 255 + 0.5 : 0));
+                current[i + 3] = ClampToByte(static_cast<float>(alpha * 255 + 0.5));
+            }
+    }
+
     bool Run(const SvgFilterPrimitive& p) {
         using Kind = SvgFilterPrimitiveKind;
         switch (p.Kind) {
@@ -407,6 +489,8 @@ struct Chain {
             }
             case Kind::ComponentTransfer: ApplyTransfer(current, p.Transfer); return true;
             case Kind::Turbulence: Noise(p); return true;
+            case Kind::DiffuseLighting:
+            case Kind::SpecularLighting: Lighting(p); return true;
             case Kind::Morphology: {
                 const float rx = p.RadiusX.value_or(0.0f) * filter.ScaleX,
                             ry = p.RadiusY.value_or(0.0f) * filter.ScaleY;

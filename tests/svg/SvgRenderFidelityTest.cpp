@@ -340,5 +340,54 @@ TEST(SvgRenderFidelityTest, TurbulenceIsSeededNoiseThatStitchesItsTile) {
     EXPECT_NEAR(alpha / (20 * 20), 128, 24);
 }
 
+TEST(SvgRenderFidelityTest, LightingShadesTheAlphaSurface) {
+    // A flat opaque surface: its normal points at the viewer, so a light
+    // straight above gives the full colour and one at 30 degrees half of it
+    // (in linear light, unless the primitive mixes in sRGB).
+    const struct {
+        const char* primitive;
+        Pixel expected;
+    } cases[] = {
+        {"<feDiffuseLighting lighting-color='#808080'><feDistantLight elevation='90'/></feDiffuseLighting>",
+         {128, 128, 128, 255}},
+        {"<feDiffuseLighting color-interpolation-filters='sRGB'><feDistantLight elevation='30'/></feDiffuseLighting>",
+         {128, 128, 128, 255}},
+        {"<feDiffuseLighting><feDistantLight elevation='30'/></feDiffuseLighting>", {188, 188, 188, 255}},
+        {"<feDiffuseLighting diffuseConstant='2' color-interpolation-filters='sRGB' lighting-color='blue'>"
+         "<feDistantLight elevation='30'/></feDiffuseLighting>",
+         {0, 0, 255, 255}},
+        {"<feDiffuseLighting><feDistantLight elevation='-90'/></feDiffuseLighting>", {0, 0, 0, 255}},
+        {"<feDiffuseLighting lighting-color='red'/>", Clear},  // no light
+        {"<feSpecularLighting><feDistantLight elevation='90'/></feSpecularLighting>", {255, 255, 255, 255}},
+        {"<feSpecularLighting specularConstant='0.5' color-interpolation-filters='sRGB'>"
+         "<feDistantLight elevation='90'/></feSpecularLighting>",
+         {255, 255, 255, 128}},
+        // A spot light above the middle aimed away from the surface lights
+        // nothing; aimed at it, the middle gets the full colour.
+        {"<feDiffuseLighting><feSpotLight x='10' y='10' z='50' pointsAtX='10' pointsAtY='10' pointsAtZ='100'/>"
+         "</feDiffuseLighting>",
+         {0, 0, 0, 255}},
+        {"<feDiffuseLighting><feSpotLight x='10' y='10' z='50' pointsAtX='10' pointsAtY='10' pointsAtZ='0' "
+         "limitingConeAngle='10'/></feDiffuseLighting>",
+         {255, 255, 255, 255}},
+        {"<feDiffuseLighting><fePointLight x='10' y='10' z='1000'/></feDiffuseLighting>", {255, 255, 255, 255}},
+    };
+    for (const auto& c : cases) {
+        const auto image =
+            Draw("<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20'>" +
+                 std::string(c.primitive) + "</filter><rect width='20' height='20' fill='blue' filter='url(#f)'/>");
+        EXPECT_TRUE(Near(At(image, 10, 10), c.expected, 3)) << c.primitive << " gave " << Show(At(image, 10, 10));
+    }
+    // A raised square on a flat ground: lit from the left (azimuth 180),
+    // its left edge faces the light and its right edge turns away.
+    const auto ridge = Draw(
+        "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20'>"
+        "<feDiffuseLighting surfaceScale='5' color-interpolation-filters='sRGB'><feDistantLight azimuth='180' "
+        "elevation='45'/></feDiffuseLighting></filter><g filter='url(#f)'><rect width='20' height='20' "
+        "fill-opacity='0.01'/><rect x='6' y='6' width='8' height='8'/></g>");
+    EXPECT_GT(At(ridge, 6, 10)[0], At(ridge, 10, 10)[0] + 30);
+    EXPECT_LT(At(ridge, 13, 10)[0] + 30, At(ridge, 10, 10)[0]);
+}
+
 }  // namespace
 }  // namespace zamo::test
