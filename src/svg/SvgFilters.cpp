@@ -40,6 +40,10 @@ const std::vector<KindInfo>& Kinds() {
         {SvgFilterPrimitiveKind::SpecularLighting,
          "feSpecularLighting",
          {"surfaceScale", "specularConstant", "specularExponent", "kernelUnitLength", "lighting-color"}},
+        {SvgFilterPrimitiveKind::ConvolveMatrix,
+         "feConvolveMatrix",
+         {"order", "kernelMatrix", "divisor", "bias", "targetX", "targetY", "edgeMode", "preserveAlpha",
+          "kernelUnitLength"}},
     };
     return kinds;
 }
@@ -221,6 +225,21 @@ SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, 
         number("specularExponent", p.SpecularExponent);
         p.LightingColor = Text(attrs, "lighting-color");
         ReadLightSource(e, p, losses);
+    }
+    if (kind.kind == SvgFilterPrimitiveKind::ConvolveMatrix) {
+        p.Order = attrs.Find("order") ? SplitNumbers(*attrs.Find("order")) : std::vector<float>{3};
+        if (const std::string* k = attrs.Find("kernelMatrix")) p.KernelMatrix = SplitNumbers(*k);
+        const auto optional = [&](const char* name) -> std::optional<float> {
+            float n = 0;
+            if (const std::string* v = attrs.Find(name); v && SvgNumbers::TryParse(SvgTrim(*v), n)) return n;
+            return std::nullopt;
+        };
+        p.Divisor = optional("divisor");
+        p.TargetX = optional("targetX");
+        p.TargetY = optional("targetY");
+        p.Bias = optional("bias").value_or(0.0f);
+        if (const std::string* m = attrs.Find("edgeMode")) p.EdgeMode = std::string(SvgTrim(*m));
+        p.PreserveAlpha = attrs.Find("preserveAlpha") && SvgTrim(*attrs.Find("preserveAlpha")) == "true";
     }
     if (kind.kind == SvgFilterPrimitiveKind::Turbulence) {
         p.BaseFrequencyX = p.BaseFrequencyY = 0.0f;
@@ -431,6 +450,21 @@ std::vector<std::string> WritePrimitives(const SvgFilterDefinition& d) {
                 Append(s, "specularExponent", Num(p.SpecularExponent));
             text("lighting-color", p.LightingColor);
         }
+        if (p.Kind == SvgFilterPrimitiveKind::ConvolveMatrix) {
+            const auto list = [&](const char* name, const std::vector<float>& values) {
+                std::string joined;
+                for (float v : values) joined += (joined.empty() ? "" : " ") + Num(v);
+                Append(s, name, joined);
+            };
+            list("order", p.Order);
+            list("kernelMatrix", p.KernelMatrix);
+            if (p.Divisor) Append(s, "divisor", Num(*p.Divisor));
+            if (p.Bias != 0) Append(s, "bias", Num(p.Bias));
+            if (p.TargetX) Append(s, "targetX", Num(*p.TargetX));
+            if (p.TargetY) Append(s, "targetY", Num(*p.TargetY));
+            if (p.EdgeMode != "duplicate") Append(s, "edgeMode", p.EdgeMode);
+            if (p.PreserveAlpha) Append(s, "preserveAlpha", "true");
+        }
         if (!p.LinearRgb) Append(s, "color-interpolation-filters", "sRGB");
         if (p.SubRegion) {
             const SvgFilterLength zero{0, false}, hundred{100, true};
@@ -554,6 +588,7 @@ bool IsAppliedByRenderer(const SvgFilterDefinition& d) {
             case SvgFilterPrimitiveKind::ComponentTransfer: break;
             case SvgFilterPrimitiveKind::Morphology: break;
             case SvgFilterPrimitiveKind::Turbulence: break;
+            case SvgFilterPrimitiveKind::ConvolveMatrix: break;
             case SvgFilterPrimitiveKind::DiffuseLighting:
             case SvgFilterPrimitiveKind::SpecularLighting:
                 if (!ReadFloodColor(p.LightingColor)) return false;

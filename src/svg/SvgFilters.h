@@ -41,6 +41,7 @@ enum class SvgFilterPrimitiveKind : int32_t {
     Turbulence = 9,
     DiffuseLighting = 10,
     SpecularLighting = 11,
+    ConvolveMatrix = 12,
 };
 enum class SvgFilterUnits : int32_t { ObjectBoundingBox = 0, UserSpaceOnUse = 1 };
 enum class SvgPrimitiveUnits : int32_t { ObjectBoundingBox = 0, UserSpaceOnUse = 1 };
@@ -93,6 +94,13 @@ struct SvgFilterPrimitive {
     std::optional<SvgLightSource> Light;
     float SurfaceScale = 1, LightingConstant = 1, SpecularExponent = 1;
     std::optional<std::string> LightingColor;
+    // A convolution: its order and kernel as written (checked when it
+    // runs), divisor, bias, target cell, edge mode and whether alpha stays.
+    std::vector<float> Order, KernelMatrix;
+    std::optional<float> Divisor, TargetX, TargetY;
+    float Bias = 0;
+    std::string EdgeMode = "duplicate";
+    bool PreserveAlpha = false;
     // Whether the primitive works on linear light (color-interpolation-
     // filters, the filter's or its own; linearRGB unless sRGB is named).
     bool LinearRgb = true;

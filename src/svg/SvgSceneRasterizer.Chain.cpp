@@ -439,6 +439,68 @@ struct Chain {
             }
     }
 
+    // feConvolveMatrix: each pixel the kernel's weighted sum of its
+    // neighbours (the kernel turned half a circle, as SVG defines it) over
+    // the divisor, plus the bias. A kernel whose order, values or target do
+    // not fit is an error that leaves the region transparent.
+    void Convolve(const SvgFilterPrimitive& p) {
+        const auto whole = [](float v) { return v == std::floor(v) && v >= 1 && v <= 64; };
+        const auto& order = p.Order;
+        const bool valid = (order.size() == 1 || order.size() == 2) && whole(order[0]) && whole(order.back());
+        const int32_t ox = valid ? static_cast<int32_t>(order[0]) : 0,
+                      oy = valid ? static_cast<int32_t>(order.back()) : 0;
+        const int32_t tx = p.TargetX ? static_cast<int32_t>(std::floor(*p.TargetX)) : ox / 2;
+        const int32_t ty = p.TargetY ? static_cast<int32_t>(std::floor(*p.TargetY)) : oy / 2;
+        const bool edges = p.EdgeMode == "duplicate" || p.EdgeMode == "wrap" || p.EdgeMode == "none";
+        if (!valid || p.KernelMatrix.size() != static_cast<size_t>(ox) * static_cast<size_t>(oy) || tx < 0 ||
+            tx >= ox || ty < 0 || ty >= oy || !edges) {
+            std::fill(current.begin(), current.end(), uint8_t{0});
+            return;
+        }
+        float sum = 0;
+        for (float k : p.KernelMatrix) sum += k;
+        float divisor = p.Divisor.value_or(sum);
+        if (divisor == 0) divisor = sum == 0 ? 1 : sum;
+        std::vector<uint8_t> input = current;
+        if (p.PreserveAlpha) Unpremultiply(input);
+        const auto sample = [&](int32_t x, int32_t y, size_t c) -> float {
+            if (p.EdgeMode == "wrap") {
+                x = ((x % width) + width) % width;
+                y = ((y % height) + height) % height;
+            } else if (p.EdgeMode == "duplicate") {
+                x = std::clamp(x, 0, width - 1);
+                y = std::clamp(y, 0, height - 1);
+            } else if (x < 0 || y < 0 || x >= width || y >= height) {
+                return 0;
+            }
+            return input[(static_cast<size_t>(y) * width + x) * 4 + c] / 255.0f;
+        };
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+                float out[4];
+                for (size_t c = 0; c < 4; ++c) {
+                    if (p.PreserveAlpha && c == 3) {
+                        out[3] = input[i + 3] / 255.0f;
+                        continue;
+                    }
+                    float total = 0;
+                    for (int32_t j = 0; j < oy; ++j)
+                        for (int32_t k = 0; k < ox; ++k)
+                            total += sample(x - tx + k, y - ty + j, c) *
+                                     p.KernelMatrix[static_cast<size_t>((oy - 1 - j) * ox + (ox - 1 - k))];
+                    out[c] = total / divisor + p.Bias * (p.PreserveAlpha ? 1.0f : input[i + 3] / 255.0f);
+                }
+                const float a = std::clamp(out[3], 0.0f, 1.0f);
+                current[i + 3] = ClampToByte(a * 255 + 0.5f);
+                for (size_t c = 0; c < 3; ++c) {
+                    const float v = std::clamp(out[c], 0.0f, 1.0f);
+                    // Kept premultiplied: a colour never exceeds its alpha.
+                    current[i + c] = ClampToByte((p.PreserveAlpha ? v * a : std::min(v, a)) * 255 + 0.5f);
+                }
+            }
+    }
+
     bool Run(const SvgFilterPrimitive& p) {
         using Kind = SvgFilterPrimitiveKind;
         switch (p.Kind) {
@@ -489,6 +551,7 @@ struct Chain {
             }
             case Kind::ComponentTransfer: ApplyTransfer(current, p.Transfer); return true;
             case Kind::Turbulence: Noise(p); return true;
+            case Kind::ConvolveMatrix: Convolve(p); return true;
             case Kind::DiffuseLighting:
             case Kind::SpecularLighting: Lighting(p); return true;
             case Kind::Morphology: {
@@ -525,7 +588,7 @@ namespace {
 bool WorksOnColour(SvgFilterPrimitiveKind kind) {
     using Kind = SvgFilterPrimitiveKind;
     return kind == Kind::GaussianBlur || kind == Kind::DropShadow || kind == Kind::Blend || kind == Kind::Composite ||
-           kind == Kind::ColorMatrix || kind == Kind::ComponentTransfer;
+           kind == Kind::ColorMatrix || kind == Kind::ComponentTransfer || kind == Kind::ConvolveMatrix;
 }
 
 }  // namespace

@@ -389,5 +389,38 @@ TEST(SvgRenderFidelityTest, LightingShadesTheAlphaSurface) {
     EXPECT_LT(At(ridge, 13, 10)[0] + 30, At(ridge, 10, 10)[0]);
 }
 
+TEST(SvgRenderFidelityTest, ConvolutionsWeighNeighboursOrFailWhole) {
+    // A blue square's left edge (x = 8) under one-row kernels in sRGB: a
+    // kernel taking the left neighbour moves the edge right, one taking
+    // the right neighbour moves it left (the kernel is turned, as SVG says).
+    const auto draw = [](const std::string& attributes) {
+        return Draw(
+            "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20' "
+            "color-interpolation-filters='sRGB'><feConvolveMatrix " +
+            attributes + "/></filter><rect x='8' y='4' width='8' height='12' fill='blue' filter='url(#f)'/>");
+    };
+    const auto left = draw("order='3 1' kernelMatrix='0 0 1'");
+    EXPECT_EQ(At(left, 8, 10), Clear);
+    EXPECT_EQ(At(left, 9, 10), Blue);
+    const auto right = draw("order='3 1' kernelMatrix='1 0 0'");
+    EXPECT_EQ(At(right, 7, 10), Blue);
+    const auto average = draw("order='3 1' kernelMatrix='1 1 1'");
+    EXPECT_TRUE(Near(At(average, 7, 10), {0, 0, 255, 85})) << Show(At(average, 7, 10));
+    // Bias lifts every channel by its share of alpha; preserveAlpha keeps
+    // the alpha and works on straight colour.
+    const auto biased = draw("kernelMatrix='0 0 0 0 1 0 0 0 0' bias='0.5'");
+    EXPECT_TRUE(Near(At(biased, 10, 10), {128, 128, 255, 255})) << Show(At(biased, 10, 10));
+    const auto kept = draw("kernelMatrix='0 0 0 0 0.5 0 0 0 0' divisor='1' preserveAlpha='true'");
+    EXPECT_TRUE(Near(At(kept, 10, 10), {0, 0, 128, 255})) << Show(At(kept, 10, 10));
+    // Wrapped edges bring the far side in; without edges nothing comes in.
+    EXPECT_TRUE(Near(At(draw("order='3 1' kernelMatrix='1 0 0' edgeMode='wrap'"), 19, 10), Clear));
+    // Kernels that do not fit their order or target are errors: nothing is
+    // drawn.
+    for (const char* bad : {"order='0' kernelMatrix='1'", "kernelMatrix='1 1'", "order='3 -1' kernelMatrix='1 1 1'",
+                            "order='3 1' kernelMatrix='1 1 1' targetX='3'", "kernelMatrix=''",
+                            "order='3 1' kernelMatrix='1 1 1' edgeMode='mirror'"})
+        EXPECT_EQ(At(draw(bad), 12, 10), Clear) << bad;
+}
+
 }  // namespace
 }  // namespace zamo::test
