@@ -575,7 +575,8 @@ bool IsAppliedByRenderer(const SvgFilterDefinition& d) {
                 break;
             case SvgFilterPrimitiveKind::Composite: {
                 const auto& op = p.CompositeOperator;
-                if (!p.In2 || !op || !(*op == "over" || *op == "in" || *op == "out" || *op == "atop" || *op == "xor"))
+                if (!p.In2 || (op && !(*op == "over" || *op == "in" || *op == "out" || *op == "atop" || *op == "xor" ||
+                                       *op == "arithmetic")))
                     return false;
                 break;
             }

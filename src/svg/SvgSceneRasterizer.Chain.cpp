@@ -537,9 +537,27 @@ struct Chain {
             }
             case Kind::Composite: {
                 int32_t op = 0;
-                if (!p.In2 || !TryTranslateCompositeOperator(p.CompositeOperator, op)) return false;
+                // No operator is "over"; "arithmetic" weighs the two inputs
+                // and their product by k1 to k4, its colours kept within
+                // their alpha.
+                const bool arithmetic = p.CompositeOperator && *p.CompositeOperator == "arithmetic";
+                if (!p.CompositeOperator)
+                    op = 0;
+                else if (arithmetic)
+                    op = 5;
+                else if (!TryTranslateCompositeOperator(p.CompositeOperator, op))
+                    return false;
+                if (!p.In2) return false;
                 Second(p.In2);
-                vector::CompositeKernel::ApplyCore(spare, current, static_cast<int32_t>(Count()), op, 0, 1, 1, 0, true);
+                if (arithmetic) {
+                    vector::CompositeKernel::ApplyCore(spare, current, static_cast<int32_t>(Count()), op, p.K1, p.K2,
+                                                       p.K3, p.K4, true);
+                    for (size_t i = 0; i + 3 < spare.size(); i += 4)
+                        for (size_t c = 0; c < 3; ++c) spare[i + c] = std::min(spare[i + c], spare[i + 3]);
+                } else {
+                    vector::CompositeKernel::ApplyCore(spare, current, static_cast<int32_t>(Count()), op, 0, 1, 1, 0,
+                                                       true);
+                }
                 current.swap(spare);
                 return true;
             }
