@@ -226,7 +226,9 @@ std::pair<float, float> ReadTransformOrigin(const RawSvgElement& e, float width,
 }  // namespace
 
 SvgMatrix ReadTransform(const RawSvgElement& e, float viewportWidth, float viewportHeight) {
-    const std::string* t = e.Attribute("transform");
+    // The transform property of a style rule or the style attribute wins
+    // over the attribute, as for the presentation attributes.
+    const auto t = PropertyValue(e, "transform");
     if (!t || SvgIsBlank(*t)) return SvgMatrix::Identity();
     const SvgMatrix m = SvgTransformParser::Parse(*t);
     const auto [ox, oy] = ReadTransformOrigin(e, viewportWidth, viewportHeight);

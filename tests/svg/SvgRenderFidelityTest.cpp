@@ -102,6 +102,16 @@ TEST(SvgRenderFidelityTest, TransformsTurnAboutTheirOrigin) {
             EXPECT_EQ(At(image, c.outside[0], c.outside[1]), Clear) << element;
         }
     }
+    // The transform property of the style attribute or a style rule wins
+    // over the attribute.
+    for (const std::string& element :
+         {std::string("<rect width='20' height='20' fill='blue' transform='scale(2)' style='transform:scale(0.5)'/>"),
+          std::string(
+              "<style>#r { transform: scale(0.5) }</style><rect id='r' width='20' height='20' fill='blue'/>")}) {
+        const auto image = Draw(element);
+        EXPECT_EQ(At(image, 2, 2), Blue) << element;
+        EXPECT_EQ(At(image, 12, 12), Clear) << element;
+    }
     // Without a transform the origin changes nothing.
     EXPECT_EQ(At(Draw("<rect width='20' height='20' fill='blue' transform-origin='center'/>"), 2, 2), Blue);
 }
