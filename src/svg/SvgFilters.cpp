@@ -272,9 +272,10 @@ SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, 
     p.K3 = ReadFloat(attrs, "k3");
     p.K4 = ReadFloat(attrs, "k4");
     if (attrs.Contains("x") || attrs.Contains("y") || attrs.Contains("width") || attrs.Contains("height")) {
-        p.SubRegion =
-            SvgFilterRegion{ReadLength(attrs, "x", {0, false}), ReadLength(attrs, "y", {0, false}),
-                            ReadLength(attrs, "width", {100, true}), ReadLength(attrs, "height", {100, true})};
+        // What the primitive does not give is the filter region's (NaN here).
+        const SvgFilterLength unset{NAN, false};
+        p.SubRegion = SvgFilterRegion{ReadLength(attrs, "x", unset), ReadLength(attrs, "y", unset),
+                                      ReadLength(attrs, "width", unset), ReadLength(attrs, "height", unset)};
     }
     return p;
 }
@@ -467,11 +468,11 @@ std::vector<std::string> WritePrimitives(const SvgFilterDefinition& d) {
         }
         if (!p.LinearRgb) Append(s, "color-interpolation-filters", "sRGB");
         if (p.SubRegion) {
-            const SvgFilterLength zero{0, false}, hundred{100, true};
-            if (!(p.SubRegion->X == zero)) Append(s, "x", Length(p.SubRegion->X));
-            if (!(p.SubRegion->Y == zero)) Append(s, "y", Length(p.SubRegion->Y));
-            if (!(p.SubRegion->Width == hundred)) Append(s, "width", Length(p.SubRegion->Width));
-            if (!(p.SubRegion->Height == hundred)) Append(s, "height", Length(p.SubRegion->Height));
+            const auto given = [](const SvgFilterLength& l) { return !std::isnan(l.Value); };
+            if (given(p.SubRegion->X)) Append(s, "x", Length(p.SubRegion->X));
+            if (given(p.SubRegion->Y)) Append(s, "y", Length(p.SubRegion->Y));
+            if (given(p.SubRegion->Width)) Append(s, "width", Length(p.SubRegion->Width));
+            if (given(p.SubRegion->Height)) Append(s, "height", Length(p.SubRegion->Height));
         }
         if (p.Kind == SvgFilterPrimitiveKind::ComponentTransfer) {
             s += ">";
@@ -560,7 +561,7 @@ bool IsAppliedByRenderer(const SvgFilterDefinition& d) {
     if (d.PrimitiveUnits != SvgPrimitiveUnits::UserSpaceOnUse) return false;
     std::set<std::string, std::less<>> results;
     for (const auto& p : *d.Primitives) {
-        if (p.SubRegion || !IsRenderableInput(p.In, results) || !IsRenderableInput(p.In2, results)) return false;
+        if (!IsRenderableInput(p.In, results) || !IsRenderableInput(p.In2, results)) return false;
         if (p.Result && !p.Result->empty()) results.insert(*p.Result);
         switch (p.Kind) {
             case SvgFilterPrimitiveKind::GaussianBlur:

@@ -501,6 +501,46 @@ struct Chain {
             }
     }
 
+    // What a primitive gives outside its subregion is transparent. The
+    // subregion is in user units (percentages of the document's view box),
+    // its missing sides the filter region's; a turned one is cut to its
+    // axis-aligned box.
+    void CutToSubRegion(const SvgFilterRegion& sub) {
+        SvgMatrix toUser;
+        if (!SvgSceneRenderer::TryInvert(filter.UserToLayer, toUser)) return;
+        SvgBoundsBuilder user;
+        for (const SvgPoint corner :
+             {SvgPoint{static_cast<float>(filter.X), static_cast<float>(filter.Y)},
+              SvgPoint{static_cast<float>(filter.X + filter.Width), static_cast<float>(filter.Y + filter.Height)}})
+            user.Include(toUser.Apply(corner));
+        const auto length = [](const SvgFilterLength& l, float size, float fallback) {
+            if (std::isnan(l.Value)) return fallback;
+            return l.Percent ? size * l.Value / 100 : l.Value;
+        };
+        const float x = length(sub.X, filter.ViewportWidth, user.MinX);
+        const float y = length(sub.Y, filter.ViewportHeight, user.MinY);
+        const float w = length(sub.Width, filter.ViewportWidth, user.MaxX - (std::isnan(sub.X.Value) ? user.MinX : x));
+        const float h =
+            length(sub.Height, filter.ViewportHeight, user.MaxY - (std::isnan(sub.Y.Value) ? user.MinY : y));
+        SvgBoundsBuilder box;
+        if (w > 0 && h > 0)
+            for (const SvgPoint corner :
+                 {SvgPoint{x, y}, SvgPoint{x + w, y}, SvgPoint{x, y + h}, SvgPoint{x + w, y + h}})
+                box.Include(filter.UserToLayer.Apply(corner));
+        const auto column = [&](float v) {
+            return static_cast<int32_t>(std::clamp(std::round(v) - originX, 0.0f, static_cast<float>(width)));
+        };
+        const auto line = [&](float v) {
+            return static_cast<int32_t>(std::clamp(std::round(v) - originY, 0.0f, static_cast<float>(height)));
+        };
+        const int32_t x0 = box.Found ? column(box.MinX) : 0, x1 = box.Found ? column(box.MaxX) : 0;
+        const int32_t y0 = box.Found ? line(box.MinY) : 0, y1 = box.Found ? line(box.MaxY) : 0;
+        for (int32_t row = 0; row < height; ++row)
+            for (int32_t col = 0; col < width; ++col)
+                if (row < y0 || row >= y1 || col < x0 || col >= x1)
+                    std::fill_n(current.begin() + (static_cast<std::ptrdiff_t>(row) * width + col) * 4, 4, uint8_t{0});
+    }
+
     bool Run(const SvgFilterPrimitive& p) {
         using Kind = SvgFilterPrimitiveKind;
         switch (p.Kind) {
@@ -655,6 +695,7 @@ bool ApplyFilterChainAt(std::span<uint8_t> region, int32_t width, int32_t height
         if (chain.linear) MapColours(chain.current, LinearTable(true));
         if (!chain.Run(primitive)) return false;
         if (chain.linear) MapColours(chain.current, LinearTable(false));
+        if (primitive.SubRegion) chain.CutToSubRegion(*primitive.SubRegion);
         if (!primitive.Result || !read.count(*primitive.Result)) continue;
         auto& slot = chain.results[*primitive.Result];
         if (slot.empty()) {

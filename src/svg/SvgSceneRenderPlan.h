@@ -194,10 +194,13 @@ struct SvgSceneFilterCommand {
     SvgMatrix Linear = SvgMatrix::Identity();
     // The whole user-to-layer matrix: noise is a function of user space.
     SvgMatrix UserToLayer = SvgMatrix::Identity();
+    // The document's view box size, which percentages of subregions are of.
+    float ViewportWidth = 100, ViewportHeight = 100;
     friend bool operator==(const SvgSceneFilterCommand& a, const SvgSceneFilterCommand& b) {
         return a.Definition == b.Definition && a.X == b.X && a.Y == b.Y && a.Width == b.Width && a.Height == b.Height &&
                SameFloat(a.ScaleX, b.ScaleX) && SameFloat(a.ScaleY, b.ScaleY) && a.Linear == b.Linear &&
-               a.UserToLayer == b.UserToLayer;
+               a.UserToLayer == b.UserToLayer && SameFloat(a.ViewportWidth, b.ViewportWidth) &&
+               SameFloat(a.ViewportHeight, b.ViewportHeight);
     }
 };
 

@@ -552,6 +552,8 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const Svg
     cmd.ScaleY = std::sqrt(w.C * w.C + w.D * w.D);
     cmd.Linear = {w.A, w.B, w.C, w.D, 0, 0};
     cmd.UserToLayer = w;
+    cmd.ViewportWidth = document.ViewBox.Width;
+    cmd.ViewportHeight = document.ViewBox.Height;
     return cmd;
 }
 

@@ -432,5 +432,36 @@ TEST(SvgRenderFidelityTest, ConvolutionsWeighNeighboursOrFailWhole) {
         EXPECT_EQ(At(draw(bad), 12, 10), Clear) << bad;
 }
 
+TEST(SvgRenderFidelityTest, PrimitivesDrawOnlyInsideTheirSubregion) {
+    // A flood over the whole filter region (the 20 × 20 document) cut to
+    // its subregion: the sides it gives in user units or percentages of the
+    // view box, the others the region's.
+    const struct {
+        const char* subregion;
+        uint32_t inside, outside;
+    } cases[] = {
+        {"x='5' width='10'", 12, 16}, {"x='5' width='50%'", 14, 16}, {"width='25%'", 4, 6},
+        {"x='15'", 17, 13},           {"x='5' width='0'", 99, 10},  // nothing at all
+    };
+    for (const auto& c : cases) {
+        const auto image = Draw(
+            "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20'>"
+            "<feFlood flood-color='blue' " +
+            std::string(c.subregion) + "/></filter><rect width='20' height='20' fill='red' filter='url(#f)'/>");
+        if (c.inside < 20) {
+            EXPECT_EQ(At(image, c.inside, 10), Blue) << c.subregion;
+        }
+        EXPECT_EQ(At(image, c.outside, 10), Clear) << c.subregion;
+    }
+    // The cut applies to the primitive's result, which later ones read.
+    const auto chained = Draw(
+        "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20'>"
+        "<feFlood flood-color='blue' x='0' width='10' result='half'/><feOffset in='half' dx='5'/></filter>"
+        "<rect width='20' height='20' fill='red' filter='url(#f)'/>");
+    EXPECT_EQ(At(chained, 3, 10), Clear);
+    EXPECT_EQ(At(chained, 12, 10), Blue);
+    EXPECT_EQ(At(chained, 16, 10), Clear);
+}
+
 }  // namespace
 }  // namespace zamo::test

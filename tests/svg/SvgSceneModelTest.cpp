@@ -256,7 +256,7 @@ TEST(SvgCapabilityTest, WhatTheRendererApplies) {
         {{}, "<feGaussianBlur/>", false},
         {{}, "<feOffset in='named'/>", false},
         {{}, "<feOffset in='BackgroundImage'/>", true},
-        {{}, "<feOffset x='1'/>", false},
+        {{}, "<feOffset x='1'/>", true},
     };
     for (const auto& c : cases) {
         SvgLosses losses;
