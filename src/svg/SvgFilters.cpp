@@ -44,6 +44,7 @@ const std::vector<KindInfo>& Kinds() {
          "feConvolveMatrix",
          {"order", "kernelMatrix", "divisor", "bias", "targetX", "targetY", "edgeMode", "preserveAlpha",
           "kernelUnitLength"}},
+        {SvgFilterPrimitiveKind::Tile, "feTile", {}},
     };
     return kinds;
 }
@@ -591,6 +592,7 @@ bool IsAppliedByRenderer(const SvgFilterDefinition& d) {
             case SvgFilterPrimitiveKind::Morphology: break;
             case SvgFilterPrimitiveKind::Turbulence: break;
             case SvgFilterPrimitiveKind::ConvolveMatrix: break;
+            case SvgFilterPrimitiveKind::Tile: break;
             case SvgFilterPrimitiveKind::DiffuseLighting:
             case SvgFilterPrimitiveKind::SpecularLighting:
                 if (!ReadFloodColor(p.LightingColor)) return false;

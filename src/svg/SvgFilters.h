@@ -42,6 +42,7 @@ enum class SvgFilterPrimitiveKind : int32_t {
     DiffuseLighting = 10,
     SpecularLighting = 11,
     ConvolveMatrix = 12,
+    Tile = 13,
 };
 enum class SvgFilterUnits : int32_t { ObjectBoundingBox = 0, UserSpaceOnUse = 1 };
 enum class SvgPrimitiveUnits : int32_t { ObjectBoundingBox = 0, UserSpaceOnUse = 1 };

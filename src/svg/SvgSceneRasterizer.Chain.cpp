@@ -505,9 +505,45 @@ struct Chain {
     // subregion is in user units (percentages of the document's view box),
     // its missing sides the filter region's; a turned one is cut to its
     // axis-aligned box.
-    void CutToSubRegion(const SvgFilterRegion& sub) {
+    // The part of the region each image fills: the subregion of the
+    // primitive that made it (x0, y0, x1, y1 in region pixels).
+    using Area = std::array<int32_t, 4>;
+    Area Whole() const { return {0, 0, width, height}; }
+    Area area = Whole(), inputArea = Whole();
+    std::map<std::string, Area, std::less<>> areas;
+
+    void NoteInputArea(const std::optional<std::string>& in) {
+        if (!in) {
+            inputArea = area;
+        } else if (const auto it = areas.find(SvgCapability::ResultName(*in)); it != areas.end()) {
+            inputArea = it->second;
+        } else {
+            inputArea = Whole();
+        }
+    }
+
+    // feTile repeats its input's subregion over the whole region.
+    void Tile() {
+        const auto [x0, y0, x1, y1] = inputArea;
+        const int32_t tw = x1 - x0, th = y1 - y0;
+        if (tw <= 0 || th <= 0) {
+            std::fill(current.begin(), current.end(), uint8_t{0});
+            return;
+        }
+        spare = current;
+        for (int32_t row = 0; row < height; ++row) {
+            const int32_t sy = y0 + (((row - y0) % th) + th) % th;
+            for (int32_t col = 0; col < width; ++col) {
+                const int32_t sx = x0 + (((col - x0) % tw) + tw) % tw;
+                std::copy_n(spare.begin() + (static_cast<std::ptrdiff_t>(sy) * width + sx) * 4, 4,
+                            current.begin() + (static_cast<std::ptrdiff_t>(row) * width + col) * 4);
+            }
+        }
+    }
+
+    Area CutToSubRegion(const SvgFilterRegion& sub) {
         SvgMatrix toUser;
-        if (!SvgSceneRenderer::TryInvert(filter.UserToLayer, toUser)) return;
+        if (!SvgSceneRenderer::TryInvert(filter.UserToLayer, toUser)) return Whole();
         SvgBoundsBuilder user;
         for (const SvgPoint corner :
              {SvgPoint{static_cast<float>(filter.X), static_cast<float>(filter.Y)},
@@ -539,6 +575,7 @@ struct Chain {
             for (int32_t col = 0; col < width; ++col)
                 if (row < y0 || row >= y1 || col < x0 || col >= x1)
                     std::fill_n(current.begin() + (static_cast<std::ptrdiff_t>(row) * width + col) * 4, 4, uint8_t{0});
+        return {x0, y0, std::max(x0, x1), std::max(y0, y1)};
     }
 
     bool Run(const SvgFilterPrimitive& p) {
@@ -610,6 +647,7 @@ struct Chain {
             case Kind::ComponentTransfer: ApplyTransfer(current, p.Transfer); return true;
             case Kind::Turbulence: Noise(p); return true;
             case Kind::ConvolveMatrix: Convolve(p); return true;
+            case Kind::Tile: Tile(); return true;
             case Kind::DiffuseLighting:
             case Kind::SpecularLighting: Lighting(p); return true;
             case Kind::Morphology: {
@@ -676,6 +714,10 @@ bool ApplyFilterChainAt(std::span<uint8_t> region, int32_t width, int32_t height
                 {region.begin(), region.begin() + static_cast<std::ptrdiff_t>(n)},
                 {},
                 {},
+                {},
+                false,
+                {0, 0, width, height},
+                {0, 0, width, height},
                 {}};
     chain.current = chain.source;
     chain.spare.resize(n);
@@ -690,13 +732,15 @@ bool ApplyFilterChainAt(std::span<uint8_t> region, int32_t width, int32_t height
     for (const auto& primitive : *filter.Definition->Primitives) {
         // The input: the source keywords and named results load afresh;
         // anything else reads what the previous primitive left.
+        chain.NoteInputArea(primitive.In);
         chain.LoadInput(primitive.In, chain.current);
         chain.linear = primitive.LinearRgb && WorksOnColour(primitive.Kind);
         if (chain.linear) MapColours(chain.current, LinearTable(true));
         if (!chain.Run(primitive)) return false;
         if (chain.linear) MapColours(chain.current, LinearTable(false));
-        if (primitive.SubRegion) chain.CutToSubRegion(*primitive.SubRegion);
+        chain.area = primitive.SubRegion ? chain.CutToSubRegion(*primitive.SubRegion) : chain.Whole();
         if (!primitive.Result || !read.count(*primitive.Result)) continue;
+        chain.areas[*primitive.Result] = chain.area;
         auto& slot = chain.results[*primitive.Result];
         if (slot.empty()) {
             if (kept + n > MaxFilterResultBytes) return false;

@@ -453,6 +453,15 @@ TEST(SvgRenderFidelityTest, PrimitivesDrawOnlyInsideTheirSubregion) {
         }
         EXPECT_EQ(At(image, c.outside, 10), Clear) << c.subregion;
     }
+    // feTile repeats its input's subregion: a 10-pixel tile whose left
+    // half is blue gives a blue stripe every 10 pixels.
+    const auto tiled = Draw(
+        "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20'>"
+        "<feFlood flood-color='blue' x='0' width='5' result='stripe'/><feOffset in='stripe' dx='0' x='0' "
+        "width='10' result='tile'/><feTile in='tile'/></filter>"
+        "<rect width='20' height='20' fill='red' filter='url(#f)'/>");
+    for (const uint32_t x : {2u, 12u}) EXPECT_EQ(At(tiled, x, 10), Blue) << x;
+    for (const uint32_t x : {7u, 17u}) EXPECT_EQ(At(tiled, x, 10), Clear) << x;
     // The cut applies to the primitive's result, which later ones read.
     const auto chained = Draw(
         "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20'>"
