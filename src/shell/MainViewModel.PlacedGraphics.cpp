@@ -98,6 +98,22 @@ PlacedGraphicSourceKind KindOfExtension(const fs::path& path) {
     return PlacedGraphicSourceKind::Unknown;
 }
 
+// A status's text key in each of two forms of a command (embedded and
+// linked, edit and replace); a form without its own key takes the fallback.
+template <typename Status>
+struct StatusKeys {
+    Status Value;
+    const char* First;
+    const char* Second;
+};
+
+template <typename Status, size_t N>
+const char* KeyFor(const StatusKeys<Status> (&keys)[N], Status status, bool second, const char* fallback) {
+    for (const StatusKeys<Status>& k : keys)
+        if (k.Value == status && (second ? k.Second : k.First)) return second ? k.Second : k.First;
+    return fallback;
+}
+
 bool IsEditableKind(PlacedGraphicSourceKind kind) {
     return kind == PlacedGraphicSourceKind::Psd || kind == PlacedGraphicSourceKind::Png ||
            kind == PlacedGraphicSourceKind::Jpeg;
@@ -143,10 +159,9 @@ bool MainViewModel::SelectedLayerCanConvertToSmartObject() const {
 
 void MainViewModel::AfterPlacedGraphicChange(EngineService& engine) {
     engine.RefreshComposite();
-    if (&engine != ActiveEngine().get()) {
-        engine.NotifyDocumentChanged();
-        return;
-    }
+    engine.NotifyDocumentChanged();
+    // An external edit may land in a document in the background.
+    if (&engine != ActiveEngine().get()) return;
     RefreshLayers();
     NotifyHistoryStateChanged();
 }
@@ -203,12 +218,7 @@ void MainViewModel::ConvertLayerToSmartObject() {
 
 std::string MainViewModel::PlacedStatusText(PlacedGraphicPlaceStatus status, std::string_view name, bool linked) const {
     // Each status's text when placing embedded and when placing linked.
-    struct Texts {
-        PlacedGraphicPlaceStatus Status;
-        const char* Embedded;
-        const char* Linked;
-    };
-    static constexpr Texts texts[] = {
+    static constexpr StatusKeys<PlacedGraphicPlaceStatus> keys[] = {
         {PlacedGraphicPlaceStatus::Placed, "Code.PlacedGraphic.PlacePlaced0", "Code.PlacedGraphic.PlaceLinkedPlaced0"},
         {PlacedGraphicPlaceStatus::EmptySource, "Code.PlacedGraphic.PlaceEmptySource",
          "Code.PlacedGraphic.PlaceLinkedEmptySource"},
@@ -219,10 +229,9 @@ std::string MainViewModel::PlacedStatusText(PlacedGraphicPlaceStatus status, std
         {PlacedGraphicPlaceStatus::MissingLinkTarget, nullptr, "Code.PlacedGraphic.PlaceLinkedMissingTarget0"},
         {PlacedGraphicPlaceStatus::UnreadableSource, nullptr, "Code.PlacedGraphic.PlaceLinkedUnreadableTarget0"},
     };
-    const char* key = linked ? "Code.PlacedGraphic.PlaceLinkedNoCanvas" : "Code.PlacedGraphic.PlaceNoCanvas";
-    for (const Texts& t : texts)
-        if (t.Status == status && (linked ? t.Linked : t.Embedded)) key = linked ? t.Linked : t.Embedded;
-    return PlacedText(key, {std::string(name)});
+    return PlacedText(KeyFor(keys, status, linked,
+                             linked ? "Code.PlacedGraphic.PlaceLinkedNoCanvas" : "Code.PlacedGraphic.PlaceNoCanvas"),
+                      {std::string(name)});
 }
 
 bool MainViewModel::TryPlaceEmbeddedSmartObject(std::span<const uint8_t> sourceData, std::string_view fileName,
@@ -423,12 +432,7 @@ Task<> MainViewModel::ExportPlacedGraphicContentsAsync() {
 std::string MainViewModel::ReplaceStatusText(PlacedGraphicReplaceStatus status, std::string_view fileName,
                                              bool edit) const {
     // Each status's text for an external edit and for a replacement.
-    struct Texts {
-        PlacedGraphicReplaceStatus Status;
-        const char* Edit;
-        const char* Replace;
-    };
-    static constexpr Texts texts[] = {
+    static constexpr StatusKeys<PlacedGraphicReplaceStatus> keys[] = {
         {PlacedGraphicReplaceStatus::Replaced, "Code.PlacedGraphic.EditApplied0", "Code.PlacedGraphic.ReplaceApplied0"},
         {PlacedGraphicReplaceStatus::Locked, "Code.PlacedGraphic.EditLocked", "Code.PlacedGraphic.ReplaceLocked"},
         {PlacedGraphicReplaceStatus::NotPlacedGraphic, "Code.PlacedGraphic.NoSourceToEdit",
@@ -440,10 +444,9 @@ std::string MainViewModel::ReplaceStatusText(PlacedGraphicReplaceStatus status, 
         {PlacedGraphicReplaceStatus::DecodeFailed, "Code.PlacedGraphic.EditDecodeFailed",
          "Code.PlacedGraphic.ReplaceDecodeFailed"},
     };
-    const char* key = edit ? "Code.PlacedGraphic.EditLayerNotFound" : "Code.PlacedGraphic.ReplaceLayerNotFound";
-    for (const Texts& t : texts)
-        if (t.Status == status) key = edit ? t.Edit : t.Replace;
-    return PlacedText(key, {std::string(fileName)});
+    return PlacedText(KeyFor(keys, status, !edit,
+                             edit ? "Code.PlacedGraphic.EditLayerNotFound" : "Code.PlacedGraphic.ReplaceLayerNotFound"),
+                      {std::string(fileName)});
 }
 
 bool MainViewModel::TryApplyPlacedGraphicContents(std::span<const uint8_t> sourceData, std::string_view fileName,
@@ -627,8 +630,8 @@ Task<> MainViewModel::EditPlacedGraphicContentsAsync() {
     if (const auto engine = ActiveEngine()) {
         const uint64_t layer = engine->ActiveLayerId();
         const std::optional<std::string> link = engine->Engine().TryGetPlacedGraphicLinkTarget(layer);
-        const bool embedded = engine->Engine().TryGetPlacedGraphicSource(layer).has_value() &&
-                              !engine->Engine().TryGetPlacedGraphicSource(layer)->Data.empty();
+        const std::optional<PlacedGraphicSource> source = engine->Engine().TryGetPlacedGraphicSource(layer);
+        const bool embedded = source && !source->Data.empty();
         if (link && !embedded && !engine->Engine().TryGetPlacedGraphicLinkNote(layer) &&
             !pickedLinkPaths_.contains(*link)) {
             const bool confirmed = co_await externalEditor_->ConfirmOpenLinkedFile(*link);
