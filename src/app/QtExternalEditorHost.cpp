@@ -21,7 +21,7 @@ namespace {
 // timer's end reports the save. An editor that saves by renaming a new file
 // over the old one removes the watched file, so the file and its folder are
 // both watched and the file is added again when it is back.
-class QtFileWatch final : public QObject, public IFileWatch {
+class QtFileWatch final : public QObject {
 public:
     QtFileWatch(const QString& path, std::function<void()> changed)
         : path_(path), folder_(QFileInfo(path).absolutePath()), changed_(std::move(changed)) {
@@ -30,8 +30,10 @@ public:
         connect(&settle_, &QTimer::timeout, this, [this] {
             Rewatch();
             if (!QFileInfo::exists(path_)) return;  // still between the remove and the rename
+            // A copy: the report may end the edit and with it this watch.
+            const std::function<void()> changed = changed_;
             try {
-                changed_();
+                changed();
             } catch (const std::exception& error) {
                 Trace::Write(std::string("External edit: ") + error.what());
             }
@@ -44,6 +46,14 @@ public:
         Rewatch();
     }
 
+    // No more reports once the owner has let go (the object itself goes
+    // later, as its own timer may be reporting right now).
+    void Stop() {
+        settle_.stop();
+        watcher_.disconnect(this);
+        changed_ = [] {};
+    }
+
 private:
     void Rewatch() {
         if (!watcher_.files().contains(path_) && QFileInfo::exists(path_)) watcher_.addPath(path_);
@@ -54,6 +64,20 @@ private:
     std::function<void()> changed_;
     QFileSystemWatcher watcher_;
     QTimer settle_;
+};
+
+// The shell's handle on a watch.
+class WatchHandle final : public IFileWatch {
+public:
+    explicit WatchHandle(QtFileWatch* watch) : watch_(watch) {}
+    ~WatchHandle() override {
+        if (!watch_) return;
+        watch_->Stop();
+        watch_->deleteLater();
+    }
+
+private:
+    QPointer<QtFileWatch> watch_;
 };
 
 }  // namespace
@@ -76,7 +100,7 @@ bool QtExternalEditorHost::OpenWithDesktopApplication(const std::string& path) {
 }
 
 std::unique_ptr<IFileWatch> QtExternalEditorHost::WatchFile(const std::string& path, std::function<void()> changed) {
-    return std::make_unique<QtFileWatch>(QString::fromStdString(path), std::move(changed));
+    return std::make_unique<WatchHandle>(new QtFileWatch(QString::fromStdString(path), std::move(changed)));
 }
 
 Task<bool> QtExternalEditorHost::ConfirmOpenLinkedFile(std::string path) {

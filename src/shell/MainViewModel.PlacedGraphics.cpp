@@ -679,12 +679,10 @@ void MainViewModel::WatchPlacedGraphicEdit(const std::shared_ptr<PlacedGraphicEd
 }
 
 void MainViewModel::OnPlacedGraphicEditSaved(const std::weak_ptr<PlacedGraphicEdit>& weak) {
+    // The edit of a closed document ends with the close, not from inside
+    // the watch's own report.
     const std::shared_ptr<PlacedGraphicEdit> edit = weak.lock();
-    if (!edit) return;
-    if (edit->Engine.expired()) {
-        EndPlacedGraphicEdit(edit);
-        return;
-    }
+    if (!edit || edit->Engine.expired()) return;
     std::string status;
     TryApplyEditedPlacedGraphicFile(*edit, status);
     SetStatusMessage(status);
