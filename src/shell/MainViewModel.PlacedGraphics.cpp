@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "core/Errors.h"
@@ -50,21 +52,23 @@ std::string HexIdentifier() {
 std::string MakePrivateFolder() {
     std::string pattern = (fs::temp_directory_path() / "zamo-edit-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
-        throw IoError("Could not create a private folder in '" + fs::temp_directory_path().string() + "'");
+        throw IoError("Could not create a private folder in '" + fs::temp_directory_path().string() +
+                      "': " + std::strerror(errno));
     return pattern;
 }
 
 // Writes a file that must not exist yet, readable by this user only.
 void WriteNewPrivateFile(const std::string& path, std::span<const uint8_t> bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) throw IoError("Could not create '" + path + "'");
+    if (fd < 0) throw IoError("Could not create '" + path + "': " + std::strerror(errno));
     size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
             ::close(fd);
-            throw IoError("Could not write '" + path + "'");
+            throw IoError("Could not write '" + path + "': " + std::strerror(error));
         }
         written += static_cast<size_t>(n);
     }
@@ -90,8 +94,7 @@ std::string_view KindName(PlacedGraphicSourceKind kind) {
 
 // The kind a file's extension promises, for the kinds that are drawn.
 PlacedGraphicSourceKind KindOfExtension(const fs::path& path) {
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string ext = ToLowerInvariant(path.extension().string());
     if (ext == ".png") return PlacedGraphicSourceKind::Png;
     if (ext == ".jpg" || ext == ".jpeg") return PlacedGraphicSourceKind::Jpeg;
     if (ext == ".psd") return PlacedGraphicSourceKind::Psd;
@@ -117,12 +120,6 @@ const char* KeyFor(const StatusKeys<Status> (&keys)[N], Status status, bool seco
 bool IsEditableKind(PlacedGraphicSourceKind kind) {
     return kind == PlacedGraphicSourceKind::Psd || kind == PlacedGraphicSourceKind::Png ||
            kind == PlacedGraphicSourceKind::Jpeg;
-}
-
-bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-           });
 }
 
 }  // namespace
@@ -605,7 +602,7 @@ bool MainViewModel::TryApplyEditedPlacedGraphicFile(PlacedGraphicEdit& edit, std
         return false;
     }
     std::string name = fs::path(edit.EditPath).filename().string();
-    if (!IsNullOrWhiteSpace(edit.OriginalFileName) && StartsWithIgnoringAsciiCase(name, PlacedGraphicEditPrefix))
+    if (!IsNullOrWhiteSpace(edit.OriginalFileName) && StartsWithIgnoreCase(name, PlacedGraphicEditPrefix))
         name = edit.OriginalFileName;
     // Applied where the edit started, whichever document is active now.
     const std::shared_ptr<EngineService> engine = edit.Engine.lock();
