@@ -483,7 +483,9 @@ private:
             return c;
         }
         if (n == "ellipse") {
-            const float rx = NumberProperty(e, "rx"), ry = NumberProperty(e, "ry");
+            // A radius left out (or "auto") is the other one.
+            const auto orx = OptionalNumberProperty(e, "rx"), ory = OptionalNumberProperty(e, "ry");
+            const float rx = orx.value_or(ory.value_or(0)), ry = ory.value_or(orx.value_or(0));
             if (!(rx > 0) || !(ry > 0)) return nullptr;
             auto c = std::make_shared<SvgEllipseSceneNode>();
             c->CenterX = NumberProperty(e, "cx");

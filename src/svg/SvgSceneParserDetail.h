@@ -16,6 +16,8 @@ std::optional<std::string> FindInlineStyleValue(const RawSvgElement& e, std::str
 std::optional<std::string> PropertyValue(const RawSvgElement& e, std::string_view name);
 // A plain number (a "px" suffix allowed); absent when missing or unreadable.
 std::optional<float> ReadNumber(const std::optional<std::string>& value);
+// A length: a number, in pixels or in an absolute unit.
+std::optional<float> ReadLength(const std::optional<std::string>& value);
 float NumberProperty(const RawSvgElement& e, std::string_view name, float fallback = 0);
 std::optional<float> OptionalNumberProperty(const RawSvgElement& e, std::string_view name);
 

@@ -39,6 +39,21 @@ std::optional<float> ReadNumber(const std::optional<std::string>& value) {
     return v;
 }
 
+std::optional<float> ReadLength(const std::optional<std::string>& value) {
+    if (!value) return std::nullopt;
+    const std::string_view t = SvgTrim(*value);
+    // The absolute units are converted at 96 pixels to the inch.
+    static constexpr std::pair<std::string_view, float> units[] = {
+        {"mm", 96.0f / 25.4f}, {"cm", 96.0f / 2.54f}, {"in", 96.0f}, {"pt", 96.0f / 72.0f}, {"pc", 16.0f}};
+    for (const auto& [unit, factor] : units)
+        if (t.size() > 2 && t.substr(t.size() - 2) == unit) {
+            float v = 0;
+            if (!SvgNumbers::TryParse(t.substr(0, t.size() - 2), v)) return std::nullopt;
+            return v * factor;
+        }
+    return ReadNumber(value);
+}
+
 std::optional<float> ReadOpacityNumber(const std::optional<std::string>& value) {
     if (!value) return std::nullopt;
     const std::string_view t = SvgTrim(*value);
@@ -51,11 +66,11 @@ std::optional<float> ReadOpacityNumber(const std::optional<std::string>& value) 
 }
 
 float NumberProperty(const RawSvgElement& e, std::string_view name, float fallback) {
-    return ReadNumber(PropertyValue(e, name)).value_or(fallback);
+    return ReadLength(PropertyValue(e, name)).value_or(fallback);
 }
 
 std::optional<float> OptionalNumberProperty(const RawSvgElement& e, std::string_view name) {
-    return ReadNumber(PropertyValue(e, name));
+    return ReadLength(PropertyValue(e, name));
 }
 
 SvgPaint ResolvePaint(std::string_view raw, SvgLosses& diagnostics) {
@@ -139,12 +154,19 @@ SvgSceneStyle ReadStyle(const RawSvgElement& e, const SvgSceneStyle& inherited, 
         else if (*v == "bevel")
             s.LineJoin = SvgLineJoin::Bevel;
     }
-    if (auto v = OptionalNumberProperty(e, "stroke-miterlimit")) s.MiterLimit = *v;
+    if (auto v = ReadNumber(PropertyValue(e, "stroke-miterlimit"))) s.MiterLimit = *v;
     if (auto v = OptionalNumberProperty(e, "stroke-dashoffset")) s.DashOffset = *v;
     // Drawing tools put dashes and the fill rule inside style= too, so both
     // are read as properties (the writer writes them as attributes).
-    if (auto v = PropertyValue(e, "stroke-dasharray"); v && !SvgIsBlank(*v) && !IsNoneWord(*v))
-        s.DashArray = MakeList(SvgDocumentParser::ReadNumbers(*v));
+    if (auto v = PropertyValue(e, "stroke-dasharray"); v && !SvgIsBlank(*v) && !IsNoneWord(*v)) {
+        // A negative length or lengths that add up to nothing leave the
+        // stroke solid.
+        auto dashes = SvgDocumentParser::ReadNumbers(*v);
+        float sum = 0;
+        for (const float d : dashes) sum += d;
+        if (std::any_of(dashes.begin(), dashes.end(), [](float d) { return !(d >= 0); }) || !(sum > 0)) dashes.clear();
+        s.DashArray = MakeList(std::move(dashes));
+    }
     auto vectorEffect = FindInlineStyleValue(e, "vector-effect");
     if (!vectorEffect)
         if (const std::string* a = e.Attribute("vector-effect")) vectorEffect = *a;

@@ -472,5 +472,30 @@ TEST(SvgRenderFidelityTest, PrimitivesDrawOnlyInsideTheirSubregion) {
     EXPECT_EQ(At(chained, 16, 10), Clear);
 }
 
+TEST(SvgRenderFidelityTest, LengthsDashesAndRadiiFollowTheirValueRules) {
+    // Absolute units are pixels at 96 to the inch: 2.6458 mm is 10 pixels.
+    const auto mm = Draw("<rect width='2.6458mm' height='20' fill='blue'/>");
+    EXPECT_EQ(At(mm, 9, 5), Blue);
+    EXPECT_EQ(At(mm, 10, 5), Clear);
+    // A number property takes no unit: the miter limit stays at 4 and a
+    // right-angle corner is mitred, not bevelled (0.3 mm would be 1.13).
+    const auto miter =
+        Draw("<path d='M4 16 V4 H16' fill='none' stroke='blue' stroke-width='4' stroke-miterlimit='0.3mm'/>");
+    EXPECT_EQ(At(miter, 2, 2), Blue);
+    // An ellipse with one radius takes it for both; a zero radius draws
+    // nothing.
+    EXPECT_EQ(At(Draw("<ellipse cx='10' cy='10' ry='8' fill='blue'/>"), 10, 4), Blue);
+    EXPECT_EQ(At(Draw("<ellipse cx='10' cy='10' rx='8' fill='blue'/>"), 4, 10), Blue);
+    EXPECT_EQ(At(Draw("<ellipse cx='10' cy='10' rx='8' ry='0' fill='blue'/>"), 10, 10), Clear);
+    // Dashes with a negative length or nothing to add up to draw solid.
+    for (const char* dashes : {"4 4 -4", "0 0", "4 4"}) {
+        const auto line =
+            Draw("<path d='M0 10 H20' stroke='blue' stroke-width='4' stroke-dasharray='" + std::string(dashes) + "'/>");
+        const bool solid = std::string(dashes) != "4 4";
+        EXPECT_EQ(At(line, 6, 10), solid ? Blue : Clear) << dashes;
+        EXPECT_EQ(At(line, 2, 10), Blue) << dashes;
+    }
+}
+
 }  // namespace
 }  // namespace zamo::test

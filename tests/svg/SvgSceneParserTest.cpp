@@ -50,7 +50,7 @@ TEST(SvgSceneParserTest, Viewport) {
 TEST(SvgSceneParserTest, Geometry) {
     const auto r =
         P("<rect width='10'/><rect width='20' height='10' rx='30'/><rect style='width:10;height:5'/>"
-          "<circle r='0'/><ellipse rx='3'/><polygon points='0,0 10,0 10'/><polyline points='1 2 3'/>"
+          "<circle r='0'/><ellipse rx='3' ry='0'/><polygon points='0,0 10,0 10'/><polyline points='1 2 3'/>"
           "<path d='M0 0 L10 10'/><path/><path d='M 0 0 K'/><line/>"
           "<use href='#a'/><use xlink:href='other.svg#a'/><use href='a'/><image width='3'/>"
           "<image xlink:href='pic.png' width='3' height='4'/>");

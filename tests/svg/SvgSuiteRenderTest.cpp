@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 // The share of passing files reached per area; raise as rendering improves.
 const std::map<std::string, double> Floors = {
-    {"shapes", 0.88},   {"painting", 0.835}, {"paint-servers", 0.778}, {"masking", 0.772},
+    {"shapes", 0.918},  {"painting", 0.847}, {"paint-servers", 0.778}, {"masking", 0.772},
     {"filters", 0.762}, {"structure", 0.64}, {"text", 0.831},
 };
 
