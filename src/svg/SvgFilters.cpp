@@ -254,7 +254,8 @@ SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, 
         if (const std::string* o = attrs.Find("numOctaves")) {
             float n = 1;
             if (SvgNumbers::TryParse(SvgTrim(*o), n) && std::isfinite(n))
-                p.NumOctaves = static_cast<int32_t>(std::clamp(n, -1.0f, 64.0f));
+                // Octaves past 16 add less than a 65536th: they are not run.
+                p.NumOctaves = static_cast<int32_t>(std::clamp(n, -1.0f, 16.0f));
         }
         p.Seed = ReadFloat(attrs, "seed");
         p.FractalNoise = attrs.Find("type") && SvgTrim(*attrs.Find("type")) == "fractalNoise";

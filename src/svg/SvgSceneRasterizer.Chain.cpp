@@ -101,27 +101,36 @@ void ApplyTransfer(std::vector<uint8_t>& pixels, const std::array<SvgTransferFun
 
 // The minimum (erode) or maximum (dilate) of every channel over a box of
 // (2rx + 1) × (2ry + 1) pixels, taken along rows and then columns; what
-// lies outside the region is transparent black.
+// lies outside the region is transparent black. Each line is one pass of a
+// monotonic queue, so the cost does not grow with the radius.
 void Morph(std::vector<uint8_t>& pixels, int32_t width, int32_t height, int32_t rx, int32_t ry, bool dilate) {
     std::vector<uint8_t> pass(pixels.size());
-    const auto pick = [dilate](uint8_t a, uint8_t b) { return dilate ? std::max(a, b) : std::min(a, b); };
+    const auto better = [dilate](uint8_t a, uint8_t b) { return dilate ? a >= b : a <= b; };
+    std::vector<int32_t> queue;
     const auto run = [&](const std::vector<uint8_t>& from, std::vector<uint8_t>& to, int32_t r, bool rows) {
         const int32_t lines = rows ? height : width, length = rows ? width : height;
+        const auto index = [&](int32_t line, int32_t k) {
+            return (rows ? static_cast<size_t>(line) * width + k : static_cast<size_t>(k) * width + line) * 4;
+        };
+        queue.resize(static_cast<size_t>(length));
         for (int32_t line = 0; line < lines; ++line)
-            for (int32_t k = 0; k < length; ++k)
-                for (size_t c = 0; c < 4; ++c) {
-                    uint8_t v = dilate ? 0 : 255;
-                    for (int32_t d = k - r; d <= k + r; ++d) {
-                        if (d < 0 || d >= length) {
-                            v = pick(v, 0);
-                            continue;
-                        }
-                        const int32_t x = rows ? d : line, y = rows ? line : d;
-                        v = pick(v, from[(static_cast<size_t>(y) * width + x) * 4 + c]);
+            for (size_t c = 0; c < 4; ++c) {
+                // The window of k reaches past the region's ends, where
+                // pixels count as 0: eroding near an end gives 0.
+                size_t head = 0, tail = 0;
+                int32_t next = 0;
+                for (int32_t k = 0; k < length; ++k) {
+                    for (; next < length && next <= k + r; ++next) {
+                        const uint8_t v = from[index(line, next) + c];
+                        while (tail > head && better(v, from[index(line, queue[tail - 1]) + c])) --tail;
+                        queue[tail++] = next;
                     }
-                    const int32_t x = rows ? k : line, y = rows ? line : k;
-                    to[(static_cast<size_t>(y) * width + x) * 4 + c] = v;
+                    while (queue[head] < k - r) ++head;
+                    uint8_t v = from[index(line, queue[head]) + c];
+                    if (!dilate && (k - r < 0 || k + r >= length)) v = 0;
+                    to[index(line, k) + c] = v;
                 }
+            }
     };
     run(pixels, pass, rx, true);
     run(pass, pixels, ry, false);
@@ -454,6 +463,12 @@ struct Chain {
         const bool edges = p.EdgeMode == "duplicate" || p.EdgeMode == "wrap" || p.EdgeMode == "none";
         if (!valid || p.KernelMatrix.size() != static_cast<size_t>(ox) * static_cast<size_t>(oy) || tx < 0 ||
             tx >= ox || ty < 0 || ty >= oy || !edges) {
+            std::fill(current.begin(), current.end(), uint8_t{0});
+            return;
+        }
+        // A kernel of thousands of taps over millions of pixels is refused
+        // rather than left to run for minutes.
+        if (static_cast<int64_t>(ox) * oy * width * height > (int64_t{1} << 30)) {
             std::fill(current.begin(), current.end(), uint8_t{0});
             return;
         }

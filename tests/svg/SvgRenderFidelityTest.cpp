@@ -290,14 +290,22 @@ TEST(SvgRenderFidelityTest, MorphologyErodesAndDilatesByItsRadius) {
         {"operator='erode' radius='2 2'", 7, 5},
         {"operator='dilate' radius='2'", 3, 1},
         {"operator='dilate' radius='0 2'", 5, 3},
+        {"operator='dilate' radius='100'", 1, 99},  // the whole filter region
     };
     for (const auto& c : cases) {
         const auto image = Draw("<filter id='f' x='-50%' y='-50%' width='200%' height='200%'><feMorphology " +
                                 std::string(c.attributes) +
                                 "/></filter><rect x='4' y='4' width='12' height='12' fill='blue' filter='url(#f)'/>");
         EXPECT_EQ(At(image, c.blue, 10), Blue) << c.attributes;
-        EXPECT_EQ(At(image, c.clear, 10), Clear) << c.attributes;
+        if (c.clear < 20) {
+            EXPECT_EQ(At(image, c.clear, 10), Clear) << c.attributes;
+        }
     }
+    // Eroding by more than the square's half width leaves nothing.
+    const auto gone = Draw(
+        "<filter id='f'><feMorphology radius='7'/></filter>"
+        "<rect x='4' y='4' width='12' height='12' fill='blue' filter='url(#f)'/>");
+    for (uint32_t x = 0; x < 20; ++x) EXPECT_EQ(At(gone, x, 10), Clear) << x;
 }
 
 TEST(SvgRenderFidelityTest, TurbulenceIsSeededNoiseThatStitchesItsTile) {
