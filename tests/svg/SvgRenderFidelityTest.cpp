@@ -505,5 +505,52 @@ TEST(SvgRenderFidelityTest, LengthsDashesAndRadiiFollowTheirValueRules) {
     }
 }
 
+TEST(SvgRenderFidelityTest, UsedContentInheritsFromTheUseAndTakesItsContextPaints) {
+    // The referenced rect sits in a red group; drawn by a use it inherits
+    // from the use, and what it sets itself stays its own.
+    const struct {
+        const char* rect;
+        const char* use;
+        Pixel expected;
+    } cases[] = {
+        {"", "fill='green'", Green},
+        {"fill='inherit'", "fill='green'", Green},
+        {"fill-opacity='1'", "fill='blue' fill-opacity='0'", Blue},
+        {"fill='blue'", "fill='green'", Blue},
+        {"fill='context-stroke'", "fill='green' stroke='blue'", Blue},
+        {"fill='context-fill'", "fill='green'", Green},
+        {"fill='context-fill'", "", Black},
+    };
+    for (const auto& c : cases) {
+        const auto image = Draw("<defs><g fill='red'><rect id='r' width='20' height='20' " + std::string(c.rect) +
+                                "/></g></defs><use href='#r' " + c.use + "/>");
+        EXPECT_TRUE(Near(At(image, 10, 10), c.expected))
+            << c.rect << " / " << c.use << " gave " << Show(At(image, 10, 10));
+    }
+    // A group drawn in place keeps its own inheritance; its instance
+    // through a nested use takes the outer use's fill.
+    const auto image = Draw(
+        "<g id='g' fill='red'><g id='inner'><rect width='10' height='20'/></g></g>"
+        "<g fill='green'><use href='#inner' x='10'/></g>");
+    EXPECT_TRUE(Near(At(image, 5, 10), {255, 0, 0, 255})) << Show(At(image, 5, 10));
+    EXPECT_TRUE(Near(At(image, 15, 10), Green)) << Show(At(image, 15, 10));
+    const auto twice = Draw(
+        "<defs><rect id='r' width='20' height='20'/><use id='u' href='#r'/></defs>"
+        "<use href='#u' fill='green'/>");
+    EXPECT_TRUE(Near(At(twice, 10, 10), Green)) << Show(At(twice, 10, 10));
+}
+
+TEST(SvgRenderFidelityTest, MarkerContentTakesThePaintsOfItsShape) {
+    for (const auto& [paint, expected] : {std::pair{"context-stroke", Blue}, std::pair{"context-fill", Green}}) {
+        const auto image = Draw(
+            "<marker id='m' markerUnits='userSpaceOnUse' markerWidth='6' markerHeight='6' refX='3' refY='3'>"
+            "<rect width='6' height='6' fill='" +
+            std::string(paint) +
+            "'/></marker>"
+            "<path d='M 5 10 H 15' fill='green' stroke='blue' marker-end='url(#m)'/>");
+        EXPECT_TRUE(Near(At(image, 17, 12), expected)) << paint << " gave " << Show(At(image, 17, 12));
+    }
+}
+
 }  // namespace
 }  // namespace zamo::test
