@@ -293,6 +293,43 @@ void CheckInput(const std::optional<std::string>& input, SvgFilterPrimitiveKind 
 
 }  // namespace
 
+SvgFilterDefinition WithPrimitivesInUserSpace(const SvgFilterDefinition& definition, float x, float y, float w,
+                                              float h) {
+    if (definition.PrimitiveUnits == SvgPrimitiveUnits::UserSpaceOnUse) return definition;
+    const auto place = [](const SvgFilterLength& l, float origin, float size) {
+        if (std::isnan(l.Value)) return l;
+        return SvgFilterLength{origin + (l.Percent ? l.Value / 100 : l.Value) * size, false};
+    };
+    // Depths of lights are fractions of the box's mean side.
+    const float depth = std::sqrt((w * w + h * h) / 2);
+    std::vector<SvgFilterPrimitive> primitives;
+    for (SvgFilterPrimitive p : *definition.Primitives) {
+        if (p.StdDeviationX) *p.StdDeviationX *= w;
+        if (p.StdDeviationY) *p.StdDeviationY *= h;
+        p.Dx *= w;
+        p.Dy *= h;
+        if (p.RadiusX) *p.RadiusX *= w;
+        if (p.RadiusY) *p.RadiusY *= h;
+        if (p.SubRegion)
+            p.SubRegion = SvgFilterRegion{place(p.SubRegion->X, x, w), place(p.SubRegion->Y, y, h),
+                                          place(p.SubRegion->Width, 0, w), place(p.SubRegion->Height, 0, h)};
+        if (p.Light && p.Light->Kind != SvgLightKind::Distant) {
+            SvgLightSource& l = *p.Light;
+            l.X = x + l.X * w;
+            l.Y = y + l.Y * h;
+            l.Z *= depth;
+            l.PointsAtX = x + l.PointsAtX * w;
+            l.PointsAtY = y + l.PointsAtY * h;
+            l.PointsAtZ *= depth;
+        }
+        primitives.push_back(std::move(p));
+    }
+    SvgFilterDefinition out = definition;
+    out.PrimitiveUnits = SvgPrimitiveUnits::UserSpaceOnUse;
+    out.Primitives = MakeList(std::move(primitives));
+    return out;
+}
+
 namespace SvgFilterParser {
 
 SvgFilterDefinition Parse(const SvgPaintResource& resource, SvgLosses& losses) {

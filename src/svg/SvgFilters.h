@@ -115,6 +115,13 @@ struct SvgFilterDefinition {
     SharedList<SvgFilterPrimitive> Primitives = EmptyList<SvgFilterPrimitive>();
 };
 
+// The definition with primitive lengths given as fractions of a bounding
+// box (primitiveUnits="objectBoundingBox") carried to user units for the
+// box at (x, y) of size w × h: subregions, deviations, offsets, radii and
+// light positions. A definition in user units is returned as it is.
+SvgFilterDefinition WithPrimitivesInUserSpace(const SvgFilterDefinition& definition, float x, float y, float w,
+                                              float h);
+
 namespace SvgFilterParser {
 // The definition of a raw filter resource; what lies outside the model is
 // reported in `losses` and dropped or ignored.

@@ -520,8 +520,19 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const Svg
     } else {
         return std::nullopt;
     }
-    if (!SvgCapability::IsAppliedByRenderer(*definition)) return std::nullopt;
     if (!bounds.Found) return std::nullopt;
+    if (definition->PrimitiveUnits == SvgPrimitiveUnits::ObjectBoundingBox) {
+        // Primitive lengths are fractions of the element's box in user units.
+        SvgMatrix toUser;
+        if (!TryInvert(w, toUser)) return std::nullopt;
+        SvgBoundsBuilder box;
+        for (const SvgPoint corner : {SvgPoint{bounds.MinX, bounds.MinY}, SvgPoint{bounds.MaxX, bounds.MinY},
+                                      SvgPoint{bounds.MinX, bounds.MaxY}, SvgPoint{bounds.MaxX, bounds.MaxY}})
+            box.Include(toUser.Apply(corner));
+        definition = std::make_shared<const SvgFilterDefinition>(
+            WithPrimitivesInUserSpace(*definition, box.MinX, box.MinY, box.MaxX - box.MinX, box.MaxY - box.MinY));
+    }
+    if (!SvgCapability::IsAppliedByRenderer(*definition)) return std::nullopt;
     const float bw = bounds.MaxX - bounds.MinX, bh = bounds.MaxY - bounds.MinY;
     const SvgFilterRegion& r = definition->Region;
     float left, top, right, bottom;

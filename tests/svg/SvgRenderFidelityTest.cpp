@@ -552,5 +552,23 @@ TEST(SvgRenderFidelityTest, MarkerContentTakesThePaintsOfItsShape) {
     }
 }
 
+TEST(SvgRenderFidelityTest, PrimitiveLengthsMayBeFractionsOfTheBox) {
+    // A 10 × 20 rect at x = 4 in a region over the whole view box: the
+    // offset is half its width, the flood covers the box's right half.
+    const std::string filter =
+        "<filter id='f' primitiveUnits='objectBoundingBox' filterUnits='userSpaceOnUse' x='0' y='0' width='20' "
+        "height='20'>";
+    const std::string rect = "<rect x='4' width='10' height='20' fill='green' filter='url(#f)'/>";
+    const auto offset = Draw(filter + "<feOffset dx='0.5'/></filter>" + rect);
+    EXPECT_TRUE(Near(At(offset, 6, 10), Clear)) << Show(At(offset, 6, 10));
+    EXPECT_TRUE(Near(At(offset, 16, 10), Green)) << Show(At(offset, 16, 10));
+    for (const char* x : {"0.5", "50%"}) {
+        const auto flood = Draw(filter + "<feFlood flood-color='blue' x='" + x + "' width='0.5'/></filter>" + rect);
+        EXPECT_TRUE(Near(At(flood, 7, 10), Clear)) << x << " gave " << Show(At(flood, 7, 10));
+        EXPECT_TRUE(Near(At(flood, 11, 10), Blue)) << x << " gave " << Show(At(flood, 11, 10));
+        EXPECT_TRUE(Near(At(flood, 15, 10), Clear)) << x << " gave " << Show(At(flood, 15, 10));
+    }
+}
+
 }  // namespace
 }  // namespace zamo::test
