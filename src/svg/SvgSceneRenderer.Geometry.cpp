@@ -520,7 +520,11 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const Svg
     } else {
         return std::nullopt;
     }
-    if (!bounds.Found) return std::nullopt;
+    // A region in user units needs no content: a filter on an empty group
+    // still draws what its primitives make of nothing (a flood, noise).
+    if (!bounds.Found && (functions || definition->FilterUnits != SvgFilterUnits::UserSpaceOnUse ||
+                          definition->PrimitiveUnits == SvgPrimitiveUnits::ObjectBoundingBox))
+        return std::nullopt;
     if (definition->PrimitiveUnits == SvgPrimitiveUnits::ObjectBoundingBox) {
         // Primitive lengths are fractions of the element's box in user units.
         SvgMatrix toUser;

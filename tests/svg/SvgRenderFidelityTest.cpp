@@ -570,5 +570,23 @@ TEST(SvgRenderFidelityTest, PrimitiveLengthsMayBeFractionsOfTheBox) {
     }
 }
 
+TEST(SvgRenderFidelityTest, FiltersOnEmptyGroupsDrawWhenTheirRegionNeedsNoBox) {
+    const struct {
+        const char* units;
+        Pixel inside;
+    } cases[] = {
+        {"filterUnits='userSpaceOnUse'", Blue},
+        {"", Clear},  // a region of the empty box has nothing to cover
+        {"filterUnits='userSpaceOnUse' primitiveUnits='objectBoundingBox'", Clear},
+    };
+    for (const auto& c : cases) {
+        const auto image = Draw("<filter id='f' " + std::string(c.units) +
+                                " x='5' y='5' width='10' height='10'><feFlood flood-color='blue'/></filter>"
+                                "<g filter='url(#f)'/>");
+        EXPECT_TRUE(Near(At(image, 10, 10), c.inside)) << c.units << " gave " << Show(At(image, 10, 10));
+        EXPECT_TRUE(Near(At(image, 2, 10), Clear)) << c.units << " gave " << Show(At(image, 2, 10));
+    }
+}
+
 }  // namespace
 }  // namespace zamo::test
