@@ -45,6 +45,9 @@ const std::vector<KindInfo>& Kinds() {
          {"order", "kernelMatrix", "divisor", "bias", "targetX", "targetY", "edgeMode", "preserveAlpha",
           "kernelUnitLength"}},
         {SvgFilterPrimitiveKind::Tile, "feTile", {}},
+        {SvgFilterPrimitiveKind::DisplacementMap,
+         "feDisplacementMap",
+         {"scale", "xChannelSelector", "yChannelSelector"}},
     };
     return kinds;
 }
@@ -264,6 +267,17 @@ SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, 
         if (const std::string* t = attrs.Find("type");
             t && SvgTrim(*t) != "fractalNoise" && SvgTrim(*t) != "turbulence")
             p.BaseFrequencyX.reset();
+    }
+    if (kind.kind == SvgFilterPrimitiveKind::DisplacementMap) {
+        p.DisplacementScale = ReadFloat(attrs, "scale");
+        // A selector other than R, G, B or A is the initial A.
+        const auto channel = [&](const char* name) {
+            const std::string* v = attrs.Find(name);
+            const std::string_view t = v ? SvgTrim(*v) : std::string_view("A");
+            return t == "R" ? 0 : t == "G" ? 1 : t == "B" ? 2 : 3;
+        };
+        p.XChannel = channel("xChannelSelector");
+        p.YChannel = channel("yChannelSelector");
     }
     p.ColorMatrixType = Text(attrs, "type");
     p.FloodColor = Text(attrs, "flood-color");
@@ -490,6 +504,12 @@ std::vector<std::string> WritePrimitives(const SvgFilterDefinition& d) {
                 Append(s, "specularExponent", Num(p.SpecularExponent));
             text("lighting-color", p.LightingColor);
         }
+        if (p.Kind == SvgFilterPrimitiveKind::DisplacementMap) {
+            static const char* channels[] = {"R", "G", "B", "A"};
+            if (p.DisplacementScale != 0) Append(s, "scale", Num(p.DisplacementScale));
+            if (p.XChannel != 3) Append(s, "xChannelSelector", channels[p.XChannel & 3]);
+            if (p.YChannel != 3) Append(s, "yChannelSelector", channels[p.YChannel & 3]);
+        }
         if (p.Kind == SvgFilterPrimitiveKind::ConvolveMatrix) {
             const auto list = [&](const char* name, const std::vector<float>& values) {
                 std::string joined;
@@ -631,6 +651,7 @@ bool IsAppliedByRenderer(const SvgFilterDefinition& d) {
             case SvgFilterPrimitiveKind::Turbulence: break;
             case SvgFilterPrimitiveKind::ConvolveMatrix: break;
             case SvgFilterPrimitiveKind::Tile: break;
+            case SvgFilterPrimitiveKind::DisplacementMap: break;
             case SvgFilterPrimitiveKind::DiffuseLighting:
             case SvgFilterPrimitiveKind::SpecularLighting:
                 if (!ReadFloodColor(p.LightingColor)) return false;

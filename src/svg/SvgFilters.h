@@ -43,6 +43,7 @@ enum class SvgFilterPrimitiveKind : int32_t {
     SpecularLighting = 11,
     ConvolveMatrix = 12,
     Tile = 13,
+    DisplacementMap = 14,
 };
 enum class SvgFilterUnits : int32_t { ObjectBoundingBox = 0, UserSpaceOnUse = 1 };
 enum class SvgPrimitiveUnits : int32_t { ObjectBoundingBox = 0, UserSpaceOnUse = 1 };
@@ -102,6 +103,10 @@ struct SvgFilterPrimitive {
     float Bias = 0;
     std::string EdgeMode = "duplicate";
     bool PreserveAlpha = false;
+    // A displacement map's scale and the channels (0 red … 3 alpha) of
+    // its second input that move pixels along x and y.
+    float DisplacementScale = 0;
+    int32_t XChannel = 3, YChannel = 3;
     // Whether the primitive works on linear light (color-interpolation-
     // filters, the filter's or its own; linearRGB unless sRGB is named).
     bool LinearRgb = true;

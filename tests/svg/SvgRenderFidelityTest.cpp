@@ -588,5 +588,38 @@ TEST(SvgRenderFidelityTest, FiltersOnEmptyGroupsDrawWhenTheirRegionNeedsNoBox) {
     }
 }
 
+TEST(SvgRenderFidelityTest, DisplacementMapsMoveEachPixelByTheChannelOfTheMap) {
+    // Green left half, blue right half; a map of red 64 moves everything
+    // left by scale × (red − ½): 4.5 pixels with the map in linear light,
+    // 2.5 in sRGB. Uncovered pixels at the right come from outside the
+    // region and stay clear; the shift along y moves no column.
+    const struct {
+        const char* space;
+        uint32_t lastGreen, firstBlue, lastClear;
+    } cases[] = {{"linearRGB", 13, 16, 3}, {"sRGB", 11, 14, 1}};
+    for (const auto& c : cases) {
+        const auto image = Draw(
+            "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20' "
+            "color-interpolation-filters='" +
+            std::string(c.space) +
+            "'><feFlood flood-color='rgb(64,128,0)' result='map'/>"
+            "<feDisplacementMap in='SourceGraphic' in2='map' scale='10' xChannelSelector='R' "
+            "yChannelSelector='G'/></filter>"
+            "<g filter='url(#f)'><rect width='10' height='20' fill='green'/>"
+            "<rect x='10' width='10' height='20' fill='blue'/></g>");
+        EXPECT_TRUE(Near(At(image, c.lastClear, 10), Clear)) << c.space << " gave " << Show(At(image, c.lastClear, 10));
+        EXPECT_TRUE(Near(At(image, c.lastClear + 3, 10), Green)) << c.space;
+        EXPECT_TRUE(Near(At(image, c.lastGreen, 10), Green)) << c.space << " gave " << Show(At(image, c.lastGreen, 10));
+        EXPECT_TRUE(Near(At(image, c.firstBlue, 10), Blue)) << c.space << " gave " << Show(At(image, c.firstBlue, 10));
+        EXPECT_TRUE(Near(At(image, 10, 8), At(image, 10, 12))) << c.space;
+    }
+    // Without a scale nothing moves.
+    const auto still = Draw(
+        "<filter id='f'><feDisplacementMap in='SourceGraphic' in2='SourceGraphic'/></filter>"
+        "<rect width='10' height='20' fill='green' filter='url(#f)'/>");
+    EXPECT_TRUE(Near(At(still, 9, 10), Green)) << Show(At(still, 9, 10));
+    EXPECT_TRUE(Near(At(still, 11, 10), Clear)) << Show(At(still, 11, 10));
+}
+
 }  // namespace
 }  // namespace zamo::test
