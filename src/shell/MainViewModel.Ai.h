@@ -6,7 +6,14 @@
 // the AI settings file.
 
 #include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "shell/AiPixelService.h"
 
 namespace zamo {
 
@@ -58,6 +65,19 @@ public:                                                                         
     void RefreshAiProviderReadiness();                                                     \
     void ForgetGeminiKey();                                                                \
     void ForgetOpenAiKey();                                                                \
+    /* The fill method of SelectedInpaintMethodIndex: 1 Telea, 2 to 8 the method */        \
+    /* of that number, anything else PatchMatch. */                                        \
+    InpaintMethod SelectedInpaintMethod() const;                                           \
+    /* A fill request from the current AI settings, with a random seed. */                 \
+    AiPixelRequest CreateAiPixelRequest() const;                                           \
+    /* The fill service every AI fill of the application goes through. */                 \
+    AiPixelService& AiPixel();                                                             \
+    /* The removal run over the brushed canvas points of SpotRemoval, SmartPatch */        \
+    /* or AiObjectRemoval: a cancellable busy operation that reports its outcome */        \
+    /* in the status line. A selection the canvas set aside for a spot removal */          \
+    /* is put back when the run ends. */                                                   \
+    Task<> RunRemovalToolAsync(ToolKind tool, std::vector<std::pair<uint32_t, uint32_t>> points, \
+                               std::optional<std::vector<uint8_t>> selectionToRestore = std::nullopt); \
                                                                                            \
 private:                                                                                   \
     /* Every stored value that is not empty goes straight into its field, so */            \
@@ -72,4 +92,5 @@ private:                                                                        
         RefreshAiProviderReadiness();                                                      \
     }                                                                                      \
     std::vector<std::string> comfyModels_;                                                 \
+    std::unique_ptr<AiPixelService> aiPixel_;                                              \
     bool comfyOffersInpaint_ = false;
