@@ -36,12 +36,9 @@ bool HasPoints(const std::optional<std::vector<PixelPoint>>& points) { return po
 // The key of each local method's description, for its success text.
 std::string_view DescriptionKey(InpaintMethod method) {
     switch (method) {
-        case InpaintMethod::Telea:
-            return "Code.Status.InpaintTeleaFastMarching";
-        case InpaintMethod::Criminisi:
-            return "Code.Status.InpaintCriminisi2004";
-        default:
-            return "Code.Status.InpaintPatchMatchContentAware";
+        case InpaintMethod::Telea: return "Code.Status.InpaintTeleaFastMarching";
+        case InpaintMethod::Criminisi: return "Code.Status.InpaintCriminisi2004";
+        default: return "Code.Status.InpaintPatchMatchContentAware";
     }
 }
 
@@ -101,7 +98,8 @@ Task<AiPixelResult> AiPixelService::RunInpaintAsync(std::shared_ptr<EngineServic
     const uint64_t targetLayerId = layer->Id;
     const std::vector<uint8_t> beforePixels = layer->Pixels.Bytes();
     const std::shared_ptr<Layer> working = Layer::CloneLayer(*layer);
-    const std::string label = IsNullOrWhiteSpace(request.HistoryDescription) ? "AI Inpaint" : request.HistoryDescription;
+    const std::string label =
+        IsNullOrWhiteSpace(request.HistoryDescription) ? "AI Inpaint" : request.HistoryDescription;
 
     std::string applied, refused;
     std::vector<PixelPoint> dabs;
@@ -128,21 +126,21 @@ Task<AiPixelResult> AiPixelService::RunInpaintAsync(std::shared_ptr<EngineServic
             co_return AiPixelResult::Failure(
                 text("Code.Status.ComfyUiError0", {text("Code.Status.ComfyUiServerIsNotReady0", {"Disconnected"})}));
         case InpaintMethod::AiOpenAi:
-            co_return AiPixelResult::Failure(text(
-                "Code.Status.OpenAiError0", {text(IsNullOrWhiteSpace(request.OpenAiApiKey)
-                                                      ? "Code.Status.OpenAiApiKeyIsEmpty"
-                                                      : "Code.Status.OpenAiImageClientIsNotAvailable")}));
+            co_return AiPixelResult::Failure(
+                text("Code.Status.OpenAiError0",
+                     {text(IsNullOrWhiteSpace(request.OpenAiApiKey) ? "Code.Status.OpenAiApiKeyIsEmpty"
+                                                                    : "Code.Status.OpenAiImageClientIsNotAvailable")}));
         case InpaintMethod::AiGemini:
-            co_return AiPixelResult::Failure(text(
-                "Code.Status.GeminiError0", {text(IsNullOrWhiteSpace(request.GeminiApiKey)
-                                                      ? "Code.Status.GeminiApiKeyIsEmpty"
-                                                      : "Code.Status.GeminiImageClientIsNotAvailable")}));
+            co_return AiPixelResult::Failure(
+                text("Code.Status.GeminiError0",
+                     {text(IsNullOrWhiteSpace(request.GeminiApiKey) ? "Code.Status.GeminiApiKeyIsEmpty"
+                                                                    : "Code.Status.GeminiImageClientIsNotAvailable")}));
         case InpaintMethod::AiOllama:
             co_return AiPixelResult::Failure(
                 text("Code.Status.OllamaError0", {text("Code.Status.OllamaCouldNotConnectToTheLocalModel")}));
         default:
-            co_return AiPixelResult::Failure(text("Code.Status.UnsupportedInpaintMethod0",
-                                                  {std::to_string(static_cast<int32_t>(request.Method))}));
+            co_return AiPixelResult::Failure(
+                text("Code.Status.UnsupportedInpaintMethod0", {std::to_string(static_cast<int32_t>(request.Method))}));
     }
 
     if (token.stop_requested()) throw OperationCanceledError();

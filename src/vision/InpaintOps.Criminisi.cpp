@@ -198,8 +198,7 @@ void CriminisiInpaintWithRadius(Layer& layer, std::span<const uint8_t> hole, int
         }
         const auto [tx, ty] = target;
         const std::optional<std::pair<int64_t, int64_t>> source = fill.FindSource(tx, ty, lcg);
-        const std::array<uint8_t, 3> average =
-            source ? std::array<uint8_t, 3>{} : fill.BoundaryAvg(tx, ty);
+        const std::array<uint8_t, 3> average = source ? std::array<uint8_t, 3>{} : fill.BoundaryAvg(tx, ty);
         for (int64_t dy = -r; dy <= r; ++dy)
             for (int64_t dx = -r; dx <= r; ++dx) {
                 const int64_t x = tx + dx, y = ty + dy;
@@ -240,8 +239,7 @@ void PoissonRefine(std::span<uint8_t> pixels, std::span<const uint8_t> hole, int
     std::vector<float> guidance[3];
     for (size_t k = 0; k < 3; ++k) {
         const std::vector<float>& v = plane[k];
-        for (const size_t i : interior)
-            guidance[k].push_back(4 * v[i] - (v[i - w] + v[i + w] + v[i - 1] + v[i + 1]));
+        for (const size_t i : interior) guidance[k].push_back(4 * v[i] - (v[i - w] + v[i + w] + v[i - 1] + v[i + 1]));
     }
     for (int32_t pass = 0; pass < iterations; ++pass)
         for (size_t k = 0; k < 3; ++k) {

@@ -37,8 +37,7 @@ void DrawSpotRemoval(Layer& layer, ByteMask limit, std::span<const PixelPoint> p
     CriminisiInpaintWithRadius(layer, mask, 4);
 }
 
-void DrawSpotRemoval(Layer& layer, ByteMask selection, std::span<const DabPoint> points, float size,
-                     float strength) {
+void DrawSpotRemoval(Layer& layer, ByteMask selection, std::span<const DabPoint> points, float size, float strength) {
     if (points.empty() || !(size > 0) || !(strength > 0) || layer.Width == 0 || layer.Height == 0) return;
     const size_t n = WholePixels(layer);
     if (n == 0) return;
@@ -71,15 +70,14 @@ void DrawSpotRemoval(Layer& layer, ByteMask selection, std::span<const DabPoint>
                 if (SelectionAt(selection, i) == uint8_t{0}) continue;
                 const float f = std::clamp(1.0f - std::sqrt(d2) / r, 0.0f, 1.0f) * strength;
                 uint8_t* p = px + 4 * i;
-                for (size_t k = 0; k < 4; ++k)
-                    p[k] = RoundToByte(static_cast<float>(p[k]) * (1.0f - f) + ring[k] * f);
+                for (size_t k = 0; k < 4; ++k) p[k] = RoundToByte(static_cast<float>(p[k]) * (1.0f - f) + ring[k] * f);
             }
     }
     layer.MarkContentChanged();
 }
 
-void DrawRedeyeRemoval(Layer& layer, ByteMask selection, std::span<const DabPoint> points, float size,
-                       float strength, float tolerance) {
+void DrawRedeyeRemoval(Layer& layer, ByteMask selection, std::span<const DabPoint> points, float size, float strength,
+                       float tolerance) {
     if (points.empty()) return;
     const size_t n = WholePixels(layer);
     if (n == 0) return;
@@ -120,8 +118,7 @@ void DrawRedeyeRemoval(Layer& layer, ByteMask selection, std::span<const DabPoin
                 const auto red = static_cast<float>(p[0]), green = static_cast<float>(p[1]),
                            blue = static_cast<float>(p[2]);
                 const float a = (green + blue) * 0.5f;
-                if (!(red > a * (2.0f - 1.5f * tolerance) && red > 45.0f && red > 1.15f * green &&
-                      red > 1.15f * blue))
+                if (!(red > a * (2.0f - 1.5f * tolerance) && red > 45.0f && red > 1.15f * green && red > 1.15f * blue))
                     continue;
                 const float f = wgt * strength * static_cast<float>(s) / 255.0f;
                 const float target = std::min(a, 0.45f * red);

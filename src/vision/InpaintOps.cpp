@@ -6,12 +6,8 @@ namespace zamo::InpaintOps {
 
 void RunInpaint(Layer& layer, std::span<const uint8_t> hole, InpaintMethod method, int32_t radius) {
     switch (method) {
-        case InpaintMethod::Telea:
-            TeleaInpaint(layer, hole, radius);
-            return;
-        case InpaintMethod::Criminisi:
-            CriminisiInpaintWithRadius(layer, hole, radius);
-            return;
+        case InpaintMethod::Telea: TeleaInpaint(layer, hole, radius); return;
+        case InpaintMethod::Criminisi: CriminisiInpaintWithRadius(layer, hole, radius); return;
         default:
             // LaMa has no runtime here, so it takes the fallback every other
             // method takes.

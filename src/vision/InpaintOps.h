@@ -84,12 +84,11 @@ void DrawSpotRemoval(Layer& layer, ByteMask limit, std::span<const PixelPoint> p
 // The annular spot removal: each dab's disc takes the average colour of the
 // ring around it, feathered towards the rim. The selection (layer pixels)
 // gates the disc on and off.
-void DrawSpotRemoval(Layer& layer, ByteMask selection, std::span<const DabPoint> points, float size,
-                     float strength);
+void DrawSpotRemoval(Layer& layer, ByteMask selection, std::span<const DabPoint> points, float size, float strength);
 // Darkens pixels whose red clearly dominates, inside feathered discs around
 // the dabs; the selection (layer pixels) feathers the effect.
-void DrawRedeyeRemoval(Layer& layer, ByteMask selection, std::span<const DabPoint> points, float size,
-                       float strength, float tolerance);
+void DrawRedeyeRemoval(Layer& layer, ByteMask selection, std::span<const DabPoint> points, float size, float strength,
+                       float tolerance);
 
 // Fills the holes by the local method: Telea, Criminisi, and PatchMatch (patch
 // radius max(2, radius), 5 iterations) for every other method. The network

@@ -69,8 +69,7 @@ struct Synthesis {
             }
         const int64_t side = 2 * R + 1;
         const int64_t d2 = (sx - x) * (sx - x) + (sy - y) * (sy - y);
-        return static_cast<float>(sum) / static_cast<float>(side * side) +
-               0.02f * std::sqrt(static_cast<float>(d2));
+        return static_cast<float>(sum) / static_cast<float>(side * side) + 0.02f * std::sqrt(static_cast<float>(d2));
     }
 };
 

@@ -90,7 +90,8 @@ TEST_F(RemovalRunTest, ABrushedBlemishIsFilledInsideTheAreaAsOneUndoableEntry) {
         int32_t Method;
         const char* Entry;
     };
-    for (const Case& c : {Case{ToolKind::SmartPatch, 0, "Smart Patch"}, Case{ToolKind::SpotRemoval, 3, "Spot Removal"}}) {
+    for (const Case& c :
+         {Case{ToolKind::SmartPatch, 0, "Smart Patch"}, Case{ToolKind::SpotRemoval, 3, "Spot Removal"}}) {
         SCOPED_TRACE(c.Entry);
         ASSERT_NE(canvas, nullptr);
         viewModel->SetSelectedInpaintMethodIndex(c.Method);
@@ -112,8 +113,8 @@ TEST_F(RemovalRunTest, ABrushedBlemishIsFilledInsideTheAreaAsOneUndoableEntry) {
         for (uint32_t y = 0; y < L().Height; ++y)
             for (uint32_t x = 0; x < L().Width; ++x) {
                 const size_t i = size_t(y) * L().Width + x;
-                const bool same =
-                    std::equal(before.begin() + 4 * i, before.begin() + 4 * i + 4, std::as_const(L().Pixels).data() + 4 * i);
+                const bool same = std::equal(before.begin() + 4 * i, before.begin() + 4 * i + 4,
+                                             std::as_const(L().Pixels).data() + 4 * i);
                 if (!same) ++changed;
                 if (!area.Hole[i]) {
                     ASSERT_TRUE(same) << "changed outside the area at " << x << "," << y;

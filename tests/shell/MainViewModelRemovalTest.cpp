@@ -63,8 +63,7 @@ TEST_F(MainViewModelRemovalTest, LocalMethodsFillOnlyTheBrushedAreaAsOneEntry) {
         EXPECT_EQ(vm_->StatusMessage(), c.Status) << c.Index;
         EXPECT_EQ(vm_->LastServerErrorMessage(), std::nullopt) << c.Index;
         // The blemish is gone and nothing beyond the brushed discs changed.
-        const AiPixelService::HoleMasks area =
-            AiPixelService::BuildHoleMask(*service_, L(), OverBlemish(), 8);
+        const AiPixelService::HoleMasks area = AiPixelService::BuildHoleMask(*service_, L(), OverBlemish(), 8);
         for (int32_t y = 0; y < 64; ++y)
             for (int32_t x = 0; x < 96; ++x) {
                 const size_t i = size_t(y) * 96 + size_t(x);

@@ -25,10 +25,8 @@ struct Method {
 const std::vector<Method>& Methods() {
     static const std::vector<Method> methods{
         {"Telea", [](Layer& l, const HoleMask& m) { InpaintOps::RunInpaint(l, m, InpaintMethod::Telea, 3); }},
-        {"Criminisi",
-         [](Layer& l, const HoleMask& m) { InpaintOps::RunInpaint(l, m, InpaintMethod::Criminisi, 3); }},
-        {"PatchMatch",
-         [](Layer& l, const HoleMask& m) { InpaintOps::RunInpaint(l, m, InpaintMethod::PatchMatch, 3); }},
+        {"Criminisi", [](Layer& l, const HoleMask& m) { InpaintOps::RunInpaint(l, m, InpaintMethod::Criminisi, 3); }},
+        {"PatchMatch", [](Layer& l, const HoleMask& m) { InpaintOps::RunInpaint(l, m, InpaintMethod::PatchMatch, 3); }},
     };
     return methods;
 }
@@ -129,9 +127,14 @@ TEST(InpaintFillTest, TeleaFollowsOpenCvOnRamps) {
         std::function<Rgba4(uint32_t, uint32_t)> Colour;
     };
     const Ramp ramps[] = {
-        {"horizontal", [](uint32_t x, uint32_t) { return Rgba4{uint8_t(x * 4), uint8_t(255 - x * 3), 90, 255}; }},
+        {"horizontal",
+         [](uint32_t x, uint32_t) {
+             return Rgba4{uint8_t(x * 4), uint8_t(255 - x * 3), 90, 255};
+         }},
         {"diagonal",
-         [](uint32_t x, uint32_t y) { return Rgba4{uint8_t(x * 2 + y * 2), uint8_t(x * 3), uint8_t(y * 4), 255}; }},
+         [](uint32_t x, uint32_t y) {
+             return Rgba4{uint8_t(x * 2 + y * 2), uint8_t(x * 3), uint8_t(y * 4), 255};
+         }},
     };
     for (const Ramp& ramp : ramps) {
         auto truth = Painted(60, 50, ramp.Colour);

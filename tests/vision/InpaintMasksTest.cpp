@@ -61,12 +61,11 @@ TEST(InpaintMasksTest, PolygonMaskFillsTheClosedPathAndWhatItEncloses) {
 
     // A rectangle: even-odd on whole pixel coordinates covers x 2..7 of the
     // rows 2..7, the right and bottom vertices included as vertices only.
-    const HoleMask box =
-        InpaintOps::BuildPolygonMask(std::vector<PixelPoint>{{2, 2}, {8, 2}, {8, 8}, {2, 8}}, 12, 12);
+    const HoleMask box = InpaintOps::BuildPolygonMask(std::vector<PixelPoint>{{2, 2}, {8, 2}, {8, 8}, {2, 8}}, 12, 12);
     for (uint32_t y = 0; y < 12; ++y)
         for (uint32_t x = 0; x < 12; ++x) {
-            const bool inside = (x >= 2 && x <= 7 && y >= 2 && y <= 7) || (x == 8 && (y == 2 || y == 8)) ||
-                                (y == 8 && x == 2);
+            const bool inside =
+                (x >= 2 && x <= 7 && y >= 2 && y <= 7) || (x == 8 && (y == 2 || y == 8)) || (y == 8 && x == 2);
             EXPECT_EQ(box[y * 12 + x] != 0, inside) << x << "," << y;
         }
 
@@ -94,18 +93,10 @@ TEST(InpaintMasksTest, PolygonMaskFillsTheClosedPathAndWhatItEncloses) {
 TEST(InpaintMasksTest, EnclosedHolesAreFilledAndGapsOpenToTheBorderKept) {
     // A ring with a closed inside, and a cup whose inside opens to the top.
     const char* rows[] = {
-        "..........",
-        ".####.#.#.",
-        ".#..#.#.#.",
-        ".####.###.",
-        "..........",
+        "..........", ".####.#.#.", ".#..#.#.#.", ".####.###.", "..........",
     };
     const char* expected[] = {
-        "..........",
-        ".####.#.#.",
-        ".####.#.#.",
-        ".####.###.",
-        "..........",
+        "..........", ".####.#.#.", ".####.#.#.", ".####.###.", "..........",
     };
     HoleMask mask(50, 0);
     for (size_t y = 0; y < 5; ++y)
