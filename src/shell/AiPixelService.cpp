@@ -50,12 +50,8 @@ AiPixelService::HoleMasks AiPixelService::BuildHoleMask(const EngineService& eng
     const uint32_t w = layer.Width, h = layer.Height;
     HoleMasks masks;
     if (HasPoints(strokePoints)) {
-        const std::vector<PixelPoint> local = LayerPoints(layer, *strokePoints);
-        masks.Hole = InpaintOps::BuildStrokeMask(local, std::nullopt, w, h, std::max(1.0f, strokeRadius));
-        if (local.size() > 2) {
-            const InpaintOps::HoleMask polygon = InpaintOps::BuildPolygonMask(local, w, h);
-            for (size_t i = 0; i < polygon.size(); ++i) masks.Hole[i] |= polygon[i];
-        }
+        masks.Hole =
+            InpaintOps::BuildBrushedMask(LayerPoints(layer, *strokePoints), w, h, std::max(1.0f, strokeRadius));
         masks.Coverage.resize(masks.Hole.size());
         for (size_t i = 0; i < masks.Hole.size(); ++i) masks.Coverage[i] = masks.Hole[i] ? 255 : 0;
         return masks;

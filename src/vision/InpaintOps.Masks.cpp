@@ -87,6 +87,14 @@ HoleMask BuildPolygonMask(std::span<const PixelPoint> points, uint32_t width, ui
     return mask;
 }
 
+HoleMask BuildBrushedMask(std::span<const PixelPoint> points, uint32_t width, uint32_t height, float radius) {
+    HoleMask mask = BuildStrokeMask(points, std::nullopt, width, height, radius);
+    if (points.size() < 3) return mask;
+    const HoleMask polygon = BuildPolygonMask(points, width, height);
+    for (size_t i = 0; i < mask.size(); ++i) mask[i] |= polygon[i];
+    return mask;
+}
+
 void FillEnclosedHoles(HoleMask& mask, uint32_t width, uint32_t height) {
     const size_t w = width, h = height;
     if (w == 0 || h == 0 || mask.size() != w * h) return;

@@ -74,6 +74,9 @@ HoleMask BuildStrokeMask(std::span<const PixelPoint> points, ByteMask limit, uin
 // The closed polygon through the points (even-odd), its vertices and every
 // gap it encloses; empty for fewer than three points.
 HoleMask BuildPolygonMask(std::span<const PixelPoint> points, uint32_t width, uint32_t height);
+// The area a removal brush covers: the stroke mask (no limit) united with the
+// polygon mask when there are three points or more.
+HoleMask BuildBrushedMask(std::span<const PixelPoint> points, uint32_t width, uint32_t height, float radius);
 // Sets every clear flag that is not 4-connected through clear flags to the
 // border.
 void FillEnclosedHoles(HoleMask& mask, uint32_t width, uint32_t height);
