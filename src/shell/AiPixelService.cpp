@@ -85,12 +85,12 @@ Task<AiPixelResult> AiPixelService::RunInpaintAsync(std::shared_ptr<EngineServic
     };
     const Layer* layer = engine->Engine().GetDocument().ActiveLayerRef();
     if (!layer || layer->Type != LayerType::Raster)
-        co_return AiPixelResult::Failure(text("Code.Status.AiInpaintActiveLayerIsNotARasterLayer"));
+        co_return AiPixelResult::Failure(text("Code.Status.AIInpaintActiveLayerIsNotARasterLayer"));
     if (layer->Width == 0 || layer->Height == 0 || layer->Pixels.empty())
-        co_return AiPixelResult::Failure(text("Code.Status.AiInpaintActiveLayerIsEmpty"));
+        co_return AiPixelResult::Failure(text("Code.Status.AIInpaintActiveLayerIsEmpty"));
     HoleMasks masks = BuildHoleMask(*engine, *layer, strokePoints, strokeRadius);
     if (std::none_of(masks.Hole.begin(), masks.Hole.end(), [](uint8_t v) { return v != 0; }))
-        co_return AiPixelResult::Failure(text("Code.Status.AiInpaintNoMaskedRegionMakeASelectionFirst"));
+        co_return AiPixelResult::Failure(text("Code.Status.AIInpaintNoMaskedRegionMakeASelectionFirst"));
     const uint64_t targetLayerId = layer->Id;
     const std::vector<uint8_t> beforePixels = layer->Pixels.Bytes();
     const std::shared_ptr<Layer> working = Layer::CloneLayer(*layer);
@@ -103,37 +103,39 @@ Task<AiPixelResult> AiPixelService::RunInpaintAsync(std::shared_ptr<EngineServic
         case InpaintMethod::Telea:
         case InpaintMethod::PatchMatch:
         case InpaintMethod::Criminisi:
-            applied = text("Code.Status.Inpaint0AppliedSuccessfully", {text(DescriptionKey(request.Method))});
-            refused = text("Code.Status.InpaintCancelledTheTargetLayerChanged");
+            applied = text("Code.Status.0AppliedSuccessfully", {text(DescriptionKey(request.Method))});
+            refused = text("Code.Status.InpaintCancelledTheTargetLayerChangedDuringTheOp");
             break;
         case InpaintMethod::Annular:
             if (!HasPoints(strokePoints))
-                co_return AiPixelResult::Failure(text("Code.Status.AnnularHealingOnlyOnSpotRemovalStrokes"));
+                co_return AiPixelResult::Failure(text("Code.Status.AnnularHealingCanOnlyBeUsedOnSpotRemovalBrushStr"));
             dabs = LayerPoints(*working, *strokePoints);
-            applied = text("Code.Status.SpotRemovalAnnularHealingApplied");
-            refused = text("Code.Status.SpotRemovalCancelledTheTargetLayerChanged");
+            applied = text("Code.Status.SpotRemovalAnnularHealingAppliedSuccessfully");
+            refused = text("Code.Status.SpotRemovalCancelledTheTargetLayerChangedDuringT");
             break;
         // The network methods and the LaMa model have no client or runtime in
         // this build: each says so in its own words.
         case InpaintMethod::AiLaMa:
             co_return AiPixelResult::Failure(
-                text("Code.Status.LamaModelCouldNotBeApplied0", {text("Code.Status.LamaModelUnavailable")}));
+                text("Code.Status.LaMaModelCouldNotBeApplied0", {text("Code.Status.ModelUnavailable")}));
         case InpaintMethod::AiComfy:
             co_return AiPixelResult::Failure(
-                text("Code.Status.ComfyUiError0", {text("Code.Status.ComfyUiServerIsNotReady0", {"Disconnected"})}));
+                text("Code.Status.ComfyUIError0", {text("Code.Status.ComfyUIServerIsNotReady0", {"Disconnected"})}));
         case InpaintMethod::AiOpenAi:
             co_return AiPixelResult::Failure(
-                text("Code.Status.OpenAiError0",
-                     {text(IsNullOrWhiteSpace(request.OpenAiApiKey) ? "Code.Status.OpenAiApiKeyIsEmpty"
-                                                                    : "Code.Status.OpenAiImageClientIsNotAvailable")}));
+                text("Code.Status.OpenAIError0",
+                     {text(IsNullOrWhiteSpace(request.OpenAiApiKey)
+                               ? "Code.Status.TheOpenAIAPIKeyIsEmpty"
+                               : "Code.Status.TheOpenAIImageEditClientIsNotAvailableInThisVers")}));
         case InpaintMethod::AiGemini:
             co_return AiPixelResult::Failure(
                 text("Code.Status.GeminiError0",
-                     {text(IsNullOrWhiteSpace(request.GeminiApiKey) ? "Code.Status.GeminiApiKeyIsEmpty"
-                                                                    : "Code.Status.GeminiImageClientIsNotAvailable")}));
+                     {text(IsNullOrWhiteSpace(request.GeminiApiKey)
+                               ? "Code.Status.TheGeminiAPIKeyIsEmpty"
+                               : "Code.Status.TheGeminiImageClientIsNotAvailableInThisVersion")}));
         case InpaintMethod::AiOllama:
             co_return AiPixelResult::Failure(
-                text("Code.Status.OllamaError0", {text("Code.Status.OllamaCouldNotConnectToTheLocalModel")}));
+                text("Code.Status.OllamaError0", {text("Code.Status.CouldNotConnectToTheLocalModel")}));
         default:
             co_return AiPixelResult::Failure(
                 text("Code.Status.UnsupportedInpaintMethod0", {std::to_string(static_cast<int32_t>(request.Method))}));

@@ -65,9 +65,10 @@ Task<> MainViewModel::RunRemovalToolAsync(ToolKind tool, std::vector<std::pair<u
     const float radius = spot ? std::max(2.0f, SpotRemovalSize() * 0.5f) : std::max(8.0f, StrokeSize() * 0.5f);
     AiPixelRequest request = CreateAiPixelRequest();
     request.HistoryDescription = tool == ToolKind::SmartPatch ? "Smart Patch" : spot ? "Spot Removal" : "AI Inpaint";
-    const std::string label = i18n_.GetString(tool == ToolKind::SmartPatch ? "Code.Status.SmartPatchBusy"
-                                              : spot                       ? "Code.Status.SpotRemovalBusy"
-                                                                           : "Code.Status.AiInpaintBusy");
+    const std::string label = i18n_.GetString(tool == ToolKind::SmartPatch ? "Code.Status.SmartPatch"
+                                              : spot                       ? "Code.Status.SpotRemoval"
+                                                                           : "Code.Status.AIInpaint") +
+                              "\xE2\x80\xA6";
     const std::stop_token token = BeginAiBusy(label, true);
     SetLastServerErrorMessage(std::nullopt);
     const std::shared_ptr<bool> alive = alive_;
@@ -90,7 +91,7 @@ Task<> MainViewModel::RunRemovalToolAsync(ToolKind tool, std::vector<std::pair<u
             // The canvas recorded a spot removal's tool when the stroke ended.
             RecordRecentTool();
     } else if (cancelled) {
-        SetStatusMessage(i18n_.GetString("Code.Status.Operation0Cancelled", std::vector<std::string>{label}));
+        SetStatusMessage(i18n_.GetString("Code.Status.0Cancelled", std::vector<std::string>{label}));
         SetLastServerErrorMessage(std::nullopt);
     } else {
         SetLastServerErrorMessage(*failure);
