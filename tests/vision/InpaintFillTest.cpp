@@ -192,6 +192,30 @@ TEST(InpaintFillTest, PatchMatchKeepsTheDiffusionWhereNoPatchIsKnown) {
     EXPECT_TRUE(std::as_const(layer->Pixels) == std::as_const(telea->Pixels));
 }
 
+TEST(InpaintFillTest, EveryMethodWithoutALocalFillTakesPatchMatchWithAtLeastRadiusTwo) {
+    const HoleMask hole = RectHole(40, 32, 14, 10, 24, 20);
+    auto texture = Painted(40, 32, [](uint32_t x, uint32_t y) {
+        return Rgba4{uint8_t((x * 37 + y * 11) % 256), uint8_t((x * y * 7) % 256), uint8_t(y * 8), 255};
+    });
+    for (const int32_t radius : {1, 3}) {
+        auto expected = Layer::CloneLayer(*texture);
+        PatchMatchOps::PatchMatchInpaint(*expected, hole, std::max(2, radius), 5);
+        for (const InpaintMethod method :
+             {InpaintMethod::PatchMatch, InpaintMethod::Annular, InpaintMethod::AiLaMa, InpaintMethod::AiComfy,
+              InpaintMethod::AiOpenAi, InpaintMethod::AiGemini, InpaintMethod::AiOllama}) {
+            auto layer = Layer::CloneLayer(*texture);
+            InpaintOps::RunInpaint(*layer, hole, method, radius);
+            EXPECT_TRUE(std::as_const(layer->Pixels) == std::as_const(expected->Pixels))
+                << static_cast<int>(method) << " radius " << radius;
+        }
+    }
+    // Radius 1 and radius 2 are the same synthesis; radius 3 is not.
+    auto two = Layer::CloneLayer(*texture), three = Layer::CloneLayer(*texture);
+    PatchMatchOps::PatchMatchInpaint(*two, hole, 2, 5);
+    PatchMatchOps::PatchMatchInpaint(*three, hole, 3, 5);
+    EXPECT_FALSE(std::as_const(two->Pixels) == std::as_const(three->Pixels));
+}
+
 TEST(InpaintFillTest, AHoleAlongTheBorderIsFilledFromItsInnerSide) {
     auto layer = Painted(24, 16, [](uint32_t, uint32_t y) {
         return y < 8 ? Rgba4{10, 20, 30, 255} : Rgba4{220, 210, 200, 255};
