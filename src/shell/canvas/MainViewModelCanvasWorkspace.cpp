@@ -88,6 +88,12 @@ void MainViewModelCanvasWorkspace::ReportRecolorResult(std::optional<int32_t> er
     viewModel_.ReportRecolorResult(error);
 }
 
+void MainViewModelCanvasWorkspace::RunRemovalTool(ToolKind tool, std::vector<std::pair<uint32_t, uint32_t>> points,
+                                                  std::optional<std::vector<uint8_t>> selectionToRestore) {
+    // The run reports its own outcome; the canvas does not wait for it.
+    viewModel_.RunRemovalToolAsync(tool, std::move(points), std::move(selectionToRestore));
+}
+
 // LaMa, ComfyUI, OpenAI, Gemini and Ollama: the methods from index 4 on.
 bool MainViewModelCanvasWorkspace::InpaintMethodIsAi() const { return viewModel_.SelectedInpaintMethodIndex() >= 4; }
 

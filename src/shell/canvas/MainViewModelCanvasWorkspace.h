@@ -44,6 +44,8 @@ public:
     void RecolorSourceSampled(Rgba colour) override;
     void ReportRecolorResult(std::optional<int32_t> error) override;
     bool ColorPicked(Rgba colour, bool secondary) override;
+    void RunRemovalTool(ToolKind tool, std::vector<std::pair<uint32_t, uint32_t>> points,
+                        std::optional<std::vector<uint8_t>> selectionToRestore) override;
     bool InpaintMethodIsAi() const override;
     void RecordRecentTool() override;
     void ClearRemovalError() override;
