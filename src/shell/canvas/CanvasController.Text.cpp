@@ -77,7 +77,9 @@ void CanvasController::ApplyTextPlacement(float x, float y, float size, float an
 void CanvasController::PushActiveTextToLayer() {
     if (!engine_ || !TextEdit()) return;
     zamo::Engine& engine = engine_->Engine();
-    TextEditSession& edit = *TextEdit();
+    // Held here: a listener may end the session while this runs.
+    const std::shared_ptr<TextEditSession> held = TextEdit();
+    TextEditSession& edit = *held;
     if (edit.LayerId() == 0) {
         // The layer is made with the first character.
         if (edit.Text().empty()) return;
@@ -168,7 +170,8 @@ void CanvasController::ResetTextCaretBlink() {
 
 bool CanvasController::TextEditKey(const KeyInput& e) {
     if (!TextEdit()) return false;
-    TextEditSession& edit = *TextEdit();
+    const std::shared_ptr<TextEditSession> held = TextEdit();
+    TextEditSession& edit = *held;
     const bool shift = HasAny(e.Modifiers, KeyModifiers::Shift);
     const bool control = HasAny(e.Modifiers, KeyModifiers::Control);
     bool changed = false;
@@ -323,7 +326,8 @@ bool CanvasController::TryBeginTextSelection(PointD pointer, KeyModifiers modifi
     const std::optional<TextFrameGeometry> frame = TryGetTextFrame();
     if (!frame || !TextOverlayGeometry::IsPointInsideConvexQuad(TextOverlayPoint(pointer), frame->Corners))
         return false;
-    TextEditSession& edit = *TextEdit();
+    const std::shared_ptr<TextEditSession> held = TextEdit();
+    TextEditSession& edit = *held;
     const PointF d = camera_.ToCanvasUnclamped(pointer.X, pointer.Y);
     const std::optional<int32_t> index = engine_->Engine().HitTestTextCaret(edit.LayerId(), d.X, d.Y);
     if (!index) return false;
@@ -358,7 +362,8 @@ bool CanvasController::TryBeginTextSelection(PointD pointer, KeyModifiers modifi
 
 void CanvasController::UpdateTextSelection(PointD pointer) {
     if (!TextEdit() || !engine_) return;
-    TextEditSession& edit = *TextEdit();
+    const std::shared_ptr<TextEditSession> held = TextEdit();
+    TextEditSession& edit = *held;
     const PointF d = camera_.ToCanvasUnclamped(pointer.X, pointer.Y);
     const std::optional<int32_t> index = engine_->Engine().HitTestTextCaret(edit.LayerId(), d.X, d.Y);
     if (!index) return;
