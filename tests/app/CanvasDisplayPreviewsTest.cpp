@@ -104,11 +104,22 @@ TEST_F(CanvasDisplayPreviewsTest, AVectorLayerIsDrawnSharpAndOnceFromItsPreview)
     EXPECT_EQ(view->DisplayPreviews().VectorBitmapCount(), 0u);
     service->SetLayerLocked(square, false);
 
+    // Edited, the new shape shows at once.
+    service->SetActiveLayer(square);
+    SvgShape more;
+    more.Svg = "<svg viewBox=\"0 0 10 10\"><path d=\"M0 0 L10 0 L10 10 L0 10 Z\"/></svg>";
+    more.X1 = 40, more.Y1 = 30, more.X2 = 50, more.Y2 = 40;
+    more.FillColor = {0, 0, 255, 255};
+    ExpectNear(Shown(45, 35), QColor(255, 255, 255), "before the edit");
+    service->AddVectorShape(more);
+    ASSERT_EQ(service->Engine().GetDocument().Layers.size(), 2u);
+    ExpectNear(Shown(45, 35), inside, "the added shape");
+    ExpectNear(Shown(45, 35), Composite(45, 35), "the added shape, against the composite");
+
     // Hidden, it is gone; moved, it is drawn at its new place.
     service->SetLayerVisible(square, false);
     ExpectNear(Shown(20, 20), QColor(255, 255, 255), "hidden");
     service->SetLayerVisible(square, true);
-    service->SetActiveLayer(square);
     service->TranslateActiveLayer(30, 0);
     ExpectNear(Shown(20, 20), QColor(255, 255, 255), "moved away");
     ExpectNear(Shown(50, 20), inside, "moved to");
