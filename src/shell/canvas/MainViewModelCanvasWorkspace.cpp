@@ -116,4 +116,22 @@ bool MainViewModelCanvasWorkspace::ColorPicked(Rgba colour, bool secondary) {
 }
 ICommand* MainViewModelCanvasWorkspace::FindCommand(std::string_view name) { return viewModel_.FindCommand(name); }
 
+std::shared_ptr<TextEditSession> MainViewModelCanvasWorkspace::ActiveTextEdit() const {
+    std::shared_ptr<TextEditSession> session = viewModel_.ActiveTextEdit();
+    return session && session == textEdit_.lock() ? session : nullptr;
+}
+
+void MainViewModelCanvasWorkspace::SetActiveTextEdit(std::shared_ptr<TextEditSession> session) {
+    if (!session && !ActiveTextEdit()) return;
+    textEdit_ = session;
+    viewModel_.SetActiveTextEdit(std::move(session));
+}
+
+bool MainViewModelCanvasWorkspace::UpdateActiveTextTransform(uint64_t layerId, float x, float y, float size,
+                                                             float angle) {
+    return ActiveTextEdit() && viewModel_.UpdateActiveTextTransform(layerId, x, y, size, angle);
+}
+
+void MainViewModelCanvasWorkspace::RequestTextEditorFocus() { viewModel_.RequestTextEditorFocus(); }
+
 }  // namespace zamo

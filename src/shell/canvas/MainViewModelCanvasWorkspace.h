@@ -52,12 +52,20 @@ public:
     void SetLastServerErrorMessage(std::string message) override;
     void SetAiBusy(bool busy) override;
     ICommand* FindCommand(std::string_view name) override;
+    // The view model's session while this canvas started it: another tab's
+    // canvas neither sees nor ends it.
+    std::shared_ptr<TextEditSession> ActiveTextEdit() const override;
+    void SetActiveTextEdit(std::shared_ptr<TextEditSession> session) override;
+    bool UpdateActiveTextTransform(uint64_t layerId, float x, float y, float size, float angle) override;
+    void RequestTextEditorFocus() override;
 
 private:
     bool ServesActiveDocument() const;
 
     MainViewModel& viewModel_;
     const EngineService* engine_;
+    // The session this canvas put on the view model.
+    std::weak_ptr<TextEditSession> textEdit_;
 };
 
 }  // namespace zamo
