@@ -229,6 +229,28 @@ TEST_F(LayersPanelTest, StackButtonsEditTheDocumentOneStepEach) {
     EXPECT_EQ(Rows(), DocumentTopFirst());
 }
 
+// The highlighted row is the layer the next stroke paints on, after every stack edit and its undo.
+TEST_F(LayersPanelTest, TheHighlightFollowsTheActiveLayerAfterStackEdits) {
+    auto highlighted = [this] {
+        std::vector<uint64_t> ids;
+        for (const auto& row : panel->rowWidgets())
+            if (row && row->isSelected()) ids.push_back(row->row()->Id());
+        return ids;
+    };
+    for (const char* button : {"NewLayerButton", "NewGroupButton", "DuplicateLayerButton", "MoveLayerDownButton",
+                               "MoveLayerUpButton", "DeleteLayerButton"}) {
+        QTest::mouseClick(RowWidget("B"), Qt::LeftButton, Qt::NoModifier, QPoint(RowWidget("B")->width() - 6, 8));
+        const int current = service->HistoryCurrent();
+        panel->findChild<QToolButton*>(QString::fromLatin1(button))->click();
+        QApplication::processEvents();
+        ASSERT_EQ(service->HistoryCurrent(), current + 1) << button;
+        EXPECT_EQ(highlighted(), std::vector<uint64_t>{service->ActiveLayerId()}) << button;
+        vm->Undo();
+        QApplication::processEvents();
+        EXPECT_EQ(highlighted(), std::vector<uint64_t>{service->ActiveLayerId()}) << button << " undone";
+    }
+}
+
 TEST_F(LayersPanelTest, SearchFiltersAtOnceAndShowsTheEmptyNote) {
     QTest::keyClicks(panel->searchBox(), "b");
     EXPECT_TRUE(RowWidget("B")->isVisible());
