@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/ApplicationRuntime.h"
+#include "app/MainWindow.h"
 #include "app/QtTestApplication.h"
 #include "app/panels/HistoryPanel.h"
 #include "app/panels/LayersPanel.h"
@@ -345,6 +347,28 @@ TEST_F(LayersPanelTest, RowMenuSelectsItsRowAndActsOnItAfterTheSelectionMoved) {
     QApplication::processEvents();
     EXPECT_EQ(Rows(), (std::vector<std::string>{"A", "C"}));
     EXPECT_EQ(Rows(), DocumentTopFirst());
+}
+
+// A file opened at start-up: its active layer's row is both highlighted and marked as the painting target.
+TEST(LayersPanelStartupTest, TheOpenedFilesActiveLayerIsHighlightedAndMarked) {
+    QtTestApplication::Ensure();
+    ApplicationRuntime runtime([](int) {});
+    runtime.Start({std::string(ZAMO_TEST_DATA_DIR) + "/app/red-3x2.png"});
+    QApplication::processEvents();
+    auto* panel = runtime.Window()->findChild<LayersPanel*>();
+    ASSERT_NE(panel, nullptr);
+    const uint64_t active = runtime.ViewModel().ActiveEngine()->ActiveLayerId();
+    ASSERT_NE(active, 0u);
+    int found = 0;
+    for (const auto& row : panel->rowWidgets()) {
+        if (!row) continue;
+        const bool isActive = row->row()->Id() == active;
+        found += isActive ? 1 : 0;
+        EXPECT_EQ(row->isSelected(), isActive) << row->row()->Name();
+        EXPECT_EQ(row->row()->IsActive(), isActive) << row->row()->Name();
+        EXPECT_EQ(row->nameLabel()->font().bold(), isActive) << row->row()->Name();
+    }
+    EXPECT_EQ(found, 1);
 }
 
 }  // namespace
