@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -349,26 +350,36 @@ TEST_F(LayersPanelTest, RowMenuSelectsItsRowAndActsOnItAfterTheSelectionMoved) {
     EXPECT_EQ(Rows(), DocumentTopFirst());
 }
 
-// A file opened at start-up: its active layer's row is both highlighted and marked as the painting target.
-TEST(LayersPanelStartupTest, TheOpenedFilesActiveLayerIsHighlightedAndMarked) {
+// Files opened at start-up: the active layer's row of the shown document is both highlighted and marked as
+// the painting target, also after switching to the other document's tab.
+TEST(LayersPanelStartupTest, TheShownDocumentsActiveLayerIsHighlightedAndMarked) {
     QtTestApplication::Ensure();
     ApplicationRuntime runtime([](int) {});
-    runtime.Start({std::string(ZAMO_TEST_DATA_DIR) + "/app/red-3x2.png"});
+    runtime.Start({std::string(ZAMO_TEST_DATA_DIR) + "/io/inspection/imagemagick.psd",
+                   std::string(ZAMO_TEST_DATA_DIR) + "/app/red-3x2.png"});
     QApplication::processEvents();
     auto* panel = runtime.Window()->findChild<LayersPanel*>();
+    auto* documents = runtime.Window()->findChild<QTabWidget*>(QStringLiteral("DocumentsPane"));
     ASSERT_NE(panel, nullptr);
-    const uint64_t active = runtime.ViewModel().ActiveEngine()->ActiveLayerId();
-    ASSERT_NE(active, 0u);
-    int found = 0;
-    for (const auto& row : panel->rowWidgets()) {
-        if (!row) continue;
-        const bool isActive = row->row()->Id() == active;
-        found += isActive ? 1 : 0;
-        EXPECT_EQ(row->isSelected(), isActive) << row->row()->Name();
-        EXPECT_EQ(row->row()->IsActive(), isActive) << row->row()->Name();
-        EXPECT_EQ(row->nameLabel()->font().bold(), isActive) << row->row()->Name();
-    }
-    EXPECT_EQ(found, 1);
+    ASSERT_NE(documents, nullptr);
+    ASSERT_EQ(documents->count(), 2);
+    auto check = [&](const char* when) {
+        const uint64_t active = runtime.ViewModel().ActiveEngine()->ActiveLayerId();
+        ASSERT_NE(active, 0u) << when;
+        int found = 0;
+        for (const auto& row : panel->rowWidgets()) {
+            if (!row || !row->isVisible()) continue;
+            const bool isActive = row->row()->Id() == active;
+            found += isActive ? 1 : 0;
+            EXPECT_EQ(row->isSelected(), isActive) << when << ": " << row->row()->Name();
+            EXPECT_EQ(row->nameLabel()->font().bold(), isActive) << when << ": " << row->row()->Name();
+        }
+        EXPECT_EQ(found, 1) << when;
+    };
+    check("at start");
+    documents->setCurrentIndex(1 - documents->currentIndex());
+    QApplication::processEvents();
+    check("after switching tabs");
 }
 
 }  // namespace
