@@ -50,6 +50,8 @@ public:
     void SetLastServerErrorMessage(std::string message) override;
     void SetAiBusy(bool busy) override;
     ICommand* FindCommand(std::string_view name) override;
+    bool IsSvgEditMode() const override;
+    void SvgCanvasClicked(float x, float y, float tolerance, bool additive) override;
 
 private:
     bool ServesActiveDocument() const;
