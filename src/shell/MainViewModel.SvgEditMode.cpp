@@ -158,6 +158,7 @@ std::shared_ptr<SvgEditSession> MainViewModel::CreateEditableSvgSession(EngineSe
         engine.CreateEditableSvgPath("SVG Path", cx - side / 2, cy - side / 2, cx + side / 2, cy + side / 2);
     service.RefreshComposite();
     service.NotifyDocumentChanged();
+    NotifyHistoryStateChanged();
     return engine.OpenSvgEditSession(id, 0, &diagnostics, true);
 }
 
@@ -174,6 +175,8 @@ SvgSessionEndStatus MainViewModel::EndSvgSession(DocumentViewModel& tab, bool ca
     } else {
         service.RefreshComposite();
         service.NotifyDocumentChanged();
+        // A commit is a new step: Undo and the history panel follow it.
+        NotifyHistoryStateChanged();
     }
     tab.SvgSession.reset();
     tab.Mode = EditorMode::Normal;

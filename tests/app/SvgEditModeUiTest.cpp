@@ -113,6 +113,7 @@ TEST(SvgEditModeUiTest, AnObjectClickedOnTheCanvasTakesAPastedStyleAndAcceptIsOn
     // Undo from the Edit menu takes the whole session back.
     QAction* undo = MenuEntry(window, "Ui.Undo");
     ASSERT_NE(undo, nullptr);
+    ASSERT_TRUE(undo->isEnabled()) << "the commit is a step the Edit menu can undo";
     undo->trigger();
     QCoreApplication::processEvents();
     const auto& restored = std::get<VectorData>(engine.Engine().GetDocument().GetLayerById(svgLayer)->Data).Shapes;
