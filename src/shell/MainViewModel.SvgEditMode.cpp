@@ -52,7 +52,9 @@ SceneSelection RequireSceneSelection(const std::shared_ptr<SvgEditSession>& sess
 void MainViewModel::RegisterSvgEditMode() {
     RegisterComputedProperty("IsSvgEditMode", [this] { return ComputedValue(IsSvgEditMode()); });
     RegisterComputedProperty("IsNormalEditMode", [this] { return ComputedValue(IsNormalEditMode()); });
-    RegisterComputedProperty("CurrentModeLabel", [this] { return ComputedValue(CurrentModeLabel()); });
+    // The status bar shows the mode in the interface's language.
+    RegisterComputedProperty("CurrentModeLabel", [this] { return ComputedValue(i18n_.Translate(CurrentModeLabel())); });
+    svgModeLanguage_ = ScopedSubscription(i18n_.LanguageChanged, [this] { OnPropertyChanged("CurrentModeLabel"); });
     RegisterComputedProperty("SvgModeStatusText", [this] { return ComputedValue(SvgModeStatusText()); });
     RegisterComputedProperty("CanEditSvgObjectPaint", [this] { return ComputedValue(CanEditSvgObjectPaint()); });
     RegisterComputedProperty("SvgObjectPaintExplanation",

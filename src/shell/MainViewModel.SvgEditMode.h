@@ -89,4 +89,5 @@ private:                                                                        
     std::optional<Guid> svgObjectPaintTarget_;                                                                    \
     bool svgObjectPaintFlatTarget_ = false;                                                                       \
     float lastFlatStrokeWidth_ = 1;                                                                               \
+    ScopedSubscription svgModeLanguage_;                                                                          \
     std::string svgObjectPaintExplanation_ = std::string(SvgObjectPaintUnavailableText);

@@ -106,6 +106,10 @@ TEST_F(SvgEditModeTest, EnteringOpensTheFilesSceneAndAcceptAndCancelEndItWithThe
     ASSERT_TRUE(vm_->IsSvgEditMode());
     EXPECT_EQ(vm_->ReadComputedProperty("CurrentModeLabel"), MainViewModel::ComputedValue(std::string("SVG Edit")));
     EXPECT_EQ(vm_->CurrentTool(), ToolKind::VectorSelect);
+    i18n_.SetLanguage("de");
+    EXPECT_EQ(vm_->ReadComputedProperty("CurrentModeLabel"),
+              MainViewModel::ComputedValue(std::string("SVG-Bearbeitung")));
+    i18n_.SetLanguage("en");
     const auto session = vm_->ActiveSvgSession();
     ASSERT_TRUE(session && session->Scene());
     EXPECT_EQ(tab->SvgSession, session);
