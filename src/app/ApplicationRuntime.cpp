@@ -17,6 +17,7 @@
 
 #include "app/MainWindow.h"
 #include "app/QtClipboardHost.h"
+#include "app/QtExternalEditorHost.h"
 #include "app/QtFileCommandHost.h"
 #include "app/ThemeStyler.h"
 #include "app/dialogs/PerformanceCalibrationDialog.h"
@@ -149,6 +150,7 @@ public:
         runtime_.window_->setAttribute(Qt::WA_DeleteOnClose, false);
         runtime_.window_->installEventFilter(&runtime_);
         new QtFileCommandHost(viewModel, runtime_.window_, *runtime_.window_);  // the window owns it
+        new QtExternalEditorHost(viewModel, *runtime_.window_, runtime_.window_);
         new QtBrushDialogHost(viewModel.Brushes(), *runtime_.window_, runtime_.window_);
         new QtApplicationDialogs(viewModel, *runtime_.window_, runtime_.window_);
         // The desktop's clipboard holds no state of its own here: one serves every window.

@@ -185,37 +185,61 @@ void Engine::PushPlacedGraphicStep(const Layer& before, const Layer& after, std:
 }
 
 PlacedGraphicPlaceStatus Engine::PlaceEmbeddedSmartObjectFromBytes(std::span<const uint8_t> sourceData,
-                                                                   std::string_view fileName) {
-    return PlaceSmartObject(sourceData, fileName, "", "Place Embedded");
+                                                                   std::string_view fileName,
+                                                                   const DecodedPlacedGraphicSource* decoded) {
+    return PlaceSmartObject(sourceData, fileName, "", "Place Embedded", decoded);
+}
+
+std::vector<uint8_t> Engine::ReadPlacedGraphicSourceFile(const std::filesystem::path& filePath) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(filePath, error);
+    if (!std::filesystem::exists(status))
+        throw FileNotFoundError("Could not open '" + filePath.string() + "': No such file or directory");
+    // Devices and pipes are not sources, however they are named: opening a
+    // pipe would wait for a writer.
+    if (!std::filesystem::is_regular_file(status))
+        throw IoError("Could not read '" + filePath.string() + "': not a regular file");
+    return ReadFileBytes(filePath, MaxSourceFileBytes);
+}
+
+PreparedLinkedPlacedGraphic Engine::PrepareLinkedSmartObject(const std::filesystem::path& filePath) const {
+    PreparedLinkedPlacedGraphic prepared;
+    if (IsNullOrWhiteSpace(filePath.native())) return prepared;
+    try {
+        prepared.FullPath = std::filesystem::absolute(filePath).lexically_normal().string();
+        prepared.Bytes = ReadPlacedGraphicSourceFile(prepared.FullPath);
+    } catch (const FileNotFoundError&) {
+        return prepared;
+    } catch (const IoError&) {
+        prepared.Status = PlacedGraphicPlaceStatus::UnreadableSource;
+        return prepared;
+    } catch (const std::filesystem::filesystem_error&) {
+        prepared.Status = PlacedGraphicPlaceStatus::UnreadableSource;
+        return prepared;
+    }
+    prepared.Decoded = TryDecodePlacedGraphicSource(prepared.Bytes);
+    prepared.Status = PlacedGraphicPlaceStatus::Placed;
+    return prepared;
 }
 
 PlacedGraphicPlaceStatus Engine::PlaceLinkedSmartObjectFromFile(const std::filesystem::path& filePath) {
-    if (IsNullOrWhiteSpace(filePath.native())) return PlacedGraphicPlaceStatus::MissingLinkTarget;
-    std::vector<uint8_t> bytes;
-    std::filesystem::path full;
-    try {
-        full = std::filesystem::absolute(filePath).lexically_normal();
-        std::error_code error;
-        const std::filesystem::file_status status = std::filesystem::status(full, error);
-        if (!std::filesystem::exists(status)) return PlacedGraphicPlaceStatus::MissingLinkTarget;
-        // Devices and pipes are not sources, however they are named.
-        if (!std::filesystem::is_regular_file(status)) return PlacedGraphicPlaceStatus::UnreadableSource;
-        bytes = ReadFileBytes(full, MaxSourceFileBytes);
-    } catch (const FileNotFoundError&) {
-        return PlacedGraphicPlaceStatus::MissingLinkTarget;
-    } catch (const IoError&) {
-        return PlacedGraphicPlaceStatus::UnreadableSource;
-    } catch (const std::filesystem::filesystem_error&) {
-        return PlacedGraphicPlaceStatus::UnreadableSource;
-    }
-    return PlaceSmartObject(bytes, full.filename().string(), full.string(), "Place Linked");
+    return PlaceLinkedSmartObject(PrepareLinkedSmartObject(filePath));
+}
+
+PlacedGraphicPlaceStatus Engine::PlaceLinkedSmartObject(const PreparedLinkedPlacedGraphic& prepared) {
+    if (prepared.Status != PlacedGraphicPlaceStatus::Placed) return prepared.Status;
+    return PlaceSmartObject(prepared.Bytes, std::filesystem::path(prepared.FullPath).filename().string(),
+                            prepared.FullPath, "Place Linked", &prepared.Decoded);
 }
 
 PlacedGraphicPlaceStatus Engine::PlaceSmartObject(std::span<const uint8_t> sourceData, std::string_view fileName,
-                                                  const std::string& linkPath, std::string label) {
+                                                  const std::string& linkPath, std::string label,
+                                                  const DecodedPlacedGraphicSource* decoded) {
     if (sourceData.empty()) return PlacedGraphicPlaceStatus::EmptySource;
     if (document_->Width <= 0 || document_->Height <= 0) return PlacedGraphicPlaceStatus::NoCanvas;
-    const DecodedPlacedGraphicSource source = TryDecodePlacedGraphicSource(sourceData);
+    const DecodedPlacedGraphicSource own =
+        decoded ? DecodedPlacedGraphicSource{} : TryDecodePlacedGraphicSource(sourceData);
+    const DecodedPlacedGraphicSource& source = decoded ? *decoded : own;
     if (!source.Success)
         return source.Recognised ? PlacedGraphicPlaceStatus::DecodeFailed : PlacedGraphicPlaceStatus::UnsupportedSource;
 
@@ -273,13 +297,16 @@ PlacedGraphicConvertStatus Engine::ConvertLayerToSmartObject(uint64_t layerId) {
 PlacedGraphicReplaceStatus Engine::ReplacePlacedGraphicContentsCore(uint64_t layerId,
                                                                     std::span<const uint8_t> sourceData,
                                                                     std::string_view fileName, const std::string& label,
-                                                                    bool keepLink) {
+                                                                    bool keepLink,
+                                                                    const DecodedPlacedGraphicSource* decoded) {
     Layer* layer = document_->GetLayerByIdMut(layerId);
     if (!layer) return PlacedGraphicReplaceStatus::MissingLayer;
     if (layer->Locked) return PlacedGraphicReplaceStatus::Locked;
     if (!layer->PlacedGraphicPlacement) return PlacedGraphicReplaceStatus::NotPlacedGraphic;
     if (!HasPixelBuffer(*layer)) return PlacedGraphicReplaceStatus::NoRenderTarget;
-    const DecodedPlacedGraphicSource source = TryDecodePlacedGraphicSource(sourceData);
+    const DecodedPlacedGraphicSource own =
+        decoded ? DecodedPlacedGraphicSource{} : TryDecodePlacedGraphicSource(sourceData);
+    const DecodedPlacedGraphicSource& source = decoded ? *decoded : own;
     if (!source.Success)
         return source.Recognised ? PlacedGraphicReplaceStatus::DecodeFailed
                                  : PlacedGraphicReplaceStatus::UnsupportedSource;

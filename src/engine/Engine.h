@@ -220,17 +220,30 @@ public:
     // A new raster layer at the canvas origin, the size of the decoded
     // source (PNG, JPEG or PSD, at most 16384 pixels a side), rendered from
     // it and keeping it (embedded) or its path (linked); one history entry.
+    // A source decoded beforehand (off the owner thread, from these very
+    // bytes) is taken as it is instead of being decoded again.
     PlacedGraphicPlaceStatus PlaceEmbeddedSmartObjectFromBytes(std::span<const uint8_t> sourceData,
-                                                               std::string_view fileName);
+                                                               std::string_view fileName,
+                                                               const DecodedPlacedGraphicSource* decoded = nullptr);
     // Reads only the regular file the user chose; the layer links to it.
     PlacedGraphicPlaceStatus PlaceLinkedSmartObjectFromFile(const std::filesystem::path& filePath);
+    // The two halves of placing linked: reading and decoding the file touch
+    // no document state and may run on any thread; placing the result is the
+    // owner thread's.
+    PreparedLinkedPlacedGraphic PrepareLinkedSmartObject(const std::filesystem::path& filePath) const;
+    PlacedGraphicPlaceStatus PlaceLinkedSmartObject(const PreparedLinkedPlacedGraphic& prepared);
+    // The whole of a regular file of at most the source size limit; fails
+    // with FileNotFoundError, or IoError for anything else (a folder, a
+    // device, a pipe, a file too large), without reading past the limit.
+    static std::vector<uint8_t> ReadPlacedGraphicSourceFile(const std::filesystem::path& filePath);
     // The layer's pixels become its own embedded PNG source.
     PlacedGraphicConvertStatus ConvertLayerToSmartObject(uint64_t layerId);
     // A new source drawn into the layer's quad; with keepLink a linked layer
     // stays linked, otherwise the new bytes are embedded.
     PlacedGraphicReplaceStatus ReplacePlacedGraphicContentsCore(uint64_t layerId, std::span<const uint8_t> sourceData,
                                                                 std::string_view fileName, const std::string& label,
-                                                                bool keepLink);
+                                                                bool keepLink,
+                                                                const DecodedPlacedGraphicSource* decoded = nullptr);
     // The layer keeps its pixels and stops being a placed graphic.
     PlacedGraphicRasterizeStatus RasterizePlacedGraphicLayer(uint64_t layerId);
     std::optional<PlacedGraphicSource> TryGetPlacedGraphicSource(uint64_t layerId) const;
@@ -1023,7 +1036,8 @@ private:
     void InstallKra(KraImportResult kra);
     void InstallSvgDocument(const std::string& markup, const std::string& name);
     PlacedGraphicPlaceStatus PlaceSmartObject(std::span<const uint8_t> sourceData, std::string_view fileName,
-                                              const std::string& linkPath, std::string label);
+                                              const std::string& linkPath, std::string label,
+                                              const DecodedPlacedGraphicSource* decoded);
     // One entry restoring a placed graphic's copies by layer id.
     void PushPlacedGraphicStep(const Layer& before, const Layer& after, std::string label, bool editState);
     std::optional<psd::PsdLinkedSource> FindBoundPlacedGraphicSource(std::string_view sourceId) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace zamo {
@@ -51,6 +52,15 @@ struct DecodedPlacedGraphicSource {
     std::vector<uint8_t> Rgba;
     int32_t Width = 0, Height = 0;
     bool Recognised = false;
+};
+
+// A linked source read and decoded, waiting to be placed: Status is Placed
+// when it may be, else the reason it may not.
+struct PreparedLinkedPlacedGraphic {
+    PlacedGraphicPlaceStatus Status = PlacedGraphicPlaceStatus::MissingLinkTarget;
+    std::string FullPath;
+    std::vector<uint8_t> Bytes;
+    DecodedPlacedGraphicSource Decoded;
 };
 
 }  // namespace zamo

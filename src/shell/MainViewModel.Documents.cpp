@@ -45,6 +45,7 @@ void MainViewModel::Detach() {
     FlushColorPreferenceSave();
     colorSaveTimer_.reset();
     StopDocumentFileServices();
+    EndPlacedGraphicEdits();
     *alive_ = false;
     activeChanged_.Reset();
     documentsChanged_.Reset();
@@ -152,7 +153,11 @@ void MainViewModel::OnEngineChanged() {
     MarkHistogramDirty();
 }
 
-void MainViewModel::OnDocumentsChanged() { OnPropertyChanged("OpenDocuments"); }
+void MainViewModel::OnDocumentsChanged() {
+    // An external edit ends with its document, and its private copy with it.
+    EndPlacedGraphicEditsOfClosedDocuments();
+    OnPropertyChanged("OpenDocuments");
+}
 
 std::string MainViewModel::TitleBarZoomText() const { return FormatTrimmed(CanvasZoom() * 100, 1) + "%"; }
 

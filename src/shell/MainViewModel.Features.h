@@ -41,13 +41,6 @@
     D(C, LayerStyles, Plain, ApplyLayerStyleEditCommand, ApplyLayerStyleEdit, nullptr)                            \
     D(C, LayerStyles, Plain, ConfirmLayerStyleEditCommand, ConfirmLayerStyleEdit, nullptr)                        \
     D(C, LayerStyles, Plain, CancelLayerStyleEditCommand, CancelLayerStyleEdit, nullptr)                          \
-    D(C, SmartObjects, Plain, RasterizeLayerCommand, RasterizeLayer, nullptr)                                     \
-    D(C, SmartObjects, Plain, ConvertLayerToSmartObjectCommand, ConvertLayerToSmartObject, nullptr)               \
-    D(C, SmartObjects, Async, PlaceEmbeddedSmartObjectCommand, PlaceEmbeddedSmartObject, nullptr)                 \
-    D(C, SmartObjects, Async, PlaceLinkedSmartObjectCommand, PlaceLinkedSmartObject, nullptr)                     \
-    D(C, SmartObjects, Async, ExportPlacedGraphicContentsCommand, ExportPlacedGraphicContents, nullptr)           \
-    D(C, SmartObjects, Async, ReplacePlacedGraphicContentsCommand, ReplacePlacedGraphicContents, nullptr)         \
-    D(C, SmartObjects, Async, EditPlacedGraphicContentsCommand, EditPlacedGraphicContents, nullptr)               \
     D(C, VectorShapes, Plain, DetachConnectorSourceCommand, DetachConnectorSource, nullptr)                       \
     D(C, VectorShapes, Plain, DetachConnectorTargetCommand, DetachConnectorTarget, nullptr)                       \
     D(C, VectorShapes, Plain, AcceptVectorShapeChangesCommand, AcceptVectorShapeChanges, nullptr)                 \

@@ -321,7 +321,8 @@ void MainViewModel::ExtendLayerSelectionTo(int32_t index) {
 
 void MainViewModel::RaiseSelectedLayerProperties() {
     for (std::string_view name : {"SelectedLayerOpacityPercent", "SelectedLayerFillPercent", "SelectedLayerBlendMode",
-                                  "SelectedLayerName", "SelectedLayerSize", "SelectedLayerVisible"})
+                                  "SelectedLayerName", "SelectedLayerSize", "SelectedLayerVisible",
+                                  "SelectedLayerHasPlacedGraphic", "SelectedLayerCanConvertToSmartObject"})
         OnPropertyChanged(name);
 }
 

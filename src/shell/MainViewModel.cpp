@@ -34,6 +34,7 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     RegisterSelectionCommands();
     RegisterClipboard();
     RegisterSvgEditMode();
+    RegisterPlacedGraphics();
     RegisterEditCommands();
     RegisterBrushDynamics();
     RegisterToolboxReadouts();

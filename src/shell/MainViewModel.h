@@ -39,6 +39,7 @@
 #include "shell/MainViewModel.EditCommands.h"
 #include "shell/MainViewModel.Features.h"
 #include "shell/MainViewModel.ImageCommands.h"
+#include "shell/MainViewModel.PlacedGraphics.h"
 #include "shell/MainViewModel.SelectionCommands.h"
 #include "shell/MainViewModel.ShapeInspector.h"
 #include "shell/MainViewModel.Surface.h"
@@ -144,6 +145,7 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_COMMANDS(C)                              \
     ZAMO_MAIN_VIEW_MODEL_SELECTION_COMMANDS(C)                                  \
     ZAMO_MAIN_VIEW_MODEL_IMAGE_COMMANDS(C)                                      \
+    ZAMO_MAIN_VIEW_MODEL_PLACED_GRAPHICS_COMMANDS(C)                            \
     ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_COMMANDS(C)                                  \
     ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_COMMANDS(C)                             \
@@ -1413,6 +1415,9 @@ private:
 
     // ---- Image rotations, flips and crop; the selected layer's toggles ----
     ZAMO_MAIN_VIEW_MODEL_IMAGE_MEMBERS
+
+    // ---- Placed graphics (smart objects) ----
+    ZAMO_MAIN_VIEW_MODEL_PLACED_GRAPHICS_MEMBERS
 
     // ---- Copy, cut and paste ----
     ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_MEMBERS

@@ -26,15 +26,18 @@
 #include "AppTestEnvironment.h"
 #include "QtTestApplication.h"
 #include "app/ApplicationRuntime.h"
+#include "app/QtExternalEditorHost.h"
 #include "app/files/BatchEncryptionDialogView.h"
 #include "app/files/ImageInformationView.h"
 #include "app/files/StarterSamplePainter.h"
 #include "app/panels/HistogramPanel.h"
+#include "app/panels/LayersPanel.h"
 #include "app/panels/StartSurface.h"
 #include "app/viewer/ViewerView.h"
 #include "app/widgets/HistogramControls.h"
 #include "core/Files.h"
 #include "io/ImageEncryption.h"
+#include "io/png/PngCodec.h"
 #include "io/psd/PsdFixtures.h"
 #include "shell/EngineManager.h"
 #include "shell/EngineService.h"
@@ -989,6 +992,84 @@ TEST_F(DocumentFilesUiTest, TheViewerShowsTheSavedFileOpensItInTheEditorAndClose
 
     RunCommand(vm().OpenViewerCommand());
     EXPECT_TRUE(SpinUntil([] { return OpenWindow("ViewerWindow") == nullptr; }));
+}
+
+TEST_F(DocumentFilesUiTest, PlaceEmbeddedPutsThePickedPngOnItsOwnLayerAndUndoTakesItAway) {
+    auto tab = NewPaintedDocument();
+    EngineService& service = *tab->Engine();
+    std::vector<uint8_t> rgba(6 * 4 * 4, 0);
+    for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = 255, rgba[i + 3] = 255;
+    const std::string path = PathOf("badge.png");
+    AtomicWriteFile(path, PngCodec::EncodeWithOptions(rgba, 6, 4, nullptr));
+    const size_t layers = service.Engine().GetDocument().Layers.size();
+
+    RunCommand(vm().PlaceEmbeddedSmartObjectCommand());
+    QFileDialog* picker = WaitForWindow<QFileDialog>("OpenFileDialog");
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->windowTitle(), "Place Embedded");
+    EXPECT_EQ(picker->nameFilters().front(), "Smart Object source files (*.png *.jpg *.jpeg *.psd)");
+    AnswerFileDialog("OpenFileDialog", path);
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Placed 'badge.png' as a Smart Object."; }))
+        << vm().StatusMessage();
+    const Document& document = service.Engine().GetDocument();
+    ASSERT_EQ(document.Layers.size(), layers + 1);
+    const Layer& placed = *document.Layers.back();
+    EXPECT_EQ(placed.Name, "badge");
+    EXPECT_EQ(placed.Pixels, rgba);
+    ASSERT_TRUE(placed.PlacedGraphicSource);
+    EXPECT_EQ(placed.PlacedGraphicSource->FileName, "badge.png");
+    EXPECT_EQ(vm().Layers().front()->Name(), "badge");
+
+    // The layers panel of the window offers the source items for this row.
+    auto* panel = runtime_->Window()->findChild<LayersPanel*>();
+    ASSERT_NE(panel, nullptr);
+    std::unique_ptr<QMenu> menu(panel->contextMenuFor(vm().Layers().front()));
+    for (const char* item : {"ExportContents", "ReplaceContents", "EditContents", "RasterizeLayer"}) {
+        ASSERT_NE(menu->findChild<QAction*>(item), nullptr) << item;
+        EXPECT_TRUE(menu->findChild<QAction*>(item)->isEnabled()) << item;
+    }
+    std::unique_ptr<QMenu> other(panel->contextMenuFor(vm().Layers().back()));
+    EXPECT_FALSE(other->findChild<QAction*>("EditContents")->isEnabled());
+    EXPECT_TRUE(other->findChild<QAction*>("RasterizeLayer")->isEnabled());
+    EXPECT_TRUE(vm().CanEditContentsWithExternalEditor());
+
+    RunCommand(vm().UndoCommand());
+    EXPECT_EQ(document.Layers.size(), layers);
+    EXPECT_NE(vm().Layers().front()->Name(), "badge");
+}
+
+TEST_F(DocumentFilesUiTest, TheDesktopWatchSeesSavesInPlaceAndByRenameAndAsksBeforeAForeignFile) {
+    auto* host = runtime_->Window()->findChild<QtExternalEditorHost*>();
+    ASSERT_NE(host, nullptr);
+    const std::string path = PathOf("watched.png");
+    AtomicWriteFile(path, std::vector<uint8_t>{1});
+    int saves = 0;
+    auto watch = host->WatchFile(path, [&] { ++saves; });
+    // Written in place, in two bursts: one save once the writes settle.
+    {
+        std::ofstream(path, std::ios::binary) << "ab";
+        std::ofstream(path, std::ios::binary | std::ios::app) << "cd";
+    }
+    ASSERT_TRUE(SpinUntil([&] { return saves == 1; }, 5000)) << saves;
+    // Saved by renaming a new file over it, as many editors do; then in place again.
+    AtomicWriteFile(path, std::vector<uint8_t>{2, 3});
+    ASSERT_TRUE(SpinUntil([&] { return saves == 2; }, 5000)) << saves;
+    std::ofstream(path, std::ios::binary) << "e";
+    ASSERT_TRUE(SpinUntil([&] { return saves == 3; }, 5000)) << saves;
+    // Dropped, the watch reports nothing more.
+    watch.reset();
+    std::ofstream(path, std::ios::binary) << "f";
+    SpinUntil([] { return false; }, 2 * QtExternalEditorHost::SettleMilliseconds);
+    EXPECT_EQ(saves, 3);
+
+    // The question names the path and No declines.
+    Task<bool> asked = host->ConfirmOpenLinkedFile("/home/someone/art.png");
+    QWidget* prompt = WaitForWindow("ConfirmRemoveView");
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_TRUE(LabelText("ConfirmRemoveView", "MessageText").contains("/home/someone/art.png"));
+    ClickButton("ConfirmRemoveView", "NoButton");
+    ASSERT_TRUE(SpinUntil([&] { return asked.IsCompleted(); }));
+    EXPECT_FALSE(asked.Result());
 }
 
 }  // namespace

@@ -40,7 +40,9 @@ public:
         SaveRequests.push_back(std::move(request));
         return Answer(SavePaths, std::optional<std::string>());
     }
-    Task<std::vector<std::string>> PickOpenFiles(OpenPickerRequest) override {
+    std::vector<OpenPickerRequest> OpenRequests;
+    Task<std::vector<std::string>> PickOpenFiles(OpenPickerRequest request) override {
+        OpenRequests.push_back(std::move(request));
         return Answer(OpenPaths, std::vector<std::string>());
     }
     std::deque<std::optional<std::string>> Folders;
